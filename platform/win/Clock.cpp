@@ -1,0 +1,129 @@
+// The one platform clock behind every time call of the modules.
+#include "kyvwin.h"
+
+#include <atomic>
+#include <ctime>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+struct ManualClock {
+    std::mutex lock;
+    bool manual = false;
+    uint64_t monotonicUs = 0;
+    uint64_t unixUs = 0;
+};
+
+ManualClock& Clock()
+{
+    static ManualClock clock;
+    return clock;
+}
+
+std::atomic<bool> g_manual{false};
+
+uint64_t RealMonotonicUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+uint64_t RealUnixUs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return uint64_t(ts.tv_sec) * 1000000u + uint64_t(ts.tv_nsec) / 1000u;
+}
+
+uint64_t MonotonicUs()
+{
+    if (!g_manual.load(std::memory_order_acquire))
+        return RealMonotonicUs();
+    std::lock_guard<std::mutex> guard(Clock().lock);
+    return Clock().monotonicUs;
+}
+
+uint64_t UnixUs()
+{
+    if (!g_manual.load(std::memory_order_acquire))
+        return RealUnixUs();
+    std::lock_guard<std::mutex> guard(Clock().lock);
+    return Clock().unixUs;
+}
+
+} // namespace
+
+extern "C" DWORD timeGetTime(void)
+{
+    return DWORD(MonotonicUs() / 1000u);
+}
+
+extern "C" DWORD GetTickCount(void)
+{
+    return DWORD(MonotonicUs() / 1000u);
+}
+
+extern "C" BOOL QueryPerformanceCounter(LARGE_INTEGER* counter)
+{
+    if (!counter)
+        return FALSE;
+    counter->QuadPart = LONGLONG(MonotonicUs());
+    return TRUE;
+}
+
+extern "C" BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency)
+{
+    if (!frequency)
+        return FALSE;
+    frequency->QuadPart = KYV_PERF_FREQUENCY;
+    return TRUE;
+}
+
+extern "C" void GetSystemTimeAsFileTime(FILETIME* fileTime)
+{
+    if (!fileTime)
+        return;
+    const uint64_t ft = UnixUs() * 10u + KYV_FILETIME_UNIX_EPOCH;
+    fileTime->dwLowDateTime = DWORD(ft);
+    fileTime->dwHighDateTime = DWORD(ft >> 32);
+}
+
+extern "C" void Sleep(DWORD milliseconds)
+{
+    // A manual clock does not move by sleeping; the thread still yields.
+    if (milliseconds == 0 || g_manual.load(std::memory_order_acquire)) {
+        std::this_thread::yield();
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void KyvClockSetManual(uint64_t monotonicMs, uint64_t unixMs)
+{
+    std::lock_guard<std::mutex> guard(Clock().lock);
+    Clock().monotonicUs = monotonicMs * 1000u;
+    Clock().unixUs = unixMs * 1000u;
+    Clock().manual = true;
+    g_manual.store(true, std::memory_order_release);
+}
+
+void KyvClockAdvance(uint64_t milliseconds)
+{
+    std::lock_guard<std::mutex> guard(Clock().lock);
+    Clock().monotonicUs += milliseconds * 1000u;
+    Clock().unixUs += milliseconds * 1000u;
+}
+
+void KyvClockSetReal(void)
+{
+    std::lock_guard<std::mutex> guard(Clock().lock);
+    Clock().manual = false;
+    g_manual.store(false, std::memory_order_release);
+}
+
+bool KyvClockIsManual(void)
+{
+    return g_manual.load(std::memory_order_acquire);
+}
