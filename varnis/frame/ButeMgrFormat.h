@@ -1,37 +1,38 @@
-// The one place where the attribute parser and its managers format text.
+// The one place where the attribute parser and its managers format text:
+// through the common bounded formatter, which checks every conversion
+// against the arguments passed.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <type_traits>
+
+#include "KyvFormat.h"
 
 namespace bute_detail {
 
 template <class T>
 auto FormatArg(const T& value)
 {
-    if constexpr (std::is_convertible_v<const T&, const char*> && !std::is_arithmetic_v<T>)
+    // The parser's own text type goes in as its characters.
+    if constexpr (std::is_class_v<T> && std::is_convertible_v<const T&, const char*>)
         return static_cast<const char*>(value);
     else
         return value;
 }
 
+// The format without the old "F" and "N" pointer-size prefixes ("%Fs" is
+// "%s"), which the run-time accepted and ignored.
+std::string DropFarNearPrefixes(const char* format);
+
 } // namespace bute_detail
 
-// Formats with the Windows run-time's meanings into a string of any length.
 template <class... Args>
 std::string ButeFormat(const char* format, const Args&... args)
 {
+    std::string out;
     if (!format)
-        return {};
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-#pragma GCC diagnostic ignored "-Wformat-security"
-    const int needed = std::snprintf(nullptr, 0, format, bute_detail::FormatArg(args)...);
-    if (needed <= 0)
-        return {};
-    std::string out(static_cast<size_t>(needed), '\0');
-    std::snprintf(out.data(), out.size() + 1, format, bute_detail::FormatArg(args)...);
-#pragma GCC diagnostic pop
+        return out;
+    const std::string plain = bute_detail::DropFarNearPrefixes(format);
+    FormatA(out, plain.c_str(), bute_detail::FormatArg(args)...);
     return out;
 }

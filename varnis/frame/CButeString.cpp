@@ -137,3 +137,33 @@ int CButeString::Replace(const char* pattern, const char* with)
     Assign(out.c_str(), static_cast<uint32_t>(out.size()));
     return count;
 }
+
+std::string bute_detail::DropFarNearPrefixes(const char* format)
+{
+    std::string out;
+    const char* p = format;
+    while (*p) {
+        if (*p != '%') {
+            out += *p++;
+            continue;
+        }
+        out += *p++;
+        if (*p == '%') {
+            out += *p++;
+            continue;
+        }
+        while (*p && std::strchr("-+ #0", *p))
+            out += *p++;
+        while (*p == '*' || (*p >= '0' && *p <= '9'))
+            out += *p++;
+        if (*p == '.') {
+            out += *p++;
+            while (*p == '*' || (*p >= '0' && *p <= '9'))
+                out += *p++;
+        }
+        // A prefix only when a size prefix or a conversion follows it.
+        if ((*p == 'F' || *p == 'N') && p[1] && std::strchr("hlLIwcCdiouxXeEfgGnpsS", p[1]))
+            ++p;
+    }
+    return out;
+}
