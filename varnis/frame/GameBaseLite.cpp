@@ -2,7 +2,7 @@
 
 #include "frame/LiteObjectMgr.h"
 #include "iltserver.h"
-#include "objects/ObjectClassLink.h"
+#include "frame/EngineInterfaces.h"
 
 namespace {
 // The saved-state version whose layout puts the active flag first.
@@ -11,7 +11,7 @@ constexpr uint32_t kStateVersionFlagFirst = 2001;
 
 uint32_t GameBaseLite::ObjectMessageFn(HOBJECT sender, IMessageReader* message)
 {
-    if (g_pObjServer && message) {
+    if (g_pLTServer && message) {
         message->SeekTo(0);
         message->ReadBits(32);
     }
@@ -43,13 +43,13 @@ void GameBaseLite::SaveState(IMessageWriter* writer)
 
 void GameBaseLite::LoadState(IMessageReader* reader)
 {
-    if (!reader || !g_pObjServer)
+    if (!reader || !g_pLTServer)
         return;
-    if (g_pObjServer->GetVersionValue() == kStateVersionFlagFirst) {
+    if (g_pLTServer->GetVersionValue() == kStateVersionFlagFirst) {
         m_bActive = reader->ReadBits(1) != 0;
         reader->ReadBits(32);
         if (HSTRING text = reader->ReadStringHandle())
-            g_pObjServer->FreeString(text);
+            g_pLTServer->FreeString(text);
     } else {
         reader->ReadBits(32);
         m_bActive = reader->ReadBits(1) != 0;

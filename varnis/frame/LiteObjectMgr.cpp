@@ -8,7 +8,7 @@
 
 #include "frame/GameBaseLite.h"
 #include "iltserver.h"
-#include "objects/ObjectClassLink.h"
+#include "frame/EngineInterfaces.h"
 
 namespace {
 
@@ -17,11 +17,11 @@ CLiteObjectMgr* g_pLiteObjectMgr = nullptr;
 // The module's warning line on the engine console.
 void PrintLiteWarning(const char* name)
 {
-    if (!g_pObjServer)
+    if (!g_pLTServer)
         return;
     char text[512];
     std::snprintf(text, sizeof(text), "Duplicate lite object name %s encountered", name);
-    g_pObjServer->PrintToConsole("WARNING: %s", text);
+    g_pLTServer->PrintToConsole("WARNING: %s", text);
 }
 
 bool RemoveEntry(std::vector<GameBaseLite*>& list, GameBaseLite* object)
@@ -154,12 +154,12 @@ void CLiteObjectMgr::Renumber()
 
 uint32_t CLiteObjectMgr::FindObjectsOfClass(HCLASS objectClass, std::vector<GameBaseLite*>* found) const
 {
-    if (!g_pObjServer)
+    if (!g_pLTServer)
         return 0;
     uint32_t count = 0;
     for (const std::vector<GameBaseLite*>* list : {&m_ActiveList, &m_InactiveList}) {
         for (GameBaseLite* object : *list) {
-            if (!object || g_pObjServer->IsKindOf(object->GetClass(), objectClass) != LT_YES)
+            if (!object || g_pLTServer->IsKindOf(object->GetClass(), objectClass) != LT_YES)
                 continue;
             ++count;
             if (found)
@@ -179,9 +179,9 @@ GameBaseLite* CLiteObjectMgr::FindByName(const char* name) const
 
 void CLiteObjectMgr::ResetLists()
 {
-    if (!m_bInfoVarBound && g_pObjServer) {
-        if (!g_pObjServer->FindConsoleVariable("ShowLiteObjectInfo"))
-            g_pObjServer->SetConsoleVariable("ShowLiteObjectInfo", "0");
+    if (!m_bInfoVarBound && g_pLTServer) {
+        if (!g_pLTServer->FindConsoleVariable("ShowLiteObjectInfo"))
+            g_pLTServer->SetConsoleVariable("ShowLiteObjectInfo", "0");
         m_bInfoVarBound = true;
     }
     m_ReleasedList.insert(m_ReleasedList.end(), m_ActiveList.begin(), m_ActiveList.end());

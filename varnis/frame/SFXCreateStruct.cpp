@@ -6,7 +6,7 @@
 #include "iltmessage.h"
 #include "iltserver.h"
 #include "ltserverobj.h"
-#include "objects/ObjectClassLink.h"
+#include "frame/EngineInterfaces.h"
 
 namespace {
 
@@ -63,8 +63,8 @@ LTVector ReadVector(IMessageReader* reader)
 
 void FreeHandle(HSTRING& text)
 {
-    if (text && g_pObjServer)
-        g_pObjServer->FreeString(text);
+    if (text && g_pLTServer)
+        g_pLTServer->FreeString(text);
     text = nullptr;
 }
 
@@ -119,7 +119,7 @@ void STEAMCREATESTRUCT::Read(IMessageReader* reader)
 
 void STEAMCREATESTRUCT::ReadProps()
 {
-    if (!g_pObjServer)
+    if (!g_pLTServer)
         return;
     GenericProp prop;
     struct RealProp {
@@ -134,10 +134,10 @@ void STEAMCREATESTRUCT::ReadProps()
         {"ParticleRadius", &fParticleRadius},
     };
     for (const RealProp& real : reals) {
-        if (g_pObjServer->GetPropGeneric(real.m_Name, &prop) == LT_OK)
+        if (g_pLTServer->GetPropGeneric(real.m_Name, &prop) == LT_OK)
             *real.m_pField = prop.m_Float;
     }
-    if (g_pObjServer->GetPropGeneric("NumParticles", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("NumParticles", &prop) == LT_OK)
         nNumParticles = static_cast<uint8_t>(prop.m_Long & 0xff);
     const RealProp moreReals[] = {
         {"CreateDelta", &fCreateDelta},
@@ -147,30 +147,30 @@ void STEAMCREATESTRUCT::ReadProps()
         {"EndScale", &fEndScale},
     };
     for (const RealProp& real : moreReals) {
-        if (g_pObjServer->GetPropGeneric(real.m_Name, &prop) == LT_OK)
+        if (g_pLTServer->GetPropGeneric(real.m_Name, &prop) == LT_OK)
             *real.m_pField = prop.m_Float;
     }
-    if (g_pObjServer->GetPropGeneric("SoundName", &prop) == LT_OK && prop.m_String[0]) {
+    if (g_pLTServer->GetPropGeneric("SoundName", &prop) == LT_OK && prop.m_String[0]) {
         FreeHandle(hstrSoundName);
-        hstrSoundName = g_pObjServer->CreateString(prop.m_String);
+        hstrSoundName = g_pLTServer->CreateString(prop.m_String);
     }
-    if (g_pObjServer->GetPropGeneric("Particle", &prop) == LT_OK && prop.m_String[0]) {
+    if (g_pLTServer->GetPropGeneric("Particle", &prop) == LT_OK && prop.m_String[0]) {
         FreeHandle(hstrParticle);
-        hstrParticle = g_pObjServer->CreateString(prop.m_String);
+        hstrParticle = g_pLTServer->CreateString(prop.m_String);
     }
-    if (g_pObjServer->GetPropGeneric("MinDriftVel", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("MinDriftVel", &prop) == LT_OK)
         vMinDriftVel = prop.m_Vec;
-    if (g_pObjServer->GetPropGeneric("MaxDriftVel", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("MaxDriftVel", &prop) == LT_OK)
         vMaxDriftVel = prop.m_Vec;
-    if (g_pObjServer->GetPropGeneric("Color1", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("Color1", &prop) == LT_OK)
         vColor1 = prop.m_Color;
-    if (g_pObjServer->GetPropGeneric("Color2", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("Color2", &prop) == LT_OK)
         vColor2 = prop.m_Color;
-    if (g_pObjServer->GetPropGeneric("RelToCameraPos", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("RelToCameraPos", &prop) == LT_OK)
         bRelToCameraPos = prop.m_Bool;
-    if (g_pObjServer->GetPropGeneric("InnerCamRadius", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("InnerCamRadius", &prop) == LT_OK)
         fInnerCamRadius = prop.m_Float;
-    if (g_pObjServer->GetPropGeneric("OuterCamRadius", &prop) == LT_OK)
+    if (g_pLTServer->GetPropGeneric("OuterCamRadius", &prop) == LT_OK)
         fOuterCamRadius = prop.m_Float;
 }
 

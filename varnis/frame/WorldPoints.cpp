@@ -8,7 +8,7 @@
 #include "iltserver.h"
 #include "iltstream.h"
 #include "ltserverobj.h"
-#include "objects/ObjectClassLink.h"
+#include "frame/EngineInterfaces.h"
 
 namespace {
 
@@ -67,7 +67,7 @@ bool SendToAllClients(IMessageWriter* writer)
     if (!reader)
         return false;
     reader->AddRef();
-    g_pObjServer->SendToClient(reader, nullptr, MESSAGE_GUARANTEED);
+    g_pLTServer->SendToClient(reader, nullptr, MESSAGE_GUARANTEED);
     reader->Release();
     return true;
 }
@@ -75,7 +75,7 @@ bool SendToAllClients(IMessageWriter* writer)
 IMessageWriter* NewMessage()
 {
     IMessageWriter* writer = nullptr;
-    if (!g_pObjCommon || g_pObjCommon->CreateMessage(&writer) != LT_OK || !writer)
+    if (!g_pLTCommon || g_pLTCommon->CreateMessage(&writer) != LT_OK || !writer)
         return nullptr;
     writer->AddRef();
     return writer;
@@ -119,11 +119,11 @@ bool ReadGameStatus(int32_t* status, bool* playing)
 
 HOBJECT FindFirstNamedObject(const char* name)
 {
-    if (!g_pObjServer || !name)
+    if (!g_pLTServer || !name)
         return nullptr;
     HOBJECT found = nullptr;
     uint32_t total = 0;
-    if (g_pObjServer->FindNamedObjects(name, &found, 1, &total) != LT_OK || total == 0)
+    if (g_pLTServer->FindNamedObjects(name, &found, 1, &total) != LT_OK || total == 0)
         return nullptr;
     return found;
 }
@@ -134,9 +134,9 @@ int32_t GetStartPoint(LTVector* position, LTRotation* rotation)
     if (!start)
         return 0;
     if (position)
-        g_pObjServer->GetObjectPos(start, position);
+        g_pLTServer->GetObjectPos(start, position);
     if (rotation)
-        g_pObjServer->GetObjectRotation(start, rotation);
+        g_pLTServer->GetObjectRotation(start, rotation);
     return 1;
 }
 
@@ -157,8 +157,8 @@ void ShowStoneObject()
     int32_t status = 0;
     bool playing = false;
     const bool hasStatus = ReadGameStatus(&status, &playing);
-    if (g_pObjCommon)
-        g_pObjCommon->SetObjectFlags(stone, OFT_Flags, StoneVisibleFlag(hasStatus, status, playing), FLAG_VISIBLE);
+    if (g_pLTCommon)
+        g_pLTCommon->SetObjectFlags(stone, OFT_Flags, StoneVisibleFlag(hasStatus, status, playing), FLAG_VISIBLE);
     IMessageWriter* writer = NewMessage();
     if (!writer)
         return;
@@ -175,13 +175,13 @@ void SendCameraPoints()
         return;
     LTVector position1;
     LTRotation rotation1;
-    g_pObjServer->GetObjectPos(first, &position1);
-    g_pObjServer->GetObjectRotation(first, &rotation1);
+    g_pLTServer->GetObjectPos(first, &position1);
+    g_pLTServer->GetObjectRotation(first, &rotation1);
     LTVector position2;
     LTRotation rotation2(0.0f, 0.0f, 0.0f, 1.0f);
     if (HOBJECT second = FindFirstNamedObject("CameraPoint1")) {
-        g_pObjServer->GetObjectPos(second, &position2);
-        g_pObjServer->GetObjectRotation(second, &rotation2);
+        g_pLTServer->GetObjectPos(second, &position2);
+        g_pLTServer->GetObjectRotation(second, &rotation2);
     }
     IMessageWriter* writer = NewMessage();
     if (!writer)
@@ -197,10 +197,10 @@ void SendCameraPoints()
 
 bool EngineFileExists(const char* path)
 {
-    if (!g_pObjServer || !path)
+    if (!g_pLTServer || !path)
         return false;
     ILTStream* stream = nullptr;
-    if (g_pObjServer->OpenFile(path, &stream) != LT_OK || !stream)
+    if (g_pLTServer->OpenFile(path, &stream) != LT_OK || !stream)
         return false;
     stream->Release();
     return true;

@@ -6,7 +6,7 @@
 #include "iltcommon.h"
 #include "iltserver.h"
 #include "ltserverobj.h"
-#include "objects/ObjectClassLink.h"
+#include "frame/EngineInterfaces.h"
 
 namespace {
 
@@ -37,14 +37,14 @@ const FlagProp kFlagProps[] = {
 // "Skin": one skin per line, the line's first token.
 void ReadSkinList(ObjectCreateStruct* record, const char* text)
 {
-    if (!g_pObjCommon)
+    if (!g_pClassLTCommon)
         return;
     char buffer[kGenericPropStringLength];
     const char* tokens[8];
     uint32_t tokenCount = 0;
     uint32_t skin = 0;
     while (skin < kCreateSkinCount &&
-           g_pObjCommon->ParseTokens(&text, buffer, sizeof(buffer), tokens, 8, &tokenCount) == LT_OK) {
+           g_pClassLTCommon->ParseTokens(&text, buffer, sizeof(buffer), tokens, 8, &tokenCount) == LT_OK) {
         if (tokenCount > 0)
             CopyName(record->m_SkinNames[skin++], kCreateNameLength, tokens[0]);
     }
@@ -53,35 +53,35 @@ void ReadSkinList(ObjectCreateStruct* record, const char* text)
 void ReadCommonProps(BaseClass* object, ObjectCreateStruct* record)
 {
     GenericProp prop;
-    if (g_pObjServer->GetPropGeneric("Name", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("Name", &prop) == LT_OK)
         CopyName(record->m_Name, kCreateNameLength, prop.m_String);
-    if (g_pObjServer->GetPropGeneric("Pos", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("Pos", &prop) == LT_OK)
         record->m_Pos = prop.m_Vec;
-    if (g_pObjServer->GetPropGeneric("Rotation", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("Rotation", &prop) == LT_OK)
         record->m_Rotation = prop.m_Rotation;
-    if (g_pObjServer->GetPropGeneric("Flags", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("Flags", &prop) == LT_OK)
         record->m_Flags = static_cast<uint32_t>(prop.m_Long);
     for (const FlagProp& flag : kFlagProps) {
-        if (g_pObjServer->GetPropGeneric(flag.m_Name, &prop) != LT_OK)
+        if (g_pClassLTServer->GetPropGeneric(flag.m_Name, &prop) != LT_OK)
             continue;
         if (prop.m_Bool)
             record->m_Flags |= flag.m_Flag;
         else
             record->m_Flags &= ~flag.m_Flag;
     }
-    if (g_pObjServer->GetPropGeneric("Filename", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("Filename", &prop) == LT_OK)
         CopyName(record->m_Filename, kCreateNameLength, prop.m_String);
-    if (g_pObjServer->GetPropGeneric("RenderGroup", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("RenderGroup", &prop) == LT_OK)
         record->m_RenderGroup = static_cast<uint8_t>(prop.m_Long & 0xff);
-    if (g_pObjServer->GetPropGeneric("Skin", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("Skin", &prop) == LT_OK)
         ReadSkinList(record, prop.m_String);
     for (uint32_t skin = 0; skin < kCreateSkinCount; ++skin) {
         char name[16];
         std::snprintf(name, sizeof(name), "Skin%u", skin);
-        if (g_pObjServer->GetPropGeneric(name, &prop) == LT_OK)
+        if (g_pClassLTServer->GetPropGeneric(name, &prop) == LT_OK)
             CopyName(record->m_SkinNames[skin], kCreateNameLength, prop.m_String);
     }
-    if (g_pObjServer->GetPropGeneric("SaveSelf", &prop) == LT_OK)
+    if (g_pClassLTServer->GetPropGeneric("SaveSelf", &prop) == LT_OK)
         object->m_bSaveSelf = prop.m_Bool ? 1 : 0;
 }
 
@@ -93,7 +93,7 @@ uint32_t BaseClass::EngineMessageFn(uint32_t code, void* data, float parameter)
         auto* record = static_cast<ObjectCreateStruct*>(data);
         if (record->m_ObjectType == OT_NORMAL)
             record->m_ObjectType = m_nType;
-        if ((parameter == PRECREATE_WORLDFILE || parameter == PRECREATE_STRINGPROP) && g_pObjServer)
+        if ((parameter == PRECREATE_WORLDFILE || parameter == PRECREATE_STRINGPROP) && g_pClassLTServer)
             ReadCommonProps(this, record);
     }
     return ILTBaseClass::EngineMessageFn(code, data, parameter);

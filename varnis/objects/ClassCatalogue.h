@@ -21,5 +21,8 @@ struct ClassListNode {
 };
 
 void KyvRegisterClass(ClassListNode* node);
+// Registers the catalogue's classes [first, end) in order, each after its
+// vector and colour defaults are written (module load).
+void KyvRegisterClasses(int32_t first, int32_t end);
 // Empties the list and frees every array ObjectDLLSetup handed out.
 void KyvClearClassList();

@@ -8,20 +8,11 @@
 #include "ModuleBinding.h"
 #include "VarnisExport.h"
 #include "objects/ClassCatalogue.h"
-#include "objects/ObjectClassLink.h"
-
-ILTServer* g_pObjServer = nullptr;
-ILTCommon* g_pObjCommon = nullptr;
+#include "frame/EngineInterfaces.h"
 
 namespace {
 
-struct ClassUnitState {
-    CAPIHolder<ILTServer> m_Server{"ILTServer.Default", &g_pObjServer, 404};
-    CAPIHolder<ILTCommon> m_Common{"ILTCommon.Server", &g_pObjCommon, 4};
-    ClassListNode m_Nodes[kKyvClassCount] = {};
-};
-
-ClassUnitState* g_pClassUnit = nullptr;
+ClassListNode g_ClassNodes[kKyvClassCount] = {};
 ClassListNode* g_pClassListHead = nullptr;
 // Every array handed out; the engine keeps them until the module unloads.
 std::vector<ClassDef**>* g_pSetupArrays = nullptr;
@@ -36,6 +27,15 @@ void KyvRegisterClass(ClassListNode* node)
     g_pClassListHead = node;
 }
 
+void KyvRegisterClasses(int32_t first, int32_t end)
+{
+    for (int32_t index = first; index < end && index < kKyvClassCount; ++index) {
+        KyvFillClassDefaults(index);
+        g_ClassNodes[index].m_pClass = &g_KyvClassDefs[index];
+        KyvRegisterClass(&g_ClassNodes[index]);
+    }
+}
+
 void KyvClearClassList()
 {
     g_pClassListHead = nullptr;
@@ -47,30 +47,11 @@ void KyvClearClassList()
     }
 }
 
-void KyvObjectClassesLoad()
-{
-    if (g_pClassUnit)
-        return;
-    g_pClassUnit = new ClassUnitState();
-    for (int32_t index = 0; index < kKyvClassCount; ++index) {
-        KyvFillClassDefaults(index);
-        g_pClassUnit->m_Nodes[index].m_pClass = &g_KyvClassDefs[index];
-        KyvRegisterClass(&g_pClassUnit->m_Nodes[index]);
-    }
-}
-
-void KyvObjectClassesUnload()
-{
-    KyvClearClassList();
-    delete g_pClassUnit;
-    g_pClassUnit = nullptr;
-}
-
 VARNIS_EXPORT ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value)
 {
     if (value)
         *value = 1;
-    g_pObjServer = server;
+    g_pLTServer = server;
     int32_t total = 0;
     for (ClassListNode* node = g_pClassListHead; node; node = node->m_pNext)
         ++total;

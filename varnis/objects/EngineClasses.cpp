@@ -8,7 +8,7 @@
 #include "iltcommon.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
-#include "objects/ObjectClassLink.h"
+#include "frame/EngineInterfaces.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ void CopyText(char* target, size_t size, const char* text)
 bool ReadText(const char* name, char* target, size_t size)
 {
     GenericProp prop;
-    if (g_pObjServer->GetPropGeneric(name, &prop) != LT_OK)
+    if (g_pClassLTServer->GetPropGeneric(name, &prop) != LT_OK)
         return false;
     CopyText(target, size, prop.m_String);
     return true;
@@ -32,7 +32,7 @@ bool ReadText(const char* name, char* target, size_t size)
 void ReadReal(const char* name, float* target)
 {
     float value = 0.0f;
-    if (g_pObjServer->GetPropReal(name, &value) == LT_OK)
+    if (g_pClassLTServer->GetPropReal(name, &value) == LT_OK)
         *target = value;
 }
 
@@ -53,15 +53,15 @@ void SetSkyDefaults(SkyBoxData& sky)
 void ReadSkyProps(SkyBoxData& sky, ObjectCreateStruct* record)
 {
     LTVector dims;
-    if (g_pObjServer->GetPropVector("SkyDims", &dims) == LT_OK)
+    if (g_pClassLTServer->GetPropVector("SkyDims", &dims) == LT_OK)
         sky.m_vSkyDims = dims;
     if (record)
-        g_pObjServer->GetPropString("Name", record->m_Filename, kCreateNameLength);
+        g_pClassLTServer->GetPropString("Name", record->m_Filename, kCreateNameLength);
     ReadReal("InnerPercentX", &sky.m_fInnerPercentX);
     ReadReal("InnerPercentY", &sky.m_fInnerPercentY);
     ReadReal("InnerPercentZ", &sky.m_fInnerPercentZ);
     int32_t index = 0;
-    if (g_pObjServer->GetPropLongInt("Index", &index) == LT_OK)
+    if (g_pClassLTServer->GetPropLongInt("Index", &index) == LT_OK)
         sky.m_nIndex = index;
 }
 
@@ -72,22 +72,22 @@ void SetSkyBox(HOBJECT object, const SkyBoxData& sky)
     if (d.x == 0.0f || d.y == 0.0f || d.z == 0.0f)
         return;
     LTVector p;
-    g_pObjServer->GetObjectPos(object, &p);
+    g_pClassLTServer->GetObjectPos(object, &p);
     const LTVector outerMin(p.x - d.x, p.y - d.y, p.z - d.z);
     const LTVector outerMax(p.x + d.x, p.y + d.y, p.z + d.z);
     const LTVector inner(d.x * sky.m_fInnerPercentX, d.y * sky.m_fInnerPercentY, d.z * sky.m_fInnerPercentZ);
     const LTVector innerMin(p.x - inner.x, p.y - inner.y, p.z - inner.z);
     const LTVector innerMax(p.x + inner.x, p.y + inner.y, p.z + inner.z);
-    g_pObjServer->SetSkyDims(&outerMin, &outerMax, &innerMin, &innerMax);
+    g_pClassLTServer->SetSkyDims(&outerMin, &outerMax, &innerMin, &innerMax);
 }
 
 void PutIntoSky(HOBJECT object, uint32_t index)
 {
-    if (g_pObjCommon) {
-        g_pObjCommon->SetObjectFlags(object, OFT_Flags, FLAG_SKYOBJECT, FLAG_SKYOBJECT);
-        g_pObjCommon->SetObjectFlags(object, OFT_Flags2, 32, 32);
+    if (g_pClassLTCommon) {
+        g_pClassLTCommon->SetObjectFlags(object, OFT_Flags, FLAG_SKYOBJECT, FLAG_SKYOBJECT);
+        g_pClassLTCommon->SetObjectFlags(object, OFT_Flags2, 32, 32);
     }
-    g_pObjServer->AddObjectToSky(object, index);
+    g_pClassLTServer->AddObjectToSky(object, index);
 }
 
 // Adds a string while it fits: shorter than a slot, and the count plus one
@@ -108,12 +108,12 @@ uint32_t Container::EngineMessageFn(uint32_t code, void* data, float parameter)
         ObjectCreateStruct* record = AsRecord(data);
         record->m_Flags |= FLAG_CONTAINER;
         record->m_ObjectType = OT_CONTAINER;
-        if (parameter == PRECREATE_WORLDFILE && g_pObjServer) {
+        if (parameter == PRECREATE_WORLDFILE && g_pClassLTServer) {
             int32_t containerCode = 0;
-            if (g_pObjServer->GetPropLongInt("ContainerCode", &containerCode) != LT_OK)
+            if (g_pClassLTServer->GetPropLongInt("ContainerCode", &containerCode) != LT_OK)
                 containerCode = 0;
             record->m_ContainerCode = static_cast<uint16_t>(containerCode);
-            g_pObjServer->GetPropString("Name", record->m_Filename, kCreateNameLength);
+            g_pClassLTServer->GetPropString("Name", record->m_Filename, kCreateNameLength);
         }
     }
     return BaseClass::EngineMessageFn(code, data, parameter);
@@ -121,8 +121,8 @@ uint32_t Container::EngineMessageFn(uint32_t code, void* data, float parameter)
 
 uint32_t MainWorld::EngineMessageFn(uint32_t code, void* data, float parameter)
 {
-    if (code == MID_INITIALUPDATE && g_pObjServer)
-        g_pObjServer->SetObjectActive(m_hObject, true);
+    if (code == MID_INITIALUPDATE && g_pClassLTServer)
+        g_pClassLTServer->SetObjectActive(m_hObject, true);
     return BaseClass::EngineMessageFn(code, data, parameter);
 }
 
@@ -136,21 +136,21 @@ uint32_t Sound::EngineMessageFn(uint32_t code, void* data, float parameter)
         m_nVolume = 100;
         m_nPriority = 0;
         m_bAmbient = 1;
-        if (parameter != PRECREATE_NORMAL && g_pObjServer) {
+        if (parameter != PRECREATE_NORMAL && g_pClassLTServer) {
             GenericProp prop;
             ReadText("Filename", m_szFilename, sizeof(m_szFilename));
-            if (g_pObjServer->GetPropGeneric("OuterRadius", &prop) == LT_OK)
+            if (g_pClassLTServer->GetPropGeneric("OuterRadius", &prop) == LT_OK)
                 m_fOuterRadius = prop.m_Float;
-            if (g_pObjServer->GetPropGeneric("InnerRadius", &prop) == LT_OK)
+            if (g_pClassLTServer->GetPropGeneric("InnerRadius", &prop) == LT_OK)
                 m_fInnerRadius = prop.m_Float;
-            if (g_pObjServer->GetPropGeneric("Volume", &prop) == LT_OK)
+            if (g_pClassLTServer->GetPropGeneric("Volume", &prop) == LT_OK)
                 m_nVolume = static_cast<uint8_t>(prop.m_Long);
-            if (g_pObjServer->GetPropGeneric("Priority", &prop) == LT_OK)
+            if (g_pClassLTServer->GetPropGeneric("Priority", &prop) == LT_OK)
                 m_nPriority = static_cast<uint8_t>(prop.m_Long);
-            if (g_pObjServer->GetPropGeneric("Ambient", &prop) == LT_OK)
+            if (g_pClassLTServer->GetPropGeneric("Ambient", &prop) == LT_OK)
                 m_bAmbient = prop.m_Bool ? 1 : 0;
         }
-    } else if (code == MID_INITIALUPDATE && g_pObjServer) {
+    } else if (code == MID_INITIALUPDATE && g_pClassLTServer) {
         PlaySoundInfo info{};
         info.m_dwFlags = PLAYSOUND_GETHANDLE;
         CopyText(info.m_szSoundName, sizeof(info.m_szSoundName), m_szFilename);
@@ -161,13 +161,13 @@ uint32_t Sound::EngineMessageFn(uint32_t code, void* data, float parameter)
             info.m_dwFlags |= PLAYSOUND_CTRL_VOL;
             info.m_nVolume = m_nVolume;
         }
-        g_pObjServer->GetObjectPos(m_hObject, &info.m_vPosition);
+        g_pClassLTServer->GetObjectPos(m_hObject, &info.m_vPosition);
         info.m_dwFlags |= m_bAmbient ? PLAYSOUND_AMBIENT : PLAYSOUND_3D;
-        if (ILTSoundMgr* sounds = g_pObjServer->GetSoundManager()) {
+        if (ILTSoundMgr* sounds = g_pClassLTServer->GetSoundManager()) {
             HLTSOUND sound = nullptr;
             sounds->PlaySound(&info, &sound);
         }
-        g_pObjServer->RemoveObject(m_hObject);
+        g_pClassLTServer->RemoveObject(m_hObject);
     }
     return BaseClass::EngineMessageFn(code, data, parameter);
 }
@@ -180,42 +180,42 @@ uint32_t StaticSunLight::EngineMessageFn(uint32_t code, void* data, float parame
         m_fBrightScale = 1.0f;
         m_fObjectBrightScale = 1.0f;
         m_fConvertToAmbient = 0.0f;
-        if (parameter == PRECREATE_WORLDFILE && g_pObjServer) {
+        if (parameter == PRECREATE_WORLDFILE && g_pClassLTServer) {
             LTVector color;
-            if (g_pObjServer->GetPropVector("InnerColor", &color) == LT_OK)
+            if (g_pClassLTServer->GetPropVector("InnerColor", &color) == LT_OK)
                 m_vInnerColor = color;
             ReadReal("ConvertToAmbient", &m_fConvertToAmbient);
             ReadReal("BrightScale", &m_fBrightScale);
             ReadReal("ObjectBrightScale", &m_fObjectBrightScale);
         }
-    } else if (code == MID_INITIALUPDATE && g_pObjServer) {
-        g_pObjServer->SetNextUpdate(m_hObject, 0.001f);
-    } else if (code == MID_UPDATE && g_pObjServer) {
-        g_pObjServer->SetObjectLightValue(m_hObject);
+    } else if (code == MID_INITIALUPDATE && g_pClassLTServer) {
+        g_pClassLTServer->SetNextUpdate(m_hObject, 0.001f);
+    } else if (code == MID_UPDATE && g_pClassLTServer) {
+        g_pClassLTServer->SetObjectLightValue(m_hObject);
     }
     return BaseClass::EngineMessageFn(code, data, parameter);
 }
 
 uint32_t GenericObject::EngineMessageFn(uint32_t code, void* data, float parameter)
 {
-    if (code == MID_PRECREATE && data && g_pObjServer) {
+    if (code == MID_PRECREATE && data && g_pClassLTServer) {
         GenericProp prop;
-        if (g_pObjServer->GetPropGeneric("ObjectType", &prop) == LT_OK)
+        if (g_pClassLTServer->GetPropGeneric("ObjectType", &prop) == LT_OK)
             AsRecord(data)->m_ObjectType = static_cast<uint16_t>(prop.m_Long);
-        if (g_pObjServer->GetPropGeneric("LightRadius", &prop) == LT_OK)
+        if (g_pClassLTServer->GetPropGeneric("LightRadius", &prop) == LT_OK)
             m_fLightRadius = prop.m_Float;
         const float scale = 1.0f / 255.0f;
-        if (g_pObjServer->GetPropGeneric("R", &prop) == LT_OK)
+        if (g_pClassLTServer->GetPropGeneric("R", &prop) == LT_OK)
             m_fRed = prop.m_Float * scale;
-        if (g_pObjServer->GetPropGeneric("G", &prop) == LT_OK)
+        if (g_pClassLTServer->GetPropGeneric("G", &prop) == LT_OK)
             m_fGreen = prop.m_Float * scale;
-        if (g_pObjServer->GetPropGeneric("B", &prop) == LT_OK)
+        if (g_pClassLTServer->GetPropGeneric("B", &prop) == LT_OK)
             m_fBlue = prop.m_Float * scale;
-        if (g_pObjServer->GetPropGeneric("A", &prop) == LT_OK)
+        if (g_pClassLTServer->GetPropGeneric("A", &prop) == LT_OK)
             m_fAlpha = prop.m_Float * scale;
-    } else if (code == MID_INITIALUPDATE && g_pObjServer) {
-        g_pObjServer->SetLightData(m_hObject, m_fLightRadius);
-        g_pObjServer->SetObjectColor(m_hObject, m_fRed, m_fGreen, m_fBlue, m_fAlpha);
+    } else if (code == MID_INITIALUPDATE && g_pClassLTServer) {
+        g_pClassLTServer->SetLightData(m_hObject, m_fLightRadius);
+        g_pClassLTServer->SetObjectColor(m_hObject, m_fRed, m_fGreen, m_fBlue, m_fAlpha);
     }
     return BaseClass::EngineMessageFn(code, data, parameter);
 }
@@ -225,9 +225,9 @@ uint32_t DemoSkyWorldModel::EngineMessageFn(uint32_t code, void* data, float par
     if (code == MID_PRECREATE && data) {
         AsRecord(data)->m_ObjectType = OT_WORLDMODEL;
         SetSkyDefaults(m_Sky);
-        if (parameter == PRECREATE_WORLDFILE && g_pObjServer)
+        if (parameter == PRECREATE_WORLDFILE && g_pClassLTServer)
             ReadSkyProps(m_Sky, AsRecord(data));
-    } else if (code == MID_INITIALUPDATE && g_pObjServer) {
+    } else if (code == MID_INITIALUPDATE && g_pClassLTServer) {
         SetSkyBox(m_hObject, m_Sky);
         PutIntoSky(m_hObject, static_cast<uint32_t>(m_Sky.m_nIndex));
     }
@@ -240,20 +240,20 @@ uint32_t SkyPointer::EngineMessageFn(uint32_t code, void* data, float parameter)
         AsRecord(data)->m_ObjectType = OT_NORMAL;
         SetSkyDefaults(m_Sky);
         m_szSkyObjectName[0] = '\0';
-        if (parameter == PRECREATE_WORLDFILE && g_pObjServer) {
+        if (parameter == PRECREATE_WORLDFILE && g_pClassLTServer) {
             ReadSkyProps(m_Sky, AsRecord(data));
             ReadText("SkyObjectName", m_szSkyObjectName, sizeof(m_szSkyObjectName));
         }
-    } else if (code == MID_INITIALUPDATE && g_pObjServer) {
+    } else if (code == MID_INITIALUPDATE && g_pClassLTServer) {
         SetSkyBox(m_hObject, m_Sky);
-        g_pObjServer->SetNextUpdate(m_hObject, 0.001f);
-    } else if (code == MID_UPDATE && g_pObjServer) {
+        g_pClassLTServer->SetNextUpdate(m_hObject, 0.001f);
+    } else if (code == MID_UPDATE && g_pClassLTServer) {
         HOBJECT found = nullptr;
         uint32_t total = 0;
-        g_pObjServer->FindNamedObjects(m_szSkyObjectName, &found, 1, &total);
+        g_pClassLTServer->FindNamedObjects(m_szSkyObjectName, &found, 1, &total);
         if (found && total > 0)
             PutIntoSky(found, static_cast<uint32_t>(m_Sky.m_nIndex));
-        g_pObjServer->RemoveObject(m_hObject);
+        g_pClassLTServer->RemoveObject(m_hObject);
     }
     return BaseClass::EngineMessageFn(code, data, parameter);
 }
