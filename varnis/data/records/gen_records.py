@@ -2,8 +2,8 @@
 """Turns records.txt into the record structs, the field tables and the
 built-in "LocalData" stream definition.
 
-    gen_records.py records.txt <out DataRecords.h> <out DataRecordLayouts.cpp>
-                   <out LocalDataDefinition.cpp>
+    gen_records.py records.txt <out DataRecords.h> <out field tables .cpp>
+                   <out definition .cpp>
 
 Every number in records.txt is checked against the layout and id rules
 before anything is written; a mismatch stops the build with the line at fault.
@@ -132,8 +132,10 @@ def check(records):
         seen_names.add(rec.name)
         if rec.element_name != 'g_' + rec.name:
             raise LayoutError('%s: element name must be g_%s' % (where, rec.name))
-        if rec.element_id != 256 + 3 * k:
-            raise LayoutError('%s: record %d must have element id %d' % (where, k, 256 + 3 * k))
+        # Each record type takes three ids: structure, array, element.
+        expected_id = FIRST_ELEMENT_ID + 3 * (k - 1)
+        if rec.element_id != expected_id:
+            raise LayoutError('%s: record %d must have element id %d' % (where, k, expected_id))
         if rec.struct_id != rec.element_id - 2 or rec.array_id != rec.element_id - 1:
             raise LayoutError('%s: structure and array ids must precede the element id' % where)
         if len(rec.fields) != rec.field_count:
