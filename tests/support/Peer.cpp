@@ -369,6 +369,7 @@ struct CPeer::Impl {
             }
             if (length > c.in.size() - at)
                 break;
+            const std::vector<uint8_t> wire(c.in.begin() + long(at), c.in.begin() + long(at) + length);
             NetFrame::DecodeResult why;
             PacketBlock* block = NetFrame::Decode(c.in.data() + at, length, c.compressed, c.tool.get(), why);
             at += length;
@@ -381,6 +382,7 @@ struct CPeer::Impl {
             message.nListener = c.listener;
             message.nConnection = c.index;
             message.bytes.assign(block->Data(), block->Data() + block->nLength);
+            message.frame = wire;
             CPacketBuffer::FreeBlock(block);
             std::function<void(const PeerMessage&)> watch;
             {

@@ -48,6 +48,7 @@ struct PeerMessage {
     int nListener = 0;
     int nConnection = 0; // counts the listener's connections from 0
     std::vector<uint8_t> bytes;
+    std::vector<uint8_t> frame; // the frame as it came off the wire
 
     uint16_t Id() const;
     // Payload bytes (after the 16-byte header).
