@@ -78,7 +78,8 @@ HCLASS CEngineObjectSystem::GetObjectClass(HOBJECT object) const
 
 bool CEngineObjectSystem::IsKindOf(HCLASS objectClass, HCLASS base) const
 {
-    if (!base)
+    // Only handles this engine gave out are walked.
+    if (!base || !objectClass || std::find(m_Classes.begin(), m_Classes.end(), objectClass) == m_Classes.end())
         return false;
     // Bounded by the class count, in case a module's parents form a loop.
     size_t steps = m_Classes.size() + 1;
