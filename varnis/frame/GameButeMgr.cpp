@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "ButeMgrNameMap.h"
-#include "ButeMgrSupport.h"
+#include "DebugLog.h"
 #include "iltserver.h"
 #include "iltstream.h"
 

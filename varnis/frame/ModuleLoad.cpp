@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
 #include "InstanceHandleServer.h"
@@ -111,6 +112,9 @@ void VarnisModuleLoad()
 
     // The animation-key names the game objects' parser compares against.
     InitAnimationKeyTokens();
+
+    // The attribute-file parser's keyword table.
+    objects.Make<CButeMgrKeywords>();
 }
 
 void VarnisModuleUnload()

@@ -4,7 +4,6 @@
 #include <cstring>
 #include <new>
 
-#include "ButeMgrSupport.h"
 #include "KyvText.h"
 
 CSoundButeMgr* g_pSoundButeMgr = nullptr;

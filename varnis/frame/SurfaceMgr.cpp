@@ -6,7 +6,7 @@
 #include <new>
 
 #include "ButeMgrNameMap.h"
-#include "ButeMgrSupport.h"
+#include "DebugLog.h"
 
 CSurfaceMgr* g_pSurfaceMgr = nullptr;
 
