@@ -22,6 +22,15 @@ private:
 
 struct IFoo : IBase {};
 
+class CFooImpl final : public IFoo {
+public:
+    explicit CFooImpl(const char* name) : m_pName(name) {}
+    const char* GetClassName() override { return m_pName; }
+
+private:
+    const char* m_pName;
+};
+
 // Keeps a log of Set and Clear calls shared by several holders.
 class CLoggingHolder final : public CAPIHolderBase {
 public:
@@ -78,7 +87,7 @@ void ExpectStateFreed()
 
 void HolderBeforeMaster()
 {
-    CNamedImpl server("CLTServer");
+    CFooImpl server("CLTServer");
     CInterfaceDatabase master;
     master.AddImplementation(&server, "ILTServer.Default", 404);
 
@@ -93,7 +102,7 @@ void HolderBeforeMaster()
         EXPECT_EQ(state->m_CurrentDatabase.Get(), local);
 
         BindMasterDatabase(&master);
-        EXPECT_EQ(pointer, static_cast<IFoo*>(static_cast<IBase*>(&server)));
+        EXPECT_EQ(pointer, &server);
         EXPECT_EQ(state->m_LocalDatabase.Get(), nullptr); // merged and deleted
         EXPECT_EQ(state->m_MasterDatabase.Get(), &master);
         EXPECT_EQ(state->m_CurrentDatabase.Get(), &master);
@@ -106,7 +115,7 @@ void HolderBeforeMaster()
 
 void HolderAfterMaster()
 {
-    CNamedImpl common("CLTCommon");
+    CFooImpl common("CLTCommon");
     CInterfaceDatabase master;
     master.AddImplementation(&common, "ILTCommon.Server", 4);
     IFoo* first = nullptr;
@@ -115,7 +124,8 @@ void HolderAfterMaster()
         CAPIHolder<IFoo> early("ILTCommon.Server", &first, 4);
         BindMasterDatabase(&master);
         CAPIHolder<IFoo> holder("ILTCommon.Server", &late, 4);
-        EXPECT_EQ(late, static_cast<IFoo*>(static_cast<IBase*>(&common)));
+        EXPECT_EQ(late, &common);
+        EXPECT_EQ(first, &common);
     }
     master.RemoveImplementation(&common, "ILTCommon.Server");
     EXPECT_TRUE(master.IsEmpty());
@@ -349,6 +359,11 @@ const BindingCase kBindingCases[] = {
     {"NullArgumentsAreIgnored", NullArgumentsAreIgnored},
     {"SelectorsMoveAndDecide", SelectorsMoveAndDecide},
 };
+
+void PrintTo(const BindingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ModuleBinding : public testing::TestWithParam<BindingCase> {};
 
