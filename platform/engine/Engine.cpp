@@ -748,6 +748,8 @@ LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
     if (info->m_dwFlags & PLAYSOUND_GETHANDLE) {
         m_Handles.push_back(std::make_unique<LTSoundHandle>(LTSoundHandle{m_NextId++}));
         played.m_hSound = m_Handles.back().get();
+        info->m_hSound = played.m_hSound;
+        played.m_Info.m_hSound = played.m_hSound;
         if (sound)
             *sound = played.m_hSound;
     }
