@@ -1,6 +1,7 @@
 #include "LocalDataLoader.h"
 
 #include "CxdsArena.h"
+#include "data/records/LocalDataDefinition.h"
 #include "kyvwin.h"
 #include "xds.h"
 
@@ -98,4 +99,11 @@ void LoadLocalDataFile(const char* path, ILocalData* table)
     }
     std::fclose(file);
     GetLocalDataArena(true)->Reset();
+}
+
+const uint8_t* GetLocalDataDefinition(size_t* length)
+{
+    if (length)
+        *length = g_LocalDataDefinitionSize;
+    return g_LocalDataDefinition;
 }

@@ -1,7 +1,9 @@
-// Placeholder: the module binding lands with the frame's interface database.
+// The module's binding export: the engine host hands over its master
+// interface database once.
+#include "ModuleBinding.h"
 #include "VarnisExport.h"
 
-VARNIS_EXPORT void SetMasterDatabase(void* database)
+VARNIS_EXPORT void SetMasterDatabase(CInterfaceDatabase* database)
 {
-    (void)database;
+    BindMasterDatabase(database);
 }

@@ -1,0 +1,35 @@
+// The engine's sound manager ("ILTSoundMgr.Server").
+#pragma once
+
+#include "ltbasedefs.h"
+
+// Flags of PlaySoundInfo::m_dwFlags.
+enum : uint32_t {
+    PLAYSOUND_AMBIENT = 0x1,
+    PLAYSOUND_3D = 0x2,
+    PLAYSOUND_GETHANDLE = 0x4,
+    PLAYSOUND_CTRL_VOL = 0x40,
+};
+
+// What a module asks the engine to play. Zero it before filling; the engine
+// reads only what the flags say was given.
+struct PlaySoundInfo {
+    uint32_t m_dwFlags = 0;
+    char m_szSoundName[260] = {};
+    HOBJECT m_hObject = nullptr;
+    uint8_t m_nPriority = 0;
+    float m_fOuterRadius = 0.0f;
+    float m_fInnerRadius = 0.0f;
+    uint8_t m_nVolume = 0;
+    LTVector m_vPosition;
+};
+
+class ILTSoundMgr : public IBase {
+public:
+    // Starts a sound; its handle comes back when PLAYSOUND_GETHANDLE is set.
+    virtual LTRESULT PlaySound(PlaySoundInfo* info, HLTSOUND* sound) = 0;
+    virtual LTRESULT KillSound(HLTSOUND sound) = 0;
+
+protected:
+    ~ILTSoundMgr() = default;
+};

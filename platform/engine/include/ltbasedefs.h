@@ -1,0 +1,127 @@
+// Basic types of the engine host's interfaces: result codes, handles,
+// vectors and rotations, and the records the modules hand to the engine.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "ModuleBinding.h"
+
+// ---------------------------------------------------------------------------
+// Results
+// ---------------------------------------------------------------------------
+typedef uint32_t LTRESULT;
+
+enum : LTRESULT {
+    LT_OK = 0,
+    LT_ERROR = 1,
+    LT_FINISHED = 2,
+    LT_MISSINGFILE = 22,
+    LT_NOTINWORLD = 21,
+    LT_OBJECTNOTINWORLD = 25,
+    LT_MISSINGCLASS = 52,
+    LT_INVALIDPARAMS = 60,
+    LT_NOTFOUND = 61,
+    LT_ALREADYEXISTS = 62,
+    LT_INVALIDDATA = 66,
+    LT_OUTOFMEMORY = 67,
+    LT_NOCHANGE = 70,
+    LT_NOTINITIALIZED = 73,
+    LT_INVALIDFILE = 77,
+    LT_UNSUPPORTED = 83,
+    LT_YES = 86,
+    LT_NO = 87,
+    LT_BUFFERTOOSMALL = 91,
+    LT_ALREADYINITIALIZED = 92,
+};
+
+typedef int32_t LTBOOL;
+#ifndef LTTRUE
+#define LTTRUE 1
+#define LTFALSE 0
+#endif
+
+// ---------------------------------------------------------------------------
+// Handles. Opaque to the modules; the engine owns what they point at.
+// ---------------------------------------------------------------------------
+struct LTObjectHandle;
+struct LTClassHandle;
+struct LTStringHandle;
+struct LTConsoleVarHandle;
+struct LTClientHandle;
+struct LTSoundHandle;
+
+typedef LTObjectHandle* HOBJECT;
+typedef LTClassHandle* HCLASS;
+typedef LTStringHandle* HSTRING;
+typedef LTConsoleVarHandle* HCONSOLEVAR;
+typedef LTClientHandle* HCLIENT;
+typedef LTSoundHandle* HLTSOUND;
+
+// ---------------------------------------------------------------------------
+// Vectors and rotations
+// ---------------------------------------------------------------------------
+struct LTVector {
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+
+    LTVector() = default;
+    LTVector(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+    bool operator==(const LTVector&) const = default;
+};
+static_assert(sizeof(LTVector) == 12);
+
+// A quaternion (x, y, z, w); the identity is (0, 0, 0, 1).
+struct LTRotation {
+    float m_Quat[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+
+    LTRotation() = default;
+    LTRotation(float x, float y, float z, float w) : m_Quat{x, y, z, w} {}
+    bool operator==(const LTRotation&) const = default;
+};
+static_assert(sizeof(LTRotation) == 16);
+
+// Sixteen floats, row-major: rotation in the upper-left 3 x 3, translation in
+// the last column of the first three rows.
+struct LTMatrix {
+    float m[4][4] = {};
+};
+static_assert(sizeof(LTMatrix) == 64);
+
+// ---------------------------------------------------------------------------
+// Console commands
+// ---------------------------------------------------------------------------
+typedef void (*LTCommandFn)(int argc, char** argv);
+
+// ---------------------------------------------------------------------------
+// Kinds of object flags (ILTCommon::SetObjectFlags)
+// ---------------------------------------------------------------------------
+enum : uint32_t {
+    OFT_Flags = 0,
+    OFT_Flags2 = 1,
+    OFT_User = 2,
+    OFT_Client = 3,
+    OFT_Count = 4,
+};
+
+// Message send flags.
+enum : uint32_t {
+    MESSAGE_GUARANTEED = 1,
+};
+
+// Files the server may be asked to cache (ILTServer::CacheFile).
+enum : uint32_t {
+    FT_MODEL = 0,
+    FT_SPRITE = 1,
+    FT_TEXTURE = 2,
+    FT_SOUND = 3,
+};
+
+// The engine's root of every object class; defined with the object classes.
+class ILTBaseClass;
+// A property value as the engine gives it to GetPropGeneric; defined with the
+// object classes.
+struct GenericProp;
+// The creation record of an object; defined with the object classes.
+struct ObjectCreateStruct;
