@@ -1,6 +1,7 @@
 #include "LocalDataLoader.h"
 
 #include "CxdsArena.h"
+#include "data/records/DataRecordLayouts.h"
 #include "data/records/LocalDataDefinition.h"
 #include "kyvwin.h"
 #include "xds.h"
@@ -20,6 +21,24 @@ LoaderState* State()
     if (!g_pLoader)
         ResetLocalDataLoader();
     return g_pLoader;
+}
+
+// Valid files end every text field with a zero; a field that lacks it is cut
+// by its last byte, so that every later read of it stops inside the field.
+// The data is the loader's own copy in the permanent arena.
+void TerminateTextFields(uint16_t id, const void* data, uint32_t size)
+{
+    const DataRecordLayout* layout = FindDataRecordLayout(id);
+    if (!layout || !data || layout->nEntrySize == 0)
+        return;
+    uint8_t* entry = static_cast<uint8_t*>(const_cast<void*>(data));
+    for (uint32_t n = size / layout->nEntrySize; n > 0; --n, entry += layout->nEntrySize) {
+        for (uint32_t f = 0; f < layout->nFieldCount; ++f) {
+            const DataRecordField& field = layout->pFields[f];
+            if (field.eType == DataFieldType::Char && field.nCount > 1)
+                entry[field.nOffset + field.nCount - 1] = 0;
+        }
+    }
 }
 
 } // namespace
@@ -63,6 +82,7 @@ void DispatchLocalDataRecord(uint16_t id, const void* data, uint32_t size)
         ILocalData* table = *it;
         if (table->GetRecordId() == id) {
             pending.erase(it);
+            TerminateTextFields(id, data, size);
             table->OnRecord(id, data, size);
             return;
         }
