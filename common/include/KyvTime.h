@@ -1,0 +1,150 @@
+// Clocks, millisecond timers ticked once per frame, stopwatches on the
+// performance counter, and locks (critical sections handed around as
+// opaque pointers).
+#pragma once
+
+#include "kyvwin.h"
+
+#include <cstdint>
+#include <vector>
+
+// The millisecond clock (timeGetTime) x 0.001.
+float GetTimeSeconds();
+// Performance-counter ticks per millisecond, asked of the system once.
+int64_t GetPerfTicksPerMs();
+
+class CTimer;
+
+// What a timer calls: a target object and one of its member functions.
+class CTimerCallback {
+public:
+    virtual void OnTimer(CTimer* timer) = 0;
+    virtual ~CTimerCallback() = default;
+};
+
+template <typename T>
+class TTimerCallback : public CTimerCallback {
+public:
+    using Handler = void (T::*)(CTimer*);
+    TTimerCallback(T* target, Handler handler) : m_pTarget(target), m_pHandler(handler) {}
+    void OnTimer(CTimer* timer) override
+    {
+        if (m_pTarget && m_pHandler)
+            (m_pTarget->*m_pHandler)(timer);
+    }
+
+private:
+    T* m_pTarget;
+    Handler m_pHandler;
+};
+
+template <typename T>
+CTimerCallback* NewTimerCallback(T* target, void (T::*handler)(CTimer*))
+{
+    return new TTimerCallback<T>(target, handler);
+}
+
+// A millisecond timer on timeGetTime. It fires on the first tick after
+// strictly more than its interval has passed since the start of its period.
+class CTimer {
+public:
+    // Inactive and one-shot; takes ownership of the callback.
+    CTimer(CTimerCallback* callback, uint32_t intervalMs);
+    ~CTimer();
+    CTimer(const CTimer&) = delete;
+    CTimer& operator=(const CTimer&) = delete;
+
+    void Start(bool restart);
+    void Stop() { m_bActive = false; }
+    // New interval and a new period; the active flag stays.
+    void Restart(uint32_t intervalMs);
+    uint32_t GetElapsed() const;
+    void Tick();
+
+    bool IsActive() const { return m_bActive; }
+    bool IsOneShot() const { return m_bOneShot; }
+    void SetOneShot(bool oneShot) { m_bOneShot = oneShot; }
+    uint32_t GetInterval() const { return m_nInterval; }
+    uint32_t GetLastTick() const { return m_nLastTick; }
+    // A value of the owner's that the callback may read.
+    uint32_t GetUserData() const { return m_nUserData; }
+    void SetUserData(uint32_t value) { m_nUserData = value; }
+
+private:
+    bool m_bActive = false;
+    bool m_bOneShot = true;
+    uint32_t m_nInterval;
+    uint32_t m_nLastTick = 0;
+    CTimerCallback* m_pCallback;
+    uint32_t m_nUserData = 0;
+    // Set while Tick runs the callback, so that a callback deleting its own
+    // timer ends the tick instead of writing to the freed timer.
+    bool* m_pDeletedDuringTick = nullptr;
+};
+
+// The module's list of timers, ticked once per frame. It does not own them.
+// Timers may be added and removed from their callbacks while it ticks.
+class CTimerList {
+public:
+    CTimerList() = default;
+    CTimerList(const CTimerList&) = delete;
+    CTimerList& operator=(const CTimerList&) = delete;
+
+    // The module-wide list: made at module start, released at module exit.
+    static CTimerList* CreateInstance();
+    static void DestroyInstance();
+    static CTimerList* GetInstance();
+
+    // The listed timer when it is already there, else appends it.
+    CTimer* FindOrAdd(CTimer* timer);
+    // Takes the timer out at once, keeping the order of the rest.
+    void Remove(CTimer* timer);
+    // Takes the timer out once the running (or next) update is over; it is
+    // not ticked again.
+    void QueueRemove(CTimer* timer);
+    bool Contains(const CTimer* timer) const;
+    size_t GetCount() const { return m_timers.size(); }
+    // Ticks every timer once, in list order, then takes out the queued ones.
+    void Update();
+
+private:
+    std::vector<CTimer*> m_timers;
+    std::vector<CTimer*> m_removeQueue;
+    size_t m_nNext = 0; // index of the next timer to tick while Update runs
+    bool m_bUpdating = false;
+};
+
+inline CTimer* IntVectorFindOrAdd(CTimerList& list, CTimer* timer) { return list.FindOrAdd(timer); }
+inline void IntVectorRemove(CTimerList& list, CTimer* timer) { list.Remove(timer); }
+
+// A stopwatch on the performance counter.
+class CPerfTimer {
+public:
+    void Start();
+    int64_t GetElapsedMs() const;
+
+private:
+    int64_t m_nStart = 0;
+};
+
+// A millisecond countdown on the performance counter.
+class CCountdownTimer {
+public:
+    void Start(int32_t durationMs);
+    void Reset() { m_nStart = 0; }
+    // The duration minus the elapsed milliseconds, never below 0.
+    int32_t GetRemaining() const;
+
+private:
+    int32_t m_nDuration = 0;
+    int64_t m_nStart = 0;
+};
+
+void SleepMs(uint32_t milliseconds);
+
+// Locks: recursive for the owning thread.
+CRITICAL_SECTION* CreateLock();
+void Lock(CRITICAL_SECTION* lock);
+int Unlock(CRITICAL_SECTION* lock);
+// The lock must not be held.
+void DestroyLock(CRITICAL_SECTION* lock);

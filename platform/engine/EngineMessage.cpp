@@ -1,0 +1,284 @@
+// Engine messages as a true bit stream.
+#include "EngineMessage.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "EngineStore.h"
+
+namespace {
+
+// Longest text a message may carry; a longer run without NUL is cut here so
+// a damaged message cannot make a reader allocate without bound.
+constexpr uint32_t kMaxMessageText = 65535;
+
+uint64_t LowBits(uint64_t value, uint32_t bits)
+{
+    return bits >= 64 ? value : (value & ((uint64_t(1) << bits) - 1));
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// CBitBuffer
+// ---------------------------------------------------------------------------
+
+void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
+{
+    if (bits == 0)
+        return;
+    bits = std::min<uint32_t>(bits, 64);
+    value = LowBits(value, bits);
+    const uint32_t end = m_SizeBits + bits;
+    m_Data.resize((end + 7) / 8, 0);
+    uint32_t position = m_SizeBits;
+    while (bits > 0) {
+        const uint32_t offset = position & 7;
+        const uint32_t take = std::min<uint32_t>(8 - offset, bits);
+        const uint8_t part = uint8_t(LowBits(value, take) << offset);
+        m_Data[position >> 3] |= part;
+        value >>= take;
+        position += take;
+        bits -= take;
+    }
+    m_SizeBits = end;
+}
+
+void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)
+{
+    uint32_t index = 0;
+    while (bits >= 8) {
+        WriteBits64(data[index++], 8);
+        bits -= 8;
+    }
+    if (bits > 0)
+        WriteBits64(data[index], bits);
+}
+
+void CBitBuffer::Assign(std::vector<uint8_t> data, uint32_t sizeBits)
+{
+    m_Data = std::move(data);
+    m_Data.resize((sizeBits + 7) / 8, 0);
+    m_SizeBits = sizeBits;
+    if (sizeBits & 7) // keep the bits past the end clear
+        m_Data.back() &= uint8_t((1u << (sizeBits & 7)) - 1);
+}
+
+uint64_t CBitBuffer::ReadBits64(uint32_t position, uint32_t bits) const
+{
+    uint64_t value = 0;
+    uint32_t done = 0;
+    bits = std::min<uint32_t>(bits, 64);
+    while (done < bits && position < m_SizeBits) {
+        const uint32_t offset = position & 7;
+        const uint32_t take = std::min({8 - offset, bits - done, m_SizeBits - position});
+        const uint64_t part = (m_Data[position >> 3] >> offset) & ((1u << take) - 1);
+        value |= part << done;
+        done += take;
+        position += take;
+    }
+    return value;
+}
+
+// ---------------------------------------------------------------------------
+// CEngineMessageWriter
+// ---------------------------------------------------------------------------
+
+CEngineMessageWriter::CEngineMessageWriter(CMessageContext* context) : m_pContext(context)
+{
+    ++m_pContext->m_LiveMessages;
+}
+
+CEngineMessageWriter::~CEngineMessageWriter()
+{
+    --m_pContext->m_LiveMessages;
+}
+
+uint32_t CEngineMessageWriter::AddRef()
+{
+    return ++m_RefCount;
+}
+
+uint32_t CEngineMessageWriter::Release()
+{
+    const uint32_t left = m_RefCount == 0 ? 0 : --m_RefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void CEngineMessageWriter::WriteBits(uint32_t value, uint32_t bits)
+{
+    m_Buffer.WriteBits64(value, std::min<uint32_t>(bits, 32));
+}
+
+void CEngineMessageWriter::WriteBits64(uint64_t value, uint32_t bits)
+{
+    m_Buffer.WriteBits64(value, bits);
+}
+
+void CEngineMessageWriter::WriteData(const void* data, uint32_t bits)
+{
+    if (!data)
+        return;
+    m_Buffer.WriteBytesAsBits(static_cast<const uint8_t*>(data), bits);
+}
+
+void CEngineMessageWriter::WriteString(const char* text)
+{
+    if (text) {
+        const size_t length = std::min<size_t>(std::strlen(text), kMaxMessageText);
+        m_Buffer.WriteBytesAsBits(reinterpret_cast<const uint8_t*>(text), uint32_t(length * 8));
+    }
+    m_Buffer.WriteBits64(0, 8);
+}
+
+void CEngineMessageWriter::WriteStringHandle(HSTRING text)
+{
+    WriteString(m_pContext->m_pStrings ? m_pContext->m_pStrings->GetData(text) : nullptr);
+}
+
+void CEngineMessageWriter::WriteObject(HOBJECT object)
+{
+    const uint32_t id = m_pContext->m_pObjects ? m_pContext->m_pObjects->GetId(object) : 0;
+    m_Buffer.WriteBits64(id, 32);
+}
+
+IMessageReader* CEngineMessageWriter::CreateReader()
+{
+    return new CEngineMessageReader(m_pContext, m_Buffer);
+}
+
+// ---------------------------------------------------------------------------
+// CEngineMessageReader
+// ---------------------------------------------------------------------------
+
+CEngineMessageReader::CEngineMessageReader(CMessageContext* context, CBitBuffer buffer)
+    : m_pContext(context), m_Buffer(std::move(buffer))
+{
+    ++m_pContext->m_LiveMessages;
+}
+
+CEngineMessageReader::~CEngineMessageReader()
+{
+    --m_pContext->m_LiveMessages;
+}
+
+uint32_t CEngineMessageReader::AddRef()
+{
+    return ++m_RefCount;
+}
+
+uint32_t CEngineMessageReader::Release()
+{
+    const uint32_t left = m_RefCount == 0 ? 0 : --m_RefCount;
+    if (left == 0)
+        delete this;
+    return left;
+}
+
+void CEngineMessageReader::SeekTo(uint32_t bit)
+{
+    m_Position = std::min(bit, m_Buffer.SizeBits());
+}
+
+uint64_t CEngineMessageReader::Take(uint32_t bits)
+{
+    if (bits == 0)
+        return 0;
+    if (m_Buffer.SizeBits() - m_Position < bits) {
+        ++m_ReadsPastEnd;
+        ++m_pContext->m_ReadsPastEnd;
+    }
+    const uint64_t value = m_Buffer.ReadBits64(m_Position, bits);
+    m_Position = std::min(m_Position + bits, m_Buffer.SizeBits());
+    return value;
+}
+
+uint32_t CEngineMessageReader::ReadBits(uint32_t bits)
+{
+    return uint32_t(Take(std::min<uint32_t>(bits, 32)));
+}
+
+uint64_t CEngineMessageReader::ReadBits64(uint32_t bits)
+{
+    return Take(std::min<uint32_t>(bits, 64));
+}
+
+void CEngineMessageReader::ReadData(void* data, uint32_t bits)
+{
+    if (!data)
+        return;
+    auto* out = static_cast<uint8_t*>(data);
+    uint32_t index = 0;
+    while (bits >= 8) {
+        out[index++] = uint8_t(Take(8));
+        bits -= 8;
+    }
+    if (bits > 0) // the partial byte keeps its bits above the data
+        out[index] = uint8_t((out[index] & ~((1u << bits) - 1)) | Take(bits));
+}
+
+uint32_t CEngineMessageReader::ReadString(char* buffer, uint32_t size)
+{
+    uint32_t length = 0;
+    for (;;) {
+        if (m_Position >= m_Buffer.SizeBits()) {
+            Take(8); // a missing terminator counts as a read past the end
+            break;
+        }
+        const char c = char(Take(8));
+        if (c == '\0')
+            break;
+        if (buffer && length + 1 < size)
+            buffer[length] = c;
+        ++length;
+    }
+    if (buffer && size > 0)
+        buffer[std::min(length, size - 1)] = '\0';
+    return length;
+}
+
+HSTRING CEngineMessageReader::ReadStringHandle()
+{
+    std::string text;
+    for (;;) {
+        if (m_Position >= m_Buffer.SizeBits()) {
+            Take(8);
+            break;
+        }
+        const char c = char(Take(8));
+        if (c == '\0')
+            break;
+        if (text.size() < kMaxMessageText)
+            text.push_back(c);
+    }
+    if (text.empty() || !m_pContext->m_pStrings)
+        return nullptr;
+    return m_pContext->m_pStrings->Create(text.c_str());
+}
+
+HOBJECT CEngineMessageReader::ReadObject()
+{
+    const uint32_t id = uint32_t(Take(32));
+    return m_pContext->m_pObjects ? m_pContext->m_pObjects->FindById(id) : nullptr;
+}
+
+CBitBuffer CopyMessageBits(IMessageReader* message)
+{
+    CBitBuffer copy;
+    if (!message)
+        return copy;
+    const uint32_t position = message->Tell();
+    const uint32_t size = message->Size();
+    message->SeekTo(0);
+    uint32_t done = 0;
+    while (done < size) {
+        const uint32_t take = std::min<uint32_t>(32, size - done);
+        copy.WriteBits64(message->ReadBits(take), take);
+        done += take;
+    }
+    message->SeekTo(position);
+    return copy;
+}

@@ -1,0 +1,102 @@
+// The engine's stores: strings, objects and the console. Each keeps its own
+// lock, since worker threads may create messages (and so read strings and
+// objects) while the main thread runs.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "ltbasedefs.h"
+#include "ltobjreflink.h"
+
+struct LTStringHandle {
+    std::string m_Text;
+};
+
+class CEngineStrings {
+public:
+    ~CEngineStrings();
+    HSTRING Create(const char* text);
+    // Null for a handle the engine did not make or already freed.
+    const char* GetData(HSTRING text) const;
+    void Free(HSTRING text);
+    int32_t GetLiveCount() const;
+
+private:
+    mutable std::mutex m_Lock;
+    std::set<LTStringHandle*> m_Live;
+};
+
+struct LTObjectHandle {
+    // The ring of references to this object; never removed itself.
+    class CAnchor final : public LTObjRefLink {
+    public:
+        void OnObjectRemoved() override {}
+    };
+
+    uint32_t m_Id = 0;
+    std::string m_Name;
+    LTVector m_Position;
+    LTRotation m_Rotation;
+    uint32_t m_Flags[OFT_Count] = {};
+    bool m_bActive = true;
+    float m_NextUpdate = 0.0f;
+    CAnchor m_Links;
+};
+
+class CEngineObjects {
+public:
+    ~CEngineObjects();
+    HOBJECT Create(const char* name);
+    // Tells every reference in the object's ring, then frees it.
+    bool Remove(HOBJECT object);
+    // The object behind a handle, or null when it is not alive.
+    LTObjectHandle* Resolve(HOBJECT object) const;
+    uint32_t GetId(HOBJECT object) const;
+    HOBJECT FindById(uint32_t id) const;
+    // Up to 'capacity' objects named 'name', in creation order; answers how
+    // many exist.
+    uint32_t FindNamed(const char* name, HOBJECT* objects, uint32_t capacity) const;
+
+private:
+    mutable std::recursive_mutex m_Lock;
+    uint32_t m_NextId = 1;
+    std::map<uint32_t, std::unique_ptr<LTObjectHandle>> m_Objects;
+    std::unordered_map<LTObjectHandle*, uint32_t> m_Ids;
+};
+
+struct LTConsoleVarHandle {
+    std::string m_Name;
+    std::string m_Text;
+    float m_Value = 0.0f;
+};
+
+class CEngineConsole {
+public:
+    HCONSOLEVAR Find(const char* name) const;
+    void Set(const char* name, const char* value);
+    bool AddCommand(const char* name, LTCommandFn command);
+    bool RemoveCommand(const char* name);
+    // "name args..." runs a command; "name value" sets a variable.
+    bool Run(const char* line);
+
+    void Print(std::string line);
+    std::vector<std::string> GetLines() const;
+    void ClearLines();
+    void SetEcho(bool echo);
+
+private:
+    static std::string Key(const char* name);
+
+    mutable std::recursive_mutex m_Lock;
+    std::map<std::string, std::unique_ptr<LTConsoleVarHandle>> m_Variables;
+    std::map<std::string, LTCommandFn> m_Commands;
+    std::vector<std::string> m_Lines;
+    bool m_bEcho = false;
+};

@@ -1,0 +1,129 @@
+// The headless stand-in for the engine host: publishes the engine interfaces
+// in a master interface database, carries engine messages between the client
+// and the server side, keeps console variables and commands, engine strings,
+// files under the game folder, a small object store, and the one clock.
+//
+// Everything a module sees goes through the interfaces; this header is for
+// the host program and for tests, which drive frames and read what the
+// modules did.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "iltmessage.h"
+#include "ltbasedefs.h"
+#include "iltsoundmgr.h"
+
+class CInterfaceDatabase;
+class ILTServer;
+class ILTClient;
+class ILTCommon;
+class ILTPhysics;
+class ILTModel;
+class ILTSoundMgr;
+class ILTDrawPrim;
+
+// Where a message went.
+enum class EMessageRoute : uint8_t {
+    ToServer,     // ILTClient::SendToServer, delivered to the server shell
+    ToClient,     // ILTServer::SendToClient, delivered to the client shell
+    ToObject,     // ILTServer::SendToObject
+    Positional,   // ILTServer::SendPositionalMessage
+};
+
+// One sent message as the engine recorded it. A redacted message keeps its
+// first 64 bits (group and event id) and its length; the rest is dropped.
+struct CRecordedMessage {
+    EMessageRoute m_Route = EMessageRoute::ToServer;
+    uint32_t m_Flags = 0;
+    HCLIENT m_hClient = nullptr;
+    HOBJECT m_hTarget = nullptr;
+    uint32_t m_SizeBits = 0;
+    bool m_bRedacted = false;
+    std::vector<uint8_t> m_Data; // the bits, low bit first
+
+    uint32_t GetGroup() const;      // first 32 bits, 0 when shorter
+    uint32_t GetEventId() const;    // next 32 bits, 0 when shorter
+    // One line for traces: route, flags, group, event, length; never the
+    // payload of a redacted message.
+    std::string Describe() const;
+};
+
+// A played sound as the sound manager recorded it.
+struct CRecordedSound {
+    PlaySoundInfo m_Info;
+    HLTSOUND m_hSound = nullptr;
+    bool m_bKilled = false;
+};
+
+class CKyvEngine {
+public:
+    CKyvEngine();
+    ~CKyvEngine();
+    CKyvEngine(const CKyvEngine&) = delete;
+    CKyvEngine& operator=(const CKyvEngine&) = delete;
+
+    // The database handed to each module's SetMasterDatabase.
+    CInterfaceDatabase* GetMasterDatabase();
+
+    ILTServer* GetServer();
+    ILTClient* GetClient();
+    ILTCommon* GetCommon();
+    ILTPhysics* GetPhysics();
+    ILTModel* GetModel();
+    ILTSoundMgr* GetSoundMgr();
+    ILTDrawPrim* GetDrawPrim();
+
+    // The in-process client (the local player).
+    HCLIENT GetLocalClient();
+
+    // --- frames -----------------------------------------------------------
+    // One frame: the frame time is measured on the platform clock since the
+    // previous frame; messages queued to the server side are delivered to
+    // the server shell, the server shell updates, then messages queued to
+    // the client side are delivered to the client shell. Main thread only.
+    void RunFrame();
+    uint32_t GetFrameCount() const;
+
+    // --- messages ---------------------------------------------------------
+    // Every message sent through the engine, oldest first.
+    std::vector<CRecordedMessage> GetRecordedMessages() const;
+    void ClearRecordedMessages();
+    // Messages of this group and event id are recorded without their
+    // payload (they carry passwords and the like).
+    void RedactMessages(uint32_t group, uint32_t eventId);
+    // Engine messages alive (writers and readers not yet released).
+    int32_t GetLiveMessageCount() const;
+    // Reads that ran past the end of a message, over all messages.
+    uint64_t GetReadPastEndCount() const;
+    // Messages waiting for delivery.
+    size_t GetQueuedMessageCount() const;
+
+    // --- console ----------------------------------------------------------
+    // Lines printed through PrintToConsole and DebugPrint, oldest first.
+    std::vector<std::string> GetConsoleLines() const;
+    void ClearConsoleLines();
+    // Also write console lines to standard output (the host does).
+    void SetConsoleEcho(bool echo);
+    bool RunConsoleCommand(const char* line);
+
+    // --- strings ----------------------------------------------------------
+    int32_t GetLiveStringCount() const;
+
+    // --- objects ----------------------------------------------------------
+    // A plain object for tests and for the object system to grow from.
+    HOBJECT CreateTestObject(const char* name);
+    bool IsObjectAlive(HOBJECT object) const;
+
+    // --- sound, physics and cache ----------------------------------------
+    std::vector<CRecordedSound> GetRecordedSounds() const;
+    std::vector<std::string> GetCachedFiles() const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_pImpl;
+};

@@ -1,0 +1,180 @@
+#include "KyvTime.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+class ManualClock : public ::testing::Test {
+protected:
+    void SetUp() override { KyvClockSetManual(100000, 1700000000000ULL); }
+    void TearDown() override { KyvClockSetReal(); }
+};
+
+struct Counter {
+    int fired = 0;
+    std::vector<uint32_t> at;
+    void OnTimer(CTimer*)
+    {
+        ++fired;
+        at.push_back(timeGetTime());
+    }
+};
+
+using TimerTest = ManualClock;
+
+TEST_F(TimerTest, FiresOnlyAfterStrictlyMoreThanTheInterval)
+{
+    Counter c;
+    CTimer timer(NewTimerCallback(&c, &Counter::OnTimer), 3000);
+    timer.Tick();
+    EXPECT_EQ(c.fired, 0) << "constructed inactive";
+    timer.Start(true);
+    KyvClockAdvance(3000);
+    timer.Tick();
+    EXPECT_EQ(c.fired, 0) << "not at t + 3000";
+    KyvClockAdvance(1);
+    timer.Tick();
+    EXPECT_EQ(c.fired, 1) << "at t + 3001";
+    EXPECT_FALSE(timer.IsActive()) << "one-shot";
+    KyvClockAdvance(10000);
+    timer.Tick();
+    EXPECT_EQ(c.fired, 1);
+}
+
+TEST_F(TimerTest, RepeatingTimerCatchesUpOncePerTick)
+{
+    Counter c;
+    CTimer timer(NewTimerCallback(&c, &Counter::OnTimer), 100);
+    timer.SetOneShot(false);
+    timer.Start(true);
+    KyvClockAdvance(1000); // ten intervals without a tick
+    for (int i = 0; i < 12; ++i)
+        timer.Tick();
+    // last tick advances 100 per firing; it fires while now - last > 100.
+    EXPECT_EQ(c.fired, 9);
+    EXPECT_EQ(timer.GetLastTick(), 100000u + 900u);
+    EXPECT_EQ(timer.GetElapsed(), 100u);
+}
+
+TEST_F(TimerTest, RestartAndElapsed)
+{
+    CTimer timer(nullptr, 50);
+    timer.Start(true);
+    KyvClockAdvance(30);
+    EXPECT_EQ(timer.GetElapsed(), 30u);
+    timer.Restart(70);
+    EXPECT_EQ(timer.GetElapsed(), 0u);
+    EXPECT_EQ(timer.GetInterval(), 70u);
+    KyvClockAdvance(71);
+    timer.Tick(); // no callback: nothing to call, the timer still runs out
+    EXPECT_FALSE(timer.IsActive());
+}
+
+TEST(TimerWrap, KeepsRunningAcrossTheClockWrap)
+{
+    // timeGetTime wraps after 49.7 days; a timer started just before must
+    // still fire after.
+    KyvClockSetManual(0xFFFFFF00u, 1700000000000ULL);
+    Counter c;
+    CTimer timer(NewTimerCallback(&c, &Counter::OnTimer), 0x200);
+    timer.Start(true);
+    KyvClockAdvance(0x201);
+    EXPECT_LT(timeGetTime(), 0x200u);
+    timer.Tick();
+    EXPECT_EQ(c.fired, 1);
+    KyvClockSetReal();
+}
+
+struct SelfDeleting {
+    CTimerList* list;
+    CTimer* timer = nullptr;
+    int fired = 0;
+    void OnTimer(CTimer* t)
+    {
+        ++fired;
+        list->Remove(t);
+        delete t;
+        timer = nullptr;
+    }
+};
+
+TEST_F(TimerTest, ListTicksInOrderAndSurvivesRemovalFromCallbacks)
+{
+    CTimerList list;
+    Counter a, b;
+    SelfDeleting d{&list};
+    CTimer ta(NewTimerCallback(&a, &Counter::OnTimer), 10);
+    d.timer = new CTimer(NewTimerCallback(&d, &SelfDeleting::OnTimer), 10);
+    CTimer tb(NewTimerCallback(&b, &Counter::OnTimer), 10);
+    for (CTimer* t : {&ta, d.timer, &tb}) {
+        t->SetOneShot(false);
+        t->Start(true);
+        EXPECT_EQ(IntVectorFindOrAdd(list, t), t);
+    }
+    IntVectorFindOrAdd(list, &ta);
+    EXPECT_EQ(list.GetCount(), 3u) << "a listed timer is not added twice";
+
+    KyvClockAdvance(11);
+    list.Update(); // d deletes itself in its callback; b is still ticked
+    EXPECT_EQ(a.fired, 1);
+    EXPECT_EQ(d.fired, 1);
+    EXPECT_EQ(b.fired, 1);
+    EXPECT_EQ(list.GetCount(), 2u);
+
+    list.QueueRemove(&ta);
+    KyvClockAdvance(11);
+    list.Update();
+    EXPECT_EQ(a.fired, 1) << "a queued timer is not ticked again";
+    EXPECT_EQ(b.fired, 2);
+    EXPECT_FALSE(list.Contains(&ta));
+    IntVectorRemove(list, &tb);
+    IntVectorRemove(list, &tb);
+    EXPECT_EQ(list.GetCount(), 0u);
+}
+
+TEST_F(TimerTest, ModuleWideList)
+{
+    EXPECT_EQ(CTimerList::GetInstance(), nullptr);
+    CTimerList* list = CTimerList::CreateInstance();
+    EXPECT_EQ(CTimerList::GetInstance(), list);
+    CTimerList::DestroyInstance();
+    EXPECT_EQ(CTimerList::GetInstance(), nullptr);
+}
+
+TEST_F(TimerTest, StopwatchAndCountdown)
+{
+    EXPECT_EQ(GetPerfTicksPerMs(), KYV_PERF_FREQUENCY / 1000);
+    CPerfTimer watch;
+    watch.Start();
+    KyvClockAdvance(250);
+    EXPECT_EQ(watch.GetElapsedMs(), 250);
+
+    CCountdownTimer countdown;
+    countdown.Start(1000);
+    KyvClockAdvance(400);
+    EXPECT_EQ(countdown.GetRemaining(), 600);
+    KyvClockAdvance(600);
+    EXPECT_EQ(countdown.GetRemaining(), 0);
+    KyvClockAdvance(5000);
+    EXPECT_EQ(countdown.GetRemaining(), 0) << "never negative";
+    countdown.Start(1000);
+    countdown.Reset();
+    EXPECT_EQ(countdown.GetRemaining(), 0);
+
+    EXPECT_FLOAT_EQ(GetTimeSeconds(), static_cast<float>(timeGetTime() * 0.001));
+}
+
+TEST(Locks, RecursiveForTheOwner)
+{
+    CRITICAL_SECTION* lock = CreateLock();
+    ASSERT_NE(lock, nullptr);
+    Lock(lock);
+    Lock(lock);
+    EXPECT_EQ(Unlock(lock), 0);
+    EXPECT_EQ(Unlock(lock), 0);
+    DestroyLock(lock);
+}
+
+} // namespace

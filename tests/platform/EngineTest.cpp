@@ -1,0 +1,503 @@
+// The headless engine: messages, transport, console, strings, files, objects.
+#include <gtest/gtest.h>
+
+#include "KyvEngine.h"
+#include "ModuleBinding.h"
+#include "iclientshell.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltdrawprim.h"
+#include "iltmodel.h"
+#include "iltphysics.h"
+#include "iltserver.h"
+#include "iltsoundmgr.h"
+#include "iservershell.h"
+#include "kyvwin.h"
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+IMessageWriter* NewMessage(CKyvEngine& engine)
+{
+    IMessageWriter* writer = nullptr;
+    EXPECT_EQ(engine.GetCommon()->CreateMessage(&writer), LT_OK);
+    writer->AddRef();
+    return writer;
+}
+
+IMessageReader* ReaderOf(IMessageWriter* writer)
+{
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    return reader;
+}
+
+} // namespace
+
+TEST(EngineMessage, EveryWriteReadsBackInOrderAfterSeekingToZero)
+{
+    CKyvEngine engine;
+    HOBJECT object = engine.CreateTestObject("door");
+    HSTRING text = engine.GetServer()->CreateString("handle text");
+    const uint8_t raw[3] = {0xA5, 0x5A, 0x07};
+
+    IMessageWriter* writer = NewMessage(engine);
+    writer->WriteBits(1, 1);
+    writer->WriteBits(0x5, 3);
+    writer->WriteBits(0xDEADBEEF, 32);
+    writer->WriteBits(0xFFFFFFFF, 7); // only the low 7 bits are kept
+    writer->WriteBits64(0x0123456789ABCDEFull, 64);
+    writer->WriteBits64(0x1FFFFFFFFull, 33);
+    writer->WriteData(raw, 19);
+    writer->WriteString("plain text");
+    writer->WriteString(nullptr);
+    writer->WriteStringHandle(text);
+    writer->WriteObject(object);
+    writer->WriteObject(nullptr);
+    EXPECT_EQ(writer->Size(), 1u + 3 + 32 + 7 + 64 + 33 + 19 + 11 * 8 + 8 + 12 * 8 + 32 + 32);
+
+    IMessageReader* reader = ReaderOf(writer);
+    reader->ReadBits(20); // move away, then rewind
+    reader->SeekTo(0);
+    EXPECT_EQ(reader->ReadBits(1), 1u);
+    EXPECT_EQ(reader->ReadBits(3), 5u);
+    EXPECT_EQ(reader->ReadBits(32), 0xDEADBEEFu);
+    EXPECT_EQ(reader->ReadBits(7), 0x7Fu);
+    EXPECT_EQ(reader->ReadBits64(64), 0x0123456789ABCDEFull);
+    EXPECT_EQ(reader->ReadBits64(33), 0x1FFFFFFFFull);
+    uint8_t data[3] = {0, 0, 0xF8};
+    reader->ReadData(data, 19);
+    EXPECT_EQ(data[0], 0xA5);
+    EXPECT_EQ(data[1], 0x5A);
+    EXPECT_EQ(data[2], 0xFF); // the low three bits read, the others kept
+    char buffer[32];
+    EXPECT_EQ(reader->ReadString(buffer, sizeof(buffer)), 10u);
+    EXPECT_STREQ(buffer, "plain text");
+    EXPECT_EQ(reader->ReadString(buffer, sizeof(buffer)), 0u);
+    EXPECT_STREQ(buffer, "");
+    HSTRING copy = reader->ReadStringHandle();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(engine.GetServer()->GetStringData(copy), "handle text");
+    EXPECT_EQ(reader->ReadObject(), object);
+    EXPECT_EQ(reader->ReadObject(), nullptr);
+    EXPECT_EQ(reader->Tell(), reader->Size());
+    EXPECT_EQ(engine.GetReadPastEndCount(), 0u);
+
+    engine.GetServer()->FreeString(copy);
+    engine.GetServer()->FreeString(text);
+    reader->Release();
+    writer->Release();
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+    EXPECT_EQ(engine.GetLiveStringCount(), 0);
+}
+
+TEST(EngineMessage, ReadsPastTheEndGiveZeroAndAreCounted)
+{
+    CKyvEngine engine;
+    IMessageWriter* writer = NewMessage(engine);
+    writer->WriteBits(0xABC, 12);
+    writer->WriteString("abc");
+    IMessageReader* reader = ReaderOf(writer);
+
+    EXPECT_EQ(reader->ReadBits(8), 0xBCu);
+    EXPECT_EQ(reader->ReadBits(8), 0x1Au); // 4 bits of 0xA, then 4 of 'a'
+    reader->SeekTo(12 + 32);
+    EXPECT_EQ(reader->ReadBits(32), 0u);
+    EXPECT_EQ(reader->ReadBits64(64), 0u);
+    EXPECT_EQ(engine.GetReadPastEndCount(), 2u);
+
+    reader->SeekTo(1000); // clamped to the end
+    EXPECT_EQ(reader->Tell(), reader->Size());
+    char buffer[4] = {'x', 'x', 'x', 'x'};
+    EXPECT_EQ(reader->ReadString(buffer, sizeof(buffer)), 0u);
+    EXPECT_STREQ(buffer, "");
+    EXPECT_EQ(reader->ReadObject(), nullptr);
+    EXPECT_EQ(engine.GetReadPastEndCount(), 4u);
+    reader->Release();
+    writer->Release();
+}
+
+TEST(EngineMessage, LongStringIsCutToTheBufferAndTheRestSkipped)
+{
+    CKyvEngine engine;
+    IMessageWriter* writer = NewMessage(engine);
+    writer->WriteString("0123456789");
+    writer->WriteBits(77, 32);
+    IMessageReader* reader = ReaderOf(writer);
+    char buffer[5];
+    EXPECT_EQ(reader->ReadString(buffer, sizeof(buffer)), 10u);
+    EXPECT_STREQ(buffer, "0123");
+    EXPECT_EQ(reader->ReadBits(32), 77u);
+    reader->Release();
+    writer->Release();
+}
+
+namespace {
+
+class CRecordingServerShell final : public IServerShell {
+public:
+    const char* GetClassName() override { return "CRecordingServerShell"; }
+    LTRESULT OnServerInitialized() override { return LT_OK; }
+    void OnServerTerm() override {}
+    uint32_t OnEngineQuery1(void*) override { return 0; }
+    void OnAddClient(HCLIENT) override {}
+    void OnRemoveClient(HCLIENT) override {}
+    void ResetLiteObjects(void*) override {}
+    void PrepareWorld() override {}
+    ILTBaseClass* OnClientEnterWorld(HCLIENT) override { return nullptr; }
+    void ResetObjectManager(void*) override {}
+    void Update(float frameTime) override
+    {
+        ++m_Updates;
+        m_LastFrameTime = frameTime;
+    }
+    void OnMessage(HCLIENT client, IMessageReader* message) override
+    {
+        m_Client = client;
+        message->SeekTo(0);
+        m_Received.push_back({message->ReadBits(32), message->ReadBits(32)});
+        // Answer on the client side, as a spec would.
+        if (m_pServer) {
+            IMessageWriter* answer = nullptr;
+            m_pCommon->CreateMessage(&answer);
+            answer->AddRef();
+            answer->WriteBits(7, 32);
+            answer->WriteBits(m_Received.back().second + 1, 32);
+            IMessageReader* reader = answer->CreateReader();
+            reader->AddRef();
+            m_pServer->SendToClient(reader, nullptr, MESSAGE_GUARANTEED);
+            reader->Release();
+            answer->Release();
+        }
+    }
+    void OnEngineNotice2(void*, void*) override {}
+    void OnEngineNotice0() override {}
+    void CacheFiles() override {}
+    void SeedRandom(uint32_t) override {}
+    uint32_t OnEngineQuery2(void*, void*) override { return 0; }
+    uint32_t OnEngineQuery3(void*, void*, void*) override { return 0; }
+
+    ILTServer* m_pServer = nullptr;
+    ILTCommon* m_pCommon = nullptr;
+    HCLIENT m_Client = nullptr;
+    int m_Updates = 0;
+    float m_LastFrameTime = -1.0f;
+    std::vector<std::pair<uint32_t, uint32_t>> m_Received;
+};
+
+class CRecordingClientShell final : public IClientShell {
+public:
+    const char* GetClassName() override { return "CRecordingClientShell"; }
+    void OnMessage(IMessageReader* message) override
+    {
+        message->SeekTo(0);
+        m_Received.push_back({message->ReadBits(32), message->ReadBits(32)});
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> m_Received;
+};
+
+void SendRequest(CKyvEngine& engine, uint32_t eventId, const char* secret = nullptr)
+{
+    IMessageWriter* writer = nullptr;
+    engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(6, 32);
+    writer->WriteBits(eventId, 32);
+    if (secret)
+        writer->WriteString(secret);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    engine.GetClient()->SendToServer(reader, MESSAGE_GUARANTEED);
+    reader->Release();
+    writer->Release();
+}
+
+} // namespace
+
+TEST(EngineTransport, RequestsReachTheServerShellAndNotificationsTheClientShell)
+{
+    KyvClockSetManual(1000, 1700000000000ULL);
+    CKyvEngine engine;
+    CRecordingServerShell server;
+    server.m_pServer = engine.GetServer();
+    server.m_pCommon = engine.GetCommon();
+    CRecordingClientShell client;
+    engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
+    engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+
+    SendRequest(engine, 100);
+    SendRequest(engine, 200);
+    EXPECT_TRUE(server.m_Received.empty()); // nothing before the frame
+    EXPECT_EQ(engine.GetQueuedMessageCount(), 2u);
+
+    KyvClockAdvance(50);
+    engine.RunFrame();
+    EXPECT_EQ(server.m_Received, (std::vector<std::pair<uint32_t, uint32_t>>{{6, 100}, {6, 200}}));
+    EXPECT_EQ(server.m_Client, engine.GetLocalClient());
+    EXPECT_EQ(client.m_Received, (std::vector<std::pair<uint32_t, uint32_t>>{{7, 101}, {7, 201}}));
+    EXPECT_EQ(server.m_Updates, 1);
+    EXPECT_FLOAT_EQ(server.m_LastFrameTime, 0.05f);
+    EXPECT_FLOAT_EQ(engine.GetServer()->GetFrameTime(), 0.05f);
+    EXPECT_FLOAT_EQ(engine.GetServer()->GetTime(), 0.05f);
+
+    const std::vector<CRecordedMessage> recorded = engine.GetRecordedMessages();
+    ASSERT_EQ(recorded.size(), 4u);
+    EXPECT_EQ(recorded[0].m_Route, EMessageRoute::ToServer);
+    EXPECT_EQ(recorded[0].m_Flags, MESSAGE_GUARANTEED);
+    EXPECT_EQ(recorded[2].m_Route, EMessageRoute::ToClient);
+    EXPECT_EQ(recorded[2].GetGroup(), 7u);
+    EXPECT_EQ(recorded[2].GetEventId(), 101u);
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+
+    engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+    engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+    KyvClockSetReal();
+}
+
+TEST(EngineTransport, WorkerThreadsEnqueueAndTheMainThreadDelivers)
+{
+    CKyvEngine engine;
+    CRecordingServerShell server;
+    engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
+
+    std::vector<std::thread> workers;
+    for (uint32_t t = 0; t < 4; ++t)
+        workers.emplace_back([&engine, t] {
+            for (uint32_t i = 0; i < 50; ++i)
+                SendRequest(engine, t * 1000 + i);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    engine.RunFrame();
+    ASSERT_EQ(server.m_Received.size(), 200u);
+    // Each sender's messages keep their order.
+    std::vector<uint32_t> last(4, 0);
+    for (const auto& [group, event] : server.m_Received) {
+        const uint32_t sender = event / 1000;
+        EXPECT_GE(event % 1000 + 1, last[sender]);
+        last[sender] = event % 1000 + 1;
+    }
+    engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+}
+
+TEST(EngineTransport, RedactedMessagesAreRecordedWithoutTheirPayload)
+{
+    CKyvEngine engine;
+    CRecordingServerShell server;
+    engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
+    engine.RedactMessages(6, 42);
+
+    SendRequest(engine, 42, "hunter2");
+    SendRequest(engine, 43, "visible");
+    engine.RunFrame();
+
+    ASSERT_EQ(server.m_Received.size(), 2u); // the shell still gets everything
+    const std::vector<CRecordedMessage> recorded = engine.GetRecordedMessages();
+    ASSERT_EQ(recorded.size(), 2u);
+    EXPECT_TRUE(recorded[0].m_bRedacted);
+    EXPECT_EQ(recorded[0].m_Data.size(), 8u);
+    EXPECT_EQ(recorded[0].GetEventId(), 42u);
+    EXPECT_EQ(recorded[0].Describe().find("hunter2"), std::string::npos);
+    const std::string kept(recorded[1].m_Data.begin(), recorded[1].m_Data.end());
+    EXPECT_FALSE(recorded[1].m_bRedacted);
+    EXPECT_NE(kept.find("visible"), std::string::npos);
+    engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+}
+
+TEST(EngineMaster, PublishesEveryEngineInterfaceUnderItsName)
+{
+    CKyvEngine engine;
+    CInterfaceDatabase* master = engine.GetMasterDatabase();
+    struct Case {
+        const char* name;
+        uint32_t version;
+        IBase* expected;
+    };
+    const Case cases[] = {
+        {"ILTServer.Default", 404, engine.GetServer()},
+        {"ILTClient.Default", 404, engine.GetClient()},
+        {"ILTCommon.Server", 4, engine.GetCommon()},
+        {"ILTPhysics.Server", 0, engine.GetPhysics()},
+        {"ILTModel.Server", 0, engine.GetModel()},
+        {"ILTSoundMgr.Server", 0, engine.GetSoundMgr()},
+        {"ILTDrawPrim.Default", 0, engine.GetDrawPrim()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CInterfaceNameMgr* entry = master->FindEntry(c.name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->GetVersion(), c.version);
+        EXPECT_EQ(entry->GetCurrent(), c.expected);
+    }
+    EXPECT_EQ(engine.GetServer()->GetSoundManager(), engine.GetSoundMgr());
+}
+
+TEST(EngineConsole, VariablesCommandsAndCapturedLines)
+{
+    CKyvEngine engine;
+    ILTServer* server = engine.GetServer();
+    ILTClient* client = engine.GetClient();
+
+    EXPECT_EQ(server->FindConsoleVariable("DebugLevel"), nullptr);
+    EXPECT_EQ(server->SetConsoleVariable("DebugLevel", "4.9"), LT_OK);
+    HCONSOLEVAR level = client->FindConsoleVariable("debuglevel"); // any case
+    ASSERT_NE(level, nullptr);
+    EXPECT_FLOAT_EQ(client->GetConsoleVariableFloat(level), 4.9f);
+    EXPECT_TRUE(engine.RunConsoleCommand("DebugLevel 5"));
+    EXPECT_FLOAT_EQ(server->GetConsoleVariableFloat(level), 5.0f);
+    server->SetConsoleVariable("Name", "text");
+    EXPECT_FLOAT_EQ(server->GetConsoleVariableFloat(server->FindConsoleVariable("Name")), 0.0f);
+    EXPECT_STREQ(server->GetConsoleVariableString(server->FindConsoleVariable("Name")), "text");
+
+    static std::vector<std::string> s_Args;
+    s_Args.clear();
+    auto command = [](int argc, char** argv) {
+        for (int i = 0; i < argc; ++i)
+            s_Args.push_back(argv[i]);
+    };
+    EXPECT_EQ(client->RegisterConsoleCommand("Teleport", command), LT_OK);
+    EXPECT_EQ(client->RegisterConsoleCommand("teleport", command), LT_ALREADYEXISTS);
+    EXPECT_EQ(client->RunConsoleCommand("teleport 10 \"two words\""), LT_OK);
+    EXPECT_EQ(s_Args, (std::vector<std::string>{"10", "two words"}));
+    EXPECT_EQ(client->UnregisterConsoleCommand("Teleport"), LT_OK);
+    EXPECT_EQ(client->RunConsoleCommand("teleport"), LT_NOTFOUND);
+
+    server->PrintToConsole("OnAddClient(%d)", 3);
+    client->DebugPrint("%s interface not properly initialized.\n", "ILTModel");
+    EXPECT_EQ(engine.GetConsoleLines(),
+              (std::vector<std::string>{"OnAddClient(3)", "ILTModel interface not properly initialized.\n"}));
+    engine.ClearConsoleLines();
+    EXPECT_TRUE(engine.GetConsoleLines().empty());
+}
+
+TEST(EngineStrings, LiveCountFollowsCreateAndFree)
+{
+    CKyvEngine engine;
+    ILTServer* server = engine.GetServer();
+    HSTRING a = server->CreateString("a");
+    HSTRING b = engine.GetClient()->CreateString("b");
+    EXPECT_EQ(server->CreateString(nullptr), nullptr);
+    EXPECT_EQ(engine.GetLiveStringCount(), 2);
+    EXPECT_STREQ(server->GetStringData(b), "b");
+    server->FreeString(a);
+    server->FreeString(a); // a second free is ignored
+    EXPECT_EQ(server->GetStringData(a), nullptr);
+    EXPECT_EQ(engine.GetLiveStringCount(), 1);
+    server->FreeString(b);
+    EXPECT_EQ(engine.GetLiveStringCount(), 0);
+}
+
+TEST(EngineFiles, OpenFileReadsUnderTheGameFolderWithBackslashesAndAnyCase)
+{
+    const fs::path folder = fs::temp_directory_path() / ("kyv_engine_files_" + std::to_string(::getpid()));
+    fs::create_directories(folder / "Attributes");
+    std::ofstream(folder / "Attributes" / "Skills.txt") << "0123456789";
+    KyvSetGameFolder(folder.c_str());
+
+    CKyvEngine engine;
+    ILTStream* stream = nullptr;
+    ASSERT_EQ(engine.GetServer()->OpenFile("attributes\\SKILLS.txt", &stream), LT_OK);
+    uint32_t length = 0;
+    EXPECT_EQ(stream->GetLen(&length), LT_OK);
+    EXPECT_EQ(length, 10u);
+    char data[4] = {};
+    EXPECT_EQ(stream->Read(data, 4), LT_OK);
+    EXPECT_EQ(std::string(data, 4), "0123");
+    EXPECT_EQ(stream->SeekTo(8), LT_OK);
+    EXPECT_EQ(stream->Read(data, 4), LT_ERROR); // only two remain
+    EXPECT_EQ(std::string(data, 4), std::string("89\0\0", 4));
+    stream->Release();
+
+    EXPECT_EQ(engine.GetClient()->OpenFile("Attributes\\Missing.txt", &stream), LT_MISSINGFILE);
+    EXPECT_EQ(stream, nullptr);
+
+    KyvSetGameFolder(nullptr);
+    fs::remove_all(folder);
+}
+
+namespace {
+
+class CTestLink final : public LTObjRefLink {
+public:
+    void OnObjectRemoved() override
+    {
+        ++m_Notices;
+        Unlink();
+    }
+    int m_Notices = 0;
+};
+
+} // namespace
+
+TEST(EngineObjects, RemovalNotifiesEveryLinkAndInvalidatesTheHandle)
+{
+    CKyvEngine engine;
+    ILTServer* server = engine.GetServer();
+    HOBJECT door = engine.CreateTestObject("jiashui001");
+    HOBJECT other = engine.CreateTestObject("jiashui001");
+    CTestLink first, second, elsewhere;
+    EXPECT_EQ(server->AddObjectLink(door, &first), LT_OK);
+    EXPECT_EQ(engine.GetClient()->AddObjectLink(door, &second), LT_OK);
+    EXPECT_EQ(server->AddObjectLink(other, &elsewhere), LT_OK);
+
+    HOBJECT found[1] = {};
+    uint32_t total = 0;
+    EXPECT_EQ(server->FindNamedObjects("jiashui001", found, 1, &total), LT_OK);
+    EXPECT_EQ(total, 2u);
+    EXPECT_EQ(found[0], door);
+
+    EXPECT_EQ(engine.GetCommon()->SetObjectFlags(door, OFT_Flags, 0xFF, 1), LT_OK);
+    uint32_t flags = 0;
+    EXPECT_EQ(engine.GetCommon()->GetObjectFlags(door, OFT_Flags, &flags), LT_OK);
+    EXPECT_EQ(flags, 1u);
+    EXPECT_EQ(engine.GetCommon()->SetObjectFlags(door, OFT_Count, 1, 1), LT_INVALIDPARAMS);
+
+    EXPECT_EQ(server->RemoveObject(door), LT_OK);
+    EXPECT_EQ(first.m_Notices, 1);
+    EXPECT_EQ(second.m_Notices, 1);
+    EXPECT_EQ(elsewhere.m_Notices, 0);
+    EXPECT_FALSE(first.IsLinked());
+    EXPECT_FALSE(engine.IsObjectAlive(door));
+    EXPECT_EQ(server->RemoveObject(door), LT_INVALIDPARAMS);
+    LTVector position;
+    EXPECT_EQ(server->GetObjectPos(door, &position), LT_INVALIDPARAMS);
+    EXPECT_EQ(server->AddObjectLink(door, &first), LT_INVALIDPARAMS);
+
+    // A reference to a removed object reads back as no object.
+    IMessageWriter* writer = NewMessage(engine);
+    writer->WriteObject(other);
+    IMessageReader* reader = ReaderOf(writer);
+    server->RemoveObject(other);
+    EXPECT_EQ(reader->ReadObject(), nullptr);
+    EXPECT_EQ(elsewhere.m_Notices, 1);
+    reader->Release();
+    writer->Release();
+}
+
+TEST(EngineSound, PlayedSoundsAreRecordedAndKilledByHandle)
+{
+    CKyvEngine engine;
+    ILTSoundMgr* sound = engine.GetServer()->GetSoundManager();
+    PlaySoundInfo info;
+    info.m_dwFlags = PLAYSOUND_GETHANDLE | PLAYSOUND_CTRL_VOL | PLAYSOUND_AMBIENT;
+    std::strcpy(info.m_szSoundName, "Snd\\door.wav");
+    info.m_nVolume = 80;
+    HLTSOUND handle = nullptr;
+    EXPECT_EQ(sound->PlaySound(&info, &handle), LT_OK);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(sound->KillSound(handle), LT_OK);
+    EXPECT_EQ(sound->KillSound(handle), LT_INVALIDPARAMS);
+    const std::vector<CRecordedSound> played = engine.GetRecordedSounds();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_STREQ(played[0].m_Info.m_szSoundName, "Snd\\door.wav");
+    EXPECT_EQ(played[0].m_Info.m_nVolume, 80);
+    EXPECT_TRUE(played[0].m_bKilled);
+}

@@ -1,0 +1,110 @@
+// Small types between the engine's interfaces and the rest of the module: the
+// engine message holder, the object reference that the engine clears, the
+// rotation and matrix conversions, two vector functions, the bounded text
+// formatter and two tests of the character appearance code.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "iltmessage.h"
+#include "ltbasedefs.h"
+#include "ltobjreflink.h"
+
+// Keeps one reference to an engine message (a writer or a reader) while it
+// is built and sent.
+class CMessageRef {
+public:
+    CMessageRef() = default;
+    ~CMessageRef();
+    CMessageRef(const CMessageRef&) = delete;
+    CMessageRef& operator=(const CMessageRef&) = delete;
+
+    // A new writer from the common interface; the holder stays empty when
+    // none can be made.
+    void Create();
+    // The writer's reader, with a reference taken, into 'read' (emptied
+    // first); empty when this holds no writer.
+    void GetRead(CMessageRef& read) const;
+    // Releases the held message; answers the release's result, 0 when empty.
+    uint32_t Release();
+
+    bool IsEmpty() const { return !m_pWriter && !m_pReader; }
+    IMessageWriter* Writer() const { return m_pWriter; }
+    IMessageReader* Reader() const { return m_pReader; }
+
+private:
+    IMessageWriter* m_pWriter = nullptr;
+    IMessageReader* m_pReader = nullptr;
+};
+
+// A reference to an engine object that the engine empties when the object
+// goes away. Unlinked references point both links at themselves.
+class LTObjRef : public LTObjRefLink {
+public:
+    LTObjRef() = default;
+    explicit LTObjRef(HOBJECT object) { SetObject(object); }
+    LTObjRef(const LTObjRef& other) : LTObjRefLink() { SetObject(other.m_hObject); }
+    LTObjRef& operator=(const LTObjRef& other)
+    {
+        if (this != &other)
+            SetObject(other.m_hObject);
+        return *this;
+    }
+    LTObjRef& operator=(HOBJECT object)
+    {
+        SetObject(object);
+        return *this;
+    }
+    ~LTObjRef() override;
+
+    void OnObjectRemoved() override;
+
+    // Registers with the engine for the object (server interface first, the
+    // client's when no server is bound). With neither bound nothing changes;
+    // a null handle or a refusal leaves the reference empty.
+    void SetObject(HOBJECT object);
+    void Clear();
+    HOBJECT GetObject() const { return m_hObject; }
+    operator HOBJECT() const { return m_hObject; }
+
+protected:
+    HOBJECT m_hObject = nullptr;
+};
+
+class LTObjRefNotifier;
+
+// Told when the object of a notifying reference goes away.
+class ILTObjRefReceiver {
+public:
+    virtual void OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object) = 0;
+
+protected:
+    ~ILTObjRefReceiver() = default;
+};
+
+class LTObjRefNotifier : public LTObjRef {
+public:
+    explicit LTObjRefNotifier(ILTObjRefReceiver* receiver = nullptr) : m_pReceiver(receiver) {}
+    void SetReceiver(ILTObjRefReceiver* receiver) { m_pReceiver = receiver; }
+    void OnObjectRemoved() override;
+    using LTObjRef::operator=;
+
+private:
+    ILTObjRefReceiver* m_pReceiver;
+};
+
+void QuaternionToMatrix(const LTRotation& rotation, LTMatrix& matrix);
+void MatrixToQuaternion(LTRotation& rotation, const LTMatrix& matrix);
+void Vec3Subtract(const LTVector& a, const LTVector& b, LTVector& out);
+float Vec3Length(const LTVector& v);
+
+// Formats into the buffer and always terminates it in its last byte; a size
+// of 0 writes nothing. For the module's own formats only.
+void FormatText(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// Component types that are attached as models of their own: head, the two
+// shoulders, the three weapons and the pet.
+bool IsObjectComponentType(uint32_t type);
+// The nine base pieces of a character model, compared with case.
+bool IsBasePieceName(const char* name);

@@ -1,0 +1,83 @@
+// Small text and numeric utilities of the module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ltbasedefs.h"
+
+// Replaces the first occurrence of 'placeholder' in 'text' by a value; no
+// occurrence leaves the text unchanged.
+void ReplaceFirstText(std::string& text, const char* placeholder, const char* value);
+void ReplaceFirstInt(std::string& text, const char* placeholder, int32_t value);     // "%d"
+void ReplaceFirstFloat(std::string& text, const char* placeholder, float value);     // "%f"
+
+// Cuts 'text' at every separator and appends each piece, empty ones
+// included; answers the number of fields in 'out'.
+size_t SplitString(const std::string& text, std::vector<std::string>& out, char separator);
+// Splits at any of the delimiters (runs count as one) and appends each token
+// converted with atoi; only the first 511 characters are looked at. Answers 1.
+int ParseIntList(const char* text, const char* delimiters, std::vector<int32_t>& out);
+// The path without its extension (from the last ".") and without its folders
+// (up to the last "/", then up to the last "\"). Answers true.
+bool GetFileBaseName(const char* path, std::string& out);
+// A comparison of two names without regard to case, for sorting.
+int CompareNamesNoCase(const char* a, const char* b);
+// The bucket hash of the case-insensitive name maps: h * 13 + upper(c) - 64.
+uint32_t HashNameNoCase(const char* text);
+
+// A text with its hash (hash * 31 + upper(c)); the token does not own it.
+struct HashedToken {
+    uint32_t m_Hash = 0;
+    const char* m_pText = "";
+
+    HashedToken() = default;
+    explicit HashedToken(const char* text) : m_pText(text ? text : "") { Init(); }
+    void Init();
+};
+
+struct TokenList {
+    static constexpr uint32_t kMaxTokens = 64;
+
+    // Takes at most 64 texts; a null text becomes the empty token.
+    TokenList(uint32_t count, const char* const* texts);
+
+    uint32_t m_Count = 0;
+    HashedToken m_Tokens[kMaxTokens];
+};
+
+// The animation-key names the game objects' parser compares against: "fire",
+// "preparation", "continuestart", "play_specialfx_key", "snd", "end",
+// "emoteend", "trumpend", "continue", "readyend", "woundend", "createend",
+// "standbyend", "continueend". Hashed at load.
+enum EAnimationKey : uint32_t {
+    kAnimKeyFire,
+    kAnimKeyPreparation,
+    kAnimKeyContinueStart,
+    kAnimKeyPlaySpecialFx,
+    kAnimKeySound,
+    kAnimKeyEnd,
+    kAnimKeyEmoteEnd,
+    kAnimKeyTrumpEnd,
+    kAnimKeyContinue,
+    kAnimKeyReadyEnd,
+    kAnimKeyWoundEnd,
+    kAnimKeyCreateEnd,
+    kAnimKeyStandbyEnd,
+    kAnimKeyContinueEnd,
+    kAnimKeyCount,
+};
+void InitAnimationKeyTokens();
+const HashedToken& GetAnimationKeyToken(EAnimationKey key);
+
+// r, g, b truncated toward zero and packed as 5-6-5 bits.
+uint16_t PackColor565(const LTVector& color);
+// The angle between two vectors in radians.
+float VectorAngle(const LTVector& a, const LTVector& b);
+// A console variable's value through the client interface, 0 when missing.
+float GetConsoleFloat(const char* name);
+// True when mask is 1, else whether bit (bit & 31) of the mask is set.
+bool MaskAllows(int32_t bit, int32_t mask);
+// True when b is 3 or a equals b.
+bool MatchOrBoth(int32_t a, int32_t b);

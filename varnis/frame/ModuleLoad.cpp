@@ -1,0 +1,129 @@
+// The module's load and unload sequence.
+#include "ModuleLoad.h"
+
+#include <memory>
+#include <vector>
+
+#include "EngineInterfaces.h"
+#include "FrameUtil.h"
+#include "InstanceHandleServer.h"
+#include "ModuleBinding.h"
+#include "ServerClock.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltdrawprim.h"
+#include "iltmodel.h"
+#include "iltphysics.h"
+#include "iltserver.h"
+#include "iltsoundmgr.h"
+
+ILTServer* g_pLTServer = nullptr;
+ILTCommon* g_pLTCommon = nullptr;
+ILTPhysics* g_pLTPhysics = nullptr;
+ILTModel* g_pLTModel = nullptr;
+ILTSoundMgr* g_pLTSoundMgr = nullptr;
+ILTClient* g_pLTClient = nullptr;
+ILTDrawPrim* g_pLTDrawPrim = nullptr;
+ILTServer* g_pClassLTServer = nullptr;
+ILTCommon* g_pClassLTCommon = nullptr;
+ILTServer* g_pObjRefLTServer = nullptr;
+ILTClient* g_pObjRefLTClient = nullptr;
+
+CInstanceHandleServer g_InstanceHandleServer;
+
+namespace {
+
+// What the load built, in build order; unload destroys it backwards.
+class CModuleObjects {
+public:
+    template <typename T, typename... Args>
+    T* Make(Args&&... args)
+    {
+        auto object = std::make_unique<TOwned<T>>(std::forward<Args>(args)...);
+        T* raw = &object->m_Object;
+        m_Objects.push_back(std::move(object));
+        return raw;
+    }
+    void DestroyAll()
+    {
+        while (!m_Objects.empty())
+            m_Objects.pop_back();
+    }
+    bool IsEmpty() const { return m_Objects.empty(); }
+
+private:
+    struct IOwned {
+        virtual ~IOwned() = default;
+    };
+    template <typename T>
+    struct TOwned final : IOwned {
+        template <typename... Args>
+        explicit TOwned(Args&&... args) : m_Object(std::forward<Args>(args)...) {}
+        T m_Object;
+    };
+    std::vector<std::unique_ptr<IOwned>> m_Objects;
+};
+
+// A module-wide object that a global points at while it lives.
+template <typename T>
+class TGlobalInstance {
+public:
+    explicit TGlobalInstance(T** global) : m_ppGlobal(global) { *m_ppGlobal = &m_Object; }
+    ~TGlobalInstance() { *m_ppGlobal = nullptr; }
+
+private:
+    T** m_ppGlobal;
+    T m_Object;
+};
+
+CModuleObjects* g_pModuleObjects = nullptr;
+
+} // namespace
+
+void VarnisModuleLoad()
+{
+    if (g_pModuleObjects)
+        return;
+    g_pModuleObjects = new CModuleObjects();
+    CModuleObjects& objects = *g_pModuleObjects;
+
+    // The shell unit: its server pointer, the instance handle, (the server
+    // shell and its publication join here), then its other holders.
+    objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pLTServer, 404);
+    objects.Make<CImplementationPublisher>(&g_InstanceHandleServer, "IInstanceHandleServer.Default", 1);
+    objects.Make<CAPIHolder<ILTCommon>>("ILTCommon.Server", &g_pLTCommon, 4);
+    objects.Make<CAPIHolder<ILTPhysics>>("ILTPhysics.Server", &g_pLTPhysics, 0);
+    objects.Make<CAPIHolder<ILTModel>>("ILTModel.Server", &g_pLTModel, 0);
+    objects.Make<CAPIHolder<ILTSoundMgr>>("ILTSoundMgr.Server", &g_pLTSoundMgr, 0);
+    objects.Make<CAPIHolder<ILTClient>>("ILTClient.Default", &g_pLTClient, 404);
+    objects.Make<CAPIHolder<ILTDrawPrim>>("ILTDrawPrim.Default", &g_pLTDrawPrim, 0);
+
+    // The engine object classes' unit.
+    objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pClassLTServer, 404);
+    objects.Make<CAPIHolder<ILTCommon>>("ILTCommon.Server", &g_pClassLTCommon, 4);
+
+    // The object references' unit.
+    objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pObjRefLTServer, 404);
+    objects.Make<CAPIHolder<ILTClient>>("ILTClient.Default", &g_pObjRefLTClient, 404);
+
+    // The server clock estimate, read by the network worker as well.
+    objects.Make<TGlobalInstance<CServerClock>>(&g_pServerClock);
+
+    // The animation-key names the game objects' parser compares against.
+    InitAnimationKeyTokens();
+}
+
+void VarnisModuleUnload()
+{
+    if (!g_pModuleObjects)
+        return;
+    g_pModuleObjects->DestroyAll();
+    delete g_pModuleObjects;
+    g_pModuleObjects = nullptr;
+    g_InstanceHandleServer.SetInstanceHandle(nullptr);
+}
+
+bool VarnisModuleIsLoaded()
+{
+    return g_pModuleObjects != nullptr;
+}

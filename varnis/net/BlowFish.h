@@ -1,0 +1,31 @@
+// The Blowfish block cipher (16 rounds, 64-bit blocks), in electronic-codebook
+// mode over whole buffers. Each 8-byte block is two 32-bit halves read most
+// significant byte first.
+#pragma once
+
+#include <cstdint>
+
+class BlowFish {
+public:
+    static constexpr int32_t MAX_KEY_LENGTH = 56;
+
+    BlowFish();
+    // 0, or -1 when the key is empty or longer than 56 bytes (nothing is
+    // initialised then).
+    int SetKey(const uint8_t* key, int32_t length);
+    // 0, or -1 (nothing changed) when the length is not a multiple of 8.
+    int Encrypt(uint8_t* bytes, int32_t length) const;
+    int Decrypt(uint8_t* bytes, int32_t length) const;
+
+    void EncipherBlock(uint32_t& left, uint32_t& right) const;
+    void DecipherBlock(uint32_t& left, uint32_t& right) const;
+
+private:
+    uint32_t F(uint32_t x) const
+    {
+        return ((m_S[0][x >> 24] + m_S[1][(x >> 16) & 0xFF]) ^ m_S[2][(x >> 8) & 0xFF]) + m_S[3][x & 0xFF];
+    }
+
+    uint32_t m_P[18];
+    uint32_t m_S[4][256];
+};
