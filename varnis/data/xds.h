@@ -133,6 +133,12 @@ struct CxdsBuffer {
     // Makes n bytes available from the position onward.
     bool Fill(uint64_t n);
     void Skip(uint32_t n);
+    // Whether the buffer and the rest of a regular file hold n more bytes.
+    bool CanSupply(uint64_t n) const;
+    // Copies the next n bytes into dst: what the buffer holds, the rest read
+    // from the file straight into dst, so that a large element is neither
+    // grown into the buffer nor copied twice. Call after CanSupply.
+    bool ReadInto(uint8_t* dst, uint64_t n);
 
     // Reads; a value that is not there in full reads as all ones (-1).
     uint32_t ReadU8();

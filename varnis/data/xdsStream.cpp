@@ -211,6 +211,30 @@ bool CxdsBuffer::Fill(uint64_t n)
     return m_nAvail >= n;
 }
 
+bool CxdsBuffer::CanSupply(uint64_t n) const
+{
+    if (m_nAvail >= n)
+        return true;
+    return !m_bMemory && m_pFile && m_nFileLeft != UINT64_MAX && n - m_nAvail <= m_nFileLeft;
+}
+
+bool CxdsBuffer::ReadInto(uint8_t* dst, uint64_t n)
+{
+    uint32_t take = n < m_nAvail ? static_cast<uint32_t>(n) : m_nAvail;
+    if (take)
+        std::memcpy(dst, m_pPos, take);
+    Skip(take);
+    uint64_t rest = n - take;
+    if (rest == 0)
+        return true;
+    if (m_bMemory || !m_pFile)
+        return false;
+    size_t got = ::fread(dst + take, 1, rest, m_pFile);
+    if (m_nFileLeft != UINT64_MAX)
+        m_nFileLeft = got < m_nFileLeft ? m_nFileLeft - got : 0;
+    return got == rest;
+}
+
 void CxdsBuffer::Skip(uint32_t n)
 {
     if (n > m_nAvail)
@@ -413,15 +437,14 @@ bool ReadNodes(CxdsStream* stream, uint64_t length, int depth)
                 if (def->flags & XDS_FLAG_COUNTED)
                     n *= def->size;
             }
-            // The data must be in the file in full before it is taken.
-            if (!buf.Fill(n))
+            // The data must be in the file in full before storage is taken for it.
+            if (n > UINT32_MAX || (!buf.CanSupply(n) && !buf.Fill(n)))
                 return false;
-            void* block = xdsAlloc(static_cast<uint32_t>(n), 0);
+            uint8_t* block = static_cast<uint8_t*>(xdsAlloc(static_cast<uint32_t>(n), 0));
             if (!block && n)
                 return false;
-            if (n)
-                std::memcpy(block, buf.m_pPos, n);
-            buf.Skip(static_cast<uint32_t>(n));
+            if (n && !buf.ReadInto(block, n))
+                return false;
             xdsDeliver(stream, id, block, static_cast<uint32_t>(n));
             remaining -= static_cast<int64_t>(n) + width + 2;
         } else {
