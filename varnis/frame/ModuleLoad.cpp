@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
 #include "InstanceHandleServer.h"
@@ -16,6 +17,7 @@
 #include "iltphysics.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
+#include "objects/ClassCatalogue.h"
 
 ILTServer* g_pLTServer = nullptr;
 ILTCommon* g_pLTCommon = nullptr;
@@ -76,6 +78,11 @@ private:
     T m_Object;
 };
 
+// Empties the class list at unload and frees what ObjectDLLSetup handed out.
+struct CClassListOwner {
+    ~CClassListOwner() { KyvClearClassList(); }
+};
+
 CModuleObjects* g_pModuleObjects = nullptr;
 
 } // namespace
@@ -101,6 +108,8 @@ void VarnisModuleLoad()
     // The engine object classes' unit.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pClassLTServer, 404);
     objects.Make<CAPIHolder<ILTCommon>>("ILTCommon.Server", &g_pClassLTCommon, 4);
+    objects.Make<CClassListOwner>();
+    KyvRegisterClasses(0, 21); // the engine world classes
 
     // The object references' unit.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pObjRefLTServer, 404);
@@ -111,6 +120,11 @@ void VarnisModuleLoad()
 
     // The animation-key names the game objects' parser compares against.
     InitAnimationKeyTokens();
+
+    KyvRegisterClasses(21, kKyvClassCount); // path finding, lite and game objects
+
+    // The attribute-file parser's keyword table.
+    objects.Make<CButeMgrKeywords>();
 }
 
 void VarnisModuleUnload()

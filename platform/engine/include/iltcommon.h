@@ -12,6 +12,50 @@ public:
     virtual LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) = 0;
     virtual LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) = 0;
 
+    // Splits the next line of '*text' into tokens separated by blanks
+    // (double quotes keep blanks inside a token). The tokens are copied,
+    // NUL-terminated, into 'buffer'; 'tokens' gets up to 'maxTokens' of them
+    // and 'tokenCount' how many. '*text' moves past the line. LT_OK when a
+    // line (perhaps empty) was read, LT_FINISHED at the end of the text.
+    virtual LTRESULT ParseTokens(const char** text, char* buffer, uint32_t bufferSize, const char** tokens,
+                                 uint32_t maxTokens, uint32_t* tokenCount);
+
 protected:
     ~ILTCommon() = default;
 };
+
+inline LTRESULT ILTCommon::ParseTokens(const char** text, char* buffer, uint32_t bufferSize, const char** tokens,
+                                       uint32_t maxTokens, uint32_t* tokenCount)
+{
+    if (tokenCount)
+        *tokenCount = 0;
+    if (!text || !*text || !**text || !buffer || bufferSize == 0 || !tokens || !tokenCount)
+        return LT_FINISHED;
+    const char* cursor = *text;
+    uint32_t used = 0;
+    while (*cursor && *cursor != '\n') {
+        while (*cursor == ' ' || *cursor == '\t' || *cursor == '\r')
+            ++cursor;
+        if (!*cursor || *cursor == '\n')
+            break;
+        // Room for at least one character and the NUL, and a token slot.
+        const bool keep = *tokenCount < maxTokens && used + 1 < bufferSize;
+        char* start = buffer + used;
+        bool quoted = false;
+        while (*cursor && *cursor != '\n' && (quoted || (*cursor != ' ' && *cursor != '\t' && *cursor != '\r'))) {
+            if (*cursor == '"')
+                quoted = !quoted;
+            else if (keep && used + 1 < bufferSize)
+                buffer[used++] = *cursor;
+            ++cursor;
+        }
+        if (keep) {
+            buffer[used++] = '\0';
+            tokens[(*tokenCount)++] = start;
+        }
+    }
+    if (*cursor == '\n')
+        ++cursor;
+    *text = cursor;
+    return LT_OK;
+}

@@ -41,6 +41,47 @@ public:
     virtual LTRESULT CacheFile(uint32_t kind, const char* name) = 0;
     virtual ILTSoundMgr* GetSoundManager() = 0;
 
+    // Lights, colours and the sky of world objects. An engine that draws
+    // none of them answers LT_UNSUPPORTED.
+    virtual LTRESULT SetObjectLightValue(HOBJECT object)
+    {
+        (void)object;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT SetLightData(HOBJECT object, float radius)
+    {
+        (void)object;
+        (void)radius;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT SetObjectColor(HOBJECT object, float r, float g, float b, float a)
+    {
+        (void)object;
+        (void)r;
+        (void)g;
+        (void)b;
+        (void)a;
+        return LT_UNSUPPORTED;
+    }
+    // The sky box: its outer corners and the inner corners of the view.
+    virtual LTRESULT SetSkyDims(const LTVector* outerMin, const LTVector* outerMax, const LTVector* innerMin,
+                                const LTVector* innerMax)
+    {
+        (void)outerMin;
+        (void)outerMax;
+        (void)innerMin;
+        (void)innerMax;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT AddObjectToSky(HOBJECT object, uint32_t index)
+    {
+        (void)object;
+        (void)index;
+        return LT_UNSUPPORTED;
+    }
+    // The version of the saved state being loaded (0 when none).
+    virtual uint32_t GetVersionValue() { return 0; }
+
 protected:
     ~ILTServer() = default;
 };

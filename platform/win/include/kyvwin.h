@@ -124,3 +124,176 @@ KYVWIN_API std::string KyvGetGameFolder();
 KYVWIN_API std::string KyvMapPath(const char* path);
 // fopen through KyvMapPath.
 KYVWIN_API FILE* KyvOpenFile(const char* path, const char* mode);
+
+// ---------------------------------------------------------------------------
+// The calling thread's last error (GetLastError). The socket calls keep their
+// WinSock errors here too, as the system does.
+// ---------------------------------------------------------------------------
+#define ERROR_SUCCESS 0u
+#define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_INVALID_HANDLE 6u
+#define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_INVALID_PARAMETER 87u
+#define ERROR_INSUFFICIENT_BUFFER 122u
+#define ERROR_MOD_NOT_FOUND 126u
+#define ERROR_PROC_NOT_FOUND 127u
+#define ERROR_ENVVAR_NOT_FOUND 203u
+#define ERROR_INVALID_FLAGS 1004u
+#define ERROR_NO_UNICODE_TRANSLATION 1113u
+extern "C" {
+KYVWIN_API DWORD GetLastError(void);
+KYVWIN_API void SetLastError(DWORD error);
+}
+
+// ---------------------------------------------------------------------------
+// Kernel objects: events and threads behind HANDLE, closed with CloseHandle.
+// An object lives until its last handle is closed and nobody waits on it or
+// (for a thread) runs it. Events are unnamed; a name is refused.
+// Threads stop cooperatively: there is no TerminateThread; an owner tells its
+// thread to stop and waits on the thread's handle.
+// ---------------------------------------------------------------------------
+#define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(intptr_t(-1)))
+#define MAXIMUM_WAIT_OBJECTS 64u
+#define WAIT_ABANDONED_0 0x80u
+#define STILL_ACTIVE 259u
+#define CREATE_SUSPENDED 0x4u
+#define STACK_SIZE_PARAM_IS_A_RESERVATION 0x10000u
+
+typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID parameter);
+typedef LPTHREAD_START_ROUTINE PTHREAD_START_ROUTINE;
+typedef DWORD* LPDWORD;
+struct SECURITY_ATTRIBUTES; // accepted and ignored
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+
+extern "C" {
+KYVWIN_API HANDLE CreateEventA(LPSECURITY_ATTRIBUTES attributes, BOOL manualReset, BOOL initialState,
+                               LPCSTR name);
+KYVWIN_API BOOL SetEvent(HANDLE event);
+KYVWIN_API BOOL ResetEvent(HANDLE event);
+KYVWIN_API BOOL CloseHandle(HANDLE object);
+
+// CREATE_SUSPENDED is not supported (nothing resumes a thread here): such a
+// call fails with ERROR_INVALID_PARAMETER.
+KYVWIN_API HANDLE CreateThread(LPSECURITY_ATTRIBUTES attributes, size_t stackSize,
+                               LPTHREAD_START_ROUTINE start, LPVOID parameter, DWORD creationFlags,
+                               LPDWORD threadId);
+KYVWIN_API DWORD GetCurrentThreadId(void);
+// STILL_ACTIVE while the thread runs, then what its start routine returned.
+KYVWIN_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
+
+// An event is signalled while set; a thread once it has ended. A wait that
+// is satisfied by an auto-reset event resets it. Wait-any answers the lowest
+// index that is signalled. Timeouts are in milliseconds of real time.
+KYVWIN_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
+KYVWIN_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
+                                        DWORD milliseconds);
+}
+
+// ---------------------------------------------------------------------------
+// Run-time libraries. "X.dll" is looked for as "libX.so", then "X.so", only in
+// the folder of the module that calls LoadLibraryA and in the folder given by
+// KyvSetLibraryFolder; a library that is not there gives null (the feature it
+// carries is absent).
+// ---------------------------------------------------------------------------
+// void (*)(void): converts to any entry-point type without a cast warning.
+typedef void (*FARPROC)(void);
+extern "C" {
+KYVWIN_API HMODULE LoadLibraryA(LPCSTR fileName);
+KYVWIN_API FARPROC GetProcAddress(HMODULE module, LPCSTR procName);
+KYVWIN_API BOOL FreeLibrary(HMODULE module);
+// module null: the program's file. The result is the length copied without
+// the NUL; a buffer too small gets the truncated, terminated path, the result
+// is size and the last error ERROR_INSUFFICIENT_BUFFER.
+KYVWIN_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
+}
+// Another folder to look in (null or empty: only the caller's folder).
+KYVWIN_API void KyvSetLibraryFolder(const char* folder);
+
+// ---------------------------------------------------------------------------
+// Environment of the process. Names are matched without regard to case.
+// ---------------------------------------------------------------------------
+extern "C" {
+// Length without the NUL when it fits; else the size needed with the NUL;
+// 0 with ERROR_ENVVAR_NOT_FOUND when the variable is not set.
+KYVWIN_API DWORD GetEnvironmentVariableA(LPCSTR name, LPSTR buffer, DWORD size);
+// value null removes the variable.
+KYVWIN_API BOOL SetEnvironmentVariableA(LPCSTR name, LPCSTR value);
+}
+
+// ---------------------------------------------------------------------------
+// Code pages: 936 (GBK; also what CP_ACP, CP_OEMCP and CP_THREAD_ACP mean
+// here) and 65001 (UTF-8). Wide text is UTF-16 in char16_t. A length of -1
+// means NUL-terminated input (the NUL is converted and counted); an output
+// size of 0 asks for the size needed. Without the error flag, an ANSI byte
+// that starts no character becomes U+003F, malformed UTF-8 and unpaired
+// surrogates become U+FFFD, a character with no ANSI form the default "?".
+// ---------------------------------------------------------------------------
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef BOOL* LPBOOL;
+#define CP_ACP 0u
+#define CP_OEMCP 1u
+#define CP_THREAD_ACP 3u
+#define CP_UTF8 65001u
+#define MB_PRECOMPOSED 0x1u
+#define MB_COMPOSITE 0x2u
+#define MB_USEGLYPHCHARS 0x4u
+#define MB_ERR_INVALID_CHARS 0x8u
+#define WC_COMPOSITECHECK 0x200u
+#define WC_DISCARDNS 0x10u
+#define WC_SEPCHARS 0x20u
+#define WC_DEFAULTCHAR 0x40u
+#define WC_NO_BEST_FIT_CHARS 0x400u
+#define WC_ERR_INVALID_CHARS 0x80u
+extern "C" {
+KYVWIN_API int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte, int multiByteCount,
+                                   LPWSTR wideChar, int wideCharCount);
+KYVWIN_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar, int wideCharCount,
+                                   LPSTR multiByte, int multiByteCount, LPCSTR defaultChar,
+                                   LPBOOL usedDefaultChar);
+}
+
+// ---------------------------------------------------------------------------
+// Initialisation files, through KyvMapPath. Sections and keys are matched
+// without regard to case; values are trimmed and lose one pair of enclosing
+// quotes. Lines starting with ";" are comments.
+// ---------------------------------------------------------------------------
+extern "C" {
+// section null: every section name; key null: every key of the section
+// (each NUL-terminated, then one more NUL). The result is the count copied
+// without the final NUL; a value cut to fit gives size - 1 (size - 2 for a
+// cut list).
+KYVWIN_API DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultValue,
+                                          LPSTR buffer, DWORD size, LPCSTR fileName);
+// A key that is absent or empty gives the default; otherwise the value read
+// as an integer (sign, "0x" for hexadecimal) up to the first other character.
+KYVWIN_API UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT defaultValue, LPCSTR fileName);
+// key null removes the section; value null removes the key.
+KYVWIN_API BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName);
+}
+
+// ---------------------------------------------------------------------------
+// The shell. Nothing is ever started: each request is recorded, and tests
+// read the record. The result is greater than 32, as for a request the shell
+// carried out.
+// ---------------------------------------------------------------------------
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOW 5
+extern "C" {
+KYVWIN_API HINSTANCE ShellExecuteA(HWND window, LPCSTR operation, LPCSTR file, LPCSTR parameters,
+                                   LPCSTR directory, INT showCommand);
+}
+struct KyvShellRequest {
+    HWND window = nullptr;
+    std::string operation; // empty for a null operation
+    std::string file;
+    std::string parameters;
+    std::string directory;
+    INT showCommand = 0;
+};
+KYVWIN_API size_t KyvShellRequestCount();
+// False when there is no request at that index.
+KYVWIN_API bool KyvShellRequestAt(size_t index, KyvShellRequest* request);
+KYVWIN_API void KyvShellRequestsClear();

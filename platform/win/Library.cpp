@@ -1,0 +1,154 @@
+// Run-time libraries on dlopen. A library is only ever taken from the
+// caller's own folder (or the one folder set for it), never from the loader's
+// search path, so a name cannot pull in some other library of the system.
+#include "kyvwin.h"
+
+#include <dlfcn.h>
+#include <link.h>
+#include <strings.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace {
+
+std::mutex g_folderLock;
+std::string g_libraryFolder;
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
+}
+
+std::string CallerFolder(const void* address)
+{
+    Dl_info info{};
+    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
+        return {};
+    std::string file = info.dli_fname;
+    // The main program may be reported by its bare name.
+    if (file.find('/') == std::string::npos) {
+        char exe[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+        if (n <= 0)
+            return {};
+        file.assign(exe, size_t(n));
+    }
+    return FolderOf(file);
+}
+
+// "dir\Name.dll" -> "Name": the folder part is dropped and so is the
+// extension.
+std::string Stem(const char* name)
+{
+    std::string base = name;
+    const size_t sep = base.find_last_of("/\\");
+    if (sep != std::string::npos)
+        base.erase(0, sep + 1);
+    const size_t dot = base.rfind('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    return base;
+}
+
+HMODULE OpenIn(const std::string& folder, const std::string& stem)
+{
+    if (folder.empty())
+        return nullptr;
+    for (const std::string& file : {"lib" + stem + ".so", stem + ".so"}) {
+        const std::string path = folder + "/" + file;
+        if (::access(path.c_str(), R_OK) != 0)
+            continue;
+        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL))
+            return handle;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+void KyvSetLibraryFolder(const char* folder)
+{
+    std::lock_guard<std::mutex> guard(g_folderLock);
+    g_libraryFolder = folder ? folder : "";
+}
+
+extern "C" __attribute__((noinline)) HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    const void* caller = __builtin_return_address(0);
+    if (!fileName || !*fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    const std::string stem = Stem(fileName);
+    if (stem.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::string given;
+    {
+        std::lock_guard<std::mutex> guard(g_folderLock);
+        given = g_libraryFolder;
+    }
+    HMODULE module = OpenIn(given, stem);
+    if (!module)
+        module = OpenIn(CallerFolder(caller), stem);
+    if (!module)
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    return module;
+}
+
+extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR procName)
+{
+    // Ordinals (a "name" below 0x10000) are not kept by shared objects.
+    if (!module || reinterpret_cast<uintptr_t>(procName) < 0x10000) {
+        SetLastError(ERROR_PROC_NOT_FOUND);
+        return nullptr;
+    }
+    void* symbol = dlsym(module, procName);
+    if (!symbol)
+        SetLastError(ERROR_PROC_NOT_FOUND);
+    return reinterpret_cast<FARPROC>(symbol);
+}
+
+extern "C" BOOL FreeLibrary(HMODULE module)
+{
+    if (!module || dlclose(module) != 0) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+extern "C" DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size)
+{
+    std::string path;
+    if (!module) {
+        char exe[4096];
+        const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
+        if (n > 0)
+            path.assign(exe, size_t(n));
+    } else {
+        link_map* map = nullptr;
+        if (dlinfo(module, RTLD_DI_LINKMAP, &map) == 0 && map && map->l_name)
+            path = map->l_name;
+    }
+    if (path.empty()) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return 0;
+    }
+    if (!fileName || size == 0) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return 0;
+    }
+    if (path.size() >= size) {
+        std::memcpy(fileName, path.data(), size - 1);
+        fileName[size - 1] = '\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    }
+    std::memcpy(fileName, path.c_str(), path.size() + 1);
+    return DWORD(path.size());
+}

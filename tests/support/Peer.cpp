@@ -1,0 +1,801 @@
+#include "Peer.h"
+
+#include "net/CryptTool.h"
+#include "net/NetFrame.h"
+#include "net/PacketBuffer.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+struct ToolDeleter {
+    void operator()(iCryptTool* tool) const { DeleteCryptTool(tool); }
+};
+
+enum class FieldKind { U8, U16, U32, U64, Str, Chars, Hex, Copy };
+
+struct Field {
+    FieldKind kind = FieldKind::U32;
+    std::string value; // number text, variable or text
+    size_t n = 0;      // charN size, copy offset
+    size_t length = 0; // copy length
+    std::vector<uint8_t> bytes;
+};
+
+enum class ActionKind { Send, Raw, Close };
+
+struct Action {
+    ActionKind kind = ActionKind::Send;
+    uint16_t id = 0;
+    std::vector<Field> fields;
+    std::vector<uint8_t> bytes;
+};
+
+constexpr int kOnConnect = -2;
+
+struct Rule {
+    int listener = -1; // -1: any
+    int id = 0;        // kOnConnect: when a client connects
+    std::vector<Action> actions;
+};
+
+struct Connection {
+    int fd = -1;
+    int listener = 0;
+    int index = 0;
+    bool compressed = false;
+    int32_t cipher = 0;
+    std::unique_ptr<iCryptTool, ToolDeleter> tool;
+    std::vector<uint8_t> in;
+    std::vector<uint8_t> out;
+    std::vector<uint8_t> frame;
+    bool closing = false; // close once the output is flushed
+};
+
+bool ParseHex(const std::string& text, std::vector<uint8_t>& out)
+{
+    out.clear();
+    if (text.size() % 2)
+        return false;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        unsigned value = 0;
+        for (size_t k = 0; k < 2; ++k) {
+            const char c = text[i + k];
+            value <<= 4;
+            if (c >= '0' && c <= '9')
+                value |= unsigned(c - '0');
+            else if (c >= 'a' && c <= 'f')
+                value |= unsigned(c - 'a' + 10);
+            else if (c >= 'A' && c <= 'F')
+                value |= unsigned(c - 'A' + 10);
+            else
+                return false;
+        }
+        out.push_back(uint8_t(value));
+    }
+    return true;
+}
+
+int ListenerByName(const std::string& name)
+{
+    for (int i = 0; i < PEER_LISTENER_COUNT; ++i)
+        if (name == CPeer::ListenerName(i))
+            return i;
+    return name == "any" ? -1 : -3;
+}
+
+// Splits at blanks; a "quoted text" (no escapes) stays one token, quotes kept.
+std::vector<std::string> Tokens(const std::string& text)
+{
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        if (i >= text.size())
+            break;
+        std::string token;
+        bool quoted = false;
+        while (i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
+            if (text[i] == '"')
+                quoted = !quoted;
+            token += text[i++];
+        }
+        out.push_back(token);
+    }
+    return out;
+}
+
+uint64_t NowUnixMs()
+{
+    using namespace std::chrono;
+    return uint64_t(duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count());
+}
+
+} // namespace
+
+uint16_t PeerMessage::Id() const { return bytes.size() >= 4 ? LoadLE16(bytes.data() + 2) : 0; }
+
+std::vector<uint8_t> PeerMessage::Payload() const
+{
+    if (bytes.size() <= size_t(PACKET_HEADER_SIZE))
+        return {};
+    return std::vector<uint8_t>(bytes.begin() + PACKET_HEADER_SIZE, bytes.end());
+}
+
+std::vector<uint8_t> PeerBuildMessage(uint16_t id, const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> message(PACKET_HEADER_SIZE, 0);
+    StoreLE16(message.data() + PACKET_HDR_MSGID, id);
+    message.insert(message.end(), payload.begin(), payload.end());
+    StoreLE16(message.data(), uint16_t(message.size()));
+    return message;
+}
+
+struct CPeer::Impl {
+    int listenFd[PEER_LISTENER_COUNT] = {-1, -1, -1};
+    uint16_t port[PEER_LISTENER_COUNT] = {};
+    int wakeFd = -1;
+    std::thread thread;
+    std::atomic<bool> stop{false};
+
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    PeerHandshake handshake[PEER_LISTENER_COUNT];
+    std::vector<Rule> rules;
+    std::vector<PeerMessage> received[PEER_LISTENER_COUNT];
+    std::vector<bool> taken[PEER_LISTENER_COUNT];
+    PeerConnectionStats stats[PEER_LISTENER_COUNT];
+    int openCount[PEER_LISTENER_COUNT] = {};
+    bool paused[PEER_LISTENER_COUNT] = {};
+    std::deque<std::function<void()>> commands;
+    std::function<void(const PeerMessage&)> observer;
+
+    // Touched only by the peer's thread.
+    std::vector<std::unique_ptr<Connection>> connections;
+
+    void Post(std::function<void()> command)
+    {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            commands.push_back(std::move(command));
+        }
+        const uint64_t one = 1;
+        [[maybe_unused]] ssize_t r = write(wakeFd, &one, sizeof(one));
+    }
+
+    Connection* Newest(int listener)
+    {
+        for (auto it = connections.rbegin(); it != connections.rend(); ++it)
+            if ((*it)->listener == listener && (*it)->fd >= 0 && !(*it)->closing)
+                return it->get();
+        return nullptr;
+    }
+
+    void Flush(Connection& c)
+    {
+        while (!c.out.empty() && c.fd >= 0) {
+            const ssize_t n = ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            c.out.erase(c.out.begin(), c.out.begin() + n);
+        }
+        if (c.closing && c.out.empty())
+            Drop(c, false);
+    }
+
+    void Drop(Connection& c, bool byClient)
+    {
+        if (c.fd < 0)
+            return;
+        ::close(c.fd);
+        c.fd = -1;
+        std::lock_guard<std::mutex> guard(lock);
+        --openCount[c.listener];
+        if (byClient)
+            ++stats[c.listener].nClosedByClient;
+        changed.notify_all();
+    }
+
+    void SendMessage(Connection& c, std::vector<uint8_t> message)
+    {
+        if (message.size() < 2)
+            return;
+        StoreLE16(message.data(), uint16_t(message.size()));
+        if (NetFrame::Encode(message.data(), int32_t(message.size()), c.compressed, c.cipher, c.tool.get(), c.frame) !=
+            NetFrame::EncodeResult::Ok)
+            return;
+        c.out.insert(c.out.end(), c.frame.begin(), c.frame.end());
+        Flush(c);
+    }
+
+    std::string Resolve(const std::string& value) const
+    {
+        if (value == "$host")
+            return "127.0.0.1";
+        if (value == "$login_port")
+            return std::to_string(port[PEER_LOGIN]);
+        if (value == "$game_port")
+            return std::to_string(port[PEER_GAME]);
+        if (value == "$chat_port")
+            return std::to_string(port[PEER_CHAT]);
+        if (value == "$now")
+            return std::to_string(NowUnixMs());
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
+            return value.substr(1, value.size() - 2);
+        return value;
+    }
+
+    std::vector<uint8_t> BuildPayload(const std::vector<Field>& fields, const PeerMessage* context) const
+    {
+        std::vector<uint8_t> out;
+        auto put = [&out](uint64_t v, size_t width) {
+            for (size_t i = 0; i < width; ++i)
+                out.push_back(uint8_t(v >> (8 * i)));
+        };
+        for (const Field& f : fields) {
+            switch (f.kind) {
+            case FieldKind::U8: put(std::stoull(Resolve(f.value), nullptr, 0), 1); break;
+            case FieldKind::U16: put(std::stoull(Resolve(f.value), nullptr, 0), 2); break;
+            case FieldKind::U32: put(uint32_t(std::stoll(Resolve(f.value), nullptr, 0)), 4); break;
+            case FieldKind::U64: put(std::stoull(Resolve(f.value), nullptr, 0), 8); break;
+            case FieldKind::Str: {
+                const std::string text = Resolve(f.value);
+                put(text.size(), 2);
+                out.insert(out.end(), text.begin(), text.end());
+                break;
+            }
+            case FieldKind::Chars: {
+                std::string text = Resolve(f.value);
+                text.resize(f.n, '\0');
+                put(f.n, 2);
+                out.insert(out.end(), text.begin(), text.end());
+                break;
+            }
+            case FieldKind::Hex: out.insert(out.end(), f.bytes.begin(), f.bytes.end()); break;
+            case FieldKind::Copy:
+                for (size_t i = 0; i < f.length; ++i) {
+                    const size_t at = f.n + i;
+                    out.push_back(context && at < context->bytes.size() ? context->bytes[at] : 0);
+                }
+                break;
+            }
+        }
+        return out;
+    }
+
+    void RunRules(Connection& c, int id, const PeerMessage* context)
+    {
+        std::vector<Rule> matching;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            for (const Rule& r : rules)
+                if ((r.listener == -1 || r.listener == c.listener) && r.id == id)
+                    matching.push_back(r);
+        }
+        for (const Rule& r : matching) {
+            for (const Action& a : r.actions) {
+                if (c.fd < 0)
+                    return;
+                switch (a.kind) {
+                case ActionKind::Send: {
+                    std::vector<uint8_t> payload;
+                    try {
+                        payload = BuildPayload(a.fields, context);
+                    } catch (const std::exception&) {
+                        break; // a variable that is not a number where one is needed
+                    }
+                    SendMessage(c, PeerBuildMessage(a.id, payload));
+                    break;
+                }
+                case ActionKind::Raw:
+                    c.out.insert(c.out.end(), a.bytes.begin(), a.bytes.end());
+                    Flush(c);
+                    break;
+                case ActionKind::Close:
+                    c.closing = true;
+                    Flush(c);
+                    break;
+                }
+            }
+        }
+    }
+
+    void Accept(int listener)
+    {
+        const int fd = ::accept(listenFd[listener], nullptr, nullptr);
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        auto c = std::make_unique<Connection>();
+        c->fd = fd;
+        c->listener = listener;
+        PeerHandshake hs;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            hs = handshake[listener];
+            c->index = stats[listener].nAccepted++;
+            ++openCount[listener];
+            changed.notify_all();
+        }
+        c->compressed = hs.bCompressed;
+        c->cipher = hs.nCipher;
+        c->tool.reset(CreateCryptTool(hs.nCipher, hs.key.data(), int32_t(hs.key.size())));
+        const size_t keyLength = hs.key.size() < 255 ? hs.key.size() : 255;
+        c->out.push_back(uint8_t((hs.bCompressed ? 0x80 : 0) | (hs.nCipher & 0x7F)));
+        c->out.push_back(uint8_t(keyLength));
+        c->out.insert(c->out.end(), hs.key.begin(), hs.key.begin() + keyLength);
+        connections.push_back(std::move(c));
+        Connection& added = *connections.back();
+        Flush(added);
+        RunRules(added, kOnConnect, nullptr);
+    }
+
+    void Read(Connection& c)
+    {
+        uint8_t chunk[16384];
+        for (;;) {
+            const ssize_t n = ::recv(c.fd, chunk, sizeof(chunk), 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                Drop(c, true);
+                return;
+            }
+            if (n < 0)
+                break;
+            c.in.insert(c.in.end(), chunk, chunk + n);
+        }
+        size_t at = 0;
+        while (c.in.size() - at > 2 && c.fd >= 0) {
+            const uint16_t length = LoadLE16(c.in.data() + at);
+            if (length < 2) {
+                at += 2;
+                continue;
+            }
+            if (length > c.in.size() - at)
+                break;
+            const std::vector<uint8_t> wire(c.in.begin() + long(at), c.in.begin() + long(at) + length);
+            NetFrame::DecodeResult why;
+            PacketBlock* block = NetFrame::Decode(c.in.data() + at, length, c.compressed, c.tool.get(), why);
+            at += length;
+            if (!block) {
+                std::lock_guard<std::mutex> guard(lock);
+                ++stats[c.listener].nBadFrames;
+                continue;
+            }
+            PeerMessage message;
+            message.nListener = c.listener;
+            message.nConnection = c.index;
+            message.bytes.assign(block->Data(), block->Data() + block->nLength);
+            message.frame = wire;
+            CPacketBuffer::FreeBlock(block);
+            std::function<void(const PeerMessage&)> watch;
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                received[c.listener].push_back(message);
+                taken[c.listener].push_back(false);
+                watch = observer;
+                changed.notify_all();
+            }
+            RunRules(c, message.Id(), &message);
+            if (watch)
+                watch(message);
+        }
+        c.in.erase(c.in.begin(), c.in.begin() + at);
+    }
+
+    void Loop()
+    {
+        std::vector<pollfd> fds;
+        std::vector<Connection*> owners;
+        while (!stop.load()) {
+            std::deque<std::function<void()>> pending;
+            bool pausedNow[PEER_LISTENER_COUNT];
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                pending.swap(commands);
+                std::memcpy(pausedNow, paused, sizeof(paused));
+            }
+            for (auto& command : pending)
+                command();
+            fds.clear();
+            owners.clear();
+            fds.push_back({wakeFd, POLLIN, 0});
+            owners.push_back(nullptr);
+            for (int i = 0; i < PEER_LISTENER_COUNT; ++i) {
+                fds.push_back({listenFd[i], POLLIN, 0});
+                owners.push_back(nullptr);
+            }
+            for (auto& c : connections) {
+                if (c->fd < 0)
+                    continue;
+                short events = 0;
+                if (!pausedNow[c->listener])
+                    events |= POLLIN;
+                if (!c->out.empty())
+                    events |= POLLOUT;
+                fds.push_back({c->fd, events, 0});
+                owners.push_back(c.get());
+            }
+            if (poll(fds.data(), fds.size(), 50) <= 0)
+                continue;
+            if (fds[0].revents & POLLIN) {
+                uint64_t value;
+                [[maybe_unused]] ssize_t r = read(wakeFd, &value, sizeof(value));
+            }
+            for (int i = 0; i < PEER_LISTENER_COUNT; ++i)
+                if (fds[1 + i].revents & POLLIN)
+                    Accept(i);
+            for (size_t k = 1 + PEER_LISTENER_COUNT; k < fds.size(); ++k) {
+                Connection* c = owners[k];
+                if (c->fd < 0)
+                    continue;
+                if (fds[k].revents & POLLOUT)
+                    Flush(*c);
+                if (c->fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    Read(*c);
+            }
+        }
+        for (auto& c : connections)
+            Drop(*c, false);
+        connections.clear();
+    }
+};
+
+CPeer::CPeer() : m_pImpl(std::make_unique<Impl>()) {}
+
+CPeer::~CPeer() { Stop(); }
+
+const char* CPeer::ListenerName(int listener)
+{
+    static const char* const names[PEER_LISTENER_COUNT] = {"login", "game", "chat"};
+    return listener >= 0 && listener < PEER_LISTENER_COUNT ? names[listener] : "?";
+}
+
+bool CPeer::Start()
+{
+    Impl& d = *m_pImpl;
+    if (d.thread.joinable())
+        return true;
+    for (int i = 0; i < PEER_LISTENER_COUNT; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        if (fd < 0)
+            return false;
+        const int one = 1;
+        setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        address.sin_port = 0;
+        socklen_t size = sizeof(address);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 8) != 0 ||
+            getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+            ::close(fd);
+            return false;
+        }
+        d.listenFd[i] = fd;
+        d.port[i] = ntohs(address.sin_port);
+    }
+    d.wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    if (d.wakeFd < 0)
+        return false;
+    d.stop = false;
+    d.thread = std::thread([&d] { d.Loop(); });
+    return true;
+}
+
+void CPeer::Stop()
+{
+    Impl& d = *m_pImpl;
+    if (d.thread.joinable()) {
+        d.stop = true;
+        d.Post([] {});
+        d.thread.join();
+    }
+    for (int& fd : d.listenFd) {
+        if (fd >= 0)
+            ::close(fd);
+        fd = -1;
+    }
+    if (d.wakeFd >= 0)
+        ::close(d.wakeFd);
+    d.wakeFd = -1;
+}
+
+uint16_t CPeer::GetPort(int listener) const
+{
+    return listener >= 0 && listener < PEER_LISTENER_COUNT ? m_pImpl->port[listener] : 0;
+}
+
+void CPeer::SetHandshake(int listener, const PeerHandshake& handshake)
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return;
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    m_pImpl->handshake[listener] = handshake;
+}
+
+bool CPeer::LoadScript(const std::string& text, std::string* error)
+{
+    std::vector<Rule> rules;
+    std::vector<std::pair<int, PeerHandshake>> handshakes;
+    std::istringstream lines(text);
+    std::string line;
+    int number = 0;
+    auto fail = [&](const std::string& why) {
+        if (error)
+            *error = "line " + std::to_string(number) + ": " + why;
+        return false;
+    };
+    while (std::getline(lines, line)) {
+        ++number;
+        const size_t start = line.find_first_not_of(" \t\r");
+        if (start == std::string::npos || line[start] == '#')
+            continue;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::vector<std::string> head = Tokens(line);
+        if (head[0] == "handshake") {
+            if (head.size() < 2 || ListenerByName(head[1]) < 0)
+                return fail("handshake needs a listener (login, game, chat)");
+            PeerHandshake hs;
+            for (size_t i = 2; i < head.size(); ++i) {
+                const size_t eq = head[i].find('=');
+                const std::string key = head[i].substr(0, eq);
+                const std::string value = eq == std::string::npos ? "" : head[i].substr(eq + 1);
+                if (key == "compress")
+                    hs.bCompressed = value == "1";
+                else if (key == "cipher")
+                    hs.nCipher = std::atoi(value.c_str());
+                else if (key == "key") {
+                    if (!ParseHex(value, hs.key))
+                        return fail("key is not hexadecimal");
+                } else
+                    return fail("unknown handshake setting " + key);
+            }
+            handshakes.emplace_back(ListenerByName(head[1]), hs);
+            continue;
+        }
+        if (head[0] != "on" || head.size() < 3)
+            return fail("expected 'handshake' or 'on <listener> <id>: <actions>'");
+        const size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            return fail("missing ':' after the message id");
+        const std::vector<std::string> trigger = Tokens(line.substr(0, colon));
+        if (trigger.size() != 3)
+            return fail("expected 'on <listener> <id>:'");
+        Rule rule;
+        rule.listener = ListenerByName(trigger[1]);
+        if (rule.listener == -3)
+            return fail("unknown listener " + trigger[1]);
+        if (trigger[2] == "connect")
+            rule.id = kOnConnect;
+        else {
+            char* end = nullptr;
+            rule.id = int(std::strtol(trigger[2].c_str(), &end, 0));
+            if (!end || *end || rule.id < 0 || rule.id > 0xFFFF)
+                return fail("bad message id " + trigger[2]);
+        }
+        std::string rest = line.substr(colon + 1);
+        size_t from = 0;
+        while (from <= rest.size()) {
+            // Actions are separated by ';' outside quotes.
+            size_t to = from;
+            bool quoted = false;
+            while (to < rest.size() && (quoted || rest[to] != ';')) {
+                if (rest[to] == '"')
+                    quoted = !quoted;
+                ++to;
+            }
+            const std::vector<std::string> words = Tokens(rest.substr(from, to - from));
+            from = to + 1;
+            if (words.empty())
+                continue;
+            Action action;
+            if (words[0] == "close") {
+                action.kind = ActionKind::Close;
+            } else if (words[0] == "raw") {
+                action.kind = ActionKind::Raw;
+                if (words.size() != 2 || !ParseHex(words[1], action.bytes))
+                    return fail("raw needs one hexadecimal word");
+            } else if (words[0] == "send") {
+                if (words.size() < 2)
+                    return fail("send needs a message id");
+                char* end = nullptr;
+                const long id = std::strtol(words[1].c_str(), &end, 0);
+                if (!end || *end || id < 0 || id > 0xFFFF)
+                    return fail("bad message id " + words[1]);
+                action.id = uint16_t(id);
+                for (size_t i = 2; i < words.size(); ++i) {
+                    const size_t eq = words[i].find('=');
+                    if (eq == std::string::npos)
+                        return fail("field without '=': " + words[i]);
+                    const std::string type = words[i].substr(0, eq);
+                    Field f;
+                    f.value = words[i].substr(eq + 1);
+                    if (type == "u8")
+                        f.kind = FieldKind::U8;
+                    else if (type == "u16")
+                        f.kind = FieldKind::U16;
+                    else if (type == "u32" || type == "i32")
+                        f.kind = FieldKind::U32;
+                    else if (type == "u64")
+                        f.kind = FieldKind::U64;
+                    else if (type == "str")
+                        f.kind = FieldKind::Str;
+                    else if (type.rfind("char", 0) == 0 && type.size() > 4) {
+                        f.kind = FieldKind::Chars;
+                        f.n = size_t(std::atoi(type.c_str() + 4));
+                        if (f.n == 0 || f.n > 0xFFFF)
+                            return fail("bad character array size " + type);
+                    } else if (type == "hex") {
+                        f.kind = FieldKind::Hex;
+                        if (!ParseHex(f.value, f.bytes))
+                            return fail("hex field is not hexadecimal");
+                    } else if (type == "copy") {
+                        f.kind = FieldKind::Copy;
+                        const size_t plus = f.value.find('+');
+                        if (plus == std::string::npos)
+                            return fail("copy needs OFFSET+LENGTH");
+                        f.n = size_t(std::atoi(f.value.c_str()));
+                        f.length = size_t(std::atoi(f.value.c_str() + plus + 1));
+                    } else
+                        return fail("unknown field type " + type);
+                    if (f.kind == FieldKind::U8 || f.kind == FieldKind::U16 || f.kind == FieldKind::U32 ||
+                        f.kind == FieldKind::U64) {
+                        const std::string v = f.value;
+                        const bool variable = !v.empty() && v[0] == '$';
+                        char* end2 = nullptr;
+                        if (!variable && (std::strtoll(v.c_str(), &end2, 0), !end2 || *end2 || v.empty()))
+                            return fail("bad number " + v);
+                    }
+                    action.fields.push_back(std::move(f));
+                }
+            } else
+                return fail("unknown action " + words[0]);
+            rule.actions.push_back(std::move(action));
+        }
+        rules.push_back(std::move(rule));
+    }
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    for (auto& [listener, hs] : handshakes)
+        m_pImpl->handshake[listener] = hs;
+    for (auto& r : rules)
+        m_pImpl->rules.push_back(std::move(r));
+    return true;
+}
+
+bool CPeer::Send(int listener, const std::vector<uint8_t>& message)
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(m_pImpl->lock);
+        if (m_pImpl->openCount[listener] <= 0)
+            return false;
+    }
+    Impl* d = m_pImpl.get();
+    d->Post([d, listener, message] {
+        if (Connection* c = d->Newest(listener))
+            d->SendMessage(*c, message);
+    });
+    return true;
+}
+
+bool CPeer::SendRaw(int listener, const std::vector<uint8_t>& bytes)
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(m_pImpl->lock);
+        if (m_pImpl->openCount[listener] <= 0)
+            return false;
+    }
+    Impl* d = m_pImpl.get();
+    d->Post([d, listener, bytes] {
+        if (Connection* c = d->Newest(listener)) {
+            c->out.insert(c->out.end(), bytes.begin(), bytes.end());
+            d->Flush(*c);
+        }
+    });
+    return true;
+}
+
+void CPeer::CloseClient(int listener)
+{
+    Impl* d = m_pImpl.get();
+    d->Post([d, listener] {
+        if (Connection* c = d->Newest(listener)) {
+            c->closing = true;
+            d->Flush(*c);
+        }
+    });
+}
+
+void CPeer::PauseReading(int listener, bool paused)
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_pImpl->lock);
+        m_pImpl->paused[listener] = paused;
+    }
+    m_pImpl->Post([] {});
+}
+
+bool CPeer::WaitForMessage(int listener, int id, int timeoutMs, PeerMessage* out)
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return false;
+    Impl& d = *m_pImpl;
+    std::unique_lock<std::mutex> guard(d.lock);
+    auto find = [&]() -> int {
+        for (size_t i = 0; i < d.received[listener].size(); ++i)
+            if (!d.taken[listener][i] && (id < 0 || d.received[listener][i].Id() == id))
+                return int(i);
+        return -1;
+    };
+    int at = -1;
+    d.changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] { return (at = find()) >= 0; });
+    if (at < 0)
+        return false;
+    d.taken[listener][size_t(at)] = true;
+    if (out)
+        *out = d.received[listener][size_t(at)];
+    return true;
+}
+
+bool CPeer::WaitForConnection(int listener, int count, int timeoutMs)
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return false;
+    std::unique_lock<std::mutex> guard(m_pImpl->lock);
+    return m_pImpl->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_pImpl->stats[listener].nAccepted >= count; });
+}
+
+bool CPeer::WaitForClientClose(int listener, int count, int timeoutMs)
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return false;
+    std::unique_lock<std::mutex> guard(m_pImpl->lock);
+    return m_pImpl->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs),
+                                     [&] { return m_pImpl->stats[listener].nClosedByClient >= count; });
+}
+
+std::vector<PeerMessage> CPeer::Received(int listener) const
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return {};
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    return m_pImpl->received[listener];
+}
+
+PeerConnectionStats CPeer::Stats(int listener) const
+{
+    if (listener < 0 || listener >= PEER_LISTENER_COUNT)
+        return {};
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    return m_pImpl->stats[listener];
+}
+
+void CPeer::SetObserver(std::function<void(const PeerMessage&)> observer)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    m_pImpl->observer = std::move(observer);
+}

@@ -1,0 +1,115 @@
+// A scriptable stand-in for the login, game and chat servers. It listens on
+// 127.0.0.1 (one ephemeral port per listener), sends each client that connects
+// the opening handshake with the compression and cipher chosen for that
+// listener, decodes the client's frames, records every message and answers
+// from a script. Tests drive it through this class; the program kyvpeer runs
+// it from a script file.
+//
+// Script lines (blank lines and lines starting with '#' are skipped):
+//
+//   handshake <listener> [compress=0|1] [cipher=N] [key=HEX]
+//   on <listener|any> <message id|connect>: <action> [; <action> ...]
+//
+// Actions:
+//   send <id> <field> ...   a message with that id and these payload fields
+//   raw <HEX>               bytes written to the socket as they stand
+//   close                   the peer closes the connection
+//
+// Fields: u8=V u16=V u32=V i32=V u64=V (decimal or 0x hex), str=TEXT (u16
+// length and the bytes), charN=TEXT (u16 N and N bytes, zero-filled),
+// hex=HEX (raw bytes), copy=OFFSET+LENGTH (bytes of the received message,
+// counted from its header). TEXT is "quoted" or one of the variables $host,
+// $login_port, $game_port, $chat_port; V may also be $now (ms since 1970)
+// or a port variable.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+enum PeerListener : int { PEER_LOGIN = 0, PEER_GAME = 1, PEER_CHAT = 2, PEER_LISTENER_COUNT = 3 };
+
+struct PeerHandshake {
+    bool bCompressed = false;
+    int32_t nCipher = 0;
+    std::vector<uint8_t> key;
+};
+
+// One message the peer received, from its header on, as the client built it
+// (the first u16 is the frame length or, for compressed frames, the message
+// length).
+struct PeerMessage {
+    int nListener = 0;
+    int nConnection = 0; // counts the listener's connections from 0
+    std::vector<uint8_t> bytes;
+    std::vector<uint8_t> frame; // the frame as it came off the wire
+
+    uint16_t Id() const;
+    // Payload bytes (after the 16-byte header).
+    std::vector<uint8_t> Payload() const;
+};
+
+struct PeerConnectionStats {
+    int nAccepted = 0;
+    int nClosedByClient = 0;
+    int nBadFrames = 0; // frames that failed to decipher or decompress
+};
+
+class CPeer {
+public:
+    CPeer();
+    ~CPeer();
+    CPeer(const CPeer&) = delete;
+    CPeer& operator=(const CPeer&) = delete;
+
+    // Binds the three listeners and starts the peer's thread. False when a
+    // listener cannot be bound.
+    bool Start();
+    void Stop();
+
+    uint16_t GetPort(int listener) const;
+    static const char* ListenerName(int listener);
+
+    // Takes effect for connections accepted afterwards.
+    void SetHandshake(int listener, const PeerHandshake& handshake);
+    // Adds the script's rules and handshakes; false with a line-numbered
+    // error text when a line cannot be read (nothing of the script is kept).
+    bool LoadScript(const std::string& text, std::string* error);
+
+    // To the newest connection of the listener: a message (header first; the
+    // length word is filled in), or bytes as they stand. False when the
+    // listener has no open connection.
+    bool Send(int listener, const std::vector<uint8_t>& message);
+    bool SendRaw(int listener, const std::vector<uint8_t>& bytes);
+    void CloseClient(int listener);
+    // While paused the peer reads nothing from the listener's connections, so
+    // the client's sends back up.
+    void PauseReading(int listener, bool paused);
+
+    // Waits for the next message with this id (any id for -1) that no earlier
+    // wait has taken. False on timeout.
+    bool WaitForMessage(int listener, int id, int timeoutMs, PeerMessage* out);
+    bool WaitForConnection(int listener, int count, int timeoutMs);
+    bool WaitForClientClose(int listener, int count, int timeoutMs);
+    std::vector<PeerMessage> Received(int listener) const;
+    PeerConnectionStats Stats(int listener) const;
+
+    // Called on the peer's thread for every message received (after the
+    // script has answered it); used by kyvpeer to report traffic.
+    void SetObserver(std::function<void(const PeerMessage&)> observer);
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_pImpl;
+};
+
+// Builds a message: the 16-byte header (size, id, slot 0, time 0) and the
+// payload. Size is filled in when it is sent.
+std::vector<uint8_t> PeerBuildMessage(uint16_t id, const std::vector<uint8_t>& payload);

@@ -1,0 +1,80 @@
+// kyvpeer: the protocol peer as a program. It listens on 127.0.0.1, prints the
+// three ports, answers from the script and reports the traffic (message ids
+// and sizes only; payloads may hold passwords) until it is stopped.
+//
+//   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE]
+#include "Peer.h"
+
+#include <atomic>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+std::atomic<bool> g_stop{false};
+void OnSignal(int) { g_stop = true; }
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::string scriptPath;
+    std::string portsPath;
+    int seconds = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (arg == "--script" && i + 1 < argc)
+            scriptPath = argv[++i];
+        else if (arg == "--seconds" && i + 1 < argc)
+            seconds = std::atoi(argv[++i]);
+        else if (arg == "--ports-file" && i + 1 < argc)
+            portsPath = argv[++i];
+        else {
+            std::fprintf(stderr, "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE]\n");
+            return 2;
+        }
+    }
+    CPeer peer;
+    if (!scriptPath.empty()) {
+        std::ifstream file(scriptPath);
+        if (!file) {
+            std::fprintf(stderr, "kyvpeer: cannot read %s\n", scriptPath.c_str());
+            return 1;
+        }
+        std::stringstream text;
+        text << file.rdbuf();
+        std::string error;
+        if (!peer.LoadScript(text.str(), &error)) {
+            std::fprintf(stderr, "kyvpeer: %s: %s\n", scriptPath.c_str(), error.c_str());
+            return 1;
+        }
+    }
+    peer.SetObserver([](const PeerMessage& m) {
+        std::fprintf(stderr, "kyvpeer: %s #%d received id %u (%zu bytes)\n", CPeer::ListenerName(m.nListener),
+                     m.nConnection, unsigned(m.Id()), m.bytes.size());
+    });
+    if (!peer.Start()) {
+        std::fprintf(stderr, "kyvpeer: cannot listen on 127.0.0.1\n");
+        return 1;
+    }
+    std::string ports;
+    for (int i = 0; i < PEER_LISTENER_COUNT; ++i)
+        ports += std::string(CPeer::ListenerName(i)) + " 127.0.0.1 " + std::to_string(peer.GetPort(i)) + "\n";
+    std::fputs(ports.c_str(), stdout);
+    std::fflush(stdout);
+    if (!portsPath.empty()) {
+        std::ofstream out(portsPath);
+        out << ports;
+    }
+    std::signal(SIGINT, OnSignal);
+    std::signal(SIGTERM, OnSignal);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!g_stop && (seconds <= 0 || std::chrono::steady_clock::now() < end))
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    peer.Stop();
+    return 0;
+}

@@ -1,0 +1,300 @@
+#include "frame/WorldPoints.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "iltcommon.h"
+#include "iltserver.h"
+#include "iltstream.h"
+#include "ltserverobj.h"
+#include "frame/EngineInterfaces.h"
+
+namespace {
+
+struct DamageTypeRow {
+    int32_t m_Id;
+    const char* m_Name;
+    const char* m_AltName;
+};
+
+// A row without a second name carries "NULL", which is matched like any other.
+const DamageTypeRow kDamageTypes[kDamageTypeCount] = {
+    {0, "Unspecified", "NULL"},
+    {1, "Bleeding", "NULL"},
+    {2, "Bullet", "NULL"},
+    {3, "Burn", "NULL"},
+    {4, "Choke", "NULL"},
+    {5, "Crush", "NULL"},
+    {6, "Electrocute", "NULL"},
+    {7, "Explode", "NULL"},
+    {8, "Freeze", "NULL"},
+    {9, "Poison", "NULL"},
+    {10, "EndlessFall", "ENDLESS FALL"},
+    {11, "Sleeping", "NULL"},
+    {12, "Stun", "NULL"},
+    {13, "Melee", "NULL"},
+    {14, "CameraDisabler", "CAMERA DISABLER"},
+    {15, "Glue", "NULL"},
+    {16, "BearTrap", "BEAR TRAP"},
+    {17, "Laughing", "NULL"},
+    {18, "AntiSuperSoldierSerum", "ANTI-SUPER SOLDIER SERUM"},
+    {19, "CodeDecipherer", "GADGET CODE DECIPHERER"},
+    {20, "Poodle", "GADGET POODLE"},
+    {21, "LockPick", "GADGET LOCK PICK"},
+    {22, "Welder", "GADGET WELDER"},
+    {23, "Lighter", "GADGET LIGHTER"},
+    {24, "Camera", "GADGET CAMERA"},
+    {25, "WorldOnly", "WORLD ONLY"},
+    {26, "InfraRed", "GADGET INFRA RED"},
+    {27, "DecayPowder", "GADGET DECAY POWDER"},
+    {28, "TimeBomb", "GADGET TIME BOMB"},
+    {29, "InkReagent", "GADGET INK REAGENT"},
+    {30, "EavesDropBug", "GADGET EAVESDROP BUG"},
+    {31, "Slippery", "NULL"},
+    {32, "Sword", "NULL"},
+    {33, "Tracker", "GADGET_TRACKER"},
+    {34, "DoomsDayBurn", "NULL"},
+    {35, "Worldmodel", "NULL"},
+};
+
+const char* const kPhysicsModels[kPhysicsModelCount] = {"Normal", "Snowmobile", "Lure", "LightCycle"};
+
+// Engine messages to the clients are {u32 group, fields}; sent to all.
+bool SendToAllClients(IMessageWriter* writer)
+{
+    IMessageReader* reader = writer->CreateReader();
+    if (!reader)
+        return false;
+    reader->AddRef();
+    g_pLTServer->SendToClient(reader, nullptr, MESSAGE_GUARANTEED);
+    reader->Release();
+    return true;
+}
+
+IMessageWriter* NewMessage()
+{
+    IMessageWriter* writer = nullptr;
+    if (!g_pLTCommon || g_pLTCommon->CreateMessage(&writer) != LT_OK || !writer)
+        return nullptr;
+    writer->AddRef();
+    return writer;
+}
+
+void WriteVector(IMessageWriter* writer, const LTVector& v)
+{
+    const float parts[3] = {v.x, v.y, v.z};
+    uint8_t bytes[12];
+    for (int i = 0; i < 3; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &parts[i], 4);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+    writer->WriteData(bytes, 96);
+}
+
+void WriteRotation(IMessageWriter* writer, const LTRotation& r)
+{
+    uint8_t bytes[16];
+    for (int i = 0; i < 4; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &r.m_Quat[i], 4);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
+    }
+    writer->WriteData(bytes, 128);
+}
+
+// Placeholder until the game status manager exists in this module: no
+// status object, so the stone stays hidden.
+bool ReadGameStatus(int32_t* status, bool* playing)
+{
+    (void)status;
+    (void)playing;
+    return false;
+}
+
+} // namespace
+
+HOBJECT FindFirstNamedObject(const char* name)
+{
+    if (!g_pLTServer || !name)
+        return nullptr;
+    HOBJECT found = nullptr;
+    uint32_t total = 0;
+    if (g_pLTServer->FindNamedObjects(name, &found, 1, &total) != LT_OK || total == 0)
+        return nullptr;
+    return found;
+}
+
+int32_t GetStartPoint(LTVector* position, LTRotation* rotation)
+{
+    HOBJECT start = FindFirstNamedObject("StartPoint");
+    if (!start)
+        return 0;
+    if (position)
+        g_pLTServer->GetObjectPos(start, position);
+    if (rotation)
+        g_pLTServer->GetObjectRotation(start, rotation);
+    return 1;
+}
+
+uint32_t StoneVisibleFlag(bool hasStatus, int32_t status, bool playing)
+{
+    if (!hasStatus)
+        return 0;
+    if (status == 8 || status == 9 || status == 10)
+        return 1;
+    return playing ? 1 : 0;
+}
+
+void ShowStoneObject()
+{
+    HOBJECT stone = FindFirstNamedObject("stone");
+    if (!stone)
+        return;
+    int32_t status = 0;
+    bool playing = false;
+    const bool hasStatus = ReadGameStatus(&status, &playing);
+    if (g_pLTCommon)
+        g_pLTCommon->SetObjectFlags(stone, OFT_Flags, StoneVisibleFlag(hasStatus, status, playing), FLAG_VISIBLE);
+    IMessageWriter* writer = NewMessage();
+    if (!writer)
+        return;
+    writer->WriteBits(kMsgStoneObject, 32);
+    writer->WriteObject(stone);
+    SendToAllClients(writer);
+    writer->Release();
+}
+
+void SendCameraPoints()
+{
+    HOBJECT first = FindFirstNamedObject("CameraPoint");
+    if (!first)
+        return;
+    LTVector position1;
+    LTRotation rotation1;
+    g_pLTServer->GetObjectPos(first, &position1);
+    g_pLTServer->GetObjectRotation(first, &rotation1);
+    LTVector position2;
+    LTRotation rotation2(0.0f, 0.0f, 0.0f, 1.0f);
+    if (HOBJECT second = FindFirstNamedObject("CameraPoint1")) {
+        g_pLTServer->GetObjectPos(second, &position2);
+        g_pLTServer->GetObjectRotation(second, &rotation2);
+    }
+    IMessageWriter* writer = NewMessage();
+    if (!writer)
+        return;
+    writer->WriteBits(kMsgCameraPoints, 32);
+    WriteVector(writer, position1);
+    WriteRotation(writer, rotation1);
+    WriteVector(writer, position2);
+    WriteRotation(writer, rotation2);
+    SendToAllClients(writer);
+    writer->Release();
+}
+
+bool EngineFileExists(const char* path)
+{
+    if (!g_pLTServer || !path)
+        return false;
+    ILTStream* stream = nullptr;
+    if (g_pLTServer->OpenFile(path, &stream) != LT_OK || !stream)
+        return false;
+    stream->Release();
+    return true;
+}
+
+bool IsNotInWorldList(uint32_t value)
+{
+    // Placeholder until the world-info spec exists in this module: without
+    // it the answer is false.
+    (void)value;
+    return false;
+}
+
+bool IsSpecialMapType(int32_t type)
+{
+    return type == 100 || type == 101 || type == 103 || type == 110;
+}
+
+void InitCreateRecord(ObjectCreateStruct* record)
+{
+    if (!record)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        record->m_pOwnedBuffer[i] = nullptr;
+        record->m_nOwnedCount[i] = 0;
+    }
+    ResetCreateRecord(record);
+}
+
+void ResetCreateRecord(ObjectCreateStruct* record)
+{
+    if (!record)
+        return;
+    // The owned buffers are kept: only ReleaseCreateRecord frees them.
+    char* buffers[2] = {record->m_pOwnedBuffer[0], record->m_pOwnedBuffer[1]};
+    const uint32_t counts[2] = {record->m_nOwnedCount[0], record->m_nOwnedCount[1]};
+    std::memset(static_cast<void*>(record), 0, sizeof(*record));
+    record->m_Scale = LTVector(1.0f, 1.0f, 1.0f);
+    record->m_Rotation = LTRotation(0.0f, 0.0f, 0.0f, 1.0f);
+    for (int i = 0; i < 2; ++i) {
+        record->m_pOwnedBuffer[i] = buffers[i];
+        record->m_nOwnedCount[i] = counts[i];
+    }
+}
+
+void ReleaseCreateRecord(ObjectCreateStruct* record)
+{
+    if (!record)
+        return;
+    for (int i = 0; i < 2; ++i) {
+        std::free(record->m_pOwnedBuffer[i]);
+        record->m_pOwnedBuffer[i] = nullptr;
+        record->m_nOwnedCount[i] = 0;
+    }
+}
+
+void WriteU64(IMessageWriter* writer, uint64_t value)
+{
+    if (writer)
+        writer->WriteBits64(value, 64);
+}
+
+int32_t DamageTypeFromName(const char* name)
+{
+    if (!name)
+        return -1;
+    for (const DamageTypeRow& row : kDamageTypes) {
+        if (strcasecmp(row.m_Name, name) == 0 || strcasecmp(row.m_AltName, name) == 0)
+            return row.m_Id;
+    }
+    return -1;
+}
+
+const char* DamageTypeName(int32_t id)
+{
+    if (id < 0 || id >= kDamageTypeCount)
+        return nullptr;
+    return kDamageTypes[id].m_Name;
+}
+
+const char* PhysicsModelName(int32_t index)
+{
+    if (index < 0 || index >= kPhysicsModelCount)
+        return nullptr;
+    return kPhysicsModels[index];
+}
+
+int32_t PhysicsModelFromName(const char* name)
+{
+    if (!name)
+        return 0;
+    for (int32_t index = 0; index < kPhysicsModelCount; ++index) {
+        if (strcasecmp(kPhysicsModels[index], name) == 0)
+            return index;
+    }
+    return 0;
+}

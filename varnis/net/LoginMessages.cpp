@@ -1,0 +1,9 @@
+#include "LoginMessages.h"
+
+#include "NetWipe.h"
+
+RequestAuthLogin::~RequestAuthLogin()
+{
+    WipeString(strPassword);
+    WipeBuffer(m_pBuffer);
+}

@@ -1,0 +1,49 @@
+// Frames on the wire, both directions: a u16 little-endian frame length (its
+// own 2 bytes included, at most 65535), then the body: the rest of the
+// message (header from offset 2, payload), snappy-compressed when the
+// handshake said so, then enciphered, then for the block ciphers padded to a
+// multiple of 8 bytes.
+#pragma once
+
+#include "PacketBuffer.h"
+
+#include <cstdint>
+#include <vector>
+
+class iCryptTool;
+
+namespace NetFrame {
+
+constexpr int32_t kMaxFrameLength = 65535;
+// A compressed body may announce any size; nothing larger than this is
+// allocated for it.
+constexpr uint32_t kMaxMessageSize = 1u << 20;
+
+// Cipher types whose tool works on whole 8-byte blocks.
+inline bool NeedsBlockPadding(int32_t cipherType) { return cipherType == 1 || cipherType == 4; }
+
+enum class EncodeResult {
+    Ok,
+    TooLarge,    // the frame would not fit its 16-bit length word; nothing was enciphered
+    CipherFailed // no tool, or the tool refused
+};
+
+// Builds the frame of a message of m bytes (header first) into `frame`, which
+// keeps its storage between calls. The tool's state advances only for a frame
+// that is sent.
+EncodeResult Encode(const uint8_t* message, int32_t m, bool compressed, int32_t cipherType, iCryptTool* tool,
+                    std::vector<uint8_t>& frame);
+
+enum class DecodeResult {
+    Ok,
+    DecipherFailed,   // no tool, or the tool refused the body
+    DecompressFailed, // not a snappy stream, or one that announces too much
+    TooShort          // the message is shorter than its 16-byte header
+};
+
+// Turns one received frame of `length` bytes (length word first) into a block
+// holding the message from its header on, its first u16 the message length.
+// The frame's body is deciphered in place. Null with the reason on failure.
+PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, iCryptTool* tool, DecodeResult& why);
+
+} // namespace NetFrame
