@@ -1,0 +1,31 @@
+// Files, paths, environment and shell: thin wrappers over the system. Paths
+// are game paths (backslashes, matched without regard to case) and go
+// through KyvMapPath.
+#pragma once
+
+#include <string>
+
+// Whether a file or directory of that path exists (one trailing "\" is
+// ignored); false for no path or an empty one.
+bool PathExists(const char* path);
+// Creates every missing directory of a backslash-separated path.
+bool CreateDirectoryPath(const char* path);
+// Whether a file of that name exists and can be opened.
+bool FileExists(const char* fileName);
+// The drive and directory parts of a path, joined (the trailing separator stays).
+std::string SplitDriveAndDirectory(const char* path);
+// The directory of the program that started the process, with its trailing
+// separator; empty when it cannot be found.
+std::string GetModuleDirectory();
+
+// A system message box with an OK button and no owner window.
+// Placeholder until the platform stand-in shows message boxes: the box is
+// recorded (tests read it back) and answered with OK at once.
+void ShowSystemMessageBox(const char* text, const char* caption);
+struct KyvMessageBoxRecord {
+    int count = 0;
+    std::string text;
+    std::string caption;
+};
+KyvMessageBoxRecord KyvGetMessageBoxRecord();
+void KyvResetMessageBoxRecord();

@@ -1,0 +1,74 @@
+#include "KyvSystem.h"
+
+#include "kyvwin.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SystemFiles : public ::testing::Test {
+protected:
+    std::string root;
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/kyv_common_XXXXXX";
+        root = ::mkdtemp(pattern);
+        KyvSetGameFolder(root.c_str());
+        fs::create_directories(root + "/Profiles/Server01");
+        std::FILE* f = std::fopen((root + "/Profiles/file.xml").c_str(), "wb");
+        std::fputs("x", f);
+        std::fclose(f);
+    }
+    void TearDown() override
+    {
+        KyvSetGameFolder(nullptr);
+        fs::remove_all(root);
+    }
+};
+
+TEST_F(SystemFiles, PathAndFileTests)
+{
+    EXPECT_TRUE(PathExists("Profiles"));
+    EXPECT_TRUE(PathExists("Profiles\\"));
+    EXPECT_TRUE(PathExists("profiles\\server01"));
+    EXPECT_TRUE(PathExists("Profiles\\file.xml"));
+    EXPECT_FALSE(PathExists(""));
+    EXPECT_FALSE(PathExists(nullptr));
+    EXPECT_FALSE(PathExists("Nothing"));
+
+    EXPECT_TRUE(FileExists("Profiles\\FILE.xml"));
+    EXPECT_FALSE(FileExists("Profiles"));
+    EXPECT_FALSE(FileExists("Profiles\\none.xml"));
+}
+
+TEST_F(SystemFiles, CreateDirectoryPath)
+{
+    EXPECT_TRUE(CreateDirectoryPath("Profiles\\Server01\\Account"));
+    EXPECT_TRUE(fs::is_directory(root + "/Profiles/Server01/Account"));
+    EXPECT_TRUE(CreateDirectoryPath("\\\\New\\\\Deep\\"));
+    EXPECT_TRUE(fs::is_directory(root + "/New/Deep"));
+    EXPECT_FALSE(CreateDirectoryPath("Q:"));
+    // A component that cannot be made (a file stands in the way) fails, and
+    // the earlier components stay.
+    EXPECT_FALSE(CreateDirectoryPath("Profiles\\file.xml\\Sub"));
+    EXPECT_TRUE(fs::is_directory(root + "/Profiles/Server01"));
+}
+
+TEST(SystemPaths, DriveAndDirectory)
+{
+    EXPECT_EQ(SplitDriveAndDirectory("C:\\Game\\bin\\game.exe"), "C:\\Game\\bin\\");
+    EXPECT_EQ(SplitDriveAndDirectory("/opt/game/host"), "/opt/game/");
+    EXPECT_EQ(SplitDriveAndDirectory("game.exe"), "");
+    std::string dir = GetModuleDirectory();
+    ASSERT_FALSE(dir.empty());
+    EXPECT_TRUE(dir.back() == '/' || dir.back() == '\\');
+}
+
+} // namespace
