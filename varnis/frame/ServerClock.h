@@ -53,18 +53,4 @@ private:
     uint32_t m_Start = 0;
 };
 
-// A countdown measured on the performance counter. Its read-out of the time
-// left belongs to the common library.
-class CCountdownTimer {
-public:
-    CCountdownTimer() = default;
-    void Start(int32_t duration);
-    void Restart();
-
-    int32_t GetDuration() const { return m_Duration; }
-    int64_t GetStartCount() const { return m_StartCount; }
-
-private:
-    int32_t m_Duration = 0;
-    int64_t m_StartCount = 0;
-};
+// The countdown timer is the common library's (KyvTime.h).
