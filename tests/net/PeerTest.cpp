@@ -128,3 +128,18 @@ TEST(PeerProgram, PrintsItsPortsAndStops)
         EXPECT_GT(port, 0u);
     }
 }
+
+TEST(PeerScript, ShippedLoginScriptReads)
+{
+    FILE* file = std::fopen(KYVPEER_LOGIN_SCRIPT, "rb");
+    ASSERT_NE(file, nullptr);
+    std::string text;
+    char chunk[512];
+    size_t n;
+    while ((n = std::fread(chunk, 1, sizeof(chunk), file)) > 0)
+        text.append(chunk, n);
+    std::fclose(file);
+    CPeer peer;
+    std::string error;
+    EXPECT_TRUE(peer.LoadScript(text, &error)) << error;
+}

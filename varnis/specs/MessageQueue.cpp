@@ -1,14 +1,18 @@
 #include "MessageQueue.h"
 
 #include "KyvTime.h"
+#include "net/NetWipe.h"
 #include "net/PacketBuffer.h"
 
 MessageQueue::MessageQueue() : m_pLock(CreateLock()), m_hEvent(WSACreateEvent()) {}
 
 MessageQueue::~MessageQueue()
 {
-    for (CPacketBuffer* buffer : m_Queue)
+    // An unsent login request may still be among them.
+    for (CPacketBuffer* buffer : m_Queue) {
+        WipeBuffer(buffer);
         CPacketBuffer::Free(buffer);
+    }
     m_Queue.clear();
     if (m_hEvent != WSA_INVALID_EVENT)
         WSACloseEvent(m_hEvent);
