@@ -1,63 +1,13 @@
 #include "KyvCodePage.h"
 
+#include "kyvwin.h"
+
 #include <bit>
-#include <cerrno>
 #include <cstdint>
-#include <iconv.h>
 
 static_assert(std::endian::native == std::endian::little, "UTF-16LE is taken as char16_t as it stands");
 
 namespace {
-
-// One converter per direction and thread: opening one costs far more than a
-// short conversion, and iconv state may not be shared between threads.
-class Converter {
-public:
-    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
-    ~Converter()
-    {
-        if (m_cd != reinterpret_cast<iconv_t>(-1))
-            iconv_close(m_cd);
-    }
-    Converter(const Converter&) = delete;
-    Converter& operator=(const Converter&) = delete;
-
-    // Converts inBytes bytes; unconvertible input of unitSize bytes is
-    // replaced by calling bad() and skipped.
-    template <typename Out, typename Bad>
-    void Run(const char* in, size_t inBytes, size_t unitSize, Out& out, Bad bad)
-    {
-        if (m_cd == reinterpret_cast<iconv_t>(-1)) {
-            for (size_t i = 0; i < inBytes; i += unitSize)
-                bad(out);
-            return;
-        }
-        iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        char* src = const_cast<char*>(in);
-        size_t left = inBytes;
-        using Unit = typename Out::value_type;
-        Unit chunk[256];
-        while (left > 0) {
-            char* dst = reinterpret_cast<char*>(chunk);
-            size_t room = sizeof(chunk);
-            size_t r = iconv(m_cd, &src, &left, &dst, &room);
-            out.append(chunk, static_cast<size_t>(reinterpret_cast<Unit*>(dst) - chunk));
-            if (r != static_cast<size_t>(-1))
-                continue;
-            if (errno == E2BIG)
-                continue;
-            // EILSEQ or EINVAL (a character cut off at the end).
-            bad(out);
-            size_t skip = left < unitSize ? left : unitSize;
-            src += skip;
-            left -= skip;
-            iconv(m_cd, nullptr, nullptr, nullptr, nullptr);
-        }
-    }
-
-private:
-    iconv_t m_cd;
-};
 
 void AppendUtf8(std::string& out, uint32_t cp)
 {
@@ -80,21 +30,35 @@ void AppendUtf8(std::string& out, uint32_t cp)
 
 } // namespace
 
+// The ANSI code page goes through the system's converters, so that the
+// modules and the platform agree on every byte.
 void KyvAnsiToWide(const char* text, size_t length, std::u16string& out)
 {
-    if (!text || length == 0)
+    if (!text || length == 0 || length > 0x7FFFFFFF)
         return;
-    thread_local Converter conv("UTF-16LE", "GBK");
-    conv.Run(text, length, 1, out, [](std::u16string& o) { o.push_back(u'?'); });
+    int n = static_cast<int>(length);
+    int need = MultiByteToWideChar(CP_ACP, 0, text, n, nullptr, 0);
+    if (need <= 0)
+        return;
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(need));
+    int got = MultiByteToWideChar(CP_ACP, 0, text, n, reinterpret_cast<LPWSTR>(out.data() + at), need);
+    out.resize(at + static_cast<size_t>(got > 0 ? got : 0));
 }
 
 void KyvWideToAnsi(const char16_t* text, size_t length, std::string& out)
 {
-    if (!text || length == 0)
+    if (!text || length == 0 || length > 0x7FFFFFFF)
         return;
-    thread_local Converter conv("GBK", "UTF-16LE");
-    conv.Run(reinterpret_cast<const char*>(text), length * 2, 2, out,
-             [](std::string& o) { o.push_back('?'); });
+    int n = static_cast<int>(length);
+    int need = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text), n, nullptr, 0, nullptr, nullptr);
+    if (need <= 0)
+        return;
+    size_t at = out.size();
+    out.resize(at + static_cast<size_t>(need));
+    int got = WideCharToMultiByte(CP_ACP, 0, reinterpret_cast<LPCWSTR>(text), n, out.data() + at, need, nullptr,
+                                  nullptr);
+    out.resize(at + static_cast<size_t>(got > 0 ? got : 0));
 }
 
 void KyvUtf8ToWide(const char* text, size_t length, std::u16string& out)

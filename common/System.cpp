@@ -105,6 +105,26 @@ std::string GetModuleDirectory()
     return SplitDriveAndDirectory(buffer);
 }
 
+unsigned ReadIniString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                       unsigned bufferSize, const char* iniPath)
+{
+    return GetPrivateProfileStringA(section, key, defaultValue, buffer, bufferSize, iniPath);
+}
+
+bool SetEnvVar(const char* name, const char* value) { return SetEnvironmentVariableA(name, value) != FALSE; }
+
+unsigned GetEnvVar(const char* name, char* buffer, unsigned bufferSize)
+{
+    return GetEnvironmentVariableA(name, buffer, bufferSize);
+}
+
+void* ShellOpen(const char* fileOrAddress)
+{
+    return ShellExecuteA(nullptr, "open", fileOrAddress, nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+bool FlashGameWindow(void*) { return false; }
+
 namespace {
 std::mutex g_boxMutex;
 KyvMessageBoxRecord g_box;

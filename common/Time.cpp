@@ -188,6 +188,11 @@ int32_t CCountdownTimer::GetRemaining() const
 
 void SleepMs(uint32_t milliseconds) { Sleep(milliseconds); }
 
+HANDLE StartThreadSimple(LPTHREAD_START_ROUTINE function, void* parameter)
+{
+    return CreateThread(nullptr, 0, function, parameter, 0, nullptr);
+}
+
 CRITICAL_SECTION* CreateLock()
 {
     auto* lock = new CRITICAL_SECTION;

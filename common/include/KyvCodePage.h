@@ -1,6 +1,7 @@
-// The one place where text changes code page. 8-bit game text is in the
-// system's ANSI code page, the double-byte Chinese one (GBK); the toolkit's
-// text is UTF-16; XML files and web replies are UTF-8.
+// Where the modules' text changes code page. 8-bit game text is in the
+// system's ANSI code page, the double-byte Chinese one (GBK), converted by the
+// system's converters; the toolkit's text is UTF-16; XML files and web
+// replies are UTF-8.
 //
 // Like the system's converters called without the error flag, these never
 // fail on bad input: an ANSI byte sequence that is not a character becomes

@@ -18,6 +18,20 @@ std::string SplitDriveAndDirectory(const char* path);
 // separator; empty when it cannot be found.
 std::string GetModuleDirectory();
 
+// One value of an initialisation file; the characters copied.
+unsigned ReadIniString(const char* section, const char* key, const char* defaultValue, char* buffer,
+                       unsigned bufferSize, const char* iniPath);
+// Process environment. GetEnvVar answers the length (0 when unset; the size
+// needed, terminator included, when the buffer is too small).
+bool SetEnvVar(const char* name, const char* value);
+unsigned GetEnvVar(const char* name, char* buffer, unsigned bufferSize);
+// Asks the shell to "open" a file or address with its program.
+void* ShellOpen(const char* fileOrAddress);
+// Flashes the window's taskbar button until it comes to the foreground;
+// whether it was active before. The headless platform has no taskbar: the
+// request is a no-op there and the window counts as not active.
+bool FlashGameWindow(void* window);
+
 // A system message box with an OK button and no owner window.
 // Placeholder until the platform stand-in shows message boxes: the box is
 // recorded (tests read it back) and answered with OK at once.

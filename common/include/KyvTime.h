@@ -142,6 +142,11 @@ private:
 
 void SleepMs(uint32_t milliseconds);
 
+// Starts a thread with the default stack size, running at once; null when the
+// system refuses. The owner waits for it (threads are never terminated) and
+// closes the handle.
+HANDLE StartThreadSimple(LPTHREAD_START_ROUTINE function, void* parameter);
+
 // Locks: recursive for the owning thread.
 CRITICAL_SECTION* CreateLock();
 void Lock(CRITICAL_SECTION* lock);

@@ -12,6 +12,7 @@
 
 #include "EngineMessage.h"
 #include "EngineStore.h"
+#include "ObjectSystem.h"
 #include "ModuleBinding.h"
 #include "iclientshell.h"
 #include "iltclient.h"
@@ -141,20 +142,26 @@ public:
     LTRESULT SendToClient(IMessageReader* message, HCLIENT client, uint32_t flags) override;
     LTRESULT SendToObject(IMessageReader* message, HOBJECT sender, HOBJECT target, uint32_t flags) override;
     LTRESULT SendPositionalMessage(IMessageReader* message, const LTVector* position, uint32_t flags) override;
-    HCLASS GetClass(const char*) override { return nullptr; }
-    HCLASS GetObjectClass(HOBJECT) override { return nullptr; }
-    LTRESULT IsKindOf(HCLASS object, HCLASS base) override { return (object && object == base) ? LT_YES : LT_NO; }
-    ILTBaseClass* CreateObject(HCLASS, ObjectCreateStruct*) override { return nullptr; }
+    HCLASS GetClass(const char* name) override;
+    HCLASS GetObjectClass(HOBJECT object) override;
+    LTRESULT IsKindOf(HCLASS object, HCLASS base) override;
+    ILTBaseClass* CreateObject(HCLASS objectClass, ObjectCreateStruct* record) override;
     LTRESULT RemoveObject(HOBJECT object) override;
     LTRESULT FindNamedObjects(const char* name, HOBJECT* objects, uint32_t capacity, uint32_t* total) override;
     LTRESULT SetNextUpdate(HOBJECT object, float seconds) override;
     LTRESULT SetObjectActive(HOBJECT object, bool active) override;
     LTRESULT GetObjectActive(HOBJECT object, bool* active) override;
-    LTRESULT GetPropGeneric(const char*, GenericProp*) override { return LT_NOTFOUND; }
-    LTRESULT GetPropString(const char*, char*, uint32_t) override { return LT_NOTFOUND; }
-    LTRESULT GetPropVector(const char*, LTVector*) override { return LT_NOTFOUND; }
-    LTRESULT GetPropReal(const char*, float*) override { return LT_NOTFOUND; }
-    LTRESULT GetPropLongInt(const char*, int32_t*) override { return LT_NOTFOUND; }
+    LTRESULT GetPropGeneric(const char* name, GenericProp* value) override;
+    LTRESULT GetPropString(const char* name, char* buffer, uint32_t size) override;
+    LTRESULT GetPropVector(const char* name, LTVector* value) override;
+    LTRESULT GetPropReal(const char* name, float* value) override;
+    LTRESULT GetPropLongInt(const char* name, int32_t* value) override;
+    LTRESULT SetObjectLightValue(HOBJECT object) override;
+    LTRESULT SetLightData(HOBJECT object, float radius) override;
+    LTRESULT SetObjectColor(HOBJECT object, float r, float g, float b, float a) override;
+    LTRESULT SetSkyDims(const LTVector* outerMin, const LTVector* outerMax, const LTVector* innerMin,
+                        const LTVector* innerMax) override;
+    LTRESULT AddObjectToSky(HOBJECT object, uint32_t index) override;
     LTRESULT GetWorldBox(LTVector* min, LTVector* max) override;
     LTRESULT GetClientInfo(HCLIENT client, uint32_t* id) override;
     LTRESULT RunWorld(const char* world, uint32_t flags) override;
@@ -367,6 +374,7 @@ struct CKyvEngine::Impl {
         Deliver(EMessageRoute::ToServer);
         if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
             shell->Update(m_FrameTime);
+        m_ObjectSystem.RunUpdates(GetTime());
         Deliver(EMessageRoute::ToClient);
         ++m_FrameCount;
     }
@@ -374,6 +382,7 @@ struct CKyvEngine::Impl {
     CInterfaceDatabase m_Master;
     CEngineStrings m_Strings;
     CEngineObjects m_Objects;
+    CEngineObjectSystem m_ObjectSystem{m_Objects};
     CEngineConsole m_Console;
     CMessageContext m_MessageContext;
 
@@ -586,7 +595,7 @@ LTRESULT CEngineServer::SendPositionalMessage(IMessageReader* message, const LTV
 
 LTRESULT CEngineServer::RemoveObject(HOBJECT object)
 {
-    return m_pEngine->m_Objects.Remove(object) ? LT_OK : LT_INVALIDPARAMS;
+    return m_pEngine->m_ObjectSystem.Remove(object) ? LT_OK : LT_INVALIDPARAMS;
 }
 
 LTRESULT CEngineServer::FindNamedObjects(const char* name, HOBJECT* objects, uint32_t capacity, uint32_t* total)
@@ -605,6 +614,7 @@ LTRESULT CEngineServer::SetNextUpdate(HOBJECT object, float seconds)
     if (!target)
         return LT_INVALIDPARAMS;
     target->m_NextUpdate = seconds;
+    m_pEngine->m_ObjectSystem.SetNextUpdate(object, seconds, m_pEngine->GetTime());
     return LT_OK;
 }
 
@@ -748,6 +758,8 @@ LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
     if (info->m_dwFlags & PLAYSOUND_GETHANDLE) {
         m_Handles.push_back(std::make_unique<LTSoundHandle>(LTSoundHandle{m_NextId++}));
         played.m_hSound = m_Handles.back().get();
+        info->m_hSound = played.m_hSound;
+        played.m_Info.m_hSound = played.m_hSound;
         if (sound)
             *sound = played.m_hSound;
     }
@@ -850,6 +862,9 @@ bool CKyvEngine::RunConsoleCommand(const char* line) { return m_pImpl->m_Console
 int32_t CKyvEngine::GetLiveStringCount() const { return m_pImpl->m_Strings.GetLiveCount(); }
 
 HOBJECT CKyvEngine::CreateTestObject(const char* name) { return m_pImpl->m_Objects.Create(name); }
+
+// The object system's side of the server interface and of the engine.
+#include "EngineObjectCalls.inc"
 bool CKyvEngine::IsObjectAlive(HOBJECT object) const { return m_pImpl->m_Objects.Resolve(object) != nullptr; }
 
 std::vector<CRecordedSound> CKyvEngine::GetRecordedSounds() const { return m_pImpl->m_SoundMgr.GetRecorded(); }

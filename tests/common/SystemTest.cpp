@@ -72,3 +72,43 @@ TEST(SystemPaths, DriveAndDirectory)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SystemEnvironment, SetAndGet)
+{
+    char buffer[32];
+    EXPECT_EQ(GetEnvVar("kyv_test_unset_var", buffer, sizeof(buffer)), 0u);
+    ASSERT_TRUE(SetEnvVar("env_up_enable", "true"));
+    EXPECT_EQ(GetEnvVar("env_up_enable", buffer, sizeof(buffer)), 4u);
+    EXPECT_STREQ(buffer, "true");
+    char tiny[2];
+    EXPECT_EQ(GetEnvVar("env_up_enable", tiny, sizeof(tiny)), 5u);
+}
+
+TEST(SystemShell, OpenIsRecordedNeverRun)
+{
+    KyvShellRequestsClear();
+    ShellOpen("http://127.0.0.1/help.html");
+    ASSERT_EQ(KyvShellRequestCount(), 1u);
+    KyvShellRequest r;
+    ASSERT_TRUE(KyvShellRequestAt(0, &r));
+    EXPECT_EQ(r.operation, "open");
+    EXPECT_EQ(r.file, "http://127.0.0.1/help.html");
+    EXPECT_EQ(r.window, nullptr);
+    KyvShellRequestsClear();
+}
+
+TEST_F(SystemFiles, IniValues)
+{
+    std::FILE* f = std::fopen((root + "/config.ini").c_str(), "wb");
+    std::fputs("[company]\nname=Kyv\n[version]\nid=1.0.1\n", f);
+    std::fclose(f);
+    char buffer[64];
+    EXPECT_EQ(ReadIniString("company", "name", "", buffer, sizeof(buffer), "config.ini"), 3u);
+    EXPECT_STREQ(buffer, "Kyv");
+    EXPECT_EQ(ReadIniString("version", "missing", "dflt", buffer, sizeof(buffer), "config.ini"), 4u);
+    EXPECT_STREQ(buffer, "dflt");
+}
+
+} // namespace

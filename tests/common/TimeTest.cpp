@@ -178,3 +178,27 @@ TEST(Locks, RecursiveForTheOwner)
 }
 
 } // namespace
+
+namespace {
+
+DWORD AddOne(void* parameter)
+{
+    auto* value = static_cast<int*>(parameter);
+    ++*value;
+    return 7;
+}
+
+TEST(Threads, StartThreadSimpleRunsAtOnce)
+{
+    int value = 1;
+    HANDLE thread = StartThreadSimple(AddOne, &value);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(thread, &code));
+    EXPECT_EQ(code, 7u);
+    EXPECT_EQ(value, 2);
+    CloseHandle(thread);
+}
+
+} // namespace

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -88,6 +89,12 @@ TEST(MessageCodec, EveryTypeWordEncodesAsSpecified)
          {2, 0, 1, 0, 0, 0, 0, 1, 0, 0}},
         {"u32 x2 carries no count",
          [](CPacketBuffer& b) { Codec::Put(b, std::array<uint32_t, 2>{1, 2}); }, {1, 0, 0, 0, 2, 0, 0, 0}},
+        {"u32 x3 from a plain array",
+         [](CPacketBuffer& b) {
+             const uint32_t a[3] = {1, 2, 3};
+             Codec::PutRun(b, a);
+         },
+         {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}},
         {"vector<u16>",
          [](CPacketBuffer& b) { Codec::Put(b, std::vector<uint16_t>{7, 8, 9}); }, {3, 0, 7, 0, 8, 0, 9, 0}},
         {"vector of records",
@@ -265,6 +272,61 @@ TEST(MessageCodec, RawImageNeedsAllOfItsBytes)
     EXPECT_TRUE(Codec::GetImage(*b, image, 3));
     EXPECT_EQ(image[2], 3);
     CPacketBuffer::Free(b);
+}
+
+// A layout with every kind of field, fed hostile payloads: whatever the bytes,
+// reading stays inside the buffer, lists stay bounded by the payload, and a
+// payload shorter than the layout is flagged.
+struct Nested {
+    uint32_t nId = 0;
+    std::string strName;
+    char szTag[6] = {};
+    std::vector<uint16_t> vValues;
+    static constexpr size_t kWireMinSize = 4 + 2 + 2 + 2;
+};
+void Put(CPacketBuffer& b, const Nested& e) { Codec::PutFields(b, e.nId, e.strName, e.szTag, e.vValues); }
+void Get(CPacketBuffer& b, Nested& e) { Codec::GetFields(b, e.nId, e.strName, e.szTag, e.vValues); }
+
+TEST(MessageCodec, HostilePayloadsStayInBounds)
+{
+    // Well-formed first: nested lists and texts read back whole.
+    CPacketBuffer good;
+    good.InitForSend(0, 1, 0);
+    std::vector<Nested> in(3);
+    in[1].strName = "x";
+    in[2].vValues = {1, 2};
+    Codec::Put(good, in);
+    good.Skip(16);
+    std::vector<Nested> back;
+    Codec::Get(good, back);
+    EXPECT_TRUE(good.IsValid());
+    ASSERT_EQ(back.size(), 3u);
+    EXPECT_EQ(back[1].strName, "x");
+    EXPECT_EQ(back[2].vValues, std::vector<uint16_t>({1, 2}));
+
+    std::mt19937 random(2024);
+    size_t flagged = 0;
+    for (int round = 0; round < 3000; ++round) {
+        Bytes payload(random() % 200);
+        for (uint8_t& x : payload)
+            x = uint8_t(random() % 4 == 0 ? 0xFF : random() % 8);
+        CPacketBuffer* b = Received(payload);
+        uint8_t by = 0;
+        uint64_t qw = 0;
+        std::string s;
+        uint32_t words[4] = {};
+        std::vector<Nested> list;
+        Nested single[2];
+        std::array<uint16_t, 3> run{};
+        Codec::GetFields(*b, by, s, words, list, single, qw, run);
+        ASSERT_LE(b->GetReadOffset(), b->GetLength());
+        ASSERT_LE(list.size() * Nested::kWireMinSize, payload.size() + Nested::kWireMinSize);
+        for (const Nested& n : list)
+            ASSERT_LE(n.vValues.size() * 2, payload.size());
+        flagged += b->IsValid() ? 0 : 1;
+        CPacketBuffer::Free(b);
+    }
+    EXPECT_GT(flagged, 0u);
 }
 
 // Two message classes written the way the catalogues will be.

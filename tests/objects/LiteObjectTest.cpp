@@ -9,6 +9,8 @@
 #include "frame/LiteObjectMgr.h"
 #include "ltserverobj.h"
 
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
+
 namespace {
 
 class CountingLite : public GameBaseLite {
@@ -125,8 +127,12 @@ TEST_F(LiteObjectTest, RenameMovesTheNameEntry)
 
 TEST_F(LiteObjectTest, FindObjectsOfClassCountsAndCollects)
 {
-    static LTClassHandle* const kVolume = reinterpret_cast<LTClassHandle*>(0x10);
-    static LTClassHandle* const kOther = reinterpret_cast<LTClassHandle*>(0x20);
+    int32_t count = 0;
+    int32_t value = 0;
+    ClassDef** classes = ObjectDLLSetup(&count, Server(), &value);
+    m_Engine.RegisterObjectClasses(classes, count);
+    HCLASS kVolume = Server()->GetClass("AIVolume");
+    HCLASS kOther = Server()->GetClass("Container");
     Make("v1", true, kVolume);
     Make("o1", true, kOther);
     CountingLite* v2 = Make("v2", false, kVolume);
@@ -135,6 +141,10 @@ TEST_F(LiteObjectTest, FindObjectsOfClassCountsAndCollects)
     EXPECT_EQ(m_Manager.FindObjectsOfClass(kVolume, &found), 2u);
     ASSERT_EQ(found.size(), 2u);
     EXPECT_EQ(found[1], v2);
+    // A class counts its derived classes' objects as well.
+    Make("fly", true, Server()->GetClass("AIVolumeFly"));
+    EXPECT_EQ(m_Manager.FindObjectsOfClass(Server()->GetClass("AISpatialRepresentation"), nullptr), 3u);
+    EXPECT_EQ(m_Manager.FindObjectsOfClass(Server()->GetClass("AIVolumeFly"), nullptr), 1u);
 }
 
 TEST_F(LiteObjectTest, WorldResetsReleaseAndStartTheObjects)

@@ -30,6 +30,14 @@ struct ButeRange {
 void ButeMgrCreateKeywords();
 void ButeMgrDestroyKeywords();
 
+// Holds the keyword table for the module's lifetime.
+struct CButeMgrKeywords {
+    CButeMgrKeywords() { ButeMgrCreateKeywords(); }
+    ~CButeMgrKeywords() { ButeMgrDestroyKeywords(); }
+    CButeMgrKeywords(const CButeMgrKeywords&) = delete;
+    CButeMgrKeywords& operator=(const CButeMgrKeywords&) = delete;
+};
+
 class ButeInput;
 
 class ButeMgr {

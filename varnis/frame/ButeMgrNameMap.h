@@ -6,20 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "FrameUtil.h"
+
 namespace bute_detail {
 
 inline char UpperAscii(char c)
 {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// h = h * 13 + toupper(c) - 64 over the bytes, in unsigned 32-bit arithmetic.
-inline uint32_t HashName(const char* text)
-{
-    uint32_t h = 0;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p)
-        h = h * 13u + static_cast<unsigned char>(UpperAscii(static_cast<char>(*p))) - 64u;
-    return h;
 }
 
 // _stricmp in the C locale: only ASCII letters fold.
@@ -44,7 +37,7 @@ public:
     {
         if (m_buckets.empty() || !name)
             return nullptr;
-        const uint32_t hash = bute_detail::HashName(name);
+        const uint32_t hash = HashNameNoCase(name);
         for (Entry& e : m_buckets[hash & (m_buckets.size() - 1)])
             if (e.hash == hash && bute_detail::EqualNoCase(e.name, name))
                 return &e.value;
@@ -59,7 +52,7 @@ public:
             return *found;
         if (m_count + 1 > m_buckets.size())
             Grow();
-        const uint32_t hash = bute_detail::HashName(name);
+        const uint32_t hash = HashNameNoCase(name);
         auto& bucket = m_buckets[hash & (m_buckets.size() - 1)];
         bucket.push_back(Entry{name, hash, value});
         ++m_count;

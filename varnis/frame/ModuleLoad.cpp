@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
 #include "InstanceHandleServer.h"
@@ -121,6 +122,9 @@ void VarnisModuleLoad()
     InitAnimationKeyTokens();
 
     KyvRegisterClasses(21, kKyvClassCount); // path finding, lite and game objects
+
+    // The attribute-file parser's keyword table.
+    objects.Make<CButeMgrKeywords>();
 }
 
 void VarnisModuleUnload()

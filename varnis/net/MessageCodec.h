@@ -10,7 +10,8 @@
 //   str                              std::string: u16 byte count, the bytes
 //   char[N], T[N]                    C arrays: u16 count N, then the elements;
 //                                    read: u16 count c, min(c, N) elements
-//   u32 xK (K consecutive fields)    std::array<T, K>: the elements, no count
+//   u32 xK (K consecutive fields)    std::array<T, K>, or a C array through
+//                                    PutRun/GetRun: the elements, no count
 //   vector<T>                        std::vector<T>: u16 count, the elements
 //   record R                         Put(CPacketBuffer&, const R&) and
 //                                    Get(CPacketBuffer&, R&) beside R (found by
@@ -222,6 +223,21 @@ inline void Put(CPacketBuffer& b, const std::array<T, K>& a)
 }
 template <class T, size_t K>
 inline void Get(CPacketBuffer& b, std::array<T, K>& a)
+{
+    for (T& e : a)
+        Get(b, e);
+}
+
+// The same for a record member declared as a plain array (record images keep
+// C arrays): K consecutive fields, no count.
+template <class T, size_t K>
+inline void PutRun(CPacketBuffer& b, const T (&a)[K])
+{
+    for (const T& e : a)
+        Put(b, e);
+}
+template <class T, size_t K>
+inline void GetRun(CPacketBuffer& b, T (&a)[K])
 {
     for (T& e : a)
         Get(b, e);

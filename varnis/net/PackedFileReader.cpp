@@ -3,6 +3,7 @@
 #include "PacketBuffer.h"
 #include "Rc4.h"
 
+#include "frame/EngineInterfaces.h"
 #include "iltclient.h"
 
 #include <lzo/lzo1x.h>
@@ -79,10 +80,13 @@ bool CPackedFileReader::Read(uint8_t** contents, uint32_t* size)
 {
     *contents = nullptr;
     *size = 0;
-    if (!m_pClient)
+    // The module's interface is looked up now: its holder is filled only once
+    // the engine has bound the module.
+    ILTClient* client = m_pClient ? m_pClient : g_pLTClient;
+    if (!client)
         return false;
     ILTStream* stream = nullptr;
-    if (m_pClient->OpenFile(m_strFileName.c_str(), &stream) != LT_OK || !stream)
+    if (client->OpenFile(m_strFileName.c_str(), &stream) != LT_OK || !stream)
         return false;
     uint32_t length = 0;
     if (stream->GetLen(&length) != LT_OK) {

@@ -59,6 +59,28 @@ struct CRecordedSound {
     bool m_bKilled = false;
 };
 
+struct ClassDef;
+struct ObjectCreateStruct;
+class ILTBaseClass;
+
+// One property of a world object as a world file gives it (type PT_*).
+struct CWorldProp {
+    std::string m_Name;
+    int32_t m_Type = 0;
+    std::string m_Text;
+    LTVector m_Vector;
+    float m_Real = 0.0f;
+    LTRotation m_Rotation;
+
+    static CWorldProp Text(const char* name, const char* text) { return {name, 0, text, {}, 0.0f, {}}; }
+    static CWorldProp Vector(const char* name, LTVector v) { return {name, 1, "", v, 0.0f, {}}; }
+    static CWorldProp Color(const char* name, LTVector v) { return {name, 2, "", v, 0.0f, {}}; }
+    static CWorldProp Real(const char* name, float value) { return {name, 3, "", {}, value, {}}; }
+    static CWorldProp Bool(const char* name, bool value) { return {name, 5, "", {}, value ? 1.0f : 0.0f, {}}; }
+    static CWorldProp Long(const char* name, int32_t value) { return {name, 6, "", {}, float(value), {}}; }
+    static CWorldProp Rotation(const char* name, LTRotation r) { return {name, 7, "", {}, 0.0f, r}; }
+};
+
 class CKyvEngine {
 public:
     CKyvEngine();
@@ -117,6 +139,18 @@ public:
     // A plain object for tests and for the object system to grow from.
     HOBJECT CreateTestObject(const char* name);
     bool IsObjectAlive(HOBJECT object) const;
+    // The module's classes, as ObjectDLLSetup gave them.
+    void RegisterObjectClasses(ClassDef** classes, int32_t count);
+    // A world object of a registered class, made as a world file makes it
+    // (creation parameter 1.0) from these properties; null when the class
+    // is unknown or refuses. 'record' (optional) receives the final record.
+    ILTBaseClass* CreateWorldObject(const char* className, const std::vector<CWorldProp>& props,
+                                    ObjectCreateStruct* record = nullptr);
+    // The module object behind an engine object, or null.
+    ILTBaseClass* GetServerObject(HOBJECT object) const;
+    // Light, colour and sky calls of the object classes, one line each
+    // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids).
+    std::vector<std::string> GetObjectCallLog() const;
 
     // --- sound, physics and cache ----------------------------------------
     std::vector<CRecordedSound> GetRecordedSounds() const;

@@ -22,6 +22,9 @@ struct PlaySoundInfo {
     float m_fInnerRadius = 0.0f;
     uint8_t m_nVolume = 0;
     LTVector m_vPosition;
+    float m_fPitchShift = 0.0f;       // with flag 0x80
+    uint8_t m_nSoundVolumeClass = 0;  // the mixer class the volume belongs to
+    HLTSOUND m_hSound = nullptr;      // filled by the engine
 };
 
 class ILTSoundMgr : public IBase {

@@ -1,0 +1,96 @@
+// The engine's object system: the classes a module hands over through
+// ObjectDLLSetup, objects made from them with a creation record and (for
+// world objects) a property list, scheduled updates, and removal that
+// waits until no object code is running.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "KyvEngine.h"
+#include "ltserverobj.h"
+
+class CEngineObjects;
+
+struct LTClassHandle {
+    ClassDef* m_pDef = nullptr;
+    LTClassHandle* m_pParent = nullptr;
+};
+
+class CEngineObjectSystem {
+public:
+    explicit CEngineObjectSystem(CEngineObjects& objects) : m_Objects(objects) {}
+    ~CEngineObjectSystem();
+    CEngineObjectSystem(const CEngineObjectSystem&) = delete;
+    CEngineObjectSystem& operator=(const CEngineObjectSystem&) = delete;
+
+    // Replaces the known classes; a class whose parent is not among them
+    // has no parent.
+    void RegisterClasses(ClassDef** classes, int32_t count);
+    HCLASS GetClass(const char* name) const;
+    HCLASS GetObjectClass(HOBJECT object) const;
+    bool IsKindOf(HCLASS objectClass, HCLASS base) const;
+
+    // Builds the object: construct, code 0 with the record (its properties
+    // readable meanwhile), the engine object, code 1. Null when the class
+    // is unknown or the object refuses the record.
+    ILTBaseClass* Create(HCLASS objectClass, ObjectCreateStruct* record, const std::vector<CWorldProp>* props,
+                         float parameter);
+    ILTBaseClass* GetServerObject(HOBJECT object) const;
+    // Takes the object out of the world at once (references are told); its
+    // memory goes when no object code is running any more.
+    bool Remove(HOBJECT object);
+
+    void SetNextUpdate(HOBJECT object, float seconds, float now);
+    // Gives code 2 to every object whose update time has come, in creation
+    // order; an object updates again only when it asks again.
+    void RunUpdates(float now);
+
+    // Properties of the object being created.
+    LTRESULT GetPropGeneric(const char* name, GenericProp* value) const;
+    LTRESULT GetPropString(const char* name, char* buffer, uint32_t size) const;
+    LTRESULT GetPropVector(const char* name, LTVector* value) const;
+    LTRESULT GetPropReal(const char* name, float* value) const;
+    LTRESULT GetPropLongInt(const char* name, int32_t* value) const;
+
+    void LogCall(std::string line) { m_CallLog.push_back(std::move(line)); }
+    const std::vector<std::string>& GetCallLog() const { return m_CallLog; }
+
+private:
+    struct Entry {
+        ILTBaseClass* m_pObject = nullptr;
+        void* m_pMemory = nullptr;
+        HCLASS m_hClass = nullptr;
+        uint64_t m_Order = 0;
+        bool m_bUpdate = false;
+        float m_UpdateTime = 0.0f;
+    };
+
+    const CWorldProp* FindProp(const char* name) const;
+    void Destroy(Entry& entry);
+    void FlushRemoved();
+
+    // Keeps object code from seeing its memory go while it runs.
+    struct Depth {
+        explicit Depth(CEngineObjectSystem& system) : m_System(system) { ++m_System.m_Depth; }
+        ~Depth()
+        {
+            if (--m_System.m_Depth == 0)
+                m_System.FlushRemoved();
+        }
+        CEngineObjectSystem& m_System;
+    };
+
+    CEngineObjects& m_Objects;
+    std::vector<LTClassHandle*> m_Classes;
+    std::map<std::string, LTClassHandle*> m_ClassNames;
+    std::unordered_map<HOBJECT, Entry> m_Entries;
+    std::vector<Entry> m_Removed;
+    std::vector<const std::vector<CWorldProp>*> m_PropStack;
+    uint64_t m_NextOrder = 1;
+    int32_t m_Depth = 0;
+    std::vector<std::string> m_CallLog;
+};
