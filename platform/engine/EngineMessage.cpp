@@ -48,6 +48,14 @@ void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
 void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)
 {
     uint32_t index = 0;
+    if ((m_SizeBits & 7) == 0 && bits >= 8) { // byte-aligned: whole bytes at once
+        const uint32_t bytes = bits / 8;
+        m_Data.resize(m_SizeBits / 8 + bytes);
+        std::memcpy(m_Data.data() + m_SizeBits / 8, data, bytes);
+        m_SizeBits += bytes * 8;
+        index = bytes;
+        bits -= bytes * 8;
+    }
     while (bits >= 8) {
         WriteBits64(data[index++], 8);
         bits -= 8;
@@ -212,6 +220,13 @@ void CEngineMessageReader::ReadData(void* data, uint32_t bits)
         return;
     auto* out = static_cast<uint8_t*>(data);
     uint32_t index = 0;
+    if ((m_Position & 7) == 0 && bits >= 8 && m_Buffer.SizeBits() - m_Position >= bits) {
+        const uint32_t bytes = bits / 8; // byte-aligned and all there: copy at once
+        std::memcpy(out, m_Buffer.Data().data() + m_Position / 8, bytes);
+        m_Position += bytes * 8;
+        index = bytes;
+        bits -= bytes * 8;
+    }
     while (bits >= 8) {
         out[index++] = uint8_t(Take(8));
         bits -= 8;

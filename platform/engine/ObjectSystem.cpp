@@ -97,8 +97,6 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     const ClassDef* def = objectClass->m_pDef;
     if (!def->m_ConstructFn || def->m_ClassObjectSize <= 0)
         return nullptr;
-    Depth depth(*this);
-
     Entry entry;
     entry.m_pMemory = ::operator new(static_cast<size_t>(def->m_ClassObjectSize));
     entry.m_pObject = def->m_ConstructFn(entry.m_pMemory);
@@ -143,10 +141,7 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
         m_Removed.push_back(entry->second);
         m_Entries.erase(entry);
     }
-    const bool removed = m_Objects.Remove(object);
-    if (m_Depth == 0)
-        FlushRemoved();
-    return removed;
+    return m_Objects.Remove(object);
 }
 
 void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now)
@@ -160,7 +155,6 @@ void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now
 
 void CEngineObjectSystem::RunUpdates(float now)
 {
-    Depth depth(*this);
     std::vector<std::pair<uint64_t, HOBJECT>> due;
     for (auto& [handle, entry] : m_Entries)
         if (entry.m_bUpdate && entry.m_UpdateTime <= now)
@@ -173,6 +167,7 @@ void CEngineObjectSystem::RunUpdates(float now)
         entry->second.m_bUpdate = false;
         entry->second.m_pObject->OnUpdate();
     }
+    FlushRemoved();
 }
 
 void CEngineObjectSystem::Destroy(Entry& entry)

@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -48,7 +49,7 @@ uint64_t NowMs()
 
 class SockState : public kyv::KWatch {
 public:
-    explicit SockState(int fd) : m_fd(fd) {}
+    SockState(int fd, ino_t inode) : m_fd(fd), m_inode(inode) {}
 
     int Fd() const { return m_fd; }
 
@@ -116,6 +117,7 @@ public:
 
     std::mutex m_lock;
     const int m_fd;
+    const ino_t m_inode; // tells this socket from a later one with the same number
     bool m_closed = false;
     bool m_nonBlocking = false;
     bool m_connecting = false;
@@ -194,19 +196,37 @@ std::unordered_map<int, std::shared_ptr<SockState>>& Sockets()
     return *sockets;
 }
 
+bool SocketInode(int fd, ino_t& inode)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISSOCK(st.st_mode))
+        return false;
+    inode = st.st_ino;
+    return true;
+}
+
+// The record of a socket. A socket that was not made here (one from a POSIX
+// accept, say) gets a record on first use, so WinSock calls work on it too;
+// a record left behind by a POSIX close is replaced.
 std::shared_ptr<SockState> FindSocket(SOCKET s)
 {
-    if (s > SOCKET(INT32_MAX)) {
+    ino_t inode = 0;
+    if (s > SOCKET(INT32_MAX) || !SocketInode(int(s), inode)) {
         SetWsaError(WSAENOTSOCK);
         return nullptr;
     }
+    const int fd = int(s);
     std::lock_guard<std::mutex> guard(g_socketLock);
-    auto it = Sockets().find(int(s));
-    if (it == Sockets().end()) {
-        SetWsaError(WSAENOTSOCK);
-        return nullptr;
+    auto& entry = Sockets()[fd];
+    if (!entry || entry->m_inode != inode) {
+        entry = std::make_shared<SockState>(fd, inode);
+        sockaddr_storage peer{};
+        socklen_t length = sizeof(peer);
+        entry->m_connected = ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &length) == 0;
+        const int flags = ::fcntl(fd, F_GETFL);
+        entry->m_nonBlocking = flags >= 0 && (flags & O_NONBLOCK);
     }
-    return it->second;
+    return entry;
 }
 
 bool SetNonBlocking(int fd, bool on)
@@ -318,23 +338,23 @@ SOCKET KyvSocket(int family, int type, int protocol)
         SetErrnoError(errno);
         return INVALID_SOCKET;
     }
+    ino_t inode = 0;
+    SocketInode(fd, inode);
     std::lock_guard<std::mutex> guard(g_socketLock);
-    Sockets()[fd] = std::make_shared<SockState>(fd);
+    Sockets()[fd] = std::make_shared<SockState>(fd, inode);
     return SOCKET(fd);
 }
 
 extern "C" int closesocket(SOCKET s)
 {
-    std::shared_ptr<SockState> state;
+    std::shared_ptr<SockState> state = FindSocket(s);
+    if (!state)
+        return SOCKET_ERROR;
     {
         std::lock_guard<std::mutex> guard(g_socketLock);
-        auto it = s <= SOCKET(INT32_MAX) ? Sockets().find(int(s)) : Sockets().end();
-        if (it == Sockets().end()) {
-            SetWsaError(WSAENOTSOCK);
-            return SOCKET_ERROR;
-        }
-        state = std::move(it->second);
-        Sockets().erase(it);
+        auto it = Sockets().find(state->m_fd);
+        if (it != Sockets().end() && it->second == state)
+            Sockets().erase(it);
     }
     std::shared_ptr<kyv::KObject> event;
     {

@@ -125,6 +125,43 @@ TEST(EngineMessage, ReadsPastTheEndGiveZeroAndAreCounted)
     writer->Release();
 }
 
+TEST(EngineMessage, ByteAlignedDataAndVectorsRoundTrip)
+{
+    CKyvEngine engine;
+    const LTVector position(1.5f, -2.0f, 1e6f);
+    const uint8_t tail[2] = {0xFF, 0x2D};
+    IMessageWriter* writer = NewMessage(engine);
+    writer->WriteBits(100, 32);
+    writer->WriteData(&position, 96);
+    writer->WriteData(tail, 13); // a whole byte and five bits
+    writer->WriteData(&position, 96); // now unaligned
+    IMessageReader* reader = ReaderOf(writer);
+    EXPECT_EQ(reader->ReadBits(32), 100u);
+    LTVector first, second;
+    reader->ReadData(&first, 96);
+    uint8_t back[2] = {0, 0};
+    reader->ReadData(back, 13);
+    reader->ReadData(&second, 96);
+    EXPECT_EQ(first, position);
+    EXPECT_EQ(second, position);
+    EXPECT_EQ(back[0], 0xFF);
+    EXPECT_EQ(back[1], 0x0D);
+    EXPECT_EQ(engine.GetReadPastEndCount(), 0u);
+
+    // An aligned copy that runs past the end reads what is there and zeros.
+    reader->SeekTo(32 + 96 + 13 + 64);
+    uint8_t rest[8];
+    std::memset(rest, 0xEE, sizeof(rest));
+    reader->ReadData(rest, 64);
+    float z = 0;
+    std::memcpy(&z, rest, 4);
+    EXPECT_EQ(z, 1e6f);
+    EXPECT_EQ(rest[4], 0);
+    EXPECT_GT(engine.GetReadPastEndCount(), 0u);
+    reader->Release();
+    writer->Release();
+}
+
 TEST(EngineMessage, LongStringIsCutToTheBufferAndTheRestSkipped)
 {
     CKyvEngine engine;

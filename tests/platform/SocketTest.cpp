@@ -256,6 +256,30 @@ TEST_F(Loopback, SelectWaitsForReadableWithATimeout)
     WSACloseEvent(event);
 }
 
+TEST_F(Loopback, SocketsFromPosixCallsWorkAndAStaleRecordIsNotReused)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(connect(s, Target(), sizeof(m_address)), 0);
+    Accept();
+    const SOCKET peer = SOCKET(m_peer);
+    ASSERT_EQ(send(peer, "ping", 4, 0), 4);
+    char buf[8];
+    ASSERT_EQ(recv(s, buf, sizeof(buf), 0), 4);
+
+    WSAEVENT event = WSACreateEvent();
+    ASSERT_EQ(WSAEventSelect(peer, event, FD_READ), 0);
+    // Closed behind WinSock's back; the next socket takes the same number.
+    ::close(m_peer);
+    m_peer = (::socket)(AF_INET, SOCK_STREAM, 0);
+    ASSERT_EQ(SOCKET(m_peer), peer);
+    u_long off = 0;
+    EXPECT_EQ(ioctlsocket(peer, FIONBIO, &off), 0); // no selection carried over
+    EXPECT_EQ(closesocket(peer), 0);
+    m_peer = -1;
+    closesocket(s);
+    WSACloseEvent(event);
+}
+
 TEST(WinSock, NeedsStartupAndResolvesNoBadName)
 {
     EXPECT_EQ(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP), INVALID_SOCKET);

@@ -161,7 +161,14 @@ float VectorAngle(const LTVector& a, const LTVector& b)
     const float dot = a.x * b.x + a.y * b.y + a.z * b.z;
     const float lengthA = std::sqrt(a.x * a.x + a.y * a.y + a.z * a.z);
     const float lengthB = std::sqrt(b.x * b.x + b.y * b.y + b.z * b.z);
-    return float(std::acos(double(dot) / double(lengthA * lengthB)));
+    // Rounding can put parallel vectors just past +-1, where acos has no
+    // value; the cosine is kept in range so they give 0 and pi.
+    double cosine = double(dot) / double(lengthA * lengthB);
+    if (cosine > 1.0)
+        cosine = 1.0;
+    else if (cosine < -1.0)
+        cosine = -1.0;
+    return float(std::acos(cosine));
 }
 
 float GetConsoleFloat(const char* name)

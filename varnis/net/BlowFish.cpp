@@ -59,35 +59,45 @@ int BlowFish::SetKey(const uint8_t* key, int32_t length)
     return 0;
 }
 
+// Rounds unrolled with the boxes in locals: the frame cipher runs over every
+// byte of every frame.
+#define KYV_BF_F(x) (((s0[(x) >> 24] + s1[((x) >> 16) & 0xFF]) ^ s2[((x) >> 8) & 0xFF]) + s3[(x) & 0xFF])
+#define KYV_BF_ROUND(a, b, n) \
+    a ^= p[n];                \
+    b ^= KYV_BF_F(a);
+
 void BlowFish::EncipherBlock(uint32_t& left, uint32_t& right) const
 {
+    const uint32_t* p = m_P;
+    const uint32_t *s0 = m_S[0], *s1 = m_S[1], *s2 = m_S[2], *s3 = m_S[3];
     uint32_t l = left, r = right;
-    for (int i = 0; i < 16; i += 2) {
-        l ^= m_P[i];
-        r ^= F(l);
-        r ^= m_P[i + 1];
-        l ^= F(r);
-    }
-    l ^= m_P[16];
-    r ^= m_P[17];
+    KYV_BF_ROUND(l, r, 0) KYV_BF_ROUND(r, l, 1) KYV_BF_ROUND(l, r, 2) KYV_BF_ROUND(r, l, 3)
+    KYV_BF_ROUND(l, r, 4) KYV_BF_ROUND(r, l, 5) KYV_BF_ROUND(l, r, 6) KYV_BF_ROUND(r, l, 7)
+    KYV_BF_ROUND(l, r, 8) KYV_BF_ROUND(r, l, 9) KYV_BF_ROUND(l, r, 10) KYV_BF_ROUND(r, l, 11)
+    KYV_BF_ROUND(l, r, 12) KYV_BF_ROUND(r, l, 13) KYV_BF_ROUND(l, r, 14) KYV_BF_ROUND(r, l, 15)
+    l ^= p[16];
+    r ^= p[17];
     left = r;
     right = l;
 }
 
 void BlowFish::DecipherBlock(uint32_t& left, uint32_t& right) const
 {
+    const uint32_t* p = m_P;
+    const uint32_t *s0 = m_S[0], *s1 = m_S[1], *s2 = m_S[2], *s3 = m_S[3];
     uint32_t l = left, r = right;
-    for (int i = 17; i > 1; i -= 2) {
-        l ^= m_P[i];
-        r ^= F(l);
-        r ^= m_P[i - 1];
-        l ^= F(r);
-    }
-    l ^= m_P[1];
-    r ^= m_P[0];
+    KYV_BF_ROUND(l, r, 17) KYV_BF_ROUND(r, l, 16) KYV_BF_ROUND(l, r, 15) KYV_BF_ROUND(r, l, 14)
+    KYV_BF_ROUND(l, r, 13) KYV_BF_ROUND(r, l, 12) KYV_BF_ROUND(l, r, 11) KYV_BF_ROUND(r, l, 10)
+    KYV_BF_ROUND(l, r, 9) KYV_BF_ROUND(r, l, 8) KYV_BF_ROUND(l, r, 7) KYV_BF_ROUND(r, l, 6)
+    KYV_BF_ROUND(l, r, 5) KYV_BF_ROUND(r, l, 4) KYV_BF_ROUND(l, r, 3) KYV_BF_ROUND(r, l, 2)
+    l ^= p[1];
+    r ^= p[0];
     left = r;
     right = l;
 }
+
+#undef KYV_BF_ROUND
+#undef KYV_BF_F
 
 int BlowFish::Encrypt(uint8_t* bytes, int32_t length) const
 {

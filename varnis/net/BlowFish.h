@@ -21,11 +21,6 @@ public:
     void DecipherBlock(uint32_t& left, uint32_t& right) const;
 
 private:
-    uint32_t F(uint32_t x) const
-    {
-        return ((m_S[0][x >> 24] + m_S[1][(x >> 16) & 0xFF]) ^ m_S[2][(x >> 8) & 0xFF]) + m_S[3][x & 0xFF];
-    }
-
     uint32_t m_P[18];
     uint32_t m_S[4][256];
 };

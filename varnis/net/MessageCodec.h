@@ -102,7 +102,7 @@ inline void PutImage(CPacketBuffer& b, const void* image, size_t size) { b.Appen
 // Copies the image only when all of it remains; otherwise reads nothing.
 inline bool GetImage(CPacketBuffer& b, void* image, size_t size)
 {
-    if (size_t(b.Remaining() < 0 ? 0 : b.Remaining()) < size) {
+    if (b.Remaining() < 0 || size_t(b.Remaining()) < size) {
         b.Invalidate();
         return false;
     }
@@ -201,6 +201,8 @@ inline void Get(CPacketBuffer& b, T (&a)[N])
 // Longer texts are cut at N bytes.
 inline void PutChars(CPacketBuffer& b, const char* text, size_t n)
 {
+    if (n > 0xFFFF)
+        n = 0xFFFF;
     size_t len = 0;
     while (len < n && text && text[len])
         ++len;

@@ -1,6 +1,7 @@
 // Windows Sockets 2, as the modules use it, on POSIX sockets and poll.
 //
-// A SOCKET is the descriptor. The calls whose names POSIX also uses
+// A SOCKET is the descriptor; a socket made by a POSIX call (accept, say) can
+// be used with these calls too. The calls whose names POSIX also uses
 // (socket, connect, send, recv, shutdown, setsockopt, select) are routed to
 // the WinSock-shaped versions below by function-like macros, so code written
 // for WinSock compiles and behaves as there: errors come back through
