@@ -3,6 +3,8 @@
 // so the shared fields are atomic and each read sees a whole value.
 #pragma once
 
+#include "KyvTime.h" // CCountdownTimer, the common library's
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -53,4 +55,3 @@ private:
     uint32_t m_Start = 0;
 };
 
-// The countdown timer is the common library's (KyvTime.h).
