@@ -228,6 +228,27 @@ struct Formatter {
             sv = static_cast<int32_t>(bits), uv = static_cast<uint32_t>(bits);
             break;
         }
+        // The common case, a plain %d, %u or %x, without the run-time's formatter.
+        if (!spec.left && !spec.plus && !spec.space && !spec.alt && !spec.zero && spec.width == 0 &&
+            spec.precision < 0 && spec.conv != 'o') {
+            char digits[24];
+            char* end = digits + sizeof(digits);
+            char* p = end;
+            bool negative = isSigned && sv < 0;
+            unsigned long long v = isSigned ? (negative ? 0ull - static_cast<unsigned long long>(sv)
+                                                        : static_cast<unsigned long long>(sv))
+                                            : uv;
+            unsigned base = (spec.conv == 'x' || spec.conv == 'X') ? 16 : 10;
+            const char* set = spec.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            do {
+                *--p = set[v % base];
+                v /= base;
+            } while (v);
+            if (negative)
+                *--p = '-';
+            PutNarrowDigits(out, p, static_cast<size_t>(end - p));
+            return true;
+        }
         char f[64];
         BuildNumberFormat(f, spec, "ll", spec.conv);
         int n = isSigned ? std::snprintf(scratch, KYV_FORMAT_BUFFER_SIZE, f, sv)
