@@ -32,12 +32,22 @@ bool IsVector(int32_t type)
 CEngineObjectSystem::~CEngineObjectSystem()
 {
     // What the module left in the world goes with the engine.
-    for (auto& [handle, entry] : m_Entries)
-        Destroy(entry);
-    m_Entries.clear();
+    ReleaseAll();
+}
+
+void CEngineObjectSystem::ReleaseAll()
+{
+    std::vector<std::pair<uint64_t, HOBJECT>> alive;
+    for (const auto& [handle, entry] : m_Entries)
+        alive.emplace_back(entry.m_Order, handle);
+    std::sort(alive.begin(), alive.end());
+    for (const auto& [order, handle] : alive)
+        Remove(handle);
     FlushRemoved();
     for (LTClassHandle* handle : m_Classes)
         delete handle;
+    m_Classes.clear();
+    m_ClassNames.clear();
 }
 
 void CEngineObjectSystem::RegisterClasses(ClassDef** classes, int32_t count)
