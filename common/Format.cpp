@@ -228,6 +228,27 @@ struct Formatter {
             sv = static_cast<int32_t>(bits), uv = static_cast<uint32_t>(bits);
             break;
         }
+        // The common case, a plain %d, %u or %x, without the run-time's formatter.
+        if (!spec.left && !spec.plus && !spec.space && !spec.alt && !spec.zero && spec.width == 0 &&
+            spec.precision < 0 && spec.conv != 'o') {
+            char digits[24];
+            char* end = digits + sizeof(digits);
+            char* p = end;
+            bool negative = isSigned && sv < 0;
+            unsigned long long v = isSigned ? (negative ? 0ull - static_cast<unsigned long long>(sv)
+                                                        : static_cast<unsigned long long>(sv))
+                                            : uv;
+            unsigned base = (spec.conv == 'x' || spec.conv == 'X') ? 16 : 10;
+            const char* set = spec.conv == 'X' ? "0123456789ABCDEF" : "0123456789abcdef";
+            do {
+                *--p = set[v % base];
+                v /= base;
+            } while (v);
+            if (negative)
+                *--p = '-';
+            PutNarrowDigits(out, p, static_cast<size_t>(end - p));
+            return true;
+        }
         char f[64];
         BuildNumberFormat(f, spec, "ll", spec.conv);
         int n = isSigned ? std::snprintf(scratch, KYV_FORMAT_BUFFER_SIZE, f, sv)
@@ -248,11 +269,15 @@ struct Formatter {
 
     bool Pointer(const Spec& spec, const KyvFormatArg* a)
     {
-        if (!a || !IsIntegerArg(*a))
+        if (!a || a->kind == KyvFormatArg::kDouble)
             return false;
+        // Any pointer shows its address, text pointers included.
+        uint64_t bits = a->kind == KyvFormatArg::kStringA   ? reinterpret_cast<uintptr_t>(a->s)
+                        : a->kind == KyvFormatArg::kStringW ? reinterpret_cast<uintptr_t>(a->w)
+                                                            : RawBits(*a);
         char digits[32];
         int n = std::snprintf(digits, sizeof(digits), "%0*llX", static_cast<int>(2 * sizeof(void*)),
-                              static_cast<unsigned long long>(RawBits(*a)));
+                              static_cast<unsigned long long>(bits));
         C text[32];
         for (int i = 0; i < n; ++i)
             text[i] = static_cast<C>(digits[i]);

@@ -32,12 +32,22 @@ bool IsVector(int32_t type)
 CEngineObjectSystem::~CEngineObjectSystem()
 {
     // What the module left in the world goes with the engine.
-    for (auto& [handle, entry] : m_Entries)
-        Destroy(entry);
-    m_Entries.clear();
+    ReleaseAll();
+}
+
+void CEngineObjectSystem::ReleaseAll()
+{
+    std::vector<std::pair<uint64_t, HOBJECT>> alive;
+    for (const auto& [handle, entry] : m_Entries)
+        alive.emplace_back(entry.m_Order, handle);
+    std::sort(alive.begin(), alive.end());
+    for (const auto& [order, handle] : alive)
+        Remove(handle);
     FlushRemoved();
     for (LTClassHandle* handle : m_Classes)
         delete handle;
+    m_Classes.clear();
+    m_ClassNames.clear();
 }
 
 void CEngineObjectSystem::RegisterClasses(ClassDef** classes, int32_t count)
@@ -97,8 +107,6 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     const ClassDef* def = objectClass->m_pDef;
     if (!def->m_ConstructFn || def->m_ClassObjectSize <= 0)
         return nullptr;
-    Depth depth(*this);
-
     Entry entry;
     entry.m_pMemory = ::operator new(static_cast<size_t>(def->m_ClassObjectSize));
     entry.m_pObject = def->m_ConstructFn(entry.m_pMemory);
@@ -143,10 +151,7 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
         m_Removed.push_back(entry->second);
         m_Entries.erase(entry);
     }
-    const bool removed = m_Objects.Remove(object);
-    if (m_Depth == 0)
-        FlushRemoved();
-    return removed;
+    return m_Objects.Remove(object);
 }
 
 void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now)
@@ -160,7 +165,6 @@ void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now
 
 void CEngineObjectSystem::RunUpdates(float now)
 {
-    Depth depth(*this);
     std::vector<std::pair<uint64_t, HOBJECT>> due;
     for (auto& [handle, entry] : m_Entries)
         if (entry.m_bUpdate && entry.m_UpdateTime <= now)
@@ -173,6 +177,7 @@ void CEngineObjectSystem::RunUpdates(float now)
         entry->second.m_bUpdate = false;
         entry->second.m_pObject->OnUpdate();
     }
+    FlushRemoved();
 }
 
 void CEngineObjectSystem::Destroy(Entry& entry)

@@ -30,6 +30,9 @@ public:
     // Replaces the known classes; a class whose parent is not among them
     // has no parent.
     void RegisterClasses(ClassDef** classes, int32_t count);
+    // Removes every object made from the classes, frees them, and forgets
+    // the classes.
+    void ReleaseAll();
     HCLASS GetClass(const char* name) const;
     HCLASS GetObjectClass(HOBJECT object) const;
     bool IsKindOf(HCLASS objectClass, HCLASS base) const;
@@ -41,12 +44,14 @@ public:
                          float parameter);
     ILTBaseClass* GetServerObject(HOBJECT object) const;
     // Takes the object out of the world at once (references are told); its
-    // memory goes when no object code is running any more.
+    // memory goes at the end of the frame, so that code still running on it
+    // (an object removing itself) and callers holding it stay safe.
     bool Remove(HOBJECT object);
 
     void SetNextUpdate(HOBJECT object, float seconds, float now);
     // Gives code 2 to every object whose update time has come, in creation
-    // order; an object updates again only when it asks again.
+    // order (an object updates again only when it asks again); then frees
+    // the objects removed since the last frame.
     void RunUpdates(float now);
 
     // Properties of the object being created.
@@ -73,17 +78,6 @@ private:
     void Destroy(Entry& entry);
     void FlushRemoved();
 
-    // Keeps object code from seeing its memory go while it runs.
-    struct Depth {
-        explicit Depth(CEngineObjectSystem& system) : m_System(system) { ++m_System.m_Depth; }
-        ~Depth()
-        {
-            if (--m_System.m_Depth == 0)
-                m_System.FlushRemoved();
-        }
-        CEngineObjectSystem& m_System;
-    };
-
     CEngineObjects& m_Objects;
     std::vector<LTClassHandle*> m_Classes;
     std::map<std::string, LTClassHandle*> m_ClassNames;
@@ -91,6 +85,5 @@ private:
     std::vector<Entry> m_Removed;
     std::vector<const std::vector<CWorldProp>*> m_PropStack;
     uint64_t m_NextOrder = 1;
-    int32_t m_Depth = 0;
     std::vector<std::string> m_CallLog;
 };

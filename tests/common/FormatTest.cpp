@@ -57,6 +57,10 @@ TEST(FormatA, WindowsRunTimeMeanings)
         {A("%p", reinterpret_cast<const void*>(uintptr_t{0xBEEF})),
          sizeof(void*) == 8 ? "000000000000BEEF" : "0000BEEF"},
         {A("%Iu %zu", size_t{12}, size_t{34}), "12 34"},
+        {A("%p", reinterpret_cast<const char*>(uintptr_t{0x10})), sizeof(void*) == 8 ? "0000000000000010" : "00000010"},
+        {A("%p", 2.5), "%p"},
+        {A("%I64d|%X|%x|%d", INT64_MIN, 0xABCu, 0u, INT32_MIN), "-9223372036854775808|ABC|0|-2147483648"},
+        {A("%u|%hu", -1, -1), "4294967295|65535"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.got, c.want);
@@ -168,6 +172,48 @@ TEST(FormatA, PrecisionBoundsReadOfUnterminatedText)
     // the read at their size.
     const char field[4] = {'a', 'b', 'c', 'd'};
     EXPECT_EQ(A("%.4s|", field), "abcd|");
+}
+
+} // namespace
+
+namespace {
+
+// Formats from data files and the network are hostile: random formats over
+// random arguments never read past an argument or the buffer.
+TEST(FormatA, RandomFormatsStayInBounds)
+{
+    const char pieces[][6] = {"%", "%%", "s", "d", "I64", "l", "h", "*", ".", "5", "-", "0", "c", "S", "p",
+                              "n", "f", "x", "ls", "hs", "ab", "\xD6", "w", "z", "9999"};
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7FFF; };
+    const char16_t wide[] = u"wide";
+    char small[16];
+    for (int i = 0; i < 20000; ++i) {
+        std::string format;
+        int n = 1 + static_cast<int>(next() % 12);
+        for (int k = 0; k < n; ++k)
+            format += pieces[next() % (sizeof(pieces) / sizeof(pieces[0]))];
+        std::string out;
+        switch (next() % 4) {
+        case 0:
+            FormatA(out, format.c_str());
+            break;
+        case 1:
+            FormatA(out, format.c_str(), 7, "text");
+            break;
+        case 2:
+            FormatA(out, format.c_str(), wide, 2.5, static_cast<const void*>(small));
+            break;
+        default:
+            FormatToBufferA(small, sizeof(small), format.c_str(), -1, 3u, "t");
+            EXPECT_LT(std::strlen(small), sizeof(small));
+            break;
+        }
+        EXPECT_LT(out.size(), KYV_FORMAT_BUFFER_SIZE);
+        std::u16string wout;
+        std::u16string wformat(format.begin(), format.end());
+        FormatW(wout, wformat.c_str(), wide, 1, "n");
+    }
 }
 
 } // namespace

@@ -280,6 +280,44 @@ TEST_F(Loopback, SocketsFromPosixCallsWorkAndAStaleRecordIsNotReused)
     WSACloseEvent(event);
 }
 
+struct Closer {
+    SOCKET s;
+    WSAEVENT wake;
+};
+
+TEST_F(Loopback, ClosingASocketWhileAnotherThreadWaitsOnItsEventIsHarmless)
+{
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    ASSERT_EQ(connect(s, Target(), sizeof(m_address)), 0);
+    Accept();
+    WSAEVENT events[2] = {WSACreateEvent(), WSACreateEvent()};
+    ASSERT_EQ(WSAEventSelect(s, events[0], FD_READ | FD_CLOSE), 0);
+    Closer closer{s, events[1]};
+    HANDLE thread = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            auto* c = static_cast<Closer*>(p);
+            Sleep(20);
+            const int r = closesocket(c->s);
+            WSASetEvent(c->wake);
+            return DWORD(r);
+        },
+        &closer, 0, nullptr);
+    EXPECT_EQ(WSAWaitForMultipleEvents(2, events, FALSE, 5000, FALSE), WSA_WAIT_EVENT_0 + 1);
+    ASSERT_EQ(WaitForSingleObject(thread, 5000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeThread(thread, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(thread);
+    // The closed socket no longer signals its event, even though the peer
+    // writes and closes.
+    WSAResetEvent(events[1]);
+    ASSERT_EQ(::write(m_peer, "late", 4), 4);
+    EXPECT_EQ(WSAWaitForMultipleEvents(2, events, FALSE, 30, FALSE), WSA_WAIT_TIMEOUT);
+    WSACloseEvent(events[0]);
+    WSACloseEvent(events[1]);
+}
+
 TEST(WinSock, NeedsStartupAndResolvesNoBadName)
 {
     EXPECT_EQ(socket(AF_INET, SOCK_STREAM, IPPROTO_TCP), INVALID_SOCKET);

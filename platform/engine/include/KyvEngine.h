@@ -141,6 +141,9 @@ public:
     bool IsObjectAlive(HOBJECT object) const;
     // The module's classes, as ObjectDLLSetup gave them.
     void RegisterObjectClasses(ClassDef** classes, int32_t count);
+    // Destroys every object of the module's classes and forgets the
+    // classes (before the module's code goes away).
+    void ReleaseObjectClasses();
     // A world object of a registered class, made as a world file makes it
     // (creation parameter 1.0) from these properties; null when the class
     // is unknown or refuses. 'record' (optional) receives the final record.

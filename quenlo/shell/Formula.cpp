@@ -1,0 +1,166 @@
+#include "Formula.h"
+
+#include "CharData.h"
+#include "KyvFormat.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <fparser.hh>
+
+namespace {
+
+enum class VarKind { kInt32, kFloat, kBagSum };
+
+struct Variable {
+    const char* name;
+    VarKind kind;
+    uint32_t byteOffset;
+};
+
+// Looked up in this order.
+const Variable kVariables[] = {
+    {"CYR", VarKind::kInt32, 136},   {"CHP", VarKind::kInt32, 148},   {"CMP", VarKind::kInt32, 152},
+    {"CNB", VarKind::kInt32, 160},   {"CHL", VarKind::kInt32, 1184},  {"CXH", VarKind::kInt32, 1112},
+    {"CPAN", VarKind::kInt32, 1132}, {"CPAX", VarKind::kInt32, 1136}, {"CMAN", VarKind::kInt32, 1140},
+    {"CMAX", VarKind::kInt32, 1144}, {"CPD", VarKind::kInt32, 1148},  {"CMD", VarKind::kInt32, 1152},
+    {"CPL", VarKind::kInt32, 1192},  {"CML", VarKind::kInt32, 1196},  {"CHG", VarKind::kInt32, 1120},
+    {"CMG", VarKind::kInt32, 1124},  {"CSG", VarKind::kInt32, 1128},  {"CSN", VarKind::kInt32, 144},
+    {"CAS", VarKind::kFloat, 1156},  {"CMS", VarKind::kInt32, 1240},  {"CCQL", VarKind::kInt32, 456},
+    {"CBT", VarKind::kBagSum, 0},
+};
+
+} // namespace
+
+bool GetFormulaVariable(const std::string& name, IFormulaSource& source, double& value)
+{
+    for (const Variable& v : kVariables) {
+        if (name != v.name)
+            continue;
+        value = 0.0;
+        if (v.kind == VarKind::kBagSum) {
+            value = static_cast<double>(source.SumBagTalismanValues());
+            return true;
+        }
+        const CHAR_DATA* data = source.GetPlayerCharData();
+        if (!data)
+            return true;
+        uint32_t word = data->GetWord(static_cast<int>(v.byteOffset / 4));
+        if (v.kind == VarKind::kFloat) {
+            float f;
+            std::memcpy(&f, &word, sizeof(f));
+            value = f;
+        } else {
+            value = static_cast<int32_t>(word);
+        }
+        return true;
+    }
+    return false;
+}
+
+CFormula::CFormula(const char* text, IFormulaSource* source)
+    : m_strText(text ? text : ""), m_values(kValueCount, 0.0), m_pSource(source)
+{
+    size_t eq = m_strText.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == m_strText.size()) {
+        m_nError = kErrorMalformed;
+        return;
+    }
+    m_strName = m_strText.substr(0, eq);
+    m_strExpression = m_strText.substr(eq + 1);
+
+    // A:CHP becomes ACHP: the colon goes, the capitals after it name the variable.
+    for (size_t at; (at = m_strExpression.find("A:")) != std::string::npos;) {
+        size_t end = at + 2;
+        while (end < m_strExpression.size() && std::isupper(static_cast<unsigned char>(m_strExpression[end])))
+            ++end;
+        m_variables.push_back("A" + m_strExpression.substr(at + 2, end - at - 2));
+        m_strExpression.erase(at + 1, 1);
+    }
+    std::sort(m_variables.begin(), m_variables.end());
+    m_variables.erase(std::unique(m_variables.begin(), m_variables.end()), m_variables.end());
+    for (size_t i = 0; i < m_variables.size(); ++i) {
+        if (i)
+            m_strVariableList += ',';
+        m_strVariableList += m_variables[i];
+    }
+    // Room for every variable, however many: the parser reads one value each.
+    if (m_values.size() < m_variables.size())
+        m_values.resize(m_variables.size(), 0.0);
+
+    m_pParser = std::make_unique<FunctionParser>();
+    m_bParsed = m_pParser->Parse(m_strExpression, m_strVariableList, false) < 0;
+}
+
+CFormula::~CFormula() = default;
+
+double CFormula::Evaluate()
+{
+    if (!m_pParser || !m_bParsed)
+        return 0.0;
+    std::fill(m_values.begin(), m_values.end(), 0.0);
+    if (m_pSource) {
+        for (size_t i = 0; i < m_variables.size(); ++i) {
+            const std::string& name = m_variables[i];
+            if (!name.empty() && name[0] == 'A')
+                GetFormulaVariable(name.substr(1), *m_pSource, m_values[i]);
+        }
+    }
+    return m_pParser->Eval(m_values.data());
+}
+
+// --- CFormulaMgr ---------------------------------------------------------------------
+
+namespace {
+CFormulaMgr* g_pFormulaMgr = nullptr;
+}
+
+CFormulaMgr::CFormulaMgr(IFormulaSource* source) : m_pSource(source) {}
+
+CFormulaMgr::~CFormulaMgr() = default;
+
+CFormulaMgr* CFormulaMgr::CreateInstance(IFormulaSource* source)
+{
+    if (!g_pFormulaMgr)
+        g_pFormulaMgr = new CFormulaMgr(source);
+    return g_pFormulaMgr;
+}
+
+void CFormulaMgr::DestroyInstance()
+{
+    delete g_pFormulaMgr;
+    g_pFormulaMgr = nullptr;
+}
+
+CFormulaMgr* CFormulaMgr::GetInstance() { return g_pFormulaMgr; }
+
+CFormula* CFormulaMgr::GetFormula(uint32_t formulaId)
+{
+    auto it = m_formulas.find(formulaId);
+    if (it != m_formulas.end())
+        return it->second.get();
+    const char* text = m_pSource ? m_pSource->GetFormulaText(formulaId) : nullptr;
+    if (!text || !*text)
+        return nullptr;
+    auto formula = std::make_unique<CFormula>(text, m_pSource);
+    if (formula->GetError() != CFormula::kErrorNone)
+        return nullptr;
+    CFormula* result = formula.get();
+    m_formulas.emplace(formulaId, std::move(formula));
+    return result;
+}
+
+std::string EvalFormulaCommandText(int argc, const char* const* argv)
+{
+    std::string line;
+    CFormulaMgr* mgr = CFormulaMgr::GetInstance();
+    if (argc >= 1 && argv && argv[0] && mgr) {
+        int id = std::atoi(argv[0]);
+        if (CFormula* formula = mgr->GetFormula(static_cast<uint32_t>(id))) {
+            FormatA(line, "EvalFormula FormulaId %d return %f", id, formula->Evaluate());
+            return line;
+        }
+    }
+    return "[usage:] EvalFormula FormulaId";
+}
