@@ -1201,8 +1201,7 @@ void ButeMgr::GetTags(TagCallback callback, void* userData)
 {
     if (!callback)
         return;
-    // A copy: the callback may look things up, which never adds tags, but it
-    // costs little to be safe against a callback that parses more.
+    // A copy, so that a callback that parses more cannot upset the walk.
     const std::vector<const char*> order = m_pTables->tagOrder;
     for (const char* name : order)
         if (!callback(name, userData))
