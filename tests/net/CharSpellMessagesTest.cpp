@@ -171,10 +171,10 @@ TEST(DataUpdateMessages, BuffsBehindASigned32BitCount)
 TEST(SpellMessages, SentOnTheWire)
 {
     std::vector<ClickStatEntry> clicks(2);
-    clicks[0].strName = "BtnOk";
-    clicks[0].nCount = 3;
-    clicks[1].strName = "";
-    clicks[1].nCount = 1;
+    clicks[0].strControlName = "BtnOk";
+    clicks[0].nClickCount = 3;
+    clicks[1].strControlName = "";
+    clicks[1].nClickCount = 1;
     const wire::SentRow rows[] = {
         KYV_SENT(RequestCastSpell, 54, RequestCastSpell(0, 6, 1201, 0x5F00000000000003ull, 1.5f),
                  .u8(6).u32(1201).u64(0x5F00000000000003ull).u32(0x3FC00000)),

@@ -1,10 +1,10 @@
-// Test helpers for the message catalogue: a builder that writes wire bytes
-// field by field (little-endian, counts as the text gives them), received
-// buffers made from a payload, and the payload of a message that was built.
+// A terse builder for the second half of the catalogue's tests: wire bytes
+// field by field with distinct running values, and the payload records as
+// their tables give them. Payload() and Received() come from
+// CatalogueTestSupport.h.
 #pragma once
 
-#include "net/PacketBase.h"
-#include "net/PacketBuffer.h"
+#include "CatalogueTestSupport.h"
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +13,6 @@
 
 namespace wire {
 
-using Bytes = std::vector<uint8_t>;
 
 class W {
 public:
@@ -76,25 +75,6 @@ private:
     Bytes m_bytes;
     uint32_t m_nSeq = 0;
 };
-
-inline Bytes Payload(const PacketBase& m)
-{
-    const CPacketBuffer* b = m.GetBuffer();
-    return Bytes(b->GetData() + PACKET_HEADER_SIZE, b->GetData() + b->GetLength());
-}
-
-// A received frame: header {size, id, slot 0, time 0} and the payload.
-inline CPacketBuffer* Received(uint16_t id, const Bytes& payload)
-{
-    PacketBlock* block = CPacketBuffer::AllocBlock(int32_t(PACKET_HEADER_SIZE + payload.size()));
-    std::memset(block->Data(), 0, PACKET_HEADER_SIZE);
-    StoreLE16(block->Data(), uint16_t(PACKET_HEADER_SIZE + payload.size()));
-    StoreLE16(block->Data() + 2, id);
-    if (!payload.empty())
-        std::memcpy(block->Data() + PACKET_HEADER_SIZE, payload.data(), payload.size());
-    block->nLength = int32_t(PACKET_HEADER_SIZE + payload.size());
-    return CPacketBuffer::AttachBlock(block, 0);
-}
 
 // The payload records, field by field as their tables give them.
 namespace rec {

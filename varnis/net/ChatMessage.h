@@ -4,7 +4,7 @@
 #pragma once
 
 #include "NetMessage.h"
-#include "net/catalogue/ChatRecords.h"
+#include "net/catalogue/SocialRecords.h"
 #include "net/catalogue/WorldRecords.h"
 
 #include <cstddef>
