@@ -99,3 +99,18 @@ inline int AnsiToUtf8InPlace(std::string& text) { return AnsiToUtf8(text); }
 inline float RandomReal(float minimum, float maximum) { return RandomFloat(minimum, maximum); }
 inline int RandomRange(int min, int max) { return RandomInt(min, max); }
 inline int RandomRangeReseeded(int min, int max, bool reseed) { return RandomRange(min, max, reseed); }
+
+// ... and the names the toolkit's and the windows' code uses.
+inline void MD5ToHex(std::string& out, const void* bytes, size_t length) { out = Md5Hex(bytes, length); }
+inline bool CryptRC4(const char* keyText, void* buffer, size_t length) { return Rc4CryptText(keyText, buffer, length); }
+inline void SplitText(const char* text, const char* separator, std::vector<std::string>& out)
+{
+    SplitByString(text, separator, out);
+}
+inline void SplitWide(std::vector<std::u16string>& out, const char16_t* text, char16_t separator)
+{
+    SplitWideByChar(text, out, separator);
+}
+inline int GetRandomInt(int a, int b) { return RandomInt(a, b); }
+inline float GetRandomFloat(float minimum, float maximum) { return RandomFloat(minimum, maximum); }
+inline void DecodeColor565(uint16_t value, float out[3]) { Rgb565ToVector(value, out); }

@@ -32,12 +32,22 @@ bool IsVector(int32_t type)
 CEngineObjectSystem::~CEngineObjectSystem()
 {
     // What the module left in the world goes with the engine.
-    for (auto& [handle, entry] : m_Entries)
-        Destroy(entry);
-    m_Entries.clear();
+    ReleaseAll();
+}
+
+void CEngineObjectSystem::ReleaseAll()
+{
+    std::vector<std::pair<uint64_t, HOBJECT>> alive;
+    for (const auto& [handle, entry] : m_Entries)
+        alive.emplace_back(entry.m_Order, handle);
+    std::sort(alive.begin(), alive.end());
+    for (const auto& [order, handle] : alive)
+        Remove(handle);
     FlushRemoved();
     for (LTClassHandle* handle : m_Classes)
         delete handle;
+    m_Classes.clear();
+    m_ClassNames.clear();
 }
 
 void CEngineObjectSystem::RegisterClasses(ClassDef** classes, int32_t count)
@@ -217,8 +227,8 @@ LTRESULT CEngineObjectSystem::GetPropGeneric(const char* name, GenericProp* valu
         value->m_Rotation = prop->m_Rotation;
     } else {
         value->m_Float = prop->m_Real;
-        value->m_Long = static_cast<int32_t>(prop->m_Real);
-        value->m_Bool = prop->m_Real != 0.0f;
+        value->m_Long = prop->m_Long;
+        value->m_Bool = prop->m_Type == PT_LONGINT ? prop->m_Long != 0 : prop->m_Real != 0.0f;
     }
     return LT_OK;
 }
@@ -255,6 +265,6 @@ LTRESULT CEngineObjectSystem::GetPropLongInt(const char* name, int32_t* value) c
     const CWorldProp* prop = FindProp(name);
     if (!prop || !IsNumber(prop->m_Type) || !value)
         return LT_NOTFOUND;
-    *value = static_cast<int32_t>(prop->m_Real);
+    *value = prop->m_Long;
     return LT_OK;
 }

@@ -30,6 +30,9 @@ public:
     // Replaces the known classes; a class whose parent is not among them
     // has no parent.
     void RegisterClasses(ClassDef** classes, int32_t count);
+    // Removes every object made from the classes, frees them, and forgets
+    // the classes.
+    void ReleaseAll();
     HCLASS GetClass(const char* name) const;
     HCLASS GetObjectClass(HOBJECT object) const;
     bool IsKindOf(HCLASS objectClass, HCLASS base) const;

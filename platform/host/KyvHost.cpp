@@ -79,7 +79,8 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
     if (auto setup = reinterpret_cast<ObjectDLLSetupFn>(dlsym(module, "ObjectDLLSetup"))) {
         int32_t count = 0;
         int32_t value = 0;
-        setup(&count, m_Engine.GetServer(), &value);
+        void** classes = setup(&count, m_Engine.GetServer(), &value);
+        m_Engine.RegisterObjectClasses(reinterpret_cast<ClassDef**>(classes), count);
         m_Report.m_bHasObjectDLLSetup = true;
         m_Report.m_ClassCount = count;
     }
@@ -154,6 +155,8 @@ void CKyvHost::UnloadModule()
             shell->OnServerTerm();
         m_bShellStarted = false;
     }
+    // The module's objects and classes live in its code: they go first.
+    m_Engine.ReleaseObjectClasses();
     dlclose(m_hModule);
     m_hModule = nullptr;
 }

@@ -92,6 +92,8 @@ TEST(Split, FieldsAsEachSplitterDefinesThem)
     std::vector<std::u16string> wide = {u"old"};
     SplitWideByChar(u";;a;;", wide, u';');
     EXPECT_EQ(wide, std::vector<std::u16string>{u"a"});
+    SplitWide(wide, u"x;y", u';');
+    EXPECT_EQ(wide, (std::vector<std::u16string>{u"x", u"y"}));
 }
 
 TEST(ReplaceAll, NeverSearchesItsOwnReplacement)

@@ -5,6 +5,9 @@
 #include "ModuleFixture.h"
 #include "frame/SFXCreateStruct.h"
 #include "iltmessage.h"
+#include "ltserverobj.h"
+
+#include <new>
 
 namespace {
 
@@ -193,4 +196,70 @@ TEST_F(SFXCreateTest, EffectRecordRotationStartsAsIdentity)
     LTRotation rotation(1.0f, 2.0f, 3.0f, 4.0f);
     InitEffectRecordRotation(&rotation);
     EXPECT_EQ(rotation, LTRotation(0.0f, 0.0f, 0.0f, 1.0f));
+}
+
+namespace {
+
+// A world object that fills a steam record from its properties while the
+// engine creates it, as the steam world object does.
+class SteamProbe : public BaseClass {
+public:
+    uint32_t EngineMessageFn(uint32_t code, void* data, float parameter) override
+    {
+        if (code == MID_PRECREATE)
+            m_Steam.ReadProps();
+        return BaseClass::EngineMessageFn(code, data, parameter);
+    }
+    STEAMCREATESTRUCT m_Steam;
+};
+
+ILTBaseClass* ConstructSteamProbe(void* memory)
+{
+    return new (memory) SteamProbe();
+}
+
+void DestructSteamProbe(ILTBaseClass* object)
+{
+    object->~ILTBaseClass();
+}
+
+} // namespace
+
+TEST_F(SFXCreateTest, SteamReadsItsEditorProperties)
+{
+    ClassDef probe{"SteamProbe", nullptr, 0, &ConstructSteamProbe, &DestructSteamProbe, nullptr, 0, nullptr,
+                   static_cast<int32_t>(sizeof(SteamProbe)), {nullptr, nullptr}};
+    ClassDef* classes[] = {&probe};
+    m_Engine.RegisterObjectClasses(classes, 1);
+    const int32_t stringsBefore = m_Engine.GetLiveStringCount();
+
+    auto* steam = static_cast<SteamProbe*>(m_Engine.CreateWorldObject(
+        "SteamProbe",
+        {CWorldProp::Real("Range", 300.0f), CWorldProp::Long("NumParticles", 300),
+         CWorldProp::Real("ParticleVelocity", 80.0f), CWorldProp::Text("SoundName", ""),
+         CWorldProp::Text("Particle", "SFX\\Impact\\Spr\\Smoke.spr"),
+         CWorldProp::Vector("MaxDriftVel", LTVector(0.0f, 20.0f, 0.0f)),
+         CWorldProp::Color("Color2", LTVector(10.0f, 20.0f, 30.0f)), CWorldProp::Bool("RelToCameraPos", true),
+         CWorldProp::Real("OuterCamRadius", 40.0f)}));
+    ASSERT_NE(steam, nullptr);
+    const STEAMCREATESTRUCT& record = steam->m_Steam;
+    EXPECT_EQ(record.fRange, 300.0f);
+    EXPECT_EQ(record.nNumParticles, 44); // the low 8 bits of 300
+    EXPECT_EQ(record.fVel, 80.0f);
+    EXPECT_EQ(record.hstrSoundName, nullptr); // an empty text makes no string
+    EXPECT_STREQ(Server()->GetStringData(record.hstrParticle), "SFX\\Impact\\Spr\\Smoke.spr");
+    EXPECT_EQ(record.vMaxDriftVel, LTVector(0.0f, 20.0f, 0.0f));
+    EXPECT_EQ(record.vColor2, LTVector(10.0f, 20.0f, 30.0f));
+    EXPECT_TRUE(record.bRelToCameraPos);
+    EXPECT_EQ(record.fOuterCamRadius, 40.0f);
+    // Properties the object does not have leave their fields alone.
+    EXPECT_EQ(record.fStartAlpha, 0.0f);
+    EXPECT_EQ(record.vColor1, LTVector());
+    EXPECT_EQ(m_Engine.GetLiveStringCount(), stringsBefore + 1);
+
+    // Removing the object frees its record's string with it.
+    Server()->RemoveObject(steam->m_hObject);
+    m_Engine.RunFrame();
+    EXPECT_EQ(m_Engine.GetLiveStringCount(), stringsBefore);
+    m_Engine.ReleaseObjectClasses();
 }

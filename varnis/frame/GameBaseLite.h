@@ -6,9 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "frame/EngineTypes.h"
 #include "ltserverobj.h"
 
-class GameBaseLite : public BaseClass {
+class GameBaseLite : public BaseClass, public ILTObjRefReceiver {
 public:
     explicit GameBaseLite(bool active = true) : m_bActive(active) {}
     ~GameBaseLite() override = default;
@@ -32,6 +33,14 @@ public:
     virtual void SetSerial(int32_t serial) { m_nSerial = serial; }
     virtual int32_t GetSerial() const { return m_nSerial; }
     virtual bool AcceptCreation(const ObjectCreateStruct* record) { return record != nullptr; }
+
+    // A notifying reference of a derived class lost its object; nothing to
+    // do here.
+    void OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object) override
+    {
+        (void)reference;
+        (void)object;
+    }
 
     bool IsRegistered() const { return m_bRegistered; }
 
