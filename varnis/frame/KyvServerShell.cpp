@@ -192,6 +192,8 @@ CKyvServerShell::CKyvServerShell()
       m_pServerSoundMgr(std::make_unique<CServerSoundMgr>())
 {
     g_pServerShell = this;
+    g_bUseNavMesh = 0;
+    g_pProfileInstance = nullptr;
     m_pLiteObjectMgr = std::make_unique<CLiteObjectMgr>();
     SetLiteObjectMgr(m_pLiteObjectMgr.get());
     m_pAIPathMgr = std::make_unique<CAIPathManager>();
@@ -200,6 +202,9 @@ CKyvServerShell::CKyvServerShell()
 CKyvServerShell::~CKyvServerShell()
 {
     g_pServerShell = nullptr;
+    // The bound variables belong to the engine the module leaves.
+    g_ShowCastInfo = ConsoleVariable();
+    g_ShowFashion = ConsoleVariable();
     SetLiteObjectMgr(nullptr);
     m_pLiteObjectMgr.reset();
     m_pAIPathMgr.reset();
