@@ -104,6 +104,10 @@ TEST_F(ShellTest, AMissingRequiredAttributeFileAnswersOneAndIsLogged)
         const std::string log = m_Folder.Read("DebugMsg.log");
         EXPECT_NE(log.find(c.line), std::string::npos) << log;
         Shell().OnServerTerm();
+        // Each case starts from a freshly loaded module.
+        VarnisModuleUnload();
+        VarnisModuleLoad();
+        SetMasterDatabase(m_Engine.GetMasterDatabase());
     }
 }
 
@@ -351,6 +355,10 @@ TEST(ShellModule, LoadsUnloadsAndLoadsAgainLeavingNothingBehind)
         VarnisModuleUnload();
         EXPECT_EQ(engine.GetLiveStringCount(), 0);
         EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+        // A stopped worker has finished its work; the system may take a
+        // moment more to take the finished thread away.
+        for (int wait = 0; wait < 100 && ThreadCount() != threads; ++wait)
+            Sleep(10);
         EXPECT_EQ(ThreadCount(), threads);
         EXPECT_EQ(g_pServerShell, nullptr);
         EXPECT_EQ(engine.GetMasterDatabase()->FindEntry("IServerShell.Default"), nullptr);

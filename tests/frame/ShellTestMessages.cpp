@@ -7,6 +7,7 @@
 #include "DataTemplate.h"
 #include "KyvText.h"
 #include "frame/SystemMessenger.h"
+#include "net/PacketBuffer.h"
 
 namespace {
 
