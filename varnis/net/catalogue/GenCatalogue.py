@@ -236,7 +236,9 @@ def check(tables):
                     raise TableError("%s: record %s is defined twice" % (where, item.name))
                 records[item.name] = item
             else:
-                if item.name in classes:
+                # A hand-written class may stand under a second id (one layout,
+                # two meanings told apart by the id alone).
+                if item.name in classes and not (item.handwritten and classes[item.name].handwritten):
                     raise TableError("%s: class %s is defined twice" % (where, item.name))
                 classes[item.name] = item
                 for direction in (("sent",), ("recv",), ("sent", "recv"))[("sent", "recv", "both").index(item.direction)]:
