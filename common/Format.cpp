@@ -269,11 +269,15 @@ struct Formatter {
 
     bool Pointer(const Spec& spec, const KyvFormatArg* a)
     {
-        if (!a || !IsIntegerArg(*a))
+        if (!a || a->kind == KyvFormatArg::kDouble)
             return false;
+        // Any pointer shows its address, text pointers included.
+        uint64_t bits = a->kind == KyvFormatArg::kStringA   ? reinterpret_cast<uintptr_t>(a->s)
+                        : a->kind == KyvFormatArg::kStringW ? reinterpret_cast<uintptr_t>(a->w)
+                                                            : RawBits(*a);
         char digits[32];
         int n = std::snprintf(digits, sizeof(digits), "%0*llX", static_cast<int>(2 * sizeof(void*)),
-                              static_cast<unsigned long long>(RawBits(*a)));
+                              static_cast<unsigned long long>(bits));
         C text[32];
         for (int i = 0; i < n; ++i)
             text[i] = static_cast<C>(digits[i]);

@@ -177,6 +177,8 @@ void CCountdownTimer::Start(int32_t durationMs)
     m_nStart = PerfNow();
 }
 
+void CCountdownTimer::Restart() { m_nStart = PerfNow(); }
+
 int32_t CCountdownTimer::GetRemaining() const
 {
     int32_t elapsed = static_cast<int32_t>((PerfNow() - m_nStart) / GetPerfTicksPerMs());

@@ -128,12 +128,18 @@ private:
 };
 
 // A millisecond countdown on the performance counter.
+// The shared module's heartbeat and other timers use the same class: it
+// also restarts the count alone and shows its duration and start count.
 class CCountdownTimer {
 public:
     void Start(int32_t durationMs);
+    // The current performance count only; the duration stays.
+    void Restart();
     void Reset() { m_nStart = 0; }
     // The duration minus the elapsed milliseconds, never below 0.
     int32_t GetRemaining() const;
+    int32_t GetDuration() const { return m_nDuration; }
+    int64_t GetStartCount() const { return m_nStart; }
 
 private:
     int32_t m_nDuration = 0;

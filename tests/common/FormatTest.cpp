@@ -57,6 +57,8 @@ TEST(FormatA, WindowsRunTimeMeanings)
         {A("%p", reinterpret_cast<const void*>(uintptr_t{0xBEEF})),
          sizeof(void*) == 8 ? "000000000000BEEF" : "0000BEEF"},
         {A("%Iu %zu", size_t{12}, size_t{34}), "12 34"},
+        {A("%p", reinterpret_cast<const char*>(uintptr_t{0x10})), sizeof(void*) == 8 ? "0000000000000010" : "00000010"},
+        {A("%p", 2.5), "%p"},
         {A("%I64d|%X|%x|%d", INT64_MIN, 0xABCu, 0u, INT32_MIN), "-9223372036854775808|ABC|0|-2147483648"},
         {A("%u|%hu", -1, -1), "4294967295|65535"},
     };

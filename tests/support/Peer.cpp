@@ -478,6 +478,10 @@ bool CPeer::Start()
             return false;
         const int one = 1;
         setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+        // A small window (inherited by accepted sockets), so that a client's
+        // output backs up soon once the peer stops reading.
+        const int window = 64 * 1024;
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &window, sizeof(window));
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);

@@ -59,16 +59,3 @@ uint32_t CPeriodTimer::GetElapsed() const
     const uint32_t now = timeGetTime();
     return now > m_Start ? now - m_Start : 0;
 }
-
-void CCountdownTimer::Start(int32_t duration)
-{
-    m_Duration = duration;
-    Restart();
-}
-
-void CCountdownTimer::Restart()
-{
-    LARGE_INTEGER now{};
-    QueryPerformanceCounter(&now);
-    m_StartCount = now.QuadPart;
-}

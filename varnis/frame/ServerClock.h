@@ -3,6 +3,8 @@
 // so the shared fields are atomic and each read sees a whole value.
 #pragma once
 
+#include "KyvTime.h" // CCountdownTimer, the common library's
+
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -53,18 +55,3 @@ private:
     uint32_t m_Start = 0;
 };
 
-// A countdown measured on the performance counter. Its read-out of the time
-// left belongs to the common library.
-class CCountdownTimer {
-public:
-    CCountdownTimer() = default;
-    void Start(int32_t duration);
-    void Restart();
-
-    int32_t GetDuration() const { return m_Duration; }
-    int64_t GetStartCount() const { return m_StartCount; }
-
-private:
-    int32_t m_Duration = 0;
-    int64_t m_StartCount = 0;
-};
