@@ -1,0 +1,131 @@
+// PLACEHOLDERS. The specs of the login road, the character and the social,
+// item and activity state are built by later work; until then each stands
+// here under its real name, registers nothing and serves nothing, so that the
+// creation order (and with it the routing of shared ids) and the calls the
+// server shell and the console commands make are fixed already. Each class
+// moves to its own header when it is built, and leaves this file.
+#pragma once
+
+#include "DataObject.h"
+
+#include <cstdint>
+
+#define KYV_PLACEHOLDER_SPEC(name)                                                   \
+    class name : public CDataObject {                                                \
+    public:                                                                          \
+        int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
+    };
+
+KYV_PLACEHOLDER_SPEC(CLoginSpec)
+KYV_PLACEHOLDER_SPEC(CCharListInfoSpec)
+KYV_PLACEHOLDER_SPEC(CNpcSpec)
+KYV_PLACEHOLDER_SPEC(CSystemInfoSpec)
+KYV_PLACEHOLDER_SPEC(CReputationSpec)
+KYV_PLACEHOLDER_SPEC(CChatSpec)
+KYV_PLACEHOLDER_SPEC(CSpellSpec)
+KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
+KYV_PLACEHOLDER_SPEC(CShortcutSpec)
+KYV_PLACEHOLDER_SPEC(CPlayerSpec)
+KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
+KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
+KYV_PLACEHOLDER_SPEC(CActiveModelSpec)
+KYV_PLACEHOLDER_SPEC(CMakeItemSpec)
+KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
+KYV_PLACEHOLDER_SPEC(CGFManager)
+KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
+KYV_PLACEHOLDER_SPEC(CJugdeSpec)
+KYV_PLACEHOLDER_SPEC(CTitelSpec)
+KYV_PLACEHOLDER_SPEC(CHonorSpec)
+KYV_PLACEHOLDER_SPEC(CNobleSpec)
+KYV_PLACEHOLDER_SPEC(CMallSpec)
+KYV_PLACEHOLDER_SPEC(CGuideManage)
+KYV_PLACEHOLDER_SPEC(COLRewardSpec)
+KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
+KYV_PLACEHOLDER_SPEC(CRouletteSpec)
+KYV_PLACEHOLDER_SPEC(CBusinessSpec)
+KYV_PLACEHOLDER_SPEC(CQuizSpec)
+KYV_PLACEHOLDER_SPEC(CGangSpec)
+KYV_PLACEHOLDER_SPEC(CClanSpec)
+KYV_PLACEHOLDER_SPEC(CActionSpec)
+KYV_PLACEHOLDER_SPEC(CPlayerViewSpec)
+KYV_PLACEHOLDER_SPEC(CShopManage)
+KYV_PLACEHOLDER_SPEC(CMissionManage)
+KYV_PLACEHOLDER_SPEC(CSocialitySpec)
+KYV_PLACEHOLDER_SPEC(CTeamManage)
+KYV_PLACEHOLDER_SPEC(CActivityDAO)
+KYV_PLACEHOLDER_SPEC(CInviteDAO)
+KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
+KYV_PLACEHOLDER_SPEC(CMallMessageProxy)
+KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
+KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
+KYV_PLACEHOLDER_SPEC(CDAOMail)
+KYV_PLACEHOLDER_SPEC(CStallSpec)
+KYV_PLACEHOLDER_SPEC(CTrumpSpec)
+KYV_PLACEHOLDER_SPEC(CMallFittingSpec)
+KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
+KYV_PLACEHOLDER_SPEC(CDAOBee)
+KYV_PLACEHOLDER_SPEC(CDAORefine)
+KYV_PLACEHOLDER_SPEC(CDAOPartner)
+KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
+KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
+KYV_PLACEHOLDER_SPEC(CDaoDoubleExpTime)
+KYV_PLACEHOLDER_SPEC(CDAOPVPRevenge)
+KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
+KYV_PLACEHOLDER_SPEC(CTussleDao)
+KYV_PLACEHOLDER_SPEC(CLaborageSpec)
+
+#undef KYV_PLACEHOLDER_SPEC
+
+// Placeholder: the world-entry spec. Its first-frame work runs once on the
+// server shell's first frame.
+class CWorldInfoSpec : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual void BuildMissingMapList() {}
+};
+
+// Placeholder: the movement spec. Reset runs on the server shell's first
+// frame, Update on every later one.
+class CMovementSpec : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual void Update() {}
+};
+
+// Placeholder: the item store. The server shell advances its item timers on
+// every frame after the first.
+class CItemDAO : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual void UpdateItemTimers(float elapsedSeconds) { (void)elapsedSeconds; }
+};
+
+// Placeholder: the miscellaneous spec, as the server shell and the console
+// commands call it. Sending answers 0 (nothing sent) until it is built.
+class CMiscSpec : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual uint64_t GetSelectedTargetId() { return 0; }
+    virtual void SelectTarget(uint64_t id) { (void)id; }
+    virtual int SendGmCommand(const char* text) { (void)text; return 0; }
+    virtual int SendRebirthRequest(int32_t type) { (void)type; return 0; }
+    virtual int SendLatencyTest(int32_t requestId, int32_t serverKind) { (void)requestId; (void)serverKind; return 0; }
+    virtual void StartStatTimer(int32_t seconds) { (void)seconds; }
+};
+
+// Placeholder: the buff spec, as the movement input and the console commands
+// call it.
+class CBuffSpec : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual bool HasBuffState(uint32_t state) { (void)state; return false; }
+    virtual void ApplyBuffRecord(uint64_t objectId, const uint8_t* record40) { (void)objectId; (void)record40; }
+    virtual void RemovePlayerBuff(uint64_t objectId, int32_t buffId) { (void)objectId; (void)buffId; }
+};
+
+// Placeholder: the friend-present spec's debug routine.
+class CDAOFriendPresent : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual void RunTest() {}
+};
