@@ -227,8 +227,8 @@ LTRESULT CEngineObjectSystem::GetPropGeneric(const char* name, GenericProp* valu
         value->m_Rotation = prop->m_Rotation;
     } else {
         value->m_Float = prop->m_Real;
-        value->m_Long = static_cast<int32_t>(prop->m_Real);
-        value->m_Bool = prop->m_Real != 0.0f;
+        value->m_Long = prop->m_Long;
+        value->m_Bool = prop->m_Type == PT_LONGINT ? prop->m_Long != 0 : prop->m_Real != 0.0f;
     }
     return LT_OK;
 }
@@ -265,6 +265,6 @@ LTRESULT CEngineObjectSystem::GetPropLongInt(const char* name, int32_t* value) c
     const CWorldProp* prop = FindProp(name);
     if (!prop || !IsNumber(prop->m_Type) || !value)
         return LT_NOTFOUND;
-    *value = static_cast<int32_t>(prop->m_Real);
+    *value = prop->m_Long;
     return LT_OK;
 }

@@ -299,6 +299,8 @@ TEST(NumericUtil, PackColor565TruncatesAndPacks)
         {LTVector(8, 4, 8), 0x0821},
         {LTVector(15.9f, 7.9f, 15.9f), 0x0821}, // truncated to 15, 7, 15
         {LTVector(256, 0, 0), 0x0000},           // bit 8 falls outside the mask
+        {LTVector(-8, 0, 0), 0xF800},            // -8 keeps its low bits
+        {LTVector(NAN, 1e10f, -1e10f), 0x0000},  // out of range: the x86 indefinite value
     };
     for (const auto& c : cases)
         EXPECT_EQ(PackColor565(c.color), c.packed) << c.color.x << "," << c.color.y << "," << c.color.z;

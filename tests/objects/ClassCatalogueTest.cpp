@@ -249,3 +249,16 @@ TEST_F(ClassCatalogueTest, LightAndBrushPluginsFillTheirLists)
     count = 0;
     EXPECT_EQ(brush->GetPropertyStrings("", "Lighting", strings, nullptr, 8, 16), LT_UNSUPPORTED);
 }
+
+TEST_F(ClassCatalogueTest, AnEmptyListGivesAnEmptyArray)
+{
+    VarnisModuleUnload(); // the unload empties the class list
+    int32_t count = -1;
+    EXPECT_NE(ObjectDLLSetup(&count, Server(), nullptr), nullptr);
+    EXPECT_EQ(count, 0);
+    VarnisModuleLoad();
+    SetMasterDatabase(m_Engine.GetMasterDatabase());
+    // The fixture's array went with the unload; a new one is made.
+    EXPECT_STREQ(ObjectDLLSetup(&count, Server(), nullptr)[0]->m_ClassName, "VolumeEffect");
+    EXPECT_EQ(count, 82);
+}

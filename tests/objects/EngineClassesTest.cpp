@@ -93,7 +93,7 @@ TEST_F(EngineClassesTest, WorldFilePropertiesFillTheCreationRecord)
         "Container",
         {CWorldProp::Text("Name", "Pool"), CWorldProp::Vector("Pos", LTVector(1.0f, 2.0f, 3.0f)),
          CWorldProp::Rotation("Rotation", LTRotation(0.0f, 1.0f, 0.0f, 0.0f)),
-         CWorldProp::Long("Flags", 0x20000001), CWorldProp::Bool("Visible", false),
+         CWorldProp::Long("Flags", 0x20000105), CWorldProp::Bool("Visible", false),
          CWorldProp::Bool("RotatableSprite", false), CWorldProp::Bool("RotateableSprite", true),
          CWorldProp::Bool("Solid", true), CWorldProp::Long("ContainerCode", 70000),
          CWorldProp::Text("Skin", "first.dtx extra\n\n\"second skin.dtx\"\n"),
@@ -107,7 +107,7 @@ TEST_F(EngineClassesTest, WorldFilePropertiesFillTheCreationRecord)
     // "Name" also names the container's file; the flag words follow their
     // properties in order, the later sprite spelling winning.
     EXPECT_STREQ(record.m_Filename, "Pool");
-    EXPECT_EQ(record.m_Flags, 0x20000000u | FLAG_SOLID);
+    EXPECT_EQ(record.m_Flags, 0x20000104u | FLAG_SOLID);
     EXPECT_EQ(record.m_RenderGroup, 0xff);
     EXPECT_STREQ(record.m_SkinNames[0], "first.dtx");
     EXPECT_STREQ(record.m_SkinNames[1], "override.dtx");

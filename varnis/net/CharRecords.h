@@ -23,6 +23,12 @@ void Put(CPacketBuffer& b, const CharDataBlockD& r);
 void Get(CPacketBuffer& b, CharDataBlockD& r);
 void Put(CPacketBuffer& b, const CHAR_DATA& r);
 void Get(CPacketBuffer& b, CHAR_DATA& r);
+// The smallest encoding of a CHAR_DATA (its words and six array counts), which
+// bounds the lists of characters before they are allocated.
+template <>
+struct Codec::WireMinSize<CHAR_DATA> {
+    static constexpr size_t value = 786;
+};
 
 // ---- the other records ------------------------------------------------------------
 struct ObserverCharInfoEntry {
@@ -51,6 +57,7 @@ struct CharSettingEntry {
     uint8_t byValue = 0;
     char szText[256] = {};
     KYV_NET_FIELDS(nValue, byValue, szText)
+    static constexpr size_t kWireMinSize = 4 + 1 + 2;
 };
 
 struct CharCurrencyEntry {

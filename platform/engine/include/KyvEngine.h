@@ -71,14 +71,18 @@ struct CWorldProp {
     LTVector m_Vector;
     float m_Real = 0.0f;
     LTRotation m_Rotation;
+    int32_t m_Long = 0; // integers keep all 32 bits
 
-    static CWorldProp Text(const char* name, const char* text) { return {name, 0, text, {}, 0.0f, {}}; }
-    static CWorldProp Vector(const char* name, LTVector v) { return {name, 1, "", v, 0.0f, {}}; }
-    static CWorldProp Color(const char* name, LTVector v) { return {name, 2, "", v, 0.0f, {}}; }
-    static CWorldProp Real(const char* name, float value) { return {name, 3, "", {}, value, {}}; }
-    static CWorldProp Bool(const char* name, bool value) { return {name, 5, "", {}, value ? 1.0f : 0.0f, {}}; }
-    static CWorldProp Long(const char* name, int32_t value) { return {name, 6, "", {}, float(value), {}}; }
-    static CWorldProp Rotation(const char* name, LTRotation r) { return {name, 7, "", {}, 0.0f, r}; }
+    static CWorldProp Text(const char* name, const char* text) { return {name, 0, text, {}, 0.0f, {}, 0}; }
+    static CWorldProp Vector(const char* name, LTVector v) { return {name, 1, "", v, 0.0f, {}, 0}; }
+    static CWorldProp Color(const char* name, LTVector v) { return {name, 2, "", v, 0.0f, {}, 0}; }
+    static CWorldProp Real(const char* name, float value)
+    {
+        return {name, 3, "", {}, value, {}, static_cast<int32_t>(value)};
+    }
+    static CWorldProp Bool(const char* name, bool value) { return {name, 5, "", {}, value ? 1.0f : 0.0f, {}, value}; }
+    static CWorldProp Long(const char* name, int32_t value) { return {name, 6, "", {}, float(value), {}, value}; }
+    static CWorldProp Rotation(const char* name, LTRotation r) { return {name, 7, "", {}, 0.0f, r, 0}; }
 };
 
 class CKyvEngine {

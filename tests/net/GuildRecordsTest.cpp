@@ -1,0 +1,100 @@
+// The shared records of guild, clan and group-activity messages.
+#include "CatalogueTestSupport.h"
+
+#include "net/catalogue/GuildRecords.h"
+
+#include <gtest/gtest.h>
+
+using wire::Builder;
+using wire::Bytes;
+using wire::ReadRecord;
+using wire::WriteRecord;
+
+TEST(GuildRecords, RecordsReadTheirFieldsInOrder)
+{
+    const auto guild = ReadRecord<GuildDataEntry>(Builder()
+                                                      .u32(12)
+                                                      .chars(36, "Owls")
+                                                      .u32s(15, 1)
+                                                      .chars(256, "a")
+                                                      .chars(256, "b")
+                                                      .chars(512, "c")
+                                                      .chars(64, "d")
+                                                      .u32s(4, 2)
+                                                      .chars(64, "e")
+                                                      .u32s(7, 3));
+    EXPECT_STREQ(guild.szName, "Owls");
+    EXPECT_STREQ(guild.szText3, "c");
+    EXPECT_EQ(guild.dwValues3[6], 3u);
+
+    const auto op = ReadRecord<GuildStoreHouseOpEntry>(
+        Builder().u32(1).chars(36, "Al").u32(2).u8(3).u32(4).u32(5).u64(0x600000000ull));
+    EXPECT_EQ(op.nValue5, 0x600000000ull);
+
+    const auto revenge = ReadRecord<PvpRevengeTeleportEntry>(
+        Builder().u32s(3, 1).chars(36, "A").u32(2).chars(36, "B").u32(3).chars(36, "C").u32(4).u32(5));
+    EXPECT_STREQ(revenge.szName3, "C");
+    EXPECT_EQ(revenge.nValue4, 5u);
+
+    const auto clan = ReadRecord<ClanDataEntry>(
+        Builder().u32(8).chars(36, "Clan").u32s(9).chars(512).u32(1).chars(36).chars(64, "motto"));
+    EXPECT_STREQ(clan.szText3, "motto");
+
+    const auto act = ReadRecord<ActStateEntry>(Builder().u32(5).u16(1).u16(2).u32s(8, 1).chars(256, "Run").u32(6).u32(7));
+    EXPECT_EQ(act.wValue2, 2);
+    EXPECT_EQ(act.nValue2, 7u);
+
+    const auto building = ReadRecord<BuildingInfoEntry>(Builder().u64(9).u32s(8, 4));
+    EXPECT_EQ(building.stBuilding.dwValues[7], 4u);
+    EXPECT_EQ(ReadRecord<GuildListEntry>(Builder().u32s(3).str("Owls")).strName, "Owls");
+    EXPECT_EQ(ReadRecord<GuildTrumpRankEntry>(Builder().u32(1).u64(2)).nScore, 2u);
+}
+
+TEST(GuildRecords, ChallengeWithNoSlotsEndsAfterItsCount)
+{
+    const auto challenge = ReadRecord<GuildChallengeInfoEntry>(Builder().u32s(3, 1).u8(2).u8(3).u16(0));
+    EXPECT_EQ(challenge.byValue2, 3);
+    EXPECT_EQ(challenge.stSlots[0].nValue, 0u);
+
+    const auto full = ReadRecord<GuildChallengeInfoEntry>(
+        Builder().u32s(3).u8(0).u8(0).u16(4).u8(1).u8(2).u32(3).u8(4).u8(5).u32(6).u8(7).u8(8).u32(9).u8(1).u8(1).u32(12));
+    EXPECT_EQ(full.stSlots[3].nValue, 12u);
+}
+
+TEST(GuildRecords, BattleInfoWithAnEmptyText)
+{
+    const auto battle = ReadRecord<GuildBattleInfoEntry>(Builder().u32s(8, 1).u16(0));
+    EXPECT_EQ(battle.strText, "");
+    EXPECT_EQ(battle.stBuilding.dwValues[0], 1u);
+}
+
+TEST(GuildRecords, ArraysKeepPositionsBeyondTheirCount)
+{
+    GuildStoreHouseHeader header;
+    header.stPairs[6] = {7, 7};
+    CPacketBuffer* b = wire::Received(1, Builder().u32(1).u64(2).u32(3).u16(1).u32(5).u32(6));
+    Get(*b, header);
+    EXPECT_TRUE(b->IsValid());
+    EXPECT_EQ(header.stPairs[0].nValue, 6u);
+    EXPECT_EQ(header.stPairs[6].nId, 7u);
+    CPacketBuffer::Free(b);
+
+    GuildStoreCharQuota quota;
+    quota.dwQuotas[13] = 99;
+    b = wire::Received(1, Builder().u32(1).u32(2).u16(2).u32(3).u32(4));
+    Get(*b, quota);
+    EXPECT_EQ(quota.dwQuotas[1], 4u);
+    EXPECT_EQ(quota.dwQuotas[13], 99u);
+    CPacketBuffer::Free(b);
+}
+
+TEST(GuildRecords, TitleGoesOutAsSixtyFourBytes)
+{
+    GuildTitleNameEntry title;
+    title.nValue1 = 1;
+    title.nValue2 = 2;
+    Codec::CopyChars(title.szTitle, std::string(100, 'x').c_str());
+    Builder expected;
+    expected.u32(1).u32(2).u16(64).raw(std::string(63, 'x').data(), 63).u8(0);
+    EXPECT_EQ(WriteRecord(title), expected.bytes());
+}

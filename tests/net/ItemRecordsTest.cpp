@@ -1,0 +1,157 @@
+// The shared records of item, trade, mail and award messages.
+#include "CatalogueTestSupport.h"
+
+#include "net/catalogue/ItemRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+using wire::Builder;
+using wire::Bytes;
+using wire::ReadRecord;
+using wire::WriteRecord;
+
+namespace {
+
+// An ItemEntry field by field, every word numbered after its position.
+Bytes ItemFields(uint32_t id)
+{
+    Builder b;
+    b.u32(id).u32s(11, 1).u8(2).u32s(6, 3).u8(4).u8(5).u8(6).u8(7).u32s(4, 8).u16(12).u32s(12, 9);
+    b.chars(36, "Sword").chars(37, "Sharp").u32s(4, 10);
+    return b;
+}
+
+} // namespace
+
+TEST(ItemRecords, ItemEntryFieldByField)
+{
+    const auto item = ReadRecord<ItemEntry>(ItemFields(5001));
+    EXPECT_EQ(item.dwValues1[0], 5001u);
+    EXPECT_EQ(item.byValue1, 2);
+    EXPECT_EQ(item.byValues[1], 5);
+    EXPECT_EQ(item.dwArray[11], 9u);
+    EXPECT_STREQ(item.szText2, "Sharp");
+    EXPECT_EQ(item.dwValues4[3], 10u);
+    EXPECT_EQ(ItemEntry::kWireMinSize, 48u + 1 + 24 + 4 + 16 + 2 + 2 + 2 + 16);
+}
+
+TEST(ItemRecords, ItemBlockIsTheRecordImage)
+{
+    ItemBlock item{};
+    item.dwValues1[0] = 0x11223344;
+    item.byValue1 = 0xAB;
+    item.dwValues2[1] = 0x55; // offset 56
+    item.byValues = {2, 77, 0, 0};
+    item.dwArray[0] = 0xCAFE;
+    Codec::CopyChars(item.szText1, "Blade");
+    Codec::CopyChars(item.szText2, "Edge");
+    item.dwValues4[3] = 0xFFFFFFFF;
+    const Bytes image = WriteRecord(item);
+    ASSERT_EQ(image.size(), 236u);
+    Builder expected;
+    expected.u32(0x11223344).zeros(44).u8(0xAB).zeros(3).u32(0).u32(0x55).zeros(16).u8(2).u8(77).zeros(2);
+    expected.zeros(16).u32(0xCAFE).zeros(44).raw("Blade", 5).zeros(31).raw("Edge", 4).zeros(33).zeros(3);
+    expected.zeros(12).u32(0xFFFFFFFF);
+    EXPECT_EQ(image, expected.bytes());
+
+    const auto back = ReadRecord<ItemBlock>(image);
+    EXPECT_EQ(back.byValues[1], 77);
+    EXPECT_STREQ(back.szText1, "Blade");
+
+    // A short image reads nothing and keeps the record as it was.
+    ItemBlock kept{};
+    kept.dwValues1[0] = 9;
+    CPacketBuffer* b = wire::Received(1, Bytes(image.begin(), image.begin() + 235));
+    Get(*b, kept);
+    EXPECT_FALSE(b->IsValid());
+    EXPECT_EQ(b->Remaining(), 235);
+    EXPECT_EQ(kept.dwValues1[0], 9u);
+    CPacketBuffer::Free(b);
+}
+
+TEST(ItemRecords, TrumpBlockIsTheRecordImage)
+{
+    TrumpInfoBlock trump{};
+    trump.dwValues[21] = 7;
+    Codec::CopyChars(trump.szName, "Bell");
+    trump.nValue = 3;
+    Builder expected;
+    expected.zeros(84).u32(7).raw("Bell", 4).zeros(33).zeros(3).u32(3);
+    EXPECT_EQ(WriteRecord(trump), expected.bytes());
+    EXPECT_EQ(ReadRecord<TrumpInfoBlock>(expected).nValue, 3u);
+}
+
+TEST(ItemRecords, WrittenRecords)
+{
+    LockPasswordEntry lock;
+    lock.nValue1 = 1;
+    Codec::CopyChars(lock.szPassword1, "old");
+    Codec::CopyChars(lock.szPassword2, "new");
+    lock.nValue2 = 2;
+    lock.nValue3 = 3;
+    EXPECT_EQ(WriteRecord(lock), Builder().u32(1).chars(36, "old").chars(36, "new").u32(2).u32(3).bytes());
+
+    MailCreateEntry mail;
+    mail.strText2 = "Bob";
+    mail.nValue2 = 5;
+    mail.byValue = 3;
+    mail.nValue4 = 6;
+    mail.vItems = {{0x89ABCDEF, 0x01234567}};
+    EXPECT_EQ(WriteRecord(mail), Builder()
+                                     .str("")
+                                     .str("Bob")
+                                     .str("")
+                                     .str("")
+                                     .u32(0)
+                                     .u32(5)
+                                     .u32(0)
+                                     .u8(3)
+                                     .u32(6)
+                                     .u16(1)
+                                     .u32(0x89ABCDEF)
+                                     .u32(0x01234567)
+                                     .bytes());
+
+    ItemUpgradeEntry upgrade;
+    upgrade.dwValues = {1, 2, 3, 4, 5, 6};
+    upgrade.byValue2 = 7;
+    EXPECT_EQ(WriteRecord(upgrade), Builder().u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u8(0).u8(7).bytes());
+    EXPECT_EQ(WriteRecord(ItemSlotRefPair{2, 0x0102, 0x0304}), Bytes({2, 2, 1, 4, 3}));
+}
+
+TEST(ItemRecords, MailDataWithNoItemsEndsBehindTheCount)
+{
+    const auto mail = ReadRecord<MailDataEntry>(Builder().str("hi").u8(1).u32(2).u16(0));
+    EXPECT_EQ(mail.strText, "hi");
+    EXPECT_TRUE(mail.vItems.empty());
+
+    const auto two = ReadRecord<MailDataEntry>(Builder().str("").u8(0).u32(0).u16(2).add(ItemFields(1)).add(ItemFields(2)));
+    ASSERT_EQ(two.vItems.size(), 2u);
+    EXPECT_EQ(two.vItems[1].dwValues1[0], 2u);
+}
+
+TEST(ItemRecords, AwardCountBeyondSixSpillsIntoTheNextList)
+{
+    auto award = [](Builder& b, uint64_t id) { b.u64(id).u32(1).u32(2).u8(3); };
+    Builder b;
+    b.u32s(5, 4).u16(7);
+    for (uint64_t i = 1; i <= 6; ++i)
+        award(b, i);
+    // What the server meant as the seventh record is read as the second
+    // list: its first two bytes as the count (1), the rest as that record.
+    b.u16(1).u64(0x77).u32(0x88).u32(0x99).u8(0xAA);
+    b.chars(256, "Prize");
+    CPacketBuffer* buffer = wire::Received(1, b);
+    AwardInfoEntry entry;
+    Get(*buffer, entry);
+    EXPECT_TRUE(buffer->IsValid());
+    EXPECT_EQ(buffer->Remaining(), 0);
+    EXPECT_EQ(entry.stItems1[5].nItemId, 6u);
+    EXPECT_EQ(entry.stItems2[0].nItemId, 0x77u);
+    EXPECT_EQ(entry.stItems2[0].byValue, 0xAA);
+    EXPECT_EQ(entry.stItems2[1].nItemId, 0u);
+    EXPECT_STREQ(entry.szText, "Prize");
+    CPacketBuffer::Free(buffer);
+}

@@ -1,0 +1,140 @@
+// The chat and social records, and the chat body compression.
+#include "CatalogueTestSupport.h"
+
+#include "net/ChatCompression.h"
+#include "net/catalogue/SocialRecords.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include <lzo/lzo1x.h>
+
+using wire::Builder;
+using wire::Bytes;
+using wire::ReadRecord;
+using wire::WriteRecord;
+
+TEST(SocialRecords, RecordsReadTheirFieldsInOrder)
+{
+    const auto chat = ReadRecord<ChatMessageEntry>(
+        Builder().u32(3).str("Ann").u64(0x0000000100000002ull).str("hello").str("").u32s(4, 9));
+    EXPECT_EQ(chat.nChannel, 3u);
+    EXPECT_EQ(chat.strSenderName, "Ann");
+    EXPECT_EQ(chat.nSenderId, 0x0000000100000002ull);
+    EXPECT_EQ(chat.strText1, "hello");
+    EXPECT_EQ(chat.dwValues[3], 9u);
+
+    const auto info = ReadRecord<ChatCharInfoEntry>(
+        Builder().chars(36, "Ann").u32s(3).chars(36, "x").chars(37, "y").u32(1).u32(2));
+    EXPECT_STREQ(info.szText2, "y");
+    EXPECT_EQ(info.dwValues2[1], 2u);
+
+    const auto buddy = ReadRecord<BuddyInfoEntry>(Builder()
+                                                      .u8(1)
+                                                      .u8(2)
+                                                      .u32s(11, 3)
+                                                      .u16(4)
+                                                      .u16(5)
+                                                      .chars(36, "a")
+                                                      .chars(36, "b")
+                                                      .chars(36, "c")
+                                                      .u32s(5, 6)
+                                                      .chars(36, "d")
+                                                      .u32(7));
+    EXPECT_EQ(buddy.wValue2, 5);
+    EXPECT_STREQ(buddy.szName4, "d");
+    EXPECT_EQ(buddy.nValue, 7u);
+
+    EXPECT_EQ(ReadRecord<BulletinEntry>(Builder().u32(1).str("News").u32s(7, 2)).strText, "News");
+    EXPECT_EQ(ReadRecord<InviteInfoEntry>(Builder().str("a").str("b").u32s(6, 1)).strText2, "b");
+    EXPECT_EQ(ReadRecord<SocietyResultEntry>(Builder().u32s(4).str("ok")).strText, "ok");
+    EXPECT_EQ(ReadRecord<InstanceQueueMemberEntry>(Builder().u32(1).chars(36, "Al").u8(2).u32(3).u32(4).u8(5)).byValue2, 5);
+    EXPECT_EQ(ReadRecord<QuizTopEntry>(Builder().str("q").u32(1).u32(2).str("w").u32(3)).strText2, "w");
+    EXPECT_STREQ(ReadRecord<BeeRecordEntry>(Builder().u32s(4).chars(64, "bee")).szText, "bee");
+}
+
+TEST(SocialRecords, WrittenRecords)
+{
+    // Three pairs even with empty texts: six bytes each.
+    const Bytes action = WriteRecord(SocietyActionEntry{1, "", 2, "", 3, ""});
+    EXPECT_EQ(action, Builder().u32(1).u16(0).u32(2).u16(0).u32(3).u16(0).bytes());
+    EXPECT_EQ(WriteRecord(ClickStatEntry{"BtnOk", 4}), Builder().str("BtnOk").u32(4).bytes());
+}
+
+TEST(ChatCompression, BodyRoundTripThroughLzo1x1)
+{
+    std::string body;
+    for (int i = 0; i < 200; ++i)
+        body += "the same words again and again ";
+    size_t packedLength = 0;
+    const uint8_t* packed =
+        CompressChatBody(reinterpret_cast<const uint8_t*>(body.data()), body.size(), &packedLength);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_LT(packedLength, body.size());
+    const Bytes copy(packed, packed + packedLength);
+    size_t plainLength = 0;
+    const uint8_t* plain = UncompressChatBody(copy.data(), copy.size(), &plainLength);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(plain), plainLength), body);
+}
+
+TEST(ChatCompression, BodiesThatWouldNotFitAreRefused)
+{
+    const Bytes big(CHAT_BODY_AREA_SIZE, 'a');
+    size_t n = 99;
+    EXPECT_EQ(CompressChatBody(big.data(), big.size(), &n), nullptr);
+    EXPECT_EQ(n, 0u);
+
+    // A well-formed stream that unpacks to more than the area holds.
+    ASSERT_EQ(lzo_init(), LZO_E_OK);
+    const Bytes large(CHAT_BODY_AREA_SIZE + 4000, 'b');
+    Bytes packed(large.size() + large.size() / 16 + 67);
+    std::vector<uint8_t> work(LZO1X_1_MEM_COMPRESS);
+    lzo_uint packedLength = 0;
+    ASSERT_EQ(lzo1x_1_compress(large.data(), large.size(), packed.data(), &packedLength, work.data()), LZO_E_OK);
+    EXPECT_EQ(UncompressChatBody(packed.data(), packedLength, &n), nullptr);
+    EXPECT_EQ(n, 0u);
+
+    const Bytes garbage = {0xFF, 0xFF, 0xFF, 0xFF, 0x11, 0x00};
+    EXPECT_EQ(UncompressChatBody(garbage.data(), garbage.size(), &n), nullptr);
+    EXPECT_EQ(UncompressChatBody(garbage.data(), 0, &n), nullptr);
+}
+
+TEST(ChatCompression, BufferTailIsReplacedInPlace)
+{
+    CPacketBuffer sent;
+    ASSERT_TRUE(sent.InitForSend(128, 1082, 1));
+    sent.AppendU8(1);
+    Put(sent, ChatMessageEntry{4, "Ann", 7, std::string(300, 'z'), "", {}});
+    sent.AppendU16(0);
+    const int32_t plainLength = sent.GetLength();
+    ASSERT_TRUE(CompressBufferTail(sent, 17));
+    // The header, the flag and the compressed bytes only.
+    EXPECT_LT(sent.GetLength(), plainLength);
+    EXPECT_EQ(sent.GetData()[16], 1);
+
+    const Bytes frame(sent.GetData() + 16, sent.GetData() + sent.GetLength());
+    CPacketBuffer* received = wire::Received(1082, frame);
+    uint8_t flag = 0;
+    Codec::Get(*received, flag);
+    ASSERT_TRUE(UncompressBufferTail(*received));
+    ChatMessageEntry entry;
+    Get(*received, entry);
+    uint16_t attachments = 9;
+    Codec::Get(*received, attachments);
+    EXPECT_TRUE(received->IsValid());
+    EXPECT_EQ(received->Remaining(), 0);
+    EXPECT_EQ(entry.strSenderName, "Ann");
+    EXPECT_EQ(entry.strText1, std::string(300, 'z'));
+    EXPECT_EQ(attachments, 0);
+    CPacketBuffer::Free(received);
+
+    // A body that is not LZO: the rest of the message is dropped.
+    CPacketBuffer* bad = wire::Received(1082, {1, 0xFF, 0xFF, 0xFF, 0xFF});
+    Codec::Get(*bad, flag);
+    EXPECT_FALSE(UncompressBufferTail(*bad));
+    EXPECT_FALSE(bad->IsValid());
+    EXPECT_EQ(bad->Remaining(), 0);
+    CPacketBuffer::Free(bad);
+}
