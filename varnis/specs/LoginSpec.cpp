@@ -7,6 +7,7 @@
 #include "frame/ServerClock.h"
 
 #include "GameStatusManage.h"
+#include "MainPlayerPlaceholder.h"
 #include "SpecDispatcher.h"
 #include "SpecNotify.h"
 #include "SpecPlaceholders.h"
@@ -16,6 +17,7 @@
 #include "net/LoginMessages.h"
 #include "net/NetWipe.h"
 #include "net/WorldMessages.h"
+#include "net/catalogue/SystemMessages.h"
 
 namespace {
 
@@ -34,6 +36,7 @@ enum : uint32_t {
     INLMSG_AUTH_LOGIN_OK = 19,
     INLMSG_AUTH_LOGIN_FAILED = 20,
     INLMSG_NOTIFY_PLAYEDTIME = 21,
+    INLMSG_NOTIFY_ILLTIME = 22,
     INLMSG_NOTIFY_KICKOUT = 23,
     INLMSG_AUTH_SERVER_LIST = 24,
     INLMSG_REQUEST_SERVER_LOGIN = 25,
@@ -87,7 +90,7 @@ CLoginSpec::CLoginSpec()
         {VersionFail::kId, INLMSG_PROTOCOL_VERSION_FAILED},
         {CloseSessionConfirm::kId, INLMSG_AUTH_SESSION_CLOSECONFIRM},
         {ServerKickOut::kId, INLMSG_NOTIFY_KICKOUT},
-        {1176, INLMSG_NOTIFY_PLAYEDTIME}, // NotifyPlayedTime
+        {NotifyPlayedTime::kId, INLMSG_NOTIFY_PLAYEDTIME},
         {ServerLineList::kId, INLMSG_SERVER_THREAD_LIST},
         {ServerLineResponse::kId, INLMSG_SERVER_THREAD_CHOOSE_FAILED},
         {ServerLineList::kIdUpdate, INLMSG_SERVER_LINE_LIST_UPDATE},
@@ -286,15 +289,23 @@ int CLoginSpec::OnPacket(uint32_t eventId, CPacketBuffer* buffer)
     }
     case INLMSG_NOTIFY_KICKOUT: {
         ServerKickOut message(buffer);
-        // Only the main player's own kick-out is shown; without the object
-        // manager there is no main player yet, so every kick-out is dropped.
-        (void)message;
+        const uint64_t playerId = GetPlayerId();
+        if (message.IsValid() && playerId != 0 && message.nObjectId == playerId)
+            CSpecNotify(INLMSG_NOTIFY_KICKOUT)
+                .U64(message.nObjectId)
+                .U32(message.nReason)
+                .Text(message.strReason.c_str())
+                .Send();
         return 1;
     }
-    case INLMSG_NOTIFY_PLAYEDTIME:
-        // The play-time warning concerns the main player only, who does not
-        // exist before the object manager is built: accepted unread.
-        return 0;
+    case INLMSG_NOTIFY_PLAYEDTIME: {
+        NotifyPlayedTime message(buffer);
+        const uint64_t playerId = GetPlayerId();
+        if (message.IsValid() && playerId != 0 && message.nCharId == playerId && message.nTime != 0 &&
+            (message.nTimeInfo >> 24) == 1)
+            CSpecNotify(INLMSG_NOTIFY_ILLTIME).U32(message.nTime).U32(message.nTimeInfo & 0xFFFFFFu).Send();
+        return 1;
+    }
     default:
         return 0;
     }

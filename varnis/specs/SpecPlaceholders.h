@@ -7,6 +7,7 @@
 #pragma once
 
 #include "DataObject.h"
+#include "CharListInfoSpec.h"
 #include "LoginSpec.h"
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
@@ -19,7 +20,6 @@
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CCharListInfoSpec)
 KYV_PLACEHOLDER_SPEC(CNpcSpec)
 KYV_PLACEHOLDER_SPEC(CReputationSpec)
 KYV_PLACEHOLDER_SPEC(CSpellSpec)

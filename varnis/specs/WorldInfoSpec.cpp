@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "GameStatusManage.h"
+#include "CharListInfoSpec.h"
 #include "LoginSpec.h"
+#include "MainPlayerPlaceholder.h"
 #include "SpecDispatcher.h"
 #include "SpecNotify.h"
 #include "SpecPlaceholders.h"
@@ -13,12 +15,14 @@
 #include "iltserver.h"
 #include "net/LoginMessages.h"
 #include "net/WorldMessages.h"
+#include "net/catalogue/MovementMessages.h"
 
 namespace {
 
 enum : uint32_t {
     INLMSG_DISCONNECTED_GAME = 13,
     INLMSG_S2C_PLAYER_LOGOUT = 4,
+    INLMSG_NOTIFY_GOTO_MAP = 43,
     INLMSG_NOTIFY_WORLD_LEVEL = 46,
     INLMSG_AUTH_REQUEST_WORLD_ENTER = 97,
     INLMSG_WORLD_REQUEST_LOGOUT = 98,
@@ -46,16 +50,36 @@ void SetStatus(uint32_t status)
         g_pGameStatusSpec->SetStatus(status);
 }
 
-// PLACEHOLDER: the main player's character id and map id come from the
-// server object manager's character data, which is not built yet; until then
-// there is no main player and both read 0.
 uint32_t MainPlayerCharId()
 {
-    return 0;
+    const CHAR_DATA* data = GetPlayerCharData();
+    return data ? data->GetCharId() : 0;
 }
 uint32_t MainPlayerMapId()
 {
-    return 0;
+    const CHAR_DATA* data = GetPlayerCharData();
+    return data ? data->GetMapId() : 0;
+}
+
+// The map key of the player's map: the template map plus a million times its
+// line (the field before the map id); an instance map is its own key.
+uint32_t MainPlayerMapKey()
+{
+    const CHAR_DATA* data = GetPlayerCharData();
+    if (!data)
+        return 0;
+    const uint32_t mapId = data->GetMapId();
+    if (mapId % 1000000 > 1000)
+        return mapId;
+    return mapId % 1000000 + 1000000 * data->GetWord(CHAR_DATA::kWordMapId - 1);
+}
+
+void ShowSystemMessage(uint32_t code)
+{
+    // The server shell's system messages are not built yet; the code is
+    // printed so that the road stays visible.
+    if (g_pLTServer)
+        g_pLTServer->PrintToConsole("System message %u", code);
 }
 
 } // namespace
@@ -65,8 +89,8 @@ CWorldInfoSpec::CWorldInfoSpec()
     CSpecDispatcher* dispatcher = GetSpecDispatcher();
     for (uint32_t messageId : {uint32_t(AuthWorldLogoutNotify::kId), uint32_t(AuthLogoutCancelConfirm::kId),
                                uint32_t(WorldEnterConfirm::kId), uint32_t(WorldEnterRejected::kId),
-                               uint32_t(WorldLogoutConfirm::kId), 1023u /* NotifyResetStartPoint */,
-                               uint32_t(WorldDisconnetedMessage::kId), 1071u /* NotifyGotoMap */,
+                               uint32_t(WorldLogoutConfirm::kId), uint32_t(NotifyResetStartPoint::kId),
+                               uint32_t(WorldDisconnetedMessage::kId), uint32_t(NotifyGotoMap::kId),
                                uint32_t(NotifyWorldLevel::kId)})
         dispatcher->RegisterRawPacketHandler(messageId, this);
     for (uint32_t eventId : {INLMSG_AUTH_REQUEST_WORLD_ENTER, INLMSG_WORLD_REQUEST_LOGOUT,
@@ -120,6 +144,12 @@ void CWorldInfoSpec::BuildMissingMapList()
     m_MissingMaps.clear();
 }
 
+void CWorldInfoSpec::SendMissingMaps()
+{
+    ClientUnDownMap message(0, 1, uint32_t(m_MissingMaps.size()), m_MissingMaps);
+    GetSpecDispatcher()->SendToGame(message);
+}
+
 int CWorldInfoSpec::OnRequest(uint32_t eventId, IMessageReader* reader)
 {
     CSpecDispatcher* dispatcher = GetSpecDispatcher();
@@ -161,15 +191,20 @@ int CWorldInfoSpec::OnRequest(uint32_t eventId, IMessageReader* reader)
         // The count is the client's; reads past the end give 0, so it is
         // bounded by what the reader holds.
         const uint32_t room = reader ? (reader->Size() - reader->Tell()) / 32 : 0;
+        std::vector<uint32_t> received;
         for (uint32_t i = 0; i < std::min(count, room); ++i) {
             const uint32_t id = ReadRequestU32(reader);
+            received.push_back(id);
             auto it = std::find(m_MissingMaps.begin(), m_MissingMaps.end(), id);
             if (it != m_MissingMaps.end())
                 m_MissingMaps.erase(it);
         }
         if (m_MissingMaps.empty())
             CSpecDispatcher::NotifyClient(INLMSG_STOP_TIMER4CHECK_MAP);
-        // ClientUnDownMap is sent once its message class is in the catalogue.
+        if (dispatcher->IsGameOpen()) {
+            ClientUnDownMap message(0, 0, uint32_t(received.size()), received);
+            dispatcher->SendToGame(message);
+        }
         return 1;
     }
     default:
@@ -198,6 +233,8 @@ int CWorldInfoSpec::OnRawPacket(uint32_t messageId, CPacketBuffer* buffer)
             g_pBuffSpec->Reset();
         if (g_pMallFittingSpec)
             g_pMallFittingSpec->Reset();
+        // Removing the world objects is the object manager's, not built yet.
+        SendMissingMaps();
         SetMapId(m_ConfirmedMapId);
         CSpecNotify(INLMSG_MAP_UPDATE_MAPID).U32(m_ConfirmedMapId).Send();
         CSpecDispatcher::NotifyClient(INLMSG_WORLD_ENTER_CONFIRM);
@@ -213,6 +250,8 @@ int CWorldInfoSpec::OnRawPacket(uint32_t messageId, CPacketBuffer* buffer)
     }
     case WorldLogoutConfirm::kId: {
         WorldLogoutConfirm message(buffer);
+        if (g_pCharListInfoSpec && GetPlayerCharData())
+            g_pCharListInfoSpec->ReplaceChar(*GetPlayerCharData());
         CSpecDispatcher::NotifyClient(INLMSG_S2C_PLAYER_LOGOUT);
         ReleaseAllDataObjects();
         CSpecDispatcher::NotifyClient(INLMSG_WORLD_LOGOUT_CONFIRM);
@@ -231,9 +270,31 @@ int CWorldInfoSpec::OnRawPacket(uint32_t messageId, CPacketBuffer* buffer)
         CSpecNotify(INLMSG_NOTIFY_WORLD_LEVEL).U32(message.nWorldLevel).Bits(message.byFlag ? 1 : 0, 1).Send();
         return 1;
     }
+    case NotifyResetStartPoint::kId: {
+        NotifyResetStartPoint message(buffer);
+        const CHAR_DATA* data = GetPlayerCharData();
+        if (!message.IsValid() || !data)
+            return 1;
+        CHAR_DATA copy = *data;
+        const uint32_t values[4] = {message.stStartPoint.nValue1, message.stStartPoint.nValue2,
+                                    message.stStartPoint.nValue3, message.stStartPoint.nValue4};
+        for (int i = 0; i < 4; ++i)
+            copy.SetWord(CHAR_DATA::kWordMapId + i, values[i]);
+        SetMainPlayerData(copy.GetCharId(), copy, 1);
+        return 1;
+    }
+    case NotifyGotoMap::kId: {
+        NotifyGotoMap message(buffer);
+        if (MainPlayerMapKey() != message.nMapKey) {
+            GetSpecDispatcher()->HandleRequest(INLMSG_AUTH_REQUEST_WORLD_ENTER, nullptr);
+            CSpecDispatcher::NotifyClient(INLMSG_NOTIFY_GOTO_MAP);
+            ShowSystemMessage(18810);
+        } else {
+            ShowSystemMessage(18811);
+        }
+        return 1;
+    }
     default:
-        // NotifyResetStartPoint and NotifyGotoMap act on the main player's
-        // data; accepted unread until the object manager is built.
         return 0;
     }
 }

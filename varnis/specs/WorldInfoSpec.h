@@ -28,6 +28,7 @@ public:
     bool IsMapAvailable(uint32_t templateId) const;
     int RunWorld(uint32_t mapId);
     virtual void BuildMissingMapList();
+    void SendMissingMaps();
 
 private:
     uint32_t m_ConfirmedMapId = 0;
