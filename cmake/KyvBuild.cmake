@@ -13,6 +13,12 @@ set(KYV_SANITIZE "" CACHE STRING "Comma-separated sanitizers (address,undefined,
 if(KYV_SANITIZE)
   add_compile_options(-fsanitize=${KYV_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
   add_link_options(-fsanitize=${KYV_SANITIZE})
+  if(KYV_SANITIZE MATCHES "undefined")
+    # The engine and the modules see each other's classes only through their
+    # interfaces; each keeps its type information to itself, as separate DLLs
+    # do, so the dynamic-type check has nothing to compare against.
+    add_compile_options(-fno-sanitize=vptr)
+  endif()
 endif()
 
 option(KYV_BUILD_BENCH "Build the benchmarks" ON)

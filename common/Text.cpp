@@ -397,6 +397,10 @@ bool Rc4Crypt(const uint8_t* key, size_t keyLength, void* data, size_t length)
         s[y] = t;
         p[n] ^= s[static_cast<uint8_t>(s[x] + s[y])];
     }
+    // The key schedule would give the key back: leave nothing of it behind.
+    volatile uint8_t* wipe = s;
+    for (int i = 0; i < 256; ++i)
+        wipe[i] = 0;
     return true;
 }
 

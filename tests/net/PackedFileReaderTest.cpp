@@ -1,5 +1,5 @@
 #include "net/PackedFileReader.h"
-#include "net/Rc4.h"
+#include "KyvText.h"
 
 #include "PackedFileWriter.h"
 
@@ -51,7 +51,7 @@ TEST(Rc4, PublishedKeystream)
     // 40-bit key 0102030405: the first 16 keystream bytes.
     const uint8_t key[5] = {1, 2, 3, 4, 5};
     Bytes data(16, 0);
-    CRc4(key, 5).Apply(data.data(), data.size());
+    Rc4Crypt(key, 5, data.data(), data.size());
     const Bytes expect = {0xb2, 0x39, 0x63, 0x05, 0xf0, 0x3d, 0xc0, 0x27,
                           0xcc, 0xc3, 0x52, 0x4a, 0x0a, 0x11, 0x18, 0xa8};
     EXPECT_EQ(data, expect);

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "net/PackedFileReader.h"
-#include "net/Rc4.h"
+#include "KyvText.h"
 
 #include <lzo/lzo1x.h>
 
@@ -28,7 +28,7 @@ inline std::vector<uint8_t> WritePackedFile(const std::vector<uint8_t>& plain, i
     if (!key)
         key = CPackedFileReader::GetKey(&keyLength);
     std::vector<uint8_t> body = LzoCompress(plain);
-    CRc4(key, keyLength).Apply(body.data(), body.size());
+    Rc4Crypt(key, keyLength, body.data(), body.size());
     const uint32_t size = uint32_t(unpackedSize < 0 ? int64_t(plain.size()) : unpackedSize);
     std::vector<uint8_t> file(PACKED_FILE_HEADER_SIZE + body.size());
     for (size_t i = 0; i < sizeof(PACKED_FILE_SIGNATURE); ++i)

@@ -57,7 +57,7 @@ TEST(Host, LoadsTheModuleBindsItsHoldersAndFindsItsInstanceHandle)
     ASSERT_NE(handle, nullptr);
     EXPECT_STREQ(handle->GetClassName(), "CInstanceHandleServer");
     EXPECT_EQ(handle->GetInstanceHandle(), host.GetModuleHandle());
-    EXPECT_FALSE(report.m_bServerShell);
+    EXPECT_TRUE(report.m_bServerShell);
 
     host.RunFrames(3, 33);
     EXPECT_EQ(engine.GetFrameCount(), 3u);

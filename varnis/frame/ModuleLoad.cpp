@@ -1,13 +1,21 @@
 // The module's load and unload sequence.
 #include "ModuleLoad.h"
 
+#include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
 #include "InstanceHandleServer.h"
+#include "KyvServerShell.h"
+#include "ServerCommands.h"
+#include "SystemMessenger.h"
+#include "KyvTime.h"
+#include "DataObject.h"
+#include "kyvwin.h"
 #include "ModuleBinding.h"
 #include "ServerClock.h"
 #include "iltclient.h"
@@ -18,6 +26,8 @@
 #include "iltserver.h"
 #include "iltsoundmgr.h"
 #include "objects/ClassCatalogue.h"
+#include "GameStatusManage.h"
+#include "specs/SpecDispatcher.h"
 
 ILTServer* g_pLTServer = nullptr;
 ILTCommon* g_pLTCommon = nullptr;
@@ -83,6 +93,56 @@ struct CClassListOwner {
     ~CClassListOwner() { KyvClearClassList(); }
 };
 
+// The game status manager lives from load on; the server shell's end usually
+// deletes it, and unload takes what is left, so that a module loaded again
+// in the same process starts from a fresh one.
+struct CGameStatusOwner {
+    CGameStatusOwner() { g_pGameStatusSpec = new (std::nothrow) CGameStatusManage(); }
+    ~CGameStatusOwner()
+    {
+        delete g_pGameStatusSpec;
+        g_pGameStatusSpec = nullptr;
+    }
+};
+
+// The spec dispatcher is made on first use; unload ends its worker thread
+// and frees it.
+struct CSpecDispatcherOwner {
+    ~CSpecDispatcherOwner() { DestroySpecDispatcher(); }
+};
+
+// The server console commands stay with the engine from start-up on; they
+// leave it at unload, while the client interface is still bound.
+struct CServerCommandsOwner {
+    ~CServerCommandsOwner() { UnregisterServerCommands(); }
+};
+
+// What the server shell's start-up made and its end did not take again
+// (the engine skipped OnServerTerm) goes at unload.
+struct CShellStateOwner {
+    ~CShellStateOwner()
+    {
+        DestroyDataObjects();
+        CTimerList::DestroyInstance();
+        delete g_pServerObjectMgr;
+        g_pServerObjectMgr = nullptr;
+        CServerCommands::DeleteInstance();
+        CSystemMessenger::DeleteInstance();
+    }
+};
+
+// "socket_error.log", opened for appending at load and kept open (unwritten)
+// until unload.
+struct CSocketErrorLog {
+    CSocketErrorLog() : m_pFile(KyvOpenFile("socket_error.log", "a+")) {}
+    ~CSocketErrorLog()
+    {
+        if (m_pFile)
+            std::fclose(m_pFile);
+    }
+    FILE* m_pFile;
+};
+
 CModuleObjects* g_pModuleObjects = nullptr;
 
 } // namespace
@@ -98,12 +158,16 @@ void VarnisModuleLoad()
     // shell and its publication join here), then its other holders.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pLTServer, 404);
     objects.Make<CImplementationPublisher>(&g_InstanceHandleServer, "IInstanceHandleServer.Default", 1);
+    CKyvServerShell* shell = objects.Make<CKyvServerShell>();
+    objects.Make<CImplementationPublisher>(shell, "IServerShell.Default", 4);
     objects.Make<CAPIHolder<ILTCommon>>("ILTCommon.Server", &g_pLTCommon, 4);
     objects.Make<CAPIHolder<ILTPhysics>>("ILTPhysics.Server", &g_pLTPhysics, 0);
     objects.Make<CAPIHolder<ILTModel>>("ILTModel.Server", &g_pLTModel, 0);
     objects.Make<CAPIHolder<ILTSoundMgr>>("ILTSoundMgr.Server", &g_pLTSoundMgr, 0);
     objects.Make<CAPIHolder<ILTClient>>("ILTClient.Default", &g_pLTClient, 404);
     objects.Make<CAPIHolder<ILTDrawPrim>>("ILTDrawPrim.Default", &g_pLTDrawPrim, 0);
+    objects.Make<CServerCommandsOwner>();
+    objects.Make<CShellStateOwner>();
 
     // The engine object classes' unit.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pClassLTServer, 404);
@@ -115,13 +179,22 @@ void VarnisModuleLoad()
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pObjRefLTServer, 404);
     objects.Make<CAPIHolder<ILTClient>>("ILTClient.Default", &g_pObjRefLTClient, 404);
 
+    // The game status manager, which the client module reads before the
+    // server shell starts.
+    objects.Make<CGameStatusOwner>();
+
     // The server clock estimate, read by the network worker as well.
     objects.Make<TGlobalInstance<CServerClock>>(&g_pServerClock);
+    // Made after the clock so that its worker is stopped before the clock
+    // goes.
+    objects.Make<CSpecDispatcherOwner>();
 
     // The animation-key names the game objects' parser compares against.
     InitAnimationKeyTokens();
 
     KyvRegisterClasses(21, kKyvClassCount); // path finding, lite and game objects
+
+    objects.Make<CSocketErrorLog>();
 
     // The attribute-file parser's keyword table.
     objects.Make<CButeMgrKeywords>();

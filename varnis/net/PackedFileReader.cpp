@@ -1,7 +1,7 @@
 #include "PackedFileReader.h"
 
 #include "PacketBuffer.h"
-#include "Rc4.h"
+#include "KyvText.h"
 
 #include "frame/EngineInterfaces.h"
 #include "iltclient.h"
@@ -136,8 +136,7 @@ bool CPackedFileReader::Unpack(uint8_t* file, uint32_t fileSize, uint8_t** conte
     uint8_t* body = file + PACKED_FILE_HEADER_SIZE;
     {
         const KeySetting& key = Key();
-        CRc4 rc4(key.bytes, key.length);
-        rc4.Apply(body, packedSize);
+        Rc4Crypt(key.bytes, key.length, body, packedSize);
     }
 
     // Zero-filled, so that data shorter than the header says is never handed

@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+#include "ltbasedefs.h"
+
 #define KYV_PLACEHOLDER_SPEC(name)                                                   \
     class name : public CDataObject {                                                \
     public:                                                                          \
@@ -90,7 +92,22 @@ class CMovementSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
     virtual void Update() {}
+    // Sends FreeFlightStartRequest on the game connection; 0 (nothing sent)
+    // until the spec is built.
+    virtual int RequestFreeFlight(uint64_t playerId, uint32_t flightId, uint32_t mapKey, const LTVector& start,
+                                  const LTVector& target, uint32_t zero)
+    {
+        (void)playerId; (void)flightId; (void)mapKey; (void)start; (void)target; (void)zero;
+        return 0;
+    }
 };
+
+// Placeholder: the main player's map key from its character data; 0 while
+// there is none, which is always until the object manager is built.
+inline uint32_t GetPlayerMapId()
+{
+    return 0;
+}
 
 // Placeholder: the item store. The server shell advances its item timers on
 // every frame after the first.

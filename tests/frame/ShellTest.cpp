@@ -1,0 +1,423 @@
+// The server shell: start-up, its failures, the per-frame order, the message
+// groups of the client module, shut-down, and loading the module again.
+#include "ShellTestSupport.h"
+
+#include <dirent.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "DataObject.h"
+#include "GameStatusManage.h"
+#include "KyvTime.h"
+#include "frame/DebugLog.h"
+#include "frame/EngineInterfaces.h"
+#include "frame/ServerCommands.h"
+#include "frame/SystemMessenger.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltserver.h"
+#include "net/PacketBuffer.h"
+#include "net/NetSession.h"
+#include "specs/MessageQueue.h"
+#include "specs/SpecDispatcher.h"
+#include "specs/SpecPlaceholders.h"
+#include "specs/SpecPointers.h"
+
+
+namespace {
+
+size_t ThreadCount()
+{
+    size_t count = 0;
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir))
+            if (entry->d_name[0] != '.')
+                ++count;
+        closedir(dir);
+    }
+    return count;
+}
+
+TEST_F(ShellTest, StartsFromTheGameFolderAndEndsAgain)
+{
+    WriteGameFolder();
+    ASSERT_NE(g_pServerShell, nullptr);
+    EXPECT_STREQ(Shell().GetClassName(), "CKyvServerShell");
+    EXPECT_EQ(m_Engine.GetMasterDatabase()->FindCurrent("IServerShell.Default"), static_cast<IBase*>(g_pServerShell));
+
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    const auto lines = m_Engine.GetConsoleLines();
+    ASSERT_FALSE(lines.empty());
+    const std::string& timing = lines.back();
+    EXPECT_EQ(timing.rfind("CKyvServerShell::OnServerInitialized() in ", 0), 0u) << timing;
+    EXPECT_EQ(timing.substr(timing.size() - 8), " seconds") << timing;
+
+    EXPECT_EQ(GetDataObjectList().size(), 63u);
+    EXPECT_NE(g_pServerObjectMgr, nullptr);
+    EXPECT_NE(CTimerList::GetInstance(), nullptr);
+    EXPECT_EQ(g_pLTServerChecked, m_Engine.GetServer());
+    EXPECT_EQ(g_bUseNavMesh, 0);
+    // Both shell variables exist now, with their defaults.
+    EXPECT_NE(m_Engine.GetServer()->FindConsoleVariable("ShowCastInfo"), nullptr);
+    EXPECT_EQ(m_Engine.GetServer()->GetConsoleVariableFloat(m_Engine.GetServer()->FindConsoleVariable("ShowFashion")),
+              1.0f);
+    // The console commands are registered.
+    m_Engine.ClearConsoleLines();
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("RunWorld"));
+    EXPECT_EQ(m_Engine.GetConsoleLines(), std::vector<std::string>{"do run world error!"});
+
+    Shell().OnServerTerm();
+    EXPECT_TRUE(GetDataObjectList().empty());
+    EXPECT_EQ(g_pLoginSpec, nullptr);
+    EXPECT_EQ(g_pServerObjectMgr, nullptr);
+    EXPECT_EQ(CTimerList::GetInstance(), nullptr);
+    EXPECT_EQ(g_pGameStatusSpec, nullptr);
+}
+
+TEST_F(ShellTest, FindPathModeAboveZeroSelectsTheNavigationMesh)
+{
+    WriteGameFolder();
+    m_Engine.GetClient()->SetConsoleVariable("FindPathMode", "1");
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    EXPECT_EQ(g_bUseNavMesh, 1);
+    g_bUseNavMesh = 0;
+}
+
+TEST_F(ShellTest, AMissingRequiredAttributeFileAnswersOneAndIsLogged)
+{
+    const struct {
+        const char* missing;
+        const char* line;
+    } cases[] = {
+        {"Attributes/SoundFilters.txt", "[object]initialize SoundFilter failed!"},
+        {"Attributes/SoundButes.txt", "[object]initialize SoundButeMgr failed!"},
+        {"Attributes/ServerSnd.txt", "[object]initialize ServerSound failed!"},
+        {"Attributes/Skills.txt", "[object]initialize SkillButeMgr fail."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missing);
+        for (const char* file : kShellAttributeFiles)
+            std::remove(m_Folder.Path(file).c_str());
+        WriteGameFolder(c.missing);
+        EXPECT_EQ(Shell().OnServerInitialized(), 1u);
+        const std::string log = m_Folder.Read("DebugMsg.log");
+        EXPECT_NE(log.find(c.line), std::string::npos) << log;
+        Shell().OnServerTerm();
+        // Each case starts from a freshly loaded module.
+        VarnisModuleUnload();
+        VarnisModuleLoad();
+        SetMasterDatabase(m_Engine.GetMasterDatabase());
+    }
+}
+
+TEST_F(ShellTest, AMissingEngineInterfaceAnswers73AndNamesTheFirstOnly)
+{
+    WriteGameFolder();
+    g_pLTPhysics = nullptr;
+    g_pLTModel = nullptr;
+    m_Engine.ClearConsoleLines();
+    EXPECT_EQ(Shell().OnServerInitialized(), LT_NOTINITIALIZED);
+    EXPECT_EQ(m_Engine.GetConsoleLines(), std::vector<std::string>{"ILTPhysics interface not properly initialized.\n"});
+    // What was made before the check stays until the end.
+    EXPECT_EQ(GetDataObjectList().size(), 63u);
+    Shell().OnServerTerm();
+}
+
+// Recording stand-ins, put in through the specs' and the manager's pointers.
+struct FrameLog {
+    std::vector<std::string> calls;
+};
+
+struct RecordingObjects : CServerObjectMgr {
+    explicit RecordingObjects(FrameLog& log) : m_Log(log) {}
+    void Update() override { m_Log.calls.push_back("objects"); }
+    FrameLog& m_Log;
+};
+struct RecordingMovement : CMovementSpec {
+    explicit RecordingMovement(FrameLog& log) : m_Log(log) {}
+    void Reset() override { m_Log.calls.push_back("movement reset"); }
+    void Update() override { m_Log.calls.push_back("movement"); }
+    FrameLog& m_Log;
+};
+struct RecordingWorld : CWorldInfoSpec {
+    explicit RecordingWorld(FrameLog& log) : m_Log(log) {}
+    void BuildMissingMapList() override { m_Log.calls.push_back("world first frame"); }
+    FrameLog& m_Log;
+};
+struct RecordingItems : CItemDAO {
+    explicit RecordingItems(FrameLog& log) : m_Log(log) {}
+    void UpdateItemTimers(float elapsed) override { m_Log.calls.push_back("items " + std::to_string(elapsed)); }
+    FrameLog& m_Log;
+};
+struct RecordingPump : CDataObject {
+    explicit RecordingPump(FrameLog& log) : m_Log(log) {}
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    int OnRawPacket(uint32_t, CPacketBuffer*) override
+    {
+        ++m_Count;
+        m_Log.calls.push_back("pump");
+        return 0;
+    }
+    void Reset() override {}
+    FrameLog& m_Log;
+    int m_Count = 0;
+};
+struct RecordingTimer : CTimerCallback {
+    explicit RecordingTimer(FrameLog& log) : m_Log(log) {}
+    void OnTimer(CTimer*) override { m_Log.calls.push_back("timer"); }
+    FrameLog& m_Log;
+};
+
+class ShellFrameTest : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        WriteGameFolder();
+        ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+        KyvClockSetManual(63980, 1700000000000ULL);
+        m_SavedMovement = g_pMovementSpec;
+        m_SavedWorld = g_pWorldInfoSpec;
+        m_SavedItems = g_pItemDAO;
+        g_pMovementSpec = &m_Movement;
+        g_pWorldInfoSpec = &m_World;
+        g_pItemDAO = &m_Items;
+        delete g_pServerObjectMgr;
+        new RecordingObjects(m_Log);
+        GetSpecDispatcher()->RegisterRawPacketHandler(2000, &m_Pump);
+        GetSpecDispatcher()->GetSession()->StopThread();
+    }
+    void TearDown() override
+    {
+        g_pMovementSpec = m_SavedMovement;
+        g_pWorldInfoSpec = m_SavedWorld;
+        g_pItemDAO = m_SavedItems;
+        KyvClockSetReal();
+        Shell().OnServerTerm();
+    }
+    void Queue(int count)
+    {
+        for (int i = 0; i < count; ++i) {
+            auto* buffer = new CPacketBuffer();
+            buffer->InitForSend(PACKET_HEADER_SIZE, 2000, 0);
+            GetSpecDispatcher()->GetSession()->GetIncomingQueue()->Push(buffer);
+        }
+    }
+
+    FrameLog m_Log;
+    RecordingMovement m_Movement{m_Log};
+    RecordingWorld m_World{m_Log};
+    RecordingItems m_Items{m_Log};
+    RecordingPump m_Pump{m_Log};
+    CMovementSpec* m_SavedMovement = nullptr;
+    CWorldInfoSpec* m_SavedWorld = nullptr;
+    CItemDAO* m_SavedItems = nullptr;
+};
+
+TEST_F(ShellFrameTest, RunsEachFrameInItsOrder)
+{
+    CTimer timer(new RecordingTimer(m_Log), 10);
+    timer.SetOneShot(false);
+    timer.Start(true);
+    CTimerList::GetInstance()->FindOrAdd(&timer);
+    const uint32_t loads = CObjectLoadQueue::Instance().GetFrameCount();
+
+    KyvClockAdvance(20);
+    Queue(1);
+    Shell().Update(0.0f);
+    KyvClockAdvance(250);
+    Queue(1);
+    Shell().Update(0.0f);
+    CTimerList::GetInstance()->Remove(&timer);
+
+    EXPECT_EQ(m_Log.calls, (std::vector<std::string>{"timer", "pump", "objects", "movement reset", "world first frame",
+                                                      "timer", "pump", "objects", "items 0.250000", "movement"}));
+    EXPECT_EQ(CObjectLoadQueue::Instance().GetFrameCount(), loads + 2);
+}
+
+TEST_F(ShellFrameTest, PumpsTwoHundredAFrameAndNothingOffline)
+{
+    Queue(250);
+    g_pMovementSpec = nullptr; // only the pump is of interest here
+    g_pGameStatusSpec->SetOfflineMode(1);
+    Shell().Update(0.0f);
+    EXPECT_EQ(m_Pump.m_Count, 0);
+    g_pGameStatusSpec->SetOfflineMode(0);
+    Shell().Update(0.0f);
+    EXPECT_EQ(m_Pump.m_Count, 200);
+    Shell().Update(0.0f);
+    EXPECT_EQ(m_Pump.m_Count, 250);
+}
+
+TEST_F(ShellTest, AStatusChangeReachesTheClientOnce)
+{
+    g_pGameStatusSpec->SetStatus(8);
+    m_Engine.RunFrame();
+    const auto toClient = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(toClient.size(), 1u);
+    EXPECT_EQ(toClient[0].GetGroup(), 265u);
+    EXPECT_EQ(toClient[0].m_Flags, 1u);
+    EXPECT_EQ(RecordedBits(toClient[0], 32), 1u);
+    EXPECT_EQ(RecordedBits(toClient[0], 64), 8u);
+}
+
+// A spec that reads the request's own fields after the event id.
+struct ReadingSpec : CDataObject {
+    int OnRequest(uint32_t eventId, IMessageReader* reader) override
+    {
+        m_Event = eventId;
+        m_Value = reader ? reader->ReadBits(32) : 0;
+        return 1;
+    }
+    uint32_t m_Event = 0, m_Value = 0;
+};
+
+TEST_F(ShellTest, RequestsGoToTheSpecOfTheirEvent)
+{
+    ReadingSpec spec;
+    GetSpecDispatcher()->RegisterRequestHandler(97, &spec);
+    IMessageWriter* writer = nullptr;
+    ASSERT_EQ(m_Engine.GetCommon()->CreateMessage(&writer), LT_OK);
+    writer->AddRef();
+    writer->WriteBits(6, 32);
+    writer->WriteBits(97, 32);
+    writer->WriteBits(4242, 32);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    m_Engine.GetClient()->SendToServer(reader, 0);
+    reader->Release();
+    writer->Release();
+    m_Engine.RunFrame();
+    EXPECT_EQ(spec.m_Event, 97u);
+    EXPECT_EQ(spec.m_Value, 4242u);
+}
+
+TEST_F(ShellTest, NamedObjectsTakeTheFlagUntilTheFirstMissingName)
+{
+    HOBJECT first = m_Engine.CreateTestObject("jiashui001");
+    HOBJECT second = m_Engine.CreateTestObject("jiashui002");
+    HOBJECT fourth = m_Engine.CreateTestObject("jiashui004");
+    IMessageWriter* writer = nullptr;
+    ASSERT_EQ(m_Engine.GetCommon()->CreateMessage(&writer), LT_OK);
+    writer->AddRef();
+    writer->WriteBits(24, 32);
+    writer->WriteBits(1, 32);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    Shell().OnMessage(nullptr, reader);
+    reader->Release();
+    writer->Release();
+    uint32_t flags[3] = {};
+    m_Engine.GetCommon()->GetObjectFlags(first, 0, &flags[0]);
+    m_Engine.GetCommon()->GetObjectFlags(second, 0, &flags[1]);
+    m_Engine.GetCommon()->GetObjectFlags(fourth, 0, &flags[2]);
+    EXPECT_EQ(flags[0] & 1, 1u);
+    EXPECT_EQ(flags[1] & 1, 1u);
+    EXPECT_EQ(flags[2] & 1, 0u);
+}
+
+TEST_F(ShellTest, WorldNameAndViewRangeGoToEveryClient)
+{
+    Shell().SetCurrentWorld(nullptr);
+    EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
+    Shell().SetCurrentWorld("maps\\town.dat");
+    EXPECT_EQ(Shell().GetCurrentWorld(), "maps\\town.dat");
+    Shell().RestoreViewRange();
+    const auto sent = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].GetGroup(), 17u);
+    EXPECT_EQ(RecordedText(sent[0], 32), "maps\\town.dat");
+    EXPECT_EQ(sent[1].GetGroup(), 264u);
+    EXPECT_EQ(sent[1].m_SizeBits, 72u);
+    EXPECT_EQ(RecordedBits(sent[1], 32, 8), 1u);
+}
+
+TEST(ShellModule, LoadsUnloadsAndLoadsAgainLeavingNothingBehind)
+{
+    AttribTempFolder folder;
+    for (const char* file : kShellAttributeFiles)
+        folder.Write(file, "[Section]\nValue = 1\n");
+    KyvSetGameFolder(folder.Root().c_str());
+    CKyvEngine engine;
+    const size_t threads = ThreadCount();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        VarnisModuleLoad();
+        SetMasterDatabase(engine.GetMasterDatabase());
+        ASSERT_NE(g_pGameStatusSpec, nullptr);
+        EXPECT_EQ(g_pGameStatusSpec->GetStatus(), 1u);
+        ASSERT_EQ(g_pServerShell->OnServerInitialized(), LT_OK);
+        g_pGameStatusSpec->SetStatus(5);
+        CSystemMessenger::GetInstance()->ShowSystemMessage(2);
+        for (int frame = 0; frame < 3; ++frame)
+            engine.RunFrame();
+        g_pServerShell->OnServerTerm();
+        VarnisModuleUnload();
+        EXPECT_EQ(engine.GetLiveStringCount(), 0);
+        EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+        // A stopped worker has finished its work; the system may take a
+        // moment more to take the finished thread away.
+        for (int wait = 0; wait < 100 && ThreadCount() != threads; ++wait)
+            Sleep(10);
+        EXPECT_EQ(ThreadCount(), threads);
+        EXPECT_EQ(g_pServerShell, nullptr);
+        EXPECT_EQ(engine.GetMasterDatabase()->FindEntry("IServerShell.Default"), nullptr);
+    }
+    KyvSetGameFolder("");
+    g_pLTServerChecked = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ShellModule, SocketErrorLogIsCreatedOrLeftAsItIs)
+{
+    AttribTempFolder folder;
+    KyvSetGameFolder(folder.Root().c_str());
+    VarnisModuleLoad();
+    VarnisModuleUnload();
+    EXPECT_TRUE(std::filesystem::exists(folder.Path("socket_error.log")));
+    EXPECT_EQ(folder.Read("socket_error.log"), "");
+
+    folder.Write("socket_error.log", "kept\n");
+    VarnisModuleLoad();
+    VarnisModuleUnload();
+    EXPECT_EQ(folder.Read("socket_error.log"), "kept\n");
+    KyvSetGameFolder("");
+}
+
+TEST(ShellModule, RightAfterLoadTheStatusManagerIsReady)
+{
+    VarnisModuleLoad();
+    ASSERT_NE(g_pGameStatusSpec, nullptr);
+    EXPECT_EQ(g_pGameStatusSpec->GetStatus(), 1u);
+    EXPECT_EQ(g_pGameStatusSpec->IsOfflineMode(), 0u);
+    ASSERT_NE(g_pServerShell, nullptr);
+    EXPECT_TRUE(g_pServerShell->IsFirstUpdate());
+    VarnisModuleUnload();
+    EXPECT_EQ(g_pGameStatusSpec, nullptr);
+}
+
+TEST(ShellModule, ConsoleCommandsAreRegisteredInOrderAndLeaveAtUnload)
+{
+    EXPECT_EQ(CServerCommands::GetCommandCount(), 49u);
+    EXPECT_STREQ(CServerCommands::GetCommandName(0), "speed");
+    EXPECT_STREQ(CServerCommands::GetCommandName(4), "addfx");
+    EXPECT_STREQ(CServerCommands::GetCommandName(48), "ReloadSkill");
+    CKyvEngine engine;
+    VarnisModuleLoad();
+    SetMasterDatabase(engine.GetMasterDatabase());
+    CServerCommands::GetInstance();
+    for (size_t i = 0; i < CServerCommands::GetCommandCount(); ++i)
+        EXPECT_TRUE(engine.RunConsoleCommand(CServerCommands::GetCommandName(i))) << i;
+    // "addfx" takes one handle the engine knows; anything else is refused.
+    engine.ClearRecordedMessages();
+    for (const char* line : {"addfx 0", "addfx 1234abcd", "addfx zz", "addfx a b"})
+        engine.RunConsoleCommand(line);
+    EXPECT_TRUE(engine.GetRecordedMessages().empty());
+    VarnisModuleUnload();
+    EXPECT_FALSE(engine.RunConsoleCommand("RunWorld"));
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The shared module loaded on the headless engine with a fixture game folder
+// that holds the attribute files the server shell reads at start-up.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../attrib/AttribTestFiles.h"
+#include "KyvEngine.h"
+#include "frame/GameButeMgr.h"
+#include "frame/KyvServerShell.h"
+#include "frame/ModuleLoad.h"
+#include "kyvwin.h"
+
+extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
+
+// The attribute files of a minimal game folder.
+inline const char* const kShellAttributeFiles[] = {
+    "Attributes/SoundFilters.txt",
+    "Attributes/SoundButes.txt",
+    "Attributes/ServerSnd.txt",
+    "Attributes/Skills.txt",
+};
+
+class ShellTest : public ::testing::Test {
+protected:
+    ShellTest()
+    {
+        KyvSetGameFolder(m_Folder.Root().c_str());
+        VarnisModuleLoad();
+        SetMasterDatabase(m_Engine.GetMasterDatabase());
+    }
+    ~ShellTest() override
+    {
+        VarnisModuleUnload();
+        g_pLTServerChecked = nullptr;
+        KyvSetGameFolder("");
+    }
+
+    void WriteGameFolder(const char* skip = nullptr)
+    {
+        for (const char* file : kShellAttributeFiles)
+            if (!skip || std::string(file) != skip)
+                m_Folder.Write(file, "[Section]\nValue = 1\n");
+    }
+    CKyvServerShell& Shell() { return *g_pServerShell; }
+    std::vector<CRecordedMessage> Sent(EMessageRoute route) const
+    {
+        std::vector<CRecordedMessage> sent;
+        for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
+            if (message.m_Route == route)
+                sent.push_back(message);
+        return sent;
+    }
+
+    AttribTempFolder m_Folder;
+    CKyvEngine m_Engine;
+};
+
+inline uint32_t RecordedBits(const CRecordedMessage& message, uint32_t bit, uint32_t count = 32)
+{
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint32_t at = bit + i;
+        if (at / 8 < message.m_Data.size() && (message.m_Data[at / 8] >> (at % 8)) & 1)
+            value |= 1u << i;
+    }
+    return value;
+}
+
+// A plain text as the engine's writer stores it, read back from a bit offset
+// (one byte per character up to the terminator).
+inline std::string RecordedText(const CRecordedMessage& message, uint32_t bit)
+{
+    std::string text;
+    for (;; bit += 8) {
+        const uint32_t c = RecordedBits(message, bit, 8);
+        if (c == 0 || bit / 8 >= message.m_Data.size())
+            break;
+        text.push_back(char(c));
+    }
+    return text;
+}

@@ -1,0 +1,255 @@
+// The spec dispatcher: routing by id, the per-frame pump, sending and the
+// connection states.
+#include "SpecTestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "GameStatusManage.h"
+#include "frame/ServerClock.h"
+#include "net/LoginMessages.h"
+#include "net/NetSession.h"
+#include "specs/MessageQueue.h"
+#include "specs/SpecDispatcher.h"
+
+namespace {
+
+class SpecDispatcherTest : public SpecModuleTest {
+protected:
+    void SetUp() override
+    {
+        SpecModuleTest::SetUp();
+        m_pDispatcher = GetSpecDispatcher();
+        // The worker would take what is queued for sending; the tests read
+        // the outgoing queue themselves.
+        m_pDispatcher->GetSession()->StopThread();
+    }
+    MessageQueue& Incoming() { return *m_pDispatcher->GetSession()->GetIncomingQueue(); }
+    std::vector<CPacketBuffer*> TakeOutgoing()
+    {
+        std::vector<CPacketBuffer*> out;
+        m_pDispatcher->GetSession()->GetOutgoingQueue()->TakeAll(out);
+        return out;
+    }
+    void OpenSlot(int slot)
+    {
+        Incoming().Push(MakeReceived(OpenConnectResult::kId, slot));
+        m_pDispatcher->PumpPackets();
+    }
+    size_t CountInLog(const std::string& entry) const { return std::count(m_Log.begin(), m_Log.end(), entry); }
+
+    CSpecDispatcher* m_pDispatcher = nullptr;
+    std::vector<std::string> m_Log;
+};
+
+TEST_F(SpecDispatcherTest, TheFirstRegistrationOfAnIdStays)
+{
+    RecordingSpec world("world", m_Log);
+    RecordingSpec misc("misc", m_Log);
+    RecordingSpec scene("scene", m_Log);
+    RecordingSpec item("item", m_Log);
+    // As the creation order makes them: the world info spec before the misc
+    // spec for 1026, the scene item spec before the item store for 1051/1052.
+    m_pDispatcher->RegisterPacketHandler(1026, 100, &world);
+    m_pDispatcher->RegisterRawPacketHandler(1026, &misc);
+    m_pDispatcher->RegisterPacketHandler(1051, 266, &scene);
+    m_pDispatcher->RegisterPacketHandler(1052, 267, &scene);
+    m_pDispatcher->RegisterRawPacketHandler(1051, &item);
+    m_pDispatcher->RegisterRawPacketHandler(1052, &item);
+    m_pDispatcher->RegisterRawPacketHandler(1421, &world);
+    m_pDispatcher->RegisterRequestHandler(97, &world);
+    m_pDispatcher->RegisterRequestHandler(97, &misc);
+
+    for (uint16_t id : {1026, 1051, 1052, 1421})
+        Incoming().Push(MakeReceived(id));
+    m_pDispatcher->PumpPackets();
+    EXPECT_EQ(m_pDispatcher->HandleRequest(97, nullptr), 7);
+    EXPECT_EQ(m_pDispatcher->HandleRequest(98, nullptr), 0);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"world packet 100", "scene packet 266", "scene packet 267",
+                                               "world raw 1421", "world request 97 none"}));
+}
+
+TEST_F(SpecDispatcherTest, PumpsAtMostTwoHundredPerCallInQueueOrder)
+{
+    RecordingSpec spec("spec", m_Log);
+    m_pDispatcher->RegisterRawPacketHandler(2000, &spec);
+    for (int i = 0; i < 250; ++i)
+        Incoming().Push(MakeReceived(2000));
+    m_pDispatcher->Update();
+    EXPECT_EQ(m_Log.size(), 200u);
+    EXPECT_FALSE(Incoming().IsEmpty());
+    m_pDispatcher->Update();
+    EXPECT_EQ(m_Log.size(), 250u);
+    EXPECT_TRUE(Incoming().IsEmpty());
+}
+
+TEST_F(SpecDispatcherTest, HoldsMessagesWhileAWorldLoads)
+{
+    RecordingSpec spec("spec", m_Log);
+    m_pDispatcher->RegisterRawPacketHandler(2000, &spec);
+    Incoming().Push(MakeReceived(2000));
+    g_pGameStatusSpec->SetStatus(11);
+    m_pDispatcher->PumpPackets();
+    EXPECT_TRUE(m_Log.empty());
+    EXPECT_FALSE(Incoming().IsEmpty());
+    g_pGameStatusSpec->SetStatus(12);
+    m_pDispatcher->PumpPackets();
+    EXPECT_EQ(m_Log.size(), 1u);
+}
+
+// A handler that starts a world load is the last one served that frame.
+class LoadingSpec : public RecordingSpec {
+public:
+    using RecordingSpec::RecordingSpec;
+    int OnRawPacket(uint32_t id, CPacketBuffer* buffer) override
+    {
+        g_pGameStatusSpec->SetStatus(11);
+        return RecordingSpec::OnRawPacket(id, buffer);
+    }
+};
+
+TEST_F(SpecDispatcherTest, AHandlerThatStartsLoadingEndsTheFrame)
+{
+    LoadingSpec loading("loading", m_Log);
+    RecordingSpec after("after", m_Log);
+    m_pDispatcher->RegisterRawPacketHandler(1016, &loading);
+    m_pDispatcher->RegisterRawPacketHandler(2000, &after);
+    Incoming().Push(MakeReceived(1016));
+    Incoming().Push(MakeReceived(2000));
+    m_pDispatcher->PumpPackets();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"loading raw 1016"}));
+    EXPECT_FALSE(Incoming().IsEmpty());
+}
+
+TEST_F(SpecDispatcherTest, KeptBuffersBelongToTheSpecOthersAreFreed)
+{
+    // Unregistered, returned 0, kept: only the last may still be alive; the
+    // sanitizer build would report the others, and the kept one is freed by
+    // the spec's destructor.
+    RecordingSpec freeing("free", m_Log);
+    RecordingSpec keeping("keep", m_Log);
+    keeping.m_Keep = 1;
+    m_pDispatcher->RegisterRawPacketHandler(2001, &freeing);
+    m_pDispatcher->RegisterPacketHandler(2002, 55, &keeping);
+    for (uint16_t id : {2000, 2001, 2002})
+        Incoming().Push(MakeReceived(id));
+    m_pDispatcher->PumpPackets();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"free raw 2001", "keep packet 55"}));
+}
+
+TEST_F(SpecDispatcherTest, SendingWaitsForTheConnectionResult)
+{
+    DisconnectCommandPacket probe(0);
+    EXPECT_EQ(m_pDispatcher->SendToGame(probe), 0);
+    EXPECT_EQ(m_pDispatcher->SendToChat(probe), 0);
+    EXPECT_TRUE(TakeOutgoing().empty());
+
+    // A result opens the slot it came on, whatever it says.
+    Incoming().Push(OpenConnectResult(0, 0, uint32_t(-1)).GetBuffer()->Clone());
+    m_pDispatcher->PumpPackets();
+    EXPECT_EQ(m_pDispatcher->IsGameOpen(), 1);
+    EXPECT_EQ(m_pDispatcher->IsChatOpen(), 0);
+    OpenSlot(1);
+    EXPECT_EQ(m_pDispatcher->IsChatOpen(), 1);
+}
+
+TEST_F(SpecDispatcherTest, GameMessagesCarryTheServerTimeChatMessagesGoAsBuilt)
+{
+    g_pServerClock->SetServerTime(CServerClock::GetLocalTimeMs() + 3600000);
+    OpenSlot(0);
+    OpenSlot(1);
+    OpenConnectCommand game(5, "h", "p", 1);
+    OpenConnectCommand chat(5, "h", "p", 2);
+    const uint64_t before = g_pServerClock->GetServerTimeMs();
+    ASSERT_EQ(m_pDispatcher->SendToGame(game), 1);
+    ASSERT_EQ(m_pDispatcher->SendToChat(chat), 1);
+    const uint64_t after = g_pServerClock->GetServerTimeMs();
+
+    auto queued = TakeOutgoing();
+    ASSERT_EQ(queued.size(), 2u);
+    const uint64_t gameStamp = LoadLE64(queued[0]->GetData() + PACKET_HDR_TIME);
+    EXPECT_GE(gameStamp, before);
+    EXPECT_LE(gameStamp, after);
+    EXPECT_EQ(queued[0]->GetSlot(), 0);
+    EXPECT_EQ(queued[0]->GetReadOffset(), 0);
+    EXPECT_EQ(LoadLE64(queued[1]->GetData() + PACKET_HDR_TIME), 0u);
+    EXPECT_EQ(queued[1]->GetSlot(), 1);
+    // The senders keep their own messages, stamped.
+    EXPECT_EQ(LoadLE64(game.GetBuffer()->GetData() + PACKET_HDR_TIME), gameStamp);
+    EXPECT_EQ(std::memcmp(queued[0]->GetData() + PACKET_HEADER_SIZE, game.GetBuffer()->GetData() + PACKET_HEADER_SIZE,
+                          game.GetBuffer()->GetLength() - PACKET_HEADER_SIZE),
+              0);
+    for (CPacketBuffer* buffer : queued)
+        CPacketBuffer::Free(buffer);
+}
+
+TEST_F(SpecDispatcherTest, ConnectQueuesTheCommandForItsSlot)
+{
+    EXPECT_EQ(m_pDispatcher->Connect("127.0.0.1", "7000", CONNECT_KIND_CHAT), 1);
+    EXPECT_EQ(m_pDispatcher->GetConnectState(1), CSpecDispatcher::kStateConnecting);
+    EXPECT_EQ(m_pDispatcher->GetConnectState(0), CSpecDispatcher::kStateClosed);
+    m_pDispatcher->GetSession()->StopThread();
+    auto queued = TakeOutgoing();
+    // The worker may have taken it already; when it has not, it is ours.
+    for (CPacketBuffer* buffer : queued) {
+        EXPECT_EQ(buffer->GetMessageId(), OpenConnectCommand::kId);
+        EXPECT_EQ(buffer->GetSlot(), 1);
+        buffer->Skip(PACKET_HEADER_SIZE);
+        OpenConnectCommand command(buffer);
+        EXPECT_EQ(command.strHost, "127.0.0.1");
+        EXPECT_EQ(command.strPort, "7000");
+        EXPECT_EQ(command.nConnectKind, 2u);
+    }
+}
+
+TEST_F(SpecDispatcherTest, DisconnectOutsideTheWorldOnlyLogsTheAccountOut)
+{
+    RecordingSpec spec("spec", m_Log);
+    m_pDispatcher->DisconnectGame(); // not open: nothing at all
+    EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
+
+    OpenSlot(0);
+    OpenSlot(1);
+    m_pDispatcher->DisconnectGame();
+    const auto sent = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].GetGroup(), 7u);
+    EXPECT_EQ(sent[0].GetEventId(), 2u);
+    EXPECT_TRUE(m_Log.empty());
+    EXPECT_EQ(m_pDispatcher->GetConnectState(0), 0u);
+    EXPECT_EQ(m_pDispatcher->GetConnectState(1), 0u);
+    auto queued = TakeOutgoing();
+    ASSERT_EQ(queued.size(), 2u);
+    EXPECT_EQ(queued[0]->GetMessageId(), DisconnectCommandPacket::kId);
+    EXPECT_EQ(queued[0]->GetSlot(), 0);
+    EXPECT_EQ(queued[1]->GetSlot(), 1);
+    for (CPacketBuffer* buffer : queued)
+        CPacketBuffer::Free(buffer);
+}
+
+TEST_F(SpecDispatcherTest, DisconnectInTheWorldLogsThePlayerOutAndResetsTheSpecs)
+{
+    RecordingSpec spec("spec", m_Log);
+    g_pGameStatusSpec->SetStatus(12);
+    OpenSlot(0);
+    m_pDispatcher->DisconnectGame();
+    const auto sent = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(sent[0].GetEventId(), 4u);
+    EXPECT_EQ(sent[1].GetEventId(), 2u);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"spec reset"}));
+    for (CPacketBuffer* buffer : TakeOutgoing())
+        CPacketBuffer::Free(buffer);
+}
+
+TEST_F(SpecDispatcherTest, RequestsReachTheirSpecWithTheReader)
+{
+    RecordingSpec spec("spec", m_Log);
+    m_pDispatcher->RegisterRequestHandler(33, &spec);
+    m_pDispatcher->RegisterRequestHandler(0, &spec); // event 0 never serves
+    EXPECT_EQ(m_pDispatcher->HandleRequest(0, nullptr), 0);
+    EXPECT_EQ(m_pDispatcher->HandleRequest(33, reinterpret_cast<IMessageReader*>(&spec)), 7);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{"spec request 33 reader"}));
+}
+
+} // namespace

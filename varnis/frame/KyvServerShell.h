@@ -1,0 +1,165 @@
+// The server shell: the object through which the engine host drives the
+// module as its in-process server side, published as "IServerShell.Default"
+// (version 4). It owns the attribute managers read at start-up, makes the
+// game state and the server object manager, pumps the received network
+// messages into the game state once per frame and hands the client module's
+// engine messages on.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "DebugLog.h"
+#include "ShellPlaceholders.h"
+#include "iservershell.h"
+
+class CLiteObjectMgr;
+class CServerSoundMgr;
+class CSoundButeMgr;
+class CSoundFilterMgr;
+class ILTBaseClass;
+class IMessageReader;
+struct CMoveCommand;
+
+// {engine console variable, engine interface, name}, bound once.
+class ConsoleVariable {
+public:
+    // 1 when bound. A missing variable is made from the default text, or
+    // from the number printed as "%5f" when there is no text.
+    int Bind(ILTServer* server, const char* name, const char* defaultText, float defaultValue);
+    bool IsBound() const { return m_hVariable != nullptr && m_pServer != nullptr; }
+    float GetFloat() const;
+
+private:
+    HCONSOLEVAR m_hVariable = nullptr;
+    ILTServer* m_pServer = nullptr;
+    std::string m_Name;
+};
+
+// The record the shell hands to a game object's movement (cleared first).
+struct CMoveCommand {
+    uint32_t m_Flags = 0;
+    LTVector m_StartPosition;
+    LTVector m_TargetPosition;
+    LTVector m_Direction;
+    uint32_t m_FlightId = 0;
+    uint32_t m_Unused1 = 0;
+    uint64_t m_TargetId = 0;
+    uint32_t m_Unused2 = 0;
+    uint32_t m_MoveType = 0;
+    uint32_t m_Distance = 0;
+    uint32_t m_Param = 0;
+    uint8_t m_bDistanceSet = 0;
+    uint8_t m_bTargetFlag = 0;
+
+    void Clear() { *this = CMoveCommand(); }
+    bool HasStartPosition() const { return (m_Flags & 1) != 0; }
+    void SetStartFromPosition() { m_Flags = 1; }
+    void SetMoveType(uint32_t type) { m_MoveType = type; }
+    void SetTargetId(uint64_t id) { m_TargetId = id; }
+    void SetDistance(uint32_t distance)
+    {
+        m_Distance = distance;
+        m_bDistanceSet = 1;
+    }
+    void SetParam(uint32_t param) { m_Param = param; }
+    void SetTargetFlag(bool flag) { m_bTargetFlag = flag ? 1 : 0; }
+};
+
+enum EMoveType : uint32_t {
+    kMovePoint = 1,
+    kMoveDirection = 2,
+    kMoveJump = 3,
+    kMoveFly = 4,
+    kMoveTransmit = 5,
+    kMoveAutoPath = 6,
+    kMoveAutoFly = 7,
+    kMoveRush = 8,
+    kMoveNpc = 9,
+};
+
+class CKyvServerShell final : public IServerShell {
+public:
+    CKyvServerShell();
+    ~CKyvServerShell() override;
+    CKyvServerShell(const CKyvServerShell&) = delete;
+    CKyvServerShell& operator=(const CKyvServerShell&) = delete;
+
+    // --- the engine's operations, in slot order ------------------------------
+    const char* GetClassName() override { return "CKyvServerShell"; }
+    LTRESULT OnServerInitialized() override;
+    void OnServerTerm() override;
+    uint32_t OnEngineQuery1(void*) override { return 0; }
+    void OnAddClient(HCLIENT client) override;
+    void OnRemoveClient(HCLIENT client) override;
+    void ResetLiteObjects(void* value) override;
+    void PrepareWorld() override;
+    ILTBaseClass* OnClientEnterWorld(HCLIENT client) override;
+    void ResetObjectManager(void* value) override;
+    void Update(float frameTime) override;
+    void OnMessage(HCLIENT client, IMessageReader* message) override;
+    void OnEngineNotice2(void*, void*) override {}
+    void OnEngineNotice0() override {}
+    void CacheFiles() override;
+    void SeedRandom(uint32_t seed) override;
+    uint32_t OnEngineQuery2(void*, void*) override { return 0; }
+    uint32_t OnEngineQuery3(void*, void*, void*) override { return 0; }
+
+    // --- what the rest of the module calls ----------------------------------
+    // Null is ignored; otherwise stored and sent to every client as {17, name}.
+    void SetCurrentWorld(const char* fileName);
+    const std::string& GetCurrentWorld() const { return m_CurrentWorld; }
+    // {264, u8 mode, u32 value} to every client.
+    void SendViewRange(uint8_t mode, uint32_t value);
+    // Mode 0 with the larger of the distance and the world box's diagonal.
+    void ExtendViewRange(float distance);
+    void RestoreViewRange() { SendViewRange(1, 0); }
+
+    // 0 when every engine interface is there; 73 (after naming the first
+    // missing one) otherwise.
+    LTRESULT CheckEngineInterfaces();
+
+    CLiteObjectMgr* GetLiteObjectMgr() const { return m_pLiteObjectMgr.get(); }
+    CSkillButeMgr& GetSkillButeMgr() { return m_SkillButeMgr; }
+    bool IsFirstUpdate() const { return m_bFirstUpdate != 0; }
+
+private:
+    void CreateServerManagers();
+    void HandleRequest(IMessageReader* message);
+    void OnPickObject(IMessageReader* message);
+    void OnObjectNotice(IMessageReader* message);
+    void OnCastSpell(IMessageReader* message);
+    void OnShowPlayer(IMessageReader* message);
+    void OnPickUpItem(IMessageReader* message);
+    void SetNamedObjectsFlags(IMessageReader* message);
+    void OnMoveInput(IMessageReader* message);
+    void ForwardStatusChange(IMessageReader* message);
+
+    std::unique_ptr<CSoundFilterMgr> m_pSoundFilterMgr;
+    std::unique_ptr<CSoundButeMgr> m_pSoundButeMgr;
+    std::unique_ptr<CServerSoundMgr> m_pServerSoundMgr;
+    CPropTypeMgr m_PropTypeMgr;
+    CSkillButeMgr m_SkillButeMgr;
+    CDebugLog m_DebugLog;
+    int32_t m_bFirstUpdate = 1;
+    float m_fLastFrameTime = 0.0f;
+    std::string m_CurrentWorld;
+    void* m_hProfiler = nullptr; // "ProfileTicks.dll", never freed
+    std::unique_ptr<CLiteObjectMgr> m_pLiteObjectMgr;
+    std::unique_ptr<CAIPathManager> m_pAIPathMgr;
+    CAIManager m_AIManager;
+};
+
+// The shell while it exists (null before its construction and after).
+extern CKyvServerShell* g_pServerShell;
+// 1 when "FindPathMode" was above 0 at start-up: path finding on the
+// navigation mesh instead of the grid.
+extern int32_t g_bUseNavMesh;
+// What the profiler library's "GetProfileInstance" answered; nothing reads it.
+extern void* g_pProfileInstance;
+
+// Whether the attachment's model may be shown ("ShowFashion" and the file).
+bool IsFashionModelShown(uint32_t id);
+// 0, or 73 after printing "%s interface not properly initialized.\n".
+LTRESULT CheckInterface(const void* pointer, const char* name);

@@ -1,0 +1,377 @@
+// The server console commands.
+#include "ServerCommands.h"
+
+#include <cerrno>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+#include "EngineInterfaces.h"
+#include "EngineTypes.h"
+#include "KyvServerShell.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltserver.h"
+#include "specs/SpecPlaceholders.h"
+#include "specs/SpecPointers.h"
+
+namespace {
+
+CServerCommands* g_pServerCommands = nullptr;
+
+void Usage(const char* text)
+{
+    if (g_pLTClient)
+        g_pLTClient->PrintToConsole("%s", text);
+}
+
+void Print(const char* text)
+{
+    if (g_pLTServer)
+        g_pLTServer->PrintToConsole("%s", text);
+}
+
+int32_t ArgInt(char** argv, int index)
+{
+    return int32_t(std::atoi(argv[index] ? argv[index] : ""));
+}
+
+CGameObjectBase* MainPlayer()
+{
+    return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+}
+
+void DoNothing(int, char**) {}
+
+// PLACEHOLDER for the commands that act on the main player, the test NPCs and
+// the active models, which the server object manager makes (later work):
+// until it does there is never such an object, so they have nothing to act on.
+void AwaitsGameObjects(int, char**) {}
+
+// An object handle typed on the console names an engine object only when the
+// engine knows it; anything else is refused before it is used.
+HOBJECT KnownObjectFromText(const char* text)
+{
+    if (!text || !g_pLTServer)
+        return nullptr;
+    errno = 0;
+    char* end = nullptr;
+    const unsigned long long value = std::strtoull(text, &end, 16);
+    if (errno != 0 || end == text || *end != '\0' || value == 0)
+        return nullptr;
+    HOBJECT object = reinterpret_cast<HOBJECT>(static_cast<uintptr_t>(value));
+    return g_pLTServer->GetObjectClass(object) ? object : nullptr;
+}
+
+// The object effect notice: bit 512 of the object's engine flags of kind 2,
+// then {u8 103, object, two texts} to the clients near it.
+void SendObjectEffect(HOBJECT object, const char* first, const char* second)
+{
+    if (!g_pLTServer || !g_pLTCommon)
+        return;
+    uint32_t flags = 0;
+    g_pLTCommon->GetObjectFlags(object, 2, &flags);
+    g_pLTCommon->SetObjectFlags(object, 2, flags | 512u, 512u);
+    CMessageRef message;
+    message.Create();
+    IMessageWriter* writer = message.Writer();
+    if (!writer)
+        return;
+    writer->WriteBits(103, 8);
+    writer->WriteObject(object);
+    writer->WriteString(first);
+    writer->WriteString(second);
+    LTVector position;
+    g_pLTServer->GetObjectPos(object, &position);
+    CMessageRef read;
+    message.GetRead(read);
+    if (read.Reader())
+        g_pLTServer->SendPositionalMessage(read.Reader(), &position, 0);
+}
+
+void CmdAddFx(int argc, char** argv)
+{
+    if (argc != 1)
+        return;
+    if (HOBJECT object = KnownObjectFromText(argv[0]))
+        SendObjectEffect(object, "fm_mw_010", "fx_add_");
+}
+
+void CmdInviteResponse(int argc, char** argv)
+{
+    if (argc < 3) {
+        Usage("[usage]:InviteResponse <int:InviteType>, <string:inviter>, <int:Response>");
+        return;
+    }
+    if (!g_pLTServer)
+        return;
+    CMessageRef message;
+    message.Create();
+    IMessageWriter* writer = message.Writer();
+    if (!writer)
+        return;
+    HSTRING name = g_pLTServer->CreateString(argv[1] ? argv[1] : "");
+    writer->WriteBits(7, 32);
+    writer->WriteBits(191, 32); // INLMSG_GS2C_INVITE_RESPONSE
+    writer->WriteBits(uint32_t(ArgInt(argv, 0)), 32);
+    writer->WriteBits(uint32_t(ArgInt(argv, 2)), 32);
+    writer->WriteStringHandle(name);
+    CMessageRef read;
+    message.GetRead(read);
+    if (read.Reader())
+        g_pLTServer->SendToClient(read.Reader(), nullptr, MESSAGE_GUARANTEED);
+    if (name)
+        g_pLTServer->FreeString(name);
+}
+
+void CmdGm(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:Gm <Cmd>");
+        return;
+    }
+    if (g_pMiscSpec)
+        g_pMiscSpec->SendGmCommand(argv[0] ? argv[0] : "");
+}
+
+void CmdDoRebirth(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:DoRebirth <nType>");
+        return;
+    }
+    if (g_pMiscSpec)
+        g_pMiscSpec->SendRebirthRequest(ArgInt(argv, 0));
+}
+
+// "Fire", "FireRequest", "FireNpc" and "NpcFire": the spell paths of the
+// player's and the target's spell casters.
+void CmdFire(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:Fire <SpellTemplateID>");
+        return;
+    }
+    (void)argv;
+    // The local spell start goes through the battle interface of the game
+    // objects (later work); there is no main player until then.
+}
+
+void CmdFireRequest(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:Fire <SpellTemplateID>");
+        return;
+    }
+    if (CGameObjectBase* player = MainPlayer())
+        player->RequestSpell(uint32_t(ArgInt(argv, 0)), 0);
+}
+
+void CmdNpcFire(int argc, char**)
+{
+    if (argc < 1)
+        Usage("[usage]:NpcFire <spell id>");
+}
+
+void CmdFly(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:Fly <FlightId>");
+        return;
+    }
+    CGameObjectBase* player = MainPlayer();
+    if (!player)
+        return;
+    CMoveCommand command;
+    command.Clear();
+    command.SetMoveType(kMoveFly);
+    command.m_FlightId = uint32_t(ArgInt(argv, 0));
+    player->StartMove(command);
+}
+
+void CmdAddBuff(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:addbuff BuffId");
+        return;
+    }
+    if (!MainPlayer() || !g_pBuffSpec)
+        return;
+    uint8_t record[40] = {};
+    record[0] = 2; // add
+    const uint32_t buffId = uint32_t(ArgInt(argv, 0));
+    for (int b = 0; b < 4; ++b)
+        record[4 + b] = uint8_t(buffId >> (8 * b));
+    g_pBuffSpec->ApplyBuffRecord(g_pServerObjectMgr->GetPlayerId(), record);
+}
+
+void CmdRemoveBuff(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:removebuff BuffId");
+        return;
+    }
+    if (MainPlayer() && g_pBuffSpec)
+        g_pBuffSpec->RemovePlayerBuff(g_pServerObjectMgr->GetPlayerId(), ArgInt(argv, 0));
+}
+
+void CmdAutoAttack(int argc, char**)
+{
+    if (argc < 1)
+        Usage("[usage]:AutoAttack bAuto");
+    // The auto-attack switch belongs to the player object (later work).
+}
+
+void CmdTestNet(int argc, char** argv)
+{
+    if (argc < 2) {
+        Usage("[usage]:TestNet <requestId> <destSvr>");
+        Usage("destSvr:");
+        Usage("0- LD_GATESVR");
+        Usage("1- LD_GAMESVR");
+        Usage("2- LD_NPCSVR");
+        Usage("3- LD_TRACKSVR");
+        Usage("4- LD_CHATSVR");
+        return;
+    }
+    if (g_pMiscSpec)
+        g_pMiscSpec->SendLatencyTest(ArgInt(argv, 0), ArgInt(argv, 1));
+}
+
+void CmdEnableBlock(int, char**)
+{
+    Usage("[usage]:EnableBlock <isEnable> ");
+}
+
+void CmdFriendLargess(int, char**)
+{
+    if (g_pFriendLargess)
+        g_pFriendLargess->RunTest();
+}
+
+void CmdRunWorld(int argc, char** argv)
+{
+    if (argc != 1 || !argv[0]) {
+        Print("do run world error!");
+        return;
+    }
+    if (!g_pLTServer)
+        return;
+    Print(g_pLTServer->RunWorld(argv[0], 7) == LT_OK ? "do run world done" : "do run world failed!");
+}
+
+void CmdStatTime(int argc, char** argv)
+{
+    if (argc >= 1 && g_pMiscSpec)
+        g_pMiscSpec->StartStatTimer(ArgInt(argv, 0));
+}
+
+// "Race", "Sex", "Weapon" and "speed" change words of the main player's
+// character data, which the object manager keeps (later work).
+void CmdRace(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:race <RaceID>");
+        return;
+    }
+    const int32_t race = ArgInt(argv, 0);
+    if (race < 1 || race > 6 || !MainPlayer())
+        return;
+}
+
+void CmdSex(int argc, char** argv)
+{
+    if (argc < 1) {
+        Usage("[usage]:sex <1 or 2>");
+        return;
+    }
+    const int32_t sex = ArgInt(argv, 0);
+    if (sex < 1 || sex > 2 || !MainPlayer())
+        return;
+}
+
+void CmdWeapon(int argc, char**)
+{
+    if (argc < 1)
+        Usage("[usage]:weapon <ItemTemplate>");
+}
+
+void CmdReloadSkill(int, char**)
+{
+    if (g_pServerShell)
+        g_pServerShell->GetSkillButeMgr().Reload();
+}
+
+struct Command {
+    const char* name;
+    LTCommandFn handler;
+};
+
+// In registration order.
+const Command kCommands[] = {
+    {"speed", AwaitsGameObjects},         {"jumpspeed", DoNothing},       {"attach", DoNothing},
+    {"detach", DoNothing},        {"addfx", CmdAddFx},            {"delfx", DoNothing},
+    {"PlayFx", AwaitsGameObjects},        {"RemoveFx", DoNothing},        {"LoadItem", DoNothing},
+    {"CreateNpc", AwaitsGameObjects},     {"RemoveNpc", AwaitsGameObjects},       {"MoveLeft", AwaitsGameObjects},
+    {"MoveRight", AwaitsGameObjects},     {"MoveToPlayer", AwaitsGameObjects},    {"MovePlayer", AwaitsGameObjects},
+    {"runup", AwaitsGameObjects},         {"NpcAttach", DoNothing},       {"Body", DoNothing},
+    {"DoAction", DoNothing},      {"InviteRequest", DoNothing},   {"InviteResponse", CmdInviteResponse},
+    {"Play", DoNothing},          {"PlayNpc", DoNothing},         {"Gm", CmdGm},
+    {"DoRebirth", CmdDoRebirth},  {"Fire", CmdFire},              {"FireRequest", CmdFireRequest},
+    {"Fly", CmdFly},              {"FireNpc", CmdFire},           {"NpcFire", CmdNpcFire},
+    {"rideon", DoNothing},        {"rideoff", DoNothing},         {"addbuff", CmdAddBuff},
+    {"rmbuff", CmdRemoveBuff},    {"AutoAttack", CmdAutoAttack},  {"TestAttackAni", DoNothing},
+    {"TestNet", CmdTestNet},      {"EnableBlock", CmdEnableBlock}, {"ServerTest", DoNothing},
+    {"CreateModel", AwaitsGameObjects},   {"FriendLargess", CmdFriendLargess}, {"ShowNpc", AwaitsGameObjects},
+    {"ChangeMagicFx", AwaitsGameObjects}, {"RunWorld", CmdRunWorld}, {"StatTime", CmdStatTime},
+    {"Race", CmdRace},            {"Sex", CmdSex},                {"Weapon", CmdWeapon},
+    {"ReloadSkill", CmdReloadSkill},
+};
+static_assert(std::size(kCommands) == 49);
+
+} // namespace
+
+CServerCommands* CServerCommands::GetInstance()
+{
+    if (!g_pServerCommands)
+        g_pServerCommands = new CServerCommands();
+    return g_pServerCommands;
+}
+
+void CServerCommands::DeleteInstance()
+{
+    delete g_pServerCommands;
+    g_pServerCommands = nullptr;
+}
+
+CServerCommands::CServerCommands()
+{
+    RegisterServerCommands();
+}
+
+size_t CServerCommands::GetCommandCount()
+{
+    return std::size(kCommands);
+}
+
+const char* CServerCommands::GetCommandName(size_t index)
+{
+    return index < std::size(kCommands) ? kCommands[index].name : nullptr;
+}
+
+void RegisterServerCommands()
+{
+    if (!g_pLTClient)
+        return;
+    for (const Command& command : kCommands)
+        g_pLTClient->RegisterConsoleCommand(command.name, command.handler);
+}
+
+void UnregisterServerCommands()
+{
+    if (!g_pLTClient)
+        return;
+    for (const Command& command : kCommands)
+        g_pLTClient->UnregisterConsoleCommand(command.name);
+}

@@ -1,0 +1,47 @@
+// PLACEHOLDERS: see ShellPlaceholders.h.
+#include "ShellPlaceholders.h"
+
+#include "EngineInterfaces.h"
+#include "iltserver.h"
+
+CServerObjectMgr* g_pServerObjectMgr = nullptr;
+
+CServerObjectMgr::CServerObjectMgr()
+{
+    g_pServerObjectMgr = this;
+}
+
+CServerObjectMgr::~CServerObjectMgr()
+{
+    if (g_pServerObjectMgr == this)
+        g_pServerObjectMgr = nullptr;
+}
+
+void CServerObjectMgr::SendMessageToHandle(HOBJECT object, IMessageReader* message, uint32_t, uint32_t)
+{
+    if (g_pLTServer && object && message)
+        g_pLTServer->SendToObject(message, nullptr, object, MESSAGE_GUARANTEED);
+}
+
+CObjectLoadQueue& CObjectLoadQueue::Instance()
+{
+    static CObjectLoadQueue queue;
+    return queue;
+}
+
+void CObjectLoadQueue::SetLevel(uint32_t level)
+{
+    if (level == m_Level)
+        return;
+    m_Level = level;
+    static constexpr int32_t kBudgets[3][3] = {{20, 20, 5}, {40, 40, 10}, {50, 50, 15}};
+    const int32_t* budgets = kBudgets[level < 2 ? level : 2];
+    for (int i = 0; i < 3; ++i)
+        m_Budgets[i] = budgets[i];
+}
+
+CAutoFlyPathMgr& CAutoFlyPathMgr::Instance()
+{
+    static CAutoFlyPathMgr manager;
+    return manager;
+}

@@ -1,0 +1,89 @@
+// The texts the player sees by message code: looked up in the data tables'
+// error records (a system bulletin with the record's colour, sound and place)
+// or in the built-in table (a bottom prompt), filled in and sent to the
+// client module as an engine notification.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "KyvFormat.h"
+
+class CPacketBuffer;
+class SystemErrorMessage;
+
+// What a server's SystemErrorMessage carries for its text.
+struct SystemErrorParams {
+    uint32_t nMessageId = 0;
+    std::string strParam[3];
+    int32_t nIntParam[3] = {0, 0, 0};
+    float fParam[3] = {0.0f, 0.0f, 0.0f};
+};
+
+class CSystemMessenger {
+public:
+    static constexpr uint32_t kNotifyGroup = 7;
+    static constexpr uint32_t kEventBottomPrompt = 196;    // INLMSG_GS2C_BOTTOM_PROMPT
+    static constexpr uint32_t kEventSystemError = 195;     // INLMSG_GS2C_SYSTEM_ERRORMESSAGE
+    static constexpr uint32_t kEventSystemBulletin = 308;  // INLMSG_SYSTEM_BULLETIN_NOTIFY
+    static constexpr size_t kMaxText = 1023;
+    // Where an installation may put its own table ("code<tab>text" lines in
+    // the machine's code page), which replaces the built-in texts it names.
+    static constexpr const char* kTableFile = "Attributes\\SystemMessages.txt";
+
+    static CSystemMessenger* GetInstance();
+    static void DeleteInstance();
+
+    // The code's text formatted with the arguments (the formatter checks every
+    // conversion against them: a text from a table is never trusted).
+    template <typename... Args>
+    void ShowSystemMessage(uint32_t code, const Args&... args)
+    {
+        const KyvFormatArg packed[] = {KyvFormatArg::Make(args)..., KyvFormatArg::Make(0)};
+        ShowSystemMessageV(code, packed, sizeof...(Args));
+    }
+    template <typename... Args>
+    void ShowPrompt(const char* format, const Args&... args)
+    {
+        char text[kMaxText + 1];
+        FormatToBufferA(text, sizeof(text), format ? format : "", args...);
+        SendBottomPrompt(text, 10000, -1);
+    }
+    // A null text sends nothing.
+    void SendBottomPrompt(const char* text, int32_t a, int32_t b);
+    void ShowSystemErrorMessage(const SystemErrorParams& message);
+    void ShowSystemErrorMessage(const SystemErrorMessage& message);
+    // Takes the received buffer over.
+    void OnSystemErrorPacket(CPacketBuffer* packet);
+    // Event 195 goes to OnSystemErrorPacket (which takes the buffer; answers
+    // 1); other events are ignored (0).
+    int OnPacket(uint32_t eventId, CPacketBuffer* packet);
+
+    // The built-in table, in table order (texts in the machine's code page),
+    // with an installation's replacements applied.
+    const std::vector<std::pair<int32_t, std::string>>& GetTable() const { return m_Entries; }
+    // The table's text of a code; null when the table has none.
+    const std::string* FindBuiltInText(int32_t code) const;
+
+    void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count);
+
+private:
+    CSystemMessenger();
+    void AddOrReplace(int32_t code, std::string text);
+    void LoadReplacement();
+
+    struct Lookup {
+        std::string text;
+        bool bulletin = false;
+        uint32_t color = 0, sound = 0, point = 0;
+    };
+    Lookup LookUp(uint32_t code) const;
+    void Send(const Lookup& lookup, const std::string& text);
+    void SendBulletin(const std::string& text, uint32_t color, uint32_t sound, uint32_t point);
+
+    std::vector<std::pair<int32_t, std::string>> m_Entries;
+    std::unordered_map<int32_t, size_t> m_FirstEntry; // code -> its first entry
+};
