@@ -64,6 +64,7 @@ public:
         m_pDispatcher = GetSpecDispatcher();
         // The tests read the outgoing queue themselves.
         m_pDispatcher->GetSession()->StopThread();
+        m_pDispatcher->HoldWorker(true);
         CreateDataObjects();
     }
     void TearDown() override
