@@ -1,11 +1,11 @@
 #include "frame/LiteObjectMgr.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <initializer_list>
 #include <strings.h>
 
+#include "frame/FrameUtil.h"
 #include "frame/GameBaseLite.h"
 #include "iltserver.h"
 #include "frame/EngineInterfaces.h"
@@ -52,10 +52,7 @@ void SetLiteObjectMgr(CLiteObjectMgr* manager)
 
 size_t CLiteObjectMgr::NoCaseHash::operator()(const std::string& name) const
 {
-    size_t hash = 0;
-    for (unsigned char ch : name)
-        hash = hash * 31 + static_cast<size_t>(std::toupper(ch));
-    return hash;
+    return HashNameNoCase(name.c_str());
 }
 
 bool CLiteObjectMgr::NoCaseEqual::operator()(const std::string& a, const std::string& b) const
