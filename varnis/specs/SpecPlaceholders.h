@@ -7,6 +7,11 @@
 #pragma once
 
 #include "DataObject.h"
+#include "CharListInfoSpec.h"
+#include "ChatSpec.h"
+#include "LoginSpec.h"
+#include "SystemInfoSpec.h"
+#include "WorldInfoSpec.h"
 
 #include <cstdint>
 
@@ -18,12 +23,8 @@
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CLoginSpec)
-KYV_PLACEHOLDER_SPEC(CCharListInfoSpec)
 KYV_PLACEHOLDER_SPEC(CNpcSpec)
-KYV_PLACEHOLDER_SPEC(CSystemInfoSpec)
 KYV_PLACEHOLDER_SPEC(CReputationSpec)
-KYV_PLACEHOLDER_SPEC(CChatSpec)
 KYV_PLACEHOLDER_SPEC(CSpellSpec)
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
 KYV_PLACEHOLDER_SPEC(CShortcutSpec)
@@ -77,14 +78,6 @@ KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
-
-// Placeholder: the world-entry spec. Its first-frame work runs once on the
-// server shell's first frame.
-class CWorldInfoSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void BuildMissingMapList() {}
-};
 
 // Placeholder: the movement spec. Reset runs on the server shell's first
 // frame, Update on every later one.
