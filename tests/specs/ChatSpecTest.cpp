@@ -51,6 +51,14 @@ TEST_F(ChatSpecTest, TheTwentyFirstBulletinPushesOutTheOldest)
     EXPECT_EQ(g_pChatSpec->FindChannel(2, 1), nullptr);
 }
 
+// A kind names one of four lists; a server's kind beyond them is not an index.
+TEST_F(ChatSpecTest, ABulletinOfAnUnknownKindIsIgnored)
+{
+    Bulletins(1, {Bulletin(3, 4), Bulletin(4, 0xFFFFFFFFu)});
+    for (uint32_t kind = 0; kind < 4; ++kind)
+        EXPECT_TRUE(g_pChatSpec->GetChannelList(kind)->empty());
+}
+
 TEST_F(ChatSpecTest, AChatLineIsQueuedAndNotified)
 {
     ChatMessageEntry entry;
