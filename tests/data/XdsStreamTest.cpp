@@ -40,11 +40,22 @@ Bytes TestDefinition()
 
 std::vector<Item> SampleItems()
 {
+    // Field by field: assigning whole structs would copy the temporaries'
+    // indeterminate padding into the bytes the stream carries.
     std::vector<Item> items(3);
     std::memset(items.data(), 0, sizeof(Item) * items.size());
-    items[0] = {7, "Sword", 1, -5};
-    items[1] = {0xFFFFFFFEu, "a<&>", -3, 2147483647};
-    items[2] = {9, "", 0, 0};
+    const struct {
+        uint32_t nId;
+        const char* szName;
+        char cFlag;
+        int32_t iValue;
+    } values[] = {{7, "Sword", 1, -5}, {0xFFFFFFFEu, "a<&>", -3, 2147483647}, {9, "", 0, 0}};
+    for (size_t i = 0; i < items.size(); ++i) {
+        items[i].nId = values[i].nId;
+        std::strncpy(items[i].szName, values[i].szName, sizeof(items[i].szName));
+        items[i].cFlag = values[i].cFlag;
+        items[i].iValue = values[i].iValue;
+    }
     return items;
 }
 
