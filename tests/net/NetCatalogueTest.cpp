@@ -11,13 +11,15 @@
 
 TEST(NetCatalogue, SortedWithOneClassPerIdAndDirection)
 {
-    std::set<std::string> names;
+    // A class may stand under more than one id; never two classes under one
+    // id in the same direction.
+    std::map<std::string, std::set<uint16_t>> idsOf;
     std::set<std::pair<uint16_t, bool>> taken; // (id, sent by the client)
     uint16_t last = 0;
     for (const NetCatalogueEntry& e : NetCatalogue()) {
         EXPECT_LE(last, e.wId) << e.szClass;
         last = e.wId;
-        EXPECT_TRUE(names.insert(e.szClass).second) << e.szClass;
+        EXPECT_TRUE(idsOf[e.szClass].insert(e.wId).second) << e.szClass;
         EXPECT_EQ(e.pfnDecode != nullptr, e.eDirection != NetDirection::Sent) << e.szClass;
         if (e.eDirection != NetDirection::Received) {
             EXPECT_TRUE(taken.insert({e.wId, true}).second) << e.szClass;
