@@ -1,8 +1,24 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs the main job: the headless engine host
-# loads the shared module and runs it.
+# Sets up the machine, builds, and runs the main job: the protocol peer plays
+# the login and game servers on 127.0.0.1, and the headless engine host loads
+# the shared module and walks the login road against it, from the connect
+# request to the character in the world and logged out again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh build
-exec ./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so "$@"
+
+ports=$(mktemp)
+./build/tests/support/kyvpeer --script tests/specs/LoginRoad.peer --seconds 60 --ports-file "$ports" >/dev/null &
+peer=$!
+trap 'kill "$peer" 2>/dev/null || true; rm -f "$ports"' EXIT
+
+# The peer writes its ports once it listens.
+for _ in $(seq 100); do
+    [ -s "$ports" ] && grep -q '^login ' "$ports" && break
+    sleep 0.05
+done
+login_port=$(awk '$1 == "login" { print $3 }' "$ports")
+[ -n "$login_port" ] || { echo "run.sh: the protocol peer did not start" >&2; exit 1; }
+
+./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so --login-road "$login_port" "$@"

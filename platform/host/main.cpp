@@ -1,6 +1,6 @@
 // kyvhost: runs a module in the headless engine.
 //
-//   kyvhost --module path/to/libVarnis.so [--frames N] [--game-folder D]
+//   kyvhost --module path/to/libVarnis.so [--frames N] [--game-folder D] [--login-road PORT]
 //
 // Loads the module, binds it to the engine's master database, starts its
 // server shell when it has one, runs frames at a fixed step (about a second
@@ -12,6 +12,7 @@
 
 #include "KyvEngine.h"
 #include "KyvHost.h"
+#include "LoginRoad.h"
 #include "kyvwin.h"
 
 namespace {
@@ -21,7 +22,7 @@ constexpr uint32_t kDefaultFrames = 30;
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: kyvhost --module PATH [--frames N] [--game-folder DIR]\n");
+    std::fprintf(stderr, "usage: kyvhost --module PATH [--frames N] [--game-folder DIR] [--login-road PORT]\n");
     return 2;
 }
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv)
 {
     const char* modulePath = nullptr;
     uint32_t frames = kDefaultFrames;
+    uint16_t loginPort = 0;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--module") == 0 && hasValue) {
@@ -41,6 +43,12 @@ int main(int argc, char** argv)
             if (!end || *end || value > 1000000)
                 return Usage();
             frames = uint32_t(value);
+        } else if (std::strcmp(argv[i], "--login-road") == 0 && hasValue) {
+            char* end = nullptr;
+            const unsigned long value = std::strtoul(argv[++i], &end, 10);
+            if (!end || *end || value == 0 || value > 65535)
+                return Usage();
+            loginPort = uint16_t(value);
         } else if (std::strcmp(argv[i], "--game-folder") == 0 && hasValue) {
             KyvSetGameFolder(argv[++i]);
         } else {
@@ -77,10 +85,14 @@ int main(int argc, char** argv)
         const uint32_t result = host.StartServerShell();
         std::printf("  server shell started: result %u\n", result);
     }
-    host.RunFrames(frames, kStepMs);
+    int roadResult = 0;
+    if (loginPort != 0)
+        roadResult = RunLoginRoad(engine, host, loginPort, 5000);
+    else
+        host.RunFrames(frames, kStepMs);
     std::printf("kyvhost: ran %u frames of %u ms, %zu messages sent\n", engine.GetFrameCount(), kStepMs,
                 engine.GetRecordedMessages().size());
     host.UnloadModule();
     std::printf("kyvhost: unloaded, %d engine strings left\n", engine.GetLiveStringCount());
-    return 0;
+    return roadResult;
 }

@@ -185,6 +185,34 @@ TEST_F(MessengerTest, OnlyTheSystemErrorEventIsTaken)
     EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
 }
 
+TEST_F(MessengerTest, AReceivedSystemErrorMessageIsShown)
+{
+    // {u64 object, u32 code, u32 value, 3 x u32, 3 x f32, 3 texts} as the
+    // server sends it.
+    auto* buffer = new CPacketBuffer();
+    ASSERT_TRUE(buffer->InitForSend(64, 1025, 0));
+    buffer->AppendU64(0);
+    for (uint32_t v : {126u, 0u, 3u, 0u, 0u})
+        buffer->AppendU32(v);
+    for (int i = 0; i < 3; ++i)
+        buffer->AppendU32(0); // 0.0f
+    buffer->AppendString(std::string("X"));
+    buffer->AppendString(std::string());
+    buffer->AppendString(std::string());
+    buffer->Skip(PACKET_HEADER_SIZE);
+    EXPECT_EQ(Messenger().OnPacket(CSystemMessenger::kEventSystemError, buffer), 1); // taken over
+    ExpectPrompt(Only(), Gbk("确定丢弃3个[X]？"));
+
+    // A short message shows nothing and is freed all the same.
+    auto* shortBuffer = new CPacketBuffer();
+    ASSERT_TRUE(shortBuffer->InitForSend(PACKET_HEADER_SIZE + 4, 1025, 0));
+    shortBuffer->AppendU32(126);
+    shortBuffer->Skip(PACKET_HEADER_SIZE);
+    m_Engine.ClearRecordedMessages();
+    EXPECT_EQ(Messenger().OnPacket(CSystemMessenger::kEventSystemError, shortBuffer), 1);
+    EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
+}
+
 TEST_F(MessengerTest, PromptsAreFormattedAndNullIsNothing)
 {
     Messenger().SendBottomPrompt(nullptr, 1, 2);

@@ -168,7 +168,7 @@ int CSpecDispatcher::Connect(const char* host, const char* port, uint32_t kind)
 {
     if (!m_pSession)
         CreateSession();
-    else if (!m_pSession->IsRunning())
+    else if (!m_pSession->IsRunning() && !m_bHoldWorker)
         m_pSession->StartThread();
     const int slot = kind == CONNECT_KIND_CHAT ? kSlotChat : kSlotGame;
     OpenConnectCommand command(slot, host ? host : "", port ? port : "", kind);

@@ -64,6 +64,9 @@ public:
     static void NotifyClient(uint32_t eventId);
 
     CNetSession* GetSession() const { return m_pSession; }
+    // While held, Connect leaves a stopped worker stopped (tests that read
+    // the outgoing queue themselves).
+    void HoldWorker(bool hold) { m_bHoldWorker = hold; }
     // Drops every route to the spec (its destructor calls this).
     void Forget(CDataObject* spec);
 
@@ -84,6 +87,7 @@ private:
     std::unordered_map<uint32_t, RequestEntry> m_Requests;
     CNetSession* m_pSession = nullptr;
     uint32_t m_State[2] = {kStateClosed, kStateClosed};
+    bool m_bHoldWorker = false;
 };
 
 // The dispatcher, made on first use; the module's unload destroys it.

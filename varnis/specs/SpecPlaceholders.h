@@ -7,6 +7,10 @@
 #pragma once
 
 #include "DataObject.h"
+#include "CharListInfoSpec.h"
+#include "LoginSpec.h"
+#include "SystemInfoSpec.h"
+#include "WorldInfoSpec.h"
 
 #include <cstdint>
 
@@ -18,12 +22,8 @@
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CLoginSpec)
-KYV_PLACEHOLDER_SPEC(CCharListInfoSpec)
 KYV_PLACEHOLDER_SPEC(CNpcSpec)
-KYV_PLACEHOLDER_SPEC(CSystemInfoSpec)
 KYV_PLACEHOLDER_SPEC(CReputationSpec)
-KYV_PLACEHOLDER_SPEC(CChatSpec)
 KYV_PLACEHOLDER_SPEC(CSpellSpec)
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
 KYV_PLACEHOLDER_SPEC(CShortcutSpec)
@@ -78,12 +78,12 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
 
-// Placeholder: the world-entry spec. Its first-frame work runs once on the
-// server shell's first frame.
-class CWorldInfoSpec : public CDataObject {
+// Placeholder: the chat spec, as the login spec calls it once the chat
+// connection is open.
+class CChatSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void BuildMissingMapList() {}
+    virtual void LoginChat() {}
 };
 
 // Placeholder: the movement spec. Reset runs on the server shell's first

@@ -1,0 +1,244 @@
+// The host's login road driver.
+#include "LoginRoad.h"
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <set>
+#include <string>
+
+#include "KyvEngine.h"
+#include "KyvHost.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltmessage.h"
+#include "kyvsock.h"
+
+namespace {
+
+constexpr uint32_t kGroupRequest = 6;
+constexpr uint32_t kGroupNotify = 7;
+constexpr uint32_t kGroupStatus = 265;
+constexpr uint32_t kStepMs = 10;
+
+// The road's character, as the peer's script lists it.
+constexpr uint32_t kCharId = 501;
+
+struct EventName {
+    uint32_t id;
+    const char* name;
+};
+
+// The names of the events this road sees or sends.
+constexpr EventName kEventNames[] = {
+    {1, "INLMSG_S2C_ACCOUNT_LOGIN"},
+    {2, "INLMSG_S2C_ACCOUNT_LOGOUT"},
+    {3, "INLMSG_S2C_PLAYER_LOGIN"},
+    {4, "INLMSG_S2C_PLAYER_LOGOUT"},
+    {7, "INLMSG_S2C_LOAD_ACCOUNT_PROFILE"},
+    {8, "INLMSG_CONNECT_TO_SERVER"},
+    {9, "INLMSG_CONNECT_TO_SERVER_FAILED"},
+    {12, "INLMSG_PROTOCOL_VERSION_FAILED"},
+    {13, "INLMSG_DISCONNECTED_GAME"},
+    {17, "INLMSG_CONNECT_STATE"},
+    {19, "INLMSG_AUTH_LOGIN_OK"},
+    {20, "INLMSG_AUTH_LOGIN_FAILED"},
+    {27, "INLMSG_RETURN_TO_CHARSEL"},
+    {29, "INLMSG_SERVER_THREAD_LIST"},
+    {30, "INLMSG_SERVER_THREAD_CONFIRM"},
+    {31, "INLMSG_SERVER_THREAD_CHOOSE_FAILED"},
+    {89, "INLMSG_CHAR_PICKINFOLIST"},
+    {90, "INLMSG_AUTH_REQUEST_PICK_CHAR"},
+    {91, "INLMSG_CHAR_CHOOSE_FAILED"},
+    {98, "INLMSG_WORLD_REQUEST_LOGOUT"},
+    {100, "INLMSG_WORLD_ENTER_REJECTED"},
+    {101, "INLMSG_WORLD_ENTER_REJECTED_CHAR_NOTEXISTS"},
+    {102, "INLMSG_WORLD_ENTER_REJECTED_CHAR_LOGGEDIN"},
+    {103, "INLMSG_WORLD_ENTER_REJECTED_CHAR_NOMAP"},
+    {104, "INLMSG_WORLD_ENTER_CONFIRM"},
+    {105, "INLMSG_WORLD_LOGOUT_CONFIRM"},
+    {114, "INLMSG_WORLD_PRE_LOADING"},
+    {115, "INLMSG_WORLD_LOADING"},
+    {116, "INLMSG_WORLD_POST_LOADING"},
+    {142, "INLMSG_CHARSELECT_OK"},
+    {343, "INLMSG_NETLAGINFO"},
+    {369, "INLMSG_MAP_UPDATE_MAPID"},
+};
+
+const char* EventNameOf(uint32_t id)
+{
+    for (const EventName& entry : kEventNames)
+        if (entry.id == id)
+            return entry.name;
+    return nullptr;
+}
+
+std::string Describe(uint32_t id)
+{
+    const char* name = EventNameOf(id);
+    return name ? std::string(name) : "event " + std::to_string(id);
+}
+
+uint32_t BitsAt(const CRecordedMessage& message, uint32_t bit, uint32_t count)
+{
+    uint32_t value = 0;
+    for (uint32_t i = 0; i < count; ++i, ++bit)
+        if (bit / 8 < message.m_Data.size() && (message.m_Data[bit / 8] >> (bit % 8)) & 1)
+            value |= 1u << i;
+    return value;
+}
+
+class CRoad {
+public:
+    CRoad(CKyvEngine& engine, CKyvHost& host) : m_Engine(engine), m_Host(host) {}
+
+    // Sends {6, event, fields} to the server shell as the client module does.
+    void Request(uint32_t eventId, const std::function<void(IMessageWriter&)>& fields = nullptr)
+    {
+        IMessageWriter* writer = nullptr;
+        if (m_Engine.GetCommon()->CreateMessage(&writer) != LT_OK || !writer)
+            return;
+        writer->AddRef();
+        writer->WriteBits(kGroupRequest, 32);
+        writer->WriteBits(eventId, 32);
+        if (fields)
+            fields(*writer);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        std::printf("  -> %s\n", Describe(eventId).c_str());
+        m_Engine.GetClient()->SendToServer(reader, 0);
+        reader->Release();
+        writer->Release();
+    }
+
+    // Steps frames until the event is notified; prints every new notice and
+    // status change on the way. False on timeout.
+    bool StepUntil(uint32_t eventId, uint32_t timeoutMs)
+    {
+        m_bSeen = false;
+        return StepUntilSeen(eventId, timeoutMs);
+    }
+    // The same, content with a notice already printed earlier on the road.
+    bool StepUntilSeen(uint32_t eventId, uint32_t timeoutMs)
+    {
+        m_bSeen = m_bSeen || m_Seen.count(eventId) != 0;
+        if (m_bSeen)
+            return true;
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
+            m_Host.RunFrames(1, kStepMs);
+            if (PrintNew(eventId))
+                return true;
+        }
+        std::printf("  (no %s within %u ms)\n", Describe(eventId).c_str(), timeoutMs);
+        return false;
+    }
+
+    // A few frames, so that what they deliver is printed.
+    void Step(uint32_t frames)
+    {
+        for (uint32_t i = 0; i < frames; ++i) {
+            m_Host.RunFrames(1, kStepMs);
+            PrintNew(0);
+        }
+    }
+
+private:
+    bool PrintNew(uint32_t wanted)
+    {
+        bool seen = false;
+        const std::vector<CRecordedMessage> messages = m_Engine.GetRecordedMessages();
+        for (; m_nPrinted < messages.size(); ++m_nPrinted) {
+            const CRecordedMessage& message = messages[m_nPrinted];
+            const uint32_t group = message.GetGroup();
+            if (group == kGroupStatus && message.m_Route == EMessageRoute::ToServer) {
+                std::printf("  game status %u -> %u\n", BitsAt(message, 32, 32), BitsAt(message, 64, 32));
+            } else if (group == kGroupNotify && message.m_Route == EMessageRoute::ToClient) {
+                const uint32_t eventId = message.GetEventId();
+                std::printf("  <- {7, %s}", Describe(eventId).c_str());
+                if (eventId == 343)
+                    std::printf(" latency %u ms", BitsAt(message, 64, 32));
+                std::printf("\n");
+                seen = seen || eventId == wanted;
+                m_Seen.insert(eventId);
+            }
+        }
+        return seen;
+    }
+
+    CKyvEngine& m_Engine;
+    CKyvHost& m_Host;
+    size_t m_nPrinted = 0;
+    std::set<uint32_t> m_Seen;
+    bool m_bSeen = false;
+};
+
+int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
+
+} // namespace
+
+int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs)
+{
+    // The connect request carries the password: the engine keeps no copy of
+    // its payload in its message record.
+    engine.RedactMessages(kGroupRequest, 8);
+    // The process's WinSock start, which the game's launcher makes.
+    WSADATA data;
+    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
+        std::printf("login road: WinSock did not start\n");
+        return 1;
+    }
+    const int result = WalkRoad(engine, host, loginPort, timeoutMs);
+    WSACleanup();
+    return result;
+}
+
+namespace {
+
+int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs)
+{
+    CRoad road(engine, host);
+    const std::string port = std::to_string(loginPort);
+
+    std::printf("login road against 127.0.0.1:%s\n", port.c_str());
+    road.Request(8, [&](IMessageWriter& w) {
+        w.WriteBits(0, 32);
+        w.WriteString("127.0.0.1");
+        w.WriteString(port.c_str());
+        w.WriteString("player01");
+        w.WriteString("secret99");
+    });
+    if (!road.StepUntil(29, timeoutMs))
+        return 1;
+    road.Request(30, [](IMessageWriter& w) { w.WriteBits(1, 32); });
+    if (!road.StepUntil(89, timeoutMs))
+        return 1;
+    road.Request(142, [](IMessageWriter& w) {
+        w.WriteBits(kCharId, 32);
+        w.WriteBits(1, 1);
+    });
+    road.Request(90, [](IMessageWriter& w) {
+        w.WriteBits(0, 32);
+        w.WriteBits(kCharId, 32);
+    });
+    if (!road.StepUntil(104, timeoutMs))
+        return 1;
+    road.Request(115);
+    road.Request(116);
+    road.Step(2);
+    // The first heartbeat goes out as soon as the game connection is open,
+    // so its answer has usually been printed by now.
+    if (!road.StepUntilSeen(343, timeoutMs))
+        return 1;
+    std::printf("character %u is in the world\n", kCharId);
+    road.Request(98);
+    if (!road.StepUntil(105, timeoutMs))
+        return 1;
+    road.Request(27);
+    if (!road.StepUntil(27, timeoutMs))
+        return 1;
+    std::printf("logged out of the world, back at character selection\n");
+    return 0;
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// The character list spec: the list kept in list order, the status gate, the
+// pick with its missing-map check and the preview record.
+#include "LoginRoadTestSupport.h"
+
+#include "CharListInfoSpec.h"
+#include "MainPlayerPlaceholder.h"
+#include "SpecPointers.h"
+#include "net/CharRecords.h"
+#include "net/catalogue/SystemMessages.h"
+
+namespace {
+
+CHAR_DATA Char(uint32_t id, uint32_t order, uint32_t mapId = 1)
+{
+    CHAR_DATA record{};
+    record.SetWord(CHAR_DATA::kWordCharId, id);
+    record.SetWord(CCharListInfoSpec::kWordListOrder, order);
+    record.SetWord(CHAR_DATA::kWordMapId, mapId);
+    return record;
+}
+
+class CharListInfoSpecTest : public LoginRoadTest {
+protected:
+    void ReceiveList(uint8_t take, std::vector<CHAR_DATA> chars)
+    {
+        Receive(CharPickInfoList::kId, 0, take, chars, uint32_t(0));
+    }
+    std::vector<uint32_t> Ids()
+    {
+        std::vector<uint32_t> ids;
+        for (uint32_t i = 0; i < g_pCharListInfoSpec->GetCharCount(); ++i)
+            ids.push_back(g_pCharListInfoSpec->GetChar(i)->GetCharId());
+        return ids;
+    }
+};
+
+TEST_F(CharListInfoSpecTest, TheListIsHeldInListOrder)
+{
+    g_pGameStatusSpec->SetStatus(7);
+    ClearNotices();
+    ReceiveList(3, {Char(1, 30), Char(2, 10), Char(3, 20)});
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 3, 1}));
+    EXPECT_EQ(Status(), 8u);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{89}));
+    EXPECT_EQ(g_pCharListInfoSpec->GetChar(0)->GetWord(CCharListInfoSpec::kWordMoveSpeed), 300u);
+    // Past the end: the all-zero record.
+    EXPECT_EQ(g_pCharListInfoSpec->GetChar(3)->GetCharId(), 0u);
+
+    ClearNotices();
+    Receive(CharCreateApprovedMessage::kId, 0, uint32_t(0), uint32_t(0), uint32_t(0), Char(4, 15));
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 4, 3, 1}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{125}));
+    EXPECT_EQ(Notices()[0].nFlags, 0u);
+    EXPECT_EQ(Notices()[0].Payload().U32(), 4u);
+
+    ClearNotices();
+    Receive(CharDeleteApprovedMessage::kId, 0, uint32_t(99));
+    EXPECT_EQ(g_pCharListInfoSpec->GetCharCount(), 4u);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{89, 140}));
+    Receive(CharDeleteApprovedMessage::kId, 0, uint32_t(4));
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 3, 1}));
+}
+
+TEST_F(CharListInfoSpecTest, AListOutsideCharacterSelectionIsDropped)
+{
+    g_pGameStatusSpec->SetStatus(5);
+    ClearNotices();
+    ReceiveList(1, {Char(1, 1)});
+    EXPECT_EQ(g_pCharListInfoSpec->GetCharCount(), 0u);
+    EXPECT_EQ(Status(), 5u);
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(CharListInfoSpecTest, TakesNoMoreThanTheListCarries)
+{
+    g_pGameStatusSpec->SetStatus(8);
+    ReceiveList(9, {Char(1, 1), Char(2, 2)});
+    EXPECT_EQ(g_pCharListInfoSpec->GetCharCount(), 2u);
+    ReceiveList(1, {Char(1, 1), Char(2, 2)});
+    EXPECT_EQ(Ids(), (std::vector<uint32_t>{1}));
+}
+
+TEST_F(CharListInfoSpecTest, RefusalsCarryTheirReason)
+{
+    const struct {
+        uint16_t id;
+        uint32_t event, flags;
+    } rows[] = {{CharPickRejectedMessage::kId, 91, 1}, {CharValidateCreationFail::kId, 126, 1},
+                {CharDeleteRejectedMessage::kId, 139, 0}};
+    for (const auto& row : rows) {
+        ClearNotices();
+        if (row.id == CharPickRejectedMessage::kId)
+            Receive(row.id, 0, uint8_t(6));
+        else if (row.id == CharDeleteRejectedMessage::kId)
+            Receive(row.id, 0, uint32_t(6), std::string("no"));
+        else
+            Receive(row.id, 0, uint32_t(6));
+        ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{row.event}));
+        EXPECT_EQ(Notices()[0].nFlags, row.flags);
+        EXPECT_EQ(Notices()[0].Payload().U32(), 6u);
+    }
+}
+
+TEST_F(CharListInfoSpecTest, PickSendsUnlessTheMapIsMissing)
+{
+    m_pDispatcher->Connect("127.0.0.1", "7000", 1);
+    OpenSlot(0, 1);
+    TakeSent();
+    g_pGameStatusSpec->SetStatus(8);
+    ReceiveList(1, {Char(7, 1, 12345)});
+    ClearNotices();
+    EXPECT_EQ(Request(90, [](IMessageWriter& w) {
+                  w.WriteBits(3, 32);
+                  w.WriteBits(7, 32);
+              }),
+              1);
+    std::vector<CPacketBuffer*> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    uint32_t charId = 0, value = 0;
+    ReadSent(sent[0], charId, value);
+    EXPECT_EQ(charId, 7u);
+    EXPECT_EQ(value, 3u);
+    EXPECT_TRUE(Notices().empty());
+
+    // The open-slot request answers 1 even with the connection closed.
+    m_pDispatcher->DisconnectGame();
+    TakeSent();
+    EXPECT_EQ(Request(473, [](IMessageWriter& w) {
+                  w.WriteBits(1, 32);
+                  w.WriteBits(2, 32);
+              }),
+              1);
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(CharListInfoSpecTest, PreviewValuesFillThePreviewRecord)
+{
+    const struct {
+        uint32_t a, b, garment;
+    } rows[] = {{1, 1, 61202}, {6, 2, 61211}, {0, 2, 0}, {7, 1, 0}, {3, 3, 0}};
+    for (const auto& row : rows) {
+        g_pCharListInfoSpec->SetPreviewValues(row.a, row.b, 30, 40, 50);
+        const CHAR_DATA& preview = g_pCharListInfoSpec->GetPreview();
+        EXPECT_EQ(preview.GetWord(20), row.a);
+        EXPECT_EQ(preview.GetWord(21), row.b);
+        EXPECT_EQ(preview.GetWord(250), 30u);
+        EXPECT_EQ(preview.GetWord(248), 40u);
+        EXPECT_EQ(preview.GetWord(249), 50u);
+        EXPECT_EQ(preview.GetWord(256), row.garment) << row.a << "," << row.b;
+        EXPECT_EQ(preview.GetWord(310), 300u);
+    }
+}
+
+} // namespace

@@ -1,0 +1,348 @@
+// The login spec: the road from the connect request to the server lines, its
+// failure rows, and the account, password and server-record handling.
+#include "LoginRoadTestSupport.h"
+
+#include <cstring>
+#include <string>
+
+#include "LoginSpec.h"
+#include "SpecPointers.h"
+#include "WorldInfoSpec.h"
+#include "net/WorldMessages.h"
+
+namespace {
+
+RegionServerEntry GameServer(const char* address, uint16_t port)
+{
+    RegionServerEntry entry;
+    strncpy(entry.szAddress, address, sizeof(entry.szAddress));
+    entry.wPort = port;
+    strncpy(entry.szText2, "127.0.0.3", sizeof(entry.szText2));
+    entry.wValue2 = 7002;
+    return entry;
+}
+
+class LoginSpecTest : public LoginRoadTest {
+protected:
+    void Connect(uint32_t type, const char* account, const char* password = "secret99")
+    {
+        Request(8, [&](IMessageWriter& w) {
+            w.WriteBits(type, 32);
+            w.WriteString("127.0.0.1");
+            w.WriteString("7000");
+            w.WriteString(account);
+            w.WriteString(password);
+        });
+    }
+    // Up to the login server's version check.
+    void ReachLoginVersion(uint32_t type = 0, const char* account = "player01")
+    {
+        Connect(type, account);
+        OpenSlot(0, CONNECT_KIND_LOGIN);
+        TakeSent();
+        ClearNotices();
+    }
+    void ReachGameServer()
+    {
+        ReachLoginVersion();
+        Receive(VersionOk::kId, 0, uint32_t(1), uint32_t(2));
+        Receive(LoginOk::kId, 0, uint32_t(77), uint32_t(0), std::string());
+        Receive(RegionServerList::kId, 0, uint8_t(1), std::vector<RegionServerEntry>{GameServer("127.0.0.2", 7001)});
+        OpenSlot(0, CONNECT_KIND_REGION);
+        TakeSent();
+        ClearNotices();
+    }
+};
+
+TEST_F(LoginSpecTest, TheRoadReachesTheServerLines)
+{
+    Connect(0, "player01");
+    EXPECT_EQ(Status(), 5u);
+    std::vector<CPacketBuffer*> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    {
+        OpenConnectCommand command(AsReceived(sent[0]));
+        EXPECT_EQ(command.strHost, "127.0.0.1");
+        EXPECT_EQ(command.strPort, "7000");
+        EXPECT_EQ(command.nConnectKind, 0u);
+    }
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{17}));
+    auto state = Notices()[0].Payload();
+    EXPECT_EQ(state.U32(), 0u);
+    EXPECT_EQ(state.U32(), 0u);
+
+    OpenSlot(0, CONNECT_KIND_LOGIN);
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    uint32_t v1 = 0, v2 = 0, v3 = 0;
+    std::string version;
+    ReadSent(sent[0], v1, v2, v3, version);
+    EXPECT_EQ(sent[0]->GetMessageId(), RequestProtocolVersion::kId);
+    EXPECT_EQ(v1, 10u);
+    EXPECT_EQ(v2, 20u);
+    EXPECT_EQ(v3, 0u);
+    EXPECT_EQ(version, "1.0.1.8480");
+
+    Receive(VersionOk::kId, 0, uint32_t(1), uint32_t(2));
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    std::string account, password;
+    ReadSent(sent[0], account, password);
+    EXPECT_EQ(sent[0]->GetMessageId(), RequestAuthLogin::kId);
+    EXPECT_EQ(account, "player01");
+    EXPECT_EQ(password, "secret99");
+    EXPECT_FALSE(g_pLoginSpec->HoldsPassword());
+
+    ClearNotices();
+    Receive(LoginOk::kId, 0, uint32_t(77), uint32_t(0), std::string("welcome"));
+    EXPECT_EQ(g_pLoginSpec->GetLoginValue(), 77u);
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{19}));
+
+    ClearNotices();
+    Receive(RegionServerList::kId, 0, uint8_t(1), std::vector<RegionServerEntry>{GameServer("127.0.0.2", 7000)});
+    EXPECT_EQ(Status(), 6u);
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    {
+        OpenConnectCommand command(AsReceived(sent[0]));
+        EXPECT_EQ(command.strHost, "127.0.0.2");
+        EXPECT_EQ(command.strPort, "7000");
+        EXPECT_EQ(command.nConnectKind, 1u);
+    }
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{17}));
+    auto state2 = Notices()[0].Payload();
+    EXPECT_EQ(state2.U32(), 1u);
+    EXPECT_EQ(state2.U32(), 0u);
+    EXPECT_EQ(g_pLoginSpec->GetServerRecord()->wChatPort, 7002);
+    EXPECT_STREQ(g_pLoginSpec->GetServerRecord()->szChatAddress, "127.0.0.3");
+
+    OpenSlot(0, CONNECT_KIND_REGION);
+    EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{RequestProtocolVersion::kId}));
+    Receive(VersionOk::kId, 0, uint32_t(1), uint32_t(2));
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    uint32_t loginValue = 0;
+    std::string serverAccount;
+    ReadSent(sent[0], loginValue, serverAccount);
+    EXPECT_EQ(sent[0]->GetMessageId(), RequestServerLogin::kId);
+    EXPECT_EQ(loginValue, 77u);
+    EXPECT_EQ(serverAccount, "player01");
+
+    ClearNotices();
+    Receive(ServerLineList::kId, 0, uint32_t(0),
+            std::vector<ServerLineEntry>{{11, 2}, {12, 3}, {13, 1}, {14, 1}});
+    EXPECT_EQ(Status(), 7u);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{7, 1, 29}));
+    EXPECT_EQ(g_pLoginSpec->GetServerLineCount(), 4u);
+    for (int i = 0; i < 8; ++i) {
+        const uint32_t line = g_pLoginSpec->ChooseServerLine();
+        EXPECT_TRUE(line == 13 || line == 14) << line;
+    }
+    EXPECT_TRUE(g_pLoginSpec->IsServerLineOpen(11));
+    EXPECT_FALSE(g_pLoginSpec->IsServerLineOpen(12));
+    EXPECT_FALSE(g_pLoginSpec->IsServerLineOpen(99));
+
+    EXPECT_EQ(Request(30, [](IMessageWriter& w) { w.WriteBits(13, 32); }), 1);
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    uint32_t lineId = 0;
+    ReadSent(sent[0], lineId);
+    EXPECT_EQ(sent[0]->GetMessageId(), ServerLineSelect::kId);
+    EXPECT_EQ(lineId, 13u);
+}
+
+TEST_F(LoginSpecTest, FailureRowsNotifyAndClose)
+{
+    struct Row {
+        const char* name;
+        std::function<void(LoginSpecTest&)> fail;
+        std::vector<uint32_t> notices; // 2: the account logout of the disconnect
+        bool disconnects;
+    };
+    const Row rows[] = {
+        {"connect failed", [](LoginSpecTest& t) { t.OpenSlot(0, CONNECT_KIND_LOGIN, OpenConnectResult::kFailed); },
+         {9}, false},
+        {"version refused", [](LoginSpecTest& t) { t.Receive(VersionFail::kId, 0, uint32_t(3)); }, {12, 2}, true},
+        {"login refused",
+         [](LoginSpecTest& t) {
+             t.Receive(LoginFail::kId, 0, uint32_t(5), uint32_t(6), std::string("bad"), std::string("pw"));
+         },
+         {20, 2}, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        Connect(0, "player01");
+        if (std::string(row.name) != "connect failed")
+            OpenSlot(0, CONNECT_KIND_LOGIN);
+        TakeSent();
+        ClearNotices();
+        row.fail(*this);
+        EXPECT_EQ(NoticeEvents(), row.notices);
+        const std::vector<uint16_t> ids = TakeSentIds();
+        EXPECT_EQ(ids.size(), row.disconnects ? 1u : 0u);
+        if (row.disconnects && !ids.empty()) {
+            EXPECT_EQ(ids[0], DisconnectCommandPacket::kId);
+        }
+    }
+}
+
+TEST_F(LoginSpecTest, LoginFailCarriesItsFields)
+{
+    ReachLoginVersion();
+    Receive(LoginFail::kId, 0, uint32_t(5), uint32_t(6), std::string("bad"), std::string("pw"));
+    ASSERT_FALSE(Notices().empty());
+    auto payload = Notices()[0].Payload();
+    EXPECT_EQ(payload.U32(), 5u);
+    EXPECT_EQ(payload.U32(), 6u);
+}
+
+TEST_F(LoginSpecTest, AccountSuffixAndBlanks)
+{
+    struct Row {
+        uint32_t type;
+        const char* account;
+        const char* sent;
+        const char* kept;
+    };
+    const Row rows[] = {
+        {1, "player01", "player01", "player"},
+        {0, "player01", "player01", "player01"},
+        {0, "player  ", "player  ", "player"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.account);
+        TearDown();
+        SetUp();
+        ReachLoginVersion(row.type, row.account);
+        Receive(VersionOk::kId, 0, uint32_t(1), uint32_t(2));
+        std::vector<CPacketBuffer*> sent = TakeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        std::string account, password;
+        ReadSent(sent[0], account, password);
+        EXPECT_EQ(account, row.sent);
+        EXPECT_STREQ(g_pLoginSpec->GetAccountName(), row.kept);
+        EXPECT_FALSE(g_pLoginSpec->HoldsPassword());
+    }
+}
+
+// Other login types keep the suffix of an earlier type-1 login.
+TEST_F(LoginSpecTest, TheSuffixOutlivesItsLogin)
+{
+    ReachLoginVersion(1, "player01");
+    ReachLoginVersion(0, "other");
+    Receive(VersionOk::kId, 0, uint32_t(1), uint32_t(2));
+    std::vector<CPacketBuffer*> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    std::string account, password;
+    ReadSent(sent[0], account, password);
+    EXPECT_EQ(account, "other01");
+}
+
+TEST_F(LoginSpecTest, TypeOneAccountTooShortForItsSuffixIsRefused)
+{
+    Connect(1, "a");
+    EXPECT_EQ(Status(), 1u);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{9}));
+    EXPECT_FALSE(g_pLoginSpec->HoldsPassword());
+}
+
+TEST_F(LoginSpecTest, MessagesOutOfTurnChangeNothing)
+{
+    ReachLoginVersion();
+    g_pGameStatusSpec->SetStatus(8);
+    Receive(VersionOk::kId, 0, uint32_t(1), uint32_t(2));
+    EXPECT_TRUE(TakeSent().empty());
+
+    Receive(RegionServerList::kId, 0, uint8_t(0), std::vector<RegionServerEntry>{GameServer("127.0.0.2", 7001)});
+    EXPECT_EQ(Status(), 8u);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(g_pLoginSpec->GetServerRecord()->wPort, 0);
+
+    Receive(LoginOk::kId, 0, uint32_t(42), uint32_t(0), std::string());
+    EXPECT_EQ(g_pLoginSpec->GetLoginValue(), 42u);
+    EXPECT_TRUE(Notices().empty() || NoticeEvents() == std::vector<uint32_t>{});
+}
+
+TEST_F(LoginSpecTest, HostileServerRecordsAreReadBounded)
+{
+    ReachLoginVersion();
+    // An address that fills its field without a terminator.
+    RegionServerEntry entry;
+    memset(entry.szAddress, 'a', sizeof(entry.szAddress));
+    entry.wPort = 7001;
+    Receive(RegionServerList::kId, 0, uint8_t(1), std::vector<RegionServerEntry>{entry});
+    std::vector<CPacketBuffer*> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    OpenConnectCommand command(AsReceived(sent[0]));
+    EXPECT_EQ(command.strHost, std::string(31, 'a'));
+
+    // A list that claims more records than it carries is dropped whole.
+    auto* buffer = new CPacketBuffer();
+    buffer->InitForSend(PACKET_HEADER_SIZE + 64, RegionServerList::kId, 0);
+    buffer->AppendU8(1);
+    buffer->AppendU16(5);
+    buffer->AppendU32(0);
+    StoreLE16(buffer->GetData(), uint16_t(buffer->GetLength()));
+    buffer->Rewind();
+    buffer->Skip(PACKET_HEADER_SIZE);
+    Deliver(buffer);
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(LoginSpecTest, ServerLineRequestsAndAnswers)
+{
+    ReachGameServer();
+    EXPECT_EQ(Request(34, [](IMessageWriter& w) {
+                  w.WriteBits(1, 8);
+                  w.WriteBits(100, 32);
+                  w.WriteBits(200, 32);
+              }),
+              1);
+    std::vector<CPacketBuffer*> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    uint32_t a = 0, b = 0;
+    uint8_t flag = 0;
+    ReadSent(sent[0], a, b, flag);
+    EXPECT_EQ(a, 200u);
+    EXPECT_EQ(b, 100u);
+    EXPECT_EQ(flag, 1);
+
+    Receive(ServerLineSwitchResponse::kId, 0, uint32_t(9), uint8_t(1));
+    Receive(ServerLineResponse::kId, 0, uint8_t(0));
+    Receive(ServerLineList::kIdUpdate, 0, uint32_t(0), std::vector<ServerLineEntry>{{4, 4}});
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{36, 31, 35}));
+    auto payload = Notices()[0].Payload();
+    EXPECT_EQ(payload.U32(), 9u);
+    EXPECT_EQ(payload.U32(), 1u);
+    EXPECT_EQ(g_pLoginSpec->ChooseServerLine(), 0u);
+}
+
+TEST_F(LoginSpecTest, ReturnToLoginAndToCharacterSelection)
+{
+    EXPECT_EQ(Request(28), 1);
+    EXPECT_EQ(Status(), 3u);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{28}));
+    ClearNotices();
+
+    g_pWorldInfoSpec->SetMapId(2001);
+    ClearNotices();
+    EXPECT_EQ(Request(27), 1);
+    EXPECT_EQ(Status(), 8u);
+    EXPECT_EQ(g_pWorldInfoSpec->GetMapId(), 999u);
+    // 999 is a template of its own: the selection scene loads.
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{114, 27}));
+}
+
+TEST_F(LoginSpecTest, RequestsThatSendNeedAnOpenConnection)
+{
+    EXPECT_EQ(Request(10), 0);
+    EXPECT_EQ(Request(25), 0);
+    EXPECT_EQ(Request(30, [](IMessageWriter& w) { w.WriteBits(1, 32); }), 0);
+    EXPECT_TRUE(TakeSent().empty());
+    EXPECT_EQ(Request(999), 0);
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// The world info spec: map ids, world entry and its refusals, logout.
+#include "LoginRoadTestSupport.h"
+
+#include "SpecPointers.h"
+#include "WorldInfoSpec.h"
+#include "net/WorldMessages.h"
+
+namespace {
+
+class WorldInfoSpecTest : public LoginRoadTest {
+protected:
+    void OpenGame()
+    {
+        m_pDispatcher->Connect("127.0.0.1", "7000", CONNECT_KIND_REGION);
+        OpenSlot(0, CONNECT_KIND_REGION);
+        TakeSent();
+        ClearNotices();
+    }
+};
+
+TEST_F(WorldInfoSpecTest, MapTemplateIds)
+{
+    EXPECT_EQ(g_pWorldInfoSpec->GetMapTemplateId(), 999u);
+    const struct {
+        uint32_t map, templ;
+    } rows[] = {{5, 5}, {12345, 12}, {1000, 1000}, {1001, 1}, {3000005, 5}, {999, 999}};
+    for (const auto& row : rows)
+        EXPECT_EQ(CWorldInfoSpec::TemplateIdOf(row.map), row.templ) << row.map;
+}
+
+TEST_F(WorldInfoSpecTest, SetMapIdLoadsOnlyANewTemplate)
+{
+    g_pWorldInfoSpec->SetMapId(1001);
+    ClearNotices();
+    g_pWorldInfoSpec->SetMapId(1002);
+    EXPECT_EQ(Status(), 12u);
+    EXPECT_TRUE(Notices().empty());
+    g_pWorldInfoSpec->SetMapId(2001);
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{114}));
+    EXPECT_EQ(Notices()[0].Payload().U32(), 2u);
+}
+
+TEST_F(WorldInfoSpecTest, WorldEntryGoesThroughTenElevenTwelve)
+{
+    OpenGame();
+    EXPECT_EQ(Request(97), 1);
+    EXPECT_EQ(Status(), 10u);
+    EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{WorldEnterMessage::kId}));
+
+    Receive(WorldEnterConfirm::kId, 0, uint32_t(0), uint32_t(2001));
+    EXPECT_EQ(Status(), 11u);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{114, 369, 104}));
+    EXPECT_EQ(Notices()[1].Payload().U32(), 2001u);
+
+    // While the world loads, the pump holds messages back.
+    Receive(NotifyWorldLevel::kId, 0, uint32_t(3), uint8_t(1));
+    EXPECT_EQ(Notices().size(), 3u);
+    EXPECT_EQ(Request(115), 1);
+    EXPECT_EQ(Request(116), 1);
+    EXPECT_EQ(Status(), 12u);
+    m_pDispatcher->PumpPackets();
+    ASSERT_EQ(NoticeEvents().back(), 46u);
+    auto level = Notices().back().Payload();
+    EXPECT_EQ(level.U32(), 3u);
+    EXPECT_EQ(level.Bits(1), 1u);
+}
+
+TEST_F(WorldInfoSpecTest, RefusalsByReason)
+{
+    const struct {
+        uint32_t reason, event;
+    } rows[] = {{0, 101}, {1, 102}, {2, 103}, {7, 100}};
+    for (const auto& row : rows) {
+        ClearNotices();
+        Receive(WorldEnterRejected::kId, 0, uint32_t(0), row.reason);
+        EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{row.event})) << row.reason;
+    }
+}
+
+TEST_F(WorldInfoSpecTest, LogoutCountdownAndConfirm)
+{
+    OpenGame();
+    EXPECT_EQ(Request(98), 1);
+    EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{WorldLogoutMessage::kId}));
+    Receive(AuthWorldLogoutNotify::kId, 0, uint32_t(10500));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{106}));
+    EXPECT_EQ(Notices()[0].nFlags, 0u);
+    EXPECT_EQ(Notices()[0].Payload().U32(), 10u);
+    ClearNotices();
+    Receive(WorldLogoutConfirm::kId, 0, uint32_t(0), uint32_t(0), std::string());
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{4, 105}));
+}
+
+TEST_F(WorldInfoSpecTest, ServerDisconnectKeepsTheConnection)
+{
+    OpenGame();
+    Receive(WorldDisconnetedMessage::kId, 0, uint32_t(0));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{4, 13}));
+    EXPECT_EQ(m_pDispatcher->IsGameOpen(), 1);
+    EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(WorldInfoSpecTest, NewMapFileCountIsBoundedByTheRequest)
+{
+    // A count far beyond the ids that follow reads no further than they go.
+    EXPECT_EQ(Request(732, [](IMessageWriter& w) {
+                  w.WriteBits(0xFFFFFFFFu, 32);
+                  w.WriteBits(5, 32);
+              }),
+              1);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{735}));
+    EXPECT_EQ(m_Engine.GetReadPastEndCount(), 0u);
+}
+
+} // namespace

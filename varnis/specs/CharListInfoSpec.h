@@ -1,0 +1,48 @@
+// The character list spec: the account's characters on the chosen server
+// line. It lists, creates, deletes and picks characters and drives the
+// previewed main player in the selection and creation scenes.
+#pragma once
+
+#include "DataObject.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "CharData.h"
+
+class CCharListInfoSpec : public CDataObject {
+public:
+    // Words of CHAR_DATA this spec reads or writes.
+    static constexpr int kWordModel1 = 20;
+    static constexpr int kWordModel2 = 21;
+    static constexpr int kWordListOrder = 48;
+    static constexpr int kWordAppearance1 = 248;
+    static constexpr int kWordAppearance2 = 249;
+    static constexpr int kWordAppearance3 = 250;
+    static constexpr int kWordGarment = 256;
+    static constexpr int kWordMoveSpeed = 310;
+    static constexpr uint32_t kListMoveSpeed = 300;
+
+    CCharListInfoSpec();
+    ~CCharListInfoSpec() override;
+
+    int OnRequest(uint32_t eventId, IMessageReader* reader) override;
+    int OnRawPacket(uint32_t messageId, CPacketBuffer* buffer) override;
+
+    virtual uint32_t GetCharCount();
+    // The all-zero record for an index outside the list.
+    virtual const CHAR_DATA* GetChar(uint32_t index);
+    virtual const CHAR_DATA* FindChar(uint32_t charId);
+
+    void ReplaceChar(const CHAR_DATA& record);
+    void SelectCharacter(const CHAR_DATA& record, int reset, int refresh);
+    void SetPreviewValues(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e);
+    const CHAR_DATA& GetPreview() const { return m_Preview; }
+
+private:
+    void SortList();
+    void Preview(uint32_t eventId);
+
+    std::vector<CHAR_DATA> m_Chars;
+    CHAR_DATA m_Preview{};
+};
