@@ -71,7 +71,8 @@ TEST_F(DataObjectTest, PlaceholdersServeNothing)
     for (CDataObject* spec : GetDataObjectList()) {
         // The specs of the login road are built.
         if (spec == static_cast<CDataObject*>(g_pLoginSpec) || spec == static_cast<CDataObject*>(g_pCharListInfoSpec) ||
-            spec == static_cast<CDataObject*>(g_pWorldInfoSpec) || spec == static_cast<CDataObject*>(g_pSystemInfoSpec))
+            spec == static_cast<CDataObject*>(g_pWorldInfoSpec) || spec == static_cast<CDataObject*>(g_pSystemInfoSpec) ||
+            spec == static_cast<CDataObject*>(g_pChatSpec))
             continue;
         EXPECT_EQ(spec->OnRequest(30, nullptr), 0);
         EXPECT_EQ(spec->OnPacket(23, nullptr), 0);

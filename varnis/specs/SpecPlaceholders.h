@@ -8,6 +8,7 @@
 
 #include "DataObject.h"
 #include "CharListInfoSpec.h"
+#include "ChatSpec.h"
 #include "LoginSpec.h"
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
@@ -77,14 +78,6 @@ KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
-
-// Placeholder: the chat spec, as the login spec calls it once the chat
-// connection is open.
-class CChatSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void LoginChat() {}
-};
 
 // Placeholder: the movement spec. Reset runs on the server shell's first
 // frame, Update on every later one.
