@@ -332,6 +332,26 @@ TEST_F(ShellTest, WorldNameAndViewRangeGoToEveryClient)
     EXPECT_EQ(RecordedBits(sent[1], 32, 8), 1u);
 }
 
+TEST_F(ShellTest, CachesTheFilesOfTheWorldsAssetList)
+{
+    g_pLTServerChecked = m_Engine.GetServer();
+    Shell().CacheFiles(); // no world yet: nothing
+    EXPECT_TRUE(m_Engine.GetCachedFiles().empty());
+
+    m_Folder.Write("maps/town.txt", "[Models]\nModel000 = \"a.ltb\"\nModel002 = \"m2.ltb\"\n"
+                                    "[Sounds]\nSound000 = \"s.wav\"\n[Textures]\nTexture000 = \"t.dtx\"\n");
+    Shell().SetCurrentWorld("maps\\town.dat");
+    Shell().CacheFiles();
+    EXPECT_EQ(m_Engine.GetCachedFiles(),
+              (std::vector<std::string>{"0 a.ltb", "0 m2.ltb", "2 t.dtx", "3 s.wav"}));
+
+    m_Engine.ClearConsoleLines();
+    Shell().SetCurrentWorld("maps\\nowhere");
+    Shell().CacheFiles();
+    EXPECT_EQ(m_Engine.GetConsoleLines(),
+              std::vector<std::string>{"CServerAssetMgr::Init() falied for file: maps\\nowhere.txt"});
+}
+
 TEST(ShellModule, LoadsUnloadsAndLoadsAgainLeavingNothingBehind)
 {
     AttribTempFolder folder;

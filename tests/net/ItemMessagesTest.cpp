@@ -6,6 +6,7 @@
 #include "net/catalogue/CraftMessages.h"
 #include "net/catalogue/InventoryMessages.h"
 #include "net/catalogue/ItemUseMessages.h"
+#include "net/catalogue/ShopMessages.h"
 #include "net/catalogue/TitleRouletteMessages.h"
 #include "net/catalogue/TradeMessages.h"
 #include "net/catalogue/TrumpMessages.h"
@@ -125,6 +126,12 @@ TEST(ItemUseMessages, UseWrapperCarriesTheInnerMessageAsBuilt)
     const wire::Bytes expected = W().u8(2).u8(9).u8(0).u8(0).u64(0).u16(128).u16(116).u32(0).u64(0).str("Hi");
     EXPECT_EQ(wire::Payload(wrapped), expected);
     EXPECT_EQ(wrapped.GetBuffer()->GetCapacity(), 16 + 12 + 128);
+
+    // Repair all: a shop request of operation 6 with the request's flag rides inside.
+    const ShopRequestMessage repair(0, 6, 0, 0, 0, 1);
+    const RequestUseItemMessageWrapper repairAll(0, 4, 5, 0, 0, 0, &repair);
+    EXPECT_EQ(wire::Payload(repairAll),
+              wire::Bytes(W().u8(4).u8(5).u8(0).u8(0).u64(0).u16(128).u16(59).u32(0).u64(0).u8(6).u8(0).u16(0).u32(0).u8(1)));
 
     const RouletteDestPackRequest dest(0, 3);
     const RequestUseItemMessageWrapper roulette(0, 2, 9, 0, 0, 0, &dest);

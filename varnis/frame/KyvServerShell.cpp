@@ -419,8 +419,38 @@ void CKyvServerShell::ExtendViewRange(float distance)
 
 void CKyvServerShell::CacheFiles()
 {
-    // The player model tables and the world's asset list belong to the game
-    // objects (later work); until they exist there is nothing to cache.
+    // The player models and skins of every kind and variant come first; their
+    // name tables belong to the game objects (later work) and are not there
+    // yet.
+    if (m_CurrentWorld.empty() || !g_pLTServer)
+        return;
+    // The world's asset list: its name up to the first ".", then ".txt".
+    std::string file = m_CurrentWorld.substr(0, 260);
+    file = file.substr(0, file.find('.')) + ".txt";
+    CHierarchicalButeMgr assets; // the asset manager reads an attribute file
+    if (!assets.Init(file.c_str())) {
+        g_pLTServer->PrintToConsole("CServerAssetMgr::Init() falied for file: %s", file.c_str());
+        return;
+    }
+    const struct {
+        const char* tag;
+        const char* key;
+        uint32_t kind;
+    } lists[] = {
+        {"Models", "Model%03d", 0},
+        {"Textures", "Texture%03d", 2},
+        {"Sprites", "Sprite%03d", 1},
+        {"Sounds", "Sound%03d", 3},
+    };
+    for (const auto& list : lists) {
+        for (int n = 0; n <= 999; ++n) {
+            char key[32];
+            FormatToBufferA(key, sizeof(key), list.key, n);
+            const char* name = assets.GetString(list.tag, key, "");
+            if (assets.WasFound() && name && *name)
+                g_pLTServer->CacheFile(list.kind, name);
+        }
+    }
 }
 
 void CKyvServerShell::SeedRandom(uint32_t seed)
