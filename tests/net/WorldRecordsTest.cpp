@@ -129,3 +129,15 @@ TEST(WorldRecords, PartnerImageTravelsByteForByte)
     EXPECT_EQ(kept.dwValues[0], 42u);
     CPacketBuffer::Free(b);
 }
+
+TEST(WorldRecords, TextsThatFillTheirArrayAreTerminated)
+{
+    // 36 letters for the 36-byte name: the array keeps 35 and its terminator,
+    // and the fields behind it are read from the right place.
+    const std::string full(36, 'n');
+    const auto op = ReadRecord<PartnerOpRecordEntry>(
+        Builder().u32(1).chars(36, full).u32(2).chars(1200, std::string(1200, 't')));
+    EXPECT_EQ(std::string(op.szName), std::string(35, 'n'));
+    EXPECT_EQ(op.nValue2, 2u);
+    EXPECT_EQ(std::strlen(op.szText), 1199u);
+}
