@@ -3,8 +3,8 @@
 
 #include <string>
 
-#include "frame/ButeMgr.h"
-#include "frame/GameButeMgr.h"
+#include "ButeMgr.h"
+#include "GameButeMgr.h"
 
 namespace {
 

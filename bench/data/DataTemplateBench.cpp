@@ -3,7 +3,7 @@
 #include "DataTemplate.h"
 #include "KyvEngine.h"
 #include "XdsWriter.h"
-#include "data/records/DataRecordLayouts.h"
+#include "DataRecordLayouts.h"
 #include "kyvwin.h"
 
 #include <benchmark/benchmark.h>

@@ -1,5 +1,5 @@
 // Encipher and decipher throughput of each frame cipher at typical frame sizes.
-#include "net/CryptTool.h"
+#include "CryptTool.h"
 
 #include <benchmark/benchmark.h>
 

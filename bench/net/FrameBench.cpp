@@ -2,10 +2,10 @@
 // encipher (the client), decipher, decompress, decode (the server side), for
 // typical messages under each cipher, with and without compression; and the
 // heap allocations that one frame costs.
-#include "net/CryptTool.h"
-#include "net/LoginMessages.h"
-#include "net/NetFrame.h"
-#include "net/WorldMessages.h"
+#include "CryptTool.h"
+#include "LoginMessages.h"
+#include "NetFrame.h"
+#include "WorldMessages.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,8 +8,8 @@
 #include "AttribTestFiles.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
-#include "frame/GameButeMgr.h"
-#include "frame/ModuleLoad.h"
+#include "GameButeMgr.h"
+#include "ModuleLoad.h"
 #include "iltserver.h"
 #include "kyvwin.h"
 

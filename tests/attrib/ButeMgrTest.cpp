@@ -10,7 +10,7 @@
 #include <string>
 
 #include "AttribTestFiles.h"
-#include "frame/ButeMgr.h"
+#include "ButeMgr.h"
 
 namespace {
 

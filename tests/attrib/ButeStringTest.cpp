@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "frame/CButeString.h"
+#include "CButeString.h"
 
 namespace {
 

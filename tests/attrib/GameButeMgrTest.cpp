@@ -5,7 +5,7 @@
 #include <string>
 
 #include "AttribEngine.h"
-#include "frame/GameButeMgr.h"
+#include "GameButeMgr.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "AttribEngine.h"
-#include "frame/SoundFilterMgr.h"
-#include "frame/SurfaceMgr.h"
+#include "SoundFilterMgr.h"
+#include "SurfaceMgr.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <string>
 
 #include "AttribEngine.h"
-#include "frame/SoundButeMgr.h"
-#include "frame/WeskGameSoundMgr.h"
+#include "SoundButeMgr.h"
+#include "WeskGameSoundMgr.h"
 #include "kyvwin.h"
 
 namespace {

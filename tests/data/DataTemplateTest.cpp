@@ -4,7 +4,7 @@
 
 #include "DataTemplate.h"
 #include "KyvEngine.h"
-#include "data/records/DataRecordLayouts.h"
+#include "DataRecordLayouts.h"
 #include "kyvwin.h"
 
 #include <algorithm>

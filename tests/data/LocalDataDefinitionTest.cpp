@@ -2,8 +2,8 @@
 // all come from one layout file; these tests hold the three together and
 // against the definition's known length and CRC.
 
-#include "data/records/DataRecordLayouts.h"
-#include "data/records/LocalDataDefinition.h"
+#include "DataRecordLayouts.h"
+#include "LocalDataDefinition.h"
 
 #include <DataRecords.h>
 

@@ -2,7 +2,7 @@
 // the built-in "LocalData", and the write side of the definition operations.
 #include "XdsTestSupport.h"
 
-#include "data/records/DataRecordLayouts.h"
+#include "DataRecordLayouts.h"
 
 #include <cstring>
 

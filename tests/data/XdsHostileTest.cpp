@@ -4,7 +4,7 @@
 #include "XdsTestSupport.h"
 
 #include "DataTemplate.h"
-#include "data/records/DataRecordLayouts.h"
+#include "DataRecordLayouts.h"
 
 #include <cstring>
 #include <random>

@@ -2,7 +2,7 @@
 // signature, hostile lengths, and the XML form against the binary one.
 #include "XdsTestSupport.h"
 
-#include "data/CxdsArena.h"
+#include "CxdsArena.h"
 
 #include <cstring>
 

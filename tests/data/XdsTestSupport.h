@@ -4,8 +4,8 @@
 #pragma once
 
 #include "XdsWriter.h"
-#include "data/LocalDataLoader.h"
-#include "data/xds.h"
+#include "LocalDataLoader.h"
+#include "xds.h"
 
 #include <gtest/gtest.h>
 

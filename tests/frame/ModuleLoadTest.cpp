@@ -2,13 +2,13 @@
 // instance handle, and unload takes everything out again.
 #include <gtest/gtest.h>
 
-#include "frame/EngineInterfaces.h"
-#include "frame/FrameUtil.h"
-#include "frame/InstanceHandleServer.h"
+#include "EngineInterfaces.h"
+#include "FrameUtil.h"
+#include "InstanceHandleServer.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
-#include "frame/ModuleLoad.h"
-#include "frame/ServerClock.h"
+#include "ModuleLoad.h"
+#include "ServerClock.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltdrawprim.h"

@@ -6,8 +6,8 @@
 
 #include "DataTemplate.h"
 #include "KyvText.h"
-#include "frame/SystemMessenger.h"
-#include "net/PacketBuffer.h"
+#include "SystemMessenger.h"
+#include "PacketBuffer.h"
 
 namespace {
 

@@ -7,8 +7,11 @@
 
 #include "iltcommon.h"
 #include "iltserver.h"
-#include "specs/SpecPlaceholders.h"
-#include "specs/SpecPointers.h"
+#include "SpecPlaceholders.h"
+#include "SpecPointers.h"
+#include "ServerObjectMgr.h"
+#include "ObjectLoadQueue.h"
+#include "MoveCommand.h"
 
 namespace {
 

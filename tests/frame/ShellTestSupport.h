@@ -9,9 +9,9 @@
 
 #include "../attrib/AttribTestFiles.h"
 #include "KyvEngine.h"
-#include "frame/GameButeMgr.h"
-#include "frame/KyvServerShell.h"
-#include "frame/ModuleLoad.h"
+#include "GameButeMgr.h"
+#include "KyvServerShell.h"
+#include "ModuleLoad.h"
 #include "kyvwin.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);

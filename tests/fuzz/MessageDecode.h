@@ -3,7 +3,7 @@
 // libFuzzer target and the deterministic random-input test.
 #pragma once
 
-#include "net/catalogue/NetCatalogue.h"
+#include "NetCatalogue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // received payload (whole, then one byte short) through the catalogue.
 #pragma once
 
-#include "net/catalogue/NetCatalogue.h"
+#include "NetCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Buff, experience and character-notice messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/CharNoticeMessages.h"
+#include "CharNoticeMessages.h"
 
 #include <gtest/gtest.h>
 

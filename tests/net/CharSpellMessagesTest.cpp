@@ -1,10 +1,10 @@
 // Character data, activity and miscellaneous messages; spell, combat,
 // cool-down and notice messages; PvP contest and tussle messages.
 #include "CatalogueDecode.h"
-#include "net/DataUpdateMessages.h"
-#include "net/catalogue/CharMiscMessages.h"
-#include "net/catalogue/PvpContestMessages.h"
-#include "net/catalogue/SpellMessages.h"
+#include "DataUpdateMessages.h"
+#include "CharMiscMessages.h"
+#include "PvpContestMessages.h"
+#include "SpellMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // under every cipher with and without compression, and the receive edge cases.
 #include "NetTestSupport.h"
 #include "Peer.h"
-#include "net/BlowFish.h"
-#include "net/LoginMessages.h"
-#include "net/WeskConnection.h"
+#include "BlowFish.h"
+#include "LoginMessages.h"
+#include "WeskConnection.h"
 
 #include <cstring>
 #include <thread>

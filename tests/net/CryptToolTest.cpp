@@ -1,7 +1,7 @@
-#include "net/BlowFish.h"
-#include "net/CryptTool.h"
-#include "net/PacketBuffer.h"
-#include "net/Ranmar.h"
+#include "BlowFish.h"
+#include "CryptTool.h"
+#include "PacketBuffer.h"
+#include "Ranmar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Guide, emotion and active-model messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/GuideEmotionMessages.h"
+#include "GuideEmotionMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Guild activity, member, building, title and science messages; guild
 // storehouse, guild battle and challenge messages.
 #include "CatalogueDecode.h"
-#include "net/StoredItemMessages.h"
-#include "net/catalogue/GuildMemberMessages.h"
-#include "net/catalogue/GuildStoreMessages.h"
+#include "StoredItemMessages.h"
+#include "GuildMemberMessages.h"
+#include "GuildStoreMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The shared records of guild, clan and group-activity messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/GuildRecords.h"
+#include "GuildRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Guild, PvP-revenge and refine-record messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/GuildRefineMessages.h"
+#include "GuildRefineMessages.h"
 
 #include <gtest/gtest.h>
 

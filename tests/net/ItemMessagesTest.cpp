@@ -2,14 +2,14 @@
 // pick-up; item appraisal, salary, manufacture and item mix; trade and gold
 // trade; trump, nazarite and experience injection; noble, title and roulette.
 #include "CatalogueDecode.h"
-#include "net/ItemBlockMessages.h"
-#include "net/catalogue/CraftMessages.h"
-#include "net/catalogue/InventoryMessages.h"
-#include "net/catalogue/ItemUseMessages.h"
-#include "net/catalogue/ShopMessages.h"
-#include "net/catalogue/TitleRouletteMessages.h"
-#include "net/catalogue/TradeMessages.h"
-#include "net/catalogue/TrumpMessages.h"
+#include "ItemBlockMessages.h"
+#include "CraftMessages.h"
+#include "InventoryMessages.h"
+#include "ItemUseMessages.h"
+#include "ShopMessages.h"
+#include "TitleRouletteMessages.h"
+#include "TradeMessages.h"
+#include "TrumpMessages.h"
 
 #include <gtest/gtest.h>
 

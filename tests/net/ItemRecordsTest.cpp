@@ -1,7 +1,7 @@
 // The shared records of item, trade, mail and award messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/ItemRecords.h"
+#include "ItemRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The login and connection-control messages, byte for byte on the wire.
-#include "net/LoginMessages.h"
+#include "LoginMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Mail, instance, award, activity and quiz messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/MailActivityMessages.h"
+#include "MailActivityMessages.h"
 
 #include <gtest/gtest.h>
 

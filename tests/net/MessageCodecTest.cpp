@@ -1,5 +1,5 @@
-#include "net/MessageCodec.h"
-#include "net/PacketBase.h"
+#include "MessageCodec.h"
+#include "PacketBase.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // classes: each id has its class (under its own name), no id is listed twice,
 // and the catalogue holds nothing the protocol does not name. The few ids the
 // protocol names without a class are consumed on arrival and must not have one.
-#include "net/catalogue/NetCatalogue.h"
+#include "NetCatalogue.h"
 
 #include <gtest/gtest.h>
 

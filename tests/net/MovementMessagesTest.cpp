@@ -1,7 +1,7 @@
 // Movement and transfer messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/MovementMessages.h"
+#include "MovementMessages.h"
 
 #include <gtest/gtest.h>
 

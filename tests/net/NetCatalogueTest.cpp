@@ -1,5 +1,5 @@
 // The generated catalogue as a whole.
-#include "net/catalogue/NetCatalogue.h"
+#include "NetCatalogue.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "kyvsock.h"
-#include "net/PacketBuffer.h"
+#include "PacketBuffer.h"
 
 #include <gtest/gtest.h>
 

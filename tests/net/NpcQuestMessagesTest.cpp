@@ -1,7 +1,7 @@
 // NPC, quest and script messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/NpcQuestMessages.h"
+#include "NpcQuestMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "net/PackedFileReader.h"
+#include "PackedFileReader.h"
 #include "KyvText.h"
 
 #include "PackedFileWriter.h"

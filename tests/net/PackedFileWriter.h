@@ -2,7 +2,7 @@
 // behind the 12-byte header. Used to build fixtures for the reader.
 #pragma once
 
-#include "net/PackedFileReader.h"
+#include "PackedFileReader.h"
 #include "KyvText.h"
 
 #include <lzo/lzo1x.h>

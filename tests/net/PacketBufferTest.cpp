@@ -1,4 +1,4 @@
-#include "net/PacketBuffer.h"
+#include "PacketBuffer.h"
 
 #include <gtest/gtest.h>
 

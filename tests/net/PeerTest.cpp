@@ -2,9 +2,9 @@
 // against a real connection, and the kyvpeer program.
 #include "NetTestSupport.h"
 #include "Peer.h"
-#include "net/LoginMessages.h"
-#include "net/WeskConnection.h"
-#include "net/WorldMessages.h"
+#include "LoginMessages.h"
+#include "WeskConnection.h"
+#include "WorldMessages.h"
 
 #include <cstdio>
 #include <thread>

@@ -1,7 +1,7 @@
 // Personal shop messages.
 #include "CatalogueDecode.h"
-#include "net/PersonalShopRecords.h"
-#include "net/catalogue/PersonalShopMessages.h"
+#include "PersonalShopRecords.h"
+#include "PersonalShopMessages.h"
 
 #include <gtest/gtest.h>
 

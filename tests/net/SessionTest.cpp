@@ -3,10 +3,10 @@
 // connection's filter, and the message queues between the two threads.
 #include "NetTestSupport.h"
 #include "Peer.h"
-#include "net/LoginMessages.h"
-#include "net/NetSession.h"
-#include "net/WorldMessages.h"
-#include "specs/MessageQueue.h"
+#include "LoginMessages.h"
+#include "NetSession.h"
+#include "WorldMessages.h"
+#include "MessageQueue.h"
 
 #include <thread>
 

@@ -1,7 +1,7 @@
 // Shop, sale-agent and goods messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/ShopMessages.h"
+#include "ShopMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -2,14 +2,14 @@
 // partner, talent, refine and friend; invitation, society action, team and
 // instance queue; buddy, relation and duel messages.
 #include "CatalogueDecode.h"
-#include "net/ChatMessage.h"
-#include "net/FriendLargessRequest.h"
-#include "net/catalogue/NetCatalogue.h"
-#include "net/catalogue/BuddyMessages.h"
-#include "net/catalogue/ChatClanMessages.h"
-#include "net/catalogue/CurrencyControlMessages.h"
-#include "net/catalogue/PartnerRefineMessages.h"
-#include "net/catalogue/TeamMessages.h"
+#include "ChatMessage.h"
+#include "FriendLargessRequest.h"
+#include "NetCatalogue.h"
+#include "BuddyMessages.h"
+#include "ChatClanMessages.h"
+#include "CurrencyControlMessages.h"
+#include "PartnerRefineMessages.h"
+#include "TeamMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The chat and social records, and the chat body compression.
 #include "CatalogueTestSupport.h"
 
-#include "net/ChatCompression.h"
-#include "net/catalogue/SocialRecords.h"
+#include "ChatCompression.h"
+#include "SocialRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // System and character-selection messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/SystemMessages.h"
+#include "SystemMessages.h"
 
 #include <gtest/gtest.h>
 

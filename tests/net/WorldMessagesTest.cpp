@@ -1,5 +1,5 @@
 // World entry, server line and heartbeat messages, and the character records.
-#include "net/WorldMessages.h"
+#include "WorldMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The shared records of world, quest, partner and contest messages.
 #include "CatalogueTestSupport.h"
 
-#include "net/catalogue/WorldRecords.h"
+#include "WorldRecords.h"
 
 #include <gtest/gtest.h>
 

@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "frame/EngineTypes.h"
-#include "frame/GameBaseLite.h"
-#include "frame/LiteObjectMgr.h"
+#include "EngineTypes.h"
+#include "GameBaseLite.h"
+#include "LiteObjectMgr.h"
 #include "kyvwin.h"
 #include "ltserverobj.h"
-#include "objects/EngineClasses.h"
+#include "EngineClasses.h"
 
 extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 

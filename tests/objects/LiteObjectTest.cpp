@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "frame/GameBaseLite.h"
-#include "frame/LiteObjectMgr.h"
+#include "GameBaseLite.h"
+#include "LiteObjectMgr.h"
 #include "ltserverobj.h"
 
 extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "KyvEngine.h"
-#include "frame/ModuleLoad.h"
+#include "ModuleLoad.h"
 #include "iltcommon.h"
 #include "iltserver.h"
 

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "frame/SFXCreateStruct.h"
+#include "SFXCreateStruct.h"
 #include "iltmessage.h"
 #include "ltserverobj.h"
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ModuleFixture.h"
-#include "frame/WorldPoints.h"
+#include "WorldPoints.h"
 #include "ltserverobj.h"
 
 namespace {

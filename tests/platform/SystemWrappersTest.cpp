@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "frame/SystemWrappers.h"
+#include "SystemWrappers.h"
 #include "kyvsock.h"
 
 TEST(SystemWrappers, EachAnswersAsItsSystemCall)

@@ -5,8 +5,8 @@
 #include "CharListInfoSpec.h"
 #include "MainPlayerPlaceholder.h"
 #include "SpecPointers.h"
-#include "net/CharRecords.h"
-#include "net/catalogue/SystemMessages.h"
+#include "CharRecords.h"
+#include "SystemMessages.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "KyvTime.h"
 #include "SpecPointers.h"
 #include "kyvwin.h"
-#include "net/ChatMessage.h"
-#include "net/catalogue/ChatClanMessages.h"
+#include "ChatMessage.h"
+#include "ChatClanMessages.h"
 
 namespace {
 

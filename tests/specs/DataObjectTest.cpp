@@ -2,9 +2,9 @@
 #include "SpecTestSupport.h"
 
 #include "GameStatusManage.h"
-#include "specs/SpecDispatcher.h"
-#include "specs/SpecPlaceholders.h"
-#include "specs/SpecPointers.h"
+#include "SpecDispatcher.h"
+#include "SpecPlaceholders.h"
+#include "SpecPointers.h"
 
 namespace {
 

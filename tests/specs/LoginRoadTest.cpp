@@ -13,7 +13,7 @@
 #include "Peer.h"
 #include "SpecPointers.h"
 #include "kyvsock.h"
-#include "net/CharRecords.h"
+#include "CharRecords.h"
 
 namespace {
 

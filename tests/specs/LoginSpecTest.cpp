@@ -8,7 +8,7 @@
 #include "LoginSpec.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
-#include "net/WorldMessages.h"
+#include "WorldMessages.h"
 
 namespace {
 

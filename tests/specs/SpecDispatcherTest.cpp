@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "GameStatusManage.h"
-#include "frame/ServerClock.h"
-#include "net/LoginMessages.h"
-#include "net/NetSession.h"
-#include "specs/MessageQueue.h"
-#include "specs/SpecDispatcher.h"
+#include "ServerClock.h"
+#include "LoginMessages.h"
+#include "NetSession.h"
+#include "MessageQueue.h"
+#include "SpecDispatcher.h"
 
 namespace {
 

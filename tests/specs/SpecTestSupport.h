@@ -10,8 +10,8 @@
 
 #include "DataObject.h"
 #include "KyvEngine.h"
-#include "frame/ModuleLoad.h"
-#include "net/PacketBuffer.h"
+#include "ModuleLoad.h"
+#include "PacketBuffer.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
 

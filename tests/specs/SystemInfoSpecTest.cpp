@@ -4,9 +4,9 @@
 
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
-#include "frame/ServerClock.h"
+#include "ServerClock.h"
 #include "kyvwin.h"
-#include "net/WorldMessages.h"
+#include "WorldMessages.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
-#include "net/WorldMessages.h"
+#include "WorldMessages.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #include "Peer.h"
 
-#include "net/CryptTool.h"
-#include "net/NetFrame.h"
-#include "net/PacketBuffer.h"
+#include "CryptTool.h"
+#include "NetFrame.h"
+#include "PacketBuffer.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

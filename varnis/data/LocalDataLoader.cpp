@@ -1,8 +1,8 @@
 #include "LocalDataLoader.h"
 
 #include "CxdsArena.h"
-#include "data/records/DataRecordLayouts.h"
-#include "data/records/LocalDataDefinition.h"
+#include "DataRecordLayouts.h"
+#include "LocalDataDefinition.h"
 #include "kyvwin.h"
 #include "xds.h"
 

@@ -29,9 +29,12 @@
 #include "iltsoundmgr.h"
 #include "iltstream.h"
 #include "kyvwin.h"
-#include "specs/SpecDispatcher.h"
-#include "specs/SpecPlaceholders.h"
-#include "specs/SpecPointers.h"
+#include "SpecDispatcher.h"
+#include "SpecPlaceholders.h"
+#include "SpecPointers.h"
+#include "ServerObjectMgr.h"
+#include "ObjectLoadQueue.h"
+#include "MoveCommand.h"
 
 CKyvServerShell* g_pServerShell = nullptr;
 int32_t g_bUseNavMesh = 0;

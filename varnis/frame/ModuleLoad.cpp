@@ -25,21 +25,10 @@
 #include "iltphysics.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
-#include "objects/ClassCatalogue.h"
+#include "ClassCatalogue.h"
 #include "GameStatusManage.h"
-#include "specs/SpecDispatcher.h"
-
-ILTServer* g_pLTServer = nullptr;
-ILTCommon* g_pLTCommon = nullptr;
-ILTPhysics* g_pLTPhysics = nullptr;
-ILTModel* g_pLTModel = nullptr;
-ILTSoundMgr* g_pLTSoundMgr = nullptr;
-ILTClient* g_pLTClient = nullptr;
-ILTDrawPrim* g_pLTDrawPrim = nullptr;
-ILTServer* g_pClassLTServer = nullptr;
-ILTCommon* g_pClassLTCommon = nullptr;
-ILTServer* g_pObjRefLTServer = nullptr;
-ILTClient* g_pObjRefLTClient = nullptr;
+#include "SpecDispatcher.h"
+#include "ServerObjectMgr.h"
 
 CInstanceHandleServer g_InstanceHandleServer;
 

@@ -13,8 +13,10 @@
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltserver.h"
-#include "specs/SpecPlaceholders.h"
-#include "specs/SpecPointers.h"
+#include "SpecPlaceholders.h"
+#include "SpecPointers.h"
+#include "ServerObjectMgr.h"
+#include "MoveCommand.h"
 
 namespace {
 

@@ -14,11 +14,8 @@
 #include "iltserver.h"
 #include "kyvwin.h"
 
-#if __has_include("net/SystemReportMessages.h")
-#include "net/SystemReportMessages.h"
-#define KYV_HAVE_SYSTEM_ERROR_MESSAGE 1
-#endif
-#include "net/PacketBuffer.h"
+#include "PacketBuffer.h"
+#include "SystemReportMessages.h"
 
 namespace {
 
@@ -163,7 +160,6 @@ void CSystemMessenger::ShowSystemErrorMessage(const SystemErrorParams& message)
 
 void CSystemMessenger::ShowSystemErrorMessage(const SystemErrorMessage& message)
 {
-#ifdef KYV_HAVE_SYSTEM_ERROR_MESSAGE
     SystemErrorParams params;
     params.nMessageId = message.nMessageId;
     params.strParam[0] = message.strParam1;
@@ -176,21 +172,13 @@ void CSystemMessenger::ShowSystemErrorMessage(const SystemErrorMessage& message)
     params.fParam[1] = message.fParam2;
     params.fParam[2] = message.fParam3;
     ShowSystemErrorMessage(params);
-#else
-    (void)message;
-#endif
 }
 
 void CSystemMessenger::OnSystemErrorPacket(CPacketBuffer* packet)
 {
-#ifdef KYV_HAVE_SYSTEM_ERROR_MESSAGE
     SystemErrorMessage message(packet); // adopts the buffer
     if (message.IsValid())
         ShowSystemErrorMessage(message);
-#else
-    // Placeholder until the message class is there: the buffer is freed.
-    CPacketBuffer::Free(packet);
-#endif
 }
 
 int CSystemMessenger::OnPacket(uint32_t eventId, CPacketBuffer* packet)

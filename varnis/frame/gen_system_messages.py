@@ -1,5 +1,11 @@
 """Turns the built-in system message table (SystemMessages.txt: code, tab,
-UTF-8 text) into a C++ table of {code, GBK text} in table order."""
+UTF-8 text) into a C++ table of {code, GBK text} in table order.
+
+    gen_system_messages.py OUTDIR SystemMessages.txt
+
+writes OUTDIR/SystemMessageTable.inc.
+"""
+import os
 import sys
 
 
@@ -36,4 +42,6 @@ def main(source: str, target: str) -> None:
 
 
 if __name__ == '__main__':
-    main(sys.argv[1], sys.argv[2])
+    if len(sys.argv) != 3:
+        sys.exit(__doc__)
+    main(sys.argv[2], os.path.join(sys.argv[1], 'SystemMessageTable.inc'))

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "NetMessage.h"
-#include "net/catalogue/SocialRecords.h"
-#include "net/catalogue/WorldRecords.h"
+#include "SocialRecords.h"
+#include "WorldRecords.h"
 
 #include <cstddef>
 #include <cstdint>

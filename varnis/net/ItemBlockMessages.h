@@ -4,7 +4,7 @@
 #pragma once
 
 #include "NetMessage.h"
-#include "net/catalogue/ItemRecords.h"
+#include "ItemRecords.h"
 
 #include <cstddef>
 #include <cstdint>

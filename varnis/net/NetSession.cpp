@@ -4,9 +4,9 @@
 #include "NetWipe.h"
 #include "PacketBuffer.h"
 #include "WorldMessages.h"
-#include "frame/DebugLog.h"
-#include "frame/ServerClock.h"
-#include "specs/MessageQueue.h"
+#include "DebugLog.h"
+#include "ServerClock.h"
+#include "MessageQueue.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "PacketBuffer.h"
 #include "KyvText.h"
 
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 #include "iltclient.h"
 
 #include <lzo/lzo1x.h>

@@ -5,8 +5,8 @@
 #pragma once
 
 #include "NetMessage.h"
-#include "net/catalogue/ItemRecords.h"
-#include "net/catalogue/WorldRecords.h"
+#include "ItemRecords.h"
+#include "WorldRecords.h"
 
 #include <cstddef>
 #include <cstdint>

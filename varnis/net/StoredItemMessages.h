@@ -6,7 +6,7 @@
 
 #include "CountedList.h"
 #include "NetMessage.h"
-#include "net/catalogue/ItemRecords.h"
+#include "ItemRecords.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "iltcommon.h"
 #include "iltserver.h"
 #include "ltserverobj.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include "iltserver.h"
 #include "ModuleBinding.h"
 #include "VarnisExport.h"
-#include "objects/ClassCatalogue.h"
-#include "frame/EngineInterfaces.h"
+#include "ClassCatalogue.h"
+#include "EngineInterfaces.h"
 
 namespace {
 

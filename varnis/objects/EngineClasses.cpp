@@ -1,5 +1,5 @@
 // The engine world classes that do something of their own when created.
-#include "objects/EngineClasses.h"
+#include "EngineClasses.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -8,7 +8,7 @@
 #include "iltcommon.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Every C++ class that builds objects of a registered engine class.
 #pragma once
 
-#include "objects/EngineClasses.h"
-#include "frame/GameBaseLite.h"
+#include "EngineClasses.h"
+#include "GameBaseLite.h"

@@ -11,8 +11,8 @@
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
 #include "iltmessage.h"
-#include "net/CharRecords.h"
-#include "net/catalogue/SystemMessages.h"
+#include "CharRecords.h"
+#include "SystemMessages.h"
 
 namespace {
 

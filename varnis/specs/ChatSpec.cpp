@@ -11,11 +11,11 @@
 #include "SpecDispatcher.h"
 #include "SpecNotify.h"
 #include "SpecPointers.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 #include "iltserver.h"
-#include "net/ChatMessage.h"
-#include "net/LoginMessages.h"
-#include "net/catalogue/ChatClanMessages.h"
+#include "ChatMessage.h"
+#include "LoginMessages.h"
+#include "ChatClanMessages.h"
 
 namespace {
 

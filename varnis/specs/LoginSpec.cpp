@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include "frame/ServerClock.h"
+#include "ServerClock.h"
 
 #include "GameStatusManage.h"
 #include "MainPlayerPlaceholder.h"
@@ -14,10 +14,10 @@
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
 #include "kyvwin.h"
-#include "net/LoginMessages.h"
-#include "net/NetWipe.h"
-#include "net/WorldMessages.h"
-#include "net/catalogue/SystemMessages.h"
+#include "LoginMessages.h"
+#include "NetWipe.h"
+#include "WorldMessages.h"
+#include "SystemMessages.h"
 
 namespace {
 

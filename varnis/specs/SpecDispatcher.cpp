@@ -4,13 +4,13 @@
 #include "DataObject.h"
 #include "GameStatusManage.h"
 #include "MessageQueue.h"
-#include "frame/EngineInterfaces.h"
-#include "frame/EngineTypes.h"
-#include "frame/ServerClock.h"
+#include "EngineInterfaces.h"
+#include "EngineTypes.h"
+#include "ServerClock.h"
 #include "iltserver.h"
-#include "net/LoginMessages.h"
-#include "net/NetSession.h"
-#include "net/PacketBuffer.h"
+#include "LoginMessages.h"
+#include "NetSession.h"
+#include "PacketBuffer.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 
 #include "SpecDispatcher.h"
 #include "SpecNotify.h"
-#include "frame/ServerClock.h"
-#include "net/PacketBuffer.h"
-#include "net/WorldMessages.h"
+#include "ServerClock.h"
+#include "PacketBuffer.h"
+#include "WorldMessages.h"
 
 namespace {
 enum : uint32_t {

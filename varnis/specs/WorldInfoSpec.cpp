@@ -11,11 +11,11 @@
 #include "SpecNotify.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 #include "iltserver.h"
-#include "net/LoginMessages.h"
-#include "net/WorldMessages.h"
-#include "net/catalogue/MovementMessages.h"
+#include "LoginMessages.h"
+#include "WorldMessages.h"
+#include "MovementMessages.h"
 
 namespace {
 

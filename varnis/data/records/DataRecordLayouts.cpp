@@ -1,4 +1,4 @@
-#include "data/records/DataRecordLayouts.h"
+#include "DataRecordLayouts.h"
 
 #include <cstring>
 

@@ -2,13 +2,16 @@
 """Turns records.txt into the record structs, the field tables and the
 built-in "LocalData" stream definition.
 
-    gen_records.py records.txt <out DataRecords.h> <out field tables .cpp>
-                   <out definition .cpp>
+    gen_records.py OUTDIR records.txt
+
+writes OUTDIR/DataRecords.h, OUTDIR/DataRecordLayoutTables.cpp and
+OUTDIR/LocalDataDefinition.cpp.
 
 Every number in records.txt is checked against the layout and id rules
 before anything is written; a mismatch stops the build with the line at fault.
 """
 
+import os
 import struct
 import sys
 
@@ -242,7 +245,7 @@ def write_header(records, path):
 
 
 def write_layouts(records, path):
-    o = [BANNER, '#include "data/records/DataRecordLayouts.h"\n\nnamespace {\n\n']
+    o = [BANNER, '#include "DataRecordLayouts.h"\n\nnamespace {\n\n']
     for rec in records:
         o.append('const DataRecordField k%sFields[] = {\n' % rec.name)
         for f in rec.fields:
@@ -260,7 +263,7 @@ def write_layouts(records, path):
 
 
 def write_definition(data, path):
-    o = [BANNER, '#include "data/records/LocalDataDefinition.h"\n\n',
+    o = [BANNER, '#include "LocalDataDefinition.h"\n\n',
          'const uint8_t g_LocalDataDefinition[] = {\n']
     for i in range(0, len(data), 24):
         o.append('    ' + ','.join('%d' % b for b in data[i:i + 24]) + ',\n')
@@ -270,19 +273,20 @@ def write_definition(data, path):
 
 
 def main(argv):
-    if len(argv) != 5:
+    if len(argv) != 3:
         sys.stderr.write(__doc__)
         return 2
+    outdir, source = argv[1], argv[2]
     try:
-        records = parse(argv[1])
+        records = parse(source)
         check(records)
         definition = build_definition(records)
     except LayoutError as e:
-        sys.stderr.write('%s: %s\n' % (argv[1], e))
+        sys.stderr.write('%s: %s\n' % (source, e))
         return 1
-    write_header(records, argv[2])
-    write_layouts(records, argv[3])
-    write_definition(definition, argv[4])
+    write_header(records, os.path.join(outdir, 'DataRecords.h'))
+    write_layouts(records, os.path.join(outdir, 'DataRecordLayoutTables.cpp'))
+    write_definition(definition, os.path.join(outdir, 'LocalDataDefinition.cpp'))
     return 0
 
 

@@ -4,7 +4,7 @@
 // itself (NetCatalogueTable.cpp) is generated with the classes.
 #pragma once
 
-#include "net/PacketBase.h"
+#include "PacketBase.h"
 
 #include <cstddef>
 #include <cstdint>

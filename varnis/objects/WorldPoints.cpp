@@ -1,4 +1,4 @@
-#include "frame/WorldPoints.h"
+#include "WorldPoints.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "iltserver.h"
 #include "iltstream.h"
 #include "ltserverobj.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 
 namespace {
 

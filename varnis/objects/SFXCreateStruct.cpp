@@ -1,4 +1,4 @@
-#include "frame/SFXCreateStruct.h"
+#include "SFXCreateStruct.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -6,7 +6,7 @@
 #include "iltmessage.h"
 #include "iltserver.h"
 #include "ltserverobj.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 
 namespace {
 

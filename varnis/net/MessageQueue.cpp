@@ -1,8 +1,8 @@
 #include "MessageQueue.h"
 
 #include "KyvTime.h"
-#include "net/NetWipe.h"
-#include "net/PacketBuffer.h"
+#include "NetWipe.h"
+#include "PacketBuffer.h"
 
 MessageQueue::MessageQueue() : m_pLock(CreateLock()), m_hEvent(WSACreateEvent()) {}
 

@@ -2,11 +2,11 @@
 // numeric utilities.
 #include <gtest/gtest.h>
 
-#include "frame/DebugLog.h"
-#include "frame/EngineInterfaces.h"
-#include "frame/FrameUtil.h"
+#include "DebugLog.h"
+#include "EngineInterfaces.h"
+#include "FrameUtil.h"
 #include "KyvEngine.h"
-#include "frame/ServerClock.h"
+#include "ServerClock.h"
 #include "iltclient.h"
 #include "iltserver.h"
 #include "kyvwin.h"

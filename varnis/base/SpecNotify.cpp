@@ -1,8 +1,8 @@
 // Notification building and request text reading for the specs.
 #include "SpecNotify.h"
 
-#include "frame/EngineInterfaces.h"
-#include "frame/EngineTypes.h"
+#include "EngineInterfaces.h"
+#include "EngineTypes.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltserver.h"

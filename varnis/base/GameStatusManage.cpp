@@ -1,8 +1,8 @@
 // The game status manager.
 #include "GameStatusManage.h"
 
-#include "frame/EngineInterfaces.h"
-#include "frame/EngineTypes.h"
+#include "EngineInterfaces.h"
+#include "EngineTypes.h"
 #include "iltclient.h"
 
 CGameStatusManage* g_pGameStatusSpec = nullptr;

@@ -1,8 +1,8 @@
-#include "frame/GameBaseLite.h"
+#include "GameBaseLite.h"
 
-#include "frame/LiteObjectMgr.h"
+#include "LiteObjectMgr.h"
 #include "iltserver.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 
 namespace {
 // The saved-state version whose layout puts the active flag first.

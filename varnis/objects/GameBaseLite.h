@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "frame/EngineTypes.h"
+#include "EngineTypes.h"
 #include "ltserverobj.h"
 
 class GameBaseLite : public BaseClass, public ILTObjRefReceiver {

@@ -11,7 +11,7 @@
 #include <deque>
 #include <vector>
 
-#include "net/catalogue/SocialRecords.h"
+#include "SocialRecords.h"
 
 class CTimer;
 

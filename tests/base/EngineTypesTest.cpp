@@ -2,8 +2,8 @@
 // bounded formatting and the appearance tests.
 #include <gtest/gtest.h>
 
-#include "frame/EngineInterfaces.h"
-#include "frame/EngineTypes.h"
+#include "EngineInterfaces.h"
+#include "EngineTypes.h"
 #include "KyvEngine.h"
 #include "iltclient.h"
 #include "iltcommon.h"

@@ -1,14 +1,14 @@
-#include "frame/LiteObjectMgr.h"
+#include "LiteObjectMgr.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <initializer_list>
 #include <strings.h>
 
-#include "frame/FrameUtil.h"
-#include "frame/GameBaseLite.h"
+#include "FrameUtil.h"
+#include "GameBaseLite.h"
 #include "iltserver.h"
-#include "frame/EngineInterfaces.h"
+#include "EngineInterfaces.h"
 
 namespace {
 
