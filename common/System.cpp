@@ -2,10 +2,8 @@
 
 #include "kyvwin.h"
 
+#include <cstdio>
 #include <cstring>
-#include <mutex>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -15,8 +13,6 @@ std::string CopyPath(const char* path)
     size_t n = std::strlen(path);
     return std::string(path, n < MAX_PATH - 1 ? n : MAX_PATH - 1);
 }
-
-bool StatPath(const std::string& path, struct stat& st) { return ::stat(KyvMapPath(path.c_str()).c_str(), &st) == 0; }
 
 } // namespace
 
@@ -29,8 +25,7 @@ bool PathExists(const char* path)
         copy.pop_back();
     if (copy.empty())
         return false;
-    struct stat st;
-    return StatPath(copy, st);
+    return GetFileAttributesA(copy.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 bool CreateDirectoryPath(const char* path)
@@ -52,7 +47,7 @@ bool CreateDirectoryPath(const char* path)
         if (end > pos) {
             built.append(copy, pos, end - pos);
             bool ok = PathExists(built.c_str()) || built.back() == ':' ||
-                      ::mkdir(KyvMapPath(built.c_str()).c_str(), 0755) == 0;
+                      CreateDirectoryA(built.c_str(), nullptr) != FALSE;
             if (!ok)
                 return false;
             built.push_back('\\');
@@ -66,8 +61,8 @@ bool FileExists(const char* fileName)
 {
     if (!fileName || !*fileName)
         return false;
-    struct stat st;
-    if (!StatPath(fileName, st) || !S_ISREG(st.st_mode))
+    const DWORD attributes = GetFileAttributesA(fileName);
+    if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
         return false;
     FILE* f = KyvOpenFile(fileName, "rb");
     if (!f)
@@ -80,28 +75,21 @@ std::string SplitDriveAndDirectory(const char* path)
 {
     if (!path)
         return std::string();
-    std::string result;
-    const char* rest = path;
-    if (path[0] && path[1] == ':') {
-        result.assign(path, 2);
-        rest = path + 2;
-    }
-    const char* lastSep = nullptr;
-    for (const char* p = rest; *p; ++p)
+    // The drive and the directory stand together at the start of the path.
+    const size_t drive = path[0] && path[1] == ':' ? 2 : 0;
+    size_t end = drive;
+    for (const char* p = path + drive; *p; ++p)
         if (*p == '\\' || *p == '/')
-            lastSep = p;
-    if (lastSep)
-        result.append(rest, static_cast<size_t>(lastSep - rest + 1));
-    return result;
+            end = static_cast<size_t>(p - path + 1);
+    return std::string(path, end);
 }
 
 std::string GetModuleDirectory()
 {
+    // At most 512 characters of the program's path (a longer one is cut).
     char buffer[513];
-    ssize_t n = ::readlink("/proc/self/exe", buffer, 512);
-    if (n <= 0)
+    if (GetModuleFileNameA(nullptr, buffer, sizeof(buffer)) == 0)
         return std::string();
-    buffer[n] = 0;
     return SplitDriveAndDirectory(buffer);
 }
 
@@ -125,27 +113,7 @@ void* ShellOpen(const char* fileOrAddress)
 
 bool FlashGameWindow(void*) { return false; }
 
-namespace {
-std::mutex g_boxMutex;
-KyvMessageBoxRecord g_box;
-} // namespace
-
 void ShowSystemMessageBox(const char* text, const char* caption)
 {
-    std::lock_guard<std::mutex> lock(g_boxMutex);
-    ++g_box.count;
-    g_box.text = text ? text : "";
-    g_box.caption = caption ? caption : "";
-}
-
-KyvMessageBoxRecord KyvGetMessageBoxRecord()
-{
-    std::lock_guard<std::mutex> lock(g_boxMutex);
-    return g_box;
-}
-
-void KyvResetMessageBoxRecord()
-{
-    std::lock_guard<std::mutex> lock(g_boxMutex);
-    g_box = KyvMessageBoxRecord();
+    MessageBoxA(nullptr, text, caption, MB_OK);
 }

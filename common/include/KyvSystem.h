@@ -32,14 +32,6 @@ void* ShellOpen(const char* fileOrAddress);
 // request is a no-op there and the window counts as not active.
 bool FlashGameWindow(void* window);
 
-// A system message box with an OK button and no owner window.
-// Placeholder until the platform stand-in shows message boxes: the box is
-// recorded (tests read it back) and answered with OK at once.
+// A system message box with an OK button and no owner window; returns once
+// it is answered.
 void ShowSystemMessageBox(const char* text, const char* caption);
-struct KyvMessageBoxRecord {
-    int count = 0;
-    std::string text;
-    std::string caption;
-};
-KyvMessageBoxRecord KyvGetMessageBoxRecord();
-void KyvResetMessageBoxRecord();

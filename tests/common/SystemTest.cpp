@@ -46,6 +46,8 @@ TEST_F(SystemFiles, PathAndFileTests)
     EXPECT_TRUE(FileExists("Profiles\\FILE.xml"));
     EXPECT_FALSE(FileExists("Profiles"));
     EXPECT_FALSE(FileExists("Profiles\\none.xml"));
+    EXPECT_FALSE(FileExists("/dev/null")); // no file, though it opens
+    EXPECT_FALSE(FileExists(""));
 }
 
 TEST_F(SystemFiles, CreateDirectoryPath)
@@ -55,6 +57,9 @@ TEST_F(SystemFiles, CreateDirectoryPath)
     EXPECT_TRUE(CreateDirectoryPath("\\\\New\\\\Deep\\"));
     EXPECT_TRUE(fs::is_directory(root + "/New/Deep"));
     EXPECT_FALSE(CreateDirectoryPath("Q:"));
+    // Existing components are found without regard to case.
+    EXPECT_TRUE(CreateDirectoryPath("PROFILES\\server01\\Mail"));
+    EXPECT_TRUE(fs::is_directory(root + "/Profiles/Server01/Mail"));
     // A component that cannot be made (a file stands in the way) fails, and
     // the earlier components stay.
     EXPECT_FALSE(CreateDirectoryPath("Profiles\\file.xml\\Sub"));
@@ -66,9 +71,15 @@ TEST(SystemPaths, DriveAndDirectory)
     EXPECT_EQ(SplitDriveAndDirectory("C:\\Game\\bin\\game.exe"), "C:\\Game\\bin\\");
     EXPECT_EQ(SplitDriveAndDirectory("/opt/game/host"), "/opt/game/");
     EXPECT_EQ(SplitDriveAndDirectory("game.exe"), "");
+    EXPECT_EQ(SplitDriveAndDirectory("C:game.exe"), "C:");
+    EXPECT_EQ(SplitDriveAndDirectory("D:\\"), "D:\\");
+    EXPECT_EQ(SplitDriveAndDirectory(""), "");
+    EXPECT_EQ(SplitDriveAndDirectory(nullptr), "");
+    // The folder of the program that runs, with its separator.
     std::string dir = GetModuleDirectory();
     ASSERT_FALSE(dir.empty());
     EXPECT_TRUE(dir.back() == '/' || dir.back() == '\\');
+    EXPECT_EQ(dir, fs::read_symlink("/proc/self/exe").parent_path().string() + "/");
 }
 
 } // namespace
@@ -97,6 +108,19 @@ TEST(SystemShell, OpenIsRecordedNeverRun)
     EXPECT_EQ(r.file, "http://127.0.0.1/help.html");
     EXPECT_EQ(r.window, nullptr);
     KyvShellRequestsClear();
+}
+
+TEST(SystemMessageBox, ShowsAnOkBoxWithoutOwner)
+{
+    KyvResetMessageBoxRecord();
+    ShowSystemMessageBox("Cannot open the file", "Error");
+    const KyvMessageBoxRecord box = KyvGetMessageBoxRecord();
+    EXPECT_EQ(box.count, 1);
+    EXPECT_EQ(box.window, nullptr);
+    EXPECT_EQ(box.text, "Cannot open the file");
+    EXPECT_EQ(box.caption, "Error");
+    EXPECT_EQ(box.type, MB_OK);
+    KyvResetMessageBoxRecord();
 }
 
 TEST_F(SystemFiles, IniValues)

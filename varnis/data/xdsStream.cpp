@@ -2,8 +2,7 @@
 #include "xds.h"
 
 #include "LocalDataLoader.h"
-
-#include <sys/stat.h>
+#include "kyvwin.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -41,13 +40,14 @@ uint64_t FileBytesLeft(FILE* file)
 {
     if (!file)
         return 0;
-    struct stat st {};
-    if (::fstat(::fileno(file), &st) != 0 || !S_ISREG(st.st_mode))
+    const HANDLE handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER size{};
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &size) || size.QuadPart < 0)
         return UINT64_MAX;
-    long pos = ::ftell(file);
-    if (pos < 0 || static_cast<uint64_t>(pos) > static_cast<uint64_t>(st.st_size))
+    long pos = std::ftell(file);
+    if (pos < 0 || static_cast<uint64_t>(pos) > static_cast<uint64_t>(size.QuadPart))
         return UINT64_MAX;
-    return static_cast<uint64_t>(st.st_size) - static_cast<uint64_t>(pos);
+    return static_cast<uint64_t>(size.QuadPart) - static_cast<uint64_t>(pos);
 }
 
 void EndStream(CxdsStream* stream)

@@ -130,14 +130,22 @@ KYVWIN_API FILE* KyvOpenFile(const char* path, const char* mode);
 // WinSock errors here too, as the system does.
 // ---------------------------------------------------------------------------
 #define ERROR_SUCCESS 0u
+#define ERROR_INVALID_FUNCTION 1u
 #define ERROR_FILE_NOT_FOUND 2u
+#define ERROR_PATH_NOT_FOUND 3u
+#define ERROR_ACCESS_DENIED 5u
 #define ERROR_INVALID_HANDLE 6u
 #define ERROR_NOT_ENOUGH_MEMORY 8u
+#define ERROR_FILE_EXISTS 80u
 #define ERROR_INVALID_PARAMETER 87u
+#define ERROR_BUFFER_OVERFLOW 111u
+#define ERROR_DISK_FULL 112u
 #define ERROR_INSUFFICIENT_BUFFER 122u
 #define ERROR_MOD_NOT_FOUND 126u
 #define ERROR_PROC_NOT_FOUND 127u
+#define ERROR_ALREADY_EXISTS 183u
 #define ERROR_ENVVAR_NOT_FOUND 203u
+#define ERROR_FILENAME_EXCED_RANGE 206u
 #define ERROR_INVALID_FLAGS 1004u
 #define ERROR_NO_UNICODE_TRANSLATION 1113u
 extern "C" {
@@ -187,6 +195,67 @@ KYVWIN_API BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 KYVWIN_API DWORD WaitForSingleObject(HANDLE object, DWORD milliseconds);
 KYVWIN_API DWORD WaitForMultipleObjects(DWORD count, const HANDLE* objects, BOOL waitAll,
                                         DWORD milliseconds);
+}
+
+// ---------------------------------------------------------------------------
+// The file system, through KyvMapPath like every file access above: file
+// attributes, folders, deleting and replacing files, and the size of a file
+// the C run-time has open. Failures set the last error.
+// ---------------------------------------------------------------------------
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define FILE_ATTRIBUTE_READONLY 0x1u
+#define FILE_ATTRIBUTE_DIRECTORY 0x10u
+#define FILE_ATTRIBUTE_DEVICE 0x40u
+#define FILE_ATTRIBUTE_NORMAL 0x80u
+#define FILE_TYPE_UNKNOWN 0u
+#define FILE_TYPE_DISK 1u
+#define FILE_TYPE_CHAR 2u
+#define FILE_TYPE_PIPE 3u
+#define MOVEFILE_REPLACE_EXISTING 0x1u
+extern "C" {
+// A folder gives FILE_ATTRIBUTE_DIRECTORY; a regular file
+// FILE_ATTRIBUTE_NORMAL, or FILE_ATTRIBUTE_READONLY when its owner may not
+// write it; anything else (a device, a pipe) FILE_ATTRIBUTE_DEVICE.
+// INVALID_FILE_ATTRIBUTES when nothing is there.
+KYVWIN_API DWORD GetFileAttributesA(LPCSTR fileName);
+// The last component only; ERROR_ALREADY_EXISTS when something of that name
+// is there, ERROR_PATH_NOT_FOUND when the folder above it is missing.
+// Folders get rwxr-xr-x less the process's umask. The attributes are ignored.
+KYVWIN_API BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attributes);
+// A file, never a folder.
+KYVWIN_API BOOL DeleteFileA(LPCSTR fileName);
+// With unique 0: creates a new empty file "<path>\<prefix><hex>.TMP" (the
+// first three characters of the prefix, four hexadecimal digits) that no
+// other file had, with the mode any new file gets (rw-rw-rw- less the
+// umask); otherwise only forms the name with that number. The name goes to
+// tempFileName (MAX_PATH characters); the result is the number used, 0 on
+// failure.
+KYVWIN_API UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
+// Renames a file in one step. Without MOVEFILE_REPLACE_EXISTING an existing
+// target fails with ERROR_ALREADY_EXISTS; with it a file target is replaced
+// (a folder target still fails). Other flags are refused with
+// ERROR_INVALID_PARAMETER.
+KYVWIN_API BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
+// Puts the replacement file in the place of the replaced one in one step;
+// the result keeps the replaced file's permissions. The replaced file must
+// be a regular file (ERROR_FILE_NOT_FOUND when it is missing). A backup name,
+// flags and the reserved arguments are refused with ERROR_INVALID_PARAMETER.
+KYVWIN_API BOOL ReplaceFileA(LPCSTR replacedFileName, LPCSTR replacementFileName, LPCSTR backupFileName,
+                             DWORD replaceFlags, LPVOID exclude, LPVOID reserved);
+
+// The C run-time's descriptor of an open stream (-1 for none), and the
+// system handle behind a descriptor (INVALID_HANDLE_VALUE, as an integer,
+// for a descriptor that is not open). That handle belongs to the stream: it
+// is never closed with CloseHandle, and it is only good while the stream is
+// open.
+KYVWIN_API int _fileno(FILE* stream);
+KYVWIN_API intptr_t _get_osfhandle(int descriptor);
+// FILE_TYPE_DISK for files and folders, FILE_TYPE_CHAR for character
+// devices, FILE_TYPE_PIPE for pipes and sockets; FILE_TYPE_UNKNOWN with
+// ERROR_INVALID_HANDLE for a handle that is no open file.
+KYVWIN_API DWORD GetFileType(HANDLE file);
+// The size of a regular file; anything else fails (ERROR_INVALID_FUNCTION).
+KYVWIN_API BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 }
 
 // ---------------------------------------------------------------------------
@@ -297,3 +366,23 @@ KYVWIN_API size_t KyvShellRequestCount();
 // False when there is no request at that index.
 KYVWIN_API bool KyvShellRequestAt(size_t index, KyvShellRequest* request);
 KYVWIN_API void KyvShellRequestsClear();
+
+// ---------------------------------------------------------------------------
+// Message boxes. Nothing is shown: each box is recorded, for tests to read
+// back, and answered at once as if its OK button had been pressed.
+// ---------------------------------------------------------------------------
+#define MB_OK 0x0u
+#define IDOK 1
+extern "C" {
+KYVWIN_API int MessageBoxA(HWND window, LPCSTR text, LPCSTR caption, UINT type);
+}
+// The boxes since the last reset: how many, and the last one.
+struct KyvMessageBoxRecord {
+    int count = 0;
+    HWND window = nullptr;
+    std::string text;    // empty for a null text
+    std::string caption; // empty for a null caption
+    UINT type = 0;
+};
+KYVWIN_API KyvMessageBoxRecord KyvGetMessageBoxRecord();
+KYVWIN_API void KyvResetMessageBoxRecord();
