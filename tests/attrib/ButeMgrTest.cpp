@@ -5,12 +5,15 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 #include <string>
 
 #include "AttribTestFiles.h"
 #include "ButeMgr.h"
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -441,6 +444,54 @@ TEST_F(ButeFiles, FailedSaveLeavesTheTargetAlone)
     ButeMgr unnamed;
     ASSERT_TRUE(unnamed.ParseBuffer("[T]\n", 4, 0, nullptr));
     EXPECT_FALSE(unnamed.Save());
+}
+
+mode_t ModeOf(const std::string& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+TEST_F(ButeFiles, SaveKeepsTheTargetsPermissions)
+{
+    folder.Write("Kept.txt", "[T]\nk = 1\n");
+    ::chmod(folder.Path("Kept.txt").c_str(), 0640);
+    ButeMgr mgr;
+    ASSERT_TRUE(mgr.ParseFile(folder.Path("Kept.txt").c_str(), 0));
+    ASSERT_TRUE(mgr.Save());
+    EXPECT_EQ(ModeOf(folder.Path("Kept.txt")), 0640u);
+
+    // A new target gets what any new file gets.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ASSERT_TRUE(mgr.Save(folder.Path("Fresh.txt").c_str()));
+    EXPECT_EQ(ModeOf(folder.Path("Fresh.txt")), 0666u & ~mask);
+    EXPECT_EQ(folder.Read("Fresh.txt"), "[T]\nk = 1\n");
+    EXPECT_EQ(folder.Entries(), 2u);
+}
+
+TEST_F(ButeFiles, SaveOverAFolderFailsAndLeavesNothing)
+{
+    folder.Write("A.txt", "[T]\nk = 1\n");
+    std::filesystem::create_directories(folder.Path("Sub"));
+    ButeMgr mgr;
+    ASSERT_TRUE(mgr.ParseFile(folder.Path("A.txt").c_str(), 0));
+    EXPECT_FALSE(mgr.Save(folder.Path("Sub").c_str()));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.Path("Sub")));
+    EXPECT_EQ(folder.Entries(), 2u); // no temporary file left behind
+    EXPECT_FALSE(mgr.Save(folder.Path("Missing/A.txt").c_str()));
+    EXPECT_EQ(folder.Entries(), 2u);
+}
+
+TEST_F(ButeFiles, SaveTakesAGamePath)
+{
+    folder.Write("Sub/Game.txt", "[T]\nk = 1\n");
+    ButeMgr mgr;
+    ASSERT_TRUE(mgr.ParseFile(folder.Path("sub\\GAME.txt").c_str(), 0));
+    ASSERT_TRUE(mgr.Save(folder.Path("SUB\\Copy.txt").c_str()));
+    EXPECT_EQ(folder.Read("Sub/Copy.txt"), "[T]\nk = 1\n");
+    EXPECT_EQ(folder.Entries(), 1u);
 }
 
 } // namespace
