@@ -6,11 +6,15 @@
 # each layer in a manifest (build/layers.txt) that the include check
 # (cmake/check_layers.py, run by the tests) reads: it fails when a file of one
 # layer includes a file of a layer that the first does not depend on, so an
-# include pointing up the stack cannot come back.
+# include pointing up the stack cannot come back, and when a layer that is not
+# part of the platform stand-in includes an operating-system header.
 
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 
 # kyv_layer(<target> [STATIC|SHARED|INTERFACE]     (default STATIC)
+#           [PLATFORM]              a layer of the platform stand-in: the only
+#                                   kind that may include operating-system
+#                                   headers
 #           [FOLDERS <dir>...]      folders of the layer, relative to this one
 #                                   (default: this one)
 #           [INCLUDES <dir>...]     its public include roots (default: the
@@ -22,7 +26,7 @@ find_package(Python3 REQUIRED COMPONENTS Interpreter)
 #           [DEPENDS <layer>...]    layers below that it uses, linked PUBLIC
 #           [SOURCES <file>...])
 function(kyv_layer name)
-  cmake_parse_arguments(L "STATIC;SHARED;INTERFACE" "" "FOLDERS;OWNS;INCLUDES;VIEWS;DEPENDS;SOURCES" ${ARGN})
+  cmake_parse_arguments(L "STATIC;SHARED;INTERFACE;PLATFORM" "" "FOLDERS;OWNS;INCLUDES;VIEWS;DEPENDS;SOURCES" ${ARGN})
   if(NOT L_FOLDERS)
     set(L_FOLDERS .)
   endif()
@@ -69,6 +73,7 @@ function(kyv_layer name)
   set_property(GLOBAL PROPERTY KYV_LAYER_FOLDERS_${name} ${folders})
   set_property(GLOBAL PROPERTY KYV_LAYER_OWNS_${name} ${owned})
   set_property(GLOBAL PROPERTY KYV_LAYER_DEPENDS_${name} ${L_DEPENDS})
+  set_property(GLOBAL PROPERTY KYV_LAYER_PLATFORM_${name} ${L_PLATFORM})
 endfunction()
 
 # Adds folders (generated headers, for example) or owned files to a layer
@@ -79,13 +84,18 @@ function(kyv_layer_add name)
   set_property(GLOBAL APPEND PROPERTY KYV_LAYER_DEPENDS_${name} ${L_DEPENDS})
 endfunction()
 
-# Writes build/layers.txt: one block per layer, "layer NAME", then "folder",
-# "owns" and "depends" lines. Only layer names count among the dependencies.
+# Writes build/layers.txt: one block per layer, "layer NAME", then "platform"
+# for a platform layer, then "folder", "owns" and "depends" lines. Only layer
+# names count among the dependencies.
 function(kyv_write_layer_manifest)
   get_property(layers GLOBAL PROPERTY KYV_LAYERS)
   set(text "# Written by CMake (cmake/KyvLayers.cmake); read by cmake/check_layers.py.\n")
   foreach(layer ${layers})
     string(APPEND text "layer ${layer}\n")
+    get_property(platform GLOBAL PROPERTY KYV_LAYER_PLATFORM_${layer})
+    if(platform)
+      string(APPEND text "platform\n")
+    endif()
     get_property(folders GLOBAL PROPERTY KYV_LAYER_FOLDERS_${layer})
     foreach(folder ${folders})
       string(APPEND text "folder ${folder}\n")

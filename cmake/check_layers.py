@@ -13,6 +13,10 @@ or to one it depends on, directly or through others. Names found nowhere
 layers, or a file in a folder that two layers share and neither owns, is an
 error too: either would make the answer depend on the include order.
 
+Operating-system headers (unistd.h, sys/..., windows.h ...) belong to the
+platform stand-in: a layer marked "platform" in the manifest may include them,
+any other layer including one is a fault.
+
 Prints each fault and exits 1 when there is one.
 """
 import os
@@ -20,8 +24,26 @@ import re
 import sys
 
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"', re.M)
+ANY_INCLUDE = re.compile(r'^\s*#\s*include\s*[<"]([^>"]+)[>"]', re.M)
 HEADERS = ('.h', '.hpp', '.inc')
 SOURCES = HEADERS + ('.c', '.cpp')
+
+# The headers through which code reaches the operating system rather than the
+# C and C++ libraries: POSIX and Linux interfaces and the Windows API.
+OS_HEADERS = {
+    'aio.h', 'csignal', 'dirent.h', 'dlfcn.h', 'elf.h', 'execinfo.h', 'fcntl.h', 'fnmatch.h', 'ftw.h',
+    'glob.h', 'grp.h', 'ifaddrs.h', 'libgen.h', 'link.h', 'mqueue.h', 'netdb.h', 'poll.h', 'pthread.h',
+    'pwd.h', 'sched.h', 'semaphore.h', 'signal.h', 'spawn.h', 'syslog.h', 'termios.h', 'ucontext.h',
+    'unistd.h', 'utime.h', 'utmp.h', 'wordexp.h',
+    'direct.h', 'io.h', 'process.h', 'shellapi.h', 'shlobj.h', 'windows.h', 'winsock.h', 'winsock2.h',
+    'ws2tcpip.h', 'mmsystem.h',
+}
+OS_FOLDERS = ('sys/', 'netinet/', 'arpa/', 'net/', 'linux/', 'asm/', 'bits/', 'netpacket/')
+
+
+def is_os_header(name):
+    name = name.lower()
+    return name in OS_HEADERS or name.startswith(OS_FOLDERS)
 
 
 class Layer:
@@ -30,6 +52,7 @@ class Layer:
         self.folders = []
         self.owns = []
         self.depends = []
+        self.platform = False
 
 
 def read_manifest(path):
@@ -52,6 +75,8 @@ def read_manifest(path):
                 current.owns.append(os.path.normpath(os.path.join(base, value)))
             elif word == 'depends':
                 current.depends.append(value)
+            elif word == 'platform':
+                current.platform = True
             else:
                 sys.exit('%s:%d: unknown line "%s"' % (path, number, word))
     return layers
@@ -128,7 +153,20 @@ def check(layers):
                 if owner[candidate] not in allowed[layer]:
                     faults.append('%s (%s) includes "%s" of %s, which %s does not stand on'
                                   % (file, layer, included, owner[candidate], layer))
+        if layers[layer].platform:
+            continue
+        for included in ANY_INCLUDE.findall(text):
+            if is_os_header(included) and not is_tree_file(owner, by_name, file, included):
+                faults.append('%s (%s) includes <%s>, an operating-system header: only the platform layers may'
+                              % (file, layer, included))
     return faults
+
+
+def is_tree_file(owner, by_name, file, included):
+    """Whether an include names a file of the tree rather than of the system."""
+    if os.path.normpath(os.path.join(os.path.dirname(file), included)) in owner:
+        return True
+    return any(f.endswith(os.sep + os.path.normpath(included)) for f in by_name.get(os.path.basename(included), []))
 
 
 def main(argv):
@@ -145,7 +183,7 @@ def main(argv):
     if faults:
         print('%d include fault(s) across %d layers' % (len(faults), len(layers)))
         return 1
-    print('%d layers, every include points down' % len(layers))
+    print('%d layers, every include points down and only the platform includes the system' % len(layers))
     return 0
 
 

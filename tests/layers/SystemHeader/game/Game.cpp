@@ -1,0 +1,4 @@
+#include "Files.h"
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>

@@ -1,0 +1,3 @@
+#include "Files.h"
+#include <sys/stat.h>
+#include <unistd.h>
