@@ -1,6 +1,12 @@
-// Included by Engine.cpp, which defines CEngineServer and the engine state:
-// the object calls of the server interface and the engine's object API,
-// all handed to the object system.
+// What the object system answers: the object calls of the server interface
+// and the engine's object API for the host and the tests.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "EngineCore.h"
+#include "EngineServer.h"
+#include "KyvEngine.h"
 
 HCLASS CEngineServer::GetClass(const char* name)
 {

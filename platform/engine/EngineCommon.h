@@ -1,0 +1,17 @@
+// Inside the engine: the interface both sides share (ILTCommon).
+#pragma once
+
+#include "KyvEngine.h"
+#include "iltcommon.h"
+
+class CEngineCommon final : public ILTCommon {
+public:
+    explicit CEngineCommon(CKyvEngine::Impl* engine) : m_pEngine(engine) {}
+    const char* GetClassName() override { return "CLTCommon"; }
+    LTRESULT CreateMessage(IMessageWriter** message) override;
+    LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) override;
+    LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) override;
+
+private:
+    CKyvEngine::Impl* m_pEngine;
+};

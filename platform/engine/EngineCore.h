@@ -1,0 +1,93 @@
+// Inside the engine: the engine state that every interface works on. Each
+// interface is its own object, so that each has exactly one IBase; they
+// reach the shared state through CKyvEngine::Impl.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "EngineClient.h"
+#include "EngineCommon.h"
+#include "EngineDrawPrim.h"
+#include "EngineMessage.h"
+#include "EngineModel.h"
+#include "EnginePhysics.h"
+#include "EngineServer.h"
+#include "EngineSoundMgr.h"
+#include "EngineStore.h"
+#include "KyvEngine.h"
+#include "ModuleBinding.h"
+#include "ObjectSystem.h"
+#include "kyvwin.h"
+
+struct LTClientHandle {
+    uint32_t m_Id = 0;
+};
+
+// A queued message: its bits, where it goes and with which flags.
+struct CQueuedMessage {
+    CRecordedMessage m_Record;
+    CBitBuffer m_Bits;
+};
+
+struct CKyvEngine::Impl {
+    Impl();
+    ~Impl();
+
+    struct Published {
+        IBase* m_pImplementation;
+        const char* m_pName;
+        uint32_t m_Version;
+    };
+    std::vector<Published> Publications();
+
+    float Seconds(int64_t ticks) const { return float(double(ticks) / double(KYV_PERF_FREQUENCY)); }
+
+    float GetTime() const
+    {
+        LARGE_INTEGER now{};
+        QueryPerformanceCounter(&now);
+        return Seconds(now.QuadPart - m_StartTicks);
+    }
+
+    // Copies the message and queues (and records) it; any thread.
+    LTRESULT Send(IMessageReader* message, CRecordedMessage record);
+    // Delivers the queued messages of one route, in order, on this thread.
+    void Deliver(EMessageRoute route);
+    void RunFrame();
+
+    CInterfaceDatabase m_Master;
+    CEngineStrings m_Strings;
+    CEngineObjects m_Objects;
+    CEngineObjectSystem m_ObjectSystem{m_Objects};
+    CEngineConsole m_Console;
+    CMessageContext m_MessageContext;
+
+    CEngineServer m_Server;
+    CEngineClient m_Client;
+    CEngineCommon m_Common;
+    CEnginePhysics m_Physics;
+    CEngineModel m_Model;
+    CEngineSoundMgr m_SoundMgr;
+    CEngineDrawPrim m_DrawPrim;
+
+    LTClientHandle m_LocalClient;
+
+    int64_t m_StartTicks = 0;
+    int64_t m_LastFrameTicks = 0;
+    float m_FrameTime = 0.0f;
+    uint32_t m_FrameCount = 0;
+
+    mutable std::mutex m_TransportLock;
+    std::deque<CQueuedMessage> m_Queue;
+    std::vector<CRecordedMessage> m_Recorded;
+    std::set<std::pair<uint32_t, uint32_t>> m_Redacted;
+
+    mutable std::mutex m_CacheLock;
+    std::vector<std::string> m_CachedFiles;
+};

@@ -1,0 +1,7 @@
+// The draw-primitive interface.
+#include "EngineDrawPrim.h"
+
+const char* CEngineDrawPrim::GetClassName()
+{
+    return "CLTDrawPrim";
+}

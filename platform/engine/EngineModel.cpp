@@ -1,0 +1,7 @@
+// The model interface.
+#include "EngineModel.h"
+
+const char* CEngineModel::GetClassName()
+{
+    return "CLTModel";
+}

@@ -1,0 +1,129 @@
+// The server interface: messages from the server side, objects, world and
+// cache requests.
+#include "EngineServer.h"
+
+#include <cstdio>
+#include <mutex>
+
+#include "EngineCore.h"
+
+LTRESULT CEngineServer::SendToClient(IMessageReader* message, HCLIENT client, uint32_t flags)
+{
+    if (client && client != &m_pEngine->m_LocalClient)
+        return LT_INVALIDPARAMS;
+    CRecordedMessage record;
+    record.m_Route = EMessageRoute::ToClient;
+    record.m_Flags = flags;
+    record.m_hClient = client;
+    return m_pEngine->Send(message, std::move(record));
+}
+
+LTRESULT CEngineServer::SendToObject(IMessageReader* message, HOBJECT sender, HOBJECT target, uint32_t flags)
+{
+    (void)sender;
+    if (!m_pEngine->m_Objects.Resolve(target))
+        return LT_INVALIDPARAMS;
+    CRecordedMessage record;
+    record.m_Route = EMessageRoute::ToObject;
+    record.m_Flags = flags;
+    record.m_hTarget = target;
+    return m_pEngine->Send(message, std::move(record));
+}
+
+LTRESULT CEngineServer::SendPositionalMessage(IMessageReader* message, const LTVector* position, uint32_t flags)
+{
+    if (!position)
+        return LT_INVALIDPARAMS;
+    CRecordedMessage record;
+    record.m_Route = EMessageRoute::Positional;
+    record.m_Flags = flags;
+    return m_pEngine->Send(message, std::move(record));
+}
+
+LTRESULT CEngineServer::RemoveObject(HOBJECT object)
+{
+    return m_pEngine->m_ObjectSystem.Remove(object) ? LT_OK : LT_INVALIDPARAMS;
+}
+
+LTRESULT CEngineServer::FindNamedObjects(const char* name, HOBJECT* objects, uint32_t capacity, uint32_t* total)
+{
+    if (!name)
+        return LT_INVALIDPARAMS;
+    const uint32_t found = m_pEngine->m_Objects.FindNamed(name, objects, capacity);
+    if (total)
+        *total = found;
+    return LT_OK;
+}
+
+LTRESULT CEngineServer::SetNextUpdate(HOBJECT object, float seconds)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target)
+        return LT_INVALIDPARAMS;
+    target->m_NextUpdate = seconds;
+    m_pEngine->m_ObjectSystem.SetNextUpdate(object, seconds, m_pEngine->GetTime());
+    return LT_OK;
+}
+
+LTRESULT CEngineServer::SetObjectActive(HOBJECT object, bool active)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target)
+        return LT_INVALIDPARAMS;
+    target->m_bActive = active;
+    return LT_OK;
+}
+
+LTRESULT CEngineServer::GetObjectActive(HOBJECT object, bool* active)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !active)
+        return LT_INVALIDPARAMS;
+    *active = target->m_bActive;
+    return LT_OK;
+}
+
+LTRESULT CEngineServer::GetWorldBox(LTVector* min, LTVector* max)
+{
+    if (!min || !max)
+        return LT_INVALIDPARAMS;
+    // No world geometry is loaded headless: an empty box at the origin.
+    *min = LTVector();
+    *max = LTVector();
+    return LT_OK;
+}
+
+LTRESULT CEngineServer::GetClientInfo(HCLIENT client, uint32_t* id)
+{
+    if (client != &m_pEngine->m_LocalClient || !id)
+        return LT_NOTFOUND;
+    *id = client->m_Id;
+    return LT_OK;
+}
+
+LTRESULT CEngineServer::RunWorld(const char* world, uint32_t flags)
+{
+    if (!world)
+        return LT_INVALIDPARAMS;
+    char line[512];
+    std::snprintf(line, sizeof(line), "RunWorld %u %s", flags, world);
+    std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
+    m_pEngine->m_CachedFiles.push_back(line);
+    return LT_OK;
+}
+
+LTRESULT CEngineServer::CacheFile(uint32_t kind, const char* name)
+{
+    if (!name)
+        return LT_INVALIDPARAMS;
+    char line[512];
+    std::snprintf(line, sizeof(line), "%u %s", kind, name);
+    std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
+    m_pEngine->m_CachedFiles.push_back(line);
+    return LT_OK;
+}
+
+ILTSoundMgr* CEngineServer::GetSoundManager()
+{
+    return &m_pEngine->m_SoundMgr;
+}

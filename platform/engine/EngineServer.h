@@ -1,0 +1,41 @@
+// Inside the engine: the server interface (ILTServer). Its object calls are
+// in EngineObjectCalls.cpp.
+#pragma once
+
+#include "EngineInterfaceBase.h"
+#include "iltserver.h"
+
+class CEngineServer final : public TEngineCSBase<ILTServer> {
+public:
+    using TEngineCSBase::TEngineCSBase;
+    const char* GetClassName() override { return "CLTServer"; }
+
+    LTRESULT SendToClient(IMessageReader* message, HCLIENT client, uint32_t flags) override;
+    LTRESULT SendToObject(IMessageReader* message, HOBJECT sender, HOBJECT target, uint32_t flags) override;
+    LTRESULT SendPositionalMessage(IMessageReader* message, const LTVector* position, uint32_t flags) override;
+    HCLASS GetClass(const char* name) override;
+    HCLASS GetObjectClass(HOBJECT object) override;
+    LTRESULT IsKindOf(HCLASS object, HCLASS base) override;
+    ILTBaseClass* CreateObject(HCLASS objectClass, ObjectCreateStruct* record) override;
+    LTRESULT RemoveObject(HOBJECT object) override;
+    LTRESULT FindNamedObjects(const char* name, HOBJECT* objects, uint32_t capacity, uint32_t* total) override;
+    LTRESULT SetNextUpdate(HOBJECT object, float seconds) override;
+    LTRESULT SetObjectActive(HOBJECT object, bool active) override;
+    LTRESULT GetObjectActive(HOBJECT object, bool* active) override;
+    LTRESULT GetPropGeneric(const char* name, GenericProp* value) override;
+    LTRESULT GetPropString(const char* name, char* buffer, uint32_t size) override;
+    LTRESULT GetPropVector(const char* name, LTVector* value) override;
+    LTRESULT GetPropReal(const char* name, float* value) override;
+    LTRESULT GetPropLongInt(const char* name, int32_t* value) override;
+    LTRESULT SetObjectLightValue(HOBJECT object) override;
+    LTRESULT SetLightData(HOBJECT object, float radius) override;
+    LTRESULT SetObjectColor(HOBJECT object, float r, float g, float b, float a) override;
+    LTRESULT SetSkyDims(const LTVector* outerMin, const LTVector* outerMax, const LTVector* innerMin,
+                        const LTVector* innerMax) override;
+    LTRESULT AddObjectToSky(HOBJECT object, uint32_t index) override;
+    LTRESULT GetWorldBox(LTVector* min, LTVector* max) override;
+    LTRESULT GetClientInfo(HCLIENT client, uint32_t* id) override;
+    LTRESULT RunWorld(const char* world, uint32_t flags) override;
+    LTRESULT CacheFile(uint32_t kind, const char* name) override;
+    ILTSoundMgr* GetSoundManager() override;
+};
