@@ -225,11 +225,13 @@ KYVWIN_API BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES attribut
 // A file, never a folder.
 KYVWIN_API BOOL DeleteFileA(LPCSTR fileName);
 // With unique 0: creates a new empty file "<path>\<prefix><hex>.TMP" (the
-// first three characters of the prefix, four hexadecimal digits) that no
-// other file had, with the mode any new file gets (rw-rw-rw- less the
+// first three characters of the prefix, four hexadecimal digits) where no
+// file of that name was, with the mode any new file gets (rw-rw-rw- less the
 // umask); otherwise only forms the name with that number. The name goes to
 // tempFileName (MAX_PATH characters); the result is the number used, 0 on
-// failure.
+// failure (ERROR_BUFFER_OVERFLOW for a path longer than MAX_PATH - 14,
+// ERROR_PATH_NOT_FOUND for a missing folder, ERROR_FILE_EXISTS when every
+// number is taken).
 KYVWIN_API UINT GetTempFileNameA(LPCSTR pathName, LPCSTR prefixString, UINT unique, LPSTR tempFileName);
 // Renames a file in one step. Without MOVEFILE_REPLACE_EXISTING an existing
 // target fails with ERROR_ALREADY_EXISTS; with it a file target is replaced
