@@ -2,10 +2,12 @@
 #include "KyvHost.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -20,6 +22,22 @@ namespace {
 typedef void (*SetMasterDatabaseFn)(CInterfaceDatabase* database);
 // The class list: count out, the server interface in, a value out.
 typedef void** (*ObjectDLLSetupFn)(int32_t* count, ILTServer* server, int32_t* value);
+
+// A symbol the module itself defines. dlsym also searches the libraries the
+// module links, and a client module that links the shared one must not be
+// taken for it.
+void* FindOwnSymbol(void* module, const char* name)
+{
+    void* symbol = dlsym(module, name);
+    if (!symbol)
+        return nullptr;
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (!dladdr(symbol, &info) || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !info.dli_fname ||
+        !map->l_name || std::strcmp(info.dli_fname, map->l_name) != 0)
+        return nullptr;
+    return symbol;
+}
 
 // Each name's implementations, to tell a module's from those already there.
 std::map<std::string, std::set<IBase*>> SnapshotImplementations(CInterfaceDatabase* database)
@@ -128,7 +146,7 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
         dlclose(module);
         return false;
     }
-    auto setMaster = reinterpret_cast<SetMasterDatabaseFn>(dlsym(module, "SetMasterDatabase"));
+    auto setMaster = reinterpret_cast<SetMasterDatabaseFn>(FindOwnSymbol(module, "SetMasterDatabase"));
     if (!setMaster) {
         if (error)
             *error = "the module has no SetMasterDatabase";
@@ -145,7 +163,7 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
     const bool hadVersionError = master->HasVersionError();
     setMaster(master);
 
-    if (auto setup = reinterpret_cast<ObjectDLLSetupFn>(dlsym(module, "ObjectDLLSetup"))) {
+    if (auto setup = reinterpret_cast<ObjectDLLSetupFn>(FindOwnSymbol(module, "ObjectDLLSetup"))) {
         int32_t count = 0;
         int32_t value = 0;
         void** classes = setup(&count, m_Engine.GetServer(), &value);

@@ -163,6 +163,24 @@ TEST(Host, LoadsBothModulesEachWithItsOwnReport)
     }
 }
 
+TEST(Host, TakesNoExportOfALinkedModuleForTheModulesOwn)
+{
+    CKyvEngine engine;
+    CKyvHost host(engine);
+    std::string error;
+    ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+    ASSERT_TRUE(host.LoadModule(KYV_DEPENDENT_MODULE, &error)) << error;
+    ASSERT_EQ(host.GetReports().size(), 2u);
+    EXPECT_TRUE(host.GetReports()[0].m_bHasObjectDLLSetup);
+    EXPECT_FALSE(host.GetReports()[1].m_bHasObjectDLLSetup);
+    EXPECT_EQ(host.GetReports()[1].m_ClassCount, 0);
+    EXPECT_TRUE(host.GetReports()[1].m_Published.empty());
+    host.UnloadModules();
+    ExpectNothingBound(engine);
+    EXPECT_EQ(engine.GetServer()->GetClass("Sound"), nullptr);
+    EXPECT_EQ(engine.GetLiveStringCount(), 0);
+}
+
 TEST(Host, RefusesWithAReason)
 {
     CKyvEngine engine;
