@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs the main job: the protocol peer plays
 # the login and game servers on 127.0.0.1, and the headless engine host loads
-# the shared module and walks the login road against it, from the connect
-# request to the character in the world and logged out again.
+# the shared and the client module (in that order: the client module links the
+# shared one) and walks the login road against them, from the connect request
+# to the character in the world and logged out again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -21,4 +22,5 @@ done
 login_port=$(awk '$1 == "login" { print $3 }' "$ports")
 [ -n "$login_port" ] || { echo "run.sh: the protocol peer did not start" >&2; exit 1; }
 
-./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so --login-road "$login_port" "$@"
+./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so --module ./build/quenlo/libQuenlo.so \
+    --login-road "$login_port" "$@"

@@ -1,8 +1,13 @@
-// Loading a module into the headless engine.
+// Loading modules into the headless engine.
 #include "KyvHost.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -18,7 +23,23 @@ typedef void (*SetMasterDatabaseFn)(CInterfaceDatabase* database);
 // The class list: count out, the server interface in, a value out.
 typedef void** (*ObjectDLLSetupFn)(int32_t* count, ILTServer* server, int32_t* value);
 
-// Each name's implementations, to tell the module's from the engine's.
+// A symbol the module itself defines. dlsym also searches the libraries the
+// module links, and a client module that links the shared one must not be
+// taken for it.
+void* FindOwnSymbol(void* module, const char* name)
+{
+    void* symbol = dlsym(module, name);
+    if (!symbol)
+        return nullptr;
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (!dladdr(symbol, &info) || dlinfo(module, RTLD_DI_LINKMAP, &map) != 0 || !map || !info.dli_fname ||
+        !map->l_name || std::strcmp(info.dli_fname, map->l_name) != 0)
+        return nullptr;
+    return symbol;
+}
+
+// Each name's implementations, to tell a module's from those already there.
 std::map<std::string, std::set<IBase*>> SnapshotImplementations(CInterfaceDatabase* database)
 {
     std::map<std::string, std::set<IBase*>> snapshot;
@@ -31,22 +52,80 @@ std::map<std::string, std::set<IBase*>> SnapshotImplementations(CInterfaceDataba
     return snapshot;
 }
 
+// Each name's number of holders, to tell the ones a module adds.
+std::map<std::string, int32_t> SnapshotHolders(CInterfaceDatabase* database)
+{
+    std::map<std::string, int32_t> snapshot;
+    for (int32_t i = 0; i < database->GetEntryCount(); ++i) {
+        CInterfaceNameMgr* entry = database->GetEntry(i);
+        snapshot[entry->GetName()] = entry->m_Holders.GetCount();
+    }
+    return snapshot;
+}
+
+bool Publishes(const CModuleBindReport& report, const char* name)
+{
+    return std::find(report.m_Published.begin(), report.m_Published.end(), name) != report.m_Published.end();
+}
+
+void AppendLine(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendLine(std::string& text, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length > 0) {
+        const size_t at = text.size();
+        text.resize(at + size_t(length) + 1);
+        std::vsnprintf(text.data() + at, size_t(length) + 1, format, args);
+        text.resize(at + size_t(length));
+    }
+    va_end(args);
+    text += '\n';
+}
+
 } // namespace
+
+std::string DescribeBindReports(const std::vector<CModuleBindReport>& reports)
+{
+    const bool anyInstanceHandle =
+        std::any_of(reports.begin(), reports.end(), [](const CModuleBindReport& r) { return r.m_bInstanceHandle; });
+    const bool anyServerShell =
+        std::any_of(reports.begin(), reports.end(), [](const CModuleBindReport& r) { return r.m_bServerShell; });
+    std::string text;
+    for (size_t i = 0; i < reports.size(); ++i) {
+        const CModuleBindReport& report = reports[i];
+        const bool last = i + 1 == reports.size();
+        AppendLine(text, "kyvhost: loaded %s", report.m_Path.c_str());
+        for (const std::string& name : report.m_Published)
+            AppendLine(text, "  published %s", name.c_str());
+        for (const CModuleBindReport::Holder& holder : report.m_Holders)
+            AppendLine(text, "  holds %s (%d holder%s, %s)", holder.m_Name.c_str(), holder.m_Count,
+                       holder.m_Count == 1 ? "" : "s", holder.m_bBound ? "bound" : "not offered by the engine");
+        if (report.m_bHasObjectDLLSetup)
+            AppendLine(text, "  ObjectDLLSetup: %d classes", report.m_ClassCount);
+        if (!report.m_VersionError.empty())
+            AppendLine(text, "  version mismatch: %s", report.m_VersionError.c_str());
+        if (report.m_bInstanceHandle || (last && !anyInstanceHandle))
+            AppendLine(text, "  IInstanceHandleServer.Default: %s", report.m_bInstanceHandle ? "found" : "missing");
+        if (report.m_bServerShell || (last && !anyServerShell))
+            AppendLine(text, "  IServerShell.Default: %s", report.m_bServerShell ? "found" : "missing");
+    }
+    return text;
+}
 
 CKyvHost::CKyvHost(CKyvEngine& engine) : m_Engine(engine) {}
 
 CKyvHost::~CKyvHost()
 {
-    UnloadModule();
+    UnloadModules();
 }
 
 bool CKyvHost::LoadModule(const char* path, std::string* error)
 {
-    if (m_hModule) {
-        if (error)
-            *error = "a module is already loaded";
-        return false;
-    }
     if (!path || !*path) {
         if (error)
             *error = "no module given";
@@ -60,7 +139,14 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
         }
         return false;
     }
-    auto setMaster = reinterpret_cast<SetMasterDatabaseFn>(dlsym(module, "SetMasterDatabase"));
+    if (std::find(m_Modules.begin(), m_Modules.end(), module) != m_Modules.end()) {
+        // The same library again: it has bound already.
+        if (error)
+            *error = "the module is loaded already";
+        dlclose(module);
+        return false;
+    }
+    auto setMaster = reinterpret_cast<SetMasterDatabaseFn>(FindOwnSymbol(module, "SetMasterDatabase"));
     if (!setMaster) {
         if (error)
             *error = "the module has no SetMasterDatabase";
@@ -68,59 +154,65 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
         return false;
     }
 
-    m_hModule = module;
-    m_Report = CModuleBindReport();
-    m_Report.m_Path = path;
+    CModuleBindReport report;
+    report.m_Path = path;
 
     CInterfaceDatabase* master = m_Engine.GetMasterDatabase();
-    const auto before = SnapshotImplementations(master);
+    const auto implementationsBefore = SnapshotImplementations(master);
+    const auto holdersBefore = SnapshotHolders(master);
+    const bool hadVersionError = master->HasVersionError();
     setMaster(master);
 
-    if (auto setup = reinterpret_cast<ObjectDLLSetupFn>(dlsym(module, "ObjectDLLSetup"))) {
+    if (auto setup = reinterpret_cast<ObjectDLLSetupFn>(FindOwnSymbol(module, "ObjectDLLSetup"))) {
         int32_t count = 0;
         int32_t value = 0;
         void** classes = setup(&count, m_Engine.GetServer(), &value);
         m_Engine.RegisterObjectClasses(reinterpret_cast<ClassDef**>(classes), count);
-        m_Report.m_bHasObjectDLLSetup = true;
-        m_Report.m_ClassCount = count;
+        report.m_bHasObjectDLLSetup = true;
+        report.m_ClassCount = count;
     }
 
-    const auto after = SnapshotImplementations(master);
-    for (const auto& [name, implementations] : after) {
-        auto old = before.find(name);
+    for (const auto& [name, implementations] : SnapshotImplementations(master)) {
+        auto old = implementationsBefore.find(name);
         for (IBase* implementation : implementations)
-            if (old == before.end() || !old->second.count(implementation)) {
-                m_Report.m_Published.push_back(name);
+            if (old == implementationsBefore.end() || !old->second.count(implementation)) {
+                report.m_Published.push_back(name);
                 break;
             }
     }
     for (int32_t i = 0; i < master->GetEntryCount(); ++i) {
         CInterfaceNameMgr* entry = master->GetEntry(i);
-        if (entry->m_Holders.GetCount() == 0)
-            continue;
-        m_Report.m_Holders.push_back({entry->GetName(), entry->m_Holders.GetCount(), entry->GetCurrent() != nullptr});
+        auto old = holdersBefore.find(entry->GetName());
+        const int32_t added = entry->m_Holders.GetCount() - (old == holdersBefore.end() ? 0 : old->second);
+        if (added > 0)
+            report.m_Holders.push_back({entry->GetName(), added, entry->GetCurrent() != nullptr});
     }
-    if (master->HasVersionError() && master->GetVersionErrorName())
-        m_Report.m_VersionError = master->GetVersionErrorName();
+    if (!hadVersionError && master->HasVersionError() && master->GetVersionErrorName())
+        report.m_VersionError = master->GetVersionErrorName();
 
-    if (IInstanceHandleServer* handle = GetInstanceHandle()) {
-        handle->SetInstanceHandle(module);
-        m_Report.m_bInstanceHandle = true;
-    }
-    m_Report.m_bServerShell = GetServerShell() != nullptr;
+    m_Modules.push_back(module);
+    // Only the module that published the instance-handle object is handed
+    // its handle through it.
+    if (Publishes(report, "IInstanceHandleServer.Default"))
+        if (IInstanceHandleServer* handle = GetInstanceHandle()) {
+            handle->SetInstanceHandle(module);
+            report.m_bInstanceHandle = true;
+        }
+    report.m_bServerShell = Publishes(report, "IServerShell.Default") && GetServerShell() != nullptr;
+    m_Reports.push_back(std::move(report));
     return true;
 }
 
 IServerShell* CKyvHost::GetServerShell() const
 {
-    if (!m_hModule)
+    if (m_Modules.empty())
         return nullptr;
     return static_cast<IServerShell*>(m_Engine.GetMasterDatabase()->FindCurrent("IServerShell.Default"));
 }
 
 IInstanceHandleServer* CKyvHost::GetInstanceHandle() const
 {
-    if (!m_hModule)
+    if (m_Modules.empty())
         return nullptr;
     return static_cast<IInstanceHandleServer*>(
         m_Engine.GetMasterDatabase()->FindCurrent("IInstanceHandleServer.Default"));
@@ -146,17 +238,22 @@ void CKyvHost::RunFrames(uint32_t count, uint32_t stepMs)
     }
 }
 
-void CKyvHost::UnloadModule()
+void CKyvHost::UnloadModules()
 {
-    if (!m_hModule)
+    if (m_Modules.empty())
         return;
+    // The engine stops the game before it frees the modules.
     if (m_bShellStarted) {
         if (IServerShell* shell = GetServerShell())
             shell->OnServerTerm();
         m_bShellStarted = false;
     }
-    // The module's objects and classes live in its code: they go first.
-    m_Engine.ReleaseObjectClasses();
-    dlclose(m_hModule);
-    m_hModule = nullptr;
+    while (!m_Modules.empty()) {
+        // A module's objects and classes live in its code: they go first.
+        if (m_Reports.back().m_bHasObjectDLLSetup)
+            m_Engine.ReleaseObjectClasses();
+        dlclose(m_Modules.back());
+        m_Modules.pop_back();
+        m_Reports.pop_back();
+    }
 }

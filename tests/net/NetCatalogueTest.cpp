@@ -34,7 +34,8 @@ TEST(NetCatalogue, EveryAreaHoldsItsClasses)
 {
     // Classes per table, sent / received / both.
     const std::map<std::string, std::array<int, 3>> expected = {
-        {"SystemMessages", {5, 10, 1}},       {"MovementMessages", {10, 12, 0}},
+        {"SystemMessages", {5, 10, 1}},       {"LoginMessages", {6, 8, 3}},
+        {"WorldMessages", {5, 10, 1}},        {"MovementMessages", {10, 12, 0}},
         {"NpcQuestMessages", {8, 9, 0}},      {"ShopMessages", {7, 9, 0}},
         {"CharNoticeMessages", {8, 10, 0}},   {"GuideEmotionMessages", {4, 12, 0}},
         {"MailActivityMessages", {11, 14, 0}}, {"GuildRefineMessages", {7, 10, 0}},

@@ -15,7 +15,7 @@ TEST(HostObjects, ModuleClassesBecomeEngineClasses)
         CKyvHost host(engine);
         std::string error;
         ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
-        EXPECT_EQ(host.GetReport().m_ClassCount, 82);
+        EXPECT_EQ(host.GetReports().at(0).m_ClassCount, 82);
         ILTServer* server = engine.GetServer();
         ASSERT_NE(server->GetClass("VolumeEffect"), nullptr);
         EXPECT_EQ(server->IsKindOf(server->GetClass("COtherPlayer"), server->GetClass("CGameObjectBase")), LT_YES);
@@ -29,7 +29,7 @@ TEST(HostObjects, ModuleClassesBecomeEngineClasses)
         ASSERT_NE(kept, nullptr);
         HOBJECT wall = static_cast<BaseClass*>(kept)->m_hObject;
         EXPECT_TRUE(engine.IsObjectAlive(wall));
-        host.UnloadModule();
+        host.UnloadModules();
         EXPECT_FALSE(engine.IsObjectAlive(wall));
         EXPECT_EQ(server->GetClass("Brush"), nullptr);
     }

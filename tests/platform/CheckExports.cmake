@@ -1,6 +1,7 @@
 # Fails when the module defines a dynamic symbol outside the allowed names
 # (a trailing * matches any rest) or one of the denied prefixes (the
 # module's own engine interface pointers, which stay inside it).
+get_filename_component(module_name ${MODULE} NAME)
 execute_process(COMMAND nm -D --defined-only ${MODULE} OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "nm failed on ${MODULE}")
@@ -33,11 +34,11 @@ foreach(line ${lines})
     endif()
   endforeach()
   if(NOT ok)
-    message(FATAL_ERROR "libVarnis.so exports ${name}")
+    message(FATAL_ERROR "${module_name} exports ${name}")
   endif()
   math(EXPR found "${found} + 1")
 endforeach()
 if(found EQUAL 0)
-  message(FATAL_ERROR "libVarnis.so exports nothing")
+  message(FATAL_ERROR "${module_name} exports nothing")
 endif()
 message(STATUS "${found} exported names, all allowed")

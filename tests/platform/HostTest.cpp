@@ -1,4 +1,5 @@
-// The host loads the shared module in-process and binds it to the engine.
+// The host loads the modules in-process, binds each to the engine and reports
+// what each bound.
 #include <gtest/gtest.h>
 
 #include "KyvEngine.h"
@@ -9,6 +10,8 @@
 #include "iservershell.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -20,6 +23,21 @@ const CModuleBindReport::Holder* FindHolder(const CModuleBindReport& report, con
     return nullptr;
 }
 
+bool Publishes(const CModuleBindReport& report, const char* name)
+{
+    return std::find(report.m_Published.begin(), report.m_Published.end(), name) != report.m_Published.end();
+}
+
+// Nothing of a module stays in the engine's database once it is closed.
+void ExpectNothingBound(CKyvEngine& engine)
+{
+    CInterfaceDatabase* master = engine.GetMasterDatabase();
+    EXPECT_EQ(master->FindEntry("IInstanceHandleServer.Default"), nullptr);
+    EXPECT_EQ(master->FindEntry("IServerShell.Default"), nullptr);
+    for (int32_t i = 0; i < master->GetEntryCount(); ++i)
+        EXPECT_EQ(master->GetEntry(i)->m_Holders.GetCount(), 0) << master->GetEntry(i)->GetName();
+}
+
 } // namespace
 
 TEST(Host, LoadsTheModuleBindsItsHoldersAndFindsItsInstanceHandle)
@@ -29,9 +47,9 @@ TEST(Host, LoadsTheModuleBindsItsHoldersAndFindsItsInstanceHandle)
     std::string error;
     ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
 
-    const CModuleBindReport& report = host.GetReport();
-    EXPECT_NE(std::find(report.m_Published.begin(), report.m_Published.end(), "IInstanceHandleServer.Default"),
-              report.m_Published.end());
+    ASSERT_EQ(host.GetReports().size(), 1u);
+    const CModuleBindReport& report = host.GetReports()[0];
+    EXPECT_TRUE(Publishes(report, "IInstanceHandleServer.Default"));
     EXPECT_TRUE(report.m_VersionError.empty()) << report.m_VersionError;
     struct Case {
         const char* name;
@@ -56,17 +74,17 @@ TEST(Host, LoadsTheModuleBindsItsHoldersAndFindsItsInstanceHandle)
     IInstanceHandleServer* handle = host.GetInstanceHandle();
     ASSERT_NE(handle, nullptr);
     EXPECT_STREQ(handle->GetClassName(), "CInstanceHandleServer");
-    EXPECT_EQ(handle->GetInstanceHandle(), host.GetModuleHandle());
+    EXPECT_EQ(handle->GetInstanceHandle(), host.GetModuleHandle(0));
+    EXPECT_TRUE(report.m_bInstanceHandle);
     EXPECT_TRUE(report.m_bServerShell);
 
     host.RunFrames(3, 33);
     EXPECT_EQ(engine.GetFrameCount(), 3u);
 
-    host.UnloadModule();
-    CInterfaceDatabase* master = engine.GetMasterDatabase();
-    EXPECT_EQ(master->FindEntry("IInstanceHandleServer.Default"), nullptr);
-    for (int32_t i = 0; i < master->GetEntryCount(); ++i)
-        EXPECT_EQ(master->GetEntry(i)->m_Holders.GetCount(), 0) << master->GetEntry(i)->GetName();
+    host.UnloadModules();
+    EXPECT_FALSE(host.IsLoaded());
+    EXPECT_TRUE(host.GetReports().empty());
+    ExpectNothingBound(engine);
     EXPECT_EQ(engine.GetLiveStringCount(), 0);
     EXPECT_EQ(engine.GetLiveMessageCount(), 0);
 }
@@ -80,14 +98,90 @@ TEST(Host, LoadsAgainAfterUnload)
         std::string error;
         ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
         EXPECT_NE(host.GetInstanceHandle(), nullptr);
-        const CModuleBindReport::Holder* holder = FindHolder(host.GetReport(), "ILTServer.Default");
+        const CModuleBindReport::Holder* holder = FindHolder(host.GetReports().at(0), "ILTServer.Default");
         ASSERT_NE(holder, nullptr);
         EXPECT_EQ(holder->m_Count, 3);
     }
     EXPECT_EQ(engine.GetMasterDatabase()->FindEntry("IInstanceHandleServer.Default"), nullptr);
 }
 
-TEST(Host, RefusesAMissingModuleWithAReason)
+TEST(Host, LoadsBothModulesEachWithItsOwnReport)
+{
+    CKyvEngine engine;
+    // The second round finds both modules bound afresh: their static objects
+    // went with the unload and came back with the load.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CKyvHost host(engine);
+        std::string error;
+        ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+        ASSERT_TRUE(host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+        ASSERT_EQ(host.GetReports().size(), 2u);
+
+        const CModuleBindReport& shared = host.GetReports()[0];
+        EXPECT_EQ(shared.m_Path, KYV_VARNIS_MODULE);
+        EXPECT_TRUE(Publishes(shared, "IServerShell.Default"));
+        EXPECT_TRUE(Publishes(shared, "IInstanceHandleServer.Default"));
+        EXPECT_TRUE(shared.m_bServerShell);
+        EXPECT_TRUE(shared.m_bInstanceHandle);
+        EXPECT_EQ(shared.m_ClassCount, 82);
+        const CModuleBindReport::Holder* holder = FindHolder(shared, "ILTServer.Default");
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(holder->m_Count, 3);
+
+        // The client module binds nothing yet: its report is its path alone.
+        const CModuleBindReport& client = host.GetReports()[1];
+        EXPECT_EQ(client.m_Path, KYV_QUENLO_MODULE);
+        EXPECT_TRUE(client.m_Published.empty());
+        EXPECT_TRUE(client.m_Holders.empty());
+        EXPECT_FALSE(client.m_bHasObjectDLLSetup);
+        EXPECT_FALSE(client.m_bServerShell);
+        EXPECT_FALSE(client.m_bInstanceHandle);
+        EXPECT_TRUE(client.m_VersionError.empty());
+        const std::string text = DescribeBindReports(host.GetReports());
+        const std::string clientText = std::string("kyvhost: loaded ") + KYV_QUENLO_MODULE + "\n";
+        ASSERT_GE(text.size(), clientText.size());
+        EXPECT_EQ(text.substr(text.size() - clientText.size()), clientText);
+        EXPECT_NE(text.find("  IServerShell.Default: found\n"), std::string::npos);
+
+        // The shared module keeps its own handle; the client module's load
+        // does not hand over another.
+        ASSERT_NE(host.GetInstanceHandle(), nullptr);
+        EXPECT_EQ(host.GetInstanceHandle()->GetInstanceHandle(), host.GetModuleHandle(0));
+        EXPECT_NE(host.GetModuleHandle(1), nullptr);
+        EXPECT_NE(host.GetModuleHandle(1), host.GetModuleHandle(0));
+
+        // The shell starts and, at unload, terminates before the modules
+        // close (without the game's attribute files here it reports a failed
+        // start, which the host does not treat differently).
+        EXPECT_NE(host.StartServerShell(), uint32_t(LT_NOTFOUND));
+        host.RunFrames(2, 33);
+        host.UnloadModules();
+        EXPECT_FALSE(host.IsLoaded());
+        ExpectNothingBound(engine);
+        EXPECT_EQ(engine.GetLiveStringCount(), 0);
+    }
+}
+
+TEST(Host, TakesNoExportOfALinkedModuleForTheModulesOwn)
+{
+    CKyvEngine engine;
+    CKyvHost host(engine);
+    std::string error;
+    ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+    ASSERT_TRUE(host.LoadModule(KYV_DEPENDENT_MODULE, &error)) << error;
+    ASSERT_EQ(host.GetReports().size(), 2u);
+    EXPECT_TRUE(host.GetReports()[0].m_bHasObjectDLLSetup);
+    EXPECT_FALSE(host.GetReports()[1].m_bHasObjectDLLSetup);
+    EXPECT_EQ(host.GetReports()[1].m_ClassCount, 0);
+    EXPECT_TRUE(host.GetReports()[1].m_Published.empty());
+    host.UnloadModules();
+    ExpectNothingBound(engine);
+    EXPECT_EQ(engine.GetServer()->GetClass("Sound"), nullptr);
+    EXPECT_EQ(engine.GetLiveStringCount(), 0);
+}
+
+TEST(Host, RefusesWithAReason)
 {
     CKyvEngine engine;
     CKyvHost host(engine);
@@ -95,4 +189,73 @@ TEST(Host, RefusesAMissingModuleWithAReason)
     EXPECT_FALSE(host.LoadModule("./no-such-module.so", &error));
     EXPECT_FALSE(error.empty());
     EXPECT_FALSE(host.IsLoaded());
+
+    // The same module twice binds once.
+    ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+    error.clear();
+    EXPECT_FALSE(host.LoadModule(KYV_VARNIS_MODULE, &error));
+    EXPECT_FALSE(error.empty());
+    ASSERT_EQ(host.GetReports().size(), 1u);
+    CInterfaceNameMgr* server = engine.GetMasterDatabase()->FindEntry("ILTServer.Default");
+    ASSERT_NE(server, nullptr);
+    EXPECT_EQ(server->m_Holders.GetCount(), 3);
+
+    // A module that cannot be opened leaves the loaded ones as they were.
+    EXPECT_FALSE(host.LoadModule("./no-such-module.so", &error));
+    EXPECT_EQ(host.GetReports().size(), 1u);
+    EXPECT_NE(host.GetServerShell(), nullptr);
+    host.UnloadModules();
+    ExpectNothingBound(engine);
+}
+
+TEST(Host, DescribesEachModuleAndTheServerNamesOnce)
+{
+    CModuleBindReport shared;
+    shared.m_Path = "libVarnis.so";
+    shared.m_Published = {"IInstanceHandleServer.Default", "IServerShell.Default"};
+    shared.m_Holders = {{"ILTClient.Default", 2, true}, {"ILTModel.Server", 1, false}};
+    shared.m_bHasObjectDLLSetup = true;
+    shared.m_ClassCount = 82;
+    shared.m_bServerShell = true;
+    shared.m_bInstanceHandle = true;
+    CModuleBindReport client;
+    client.m_Path = "libQuenlo.so";
+    CModuleBindReport shellOnly;
+    shellOnly.m_Path = "shell.so";
+    shellOnly.m_Published = {"IServerShell.Default"};
+    shellOnly.m_bServerShell = true;
+    shellOnly.m_VersionError = "ILTServer.Default";
+
+    const std::string sharedText = "kyvhost: loaded libVarnis.so\n"
+                                   "  published IInstanceHandleServer.Default\n"
+                                   "  published IServerShell.Default\n"
+                                   "  holds ILTClient.Default (2 holders, bound)\n"
+                                   "  holds ILTModel.Server (1 holder, not offered by the engine)\n"
+                                   "  ObjectDLLSetup: 82 classes\n"
+                                   "  IInstanceHandleServer.Default: found\n"
+                                   "  IServerShell.Default: found\n";
+    const std::string missing = "  IInstanceHandleServer.Default: missing\n"
+                                "  IServerShell.Default: missing\n";
+    struct Case {
+        const char* name;
+        std::vector<CModuleBindReport> reports;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"the shared module alone", {shared}, sharedText},
+        {"both modules", {shared, client}, sharedText + "kyvhost: loaded libQuenlo.so\n"},
+        {"the client module alone", {client}, "kyvhost: loaded libQuenlo.so\n" + missing},
+        {"neither publishes", {client, client},
+         "kyvhost: loaded libQuenlo.so\nkyvhost: loaded libQuenlo.so\n" + missing},
+        // The missing name keeps its place before the found one.
+        {"a shell without an instance handle", {shellOnly},
+         "kyvhost: loaded shell.so\n"
+         "  published IServerShell.Default\n"
+         "  version mismatch: ILTServer.Default\n"
+         "  IInstanceHandleServer.Default: missing\n"
+         "  IServerShell.Default: found\n"},
+        {"nothing loaded", {}, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DescribeBindReports(c.reports), c.expected) << c.name;
 }

@@ -1,7 +1,8 @@
-// Loads a module into the headless engine the way the engine host does:
-// dlopen (local), SetMasterDatabase with the engine's master database,
-// ObjectDLLSetup when the module has it, then the module's published shell
-// and instance handle are looked up by name.
+// Loads modules into the headless engine the way the engine host does: each
+// in turn dlopen (local), SetMasterDatabase with the engine's master
+// database, ObjectDLLSetup when the module has it; the published shell and
+// instance handle are then looked up by name. The modules are closed in the
+// reverse order, so a module that links another one is loaded after it.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,13 @@ class CKyvEngine;
 class IServerShell;
 class IInstanceHandleServer;
 
-// What a load bound, for the report and for tests.
+// What one module's load bound, for the report and for tests.
 struct CModuleBindReport {
     std::string m_Path;
     // Names the module published implementations under.
     std::vector<std::string> m_Published;
-    // Names the module holds, with how many holders and whether the engine
-    // had an implementation for them.
+    // Names the module added holders under, with how many it added and
+    // whether the engine had an implementation for them.
     struct Holder {
         std::string m_Name;
         int32_t m_Count = 0;
@@ -27,11 +28,21 @@ struct CModuleBindReport {
     std::vector<Holder> m_Holders;
     bool m_bHasObjectDLLSetup = false;
     int32_t m_ClassCount = 0;
+    // The module published "IServerShell.Default".
     bool m_bServerShell = false;
+    // The module published "IInstanceHandleServer.Default" and was handed
+    // its module handle through it.
     bool m_bInstanceHandle = false;
-    // The first name whose versions disagreed, or empty.
+    // The first name whose versions disagreed while this module bound, or
+    // empty.
     std::string m_VersionError;
 };
+
+// The host's account of the loads, one report after the other: each
+// module's path, what it published and holds, its classes, and the server
+// names "found" under the module that published them ("missing" after the
+// last report when none did).
+std::string DescribeBindReports(const std::vector<CModuleBindReport>& reports);
 
 class CKyvHost {
 public:
@@ -40,28 +51,32 @@ public:
     CKyvHost(const CKyvHost&) = delete;
     CKyvHost& operator=(const CKyvHost&) = delete;
 
-    // False (with the reason in 'error') when the module cannot be opened or
-    // has no SetMasterDatabase.
+    // Loads one more module after those already loaded. False (with the
+    // reason in 'error') when the module cannot be opened, has no
+    // SetMasterDatabase or is loaded already.
     bool LoadModule(const char* path, std::string* error);
-    // Terminates the server shell when it was started, then closes the module.
-    void UnloadModule();
-    bool IsLoaded() const { return m_hModule != nullptr; }
+    // Terminates the server shell when it was started, then closes the
+    // modules, the last loaded first.
+    void UnloadModules();
+    bool IsLoaded() const { return !m_Modules.empty(); }
 
-    // Starts the module's server shell when it published one; answers its
+    // Starts the server shell when a module published one; answers its
     // result, or LT_NOTFOUND.
     uint32_t StartServerShell();
     // Runs frames at a fixed step: on a manual clock the clock is moved by
     // the step, on the real one the host sleeps for it.
     void RunFrames(uint32_t count, uint32_t stepMs);
 
-    const CModuleBindReport& GetReport() const { return m_Report; }
+    // One report per loaded module, in load order.
+    const std::vector<CModuleBindReport>& GetReports() const { return m_Reports; }
     IServerShell* GetServerShell() const;
     IInstanceHandleServer* GetInstanceHandle() const;
-    void* GetModuleHandle() const { return m_hModule; }
+    // The handle of the index-th loaded module, or null.
+    void* GetModuleHandle(size_t index) const { return index < m_Modules.size() ? m_Modules[index] : nullptr; }
 
 private:
     CKyvEngine& m_Engine;
-    void* m_hModule = nullptr;
+    std::vector<void*> m_Modules;
+    std::vector<CModuleBindReport> m_Reports;
     bool m_bShellStarted = false;
-    CModuleBindReport m_Report;
 };

@@ -1,4 +1,4 @@
-#include "WorldMessages.h"
+#include "WorldMessagesByHand.h"
 
 #include <atomic>
 
