@@ -4,6 +4,10 @@
 #include "DataTemplate.h"
 #include "ModuleBinding.h"
 
+namespace {
+CModuleStateRef g_ModuleStateRef;
+} // namespace
+
 extern "C" __attribute__((visibility("default"))) void SetMasterDatabase(CInterfaceDatabase* database)
 {
     BindMasterDatabase(database);

@@ -201,6 +201,17 @@ struct ModuleInterfaceState {
     static void Release();
 };
 
+// Keeps the module's binding state while it lives: a module whose holders
+// and publications do not cover its whole load (one that binds nothing yet)
+// holds one for its lifetime, so that unload frees the state.
+class CModuleStateRef {
+public:
+    CModuleStateRef() { ModuleInterfaceState::AddRef(); }
+    ~CModuleStateRef() { ModuleInterfaceState::Release(); }
+    CModuleStateRef(const CModuleStateRef&) = delete;
+    CModuleStateRef& operator=(const CModuleStateRef&) = delete;
+};
+
 // Module-wide registration into the current database (a local one is made
 // when there is none yet). Null arguments are ignored.
 void RegisterImplementation(IBase* implementation, const char* name, uint32_t version);
