@@ -73,7 +73,7 @@ TEST_F(DataObjectTest, PlaceholdersServeNothing)
 {
     CreateDataObjects();
     for (CDataObject* spec : GetDataObjectList()) {
-        // The specs of the login road are built.
+        // These specs serve their own routes.
         if (spec == static_cast<CDataObject*>(g_pLoginSpec) || spec == static_cast<CDataObject*>(g_pCharListInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pWorldInfoSpec) || spec == static_cast<CDataObject*>(g_pSystemInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pChatSpec))

@@ -106,8 +106,7 @@ void WriteRotation(IMessageWriter* writer, const LTRotation& r)
     writer->WriteData(bytes, 128);
 }
 
-// Placeholder until the game status manager exists in this module: no
-// status object, so the stone stays hidden.
+// PLACEHOLDER: no game status is read, so the stone stays hidden.
 bool ReadGameStatus(int32_t* status, bool* playing)
 {
     (void)status;
@@ -208,8 +207,8 @@ bool EngineFileExists(const char* path)
 
 bool IsNotInWorldList(uint32_t value)
 {
-    // Placeholder until the world-info spec exists in this module: without
-    // it the answer is false.
+    // PLACEHOLDER: the world-info spec's list is not consulted; the answer
+    // is false.
     (void)value;
     return false;
 }
