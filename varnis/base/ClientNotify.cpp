@@ -6,6 +6,22 @@
 #include "iltmessage.h"
 #include "iltserver.h"
 
+#include <cstring>
+
+namespace {
+
+void StoreFloats(uint8_t* bytes, const float* values, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &values[i], 4);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = uint8_t(bits >> (8 * b));
+    }
+}
+
+} // namespace
+
 CClientMessage::CClientMessage(uint32_t group)
 {
     if (!g_pLTServer || !g_pLTCommon)
@@ -44,6 +60,28 @@ CClientMessage& CClientMessage::Data(const void* data, uint32_t bits)
 {
     if (m_pWriter)
         m_pWriter->WriteData(data, bits);
+    return *this;
+}
+
+CClientMessage& CClientMessage::Vector(const LTVector& value)
+{
+    const float parts[3] = {value.x, value.y, value.z};
+    uint8_t bytes[12];
+    StoreFloats(bytes, parts, 3);
+    return Data(bytes, 96);
+}
+
+CClientMessage& CClientMessage::Rotation(const LTRotation& value)
+{
+    uint8_t bytes[16];
+    StoreFloats(bytes, value.m_Quat, 4);
+    return Data(bytes, 128);
+}
+
+CClientMessage& CClientMessage::Object(HOBJECT object)
+{
+    if (m_pWriter)
+        m_pWriter->WriteObject(object);
     return *this;
 }
 

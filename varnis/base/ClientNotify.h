@@ -27,6 +27,10 @@ public:
     CClientMessage& Bits(uint32_t value, uint32_t bits);
     CClientMessage& U64(uint64_t value);
     CClientMessage& Data(const void* data, uint32_t bits);
+    // Three floats (96 bits) and four (128 bits), little-endian.
+    CClientMessage& Vector(const LTVector& value);
+    CClientMessage& Rotation(const LTRotation& value);
+    CClientMessage& Object(HOBJECT object);
     // A plain text field; null is the empty text.
     CClientMessage& Text(const char* text);
     // An engine string made for the message and freed once it is sent.
