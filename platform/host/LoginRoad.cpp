@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "KyvEngine.h"
 #include "InlMsg.h"
+#include "KyvEngine.h"
 #include "KyvHost.h"
 #include "iltclient.h"
 #include "iltcommon.h"
