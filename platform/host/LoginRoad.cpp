@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "InlMsg.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "iltclient.h"
@@ -24,52 +25,12 @@ constexpr uint32_t kStepMs = 10;
 // The road's character, as the peer's script lists it.
 constexpr uint32_t kCharId = 501;
 
-struct EventName {
-    uint32_t id;
-    const char* name;
-};
-
-// The names of the events this road sees or sends.
-constexpr EventName kEventNames[] = {
-    {1, "INLMSG_S2C_ACCOUNT_LOGIN"},
-    {2, "INLMSG_S2C_ACCOUNT_LOGOUT"},
-    {3, "INLMSG_S2C_PLAYER_LOGIN"},
-    {4, "INLMSG_S2C_PLAYER_LOGOUT"},
-    {7, "INLMSG_S2C_LOAD_ACCOUNT_PROFILE"},
-    {8, "INLMSG_CONNECT_TO_SERVER"},
-    {9, "INLMSG_CONNECT_TO_SERVER_FAILED"},
-    {12, "INLMSG_PROTOCOL_VERSION_FAILED"},
-    {13, "INLMSG_DISCONNECTED_GAME"},
-    {17, "INLMSG_CONNECT_STATE"},
-    {19, "INLMSG_AUTH_LOGIN_OK"},
-    {20, "INLMSG_AUTH_LOGIN_FAILED"},
-    {27, "INLMSG_RETURN_TO_CHARSEL"},
-    {29, "INLMSG_SERVER_THREAD_LIST"},
-    {30, "INLMSG_SERVER_THREAD_CONFIRM"},
-    {31, "INLMSG_SERVER_THREAD_CHOOSE_FAILED"},
-    {89, "INLMSG_CHAR_PICKINFOLIST"},
-    {90, "INLMSG_AUTH_REQUEST_PICK_CHAR"},
-    {91, "INLMSG_CHAR_CHOOSE_FAILED"},
-    {98, "INLMSG_WORLD_REQUEST_LOGOUT"},
-    {100, "INLMSG_WORLD_ENTER_REJECTED"},
-    {101, "INLMSG_WORLD_ENTER_REJECTED_CHAR_NOTEXISTS"},
-    {102, "INLMSG_WORLD_ENTER_REJECTED_CHAR_LOGGEDIN"},
-    {103, "INLMSG_WORLD_ENTER_REJECTED_CHAR_NOMAP"},
-    {104, "INLMSG_WORLD_ENTER_CONFIRM"},
-    {105, "INLMSG_WORLD_LOGOUT_CONFIRM"},
-    {114, "INLMSG_WORLD_PRE_LOADING"},
-    {115, "INLMSG_WORLD_LOADING"},
-    {116, "INLMSG_WORLD_POST_LOADING"},
-    {142, "INLMSG_CHARSELECT_OK"},
-    {343, "INLMSG_NETLAGINFO"},
-    {369, "INLMSG_MAP_UPDATE_MAPID"},
-};
-
+// The event's name from the event table; null for an id without one.
 const char* EventNameOf(uint32_t id)
 {
-    for (const EventName& entry : kEventNames)
-        if (entry.id == id)
-            return entry.name;
+    for (const InlMsgEntry& entry : kInlMsgTable)
+        if (uint32_t(entry.nId) == id)
+            return entry.pName;
     return nullptr;
 }
 
@@ -156,7 +117,7 @@ private:
             } else if (group == kGroupNotify && message.m_Route == EMessageRoute::ToClient) {
                 const uint32_t eventId = message.GetEventId();
                 std::printf("  <- {7, %s}", Describe(eventId).c_str());
-                if (eventId == 343)
+                if (eventId == INLMSG_NETLAGINFO)
                     std::printf(" latency %u ms", BitsAt(message, 64, 32));
                 std::printf("\n");
                 seen = seen || eventId == wanted;
@@ -181,7 +142,7 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_
 {
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
-    engine.RedactMessages(kGroupRequest, 8);
+    engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
     // The process's WinSock start, which the game's launcher makes.
     WSADATA data;
     if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
@@ -201,41 +162,41 @@ int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t ti
     const std::string port = std::to_string(loginPort);
 
     std::printf("login road against 127.0.0.1:%s\n", port.c_str());
-    road.Request(8, [&](IMessageWriter& w) {
+    road.Request(INLMSG_CONNECT_TO_SERVER, [&](IMessageWriter& w) {
         w.WriteBits(0, 32);
         w.WriteString("127.0.0.1");
         w.WriteString(port.c_str());
         w.WriteString("player01");
         w.WriteString("secret99");
     });
-    if (!road.StepUntil(29, timeoutMs))
+    if (!road.StepUntil(INLMSG_SERVER_THREAD_LIST, timeoutMs))
         return 1;
-    road.Request(30, [](IMessageWriter& w) { w.WriteBits(1, 32); });
-    if (!road.StepUntil(89, timeoutMs))
+    road.Request(INLMSG_SERVER_THREAD_CONFIRM, [](IMessageWriter& w) { w.WriteBits(1, 32); });
+    if (!road.StepUntil(INLMSG_CHAR_PICKINFOLIST, timeoutMs))
         return 1;
-    road.Request(142, [](IMessageWriter& w) {
+    road.Request(INLMSG_CHARSELECT_OK, [](IMessageWriter& w) {
         w.WriteBits(kCharId, 32);
         w.WriteBits(1, 1);
     });
-    road.Request(90, [](IMessageWriter& w) {
+    road.Request(INLMSG_AUTH_REQUEST_PICK_CHAR, [](IMessageWriter& w) {
         w.WriteBits(0, 32);
         w.WriteBits(kCharId, 32);
     });
-    if (!road.StepUntil(104, timeoutMs))
+    if (!road.StepUntil(INLMSG_WORLD_ENTER_CONFIRM, timeoutMs))
         return 1;
-    road.Request(115);
-    road.Request(116);
+    road.Request(INLMSG_WORLD_LOADING);
+    road.Request(INLMSG_WORLD_POST_LOADING);
     road.Step(2);
     // The first heartbeat goes out as soon as the game connection is open,
     // so its answer has usually been printed by now.
-    if (!road.StepUntilSeen(343, timeoutMs))
+    if (!road.StepUntilSeen(INLMSG_NETLAGINFO, timeoutMs))
         return 1;
     std::printf("character %u is in the world\n", kCharId);
-    road.Request(98);
-    if (!road.StepUntil(105, timeoutMs))
+    road.Request(INLMSG_WORLD_REQUEST_LOGOUT);
+    if (!road.StepUntil(INLMSG_WORLD_LOGOUT_CONFIRM, timeoutMs))
         return 1;
-    road.Request(27);
-    if (!road.StepUntil(27, timeoutMs))
+    road.Request(INLMSG_RETURN_TO_CHARSEL);
+    if (!road.StepUntil(INLMSG_RETURN_TO_CHARSEL, timeoutMs))
         return 1;
     std::printf("logged out of the world, back at character selection\n");
     return 0;

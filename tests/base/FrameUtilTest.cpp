@@ -2,6 +2,7 @@
 // numeric utilities.
 #include <gtest/gtest.h>
 
+#include "ConsoleLog.h"
 #include "DebugLog.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
@@ -128,20 +129,60 @@ TEST_F(ManualClock, CountdownTimerKeepsItsStartCount)
     EXPECT_EQ(timer.GetDuration(), 3000);
 }
 
-// --- debug output --------------------------------------------------------------
+// --- console lines and debug output -----------------------------------------------
 
 namespace {
 
-class DebugOutputTest : public testing::Test {
+class ConsoleLogTest : public testing::Test {
 protected:
-    void SetUp() override { g_pLTServer = m_Engine.GetServer(); }
-    void TearDown() override { g_pLTServer = nullptr; }
+    void SetUp() override
+    {
+        g_pLTServer = m_Engine.GetServer();
+        g_pLTClient = m_Engine.GetClient();
+    }
+    void TearDown() override
+    {
+        g_pLTServer = nullptr;
+        g_pLTClient = nullptr;
+    }
     CKyvEngine m_Engine;
 };
 
 } // namespace
 
-TEST_F(DebugOutputTest, PrintsOnlyAtDebugLevelFiveOrAbove)
+TEST_F(ConsoleLogTest, LinesArePrintedUngatedAndTextsNeverFormat)
+{
+    ConsolePrint("plain %s %n");
+    ConsolePrintf("Connect to chat server %s:%s start", "127.0.0.1", "7002");
+    PrintWarning("Duplicate lite object name %s encountered", "door");
+    ClientConsolePrint("[usage]:Gm <Cmd>");
+    ConsolePrint(nullptr);
+    EXPECT_EQ(m_Engine.GetConsoleLines(),
+              (std::vector<std::string>{"plain %s %n", "Connect to chat server 127.0.0.1:7002 start",
+                                        "WARNING: Duplicate lite object name door encountered",
+                                        "[usage]:Gm <Cmd>"}));
+}
+
+TEST_F(ConsoleLogTest, AWarningKeepsAtMost511CharactersOfItsText)
+{
+    const std::string name(600, 'n');
+    PrintWarning("%s", name.c_str());
+    ASSERT_EQ(m_Engine.GetConsoleLines().size(), 1u);
+    EXPECT_EQ(m_Engine.GetConsoleLines()[0], "WARNING: " + std::string(511, 'n'));
+}
+
+TEST_F(ConsoleLogTest, NothingIsPrintedWithoutTheEngine)
+{
+    g_pLTServer = nullptr;
+    g_pLTClient = nullptr;
+    ConsolePrint("a");
+    ConsolePrintf("%d", 1);
+    PrintWarning("w");
+    ClientConsolePrint("c");
+    EXPECT_TRUE(m_Engine.GetConsoleLines().empty());
+}
+
+TEST_F(ConsoleLogTest, DebugOutputPrintsOnlyAtDebugLevelFiveOrAbove)
 {
     DebugOutput("no level yet");
     m_Engine.GetServer()->SetConsoleVariable("DebugLevel", "4.9");

@@ -4,6 +4,7 @@
 
 #include "CxdsArena.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace kyvtest;
@@ -52,7 +53,9 @@ std::vector<Item> SampleItems()
     } values[] = {{7, "Sword", 1, -5}, {0xFFFFFFFEu, "a<&>", -3, 2147483647}, {9, "", 0, 0}};
     for (size_t i = 0; i < items.size(); ++i) {
         items[i].nId = values[i].nId;
-        std::strncpy(items[i].szName, values[i].szName, sizeof(items[i].szName));
+        // A fixed field: the name fills it, zero-padded, with no room kept for a terminator.
+        std::memcpy(items[i].szName, values[i].szName,
+                    std::min(std::strlen(values[i].szName), sizeof(items[i].szName)));
         items[i].cFlag = values[i].cFlag;
         items[i].iValue = values[i].iValue;
     }

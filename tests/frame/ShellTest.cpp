@@ -9,6 +9,7 @@
 
 #include "DataObject.h"
 #include "GameStatusManage.h"
+#include "InlMsg.h"
 #include "KyvTime.h"
 #include "DebugLog.h"
 #include "EngineInterfaces.h"
@@ -147,6 +148,9 @@ struct RecordingWorld : CWorldInfoSpec {
     void BuildMissingMapList() override { m_Log.calls.push_back("world first frame"); }
     FrameLog& m_Log;
 };
+// A message id that no message class has: the frame tests' own traffic.
+constexpr uint16_t kTestMessageId = 2000;
+
 struct RecordingItems : CItemDAO {
     explicit RecordingItems(FrameLog& log) : m_Log(log) {}
     void UpdateItemTimers(float elapsed) override { m_Log.calls.push_back("items " + std::to_string(elapsed)); }
@@ -186,7 +190,7 @@ protected:
         g_pItemDAO = &m_Items;
         delete g_pServerObjectMgr;
         new RecordingObjects(m_Log);
-        GetSpecDispatcher()->RegisterRawPacketHandler(2000, &m_Pump);
+        GetSpecDispatcher()->RegisterRawPacketHandler(kTestMessageId, &m_Pump);
         GetSpecDispatcher()->GetSession()->StopThread();
     }
     void TearDown() override
@@ -201,7 +205,7 @@ protected:
     {
         for (int i = 0; i < count; ++i) {
             auto* buffer = new CPacketBuffer();
-            buffer->InitForSend(PACKET_HEADER_SIZE, 2000, 0);
+            buffer->InitForSend(PACKET_HEADER_SIZE, kTestMessageId, 0);
             GetSpecDispatcher()->GetSession()->GetIncomingQueue()->Push(buffer);
         }
     }
@@ -277,12 +281,12 @@ struct ReadingSpec : CDataObject {
 TEST_F(ShellTest, RequestsGoToTheSpecOfTheirEvent)
 {
     ReadingSpec spec;
-    GetSpecDispatcher()->RegisterRequestHandler(97, &spec);
+    GetSpecDispatcher()->RegisterRequestHandler(INLMSG_AUTH_REQUEST_WORLD_ENTER, &spec);
     IMessageWriter* writer = nullptr;
     ASSERT_EQ(m_Engine.GetCommon()->CreateMessage(&writer), LT_OK);
     writer->AddRef();
     writer->WriteBits(6, 32);
-    writer->WriteBits(97, 32);
+    writer->WriteBits(INLMSG_AUTH_REQUEST_WORLD_ENTER, 32);
     writer->WriteBits(4242, 32);
     IMessageReader* reader = writer->CreateReader();
     reader->AddRef();
@@ -290,7 +294,7 @@ TEST_F(ShellTest, RequestsGoToTheSpecOfTheirEvent)
     reader->Release();
     writer->Release();
     m_Engine.RunFrame();
-    EXPECT_EQ(spec.m_Event, 97u);
+    EXPECT_EQ(spec.m_Event, uint32_t(INLMSG_AUTH_REQUEST_WORLD_ENTER));
     EXPECT_EQ(spec.m_Value, 4242u);
 }
 
@@ -440,6 +444,35 @@ TEST(ShellModule, ConsoleCommandsAreRegisteredInOrderAndLeaveAtUnload)
     EXPECT_TRUE(engine.GetRecordedMessages().empty());
     VarnisModuleUnload();
     EXPECT_FALSE(engine.RunConsoleCommand("RunWorld"));
+}
+
+TEST_F(ShellTest, ConsoleCommandsPrintUsageAndNotifyTheClient)
+{
+    WriteGameFolder();
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    m_Engine.ClearConsoleLines();
+    m_Engine.ClearRecordedMessages();
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("TestNet 1"));
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("InviteResponse 1 Hero"));
+    EXPECT_EQ(m_Engine.GetConsoleLines(),
+              (std::vector<std::string>{"[usage]:TestNet <requestId> <destSvr>", "destSvr:", "0- LD_GATESVR",
+                                        "1- LD_GAMESVR", "2- LD_NPCSVR", "3- LD_TRACKSVR", "4- LD_CHATSVR",
+                                        "[usage]:InviteResponse <int:InviteType>, <string:inviter>, <int:Response>"}));
+    EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
+
+    // {7, event, type, response, the inviter as an engine string}.
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("InviteResponse 3 Hero 1"));
+    const auto sent = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].GetGroup(), 7u);
+    EXPECT_EQ(sent[0].GetEventId(), uint32_t(INLMSG_GS2C_INVITE_RESPONSE));
+    EXPECT_EQ(sent[0].m_Flags, 1u);
+    EXPECT_EQ(RecordedBits(sent[0], 64), 3u);
+    EXPECT_EQ(RecordedBits(sent[0], 96), 1u);
+    EXPECT_EQ(RecordedText(sent[0], 128), "Hero");
+    EXPECT_EQ(sent[0].m_SizeBits, 128u + 8 * 5);
+    EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
+    Shell().OnServerTerm();
 }
 
 } // namespace

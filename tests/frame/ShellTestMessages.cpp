@@ -5,9 +5,11 @@
 #include <cstring>
 
 #include "DataTemplate.h"
+#include "InlMsg.h"
 #include "KyvText.h"
 #include "SystemMessenger.h"
 #include "PacketBuffer.h"
+#include "SystemReportMessages.h"
 
 namespace {
 
@@ -56,11 +58,11 @@ protected:
         EXPECT_EQ(sent.size(), 1u);
         return sent.empty() ? CRecordedMessage() : sent[0];
     }
-    // The text of a bottom prompt: {7, 196, text, a, b}.
+    // The text of a bottom prompt: {7, INLMSG_GS2C_BOTTOM_PROMPT, text, a, b}.
     void ExpectPrompt(const CRecordedMessage& message, const std::string& text)
     {
         EXPECT_EQ(message.GetGroup(), 7u);
-        EXPECT_EQ(message.GetEventId(), 196u);
+        EXPECT_EQ(message.GetEventId(), uint32_t(INLMSG_GS2C_BOTTOM_PROMPT));
         EXPECT_EQ(message.m_Flags, 0u);
         EXPECT_EQ(RecordedText(message, 64), text);
         const uint32_t after = 64 + 8 * uint32_t(text.size() + 1);
@@ -131,7 +133,7 @@ TEST_F(MessengerTest, AnErrorRecordMakesItASystemBulletin)
     Messenger().ShowSystemMessage(2, 7);
     const CRecordedMessage bulletin = Only();
     EXPECT_EQ(bulletin.GetGroup(), 7u);
-    EXPECT_EQ(bulletin.GetEventId(), 308u);
+    EXPECT_EQ(bulletin.GetEventId(), uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY));
     EXPECT_EQ(bulletin.m_Flags, 1u);
     EXPECT_EQ(RecordedBits(bulletin, 64), 0xFF00u);
     EXPECT_EQ(RecordedBits(bulletin, 96), 12u);
@@ -179,8 +181,8 @@ TEST_F(MessengerTest, AServerErrorMessageFillsItsPlaceholdersInOrder)
 TEST_F(MessengerTest, OnlyTheSystemErrorEventIsTaken)
 {
     auto* buffer = new CPacketBuffer();
-    buffer->InitForSend(PACKET_HEADER_SIZE, 1025, 0);
-    EXPECT_EQ(Messenger().OnPacket(194, buffer), 0);
+    buffer->InitForSend(PACKET_HEADER_SIZE, SystemErrorMessage::kId, 0);
+    EXPECT_EQ(Messenger().OnPacket(INLMSG_GS2C_CHAR_SELECTTARGET, buffer), 0);
     CPacketBuffer::Free(buffer);
     EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
 }
@@ -190,7 +192,7 @@ TEST_F(MessengerTest, AReceivedSystemErrorMessageIsShown)
     // {u64 object, u32 code, u32 value, 3 x u32, 3 x f32, 3 texts} as the
     // server sends it.
     auto* buffer = new CPacketBuffer();
-    ASSERT_TRUE(buffer->InitForSend(64, 1025, 0));
+    ASSERT_TRUE(buffer->InitForSend(64, SystemErrorMessage::kId, 0));
     buffer->AppendU64(0);
     for (uint32_t v : {126u, 0u, 3u, 0u, 0u})
         buffer->AppendU32(v);
@@ -200,16 +202,16 @@ TEST_F(MessengerTest, AReceivedSystemErrorMessageIsShown)
     buffer->AppendString(std::string());
     buffer->AppendString(std::string());
     buffer->Skip(PACKET_HEADER_SIZE);
-    EXPECT_EQ(Messenger().OnPacket(CSystemMessenger::kEventSystemError, buffer), 1); // taken over
+    EXPECT_EQ(Messenger().OnPacket(INLMSG_GS2C_SYSTEM_ERRORMESSAGE, buffer), 1); // taken over
     ExpectPrompt(Only(), Gbk("确定丢弃3个[X]？"));
 
     // A short message shows nothing and is freed all the same.
     auto* shortBuffer = new CPacketBuffer();
-    ASSERT_TRUE(shortBuffer->InitForSend(PACKET_HEADER_SIZE + 4, 1025, 0));
+    ASSERT_TRUE(shortBuffer->InitForSend(PACKET_HEADER_SIZE + 4, SystemErrorMessage::kId, 0));
     shortBuffer->AppendU32(126);
     shortBuffer->Skip(PACKET_HEADER_SIZE);
     m_Engine.ClearRecordedMessages();
-    EXPECT_EQ(Messenger().OnPacket(CSystemMessenger::kEventSystemError, shortBuffer), 1);
+    EXPECT_EQ(Messenger().OnPacket(INLMSG_GS2C_SYSTEM_ERRORMESSAGE, shortBuffer), 1);
     EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
 }
 

@@ -499,8 +499,9 @@ TEST(MessageCatalogue, EveryProtocolIdHasItsClass)
         EXPECT_TRUE(seen.insert(p.wId).second) << "listed twice";
         EXPECT_EQ(catalogue.count(p.wId), 1u) << p.szClass;
         const auto it = catalogue.find(p.wId);
-        if (it != catalogue.end())
+        if (it != catalogue.end()) {
             EXPECT_EQ(it->second, p.szClass);
+        }
     }
     for (uint16_t id : kIdsWithoutClass) {
         EXPECT_EQ(catalogue.count(id), 0u) << id;

@@ -1,6 +1,7 @@
 // The headless engine: messages, transport, console, strings, files, objects.
 #include <gtest/gtest.h>
 
+#include "InlMsg.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
 #include "iclientshell.h"
@@ -241,6 +242,8 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> m_Received;
 };
 
+// The engine carries the event id without reading it; the transport tests
+// use ids of their own, which encode the sender and the order.
 void SendRequest(CKyvEngine& engine, uint32_t eventId, const char* secret = nullptr)
 {
     IMessageWriter* writer = nullptr;
@@ -330,10 +333,10 @@ TEST(EngineTransport, RedactedMessagesAreRecordedWithoutTheirPayload)
     CKyvEngine engine;
     CRecordingServerShell server;
     engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
-    engine.RedactMessages(6, 42);
+    engine.RedactMessages(6, INLMSG_CONNECT_TO_SERVER);
 
-    SendRequest(engine, 42, "hunter2");
-    SendRequest(engine, 43, "visible");
+    SendRequest(engine, INLMSG_CONNECT_TO_SERVER, "hunter2");
+    SendRequest(engine, INLMSG_SEND_CHAT_MSG, "visible");
     engine.RunFrame();
 
     ASSERT_EQ(server.m_Received.size(), 2u); // the shell still gets everything
@@ -341,7 +344,7 @@ TEST(EngineTransport, RedactedMessagesAreRecordedWithoutTheirPayload)
     ASSERT_EQ(recorded.size(), 2u);
     EXPECT_TRUE(recorded[0].m_bRedacted);
     EXPECT_EQ(recorded[0].m_Data.size(), 8u);
-    EXPECT_EQ(recorded[0].GetEventId(), 42u);
+    EXPECT_EQ(recorded[0].GetEventId(), uint32_t(INLMSG_CONNECT_TO_SERVER));
     EXPECT_EQ(recorded[0].Describe().find("hunter2"), std::string::npos);
     const std::string kept(recorded[1].m_Data.begin(), recorded[1].m_Data.end());
     EXPECT_FALSE(recorded[1].m_bRedacted);

@@ -3,6 +3,7 @@
 #include "LoginRoadTestSupport.h"
 
 #include "CharListInfoSpec.h"
+#include "InlMsg.h"
 #include "MainPlayerPlaceholder.h"
 #include "SpecPointers.h"
 #include "CharRecords.h"
@@ -41,7 +42,7 @@ TEST_F(CharListInfoSpecTest, TheListIsHeldInListOrder)
     ReceiveList(3, {Char(1, 30), Char(2, 10), Char(3, 20)});
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 3, 1}));
     EXPECT_EQ(Status(), 8u);
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{89}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CHAR_PICKINFOLIST}));
     EXPECT_EQ(g_pCharListInfoSpec->GetChar(0)->GetWord(CCharListInfoSpec::kWordMoveSpeed), 300u);
     // Past the end: the all-zero record.
     EXPECT_EQ(g_pCharListInfoSpec->GetChar(3)->GetCharId(), 0u);
@@ -49,14 +50,14 @@ TEST_F(CharListInfoSpecTest, TheListIsHeldInListOrder)
     ClearNotices();
     Receive(CharCreateApprovedMessage::kId, 0, uint32_t(0), uint32_t(0), uint32_t(0), Char(4, 15));
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 4, 3, 1}));
-    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{125}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CHARCREATE_SUCCESS}));
     EXPECT_EQ(Notices()[0].nFlags, 0u);
     EXPECT_EQ(Notices()[0].Payload().U32(), 4u);
 
     ClearNotices();
     Receive(CharDeleteApprovedMessage::kId, 0, uint32_t(99));
     EXPECT_EQ(g_pCharListInfoSpec->GetCharCount(), 4u);
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{89, 140}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CHAR_PICKINFOLIST, INLMSG_CHARDELETE_APPROVED}));
     Receive(CharDeleteApprovedMessage::kId, 0, uint32_t(4));
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 3, 1}));
 }
@@ -85,8 +86,9 @@ TEST_F(CharListInfoSpecTest, RefusalsCarryTheirReason)
     const struct {
         uint16_t id;
         uint32_t event, flags;
-    } rows[] = {{CharPickRejectedMessage::kId, 91, 1}, {CharValidateCreationFail::kId, 126, 1},
-                {CharDeleteRejectedMessage::kId, 139, 0}};
+    } rows[] = {{CharPickRejectedMessage::kId, INLMSG_CHAR_CHOOSE_FAILED, 1},
+                {CharValidateCreationFail::kId, INLMSG_CHARCREATE_FAILED, 1},
+                {CharDeleteRejectedMessage::kId, INLMSG_CHARDELETE_REJECTED, 0}};
     for (const auto& row : rows) {
         ClearNotices();
         if (row.id == CharPickRejectedMessage::kId)
@@ -109,7 +111,7 @@ TEST_F(CharListInfoSpecTest, PickSendsUnlessTheMapIsMissing)
     g_pGameStatusSpec->SetStatus(8);
     ReceiveList(1, {Char(7, 1, 12345)});
     ClearNotices();
-    EXPECT_EQ(Request(90, [](IMessageWriter& w) {
+    EXPECT_EQ(Request(INLMSG_AUTH_REQUEST_PICK_CHAR, [](IMessageWriter& w) {
                   w.WriteBits(3, 32);
                   w.WriteBits(7, 32);
               }),
@@ -125,7 +127,7 @@ TEST_F(CharListInfoSpecTest, PickSendsUnlessTheMapIsMissing)
     // The open-slot request answers 1 even with the connection closed.
     m_pDispatcher->DisconnectGame();
     TakeSent();
-    EXPECT_EQ(Request(473, [](IMessageWriter& w) {
+    EXPECT_EQ(Request(INLMSG_REQUEST_OPENSLOT, [](IMessageWriter& w) {
                   w.WriteBits(1, 32);
                   w.WriteBits(2, 32);
               }),

@@ -3,6 +3,7 @@
 #include "LoginRoadTestSupport.h"
 
 #include "ChatSpec.h"
+#include "InlMsg.h"
 #include "KyvTime.h"
 #include "SpecPointers.h"
 #include "kyvwin.h"
@@ -69,7 +70,7 @@ TEST_F(ChatSpecTest, AChatLineIsQueuedAndNotified)
     entry.strText2 = std::string(70, 'x');
     ChatMessage sent(1, entry, nullptr, 0, false);
     Deliver(AsReceived(sent.GetBuffer()));
-    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{300, 299}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_FULL_CHAT_MSG, INLMSG_CHAT_MESSAGE}));
     auto payload = Notices()[0].Payload();
     EXPECT_EQ(payload.U32(), 3u);
     EXPECT_EQ(payload.U32(), 0x1234u);
@@ -128,8 +129,8 @@ TEST_F(ChatSpecTest, ALostGameConnectionEndsTheLogin)
     Receive(CltDisconnectIndicatePacket::kId, 0, uint32_t(0), uint32_t(0));
     const std::vector<uint32_t> events = NoticeEvents();
     ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.front(), 13u);
-    EXPECT_EQ(events.back(), 2u);
+    EXPECT_EQ(events.front(), uint32_t(INLMSG_DISCONNECTED_GAME));
+    EXPECT_EQ(events.back(), uint32_t(INLMSG_S2C_ACCOUNT_LOGOUT));
     EXPECT_EQ(m_pDispatcher->IsGameOpen(), 0);
 }
 

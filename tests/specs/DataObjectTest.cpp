@@ -2,9 +2,13 @@
 #include "SpecTestSupport.h"
 
 #include "GameStatusManage.h"
+#include "LoginMessages.h"
+#include "MessageQueue.h"
+#include "NetSession.h"
 #include "SpecDispatcher.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
+#include "WorldMessages.h"
 
 namespace {
 
@@ -54,31 +58,112 @@ TEST_F(DataObjectTest, ADestroyedSpecTakesItsRoutesWithIt)
     std::vector<std::string> log;
     auto* gone = new RecordingSpec("gone", log);
     CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    dispatcher->RegisterRequestHandler(30, gone);
-    dispatcher->RegisterRawPacketHandler(1026, gone);
+    dispatcher->RegisterRequestHandler(INLMSG_SERVER_THREAD_CONFIRM, gone);
+    dispatcher->RegisterRawPacketHandler(WorldDisconnetedMessage::kId, gone);
     delete gone;
 
     // The ids are free again for a spec made later.
     RecordingSpec later("later", log);
-    dispatcher->RegisterRequestHandler(30, &later);
-    EXPECT_EQ(dispatcher->HandleRequest(30, nullptr), 7);
-    EXPECT_EQ(log, (std::vector<std::string>{"later request 30 none"}));
+    dispatcher->RegisterRequestHandler(INLMSG_SERVER_THREAD_CONFIRM, &later);
+    EXPECT_EQ(dispatcher->HandleRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 7);
+    EXPECT_EQ(log, (std::vector<std::string>{"later request " + std::to_string(INLMSG_SERVER_THREAD_CONFIRM) + " none"}));
 }
 
 TEST_F(DataObjectTest, PlaceholdersServeNothing)
 {
     CreateDataObjects();
     for (CDataObject* spec : GetDataObjectList()) {
-        // The specs of the login road are built.
+        // These specs serve their own routes.
         if (spec == static_cast<CDataObject*>(g_pLoginSpec) || spec == static_cast<CDataObject*>(g_pCharListInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pWorldInfoSpec) || spec == static_cast<CDataObject*>(g_pSystemInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pChatSpec))
             continue;
-        EXPECT_EQ(spec->OnRequest(30, nullptr), 0);
-        EXPECT_EQ(spec->OnPacket(23, nullptr), 0);
-        EXPECT_EQ(spec->OnRawPacket(1026, nullptr), 0);
+        EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 0);
+        EXPECT_EQ(spec->OnPacket(INLMSG_NOTIFY_KICKOUT, nullptr), 0);
+        EXPECT_EQ(spec->OnRawPacket(WorldDisconnetedMessage::kId, nullptr), 0);
     }
     DestroyDataObjects();
+}
+
+// A spec with one route of each kind in its table, as the specs keep theirs.
+class RoutedSpec : public CDataObject {
+public:
+    explicit RoutedSpec(std::vector<std::string>& log) : m_Log(log) { RegisterRoutes(Routes()); }
+    ~RoutedSpec() override
+    {
+        for (CPacketBuffer* buffer : m_Kept)
+            CPacketBuffer::Free(buffer);
+    }
+    int OnRequest(uint32_t eventId, IMessageReader* reader) override { return RouteRequest(Routes(), eventId, reader); }
+    int OnPacket(uint32_t eventId, CPacketBuffer* buffer) override { return RoutePacket(Routes(), eventId, buffer); }
+    int OnRawPacket(uint32_t messageId, CPacketBuffer* buffer) override
+    {
+        return RouteRawPacket(Routes(), messageId, buffer);
+    }
+
+private:
+    static std::span<const SpecRoute> Routes()
+    {
+        static const SpecRoute kRoutes[] = {
+            SpecRoute::Request(INLMSG_REQUEST_AUTH_LOGIN, &RoutedSpec::OnAuthLogin),
+            SpecRoute::Packet(LoginOk::kId, INLMSG_AUTH_LOGIN_OK, &RoutedSpec::OnLoginOk),
+            SpecRoute::RawPacket(LoginFail::kId, &RoutedSpec::OnLoginFail),
+            SpecRoute::RawPacket(VersionFail::kId, &RoutedSpec::OnVersionFail),
+        };
+        return kRoutes;
+    }
+    int OnAuthLogin(IMessageReader* reader)
+    {
+        m_Log.push_back(reader ? "auth login reader" : "auth login none");
+        return 5;
+    }
+    // Keeps its buffer.
+    int OnLoginOk(CPacketBuffer* buffer)
+    {
+        m_Log.push_back("login ok");
+        m_Kept.push_back(buffer);
+        return 1;
+    }
+    int OnLoginFail(CPacketBuffer*)
+    {
+        m_Log.push_back("login fail");
+        return 0;
+    }
+    // Leaves its buffer to the dispatcher.
+    int OnVersionFail(CPacketBuffer*)
+    {
+        m_Log.push_back("version fail");
+        return 0;
+    }
+
+    std::vector<std::string>& m_Log;
+    std::vector<CPacketBuffer*> m_Kept;
+};
+
+TEST_F(DataObjectTest, OneRouteTableRegistersAndDispatches)
+{
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    dispatcher->GetSession()->StopThread();
+    std::vector<std::string> log;
+    // Made first, it keeps LoginFail: the table's route for it never serves.
+    RecordingSpec earlier("earlier", log);
+    dispatcher->RegisterRawPacketHandler(LoginFail::kId, &earlier);
+    RoutedSpec spec(log);
+
+    EXPECT_EQ(dispatcher->HandleRequest(INLMSG_REQUEST_AUTH_LOGIN, nullptr), 5);
+    EXPECT_EQ(dispatcher->HandleRequest(INLMSG_AUTH_LOGIN_OK, nullptr), 0);
+    MessageQueue& incoming = *dispatcher->GetSession()->GetIncomingQueue();
+    for (uint16_t id : {LoginOk::kId, LoginFail::kId, VersionFail::kId, VersionOk::kId})
+        incoming.Push(MakeReceived(id));
+    dispatcher->PumpPackets();
+    EXPECT_EQ(log, (std::vector<std::string>{"auth login none", "login ok",
+                                             "earlier raw " + std::to_string(LoginFail::kId), "version fail"}));
+
+    // Each kind answers only its own routes; no route answers 0.
+    EXPECT_EQ(spec.OnRequest(INLMSG_AUTH_LOGIN_OK, nullptr), 0);
+    EXPECT_EQ(spec.OnPacket(INLMSG_REQUEST_AUTH_LOGIN, nullptr), 0);
+    EXPECT_EQ(spec.OnRawPacket(LoginOk::kId, nullptr), 0);
+    EXPECT_EQ(spec.OnPacket(INLMSG_AUTH_LOGIN_FAILED, nullptr), 0);
 }
 
 } // namespace

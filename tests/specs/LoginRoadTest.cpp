@@ -14,6 +14,9 @@
 #include "SpecPointers.h"
 #include "kyvsock.h"
 #include "CharRecords.h"
+#include "MovementMessages.h"
+#include "SystemMessages.h"
+#include "WorldMessages.h"
 
 namespace {
 
@@ -43,7 +46,7 @@ std::string CharListHex()
     record.SetWord(CHAR_DATA::kWordCharId, kCharId);
     record.SetWord(CHAR_DATA::kWordMapId, kMapId);
     CPacketBuffer buffer;
-    buffer.InitForSend(PACKET_HEADER_SIZE + 2048, 1038, 0);
+    buffer.InitForSend(PACKET_HEADER_SIZE + 2048, CharPickInfoList::kId, 0);
     Codec::PutFields(buffer, uint8_t(1), std::vector<CHAR_DATA>{record}, uint32_t(0));
     return Hex(buffer.GetData() + PACKET_HEADER_SIZE, size_t(buffer.GetLength() - PACKET_HEADER_SIZE));
 }
@@ -117,7 +120,7 @@ protected:
 TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
 {
     const std::string loginPort = std::to_string(m_Peer.GetPort(PEER_LOGIN));
-    ASSERT_EQ(Request(8,
+    ASSERT_EQ(Request(INLMSG_CONNECT_TO_SERVER,
                       [&](IMessageWriter& w) {
                           w.WriteBits(0, 32);
                           w.WriteString("127.0.0.1");
@@ -126,40 +129,40 @@ TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
                           w.WriteString("secret99");
                       }),
               1);
-    ASSERT_TRUE(PumpUntil(29));
+    ASSERT_TRUE(PumpUntil(INLMSG_SERVER_THREAD_LIST));
     EXPECT_EQ(Status(), 7u);
     EXPECT_FALSE(g_pLoginSpec->HoldsPassword());
 
-    ASSERT_EQ(Request(30, [](IMessageWriter& w) { w.WriteBits(1, 32); }), 1);
-    ASSERT_TRUE(PumpUntil(89));
+    ASSERT_EQ(Request(INLMSG_SERVER_THREAD_CONFIRM, [](IMessageWriter& w) { w.WriteBits(1, 32); }), 1);
+    ASSERT_TRUE(PumpUntil(INLMSG_CHAR_PICKINFOLIST));
     EXPECT_EQ(Status(), 8u);
     ASSERT_EQ(g_pCharListInfoSpec->GetCharCount(), 1u);
 
-    ASSERT_EQ(Request(142,
+    ASSERT_EQ(Request(INLMSG_CHARSELECT_OK,
                       [](IMessageWriter& w) {
                           w.WriteBits(kCharId, 32);
                           w.WriteBits(1, 1);
                       }),
               1);
-    ASSERT_EQ(Request(90,
+    ASSERT_EQ(Request(INLMSG_AUTH_REQUEST_PICK_CHAR,
                       [](IMessageWriter& w) {
                           w.WriteBits(0, 32);
                           w.WriteBits(kCharId, 32);
                       }),
               1);
-    ASSERT_TRUE(PumpUntil(104));
+    ASSERT_TRUE(PumpUntil(INLMSG_WORLD_ENTER_CONFIRM));
     EXPECT_EQ(Status(), 11u);
-    EXPECT_EQ(Request(115), 1);
-    EXPECT_EQ(Request(116), 1);
+    EXPECT_EQ(Request(INLMSG_WORLD_LOADING), 1);
+    EXPECT_EQ(Request(INLMSG_WORLD_POST_LOADING), 1);
     EXPECT_EQ(Status(), 12u);
 
     // The worker sends the first heartbeat as soon as the game connection is
     // open; its answer moves the clock and reports the delay.
-    ASSERT_TRUE(PumpUntil(343));
+    ASSERT_TRUE(PumpUntil(INLMSG_NETLAGINFO));
 
-    ASSERT_EQ(Request(98), 1);
-    ASSERT_TRUE(PumpUntil(105));
-    EXPECT_EQ(Request(27), 1);
+    ASSERT_EQ(Request(INLMSG_WORLD_REQUEST_LOGOUT), 1);
+    ASSERT_TRUE(PumpUntil(INLMSG_WORLD_LOGOUT_CONFIRM));
+    EXPECT_EQ(Request(INLMSG_RETURN_TO_CHARSEL), 1);
     EXPECT_EQ(Status(), 8u);
 
     EXPECT_EQ(Statuses(), (std::vector<uint32_t>{5, 6, 7, 8, 10, 11, 12, 8}));
@@ -169,19 +172,27 @@ TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
     for (const PeerMessage& message : m_Peer.Received(PEER_LOGIN))
         loginIds.push_back(message.Id());
     for (const PeerMessage& message : m_Peer.Received(PEER_GAME))
-        if (message.Id() != 32)
+        if (message.Id() != SystemHeartBeat::kId)
             gameIds.push_back(message.Id());
-    EXPECT_EQ(loginIds, (std::vector<int>{24, 21}));
-    // 242: the missing-map list that follows the world-entry confirmation.
-    EXPECT_EQ(gameIds, (std::vector<int>{24, 26, 149, 220, 29, 242, 30}));
+    EXPECT_EQ(loginIds, (std::vector<int>{RequestProtocolVersion::kId, RequestAuthLogin::kId}));
+    // The missing-map list follows the world-entry confirmation.
+    EXPECT_EQ(gameIds, (std::vector<int>{RequestProtocolVersion::kId, RequestServerLogin::kId, ServerLineSelect::kId,
+                                         RequestServerLineCharPickMessage::kId, WorldEnterMessage::kId,
+                                         ClientUnDownMap::kId, WorldLogoutMessage::kId}));
 
     // And the notices reached the client in order (heartbeat and status
     // notices aside).
     std::vector<uint32_t> events;
     for (uint32_t event : NoticeEvents())
-        if (event != 343)
+        if (event != INLMSG_NETLAGINFO)
             events.push_back(event);
-    EXPECT_EQ(events, (std::vector<uint32_t>{17, 19, 17, 7, 1, 29, 89, 3, 114, 369, 104, 4, 105, 114, 27}));
+    EXPECT_EQ(events, (std::vector<uint32_t>{INLMSG_CONNECT_STATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
+                                             INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN,
+                                             INLMSG_SERVER_THREAD_LIST, INLMSG_CHAR_PICKINFOLIST,
+                                             INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
+                                             INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM,
+                                             INLMSG_S2C_PLAYER_LOGOUT, INLMSG_WORLD_LOGOUT_CONFIRM,
+                                             INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL}));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryHandshake, LoginRoadEndToEndTest,

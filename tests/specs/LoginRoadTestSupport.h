@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "DataObject.h"
+#include "InlMsg.h"
 #include "GameStatusManage.h"
 #include "KyvEngine.h"
 #include "EngineInterfaces.h"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "InlMsg.h"
 #include "LoginSpec.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
@@ -26,7 +27,7 @@ class LoginSpecTest : public LoginRoadTest {
 protected:
     void Connect(uint32_t type, const char* account, const char* password = "secret99")
     {
-        Request(8, [&](IMessageWriter& w) {
+        Request(INLMSG_CONNECT_TO_SERVER, [&](IMessageWriter& w) {
             w.WriteBits(type, 32);
             w.WriteString("127.0.0.1");
             w.WriteString("7000");
@@ -66,7 +67,7 @@ TEST_F(LoginSpecTest, TheRoadReachesTheServerLines)
         EXPECT_EQ(command.strPort, "7000");
         EXPECT_EQ(command.nConnectKind, 0u);
     }
-    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{17}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CONNECT_STATE}));
     auto state = Notices()[0].Payload();
     EXPECT_EQ(state.U32(), 0u);
     EXPECT_EQ(state.U32(), 0u);
@@ -96,7 +97,7 @@ TEST_F(LoginSpecTest, TheRoadReachesTheServerLines)
     ClearNotices();
     Receive(LoginOk::kId, 0, uint32_t(77), uint32_t(0), std::string("welcome"));
     EXPECT_EQ(g_pLoginSpec->GetLoginValue(), 77u);
-    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{19}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_AUTH_LOGIN_OK}));
 
     ClearNotices();
     Receive(RegionServerList::kId, 0, uint8_t(1), std::vector<RegionServerEntry>{GameServer("127.0.0.2", 7000)});
@@ -109,7 +110,7 @@ TEST_F(LoginSpecTest, TheRoadReachesTheServerLines)
         EXPECT_EQ(command.strPort, "7000");
         EXPECT_EQ(command.nConnectKind, 1u);
     }
-    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{17}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CONNECT_STATE}));
     auto state2 = Notices()[0].Payload();
     EXPECT_EQ(state2.U32(), 1u);
     EXPECT_EQ(state2.U32(), 0u);
@@ -132,7 +133,8 @@ TEST_F(LoginSpecTest, TheRoadReachesTheServerLines)
     Receive(ServerLineList::kId, 0, uint32_t(0),
             std::vector<ServerLineEntry>{{11, 2}, {12, 3}, {13, 1}, {14, 1}});
     EXPECT_EQ(Status(), 7u);
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{7, 1, 29}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN,
+                                                     INLMSG_SERVER_THREAD_LIST}));
     EXPECT_EQ(g_pLoginSpec->GetServerLineCount(), 4u);
     for (int i = 0; i < 8; ++i) {
         const uint32_t line = g_pLoginSpec->ChooseServerLine();
@@ -142,7 +144,7 @@ TEST_F(LoginSpecTest, TheRoadReachesTheServerLines)
     EXPECT_FALSE(g_pLoginSpec->IsServerLineOpen(12));
     EXPECT_FALSE(g_pLoginSpec->IsServerLineOpen(99));
 
-    EXPECT_EQ(Request(30, [](IMessageWriter& w) { w.WriteBits(13, 32); }), 1);
+    EXPECT_EQ(Request(INLMSG_SERVER_THREAD_CONFIRM, [](IMessageWriter& w) { w.WriteBits(13, 32); }), 1);
     sent = TakeSent();
     ASSERT_EQ(sent.size(), 1u);
     uint32_t lineId = 0;
@@ -156,18 +158,20 @@ TEST_F(LoginSpecTest, FailureRowsNotifyAndClose)
     struct Row {
         const char* name;
         std::function<void(LoginSpecTest&)> fail;
-        std::vector<uint32_t> notices; // 2: the account logout of the disconnect
+        std::vector<uint32_t> notices; // the disconnect adds the account logout
         bool disconnects;
     };
     const Row rows[] = {
         {"connect failed", [](LoginSpecTest& t) { t.OpenSlot(0, CONNECT_KIND_LOGIN, OpenConnectResult::kFailed); },
-         {9}, false},
-        {"version refused", [](LoginSpecTest& t) { t.Receive(VersionFail::kId, 0, uint32_t(3)); }, {12, 2}, true},
+         {INLMSG_CONNECT_TO_SERVER_FAILED},
+         false},
+        {"version refused", [](LoginSpecTest& t) { t.Receive(VersionFail::kId, 0, uint32_t(3)); },
+         {INLMSG_PROTOCOL_VERSION_FAILED, INLMSG_S2C_ACCOUNT_LOGOUT}, true},
         {"login refused",
          [](LoginSpecTest& t) {
              t.Receive(LoginFail::kId, 0, uint32_t(5), uint32_t(6), std::string("bad"), std::string("pw"));
          },
-         {20, 2}, true},
+         {INLMSG_AUTH_LOGIN_FAILED, INLMSG_S2C_ACCOUNT_LOGOUT}, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -245,7 +249,7 @@ TEST_F(LoginSpecTest, TypeOneAccountTooShortForItsSuffixIsRefused)
     Connect(1, "a");
     EXPECT_EQ(Status(), 1u);
     EXPECT_TRUE(TakeSent().empty());
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{9}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CONNECT_TO_SERVER_FAILED}));
     EXPECT_FALSE(g_pLoginSpec->HoldsPassword());
 }
 
@@ -295,7 +299,7 @@ TEST_F(LoginSpecTest, HostileServerRecordsAreReadBounded)
 TEST_F(LoginSpecTest, ServerLineRequestsAndAnswers)
 {
     ReachGameServer();
-    EXPECT_EQ(Request(34, [](IMessageWriter& w) {
+    EXPECT_EQ(Request(INLMSG_SERVER_LINE_SWITCH_REQUEST, [](IMessageWriter& w) {
                   w.WriteBits(1, 8);
                   w.WriteBits(100, 32);
                   w.WriteBits(200, 32);
@@ -313,7 +317,9 @@ TEST_F(LoginSpecTest, ServerLineRequestsAndAnswers)
     Receive(ServerLineSwitchResponse::kId, 0, uint32_t(9), uint8_t(1));
     Receive(ServerLineResponse::kId, 0, uint8_t(0));
     Receive(ServerLineList::kIdUpdate, 0, uint32_t(0), std::vector<ServerLineEntry>{{4, 4}});
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{36, 31, 35}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_SERVER_LINE_SWITCH_RESPONSE,
+                                                     INLMSG_SERVER_THREAD_CHOOSE_FAILED,
+                                                     INLMSG_SERVER_LINE_LIST_UPDATE}));
     auto payload = Notices()[0].Payload();
     EXPECT_EQ(payload.U32(), 9u);
     EXPECT_EQ(payload.U32(), 1u);
@@ -322,26 +328,27 @@ TEST_F(LoginSpecTest, ServerLineRequestsAndAnswers)
 
 TEST_F(LoginSpecTest, ReturnToLoginAndToCharacterSelection)
 {
-    EXPECT_EQ(Request(28), 1);
+    EXPECT_EQ(Request(INLMSG_RETURN_TO_LOGIN), 1);
     EXPECT_EQ(Status(), 3u);
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{28}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_RETURN_TO_LOGIN}));
     ClearNotices();
 
     g_pWorldInfoSpec->SetMapId(2001);
     ClearNotices();
-    EXPECT_EQ(Request(27), 1);
+    EXPECT_EQ(Request(INLMSG_RETURN_TO_CHARSEL), 1);
     EXPECT_EQ(Status(), 8u);
     EXPECT_EQ(g_pWorldInfoSpec->GetMapId(), 999u);
     // 999 is a template of its own: the selection scene loads.
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{114, 27}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL}));
 }
 
 TEST_F(LoginSpecTest, RequestsThatSendNeedAnOpenConnection)
 {
-    EXPECT_EQ(Request(10), 0);
-    EXPECT_EQ(Request(25), 0);
-    EXPECT_EQ(Request(30, [](IMessageWriter& w) { w.WriteBits(1, 32); }), 0);
+    EXPECT_EQ(Request(INLMSG_REQUEST_PROTOCOL_VERSION), 0);
+    EXPECT_EQ(Request(INLMSG_REQUEST_SERVER_LOGIN), 0);
+    EXPECT_EQ(Request(INLMSG_SERVER_THREAD_CONFIRM, [](IMessageWriter& w) { w.WriteBits(1, 32); }), 0);
     EXPECT_TRUE(TakeSent().empty());
+    // An id between the named events and INLMSG_LAST, which no spec serves.
     EXPECT_EQ(Request(999), 0);
 }
 

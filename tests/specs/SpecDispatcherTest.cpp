@@ -7,12 +7,25 @@
 
 #include "GameStatusManage.h"
 #include "ServerClock.h"
+#include "ItemUseMessages.h"
 #include "LoginMessages.h"
 #include "NetSession.h"
+#include "WorldMessages.h"
 #include "MessageQueue.h"
 #include "SpecDispatcher.h"
 
 namespace {
+
+// Message ids that no message class has: the tests' own traffic.
+constexpr uint16_t kTestMessageId = 2000;
+constexpr uint16_t kOtherTestMessageId = 2001;
+constexpr uint16_t kThirdTestMessageId = 2002;
+
+// A line of the recording specs' log.
+std::string Logged(const char* spec, const char* what, uint32_t id)
+{
+    return std::string(spec) + " " + what + " " + std::to_string(id);
+}
 
 class SpecDispatcherTest : public SpecModuleTest {
 protected:
@@ -49,32 +62,38 @@ TEST_F(SpecDispatcherTest, TheFirstRegistrationOfAnIdStays)
     RecordingSpec scene("scene", m_Log);
     RecordingSpec item("item", m_Log);
     // As the creation order makes them: the world info spec before the misc
-    // spec for 1026, the scene item spec before the item store for 1051/1052.
-    m_pDispatcher->RegisterPacketHandler(1026, 100, &world);
-    m_pDispatcher->RegisterRawPacketHandler(1026, &misc);
-    m_pDispatcher->RegisterPacketHandler(1051, 266, &scene);
-    m_pDispatcher->RegisterPacketHandler(1052, 267, &scene);
-    m_pDispatcher->RegisterRawPacketHandler(1051, &item);
-    m_pDispatcher->RegisterRawPacketHandler(1052, &item);
-    m_pDispatcher->RegisterRawPacketHandler(1421, &world);
-    m_pDispatcher->RegisterRequestHandler(97, &world);
-    m_pDispatcher->RegisterRequestHandler(97, &misc);
+    // spec for WorldDisconnetedMessage (under any event of its choice here),
+    // the scene item spec before the item store for the world items.
+    m_pDispatcher->RegisterPacketHandler(WorldDisconnetedMessage::kId, INLMSG_WORLD_ENTER_REJECTED, &world);
+    m_pDispatcher->RegisterRawPacketHandler(WorldDisconnetedMessage::kId, &misc);
+    m_pDispatcher->RegisterPacketHandler(WorldItemAppearedMessage::kId, INLMSG_GS2C_ITEM_APPREARIN_WORLD, &scene);
+    m_pDispatcher->RegisterPacketHandler(ItemDisappearedMessage::kId, INLMSG_GS2C_ITEM_DISAPPEARED, &scene);
+    m_pDispatcher->RegisterRawPacketHandler(WorldItemAppearedMessage::kId, &item);
+    m_pDispatcher->RegisterRawPacketHandler(ItemDisappearedMessage::kId, &item);
+    m_pDispatcher->RegisterRawPacketHandler(NotifyWorldLevel::kId, &world);
+    m_pDispatcher->RegisterRequestHandler(INLMSG_AUTH_REQUEST_WORLD_ENTER, &world);
+    m_pDispatcher->RegisterRequestHandler(INLMSG_AUTH_REQUEST_WORLD_ENTER, &misc);
 
-    for (uint16_t id : {1026, 1051, 1052, 1421})
+    for (uint16_t id : {WorldDisconnetedMessage::kId, WorldItemAppearedMessage::kId, ItemDisappearedMessage::kId,
+                        NotifyWorldLevel::kId})
         Incoming().Push(MakeReceived(id));
     m_pDispatcher->PumpPackets();
-    EXPECT_EQ(m_pDispatcher->HandleRequest(97, nullptr), 7);
-    EXPECT_EQ(m_pDispatcher->HandleRequest(98, nullptr), 0);
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"world packet 100", "scene packet 266", "scene packet 267",
-                                               "world raw 1421", "world request 97 none"}));
+    EXPECT_EQ(m_pDispatcher->HandleRequest(INLMSG_AUTH_REQUEST_WORLD_ENTER, nullptr), 7);
+    EXPECT_EQ(m_pDispatcher->HandleRequest(INLMSG_WORLD_REQUEST_LOGOUT, nullptr), 0);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{Logged("world", "packet", INLMSG_WORLD_ENTER_REJECTED),
+                                               Logged("scene", "packet", INLMSG_GS2C_ITEM_APPREARIN_WORLD),
+                                               Logged("scene", "packet", INLMSG_GS2C_ITEM_DISAPPEARED),
+                                               Logged("world", "raw", NotifyWorldLevel::kId),
+                                               Logged("world", "request", INLMSG_AUTH_REQUEST_WORLD_ENTER) +
+                                                   " none"}));
 }
 
 TEST_F(SpecDispatcherTest, PumpsAtMostTwoHundredPerCallInQueueOrder)
 {
     RecordingSpec spec("spec", m_Log);
-    m_pDispatcher->RegisterRawPacketHandler(2000, &spec);
+    m_pDispatcher->RegisterRawPacketHandler(kTestMessageId, &spec);
     for (int i = 0; i < 250; ++i)
-        Incoming().Push(MakeReceived(2000));
+        Incoming().Push(MakeReceived(kTestMessageId));
     m_pDispatcher->Update();
     EXPECT_EQ(m_Log.size(), 200u);
     EXPECT_FALSE(Incoming().IsEmpty());
@@ -86,8 +105,8 @@ TEST_F(SpecDispatcherTest, PumpsAtMostTwoHundredPerCallInQueueOrder)
 TEST_F(SpecDispatcherTest, HoldsMessagesWhileAWorldLoads)
 {
     RecordingSpec spec("spec", m_Log);
-    m_pDispatcher->RegisterRawPacketHandler(2000, &spec);
-    Incoming().Push(MakeReceived(2000));
+    m_pDispatcher->RegisterRawPacketHandler(kTestMessageId, &spec);
+    Incoming().Push(MakeReceived(kTestMessageId));
     g_pGameStatusSpec->SetStatus(11);
     m_pDispatcher->PumpPackets();
     EXPECT_TRUE(m_Log.empty());
@@ -112,12 +131,12 @@ TEST_F(SpecDispatcherTest, AHandlerThatStartsLoadingEndsTheFrame)
 {
     LoadingSpec loading("loading", m_Log);
     RecordingSpec after("after", m_Log);
-    m_pDispatcher->RegisterRawPacketHandler(1016, &loading);
-    m_pDispatcher->RegisterRawPacketHandler(2000, &after);
-    Incoming().Push(MakeReceived(1016));
-    Incoming().Push(MakeReceived(2000));
+    m_pDispatcher->RegisterRawPacketHandler(WorldEnterConfirm::kId, &loading);
+    m_pDispatcher->RegisterRawPacketHandler(kTestMessageId, &after);
+    Incoming().Push(MakeReceived(WorldEnterConfirm::kId));
+    Incoming().Push(MakeReceived(kTestMessageId));
     m_pDispatcher->PumpPackets();
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"loading raw 1016"}));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{Logged("loading", "raw", WorldEnterConfirm::kId)}));
     EXPECT_FALSE(Incoming().IsEmpty());
 }
 
@@ -129,12 +148,13 @@ TEST_F(SpecDispatcherTest, KeptBuffersBelongToTheSpecOthersAreFreed)
     RecordingSpec freeing("free", m_Log);
     RecordingSpec keeping("keep", m_Log);
     keeping.m_Keep = 1;
-    m_pDispatcher->RegisterRawPacketHandler(2001, &freeing);
-    m_pDispatcher->RegisterPacketHandler(2002, 55, &keeping);
-    for (uint16_t id : {2000, 2001, 2002})
+    m_pDispatcher->RegisterRawPacketHandler(kOtherTestMessageId, &freeing);
+    m_pDispatcher->RegisterPacketHandler(kThirdTestMessageId, INLMSG_HEARTBEAT, &keeping);
+    for (uint16_t id : {kTestMessageId, kOtherTestMessageId, kThirdTestMessageId})
         Incoming().Push(MakeReceived(id));
     m_pDispatcher->PumpPackets();
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"free raw 2001", "keep packet 55"}));
+    EXPECT_EQ(m_Log, (std::vector<std::string>{Logged("free", "raw", kOtherTestMessageId),
+                                               Logged("keep", "packet", INLMSG_HEARTBEAT)}));
 }
 
 TEST_F(SpecDispatcherTest, SendingWaitsForTheConnectionResult)
@@ -214,7 +234,7 @@ TEST_F(SpecDispatcherTest, DisconnectOutsideTheWorldOnlyLogsTheAccountOut)
     const auto sent = Sent(EMessageRoute::ToClient);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].GetGroup(), 7u);
-    EXPECT_EQ(sent[0].GetEventId(), 2u);
+    EXPECT_EQ(sent[0].GetEventId(), uint32_t(INLMSG_S2C_ACCOUNT_LOGOUT));
     EXPECT_TRUE(m_Log.empty());
     EXPECT_EQ(m_pDispatcher->GetConnectState(0), 0u);
     EXPECT_EQ(m_pDispatcher->GetConnectState(1), 0u);
@@ -235,8 +255,8 @@ TEST_F(SpecDispatcherTest, DisconnectInTheWorldLogsThePlayerOutAndResetsTheSpecs
     m_pDispatcher->DisconnectGame();
     const auto sent = Sent(EMessageRoute::ToClient);
     ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0].GetEventId(), 4u);
-    EXPECT_EQ(sent[1].GetEventId(), 2u);
+    EXPECT_EQ(sent[0].GetEventId(), uint32_t(INLMSG_S2C_PLAYER_LOGOUT));
+    EXPECT_EQ(sent[1].GetEventId(), uint32_t(INLMSG_S2C_ACCOUNT_LOGOUT));
     EXPECT_EQ(m_Log, (std::vector<std::string>{"spec reset"}));
     for (CPacketBuffer* buffer : TakeOutgoing())
         CPacketBuffer::Free(buffer);
@@ -245,11 +265,13 @@ TEST_F(SpecDispatcherTest, DisconnectInTheWorldLogsThePlayerOutAndResetsTheSpecs
 TEST_F(SpecDispatcherTest, RequestsReachTheirSpecWithTheReader)
 {
     RecordingSpec spec("spec", m_Log);
-    m_pDispatcher->RegisterRequestHandler(33, &spec);
-    m_pDispatcher->RegisterRequestHandler(0, &spec); // event 0 never serves
-    EXPECT_EQ(m_pDispatcher->HandleRequest(0, nullptr), 0);
-    EXPECT_EQ(m_pDispatcher->HandleRequest(33, reinterpret_cast<IMessageReader*>(&spec)), 7);
-    EXPECT_EQ(m_Log, (std::vector<std::string>{"spec request 33 reader"}));
+    m_pDispatcher->RegisterRequestHandler(INLMSG_SERVER_LINE_UPDATE_REQUEST, &spec);
+    m_pDispatcher->RegisterRequestHandler(INLMSG_NULL, &spec); // never serves
+    EXPECT_EQ(m_pDispatcher->HandleRequest(INLMSG_NULL, nullptr), 0);
+    EXPECT_EQ(m_pDispatcher->HandleRequest(INLMSG_SERVER_LINE_UPDATE_REQUEST, reinterpret_cast<IMessageReader*>(&spec)),
+              7);
+    EXPECT_EQ(m_Log, (std::vector<std::string>{Logged("spec", "request", INLMSG_SERVER_LINE_UPDATE_REQUEST) +
+                                               " reader"}));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DataObject.h"
+#include "InlMsg.h"
 #include "KyvEngine.h"
 #include "ModuleLoad.h"
 #include "PacketBuffer.h"

@@ -54,7 +54,7 @@ TEST_F(SystemInfoSpecTest, LatencyFollowsTheFilteredSamples)
         const std::vector<Notice> notices = Notices();
         ASSERT_EQ(notices.size(), row.samples.size());
         auto payload = notices.back().Payload();
-        EXPECT_EQ(notices.back().nEvent, 343u);
+        EXPECT_EQ(notices.back().nEvent, uint32_t(INLMSG_NETLAGINFO));
         EXPECT_EQ(payload.U32(), row.latency);
     }
 }

@@ -36,30 +36,31 @@ TEST_F(WorldInfoSpecTest, SetMapIdLoadsOnlyANewTemplate)
     EXPECT_EQ(Status(), 12u);
     EXPECT_TRUE(Notices().empty());
     g_pWorldInfoSpec->SetMapId(2001);
-    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{114}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_WORLD_PRE_LOADING}));
     EXPECT_EQ(Notices()[0].Payload().U32(), 2u);
 }
 
 TEST_F(WorldInfoSpecTest, WorldEntryGoesThroughTenElevenTwelve)
 {
     OpenGame();
-    EXPECT_EQ(Request(97), 1);
+    EXPECT_EQ(Request(INLMSG_AUTH_REQUEST_WORLD_ENTER), 1);
     EXPECT_EQ(Status(), 10u);
     EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{WorldEnterMessage::kId}));
 
     Receive(WorldEnterConfirm::kId, 0, uint32_t(0), uint32_t(2001));
     EXPECT_EQ(Status(), 11u);
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{114, 369, 104}));
+    EXPECT_EQ(NoticeEvents(),
+              (std::vector<uint32_t>{INLMSG_WORLD_PRE_LOADING, INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM}));
     EXPECT_EQ(Notices()[1].Payload().U32(), 2001u);
 
     // While the world loads, the pump holds messages back.
     Receive(NotifyWorldLevel::kId, 0, uint32_t(3), uint8_t(1));
     EXPECT_EQ(Notices().size(), 3u);
-    EXPECT_EQ(Request(115), 1);
-    EXPECT_EQ(Request(116), 1);
+    EXPECT_EQ(Request(INLMSG_WORLD_LOADING), 1);
+    EXPECT_EQ(Request(INLMSG_WORLD_POST_LOADING), 1);
     EXPECT_EQ(Status(), 12u);
     m_pDispatcher->PumpPackets();
-    ASSERT_EQ(NoticeEvents().back(), 46u);
+    ASSERT_EQ(NoticeEvents().back(), uint32_t(INLMSG_NOTIFY_WORLD_LEVEL));
     auto level = Notices().back().Payload();
     EXPECT_EQ(level.U32(), 3u);
     EXPECT_EQ(level.Bits(1), 1u);
@@ -69,7 +70,10 @@ TEST_F(WorldInfoSpecTest, RefusalsByReason)
 {
     const struct {
         uint32_t reason, event;
-    } rows[] = {{0, 101}, {1, 102}, {2, 103}, {7, 100}};
+    } rows[] = {{0, INLMSG_WORLD_ENTER_REJECTED_CHAR_NOTEXISTS},
+                {1, INLMSG_WORLD_ENTER_REJECTED_CHAR_LOGGEDIN},
+                {2, INLMSG_WORLD_ENTER_REJECTED_CHAR_NOMAP},
+                {7, INLMSG_WORLD_ENTER_REJECTED}};
     for (const auto& row : rows) {
         ClearNotices();
         Receive(WorldEnterRejected::kId, 0, uint32_t(0), row.reason);
@@ -80,22 +84,22 @@ TEST_F(WorldInfoSpecTest, RefusalsByReason)
 TEST_F(WorldInfoSpecTest, LogoutCountdownAndConfirm)
 {
     OpenGame();
-    EXPECT_EQ(Request(98), 1);
+    EXPECT_EQ(Request(INLMSG_WORLD_REQUEST_LOGOUT), 1);
     EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{WorldLogoutMessage::kId}));
     Receive(AuthWorldLogoutNotify::kId, 0, uint32_t(10500));
-    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{106}));
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_WORLD_LOGOUT_NOTIFY}));
     EXPECT_EQ(Notices()[0].nFlags, 0u);
     EXPECT_EQ(Notices()[0].Payload().U32(), 10u);
     ClearNotices();
     Receive(WorldLogoutConfirm::kId, 0, uint32_t(0), uint32_t(0), std::string());
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{4, 105}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_WORLD_LOGOUT_CONFIRM}));
 }
 
 TEST_F(WorldInfoSpecTest, ServerDisconnectKeepsTheConnection)
 {
     OpenGame();
     Receive(WorldDisconnetedMessage::kId, 0, uint32_t(0));
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{4, 13}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_DISCONNECTED_GAME}));
     EXPECT_EQ(m_pDispatcher->IsGameOpen(), 1);
     EXPECT_TRUE(TakeSent().empty());
 }
@@ -103,12 +107,12 @@ TEST_F(WorldInfoSpecTest, ServerDisconnectKeepsTheConnection)
 TEST_F(WorldInfoSpecTest, NewMapFileCountIsBoundedByTheRequest)
 {
     // A count far beyond the ids that follow reads no further than they go.
-    EXPECT_EQ(Request(732, [](IMessageWriter& w) {
+    EXPECT_EQ(Request(INLMSG_NEW_MAP_FILE, [](IMessageWriter& w) {
                   w.WriteBits(0xFFFFFFFFu, 32);
                   w.WriteBits(5, 32);
               }),
               1);
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{735}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_STOP_TIMER4CHECK_MAP}));
     EXPECT_EQ(m_Engine.GetReadPastEndCount(), 0u);
 }
 

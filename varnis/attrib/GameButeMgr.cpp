@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "ButeMgrNameMap.h"
+#include "ConsoleLog.h"
 #include "DebugLog.h"
 #include "iltserver.h"
 #include "iltstream.h"

@@ -6,7 +6,7 @@
 #include <new>
 
 #include "ButeMgrNameMap.h"
-#include "DebugLog.h"
+#include "ConsoleLog.h"
 
 CSurfaceMgr* g_pSurfaceMgr = nullptr;
 

@@ -1,4 +1,4 @@
-// The module's debug output.
+// The module's debug log.
 #include "DebugLog.h"
 
 #include <atomic>
@@ -6,14 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "EngineInterfaces.h"
-#include "iltserver.h"
 #include "kyvwin.h"
 
 namespace {
 
 constexpr const char* kDebugLogName = "DebugMsg.log";
-constexpr float kDebugLevelShown = 5.0f;
 
 std::atomic<int> g_DebugLogInstances{0};
 
@@ -51,17 +48,6 @@ void CDebugLog::Write(const char* format, ...)
     va_end(args);
     std::fputc('\n', file);
     std::fclose(file);
-}
-
-void DebugOutput(const char* text)
-{
-    if (!g_pLTServer || !text)
-        return;
-    HCONSOLEVAR level = g_pLTServer->FindConsoleVariable("DebugLevel");
-    if (!level || !(g_pLTServer->GetConsoleVariableFloat(level) >= kDebugLevelShown))
-        return;
-    // The text may come from data files: it is printed, never used as a format.
-    g_pLTServer->PrintToConsole("%s", text);
 }
 
 void* AllocOrNull(size_t size)

@@ -1,5 +1,5 @@
-// The module's debug output: "DebugMsg.log" for the attribute managers'
-// failures, and debug text on the engine console gated by "DebugLevel".
+// The module's debug log "DebugMsg.log", where the attribute managers'
+// failures go (the console lines are ConsoleLog.h's).
 #pragma once
 
 #include <cstddef>
@@ -18,10 +18,6 @@ public:
 
     static int GetInstanceCount();
 };
-
-// Prints the text on the engine console when the server interface is bound
-// and the console variable "DebugLevel" is at least 5.
-void DebugOutput(const char* text);
 
 // malloc, except that 0 bytes give null without calling it.
 void* AllocOrNull(size_t size);

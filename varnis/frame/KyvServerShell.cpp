@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "ClientNotify.h"
+#include "ConsoleLog.h"
 #include "DataObject.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"
@@ -34,7 +36,6 @@
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
 #include "ObjectLoadQueue.h"
-#include "MoveCommand.h"
 
 CKyvServerShell* g_pServerShell = nullptr;
 int32_t g_bUseNavMesh = 0;
@@ -65,9 +66,6 @@ enum : uint32_t {
     kGroupStatusChange = 265,
 };
 
-constexpr uint32_t kFreeFlightId = 151602;
-constexpr uint32_t kBuffStateNoFlight = 202;
-constexpr float kLowestFlightHeight = -32768.0f;
 constexpr int kCharDataSize = 1328;
 
 float FloatFromLE(const uint8_t* p)
@@ -76,27 +74,6 @@ float FloatFromLE(const uint8_t* p)
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
-}
-
-LTVector ReadVector(IMessageReader* message)
-{
-    uint8_t bytes[12] = {};
-    message->ReadData(bytes, 96);
-    return LTVector(FloatFromLE(bytes), FloatFromLE(bytes + 4), FloatFromLE(bytes + 8));
-}
-
-LTRotation ReadRotation(IMessageReader* message)
-{
-    uint8_t bytes[16];
-    const LTRotation preset;
-    for (int i = 0; i < 4; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &preset.m_Quat[i], 4);
-        for (int b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = uint8_t(bits >> (8 * b));
-    }
-    message->ReadData(bytes, 128);
-    return LTRotation(FloatFromLE(bytes), FloatFromLE(bytes + 4), FloatFromLE(bytes + 8), FloatFromLE(bytes + 12));
 }
 
 uint32_t FloatBits(float value)
@@ -112,27 +89,30 @@ void PutU32(uint8_t* record, size_t offset, uint32_t value)
         record[offset + b] = uint8_t(value >> (8 * b));
 }
 
-// Sends what the writer holds to every client with the given flags.
-void SendToAllClients(CMessageRef& message, uint32_t flags)
-{
-    if (!g_pLTServer || !message.Writer())
-        return;
-    CMessageRef read;
-    message.GetRead(read);
-    if (read.Reader())
-        g_pLTServer->SendToClient(read.Reader(), nullptr, flags);
-}
-
-// Placeholder for the ground query of the game objects (later work): the
-// point itself until the ray cast exists.
-void FindGroundPosition(LTVector& out, HOBJECT object, const LTVector& point, const LTVector& dims)
-{
-    (void)object;
-    (void)dims;
-    out = point;
-}
-
 } // namespace
+
+// --- reading the client module's engine messages --------------------------------
+
+LTVector CKyvServerShell::ReadVector(IMessageReader* message)
+{
+    uint8_t bytes[12] = {};
+    message->ReadData(bytes, 96);
+    return LTVector(FloatFromLE(bytes), FloatFromLE(bytes + 4), FloatFromLE(bytes + 8));
+}
+
+LTRotation CKyvServerShell::ReadRotation(IMessageReader* message)
+{
+    uint8_t bytes[16];
+    const LTRotation preset;
+    for (int i = 0; i < 4; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, &preset.m_Quat[i], 4);
+        for (int b = 0; b < 4; ++b)
+            bytes[i * 4 + b] = uint8_t(bits >> (8 * b));
+    }
+    message->ReadData(bytes, 128);
+    return LTRotation(FloatFromLE(bytes), FloatFromLE(bytes + 4), FloatFromLE(bytes + 8), FloatFromLE(bytes + 12));
+}
 
 // --- ConsoleVariable ----------------------------------------------------------
 
@@ -268,14 +248,12 @@ LTRESULT CKyvServerShell::OnServerInitialized()
     for (const auto& step : required) {
         if (!step.init(*this, step.file)) {
             m_DebugLog.Write("%s", step.failure);
-            return 1;
+            return LT_ERROR;
         }
     }
     m_PropTypeMgr.Init("Attributes\\PropTypes.txt"); // optional
 
-    if (g_pLTServer)
-        g_pLTServer->PrintToConsole("CKyvServerShell::OnServerInitialized() in %.2f seconds",
-                                    double(GetTimeSeconds()) - double(start));
+    ConsolePrintf("CKyvServerShell::OnServerInitialized() in %.2f seconds", double(GetTimeSeconds()) - double(start));
     return LT_OK;
 }
 
@@ -314,16 +292,15 @@ void CKyvServerShell::OnAddClient(HCLIENT client)
 {
     if (!g_pLTServer)
         return;
-    g_pLTServer->PrintToConsole("OnAddClient(%p)", static_cast<void*>(client));
+    ConsolePrintf("OnAddClient(%p)", static_cast<void*>(client));
     uint32_t id = 0;
     g_pLTServer->GetClientInfo(client, &id);
-    g_pLTServer->PrintToConsole("Client ID(%d)", int(id));
+    ConsolePrintf("Client ID(%d)", int(id));
 }
 
 void CKyvServerShell::OnRemoveClient(HCLIENT client)
 {
-    if (g_pLTServer)
-        g_pLTServer->PrintToConsole("OnRemoveClient(%p)", static_cast<void*>(client));
+    ConsolePrintf("OnRemoveClient(%p)", static_cast<void*>(client));
 }
 
 void CKyvServerShell::ResetLiteObjects(void*)
@@ -347,8 +324,7 @@ void CKyvServerShell::ResetObjectManager(void*)
 
 ILTBaseClass* CKyvServerShell::OnClientEnterWorld(HCLIENT client)
 {
-    if (g_pLTServer)
-        g_pLTServer->PrintToConsole("OnClientEnterWorld");
+    ConsolePrint("OnClientEnterWorld");
     if (g_pLTPhysics) {
         g_pLTPhysics->SetGlobalForce(LTVector(0.0f, -2000.0f, 0.0f));
         g_pLTPhysics->SetStepHeight(16.0f);
@@ -378,8 +354,8 @@ ILTBaseClass* CKyvServerShell::OnClientEnterWorld(HCLIENT client)
     ShowStoneObject();
     SendCameraPoints();
     CObjectLoadQueue::Instance().OnWorldEntered();
-    // The game objects are not engine classes yet; there is no object to hand
-    // back until they are.
+    // The placeholder game objects are no engine objects: there is none to
+    // hand back.
     (void)player;
     return nullptr;
 }
@@ -389,25 +365,12 @@ void CKyvServerShell::SetCurrentWorld(const char* fileName)
     if (!fileName)
         return;
     m_CurrentWorld = fileName;
-    CMessageRef message;
-    message.Create();
-    if (IMessageWriter* writer = message.Writer()) {
-        writer->WriteBits(kGroupWorldName, 32);
-        writer->WriteString(fileName);
-        SendToAllClients(message, MESSAGE_GUARANTEED);
-    }
+    CClientMessage(kGroupWorldName).Text(fileName).Send();
 }
 
 void CKyvServerShell::SendViewRange(uint8_t mode, uint32_t value)
 {
-    CMessageRef message;
-    message.Create();
-    if (IMessageWriter* writer = message.Writer()) {
-        writer->WriteBits(kGroupViewRange, 32);
-        writer->WriteBits(mode, 8);
-        writer->WriteBits(value, 32);
-        SendToAllClients(message, MESSAGE_GUARANTEED);
-    }
+    CClientMessage(kGroupViewRange).Bits(mode, 8).U32(value).Send();
 }
 
 void CKyvServerShell::ExtendViewRange(float distance)
@@ -422,9 +385,9 @@ void CKyvServerShell::ExtendViewRange(float distance)
 
 void CKyvServerShell::CacheFiles()
 {
-    // The player models and skins of every kind and variant come first; their
-    // name tables belong to the game objects (later work) and are not there
-    // yet.
+    // PLACEHOLDER: the player models and skins of every kind and variant
+    // come first; their names come from the game objects' model tables,
+    // which the placeholder game objects do not have, so none is cached.
     if (m_CurrentWorld.empty() || !g_pLTServer)
         return;
     // The world's asset list: its name up to the first ".", then ".txt".
@@ -432,7 +395,7 @@ void CKyvServerShell::CacheFiles()
     file = file.substr(0, file.find('.')) + ".txt";
     CHierarchicalButeMgr assets; // the asset manager reads an attribute file
     if (!assets.Init(file.c_str())) {
-        g_pLTServer->PrintToConsole("CServerAssetMgr::Init() falied for file: %s", file.c_str());
+        ConsolePrintf("CServerAssetMgr::Init() falied for file: %s", file.c_str());
         return;
     }
     const struct {
@@ -587,43 +550,11 @@ void CKyvServerShell::OnObjectNotice(IMessageReader* message)
         g_pServerObjectMgr->FindIdByHandle(object);
 }
 
-void CKyvServerShell::OnCastSpell(IMessageReader* message)
-{
-    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
-    if (!player)
-        return;
-    const uint32_t spellId = message->ReadBits(32);
-    const uint32_t self = message->ReadBits(1);
-    const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(spellId) : nullptr;
-    uint64_t target;
-    if (self == 1 && spell && spell->iEffectFlagTypeA == 0)
-        target = g_pServerObjectMgr->GetPlayerId();
-    else
-        target = g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
-    player->RequestSpell(spellId, target);
-}
-
 void CKyvServerShell::OnShowPlayer(IMessageReader* message)
 {
     CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
     if (player)
         player->SetVisible(int32_t(message->ReadBits(32)));
-}
-
-void CKyvServerShell::OnPickUpItem(IMessageReader* message)
-{
-    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
-    if (!player)
-        return;
-    const uint64_t itemId = message->ReadBits64(64);
-    if (itemId) {
-        player->WalkToItem(itemId);
-        return;
-    }
-    CMoveCommand command;
-    command.Clear();
-    command.SetMoveType(kMovePoint);
-    player->ApplyMoveCommand(command);
 }
 
 void CKyvServerShell::SetNamedObjectsFlags(IMessageReader* message)
@@ -642,81 +573,9 @@ void CKyvServerShell::SetNamedObjectsFlags(IMessageReader* message)
     }
 }
 
-void CKyvServerShell::OnMoveInput(IMessageReader* message)
-{
-    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
-    if (!player)
-        return;
-    const uint32_t type = message->ReadBits(32);
-    const LTVector position = ReadVector(message);
-    CMoveCommand command;
-    command.Clear();
-    command.SetMoveType(type);
-    switch (type) {
-    case kMovePoint:
-    case kMoveTransmit:
-        command.m_TargetPosition = position;
-        player->StartMove(command);
-        break;
-    case kMoveDirection:
-        command.m_Flags = 2;
-        command.m_Direction = position;
-        if (std::sqrt(position.x * position.x + position.y * position.y + position.z * position.z) > 0.0f) {
-            player->StartMove(command);
-            player->StopSpellCast();
-        } else {
-            player->ApplyMoveCommand(command);
-        }
-        return;
-    case kMoveJump:
-        command.m_Direction = position;
-        player->StartMove(command);
-        break;
-    case kMoveAutoPath: {
-        const uint32_t param = message->ReadBits(32);
-        const uint32_t second = message->ReadBits(32);
-        const uint64_t targetId = message->ReadBits64(64);
-        command.m_TargetPosition = position;
-        command.SetDistance(50);
-        command.SetParam(param);
-        command.SetTargetFlag(second != 0);
-        command.SetTargetId(targetId);
-        player->StartMove(command);
-        break;
-    }
-    case kMoveAutoFly: {
-        if (!(position.y > kLowestFlightHeight))
-            return;
-        if (g_pBuffSpec && g_pBuffSpec->HasBuffState(kBuffStateNoFlight))
-            return;
-        const uint32_t param = message->ReadBits(32);
-        const uint32_t second = message->ReadBits(32);
-        command.m_TargetPosition = position;
-        player->GetPosition(command.m_StartPosition);
-        command.SetDistance(50);
-        command.SetParam(param);
-        command.SetTargetFlag(second != 0);
-        command.m_FlightId = kFreeFlightId;
-        LTVector dims;
-        player->GetDims(dims);
-        FindGroundPosition(command.m_TargetPosition, player->GetHandle(), command.m_TargetPosition, dims);
-        if (g_pMovementSpec)
-            g_pMovementSpec->RequestFreeFlight(g_pServerObjectMgr->GetPlayerId(), kFreeFlightId, GetPlayerMapId(),
-                                               command.m_StartPosition, command.m_TargetPosition, 0);
-        break;
-    }
-    default:
-        return;
-    }
-    if (player->GetCastState() != 5)
-        player->StopSpellCast();
-}
-
 void CKyvServerShell::ForwardStatusChange(IMessageReader* message)
 {
     message->ReadBits(32); // old status
     message->ReadBits(32); // new status
-    message->SeekTo(0);
-    if (g_pLTServer)
-        g_pLTServer->SendToClient(message, nullptr, MESSAGE_GUARANTEED);
+    CClientMessage::Forward(message);
 }

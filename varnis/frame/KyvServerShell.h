@@ -85,15 +85,23 @@ public:
 
 private:
     void CreateServerManagers();
+
+    // The client module's engine messages, by group.
     void HandleRequest(IMessageReader* message);
     void OnPickObject(IMessageReader* message);
     void OnObjectNotice(IMessageReader* message);
-    void OnCastSpell(IMessageReader* message);
     void OnShowPlayer(IMessageReader* message);
-    void OnPickUpItem(IMessageReader* message);
     void SetNamedObjectsFlags(IMessageReader* message);
-    void OnMoveInput(IMessageReader* message);
     void ForwardStatusChange(IMessageReader* message);
+    // The player's input (ShellPlayerInput.cpp).
+    void OnCastSpell(IMessageReader* message);
+    void OnPickUpItem(IMessageReader* message);
+    void OnMoveInput(IMessageReader* message);
+
+    // A vector of three floats (96 bits) and a rotation of four (128 bits,
+    // preset to the identity), little-endian.
+    static LTVector ReadVector(IMessageReader* message);
+    static LTRotation ReadRotation(IMessageReader* message);
 
     std::unique_ptr<CSoundFilterMgr> m_pSoundFilterMgr;
     std::unique_ptr<CSoundButeMgr> m_pSoundButeMgr;

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <iterator>
 
+#include "ClientNotify.h"
+#include "ConsoleLog.h"
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
+#include "InlMsg.h"
 #include "KyvServerShell.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -21,18 +24,6 @@
 namespace {
 
 CServerCommands* g_pServerCommands = nullptr;
-
-void Usage(const char* text)
-{
-    if (g_pLTClient)
-        g_pLTClient->PrintToConsole("%s", text);
-}
-
-void Print(const char* text)
-{
-    if (g_pLTServer)
-        g_pLTServer->PrintToConsole("%s", text);
-}
 
 int32_t ArgInt(char** argv, int index)
 {
@@ -47,8 +38,8 @@ CGameObjectBase* MainPlayer()
 void DoNothing(int, char**) {}
 
 // PLACEHOLDER for the commands that act on the main player, the test NPCs and
-// the active models, which the server object manager makes (later work):
-// until it does there is never such an object, so they have nothing to act on.
+// the active models: the placeholder server object manager makes no such
+// objects, so they have nothing to act on.
 void AwaitsGameObjects(int, char**) {}
 
 // An object handle typed on the console names an engine object only when the
@@ -103,34 +94,20 @@ void CmdAddFx(int argc, char** argv)
 void CmdInviteResponse(int argc, char** argv)
 {
     if (argc < 3) {
-        Usage("[usage]:InviteResponse <int:InviteType>, <string:inviter>, <int:Response>");
+        ClientConsolePrint("[usage]:InviteResponse <int:InviteType>, <string:inviter>, <int:Response>");
         return;
     }
-    if (!g_pLTServer)
-        return;
-    CMessageRef message;
-    message.Create();
-    IMessageWriter* writer = message.Writer();
-    if (!writer)
-        return;
-    HSTRING name = g_pLTServer->CreateString(argv[1] ? argv[1] : "");
-    writer->WriteBits(7, 32);
-    writer->WriteBits(191, 32); // INLMSG_GS2C_INVITE_RESPONSE
-    writer->WriteBits(uint32_t(ArgInt(argv, 0)), 32);
-    writer->WriteBits(uint32_t(ArgInt(argv, 2)), 32);
-    writer->WriteStringHandle(name);
-    CMessageRef read;
-    message.GetRead(read);
-    if (read.Reader())
-        g_pLTServer->SendToClient(read.Reader(), nullptr, MESSAGE_GUARANTEED);
-    if (name)
-        g_pLTServer->FreeString(name);
+    CClientNotify(INLMSG_GS2C_INVITE_RESPONSE)
+        .U32(uint32_t(ArgInt(argv, 0)))
+        .U32(uint32_t(ArgInt(argv, 2)))
+        .TextHandle(argv[1])
+        .Send();
 }
 
 void CmdGm(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:Gm <Cmd>");
+        ClientConsolePrint("[usage]:Gm <Cmd>");
         return;
     }
     if (g_pMiscSpec)
@@ -140,7 +117,7 @@ void CmdGm(int argc, char** argv)
 void CmdDoRebirth(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:DoRebirth <nType>");
+        ClientConsolePrint("[usage]:DoRebirth <nType>");
         return;
     }
     if (g_pMiscSpec)
@@ -152,18 +129,18 @@ void CmdDoRebirth(int argc, char** argv)
 void CmdFire(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:Fire <SpellTemplateID>");
+        ClientConsolePrint("[usage]:Fire <SpellTemplateID>");
         return;
     }
     (void)argv;
-    // The local spell start goes through the battle interface of the game
-    // objects (later work); there is no main player until then.
+    // The local spell start goes through the main player's battle
+    // interface; the placeholder object manager has no main player.
 }
 
 void CmdFireRequest(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:Fire <SpellTemplateID>");
+        ClientConsolePrint("[usage]:Fire <SpellTemplateID>");
         return;
     }
     if (CGameObjectBase* player = MainPlayer())
@@ -173,13 +150,13 @@ void CmdFireRequest(int argc, char** argv)
 void CmdNpcFire(int argc, char**)
 {
     if (argc < 1)
-        Usage("[usage]:NpcFire <spell id>");
+        ClientConsolePrint("[usage]:NpcFire <spell id>");
 }
 
 void CmdFly(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:Fly <FlightId>");
+        ClientConsolePrint("[usage]:Fly <FlightId>");
         return;
     }
     CGameObjectBase* player = MainPlayer();
@@ -195,7 +172,7 @@ void CmdFly(int argc, char** argv)
 void CmdAddBuff(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:addbuff BuffId");
+        ClientConsolePrint("[usage]:addbuff BuffId");
         return;
     }
     if (!MainPlayer() || !g_pBuffSpec)
@@ -211,7 +188,7 @@ void CmdAddBuff(int argc, char** argv)
 void CmdRemoveBuff(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:removebuff BuffId");
+        ClientConsolePrint("[usage]:removebuff BuffId");
         return;
     }
     if (MainPlayer() && g_pBuffSpec)
@@ -221,20 +198,21 @@ void CmdRemoveBuff(int argc, char** argv)
 void CmdAutoAttack(int argc, char**)
 {
     if (argc < 1)
-        Usage("[usage]:AutoAttack bAuto");
-    // The auto-attack switch belongs to the player object (later work).
+        ClientConsolePrint("[usage]:AutoAttack bAuto");
+    // The auto-attack switch is the player object's; the placeholder object
+    // manager has none.
 }
 
 void CmdTestNet(int argc, char** argv)
 {
     if (argc < 2) {
-        Usage("[usage]:TestNet <requestId> <destSvr>");
-        Usage("destSvr:");
-        Usage("0- LD_GATESVR");
-        Usage("1- LD_GAMESVR");
-        Usage("2- LD_NPCSVR");
-        Usage("3- LD_TRACKSVR");
-        Usage("4- LD_CHATSVR");
+        ClientConsolePrint("[usage]:TestNet <requestId> <destSvr>");
+        ClientConsolePrint("destSvr:");
+        ClientConsolePrint("0- LD_GATESVR");
+        ClientConsolePrint("1- LD_GAMESVR");
+        ClientConsolePrint("2- LD_NPCSVR");
+        ClientConsolePrint("3- LD_TRACKSVR");
+        ClientConsolePrint("4- LD_CHATSVR");
         return;
     }
     if (g_pMiscSpec)
@@ -243,7 +221,7 @@ void CmdTestNet(int argc, char** argv)
 
 void CmdEnableBlock(int, char**)
 {
-    Usage("[usage]:EnableBlock <isEnable> ");
+    ClientConsolePrint("[usage]:EnableBlock <isEnable> ");
 }
 
 void CmdFriendLargess(int, char**)
@@ -255,12 +233,12 @@ void CmdFriendLargess(int, char**)
 void CmdRunWorld(int argc, char** argv)
 {
     if (argc != 1 || !argv[0]) {
-        Print("do run world error!");
+        ConsolePrint("do run world error!");
         return;
     }
     if (!g_pLTServer)
         return;
-    Print(g_pLTServer->RunWorld(argv[0], 7) == LT_OK ? "do run world done" : "do run world failed!");
+    ConsolePrint(g_pLTServer->RunWorld(argv[0], 7) == LT_OK ? "do run world done" : "do run world failed!");
 }
 
 void CmdStatTime(int argc, char** argv)
@@ -270,11 +248,12 @@ void CmdStatTime(int argc, char** argv)
 }
 
 // "Race", "Sex", "Weapon" and "speed" change words of the main player's
-// character data, which the object manager keeps (later work).
+// character data, which the main player object keeps; the placeholder object
+// manager has none.
 void CmdRace(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:race <RaceID>");
+        ClientConsolePrint("[usage]:race <RaceID>");
         return;
     }
     const int32_t race = ArgInt(argv, 0);
@@ -285,7 +264,7 @@ void CmdRace(int argc, char** argv)
 void CmdSex(int argc, char** argv)
 {
     if (argc < 1) {
-        Usage("[usage]:sex <1 or 2>");
+        ClientConsolePrint("[usage]:sex <1 or 2>");
         return;
     }
     const int32_t sex = ArgInt(argv, 0);
@@ -296,7 +275,7 @@ void CmdSex(int argc, char** argv)
 void CmdWeapon(int argc, char**)
 {
     if (argc < 1)
-        Usage("[usage]:weapon <ItemTemplate>");
+        ClientConsolePrint("[usage]:weapon <ItemTemplate>");
 }
 
 void CmdReloadSkill(int, char**)

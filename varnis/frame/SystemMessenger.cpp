@@ -6,12 +6,11 @@
 #include <cstring>
 #include <climits>
 
+#include "ClientNotify.h"
 #include "DataTemplate.h"
-#include "EngineInterfaces.h"
-#include "EngineTypes.h"
 #include "FrameUtil.h"
+#include "InlMsg.h"
 #include "KyvText.h"
-#include "iltserver.h"
 #include "kyvwin.h"
 
 #include "PacketBuffer.h"
@@ -183,7 +182,7 @@ void CSystemMessenger::OnSystemErrorPacket(CPacketBuffer* packet)
 
 int CSystemMessenger::OnPacket(uint32_t eventId, CPacketBuffer* packet)
 {
-    if (eventId != kEventSystemError)
+    if (eventId != INLMSG_GS2C_SYSTEM_ERRORMESSAGE)
         return 0;
     OnSystemErrorPacket(packet);
     return 1;
@@ -199,44 +198,12 @@ void CSystemMessenger::Send(const Lookup& lookup, const std::string& text)
 
 void CSystemMessenger::SendBulletin(const std::string& text, uint32_t color, uint32_t sound, uint32_t point)
 {
-    if (!g_pLTServer)
-        return;
-    CMessageRef message;
-    message.Create();
-    IMessageWriter* writer = message.Writer();
-    if (!writer)
-        return;
-    writer->WriteBits(kNotifyGroup, 32);
-    writer->WriteBits(kEventSystemBulletin, 32);
-    writer->WriteBits(color, 32);
-    writer->WriteBits(sound, 32);
-    writer->WriteBits(point, 32);
-    writer->WriteString(text.c_str());
-    CMessageRef read;
-    message.GetRead(read);
-    if (read.Reader())
-        g_pLTServer->SendToClient(read.Reader(), nullptr, MESSAGE_GUARANTEED);
+    CClientNotify(INLMSG_SYSTEM_BULLETIN_NOTIFY).U32(color).U32(sound).U32(point).Text(text.c_str()).Send();
 }
 
 void CSystemMessenger::SendBottomPrompt(const char* text, int32_t a, int32_t b)
 {
-    if (!text || !g_pLTServer)
+    if (!text)
         return;
-    CMessageRef message;
-    message.Create();
-    IMessageWriter* writer = message.Writer();
-    if (!writer)
-        return;
-    HSTRING handle = g_pLTServer->CreateString(text);
-    writer->WriteBits(kNotifyGroup, 32);
-    writer->WriteBits(kEventBottomPrompt, 32);
-    writer->WriteStringHandle(handle);
-    writer->WriteBits(uint32_t(a), 32);
-    writer->WriteBits(uint32_t(b), 32);
-    CMessageRef read;
-    message.GetRead(read);
-    if (read.Reader())
-        g_pLTServer->SendToClient(read.Reader(), nullptr, 0);
-    if (handle)
-        g_pLTServer->FreeString(handle);
+    CClientNotify(INLMSG_GS2C_BOTTOM_PROMPT).TextHandle(text).U32(uint32_t(a)).U32(uint32_t(b)).Send(0);
 }

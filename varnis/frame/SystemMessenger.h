@@ -25,10 +25,6 @@ struct SystemErrorParams {
 
 class CSystemMessenger {
 public:
-    static constexpr uint32_t kNotifyGroup = 7;
-    static constexpr uint32_t kEventBottomPrompt = 196;    // INLMSG_GS2C_BOTTOM_PROMPT
-    static constexpr uint32_t kEventSystemError = 195;     // INLMSG_GS2C_SYSTEM_ERRORMESSAGE
-    static constexpr uint32_t kEventSystemBulletin = 308;  // INLMSG_SYSTEM_BULLETIN_NOTIFY
     static constexpr size_t kMaxText = 1023;
     // Where an installation may put its own table ("code<tab>text" lines in
     // the machine's code page), which replaces the built-in texts it names.
@@ -58,8 +54,8 @@ public:
     void ShowSystemErrorMessage(const SystemErrorMessage& message);
     // Takes the received buffer over.
     void OnSystemErrorPacket(CPacketBuffer* packet);
-    // Event 195 goes to OnSystemErrorPacket (which takes the buffer; answers
-    // 1); other events are ignored (0).
+    // INLMSG_GS2C_SYSTEM_ERRORMESSAGE goes to OnSystemErrorPacket (which
+    // takes the buffer; answers 1); other events are ignored (0).
     int OnPacket(uint32_t eventId, CPacketBuffer* packet);
 
     // The built-in table, in table order (texts in the machine's code page),

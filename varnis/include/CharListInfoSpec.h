@@ -40,7 +40,30 @@ public:
     const CHAR_DATA& GetPreview() const { return m_Preview; }
 
 private:
+    static std::span<const SpecRoute> Routes();
+
+    // Requests.
+    int OnPickChar(IMessageReader* reader);
+    int OnCreateRequest(IMessageReader* reader);
+    int OnDeleteRequest(IMessageReader* reader);
+    int OnPreview(IMessageReader* reader);
+    int OnPreviewReflash(IMessageReader* reader);
+    int OnPlayPerform(IMessageReader* reader);
+    int OnCreateReturn(IMessageReader* reader);
+    int OnSelectOk(IMessageReader* reader);
+    int OnOpenSlot(IMessageReader* reader);
+    // Received messages.
+    int OnPickApproved(CPacketBuffer* buffer);
+    int OnPickRejected(CPacketBuffer* buffer);
+    int OnCreationFailed(CPacketBuffer* buffer);
+    int OnCreateApproved(CPacketBuffer* buffer);
+    int OnDeleteApproved(CPacketBuffer* buffer);
+    int OnDeleteRejected(CPacketBuffer* buffer);
+    int OnPickInfoList(CPacketBuffer* buffer);
+    int OnArtisanFormulaList(CPacketBuffer* buffer);
+
     void SortList();
+    int PreviewRequest(IMessageReader* reader, uint32_t eventId);
     void Preview(uint32_t eventId);
 
     std::vector<CHAR_DATA> m_Chars;

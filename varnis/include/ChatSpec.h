@@ -45,9 +45,26 @@ public:
     static uint32_t ActiveOf(const BulletinEntry& entry) { return entry.dwValues[5]; }
 
 private:
+    static std::span<const SpecRoute> Routes();
+
+    // Requests.
+    int OnConnectOnWorldEnter(IMessageReader* reader);
+    int OnSendChatMessage(IMessageReader* reader);
+    int OnChannelControl(IMessageReader* reader);
+    int OnChannelDumb(IMessageReader* reader);
+    int OnCharInfoRequest(IMessageReader* reader);
+    // Received messages.
+    int OnChannelEnable(CPacketBuffer* buffer);
+    int OnChatMessage(CPacketBuffer* buffer);
+    int OnChatErrorInfo(CPacketBuffer* buffer);
+    int OnBulletins(CPacketBuffer* buffer);
+    int OnSystemBulletin(CPacketBuffer* buffer);
+    int OnGameBulletin(CPacketBuffer* buffer);
+    int OnCharInfoNotify(CPacketBuffer* buffer);
+    int OnDisconnectIndicate(CPacketBuffer* buffer);
+
     void OnReconnectTimer(CTimer* timer);
     void OnConnectionLost(uint32_t slot);
-    void OnBulletins(CPacketBuffer* buffer);
     // True when the record was new to its list.
     bool InsertOrUpdate(const BulletinEntry& entry);
 

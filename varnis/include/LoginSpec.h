@@ -60,10 +60,35 @@ public:
     bool HoldsPassword() const { return !m_Password.empty(); }
 
 private:
+    static std::span<const SpecRoute> Routes();
+
+    // Requests.
     int OnConnectToServer(IMessageReader* reader);
-    int OnRequestAuthLogin();
-    void OnConnectResult(CPacketBuffer* buffer);
-    void OnRegionServerList(CPacketBuffer* buffer);
+    int OnRequestProtocolVersion(IMessageReader* reader);
+    int OnDisconnectFromServer(IMessageReader* reader);
+    int OnRequestAuthLogin(IMessageReader* reader);
+    int OnRequestServerLogin(IMessageReader* reader);
+    int OnRequestServerLogout(IMessageReader* reader);
+    int OnReturnToCharSel(IMessageReader* reader);
+    int OnReturnToLogin(IMessageReader* reader);
+    int OnServerLineConfirm(IMessageReader* reader);
+    int OnServerLineUpdateRequest(IMessageReader* reader);
+    int OnServerLineSwitchRequest(IMessageReader* reader);
+    // Received messages.
+    int OnConnectResult(CPacketBuffer* buffer);
+    int OnVersionOk(CPacketBuffer* buffer);
+    int OnVersionFail(CPacketBuffer* buffer);
+    int OnLoginOk(CPacketBuffer* buffer);
+    int OnLoginFail(CPacketBuffer* buffer);
+    int OnRegionServerList(CPacketBuffer* buffer);
+    int OnServerLineList(CPacketBuffer* buffer);
+    int OnServerLineListUpdate(CPacketBuffer* buffer);
+    int OnServerLineChooseFailed(CPacketBuffer* buffer);
+    int OnServerLineSwitchResponse(CPacketBuffer* buffer);
+    int OnCloseSessionConfirm(CPacketBuffer* buffer);
+    int OnKickOut(CPacketBuffer* buffer);
+    int OnPlayedTime(CPacketBuffer* buffer);
+
     void ReplaceServerLines(CPacketBuffer* buffer);
 
     GameServerRecord m_ServerRecord{};

@@ -1,9 +1,8 @@
-// PLACEHOLDERS. The specs of the login road, the character and the social,
-// item and activity state are built by later work; until then each stands
-// here under its real name, registers nothing and serves nothing, so that the
-// creation order (and with it the routing of shared ids) and the calls the
-// server shell and the console commands make are fixed already. Each class
-// moves to its own header when it is built, and leaves this file.
+// PLACEHOLDERS for the specs of the character and of the social, item and
+// activity state, which this module does not keep: each stands here under its
+// real name, registers nothing and serves nothing, so that the creation order
+// (and with it the routing of shared ids) and the calls the server shell and
+// the console commands make are fixed.
 #pragma once
 
 #include "DataObject.h"
@@ -85,8 +84,8 @@ class CMovementSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
     virtual void Update() {}
-    // Sends FreeFlightStartRequest on the game connection; 0 (nothing sent)
-    // until the spec is built.
+    // Sends FreeFlightStartRequest on the game connection; the placeholder
+    // sends nothing and answers 0.
     virtual int RequestFreeFlight(uint64_t playerId, uint32_t flightId, uint32_t mapKey, const LTVector& start,
                                   const LTVector& target, uint32_t zero)
     {
@@ -96,7 +95,7 @@ public:
 };
 
 // Placeholder: the main player's map key from its character data; 0 while
-// there is none, which is always until the object manager is built.
+// there is none, which is always with the placeholder object manager.
 inline uint32_t GetPlayerMapId()
 {
     return 0;
@@ -111,7 +110,7 @@ public:
 };
 
 // Placeholder: the miscellaneous spec, as the server shell and the console
-// commands call it. Sending answers 0 (nothing sent) until it is built.
+// commands call it. Sending answers 0 (nothing sent).
 class CMiscSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }

@@ -17,5 +17,7 @@ public:
     virtual uint64_t GetServerTime();
 
 private:
-    void OnHeartBeat(CPacketBuffer* buffer);
+    static std::span<const SpecRoute> Routes();
+
+    int OnHeartBeat(CPacketBuffer* buffer);
 };

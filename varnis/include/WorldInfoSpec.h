@@ -31,6 +31,27 @@ public:
     void SendMissingMaps();
 
 private:
+    static std::span<const SpecRoute> Routes();
+
+    // Requests.
+    int OnWorldEnterRequest(IMessageReader* reader);
+    int OnLogoutRequest(IMessageReader* reader);
+    int OnCancelLogoutRequest(IMessageReader* reader);
+    int OnWorldLoading(IMessageReader* reader);
+    int OnWorldPostLoading(IMessageReader* reader);
+    int OnRezDownloaded(IMessageReader* reader);
+    int OnNewMapFile(IMessageReader* reader);
+    // Received messages.
+    int OnLogoutNotify(CPacketBuffer* buffer);
+    int OnLogoutCancelConfirm(CPacketBuffer* buffer);
+    int OnWorldEnterConfirm(CPacketBuffer* buffer);
+    int OnWorldEnterRejected(CPacketBuffer* buffer);
+    int OnLogoutConfirm(CPacketBuffer* buffer);
+    int OnWorldDisconnected(CPacketBuffer* buffer);
+    int OnWorldLevel(CPacketBuffer* buffer);
+    int OnResetStartPoint(CPacketBuffer* buffer);
+    int OnGotoMap(CPacketBuffer* buffer);
+
     uint32_t m_ConfirmedMapId = 0;
     uint32_t m_MapId = kNoWorldMap;
     std::vector<uint32_t> m_MissingMaps;

@@ -4,7 +4,7 @@
 #include "NetWipe.h"
 #include "PacketBuffer.h"
 #include "WorldMessages.h"
-#include "DebugLog.h"
+#include "ConsoleLog.h"
 #include "ServerClock.h"
 #include "MessageQueue.h"
 

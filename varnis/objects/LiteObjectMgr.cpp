@@ -1,28 +1,18 @@
 #include "LiteObjectMgr.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <initializer_list>
 #include <strings.h>
 
+#include "ConsoleLog.h"
 #include "FrameUtil.h"
 #include "GameBaseLite.h"
-#include "iltserver.h"
 #include "EngineInterfaces.h"
+#include "iltserver.h"
 
 namespace {
 
 CLiteObjectMgr* g_pLiteObjectMgr = nullptr;
-
-// The module's warning line on the engine console.
-void PrintLiteWarning(const char* name)
-{
-    if (!g_pLTServer)
-        return;
-    char text[512];
-    std::snprintf(text, sizeof(text), "Duplicate lite object name %s encountered", name);
-    g_pLTServer->PrintToConsole("WARNING: %s", text);
-}
 
 bool RemoveEntry(std::vector<GameBaseLite*>& list, GameBaseLite* object)
 {
@@ -66,7 +56,7 @@ void CLiteObjectMgr::Add(GameBaseLite* object)
         return;
     const std::string name = object->GetName();
     if (m_NameMap.count(name)) {
-        PrintLiteWarning(name.c_str());
+        PrintWarning("Duplicate lite object name %s encountered", name.c_str());
         if (Contains(m_ActiveList, object) || Contains(m_InactiveList, object))
             return;
     }

@@ -1,6 +1,6 @@
-// PLACEHOLDER for the server object manager's main player, which the object
-// issue builds: the character data the specs read and write through
-// CServerObjectMgr::SetMainPlayerData, GetPlayerCharData and GetPlayerId.
+// PLACEHOLDER for the server object manager's main player: the character
+// data the specs read and write through CServerObjectMgr::SetMainPlayerData,
+// GetPlayerCharData and GetPlayerId.
 // It keeps the data only; there is no player object to move or animate.
 #pragma once
 

@@ -8,6 +8,7 @@
 #include "iltserver.h"
 #include "iltstream.h"
 #include "ltserverobj.h"
+#include "ClientNotify.h"
 #include "EngineInterfaces.h"
 
 namespace {
@@ -60,54 +61,7 @@ const DamageTypeRow kDamageTypes[kDamageTypeCount] = {
 
 const char* const kPhysicsModels[kPhysicsModelCount] = {"Normal", "Snowmobile", "Lure", "LightCycle"};
 
-// Engine messages to the clients are {u32 group, fields}; sent to all.
-bool SendToAllClients(IMessageWriter* writer)
-{
-    IMessageReader* reader = writer->CreateReader();
-    if (!reader)
-        return false;
-    reader->AddRef();
-    g_pLTServer->SendToClient(reader, nullptr, MESSAGE_GUARANTEED);
-    reader->Release();
-    return true;
-}
-
-IMessageWriter* NewMessage()
-{
-    IMessageWriter* writer = nullptr;
-    if (!g_pLTCommon || g_pLTCommon->CreateMessage(&writer) != LT_OK || !writer)
-        return nullptr;
-    writer->AddRef();
-    return writer;
-}
-
-void WriteVector(IMessageWriter* writer, const LTVector& v)
-{
-    const float parts[3] = {v.x, v.y, v.z};
-    uint8_t bytes[12];
-    for (int i = 0; i < 3; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &parts[i], 4);
-        for (int b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
-    }
-    writer->WriteData(bytes, 96);
-}
-
-void WriteRotation(IMessageWriter* writer, const LTRotation& r)
-{
-    uint8_t bytes[16];
-    for (int i = 0; i < 4; ++i) {
-        uint32_t bits;
-        std::memcpy(&bits, &r.m_Quat[i], 4);
-        for (int b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
-    }
-    writer->WriteData(bytes, 128);
-}
-
-// Placeholder until the game status manager exists in this module: no
-// status object, so the stone stays hidden.
+// PLACEHOLDER: no game status is read, so the stone stays hidden.
 bool ReadGameStatus(int32_t* status, bool* playing)
 {
     (void)status;
@@ -159,13 +113,7 @@ void ShowStoneObject()
     const bool hasStatus = ReadGameStatus(&status, &playing);
     if (g_pLTCommon)
         g_pLTCommon->SetObjectFlags(stone, OFT_Flags, StoneVisibleFlag(hasStatus, status, playing), FLAG_VISIBLE);
-    IMessageWriter* writer = NewMessage();
-    if (!writer)
-        return;
-    writer->WriteBits(kMsgStoneObject, 32);
-    writer->WriteObject(stone);
-    SendToAllClients(writer);
-    writer->Release();
+    CClientMessage(kMsgStoneObject).Object(stone).Send();
 }
 
 void SendCameraPoints()
@@ -183,16 +131,7 @@ void SendCameraPoints()
         g_pLTServer->GetObjectPos(second, &position2);
         g_pLTServer->GetObjectRotation(second, &rotation2);
     }
-    IMessageWriter* writer = NewMessage();
-    if (!writer)
-        return;
-    writer->WriteBits(kMsgCameraPoints, 32);
-    WriteVector(writer, position1);
-    WriteRotation(writer, rotation1);
-    WriteVector(writer, position2);
-    WriteRotation(writer, rotation2);
-    SendToAllClients(writer);
-    writer->Release();
+    CClientMessage(kMsgCameraPoints).Vector(position1).Rotation(rotation1).Vector(position2).Rotation(rotation2).Send();
 }
 
 bool EngineFileExists(const char* path)
@@ -208,8 +147,8 @@ bool EngineFileExists(const char* path)
 
 bool IsNotInWorldList(uint32_t value)
 {
-    // Placeholder until the world-info spec exists in this module: without
-    // it the answer is false.
+    // PLACEHOLDER: the world-info spec's list is not consulted; the answer
+    // is false.
     (void)value;
     return false;
 }

@@ -9,47 +9,30 @@
 #include "LoginSpec.h"
 #include "MainPlayerPlaceholder.h"
 #include "SpecDispatcher.h"
-#include "SpecNotify.h"
 #include "SpecPointers.h"
-#include "EngineInterfaces.h"
-#include "iltserver.h"
+#include "ClientNotify.h"
+#include "ConsoleLog.h"
+#include "InlMsg.h"
+#include "iltmessage.h"
 #include "ChatMessage.h"
 #include "LoginMessages.h"
 #include "ChatClanMessages.h"
 
 namespace {
 
-enum : uint32_t {
-    INLMSG_DISCONNECTED_GAME = 13,
-    INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER = 294,
-    INLMSG_LOGIN_TO_CHAT_SERVER_OK = 296,
-    INLMSG_LOGIN_TO_CHAT_SERVER_FAILED = 297,
-    INLMSG_CHAT_MESSAGE = 299,
-    INLMSG_FULL_CHAT_MSG = 300,
-    INLMSG_SEND_CHAT_MSG = 301,
-    INLMSG_CHAT_CHANNELCTRL = 302,
-    INLMSG_CHAT_CHANNEL_DUMB = 304,
-    INLMSG_CHAT_BULLETIN_UPDATE = 306,
-    INLMSG_SYSTEM_BULLETIN_NOTIFY = 308,
-    INLMSG_GAME_BULLETIN_NOTIFY = 312,
-    INLMSG_CHAT_CHAR_INFO_REQUEST = 313,
-    INLMSG_CHAT_CHAR_INFO_NOTIFY = 314,
-};
-
 constexpr uint32_t kChatLostMessage = 17571;
 constexpr uint32_t kMaxNotifiedText = 64;
 
-// The system text and system messages of the server shell are not built
-// yet; the road keeps them visible on the console.
+// PLACEHOLDERS for the system text and the system messages of the server
+// shell's system messenger, which sits above the specs: the text, or the
+// message code, is printed on the engine console.
 void ShowSystemText(const std::string& text)
 {
-    if (g_pLTServer)
-        g_pLTServer->PrintToConsole("%s", text.c_str());
+    ConsolePrint(text.c_str());
 }
 void ShowSystemMessage(uint32_t code)
 {
-    if (g_pLTServer)
-        g_pLTServer->PrintToConsole("System message %u", code);
+    ConsolePrintf("System message %u", code);
 }
 
 // The 132-byte image of the chat character information record.
@@ -67,17 +50,32 @@ void ChatCharInfoImage(const ChatCharInfoEntry& info, uint8_t (&image)[132])
 
 } // namespace
 
+std::span<const SpecRoute> CChatSpec::Routes()
+{
+    static const SpecRoute kRoutes[] = {
+        SpecRoute::Request(INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER, &CChatSpec::OnConnectOnWorldEnter),
+        SpecRoute::Request(INLMSG_SEND_CHAT_MSG, &CChatSpec::OnSendChatMessage),
+        SpecRoute::Request(INLMSG_CHAT_CHANNELCTRL, &CChatSpec::OnChannelControl),
+        SpecRoute::Request(INLMSG_CHAT_CHAR_INFO_REQUEST, &CChatSpec::OnCharInfoRequest),
+        SpecRoute::Request(INLMSG_CHAT_CHANNEL_DUMB, &CChatSpec::OnChannelDumb),
+        SpecRoute::RawPacket(ChannelEnableMessage::kId, &CChatSpec::OnChannelEnable),
+        SpecRoute::RawPacket(ChatMessage::kId, &CChatSpec::OnChatMessage),
+        SpecRoute::RawPacket(ChatErrorInfo::kId, &CChatSpec::OnChatErrorInfo),
+        SpecRoute::RawPacket(NotifyBulletin::kId, &CChatSpec::OnBulletins),
+        SpecRoute::RawPacket(SystemBulletinNotify::kId, &CChatSpec::OnSystemBulletin),
+        SpecRoute::RawPacket(GameBulletinNotify::kId, &CChatSpec::OnGameBulletin),
+        SpecRoute::RawPacket(ChatCharInfoNotify::kId, &CChatSpec::OnCharInfoNotify),
+        SpecRoute::RawPacket(CltDisconnectIndicatePacket::kId, &CChatSpec::OnDisconnectIndicate),
+    };
+    return kRoutes;
+}
+
 CChatSpec::CChatSpec()
 {
     m_pReconnectTimer = new CTimer(NewTimerCallback(this, &CChatSpec::OnReconnectTimer), kReconnectMs);
     if (CTimerList* timers = CTimerList::GetInstance())
         timers->FindOrAdd(m_pReconnectTimer);
-    CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    for (uint32_t messageId : {180u, 1082u, 1083u, 1087u, 1089u, 1293u, 1298u, 5003u})
-        dispatcher->RegisterRawPacketHandler(messageId, this);
-    for (uint32_t eventId : {INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER, INLMSG_SEND_CHAT_MSG, INLMSG_CHAT_CHANNELCTRL,
-                             INLMSG_CHAT_CHAR_INFO_REQUEST, INLMSG_CHAT_CHANNEL_DUMB})
-        dispatcher->RegisterRequestHandler(eventId, this);
+    RegisterRoutes(Routes());
 }
 
 CChatSpec::~CChatSpec()
@@ -178,11 +176,11 @@ bool CChatSpec::InsertOrUpdate(const BulletinEntry& entry)
     return true;
 }
 
-void CChatSpec::OnBulletins(CPacketBuffer* buffer)
+int CChatSpec::OnBulletins(CPacketBuffer* buffer)
 {
     NotifyBulletin message(buffer);
     if (!message.IsValid())
-        return;
+        return 1;
     const std::vector<BulletinEntry>& entries = message.vBulletins;
     const bool one = entries.size() == 1;
     switch (message.nOperation) {
@@ -192,16 +190,16 @@ void CChatSpec::OnBulletins(CPacketBuffer* buffer)
             if (InsertOrUpdate(entry) && KindOf(entry) == 0)
                 ShowSystemText(entry.strText);
         if (message.nOperation == 0)
-            CSpecNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(0).U32(uint32_t(-1)).Send(0);
+            CClientNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(0).U32(uint32_t(-1)).Send(0);
         else if (one)
-            CSpecNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(1).U32(entries[0].nValue).Send(0);
+            CClientNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(1).U32(entries[0].nValue).Send(0);
         break;
     case 2:
         for (const BulletinEntry& entry : entries)
             for (auto& list : m_Bulletins)
                 std::erase_if(list, [&](const BulletinEntry& present) { return present.nValue == entry.nValue; });
         if (one)
-            CSpecNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(2).U32(entries[0].nValue).Send(0);
+            CClientNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(2).U32(entries[0].nValue).Send(0);
         break;
     case 5:
         for (const BulletinEntry& entry : entries) {
@@ -212,11 +210,12 @@ void CChatSpec::OnBulletins(CPacketBuffer* buffer)
                         present = entry;
         }
         if (one)
-            CSpecNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(2).U32(entries[0].nValue).Send(0);
+            CClientNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(2).U32(entries[0].nValue).Send(0);
         break;
     default:
         break;
     }
+    return 1;
 }
 
 // ---- the connection ------------------------------------------------------------------------
@@ -229,8 +228,7 @@ void CChatSpec::ConnectChat()
     const std::string address(record->szChatAddress, strnlen(record->szChatAddress, sizeof(record->szChatAddress)));
     const std::string port = std::to_string(record->wChatPort);
     GetSpecDispatcher()->Connect(address.c_str(), port.c_str(), CONNECT_KIND_CHAT);
-    if (g_pLTServer)
-        g_pLTServer->PrintToConsole("Connect to chat server %s:%s start", address.c_str(), port.c_str());
+    ConsolePrintf("Connect to chat server %s:%s start", address.c_str(), port.c_str());
 }
 
 void CChatSpec::LoginChat()
@@ -250,8 +248,8 @@ void CChatSpec::OnReconnectTimer(CTimer*)
 void CChatSpec::OnConnectionLost(uint32_t slot)
 {
     if (slot == 0) {
-        CSpecNotify(INLMSG_DISCONNECTED_GAME).Bits(1, 1).U32(0).Send();
-        SpecConsolePrint("Conn Lost eno 2");
+        CClientNotify(INLMSG_DISCONNECTED_GAME).Bits(1, 1).U32(0).Send();
+        ConsolePrint("Conn Lost eno 2");
         GetSpecDispatcher()->DisconnectGame();
     } else if (slot == 1) {
         GetSpecDispatcher()->DisconnectChat();
@@ -264,125 +262,141 @@ void CChatSpec::OnConnectionLost(uint32_t slot)
 
 int CChatSpec::OnRequest(uint32_t eventId, IMessageReader* reader)
 {
-    CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    switch (eventId) {
-    case INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER:
-        if (dispatcher->IsChatOpen())
-            LoginChat();
-        else
-            ConnectChat();
-        return 1;
-    case INLMSG_SEND_CHAT_MSG: {
-        const uint32_t channel = ReadRequestU32(reader);
-        const std::string textA = ReadRequestText(reader);
-        const std::string textB = ReadRequestText(reader);
-        if (!dispatcher->IsChatOpen()) {
-            ConnectChat();
-            return 1;
-        }
-        ChatMessageEntry entry;
-        entry.nChannel = channel;
-        // The sender name comes from the main player's data once the object
-        // manager reads it; the placeholder player has none.
-        entry.nSenderId = GetPlayerId() & 0xFFFFFFFFu;
-        entry.strText1 = textB;
-        entry.strText2 = textA;
-        ChatMessage message(1, entry, nullptr, 0, false);
-        return dispatcher->SendToChat(message);
-    }
-    case INLMSG_CHAT_CHANNELCTRL: {
-        ChannelControlMessage message(1, ReadRequestU32(reader));
-        return dispatcher->SendToChat(message);
-    }
-    case INLMSG_CHAT_CHANNEL_DUMB: {
-        char text[260] = {};
-        if (reader)
-            reader->ReadString(text, sizeof(text));
-        const uint32_t value = ReadRequestU32(reader);
-        const uint32_t flag = ReadRequestU32(reader, 1);
-        ChannelEnableMessage message(0, text, value, flag ? 1u : 0u);
-        return dispatcher->SendToGame(message);
-    }
-    case INLMSG_CHAT_CHAR_INFO_REQUEST: {
-        ChatCharInfoRequest message(0, ReadRequestText(reader));
-        return dispatcher->SendToGame(message);
-    }
-    default:
-        return 0;
-    }
+    return RouteRequest(Routes(), eventId, reader);
 }
 
 int CChatSpec::OnRawPacket(uint32_t messageId, CPacketBuffer* buffer)
 {
-    switch (messageId) {
-    case ChannelEnableMessage::kId: {
-        ChannelEnableMessage message(buffer);
+    return RouteRawPacket(Routes(), messageId, buffer);
+}
+
+int CChatSpec::OnConnectOnWorldEnter(IMessageReader*)
+{
+    if (GetSpecDispatcher()->IsChatOpen())
+        LoginChat();
+    else
+        ConnectChat();
+    return 1;
+}
+
+int CChatSpec::OnSendChatMessage(IMessageReader* reader)
+{
+    const uint32_t channel = ReadRequestU32(reader);
+    const std::string textA = ReadRequestText(reader);
+    const std::string textB = ReadRequestText(reader);
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    if (!dispatcher->IsChatOpen()) {
+        ConnectChat();
         return 1;
     }
-    case ChatMessage::kId: {
-        ChatMessage message(buffer);
-        if (!message.IsValid())
-            return 1;
-        const ChatMessageEntry& entry = message.entry;
-        m_Lines.push_back(entry);
-        uint8_t values[16];
-        for (int i = 0; i < 4; ++i)
-            StoreLE32(values + 4 * i, entry.dwValues[i]);
-        CSpecNotify(INLMSG_FULL_CHAT_MSG)
-            .U32(entry.nChannel)
-            .U32(uint32_t(entry.nSenderId))
-            .U32(std::min<uint32_t>(uint32_t(entry.strText2.size()) + 1, kMaxNotifiedText))
-            .Text(entry.strText2.c_str())
-            .Data(values, 128)
-            .Text(entry.strSenderName.c_str())
-            .Text(entry.strText1.c_str())
-            .Send();
-        CSpecDispatcher::NotifyClient(INLMSG_CHAT_MESSAGE);
+    ChatMessageEntry entry;
+    entry.nChannel = channel;
+    // The sender name is the main player object's; the placeholder main
+    // player keeps none, so only the id goes.
+    entry.nSenderId = GetPlayerId() & 0xFFFFFFFFu;
+    entry.strText1 = textB;
+    entry.strText2 = textA;
+    ChatMessage message(1, entry, nullptr, 0, false);
+    return dispatcher->SendToChat(message);
+}
+
+int CChatSpec::OnChannelControl(IMessageReader* reader)
+{
+    ChannelControlMessage message(1, ReadRequestU32(reader));
+    return GetSpecDispatcher()->SendToChat(message);
+}
+
+int CChatSpec::OnChannelDumb(IMessageReader* reader)
+{
+    char text[260] = {};
+    if (reader)
+        reader->ReadString(text, sizeof(text));
+    const uint32_t value = ReadRequestU32(reader);
+    const uint32_t flag = ReadRequestU32(reader, 1);
+    ChannelEnableMessage message(0, text, value, flag ? 1u : 0u);
+    return GetSpecDispatcher()->SendToGame(message);
+}
+
+int CChatSpec::OnCharInfoRequest(IMessageReader* reader)
+{
+    ChatCharInfoRequest message(0, ReadRequestText(reader));
+    return GetSpecDispatcher()->SendToGame(message);
+}
+
+int CChatSpec::OnChannelEnable(CPacketBuffer* buffer)
+{
+    ChannelEnableMessage message(buffer);
+    return 1;
+}
+
+int CChatSpec::OnChatMessage(CPacketBuffer* buffer)
+{
+    ChatMessage message(buffer);
+    if (!message.IsValid())
         return 1;
+    const ChatMessageEntry& entry = message.entry;
+    m_Lines.push_back(entry);
+    uint8_t values[16];
+    for (int i = 0; i < 4; ++i)
+        StoreLE32(values + 4 * i, entry.dwValues[i]);
+    CClientNotify(INLMSG_FULL_CHAT_MSG)
+        .U32(entry.nChannel)
+        .U32(uint32_t(entry.nSenderId))
+        .U32(std::min<uint32_t>(uint32_t(entry.strText2.size()) + 1, kMaxNotifiedText))
+        .Text(entry.strText2.c_str())
+        .Data(values, 128)
+        .Text(entry.strSenderName.c_str())
+        .Text(entry.strText1.c_str())
+        .Send();
+    CSpecDispatcher::NotifyClient(INLMSG_CHAT_MESSAGE);
+    return 1;
+}
+
+int CChatSpec::OnChatErrorInfo(CPacketBuffer* buffer)
+{
+    ChatErrorInfo message(buffer);
+    if (message.nResult == 1) {
+        ConsolePrint("Login to chat server OK");
+        CSpecDispatcher::NotifyClient(INLMSG_LOGIN_TO_CHAT_SERVER_OK);
+    } else if (message.nResult >= 2 && message.nResult <= 4) {
+        ConsolePrint("Login to chat server failed");
+        CSpecDispatcher::NotifyClient(INLMSG_LOGIN_TO_CHAT_SERVER_FAILED);
     }
-    case ChatErrorInfo::kId: {
-        ChatErrorInfo message(buffer);
-        if (message.nResult == 1) {
-            SpecConsolePrint("Login to chat server OK");
-            CSpecDispatcher::NotifyClient(INLMSG_LOGIN_TO_CHAT_SERVER_OK);
-        } else if (message.nResult >= 2 && message.nResult <= 4) {
-            SpecConsolePrint("Login to chat server failed");
-            CSpecDispatcher::NotifyClient(INLMSG_LOGIN_TO_CHAT_SERVER_FAILED);
-        }
-        return 1;
-    }
-    case NotifyBulletin::kId:
-        OnBulletins(buffer);
-        return 1;
-    case SystemBulletinNotify::kId: {
-        SystemBulletinNotify message(buffer);
-        CSpecNotify(INLMSG_SYSTEM_BULLETIN_NOTIFY)
-            .U32(message.nValue1)
-            .U32(message.nValue2)
-            .U32(message.nValue3)
-            .Text(message.strText.c_str())
-            .U32(message.nValue4)
-            .Send(0);
-        return 1;
-    }
-    case GameBulletinNotify::kId: {
-        GameBulletinNotify message(buffer);
-        CSpecNotify(INLMSG_GAME_BULLETIN_NOTIFY).Text(message.strText.c_str()).Send(0);
-        return 1;
-    }
-    case ChatCharInfoNotify::kId: {
-        ChatCharInfoNotify message(buffer);
-        uint8_t image[132];
-        ChatCharInfoImage(message.stInfo, image);
-        CSpecNotify(INLMSG_CHAT_CHAR_INFO_NOTIFY).Data(image, 1056).Send();
-        return 1;
-    }
-    case CltDisconnectIndicatePacket::kId: {
-        CltDisconnectIndicatePacket message(buffer);
-        OnConnectionLost(message.nConnection);
-        return 1;
-    }
-    default:
-        return 0;
-    }
+    return 1;
+}
+
+int CChatSpec::OnSystemBulletin(CPacketBuffer* buffer)
+{
+    SystemBulletinNotify message(buffer);
+    CClientNotify(INLMSG_SYSTEM_BULLETIN_NOTIFY)
+        .U32(message.nValue1)
+        .U32(message.nValue2)
+        .U32(message.nValue3)
+        .Text(message.strText.c_str())
+        .U32(message.nValue4)
+        .Send(0);
+    return 1;
+}
+
+int CChatSpec::OnGameBulletin(CPacketBuffer* buffer)
+{
+    GameBulletinNotify message(buffer);
+    CClientNotify(INLMSG_GAME_BULLETIN_NOTIFY).Text(message.strText.c_str()).Send(0);
+    return 1;
+}
+
+int CChatSpec::OnCharInfoNotify(CPacketBuffer* buffer)
+{
+    ChatCharInfoNotify message(buffer);
+    uint8_t image[132];
+    ChatCharInfoImage(message.stInfo, image);
+    CClientNotify(INLMSG_CHAT_CHAR_INFO_NOTIFY).Data(image, 1056).Send();
+    return 1;
+}
+
+int CChatSpec::OnDisconnectIndicate(CPacketBuffer* buffer)
+{
+    CltDisconnectIndicatePacket message(buffer);
+    OnConnectionLost(message.nConnection);
+    return 1;
 }

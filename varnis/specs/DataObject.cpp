@@ -51,6 +51,48 @@ int CDataObject::OnPacket(uint32_t, CPacketBuffer*)
     return 0;
 }
 
+void CDataObject::RegisterRoutes(std::span<const SpecRoute> routes)
+{
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    for (const SpecRoute& route : routes) {
+        switch (route.kind) {
+        case SpecRoute::kRequest:
+            dispatcher->RegisterRequestHandler(route.eventId, this);
+            break;
+        case SpecRoute::kPacket:
+            dispatcher->RegisterPacketHandler(route.messageId, route.eventId, this);
+            break;
+        case SpecRoute::kRawPacket:
+            dispatcher->RegisterRawPacketHandler(route.messageId, this);
+            break;
+        }
+    }
+}
+
+int CDataObject::RouteRequest(std::span<const SpecRoute> routes, uint32_t eventId, IMessageReader* reader)
+{
+    for (const SpecRoute& route : routes)
+        if (route.kind == SpecRoute::kRequest && route.eventId == eventId)
+            return (this->*route.onRequest)(reader);
+    return 0;
+}
+
+int CDataObject::RoutePacket(std::span<const SpecRoute> routes, uint32_t eventId, CPacketBuffer* buffer)
+{
+    for (const SpecRoute& route : routes)
+        if (route.kind == SpecRoute::kPacket && route.eventId == eventId)
+            return (this->*route.onPacket)(buffer);
+    return 0;
+}
+
+int CDataObject::RouteRawPacket(std::span<const SpecRoute> routes, uint32_t messageId, CPacketBuffer* buffer)
+{
+    for (const SpecRoute& route : routes)
+        if (route.kind == SpecRoute::kRawPacket && route.messageId == messageId)
+            return (this->*route.onPacket)(buffer);
+    return 0;
+}
+
 const std::vector<CDataObject*>& GetDataObjectList()
 {
     return DataObjectList();

@@ -6,10 +6,12 @@
 #include <cstring>
 #include "ServerClock.h"
 
+#include "ClientNotify.h"
+#include "ConsoleLog.h"
 #include "GameStatusManage.h"
+#include "InlMsg.h"
 #include "MainPlayerPlaceholder.h"
 #include "SpecDispatcher.h"
-#include "SpecNotify.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
@@ -20,39 +22,6 @@
 #include "SystemMessages.h"
 
 namespace {
-
-enum : uint32_t {
-    INLMSG_S2C_ACCOUNT_LOGIN = 1,
-    INLMSG_S2C_LOAD_ACCOUNT_PROFILE = 7,
-    INLMSG_CONNECT_TO_SERVER = 8,
-    INLMSG_CONNECT_TO_SERVER_FAILED = 9,
-    INLMSG_REQUEST_PROTOCOL_VERSION = 10,
-    INLMSG_PROTOCOL_VERSION_OK = 11,
-    INLMSG_PROTOCOL_VERSION_FAILED = 12,
-    INLMSG_DISCONNECT_FROM_SERVER = 15,
-    INLMSG_CONNECT_OP_RESULT = 16,
-    INLMSG_CONNECT_STATE = 17,
-    INLMSG_REQUEST_AUTH_LOGIN = 18,
-    INLMSG_AUTH_LOGIN_OK = 19,
-    INLMSG_AUTH_LOGIN_FAILED = 20,
-    INLMSG_NOTIFY_PLAYEDTIME = 21,
-    INLMSG_NOTIFY_ILLTIME = 22,
-    INLMSG_NOTIFY_KICKOUT = 23,
-    INLMSG_AUTH_SERVER_LIST = 24,
-    INLMSG_REQUEST_SERVER_LOGIN = 25,
-    INLMSG_REQUEST_SERVER_LOGOUT = 26,
-    INLMSG_RETURN_TO_CHARSEL = 27,
-    INLMSG_RETURN_TO_LOGIN = 28,
-    INLMSG_SERVER_THREAD_LIST = 29,
-    INLMSG_SERVER_THREAD_CONFIRM = 30,
-    INLMSG_SERVER_THREAD_CHOOSE_FAILED = 31,
-    INLMSG_AUTH_SESSION_CLOSECONFIRM = 32,
-    INLMSG_SERVER_LINE_UPDATE_REQUEST = 33,
-    INLMSG_SERVER_LINE_SWITCH_REQUEST = 34,
-    INLMSG_SERVER_LINE_LIST_UPDATE = 35,
-    INLMSG_SERVER_LINE_SWITCH_RESPONSE = 36,
-    INLMSG_CONNECT_TO_CHAT_SERVER_FAILED = 295,
-};
 
 constexpr uint32_t kNoWorldMap = 999;
 
@@ -75,35 +44,43 @@ std::string BoundedText(const char* text, size_t size)
 
 } // namespace
 
+std::span<const SpecRoute> CLoginSpec::Routes()
+{
+    static const SpecRoute kRoutes[] = {
+        SpecRoute::Request(INLMSG_CONNECT_TO_SERVER, &CLoginSpec::OnConnectToServer),
+        SpecRoute::Request(INLMSG_REQUEST_PROTOCOL_VERSION, &CLoginSpec::OnRequestProtocolVersion),
+        SpecRoute::Request(INLMSG_DISCONNECT_FROM_SERVER, &CLoginSpec::OnDisconnectFromServer),
+        SpecRoute::Request(INLMSG_REQUEST_AUTH_LOGIN, &CLoginSpec::OnRequestAuthLogin),
+        SpecRoute::Request(INLMSG_REQUEST_SERVER_LOGIN, &CLoginSpec::OnRequestServerLogin),
+        SpecRoute::Request(INLMSG_REQUEST_SERVER_LOGOUT, &CLoginSpec::OnRequestServerLogout),
+        SpecRoute::Request(INLMSG_RETURN_TO_CHARSEL, &CLoginSpec::OnReturnToCharSel),
+        SpecRoute::Request(INLMSG_RETURN_TO_LOGIN, &CLoginSpec::OnReturnToLogin),
+        SpecRoute::Request(INLMSG_SERVER_THREAD_CONFIRM, &CLoginSpec::OnServerLineConfirm),
+        SpecRoute::Request(INLMSG_SERVER_LINE_UPDATE_REQUEST, &CLoginSpec::OnServerLineUpdateRequest),
+        SpecRoute::Request(INLMSG_SERVER_LINE_SWITCH_REQUEST, &CLoginSpec::OnServerLineSwitchRequest),
+        SpecRoute::Packet(OpenConnectResult::kId, INLMSG_CONNECT_OP_RESULT, &CLoginSpec::OnConnectResult),
+        SpecRoute::Packet(LoginOk::kId, INLMSG_AUTH_LOGIN_OK, &CLoginSpec::OnLoginOk),
+        SpecRoute::Packet(LoginFail::kId, INLMSG_AUTH_LOGIN_FAILED, &CLoginSpec::OnLoginFail),
+        SpecRoute::Packet(RegionServerList::kId, INLMSG_AUTH_SERVER_LIST, &CLoginSpec::OnRegionServerList),
+        SpecRoute::Packet(VersionOk::kId, INLMSG_PROTOCOL_VERSION_OK, &CLoginSpec::OnVersionOk),
+        SpecRoute::Packet(VersionFail::kId, INLMSG_PROTOCOL_VERSION_FAILED, &CLoginSpec::OnVersionFail),
+        SpecRoute::Packet(CloseSessionConfirm::kId, INLMSG_AUTH_SESSION_CLOSECONFIRM, &CLoginSpec::OnCloseSessionConfirm),
+        SpecRoute::Packet(ServerKickOut::kId, INLMSG_NOTIFY_KICKOUT, &CLoginSpec::OnKickOut),
+        SpecRoute::Packet(NotifyPlayedTime::kId, INLMSG_NOTIFY_PLAYEDTIME, &CLoginSpec::OnPlayedTime),
+        SpecRoute::Packet(ServerLineList::kId, INLMSG_SERVER_THREAD_LIST, &CLoginSpec::OnServerLineList),
+        SpecRoute::Packet(ServerLineResponse::kId, INLMSG_SERVER_THREAD_CHOOSE_FAILED,
+                          &CLoginSpec::OnServerLineChooseFailed),
+        SpecRoute::Packet(ServerLineList::kIdUpdate, INLMSG_SERVER_LINE_LIST_UPDATE,
+                          &CLoginSpec::OnServerLineListUpdate),
+        SpecRoute::Packet(ServerLineSwitchResponse::kId, INLMSG_SERVER_LINE_SWITCH_RESPONSE,
+                          &CLoginSpec::OnServerLineSwitchResponse),
+    };
+    return kRoutes;
+}
+
 CLoginSpec::CLoginSpec()
 {
-    CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    static const struct {
-        uint32_t messageId;
-        uint32_t eventId;
-    } kPackets[] = {
-        {OpenConnectResult::kId, INLMSG_CONNECT_OP_RESULT},
-        {LoginOk::kId, INLMSG_AUTH_LOGIN_OK},
-        {LoginFail::kId, INLMSG_AUTH_LOGIN_FAILED},
-        {RegionServerList::kId, INLMSG_AUTH_SERVER_LIST},
-        {VersionOk::kId, INLMSG_PROTOCOL_VERSION_OK},
-        {VersionFail::kId, INLMSG_PROTOCOL_VERSION_FAILED},
-        {CloseSessionConfirm::kId, INLMSG_AUTH_SESSION_CLOSECONFIRM},
-        {ServerKickOut::kId, INLMSG_NOTIFY_KICKOUT},
-        {NotifyPlayedTime::kId, INLMSG_NOTIFY_PLAYEDTIME},
-        {ServerLineList::kId, INLMSG_SERVER_THREAD_LIST},
-        {ServerLineResponse::kId, INLMSG_SERVER_THREAD_CHOOSE_FAILED},
-        {ServerLineList::kIdUpdate, INLMSG_SERVER_LINE_LIST_UPDATE},
-        {ServerLineSwitchResponse::kId, INLMSG_SERVER_LINE_SWITCH_RESPONSE},
-    };
-    for (const auto& entry : kPackets)
-        dispatcher->RegisterPacketHandler(entry.messageId, entry.eventId, this);
-    for (uint32_t eventId :
-         {INLMSG_CONNECT_TO_SERVER, INLMSG_REQUEST_PROTOCOL_VERSION, INLMSG_DISCONNECT_FROM_SERVER,
-          INLMSG_REQUEST_AUTH_LOGIN, INLMSG_REQUEST_SERVER_LOGIN, INLMSG_REQUEST_SERVER_LOGOUT,
-          INLMSG_RETURN_TO_CHARSEL, INLMSG_RETURN_TO_LOGIN, INLMSG_SERVER_THREAD_CONFIRM,
-          INLMSG_SERVER_LINE_UPDATE_REQUEST, INLMSG_SERVER_LINE_SWITCH_REQUEST})
-        dispatcher->RegisterRequestHandler(eventId, this);
+    RegisterRoutes(Routes());
 }
 
 CLoginSpec::~CLoginSpec()
@@ -111,63 +88,17 @@ CLoginSpec::~CLoginSpec()
     WipeString(m_Password);
 }
 
-// ---- requests ------------------------------------------------------------------------
-
 int CLoginSpec::OnRequest(uint32_t eventId, IMessageReader* reader)
 {
-    CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    switch (eventId) {
-    case INLMSG_CONNECT_TO_SERVER:
-        return OnConnectToServer(reader);
-    case INLMSG_REQUEST_PROTOCOL_VERSION: {
-        RequestProtocolVersion message(0, 10, 20, 0, RequestProtocolVersion::kVersionText);
-        return dispatcher->SendToGame(message);
-    }
-    case INLMSG_DISCONNECT_FROM_SERVER:
-        dispatcher->DisconnectGame();
-        SetStatus(CGameStatusManage::kStatusLoginScreen);
-        return 1;
-    case INLMSG_REQUEST_AUTH_LOGIN:
-        return OnRequestAuthLogin();
-    case INLMSG_REQUEST_SERVER_LOGIN: {
-        RequestServerLogin message(0, m_LoginValue, m_Account);
-        return dispatcher->SendToGame(message);
-    }
-    case INLMSG_REQUEST_SERVER_LOGOUT: {
-        RequestServerLogout message(0, m_LoginValue, m_Account);
-        return dispatcher->SendToGame(message);
-    }
-    case INLMSG_RETURN_TO_CHARSEL:
-        SetStatus(CGameStatusManage::kStatusCharSelect);
-        if (g_pWorldInfoSpec)
-            g_pWorldInfoSpec->SetMapId(kNoWorldMap);
-        CSpecDispatcher::NotifyClient(INLMSG_RETURN_TO_CHARSEL);
-        return 1;
-    case INLMSG_RETURN_TO_LOGIN:
-        SetStatus(CGameStatusManage::kStatusLoginScreen);
-        if (g_pWorldInfoSpec && g_pWorldInfoSpec->GetMapId() != kNoWorldMap)
-            g_pWorldInfoSpec->SetMapId(kNoWorldMap);
-        CSpecDispatcher::NotifyClient(INLMSG_RETURN_TO_LOGIN);
-        return 1;
-    case INLMSG_SERVER_THREAD_CONFIRM: {
-        ServerLineSelect message(0, ReadRequestU32(reader));
-        return dispatcher->SendToGame(message);
-    }
-    case INLMSG_SERVER_LINE_UPDATE_REQUEST: {
-        ServerLineUpdateRequest message(0, ReadRequestU32(reader));
-        return dispatcher->SendToGame(message);
-    }
-    case INLMSG_SERVER_LINE_SWITCH_REQUEST: {
-        const uint8_t flag = uint8_t(ReadRequestU32(reader, 8));
-        const uint32_t first = ReadRequestU32(reader);
-        const uint32_t second = ReadRequestU32(reader);
-        ServerLineSwitchRequest message(0, second, first, flag);
-        return dispatcher->SendToGame(message);
-    }
-    default:
-        return 0;
-    }
+    return RouteRequest(Routes(), eventId, reader);
 }
+
+int CLoginSpec::OnPacket(uint32_t eventId, CPacketBuffer* buffer)
+{
+    return RoutePacket(Routes(), eventId, buffer);
+}
+
+// ---- requests ------------------------------------------------------------------------
 
 int CLoginSpec::OnConnectToServer(IMessageReader* reader)
 {
@@ -195,11 +126,24 @@ int CLoginSpec::OnConnectToServer(IMessageReader* reader)
 
     SetStatus(CGameStatusManage::kStatusConnectingLogin);
     GetSpecDispatcher()->Connect(address.c_str(), port.c_str(), CONNECT_KIND_LOGIN);
-    CSpecNotify(INLMSG_CONNECT_STATE).U32(0).U32(0).Send();
+    CClientNotify(INLMSG_CONNECT_STATE).U32(0).U32(0).Send();
     return 1;
 }
 
-int CLoginSpec::OnRequestAuthLogin()
+int CLoginSpec::OnRequestProtocolVersion(IMessageReader*)
+{
+    RequestProtocolVersion message(0, 10, 20, 0, RequestProtocolVersion::kVersionText);
+    return GetSpecDispatcher()->SendToGame(message);
+}
+
+int CLoginSpec::OnDisconnectFromServer(IMessageReader*)
+{
+    GetSpecDispatcher()->DisconnectGame();
+    SetStatus(CGameStatusManage::kStatusLoginScreen);
+    return 1;
+}
+
+int CLoginSpec::OnRequestAuthLogin(IMessageReader*)
 {
     RequestAuthLogin message(0, m_Account + m_AccountSuffix, m_Password);
     // The password goes no further than this message, which wipes its own
@@ -211,107 +155,60 @@ int CLoginSpec::OnRequestAuthLogin()
     return GetSpecDispatcher()->SendToGame(message);
 }
 
-// ---- received messages -------------------------------------------------------------------
-
-int CLoginSpec::OnPacket(uint32_t eventId, CPacketBuffer* buffer)
+int CLoginSpec::OnRequestServerLogin(IMessageReader*)
 {
-    CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    switch (eventId) {
-    case INLMSG_CONNECT_OP_RESULT:
-        OnConnectResult(buffer);
-        return 1;
-    case INLMSG_PROTOCOL_VERSION_OK: {
-        VersionOk message(buffer);
-        const uint32_t status = GetStatus();
-        if (status == CGameStatusManage::kStatusConnectingLogin)
-            dispatcher->HandleRequest(INLMSG_REQUEST_AUTH_LOGIN, nullptr);
-        else if (status == CGameStatusManage::kStatusConnectingGame)
-            dispatcher->HandleRequest(INLMSG_REQUEST_SERVER_LOGIN, nullptr);
-        return 1;
-    }
-    case INLMSG_PROTOCOL_VERSION_FAILED: {
-        VersionFail message(buffer);
-        CSpecDispatcher::NotifyClient(INLMSG_PROTOCOL_VERSION_FAILED);
-        dispatcher->DisconnectGame();
-        return 1;
-    }
-    case INLMSG_AUTH_LOGIN_OK: {
-        LoginOk message(buffer);
-        if (!message.IsValid())
-            return 1;
-        m_LoginValue = message.nLoginId;
-        if (!message.strMessage.empty())
-            CSpecNotify(INLMSG_AUTH_LOGIN_OK).TextHandle(message.strMessage.c_str()).Send();
-        return 1;
-    }
-    case INLMSG_AUTH_LOGIN_FAILED: {
-        LoginFail message(buffer);
-        CSpecNotify(INLMSG_AUTH_LOGIN_FAILED)
-            .U32(message.nErrorCode)
-            .U32(message.nErrorParam)
-            .TextHandle(message.strErrorText.c_str())
-            .TextHandle(message.strErrorText2.c_str())
-            .Send();
-        dispatcher->DisconnectGame();
-        return 1;
-    }
-    case INLMSG_AUTH_SERVER_LIST:
-        OnRegionServerList(buffer);
-        return 1;
-    case INLMSG_SERVER_THREAD_LIST:
-        ReplaceServerLines(buffer);
-        SetStatus(CGameStatusManage::kStatusServerLines);
-        CSpecDispatcher::NotifyClient(INLMSG_S2C_LOAD_ACCOUNT_PROFILE);
-        CSpecDispatcher::NotifyClient(INLMSG_S2C_ACCOUNT_LOGIN);
-        CSpecDispatcher::NotifyClient(INLMSG_SERVER_THREAD_LIST);
-        return 1;
-    case INLMSG_SERVER_LINE_LIST_UPDATE:
-        ReplaceServerLines(buffer);
-        CSpecDispatcher::NotifyClient(INLMSG_SERVER_LINE_LIST_UPDATE);
-        return 1;
-    case INLMSG_SERVER_THREAD_CHOOSE_FAILED: {
-        ServerLineResponse message(buffer);
-        CSpecDispatcher::NotifyClient(INLMSG_SERVER_THREAD_CHOOSE_FAILED);
-        return 1;
-    }
-    case INLMSG_SERVER_LINE_SWITCH_RESPONSE: {
-        ServerLineSwitchResponse message(buffer);
-        CSpecNotify(INLMSG_SERVER_LINE_SWITCH_RESPONSE).U32(message.nValue).U32(message.byFlag).Send();
-        return 1;
-    }
-    case INLMSG_AUTH_SESSION_CLOSECONFIRM: {
-        CloseSessionConfirm message(buffer);
-        // The main player's return to its standing pose belongs to the
-        // object manager, which is not built yet.
-        CSpecNotify(INLMSG_AUTH_SESSION_CLOSECONFIRM).U32(message.nValue).Send();
-        dispatcher->DisconnectGame();
-        return 1;
-    }
-    case INLMSG_NOTIFY_KICKOUT: {
-        ServerKickOut message(buffer);
-        const uint64_t playerId = GetPlayerId();
-        if (message.IsValid() && playerId != 0 && message.nObjectId == playerId)
-            CSpecNotify(INLMSG_NOTIFY_KICKOUT)
-                .U64(message.nObjectId)
-                .U32(message.nReason)
-                .Text(message.strReason.c_str())
-                .Send();
-        return 1;
-    }
-    case INLMSG_NOTIFY_PLAYEDTIME: {
-        NotifyPlayedTime message(buffer);
-        const uint64_t playerId = GetPlayerId();
-        if (message.IsValid() && playerId != 0 && message.nCharId == playerId && message.nTime != 0 &&
-            (message.nTimeInfo >> 24) == 1)
-            CSpecNotify(INLMSG_NOTIFY_ILLTIME).U32(message.nTime).U32(message.nTimeInfo & 0xFFFFFFu).Send();
-        return 1;
-    }
-    default:
-        return 0;
-    }
+    RequestServerLogin message(0, m_LoginValue, m_Account);
+    return GetSpecDispatcher()->SendToGame(message);
 }
 
-void CLoginSpec::OnConnectResult(CPacketBuffer* buffer)
+int CLoginSpec::OnRequestServerLogout(IMessageReader*)
+{
+    RequestServerLogout message(0, m_LoginValue, m_Account);
+    return GetSpecDispatcher()->SendToGame(message);
+}
+
+int CLoginSpec::OnReturnToCharSel(IMessageReader*)
+{
+    SetStatus(CGameStatusManage::kStatusCharSelect);
+    if (g_pWorldInfoSpec)
+        g_pWorldInfoSpec->SetMapId(kNoWorldMap);
+    CSpecDispatcher::NotifyClient(INLMSG_RETURN_TO_CHARSEL);
+    return 1;
+}
+
+int CLoginSpec::OnReturnToLogin(IMessageReader*)
+{
+    SetStatus(CGameStatusManage::kStatusLoginScreen);
+    if (g_pWorldInfoSpec && g_pWorldInfoSpec->GetMapId() != kNoWorldMap)
+        g_pWorldInfoSpec->SetMapId(kNoWorldMap);
+    CSpecDispatcher::NotifyClient(INLMSG_RETURN_TO_LOGIN);
+    return 1;
+}
+
+int CLoginSpec::OnServerLineConfirm(IMessageReader* reader)
+{
+    ServerLineSelect message(0, ReadRequestU32(reader));
+    return GetSpecDispatcher()->SendToGame(message);
+}
+
+int CLoginSpec::OnServerLineUpdateRequest(IMessageReader* reader)
+{
+    ServerLineUpdateRequest message(0, ReadRequestU32(reader));
+    return GetSpecDispatcher()->SendToGame(message);
+}
+
+int CLoginSpec::OnServerLineSwitchRequest(IMessageReader* reader)
+{
+    const uint8_t flag = uint8_t(ReadRequestU32(reader, 8));
+    const uint32_t first = ReadRequestU32(reader);
+    const uint32_t second = ReadRequestU32(reader);
+    ServerLineSwitchRequest message(0, second, first, flag);
+    return GetSpecDispatcher()->SendToGame(message);
+}
+
+// ---- received messages -------------------------------------------------------------------
+
+int CLoginSpec::OnConnectResult(CPacketBuffer* buffer)
 {
     OpenConnectResult message(buffer);
     switch (message.nConnectKind) {
@@ -320,11 +217,11 @@ void CLoginSpec::OnConnectResult(CPacketBuffer* buffer)
         if (message.nResult != 0)
             CSpecDispatcher::NotifyClient(INLMSG_CONNECT_TO_SERVER_FAILED);
         else
-            OnRequest(INLMSG_REQUEST_PROTOCOL_VERSION, nullptr);
+            OnRequestProtocolVersion(nullptr);
         break;
     case CONNECT_KIND_CHAT:
         if (message.nResult != 0) {
-            SpecConsolePrint("Connect to chat server failed.");
+            ConsolePrint("Connect to chat server failed.");
             CSpecDispatcher::NotifyClient(INLMSG_CONNECT_TO_CHAT_SERVER_FAILED);
         } else if (g_pChatSpec) {
             g_pChatSpec->LoginChat();
@@ -333,13 +230,57 @@ void CLoginSpec::OnConnectResult(CPacketBuffer* buffer)
     default:
         break;
     }
+    return 1;
 }
 
-void CLoginSpec::OnRegionServerList(CPacketBuffer* buffer)
+int CLoginSpec::OnVersionOk(CPacketBuffer* buffer)
+{
+    VersionOk message(buffer);
+    const uint32_t status = GetStatus();
+    if (status == CGameStatusManage::kStatusConnectingLogin)
+        GetSpecDispatcher()->HandleRequest(INLMSG_REQUEST_AUTH_LOGIN, nullptr);
+    else if (status == CGameStatusManage::kStatusConnectingGame)
+        GetSpecDispatcher()->HandleRequest(INLMSG_REQUEST_SERVER_LOGIN, nullptr);
+    return 1;
+}
+
+int CLoginSpec::OnVersionFail(CPacketBuffer* buffer)
+{
+    VersionFail message(buffer);
+    CSpecDispatcher::NotifyClient(INLMSG_PROTOCOL_VERSION_FAILED);
+    GetSpecDispatcher()->DisconnectGame();
+    return 1;
+}
+
+int CLoginSpec::OnLoginOk(CPacketBuffer* buffer)
+{
+    LoginOk message(buffer);
+    if (!message.IsValid())
+        return 1;
+    m_LoginValue = message.nLoginId;
+    if (!message.strMessage.empty())
+        CClientNotify(INLMSG_AUTH_LOGIN_OK).TextHandle(message.strMessage.c_str()).Send();
+    return 1;
+}
+
+int CLoginSpec::OnLoginFail(CPacketBuffer* buffer)
+{
+    LoginFail message(buffer);
+    CClientNotify(INLMSG_AUTH_LOGIN_FAILED)
+        .U32(message.nErrorCode)
+        .U32(message.nErrorParam)
+        .TextHandle(message.strErrorText.c_str())
+        .TextHandle(message.strErrorText2.c_str())
+        .Send();
+    GetSpecDispatcher()->DisconnectGame();
+    return 1;
+}
+
+int CLoginSpec::OnRegionServerList(CPacketBuffer* buffer)
 {
     RegionServerList message(buffer);
     if (!message.IsValid() || message.bConnect == 0 || message.vServers.empty())
-        return;
+        return 1;
     const RegionServerEntry& first = message.vServers.front();
     GameServerRecord record{};
     record.wValue1 = first.wValue1;
@@ -357,7 +298,72 @@ void CLoginSpec::OnRegionServerList(CPacketBuffer* buffer)
     const std::string address = BoundedText(m_ServerRecord.szAddress, sizeof(m_ServerRecord.szAddress));
     const std::string port = std::to_string(m_ServerRecord.wPort);
     GetSpecDispatcher()->Connect(address.c_str(), port.c_str(), CONNECT_KIND_REGION);
-    CSpecNotify(INLMSG_CONNECT_STATE).U32(1).U32(0).Send();
+    CClientNotify(INLMSG_CONNECT_STATE).U32(1).U32(0).Send();
+    return 1;
+}
+
+int CLoginSpec::OnServerLineList(CPacketBuffer* buffer)
+{
+    ReplaceServerLines(buffer);
+    SetStatus(CGameStatusManage::kStatusServerLines);
+    CSpecDispatcher::NotifyClient(INLMSG_S2C_LOAD_ACCOUNT_PROFILE);
+    CSpecDispatcher::NotifyClient(INLMSG_S2C_ACCOUNT_LOGIN);
+    CSpecDispatcher::NotifyClient(INLMSG_SERVER_THREAD_LIST);
+    return 1;
+}
+
+int CLoginSpec::OnServerLineListUpdate(CPacketBuffer* buffer)
+{
+    ReplaceServerLines(buffer);
+    CSpecDispatcher::NotifyClient(INLMSG_SERVER_LINE_LIST_UPDATE);
+    return 1;
+}
+
+int CLoginSpec::OnServerLineChooseFailed(CPacketBuffer* buffer)
+{
+    ServerLineResponse message(buffer);
+    CSpecDispatcher::NotifyClient(INLMSG_SERVER_THREAD_CHOOSE_FAILED);
+    return 1;
+}
+
+int CLoginSpec::OnServerLineSwitchResponse(CPacketBuffer* buffer)
+{
+    ServerLineSwitchResponse message(buffer);
+    CClientNotify(INLMSG_SERVER_LINE_SWITCH_RESPONSE).U32(message.nValue).U32(message.byFlag).Send();
+    return 1;
+}
+
+int CLoginSpec::OnCloseSessionConfirm(CPacketBuffer* buffer)
+{
+    CloseSessionConfirm message(buffer);
+    // The main player's return to its standing pose needs a main player
+    // object; the placeholder main player keeps data only.
+    CClientNotify(INLMSG_AUTH_SESSION_CLOSECONFIRM).U32(message.nValue).Send();
+    GetSpecDispatcher()->DisconnectGame();
+    return 1;
+}
+
+int CLoginSpec::OnKickOut(CPacketBuffer* buffer)
+{
+    ServerKickOut message(buffer);
+    const uint64_t playerId = GetPlayerId();
+    if (message.IsValid() && playerId != 0 && message.nObjectId == playerId)
+        CClientNotify(INLMSG_NOTIFY_KICKOUT)
+            .U64(message.nObjectId)
+            .U32(message.nReason)
+            .Text(message.strReason.c_str())
+            .Send();
+    return 1;
+}
+
+int CLoginSpec::OnPlayedTime(CPacketBuffer* buffer)
+{
+    NotifyPlayedTime message(buffer);
+    const uint64_t playerId = GetPlayerId();
+    if (message.IsValid() && playerId != 0 && message.nCharId == playerId && message.nTime != 0 &&
+        (message.nTimeInfo >> 24) == 1)
+        CClientNotify(INLMSG_NOTIFY_ILLTIME).U32(message.nTime).U32(message.nTimeInfo & 0xFFFFFFu).Send();
+    return 1;
 }
 
 void CLoginSpec::ReplaceServerLines(CPacketBuffer* buffer)

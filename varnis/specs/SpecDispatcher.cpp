@@ -1,22 +1,20 @@
 // The spec dispatcher.
 #include "SpecDispatcher.h"
 
+#include "ClientNotify.h"
 #include "DataObject.h"
 #include "GameStatusManage.h"
+#include "InlMsg.h"
 #include "MessageQueue.h"
 #include "EngineInterfaces.h"
-#include "EngineTypes.h"
 #include "ServerClock.h"
+#include "iltmessage.h"
 #include "iltserver.h"
 #include "LoginMessages.h"
 #include "NetSession.h"
 #include "PacketBuffer.h"
 
 namespace {
-
-constexpr uint32_t kNotifyGroup = 7;
-constexpr uint32_t kEventAccountLogout = 2; // INLMSG_S2C_ACCOUNT_LOGOUT
-constexpr uint32_t kEventPlayerLogout = 4;  // INLMSG_S2C_PLAYER_LOGOUT
 
 CSpecDispatcher* g_pSpecDispatcher = nullptr;
 
@@ -79,7 +77,7 @@ void CSpecDispatcher::RegisterPacketHandler(uint32_t messageId, uint32_t eventId
 
 void CSpecDispatcher::RegisterRawPacketHandler(uint32_t messageId, CDataObject* spec)
 {
-    RegisterPacketHandler(messageId, messageId + kLastEventId, spec);
+    RegisterPacketHandler(messageId, messageId + INLMSG_LAST, spec);
 }
 
 void CSpecDispatcher::Forget(CDataObject* spec)
@@ -119,8 +117,8 @@ void CSpecDispatcher::PumpPackets()
         auto it = m_Packets.find(messageId);
         if (it != m_Packets.end() && it->second.m_MessageId != 0 && it->second.m_pSpec) {
             const PacketEntry& entry = it->second;
-            if (entry.m_EventId > kLastEventId)
-                kept = entry.m_pSpec->OnRawPacket(entry.m_EventId - kLastEventId, buffer);
+            if (entry.m_EventId > INLMSG_LAST)
+                kept = entry.m_pSpec->OnRawPacket(entry.m_EventId - INLMSG_LAST, buffer);
             else
                 kept = entry.m_pSpec->OnPacket(entry.m_EventId, buffer);
         }
@@ -195,10 +193,10 @@ void CSpecDispatcher::DisconnectGame()
     m_State[kSlotGame] = kStateClosed;
     DisconnectChat();
     if (g_pGameStatusSpec && g_pGameStatusSpec->IsPlaying()) {
-        NotifyClient(kEventPlayerLogout);
+        NotifyClient(INLMSG_S2C_PLAYER_LOGOUT);
         ReleaseAllDataObjects();
     }
-    NotifyClient(kEventAccountLogout);
+    NotifyClient(INLMSG_S2C_ACCOUNT_LOGOUT);
 }
 
 void CSpecDispatcher::Shutdown()
@@ -216,17 +214,23 @@ void CSpecDispatcher::Shutdown()
 
 void CSpecDispatcher::NotifyClient(uint32_t eventId)
 {
-    if (!g_pLTServer)
-        return;
-    CMessageRef message;
-    message.Create();
-    IMessageWriter* writer = message.Writer();
-    if (!writer)
-        return;
-    writer->WriteBits(kNotifyGroup, 32);
-    writer->WriteBits(eventId, 32);
-    CMessageRef read;
-    message.GetRead(read);
-    if (read.Reader())
-        g_pLTServer->SendToClient(read.Reader(), nullptr, MESSAGE_GUARANTEED);
+    CClientNotify(eventId).Send();
+}
+
+std::string ReadRequestText(IMessageReader* reader)
+{
+    if (!reader || !g_pLTServer)
+        return {};
+    HSTRING handle = reader->ReadStringHandle();
+    if (!handle)
+        return {};
+    const char* data = g_pLTServer->GetStringData(handle);
+    std::string text = data ? data : "";
+    g_pLTServer->FreeString(handle);
+    return text;
+}
+
+uint32_t ReadRequestU32(IMessageReader* reader, uint32_t bits)
+{
+    return reader ? reader->ReadBits(bits) : 0;
 }

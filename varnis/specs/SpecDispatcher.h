@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <unordered_map>
 
 class CDataObject;
@@ -14,8 +15,6 @@ class PacketBase;
 
 class CSpecDispatcher {
 public:
-    // Event ids of registrations by message id alone are 1768 + the id.
-    static constexpr uint32_t kLastEventId = 1768;
     static constexpr int kMaxPumpPerCall = 200;
     enum : uint32_t { kStateClosed = 0, kStateConnecting = 1, kStateOpen = 2 };
     enum : int { kSlotGame = 0, kSlotChat = 1 };
@@ -28,6 +27,8 @@ public:
     // --- registration: the first registration of a key stays -------------
     void RegisterRequestHandler(uint32_t eventId, CDataObject* spec);
     void RegisterPacketHandler(uint32_t messageId, uint32_t eventId, CDataObject* spec);
+    // Registered under the event id INLMSG_LAST + the message id, which
+    // tells the pump to hand the spec the message id instead.
     void RegisterRawPacketHandler(uint32_t messageId, CDataObject* spec);
 
     // --- requests ------------------------------------------------------------
@@ -60,7 +61,7 @@ public:
     void DisconnectChat();
     void Shutdown();
 
-    // {u32 7, u32 event id} to every client.
+    // The notification {u32 7, u32 event id} to every client.
     static void NotifyClient(uint32_t eventId);
 
     CNetSession* GetSession() const { return m_pSession; }
@@ -95,3 +96,9 @@ CSpecDispatcher* GetSpecDispatcher();
 void DestroySpecDispatcher();
 // Drops the spec's routes when a dispatcher exists.
 void ForgetDataObjectRoutes(CDataObject* spec);
+
+// A request's text parameter, read as an engine string and released at once;
+// empty for a null reader or an empty text.
+std::string ReadRequestText(IMessageReader* reader);
+// A request's parameter of up to 32 bits; 0 without a reader.
+uint32_t ReadRequestU32(IMessageReader* reader, uint32_t bits = 32);
