@@ -194,8 +194,11 @@ TEST_F(SpecDispatcherTest, GameMessagesCarryTheServerTimeChatMessagesGoAsBuilt)
     EXPECT_EQ(queued[0]->GetReadOffset(), 0);
     EXPECT_EQ(LoadLE64(queued[1]->GetData() + PACKET_HDR_TIME), 0u);
     EXPECT_EQ(queued[1]->GetSlot(), 1);
-    // The senders keep their own messages, stamped.
-    EXPECT_EQ(LoadLE64(game.GetBuffer()->GetData() + PACKET_HDR_TIME), gameStamp);
+    // The senders keep their own messages, stamped again after the copy was
+    // taken (the clock may have moved on in between).
+    const uint64_t senderStamp = LoadLE64(game.GetBuffer()->GetData() + PACKET_HDR_TIME);
+    EXPECT_GE(senderStamp, gameStamp);
+    EXPECT_LE(senderStamp, after);
     EXPECT_EQ(std::memcmp(queued[0]->GetData() + PACKET_HEADER_SIZE, game.GetBuffer()->GetData() + PACKET_HEADER_SIZE,
                           game.GetBuffer()->GetLength() - PACKET_HEADER_SIZE),
               0);
