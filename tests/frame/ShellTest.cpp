@@ -26,6 +26,8 @@
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
 #include "ObjectLoadQueue.h"
+#include "MessageCodec.h"
+#include "MovementMessages.h"
 
 
 namespace {
@@ -132,15 +134,35 @@ struct FrameLog {
     std::vector<std::string> calls;
 };
 
+// The movement spec's update asks the manager for the objects of the moves
+// it plays; the frame tests queue one move for that.
 struct RecordingObjects : CServerObjectMgr {
     explicit RecordingObjects(FrameLog& log) : m_Log(log) {}
     void Update() override { m_Log.calls.push_back("objects"); }
+    CGameObjectBase* FindGameObject(uint64_t) override
+    {
+        m_Log.calls.push_back("movement");
+        return nullptr;
+    }
     FrameLog& m_Log;
 };
 struct RecordingMovement : CMovementSpec {
     explicit RecordingMovement(FrameLog& log) : m_Log(log) {}
-    void Reset() override { m_Log.calls.push_back("movement reset"); }
-    void Update() override { m_Log.calls.push_back("movement"); }
+    void Reset() override
+    {
+        m_Log.calls.push_back("movement reset");
+        CMovementSpec::Reset();
+    }
+    // Another player's move, due at once.
+    void QueueMove()
+    {
+        auto* buffer = new CPacketBuffer();
+        buffer->InitForSend(PACKET_HEADER_SIZE + 64, NotifyMoveForward::kId, 0);
+        Codec::PutFields(*buffer, uint64_t(0x100000005ull), 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, uint64_t(0));
+        buffer->Rewind();
+        buffer->Skip(PACKET_HEADER_SIZE);
+        OnRawPacket(NotifyMoveForward::kId, buffer);
+    }
     FrameLog& m_Log;
 };
 struct RecordingWorld : CWorldInfoSpec {
@@ -231,6 +253,7 @@ TEST_F(ShellFrameTest, RunsEachFrameInItsOrder)
     KyvClockAdvance(20);
     Queue(1);
     Shell().Update(0.0f);
+    m_Movement.QueueMove();
     KyvClockAdvance(250);
     Queue(1);
     Shell().Update(0.0f);

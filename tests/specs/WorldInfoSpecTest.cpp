@@ -92,14 +92,17 @@ TEST_F(WorldInfoSpecTest, LogoutCountdownAndConfirm)
     EXPECT_EQ(Notices()[0].Payload().U32(), 10u);
     ClearNotices();
     Receive(WorldLogoutConfirm::kId, 0, uint32_t(0), uint32_t(0), std::string());
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_WORLD_LOGOUT_CONFIRM}));
+    // The reset of every spec ends the flight display (the movement spec).
+    EXPECT_EQ(NoticeEvents(),
+              (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM}));
 }
 
 TEST_F(WorldInfoSpecTest, ServerDisconnectKeepsTheConnection)
 {
     OpenGame();
     Receive(WorldDisconnetedMessage::kId, 0, uint32_t(0));
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_DISCONNECTED_GAME}));
+    EXPECT_EQ(NoticeEvents(),
+              (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_DISCONNECTED_GAME}));
     EXPECT_EQ(m_pDispatcher->IsGameOpen(), 1);
     EXPECT_TRUE(TakeSent().empty());
 }

@@ -35,13 +35,17 @@ CSystemMessenger* g_pSystemMessenger = nullptr;
 
 CSystemMessenger* CSystemMessenger::GetInstance()
 {
-    if (!g_pSystemMessenger)
+    if (!g_pSystemMessenger) {
         g_pSystemMessenger = new CSystemMessenger();
+        SetSystemMessageSink(g_pSystemMessenger);
+    }
     return g_pSystemMessenger;
 }
 
 void CSystemMessenger::DeleteInstance()
 {
+    if (GetSystemMessageSink() == g_pSystemMessenger)
+        SetSystemMessageSink(nullptr);
     delete g_pSystemMessenger;
     g_pSystemMessenger = nullptr;
 }

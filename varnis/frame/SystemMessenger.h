@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KyvFormat.h"
+#include "SystemMessageSink.h"
 
 class CPacketBuffer;
 class SystemErrorMessage;
@@ -23,7 +24,8 @@ struct SystemErrorParams {
     float fParam[3] = {0.0f, 0.0f, 0.0f};
 };
 
-class CSystemMessenger {
+// Installed as the module's system message sink while it exists.
+class CSystemMessenger final : public ISystemMessageSink {
 public:
     static constexpr size_t kMaxText = 1023;
     // Where an installation may put its own table ("code<tab>text" lines in
@@ -51,7 +53,7 @@ public:
     // A null text sends nothing.
     void SendBottomPrompt(const char* text, int32_t a, int32_t b);
     void ShowSystemErrorMessage(const SystemErrorParams& message);
-    void ShowSystemErrorMessage(const SystemErrorMessage& message);
+    void ShowSystemErrorMessage(const SystemErrorMessage& message) override;
     // Takes the received buffer over.
     void OnSystemErrorPacket(CPacketBuffer* packet);
     // INLMSG_GS2C_SYSTEM_ERRORMESSAGE goes to OnSystemErrorPacket (which
@@ -64,7 +66,7 @@ public:
     // The table's text of a code; null when the table has none.
     const std::string* FindBuiltInText(int32_t code) const;
 
-    void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count);
+    void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count) override;
 
 private:
     CSystemMessenger();

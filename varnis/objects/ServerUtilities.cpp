@@ -10,3 +10,22 @@ bool FindGroundPosition(LTVector& out, HOBJECT object, const LTVector& position,
     (void)dims;
     return false;
 }
+
+// PLACEHOLDER: see ServerUtilities.h.
+int32_t PlayClientFXSimple(const char* name, HOBJECT parent, HOBJECT target, uint32_t flags)
+{
+    (void)name;
+    (void)parent;
+    (void)target;
+    (void)flags;
+    return 0;
+}
+
+// PLACEHOLDER: see ServerUtilities.h.
+void SendObjectFxMessage(const char* name, HOBJECT object, const char* suffix, uint32_t value)
+{
+    (void)name;
+    (void)object;
+    (void)suffix;
+    (void)value;
+}
