@@ -28,6 +28,8 @@
 #include "ObjectLoadQueue.h"
 #include "MessageCodec.h"
 #include "MovementMessages.h"
+#include "LoginMessages.h"
+#include "MiscSpec.h"
 
 
 namespace {
@@ -495,6 +497,50 @@ TEST_F(ShellTest, ConsoleCommandsPrintUsageAndNotifyTheClient)
     EXPECT_EQ(RecordedText(sent[0], 128), "Hero");
     EXPECT_EQ(sent[0].m_SizeBits, 128u + 8 * 5);
     EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
+    Shell().OnServerTerm();
+}
+
+TEST_F(ShellTest, ConsoleCommandsReachTheMiscSpec)
+{
+    WriteGameFolder();
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    KyvClockSetManual(1000, 1700000000000ULL);
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    dispatcher->GetSession()->StopThread();
+    dispatcher->HoldWorker(true);
+    auto* opened = new CPacketBuffer();
+    opened->InitForSend(PACKET_HEADER_SIZE, OpenConnectResult::kId, 0);
+    dispatcher->GetSession()->GetIncomingQueue()->Push(opened);
+    dispatcher->PumpPackets();
+    auto takeSent = [&] {
+        std::vector<CPacketBuffer*> sent;
+        dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(sent);
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> payloads;
+        for (CPacketBuffer* buffer : sent) {
+            if (buffer->GetMessageId() != RequestProtocolVersion::kId)
+                payloads.push_back({buffer->GetMessageId(), std::vector<uint8_t>(buffer->GetData() + PACKET_HEADER_SIZE,
+                                                                                 buffer->GetData() + buffer->GetLength())});
+            CPacketBuffer::Free(buffer);
+        }
+        return payloads;
+    };
+    takeSent();
+
+    // The latency probe: request id, destination server, no records.
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("TestNet 7 1"));
+    const std::vector<uint8_t> probe = {7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(takeSent(), (std::vector<std::pair<uint16_t, std::vector<uint8_t>>>{{2111, probe}}));
+
+    // The statistics period in seconds.
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("StatTime 5"));
+    ASSERT_EQ(GetSpecDispatcher()->HandleRequest(INLMSG_START_UICLICK_STAT, nullptr), 1);
+    g_pMiscSpec->CountUiClick("BtnBag");
+    KyvClockAdvance(5001);
+    Shell().Update(0.0f);
+    const auto clicks = takeSent();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].first, 244u);
+    KyvClockSetReal();
     Shell().OnServerTerm();
 }
 

@@ -302,6 +302,14 @@ public:
         return out;
     }
     FakeObjects& Objects() { return *m_pObjects; }
+    std::vector<CRecordedMessage> Sent(EMessageRoute route) const
+    {
+        std::vector<CRecordedMessage> sent;
+        for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
+            if (message.m_Route == route)
+                sent.push_back(message);
+        return sent;
+    }
 
     FakeObjects* m_pObjects = nullptr;
     FakeClan m_Clan;
