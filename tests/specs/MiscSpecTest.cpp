@@ -3,6 +3,7 @@
 #include "CharacterSpecTestSupport.h"
 
 #include "../net/CatalogueTestSupport.h"
+#include "AnimationKeys.h"
 #include "MiscSpec.h"
 #include "SpellMessages.h"
 
@@ -88,6 +89,9 @@ TEST_F(MiscSpecTest, RequestsGoToTheGameServer)
         EXPECT_EQ(TakePayloads(), (Payloads{{c.messageId, c.payload}}));
     }
     EXPECT_EQ(Request(INLMSG_NULL), 0);
+    // A map the tables do not hold loads no path data and sends nothing.
+    EXPECT_EQ(Request(INLMSG_AUTOPATH_MAP, [](IMessageWriter& w) { w.WriteBits(12, 32); }), 1);
+    EXPECT_TRUE(TakeSent().empty());
 }
 
 TEST_F(MiscSpecTest, CharacterSettingsGoKindOneFirstAndAreCut)
@@ -228,6 +232,52 @@ TEST_F(MiscSpecTest, PlayerOperationsNeedAPlayer)
     EXPECT_EQ(g_pMiscSpec->CancelPlayerCast(2), 7);
     EXPECT_EQ(player.m_Cancels, std::vector<int32_t>{2});
     EXPECT_EQ(g_pMiscSpec->GetPlayerPath().size(), 2u);
+}
+
+TEST_F(MiscSpecTest, AnAnimationPlaysOnceThenTheStandKey)
+{
+    g_pMiscSpec->PlayAnimation("wave");
+    EXPECT_TRUE(Sent(EMessageRoute::ToObject).empty()) << "no player, nothing played";
+    FakePlayer player;
+    player.m_hHandle = m_Engine.CreateTestObject("player");
+    Objects().SetPlayer(&player, kPlayerId);
+    g_pMiscSpec->PlayAnimation("wave");
+    const auto sent = Sent(EMessageRoute::ToObject);
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].m_hTarget, player.m_hHandle);
+    // {111, 2 keys, {8, no name, "wave", value}, the stand key}.
+    EXPECT_EQ(sent[0].m_SizeBits, 64u + 2 * 128);
+    EXPECT_EQ(sent[0].GetGroup(), 111u);
+    EXPECT_EQ(sent[0].GetEventId(), 2u);
+    Notice::Reader keys{sent[0]};
+    EXPECT_EQ(keys.U32(), 8u);
+    EXPECT_EQ(keys.U32(), 0u);
+    EXPECT_EQ(keys.U32(), InternAnimationName("wave"));
+    keys.U32();
+    EXPECT_EQ(keys.U32(), 5u);
+    EXPECT_EQ(keys.U32(), InternAnimationName("stand"));
+}
+
+TEST_F(MiscSpecTest, TransformComponentsAreNotDrawnAsCharacters)
+{
+    struct Component : IComponent {
+        explicit Component(uint32_t type) : m_Type(type) {}
+        uint32_t GetComponentType() override { return m_Type; }
+        uint32_t m_Type;
+    };
+    struct Composed : FakePlayer {
+        IComponent* GetComponent() override { return m_pComponent; }
+        IComponent* m_pComponent = nullptr;
+    };
+    Composed player;
+    Objects().SetPlayer(&player, kPlayerId);
+    EXPECT_TRUE(g_pMiscSpec->IsNonNpcObject(kPlayerId)) << "no component";
+    for (uint32_t type : {4u, 5u, 6u}) {
+        Component component(type);
+        player.m_pComponent = &component;
+        EXPECT_EQ(g_pMiscSpec->IsNonNpcObject(kPlayerId), type == 6) << type;
+    }
+    EXPECT_TRUE(g_pMiscSpec->IsNonNpcObject(99)) << "no object";
 }
 
 } // namespace

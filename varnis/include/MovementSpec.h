@@ -11,10 +11,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "MoveCommand.h"
 #include "ltbasedefs.h"
 
 class CPacketBuffer;
+struct CMoveCommand;
 
 class CMovementSpec : public CDataObject {
 public:
@@ -57,24 +57,11 @@ public:
     int SendFlightArrive(uint32_t flightId, uint32_t mapKey, const LTVector& position, float elapsedSeconds);
 
     // Objects with an entry in the queue table (an entry may hold no moves).
-    size_t GetQueuedObjectCount() const { return m_Entries.size(); }
+    size_t GetQueuedObjectCount() const;
 
 private:
-    struct PendingMove {
-        uint64_t nTime = 0;
-        uint32_t nAction = 0;
-        CMoveCommand command;
-    };
-    // One object's moves, oldest first from m_nHead; played moves are
-    // dropped from the front and the storage is reused.
-    struct PendingEntry {
-        uint64_t nObjectId = 0;
-        std::vector<PendingMove> moves;
-        size_t nHead = 0;
-
-        bool IsEmpty() const { return nHead >= moves.size(); }
-        void PopFront();
-    };
+    // One object's queued moves.
+    struct PendingEntry;
 
     static std::span<const SpecRoute> Routes();
 

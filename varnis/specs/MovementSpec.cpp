@@ -13,6 +13,7 @@
 #include "KyvTime.h"
 #include "LocalPlayer.h"
 #include "MiscSpec.h"
+#include "MoveCommand.h"
 #include "MoveState.h"
 #include "MovementMessages.h"
 #include "ObjectMessage.h"
@@ -84,7 +85,24 @@ uint32_t CurrentMoveType(CGameObjectBase* object)
     return player ? player->GetCurrentMoveType() : 0;
 }
 
+struct PendingMove {
+    uint64_t nTime = 0;
+    uint32_t nAction = 0;
+    CMoveCommand command;
+};
+
 } // namespace
+
+// One object's moves, oldest first from nHead; played moves are dropped from
+// the front and the storage is reused.
+struct CMovementSpec::PendingEntry {
+    uint64_t nObjectId = 0;
+    std::vector<PendingMove> moves;
+    size_t nHead = 0;
+
+    bool IsEmpty() const { return nHead >= moves.size(); }
+    void PopFront();
+};
 
 void CMovementSpec::PendingEntry::PopFront()
 {
@@ -115,6 +133,11 @@ CMovementSpec::CMovementSpec()
 }
 
 CMovementSpec::~CMovementSpec() = default;
+
+size_t CMovementSpec::GetQueuedObjectCount() const
+{
+    return m_Entries.size();
+}
 
 int CMovementSpec::OnRawPacket(uint32_t messageId, CPacketBuffer* buffer)
 {
