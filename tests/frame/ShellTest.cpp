@@ -517,9 +517,10 @@ TEST_F(ShellTest, ConsoleCommandsReachTheMiscSpec)
         dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(sent);
         std::vector<std::pair<uint16_t, std::vector<uint8_t>>> payloads;
         for (CPacketBuffer* buffer : sent) {
+            const uint8_t* data = buffer->GetData();
             if (buffer->GetMessageId() != RequestProtocolVersion::kId)
-                payloads.push_back({buffer->GetMessageId(), std::vector<uint8_t>(buffer->GetData() + PACKET_HEADER_SIZE,
-                                                                                 buffer->GetData() + buffer->GetLength())});
+                payloads.push_back({buffer->GetMessageId(),
+                                    std::vector<uint8_t>(data + PACKET_HEADER_SIZE, data + buffer->GetLength())});
             CPacketBuffer::Free(buffer);
         }
         return payloads;

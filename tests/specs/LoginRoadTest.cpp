@@ -191,7 +191,8 @@ TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
                                              INLMSG_SERVER_THREAD_LIST, INLMSG_CHAR_PICKINFOLIST,
                                              INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
                                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM,
-                                             INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM,
+                                             INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE,
+                                             INLMSG_WORLD_LOGOUT_CONFIRM,
                                              INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL}));
 }
 

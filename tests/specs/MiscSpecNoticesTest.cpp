@@ -238,10 +238,13 @@ TEST_F(MiscNoticesTest, PlainNotices)
          INLMSG_EXP_RECOUP, {1, 2, 3}},
         {"offline experience result", [](MiscNoticesTest& t) { t.Receive(ResponseOfflineExp::kId, 0, uint32_t(9)); },
          INLMSG_REQ_EXP_RESULT, {9}},
-        {"consume card open", [](MiscNoticesTest& t) { t.Receive(ConsumeCardOpenNotify::kId, 0, uint32_t(5), uint32_t(0)); },
+        {"consume card open",
+         [](MiscNoticesTest& t) { t.Receive(ConsumeCardOpenNotify::kId, 0, uint32_t(5), uint32_t(0)); },
          INLMSG_CONSUME_CARD_OPEN_NOTIFY, {}},
         {"rebirth time",
-         [](MiscNoticesTest& t) { t.Receive(RebirthTimePacket::kId, 0, uint64_t(0x500000001ull), uint32_t(7), uint32_t(8)); },
+         [](MiscNoticesTest& t) {
+             t.Receive(RebirthTimePacket::kId, 0, uint64_t(0x500000001ull), uint32_t(7), uint32_t(8));
+         },
          INLMSG_S2C_REBIRTH_TIME, {1, 5, 7, 0, 8}},
     };
     for (const auto& c : cases) {
