@@ -13,7 +13,6 @@
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
-#include "kyvsock.h"
 
 namespace {
 
@@ -143,15 +142,8 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
-    // The process's WinSock start, which the game's launcher makes.
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        std::printf("login road: WinSock did not start\n");
-        return 1;
-    }
-    const int result = WalkRoad(engine, host, loginPort, timeoutMs);
-    WSACleanup();
-    return result;
+    // The shared module starts Windows Sockets itself when it loads.
+    return WalkRoad(engine, host, loginPort, timeoutMs);
 }
 
 namespace {

@@ -283,7 +283,8 @@ TEST_F(LoginSpecTest, HostileServerRecordsAreReadBounded)
     OpenConnectCommand command(AsReceived(sent[0]));
     EXPECT_EQ(command.strHost, std::string(31, 'a'));
 
-    // A list that claims more records than it carries is dropped whole.
+    // A list that claims more records than it carries is taken as far as it
+    // goes: the one record begun, its missing fields zero (no address).
     auto* buffer = new CPacketBuffer();
     buffer->InitForSend(PACKET_HEADER_SIZE + 64, RegionServerList::kId, 0);
     buffer->AppendU8(1);
@@ -293,7 +294,11 @@ TEST_F(LoginSpecTest, HostileServerRecordsAreReadBounded)
     buffer->Rewind();
     buffer->Skip(PACKET_HEADER_SIZE);
     Deliver(buffer);
-    EXPECT_TRUE(TakeSent().empty());
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    OpenConnectCommand cut(AsReceived(sent[0]));
+    EXPECT_EQ(cut.strHost, "");
+    EXPECT_EQ(cut.strPort, "0");
 }
 
 TEST_F(LoginSpecTest, ServerLineRequestsAndAnswers)

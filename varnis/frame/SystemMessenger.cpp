@@ -52,6 +52,21 @@ CSystemMessenger::CSystemMessenger()
     for (const BuiltInEntry& entry : kBuiltInTable)
         AddOrReplace(entry.code, entry.text);
     LoadReplacement();
+    SetSystemTextSink(this);
+}
+
+CSystemMessenger::~CSystemMessenger()
+{
+    if (GetSystemTextSink() == this)
+        SetSystemTextSink(nullptr);
+}
+
+void CSystemMessenger::ShowSystemText(const char* text)
+{
+    if (!text)
+        return;
+    std::string cut(text, strnlen(text, kMaxText));
+    SendBottomPrompt(cut.c_str(), 10000, -1);
 }
 
 void CSystemMessenger::AddOrReplace(int32_t code, std::string text)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "KyvFormat.h"
+#include "SystemText.h"
 
 class CPacketBuffer;
 class SystemErrorMessage;
@@ -23,7 +24,9 @@ struct SystemErrorParams {
     float fParam[3] = {0.0f, 0.0f, 0.0f};
 };
 
-class CSystemMessenger {
+// Installed as the system text sink of the code below the server shell while
+// it lives.
+class CSystemMessenger final : public ISystemTextSink {
 public:
     static constexpr size_t kMaxText = 1023;
     // Where an installation may put its own table ("code<tab>text" lines in
@@ -64,10 +67,13 @@ public:
     // The table's text of a code; null when the table has none.
     const std::string* FindBuiltInText(int32_t code) const;
 
-    void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count);
+    void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count) override;
+    // The text as the bottom prompt, cut to kMaxText bytes.
+    void ShowSystemText(const char* text) override;
 
 private:
     CSystemMessenger();
+    ~CSystemMessenger();
     void AddOrReplace(int32_t code, std::string text);
     void LoadReplacement();
 
