@@ -40,8 +40,10 @@ bool CNetSession::IsControlMessageId(uint16_t id)
 
 CNetSession::CNetSession() : m_pOutgoing(new MessageQueue), m_pIncoming(new MessageQueue)
 {
-    for (int slot = 0; slot < kSlotCount; ++slot)
+    for (int slot = 0; slot < kSlotCount; ++slot) {
         m_pConnections[slot] = new WeskConnection(slot);
+        m_pConnections[slot]->SetStopFlag(&m_bStopping);
+    }
 }
 
 CNetSession::~CNetSession()
@@ -68,6 +70,7 @@ void CNetSession::StartThread()
     if (m_hThread)
         return;
     m_bRunning = true;
+    m_bStopping = false;
     m_hThread = CreateThread(nullptr, 0, &CNetSession::ThreadMain, this, 0, nullptr);
     if (!m_hThread)
         m_bRunning = false;
@@ -78,6 +81,7 @@ void CNetSession::StopThread()
     if (!m_hThread)
         return;
     m_bRunning = false;
+    m_bStopping = true;
     m_pOutgoing->Signal();
     // The worker touches the connections and queues that die with the
     // session, so it must have ended before anything is destroyed.

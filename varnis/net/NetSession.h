@@ -69,6 +69,8 @@ private:
     WeskConnection* m_pConnections[kSlotCount];
     HANDLE m_hThread = nullptr;
     std::atomic<bool> m_bRunning{false};
+    // Set while StopThread waits: it breaks off a handshake in progress.
+    std::atomic<bool> m_bStopping{false};
     MessageQueue* m_pOutgoing;
     MessageQueue* m_pIncoming;
     bool m_bHeartbeatArmed = false;
