@@ -21,6 +21,16 @@ if(KYV_SANITIZE)
   endif()
 endif()
 
+# -DKYV_FUZZ=ON (clang): every library carries the coverage the libFuzzer
+# targets (tests/fuzz) steer by.
+option(KYV_FUZZ "Instrument the code for the libFuzzer targets (clang only)" OFF)
+if(KYV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KYV_FUZZ needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 option(KYV_BUILD_BENCH "Build the benchmarks" ON)
 
 find_package(GTest REQUIRED)
