@@ -57,6 +57,16 @@ void* operator new[](size_t n)
 {
     return operator new(n);
 }
+void* operator new(size_t n, const std::nothrow_t&) noexcept
+{
+    void* p = std::malloc(n ? n : 1);
+    Counted(p);
+    return p;
+}
+void* operator new[](size_t n, const std::nothrow_t& tag) noexcept
+{
+    return operator new(n, tag);
+}
 void operator delete(void* p) noexcept
 {
     if (p && g_bCounting.load())
@@ -72,6 +82,14 @@ void operator delete(void* p, size_t) noexcept
     operator delete(p);
 }
 void operator delete[](void* p, size_t) noexcept
+{
+    operator delete(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    operator delete(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     operator delete(p);
 }

@@ -56,9 +56,15 @@ struct CxdsXmlTree {
             return decoded[span.offset & ~kDecoded];
         return std::string_view(base + span.offset, span.length);
     }
-    XmlSpan Raw(const char* start, const char* end) const
+    XmlSpan Raw(const char* start, const char* end)
     {
-        return {static_cast<uint32_t>(start - base), static_cast<uint32_t>(end - start)};
+        const uint64_t offset = static_cast<uint64_t>(start - base);
+        if (offset >= kDecoded) {
+            // Beyond what a span can point at: kept as a copy.
+            decoded.emplace_back(start, end);
+            return {kDecoded | static_cast<uint32_t>(decoded.size() - 1), static_cast<uint32_t>(end - start)};
+        }
+        return {static_cast<uint32_t>(offset), static_cast<uint32_t>(end - start)};
     }
     // The text with its entities decoded; only a text that has one is copied.
     XmlSpan Decoded(const char* start, const char* end)
