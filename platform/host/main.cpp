@@ -103,7 +103,7 @@ int main(int argc, char** argv)
         roadResult = RunLoginRoad(engine, host, loginPort, 5000);
     else
         host.RunFrames(frames, kStepMs);
-    std::printf("kyvhost: ran %u frames of %u ms, %zu messages sent\n", engine.GetFrameCount(), kStepMs,
+    std::printf("kyvhost: ran %u frames, %zu messages sent\n", engine.GetFrameCount(),
                 engine.GetRecordedMessages().size());
     host.UnloadModules();
     std::printf("kyvhost: unloaded, %d engine strings left\n", engine.GetLiveStringCount());
