@@ -215,3 +215,9 @@ std::vector<std::string> CKyvEngine::GetCachedFiles() const
     std::lock_guard<std::mutex> guard(m_pImpl->m_CacheLock);
     return m_pImpl->m_CachedFiles;
 }
+
+std::vector<std::string> CKyvEngine::GetOutputTexts() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_CacheLock);
+    return m_pImpl->m_OutputTexts;
+}

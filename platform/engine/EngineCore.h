@@ -90,4 +90,5 @@ struct CKyvEngine::Impl {
 
     mutable std::mutex m_CacheLock;
     std::vector<std::string> m_CachedFiles;
+    std::vector<std::string> m_OutputTexts;
 };

@@ -127,3 +127,12 @@ ILTSoundMgr* CEngineServer::GetSoundManager()
 {
     return &m_pEngine->m_SoundMgr;
 }
+
+LTRESULT CEngineServer::OutputText(const char* text)
+{
+    if (!text)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
+    m_pEngine->m_OutputTexts.push_back(text);
+    return LT_OK;
+}

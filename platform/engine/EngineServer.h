@@ -38,4 +38,5 @@ public:
     LTRESULT RunWorld(const char* world, uint32_t flags) override;
     LTRESULT CacheFile(uint32_t kind, const char* name) override;
     ILTSoundMgr* GetSoundManager() override;
+    LTRESULT OutputText(const char* text) override;
 };

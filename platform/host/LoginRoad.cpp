@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
+#include "GameStatus.h"
 #include "InlMsg.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
-#include "kyvsock.h"
 
 namespace {
 
@@ -38,6 +38,41 @@ std::string Describe(uint32_t id)
 {
     const char* name = EventNameOf(id);
     return name ? std::string(name) : "event " + std::to_string(id);
+}
+
+std::string DescribeStatus(uint32_t status)
+{
+    const char* meaning = GameStatusMeaning(status);
+    return std::to_string(status) + (meaning ? std::string(" (") + meaning + ")" : std::string());
+}
+
+// Notices after which the road cannot go on: refusals, failures, losses.
+bool EndsTheRoad(uint32_t eventId)
+{
+    switch (eventId) {
+    case INLMSG_CONNECT_TO_SERVER_FAILED:
+    case INLMSG_PROTOCOL_VERSION_FAILED:
+    case INLMSG_AUTH_LOGIN_FAILED:
+    case INLMSG_DISCONNECTED_GAME:
+    case INLMSG_SERVER_THREAD_CHOOSE_FAILED:
+    case INLMSG_CHAR_PICKREJECTED:
+    case INLMSG_CHAR_CHOOSE_FAILED:
+    case INLMSG_CHAR_CHOOSE_FAILED_NO_SUCH_REGION:
+    case INLMSG_CHAR_CHOOSE_FAILED_CHAR_INVALID:
+    case INLMSG_CHAR_CHOOSE_FAILED_LINE_FULL:
+    case INLMSG_CHAR_CHOOSE_FAILED_LINE_CLOSE:
+    case INLMSG_MAP_MISS:
+    case INLMSG_WORLD_ENTER_REJECTED:
+    case INLMSG_WORLD_ENTER_REJECTED_CHAR_NOTEXISTS:
+    case INLMSG_WORLD_ENTER_REJECTED_CHAR_LOGGEDIN:
+    case INLMSG_WORLD_ENTER_REJECTED_CHAR_NOMAP:
+    case INLMSG_NOTIFY_KICKOUT:
+    case INLMSG_CONNECT_TO_CHAT_SERVER_FAILED:
+    case INLMSG_LOGIN_TO_CHAT_SERVER_FAILED:
+        return true;
+    default:
+        return false;
+    }
 }
 
 uint32_t BitsAt(const CRecordedMessage& message, uint32_t bit, uint32_t count)
@@ -73,7 +108,8 @@ public:
     }
 
     // Steps frames until the event is notified; prints every new notice and
-    // status change on the way. False on timeout.
+    // status change on the way. False on timeout, and at once when a notice
+    // ends the road.
     bool StepUntil(uint32_t eventId, uint32_t timeoutMs)
     {
         m_bSeen = false;
@@ -90,6 +126,10 @@ public:
             m_Host.RunFrames(1, kStepMs);
             if (PrintNew(eventId))
                 return true;
+            if (m_nEnding != 0) {
+                std::printf("  (the road ends at %s)\n", Describe(m_nEnding).c_str());
+                return false;
+            }
         }
         std::printf("  (no %s within %u ms)\n", Describe(eventId).c_str(), timeoutMs);
         return false;
@@ -113,7 +153,8 @@ private:
             const CRecordedMessage& message = messages[m_nPrinted];
             const uint32_t group = message.GetGroup();
             if (group == kGroupStatus && message.m_Route == EMessageRoute::ToServer) {
-                std::printf("  game status %u -> %u\n", BitsAt(message, 32, 32), BitsAt(message, 64, 32));
+                std::printf("  game status %s -> %s\n", DescribeStatus(BitsAt(message, 32, 32)).c_str(),
+                            DescribeStatus(BitsAt(message, 64, 32)).c_str());
             } else if (group == kGroupNotify && message.m_Route == EMessageRoute::ToClient) {
                 const uint32_t eventId = message.GetEventId();
                 std::printf("  <- {7, %s}", Describe(eventId).c_str());
@@ -122,6 +163,8 @@ private:
                 std::printf("\n");
                 seen = seen || eventId == wanted;
                 m_Seen.insert(eventId);
+                if (EndsTheRoad(eventId) && m_nEnding == 0)
+                    m_nEnding = eventId;
             }
         }
         return seen;
@@ -132,6 +175,7 @@ private:
     size_t m_nPrinted = 0;
     std::set<uint32_t> m_Seen;
     bool m_bSeen = false;
+    uint32_t m_nEnding = 0; // the first notice that ended the road
 };
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
@@ -143,15 +187,8 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
-    // The process's WinSock start, which the game's launcher makes.
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        std::printf("login road: WinSock did not start\n");
-        return 1;
-    }
-    const int result = WalkRoad(engine, host, loginPort, timeoutMs);
-    WSACleanup();
-    return result;
+    // The shared module starts Windows Sockets itself when it loads.
+    return WalkRoad(engine, host, loginPort, timeoutMs);
 }
 
 namespace {
@@ -192,6 +229,10 @@ int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t ti
     if (!road.StepUntilSeen(INLMSG_NETLAGINFO, timeoutMs))
         return 1;
     std::printf("character %u is in the world\n", kCharId);
+    // The chat connection, as the world window opens it.
+    road.Request(INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER);
+    if (!road.StepUntil(INLMSG_LOGIN_TO_CHAT_SERVER_OK, timeoutMs))
+        return 1;
     road.Request(INLMSG_WORLD_REQUEST_LOGOUT);
     if (!road.StepUntil(INLMSG_WORLD_LOGOUT_CONFIRM, timeoutMs))
         return 1;

@@ -26,6 +26,7 @@ struct RecordingMessenger : ISystemMessageSink {
         KyvFormatToBufferA(text, sizeof(text), count == 2 ? "%s %d" : "", args, count);
         m_Shown.push_back(std::to_string(code) + " " + text);
     }
+    void ShowSystemText(const char* text) override { m_Shown.push_back(std::string("text ") + text); }
     void ShowSystemErrorMessage(const SystemErrorMessage& message) override
     {
         m_Shown.push_back("error " + std::to_string(message.nMessageId));

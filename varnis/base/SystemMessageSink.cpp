@@ -15,6 +15,12 @@ ISystemMessageSink* GetSystemMessageSink()
     return g_pSink;
 }
 
+void ShowSystemText(const char* text)
+{
+    if (g_pSink && text)
+        g_pSink->ShowSystemText(text);
+}
+
 void HandleSystemErrorMessage(const SystemErrorMessage& message)
 {
     if (g_pSink)

@@ -17,6 +17,8 @@ public:
     // The code's text formatted with the arguments; the formatter checks
     // every conversion against them.
     virtual void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count) = 0;
+    // A text as it stands (never a format) as the bottom prompt.
+    virtual void ShowSystemText(const char* text) = 0;
     // A server's coded error notice with its own arguments.
     virtual void ShowSystemErrorMessage(const SystemErrorMessage& message) = 0;
 };
@@ -35,4 +37,6 @@ void ShowSystemMessage(uint32_t code, const Args&... args)
     sink->ShowSystemMessageV(code, packed, sizeof...(Args));
 }
 
+// A null text shows nothing.
+void ShowSystemText(const char* text);
 void HandleSystemErrorMessage(const SystemErrorMessage& message);

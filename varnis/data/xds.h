@@ -155,7 +155,7 @@ struct CxdsBuffer {
 // The record handler's signature: (context, id, data or null, size).
 typedef void (*xdsRecordHandlerFn)(void* context, uint16_t id, const void* data, uint32_t size);
 
-struct CxdsXmlNode;
+struct CxdsXmlTree;
 
 // One open stream.
 struct CxdsStream {
@@ -172,7 +172,7 @@ struct CxdsStream {
     uint32_t definitionLength = 0;
     uint32_t definitionCrc = 0;
     std::vector<std::string> xmlRootNames;
-    std::deque<CxdsXmlNode>* xmlNodes = nullptr; // the node store of the XML trees
+    CxdsXmlTree* xmlTree = nullptr; // the element tree of the XML record being read
     xdsRecordHandlerFn handler = nullptr;
     void* handlerContext = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "AngleConstants.h"
 #include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
@@ -15,6 +16,7 @@
 #include "SystemMessenger.h"
 #include "KyvTime.h"
 #include "DataObject.h"
+#include "kyvsock.h"
 #include "kyvwin.h"
 #include "ModuleBinding.h"
 #include "ServerClock.h"
@@ -132,6 +134,34 @@ struct CSocketErrorLog {
     FILE* m_pFile;
 };
 
+// The angle constants of the shell's units, computed at load.
+struct CAngleConstantsOwner {
+    CAngleConstantsOwner() { ComputeAngleConstants(); }
+    ~CAngleConstantsOwner() { ClearAngleConstants(); }
+};
+
+// Windows Sockets, started once for the module (version 2.2) and released
+// at unload; a library that offers another version is released at once.
+struct CWinSockStart {
+    CWinSockStart()
+    {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+            return;
+        if (data.wVersion != MAKEWORD(2, 2)) {
+            WSACleanup();
+            return;
+        }
+        m_bStarted = true;
+    }
+    ~CWinSockStart()
+    {
+        if (m_bStarted)
+            WSACleanup();
+    }
+    bool m_bStarted = false;
+};
+
 CModuleObjects* g_pModuleObjects = nullptr;
 
 } // namespace
@@ -157,6 +187,7 @@ void VarnisModuleLoad()
     objects.Make<CAPIHolder<ILTDrawPrim>>("ILTDrawPrim.Default", &g_pLTDrawPrim, 0);
     objects.Make<CServerCommandsOwner>();
     objects.Make<CShellStateOwner>();
+    objects.Make<CAngleConstantsOwner>();
 
     // The engine object classes' unit.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pClassLTServer, 404);
@@ -171,6 +202,11 @@ void VarnisModuleLoad()
     // The game status manager, which the client module reads before the
     // server shell starts.
     objects.Make<CGameStatusOwner>();
+
+    // Windows Sockets for the network worker. Started before the dispatcher
+    // that owns the worker, so that unload stops the worker and closes its
+    // sockets before the release.
+    objects.Make<CWinSockStart>();
 
     // The server clock estimate, read by the network worker as well.
     objects.Make<TGlobalInstance<CServerClock>>(&g_pServerClock);

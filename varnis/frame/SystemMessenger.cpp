@@ -58,6 +58,16 @@ CSystemMessenger::CSystemMessenger()
     LoadReplacement();
 }
 
+CSystemMessenger::~CSystemMessenger() = default;
+
+void CSystemMessenger::ShowSystemText(const char* text)
+{
+    if (!text)
+        return;
+    std::string cut(text, strnlen(text, kMaxText));
+    SendBottomPrompt(cut.c_str(), 10000, -1);
+}
+
 void CSystemMessenger::AddOrReplace(int32_t code, std::string text)
 {
     auto it = m_FirstEntry.find(code);

@@ -24,7 +24,8 @@ struct SystemErrorParams {
     float fParam[3] = {0.0f, 0.0f, 0.0f};
 };
 
-// Installed as the module's system message sink while it exists.
+// Installed as the module's system message sink while it exists, for the
+// code below the server shell.
 class CSystemMessenger final : public ISystemMessageSink {
 public:
     static constexpr size_t kMaxText = 1023;
@@ -67,9 +68,12 @@ public:
     const std::string* FindBuiltInText(int32_t code) const;
 
     void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count) override;
+    // The text as the bottom prompt, cut to kMaxText bytes.
+    void ShowSystemText(const char* text) override;
 
 private:
     CSystemMessenger();
+    ~CSystemMessenger();
     void AddOrReplace(int32_t code, std::string text);
     void LoadReplacement();
 

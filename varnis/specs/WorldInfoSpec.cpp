@@ -2,6 +2,8 @@
 #include "WorldInfoSpec.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "GameStatusManage.h"
 #include "CharListInfoSpec.h"
@@ -12,6 +14,13 @@
 #include "SpecPointers.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
+#include "ServerObjectMgr.h"
+#include "SystemMessageSink.h"
+#include "WorldPoints.h"
+#include "DataTemplate.h"
+#include "EngineInterfaces.h"
+#include "iltserver.h"
+#include "kyvwin.h"
 #include "InlMsg.h"
 #include "iltmessage.h"
 #include "LoginMessages.h"
@@ -50,14 +59,6 @@ uint32_t MainPlayerMapKey()
     return mapId % 1000000 + 1000000 * data->GetWord(CHAR_DATA::kWordMapId - 1);
 }
 
-// PLACEHOLDER for the system messages of the server shell's system
-// messenger, which sits above the specs: the code is printed on the engine
-// console.
-void ShowSystemMessage(uint32_t code)
-{
-    ConsolePrintf("System message %u", code);
-}
-
 } // namespace
 
 std::span<const SpecRoute> CWorldInfoSpec::Routes()
@@ -84,9 +85,26 @@ std::span<const SpecRoute> CWorldInfoSpec::Routes()
     return kRoutes;
 }
 
+namespace {
+
+// The world points' question, answered by the live spec.
+bool LacksIdOfWorldInfoSpec(uint32_t value)
+{
+    return g_pWorldInfoSpec ? g_pWorldInfoSpec->LacksId(value) : false;
+}
+
+} // namespace
+
 CWorldInfoSpec::CWorldInfoSpec()
 {
     RegisterRoutes(Routes());
+    SetWorldListLookup(&LacksIdOfWorldInfoSpec);
+}
+
+CWorldInfoSpec::~CWorldInfoSpec()
+{
+    if (GetWorldListLookup() == &LacksIdOfWorldInfoSpec)
+        SetWorldListLookup(nullptr);
 }
 
 uint32_t CWorldInfoSpec::TemplateIdOf(uint32_t mapId)
@@ -113,9 +131,9 @@ void CWorldInfoSpec::SetMapId(uint32_t mapId)
     CClientNotify(INLMSG_WORLD_PRE_LOADING).U32(next).Send();
 }
 
-bool CWorldInfoSpec::IsMapAvailable(uint32_t templateId) const
+bool CWorldInfoSpec::LacksId(uint32_t mapId) const
 {
-    return std::find(m_MissingMaps.begin(), m_MissingMaps.end(), templateId) == m_MissingMaps.end();
+    return !std::binary_search(m_MissingMaps.begin(), m_MissingMaps.end(), mapId);
 }
 
 // PLACEHOLDER: starting a world takes the map table's record and the walk
@@ -126,11 +144,25 @@ int CWorldInfoSpec::RunWorld(uint32_t mapId)
     return 0;
 }
 
-// PLACEHOLDER: the list comes from the map table; this one leaves it empty,
-// so no map counts as missing.
 void CWorldInfoSpec::BuildMissingMapList()
 {
     m_MissingMaps.clear();
+    if (g_pDataTemplate) {
+        for (const MapData* map : g_pDataTemplate->GetMapDataList()) {
+            const size_t length = map ? strnlen(map->szName, sizeof(map->szName)) : 0;
+            if (length == 0)
+                continue;
+            char file[260];
+            std::snprintf(file, sizeof(file), "%.*s.dat", int(length), map->szName);
+            if (!EngineFileExists(file))
+                m_MissingMaps.push_back(map->nMapId);
+        }
+    }
+    // Each id once, in ascending order.
+    std::sort(m_MissingMaps.begin(), m_MissingMaps.end());
+    m_MissingMaps.erase(std::unique(m_MissingMaps.begin(), m_MissingMaps.end()), m_MissingMaps.end());
+    if (!m_MissingMaps.empty())
+        CSpecDispatcher::NotifyClient(INLMSG_BEGIN_TIMER4CHECK_MAP);
 }
 
 void CWorldInfoSpec::SendMissingMaps()
@@ -162,6 +194,8 @@ int CWorldInfoSpec::OnWorldEnterRequest(IMessageReader*)
 
 int CWorldInfoSpec::OnLogoutRequest(IMessageReader*)
 {
+    if (!g_pServerObjectMgr)
+        return 0;
     WorldLogoutMessage message(0, MainPlayerCharId(), m_ConfirmedMapId);
     return GetSpecDispatcher()->SendToGame(message);
 }
@@ -192,7 +226,8 @@ int CWorldInfoSpec::OnRezDownloaded(IMessageReader* reader)
     std::string text = ReadRequestText(reader);
     if (text.size() > size)
         text.resize(size);
-    ConsolePrint(text.c_str());
+    if (g_pLTServer)
+        g_pLTServer->OutputText(text.c_str());
     return 1;
 }
 

@@ -162,6 +162,8 @@ public:
     // --- sound, physics and cache ----------------------------------------
     std::vector<CRecordedSound> GetRecordedSounds() const;
     std::vector<std::string> GetCachedFiles() const;
+    // What went to the server interface's text output, oldest first.
+    std::vector<std::string> GetOutputTexts() const;
 
     struct Impl;
 

@@ -40,6 +40,8 @@ public:
     virtual LTRESULT RunWorld(const char* world, uint32_t flags) = 0;
     virtual LTRESULT CacheFile(uint32_t kind, const char* name) = 0;
     virtual ILTSoundMgr* GetSoundManager() = 0;
+    // A line of the engine's text output (kept apart from the console).
+    virtual LTRESULT OutputText(const char* text) = 0;
 
     // Lights, colours and the sky of world objects. An engine that draws
     // none of them answers LT_UNSUPPORTED.
