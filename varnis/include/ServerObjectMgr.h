@@ -1,15 +1,24 @@
 // PLACEHOLDER. The server object manager, exported to the client module as
 // g_pServerObjectMgr. No objects are made yet: there is no main player, and
-// look-ups find nothing.
+// look-ups find nothing (the client's predicates and its formulas ask).
 #pragma once
 
 #include <cstdint>
 
+#include "CharData.h"
 #include "GameObjectBase.h"
 #include "VarnisExport.h"
 #include "ltbasedefs.h"
 
 class IMessageReader;
+
+// PLACEHOLDER. The NPC data the client reads: the NPC's kind (6 for an NPC a
+// player owns), its current hit points and its state (5 is tested).
+struct NpcData {
+    uint32_t nKind = 0;
+    uint32_t nCurHP = 0;
+    uint32_t nState = 0;
+};
 
 class CServerObjectMgr {
 public:
@@ -34,6 +43,17 @@ public:
         return nullptr;
     }
     virtual void SetClient(HCLIENT client) { m_hClient = client; }
+    // The main player's character data; null before the player exists.
+    virtual const CHAR_DATA* GetPlayerCharData() { return nullptr; }
+    // Another player registered under the id, and the character data kept
+    // for it; null when absent.
+    virtual CGameObjectBase* GetOtherPlayer(uint64_t id) { (void)id; return nullptr; }
+    virtual const CHAR_DATA* GetOtherPlayerCharData(uint64_t id) { (void)id; return nullptr; }
+    // The NPC data record of the id; null when absent.
+    virtual const NpcData* GetNpcData(uint64_t id) { (void)id; return nullptr; }
+    // The id the player object registered under the id holds next to its
+    // own (its owner's); 0 when none is registered.
+    virtual uint64_t GetPlayerObjectHandle(uint64_t id) { (void)id; return 0; }
 
     const LTRotation& GetCameraRotation() const { return m_CameraRotation; }
     const LTVector& GetCameraPosition() const { return m_CameraPosition; }
