@@ -11,10 +11,10 @@
 #include "LoginSpec.h"
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
+#include "ItemDAO.h"
+#include "MiscSpec.h"
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
 #include "ltbasedefs.h"
 
@@ -102,46 +102,6 @@ inline uint32_t GetPlayerMapId()
 {
     return 0;
 }
-
-// Placeholder: the item store. The server shell advances its item timers on
-// every frame after the first; the client's formulas read the bag. Every
-// container is empty.
-class CItemDAO : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void UpdateItemTimers(float elapsedSeconds) { (void)elapsedSeconds; }
-    // The item entries of a container (2 the bag), each as its 236-byte
-    // image; empty for an unknown container.
-    using ItemImage = std::array<uint8_t, 236>;
-    virtual const std::vector<ItemImage>& GetContainer(uint32_t containerId)
-    {
-        (void)containerId;
-        return m_Empty;
-    }
-
-private:
-    std::vector<ItemImage> m_Empty;
-};
-
-// Placeholder: the miscellaneous spec, as the server shell and the console
-// commands call it. Sending answers 0 (nothing sent).
-class CMiscSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual uint64_t GetSelectedTargetId() { return 0; }
-    virtual void SelectTarget(uint64_t id) { (void)id; }
-    virtual int SendGmCommand(const char* text) { (void)text; return 0; }
-    virtual int SendRebirthRequest(int32_t type) { (void)type; return 0; }
-    virtual int SendLatencyTest(int32_t requestId, int32_t serverKind) { (void)requestId; (void)serverKind; return 0; }
-    virtual void StartStatTimer(int32_t seconds) { (void)seconds; }
-    // The client's player controller reports its movement keys and their
-    // direction here.
-    virtual void SetMoveMode(uint32_t mode) { (void)mode; }
-    virtual void SetMoveDirection(const LTVector& direction) { (void)direction; }
-    // Whether the object is a player's rather than an NPC's; the client
-    // composes model textures only for those. None is without the rules.
-    virtual bool IsNonNpcObject(uint64_t id) { (void)id; return false; }
-};
 
 // Placeholder: the buff spec, as the movement input and the console commands
 // call it.
