@@ -313,7 +313,10 @@ void SetState(CEngineClientState& state, T CEngineClientState::*field, T value)
 
 } // namespace
 
-void CKyvEngine::SetEngineBuild(uint32_t build) { SetState(m_pImpl->m_ClientState, &CEngineClientState::m_Build, build); }
+void CKyvEngine::SetEngineBuild(uint32_t build)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_Build, build);
+}
 void CKyvEngine::SetRenderStatus(uint32_t status)
 {
     SetState(m_pImpl->m_ClientState, &CEngineClientState::m_RenderStatus, status);
@@ -458,6 +461,9 @@ std::string CKyvEngine::GetObjectRenderStyle(HOBJECT object) const
     return target ? target->m_RenderStyle : std::string();
 }
 
-HTEXTURE CKyvEngine::CreateTexture(uint32_t width, uint32_t height) { return m_pImpl->m_Textures.Create(width, height); }
+HTEXTURE CKyvEngine::CreateTexture(uint32_t width, uint32_t height)
+{
+    return m_pImpl->m_Textures.Create(width, height);
+}
 
 int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_Textures.GetLiveCount(); }

@@ -122,9 +122,10 @@ void Datalayer::ApplyPendingRemovals()
         std::set<const void*> targets;
         for (DatalayerCallback* callback : marked)
             targets.insert(callback->GetTarget());
-        auto kept = std::stable_partition(callbacks->begin(), callbacks->end(), [&targets](DatalayerCallback* callback) {
-            return !targets.count(callback->GetTarget());
-        });
+        auto kept =
+            std::stable_partition(callbacks->begin(), callbacks->end(), [&targets](DatalayerCallback* callback) {
+                return !targets.count(callback->GetTarget());
+            });
         for (auto it = kept; it != callbacks->end(); ++it)
             delete *it;
         callbacks->erase(kept, callbacks->end());

@@ -134,7 +134,8 @@ TEST(Host, LoadsBothModulesEachWithItsOwnReport)
         // shell and instance handle, which it is handed its own handle through.
         const CModuleBindReport& client = host.GetReports()[1];
         EXPECT_EQ(client.m_Path, KYV_QUENLO_MODULE);
-        EXPECT_EQ(client.m_Published, (std::vector<std::string>{"IClientShell.Default", "IInstanceHandleClient.Default"}));
+        EXPECT_EQ(client.m_Published,
+                  (std::vector<std::string>{"IClientShell.Default", "IInstanceHandleClient.Default"}));
         EXPECT_EQ(client.m_Holders.size(), 12u);
         for (const CModuleBindReport::Holder& clientHolder : client.m_Holders) {
             EXPECT_EQ(clientHolder.m_Count, 1) << clientHolder.m_Name;

@@ -196,7 +196,8 @@ TEST_F(ClientObjectsTest, YawRotations)
 
 TEST_F(ClientObjectsTest, ResourceFilesAndInteraction)
 {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("kyv_res_" + std::to_string(::getpid()));
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("kyv_res_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     const std::string previous = KyvGetGameFolder();
     KyvSetGameFolder(dir.c_str());

@@ -125,7 +125,8 @@ TEST_F(DatalayerTest, EdgeCases)
          "FTTF A:1:42"},
         {"unregister then register before a dispatch leaves the target without a handler",
          [&](DatalayerTest& t) {
-             return Seq({t.Register(1, t.A), t.Dispatch(1), t.Bus().Unregister(1, &t.A), t.Register(1, t.A), t.Dispatch(1), t.Dispatch(1)});
+             return Seq({t.Register(1, t.A), t.Dispatch(1), t.Bus().Unregister(1, &t.A), t.Register(1, t.A),
+                         t.Dispatch(1), t.Dispatch(1)});
          },
          "TTTFTF A:1:42"},
         {"a failing handler is reported and the others still run",
@@ -136,7 +137,8 @@ TEST_F(DatalayerTest, EdgeCases)
          "TTTT A:1:42 B:1:42 C:1:42"},
         {"a subscriber gone while its registration is pending is never called",
          [&](DatalayerTest& t) {
-             return Seq({t.Register(1, t.A), t.Register(1, t.B), t.Bus().Unregister(1, &t.B), t.Dispatch(1), t.Register(1, t.B), t.Dispatch(1)});
+             return Seq({t.Register(1, t.A), t.Register(1, t.B), t.Bus().Unregister(1, &t.B), t.Dispatch(1),
+                         t.Register(1, t.B), t.Dispatch(1)});
          },
          "TTFTTT A:1:42 A:1:42 B:1:42"},
         {"a dispatch from inside a handler neither merges nor disturbs the running one",
@@ -150,7 +152,8 @@ TEST_F(DatalayerTest, EdgeCases)
                  t.m_Log.push_back(std::string("n2=") + (t.Dispatch(2) ? "T" : "F"));
                  t.m_Log.push_back(std::string("n1=") + (t.Dispatch(1) ? "T" : "F"));
              };
-             return Seq({t.Register(1, t.A), t.Register(2, t.B), t.Register(1, t.B), t.Dispatch(1), t.Dispatch(2), t.Dispatch(1)});
+             return Seq({t.Register(1, t.A), t.Register(2, t.B), t.Register(1, t.B), t.Dispatch(1), t.Dispatch(2),
+                         t.Dispatch(1)});
          },
          // Inside, event 2's one handler is marked and skipped, and the
          // registration of C waits; the outer loop then goes on to B. The
