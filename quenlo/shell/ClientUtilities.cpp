@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "ShellPlaceholders.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltphysics.h"
@@ -226,6 +227,24 @@ bool IsNpcSelectable(const NpcData* npc)
     if (!npc)
         return false;
     return npc->nKind == 1 || (npc->nCurHP != 0 && npc->nState != 5);
+}
+
+bool IsActiveModelUsable(const ActiveModelRecord* record)
+{
+    if (!record || !g_pDataTemplate)
+        return false;
+    const ModelTemplate* model = g_pDataTemplate->GetModelTemplate(record->nTemplateId);
+    if (!model)
+        return false;
+    if (model->iLinkQuestId != 0) {
+        int32_t states[6] = {};
+        return GetQuestStepStates(model->iLinkQuestId, states) &&
+               MatchQuestSteps(uint32_t(model->iLinkQuestCheck), states);
+    }
+    if (record->nContestValue == 0)
+        return true;
+    int32_t state = 0;
+    return !(GetCurrentMapScoreState(record->nContestValue, state) && state == 2);
 }
 
 bool MatchQuestSteps(uint32_t code, const int32_t (&stepStates)[6])

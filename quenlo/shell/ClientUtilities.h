@@ -14,6 +14,7 @@
 #include "ltbasedefs.h"
 
 class IMessageReader;
+struct ActiveModelRecord;
 struct Attachment;
 struct NpcData;
 struct ObjectCreateStruct;
@@ -37,6 +38,10 @@ bool IsLocalPlayerObject(HOBJECT object);
 bool IsOtherPlayerShopOpen(HOBJECT object);
 // NPC kind 1, or alive (hit points) and not in state 5.
 bool IsNpcSelectable(const NpcData* npc);
+// Whether an active model may be used: its model template must exist; a
+// template linked to a quest asks the quest's steps, others are refused only
+// while their contest's current map score is in state 2.
+bool IsActiveModelUsable(const ActiveModelRecord* record);
 // The quest-step code: six decimal digits, most significant first, one per
 // step; 1 asks the step's state to be 0, 2 to be 1, other digits nothing.
 bool MatchQuestSteps(uint32_t code, const int32_t (&stepStates)[6]);

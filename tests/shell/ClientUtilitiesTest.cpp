@@ -141,6 +141,26 @@ TEST_F(ClientObjectsTest, PredicatesAndThePickFilter)
     EXPECT_FALSE(IsLocalPlayerObject(nullptr));
 }
 
+TEST_F(ClientObjectsTest, ActiveModels)
+{
+    ModelTemplate plain, linked;
+    std::memset(&plain, 0, sizeof(plain));
+    std::memset(&linked, 0, sizeof(linked));
+    linked.iLinkQuestId = 12;
+    linked.iLinkQuestCheck = 100000;
+    m_Data.m_Models[1] = plain;
+    m_Data.m_Models[2] = linked;
+    const struct {
+        uint32_t templateId, contest;
+        bool usable;
+    } cases[] = {{1, 0, true}, {1, 7, true}, {3, 0, false}, {2, 0, false}};
+    for (const auto& c : cases) {
+        const ActiveModelRecord record{c.templateId, c.contest};
+        EXPECT_EQ(IsActiveModelUsable(&record), c.usable) << c.templateId << " " << c.contest;
+    }
+    EXPECT_FALSE(IsActiveModelUsable(nullptr));
+}
+
 TEST_F(ClientObjectsTest, SegmentTests)
 {
     const LTVector start(0, 100, 0), end(0, -100, 0);

@@ -331,6 +331,43 @@ TEST_F(ClientMessagesTest, EnteringAndLeavingTheWorld)
     EXPECT_EQ(CPlayerController::GetInstance()->GetObject(), nullptr);
 }
 
+TEST_F(ClientMessagesTest, LeavingTheWorldOnRequest)
+{
+    CHUDWindow window(90);
+    m_Data.AddRule(1006, kTriggerLeaveWorld, 1002, 0);
+    m_Data.AddRule(1002, 201, 90, 1);
+    m_Data.AddRule(1002, 207);
+    AddPlayerStatus(1006);
+    m_Objects.m_OtherPlayers[77] = CHAR_DATA{};
+    CPlayerController::GetInstance()->StartFollow(77);
+    m_Engine.ClearRecordedMessages();
+
+    Shell().LeaveWorld(); // not asked for: nothing
+    EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1006});
+
+    Shell().RequestLeaveWorld();
+    Shell().LeaveWorld();
+    EXPECT_TRUE(GetPlayerStatusSet().empty());
+    EXPECT_TRUE(window.IsVisible());
+    EXPECT_EQ(CPlayerController::GetInstance()->GetFollowTarget(), 0u);
+    // 1002's rules run twice (the trigger, then the leave itself): two
+    // {6, INLMSG_STOP_EMOTION}; and the player stops.
+    EXPECT_EQ(SentToServer(6).size(), 2u);
+    EXPECT_EQ(SentToServer(100).size(), 1u);
+}
+
+TEST_F(ClientMessagesTest, TheDeadPlayer)
+{
+    m_Data.AddError(12000, "you are dead", 0, 0, 0);
+    EXPECT_FALSE(Shell().IsPlayerDead(true));
+    m_Objects.m_bHasPlayer = true;
+    m_Objects.m_PlayerData.SetWord(47, 2);
+    EXPECT_TRUE(Shell().IsPlayerDead(false));
+    EXPECT_TRUE(SentToSelf().empty());
+    EXPECT_TRUE(Shell().IsPlayerDead(true));
+    EXPECT_EQ(SentToSelf().size(), 1u);
+}
+
 TEST_F(ClientMessagesTest, Commands)
 {
     Shell().OnCommand(47);

@@ -45,6 +45,7 @@ public:
     std::map<uint32_t, FlightDisplayTemplate> m_Flights;
     std::map<uint32_t, ItemTemplate> m_Items;
     std::map<uint32_t, MathScriptFormula> m_Formulas;
+    std::map<uint32_t, ModelTemplate> m_Models;
 
     const RecordList<OperateRule>& GetOperateRulesByState(uint32_t state) const override
     {
@@ -72,6 +73,7 @@ public:
     const FlightDisplayTemplate* GetFlightDisplayTemplate(uint32_t id) const override { return Find(m_Flights, id); }
     const ItemTemplate* GetItemTemplate(uint32_t id) const override { return Find(m_Items, id); }
     const MathScriptFormula* GetMathScriptFormula(uint32_t id) const override { return Find(m_Formulas, id); }
+    const ModelTemplate* GetModelTemplate(uint32_t id) const override { return Find(m_Models, id); }
 
     OperateRule& AddRule(uint32_t state, uint32_t limitType, int32_t param1 = 0, int32_t param2 = 0,
                          uint32_t message = 0, const char* tips = "", uint32_t stateParam = 0)
