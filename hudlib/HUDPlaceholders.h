@@ -1,5 +1,5 @@
 // PLACEHOLDERS for the widget toolkit's classes and functions that the client
-// shell calls, under their real names, until the toolkit brings them. Each
+// shell calls, under their real names. Each
 // does the least its callers rely on: windows carry an id, a visible and an
 // enabled flag and a split style and are found by id; the HUD is always ready;
 // drawing and resources do nothing; every string-table text is empty.

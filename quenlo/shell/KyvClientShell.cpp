@@ -283,7 +283,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     Log("Init HUD...");
     if (!CHUDInterface::InitHUDSystem(mode->m_Width, mode->m_Height) || !CHUDInterface::InitHUD())
         return LT_ERROR;
-    // The login screens' requests, until the screens come.
+    // The login screens' part of the login road (a stand-in).
     CClientLoginRoad::Create();
     InitGuideSystem();
 

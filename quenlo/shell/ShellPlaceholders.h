@@ -1,7 +1,7 @@
 // PLACEHOLDERS for what the client shell calls in the screens and windows,
 // the client effects, the chat, guide and map windows, the option pages, the
 // input, camera, window hook and console services and the sound, music,
-// shader and route services, under their real names, until those land. Each
+// shader and route services, under their real names. Each
 // does the least its callers rely on; the few that keep state (the window
 // pointers, the camera placements, the debug lines) keep what the shell's
 // own rules read back. The widget toolkit's own stand-ins are in hudlib
@@ -358,7 +358,7 @@ public:
 inline DlgP2PTrade* g_pDlgP2PTrade = nullptr;
 
 // Resets the player-group spec (g_pTeamManage) when the world is left; the
-// spec's header is not one the client can see yet.
+// spec has no header the client can see.
 inline void ResetTeamManage() {}
 
 // The active-model record's fields that the client reads (the record is the
@@ -654,9 +654,9 @@ public:
     void Term() {}
 };
 
-// The surface and sound attribute files of the client: the shared module's
-// attribute managers read them there, and the client does not carry those
-// managers yet.
+// The surface and sound attribute files of the client, which the shared
+// module's attribute managers (CSurfaceMgr, CSoundButeMgr) read there; the
+// client module carries no copy of those managers.
 class CClientAttributeFiles {
 public:
     bool LoadSurfaces(const char* fileName)
