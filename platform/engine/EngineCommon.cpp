@@ -1,4 +1,5 @@
-// The common interface: message writers and object flags.
+// The common interface: message writers, object flags, types and surface
+// values.
 #include "EngineCommon.h"
 
 #include "EngineCore.h"
@@ -27,5 +28,34 @@ LTRESULT CEngineCommon::GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* 
     if (!target || kind >= OFT_Count || !flags)
         return LT_INVALIDPARAMS;
     *flags = target->m_Flags[kind];
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::GetObjectType(HOBJECT object, uint32_t* type)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !type)
+        return LT_INVALIDPARAMS;
+    *type = target->m_Type;
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item)
+{
+    (void)value;
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !item)
+        return LT_INVALIDPARAMS;
+    *item = target->m_SurfaceValue[0];
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item)
+{
+    (void)value;
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !item)
+        return LT_INVALIDPARAMS;
+    *item = target->m_SurfaceValue[1];
     return LT_OK;
 }

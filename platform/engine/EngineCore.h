@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "EngineClientServices.h"
 #include "EngineCommon.h"
 #include "EngineDrawPrim.h"
 #include "EngineMessage.h"
@@ -24,6 +26,8 @@
 #include "ModuleBinding.h"
 #include "ObjectSystem.h"
 #include "kyvwin.h"
+
+class IClientShell;
 
 struct LTClientHandle {
     uint32_t m_Id = 0;
@@ -60,6 +64,11 @@ struct CKyvEngine::Impl {
     // Delivers the queued messages of one route, in order, on this thread.
     void Deliver(EMessageRoute route);
     void RunFrame();
+    // The world the server side ran comes up on the client side: the client
+    // shell leaves the world it was in and enters the new one.
+    void EnterPendingWorld();
+
+    IClientShell* FindClientShell();
 
     CInterfaceDatabase m_Master;
     CEngineStrings m_Strings;
@@ -67,14 +76,32 @@ struct CKyvEngine::Impl {
     CEngineObjectSystem m_ObjectSystem{m_Objects};
     CEngineConsole m_Console;
     CMessageContext m_MessageContext;
+    CEngineClientState m_ClientState;
+    CEngineTextures m_Textures;
 
     CEngineServer m_Server;
     CEngineClient m_Client;
     CEngineCommon m_Common;
-    CEnginePhysics m_Physics;
+    CEnginePhysics m_Physics{&m_Objects};
     CEngineModel m_Model;
     CEngineSoundMgr m_SoundMgr;
-    CEngineDrawPrim m_DrawPrim;
+    CEngineDrawPrim m_DrawPrim{&m_ClientState};
+    CEngineModelClient m_ModelClient{&m_Objects, &m_Textures, &m_ClientState};
+    CEngineTexInterface m_TexInterface{&m_Textures, &m_ClientState};
+    CEngineClientSoundMgr m_ClientSoundMgr{&m_SoundMgr};
+    CEngineFontManager m_FontManager;
+    CEngineWidgetManager m_WidgetManager;
+    CEngineRenderMgr m_RenderMgr;
+    CEngineVideoMgr m_VideoMgr;
+
+    // The client shell: started (OnEngineInitialized called), and running
+    // (it answered 0, so it gets frames).
+    bool m_bClientShellStarted = false;
+    bool m_bClientShellRunning = false;
+    // A world the server side ran, for the client to enter next frame.
+    bool m_bWorldPending = false;
+    bool m_bClientInWorld = false;
+    std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
 
     LTClientHandle m_LocalClient;
 

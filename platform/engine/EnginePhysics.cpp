@@ -1,5 +1,8 @@
-// The physics interface: the global force and the step height.
+// The physics interface: the global force, the step height and the object
+// test (every live object takes part in physics here).
 #include "EnginePhysics.h"
+
+#include "EngineStore.h"
 
 LTRESULT CEnginePhysics::SetGlobalForce(const LTVector& force)
 {
@@ -31,4 +34,9 @@ LTRESULT CEnginePhysics::GetStepHeight(float* height)
     std::lock_guard<std::mutex> guard(m_Lock);
     *height = m_StepHeight;
     return LT_OK;
+}
+
+LTRESULT CEnginePhysics::TestObject(HOBJECT object)
+{
+    return m_pObjects && m_pObjects->Resolve(object) ? LT_YES : LT_NO;
 }

@@ -107,8 +107,12 @@ LTRESULT CEngineServer::RunWorld(const char* world, uint32_t flags)
         return LT_INVALIDPARAMS;
     char line[512];
     std::snprintf(line, sizeof(line), "RunWorld %u %s", flags, world);
-    std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
-    m_pEngine->m_CachedFiles.push_back(line);
+    {
+        std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
+        m_pEngine->m_CachedFiles.push_back(line);
+    }
+    // The client side enters the world on the next frame.
+    m_pEngine->m_bWorldPending = true;
     return LT_OK;
 }
 

@@ -4,9 +4,10 @@
 //           [--frames N] [--game-folder D] [--login-road PORT]
 //
 // Loads the modules in the given order, binds each to the engine's master
-// database and reports what each bound, starts the server shell when one
-// was published, runs frames at a fixed step (about a second by default) or
-// walks the login road, and unloads the modules in the reverse order.
+// database and reports what each bound, starts the server shell and the
+// client shell when they were published, runs frames at a fixed step (about
+// a second by default) or walks the login road, and unloads the modules in
+// the reverse order.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -97,6 +98,10 @@ int main(int argc, char** argv)
     if (host.GetServerShell()) {
         const uint32_t result = host.StartServerShell();
         std::printf("  server shell started: result %u, %s\n", result, StartMeaning(result));
+    }
+    if (host.GetClientShell()) {
+        const uint32_t result = host.StartClientShell();
+        std::printf("  client shell started: result %u\n", result);
     }
     int roadResult = 0;
     if (loginPort != 0)

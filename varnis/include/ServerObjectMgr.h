@@ -1,13 +1,15 @@
 // PLACEHOLDER. The server object manager, exported to the client module as
 // g_pServerObjectMgr. No objects are made yet: there is no main player, the
-// registries are empty and look-ups find nothing. The main player's
-// character data is the one the specs set (MainPlayerPlaceholder.h).
+// registries are empty and look-ups find nothing (the specs, the client's
+// predicates and its formulas ask). The main player's character data is the
+// one the specs set (MainPlayerPlaceholder.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "CharData.h"
 #include "GameObjectBase.h"
 #include "VarnisExport.h"
 #include "ltbasedefs.h"
@@ -59,6 +61,11 @@ public:
         return nullptr;
     }
     virtual void SetClient(HCLIENT client) { m_hClient = client; }
+    // Another player registered under the id; null when absent.
+    virtual CGameObjectBase* GetOtherPlayer(uint64_t id) { (void)id; return nullptr; }
+    // The id the player object registered under the id holds next to its
+    // own (its owner's); 0 when none is registered.
+    virtual uint64_t GetPlayerObjectHandle(uint64_t id) { (void)id; return 0; }
 
     // --- look-ups by server id: null when absent ---------------------------
     // The main player for the own id, else by the id's kind.

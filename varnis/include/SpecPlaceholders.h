@@ -15,6 +15,7 @@
 #include "NpcSpec.h"
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
+#include "ItemDAO.h"
 
 #include <cstdint>
 
@@ -76,17 +77,6 @@ KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
-
-// Placeholder: the item store. The server shell advances its item timers on
-// every frame after the first; the misc spec hands it the server's item
-// cool-downs and reward sprites.
-class CItemDAO : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void UpdateItemTimers(float elapsedSeconds) { (void)elapsedSeconds; }
-    virtual void SetItemCooldown(const CoolInfoEntry& record) { (void)record; }
-    virtual void AddRewardSprite(uint32_t itemTemplateId) { (void)itemTemplateId; }
-};
 
 // Placeholder: the spell spec, as the misc spec hands it the server's spell
 // cool-downs (their age in milliseconds beside them).

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,9 @@ class ILTPhysics;
 class ILTModel;
 class ILTSoundMgr;
 class ILTDrawPrim;
+class ILTModelClient;
+class ILTTexInterface;
+struct RMode;
 
 // Where a message went.
 enum class EMessageRoute : uint8_t {
@@ -102,6 +106,12 @@ public:
     ILTModel* GetModel();
     ILTSoundMgr* GetSoundMgr();
     ILTDrawPrim* GetDrawPrim();
+    ILTModelClient* GetModelClient();
+    ILTTexInterface* GetTexInterface();
+    // Takes a published interface out of the master database, so that a
+    // module bound afterwards finds none under the name. False when the
+    // engine publishes nothing under it.
+    bool WithdrawInterface(const char* name);
 
     // The in-process client (the local player).
     HCLIENT GetLocalClient();
@@ -110,9 +120,44 @@ public:
     // One frame: the frame time is measured on the platform clock since the
     // previous frame; messages queued to the server side are delivered to
     // the server shell, the server shell updates, then messages queued to
-    // the client side are delivered to the client shell. Main thread only.
+    // the client side are delivered to a running client shell, a world the
+    // server side ran is entered on the client side, and the client shell
+    // updates. Main thread only.
     void RunFrame();
     uint32_t GetFrameCount() const;
+
+    // --- the client shell -----------------------------------------------
+    // Starts the published client shell with the render mode; its answer,
+    // or LT_NOTFOUND without one. A shell that answers 0 runs: it gets the
+    // messages of the server side and a frame after the server side's.
+    uint32_t StartClientShell(RMode* mode);
+    // Ends a started client shell (leaving its world first).
+    void EndClientShell();
+    bool IsClientShellRunning() const;
+    // Told of each message as it is handed to the running client shell
+    // (main thread); null stops it.
+    void SetClientDeliveryObserver(std::function<void(const CRecordedMessage&)> observer);
+
+    // --- what the client side is told, and what it did --------------------
+    void SetEngineBuild(uint32_t build);
+    void SetRenderStatus(uint32_t status);
+    void SetStartGameResult(uint32_t result);
+    void SetRenderModeResult(uint32_t result);
+    void SetReadConfigResult(uint32_t result);
+    void SetClientObject(HOBJECT object);
+    void SetCommandOn(uint32_t command, bool on);
+    void SetEngineObject(const char* name, void* object);
+    // The client's render, draw-primitive, start-up and object calls, one
+    // line each ("Start3D", "SetPrimStateG 0", "StartGame" ...), oldest
+    // first.
+    std::vector<std::string> GetClientCalls() const;
+    void ClearClientCalls();
+    // The bytes of the last start request, empty before one.
+    std::vector<uint8_t> GetStartGameRequest() const;
+    RMode GetRenderMode() const;
+    std::vector<std::string> GetShutdownMessages() const;
+    // ShutdownWithMessage and Shutdown calls together.
+    uint32_t GetShutdownCount() const;
 
     // --- messages ---------------------------------------------------------
     // Every message sent through the engine, oldest first.
@@ -155,6 +200,20 @@ public:
                                     ObjectCreateStruct* record = nullptr);
     // The module object behind an engine object, or null.
     ILTBaseClass* GetServerObject(HOBJECT object) const;
+    // What the client side asks of an object.
+    void SetObjectType(HOBJECT object, uint32_t type);
+    void SetObjectKind(HOBJECT object, uint32_t kind);
+    // Segment tests hit the object within this radius of its position.
+    void SetObjectHitRadius(HOBJECT object, float radius);
+    void SetObjectSurfaceValues(HOBJECT object, uint32_t first, uint32_t second);
+    // The engine takes a reference to the texture.
+    void SetObjectModelTexture(HOBJECT object, HTEXTURE texture);
+    HTEXTURE GetObjectModelTexture(HOBJECT object) const;
+    // The model file, first skin and first render style of an object the
+    // client made.
+    std::string GetObjectModelFile(HOBJECT object) const;
+    std::string GetObjectSkin(HOBJECT object) const;
+    std::string GetObjectRenderStyle(HOBJECT object) const;
     // Light, colour and sky calls of the object classes, one line each
     // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids).
     std::vector<std::string> GetObjectCallLog() const;
@@ -164,6 +223,12 @@ public:
     std::vector<std::string> GetCachedFiles() const;
     // What went to the server interface's text output, oldest first.
     std::vector<std::string> GetOutputTexts() const;
+
+    // --- textures -----------------------------------------------------------
+    // A texture with one reference, which the caller releases through the
+    // texture interface.
+    HTEXTURE CreateTexture(uint32_t width, uint32_t height);
+    int32_t GetLiveTextureCount() const;
 
     struct Impl;
 

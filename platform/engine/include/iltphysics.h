@@ -1,4 +1,4 @@
-// The engine's physics interface ("ILTPhysics.Server").
+// The engine's physics interface ("ILTPhysics.Server", "ILTPhysics.Client").
 #pragma once
 
 #include "ltbasedefs.h"
@@ -9,6 +9,8 @@ public:
     virtual LTRESULT GetGlobalForce(LTVector* force) = 0;
     virtual LTRESULT SetStepHeight(float height) = 0;
     virtual LTRESULT GetStepHeight(float* height) = 0;
+    // LT_YES when the object takes part in physics, LT_NO when not.
+    virtual LTRESULT TestObject(HOBJECT object) = 0;
 
 protected:
     ~ILTPhysics() = default;

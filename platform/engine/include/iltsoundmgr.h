@@ -1,4 +1,5 @@
-// The engine's sound manager ("ILTSoundMgr.Server").
+// The engine's sound managers ("ILTSoundMgr.Server", and the client's
+// "ILTClientSoundMgr.Default").
 #pragma once
 
 #include "ltbasedefs.h"
@@ -35,4 +36,9 @@ public:
 
 protected:
     ~ILTSoundMgr() = default;
+};
+
+class ILTClientSoundMgr : public ILTSoundMgr {
+protected:
+    ~ILTClientSoundMgr() = default;
 };

@@ -50,6 +50,7 @@ struct LTStringHandle;
 struct LTConsoleVarHandle;
 struct LTClientHandle;
 struct LTSoundHandle;
+struct LTTextureHandle;
 
 typedef LTObjectHandle* HOBJECT;
 typedef LTClassHandle* HCLASS;
@@ -57,6 +58,7 @@ typedef LTStringHandle* HSTRING;
 typedef LTConsoleVarHandle* HCONSOLEVAR;
 typedef LTClientHandle* HCLIENT;
 typedef LTSoundHandle* HLTSOUND;
+typedef LTTextureHandle* HTEXTURE;
 
 // ---------------------------------------------------------------------------
 // Vectors and rotations
@@ -88,6 +90,15 @@ struct LTMatrix {
     float m[4][4] = {};
 };
 static_assert(sizeof(LTMatrix) == 64);
+
+// A screen rectangle in pixels: left, top, right, bottom.
+struct LTRect {
+    int32_t m_Left = 0;
+    int32_t m_Top = 0;
+    int32_t m_Right = 0;
+    int32_t m_Bottom = 0;
+};
+static_assert(sizeof(LTRect) == 16);
 
 // ---------------------------------------------------------------------------
 // Console commands

@@ -63,6 +63,7 @@ struct ClassDef {
 enum : uint32_t {
     kCreateNameLength = 128,
     kCreateSkinCount = 32,
+    kCreateRenderStyleCount = 8,
 };
 
 // Object flags (flag word kind 0) that the object classes set by property.
@@ -81,6 +82,7 @@ enum : uint32_t {
 // Object types of the creation record.
 enum : uint16_t {
     OT_NORMAL = 0,
+    OT_MODEL = 1,
     OT_WORLDMODEL = 2,
     OT_CONTAINER = 9,
 };
@@ -98,6 +100,7 @@ struct ObjectCreateStruct {
     LTRotation m_Rotation;
     char m_Filename[kCreateNameLength];
     char m_SkinNames[kCreateSkinCount][kCreateNameLength];
+    char m_RenderStyleNames[kCreateRenderStyleCount][kCreateNameLength];
     char m_Name[kCreateNameLength];
     // The class the object is created from (filled by the engine).
     HCLASS m_hClass;

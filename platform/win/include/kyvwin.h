@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #define KYVWIN_API __attribute__((visibility("default")))
 
@@ -388,3 +389,111 @@ struct KyvMessageBoxRecord {
 };
 KYVWIN_API KyvMessageBoxRecord KyvGetMessageBoxRecord();
 KYVWIN_API void KyvResetMessageBoxRecord();
+
+// ---------------------------------------------------------------------------
+// The process command line, window focus, key states, cursors and the
+// display mode. There is no screen: each call keeps its state in memory for
+// the caller and the tests to read back.
+// ---------------------------------------------------------------------------
+typedef int16_t SHORT;
+typedef void* HCURSOR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+
+#define VK_CONTROL 0x11
+#define IDC_ARROW (reinterpret_cast<LPCSTR>(uintptr_t(32512)))
+#define GCLP_HCURSOR (-12)
+
+#define ENUM_CURRENT_SETTINGS (DWORD(-1))
+#define DM_BITSPERPEL 0x00040000u
+#define DM_PELSWIDTH 0x00080000u
+#define DM_PELSHEIGHT 0x00100000u
+#define DM_DISPLAYFREQUENCY 0x00400000u
+#define DISP_CHANGE_SUCCESSFUL 0
+#define DISP_CHANGE_FAILED (-1)
+
+// The display-mode record, 156 bytes as Windows lays it out.
+struct DEVMODEA {
+    BYTE dmDeviceName[32];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    BYTE dmPrinterOrPosition[16];
+    SHORT dmColor;
+    SHORT dmDuplex;
+    SHORT dmYResolution;
+    SHORT dmTTOption;
+    SHORT dmCollate;
+    BYTE dmFormName[32];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFlags;
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;
+};
+static_assert(sizeof(DEVMODEA) == 156);
+static_assert(offsetof(DEVMODEA, dmBitsPerPel) == 104);
+static_assert(offsetof(DEVMODEA, dmDisplayFrequency) == 120);
+
+extern "C" {
+// The process's command line: the program and its arguments, each quoted
+// when it holds a blank (or the line set for tests).
+KYVWIN_API LPSTR GetCommandLineA(void);
+KYVWIN_API BOOL SetForegroundWindow(HWND window);
+// Bit 15 set while the key is down.
+KYVWIN_API SHORT GetAsyncKeyState(int virtualKey);
+
+// A cursor file that cannot be opened gives null.
+KYVWIN_API HCURSOR LoadCursorFromFileA(LPCSTR fileName);
+// The system's cursors (IDC_ARROW); others give null.
+KYVWIN_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// Answers the cursor in use before.
+KYVWIN_API HCURSOR SetCursor(HCURSOR cursor);
+// Answers the display counter after the change (shown while it is 0 or more).
+KYVWIN_API int ShowCursor(BOOL show);
+// GCLP_HCURSOR sets the window class's cursor; answers the one before.
+KYVWIN_API ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
+
+KYVWIN_API BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNumber, DEVMODEA* mode);
+// Takes the width, height, bit depth and frequency that the record's
+// dmFields name; a null record restores the mode of the start.
+KYVWIN_API LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
+}
+
+// Test settings and records.
+KYVWIN_API void KyvSetCommandLine(const char* line);
+KYVWIN_API void KyvSetAsyncKeyState(int virtualKey, bool down);
+KYVWIN_API void KyvClearAsyncKeyStates();
+struct KyvCursorRecord {
+    HCURSOR current = nullptr;
+    HCURSOR classCursor = nullptr;
+    int showCounter = 0;
+    int setCursorCalls = 0;
+    int showCursorCalls = 0;
+    int classCursorCalls = 0;
+};
+KYVWIN_API KyvCursorRecord KyvGetCursorRecord();
+KYVWIN_API void KyvResetCursorRecord();
+// The file a cursor was loaded from; empty for the system's or an unknown one.
+KYVWIN_API std::string KyvGetCursorFile(HCURSOR cursor);
+// The display's current mode, and the next 'count' mode changes fail.
+KYVWIN_API void KyvSetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPel, DWORD frequency);
+KYVWIN_API void KyvSetDisplayChangeFailures(int count);
+// Every ChangeDisplaySettingsA call, as "width height bits frequency fields"
+// (the values of the record, "restore" for a null one) and whether it took.
+KYVWIN_API std::vector<std::string> KyvGetDisplayChanges();
+KYVWIN_API void KyvResetDisplay();
+// Milliseconds asked of Sleep since the start (also on the manual clock,
+// which does not move by sleeping).
+KYVWIN_API uint64_t KyvGetSleptMs();

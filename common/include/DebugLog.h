@@ -1,5 +1,6 @@
-// The module's debug log "DebugMsg.log", where the attribute managers'
-// failures go (the console lines are ConsoleLog.h's).
+// The module's debug log "DebugMsg.log": the shared module's attribute
+// managers write their failures there, the client shell its start-up steps.
+// Each module keeps its own count of live logs.
 #pragma once
 
 #include <cstddef>
