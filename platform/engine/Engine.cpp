@@ -53,6 +53,7 @@ std::vector<CKyvEngine::Impl::Published> CKyvEngine::Impl::Publications()
         {&m_Model, "ILTModel.Server", 0},
         {&m_SoundMgr, "ILTSoundMgr.Server", 0},
         {&m_DrawPrim, "ILTDrawPrim.Default", 0},
+        {&m_TexInterface, "ILTTexInterface.Default", 0},
     };
 }
 
@@ -165,6 +166,7 @@ ILTPhysics* CKyvEngine::GetPhysics() { return &m_pImpl->m_Physics; }
 ILTModel* CKyvEngine::GetModel() { return &m_pImpl->m_Model; }
 ILTSoundMgr* CKyvEngine::GetSoundMgr() { return &m_pImpl->m_SoundMgr; }
 ILTDrawPrim* CKyvEngine::GetDrawPrim() { return &m_pImpl->m_DrawPrim; }
+ILTTexInterface* CKyvEngine::GetTexInterface() { return &m_pImpl->m_TexInterface; }
 HCLIENT CKyvEngine::GetLocalClient() { return &m_pImpl->m_LocalClient; }
 
 void CKyvEngine::RunFrame() { m_pImpl->RunFrame(); }
@@ -215,3 +217,46 @@ std::vector<std::string> CKyvEngine::GetCachedFiles() const
     std::lock_guard<std::mutex> guard(m_pImpl->m_CacheLock);
     return m_pImpl->m_CachedFiles;
 }
+
+void CKyvEngine::SetScreenSize(uint32_t width, uint32_t height)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_Screen.m_Width = width;
+    m_pImpl->m_Toolkit.m_Screen.m_Height = height;
+}
+
+void CKyvEngine::SetShutdownPoll(std::function<bool()> poll)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_ShutdownPoll = std::move(poll);
+}
+
+void CKyvEngine::RequestShutdown()
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_bShutdown = true;
+}
+
+uint32_t CKyvEngine::GetRefreshCount() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    return m_pImpl->m_Toolkit.m_RefreshCount;
+}
+
+bool CKyvEngine::IsGameInputEnabled() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    return m_pImpl->m_Toolkit.m_bGameInput;
+}
+
+std::vector<CRecordedDraw> CKyvEngine::GetRecordedDraws() const { return m_pImpl->m_DrawPrim.GetRecorded(); }
+void CKyvEngine::ClearRecordedDraws() { m_pImpl->m_DrawPrim.ClearRecorded(); }
+void CKyvEngine::SetDrawRecording(bool keepPrimitives) { m_pImpl->m_DrawPrim.SetRecording(keepPrimitives); }
+uint64_t CKyvEngine::GetDrawCallCount() const { return m_pImpl->m_DrawPrim.GetDrawCallCount(); }
+
+bool CKyvEngine::GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const
+{
+    return m_pImpl->m_TexInterface.GetSnapshot(texture, snapshot);
+}
+
+int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_TexInterface.GetLiveCount(); }

@@ -13,4 +13,14 @@ public:
     LTRESULT RegisterConsoleCommand(const char* name, LTCommandFn command) override;
     LTRESULT UnregisterConsoleCommand(const char* name) override;
     LTRESULT RunConsoleCommand(const char* line) override;
+
+    // The widget toolkit's calls (EngineClientToolkit.cpp).
+    void RefreshClientShell() override;
+    LTBOOL IsShutdownRequested() override;
+    LTRESULT SetGameInputEnabled(bool enabled) override;
+    HSURFACE GetScreenSurface() override;
+    LTRESULT GetSurfaceDims(HSURFACE surface, uint32_t* width, uint32_t* height) override;
+    HOBJECT CreateObject(ObjectCreateStruct* record) override;
+    LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) override;
+    LTRESULT RemoveObject(HOBJECT object) override;
 };

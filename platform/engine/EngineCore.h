@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "EngineClientToolkit.h"
 #include "EngineCommon.h"
 #include "EngineDrawPrim.h"
 #include "EngineMessage.h"
@@ -20,6 +21,7 @@
 #include "EngineServer.h"
 #include "EngineSoundMgr.h"
 #include "EngineStore.h"
+#include "EngineTexInterface.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
 #include "ObjectSystem.h"
@@ -75,6 +77,8 @@ struct CKyvEngine::Impl {
     CEngineModel m_Model;
     CEngineSoundMgr m_SoundMgr;
     CEngineDrawPrim m_DrawPrim;
+    CEngineTexInterface m_TexInterface;
+    CEngineToolkitState m_Toolkit;
 
     LTClientHandle m_LocalClient;
 

@@ -82,6 +82,7 @@ enum : uint32_t {
 enum : uint16_t {
     OT_NORMAL = 0,
     OT_WORLDMODEL = 2,
+    OT_SPRITE = 3,
     OT_CONTAINER = 9,
 };
 
