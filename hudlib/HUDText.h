@@ -89,6 +89,7 @@ public:
     const std::vector<Line>& GetLines() const { return m_Lines; }
     const std::vector<Run>& GetRuns() const { return m_Runs; }
     bool IsPurged() const { return m_bPurged != 0; }
+    bool IsLayoutDue() const { return m_bDirty != 0; }
 
 private:
     void BuildRuns();
