@@ -159,4 +159,36 @@ TEST_F(HUDFontFaceTest, MetricsAndBitmaps)
     cache->Release(face);
 }
 
+// A one-glyph bitmap font (BDF) with the family name given.
+std::string BitmapFont(const std::string& family)
+{
+    std::string bdf = "STARTFONT 2.1\nFONT -misc-test-medium-r-normal--10-100-75-75-c-60-iso10646-1\n"
+                      "SIZE 10 75 75\nFONTBOUNDINGBOX 6 10 0 -2\nSTARTPROPERTIES 3\n"
+                      "FAMILY_NAME \"" +
+                      family +
+                      "\"\nFONT_ASCENT 8\nFONT_DESCENT 2\nENDPROPERTIES\nCHARS 1\n"
+                      "STARTCHAR A\nENCODING 65\nSWIDTH 600 0\nDWIDTH 6 0\nBBX 6 10 0 -2\nBITMAP\n";
+    for (int row = 0; row < 10; ++row)
+        bdf += "FC\n";
+    return bdf + "ENDCHAR\nENDFONT\n";
+}
+
+TEST_F(HUDFontFaceTest, FamilyNamesKeepAtMost63Characters)
+{
+    struct Case {
+        size_t length, kept;
+    };
+    const Case cases[] = {{70, 63}, {64, 63}, {63, 63}, {5, 5}};
+    CHUDFontFaceCache* cache = GetFontFaceCache();
+    for (const Case& c : cases) {
+        const std::string family(c.length, 'F');
+        const std::string name = "Family" + std::to_string(c.length) + ".bdf";
+        m_Bed.WriteFile("Fonts/" + name, BitmapFont(family));
+        CHUDFontFace* face = cache->Acquire(name.c_str());
+        ASSERT_NE(face, nullptr) << c.length;
+        EXPECT_EQ(std::string(face->GetFamilyName()), family.substr(0, c.kept)) << c.length;
+        cache->Release(face);
+    }
+}
+
 } // namespace
