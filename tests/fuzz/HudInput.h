@@ -30,10 +30,24 @@ enum EHudReader : uint8_t {
     kHudReaderCount,
 };
 
-// One toolkit on the engine for the whole run, with the bed's fixtures.
+// One toolkit on the engine for the whole run, with the bed's fixtures; it
+// goes (with its temporary folder) when the process ends.
+inline CHudTestBed*& HudWorldSlot()
+{
+    static CHudTestBed* bed = nullptr;
+    return bed;
+}
+
 inline CHudTestBed& HudWorld()
 {
-    static CHudTestBed* bed = new CHudTestBed();
+    CHudTestBed*& bed = HudWorldSlot();
+    if (!bed) {
+        bed = new CHudTestBed();
+        std::atexit([] {
+            delete HudWorldSlot();
+            HudWorldSlot() = nullptr;
+        });
+    }
     return *bed;
 }
 
