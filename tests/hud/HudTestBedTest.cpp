@@ -6,6 +6,7 @@
 
 #include "HUDDrawBatcher.h"
 #include "HUDFont.h"
+#include "HUDInput.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
 #include "HUDText.h"
@@ -140,6 +141,24 @@ TEST(HudTestBed, FramePaintsFlatHalfTransparentAndTextQuads)
     const std::string path = bed.GameFolder() + "/frame.png";
     ASSERT_TRUE(image.SavePng(path));
     EXPECT_TRUE(bed.FileExists("frame.png"));
+}
+
+TEST(HudTestBed, KeysSetTheSystemStateAndTheKeyTable)
+{
+    CHudTestBed bed;
+    bed.KeyDown(17);
+    EXPECT_EQ(GetHUDKeyTableEntry(17), 1);
+    EXPECT_EQ(GetHUDSystem()->IsKeyDown(17), 1);
+    bed.KeyUp(17);
+    EXPECT_EQ(GetHUDKeyTableEntry(17), 0);
+    EXPECT_EQ(GetHUDSystem()->IsKeyDown(17), 0);
+    bed.LeftDown(5, 5);
+    EXPECT_EQ(GetHUDSystem()->IsKeyDown(1), 1) << "the left button's system state";
+    bed.LeftUp(5, 5);
+    EXPECT_EQ(GetHUDSystem()->IsKeyDown(1), 0);
+    // Nothing takes input while no window manager exists.
+    EXPECT_EQ(bed.Type(u"a\u4e2d"), 0);
+    EXPECT_EQ(bed.Click(1, 1), 0);
 }
 
 } // namespace
