@@ -87,23 +87,27 @@ TEST(HUDResStart, RecordsThatFailTheStart)
     }
 }
 
-TEST(HUDResStart, MasterListEntriesThatFail)
+TEST(HUDResStart, MasterListEntries)
 {
-    // No resource-id entry: nothing to load; a missing sheet entry or file fails.
     {
-    CHudTestBed m_Bed(Unbooted());
-    m_Bed.WriteFile("HUD/HUDRes.xml", "<Root><StringTable xmlfile=\"HUD\\StringTable.xml\"/>"
-                                      "<ColorStyle xmlfile=\"HUD\\ColorStyle.xml\"/><BGStyle xmlfile=\"HUD\\BGStyle.xml\"/>"
-                                      "<SplitStyle xmlfile=\"HUD\\SplitStyle.xml\"/><FontStyle xmlfile=\"HUD\\FontStyle.xml\"/></Root>");
-    EXPECT_EQ(m_Bed.Boot(), 1);
-    EXPECT_EQ(GetHUDRes()->InitRes(), 1) << "done before: at once";
+        // Without a resource-id entry nothing is loaded for it.
+        CHudTestBed bed(Unbooted());
+        bed.WriteFile("HUD/HUDRes.xml",
+                      "<Root><StringTable xmlfile=\"HUD\\StringTable.xml\"/>"
+                      "<ColorStyle xmlfile=\"HUD\\ColorStyle.xml\"/><BGStyle xmlfile=\"HUD\\BGStyle.xml\"/>"
+                      "<SplitStyle xmlfile=\"HUD\\SplitStyle.xml\"/><FontStyle xmlfile=\"HUD\\FontStyle.xml\"/></Root>");
+        EXPECT_EQ(bed.Boot(), 1);
+        EXPECT_EQ(GetHUDRes()->InitRes(), 1) << "done before: at once";
     }
-
+    // A resource-id table that does not load, or a missing sheet entry, fails.
     CHudTestBed bed(Unbooted());
     bed.WriteFile("HUD/HUDRes.xml", "<Root><StringTable xmlfile=\"HUD\\StringTable.xml\"/>"
                                     "<StringResID xmlfile=\"HUD\\NoIds.xml\"/></Root>");
     EXPECT_EQ(bed.Boot(), 0);
+    bed.WriteFile("HUD/HUDRes.xml", "<Root><StringTable xmlfile=\"HUD\\StringTable.xml\"/>"
+                                    "<ColorStyle xmlfile=\"HUD\\ColorStyle.xml\"/></Root>");
     EXPECT_TRUE(GetHUDRes()->LoadResList("HUD\\HUDRes.xml"));
+    EXPECT_EQ(GetHUDRes()->InitRes(), 0);
     EXPECT_FALSE(GetHUDRes()->LoadResList("HUD\\Missing.xml"));
 }
 

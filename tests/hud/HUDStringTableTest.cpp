@@ -8,15 +8,10 @@
 
 namespace {
 
+// The bed's own string table is dropped: each case loads what it reads.
 class HUDStringTableTest : public ::testing::Test {
 protected:
-    HUDStringTableTest() : m_Bed(Options()) { ResetHUDStringTables(); }
-    static CHudTestBed::Options Options()
-    {
-        CHudTestBed::Options options;
-        options.boot = true;
-        return options;
-    }
+    HUDStringTableTest() { ResetHUDStringTables(); }
     CHudTestBed m_Bed;
 };
 
