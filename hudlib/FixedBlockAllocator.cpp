@@ -1,14 +1,15 @@
 #include "FixedBlockAllocator.h"
 
 #include <cstdlib>
+#include <cstring>
 
 void FixedBlockAllocator::Setup(size_t elementSize, uint32_t growthCount)
 {
     m_ElementSize = elementSize;
     size_t stride = elementSize < 4 ? 4 : elementSize;
     stride = (stride + 3) & ~size_t(3);
-    if (stride < sizeof(FreeElement))
-        stride = sizeof(FreeElement);
+    if (stride < sizeof(void*))
+        stride = sizeof(void*);
     m_Stride = stride;
     m_GrowthCount = growthCount;
     m_BlockCount = 0;
@@ -48,17 +49,20 @@ void FixedBlockAllocator::ReleaseAll()
     m_ElementCount = 0;
 }
 
+// The link to the next free element sits in the first bytes of each free
+// element. Elements are only as aligned as their class needs (a stride of 12
+// places every other one off an 8-byte boundary), so the link is copied, not
+// dereferenced.
 void* FixedBlockAllocator::Pop()
 {
-    FreeElement* element = m_pFree;
+    void* element = m_pFree;
     if (element)
-        m_pFree = element->next;
+        std::memcpy(&m_pFree, element, sizeof(m_pFree));
     return element;
 }
 
 void FixedBlockAllocator::Push(void* element)
 {
-    auto* free = static_cast<FreeElement*>(element);
-    free->next = m_pFree;
-    m_pFree = free;
+    std::memcpy(element, &m_pFree, sizeof(m_pFree));
+    m_pFree = element;
 }

@@ -44,9 +44,6 @@ private:
         BlockHeader* next;
         size_t count;
     };
-    struct FreeElement {
-        FreeElement* next;
-    };
 
     size_t m_ElementSize = 0;
     size_t m_Stride = 0;
@@ -54,5 +51,5 @@ private:
     uint32_t m_BlockCount = 0;
     uint32_t m_ElementCount = 0;
     BlockHeader* m_pBlocks = nullptr;
-    FreeElement* m_pFree = nullptr;
+    void* m_pFree = nullptr;
 };

@@ -41,7 +41,8 @@ CHUDFontFace::CHUDFontFace(FT_Library library, const char* name)
 
     m_Path = path;
     if (m_Face->family_name) {
-        std::strncpy(m_FamilyName, m_Face->family_name, sizeof(m_FamilyName));
+        // At most 63 characters stay: the last byte is always the terminator.
+        std::strncpy(m_FamilyName, m_Face->family_name, sizeof(m_FamilyName) - 1);
         m_FamilyName[sizeof(m_FamilyName) - 1] = 0;
     }
     FT_Select_Charmap(m_Face, FT_ENCODING_UNICODE);
