@@ -3,8 +3,8 @@
 #
 #   bash scripts/fuzz.sh BINDIR SEEDWRITER SECONDS [TARGET...]
 #
-# BINDIR holds the targets (fuzz_messages, fuzz_data, fuzz_attrib; all three
-# when none is named), SEEDWRITER is kyvfuzzseeds. A target that finds a
+# BINDIR holds the targets (fuzz_messages, fuzz_data, fuzz_attrib, fuzz_hud;
+# all of them when none is named), SEEDWRITER is kyvfuzzseeds. A target that finds a
 # crash fails the run and its log is printed whole.
 set -euo pipefail
 bindir=$1
@@ -12,7 +12,7 @@ seeder=$2
 seconds=$3
 shift 3
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_messages fuzz_data fuzz_attrib)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_messages fuzz_data fuzz_attrib fuzz_hud)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -23,6 +23,7 @@ for target in "${targets[@]}"; do
         fuzz_messages) seeds=messages ;;
         fuzz_data) seeds=data ;;
         fuzz_attrib) seeds=attrib ;;
+        fuzz_hud) seeds=hud ;;
         *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
     esac
     corpus="$work/corpus/$target"

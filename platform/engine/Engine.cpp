@@ -24,6 +24,7 @@ constexpr uint32_t kCommonVersion = 4;
 CKyvEngine::Impl::Impl()
     : m_Server(this), m_Client(this), m_Common(this)
 {
+    m_TexInterface.SetRecord(&m_ClientState);
     m_MessageContext.m_pStrings = &m_Strings;
     m_MessageContext.m_pObjects = &m_Objects;
     m_LocalClient.m_Id = 0;
@@ -468,7 +469,47 @@ std::string CKyvEngine::GetObjectRenderStyle(HOBJECT object) const
 
 HTEXTURE CKyvEngine::CreateTexture(uint32_t width, uint32_t height)
 {
-    return m_pImpl->m_Textures.Create(width, height);
+    return m_pImpl->m_TexInterface.CreateBlank(width, height);
+}
+void CKyvEngine::SetScreenSize(uint32_t width, uint32_t height)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_Screen.m_Width = width;
+    m_pImpl->m_Toolkit.m_Screen.m_Height = height;
 }
 
-int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_Textures.GetLiveCount(); }
+void CKyvEngine::SetShutdownPoll(std::function<bool()> poll)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_ShutdownPoll = std::move(poll);
+}
+
+void CKyvEngine::RequestShutdown()
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_bShutdown = true;
+}
+
+uint32_t CKyvEngine::GetRefreshCount() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    return m_pImpl->m_Toolkit.m_RefreshCount;
+}
+
+bool CKyvEngine::IsGameInputEnabled() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    return m_pImpl->m_Toolkit.m_bGameInput;
+}
+
+std::vector<CRecordedDraw> CKyvEngine::GetRecordedDraws() const { return m_pImpl->m_DrawPrim.GetRecorded(); }
+void CKyvEngine::ClearRecordedDraws() { m_pImpl->m_DrawPrim.ClearRecorded(); }
+void CKyvEngine::SetDrawRecording(bool keepPrimitives) { m_pImpl->m_DrawPrim.SetRecording(keepPrimitives); }
+uint64_t CKyvEngine::GetDrawCallCount() const { return m_pImpl->m_DrawPrim.GetDrawCallCount(); }
+
+bool CKyvEngine::GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const
+{
+    return m_pImpl->m_TexInterface.GetSnapshot(texture, snapshot);
+}
+
+int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_TexInterface.GetLiveCount(); }

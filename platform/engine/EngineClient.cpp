@@ -240,6 +240,15 @@ HOBJECT CEngineClient::CreateObject(ObjectCreateStruct* record)
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
     if (!target)
         return nullptr;
+    // An animated image reads its frames from the file it names.
+    if (record->m_ObjectType == OT_SPRITE) {
+        char file[kCreateNameLength + 1] = {};
+        std::memcpy(file, record->m_Filename, kCreateNameLength);
+        if (!m_pEngine->m_TexInterface.AddAnimation(object, file)) {
+            m_pEngine->m_Objects.Remove(object);
+            return nullptr;
+        }
+    }
     target->m_Position = record->m_Pos;
     target->m_Rotation = record->m_Rotation;
     target->m_Flags[OFT_Flags] = record->m_Flags;
@@ -258,6 +267,7 @@ LTRESULT CEngineClient::RemoveObject(HOBJECT object)
     if (!m_pEngine->m_Objects.Resolve(object))
         return LT_INVALIDPARAMS;
     m_pEngine->m_ClientState.Log("RemoveObject");
+    m_pEngine->m_TexInterface.RemoveAnimation(object);
     return m_pEngine->m_Objects.Remove(object) ? LT_OK : LT_ERROR;
 }
 

@@ -78,4 +78,11 @@ public:
     LTRESULT FindNearbyObjects(const LTVector& center, HOBJECT* objects, uint32_t capacity,
                                uint32_t* count) override;
     bool IntersectSegment(const IntersectQuery& query, IntersectInfo* result) override;
+    // The widget toolkit's calls (EngineClientToolkit.cpp).
+    void RefreshClientShell() override;
+    LTBOOL IsShutdownRequested() override;
+    LTRESULT SetGameInputEnabled(bool enabled) override;
+    HSURFACE GetScreenSurface() override;
+    LTRESULT GetSurfaceDims(HSURFACE surface, uint32_t* width, uint32_t* height) override;
+    LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) override;
 };

@@ -1,5 +1,5 @@
 // Inside the engine: the client's further interfaces. The model interface
-// and the texture interface work on the engine's objects and textures; the
+// works on the engine's objects and textures (EngineTexInterface.h); the
 // client sound manager plays through the engine's sound recorder; the font,
 // widget, render and video managers are bound and checked by the client and
 // offer nothing yet.
@@ -21,33 +21,11 @@ class CEngineObjects;
 class CEngineSoundMgr;
 struct CEngineClientState;
 
-struct LTTextureHandle {
-    uint32_t m_Width = 0;
-    uint32_t m_Height = 0;
-    int32_t m_Refs = 0;
-};
-
-// The engine's textures, counted by reference.
-class CEngineTextures {
-public:
-    ~CEngineTextures();
-    // A new texture with one reference.
-    HTEXTURE Create(uint32_t width, uint32_t height);
-    // Null for a texture that is not alive.
-    LTTextureHandle* Resolve(HTEXTURE texture) const;
-    bool AddRef(HTEXTURE texture);
-    // Frees the texture with its last reference.
-    bool Release(HTEXTURE texture);
-    int32_t GetLiveCount() const;
-
-private:
-    mutable std::recursive_mutex m_Lock;
-    std::set<LTTextureHandle*> m_Live;
-};
+class CEngineTexInterface;
 
 class CEngineModelClient final : public ILTModelClient {
 public:
-    CEngineModelClient(CEngineObjects* objects, CEngineTextures* textures, CEngineClientState* record)
+    CEngineModelClient(CEngineObjects* objects, CEngineTexInterface* textures, CEngineClientState* record)
         : m_pObjects(objects), m_pTextures(textures), m_pRecord(record)
     {
     }
@@ -57,24 +35,7 @@ public:
 
 private:
     CEngineObjects* m_pObjects;
-    CEngineTextures* m_pTextures;
-    CEngineClientState* m_pRecord;
-};
-
-class CEngineTexInterface final : public ILTTexInterface {
-public:
-    CEngineTexInterface(CEngineTextures* textures, CEngineClientState* record)
-        : m_pTextures(textures), m_pRecord(record)
-    {
-    }
-    const char* GetClassName() override { return "CLTTexInterface"; }
-    LTRESULT CreateTexture(HTEXTURE texture, const TextureLayerRecord* layers, uint32_t count, uint32_t width,
-                           uint32_t height) override;
-    LTRESULT GetTextureDims(HTEXTURE texture, uint32_t* width, uint32_t* height) override;
-    LTRESULT ReleaseTextureHandle(HTEXTURE texture) override;
-
-private:
-    CEngineTextures* m_pTextures;
+    CEngineTexInterface* m_pTextures;
     CEngineClientState* m_pRecord;
 };
 

@@ -14,6 +14,7 @@
 
 #include "EngineClient.h"
 #include "EngineClientServices.h"
+#include "EngineClientToolkit.h"
 #include "EngineCommon.h"
 #include "EngineDrawPrim.h"
 #include "EngineMessage.h"
@@ -22,6 +23,7 @@
 #include "EngineServer.h"
 #include "EngineSoundMgr.h"
 #include "EngineStore.h"
+#include "EngineTexInterface.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
 #include "ObjectSystem.h"
@@ -77,7 +79,6 @@ struct CKyvEngine::Impl {
     CEngineConsole m_Console;
     CMessageContext m_MessageContext;
     CEngineClientState m_ClientState;
-    CEngineTextures m_Textures;
 
     CEngineServer m_Server;
     CEngineClient m_Client;
@@ -86,8 +87,8 @@ struct CKyvEngine::Impl {
     CEngineModel m_Model;
     CEngineSoundMgr m_SoundMgr;
     CEngineDrawPrim m_DrawPrim{&m_ClientState};
-    CEngineModelClient m_ModelClient{&m_Objects, &m_Textures, &m_ClientState};
-    CEngineTexInterface m_TexInterface{&m_Textures, &m_ClientState};
+    CEngineTexInterface m_TexInterface;
+    CEngineModelClient m_ModelClient{&m_Objects, &m_TexInterface, &m_ClientState};
     CEngineClientSoundMgr m_ClientSoundMgr{&m_SoundMgr};
     CEngineFontManager m_FontManager;
     CEngineWidgetManager m_WidgetManager;
@@ -102,6 +103,7 @@ struct CKyvEngine::Impl {
     bool m_bWorldPending = false;
     bool m_bClientInWorld = false;
     std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
+    CEngineToolkitState m_Toolkit;
 
     LTClientHandle m_LocalClient;
 

@@ -50,7 +50,6 @@ std::string ReadProcessCommandLine()
 // Keys and cursors
 // ---------------------------------------------------------------------------
 
-bool g_keys[256] = {};
 
 // The system's arrow: a fixed address, never a loaded file.
 char g_arrowCursor;
@@ -93,27 +92,6 @@ extern "C" BOOL SetForegroundWindow(HWND window)
 {
     (void)window;
     return TRUE;
-}
-
-extern "C" SHORT GetAsyncKeyState(int virtualKey)
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (virtualKey < 0 || virtualKey >= 256)
-        return 0;
-    return g_keys[virtualKey] ? SHORT(0x8000) : SHORT(0);
-}
-
-void KyvSetAsyncKeyState(int virtualKey, bool down)
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    if (virtualKey >= 0 && virtualKey < 256)
-        g_keys[virtualKey] = down;
-}
-
-void KyvClearAsyncKeyStates()
-{
-    std::lock_guard<std::mutex> guard(g_lock);
-    std::memset(g_keys, 0, sizeof(g_keys));
 }
 
 extern "C" HCURSOR LoadCursorFromFileA(LPCSTR fileName)

@@ -74,18 +74,19 @@ void DrawComposedTexture(HOBJECT player)
     HTEXTURE texture = nullptr;
     if (g_pLTModelClient->GetModelTexture(player, 0, &texture) != LT_OK || !texture)
         return;
-    LT_POLYGT4 quad;
+    LT_POLYGT4 quad{};
     const float size = 256.0f;
     const float corners[4][2] = {{0.0f, 0.0f}, {size, 0.0f}, {size, size}, {0.0f, size}};
     for (int i = 0; i < 4; ++i) {
         quad.verts[i].x = corners[i][0];
         quad.verts[i].y = corners[i][1];
+        quad.verts[i].rgba = 0xFFFFFFFFu;
     }
     SetHalfTexelUV(quad, texture, 0.0f, 0.0f, 1.0f, 1.0f);
     g_pILTDrawPrim->SetTexture(texture);
-    g_pILTDrawPrim->DrawPrim(&quad, 1);
+    g_pILTDrawPrim->DrawPrimListB(&quad, 1);
     if (g_pILTTexInterface)
-        g_pILTTexInterface->ReleaseTextureHandle(texture);
+        g_pILTTexInterface->ReleaseTexture(texture);
 }
 
 } // namespace

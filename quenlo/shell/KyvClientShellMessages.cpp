@@ -211,7 +211,7 @@ void CKyvClientShell::ComposeObjectTexture(IMessageReader* message)
     if (g_pILTTexInterface->CreateTexture(texture, layers.data(), count, kComposedTextureSize,
                                           kComposedTextureSize) == LT_OK)
         g_pLTModelClient->GetModelResource(object, 0, texture);
-    g_pILTTexInterface->ReleaseTextureHandle(texture);
+    g_pILTTexInterface->ReleaseTexture(texture);
 }
 
 void CKyvClientShell::ApplyCameraPlacement()

@@ -104,4 +104,21 @@ inline std::vector<Seed> ButeSeeds()
     return seeds;
 }
 
+// The toolkit's readers: the first byte picks the reader (HudInput.h), the
+// rest is the file.
+inline std::vector<Seed> HudSeeds()
+{
+    using namespace std::string_literals;
+    const std::pair<const char*, std::string> files[] = {
+        {"strings", "\x00<Strings><String Id=\"IDS_OK\">OK</String></Strings>"s},
+        {"resids", "\x01IDS_OK 1001\n"s},
+        {"colors", "\x02<Colors><Color Id=\"1\" Value=\"0xFFFFFFFF\"/></Colors>"s},
+        {"package", "\x07Rar!lua?\x10\x00\x00\x00print(1)"s},
+    };
+    std::vector<Seed> seeds;
+    for (const auto& [name, text] : files)
+        seeds.emplace_back(name, std::vector<uint8_t>(text.begin(), text.end()));
+    return seeds;
+}
+
 } // namespace fuzz

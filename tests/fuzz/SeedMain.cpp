@@ -31,7 +31,7 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     const bool ok = WriteSeeds(root / "messages", fuzz::MessageSeeds()) &&
                     WriteSeeds(root / "data", fuzz::DataStreamSeeds()) &&
-                    WriteSeeds(root / "attrib", fuzz::ButeSeeds());
+                    WriteSeeds(root / "attrib", fuzz::ButeSeeds()) && WriteSeeds(root / "hud", fuzz::HudSeeds());
     if (!ok)
         std::fprintf(stderr, "kyvfuzzseeds: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -372,6 +372,7 @@ TEST(EngineMaster, PublishesEveryEngineInterfaceUnderItsName)
         {"ILTModel.Server", 0, engine.GetModel()},
         {"ILTSoundMgr.Server", 0, engine.GetSoundMgr()},
         {"ILTDrawPrim.Default", 0, engine.GetDrawPrim()},
+        {"ILTTexInterface.Default", 0, engine.GetTexInterface()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -160,7 +160,7 @@ TEST_F(ClientFrameTest, TheComposedTextureView)
     m_Engine.SetClientObject(player);
     HTEXTURE texture = m_Engine.CreateTexture(128, 64);
     m_Engine.SetObjectModelTexture(player, texture);
-    m_Engine.GetTexInterface()->ReleaseTextureHandle(texture);
+    m_Engine.GetTexInterface()->ReleaseTexture(texture);
 
     Update();
     EXPECT_FALSE(Called("SetTexture"));
@@ -168,7 +168,7 @@ TEST_F(ClientFrameTest, TheComposedTextureView)
     Update();
     EXPECT_TRUE(Called("SetTexture"));
     // Half a texel in from each side of the 128 x 64 texture.
-    EXPECT_TRUE(Called("DrawPrim 1 (0,0)-(256,256) uv (0.00390625,0.0078125)-(0.996094,0.992188)"));
+    EXPECT_TRUE(Called("DrawPrimListB 1 (0,0)-(256,256) uv (0.00390625,0.0078125)-(0.996094,0.992188)"));
     // The view's reference is released again: only the model holds one.
     EXPECT_EQ(m_Engine.GetLiveTextureCount(), 1);
 }

@@ -209,7 +209,7 @@ TEST_F(ClientMessagesTest, ComposedTextures)
     HOBJECT object = m_Engine.CreateTestObject("player");
     HTEXTURE texture = m_Engine.CreateTexture(64, 64);
     m_Engine.SetObjectModelTexture(object, texture);
-    m_Engine.GetTexInterface()->ReleaseTextureHandle(texture);
+    m_Engine.GetTexInterface()->ReleaseTexture(texture);
     auto compose = [&](uint32_t count, uint64_t id) {
         m_Engine.ClearClientCalls();
         Deliver([&](IMessageWriter& w) {

@@ -231,7 +231,7 @@ protected:
     void SetUp() override
     {
         KyvClockSetManual(1000, 1700000000000ull);
-        KyvClearAsyncKeyStates();
+        KyvResetAsyncKeyStates();
         QuenloModuleLoad();
         BindMasterDatabase(m_Engine.GetMasterDatabase());
         ASSERT_EQ(CheckEngineInterfaces(), LT_OK);
@@ -250,7 +250,7 @@ protected:
         g_pServerObjectMgr = nullptr;
         g_pMiscSpec = nullptr;
         g_pItemDAO = nullptr;
-        KyvClearAsyncKeyStates();
+        KyvResetAsyncKeyStates();
         KyvClockSetReal();
     }
 

@@ -14,7 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "iltdrawprim.h"
 #include "iltmessage.h"
+#include "ilttexinterface.h"
 #include "ltbasedefs.h"
 #include "iltsoundmgr.h"
 
@@ -61,6 +63,29 @@ struct CRecordedSound {
     PlaySoundInfo m_Info;
     HLTSOUND m_hSound = nullptr;
     bool m_bKilled = false;
+};
+
+// One list drawn through ILTDrawPrim: its kind, the texture set for it, and
+// (unless recording was reduced to counting) its primitives.
+enum class EDrawKind : uint8_t { FlatQuads, TexturedQuads, Triangles };
+struct CRecordedDraw {
+    EDrawKind m_Kind = EDrawKind::FlatQuads;
+    HTEXTURE m_hTexture = nullptr;
+    uint32_t m_Count = 0;
+    std::vector<LT_POLYF4> m_Flat;
+    std::vector<LT_POLYGT4> m_Quads;
+    std::vector<LT_POLYGT3> m_Triangles;
+};
+
+// What the engine holds of one texture.
+struct CTextureSnapshot {
+    bool m_bAlive = false;
+    std::string m_FileName; // empty for a texture made in memory
+    uint32_t m_Width = 0;
+    uint32_t m_Height = 0;
+    uint32_t m_Format = 0; // TEXFMT_*
+    int32_t m_References = 0;
+    std::vector<uint8_t> m_Pixels; // rows top to bottom; empty once released
 };
 
 struct ClassDef;
@@ -218,6 +243,26 @@ public:
     // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids).
     std::vector<std::string> GetObjectCallLog() const;
 
+    // --- the client's screen, loops and 2-D drawing -----------------------
+    // The screen surface's size (1024 x 768 until set).
+    void SetScreenSize(uint32_t width, uint32_t height);
+    // What ILTClient::IsShutdownRequested answers: the poll's answer when
+    // one is set (tests answer modal loops with it), else whether
+    // RequestShutdown was called.
+    void SetShutdownPoll(std::function<bool()> poll);
+    void RequestShutdown();
+    uint32_t GetRefreshCount() const;
+    bool IsGameInputEnabled() const;
+    // Every list drawn since the last clear, oldest first. With
+    // keepPrimitives off, draws are only counted.
+    std::vector<CRecordedDraw> GetRecordedDraws() const;
+    void ClearRecordedDraws();
+    void SetDrawRecording(bool keepPrimitives);
+    uint64_t GetDrawCallCount() const;
+    // False for a handle the engine never made.
+    bool GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const;
+    int32_t GetLiveTextureCount() const;
+
     // --- sound, physics and cache ----------------------------------------
     std::vector<CRecordedSound> GetRecordedSounds() const;
     std::vector<std::string> GetCachedFiles() const;
@@ -228,7 +273,6 @@ public:
     // A texture with one reference, which the caller releases through the
     // texture interface.
     HTEXTURE CreateTexture(uint32_t width, uint32_t height);
-    int32_t GetLiveTextureCount() const;
 
     struct Impl;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "iltcsbase.h"
+#include "ilttexinterface.h"
 #include "ltbasedefs.h"
 
 struct ObjectCreateStruct;
@@ -66,6 +67,8 @@ enum : uint32_t {
     CLEARSCREEN_SCREEN = 1,
     CLEARSCREEN_RENDER = 2,
 };
+struct LTSurfaceHandle;
+typedef LTSurfaceHandle* HSURFACE;
 
 class ILTClient : public ILTCSBase {
 public:
@@ -114,7 +117,8 @@ public:
     // The client's own object (the local player), null before it exists.
     virtual HOBJECT GetClientObject() = 0;
     // A client-side object from the record (its type, position, model file,
-    // skins, render styles and name); null on refusal.
+    // skins, render styles and name; an animated image, OT_SPRITE, reads its
+    // file name); null on refusal.
     virtual HOBJECT CreateObject(ObjectCreateStruct* record) = 0;
     virtual LTRESULT RemoveObject(HOBJECT object) = 0;
     // The engine's kind of an object.
@@ -126,6 +130,20 @@ public:
     // The first hit along the segment that the query's filters allow; true
     // with the hit point and object, false when nothing is hit.
     virtual bool IntersectSegment(const IntersectQuery& query, IntersectInfo* result) = 0;
+    // What the widget toolkit calls.
+    // Lets the client shell run once before a modal or drag loop starts.
+    virtual void RefreshClientShell() = 0;
+    // Asked once per pass of a modal or drag loop; input and frames reach the
+    // client shell meanwhile. Non-zero: the program is ending.
+    virtual LTBOOL IsShutdownRequested() = 0;
+    // Game keys off while a text control has the focus.
+    virtual LTRESULT SetGameInputEnabled(bool enabled) = 0;
+    // The screen and its size in pixels.
+    virtual HSURFACE GetScreenSurface() = 0;
+    virtual LTRESULT GetSurfaceDims(HSURFACE surface, uint32_t* width, uint32_t* height) = 0;
+    // The frames of an animated image object (CreateObject with OT_SPRITE
+    // reads its file name); LT_NOTFOUND (and null) for any other object.
+    virtual LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) = 0;
 
 protected:
     ~ILTClient() = default;

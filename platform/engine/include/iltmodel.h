@@ -12,7 +12,7 @@ protected:
 class ILTModelClient : public ILTModel {
 public:
     // The model's texture at the index, with a reference the caller
-    // releases (ILTTexInterface::ReleaseTextureHandle).
+    // releases (ILTTexInterface::ReleaseTexture).
     virtual LTRESULT GetModelTexture(HOBJECT object, uint32_t index, HTEXTURE* texture) = 0;
     // Puts the texture on the model at the index.
     virtual LTRESULT GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture) = 0;

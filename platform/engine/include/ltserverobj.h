@@ -84,6 +84,7 @@ enum : uint16_t {
     OT_NORMAL = 0,
     OT_MODEL = 1,
     OT_WORLDMODEL = 2,
+    OT_SPRITE = 3,
     OT_CONTAINER = 9,
 };
 

@@ -451,9 +451,6 @@ extern "C" {
 // when it holds a blank (or the line set for tests).
 KYVWIN_API LPSTR GetCommandLineA(void);
 KYVWIN_API BOOL SetForegroundWindow(HWND window);
-// Bit 15 set while the key is down.
-KYVWIN_API SHORT GetAsyncKeyState(int virtualKey);
-
 // A cursor file that cannot be opened gives null.
 KYVWIN_API HCURSOR LoadCursorFromFileA(LPCSTR fileName);
 // The system's cursors (IDC_ARROW); others give null.
@@ -473,8 +470,6 @@ KYVWIN_API LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
 
 // Test settings and records.
 KYVWIN_API void KyvSetCommandLine(const char* line);
-KYVWIN_API void KyvSetAsyncKeyState(int virtualKey, bool down);
-KYVWIN_API void KyvClearAsyncKeyStates();
 struct KyvCursorRecord {
     HCURSOR current = nullptr;
     HCURSOR classCursor = nullptr;
@@ -497,3 +492,102 @@ KYVWIN_API void KyvResetDisplay();
 // Milliseconds asked of Sleep since the start (also on the manual clock,
 // which does not move by sleeping).
 KYVWIN_API uint64_t KyvGetSleptMs();
+
+// ---------------------------------------------------------------------------
+// Global memory blocks, the currency of the clipboard. A handle is good from
+// GlobalAlloc until GlobalFree (or until the clipboard that took it drops
+// it); calls on any other handle fail with ERROR_INVALID_HANDLE.
+// ---------------------------------------------------------------------------
+typedef HANDLE HGLOBAL;
+#define GMEM_FIXED 0x0u
+#define GMEM_MOVEABLE 0x2u
+#define GMEM_ZEROINIT 0x40u
+#define GHND 0x42u
+#define GPTR 0x40u
+extern "C" {
+// Null for a size the heap refuses. The block is zero-filled with
+// GMEM_ZEROINIT, else its bytes are unspecified.
+KYVWIN_API HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+KYVWIN_API LPVOID GlobalLock(HGLOBAL memory);
+KYVWIN_API BOOL GlobalUnlock(HGLOBAL memory);
+// The size asked for at allocation; 0 for a handle that is no block.
+KYVWIN_API size_t GlobalSize(HGLOBAL memory);
+// Null on success, else the handle.
+KYVWIN_API HGLOBAL GlobalFree(HGLOBAL memory);
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard: one per process, in memory. One window at a time has it
+// open: OpenClipboard fails while another thread holds it. Data set on it is
+// a global memory block that the clipboard owns from then on; emptying the
+// clipboard frees its blocks.
+// ---------------------------------------------------------------------------
+#define CF_TEXT 1u
+#define CF_UNICODETEXT 13u
+extern "C" {
+KYVWIN_API BOOL OpenClipboard(HWND owner);
+KYVWIN_API BOOL CloseClipboard(void);
+// Fails unless the calling thread has the clipboard open.
+KYVWIN_API BOOL EmptyClipboard(void);
+// Replaces the block of that format (the old one is freed); null, and
+// nothing taken, unless the calling thread has the clipboard open.
+KYVWIN_API HANDLE SetClipboardData(UINT format, HANDLE memory);
+// The block of that format, still owned by the clipboard; null when there
+// is none or the clipboard is not open on this thread.
+KYVWIN_API HANDLE GetClipboardData(UINT format);
+}
+// Empties the clipboard and closes it (between tests).
+KYVWIN_API void KyvClipboardReset();
+
+// ---------------------------------------------------------------------------
+// The input method manager: input contexts, and which one each window has.
+// Nothing is ever shown.
+// ---------------------------------------------------------------------------
+typedef HANDLE HIMC;
+extern "C" {
+KYVWIN_API HIMC ImmCreateContext(void);
+KYVWIN_API BOOL ImmDestroyContext(HIMC context);
+// Gives the window that context (null: none); answers the one it had.
+KYVWIN_API HIMC ImmAssociateContext(HWND window, HIMC context);
+}
+// The context a window has now (null when none).
+KYVWIN_API HIMC KyvImmGetAssociated(HWND window);
+
+// ---------------------------------------------------------------------------
+// Keyboard state and the message loop's quit request. There is no keyboard:
+// tests (and the host) say which keys are down; a quit request is recorded.
+// ---------------------------------------------------------------------------
+typedef int16_t SHORT;
+extern "C" {
+// The high bit (0x8000) is set while the key is down.
+KYVWIN_API SHORT GetAsyncKeyState(int virtualKey);
+KYVWIN_API void PostQuitMessage(int exitCode);
+}
+KYVWIN_API void KyvSetAsyncKeyState(int virtualKey, bool down);
+// Every key up.
+KYVWIN_API void KyvResetAsyncKeyStates();
+// The quit requests since the last reset: how many, and the last exit code.
+struct KyvQuitRecord {
+    int count = 0;
+    int exitCode = 0;
+};
+KYVWIN_API KyvQuitRecord KyvGetQuitRecord();
+KYVWIN_API void KyvResetQuitRecord();
+
+// ---------------------------------------------------------------------------
+// The Windows folder and the shell's fonts folder: settings of the stand-in.
+// By default the Windows folder is "Windows" (a folder of the game folder)
+// and the fonts folder "Windows\Fonts" inside it, as on the system.
+// ---------------------------------------------------------------------------
+#define CSIDL_FONTS 0x14
+extern "C" {
+// The folder's length without the NUL when it fits into size characters,
+// else the size needed with the NUL (nothing written).
+KYVWIN_API UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+// CSIDL_FONTS only (other folders fail); path takes MAX_PATH characters and
+// is left empty on failure. A folder never needs creating here.
+KYVWIN_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create);
+}
+// Null or empty restores the default.
+KYVWIN_API void KyvSetWindowsFolder(const char* folder);
+KYVWIN_API void KyvSetFontsFolder(const char* folder);
