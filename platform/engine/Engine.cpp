@@ -20,7 +20,7 @@ constexpr uint32_t kCommonVersion = 4;
 } // namespace
 
 CKyvEngine::Impl::Impl()
-    : m_Server(this), m_Client(this), m_Common(this)
+    : m_Server(this), m_Client(this), m_Common(this), m_Physics(this), m_Model(this)
 {
     m_MessageContext.m_pStrings = &m_Strings;
     m_MessageContext.m_pObjects = &m_Objects;

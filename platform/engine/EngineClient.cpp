@@ -28,3 +28,12 @@ LTRESULT CEngineClient::RunConsoleCommand(const char* line)
 {
     return m_pEngine->m_Console.Run(line) ? LT_OK : LT_NOTFOUND;
 }
+
+LTRESULT CEngineClient::GetViewBox(LTVector* min, LTVector* max)
+{
+    if (!min || !max)
+        return LT_INVALIDPARAMS;
+    *min = m_pEngine->m_ViewMin;
+    *max = m_pEngine->m_ViewMax;
+    return LT_OK;
+}

@@ -13,4 +13,5 @@ public:
     LTRESULT RegisterConsoleCommand(const char* name, LTCommandFn command) override;
     LTRESULT UnregisterConsoleCommand(const char* name) override;
     LTRESULT RunConsoleCommand(const char* line) override;
+    LTRESULT GetViewBox(LTVector* min, LTVector* max) override;
 };

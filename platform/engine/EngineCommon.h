@@ -11,6 +11,8 @@ public:
     LTRESULT CreateMessage(IMessageWriter** message) override;
     LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) override;
     LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) override;
+    LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) override;
+    LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -90,4 +91,18 @@ struct CKyvEngine::Impl {
 
     mutable std::mutex m_CacheLock;
     std::vector<std::string> m_CachedFiles;
+
+    // The world as tests describe it (main thread only).
+    struct CCollisionBox {
+        LTVector m_Min;
+        LTVector m_Max;
+        HOBJECT m_hObject = nullptr;
+    };
+    LTVector m_WorldMin, m_WorldMax;
+    LTVector m_ViewMin, m_ViewMax;
+    std::vector<CCollisionBox> m_CollisionBoxes;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> m_BlindData;
+    // The nearest hit of a segment among the boxes; 'all' is the engine's
+    // query over every box (both look at every box here).
+    bool Intersect(const IntersectQuery& query, IntersectInfo* info) const;
 };

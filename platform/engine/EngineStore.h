@@ -48,6 +48,20 @@ struct LTObjectHandle {
     bool m_bActive = true;
     float m_NextUpdate = 0.0f;
     CAnchor m_Links;
+
+    // What the object system keeps of an object made from a module class.
+    uint16_t m_ObjectType = 0;
+    LTVector m_Dims;
+    LTVector m_Scale{1.0f, 1.0f, 1.0f};
+    float m_Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    std::string m_ModelFile;
+    HMODELANIM m_Animation = INVALID_ANI;
+    bool m_bAnimationLooping = false;
+    uint32_t m_AnimationTime = 0;
+    // The effect message attached with SetObjectEffectMessage.
+    std::vector<uint8_t> m_EffectData;
+    uint32_t m_EffectBits = 0;
+    bool m_bHasEffect = false;
 };
 
 class CEngineObjects {

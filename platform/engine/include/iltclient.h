@@ -14,6 +14,9 @@ public:
     // Runs a console line: "name value" sets a variable, a command name runs
     // the command with the rest as its arguments.
     virtual LTRESULT RunConsoleCommand(const char* line) = 0;
+    // The part of the world around the camera that the client renders: its
+    // minimum and maximum corner.
+    virtual LTRESULT GetViewBox(LTVector* min, LTVector* max) = 0;
 
 protected:
     ~ILTClient() = default;

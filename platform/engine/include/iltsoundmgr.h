@@ -32,6 +32,10 @@ public:
     // Starts a sound; its handle comes back when PLAYSOUND_GETHANDLE is set.
     virtual LTRESULT PlaySound(PlaySoundInfo* info, HLTSOUND* sound) = 0;
     virtual LTRESULT KillSound(HLTSOUND sound) = 0;
+    // Ends a sound at its next quiet point (the stand-in: at once).
+    virtual LTRESULT StopSound(HLTSOUND sound) = 0;
+    // The sound's length in seconds.
+    virtual LTRESULT GetSoundValue(HLTSOUND sound, float* length) = 0;
 
 protected:
     ~ILTSoundMgr() = default;
