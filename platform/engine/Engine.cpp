@@ -208,6 +208,8 @@ HOBJECT CKyvEngine::CreateTestObject(const char* name) { return m_pImpl->m_Objec
 
 bool CKyvEngine::IsObjectAlive(HOBJECT object) const { return m_pImpl->m_Objects.Resolve(object) != nullptr; }
 
+uint32_t CKyvEngine::GetObjectId(HOBJECT object) const { return m_pImpl->m_Objects.GetId(object); }
+
 std::vector<CRecordedSound> CKyvEngine::GetRecordedSounds() const { return m_pImpl->m_SoundMgr.GetRecorded(); }
 
 std::vector<std::string> CKyvEngine::GetCachedFiles() const

@@ -46,6 +46,7 @@ LTRESULT CEngineServer::SendPositionalMessage(IMessageReader* message, const LTV
     CRecordedMessage record;
     record.m_Route = EMessageRoute::Positional;
     record.m_Flags = flags;
+    record.m_Position = *position;
     return m_pEngine->Send(message, std::move(record));
 }
 

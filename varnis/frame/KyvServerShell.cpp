@@ -17,6 +17,7 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "LiteObjectMgr.h"
+#include "ServerAssetMgr.h"
 #include "ServerCommands.h"
 #include "SoundButeMgr.h"
 #include "SoundFilterMgr.h"
@@ -390,33 +391,7 @@ void CKyvServerShell::CacheFiles()
     // which the placeholder game objects do not have, so none is cached.
     if (m_CurrentWorld.empty() || !g_pLTServer)
         return;
-    // The world's asset list: its name up to the first ".", then ".txt".
-    std::string file = m_CurrentWorld.substr(0, 260);
-    file = file.substr(0, file.find('.')) + ".txt";
-    CHierarchicalButeMgr assets; // the asset manager reads an attribute file
-    if (!assets.Init(file.c_str())) {
-        ConsolePrintf("CServerAssetMgr::Init() falied for file: %s", file.c_str());
-        return;
-    }
-    const struct {
-        const char* tag;
-        const char* key;
-        uint32_t kind;
-    } lists[] = {
-        {"Models", "Model%03d", 0},
-        {"Textures", "Texture%03d", 2},
-        {"Sprites", "Sprite%03d", 1},
-        {"Sounds", "Sound%03d", 3},
-    };
-    for (const auto& list : lists) {
-        for (int n = 0; n <= 999; ++n) {
-            char key[32];
-            FormatToBufferA(key, sizeof(key), list.key, n);
-            const char* name = assets.GetString(list.tag, key, "");
-            if (assets.WasFound() && name && *name)
-                g_pLTServer->CacheFile(list.kind, name);
-        }
-    }
+    BUTEMGR::CServerAssetMgr::Init(m_CurrentWorld.c_str());
 }
 
 void CKyvServerShell::SeedRandom(uint32_t seed)

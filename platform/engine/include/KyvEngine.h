@@ -41,6 +41,7 @@ struct CRecordedMessage {
     uint32_t m_Flags = 0;
     HCLIENT m_hClient = nullptr;
     HOBJECT m_hTarget = nullptr;
+    LTVector m_Position; // where a positional message was sent
     uint32_t m_SizeBits = 0;
     bool m_bRedacted = false;
     std::vector<uint8_t> m_Data; // the bits, low bit first
@@ -161,6 +162,8 @@ public:
     // A plain object for tests and for the object system to grow from.
     HOBJECT CreateTestObject(const char* name);
     bool IsObjectAlive(HOBJECT object) const;
+    // The number messages and the call log name the object by (0 for none).
+    uint32_t GetObjectId(HOBJECT object) const;
     // The module's classes, as ObjectDLLSetup gave them.
     void RegisterObjectClasses(ClassDef** classes, int32_t count);
     // Destroys every object of the module's classes and forgets the

@@ -95,6 +95,13 @@ KYVWIN_API bool KyvClockIsManual(void);
 KYVWIN_API int win_rand(void);
 KYVWIN_API void win_srand(unsigned int seed);
 
+// The local calendar (_localtime64_s, _mktime64): seconds since 1970 to the
+// local date and time, and back (-1 when it cannot be converted). The
+// time zone is the process's.
+struct tm;
+KYVWIN_API bool win_localtime64(int64_t seconds, struct tm* out);
+KYVWIN_API int64_t win_mktime64(struct tm* value);
+
 // ---------------------------------------------------------------------------
 // Critical sections: recursive, like the Windows ones.
 // ---------------------------------------------------------------------------

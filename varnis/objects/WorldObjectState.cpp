@@ -1,0 +1,8 @@
+#include "WorldObjectState.h"
+
+#include "HeightMapMgr.h"
+
+void ReleaseWorldObjectState()
+{
+    CHeightMapMgr::DestroyInstance();
+}
