@@ -2,4 +2,5 @@
 #pragma once
 
 #include "EngineClasses.h"
+#include "GameBase.h"
 #include "GameBaseLite.h"

@@ -1,8 +1,10 @@
 #include "WorldObjectState.h"
 
+#include "GameBase.h"
 #include "HeightMapMgr.h"
 
 void ReleaseWorldObjectState()
 {
     CHeightMapMgr::DestroyInstance();
+    ResetGameBaseState();
 }
