@@ -10,7 +10,7 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
-#include "ObjectLoadQueue.h"
+#include "DeferredCreateMgr.h"
 #include "MoveCommand.h"
 
 namespace {
@@ -209,16 +209,22 @@ TEST_F(ShellMessageTest, VisibilityAndTheLoaderLevel)
 {
     Send({U(18), U(0)});
     EXPECT_EQ(m_Log.calls, std::vector<std::string>{"visible 0"});
+    CDeferredCreateMgr* deferred = CDeferredCreateMgr::GetInstance();
     Send({U(255), U(1)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[0], 40);
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[2], 10);
+    EXPECT_EQ(deferred->GetDetailLevel(), 1u);
+    EXPECT_EQ(deferred->GetBudgets()[0], 40);
+    EXPECT_EQ(deferred->GetBudgets()[2], 10);
     Send({U(255), U(7)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[1], 50);
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[2], 15);
+    EXPECT_EQ(deferred->GetDetailLevel(), 2u);
+    EXPECT_EQ(deferred->GetBudgets()[1], 50);
+    EXPECT_EQ(deferred->GetBudgets()[2], 15);
     Send({U(255), U(0)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[0], 20);
+    EXPECT_EQ(deferred->GetBudgets()[0], 20);
     Send({U(257), F(4), F(5), F(6)});
     EXPECT_EQ(Objects().GetCameraPosition().y, 5.0f);
+    EXPECT_EQ(deferred->GetViewPosition().y, 5.0f);
+    Send({U(256), F(0), F(0.5f), F(0), F(0.5f)});
+    EXPECT_EQ(deferred->GetViewRotation(), LTRotation(0, 0.5f, 0, 0.5f));
     Send({U(23), U(1)}); // not a group of the shell: dropped
 }
 

@@ -36,7 +36,7 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
-#include "ObjectLoadQueue.h"
+#include "DeferredCreateMgr.h"
 
 CKyvServerShell* g_pServerShell = nullptr;
 int32_t g_bUseNavMesh = 0;
@@ -318,7 +318,7 @@ void CKyvServerShell::PrepareWorld()
 
 void CKyvServerShell::ResetObjectManager(void*)
 {
-    CObjectLoadQueue::Instance().Reset();
+    CDeferredCreateMgr::GetInstance()->Clear();
     if (g_pServerObjectMgr)
         g_pServerObjectMgr->Reset();
 }
@@ -354,7 +354,7 @@ ILTBaseClass* CKyvServerShell::OnClientEnterWorld(HCLIENT client)
     }
     ShowStoneObject();
     SendCameraPoints();
-    CObjectLoadQueue::Instance().OnWorldEntered();
+    CDeferredCreateMgr::GetInstance()->Build();
     // The placeholder game objects are no engine objects: there is none to
     // hand back.
     (void)player;
@@ -425,7 +425,7 @@ void CKyvServerShell::Update(float)
         if (g_pMovementSpec)
             g_pMovementSpec->Update();
     }
-    CObjectLoadQueue::Instance().Update();
+    CDeferredCreateMgr::GetInstance()->Update();
 }
 
 // --- engine messages from the client module -----------------------------------------
@@ -467,18 +467,18 @@ void CKyvServerShell::OnMessage(HCLIENT, IMessageReader* message)
         OnMoveInput(message);
         break;
     case kGroupLoadLevel:
-        CObjectLoadQueue::Instance().SetLevel(message->ReadBits(32));
+        CDeferredCreateMgr::GetInstance()->SetDetailLevel(message->ReadBits(32));
         break;
     case kGroupCameraRotation: {
         const LTRotation rotation = ReadRotation(message);
-        CObjectLoadQueue::Instance().SetCameraRotation(rotation);
+        CDeferredCreateMgr::GetInstance()->SetViewRotation(rotation);
         if (g_pServerObjectMgr)
             g_pServerObjectMgr->SetCameraRotation(rotation);
         break;
     }
     case kGroupCameraPosition: {
         const LTVector position = ReadVector(message);
-        CObjectLoadQueue::Instance().SetCameraPosition(position);
+        CDeferredCreateMgr::GetInstance()->SetViewPosition(position);
         if (g_pServerObjectMgr)
             g_pServerObjectMgr->SetCameraPosition(position);
         break;

@@ -267,6 +267,22 @@ KYVWIN_API DWORD GetFileType(HANDLE file);
 KYVWIN_API BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 }
 
+// Searching a folder: the entries whose names match the pattern's last
+// component ("*" any run of characters, "?" any one; letter case ignored),
+// in ascending order of their names. The handle is closed with FindClose;
+// INVALID_HANDLE_VALUE (ERROR_FILE_NOT_FOUND) when nothing matches,
+// FindNextFileA fails with ERROR_NO_MORE_FILES after the last.
+#define ERROR_NO_MORE_FILES 18u
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    char cFileName[MAX_PATH];
+};
+extern "C" {
+KYVWIN_API HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found);
+KYVWIN_API BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found);
+KYVWIN_API BOOL FindClose(HANDLE search);
+}
+
 // ---------------------------------------------------------------------------
 // Run-time libraries. "X.dll" is looked for as "libX.so", then "X.so", only in
 // the folder of the module that calls LoadLibraryA and in the folder given by
