@@ -11,7 +11,7 @@ LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
     CRecordedSound played;
     played.m_Info = *info;
     played.m_Info.m_szSoundName[sizeof(played.m_Info.m_szSoundName) - 1] = '\0';
-    if (info->m_dwFlags & PLAYSOUND_GETHANDLE) {
+    if (info->m_dwFlags & (PLAYSOUND_GETHANDLE | PLAYSOUND_LOOP)) {
         m_Handles.push_back(std::make_unique<LTSoundHandle>(LTSoundHandle{m_NextId++}));
         played.m_hSound = m_Handles.back().get();
         info->m_hSound = played.m_hSound;

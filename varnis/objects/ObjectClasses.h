@@ -4,3 +4,5 @@
 #include "EngineClasses.h"
 #include "GameBase.h"
 #include "GameBaseLite.h"
+#include "SoundFX.h"
+#include "SpecialFX.h"
