@@ -1,8 +1,11 @@
 // Every C++ class that builds objects of a registered engine class.
 #pragma once
 
+#include "BezierCurve.h"
+#include "DebugLineSystem.h"
 #include "EngineClasses.h"
 #include "GameBase.h"
 #include "GameBaseLite.h"
 #include "SoundFX.h"
 #include "SpecialFX.h"
+#include "Trigger.h"
