@@ -13,6 +13,7 @@
 #include "AttributePlaceholders.h"
 #include "DebugLog.h"
 #include "PathPlaceholders.h"
+#include "PropTypeMgr.h"
 #include "iservershell.h"
 #include "ltbasedefs.h"
 
