@@ -6,6 +6,8 @@
 #include "EngineClasses.h"
 #include "GameBase.h"
 #include "GameBaseLite.h"
+#include "KyvDoor.h"
+#include "KyvWorldModel.h"
 #include "Prop.h"
 #include "PropTypeMgr.h"
 #include "SoundFX.h"
