@@ -12,6 +12,10 @@
 #include "ServerObjectMgr.h"
 #include "DeferredCreateMgr.h"
 #include "MoveCommand.h"
+#include "KyvWorldProperties.h"
+#include "ltserverobj.h"
+
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 
 namespace {
 
@@ -184,6 +188,42 @@ TEST_F(ShellMessageTest, FreeFlightNeedsAHeightAboveTheFloor)
     EXPECT_EQ(m_Flight.m_Start.y, 2.0f); // the player's own position
     EXPECT_EQ(m_Flight.m_Target.y, -32767.0f);
     EXPECT_EQ(m_Log.calls, std::vector<std::string>{"stop cast"}); // the player does not move yet
+}
+
+TEST_F(ShellMessageTest, TheFreeFlightTargetIsGrounded)
+{
+    m_Engine.AddCollisionBox(LTVector(-100, -10, -100), LTVector(100, 40, 100));
+    Send({U(100), U(7), F(10), F(500), F(30), U(0), U(0)});
+    ASSERT_EQ(m_Flight.m_Requests, 1);
+    EXPECT_EQ(m_Flight.m_Target, LTVector(10, 40, 30)) << "the ground below the point asked for";
+}
+
+TEST_F(ShellMessageTest, TheWorldViewRangeIsTheFarPlaneOrTheWorldsDiagonal)
+{
+    int32_t count = 0, value = 0;
+    ClassDef** classes = ObjectDLLSetup(&count, m_Engine.GetServer(), &value);
+    m_Engine.RegisterObjectClasses(classes, count);
+    m_Engine.ClearRecordedMessages();
+    Shell().ApplyWorldViewRange();
+    EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty()) << "no world properties: nothing";
+
+    ASSERT_NE(m_Engine.CreateWorldObject("KyvWorldProperties", {CWorldProp::Long("FarZ", 10000)}), nullptr);
+    m_Engine.SetWorldBox(LTVector(0, 0, 0), LTVector(3000, 0, 4000)); // diagonal 5000
+    Shell().ApplyWorldViewRange();
+    m_Engine.SetWorldBox(LTVector(0, 0, 0), LTVector(12000, 0, 16000)); // diagonal 20000
+    Shell().ApplyWorldViewRange();
+    std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(sent.size(), 2u);
+    const float expected[] = {10000.0f, 20000.0f};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sent[i].GetGroup(), 264u);
+        EXPECT_EQ(RecordedBits(sent[i], 32, 8), 0u);
+        const uint32_t bits = RecordedBits(sent[i], 40);
+        float range;
+        std::memcpy(&range, &bits, 4);
+        EXPECT_EQ(range, expected[i]);
+    }
+    m_Engine.ReleaseObjectClasses();
 }
 
 TEST_F(ShellMessageTest, PickingSelectsAndTellsNonPlayers)

@@ -17,7 +17,10 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "LiteObjectMgr.h"
+#include "KyvWorldProperties.h"
 #include "ServerAssetMgr.h"
+#include "ServerUtilities.h"
+#include "WorldInfoSpec.h"
 #include "ServerCommands.h"
 #include "SoundButeMgr.h"
 #include "SoundFilterMgr.h"
@@ -186,6 +189,7 @@ CKyvServerShell::CKyvServerShell()
 CKyvServerShell::~CKyvServerShell()
 {
     g_pServerShell = nullptr;
+    SetMapTemplateIdSource(nullptr);
     // The bound variables belong to the engine the module leaves.
     g_ShowCastInfo = ConsoleVariable();
     g_ShowFashion = ConsoleVariable();
@@ -220,6 +224,9 @@ LTRESULT CKyvServerShell::OnServerInitialized()
 
     CreateServerManagers();
     CreateDataObjects();
+    // The ground search of the world objects asks the world-info spec for
+    // the current map.
+    SetMapTemplateIdSource([]() -> uint32_t { return g_pWorldInfoSpec ? g_pWorldInfoSpec->GetMapTemplateId() : 0; });
 
     if (const LTRESULT result = CheckEngineInterfaces(); result != LT_OK)
         return result;
@@ -278,6 +285,7 @@ LTRESULT CKyvServerShell::CheckEngineInterfaces()
 
 void CKyvServerShell::OnServerTerm()
 {
+    SetMapTemplateIdSource(nullptr);
     GetSpecDispatcher()->DisconnectGame();
     DestroyDataObjects();
     CTimerList::DestroyInstance();
@@ -382,6 +390,12 @@ void CKyvServerShell::ExtendViewRange(float distance)
     const float dx = max.x - min.x, dy = max.y - min.y, dz = max.z - min.z;
     const float diagonal = std::sqrt(dx * dx + dy * dy + dz * dz);
     SendViewRange(0, FloatBits(distance < diagonal ? diagonal : distance));
+}
+
+void CKyvServerShell::ApplyWorldViewRange()
+{
+    if (const KyvWorldProperties* world = GetWorldProperties())
+        ExtendViewRange(float(uint32_t(world->GetRecord().m_nFarZ)));
 }
 
 void CKyvServerShell::CacheFiles()

@@ -74,6 +74,9 @@ public:
     void SendViewRange(uint8_t mode, uint32_t value);
     // Mode 0 with the larger of the distance and the world box's diagonal.
     void ExtendViewRange(float distance);
+    // ExtendViewRange with the world properties' "FarZ"; nothing without a
+    // world-properties object.
+    void ApplyWorldViewRange();
     void RestoreViewRange() { SendViewRange(1, 0); }
 
     // 0 when every engine interface is there; 73 (after naming the first
