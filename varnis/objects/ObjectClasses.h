@@ -14,4 +14,7 @@
 #include "PropTypeMgr.h"
 #include "SoundFX.h"
 #include "SpecialFX.h"
+#include "Sprinkles.h"
+#include "Steam.h"
 #include "Trigger.h"
+#include "VolumeEffect.h"
