@@ -23,11 +23,12 @@ class BitCursor {
 public:
     explicit BitCursor(const CRecordedMessage& message, uint32_t start = 0) : m_Message(message), m_Bit(start) {}
 
+    // Up to 32 bits; more are passed over (the value keeps the first 32).
     uint32_t U(uint32_t bits = 32)
     {
         uint32_t value = 0;
         for (uint32_t i = 0; i < bits; ++i, ++m_Bit)
-            if (m_Bit / 8 < m_Message.m_Data.size() && ((m_Message.m_Data[m_Bit / 8] >> (m_Bit % 8)) & 1))
+            if (i < 32 && m_Bit / 8 < m_Message.m_Data.size() && ((m_Message.m_Data[m_Bit / 8] >> (m_Bit % 8)) & 1))
                 value |= 1u << i;
         return value;
     }

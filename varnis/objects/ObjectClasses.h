@@ -10,6 +10,7 @@
 #include "KyvVolumeBrush.h"
 #include "KyvWorldModel.h"
 #include "KyvWorldProperties.h"
+#include "PolyGrid.h"
 #include "Prop.h"
 #include "PropTypeMgr.h"
 #include "SoundFX.h"
