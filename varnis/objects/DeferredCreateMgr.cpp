@@ -84,8 +84,7 @@ void CStoredCreateRecord::Store(const ObjectCreateStruct& record)
     for (uint32_t i = 0; list && list->m_pEntries && i < list->m_nEntries; ++i) {
         const GenericPropEntry& entry = list->m_pEntries[i];
         const GenericProp& value = entry.m_Value;
-        const char* name = manager->InternName(
-            std::string(entry.m_Name, strnlen(entry.m_Name, sizeof(entry.m_Name) - 1)).c_str());
+        const char* name = manager->InternName(std::string_view(entry.m_Name, strnlen(entry.m_Name, sizeof(entry.m_Name) - 1)));
         m_Properties.push_back({name, entry.m_Type,
                                 std::string(value.m_String, strnlen(value.m_String, sizeof(value.m_String) - 1)),
                                 value.m_Vec, value.m_Color, value.m_Rotation, value.m_Long, value.m_Float,
@@ -175,9 +174,12 @@ CDeferredCreateMgr::~CDeferredCreateMgr()
     Clear();
 }
 
-const char* CDeferredCreateMgr::InternName(const char* name)
+const char* CDeferredCreateMgr::InternName(std::string_view name)
 {
-    return m_Names.emplace(name).first->c_str();
+    auto found = m_Names.find(name);
+    if (found == m_Names.end())
+        found = m_Names.emplace(name).first;
+    return found->c_str();
 }
 
 bool CDeferredCreateMgr::CanAdd(uint32_t kind) const

@@ -13,6 +13,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "EngineTypes.h"
@@ -147,7 +148,7 @@ public:
     // The entries in range of a kind after the last update.
     const std::vector<DeferredCreateEntry*>& GetInRange(int kindIndex) const { return m_InRange[kindIndex]; }
     // The property names entries share.
-    const char* InternName(const char* name);
+    const char* InternName(std::string_view name);
 
     // A node of the tree over the ground plane: its corners (x, z), the
     // entries of its part (not owned), and four children once split.
