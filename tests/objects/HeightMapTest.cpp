@@ -173,6 +173,14 @@ TEST_F(HeightMapTest, AssetListsCacheEveryListedFile)
     BUTEMGR::CServerAssetMgr::Init("maps\\nowhere");
     EXPECT_EQ(m_Engine.GetConsoleLines(),
               std::vector<std::string>{"CServerAssetMgr::Init() falied for file: maps\\nowhere.txt"});
+    // A list that is there but cannot be parsed preloads nothing either.
+    m_Folder.Write("Game/maps/broken.txt", "[Models\nModel000 = \"m\\a.ltb\"\n");
+    m_Engine.ClearConsoleLines();
+    const size_t cached = m_Engine.GetCachedFiles().size();
+    BUTEMGR::CServerAssetMgr::Init("maps\broken.dat");
+    EXPECT_EQ(m_Engine.GetConsoleLines(),
+              std::vector<std::string>{"CServerAssetMgr::Init() falied for file: maps\broken.txt"});
+    EXPECT_EQ(m_Engine.GetCachedFiles().size(), cached);
     EXPECT_EQ(BUTEMGR::CServerAssetMgr().PreloadAssets(nullptr), 0);
     EXPECT_EQ(BUTEMGR::CServerAssetMgr::AssetFileOf("a.b.c"), "a.txt");
 }
