@@ -180,7 +180,8 @@ LTRESULT CEngineServer::FindAttachment(HOBJECT parent, HOBJECT child, HATTACHMEN
 
 LTRESULT CEngineServer::RemoveAttachment(HATTACHMENT attachment)
 {
-    if (!attachment || !m_pEngine->m_ObjectSystem.FindAttachment(attachment->m_hParent, attachment->m_hChild))
+    // A handle whose attachment went with one of its objects is not read.
+    if (!m_pEngine->m_ObjectSystem.HasAttachment(attachment))
         return LT_INVALIDPARAMS;
     char line[96];
     std::snprintf(line, sizeof(line), "RemoveAttachment %u %u", m_pEngine->m_Objects.GetId(attachment->m_hParent),

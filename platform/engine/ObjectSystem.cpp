@@ -330,6 +330,14 @@ HATTACHMENT CEngineObjectSystem::FindAttachment(HOBJECT parent, HOBJECT child) c
     return nullptr;
 }
 
+bool CEngineObjectSystem::HasAttachment(HATTACHMENT attachment) const
+{
+    for (const auto& held : m_Attachments)
+        if (held.get() == attachment)
+            return true;
+    return false;
+}
+
 bool CEngineObjectSystem::Detach(HATTACHMENT attachment)
 {
     return std::erase_if(m_Attachments, [attachment](const std::unique_ptr<LTAttachmentHandle>& held) {

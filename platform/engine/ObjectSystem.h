@@ -82,6 +82,7 @@ public:
                        const LTRotation& rotation);
     HATTACHMENT FindAttachment(HOBJECT parent, HOBJECT child) const;
     bool Detach(HATTACHMENT attachment);
+    bool HasAttachment(HATTACHMENT attachment) const;
 
     void LogCall(std::string line) { m_CallLog.push_back(std::move(line)); }
     const std::vector<std::string>& GetCallLog() const { return m_CallLog; }

@@ -33,15 +33,7 @@ protected:
         props.push_back(CWorldProp::Vector("Pos", position));
         return m_Engine.CreateWorldObject(className, props, record ? record : &local);
     }
-    void Send(ILTBaseClass* door, uint32_t id)
-    {
-        IMessageWriter* writer = nullptr;
-        Common()->CreateMessage(&writer);
-        writer->AddRef();
-        writer->WriteBits(id, 32);
-        Server()->SendToObject(writer->CreateReader(), nullptr, HandleOf(door), 1);
-        writer->Release();
-    }
+    void Send(ILTBaseClass* door, uint32_t id) { SendObjectMessage(nullptr, HandleOf(door), id, 32); }
     LTVector Position(ILTBaseClass* object)
     {
         LTVector position;

@@ -177,14 +177,8 @@ TEST_F(EffectObjectsTest, AnEffectThatIsNotOnWaitsForItsTrigger)
     EXPECT_TRUE(Effects().empty());
 
     HOBJECT trigger = m_Engine.CreateTestObject("trigger");
-    for (int i = 0; i < 2; ++i) {
-        IMessageWriter* writer = nullptr;
-        Common()->CreateMessage(&writer);
-        writer->AddRef();
-        writer->WriteBits(1, 8);
-        Server()->SendToObject(writer->CreateReader(), trigger, effect->m_hObject, 1);
-        writer->Release();
-    }
+    for (int i = 0; i < 2; ++i)
+        SendObjectMessage(trigger, effect->m_hObject, 1, 8);
     ASSERT_EQ(Effects().size(), 1u) << "message 1 twice plays once";
     BitCursor read(Effects()[0]);
     read.U();
@@ -242,12 +236,7 @@ TEST_F(EffectObjectsTest, StartedEffectsPlayOnTheirFirstUpdateAndStopByMessage)
     EXPECT_EQ(Flags(effect->m_hObject, OFT_Flags) & 0x1000000u, 0x1000000u);
     EXPECT_EQ(Flags(effect->m_hObject, OFT_User), 512u);
 
-    IMessageWriter* writer = nullptr;
-    Common()->CreateMessage(&writer);
-    writer->AddRef();
-    writer->WriteBits(2, 8);
-    Server()->SendToObject(writer->CreateReader(), nullptr, effect->m_hObject, 1);
-    writer->Release();
+    SendObjectMessage(nullptr, effect->m_hObject, 2, 8);
     EXPECT_FALSE(effect->IsPlaying());
     EXPECT_EQ(Flags(effect->m_hObject, OFT_Flags) & 0x1000000u, 0u);
     EXPECT_EQ(Flags(effect->m_hObject, OFT_User), 0u);
@@ -400,12 +389,7 @@ TEST_F(EffectObjectsTest, ALoopingEffectAttachesItsEffectData)
     EXPECT_EQ(Flags(effect->m_hObject, OFT_User), 512u);
 
     m_Engine.ClearConsoleLines();
-    IMessageWriter* writer = nullptr;
-    Common()->CreateMessage(&writer);
-    writer->AddRef();
-    writer->WriteBits(2, 8);
-    Server()->SendToObject(writer->CreateReader(), nullptr, effect->m_hObject, 1);
-    writer->Release();
+    SendObjectMessage(nullptr, effect->m_hObject, 2, 8);
     EXPECT_FALSE(effect->IsPlaying());
     EXPECT_EQ(m_Engine.GetConsoleLines(), std::vector<std::string>{"TurnOFF!!!"});
 }

@@ -148,6 +148,19 @@ protected:
         return flags;
     }
     std::string Id(HOBJECT object) const { return std::to_string(m_Engine.GetObjectId(object)); }
+    // An object message of one field, as another object sends it.
+    void SendObjectMessage(HOBJECT sender, HOBJECT target, uint32_t value, uint32_t bits)
+    {
+        IMessageWriter* writer = nullptr;
+        ASSERT_EQ(Common()->CreateMessage(&writer), LT_OK);
+        writer->AddRef();
+        writer->WriteBits(value, bits);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        Server()->SendToObject(reader, sender, target, 1);
+        reader->Release();
+        writer->Release();
+    }
 
     AttribTempFolder m_Folder;
     FakeDataTemplate m_Data;

@@ -192,12 +192,15 @@ TEST_F(EngineWorldTest, PropertiesTravelWithTheRecordAndMessagesReachModuleObjec
     m_Engine.GetCommon()->CreateMessage(&writer);
     writer->AddRef();
     writer->WriteBits(116, 32);
-    EXPECT_EQ(server->SendToObject(writer->CreateReader(), probe->m_hObject, second->m_hObject, 1), LT_OK);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    EXPECT_EQ(server->SendToObject(reader, probe->m_hObject, second->m_hObject, 1), LT_OK);
     EXPECT_EQ(second->m_Messages, std::vector<uint32_t>{116});
     EXPECT_EQ(second->m_Sender, probe->m_hObject);
 
     EXPECT_EQ(m_Engine.GetObjectEffectMessage(probe->m_hObject).m_SizeBits, 0u);
-    EXPECT_EQ(server->SetObjectEffectMessage(probe->m_hObject, writer->CreateReader()), LT_OK);
+    EXPECT_EQ(server->SetObjectEffectMessage(probe->m_hObject, reader), LT_OK);
+    reader->Release();
     const CRecordedMessage effect = m_Engine.GetObjectEffectMessage(probe->m_hObject);
     EXPECT_EQ(effect.m_SizeBits, 32u);
     EXPECT_EQ(effect.GetGroup(), 116u);
