@@ -94,9 +94,9 @@ uint32_t KyvDoor::EngineMessageFn(uint32_t code, void* data, float parameter)
     case MID_PRECREATE:
         return OnPreCreate(static_cast<ObjectCreateStruct*>(data), parameter);
     case MID_INITIALUPDATE:
-        return OnInitialUpdate();
+        return InitialUpdate();
     case MID_UPDATE:
-        return OnUpdate();
+        return Update();
     default:
         return BaseClass::EngineMessageFn(code, data, parameter);
     }
@@ -208,7 +208,7 @@ void KyvRotateDoor::ReadProps(ObjectCreateStruct* record)
     ReadDoorProps(record);
 }
 
-uint32_t KyvRotateDoor::OnInitialUpdate()
+uint32_t KyvRotateDoor::InitialUpdate()
 {
     if (!g_pClassLTServer)
         return 1;
@@ -222,7 +222,7 @@ uint32_t KyvRotateDoor::OnInitialUpdate()
     return 1;
 }
 
-uint32_t KyvRotateDoor::OnUpdate()
+uint32_t KyvRotateDoor::Update()
 {
     if (!g_pClassLTServer)
         return 1;
@@ -307,7 +307,7 @@ LTVector KyvSlideDoor::Axis() const
     return RotationUpAxis(m_rSlide);
 }
 
-uint32_t KyvSlideDoor::OnInitialUpdate()
+uint32_t KyvSlideDoor::InitialUpdate()
 {
     if (!g_pClassLTServer)
         return 1;
@@ -319,7 +319,7 @@ uint32_t KyvSlideDoor::OnInitialUpdate()
     return 1;
 }
 
-uint32_t KyvSlideDoor::OnUpdate()
+uint32_t KyvSlideDoor::Update()
 {
     if (!g_pClassLTServer)
         return 1;

@@ -26,8 +26,8 @@ public:
     uint32_t EngineMessageFn(uint32_t code, void* data, float parameter) override;
     uint32_t ObjectMessageFn(HOBJECT sender, IMessageReader* message) override;
 
-    virtual uint32_t OnInitialUpdate() { return 1; }
-    virtual uint32_t OnUpdate() { return 1; }
+    virtual uint32_t InitialUpdate() { return 1; }
+    virtual uint32_t Update() { return 1; }
     virtual uint32_t OnPreCreate(ObjectCreateStruct* record, float kind);
     virtual void ReadProps(ObjectCreateStruct* record);
 
@@ -51,8 +51,8 @@ protected:
 
 class KyvRotateDoor : public KyvDoor {
 public:
-    uint32_t OnInitialUpdate() override;
-    uint32_t OnUpdate() override;
+    uint32_t InitialUpdate() override;
+    uint32_t Update() override;
     void ReadProps(ObjectCreateStruct* record) override;
 
     float GetRemainingAngle() const { return m_fRemainingAngle; }
@@ -74,8 +74,8 @@ private:
 
 class KyvSlideDoor : public KyvDoor {
 public:
-    uint32_t OnInitialUpdate() override;
-    uint32_t OnUpdate() override;
+    uint32_t InitialUpdate() override;
+    uint32_t Update() override;
     void ReadProps(ObjectCreateStruct* record) override;
 
     float GetRemainingOffset() const { return m_fRemainingOffset; }
