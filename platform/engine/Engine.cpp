@@ -22,7 +22,7 @@ constexpr uint32_t kCommonVersion = 4;
 } // namespace
 
 CKyvEngine::Impl::Impl()
-    : m_Server(this), m_Client(this), m_Common(this)
+    : m_Server(this), m_Client(this), m_Common(this), m_Physics(this), m_Model(this)
 {
     m_TexInterface.SetRecord(&m_ClientState);
     m_MessageContext.m_pStrings = &m_Strings;
@@ -257,6 +257,8 @@ int32_t CKyvEngine::GetLiveStringCount() const { return m_pImpl->m_Strings.GetLi
 HOBJECT CKyvEngine::CreateTestObject(const char* name) { return m_pImpl->m_Objects.Create(name); }
 
 bool CKyvEngine::IsObjectAlive(HOBJECT object) const { return m_pImpl->m_Objects.Resolve(object) != nullptr; }
+
+uint32_t CKyvEngine::GetObjectId(HOBJECT object) const { return m_pImpl->m_Objects.GetId(object); }
 
 std::vector<CRecordedSound> CKyvEngine::GetRecordedSounds() const { return m_pImpl->m_SoundMgr.GetRecorded(); }
 

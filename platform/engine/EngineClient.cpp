@@ -322,7 +322,7 @@ bool CEngineClient::IntersectSegment(const IntersectQuery& query, IntersectInfo*
         const HOBJECT* ignoreEnd = query.m_pIgnoreObjects + (query.m_pIgnoreObjects ? query.m_nIgnoreObjects : 0);
         if (query.m_pIgnoreObjects && std::find(query.m_pIgnoreObjects, ignoreEnd, object) != ignoreEnd)
             continue;
-        if (query.m_FilterFn && !query.m_FilterFn(object))
+        if (query.m_FilterFn && !query.m_FilterFn(object, query.m_pUserData))
             continue;
         const float t = SegmentSphere(query.m_From, query.m_To, target->m_Position, target->m_HitRadius);
         if (t < 0.0f || t >= best)
@@ -343,4 +343,12 @@ bool CEngineClient::IntersectSegment(const IntersectQuery& query, IntersectInfo*
                                    query.m_From.z + (query.m_To.z - query.m_From.z) * best);
     }
     return true;
+}
+LTRESULT CEngineClient::GetViewBox(LTVector* min, LTVector* max)
+{
+    if (!min || !max)
+        return LT_INVALIDPARAMS;
+    *min = m_pEngine->m_ViewMin;
+    *max = m_pEngine->m_ViewMax;
+    return LT_OK;
 }

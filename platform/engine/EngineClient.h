@@ -85,4 +85,5 @@ public:
     HSURFACE GetScreenSurface() override;
     LTRESULT GetSurfaceDims(HSURFACE surface, uint32_t* width, uint32_t* height) override;
     LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) override;
+    LTRESULT GetViewBox(LTVector* min, LTVector* max) override;
 };

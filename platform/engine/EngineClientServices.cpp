@@ -56,3 +56,13 @@ LTRESULT CEngineClientSoundMgr::KillSound(HLTSOUND sound)
 {
     return m_pSounds->KillSound(sound);
 }
+
+LTRESULT CEngineClientSoundMgr::StopSound(HLTSOUND sound)
+{
+    return m_pSounds->StopSound(sound);
+}
+
+LTRESULT CEngineClientSoundMgr::GetSoundValue(HLTSOUND sound, float* length)
+{
+    return m_pSounds->GetSoundValue(sound, length);
+}

@@ -1,6 +1,11 @@
 // The common interface: message writers, object flags, types and surface
-// values.
+// values, and an object's model files and extent.
 #include "EngineCommon.h"
+
+#include <cstring>
+#include <string>
+
+#include "ltserverobj.h"
 
 #include "EngineCore.h"
 #include "EngineMessage.h"
@@ -57,5 +62,27 @@ LTRESULT CEngineCommon::QueryObjectItemB(HOBJECT object, uint32_t value, uint32_
     if (!target || !item)
         return LT_INVALIDPARAMS;
     *item = target->m_SurfaceValue[1];
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !record)
+        return LT_INVALIDPARAMS;
+    target->m_ModelFile.assign(record->m_Filename, strnlen(record->m_Filename, kCreateNameLength));
+    if (const CModelDesc* model = m_pEngine->m_ObjectSystem.FindModel(target->m_ModelFile))
+        target->m_Dims = model->m_Dims;
+    m_pEngine->m_ObjectSystem.LogCall("SetObjectFilenames " + std::to_string(m_pEngine->m_Objects.GetId(object)) +
+                                      " " + target->m_ModelFile);
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::GetObjectVectorValue(HOBJECT object, LTVector* value)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !value)
+        return LT_INVALIDPARAMS;
+    *value = target->m_Dims;
     return LT_OK;
 }

@@ -14,6 +14,8 @@ public:
     LTRESULT GetObjectType(HOBJECT object, uint32_t* type) override;
     LTRESULT QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item) override;
     LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) override;
+    LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) override;
+    LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

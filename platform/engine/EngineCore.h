@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -83,12 +84,12 @@ struct CKyvEngine::Impl {
     CEngineServer m_Server;
     CEngineClient m_Client;
     CEngineCommon m_Common;
-    CEnginePhysics m_Physics{&m_Objects};
+    CEnginePhysics m_Physics;
     CEngineModel m_Model;
     CEngineSoundMgr m_SoundMgr;
     CEngineDrawPrim m_DrawPrim{&m_ClientState};
     CEngineTexInterface m_TexInterface;
-    CEngineModelClient m_ModelClient{&m_Objects, &m_TexInterface, &m_ClientState};
+    CEngineModelClient m_ModelClient{&m_Model, &m_Objects, &m_TexInterface, &m_ClientState};
     CEngineClientSoundMgr m_ClientSoundMgr{&m_SoundMgr};
     CEngineFontManager m_FontManager;
     CEngineWidgetManager m_WidgetManager;
@@ -120,4 +121,18 @@ struct CKyvEngine::Impl {
     mutable std::mutex m_CacheLock;
     std::vector<std::string> m_CachedFiles;
     std::vector<std::string> m_OutputTexts;
+
+    // The world as tests describe it (main thread only).
+    struct CCollisionBox {
+        LTVector m_Min;
+        LTVector m_Max;
+        HOBJECT m_hObject = nullptr;
+    };
+    LTVector m_WorldMin, m_WorldMax;
+    LTVector m_ViewMin, m_ViewMax;
+    std::vector<CCollisionBox> m_CollisionBoxes;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> m_BlindData;
+    // The nearest hit of a segment among the boxes; 'all' is the engine's
+    // query over every box (both look at every box here).
+    bool Intersect(const IntersectQuery& query, IntersectInfo* info) const;
 };

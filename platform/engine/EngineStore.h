@@ -61,6 +61,18 @@ struct LTObjectHandle {
     std::string m_ModelFile;
     std::string m_Skin;
     std::string m_RenderStyle;
+    // What the object system keeps of an object made from a module class
+    // (its type is m_Type above).
+    LTVector m_Dims;
+    LTVector m_Scale{1.0f, 1.0f, 1.0f};
+    float m_Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    HMODELANIM m_Animation = INVALID_ANI;
+    bool m_bAnimationLooping = false;
+    uint32_t m_AnimationTime = 0;
+    // The effect message attached with SetObjectEffectMessage.
+    std::vector<uint8_t> m_EffectData;
+    uint32_t m_EffectBits = 0;
+    bool m_bHasEffect = false;
 };
 
 class CEngineObjects {

@@ -129,11 +129,18 @@ bool Segment(const LTVector& start, const LTVector& end, uint32_t flags, Interse
 {
     if (!g_pLTClient)
         return false;
+    // The engine asks the object filter with the query's user data.
+    struct ObjectFilter {
+        IntersectObjectFn fn;
+    } first{filter};
     IntersectQuery query;
     query.m_From = start;
     query.m_To = end;
     query.m_Flags = flags;
-    query.m_FilterFn = filter;
+    if (filter) {
+        query.m_FilterFn = [](HOBJECT object, void* data) { return static_cast<ObjectFilter*>(data)->fn(object); };
+        query.m_pUserData = &first;
+    }
     query.m_FilterActualIntersectFn = second;
     query.m_PolyFilterFn = third;
     query.m_pIgnoreObjects = ignore;

@@ -25,11 +25,11 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
-#include "ObjectLoadQueue.h"
 #include "MessageCodec.h"
 #include "MovementMessages.h"
 #include "LoginMessages.h"
 #include "MiscSpec.h"
+#include "DeferredCreateMgr.h"
 
 
 namespace {
@@ -250,7 +250,7 @@ TEST_F(ShellFrameTest, RunsEachFrameInItsOrder)
     timer.SetOneShot(false);
     timer.Start(true);
     CTimerList::GetInstance()->FindOrAdd(&timer);
-    const uint32_t loads = CObjectLoadQueue::Instance().GetFrameCount();
+    EXPECT_TRUE(CDeferredCreateMgr::GetInstance()->IsCollecting());
 
     KyvClockAdvance(20);
     Queue(1);
@@ -263,7 +263,7 @@ TEST_F(ShellFrameTest, RunsEachFrameInItsOrder)
 
     EXPECT_EQ(m_Log.calls, (std::vector<std::string>{"timer", "pump", "objects", "movement reset", "world first frame",
                                                       "timer", "pump", "objects", "items 0.250000", "movement"}));
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetFrameCount(), loads + 2);
+    EXPECT_FALSE(CDeferredCreateMgr::GetInstance()->IsCollecting()); // the deferred creation ran
 }
 
 TEST_F(ShellFrameTest, PumpsTwoHundredAFrameAndNothingOffline)

@@ -10,7 +10,7 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
-#include "ObjectLoadQueue.h"
+#include "DeferredCreateMgr.h"
 #include "MoveCommand.h"
 #include "MessageQueue.h"
 #include "LoginMessages.h"
@@ -19,6 +19,10 @@
 #include "PacketBuffer.h"
 #include "SpecDispatcher.h"
 #include "../net/CatalogueTestSupport.h"
+#include "KyvWorldProperties.h"
+#include "ltserverobj.h"
+
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 
 namespace {
 
@@ -206,6 +210,49 @@ TEST_F(ShellMessageTest, FreeFlightNeedsAHeightAboveTheFloor)
     EXPECT_EQ(m_Log.calls, std::vector<std::string>{"stop cast"}); // the player does not move yet
 }
 
+TEST_F(ShellMessageTest, TheFreeFlightTargetIsGrounded)
+{
+    m_Engine.AddCollisionBox(LTVector(-100, -10, -100), LTVector(100, 40, 100));
+    Send({U(100), U(7), F(10), F(500), F(30), U(0), U(0)});
+    // The request's target is the ground below the point asked for.
+    const std::vector<uint8_t> expected = wire::Builder()
+                                              .u64(999)
+                                              .u32(151602)
+                                              .u64(0)
+                                              .u8(0)
+                                              .f32(1).f32(2).f32(3)
+                                              .f32(10).f32(40).f32(30);
+    EXPECT_EQ(TakeSent(FreeFlightStartRequest::kId), std::vector<std::vector<uint8_t>>{expected});
+}
+
+TEST_F(ShellMessageTest, TheWorldViewRangeIsTheFarPlaneOrTheWorldsDiagonal)
+{
+    int32_t count = 0, value = 0;
+    ClassDef** classes = ObjectDLLSetup(&count, m_Engine.GetServer(), &value);
+    m_Engine.RegisterObjectClasses(classes, count);
+    m_Engine.ClearRecordedMessages();
+    Shell().ApplyWorldViewRange();
+    EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty()) << "no world properties: nothing";
+
+    ASSERT_NE(m_Engine.CreateWorldObject("KyvWorldProperties", {CWorldProp::Long("FarZ", 10000)}), nullptr);
+    m_Engine.SetWorldBox(LTVector(0, 0, 0), LTVector(3000, 0, 4000)); // diagonal 5000
+    Shell().ApplyWorldViewRange();
+    m_Engine.SetWorldBox(LTVector(0, 0, 0), LTVector(12000, 0, 16000)); // diagonal 20000
+    Shell().ApplyWorldViewRange();
+    std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(sent.size(), 2u);
+    const float expected[] = {10000.0f, 20000.0f};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sent[i].GetGroup(), 264u);
+        EXPECT_EQ(RecordedBits(sent[i], 32, 8), 0u);
+        const uint32_t bits = RecordedBits(sent[i], 40);
+        float range;
+        std::memcpy(&range, &bits, 4);
+        EXPECT_EQ(range, expected[i]);
+    }
+    m_Engine.ReleaseObjectClasses();
+}
+
 TEST_F(ShellMessageTest, PickingSelectsAndTellsNonPlayers)
 {
     HOBJECT npc = m_Engine.CreateTestObject("npc");
@@ -230,16 +277,22 @@ TEST_F(ShellMessageTest, VisibilityAndTheLoaderLevel)
 {
     Send({U(18), U(0)});
     EXPECT_EQ(m_Log.calls, std::vector<std::string>{"visible 0"});
+    CDeferredCreateMgr* deferred = CDeferredCreateMgr::GetInstance();
     Send({U(255), U(1)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[0], 40);
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[2], 10);
+    EXPECT_EQ(deferred->GetDetailLevel(), 1u);
+    EXPECT_EQ(deferred->GetBudgets()[0], 40);
+    EXPECT_EQ(deferred->GetBudgets()[2], 10);
     Send({U(255), U(7)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[1], 50);
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[2], 15);
+    EXPECT_EQ(deferred->GetDetailLevel(), 2u);
+    EXPECT_EQ(deferred->GetBudgets()[1], 50);
+    EXPECT_EQ(deferred->GetBudgets()[2], 15);
     Send({U(255), U(0)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[0], 20);
+    EXPECT_EQ(deferred->GetBudgets()[0], 20);
     Send({U(257), F(4), F(5), F(6)});
     EXPECT_EQ(Objects().GetCameraPosition().y, 5.0f);
+    EXPECT_EQ(deferred->GetViewPosition().y, 5.0f);
+    Send({U(256), F(0), F(0.5f), F(0), F(0.5f)});
+    EXPECT_EQ(deferred->GetViewRotation(), LTRotation(0, 0.5f, 0, 0.5f));
     Send({U(23), U(1)}); // not a group of the shell: dropped
 }
 

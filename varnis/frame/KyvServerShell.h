@@ -13,6 +13,7 @@
 #include "AttributePlaceholders.h"
 #include "DebugLog.h"
 #include "PathPlaceholders.h"
+#include "PropTypeMgr.h"
 #include "iservershell.h"
 #include "ltbasedefs.h"
 
@@ -69,6 +70,9 @@ public:
     void SendViewRange(uint8_t mode, uint32_t value);
     // Mode 0 with the larger of the distance and the world box's diagonal.
     void ExtendViewRange(float distance);
+    // ExtendViewRange with the world properties' "FarZ"; nothing without a
+    // world-properties object.
+    void ApplyWorldViewRange();
     void RestoreViewRange() { SendViewRange(1, 0); }
 
     // 0 when every engine interface is there; 73 (after naming the first

@@ -31,6 +31,7 @@
 #include "GameStatusManage.h"
 #include "SpecDispatcher.h"
 #include "ServerObjectMgr.h"
+#include "WorldObjectState.h"
 
 CInstanceHandleServer g_InstanceHandleServer;
 
@@ -120,6 +121,12 @@ struct CShellStateOwner {
         CServerCommands::DeleteInstance();
         CSystemMessenger::DeleteInstance();
     }
+};
+
+// The world objects' module-wide state (height maps, deferred creation) goes
+// at unload.
+struct CWorldObjectStateOwner {
+    ~CWorldObjectStateOwner() { ReleaseWorldObjectState(); }
 };
 
 // "socket_error.log", opened for appending at load and kept open (unwritten)
@@ -218,6 +225,7 @@ void VarnisModuleLoad()
     InitAnimationKeyTokens();
 
     KyvRegisterClasses(21, kKyvClassCount); // path finding, lite and game objects
+    objects.Make<CWorldObjectStateOwner>();
 
     objects.Make<CSocketErrorLog>();
 

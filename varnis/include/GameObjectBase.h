@@ -65,4 +65,9 @@ public:
     // Walking to a dropped item; 0 stops.
     virtual void WalkToItem(uint64_t itemId) { (void)itemId; }
     virtual void SetCasterFlag(bool set) { (void)set; }
+    // The cosine between the view direction and the direction from the view
+    // point to the object, and the distance to the main player, both kept
+    // up to date by the object; they order the objects that are shown.
+    virtual float GetViewFacing() { return 0.0f; }
+    virtual float GetPlayerDistance() { return 0.0f; }
 };

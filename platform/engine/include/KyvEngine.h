@@ -47,6 +47,7 @@ struct CRecordedMessage {
     uint32_t m_Flags = 0;
     HCLIENT m_hClient = nullptr;
     HOBJECT m_hTarget = nullptr;
+    LTVector m_Position; // where a positional message was sent
     uint32_t m_SizeBits = 0;
     bool m_bRedacted = false;
     std::vector<uint8_t> m_Data; // the bits, low bit first
@@ -63,6 +64,24 @@ struct CRecordedSound {
     PlaySoundInfo m_Info;
     HLTSOUND m_hSound = nullptr;
     bool m_bKilled = false;
+    bool m_bStopped = false;
+};
+
+// A model file as the engine knows it: its animations (with their lengths),
+// its sockets (with their offsets from the object's origin) and the half
+// dimensions an object of it gets.
+struct CModelDesc {
+    struct Animation {
+        std::string m_Name;
+        uint32_t m_LengthMs = 0;
+    };
+    struct Socket {
+        std::string m_Name;
+        LTVector m_Offset;
+    };
+    std::vector<Animation> m_Animations;
+    std::vector<Socket> m_Sockets;
+    LTVector m_Dims;
 };
 
 // One list drawn through ILTDrawPrim: its kind, the texture set for it, and
@@ -213,6 +232,8 @@ public:
     // A plain object for tests and for the object system to grow from.
     HOBJECT CreateTestObject(const char* name);
     bool IsObjectAlive(HOBJECT object) const;
+    // The number messages and the call log name the object by (0 for none).
+    uint32_t GetObjectId(HOBJECT object) const;
     // The module's classes, as ObjectDLLSetup gave them.
     void RegisterObjectClasses(ClassDef** classes, int32_t count);
     // Destroys every object of the module's classes and forgets the
@@ -240,8 +261,32 @@ public:
     std::string GetObjectSkin(HOBJECT object) const;
     std::string GetObjectRenderStyle(HOBJECT object) const;
     // Light, colour and sky calls of the object classes, one line each
-    // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids).
+    // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids), and
+    // the calls on scale, attachments, animations and physics flags.
     std::vector<std::string> GetObjectCallLog() const;
+    void ClearObjectCallLog();
+    // The effect message attached to the object (route ToObject, target the
+    // object); empty (no bits) when none is.
+    CRecordedMessage GetObjectEffectMessage(HOBJECT object) const;
+    // Every object's code 14, in creation order (a world has been loaded).
+    void NotifyAllObjectsCreated();
+
+    // --- the world ---------------------------------------------------------
+    // The world's box (GetWorldBox); empty at the origin until set.
+    void SetWorldBox(const LTVector& min, const LTVector& max);
+    // The client's view box (ILTClient::GetViewBox); empty until set.
+    void SetViewBox(const LTVector& min, const LTVector& max);
+    // A box that segment queries hit: the world's when 'object' is null,
+    // else that object's.
+    void AddCollisionBox(const LTVector& min, const LTVector& max, HOBJECT object = nullptr);
+    void ClearCollisionBoxes();
+    // Level data that QueryObjectData gives for (index, kind).
+    void SetBlindObjectData(uint32_t index, uint32_t kind, std::vector<uint8_t> data);
+    // A model file the object system knows (file names match without regard
+    // to case or to the kind of slash).
+    void RegisterModel(const char* fileName, CModelDesc model);
+    // The length GetSoundValue answers for sounds of this file.
+    void SetSoundLength(const char* fileName, float seconds);
 
     // --- the client's screen, loops and 2-D drawing -----------------------
     // The screen surface's size (1024 x 768 until set).

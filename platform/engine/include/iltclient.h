@@ -38,30 +38,6 @@ static_assert(sizeof(StartGameRequest) == 4540);
 static_assert(offsetof(StartGameRequest, m_WorldName) == 4);
 static_assert(offsetof(StartGameRequest, m_Flags) == 416);
 
-// A segment test: from, to, three words the engine keeps for itself, the
-// query flags, the filters (each may be null) and the objects to skip.
-typedef bool (*IntersectObjectFn)(HOBJECT object);
-typedef bool (*IntersectValueFn)(HOBJECT object, uint32_t value);
-struct IntersectQuery {
-    LTVector m_From;
-    LTVector m_To;
-    uint32_t m_Reserved[3] = {};
-    uint32_t m_Flags = 0;
-    // Whether an object may be hit at all.
-    IntersectObjectFn m_FilterFn = nullptr;
-    // Asked of an object the segment actually crosses.
-    IntersectObjectFn m_FilterActualIntersectFn = nullptr;
-    // Asked with the object and the surface value where it is crossed.
-    IntersectValueFn m_PolyFilterFn = nullptr;
-    uint32_t m_UserData = 0;
-    const HOBJECT* m_pIgnoreObjects = nullptr;
-    uint32_t m_nIgnoreObjects = 0;
-};
-struct IntersectInfo {
-    LTVector m_Point;
-    HOBJECT m_hObject = nullptr;
-};
-
 // Flags of ClearScreen.
 enum : uint32_t {
     CLEARSCREEN_SCREEN = 1,
@@ -80,6 +56,9 @@ public:
     // Runs a console line: "name value" sets a variable, a command name runs
     // the command with the rest as its arguments.
     virtual LTRESULT RunConsoleCommand(const char* line) = 0;
+    // The part of the world around the camera that the client renders: its
+    // minimum and maximum corner.
+    virtual LTRESULT GetViewBox(LTVector* min, LTVector* max) = 0;
 
     // --- start-up and shut-down -------------------------------------------
     virtual LTRESULT GetEngineInfo(LTEngineInfo* info) = 0;

@@ -17,6 +17,10 @@ public:
     // segment tests hand over.
     virtual LTRESULT QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item) = 0;
     virtual LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) = 0;
+    // The object takes the model file, skins and render styles of the record.
+    virtual LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) = 0;
+    // The object's extent vector (its half dimensions).
+    virtual LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) = 0;
 
     // Splits the next line of '*text' into tokens separated by blanks
     // (double quotes keep blanks inside a token). The tokens are copied,

@@ -59,6 +59,17 @@ typedef LTConsoleVarHandle* HCONSOLEVAR;
 typedef LTClientHandle* HCLIENT;
 typedef LTSoundHandle* HLTSOUND;
 typedef LTTextureHandle* HTEXTURE;
+struct LTAttachmentHandle;
+typedef LTAttachmentHandle* HATTACHMENT;
+
+// Model parts a model file defines, by number; the invalid value means none.
+typedef uint32_t HMODELSOCKET;
+typedef uint32_t HMODELANIM;
+typedef uint8_t ANIMTRACKERID;
+constexpr uint32_t INVALID_MODEL_SOCKET = 0xFFFFFFFFu;
+constexpr uint32_t INVALID_ANI = 0xFFFFFFFFu;
+// The tracker that plays an object's main animation.
+constexpr ANIMTRACKERID MAIN_TRACKER = 0xFF;
 
 // ---------------------------------------------------------------------------
 // Vectors and rotations
@@ -99,6 +110,12 @@ struct LTRect {
     int32_t m_Bottom = 0;
 };
 static_assert(sizeof(LTRect) == 16);
+// A position, rotation and scale (a model socket's place).
+struct LTransform {
+    LTVector m_Pos;
+    LTRotation m_Rot;
+    LTVector m_Scale{1.0f, 1.0f, 1.0f};
+};
 
 // ---------------------------------------------------------------------------
 // Console commands

@@ -96,6 +96,13 @@ KYVWIN_API bool KyvClockIsManual(void);
 KYVWIN_API int win_rand(void);
 KYVWIN_API void win_srand(unsigned int seed);
 
+// The local calendar (_localtime64_s, _mktime64): seconds since 1970 to the
+// local date and time, and back (-1 when it cannot be converted). The
+// time zone is the process's.
+struct tm;
+KYVWIN_API bool win_localtime64(int64_t seconds, struct tm* out);
+KYVWIN_API int64_t win_mktime64(struct tm* value);
+
 // ---------------------------------------------------------------------------
 // Critical sections: recursive, like the Windows ones.
 // ---------------------------------------------------------------------------
@@ -259,6 +266,22 @@ KYVWIN_API intptr_t _get_osfhandle(int descriptor);
 KYVWIN_API DWORD GetFileType(HANDLE file);
 // The size of a regular file; anything else fails (ERROR_INVALID_FUNCTION).
 KYVWIN_API BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
+}
+
+// Searching a folder: the entries whose names match the pattern's last
+// component ("*" any run of characters, "?" any one; letter case ignored),
+// in ascending order of their names. The handle is closed with FindClose;
+// INVALID_HANDLE_VALUE (ERROR_FILE_NOT_FOUND) when nothing matches,
+// FindNextFileA fails with ERROR_NO_MORE_FILES after the last.
+#define ERROR_NO_MORE_FILES 18u
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    char cFileName[MAX_PATH];
+};
+extern "C" {
+KYVWIN_API HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found);
+KYVWIN_API BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found);
+KYVWIN_API BOOL FindClose(HANDLE search);
 }
 
 // ---------------------------------------------------------------------------
