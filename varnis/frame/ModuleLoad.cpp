@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "AStarTools.h"
 #include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
@@ -17,6 +18,7 @@
 #include "DataObject.h"
 #include "kyvwin.h"
 #include "ModuleBinding.h"
+#include "NavMeshPathFinder.h"
 #include "ServerClock.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -120,6 +122,15 @@ struct CShellStateOwner {
     }
 };
 
+// The path finders, made on first use, keep their map until unload.
+struct CPathFinderOwner {
+    ~CPathFinderOwner()
+    {
+        NavMeshPathFinder::DestroyInstance();
+        CAStarTools::DestroyInstance();
+    }
+};
+
 // "socket_error.log", opened for appending at load and kept open (unwritten)
 // until unload.
 struct CSocketErrorLog {
@@ -157,6 +168,7 @@ void VarnisModuleLoad()
     objects.Make<CAPIHolder<ILTDrawPrim>>("ILTDrawPrim.Default", &g_pLTDrawPrim, 0);
     objects.Make<CServerCommandsOwner>();
     objects.Make<CShellStateOwner>();
+    objects.Make<CPathFinderOwner>();
 
     // The engine object classes' unit.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pClassLTServer, 404);

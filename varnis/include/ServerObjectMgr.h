@@ -59,6 +59,9 @@ public:
         return nullptr;
     }
     virtual void SetClient(HCLIENT client) { m_hClient = client; }
+    // Empties the registry kept for the running world when a world starts.
+    // PLACEHOLDER: no such registry is kept yet.
+    virtual void ClearWorldRegistry() {}
 
     // --- look-ups by server id: null when absent ---------------------------
     // The main player for the own id, else by the id's kind.

@@ -29,3 +29,16 @@ void SendObjectFxMessage(const char* name, HOBJECT object, const char* suffix, u
     (void)suffix;
     (void)value;
 }
+
+// PLACEHOLDER: see ServerUtilities.h.
+bool CastSegment(const LTVector& from, const LTVector& to, IntersectInfo* result, uint32_t flags,
+                 ObjectFilterFn filter, void* filterData)
+{
+    (void)from;
+    (void)to;
+    (void)result;
+    (void)flags;
+    (void)filter;
+    (void)filterData;
+    return false;
+}

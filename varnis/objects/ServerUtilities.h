@@ -18,3 +18,14 @@ int32_t PlayClientFXSimple(const char* name, HOBJECT parent, HOBJECT target, uin
 // Starts or ends (value 1) a named client effect on the object.
 // PLACEHOLDER: nothing is sent yet.
 void SendObjectFxMessage(const char* name, HOBJECT object, const char* suffix, uint32_t value);
+
+struct IntersectInfo;
+typedef bool (*ObjectFilterFn)(HOBJECT object, void* userData);
+
+// A segment query from 'from' to 'to' with the query flags, the object
+// filter and its data: true on a hit, described in 'result' when one is
+// given.
+// PLACEHOLDER: the engine's segment queries are not reached yet; nothing is
+// ever hit.
+bool CastSegment(const LTVector& from, const LTVector& to, IntersectInfo* result, uint32_t flags,
+                 ObjectFilterFn filter, void* filterData);
