@@ -52,15 +52,21 @@ uint32_t AddCost(uint32_t a, uint32_t b)
     return sum > UINT32_MAX ? UINT32_MAX : uint32_t(sum);
 }
 
-// Open-list order: the smaller total first, the earlier entry among equals.
-// (std::push_heap keeps the largest on top, so the order is reversed.)
+// Open-list order: the smaller total first, the earlier entry among equals;
+// the key holds the total above the entry's number. (std::push_heap keeps
+// the largest on top, so the order is reversed.)
 struct LaterEntry {
     template <class E>
     bool operator()(const E& a, const E& b) const
     {
-        return a.nTotal != b.nTotal ? a.nTotal > b.nTotal : a.nOrder > b.nOrder;
+        return a.nKey > b.nKey;
     }
 };
+
+uint64_t OpenKey(uint32_t cost, uint32_t estimate, uint32_t order)
+{
+    return (uint64_t(AddCost(cost, estimate)) << 32) | order;
+}
 
 } // namespace
 
@@ -354,10 +360,10 @@ void CAStarTools::BeginSearch()
     m_Path.clear();
 }
 
-uint32_t CAStarTools::Heuristic(int32_t index) const
+uint32_t CAStarTools::Heuristic(int32_t col, int32_t row) const
 {
-    const int32_t dx = std::abs(index % m_nWidth - m_iEndCol);
-    const int32_t dz = std::abs(index / m_nWidth - m_iEndRow);
+    const int32_t dx = std::abs(col - m_iEndCol);
+    const int32_t dz = std::abs(row - m_iEndRow);
     return uint32_t((dx + dz) * 10 - std::min(dx, dz) * 6);
 }
 
@@ -389,13 +395,13 @@ bool CAStarTools::SearchGrid(int32_t col0, int32_t row0, int32_t col1, int32_t r
     WalkCell& end = visit(m_iEndIndex);
     if ((start.nState & CWalkGrid::kWalkMask) == 0 || (end.nState & CWalkGrid::kWalkMask) == 0)
         return false;
-    start.nEstimate = Heuristic(m_iStartIndex);
+    start.nEstimate = Heuristic(col0, row0);
     start.nState |= kOpen;
     if (m_iStartIndex == m_iEndIndex) {
         m_Path.push_back({m_iStartIndex, col0, row0});
         return true;
     }
-    m_OpenList.push_back({0, m_nOrder++, m_iStartIndex});
+    m_OpenList.push_back({OpenKey(0, 0, m_nOrder++), m_iStartIndex});
 
     const WalkStep* steps = m_Grid.GetSteps();
     while (!m_OpenList.empty()) {
@@ -411,7 +417,9 @@ bool CAStarTools::SearchGrid(int32_t col0, int32_t row0, int32_t col1, int32_t r
             const WalkStep& step = steps[k];
             // Cells outside the map are blocked; a diagonal step whose
             // target is inside passes two cells that are inside too.
-            if (!m_Grid.Contains(col + step.iCol, row + step.iRow))
+            const int32_t nextCol = col + step.iCol;
+            const int32_t nextRow = row + step.iRow;
+            if (!m_Grid.Contains(nextCol, nextRow))
                 continue;
             const int32_t next = current + step.iOffset;
             const uint32_t walk = cells[next].nState & CWalkGrid::kWalkMask;
@@ -433,10 +441,10 @@ bool CAStarTools::SearchGrid(int32_t col0, int32_t row0, int32_t col1, int32_t r
                 }
             } else if (!(cell.nState & kClosed)) {
                 cell.nCost = cost;
-                cell.nEstimate = Heuristic(next);
+                cell.nEstimate = Heuristic(nextCol, nextRow);
                 cell.iParent = current;
                 cell.nState |= kOpen;
-                m_OpenList.push_back({uint64_t(cost) + cell.nEstimate, m_nOrder++, next});
+                m_OpenList.push_back({OpenKey(cost, cell.nEstimate, m_nOrder++), next});
                 std::push_heap(m_OpenList.begin(), m_OpenList.end(), LaterEntry());
             }
         }

@@ -66,10 +66,10 @@ private:
         float fX;
         float fZ;
     };
-    // An open-list entry; equal totals leave in the order they came in.
+    // An open-list entry: its total (saturated at 32 bits) above its number
+    // in the search, so that equal totals leave in the order they came in.
     struct OpenEntry {
-        uint64_t nTotal;
-        uint32_t nOrder;
+        uint64_t nKey;
         int32_t iIndex;
     };
 
@@ -81,7 +81,7 @@ private:
     bool FindNearestWalkable(const LTVector& point, bool testRays, int32_t& col, int32_t& row, LTVector& at) const;
     bool SearchGrid(int32_t col0, int32_t row0, int32_t col1, int32_t row1);
     void BeginSearch();
-    uint32_t Heuristic(int32_t index) const;
+    uint32_t Heuristic(int32_t col, int32_t row) const;
     bool IsBlocked(int64_t col, int64_t row) const { return m_Grid.GetWalkValue(col, row) == 0; }
     void CollectPath();
     void BuildResultPath();
