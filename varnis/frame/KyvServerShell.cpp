@@ -179,6 +179,7 @@ CKyvServerShell::CKyvServerShell()
       m_pServerSoundMgr(std::make_unique<CServerSoundMgr>())
 {
     g_pServerShell = this;
+    SetCurrentWorldKeeper(this);
     g_bUseNavMesh = 0;
     g_pProfileInstance = nullptr;
     m_pLiteObjectMgr = std::make_unique<CLiteObjectMgr>();
@@ -190,6 +191,8 @@ CKyvServerShell::~CKyvServerShell()
 {
     g_pServerShell = nullptr;
     SetMapTemplateIdSource(nullptr);
+    if (GetCurrentWorldKeeper() == this)
+        SetCurrentWorldKeeper(nullptr);
     // The bound variables belong to the engine the module leaves.
     g_ShowCastInfo = ConsoleVariable();
     g_ShowFashion = ConsoleVariable();

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "AttributePlaceholders.h"
+#include "CurrentWorld.h"
 #include "DebugLog.h"
 #include "PathPlaceholders.h"
 #include "PropTypeMgr.h"
@@ -39,7 +40,7 @@ private:
     std::string m_Name;
 };
 
-class CKyvServerShell final : public IServerShellStub {
+class CKyvServerShell final : public IServerShellStub, public ICurrentWorldKeeper {
 public:
     CKyvServerShell();
     ~CKyvServerShell() override;
@@ -64,7 +65,7 @@ public:
 
     // --- what the rest of the module calls ----------------------------------
     // Null is ignored; otherwise stored and sent to every client as {17, name}.
-    void SetCurrentWorld(const char* fileName);
+    void SetCurrentWorld(const char* fileName) override;
     const std::string& GetCurrentWorld() const { return m_CurrentWorld; }
     // {264, u8 mode, u32 value} to every client.
     void SendViewRange(uint8_t mode, uint32_t value);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "AngleConstants.h"
+#include "AStarTools.h"
 #include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
@@ -19,6 +20,7 @@
 #include "kyvsock.h"
 #include "kyvwin.h"
 #include "ModuleBinding.h"
+#include "NavMeshPathFinder.h"
 #include "ServerClock.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -129,6 +131,15 @@ struct CWorldObjectStateOwner {
     ~CWorldObjectStateOwner() { ReleaseWorldObjectState(); }
 };
 
+// The path finders, made on first use, keep their map until unload.
+struct CPathFinderOwner {
+    ~CPathFinderOwner()
+    {
+        NavMeshPathFinder::DestroyInstance();
+        CAStarTools::DestroyInstance();
+    }
+};
+
 // "socket_error.log", opened for appending at load and kept open (unwritten)
 // until unload.
 struct CSocketErrorLog {
@@ -195,6 +206,7 @@ void VarnisModuleLoad()
     objects.Make<CServerCommandsOwner>();
     objects.Make<CShellStateOwner>();
     objects.Make<CAngleConstantsOwner>();
+    objects.Make<CPathFinderOwner>();
 
     // The engine object classes' unit.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pClassLTServer, 404);

@@ -66,6 +66,9 @@ public:
     // The id the player object registered under the id holds next to its
     // own (its owner's); 0 when none is registered.
     virtual uint64_t GetPlayerObjectHandle(uint64_t id) { (void)id; return 0; }
+    // Empties the registry kept for the running world when a world starts.
+    // PLACEHOLDER: no such registry is kept yet.
+    virtual void ClearWorldRegistry() {}
 
     // --- look-ups by server id: null when absent ---------------------------
     // The main player for the own id, else by the id's kind.

@@ -70,7 +70,6 @@ KYV_PLACEHOLDER_SPEC(CDAORefine)
 KYV_PLACEHOLDER_SPEC(CDAOPartner)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
-KYV_PLACEHOLDER_SPEC(CDaoDoubleExpTime)
 KYV_PLACEHOLDER_SPEC(CDAOPVPRevenge)
 KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
 KYV_PLACEHOLDER_SPEC(CTussleDao)
@@ -120,6 +119,14 @@ public:
     virtual bool HasBuffState(uint32_t state) { (void)state; return false; }
     virtual void ApplyBuffRecord(uint64_t objectId, const uint8_t* record40) { (void)objectId; (void)record40; }
     virtual void RemovePlayerBuff(uint64_t objectId, int32_t buffId) { (void)objectId; (void)buffId; }
+};
+
+// Placeholder: the double-experience spec; its running flag, which the world
+// start reads, stays clear.
+class CDaoDoubleExpTime : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    uint8_t m_bRunning = 0;
 };
 
 // Placeholder: the friend-present spec's debug routine.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "AStarTools.h"
 #include "AnimationKeys.h"
 #include "CharMiscMessages.h"
 #include "CharNoticeMessages.h"
@@ -18,9 +19,9 @@
 #include "LocalPlayer.h"
 #include "MoveState.h"
 #include "MovementMessages.h"
+#include "NavMeshPathFinder.h"
 #include "NpcQuestMessages.h"
 #include "ObjectMessage.h"
-#include "PathPlaceholders.h"
 #include "SpecDispatcher.h"
 #include "SpellMessages.h"
 #include "SystemMessages.h"

@@ -4,8 +4,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
+#include "AStarTools.h"
+#include "CurrentWorld.h"
+#include "DataTemplate.h"
+#include "EngineInterfaces.h"
 #include "GameStatusManage.h"
+#include "NavMeshPathFinder.h"
+#include "ServerObjectMgr.h"
+#include "WorldPoints.h"
+#include "iltserver.h"
 #include "CharListInfoSpec.h"
 #include "LoginSpec.h"
 #include "MainPlayerPlaceholder.h"
@@ -136,12 +145,33 @@ bool CWorldInfoSpec::LacksId(uint32_t mapId) const
     return !std::binary_search(m_MissingMaps.begin(), m_MissingMaps.end(), mapId);
 }
 
-// PLACEHOLDER: starting a world takes the map table's record and the walk
-// map and navigation mesh loaders; this one starts none and answers 0.
 int CWorldInfoSpec::RunWorld(uint32_t mapId)
 {
-    (void)mapId;
-    return 0;
+    const uint32_t templateId = TemplateIdOf(mapId);
+    const MapData* map = g_pDataTemplate ? g_pDataTemplate->GetMapData(templateId) : nullptr;
+    if (!map) {
+        ConsolePrintf("Run %d World Failed MapInst %d", int32_t(templateId), int32_t(mapId));
+        return 0;
+    }
+    CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(228).Send();
+    CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(227).Send();
+    const CHAR_DATA* data = GetPlayerCharData();
+    if (g_pDaoDoubleExpTime && g_pGuideManage && IsSpecialMapType(int32_t(map->map_type)) && data &&
+        !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->GetWord(160)) > 0)
+        CClientNotify(INLMSG_ADD_GUIDE_LABEL).U32(227).Send();
+
+    // The map's path names its world file.
+    const std::string world(map->szPath, strnlen(map->szPath, sizeof(map->szPath)));
+    if (ICurrentWorldKeeper* keeper = GetCurrentWorldKeeper())
+        keeper->SetCurrentWorld(world.c_str());
+    if (!g_pLTServer || g_pLTServer->RunWorld(world.c_str(), 7) != LT_OK)
+        return 0;
+
+    CAStarTools::GetInstance().SetMap(*map);
+    NavMeshPathFinder::GetInstance().LoadMap(*map);
+    if (g_pServerObjectMgr)
+        g_pServerObjectMgr->ClearWorldRegistry();
+    return 1;
 }
 
 void CWorldInfoSpec::BuildMissingMapList()
