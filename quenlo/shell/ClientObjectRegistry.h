@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "HUDPlaceholders.h"
+#include "ToolkitPlaceholders.h"
 #include "ltbasedefs.h"
 
 class IMessageReader;

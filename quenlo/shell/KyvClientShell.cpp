@@ -8,6 +8,7 @@
 
 #include "CharData.h"
 #include "ClientFormulaSource.h"
+#include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
@@ -17,6 +18,8 @@
 #include "DataTemplate.h"
 #include "Formula.h"
 #include "GameStatusManage.h"
+#include "HUDRes.h"
+#include "HUDSystem.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
 #include "PlayerController.h"
@@ -257,7 +260,9 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
             reinterpret_cast<void* (*)()>(getInstance)();
     }
 
-    GetHUDRes()->Load("HUD\\HUDRes.xml");
+    // The toolkit reads its files through the engine from here on.
+    BindHUDToEngine();
+    GetHUDRes()->LoadResList("HUD\\HUDRes.xml");
     InstallMainWindowHook();
     const LTRESULT interfaces = CheckEngineInterfaces();
     if (interfaces != LT_OK)
@@ -277,7 +282,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
 
     LoadDataTemplate();
 
-    DetachInputMethod();
+    GetHUDSystem()->CreateIMEContext();
     CClientFXMgr::GetInstance()->Start();
 
     Log("Init HUD...");
@@ -477,7 +482,7 @@ void CKyvClientShell::OnEngineTerm()
     GetHUDSystem()->Shutdown();
     CClientLoginRoad::Destroy();
     CHUDInterface::Shutdown();
-    CObjectBankMgr::GetInstance()->Shutdown();
+    CObjectBankMgr::GetInstance()->ResetBanks();
 
     FreeDataTemplate();
     DestroyGameSystems();

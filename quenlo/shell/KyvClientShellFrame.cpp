@@ -7,6 +7,9 @@
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "GameStatusManage.h"
+#include "HUDDrawBatcher.h"
+#include "HUDRes.h"
+#include "HUDSystem.h"
 #include "KyvTime.h"
 #include "PlayerController.h"
 #include "iltclient.h"
@@ -134,8 +137,8 @@ void CKyvClientShell::Update()
         g_pLTClient->Shutdown();
     }
     ClearFrameInputFlags();
-    GetHUDRes()->Update();
-    GetHUDSystem()->Update();
+    GetHUDRes()->PurgeFontsPeriodic();
+    GetHUDSystem()->ReleaseIdleTexts();
 }
 
 uint32_t CKyvClientShell::Render()
@@ -209,7 +212,8 @@ void CKyvClientShell::RenderHUD()
     if (!CHUDInterface::IsHUDReady() || !g_pLTClient)
         return;
     g_pLTClient->Begin2D();
-    GetDrawBatcher()->BeginBatch();
+    // The batch start: the batcher is made on first use.
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
     if (ILTDrawPrim* draw = g_pILTDrawPrim) {
         draw->SetPrimStateA(1);
         draw->SetPrimStateD(0);
@@ -224,10 +228,10 @@ void CKyvClientShell::RenderHUD()
     }
     CHUDWindow* top = GetWindowManager()->GetTopWindow();
     if (top && uint32_t(top->GetSplitStyle()) != kSplitStyleCoversScene) {
-        GetDrawBatcher()->StepDepth();
+        batcher->StepDepth();
         HeadGUIMgr::GetInstance()->DrawNamePlates();
-        GetDrawBatcher()->Flush();
-        GetDrawBatcher()->SetDepth(1.0f);
+        batcher->Flush();
+        batcher->SetDepth(1.0f);
     }
     g_pLTClient->ClearScreen(nullptr, CLEARSCREEN_RENDER, &m_ClearColour);
     GetWindowManager()->Render();

@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "GameStatusManage.h"
+#include "HUDSystem.h"
 #include "InlMsg.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"

@@ -4,15 +4,16 @@
 // shader and route services, under their real names. Each
 // does the least its callers rely on; the few that keep state (the window
 // pointers, the camera placements, the debug lines) keep what the shell's
-// own rules read back. The widget toolkit's own stand-ins are in hudlib
-// (HUDPlaceholders.h).
+// own rules read back. The stand-ins for the widget toolkit's windows are in
+// ToolkitPlaceholders.h; its runtime (HUD system, resources, draw batcher,
+// string tables) is the real one.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "HUDPlaceholders.h"
+#include "ToolkitPlaceholders.h"
 #include "kyvwin.h"
 #include "ltbasedefs.h"
 
@@ -641,6 +642,14 @@ class KyvSoundSampleMgr {
 public:
     bool InitSound() { return true; }
     void SetGlobalVolume(int32_t volume) { (void)volume; }
+    // Plays the data-template sound record of that id.
+    void PlaySoundEx(int32_t soundId, int32_t option, int32_t volume, int32_t option2)
+    {
+        (void)soundId;
+        (void)option;
+        (void)volume;
+        (void)option2;
+    }
     void Shutdown() {}
 };
 

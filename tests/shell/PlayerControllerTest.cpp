@@ -2,6 +2,7 @@
 // blocks them, jumps, click moves, following, arrows, flight texts and the
 // notifications it serves.
 #include "ShellTestSupport.h"
+#include "HUDSystem.h"
 
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -135,9 +136,9 @@ TEST_F(PlayerControllerTest, OtherBlocks)
     g_pDlgStallHost = &stall;
     Frame({5});
     g_pDlgStallHost = nullptr;
-    GetHUDSystem()->SetIMEEnabled(true);
+    GetHUDSystem()->EnableIME(1);
     Frame({5});
-    GetHUDSystem()->SetIMEEnabled(false);
+    GetHUDSystem()->EnableIME(0);
     EXPECT_TRUE(Moves().empty());
     EXPECT_TRUE(m_Misc.m_Modes.empty());
 }

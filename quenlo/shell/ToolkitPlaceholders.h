@@ -1,14 +1,20 @@
-// PLACEHOLDERS for the widget toolkit's classes and functions that the client
-// shell calls, under their real names. Each
-// does the least its callers rely on: windows carry an id, a visible and an
-// enabled flag and a split style and are found by id; the HUD is always ready;
-// drawing and resources do nothing; every string-table text is empty.
+// PLACEHOLDERS for what the client shell calls of the widget toolkit's
+// windows, event sources and object banks, of the login screens and of the
+// camera distance, under their real names. Each does the least its callers
+// rely on: windows carry an id, a visible and an enabled flag and a split
+// style and are found by id; nothing else keeps state.
+//
+// They live in their own namespace and reach the shell through
+// using-declarations: a translation unit that also sees the toolkit's real
+// class of a name fails to compile instead of linking two different classes
+// under one name.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <string>
 #include <vector>
+
+namespace shell_placeholder {
 
 // The toolkit's event-source base.
 class CHUDEventSource {
@@ -99,73 +105,11 @@ inline CHUDWindow* CHUDWindowManager::FindWindow(int32_t id) const
     return nullptr;
 }
 
-// The HUD system: its first member is the input-method flag, which blocks
-// the player's movement input while set.
-class CHUDSystem {
-public:
-    bool IsIMEEnabled() const { return m_bIMEEnabled; }
-    void SetIMEEnabled(bool enabled) { m_bIMEEnabled = enabled; }
-    void Update() {}
-    void Shutdown() {}
-
-private:
-    bool m_bIMEEnabled = false;
-};
-
-inline CHUDSystem* GetHUDSystem()
-{
-    static CHUDSystem system;
-    return &system;
-}
-
-// The HUD resources ("HUD\\HUDRes.xml").
-class CHUDRes {
-public:
-    bool Load(const char* fileName)
-    {
-        (void)fileName;
-        return true;
-    }
-    void Update() {}
-    void OnWorldExit() {}
-};
-
-inline CHUDRes* GetHUDRes()
-{
-    static CHUDRes resources;
-    return &resources;
-}
-
-// The display text of a string-table key; empty while there are no tables.
-inline std::u16string GetHUDString(const char* key)
-{
-    (void)key;
-    return std::u16string();
-}
-
-// The HUD's draw batcher.
-class CHUDDrawBatcher {
-public:
-    void BeginBatch() {}
-    void StepDepth() {}
-    void Flush() {}
-    void SetDepth(float depth) { (void)depth; }
-};
-
-inline CHUDDrawBatcher* GetDrawBatcher()
-{
-    static CHUDDrawBatcher batcher;
-    return &batcher;
-}
-
+// Hides every login dialog but the one given.
 inline void HideAllLoginDialogs(CHUDWindow* except)
 {
     (void)except;
 }
-
-// Creates the toolkit's input-method context and detaches the main window
-// from the input method.
-inline void DetachInputMethod() {}
 
 // Adjusts the camera distance when the game status allows it.
 inline void AdjustCameraDist() {}
@@ -178,5 +122,16 @@ public:
         static CObjectBankMgr banks;
         return &banks;
     }
-    void Shutdown() {}
+    // Resets the per-kind pools when the engine shuts the game down.
+    void ResetBanks() {}
 };
+
+} // namespace shell_placeholder
+
+using shell_placeholder::AdjustCameraDist;
+using shell_placeholder::CHUDEventSource;
+using shell_placeholder::CHUDWindow;
+using shell_placeholder::CHUDWindowManager;
+using shell_placeholder::CObjectBankMgr;
+using shell_placeholder::GetWindowManager;
+using shell_placeholder::HideAllLoginDialogs;
