@@ -1,10 +1,14 @@
 // The client shell's frame: the full-screen effect list, the minimised and
-// background modes, the lost device, the 2-D phase's draw states and the
-// top window that covers the scene.
+// background modes, the lost device, the 2-D phase's draw states, the top
+// window that covers the scene and the widget toolkit's part of a frame.
 #include "ShellTestSupport.h"
 
 #include <algorithm>
 
+#include "ClientHUDBinding.h"
+#include "HUDDrawBatcher.h"
+#include "HUDSystem.h"
+#include "HUDText.h"
 #include "ilttexinterface.h"
 
 namespace {
@@ -171,6 +175,73 @@ TEST_F(ClientFrameTest, TheComposedTextureView)
     EXPECT_TRUE(Called("DrawPrimListB 1 (0,0)-(256,256) uv (0.00390625,0.0078125)-(0.996094,0.992188)"));
     // The view's reference is released again: only the model holds one.
     EXPECT_EQ(m_Engine.GetLiveTextureCount(), 1);
+}
+
+// Under a top window that leaves the scene visible, the 2-D phase draws what
+// the toolkit has pending through the engine and starts the depth again at
+// 1.0; without a top window, or under one that covers the scene, the
+// toolkit's batches wait.
+TEST_F(ClientFrameTest, TheHudPhaseFlushesTheToolkitsBatches)
+{
+    Shell().SetWindowVisible(0);
+    BindHUDToEngine();
+    CHUDWindow top(5);
+    const struct {
+        const char* name;
+        int32_t splitStyle; // -1: no top window
+        bool flushed;
+    } cases[] = {
+        {"no top window", -1, false},
+        {"a login window", 1, true},
+        {"a window beside the scene", 2, true},
+        {"a window over the scene", 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetWindowManager()->SetTopWindow(c.splitStyle < 0 ? nullptr : &top);
+        top.SetSplitStyle(c.splitStyle);
+        CHUDDrawBatcher* batcher = GetDrawBatcher();
+        batcher->SetDepth(0.5f);
+        const HUDFlatQuad quad{10, 20, 30, 40, 0xFF00FF00u};
+        batcher->AddQuads(&quad, 1);
+        const float pending = batcher->GetDepth();
+        m_Engine.ClearRecordedDraws();
+        Update();
+        const std::vector<CRecordedDraw> draws = m_Engine.GetRecordedDraws();
+        if (c.flushed) {
+            ASSERT_EQ(draws.size(), 1u);
+            EXPECT_EQ(draws[0].m_Kind, EDrawKind::FlatQuads);
+            EXPECT_EQ(draws[0].m_Count, 1u);
+            EXPECT_EQ(batcher->GetDepth(), 1.0f);
+        } else {
+            EXPECT_TRUE(draws.empty());
+            EXPECT_EQ(batcher->GetDepth(), pending);
+        }
+        batcher->Flush();
+    }
+}
+
+// The frame's last step gives back the runs of texts not drawn for five
+// minutes; the update that recovers a lost device runs no toolkit step.
+TEST_F(ClientFrameTest, TheLastStepReleasesIdleTexts)
+{
+    Shell().SetWindowVisible(0);
+    CHUDText* text = GetHUDSystem()->AllocText(__FILE__, __LINE__);
+    ASSERT_NE(text, nullptr);
+    Update();
+    EXPECT_FALSE(text->IsPurged());
+
+    m_Engine.SetRenderStatus(95);
+    Update();
+    m_Engine.SetRenderStatus(0);
+    KyvClockAdvance(5 * 60 * 1000 + 1);
+    Update();
+    EXPECT_FALSE(Shell().IsDeviceLost());
+    EXPECT_FALSE(text->IsPurged());
+
+    Update();
+    EXPECT_TRUE(text->IsPurged());
+    GetHUDSystem()->FreeText(text);
 }
 
 } // namespace
