@@ -1,4 +1,5 @@
 #include "HUDSystem.h"
+#include "HUDWindowManager.h"
 
 #include <atomic>
 #include <cctype>
@@ -112,6 +113,9 @@ void CHUDSystem::Shutdown()
 {
     if (!m_bInitialised)
         return;
+    // The windows give their texts and sprites back before the pools go.
+    if (CHUDWindowManager* manager = PeekWindowManager())
+        manager->DeleteAllScreens();
     CHUDLockGuard guard(GetHUDToolkitLock());
     for (int pool : {kGlyphRuns, kTexts, kTips, kEditLines, kSprites})
         m_Pools[pool]->Reset();
