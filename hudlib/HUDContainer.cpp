@@ -18,6 +18,17 @@ CHUDContainer::CHUDContainer(int32_t typeId, CHUDContainer* parent, int32_t id, 
 CHUDContainer::~CHUDContainer()
 {
     DeleteAllChildren();
+    std::vector<CHUDWindow*> refused;
+    refused.swap(m_Refused);
+    for (CHUDWindow* window : refused)
+        delete window;
+}
+
+void CHUDContainer::ForgetRefused(CHUDWindow* window)
+{
+    auto found = std::find(m_Refused.begin(), m_Refused.end(), window);
+    if (found != m_Refused.end())
+        m_Refused.erase(found);
 }
 
 CHUDWindow* CHUDContainer::FindChildByName(const char* name)

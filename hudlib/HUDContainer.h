@@ -59,6 +59,12 @@ public:
     int SendChildToBack(CHUDWindow* child);
     void RenderChildren(CHUDRenderMessage* message);
 
+    // A window whose id the container refused keeps its parent link but is
+    // no child; the container still deletes it with itself, so that it is
+    // not lost.
+    void KeepRefused(CHUDWindow* window) { m_Refused.push_back(window); }
+    void ForgetRefused(CHUDWindow* window);
+
 private:
     enum class EPress { kPress, kRelease };
     void ForwardButton(CHUDMouseMessage* message, EPress kind, void (CHUDWindow::*slot)(CHUDMouseMessage*));
@@ -68,4 +74,5 @@ private:
     CHUDWindow* m_pHoverChild = nullptr;
     CHUDWindow* m_pFocusChild = nullptr;
     int32_t m_NextChildId = 40000;
+    std::vector<CHUDWindow*> m_Refused;
 };

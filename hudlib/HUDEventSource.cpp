@@ -37,10 +37,15 @@ HUD_EVENT_HANDLER* CHUDEventSource::GetEventHandler(int32_t eventId)
     return found == m_Handlers.end() ? nullptr : &found->second;
 }
 
-int CHUDEventSource::LoadScriptFile(const std::string& path)
+int CHUDEventSource::CreateScriptState()
 {
     m_pScriptState = GetScriptHost()->NewThread();
-    if (!m_pScriptState)
+    return m_pScriptState ? 1 : 0;
+}
+
+int CHUDEventSource::LoadScriptFile(const std::string& path)
+{
+    if (!CreateScriptState())
         return 0;
     std::string text;
     if (!GetHUDSystem()->ReadTextFile(path.c_str(), text))

@@ -81,6 +81,9 @@ public:
 
     // 1 when the file was read and ran; see the source for the failure states.
     int LoadScriptFile(const std::string& path);
+    // A fresh script thread without any script (a script file that is
+    // missing leaves the source so); 1, or 0 without a script host state.
+    int CreateScriptState();
     int ExportToScript(void* object, const char* className, const char* globalName);
     int CallScriptHandler(const std::string& function, CHUDMessage* message);
     lua_State* GetScriptState() const { return m_pScriptState; }

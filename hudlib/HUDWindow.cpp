@@ -62,8 +62,8 @@ CHUDWindow::CHUDWindow(int32_t typeId, CHUDContainer* parent, int32_t id, const 
     if (id == -1 && parent)
         m_ID = parent->NewChildID();
     // The id the constructor received: a window built with -1 is never refused.
-    if (parent)
-        parent->AddChild(this, id);
+    if (parent && !parent->AddChild(this, id))
+        parent->KeepRefused(this);
 }
 
 CHUDWindow::~CHUDWindow()
@@ -71,6 +71,8 @@ CHUDWindow::~CHUDWindow()
     // No screen or capture may name a destroyed window.
     if (CHUDWindowManager* manager = PeekWindowManager())
         manager->ForgetWindow(this);
+    if (m_pParent)
+        m_pParent->ForgetRefused(this);
     if (m_pSprite)
         GetHUDSystem()->FreeSprite(m_pSprite);
     m_pTips = nullptr;
