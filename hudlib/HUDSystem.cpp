@@ -1,5 +1,4 @@
 #include "HUDSystem.h"
-#include "HUDWindowManager.h"
 
 #include <atomic>
 #include <cctype>
@@ -18,6 +17,7 @@
 #include "HUDText.h"
 #include "HUDTextureManager.h"
 #include "HUDTips.h"
+#include "HUDWindowManager.h"
 #include "ltserverobj.h"
 
 namespace {

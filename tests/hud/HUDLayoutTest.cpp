@@ -190,6 +190,56 @@ TEST_F(HUDLayoutTest, LabelElementsSetAlignmentFormatShadowAndProperties)
     EXPECT_EQ(captioned->GetCaption(), u"OK");
 }
 
+// Rows of the factory table with tags of their own: the caption rule decides
+// whether the class's setter sees an empty caption.
+std::vector<std::u16string> g_CaptionsSeen;
+
+const HUDFactoryRow kTestRows[] = {
+    {"TestAlways", [](const HUD_CONTROL_DESC& d) -> CHUDWindow* { return new CHUDLabel(d.parent, d.id, d.rect); },
+     EHUDCaptionRule::kAlways, [](CHUDWindow*, const std::u16string& c) { g_CaptionsSeen.push_back(c); }, nullptr,
+     false, kHUDClickEvents, false},
+    {"TestWhenSet", [](const HUD_CONTROL_DESC& d) -> CHUDWindow* { return new CHUDLabel(d.parent, d.id, d.rect); },
+     EHUDCaptionRule::kWhenSet, [](CHUDWindow*, const std::u16string& c) { g_CaptionsSeen.push_back(c); }, nullptr,
+     false, kHUDClickEvents, true},
+};
+
+TEST_F(HUDLayoutTest, TableRowsApplyTheirCaptionRuleEventsAndExport)
+{
+    for (const HUDFactoryRow& row : kTestRows)
+        GetFactoryMgr()->RegisterFactory(new CHUDTableFactory(row));
+    struct Case {
+        const char* tag;
+        const char* caption;
+        std::vector<std::u16string> seen;
+    } cases[] = {{"TestAlways", "", {u""}},
+                 {"TestAlways", "<Caption>IDS_OK</Caption>", {u"OK"}},
+                 {"TestWhenSet", "", {}},
+                 {"TestWhenSet", "<Caption>IDS_NONE</Caption>", {}},
+                 {"TestWhenSet", "<Caption>IDS_OK</Caption>", {u"OK"}}};
+    for (const Case& c : cases) {
+        g_CaptionsSeen.clear();
+        CHUDContainer parent(nullptr, 1, HUD_RECT());
+        EXPECT_NE(Create(Element(c.tag, 2, "n", c.caption), &parent), nullptr) << c.tag;
+        EXPECT_EQ(g_CaptionsSeen, c.seen) << c.tag << " " << c.caption;
+    }
+    // A bad event deletes the control from its parent; a good one binds in
+    // the parent's script state, where the control is exported.
+    CHUDDialog parent(nullptr, 1, HUD_RECT());
+    EXPECT_EQ(Create(Element("TestWhenSet", 2, "n", "<Events><OnClick></OnClick></Events>"), &parent), nullptr);
+    EXPECT_EQ(parent.GetChildCount(), 0);
+    parent.CreateScriptState();
+    CHUDWindow* bound = Create(Element("TestWhenSet", 3, "exported", "<Events><OnClick>f</OnClick></Events>"), &parent);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetEventHandler(107)->scriptOwner, &parent);
+    lua_getglobal(parent.GetScriptState(), "exported");
+    EXPECT_TRUE(lua_isuserdata(parent.GetScriptState(), -1));
+    Create(Element("TestAlways", 4, "hidden", ""), &parent); // a row that never exports
+    lua_getglobal(parent.GetScriptState(), "hidden");
+    EXPECT_TRUE(lua_isnil(parent.GetScriptState(), -1));
+    lua_settop(parent.GetScriptState(), 0);
+    DestroyFactoryMgr(); // the next use registers the built-in rows only
+}
+
 // A dialog whose hooks can refuse and which counts its show notices.
 class CHookDialog : public CHUDDialog {
 public:
