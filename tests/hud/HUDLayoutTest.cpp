@@ -402,6 +402,16 @@ TEST_F(HUDLayoutTest, MalformedAndTruncatedLayoutsFailCleanly)
     }
     CHUDDialog dialog(nullptr, -1, HUD_RECT());
     EXPECT_EQ(GetFactoryMgr()->LoadFromText(full.c_str(), "HUDDialog", nullptr, &dialog), 1);
+    // Nesting beyond any real layout is refused before it reaches the
+    // parser; a few hundred thousand levels would exhaust the stack.
+    std::string deep = Element("HUDDialog", 1, "d", "<Children>", true);
+    deep.resize(deep.size() - std::string("</HUDDialog>").size());
+    for (int level = 0; level < 200000; ++level)
+        deep += "<HUDPanel id=\"-1\" name=\"p\">";
+    EXPECT_EQ(GetFactoryMgr()->CreateFromText(deep.c_str(), "HUDDialog", nullptr), nullptr);
+    std::string nested = Element("HUDDialog", 1, "d", "<Children>" + Element("HUDPanel", 2, "p", "<!-- <<<<< -->") + "</Children>");
+    CHUDDialog shallow(nullptr, -1, HUD_RECT());
+    EXPECT_EQ(GetFactoryMgr()->LoadFromText(nested.c_str(), "HUDDialog", nullptr, &shallow), 1);
     EXPECT_EQ(GetFactoryMgr()->LoadFromText(nullptr, "HUDDialog", nullptr, &dialog), 0);
     EXPECT_EQ(GetFactoryMgr()->LoadDialogLayout(&dialog, "Missing.xml"), 0);
     EXPECT_EQ(GetFactoryMgr()->LoadMenu("Missing.xml"), nullptr);
