@@ -276,10 +276,20 @@ TEST_F(HUDWindowTest, ALabelDrawsItsCaptionInTheStylesColours)
     ASSERT_FALSE(glyphs.empty());
     EXPECT_EQ(glyphs.back().m_Color, 0xFFFFFFFFu); // no colour style: white
     label->SetColorStyle(GetHUDRes()->GetColorStyle(10001));
+    m_Bed.MouseMove(20, 20); // hovered, yet disabled wins
     label->Enable(false);
     glyphs = m_Bed.DecodeGlyphs(m_Bed.Frame());
     ASSERT_FALSE(glyphs.empty());
     EXPECT_EQ(glyphs.back().m_Color, GetHUDRes()->GetColorStyle(10001)->colors[0][kStateDisable]);
+
+    // The client offset moves the text, still clipped to the label.
+    const int32_t y = glyphs.back().m_OriginY;
+    label->SetClientOffset(HUD_POSITION(0, -12));
+    glyphs = m_Bed.DecodeGlyphs(m_Bed.Frame());
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_EQ(glyphs.back().m_OriginY, y - 12);
+    label->SetClientOffset(HUD_POSITION(0, -100));
+    EXPECT_TRUE(m_Bed.DecodeGlyphs(m_Bed.Frame()).empty());
 }
 
 } // namespace
