@@ -295,6 +295,13 @@ TEST_F(HUDLayoutTest, LoadingIntoADialogFollowsTheFillOrder)
     EXPECT_EQ(untouched.GetRect().x, 1);
     EXPECT_EQ(untouched.creates, 0);
 
+    // A nonzero "Align" places the dialog on the screen; 0 keeps the rect.
+    CHookDialog centred(-1);
+    const std::string aligned = Element("HUDDialog", 1, "a", "<Align>18</Align>");
+    EXPECT_EQ(GetFactoryMgr()->LoadFromText(aligned.c_str(), "HUDDialog", nullptr, &centred), 1);
+    EXPECT_EQ(centred.GetRect().x, (800 - 100) / 2);
+    EXPECT_EQ(centred.GetRect().y, (600 - 30) / 2);
+
     // Only the first dialog element counts.
     CHookDialog twice(-1);
     const std::string two = Element("HUDDialog", 1, "first", "") + Element("HUDDialog", 2, "second", "");

@@ -103,6 +103,15 @@ TEST_F(HUDScreenTest, APressOnThePopupOwnerOnlyClosesThePopup)
     m_pScreen->PushPopup(popup, owner, true);
     EXPECT_EQ(m_Bed.KeyDown(27), 1);
     EXPECT_EQ(m_pScreen->IsPopup(popup), 0);
+
+    // A submenu opened from a popup remembers the popup; closing finds no
+    // top window to go back to and leaves no focus.
+    auto* submenu = new CHUDWindow(2, nullptr, 7, HUD_RECT(100, 40, 50, 50));
+    m_pScreen->PushPopup(popup, owner, true);
+    m_pScreen->PushPopup(submenu, popup, false);
+    m_pScreen->ClosePopups();
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), nullptr);
+    delete submenu;
     delete popup;
 }
 
