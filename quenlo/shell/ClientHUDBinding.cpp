@@ -4,6 +4,8 @@
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDLibrary.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
 #include "KyvClientShell.h"
 
 namespace {
@@ -19,6 +21,13 @@ public:
 };
 
 CClientHUDServices g_ClientHUDServices;
+
+// Asking builds no window manager.
+CHUDScreen* ActiveScreen()
+{
+    CHUDWindowManager* manager = PeekWindowManager();
+    return manager ? manager->GetActiveScreen() : nullptr;
+}
 
 } // namespace
 
@@ -43,4 +52,16 @@ void UnbindHUD()
     ShutdownHUDLibrary();
     SetHUDEngine(nullptr, nullptr, nullptr);
     SetHUDClient(nullptr);
+}
+
+int32_t GetActiveScreenKey()
+{
+    CHUDScreen* screen = ActiveScreen();
+    return screen ? screen->GetKey() : 0;
+}
+
+bool IsGameInputTakenByHUD()
+{
+    CHUDScreen* screen = ActiveScreen();
+    return screen && screen->IsInputBlocked();
 }

@@ -4,12 +4,14 @@
 
 #include <algorithm>
 
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "GameStatusManage.h"
 #include "HUDDrawBatcher.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
+#include "HUDWindowManager.h"
 #include "KyvTime.h"
 #include "PlayerController.h"
 #include "iltclient.h"
@@ -21,8 +23,6 @@ namespace {
 
 constexpr uint32_t kRenderStatusPartnerLost = 94;
 constexpr uint32_t kRenderStatusDeviceLost = 95;
-constexpr uint32_t kSplitStyleCoversScene = 3;
-constexpr uint32_t kSplitStyleSceneBehind = 2;
 constexpr uint32_t kWmActivateApp = 0x1C;
 
 // Holds the render lock for a frame.
@@ -169,10 +169,11 @@ uint32_t CKyvClientShell::Render()
     if (!videoPlaying) {
         if (GetConsoleFloat("RenderAStar", 0.0f) > 0.0f)
             DrawWalkMapDebug();
-        CHUDWindow* top = GetWindowManager()->GetTopWindow();
-        const bool coversScene = top && uint32_t(top->GetSplitStyle()) == kSplitStyleCoversScene;
-        if (!coversScene) {
-            if ((!top || uint32_t(top->GetSplitStyle()) == kSplitStyleSceneBehind) && m_bWindowVisible)
+        // The active screen decides: the big map covers the scene; the
+        // world's HUD, or no screen at all, shows the model previews too.
+        const int32_t screen = GetActiveScreenKey();
+        if (screen != kScreenBigMap) {
+            if ((screen == 0 || screen == kScreenWorld) && m_bWindowVisible)
                 CHUDModelPicture::RenderRegistered(frameTime);
             const int32_t effect = GetFullScreenEffect();
             const uint32_t rendered = effect != kNoFullScreenEffect
@@ -226,8 +227,8 @@ void CKyvClientShell::RenderHUD()
         draw->SetPrimStateC(3);
         draw->SetPrimStateI(0);
     }
-    CHUDWindow* top = GetWindowManager()->GetTopWindow();
-    if (top && uint32_t(top->GetSplitStyle()) != kSplitStyleCoversScene) {
+    const int32_t screen = GetActiveScreenKey();
+    if (screen != 0 && screen != kScreenBigMap) {
         batcher->StepDepth();
         HeadGUIMgr::GetInstance()->DrawNamePlates();
         batcher->Flush();

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "DataTemplate.h"
@@ -181,7 +182,7 @@ bool CPlayerController::IsMoveInputBlocked() const
 {
     if (GetHUDSystem()->IsIMEEnabled())
         return true;
-    if (GetWindowManager()->IsGameInputTaken())
+    if (IsGameInputTakenByHUD())
         return true;
     if (GetAsyncKeyState(VK_CONTROL) & 0x8000)
         return true;

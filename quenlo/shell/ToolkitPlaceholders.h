@@ -1,109 +1,16 @@
-// PLACEHOLDERS for what the client shell calls of the widget toolkit's
-// windows, event sources and object banks, of the login screens and of the
-// camera distance, under their real names. Each does the least its callers
-// rely on: windows carry an id, a visible and an enabled flag and a split
-// style and are found by id; nothing else keeps state.
+// PLACEHOLDERS for what the client shell calls of the login screens, the
+// camera distance and the toolkit's object banks, under their real names.
+// Each does the least its callers rely on and keeps no state.
 //
 // They live in their own namespace and reach the shell through
-// using-declarations: a translation unit that also sees the toolkit's real
-// class of a name fails to compile instead of linking two different classes
-// under one name.
+// using-declarations: a translation unit that also sees the real one of a
+// name fails to compile instead of linking two different ones under one
+// name.
 #pragma once
-
-#include <algorithm>
-#include <cstdint>
-#include <vector>
-
-namespace shell_placeholder {
-
-// The toolkit's event-source base.
-class CHUDEventSource {
-public:
-    virtual ~CHUDEventSource() = default;
-};
 
 class CHUDWindow;
 
-// The window manager: the windows of every screen, the top window, the
-// modal stack and the per-frame work.
-class CHUDWindowManager {
-public:
-    void Update() {}
-    void Render() {}
-    void OnDeviceLost() {}
-    void OnDeviceReset() {}
-
-    CHUDWindow* GetTopWindow() const { return m_pTopWindow; }
-    void SetTopWindow(CHUDWindow* window) { m_pTopWindow = window; }
-    bool IsModalDialogOpen() const { return m_bModalOpen; }
-    void SetModalDialogOpen(bool open) { m_bModalOpen = open; }
-    // Whether the active screen takes the game's input: a modal dialog is
-    // open or a visible top window takes it.
-    bool IsGameInputTaken() const;
-
-    // The first window with the id; null for -1 or when none has it.
-    CHUDWindow* FindWindow(int32_t id) const;
-
-    void AddWindow(CHUDWindow* window) { m_Windows.push_back(window); }
-    void RemoveWindow(CHUDWindow* window)
-    {
-        m_Windows.erase(std::remove(m_Windows.begin(), m_Windows.end(), window), m_Windows.end());
-        if (m_pTopWindow == window)
-            m_pTopWindow = nullptr;
-    }
-
-private:
-    std::vector<CHUDWindow*> m_Windows;
-    CHUDWindow* m_pTopWindow = nullptr;
-    bool m_bModalOpen = false;
-};
-
-inline CHUDWindowManager* GetWindowManager()
-{
-    static CHUDWindowManager manager;
-    return &manager;
-}
-
-class CHUDWindow : public CHUDEventSource {
-public:
-    explicit CHUDWindow(int32_t id = -1) : m_nID(id) { GetWindowManager()->AddWindow(this); }
-    ~CHUDWindow() override { GetWindowManager()->RemoveWindow(this); }
-    CHUDWindow(const CHUDWindow&) = delete;
-    CHUDWindow& operator=(const CHUDWindow&) = delete;
-
-    int32_t GetID() const { return m_nID; }
-    virtual void Show(int32_t show) { m_bVisible = show != 0; }
-    bool IsVisible() const { return m_bVisible; }
-    void Enable(int32_t enable) { m_bEnabled = enable != 0; }
-    bool IsEnabled() const { return m_bEnabled; }
-    int32_t GetSplitStyle() const { return m_nSplitStyle; }
-    void SetSplitStyle(int32_t style) { m_nSplitStyle = style; }
-    // The window's flag that it takes the game's input while shown on top.
-    bool TakesGameInput() const { return m_bTakesGameInput; }
-    void SetTakesGameInput(bool takes) { m_bTakesGameInput = takes; }
-
-private:
-    int32_t m_nID;
-    bool m_bVisible = false;
-    bool m_bEnabled = true;
-    bool m_bTakesGameInput = false;
-    int32_t m_nSplitStyle = 0;
-};
-
-inline bool CHUDWindowManager::IsGameInputTaken() const
-{
-    return m_bModalOpen || (m_pTopWindow && m_pTopWindow->IsVisible() && m_pTopWindow->TakesGameInput());
-}
-
-inline CHUDWindow* CHUDWindowManager::FindWindow(int32_t id) const
-{
-    if (id == -1)
-        return nullptr;
-    for (CHUDWindow* window : m_Windows)
-        if (window->GetID() == id)
-            return window;
-    return nullptr;
-}
+namespace shell_placeholder {
 
 // Hides every login dialog but the one given.
 inline void HideAllLoginDialogs(CHUDWindow* except)
@@ -129,9 +36,5 @@ public:
 } // namespace shell_placeholder
 
 using shell_placeholder::AdjustCameraDist;
-using shell_placeholder::CHUDEventSource;
-using shell_placeholder::CHUDWindow;
-using shell_placeholder::CHUDWindowManager;
 using shell_placeholder::CObjectBankMgr;
-using shell_placeholder::GetWindowManager;
 using shell_placeholder::HideAllLoginDialogs;

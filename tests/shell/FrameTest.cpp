@@ -1,6 +1,6 @@
 // The client shell's frame: the full-screen effect list, the minimised and
-// background modes, the lost device, the 2-D phase's draw states, the top
-// window that covers the scene and the widget toolkit's part of a frame.
+// background modes, the lost device, the 2-D phase's draw states, the screen
+// that covers the scene and the widget toolkit's part of a frame.
 #include "ShellTestSupport.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 
 namespace {
 
+using shelltest::AddScreen;
 using shelltest::ClientTest;
 
 class ClientFrameTest : public ClientTest {
@@ -26,7 +27,6 @@ protected:
     void TearDown() override
     {
         CHUDInterface::Shutdown();
-        GetWindowManager()->SetTopWindow(nullptr);
         ClientTest::TearDown();
     }
 
@@ -141,18 +141,17 @@ TEST_F(ClientFrameTest, TheHudDrawStates)
     EXPECT_TRUE(Called("SetPrimStateG 1"));
 }
 
-TEST_F(ClientFrameTest, AWindowOfSplitStyle3CoversTheScene)
+TEST_F(ClientFrameTest, TheBigMapScreenCoversTheScene)
 {
     Shell().SetWindowVisible(0);
     Shell().AddFullScreenEffect(61);
-    CHUDWindow top(5);
-    top.SetSplitStyle(3);
-    GetWindowManager()->SetTopWindow(&top);
+    AddScreen(kScreenBigMap); // the first screen added is the active one
+    AddScreen(kScreenWorld);
     Update();
     EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, kNotRendered);
     EXPECT_TRUE(Called("Begin2D"));
 
-    top.SetSplitStyle(2);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
     Update();
     EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, 61);
 }
@@ -177,45 +176,56 @@ TEST_F(ClientFrameTest, TheComposedTextureView)
     EXPECT_EQ(m_Engine.GetLiveTextureCount(), 1);
 }
 
-// Under a top window that leaves the scene visible, the 2-D phase draws what
-// the toolkit has pending through the engine and starts the depth again at
-// 1.0; without a top window, or under one that covers the scene, the
-// toolkit's batches wait.
+// Under a screen that leaves the scene visible, the name-plate step of the
+// 2-D phase draws what the toolkit has pending before the HUD's clear and
+// starts the depth again at 1.0; under the big map the window manager's own
+// drawing flushes it after the clear; without an active screen the toolkit's
+// batches wait.
 TEST_F(ClientFrameTest, TheHudPhaseFlushesTheToolkitsBatches)
 {
     Shell().SetWindowVisible(0);
     BindHUDToEngine();
-    CHUDWindow top(5);
+    enum EFlush { kWaits, kBeforeClear, kAfterClear };
     const struct {
         const char* name;
-        int32_t splitStyle; // -1: no top window
-        bool flushed;
+        int32_t screen; // 0: no screen
+        EFlush flush;
     } cases[] = {
-        {"no top window", -1, false},
-        {"a login window", 1, true},
-        {"a window beside the scene", 2, true},
-        {"a window over the scene", 3, false},
+        {"no screen", 0, kWaits},
+        {"the login screen", kScreenLogin, kBeforeClear},
+        {"the world beside the scene", kScreenWorld, kBeforeClear},
+        {"the big map over the scene", kScreenBigMap, kAfterClear},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        GetWindowManager()->SetTopWindow(c.splitStyle < 0 ? nullptr : &top);
-        top.SetSplitStyle(c.splitStyle);
+        if (c.screen != 0) {
+            AddScreen(c.screen);
+            ASSERT_NE(GetWindowManager()->SetActiveScreen(c.screen), nullptr);
+        }
         CHUDDrawBatcher* batcher = GetDrawBatcher();
         batcher->SetDepth(0.5f);
-        const HUDFlatQuad quad{10, 20, 30, 40, 0xFF00FF00u};
-        batcher->AddQuads(&quad, 1);
+        const HUDTexturedQuad quad{10, 20, 30, 40, 0.0f, 0.0f, 1.0f, 1.0f, 0xFF00FF00u};
+        batcher->AddTexturedQuads(&quad, 1);
         const float pending = batcher->GetDepth();
         m_Engine.ClearRecordedDraws();
         Update();
         const std::vector<CRecordedDraw> draws = m_Engine.GetRecordedDraws();
-        if (c.flushed) {
-            ASSERT_EQ(draws.size(), 1u);
-            EXPECT_EQ(draws[0].m_Kind, EDrawKind::FlatQuads);
-            EXPECT_EQ(draws[0].m_Count, 1u);
-            EXPECT_EQ(batcher->GetDepth(), 1.0f);
-        } else {
+        const std::vector<std::string> calls = m_Engine.GetClientCalls();
+        const auto clear = std::find(calls.begin(), calls.end(), "ClearScreen 2");
+        const auto drawn = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("DrawPrimListB 1 (10,20)", 0) == 0;
+        });
+        ASSERT_NE(clear, calls.end());
+        if (c.flush == kWaits) {
             EXPECT_TRUE(draws.empty());
             EXPECT_EQ(batcher->GetDepth(), pending);
+        } else {
+            ASSERT_EQ(draws.size(), 1u);
+            EXPECT_EQ(draws[0].m_Kind, EDrawKind::TexturedQuads);
+            EXPECT_EQ(draws[0].m_Count, 1u);
+            EXPECT_EQ(batcher->GetDepth(), 1.0f);
+            ASSERT_NE(drawn, calls.end());
+            EXPECT_EQ(drawn < clear, c.flush == kBeforeClear);
         }
         batcher->Flush();
     }
