@@ -93,7 +93,7 @@ void BM_Frame(benchmark::State& state)
     const bool compressed = state.range(2) != 0;
     iCryptTool* client = CreateCryptTool(cipher, kKey, sizeof(kKey));
     iCryptTool* server = CreateCryptTool(cipher, kKey, sizeof(kKey));
-    std::vector<uint8_t> frame;
+    NetFrame::FrameBytes frame;
     frame.reserve(65536);
     uint64_t wireBytes = 0;
     auto frameAndBack = [&](CPacketBuffer* buffer) -> CPacketBuffer* {
@@ -101,7 +101,7 @@ void BM_Frame(benchmark::State& state)
         wireBytes += frame.size();
         NetFrame::DecodeResult why;
         PacketBlock* block =
-            NetFrame::Decode(frame.data(), int32_t(frame.size()), compressed, server, why);
+            NetFrame::Decode(frame.data(), int32_t(frame.size()), compressed, cipher, server, why);
         return CPacketBuffer::AttachBlock(block, 0);
     };
     const uint64_t allocationsBefore = g_allocations.load();

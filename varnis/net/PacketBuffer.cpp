@@ -1,23 +1,228 @@
 #include "PacketBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KYV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define KYV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define KYV_POISON(p, n) ((void)(p), (void)(n))
+#define KYV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
 // Largest data capacity a block can have: its cursor words are 32-bit.
-constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max() - int64_t(sizeof(PacketBlock));
+constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max() - int64_t(sizeof(PacketBlock)) - 4;
+
+// An allocation: the room (u32), the cursor words, the data. The room word
+// puts the data on a 16-byte boundary.
+constexpr size_t kRoomWordSize = 4;
+static_assert(kRoomWordSize + sizeof(PacketBlock) == 16, "data starts 16 bytes into the allocation");
+
+// Blocks are pooled in steps of 64 bytes to 64 KB of room; larger ones (a
+// compressed frame may announce up to 1 MB) come and go from the heap.
+constexpr int kSmallestStepShift = 6;
+constexpr int kStepCount = 11;
+constexpr int64_t kLargestStep = int64_t(1) << (kSmallestStepShift + kStepCount - 1);
+// What the pool keeps of each step; beyond it freed blocks go back to the heap.
+constexpr int64_t kKeptBytesPerStep = 256 * 1024;
+constexpr uint32_t kKeptHolders = 4096;
+
+int StepOf(int64_t capacity)
+{
+    int step = 0;
+    while ((int64_t(1) << (kSmallestStepShift + step)) < capacity)
+        ++step;
+    return step;
+}
+
+uint32_t KeptPerStep(int step)
+{
+    const int64_t room = int64_t(1) << (kSmallestStepShift + step);
+    return uint32_t(std::max<int64_t>(4, kKeptBytesPerStep / room));
+}
+
+uint32_t& RoomWord(PacketBlock* block)
+{
+    return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(block) - kRoomWordSize);
+}
+
+struct FreeLink {
+    FreeLink* next;
+};
+
+// A pooled block keeps its link where its read offset and length were.
+FreeLink* LinkOf(PacketBlock* block)
+{
+    return reinterpret_cast<FreeLink*>(&block->nReadOffset);
+}
+PacketBlock* BlockOf(FreeLink* link)
+{
+    return reinterpret_cast<PacketBlock*>(reinterpret_cast<char*>(link) - offsetof(PacketBlock, nReadOffset));
+}
+static_assert(offsetof(PacketBlock, nReadOffset) + kRoomWordSize == 8, "the link sits on an 8-byte boundary");
+
+// The two threads that trade buffers rarely meet here, and when they do the
+// holder of the lock is out again after a few instructions.
+class CSpinLock {
+public:
+    void Lock()
+    {
+        while (m_bLocked.exchange(true, std::memory_order_acquire))
+            while (m_bLocked.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void Unlock() { m_bLocked.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_bLocked{false};
+};
+
+struct PoolState {
+    CSpinLock lock;
+    FreeLink* blocks[kStepCount] = {};
+    uint32_t blockCount[kStepCount] = {};
+    FreeLink* holders = nullptr;
+    uint32_t holderCount = 0;
+    // Set when the module goes away: from then on everything goes to the heap.
+    bool closed = false;
+};
+
+constinit PoolState g_pool;
+
+// Empties the pool when the module is unloaded (or the program ends).
+struct PoolCloser {
+    ~PoolCloser()
+    {
+        g_pool.lock.Lock();
+        g_pool.closed = true;
+        for (int step = 0; step < kStepCount; ++step) {
+            while (FreeLink* link = g_pool.blocks[step]) {
+                g_pool.blocks[step] = link->next;
+                std::free(reinterpret_cast<char*>(BlockOf(link)) - kRoomWordSize);
+            }
+            g_pool.blockCount[step] = 0;
+        }
+        while (FreeLink* link = g_pool.holders) {
+            g_pool.holders = link->next;
+            std::free(link);
+        }
+        g_pool.holderCount = 0;
+        g_pool.lock.Unlock();
+    }
+} g_poolCloser;
+
+PacketBlock* NewBlock(int64_t room)
+{
+    auto* bytes = static_cast<char*>(std::malloc(kRoomWordSize + sizeof(PacketBlock) + size_t(room)));
+    if (!bytes)
+        return nullptr;
+    auto* block = reinterpret_cast<PacketBlock*>(bytes + kRoomWordSize);
+    RoomWord(block) = uint32_t(room);
+    return block;
+}
+
+PacketBlock* TakeBlock(int64_t capacity)
+{
+    if (capacity > kLargestStep)
+        return NewBlock(capacity);
+    const int step = StepOf(capacity);
+    PacketBlock* block = nullptr;
+    g_pool.lock.Lock();
+    if (FreeLink* link = g_pool.blocks[step]) {
+        g_pool.blocks[step] = link->next;
+        --g_pool.blockCount[step];
+        block = BlockOf(link);
+    }
+    g_pool.lock.Unlock();
+    return block ? block : NewBlock(int64_t(1) << (kSmallestStepShift + step));
+}
+
+void GiveBlock(PacketBlock* block)
+{
+    const int64_t room = RoomWord(block);
+    if (room <= kLargestStep && room == (int64_t(1) << (kSmallestStepShift + StepOf(room)))) {
+        const int step = StepOf(room);
+        // Poisoned before it is shared: once in the pool another thread may take it.
+        KYV_POISON(block->Data(), size_t(room));
+        bool kept = false;
+        g_pool.lock.Lock();
+        if (!g_pool.closed && g_pool.blockCount[step] < KeptPerStep(step)) {
+            FreeLink* link = LinkOf(block);
+            link->next = g_pool.blocks[step];
+            g_pool.blocks[step] = link;
+            ++g_pool.blockCount[step];
+            kept = true;
+        }
+        g_pool.lock.Unlock();
+        if (kept)
+            return;
+    }
+    std::free(reinterpret_cast<char*>(block) - kRoomWordSize);
+}
 
 } // namespace
+
+void* CPacketBuffer::operator new(size_t size)
+{
+    static_assert(sizeof(CPacketBuffer) >= sizeof(FreeLink));
+    if (size == sizeof(CPacketBuffer)) {
+        FreeLink* link = nullptr;
+        g_pool.lock.Lock();
+        if ((link = g_pool.holders) != nullptr) {
+            g_pool.holders = link->next;
+            --g_pool.holderCount;
+        }
+        g_pool.lock.Unlock();
+        if (link) {
+            KYV_UNPOISON(link, sizeof(CPacketBuffer));
+            return link;
+        }
+    }
+    if (void* holder = std::malloc(size))
+        return holder;
+    throw std::bad_alloc();
+}
+
+void CPacketBuffer::operator delete(void* holder, size_t size) noexcept
+{
+    if (!holder)
+        return;
+    if (size == sizeof(CPacketBuffer)) {
+        KYV_POISON(static_cast<char*>(holder) + sizeof(FreeLink), sizeof(CPacketBuffer) - sizeof(FreeLink));
+        bool kept = false;
+        g_pool.lock.Lock();
+        if (!g_pool.closed && g_pool.holderCount < kKeptHolders) {
+            auto* link = static_cast<FreeLink*>(holder);
+            link->next = g_pool.holders;
+            g_pool.holders = link;
+            ++g_pool.holderCount;
+            kept = true;
+        }
+        g_pool.lock.Unlock();
+        if (kept)
+            return;
+    }
+    std::free(holder);
+}
 
 PacketBlock* CPacketBuffer::AllocBlock(int32_t capacity)
 {
     if (capacity < 0 || capacity > kMaxCapacity)
         return nullptr;
-    auto* block = static_cast<PacketBlock*>(std::malloc(sizeof(PacketBlock) + size_t(capacity)));
+    PacketBlock* block = TakeBlock(capacity);
     if (!block)
         return nullptr;
+    // What lies beyond the capacity is not the block's, whatever the room.
+    KYV_UNPOISON(block->Data(), size_t(capacity));
+    KYV_POISON(block->Data() + capacity, size_t(RoomWord(block) - uint32_t(capacity)));
     block->nCapacity = capacity;
     block->nReadOffset = 0;
     block->nLength = 0;
@@ -26,7 +231,13 @@ PacketBlock* CPacketBuffer::AllocBlock(int32_t capacity)
 
 void CPacketBuffer::FreeBlock(PacketBlock* block)
 {
-    std::free(block);
+    if (block)
+        GiveBlock(block);
+}
+
+int32_t CPacketBuffer::GetBlockRoom(const PacketBlock* block)
+{
+    return block ? int32_t(RoomWord(const_cast<PacketBlock*>(block))) : 0;
 }
 
 bool CPacketBuffer::InitForSend(int32_t capacity, uint16_t messageId, int32_t slot)
@@ -66,13 +277,12 @@ CPacketBuffer* CPacketBuffer::Clone() const
     auto* copy = new CPacketBuffer;
     copy->m_nSlot = m_nSlot;
     if (m_pBlock) {
-        const size_t bytes = sizeof(PacketBlock) + size_t(m_pBlock->nCapacity);
-        copy->m_pBlock = static_cast<PacketBlock*>(std::malloc(bytes));
+        copy->m_pBlock = AllocBlock(m_pBlock->nCapacity);
         if (!copy->m_pBlock) {
             delete copy;
             return nullptr;
         }
-        std::memcpy(copy->m_pBlock, m_pBlock, bytes);
+        std::memcpy(copy->m_pBlock, m_pBlock, sizeof(PacketBlock) + size_t(m_pBlock->nCapacity));
     }
     return copy;
 }
@@ -100,14 +310,20 @@ bool CPacketBuffer::Grow(int64_t newCapacity)
     const int64_t oldCapacity = m_pBlock ? m_pBlock->nCapacity : 0;
     if (newCapacity < oldCapacity || newCapacity > kMaxCapacity)
         return false;
-    auto* block = static_cast<PacketBlock*>(std::realloc(m_pBlock, sizeof(PacketBlock) + size_t(newCapacity)));
+    if (m_pBlock && newCapacity <= int64_t(RoomWord(m_pBlock))) {
+        KYV_UNPOISON(m_pBlock->Data(), size_t(newCapacity));
+        m_pBlock->nCapacity = int32_t(newCapacity);
+        return true;
+    }
+    PacketBlock* block = AllocBlock(int32_t(newCapacity));
     if (!block)
         return false; // the old block is still ours and unchanged
-    if (!m_pBlock) {
-        block->nReadOffset = 0;
-        block->nLength = 0;
+    if (m_pBlock) {
+        block->nReadOffset = m_pBlock->nReadOffset;
+        block->nLength = m_pBlock->nLength;
+        std::memcpy(block->Data(), m_pBlock->Data(), size_t(oldCapacity));
+        FreeBlock(m_pBlock);
     }
-    block->nCapacity = int32_t(newCapacity);
     m_pBlock = block;
     return true;
 }

@@ -261,7 +261,7 @@ CPacketBuffer* AuthClientHandler::ReceivePacket(int waitMs)
         }
         rb.nReadOffset += length;
         NetFrame::DecodeResult why;
-        PacketBlock* message = NetFrame::Decode(frame, length, m_bCompressed, m_pCryptTool, why);
+        PacketBlock* message = NetFrame::Decode(frame, length, m_bCompressed, m_nCipherType, m_pCryptTool, why);
         if (!message) {
             m_nState = AUTH_STATE_BAD_FRAME;
             continue;

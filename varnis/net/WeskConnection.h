@@ -4,6 +4,7 @@
 // network session's worker thread.
 #pragma once
 
+#include "NetFrame.h"
 #include "kyvsock.h"
 
 #include <cstdint>
@@ -102,7 +103,7 @@ private:
     std::string m_strError;
     SOCKET m_Socket = INVALID_SOCKET;
     int m_nHandshakeWaitMs = kHandshakeWaitMs;
-    std::vector<uint8_t> m_Frame;   // the frame being sent, kept between sends
+    NetFrame::FrameBytes m_Frame;   // the frame being sent, kept between sends
     std::vector<uint8_t> m_Pending; // bytes the socket has not taken yet
     size_t m_nPendingHead = 0;
 };
