@@ -4,9 +4,9 @@
 // Encode: a message becomes a frame (snappy-compressed when asked, padded for
 // the block ciphers, enciphered). Its anchor: snappy::RawCompress into a
 // buffer kept between frames, the same padding, the anchor cipher (Anchors.h).
-// Decode: a received frame is deciphered in place, uncompressed into a block
-// and wrapped as the buffer the message classes read (NetFrame::Decode,
-// CPacketBuffer::AttachBlock), then freed as a message frees it. Its anchor:
+// Decode: a received frame is deciphered in place and uncompressed into the
+// buffer the message classes read (NetFrame::DecodeMessage, as the connection
+// does), then freed as a message frees it. Its anchor:
 // the anchor cipher, then snappy::RawUncompress of exactly the compressed
 // stream (the anchor is told its length) into a buffer kept between frames.
 //
@@ -256,10 +256,9 @@ void BM_Decode(benchmark::State& state)
             CAllocationScope allocations;
             for (size_t i = 0; i < plain.offsets.size(); ++i) {
                 NetFrame::DecodeResult why;
-                PacketBlock* block = NetFrame::Decode(ourFrames.data() + plain.offsets[i],
-                                                      int32_t(plain.lengths[i]), compressed, cipher, receiver.get(),
-                                                      why);
-                CPacketBuffer* buffer = CPacketBuffer::AttachBlock(block, 0);
+                CPacketBuffer* buffer = NetFrame::DecodeMessage(ourFrames.data() + plain.offsets[i],
+                                                                int32_t(plain.lengths[i]), compressed, cipher,
+                                                                receiver.get(), 0, why);
                 benchmark::DoNotOptimize(buffer->ReadPtr());
                 CPacketBuffer::Free(buffer);
             }

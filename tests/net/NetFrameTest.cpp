@@ -105,13 +105,20 @@ struct Link {
         EXPECT_EQ(sender->Encrypt(frame.data() + 2, int32_t(body.size())), 0);
         Bytes copy(frame.begin() + 2, frame.end());
         EXPECT_EQ(twin->Decrypt(copy.data(), int32_t(copy.size())), 0);
+        // As the connection takes it: a buffer for its slot that reads from the payload on.
         NetFrame::DecodeResult why;
-        PacketBlock* block = NetFrame::Decode(frame.data(), int32_t(frame.size()), true, cipher, receiver.get(), why);
+        CPacketBuffer* buffer =
+            NetFrame::DecodeMessage(frame.data(), int32_t(frame.size()), true, cipher, receiver.get(), 1, why);
         std::optional<Bytes> ours;
-        if (block) {
+        if (buffer) {
             EXPECT_EQ(why, NetFrame::DecodeResult::Ok);
-            ours = Bytes(block->Data(), block->Data() + block->nLength);
-            CPacketBuffer::FreeBlock(block);
+            EXPECT_EQ(buffer->GetSlot(), 1);
+            EXPECT_EQ(buffer->GetReadOffset(), PACKET_HEADER_SIZE);
+            EXPECT_TRUE(buffer->IsValid());
+            ours = Bytes(buffer->GetData(), buffer->GetData() + buffer->GetLength());
+            CPacketBuffer::Free(buffer);
+        } else {
+            EXPECT_NE(why, NetFrame::DecodeResult::Ok);
         }
         return {ours, ReferenceDecode(copy)};
     }

@@ -123,8 +123,13 @@ EncodeResult Encode(const uint8_t* message, int32_t m, bool compressed, int32_t 
     return EncodeResult::Ok;
 }
 
-PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
-                    DecodeResult& why)
+namespace {
+
+// The work of Decode, into the block that `make` provides for the message's
+// size; `drop` disposes of it when the frame turns out bad.
+template <class Make, class Drop>
+PacketBlock* DecodeInto(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
+                        DecodeResult& why, Make&& make, Drop&& drop)
 {
     if (!tool || tool->Decrypt(frame + 2, length - 2) != 0) {
         why = DecodeResult::DecipherFailed;
@@ -144,7 +149,7 @@ PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cip
             why = DecodeResult::TooShort;
             return nullptr;
         }
-        block = CPacketBuffer::AllocBlock(int32_t(plain + 2));
+        block = make(int32_t(plain + 2));
         if (!block) {
             why = DecodeResult::DecompressFailed;
             return nullptr;
@@ -163,7 +168,7 @@ PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cip
                             ? withoutPadding(0)
                             : Uncompress(body, bodySize, block) || withoutPadding(bodySize);
         if (!ok) {
-            CPacketBuffer::FreeBlock(block);
+            drop();
             why = DecodeResult::DecompressFailed;
             return nullptr;
         }
@@ -174,7 +179,7 @@ PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cip
             why = DecodeResult::TooShort;
             return nullptr;
         }
-        block = CPacketBuffer::AllocBlock(length);
+        block = make(length);
         if (!block) {
             why = DecodeResult::DecipherFailed;
             return nullptr;
@@ -184,6 +189,38 @@ PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cip
     }
     why = DecodeResult::Ok;
     return block;
+}
+
+} // namespace
+
+PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
+                    DecodeResult& why)
+{
+    PacketBlock* block = nullptr;
+    return DecodeInto(
+        frame, length, compressed, cipherType, tool, why,
+        [&](int32_t capacity) { return block = CPacketBuffer::AllocBlock(capacity); },
+        [&] { CPacketBuffer::FreeBlock(block); });
+}
+
+CPacketBuffer* DecodeMessage(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
+                             int32_t slot, DecodeResult& why)
+{
+    CPacketBuffer* buffer = nullptr;
+    PacketBlock* block = DecodeInto(
+        frame, length, compressed, cipherType, tool, why,
+        [&](int32_t capacity) {
+            buffer = CPacketBuffer::Create(capacity, slot);
+            return buffer ? buffer->GetBlock() : nullptr;
+        },
+        [&] {
+            CPacketBuffer::Free(buffer);
+            buffer = nullptr;
+        });
+    if (!block)
+        return nullptr;
+    block->nReadOffset = PACKET_HEADER_SIZE; // reading starts at the payload
+    return buffer;
 }
 
 } // namespace NetFrame

@@ -81,6 +81,11 @@ enum class DecodeResult {
 // ciphers); more is refused. Null with the reason on failure.
 PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
                     DecodeResult& why);
+// The same, as the buffer that the message classes read: the block wrapped
+// for the connection slot, reading from the payload on (as
+// CPacketBuffer::AttachBlock would give it).
+CPacketBuffer* DecodeMessage(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
+                             int32_t slot, DecodeResult& why);
 
 // The length of the snappy stream at the start of `bytes`: the bytes up to
 // the tag that completes its announced length (`plain` bytes, as read from

@@ -129,43 +129,113 @@ PacketBlock* NewBlock(int64_t room)
     return block;
 }
 
+// The pool's lists; each is called with the lock held.
+PacketBlock* PopBlock(int step)
+{
+    FreeLink* link = g_pool.blocks[step];
+    if (!link)
+        return nullptr;
+    g_pool.blocks[step] = link->next;
+    --g_pool.blockCount[step];
+    return BlockOf(link);
+}
+
+bool PushBlock(int step, PacketBlock* block)
+{
+    if (g_pool.closed || g_pool.blockCount[step] >= KeptPerStep(step))
+        return false;
+    FreeLink* link = LinkOf(block);
+    link->next = g_pool.blocks[step];
+    g_pool.blocks[step] = link;
+    ++g_pool.blockCount[step];
+    return true;
+}
+
+void* PopHolder()
+{
+    FreeLink* link = g_pool.holders;
+    if (!link)
+        return nullptr;
+    g_pool.holders = link->next;
+    --g_pool.holderCount;
+    return link;
+}
+
+bool PushHolder(void* holder)
+{
+    if (g_pool.closed || g_pool.holderCount >= kKeptHolders)
+        return false;
+    auto* link = static_cast<FreeLink*>(holder);
+    link->next = g_pool.holders;
+    g_pool.holders = link;
+    ++g_pool.holderCount;
+    return true;
+}
+
+// The step of a block whose room is one, else -1.
+int StepOfRoom(PacketBlock* block)
+{
+    const int64_t room = RoomWord(block);
+    if (room > kLargestStep)
+        return -1;
+    const int step = StepOf(room);
+    return room == (int64_t(1) << (kSmallestStepShift + step)) ? step : -1;
+}
+
+// Poisoned before it is shared: once in the pool another thread may take it.
+void PoisonPooled(PacketBlock* block)
+{
+    KYV_POISON(block->Data(), size_t(RoomWord(block)));
+}
+void PoisonPooled(void* holder)
+{
+    KYV_POISON(static_cast<char*>(holder) + sizeof(FreeLink), sizeof(CPacketBuffer) - sizeof(FreeLink));
+}
+
+void FreeBlockMemory(PacketBlock* block)
+{
+    std::free(reinterpret_cast<char*>(block) - kRoomWordSize);
+}
+
+PacketBlock* NewBlockFor(int64_t capacity)
+{
+    return NewBlock(capacity > kLargestStep ? capacity : int64_t(1) << (kSmallestStepShift + StepOf(capacity)));
+}
+
 PacketBlock* TakeBlock(int64_t capacity)
 {
-    if (capacity > kLargestStep)
-        return NewBlock(capacity);
-    const int step = StepOf(capacity);
     PacketBlock* block = nullptr;
-    g_pool.lock.Lock();
-    if (FreeLink* link = g_pool.blocks[step]) {
-        g_pool.blocks[step] = link->next;
-        --g_pool.blockCount[step];
-        block = BlockOf(link);
+    if (capacity <= kLargestStep) {
+        const int step = StepOf(capacity);
+        g_pool.lock.Lock();
+        block = PopBlock(step);
+        g_pool.lock.Unlock();
     }
-    g_pool.lock.Unlock();
-    return block ? block : NewBlock(int64_t(1) << (kSmallestStepShift + step));
+    return block ? block : NewBlockFor(capacity);
 }
 
 void GiveBlock(PacketBlock* block)
 {
-    const int64_t room = RoomWord(block);
-    if (room <= kLargestStep && room == (int64_t(1) << (kSmallestStepShift + StepOf(room)))) {
-        const int step = StepOf(room);
-        // Poisoned before it is shared: once in the pool another thread may take it.
-        KYV_POISON(block->Data(), size_t(room));
-        bool kept = false;
+    const int step = StepOfRoom(block);
+    if (step >= 0) {
+        PoisonPooled(block);
         g_pool.lock.Lock();
-        if (!g_pool.closed && g_pool.blockCount[step] < KeptPerStep(step)) {
-            FreeLink* link = LinkOf(block);
-            link->next = g_pool.blocks[step];
-            g_pool.blocks[step] = link;
-            ++g_pool.blockCount[step];
-            kept = true;
-        }
+        const bool kept = PushBlock(step, block);
         g_pool.lock.Unlock();
         if (kept)
             return;
     }
-    std::free(reinterpret_cast<char*>(block) - kRoomWordSize);
+    FreeBlockMemory(block);
+}
+
+// A block's cursors and the parts of its room that are not its.
+void PrepareBlock(PacketBlock* block, int32_t capacity)
+{
+    KYV_UNPOISON(block->Data(), size_t(capacity));
+    KYV_POISON(block->Data() + capacity, size_t(RoomWord(block) - uint32_t(capacity)));
+    block->nCapacity = capacity;
+    block->nReadOffset = 0;
+    block->nLength = 0;
 }
 
 } // namespace
@@ -174,16 +244,12 @@ void* CPacketBuffer::operator new(size_t size)
 {
     static_assert(sizeof(CPacketBuffer) >= sizeof(FreeLink));
     if (size == sizeof(CPacketBuffer)) {
-        FreeLink* link = nullptr;
         g_pool.lock.Lock();
-        if ((link = g_pool.holders) != nullptr) {
-            g_pool.holders = link->next;
-            --g_pool.holderCount;
-        }
+        void* holder = PopHolder();
         g_pool.lock.Unlock();
-        if (link) {
-            KYV_UNPOISON(link, sizeof(CPacketBuffer));
-            return link;
+        if (holder) {
+            KYV_UNPOISON(holder, sizeof(CPacketBuffer));
+            return holder;
         }
     }
     if (void* holder = std::malloc(size))
@@ -196,16 +262,9 @@ void CPacketBuffer::operator delete(void* holder, size_t size) noexcept
     if (!holder)
         return;
     if (size == sizeof(CPacketBuffer)) {
-        KYV_POISON(static_cast<char*>(holder) + sizeof(FreeLink), sizeof(CPacketBuffer) - sizeof(FreeLink));
-        bool kept = false;
+        PoisonPooled(holder);
         g_pool.lock.Lock();
-        if (!g_pool.closed && g_pool.holderCount < kKeptHolders) {
-            auto* link = static_cast<FreeLink*>(holder);
-            link->next = g_pool.holders;
-            g_pool.holders = link;
-            ++g_pool.holderCount;
-            kept = true;
-        }
+        const bool kept = PushHolder(holder);
         g_pool.lock.Unlock();
         if (kept)
             return;
@@ -213,19 +272,45 @@ void CPacketBuffer::operator delete(void* holder, size_t size) noexcept
     std::free(holder);
 }
 
+CPacketBuffer* CPacketBuffer::Create(int32_t capacity, int32_t slot)
+{
+    if (capacity < 0 || capacity > kMaxCapacity)
+        return nullptr;
+    // Holder and block in one visit to the pool: every received frame needs both.
+    void* holder = nullptr;
+    PacketBlock* block = nullptr;
+    const int step = capacity <= kLargestStep ? StepOf(capacity) : -1;
+    g_pool.lock.Lock();
+    holder = PopHolder();
+    if (step >= 0)
+        block = PopBlock(step);
+    g_pool.lock.Unlock();
+    if (holder)
+        KYV_UNPOISON(holder, sizeof(CPacketBuffer));
+    else
+        holder = std::malloc(sizeof(CPacketBuffer));
+    if (!block)
+        block = NewBlockFor(capacity);
+    if (!holder || !block) {
+        if (block)
+            GiveBlock(block);
+        std::free(holder);
+        return nullptr;
+    }
+    PrepareBlock(block, capacity);
+    auto* buffer = ::new (holder) CPacketBuffer;
+    buffer->m_nSlot = slot;
+    buffer->m_pBlock = block;
+    return buffer;
+}
+
 PacketBlock* CPacketBuffer::AllocBlock(int32_t capacity)
 {
     if (capacity < 0 || capacity > kMaxCapacity)
         return nullptr;
     PacketBlock* block = TakeBlock(capacity);
-    if (!block)
-        return nullptr;
-    // What lies beyond the capacity is not the block's, whatever the room.
-    KYV_UNPOISON(block->Data(), size_t(capacity));
-    KYV_POISON(block->Data() + capacity, size_t(RoomWord(block) - uint32_t(capacity)));
-    block->nCapacity = capacity;
-    block->nReadOffset = 0;
-    block->nLength = 0;
+    if (block)
+        PrepareBlock(block, capacity);
     return block;
 }
 
@@ -289,7 +374,24 @@ CPacketBuffer* CPacketBuffer::Clone() const
 
 void CPacketBuffer::Free(CPacketBuffer* buffer)
 {
-    delete buffer;
+    if (!buffer)
+        return;
+    PacketBlock* block = buffer->m_pBlock;
+    buffer->m_pBlock = nullptr;
+    buffer->~CPacketBuffer();
+    // Holder and block back in one visit to the pool.
+    const int step = block ? StepOfRoom(block) : -1;
+    if (step >= 0)
+        PoisonPooled(block);
+    PoisonPooled(static_cast<void*>(buffer));
+    g_pool.lock.Lock();
+    const bool blockKept = step >= 0 && PushBlock(step, block);
+    const bool holderKept = PushHolder(buffer);
+    g_pool.lock.Unlock();
+    if (block && !blockKept)
+        FreeBlockMemory(block);
+    if (!holderKept)
+        std::free(buffer);
 }
 
 void CPacketBuffer::FreeData()

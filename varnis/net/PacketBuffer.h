@@ -52,6 +52,9 @@ public:
     bool InitForSend(int32_t capacity, uint16_t messageId, int32_t slot);
     // A bare block (read offset and length 0), or null.
     static PacketBlock* AllocBlock(int32_t capacity);
+    // A new holder (valid, not shared, the given slot) with a bare block of
+    // its own, or null: what a received frame becomes, in one step.
+    static CPacketBuffer* Create(int32_t capacity, int32_t slot);
     // Accepts null.
     static void FreeBlock(PacketBlock* block);
     // How many data bytes the block's allocation holds (at least its capacity).
