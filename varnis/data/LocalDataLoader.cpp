@@ -25,14 +25,16 @@ LoaderState* State()
 
 // Valid files end every text field with a zero; a field that lacks it is cut
 // by its last byte, so that every later read of it stops inside the field.
-// The data is the loader's own copy in the permanent arena.
-void TerminateTextFields(uint16_t id, const void* data, uint32_t size)
+// Done on the loader's own copy as the element is read: entries that arrived
+// whole with bytes [from, to). (The XML form ends every text it converts.)
+void TerminateTextFields(uint16_t id, uint8_t* data, uint32_t from, uint32_t to)
 {
     const DataRecordLayout* layout = FindDataRecordLayout(id);
-    if (!layout || !data || layout->nEntrySize == 0)
+    if (!layout || layout->nEntrySize == 0)
         return;
-    uint8_t* entry = static_cast<uint8_t*>(const_cast<void*>(data));
-    for (uint32_t n = size / layout->nEntrySize; n > 0; --n, entry += layout->nEntrySize) {
+    const uint32_t size = layout->nEntrySize;
+    uint8_t* entry = data + size_t(from / size) * size;
+    for (uint32_t n = to / size - from / size; n > 0; --n, entry += size) {
         for (uint32_t f = 0; f < layout->nFieldCount; ++f) {
             const DataRecordField& field = layout->pFields[f];
             if (field.eType == DataFieldType::Char && field.nCount > 1)
@@ -82,7 +84,6 @@ void DispatchLocalDataRecord(uint16_t id, const void* data, uint32_t size)
         ILocalData* table = *it;
         if (table->GetRecordId() == id) {
             pending.erase(it);
-            TerminateTextFields(id, data, size);
             table->OnRecord(id, data, size);
             return;
         }
@@ -112,6 +113,7 @@ void LoadLocalDataFile(const char* path, ILocalData* table)
     const uint8_t* definition = GetLocalDataDefinition(&length);
     if (definition) {
         if (CxdsStream* stream = xdsOpen(file, "LocalDatas", definition, length, 'r')) {
+            xdsSetElementFilter(stream, &TerminateTextFields);
             while (xdsReadRecord(stream)) {
             }
             xdsClose(stream);

@@ -155,6 +155,11 @@ struct CxdsBuffer {
 // The record handler's signature: (context, id, data or null, size).
 typedef void (*xdsRecordHandlerFn)(void* context, uint16_t id, const void* data, uint32_t size);
 
+// Sees a binary element's data as it is read, before it is delivered: bytes
+// [from, to) of the element that starts at `data` have just arrived (earlier
+// bytes arrived in earlier calls). May change the bytes that have arrived.
+typedef void (*xdsElementFilterFn)(uint16_t id, uint8_t* data, uint32_t from, uint32_t to);
+
 struct CxdsXmlNode;
 
 // One open stream.
@@ -175,6 +180,7 @@ struct CxdsStream {
     std::deque<CxdsXmlNode>* xmlNodes = nullptr; // the node store of the XML trees
     xdsRecordHandlerFn handler = nullptr;
     void* handlerContext = nullptr;
+    xdsElementFilterFn elementFilter = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -202,6 +208,10 @@ bool xdsReadRecord(CxdsStream* stream);
 void xdsClose(CxdsStream* stream);
 // Replaces the stream's record handler (by default OnLocalDataStreamRecord).
 void xdsSetRecordHandler(CxdsStream* stream, xdsRecordHandlerFn handler, void* context);
+// Installs the filter that sees the binary elements as they are read (none by
+// default). Large elements are read in pieces, each handed to the filter
+// while it is still in the processor's cache.
+void xdsSetElementFilter(CxdsStream* stream, xdsElementFilterFn filter);
 
 uint32_t xdsCrc32(const void* data, size_t length);
 

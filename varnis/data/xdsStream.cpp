@@ -318,6 +318,12 @@ void xdsSetRecordHandler(CxdsStream* stream, xdsRecordHandlerFn handler, void* c
     stream->handlerContext = context;
 }
 
+void xdsSetElementFilter(CxdsStream* stream, xdsElementFilterFn filter)
+{
+    if (stream)
+        stream->elementFilter = filter;
+}
+
 CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, size_t definitionLength,
                     char mode)
 {
@@ -409,6 +415,24 @@ void xdsClose(CxdsStream* stream)
 
 namespace {
 
+// An element's data into its block, through the filter when there is one.
+bool ReadElement(CxdsStream* stream, uint16_t id, uint8_t* block, uint32_t n)
+{
+    CxdsBuffer& buf = stream->buffer;
+    if (!stream->elementFilter)
+        return buf.ReadInto(block, n);
+    // Pieces small enough to stay in the cache between the read and the filter.
+    constexpr uint32_t kPiece = 128 * 1024;
+    for (uint32_t done = 0; done < n;) {
+        const uint32_t piece = n - done < kPiece ? n - done : kPiece;
+        if (!buf.ReadInto(block + done, piece))
+            return false;
+        stream->elementFilter(id, block, done, done + piece);
+        done += piece;
+    }
+    return true;
+}
+
 bool ReadNodes(CxdsStream* stream, uint64_t length, int depth)
 {
     CxdsBuffer& buf = stream->buffer;
@@ -443,7 +467,7 @@ bool ReadNodes(CxdsStream* stream, uint64_t length, int depth)
             uint8_t* block = static_cast<uint8_t*>(xdsAlloc(static_cast<uint32_t>(n), 0));
             if (!block && n)
                 return false;
-            if (n && !buf.ReadInto(block, n))
+            if (n && !ReadElement(stream, id, block, static_cast<uint32_t>(n)))
                 return false;
             xdsDeliver(stream, id, block, static_cast<uint32_t>(n));
             remaining -= static_cast<int64_t>(n) + width + 2;
