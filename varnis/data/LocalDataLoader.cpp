@@ -6,6 +6,8 @@
 #include "kyvwin.h"
 #include "xds.h"
 
+#include <vector>
+
 namespace {
 
 struct LoaderState {
@@ -23,6 +25,24 @@ LoaderState* State()
     return g_pLoader;
 }
 
+// Per record layout, the offset of the last byte of each text field.
+const std::vector<std::vector<uint32_t>>& TextFieldEnds()
+{
+    static const std::vector<std::vector<uint32_t>> ends = [] {
+        std::vector<std::vector<uint32_t>> all(kDataRecordLayoutCount);
+        for (int i = 0; i < kDataRecordLayoutCount; ++i) {
+            const DataRecordLayout& layout = g_DataRecordLayouts[i];
+            for (uint32_t f = 0; f < layout.nFieldCount; ++f) {
+                const DataRecordField& field = layout.pFields[f];
+                if (field.eType == DataFieldType::Char && field.nCount > 1)
+                    all[size_t(i)].push_back(field.nOffset + field.nCount - 1);
+            }
+        }
+        return all;
+    }();
+    return ends;
+}
+
 // Valid files end every text field with a zero; a field that lacks it is cut
 // by its last byte, so that every later read of it stops inside the field.
 // Done on the loader's own copy as the element is read: entries that arrived
@@ -32,15 +52,14 @@ void TerminateTextFields(uint16_t id, uint8_t* data, uint32_t from, uint32_t to)
     const DataRecordLayout* layout = FindDataRecordLayout(id);
     if (!layout || layout->nEntrySize == 0)
         return;
+    const std::vector<uint32_t>& ends = TextFieldEnds()[size_t(layout - g_DataRecordLayouts)];
+    if (ends.empty())
+        return;
     const uint32_t size = layout->nEntrySize;
     uint8_t* entry = data + size_t(from / size) * size;
-    for (uint32_t n = to / size - from / size; n > 0; --n, entry += size) {
-        for (uint32_t f = 0; f < layout->nFieldCount; ++f) {
-            const DataRecordField& field = layout->pFields[f];
-            if (field.eType == DataFieldType::Char && field.nCount > 1)
-                entry[field.nOffset + field.nCount - 1] = 0;
-        }
-    }
+    for (uint32_t n = to / size - from / size; n > 0; --n, entry += size)
+        for (uint32_t end : ends)
+            entry[end] = 0;
 }
 
 } // namespace
