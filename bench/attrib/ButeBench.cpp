@@ -2,6 +2,7 @@
 // and lookups through "Parent" chains.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
 #include "AllocationCounter.h"
@@ -39,18 +40,24 @@ const AttributeFile& MegabyteFile()
     return file;
 }
 
+// Each round parses into a new manager. The one before it lives until then,
+// as the module's managers live side by side: the heap keeps what a round
+// frees for the next one, so that a round measures the parse, not the system
+// taking back and handing out the same pages again.
 void BM_ParseMegabyte(benchmark::State& state)
 {
     const AttributeFile& file = MegabyteFile();
     uint64_t allocations = 0;
+    std::unique_ptr<ButeMgr> previous;
     for (auto _ : state) {
         kyvbench::CAllocationScope scope;
-        ButeMgr mgr;
-        const bool ok = mgr.ParseBuffer(file.text.data(), file.text.size(), 0, "bench.txt");
+        auto mgr = std::make_unique<ButeMgr>();
+        const bool ok = mgr->ParseBuffer(file.text.data(), file.text.size(), 0, "bench.txt");
         allocations += scope.Count();
         benchmark::DoNotOptimize(ok);
         if (!ok)
-            state.SkipWithError(mgr.GetErrorString());
+            state.SkipWithError(mgr->GetErrorString());
+        previous = std::move(mgr);
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.text.size()));
     const double tokens = double(state.iterations()) * (double(file.sections) * kTokensPerSection + 1);

@@ -18,13 +18,14 @@
 
 namespace {
 
-// Largest data capacity a block can have: its cursor words are 32-bit.
-constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max() - int64_t(sizeof(PacketBlock)) - 4;
-
-// An allocation: the room (u32), the cursor words, the data. The room word
-// puts the data on a 16-byte boundary.
+// An allocation: the room (u32: the data bytes it has), the cursor words, the
+// data. The room word puts the data on a 16-byte boundary.
 constexpr size_t kRoomWordSize = 4;
 static_assert(kRoomWordSize + sizeof(PacketBlock) == 16, "data starts 16 bytes into the allocation");
+
+// Largest data capacity a block can have: its cursor words are 32-bit.
+constexpr int64_t kMaxCapacity =
+    std::numeric_limits<int32_t>::max() - int64_t(sizeof(PacketBlock)) - int64_t(kRoomWordSize);
 
 // Blocks are pooled in steps of 64 bytes to 64 KB of room; larger ones (a
 // compressed frame may announce up to 1 MB) come and go from the heap.
@@ -97,6 +98,11 @@ struct PoolState {
 
 constinit PoolState g_pool;
 
+void FreeBlockMemory(PacketBlock* block)
+{
+    std::free(reinterpret_cast<char*>(block) - kRoomWordSize);
+}
+
 // Empties the pool when the module is unloaded (or the program ends).
 struct PoolCloser {
     ~PoolCloser()
@@ -106,7 +112,7 @@ struct PoolCloser {
         for (int step = 0; step < kStepCount; ++step) {
             while (FreeLink* link = g_pool.blocks[step]) {
                 g_pool.blocks[step] = link->next;
-                std::free(reinterpret_cast<char*>(BlockOf(link)) - kRoomWordSize);
+                FreeBlockMemory(BlockOf(link));
             }
             g_pool.blockCount[step] = 0;
         }
@@ -190,11 +196,6 @@ void PoisonPooled(PacketBlock* block)
 void PoisonPooled(void* holder)
 {
     KYV_POISON(static_cast<char*>(holder) + sizeof(FreeLink), sizeof(CPacketBuffer) - sizeof(FreeLink));
-}
-
-void FreeBlockMemory(PacketBlock* block)
-{
-    std::free(reinterpret_cast<char*>(block) - kRoomWordSize);
 }
 
 PacketBlock* NewBlockFor(int64_t capacity)
