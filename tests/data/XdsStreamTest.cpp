@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <zlib.h>
 
 using namespace kyvtest;
 
@@ -236,6 +237,12 @@ TEST_F(XdsStreamTest, CrcIsIeee)
 {
     EXPECT_EQ(xdsCrc32("123456789", 9), 0xCBF43926u);
     EXPECT_EQ(xdsCrc32("", 0), 0u);
+    // Every length around the eight-byte steps, against zlib's.
+    std::vector<uint8_t> bytes(70);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 131 + 7);
+    for (size_t n = 0; n <= bytes.size(); ++n)
+        EXPECT_EQ(xdsCrc32(bytes.data(), n), uint32_t(crc32(0, bytes.data(), uInt(n)))) << n;
 }
 
 TEST_F(XdsStreamTest, EntityDecoding)

@@ -15,19 +15,27 @@ xdsErrorHookFn g_xdsErrorHook = nullptr;
 // level, and each level costs the reader a stack frame.
 constexpr int XDS_MAX_NESTING = 64;
 
-uint32_t g_crcTable[256];
-bool g_crcReady = false;
+// The CRC-32 tables, eight bytes at a time: table 0 is the classic
+// byte-at-a-time table, table k the effect of a byte followed by k zero bytes.
+// Every table file's open checksums the 43791-byte definition, so the eight
+// independent lookups per step pay off.
+struct CrcTables {
+    uint32_t t[8][256];
+};
 
-void BuildCrcTable()
-{
+constexpr CrcTables kCrc = [] {
+    CrcTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        g_crcTable[i] = c;
+        tables.t[0][i] = c;
     }
-    g_crcReady = true;
-}
+    for (uint32_t i = 0; i < 256; ++i)
+        for (int k = 1; k < 8; ++k)
+            tables.t[k][i] = tables.t[0][tables.t[k - 1][i] & 0xFF] ^ (tables.t[k - 1][i] >> 8);
+    return tables;
+}();
 
 bool IsSpace(int c)
 {
@@ -95,12 +103,17 @@ int xdsError(const char* message, const char* detail)
 
 uint32_t xdsCrc32(const void* data, size_t length)
 {
-    if (!g_crcReady)
-        BuildCrcTable();
     const uint8_t* p = static_cast<const uint8_t*>(data);
+    const auto& t = kCrc.t;
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        crc = g_crcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (; length >= 8; length -= 8, p += 8) {
+        const uint32_t low = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        const uint32_t high = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    for (; length > 0; --length, ++p)
+        crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
