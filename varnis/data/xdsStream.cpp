@@ -428,22 +428,19 @@ void xdsClose(CxdsStream* stream)
 
 namespace {
 
-// An element's data into its block, through the filter when there is one.
+// An element's data into its block, through the filter when there is one:
+// then a piece at a time, each handed to the filter right after it arrived,
+// while it is still in the processor's cache.
 bool ReadElement(CxdsStream* stream, uint16_t id, uint8_t* block, uint32_t n)
 {
     CxdsBuffer& buf = stream->buffer;
     if (!stream->elementFilter)
         return buf.ReadInto(block, n);
-    // Through the stream's buffer, a piece at a time, so that the filter
-    // finds each piece still in the processor's cache: the file's bytes
-    // copied straight into a large block may bypass it.
-    constexpr uint32_t kPiece = 32 * 1024;
+    constexpr uint32_t kPiece = 128 * 1024;
     for (uint32_t done = 0; done < n;) {
-        if (buf.m_nAvail == 0 && !buf.Fill(n - done < kPiece ? n - done : kPiece))
+        const uint32_t piece = n - done < kPiece ? n - done : kPiece;
+        if (!buf.ReadInto(block + done, piece))
             return false;
-        const uint32_t piece = n - done < buf.m_nAvail ? n - done : buf.m_nAvail;
-        std::memcpy(block + done, buf.m_pPos, piece);
-        buf.Skip(piece);
         stream->elementFilter(id, block, done, done + piece);
         done += piece;
     }
