@@ -207,12 +207,14 @@ TEST_F(XdsStreamTest, BinaryStreamCases)
          {}},
     };
     for (const StreamCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Errors().clear();
-        XdsRun run = ReadAll(c.stream, dsd);
-        ASSERT_TRUE(run.opened);
-        EXPECT_EQ(run.events, c.events);
-        EXPECT_EQ(Errors(), c.errors);
+        for (bool shared : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shared ? ", shared definition" : ""));
+            Errors().clear();
+            XdsRun run = ReadAll(c.stream, dsd, 32, shared);
+            ASSERT_TRUE(run.opened);
+            EXPECT_EQ(run.events, c.events);
+            EXPECT_EQ(Errors(), c.errors);
+        }
     }
 }
 
@@ -384,10 +386,14 @@ TEST_F(XdsStreamTest, XmlCases)
         std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"b\">]>\n<LocalDatas>" + c.body;
         if (c.errors.empty() && std::string(c.name) != "text to the end of the file")
             xml += "</LocalDatas>";
-        XdsRun run = ReadAll(xml, TestDefinition());
-        ASSERT_TRUE(run.opened);
-        EXPECT_EQ(run.events, c.events);
-        EXPECT_EQ(Errors(), c.errors);
+        for (bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "shared definition" : "");
+            Errors().clear();
+            XdsRun run = ReadAll(xml, TestDefinition(), shared);
+            ASSERT_TRUE(run.opened);
+            EXPECT_EQ(run.events, c.events);
+            EXPECT_EQ(Errors(), c.errors);
+        }
     }
 }
 

@@ -14,6 +14,15 @@ struct LoaderState {
     std::vector<ILocalData*> pending;
     CxdsArena permanent;
     CxdsArena temporary;
+    // The built-in definition, parsed on the first load and shared by every
+    // table file after it; what it allocates stays in the permanent arena.
+    CxdsStream* definition = nullptr;
+    bool preparing = false;
+
+    LoaderState() = default;
+    LoaderState(const LoaderState&) = delete;
+    LoaderState& operator=(const LoaderState&) = delete;
+    ~LoaderState() { xdsClose(definition); }
 };
 
 LoaderState* g_pLoader = nullptr;
@@ -88,8 +97,26 @@ CxdsArena* GetLocalDataArena(bool temporary)
 
 void* xdsAlloc(uint32_t n, int temporary)
 {
-    return GetLocalDataArena(temporary != 0)->Alloc(n);
+    LoaderState* state = State();
+    return GetLocalDataArena(temporary != 0 && !state->preparing)->Alloc(n);
 }
+
+namespace {
+
+const CxdsStream* SharedDefinition()
+{
+    LoaderState* state = State();
+    if (!state->definition) {
+        size_t length = 0;
+        const uint8_t* definition = GetLocalDataDefinition(&length);
+        state->preparing = true;
+        state->definition = xdsParseDefinition(definition, length);
+        state->preparing = false;
+    }
+    return state->definition;
+}
+
+} // namespace
 
 void RegisterPendingLocalData(ILocalData* table)
 {
@@ -128,10 +155,8 @@ void LoadLocalDataFile(const char* path, ILocalData* table)
         return;
     }
     RegisterPendingLocalData(table);
-    size_t length = 0;
-    const uint8_t* definition = GetLocalDataDefinition(&length);
-    if (definition) {
-        if (CxdsStream* stream = xdsOpen(file, "LocalDatas", definition, length, 'r')) {
+    if (const CxdsStream* definition = SharedDefinition()) {
+        if (CxdsStream* stream = xdsOpenShared(file, "LocalDatas", definition, 'r')) {
             xdsSetElementFilter(stream, &TerminateTextFields);
             while (xdsReadRecord(stream)) {
             }

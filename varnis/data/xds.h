@@ -174,6 +174,10 @@ struct CxdsStream {
     bool reading = false;
     bool binary = true;
     bool hasDefinition = false; // opened with a definition: in-stream definitions have no effect
+    bool namedByDefinition = false; // the definition carried a name record
+    // The parsed definition this stream reads against when it shares one
+    // (xdsOpenShared); its own definitions otherwise.
+    const CxdsStream* definitionSource = nullptr;
     uint32_t definitionLength = 0;
     uint32_t definitionCrc = 0;
     std::vector<std::string> xmlRootNames;
@@ -206,6 +210,13 @@ CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, siz
                     char mode);
 bool xdsReadRecord(CxdsStream* stream);
 void xdsClose(CxdsStream* stream);
+// A definition parsed once for many streams: a stream without a file that
+// holds the definitions, their length and CRC-32. Null when the definition
+// fails. Closed with xdsClose, after every stream that shares it.
+CxdsStream* xdsParseDefinition(const uint8_t* definition, size_t definitionLength);
+// xdsOpen against a definition parsed by xdsParseDefinition: the same stream,
+// without parsing the definition again.
+CxdsStream* xdsOpenShared(FILE* file, const char* name, const CxdsStream* definition, char mode);
 // Replaces the stream's record handler (by default OnLocalDataStreamRecord).
 void xdsSetRecordHandler(CxdsStream* stream, xdsRecordHandlerFn handler, void* context);
 // Installs the filter that sees the binary elements as they are read (none by

@@ -337,14 +337,10 @@ void xdsSetElementFilter(CxdsStream* stream, xdsElementFilterFn filter)
         stream->elementFilter = filter;
 }
 
-CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, size_t definitionLength,
-                    char mode)
-{
-    if (mode != 'r' && mode != 'w') {
-        xdsError("Invalid read/write mode");
-        mode = 'w';
-    }
+namespace {
 
+CxdsStream* NewStream(FILE* file, const char* name)
+{
     CxdsStream* stream = new CxdsStream;
     stream->handler = [](void*, uint16_t id, const void* data, uint32_t size) {
         OnLocalDataStreamRecord(id, data, size);
@@ -355,23 +351,29 @@ CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, siz
         delete stream;
         return nullptr;
     }
+    return stream;
+}
 
-    if (definition) {
-        CxdsBuffer reader;
-        reader.m_bMemory = true;
-        reader.m_pStart = reader.m_pPos = const_cast<uint8_t*>(definition);
-        reader.m_nAvail = static_cast<uint32_t>(definitionLength);
-        reader.m_nCapacity = reader.m_nAvail;
-        stream->reading = true;
-        if (!xdsParseDsd(stream, &reader)) {
-            xdsClose(stream);
-            return nullptr;
-        }
-        stream->hasDefinition = true;
-        stream->definitionLength = static_cast<uint32_t>(reader.m_pPos - reader.m_pStart);
-        stream->definitionCrc = xdsCrc32(definition, stream->definitionLength);
-    }
+bool ParseDefinition(CxdsStream* stream, const uint8_t* definition, size_t definitionLength)
+{
+    CxdsBuffer reader;
+    reader.m_bMemory = true;
+    reader.m_pStart = reader.m_pPos = const_cast<uint8_t*>(definition);
+    reader.m_nAvail = static_cast<uint32_t>(definitionLength);
+    reader.m_nCapacity = reader.m_nAvail;
+    stream->reading = true;
+    if (!xdsParseDsd(stream, &reader))
+        return false;
+    stream->hasDefinition = true;
+    stream->definitionLength = static_cast<uint32_t>(reader.m_pPos - reader.m_pStart);
+    stream->definitionCrc = xdsCrc32(definition, stream->definitionLength);
+    return true;
+}
 
+// The header: read and checked in mode 'r', written in mode 'w'. Null (the
+// stream gone) when it is wrong.
+CxdsStream* OpenHeader(CxdsStream* stream, char mode, FILE* file)
+{
     stream->reading = mode == 'r';
     CxdsBuffer& buf = stream->buffer;
     bool headerOk = true;
@@ -415,6 +417,60 @@ CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, siz
         return nullptr;
     }
     return stream;
+}
+
+char CheckedMode(char mode)
+{
+    if (mode != 'r' && mode != 'w') {
+        xdsError("Invalid read/write mode");
+        mode = 'w';
+    }
+    return mode;
+}
+
+} // namespace
+
+CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, size_t definitionLength,
+                    char mode)
+{
+    mode = CheckedMode(mode);
+    CxdsStream* stream = NewStream(file, name);
+    if (!stream)
+        return nullptr;
+    if (definition && !ParseDefinition(stream, definition, definitionLength)) {
+        xdsClose(stream);
+        return nullptr;
+    }
+    return OpenHeader(stream, mode, file);
+}
+
+CxdsStream* xdsParseDefinition(const uint8_t* definition, size_t definitionLength)
+{
+    if (!definition)
+        return nullptr;
+    CxdsStream* stream = NewStream(nullptr, nullptr);
+    if (stream && !ParseDefinition(stream, definition, definitionLength)) {
+        xdsClose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+CxdsStream* xdsOpenShared(FILE* file, const char* name, const CxdsStream* definition, char mode)
+{
+    mode = CheckedMode(mode);
+    if (!definition)
+        return nullptr;
+    CxdsStream* stream = NewStream(file, name);
+    if (!stream)
+        return nullptr;
+    stream->definitionSource = definition;
+    stream->hasDefinition = true;
+    stream->definitionLength = definition->definitionLength;
+    stream->definitionCrc = definition->definitionCrc;
+    if (definition->namedByDefinition)
+        stream->name = definition->name;
+    return OpenHeader(stream, mode, file);
 }
 
 void xdsClose(CxdsStream* stream)
