@@ -11,9 +11,12 @@
 // maps; 300 records in each other table.
 //
 // BM_InitDataTemplate: each iteration loads the table set (the time shown,
-// release not included), then reads every file whole into memory;
+// release not included), then reads every file whole into memory and holds
+// them all, as the tables hold their records (release not included either);
 // vs_anchor is the reading time over the loading time (1: loading costs no
-// more than reading the bytes).
+// more than reading the bytes). The heap keeps the memory it has (see
+// kKeepHeap): each round of either side reads into memory that is already
+// mapped.
 //
 // Run pinned and repeated, e.g.
 //   taskset -c 3 bench_data --benchmark_repetitions=3 --benchmark_report_aggregates_only=true
@@ -24,8 +27,10 @@
 #include "kyvwin.h"
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -155,11 +160,16 @@ const DataFolder& Folder()
     return folder;
 }
 
+// The heap keeps what it got from the system instead of handing freed memory
+// back: otherwise the first touch of fresh pages, which a virtual machine
+// makes very costly, decides the figures, and which side gets fresh pages in
+// a round depends on what the allocator did before it.
+const bool kKeepHeap = mallopt(M_TRIM_THRESHOLD, INT_MAX) && mallopt(M_MMAP_MAX, 0);
+
 // What reading the files costs: each one opened, read whole into memory of
-// its own and closed.
-uint64_t ReadFiles(const DataFolder& folder)
+// its own and closed; all of them held at once, as the loaded tables are.
+void ReadFiles(const DataFolder& folder, std::vector<std::unique_ptr<uint8_t[]>>& held)
 {
-    uint64_t checksum = 0;
     for (const fs::path& path : folder.files) {
         FILE* file = std::fopen(path.c_str(), "rb");
         if (!file)
@@ -167,12 +177,10 @@ uint64_t ReadFiles(const DataFolder& folder)
         std::fseek(file, 0, SEEK_END);
         const long size = std::ftell(file);
         std::fseek(file, 0, SEEK_SET);
-        std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(size)]);
-        if (std::fread(bytes.get(), 1, size_t(size), file) == size_t(size) && size > 0)
-            checksum += bytes[size_t(size) - 1];
+        held.emplace_back(new uint8_t[size_t(size)]);
+        benchmark::DoNotOptimize(std::fread(held.back().get(), 1, size_t(size), file));
         std::fclose(file);
     }
-    return checksum;
 }
 
 double Seconds(Clock::time_point from, Clock::time_point to)
@@ -189,6 +197,13 @@ void BM_InitDataTemplate(benchmark::State& state)
     }
     KyvSetGameFolder((folder.root / "bin").c_str());
     CKyvEngine engine;
+    std::vector<std::unique_ptr<uint8_t[]>> held;
+    held.reserve(folder.files.size());
+    // A first round of each side maps the memory both will use.
+    InitDataTemplate(".xds", engine.GetClient());
+    FreeDataTemplate();
+    ReadFiles(folder, held);
+    held.clear();
     double loading = 0, reading = 0;
     for (auto _ : state) {
         const Clock::time_point start = Clock::now();
@@ -198,12 +213,14 @@ void BM_InitDataTemplate(benchmark::State& state)
         FreeDataTemplate();
         engine.ClearConsoleLines();
         const Clock::time_point readStart = Clock::now();
-        benchmark::DoNotOptimize(ReadFiles(folder));
+        ReadFiles(folder, held);
         const Clock::time_point end = Clock::now();
+        held.clear();
         loading += Seconds(start, loaded);
         reading += Seconds(readStart, end);
         state.SetIterationTime(Seconds(start, loaded));
     }
+    state.counters["heap_kept"] = kKeepHeap ? 1 : 0;
     state.counters["records"] = double(folder.records);
     state.counters["files"] = double(folder.files.size());
     state.counters["MB/s"] = benchmark::Counter(double(folder.bytes) * double(state.iterations()) / 1e6,

@@ -192,7 +192,7 @@ TEST_F(DataTemplateTest, XmlTableEqualsBinaryTable)
 // of a table large enough to be read in several pieces.
 TEST_F(DataTemplateTest, UnterminatedTextStaysInsideItsField)
 {
-    std::vector<EquipmentPosName> positions(4000, Zero<EquipmentPosName>());
+    std::vector<EquipmentPosName> positions(16000, Zero<EquipmentPosName>());
     for (uint32_t i = 0; i < positions.size(); ++i) {
         positions[i].nPos = i;
         std::memset(positions[i].szPosName, 'a' + i % 26, sizeof positions[i].szPosName);

@@ -492,7 +492,7 @@ bool ReadElement(CxdsStream* stream, uint16_t id, uint8_t* block, uint32_t n)
     CxdsBuffer& buf = stream->buffer;
     if (!stream->elementFilter)
         return buf.ReadInto(block, n);
-    constexpr uint32_t kPiece = 128 * 1024;
+    constexpr uint32_t kPiece = 512 * 1024;
     for (uint32_t done = 0; done < n;) {
         const uint32_t piece = n - done < kPiece ? n - done : kPiece;
         if (!buf.ReadInto(block + done, piece))
