@@ -21,6 +21,16 @@ if(KYV_SANITIZE)
   endif()
 endif()
 
+# -DKYV_FUZZ=ON (clang): every library carries the coverage the libFuzzer
+# targets (tests/fuzz) steer by.
+option(KYV_FUZZ "Instrument the code for the libFuzzer targets (clang only)" OFF)
+if(KYV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "KYV_FUZZ needs clang")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+
 option(KYV_BUILD_BENCH "Build the benchmarks" ON)
 
 find_package(GTest REQUIRED)
@@ -32,7 +42,10 @@ include(GoogleTest)
 function(kyv_add_test name)
   add_executable(${name} ${ARGN})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
+  # Parameterised cases are named by their name generators; the parameter's
+  # printed bytes stay out of the test names.
   gtest_discover_tests(${name}
+    NO_PRETTY_VALUES
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300)

@@ -458,3 +458,23 @@ void Rgb565ToVector(uint16_t value, float out[3])
     out[1] = static_cast<float>((value >> 3) & 0xFC);
     out[2] = static_cast<float>((value & 0x1F) << 3);
 }
+
+int _wtoi(const char16_t* text)
+{
+    if (!text)
+        return 0;
+    while (*text == u' ' || (*text >= u'\t' && *text <= u'\r'))
+        ++text;
+    const bool negative = *text == u'-';
+    if (*text == u'-' || *text == u'+')
+        ++text;
+    int64_t value = 0;
+    for (; *text >= u'0' && *text <= u'9'; ++text) {
+        value = value * 10 + (*text - u'0');
+        if (value > int64_t(INT32_MAX) + 1)
+            value = int64_t(INT32_MAX) + 1; // held: the result is at an end of the range
+    }
+    if (negative)
+        return value > int64_t(INT32_MAX) ? INT32_MIN : int(-value);
+    return value > INT32_MAX ? INT32_MAX : int(value);
+}

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds into the given folder (default: build).
-# Extra arguments go to CMake's configure step.
+# Extra arguments go to CMake's configure step. KYV_BUILD_TARGET names one
+# target to build (with what it needs) instead of everything.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 dir=${1:-build}
@@ -9,4 +10,4 @@ dir=${1:-build}
 export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 shift || true
 cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-cmake --build "$dir" -j "$(nproc)"
+cmake --build "$dir" -j "$(nproc)" ${KYV_BUILD_TARGET:+--target "$KYV_BUILD_TARGET"}

@@ -7,9 +7,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh build
+# The build's progress goes to a log; only a failure shows it.
+mkdir -p build
+echo "run.sh: building (log: build/build.log)"
+if ! bash scripts/build.sh build >build/build.log 2>&1; then
+    tail -n 40 build/build.log
+    echo "run.sh: the build failed" >&2
+    exit 1
+fi
 
 ports=$(mktemp)
+# The peer reports each message it receives ("kyvpeer: ..."), between the
+# host's lines.
 ./build/tests/support/kyvpeer --script tests/specs/LoginRoad.peer --seconds 60 --ports-file "$ports" >/dev/null &
 peer=$!
 trap 'kill "$peer" 2>/dev/null || true; rm -f "$ports"' EXIT

@@ -51,6 +51,12 @@ void SplitByString(const char* text, const char* separator, std::vector<std::str
 // Clears the list, then appends the non-empty fields.
 void SplitWideByChar(const char16_t* text, std::vector<std::u16string>& out, char16_t separator);
 
+// --- Numbers in wide text ---------------------------------------------------
+// The C run-time's _wtoi on UTF-16 text: leading blanks, a sign, then decimal
+// digits up to the first other character; 0 without digits (or for null);
+// INT_MAX or INT_MIN when the value is out of range.
+int _wtoi(const char16_t* text);
+
 // --- File-name parts (text only) --------------------------------------------
 bool GetFileNamePart(const std::string& path, std::string& name);
 bool GetDirectoryPart(const std::string& path, std::string& directory);

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 
 #include "EngineCore.h"
 #include "iclientshell.h"
+#include "iltclient.h"
 #include "iservershell.h"
 
 namespace {
@@ -20,8 +22,9 @@ constexpr uint32_t kCommonVersion = 4;
 } // namespace
 
 CKyvEngine::Impl::Impl()
-    : m_Server(this), m_Client(this), m_Common(this)
+    : m_Server(this), m_Client(this), m_Common(this), m_Physics(this), m_Model(this)
 {
+    m_TexInterface.SetRecord(&m_ClientState);
     m_MessageContext.m_pStrings = &m_Strings;
     m_MessageContext.m_pObjects = &m_Objects;
     m_LocalClient.m_Id = 0;
@@ -38,7 +41,8 @@ CKyvEngine::Impl::Impl()
 CKyvEngine::Impl::~Impl()
 {
     for (const Published& entry : Publications())
-        m_Master.RemoveImplementation(entry.m_pImplementation, entry.m_pName);
+        if (m_Master.FindEntry(entry.m_pName))
+            m_Master.RemoveImplementation(entry.m_pImplementation, entry.m_pName);
 }
 
 std::vector<CKyvEngine::Impl::Published> CKyvEngine::Impl::Publications()
@@ -53,6 +57,13 @@ std::vector<CKyvEngine::Impl::Published> CKyvEngine::Impl::Publications()
         {&m_Model, "ILTModel.Server", 0},
         {&m_SoundMgr, "ILTSoundMgr.Server", 0},
         {&m_DrawPrim, "ILTDrawPrim.Default", 0},
+        {&m_ModelClient, "ILTModelClient.Default", 0},
+        {&m_ClientSoundMgr, "ILTClientSoundMgr.Default", 0},
+        {&m_WidgetManager, "ILTWidgetManager.Default", 0},
+        {&m_RenderMgr, "ILTRenderMgr.Default", 0},
+        {&m_VideoMgr, "ILTVideoMgr.Default", 0},
+        {&m_FontManager, "ILTFontManager.Default", 0},
+        {&m_TexInterface, "ILTTexInterface.Default", 0},
     };
 }
 
@@ -99,9 +110,10 @@ void CKyvEngine::Impl::Deliver(EMessageRoute route)
         if (route == EMessageRoute::ToServer) {
             if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
                 shell->OnMessage(&m_LocalClient, reader);
-        } else {
-            if (auto* shell = static_cast<IClientShell*>(m_Master.FindCurrent("IClientShell.Default")))
-                shell->OnMessage(reader);
+        } else if (IClientShell* shell = m_bClientShellRunning ? FindClientShell() : nullptr) {
+            if (m_DeliveryObserver)
+                m_DeliveryObserver(queued.m_Record);
+            shell->OnMessage(reader);
         }
         reader->Release();
     }
@@ -119,7 +131,31 @@ void CKyvEngine::Impl::RunFrame()
         shell->Update(m_FrameTime);
     m_ObjectSystem.RunUpdates(GetTime());
     Deliver(EMessageRoute::ToClient);
+    if (m_bClientShellRunning) {
+        EnterPendingWorld();
+        if (IClientShell* shell = FindClientShell())
+            shell->Update();
+    }
     ++m_FrameCount;
+}
+
+IClientShell* CKyvEngine::Impl::FindClientShell()
+{
+    return static_cast<IClientShell*>(m_Master.FindCurrent("IClientShell.Default"));
+}
+
+void CKyvEngine::Impl::EnterPendingWorld()
+{
+    if (!m_bWorldPending)
+        return;
+    m_bWorldPending = false;
+    IClientShell* shell = FindClientShell();
+    if (!shell)
+        return;
+    if (m_bClientInWorld)
+        shell->OnExitWorld();
+    shell->OnEnterWorld();
+    m_bClientInWorld = true;
 }
 
 // ---------------------------------------------------------------------------
@@ -165,6 +201,20 @@ ILTPhysics* CKyvEngine::GetPhysics() { return &m_pImpl->m_Physics; }
 ILTModel* CKyvEngine::GetModel() { return &m_pImpl->m_Model; }
 ILTSoundMgr* CKyvEngine::GetSoundMgr() { return &m_pImpl->m_SoundMgr; }
 ILTDrawPrim* CKyvEngine::GetDrawPrim() { return &m_pImpl->m_DrawPrim; }
+ILTModelClient* CKyvEngine::GetModelClient() { return &m_pImpl->m_ModelClient; }
+ILTTexInterface* CKyvEngine::GetTexInterface() { return &m_pImpl->m_TexInterface; }
+
+bool CKyvEngine::WithdrawInterface(const char* name)
+{
+    if (!name)
+        return false;
+    for (const Impl::Published& entry : m_pImpl->Publications())
+        if (std::strcmp(entry.m_pName, name) == 0 && m_pImpl->m_Master.FindEntry(name)) {
+            m_pImpl->m_Master.RemoveImplementation(entry.m_pImplementation, entry.m_pName);
+            return true;
+        }
+    return false;
+}
 HCLIENT CKyvEngine::GetLocalClient() { return &m_pImpl->m_LocalClient; }
 
 void CKyvEngine::RunFrame() { m_pImpl->RunFrame(); }
@@ -208,6 +258,8 @@ HOBJECT CKyvEngine::CreateTestObject(const char* name) { return m_pImpl->m_Objec
 
 bool CKyvEngine::IsObjectAlive(HOBJECT object) const { return m_pImpl->m_Objects.Resolve(object) != nullptr; }
 
+uint32_t CKyvEngine::GetObjectId(HOBJECT object) const { return m_pImpl->m_Objects.GetId(object); }
+
 std::vector<CRecordedSound> CKyvEngine::GetRecordedSounds() const { return m_pImpl->m_SoundMgr.GetRecorded(); }
 
 std::vector<std::string> CKyvEngine::GetCachedFiles() const
@@ -215,3 +267,251 @@ std::vector<std::string> CKyvEngine::GetCachedFiles() const
     std::lock_guard<std::mutex> guard(m_pImpl->m_CacheLock);
     return m_pImpl->m_CachedFiles;
 }
+
+std::vector<std::string> CKyvEngine::GetOutputTexts() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_CacheLock);
+    return m_pImpl->m_OutputTexts;
+}
+// ---------------------------------------------------------------------------
+// The client shell and what the client side is told
+// ---------------------------------------------------------------------------
+
+uint32_t CKyvEngine::StartClientShell(RMode* mode)
+{
+    IClientShell* shell = m_pImpl->FindClientShell();
+    if (!shell)
+        return LT_NOTFOUND;
+    m_pImpl->m_bClientShellStarted = true;
+    const LTRESULT result = shell->OnEngineInitialized(mode);
+    m_pImpl->m_bClientShellRunning = result == LT_OK;
+    return result;
+}
+
+void CKyvEngine::EndClientShell()
+{
+    if (!m_pImpl->m_bClientShellStarted)
+        return;
+    IClientShell* shell = m_pImpl->FindClientShell();
+    if (shell && m_pImpl->m_bClientInWorld)
+        shell->OnExitWorld();
+    if (shell)
+        shell->OnEngineTerm();
+    m_pImpl->m_bClientShellStarted = false;
+    m_pImpl->m_bClientShellRunning = false;
+    m_pImpl->m_bClientInWorld = false;
+    m_pImpl->m_bWorldPending = false;
+}
+
+bool CKyvEngine::IsClientShellRunning() const { return m_pImpl->m_bClientShellRunning; }
+
+void CKyvEngine::SetClientDeliveryObserver(std::function<void(const CRecordedMessage&)> observer)
+{
+    m_pImpl->m_DeliveryObserver = std::move(observer);
+}
+
+namespace {
+
+template <typename T>
+void SetState(CEngineClientState& state, T CEngineClientState::*field, T value)
+{
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    state.*field = value;
+}
+
+} // namespace
+
+void CKyvEngine::SetEngineBuild(uint32_t build)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_Build, build);
+}
+void CKyvEngine::SetRenderStatus(uint32_t status)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_RenderStatus, status);
+}
+void CKyvEngine::SetStartGameResult(uint32_t result)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_StartGameResult, result);
+}
+void CKyvEngine::SetRenderModeResult(uint32_t result)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_SetRenderModeResult, result);
+}
+void CKyvEngine::SetReadConfigResult(uint32_t result)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_ReadConfigResult, result);
+}
+void CKyvEngine::SetClientObject(HOBJECT object)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_hClientObject, object);
+}
+
+void CKyvEngine::SetCommandOn(uint32_t command, bool on)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    if (on)
+        m_pImpl->m_ClientState.m_CommandsOn.insert(command);
+    else
+        m_pImpl->m_ClientState.m_CommandsOn.erase(command);
+}
+
+void CKyvEngine::SetEngineObject(const char* name, void* object)
+{
+    if (!name)
+        return;
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    if (object)
+        m_pImpl->m_ClientState.m_EngineObjects[name] = object;
+    else
+        m_pImpl->m_ClientState.m_EngineObjects.erase(name);
+}
+
+std::vector<std::string> CKyvEngine::GetClientCalls() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    return m_pImpl->m_ClientState.m_Calls;
+}
+
+void CKyvEngine::ClearClientCalls()
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    m_pImpl->m_ClientState.m_Calls.clear();
+}
+
+std::vector<uint8_t> CKyvEngine::GetStartGameRequest() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    return m_pImpl->m_ClientState.m_StartRequest;
+}
+
+RMode CKyvEngine::GetRenderMode() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    return m_pImpl->m_ClientState.m_RenderMode;
+}
+
+std::vector<std::string> CKyvEngine::GetShutdownMessages() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    return m_pImpl->m_ClientState.m_ShutdownMessages;
+}
+
+uint32_t CKyvEngine::GetShutdownCount() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    return m_pImpl->m_ClientState.m_ShutdownCount;
+}
+
+// ---------------------------------------------------------------------------
+// Objects as the client side sees them, and textures
+// ---------------------------------------------------------------------------
+
+namespace {
+
+template <typename F>
+void WithObject(CKyvEngine::Impl& engine, HOBJECT object, F&& apply)
+{
+    if (LTObjectHandle* target = engine.m_Objects.Resolve(object))
+        apply(*target);
+}
+
+} // namespace
+
+void CKyvEngine::SetObjectType(HOBJECT object, uint32_t type)
+{
+    WithObject(*m_pImpl, object, [&](LTObjectHandle& target) { target.m_Type = type; });
+}
+
+void CKyvEngine::SetObjectKind(HOBJECT object, uint32_t kind)
+{
+    WithObject(*m_pImpl, object, [&](LTObjectHandle& target) { target.m_Kind = kind; });
+}
+
+void CKyvEngine::SetObjectHitRadius(HOBJECT object, float radius)
+{
+    WithObject(*m_pImpl, object, [&](LTObjectHandle& target) { target.m_HitRadius = radius; });
+}
+
+void CKyvEngine::SetObjectSurfaceValues(HOBJECT object, uint32_t first, uint32_t second)
+{
+    WithObject(*m_pImpl, object, [&](LTObjectHandle& target) {
+        target.m_SurfaceValue[0] = first;
+        target.m_SurfaceValue[1] = second;
+    });
+}
+
+void CKyvEngine::SetObjectModelTexture(HOBJECT object, HTEXTURE texture)
+{
+    m_pImpl->m_ModelClient.GetModelResource(object, 0, texture);
+}
+
+HTEXTURE CKyvEngine::GetObjectModelTexture(HOBJECT object) const
+{
+    LTObjectHandle* target = m_pImpl->m_Objects.Resolve(object);
+    return target ? target->m_hModelTexture : nullptr;
+}
+
+std::string CKyvEngine::GetObjectModelFile(HOBJECT object) const
+{
+    LTObjectHandle* target = m_pImpl->m_Objects.Resolve(object);
+    return target ? target->m_ModelFile : std::string();
+}
+
+std::string CKyvEngine::GetObjectSkin(HOBJECT object) const
+{
+    LTObjectHandle* target = m_pImpl->m_Objects.Resolve(object);
+    return target ? target->m_Skin : std::string();
+}
+
+std::string CKyvEngine::GetObjectRenderStyle(HOBJECT object) const
+{
+    LTObjectHandle* target = m_pImpl->m_Objects.Resolve(object);
+    return target ? target->m_RenderStyle : std::string();
+}
+
+HTEXTURE CKyvEngine::CreateTexture(uint32_t width, uint32_t height)
+{
+    return m_pImpl->m_TexInterface.CreateBlank(width, height);
+}
+void CKyvEngine::SetScreenSize(uint32_t width, uint32_t height)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_Screen.m_Width = width;
+    m_pImpl->m_Toolkit.m_Screen.m_Height = height;
+}
+
+void CKyvEngine::SetShutdownPoll(std::function<bool()> poll)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_ShutdownPoll = std::move(poll);
+}
+
+void CKyvEngine::RequestShutdown()
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    m_pImpl->m_Toolkit.m_bShutdown = true;
+}
+
+uint32_t CKyvEngine::GetRefreshCount() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    return m_pImpl->m_Toolkit.m_RefreshCount;
+}
+
+bool CKyvEngine::IsGameInputEnabled() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_Toolkit.m_Lock);
+    return m_pImpl->m_Toolkit.m_bGameInput;
+}
+
+std::vector<CRecordedDraw> CKyvEngine::GetRecordedDraws() const { return m_pImpl->m_DrawPrim.GetRecorded(); }
+void CKyvEngine::ClearRecordedDraws() { m_pImpl->m_DrawPrim.ClearRecorded(); }
+void CKyvEngine::SetDrawRecording(bool keepPrimitives) { m_pImpl->m_DrawPrim.SetRecording(keepPrimitives); }
+uint64_t CKyvEngine::GetDrawCallCount() const { return m_pImpl->m_DrawPrim.GetDrawCallCount(); }
+
+bool CKyvEngine::GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const
+{
+    return m_pImpl->m_TexInterface.GetSnapshot(texture, snapshot);
+}
+
+int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_TexInterface.GetLiveCount(); }

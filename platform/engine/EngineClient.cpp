@@ -1,7 +1,51 @@
-// The client interface: messages to the server side and console commands.
+// The client interface: messages to the server side, console commands, the
+// start-up calls, the render calls (recorded), client objects and the
+// segment test.
 #include "EngineClient.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
 #include "EngineCore.h"
+#include "ltserverobj.h"
+
+namespace {
+
+std::string Number(uint32_t value)
+{
+    return std::to_string(value);
+}
+
+float Distance(const LTVector& a, const LTVector& b)
+{
+    const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// Where along from -> to (0 to 1) the segment enters the sphere; negative
+// when it misses. A start inside the sphere hits at 0.
+float SegmentSphere(const LTVector& from, const LTVector& to, const LTVector& centre, float radius)
+{
+    const float dx = to.x - from.x, dy = to.y - from.y, dz = to.z - from.z;
+    const float fx = from.x - centre.x, fy = from.y - centre.y, fz = from.z - centre.z;
+    const float a = dx * dx + dy * dy + dz * dz;
+    const float c = fx * fx + fy * fy + fz * fz - radius * radius;
+    if (c <= 0.0f)
+        return 0.0f;
+    if (a <= 0.0f)
+        return -1.0f;
+    const float b = 2.0f * (fx * dx + fy * dy + fz * dz);
+    const float disc = b * b - 4.0f * a * c;
+    if (disc < 0.0f)
+        return -1.0f;
+    const float t = (-b - std::sqrt(disc)) / (2.0f * a);
+    return t >= 0.0f && t <= 1.0f ? t : -1.0f;
+}
+
+} // namespace
 
 LTRESULT CEngineClient::SendToServer(IMessageReader* message, uint32_t flags)
 {
@@ -26,5 +70,285 @@ LTRESULT CEngineClient::UnregisterConsoleCommand(const char* name)
 
 LTRESULT CEngineClient::RunConsoleCommand(const char* line)
 {
+    m_pEngine->m_ClientState.Log(std::string("RunConsoleCommand ") + (line ? line : ""));
     return m_pEngine->m_Console.Run(line) ? LT_OK : LT_NOTFOUND;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shut-down
+// ---------------------------------------------------------------------------
+
+LTRESULT CEngineClient::GetEngineInfo(LTEngineInfo* info)
+{
+    if (!info || info->m_Fields[0] != LTEngineInfo::kSize)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_pEngine->m_ClientState.m_Lock);
+    info->m_Fields[LTEngineInfo::kFieldBuild] = m_pEngine->m_ClientState.m_Build;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::SetRenderMode(RMode* mode)
+{
+    if (!mode)
+        return LT_INVALIDPARAMS;
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    state.Log("SetRenderMode " + Number(mode->m_Width) + " " + Number(mode->m_Height) + " " +
+              Number(mode->m_BitDepth));
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    state.m_RenderMode = *mode;
+    return state.m_SetRenderModeResult;
+}
+
+LTRESULT CEngineClient::StartGame(StartGameRequest* request)
+{
+    if (!request)
+        return LT_INVALIDPARAMS;
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    state.Log("StartGame");
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(request);
+    state.m_StartRequest.assign(bytes, bytes + sizeof(StartGameRequest));
+    return state.m_StartGameResult;
+}
+
+LTRESULT CEngineClient::ReadConfigFile(const char* fileName)
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    state.Log(std::string("ReadConfigFile ") + (fileName ? fileName : ""));
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    return state.m_ReadConfigResult;
+}
+
+LTRESULT CEngineClient::ShutdownWithMessage(const char* text)
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    state.Log(std::string("ShutdownWithMessage ") + (text ? text : ""));
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    state.m_ShutdownMessages.push_back(text ? text : "");
+    ++state.m_ShutdownCount;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::Shutdown()
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    state.Log("Shutdown");
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    ++state.m_ShutdownCount;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::AttachClientShell()
+{
+    m_pEngine->m_ClientState.Log("AttachClientShell");
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::GetEngineObject(const char* name, void** object)
+{
+    if (!object)
+        return LT_INVALIDPARAMS;
+    *object = nullptr;
+    if (!name)
+        return LT_INVALIDPARAMS;
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    auto entry = state.m_EngineObjects.find(name);
+    if (entry == state.m_EngineObjects.end())
+        return LT_NOTFOUND;
+    *object = entry->second;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::SetReflectionTexture(HTEXTURE texture)
+{
+    m_pEngine->m_ClientState.Log(texture ? "SetReflectionTexture" : "SetReflectionTexture null");
+    return LT_OK;
+}
+
+bool CEngineClient::IsCommandOn(uint32_t command)
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    return state.m_CommandsOn.count(command) != 0;
+}
+
+// ---------------------------------------------------------------------------
+// Rendering: every call is recorded.
+// ---------------------------------------------------------------------------
+
+uint32_t CEngineClient::GetRenderStatus()
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    return state.m_RenderStatus;
+}
+
+LTRESULT CEngineClient::ClearScreen(const LTRect* rect, uint32_t flags, const uint32_t* colour)
+{
+    (void)colour;
+    m_pEngine->m_ClientState.Log(std::string("ClearScreen ") + Number(flags) + (rect ? " rect" : ""));
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::Start3D()
+{
+    m_pEngine->m_ClientState.Log("Start3D");
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::End3D(uint32_t flags)
+{
+    m_pEngine->m_ClientState.Log("End3D " + Number(flags));
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::Begin2D()
+{
+    m_pEngine->m_ClientState.Log("Begin2D");
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::End2D()
+{
+    m_pEngine->m_ClientState.Log("End2D");
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::FlipScreen(uint32_t flags)
+{
+    m_pEngine->m_ClientState.Log("FlipScreen " + Number(flags));
+    return LT_OK;
+}
+
+// ---------------------------------------------------------------------------
+// Client objects
+// ---------------------------------------------------------------------------
+
+HOBJECT CEngineClient::GetClientObject()
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    return m_pEngine->m_Objects.Resolve(state.m_hClientObject);
+}
+
+HOBJECT CEngineClient::CreateObject(ObjectCreateStruct* record)
+{
+    if (!record)
+        return nullptr;
+    HOBJECT object = m_pEngine->m_Objects.Create(record->m_Name);
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target)
+        return nullptr;
+    // An animated image reads its frames from the file it names.
+    if (record->m_ObjectType == OT_SPRITE) {
+        char file[kCreateNameLength + 1] = {};
+        std::memcpy(file, record->m_Filename, kCreateNameLength);
+        if (!m_pEngine->m_TexInterface.AddAnimation(object, file)) {
+            m_pEngine->m_Objects.Remove(object);
+            return nullptr;
+        }
+    }
+    target->m_Position = record->m_Pos;
+    target->m_Rotation = record->m_Rotation;
+    target->m_Flags[OFT_Flags] = record->m_Flags;
+    target->m_Flags[OFT_Flags2] = record->m_Flags2;
+    target->m_Type = record->m_ObjectType;
+    target->m_ModelFile.assign(record->m_Filename, strnlen(record->m_Filename, kCreateNameLength));
+    target->m_Skin.assign(record->m_SkinNames[0], strnlen(record->m_SkinNames[0], kCreateNameLength));
+    target->m_RenderStyle.assign(record->m_RenderStyleNames[0],
+                                 strnlen(record->m_RenderStyleNames[0], kCreateNameLength));
+    m_pEngine->m_ClientState.Log("CreateObject " + target->m_ModelFile);
+    return object;
+}
+
+LTRESULT CEngineClient::RemoveObject(HOBJECT object)
+{
+    if (!m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    m_pEngine->m_ClientState.Log("RemoveObject");
+    m_pEngine->m_TexInterface.RemoveAnimation(object);
+    return m_pEngine->m_Objects.Remove(object) ? LT_OK : LT_ERROR;
+}
+
+LTRESULT CEngineClient::GetObjectKind(HOBJECT object, uint32_t* kind)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !kind)
+        return LT_INVALIDPARAMS;
+    *kind = target->m_Kind;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::FindNearbyObjects(const LTVector& center, HOBJECT* objects, uint32_t capacity,
+                                          uint32_t* count)
+{
+    if (!count || (!objects && capacity))
+        return LT_INVALIDPARAMS;
+    float radius = 0.0f;
+    {
+        std::lock_guard<std::mutex> guard(m_pEngine->m_ClientState.m_Lock);
+        radius = m_pEngine->m_ClientState.m_NearbyRadius;
+    }
+    std::vector<std::pair<float, HOBJECT>> near;
+    for (HOBJECT object : m_pEngine->m_Objects.GetAll()) {
+        LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+        if (!target)
+            continue;
+        const float distance = Distance(center, target->m_Position);
+        if (distance <= radius)
+            near.emplace_back(distance, object);
+    }
+    std::stable_sort(near.begin(), near.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    uint32_t written = 0;
+    for (const auto& [distance, object] : near) {
+        if (written >= capacity)
+            break;
+        objects[written++] = object;
+    }
+    *count = written;
+    return LT_OK;
+}
+
+bool CEngineClient::IntersectSegment(const IntersectQuery& query, IntersectInfo* result)
+{
+    float best = 2.0f;
+    HOBJECT hit = nullptr;
+    for (HOBJECT object : m_pEngine->m_Objects.GetAll()) {
+        LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+        if (!target || target->m_HitRadius <= 0.0f)
+            continue;
+        const HOBJECT* ignoreEnd = query.m_pIgnoreObjects + (query.m_pIgnoreObjects ? query.m_nIgnoreObjects : 0);
+        if (query.m_pIgnoreObjects && std::find(query.m_pIgnoreObjects, ignoreEnd, object) != ignoreEnd)
+            continue;
+        if (query.m_FilterFn && !query.m_FilterFn(object, query.m_pUserData))
+            continue;
+        const float t = SegmentSphere(query.m_From, query.m_To, target->m_Position, target->m_HitRadius);
+        if (t < 0.0f || t >= best)
+            continue;
+        if (query.m_FilterActualIntersectFn && !query.m_FilterActualIntersectFn(object))
+            continue;
+        if (query.m_PolyFilterFn && !query.m_PolyFilterFn(object, 0))
+            continue;
+        best = t;
+        hit = object;
+    }
+    if (!hit)
+        return false;
+    if (result) {
+        result->m_hObject = hit;
+        result->m_Point = LTVector(query.m_From.x + (query.m_To.x - query.m_From.x) * best,
+                                   query.m_From.y + (query.m_To.y - query.m_From.y) * best,
+                                   query.m_From.z + (query.m_To.z - query.m_From.z) * best);
+    }
+    return true;
+}
+LTRESULT CEngineClient::GetViewBox(LTVector* min, LTVector* max)
+{
+    if (!min || !max)
+        return LT_INVALIDPARAMS;
+    *min = m_pEngine->m_ViewMin;
+    *max = m_pEngine->m_ViewMax;
+    return LT_OK;
 }

@@ -1,8 +1,46 @@
-// Inside the engine: the client interface (ILTClient).
+// Inside the engine: the client interface (ILTClient) and what it keeps of
+// the client side: the engine build it reports, the render status, the
+// client's own object, the input commands that are on, the calls the client
+// made (for tests and the host) and the last start request and render mode.
 #pragma once
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "EngineInterfaceBase.h"
 #include "iltclient.h"
+
+// The engine's build, which the client checks at start-up.
+constexpr uint32_t kKyvEngineBuild = 20100910;
+
+struct CEngineClientState {
+    mutable std::mutex m_Lock;
+    uint32_t m_Build = kKyvEngineBuild;
+    uint32_t m_RenderStatus = 0;
+    LTRESULT m_StartGameResult = LT_OK;
+    LTRESULT m_SetRenderModeResult = LT_OK;
+    LTRESULT m_ReadConfigResult = LT_MISSINGFILE;
+    HOBJECT m_hClientObject = nullptr;
+    std::set<uint32_t> m_CommandsOn;
+    std::map<std::string, void*> m_EngineObjects;
+    // Radius of FindNearbyObjects.
+    float m_NearbyRadius = 10000.0f;
+    std::vector<std::string> m_Calls;
+    std::vector<uint8_t> m_StartRequest;
+    RMode m_RenderMode;
+    std::vector<std::string> m_ShutdownMessages;
+    uint32_t m_ShutdownCount = 0;
+
+    void Log(std::string call)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        m_Calls.push_back(std::move(call));
+    }
+};
 
 class CEngineClient final : public TEngineCSBase<ILTClient> {
 public:
@@ -13,4 +51,39 @@ public:
     LTRESULT RegisterConsoleCommand(const char* name, LTCommandFn command) override;
     LTRESULT UnregisterConsoleCommand(const char* name) override;
     LTRESULT RunConsoleCommand(const char* line) override;
+
+    LTRESULT GetEngineInfo(LTEngineInfo* info) override;
+    LTRESULT SetRenderMode(RMode* mode) override;
+    LTRESULT StartGame(StartGameRequest* request) override;
+    LTRESULT ReadConfigFile(const char* fileName) override;
+    LTRESULT ShutdownWithMessage(const char* text) override;
+    LTRESULT Shutdown() override;
+    LTRESULT AttachClientShell() override;
+    LTRESULT GetEngineObject(const char* name, void** object) override;
+    LTRESULT SetReflectionTexture(HTEXTURE texture) override;
+    bool IsCommandOn(uint32_t command) override;
+
+    uint32_t GetRenderStatus() override;
+    LTRESULT ClearScreen(const LTRect* rect, uint32_t flags, const uint32_t* colour) override;
+    LTRESULT Start3D() override;
+    LTRESULT End3D(uint32_t flags) override;
+    LTRESULT Begin2D() override;
+    LTRESULT End2D() override;
+    LTRESULT FlipScreen(uint32_t flags) override;
+
+    HOBJECT GetClientObject() override;
+    HOBJECT CreateObject(ObjectCreateStruct* record) override;
+    LTRESULT RemoveObject(HOBJECT object) override;
+    LTRESULT GetObjectKind(HOBJECT object, uint32_t* kind) override;
+    LTRESULT FindNearbyObjects(const LTVector& center, HOBJECT* objects, uint32_t capacity,
+                               uint32_t* count) override;
+    bool IntersectSegment(const IntersectQuery& query, IntersectInfo* result) override;
+    // The widget toolkit's calls (EngineClientToolkit.cpp).
+    void RefreshClientShell() override;
+    LTBOOL IsShutdownRequested() override;
+    LTRESULT SetGameInputEnabled(bool enabled) override;
+    HSURFACE GetScreenSurface() override;
+    LTRESULT GetSurfaceDims(HSURFACE surface, uint32_t* width, uint32_t* height) override;
+    LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) override;
+    LTRESULT GetViewBox(LTVector* min, LTVector* max) override;
 };

@@ -1,5 +1,11 @@
-// The common interface: message writers and object flags.
+// The common interface: message writers, object flags, types and surface
+// values, and an object's model files and extent.
 #include "EngineCommon.h"
+
+#include <cstring>
+#include <string>
+
+#include "ltserverobj.h"
 
 #include "EngineCore.h"
 #include "EngineMessage.h"
@@ -27,5 +33,56 @@ LTRESULT CEngineCommon::GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* 
     if (!target || kind >= OFT_Count || !flags)
         return LT_INVALIDPARAMS;
     *flags = target->m_Flags[kind];
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::GetObjectType(HOBJECT object, uint32_t* type)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !type)
+        return LT_INVALIDPARAMS;
+    *type = target->m_Type;
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item)
+{
+    (void)value;
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !item)
+        return LT_INVALIDPARAMS;
+    *item = target->m_SurfaceValue[0];
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item)
+{
+    (void)value;
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !item)
+        return LT_INVALIDPARAMS;
+    *item = target->m_SurfaceValue[1];
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !record)
+        return LT_INVALIDPARAMS;
+    target->m_ModelFile.assign(record->m_Filename, strnlen(record->m_Filename, kCreateNameLength));
+    if (const CModelDesc* model = m_pEngine->m_ObjectSystem.FindModel(target->m_ModelFile))
+        target->m_Dims = model->m_Dims;
+    m_pEngine->m_ObjectSystem.LogCall("SetObjectFilenames " + std::to_string(m_pEngine->m_Objects.GetId(object)) +
+                                      " " + target->m_ModelFile);
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::GetObjectVectorValue(HOBJECT object, LTVector* value)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !value)
+        return LT_INVALIDPARAMS;
+    *value = target->m_Dims;
     return LT_OK;
 }

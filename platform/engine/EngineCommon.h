@@ -11,6 +11,11 @@ public:
     LTRESULT CreateMessage(IMessageWriter** message) override;
     LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) override;
     LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) override;
+    LTRESULT GetObjectType(HOBJECT object, uint32_t* type) override;
+    LTRESULT QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item) override;
+    LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) override;
+    LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) override;
+    LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,6 +14,8 @@
 #include <vector>
 
 #include "EngineClient.h"
+#include "EngineClientServices.h"
+#include "EngineClientToolkit.h"
 #include "EngineCommon.h"
 #include "EngineDrawPrim.h"
 #include "EngineMessage.h"
@@ -20,10 +24,13 @@
 #include "EngineServer.h"
 #include "EngineSoundMgr.h"
 #include "EngineStore.h"
+#include "EngineTexInterface.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
 #include "ObjectSystem.h"
 #include "kyvwin.h"
+
+class IClientShell;
 
 struct LTClientHandle {
     uint32_t m_Id = 0;
@@ -60,6 +67,11 @@ struct CKyvEngine::Impl {
     // Delivers the queued messages of one route, in order, on this thread.
     void Deliver(EMessageRoute route);
     void RunFrame();
+    // The world the server side ran comes up on the client side: the client
+    // shell leaves the world it was in and enters the new one.
+    void EnterPendingWorld();
+
+    IClientShell* FindClientShell();
 
     CInterfaceDatabase m_Master;
     CEngineStrings m_Strings;
@@ -67,6 +79,7 @@ struct CKyvEngine::Impl {
     CEngineObjectSystem m_ObjectSystem{m_Objects};
     CEngineConsole m_Console;
     CMessageContext m_MessageContext;
+    CEngineClientState m_ClientState;
 
     CEngineServer m_Server;
     CEngineClient m_Client;
@@ -74,7 +87,24 @@ struct CKyvEngine::Impl {
     CEnginePhysics m_Physics;
     CEngineModel m_Model;
     CEngineSoundMgr m_SoundMgr;
-    CEngineDrawPrim m_DrawPrim;
+    CEngineDrawPrim m_DrawPrim{&m_ClientState};
+    CEngineTexInterface m_TexInterface;
+    CEngineModelClient m_ModelClient{&m_Model, &m_Objects, &m_TexInterface, &m_ClientState};
+    CEngineClientSoundMgr m_ClientSoundMgr{&m_SoundMgr};
+    CEngineFontManager m_FontManager;
+    CEngineWidgetManager m_WidgetManager;
+    CEngineRenderMgr m_RenderMgr;
+    CEngineVideoMgr m_VideoMgr;
+
+    // The client shell: started (OnEngineInitialized called), and running
+    // (it answered 0, so it gets frames).
+    bool m_bClientShellStarted = false;
+    bool m_bClientShellRunning = false;
+    // A world the server side ran, for the client to enter next frame.
+    bool m_bWorldPending = false;
+    bool m_bClientInWorld = false;
+    std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
+    CEngineToolkitState m_Toolkit;
 
     LTClientHandle m_LocalClient;
 
@@ -90,4 +120,19 @@ struct CKyvEngine::Impl {
 
     mutable std::mutex m_CacheLock;
     std::vector<std::string> m_CachedFiles;
+    std::vector<std::string> m_OutputTexts;
+
+    // The world as tests describe it (main thread only).
+    struct CCollisionBox {
+        LTVector m_Min;
+        LTVector m_Max;
+        HOBJECT m_hObject = nullptr;
+    };
+    LTVector m_WorldMin, m_WorldMax;
+    LTVector m_ViewMin, m_ViewMax;
+    std::vector<CCollisionBox> m_CollisionBoxes;
+    std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> m_BlindData;
+    // The nearest hit of a segment among the boxes; 'all' is the engine's
+    // query over every box (both look at every box here).
+    bool Intersect(const IntersectQuery& query, IntersectInfo* info) const;
 };

@@ -1,7 +1,96 @@
-// The draw-primitive interface.
+// The draw-primitive interface: states and draws are recorded, not rasterised.
 #include "EngineDrawPrim.h"
+
+#include <cstdio>
+#include <string>
+
+#include "EngineClient.h"
 
 const char* CEngineDrawPrim::GetClassName()
 {
     return "CLTDrawPrim";
+}
+
+LTRESULT CEngineDrawPrim::Record(const char* call, uint32_t value)
+{
+    m_pRecord->Log(std::string(call) + " " + std::to_string(value));
+    return LT_OK;
+}
+
+LTRESULT CEngineDrawPrim::SetTexture(HTEXTURE texture)
+{
+    m_pRecord->Log(texture ? "SetTexture" : "SetTexture null");
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_hTexture = texture;
+    return LT_OK;
+}
+
+template <typename Prim>
+LTRESULT CEngineDrawPrim::Draw(EDrawKind kind, const Prim* prims, uint32_t count,
+                               std::vector<Prim> CRecordedDraw::*list)
+{
+    if (!prims && count)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    ++m_DrawCalls;
+    if (!m_bKeep)
+        return LT_OK;
+    CRecordedDraw record;
+    record.m_Kind = kind;
+    record.m_hTexture = m_hTexture;
+    record.m_Count = count;
+    (record.*list).assign(prims, prims + count);
+    m_Recorded.push_back(std::move(record));
+    return LT_OK;
+}
+
+LTRESULT CEngineDrawPrim::DrawPrimListA(const LT_POLYF4* quads, uint32_t count)
+{
+    return Draw(EDrawKind::FlatQuads, quads, count, &CRecordedDraw::m_Flat);
+}
+
+LTRESULT CEngineDrawPrim::DrawPrimListB(const LT_POLYGT4* quads, uint32_t count)
+{
+    // The client call record shows the first quad's corners and texture
+    // rectangle.
+    if (quads && count) {
+        const LT_VERTGT& a = quads[0].verts[0];
+        const LT_VERTGT& c = quads[0].verts[2];
+        char line[160];
+        std::snprintf(line, sizeof(line), "DrawPrimListB %u (%g,%g)-(%g,%g) uv (%g,%g)-(%g,%g)", count, a.x, a.y,
+                      c.x, c.y, a.u, a.v, c.u, c.v);
+        m_pRecord->Log(line);
+    }
+    return Draw(EDrawKind::TexturedQuads, quads, count, &CRecordedDraw::m_Quads);
+}
+
+LTRESULT CEngineDrawPrim::DrawPrimListC(const LT_POLYGT3* triangles, uint32_t count)
+{
+    return Draw(EDrawKind::Triangles, triangles, count, &CRecordedDraw::m_Triangles);
+}
+
+std::vector<CRecordedDraw> CEngineDrawPrim::GetRecorded() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Recorded;
+}
+
+void CEngineDrawPrim::ClearRecorded()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Recorded.clear();
+}
+
+void CEngineDrawPrim::SetRecording(bool keepPrimitives)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_bKeep = keepPrimitives;
+    if (!keepPrimitives)
+        m_Recorded.clear();
+}
+
+uint64_t CEngineDrawPrim::GetDrawCallCount() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_DrawCalls;
 }

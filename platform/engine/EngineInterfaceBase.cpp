@@ -143,6 +143,9 @@ LTRESULT TEngineCSBase<Interface>::OpenFile(const char* name, ILTStream** stream
     *stream = nullptr;
     if (!name || !*name)
         return LT_INVALIDPARAMS;
+    // A leading backslash names the root of the game's files, as in "\Fonts\x.ttf".
+    while (*name == '\\')
+        ++name;
     FILE* file = KyvOpenFile(name, "rb");
     if (!file)
         return LT_MISSINGFILE;

@@ -163,9 +163,20 @@ IMessageReader* CEngineMessageWriter::CreateReader()
 // ---------------------------------------------------------------------------
 
 CEngineMessageReader::CEngineMessageReader(CMessageContext* context, CBitBuffer buffer)
-    : m_pContext(context), m_Buffer(std::move(buffer))
+    : CEngineMessageReader(context, std::make_shared<const CBitBuffer>(std::move(buffer)), 0)
+{
+}
+
+CEngineMessageReader::CEngineMessageReader(CMessageContext* context, std::shared_ptr<const CBitBuffer> buffer,
+                                           uint32_t base)
+    : m_pContext(context), m_Buffer(std::move(buffer)), m_Base(std::min(base, m_Buffer->SizeBits()))
 {
     ++m_pContext->m_LiveMessages;
+}
+
+IMessageReader* CEngineMessageReader::CreateSubReader(uint32_t fromBit)
+{
+    return new CEngineMessageReader(m_pContext, m_Buffer, m_Base + std::min(fromBit, Size()));
 }
 
 CEngineMessageReader::~CEngineMessageReader()
@@ -188,19 +199,19 @@ uint32_t CEngineMessageReader::Release()
 
 void CEngineMessageReader::SeekTo(uint32_t bit)
 {
-    m_Position = std::min(bit, m_Buffer.SizeBits());
+    m_Position = std::min(bit, Size());
 }
 
 uint64_t CEngineMessageReader::Take(uint32_t bits)
 {
     if (bits == 0)
         return 0;
-    if (m_Buffer.SizeBits() - m_Position < bits) {
+    if (Size() - m_Position < bits) {
         ++m_ReadsPastEnd;
         ++m_pContext->m_ReadsPastEnd;
     }
-    const uint64_t value = m_Buffer.ReadBits64(m_Position, bits);
-    m_Position = std::min(m_Position + bits, m_Buffer.SizeBits());
+    const uint64_t value = m_Buffer->ReadBits64(m_Base + m_Position, bits);
+    m_Position = std::min(m_Position + bits, Size());
     return value;
 }
 
@@ -220,9 +231,10 @@ void CEngineMessageReader::ReadData(void* data, uint32_t bits)
         return;
     auto* out = static_cast<uint8_t*>(data);
     uint32_t index = 0;
-    if ((m_Position & 7) == 0 && bits >= 8 && m_Buffer.SizeBits() - m_Position >= bits) {
+    const uint32_t at = m_Base + m_Position;
+    if ((at & 7) == 0 && bits >= 8 && Size() - m_Position >= bits) {
         const uint32_t bytes = bits / 8; // byte-aligned and all there: copy at once
-        std::memcpy(out, m_Buffer.Data().data() + m_Position / 8, bytes);
+        std::memcpy(out, m_Buffer->Data().data() + at / 8, bytes);
         m_Position += bytes * 8;
         index = bytes;
         bits -= bytes * 8;
@@ -239,7 +251,7 @@ uint32_t CEngineMessageReader::ReadString(char* buffer, uint32_t size)
 {
     uint32_t length = 0;
     for (;;) {
-        if (m_Position >= m_Buffer.SizeBits()) {
+        if (m_Position >= Size()) {
             Take(8); // a missing terminator counts as a read past the end
             break;
         }
@@ -259,7 +271,7 @@ HSTRING CEngineMessageReader::ReadStringHandle()
 {
     std::string text;
     for (;;) {
-        if (m_Position >= m_Buffer.SizeBits()) {
+        if (m_Position >= Size()) {
             Take(8);
             break;
         }

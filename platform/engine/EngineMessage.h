@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "iltmessage.h"
@@ -58,22 +59,26 @@ private:
     CBitBuffer m_Buffer;
 };
 
+// A reader over a message's bits from a base bit on: a sub-reader shares its
+// message's bits and starts further in.
 class CEngineMessageReader final : public IMessageReader {
 public:
     CEngineMessageReader(CMessageContext* context, CBitBuffer buffer);
+    CEngineMessageReader(CMessageContext* context, std::shared_ptr<const CBitBuffer> buffer, uint32_t base);
     ~CEngineMessageReader();
 
     uint32_t AddRef() override;
     uint32_t Release() override;
     void SeekTo(uint32_t bit) override;
     uint32_t Tell() const override { return m_Position; }
-    uint32_t Size() const override { return m_Buffer.SizeBits(); }
+    uint32_t Size() const override { return m_Buffer->SizeBits() - m_Base; }
     uint32_t ReadBits(uint32_t bits) override;
     uint64_t ReadBits64(uint32_t bits) override;
     void ReadData(void* data, uint32_t bits) override;
     uint32_t ReadString(char* buffer, uint32_t size) override;
     HSTRING ReadStringHandle() override;
     HOBJECT ReadObject() override;
+    IMessageReader* CreateSubReader(uint32_t fromBit) override;
 
     uint32_t GetReadsPastEnd() const { return m_ReadsPastEnd; }
 
@@ -82,8 +87,9 @@ private:
 
     CMessageContext* m_pContext;
     std::atomic<uint32_t> m_RefCount{0};
-    CBitBuffer m_Buffer;
-    uint32_t m_Position = 0;
+    std::shared_ptr<const CBitBuffer> m_Buffer;
+    uint32_t m_Base = 0;
+    uint32_t m_Position = 0; // from the base
     uint32_t m_ReadsPastEnd = 0;
 };
 

@@ -3,17 +3,26 @@
 
 #include <mutex>
 
+#include "KyvEngine.h"
 #include "iltphysics.h"
+
+class CEngineObjects;
 
 class CEnginePhysics final : public ILTPhysics {
 public:
+    explicit CEnginePhysics(CKyvEngine::Impl* engine) : m_pEngine(engine) {}
     const char* GetClassName() override { return "CLTPhysics"; }
     LTRESULT SetGlobalForce(const LTVector& force) override;
     LTRESULT GetGlobalForce(LTVector* force) override;
     LTRESULT SetStepHeight(float height) override;
     LTRESULT GetStepHeight(float* height) override;
+    LTRESULT GetObjectDims(HOBJECT object, LTVector* dims) override;
+    LTRESULT SetObjectDims(HOBJECT object, const LTVector* dims, uint32_t flags) override;
+    LTRESULT SetObjectPhysicsFlag(HOBJECT object, uint32_t flag) override;
+    LTRESULT TestObject(HOBJECT object) override;
 
 private:
+    CKyvEngine::Impl* m_pEngine;
     std::mutex m_Lock;
     LTVector m_GlobalForce;
     float m_StepHeight = 0.0f;

@@ -20,14 +20,23 @@ LTRESULT CEngineServer::SendToClient(IMessageReader* message, HCLIENT client, ui
 
 LTRESULT CEngineServer::SendToObject(IMessageReader* message, HOBJECT sender, HOBJECT target, uint32_t flags)
 {
-    (void)sender;
     if (!m_pEngine->m_Objects.Resolve(target))
         return LT_INVALIDPARAMS;
     CRecordedMessage record;
     record.m_Route = EMessageRoute::ToObject;
     record.m_Flags = flags;
     record.m_hTarget = target;
-    return m_pEngine->Send(message, std::move(record));
+    const LTRESULT result = m_pEngine->Send(message, std::move(record));
+    // An object of a module class gets the message at once, on this thread.
+    if (result == LT_OK) {
+        if (ILTBaseClass* object = m_pEngine->m_ObjectSystem.GetServerObject(target)) {
+            auto* reader = new CEngineMessageReader(&m_pEngine->m_MessageContext, CopyMessageBits(message));
+            reader->AddRef();
+            object->ObjectMessageFn(sender, reader);
+            reader->Release();
+        }
+    }
+    return result;
 }
 
 LTRESULT CEngineServer::SendPositionalMessage(IMessageReader* message, const LTVector* position, uint32_t flags)
@@ -37,6 +46,7 @@ LTRESULT CEngineServer::SendPositionalMessage(IMessageReader* message, const LTV
     CRecordedMessage record;
     record.m_Route = EMessageRoute::Positional;
     record.m_Flags = flags;
+    record.m_Position = *position;
     return m_pEngine->Send(message, std::move(record));
 }
 
@@ -87,9 +97,10 @@ LTRESULT CEngineServer::GetWorldBox(LTVector* min, LTVector* max)
 {
     if (!min || !max)
         return LT_INVALIDPARAMS;
-    // No world geometry is loaded headless: an empty box at the origin.
-    *min = LTVector();
-    *max = LTVector();
+    // No world geometry is loaded headless: the box tests set (empty at the
+    // origin until then).
+    *min = m_pEngine->m_WorldMin;
+    *max = m_pEngine->m_WorldMax;
     return LT_OK;
 }
 
@@ -107,8 +118,12 @@ LTRESULT CEngineServer::RunWorld(const char* world, uint32_t flags)
         return LT_INVALIDPARAMS;
     char line[512];
     std::snprintf(line, sizeof(line), "RunWorld %u %s", flags, world);
-    std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
-    m_pEngine->m_CachedFiles.push_back(line);
+    {
+        std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
+        m_pEngine->m_CachedFiles.push_back(line);
+    }
+    // The client side enters the world on the next frame.
+    m_pEngine->m_bWorldPending = true;
     return LT_OK;
 }
 
@@ -126,4 +141,13 @@ LTRESULT CEngineServer::CacheFile(uint32_t kind, const char* name)
 ILTSoundMgr* CEngineServer::GetSoundManager()
 {
     return &m_pEngine->m_SoundMgr;
+}
+
+LTRESULT CEngineServer::OutputText(const char* text)
+{
+    if (!text)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
+    m_pEngine->m_OutputTexts.push_back(text);
+    return LT_OK;
 }

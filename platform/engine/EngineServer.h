@@ -27,6 +27,27 @@ public:
     LTRESULT GetPropVector(const char* name, LTVector* value) override;
     LTRESULT GetPropReal(const char* name, float* value) override;
     LTRESULT GetPropLongInt(const char* name, int32_t* value) override;
+    LTRESULT GetPropBool(const char* name, bool* value) override;
+    LTRESULT GetPropColor(const char* name, LTVector* value) override;
+    LTRESULT GetPropRotation(const char* name, LTRotation* value) override;
+    ILTBaseClass* HandleToObject(HOBJECT object) override;
+    LTRESULT MoveObject(HOBJECT object, const LTVector* position) override;
+    LTRESULT RotateObject(HOBJECT object, const LTRotation* rotation) override;
+    LTRESULT SetObjectScale(HOBJECT object, const LTVector* scale) override;
+    LTRESULT GetObjectColor(HOBJECT object, float* r, float* g, float* b, float* a) override;
+    LTRESULT SetObjectEffectMessage(HOBJECT object, IMessageReader* message) override;
+    LTRESULT QueryObjectData(uint32_t index, uint32_t kind, const void** data, uint32_t* size) override;
+    LTRESULT ApplyObjectValue(ObjectList* list, HOBJECT object) override;
+    LTRESULT CreateAttachment(HOBJECT parent, HOBJECT child, const char* socket, const LTVector* offset,
+                              const LTRotation* rotation, HATTACHMENT* attachment) override;
+    LTRESULT FindAttachment(HOBJECT parent, HOBJECT child, HATTACHMENT* attachment) override;
+    LTRESULT RemoveAttachment(HATTACHMENT attachment) override;
+    HMODELANIM GetAnimationIndex(HOBJECT object, const char* name) override;
+    LTRESULT SetObjectAnimation(HOBJECT object, HMODELANIM animation) override;
+    LTRESULT SetAnimationLooping(HOBJECT object, bool looping) override;
+    LTRESULT ResetObjectAnimation(HOBJECT object) override;
+    bool IntersectSegment(const IntersectQuery& query, IntersectInfo* info) override;
+    bool IntersectSegmentAll(const IntersectQuery& query, IntersectInfo* info) override;
     LTRESULT SetObjectLightValue(HOBJECT object) override;
     LTRESULT SetLightData(HOBJECT object, float radius) override;
     LTRESULT SetObjectColor(HOBJECT object, float r, float g, float b, float a) override;
@@ -38,4 +59,5 @@ public:
     LTRESULT RunWorld(const char* world, uint32_t flags) override;
     LTRESULT CacheFile(uint32_t kind, const char* name) override;
     ILTSoundMgr* GetSoundManager() override;
+    LTRESULT OutputText(const char* text) override;
 };

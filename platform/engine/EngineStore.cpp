@@ -128,6 +128,16 @@ uint32_t CEngineObjects::FindNamed(const char* name, HOBJECT* objects, uint32_t 
     return found;
 }
 
+std::vector<HOBJECT> CEngineObjects::GetAll() const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    std::vector<HOBJECT> all;
+    all.reserve(m_Objects.size());
+    for (const auto& [id, object] : m_Objects)
+        all.push_back(object.get());
+    return all;
+}
+
 // ---------------------------------------------------------------------------
 // Console
 // ---------------------------------------------------------------------------

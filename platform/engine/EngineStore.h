@@ -48,6 +48,31 @@ struct LTObjectHandle {
     bool m_bActive = true;
     float m_NextUpdate = 0.0f;
     CAnchor m_Links;
+
+    // What the client side asks of an object: its type (OT_*), the engine's
+    // kind, the radius within which a segment test hits it, its model
+    // texture, its two surface values and, for an object the client made,
+    // the model, skin and render style it was made with.
+    uint32_t m_Type = 0;
+    uint32_t m_Kind = 0;
+    float m_HitRadius = 0.0f;
+    HTEXTURE m_hModelTexture = nullptr;
+    uint32_t m_SurfaceValue[2] = {};
+    std::string m_ModelFile;
+    std::string m_Skin;
+    std::string m_RenderStyle;
+    // What the object system keeps of an object made from a module class
+    // (its type is m_Type above).
+    LTVector m_Dims;
+    LTVector m_Scale{1.0f, 1.0f, 1.0f};
+    float m_Color[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    HMODELANIM m_Animation = INVALID_ANI;
+    bool m_bAnimationLooping = false;
+    uint32_t m_AnimationTime = 0;
+    // The effect message attached with SetObjectEffectMessage.
+    std::vector<uint8_t> m_EffectData;
+    uint32_t m_EffectBits = 0;
+    bool m_bHasEffect = false;
 };
 
 class CEngineObjects {
@@ -63,6 +88,8 @@ public:
     // Up to 'capacity' objects named 'name', in creation order; answers how
     // many exist.
     uint32_t FindNamed(const char* name, HOBJECT* objects, uint32_t capacity) const;
+    // Every live object, in creation order.
+    std::vector<HOBJECT> GetAll() const;
 
 private:
     mutable std::recursive_mutex m_Lock;

@@ -1,6 +1,7 @@
 #include "ObjectSystem.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <new>
 
@@ -99,8 +100,7 @@ bool CEngineObjectSystem::IsKindOf(HCLASS objectClass, HCLASS base) const
     return false;
 }
 
-ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct* record,
-                                          const std::vector<CWorldProp>* props, float parameter)
+ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct* record, float parameter)
 {
     if (!objectClass || !record || std::find(m_Classes.begin(), m_Classes.end(), objectClass) == m_Classes.end())
         return nullptr;
@@ -114,7 +114,7 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     entry.m_Order = m_NextOrder++;
     record->m_hClass = objectClass;
 
-    m_PropStack.push_back(props);
+    m_PropStack.push_back(record->m_pProperties);
     const uint32_t accepted = entry.m_pObject->Init(record, parameter);
     m_PropStack.pop_back();
     if (!accepted) {
@@ -123,12 +123,18 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     }
 
     record->m_Name[kCreateNameLength - 1] = '\0';
+    record->m_Filename[kCreateNameLength - 1] = '\0';
     HOBJECT handle = m_Objects.Create(record->m_Name);
     LTObjectHandle* object = m_Objects.Resolve(handle);
     object->m_Position = record->m_Pos;
     object->m_Rotation = record->m_Rotation;
     object->m_Flags[OFT_Flags] = record->m_Flags;
     object->m_Flags[OFT_Flags2] = record->m_Flags2;
+    object->m_Type = record->m_ObjectType;
+    object->m_Scale = record->m_Scale;
+    object->m_ModelFile = record->m_Filename;
+    if (const CModelDesc* model = FindModel(object->m_ModelFile))
+        object->m_Dims = model->m_Dims;
     // Every module class derives from BaseClass.
     static_cast<BaseClass*>(entry.m_pObject)->m_hObject = handle;
     ILTBaseClass* created = entry.m_pObject;
@@ -136,6 +142,19 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
 
     created->OnInitialUpdate(parameter);
     return created;
+}
+
+void CEngineObjectSystem::NotifyAllObjectsCreated()
+{
+    std::vector<std::pair<uint64_t, HOBJECT>> alive;
+    for (const auto& [handle, entry] : m_Entries)
+        alive.emplace_back(entry.m_Order, handle);
+    std::sort(alive.begin(), alive.end());
+    for (const auto& [order, handle] : alive) {
+        auto entry = m_Entries.find(handle);
+        if (entry != m_Entries.end() && entry->second.m_Order == order)
+            entry->second.m_pObject->Notice14();
+    }
 }
 
 ILTBaseClass* CEngineObjectSystem::GetServerObject(HOBJECT object) const
@@ -146,6 +165,9 @@ ILTBaseClass* CEngineObjectSystem::GetServerObject(HOBJECT object) const
 
 bool CEngineObjectSystem::Remove(HOBJECT object)
 {
+    std::erase_if(m_Attachments, [object](const std::unique_ptr<LTAttachmentHandle>& attachment) {
+        return attachment->m_hParent == object || attachment->m_hChild == object;
+    });
     auto entry = m_Entries.find(object);
     if (entry != m_Entries.end()) {
         m_Removed.push_back(entry->second);
@@ -202,69 +224,179 @@ void CEngineObjectSystem::FlushRemoved()
         Destroy(entry);
 }
 
-const CWorldProp* CEngineObjectSystem::FindProp(const char* name) const
+const GenericPropEntry* CEngineObjectSystem::FindProp(const char* name) const
 {
     if (!name || m_PropStack.empty() || !m_PropStack.back())
         return nullptr;
-    for (const CWorldProp& prop : *m_PropStack.back())
-        if (prop.m_Name == name)
-            return &prop;
+    const GenericPropList& list = *m_PropStack.back();
+    for (uint32_t i = 0; list.m_pEntries && i < list.m_nEntries; ++i)
+        if (std::strcmp(list.m_pEntries[i].m_Name, name) == 0)
+            return &list.m_pEntries[i];
     return nullptr;
 }
 
 LTRESULT CEngineObjectSystem::GetPropGeneric(const char* name, GenericProp* value) const
 {
-    const CWorldProp* prop = FindProp(name);
+    const GenericPropEntry* prop = FindProp(name);
     if (!prop || !value)
         return LT_NOTFOUND;
-    *value = GenericProp{};
-    if (prop->m_Type == PT_STRING) {
-        CopyBounded(value->m_String, sizeof(value->m_String), prop->m_Text);
-    } else if (IsVector(prop->m_Type)) {
-        value->m_Vec = prop->m_Vector;
-        value->m_Color = prop->m_Vector;
-    } else if (prop->m_Type == PT_ROTATION) {
-        value->m_Rotation = prop->m_Rotation;
-    } else {
-        value->m_Float = prop->m_Real;
-        value->m_Long = prop->m_Long;
-        value->m_Bool = prop->m_Type == PT_LONGINT ? prop->m_Long != 0 : prop->m_Real != 0.0f;
-    }
+    *value = prop->m_Value;
     return LT_OK;
 }
 
 LTRESULT CEngineObjectSystem::GetPropString(const char* name, char* buffer, uint32_t size) const
 {
-    const CWorldProp* prop = FindProp(name);
+    const GenericPropEntry* prop = FindProp(name);
     if (!prop || prop->m_Type != PT_STRING || !buffer || size == 0)
         return LT_NOTFOUND;
-    CopyBounded(buffer, size, prop->m_Text);
+    CopyBounded(buffer, size, prop->m_Value.m_String);
     return LT_OK;
 }
 
 LTRESULT CEngineObjectSystem::GetPropVector(const char* name, LTVector* value) const
 {
-    const CWorldProp* prop = FindProp(name);
+    const GenericPropEntry* prop = FindProp(name);
     if (!prop || !IsVector(prop->m_Type) || !value)
         return LT_NOTFOUND;
-    *value = prop->m_Vector;
+    *value = prop->m_Value.m_Vec;
+    return LT_OK;
+}
+
+LTRESULT CEngineObjectSystem::GetPropColor(const char* name, LTVector* value) const
+{
+    const GenericPropEntry* prop = FindProp(name);
+    if (!prop || !IsVector(prop->m_Type) || !value)
+        return LT_NOTFOUND;
+    *value = prop->m_Value.m_Color;
     return LT_OK;
 }
 
 LTRESULT CEngineObjectSystem::GetPropReal(const char* name, float* value) const
 {
-    const CWorldProp* prop = FindProp(name);
+    const GenericPropEntry* prop = FindProp(name);
     if (!prop || !IsNumber(prop->m_Type) || !value)
         return LT_NOTFOUND;
-    *value = prop->m_Real;
+    *value = prop->m_Value.m_Float;
     return LT_OK;
 }
 
 LTRESULT CEngineObjectSystem::GetPropLongInt(const char* name, int32_t* value) const
 {
-    const CWorldProp* prop = FindProp(name);
+    const GenericPropEntry* prop = FindProp(name);
     if (!prop || !IsNumber(prop->m_Type) || !value)
         return LT_NOTFOUND;
-    *value = prop->m_Long;
+    *value = prop->m_Value.m_Long;
     return LT_OK;
+}
+
+LTRESULT CEngineObjectSystem::GetPropBool(const char* name, bool* value) const
+{
+    const GenericPropEntry* prop = FindProp(name);
+    if (!prop || !IsNumber(prop->m_Type) || !value)
+        return LT_NOTFOUND;
+    *value = prop->m_Value.m_Bool;
+    return LT_OK;
+}
+
+LTRESULT CEngineObjectSystem::GetPropRotation(const char* name, LTRotation* value) const
+{
+    const GenericPropEntry* prop = FindProp(name);
+    if (!prop || prop->m_Type != PT_ROTATION || !value)
+        return LT_NOTFOUND;
+    *value = prop->m_Value.m_Rotation;
+    return LT_OK;
+}
+
+HATTACHMENT CEngineObjectSystem::Attach(HOBJECT parent, HOBJECT child, const char* socket, const LTVector& offset,
+                                        const LTRotation& rotation)
+{
+    if (!m_Objects.Resolve(parent) || !m_Objects.Resolve(child) || parent == child)
+        return nullptr;
+    auto attachment = std::make_unique<LTAttachmentHandle>();
+    attachment->m_hParent = parent;
+    attachment->m_hChild = child;
+    attachment->m_Socket = socket ? socket : "";
+    attachment->m_Offset = offset;
+    attachment->m_Rotation = rotation;
+    m_Attachments.push_back(std::move(attachment));
+    return m_Attachments.back().get();
+}
+
+HATTACHMENT CEngineObjectSystem::FindAttachment(HOBJECT parent, HOBJECT child) const
+{
+    for (const auto& attachment : m_Attachments)
+        if (attachment->m_hParent == parent && attachment->m_hChild == child)
+            return attachment.get();
+    return nullptr;
+}
+
+bool CEngineObjectSystem::HasAttachment(HATTACHMENT attachment) const
+{
+    for (const auto& held : m_Attachments)
+        if (held.get() == attachment)
+            return true;
+    return false;
+}
+
+bool CEngineObjectSystem::Detach(HATTACHMENT attachment)
+{
+    return std::erase_if(m_Attachments, [attachment](const std::unique_ptr<LTAttachmentHandle>& held) {
+               return held.get() == attachment;
+           }) > 0;
+}
+
+namespace {
+
+std::string ModelKey(const std::string& fileName)
+{
+    std::string key = fileName;
+    for (char& c : key)
+        c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+} // namespace
+
+void CEngineObjectSystem::RegisterModel(const char* fileName, CModelDesc model)
+{
+    if (fileName)
+        m_Models[ModelKey(fileName)] = std::move(model);
+}
+
+const CModelDesc* CEngineObjectSystem::FindModel(const std::string& fileName) const
+{
+    auto model = m_Models.find(ModelKey(fileName));
+    return model == m_Models.end() ? nullptr : &model->second;
+}
+
+const CModelDesc* CEngineObjectSystem::FindObjectModel(HOBJECT object) const
+{
+    const LTObjectHandle* target = m_Objects.Resolve(object);
+    return target ? FindModel(target->m_ModelFile) : nullptr;
+}
+
+std::vector<GenericPropEntry> MakePropEntries(const std::vector<CWorldProp>& props)
+{
+    std::vector<GenericPropEntry> entries(props.size());
+    for (size_t i = 0; i < props.size(); ++i) {
+        const CWorldProp& prop = props[i];
+        GenericPropEntry& entry = entries[i];
+        entry = GenericPropEntry{};
+        CopyBounded(entry.m_Name, sizeof(entry.m_Name), prop.m_Name);
+        entry.m_Type = prop.m_Type;
+        GenericProp& value = entry.m_Value;
+        if (prop.m_Type == PT_STRING) {
+            CopyBounded(value.m_String, sizeof(value.m_String), prop.m_Text);
+        } else if (IsVector(prop.m_Type)) {
+            value.m_Vec = prop.m_Vector;
+            value.m_Color = prop.m_Vector;
+        } else if (prop.m_Type == PT_ROTATION) {
+            value.m_Rotation = prop.m_Rotation;
+        } else {
+            value.m_Float = prop.m_Real;
+            value.m_Long = prop.m_Long;
+            value.m_Bool = prop.m_Type == PT_LONGINT ? prop.m_Long != 0 : prop.m_Real != 0.0f;
+        }
+    }
+    return entries;
 }

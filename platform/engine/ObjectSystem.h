@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -19,6 +20,17 @@ struct LTClassHandle {
     ClassDef* m_pDef = nullptr;
     LTClassHandle* m_pParent = nullptr;
 };
+
+struct LTAttachmentHandle {
+    HOBJECT m_hParent = nullptr;
+    HOBJECT m_hChild = nullptr;
+    std::string m_Socket;
+    LTVector m_Offset;
+    LTRotation m_Rotation;
+};
+
+// A world file's properties as the creation record's list carries them.
+std::vector<GenericPropEntry> MakePropEntries(const std::vector<CWorldProp>& props);
 
 class CEngineObjectSystem {
 public:
@@ -37,12 +49,13 @@ public:
     HCLASS GetObjectClass(HOBJECT object) const;
     bool IsKindOf(HCLASS objectClass, HCLASS base) const;
 
-    // Builds the object: construct, code 0 with the record (its properties
-    // readable meanwhile), the engine object, code 1. Null when the class
-    // is unknown or the object refuses the record.
-    ILTBaseClass* Create(HCLASS objectClass, ObjectCreateStruct* record, const std::vector<CWorldProp>* props,
-                         float parameter);
+    // Builds the object: construct, code 0 with the record (the record's
+    // property list readable meanwhile), the engine object, code 1. Null
+    // when the class is unknown or the object refuses the record.
+    ILTBaseClass* Create(HCLASS objectClass, ObjectCreateStruct* record, float parameter);
     ILTBaseClass* GetServerObject(HOBJECT object) const;
+    // Every object's code 14, in creation order.
+    void NotifyAllObjectsCreated();
     // Takes the object out of the world at once (references are told); its
     // memory goes at the end of the frame, so that code still running on it
     // (an object removing itself) and callers holding it stay safe.
@@ -60,9 +73,26 @@ public:
     LTRESULT GetPropVector(const char* name, LTVector* value) const;
     LTRESULT GetPropReal(const char* name, float* value) const;
     LTRESULT GetPropLongInt(const char* name, int32_t* value) const;
+    LTRESULT GetPropBool(const char* name, bool* value) const;
+    LTRESULT GetPropColor(const char* name, LTVector* value) const;
+    LTRESULT GetPropRotation(const char* name, LTRotation* value) const;
+
+    // Attachments; they go when either of their objects goes.
+    HATTACHMENT Attach(HOBJECT parent, HOBJECT child, const char* socket, const LTVector& offset,
+                       const LTRotation& rotation);
+    HATTACHMENT FindAttachment(HOBJECT parent, HOBJECT child) const;
+    bool Detach(HATTACHMENT attachment);
+    bool HasAttachment(HATTACHMENT attachment) const;
 
     void LogCall(std::string line) { m_CallLog.push_back(std::move(line)); }
     const std::vector<std::string>& GetCallLog() const { return m_CallLog; }
+    void ClearCallLog() { m_CallLog.clear(); }
+
+    // Model files by name (without regard to case or to the kind of slash).
+    void RegisterModel(const char* fileName, CModelDesc model);
+    const CModelDesc* FindModel(const std::string& fileName) const;
+    // The model of the object's model file, or null.
+    const CModelDesc* FindObjectModel(HOBJECT object) const;
 
 private:
     struct Entry {
@@ -74,7 +104,7 @@ private:
         float m_UpdateTime = 0.0f;
     };
 
-    const CWorldProp* FindProp(const char* name) const;
+    const GenericPropEntry* FindProp(const char* name) const;
     void Destroy(Entry& entry);
     void FlushRemoved();
 
@@ -83,7 +113,9 @@ private:
     std::map<std::string, LTClassHandle*> m_ClassNames;
     std::unordered_map<HOBJECT, Entry> m_Entries;
     std::vector<Entry> m_Removed;
-    std::vector<const std::vector<CWorldProp>*> m_PropStack;
+    std::vector<const GenericPropList*> m_PropStack;
+    std::vector<std::unique_ptr<LTAttachmentHandle>> m_Attachments;
     uint64_t m_NextOrder = 1;
     std::vector<std::string> m_CallLog;
+    std::map<std::string, CModelDesc> m_Models;
 };

@@ -13,6 +13,8 @@
 
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
+#include "iclientshell.h"
+#include "iltclient.h"
 #include "iltserver.h"
 #include "iservershell.h"
 #include "kyvwin.h"
@@ -113,6 +115,10 @@ std::string DescribeBindReports(const std::vector<CModuleBindReport>& reports)
             AppendLine(text, "  IInstanceHandleServer.Default: %s", report.m_bInstanceHandle ? "found" : "missing");
         if (report.m_bServerShell || (last && !anyServerShell))
             AppendLine(text, "  IServerShell.Default: %s", report.m_bServerShell ? "found" : "missing");
+        if (report.m_bClientInstanceHandle)
+            AppendLine(text, "  IInstanceHandleClient.Default: found");
+        if (report.m_bClientShell)
+            AppendLine(text, "  IClientShell.Default: found");
     }
     return text;
 }
@@ -199,6 +205,12 @@ bool CKyvHost::LoadModule(const char* path, std::string* error)
             report.m_bInstanceHandle = true;
         }
     report.m_bServerShell = Publishes(report, "IServerShell.Default") && GetServerShell() != nullptr;
+    if (Publishes(report, "IInstanceHandleClient.Default"))
+        if (IInstanceHandleClient* handle = GetClientInstanceHandle()) {
+            handle->SetInstanceHandle(module);
+            report.m_bClientInstanceHandle = true;
+        }
+    report.m_bClientShell = Publishes(report, "IClientShell.Default") && GetClientShell() != nullptr;
     m_Reports.push_back(std::move(report));
     return true;
 }
@@ -216,6 +228,32 @@ IInstanceHandleServer* CKyvHost::GetInstanceHandle() const
         return nullptr;
     return static_cast<IInstanceHandleServer*>(
         m_Engine.GetMasterDatabase()->FindCurrent("IInstanceHandleServer.Default"));
+}
+
+IClientShell* CKyvHost::GetClientShell() const
+{
+    if (m_Modules.empty())
+        return nullptr;
+    return static_cast<IClientShell*>(m_Engine.GetMasterDatabase()->FindCurrent("IClientShell.Default"));
+}
+
+IInstanceHandleClient* CKyvHost::GetClientInstanceHandle() const
+{
+    if (m_Modules.empty())
+        return nullptr;
+    return static_cast<IInstanceHandleClient*>(
+        m_Engine.GetMasterDatabase()->FindCurrent("IInstanceHandleClient.Default"));
+}
+
+uint32_t CKyvHost::StartClientShell()
+{
+    if (!GetClientShell())
+        return LT_NOTFOUND;
+    RMode mode;
+    mode.m_Width = 1024;
+    mode.m_Height = 768;
+    mode.m_BitDepth = 32;
+    return m_Engine.StartClientShell(&mode);
 }
 
 uint32_t CKyvHost::StartServerShell()
@@ -242,7 +280,9 @@ void CKyvHost::UnloadModules()
 {
     if (m_Modules.empty())
         return;
-    // The engine stops the game before it frees the modules.
+    // The engine stops the game before it frees the modules: the client side
+    // first, which still reads the server side's state.
+    m_Engine.EndClientShell();
     if (m_bShellStarted) {
         if (IServerShell* shell = GetServerShell())
             shell->OnServerTerm();

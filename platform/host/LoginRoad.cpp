@@ -7,19 +7,20 @@
 #include <set>
 #include <string>
 
+#include "GameStatus.h"
 #include "InlMsg.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
-#include "kyvsock.h"
 
 namespace {
 
 constexpr uint32_t kGroupRequest = 6;
 constexpr uint32_t kGroupNotify = 7;
 constexpr uint32_t kGroupStatus = 265;
+constexpr uint32_t kStatusInWorld = 12;
 constexpr uint32_t kStepMs = 10;
 
 // The road's character, as the peer's script lists it.
@@ -40,6 +41,41 @@ std::string Describe(uint32_t id)
     return name ? std::string(name) : "event " + std::to_string(id);
 }
 
+std::string DescribeStatus(uint32_t status)
+{
+    const char* meaning = GameStatusMeaning(status);
+    return std::to_string(status) + (meaning ? std::string(" (") + meaning + ")" : std::string());
+}
+
+// Notices after which the road cannot go on: refusals, failures, losses.
+bool EndsTheRoad(uint32_t eventId)
+{
+    switch (eventId) {
+    case INLMSG_CONNECT_TO_SERVER_FAILED:
+    case INLMSG_PROTOCOL_VERSION_FAILED:
+    case INLMSG_AUTH_LOGIN_FAILED:
+    case INLMSG_DISCONNECTED_GAME:
+    case INLMSG_SERVER_THREAD_CHOOSE_FAILED:
+    case INLMSG_CHAR_PICKREJECTED:
+    case INLMSG_CHAR_CHOOSE_FAILED:
+    case INLMSG_CHAR_CHOOSE_FAILED_NO_SUCH_REGION:
+    case INLMSG_CHAR_CHOOSE_FAILED_CHAR_INVALID:
+    case INLMSG_CHAR_CHOOSE_FAILED_LINE_FULL:
+    case INLMSG_CHAR_CHOOSE_FAILED_LINE_CLOSE:
+    case INLMSG_MAP_MISS:
+    case INLMSG_WORLD_ENTER_REJECTED:
+    case INLMSG_WORLD_ENTER_REJECTED_CHAR_NOTEXISTS:
+    case INLMSG_WORLD_ENTER_REJECTED_CHAR_LOGGEDIN:
+    case INLMSG_WORLD_ENTER_REJECTED_CHAR_NOMAP:
+    case INLMSG_NOTIFY_KICKOUT:
+    case INLMSG_CONNECT_TO_CHAT_SERVER_FAILED:
+    case INLMSG_LOGIN_TO_CHAT_SERVER_FAILED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 uint32_t BitsAt(const CRecordedMessage& message, uint32_t bit, uint32_t count)
 {
     uint32_t value = 0;
@@ -49,9 +85,27 @@ uint32_t BitsAt(const CRecordedMessage& message, uint32_t bit, uint32_t count)
     return value;
 }
 
+// Walks the road and prints it. With a client shell running, the client
+// module sends the requests and each notification is printed as the engine
+// hands it to the client shell, which raises it on its Datalayer; without
+// one, the road sends the requests itself and prints the notifications as
+// they are sent.
 class CRoad {
 public:
-    CRoad(CKyvEngine& engine, CKyvHost& host) : m_Engine(engine), m_Host(host) {}
+    CRoad(CKyvEngine& engine, CKyvHost& host) : m_Engine(engine), m_Host(host), m_bClient(engine.IsClientShellRunning())
+    {
+        if (m_bClient)
+            m_Engine.SetClientDeliveryObserver([this](const CRecordedMessage& message) { OnDelivered(message); });
+    }
+    ~CRoad()
+    {
+        if (m_bClient)
+            m_Engine.SetClientDeliveryObserver(nullptr);
+    }
+    CRoad(const CRoad&) = delete;
+    CRoad& operator=(const CRoad&) = delete;
+
+    bool ThroughClient() const { return m_bClient; }
 
     // Sends {6, event, fields} to the server shell as the client module does.
     void Request(uint32_t eventId, const std::function<void(IMessageWriter&)>& fields = nullptr)
@@ -73,7 +127,8 @@ public:
     }
 
     // Steps frames until the event is notified; prints every new notice and
-    // status change on the way. False on timeout.
+    // status change on the way. False on timeout, and at once when a notice
+    // ends the road.
     bool StepUntil(uint32_t eventId, uint32_t timeoutMs)
     {
         m_bSeen = false;
@@ -87,9 +142,17 @@ public:
             return true;
         const auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
+            // Deliveries during the frame count as well as what it sent.
+            m_nWanted = eventId;
+            m_bWantedSeen = false;
             m_Host.RunFrames(1, kStepMs);
-            if (PrintNew(eventId))
+            const bool delivered = m_bWantedSeen;
+            if (PrintNew(eventId) || delivered)
                 return true;
+            if (m_nEnding != 0) {
+                std::printf("  (the road ends at %s)\n", Describe(m_nEnding).c_str());
+                return false;
+            }
         }
         std::printf("  (no %s within %u ms)\n", Describe(eventId).c_str(), timeoutMs);
         return false;
@@ -104,37 +167,73 @@ public:
         }
     }
 
+    // The road's character, once the client shell saw it enter the world.
+    void SetCharacter(uint32_t characterId) { m_nCharacter = characterId; }
+
 private:
-    bool PrintNew(uint32_t wanted)
+    void PrintNotice(const CRecordedMessage& message)
     {
-        bool seen = false;
+        const uint32_t eventId = message.GetEventId();
+        std::printf("  <- {7, %s}", Describe(eventId).c_str());
+        if (eventId == INLMSG_NETLAGINFO)
+            std::printf(" latency %u ms", BitsAt(message, 64, 32));
+        std::printf("\n");
+        m_bWantedSeen = m_bWantedSeen || eventId == m_nWanted;
+        m_Seen.insert(eventId);
+        if (EndsTheRoad(eventId) && m_nEnding == 0)
+            m_nEnding = eventId;
+    }
+
+    // As the client shell receives it: what was sent before it first.
+    void OnDelivered(const CRecordedMessage& message)
+    {
+        PrintRecorded();
+        if (message.GetGroup() == kGroupNotify)
+            PrintNotice(message);
+    }
+
+    void PrintRecorded()
+    {
         const std::vector<CRecordedMessage> messages = m_Engine.GetRecordedMessages();
         for (; m_nPrinted < messages.size(); ++m_nPrinted) {
             const CRecordedMessage& message = messages[m_nPrinted];
             const uint32_t group = message.GetGroup();
             if (group == kGroupStatus && message.m_Route == EMessageRoute::ToServer) {
-                std::printf("  game status %u -> %u\n", BitsAt(message, 32, 32), BitsAt(message, 64, 32));
-            } else if (group == kGroupNotify && message.m_Route == EMessageRoute::ToClient) {
-                const uint32_t eventId = message.GetEventId();
-                std::printf("  <- {7, %s}", Describe(eventId).c_str());
-                if (eventId == INLMSG_NETLAGINFO)
-                    std::printf(" latency %u ms", BitsAt(message, 64, 32));
-                std::printf("\n");
-                seen = seen || eventId == wanted;
-                m_Seen.insert(eventId);
+                const uint32_t status = BitsAt(message, 64, 32);
+                std::printf("  game status %s -> %s\n", DescribeStatus(BitsAt(message, 32, 32)).c_str(),
+                            DescribeStatus(status).c_str());
+                if (m_bClient && status == kStatusInWorld && m_nCharacter != 0)
+                    std::printf("character %u is in the world\n", m_nCharacter);
+            } else if (m_bClient && group == kGroupRequest && message.m_Route == EMessageRoute::ToServer) {
+                std::printf("  -> %s\n", Describe(message.GetEventId()).c_str());
+            } else if (!m_bClient && group == kGroupNotify && message.m_Route == EMessageRoute::ToClient) {
+                PrintNotice(message);
             }
         }
-        return seen;
+    }
+
+    bool PrintNew(uint32_t wanted)
+    {
+        m_nWanted = wanted;
+        m_bWantedSeen = false;
+        PrintRecorded();
+        return m_bWantedSeen;
     }
 
     CKyvEngine& m_Engine;
     CKyvHost& m_Host;
+    bool m_bClient;
     size_t m_nPrinted = 0;
     std::set<uint32_t> m_Seen;
     bool m_bSeen = false;
+    uint32_t m_nWanted = 0;
+    bool m_bWantedSeen = false;
+    uint32_t m_nCharacter = 0;
+    uint32_t m_nEnding = 0; // the first notice that ended the road
 };
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
+int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
 
 } // namespace
 
@@ -143,15 +242,9 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
-    // The process's WinSock start, which the game's launcher makes.
-    WSADATA data;
-    if (WSAStartup(MAKEWORD(2, 2), &data) != 0) {
-        std::printf("login road: WinSock did not start\n");
-        return 1;
-    }
-    const int result = WalkRoad(engine, host, loginPort, timeoutMs);
-    WSACleanup();
-    return result;
+    // The shared module starts Windows Sockets itself when it loads.
+    return engine.IsClientShellRunning() ? WalkRoadThroughClient(engine, host, loginPort, timeoutMs)
+                                         : WalkRoad(engine, host, loginPort, timeoutMs);
 }
 
 namespace {
@@ -192,12 +285,40 @@ int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t ti
     if (!road.StepUntilSeen(INLMSG_NETLAGINFO, timeoutMs))
         return 1;
     std::printf("character %u is in the world\n", kCharId);
+    // The chat connection, as the world window opens it.
+    road.Request(INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER);
+    if (!road.StepUntil(INLMSG_LOGIN_TO_CHAT_SERVER_OK, timeoutMs))
+        return 1;
     road.Request(INLMSG_WORLD_REQUEST_LOGOUT);
     if (!road.StepUntil(INLMSG_WORLD_LOGOUT_CONFIRM, timeoutMs))
         return 1;
     road.Request(INLMSG_RETURN_TO_CHARSEL);
     if (!road.StepUntil(INLMSG_RETURN_TO_CHARSEL, timeoutMs))
         return 1;
+    std::printf("logged out of the world, back at character selection\n");
+    return 0;
+}
+
+// The client module's login screens send the requests, each answering the
+// notification before it; the road only starts the login at the login window
+// ("LoginRoad" on the engine console) and watches.
+int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs)
+{
+    CRoad road(engine, host);
+    const std::string port = std::to_string(loginPort);
+
+    std::printf("login road against 127.0.0.1:%s through the client shell\n", port.c_str());
+    road.SetCharacter(kCharId);
+    const std::string login = "LoginRoad 127.0.0.1 " + port + " player01 secret99 1 " + std::to_string(kCharId);
+    if (!engine.RunConsoleCommand(login.c_str())) {
+        std::printf("login road: the client module offers no login\n");
+        return 1;
+    }
+    for (uint32_t eventId : {uint32_t(INLMSG_SERVER_THREAD_LIST), uint32_t(INLMSG_CHAR_PICKINFOLIST),
+                             uint32_t(INLMSG_WORLD_ENTER_CONFIRM), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK),
+                             uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM), uint32_t(INLMSG_RETURN_TO_CHARSEL)})
+        if (!road.StepUntil(eventId, timeoutMs))
+            return 1;
     std::printf("logged out of the world, back at character selection\n");
     return 0;
 }

@@ -4,9 +4,10 @@
 //           [--frames N] [--game-folder D] [--login-road PORT]
 //
 // Loads the modules in the given order, binds each to the engine's master
-// database and reports what each bound, starts the server shell when one
-// was published, runs frames at a fixed step (about a second by default) or
-// walks the login road, and unloads the modules in the reverse order.
+// database and reports what each bound, starts the server shell and the
+// client shell when they were published, runs frames at a fixed step (about
+// a second by default) or walks the login road, and unloads the modules in
+// the reverse order.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,22 +24,42 @@ namespace {
 constexpr uint32_t kStepMs = 33;
 constexpr uint32_t kDefaultFrames = 30;
 
+const char kUsage[] = "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
+                      "[--login-road PORT]\n";
+
 int Usage()
 {
-    std::fprintf(stderr, "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
-                         "[--login-road PORT]\n");
+    std::fputs(kUsage, stderr);
     return 2;
+}
+
+// What the server shell's start-up result says.
+const char* StartMeaning(uint32_t result)
+{
+    switch (result) {
+    case 0: return "ready";
+    case 1: return "an attribute file could not be read, see DebugMsg.log; the game state is there";
+    case 73: return "an engine interface is missing";
+    default: return "failed";
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // One line at a time, so that a log of the host and the protocol peer
+    // keeps their lines in time order.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<const char*> modulePaths;
     uint32_t frames = kDefaultFrames;
     uint16_t loginPort = 0;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (std::strcmp(argv[i], "--module") == 0 && hasValue) {
             modulePaths.push_back(argv[++i]);
         } else if (std::strcmp(argv[i], "--frames") == 0 && hasValue) {
@@ -76,14 +97,18 @@ int main(int argc, char** argv)
 
     if (host.GetServerShell()) {
         const uint32_t result = host.StartServerShell();
-        std::printf("  server shell started: result %u\n", result);
+        std::printf("  server shell started: result %u, %s\n", result, StartMeaning(result));
+    }
+    if (host.GetClientShell()) {
+        const uint32_t result = host.StartClientShell();
+        std::printf("  client shell started: result %u\n", result);
     }
     int roadResult = 0;
     if (loginPort != 0)
         roadResult = RunLoginRoad(engine, host, loginPort, 5000);
     else
         host.RunFrames(frames, kStepMs);
-    std::printf("kyvhost: ran %u frames of %u ms, %zu messages sent\n", engine.GetFrameCount(), kStepMs,
+    std::printf("kyvhost: ran %u frames, %zu messages sent\n", engine.GetFrameCount(),
                 engine.GetRecordedMessages().size());
     host.UnloadModules();
     std::printf("kyvhost: unloaded, %d engine strings left\n", engine.GetLiveStringCount());

@@ -29,6 +29,9 @@ namespace {
 constexpr LONG kSupportedEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 
 std::atomic<int> g_startups{0};
+// Every successful start and every release, since the process began.
+std::atomic<int> g_startsMade{0};
+std::atomic<int> g_releasesMade{0};
 
 void SetWsaError(int error)
 {
@@ -302,6 +305,7 @@ extern "C" int WSAStartup(WORD versionRequested, LPWSADATA data)
     std::strcpy(data->szDescription, "WinSock 2.0");
     std::strcpy(data->szSystemStatus, "Running");
     g_startups.fetch_add(1);
+    g_startsMade.fetch_add(1);
     return 0;
 }
 
@@ -314,7 +318,16 @@ extern "C" int WSACleanup(void)
         SetWsaError(WSANOTINITIALISED);
         return SOCKET_ERROR;
     }
+    g_releasesMade.fetch_add(1);
     return 0;
+}
+
+void KyvGetWsaStartupCounts(int* starts, int* releases)
+{
+    if (starts)
+        *starts = g_startsMade.load();
+    if (releases)
+        *releases = g_releasesMade.load();
 }
 
 extern "C" int WSAGetLastError(void)

@@ -90,8 +90,18 @@ extern "C" void GetSystemTimeAsFileTime(FILETIME* fileTime)
     fileTime->dwHighDateTime = DWORD(ft >> 32);
 }
 
+namespace {
+std::atomic<uint64_t> g_sleptMs{0};
+}
+
+uint64_t KyvGetSleptMs()
+{
+    return g_sleptMs.load(std::memory_order_relaxed);
+}
+
 extern "C" void Sleep(DWORD milliseconds)
 {
+    g_sleptMs.fetch_add(milliseconds, std::memory_order_relaxed);
     // A manual clock does not move by sleeping; the thread still yields.
     if (milliseconds == 0 || g_manual.load(std::memory_order_acquire)) {
         std::this_thread::yield();

@@ -26,15 +26,6 @@ public:
     virtual const char* GetFormulaText(uint32_t formulaId) = 0;
 };
 
-// Placeholder source until the server object manager, the item store and the
-// data template are built: no player, an empty bag, no formula records.
-class CFormulaPlaceholderSource : public IFormulaSource {
-public:
-    const CHAR_DATA* GetPlayerCharData() override { return nullptr; }
-    int64_t SumBagTalismanValues() override { return 0; }
-    const char* GetFormulaText(uint32_t) override { return nullptr; }
-};
-
 class CFormula {
 public:
     static constexpr int kErrorNone = 0;

@@ -160,8 +160,9 @@ TEST_F(SoundMgr, PlaysAtAPositionWithTheRecordsRadiiVolumeAndFlags)
 {
     win_srand(7);
     const LTVector at(1.0f, 2.0f, 3.0f);
-    // A caller volume of 50 takes the record's 80 and asks for volume control.
-    EXPECT_EQ(sounds.PlaySoundAt(at, "Base", -1.0f, 1, 0x10, 50, 0.5f, -1.0f, 2), nullptr);
+    // A caller volume of 50 takes the record's 80 and asks for volume control;
+    // the extra flag 0x10 asks for the sound's handle.
+    EXPECT_NE(sounds.PlaySoundAt(at, "Base", -1.0f, 1, 0x10, 50, 0.5f, -1.0f, 2), nullptr);
     // Outer 400 and inner -1: the inner radius is a quarter of the outer.
     sounds.PlaySoundAt(at, "base", 400.0f, 0, 0, 100, 1.0f, -1.0f, 0);
 

@@ -244,4 +244,22 @@ TEST(Rgb565ToVector, ComponentsAtTheTopOfEachByte)
     EXPECT_EQ(v[2], 8.0f);
 }
 
+TEST(WideToInt, AsTheRunTimeReadsIt)
+{
+    struct Case {
+        const char16_t* text;
+        int value;
+    };
+    const Case cases[] = {
+        {u"42", 42},          {u"  -17abc", -17},        {u"+8", 8},
+        {u"\t\n 5", 5},       {u"abc", 0},               {u"", 0},
+        {u"- 3", 0},          {u"2147483647", 2147483647}, {u"2147483648", 2147483647},
+        {u"-2147483648", -2147483647 - 1}, {u"-99999999999999999999", -2147483647 - 1},
+        {u"\u4e2d12", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(_wtoi(c.text), c.value);
+    EXPECT_EQ(_wtoi(nullptr), 0);
+}
+
 } // namespace

@@ -2,6 +2,7 @@
 // instance handle, and unload takes everything out again.
 #include <gtest/gtest.h>
 
+#include "AngleConstants.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
 #include "InstanceHandleServer.h"
@@ -16,6 +17,7 @@
 #include "iltphysics.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
+#include "kyvsock.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
 
@@ -56,4 +58,34 @@ TEST(ModuleLoad, HoldersAreNullUntilTheMasterIsSetAndEmptyAfterUnload)
         EXPECT_EQ(engine.GetMasterDatabase()->FindEntry("IInstanceHandleServer.Default"), nullptr);
         EXPECT_EQ(ModuleInterfaceState::Peek(), nullptr);
     }
+}
+
+TEST(ModuleLoad, StartsSocketsOnceAndReleasesThemAtUnload)
+{
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        int starts = 0, releases = 0;
+        KyvGetWsaStartupCounts(&starts, &releases);
+        VarnisModuleLoad();
+        VarnisModuleLoad(); // a second load while loaded does nothing
+        int startsAfter = 0, releasesAfter = 0;
+        KyvGetWsaStartupCounts(&startsAfter, &releasesAfter);
+        EXPECT_EQ(startsAfter, starts + 1);
+        EXPECT_EQ(releasesAfter, releases);
+        VarnisModuleUnload();
+        KyvGetWsaStartupCounts(&startsAfter, &releasesAfter);
+        EXPECT_EQ(startsAfter, starts + 1);
+        EXPECT_EQ(releasesAfter, releases + 1);
+    }
+}
+
+TEST(ModuleLoad, AngleConstantsLiveFromLoadToUnload)
+{
+    VarnisModuleLoad();
+    EXPECT_EQ(g_AngleConstants.fPi, 3.14159274f);
+    EXPECT_EQ(g_AngleConstants.fHalfPi, 3.14159274f / 2.0f);
+    EXPECT_EQ(g_AngleConstants.fDegToRad, 3.14159274f / 180.0f);
+    EXPECT_EQ(g_AngleConstants.fRadToDeg, 180.0f / 3.14159274f);
+    VarnisModuleUnload();
+    EXPECT_EQ(g_AngleConstants.fPi, 0.0f);
 }

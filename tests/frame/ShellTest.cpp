@@ -25,7 +25,11 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
-#include "ObjectLoadQueue.h"
+#include "MessageCodec.h"
+#include "MovementMessages.h"
+#include "LoginMessages.h"
+#include "MiscSpec.h"
+#include "DeferredCreateMgr.h"
 
 
 namespace {
@@ -132,15 +136,35 @@ struct FrameLog {
     std::vector<std::string> calls;
 };
 
+// The movement spec's update asks the manager for the objects of the moves
+// it plays; the frame tests queue one move for that.
 struct RecordingObjects : CServerObjectMgr {
     explicit RecordingObjects(FrameLog& log) : m_Log(log) {}
     void Update() override { m_Log.calls.push_back("objects"); }
+    CGameObjectBase* FindGameObject(uint64_t) override
+    {
+        m_Log.calls.push_back("movement");
+        return nullptr;
+    }
     FrameLog& m_Log;
 };
 struct RecordingMovement : CMovementSpec {
     explicit RecordingMovement(FrameLog& log) : m_Log(log) {}
-    void Reset() override { m_Log.calls.push_back("movement reset"); }
-    void Update() override { m_Log.calls.push_back("movement"); }
+    void Reset() override
+    {
+        m_Log.calls.push_back("movement reset");
+        CMovementSpec::Reset();
+    }
+    // Another player's move, due at once.
+    void QueueMove()
+    {
+        auto* buffer = new CPacketBuffer();
+        buffer->InitForSend(PACKET_HEADER_SIZE + 64, NotifyMoveForward::kId, 0);
+        Codec::PutFields(*buffer, uint64_t(0x100000005ull), 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, uint64_t(0));
+        buffer->Rewind();
+        buffer->Skip(PACKET_HEADER_SIZE);
+        OnRawPacket(NotifyMoveForward::kId, buffer);
+    }
     FrameLog& m_Log;
 };
 struct RecordingWorld : CWorldInfoSpec {
@@ -226,11 +250,12 @@ TEST_F(ShellFrameTest, RunsEachFrameInItsOrder)
     timer.SetOneShot(false);
     timer.Start(true);
     CTimerList::GetInstance()->FindOrAdd(&timer);
-    const uint32_t loads = CObjectLoadQueue::Instance().GetFrameCount();
+    EXPECT_TRUE(CDeferredCreateMgr::GetInstance()->IsCollecting());
 
     KyvClockAdvance(20);
     Queue(1);
     Shell().Update(0.0f);
+    m_Movement.QueueMove();
     KyvClockAdvance(250);
     Queue(1);
     Shell().Update(0.0f);
@@ -238,7 +263,7 @@ TEST_F(ShellFrameTest, RunsEachFrameInItsOrder)
 
     EXPECT_EQ(m_Log.calls, (std::vector<std::string>{"timer", "pump", "objects", "movement reset", "world first frame",
                                                       "timer", "pump", "objects", "items 0.250000", "movement"}));
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetFrameCount(), loads + 2);
+    EXPECT_FALSE(CDeferredCreateMgr::GetInstance()->IsCollecting()); // the deferred creation ran
 }
 
 TEST_F(ShellFrameTest, PumpsTwoHundredAFrameAndNothingOffline)
@@ -472,6 +497,51 @@ TEST_F(ShellTest, ConsoleCommandsPrintUsageAndNotifyTheClient)
     EXPECT_EQ(RecordedText(sent[0], 128), "Hero");
     EXPECT_EQ(sent[0].m_SizeBits, 128u + 8 * 5);
     EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
+    Shell().OnServerTerm();
+}
+
+TEST_F(ShellTest, ConsoleCommandsReachTheMiscSpec)
+{
+    WriteGameFolder();
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    KyvClockSetManual(1000, 1700000000000ULL);
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    dispatcher->GetSession()->StopThread();
+    dispatcher->HoldWorker(true);
+    auto* opened = new CPacketBuffer();
+    opened->InitForSend(PACKET_HEADER_SIZE, OpenConnectResult::kId, 0);
+    dispatcher->GetSession()->GetIncomingQueue()->Push(opened);
+    dispatcher->PumpPackets();
+    auto takeSent = [&] {
+        std::vector<CPacketBuffer*> sent;
+        dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(sent);
+        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> payloads;
+        for (CPacketBuffer* buffer : sent) {
+            const uint8_t* data = buffer->GetData();
+            if (buffer->GetMessageId() != RequestProtocolVersion::kId)
+                payloads.push_back({buffer->GetMessageId(),
+                                    std::vector<uint8_t>(data + PACKET_HEADER_SIZE, data + buffer->GetLength())});
+            CPacketBuffer::Free(buffer);
+        }
+        return payloads;
+    };
+    takeSent();
+
+    // The latency probe: request id, destination server, no records.
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("TestNet 7 1"));
+    const std::vector<uint8_t> probe = {7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(takeSent(), (std::vector<std::pair<uint16_t, std::vector<uint8_t>>>{{2111, probe}}));
+
+    // The statistics period in seconds.
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("StatTime 5"));
+    ASSERT_EQ(GetSpecDispatcher()->HandleRequest(INLMSG_START_UICLICK_STAT, nullptr), 1);
+    g_pMiscSpec->CountUiClick("BtnBag");
+    KyvClockAdvance(5001);
+    Shell().Update(0.0f);
+    const auto clicks = takeSent();
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].first, 244u);
+    KyvClockSetReal();
     Shell().OnServerTerm();
 }
 

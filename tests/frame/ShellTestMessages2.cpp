@@ -10,8 +10,19 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
-#include "ObjectLoadQueue.h"
+#include "DeferredCreateMgr.h"
 #include "MoveCommand.h"
+#include "MessageQueue.h"
+#include "LoginMessages.h"
+#include "MovementMessages.h"
+#include "NetSession.h"
+#include "PacketBuffer.h"
+#include "SpecDispatcher.h"
+#include "../net/CatalogueTestSupport.h"
+#include "KyvWorldProperties.h"
+#include "ltserverobj.h"
+
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 
 namespace {
 
@@ -37,35 +48,20 @@ struct RecordingPlayer : CGameObjectBase {
     int32_t m_CastState = 0;
 };
 
+// A selectable stand-in for every object the picking finds.
+struct PickedObject : CGameObjectBase {
+    uint32_t GetObjectKind() override { return kObjectKindActiveModel; }
+};
+
 struct PlayerObjects : CServerObjectMgr {
     explicit PlayerObjects(CGameObjectBase* player) : m_pPlayer(player) {}
     CGameObjectBase* GetPlayer() override { return m_pPlayer; }
     uint64_t FindIdByHandle(HOBJECT object) override { return object == m_hNpc ? m_NpcId : (object ? 77 : 0); }
+    CGameObjectBase* FindGameObject(uint64_t id) override { return id ? &m_Picked : nullptr; }
     CGameObjectBase* m_pPlayer;
     HOBJECT m_hNpc = nullptr;
     uint64_t m_NpcId = 0;
-};
-
-struct FlightSpec : CMovementSpec {
-    int RequestFreeFlight(uint64_t playerId, uint32_t flightId, uint32_t, const LTVector& start, const LTVector& target,
-                          uint32_t) override
-    {
-        ++m_Requests;
-        m_PlayerId = playerId;
-        m_FlightId = flightId;
-        m_Start = start;
-        m_Target = target;
-        return 1;
-    }
-    int m_Requests = 0;
-    uint64_t m_PlayerId = 0;
-    uint32_t m_FlightId = 0;
-    LTVector m_Start, m_Target;
-};
-
-struct TargetSpec : CMiscSpec {
-    void SelectTarget(uint64_t id) override { m_Selected.push_back(id); }
-    std::vector<uint64_t> m_Selected;
+    PickedObject m_Picked;
 };
 
 class ShellMessageTest : public ShellTest {
@@ -73,8 +69,17 @@ protected:
     void SetUp() override
     {
         new PlayerObjects(&m_Player); // sets g_pServerObjectMgr
-        g_pMovementSpec = &m_Flight;
-        g_pMiscSpec = &m_Target;
+        g_pMovementSpec = &m_Movement;
+        g_pMiscSpec = &m_Misc;
+        // The tests read what goes to the game server from the outgoing
+        // queue, with the game connection open.
+        CSpecDispatcher* dispatcher = GetSpecDispatcher();
+        dispatcher->GetSession()->StopThread();
+        dispatcher->HoldWorker(true);
+        auto* opened = new CPacketBuffer();
+        opened->InitForSend(PACKET_HEADER_SIZE, OpenConnectResult::kId, 0);
+        dispatcher->GetSession()->GetIncomingQueue()->Push(opened);
+        dispatcher->PumpPackets();
     }
     void TearDown() override
     {
@@ -122,10 +127,24 @@ protected:
         writer->Release();
     }
 
+    // What went to the game server since the last call, by message id.
+    std::vector<std::vector<uint8_t>> TakeSent(uint16_t messageId)
+    {
+        std::vector<CPacketBuffer*> sent;
+        GetSpecDispatcher()->GetSession()->GetOutgoingQueue()->TakeAll(sent);
+        std::vector<std::vector<uint8_t>> payloads;
+        for (CPacketBuffer* buffer : sent) {
+            if (buffer->GetMessageId() == messageId)
+                payloads.emplace_back(buffer->GetData() + PACKET_HEADER_SIZE, buffer->GetData() + buffer->GetLength());
+            CPacketBuffer::Free(buffer);
+        }
+        return payloads;
+    }
+
     PlayerLog m_Log;
     RecordingPlayer m_Player{m_Log};
-    FlightSpec m_Flight;
-    TargetSpec m_Target;
+    CMovementSpec m_Movement;
+    CMiscSpec m_Misc;
 };
 
 TEST_F(ShellMessageTest, MovementInputByType)
@@ -175,15 +194,63 @@ TEST_F(ShellMessageTest, AutoPathCarriesItsTargetAndDistance)
 TEST_F(ShellMessageTest, FreeFlightNeedsAHeightAboveTheFloor)
 {
     Send({U(100), U(7), F(10), F(-32768.0f), F(30), U(0), U(0)});
-    EXPECT_EQ(m_Flight.m_Requests, 0);
+    EXPECT_TRUE(TakeSent(FreeFlightStartRequest::kId).empty());
     EXPECT_TRUE(m_Log.calls.empty());
     Send({U(100), U(7), F(10), F(-32767.0f), F(30), U(0), U(0)});
-    EXPECT_EQ(m_Flight.m_Requests, 1);
-    EXPECT_EQ(m_Flight.m_FlightId, 151602u);
-    EXPECT_EQ(m_Flight.m_PlayerId, 999u);
-    EXPECT_EQ(m_Flight.m_Start.y, 2.0f); // the player's own position
-    EXPECT_EQ(m_Flight.m_Target.y, -32767.0f);
+    // The player's id, the flight, zeros, the player's own position, the
+    // target.
+    const std::vector<uint8_t> expected = wire::Builder()
+                                              .u64(999)
+                                              .u32(151602)
+                                              .u64(0)
+                                              .u8(0)
+                                              .f32(1).f32(2).f32(3)
+                                              .f32(10).f32(-32767.0f).f32(30);
+    EXPECT_EQ(TakeSent(FreeFlightStartRequest::kId), std::vector<std::vector<uint8_t>>{expected});
     EXPECT_EQ(m_Log.calls, std::vector<std::string>{"stop cast"}); // the player does not move yet
+}
+
+TEST_F(ShellMessageTest, TheFreeFlightTargetIsGrounded)
+{
+    m_Engine.AddCollisionBox(LTVector(-100, -10, -100), LTVector(100, 40, 100));
+    Send({U(100), U(7), F(10), F(500), F(30), U(0), U(0)});
+    // The request's target is the ground below the point asked for.
+    const std::vector<uint8_t> expected = wire::Builder()
+                                              .u64(999)
+                                              .u32(151602)
+                                              .u64(0)
+                                              .u8(0)
+                                              .f32(1).f32(2).f32(3)
+                                              .f32(10).f32(40).f32(30);
+    EXPECT_EQ(TakeSent(FreeFlightStartRequest::kId), std::vector<std::vector<uint8_t>>{expected});
+}
+
+TEST_F(ShellMessageTest, TheWorldViewRangeIsTheFarPlaneOrTheWorldsDiagonal)
+{
+    int32_t count = 0, value = 0;
+    ClassDef** classes = ObjectDLLSetup(&count, m_Engine.GetServer(), &value);
+    m_Engine.RegisterObjectClasses(classes, count);
+    m_Engine.ClearRecordedMessages();
+    Shell().ApplyWorldViewRange();
+    EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty()) << "no world properties: nothing";
+
+    ASSERT_NE(m_Engine.CreateWorldObject("KyvWorldProperties", {CWorldProp::Long("FarZ", 10000)}), nullptr);
+    m_Engine.SetWorldBox(LTVector(0, 0, 0), LTVector(3000, 0, 4000)); // diagonal 5000
+    Shell().ApplyWorldViewRange();
+    m_Engine.SetWorldBox(LTVector(0, 0, 0), LTVector(12000, 0, 16000)); // diagonal 20000
+    Shell().ApplyWorldViewRange();
+    std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToClient);
+    ASSERT_EQ(sent.size(), 2u);
+    const float expected[] = {10000.0f, 20000.0f};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(sent[i].GetGroup(), 264u);
+        EXPECT_EQ(RecordedBits(sent[i], 32, 8), 0u);
+        const uint32_t bits = RecordedBits(sent[i], 40);
+        float range;
+        std::memcpy(&range, &bits, 4);
+        EXPECT_EQ(range, expected[i]);
+    }
+    m_Engine.ReleaseObjectClasses();
 }
 
 TEST_F(ShellMessageTest, PickingSelectsAndTellsNonPlayers)
@@ -194,8 +261,9 @@ TEST_F(ShellMessageTest, PickingSelectsAndTellsNonPlayers)
     Objects().m_NpcId = 0x6F00000000000001ull;
     m_Engine.ClearRecordedMessages();
     Send({U(8), O(player), U(1)}); // a player by plain click: selected only
+    EXPECT_EQ(m_Misc.GetSelectedTargetId(), 77u);
     Send({U(8), O(npc), U(1)});
-    EXPECT_EQ(m_Target.m_Selected, (std::vector<uint64_t>{77, 0x6F00000000000001ull}));
+    EXPECT_EQ(m_Misc.GetSelectedTargetId(), 0x6F00000000000001ull);
     std::vector<CRecordedMessage> toObject;
     for (const CRecordedMessage& m : m_Engine.GetRecordedMessages())
         if (m.m_Route == EMessageRoute::ToObject)
@@ -209,16 +277,22 @@ TEST_F(ShellMessageTest, VisibilityAndTheLoaderLevel)
 {
     Send({U(18), U(0)});
     EXPECT_EQ(m_Log.calls, std::vector<std::string>{"visible 0"});
+    CDeferredCreateMgr* deferred = CDeferredCreateMgr::GetInstance();
     Send({U(255), U(1)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[0], 40);
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[2], 10);
+    EXPECT_EQ(deferred->GetDetailLevel(), 1u);
+    EXPECT_EQ(deferred->GetBudgets()[0], 40);
+    EXPECT_EQ(deferred->GetBudgets()[2], 10);
     Send({U(255), U(7)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[1], 50);
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[2], 15);
+    EXPECT_EQ(deferred->GetDetailLevel(), 2u);
+    EXPECT_EQ(deferred->GetBudgets()[1], 50);
+    EXPECT_EQ(deferred->GetBudgets()[2], 15);
     Send({U(255), U(0)});
-    EXPECT_EQ(CObjectLoadQueue::Instance().GetBudgets()[0], 20);
+    EXPECT_EQ(deferred->GetBudgets()[0], 20);
     Send({U(257), F(4), F(5), F(6)});
     EXPECT_EQ(Objects().GetCameraPosition().y, 5.0f);
+    EXPECT_EQ(deferred->GetViewPosition().y, 5.0f);
+    Send({U(256), F(0), F(0.5f), F(0), F(0.5f)});
+    EXPECT_EQ(deferred->GetViewRotation(), LTRotation(0, 0.5f, 0, 0.5f));
     Send({U(23), U(1)}); // not a group of the shell: dropped
 }
 

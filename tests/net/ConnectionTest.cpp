@@ -5,7 +5,9 @@
 #include "BlowFish.h"
 #include "LoginMessages.h"
 #include "WeskConnection.h"
+#include "DrippingServer.h"
 
+#include <atomic>
 #include <cstring>
 #include <thread>
 
@@ -294,4 +296,40 @@ TEST_F(ConnectionTest, OversizedMessageIsRefusedWithoutBreakingTheChain)
     ASSERT_TRUE(peer.WaitForMessage(PEER_LOGIN, 26, 2000, &got));
     EXPECT_EQ(LoadLE32(got.bytes.data() + 16), 2u);
     EXPECT_EQ(peer.Stats(PEER_LOGIN).nBadFrames, 0);
+}
+
+// A server that drips its key a byte at a time never lets any single read
+// wait long, but the handshake as a whole is bounded all the same.
+TEST_F(WinsockTest, HandshakeHasAnOverallDeadline)
+{
+    CDrippingServer server({0x00, 8, 1, 2, 3, 4, 5, 6, 7, 8}, 150);
+    ASSERT_TRUE(server.Start());
+    WeskConnection connection;
+    connection.SetHandshakeWait(600);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection.ConnectAddress(0x7F000001, server.GetPort(), 10), -1);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(connection.GetState(), WESK_STATE_HANDSHAKE_FAILED);
+    EXPECT_LT(took, std::chrono::milliseconds(1200));
+    EXPECT_LT(server.BytesSent(), 10u);
+}
+
+TEST_F(WinsockTest, AStopBreaksOffAHandshake)
+{
+    CDrippingServer server({0x00, 8, 1, 2, 3, 4, 5, 6, 7, 8}, 400);
+    ASSERT_TRUE(server.Start());
+    std::atomic<bool> stop{false};
+    WeskConnection connection;
+    connection.SetStopFlag(&stop);
+    std::thread stopper([&] {
+        while (!server.Accepted())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        stop = true;
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(connection.ConnectAddress(0x7F000001, server.GetPort(), 10), -1);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+    EXPECT_EQ(connection.GetState(), WESK_STATE_HANDSHAKE_FAILED);
+    stopper.join();
 }

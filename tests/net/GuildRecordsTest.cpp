@@ -95,6 +95,7 @@ TEST(GuildRecords, TitleGoesOutAsSixtyFourBytes)
     title.nValue2 = 2;
     Codec::CopyChars(title.szTitle, std::string(100, 'x').c_str());
     Builder expected;
-    expected.u32(1).u32(2).u16(64).raw(std::string(63, 'x').data(), 63).u8(0);
+    // A longer title fills the whole field.
+    expected.u32(1).u32(2).u16(64).raw(std::string(64, 'x').data(), 64);
     EXPECT_EQ(WriteRecord(title), expected.bytes());
 }

@@ -37,6 +37,32 @@ TEST(ItemRecords, ItemEntryFieldByField)
     EXPECT_EQ(ItemEntry::kWireMinSize, 48u + 1 + 24 + 4 + 16 + 2 + 2 + 2 + 16);
 }
 
+// A 37-byte item key fills its field: it reads back whole in the field form
+// and the image form, and a message built from it carries all 37 bytes.
+TEST(ItemRecords, AKeyThatFillsItsFieldStaysWhole)
+{
+    const std::string key(37, 'k');
+    Builder b;
+    b.u32(7).u32s(11, 1).u8(2).u32s(6, 3).u8(4).u8(5).u8(6).u8(7).u32s(4, 8).u16(12).u32s(12, 9);
+    b.chars(36, std::string(36, 's')).chars(37, key).u32s(4, 10);
+    const auto item = ReadRecord<ItemEntry>(b);
+    EXPECT_EQ(Codec::FieldText(item.szText2), key);
+    EXPECT_EQ(Codec::FieldText(item.szText1), std::string(36, 's'));
+    EXPECT_EQ(item.dwValues4[0], 10u);
+
+    ItemBlock block{};
+    static_cast<ItemEntry&>(block) = item;
+    const auto back = ReadRecord<ItemBlock>(WriteRecord(block));
+    EXPECT_EQ(Codec::FieldText(back.szText2), key);
+    EXPECT_EQ(Codec::FieldText(back.szText1), std::string(36, 's'));
+
+    ItemEntry sent{};
+    Codec::CopyChars(sent.szText2, key.c_str());
+    EXPECT_EQ(Codec::FieldText(sent.szText2), key);
+    Codec::CopyChars(sent.szText2, (key + "overflow").c_str());
+    EXPECT_EQ(Codec::FieldText(sent.szText2), key);
+}
+
 TEST(ItemRecords, ItemBlockIsTheRecordImage)
 {
     ItemBlock item{};

@@ -7,6 +7,7 @@
 #include "NetSession.h"
 #include "WorldMessages.h"
 #include "MessageQueue.h"
+#include "DrippingServer.h"
 
 #include <thread>
 
@@ -202,6 +203,52 @@ TEST_F(SessionTest, ChatConnectionDeliversOnlyChatMessages)
     CPacketBuffer::Free(game);
 }
 
+TEST_F(SessionTest, ChatConnectionDeliversTheClanMessages)
+{
+    Open(PEER_CHAT, 1, CONNECT_KIND_CHAT);
+    ExpectOpened(1, 2, 0);
+    for (uint16_t id : {1267, 1268, 1269}) {
+        ASSERT_TRUE(peer.Send(PEER_CHAT, PeerBuildMessage(id, Join({U32Bytes(7)}))));
+        CPacketBuffer* clan = Take(id);
+        ASSERT_NE(clan, nullptr) << id;
+        EXPECT_EQ(clan->GetSlot(), 1);
+        CPacketBuffer::Free(clan);
+    }
+    EXPECT_EQ(session->GetDroppedChatCount(), 0u);
+}
+
+// The connection commands and events are the session's own: from a server
+// they change nothing on either connection.
+TEST_F(SessionTest, ControlMessagesFromAServerAreDropped)
+{
+    Open(PEER_LOGIN, 0, CONNECT_KIND_LOGIN);
+    ExpectOpened(0, 0, 0);
+    Open(PEER_CHAT, 1, CONNECT_KIND_CHAT);
+    ExpectOpened(1, 2, 0);
+    uint32_t dropped = 0;
+    for (int listener : {PEER_LOGIN, PEER_CHAT}) {
+        ASSERT_TRUE(peer.Send(listener, PeerBuildMessage(CltDisconnectIndicatePacket::kId,
+                                                         Join({U32Bytes(0), U32Bytes(8)}))));
+        ASSERT_TRUE(peer.Send(listener, PeerBuildMessage(OpenConnectResult::kId,
+                                                         Join({U32Bytes(0), U32Bytes(0xFFFFFFFFu)}))));
+        ASSERT_TRUE(peer.Send(listener, PeerBuildMessage(DisconnectCommandPacket::kId, {})));
+        // A message after them shows that they have been read.
+        ASSERT_TRUE(peer.Send(listener, PeerBuildMessage(1083, Join({U32Bytes(1), StrBytes("")}))));
+        CPacketBuffer* after = Take(1083);
+        ASSERT_NE(after, nullptr);
+        CPacketBuffer::Free(after);
+        dropped += 3;
+        EXPECT_EQ(session->GetDroppedControlCount(), dropped);
+    }
+    EXPECT_EQ(Take(CltDisconnectIndicatePacket::kId, 100), nullptr);
+    EXPECT_EQ(Take(OpenConnectResult::kId, 10), nullptr);
+    // Both connections are still open.
+    Queue(RequestServerLogin(0, 5, "acc"), 0);
+    Queue(RequestServerLogin(1, 6, "acc"), 1);
+    EXPECT_TRUE(peer.WaitForMessage(PEER_LOGIN, RequestServerLogin::kId, 2000, nullptr));
+    EXPECT_TRUE(peer.WaitForMessage(PEER_CHAT, RequestServerLogin::kId, 2000, nullptr));
+}
+
 TEST_F(SessionTest, DisconnectCommandAndClosedSlots)
 {
     Open(PEER_LOGIN, 0, CONNECT_KIND_LOGIN);
@@ -327,6 +374,35 @@ TEST(MessageQueue, SignalWakesAWaiter)
         std::thread other([&queue] { queue.Signal(); });
         EXPECT_EQ(WSAWaitForMultipleEvents(1, &event, FALSE, 2000, FALSE), WSA_WAIT_EVENT_0);
         other.join();
+    }
+    WSACleanup();
+}
+
+// Stopping the session never waits on a server: a handshake that drips in
+// is broken off, well inside the handshake's own time.
+TEST(SessionStop, ReturnsWhileAServerDripsItsHandshake)
+{
+    WSADATA data;
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    {
+        CDrippingServer server({0x00, 8, 1, 2, 3, 4, 5, 6, 7, 8}, 500);
+        ASSERT_TRUE(server.Start());
+        CNetSession session;
+        session.StartThread();
+        const OpenConnectCommand command(0, "127.0.0.1", std::to_string(server.GetPort()), CONNECT_KIND_LOGIN);
+        CPacketBuffer* copy = command.GetBuffer()->Clone();
+        copy->Rewind();
+        session.GetOutgoingQueue()->Push(copy);
+        session.GetOutgoingQueue()->Signal();
+        const auto wait = std::chrono::steady_clock::now();
+        while (!server.Accepted() && !TimedOut(wait, 2000))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_TRUE(server.Accepted());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        const auto start = std::chrono::steady_clock::now();
+        session.StopThread();
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        EXPECT_FALSE(session.IsRunning());
     }
     WSACleanup();
 }

@@ -130,14 +130,28 @@ TEST(WorldRecords, PartnerImageTravelsByteForByte)
     CPacketBuffer::Free(b);
 }
 
-TEST(WorldRecords, TextsThatFillTheirArrayAreTerminated)
+TEST(WorldRecords, TextsThatFillTheirArrayKeepEveryByte)
 {
-    // 36 letters for the 36-byte name: the array keeps 35 and its terminator,
-    // and the fields behind it are read from the right place.
+    // 36 letters for the 36-byte name: the array keeps all 36, and the
+    // fields behind it are read from the right place.
     const std::string full(36, 'n');
     const auto op = ReadRecord<PartnerOpRecordEntry>(
         Builder().u32(1).chars(36, full).u32(2).chars(1200, std::string(1200, 't')));
-    EXPECT_EQ(std::string(op.szName), std::string(35, 'n'));
+    EXPECT_EQ(Codec::FieldText(op.szName), full);
     EXPECT_EQ(op.nValue2, 2u);
-    EXPECT_EQ(std::strlen(op.szText), 1199u);
+    EXPECT_EQ(Codec::FieldText(op.szText).size(), 1200u);
+
+    // The 32-byte partner name whole, in the field form and the image form.
+    const std::string name(32, 'p');
+    const auto partner = ReadRecord<PartnerInfoEntry>(
+        Builder().u32s(17, 3).chars(32, name).chars(40, "Partner").bytes());
+    EXPECT_EQ(Codec::FieldText(partner.szText1), name);
+    EXPECT_EQ(Codec::FieldText(partner.szText2), "Partner");
+    PartnerInfoBlock block{};
+    static_cast<PartnerInfoEntry&>(block) = partner;
+    const auto image = wire::WriteRecord(block);
+    ASSERT_EQ(image.size(), 140u);
+    const auto back = ReadRecord<PartnerInfoBlock>(image);
+    EXPECT_EQ(Codec::FieldText(back.szText1), name);
+    EXPECT_EQ(Codec::FieldText(back.szText2), "Partner");
 }

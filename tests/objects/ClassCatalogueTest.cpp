@@ -4,7 +4,11 @@
 #include <memory>
 #include <string>
 
+#include <new>
+#include <typeinfo>
+
 #include "ModuleFixture.h"
+#include "ObjectClasses.h"
 #include "ltserverobj.h"
 
 extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
@@ -248,6 +252,66 @@ TEST_F(ClassCatalogueTest, LightAndBrushPluginsFillTheirLists)
     EXPECT_STREQ(strings[2], "Lightmap");
     count = 0;
     EXPECT_EQ(brush->GetPropertyStrings("", "Lighting", strings, nullptr, 8, 16), LT_UNSUPPORTED);
+}
+
+TEST_F(ClassCatalogueTest, WorldObjectClassesAreBuiltByTheirOwnCode)
+{
+    struct Case {
+        const char* name;
+        const std::type_info& type;
+    };
+    const Case cases[] = {
+        {"GameBase", typeid(GameBase)},         {"Prop", typeid(Prop)},
+        {"PropType", typeid(PropType)},         {"BezierCurve", typeid(BezierCurve)},
+        {"BezierKey", typeid(BaseClass)},       {"DebugLineSystem", typeid(DebugLineSystem)},
+        {"GameStartPoint", typeid(GameStartPoint)}, {"PolyGrid", typeid(PolyGrid)},
+        {"PolyGridModifier", typeid(PolyGridModifier)}, {"KyvDoor", typeid(KyvDoor)},
+        {"KyvRotateDoor", typeid(KyvRotateDoor)}, {"KyvSlideDoor", typeid(KyvSlideDoor)},
+        {"KyvVolumeBrush", typeid(KyvVolumeBrush)}, {"KyvWorldModel", typeid(KyvWorldModel)},
+        {"KyvWorldProperties", typeid(KyvWorldProperties)}, {"ScatterVolume", typeid(ScatterVolume)},
+        {"SoundFX", typeid(SoundFX)},           {"SnowVolume", typeid(SnowVolume)},
+        {"SpecialFX", typeid(SpecialFX)},       {"Sprinkles", typeid(Sprinkles)},
+        {"Steam", typeid(Steam)},               {"CTouchFx", typeid(CTouchFx)},
+        {"Trigger", typeid(Trigger)},           {"TSpecialFX", typeid(TSpecialFX)},
+        {"Water", typeid(Water)},               {"VolumeEffect", typeid(VolumeEffect)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ClassDef* def = Find(c.name);
+        ASSERT_NE(def, nullptr);
+        void* memory = ::operator new(size_t(def->m_ClassObjectSize));
+        ILTBaseClass* object = def->m_ConstructFn(memory);
+        EXPECT_TRUE(typeid(*object) == c.type);
+        def->m_DestructFn(object);
+        ::operator delete(memory);
+    }
+}
+
+TEST_F(ClassCatalogueTest, WorldObjectPluginsAnswerTheirProperties)
+{
+    const struct {
+        const char* className;
+        const char* property;
+    } cases[] = {
+        {"KyvDoor", "BlendMode"},        {"KyvWorldModel", "BlendMode"}, {"KyvVolumeBrush", "PhysicsModel"},
+        {"KyvVolumeBrush", "DamageType"}, {"PropType", "Type"},         {"Prop", "Anything"},
+    };
+    char buffer[8][32];
+    char* strings[8];
+    for (int i = 0; i < 8; ++i)
+        strings[i] = buffer[i];
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.className) + " " + c.property);
+        std::unique_ptr<IObjectPlugin> plugin(Find(c.className)->m_PluginFn());
+        ASSERT_NE(plugin, nullptr);
+        uint32_t count = 0;
+        EXPECT_EQ(plugin->GetPropertyStrings("", c.property, strings, &count, 8, 32), LT_OK);
+    }
+    for (const char* name : {"SpecialFX", "TSpecialFX", "SoundFX"}) {
+        std::unique_ptr<IObjectPlugin> plugin(Find(name)->m_PluginFn());
+        uint32_t count = 0;
+        EXPECT_EQ(plugin->GetPropertyStrings("", "Loop", strings, &count, 8, 32), LT_UNSUPPORTED) << name;
+    }
 }
 
 TEST_F(ClassCatalogueTest, AnEmptyListGivesAnEmptyArray)

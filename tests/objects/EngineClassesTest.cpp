@@ -60,7 +60,7 @@ TEST_F(EngineClassesTest, SoundMadeAtRunTimePlaysItsDefaultsAndRemovesItself)
     std::vector<CRecordedSound> played = m_Engine.GetRecordedSounds();
     ASSERT_EQ(played.size(), 1u);
     const PlaySoundInfo& info = played[0].m_Info;
-    EXPECT_EQ(info.m_dwFlags, uint32_t(PLAYSOUND_GETHANDLE | PLAYSOUND_AMBIENT));
+    EXPECT_EQ(info.m_dwFlags, uint32_t(PLAYSOUND_LOOP | PLAYSOUND_AMBIENT));
     EXPECT_STREQ(info.m_szSoundName, "");
     EXPECT_EQ(info.m_fOuterRadius, 100.0f);
     EXPECT_EQ(info.m_fInnerRadius, 10.0f);
@@ -78,7 +78,7 @@ TEST_F(EngineClassesTest, SoundFromAWorldFileTakesItsProperties)
     std::vector<CRecordedSound> played = m_Engine.GetRecordedSounds();
     ASSERT_EQ(played.size(), 1u);
     const PlaySoundInfo& info = played[0].m_Info;
-    EXPECT_EQ(info.m_dwFlags, uint32_t(PLAYSOUND_GETHANDLE | PLAYSOUND_CTRL_VOL | PLAYSOUND_3D));
+    EXPECT_EQ(info.m_dwFlags, uint32_t(PLAYSOUND_LOOP | PLAYSOUND_CTRL_VOL | PLAYSOUND_3D));
     EXPECT_STREQ(info.m_szSoundName, "Snd\\bird.wav");
     EXPECT_EQ(info.m_nVolume, 60);
     EXPECT_EQ(info.m_nPriority, 3);

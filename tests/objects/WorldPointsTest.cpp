@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "GameStatusManage.h"
 #include "ModuleFixture.h"
 #include "WorldPoints.h"
 #include "ltserverobj.h"
@@ -79,8 +80,11 @@ TEST_F(WorldPointsTest, StoneObjectReachesTheClientAsMessage13)
 
     HOBJECT stone = Place(m_Engine, "stone", LTVector(), LTRotation());
     Common()->SetObjectFlags(stone, OFT_Flags, FLAG_VISIBLE | FLAG_SOLID, 0xffffffffu);
-    ShowStoneObject();
     // Without a game status the stone is hidden; other flags stay.
+    CGameStatusManage* status = g_pGameStatusSpec;
+    g_pGameStatusSpec = nullptr;
+    ShowStoneObject();
+    g_pGameStatusSpec = status;
     uint32_t flags = 0;
     Common()->GetObjectFlags(stone, OFT_Flags, &flags);
     EXPECT_EQ(flags, FLAG_SOLID);
@@ -89,6 +93,23 @@ TEST_F(WorldPointsTest, StoneObjectReachesTheClientAsMessage13)
     EXPECT_EQ(sent[0].GetGroup(), 13u);
     EXPECT_EQ(sent[0].m_SizeBits, 64u);
     EXPECT_EQ(sent[0].m_Flags, MESSAGE_GUARANTEED);
+
+    // Through the module's own game status manager.
+    struct StatusCase {
+        uint32_t status;
+        uint32_t offline;
+        uint32_t visible;
+    };
+    for (const StatusCase& c : {StatusCase{7, 0, 0}, StatusCase{8, 0, 1}, StatusCase{10, 0, 1},
+                                StatusCase{12, 0, 1}, StatusCase{3, 1, 1}, StatusCase{3, 0, 0}}) {
+        ASSERT_NE(g_pGameStatusSpec, nullptr);
+        g_pGameStatusSpec->SetOfflineMode(c.offline);
+        g_pGameStatusSpec->SetStatus(c.status);
+        ShowStoneObject();
+        Common()->GetObjectFlags(stone, OFT_Flags, &flags);
+        EXPECT_EQ(flags & FLAG_VISIBLE, c.visible ? FLAG_VISIBLE : 0u) << c.status << " offline " << c.offline;
+        EXPECT_EQ(flags & FLAG_SOLID, FLAG_SOLID);
+    }
 
     struct Case {
         bool hasStatus;
@@ -111,6 +132,12 @@ TEST_F(WorldPointsTest, WorldQueries)
     EXPECT_FALSE(EngineFileExists("Worlds\\missing.dat"));
     EXPECT_FALSE(EngineFileExists(nullptr));
     EXPECT_FALSE(IsNotInWorldList(5)); // no world-info spec
+    // The spec above answers through the lookup it installs.
+    SetWorldListLookup([](uint32_t value) { return value != 7; });
+    EXPECT_TRUE(IsNotInWorldList(5));
+    EXPECT_FALSE(IsNotInWorldList(7));
+    SetWorldListLookup(nullptr);
+    EXPECT_FALSE(IsNotInWorldList(5));
 
     for (int32_t type : {100, 101, 103, 110})
         EXPECT_TRUE(IsSpecialMapType(type)) << type;

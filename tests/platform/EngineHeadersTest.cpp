@@ -6,10 +6,15 @@
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltdrawprim.h"
+#include "iltfontmanager.h"
 #include "iltmodel.h"
 #include "iltphysics.h"
+#include "iltrendermgr.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
+#include "ilttexinterface.h"
+#include "iltvideomgr.h"
+#include "iltwidgetmanager.h"
 #include "iservershell.h"
 
 namespace {
@@ -21,6 +26,7 @@ public:
     LTRESULT GetGlobalForce(LTVector* force) override { *force = m_Force; return LT_OK; }
     LTRESULT SetStepHeight(float) override { return LT_OK; }
     LTRESULT GetStepHeight(float* height) override { *height = 0; return LT_OK; }
+    LTRESULT TestObject(HOBJECT) override { return LT_NO; }
     LTVector m_Force;
 };
 

@@ -1,6 +1,7 @@
 // The headless engine: messages, transport, console, strings, files, objects.
 #include <gtest/gtest.h>
 
+#include "ClientShellStub.h"
 #include "InlMsg.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
@@ -231,7 +232,7 @@ public:
     std::vector<std::pair<uint32_t, uint32_t>> m_Received;
 };
 
-class CRecordingClientShell final : public IClientShell {
+class CRecordingClientShell final : public CClientShellStub {
 public:
     const char* GetClassName() override { return "CRecordingClientShell"; }
     void OnMessage(IMessageReader* message) override
@@ -272,6 +273,8 @@ TEST(EngineTransport, RequestsReachTheServerShellAndNotificationsTheClientShell)
     CRecordingClientShell client;
     engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
     engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(engine.StartClientShell(&mode), LT_OK);
 
     SendRequest(engine, 100);
     SendRequest(engine, 200);
@@ -369,6 +372,7 @@ TEST(EngineMaster, PublishesEveryEngineInterfaceUnderItsName)
         {"ILTModel.Server", 0, engine.GetModel()},
         {"ILTSoundMgr.Server", 0, engine.GetSoundMgr()},
         {"ILTDrawPrim.Default", 0, engine.GetDrawPrim()},
+        {"ILTTexInterface.Default", 0, engine.GetTexInterface()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

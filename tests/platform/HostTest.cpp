@@ -5,6 +5,7 @@
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "ModuleBinding.h"
+#include "iclientshell.h"
 #include "iltclient.h"
 #include "iltserver.h"
 #include "iservershell.h"
@@ -129,19 +130,29 @@ TEST(Host, LoadsBothModulesEachWithItsOwnReport)
         ASSERT_NE(holder, nullptr);
         EXPECT_EQ(holder->m_Count, 3);
 
-        // The client module binds nothing yet: its report is its path alone.
+        // The client module holds its twelve interfaces and publishes its
+        // shell and instance handle, which it is handed its own handle through.
         const CModuleBindReport& client = host.GetReports()[1];
         EXPECT_EQ(client.m_Path, KYV_QUENLO_MODULE);
-        EXPECT_TRUE(client.m_Published.empty());
-        EXPECT_TRUE(client.m_Holders.empty());
+        EXPECT_EQ(client.m_Published,
+                  (std::vector<std::string>{"IClientShell.Default", "IInstanceHandleClient.Default"}));
+        EXPECT_EQ(client.m_Holders.size(), 12u);
+        for (const CModuleBindReport::Holder& clientHolder : client.m_Holders) {
+            EXPECT_EQ(clientHolder.m_Count, 1) << clientHolder.m_Name;
+            EXPECT_TRUE(clientHolder.m_bBound) << clientHolder.m_Name;
+        }
         EXPECT_FALSE(client.m_bHasObjectDLLSetup);
         EXPECT_FALSE(client.m_bServerShell);
         EXPECT_FALSE(client.m_bInstanceHandle);
+        EXPECT_TRUE(client.m_bClientShell);
+        EXPECT_TRUE(client.m_bClientInstanceHandle);
         EXPECT_TRUE(client.m_VersionError.empty());
+        ASSERT_NE(host.GetClientInstanceHandle(), nullptr);
+        EXPECT_EQ(host.GetClientInstanceHandle()->GetInstanceHandle(), host.GetModuleHandle(1));
         const std::string text = DescribeBindReports(host.GetReports());
-        const std::string clientText = std::string("kyvhost: loaded ") + KYV_QUENLO_MODULE + "\n";
-        ASSERT_GE(text.size(), clientText.size());
-        EXPECT_EQ(text.substr(text.size() - clientText.size()), clientText);
+        const std::string clientTail = "  IInstanceHandleClient.Default: found\n  IClientShell.Default: found\n";
+        ASSERT_GE(text.size(), clientTail.size());
+        EXPECT_EQ(text.substr(text.size() - clientTail.size()), clientTail);
         EXPECT_NE(text.find("  IServerShell.Default: found\n"), std::string::npos);
 
         // The shared module keeps its own handle; the client module's load
@@ -151,11 +162,16 @@ TEST(Host, LoadsBothModulesEachWithItsOwnReport)
         EXPECT_NE(host.GetModuleHandle(1), nullptr);
         EXPECT_NE(host.GetModuleHandle(1), host.GetModuleHandle(0));
 
-        // The shell starts and, at unload, terminates before the modules
-        // close (without the game's attribute files here it reports a failed
-        // start, which the host does not treat differently).
+        // The shells start and, at unload, end before the modules close
+        // (without the game's attribute files here the server shell reports
+        // a failed start, which the host does not treat differently); the
+        // client shell gets its frames.
         EXPECT_NE(host.StartServerShell(), uint32_t(LT_NOTFOUND));
+        EXPECT_EQ(host.StartClientShell(), uint32_t(LT_OK));
+        engine.ClearClientCalls();
         host.RunFrames(2, 33);
+        const std::vector<std::string> calls = engine.GetClientCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "FlipScreen 0"), 2);
         host.UnloadModules();
         EXPECT_FALSE(host.IsLoaded());
         ExpectNothingBound(engine);
@@ -220,6 +236,11 @@ TEST(Host, DescribesEachModuleAndTheServerNamesOnce)
     shared.m_bInstanceHandle = true;
     CModuleBindReport client;
     client.m_Path = "libQuenlo.so";
+    CModuleBindReport clientShell;
+    clientShell.m_Path = "libQuenlo.so";
+    clientShell.m_Published = {"IClientShell.Default", "IInstanceHandleClient.Default"};
+    clientShell.m_bClientShell = true;
+    clientShell.m_bClientInstanceHandle = true;
     CModuleBindReport shellOnly;
     shellOnly.m_Path = "shell.so";
     shellOnly.m_Published = {"IServerShell.Default"};
@@ -244,6 +265,12 @@ TEST(Host, DescribesEachModuleAndTheServerNamesOnce)
     const Case cases[] = {
         {"the shared module alone", {shared}, sharedText},
         {"both modules", {shared, client}, sharedText + "kyvhost: loaded libQuenlo.so\n"},
+        {"both modules with the client shell", {shared, clientShell},
+         sharedText + "kyvhost: loaded libQuenlo.so\n"
+                      "  published IClientShell.Default\n"
+                      "  published IInstanceHandleClient.Default\n"
+                      "  IInstanceHandleClient.Default: found\n"
+                      "  IClientShell.Default: found\n"},
         {"the client module alone", {client}, "kyvhost: loaded libQuenlo.so\n" + missing},
         {"neither publishes", {client, client},
          "kyvhost: loaded libQuenlo.so\nkyvhost: loaded libQuenlo.so\n" + missing},

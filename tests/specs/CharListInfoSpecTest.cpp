@@ -5,6 +5,8 @@
 #include "CharListInfoSpec.h"
 #include "InlMsg.h"
 #include "MainPlayerPlaceholder.h"
+#include "MapTableFixture.h"
+#include "WorldInfoSpec.h"
 #include "SpecPointers.h"
 #include "CharRecords.h"
 #include "SystemMessages.h"
@@ -133,6 +135,34 @@ TEST_F(CharListInfoSpecTest, PickSendsUnlessTheMapIsMissing)
               }),
               1);
     EXPECT_TRUE(TakeSent().empty());
+}
+
+TEST_F(CharListInfoSpecTest, APickOnAMissingMapSendsNothing)
+{
+    CMapTableFixture maps;
+    maps.Map(12, "Worlds\\hill", false);
+    maps.Map(5, "Worlds\\town", true);
+    g_pWorldInfoSpec->BuildMissingMapList();
+    m_pDispatcher->Connect("127.0.0.1", "7000", 1);
+    OpenSlot(0, 1);
+    TakeSent();
+    g_pGameStatusSpec->SetStatus(8);
+    // Instance 345 of map 12, and map 5.
+    ReceiveList(2, {Char(7, 1, 12345), Char(8, 2, 5)});
+    ClearNotices();
+    auto pick = [this](uint32_t charId) {
+        return Request(INLMSG_AUTH_REQUEST_PICK_CHAR, [charId](IMessageWriter& w) {
+            w.WriteBits(0, 32);
+            w.WriteBits(charId, 32);
+        });
+    };
+    EXPECT_EQ(pick(7), 1);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_MAP_MISS}));
+    EXPECT_TRUE(TakeSent().empty());
+    ClearNotices();
+    EXPECT_EQ(pick(8), 1);
+    EXPECT_TRUE(Notices().empty());
+    EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{RequestServerLineCharPickMessage::kId}));
 }
 
 TEST_F(CharListInfoSpecTest, PreviewValuesFillThePreviewRecord)

@@ -4,15 +4,23 @@
 // character in the world and back to character selection.
 #include "LoginRoadTestSupport.h"
 
+#include <algorithm>
+#include <functional>
+#include <ostream>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "CharData.h"
 #include "CharListInfoSpec.h"
 #include "LoginSpec.h"
 #include "Peer.h"
+#include "KyvTime.h"
 #include "SpecPointers.h"
 #include "kyvsock.h"
+#include "ChatSpec.h"
+#include "LoginMessages.h"
+#include "SystemMessages.h"
 #include "CharRecords.h"
 #include "MovementMessages.h"
 #include "SystemMessages.h"
@@ -51,32 +59,36 @@ std::string CharListHex()
     return Hex(buffer.GetData() + PACKET_HEADER_SIZE, size_t(buffer.GetLength() - PACKET_HEADER_SIZE));
 }
 
-class LoginRoadEndToEndTest : public LoginRoadTest, public ::testing::WithParamInterface<RoadCase> {
-protected:
+// The road's servers: each rule of the peer's script by its trigger, so that
+// a case can replace one answer.
+std::map<std::string, std::string> RoadRules()
+{
+    return {
+        {"login 24", "send 1007 u32=0 u32=0"},
+        {"login 21", "send 1002 u32=77 u32=0 str=\"welcome\" ; send 1006 u8=1 u16=1 u16=1 char31=\"Region\" "
+                     "char31=$host u16=$game_port char31=$host u16=$chat_port u8=0 u8=0 u32=0"},
+        {"game 24", "send 1007 u32=0 u32=0"},
+        {"game 26", "send 1240 u32=0 u16=2 u32=1 u32=1 u32=2 u32=2"},
+        {"game 149", "send 1038 hex=" + CharListHex()},
+        {"game 220", "send 1021 u32=0"},
+        {"game 29", "send 1018 u32=0 u32=" + std::to_string(kMapId)},
+        {"game 32", "send 32 u64=$now copy=24+8"},
+        {"game 30", "send 1020 u32=0 u32=0 str=\"\""},
+        {"chat 26", "send 1083 u32=1 str=\"\""},
+    };
+}
+
+// The module's specs against the protocol peer over 127.0.0.1, with the
+// network worker running.
+class WireRoadTest : public LoginRoadTest {
+public:
     void SetUp() override
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
         LoginRoadTest::SetUp();
-        // This test lets the network worker run.
         m_pDispatcher->HoldWorker(false);
         ASSERT_TRUE(m_Peer.Start());
-        const RoadCase road = GetParam();
-        for (int listener : {PEER_LOGIN, PEER_GAME, PEER_CHAT})
-            m_Peer.SetHandshake(listener, {road.compressed, road.cipher, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}});
-        const std::string script =
-            "on login 24: send 1007 u32=0 u32=0\n"
-            "on login 21: send 1002 u32=77 u32=0 str=\"welcome\" ; send 1006 u8=1 u16=1 u16=1 char31=\"Region\" "
-            "char31=$host u16=$game_port char31=$host u16=$chat_port u8=0 u8=0 u32=0\n"
-            "on game 24: send 1007 u32=0 u32=0\n"
-            "on game 26: send 1240 u32=0 u16=2 u32=1 u32=1 u32=2 u32=2\n"
-            "on game 149: send 1038 hex=" + CharListHex() + "\n"
-            "on game 220: send 1021 u32=0\n"
-            "on game 29: send 1018 u32=0 u32=" + std::to_string(kMapId) + "\n"
-            "on game 32: send 32 u64=$now copy=24+8\n"
-            "on game 30: send 1020 u32=0 u32=0 str=\"\"\n";
-        std::string error;
-        ASSERT_TRUE(m_Peer.LoadScript(script, &error)) << error;
     }
     void TearDown() override
     {
@@ -85,19 +97,79 @@ protected:
         WSACleanup();
     }
 
+    // The road's script with some answers replaced, under one handshake.
+    void StartServers(int32_t cipher, bool compressed, const std::map<std::string, std::string>& replaced = {})
+    {
+        for (int listener : {PEER_LOGIN, PEER_GAME, PEER_CHAT})
+            m_Peer.SetHandshake(listener, {compressed, cipher, {0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}});
+        std::map<std::string, std::string> rules = RoadRules();
+        for (const auto& [trigger, actions] : replaced)
+            rules[trigger] = actions;
+        std::string script;
+        for (const auto& [trigger, actions] : rules)
+            script += "on " + trigger + ": " + actions + "\n";
+        std::string error;
+        ASSERT_TRUE(m_Peer.LoadScript(script, &error)) << error;
+    }
+
     // Pumps the received messages, as the server shell's update does each
     // frame, until the notice arrives; bounded.
-    bool PumpUntil(uint32_t event, int timeoutMs = 5000)
+    bool PumpUntil(uint32_t event, int timeoutMs = 5000, size_t times = 1)
     {
         const auto start = std::chrono::steady_clock::now();
         while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
             m_pDispatcher->PumpPackets();
-            for (uint32_t seen : NoticeEvents())
-                if (seen == event)
-                    return true;
+            if (CTimerList* timers = CTimerList::GetInstance())
+                timers->Update();
+            const std::vector<uint32_t> seen = NoticeEvents();
+            if (size_t(std::count(seen.begin(), seen.end(), event)) >= times)
+                return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         return false;
+    }
+
+    int ConnectToLogin()
+    {
+        const std::string loginPort = std::to_string(m_Peer.GetPort(PEER_LOGIN));
+        return Request(INLMSG_CONNECT_TO_SERVER, [&](IMessageWriter& w) {
+            w.WriteBits(0, 32);
+            w.WriteString("127.0.0.1");
+            w.WriteString(loginPort.c_str());
+            w.WriteString("player01");
+            w.WriteString("secret99");
+        });
+    }
+    bool ReachServerLines()
+    {
+        return ConnectToLogin() == 1 && PumpUntil(INLMSG_SERVER_THREAD_LIST);
+    }
+    bool ReachCharacterList()
+    {
+        return ReachServerLines() &&
+               Request(INLMSG_SERVER_THREAD_CONFIRM, [](IMessageWriter& w) { w.WriteBits(1, 32); }) == 1 &&
+               PumpUntil(INLMSG_CHAR_PICKINFOLIST);
+    }
+    int Pick()
+    {
+        Request(INLMSG_CHARSELECT_OK, [](IMessageWriter& w) {
+            w.WriteBits(kCharId, 32);
+            w.WriteBits(1, 1);
+        });
+        return Request(INLMSG_AUTH_REQUEST_PICK_CHAR, [](IMessageWriter& w) {
+            w.WriteBits(0, 32);
+            w.WriteBits(kCharId, 32);
+        });
+    }
+    bool ReachWorld()
+    {
+        return ReachCharacterList() && Pick() == 1 && PumpUntil(INLMSG_WORLD_ENTER_CONFIRM) &&
+               Request(INLMSG_WORLD_LOADING) == 1 && Request(INLMSG_WORLD_POST_LOADING) == 1 && Status() == 12;
+    }
+    bool LogInToChat(size_t times = 1)
+    {
+        return Request(INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER) == 1 &&
+               PumpUntil(INLMSG_LOGIN_TO_CHAT_SERVER_OK, 5000, times);
     }
 
     // The statuses the game status manager went through, from its change
@@ -113,8 +185,26 @@ protected:
         }
         return statuses;
     }
+    // The last notice of this event.
+    Notice Last(uint32_t event) const
+    {
+        Notice found;
+        for (const Notice& notice : Notices())
+            if (notice.nEvent == event)
+                found = notice;
+        return found;
+    }
 
     CPeer m_Peer;
+};
+
+class LoginRoadEndToEndTest : public WireRoadTest, public ::testing::WithParamInterface<RoadCase> {
+public:
+    void SetUp() override
+    {
+        WireRoadTest::SetUp();
+        StartServers(GetParam().cipher, GetParam().compressed);
+    }
 };
 
 TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
@@ -160,6 +250,15 @@ TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
     // open; its answer moves the clock and reports the delay.
     ASSERT_TRUE(PumpUntil(INLMSG_NETLAGINFO));
 
+    // The chat connection opens and logs in with the login number.
+    ASSERT_TRUE(LogInToChat());
+    {
+        const std::vector<PeerMessage> chat = m_Peer.Received(PEER_CHAT);
+        ASSERT_EQ(chat.size(), 1u);
+        EXPECT_EQ(chat[0].Id(), RequestServerLogin::kId);
+        EXPECT_EQ(LoadLE32(chat[0].bytes.data() + 16), 77u);
+    }
+
     ASSERT_EQ(Request(INLMSG_WORLD_REQUEST_LOGOUT), 1);
     ASSERT_TRUE(PumpUntil(INLMSG_WORLD_LOGOUT_CONFIRM));
     EXPECT_EQ(Request(INLMSG_RETURN_TO_CHARSEL), 1);
@@ -191,7 +290,8 @@ TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
                                              INLMSG_SERVER_THREAD_LIST, INLMSG_CHAR_PICKINFOLIST,
                                              INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
                                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM,
-                                             INLMSG_S2C_PLAYER_LOGOUT, INLMSG_WORLD_LOGOUT_CONFIRM,
+                                             INLMSG_LOGIN_TO_CHAT_SERVER_OK, INLMSG_S2C_PLAYER_LOGOUT,
+                                             INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM,
                                              INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL}));
 }
 
@@ -203,5 +303,178 @@ INSTANTIATE_TEST_SUITE_P(EveryHandshake, LoginRoadEndToEndTest,
                              return "Cipher" + std::to_string(info.param.cipher) +
                                     (info.param.compressed ? "Snappy" : "Plain");
                          });
+
+// ---- the failure rows over the wire ------------------------------------------------
+
+std::vector<uint8_t> Le(uint64_t value, int bytes)
+{
+    std::vector<uint8_t> out;
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(uint8_t(value >> (8 * i)));
+    return out;
+}
+
+std::vector<uint8_t> Payload(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const auto& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+std::vector<uint8_t> Text(const std::string& text)
+{
+    std::vector<uint8_t> out = Le(text.size(), 2);
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+class RoadFailureTest;
+
+struct FailureCase {
+    const char* name;
+    int32_t cipher;
+    bool compressed;
+    std::map<std::string, std::string> replaced;
+    std::function<void(RoadFailureTest&)> run;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+// The manual clock drives the chat spec's reconnection timer.
+class RoadFailureTest : public WireRoadTest, public ::testing::WithParamInterface<FailureCase> {
+public:
+    void SetUp() override
+    {
+        KyvClockSetManual(1000, 1'700'000'000'000ull);
+        CTimerList::CreateInstance();
+        WireRoadTest::SetUp();
+        StartServers(GetParam().cipher, GetParam().compressed, GetParam().replaced);
+    }
+    void TearDown() override
+    {
+        WireRoadTest::TearDown();
+        CTimerList::DestroyInstance();
+        KyvClockSetReal();
+    }
+};
+
+TEST_P(RoadFailureTest, EndsAsTheSpecsSay)
+{
+    GetParam().run(*this);
+}
+
+const FailureCase kFailureCases[] = {
+    {"VersionRefused", 0, false, {{"login 24", "send 1008 u32=3"}},
+     [](RoadFailureTest& t) {
+         ASSERT_EQ(t.ConnectToLogin(), 1);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_PROTOCOL_VERSION_FAILED));
+         EXPECT_TRUE(t.m_Peer.WaitForClientClose(PEER_LOGIN, 1, 2000));
+         EXPECT_EQ(t.m_Peer.Received(PEER_LOGIN).size(), 1u); // no login follows
+     }},
+    {"LoginRefused", 1, true, {{"login 21", "send 1003 u32=5 u32=6 str=\"bad\" str=\"x\""}},
+     [](RoadFailureTest& t) {
+         ASSERT_EQ(t.ConnectToLogin(), 1);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_AUTH_LOGIN_FAILED));
+         auto payload = t.Last(INLMSG_AUTH_LOGIN_FAILED).Payload();
+         EXPECT_EQ(payload.U32(), 5u);
+         EXPECT_EQ(payload.U32(), 6u);
+         EXPECT_TRUE(t.m_Peer.WaitForClientClose(PEER_LOGIN, 1, 2000));
+         EXPECT_EQ(t.Status(), 5u);
+     }},
+    {"ConnectFailed", 2, false, {},
+     [](RoadFailureTest& t) {
+         // Nobody listens on the login port any more.
+         const std::string port = std::to_string(t.m_Peer.GetPort(PEER_LOGIN));
+         t.m_Peer.Stop();
+         ASSERT_EQ(t.Request(INLMSG_CONNECT_TO_SERVER,
+                             [&](IMessageWriter& w) {
+                                 w.WriteBits(0, 32);
+                                 w.WriteString("127.0.0.1");
+                                 w.WriteString(port.c_str());
+                                 w.WriteString("player01");
+                                 w.WriteString("secret99");
+                             }),
+                   1);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_CONNECT_TO_SERVER_FAILED));
+         EXPECT_EQ(t.Statuses(), (std::vector<uint32_t>{5}));
+     }},
+    {"PickRefused", 4, true, {{"game 220", "send 1022 u8=2"}},
+     [](RoadFailureTest& t) {
+         ASSERT_TRUE(t.ReachCharacterList());
+         ASSERT_EQ(t.Pick(), 1);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_CHAR_CHOOSE_FAILED));
+         EXPECT_EQ(t.Last(INLMSG_CHAR_CHOOSE_FAILED).Payload().U32(), 2u);
+         EXPECT_EQ(t.Status(), 8u);
+         for (const PeerMessage& message : t.m_Peer.Received(PEER_GAME))
+             EXPECT_NE(message.Id(), WorldEnterMessage::kId);
+     }},
+    {"WorldEntryRefused", 1, false, {{"game 29", "send 1019 u32=0 u32=1"}},
+     [](RoadFailureTest& t) {
+         ASSERT_TRUE(t.ReachCharacterList());
+         ASSERT_EQ(t.Pick(), 1);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_WORLD_ENTER_REJECTED_CHAR_LOGGEDIN));
+         EXPECT_EQ(t.Status(), 10u);
+     }},
+    {"KickOut", 2, true, {},
+     [](RoadFailureTest& t) {
+         ASSERT_TRUE(t.ReachWorld());
+         ASSERT_TRUE(t.m_Peer.Send(PEER_GAME, PeerBuildMessage(ServerKickOut::kId,
+                                                               Payload({Le(kCharId, 8), Le(3, 4), Text("bye")}))));
+         ASSERT_TRUE(t.PumpUntil(INLMSG_NOTIFY_KICKOUT));
+         auto payload = t.Last(INLMSG_NOTIFY_KICKOUT).Payload();
+         EXPECT_EQ(payload.Bits(64), kCharId);
+         EXPECT_EQ(payload.U32(), 3u);
+     }},
+    {"PlayedTimeWarning", 0, true, {},
+     [](RoadFailureTest& t) {
+         ASSERT_TRUE(t.ReachWorld());
+         ASSERT_TRUE(t.m_Peer.Send(PEER_GAME, PeerBuildMessage(NotifyPlayedTime::kId,
+                                                               Payload({Le(kCharId, 4), Le(0x01000005, 4), Le(60, 4)}))));
+         ASSERT_TRUE(t.PumpUntil(INLMSG_NOTIFY_ILLTIME));
+         auto payload = t.Last(INLMSG_NOTIFY_ILLTIME).Payload();
+         EXPECT_EQ(payload.U32(), 60u);
+         EXPECT_EQ(payload.U32(), 5u);
+     }},
+    {"ChatLostAndRegained", 4, false, {},
+     [](RoadFailureTest& t) {
+         ASSERT_TRUE(t.ReachWorld());
+         ASSERT_TRUE(t.LogInToChat());
+         t.m_Peer.CloseClient(PEER_CHAT);
+         const auto start = std::chrono::steady_clock::now();
+         while (!g_pChatSpec->IsReconnectPending() &&
+                std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+             t.m_pDispatcher->PumpPackets();
+             std::this_thread::sleep_for(std::chrono::milliseconds(2));
+         }
+         ASSERT_TRUE(g_pChatSpec->IsReconnectPending());
+         EXPECT_EQ(t.Status(), 12u);
+         // Five seconds on, one reconnection and a second chat login.
+         KyvClockAdvance(5001);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_LOGIN_TO_CHAT_SERVER_OK, 5000, 2));
+         EXPECT_TRUE(t.m_Peer.WaitForConnection(PEER_CHAT, 2, 100));
+         EXPECT_EQ(t.Status(), 12u);
+     }},
+    {"LogoutCountdownCancelled", 1, true,
+     {{"game 30", "send 1015 u32=10500"}, {"game 31", "send 1016 u32=0"}},
+     [](RoadFailureTest& t) {
+         ASSERT_TRUE(t.ReachWorld());
+         ASSERT_EQ(t.Request(INLMSG_WORLD_REQUEST_LOGOUT), 1);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_WORLD_LOGOUT_NOTIFY));
+         EXPECT_EQ(t.Last(INLMSG_WORLD_LOGOUT_NOTIFY).Payload().U32(), 10u);
+         ASSERT_EQ(t.Request(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT), 1);
+         ASSERT_TRUE(t.PumpUntil(INLMSG_CANCEL_LOGOUT_CONFIRM));
+         PeerMessage cancel;
+         ASSERT_TRUE(t.m_Peer.WaitForMessage(PEER_GAME, AuthRequestCancleLogout::kId, 100, &cancel));
+         EXPECT_EQ(LoadLE32(cancel.bytes.data() + 16), 77u);
+         EXPECT_EQ(t.Status(), 12u);
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Rows, RoadFailureTest, ::testing::ValuesIn(kFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

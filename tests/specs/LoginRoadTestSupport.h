@@ -24,6 +24,7 @@
 #include "NetSession.h"
 #include "PacketBuffer.h"
 #include "MessageQueue.h"
+#include "ServerObjectMgr.h"
 #include "SpecDispatcher.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
@@ -66,11 +67,16 @@ public:
         // The tests read the outgoing queue themselves.
         m_pDispatcher->GetSession()->StopThread();
         m_pDispatcher->HoldWorker(true);
+        // The server shell's start-up makes the object manager before the
+        // specs.
+        m_pObjectMgr = new CServerObjectMgr();
         CreateDataObjects();
     }
     void TearDown() override
     {
         DestroyDataObjects();
+        delete m_pObjectMgr;
+        m_pObjectMgr = nullptr;
         DestroySpecDispatcher();
         if (m_bOwnStatus) {
             delete g_pGameStatusSpec;
@@ -167,6 +173,7 @@ public:
 
     CKyvEngine m_Engine;
     CSpecDispatcher* m_pDispatcher = nullptr;
+    CServerObjectMgr* m_pObjectMgr = nullptr;
     bool m_bOwnStatus = false;
     std::vector<CPacketBuffer*> m_Owned;
 };

@@ -7,6 +7,9 @@
 
 #include "InlMsg.h"
 #include "LoginSpec.h"
+#include "MainPlayerPlaceholder.h"
+#include "SystemMessages.h"
+#include "CharData.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
 #include "WorldMessages.h"
@@ -192,6 +195,85 @@ TEST_F(LoginSpecTest, FailureRowsNotifyAndClose)
     }
 }
 
+// A message shorter than its layout is taken with what it carries: missing
+// scalars read 0, lists hold what the payload holds.
+TEST_F(LoginSpecTest, ShortMessagesAreTakenAsRead)
+{
+    struct Row {
+        const char* name;
+        std::function<void(LoginSpecTest&)> receive;
+        std::function<void(LoginSpecTest&)> check;
+    };
+    const Row rows[] = {
+        {"LoginOk without its text",
+         [](LoginSpecTest& t) { t.Receive(LoginOk::kId, 0, uint32_t(42)); },
+         [](LoginSpecTest& t) {
+             EXPECT_EQ(g_pLoginSpec->GetLoginValue(), 42u);
+             EXPECT_TRUE(t.Notices().empty());
+         }},
+        {"ServerLineList announcing two lines and carrying one",
+         [](LoginSpecTest& t) {
+             t.Receive(ServerLineList::kId, 0, uint32_t(0), uint16_t(2), uint32_t(21), uint32_t(1));
+         },
+         [](LoginSpecTest& t) {
+             ASSERT_EQ(g_pLoginSpec->GetServerLineCount(), 1u);
+             EXPECT_EQ(g_pLoginSpec->GetServerLine(0)->nLineId, 21u);
+             EXPECT_EQ(g_pLoginSpec->GetServerLine(0)->nLineStatus, 1u);
+             EXPECT_EQ(t.Status(), 7u);
+             EXPECT_EQ(t.NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_LOAD_ACCOUNT_PROFILE,
+                                                                 INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST}));
+         }},
+        {"ServerLineList update without its list",
+         [](LoginSpecTest& t) { t.Receive(ServerLineList::kIdUpdate, 0, uint32_t(0)); },
+         [](LoginSpecTest& t) {
+             EXPECT_EQ(g_pLoginSpec->GetServerLineCount(), 0u);
+             EXPECT_EQ(t.NoticeEvents(), (std::vector<uint32_t>{INLMSG_SERVER_LINE_LIST_UPDATE}));
+         }},
+        {"RegionServerList whose record stops after the address",
+         [](LoginSpecTest& t) {
+             RegionServerEntry entry = GameServer("127.0.0.9", 7001);
+             t.Receive(RegionServerList::kId, 0, uint8_t(1), uint16_t(1), entry.wValue1, entry.szText1,
+                       entry.szAddress);
+         },
+         [](LoginSpecTest& t) {
+             EXPECT_EQ(t.Status(), 6u);
+             std::vector<CPacketBuffer*> sent = t.TakeSent();
+             ASSERT_EQ(sent.size(), 1u);
+             OpenConnectCommand command(AsReceived(sent[0]));
+             EXPECT_EQ(command.strHost, "127.0.0.9");
+             EXPECT_EQ(command.strPort, "0");
+         }},
+        {"ServerKickOut without reason and text",
+         [](LoginSpecTest& t) { t.Receive(ServerKickOut::kId, 0, uint64_t(501)); },
+         [](LoginSpecTest& t) {
+             ASSERT_EQ(t.NoticeEvents(), (std::vector<uint32_t>{INLMSG_NOTIFY_KICKOUT}));
+             auto payload = t.Notices()[0].Payload();
+             EXPECT_EQ(payload.Bits(64), 501u);
+             EXPECT_EQ(payload.U32(), 0u);
+         }},
+        {"NotifyPlayedTime without its time",
+         [](LoginSpecTest& t) { t.Receive(NotifyPlayedTime::kId, 0, uint32_t(501), uint32_t(0x01000005)); },
+         [](LoginSpecTest& t) { EXPECT_TRUE(t.Notices().empty()); }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        ReachGameServer();
+        // A kept list that the short one replaces, and the road's character.
+        Receive(ServerLineList::kId, 0, uint32_t(0), std::vector<ServerLineEntry>{{1, 1}, {2, 2}, {3, 3}});
+        CHAR_DATA data{};
+        data.SetWord(CHAR_DATA::kWordCharId, 501);
+        SetMainPlayerData(501, data, 1);
+        g_pGameStatusSpec->SetStatus(6);
+        TakeSent();
+        ClearNotices();
+        row.receive(*this);
+        row.check(*this);
+        ClearMainPlayerData();
+    }
+}
+
 TEST_F(LoginSpecTest, LoginFailCarriesItsFields)
 {
     ReachLoginVersion();
@@ -283,7 +365,8 @@ TEST_F(LoginSpecTest, HostileServerRecordsAreReadBounded)
     OpenConnectCommand command(AsReceived(sent[0]));
     EXPECT_EQ(command.strHost, std::string(31, 'a'));
 
-    // A list that claims more records than it carries is dropped whole.
+    // A list that claims more records than it carries is taken as far as it
+    // goes: the one record begun, its missing fields zero (no address).
     auto* buffer = new CPacketBuffer();
     buffer->InitForSend(PACKET_HEADER_SIZE + 64, RegionServerList::kId, 0);
     buffer->AppendU8(1);
@@ -293,7 +376,11 @@ TEST_F(LoginSpecTest, HostileServerRecordsAreReadBounded)
     buffer->Rewind();
     buffer->Skip(PACKET_HEADER_SIZE);
     Deliver(buffer);
-    EXPECT_TRUE(TakeSent().empty());
+    sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    OpenConnectCommand cut(AsReceived(sent[0]));
+    EXPECT_EQ(cut.strHost, "");
+    EXPECT_EQ(cut.strPort, "0");
 }
 
 TEST_F(LoginSpecTest, ServerLineRequestsAndAnswers)

@@ -7,6 +7,7 @@
 
 #include "GameStatusManage.h"
 #include "ServerClock.h"
+#include "ChatClanMessages.h"
 #include "ItemUseMessages.h"
 #include "LoginMessages.h"
 #include "NetSession.h"
@@ -86,6 +87,19 @@ TEST_F(SpecDispatcherTest, TheFirstRegistrationOfAnIdStays)
                                                Logged("world", "raw", NotifyWorldLevel::kId),
                                                Logged("world", "request", INLMSG_AUTH_REQUEST_WORLD_ENTER) +
                                                    " none"}));
+}
+
+// A received message reaches its spec by its id alone, whichever connection
+// delivered it: the clan messages come on the chat connection too.
+TEST_F(SpecDispatcherTest, RoutingIgnoresTheConnection)
+{
+    RecordingSpec clan("clan", m_Log);
+    m_pDispatcher->RegisterPacketHandler(ClanDataNotify::kId, INLMSG_CLAN_UPDATE, &clan);
+    Incoming().Push(MakeReceived(ClanDataNotify::kId, 0));
+    Incoming().Push(MakeReceived(ClanDataNotify::kId, 1));
+    m_pDispatcher->PumpPackets();
+    EXPECT_EQ(m_Log, (std::vector<std::string>{Logged("clan", "packet", INLMSG_CLAN_UPDATE),
+                                               Logged("clan", "packet", INLMSG_CLAN_UPDATE)}));
 }
 
 TEST_F(SpecDispatcherTest, PumpsAtMostTwoHundredPerCallInQueueOrder)

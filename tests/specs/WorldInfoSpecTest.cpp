@@ -1,8 +1,13 @@
 // The world info spec: map ids, world entry and its refusals, logout.
 #include "LoginRoadTestSupport.h"
 
+#include "MainPlayerPlaceholder.h"
+#include "MapTableFixture.h"
 #include "SpecPointers.h"
+#include "SystemMessenger.h"
+#include "WorldPoints.h"
 #include "WorldInfoSpec.h"
+#include "MovementMessages.h"
 #include "WorldMessages.h"
 
 namespace {
@@ -92,14 +97,17 @@ TEST_F(WorldInfoSpecTest, LogoutCountdownAndConfirm)
     EXPECT_EQ(Notices()[0].Payload().U32(), 10u);
     ClearNotices();
     Receive(WorldLogoutConfirm::kId, 0, uint32_t(0), uint32_t(0), std::string());
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_WORLD_LOGOUT_CONFIRM}));
+    // The reset of every spec ends the flight display (the movement spec).
+    EXPECT_EQ(NoticeEvents(),
+              (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM}));
 }
 
 TEST_F(WorldInfoSpecTest, ServerDisconnectKeepsTheConnection)
 {
     OpenGame();
     Receive(WorldDisconnetedMessage::kId, 0, uint32_t(0));
-    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_DISCONNECTED_GAME}));
+    EXPECT_EQ(NoticeEvents(),
+              (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_DISCONNECTED_GAME}));
     EXPECT_EQ(m_pDispatcher->IsGameOpen(), 1);
     EXPECT_TRUE(TakeSent().empty());
 }
@@ -114,6 +122,91 @@ TEST_F(WorldInfoSpecTest, NewMapFileCountIsBoundedByTheRequest)
               1);
     EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_STOP_TIMER4CHECK_MAP}));
     EXPECT_EQ(m_Engine.GetReadPastEndCount(), 0u);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(WorldInfoSpecTest, MissingMapsComeFromTheMapTable)
+{
+    CMapTableFixture maps;
+    maps.Map(5, "town", true);
+    maps.Map(30, "cave", false);
+    maps.Map(9, "", false); // no name, no file to look for
+    maps.Map(7, "Worlds\\forest", false);
+    maps.Map(30, "cave", false); // listed once
+    maps.Map(12, "Worlds\\hill", true);
+    g_pWorldInfoSpec->BuildMissingMapList();
+    EXPECT_EQ(g_pWorldInfoSpec->GetMissingMaps(), (std::vector<uint32_t>{7, 30}));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_BEGIN_TIMER4CHECK_MAP}));
+
+    // LacksId: the id is not on the list.
+    for (uint32_t id : {5u, 9u, 12u})
+        EXPECT_TRUE(g_pWorldInfoSpec->LacksId(id)) << id;
+    for (uint32_t id : {7u, 30u})
+        EXPECT_FALSE(g_pWorldInfoSpec->LacksId(id)) << id;
+    // The world points ask the same question of the live spec.
+    EXPECT_TRUE(IsNotInWorldList(5));
+    EXPECT_FALSE(IsNotInWorldList(30));
+
+    // With every file present the list stays empty and nothing is announced.
+    ClearNotices();
+    CMapTableFixture complete;
+    complete.Map(5, "town", true);
+    g_pWorldInfoSpec->BuildMissingMapList();
+    EXPECT_TRUE(g_pWorldInfoSpec->GetMissingMaps().empty());
+    EXPECT_TRUE(Notices().empty());
+}
+
+TEST_F(WorldInfoSpecTest, WithoutTheSpecNoIdIsOffTheList)
+{
+    DestroyDataObjects();
+    EXPECT_FALSE(IsNotInWorldList(5));
+    CreateDataObjects();
+}
+
+TEST_F(WorldInfoSpecTest, MapChangesShowTheirSystemMessages)
+{
+    CSystemMessenger::GetInstance();
+    OpenGame();
+    CHAR_DATA data{};
+    data.SetWord(CHAR_DATA::kWordCharId, 501);
+    data.SetWord(CHAR_DATA::kWordMapId, 3001);
+    SetMainPlayerData(501, data, 1);
+    // The player's map: no change, the text of 18811.
+    Receive(NotifyGotoMap::kId, 0, uint32_t(3001), uint32_t(0));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_GS2C_BOTTOM_PROMPT}));
+    EXPECT_TRUE(TakeSent().empty());
+    ClearNotices();
+    // Another map: a new world entry, then the text of 18810.
+    Receive(NotifyGotoMap::kId, 0, uint32_t(4001), uint32_t(0));
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_NOTIFY_GOTO_MAP, INLMSG_GS2C_BOTTOM_PROMPT}));
+    EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{WorldEnterMessage::kId}));
+    ClearMainPlayerData();
+    CSystemMessenger::DeleteInstance();
+    for (const std::string& line : m_Engine.GetConsoleLines())
+        EXPECT_EQ(line.find("System message"), std::string::npos) << line;
+}
+
+TEST_F(WorldInfoSpecTest, DownloadedResourceTextGoesToTheTextOutput)
+{
+    EXPECT_EQ(Request(INLMSG_REZ_DOWNLOADED,
+                      [](IMessageWriter& w) {
+                          w.WriteBits(5, 32);
+                          w.WriteString("maps\\town.rez");
+                      }),
+              1);
+    EXPECT_EQ(m_Engine.GetOutputTexts(), (std::vector<std::string>{"maps\\"}));
+}
+
+TEST_F(WorldInfoSpecTest, LogoutNeedsTheObjectManager)
+{
+    OpenGame();
+    delete m_pObjectMgr;
+    m_pObjectMgr = nullptr;
+    EXPECT_EQ(Request(INLMSG_WORLD_REQUEST_LOGOUT), 0);
+    EXPECT_TRUE(TakeSent().empty());
 }
 
 } // namespace

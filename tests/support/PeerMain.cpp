@@ -22,11 +22,17 @@ void OnSignal(int) { g_stop = true; }
 
 int main(int argc, char** argv)
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    const char* usage = "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE]\n";
     std::string scriptPath;
     std::string portsPath;
     int seconds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
+        if (arg == "--help" || arg == "-h") {
+            std::fputs(usage, stdout);
+            return 0;
+        }
         if (arg == "--script" && i + 1 < argc)
             scriptPath = argv[++i];
         else if (arg == "--seconds" && i + 1 < argc)
@@ -34,7 +40,7 @@ int main(int argc, char** argv)
         else if (arg == "--ports-file" && i + 1 < argc)
             portsPath = argv[++i];
         else {
-            std::fprintf(stderr, "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE]\n");
+            std::fputs(usage, stderr);
             return 2;
         }
     }

@@ -1,42 +1,16 @@
 // Small types between the engine's interfaces and the rest of the module: the
-// engine message holder, the object reference that the engine clears, the
-// rotation and matrix conversions, two vector functions, the bounded text
-// formatter and two tests of the character appearance code.
+// engine message holder (MessageRef.h), the object reference that the engine
+// clears, the rotation and matrix conversions, two vector functions, the
+// bounded text formatter and two tests of the character appearance code.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "MessageRef.h"
 #include "iltmessage.h"
 #include "ltbasedefs.h"
 #include "ltobjreflink.h"
-
-// Keeps one reference to an engine message (a writer or a reader) while it
-// is built and sent.
-class CMessageRef {
-public:
-    CMessageRef() = default;
-    ~CMessageRef();
-    CMessageRef(const CMessageRef&) = delete;
-    CMessageRef& operator=(const CMessageRef&) = delete;
-
-    // A new writer from the common interface; the holder stays empty when
-    // none can be made.
-    void Create();
-    // The writer's reader, with a reference taken, into 'read' (emptied
-    // first); empty when this holds no writer.
-    void GetRead(CMessageRef& read) const;
-    // Releases the held message; answers the release's result, 0 when empty.
-    uint32_t Release();
-
-    bool IsEmpty() const { return !m_pWriter && !m_pReader; }
-    IMessageWriter* Writer() const { return m_pWriter; }
-    IMessageReader* Reader() const { return m_pReader; }
-
-private:
-    IMessageWriter* m_pWriter = nullptr;
-    IMessageReader* m_pReader = nullptr;
-};
 
 // A reference to an engine object that the engine empties when the object
 // goes away. Unlinked references point both links at themselves.

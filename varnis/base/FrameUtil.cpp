@@ -179,6 +179,18 @@ float GetConsoleFloat(const char* name)
     return variable ? g_pLTClient->GetConsoleVariableFloat(variable) : 0.0f;
 }
 
+int32_t GetConsoleVariableInt(const char* name)
+{
+    const float value = GetConsoleFloat(name);
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483648.0f)
+        return INT32_MAX;
+    if (value <= -2147483648.0f)
+        return INT32_MIN;
+    return int32_t(value);
+}
+
 bool MaskAllows(int32_t bit, int32_t mask)
 {
     if (mask == 1)

@@ -77,6 +77,9 @@ uint16_t PackColor565(const LTVector& color);
 float VectorAngle(const LTVector& a, const LTVector& b);
 // A console variable's value through the client interface, 0 when missing.
 float GetConsoleFloat(const char* name);
+// The same truncated toward zero to an integer (saturated at the ends of the
+// range); 0 when missing.
+int32_t GetConsoleVariableInt(const char* name);
 // True when mask is 1, else whether bit (bit & 31) of the mask is set.
 bool MaskAllows(int32_t bit, int32_t mask);
 // True when b is 3 or a equals b.

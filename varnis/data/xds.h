@@ -160,7 +160,7 @@ typedef void (*xdsRecordHandlerFn)(void* context, uint16_t id, const void* data,
 // bytes arrived in earlier calls). May change the bytes that have arrived.
 typedef void (*xdsElementFilterFn)(uint16_t id, uint8_t* data, uint32_t from, uint32_t to);
 
-struct CxdsXmlNode;
+struct CxdsXmlTree;
 
 // One open stream.
 struct CxdsStream {
@@ -181,7 +181,7 @@ struct CxdsStream {
     uint32_t definitionLength = 0;
     uint32_t definitionCrc = 0;
     std::vector<std::string> xmlRootNames;
-    std::deque<CxdsXmlNode>* xmlNodes = nullptr; // the node store of the XML trees
+    CxdsXmlTree* xmlTree = nullptr; // the element tree of the XML record being read
     xdsRecordHandlerFn handler = nullptr;
     void* handlerContext = nullptr;
     xdsElementFilterFn elementFilter = nullptr;

@@ -4,14 +4,84 @@
 #include "xds.h"
 
 #include <cstdlib>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <vector>
 #include <cstring>
 #include <strings.h>
 
+namespace {
+
+constexpr uint32_t kNoNode = UINT32_MAX;
+// A span whose offset carries this bit points into the decoded texts.
+constexpr uint32_t kDecoded = 0x80000000u;
+
+// A piece of text: bytes of the stream's buffer, which holds the whole file
+// while the tree lives, or a text that entity decoding changed.
+struct XmlSpan {
+    uint32_t offset = 0;
+    uint32_t length = 0;
+};
+
+} // namespace
+
+// One element, small enough that a file of many empty elements costs a
+// small multiple of its size: names and texts point into the buffer, and
+// children are chained.
 struct CxdsXmlNode {
-    std::string name;
-    std::string text;
-    std::vector<std::pair<std::string, std::string>> attributes;
-    std::vector<CxdsXmlNode*> children;
+    XmlSpan name;
+    XmlSpan text;
+    uint32_t firstAttribute = 0;
+    uint32_t attributeCount = 0;
+    uint32_t firstChild = kNoNode;
+    uint32_t nextSibling = kNoNode;
+};
+
+struct CxdsXmlTree {
+    const char* base = nullptr;
+    std::deque<CxdsXmlNode> nodes;
+    std::vector<std::pair<XmlSpan, XmlSpan>> attributes;
+    std::vector<std::string> decoded;
+
+    void Clear()
+    {
+        nodes.clear();
+        attributes.clear();
+        decoded.clear();
+    }
+    std::string_view View(XmlSpan span) const
+    {
+        if (span.offset & kDecoded)
+            return decoded[span.offset & ~kDecoded];
+        return std::string_view(base + span.offset, span.length);
+    }
+    XmlSpan Raw(const char* start, const char* end)
+    {
+        const uint64_t offset = static_cast<uint64_t>(start - base);
+        if (offset >= kDecoded) {
+            // Beyond what a span can point at: kept as a copy.
+            decoded.emplace_back(start, end);
+            return {kDecoded | static_cast<uint32_t>(decoded.size() - 1), static_cast<uint32_t>(end - start)};
+        }
+        return {static_cast<uint32_t>(offset), static_cast<uint32_t>(end - start)};
+    }
+    // The text with its entities decoded; only a text that has one is copied.
+    XmlSpan Decoded(const char* start, const char* end)
+    {
+        if (std::memchr(start, '&', static_cast<size_t>(end - start)) == nullptr)
+            return Raw(start, end);
+        decoded.push_back(xdsDecodeString(std::string_view(start, static_cast<size_t>(end - start))));
+        return {kDecoded | static_cast<uint32_t>(decoded.size() - 1), static_cast<uint32_t>(decoded.back().size())};
+    }
+    const CxdsXmlNode* Child(uint32_t index) const { return index == kNoNode ? nullptr : &nodes[index]; }
+    uint64_t ChildCount(const CxdsXmlNode& node) const
+    {
+        uint64_t count = 0;
+        for (const CxdsXmlNode* child = Child(node.firstChild); child; child = Child(child->nextSibling))
+            ++count;
+        return count;
+    }
 };
 
 namespace {
@@ -70,14 +140,14 @@ struct XmlCursor {
         return nullptr;
     }
 
-    std::string Name()
+    std::string_view Name()
     {
         if (p >= end || !IsAlpha(*p))
             xdsError("Non-alpha start character in XML tag");
         const char* start = p;
         while (p < end && IsNameChar(*p))
             ++p;
-        return std::string(start, p);
+        return std::string_view(start, static_cast<size_t>(p - start));
     }
 
     // "<!--" ... "-->", handed to the record handler as a comment block.
@@ -96,9 +166,11 @@ struct XmlCursor {
     }
 
     // name = "value" (white space before it already skipped).
-    bool Attribute(std::string* name, std::string* value)
+    bool Attribute(CxdsXmlTree* tree, XmlSpan* name, XmlSpan* value)
     {
-        *name = Name();
+        const std::string_view nameText = Name();
+        if (tree)
+            *name = tree->Raw(nameText.data(), nameText.data() + nameText.size());
         SkipSpace();
         if (p >= end || *p != '=') {
             xdsError("Invalid attribute (no '=')");
@@ -117,30 +189,35 @@ struct XmlCursor {
             ++p;
         if (p >= end)
             return false; // the value runs to the end of the file
-        *value = xdsDecodeString(std::string_view(start, p - start));
+        if (tree)
+            *value = tree->Decoded(start, p);
         ++p;
         return true;
     }
 
     // Attributes as long as white space follows; stops at the tag's end.
-    bool Attributes(CxdsXmlNode* node)
+    bool Attributes(CxdsXmlTree* tree, CxdsXmlNode* node)
     {
+        if (node)
+            node->firstAttribute = static_cast<uint32_t>(tree->attributes.size());
         while (p < end && IsSpace(*p)) {
             SkipSpace();
             if (p >= end || *p == '>' || *p == '/')
                 break;
-            std::string name, value;
-            if (!Attribute(&name, &value))
+            XmlSpan name, value;
+            if (!Attribute(node ? tree : nullptr, &name, &value))
                 return false;
-            if (node)
-                node->attributes.emplace_back(std::move(name), std::move(value));
+            if (node) {
+                tree->attributes.emplace_back(name, value);
+                ++node->attributeCount;
+            }
         }
         return true;
     }
 
     // The text after a start tag: a CDATA section verbatim, or the text up
     // to the next "<", entity-decoded.
-    bool Text(std::string* out)
+    bool Text(CxdsXmlTree* tree, XmlSpan* out)
     {
         if (Starts("<![CDATA[")) {
             p += 9;
@@ -149,7 +226,7 @@ struct XmlCursor {
                 xdsError("Missing end of CDATA section");
                 return false;
             }
-            out->assign(p, close);
+            *out = tree->Raw(p, close);
             p = close + 3;
             return true;
         }
@@ -159,7 +236,7 @@ struct XmlCursor {
             ++p;
         if (p >= end)
             return false; // the text runs to the end of the file
-        *out = xdsDecodeString(std::string_view(start, p - start));
+        *out = tree->Decoded(start, p);
         return true;
     }
 };
@@ -179,14 +256,29 @@ void LoadRest(CxdsBuffer& buf)
 // ---------------------------------------------------------------------------
 // Conversion
 // ---------------------------------------------------------------------------
-bool IsNullText(const std::string& text)
+bool IsNullText(std::string_view text)
 {
-    return text.size() == 4 && ::strncasecmp(text.c_str(), "null", 4) == 0;
+    return text.size() == 4 && ::strncasecmp(text.data(), "null", 4) == 0;
 }
 
-void StoreInteger(uint8_t* dst, uint32_t size, const std::string& text)
+// A number's text as a terminated copy for the C library's parsers; no
+// number needs more than this.
+struct NumberText {
+    char text[64];
+    explicit NumberText(std::string_view view)
+    {
+        while (!view.empty() && IsSpace(view.front()))
+            view.remove_prefix(1);
+        const size_t n = view.size() < sizeof(text) - 1 ? view.size() : sizeof(text) - 1;
+        std::memcpy(text, view.data(), n);
+        text[n] = 0;
+    }
+};
+
+void StoreInteger(uint8_t* dst, uint32_t size, std::string_view view)
 {
-    const char* s = text.c_str();
+    const NumberText number(view);
+    const char* s = number.text;
     while (IsSpace(*s))
         ++s;
     uint64_t v = *s == '-' ? static_cast<uint64_t>(std::strtoll(s, nullptr, 0)) : std::strtoull(s, nullptr, 0);
@@ -194,7 +286,7 @@ void StoreInteger(uint8_t* dst, uint32_t size, const std::string& text)
         dst[i] = static_cast<uint8_t>(v >> (8 * i));
 }
 
-void StoreText(uint8_t* dst, uint32_t capacity, const std::string& text)
+void StoreText(uint8_t* dst, uint32_t capacity, std::string_view text)
 {
     if (capacity == 0)
         return;
@@ -208,8 +300,14 @@ void StoreText(uint8_t* dst, uint32_t capacity, const std::string& text)
 
 bool ConvertNode(CxdsStream* stream, uint16_t typeId, const CxdsXmlNode& node, uint8_t* dst, uint32_t capacity);
 
+const CxdsXmlTree& Tree(const CxdsStream* stream)
+{
+    return *stream->xmlTree;
+}
+
 // Integer of a given size into dst.
-bool ConvertInteger(uint32_t size, const CxdsXmlNode& node, uint8_t* dst, uint32_t capacity)
+bool ConvertInteger(const CxdsStream* stream, uint32_t size, const CxdsXmlNode& node, uint8_t* dst,
+                    uint32_t capacity)
 {
     if (size != 1 && size != 2 && size != 4) {
         xdsError("Unsupported integer value size with XML");
@@ -217,14 +315,14 @@ bool ConvertInteger(uint32_t size, const CxdsXmlNode& node, uint8_t* dst, uint32
     }
     if (size > capacity)
         return false;
-    StoreInteger(dst, size, node.text);
+    StoreInteger(dst, size, Tree(stream).View(node.text));
     return true;
 }
 
-const CxdsXmlNode* FindChild(const CxdsXmlNode& node, const char* name)
+const CxdsXmlNode* FindChild(const CxdsXmlTree& tree, const CxdsXmlNode& node, const char* name)
 {
-    for (const CxdsXmlNode* child : node.children)
-        if (child->name == name)
+    for (const CxdsXmlNode* child = tree.Child(node.firstChild); child; child = tree.Child(child->nextSibling))
+        if (tree.View(child->name) == name)
             return child;
     return nullptr;
 }
@@ -247,7 +345,8 @@ bool ConvertStruct(CxdsStream* stream, const CxdsDef* def, const CxdsXmlNode& no
                    uint32_t capacity)
 {
     for (const CxdsField& field : def->fields) {
-        const CxdsXmlNode* child = FindChild(node, field.name);
+        const CxdsXmlTree& tree = Tree(stream);
+        const CxdsXmlNode* child = FindChild(tree, node, field.name);
         if (!child) {
             xdsError("Missing structure field", field.name);
             return false;
@@ -260,11 +359,12 @@ bool ConvertStruct(CxdsStream* stream, const CxdsDef* def, const CxdsXmlNode& no
             return false;
         uint8_t* at = dst + field.offset;
         if (field.type == XDS_TYPE_CHAR && field.count > 1) {
-            StoreText(at, field.count, child->text);
+            StoreText(at, field.count, tree.View(child->text));
         } else if (field.count > 1) {
             // Several values: one child element per value, like an array.
             uint32_t i = 0;
-            for (const CxdsXmlNode* value : child->children) {
+            for (const CxdsXmlNode* value = tree.Child(child->firstChild); value;
+                 value = tree.Child(value->nextSibling)) {
                 if (i == field.count)
                     break;
                 if (!ConvertNode(stream, field.type, *value, at + uint64_t(i) * e, e))
@@ -284,9 +384,10 @@ bool ConvertKind(CxdsStream* stream, uint16_t kind, const CxdsDef* def, const Cx
     switch (kind) {
     case XDS_KIND_INTEGER:
     case XDS_KIND_ENUMERATED:
-        return ConvertInteger(def ? def->size : capacity, node, dst, capacity);
+        return ConvertInteger(stream, def ? def->size : capacity, node, dst, capacity);
     case XDS_KIND_TEXT:
-        StoreText(dst, def && (def->flags & XDS_FLAG_FIXED) && def->size < capacity ? def->size : capacity, node.text);
+        StoreText(dst, def && (def->flags & XDS_FLAG_FIXED) && def->size < capacity ? def->size : capacity,
+                  Tree(stream).View(node.text));
         return true;
     case XDS_KIND_FLOAT:
     case XDS_KIND_TYPE20:
@@ -298,8 +399,9 @@ bool ConvertKind(CxdsStream* stream, uint16_t kind, const CxdsDef* def, const Cx
         uint32_t e = 0;
         if (!TypeSize(stream, def->entryType, &e) || e == 0)
             return false;
+        const CxdsXmlTree& tree = Tree(stream);
         uint64_t offset = 0;
-        for (const CxdsXmlNode* child : node.children) {
+        for (const CxdsXmlNode* child = tree.Child(node.firstChild); child; child = tree.Child(child->nextSibling)) {
             if (offset + e > capacity)
                 break; // a fixed-count array takes no more entries than it has
             if (!ConvertNode(stream, def->entryType, *child, dst + offset, e))
@@ -329,28 +431,30 @@ bool ConvertNode(CxdsStream* stream, uint16_t typeId, const CxdsXmlNode& node, u
         switch (typeId) {
         case XDS_TYPE_CHAR:
         case XDS_TYPE_U8:
-            return ConvertInteger(1, node, dst, capacity);
+            return ConvertInteger(stream, 1, node, dst, capacity);
         case XDS_TYPE_I16:
         case XDS_TYPE_U16:
-            return ConvertInteger(2, node, dst, capacity);
+            return ConvertInteger(stream, 2, node, dst, capacity);
         case XDS_TYPE_I32:
         case XDS_TYPE_U32:
-            return ConvertInteger(4, node, dst, capacity);
+            return ConvertInteger(stream, 4, node, dst, capacity);
         case XDS_TYPE_TEXT8:
         case XDS_TYPE_TEXT16:
-            StoreText(dst, capacity, node.text);
+            StoreText(dst, capacity, Tree(stream).View(node.text));
             return true;
         case XDS_TYPE_F32: {
             if (capacity < 4)
                 return false;
-            float f = std::strtof(node.text.c_str(), nullptr);
+            const NumberText number(Tree(stream).View(node.text));
+            float f = std::strtof(number.text, nullptr);
             std::memcpy(dst, &f, 4);
             return true;
         }
         case XDS_TYPE_F64: {
             if (capacity < 8)
                 return false;
-            double d = std::strtod(node.text.c_str(), nullptr);
+            const NumberText number(Tree(stream).View(node.text));
+            double d = std::strtod(number.text, nullptr);
             std::memcpy(dst, &d, 8);
             return true;
         }
@@ -372,17 +476,73 @@ bool ConvertNode(CxdsStream* stream, uint16_t typeId, const CxdsXmlNode& node, u
     return false;
 }
 
+// The array definition that a counted element's entries convert through,
+// following element and attribute definitions as ConvertNode does; null
+// when the chain does not end in an array.
+const CxdsDef* CountedArrayOf(CxdsStream* stream, uint16_t typeId)
+{
+    for (int step = 0; step < 16; ++step) {
+        const CxdsDef* def = xdsFindDefById(stream, typeId);
+        if (!def)
+            return nullptr;
+        if (def->kind == XDS_DEF_TYPE)
+            return def->base == XDS_KIND_ARRAY ? def : nullptr;
+        if (def->kind != XDS_DEF_ELEMENT && def->kind != XDS_DEF_ATTRIBUTE)
+            return nullptr;
+        typeId = def->base;
+    }
+    return nullptr;
+}
+
+// A counted element: the entries convert one by one into room that grows
+// with them, so a file whose entries fail costs no more than what converted
+// before the failure; the permanent block is taken once all of them have.
+bool ProcCountedElement(CxdsStream* stream, const CxdsDef* def, const CxdsDef* array, const CxdsXmlNode& node)
+{
+    uint32_t e = 0;
+    if (!TypeSize(stream, array->entryType, &e) || e == 0)
+        return false;
+    const CxdsXmlTree& tree = Tree(stream);
+    const uint64_t size = tree.ChildCount(node) * def->size;
+    if (size > UINT32_MAX) {
+        xdsError("Unrecoverable error: bogus or unsupported base type found in xdsXmlProcElement");
+        return false;
+    }
+    std::vector<uint8_t> converted;
+    uint64_t offset = 0;
+    for (const CxdsXmlNode* child = tree.Child(node.firstChild); child; child = tree.Child(child->nextSibling)) {
+        if (offset + e > size)
+            break; // the entries fill the element's size and no more
+        converted.resize(static_cast<size_t>(offset + e), 0);
+        if (!ConvertNode(stream, array->entryType, *child, converted.data() + offset, e))
+            return false;
+        offset += e;
+    }
+    uint8_t* block = static_cast<uint8_t*>(xdsAlloc(static_cast<uint32_t>(size), 0));
+    if (!block && size)
+        return false;
+    if (size) {
+        std::memset(block, 0, size);
+        std::memcpy(block, converted.data(), converted.size());
+    }
+    xdsDeliver(stream, def->id, block, static_cast<uint32_t>(size));
+    return true;
+}
+
 // xdsXmlProcElement: converts a node of an element or attribute definition
 // into permanent memory and delivers it.
 bool ProcElement(CxdsStream* stream, const CxdsDef* def, const CxdsXmlNode& node)
 {
     uint64_t size;
-    if (def->flags & XDS_FLAG_FIXED)
+    if (def->flags & XDS_FLAG_FIXED) {
         size = def->size;
-    else if (def->flags & XDS_FLAG_COUNTED)
-        size = uint64_t(node.children.size()) * def->size;
-    else
+    } else if (def->flags & XDS_FLAG_COUNTED) {
+        if (const CxdsDef* array = CountedArrayOf(stream, def->base))
+            return ProcCountedElement(stream, def, array, node);
+        size = Tree(stream).ChildCount(node) * def->size;
+    } else {
         size = UINT64_MAX;
+    }
     if (size > UINT32_MAX) {
         xdsError("Unrecoverable error: bogus or unsupported base type found in xdsXmlProcElement");
         return false;
@@ -400,14 +560,16 @@ bool ProcElement(CxdsStream* stream, const CxdsDef* def, const CxdsXmlNode& node
 
 bool ConvertRecord(CxdsStream* stream, const CxdsXmlNode& node)
 {
-    const CxdsDef* def = xdsFindDefByName(stream, node.name);
+    const CxdsXmlTree& tree = Tree(stream);
+    const CxdsDef* def = xdsFindDefByName(stream, tree.View(node.name));
     if (!def || def->kind != XDS_DEF_RECORD) {
         xdsError("Invalid Record name in XML text");
         return false;
     }
     xdsDeliver(stream, def->id, nullptr, 0);
-    for (const auto& [name, value] : node.attributes) {
-        const CxdsDef* attr = xdsFindDefByName(stream, name);
+    for (uint32_t i = 0; i < node.attributeCount; ++i) {
+        const auto& [name, value] = tree.attributes[node.firstAttribute + i];
+        const CxdsDef* attr = xdsFindDefByName(stream, tree.View(name));
         if (!attr || attr->kind != XDS_DEF_ATTRIBUTE) {
             xdsError("Invalid Attribute name in XML text");
             return false;
@@ -417,8 +579,8 @@ bool ConvertRecord(CxdsStream* stream, const CxdsXmlNode& node)
         if (!ProcElement(stream, attr, valueNode))
             return false;
     }
-    for (const CxdsXmlNode* child : node.children) {
-        const CxdsDef* childDef = xdsFindDefByName(stream, child->name);
+    for (const CxdsXmlNode* child = tree.Child(node.firstChild); child; child = tree.Child(child->nextSibling)) {
+        const CxdsDef* childDef = xdsFindDefByName(stream, tree.View(child->name));
         if (childDef && childDef->kind == XDS_DEF_ELEMENT) {
             if (!ProcElement(stream, childDef, *child))
                 return false;
@@ -434,11 +596,17 @@ bool ConvertRecord(CxdsStream* stream, const CxdsXmlNode& node)
 }
 
 // Parses one element tree; returns its top, or null (ended or failed).
-CxdsXmlNode* ParseTree(CxdsStream* stream, XmlCursor& in)
+const CxdsXmlNode* ParseTree(CxdsStream* stream, XmlCursor& in)
 {
-    std::deque<CxdsXmlNode>& nodes = *stream->xmlNodes;
-    std::vector<CxdsXmlNode*> open;
-    CxdsXmlNode* top = nullptr;
+    CxdsXmlTree& tree = *stream->xmlTree;
+    std::deque<CxdsXmlNode>& nodes = tree.nodes;
+    // Each open element with its last child so far.
+    struct Open {
+        uint32_t node;
+        uint32_t lastChild;
+    };
+    std::vector<Open> open;
+    const CxdsXmlNode* top = nullptr;
     for (;;) {
         in.SkipSpace();
         if (in.AtEnd())
@@ -450,7 +618,7 @@ CxdsXmlNode* ParseTree(CxdsStream* stream, XmlCursor& in)
         }
         if (in.Starts("</")) {
             in.p += 2;
-            std::string name = in.Name();
+            const std::string_view name = in.Name();
             if (in.AtEnd() || *in.p != '>') {
                 xdsError("Missing end of close tag");
                 return nullptr;
@@ -465,8 +633,9 @@ CxdsXmlNode* ParseTree(CxdsStream* stream, XmlCursor& in)
                 xdsDeliver(stream, 0, nullptr, 0);
                 return nullptr;
             }
-            if (name != open.back()->name) {
-                xdsError("Mismatched close tag", open.back()->name.c_str());
+            const std::string_view openName = tree.View(nodes[open.back().node].name);
+            if (name != openName) {
+                xdsError("Mismatched close tag", std::string(openName).c_str());
                 return nullptr;
             }
             open.pop_back();
@@ -483,14 +652,22 @@ CxdsXmlNode* ParseTree(CxdsStream* stream, XmlCursor& in)
             xdsError("Invalid Element name in XML text");
             return nullptr;
         }
+        const uint32_t index = static_cast<uint32_t>(nodes.size());
         CxdsXmlNode& node = nodes.emplace_back();
-        node.name = in.Name();
-        if (!in.Attributes(&node))
+        const std::string_view name = in.Name();
+        node.name = tree.Raw(name.data(), name.data() + name.size());
+        if (!in.Attributes(&tree, &node))
             return nullptr;
-        if (open.empty())
+        if (open.empty()) {
             top = &node;
-        else
-            open.back()->children.push_back(&node);
+        } else {
+            CxdsXmlNode& parent = nodes[open.back().node];
+            if (open.back().lastChild == kNoNode)
+                parent.firstChild = index;
+            else
+                nodes[open.back().lastChild].nextSibling = index;
+            open.back().lastChild = index;
+        }
         if (in.Starts("/>")) {
             in.p += 2;
             if (open.empty())
@@ -502,9 +679,9 @@ CxdsXmlNode* ParseTree(CxdsStream* stream, XmlCursor& in)
             return nullptr;
         }
         ++in.p;
-        if (!in.Text(&node.text))
+        if (!in.Text(&tree, &node.text))
             return nullptr;
-        open.push_back(&node);
+        open.push_back({index, kNoNode});
     }
 }
 
@@ -513,7 +690,7 @@ CxdsXmlNode* ParseTree(CxdsStream* stream, XmlCursor& in)
 bool xdsReadXmlProlog(CxdsStream* stream)
 {
     LoadRest(stream->buffer);
-    stream->xmlNodes = new std::deque<CxdsXmlNode>;
+    stream->xmlTree = new CxdsXmlTree;
     XmlCursor in(stream);
     for (;;) {
         in.SkipSpace();
@@ -542,8 +719,8 @@ bool xdsReadXmlProlog(CxdsStream* stream)
         return false;
     }
     ++in.p;
-    std::string name = in.Name();
-    if (!in.Attributes(nullptr))
+    std::string name(in.Name());
+    if (!in.Attributes(nullptr, nullptr))
         return false;
     if (in.AtEnd() || *in.p != '>') {
         xdsError("Missing XML tag close ('>')");
@@ -559,18 +736,22 @@ bool xdsReadXmlProlog(CxdsStream* stream)
 bool xdsReadXmlRecord(CxdsStream* stream)
 {
     XmlCursor in(stream);
-    stream->xmlNodes->clear();
-    CxdsXmlNode* top = ParseTree(stream, in);
+    CxdsXmlTree& tree = *stream->xmlTree;
+    tree.Clear();
+    tree.base = in.p;
+    const CxdsXmlNode* top = ParseTree(stream, in);
     in.Commit();
-    if (!top)
+    if (!top) {
+        tree.Clear();
         return false;
+    }
     bool ok = ConvertRecord(stream, *top);
-    stream->xmlNodes->clear();
+    tree.Clear();
     return ok;
 }
 
 void xdsFreeXml(CxdsStream* stream)
 {
-    delete stream->xmlNodes;
-    stream->xmlNodes = nullptr;
+    delete stream->xmlTree;
+    stream->xmlTree = nullptr;
 }

@@ -17,6 +17,10 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "LiteObjectMgr.h"
+#include "KyvWorldProperties.h"
+#include "ServerAssetMgr.h"
+#include "ServerUtilities.h"
+#include "WorldInfoSpec.h"
 #include "ServerCommands.h"
 #include "SoundButeMgr.h"
 #include "SoundFilterMgr.h"
@@ -35,7 +39,7 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
-#include "ObjectLoadQueue.h"
+#include "DeferredCreateMgr.h"
 
 CKyvServerShell* g_pServerShell = nullptr;
 int32_t g_bUseNavMesh = 0;
@@ -175,6 +179,7 @@ CKyvServerShell::CKyvServerShell()
       m_pServerSoundMgr(std::make_unique<CServerSoundMgr>())
 {
     g_pServerShell = this;
+    SetCurrentWorldKeeper(this);
     g_bUseNavMesh = 0;
     g_pProfileInstance = nullptr;
     m_pLiteObjectMgr = std::make_unique<CLiteObjectMgr>();
@@ -185,6 +190,9 @@ CKyvServerShell::CKyvServerShell()
 CKyvServerShell::~CKyvServerShell()
 {
     g_pServerShell = nullptr;
+    SetMapTemplateIdSource(nullptr);
+    if (GetCurrentWorldKeeper() == this)
+        SetCurrentWorldKeeper(nullptr);
     // The bound variables belong to the engine the module leaves.
     g_ShowCastInfo = ConsoleVariable();
     g_ShowFashion = ConsoleVariable();
@@ -219,6 +227,9 @@ LTRESULT CKyvServerShell::OnServerInitialized()
 
     CreateServerManagers();
     CreateDataObjects();
+    // The ground search of the world objects asks the world-info spec for
+    // the current map.
+    SetMapTemplateIdSource([]() -> uint32_t { return g_pWorldInfoSpec ? g_pWorldInfoSpec->GetMapTemplateId() : 0; });
 
     if (const LTRESULT result = CheckEngineInterfaces(); result != LT_OK)
         return result;
@@ -277,6 +288,7 @@ LTRESULT CKyvServerShell::CheckEngineInterfaces()
 
 void CKyvServerShell::OnServerTerm()
 {
+    SetMapTemplateIdSource(nullptr);
     GetSpecDispatcher()->DisconnectGame();
     DestroyDataObjects();
     CTimerList::DestroyInstance();
@@ -317,7 +329,7 @@ void CKyvServerShell::PrepareWorld()
 
 void CKyvServerShell::ResetObjectManager(void*)
 {
-    CObjectLoadQueue::Instance().Reset();
+    CDeferredCreateMgr::GetInstance()->Clear();
     if (g_pServerObjectMgr)
         g_pServerObjectMgr->Reset();
 }
@@ -353,7 +365,7 @@ ILTBaseClass* CKyvServerShell::OnClientEnterWorld(HCLIENT client)
     }
     ShowStoneObject();
     SendCameraPoints();
-    CObjectLoadQueue::Instance().OnWorldEntered();
+    CDeferredCreateMgr::GetInstance()->Build();
     // The placeholder game objects are no engine objects: there is none to
     // hand back.
     (void)player;
@@ -383,6 +395,12 @@ void CKyvServerShell::ExtendViewRange(float distance)
     SendViewRange(0, FloatBits(distance < diagonal ? diagonal : distance));
 }
 
+void CKyvServerShell::ApplyWorldViewRange()
+{
+    if (const KyvWorldProperties* world = GetWorldProperties())
+        ExtendViewRange(float(uint32_t(world->GetRecord().m_nFarZ)));
+}
+
 void CKyvServerShell::CacheFiles()
 {
     // PLACEHOLDER: the player models and skins of every kind and variant
@@ -390,33 +408,7 @@ void CKyvServerShell::CacheFiles()
     // which the placeholder game objects do not have, so none is cached.
     if (m_CurrentWorld.empty() || !g_pLTServer)
         return;
-    // The world's asset list: its name up to the first ".", then ".txt".
-    std::string file = m_CurrentWorld.substr(0, 260);
-    file = file.substr(0, file.find('.')) + ".txt";
-    CHierarchicalButeMgr assets; // the asset manager reads an attribute file
-    if (!assets.Init(file.c_str())) {
-        ConsolePrintf("CServerAssetMgr::Init() falied for file: %s", file.c_str());
-        return;
-    }
-    const struct {
-        const char* tag;
-        const char* key;
-        uint32_t kind;
-    } lists[] = {
-        {"Models", "Model%03d", 0},
-        {"Textures", "Texture%03d", 2},
-        {"Sprites", "Sprite%03d", 1},
-        {"Sounds", "Sound%03d", 3},
-    };
-    for (const auto& list : lists) {
-        for (int n = 0; n <= 999; ++n) {
-            char key[32];
-            FormatToBufferA(key, sizeof(key), list.key, n);
-            const char* name = assets.GetString(list.tag, key, "");
-            if (assets.WasFound() && name && *name)
-                g_pLTServer->CacheFile(list.kind, name);
-        }
-    }
+    BUTEMGR::CServerAssetMgr::Init(m_CurrentWorld.c_str());
 }
 
 void CKyvServerShell::SeedRandom(uint32_t seed)
@@ -450,7 +442,7 @@ void CKyvServerShell::Update(float)
         if (g_pMovementSpec)
             g_pMovementSpec->Update();
     }
-    CObjectLoadQueue::Instance().Update();
+    CDeferredCreateMgr::GetInstance()->Update();
 }
 
 // --- engine messages from the client module -----------------------------------------
@@ -492,18 +484,18 @@ void CKyvServerShell::OnMessage(HCLIENT, IMessageReader* message)
         OnMoveInput(message);
         break;
     case kGroupLoadLevel:
-        CObjectLoadQueue::Instance().SetLevel(message->ReadBits(32));
+        CDeferredCreateMgr::GetInstance()->SetDetailLevel(message->ReadBits(32));
         break;
     case kGroupCameraRotation: {
         const LTRotation rotation = ReadRotation(message);
-        CObjectLoadQueue::Instance().SetCameraRotation(rotation);
+        CDeferredCreateMgr::GetInstance()->SetViewRotation(rotation);
         if (g_pServerObjectMgr)
             g_pServerObjectMgr->SetCameraRotation(rotation);
         break;
     }
     case kGroupCameraPosition: {
         const LTVector position = ReadVector(message);
-        CObjectLoadQueue::Instance().SetCameraPosition(position);
+        CDeferredCreateMgr::GetInstance()->SetViewPosition(position);
         if (g_pServerObjectMgr)
             g_pServerObjectMgr->SetCameraPosition(position);
         break;

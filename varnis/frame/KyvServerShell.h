@@ -11,8 +11,10 @@
 #include <string>
 
 #include "AttributePlaceholders.h"
+#include "CurrentWorld.h"
 #include "DebugLog.h"
 #include "PathPlaceholders.h"
+#include "PropTypeMgr.h"
 #include "iservershell.h"
 #include "ltbasedefs.h"
 
@@ -38,18 +40,18 @@ private:
     std::string m_Name;
 };
 
-class CKyvServerShell final : public IServerShell {
+class CKyvServerShell final : public IServerShellStub, public ICurrentWorldKeeper {
 public:
     CKyvServerShell();
     ~CKyvServerShell() override;
     CKyvServerShell(const CKyvServerShell&) = delete;
     CKyvServerShell& operator=(const CKyvServerShell&) = delete;
 
-    // --- the engine's operations, in slot order ------------------------------
+    // --- the engine's operations, in slot order (the stub answers slots 3,
+    // 12, 13, 16 and 17) -----------------------------------------------------
     const char* GetClassName() override { return "CKyvServerShell"; }
     LTRESULT OnServerInitialized() override;
     void OnServerTerm() override;
-    uint32_t OnEngineQuery1(void*) override { return 0; }
     void OnAddClient(HCLIENT client) override;
     void OnRemoveClient(HCLIENT client) override;
     void ResetLiteObjects(void* value) override;
@@ -58,21 +60,20 @@ public:
     void ResetObjectManager(void* value) override;
     void Update(float frameTime) override;
     void OnMessage(HCLIENT client, IMessageReader* message) override;
-    void OnEngineNotice2(void*, void*) override {}
-    void OnEngineNotice0() override {}
     void CacheFiles() override;
     void SeedRandom(uint32_t seed) override;
-    uint32_t OnEngineQuery2(void*, void*) override { return 0; }
-    uint32_t OnEngineQuery3(void*, void*, void*) override { return 0; }
 
     // --- what the rest of the module calls ----------------------------------
     // Null is ignored; otherwise stored and sent to every client as {17, name}.
-    void SetCurrentWorld(const char* fileName);
+    void SetCurrentWorld(const char* fileName) override;
     const std::string& GetCurrentWorld() const { return m_CurrentWorld; }
     // {264, u8 mode, u32 value} to every client.
     void SendViewRange(uint8_t mode, uint32_t value);
     // Mode 0 with the larger of the distance and the world box's diagonal.
     void ExtendViewRange(float distance);
+    // ExtendViewRange with the world properties' "FarZ"; nothing without a
+    // world-properties object.
+    void ApplyWorldViewRange();
     void RestoreViewRange() { SendViewRange(1, 0); }
 
     // 0 when every engine interface is there; 73 (after naming the first

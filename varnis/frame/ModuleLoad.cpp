@@ -6,6 +6,8 @@
 #include <new>
 #include <vector>
 
+#include "AngleConstants.h"
+#include "AStarTools.h"
 #include "ButeMgr.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
@@ -15,8 +17,10 @@
 #include "SystemMessenger.h"
 #include "KyvTime.h"
 #include "DataObject.h"
+#include "kyvsock.h"
 #include "kyvwin.h"
 #include "ModuleBinding.h"
+#include "NavMeshPathFinder.h"
 #include "ServerClock.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -29,6 +33,7 @@
 #include "GameStatusManage.h"
 #include "SpecDispatcher.h"
 #include "ServerObjectMgr.h"
+#include "WorldObjectState.h"
 
 CInstanceHandleServer g_InstanceHandleServer;
 
@@ -120,6 +125,21 @@ struct CShellStateOwner {
     }
 };
 
+// The world objects' module-wide state (height maps, deferred creation) goes
+// at unload.
+struct CWorldObjectStateOwner {
+    ~CWorldObjectStateOwner() { ReleaseWorldObjectState(); }
+};
+
+// The path finders, made on first use, keep their map until unload.
+struct CPathFinderOwner {
+    ~CPathFinderOwner()
+    {
+        NavMeshPathFinder::DestroyInstance();
+        CAStarTools::DestroyInstance();
+    }
+};
+
 // "socket_error.log", opened for appending at load and kept open (unwritten)
 // until unload.
 struct CSocketErrorLog {
@@ -130,6 +150,34 @@ struct CSocketErrorLog {
             std::fclose(m_pFile);
     }
     FILE* m_pFile;
+};
+
+// The angle constants of the shell's units, computed at load.
+struct CAngleConstantsOwner {
+    CAngleConstantsOwner() { ComputeAngleConstants(); }
+    ~CAngleConstantsOwner() { ClearAngleConstants(); }
+};
+
+// Windows Sockets, started once for the module (version 2.2) and released
+// at unload; a library that offers another version is released at once.
+struct CWinSockStart {
+    CWinSockStart()
+    {
+        WSADATA data;
+        if (WSAStartup(MAKEWORD(2, 2), &data) != 0)
+            return;
+        if (data.wVersion != MAKEWORD(2, 2)) {
+            WSACleanup();
+            return;
+        }
+        m_bStarted = true;
+    }
+    ~CWinSockStart()
+    {
+        if (m_bStarted)
+            WSACleanup();
+    }
+    bool m_bStarted = false;
 };
 
 CModuleObjects* g_pModuleObjects = nullptr;
@@ -157,6 +205,8 @@ void VarnisModuleLoad()
     objects.Make<CAPIHolder<ILTDrawPrim>>("ILTDrawPrim.Default", &g_pLTDrawPrim, 0);
     objects.Make<CServerCommandsOwner>();
     objects.Make<CShellStateOwner>();
+    objects.Make<CAngleConstantsOwner>();
+    objects.Make<CPathFinderOwner>();
 
     // The engine object classes' unit.
     objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pClassLTServer, 404);
@@ -172,6 +222,11 @@ void VarnisModuleLoad()
     // server shell starts.
     objects.Make<CGameStatusOwner>();
 
+    // Windows Sockets for the network worker. Started before the dispatcher
+    // that owns the worker, so that unload stops the worker and closes its
+    // sockets before the release.
+    objects.Make<CWinSockStart>();
+
     // The server clock estimate, read by the network worker as well.
     objects.Make<TGlobalInstance<CServerClock>>(&g_pServerClock);
     // Made after the clock so that its worker is stopped before the clock
@@ -182,6 +237,7 @@ void VarnisModuleLoad()
     InitAnimationKeyTokens();
 
     KyvRegisterClasses(21, kKyvClassCount); // path finding, lite and game objects
+    objects.Make<CWorldObjectStateOwner>();
 
     objects.Make<CSocketErrorLog>();
 

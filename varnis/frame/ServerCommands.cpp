@@ -121,7 +121,7 @@ void CmdDoRebirth(int argc, char** argv)
         return;
     }
     if (g_pMiscSpec)
-        g_pMiscSpec->SendRebirthRequest(ArgInt(argv, 0));
+        g_pMiscSpec->SendRebirthRequest(uint32_t(ArgInt(argv, 0)));
 }
 
 // "Fire", "FireRequest", "FireNpc" and "NpcFire": the spell paths of the
@@ -216,7 +216,7 @@ void CmdTestNet(int argc, char** argv)
         return;
     }
     if (g_pMiscSpec)
-        g_pMiscSpec->SendLatencyTest(ArgInt(argv, 0), ArgInt(argv, 1));
+        g_pMiscSpec->SendLatencyProbe(uint32_t(ArgInt(argv, 0)), uint32_t(ArgInt(argv, 1)));
 }
 
 void CmdEnableBlock(int, char**)
@@ -244,7 +244,7 @@ void CmdRunWorld(int argc, char** argv)
 void CmdStatTime(int argc, char** argv)
 {
     if (argc >= 1 && g_pMiscSpec)
-        g_pMiscSpec->StartStatTimer(ArgInt(argv, 0));
+        g_pMiscSpec->SetStatPeriod(uint32_t(ArgInt(argv, 0)));
 }
 
 // "Race", "Sex", "Weapon" and "speed" change words of the main player's

@@ -117,8 +117,8 @@ void CKyvServerShell::OnMoveInput(IMessageReader* message)
         if (FindGroundPosition(ground, player->GetHandle(), command.m_TargetPosition, dims))
             command.m_TargetPosition = ground;
         if (g_pMovementSpec)
-            g_pMovementSpec->RequestFreeFlight(g_pServerObjectMgr->GetPlayerId(), kFreeFlightId, GetPlayerMapId(),
-                                               command.m_StartPosition, command.m_TargetPosition, 0);
+            g_pMovementSpec->SendFreeFlightStart(g_pServerObjectMgr->GetPlayerId(), kFreeFlightId,
+                                                 command.m_StartPosition, command.m_TargetPosition);
         break;
     }
     default:

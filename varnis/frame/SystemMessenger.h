@@ -1,16 +1,17 @@
-// The texts the player sees by message code: looked up in the data tables'
-// error records (a system bulletin with the record's colour, sound and place)
-// or in the built-in table (a bottom prompt), filled in and sent to the
-// client module as an engine notification.
+// The texts the player sees by message code: looked up (SystemMessageTable.h)
+// in the data tables' error records (a system bulletin with the record's
+// colour, sound and place) or in the built-in table (a bottom prompt), filled
+// in and sent to the client module as an engine notification.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "KyvFormat.h"
+#include "SystemMessageSink.h"
+#include "SystemMessageTable.h"
 
 class CPacketBuffer;
 class SystemErrorMessage;
@@ -23,12 +24,12 @@ struct SystemErrorParams {
     float fParam[3] = {0.0f, 0.0f, 0.0f};
 };
 
-class CSystemMessenger {
+// Installed as the module's system message sink while it exists, for the
+// code below the server shell.
+class CSystemMessenger final : public ISystemMessageSink {
 public:
-    static constexpr size_t kMaxText = 1023;
-    // Where an installation may put its own table ("code<tab>text" lines in
-    // the machine's code page), which replaces the built-in texts it names.
-    static constexpr const char* kTableFile = "Attributes\\SystemMessages.txt";
+    static constexpr size_t kMaxText = CSystemMessageTable::kMaxText;
+    static constexpr const char* kTableFile = CSystemMessageTable::kTableFile;
 
     static CSystemMessenger* GetInstance();
     static void DeleteInstance();
@@ -51,7 +52,7 @@ public:
     // A null text sends nothing.
     void SendBottomPrompt(const char* text, int32_t a, int32_t b);
     void ShowSystemErrorMessage(const SystemErrorParams& message);
-    void ShowSystemErrorMessage(const SystemErrorMessage& message);
+    void ShowSystemErrorMessage(const SystemErrorMessage& message) override;
     // Takes the received buffer over.
     void OnSystemErrorPacket(CPacketBuffer* packet);
     // INLMSG_GS2C_SYSTEM_ERRORMESSAGE goes to OnSystemErrorPacket (which
@@ -60,26 +61,20 @@ public:
 
     // The built-in table, in table order (texts in the machine's code page),
     // with an installation's replacements applied.
-    const std::vector<std::pair<int32_t, std::string>>& GetTable() const { return m_Entries; }
+    const std::vector<std::pair<int32_t, std::string>>& GetTable() const { return m_Table.GetTable(); }
     // The table's text of a code; null when the table has none.
-    const std::string* FindBuiltInText(int32_t code) const;
+    const std::string* FindBuiltInText(int32_t code) const { return m_Table.FindBuiltInText(code); }
 
-    void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count);
+    void ShowSystemMessageV(uint32_t code, const KyvFormatArg* args, size_t count) override;
+    // The text as the bottom prompt, cut to kMaxText bytes.
+    void ShowSystemText(const char* text) override;
 
 private:
-    CSystemMessenger();
-    void AddOrReplace(int32_t code, std::string text);
-    void LoadReplacement();
+    CSystemMessenger() = default;
 
-    struct Lookup {
-        std::string text;
-        bool bulletin = false;
-        uint32_t color = 0, sound = 0, point = 0;
-    };
-    Lookup LookUp(uint32_t code) const;
+    using Lookup = CSystemMessageTable::Lookup;
     void Send(const Lookup& lookup, const std::string& text);
     void SendBulletin(const std::string& text, uint32_t color, uint32_t sound, uint32_t point);
 
-    std::vector<std::pair<int32_t, std::string>> m_Entries;
-    std::unordered_map<int32_t, size_t> m_FirstEntry; // code -> its first entry
+    CSystemMessageTable m_Table;
 };

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <unordered_map>
 
+#include "GameStatus.h"
 #include "VarnisExport.h"
 
 class CGameStatusManage {
@@ -32,16 +33,16 @@ public:
     virtual bool IsInLoginStage() { return m_Offline == 0 && m_Status < kStatusEnteringWorld; }
 
     enum : uint32_t {
-        kStatusStart = 1,
-        kStatusLoginScreen = 3,
-        kStatusConnectingLogin = 5,
-        kStatusConnectingGame = 6,
-        kStatusServerLines = 7,
-        kStatusCharSelect = 8,
-        kStatusCharCreate = 9,
-        kStatusEnteringWorld = 10,
-        kStatusLoadingWorld = 11,
-        kStatusInWorld = 12,
+        kStatusStart = GAME_STATUS_START,
+        kStatusLoginScreen = GAME_STATUS_LOGIN_SCREEN,
+        kStatusConnectingLogin = GAME_STATUS_CONNECTING_LOGIN,
+        kStatusConnectingGame = GAME_STATUS_CONNECTING_GAME,
+        kStatusServerLines = GAME_STATUS_SERVER_LINES,
+        kStatusCharSelect = GAME_STATUS_CHAR_SELECT,
+        kStatusCharCreate = GAME_STATUS_CHAR_CREATE,
+        kStatusEnteringWorld = GAME_STATUS_ENTERING_WORLD,
+        kStatusLoadingWorld = GAME_STATUS_LOADING_WORLD,
+        kStatusInWorld = GAME_STATUS_IN_WORLD,
     };
     // The engine message group of a status change.
     static constexpr uint32_t kStatusChangeGroup = 265;

@@ -9,12 +9,19 @@
 #include "CharListInfoSpec.h"
 #include "ChatSpec.h"
 #include "LoginSpec.h"
+#include "MiscSpec.h"
+#include "MovementSpec.h"
+#include "NobleSpec.h"
+#include "NpcSpec.h"
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
+#include "ItemDAO.h"
 
 #include <cstdint>
 
 #include "ltbasedefs.h"
+
+struct CoolInfoEntry;
 
 #define KYV_PLACEHOLDER_SPEC(name)                                                   \
     class name : public CDataObject {                                                \
@@ -22,9 +29,7 @@
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CNpcSpec)
 KYV_PLACEHOLDER_SPEC(CReputationSpec)
-KYV_PLACEHOLDER_SPEC(CSpellSpec)
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
 KYV_PLACEHOLDER_SPEC(CShortcutSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerSpec)
@@ -38,22 +43,17 @@ KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
 KYV_PLACEHOLDER_SPEC(CJugdeSpec)
 KYV_PLACEHOLDER_SPEC(CTitelSpec)
 KYV_PLACEHOLDER_SPEC(CHonorSpec)
-KYV_PLACEHOLDER_SPEC(CNobleSpec)
 KYV_PLACEHOLDER_SPEC(CMallSpec)
-KYV_PLACEHOLDER_SPEC(CGuideManage)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
 KYV_PLACEHOLDER_SPEC(CRouletteSpec)
 KYV_PLACEHOLDER_SPEC(CBusinessSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
-KYV_PLACEHOLDER_SPEC(CGangSpec)
-KYV_PLACEHOLDER_SPEC(CClanSpec)
 KYV_PLACEHOLDER_SPEC(CActionSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerViewSpec)
 KYV_PLACEHOLDER_SPEC(CShopManage)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
-KYV_PLACEHOLDER_SPEC(CTeamManage)
 KYV_PLACEHOLDER_SPEC(CActivityDAO)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
@@ -70,7 +70,6 @@ KYV_PLACEHOLDER_SPEC(CDAORefine)
 KYV_PLACEHOLDER_SPEC(CDAOPartner)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
-KYV_PLACEHOLDER_SPEC(CDaoDoubleExpTime)
 KYV_PLACEHOLDER_SPEC(CDAOPVPRevenge)
 KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
 KYV_PLACEHOLDER_SPEC(CTussleDao)
@@ -78,48 +77,38 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
 
-// Placeholder: the movement spec. Reset runs on the server shell's first
-// frame, Update on every later one.
-class CMovementSpec : public CDataObject {
+// Placeholder: the spell spec, as the misc spec hands it the server's spell
+// cool-downs (their age in milliseconds beside them).
+class CSpellSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void Update() {}
-    // Sends FreeFlightStartRequest on the game connection; the placeholder
-    // sends nothing and answers 0.
-    virtual int RequestFreeFlight(uint64_t playerId, uint32_t flightId, uint32_t mapKey, const LTVector& start,
-                                  const LTVector& target, uint32_t zero)
-    {
-        (void)playerId; (void)flightId; (void)mapKey; (void)start; (void)target; (void)zero;
-        return 0;
-    }
+    virtual void StartCooldown(const CoolInfoEntry& record, uint32_t ageMs) { (void)record; (void)ageMs; }
 };
 
-// Placeholder: the main player's map key from its character data; 0 while
-// there is none, which is always with the placeholder object manager.
-inline uint32_t GetPlayerMapId()
-{
-    return 0;
-}
-
-// Placeholder: the item store. The server shell advances its item timers on
-// every frame after the first.
-class CItemDAO : public CDataObject {
+// Placeholder: the novice guide, as the misc spec offers it a trigger on
+// every new selection.
+class CGuideManage : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void UpdateItemTimers(float elapsedSeconds) { (void)elapsedSeconds; }
+    virtual void FireCheckPoints(uint32_t type, uint32_t a, uint32_t b) { (void)type; (void)a; (void)b; }
 };
 
-// Placeholder: the miscellaneous spec, as the server shell and the console
-// commands call it. Sending answers 0 (nothing sent).
-class CMiscSpec : public CDataObject {
+// Placeholders: the memberships the visibility rules ask about; nobody is a
+// member yet.
+class CClanSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual uint64_t GetSelectedTargetId() { return 0; }
-    virtual void SelectTarget(uint64_t id) { (void)id; }
-    virtual int SendGmCommand(const char* text) { (void)text; return 0; }
-    virtual int SendRebirthRequest(int32_t type) { (void)type; return 0; }
-    virtual int SendLatencyTest(int32_t requestId, int32_t serverKind) { (void)requestId; (void)serverKind; return 0; }
-    virtual void StartStatTimer(int32_t seconds) { (void)seconds; }
+    virtual bool IsClanMember(uint32_t charId) { (void)charId; return false; }
+};
+class CGangSpec : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual bool IsPlayerMember(uint32_t charId) { (void)charId; return false; }
+};
+class CTeamManage : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual bool IsMember(uint32_t charId) { (void)charId; return false; }
 };
 
 // Placeholder: the buff spec, as the movement input and the console commands
@@ -130,6 +119,14 @@ public:
     virtual bool HasBuffState(uint32_t state) { (void)state; return false; }
     virtual void ApplyBuffRecord(uint64_t objectId, const uint8_t* record40) { (void)objectId; (void)record40; }
     virtual void RemovePlayerBuff(uint64_t objectId, int32_t buffId) { (void)objectId; (void)buffId; }
+};
+
+// Placeholder: the double-experience spec; its running flag, which the world
+// start reads, stays clear.
+class CDaoDoubleExpTime : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    uint8_t m_bRunning = 0;
 };
 
 // Placeholder: the friend-present spec's debug routine.

@@ -13,6 +13,7 @@ public:
     static constexpr uint32_t kNoWorldMap = 999;
 
     CWorldInfoSpec();
+    ~CWorldInfoSpec() override;
 
     int OnRequest(uint32_t eventId, IMessageReader* reader) override;
     int OnRawPacket(uint32_t messageId, CPacketBuffer* buffer) override;
@@ -25,9 +26,15 @@ public:
     void SetMapId(uint32_t mapId);
     uint32_t GetMapId() const { return m_MapId; }
     uint32_t GetConfirmedMapId() const { return m_ConfirmedMapId; }
-    bool IsMapAvailable(uint32_t templateId) const;
+    // True when the id is not on the list of maps whose data file is missing
+    // here (the list ClientUnDownMap reports).
+    bool LacksId(uint32_t mapId) const;
     int RunWorld(uint32_t mapId);
+    // The maps of the map table whose "<name>.dat" does not open, each id
+    // once in ascending order; a list that is not empty is announced with
+    // INLMSG_BEGIN_TIMER4CHECK_MAP.
     virtual void BuildMissingMapList();
+    const std::vector<uint32_t>& GetMissingMaps() const { return m_MissingMaps; }
     void SendMissingMaps();
 
 private:

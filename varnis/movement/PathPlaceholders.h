@@ -20,4 +20,3 @@ public:
     static CAutoFlyPathMgr& Instance();
     void Prepare() {}
 };
-

@@ -31,6 +31,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -89,6 +90,19 @@ inline void Get(CPacketBuffer& b, int32_t& v) { detail::GetScalar(b, v); }
 inline void Get(CPacketBuffer& b, uint64_t& v) { detail::GetScalar(b, v); }
 inline void Get(CPacketBuffer& b, int64_t& v) { detail::GetScalar(b, v); }
 inline void Get(CPacketBuffer& b, float& v) { detail::GetScalar(b, v); }
+
+// --- the text of a fixed character field -------------------------------------------
+// A char[N] field keeps all N bytes, so a text that fills it has no
+// terminator: read it through here, up to its first zero byte or the end of
+// the field.
+template <size_t N>
+inline std::string_view FieldText(const char (&field)[N])
+{
+    size_t n = 0;
+    while (n < N && field[n])
+        ++n;
+    return std::string_view(field, n);
+}
 
 // --- str ---------------------------------------------------------------------
 inline void Put(CPacketBuffer& b, const std::string& s) { b.AppendString(s); }

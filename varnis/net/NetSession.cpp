@@ -21,19 +21,29 @@ uint64_t ServerTimeMs()
 
 bool CNetSession::IsChatMessageId(uint16_t id)
 {
-    // What the chat service sends (chat login result, chat lines, channel
-    // control, bulletins, character information) and the control messages.
-    static const uint16_t kIds[] = {180, 1082, 1083, 1087, 1089, 1293, 1298, 13, 15, 16, 5003};
+    // What the chat service sends: the chat login result, chat lines, channel
+    // control, bulletins, character information and the clan messages. A
+    // received message reaches its spec by its id alone, so these are
+    // handled as they would be from the game connection.
+    static const uint16_t kIds[] = {180, 1082, 1083, 1087, 1089, 1267, 1268, 1269, 1293, 1298};
     for (uint16_t allowed : kIds)
         if (id == allowed)
             return true;
     return false;
 }
 
+bool CNetSession::IsControlMessageId(uint16_t id)
+{
+    return id == DisconnectCommandPacket::kId || id == OpenConnectCommand::kId || id == OpenConnectResult::kId ||
+           id == CltDisconnectIndicatePacket::kId;
+}
+
 CNetSession::CNetSession() : m_pOutgoing(new MessageQueue), m_pIncoming(new MessageQueue)
 {
-    for (int slot = 0; slot < kSlotCount; ++slot)
+    for (int slot = 0; slot < kSlotCount; ++slot) {
         m_pConnections[slot] = new WeskConnection(slot);
+        m_pConnections[slot]->SetStopFlag(&m_bStopping);
+    }
 }
 
 CNetSession::~CNetSession()
@@ -60,6 +70,7 @@ void CNetSession::StartThread()
     if (m_hThread)
         return;
     m_bRunning = true;
+    m_bStopping = false;
     m_hThread = CreateThread(nullptr, 0, &CNetSession::ThreadMain, this, 0, nullptr);
     if (!m_hThread)
         m_bRunning = false;
@@ -70,6 +81,7 @@ void CNetSession::StopThread()
     if (!m_hThread)
         return;
     m_bRunning = false;
+    m_bStopping = true;
     m_pOutgoing->Signal();
     // The worker touches the connections and queues that die with the
     // session, so it must have ended before anything is destroyed.
@@ -147,7 +159,17 @@ void CNetSession::ReceiveAll(int slot)
     while (m_bRunning.load() && buffer) {
         StoreLE64(buffer->GetData() + PACKET_HDR_TIME, CServerClock::GetLocalTimeMs());
         const uint16_t id = buffer->GetMessageId();
-        if (slot == 1 && !IsChatMessageId(id)) {
+        if (IsControlMessageId(id)) {
+            // Connection commands and events are the session's own; a server
+            // that sends one must not fake a connect result or a lost
+            // connection.
+            ++m_nDroppedControl;
+            char line[96];
+            std::snprintf(line, sizeof(line), "%s connection: control message %u from the server dropped",
+                          slot == 0 ? "Game" : "Chat", unsigned(id));
+            DebugOutput(line);
+            CPacketBuffer::Free(buffer);
+        } else if (slot == 1 && !IsChatMessageId(id)) {
             // The chat server has no business sending game messages; one
             // that does must not reach the game's specs.
             ++m_nDroppedChat;

@@ -43,8 +43,14 @@ public:
 
     // Received chat-connection messages that were not chat-service messages.
     uint32_t GetDroppedChatCount() const { return m_nDroppedChat.load(); }
+    // Control messages a server sent (and that were dropped), on either
+    // connection.
+    uint32_t GetDroppedControlCount() const { return m_nDroppedControl.load(); }
     // Whether the chat connection may deliver this message id.
     static bool IsChatMessageId(uint16_t id);
+    // The connection commands and events that travel only between the
+    // dispatcher and the worker, never on a socket.
+    static bool IsControlMessageId(uint16_t id);
 
 private:
     static DWORD ThreadMain(LPVOID parameter);
@@ -63,6 +69,8 @@ private:
     WeskConnection* m_pConnections[kSlotCount];
     HANDLE m_hThread = nullptr;
     std::atomic<bool> m_bRunning{false};
+    // Set while StopThread waits: it breaks off a handshake in progress.
+    std::atomic<bool> m_bStopping{false};
     MessageQueue* m_pOutgoing;
     MessageQueue* m_pIncoming;
     bool m_bHeartbeatArmed = false;
@@ -72,4 +80,5 @@ private:
     bool m_bHeartbeatStarted = false;
     std::vector<CPacketBuffer*> m_Draining;
     std::atomic<uint32_t> m_nDroppedChat{0};
+    std::atomic<uint32_t> m_nDroppedControl{0};
 };

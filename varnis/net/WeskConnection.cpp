@@ -58,13 +58,27 @@ int AuthClientHandler::Connect(uint32_t address, uint16_t port)
 
 bool AuthClientHandler::WaitReadable(int waitMs)
 {
-    fd_set readSet;
-    FD_ZERO(&readSet);
-    FD_SET(m_Socket, &readSet);
-    timeval timeout{};
-    timeout.tv_sec = waitMs / 1000;
-    timeout.tv_usec = (waitMs % 1000) * 1000;
-    return select(0, &readSet, nullptr, nullptr, &timeout) > 0 && FD_ISSET(m_Socket, &readSet);
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point until = Clock::now() + std::chrono::milliseconds(waitMs > 0 ? waitMs : 0);
+    if (m_bDeadline && m_Deadline < until)
+        until = m_Deadline;
+    for (;;) {
+        if (m_pStop && m_pStop->load())
+            return false;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+        const int slice = int(left <= 0 ? 0 : left < kStopPollMs ? left : kStopPollMs);
+        fd_set readSet;
+        FD_ZERO(&readSet);
+        FD_SET(m_Socket, &readSet);
+        timeval timeout{};
+        timeout.tv_sec = slice / 1000;
+        timeout.tv_usec = (slice % 1000) * 1000;
+        const int ready = select(0, &readSet, nullptr, nullptr, &timeout);
+        if (ready > 0 && FD_ISSET(m_Socket, &readSet))
+            return true;
+        if (ready < 0 || left <= slice)
+            return false;
+    }
 }
 
 int AuthClientHandler::ReadExact(uint8_t* bytes, int n, int waitMs)
@@ -89,6 +103,15 @@ int AuthClientHandler::ReceiveSome(uint8_t* bytes, int n, int waitMs)
 }
 
 int AuthClientHandler::Handshake()
+{
+    m_bDeadline = true;
+    m_Deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nHandshakeWaitMs);
+    const int result = HandshakeSteps();
+    m_bDeadline = false;
+    return result;
+}
+
+int AuthClientHandler::HandshakeSteps()
 {
     WSASetLastError(0);
     m_Handshake.assign(2, 0);
@@ -318,6 +341,7 @@ int WeskConnection::Open(int handshake)
     delete m_pHandler;
     m_pHandler = new AuthClientHandler(m_nSlot);
     m_pHandler->SetHandshakeWait(m_nHandshakeWaitMs);
+    m_pHandler->SetStopFlag(m_pStop);
     if (m_pHandler->Connect(m_nAddress, m_nPort) != 0) {
         m_nState = WSAGetLastError();
         delete m_pHandler;

@@ -7,6 +7,8 @@
 #include "NetFrame.h"
 #include "kyvsock.h"
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,7 +48,12 @@ enum : int32_t {
 class AuthClientHandler {
 public:
     static constexpr int32_t kReceiveCapacity = 131072;
+    // Each handshake read waits at most this long, and the handshake as a
+    // whole takes no longer either: a server that drips its key byte by
+    // byte cannot hold the connection's owner.
     static constexpr int kHandshakeWaitMs = 15000;
+    // How often a wait looks at its owner's stop flag.
+    static constexpr int kStopPollMs = 20;
     // Frames that the socket could not take yet wait here; a server that
     // stops reading for longer than this much output loses the connection.
     static constexpr size_t kMaxPendingBytes = 4u << 20;
@@ -63,6 +70,8 @@ public:
     virtual void OnOpened() {}
     virtual void OnClosing() {}
 
+    // 0, or -1 when the server's handshake did not arrive whole in time
+    // (or the owner stopped it).
     int Handshake();
     // Frames, enciphers and sends the block's bytes from its read offset on.
     // What the socket cannot take now is kept and sent first when it can.
@@ -87,9 +96,13 @@ public:
     bool IsCompressed() const { return m_bCompressed; }
     int32_t GetCipherType() const { return m_nCipherType; }
     void SetHandshakeWait(int waitMs) { m_nHandshakeWaitMs = waitMs; }
+    // While the flag is set, every wait gives up at once.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_pStop = stop; }
 
 private:
+    // Up to waitMs, never past the handshake's deadline or a stop.
     bool WaitReadable(int waitMs);
+    int HandshakeSteps();
     void QueuePending(const uint8_t* bytes, size_t n);
 
     int32_t m_nSlot;
@@ -103,6 +116,9 @@ private:
     std::string m_strError;
     SOCKET m_Socket = INVALID_SOCKET;
     int m_nHandshakeWaitMs = kHandshakeWaitMs;
+    const std::atomic<bool>* m_pStop = nullptr;
+    bool m_bDeadline = false;
+    std::chrono::steady_clock::time_point m_Deadline;
     NetFrame::FrameBytes m_Frame;   // the frame being sent, kept between sends
     std::vector<uint8_t> m_Pending; // bytes the socket has not taken yet
     size_t m_nPendingHead = 0;
@@ -138,6 +154,8 @@ public:
     std::string GetErrorText() const;
     AuthClientHandler* GetHandler() const { return m_pHandler; }
     void SetHandshakeWait(int waitMs) { m_nHandshakeWaitMs = waitMs; }
+    // Handed to every handler this connection makes.
+    void SetStopFlag(const std::atomic<bool>* stop) { m_pStop = stop; }
 
 private:
     int Open(int handshake);
@@ -148,4 +166,5 @@ private:
     uint16_t m_nPort = 0;    // network byte order
     int32_t m_nState = WESK_STATE_CLOSED;
     int m_nHandshakeWaitMs = AuthClientHandler::kHandshakeWaitMs;
+    const std::atomic<bool>* m_pStop = nullptr;
 };

@@ -1,13 +1,10 @@
-// PLACEHOLDERS. The prop-type and skill attribute managers that the server
-// shell reads at start-up; reading their files is all they do yet.
+// PLACEHOLDER. The skill attribute manager that the server shell reads at
+// start-up; reading its file is all it does yet.
 #pragma once
 
 #include <string>
 
 #include "GameButeMgr.h"
-
-// Placeholder: the prop type attribute manager.
-class CPropTypeMgr : public CHierarchicalButeMgr {};
 
 // Placeholder: the skill attribute manager; reading its file is all it does
 // yet.

@@ -152,7 +152,7 @@ uint32_t Sound::EngineMessageFn(uint32_t code, void* data, float parameter)
         }
     } else if (code == MID_INITIALUPDATE && g_pClassLTServer) {
         PlaySoundInfo info{};
-        info.m_dwFlags = PLAYSOUND_GETHANDLE;
+        info.m_dwFlags = PLAYSOUND_LOOP;
         CopyText(info.m_szSoundName, sizeof(info.m_szSoundName), m_szFilename);
         info.m_nPriority = m_nPriority;
         info.m_fOuterRadius = m_fOuterRadius;

@@ -13,7 +13,7 @@ struct CMoveCommand {
     LTVector m_TargetPosition;
     LTVector m_Direction;
     uint32_t m_FlightId = 0;
-    uint32_t m_Unused1 = 0;
+    uint32_t m_FlightValue = 0;
     uint64_t m_TargetId = 0;
     uint32_t m_Unused2 = 0;
     uint32_t m_MoveType = 0;

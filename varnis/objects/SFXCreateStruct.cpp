@@ -7,59 +7,9 @@
 #include "iltserver.h"
 #include "ltserverobj.h"
 #include "EngineInterfaces.h"
+#include "MessageFields.h"
 
 namespace {
-
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-float BitsFloat(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, sizeof(value));
-    return value;
-}
-
-void WriteFloat(IMessageWriter* writer, float value)
-{
-    writer->WriteBits(FloatBits(value), 32);
-}
-
-float ReadFloat(IMessageReader* reader)
-{
-    return BitsFloat(reader->ReadBits(32));
-}
-
-// A vector is three floats, 96 bits, x first, little-endian.
-void WriteVector(IMessageWriter* writer, const LTVector& v)
-{
-    uint8_t bytes[12];
-    const float parts[3] = {v.x, v.y, v.z};
-    for (int i = 0; i < 3; ++i) {
-        const uint32_t bits = FloatBits(parts[i]);
-        for (int b = 0; b < 4; ++b)
-            bytes[i * 4 + b] = static_cast<uint8_t>(bits >> (8 * b));
-    }
-    writer->WriteData(bytes, 96);
-}
-
-LTVector ReadVector(IMessageReader* reader)
-{
-    uint8_t bytes[12] = {};
-    reader->ReadData(bytes, 96);
-    float parts[3];
-    for (int i = 0; i < 3; ++i) {
-        uint32_t bits = 0;
-        for (int b = 0; b < 4; ++b)
-            bits |= static_cast<uint32_t>(bytes[i * 4 + b]) << (8 * b);
-        parts[i] = BitsFloat(bits);
-    }
-    return LTVector(parts[0], parts[1], parts[2]);
-}
 
 void FreeHandle(HSTRING& text)
 {

@@ -10,6 +10,7 @@
 #include "ltserverobj.h"
 #include "ClientNotify.h"
 #include "EngineInterfaces.h"
+#include "GameStatusManage.h"
 
 namespace {
 
@@ -61,13 +62,17 @@ const DamageTypeRow kDamageTypes[kDamageTypeCount] = {
 
 const char* const kPhysicsModels[kPhysicsModelCount] = {"Normal", "Snowmobile", "Lure", "LightCycle"};
 
-// PLACEHOLDER: no game status is read, so the stone stays hidden.
+// The module's game status manager, made at load; false without one.
 bool ReadGameStatus(int32_t* status, bool* playing)
 {
-    (void)status;
-    (void)playing;
-    return false;
+    if (!g_pGameStatusSpec)
+        return false;
+    *status = int32_t(g_pGameStatusSpec->GetStatus());
+    *playing = g_pGameStatusSpec->IsPlaying();
+    return true;
 }
+
+WorldListLookup g_pfnWorldListLookup = nullptr;
 
 } // namespace
 
@@ -145,12 +150,19 @@ bool EngineFileExists(const char* path)
     return true;
 }
 
+void SetWorldListLookup(WorldListLookup lookup)
+{
+    g_pfnWorldListLookup = lookup;
+}
+
+WorldListLookup GetWorldListLookup()
+{
+    return g_pfnWorldListLookup;
+}
+
 bool IsNotInWorldList(uint32_t value)
 {
-    // PLACEHOLDER: the world-info spec's list is not consulted; the answer
-    // is false.
-    (void)value;
-    return false;
+    return g_pfnWorldListLookup ? g_pfnWorldListLookup(value) : false;
 }
 
 bool IsSpecialMapType(int32_t type)

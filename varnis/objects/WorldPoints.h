@@ -23,8 +23,14 @@ void SendCameraPoints();
 
 HOBJECT FindFirstNamedObject(const char* name);
 bool EngineFileExists(const char* path);
-// False without the world-info spec; true when the id is not among its ids.
+// False without the world-info spec; otherwise its answer
+// (CWorldInfoSpec::LacksId): true when the id is not among the ids it keeps.
 bool IsNotInWorldList(uint32_t value);
+// The world-info spec sits above this layer: it installs its answer here
+// while it lives (null clears it).
+using WorldListLookup = bool (*)(uint32_t value);
+void SetWorldListLookup(WorldListLookup lookup);
+WorldListLookup GetWorldListLookup();
 bool IsSpecialMapType(int32_t type);
 
 void InitCreateRecord(ObjectCreateStruct* record);

@@ -148,7 +148,7 @@ int CCharListInfoSpec::OnPickChar(IMessageReader* reader)
     const uint32_t charId = ReadRequestU32(reader);
     if (const CHAR_DATA* record = FindChar(charId)) {
         const uint32_t templateId = CWorldInfoSpec::TemplateIdOf(record->GetMapId());
-        if (g_pWorldInfoSpec && !g_pWorldInfoSpec->IsMapAvailable(templateId)) {
+        if (g_pWorldInfoSpec && !g_pWorldInfoSpec->LacksId(templateId)) {
             CSpecDispatcher::NotifyClient(INLMSG_MAP_MISS);
             return 1;
         }

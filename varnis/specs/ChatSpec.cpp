@@ -12,6 +12,7 @@
 #include "SpecPointers.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
+#include "SystemMessageSink.h"
 #include "InlMsg.h"
 #include "iltmessage.h"
 #include "ChatMessage.h"
@@ -22,18 +23,6 @@ namespace {
 
 constexpr uint32_t kChatLostMessage = 17571;
 constexpr uint32_t kMaxNotifiedText = 64;
-
-// PLACEHOLDERS for the system text and the system messages of the server
-// shell's system messenger, which sits above the specs: the text, or the
-// message code, is printed on the engine console.
-void ShowSystemText(const std::string& text)
-{
-    ConsolePrint(text.c_str());
-}
-void ShowSystemMessage(uint32_t code)
-{
-    ConsolePrintf("System message %u", code);
-}
 
 // The 132-byte image of the chat character information record.
 void ChatCharInfoImage(const ChatCharInfoEntry& info, uint8_t (&image)[132])
@@ -188,7 +177,7 @@ int CChatSpec::OnBulletins(CPacketBuffer* buffer)
     case 1:
         for (const BulletinEntry& entry : entries)
             if (InsertOrUpdate(entry) && KindOf(entry) == 0)
-                ShowSystemText(entry.strText);
+                ShowSystemText(entry.strText.c_str());
         if (message.nOperation == 0)
             CClientNotify(INLMSG_CHAT_BULLETIN_UPDATE).U32(0).U32(uint32_t(-1)).Send(0);
         else if (one)
@@ -203,7 +192,7 @@ int CChatSpec::OnBulletins(CPacketBuffer* buffer)
         break;
     case 5:
         for (const BulletinEntry& entry : entries) {
-            ShowSystemText(entry.strText);
+            ShowSystemText(entry.strText.c_str());
             for (auto& list : m_Bulletins)
                 for (BulletinEntry& present : list)
                     if (present.nValue == entry.nValue)

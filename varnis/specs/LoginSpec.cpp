@@ -254,9 +254,9 @@ int CLoginSpec::OnVersionFail(CPacketBuffer* buffer)
 
 int CLoginSpec::OnLoginOk(CPacketBuffer* buffer)
 {
+    // A short message is taken with what it carries: the fields it does not
+    // reach stay 0 or empty.
     LoginOk message(buffer);
-    if (!message.IsValid())
-        return 1;
     m_LoginValue = message.nLoginId;
     if (!message.strMessage.empty())
         CClientNotify(INLMSG_AUTH_LOGIN_OK).TextHandle(message.strMessage.c_str()).Send();
@@ -279,7 +279,7 @@ int CLoginSpec::OnLoginFail(CPacketBuffer* buffer)
 int CLoginSpec::OnRegionServerList(CPacketBuffer* buffer)
 {
     RegionServerList message(buffer);
-    if (!message.IsValid() || message.bConnect == 0 || message.vServers.empty())
+    if (message.bConnect == 0 || message.vServers.empty())
         return 1;
     const RegionServerEntry& first = message.vServers.front();
     GameServerRecord record{};
@@ -347,7 +347,7 @@ int CLoginSpec::OnKickOut(CPacketBuffer* buffer)
 {
     ServerKickOut message(buffer);
     const uint64_t playerId = GetPlayerId();
-    if (message.IsValid() && playerId != 0 && message.nObjectId == playerId)
+    if (playerId != 0 && message.nObjectId == playerId)
         CClientNotify(INLMSG_NOTIFY_KICKOUT)
             .U64(message.nObjectId)
             .U32(message.nReason)
@@ -360,7 +360,7 @@ int CLoginSpec::OnPlayedTime(CPacketBuffer* buffer)
 {
     NotifyPlayedTime message(buffer);
     const uint64_t playerId = GetPlayerId();
-    if (message.IsValid() && playerId != 0 && message.nCharId == playerId && message.nTime != 0 &&
+    if (playerId != 0 && message.nCharId == playerId && message.nTime != 0 &&
         (message.nTimeInfo >> 24) == 1)
         CClientNotify(INLMSG_NOTIFY_ILLTIME).U32(message.nTime).U32(message.nTimeInfo & 0xFFFFFFu).Send();
     return 1;
@@ -368,10 +368,9 @@ int CLoginSpec::OnPlayedTime(CPacketBuffer* buffer)
 
 void CLoginSpec::ReplaceServerLines(CPacketBuffer* buffer)
 {
+    // The list holds the lines the payload carries, whatever its count said.
     ServerLineList message(buffer);
     m_Lines.clear();
-    if (!message.IsValid())
-        return;
     m_Lines.reserve(message.vLines.size());
     for (const ServerLineEntry& line : message.vLines)
         m_Lines.push_back({line.nLineId, line.nLineStatus});

@@ -2,8 +2,19 @@
 #include "WorldInfoSpec.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
 
+#include "AStarTools.h"
+#include "CurrentWorld.h"
+#include "DataTemplate.h"
+#include "EngineInterfaces.h"
 #include "GameStatusManage.h"
+#include "NavMeshPathFinder.h"
+#include "ServerObjectMgr.h"
+#include "WorldPoints.h"
+#include "iltserver.h"
 #include "CharListInfoSpec.h"
 #include "LoginSpec.h"
 #include "MainPlayerPlaceholder.h"
@@ -12,6 +23,13 @@
 #include "SpecPointers.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
+#include "ServerObjectMgr.h"
+#include "SystemMessageSink.h"
+#include "WorldPoints.h"
+#include "DataTemplate.h"
+#include "EngineInterfaces.h"
+#include "iltserver.h"
+#include "kyvwin.h"
 #include "InlMsg.h"
 #include "iltmessage.h"
 #include "LoginMessages.h"
@@ -50,14 +68,6 @@ uint32_t MainPlayerMapKey()
     return mapId % 1000000 + 1000000 * data->GetWord(CHAR_DATA::kWordMapId - 1);
 }
 
-// PLACEHOLDER for the system messages of the server shell's system
-// messenger, which sits above the specs: the code is printed on the engine
-// console.
-void ShowSystemMessage(uint32_t code)
-{
-    ConsolePrintf("System message %u", code);
-}
-
 } // namespace
 
 std::span<const SpecRoute> CWorldInfoSpec::Routes()
@@ -84,9 +94,26 @@ std::span<const SpecRoute> CWorldInfoSpec::Routes()
     return kRoutes;
 }
 
+namespace {
+
+// The world points' question, answered by the live spec.
+bool LacksIdOfWorldInfoSpec(uint32_t value)
+{
+    return g_pWorldInfoSpec ? g_pWorldInfoSpec->LacksId(value) : false;
+}
+
+} // namespace
+
 CWorldInfoSpec::CWorldInfoSpec()
 {
     RegisterRoutes(Routes());
+    SetWorldListLookup(&LacksIdOfWorldInfoSpec);
+}
+
+CWorldInfoSpec::~CWorldInfoSpec()
+{
+    if (GetWorldListLookup() == &LacksIdOfWorldInfoSpec)
+        SetWorldListLookup(nullptr);
 }
 
 uint32_t CWorldInfoSpec::TemplateIdOf(uint32_t mapId)
@@ -113,24 +140,59 @@ void CWorldInfoSpec::SetMapId(uint32_t mapId)
     CClientNotify(INLMSG_WORLD_PRE_LOADING).U32(next).Send();
 }
 
-bool CWorldInfoSpec::IsMapAvailable(uint32_t templateId) const
+bool CWorldInfoSpec::LacksId(uint32_t mapId) const
 {
-    return std::find(m_MissingMaps.begin(), m_MissingMaps.end(), templateId) == m_MissingMaps.end();
+    return !std::binary_search(m_MissingMaps.begin(), m_MissingMaps.end(), mapId);
 }
 
-// PLACEHOLDER: starting a world takes the map table's record and the walk
-// map and navigation mesh loaders; this one starts none and answers 0.
 int CWorldInfoSpec::RunWorld(uint32_t mapId)
 {
-    (void)mapId;
-    return 0;
+    const uint32_t templateId = TemplateIdOf(mapId);
+    const MapData* map = g_pDataTemplate ? g_pDataTemplate->GetMapData(templateId) : nullptr;
+    if (!map) {
+        ConsolePrintf("Run %d World Failed MapInst %d", int32_t(templateId), int32_t(mapId));
+        return 0;
+    }
+    CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(228).Send();
+    CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(227).Send();
+    const CHAR_DATA* data = GetPlayerCharData();
+    if (g_pDaoDoubleExpTime && g_pGuideManage && IsSpecialMapType(int32_t(map->map_type)) && data &&
+        !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->GetWord(160)) > 0)
+        CClientNotify(INLMSG_ADD_GUIDE_LABEL).U32(227).Send();
+
+    // The map's path names its world file.
+    const std::string world(map->szPath, strnlen(map->szPath, sizeof(map->szPath)));
+    if (ICurrentWorldKeeper* keeper = GetCurrentWorldKeeper())
+        keeper->SetCurrentWorld(world.c_str());
+    if (!g_pLTServer || g_pLTServer->RunWorld(world.c_str(), 7) != LT_OK)
+        return 0;
+
+    CAStarTools::GetInstance().SetMap(*map);
+    NavMeshPathFinder::GetInstance().LoadMap(*map);
+    if (g_pServerObjectMgr)
+        g_pServerObjectMgr->ClearWorldRegistry();
+    return 1;
 }
 
-// PLACEHOLDER: the list comes from the map table; this one leaves it empty,
-// so no map counts as missing.
 void CWorldInfoSpec::BuildMissingMapList()
 {
     m_MissingMaps.clear();
+    if (g_pDataTemplate) {
+        for (const MapData* map : g_pDataTemplate->GetMapDataList()) {
+            const size_t length = map ? strnlen(map->szName, sizeof(map->szName)) : 0;
+            if (length == 0)
+                continue;
+            char file[260];
+            std::snprintf(file, sizeof(file), "%.*s.dat", int(length), map->szName);
+            if (!EngineFileExists(file))
+                m_MissingMaps.push_back(map->nMapId);
+        }
+    }
+    // Each id once, in ascending order.
+    std::sort(m_MissingMaps.begin(), m_MissingMaps.end());
+    m_MissingMaps.erase(std::unique(m_MissingMaps.begin(), m_MissingMaps.end()), m_MissingMaps.end());
+    if (!m_MissingMaps.empty())
+        CSpecDispatcher::NotifyClient(INLMSG_BEGIN_TIMER4CHECK_MAP);
 }
 
 void CWorldInfoSpec::SendMissingMaps()
@@ -162,6 +224,8 @@ int CWorldInfoSpec::OnWorldEnterRequest(IMessageReader*)
 
 int CWorldInfoSpec::OnLogoutRequest(IMessageReader*)
 {
+    if (!g_pServerObjectMgr)
+        return 0;
     WorldLogoutMessage message(0, MainPlayerCharId(), m_ConfirmedMapId);
     return GetSpecDispatcher()->SendToGame(message);
 }
@@ -192,7 +256,8 @@ int CWorldInfoSpec::OnRezDownloaded(IMessageReader* reader)
     std::string text = ReadRequestText(reader);
     if (text.size() > size)
         text.resize(size);
-    ConsolePrint(text.c_str());
+    if (g_pLTServer)
+        g_pLTServer->OutputText(text.c_str());
     return 1;
 }
 

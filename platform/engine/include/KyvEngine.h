@@ -9,11 +9,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "iltdrawprim.h"
 #include "iltmessage.h"
+#include "ilttexinterface.h"
 #include "ltbasedefs.h"
 #include "iltsoundmgr.h"
 
@@ -25,6 +28,9 @@ class ILTPhysics;
 class ILTModel;
 class ILTSoundMgr;
 class ILTDrawPrim;
+class ILTModelClient;
+class ILTTexInterface;
+struct RMode;
 
 // Where a message went.
 enum class EMessageRoute : uint8_t {
@@ -41,6 +47,7 @@ struct CRecordedMessage {
     uint32_t m_Flags = 0;
     HCLIENT m_hClient = nullptr;
     HOBJECT m_hTarget = nullptr;
+    LTVector m_Position; // where a positional message was sent
     uint32_t m_SizeBits = 0;
     bool m_bRedacted = false;
     std::vector<uint8_t> m_Data; // the bits, low bit first
@@ -57,6 +64,47 @@ struct CRecordedSound {
     PlaySoundInfo m_Info;
     HLTSOUND m_hSound = nullptr;
     bool m_bKilled = false;
+    bool m_bStopped = false;
+};
+
+// A model file as the engine knows it: its animations (with their lengths),
+// its sockets (with their offsets from the object's origin) and the half
+// dimensions an object of it gets.
+struct CModelDesc {
+    struct Animation {
+        std::string m_Name;
+        uint32_t m_LengthMs = 0;
+    };
+    struct Socket {
+        std::string m_Name;
+        LTVector m_Offset;
+    };
+    std::vector<Animation> m_Animations;
+    std::vector<Socket> m_Sockets;
+    LTVector m_Dims;
+};
+
+// One list drawn through ILTDrawPrim: its kind, the texture set for it, and
+// (unless recording was reduced to counting) its primitives.
+enum class EDrawKind : uint8_t { FlatQuads, TexturedQuads, Triangles };
+struct CRecordedDraw {
+    EDrawKind m_Kind = EDrawKind::FlatQuads;
+    HTEXTURE m_hTexture = nullptr;
+    uint32_t m_Count = 0;
+    std::vector<LT_POLYF4> m_Flat;
+    std::vector<LT_POLYGT4> m_Quads;
+    std::vector<LT_POLYGT3> m_Triangles;
+};
+
+// What the engine holds of one texture.
+struct CTextureSnapshot {
+    bool m_bAlive = false;
+    std::string m_FileName; // empty for a texture made in memory
+    uint32_t m_Width = 0;
+    uint32_t m_Height = 0;
+    uint32_t m_Format = 0; // TEXFMT_*
+    int32_t m_References = 0;
+    std::vector<uint8_t> m_Pixels; // rows top to bottom; empty once released
 };
 
 struct ClassDef;
@@ -102,6 +150,12 @@ public:
     ILTModel* GetModel();
     ILTSoundMgr* GetSoundMgr();
     ILTDrawPrim* GetDrawPrim();
+    ILTModelClient* GetModelClient();
+    ILTTexInterface* GetTexInterface();
+    // Takes a published interface out of the master database, so that a
+    // module bound afterwards finds none under the name. False when the
+    // engine publishes nothing under it.
+    bool WithdrawInterface(const char* name);
 
     // The in-process client (the local player).
     HCLIENT GetLocalClient();
@@ -110,9 +164,44 @@ public:
     // One frame: the frame time is measured on the platform clock since the
     // previous frame; messages queued to the server side are delivered to
     // the server shell, the server shell updates, then messages queued to
-    // the client side are delivered to the client shell. Main thread only.
+    // the client side are delivered to a running client shell, a world the
+    // server side ran is entered on the client side, and the client shell
+    // updates. Main thread only.
     void RunFrame();
     uint32_t GetFrameCount() const;
+
+    // --- the client shell -----------------------------------------------
+    // Starts the published client shell with the render mode; its answer,
+    // or LT_NOTFOUND without one. A shell that answers 0 runs: it gets the
+    // messages of the server side and a frame after the server side's.
+    uint32_t StartClientShell(RMode* mode);
+    // Ends a started client shell (leaving its world first).
+    void EndClientShell();
+    bool IsClientShellRunning() const;
+    // Told of each message as it is handed to the running client shell
+    // (main thread); null stops it.
+    void SetClientDeliveryObserver(std::function<void(const CRecordedMessage&)> observer);
+
+    // --- what the client side is told, and what it did --------------------
+    void SetEngineBuild(uint32_t build);
+    void SetRenderStatus(uint32_t status);
+    void SetStartGameResult(uint32_t result);
+    void SetRenderModeResult(uint32_t result);
+    void SetReadConfigResult(uint32_t result);
+    void SetClientObject(HOBJECT object);
+    void SetCommandOn(uint32_t command, bool on);
+    void SetEngineObject(const char* name, void* object);
+    // The client's render, draw-primitive, start-up and object calls, one
+    // line each ("Start3D", "SetPrimStateG 0", "StartGame" ...), oldest
+    // first.
+    std::vector<std::string> GetClientCalls() const;
+    void ClearClientCalls();
+    // The bytes of the last start request, empty before one.
+    std::vector<uint8_t> GetStartGameRequest() const;
+    RMode GetRenderMode() const;
+    std::vector<std::string> GetShutdownMessages() const;
+    // ShutdownWithMessage and Shutdown calls together.
+    uint32_t GetShutdownCount() const;
 
     // --- messages ---------------------------------------------------------
     // Every message sent through the engine, oldest first.
@@ -143,6 +232,8 @@ public:
     // A plain object for tests and for the object system to grow from.
     HOBJECT CreateTestObject(const char* name);
     bool IsObjectAlive(HOBJECT object) const;
+    // The number messages and the call log name the object by (0 for none).
+    uint32_t GetObjectId(HOBJECT object) const;
     // The module's classes, as ObjectDLLSetup gave them.
     void RegisterObjectClasses(ClassDef** classes, int32_t count);
     // Destroys every object of the module's classes and forgets the
@@ -155,13 +246,78 @@ public:
                                     ObjectCreateStruct* record = nullptr);
     // The module object behind an engine object, or null.
     ILTBaseClass* GetServerObject(HOBJECT object) const;
+    // What the client side asks of an object.
+    void SetObjectType(HOBJECT object, uint32_t type);
+    void SetObjectKind(HOBJECT object, uint32_t kind);
+    // Segment tests hit the object within this radius of its position.
+    void SetObjectHitRadius(HOBJECT object, float radius);
+    void SetObjectSurfaceValues(HOBJECT object, uint32_t first, uint32_t second);
+    // The engine takes a reference to the texture.
+    void SetObjectModelTexture(HOBJECT object, HTEXTURE texture);
+    HTEXTURE GetObjectModelTexture(HOBJECT object) const;
+    // The model file, first skin and first render style of an object the
+    // client made.
+    std::string GetObjectModelFile(HOBJECT object) const;
+    std::string GetObjectSkin(HOBJECT object) const;
+    std::string GetObjectRenderStyle(HOBJECT object) const;
     // Light, colour and sky calls of the object classes, one line each
-    // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids).
+    // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids), and
+    // the calls on scale, attachments, animations and physics flags.
     std::vector<std::string> GetObjectCallLog() const;
+    void ClearObjectCallLog();
+    // The effect message attached to the object (route ToObject, target the
+    // object); empty (no bits) when none is.
+    CRecordedMessage GetObjectEffectMessage(HOBJECT object) const;
+    // Every object's code 14, in creation order (a world has been loaded).
+    void NotifyAllObjectsCreated();
+
+    // --- the world ---------------------------------------------------------
+    // The world's box (GetWorldBox); empty at the origin until set.
+    void SetWorldBox(const LTVector& min, const LTVector& max);
+    // The client's view box (ILTClient::GetViewBox); empty until set.
+    void SetViewBox(const LTVector& min, const LTVector& max);
+    // A box that segment queries hit: the world's when 'object' is null,
+    // else that object's.
+    void AddCollisionBox(const LTVector& min, const LTVector& max, HOBJECT object = nullptr);
+    void ClearCollisionBoxes();
+    // Level data that QueryObjectData gives for (index, kind).
+    void SetBlindObjectData(uint32_t index, uint32_t kind, std::vector<uint8_t> data);
+    // A model file the object system knows (file names match without regard
+    // to case or to the kind of slash).
+    void RegisterModel(const char* fileName, CModelDesc model);
+    // The length GetSoundValue answers for sounds of this file.
+    void SetSoundLength(const char* fileName, float seconds);
+
+    // --- the client's screen, loops and 2-D drawing -----------------------
+    // The screen surface's size (1024 x 768 until set).
+    void SetScreenSize(uint32_t width, uint32_t height);
+    // What ILTClient::IsShutdownRequested answers: the poll's answer when
+    // one is set (tests answer modal loops with it), else whether
+    // RequestShutdown was called.
+    void SetShutdownPoll(std::function<bool()> poll);
+    void RequestShutdown();
+    uint32_t GetRefreshCount() const;
+    bool IsGameInputEnabled() const;
+    // Every list drawn since the last clear, oldest first. With
+    // keepPrimitives off, draws are only counted.
+    std::vector<CRecordedDraw> GetRecordedDraws() const;
+    void ClearRecordedDraws();
+    void SetDrawRecording(bool keepPrimitives);
+    uint64_t GetDrawCallCount() const;
+    // False for a handle the engine never made.
+    bool GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const;
+    int32_t GetLiveTextureCount() const;
 
     // --- sound, physics and cache ----------------------------------------
     std::vector<CRecordedSound> GetRecordedSounds() const;
     std::vector<std::string> GetCachedFiles() const;
+    // What went to the server interface's text output, oldest first.
+    std::vector<std::string> GetOutputTexts() const;
+
+    // --- textures -----------------------------------------------------------
+    // A texture with one reference, which the caller releases through the
+    // texture interface.
+    HTEXTURE CreateTexture(uint32_t width, uint32_t height);
 
     struct Impl;
 

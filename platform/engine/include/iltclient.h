@@ -2,7 +2,49 @@
 #pragma once
 
 #include "iltcsbase.h"
+#include "ilttexinterface.h"
 #include "ltbasedefs.h"
+
+struct ObjectCreateStruct;
+
+// What GetEngineInfo fills: the caller zeroes the record and puts its size
+// into the first field; the fifth field is the engine's build.
+struct LTEngineInfo {
+    uint32_t m_Fields[44] = {};
+
+    static constexpr uint32_t kSize = 176;
+    static constexpr int kFieldBuild = 4;
+};
+static_assert(sizeof(LTEngineInfo) == LTEngineInfo::kSize);
+
+// The render mode the engine starts the client with. Its layout is the
+// engine's; the client reads and writes the screen size and bit depth.
+struct RMode {
+    uint32_t m_Width = 0;
+    uint32_t m_Height = 0;
+    uint32_t m_BitDepth = 0;
+};
+
+// The request that starts the game (StartGame): 4540 bytes, zeroed by the
+// caller, of which the client fills the kind, the world and one flag.
+struct StartGameRequest {
+    uint32_t m_Type;
+    char m_WorldName[100];
+    uint8_t m_Reserved1[312];
+    uint32_t m_Flags;
+    uint8_t m_Reserved2[4120];
+};
+static_assert(sizeof(StartGameRequest) == 4540);
+static_assert(offsetof(StartGameRequest, m_WorldName) == 4);
+static_assert(offsetof(StartGameRequest, m_Flags) == 416);
+
+// Flags of ClearScreen.
+enum : uint32_t {
+    CLEARSCREEN_SCREEN = 1,
+    CLEARSCREEN_RENDER = 2,
+};
+struct LTSurfaceHandle;
+typedef LTSurfaceHandle* HSURFACE;
 
 class ILTClient : public ILTCSBase {
 public:
@@ -14,6 +56,73 @@ public:
     // Runs a console line: "name value" sets a variable, a command name runs
     // the command with the rest as its arguments.
     virtual LTRESULT RunConsoleCommand(const char* line) = 0;
+    // The part of the world around the camera that the client renders: its
+    // minimum and maximum corner.
+    virtual LTRESULT GetViewBox(LTVector* min, LTVector* max) = 0;
+
+    // --- start-up and shut-down -------------------------------------------
+    virtual LTRESULT GetEngineInfo(LTEngineInfo* info) = 0;
+    virtual LTRESULT SetRenderMode(RMode* mode) = 0;
+    virtual LTRESULT StartGame(StartGameRequest* request) = 0;
+    // Reads an engine configuration file of console lines.
+    virtual LTRESULT ReadConfigFile(const char* fileName) = 0;
+    // Asks the host to end the application, showing the text.
+    virtual LTRESULT ShutdownWithMessage(const char* text) = 0;
+    virtual LTRESULT Shutdown() = 0;
+    // Tells the engine that the client shell is the one it drives.
+    virtual LTRESULT AttachClientShell() = 0;
+    // An engine object by name ("hwnd", "d3ddevice"); LT_NOTFOUND and null
+    // when the engine has none.
+    virtual LTRESULT GetEngineObject(const char* name, void** object) = 0;
+    virtual LTRESULT SetReflectionTexture(HTEXTURE texture) = 0;
+
+    // --- input ------------------------------------------------------------
+    // Whether the engine's input command (bound to keys by its own
+    // configuration) is on.
+    virtual bool IsCommandOn(uint32_t command) = 0;
+
+    // --- rendering --------------------------------------------------------
+    // 0 while the device works; 94 and 95 for the two lost-device states.
+    virtual uint32_t GetRenderStatus() = 0;
+    // 'rect' null clears the whole screen.
+    virtual LTRESULT ClearScreen(const LTRect* rect, uint32_t flags, const uint32_t* colour) = 0;
+    virtual LTRESULT Start3D() = 0;
+    virtual LTRESULT End3D(uint32_t flags) = 0;
+    virtual LTRESULT Begin2D() = 0;
+    virtual LTRESULT End2D() = 0;
+    virtual LTRESULT FlipScreen(uint32_t flags) = 0;
+
+    // --- client objects -----------------------------------------------------
+    // The client's own object (the local player), null before it exists.
+    virtual HOBJECT GetClientObject() = 0;
+    // A client-side object from the record (its type, position, model file,
+    // skins, render styles and name; an animated image, OT_SPRITE, reads its
+    // file name); null on refusal.
+    virtual HOBJECT CreateObject(ObjectCreateStruct* record) = 0;
+    virtual LTRESULT RemoveObject(HOBJECT object) = 0;
+    // The engine's kind of an object.
+    virtual LTRESULT GetObjectKind(HOBJECT object, uint32_t* kind) = 0;
+    // Up to 'capacity' objects near the point, nearest first; 'count' gets
+    // how many were written.
+    virtual LTRESULT FindNearbyObjects(const LTVector& center, HOBJECT* objects, uint32_t capacity,
+                                       uint32_t* count) = 0;
+    // The first hit along the segment that the query's filters allow; true
+    // with the hit point and object, false when nothing is hit.
+    virtual bool IntersectSegment(const IntersectQuery& query, IntersectInfo* result) = 0;
+    // What the widget toolkit calls.
+    // Lets the client shell run once before a modal or drag loop starts.
+    virtual void RefreshClientShell() = 0;
+    // Asked once per pass of a modal or drag loop; input and frames reach the
+    // client shell meanwhile. Non-zero: the program is ending.
+    virtual LTBOOL IsShutdownRequested() = 0;
+    // Game keys off while a text control has the focus.
+    virtual LTRESULT SetGameInputEnabled(bool enabled) = 0;
+    // The screen and its size in pixels.
+    virtual HSURFACE GetScreenSurface() = 0;
+    virtual LTRESULT GetSurfaceDims(HSURFACE surface, uint32_t* width, uint32_t* height) = 0;
+    // The frames of an animated image object (CreateObject with OT_SPRITE
+    // reads its file name); LT_NOTFOUND (and null) for any other object.
+    virtual LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) = 0;
 
 protected:
     ~ILTClient() = default;

@@ -11,6 +11,16 @@ public:
     // Flag word 'kind' of the object becomes (old & ~mask) | (flags & mask).
     virtual LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) = 0;
     virtual LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) = 0;
+    // The object's type (OT_*).
+    virtual LTRESULT GetObjectType(HOBJECT object, uint32_t* type) = 0;
+    // Two of the engine's per-object surface values, asked with a value the
+    // segment tests hand over.
+    virtual LTRESULT QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item) = 0;
+    virtual LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) = 0;
+    // The object takes the model file, skins and render styles of the record.
+    virtual LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) = 0;
+    // The object's extent vector (its half dimensions).
+    virtual LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) = 0;
 
     // Splits the next line of '*text' into tokens separated by blanks
     // (double quotes keep blanks inside a token). The tokens are copied,

@@ -9,6 +9,43 @@
 
 #define LT_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
 
+// A segment query (ILTServer::IntersectSegment, ILTClient::IntersectSegment):
+// from -> to. Boxes of the world always stop it; objects only with
+// INTERSECT_OBJECTS, and then only those the filters accept (no filter
+// accepts all) and that are not in the ignore list.
+typedef bool (*ObjectFilterFn)(HOBJECT object, void* userData);
+typedef bool (*IntersectObjectFn)(HOBJECT object);
+typedef bool (*IntersectValueFn)(HOBJECT object, uint32_t value);
+
+enum : uint32_t {
+    INTERSECT_OBJECTS = 0x1,
+    IGNORE_NONSOLID = 0x2,
+    INTERSECT_HPOLY = 0x4,
+};
+
+struct IntersectQuery {
+    LTVector m_From;
+    LTVector m_To;
+    LTVector m_Direction;
+    uint32_t m_Flags = 0;
+    // Whether an object may be hit at all, asked with the user data.
+    ObjectFilterFn m_FilterFn = nullptr;
+    void* m_pUserData = nullptr;
+    // Asked of an object the segment actually crosses.
+    IntersectObjectFn m_FilterActualIntersectFn = nullptr;
+    // Asked with the object and the surface value where it is crossed.
+    IntersectValueFn m_PolyFilterFn = nullptr;
+    const HOBJECT* m_pIgnoreObjects = nullptr;
+    uint32_t m_nIgnoreObjects = 0;
+};
+
+struct IntersectInfo {
+    LTVector m_Point;
+    LTVector m_PlaneNormal;
+    HOBJECT m_hObject = nullptr; // null for the world
+    uint32_t m_SurfaceFlags = 0;
+};
+
 class ILTCSBase : public IBase {
 public:
     // Console output, printf-style, one line each.

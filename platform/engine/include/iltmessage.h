@@ -54,6 +54,9 @@ public:
     virtual HSTRING ReadStringHandle() = 0;
     // The object, or null when it is gone or none was written.
     virtual HOBJECT ReadObject() = 0;
+    // A new reader over the bits from the given position (of this reader) to
+    // the end, with no reference taken; it reads from its own bit 0.
+    virtual IMessageReader* CreateSubReader(uint32_t fromBit) = 0;
 
 protected:
     ~IMessageReader() = default;

@@ -1,10 +1,33 @@
-// The engine's model interface ("ILTModel.Server"). The operations grow with
-// the game objects that call them.
+// The engine's model interfaces: "ILTModel.Server" (the sockets and the
+// animation trackers of an object's model) and the client's
+// "ILTModelClient.Default". The operations grow with the code that calls them.
 #pragma once
 
 #include "ltbasedefs.h"
 
 class ILTModel : public IBase {
+public:
+    // The socket of that name on the object's model; LT_NOTFOUND otherwise.
+    virtual LTRESULT GetSocket(HOBJECT object, const char* name, HMODELSOCKET* socket) = 0;
+    // The socket's place, in the world when 'world' is set, else on the model.
+    virtual LTRESULT GetSocketTransform(HOBJECT object, HMODELSOCKET socket, LTransform* transform, bool world) = 0;
+    // The length of an animation of the object's model, in milliseconds.
+    virtual LTRESULT GetAnimationLength(HOBJECT object, HMODELANIM animation, uint32_t* length) = 0;
+    virtual LTRESULT GetMainTracker(HOBJECT object, ANIMTRACKERID* tracker) = 0;
+    virtual LTRESULT SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t time) = 0;
+
 protected:
     ~ILTModel() = default;
+};
+
+class ILTModelClient : public ILTModel {
+public:
+    // The model's texture at the index, with a reference the caller
+    // releases (ILTTexInterface::ReleaseTexture).
+    virtual LTRESULT GetModelTexture(HOBJECT object, uint32_t index, HTEXTURE* texture) = 0;
+    // Puts the texture on the model at the index.
+    virtual LTRESULT GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture) = 0;
+
+protected:
+    ~ILTModelClient() = default;
 };

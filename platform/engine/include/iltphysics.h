@@ -1,4 +1,4 @@
-// The engine's physics interface ("ILTPhysics.Server").
+// The engine's physics interface ("ILTPhysics.Server", "ILTPhysics.Client").
 #pragma once
 
 #include "ltbasedefs.h"
@@ -9,6 +9,34 @@ public:
     virtual LTRESULT GetGlobalForce(LTVector* force) = 0;
     virtual LTRESULT SetStepHeight(float height) = 0;
     virtual LTRESULT GetStepHeight(float* height) = 0;
+    // An object's half dimensions. An engine without objects answers
+    // LT_UNSUPPORTED.
+    virtual LTRESULT GetObjectDims(HOBJECT object, LTVector* dims)
+    {
+        (void)object;
+        (void)dims;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT SetObjectDims(HOBJECT object, const LTVector* dims, uint32_t flags)
+    {
+        (void)object;
+        (void)dims;
+        (void)flags;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT SetObjectPhysicsFlag(HOBJECT object, uint32_t flag)
+    {
+        (void)object;
+        (void)flag;
+        return LT_UNSUPPORTED;
+    }
+    // LT_YES for an object of the world's geometry (a world model), LT_NO
+    // otherwise.
+    virtual LTRESULT TestObject(HOBJECT object)
+    {
+        (void)object;
+        return LT_UNSUPPORTED;
+    }
 
 protected:
     ~ILTPhysics() = default;

@@ -5,6 +5,7 @@
 #include "ltbasedefs.h"
 
 class ILTSoundMgr;
+struct ObjectList;
 
 class ILTServer : public ILTCSBase {
 public:
@@ -33,6 +34,45 @@ public:
     virtual LTRESULT GetPropVector(const char* name, LTVector* value) = 0;
     virtual LTRESULT GetPropReal(const char* name, float* value) = 0;
     virtual LTRESULT GetPropLongInt(const char* name, int32_t* value) = 0;
+    virtual LTRESULT GetPropBool(const char* name, bool* value) = 0;
+    // A colour property (0-255 per channel).
+    virtual LTRESULT GetPropColor(const char* name, LTVector* value) = 0;
+    virtual LTRESULT GetPropRotation(const char* name, LTRotation* value) = 0;
+
+    // The module object behind an engine object (null for none).
+    virtual ILTBaseClass* HandleToObject(HOBJECT object) = 0;
+    // Moves and turns an object as its physics would (the stand-in places
+    // it directly).
+    virtual LTRESULT MoveObject(HOBJECT object, const LTVector* position) = 0;
+    virtual LTRESULT RotateObject(HOBJECT object, const LTRotation* rotation) = 0;
+    virtual LTRESULT SetObjectScale(HOBJECT object, const LTVector* scale) = 0;
+    virtual LTRESULT GetObjectColor(HOBJECT object, float* r, float* g, float* b, float* a) = 0;
+    // The data the client side gets with the object, from the reader's
+    // first bit; replaces what was attached before.
+    virtual LTRESULT SetObjectEffectMessage(HOBJECT object, IMessageReader* message) = 0;
+    // Level data stored apart from the objects, by index and kind: LT_OK with
+    // the engine's bytes (valid until the world goes) and their size.
+    virtual LTRESULT QueryObjectData(uint32_t index, uint32_t kind, const void** data, uint32_t* size) = 0;
+    // Asks the engine to do its part with the object for a list.
+    virtual LTRESULT ApplyObjectValue(ObjectList* list, HOBJECT object) = 0;
+
+    // Attachments: 'child' follows 'parent' (at a socket, or at its origin
+    // for no socket) with the offset and rotation.
+    virtual LTRESULT CreateAttachment(HOBJECT parent, HOBJECT child, const char* socket, const LTVector* offset,
+                                      const LTRotation* rotation, HATTACHMENT* attachment) = 0;
+    virtual LTRESULT FindAttachment(HOBJECT parent, HOBJECT child, HATTACHMENT* attachment) = 0;
+    virtual LTRESULT RemoveAttachment(HATTACHMENT attachment) = 0;
+
+    // The main animation of an object's model.
+    virtual HMODELANIM GetAnimationIndex(HOBJECT object, const char* name) = 0;
+    virtual LTRESULT SetObjectAnimation(HOBJECT object, HMODELANIM animation) = 0;
+    virtual LTRESULT SetAnimationLooping(HOBJECT object, bool looping) = 0;
+    virtual LTRESULT ResetObjectAnimation(HOBJECT object) = 0;
+
+    // Segment queries: true on a hit, the hit nearest 'from' in 'info'.
+    // IntersectSegmentAll looks at every box the segment passes.
+    virtual bool IntersectSegment(const IntersectQuery& query, IntersectInfo* info) = 0;
+    virtual bool IntersectSegmentAll(const IntersectQuery& query, IntersectInfo* info) = 0;
 
     virtual LTRESULT GetWorldBox(LTVector* min, LTVector* max) = 0;
     // The client's id, or LT_NOTFOUND.
@@ -40,6 +80,8 @@ public:
     virtual LTRESULT RunWorld(const char* world, uint32_t flags) = 0;
     virtual LTRESULT CacheFile(uint32_t kind, const char* name) = 0;
     virtual ILTSoundMgr* GetSoundManager() = 0;
+    // A line of the engine's text output (kept apart from the console).
+    virtual LTRESULT OutputText(const char* text) = 0;
 
     // Lights, colours and the sky of world objects. An engine that draws
     // none of them answers LT_UNSUPPORTED.

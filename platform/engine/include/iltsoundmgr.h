@@ -1,4 +1,5 @@
-// The engine's sound manager ("ILTSoundMgr.Server").
+// The engine's sound managers ("ILTSoundMgr.Server", and the client's
+// "ILTClientSoundMgr.Default").
 #pragma once
 
 #include "ltbasedefs.h"
@@ -7,7 +8,8 @@
 enum : uint32_t {
     PLAYSOUND_AMBIENT = 0x1,
     PLAYSOUND_3D = 0x2,
-    PLAYSOUND_GETHANDLE = 0x4,
+    PLAYSOUND_LOOP = 0x4,
+    PLAYSOUND_GETHANDLE = 0x10,
     PLAYSOUND_CTRL_VOL = 0x40,
 };
 
@@ -29,10 +31,20 @@ struct PlaySoundInfo {
 
 class ILTSoundMgr : public IBase {
 public:
-    // Starts a sound; its handle comes back when PLAYSOUND_GETHANDLE is set.
+    // Starts a sound; its handle comes back when PLAYSOUND_GETHANDLE or
+    // PLAYSOUND_LOOP is set (a looping sound can only be ended by handle).
     virtual LTRESULT PlaySound(PlaySoundInfo* info, HLTSOUND* sound) = 0;
     virtual LTRESULT KillSound(HLTSOUND sound) = 0;
+    // Ends a sound at its next quiet point (the stand-in: at once).
+    virtual LTRESULT StopSound(HLTSOUND sound) = 0;
+    // The sound's length in seconds.
+    virtual LTRESULT GetSoundValue(HLTSOUND sound, float* length) = 0;
 
 protected:
     ~ILTSoundMgr() = default;
+};
+
+class ILTClientSoundMgr : public ILTSoundMgr {
+protected:
+    ~ILTClientSoundMgr() = default;
 };

@@ -1,5 +1,5 @@
 // The world editor's plug-in of an object class: fills the editor's lists of
-// choices for a property.
+// choices for a property and names the model that previews a property value.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,24 @@ public:
         (void)count;
         (void)maxCount;
         (void)maxLength;
+        return LT_UNSUPPORTED;
+    }
+    // The model file (at most length - 1 characters) and its dimensions that
+    // preview an object whose property has this value; LT_OK when one was
+    // given, LT_UNSUPPORTED otherwise.
+    virtual LTRESULT GetPreviewModel(const char* resourceFolder, const char* propertyValue, char* fileName,
+                                     int32_t length, LTVector* dims)
+    {
+        (void)resourceFolder;
+        (void)propertyValue;
+        (void)fileName;
+        (void)length;
+        (void)dims;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT PostHook(const char* resourceFolder)
+    {
+        (void)resourceFolder;
         return LT_UNSUPPORTED;
     }
 };

@@ -29,6 +29,17 @@ public:
     virtual ~IServerShell() = default;
 };
 
+// What a module's server shell derives from: the slots that a shell has no
+// use for answer 0 or do nothing here.
+class IServerShellStub : public IServerShell {
+public:
+    uint32_t OnEngineQuery1(void*) override { return 0; }
+    void OnEngineNotice2(void*, void*) override {}
+    void OnEngineNotice0() override {}
+    uint32_t OnEngineQuery2(void*, void*) override { return 0; }
+    uint32_t OnEngineQuery3(void*, void*, void*) override { return 0; }
+};
+
 // The module's instance handle ("IInstanceHandleServer.Default", version 1).
 class IInstanceHandleServer : public IBase {
 public:

@@ -50,6 +50,7 @@ struct LTStringHandle;
 struct LTConsoleVarHandle;
 struct LTClientHandle;
 struct LTSoundHandle;
+struct LTTextureHandle;
 
 typedef LTObjectHandle* HOBJECT;
 typedef LTClassHandle* HCLASS;
@@ -57,6 +58,18 @@ typedef LTStringHandle* HSTRING;
 typedef LTConsoleVarHandle* HCONSOLEVAR;
 typedef LTClientHandle* HCLIENT;
 typedef LTSoundHandle* HLTSOUND;
+typedef LTTextureHandle* HTEXTURE;
+struct LTAttachmentHandle;
+typedef LTAttachmentHandle* HATTACHMENT;
+
+// Model parts a model file defines, by number; the invalid value means none.
+typedef uint32_t HMODELSOCKET;
+typedef uint32_t HMODELANIM;
+typedef uint8_t ANIMTRACKERID;
+constexpr uint32_t INVALID_MODEL_SOCKET = 0xFFFFFFFFu;
+constexpr uint32_t INVALID_ANI = 0xFFFFFFFFu;
+// The tracker that plays an object's main animation.
+constexpr ANIMTRACKERID MAIN_TRACKER = 0xFF;
 
 // ---------------------------------------------------------------------------
 // Vectors and rotations
@@ -88,6 +101,21 @@ struct LTMatrix {
     float m[4][4] = {};
 };
 static_assert(sizeof(LTMatrix) == 64);
+
+// A screen rectangle in pixels: left, top, right, bottom.
+struct LTRect {
+    int32_t m_Left = 0;
+    int32_t m_Top = 0;
+    int32_t m_Right = 0;
+    int32_t m_Bottom = 0;
+};
+static_assert(sizeof(LTRect) == 16);
+// A position, rotation and scale (a model socket's place).
+struct LTransform {
+    LTVector m_Pos;
+    LTRotation m_Rot;
+    LTVector m_Scale{1.0f, 1.0f, 1.0f};
+};
 
 // ---------------------------------------------------------------------------
 // Console commands

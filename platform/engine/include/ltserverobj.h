@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "iltmessage.h"
+#include "iobjectplugin.h"
 #include "ltbasedefs.h"
 
 // ---------------------------------------------------------------------------
@@ -35,7 +36,6 @@ struct PropDef {
 };
 
 class ILTBaseClass;
-class IObjectPlugin;
 
 typedef ILTBaseClass* (*ConstructObjectFn)(void* memory);
 typedef void (*DestructObjectFn)(ILTBaseClass* object);
@@ -63,7 +63,10 @@ struct ClassDef {
 enum : uint32_t {
     kCreateNameLength = 128,
     kCreateSkinCount = 32,
+    kCreateRenderStyleCount = 10,
 };
+
+struct GenericPropList;
 
 // Object flags (flag word kind 0) that the object classes set by property.
 enum : uint32_t {
@@ -81,7 +84,9 @@ enum : uint32_t {
 // Object types of the creation record.
 enum : uint16_t {
     OT_NORMAL = 0,
+    OT_MODEL = 1,
     OT_WORLDMODEL = 2,
+    OT_SPRITE = 3,
     OT_CONTAINER = 9,
 };
 
@@ -98,9 +103,15 @@ struct ObjectCreateStruct {
     LTRotation m_Rotation;
     char m_Filename[kCreateNameLength];
     char m_SkinNames[kCreateSkinCount][kCreateNameLength];
+    char m_RenderStyleNames[kCreateRenderStyleCount][kCreateNameLength];
     char m_Name[kCreateNameLength];
+    uint32_t m_UserData;
     // The class the object is created from (filled by the engine).
     HCLASS m_hClass;
+    // The properties the object is created with (a world file's, or a copy
+    // a module kept); not owned by the record. While the object's code 0
+    // runs, the GetProp calls read them.
+    const GenericPropList* m_pProperties;
     // Two buffers the record owns (extra names the engine may take), with
     // their counts; InitCreateRecord/ReleaseCreateRecord manage them.
     char* m_pOwnedBuffer[2];
@@ -127,6 +138,30 @@ struct GenericProp {
     bool m_Bool;
 };
 
+// One named property of a creation record's list, with its type (PT_*).
+struct GenericPropEntry {
+    char m_Name[kGenericPropStringLength];
+    int32_t m_Type;
+    GenericProp m_Value;
+};
+
+struct GenericPropList {
+    const GenericPropEntry* m_pEntries = nullptr;
+    uint32_t m_nEntries = 0;
+};
+
+// A chain of objects the engine fills: nodes up to the end or to one with a
+// null object.
+struct ObjectLink {
+    HOBJECT m_hObject;
+    ObjectLink* m_pNext;
+};
+
+struct ObjectList {
+    ObjectLink* m_pFirstLink;
+    uint32_t m_nInList;
+};
+
 // ---------------------------------------------------------------------------
 // Engine message codes that reach an object's EngineMessageFn
 // ---------------------------------------------------------------------------
@@ -134,12 +169,19 @@ enum : uint32_t {
     MID_PRECREATE = 0,     // data: the creation record
     MID_INITIALUPDATE = 1, // once, after creation
     MID_UPDATE = 2,        // the update the object asked for
+    MID_TOUCHNOTIFY = 3,   // data: the touching object
+    MID_LOADOBJECT = 7,    // data: a message reader with the saved state
+    MID_SAVEOBJECT = 8,    // data: a message writer for the saved state
+    MID_AFFECTPHYSICS = 9, // data: the engine's container-physics record
+    MID_ALLOBJECTSCREATED = 14,
 };
 
 // How an object is being created: the parameter of MID_PRECREATE.
 constexpr float PRECREATE_NORMAL = 0.0f;    // by a module's CreateObject
 constexpr float PRECREATE_WORLDFILE = 1.0f; // from a world file's properties
 constexpr float PRECREATE_STRINGPROP = 2.0f;
+// The parameter of MID_INITIALUPDATE for an object restored from a save.
+constexpr float INITIALUPDATE_SAVEGAME = 3.0f;
 
 // ---------------------------------------------------------------------------
 // Objects
@@ -214,38 +256,6 @@ public:
     HOBJECT m_hObject = nullptr;
     uint8_t m_nType = OT_NORMAL;
     uint8_t m_bSaveSelf = 0;
-};
-
-// ---------------------------------------------------------------------------
-// Editor plug-ins
-// ---------------------------------------------------------------------------
-class IObjectPlugin {
-public:
-    virtual ~IObjectPlugin() = default;
-    // Fills the choices of a text property: LT_OK when this plug-in knows
-    // the property, LT_UNSUPPORTED otherwise. Each string takes one slot of
-    // 'stringLength' bytes while count + 1 stays below 'capacity'.
-    virtual LTRESULT GetPropertyStrings(const char* resourceFolder, const char* propName, char** strings,
-                                        uint32_t* count, uint32_t capacity, uint32_t stringLength)
-    {
-        (void)resourceFolder;
-        (void)propName;
-        (void)strings;
-        (void)count;
-        (void)capacity;
-        (void)stringLength;
-        return LT_UNSUPPORTED;
-    }
-    virtual LTRESULT PreHook(const char* resourceFolder)
-    {
-        (void)resourceFolder;
-        return LT_UNSUPPORTED;
-    }
-    virtual LTRESULT PostHook(const char* resourceFolder)
-    {
-        (void)resourceFolder;
-        return LT_UNSUPPORTED;
-    }
 };
 
 // ObjectDLLSetup(out count, server interface, out value): the module's classes.

@@ -10,7 +10,9 @@
 #include <vector>
 
 class CKyvEngine;
+class IClientShell;
 class IServerShell;
+class IInstanceHandleClient;
 class IInstanceHandleServer;
 
 // What one module's load bound, for the report and for tests.
@@ -33,6 +35,10 @@ struct CModuleBindReport {
     // The module published "IInstanceHandleServer.Default" and was handed
     // its module handle through it.
     bool m_bInstanceHandle = false;
+    // The module published "IClientShell.Default", and
+    // "IInstanceHandleClient.Default" through which it was handed its handle.
+    bool m_bClientShell = false;
+    bool m_bClientInstanceHandle = false;
     // The first name whose versions disagreed while this module bound, or
     // empty.
     std::string m_VersionError;
@@ -41,7 +47,8 @@ struct CModuleBindReport {
 // The host's account of the loads, one report after the other: each
 // module's path, what it published and holds, its classes, and the server
 // names "found" under the module that published them ("missing" after the
-// last report when none did).
+// last report when none did); the client names "found" under the module that
+// published them.
 std::string DescribeBindReports(const std::vector<CModuleBindReport>& reports);
 
 class CKyvHost {
@@ -55,14 +62,17 @@ public:
     // reason in 'error') when the module cannot be opened, has no
     // SetMasterDatabase or is loaded already.
     bool LoadModule(const char* path, std::string* error);
-    // Terminates the server shell when it was started, then closes the
-    // modules, the last loaded first.
+    // Ends the client shell and terminates the server shell when they were
+    // started, then closes the modules, the last loaded first.
     void UnloadModules();
     bool IsLoaded() const { return !m_Modules.empty(); }
 
     // Starts the server shell when a module published one; answers its
     // result, or LT_NOTFOUND.
     uint32_t StartServerShell();
+    // Starts the client shell when a module published one, with a render
+    // mode of 1024 x 768 x 32; answers its result, or LT_NOTFOUND.
+    uint32_t StartClientShell();
     // Runs frames at a fixed step: on a manual clock the clock is moved by
     // the step, on the real one the host sleeps for it.
     void RunFrames(uint32_t count, uint32_t stepMs);
@@ -71,6 +81,8 @@ public:
     const std::vector<CModuleBindReport>& GetReports() const { return m_Reports; }
     IServerShell* GetServerShell() const;
     IInstanceHandleServer* GetInstanceHandle() const;
+    IClientShell* GetClientShell() const;
+    IInstanceHandleClient* GetClientInstanceHandle() const;
     // The handle of the index-th loaded module, or null.
     void* GetModuleHandle(size_t index) const { return index < m_Modules.size() ? m_Modules[index] : nullptr; }
 

@@ -104,6 +104,9 @@ KYVWIN_API int WSACleanup(void);
 KYVWIN_API int WSAGetLastError(void);
 KYVWIN_API void WSASetLastError(int error);
 }
+// The successful WSAStartup calls and the WSACleanup calls that released
+// one, counted since the process began.
+KYVWIN_API void KyvGetWsaStartupCounts(int* starts, int* releases);
 
 // ---------------------------------------------------------------------------
 // Sockets.

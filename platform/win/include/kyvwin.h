@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #define KYVWIN_API __attribute__((visibility("default")))
 
@@ -94,6 +95,13 @@ KYVWIN_API bool KyvClockIsManual(void);
 #define WIN_RAND_MAX 32767
 KYVWIN_API int win_rand(void);
 KYVWIN_API void win_srand(unsigned int seed);
+
+// The local calendar (_localtime64_s, _mktime64): seconds since 1970 to the
+// local date and time, and back (-1 when it cannot be converted). The
+// time zone is the process's.
+struct tm;
+KYVWIN_API bool win_localtime64(int64_t seconds, struct tm* out);
+KYVWIN_API int64_t win_mktime64(struct tm* value);
 
 // ---------------------------------------------------------------------------
 // Critical sections: recursive, like the Windows ones.
@@ -260,6 +268,22 @@ KYVWIN_API DWORD GetFileType(HANDLE file);
 KYVWIN_API BOOL GetFileSizeEx(HANDLE file, LARGE_INTEGER* size);
 }
 
+// Searching a folder: the entries whose names match the pattern's last
+// component ("*" any run of characters, "?" any one; letter case ignored),
+// in ascending order of their names. The handle is closed with FindClose;
+// INVALID_HANDLE_VALUE (ERROR_FILE_NOT_FOUND) when nothing matches,
+// FindNextFileA fails with ERROR_NO_MORE_FILES after the last.
+#define ERROR_NO_MORE_FILES 18u
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    char cFileName[MAX_PATH];
+};
+extern "C" {
+KYVWIN_API HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* found);
+KYVWIN_API BOOL FindNextFileA(HANDLE search, WIN32_FIND_DATAA* found);
+KYVWIN_API BOOL FindClose(HANDLE search);
+}
+
 // ---------------------------------------------------------------------------
 // Run-time libraries. "X.dll" is looked for as "libX.so", then "X.so", only in
 // the folder of the module that calls LoadLibraryA and in the folder given by
@@ -388,3 +412,205 @@ struct KyvMessageBoxRecord {
 };
 KYVWIN_API KyvMessageBoxRecord KyvGetMessageBoxRecord();
 KYVWIN_API void KyvResetMessageBoxRecord();
+
+// ---------------------------------------------------------------------------
+// The process command line, window focus, key states, cursors and the
+// display mode. There is no screen: each call keeps its state in memory for
+// the caller and the tests to read back.
+// ---------------------------------------------------------------------------
+typedef int16_t SHORT;
+typedef void* HCURSOR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+
+#define VK_CONTROL 0x11
+#define IDC_ARROW (reinterpret_cast<LPCSTR>(uintptr_t(32512)))
+#define GCLP_HCURSOR (-12)
+
+#define ENUM_CURRENT_SETTINGS (DWORD(-1))
+#define DM_BITSPERPEL 0x00040000u
+#define DM_PELSWIDTH 0x00080000u
+#define DM_PELSHEIGHT 0x00100000u
+#define DM_DISPLAYFREQUENCY 0x00400000u
+#define DISP_CHANGE_SUCCESSFUL 0
+#define DISP_CHANGE_FAILED (-1)
+
+// The display-mode record, 156 bytes as Windows lays it out.
+struct DEVMODEA {
+    BYTE dmDeviceName[32];
+    WORD dmSpecVersion;
+    WORD dmDriverVersion;
+    WORD dmSize;
+    WORD dmDriverExtra;
+    DWORD dmFields;
+    BYTE dmPrinterOrPosition[16];
+    SHORT dmColor;
+    SHORT dmDuplex;
+    SHORT dmYResolution;
+    SHORT dmTTOption;
+    SHORT dmCollate;
+    BYTE dmFormName[32];
+    WORD dmLogPixels;
+    DWORD dmBitsPerPel;
+    DWORD dmPelsWidth;
+    DWORD dmPelsHeight;
+    DWORD dmDisplayFlags;
+    DWORD dmDisplayFrequency;
+    DWORD dmICMMethod;
+    DWORD dmICMIntent;
+    DWORD dmMediaType;
+    DWORD dmDitherType;
+    DWORD dmReserved1;
+    DWORD dmReserved2;
+    DWORD dmPanningWidth;
+    DWORD dmPanningHeight;
+};
+static_assert(sizeof(DEVMODEA) == 156);
+static_assert(offsetof(DEVMODEA, dmBitsPerPel) == 104);
+static_assert(offsetof(DEVMODEA, dmDisplayFrequency) == 120);
+
+extern "C" {
+// The process's command line: the program and its arguments, each quoted
+// when it holds a blank (or the line set for tests).
+KYVWIN_API LPSTR GetCommandLineA(void);
+KYVWIN_API BOOL SetForegroundWindow(HWND window);
+// A cursor file that cannot be opened gives null.
+KYVWIN_API HCURSOR LoadCursorFromFileA(LPCSTR fileName);
+// The system's cursors (IDC_ARROW); others give null.
+KYVWIN_API HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name);
+// Answers the cursor in use before.
+KYVWIN_API HCURSOR SetCursor(HCURSOR cursor);
+// Answers the display counter after the change (shown while it is 0 or more).
+KYVWIN_API int ShowCursor(BOOL show);
+// GCLP_HCURSOR sets the window class's cursor; answers the one before.
+KYVWIN_API ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value);
+
+KYVWIN_API BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNumber, DEVMODEA* mode);
+// Takes the width, height, bit depth and frequency that the record's
+// dmFields name; a null record restores the mode of the start.
+KYVWIN_API LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags);
+}
+
+// Test settings and records.
+KYVWIN_API void KyvSetCommandLine(const char* line);
+struct KyvCursorRecord {
+    HCURSOR current = nullptr;
+    HCURSOR classCursor = nullptr;
+    int showCounter = 0;
+    int setCursorCalls = 0;
+    int showCursorCalls = 0;
+    int classCursorCalls = 0;
+};
+KYVWIN_API KyvCursorRecord KyvGetCursorRecord();
+KYVWIN_API void KyvResetCursorRecord();
+// The file a cursor was loaded from; empty for the system's or an unknown one.
+KYVWIN_API std::string KyvGetCursorFile(HCURSOR cursor);
+// The display's current mode, and the next 'count' mode changes fail.
+KYVWIN_API void KyvSetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPel, DWORD frequency);
+KYVWIN_API void KyvSetDisplayChangeFailures(int count);
+// Every ChangeDisplaySettingsA call, as "width height bits frequency fields"
+// (the values of the record, "restore" for a null one) and whether it took.
+KYVWIN_API std::vector<std::string> KyvGetDisplayChanges();
+KYVWIN_API void KyvResetDisplay();
+// Milliseconds asked of Sleep since the start (also on the manual clock,
+// which does not move by sleeping).
+KYVWIN_API uint64_t KyvGetSleptMs();
+
+// ---------------------------------------------------------------------------
+// Global memory blocks, the currency of the clipboard. A handle is good from
+// GlobalAlloc until GlobalFree (or until the clipboard that took it drops
+// it); calls on any other handle fail with ERROR_INVALID_HANDLE.
+// ---------------------------------------------------------------------------
+typedef HANDLE HGLOBAL;
+#define GMEM_FIXED 0x0u
+#define GMEM_MOVEABLE 0x2u
+#define GMEM_ZEROINIT 0x40u
+#define GHND 0x42u
+#define GPTR 0x40u
+extern "C" {
+// Null for a size the heap refuses. The block is zero-filled with
+// GMEM_ZEROINIT, else its bytes are unspecified.
+KYVWIN_API HGLOBAL GlobalAlloc(UINT flags, size_t bytes);
+KYVWIN_API LPVOID GlobalLock(HGLOBAL memory);
+KYVWIN_API BOOL GlobalUnlock(HGLOBAL memory);
+// The size asked for at allocation; 0 for a handle that is no block.
+KYVWIN_API size_t GlobalSize(HGLOBAL memory);
+// Null on success, else the handle.
+KYVWIN_API HGLOBAL GlobalFree(HGLOBAL memory);
+}
+
+// ---------------------------------------------------------------------------
+// The clipboard: one per process, in memory. One window at a time has it
+// open: OpenClipboard fails while another thread holds it. Data set on it is
+// a global memory block that the clipboard owns from then on; emptying the
+// clipboard frees its blocks.
+// ---------------------------------------------------------------------------
+#define CF_TEXT 1u
+#define CF_UNICODETEXT 13u
+extern "C" {
+KYVWIN_API BOOL OpenClipboard(HWND owner);
+KYVWIN_API BOOL CloseClipboard(void);
+// Fails unless the calling thread has the clipboard open.
+KYVWIN_API BOOL EmptyClipboard(void);
+// Replaces the block of that format (the old one is freed); null, and
+// nothing taken, unless the calling thread has the clipboard open.
+KYVWIN_API HANDLE SetClipboardData(UINT format, HANDLE memory);
+// The block of that format, still owned by the clipboard; null when there
+// is none or the clipboard is not open on this thread.
+KYVWIN_API HANDLE GetClipboardData(UINT format);
+}
+// Empties the clipboard and closes it (between tests).
+KYVWIN_API void KyvClipboardReset();
+
+// ---------------------------------------------------------------------------
+// The input method manager: input contexts, and which one each window has.
+// Nothing is ever shown.
+// ---------------------------------------------------------------------------
+typedef HANDLE HIMC;
+extern "C" {
+KYVWIN_API HIMC ImmCreateContext(void);
+KYVWIN_API BOOL ImmDestroyContext(HIMC context);
+// Gives the window that context (null: none); answers the one it had.
+KYVWIN_API HIMC ImmAssociateContext(HWND window, HIMC context);
+}
+// The context a window has now (null when none).
+KYVWIN_API HIMC KyvImmGetAssociated(HWND window);
+
+// ---------------------------------------------------------------------------
+// Keyboard state and the message loop's quit request. There is no keyboard:
+// tests (and the host) say which keys are down; a quit request is recorded.
+// ---------------------------------------------------------------------------
+typedef int16_t SHORT;
+extern "C" {
+// The high bit (0x8000) is set while the key is down.
+KYVWIN_API SHORT GetAsyncKeyState(int virtualKey);
+KYVWIN_API void PostQuitMessage(int exitCode);
+}
+KYVWIN_API void KyvSetAsyncKeyState(int virtualKey, bool down);
+// Every key up.
+KYVWIN_API void KyvResetAsyncKeyStates();
+// The quit requests since the last reset: how many, and the last exit code.
+struct KyvQuitRecord {
+    int count = 0;
+    int exitCode = 0;
+};
+KYVWIN_API KyvQuitRecord KyvGetQuitRecord();
+KYVWIN_API void KyvResetQuitRecord();
+
+// ---------------------------------------------------------------------------
+// The Windows folder and the shell's fonts folder: settings of the stand-in.
+// By default the Windows folder is "Windows" (a folder of the game folder)
+// and the fonts folder "Windows\Fonts" inside it, as on the system.
+// ---------------------------------------------------------------------------
+#define CSIDL_FONTS 0x14
+extern "C" {
+// The folder's length without the NUL when it fits into size characters,
+// else the size needed with the NUL (nothing written).
+KYVWIN_API UINT GetWindowsDirectoryA(LPSTR buffer, UINT size);
+// CSIDL_FONTS only (other folders fail); path takes MAX_PATH characters and
+// is left empty on failure. A folder never needs creating here.
+KYVWIN_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL create);
+}
+// Null or empty restores the default.
+KYVWIN_API void KyvSetWindowsFolder(const char* folder);
+KYVWIN_API void KyvSetFontsFolder(const char* folder);

@@ -30,13 +30,14 @@ struct NetCatalogueEntry {
 std::span<const NetCatalogueEntry> NetCatalogue();
 
 namespace Codec {
-// Copies a text into a fixed character field of a message being sent: cut to
-// N - 1 bytes and always terminated; the rest of the field stays zero.
+// Copies a text into a fixed character field of a message being sent: all N
+// bytes are the text's (a text that fills the field has no terminator), cut
+// at N; the rest of the field stays zero.
 template <size_t N>
 inline void CopyChars(char (&field)[N], const char* text)
 {
     size_t n = 0;
-    while (text && n + 1 < N && text[n]) {
+    while (text && n < N && text[n]) {
         field[n] = text[n];
         ++n;
     }

@@ -1,0 +1,52 @@
+// The toolkit's seams to what lies above and below it: the engine interfaces
+// it calls (bound by the client shell once the engine hands them over) and
+// the client shell's services (sound, the main window). Until they are set,
+// every call through them does nothing and answers zero or null.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+#include "iltclient.h"
+#include "iltdrawprim.h"
+#include "ilttexinterface.h"
+#include "kyvwin.h"
+
+// What the toolkit needs of the client shell.
+class IHUDClient {
+public:
+    virtual ~IHUDClient() = default;
+    // KyvSoundSampleMgr::PlaySoundEx: the data-template sound record of that
+    // id, with the options given (volume -1: the default).
+    virtual void PlaySoundEx(int32_t soundId, int32_t option, int32_t volume, int32_t option2);
+    // MainWindowHandle: the game's top-level window (clipboard, input method).
+    virtual HWND GetMainWindowHandle();
+};
+
+// The client shell's implementation (null: the do-nothing one).
+void SetHUDClient(IHUDClient* client);
+IHUDClient* GetHUDClient();
+
+// The engine interfaces (any may be null).
+void SetHUDEngine(ILTClient* client, ILTTexInterface* textures, ILTDrawPrim* drawPrim);
+ILTClient* GetHUDLTClient();
+ILTTexInterface* GetHUDTexInterface();
+ILTDrawPrim* GetHUDDrawPrim();
+
+// A console variable the client registers, read by name through the bound
+// client interface: the handle is looked up until the variable exists and
+// looked up again whenever another engine is bound.
+class CHUDConsoleVariable {
+public:
+    explicit CHUDConsoleVariable(const char* name) : m_pName(name) {}
+    // Whether the variable exists, and its value (0 when it does not).
+    bool Exists();
+    float GetFloat();
+
+private:
+    HCONSOLEVAR Find();
+
+    const char* m_pName;
+    std::atomic<HCONSOLEVAR> m_hVariable{nullptr};
+    std::atomic<uint32_t> m_Generation{0};
+};

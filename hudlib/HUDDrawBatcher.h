@@ -1,0 +1,112 @@
+// CHUDDrawBatcher: every drawing of the toolkit goes through it. Controls
+// hand it flat quads, textured quads and triangles, which it keeps in
+// batches per texture and per layer and draws later through CHUDSystem in
+// few engine calls. Every record carries a depth, lowered a little after
+// each add, so later drawing lies in front of earlier drawing although
+// batches are drawn grouped by texture. It also offers the clipping every
+// control uses.
+//
+// Only the thread that draws (under the client's render lock) uses it; it
+// has no lock of its own. Adding never allocates.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "HUDDrawRecords.h"
+#include "HUDGeometry.h"
+#include "ilttexinterface.h"
+
+// One batch: its records and their depths, and the texture it is bound to.
+template <typename Record>
+struct HUDDrawBatch {
+    std::unique_ptr<Record[]> records;
+    std::unique_ptr<float[]> depths;
+    int32_t capacity = 0;
+    int32_t count = 0;
+    HTEXTURE texture = nullptr;
+
+    explicit HUDDrawBatch(int32_t size) : records(new Record[size]), depths(new float[size]), capacity(size) {}
+};
+
+class CHUDDrawBatcher {
+public:
+    static constexpr float kDepthStep = 0.00001f;
+
+    CHUDDrawBatcher();
+    ~CHUDDrawBatcher();
+    CHUDDrawBatcher(const CHUDDrawBatcher&) = delete;
+    CHUDDrawBatcher& operator=(const CHUDDrawBatcher&) = delete;
+
+    // --- depth --------------------------------------------------------------
+    void SetDepth(float depth) { m_Depth = depth; }
+    float GetDepth() const { return m_Depth; }
+    void FreezeDepth() { m_bDepthFrozen = true; }
+    void UnfreezeDepth() { m_bDepthFrozen = false; }
+    // Lowers the depth by one step unless frozen; every add does it once.
+    void StepDepth();
+
+    // --- adding -------------------------------------------------------------
+    void SetTexture(HTEXTURE texture) { m_hTexture = texture; }
+    HTEXTURE GetTexture() const { return m_hTexture; }
+    void AddQuads(const HUDFlatQuad* quads, int32_t count);
+    void AddOverlayQuads(const HUDFlatQuad* quads, int32_t count);
+    void AddTexturedQuads(const HUDTexturedQuad* quads, int32_t count);
+    void AddTextQuads(const HUDTexturedQuad* quads, int32_t count);
+    void AddSpriteQuads(const HUDTexturedQuad* quads, int32_t count);
+    void AddTriangles(const HUDTriangle* triangles, int32_t count);
+    // Draws every layer in order (base, overlay, text, sprite) and unbinds
+    // every batch; the depth stays.
+    void Flush();
+
+    // --- clipping (rectangles are {x, y, width, height}) --------------------
+    // a cut to b: 1 when the result is at least 1 x 1. Rectangles that do
+    // not overlap give an empty rectangle on b's edge and 0.
+    static int IntersectRect(const HUD_RECT& a, const HUD_RECT& b, HUD_RECT& out);
+    static int IntersectClip(HUD_RECT& a, const HUD_RECT& b);
+    // The quad, meant to cover rect, cut to clip with its texture
+    // coordinates following; 1 when the result is at least 1 x 1.
+    static int ClipTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad);
+    static int ClipTexturedQuadTo(const HUD_RECT& rect, const HUD_RECT& clip, const HUDTexturedQuad& source,
+                                  HUDTexturedQuad& out);
+
+    // The batches' counts and bindings, for tests: layer 0 base textured
+    // (16), 1 text (10), 2 sprite (20).
+    int32_t GetBatchCount(int layer, int index) const;
+    HTEXTURE GetBatchTexture(int layer, int index) const;
+
+private:
+    using QuadBatch = HUDDrawBatch<HUDTexturedQuad>;
+    using FlatBatch = HUDDrawBatch<HUDFlatQuad>;
+    using TriangleBatch = HUDDrawBatch<HUDTriangle>;
+
+    template <typename Record>
+    void Append(HUDDrawBatch<Record>& batch, const Record* records, int32_t count);
+    template <typename Record>
+    HUDDrawBatch<Record>& Choose(std::vector<HUDDrawBatch<Record>>& group, int layer);
+    template <typename Record>
+    void Draw(HUDDrawBatch<Record>& batch);
+    // Flushes every layer below the given one (layer order 0 base,
+    // 1 overlay, 2 text, 3 sprite) completely.
+    void FlushBelow(int layer);
+    void FlushLayer(int layer);
+    std::vector<QuadBatch>* TexturedGroup(int layer);
+
+    FlatBatch m_BaseFlat{1024};
+    std::vector<QuadBatch> m_BaseTextured;
+    TriangleBatch m_BaseTriangles{128};
+    FlatBatch m_Overlay{1024};
+    std::vector<QuadBatch> m_Text;
+    std::vector<QuadBatch> m_Sprites;
+
+    HTEXTURE m_hTexture = nullptr;
+    float m_Depth = 1.0f;
+    bool m_bDepthFrozen = false;
+    // The layer whose batch is being drawn (lower layers are flushed first).
+    int m_DrawingLayer = 0;
+};
+
+// Built on first use; destroyed at module exit or by DestroyDrawBatcher.
+CHUDDrawBatcher* GetDrawBatcher();
+void DestroyDrawBatcher();

@@ -1,0 +1,120 @@
+#include "HUDGlyphRun.h"
+
+#include "HUDClient.h"
+#include "HUDDrawBatcher.h"
+#include "HUDFont.h"
+#include "HUDStyles.h"
+
+namespace {
+// Registered by the client with the value 1: "DrawFont" other than 1 hides
+// all text; "DrawFontMode" above 1 draws outlines once instead of nine times.
+CHUDConsoleVariable g_DrawFont("DrawFont");
+CHUDConsoleVariable g_DrawFontMode("DrawFontMode");
+} // namespace
+
+void CHUDGlyphRun::SetChar(char16_t character)
+{
+    CHUDFont* font = m_pFontStyle ? m_pFontStyle->font : nullptr;
+    if (m_Char != 0 && m_pGlyph && font)
+        font->ReleaseGlyph(m_Char);
+    m_Char = character;
+    m_pGlyph = font ? font->GetGlyph(character) : nullptr;
+    if (!m_pGlyph || !font) {
+        m_Size = HUD_SIZE();
+        m_GlyphOffset = HUD_POSITION();
+        m_QuadSize = HUD_SIZE();
+        m_UnderlineY = m_StrikeY = 0;
+        return;
+    }
+    m_Size = HUD_SIZE(m_pGlyph->advance, font->GetLineHeight());
+    m_GlyphOffset = HUD_POSITION(m_pGlyph->left,
+                                 font->GetLineHeight() + m_pGlyph->topOffset + font->GetDescender());
+    m_QuadSize = HUD_SIZE(m_pGlyph->quadWidth, m_pGlyph->quadHeight);
+    m_UnderlineY = font->GetAscender() + font->GetUnderlineOffset();
+    m_StrikeY = font->GetAscender() + font->GetStrikeOffset();
+}
+
+void CHUDGlyphRun::Release()
+{
+    if (m_Char != 0 && m_pGlyph && m_pFontStyle && m_pFontStyle->font)
+        m_pFontStyle->font->ReleaseGlyph(m_Char);
+    m_Char = 0;
+    m_pGlyph = nullptr;
+}
+
+void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip)
+{
+    if (!m_pGlyph)
+        return;
+    m_Quad.x = x + m_GlyphOffset.x;
+    m_Quad.y = y + m_GlyphOffset.y;
+    m_Quad.width = m_QuadSize.width;
+    m_Quad.height = m_QuadSize.height;
+    m_Quad.u = m_pGlyph->u;
+    m_Quad.v = m_pGlyph->v;
+    m_Quad.uExtent = m_pGlyph->uExtent;
+    m_Quad.vExtent = m_pGlyph->vExtent;
+    m_Quad.color = color;
+    if ((m_Format & kFormatClip) &&
+        !CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(m_Quad.x, m_Quad.y, m_Quad.width, m_Quad.height), clip, m_Quad))
+        return;
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
+    batcher->SetTexture(m_pGlyph->page);
+    batcher->AddTextQuads(&m_Quad, 1);
+}
+
+void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip)
+{
+    HUDFlatQuad line;
+    line.x = x;
+    line.y = y;
+    line.width = m_QuadSize.width;
+    line.height = thickness;
+    line.color = color;
+    if (m_Format & kFormatClip) {
+        HUD_RECT cut;
+        if (!CHUDDrawBatcher::IntersectRect(HUD_RECT(line.x, line.y, line.width, line.height), clip, cut))
+            return;
+        line.x = cut.x;
+        line.y = cut.y;
+        line.width = cut.width;
+        line.height = cut.height;
+    }
+    GetDrawBatcher()->AddQuads(&line, 1);
+}
+
+void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip)
+{
+    const int32_t thickness = m_pFontStyle && m_pFontStyle->font ? m_pFontStyle->font->GetLineThickness() : 1;
+    if (m_Format & kFormatUnderline)
+        PutLine(x, y + m_UnderlineY - grow, thickness + 2 * grow, color, clip);
+    if (m_Format & kFormatStrike)
+        PutLine(x, y + m_StrikeY - grow, thickness + 2 * grow, color, clip);
+}
+
+void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip)
+{
+    if (g_DrawFont.Exists() && g_DrawFont.GetFloat() != 1.0f)
+        return;
+    const bool plain = g_DrawFontMode.Exists() && g_DrawFontMode.GetFloat() > 1.0f;
+    const bool outline = m_pFontStyle && m_pFontStyle->outline;
+    const bool shadow = m_pFontStyle && m_pFontStyle->shadow;
+
+    if (outline) {
+        if (plain) {
+            PutGlyph(origin.x, origin.y, m_ShadowColor, clip);
+        } else {
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                    PutGlyph(origin.x + dx, origin.y + dy, m_ShadowColor, clip);
+        }
+        PutLines(origin.x, origin.y, 1, m_ShadowColor, clip);
+    } else if (shadow) {
+        const int32_t sx = origin.x + m_pFontStyle->shadowX;
+        const int32_t sy = origin.y + m_pFontStyle->shadowY;
+        PutGlyph(sx, sy, m_ShadowColor, clip);
+        PutLines(sx, sy, 0, m_ShadowColor, clip);
+    }
+    PutGlyph(origin.x, origin.y, m_Color, clip);
+    PutLines(origin.x, origin.y, 0, m_Color, clip);
+}

@@ -1,0 +1,64 @@
+// CHUDGlyphRun: one character of a text. It draws the cached glyph picture
+// tinted with a colour, with an optional drop shadow or outline and optional
+// underline and strike-through lines. Runs are pool elements
+// (CHUDSystem::AllocGlyphRun) and hold one reference to their glyph.
+#pragma once
+
+#include <cstdint>
+
+#include "HUDDrawRecords.h"
+#include "HUDGeometry.h"
+
+struct HUDGlyphInfo;
+struct HUDFontStyle;
+
+class CHUDGlyphRun {
+public:
+    static constexpr uint32_t kFormatClip = 0x8;
+    static constexpr uint32_t kFormatUnderline = 0x2000;
+    static constexpr uint32_t kFormatStrike = 0x4000;
+
+    CHUDGlyphRun() = default;
+    // Gives the glyph back (Release).
+    ~CHUDGlyphRun() { Release(); }
+    CHUDGlyphRun(const CHUDGlyphRun&) = delete;
+    CHUDGlyphRun& operator=(const CHUDGlyphRun&) = delete;
+
+    // Takes the character's glyph from the font style's font (which must be
+    // set before) and its sizes and offsets.
+    void SetChar(char16_t character);
+    char16_t GetChar() const { return m_Char; }
+    // The glyph's advance and the font's line height.
+    HUD_SIZE GetSize() const { return m_Size; }
+    void SetColor(uint32_t color) { m_Color = color; }
+    void SetShadowColor(uint32_t color) { m_ShadowColor = color; }
+    void SetFormat(uint32_t format) { m_Format = format; }
+    uint32_t GetFormat() const { return m_Format; }
+    void SetFontStyle(const HUDFontStyle* style) { m_pFontStyle = style; }
+    const HUDGlyphInfo* GetGlyph() const { return m_pGlyph; }
+    // Gives the glyph back and clears the character.
+    void Release();
+    // Draws at the origin: the picture (with its outline or shadow) and the
+    // lines of the format.
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip);
+
+private:
+    void PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip);
+    void PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip);
+    // The lines of the format at an offset, optionally one pixel higher and
+    // two thicker (the outline's lines).
+    void PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip);
+
+    HUDTexturedQuad m_Quad;
+    HUDGlyphInfo* m_pGlyph = nullptr;
+    const HUDFontStyle* m_pFontStyle = nullptr;
+    uint32_t m_Format = 8;
+    char16_t m_Char = 0;
+    HUD_SIZE m_Size;
+    HUD_POSITION m_GlyphOffset;
+    HUD_SIZE m_QuadSize;
+    uint32_t m_Color = 0xFFFFFFFF;
+    uint32_t m_ShadowColor = 0xFF000000;
+    int32_t m_UnderlineY = 0;
+    int32_t m_StrikeY = 0;
+};

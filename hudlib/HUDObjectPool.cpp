@@ -1,0 +1,48 @@
+#include "HUDObjectPool.h"
+
+CHUDObjectPool::CHUDObjectPool(size_t elementSize)
+{
+    m_Allocator.Setup(elementSize, kGrowthCount);
+}
+
+CHUDObjectPool::~CHUDObjectPool()
+{
+    m_Allocator.ReleaseAll();
+}
+
+void* CHUDObjectPool::TakeElement()
+{
+    if (!m_Allocator.HasFree())
+        m_Allocator.Grow(m_Allocator.GetGrowthCount());
+    return m_Allocator.Pop();
+}
+
+void CHUDObjectPool::GiveElement(void* element)
+{
+    if (element)
+        m_Allocator.Push(element);
+}
+
+void* CHUDObjectPool::Alloc()
+{
+    void* element = TakeElement();
+    if (element)
+        Construct(element);
+    return element;
+}
+
+void CHUDObjectPool::Free(void* object)
+{
+    if (!object)
+        return;
+    Destroy(object);
+    GiveElement(object);
+}
+
+void CHUDObjectPool::Reset()
+{
+    const size_t elementSize = m_Allocator.GetElementSize();
+    const uint32_t growthCount = m_Allocator.GetGrowthCount();
+    m_Allocator.ReleaseAll();
+    m_Allocator.Setup(elementSize, growthCount);
+}

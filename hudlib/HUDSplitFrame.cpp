@@ -1,0 +1,154 @@
+#include "HUDSplitFrame.h"
+
+#include <algorithm>
+
+#include "HUDDrawBatcher.h"
+#include "HUDRes.h"
+#include "HUDSystem.h"
+
+namespace {
+
+int32_t Scaled(int32_t value)
+{
+    HUD_SIZE size(value, 0);
+    GetHUDSystem()->ScalePoint(size);
+    return size.width;
+}
+
+} // namespace
+
+CHUDSplitFrame::CHUDSplitFrame()
+{
+    m_pStyle = GetHUDRes()->GetSplitStyle(kHUDDefaultStyleId);
+    if (m_pStyle)
+        std::copy(std::begin(m_pStyle->states[0]), std::end(m_pStyle->states[0]), m_Source);
+    std::copy(std::begin(m_Source), std::end(m_Source), m_Pieces);
+}
+
+void CHUDSplitFrame::SetSize(const HUD_SIZE& size)
+{
+    if (SizeEqual(size, m_Size))
+        return;
+    m_Size = size;
+    m_bDirty = 1;
+}
+
+void CHUDSplitFrame::SetStyle(const HUDSplitStyle* style)
+{
+    if (style == m_pStyle)
+        return;
+    m_pStyle = style;
+    m_bDirty = 1;
+}
+
+void CHUDSplitFrame::SetState(int32_t state)
+{
+    if (state == m_State)
+        return;
+    m_State = state;
+    m_bDirty = 1;
+}
+
+void CHUDSplitFrame::LayoutPieces()
+{
+    m_bDirty = 0;
+    m_bDrawable = 1;
+    if (m_pStyle && m_State >= 0 && m_State < kStateCount)
+        std::copy(std::begin(m_pStyle->states[m_State]), std::end(m_pStyle->states[m_State]), m_Source);
+    std::copy(std::begin(m_Source), std::end(m_Source), m_Pieces);
+
+    int32_t w[9], h[9];
+    for (int i = 0; i < 9; ++i) {
+        w[i] = m_Pieces[i].width = Scaled(m_Pieces[i].width);
+        h[i] = m_Pieces[i].height = Scaled(m_Pieces[i].height);
+    }
+    // A plain grid first.
+    int64_t rowTop = 0;
+    for (int row = 0; row < 3; ++row) {
+        int64_t x = 0;
+        for (int column = 0; column < 3; ++column) {
+            HUDStylePiece& piece = m_Pieces[row * 3 + column];
+            piece.x = int32_t(x);
+            piece.y = int32_t(rowTop);
+            x += piece.width;
+        }
+        rowTop += h[row * 3];
+    }
+
+    const int64_t W = m_Size.width, H = m_Size.height;
+    const int64_t minWidth = std::max({int64_t(w[0]) + w[2], int64_t(w[3]) + w[5], int64_t(w[6]) + w[8]});
+    if (W < minWidth || H < int64_t(h[0]) + h[6]) {
+        m_bDrawable = 0;
+        return;
+    }
+    const int64_t m = H - h[0] - h[6];
+    auto place = [&](int i, int64_t x, int64_t y) {
+        m_Pieces[i].x = int32_t(x);
+        m_Pieces[i].y = int32_t(y);
+    };
+    place(0, 0, 0);
+    place(1, w[0], 0);
+    m_Pieces[1].width = int32_t(W - w[0] - w[2]);
+    place(2, W - w[2], 0);
+    place(3, 0, h[0]);
+    m_Pieces[3].height = int32_t(m);
+    place(4, w[3], h[1]);
+    m_Pieces[4].width = int32_t(W - w[3] - w[5]);
+    m_Pieces[4].height = int32_t(m);
+    place(5, W - w[5], h[2]);
+    m_Pieces[5].height = int32_t(m);
+    place(6, 0, m + h[0]);
+    place(7, w[6], m + h[1]);
+    m_Pieces[7].width = int32_t(W - w[6] - w[8]);
+    place(8, W - w[8], m + h[2]);
+}
+
+HUD_RECT CHUDSplitFrame::GetPieceRect(int32_t row, int32_t column)
+{
+    if (m_bDirty)
+        LayoutPieces();
+    if (row < 0 || row > 2 || column < 0 || column > 2)
+        return HUD_RECT();
+    const HUDStylePiece& piece = m_Pieces[row * 3 + column];
+    return HUD_RECT(piece.x, piece.y, piece.width, piece.height);
+}
+
+HUD_SIZE CHUDSplitFrame::GetBorderSize()
+{
+    if (m_bDirty)
+        LayoutPieces();
+    return HUD_SIZE(m_Pieces[3].width + m_Pieces[5].width, m_Pieces[1].height + m_Pieces[7].height);
+}
+
+HUD_SIZE CHUDSplitFrame::GetMinSize() const
+{
+    if (!m_pStyle)
+        return HUD_SIZE();
+    const HUDStylePiece* p = m_pStyle->states[0];
+    const int32_t width = std::max({p[0].width + p[2].width, p[3].width + p[5].width, p[6].width + p[8].width});
+    return HUD_SIZE(width, p[0].height + p[6].height);
+}
+
+int CHUDSplitFrame::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
+{
+    if (m_bDirty)
+        LayoutPieces();
+    if (!m_bDrawable)
+        return 0;
+    HUDTexturedQuad quads[9];
+    for (int i = 0; i < 9; ++i) {
+        const HUDStylePiece& piece = m_Pieces[i];
+        HUDTexturedQuad source;
+        source.u = piece.u;
+        source.v = piece.v;
+        source.uExtent = piece.uExtent;
+        source.vExtent = piece.vExtent;
+        CHUDDrawBatcher::ClipTexturedQuadTo(
+            HUD_RECT(position.x + piece.x, position.y + piece.y, piece.width, piece.height), clip, source, quads[i]);
+        quads[i].color = m_Color;
+    }
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
+    batcher->SetTexture(m_Pieces[0].texture);
+    batcher->AddTexturedQuads(quads, 9);
+    return 1;
+}

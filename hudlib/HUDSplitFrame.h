@@ -1,0 +1,47 @@
+// CHUDSplitFrame: a nine-piece frame drawn from a split style. The corners
+// keep their size, the edges stretch along one axis and the centre both
+// ways, so one small picture frames a window of any size. Changes of style,
+// size or state are resolved once, at the next draw or query.
+#pragma once
+
+#include <cstdint>
+
+#include "HUDGeometry.h"
+#include "HUDStyles.h"
+
+class CHUDSplitFrame {
+public:
+    CHUDSplitFrame();
+
+    void SetSize(const HUD_SIZE& size);
+    void SetStyle(const HUDSplitStyle* style);
+    // 0 to 6; another index keeps the pieces of the state shown before.
+    void SetState(int32_t state);
+    void SetColor(uint32_t color) { m_Color = color; }
+    uint32_t GetColor() const { return m_Color; }
+    HUD_SIZE GetSize() const { return m_Size; }
+    const HUDSplitStyle* GetStyle() const { return m_pStyle; }
+    int32_t GetState() const { return m_State; }
+
+    // The piece at that row and column, laid out first when due; (1, 1) is
+    // the client area.
+    HUD_RECT GetPieceRect(int32_t row, int32_t column);
+    // Left and right edge widths, top and bottom edge heights.
+    HUD_SIZE GetBorderSize();
+    // The smallest size the style can be drawn at (state 0, unscaled).
+    HUD_SIZE GetMinSize() const;
+    // 0 when nothing was drawn (too small a frame).
+    int Draw(const HUD_POSITION& position, const HUD_RECT& clip);
+
+private:
+    void LayoutPieces();
+
+    int32_t m_bDirty = 1;
+    int32_t m_bDrawable = 1;
+    HUD_SIZE m_Size;
+    uint32_t m_Color = 0xFFFFFFFF;
+    const HUDSplitStyle* m_pStyle = nullptr;
+    HUDStylePiece m_Source[9]; // the pieces of the state last copied, as the style has them
+    HUDStylePiece m_Pieces[9]; // laid out for the size
+    int32_t m_State = 0;
+};

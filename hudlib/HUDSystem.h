@@ -1,0 +1,191 @@
+// CHUDSystem: the toolkit's process-wide service object, reached through
+// GetHUDSystem. It hides the engine host behind a small set of operations:
+// screen size and UI scale, engine time, console and debug output, files
+// (script packages included), textures, animated images, the three 2-D draw
+// batches, the clipboard, the input method, key state, the fonts folder and
+// text conversions. It owns the object pools, the live-text set and the
+// debug log.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "HUDDebugLog.h"
+#include "HUDDrawRecords.h"
+#include "HUDGeometry.h"
+#include "KyvFormat.h"
+#include "iltclient.h"
+#include "ilttexinterface.h"
+#include "kyvwin.h"
+
+class CHUDObjectPool;
+class CHUDGlyphRun;
+class CHUDText;
+class CHUDSprite;
+class CHUDTips;
+class CHUDEditLine;
+
+// An animated image: the engine object made from its file and its frames.
+struct HUDAnimation {
+    static constexpr uint32_t kMaxFrames = 72;
+    HOBJECT object = nullptr;
+    float playLength = 0.0f; // seconds for one pass through all frames
+    uint32_t frameCount = 0;
+    HTEXTURE frames[kMaxFrames] = {};
+};
+
+class CHUDSystem {
+public:
+    CHUDSystem();
+    ~CHUDSystem();
+    CHUDSystem(const CHUDSystem&) = delete;
+    CHUDSystem& operator=(const CHUDSystem&) = delete;
+
+    // --- life ---------------------------------------------------------------
+    // Sets the screen size and keeps the default font file name; 1.
+    int Init(int32_t width, int32_t height, const char* defaultFontFile);
+    void SetHUDRoot(const char* root);
+    const std::string& GetHUDRoot() const { return m_HUDRoot; }
+    // The folder in front of style-sheet file names; nothing sets it.
+    const std::string& GetResourceRoot() const { return m_ResourceRoot; }
+    const std::string& GetDefaultFontFile() const { return m_DefaultFontFile; }
+    // Once: the window manager's screens go, every pool drops its blocks.
+    void Shutdown();
+    bool IsInitialised() const { return m_bInitialised; }
+
+    // --- screen and scale ---------------------------------------------------
+    // The screen rectangle {0, 0, width, height}; the UI scale stays 1.0.
+    void SetScreenSize(int32_t width, int32_t height);
+    const HUD_SIZE& GetScreenSize() const { return m_ScreenSize; }
+    const HUD_RECT& GetScreenRect() const { return m_ScreenRect; }
+    float GetUIScale() const { return m_UIScale; }
+    // Each member becomes member x scale + 0.5, truncated toward zero: at
+    // the scale of 1.0 that leaves 0 or more alone and raises a negative
+    // member by 1.
+    void ScalePoint(HUD_POSITION& point) const;
+    void ScalePoint(HUD_SIZE& size) const;
+    void ScaleRect(HUD_RECT& rect) const;
+
+    // --- time, console, sound, keys -----------------------------------------
+    float GetTime() const;
+    // printf-style (the common library's checked formatter) into the
+    // 512-byte debug buffer; the text ends in a newline (a text that filled
+    // the buffer keeps its first 510 characters). Printed on the engine
+    // console and appended to "HudDebugMsg.log" as plain text; answers the
+    // log write's result.
+    template <typename... Args>
+    int DebugMsg(const char* format, const Args&... args)
+    {
+        if constexpr (sizeof...(Args) == 0) {
+            return DebugMsgArgs(format, nullptr, 0);
+        } else {
+            const KyvFormatArg packed[] = {KyvFormatArg::Make(args)...};
+            return DebugMsgArgs(format, packed, sizeof...(Args));
+        }
+    }
+    int DebugMsgArgs(const char* format, const KyvFormatArg* args, size_t argCount);
+    void PlaySound(int32_t soundId);
+    // 1 while the system reports the key down.
+    int IsKeyDown(int virtualKey) const;
+
+    // --- modal and drag loops -----------------------------------------------
+    void BeginModalLoop();
+    // 0 once the engine asks to shut down (a quit message is posted then).
+    int KeepRunning();
+
+    // --- files --------------------------------------------------------------
+    // The whole file as text, script packages deciphered; 1, or 0.
+    int ReadTextFile(const char* fileName, std::string& text);
+    // The file's bytes (length + 1 allocated, the extra byte zero), script
+    // packages deciphered; the caller frees it with free. Null on failure.
+    uint8_t* ReadFileData(const char* fileName, uint32_t& length);
+
+    // --- textures -----------------------------------------------------------
+    HTEXTURE LoadTexture(const char* fileName);
+    // Kind 1: 32-bit texels; kind 2: 16-bit (the glyph pages); other kinds 0.
+    HTEXTURE CreateTexture(uint32_t width, uint32_t height, const void* pixels, int32_t kind);
+    void* BeginTextureWrite(HTEXTURE texture);
+    void EndTextureWrite(HTEXTURE texture);
+    HUD_SIZE GetTextureSize(HTEXTURE texture);
+    void ReleaseTexture(HTEXTURE texture);
+    HUDAnimation* LoadAnimation(const char* fileName);
+    void FreeAnimation(HUDAnimation* animation);
+
+    // --- drawing (the draw batcher's only) ----------------------------------
+    void SetBatchTexture(HTEXTURE texture) { m_hBatchTexture = texture; }
+    HTEXTURE GetBatchTexture() const { return m_hBatchTexture; }
+    // Records in order, 1024 per engine call (128 triangles); the engine's
+    // answer to the last call, 0 when nothing was drawn.
+    int DrawRects(const HUDFlatQuad* quads, const float* depths, int32_t count);
+    int DrawTexturedRects(const HUDTexturedQuad* quads, const float* depths, int32_t count);
+    int DrawTriangles(const HUDTriangle* triangles, const float* depths, int32_t count);
+
+    // --- clipboard and input method -----------------------------------------
+    void SetClipboardText(const std::u16string& text);
+    int GetClipboardText(std::u16string& text);
+    void CreateIMEContext();
+    int EnableIME(int enable);
+    bool IsIMEEnabled() const { return m_bIMEEnabled; }
+
+    // --- fonts folder -------------------------------------------------------
+    // Appends the shell's fonts folder, "\" and the default font file; 1.
+    int GetDefaultFontPath(std::string& path) const;
+
+    // --- text ---------------------------------------------------------------
+    static void ReplaceAll(std::u16string& text, const std::u16string& find, const std::u16string& replacement);
+    static void ToLower(std::u16string& text);
+    int Utf8ToWide(const char* text, std::u16string& wide);
+    int MultiByteToWide(const char* text, std::u16string& wide, int utf8);
+    int WideToMultiByte(const char16_t* text, std::string& narrow, int utf8);
+
+    // --- pools --------------------------------------------------------------
+    CHUDGlyphRun* AllocGlyphRun();
+    void FreeGlyphRun(CHUDGlyphRun* run);
+    CHUDText* AllocText(const char* sourceFile, int32_t line);
+    void FreeText(CHUDText* text);
+    CHUDSprite* AllocSprite();
+    void FreeSprite(CHUDSprite* sprite);
+    CHUDTips* AllocTips();
+    void FreeTips(CHUDTips* tips);
+    CHUDEditLine* AllocEditLine();
+    void FreeEditLine(CHUDEditLine* line);
+    // CHUDText::ReleaseIfIdle on every live text, in address order.
+    void ReleaseIdleTexts();
+    size_t GetLiveTextCount() const;
+    // The pools in construction order: glyph runs, texts, sprites, tooltips,
+    // edit lines.
+    const CHUDObjectPool& GetPool(int index) const { return *m_Pools[index]; }
+
+private:
+    void* TakeFrom(int pool);
+    void GiveTo(int pool, void* element);
+
+    bool m_bIMEEnabled = false;
+    bool m_bInitialised = true;
+    float m_UIScale = 1.0f;
+    HUD_RECT m_ScreenRect{0, 0, 1024, 768};
+    HUD_SIZE m_ScreenSize{1024, 768};
+    HTEXTURE m_hBatchTexture = nullptr;
+    std::string m_ResourceRoot;
+    std::string m_HUDRoot;
+    std::string m_DefaultFontFile;
+    CHUDDebugLog m_DebugLog;
+    std::unique_ptr<CHUDObjectPool> m_Pools[5];
+    std::set<CHUDText*> m_LiveTexts;
+    std::vector<CHUDText*> m_IdleScan; // ReleaseIdleTexts' copy of the set, kept for its capacity
+};
+
+// The singleton, built on first use; destroyed at module exit or by
+// DestroyHUDSystem (which lets the next GetHUDSystem build a new one).
+CHUDSystem* GetHUDSystem();
+void DestroyHUDSystem();
+
+HUD_SIZE GetDefaultIconSize();
+
+// The Windows folder + "\Fonts\" + the part of the path after its last "\"
+// or "/", when that file opens for reading: 1 and the out string set.
+// Otherwise 0; an empty part leaves the out string unchanged.
+int FindSystemFontFile(std::string& out, const char* fontPath);

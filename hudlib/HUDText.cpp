@@ -1,0 +1,257 @@
+#include "HUDText.h"
+
+#include <algorithm>
+
+#include "HUDFont.h"
+#include "HUDGlyphRun.h"
+#include "HUDStyles.h"
+#include "HUDSystem.h"
+#include "kyvwin.h"
+
+namespace {
+
+size_t TerminatedLength(const char16_t* text)
+{
+    size_t length = 0;
+    while (text[length])
+        ++length;
+    return length;
+}
+
+} // namespace
+
+CHUDText::CHUDText()
+{
+    // Never drawn yet: the idle time counts from the text's making.
+    m_LastDraw = timeGetTime();
+}
+
+CHUDText::~CHUDText()
+{
+    Reset();
+}
+
+void CHUDText::SetFont(const HUDFontStyle* style)
+{
+    m_pFontStyle = style;
+    m_bHasFont = 1;
+}
+
+int CHUDText::SetText(const char16_t* text, int32_t length)
+{
+    const char16_t* given = text ? text : u"";
+    // Compared up to the terminator: the length only bounds what Assign takes.
+    if (m_Text.compare(given) != 0)
+        Assign(given, length);
+    return 1;
+}
+
+void CHUDText::Assign(const char16_t* text, int32_t length)
+{
+    ReleaseRuns();
+    const char16_t* given = text ? text : u"";
+    const size_t available = TerminatedLength(given);
+    const size_t count = length < 0 ? available : std::min<size_t>(size_t(length), available);
+    m_Text.assign(given, count);
+    m_bDirty = 1;
+}
+
+void CHUDText::SetExtent(int32_t width, int32_t height)
+{
+    if (m_Extent.width == width && m_Extent.height == height)
+        return;
+    m_Extent = HUD_SIZE(width, height);
+    m_bDirty = 1;
+}
+
+void CHUDText::SetFormat(uint32_t format)
+{
+    if ((format ^ m_Format) & kLayoutBits)
+        m_bDirty = 1;
+    m_Format = format;
+    for (Run& run : m_Runs)
+        run.run->SetFormat(format);
+}
+
+void CHUDText::SetColor(uint32_t color)
+{
+    m_Color = color;
+    for (Run& run : m_Runs)
+        run.run->SetColor(color);
+}
+
+void CHUDText::SetShadowColor(uint32_t color)
+{
+    m_ShadowColor = color;
+    for (Run& run : m_Runs)
+        run.run->SetShadowColor(color);
+}
+
+void CHUDText::BuildRuns()
+{
+    if (!m_Runs.empty() || m_Text.empty())
+        return;
+    CHUDSystem* system = GetHUDSystem();
+    m_Runs.reserve(m_Text.size());
+    for (char16_t character : m_Text) {
+        CHUDGlyphRun* run = system->AllocGlyphRun();
+        if (!run)
+            break;
+        run->SetFontStyle(m_pFontStyle);
+        run->SetChar(character);
+        run->SetFormat(m_Format);
+        run->SetColor(m_Color);
+        run->SetShadowColor(m_ShadowColor);
+        m_Runs.push_back({0, 0, run});
+    }
+}
+
+void CHUDText::ReleaseRuns()
+{
+    if (!m_Runs.empty()) {
+        CHUDSystem* system = GetHUDSystem();
+        for (Run& run : m_Runs)
+            system->FreeGlyphRun(run.run);
+    }
+    m_Runs.clear();
+    m_Lines.clear();
+}
+
+void CHUDText::Layout()
+{
+    m_bDirty = 0;
+    BuildRuns();
+    m_Lines.clear();
+
+    enum { kSingle, kFeeds, kWrapped } mode = kSingle;
+    if (m_Format & kSingleLine)
+        mode = kSingle;
+    else if (m_Format & kLineFeeds)
+        mode = kFeeds;
+    else if (m_Format & kWrap)
+        mode = kWrapped;
+
+    const int32_t fontLineHeight =
+        m_pFontStyle && m_pFontStyle->font ? m_pFontStyle->font->GetLineHeight() : 0;
+    int64_t penX = 0, penY = 0;
+    Line line;
+    line.height = fontLineHeight;
+    auto endLine = [&](uint32_t next) {
+        line.width = int32_t(penX);
+        m_Lines.push_back(line);
+        penY += line.height;
+        penX = 0;
+        line = Line();
+        line.height = fontLineHeight;
+        line.firstRun = next;
+    };
+
+    for (uint32_t i = 0; i < m_Runs.size(); ++i) {
+        Run& run = m_Runs[i];
+        const HUD_SIZE size = run.run->GetSize();
+        if (mode != kSingle && run.run->GetChar() == u'\n') {
+            endLine(i + 1);
+            continue;
+        }
+        if (mode == kWrapped && penX + size.width > m_Extent.width)
+            endLine(i);
+        run.x = int32_t(penX);
+        run.y = int32_t(penY);
+        if (size.height > line.height)
+            line.height = size.height;
+        ++line.runCount;
+        penX += size.width;
+    }
+    if (mode == kSingle || line.runCount > 0) {
+        line.width = int32_t(penX);
+        m_Lines.push_back(line);
+    }
+
+    int32_t width = 0;
+    int64_t height = 0;
+    for (const Line& each : m_Lines) {
+        width = std::max(width, each.width);
+        height += each.height;
+    }
+    m_Size = HUD_SIZE(width, int32_t(height));
+    AlignLines();
+}
+
+void CHUDText::AlignLines()
+{
+    int32_t originY = 0;
+    if (m_Format & kTop)
+        originY = 0;
+    else if (m_Format & kMiddle)
+        originY = int32_t((int64_t(m_Extent.height) - m_Size.height) / 2);
+    else if (m_Format & kBottom)
+        originY = int32_t(int64_t(m_Extent.height) - m_Size.height);
+    for (Line& line : m_Lines) {
+        if (m_Format & kLeft)
+            line.originX = 0;
+        else if (m_Format & kCenter)
+            line.originX = int32_t((int64_t(m_Extent.width) - line.width) / 2);
+        else if (m_Format & kRight)
+            line.originX = int32_t(int64_t(m_Extent.width) - line.width);
+        else
+            line.originX = 0;
+        line.originY = originY;
+    }
+}
+
+HUD_SIZE CHUDText::GetSize()
+{
+    if (m_bDirty)
+        Layout();
+    return m_Size;
+}
+
+HUD_SIZE CHUDText::GetCharSize(int32_t index)
+{
+    if (m_Runs.empty())
+        BuildRuns();
+    if (index < 0 || size_t(index) >= m_Runs.size())
+        return HUD_SIZE();
+    const CHUDGlyphRun* run = m_Runs[size_t(index)].run;
+    if ((m_Format & kLineFeeds) && run->GetChar() == u'\n')
+        return HUD_SIZE();
+    return run->GetSize();
+}
+
+void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
+{
+    m_LastDraw = timeGetTime();
+    if (m_bPurged) {
+        ReleaseRuns();
+        m_bPurged = 0;
+        m_bDirty = 1;
+    }
+    if (m_bDirty)
+        Layout();
+    for (const Line& line : m_Lines) {
+        for (uint32_t i = 0; i < line.runCount; ++i) {
+            const Run& run = m_Runs[line.firstRun + i];
+            run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y), clip);
+        }
+    }
+}
+
+void CHUDText::ReleaseIfIdle()
+{
+    ReleaseIfIdle(timeGetTime());
+}
+
+void CHUDText::ReleaseIfIdle(uint32_t now)
+{
+    if (uint32_t(now - m_LastDraw) <= kIdleMilliseconds)
+        return;
+    m_bPurged = 1;
+    ReleaseRuns();
+}
+
+void CHUDText::Reset()
+{
+    ReleaseRuns();
+    m_Text.clear();
+    m_Text.shrink_to_fit();
+}

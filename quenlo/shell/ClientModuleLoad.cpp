@@ -1,0 +1,140 @@
+// The client module's load and unload sequence.
+#include "ClientModuleLoad.h"
+
+#include <memory>
+#include <utility>
+#include <vector>
+
+#include "ClientInterfaces.h"
+#include "ClientLoginRoad.h"
+#include "CursorMgr.h"
+#include "Datalayer.h"
+#include "KyvClientShell.h"
+#include "KyvTime.h"
+#include "ModuleBinding.h"
+#include "PlayerController.h"
+#include "PlayerStatus.h"
+#include "SystemMessage.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltdrawprim.h"
+#include "iltfontmanager.h"
+#include "iltmodel.h"
+#include "iltphysics.h"
+#include "iltrendermgr.h"
+#include "iltserver.h"
+#include "iltsoundmgr.h"
+#include "ilttexinterface.h"
+#include "iltvideomgr.h"
+#include "iltwidgetmanager.h"
+
+namespace {
+
+// What the load built, in build order; unload destroys it backwards.
+class CModuleObjects {
+public:
+    template <typename T, typename... Args>
+    T* Make(Args&&... args)
+    {
+        auto object = std::make_unique<TOwned<T>>(std::forward<Args>(args)...);
+        T* raw = &object->m_Object;
+        m_Objects.push_back(std::move(object));
+        return raw;
+    }
+    void DestroyAll()
+    {
+        while (!m_Objects.empty())
+            m_Objects.pop_back();
+    }
+
+private:
+    struct IOwned {
+        virtual ~IOwned() = default;
+    };
+    template <typename T>
+    struct TOwned final : IOwned {
+        template <typename... Args>
+        explicit TOwned(Args&&... args) : m_Object(std::forward<Args>(args)...) {}
+        T m_Object;
+    };
+    std::vector<std::unique_ptr<IOwned>> m_Objects;
+};
+
+// The client's singletons that are made on first use: they go at unload,
+// the subscribers before the Datalayer they unsubscribe from.
+struct CClientSingletonsOwner {
+    CClientSingletonsOwner() { CTimerList::CreateInstance(); }
+    ~CClientSingletonsOwner()
+    {
+        CClientLoginRoad::Destroy();
+        DestroyClientGameSystems();
+        CPlayerController::DestroyInstance();
+        CCursorMgr::Destroy();
+        ClearPlayerStatus();
+        CSystemMessage::DeleteInstance();
+        Datalayer::DestroyInstance();
+        CTimerList::DestroyInstance();
+        ClearWorkingInterfaces();
+    }
+};
+
+CModuleObjects* g_pModuleObjects = nullptr;
+CKyvClientShell* g_pLoadedShell = nullptr;
+CInstanceHandleClient* g_pLoadedInstanceHandle = nullptr;
+
+} // namespace
+
+void QuenloModuleLoad()
+{
+    if (g_pModuleObjects)
+        return;
+    g_pModuleObjects = new CModuleObjects();
+    CModuleObjects& objects = *g_pModuleObjects;
+
+    // Torn down last: the singletons the client makes after the load.
+    objects.Make<CClientSingletonsOwner>();
+
+    objects.Make<CAPIHolder<ILTCommon>>("ILTCommon.Client", &g_pILTCommon, 4);
+    objects.Make<CAPIHolder<ILTPhysics>>("ILTPhysics.Client", &g_pILTPhysics, 0);
+    objects.Make<CAPIHolder<ILTModelClient>>("ILTModelClient.Default", &g_pILTModel, 0);
+    objects.Make<CAPIHolder<ILTDrawPrim>>("ILTDrawPrim.Default", &g_pILTDrawPrim, 0);
+    objects.Make<CAPIHolder<ILTClientSoundMgr>>("ILTClientSoundMgr.Default", &g_pILTSoundMgr, 0);
+    objects.Make<CAPIHolder<ILTWidgetManager>>("ILTWidgetManager.Default", &g_pILTWidgetManager, 0);
+    objects.Make<CAPIHolder<ILTRenderMgr>>("ILTRenderMgr.Default", &g_pILTRenderMgr, 0);
+    objects.Make<CAPIHolder<ILTServer>>("ILTServer.Default", &g_pILTServer, 404);
+    objects.Make<CAPIHolder<ILTVideoMgr>>("ILTVideoMgr.Default", &g_pILTVideoMgr, 0);
+    objects.Make<CAPIHolder<ILTFontManager>>("ILTFontManager.Default", &g_pILTFontManager, 0);
+    objects.Make<CAPIHolder<ILTTexInterface>>("ILTTexInterface.Default", &g_pILTTexInterface, 0);
+    objects.Make<CAPIHolder<ILTClient>>("ILTClient.Default", &g_pILTClient, 404);
+
+    g_pLoadedInstanceHandle = objects.Make<CInstanceHandleClient>();
+    objects.Make<CImplementationPublisher>(g_pLoadedInstanceHandle, "IInstanceHandleClient.Default", 4);
+    g_pLoadedShell = objects.Make<CKyvClientShell>();
+    objects.Make<CImplementationPublisher>(g_pLoadedShell, "IClientShell.Default", 4);
+}
+
+void QuenloModuleUnload()
+{
+    if (!g_pModuleObjects)
+        return;
+    g_pLoadedShell = nullptr;
+    g_pLoadedInstanceHandle = nullptr;
+    g_pModuleObjects->DestroyAll();
+    delete g_pModuleObjects;
+    g_pModuleObjects = nullptr;
+}
+
+bool QuenloModuleIsLoaded()
+{
+    return g_pModuleObjects != nullptr;
+}
+
+CKyvClientShell* GetLoadedClientShell()
+{
+    return g_pLoadedShell;
+}
+
+CInstanceHandleClient* GetLoadedInstanceHandle()
+{
+    return g_pLoadedInstanceHandle;
+}

@@ -1,0 +1,426 @@
+// The client shell's engine messages, engine notices, commands, world entry
+// and exit, and object and effect events.
+#include "KyvClientShell.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "ClientInterfaces.h"
+#include "ClientObjectRegistry.h"
+#include "ClientUtilities.h"
+#include "CursorMgr.h"
+#include "Datalayer.h"
+#include "GameStatusManage.h"
+#include "InlMsg.h"
+#include "PlayerController.h"
+#include "PlayerStatus.h"
+#include "ShellMessages.h"
+#include "MiscSpec.h"
+#include "SpecPointers.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltmessage.h"
+#include "iltmodel.h"
+#include "ilttexinterface.h"
+
+namespace {
+
+constexpr uint32_t kStatusInWorld = 12;
+constexpr uint32_t kStatusEnteringWorld = 10;
+constexpr uint32_t kStatusLastLoginScreen = 4;
+constexpr uint32_t kNearbyCapacity = 20;
+// Every object kind but 0, 2, 3 and 12.
+constexpr uint32_t kNearbyKindMask = ~((1u << 0) | (1u << 2) | (1u << 3) | (1u << 12));
+constexpr uint32_t kKindWithSwitch = 18;
+constexpr uint32_t kSwitchableEffectType = 53;
+constexpr uint32_t kComposedTextureSize = 512;
+// A world name of message 17 holds at most 31 characters.
+constexpr uint32_t kWorldNameSize = 32;
+
+// Up to 'capacity' objects near the centre whose kind the mask allows.
+std::vector<HOBJECT> FindNearbyObjectsOfKinds(const LTVector& centre, uint32_t capacity, uint32_t mask)
+{
+    std::vector<HOBJECT> kept;
+    if (!g_pLTClient || !g_pLTCommon)
+        return kept;
+    std::vector<HOBJECT> nearby(capacity);
+    uint32_t count = 0;
+    if (g_pLTClient->FindNearbyObjects(centre, nearby.data(), capacity, &count) != LT_OK)
+        return kept;
+    for (uint32_t i = 0; i < count && i < capacity && kept.size() < capacity; ++i) {
+        uint32_t flags = 0, kind = 0;
+        if (g_pLTCommon->GetObjectFlags(nearby[i], OFT_User, &flags) != LT_OK || !(flags & 0x80u))
+            continue;
+        if (g_pLTClient->GetObjectKind(nearby[i], &kind) != LT_OK || !(mask & (1u << (kind % 32))))
+            continue;
+        kept.push_back(nearby[i]);
+    }
+    return kept;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Engine messages
+// ---------------------------------------------------------------------------
+
+void CKyvClientShell::OnMessage(IMessageReader* message)
+{
+    if (!message)
+        return;
+    message->SeekTo(0);
+    const uint32_t id = message->ReadBits(32);
+    switch (id) {
+    case kMsgNotify: {
+        const uint32_t eventId = message->ReadBits(32);
+        Datalayer::GetInstance()->Dispatch(eventId, message);
+        break;
+    }
+    case kMsgCameraPlacements: {
+        const LTVector position0 = ReadVector(message);
+        const LTRotation rotation0 = ReadRotation(message);
+        const LTVector position1 = ReadVector(message);
+        const LTRotation rotation1 = ReadRotation(message);
+        if (HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject(); camera && g_pLTClient) {
+            g_pLTClient->SetObjectRotation(camera, &rotation0);
+            g_pLTClient->SetObjectPos(camera, &position0);
+        }
+        CameraPlacements::Set(0, position0, rotation0);
+        CameraPlacements::Set(1, position1, rotation1);
+        ApplyCameraPlacement();
+        break;
+    }
+    case kMsgSpecialObject:
+        m_hSpecialObject = message->ReadObject();
+        break;
+    case kMsgWorldProperties:
+        message->ReadData(&m_WorldProperties, sizeof(m_WorldProperties) * 8);
+        ApplyWorldProperties();
+        break;
+    case kMsgComposeTexture:
+        ComposeObjectTexture(message);
+        break;
+    case kMsgWorldName: {
+        char name[kWorldNameSize] = {};
+        message->ReadString(name, sizeof(name));
+        m_strWorldName = name;
+        break;
+    }
+    case kMsgRemoveStatus:
+        RemovePlayerStatus(message->ReadBits(32));
+        break;
+    case kMsgAddStatus:
+        AddPlayerStatus(message->ReadBits(32));
+        break;
+    case kMsgObjectEffect: {
+        HOBJECT object = message->ReadObject();
+        CFxInstanceMgr::GetInstance()->CreateEffect100(object, message);
+        break;
+    }
+    case kMsgAddDebugLine: {
+        DebugLineRecord line;
+        line.m_Start = ReadVector(message);
+        line.m_End = ReadVector(message);
+        for (int i = 0; i < 3; ++i)
+            line.m_Colour[i] = uint8_t(message->ReadBits(8));
+        line.m_Colour[3] = 255;
+        line.m_nId = message->ReadBits(32);
+        CDebugLineList::GetInstance()->AddOrReplace(line);
+        break;
+    }
+    case kMsgRemoveDebugLine:
+        CDebugLineList::GetInstance()->Remove(message->ReadBits(32));
+        break;
+    case kMsgViewRange: {
+        const uint32_t mode = message->ReadBits(8);
+        const float value = ReadFloat(message);
+        if (mode == 0) {
+            CSystemSettings::GetInstance()->ApplyFlightViewRange();
+            if (g_pLTClient) {
+                char line[64];
+                std::snprintf(line, sizeof(line), "FarZ %f", value);
+                g_pLTClient->RunConsoleCommand(line);
+            }
+        } else if (mode == 1) {
+            CSystemSettings::GetInstance()->RevertFlightViewRange();
+        }
+        break;
+    }
+    case kMsgStatusChange: {
+        const uint32_t oldStatus = message->ReadBits(32);
+        message->ReadBits(32);
+        if (oldStatus < kStatusInWorld)
+            ApplyCameraPlacement();
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void CKyvClientShell::ApplyWorldProperties()
+{
+    if (!g_pLTClient)
+        return;
+    const WorldPropertiesRecord& world = m_WorldProperties;
+    auto run = [](const char* line) { g_pLTClient->RunConsoleCommand(line); };
+    auto colour = [](float value) { return int32_t(value) & 0xFF; };
+    char line[128];
+    std::snprintf(line, sizeof(line), "WorldType %d", world.nWorldType);
+    run(line);
+    std::snprintf(line, sizeof(line), "BackgroundColor %d %d %d", colour(world.fBackgroundRed),
+                  colour(world.fBackgroundGreen), colour(world.fBackgroundBlue));
+    run(line);
+    if (world.bFogEnabled) {
+        std::snprintf(line, sizeof(line), "FogR %d", int32_t(world.fFogRed));
+        run(line);
+        std::snprintf(line, sizeof(line), "FogG %d", int32_t(world.fFogGreen));
+        run(line);
+        std::snprintf(line, sizeof(line), "FogB %d", int32_t(world.fFogBlue));
+        run(line);
+    }
+    std::snprintf(line, sizeof(line), "SkyFogEnable %d", world.bSkyFogEnabled ? 1 : 0);
+    run(line);
+    if (world.bSkyFogEnabled) {
+        std::snprintf(line, sizeof(line), "SkyFogNearZ %d; SkyFogFarZ %d", world.nSkyFogNearZ, world.nSkyFogFarZ);
+        run(line);
+    }
+    std::snprintf(line, sizeof(line), "SkyScale %f", double(world.fSkyScale));
+    run(line);
+    CSystemSettings::GetInstance()->ReapplyViewOptions();
+    HeadGUIMgr::GetInstance()->SetWorldValue(float(world.nHeadGuiValue));
+}
+
+void CKyvClientShell::ComposeObjectTexture(IMessageReader* message)
+{
+    const uint32_t count = message->ReadBits(8);
+    if (count == 0)
+        return;
+    std::vector<TextureLayerRecord> layers(count);
+    for (TextureLayerRecord& layer : layers)
+        message->ReadData(layer.m_Data, sizeof(layer.m_Data) * 8);
+    HOBJECT object = message->ReadObject();
+    const uint64_t objectId = message->ReadBits64(64);
+    if (!object || !g_pMiscSpec || !g_pMiscSpec->IsNonNpcObject(objectId) || !g_pLTModelClient ||
+        !g_pILTTexInterface)
+        return;
+    HTEXTURE texture = nullptr;
+    if (g_pLTModelClient->GetModelTexture(object, 0, &texture) != LT_OK || !texture)
+        return;
+    if (g_pILTTexInterface->CreateTexture(texture, layers.data(), count, kComposedTextureSize,
+                                          kComposedTextureSize) == LT_OK)
+        g_pLTModelClient->GetModelResource(object, 0, texture);
+    g_pILTTexInterface->ReleaseTexture(texture);
+}
+
+void CKyvClientShell::ApplyCameraPlacement()
+{
+    if (!g_pGameStatusSpec)
+        return;
+    const uint32_t status = g_pGameStatusSpec->GetStatus();
+    if (status >= kStatusEnteringWorld)
+        return;
+    CCameraMgr* cameras = CCameraMgr::GetInstance();
+    LTVector position;
+    LTRotation rotation;
+    if (cameras->GetCameraObject() &&
+        CameraPlacements::Get(status <= kStatusLastLoginScreen ? 0 : 1, position, rotation))
+        cameras->ApplyPlacement(position, rotation);
+    AdjustCameraDist();
+}
+
+// ---------------------------------------------------------------------------
+// Engine notices and commands
+// ---------------------------------------------------------------------------
+
+void CKyvClientShell::OnEngineNotify(uint32_t code, uint32_t* answer)
+{
+    switch (code) {
+    case 3:
+        if (g_pLTClient)
+            g_pLTClient->DebugPrint("OnRenderInit\n");
+        break;
+    case 4:
+        m_bActive = 0;
+        ClearKeyStateTable();
+        break;
+    case 5:
+        m_bActive = 1;
+        break;
+    case 6:
+        CAudioManager::OnAppDeactivated();
+        m_bActive = 0;
+        break;
+    case 7:
+        OnAppActivated();
+        break;
+    case 8:
+        if (answer)
+            *answer = g_pGameStatusSpec && g_pGameStatusSpec->GetStatus() == kStatusInWorld && g_pDlgSystem
+                          ? g_pDlgSystem->OnCloseRequest(1)
+                          : 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void CKyvClientShell::OnAppActivated()
+{
+    if (g_pLTClient)
+        g_pLTClient->AttachClientShell();
+    CAudioManager::OnAppActivated();
+    m_bActive = 1;
+    if (g_pMapCheckTimerMgr)
+        g_pMapCheckTimerMgr->StopAlertSound();
+}
+
+void CKyvClientShell::OnCommand(uint32_t command)
+{
+    if (!g_pGameStatusSpec)
+        return;
+    if (command == 47) {
+        CShellMessage(260, g_pLTClient).ToServer(0);
+        return;
+    }
+    if (command == 99 || command == 106)
+        return;
+    const bool modifier = g_pLTClient && (g_pLTClient->IsCommandOn(45) || g_pLTClient->IsCommandOn(46));
+    DispatchCommandKey(command, modifier);
+}
+
+uint32_t CKyvClientShell::OnKeyDown(uint32_t key, uint32_t flags)
+{
+    return HandleShellKeyDown(key, flags);
+}
+
+uint32_t CKyvClientShell::OnKeyUp(uint32_t key, uint32_t flags)
+{
+    return HandleShellKeyUp(key, flags);
+}
+
+// ---------------------------------------------------------------------------
+// World entry and exit
+// ---------------------------------------------------------------------------
+
+void CKyvClientShell::OnEnterWorld()
+{
+    Log("OnEnterWorld()");
+    if (g_pLTClient)
+        g_pLTClient->AttachClientShell();
+    CLevelLoadingCtrl::Stop();
+    if (g_pGameStatusSpec && !g_pGameStatusSpec->IsInLoginStage())
+        CSystemSettings::GetInstance()->ApplyToWorld();
+    CAudioManager::PlayMusic(CMapMgr::GetInstance()->GetSavedMapRecord());
+    ClearPlayerStatus();
+    m_bInWorld = 1;
+    NotifyWorldEntered();
+    ApplyCameraPlacement();
+}
+
+void CKyvClientShell::NotifyWorldEntered()
+{
+    CShellNotify(INLMSG_C2C_ENTER_WORLD).ToSelf(MESSAGE_GUARANTEED);
+    CShellNotify(INLMSG_C2C_WORLD_LOADED).ToSelf(MESSAGE_GUARANTEED);
+}
+
+void CKyvClientShell::OnExitWorld()
+{
+    Log("OnExitWorld()");
+    GetHUDRes()->OnWorldExit();
+    CAudioManager::MuteChannel();
+    CVideoPlayer::GetInstance()->ClearList();
+    CSpecialFXMgr::GetInstance()->Clear();
+    CFxInstanceMgr::GetInstance()->RemoveAll();
+    CCursorMgr::GetInstance()->SetDefaultCursor();
+    if (g_pClientObjectRegistry)
+        g_pClientObjectRegistry->Clear();
+    CPlayerController::GetInstance()->BindObject(nullptr);
+    CClientFXMgr::GetInstance()->RemoveAllEffects();
+    m_hSpecialObject = nullptr;
+    m_bInWorld = 0;
+    m_bFirstWorldFrame = 1;
+}
+
+void CKyvClientShell::OnWorldLoadProgress(float progress)
+{
+    if (CLevelLoadingCtrl::ShouldStartThread())
+        CLevelLoadingCtrl::StartThread();
+    CLevelLoadingCtrl::SetLoadingProgress(int32_t(progress));
+}
+
+// ---------------------------------------------------------------------------
+// Objects and effects
+// ---------------------------------------------------------------------------
+
+void CKyvClientShell::RefreshNearbyObjectFx()
+{
+    HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+    LTVector centre;
+    if (g_pLTClient)
+        g_pLTClient->GetObjectPos(camera, &centre);
+    CSpecialFXMgr* effects = CSpecialFXMgr::GetInstance();
+    std::vector<CSpecialFX*> nearSet;
+    for (HOBJECT object : FindNearbyObjectsOfKinds(centre, kNearbyCapacity, kNearbyKindMask)) {
+        uint32_t kind = 0;
+        if (g_pLTClient->GetObjectKind(object, &kind) == LT_OK && kind == kKindWithSwitch)
+            if (CSpecialFX* effect = effects->FindEffect(object, kSwitchableEffectType))
+                nearSet.push_back(effect);
+    }
+    for (CSpecialFX* effect : effects->GetEffectsOfType(kSwitchableEffectType))
+        if (std::find(nearSet.begin(), nearSet.end(), effect) == nearSet.end())
+            effect->GetSwitch()->SetNear(0);
+    for (CSpecialFX* effect : nearSet)
+        effect->GetSwitch()->SetNear(1);
+}
+
+void CKyvClientShell::OnSpecialEffectMessage(HOBJECT object, IMessageReader* message)
+{
+    if (!object || !message)
+        return;
+    for (CSpecialFX* effect : CSpecialFXMgr::GetInstance()->GetEffectsOfObject(object))
+        effect->OnMessage(object, message);
+}
+
+void CKyvClientShell::OnSfxObjectCreated(HOBJECT object, IMessageReader* message)
+{
+    if (object && g_pLTCommon)
+        g_pLTCommon->SetObjectFlags(object, OFT_Client, 1, 1);
+    if (!message || message->Tell() >= message->Size())
+        return;
+    CSpecialFXMgr::GetInstance()->CreateFromMessage(object, message);
+    message->SeekTo(0);
+    CFxInstanceMgr::GetInstance()->CreateObjectEffects(object, message);
+}
+
+void CKyvClientShell::OnObjectRemoved(HOBJECT object)
+{
+    if (!object)
+        return;
+    CPlayerController* controller = CPlayerController::GetInstance();
+    if (controller->GetObject() == object)
+        controller->BindObject(nullptr);
+    CSpecialFXMgr::GetInstance()->OnObjectRemoved(object);
+    CFxInstanceMgr::GetInstance()->DropObject(object);
+    CHUDModelPicture::DropObject(object);
+}
+
+uint32_t CKyvClientShell::OnObjectUpdateNotify(HOBJECT object, uint32_t first, uint32_t second)
+{
+    (void)first;
+    (void)second;
+    if (object && object == CPlayerController::GetInstance()->GetObject() && g_pTeamMemberPanel)
+        g_pTeamMemberPanel->RefreshEntries();
+    return 0;
+}
+
+void CKyvClientShell::OnEffectShaderSetParams(void* effect, uint32_t shaderId, HOBJECT object, void* transforms)
+{
+    CEffectShaderMgr::GetInstance()->SetShaderParams(effect, shaderId, object, transforms);
+}
+
+void CKyvClientShell::ResetRandomSeed()
+{
+    win_srand(123);
+}

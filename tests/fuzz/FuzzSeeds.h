@@ -1,0 +1,124 @@
+// The small fixtures every fuzz target starts from: well-formed inputs of
+// each kind, which the fuzzer then mutates.
+#pragma once
+
+#include "DataStreamInput.h"
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fuzz {
+
+using Seed = std::pair<std::string, std::vector<uint8_t>>;
+
+inline std::vector<uint8_t> Prefixed(uint8_t mode, const std::vector<uint8_t>& rest)
+{
+    std::vector<uint8_t> out{mode};
+    out.insert(out.end(), rest.begin(), rest.end());
+    return out;
+}
+
+inline std::vector<uint8_t> Prefixed(uint8_t mode, const std::string& rest)
+{
+    return Prefixed(mode, std::vector<uint8_t>(rest.begin(), rest.end()));
+}
+
+// Inputs of MessageDecode.h: two bytes naming the class, then a payload.
+inline std::vector<Seed> MessageSeeds()
+{
+    std::vector<Seed> seeds;
+    const struct {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } samples[] = {
+        {"login_ok", {0, 0, 42, 0, 0, 0, 0, 0, 0, 0, 7, 0, 'w', 'e', 'l', 'c', 'o', 'm', 'e'}},
+        {"counted_list", {1, 0, 0, 0, 0, 0, 2, 0, 1, 0, 0, 0, 1, 0, 0, 0, 2, 0, 0, 0, 2, 0, 0, 0}},
+        {"char_field", {2, 0, 37, 0, 'k', 'e', 'y', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"empty", {3, 0}},
+    };
+    for (const auto& sample : samples)
+        seeds.emplace_back(sample.name, sample.bytes);
+    return seeds;
+}
+
+// Inputs of DataStreamInput.h.
+inline std::vector<Seed> DataStreamSeeds()
+{
+    struct Item {
+        uint32_t nId;
+        char szName[6];
+        char cFlag;
+        int32_t iValue;
+    };
+    static_assert(sizeof(Item) == 16);
+    Item items[2];
+    std::memset(items, 0, sizeof(items));
+    items[0].nId = 7;
+    std::memcpy(items[0].szName, "Sword", 5);
+    items[0].iValue = -5;
+    items[1].nId = 9;
+    std::memcpy(items[1].szName, "a<&>", 4);
+    items[1].cFlag = 1;
+    const std::vector<uint8_t> binary = kyvtest::XdsTableFile(259, items, sizeof(Item), 2);
+    const std::string xml = kyvtest::XdsXmlTableFile(
+        "g_Item", {{"nId", 37, 1, 0}, {"szName", 32, 6, 4}, {"cFlag", 32, 1, 10}, {"iValue", 36, 1, 12}}, items,
+        sizeof(Item), 2);
+    const std::string nested = "<?xml version=\"1.0\"?><LocalDatas><LocalData attr='42'><fixed>7</fixed>"
+                               "<Inner><fixed><![CDATA[1]]></fixed></Inner><!-- note --></LocalData></LocalDatas>";
+    std::vector<uint8_t> ownDefinition;
+    const std::vector<uint8_t>& definition = StreamDefinition();
+    ownDefinition.push_back(uint8_t(definition.size()));
+    ownDefinition.push_back(uint8_t(definition.size() >> 8));
+    ownDefinition.insert(ownDefinition.end(), definition.begin(), definition.end());
+    std::vector<uint8_t> withOwnBinary = ownDefinition;
+    withOwnBinary.insert(withOwnBinary.end(), binary.begin(), binary.end());
+    std::vector<uint8_t> withOwnXml = ownDefinition;
+    withOwnXml.insert(withOwnXml.end(), xml.begin(), xml.end());
+    return {
+        {"binary_alone", Prefixed(kStreamAlone, binary)},
+        {"binary_defined", Prefixed(kStreamWithDefinition, binary)},
+        {"xml_alone", Prefixed(kStreamAlone, xml)},
+        {"xml_defined", Prefixed(kStreamWithDefinition, xml)},
+        {"xml_nested", Prefixed(kStreamWithDefinition, nested)},
+        {"binary_own_definition", Prefixed(kStreamWithItsDefinition, withOwnBinary)},
+        {"xml_own_definition", Prefixed(kStreamWithItsDefinition, withOwnXml)},
+    };
+}
+
+// Inputs of ButeInput.h: attribute files.
+inline std::vector<Seed> ButeSeeds()
+{
+    const char* files[][2] = {
+        {"sounds", "// Sounds\r\n[Sound0]   // first\nName= \"Step \"\"soft\"\"\"\nVolume= 80\nFlags= (DWORD)4096\n"
+                   "Level= (BYTE)7\nLoop= TRUE\nRadius= 1.5\nPitch= 0.9f\nScale= (FLOAT)2.25\n"
+                   "Box= (1, 2, 3, 4)\nAt= (5, 6)\nDir= <1, 0.5, -2>\nSpan= [0.5, 10]\n\n/* trailing\n   comment */\n"},
+        {"two_tags", "[A]\nx = 1\n[B]\nx = -2.5\ny = \"text\"\n"},
+        {"bad", "[T]\n\nk = ;\n"},
+    };
+    std::vector<Seed> seeds;
+    for (const auto& file : files)
+        seeds.emplace_back(file[0], std::vector<uint8_t>(file[1], file[1] + std::strlen(file[1])));
+    return seeds;
+}
+
+// The toolkit's readers: the first byte picks the reader (HudInput.h), the
+// rest is the file.
+inline std::vector<Seed> HudSeeds()
+{
+    using namespace std::string_literals;
+    const std::pair<const char*, std::string> files[] = {
+        {"strings", "\x00<Strings><String Id=\"IDS_OK\">OK</String></Strings>"s},
+        {"resids", "\x01IDS_OK 1001\n"s},
+        {"colors", "\x02<Colors><Color Id=\"1\" Value=\"0xFFFFFFFF\"/></Colors>"s},
+        {"package", "\x07Rar!lua?\x10\x00\x00\x00print(1)"s},
+    };
+    std::vector<Seed> seeds;
+    for (const auto& [name, text] : files)
+        seeds.emplace_back(name, std::vector<uint8_t>(text.begin(), text.end()));
+    return seeds;
+}
+
+} // namespace fuzz

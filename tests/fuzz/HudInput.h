@@ -1,0 +1,133 @@
+// Feeds hostile bytes to the toolkit's readers of outside files: the string
+// and resource-id tables, the four style sheets and script packages. The
+// first input byte picks the reader, the rest is the file. Shared by the
+// libFuzzer target and the deterministic random-input test.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "HUDRes.h"
+#include "HUDScriptPackage.h"
+#include "HUDStringTable.h"
+#include "HUDSystem.h"
+#include "HudTestBed.h"
+
+namespace fuzz {
+
+enum EHudReader : uint8_t {
+    kStringTable,
+    kResIdTable,
+    kColorSheet,
+    kBGSheet,
+    kSplitSheet,
+    kFontSheet,
+    kPlainFile,
+    kPackage, // the bytes follow the package signature
+    kHudReaderCount,
+};
+
+// One toolkit on the engine for the whole run, with the bed's fixtures; it
+// goes (with its temporary folder) when the process ends.
+inline CHudTestBed*& HudWorldSlot()
+{
+    static CHudTestBed* bed = nullptr;
+    return bed;
+}
+
+inline CHudTestBed& HudWorld()
+{
+    CHudTestBed*& bed = HudWorldSlot();
+    if (!bed) {
+        bed = new CHudTestBed();
+        std::atexit([] {
+            delete HudWorldSlot();
+            HudWorldSlot() = nullptr;
+        });
+    }
+    return *bed;
+}
+
+inline const char* SheetFile(uint8_t reader)
+{
+    static const char* const files[4] = {"HUD/ColorStyle.xml", "HUD/BGStyle.xml", "HUD/SplitStyle.xml",
+                                         "HUD/FontStyle.xml"};
+    return files[reader - kColorSheet];
+}
+
+// True unless a reader broke its contract.
+inline bool FeedHudInput(const uint8_t* data, size_t size)
+{
+    CHudTestBed& bed = HudWorld();
+    if (size == 0)
+        return true;
+    const uint8_t reader = data[0] % kHudReaderCount;
+    std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
+    CHUDSystem* system = GetHUDSystem();
+    switch (reader) {
+    case kStringTable:
+    case kResIdTable: {
+        bed.WriteFile("fuzz.xml", file);
+        const int loaded = reader == kStringTable ? LoadStringTable("fuzz.xml") : LoadResIDTable("fuzz.xml");
+        if (loaded != 0 && loaded != 1)
+            return false;
+        GetHUDString("IDS_A");
+        GetResID("ID_A");
+        ResetHUDStringTables();
+        break;
+    }
+    case kColorSheet:
+    case kBGSheet:
+    case kSplitSheet:
+    case kFontSheet: {
+        const std::string fixture = bed.ReadFile(SheetFile(reader));
+        bed.WriteFile(SheetFile(reader), file);
+        {
+            CHUDRes res;
+            if (res.OpenResList("HUD\\HUDRes.xml")) {
+                const int loaded = res.InitRes();
+                if (loaded != 0 && loaded != 1)
+                    return false;
+                // Every lookup answers a record of the table or the default.
+                for (int32_t id : {10000, 0, 1, -1, 1000})
+                    if (const HUDFontStyle* style = res.GetFontStyle(id); style && !style->font)
+                        return false;
+                res.GetColor(1);
+                res.AcquireItemBG(1);
+            }
+        }
+        bed.WriteFile(SheetFile(reader), fixture);
+        ResetHUDStringTables();
+        break;
+    }
+    default: {
+        if (reader == kPackage)
+            file = "Rar!lua!" + file;
+        bed.WriteFile("fuzz.lua", file);
+        uint32_t length = 0;
+        uint8_t* read = system->ReadFileData("fuzz.lua", length);
+        if (read && length > file.size())
+            return false;
+        std::free(read);
+        std::string text;
+        system->ReadTextFile("fuzz.lua", text);
+        // The decoder alone over a buffer of exactly the file's size, so
+        // that a read or write past it shows under the address sanitizer.
+        auto* exact = static_cast<uint8_t*>(std::malloc(file.size() ? file.size() : 1));
+        std::memcpy(exact, file.data(), file.size());
+        uint32_t decoded = 0;
+        if (DecodeScriptPackage(exact, uint32_t(file.size()), decoded) && decoded > file.size()) {
+            std::free(exact);
+            return false;
+        }
+        std::free(exact);
+        break;
+    }
+    }
+    return true;
+}
+
+} // namespace fuzz

@@ -1,0 +1,327 @@
+// The draw batcher: depths, batch choice per texture and layer, layer order
+// when batches are drawn early, clipping; and the animated sprites.
+#include "HUDDrawBatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "HUDSprite.h"
+#include "HUDSystem.h"
+#include "HudTestBed.h"
+
+namespace {
+
+HTEXTURE Texture(uintptr_t n)
+{
+    return reinterpret_cast<HTEXTURE>(n << 4);
+}
+
+HUDTexturedQuad Quad(int32_t x)
+{
+    return HUDTexturedQuad{x, 0, 4, 4, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF};
+}
+
+struct Call {
+    EDrawKind kind;
+    HTEXTURE texture;
+    uint32_t count;
+    bool operator==(const Call&) const = default;
+};
+
+std::vector<Call> Calls(CHudTestBed& bed)
+{
+    std::vector<Call> calls;
+    for (const CRecordedDraw& draw : bed.Engine().GetRecordedDraws())
+        calls.push_back({draw.m_Kind, draw.m_hTexture, draw.m_Count});
+    bed.Engine().ClearRecordedDraws();
+    return calls;
+}
+
+class HUDDrawBatcherTest : public ::testing::Test {
+protected:
+    HUDDrawBatcherTest()
+    {
+        m_pBatcher = GetDrawBatcher();
+        m_Bed.Engine().ClearRecordedDraws();
+    }
+    CHudTestBed m_Bed;
+    CHUDDrawBatcher* m_pBatcher;
+};
+
+TEST_F(HUDDrawBatcherTest, EachAddLowersTheDepthOnce)
+{
+    HUDFlatQuad quad{0, 0, 1, 1, 0xFFFFFFFF};
+    for (int i = 0; i < 3; ++i)
+        m_pBatcher->AddQuads(&quad, 1);
+    HUDFlatQuad pair[2] = {quad, quad};
+    m_pBatcher->AddQuads(pair, 2);
+    m_pBatcher->FreezeDepth();
+    m_pBatcher->AddQuads(&quad, 1);
+    m_pBatcher->AddQuads(&quad, 1);
+    m_pBatcher->UnfreezeDepth();
+    m_pBatcher->Flush();
+    const std::vector<CRecordedDraw> draws = m_Bed.Engine().GetRecordedDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    const float first = 1.0f, second = first - 0.00001f, third = second - 0.00001f, fourth = third - 0.00001f;
+    const float expected[7] = {first, second, third, fourth, fourth, fourth - 0.00001f, fourth - 0.00001f};
+    ASSERT_EQ(draws[0].m_Flat.size(), 7u);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(draws[0].m_Flat[i].verts[0].z, expected[i]) << i;
+    EXPECT_FLOAT_EQ(second, 0.99999f);
+    EXPECT_FLOAT_EQ(third, 0.99998f);
+    EXPECT_EQ(m_pBatcher->GetDepth(), fourth - 0.00001f);
+}
+
+TEST_F(HUDDrawBatcherTest, TheSeventeenthTextureTakesTheFullestBatch)
+{
+    // Batch i holds 1 + i % 5 records: batches 4, 9 and 14 hold 5.
+    for (uintptr_t t = 0; t < 16; ++t) {
+        m_pBatcher->SetTexture(Texture(t + 1));
+        std::vector<HUDTexturedQuad> quads(1 + t % 5, Quad(int32_t(t)));
+        m_pBatcher->AddTexturedQuads(quads.data(), int32_t(quads.size()));
+    }
+    EXPECT_TRUE(Calls(m_Bed).empty());
+    m_pBatcher->SetTexture(Texture(17));
+    HUDTexturedQuad quad = Quad(99);
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::TexturedQuads, Texture(5), 5}}));
+    EXPECT_EQ(m_pBatcher->GetBatchTexture(0, 4), Texture(17));
+    EXPECT_EQ(m_pBatcher->GetBatchCount(0, 4), 1);
+    // The same texture again joins its batch.
+    m_pBatcher->SetTexture(Texture(3));
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    EXPECT_EQ(m_pBatcher->GetBatchCount(0, 2), 4);
+}
+
+TEST_F(HUDDrawBatcherTest, AnAddLargerThanABatchAddsNothing)
+{
+    std::vector<HUDTexturedQuad> quads(2000, Quad(0));
+    m_pBatcher->SetTexture(Texture(1));
+    m_pBatcher->AddTexturedQuads(quads.data(), 2000);
+    EXPECT_EQ(m_pBatcher->GetDepth(), 1.0f - 0.00001f);
+    m_pBatcher->Flush();
+    EXPECT_TRUE(Calls(m_Bed).empty());
+    // 1024 fit; one more draws the batch first.
+    m_pBatcher->SetTexture(Texture(1));
+    m_pBatcher->AddTexturedQuads(quads.data(), 1024);
+    m_pBatcher->AddTexturedQuads(quads.data(), 1);
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::TexturedQuads, Texture(1), 1024}}));
+}
+
+TEST_F(HUDDrawBatcherTest, HigherLayersNeverDrawBeforeEarlierLowerOnes)
+{
+    HUDFlatQuad flat{0, 0, 2, 2, 0xFF0000FF};
+    HUDTexturedQuad quad = Quad(0);
+    m_pBatcher->AddQuads(&flat, 1);
+    m_pBatcher->SetTexture(Texture(7));
+    m_pBatcher->AddSpriteQuads(&quad, 1);
+    m_pBatcher->SetTexture(Texture(8));
+    m_pBatcher->AddTextQuads(&quad, 1);
+    m_pBatcher->AddOverlayQuads(&flat, 1);
+    // A full sprite batch is drawn early: the base, overlay and text layers
+    // go first.
+    std::vector<HUDTexturedQuad> many(128, quad);
+    m_pBatcher->SetTexture(Texture(7));
+    m_pBatcher->AddSpriteQuads(many.data(), 128);
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::FlatQuads, nullptr, 1},
+                                               {EDrawKind::FlatQuads, nullptr, 1},
+                                               {EDrawKind::TexturedQuads, Texture(8), 1},
+                                               {EDrawKind::TexturedQuads, Texture(7), 1}}));
+    m_pBatcher->Flush();
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::TexturedQuads, Texture(7), 128}}));
+
+    // A full overlay batch draws the base layer first, not the text layer.
+    m_pBatcher->SetTexture(Texture(8));
+    m_pBatcher->AddTextQuads(&quad, 1);
+    m_pBatcher->AddQuads(&flat, 1);
+    std::vector<HUDFlatQuad> flats(1024, flat);
+    m_pBatcher->AddOverlayQuads(flats.data(), 1024);
+    m_pBatcher->AddOverlayQuads(&flat, 1);
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::FlatQuads, nullptr, 1}, {EDrawKind::FlatQuads, nullptr, 1024}}));
+    m_pBatcher->Flush();
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::FlatQuads, nullptr, 1}, {EDrawKind::TexturedQuads, Texture(8), 1}}));
+}
+
+TEST_F(HUDDrawBatcherTest, FlushDrawsLayerByLayerAndUnbinds)
+{
+    HUDFlatQuad flat{0, 0, 2, 2, 0xFF0000FF};
+    HUDTexturedQuad quad = Quad(0);
+    HUDTriangle triangle{};
+    m_pBatcher->SetTexture(Texture(9));
+    m_pBatcher->AddSpriteQuads(&quad, 1);
+    m_pBatcher->SetTexture(Texture(4));
+    m_pBatcher->AddTextQuads(&quad, 1);
+    m_pBatcher->AddOverlayQuads(&flat, 1);
+    m_pBatcher->SetTexture(Texture(2));
+    m_pBatcher->AddTriangles(&triangle, 1);
+    m_pBatcher->SetTexture(Texture(1));
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    m_pBatcher->SetTexture(Texture(3));
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    m_pBatcher->AddQuads(&flat, 1);
+    m_pBatcher->Flush();
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::FlatQuads, nullptr, 1},
+                                               {EDrawKind::TexturedQuads, Texture(1), 1},
+                                               {EDrawKind::TexturedQuads, Texture(3), 1},
+                                               {EDrawKind::Triangles, Texture(2), 1},
+                                               {EDrawKind::FlatQuads, nullptr, 1},
+                                               {EDrawKind::TexturedQuads, Texture(4), 1},
+                                               {EDrawKind::TexturedQuads, Texture(9), 1}}));
+    EXPECT_EQ(m_pBatcher->GetTexture(), nullptr);
+    EXPECT_EQ(m_pBatcher->GetBatchTexture(0, 0), nullptr);
+    EXPECT_EQ(m_pBatcher->GetBatchTexture(1, 0), nullptr);
+    m_pBatcher->Flush();
+    EXPECT_TRUE(Calls(m_Bed).empty());
+}
+
+TEST(HUDDrawBatcherClip, Intersections)
+{
+    struct Case {
+        HUD_RECT a, b, out;
+        int result;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {20, 20, 5, 5}, {20, 20, 0, 0}, 0},
+        {{0, 0, 10, 10}, {5, 5, 10, 10}, {5, 5, 5, 5}, 1},
+        {{2, 2, 3, 3}, {0, 0, 10, 10}, {2, 2, 3, 3}, 1},
+        {{0, 0, 10, 10}, {10, 0, 5, 5}, {10, 0, 0, 5}, 0},
+        {{0, 0, 10, 1}, {0, 0, 10, 10}, {0, 0, 10, 1}, 1},
+        {{0, 0, 10, 10}, {3, 3, 0, 0}, {3, 3, 0, 0}, 0},
+    };
+    for (const Case& c : cases) {
+        HUD_RECT out;
+        EXPECT_EQ(CHUDDrawBatcher::IntersectRect(c.a, c.b, out), c.result);
+        EXPECT_TRUE(RectEqual(out, c.out)) << out.x << "," << out.y << "," << out.width << "," << out.height;
+        HUD_RECT a = c.a;
+        EXPECT_EQ(CHUDDrawBatcher::IntersectClip(a, c.b), c.result);
+        EXPECT_TRUE(RectEqual(a, c.out));
+    }
+}
+
+TEST(HUDDrawBatcherClip, TexturedQuadsKeepTheirTextureInProportion)
+{
+    HUDTexturedQuad quad{0, 0, 100, 50, 0.0f, 0.0f, 1.0f, 1.0f, 0xFFFFFFFF};
+    EXPECT_EQ(CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(0, 0, 100, 50), HUD_RECT(10, 5, 50, 100), quad), 1);
+    EXPECT_TRUE(RectEqual(HUD_RECT(quad.x, quad.y, quad.width, quad.height), HUD_RECT(10, 5, 50, 45)));
+    EXPECT_FLOAT_EQ(quad.u, 0.1f);
+    EXPECT_FLOAT_EQ(quad.v, 0.1f);
+    EXPECT_FLOAT_EQ(quad.uExtent, 0.5f);
+    EXPECT_FLOAT_EQ(quad.vExtent, 0.9f);
+
+    const HUDTexturedQuad source{0, 0, 0, 0, 0.5f, 0.5f, 0.25f, 0.25f, 0x11223344};
+    HUDTexturedQuad out;
+    EXPECT_EQ(CHUDDrawBatcher::ClipTexturedQuadTo(HUD_RECT(100, 100, 8, 8), HUD_RECT(104, 96, 100, 100), source, out), 1);
+    EXPECT_EQ(out.x, 104);
+    EXPECT_EQ(out.width, 4);
+    EXPECT_FLOAT_EQ(out.u, 0.625f);
+    EXPECT_FLOAT_EQ(out.uExtent, 0.125f);
+    EXPECT_EQ(out.color, 0x11223344u);
+
+    // A zero-sized clip rectangle leaves nothing to draw, and no NaN.
+    HUDTexturedQuad cut = source;
+    EXPECT_EQ(CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(0, 0, 8, 8), HUD_RECT(4, 4, 0, 0), cut), 0);
+    EXPECT_EQ(cut.width, 0);
+    EXPECT_EQ(cut.uExtent, 0.0f);
+    HUDTexturedQuad flat = source;
+    EXPECT_EQ(CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(0, 0, 0, 8), HUD_RECT(0, 0, 10, 10), flat), 0);
+    EXPECT_EQ(flat.u, 0.5f);
+}
+
+// A sprite of three frames, each a texture of its own file.
+class HUDSpriteTest : public ::testing::Test {
+protected:
+    HUDSpriteTest()
+    {
+        for (int i = 0; i < 3; ++i)
+            m_Bed.WriteImage("fx/f" + std::to_string(i) + ".png", 6 + i, 4, std::vector<uint32_t>(32, 0xFFFFFFFF));
+        m_Bed.WriteFile("fx/three.spr", "3000\nfx\\f0.png\nfx\\f1.png\nfx\\f2.png\n");
+        m_pSprite = GetHUDSystem()->AllocSprite();
+        m_pSprite->SetFile("fx\\three.spr");
+    }
+    ~HUDSpriteTest() override { GetHUDSystem()->FreeSprite(m_pSprite); }
+
+    // The frame drawn now, or -1 when the sprite drew nothing.
+    int DrawnFrame(const HUD_RECT& clip = HUD_RECT(0, 0, 800, 600))
+    {
+        m_Bed.Engine().ClearRecordedDraws();
+        m_pSprite->Draw(HUD_POSITION(10, 20), clip);
+        GetDrawBatcher()->Flush();
+        const std::vector<CRecordedDraw> draws = m_Bed.Engine().GetRecordedDraws();
+        if (draws.empty())
+            return -1;
+        m_LastQuad = draws[0].m_Quads[0];
+        CTextureSnapshot snapshot;
+        m_Bed.Engine().GetTexture(draws[0].m_hTexture, &snapshot);
+        return snapshot.m_FileName.empty() ? -2 : snapshot.m_FileName[snapshot.m_FileName.size() - 5] - '0';
+    }
+
+    CHudTestBed m_Bed;
+    CHUDSprite* m_pSprite = nullptr;
+    LT_POLYGT4 m_LastQuad{};
+};
+
+TEST_F(HUDSpriteTest, FramesFollowTheClock)
+{
+    m_pSprite->SetPlayTime(1.5f);
+    struct Step {
+        uint32_t atMs;
+        int frame;
+    };
+    const Step looping[] = {{0, 0}, {400, 0}, {600, 1}, {1200, 2}, {1600, 0}, {2600, 2}};
+    uint32_t now = 0;
+    for (const Step& step : looping) {
+        m_Bed.AdvanceClock(step.atMs - now);
+        now = step.atMs;
+        EXPECT_EQ(DrawnFrame(), step.frame) << "looping at " << step.atMs;
+    }
+    m_pSprite->SetLoop(false); // restarts
+    // At exactly the play time the frame index wraps to 0; after it nothing.
+    const Step once[] = {{0, 0}, {1200, 2}, {1500, 0}, {1501, -1}};
+    now = 0;
+    for (const Step& step : once) {
+        m_Bed.AdvanceClock(step.atMs - now);
+        now = step.atMs;
+        EXPECT_EQ(DrawnFrame(), step.frame) << "once at " << step.atMs;
+    }
+}
+
+TEST_F(HUDSpriteTest, LoadingSizesAndPlayTime)
+{
+    EXPECT_FALSE(m_pSprite->IsLoaded());
+    EXPECT_TRUE(SizeEqual(m_pSprite->GetSize(), HUD_SIZE(6, 4))) << "the first frame's size";
+    EXPECT_TRUE(m_pSprite->IsLoaded());
+    EXPECT_FLOAT_EQ(m_pSprite->GetPlayTime(), float(3.0 / (3000.0 / 3.0))) << "the animation's play length";
+    EXPECT_EQ(DrawnFrame(), 0);
+    EXPECT_EQ(m_LastQuad.verts[2].x, 16.0f);
+    EXPECT_EQ(m_LastQuad.verts[2].y, 24.0f);
+    EXPECT_EQ(m_LastQuad.verts[0].rgba, 0xFFFFFFFFu);
+
+    CHUDSprite* broken = GetHUDSystem()->AllocSprite();
+    broken->SetFile("fx\\none.spr");
+    broken->Draw(HUD_POSITION(0, 0), HUD_RECT(0, 0, 10, 10));
+    EXPECT_FALSE(broken->IsLoaded()) << "the next draw tries again";
+    GetHUDSystem()->FreeSprite(broken);
+}
+
+TEST_F(HUDSpriteTest, ShowLoopLimitAndClip)
+{
+    m_pSprite->SetPlayTime(1.5f);
+    m_pSprite->SetLoopLimit(2);
+    EXPECT_EQ(DrawnFrame(), 0);
+    m_Bed.AdvanceClock(600);
+    m_pSprite->Show(true); // already visible: no restart
+    EXPECT_EQ(DrawnFrame(), 1);
+    m_Bed.AdvanceClock(2401);
+    EXPECT_EQ(DrawnFrame(), -1) << "two plays are over";
+    m_pSprite->Show(false);
+    EXPECT_EQ(DrawnFrame(), -1);
+    m_pSprite->Show(true); // a change: restart
+    EXPECT_EQ(DrawnFrame(), 0);
+
+    EXPECT_EQ(DrawnFrame(HUD_RECT(12, 0, 100, 100)), 0);
+    EXPECT_EQ(m_LastQuad.verts[0].x, 12.0f) << "cut to the clip rectangle";
+    m_pSprite->m_bClip = false;
+    EXPECT_EQ(DrawnFrame(HUD_RECT(12, 0, 100, 100)), 0);
+    EXPECT_EQ(m_LastQuad.verts[0].x, 10.0f);
+}
+
+} // namespace

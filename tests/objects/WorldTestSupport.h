@@ -1,0 +1,168 @@
+// The world objects on the headless engine: the module loaded with its
+// classes registered, a game folder for fixture files, data tables that a
+// test fills, and a reader for the bits of recorded messages.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../attrib/AttribTestFiles.h"
+#include "DataTemplate.h"
+#include "GameButeMgr.h"
+#include "ModuleFixture.h"
+#include "kyvwin.h"
+#include "ltserverobj.h"
+
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
+
+// Reads the fields of a recorded message in order, as the client would.
+class BitCursor {
+public:
+    explicit BitCursor(const CRecordedMessage& message, uint32_t start = 0) : m_Message(message), m_Bit(start) {}
+
+    // Up to 32 bits; more are passed over (the value keeps the first 32).
+    uint32_t U(uint32_t bits = 32)
+    {
+        uint32_t value = 0;
+        for (uint32_t i = 0; i < bits; ++i, ++m_Bit)
+            if (i < 32 && m_Bit / 8 < m_Message.m_Data.size() && ((m_Message.m_Data[m_Bit / 8] >> (m_Bit % 8)) & 1))
+                value |= 1u << i;
+        return value;
+    }
+    float F()
+    {
+        const uint32_t bits = U(32);
+        float value;
+        std::memcpy(&value, &bits, 4);
+        return value;
+    }
+    LTVector V()
+    {
+        const float x = F();
+        const float y = F();
+        return LTVector(x, y, F());
+    }
+    std::string S()
+    {
+        std::string text;
+        while (uint32_t c = U(8))
+            text.push_back(char(c));
+        return text;
+    }
+    uint32_t Position() const { return m_Bit; }
+    bool AtEnd() const { return m_Bit == m_Message.m_SizeBits; }
+
+private:
+    CRecordedMessage m_Message;
+    uint32_t m_Bit;
+};
+
+// Data tables with only the records a test gives them.
+class FakeDataTemplate : public CDataTemplate {
+public:
+    const MapData* GetMapData(uint32_t mapId) const override
+    {
+        auto found = m_Maps.find(mapId);
+        return found == m_Maps.end() ? nullptr : &found->second;
+    }
+    const PartnerMoodTemplate* GetPartnerMoodByValue(int32_t moodValue) const override
+    {
+        for (const PartnerMoodTemplate& mood : m_Moods)
+            if (mood.iMoodRangeMin <= moodValue && mood.iMoodRangeMax >= moodValue)
+                return &mood;
+        return nullptr;
+    }
+    MapData& AddMap(uint32_t id, const char* path, float extentX, float extentZ)
+    {
+        MapData& map = m_Maps[id];
+        std::memset(&map, 0, sizeof(map));
+        map.nMapId = id;
+        std::strncpy(map.szPath, path, sizeof(map.szPath) - 1);
+        map.fRealAxisX = extentX;
+        map.fRealAxisY = extentZ;
+        return map;
+    }
+
+    std::map<uint32_t, MapData> m_Maps;
+    std::vector<PartnerMoodTemplate> m_Moods;
+};
+
+class WorldTest : public ModuleTest {
+protected:
+    void SetUp() override
+    {
+        KyvSetGameFolder(m_Folder.Root().c_str());
+        KyvClockSetManual(1000, 1700000000000ull);
+        ModuleTest::SetUp();
+        int32_t count = 0;
+        int32_t value = 0;
+        ClassDef** classes = ObjectDLLSetup(&count, Server(), &value);
+        m_Engine.RegisterObjectClasses(classes, count);
+        m_pSavedTemplate = g_pDataTemplate;
+        g_pDataTemplate = &m_Data;
+    }
+    void TearDown() override
+    {
+        m_Engine.ReleaseObjectClasses();
+        g_pDataTemplate = m_pSavedTemplate;
+        ModuleTest::TearDown();
+        g_pLTServerChecked = nullptr;
+        KyvClockSetReal();
+        KyvSetGameFolder("");
+    }
+
+    HOBJECT HandleOf(ILTBaseClass* object) const
+    {
+        return object ? static_cast<BaseClass*>(object)->m_hObject : nullptr;
+    }
+    // Frames until the clock has moved on by 'ms', in steps of 'step'.
+    void Run(uint32_t ms, uint32_t step = 50)
+    {
+        for (uint32_t done = 0; done < ms; done += step) {
+            KyvClockAdvance(step);
+            m_Engine.RunFrame();
+        }
+    }
+    std::vector<CRecordedMessage> Sent(EMessageRoute route) const
+    {
+        std::vector<CRecordedMessage> sent;
+        for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
+            if (message.m_Route == route)
+                sent.push_back(message);
+        return sent;
+    }
+    bool Logged(const std::string& line) const
+    {
+        for (const std::string& entry : m_Engine.GetObjectCallLog())
+            if (entry == line)
+                return true;
+        return false;
+    }
+    uint32_t Flags(HOBJECT object, uint32_t kind)
+    {
+        uint32_t flags = 0;
+        Common()->GetObjectFlags(object, kind, &flags);
+        return flags;
+    }
+    std::string Id(HOBJECT object) const { return std::to_string(m_Engine.GetObjectId(object)); }
+    // An object message of one field, as another object sends it.
+    void SendObjectMessage(HOBJECT sender, HOBJECT target, uint32_t value, uint32_t bits)
+    {
+        IMessageWriter* writer = nullptr;
+        ASSERT_EQ(Common()->CreateMessage(&writer), LT_OK);
+        writer->AddRef();
+        writer->WriteBits(value, bits);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        Server()->SendToObject(reader, sender, target, 1);
+        reader->Release();
+        writer->Release();
+    }
+
+    AttribTempFolder m_Folder;
+    FakeDataTemplate m_Data;
+    CDataTemplate* m_pSavedTemplate = nullptr;
+};

@@ -1,0 +1,281 @@
+// The headless engine's world: segment queries on the boxes tests place,
+// level data, effect messages, the view and world boxes, model files,
+// attachments, and object messages handed to module objects.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "KyvEngine.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltmodel.h"
+#include "iltphysics.h"
+#include "iltserver.h"
+#include "iltsoundmgr.h"
+#include "ltserverobj.h"
+
+namespace {
+
+// A module class of the test's own: it keeps what its messages gave it.
+class CProbe final : public BaseClass {
+public:
+    uint32_t EngineMessageFn(uint32_t code, void* data, float parameter) override
+    {
+        m_Codes.push_back(code);
+        if (code == MID_PRECREATE && s_pServer) {
+            char text[64] = {};
+            if (s_pServer->GetPropString("Label", text, sizeof(text)) == LT_OK)
+                m_Label = text;
+            bool flag = false;
+            if (s_pServer->GetPropBool("Flag", &flag) == LT_OK)
+                m_Flag = flag;
+        }
+        return ILTBaseClass::EngineMessageFn(code, data, parameter);
+    }
+    uint32_t ObjectMessageFn(HOBJECT sender, IMessageReader* message) override
+    {
+        message->SeekTo(0);
+        m_Messages.push_back(message->ReadBits(32));
+        m_Sender = sender;
+        return 1;
+    }
+    static ILTServer* s_pServer;
+    std::vector<uint32_t> m_Codes;
+    std::vector<uint32_t> m_Messages;
+    std::string m_Label;
+    bool m_Flag = false;
+    HOBJECT m_Sender = nullptr;
+};
+ILTServer* CProbe::s_pServer = nullptr;
+
+ILTBaseClass* ConstructProbe(void* memory)
+{
+    return new (memory) CProbe();
+}
+
+void DestructProbe(ILTBaseClass* object)
+{
+    object->~ILTBaseClass();
+}
+
+class EngineWorldTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CProbe::s_pServer = m_Engine.GetServer();
+        m_Class = ClassDef{"Probe", nullptr, 0, &ConstructProbe, &DestructProbe, nullptr, 0, nullptr,
+                           int32_t(sizeof(CProbe)), {nullptr, nullptr}};
+        ClassDef* classes[] = {&m_Class};
+        m_Engine.RegisterObjectClasses(classes, 1);
+    }
+    void TearDown() override
+    {
+        m_Engine.ReleaseObjectClasses();
+        CProbe::s_pServer = nullptr;
+    }
+
+    CProbe* MakeProbe(const char* name, const std::vector<CWorldProp>& props = {})
+    {
+        std::vector<CWorldProp> all = props;
+        ObjectCreateStruct record{};
+        std::strcpy(record.m_Name, name);
+        return static_cast<CProbe*>(m_Engine.CreateWorldObject("Probe", all, &record));
+    }
+
+    IntersectQuery Down(float x, float y, float z, float depth)
+    {
+        IntersectQuery query;
+        query.m_From = LTVector(x, y, z);
+        query.m_To = LTVector(x, y - depth, z);
+        query.m_Direction = LTVector(0, -1, 0);
+        return query;
+    }
+
+    CKyvEngine m_Engine;
+    ClassDef m_Class{};
+};
+
+} // namespace
+
+TEST_F(EngineWorldTest, SegmentsReportTheHitNearestTheirStart)
+{
+    ILTServer* server = m_Engine.GetServer();
+    m_Engine.AddCollisionBox(LTVector(-10, -5, -10), LTVector(10, 0, 10));  // floor
+    m_Engine.AddCollisionBox(LTVector(-10, 40, -10), LTVector(10, 50, 10)); // ledge above it
+    IntersectInfo info;
+    ASSERT_TRUE(server->IntersectSegmentAll(Down(0, 100, 0, 200), &info));
+    EXPECT_EQ(info.m_Point, LTVector(0, 50, 0));
+    EXPECT_EQ(info.m_PlaneNormal, LTVector(0, 1, 0));
+    EXPECT_EQ(info.m_hObject, nullptr);
+    ASSERT_TRUE(server->IntersectSegment(Down(0, 30, 0, 200), &info));
+    EXPECT_EQ(info.m_Point, LTVector(0, 0, 0));
+    EXPECT_FALSE(server->IntersectSegment(Down(50, 30, 0, 200), &info)); // beside both
+    EXPECT_FALSE(server->IntersectSegment(Down(0, 30, 0, 20), &info));   // too short
+}
+
+TEST_F(EngineWorldTest, ObjectBoxesNeedTheObjectFlagAndPassTheFilter)
+{
+    ILTServer* server = m_Engine.GetServer();
+    HOBJECT crate = m_Engine.CreateTestObject("crate");
+    m_Engine.AddCollisionBox(LTVector(-1, 0, -1), LTVector(1, 10, 1), crate);
+    m_Engine.AddCollisionBox(LTVector(-10, -5, -10), LTVector(10, -4, 10));
+    IntersectInfo info;
+    IntersectQuery query = Down(0, 100, 0, 200);
+    ASSERT_TRUE(server->IntersectSegment(query, &info));
+    EXPECT_EQ(info.m_Point.y, -4.0f); // objects are not looked at
+    query.m_Flags = INTERSECT_OBJECTS;
+    ASSERT_TRUE(server->IntersectSegment(query, &info));
+    EXPECT_EQ(info.m_hObject, crate);
+    EXPECT_EQ(info.m_Point.y, 10.0f);
+    query.m_FilterFn = [](HOBJECT, void* data) { return *static_cast<bool*>(data); };
+    bool accept = false;
+    query.m_pUserData = &accept;
+    ASSERT_TRUE(server->IntersectSegment(query, &info));
+    EXPECT_EQ(info.m_hObject, nullptr);
+    m_Engine.GetServer()->RemoveObject(crate); // a box of a removed object is passed by
+    query.m_FilterFn = nullptr;
+    ASSERT_TRUE(server->IntersectSegment(query, &info));
+    EXPECT_EQ(info.m_hObject, nullptr);
+}
+
+TEST_F(EngineWorldTest, LevelDataWorldAndViewBoxes)
+{
+    ILTServer* server = m_Engine.GetServer();
+    const void* data = nullptr;
+    uint32_t size = 7;
+    EXPECT_EQ(server->QueryObjectData(3, 0x2AAF1884, &data, &size), LT_NOTFOUND);
+    EXPECT_EQ(size, 0u);
+    m_Engine.SetBlindObjectData(3, 0x2AAF1884, {1, 2, 3});
+    ASSERT_EQ(server->QueryObjectData(3, 0x2AAF1884, &data, &size), LT_OK);
+    ASSERT_EQ(size, 3u);
+    EXPECT_EQ(static_cast<const uint8_t*>(data)[2], 3);
+    EXPECT_EQ(server->QueryObjectData(3, 1, &data, &size), LT_NOTFOUND);
+
+    m_Engine.SetWorldBox(LTVector(-1, -2, -3), LTVector(4, 5, 6));
+    LTVector min, max;
+    server->GetWorldBox(&min, &max);
+    EXPECT_EQ(min, LTVector(-1, -2, -3));
+    EXPECT_EQ(max, LTVector(4, 5, 6));
+    m_Engine.GetClient()->GetViewBox(&min, &max);
+    EXPECT_EQ(max, LTVector());
+    m_Engine.SetViewBox(LTVector(-100, 0, -100), LTVector(100, 0, 100));
+    m_Engine.GetClient()->GetViewBox(&min, &max);
+    EXPECT_EQ(min, LTVector(-100, 0, -100));
+    EXPECT_EQ(max, LTVector(100, 0, 100));
+}
+
+TEST_F(EngineWorldTest, PropertiesTravelWithTheRecordAndMessagesReachModuleObjects)
+{
+    CProbe* probe = MakeProbe("probe", {CWorldProp::Text("Label", "north"), CWorldProp::Bool("Flag", true)});
+    ASSERT_NE(probe, nullptr);
+    EXPECT_EQ(probe->m_Label, "north");
+    EXPECT_TRUE(probe->m_Flag);
+    EXPECT_EQ(probe->m_Codes, (std::vector<uint32_t>{0, 1}));
+
+    // A record that keeps its own list is read by a later creation.
+    GenericPropEntry entry{};
+    std::strcpy(entry.m_Name, "Label");
+    entry.m_Type = PT_STRING;
+    std::strcpy(entry.m_Value.m_String, "south");
+    const GenericPropList list{&entry, 1};
+    ObjectCreateStruct record{};
+    record.m_pProperties = &list;
+    ILTServer* server = m_Engine.GetServer();
+    auto* second = static_cast<CProbe*>(server->CreateObject(server->GetClass("Probe"), &record));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->m_Label, "south");
+    EXPECT_EQ(server->HandleToObject(second->m_hObject), second);
+
+    IMessageWriter* writer = nullptr;
+    m_Engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(116, 32);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    EXPECT_EQ(server->SendToObject(reader, probe->m_hObject, second->m_hObject, 1), LT_OK);
+    EXPECT_EQ(second->m_Messages, std::vector<uint32_t>{116});
+    EXPECT_EQ(second->m_Sender, probe->m_hObject);
+
+    EXPECT_EQ(m_Engine.GetObjectEffectMessage(probe->m_hObject).m_SizeBits, 0u);
+    EXPECT_EQ(server->SetObjectEffectMessage(probe->m_hObject, reader), LT_OK);
+    reader->Release();
+    const CRecordedMessage effect = m_Engine.GetObjectEffectMessage(probe->m_hObject);
+    EXPECT_EQ(effect.m_SizeBits, 32u);
+    EXPECT_EQ(effect.GetGroup(), 116u);
+    writer->Release();
+
+    m_Engine.NotifyAllObjectsCreated();
+    EXPECT_EQ(probe->m_Codes.back(), 14u);
+    EXPECT_EQ(second->m_Codes.back(), 14u);
+}
+
+TEST_F(EngineWorldTest, ModelFilesGiveSocketsAnimationsAndDims)
+{
+    CModelDesc model;
+    model.m_Animations = {{"Idle1", 1200}, {"Idle2", 800}};
+    model.m_Sockets = {{"camera", LTVector(0, 80, 0)}};
+    model.m_Dims = LTVector(10, 40, 10);
+    m_Engine.RegisterModel("Models\\Tree.ltb", model);
+    ObjectCreateStruct record{};
+    std::strcpy(record.m_Filename, "models/tree.LTB");
+    record.m_Pos = LTVector(5, 0, 5);
+    ILTServer* server = m_Engine.GetServer();
+    ILTBaseClass* tree = server->CreateObject(server->GetClass("Probe"), &record);
+    ASSERT_NE(tree, nullptr);
+    HOBJECT handle = static_cast<BaseClass*>(tree)->m_hObject;
+
+    LTVector dims;
+    ASSERT_EQ(m_Engine.GetPhysics()->GetObjectDims(handle, &dims), LT_OK);
+    EXPECT_EQ(dims, LTVector(10, 40, 10));
+    EXPECT_EQ(server->GetAnimationIndex(handle, "idle2"), 1u);
+    EXPECT_EQ(server->GetAnimationIndex(handle, "Idle3"), INVALID_ANI);
+    uint32_t length = 0;
+    ASSERT_EQ(m_Engine.GetModel()->GetAnimationLength(handle, 1, &length), LT_OK);
+    EXPECT_EQ(length, 800u);
+    HMODELSOCKET socket = INVALID_MODEL_SOCKET;
+    ASSERT_EQ(m_Engine.GetModel()->GetSocket(handle, "Camera", &socket), LT_OK);
+    LTransform transform;
+    ASSERT_EQ(m_Engine.GetModel()->GetSocketTransform(handle, socket, &transform, true), LT_OK);
+    EXPECT_EQ(transform.m_Pos, LTVector(5, 80, 5));
+    EXPECT_EQ(m_Engine.GetModel()->GetSocket(handle, "head", &socket), LT_NOTFOUND);
+    LTVector extent;
+    ASSERT_EQ(m_Engine.GetCommon()->GetObjectVectorValue(handle, &extent), LT_OK);
+    EXPECT_EQ(extent, dims);
+}
+
+TEST_F(EngineWorldTest, AttachmentsGoWithTheirObjects)
+{
+    ILTServer* server = m_Engine.GetServer();
+    HOBJECT parent = m_Engine.CreateTestObject("parent");
+    HOBJECT child = m_Engine.CreateTestObject("child");
+    HATTACHMENT attachment = nullptr;
+    ASSERT_EQ(server->CreateAttachment(parent, child, nullptr, nullptr, nullptr, &attachment), LT_OK);
+    HATTACHMENT found = nullptr;
+    ASSERT_EQ(server->FindAttachment(parent, child, &found), LT_OK);
+    EXPECT_EQ(found, attachment);
+    ASSERT_EQ(server->RemoveAttachment(attachment), LT_OK);
+    EXPECT_EQ(server->FindAttachment(parent, child, &found), LT_NOTFOUND);
+    ASSERT_EQ(server->CreateAttachment(parent, child, nullptr, nullptr, nullptr, &attachment), LT_OK);
+    server->RemoveObject(child);
+    EXPECT_EQ(server->FindAttachment(parent, child, &found), LT_NOTFOUND);
+    EXPECT_EQ(server->RemoveAttachment(attachment), LT_INVALIDPARAMS);
+}
+
+TEST_F(EngineWorldTest, SoundsStopAndTellTheirLength)
+{
+    ILTSoundMgr* sounds = m_Engine.GetSoundMgr();
+    m_Engine.SetSoundLength("Snd\\door.wav", 2.5f);
+    PlaySoundInfo info{};
+    info.m_dwFlags = PLAYSOUND_GETHANDLE;
+    std::strcpy(info.m_szSoundName, "Snd\\door.wav");
+    HLTSOUND sound = nullptr;
+    ASSERT_EQ(sounds->PlaySound(&info, &sound), LT_OK);
+    float length = 0.0f;
+    ASSERT_EQ(sounds->GetSoundValue(sound, &length), LT_OK);
+    EXPECT_EQ(length, 2.5f);
+    EXPECT_EQ(sounds->StopSound(sound), LT_OK);
+    EXPECT_EQ(sounds->StopSound(sound), LT_INVALIDPARAMS);
+    EXPECT_TRUE(m_Engine.GetRecordedSounds()[0].m_bStopped);
+}

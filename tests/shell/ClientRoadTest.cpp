@@ -1,0 +1,112 @@
+// Both modules loaded as the engine host loads them, the client shell
+// started, and the login road walked against the protocol peer through the
+// client module's own requests: every notification of the road reaches the
+// client shell and its Datalayer, in order.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "InlMsg.h"
+#include "KyvEngine.h"
+#include "KyvHost.h"
+#include "LoginRoad.h"
+#include "Peer.h"
+#include "kyvsock.h"
+#include "kyvwin.h"
+
+namespace {
+
+constexpr uint32_t kCharId = 501;
+
+class ClientRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        std::ifstream file(KYV_ROAD_SCRIPT);
+        std::stringstream script;
+        script << file.rdbuf();
+        std::string error;
+        ASSERT_TRUE(m_Peer.LoadScript(script.str(), &error)) << error;
+        ASSERT_TRUE(m_Peer.Start());
+        ASSERT_TRUE(m_Host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+        ASSERT_TRUE(m_Host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+        m_Host.StartServerShell();
+        ASSERT_EQ(m_Host.StartClientShell(), uint32_t(LT_OK));
+        ASSERT_TRUE(m_Engine.IsClientShellRunning());
+    }
+    void TearDown() override
+    {
+        m_Engine.SetClientDeliveryObserver(nullptr);
+        m_Host.UnloadModules();
+        EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
+        m_Peer.Stop();
+        WSACleanup();
+    }
+
+    std::string LoginPort() const { return std::to_string(m_Peer.GetPort(PEER_LOGIN)); }
+
+    CKyvEngine m_Engine;
+    CKyvHost m_Host{m_Engine};
+    CPeer m_Peer;
+};
+
+TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
+{
+    m_Engine.RedactMessages(6, INLMSG_CONNECT_TO_SERVER);
+    std::vector<uint32_t> dispatched;
+    m_Engine.SetClientDeliveryObserver([&](const CRecordedMessage& message) {
+        if (message.GetGroup() == 7)
+            dispatched.push_back(message.GetEventId());
+    });
+    const std::string login = "LoginRoad 127.0.0.1 " + LoginPort() + " player01 secret99 1 " + std::to_string(kCharId);
+    ASSERT_TRUE(m_Engine.RunConsoleCommand(login.c_str()));
+    const auto start = std::chrono::steady_clock::now();
+    while (std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_RETURN_TO_CHARSEL)) == dispatched.end()) {
+        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+        m_Host.RunFrames(1, 10);
+    }
+
+    // The heartbeat's answer comes whenever the network brings it.
+    const auto heartbeats = std::count(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_NETLAGINFO));
+    EXPECT_GE(heartbeats, 1);
+    dispatched.erase(std::remove(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_NETLAGINFO)),
+                     dispatched.end());
+    EXPECT_EQ(dispatched, (std::vector<uint32_t>{
+                              INLMSG_CONNECT_STATE, INLMSG_FLYSTATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
+                              INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
+                              INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
+                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_LOGIN_TO_CHAT_SERVER_OK,
+                              INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM,
+                              INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
+                          }));
+
+    // The requests the client module sent, in order; the password is in
+    // none of the records.
+    std::vector<uint32_t> requests;
+    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
+        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6)
+            requests.push_back(message.GetEventId());
+        const std::string bytes(message.m_Data.begin(), message.m_Data.end());
+        EXPECT_EQ(bytes.find("secret99"), std::string::npos);
+    }
+    EXPECT_EQ(requests, (std::vector<uint32_t>{INLMSG_CONNECT_TO_SERVER, INLMSG_SERVER_THREAD_CONFIRM,
+                                               INLMSG_CHARSELECT_OK, INLMSG_AUTH_REQUEST_PICK_CHAR,
+                                               INLMSG_WORLD_LOADING, INLMSG_WORLD_POST_LOADING,
+                                               INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER,
+                                               INLMSG_WORLD_REQUEST_LOGOUT, INLMSG_RETURN_TO_CHARSEL}));
+}
+
+TEST_F(ClientRoadTest, TheHostWalksTheRoadThroughTheClientShell)
+{
+    const uint16_t port = m_Peer.GetPort(PEER_LOGIN);
+    EXPECT_EQ(RunLoginRoad(m_Engine, m_Host, port, 5000), 0);
+}
+
+} // namespace

@@ -1,0 +1,176 @@
+// The client shell's frame: the full-screen effect list, the minimised and
+// background modes, the lost device, the 2-D phase's draw states and the
+// top window that covers the scene.
+#include "ShellTestSupport.h"
+
+#include <algorithm>
+
+#include "ilttexinterface.h"
+
+namespace {
+
+using shelltest::ClientTest;
+
+class ClientFrameTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        CHUDInterface::PostInitHUD();
+        CCameraMgr::GetInstance()->m_nLastOverlay = kNotRendered;
+    }
+    void TearDown() override
+    {
+        CHUDInterface::Shutdown();
+        GetWindowManager()->SetTopWindow(nullptr);
+        ClientTest::TearDown();
+    }
+
+    CKyvClientShell& Shell() { return *GetLoadedClientShell(); }
+    bool Called(const std::string& call) const
+    {
+        const std::vector<std::string> calls = m_Engine.GetClientCalls();
+        return std::find(calls.begin(), calls.end(), call) != calls.end();
+    }
+    // One update, with the calls and the sleep it made.
+    uint64_t Update()
+    {
+        m_Engine.ClearClientCalls();
+        const uint64_t before = KyvGetSleptMs();
+        Shell().Update();
+        return KyvGetSleptMs() - before;
+    }
+
+    static constexpr int32_t kNotRendered = -2;
+};
+
+TEST_F(ClientFrameTest, TheFullScreenEffectList)
+{
+    struct Step {
+        char op; // '+' add, '-' remove, 'c' clear
+        int32_t id;
+        int32_t applied;
+    };
+    const Step steps[] = {
+        {'+', 62, 62}, {'+', 60, 60}, {'-', 60, 62}, {'+', 60, 60}, {'+', 60, 60},
+        {'-', 60, 62}, {'-', 61, 62}, {'c', 0, -1}, {'-', 62, -1},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(std::string(1, step.op) + std::to_string(step.id));
+        if (step.op == '+')
+            Shell().AddFullScreenEffect(step.id);
+        else if (step.op == '-')
+            Shell().RemoveFullScreenEffect(step.id);
+        else
+            Shell().ClearFullScreenEffects();
+        EXPECT_EQ(Shell().GetFullScreenEffect(), step.applied);
+    }
+}
+
+TEST_F(ClientFrameTest, AMinimisedWindowIsNotDrawnAndSleeps)
+{
+    EXPECT_FALSE(Shell().IsWindowVisible()); // until the window says otherwise
+    EXPECT_EQ(Update(), 300u);
+    EXPECT_FALSE(Called("Start3D"));
+    EXPECT_FALSE(Called("FlipScreen 0"));
+
+    Shell().SetWindowVisible(0);
+    EXPECT_EQ(Update(), 0u);
+    const std::vector<std::string> calls = m_Engine.GetClientCalls();
+    for (const char* call : {"ClearScreen 3", "Start3D", "Begin2D", "End2D", "End3D 1", "FlipScreen 0"})
+        EXPECT_TRUE(Called(call)) << call;
+    EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, -1);
+
+    // In the background every frame sleeps 100 ms more.
+    uint32_t answer = 9;
+    Shell().OnEngineNotify(4, &answer);
+    EXPECT_FALSE(Shell().IsActive());
+    EXPECT_EQ(Update(), 100u);
+    Shell().OnEngineNotify(5, &answer);
+    EXPECT_EQ(Update(), 0u);
+}
+
+TEST_F(ClientFrameTest, ALostDeviceIsRecoveredOnTheNextUpdate)
+{
+    Shell().SetWindowVisible(0);
+    m_Engine.SetRenderStatus(95);
+    EXPECT_EQ(Update(), 0u);
+    EXPECT_TRUE(Shell().IsDeviceLost());
+    EXPECT_FALSE(Called("Start3D"));
+
+    m_Engine.SetRenderStatus(0);
+    m_Engine.ClearConsoleLines();
+    EXPECT_EQ(Update(), 100u);
+    EXPECT_FALSE(Shell().IsDeviceLost());
+    EXPECT_FALSE(Called("Start3D"));
+    const std::vector<std::string> lines = m_Engine.GetConsoleLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "CKyvClientShell::OnDeviceLost()\n"), lines.end());
+
+    EXPECT_EQ(Update(), 0u);
+    EXPECT_TRUE(Called("Start3D"));
+
+    // The partner's lost state skips the frame and sets nothing.
+    m_Engine.SetRenderStatus(94);
+    Update();
+    EXPECT_FALSE(Shell().IsDeviceLost());
+    EXPECT_FALSE(Called("Start3D"));
+}
+
+TEST_F(ClientFrameTest, TheHudDrawStates)
+{
+    Shell().SetWindowVisible(0);
+    const std::vector<std::string> states = {"SetPrimStateA 1", "SetPrimStateD 0", "SetPrimStateF 1",
+                                             "SetPrimStateG 1", "SetPrimStateB 1", "SetPrimStateE 3",
+                                             "SetPrimStateC 3", "SetPrimStateI 0"};
+    Update();
+    std::vector<std::string> drawn;
+    for (const std::string& call : m_Engine.GetClientCalls())
+        if (call.rfind("SetPrimState", 0) == 0)
+            drawn.push_back(call);
+    EXPECT_EQ(drawn, states);
+
+    m_Engine.RunConsoleCommand("HUDWire 1");
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 0"));
+    m_Engine.RunConsoleCommand("HUDWire 0");
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 1"));
+}
+
+TEST_F(ClientFrameTest, AWindowOfSplitStyle3CoversTheScene)
+{
+    Shell().SetWindowVisible(0);
+    Shell().AddFullScreenEffect(61);
+    CHUDWindow top(5);
+    top.SetSplitStyle(3);
+    GetWindowManager()->SetTopWindow(&top);
+    Update();
+    EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, kNotRendered);
+    EXPECT_TRUE(Called("Begin2D"));
+
+    top.SetSplitStyle(2);
+    Update();
+    EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, 61);
+}
+
+TEST_F(ClientFrameTest, TheComposedTextureView)
+{
+    Shell().SetWindowVisible(0);
+    HOBJECT player = m_Engine.CreateTestObject("player");
+    m_Engine.SetClientObject(player);
+    HTEXTURE texture = m_Engine.CreateTexture(128, 64);
+    m_Engine.SetObjectModelTexture(player, texture);
+    m_Engine.GetTexInterface()->ReleaseTexture(texture);
+
+    Update();
+    EXPECT_FALSE(Called("SetTexture"));
+    m_Engine.RunConsoleCommand("ShowComposeTex 1");
+    Update();
+    EXPECT_TRUE(Called("SetTexture"));
+    // Half a texel in from each side of the 128 x 64 texture.
+    EXPECT_TRUE(Called("DrawPrimListB 1 (0,0)-(256,256) uv (0.00390625,0.0078125)-(0.996094,0.992188)"));
+    // The view's reference is released again: only the model holds one.
+    EXPECT_EQ(m_Engine.GetLiveTextureCount(), 1);
+}
+
+} // namespace

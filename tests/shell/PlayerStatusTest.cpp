@@ -1,0 +1,179 @@
+// The player status set: blocking rules, window rules, the leadership
+// hand-over special case, entry actions, triggers and the rule messages.
+#include "ShellTestSupport.h"
+
+#include "PlayerController.h"
+#include "PlayerStatus.h"
+
+namespace {
+
+using shelltest::ClientTest;
+using shelltest::CRecordReader;
+
+class PlayerStatusTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        g_pDlgSystemPrompt = &m_Prompt;
+        m_Data.AddError(9001, "first", 1, 2, 3);
+        m_Data.AddError(9002, "second", 1, 2, 3);
+    }
+    void TearDown() override
+    {
+        g_pDlgSystemPrompt = nullptr;
+        g_pDlgFriendLargess = nullptr;
+        g_pDlgProperty = nullptr;
+        ClientTest::TearDown();
+    }
+    // The system messages shown, by their texts.
+    std::vector<std::string> Shown() const
+    {
+        std::vector<std::string> texts;
+        for (const CRecordedMessage& m : SentToSelf()) {
+            CRecordReader read(m, 64);
+            read.U32();
+            read.U32();
+            read.U32();
+            texts.push_back(read.Text());
+        }
+        return texts;
+    }
+
+    DlgSystemPrompt m_Prompt;
+};
+
+TEST_F(PlayerStatusTest, WindowRulesDecideOnlyWithAnActiveStatus)
+{
+    CHUDWindow hidden(40), shown(41);
+    shown.Show(1);
+    m_Data.AddRule(kWindowRuleHidden, 111, 0, 0, 9001, "", 40);
+    m_Data.AddRule(kWindowRuleShown, 112, 0, 0, 9002, "", 41);
+    m_Data.AddRule(kWindowRuleShown, 113, 0, 0, 0, "", 40); // window 40 is hidden
+
+    EXPECT_FALSE(IsActionBlocked(111, true));
+    EXPECT_FALSE(IsActionBlocked(112, true));
+    EXPECT_TRUE(Shown().empty());
+
+    AddPlayerStatus(1001); // a status without rules
+    EXPECT_TRUE(IsActionBlocked(111, true));
+    EXPECT_TRUE(IsActionBlocked(112, false));
+    EXPECT_FALSE(IsActionBlocked(113, true));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"first"});
+    EXPECT_TRUE(IsActionBlockedByWindowRules(112, true));
+}
+
+TEST_F(PlayerStatusTest, TheFirstBlockingStatusShowsItsMessageOnce)
+{
+    m_Data.AddRule(1003, 104, 0, 0, 9001, "trading");
+    m_Data.AddRule(1006, 104, 0, 0, 9002, "warehouse");
+    AddPlayerStatus(1003);
+    AddPlayerStatus(1006);
+    EXPECT_FALSE(IsActionBlocked(105, true));
+    EXPECT_TRUE(IsActionBlocked(104, false));
+    EXPECT_TRUE(Shown().empty());
+    EXPECT_TRUE(IsActionBlocked(104, true));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"first"});
+    EXPECT_EQ(m_Prompt.m_Lines, std::vector<std::string>{"trading"});
+    EXPECT_EQ(m_Prompt.m_Colours, std::vector<int32_t>{-1});
+}
+
+TEST_F(PlayerStatusTest, TheLeadershipHandOverAsksOnlyTheFriendPresents)
+{
+    m_Data.AddRule(1003, kActionLeaderHandOver, 0, 0, 9001);
+    AddPlayerStatus(1003);
+    EXPECT_TRUE(IsActionBlocked(kActionLeaderHandOver, true));
+    DlgFriendLargess largess;
+    g_pDlgFriendLargess = &largess;
+    EXPECT_FALSE(IsActionBlocked(kActionLeaderHandOver, true));
+    largess.m_bPresentShown = true;
+    ClearPlayerStatus();
+    EXPECT_TRUE(IsActionBlocked(kActionLeaderHandOver, true));
+}
+
+TEST_F(PlayerStatusTest, AddingRunsTheEntryActionsAndKeepsOneCopy)
+{
+    CHUDWindow window(77);
+    m_Data.AddRule(1010, 201, 77, 1);
+    m_Data.AddRule(1010, 202, 77, 0);
+    m_Data.AddRule(1010, 207);
+    AddPlayerStatus(1010);
+    EXPECT_TRUE(window.IsVisible());
+    EXPECT_FALSE(window.IsEnabled());
+    window.Show(0);
+    AddPlayerStatus(1010);
+    EXPECT_TRUE(window.IsVisible());
+    EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1010});
+    EXPECT_EQ(SentToServer(6).size(), 2u); // {6, INLMSG_STOP_EMOTION} each time
+
+    RemovePlayerStatus(1010);
+    RemovePlayerStatus(1010);
+    EXPECT_TRUE(GetPlayerStatusSet().empty());
+}
+
+TEST_F(PlayerStatusTest, EntryActions)
+{
+    DlgProperty property;
+    property.m_bAutoFighting = true;
+    g_pDlgProperty = &property;
+    const struct {
+        uint32_t type;
+        int32_t answer;
+    } cases[] = {{101, 1}, {119, 1}, {203, 1}, {204, 1}, {205, 1}, {206, 1}, {207, 1}, {150, 0}, {301, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ApplyStatusRuleAction(c.type, 0, 0), c.answer) << c.type;
+    EXPECT_FALSE(property.IsAutoFighting());
+    ASSERT_EQ(SentToServer(100).size(), 1u); // 203: the stop
+    ASSERT_EQ(SentToServer(23).size(), 1u);  // 205
+    EXPECT_EQ(SentToServer(23)[0].m_SizeBits, 32u);
+}
+
+TEST_F(PlayerStatusTest, Triggers)
+{
+    CHUDWindow window(60);
+    m_Data.AddRule(1004, kTriggerOwnMove, 1035, 0);
+    m_Data.AddRule(1006, kTriggerOwnMove, 1004, 1);
+    m_Data.AddRule(1035, 201, 60, 1);
+    m_Data.AddRule(1004, 201, 60, 1);
+    m_Data.AddRule(1004, 999, 1004, 1); // not a trigger
+
+    EXPECT_EQ(TriggerStatusRule(kTriggerOwnMove), 0);
+    AddPlayerStatus(1006);
+    AddPlayerStatus(1004);
+    window.Show(0);
+    // The first status with a matching rule fires, once: 1006 applies and
+    // removes 1004.
+    EXPECT_EQ(TriggerStatusRule(kTriggerOwnMove), 1);
+    EXPECT_TRUE(window.IsVisible());
+    EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1006});
+    EXPECT_EQ(TriggerStatusRule(999), 0);
+
+    // Keeping the named status: its rules apply though it is not active.
+    ClearPlayerStatus();
+    AddPlayerStatus(1004);
+    window.Show(0);
+    EXPECT_EQ(TriggerStatusRule(kTriggerOwnMove), 1);
+    EXPECT_TRUE(window.IsVisible());
+    EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1004});
+}
+
+TEST_F(PlayerStatusTest, DialogsThatMayNotOpen)
+{
+    m_Data.AddRule(1021, kLimitDialogOpen, 321, 0, 9001);
+    EXPECT_FALSE(IsItemUseBlocked(321, true));
+    AddPlayerStatus(1021);
+    EXPECT_FALSE(IsItemUseBlocked(322, true));
+    EXPECT_TRUE(IsItemUseBlocked(321, true));
+    EXPECT_EQ(Shown(), std::vector<std::string>{"first"});
+}
+
+TEST_F(PlayerStatusTest, ATipFillingItsFieldIsCutAtTheField)
+{
+    OperateRule& rule = m_Data.AddRule(1001, 104);
+    std::memset(rule.szTips, 'x', sizeof(rule.szTips));
+    EXPECT_EQ(ShowStatusRuleMessage(rule), std::string(sizeof(rule.szTips), 'x'));
+    ASSERT_EQ(m_Prompt.m_Lines.size(), 1u);
+    EXPECT_EQ(m_Prompt.m_Lines[0].size(), sizeof(rule.szTips));
+}
+
+} // namespace

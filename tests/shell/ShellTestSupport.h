@@ -1,0 +1,310 @@
+// The client shell's code on the headless engine: the client module's load
+// and binding, fakes of what it reads of the shared module (the data tables,
+// the game status, the server object manager, the misc spec), notifications
+// sent to the client as the shared module sends them, and the messages the
+// client sent, read back.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CharData.h"
+#include "ClientInterfaces.h"
+#include "ClientModuleLoad.h"
+#include "DataTemplate.h"
+#include "GameStatusManage.h"
+#include "InlMsg.h"
+#include "ItemDAO.h"
+#include "KyvClientShell.h"
+#include "KyvEngine.h"
+#include "MiscSpec.h"
+#include "ModuleBinding.h"
+#include "ServerObjectMgr.h"
+#include "WorldRecords.h"
+#include "SpecPointers.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltmessage.h"
+#include "iltserver.h"
+#include "kyvwin.h"
+
+namespace shelltest {
+
+// Data tables with the records a test puts in.
+class CFakeDataTemplate : public CDataTemplate {
+public:
+    std::vector<OperateRule> m_Rules;
+    std::map<uint32_t, Error> m_Errors;
+    std::vector<MapData> m_Maps;
+    std::vector<CursorIcon> m_Cursors;
+    std::map<uint32_t, FlightDisplayTemplate> m_Flights;
+    std::map<uint32_t, ItemTemplate> m_Items;
+    std::map<uint32_t, MathScriptFormula> m_Formulas;
+    std::map<uint32_t, ModelTemplate> m_Models;
+
+    const RecordList<OperateRule>& GetOperateRulesByState(uint32_t state) const override
+    {
+        return Select(m_ByState, state, [state](const OperateRule& r) { return r.nStateId == state; });
+    }
+    const RecordList<OperateRule>& GetOperateRulesByLimitType(uint32_t type) const override
+    {
+        return Select(m_ByType, type, [type](const OperateRule& r) { return r.nLimitType == type; });
+    }
+    const Error* GetErrorTemplate(uint32_t id) const override { return Find(m_Errors, id); }
+    const RecordList<MapData>& GetMapDataList() const override
+    {
+        m_MapList.clear();
+        for (const MapData& map : m_Maps)
+            m_MapList.push_back(&map);
+        return m_MapList;
+    }
+    const CursorIcon* GetCursorIcon(uint32_t camp, uint32_t state) const override
+    {
+        for (const CursorIcon& icon : m_Cursors)
+            if (icon.nCampId == camp && icon.nCursorState == state)
+                return &icon;
+        return nullptr;
+    }
+    const FlightDisplayTemplate* GetFlightDisplayTemplate(uint32_t id) const override { return Find(m_Flights, id); }
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override { return Find(m_Items, id); }
+    const MathScriptFormula* GetMathScriptFormula(uint32_t id) const override { return Find(m_Formulas, id); }
+    const ModelTemplate* GetModelTemplate(uint32_t id) const override { return Find(m_Models, id); }
+
+    OperateRule& AddRule(uint32_t state, uint32_t limitType, int32_t param1 = 0, int32_t param2 = 0,
+                         uint32_t message = 0, const char* tips = "", uint32_t stateParam = 0)
+    {
+        OperateRule rule;
+        std::memset(&rule, 0, sizeof(rule));
+        rule.nStateId = state;
+        rule.nStateParam = stateParam;
+        rule.nLimitType = limitType;
+        rule.iLimitParam1 = param1;
+        rule.iLimitParam2 = param2;
+        rule.nErrorTblId = message;
+        std::strncpy(rule.szTips, tips, sizeof(rule.szTips) - 1);
+        m_Rules.reserve(64);
+        m_Rules.push_back(rule);
+        return m_Rules.back();
+    }
+    void AddError(uint32_t id, const char* text, int32_t colour, int32_t sound, int32_t point)
+    {
+        Error record;
+        std::memset(&record, 0, sizeof(record));
+        record.iID = id;
+        std::strncpy(record.szChinese, text, sizeof(record.szChinese) - 1);
+        record.iColor = colour;
+        record.iSound = sound;
+        record.iPoint = point;
+        m_Errors[id] = record;
+    }
+
+private:
+    template <typename M>
+    static const typename M::mapped_type* Find(const M& map, uint32_t id)
+    {
+        auto it = map.find(id);
+        return it == map.end() ? nullptr : &it->second;
+    }
+    template <typename Test>
+    const RecordList<OperateRule>& Select(std::map<uint32_t, RecordList<OperateRule>>& cache, uint32_t key,
+                                          Test&& test) const
+    {
+        RecordList<OperateRule>& list = cache[key];
+        list.clear();
+        for (const OperateRule& rule : m_Rules)
+            if (test(rule))
+                list.push_back(&rule);
+        return list;
+    }
+
+    mutable std::map<uint32_t, RecordList<OperateRule>> m_ByState;
+    mutable std::map<uint32_t, RecordList<OperateRule>> m_ByType;
+    mutable RecordList<MapData> m_MapList;
+};
+
+// An NPC appear record with the kind, hit points and state the client reads.
+inline NpcInfoEntry NpcRecord(int8_t kind, uint32_t hitPoints, uint8_t state)
+{
+    NpcInfoEntry record{};
+    record.byValues[4] = uint8_t(kind);
+    record.dwValues1[1] = hitPoints;
+    record.byValues[0] = state;
+    return record;
+}
+
+// The server object manager's answers a test sets.
+class CFakeServerObjectMgr : public CServerObjectMgr {
+public:
+    CHAR_DATA m_PlayerData{};
+    bool m_bHasPlayer = false;
+    std::map<uint64_t, NpcInfoEntry> m_Npcs;
+    std::map<uint64_t, CHAR_DATA> m_OtherPlayers;
+    std::map<uint64_t, uint64_t> m_Owners;
+    CGameObjectBase m_OtherPlayerObject;
+
+    uint32_t GetPlayerId() override { return m_bHasPlayer ? m_PlayerData.GetCharId() : 999; }
+    const CHAR_DATA* GetPlayerCharData() override { return m_bHasPlayer ? &m_PlayerData : nullptr; }
+    CGameObjectBase* GetOtherPlayer(uint64_t id) override
+    {
+        return m_OtherPlayers.count(id) ? &m_OtherPlayerObject : nullptr;
+    }
+    const CHAR_DATA* GetOtherPlayerCharData(uint64_t id) override
+    {
+        auto it = m_OtherPlayers.find(id);
+        return it == m_OtherPlayers.end() ? nullptr : &it->second;
+    }
+    const NpcInfoEntry* GetNpcData(uint64_t id) override
+    {
+        auto it = m_Npcs.find(id);
+        return it == m_Npcs.end() ? nullptr : &it->second;
+    }
+    uint64_t GetPlayerObjectHandle(uint64_t id) override
+    {
+        auto it = m_Owners.find(id);
+        return it == m_Owners.end() ? 0 : it->second;
+    }
+};
+
+// What the player controller reports to the misc spec.
+class CRecordingMiscSpec : public CMiscSpec {
+public:
+    std::vector<uint32_t> m_Modes;
+    std::vector<LTVector> m_Directions;
+    void SetMoveMode(uint32_t mode) override { m_Modes.push_back(mode); }
+    void SetMoveDirection(const LTVector& direction) override { m_Directions.push_back(direction); }
+    bool IsNonNpcObject(uint64_t id) override { return id != 0; }
+};
+
+// A recorded message read field by field from a bit.
+class CRecordReader {
+public:
+    explicit CRecordReader(const CRecordedMessage& message, uint32_t bit = 0) : m_Message(message), m_Bit(bit) {}
+    uint64_t Bits(uint32_t n)
+    {
+        uint64_t value = 0;
+        for (uint32_t i = 0; i < n; ++i, ++m_Bit)
+            if (m_Bit / 8 < m_Message.m_Data.size() && (m_Message.m_Data[m_Bit / 8] >> (m_Bit % 8)) & 1)
+                value |= uint64_t(1) << i;
+        return value;
+    }
+    uint32_t U32() { return uint32_t(Bits(32)); }
+    float Float()
+    {
+        const uint32_t bits = U32();
+        float value;
+        std::memcpy(&value, &bits, sizeof(value));
+        return value;
+    }
+    LTVector Vector()
+    {
+        const float x = Float(), y = Float(), z = Float();
+        return LTVector(x, y, z);
+    }
+    std::string Text()
+    {
+        std::string text;
+        while (m_Bit < m_Message.m_SizeBits) {
+            const char c = char(Bits(8));
+            if (!c)
+                break;
+            text.push_back(c);
+        }
+        return text;
+    }
+    bool AtEnd() const { return m_Bit >= m_Message.m_SizeBits; }
+
+private:
+    const CRecordedMessage& m_Message;
+    uint32_t m_Bit;
+};
+
+// The client's code loaded and bound to a headless engine, on the manual
+// clock, with the fakes in place of the shared module's objects.
+class ClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KyvClockSetManual(1000, 1700000000000ull);
+        KyvResetAsyncKeyStates();
+        QuenloModuleLoad();
+        BindMasterDatabase(m_Engine.GetMasterDatabase());
+        ASSERT_EQ(CheckEngineInterfaces(), LT_OK);
+        g_pGameStatusSpec = &m_Status;
+        g_pDataTemplate = &m_Data;
+        g_pServerObjectMgr = &m_Objects;
+        g_pMiscSpec = &m_Misc;
+        m_Engine.ClearConsoleLines();
+        m_Engine.ClearRecordedMessages();
+    }
+    void TearDown() override
+    {
+        QuenloModuleUnload();
+        g_pGameStatusSpec = nullptr;
+        g_pDataTemplate = nullptr;
+        g_pServerObjectMgr = nullptr;
+        g_pMiscSpec = nullptr;
+        g_pItemDAO = nullptr;
+        KyvResetAsyncKeyStates();
+        KyvClockSetReal();
+    }
+
+    // Sends the client {7, event, fields} as the shared module does and
+    // hands it to the client's message callback.
+    void Notify(uint32_t eventId, const std::function<void(IMessageWriter&)>& fields = nullptr)
+    {
+        Deliver([&](IMessageWriter& w) {
+            w.WriteBits(7, 32);
+            w.WriteBits(eventId, 32);
+            if (fields)
+                fields(w);
+        });
+    }
+    // Hands the client shell an engine message built by 'fields', as the
+    // engine delivers one.
+    void Deliver(const std::function<void(IMessageWriter&)>& fields)
+    {
+        IMessageWriter* writer = nullptr;
+        ASSERT_EQ(m_Engine.GetCommon()->CreateMessage(&writer), LT_OK);
+        writer->AddRef();
+        fields(*writer);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        GetLoadedClientShell()->OnMessage(reader);
+        reader->Release();
+        writer->Release();
+    }
+
+    // The messages sent to the server shell (route ToServer) with the group,
+    // oldest first.
+    std::vector<CRecordedMessage> SentToServer(uint32_t group) const
+    {
+        std::vector<CRecordedMessage> sent;
+        for (const CRecordedMessage& m : m_Engine.GetRecordedMessages())
+            if (m.m_Route == EMessageRoute::ToServer && m.GetGroup() == group)
+                sent.push_back(m);
+        return sent;
+    }
+    // The notifications the client sent itself.
+    std::vector<CRecordedMessage> SentToSelf() const
+    {
+        std::vector<CRecordedMessage> sent;
+        for (const CRecordedMessage& m : m_Engine.GetRecordedMessages())
+            if (m.m_Route == EMessageRoute::ToClient)
+                sent.push_back(m);
+        return sent;
+    }
+
+    CKyvEngine m_Engine;
+    CGameStatusManage m_Status;
+    CFakeDataTemplate m_Data;
+    CFakeServerObjectMgr m_Objects;
+    CRecordingMiscSpec m_Misc;
+};
+
+} // namespace shelltest
