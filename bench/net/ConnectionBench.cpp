@@ -282,6 +282,7 @@ void Cases(benchmark::internal::Benchmark* b)
     for (int64_t cipher : {CRYPT_NONE, CRYPT_BLOWFISH, CRYPT_NOTOR, CRYPT_MIXRND})
         for (int64_t compressed : {1, 0})
             b->Args({cipher, compressed});
+    b->MinTime(0.1);
     b->Unit(benchmark::kMicrosecond);
 }
 

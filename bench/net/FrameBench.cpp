@@ -289,6 +289,9 @@ void Cases(benchmark::internal::Benchmark* b)
         for (int64_t cipher : {CRYPT_NONE, CRYPT_BLOWFISH, CRYPT_NOTOR, CRYPT_MIXRND})
             for (int64_t compressed : {1, 0})
                 b->Args({size, cipher, compressed});
+    // Each round runs the anchor as well and the decode rows re-encipher
+    // their frames: a short minimum keeps the whole table to a few minutes.
+    b->MinTime(0.1);
     b->UseManualTime();
     b->Unit(benchmark::kMicrosecond);
 }
