@@ -32,7 +32,7 @@ struct FakePlayer : CGameObjectBase {
 // registry's clearing.
 struct FakeObjects : CServerObjectMgr {
     CGameObjectBase* GetPlayer() override { return m_pPlayer; }
-    int32_t ClearWorldObjects(bool remove) override { ++m_nCleared; return remove ? 1 : 0; }
+    void ClearDelayedRemovals() override { ++m_nCleared; }
     CGameObjectBase* m_pPlayer = nullptr;
     int m_nCleared = 0;
 };

@@ -35,7 +35,7 @@ public:
 };
 
 struct CountingObjects : CServerObjectMgr {
-    int32_t ClearWorldObjects(bool remove) override { ++m_nCleared; return remove ? 1 : 0; }
+    void ClearDelayedRemovals() override { ++m_nCleared; }
     int m_nCleared = 0;
 };
 

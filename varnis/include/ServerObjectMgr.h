@@ -124,7 +124,7 @@ public:
     // --- life of the world ----------------------------------------------------------
     virtual void Update();
     virtual void ResetWorld();
-    void ClearDelayedRemovals();
+    virtual void ClearDelayedRemovals();
     // 1 when an object was removed.
     int32_t RemoveGameObject(uint64_t id);
     LTObjRefNotifier* NewObjectRef(CGameObjectBase* object);

@@ -170,7 +170,7 @@ int CWorldInfoSpec::RunWorld(uint32_t mapId)
     CAStarTools::GetInstance().SetMap(*map);
     NavMeshPathFinder::GetInstance().LoadMap(*map);
     if (g_pServerObjectMgr)
-        g_pServerObjectMgr->ClearWorldObjects(true);
+        g_pServerObjectMgr->ClearDelayedRemovals();
     return 1;
 }
 
@@ -310,7 +310,8 @@ int CWorldInfoSpec::OnWorldEnterConfirm(CPacketBuffer* buffer)
         g_pBuffSpec->Reset();
     if (g_pMallFittingSpec)
         g_pMallFittingSpec->Reset();
-    // The placeholder server object manager holds no world objects to clear.
+    if (g_pServerObjectMgr)
+        g_pServerObjectMgr->ClearWorldObjects(true);
     SendMissingMaps();
     SetMapId(m_ConfirmedMapId);
     CClientNotify(INLMSG_MAP_UPDATE_MAPID).U32(m_ConfirmedMapId).Send();
