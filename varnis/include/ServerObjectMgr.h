@@ -146,10 +146,11 @@ public:
     int32_t AddDelayedRemoval(uint64_t id, CGameObjectBase* object, LTObjRefNotifier* reference);
 
     // --- character records ------------------------------------------------------------
-    // Field-mask updates (mask bytes, bit count, values) of the main player's
-    // record and of a registered other player's (character id, 0).
+    // Field-mask updates of the main player's record and of a registered
+    // other player's. The other player is matched by the full id: players
+    // are kept under (character id, 0), so an id with a high word finds none.
     void UpdateMainPlayerCharData(const DataUpdateMessage& update);
-    void UpdateOtherPlayerCharData(uint32_t charId, const DataUpdateMessage& update);
+    void UpdateOtherPlayerCharData(uint64_t id, const DataUpdateMessage& update);
     // Whole-record replacement; 0 without a main player (the record is kept).
     int32_t SetMainPlayerData(uint64_t id, const CHAR_DATA& record, bool refresh);
     int32_t ReplaceOtherPlayerData(uint64_t id, const CHAR_DATA& record);

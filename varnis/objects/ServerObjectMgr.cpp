@@ -752,9 +752,9 @@ void CServerObjectMgr::UpdateMainPlayerCharData(const DataUpdateMessage& update)
         CClientNotify(INLMSG_CHAR_DATA).Send();
 }
 
-void CServerObjectMgr::UpdateOtherPlayerCharData(uint32_t charId, const DataUpdateMessage& update)
+void CServerObjectMgr::UpdateOtherPlayerCharData(uint64_t id, const DataUpdateMessage& update)
 {
-    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, uint64_t(charId));
+    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
     if (!entry)
         return;
     auto callback = [](const CHAR_DATA& before, const CHAR_DATA& after, uint32_t firstWord, void* data) {
