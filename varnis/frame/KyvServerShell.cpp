@@ -211,6 +211,11 @@ void CKyvServerShell::CreateServerManagers()
     CServerCommands::GetInstance();
     if (!g_pServerObjectMgr)
         new (std::nothrow) CServerObjectMgr(); // sets g_pServerObjectMgr
+    ObjectMgrSpecHooks hooks;
+    hooks.pGetSelectedTarget = []() -> uint64_t { return g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0; };
+    hooks.pSelectTarget = [](uint64_t id) -> int32_t { return g_pMiscSpec ? g_pMiscSpec->SelectTarget(id) : 0; };
+    hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return g_pMiscSpec ? g_pMiscSpec->HasModelShowBits(bits) : 0; };
+    SetObjectMgrSpecHooks(hooks);
 }
 
 LTRESULT CKyvServerShell::OnServerInitialized()

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "CharData.h"
@@ -52,6 +53,17 @@ enum class EObjectIdKind { None, MainPlayer, OtherPlayer, Npc, SceneItem, Active
 // The next id of an object that exists only in this process:
 // 0xFF000000_00000001 first, counting up with carry into the high word.
 uint64_t NewLocalObjectId();
+
+// The misc spec's side of the manager's work (the spec sits above the
+// objects): its selected target, and its model show mask and display mode.
+// The server shell binds them; unbound, nothing is selected and every test
+// answers 0.
+struct ObjectMgrSpecHooks {
+    uint64_t (*pGetSelectedTarget)() = nullptr;
+    int32_t (*pSelectTarget)(uint64_t id) = nullptr;
+    uint32_t (*pTestShowMask)(uint32_t bits) = nullptr;
+};
+void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks);
 
 class CServerObjectMgr : public ILTObjRefReceiver {
 public:
@@ -167,6 +179,16 @@ public:
     // --- appearance queue -------------------------------------------------------------
     void CancelPendingAppearance(uint64_t id);
     void ClearPendingAppearances();
+    // The nearest pending object to the main player in the horizontal plane
+    // (distance, id): a normal NPC or an active model that is nearer than
+    // the others before it answers 0.0; 16000000.0 and 0 for none.
+    std::pair<float, uint64_t> FindNearestPending(bool npcs);
+    bool CompletePendingNpc(uint64_t id);
+    bool CompletePendingOtherPlayer(uint64_t id);
+    // At most one completion every 30 ms, the nearer side first.
+    void CompleteNextPendingAppearance();
+    int32_t ReplaceNpcData(uint64_t id, const NpcInfoEntry& record);
+    size_t GetPendingCount(bool npcs) const;
 
     size_t GetOtherPlayerCount() const;
     size_t GetDelayedRemovalCount() const;
@@ -180,6 +202,7 @@ protected:
 
     void UpdateClientViewPosition();
     void ProcessDelayedRemovals();
+    void ApplyDisplayLimits();
     template <class Table>
     void DropTable(Table& table);
 
@@ -189,6 +212,8 @@ protected:
     CHAR_DATA m_PlayerData{};
     Tables* m_pTables;
     HCLIENT m_hClient = nullptr;
+    uint32_t m_nCompletionClock = 0;
+    bool m_bCompletionClockSet = false;
     LTRotation m_ViewRotation{0.0f, 0.0f, 0.0f, 1.0f};
     LTVector m_ViewPoint;
 };

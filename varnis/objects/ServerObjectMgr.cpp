@@ -2,6 +2,7 @@
 // character record and its updates, and the per-frame update.
 #include "ServerObjectMgr.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -18,6 +19,8 @@
 #include "iltcommon.h"
 #include "iltphysics.h"
 #include "iltserver.h"
+#include "kyvwin.h"
+#include "ServerUtilities.h"
 
 CServerObjectMgr* g_pServerObjectMgr = nullptr;
 
@@ -67,6 +70,65 @@ constexpr uint32_t kNpcStateDead = 4;
 constexpr uint32_t kDelayedRemovalFrames = 2;
 
 uint64_t g_NextLocalId = 1;
+ObjectMgrSpecHooks g_Hooks;
+
+constexpr float kNoPendingDistance = 16000000.0f;
+constexpr uint32_t kCompletionSpacingMs = 30;
+constexpr uint32_t kObjectMessageRefreshAppearance = 119;
+constexpr uint32_t kShowOtherPlayersLimited = 64;
+constexpr int8_t kNpcKindMonster = 3;
+
+uint64_t SelectedTarget()
+{
+    return g_Hooks.pGetSelectedTarget ? g_Hooks.pGetSelectedTarget() : 0;
+}
+
+int32_t SelectTarget(uint64_t id)
+{
+    return g_Hooks.pSelectTarget ? g_Hooks.pSelectTarget(id) : 0;
+}
+
+uint32_t TestShowMask(uint32_t bits)
+{
+    return g_Hooks.pTestShowMask ? g_Hooks.pTestShowMask(bits) : 0;
+}
+
+// A console variable read as a float and truncated; 'missing' when it does
+// not exist.
+int32_t ConsoleInt(const char* name, int32_t missing)
+{
+    if (!g_pLTServer)
+        return missing;
+    HCONSOLEVAR variable = g_pLTServer->FindConsoleVariable(name);
+    return variable ? int32_t(g_pLTServer->GetConsoleVariableFloat(variable)) : missing;
+}
+
+bool IsNormalNpcOrActiveModel(CGameObjectBase* object)
+{
+    if (!g_pLTServer || !object)
+        return false;
+    HCLASS objectClass = g_pLTServer->GetObjectClass(object->GetHandle());
+    if (!objectClass)
+        return false;
+    for (const char* name : {"CNpcNormal", "CActiveModelObject"}) {
+        HCLASS wanted = g_pLTServer->GetClass(name);
+        if (wanted && g_pLTServer->IsKindOf(objectClass, wanted) == LT_YES)
+            return true;
+    }
+    return false;
+}
+
+// Shows the first 'limit' objects by display priority, hides the rest.
+void LimitDisplayed(std::vector<CGameObjectBase*>& objects, size_t limit)
+{
+    if (limit > objects.size())
+        limit = objects.size();
+    if (limit > 0 && limit < objects.size())
+        std::nth_element(objects.begin(), objects.begin() + ptrdiff_t(limit - 1), objects.end(),
+                         CompareObjectDisplayPriority);
+    for (size_t i = 0; i < objects.size(); ++i)
+        objects[i]->SetDisplayed(i < limit);
+}
 
 uint32_t High(uint64_t id)
 {
@@ -118,6 +180,11 @@ struct MainPlayerUpdate {
 };
 
 } // namespace
+
+void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks)
+{
+    g_Hooks = hooks;
+}
 
 uint64_t NewLocalObjectId()
 {
@@ -450,8 +517,8 @@ void CServerObjectMgr::RemoveWorldObject(uint64_t id, HOBJECT object, LTObjRefNo
     if (object && g_pLTServer)
         g_pLTServer->RemoveObject(object);
     NotifyWorldObjectRemove(id);
-    // PLACEHOLDER: the misc spec's selected target is not cleared from here
-    // yet (the spec sits above this layer).
+    if (SelectedTarget() == id)
+        SelectTarget(0);
 }
 
 int32_t CServerObjectMgr::RemoveGameObject(uint64_t id)
@@ -505,7 +572,7 @@ int32_t CServerObjectMgr::ClearWorldObjects(bool remove)
     clear(m_pTables->m_Npcs, sameId, [](NpcRecord& entry) { return entry.view.pObject; });
     clear(m_pTables->m_SceneItems, sameId, plainObject);
     clear(m_pTables->m_ActiveModels, sameId, plainObject);
-    return 1;
+    return SelectTarget(0);
 }
 
 void CServerObjectMgr::ResetWorld()
@@ -569,8 +636,25 @@ void CServerObjectMgr::Update()
 {
     UpdateClientViewPosition();
     ProcessDelayedRemovals();
-    // PLACEHOLDER: the appearance queue and the display limits are not run
-    // yet.
+    CompleteNextPendingAppearance();
+    ApplyDisplayLimits();
+}
+
+void CServerObjectMgr::ApplyDisplayLimits()
+{
+    std::vector<CGameObjectBase*> objects;
+    if (TestShowMask(kShowOtherPlayersLimited)) {
+        for (auto& [id, entry] : m_pTables->m_OtherPlayers)
+            if (entry.view.pObject)
+                objects.push_back(entry.view.pObject);
+        LimitDisplayed(objects, size_t(std::max(0, ConsoleInt("OtherPlayerNum", 0))));
+    }
+    objects.clear();
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        if (entry.view.pObject && int8_t(entry.data.byValues[4]) == kNpcKindMonster)
+            objects.push_back(entry.view.pObject);
+    if (!objects.empty())
+        LimitDisplayed(objects, size_t(std::max(0, ConsoleInt("NpcNum", 1))));
 }
 
 void CServerObjectMgr::UpdateClientViewPosition()
@@ -855,6 +939,113 @@ void CServerObjectMgr::ClearPendingAppearances()
 {
     m_pTables->m_PendingNpcs.clear();
     m_pTables->m_PendingPlayers.clear();
+}
+
+size_t CServerObjectMgr::GetPendingCount(bool npcs) const
+{
+    return npcs ? m_pTables->m_PendingNpcs.size() : m_pTables->m_PendingPlayers.size();
+}
+
+std::pair<float, uint64_t> CServerObjectMgr::FindNearestPending(bool npcs)
+{
+    const std::map<uint64_t, CGameObjectBase*>& pending = npcs ? m_pTables->m_PendingNpcs : m_pTables->m_PendingPlayers;
+    if (pending.empty() || !pending.begin()->second || !m_pPlayer)
+        return {kNoPendingDistance, 0};
+    LTVector own;
+    m_pPlayer->GetPosition(own);
+    auto distance = [&](CGameObjectBase* object) {
+        LTVector position;
+        if (object)
+            object->GetPosition(position);
+        const float dx = position.x - own.x, dz = position.z - own.z;
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    float best = distance(pending.begin()->second);
+    uint64_t bestId = pending.begin()->first;
+    float priorityDistance = best;
+    uint64_t priorityId = 0;
+    bool hasPriority = false;
+    for (const auto& [id, object] : pending) {
+        const float d = distance(object);
+        if (d < best) {
+            best = d;
+            bestId = id;
+        }
+        if (d < priorityDistance && IsNormalNpcOrActiveModel(object)) {
+            priorityDistance = d;
+            priorityId = id;
+            hasPriority = true;
+        }
+    }
+    if (hasPriority)
+        return {0.0f, priorityId};
+    return {best, bestId};
+}
+
+bool CServerObjectMgr::CompletePendingNpc(uint64_t id)
+{
+    auto pending = m_pTables->m_PendingNpcs.find(id);
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    if (pending == m_pTables->m_PendingNpcs.end() || !entry)
+        return false;
+    m_pTables->m_PendingNpcs.erase(pending);
+    const NpcInfoEntry record = entry->data;
+    ReplaceNpcData(id, record);
+    return true;
+}
+
+bool CServerObjectMgr::CompletePendingOtherPlayer(uint64_t id)
+{
+    if (m_pTables->m_PendingPlayers.erase(id) == 0)
+        return false;
+    if (OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id)) {
+        const CHAR_DATA record = entry->data;
+        ReplaceOtherPlayerData(id, record);
+    }
+    return true;
+}
+
+void CServerObjectMgr::CompleteNextPendingAppearance()
+{
+    if (m_pTables->m_PendingNpcs.empty() && m_pTables->m_PendingPlayers.empty())
+        return;
+    const uint32_t now = GetTickCount();
+    if (!m_bCompletionClockSet) {
+        m_nCompletionClock = now;
+        m_bCompletionClockSet = true;
+    }
+    if (now - m_nCompletionClock < kCompletionSpacingMs)
+        return;
+    const std::pair<float, uint64_t> npc = FindNearestPending(true);
+    const std::pair<float, uint64_t> player = FindNearestPending(false);
+    if (npc.first < player.first)
+        CompletePendingNpc(npc.second);
+    else
+        CompletePendingOtherPlayer(player.second);
+    m_nCompletionClock = now;
+}
+
+int32_t CServerObjectMgr::ReplaceNpcData(uint64_t id, const NpcInfoEntry& record)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    if (!entry)
+        return 0;
+    entry->data = record;
+    if (CGameObjectBase* object = entry->view.pObject) {
+        object->SetObjectId(id);
+        IMessageWriter* writer = nullptr;
+        if (g_pLTCommon && g_pLTCommon->CreateMessage(&writer) == LT_OK && writer) {
+            writer->AddRef();
+            writer->WriteBits(kObjectMessageRefreshAppearance, 32);
+            if (IMessageReader* reader = writer->CreateReader()) {
+                reader->AddRef();
+                SendMessageToHandle(reader, object->GetHandle());
+                reader->Release();
+            }
+            writer->Release();
+        }
+    }
+    return 1;
 }
 
 uint32_t GetPlayerMapId()
