@@ -295,3 +295,42 @@ TEST_F(ServerObjectMgrTest, NamesAreReadWithinTheirFields)
     EXPECT_EQ(m_pMgr->FindOtherPlayerIdByName(nullptr), 0u);
     EXPECT_EQ(m_pMgr->FindNpcByName("Aldo"), nullptr);
 }
+
+TEST_F(ServerObjectMgrTest, AppearancesCompleteAtMostEveryThirtyMilliseconds)
+{
+    MakeMainPlayer();
+    ASSERT_NE(m_pMgr->AddOtherPlayer(502, Record(502)), nullptr);
+    ASSERT_NE(m_pMgr->AddOtherPlayer(503, Record(503)), nullptr);
+    EXPECT_EQ(m_pMgr->FindNearestPending(true).first, 16000000.0f) << "no pending NPC";
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 2u);
+    m_pMgr->Update(); // starts the completion clock
+    KyvClockAdvance(29);
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 2u);
+    KyvClockAdvance(1);
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 1u);
+    KyvClockAdvance(10);
+    m_pMgr->Update();
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 1u) << "frames in between complete nothing";
+    KyvClockAdvance(20);
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 0u);
+    EXPECT_EQ(m_pMgr->RemoveOtherPlayer(502), 1);
+}
+
+TEST_F(ServerObjectMgrTest, WithoutALimitEveryOtherPlayerIsHidden)
+{
+    ObjectMgrSpecHooks hooks;
+    hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return bits & 64; };
+    SetObjectMgrSpecHooks(hooks);
+    MakeMainPlayer();
+    std::vector<HOBJECT> handles;
+    for (uint32_t id = 502; id < 505; ++id)
+        handles.push_back(m_pMgr->AddOtherPlayer(id, Record(id))->GetHandle());
+    m_pMgr->Update();
+    for (HOBJECT handle : handles)
+        EXPECT_EQ(Flags(handle, 2) & 0x800, 0x800u);
+    SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
+}
