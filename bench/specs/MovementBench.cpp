@@ -21,7 +21,11 @@ constexpr uint32_t kMovesEach = 10;
 
 struct Mover : CGameObjectBase {
     int32_t OnObjectMessageId(uint32_t, HOBJECT, IMessageReader*) override { return answer; }
-    void StartMove(const CMoveCommand& command) override { benchmark::DoNotOptimize(&command); }
+    int32_t StartMove(const CMoveCommand& command) override
+    {
+        benchmark::DoNotOptimize(&command);
+        return 1;
+    }
     int32_t answer = 1;
 };
 

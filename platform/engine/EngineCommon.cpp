@@ -86,3 +86,12 @@ LTRESULT CEngineCommon::GetObjectVectorValue(HOBJECT object, LTVector* value)
     *value = target->m_Dims;
     return LT_OK;
 }
+
+LTRESULT CEngineCommon::GetModelAnimUserDims(HOBJECT object, LTVector* dims, HMODELANIM animation)
+{
+    const CModelDesc* model = m_pEngine->m_ObjectSystem.FindObjectModel(object);
+    if (!model || !dims || animation >= model->m_Animations.size())
+        return LT_NOTFOUND;
+    *dims = model->m_Dims;
+    return LT_OK;
+}

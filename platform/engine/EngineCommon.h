@@ -16,6 +16,7 @@ public:
     LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) override;
     LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) override;
     LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) override;
+    LTRESULT GetModelAnimUserDims(HOBJECT object, LTVector* dims, HMODELANIM animation) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

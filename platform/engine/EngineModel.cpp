@@ -2,10 +2,13 @@
 // files; the animation time each object plays at.
 #include "EngineModel.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <strings.h>
 
 #include "EngineCore.h"
+#include "ltserverobj.h"
 
 const char* CEngineModel::GetClassName()
 {
@@ -73,5 +76,16 @@ LTRESULT CEngineModel::SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, u
     char line[96];
     std::snprintf(line, sizeof(line), "SetAnimationTime %u %u", m_pEngine->m_Objects.GetId(object), time);
     m_pEngine->m_ObjectSystem.LogCall(line);
+    return LT_OK;
+}
+
+LTRESULT CEngineModel::ApplyModelRecord(HOBJECT object, ObjectCreateStruct* record)
+{
+    const LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !record)
+        return LT_INVALIDPARAMS;
+    const size_t length = std::min(target->m_ModelFile.size(), size_t(kCreateNameLength - 1));
+    std::memcpy(record->m_Filename, target->m_ModelFile.data(), length);
+    record->m_Filename[length] = '\0';
     return LT_OK;
 }

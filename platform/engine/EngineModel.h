@@ -14,6 +14,7 @@ public:
     LTRESULT GetAnimationLength(HOBJECT object, HMODELANIM animation, uint32_t* length) override;
     LTRESULT GetMainTracker(HOBJECT object, ANIMTRACKERID* tracker) override;
     LTRESULT SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t time) override;
+    LTRESULT ApplyModelRecord(HOBJECT object, ObjectCreateStruct* record) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

@@ -482,3 +482,20 @@ void CKyvEngine::SetSoundLength(const char* fileName, float seconds)
 {
     m_pImpl->m_SoundMgr.SetLength(fileName, seconds);
 }
+
+HMODELANIM CEngineServer::GetObjectAnimation(HOBJECT object)
+{
+    const LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    return target ? target->m_Animation : INVALID_ANI;
+}
+
+LTRESULT CEngineServer::SetClientViewPos(HCLIENT client, const LTVector* position)
+{
+    if (!position)
+        return LT_INVALIDPARAMS;
+    char line[128];
+    std::snprintf(line, sizeof(line), "SetClientViewPos %p %g %g %g", static_cast<void*>(client), position->x,
+                  position->y, position->z);
+    m_pEngine->m_ObjectSystem.LogCall(line);
+    return LT_OK;
+}

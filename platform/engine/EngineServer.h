@@ -60,4 +60,6 @@ public:
     LTRESULT CacheFile(uint32_t kind, const char* name) override;
     ILTSoundMgr* GetSoundManager() override;
     LTRESULT OutputText(const char* text) override;
+    HMODELANIM GetObjectAnimation(HOBJECT object) override;
+    LTRESULT SetClientViewPos(HCLIENT client, const LTVector* position) override;
 };

@@ -9,6 +9,7 @@
 #include "iltserver.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
+#include "Player.h"
 #include "ServerObjectMgr.h"
 #include "DeferredCreateMgr.h"
 #include "MoveCommand.h"
@@ -31,14 +32,22 @@ struct PlayerLog {
     CMoveCommand last;
 };
 
-struct RecordingPlayer : CGameObjectBase {
+struct RecordingPlayer : CPlayer {
     explicit RecordingPlayer(PlayerLog& log) : m_Log(log) {}
-    void StartMove(const CMoveCommand& command) override { Note("start", command); }
-    void ApplyMoveCommand(const CMoveCommand& command) override { Note("apply", command); }
+    int32_t StartMove(const CMoveCommand& command) override
+    {
+        Note("start", command);
+        return 1;
+    }
+    int32_t ApplyMoveCommand(const CMoveCommand& command) override
+    {
+        Note("apply", command);
+        return 1;
+    }
     void StopSpellCast() override { m_Log.calls.push_back("stop cast"); }
     int32_t GetCastState() override { return m_CastState; }
     void GetPosition(LTVector& position) override { position = LTVector(1, 2, 3); }
-    void SetVisible(int32_t visible) override { m_Log.calls.push_back("visible " + std::to_string(visible)); }
+    void SetVisible(bool visible) override { m_Log.calls.push_back("visible " + std::to_string(int(visible))); }
     void Note(const char* what, const CMoveCommand& command)
     {
         m_Log.calls.push_back(std::string(what) + " " + std::to_string(command.m_MoveType));
@@ -289,7 +298,7 @@ TEST_F(ShellMessageTest, VisibilityAndTheLoaderLevel)
     Send({U(255), U(0)});
     EXPECT_EQ(deferred->GetBudgets()[0], 20);
     Send({U(257), F(4), F(5), F(6)});
-    EXPECT_EQ(Objects().GetCameraPosition().y, 5.0f);
+    EXPECT_EQ(Objects().GetViewPoint().y, 5.0f);
     EXPECT_EQ(deferred->GetViewPosition().y, 5.0f);
     Send({U(256), F(0), F(0.5f), F(0), F(0.5f)});
     EXPECT_EQ(deferred->GetViewRotation(), LTRotation(0, 0.5f, 0, 0.5f));

@@ -32,7 +32,7 @@ struct FakePlayer : CGameObjectBase {
 // registry's clearing.
 struct FakeObjects : CServerObjectMgr {
     CGameObjectBase* GetPlayer() override { return m_pPlayer; }
-    void ClearWorldRegistry() override { ++m_nCleared; }
+    void ClearDelayedRemovals() override { ++m_nCleared; }
     CGameObjectBase* m_pPlayer = nullptr;
     int m_nCleared = 0;
 };

@@ -4,7 +4,7 @@
 
 #include "CharListInfoSpec.h"
 #include "InlMsg.h"
-#include "MainPlayerPlaceholder.h"
+#include "ServerObjectMgr.h"
 #include "MapTableFixture.h"
 #include "WorldInfoSpec.h"
 #include "SpecPointers.h"

@@ -34,8 +34,12 @@ public:
     HOBJECT GetHandle() override { return m_hHandle; }
     void GetPosition(LTVector& position) override { position = m_Position; }
     void MoveTo(const LTVector& position) override { m_MovedTo.push_back(position); }
-    void SetVisible(int32_t visible) override { m_Visible = visible; }
-    void SetShadow(bool shadow) override { m_Shadow = shadow ? 1 : 0; }
+    void SetVisible(bool visible) override { m_Visible = visible ? 1 : 0; }
+    LTRESULT SetShadow(bool shadow) override
+    {
+        m_Shadow = shadow ? 1 : 0;
+        return LT_OK;
+    }
     uint32_t GetObjectKind() override { return m_Kind; }
     uint64_t GetOwnerId() override { return m_OwnerId; }
     CMoveState* GetMoveState() override { return &m_MoveState; }
@@ -44,8 +48,16 @@ public:
         m_AskedIds.push_back(messageId);
         return m_Answer;
     }
-    void StartMove(const CMoveCommand& command) override { m_Moves.push_back({"start", command}); }
-    void ApplyMoveCommand(const CMoveCommand& command) override { m_Moves.push_back({"apply", command}); }
+    int32_t StartMove(const CMoveCommand& command) override
+    {
+        m_Moves.push_back({"start", command});
+        return 1;
+    }
+    int32_t ApplyMoveCommand(const CMoveCommand& command) override
+    {
+        m_Moves.push_back({"apply", command});
+        return 1;
+    }
 
     struct Move {
         std::string how;
@@ -176,7 +188,7 @@ public:
         m_Added.push_back({id, record});
         return nullptr;
     }
-    int UpdateNpcInfo(uint64_t id, const IdValuePair* pairs, size_t count) override
+    int UpdateNpcValues(uint64_t id, const IdValuePair* pairs, size_t count) override
     {
         m_Updates.push_back({id, std::vector<IdValuePair>(pairs, pairs + count)});
         return 1;

@@ -7,7 +7,7 @@
 
 #include "InlMsg.h"
 #include "LoginSpec.h"
-#include "MainPlayerPlaceholder.h"
+#include "ServerObjectMgr.h"
 #include "SystemMessages.h"
 #include "CharData.h"
 #include "SpecPointers.h"
@@ -264,13 +264,14 @@ TEST_F(LoginSpecTest, ShortMessagesAreTakenAsRead)
         Receive(ServerLineList::kId, 0, uint32_t(0), std::vector<ServerLineEntry>{{1, 1}, {2, 2}, {3, 3}});
         CHAR_DATA data{};
         data.SetWord(CHAR_DATA::kWordCharId, 501);
-        SetMainPlayerData(501, data, 1);
+        g_pServerObjectMgr->SetMainPlayerData(501, data, true);
         g_pGameStatusSpec->SetStatus(6);
         TakeSent();
         ClearNotices();
         row.receive(*this);
         row.check(*this);
-        ClearMainPlayerData();
+        if (g_pServerObjectMgr)
+            g_pServerObjectMgr->SetMainPlayerData(0, CHAR_DATA{}, false);
     }
 }
 

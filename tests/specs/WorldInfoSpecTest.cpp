@@ -1,7 +1,7 @@
 // The world info spec: map ids, world entry and its refusals, logout.
 #include "LoginRoadTestSupport.h"
 
-#include "MainPlayerPlaceholder.h"
+#include "ServerObjectMgr.h"
 #include "MapTableFixture.h"
 #include "SpecPointers.h"
 #include "SystemMessenger.h"
@@ -173,7 +173,7 @@ TEST_F(WorldInfoSpecTest, MapChangesShowTheirSystemMessages)
     CHAR_DATA data{};
     data.SetWord(CHAR_DATA::kWordCharId, 501);
     data.SetWord(CHAR_DATA::kWordMapId, 3001);
-    SetMainPlayerData(501, data, 1);
+    g_pServerObjectMgr->SetMainPlayerData(501, data, true);
     // The player's map: no change, the text of 18811.
     Receive(NotifyGotoMap::kId, 0, uint32_t(3001), uint32_t(0));
     EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_GS2C_BOTTOM_PROMPT}));
@@ -183,7 +183,8 @@ TEST_F(WorldInfoSpecTest, MapChangesShowTheirSystemMessages)
     Receive(NotifyGotoMap::kId, 0, uint32_t(4001), uint32_t(0));
     EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_NOTIFY_GOTO_MAP, INLMSG_GS2C_BOTTOM_PROMPT}));
     EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{WorldEnterMessage::kId}));
-    ClearMainPlayerData();
+    if (g_pServerObjectMgr)
+        g_pServerObjectMgr->SetMainPlayerData(0, CHAR_DATA{}, false);
     CSystemMessenger::DeleteInstance();
     for (const std::string& line : m_Engine.GetConsoleLines())
         EXPECT_EQ(line.find("System message"), std::string::npos) << line;

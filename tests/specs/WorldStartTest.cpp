@@ -9,7 +9,7 @@
 #include "AStarTools.h"
 #include "CharData.h"
 #include "DataTemplate.h"
-#include "MainPlayerPlaceholder.h"
+#include "ServerObjectMgr.h"
 #include "MapFileWriter.h"
 #include "NavMeshPathFinder.h"
 #include "ServerObjectMgr.h"
@@ -35,7 +35,7 @@ public:
 };
 
 struct CountingObjects : CServerObjectMgr {
-    void ClearWorldRegistry() override { ++m_nCleared; }
+    void ClearDelayedRemovals() override { ++m_nCleared; }
     int m_nCleared = 0;
 };
 
@@ -55,7 +55,8 @@ protected:
     {
         m_pObjects.reset();
         g_pDataTemplate = nullptr;
-        ClearMainPlayerData();
+        if (g_pServerObjectMgr)
+            g_pServerObjectMgr->SetMainPlayerData(0, CHAR_DATA{}, false);
         LoginRoadTest::TearDown();
         KyvSetGameFolder("");
     }
@@ -71,7 +72,7 @@ protected:
     {
         CHAR_DATA data{};
         data.SetWord(160, value);
-        SetMainPlayerData(1, data, 1);
+        g_pServerObjectMgr->SetMainPlayerData(1, data, true);
     }
     // The groups of every message to the client, in order, notices as
     // {7, event, first value}.
@@ -162,7 +163,8 @@ TEST_F(WorldStartTest, TheDoubleExperienceLabelNeedsEveryCondition)
     };
     for (const auto& c : cases) {
         m_Tables.m_Map.map_type = c.mapType;
-        ClearMainPlayerData();
+        if (g_pServerObjectMgr)
+            g_pServerObjectMgr->SetMainPlayerData(0, CHAR_DATA{}, false);
         if (c.playerData)
             SetPlayerWord160(c.word160);
         g_pDaoDoubleExpTime->m_bRunning = c.running;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "MessageRef.h"
+#include "ObjRefReceiver.h"
 #include "iltmessage.h"
 #include "ltbasedefs.h"
 #include "ltobjreflink.h"
@@ -46,16 +47,6 @@ protected:
     HOBJECT m_hObject = nullptr;
 };
 
-class LTObjRefNotifier;
-
-// Told when the object of a notifying reference goes away.
-class ILTObjRefReceiver {
-public:
-    virtual void OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object) = 0;
-
-protected:
-    ~ILTObjRefReceiver() = default;
-};
 
 class LTObjRefNotifier : public LTObjRef {
 public:

@@ -38,6 +38,7 @@
 #include "SpecDispatcher.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
+#include "Player.h"
 #include "ServerObjectMgr.h"
 #include "DeferredCreateMgr.h"
 
@@ -210,6 +211,11 @@ void CKyvServerShell::CreateServerManagers()
     CServerCommands::GetInstance();
     if (!g_pServerObjectMgr)
         new (std::nothrow) CServerObjectMgr(); // sets g_pServerObjectMgr
+    ObjectMgrSpecHooks hooks;
+    hooks.pGetSelectedTarget = []() -> uint64_t { return g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0; };
+    hooks.pSelectTarget = [](uint64_t id) -> int32_t { return g_pMiscSpec ? g_pMiscSpec->SelectTarget(id) : 0; };
+    hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return g_pMiscSpec ? g_pMiscSpec->HasModelShowBits(bits) : 0; };
+    SetObjectMgrSpecHooks(hooks);
 }
 
 LTRESULT CKyvServerShell::OnServerInitialized()
@@ -331,7 +337,7 @@ void CKyvServerShell::ResetObjectManager(void*)
 {
     CDeferredCreateMgr::GetInstance()->Clear();
     if (g_pServerObjectMgr)
-        g_pServerObjectMgr->Reset();
+        g_pServerObjectMgr->ResetWorld();
 }
 
 ILTBaseClass* CKyvServerShell::OnClientEnterWorld(HCLIENT client)
@@ -345,7 +351,8 @@ ILTBaseClass* CKyvServerShell::OnClientEnterWorld(HCLIENT client)
     LTRotation rotation;
     const bool hasStart = GetStartPoint(&position, &rotation) != 0;
 
-    uint8_t record[kCharDataSize] = {};
+    CHAR_DATA start{};
+    uint8_t* record = reinterpret_cast<uint8_t*>(&start);
     const uint32_t playerId = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerId() : 0;
     PutU32(record, 0, playerId);
     PutU32(record, 80, 5);
@@ -360,16 +367,13 @@ ILTBaseClass* CKyvServerShell::OnClientEnterWorld(HCLIENT client)
     }
     CGameObjectBase* player = nullptr;
     if (g_pServerObjectMgr) {
-        player = g_pServerObjectMgr->CreateMainPlayer(playerId, 0, record);
-        g_pServerObjectMgr->SetClient(client);
+        player = g_pServerObjectMgr->CreateMainPlayer(playerId, start);
+        g_pServerObjectMgr->SetEnteredClient(client);
     }
     ShowStoneObject();
     SendCameraPoints();
     CDeferredCreateMgr::GetInstance()->Build();
-    // The placeholder game objects are no engine objects: there is none to
-    // hand back.
-    (void)player;
-    return nullptr;
+    return player;
 }
 
 void CKyvServerShell::SetCurrentWorld(const char* fileName)
@@ -472,7 +476,7 @@ void CKyvServerShell::OnMessage(HCLIENT, IMessageReader* message)
         OnPickUpItem(message);
         break;
     case kGroupCasterFlag: {
-        CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+        CPlayer* player = g_pServerObjectMgr ? dynamic_cast<CPlayer*>(g_pServerObjectMgr->GetPlayer()) : nullptr;
         if (player)
             player->SetCasterFlag(message->ReadBits(32) != 0);
         break;
@@ -490,14 +494,14 @@ void CKyvServerShell::OnMessage(HCLIENT, IMessageReader* message)
         const LTRotation rotation = ReadRotation(message);
         CDeferredCreateMgr::GetInstance()->SetViewRotation(rotation);
         if (g_pServerObjectMgr)
-            g_pServerObjectMgr->SetCameraRotation(rotation);
+            g_pServerObjectMgr->SetViewRotation(rotation);
         break;
     }
     case kGroupCameraPosition: {
         const LTVector position = ReadVector(message);
         CDeferredCreateMgr::GetInstance()->SetViewPosition(position);
         if (g_pServerObjectMgr)
-            g_pServerObjectMgr->SetCameraPosition(position);
+            g_pServerObjectMgr->SetViewPoint(position);
         break;
     }
     case kGroupStatusChange:
@@ -532,7 +536,7 @@ void CKyvServerShell::OnPickObject(IMessageReader* message)
     CMessageRef read;
     notice.GetRead(read);
     if (read.Reader())
-        g_pServerObjectMgr->SendMessageToHandle(object, read.Reader(), 0, 0);
+        g_pServerObjectMgr->SendMessageToHandle(read.Reader(), object);
 }
 
 void CKyvServerShell::OnObjectNotice(IMessageReader* message)

@@ -18,6 +18,7 @@
 #include "iltserver.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
+#include "Player.h"
 #include "ServerObjectMgr.h"
 #include "MoveCommand.h"
 
@@ -30,9 +31,9 @@ int32_t ArgInt(char** argv, int index)
     return int32_t(std::atoi(argv[index] ? argv[index] : ""));
 }
 
-CGameObjectBase* MainPlayer()
+CPlayer* MainPlayer()
 {
-    return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+    return g_pServerObjectMgr ? dynamic_cast<CPlayer*>(g_pServerObjectMgr->GetPlayer()) : nullptr;
 }
 
 void DoNothing(int, char**) {}
@@ -143,7 +144,7 @@ void CmdFireRequest(int argc, char** argv)
         ClientConsolePrint("[usage]:Fire <SpellTemplateID>");
         return;
     }
-    if (CGameObjectBase* player = MainPlayer())
+    if (CPlayer* player = MainPlayer())
         player->RequestSpell(uint32_t(ArgInt(argv, 0)), 0);
 }
 

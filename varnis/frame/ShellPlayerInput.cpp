@@ -8,6 +8,7 @@
 
 #include "DataTemplate.h"
 #include "MoveCommand.h"
+#include "Player.h"
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
 #include "SpecPlaceholders.h"
@@ -26,7 +27,7 @@ constexpr int32_t kCastStateKept = 5;
 
 void CKyvServerShell::OnCastSpell(IMessageReader* message)
 {
-    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+    CPlayer* player = g_pServerObjectMgr ? dynamic_cast<CPlayer*>(g_pServerObjectMgr->GetPlayer()) : nullptr;
     if (!player)
         return;
     const uint32_t spellId = message->ReadBits(32);
@@ -42,7 +43,7 @@ void CKyvServerShell::OnCastSpell(IMessageReader* message)
 
 void CKyvServerShell::OnPickUpItem(IMessageReader* message)
 {
-    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+    CPlayer* player = g_pServerObjectMgr ? dynamic_cast<CPlayer*>(g_pServerObjectMgr->GetPlayer()) : nullptr;
     if (!player)
         return;
     const uint64_t itemId = message->ReadBits64(64);
@@ -58,7 +59,7 @@ void CKyvServerShell::OnPickUpItem(IMessageReader* message)
 
 void CKyvServerShell::OnMoveInput(IMessageReader* message)
 {
-    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+    CPlayer* player = g_pServerObjectMgr ? dynamic_cast<CPlayer*>(g_pServerObjectMgr->GetPlayer()) : nullptr;
     if (!player)
         return;
     const uint32_t type = message->ReadBits(32);

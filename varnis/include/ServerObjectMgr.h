@@ -1,124 +1,225 @@
-// PLACEHOLDER. The server object manager, exported to the client module as
-// g_pServerObjectMgr. No objects are made yet: there is no main player, the
-// registries are empty and look-ups find nothing (the specs, the client's
-// predicates and its formulas ask). The main player's character data is the
-// one the specs set (MainPlayerPlaceholder.h).
+// The server object manager, exported to the client module as
+// g_pServerObjectMgr: the one registry of the game objects the module places
+// in the engine's world, by their 64-bit server ids. It holds the main
+// player's character record and a copy of every other player's, keeps one
+// object reference per entry, and tells the client module when objects
+// appear and disappear. The client module reads it only through the virtual
+// operations; the specs call the rest as the server's messages arrive.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "CharData.h"
+#include "ObjRefReceiver.h"
 #include "GameObjectBase.h"
 #include "VarnisExport.h"
 #include "ltbasedefs.h"
 
 class IMessageReader;
 class CPlayer;
-struct CHAR_DATA;
+class DataUpdateMessage;
 struct IdValuePair;
 struct NpcInfoEntry;
 
-// An entry of the NPC registry: the NPC's object and its appear record.
+// An entry of the NPC table: the NPC's object and its appear record.
 struct NpcEntry {
     CGameObjectBase* pObject = nullptr;
     const NpcInfoEntry* pData = nullptr;
 };
 
-// An entry of the other-player registry: the object and the character data
+// An entry of the other-player table: the object and the character record
 // kept for it.
 struct OtherPlayerEntry {
     CPlayer* pObject = nullptr;
     const CHAR_DATA* pData = nullptr;
 };
 
-class CServerObjectMgr {
+// The categories of INLMSG_WORLD_OBJECT_ADD.
+enum : uint32_t {
+    kWorldObjectMainPlayer = 1,
+    kWorldObjectOtherPlayer = 2,
+    kWorldObjectNpc = 4,
+    kWorldObjectHorse = 8,
+    kWorldObjectSceneItem = 16,
+    kWorldObjectActiveModel = 32,
+};
+
+// The kinds of a 64-bit server id.
+enum class EObjectIdKind { None, MainPlayer, OtherPlayer, Npc, SceneItem, ActiveModel };
+
+// The next id of an object that exists only in this process:
+// 0xFF000000_00000001 first, counting up with carry into the high word.
+uint64_t NewLocalObjectId();
+
+// The misc spec's side of the manager's work (the spec sits above the
+// objects): its selected target, and its model show mask and display mode.
+// The server shell binds them; unbound, nothing is selected and every test
+// answers 0.
+struct ObjectMgrSpecHooks {
+    uint64_t (*pGetSelectedTarget)() = nullptr;
+    int32_t (*pSelectTarget)(uint64_t id) = nullptr;
+    uint32_t (*pTestShowMask)(uint32_t bits) = nullptr;
+};
+void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks);
+
+class CServerObjectMgr : public ILTObjRefReceiver {
 public:
     CServerObjectMgr();
     virtual ~CServerObjectMgr();
     CServerObjectMgr(const CServerObjectMgr&) = delete;
     CServerObjectMgr& operator=(const CServerObjectMgr&) = delete;
 
-    virtual CGameObjectBase* GetPlayer() { return nullptr; }
-    // The main player's character data; null before there is any.
-    virtual const CHAR_DATA* GetPlayerCharData();
-    // The main player's character id: 999 until character data arrives.
-    virtual uint32_t GetPlayerId();
-    virtual void Update() {}
-    virtual void Reset() {}
-    // The 64-bit server id of the object with this handle; 0 when none.
-    virtual uint64_t FindIdByHandle(HOBJECT object) { (void)object; return 0; }
-    // Sends the message to the engine object (no sender).
-    virtual void SendMessageToHandle(HOBJECT object, IMessageReader* message, uint32_t a, uint32_t b);
-    // Sends the message to the engine object of the game object of the id.
-    virtual void SendMessageToObject(uint64_t id, IMessageReader* message);
-    virtual void SetCameraRotation(const LTRotation& rotation) { m_CameraRotation = rotation; }
-    virtual void SetCameraPosition(const LTVector& position) { m_CameraPosition = position; }
-    virtual CGameObjectBase* CreateMainPlayer(uint32_t charId, int32_t zero, const uint8_t* charData)
-    {
-        (void)charId; (void)zero; (void)charData;
-        return nullptr;
-    }
-    virtual void SetClient(HCLIENT client) { m_hClient = client; }
-    // Another player registered under the id; null when absent.
-    virtual CGameObjectBase* GetOtherPlayer(uint64_t id) { (void)id; return nullptr; }
-    // The id the player object registered under the id holds next to its
-    // own (its owner's); 0 when none is registered.
-    virtual uint64_t GetPlayerObjectHandle(uint64_t id) { (void)id; return 0; }
-    // Empties the registry kept for the running world when a world starts.
-    // PLACEHOLDER: no such registry is kept yet.
-    virtual void ClearWorldRegistry() {}
+    // An engine object that an entry watched went away.
+    void OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object) override;
 
-    // --- look-ups by server id: null when absent ---------------------------
-    // The main player for the own id, else by the id's kind.
-    virtual CGameObjectBase* FindGameObject(uint64_t id) { (void)id; return nullptr; }
-    // The main player for the own id, else the other player of the id.
-    virtual CPlayer* GetAnyPlayer(uint64_t id) { (void)id; return nullptr; }
-    // The main player's data for the own id, else GetOtherPlayerCharData.
+    virtual CGameObjectBase* GetPlayer() { return m_pPlayer; }
+    // The main player's character record (never null).
+    virtual const CHAR_DATA* GetPlayerCharData() { return &m_PlayerData; }
+    // The main player's character id: 999 until a record arrives.
+    virtual uint32_t GetPlayerId()
+    {
+        const CHAR_DATA* data = GetPlayerCharData();
+        return data ? data->GetCharId() : 999;
+    }
+    virtual uint32_t GetNpcOwnerId(uint64_t id);
+    virtual CGameObjectBase* GetOtherPlayer(uint64_t id);
+    virtual const CHAR_DATA* GetOtherPlayerCharData(uint64_t id);
+    // The id of the first other player with exactly that name; 0 for none.
+    virtual uint64_t FindOtherPlayerIdByName(const char* name);
+    // Empties the world tables, removing the engine objects when 'remove'.
+    virtual int32_t ClearWorldObjects(bool remove);
+    // The main player's record for the own id, else GetOtherPlayerCharData.
     virtual const CHAR_DATA* GetCharData(uint64_t id);
-    virtual const CHAR_DATA* GetOtherPlayerCharData(uint64_t id) { (void)id; return nullptr; }
-    virtual NpcEntry* FindNpcEntry(uint64_t id) { (void)id; return nullptr; }
-    virtual const NpcInfoEntry* GetNpcData(uint64_t id) { (void)id; return nullptr; }
-    virtual CGameObjectBase* GetNpcObject(uint64_t id) { (void)id; return nullptr; }
-    virtual CGameObjectBase* GetActiveModelObject(uint64_t id) { (void)id; return nullptr; }
+    virtual NpcEntry* FindNpcEntry(uint64_t id);
+    virtual NpcEntry* FindNpcByName(const char* name);
+    virtual NpcEntry* FindNpcByTemplateId(uint32_t templateId);
+    virtual const NpcInfoEntry* GetNpcData(uint64_t id);
     // True when the NPC's object exists and the NPC is dead (state 4).
-    virtual bool IsNpcDead(uint64_t id) { (void)id; return false; }
-    virtual CGameObjectBase* FindGuiPlayer(uint64_t id) { (void)id; return nullptr; }
-    virtual CGameObjectBase* FindGuiNpc(uint64_t id) { (void)id; return nullptr; }
+    virtual bool IsNpcDead(uint64_t id);
+    virtual NpcEntry* FindNpcByOwner(uint64_t ownerId);
+    // Sends the message to the engine object of the game object of the id.
+    virtual LTRESULT SendMessageToObject(uint64_t id, IMessageReader* message);
+    // The owner id of the horse registered under the id; 0 for none.
+    virtual uint64_t GetPlayerObjectHandle(uint64_t id);
 
-    // --- the registries, for the specs that walk every entry -----------------
-    virtual std::vector<OtherPlayerEntry> GetOtherPlayerTable() { return {}; }
-    virtual std::vector<NpcEntry> GetNpcTable() { return {}; }
-    virtual std::vector<CGameObjectBase*> GetAttachmentTable() { return {}; }
+    // --- look-ups by id and handle ----------------------------------------------
+    static EObjectIdKind GetIdKind(uint64_t id, uint32_t ownCharId);
+    virtual CGameObjectBase* FindGameObject(uint64_t id);
+    HOBJECT FindGameObjectHandle(uint64_t id);
+    // The main player for the own id, else the other player of the id.
+    virtual CPlayer* GetAnyPlayer(uint64_t id);
+    // The main player as a player object; null without one.
+    CPlayer* GetMainPlayer() { return m_pMainPlayer; }
+    // The id of the object with this handle; 0 when none.
+    virtual uint64_t FindIdByHandle(HOBJECT object);
+    virtual CGameObjectBase* GetNpcObject(uint64_t id);
+    virtual CGameObjectBase* GetActiveModelObject(uint64_t id);
+    virtual CGameObjectBase* FindGuiPlayer(uint64_t id);
+    virtual CGameObjectBase* FindGuiNpc(uint64_t id);
+    CGameObjectBase* FindHorseObject(uint64_t id);
+    CGameObjectBase* FindAttachment(uint64_t id);
 
-    // --- NPCs the server announces ---------------------------------------------
-    // Creates and registers the NPC's object; null when none was made.
-    virtual CGameObjectBase* AddNpc(uint64_t id, const NpcInfoEntry& record)
-    {
-        (void)id; (void)record;
-        return nullptr;
-    }
-    // Applies {attribute id, value} pairs to the NPC; 0 when it is not
-    // registered.
-    virtual int UpdateNpcInfo(uint64_t id, const IdValuePair* pairs, size_t count)
-    {
-        (void)id; (void)pairs; (void)count;
-        return 0;
-    }
+    // --- the tables, for the specs that walk every entry --------------------------
+    virtual std::vector<OtherPlayerEntry> GetOtherPlayerTable();
+    virtual std::vector<NpcEntry> GetNpcTable();
+    virtual std::vector<CGameObjectBase*> GetAttachmentTable();
 
-    const LTRotation& GetCameraRotation() const { return m_CameraRotation; }
-    const LTVector& GetCameraPosition() const { return m_CameraPosition; }
+    // --- messages and notices ---------------------------------------------------------
+    LTRESULT SendMessageToHandle(IMessageReader* message, HOBJECT object);
+    void NotifyWorldObjectAdd(uint64_t id, HOBJECT object, uint32_t category);
+    void NotifyWorldObjectRemove(uint64_t id);
+    void NotifyWorldObjectReset();
 
-private:
-    LTRotation m_CameraRotation;
-    LTVector m_CameraPosition;
+    // --- life of the world ----------------------------------------------------------
+    virtual void Update();
+    virtual void ResetWorld();
+    virtual void ClearDelayedRemovals();
+    // 1 when an object was removed.
+    int32_t RemoveGameObject(uint64_t id);
+    LTObjRefNotifier* NewObjectRef(CGameObjectBase* object);
+    void RemoveWorldObject(uint64_t id, HOBJECT object, LTObjRefNotifier* reference);
+    void SetViewRotation(const LTRotation& rotation) { m_ViewRotation = rotation; }
+    const LTRotation& GetViewRotation() const { return m_ViewRotation; }
+    void SetViewPoint(const LTVector& point) { m_ViewPoint = point; }
+    const LTVector& GetViewPoint() const { return m_ViewPoint; }
+    void SetEnteredClient(HCLIENT client) { m_hClient = client; }
+
+    // --- players ------------------------------------------------------------------------
+    // The main player, existing or new; null when it cannot be created.
+    virtual CGameObjectBase* CreateMainPlayer(uint64_t id, const CHAR_DATA& record);
+    CGameObjectBase* AddOtherPlayer(uint64_t id, const CHAR_DATA& record);
+    int32_t RemoveOtherPlayer(uint64_t id);
+    CGameObjectBase* CreateServerPlayerObject(const CHAR_DATA& record);
+    CGameObjectBase* CreateOtherPlayerObject(const CHAR_DATA& record);
+    // Horses leave the engine three updates after their removal.
+    int32_t AddDelayedRemoval(uint64_t id, CGameObjectBase* object, LTObjRefNotifier* reference);
+
+    // --- character records ------------------------------------------------------------
+    // Field-mask updates of the main player's record and of a registered
+    // other player's. The other player is matched by the full id: players
+    // are kept under (character id, 0), so an id with a high word finds none.
+    void UpdateMainPlayerCharData(const DataUpdateMessage& update);
+    void UpdateOtherPlayerCharData(uint64_t id, const DataUpdateMessage& update);
+    // Whole-record replacement; 0 without a main player (the record is kept).
+    int32_t SetMainPlayerData(uint64_t id, const CHAR_DATA& record, bool refresh);
+    int32_t ReplaceOtherPlayerData(uint64_t id, const CHAR_DATA& record);
+    // Race, sex, hair, face, one equipped item and move speed of a record.
+    void CopyCharListFields(const CHAR_DATA& record);
+
+    // --- NPCs ---------------------------------------------------------------------------
+    // PLACEHOLDER: NPC objects are not created yet; null.
+    virtual CGameObjectBase* AddNpc(uint64_t id, const NpcInfoEntry& record);
+    // Applies (code, value) pairs to a registered NPC; 0 when unknown.
+    virtual int UpdateNpcValues(uint64_t id, const IdValuePair* pairs, size_t count);
+    int32_t RemoveNpc(uint64_t id);
+
+    // --- appearance queue -------------------------------------------------------------
+    void CancelPendingAppearance(uint64_t id);
+    void ClearPendingAppearances();
+    // The nearest pending object to the main player in the horizontal plane
+    // (distance, id): a normal NPC or an active model that is nearer than
+    // the others before it answers 0.0; 16000000.0 and 0 for none.
+    std::pair<float, uint64_t> FindNearestPending(bool npcs);
+    bool CompletePendingNpc(uint64_t id);
+    bool CompletePendingOtherPlayer(uint64_t id);
+    // At most one completion every 30 ms, the nearer side first.
+    void CompleteNextPendingAppearance();
+    int32_t ReplaceNpcData(uint64_t id, const NpcInfoEntry& record);
+    size_t GetPendingCount(bool npcs) const;
+
+    size_t GetOtherPlayerCount() const;
+    size_t GetDelayedRemovalCount() const;
+
+protected:
+    struct OtherPlayerRecord;
+    struct NpcRecord;
+    struct ObjectRecord;
+    struct DelayedRemoval;
+    struct Tables;
+
+    void UpdateClientViewPosition();
+    void ProcessDelayedRemovals();
+    void ApplyDisplayLimits();
+    template <class Table>
+    void DropTable(Table& table);
+
+    CGameObjectBase* m_pPlayer = nullptr;
+    CPlayer* m_pMainPlayer = nullptr;
+    LTObjRefNotifier* m_pPlayerRef = nullptr;
+    CHAR_DATA m_PlayerData{};
+    Tables* m_pTables;
     HCLIENT m_hClient = nullptr;
+    uint32_t m_nCompletionClock = 0;
+    bool m_bCompletionClockSet = false;
+    LTRotation m_ViewRotation{0.0f, 0.0f, 0.0f, 1.0f};
+    LTVector m_ViewPoint;
 };
 
 VARNIS_EXPORT CServerObjectMgr* g_pServerObjectMgr;
 
 // The map key of the main player's map: its map id, or, when that id modulo
-// 1000000 is at most 1000, that value plus 1000000 times its server line; 0
-// without character data.
+// 1000000 is at most 1000, that value plus 1000000 times its server line.
 uint32_t GetPlayerMapId();

@@ -1,6 +1,6 @@
 // PLACEHOLDER. The base of the player objects (the main player and the other
-// players), with the operations the specs call, doing nothing until the
-// player objects are built.
+// players), with the operations the specs and the server shell call, doing
+// nothing until the player objects are built.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 class CPlayer : public CGameObjectBase {
 public:
+    uint32_t GetObjectKind() override { return kObjectKindPlayer; }
     // Cancels a running spell cast; the result of the cancel.
     virtual int32_t CancelSpellCast(int32_t reason) { (void)reason; return 0; }
     virtual void RemoveShadowEffect() {}
@@ -21,4 +22,21 @@ public:
     virtual uint32_t GetCurrentMoveType() { return 0; }
     // Engine seconds at which the auto-fly movement started its flight.
     virtual float GetAutoFlyStartTime() { return 0.0f; }
+    virtual bool IsInAutoFlyMovement() { return false; }
+    // The record of the player changed: one field (its first word) ...
+    virtual void OnCharDataChanged(const struct CHAR_DATA& before, const struct CHAR_DATA& after, uint32_t firstWord)
+    {
+        (void)before, (void)after, (void)firstWord;
+    }
+    // ... or the whole record, which the player applies to itself.
+    virtual void ApplyCharData() {}
+
+    // The main player's operations behind the client's input.
+    virtual void RequestSpell(uint32_t spellId, uint64_t targetId) { (void)spellId, (void)targetId; }
+    // Walking to a dropped item; 0 stops.
+    virtual void WalkToItem(uint64_t itemId) { (void)itemId; }
+    virtual void StopSpellCast() {}
+    // The spell caster's cast state; 5 keeps a cast through movement input.
+    virtual int32_t GetCastState() { return 0; }
+    virtual void SetCasterFlag(bool set) { (void)set; }
 };

@@ -1,20 +1,201 @@
-// PLACEHOLDER: see ServerObjectMgr.h.
+// The server object manager: ids, tables, notices, the main player's
+// character record and its updates, and the per-frame update.
 #include "ServerObjectMgr.h"
 
-#include "CharData.h"
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <unordered_map>
+#include <cstring>
+
+#include "ClientNotify.h"
+#include "DataUpdateMessages.h"
 #include "EngineInterfaces.h"
-#include "MainPlayerPlaceholder.h"
+#include "EngineTypes.h"
+#include "InlMsg.h"
+#include "Player.h"
+#include "UpdateNotifier.h"
+#include "WorldRecords.h"
+#include "iltcommon.h"
+#include "iltphysics.h"
 #include "iltserver.h"
+#include "kyvwin.h"
+#include "ServerUtilities.h"
 
 CServerObjectMgr* g_pServerObjectMgr = nullptr;
 
+struct CServerObjectMgr::OtherPlayerRecord {
+    OtherPlayerEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    CHAR_DATA data{};
+};
+struct CServerObjectMgr::NpcRecord {
+    NpcEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    NpcInfoEntry data;
+    uint32_t nExtra = 0;
+};
+struct CServerObjectMgr::ObjectRecord {
+    CGameObjectBase* pObject = nullptr;
+    LTObjRefNotifier* pRef = nullptr;
+};
+struct CServerObjectMgr::DelayedRemoval {
+    CGameObjectBase* pObject = nullptr;
+    LTObjRefNotifier* pRef = nullptr;
+    uint32_t nFrames = 0;
+};
+
+struct CServerObjectMgr::Tables {
+    std::unordered_map<uint64_t, OtherPlayerRecord> m_OtherPlayers;
+    std::unordered_map<uint64_t, NpcRecord> m_Npcs;
+    std::unordered_map<uint64_t, ObjectRecord> m_SceneItems;
+    std::unordered_map<uint64_t, ObjectRecord> m_ActiveModels;
+    std::unordered_map<uint64_t, ObjectRecord> m_GuiPlayers;
+    std::unordered_map<uint64_t, ObjectRecord> m_GuiNpcs;
+    std::unordered_map<uint64_t, ObjectRecord> m_Horses;
+    std::unordered_map<uint64_t, DelayedRemoval> m_DelayedRemovals;
+    std::unordered_map<uint64_t, ObjectRecord> m_Trumps;
+    std::unordered_map<uint64_t, ObjectRecord> m_Attachments;
+    std::map<uint64_t, CGameObjectBase*> m_PendingNpcs;
+    std::map<uint64_t, CGameObjectBase*> m_PendingPlayers;
+};
+
 namespace {
+
 constexpr uint32_t kNoCharacterId = 999;
 constexpr int kWordServerLine = CHAR_DATA::kWordMapId - 1;
+constexpr int kWordPosition = 43;
+constexpr int kWordHeading = 46;
+constexpr uint32_t kNpcStateDead = 4;
+constexpr uint32_t kDelayedRemovalFrames = 2;
+
+uint64_t g_NextLocalId = 1;
+ObjectMgrSpecHooks g_Hooks;
+
+constexpr float kNoPendingDistance = 16000000.0f;
+constexpr uint32_t kCompletionSpacingMs = 30;
+constexpr uint32_t kObjectMessageRefreshAppearance = 119;
+constexpr uint32_t kShowOtherPlayersLimited = 64;
+constexpr int8_t kNpcKindMonster = 3;
+
+uint64_t SelectedTarget()
+{
+    return g_Hooks.pGetSelectedTarget ? g_Hooks.pGetSelectedTarget() : 0;
+}
+
+int32_t SelectTarget(uint64_t id)
+{
+    return g_Hooks.pSelectTarget ? g_Hooks.pSelectTarget(id) : 0;
+}
+
+uint32_t TestShowMask(uint32_t bits)
+{
+    return g_Hooks.pTestShowMask ? g_Hooks.pTestShowMask(bits) : 0;
+}
+
+// A console variable read as a float and truncated; 'missing' when it does
+// not exist.
+int32_t ConsoleInt(const char* name, int32_t missing)
+{
+    if (!g_pLTServer)
+        return missing;
+    HCONSOLEVAR variable = g_pLTServer->FindConsoleVariable(name);
+    return variable ? int32_t(g_pLTServer->GetConsoleVariableFloat(variable)) : missing;
+}
+
+bool IsNormalNpcOrActiveModel(CGameObjectBase* object)
+{
+    if (!g_pLTServer || !object)
+        return false;
+    HCLASS objectClass = g_pLTServer->GetObjectClass(object->GetHandle());
+    if (!objectClass)
+        return false;
+    for (const char* name : {"CNpcNormal", "CActiveModelObject"}) {
+        HCLASS wanted = g_pLTServer->GetClass(name);
+        if (wanted && g_pLTServer->IsKindOf(objectClass, wanted) == LT_YES)
+            return true;
+    }
+    return false;
+}
+
+// Shows the first 'limit' objects by display priority, hides the rest.
+void LimitDisplayed(std::vector<CGameObjectBase*>& objects, size_t limit)
+{
+    if (limit > objects.size())
+        limit = objects.size();
+    if (limit > 0 && limit < objects.size())
+        std::nth_element(objects.begin(), objects.begin() + ptrdiff_t(limit - 1), objects.end(),
+                         CompareObjectDisplayPriority);
+    for (size_t i = 0; i < objects.size(); ++i)
+        objects[i]->SetDisplayed(i < limit);
+}
+
+uint32_t High(uint64_t id)
+{
+    return uint32_t(id >> 32);
+}
+
+template <class Table>
+auto* FindIn(Table& table, uint64_t id)
+{
+    auto found = table.find(id);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+HOBJECT HandleOf(CGameObjectBase* object)
+{
+    return object ? object->GetHandle() : nullptr;
+}
+
+float ReadFloatWord(const CHAR_DATA& record, int word)
+{
+    const uint32_t bits = record.GetWord(word);
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
+}
+
+LTVector RecordPosition(const CHAR_DATA& record)
+{
+    return LTVector(ReadFloatWord(record, kWordPosition), ReadFloatWord(record, kWordPosition + 1),
+                    ReadFloatWord(record, kWordPosition + 2));
+}
+
+void CopyName(char* target, const char* text)
+{
+    const size_t length = strnlen(text, 126);
+    std::memcpy(target, text, length);
+    target[length] = '\0';
+}
+
+// The rotation of a heading about the vertical axis.
+LTRotation HeadingRotation(float heading)
+{
+    return LTRotation(0.0f, std::sin(heading * 0.5f), 0.0f, std::cos(heading * 0.5f));
+}
+
+struct MainPlayerUpdate {
+    CServerObjectMgr* pMgr;
+    bool bEventField;
+};
+
 } // namespace
 
-CServerObjectMgr::CServerObjectMgr()
+void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks)
 {
+    g_Hooks = hooks;
+}
+
+uint64_t NewLocalObjectId()
+{
+    const uint64_t id = g_NextLocalId + (uint64_t(0xFF000000u) << 32);
+    ++g_NextLocalId;
+    return id;
+}
+
+CServerObjectMgr::CServerObjectMgr() : m_pTables(new Tables)
+{
+    m_PlayerData.a.dwHead[0] = kNoCharacterId;
     g_pServerObjectMgr = this;
 }
 
@@ -22,37 +203,849 @@ CServerObjectMgr::~CServerObjectMgr()
 {
     if (g_pServerObjectMgr == this)
         g_pServerObjectMgr = nullptr;
+    delete m_pPlayerRef;
+    DropTable(m_pTables->m_OtherPlayers);
+    DropTable(m_pTables->m_Npcs);
+    DropTable(m_pTables->m_SceneItems);
+    DropTable(m_pTables->m_ActiveModels);
+    DropTable(m_pTables->m_GuiPlayers);
+    DropTable(m_pTables->m_GuiNpcs);
+    DropTable(m_pTables->m_Horses);
+    DropTable(m_pTables->m_DelayedRemovals);
+    DropTable(m_pTables->m_Trumps);
+    DropTable(m_pTables->m_Attachments);
+    delete m_pTables;
 }
 
-const CHAR_DATA* CServerObjectMgr::GetPlayerCharData()
+template <class Table>
+void CServerObjectMgr::DropTable(Table& table)
 {
-    return ::GetPlayerCharData();
+    for (auto& entry : table)
+        delete entry.second.pRef;
+    table.clear();
 }
 
-uint32_t CServerObjectMgr::GetPlayerId()
+size_t CServerObjectMgr::GetOtherPlayerCount() const
 {
-    const CHAR_DATA* data = GetPlayerCharData();
-    return data ? data->GetCharId() : kNoCharacterId;
+    return m_pTables->m_OtherPlayers.size();
+}
+
+size_t CServerObjectMgr::GetDelayedRemovalCount() const
+{
+    return m_pTables->m_DelayedRemovals.size();
+}
+
+// --- ids --------------------------------------------------------------------------
+
+EObjectIdKind CServerObjectMgr::GetIdKind(uint64_t id, uint32_t ownCharId)
+{
+    const uint32_t high = High(id);
+    if (high == 0 && uint32_t(id) == ownCharId)
+        return EObjectIdKind::MainPlayer;
+    if (high < 0x01000000u)
+        return EObjectIdKind::OtherPlayer;
+    const uint32_t top = high >> 24;
+    if (top == 0x6F || top == 0x5F)
+        return EObjectIdKind::Npc;
+    if (top == 0x4F)
+        return EObjectIdKind::SceneItem;
+    if (high >= 0x7F000000u)
+        return EObjectIdKind::ActiveModel;
+    return EObjectIdKind::None;
+}
+
+CGameObjectBase* CServerObjectMgr::FindGameObject(uint64_t id)
+{
+    switch (GetIdKind(id, GetPlayerId())) {
+    case EObjectIdKind::MainPlayer:
+        return m_pPlayer;
+    case EObjectIdKind::OtherPlayer:
+        return GetOtherPlayer(id);
+    case EObjectIdKind::Npc:
+        return GetNpcObject(id);
+    case EObjectIdKind::SceneItem:
+        if (ObjectRecord* entry = FindIn(m_pTables->m_SceneItems, id))
+            return entry->pObject;
+        return nullptr;
+    case EObjectIdKind::ActiveModel:
+        return GetActiveModelObject(id);
+    default:
+        return nullptr;
+    }
+}
+
+HOBJECT CServerObjectMgr::FindGameObjectHandle(uint64_t id)
+{
+    return HandleOf(FindGameObject(id));
+}
+
+CPlayer* CServerObjectMgr::GetAnyPlayer(uint64_t id)
+{
+    if (High(id) == 0 && uint32_t(id) == GetPlayerId())
+        return m_pMainPlayer;
+    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
+    return entry ? entry->view.pObject : nullptr;
+}
+
+uint64_t CServerObjectMgr::FindIdByHandle(HOBJECT object)
+{
+    if (!object)
+        return 0;
+    if (m_pPlayer && m_pPlayer->GetHandle() == object)
+        return GetPlayerId();
+    for (auto& [id, entry] : m_pTables->m_OtherPlayers)
+        if (HandleOf(entry.view.pObject) == object)
+            return id;
+    for (auto& [id, entry] : m_pTables->m_SceneItems)
+        if (HandleOf(entry.pObject) == object)
+            return id;
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        if (HandleOf(entry.view.pObject) == object)
+            return id;
+    for (auto& [id, entry] : m_pTables->m_ActiveModels)
+        if (HandleOf(entry.pObject) == object)
+            return id;
+    return 0;
+}
+
+uint32_t CServerObjectMgr::GetNpcOwnerId(uint64_t id)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    return entry ? uint32_t(entry->data.nValue) : 0;
+}
+
+CGameObjectBase* CServerObjectMgr::GetOtherPlayer(uint64_t id)
+{
+    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
+    return entry ? entry->view.pObject : nullptr;
+}
+
+const CHAR_DATA* CServerObjectMgr::GetOtherPlayerCharData(uint64_t id)
+{
+    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
+    return entry ? &entry->data : nullptr;
+}
+
+uint64_t CServerObjectMgr::FindOtherPlayerIdByName(const char* name)
+{
+    if (!name)
+        return 0;
+    const size_t length = std::strlen(name);
+    constexpr size_t kNameSize = sizeof(CHAR_DATA::a.szText1);
+    if (length >= kNameSize)
+        return 0;
+    for (auto& [id, entry] : m_pTables->m_OtherPlayers) {
+        // The kept name is read within its 64 bytes, terminated or not.
+        const char* kept = entry.data.a.szText1;
+        if (strnlen(kept, kNameSize) == length && std::memcmp(kept, name, length) == 0)
+            return id;
+    }
+    return 0;
 }
 
 const CHAR_DATA* CServerObjectMgr::GetCharData(uint64_t id)
 {
-    if (id == uint64_t(GetPlayerId()))
+    if (High(id) == 0 && uint32_t(id) == GetPlayerId())
         return GetPlayerCharData();
     return GetOtherPlayerCharData(id);
 }
 
-void CServerObjectMgr::SendMessageToHandle(HOBJECT object, IMessageReader* message, uint32_t, uint32_t)
+NpcEntry* CServerObjectMgr::FindNpcEntry(uint64_t id)
 {
-    if (g_pLTServer && object && message)
-        g_pLTServer->SendToObject(message, nullptr, object, MESSAGE_GUARANTEED);
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    return entry ? &entry->view : nullptr;
 }
 
-void CServerObjectMgr::SendMessageToObject(uint64_t id, IMessageReader* message)
+NpcEntry* CServerObjectMgr::FindNpcByName(const char* name)
 {
-    CGameObjectBase* object = id == uint64_t(GetPlayerId()) ? GetPlayer() : FindGameObject(id);
+    if (!name)
+        return nullptr;
+    const size_t length = std::strlen(name);
+    constexpr size_t kNameSize = sizeof(NpcInfoEntry::szText1);
+    if (length >= kNameSize)
+        return nullptr;
+    for (auto& [id, entry] : m_pTables->m_Npcs) {
+        const char* kept = entry.data.szText1;
+        if (strnlen(kept, kNameSize) == length && std::memcmp(kept, name, length) == 0)
+            return &entry.view;
+    }
+    return nullptr;
+}
+
+NpcEntry* CServerObjectMgr::FindNpcByTemplateId(uint32_t templateId)
+{
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        if (entry.data.dwValues1[0] == templateId)
+            return &entry.view;
+    return nullptr;
+}
+
+const NpcInfoEntry* CServerObjectMgr::GetNpcData(uint64_t id)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    return entry ? &entry->data : nullptr;
+}
+
+bool CServerObjectMgr::IsNpcDead(uint64_t id)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    return entry && entry->view.pObject && entry->data.byValues[0] == kNpcStateDead;
+}
+
+NpcEntry* CServerObjectMgr::FindNpcByOwner(uint64_t ownerId)
+{
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        if (int8_t(entry.data.byValues[4]) == 6 && entry.data.nValue == ownerId)
+            return &entry.view;
+    return nullptr;
+}
+
+LTRESULT CServerObjectMgr::SendMessageToObject(uint64_t id, IMessageReader* message)
+{
+    CGameObjectBase* object = (High(id) == 0 && uint32_t(id) == GetPlayerId()) ? m_pPlayer : FindGameObject(id);
+    return SendMessageToHandle(message, HandleOf(object));
+}
+
+uint64_t CServerObjectMgr::GetPlayerObjectHandle(uint64_t id)
+{
+    ObjectRecord* entry = FindIn(m_pTables->m_Horses, id);
+    return entry && entry->pObject ? entry->pObject->GetOwnerId() : 0;
+}
+
+CGameObjectBase* CServerObjectMgr::GetNpcObject(uint64_t id)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    return entry ? entry->view.pObject : nullptr;
+}
+
+CGameObjectBase* CServerObjectMgr::GetActiveModelObject(uint64_t id)
+{
+    ObjectRecord* entry = FindIn(m_pTables->m_ActiveModels, id);
+    return entry ? entry->pObject : nullptr;
+}
+
+CGameObjectBase* CServerObjectMgr::FindGuiPlayer(uint64_t id)
+{
+    ObjectRecord* entry = FindIn(m_pTables->m_GuiPlayers, id);
+    return entry ? entry->pObject : nullptr;
+}
+
+CGameObjectBase* CServerObjectMgr::FindGuiNpc(uint64_t id)
+{
+    ObjectRecord* entry = FindIn(m_pTables->m_GuiNpcs, id);
+    return entry ? entry->pObject : nullptr;
+}
+
+CGameObjectBase* CServerObjectMgr::FindHorseObject(uint64_t id)
+{
+    ObjectRecord* entry = FindIn(m_pTables->m_Horses, id);
+    return entry ? entry->pObject : nullptr;
+}
+
+CGameObjectBase* CServerObjectMgr::FindAttachment(uint64_t id)
+{
+    ObjectRecord* entry = FindIn(m_pTables->m_Attachments, id);
+    return entry ? entry->pObject : nullptr;
+}
+
+std::vector<OtherPlayerEntry> CServerObjectMgr::GetOtherPlayerTable()
+{
+    std::vector<OtherPlayerEntry> table;
+    table.reserve(m_pTables->m_OtherPlayers.size());
+    for (auto& [id, entry] : m_pTables->m_OtherPlayers)
+        table.push_back(entry.view);
+    return table;
+}
+
+std::vector<NpcEntry> CServerObjectMgr::GetNpcTable()
+{
+    std::vector<NpcEntry> table;
+    table.reserve(m_pTables->m_Npcs.size());
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        table.push_back(entry.view);
+    return table;
+}
+
+std::vector<CGameObjectBase*> CServerObjectMgr::GetAttachmentTable()
+{
+    std::vector<CGameObjectBase*> table;
+    table.reserve(m_pTables->m_Attachments.size());
+    for (auto& [id, entry] : m_pTables->m_Attachments)
+        table.push_back(entry.pObject);
+    return table;
+}
+
+// --- messages ---------------------------------------------------------------------
+
+LTRESULT CServerObjectMgr::SendMessageToHandle(IMessageReader* message, HOBJECT object)
+{
+    if (!g_pLTServer || !message)
+        return LT_ERROR;
+    return g_pLTServer->SendToObject(message, nullptr, object, MESSAGE_GUARANTEED);
+}
+
+void CServerObjectMgr::NotifyWorldObjectAdd(uint64_t id, HOBJECT object, uint32_t category)
+{
+    CClientNotify(INLMSG_WORLD_OBJECT_ADD).U64(id).Object(object).U32(category).Send();
+}
+
+void CServerObjectMgr::NotifyWorldObjectRemove(uint64_t id)
+{
+    CClientNotify(INLMSG_WORLD_OBJECT_REMOVE).U64(id).Send();
+}
+
+void CServerObjectMgr::NotifyWorldObjectReset()
+{
+    CClientNotify(INLMSG_WORLD_OBJECT_RESET).Send();
+}
+
+// --- life of the world ------------------------------------------------------------
+
+LTObjRefNotifier* CServerObjectMgr::NewObjectRef(CGameObjectBase* object)
+{
+    auto* reference = new LTObjRefNotifier(this);
     if (object)
-        SendMessageToHandle(object->GetHandle(), message, 0, 0);
+        reference->SetObject(object->GetHandle());
+    return reference;
+}
+
+void CServerObjectMgr::RemoveWorldObject(uint64_t id, HOBJECT object, LTObjRefNotifier* reference)
+{
+    // The reference goes first, so that the engine's removal notice finds
+    // nobody to tell.
+    delete reference;
+    if (object && g_pLTServer)
+        g_pLTServer->RemoveObject(object);
+    NotifyWorldObjectRemove(id);
+    if (SelectedTarget() == id)
+        SelectTarget(0);
+}
+
+int32_t CServerObjectMgr::RemoveGameObject(uint64_t id)
+{
+    CancelPendingAppearance(id);
+    switch (GetIdKind(id, GetPlayerId())) {
+    case EObjectIdKind::OtherPlayer:
+        return RemoveOtherPlayer(id);
+    case EObjectIdKind::Npc:
+        return RemoveNpc(id);
+    case EObjectIdKind::SceneItem: {
+        ObjectRecord* entry = FindIn(m_pTables->m_SceneItems, id);
+        if (!entry)
+            return 0;
+        RemoveWorldObject(id, HandleOf(entry->pObject), entry->pRef);
+        m_pTables->m_SceneItems.erase(id);
+        return 1;
+    }
+    case EObjectIdKind::ActiveModel: {
+        ObjectRecord* entry = FindIn(m_pTables->m_ActiveModels, id);
+        if (!entry)
+            return 0;
+        RemoveWorldObject(id, HandleOf(entry->pObject), entry->pRef);
+        m_pTables->m_ActiveModels.erase(id);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+int32_t CServerObjectMgr::ClearWorldObjects(bool remove)
+{
+    auto clear = [&](auto& table, auto idOf, auto objectOf) {
+        for (auto& [id, entry] : table) {
+            if (!remove) {
+                delete entry.pRef;
+                continue;
+            }
+            const uint64_t removedId = idOf(id, entry);
+            RemoveWorldObject(removedId, HandleOf(objectOf(entry)), entry.pRef);
+            CancelPendingAppearance(removedId);
+        }
+        table.clear();
+    };
+    auto sameId = [](uint64_t id, auto&) { return id; };
+    auto plainObject = [](ObjectRecord& entry) { return entry.pObject; };
+    clear(
+        m_pTables->m_OtherPlayers, [](uint64_t, OtherPlayerRecord& entry) { return uint64_t(entry.data.GetCharId()); },
+        [](OtherPlayerRecord& entry) -> CGameObjectBase* { return entry.view.pObject; });
+    clear(m_pTables->m_Npcs, sameId, [](NpcRecord& entry) { return entry.view.pObject; });
+    clear(m_pTables->m_SceneItems, sameId, plainObject);
+    clear(m_pTables->m_ActiveModels, sameId, plainObject);
+    return SelectTarget(0);
+}
+
+void CServerObjectMgr::ResetWorld()
+{
+    if (m_pPlayer) {
+        // The reference goes first, so that the engine's notice finds nobody.
+        delete m_pPlayerRef;
+        m_pPlayerRef = nullptr;
+        if (HOBJECT handle = m_pPlayer->GetHandle(); handle && g_pLTServer)
+            g_pLTServer->RemoveObject(handle);
+        m_pPlayer = nullptr;
+        m_pMainPlayer = nullptr;
+    }
+    ClearPendingAppearances();
+    m_hClient = nullptr;
+    ClearWorldObjects(false);
+    DropTable(m_pTables->m_GuiPlayers);
+    DropTable(m_pTables->m_GuiNpcs);
+    DropTable(m_pTables->m_Horses);
+    DropTable(m_pTables->m_Trumps);
+    DropTable(m_pTables->m_Attachments);
+    NotifyWorldObjectReset();
+}
+
+void CServerObjectMgr::ClearDelayedRemovals()
+{
+    // The engine objects stay; the references are dropped with the entries.
+    DropTable(m_pTables->m_DelayedRemovals);
+}
+
+void CServerObjectMgr::OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object)
+{
+    (void)reference;
+    if (m_pPlayer && m_pPlayer->GetHandle() == object) {
+        delete m_pPlayerRef;
+        m_pPlayerRef = nullptr;
+        m_pPlayer = nullptr;
+        m_pMainPlayer = nullptr;
+        return;
+    }
+    auto drop = [&](auto& table, auto objectOf) {
+        for (auto it = table.begin(); it != table.end(); ++it) {
+            if (HandleOf(objectOf(it->second)) != object)
+                continue;
+            const uint64_t id = it->first;
+            delete it->second.pRef;
+            table.erase(it);
+            CancelPendingAppearance(id);
+            return true;
+        }
+        return false;
+    };
+    auto plainObject = [](ObjectRecord& entry) { return entry.pObject; };
+    drop(m_pTables->m_OtherPlayers, [](OtherPlayerRecord& entry) -> CGameObjectBase* { return entry.view.pObject; }) ||
+        drop(m_pTables->m_Npcs, [](NpcRecord& entry) { return entry.view.pObject; }) || drop(m_pTables->m_SceneItems, plainObject) ||
+        drop(m_pTables->m_ActiveModels, plainObject) || drop(m_pTables->m_GuiPlayers, plainObject) || drop(m_pTables->m_GuiNpcs, plainObject) ||
+        drop(m_pTables->m_Horses, plainObject) || drop(m_pTables->m_Trumps, plainObject) || drop(m_pTables->m_Attachments, plainObject);
+}
+
+void CServerObjectMgr::Update()
+{
+    UpdateClientViewPosition();
+    ProcessDelayedRemovals();
+    CompleteNextPendingAppearance();
+    ApplyDisplayLimits();
+}
+
+void CServerObjectMgr::ApplyDisplayLimits()
+{
+    std::vector<CGameObjectBase*> objects;
+    if (TestShowMask(kShowOtherPlayersLimited)) {
+        for (auto& [id, entry] : m_pTables->m_OtherPlayers)
+            if (entry.view.pObject)
+                objects.push_back(entry.view.pObject);
+        LimitDisplayed(objects, size_t(std::max(0, ConsoleInt("OtherPlayerNum", 0))));
+    }
+    objects.clear();
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        if (entry.view.pObject && int8_t(entry.data.byValues[4]) == kNpcKindMonster)
+            objects.push_back(entry.view.pObject);
+    if (!objects.empty())
+        LimitDisplayed(objects, size_t(std::max(0, ConsoleInt("NpcNum", 1))));
+}
+
+void CServerObjectMgr::UpdateClientViewPosition()
+{
+    if (!m_hClient || !m_pPlayer || !g_pLTServer)
+        return;
+    LTVector position;
+    g_pLTServer->GetObjectPos(m_pPlayer->GetHandle(), &position);
+    g_pLTServer->SetClientViewPos(m_hClient, &position);
+}
+
+void CServerObjectMgr::ProcessDelayedRemovals()
+{
+    for (auto it = m_pTables->m_DelayedRemovals.begin(); it != m_pTables->m_DelayedRemovals.end();) {
+        DelayedRemoval& entry = it->second;
+        if (entry.nFrames < kDelayedRemovalFrames) {
+            ++entry.nFrames;
+            ++it;
+            continue;
+        }
+        delete entry.pRef;
+        if (HOBJECT handle = HandleOf(entry.pObject); handle && g_pLTServer)
+            g_pLTServer->RemoveObject(handle);
+        it = m_pTables->m_DelayedRemovals.erase(it);
+    }
+}
+
+int32_t CServerObjectMgr::AddDelayedRemoval(uint64_t id, CGameObjectBase* object, LTObjRefNotifier* reference)
+{
+    DelayedRemoval& entry = m_pTables->m_DelayedRemovals[id];
+    delete entry.pRef;
+    entry = DelayedRemoval{object, reference, 0};
+    return 1;
+}
+
+// --- players ------------------------------------------------------------------------
+
+namespace {
+
+CGameObjectBase* CreatePlayerObject(const char* className, const CHAR_DATA& record, uint32_t flags2,
+                                    const char* model, const char* skin)
+{
+    if (!g_pLTServer)
+        return nullptr;
+    HCLASS objectClass = g_pLTServer->GetClass(className);
+    if (!objectClass)
+        return nullptr;
+    ObjectCreateStruct create{};
+    create.m_ObjectType = 1;
+    create.m_Flags = 0xEA101;
+    create.m_Flags2 = flags2;
+    create.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
+    create.m_Pos = RecordPosition(record);
+    float heading;
+    const uint32_t bits = record.GetWord(kWordHeading);
+    std::memcpy(&heading, &bits, 4);
+    create.m_Rotation = HeadingRotation(heading);
+    CopyName(create.m_Filename, model);
+    if (skin)
+        CopyName(create.m_SkinNames[0], skin);
+    CopyName(create.m_RenderStyleNames[0], "RS\\SKINMESH.LTB");
+    CopyName(create.m_RenderStyleNames[1], "RS\\SKINMESH_NOCULLING.LTB");
+    auto* object = dynamic_cast<CGameObjectBase*>(g_pLTServer->CreateObject(objectClass, &create));
+    if (!object)
+        return nullptr;
+    object->SetRequestedRenderStyles(create.m_RenderStyleNames[0], create.m_RenderStyleNames[1]);
+    return object;
+}
+
+void SetDimsFromAnimation(CGameObjectBase* object)
+{
+    HOBJECT handle = object->GetHandle();
+    if (!g_pLTServer || !g_pLTCommon || !g_pLTPhysics)
+        return;
+    LTVector dims;
+    if (g_pLTCommon->GetModelAnimUserDims(handle, &dims, g_pLTServer->GetObjectAnimation(handle)) == LT_OK)
+        g_pLTPhysics->SetObjectDims(handle, &dims, 0);
+}
+
+} // namespace
+
+CGameObjectBase* CServerObjectMgr::CreateServerPlayerObject(const CHAR_DATA& record)
+{
+    // PLACEHOLDER: the display mode's shadow bit is not asked for yet.
+    CGameObjectBase* object = CreatePlayerObject("CServerPlayer", record, 0x208, "models\\default.ltb", nullptr);
+    if (object)
+        SetDimsFromAnimation(object);
+    return object;
+}
+
+CGameObjectBase* CServerObjectMgr::CreateOtherPlayerObject(const CHAR_DATA& record)
+{
+    CGameObjectBase* object =
+        CreatePlayerObject("COtherPlayer", record, 0x4208, "Models\\default.ltb", "Models\\INVISIBLE.DTX");
+    if (!object)
+        return nullptr;
+    m_pTables->m_PendingPlayers.emplace(uint64_t(record.GetCharId()), object);
+    SetDimsFromAnimation(object);
+    return object;
+}
+
+CGameObjectBase* CServerObjectMgr::CreateMainPlayer(uint64_t id, const CHAR_DATA& record)
+{
+    if (m_pPlayer)
+        return m_pPlayer;
+    CGameObjectBase* object = CreateServerPlayerObject(record);
+    if (!object)
+        return nullptr;
+    m_pPlayer = object;
+    m_pMainPlayer = dynamic_cast<CPlayer*>(object);
+    m_PlayerData = record;
+    delete m_pPlayerRef;
+    m_pPlayerRef = NewObjectRef(object);
+    object->SetObjectId(id);
+    if (m_pMainPlayer)
+        m_pMainPlayer->ApplyCharData();
+    if (!object->HasShadow())
+        object->SetShadow(false);
+    NotifyWorldObjectAdd(id, object->GetHandle(), kWorldObjectMainPlayer);
+    return object;
+}
+
+CGameObjectBase* CServerObjectMgr::AddOtherPlayer(uint64_t id, const CHAR_DATA& record)
+{
+    if (m_pMainPlayer && m_pMainPlayer->IsInAutoFlyMovement()) {
+        LTVector own;
+        m_pPlayer->GetPosition(own);
+        const LTVector other = RecordPosition(record);
+        const float dx = other.x - own.x, dy = other.y - own.y, dz = other.z - own.z;
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) >= 1500.0f)
+            return nullptr;
+    }
+    if (OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id))
+        return entry->view.pObject;
+    CGameObjectBase* object = CreateOtherPlayerObject(record);
+    if (!object)
+        return nullptr;
+    OtherPlayerRecord& entry = m_pTables->m_OtherPlayers[id];
+    entry.data = record;
+    entry.view.pObject = dynamic_cast<CPlayer*>(object);
+    entry.view.pData = &entry.data;
+    entry.pRef = NewObjectRef(object);
+    object->SetObjectId(id);
+    if (!object->HasShadow())
+        object->SetShadow(false);
+    NotifyWorldObjectAdd(id, object->GetHandle(), kWorldObjectOtherPlayer);
+    return object;
+}
+
+int32_t CServerObjectMgr::RemoveOtherPlayer(uint64_t id)
+{
+    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
+    if (!entry)
+        return 0;
+    RemoveWorldObject(id, HandleOf(entry->view.pObject), entry->pRef);
+    m_pTables->m_OtherPlayers.erase(id);
+    return 1;
+}
+
+// --- character records ------------------------------------------------------------
+
+void CServerObjectMgr::UpdateMainPlayerCharData(const DataUpdateMessage& update)
+{
+    MainPlayerUpdate context{this, false};
+    auto callback = [](const CHAR_DATA& before, const CHAR_DATA& after, uint32_t firstWord, void* data) {
+        auto* state = static_cast<MainPlayerUpdate*>(data);
+        CServerObjectMgr* mgr = state->pMgr;
+        if (!mgr->m_pPlayer)
+            return;
+        if (!state->bEventField)
+            state->bEventField = IsCharDataEventField(firstWord);
+        if (mgr->m_pMainPlayer)
+            mgr->m_pMainPlayer->OnCharDataChanged(before, after, firstWord);
+        CClientNotify(INLMSG_CHAR_DATA_UPDATE + firstWord).Send();
+    };
+    CharDataUpdateNotifier notifier(m_PlayerData, GetCharDataFieldTable(), kCharDataFieldCount, callback, &context);
+    ApplyMaskedUpdate(update, &m_PlayerData, CHAR_DATA::kWordCount, &notifier);
+    if (context.bEventField)
+        CClientNotify(INLMSG_CHAR_DATA).Send();
+}
+
+void CServerObjectMgr::UpdateOtherPlayerCharData(uint64_t id, const DataUpdateMessage& update)
+{
+    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
+    if (!entry)
+        return;
+    auto callback = [](const CHAR_DATA& before, const CHAR_DATA& after, uint32_t firstWord, void* data) {
+        auto* mgr = static_cast<CServerObjectMgr*>(data);
+        OtherPlayerRecord* found = FindIn(mgr->m_pTables->m_OtherPlayers, uint64_t(before.GetCharId()));
+        if (found && found->view.pObject)
+            found->view.pObject->OnCharDataChanged(before, after, firstWord);
+    };
+    CharDataUpdateNotifier notifier(entry->data, GetCharDataFieldTable(), kCharDataFieldCount, callback, this);
+    ApplyMaskedUpdate(update, &entry->data, CHAR_DATA::kWordCount, &notifier);
+}
+
+int32_t CServerObjectMgr::SetMainPlayerData(uint64_t id, const CHAR_DATA& record, bool refresh)
+{
+    m_PlayerData = record;
+    if (!m_pPlayer)
+        return 0;
+    const uint64_t oldId = m_pPlayer->GetObjectId();
+    m_pPlayer->SetObjectId(id);
+    if (refresh) {
+        if (m_pMainPlayer)
+            m_pMainPlayer->ApplyCharData();
+        CClientNotify(INLMSG_CHAR_DATA).Send();
+    }
+    if (id != oldId) {
+        NotifyWorldObjectRemove(oldId);
+        NotifyWorldObjectAdd(id, m_pPlayer->GetHandle(), kWorldObjectMainPlayer);
+    }
+    return 1;
+}
+
+int32_t CServerObjectMgr::ReplaceOtherPlayerData(uint64_t id, const CHAR_DATA& record)
+{
+    OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
+    if (!entry)
+        return 0;
+    entry->data = record;
+    if (entry->view.pObject) {
+        entry->view.pObject->SetObjectId(id);
+        entry->view.pObject->ApplyCharData();
+    }
+    return 1;
+}
+
+void CServerObjectMgr::CopyCharListFields(const CHAR_DATA& record)
+{
+    for (int word : {20, 21, 248, 249, 250, 256, 310})
+        m_PlayerData.SetWord(word, record.GetWord(word));
+}
+
+// --- NPCs ---------------------------------------------------------------------------
+
+CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& record)
+{
+    (void)id;
+    (void)record;
+    return nullptr;
+}
+
+int CServerObjectMgr::UpdateNpcValues(uint64_t id, const IdValuePair* pairs, size_t count)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    if (!entry)
+        return 0;
+    for (size_t i = 0; pairs && i < count; ++i) {
+        switch (pairs[i].nId) {
+        case 0: entry->nExtra = pairs[i].nValue; break;
+        case 1: entry->data.dwValues1[1] = pairs[i].nValue; break;
+        case 5: entry->data.dwValues1[2] = pairs[i].nValue; break;
+        case 6: entry->data.dwValues1[4] = pairs[i].nValue; break;
+        default: break;
+        }
+    }
+    if (entry->view.pObject)
+        entry->view.pObject->SetObjectId(id);
+    return 1;
+}
+
+int32_t CServerObjectMgr::RemoveNpc(uint64_t id)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    if (!entry)
+        return 0;
+    RemoveWorldObject(id, HandleOf(entry->view.pObject), entry->pRef);
+    m_pTables->m_Npcs.erase(id);
+    return 1;
+}
+
+// --- appearance queue ---------------------------------------------------------------
+
+void CServerObjectMgr::CancelPendingAppearance(uint64_t id)
+{
+    if (m_pTables->m_PendingNpcs.erase(id) == 0)
+        m_pTables->m_PendingPlayers.erase(id);
+}
+
+void CServerObjectMgr::ClearPendingAppearances()
+{
+    m_pTables->m_PendingNpcs.clear();
+    m_pTables->m_PendingPlayers.clear();
+}
+
+size_t CServerObjectMgr::GetPendingCount(bool npcs) const
+{
+    return npcs ? m_pTables->m_PendingNpcs.size() : m_pTables->m_PendingPlayers.size();
+}
+
+std::pair<float, uint64_t> CServerObjectMgr::FindNearestPending(bool npcs)
+{
+    const std::map<uint64_t, CGameObjectBase*>& pending = npcs ? m_pTables->m_PendingNpcs : m_pTables->m_PendingPlayers;
+    if (pending.empty() || !pending.begin()->second || !m_pPlayer)
+        return {kNoPendingDistance, 0};
+    LTVector own;
+    m_pPlayer->GetPosition(own);
+    auto distance = [&](CGameObjectBase* object) {
+        LTVector position;
+        if (object)
+            object->GetPosition(position);
+        const float dx = position.x - own.x, dz = position.z - own.z;
+        return std::sqrt(dx * dx + dz * dz);
+    };
+    float best = distance(pending.begin()->second);
+    uint64_t bestId = pending.begin()->first;
+    float priorityDistance = best;
+    uint64_t priorityId = 0;
+    bool hasPriority = false;
+    for (const auto& [id, object] : pending) {
+        const float d = distance(object);
+        if (d < best) {
+            best = d;
+            bestId = id;
+        }
+        if (d < priorityDistance && IsNormalNpcOrActiveModel(object)) {
+            priorityDistance = d;
+            priorityId = id;
+            hasPriority = true;
+        }
+    }
+    if (hasPriority)
+        return {0.0f, priorityId};
+    return {best, bestId};
+}
+
+bool CServerObjectMgr::CompletePendingNpc(uint64_t id)
+{
+    auto pending = m_pTables->m_PendingNpcs.find(id);
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    if (pending == m_pTables->m_PendingNpcs.end() || !entry)
+        return false;
+    m_pTables->m_PendingNpcs.erase(pending);
+    const NpcInfoEntry record = entry->data;
+    ReplaceNpcData(id, record);
+    return true;
+}
+
+bool CServerObjectMgr::CompletePendingOtherPlayer(uint64_t id)
+{
+    if (m_pTables->m_PendingPlayers.erase(id) == 0)
+        return false;
+    if (OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id)) {
+        const CHAR_DATA record = entry->data;
+        ReplaceOtherPlayerData(id, record);
+    }
+    return true;
+}
+
+void CServerObjectMgr::CompleteNextPendingAppearance()
+{
+    if (m_pTables->m_PendingNpcs.empty() && m_pTables->m_PendingPlayers.empty())
+        return;
+    const uint32_t now = GetTickCount();
+    if (!m_bCompletionClockSet) {
+        m_nCompletionClock = now;
+        m_bCompletionClockSet = true;
+    }
+    if (now - m_nCompletionClock < kCompletionSpacingMs)
+        return;
+    const std::pair<float, uint64_t> npc = FindNearestPending(true);
+    const std::pair<float, uint64_t> player = FindNearestPending(false);
+    if (npc.first < player.first)
+        CompletePendingNpc(npc.second);
+    else
+        CompletePendingOtherPlayer(player.second);
+    m_nCompletionClock = now;
+}
+
+int32_t CServerObjectMgr::ReplaceNpcData(uint64_t id, const NpcInfoEntry& record)
+{
+    NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
+    if (!entry)
+        return 0;
+    entry->data = record;
+    if (CGameObjectBase* object = entry->view.pObject) {
+        object->SetObjectId(id);
+        IMessageWriter* writer = nullptr;
+        if (g_pLTCommon && g_pLTCommon->CreateMessage(&writer) == LT_OK && writer) {
+            writer->AddRef();
+            writer->WriteBits(kObjectMessageRefreshAppearance, 32);
+            if (IMessageReader* reader = writer->CreateReader()) {
+                reader->AddRef();
+                SendMessageToHandle(reader, object->GetHandle());
+                reader->Release();
+            }
+            writer->Release();
+        }
+    }
+    return 1;
 }
 
 uint32_t GetPlayerMapId()

@@ -6,7 +6,7 @@
 #include "ClientNotify.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
-#include "MainPlayerPlaceholder.h"
+#include "LocalPlayer.h"
 #include "SpecDispatcher.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
@@ -58,11 +58,7 @@ CCharListInfoSpec::CCharListInfoSpec()
     RegisterRoutes(Routes());
 }
 
-CCharListInfoSpec::~CCharListInfoSpec()
-{
-    // The placeholder main player lives with the spec set.
-    ClearMainPlayerData();
-}
+CCharListInfoSpec::~CCharListInfoSpec() = default;
 
 uint32_t CCharListInfoSpec::GetCharCount()
 {
@@ -106,7 +102,7 @@ void CCharListInfoSpec::ReplaceChar(const CHAR_DATA& record)
 void CCharListInfoSpec::SelectCharacter(const CHAR_DATA& record, int reset, int refresh)
 {
     (void)reset;
-    SetMainPlayerData(uint64_t(record.GetCharId()), record, refresh);
+    SetLocalPlayerData(uint64_t(record.GetCharId()), record, refresh != 0);
 }
 
 void CCharListInfoSpec::SetPreviewValues(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e)
@@ -125,7 +121,7 @@ void CCharListInfoSpec::SetPreviewValues(uint32_t a, uint32_t b, uint32_t c, uin
 void CCharListInfoSpec::Preview(uint32_t eventId)
 {
     (void)eventId;
-    if (!GetPlayerCharData())
+    if (!GetLocalPlayerData())
         return;
     SelectCharacter(m_Preview, 1, 1);
 }

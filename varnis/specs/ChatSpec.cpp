@@ -7,7 +7,7 @@
 
 #include "KyvTime.h"
 #include "LoginSpec.h"
-#include "MainPlayerPlaceholder.h"
+#include "LocalPlayer.h"
 #include "SpecDispatcher.h"
 #include "SpecPointers.h"
 #include "ClientNotify.h"
@@ -282,7 +282,7 @@ int CChatSpec::OnSendChatMessage(IMessageReader* reader)
     entry.nChannel = channel;
     // The sender name is the main player object's; the placeholder main
     // player keeps none, so only the id goes.
-    entry.nSenderId = GetPlayerId() & 0xFFFFFFFFu;
+    entry.nSenderId = GetLocalPlayerId() & 0xFFFFFFFFu;
     entry.strText1 = textB;
     entry.strText2 = textA;
     ChatMessage message(1, entry, nullptr, 0, false);

@@ -22,3 +22,16 @@ inline uint64_t GetLocalPlayerId()
 {
     return g_pServerObjectMgr ? uint64_t(g_pServerObjectMgr->GetPlayerId()) : 0;
 }
+
+// The main player's character record, kept by the object manager.
+inline const CHAR_DATA* GetLocalPlayerData()
+{
+    return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+}
+
+// Whole-record replacement of the main player's record.
+inline void SetLocalPlayerData(uint64_t id, const CHAR_DATA& record, bool refresh)
+{
+    if (g_pServerObjectMgr)
+        g_pServerObjectMgr->SetMainPlayerData(id, record, refresh);
+}

@@ -10,7 +10,7 @@
 #include "ConsoleLog.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
-#include "MainPlayerPlaceholder.h"
+#include "LocalPlayer.h"
 #include "SpecDispatcher.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
@@ -346,7 +346,7 @@ int CLoginSpec::OnCloseSessionConfirm(CPacketBuffer* buffer)
 int CLoginSpec::OnKickOut(CPacketBuffer* buffer)
 {
     ServerKickOut message(buffer);
-    const uint64_t playerId = GetPlayerId();
+    const uint64_t playerId = GetLocalPlayerId();
     if (playerId != 0 && message.nObjectId == playerId)
         CClientNotify(INLMSG_NOTIFY_KICKOUT)
             .U64(message.nObjectId)
@@ -359,7 +359,7 @@ int CLoginSpec::OnKickOut(CPacketBuffer* buffer)
 int CLoginSpec::OnPlayedTime(CPacketBuffer* buffer)
 {
     NotifyPlayedTime message(buffer);
-    const uint64_t playerId = GetPlayerId();
+    const uint64_t playerId = GetLocalPlayerId();
     if (playerId != 0 && message.nCharId == playerId && message.nTime != 0 &&
         (message.nTimeInfo >> 24) == 1)
         CClientNotify(INLMSG_NOTIFY_ILLTIME).U32(message.nTime).U32(message.nTimeInfo & 0xFFFFFFu).Send();

@@ -227,7 +227,7 @@ int CNpcSpec::OnNpcInfoUpdate(CPacketBuffer* buffer)
     NpcInfoUpdate message(buffer);
     const std::vector<IdValuePair>& pairs = message.vAttrs;
     if (g_pServerObjectMgr)
-        g_pServerObjectMgr->UpdateNpcInfo(message.nObjectId, pairs.data(), pairs.size());
+        g_pServerObjectMgr->UpdateNpcValues(message.nObjectId, pairs.data(), pairs.size());
     // The server's own count says how many pairs to look at, never more than
     // arrived.
     const size_t scan = message.nCount > 0 ? std::min(size_t(message.nCount), pairs.size()) : 0;

@@ -39,5 +39,5 @@ void CObjectMessage::SendToHandle(HOBJECT object)
     CMessageRef read;
     m_Message.GetRead(read);
     if (read.Reader() && g_pServerObjectMgr)
-        g_pServerObjectMgr->SendMessageToHandle(object, read.Reader(), 0, 0);
+        g_pServerObjectMgr->SendMessageToHandle(read.Reader(), object);
 }

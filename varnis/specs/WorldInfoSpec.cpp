@@ -17,7 +17,7 @@
 #include "iltserver.h"
 #include "CharListInfoSpec.h"
 #include "LoginSpec.h"
-#include "MainPlayerPlaceholder.h"
+#include "LocalPlayer.h"
 #include "SpecDispatcher.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
@@ -46,12 +46,12 @@ void SetStatus(uint32_t status)
 
 uint32_t MainPlayerCharId()
 {
-    const CHAR_DATA* data = GetPlayerCharData();
+    const CHAR_DATA* data = GetLocalPlayerData();
     return data ? data->GetCharId() : 0;
 }
 uint32_t MainPlayerMapId()
 {
-    const CHAR_DATA* data = GetPlayerCharData();
+    const CHAR_DATA* data = GetLocalPlayerData();
     return data ? data->GetMapId() : 0;
 }
 
@@ -59,7 +59,7 @@ uint32_t MainPlayerMapId()
 // line (the field before the map id); an instance map is its own key.
 uint32_t MainPlayerMapKey()
 {
-    const CHAR_DATA* data = GetPlayerCharData();
+    const CHAR_DATA* data = GetLocalPlayerData();
     if (!data)
         return 0;
     const uint32_t mapId = data->GetMapId();
@@ -155,7 +155,7 @@ int CWorldInfoSpec::RunWorld(uint32_t mapId)
     }
     CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(228).Send();
     CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(227).Send();
-    const CHAR_DATA* data = GetPlayerCharData();
+    const CHAR_DATA* data = GetLocalPlayerData();
     if (g_pDaoDoubleExpTime && g_pGuideManage && IsSpecialMapType(int32_t(map->map_type)) && data &&
         !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->GetWord(160)) > 0)
         CClientNotify(INLMSG_ADD_GUIDE_LABEL).U32(227).Send();
@@ -170,7 +170,7 @@ int CWorldInfoSpec::RunWorld(uint32_t mapId)
     CAStarTools::GetInstance().SetMap(*map);
     NavMeshPathFinder::GetInstance().LoadMap(*map);
     if (g_pServerObjectMgr)
-        g_pServerObjectMgr->ClearWorldRegistry();
+        g_pServerObjectMgr->ClearDelayedRemovals();
     return 1;
 }
 
@@ -310,7 +310,8 @@ int CWorldInfoSpec::OnWorldEnterConfirm(CPacketBuffer* buffer)
         g_pBuffSpec->Reset();
     if (g_pMallFittingSpec)
         g_pMallFittingSpec->Reset();
-    // The placeholder server object manager holds no world objects to clear.
+    if (g_pServerObjectMgr)
+        g_pServerObjectMgr->ClearWorldObjects(true);
     SendMissingMaps();
     SetMapId(m_ConfirmedMapId);
     CClientNotify(INLMSG_MAP_UPDATE_MAPID).U32(m_ConfirmedMapId).Send();
@@ -331,8 +332,8 @@ int CWorldInfoSpec::OnWorldEnterRejected(CPacketBuffer* buffer)
 int CWorldInfoSpec::OnLogoutConfirm(CPacketBuffer* buffer)
 {
     WorldLogoutConfirm message(buffer);
-    if (g_pCharListInfoSpec && GetPlayerCharData())
-        g_pCharListInfoSpec->ReplaceChar(*GetPlayerCharData());
+    if (g_pCharListInfoSpec && GetLocalPlayerData())
+        g_pCharListInfoSpec->ReplaceChar(*GetLocalPlayerData());
     CSpecDispatcher::NotifyClient(INLMSG_S2C_PLAYER_LOGOUT);
     ReleaseAllDataObjects();
     CSpecDispatcher::NotifyClient(INLMSG_WORLD_LOGOUT_CONFIRM);
@@ -359,7 +360,7 @@ int CWorldInfoSpec::OnWorldLevel(CPacketBuffer* buffer)
 int CWorldInfoSpec::OnResetStartPoint(CPacketBuffer* buffer)
 {
     NotifyResetStartPoint message(buffer);
-    const CHAR_DATA* data = GetPlayerCharData();
+    const CHAR_DATA* data = GetLocalPlayerData();
     if (!message.IsValid() || !data)
         return 1;
     CHAR_DATA copy = *data;
@@ -367,7 +368,7 @@ int CWorldInfoSpec::OnResetStartPoint(CPacketBuffer* buffer)
                                 message.stStartPoint.nValue3, message.stStartPoint.nValue4};
     for (int i = 0; i < 4; ++i)
         copy.SetWord(CHAR_DATA::kWordMapId + i, values[i]);
-    SetMainPlayerData(copy.GetCharId(), copy, 1);
+    SetLocalPlayerData(copy.GetCharId(), copy, true);
     return 1;
 }
 

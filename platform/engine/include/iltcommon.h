@@ -21,6 +21,14 @@ public:
     virtual LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) = 0;
     // The object's extent vector (its half dimensions).
     virtual LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) = 0;
+    // The user dimensions the model gives one of its animations.
+    virtual LTRESULT GetModelAnimUserDims(HOBJECT object, LTVector* dims, HMODELANIM animation)
+    {
+        (void)object;
+        (void)dims;
+        (void)animation;
+        return LT_UNSUPPORTED;
+    }
 
     // Splits the next line of '*text' into tokens separated by blanks
     // (double quotes keep blanks inside a token). The tokens are copied,

@@ -5,6 +5,8 @@
 
 #include "ltbasedefs.h"
 
+struct ObjectCreateStruct;
+
 class ILTModel : public IBase {
 public:
     // The socket of that name on the object's model; LT_NOTFOUND otherwise.
@@ -15,6 +17,13 @@ public:
     virtual LTRESULT GetAnimationLength(HOBJECT object, HMODELANIM animation, uint32_t* length) = 0;
     virtual LTRESULT GetMainTracker(HOBJECT object, ANIMTRACKERID* tracker) = 0;
     virtual LTRESULT SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t time) = 0;
+    // Fills the record's file names with the object's (its model file).
+    virtual LTRESULT ApplyModelRecord(HOBJECT object, ObjectCreateStruct* record)
+    {
+        (void)object;
+        (void)record;
+        return LT_UNSUPPORTED;
+    }
 
 protected:
     ~ILTModel() = default;

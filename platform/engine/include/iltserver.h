@@ -121,6 +121,19 @@ public:
         (void)index;
         return LT_UNSUPPORTED;
     }
+    // The animation the object plays (INVALID_ANI for none).
+    virtual HMODELANIM GetObjectAnimation(HOBJECT object)
+    {
+        (void)object;
+        return INVALID_ANI;
+    }
+    // Where the client's view of the world is centred.
+    virtual LTRESULT SetClientViewPos(HCLIENT client, const LTVector* position)
+    {
+        (void)client;
+        (void)position;
+        return LT_UNSUPPORTED;
+    }
     // The version of the saved state being loaded (0 when none).
     virtual uint32_t GetVersionValue() { return 0; }
 

@@ -21,4 +21,8 @@ struct CMoveState {
     float m_fFlightStartTime = 0.0f;
     // The points of the current path; the front is the next waypoint.
     std::vector<LTVector> m_Path;
+    // Where the running movement heads.
+    LTVector m_Target;
+    // The value the main player reads back from its movement.
+    uint32_t m_nValue = 0;
 };

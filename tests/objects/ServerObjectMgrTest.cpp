@@ -1,0 +1,336 @@
+// The server object manager: id kinds, the character record's masked
+// updates and their client events, main player life, delayed removals.
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "DataUpdateMessages.h"
+#include "InlMsg.h"
+#include "PacketBuffer.h"
+#include "Player.h"
+#include "ServerObjectMgr.h"
+#include "UpdateNotifier.h"
+#include "WorldTestSupport.h"
+
+namespace {
+
+// A received masked update: the set words and their values, the bit count
+// the server claims and how many values it really sends.
+CPacketBuffer* UpdateFrame(const std::map<uint32_t, uint32_t>& words, uint16_t bitCount, size_t valuesSent)
+{
+    std::vector<uint8_t> payload;
+    auto put = [&](uint64_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            payload.push_back(uint8_t(value >> (8 * i)));
+    };
+    put(0, 8);
+    put(bitCount, 2);
+    put(words.size(), 2);
+    std::vector<uint8_t> mask(DataUpdateMessage::MaskBytes(bitCount));
+    for (const auto& [word, value] : words)
+        if (word / 8 < mask.size())
+            mask[word / 8] |= uint8_t(1u << (word % 8));
+    payload.insert(payload.end(), mask.begin(), mask.end());
+    size_t sent = 0;
+    for (const auto& [word, value] : words)
+        if (sent++ < valuesSent)
+            put(value, 4);
+    if (valuesSent >= words.size())
+        put(0, 2);
+    PacketBlock* block = CPacketBuffer::AllocBlock(int32_t(16 + payload.size()));
+    std::memset(block->Data(), 0, 16);
+    const uint16_t length = uint16_t(16 + payload.size());
+    block->Data()[0] = uint8_t(length);
+    block->Data()[1] = uint8_t(length >> 8);
+    block->Data()[2] = uint8_t(DataUpdateMessage::kId);
+    block->Data()[3] = uint8_t(DataUpdateMessage::kId >> 8);
+    std::memcpy(block->Data() + 16, payload.data(), payload.size());
+    block->nLength = int32_t(length);
+    return CPacketBuffer::AttachBlock(block, 0);
+}
+
+CPacketBuffer* UpdateFrame(const std::map<uint32_t, uint32_t>& words)
+{
+    return UpdateFrame(words, 332, words.size());
+}
+
+class ServerObjectMgrTest : public WorldTest {
+protected:
+    void SetUp() override
+    {
+        WorldTest::SetUp();
+        m_pMgr = new CServerObjectMgr();
+    }
+    void TearDown() override
+    {
+        delete m_pMgr;
+        WorldTest::TearDown();
+    }
+    CHAR_DATA Record(uint32_t charId)
+    {
+        CHAR_DATA record{};
+        record.SetWord(0, charId);
+        return record;
+    }
+    CGameObjectBase* MakeMainPlayer(uint32_t charId = 501)
+    {
+        CGameObjectBase* player = m_pMgr->CreateMainPlayer(charId, Record(charId));
+        m_Engine.ClearRecordedMessages();
+        return player;
+    }
+    // The event ids of the notifications sent to the client, in order.
+    std::vector<uint32_t> Events() const
+    {
+        std::vector<uint32_t> events;
+        for (const CRecordedMessage& message : ToClient()) {
+            BitCursor cursor(message);
+            if (cursor.U() == 7)
+                events.push_back(cursor.U());
+        }
+        return events;
+    }
+
+    CServerObjectMgr* m_pMgr = nullptr;
+};
+
+} // namespace
+
+TEST_F(ServerObjectMgrTest, IdKindsByTheHighWord)
+{
+    const struct {
+        uint64_t id;
+        EObjectIdKind kind;
+    } cases[] = {
+        {501, EObjectIdKind::MainPlayer},
+        {501 | (7ull << 32), EObjectIdKind::OtherPlayer},
+        {502, EObjectIdKind::OtherPlayer},
+        {0x00FFFFFFull << 32, EObjectIdKind::OtherPlayer},
+        {0x01000000ull << 32, EObjectIdKind::None},
+        {0x4E000001ull << 32, EObjectIdKind::None},
+        {0x4F000001ull << 32, EObjectIdKind::SceneItem},
+        {0x5F000001ull << 32, EObjectIdKind::Npc},
+        {0x6F000001ull << 32, EObjectIdKind::Npc},
+        {0x7EFFFFFFull << 32, EObjectIdKind::None},
+        {0x7F000000ull << 32, EObjectIdKind::ActiveModel},
+        {0xFF000000ull << 32 | 1, EObjectIdKind::ActiveModel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ(CServerObjectMgr::GetIdKind(c.id, 501), c.kind);
+    }
+    EXPECT_EQ(m_pMgr->RemoveGameObject(0x4E000001ull << 32), 0);
+    EXPECT_EQ(m_pMgr->RemoveGameObject(m_pMgr->GetPlayerId()), 0) << "the own id is never removed";
+}
+
+TEST_F(ServerObjectMgrTest, LocalIdsCountUpInTheirOwnRangeAndAreNotFound)
+{
+    const uint64_t first = NewLocalObjectId();
+    const uint64_t second = NewLocalObjectId();
+    EXPECT_EQ(first >> 32, 0xFF000000u);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(m_pMgr->FindGameObject(first), nullptr);
+}
+
+TEST_F(ServerObjectMgrTest, TheOwnIdWithAHighWordIsAnotherPlayersId)
+{
+    MakeMainPlayer(501);
+    EXPECT_EQ(m_pMgr->GetCharData(501), m_pMgr->GetPlayerCharData());
+    EXPECT_EQ(m_pMgr->GetCharData(501 | (7ull << 32)), nullptr);
+    ASSERT_NE(m_pMgr->AddOtherPlayer(502, Record(502)), nullptr);
+    EXPECT_NE(m_pMgr->GetCharData(502), nullptr);
+    EXPECT_EQ(m_pMgr->FindGameObject(502), m_pMgr->GetOtherPlayer(502));
+}
+
+TEST_F(ServerObjectMgrTest, OtherPlayerUpdatesMatchTheFullId)
+{
+    ASSERT_NE(m_pMgr->AddOtherPlayer(501, Record(501)), nullptr);
+    m_Engine.ClearRecordedMessages();
+    const DataUpdateMessage aimed(UpdateFrame({{34, 60}}));
+    m_pMgr->UpdateOtherPlayerCharData(501 | (7ull << 32), aimed);
+    EXPECT_EQ(m_pMgr->GetOtherPlayerCharData(501)->GetWord(34), 0u) << "(501, 7) is no player";
+    m_pMgr->UpdateOtherPlayerCharData(501, aimed);
+    EXPECT_EQ(m_pMgr->GetOtherPlayerCharData(501)->GetWord(34), 60u);
+    EXPECT_TRUE(Events().empty()) << "no client event for other players";
+}
+
+TEST_F(ServerObjectMgrTest, MainPlayerUpdatesSendOneEventPerField)
+{
+    MakeMainPlayer();
+    const struct {
+        const char* name;
+        std::map<uint32_t, uint32_t> words;
+        std::vector<uint32_t> events;
+    } cases[] = {
+        {"two words of the name", {{5, 0x41414141}, {10, 0x42424242}}, {INLMSG_CHAR_DATA_UPDATE + 4, INLMSG_CHAR_DATA}},
+        {"position and heading", {{43, 1}, {44, 2}, {45, 3}, {46, 4}}, {811, 812, 813, 814}},
+        {"two fields, one whole-record event", {{116, 1}, {20, 2}}, {788, 884, INLMSG_CHAR_DATA}},
+        {"the last field", {{331, 1}}, {1099, INLMSG_CHAR_DATA}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Engine.ClearRecordedMessages();
+        m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame(c.words)));
+        EXPECT_EQ(Events(), c.events);
+        for (const auto& [word, value] : c.words)
+            EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(int(word)), value);
+    }
+}
+
+TEST_F(ServerObjectMgrTest, WithoutAMainPlayerTheRecordChangesSilently)
+{
+    m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{20, 5}, {43, 1}})));
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(20), 5u);
+    EXPECT_TRUE(Events().empty());
+}
+
+TEST_F(ServerObjectMgrTest, HostileUpdatesStayInsideTheRecord)
+{
+    MakeMainPlayer();
+    // 400 bits claimed with values for words past the record; a short value
+    // list: only the words that have values change.
+    std::map<uint32_t, uint32_t> words;
+    for (uint32_t word = 320; word < 400; ++word)
+        words[word] = 0xEEEE0000u + word;
+    m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame(words, 400, words.size())));
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(331), 0xEEEE0000u + 331);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(0), 501u);
+    m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{30, 1}, {31, 2}, {32, 3}}, 332, 1)));
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(30), 1u);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(31), 0u);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(32), 0u);
+}
+
+TEST_F(ServerObjectMgrTest, TheFieldTableGroupsTheWideFields)
+{
+    const uint32_t* table = GetCharDataFieldTable();
+    const std::vector<uint16_t> changed = {0, 5, 10, 19, 20, 53, 54, 62, 181, 244, 245, 313, 328, 329, 331};
+    EXPECT_EQ(MapWordsToFields(table, kCharDataFieldCount, changed),
+              (std::vector<uint32_t>{0, 4, 20, 53, 54, 181, 245, 313, 329, 331}));
+    for (uint32_t word : {43u, 44u, 45u, 46u, 116u, 140u})
+        EXPECT_FALSE(IsCharDataEventField(word)) << word;
+    EXPECT_TRUE(IsCharDataEventField(4));
+}
+
+TEST_F(ServerObjectMgrTest, WholeRecordReplacementAndANewId)
+{
+    EXPECT_EQ(m_pMgr->SetMainPlayerData(501, Record(501), true), 0) << "no main player";
+    EXPECT_EQ(m_pMgr->GetPlayerId(), 501u) << "the record is kept all the same";
+    MakeMainPlayer();
+    EXPECT_EQ(m_pMgr->SetMainPlayerData(501, Record(501), false), 1);
+    EXPECT_TRUE(Events().empty()) << "the same id without refresh sends nothing";
+    EXPECT_EQ(m_pMgr->SetMainPlayerData(777, Record(777), false), 1);
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_WORLD_OBJECT_REMOVE, INLMSG_WORLD_OBJECT_ADD}));
+}
+
+TEST_F(ServerObjectMgrTest, TheMainPlayerIsAnnouncedOnceAndForgottenWhenItsObjectGoes)
+{
+    CGameObjectBase* player = m_pMgr->CreateMainPlayer(501, Record(501));
+    ASSERT_NE(player, nullptr);
+    EXPECT_NE(dynamic_cast<CPlayer*>(player), nullptr);
+    EXPECT_EQ(m_pMgr->CreateMainPlayer(501, Record(501)), player);
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_WORLD_OBJECT_ADD}));
+    EXPECT_EQ(m_pMgr->FindIdByHandle(player->GetHandle()), 501u);
+    Server()->RemoveObject(player->GetHandle());
+    m_Engine.RunFrame();
+    EXPECT_EQ(m_pMgr->GetPlayer(), nullptr);
+    EXPECT_EQ(m_pMgr->GetPlayerId(), 501u) << "the record stays";
+}
+
+TEST_F(ServerObjectMgrTest, ClearingAndResettingTheWorld)
+{
+    MakeMainPlayer();
+    CGameObjectBase* other = m_pMgr->AddOtherPlayer(502, Record(502));
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(m_pMgr->AddOtherPlayer(502, Record(502)), other) << "a second add gives the same object";
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_WORLD_OBJECT_ADD}));
+    HOBJECT handle = other->GetHandle();
+    m_Engine.ClearRecordedMessages();
+    m_pMgr->ClearWorldObjects(true);
+    EXPECT_FALSE(m_Engine.IsObjectAlive(handle));
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_WORLD_OBJECT_REMOVE}));
+    EXPECT_NE(m_pMgr->GetPlayer(), nullptr) << "the main player stays";
+
+    m_Engine.ClearRecordedMessages();
+    HOBJECT playerHandle = m_pMgr->GetPlayer()->GetHandle();
+    m_pMgr->ResetWorld();
+    EXPECT_EQ(m_pMgr->GetPlayer(), nullptr);
+    EXPECT_FALSE(m_Engine.IsObjectAlive(playerHandle));
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_WORLD_OBJECT_RESET}));
+}
+
+TEST_F(ServerObjectMgrTest, DelayedRemovalsLeaveTheEngineInTheThirdUpdate)
+{
+    ObjectCreateStruct record{};
+    auto* horse = dynamic_cast<CGameObjectBase*>(Server()->CreateObject(Server()->GetClass("CHorse"), &record));
+    ASSERT_NE(horse, nullptr);
+    HOBJECT handle = horse->GetHandle();
+    m_pMgr->AddDelayedRemoval(9, horse, m_pMgr->NewObjectRef(horse));
+    m_pMgr->Update();
+    m_pMgr->Update();
+    EXPECT_TRUE(m_Engine.IsObjectAlive(handle));
+    m_pMgr->Update();
+    EXPECT_FALSE(m_Engine.IsObjectAlive(handle));
+    EXPECT_EQ(m_pMgr->GetDelayedRemovalCount(), 0u);
+
+    auto* kept = dynamic_cast<CGameObjectBase*>(Server()->CreateObject(Server()->GetClass("CHorse"), &record));
+    ASSERT_NE(kept, nullptr);
+    m_pMgr->AddDelayedRemoval(10, kept, m_pMgr->NewObjectRef(kept));
+    m_pMgr->Update();
+    m_pMgr->ClearDelayedRemovals();
+    m_pMgr->Update();
+    m_pMgr->Update();
+    EXPECT_TRUE(m_Engine.IsObjectAlive(kept->GetHandle()));
+}
+
+TEST_F(ServerObjectMgrTest, NamesAreReadWithinTheirFields)
+{
+    CHAR_DATA record = Record(502);
+    std::memset(record.a.szText1, 'x', sizeof(record.a.szText1)); // no terminator
+    ASSERT_NE(m_pMgr->AddOtherPlayer(502, record), nullptr);
+    CHAR_DATA named = Record(503);
+    std::strcpy(named.a.szText1, "Aldo");
+    ASSERT_NE(m_pMgr->AddOtherPlayer(503, named), nullptr);
+    EXPECT_EQ(m_pMgr->FindOtherPlayerIdByName("Aldo"), 503u);
+    EXPECT_EQ(m_pMgr->FindOtherPlayerIdByName(std::string(64, 'x').c_str()), 0u);
+    EXPECT_EQ(m_pMgr->FindOtherPlayerIdByName(nullptr), 0u);
+    EXPECT_EQ(m_pMgr->FindNpcByName("Aldo"), nullptr);
+}
+
+TEST_F(ServerObjectMgrTest, AppearancesCompleteAtMostEveryThirtyMilliseconds)
+{
+    MakeMainPlayer();
+    ASSERT_NE(m_pMgr->AddOtherPlayer(502, Record(502)), nullptr);
+    ASSERT_NE(m_pMgr->AddOtherPlayer(503, Record(503)), nullptr);
+    EXPECT_EQ(m_pMgr->FindNearestPending(true).first, 16000000.0f) << "no pending NPC";
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 2u);
+    m_pMgr->Update(); // starts the completion clock
+    KyvClockAdvance(29);
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 2u);
+    KyvClockAdvance(1);
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 1u);
+    KyvClockAdvance(10);
+    m_pMgr->Update();
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 1u) << "frames in between complete nothing";
+    KyvClockAdvance(20);
+    m_pMgr->Update();
+    EXPECT_EQ(m_pMgr->GetPendingCount(false), 0u);
+    EXPECT_EQ(m_pMgr->RemoveOtherPlayer(502), 1);
+}
+
+TEST_F(ServerObjectMgrTest, WithoutALimitEveryOtherPlayerIsHidden)
+{
+    ObjectMgrSpecHooks hooks;
+    hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return bits & 64; };
+    SetObjectMgrSpecHooks(hooks);
+    MakeMainPlayer();
+    std::vector<HOBJECT> handles;
+    for (uint32_t id = 502; id < 505; ++id)
+        handles.push_back(m_pMgr->AddOtherPlayer(id, Record(id))->GetHandle());
+    m_pMgr->Update();
+    for (HOBJECT handle : handles)
+        EXPECT_EQ(Flags(handle, 2) & 0x800, 0x800u);
+    SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
+}
