@@ -72,6 +72,7 @@ struct CClientSingletonsOwner {
         CCursorMgr::Destroy();
         ClearPlayerStatus();
         CSystemMessage::DeleteInstance();
+        ResetClientInputState();
         Datalayer::DestroyInstance();
         CTimerList::DestroyInstance();
         ClearWorkingInterfaces();

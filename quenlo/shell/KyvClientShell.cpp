@@ -77,6 +77,7 @@ void CreateGameSystems()
 
 void DestroyGameSystems()
 {
+    UnregisterConsoleCommands();
     CCameraMgr::GetInstance()->DestroyCameras();
     CDebugLineList::GetInstance()->Clear();
     CCameraControllerList::Destroy();
@@ -240,6 +241,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
 
     ParseCommandLine(GetCommandLineA());
     RegisterClientConsoleVariables();
+    RegisterConsoleCommands();
     m_fFarZ = 11000.0f;
     if (g_pILTClient)
         if (HCONSOLEVAR farZ = g_pILTClient->FindConsoleVariable("FarZ"))
