@@ -42,6 +42,13 @@ LTRotation Multiply(const LTRotation& a, const LTRotation& b)
                       aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz);
 }
 
+// The engine's frame time; a time running backwards counts as none.
+float FrameTime()
+{
+    const float dt = g_pLTClient ? g_pLTClient->GetFrameTime() : 0.0f;
+    return dt > 0.0f ? dt : 0.0f;
+}
+
 bool ProbeHit(const LTVector& from, const LTVector& to, LTVector* hit)
 {
     IntersectInfo info;
@@ -86,7 +93,7 @@ void CFollowCameraController::Update(CCamera* camera, HOBJECT target)
 {
     if (!g_pLTClient)
         return;
-    const float dt = g_pLTClient->GetFrameTime();
+    const float dt = FrameTime();
     if (!(GetAsyncKeyState(VK_RBUTTON) & 0x8000)) {
         const float step = camera->m_fTurnSpeed * kRadToDeg * dt;
         if (g_pLTClient->IsCommandOn(3))
@@ -202,7 +209,7 @@ void CFreeCameraController::Update(CCamera* camera, HOBJECT target)
     (void)target;
     if (!g_pLTClient)
         return;
-    const float dt = g_pLTClient->GetFrameTime();
+    const float dt = FrameTime();
     if (g_pLTClient->IsCommandOn(3))
         camera->m_fYaw -= camera->m_fTurnSpeed * dt;
     if (g_pLTClient->IsCommandOn(4))
@@ -296,7 +303,7 @@ void CScriptedCameraController::Update(CCamera* camera, HOBJECT target)
         return;
     }
     VecNormalize(remaining);
-    const float step = float(m_nSpeed) * std::min(g_pLTClient->GetFrameTime(), 0.2f);
+    const float step = float(m_nSpeed) * std::min(FrameTime(), 0.2f);
     camera->Place(Add(position, VecScale(remaining, step)), m_rGoal);
     m_fDistance -= step;
     if (m_fDistance <= 1.0f)
