@@ -4,7 +4,7 @@
 #include <map>
 
 #include "GameStatusManage.h"
-#include "HUDInput.h"
+#include "HUDInputSink.h"
 #include "KyvText.h"
 #include "MouseInput.h"
 #include "ShellPlaceholders.h"
@@ -75,7 +75,20 @@ bool EscapeInWorld()
     return true;
 }
 
+CHUDInputSink g_DefaultSink;
+CHUDInputSink* g_pSink = nullptr;
+
 } // namespace
+
+CHUDInputSink* GetHUDInputSink()
+{
+    return g_pSink ? g_pSink : &g_DefaultSink;
+}
+
+void SetHUDInputSink(CHUDInputSink* sink)
+{
+    g_pSink = sink;
+}
 
 void BuildKeyBindings()
 {
@@ -160,6 +173,7 @@ void ResetClientInputState()
     ResetConsoleState();
     RemoveWindowHook();
     CameraPlacements::Clear();
+    g_pSink = nullptr;
 }
 
 uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
@@ -178,7 +192,7 @@ uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
             cancelled = true;
         }
     }
-    if (!cancelled && HUDOnKeyDown(int32_t(key)))
+    if (!cancelled && GetHUDInputSink()->KeyDown(int32_t(key)))
         g_bInputConsumed = true;
     if (IsTextInputFocused())
         return 0;
@@ -192,7 +206,7 @@ uint32_t HandleShellKeyUp(uint32_t key, uint32_t flags)
     (void)flags;
     if (key < kKeyTableSize)
         g_KeyStates[key] = 0;
-    return uint32_t(HUDOnKeyUp(int32_t(key)));
+    return uint32_t(GetHUDInputSink()->KeyUp(int32_t(key)));
 }
 
 uint32_t OnCharMessage(uint32_t c)
@@ -214,7 +228,7 @@ uint32_t OnCharMessage(uint32_t c)
         const char pair[3] = {char(g_nLeadByte), char(c), 0};
         character = FirstCharToWide(pair, false);
     }
-    g_bCharHandled = HUDOnChar(character) != 0;
+    g_bCharHandled = GetHUDInputSink()->Char(character) != 0;
     if (!focus && !g_bCharHandled)
         g_bInputConsumed = false;
     g_bExpectLead = true;

@@ -10,7 +10,7 @@
 #include "ConsoleCommands.h"
 #include "CursorMgr.h"
 #include "GameStatusManage.h"
-#include "HUDInput.h"
+#include "HUDInputSink.h"
 #include "KeyInput.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -108,7 +108,7 @@ bool IsGameInputOn()
 bool OnLeftButtonDown(int32_t x, int32_t y)
 {
     SetInputConsumed(true);
-    if (CGuideSystem::GetInstance()->TakesMouse(WM_LBUTTONDOWN, x, y) || HUDOnLButtonDown(x, y))
+    if (CGuideSystem::GetInstance()->TakesMouse(WM_LBUTTONDOWN, x, y) || GetHUDInputSink()->LButtonDown(x, y))
         return true;
     SetInputConsumed(false);
     if (!IsGameInputOn())
@@ -122,13 +122,13 @@ bool OnLeftButtonUp(int32_t x, int32_t y)
         FireGuideMouse(1);
     if (CGuideSystem::GetInstance()->TakesMouse(WM_LBUTTONUP, x, y))
         return true;
-    return HUDOnLButtonUp(x, y) != 0;
+    return GetHUDInputSink()->LButtonUp(x, y) != 0;
 }
 
 bool OnRightButtonDown(int32_t x, int32_t y)
 {
     GetCursorPos(&g_SavedCursor);
-    if (HUDOnRButtonDown(x, y)) {
+    if (GetHUDInputSink()->RButtonDown(x, y)) {
         SetInputConsumed(true);
         return true;
     }
@@ -147,17 +147,17 @@ bool OnRightButtonUp(int32_t x, int32_t y)
     if (InWorld())
         FireGuideMouse(3);
     CCursorMgr::GetInstance()->ShowCursor(true);
-    return HUDOnRButtonUp(x, y) != 0;
+    return GetHUDInputSink()->RButtonUp(x, y) != 0;
 }
 
 bool OnRightDoubleClick(int32_t x, int32_t y)
 {
-    return HUDOnRButtonDblClk(x, y) != 0;
+    return GetHUDInputSink()->RButtonDblClk(x, y) != 0;
 }
 
 bool OnLeftDoubleClick(int32_t x, int32_t y)
 {
-    if (HUDOnLButtonDblClk(x, y))
+    if (GetHUDInputSink()->LButtonDblClk(x, y))
         return true;
     if (!IsGameInputOn())
         return false;
@@ -173,7 +173,7 @@ bool OnMouseMove(int32_t x, int32_t y)
     g_nCursorRequest = 0;
     if (CGuideSystem::GetInstance()->TakesMouse(WM_MOUSEMOVE, x, y))
         return true;
-    if (HUDOnMouseMove(x, y)) {
+    if (GetHUDInputSink()->MouseMove(x, y)) {
         if (g_nCursorRequest == 1)
             CCursorMgr::GetInstance()->SetCursor(4);
         else
@@ -190,7 +190,7 @@ bool OnMouseWheel(int32_t delta, int32_t x, int32_t y)
 {
     (void)x;
     (void)y;
-    if (HUDOnMouseWheel(delta))
+    if (GetHUDInputSink()->MouseWheel(delta))
         return true;
     if (!IsGameInputOn())
         return false;
