@@ -1,6 +1,7 @@
 // The client shell: construction, the start-up sequence, the client's game
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
+#include "UIStateHolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -435,6 +436,7 @@ void CKyvClientShell::LeaveWorld()
     if (!m_bLeaveWorldPending)
         return;
     m_bLeaveWorldPending = 0;
+    StoreAllUIStates();
     TriggerStatusRule(kTriggerLeaveWorld);
     ApplyStatusRules(kStatusLeaveWorld);
     ClearPlayerStatus();

@@ -643,6 +643,23 @@ inline void FireGuideManagerEvent(uint32_t event, uint32_t value)
     (void)value;
 }
 
+// PLACEHOLDER: the toolkit's dialog as its position store sees it: its
+// window name, and its place and size pushed into (SavePosition) and popped
+// from (LoadPosition) the store.
+class CUIStateHolder;
+class CHUDDialog : public CHUDWindow {
+public:
+    explicit CHUDDialog(const char* name = "") : CHUDWindow(-1), m_strName(name ? name : "") {}
+    const std::string& GetWindowName() const { return m_strName; }
+    void SetPositionStore(CUIStateHolder* store) { m_pStore = store; }
+    void SavePosition();
+    void LoadPosition();
+
+    std::string m_strName;
+    CUIStateHolder* m_pStore = nullptr;
+    int32_t m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
+};
+
 // PLACEHOLDER: the navigation-mesh tester.
 class CNavMeshTester {
 public:
