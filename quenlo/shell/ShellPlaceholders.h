@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -659,6 +660,47 @@ public:
     CUIStateHolder* m_pStore = nullptr;
     int32_t m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
 };
+
+// PLACEHOLDER: a toolkit window's screen place and size
+// (CHUDWindow::GetScreenPos, SetPos, GetSize, SetSize) and its background
+// drawing; kept here by window until the toolkit's windows carry them.
+struct HUDWindowGeometry {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    int draws = 0;
+};
+inline std::map<const CHUDWindow*, HUDWindowGeometry>& HUDWindowGeometries()
+{
+    static std::map<const CHUDWindow*, HUDWindowGeometry> geometries;
+    return geometries;
+}
+inline void GetHUDWindowScreenPos(const CHUDWindow* window, int32_t& x, int32_t& y)
+{
+    const HUDWindowGeometry& g = HUDWindowGeometries()[window];
+    x = g.x;
+    y = g.y;
+}
+inline void GetHUDWindowSize(const CHUDWindow* window, int32_t& width, int32_t& height)
+{
+    const HUDWindowGeometry& g = HUDWindowGeometries()[window];
+    width = g.width;
+    height = g.height;
+}
+inline void SetHUDWindowPos(const CHUDWindow* window, int32_t x, int32_t y)
+{
+    HUDWindowGeometry& g = HUDWindowGeometries()[window];
+    g.x = x;
+    g.y = y;
+}
+inline void SetHUDWindowSize(const CHUDWindow* window, int32_t width, int32_t height)
+{
+    HUDWindowGeometry& g = HUDWindowGeometries()[window];
+    g.width = width;
+    g.height = height;
+}
+inline void DrawHUDWindowBackground(const CHUDWindow* window)
+{
+    ++HUDWindowGeometries()[window].draws;
+}
 
 // PLACEHOLDER: the navigation-mesh tester.
 class CNavMeshTester {
