@@ -344,7 +344,14 @@ public:
     void OpenInput() { m_bInputOpen = true; }
     void SendEscape() { m_bInputOpen = false; }
     void ReplyToPrivatePartner() {}
+    // Puts the name into the chat input as the private-chat target.
+    void SetWhisperTarget(const char* name, bool focus)
+    {
+        (void)focus;
+        m_strWhisperTarget = name ? name : "";
+    }
     bool m_bInputOpen = false;
+    std::string m_strWhisperTarget;
 };
 
 // The system prompt window: appends a line in a colour (-1 the default).
@@ -700,6 +707,28 @@ inline void SetHUDWindowSize(const CHUDWindow* window, int32_t width, int32_t he
 inline void DrawHUDWindowBackground(const CHUDWindow* window)
 {
     ++HUDWindowGeometries()[window].draws;
+}
+
+// PLACEHOLDER: the social windows' requests (a society action on a named
+// player, and the view of a player's equipment); recorded.
+struct SocietyRequestRecord {
+    int32_t nAction = 0;
+    std::string strName;
+};
+inline std::vector<SocietyRequestRecord>& SocietyRequests()
+{
+    static std::vector<SocietyRequestRecord> requests;
+    return requests;
+}
+inline void SendSocietyAction(int32_t action, const char* name, int32_t value, const char* text)
+{
+    (void)value;
+    (void)text;
+    SocietyRequests().push_back({action, name ? name : ""});
+}
+inline void RequestViewPlayer(const char* name)
+{
+    SocietyRequests().push_back({-1, name ? name : ""});
 }
 
 // PLACEHOLDER: the navigation-mesh tester.
