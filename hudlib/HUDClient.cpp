@@ -21,6 +21,13 @@ HWND IHUDClient::GetMainWindowHandle()
     return nullptr;
 }
 
+bool IHUDClient::CanOpenDialog(CHUDDialog*)
+{
+    return true;
+}
+
+void IHUDClient::OnDialogActivated(CHUDDialog*) {}
+
 void SetHUDClient(IHUDClient* client)
 {
     g_pClient.store(client);

@@ -12,6 +12,8 @@
 #include "ilttexinterface.h"
 #include "kyvwin.h"
 
+class CHUDDialog;
+
 // What the toolkit needs of the client shell.
 class IHUDClient {
 public:
@@ -21,6 +23,21 @@ public:
     virtual void PlaySoundEx(int32_t soundId, int32_t option, int32_t volume, int32_t option2);
     // MainWindowHandle: the game's top-level window (clipboard, input method).
     virtual HWND GetMainWindowHandle();
+    // CanOpenDialog: false keeps the dialog hidden (an active player status
+    // forbids it).
+    virtual bool CanOpenDialog(CHUDDialog* dialog);
+    // OnDialogActivated: the client's activation hook (brings the windows
+    // it attached to the dialog to the front).
+    virtual void OnDialogActivated(CHUDDialog* dialog);
+};
+
+// A dialog's position store (the client's CUIStateHolder): integers in,
+// first in first out.
+class IHUDPositionStore {
+public:
+    virtual ~IHUDPositionStore() = default;
+    virtual void PushState(int32_t value) = 0;
+    virtual bool PopState(int32_t& value) = 0;
 };
 
 // The client shell's implementation (null: the do-nothing one).

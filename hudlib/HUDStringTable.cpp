@@ -11,22 +11,28 @@
 
 namespace {
 
+// The tables and texts are made when the library is loaded and go when it is
+// unloaded, after every singleton that may still look a text up at exit; the
+// client module is unloaded and loaded again within one process, so nothing
+// of them may outlive the library.
+std::unordered_map<std::string, std::u16string> g_Strings;
+std::unordered_map<std::string, int32_t> g_ResIds;
+const std::u16string g_EmptyText;
+std::u16string g_UnescapeWork;
+
 std::unordered_map<std::string, std::u16string>& Strings()
 {
-    static auto* table = new std::unordered_map<std::string, std::u16string>;
-    return *table;
+    return g_Strings;
 }
 
 std::unordered_map<std::string, int32_t>& ResIds()
 {
-    static auto* table = new std::unordered_map<std::string, int32_t>;
-    return *table;
+    return g_ResIds;
 }
 
 const std::u16string& EmptyText()
 {
-    static const auto* empty = new std::u16string;
-    return *empty;
+    return g_EmptyText;
 }
 
 // The unit texts of FormatDuration, looked up on its first call.
@@ -132,27 +138,27 @@ int32_t GetResID(const char* key)
 
 void UnescapeHUDString(std::u16string& text)
 {
-    static auto* work = new std::u16string;
-    work->clear();
+    std::u16string& work = g_UnescapeWork;
+    work.clear();
     const size_t n = text.size();
     for (size_t j = 0; j < n; ++j) {
         const char16_t c = text[j];
         if (c != u'\\' || j + 1 == n) {
-            work->push_back(c);
+            work.push_back(c);
             continue;
         }
         const char16_t next = text[j + 1];
         if (next == u'\\') {
-            work->push_back(u'\\');
+            work.push_back(u'\\');
         } else if (next == u'n') {
-            work->push_back(u'\n');
+            work.push_back(u'\n');
         } else {
-            work->push_back(c);
-            work->push_back(next);
+            work.push_back(c);
+            work.push_back(next);
         }
         ++j;
     }
-    text = *work;
+    text = work;
 }
 
 std::u16string& FormatDurationEx(std::u16string& out, int64_t seconds, int32_t limit, const char* dayKey,

@@ -17,6 +17,7 @@
 #include "HUDText.h"
 #include "HUDTextureManager.h"
 #include "HUDTips.h"
+#include "HUDWindowManager.h"
 #include "ltserverobj.h"
 
 namespace {
@@ -112,6 +113,9 @@ void CHUDSystem::Shutdown()
 {
     if (!m_bInitialised)
         return;
+    // The windows give their texts and sprites back before the pools go.
+    if (CHUDWindowManager* manager = PeekWindowManager())
+        manager->DeleteAllScreens();
     CHUDLockGuard guard(GetHUDToolkitLock());
     for (int pool : {kGlyphRuns, kTexts, kTips, kEditLines, kSprites})
         m_Pools[pool]->Reset();

@@ -11,6 +11,7 @@ packages=(
   libcurl4-openssl-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev
   fonts-dejavu-core
   clang libclang-rt-14-dev
+  nettle-dev # the benchmarks' outside Blowfish and RC4; the build does without it
 )
 
 missing=()

@@ -1,19 +1,32 @@
-// Parse rate of a large attribute file, and lookups through "Parent" chains.
+// Parse rate of a large attribute file with the heap allocations per token,
+// and lookups through "Parent" chains.
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <string>
 
+#include "AllocationCounter.h"
 #include "ButeMgr.h"
 #include "GameButeMgr.h"
 
 namespace {
 
+// Tokens of one section below: the tag (3), twelve keys with "=" and a value
+// (36), the cast of the DWORD value (1). Comments and blanks are no tokens.
+constexpr int kTokensPerSection = 40;
+
+struct AttributeFile {
+    std::string text;
+    int sections = 0;
+};
+
 // About 1 MB of sections with every common kind of value and comments.
-const std::string& MegabyteFile()
+const AttributeFile& MegabyteFile()
 {
-    static const std::string text = [] {
-        std::string t;
-        for (int s = 0; t.size() < (1u << 20); ++s) {
+    static const AttributeFile file = [] {
+        AttributeFile f;
+        std::string& t = f.text;
+        for (int s = 0; t.size() < (1u << 20); ++s, ++f.sections) {
             const std::string n = std::to_string(s);
             t += "// Section " + n + "\r\n[Sound" + n + "]\r\n";
             t += "Path0 = \"Snd\\Env\\Wind" + n + ".wav\"\r\n";
@@ -22,22 +35,34 @@ const std::string& MegabyteFile()
             t += "Pitch = 0.95f\r\nBox = (0, 0, 640, 480)\r\nDir = <1.0, 0.5, -2.25>\r\nSpan = [0.5, 10]\r\n";
             t += "/* tuned by hand */\r\n";
         }
-        return t;
+        return f;
     }();
-    return text;
+    return file;
 }
 
+// Each round parses into a new manager. The one before it lives until then,
+// as the module's managers live side by side: the heap keeps what a round
+// frees for the next one, so that a round measures the parse, not the system
+// taking back and handing out the same pages again.
 void BM_ParseMegabyte(benchmark::State& state)
 {
-    const std::string& text = MegabyteFile();
+    const AttributeFile& file = MegabyteFile();
+    uint64_t allocations = 0;
+    std::unique_ptr<ButeMgr> previous;
     for (auto _ : state) {
-        ButeMgr mgr;
-        const bool ok = mgr.ParseBuffer(text.data(), text.size(), 0, "bench.txt");
+        kyvbench::CAllocationScope scope;
+        auto mgr = std::make_unique<ButeMgr>();
+        const bool ok = mgr->ParseBuffer(file.text.data(), file.text.size(), 0, "bench.txt");
+        allocations += scope.Count();
         benchmark::DoNotOptimize(ok);
         if (!ok)
-            state.SkipWithError(mgr.GetErrorString());
+            state.SkipWithError(mgr->GetErrorString());
+        previous = std::move(mgr);
     }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(file.text.size()));
+    const double tokens = double(state.iterations()) * (double(file.sections) * kTokensPerSection + 1);
+    state.counters["tokens/s"] = benchmark::Counter(tokens, benchmark::Counter::kIsRate);
+    state.counters["allocs/token"] = double(allocations) / tokens;
 }
 BENCHMARK(BM_ParseMegabyte)->Unit(benchmark::kMillisecond);
 

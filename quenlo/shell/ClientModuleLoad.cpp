@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientLoginRoad.h"
 #include "CursorMgr.h"
@@ -75,6 +76,7 @@ struct CClientSingletonsOwner {
         ResetClientInputState();
         Datalayer::DestroyInstance();
         CTimerList::DestroyInstance();
+        UnbindHUD();
         ClearWorkingInterfaces();
     }
 };
@@ -94,6 +96,7 @@ void QuenloModuleLoad()
 
     // Torn down last: the singletons the client makes after the load.
     objects.Make<CClientSingletonsOwner>();
+    BindHUDToClient();
 
     objects.Make<CAPIHolder<ILTCommon>>("ILTCommon.Client", &g_pILTCommon, 4);
     objects.Make<CAPIHolder<ILTPhysics>>("ILTPhysics.Client", &g_pILTPhysics, 0);

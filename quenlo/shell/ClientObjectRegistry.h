@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "HUDPlaceholders.h"
+#include "HUDEventSource.h"
 #include "ltbasedefs.h"
 
 class IMessageReader;

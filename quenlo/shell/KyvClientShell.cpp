@@ -9,6 +9,7 @@
 
 #include "CharData.h"
 #include "ClientFormulaSource.h"
+#include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
@@ -18,6 +19,8 @@
 #include "DataTemplate.h"
 #include "Formula.h"
 #include "GameStatusManage.h"
+#include "HUDRes.h"
+#include "HUDSystem.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
 #include "PlayerController.h"
@@ -260,7 +263,9 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
             reinterpret_cast<void* (*)()>(getInstance)();
     }
 
-    GetHUDRes()->Load("HUD\\HUDRes.xml");
+    // The toolkit reads its files through the engine from here on.
+    BindHUDToEngine();
+    GetHUDRes()->LoadResList("HUD\\HUDRes.xml");
     InstallMainWindowHook();
     const LTRESULT interfaces = CheckEngineInterfaces();
     if (interfaces != LT_OK)
@@ -280,7 +285,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
 
     LoadDataTemplate();
 
-    DetachInputMethod();
+    GetHUDSystem()->CreateIMEContext();
     CClientFXMgr::GetInstance()->Start();
 
     Log("Init HUD...");
@@ -481,7 +486,7 @@ void CKyvClientShell::OnEngineTerm()
     GetHUDSystem()->Shutdown();
     CClientLoginRoad::Destroy();
     CHUDInterface::Shutdown();
-    CObjectBankMgr::GetInstance()->Shutdown();
+    CObjectBankMgr::GetInstance()->ResetBanks();
 
     FreeDataTemplate();
     DestroyGameSystems();

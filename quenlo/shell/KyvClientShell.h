@@ -136,6 +136,9 @@ public:
     void ClearFullScreenEffects();
     int32_t GetFullScreenEffect() const;
 
+    // The client's sound-sample manager (the widget toolkit plays through it).
+    KyvSoundSampleMgr& GetSoundSamples() { return m_SoundSamples; }
+
     // --- messages ------------------------------------------------------------
     void OnAppActivated();
     void NotifyWorldEntered();

@@ -4,9 +4,14 @@
 
 #include <algorithm>
 
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "GameStatusManage.h"
+#include "HUDDrawBatcher.h"
+#include "HUDRes.h"
+#include "HUDSystem.h"
+#include "HUDWindowManager.h"
 #include "KyvTime.h"
 #include "PlayerController.h"
 #include "iltclient.h"
@@ -18,8 +23,6 @@ namespace {
 
 constexpr uint32_t kRenderStatusPartnerLost = 94;
 constexpr uint32_t kRenderStatusDeviceLost = 95;
-constexpr uint32_t kSplitStyleCoversScene = 3;
-constexpr uint32_t kSplitStyleSceneBehind = 2;
 constexpr uint32_t kWmActivateApp = 0x1C;
 
 // Holds the render lock for a frame.
@@ -134,8 +137,8 @@ void CKyvClientShell::Update()
         g_pLTClient->Shutdown();
     }
     ClearFrameInputFlags();
-    GetHUDRes()->Update();
-    GetHUDSystem()->Update();
+    GetHUDRes()->PurgeFontsPeriodic();
+    GetHUDSystem()->ReleaseIdleTexts();
 }
 
 uint32_t CKyvClientShell::Render()
@@ -166,10 +169,11 @@ uint32_t CKyvClientShell::Render()
     if (!videoPlaying) {
         if (GetConsoleFloat("RenderAStar", 0.0f) > 0.0f)
             DrawWalkMapDebug();
-        CHUDWindow* top = GetWindowManager()->GetTopWindow();
-        const bool coversScene = top && uint32_t(top->GetSplitStyle()) == kSplitStyleCoversScene;
-        if (!coversScene) {
-            if ((!top || uint32_t(top->GetSplitStyle()) == kSplitStyleSceneBehind) && m_bWindowVisible)
+        // The active screen decides: the big map covers the scene; the
+        // world's HUD, or no screen at all, shows the model previews too.
+        const int32_t screen = GetActiveScreenKey();
+        if (screen != kScreenBigMap) {
+            if ((screen == 0 || screen == kScreenWorld) && m_bWindowVisible)
                 CHUDModelPicture::RenderRegistered(frameTime);
             const int32_t effect = GetFullScreenEffect();
             const uint32_t rendered = effect != kNoFullScreenEffect
@@ -209,7 +213,8 @@ void CKyvClientShell::RenderHUD()
     if (!CHUDInterface::IsHUDReady() || !g_pLTClient)
         return;
     g_pLTClient->Begin2D();
-    GetDrawBatcher()->BeginBatch();
+    // The batch start: the batcher is made on first use.
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
     if (ILTDrawPrim* draw = g_pILTDrawPrim) {
         draw->SetPrimStateA(1);
         draw->SetPrimStateD(0);
@@ -222,12 +227,12 @@ void CKyvClientShell::RenderHUD()
         draw->SetPrimStateC(3);
         draw->SetPrimStateI(0);
     }
-    CHUDWindow* top = GetWindowManager()->GetTopWindow();
-    if (top && uint32_t(top->GetSplitStyle()) != kSplitStyleCoversScene) {
-        GetDrawBatcher()->StepDepth();
+    const int32_t screen = GetActiveScreenKey();
+    if (screen != 0 && screen != kScreenBigMap) {
+        batcher->StepDepth();
         HeadGUIMgr::GetInstance()->DrawNamePlates();
-        GetDrawBatcher()->Flush();
-        GetDrawBatcher()->SetDepth(1.0f);
+        batcher->Flush();
+        batcher->SetDepth(1.0f);
     }
     g_pLTClient->ClearScreen(nullptr, CLEARSCREEN_RENDER, &m_ClearColour);
     GetWindowManager()->Render();

@@ -12,6 +12,7 @@
 #include "CursorMgr.h"
 #include "Datalayer.h"
 #include "GameStatusManage.h"
+#include "HUDRes.h"
 #include "InlMsg.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -328,7 +329,7 @@ void CKyvClientShell::NotifyWorldEntered()
 void CKyvClientShell::OnExitWorld()
 {
     Log("OnExitWorld()");
-    GetHUDRes()->OnWorldExit();
+    GetHUDRes()->PurgeFonts();
     CAudioManager::MuteChannel();
     CVideoPlayer::GetInstance()->ClearList();
     CSpecialFXMgr::GetInstance()->Clear();

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <string>
 
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "GameStatusManage.h"
+#include "HUDSystem.h"
 #include "InlMsg.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
@@ -180,7 +182,7 @@ bool CPlayerController::IsMoveInputBlocked() const
 {
     if (GetHUDSystem()->IsIMEEnabled())
         return true;
-    if (GetWindowManager()->IsGameInputTaken())
+    if (IsGameInputTakenByHUD())
         return true;
     if (GetAsyncKeyState(VK_CONTROL) & 0x8000)
         return true;

@@ -6,6 +6,8 @@
 
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
+#include "HUDWindow.h"
+#include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "iltclient.h"
 #include "PlayerController.h"
@@ -92,12 +94,12 @@ int32_t ApplyStatusRuleAction(uint32_t limitType, int32_t param1, int32_t param2
             CShellRequest(INLMSG_TRADE_FINISH).ToServer();
         return 1;
     case 201:
-        if (CHUDWindow* window = GetWindowManager()->FindWindow(param1))
-            window->Show(param2);
+        if (CHUDWindow* window = GetWindowManager()->FindWindowByID(param1))
+            window->Show(param2 != 0);
         return 1;
     case 202:
-        if (CHUDWindow* window = GetWindowManager()->FindWindow(param1))
-            window->Enable(param2);
+        if (CHUDWindow* window = GetWindowManager()->FindWindowByID(param1))
+            window->Enable(param2 != 0);
         return 1;
     case 203:
         CPlayerController::GetInstance()->StopMove();
@@ -144,7 +146,7 @@ bool IsActionBlockedByWindowRules(uint32_t action, bool show)
     for (const OperateRule* rule : g_pDataTemplate->GetOperateRulesByLimitType(action)) {
         if (!rule || (rule->nStateId != kWindowRuleHidden && rule->nStateId != kWindowRuleShown))
             continue;
-        CHUDWindow* window = GetWindowManager()->FindWindow(int32_t(rule->nStateParam));
+        CHUDWindow* window = GetWindowManager()->FindWindowByID(int32_t(rule->nStateParam));
         if (!window || window->IsVisible() != (rule->nStateId == kWindowRuleShown))
             continue;
         if (show)

@@ -4,8 +4,11 @@
 // shader and route services, under their real names. Each
 // does the least its callers rely on; the few that keep state (the window
 // pointers, the camera placements, the debug lines) keep what the shell's
-// own rules read back. The widget toolkit's own stand-ins are in hudlib
-// (HUDPlaceholders.h).
+// own rules read back. The widget toolkit is the real one; the stand-ins for
+// the login screens, the camera distance and the object banks are in
+// ToolkitPlaceholders.h. The stand-in dialogs are real toolkit dialogs: a
+// screen they are added to owns them, and each clears its global pointer
+// when it is deleted.
 #pragma once
 
 #include <cstdint>
@@ -17,9 +20,10 @@
 
 #include "CameraMgr.h"
 #include "ConsoleCommands.h"
-#include "HUDPlaceholders.h"
+#include "HUDDialog.h"
 #include "KeyInput.h"
 #include "MouseInput.h"
+#include "ToolkitPlaceholders.h"
 #include "WindowHook.h"
 #include "kyvwin.h"
 #include "ltbasedefs.h"
@@ -71,17 +75,31 @@ public:
 };
 
 // The casting bar; reachable through its global pointer while it exists.
-class DlgIntonate : public CHUDWindow {
+class DlgIntonate;
+inline DlgIntonate* g_pDlgIntonate = nullptr;
+class DlgIntonate : public CHUDDialog {
 public:
-    DlgIntonate() : CHUDWindow(-1) {}
+    DlgIntonate() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgIntonate = this; }
+    ~DlgIntonate() override
+    {
+        if (g_pDlgIntonate == this)
+            g_pDlgIntonate = nullptr;
+    }
     void CancelCast() { ++m_nCancels; }
     int m_nCancels = 0;
 };
-inline DlgIntonate* g_pDlgIntonate = nullptr;
 
 // The in-game system menu.
-class DlgSystem : public CHUDWindow {
+class DlgSystem;
+inline DlgSystem* g_pDlgSystem = nullptr;
+class DlgSystem : public CHUDDialog {
 public:
+    DlgSystem() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSystem = this; }
+    ~DlgSystem() override
+    {
+        if (g_pDlgSystem == this)
+            g_pDlgSystem = nullptr;
+    }
     // Whether the close request is intercepted.
     uint32_t OnCloseRequest(uint32_t value)
     {
@@ -89,7 +107,6 @@ public:
         return 1;
     }
 };
-inline DlgSystem* g_pDlgSystem = nullptr;
 
 class HeadGUIMgr {
 public:
@@ -387,11 +404,17 @@ public:
 inline DlgStallHost* g_pDlgStallHost = nullptr;
 
 // The player-to-player trade window.
-class DlgP2PTrade : public CHUDWindow {
-public:
-    DlgP2PTrade() : CHUDWindow(-1) {}
-};
+class DlgP2PTrade;
 inline DlgP2PTrade* g_pDlgP2PTrade = nullptr;
+class DlgP2PTrade : public CHUDDialog {
+public:
+    DlgP2PTrade() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgP2PTrade = this; }
+    ~DlgP2PTrade() override
+    {
+        if (g_pDlgP2PTrade == this)
+            g_pDlgP2PTrade = nullptr;
+    }
+};
 
 // Resets the player-group spec (g_pTeamManage) when the world is left; the
 // spec has no header the client can see.
@@ -815,6 +838,14 @@ class KyvSoundSampleMgr {
 public:
     bool InitSound() { return true; }
     void SetGlobalVolume(int32_t volume) { (void)volume; }
+    // Plays the data-template sound record of that id.
+    void PlaySoundEx(int32_t soundId, int32_t option, int32_t volume, int32_t option2)
+    {
+        (void)soundId;
+        (void)option;
+        (void)volume;
+        (void)option2;
+    }
     void Shutdown() {}
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "DataTemplate.h"
+#include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "KyvText.h"
 #include "ShellMessages.h"

@@ -325,6 +325,35 @@ TEST(ButeMgr, TagsInFileOrderUntilTheCallbackStops)
     EXPECT_EQ(seen, (std::vector<std::string>{"Zeta", "alpha"}));
 }
 
+// Thousands of tags, keys and texts that differ only in their last letters
+// (they hash to neighbouring numbers): every one is found again in any letter
+// case, and texts equal but for case are stored once.
+TEST(ButeMgr, ManyNamesAreAllFound)
+{
+    std::string text;
+    for (int t = 0; t < 3000; ++t) {
+        text += "[Tag" + std::to_string(t) + "]\n";
+        for (int k = 0; k < 20; ++k)
+            text += "Key" + std::to_string(k) + " = \"Text" + std::to_string(t * 20 + k) + "\"\n";
+    }
+    ButeMgr mgr;
+    ASSERT_TRUE(ParseText(mgr, text)) << mgr.GetErrorString();
+    for (int t = 0; t < 3000; t += 7) {
+        const std::string tag = (t % 2 ? "TAG" : "tag") + std::to_string(t);
+        ASSERT_TRUE(mgr.Exist(tag.c_str())) << tag;
+        for (int k = 0; k < 20; ++k) {
+            const std::string key = "kEy" + std::to_string(k);
+            EXPECT_STREQ(mgr.GetString(tag.c_str(), key.c_str()), ("Text" + std::to_string(t * 20 + k)).c_str());
+        }
+        EXPECT_FALSE(mgr.Exist(tag.c_str(), "Key20"));
+    }
+    EXPECT_FALSE(mgr.Exist("Tag3000"));
+
+    ButeMgr pooled;
+    ASSERT_TRUE(ParseText(pooled, "[A]\nx = \"Same\"\n[B]\ny = \"SAME\"\n"));
+    EXPECT_EQ(pooled.GetString("A", "x"), pooled.GetString("B", "y"));
+}
+
 TEST(ButeMgr, ChunkBoundariesDoNotSplitTokens)
 {
     // Values that straddle every 255-byte chunk boundary.

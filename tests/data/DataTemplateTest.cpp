@@ -188,20 +188,25 @@ TEST_F(DataTemplateTest, XmlTableEqualsBinaryTable)
     }
 }
 
-// A text field that fills its whole field is cut inside it.
+// A text field that fills its whole field is cut inside it, in every record
+// of a table large enough to be read in several pieces.
 TEST_F(DataTemplateTest, UnterminatedTextStaysInsideItsField)
 {
-    auto pos = Zero<EquipmentPosName>();
-    pos.nPos = 3;
-    std::memset(pos.szPosName, 'x', sizeof pos.szPosName);
+    std::vector<EquipmentPosName> positions(16000, Zero<EquipmentPosName>());
+    for (uint32_t i = 0; i < positions.size(); ++i) {
+        positions[i].nPos = i;
+        std::memset(positions[i].szPosName, 'a' + i % 26, sizeof positions[i].szPosName);
+    }
     auto mall = Zero<DirectMallTemplate>();
     std::memset(mall.szGUIName, 'y', sizeof mall.szGUIName);
-    WriteTable<EquipmentPosName>("EquipmentPosName", {pos, pos});
+    WriteTable<EquipmentPosName>("EquipmentPosName", positions);
     WriteTable<DirectMallTemplate>("DirectMallTemplate", {mall});
     Init();
-    const char* name = g_pDataTemplate->GetEquipmentPosName(3);
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(std::strlen(name), sizeof pos.szPosName - 1);
+    for (uint32_t i = 0; i < positions.size(); ++i) {
+        const char* name = g_pDataTemplate->GetEquipmentPosName(i);
+        ASSERT_NE(name, nullptr) << i;
+        ASSERT_EQ(std::string(name), std::string(sizeof positions[i].szPosName - 1, char('a' + i % 26))) << i;
+    }
     std::string full(sizeof mall.szGUIName - 1, 'y');
     EXPECT_NE(g_pDataTemplate->FindDirectMall(full.c_str()), nullptr);
     EXPECT_EQ(g_pDataTemplate->FindDirectMall((full + "y").c_str()), nullptr);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <zlib.h>
 
 using namespace kyvtest;
 
@@ -206,12 +207,14 @@ TEST_F(XdsStreamTest, BinaryStreamCases)
          {}},
     };
     for (const StreamCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        Errors().clear();
-        XdsRun run = ReadAll(c.stream, dsd);
-        ASSERT_TRUE(run.opened);
-        EXPECT_EQ(run.events, c.events);
-        EXPECT_EQ(Errors(), c.errors);
+        for (bool shared : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (shared ? ", shared definition" : ""));
+            Errors().clear();
+            XdsRun run = ReadAll(c.stream, dsd, 32, shared);
+            ASSERT_TRUE(run.opened);
+            EXPECT_EQ(run.events, c.events);
+            EXPECT_EQ(Errors(), c.errors);
+        }
     }
 }
 
@@ -236,6 +239,12 @@ TEST_F(XdsStreamTest, CrcIsIeee)
 {
     EXPECT_EQ(xdsCrc32("123456789", 9), 0xCBF43926u);
     EXPECT_EQ(xdsCrc32("", 0), 0u);
+    // Every length around the eight-byte steps, against zlib's.
+    std::vector<uint8_t> bytes(70);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = uint8_t(i * 131 + 7);
+    for (size_t n = 0; n <= bytes.size(); ++n)
+        EXPECT_EQ(xdsCrc32(bytes.data(), n), uint32_t(crc32(0, bytes.data(), uInt(n)))) << n;
 }
 
 TEST_F(XdsStreamTest, EntityDecoding)
@@ -377,10 +386,14 @@ TEST_F(XdsStreamTest, XmlCases)
         std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE x [<!ENTITY a \"b\">]>\n<LocalDatas>" + c.body;
         if (c.errors.empty() && std::string(c.name) != "text to the end of the file")
             xml += "</LocalDatas>";
-        XdsRun run = ReadAll(xml, TestDefinition());
-        ASSERT_TRUE(run.opened);
-        EXPECT_EQ(run.events, c.events);
-        EXPECT_EQ(Errors(), c.errors);
+        for (bool shared : {false, true}) {
+            SCOPED_TRACE(shared ? "shared definition" : "");
+            Errors().clear();
+            XdsRun run = ReadAll(xml, TestDefinition(), shared);
+            ASSERT_TRUE(run.opened);
+            EXPECT_EQ(run.events, c.events);
+            EXPECT_EQ(Errors(), c.errors);
+        }
     }
 }
 

@@ -99,14 +99,17 @@ protected:
     }
 
     // Opens the bytes as a stream against the definition and reads it to its
-    // end (at most 'maxReads' records).
-    XdsRun ReadAll(const Bytes& bytes, const Bytes& definition, int maxReads = 32)
+    // end (at most 'maxReads' records). Shared: against the definition parsed
+    // once beforehand (xdsOpenShared), as the table loader reads.
+    XdsRun ReadAll(const Bytes& bytes, const Bytes& definition, int maxReads = 32, bool shared = false)
     {
         XdsRun run;
         std::string path = WriteTemp("stream.xds", bytes);
         FILE* file = std::fopen(path.c_str(), "rb");
-        CxdsStream* stream = xdsOpen(file, "LocalDatas", definition.empty() ? nullptr : definition.data(),
-                                     definition.size(), 'r');
+        CxdsStream* parsed = shared ? xdsParseDefinition(definition.data(), definition.size()) : nullptr;
+        CxdsStream* stream = shared ? xdsOpenShared(file, "LocalDatas", parsed, 'r')
+                                    : xdsOpen(file, "LocalDatas", definition.empty() ? nullptr : definition.data(),
+                                              definition.size(), 'r');
         run.opened = stream != nullptr;
         if (stream) {
             xdsSetRecordHandler(stream, &XdsFixture::Record, &run.events);
@@ -118,12 +121,13 @@ protected:
             }
             xdsClose(stream);
         }
+        xdsClose(parsed);
         std::fclose(file);
         return run;
     }
-    XdsRun ReadAll(const std::string& text, const Bytes& definition)
+    XdsRun ReadAll(const std::string& text, const Bytes& definition, bool shared = false)
     {
-        return ReadAll(Bytes(text.begin(), text.end()), definition);
+        return ReadAll(Bytes(text.begin(), text.end()), definition, 32, shared);
     }
 
     std::filesystem::path m_dir;

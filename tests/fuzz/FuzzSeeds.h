@@ -104,6 +104,19 @@ inline std::vector<Seed> ButeSeeds()
     return seeds;
 }
 
+// A dialog layout with a label and a nested panel.
+inline std::string HudLayoutSeed()
+{
+    const std::string common = "<Rect x=\"1\" y=\"2\" width=\"30\" height=\"40\"/>"
+                               "<Style color=\"10000\" background=\"10000\" split=\"1000\" font=\"10000\"/>";
+    return "<HUDDialog id=\"1\" name=\"DlgFuzz\">" + common +
+           "<Caption>IDS_OK</Caption><Align>18</Align><Events><OnShow>f</OnShow></Events>"
+           "<PropDynamic name=\"a\" datatype=\"2\" datavalue=\"5\"/><Children>"
+           "<HUDLabel id=\"2\" name=\"lbl\">" + common + "<TextAlign>33</TextAlign><ShadowColor>0x10</ShadowColor></HUDLabel>"
+           "<HUDPanel id=\"3\" name=\"pnl\">" + common + "<Children><HUDLabel id=\"-1\" name=\"\">" + common +
+           "</HUDLabel></Children></HUDPanel></Children></HUDDialog>";
+}
+
 // The toolkit's readers: the first byte picks the reader (HudInput.h), the
 // rest is the file.
 inline std::vector<Seed> HudSeeds()
@@ -114,6 +127,7 @@ inline std::vector<Seed> HudSeeds()
         {"resids", "\x01IDS_OK 1001\n"s},
         {"colors", "\x02<Colors><Color Id=\"1\" Value=\"0xFFFFFFFF\"/></Colors>"s},
         {"package", "\x07Rar!lua?\x10\x00\x00\x00print(1)"s},
+        {"layout", "\x08"s + HudLayoutSeed()},
     };
     std::vector<Seed> seeds;
     for (const auto& [name, text] : files)

@@ -1,5 +1,6 @@
 // Feeds hostile bytes to the toolkit's readers of outside files: the string
-// and resource-id tables, the four style sheets and script packages. The
+// and resource-id tables, the four style sheets, script packages and
+// dialog and panel layouts. The
 // first input byte picks the reader, the rest is the file. Shared by the
 // libFuzzer target and the deterministic random-input test.
 #pragma once
@@ -10,6 +11,10 @@
 #include <cstring>
 #include <string>
 
+#include "HUDContainer.h"
+#include "HUDDialog.h"
+#include "HUDFactoryMgr.h"
+#include "HUDPanel.h"
 #include "HUDRes.h"
 #include "HUDScriptPackage.h"
 #include "HUDStringTable.h"
@@ -27,6 +32,7 @@ enum EHudReader : uint8_t {
     kFontSheet,
     kPlainFile,
     kPackage, // the bytes follow the package signature
+    kLayout,  // a dialog or panel layout (HUDDialog or HUDPanel root)
     kHudReaderCount,
 };
 
@@ -101,6 +107,24 @@ inline bool FeedHudInput(const uint8_t* data, size_t size)
         }
         bed.WriteFile(SheetFile(reader), fixture);
         ResetHUDStringTables();
+        break;
+    }
+    case kLayout: {
+        // Built new, loaded into existing windows, and as files: a broken
+        // layout fails, it never takes more with it.
+        CHUDFactoryMgr* registry = GetFactoryMgr();
+        CHUDContainer parent(nullptr, 1, HUD_RECT(0, 0, 800, 600));
+        registry->CreateFromText(file.c_str(), "HUDDialog", &parent);
+        registry->CreateFromText(file.c_str(), "HUDPanel", &parent);
+        CHUDDialog dialog(nullptr, -1, HUD_RECT());
+        const int loaded = registry->LoadFromText(file.c_str(), "HUDDialog", nullptr, &dialog);
+        if (loaded != 0 && loaded != 1)
+            return false;
+        CHUDPanel panel(nullptr, -1, HUD_RECT());
+        registry->LoadFromText(file.c_str(), "HUDPanel", nullptr, &panel);
+        bed.WriteFile("HUD/Fuzz.xml", file);
+        delete registry->LoadDialog("Fuzz.xml", nullptr);
+        delete registry->LoadPanel("Fuzz.xml", nullptr);
         break;
     }
     default: {

@@ -3,6 +3,7 @@
 // and script packages. Under the address sanitizer a read past a buffer or a
 // lying length shows here; the libFuzzer target (clang builds) explores the
 // same entry point further.
+#include "FuzzSeeds.h"
 #include "HudInput.h"
 
 #include <gtest/gtest.h>
@@ -30,6 +31,8 @@ std::string Seed(uint8_t reader)
         return bed.ReadFile(fuzz::SheetFile(reader));
     case fuzz::kPlainFile:
         return "print('hello')";
+    case fuzz::kLayout:
+        return fuzz::HudLayoutSeed();
     default: {
         // A package's length field and body (the signature is added).
         std::string body = "print('payload') -- sixteen+";
@@ -44,7 +47,9 @@ std::string Mutate(std::string text, std::mt19937& rng)
 {
     static const char* const tokens[] = {"<", ">", "/>", "\"", "=", "0x", "0X", "-99999999999", "2147483648",
                                          "id=\"10000\"", "\\", "\\n", "&#0;", "<Normal/>", "<Piece00 x=\"1\"/>",
-                                         "texturefile=\"HUD\\Textures\\white.png\"", "size=\"-7\"", "\xFF\xFE"};
+                                         "texturefile=\"HUD\\Textures\\white.png\"", "size=\"-7\"", "\xFF\xFE",
+                                         "<Children>", "</Children>", "<HUDLabel id=\"1\" name=\"x\">",
+                                         "<HUDPanel id=\"-1\" name=\"p\">", "<Rect x=\"1\" y=\"1\" width=\"1\" height=\"1\"/>"};
     const int edits = 1 + int(rng() % 6);
     for (int i = 0; i < edits && !text.empty(); ++i) {
         const size_t at = rng() % (text.size() + 1);

@@ -105,6 +105,28 @@ TEST(BlowFish, ToolEnciphersEachBlockAlone)
     EXPECT_EQ(odd, Bytes(14, 0));
 }
 
+// Blocks are enciphered several at a time; every length must give what one
+// block at a time gives.
+TEST(BlowFish, ManyBlocksAtOnceMatchOneAtATime)
+{
+    const Bytes key = Hex("F0E1D2C3B4A5968778695A4B3C2D1E0F");
+    BlowFish bf;
+    ASSERT_EQ(bf.SetKey(key.data(), int32_t(key.size())), 0);
+    std::mt19937 random(5);
+    for (int32_t length = 0; length <= 136; length += 8) {
+        Bytes plain(static_cast<size_t>(length));
+        for (uint8_t& b : plain)
+            b = uint8_t(random());
+        Bytes whole = plain, single = plain;
+        ASSERT_EQ(bf.Encrypt(whole.data(), length), 0);
+        for (int32_t at = 0; at < length; at += 8)
+            ASSERT_EQ(bf.Encrypt(single.data() + at, 8), 0);
+        EXPECT_EQ(whole, single) << "length " << length;
+        ASSERT_EQ(bf.Decrypt(whole.data(), length), 0);
+        EXPECT_EQ(whole, plain) << "length " << length;
+    }
+}
+
 TEST(Ranmar, PublishedReferenceValues)
 {
     // Seeds 1802 and 9373: after 20000 draws the next six, times 4096 * 4096.

@@ -1,8 +1,10 @@
 #include "PacketBuffer.h"
+#include "MessageQueue.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -215,6 +217,88 @@ TEST(PacketBuffer, FreeAcceptsNull)
     EXPECT_FALSE(b.IsValid());
     EXPECT_TRUE(b.AppendU8(9)); // a holder without a block gets one on the first append
     EXPECT_EQ(b.GetCapacity(), 2);
+}
+
+// A steady stream of messages reuses the same blocks and holders: what is
+// freed is handed out again for the next request of its size.
+TEST(PacketBuffer, FreedBlocksAndHoldersAreReused)
+{
+    struct Case {
+        int32_t first, second; // capacities asked for, in turn
+        bool reused;
+    } cases[] = {
+        {100, 100, true}, {100, 120, true}, {16, 64, true}, {100, 200, false}, {5000, 8000, true},
+        {70000, 70000, false}, // beyond the largest step every block is the heap's
+    };
+    for (const Case& c : cases) {
+        PacketBlock* first = CPacketBuffer::AllocBlock(c.first);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->nCapacity, c.first);
+        EXPECT_GE(CPacketBuffer::GetBlockRoom(first), c.first);
+        CPacketBuffer* holder = CPacketBuffer::AttachBlock(first, 1);
+        CPacketBuffer::Free(holder);
+        PacketBlock* second = CPacketBuffer::AllocBlock(c.second);
+        ASSERT_NE(second, nullptr);
+        EXPECT_EQ(second->nCapacity, c.second) << c.first << " then " << c.second;
+        EXPECT_EQ(second->nLength, 0);
+        EXPECT_EQ(second->nReadOffset, 0);
+        if (c.reused) {
+            EXPECT_EQ(second, first) << c.first << " then " << c.second;
+        }
+        CPacketBuffer* again = CPacketBuffer::AttachBlock(second, 0);
+        if (c.reused) {
+            EXPECT_EQ(again, holder);
+        }
+        EXPECT_EQ(again->GetSlot(), 0);
+        EXPECT_TRUE(again->IsValid());
+        CPacketBuffer::Free(again);
+    }
+}
+
+// Blocks made on one thread and freed on another, both ways at once, as the
+// main thread and the network thread trade them.
+TEST(PacketBuffer, BlocksCrossBetweenThreads)
+{
+    constexpr int kMessages = 20000;
+    MessageQueue toWorker, toMain;
+    std::thread worker([&] {
+        for (int got = 0; got < kMessages;) {
+            CPacketBuffer* b = toWorker.Pop();
+            if (!b) {
+                std::this_thread::yield();
+                continue;
+            }
+            ++got;
+            b->Skip(16);
+            const uint32_t n = b->ReadU32();
+            for (uint32_t i = 1; i < n % 50; ++i)
+                ASSERT_EQ(b->ReadU32(), n + i);
+            // The answer is a copy, as a received frame becomes a new block.
+            CPacketBuffer* answer = b->Clone();
+            CPacketBuffer::Free(b);
+            toMain.Push(answer);
+        }
+    });
+    int answered = 0;
+    for (int sent = 0; sent < kMessages || answered < kMessages;) {
+        if (sent < kMessages) {
+            auto* b = new CPacketBuffer;
+            ASSERT_TRUE(b->InitForSend(int32_t(16 + (sent % 7) * 40), 7, 0));
+            const uint32_t n = uint32_t(sent);
+            b->AppendU32(n);
+            for (uint32_t i = 1; i < n % 50; ++i)
+                b->AppendU32(n + i); // grows some of them past their step
+            toWorker.Push(b);
+            ++sent;
+        }
+        if (CPacketBuffer* answer = toMain.Pop()) {
+            EXPECT_EQ(answer->GetMessageId(), 7);
+            ++answered;
+            CPacketBuffer::Free(answer);
+        }
+    }
+    worker.join();
+    EXPECT_EQ(answered, kMessages);
 }
 
 } // namespace

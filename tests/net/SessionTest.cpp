@@ -329,6 +329,40 @@ TEST(MessageQueue, KeepsOrderAndOwnsWhatItHolds)
         queue.Push(b);
 }
 
+// Pushes and pops interleaved across the queue's growth keep the order.
+TEST(MessageQueue, OrderHoldsAcrossGrowth)
+{
+    MessageQueue queue;
+    uint16_t pushed = 0, popped = 0;
+    std::vector<CPacketBuffer*> taken;
+    for (int round = 0; round < 300; ++round) {
+        for (int i = 0; i < 3; ++i) {
+            auto* b = new CPacketBuffer;
+            b->InitForSend(0, ++pushed, 0);
+            queue.Push(b);
+        }
+        if (round % 50 == 49) {
+            taken.clear();
+            queue.TakeAll(taken);
+            for (CPacketBuffer* b : taken) {
+                EXPECT_EQ(b->GetMessageId(), ++popped);
+                CPacketBuffer::Free(b);
+            }
+            EXPECT_TRUE(queue.IsEmpty());
+            continue;
+        }
+        CPacketBuffer* b = queue.Pop();
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(b->GetMessageId(), ++popped);
+        CPacketBuffer::Free(b);
+    }
+    while (CPacketBuffer* b = queue.Pop()) {
+        EXPECT_EQ(b->GetMessageId(), ++popped);
+        CPacketBuffer::Free(b);
+    }
+    EXPECT_EQ(popped, pushed);
+}
+
 TEST(MessageQueue, SignalWakesAWaiter)
 {
     WSADATA data;

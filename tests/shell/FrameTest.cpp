@@ -1,14 +1,19 @@
 // The client shell's frame: the full-screen effect list, the minimised and
-// background modes, the lost device, the 2-D phase's draw states and the
-// top window that covers the scene.
+// background modes, the lost device, the 2-D phase's draw states, the screen
+// that covers the scene and the widget toolkit's part of a frame.
 #include "ShellTestSupport.h"
 
 #include <algorithm>
 
+#include "ClientHUDBinding.h"
+#include "HUDDrawBatcher.h"
+#include "HUDSystem.h"
+#include "HUDText.h"
 #include "ilttexinterface.h"
 
 namespace {
 
+using shelltest::AddScreen;
 using shelltest::ClientTest;
 
 class ClientFrameTest : public ClientTest {
@@ -25,7 +30,6 @@ protected:
         CCameraMgr::GetInstance()->DestroyCameras();
         CCameraControllerList::Destroy();
         CHUDInterface::Shutdown();
-        GetWindowManager()->SetTopWindow(nullptr);
         ClientTest::TearDown();
     }
 
@@ -149,18 +153,17 @@ TEST_F(ClientFrameTest, TheHudDrawStates)
     EXPECT_TRUE(Called("SetPrimStateG 1"));
 }
 
-TEST_F(ClientFrameTest, AWindowOfSplitStyle3CoversTheScene)
+TEST_F(ClientFrameTest, TheBigMapScreenCoversTheScene)
 {
     Shell().SetWindowVisible(0);
     Shell().AddFullScreenEffect(61);
-    CHUDWindow top(5);
-    top.SetSplitStyle(3);
-    GetWindowManager()->SetTopWindow(&top);
+    AddScreen(kScreenBigMap); // the first screen added is the active one
+    AddScreen(kScreenWorld);
     Update();
     EXPECT_EQ(Rendered(), kNotRendered);
     EXPECT_TRUE(Called("Begin2D"));
 
-    top.SetSplitStyle(2);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
     Update();
     EXPECT_EQ(Rendered(), 61);
 }
@@ -183,6 +186,84 @@ TEST_F(ClientFrameTest, TheComposedTextureView)
     EXPECT_TRUE(Called("DrawPrimListB 1 (0,0)-(256,256) uv (0.00390625,0.0078125)-(0.996094,0.992188)"));
     // The view's reference is released again: only the model holds one.
     EXPECT_EQ(m_Engine.GetLiveTextureCount(), 1);
+}
+
+// Under a screen that leaves the scene visible, the name-plate step of the
+// 2-D phase draws what the toolkit has pending before the HUD's clear and
+// starts the depth again at 1.0; under the big map the window manager's own
+// drawing flushes it after the clear; without an active screen the toolkit's
+// batches wait.
+TEST_F(ClientFrameTest, TheHudPhaseFlushesTheToolkitsBatches)
+{
+    Shell().SetWindowVisible(0);
+    BindHUDToEngine();
+    enum EFlush { kWaits, kBeforeClear, kAfterClear };
+    const struct {
+        const char* name;
+        int32_t screen; // 0: no screen
+        EFlush flush;
+    } cases[] = {
+        {"no screen", 0, kWaits},
+        {"the login screen", kScreenLogin, kBeforeClear},
+        {"the world beside the scene", kScreenWorld, kBeforeClear},
+        {"the big map over the scene", kScreenBigMap, kAfterClear},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.screen != 0) {
+            AddScreen(c.screen);
+            ASSERT_NE(GetWindowManager()->SetActiveScreen(c.screen), nullptr);
+        }
+        CHUDDrawBatcher* batcher = GetDrawBatcher();
+        batcher->SetDepth(0.5f);
+        const HUDTexturedQuad quad{10, 20, 30, 40, 0.0f, 0.0f, 1.0f, 1.0f, 0xFF00FF00u};
+        batcher->AddTexturedQuads(&quad, 1);
+        const float pending = batcher->GetDepth();
+        m_Engine.ClearRecordedDraws();
+        Update();
+        const std::vector<CRecordedDraw> draws = m_Engine.GetRecordedDraws();
+        const std::vector<std::string> calls = m_Engine.GetClientCalls();
+        const auto clear = std::find(calls.begin(), calls.end(), "ClearScreen 2");
+        const auto drawn = std::find_if(calls.begin(), calls.end(), [](const std::string& call) {
+            return call.rfind("DrawPrimListB 1 (10,20)", 0) == 0;
+        });
+        ASSERT_NE(clear, calls.end());
+        if (c.flush == kWaits) {
+            EXPECT_TRUE(draws.empty());
+            EXPECT_EQ(batcher->GetDepth(), pending);
+        } else {
+            ASSERT_EQ(draws.size(), 1u);
+            EXPECT_EQ(draws[0].m_Kind, EDrawKind::TexturedQuads);
+            EXPECT_EQ(draws[0].m_Count, 1u);
+            EXPECT_EQ(batcher->GetDepth(), 1.0f);
+            ASSERT_NE(drawn, calls.end());
+            EXPECT_EQ(drawn < clear, c.flush == kBeforeClear);
+        }
+        batcher->Flush();
+    }
+}
+
+// The frame's last step gives back the runs of texts not drawn for five
+// minutes; the update that recovers a lost device runs no toolkit step.
+TEST_F(ClientFrameTest, TheLastStepReleasesIdleTexts)
+{
+    Shell().SetWindowVisible(0);
+    CHUDText* text = GetHUDSystem()->AllocText(__FILE__, __LINE__);
+    ASSERT_NE(text, nullptr);
+    Update();
+    EXPECT_FALSE(text->IsPurged());
+
+    m_Engine.SetRenderStatus(95);
+    Update();
+    m_Engine.SetRenderStatus(0);
+    KyvClockAdvance(5 * 60 * 1000 + 1);
+    Update();
+    EXPECT_FALSE(Shell().IsDeviceLost());
+    EXPECT_FALSE(text->IsPurged());
+
+    Update();
+    EXPECT_TRUE(text->IsPurged());
+    GetHUDSystem()->FreeText(text);
 }
 
 } // namespace

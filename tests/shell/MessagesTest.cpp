@@ -15,6 +15,8 @@
 
 namespace {
 
+using shelltest::AddDialog;
+using shelltest::AddScreen;
 using shelltest::ClientTest;
 using shelltest::CRecordReader;
 
@@ -318,6 +320,16 @@ TEST_F(ClientMessagesTest, EngineNotices)
     m_Engine.ClearConsoleLines();
     Shell().OnEngineNotify(3, &answer);
     EXPECT_EQ(m_Engine.GetConsoleLines(), std::vector<std::string>{"OnRenderInit\n"});
+
+    // In the world the system menu, while it exists, answers it.
+    m_Status.SetStatus(12);
+    answer = 9;
+    Shell().OnEngineNotify(8, &answer);
+    EXPECT_EQ(answer, 0u);
+    auto* menu = new DlgSystem;
+    ASSERT_TRUE(AddScreen(2)->AddWindow(menu));
+    Shell().OnEngineNotify(8, &answer);
+    EXPECT_EQ(answer, 1u);
 }
 
 TEST_F(ClientMessagesTest, EnteringAndLeavingTheWorld)
@@ -350,7 +362,8 @@ TEST_F(ClientMessagesTest, EnteringAndLeavingTheWorld)
 
 TEST_F(ClientMessagesTest, LeavingTheWorldOnRequest)
 {
-    CHUDWindow window(90);
+    CHUDDialog* window = AddDialog(AddScreen(2), 90, false);
+    ASSERT_NE(window, nullptr);
     m_Data.AddRule(1006, kTriggerLeaveWorld, 1002, 0);
     m_Data.AddRule(1002, 201, 90, 1);
     m_Data.AddRule(1002, 207);
@@ -365,7 +378,7 @@ TEST_F(ClientMessagesTest, LeavingTheWorldOnRequest)
     Shell().RequestLeaveWorld();
     Shell().LeaveWorld();
     EXPECT_TRUE(GetPlayerStatusSet().empty());
-    EXPECT_TRUE(window.IsVisible());
+    EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(CPlayerController::GetInstance()->GetFollowTarget(), 0u);
     // 1002's rules run twice (the trigger, then the leave itself): two
     // {6, INLMSG_STOP_EMOTION}; and the player stops.

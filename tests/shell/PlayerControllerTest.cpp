@@ -2,13 +2,17 @@
 // blocks them, jumps, click moves, following, arrows, flight texts and the
 // notifications it serves.
 #include "ShellTestSupport.h"
+#include "HUDSystem.h"
 
+#include "ClientHUDBinding.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "ltserverobj.h"
 
 namespace {
 
+using shelltest::AddDialog;
+using shelltest::AddScreen;
 using shelltest::ClientTest;
 using shelltest::CRecordReader;
 
@@ -135,11 +139,43 @@ TEST_F(PlayerControllerTest, OtherBlocks)
     g_pDlgStallHost = &stall;
     Frame({5});
     g_pDlgStallHost = nullptr;
-    GetHUDSystem()->SetIMEEnabled(true);
+    GetHUDSystem()->EnableIME(1);
     Frame({5});
-    GetHUDSystem()->SetIMEEnabled(false);
+    GetHUDSystem()->EnableIME(0);
     EXPECT_TRUE(Moves().empty());
     EXPECT_TRUE(m_Misc.m_Modes.empty());
+}
+
+// The active screen keeps the movement keys while a dialog is modal on it or
+// an opened dialog of it is shown; another screen's dialogs do not count.
+TEST_F(PlayerControllerTest, TheActiveScreensDialogsTakeTheKeys)
+{
+    CHUDScreen* world = AddScreen(kScreenWorld); // the first screen: active
+    CHUDScreen* map = AddScreen(kScreenBigMap);
+    CHUDDialog* modal = AddDialog(world, 10, true);
+    CHUDDialog* opened = AddDialog(world, 11, true);
+    CHUDDialog* elsewhere = AddDialog(map, 12, true);
+    ASSERT_TRUE(modal && opened && elsewhere);
+
+    world->PushModal(modal);
+    Frame({5});
+    world->RemoveModal(modal);
+    opened->Open();
+    Frame({5});
+    EXPECT_TRUE(Moves().empty());
+    EXPECT_TRUE(m_Misc.m_Modes.empty());
+
+    // Opened but hidden: the keys reach the game.
+    opened->Show(false);
+    Frame({5});
+    EXPECT_EQ(Moves(), (std::vector<Move>{{2, LTVector(0, 0, 1)}}));
+    opened->Close();
+
+    elsewhere->Open();
+    map->PushModal(elsewhere);
+    Frame({});
+    Frame({5});
+    EXPECT_EQ(Moves(), (std::vector<Move>{{2, LTVector()}, {2, LTVector(0, 0, 1)}}));
 }
 
 TEST_F(PlayerControllerTest, AnObstacleAheadStopsEveryFrame)

@@ -7,6 +7,8 @@
 
 namespace {
 
+using shelltest::AddDialog;
+using shelltest::AddScreen;
 using shelltest::ClientTest;
 using shelltest::CRecordReader;
 
@@ -45,8 +47,9 @@ protected:
 
 TEST_F(PlayerStatusTest, WindowRulesDecideOnlyWithAnActiveStatus)
 {
-    CHUDWindow hidden(40), shown(41);
-    shown.Show(1);
+    // Windows are found on every screen, the active one or not.
+    ASSERT_NE(AddDialog(AddScreen(2), 40, false), nullptr);
+    ASSERT_NE(AddDialog(AddScreen(3), 41, true), nullptr);
     m_Data.AddRule(kWindowRuleHidden, 111, 0, 0, 9001, "", 40);
     m_Data.AddRule(kWindowRuleShown, 112, 0, 0, 9002, "", 41);
     m_Data.AddRule(kWindowRuleShown, 113, 0, 0, 0, "", 40); // window 40 is hidden
@@ -93,16 +96,17 @@ TEST_F(PlayerStatusTest, TheLeadershipHandOverAsksOnlyTheFriendPresents)
 
 TEST_F(PlayerStatusTest, AddingRunsTheEntryActionsAndKeepsOneCopy)
 {
-    CHUDWindow window(77);
+    CHUDDialog* window = AddDialog(AddScreen(2), 77, false);
+    ASSERT_NE(window, nullptr);
     m_Data.AddRule(1010, 201, 77, 1);
     m_Data.AddRule(1010, 202, 77, 0);
     m_Data.AddRule(1010, 207);
     AddPlayerStatus(1010);
-    EXPECT_TRUE(window.IsVisible());
-    EXPECT_FALSE(window.IsEnabled());
-    window.Show(0);
+    EXPECT_TRUE(window->IsVisible());
+    EXPECT_FALSE(window->IsEnable());
+    window->Show(false);
     AddPlayerStatus(1010);
-    EXPECT_TRUE(window.IsVisible());
+    EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1010});
     EXPECT_EQ(SentToServer(6).size(), 2u); // {6, INLMSG_STOP_EMOTION} each time
 
@@ -128,9 +132,45 @@ TEST_F(PlayerStatusTest, EntryActions)
     EXPECT_EQ(SentToServer(23)[0].m_SizeBits, 32u);
 }
 
+// The trade and casting windows are toolkit dialogs: their entry actions act
+// while they are shown. A screen owns them, and one the game deletes itself
+// leaves its screen; either way its global pointer goes with it.
+TEST_F(PlayerStatusTest, TheTradeAndCastingWindowsOnTheirScreen)
+{
+    CHUDScreen* screen = AddScreen(2);
+    auto* trade = new DlgP2PTrade;
+    auto* casting = new DlgIntonate;
+    EXPECT_EQ(g_pDlgP2PTrade, trade);
+    EXPECT_EQ(g_pDlgIntonate, casting);
+    ASSERT_TRUE(screen->AddWindow(trade));
+    ASSERT_TRUE(screen->AddWindow(casting));
+
+    for (bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown" : "hidden");
+        trade->Show(shown);
+        casting->Show(shown);
+        m_Engine.ClearRecordedMessages();
+        EXPECT_EQ(ApplyStatusRuleAction(119, 0, 0), 1);
+        EXPECT_EQ(ApplyStatusRuleAction(204, 0, 0), 1);
+        const std::vector<CRecordedMessage> sent = SentToServer(6);
+        ASSERT_EQ(sent.size(), shown ? 1u : 0u);
+        if (shown) {
+            EXPECT_EQ(sent[0].GetEventId(), uint32_t(INLMSG_TRADE_FINISH));
+        }
+        EXPECT_EQ(casting->m_nCancels, 1);
+    }
+
+    delete trade;
+    EXPECT_EQ(g_pDlgP2PTrade, nullptr);
+    EXPECT_EQ(screen->GetTopWindows(), std::vector<CHUDWindow*>{casting});
+    DestroyWindowManager();
+    EXPECT_EQ(g_pDlgIntonate, nullptr);
+}
+
 TEST_F(PlayerStatusTest, Triggers)
 {
-    CHUDWindow window(60);
+    CHUDDialog* window = AddDialog(AddScreen(2), 60, true);
+    ASSERT_NE(window, nullptr);
     m_Data.AddRule(1004, kTriggerOwnMove, 1035, 0);
     m_Data.AddRule(1006, kTriggerOwnMove, 1004, 1);
     m_Data.AddRule(1035, 201, 60, 1);
@@ -140,20 +180,20 @@ TEST_F(PlayerStatusTest, Triggers)
     EXPECT_EQ(TriggerStatusRule(kTriggerOwnMove), 0);
     AddPlayerStatus(1006);
     AddPlayerStatus(1004);
-    window.Show(0);
+    window->Show(false);
     // The first status with a matching rule fires, once: 1006 applies and
     // removes 1004.
     EXPECT_EQ(TriggerStatusRule(kTriggerOwnMove), 1);
-    EXPECT_TRUE(window.IsVisible());
+    EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1006});
     EXPECT_EQ(TriggerStatusRule(999), 0);
 
     // Keeping the named status: its rules apply though it is not active.
     ClearPlayerStatus();
     AddPlayerStatus(1004);
-    window.Show(0);
+    window->Show(false);
     EXPECT_EQ(TriggerStatusRule(kTriggerOwnMove), 1);
-    EXPECT_TRUE(window.IsVisible());
+    EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1004});
 }
 

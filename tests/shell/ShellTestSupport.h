@@ -19,6 +19,9 @@
 #include "ClientModuleLoad.h"
 #include "DataTemplate.h"
 #include "GameStatusManage.h"
+#include "HUDDialog.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "KyvClientShell.h"
@@ -223,6 +226,31 @@ private:
     const CRecordedMessage& m_Message;
     uint32_t m_Bit;
 };
+
+// A screen of the toolkit's window manager (the first one added is the
+// active one); the module's unload deletes it with its windows.
+inline CHUDScreen* AddScreen(int32_t key)
+{
+    CHUDWindowManager* manager = GetWindowManager();
+    if (CHUDScreen* screen = manager->FindScreen(key))
+        return screen;
+    auto* screen = new CHUDScreen(key, "ScreenTest");
+    manager->AddScreen(screen);
+    return screen;
+}
+
+// A top window of the screen with the id, shown or hidden; the screen owns
+// it.
+inline CHUDDialog* AddDialog(CHUDScreen* screen, int32_t id, bool visible)
+{
+    auto* dialog = new CHUDDialog(nullptr, id, HUD_RECT(0, 0, 100, 100));
+    if (!screen->AddWindow(dialog)) {
+        delete dialog;
+        return nullptr;
+    }
+    dialog->Show(visible);
+    return dialog;
+}
 
 // The client's code loaded and bound to a headless engine, on the manual
 // clock, with the fakes in place of the shared module's objects.

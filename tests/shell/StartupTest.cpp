@@ -1,13 +1,18 @@
 // The client module's binding and the client shell's start-up and end: the
 // result names and the fatal exit, the interface check, the version check,
 // the start request, the data-table suffix, the offline start, the display
-// mode, the engine configuration and the formula command.
+// mode, the engine configuration, the formula command and the widget
+// toolkit's runtime from the module's load to its unload.
 #include "ShellTestSupport.h"
 
 #include <filesystem>
 #include <string>
 
+#include "ClientHUDBinding.h"
 #include "DataRecordLayouts.h"
+#include "HUDClient.h"
+#include "HUDStringTable.h"
+#include "HUDSystem.h"
 #include "XdsWriter.h"
 
 namespace {
@@ -407,6 +412,42 @@ TEST_F(ClientStartTest, EveryStepIsTimed)
     EXPECT_EQ(CountLinesWith(lines, "--------------------------------------------------------------"), 5u);
     for (const char* line : {"OnEngineInitialized", "Load Data Template", "Init HUD...", "StartGame...", "PostInitHUD"})
         EXPECT_TRUE(HasLine(lines, line)) << line;
+}
+
+// The toolkit gets the shell's services at load and the engine's interfaces
+// at the start, before it reads the HUD resources through the engine; the
+// end shuts the HUD system down and the unload tears the toolkit down and
+// clears both seams.
+TEST_F(ClientStartTest, TheToolkitRunsOnTheClientsEngineUntilTheModuleGoes)
+{
+    EXPECT_EQ(GetHUDClient(), GetClientHUDServices());
+    EXPECT_EQ(GetHUDLTClient(), nullptr);
+
+    std::filesystem::create_directories(m_Dir / "bin" / "HUD");
+    kyvtest::WriteFileBytes((m_Dir / "bin" / "HUD" / "HUDRes.xml").string(),
+                            "<Root><StringTable xmlfile=\"HUD\\StringTable.xml\"/></Root>");
+    kyvtest::WriteFileBytes((m_Dir / "bin" / "HUD" / "StringTable.xml").string(),
+                            "<StringTable><String id=\"IDS_OK\" data=\"OK\"/></StringTable>");
+    ASSERT_EQ(Start(), LT_OK);
+    EXPECT_EQ(GetHUDLTClient(), g_pILTClient);
+    EXPECT_EQ(GetHUDTexInterface(), g_pILTTexInterface);
+    EXPECT_EQ(GetHUDDrawPrim(), g_pILTDrawPrim);
+    EXPECT_EQ(GetHUDString("IDS_OK"), u"OK");
+    EXPECT_TRUE(GetHUDSystem()->IsInitialised());
+
+    Shell()->OnEngineTerm();
+    m_bStarted = false;
+    EXPECT_FALSE(GetHUDSystem()->IsInitialised());
+
+    QuenloModuleUnload();
+    EXPECT_NE(GetHUDClient(), GetClientHUDServices());
+    EXPECT_EQ(GetHUDLTClient(), nullptr);
+    EXPECT_EQ(GetHUDTexInterface(), nullptr);
+    EXPECT_EQ(GetHUDDrawPrim(), nullptr);
+    EXPECT_TRUE(GetHUDString("IDS_OK").empty());
+    // The next use builds a new HUD system.
+    EXPECT_TRUE(GetHUDSystem()->IsInitialised());
+    DestroyHUDSystem();
 }
 
 } // namespace

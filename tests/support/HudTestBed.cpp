@@ -19,6 +19,8 @@
 #include "HUDLibrary.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
+#include "HUDWindow.h"
+#include "HUDWindowManager.h"
 
 namespace {
 
@@ -141,6 +143,11 @@ public:
     explicit CClient(std::vector<int32_t>* sounds) : m_pSounds(sounds) {}
     void PlaySoundEx(int32_t soundId, int32_t, int32_t, int32_t) override { m_pSounds->push_back(soundId); }
     HWND GetMainWindowHandle() override { return reinterpret_cast<HWND>(uintptr_t(0x4D41494E)); }
+    bool CanOpenDialog(CHUDDialog* dialog) override { return !m_CanOpen || m_CanOpen(dialog); }
+    void OnDialogActivated(CHUDDialog* dialog) override { m_Activated.push_back(dialog); }
+
+    std::function<bool(CHUDDialog*)> m_CanOpen;
+    std::vector<CHUDDialog*> m_Activated;
 
 private:
     std::vector<int32_t>* m_pSounds;
@@ -209,6 +216,8 @@ CHudTestBed::CHudTestBed(const Options& options) : m_Options(options)
 CHudTestBed::~CHudTestBed()
 {
     ShutdownHUDLibrary();
+    ResetHUDInput();
+    SetGlobalEventHook(nullptr);
     SetHUDEngine(nullptr, nullptr, nullptr);
     SetHUDClient(nullptr);
     m_pEngine->SetShutdownPoll(nullptr);
@@ -344,9 +353,11 @@ const CHudFrame& CHudTestBed::Frame(uint32_t milliseconds)
     AdvanceClock(milliseconds);
     m_pEngine->RunFrame();
     m_pEngine->ClearRecordedDraws();
+    GetWindowManager()->Update();
     EnterCriticalSection(&m_RenderLock);
     if (m_DrawHook)
         m_DrawHook();
+    GetWindowManager()->Render();
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     batcher->Flush();
     batcher->SetDepth(1.0f);
@@ -641,4 +652,14 @@ CHudImage CHudTestBed::Rasterise(const CHudFrame& frame, uint32_t background) co
         }
     }
     return image;
+}
+
+void CHudTestBed::SetCanOpenDialog(std::function<bool(CHUDDialog*)> rule)
+{
+    m_pClient->m_CanOpen = std::move(rule);
+}
+
+const std::vector<CHUDDialog*>& CHudTestBed::GetActivatedDialogs() const
+{
+    return m_pClient->m_Activated;
 }

@@ -27,6 +27,8 @@
 #include "KyvEngine.h"
 #include "kyvwin.h"
 
+class CHUDDialog;
+
 // What one frame drew.
 struct CHudFrame {
     uint32_t m_Number = 0;
@@ -93,12 +95,13 @@ public:
 
     // --- clock and frames ---------------------------------------------------
     void AdvanceClock(uint32_t milliseconds);
-    // Drawing of each frame, under the render lock, before the batcher is
-    // flushed (the window manager's place).
+    // Drawing of each frame, under the render lock, before the window
+    // manager draws the active screen.
     void SetDrawHook(std::function<void()> hook) { m_DrawHook = std::move(hook); }
-    // One frame: the clock moves, the engine runs its frame, the draw hook
-    // draws under the render lock and the batcher is flushed (depth back to
-    // 1.0), then the fonts' periodic purge and the idle-text release run, as
+    // One frame: the clock moves, the engine runs its frame, the window
+    // manager updates its screens, the draw hook and the window manager draw
+    // under the render lock and the batcher is flushed (depth back to 1.0),
+    // then the fonts' periodic purge and the idle-text release run, as
     // the client shell's update does.
     const CHudFrame& Frame(uint32_t milliseconds = 16);
     const CHudFrame& LastFrame() const { return m_LastFrame; }
@@ -137,6 +140,11 @@ public:
     // The frame painted in depth order with alpha and textures over a
     // background colour.
     CHudImage Rasterise(const CHudFrame& frame, uint32_t background = 0xFF000000) const;
+
+    // The client's dialog hooks: which dialogs may open (all, by default),
+    // and the dialogs the activation hook saw, in order.
+    void SetCanOpenDialog(std::function<bool(CHUDDialog*)> rule);
+    const std::vector<CHUDDialog*>& GetActivatedDialogs() const;
 
     // Sounds the toolkit asked the client shell for.
     const std::vector<int32_t>& GetPlayedSounds() const { return m_Sounds; }

@@ -62,7 +62,7 @@ struct Connection {
     std::unique_ptr<iCryptTool, ToolDeleter> tool;
     std::vector<uint8_t> in;
     std::vector<uint8_t> out;
-    std::vector<uint8_t> frame;
+    NetFrame::FrameBytes frame;
     bool closing = false; // close once the output is flushed
 };
 
@@ -371,7 +371,7 @@ struct CPeer::Impl {
                 break;
             const std::vector<uint8_t> wire(c.in.begin() + long(at), c.in.begin() + long(at) + length);
             NetFrame::DecodeResult why;
-            PacketBlock* block = NetFrame::Decode(c.in.data() + at, length, c.compressed, c.tool.get(), why);
+            PacketBlock* block = NetFrame::Decode(c.in.data() + at, length, c.compressed, c.cipher, c.tool.get(), why);
             at += length;
             if (!block) {
                 std::lock_guard<std::mutex> guard(lock);

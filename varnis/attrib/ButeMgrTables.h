@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <deque>
+#include <memory>
 #include <new>
 #include <type_traits>
 #include <vector>
@@ -121,8 +123,39 @@ struct ButeMgr::SymbolTable {
     CButeNameMap<Symbol*> symbols;
 };
 
+namespace bute_detail {
+
+// The text pool's storage: texts one after another in large chunks, each
+// handed out as a view that lives as long as the pool.
+class CButeTextArena {
+public:
+    const char* Store(const char* text, size_t length)
+    {
+        if (length + 1 > m_nLeft) {
+            const size_t size = length + 1 > kChunk ? length + 1 : kChunk;
+            m_chunks.push_back(std::make_unique<char[]>(size));
+            m_pNext = m_chunks.back().get();
+            m_nLeft = size;
+        }
+        char* stored = m_pNext;
+        std::memcpy(stored, text, length);
+        stored[length] = '\0';
+        m_pNext += length + 1;
+        m_nLeft -= length + 1;
+        return stored;
+    }
+
+private:
+    static constexpr size_t kChunk = 16 * 1024;
+    std::vector<std::unique_ptr<char[]>> m_chunks;
+    char* m_pNext = nullptr;
+    size_t m_nLeft = 0;
+};
+
+} // namespace bute_detail
+
 struct ButeMgr::Tables {
-    std::deque<CButeString> pool; // every name and text, stored once
+    bute_detail::CButeTextArena pool; // every name and text, stored once
     CButeNameMap<const char*> poolIndex;
     std::deque<SymbolTable> tables;
     CButeNameMap<SymbolTable*> tags;

@@ -1,6 +1,7 @@
 // The attribute parser's store: the text pool and the tables it fills.
 #include "ButeMgr.h"
 
+#include <cstring>
 #include <memory>
 
 #include "ButeMgrTables.h"
@@ -24,6 +25,6 @@ const char* ButeMgr::PoolText(const char* text)
 {
     if (const char** found = m_pTables->poolIndex.Find(text))
         return *found;
-    CButeString& stored = m_pTables->pool.emplace_back(text);
-    return m_pTables->poolIndex.Insert(stored.c_str(), stored.c_str());
+    const char* stored = m_pTables->pool.Store(text, std::strlen(text));
+    return m_pTables->poolIndex.Insert(stored, stored);
 }

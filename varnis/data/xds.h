@@ -155,6 +155,11 @@ struct CxdsBuffer {
 // The record handler's signature: (context, id, data or null, size).
 typedef void (*xdsRecordHandlerFn)(void* context, uint16_t id, const void* data, uint32_t size);
 
+// Sees a binary element's data as it is read, before it is delivered: bytes
+// [from, to) of the element that starts at `data` have just arrived (earlier
+// bytes arrived in earlier calls). May change the bytes that have arrived.
+typedef void (*xdsElementFilterFn)(uint16_t id, uint8_t* data, uint32_t from, uint32_t to);
+
 struct CxdsXmlTree;
 
 // One open stream.
@@ -169,12 +174,17 @@ struct CxdsStream {
     bool reading = false;
     bool binary = true;
     bool hasDefinition = false; // opened with a definition: in-stream definitions have no effect
+    bool namedByDefinition = false; // the definition carried a name record
+    // The parsed definition this stream reads against when it shares one
+    // (xdsOpenShared); its own definitions otherwise.
+    const CxdsStream* definitionSource = nullptr;
     uint32_t definitionLength = 0;
     uint32_t definitionCrc = 0;
     std::vector<std::string> xmlRootNames;
     CxdsXmlTree* xmlTree = nullptr; // the element tree of the XML record being read
     xdsRecordHandlerFn handler = nullptr;
     void* handlerContext = nullptr;
+    xdsElementFilterFn elementFilter = nullptr;
 };
 
 // ---------------------------------------------------------------------------
@@ -200,8 +210,19 @@ CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, siz
                     char mode);
 bool xdsReadRecord(CxdsStream* stream);
 void xdsClose(CxdsStream* stream);
+// A definition parsed once for many streams: a stream without a file that
+// holds the definitions, their length and CRC-32. Null when the definition
+// fails. Closed with xdsClose, after every stream that shares it.
+CxdsStream* xdsParseDefinition(const uint8_t* definition, size_t definitionLength);
+// xdsOpen against a definition parsed by xdsParseDefinition: the same stream,
+// without parsing the definition again.
+CxdsStream* xdsOpenShared(FILE* file, const char* name, const CxdsStream* definition, char mode);
 // Replaces the stream's record handler (by default OnLocalDataStreamRecord).
 void xdsSetRecordHandler(CxdsStream* stream, xdsRecordHandlerFn handler, void* context);
+// Installs the filter that sees the binary elements as they are read (none by
+// default). Large elements are read in pieces, each handed to the filter
+// while it is still in the processor's cache.
+void xdsSetElementFilter(CxdsStream* stream, xdsElementFilterFn filter);
 
 uint32_t xdsCrc32(const void* data, size_t length);
 

@@ -288,11 +288,15 @@ uint16_t DefineElementOrAttribute(CxdsStream* stream, uint16_t kind, const char*
 
 const CxdsDef* xdsFindDefById(const CxdsStream* stream, uint16_t id)
 {
+    if (stream->definitionSource)
+        stream = stream->definitionSource;
     return id < stream->defsById.size() ? stream->defsById[id] : nullptr;
 }
 
 const CxdsDef* xdsFindDefByName(const CxdsStream* stream, std::string_view name)
 {
+    if (stream->definitionSource)
+        stream = stream->definitionSource;
     auto it = stream->defsByName.find(name);
     return it == stream->defsByName.end() ? nullptr : it->second;
 }
@@ -334,6 +338,7 @@ bool xdsDefineRecord(CxdsStream* stream, uint16_t code, CxdsBuffer* reader)
         if (reader->ReadU16() == 0xFFFFFFFFu || !ReadShortString(reader, &name))
             return false;
         stream->name = name;
+        stream->namedByDefinition = true;
         return true;
     }
     case XDS_CODE_RECORD:

@@ -15,19 +15,27 @@ xdsErrorHookFn g_xdsErrorHook = nullptr;
 // level, and each level costs the reader a stack frame.
 constexpr int XDS_MAX_NESTING = 64;
 
-uint32_t g_crcTable[256];
-bool g_crcReady = false;
+// The CRC-32 tables, eight bytes at a time: table 0 is the classic
+// byte-at-a-time table, table k the effect of a byte followed by k zero bytes.
+// Every table file's open checksums the 43791-byte definition, so the eight
+// independent lookups per step pay off.
+struct CrcTables {
+    uint32_t t[8][256];
+};
 
-void BuildCrcTable()
-{
+constexpr CrcTables kCrc = [] {
+    CrcTables tables{};
     for (uint32_t i = 0; i < 256; ++i) {
         uint32_t c = i;
         for (int k = 0; k < 8; ++k)
             c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        g_crcTable[i] = c;
+        tables.t[0][i] = c;
     }
-    g_crcReady = true;
-}
+    for (uint32_t i = 0; i < 256; ++i)
+        for (int k = 1; k < 8; ++k)
+            tables.t[k][i] = tables.t[0][tables.t[k - 1][i] & 0xFF] ^ (tables.t[k - 1][i] >> 8);
+    return tables;
+}();
 
 bool IsSpace(int c)
 {
@@ -95,12 +103,17 @@ int xdsError(const char* message, const char* detail)
 
 uint32_t xdsCrc32(const void* data, size_t length)
 {
-    if (!g_crcReady)
-        BuildCrcTable();
     const uint8_t* p = static_cast<const uint8_t*>(data);
+    const auto& t = kCrc.t;
     uint32_t crc = 0xFFFFFFFFu;
-    for (size_t i = 0; i < length; ++i)
-        crc = g_crcTable[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (; length >= 8; length -= 8, p += 8) {
+        const uint32_t low = crc ^ (uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        const uint32_t high = uint32_t(p[4]) | uint32_t(p[5]) << 8 | uint32_t(p[6]) << 16 | uint32_t(p[7]) << 24;
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    for (; length > 0; --length, ++p)
+        crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     return ~crc;
 }
 
@@ -318,14 +331,16 @@ void xdsSetRecordHandler(CxdsStream* stream, xdsRecordHandlerFn handler, void* c
     stream->handlerContext = context;
 }
 
-CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, size_t definitionLength,
-                    char mode)
+void xdsSetElementFilter(CxdsStream* stream, xdsElementFilterFn filter)
 {
-    if (mode != 'r' && mode != 'w') {
-        xdsError("Invalid read/write mode");
-        mode = 'w';
-    }
+    if (stream)
+        stream->elementFilter = filter;
+}
 
+namespace {
+
+CxdsStream* NewStream(FILE* file, const char* name)
+{
     CxdsStream* stream = new CxdsStream;
     stream->handler = [](void*, uint16_t id, const void* data, uint32_t size) {
         OnLocalDataStreamRecord(id, data, size);
@@ -336,23 +351,29 @@ CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, siz
         delete stream;
         return nullptr;
     }
+    return stream;
+}
 
-    if (definition) {
-        CxdsBuffer reader;
-        reader.m_bMemory = true;
-        reader.m_pStart = reader.m_pPos = const_cast<uint8_t*>(definition);
-        reader.m_nAvail = static_cast<uint32_t>(definitionLength);
-        reader.m_nCapacity = reader.m_nAvail;
-        stream->reading = true;
-        if (!xdsParseDsd(stream, &reader)) {
-            xdsClose(stream);
-            return nullptr;
-        }
-        stream->hasDefinition = true;
-        stream->definitionLength = static_cast<uint32_t>(reader.m_pPos - reader.m_pStart);
-        stream->definitionCrc = xdsCrc32(definition, stream->definitionLength);
-    }
+bool ParseDefinition(CxdsStream* stream, const uint8_t* definition, size_t definitionLength)
+{
+    CxdsBuffer reader;
+    reader.m_bMemory = true;
+    reader.m_pStart = reader.m_pPos = const_cast<uint8_t*>(definition);
+    reader.m_nAvail = static_cast<uint32_t>(definitionLength);
+    reader.m_nCapacity = reader.m_nAvail;
+    stream->reading = true;
+    if (!xdsParseDsd(stream, &reader))
+        return false;
+    stream->hasDefinition = true;
+    stream->definitionLength = static_cast<uint32_t>(reader.m_pPos - reader.m_pStart);
+    stream->definitionCrc = xdsCrc32(definition, stream->definitionLength);
+    return true;
+}
 
+// The header: read and checked in mode 'r', written in mode 'w'. Null (the
+// stream gone) when it is wrong.
+CxdsStream* OpenHeader(CxdsStream* stream, char mode, FILE* file)
+{
     stream->reading = mode == 'r';
     CxdsBuffer& buf = stream->buffer;
     bool headerOk = true;
@@ -398,6 +419,60 @@ CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, siz
     return stream;
 }
 
+char CheckedMode(char mode)
+{
+    if (mode != 'r' && mode != 'w') {
+        xdsError("Invalid read/write mode");
+        mode = 'w';
+    }
+    return mode;
+}
+
+} // namespace
+
+CxdsStream* xdsOpen(FILE* file, const char* name, const uint8_t* definition, size_t definitionLength,
+                    char mode)
+{
+    mode = CheckedMode(mode);
+    CxdsStream* stream = NewStream(file, name);
+    if (!stream)
+        return nullptr;
+    if (definition && !ParseDefinition(stream, definition, definitionLength)) {
+        xdsClose(stream);
+        return nullptr;
+    }
+    return OpenHeader(stream, mode, file);
+}
+
+CxdsStream* xdsParseDefinition(const uint8_t* definition, size_t definitionLength)
+{
+    if (!definition)
+        return nullptr;
+    CxdsStream* stream = NewStream(nullptr, nullptr);
+    if (stream && !ParseDefinition(stream, definition, definitionLength)) {
+        xdsClose(stream);
+        return nullptr;
+    }
+    return stream;
+}
+
+CxdsStream* xdsOpenShared(FILE* file, const char* name, const CxdsStream* definition, char mode)
+{
+    mode = CheckedMode(mode);
+    if (!definition)
+        return nullptr;
+    CxdsStream* stream = NewStream(file, name);
+    if (!stream)
+        return nullptr;
+    stream->definitionSource = definition;
+    stream->hasDefinition = true;
+    stream->definitionLength = definition->definitionLength;
+    stream->definitionCrc = definition->definitionCrc;
+    if (definition->namedByDefinition)
+        stream->name = definition->name;
+    return OpenHeader(stream, mode, file);
+}
+
 void xdsClose(CxdsStream* stream)
 {
     if (!stream)
@@ -408,6 +483,25 @@ void xdsClose(CxdsStream* stream)
 }
 
 namespace {
+
+// An element's data into its block, through the filter when there is one:
+// then a piece at a time, each handed to the filter right after it arrived,
+// while it is still in the processor's cache.
+bool ReadElement(CxdsStream* stream, uint16_t id, uint8_t* block, uint32_t n)
+{
+    CxdsBuffer& buf = stream->buffer;
+    if (!stream->elementFilter)
+        return buf.ReadInto(block, n);
+    constexpr uint32_t kPiece = 512 * 1024;
+    for (uint32_t done = 0; done < n;) {
+        const uint32_t piece = n - done < kPiece ? n - done : kPiece;
+        if (!buf.ReadInto(block + done, piece))
+            return false;
+        stream->elementFilter(id, block, done, done + piece);
+        done += piece;
+    }
+    return true;
+}
 
 bool ReadNodes(CxdsStream* stream, uint64_t length, int depth)
 {
@@ -443,7 +537,7 @@ bool ReadNodes(CxdsStream* stream, uint64_t length, int depth)
             uint8_t* block = static_cast<uint8_t*>(xdsAlloc(static_cast<uint32_t>(n), 0));
             if (!block && n)
                 return false;
-            if (n && !buf.ReadInto(block, n))
+            if (n && !ReadElement(stream, id, block, static_cast<uint32_t>(n)))
                 return false;
             xdsDeliver(stream, id, block, static_cast<uint32_t>(n));
             remaining -= static_cast<int64_t>(n) + width + 2;

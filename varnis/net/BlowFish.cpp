@@ -19,6 +19,72 @@ inline void StoreBE32(uint8_t* p, uint32_t v)
     p[3] = uint8_t(v);
 }
 
+// The 16 rounds over N blocks at once. One block's rounds form a single chain
+// of dependent table loads; working on several independent blocks side by
+// side keeps the processor busy while each load is under way. Deciphering
+// runs the same rounds with the P-array backwards.
+template <int N, bool Decipher>
+[[gnu::always_inline]] inline void Rounds(const uint32_t* p, const uint32_t (*s)[256], uint32_t* l, uint32_t* r)
+{
+    const uint32_t *s0 = s[0], *s1 = s[1], *s2 = s[2], *s3 = s[3];
+    auto f = [=](uint32_t x) { return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF]; };
+#pragma GCC unroll 16
+    for (int round = 0; round < 16; round += 2) {
+        const uint32_t p0 = p[Decipher ? 17 - round : round];
+        const uint32_t p1 = p[Decipher ? 16 - round : round + 1];
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k) {
+            l[k] ^= p0;
+            r[k] ^= f(l[k]);
+        }
+#pragma GCC unroll 4
+        for (int k = 0; k < N; ++k) {
+            r[k] ^= p1;
+            l[k] ^= f(r[k]);
+        }
+    }
+    const uint32_t pl = p[Decipher ? 1 : 16], pr = p[Decipher ? 0 : 17];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) {
+        const uint32_t left = r[k] ^ pr;
+        r[k] = l[k] ^ pl;
+        l[k] = left;
+    }
+}
+
+// N blocks of 8 bytes in place; each block is two halves, most significant
+// byte first.
+template <int N, bool Decipher>
+[[gnu::always_inline]] inline void CryptBlocks(const uint32_t* p, const uint32_t (*s)[256], uint8_t* bytes)
+{
+    uint32_t l[N], r[N];
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) {
+        l[k] = LoadBE32(bytes + 8 * k);
+        r[k] = LoadBE32(bytes + 8 * k + 4);
+    }
+    Rounds<N, Decipher>(p, s, l, r);
+#pragma GCC unroll 4
+    for (int k = 0; k < N; ++k) {
+        StoreBE32(bytes + 8 * k, l[k]);
+        StoreBE32(bytes + 8 * k + 4, r[k]);
+    }
+}
+
+template <bool Decipher>
+void CryptAll(const uint32_t* p, const uint32_t (*s)[256], uint8_t* bytes, int32_t length)
+{
+    int32_t i = 0;
+    for (; length - i >= 32; i += 32)
+        CryptBlocks<4, Decipher>(p, s, bytes + i);
+    if (length - i >= 16) {
+        CryptBlocks<2, Decipher>(p, s, bytes + i);
+        i += 16;
+    }
+    if (length - i >= 8)
+        CryptBlocks<1, Decipher>(p, s, bytes + i);
+}
+
 } // namespace
 
 BlowFish::BlowFish()
@@ -45,13 +111,13 @@ int BlowFish::SetKey(const uint8_t* key, int32_t length)
     }
     uint32_t left = 0, right = 0;
     for (int i = 0; i < 18; i += 2) {
-        EncipherBlock(left, right);
+        Rounds<1, false>(m_P, m_S, &left, &right);
         m_P[i] = left;
         m_P[i + 1] = right;
     }
     for (auto& box : m_S) {
         for (int i = 0; i < 256; i += 2) {
-            EncipherBlock(left, right);
+            Rounds<1, false>(m_P, m_S, &left, &right);
             box[i] = left;
             box[i + 1] = right;
         }
@@ -59,56 +125,11 @@ int BlowFish::SetKey(const uint8_t* key, int32_t length)
     return 0;
 }
 
-// Rounds unrolled with the boxes in locals: the frame cipher runs over every
-// byte of every frame.
-#define KYV_BF_F(x) (((s0[(x) >> 24] + s1[((x) >> 16) & 0xFF]) ^ s2[((x) >> 8) & 0xFF]) + s3[(x) & 0xFF])
-#define KYV_BF_ROUND(a, b, n) \
-    a ^= p[n];                \
-    b ^= KYV_BF_F(a);
-
-void BlowFish::EncipherBlock(uint32_t& left, uint32_t& right) const
-{
-    const uint32_t* p = m_P;
-    const uint32_t *s0 = m_S[0], *s1 = m_S[1], *s2 = m_S[2], *s3 = m_S[3];
-    uint32_t l = left, r = right;
-    KYV_BF_ROUND(l, r, 0) KYV_BF_ROUND(r, l, 1) KYV_BF_ROUND(l, r, 2) KYV_BF_ROUND(r, l, 3)
-    KYV_BF_ROUND(l, r, 4) KYV_BF_ROUND(r, l, 5) KYV_BF_ROUND(l, r, 6) KYV_BF_ROUND(r, l, 7)
-    KYV_BF_ROUND(l, r, 8) KYV_BF_ROUND(r, l, 9) KYV_BF_ROUND(l, r, 10) KYV_BF_ROUND(r, l, 11)
-    KYV_BF_ROUND(l, r, 12) KYV_BF_ROUND(r, l, 13) KYV_BF_ROUND(l, r, 14) KYV_BF_ROUND(r, l, 15)
-    l ^= p[16];
-    r ^= p[17];
-    left = r;
-    right = l;
-}
-
-void BlowFish::DecipherBlock(uint32_t& left, uint32_t& right) const
-{
-    const uint32_t* p = m_P;
-    const uint32_t *s0 = m_S[0], *s1 = m_S[1], *s2 = m_S[2], *s3 = m_S[3];
-    uint32_t l = left, r = right;
-    KYV_BF_ROUND(l, r, 17) KYV_BF_ROUND(r, l, 16) KYV_BF_ROUND(l, r, 15) KYV_BF_ROUND(r, l, 14)
-    KYV_BF_ROUND(l, r, 13) KYV_BF_ROUND(r, l, 12) KYV_BF_ROUND(l, r, 11) KYV_BF_ROUND(r, l, 10)
-    KYV_BF_ROUND(l, r, 9) KYV_BF_ROUND(r, l, 8) KYV_BF_ROUND(l, r, 7) KYV_BF_ROUND(r, l, 6)
-    KYV_BF_ROUND(l, r, 5) KYV_BF_ROUND(r, l, 4) KYV_BF_ROUND(l, r, 3) KYV_BF_ROUND(r, l, 2)
-    l ^= p[1];
-    r ^= p[0];
-    left = r;
-    right = l;
-}
-
-#undef KYV_BF_ROUND
-#undef KYV_BF_F
-
 int BlowFish::Encrypt(uint8_t* bytes, int32_t length) const
 {
     if (length < 0 || length % 8 != 0)
         return -1;
-    for (int32_t i = 0; i < length; i += 8) {
-        uint32_t l = LoadBE32(bytes + i), r = LoadBE32(bytes + i + 4);
-        EncipherBlock(l, r);
-        StoreBE32(bytes + i, l);
-        StoreBE32(bytes + i + 4, r);
-    }
+    CryptAll<false>(m_P, m_S, bytes, length);
     return 0;
 }
 
@@ -116,11 +137,6 @@ int BlowFish::Decrypt(uint8_t* bytes, int32_t length) const
 {
     if (length < 0 || length % 8 != 0)
         return -1;
-    for (int32_t i = 0; i < length; i += 8) {
-        uint32_t l = LoadBE32(bytes + i), r = LoadBE32(bytes + i + 4);
-        DecipherBlock(l, r);
-        StoreBE32(bytes + i, l);
-        StoreBE32(bytes + i + 4, r);
-    }
+    CryptAll<true>(m_P, m_S, bytes, length);
     return 0;
 }

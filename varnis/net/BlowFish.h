@@ -17,9 +17,6 @@ public:
     int Encrypt(uint8_t* bytes, int32_t length) const;
     int Decrypt(uint8_t* bytes, int32_t length) const;
 
-    void EncipherBlock(uint32_t& left, uint32_t& right) const;
-    void DecipherBlock(uint32_t& left, uint32_t& right) const;
-
 private:
     uint32_t m_P[18];
     uint32_t m_S[4][256];

@@ -36,15 +36,18 @@ void DeleteCryptTool(iCryptTool* tool)
 // --- NotOrCryptTool -----------------------------------------------------------
 
 NotOrCryptTool::NotOrCryptTool(const uint8_t* key, int32_t keyLength)
-    : m_pSendKey(new uint8_t[size_t(keyLength)])
-    , m_pReceiveKey(new uint8_t[size_t(keyLength)])
-    , m_nKeyLength(keyLength)
 {
-    std::memcpy(m_pSendKey, key, size_t(keyLength));
-    std::memcpy(m_pReceiveKey, key, size_t(keyLength));
+    SetKey(key, keyLength);
 }
 
 NotOrCryptTool::~NotOrCryptTool()
+{
+    WipeKeys();
+    delete[] m_pSendKey;
+    delete[] m_pReceiveKey;
+}
+
+void NotOrCryptTool::WipeKeys()
 {
     // The keys are secrets of the connection: wipe them before the heap reuses them.
     volatile uint8_t* send = m_pSendKey;
@@ -53,8 +56,20 @@ NotOrCryptTool::~NotOrCryptTool()
         send[i] = 0;
         receive[i] = 0;
     }
-    delete[] m_pSendKey;
-    delete[] m_pReceiveKey;
+}
+
+void NotOrCryptTool::SetKey(const uint8_t* key, int32_t keyLength)
+{
+    WipeKeys();
+    if (keyLength != m_nKeyLength) {
+        delete[] m_pSendKey;
+        delete[] m_pReceiveKey;
+        m_pSendKey = new uint8_t[size_t(keyLength)];
+        m_pReceiveKey = new uint8_t[size_t(keyLength)];
+        m_nKeyLength = keyLength;
+    }
+    std::memcpy(m_pSendKey, key, size_t(keyLength));
+    std::memcpy(m_pReceiveKey, key, size_t(keyLength));
 }
 
 int NotOrCryptTool::Encrypt(uint8_t* bytes, int32_t length)
@@ -95,46 +110,53 @@ int NotOrCryptTool::Decrypt(uint8_t* bytes, int32_t length)
 
 // --- MixRndCryptTool ------------------------------------------------------------
 
+namespace {
+// The XOR tool of a mixer direction holds this until its first key.
+const uint8_t kUnkeyed[8] = {};
+} // namespace
+
+MixRndCryptTool::Direction::Direction() : notOr(kUnkeyed, sizeof(kUnkeyed)) {}
+
 MixRndCryptTool::MixRndCryptTool(const uint8_t* key, int32_t /*keyLength*/)
 {
     const uint32_t seed = LoadLE32(key);
-    m_sendRandom.SeedFrom(seed);
-    m_receiveRandom.SeedFrom(seed);
+    m_send.random.SeedFrom(seed);
+    m_receive.random.SeedFrom(seed);
 }
 
-MixRndCryptTool::~MixRndCryptTool()
-{
-    DeleteCryptTool(m_pSendTool);
-    DeleteCryptTool(m_pReceiveTool);
-}
+MixRndCryptTool::~MixRndCryptTool() = default;
 
-void MixRndCryptTool::Rekey(Ranmar& generator, iCryptTool*& tool, int32_t& countdown)
+void MixRndCryptTool::Rekey(Direction& d)
 {
     // The order of the draws is part of the protocol: the peer makes the same ones.
-    countdown = 500 + generator.NextInt(500);
-    DeleteCryptTool(tool);
-    tool = nullptr;
-    const int32_t type = generator.NextInt(256);
-    const int32_t w0 = generator.NextInt(2147483647);
-    const int32_t w1 = generator.NextInt(2147483647);
+    d.countdown = 500 + d.random.NextInt(500);
+    const int32_t type = d.random.NextInt(256);
+    const int32_t w0 = d.random.NextInt(2147483647);
+    const int32_t w1 = d.random.NextInt(2147483647);
     uint8_t key[8];
     StoreLE32(key, uint32_t(w0));
     StoreLE32(key + 4, uint32_t(w1));
-    tool = CreateCryptTool(1 + (type & 1), key, 8);
+    if (1 + (type & 1) == CRYPT_BLOWFISH) {
+        d.blowFish.SetKey(key, 8);
+        d.tool = &d.blowFish;
+    } else {
+        d.notOr.SetKey(key, 8);
+        d.tool = &d.notOr;
+    }
 }
 
 int MixRndCryptTool::Encrypt(uint8_t* bytes, int32_t length)
 {
-    if (m_nSendCountdown == 0)
-        Rekey(m_sendRandom, m_pSendTool, m_nSendCountdown);
-    --m_nSendCountdown;
-    return m_pSendTool ? m_pSendTool->Encrypt(bytes, length) : -1;
+    if (m_send.countdown == 0)
+        Rekey(m_send);
+    --m_send.countdown;
+    return m_send.tool->Encrypt(bytes, length);
 }
 
 int MixRndCryptTool::Decrypt(uint8_t* bytes, int32_t length)
 {
-    if (m_nReceiveCountdown == 0)
-        Rekey(m_receiveRandom, m_pReceiveTool, m_nReceiveCountdown);
-    --m_nReceiveCountdown;
-    return m_pReceiveTool ? m_pReceiveTool->Decrypt(bytes, length) : -1;
+    if (m_receive.countdown == 0)
+        Rekey(m_receive);
+    --m_receive.countdown;
+    return m_receive.tool->Decrypt(bytes, length);
 }

@@ -37,7 +37,10 @@ public:
 // Blowfish in ECB mode over the whole length (a multiple of 8).
 class BlowFishCryptTool final : public iCryptTool {
 public:
-    BlowFishCryptTool(const uint8_t* key, int32_t keyLength) { m_cipher.SetKey(key, keyLength); }
+    // Unkeyed until SetKey.
+    BlowFishCryptTool() = default;
+    BlowFishCryptTool(const uint8_t* key, int32_t keyLength) { SetKey(key, keyLength); }
+    void SetKey(const uint8_t* key, int32_t keyLength) { m_cipher.SetKey(key, keyLength); }
     int Encrypt(uint8_t* bytes, int32_t length) override { return m_cipher.Encrypt(bytes, length); }
     int Decrypt(uint8_t* bytes, int32_t length) override { return m_cipher.Decrypt(bytes, length); }
 
@@ -53,6 +56,10 @@ public:
     // keyLength at least 4.
     NotOrCryptTool(const uint8_t* key, int32_t keyLength);
     ~NotOrCryptTool() override;
+    NotOrCryptTool(const NotOrCryptTool&) = delete;
+    NotOrCryptTool& operator=(const NotOrCryptTool&) = delete;
+    // Both directions start again from the key (at least 4 bytes).
+    void SetKey(const uint8_t* key, int32_t keyLength);
     int Encrypt(uint8_t* bytes, int32_t length) override;
     int Decrypt(uint8_t* bytes, int32_t length) override;
 
@@ -60,14 +67,18 @@ public:
     const uint8_t* GetReceiveKey() const { return m_pReceiveKey; }
 
 private:
-    uint8_t* m_pSendKey;
-    uint8_t* m_pReceiveKey;
-    int32_t m_nKeyLength;
+    void WipeKeys();
+
+    uint8_t* m_pSendKey = nullptr;
+    uint8_t* m_pReceiveKey = nullptr;
+    int32_t m_nKeyLength = 0;
 };
 
 // Delegates to a Blowfish or XOR tool that it replaces, every 500 to 999
 // frames per direction, with one keyed from a RANMAR generator seeded by the
-// first 4 key bytes. Both ends draw the same keys in the same order.
+// first 4 key bytes. Both ends draw the same keys in the same order. Each
+// direction keeps one tool of each kind and keys the one drawn afresh, so
+// that a change of key costs no allocation.
 class MixRndCryptTool final : public iCryptTool {
 public:
     // keyLength at least 4.
@@ -77,16 +88,20 @@ public:
     int Decrypt(uint8_t* bytes, int32_t length) override;
 
     // Frames left for the current inner tool of each direction.
-    int32_t GetSendCountdown() const { return m_nSendCountdown; }
-    int32_t GetReceiveCountdown() const { return m_nReceiveCountdown; }
+    int32_t GetSendCountdown() const { return m_send.countdown; }
+    int32_t GetReceiveCountdown() const { return m_receive.countdown; }
 
 private:
-    static void Rekey(Ranmar& generator, iCryptTool*& tool, int32_t& countdown);
+    struct Direction {
+        Direction();
+        Ranmar random;
+        BlowFishCryptTool blowFish;
+        NotOrCryptTool notOr;
+        iCryptTool* tool = nullptr; // the one keyed last
+        int32_t countdown = 0;
+    };
+    static void Rekey(Direction& direction);
 
-    Ranmar m_sendRandom;
-    Ranmar m_receiveRandom;
-    iCryptTool* m_pSendTool = nullptr;
-    iCryptTool* m_pReceiveTool = nullptr;
-    int32_t m_nSendCountdown = 0;
-    int32_t m_nReceiveCountdown = 0;
+    Direction m_send;
+    Direction m_receive;
 };

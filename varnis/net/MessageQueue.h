@@ -5,7 +5,7 @@
 
 #include "kyvsock.h"
 
-#include <deque>
+#include <cstddef>
 #include <vector>
 
 class CPacketBuffer;
@@ -29,7 +29,13 @@ public:
     WSAEVENT GetEvent() const { return m_hEvent; }
 
 private:
-    std::deque<CPacketBuffer*> m_Queue;
+    void Grow();
+
+    // A ring that grows when full and never shrinks, so that a steady stream
+    // of messages passes without touching the heap.
+    std::vector<CPacketBuffer*> m_Ring;
+    size_t m_nHead = 0;
+    size_t m_nCount = 0;
     CRITICAL_SECTION* m_pLock;
     WSAEVENT m_hEvent;
 };

@@ -8,8 +8,88 @@
 
 namespace NetFrame {
 
+namespace {
+
+// Per tag byte of a snappy stream: the length it stands for (0 for a literal
+// whose length follows in extra bytes), the count of extra bytes after the
+// tag, and whether the data follows in the stream (a literal) or is copied.
+struct TagShape {
+    uint8_t length;
+    uint8_t extra;
+    bool literal;
+};
+
+constexpr TagShape ShapeOf(uint8_t tag)
+{
+    const uint8_t high = uint8_t(tag >> 2);
+    switch (tag & 3) {
+    case 0:
+        return high < 60 ? TagShape{uint8_t(high + 1), 0, true} : TagShape{0, uint8_t(high - 59), true};
+    case 1:
+        return TagShape{uint8_t(4 + (high & 7)), 1, false};
+    case 2:
+        return TagShape{uint8_t(high + 1), 2, false};
+    default:
+        return TagShape{uint8_t(high + 1), 4, false};
+    }
+}
+
+constexpr auto kTagShapes = [] {
+    struct Table {
+        TagShape shapes[256];
+    } table{};
+    for (int tag = 0; tag < 256; ++tag)
+        table.shapes[tag] = ShapeOf(uint8_t(tag));
+    return table;
+}();
+
+bool Uncompress(const uint8_t* stream, size_t length, PacketBlock* block)
+{
+    return snappy::RawUncompress(reinterpret_cast<const char*>(stream), length,
+                                 reinterpret_cast<char*>(block->Data()) + 2);
+}
+
+} // namespace
+
+size_t SnappyStreamLength(const uint8_t* bytes, size_t size, size_t plain)
+{
+    // The header: the announced length as a varint of at most 5 bytes.
+    size_t at = 0;
+    while (at < size && at < 5 && (bytes[at] & 0x80))
+        ++at;
+    if (at >= size || at >= 5)
+        return 0;
+    const uint8_t* p = bytes + at + 1;
+    const uint8_t* const end = bytes + size;
+    size_t left = plain;
+    while (left > 0) {
+        if (p == end)
+            return 0;
+        const TagShape shape = kTagShapes.shapes[*p];
+        if (size_t(end - p) <= shape.extra)
+            return 0;
+        size_t length = shape.length;
+        if (shape.literal && shape.extra) {
+            length = 0;
+            for (uint8_t i = shape.extra; i > 0; --i)
+                length = (length << 8) | p[i];
+            ++length;
+        }
+        p += 1 + shape.extra;
+        if (length > left)
+            return 0;
+        if (shape.literal) {
+            if (length > size_t(end - p))
+                return 0;
+            p += length;
+        }
+        left -= length;
+    }
+    return size_t(p - bytes);
+}
+
 EncodeResult Encode(const uint8_t* message, int32_t m, bool compressed, int32_t cipherType, iCryptTool* tool,
-                    std::vector<uint8_t>& frame)
+                    FrameBytes& frame)
 {
     if (m < 2)
         return EncodeResult::TooLarge;
@@ -43,18 +123,25 @@ EncodeResult Encode(const uint8_t* message, int32_t m, bool compressed, int32_t 
     return EncodeResult::Ok;
 }
 
-PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, iCryptTool* tool, DecodeResult& why)
+namespace {
+
+// The work of Decode, into the block that `make` provides for the message's
+// size; `drop` disposes of it when the frame turns out bad.
+template <class Make, class Drop>
+PacketBlock* DecodeInto(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
+                        DecodeResult& why, Make&& make, Drop&& drop)
 {
     if (!tool || tool->Decrypt(frame + 2, length - 2) != 0) {
         why = DecodeResult::DecipherFailed;
         return nullptr;
     }
-    const char* body = reinterpret_cast<const char*>(frame + 2);
+    const uint8_t* body = frame + 2;
     const size_t bodySize = size_t(length) - 2;
     PacketBlock* block = nullptr;
     if (compressed) {
         size_t plain = 0;
-        if (!snappy::GetUncompressedLength(body, bodySize, &plain) || plain + 2 > kMaxMessageSize) {
+        if (!snappy::GetUncompressedLength(reinterpret_cast<const char*>(body), bodySize, &plain) ||
+            plain + 2 > kMaxMessageSize) {
             why = DecodeResult::DecompressFailed;
             return nullptr;
         }
@@ -62,18 +149,26 @@ PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, iCryptTool*
             why = DecodeResult::TooShort;
             return nullptr;
         }
-        block = CPacketBuffer::AllocBlock(int32_t(plain + 2));
+        block = make(int32_t(plain + 2));
         if (!block) {
             why = DecodeResult::DecompressFailed;
             return nullptr;
         }
-        // Under a block cipher the compressed stream is followed by up to 7
-        // bytes of padding, which snappy will not accept as part of it.
-        bool ok = false;
-        for (size_t cut = 0; cut <= 7 && cut <= bodySize && !ok; ++cut)
-            ok = snappy::RawUncompress(body, bodySize - cut, reinterpret_cast<char*>(block->Data()) + 2);
+        // Under a block cipher the stream is followed by up to 7 bytes of
+        // padding, which snappy will not take as part of it: the stream's own
+        // tags tell where it ends, so that it is uncompressed once, without
+        // them. Other frames are not padded; one that fails whole is given the
+        // same tolerance.
+        auto withoutPadding = [&](size_t tried) {
+            const size_t stream = SnappyStreamLength(body, bodySize, plain);
+            return stream != 0 && stream != tried && bodySize - stream <= kMaxPadding &&
+                   Uncompress(body, stream, block);
+        };
+        const bool ok = NeedsBlockPadding(cipherType)
+                            ? withoutPadding(0)
+                            : Uncompress(body, bodySize, block) || withoutPadding(bodySize);
         if (!ok) {
-            CPacketBuffer::FreeBlock(block);
+            drop();
             why = DecodeResult::DecompressFailed;
             return nullptr;
         }
@@ -84,7 +179,7 @@ PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, iCryptTool*
             why = DecodeResult::TooShort;
             return nullptr;
         }
-        block = CPacketBuffer::AllocBlock(length);
+        block = make(length);
         if (!block) {
             why = DecodeResult::DecipherFailed;
             return nullptr;
@@ -94,6 +189,38 @@ PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, iCryptTool*
     }
     why = DecodeResult::Ok;
     return block;
+}
+
+} // namespace
+
+PacketBlock* Decode(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
+                    DecodeResult& why)
+{
+    PacketBlock* block = nullptr;
+    return DecodeInto(
+        frame, length, compressed, cipherType, tool, why,
+        [&](int32_t capacity) { return block = CPacketBuffer::AllocBlock(capacity); },
+        [&] { CPacketBuffer::FreeBlock(block); });
+}
+
+CPacketBuffer* DecodeMessage(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
+                             int32_t slot, DecodeResult& why)
+{
+    CPacketBuffer* buffer = nullptr;
+    PacketBlock* block = DecodeInto(
+        frame, length, compressed, cipherType, tool, why,
+        [&](int32_t capacity) {
+            buffer = CPacketBuffer::Create(capacity, slot);
+            return buffer ? buffer->GetBlock() : nullptr;
+        },
+        [&] {
+            CPacketBuffer::Free(buffer);
+            buffer = nullptr;
+        });
+    if (!block)
+        return nullptr;
+    block->nReadOffset = PACKET_HEADER_SIZE; // reading starts at the payload
+    return buffer;
 }
 
 } // namespace NetFrame

@@ -1,32 +1,329 @@
 #include "PacketBuffer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <limits>
+#include <new>
+#include <thread>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define KYV_POISON(p, n) ASAN_POISON_MEMORY_REGION((p), (n))
+#define KYV_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION((p), (n))
+#else
+#define KYV_POISON(p, n) ((void)(p), (void)(n))
+#define KYV_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
 
 namespace {
 
+// An allocation: the room (u32: the data bytes it has), the cursor words, the
+// data. The room word puts the data on a 16-byte boundary.
+constexpr size_t kRoomWordSize = 4;
+static_assert(kRoomWordSize + sizeof(PacketBlock) == 16, "data starts 16 bytes into the allocation");
+
 // Largest data capacity a block can have: its cursor words are 32-bit.
-constexpr int64_t kMaxCapacity = std::numeric_limits<int32_t>::max() - int64_t(sizeof(PacketBlock));
+constexpr int64_t kMaxCapacity =
+    std::numeric_limits<int32_t>::max() - int64_t(sizeof(PacketBlock)) - int64_t(kRoomWordSize);
+
+// Blocks are pooled in steps of 64 bytes to 64 KB of room; larger ones (a
+// compressed frame may announce up to 1 MB) come and go from the heap.
+constexpr int kSmallestStepShift = 6;
+constexpr int kStepCount = 11;
+constexpr int64_t kLargestStep = int64_t(1) << (kSmallestStepShift + kStepCount - 1);
+// What the pool keeps of each step; beyond it freed blocks go back to the heap.
+constexpr int64_t kKeptBytesPerStep = 256 * 1024;
+constexpr uint32_t kKeptHolders = 4096;
+
+int StepOf(int64_t capacity)
+{
+    int step = 0;
+    while ((int64_t(1) << (kSmallestStepShift + step)) < capacity)
+        ++step;
+    return step;
+}
+
+uint32_t KeptPerStep(int step)
+{
+    const int64_t room = int64_t(1) << (kSmallestStepShift + step);
+    return uint32_t(std::max<int64_t>(4, kKeptBytesPerStep / room));
+}
+
+uint32_t& RoomWord(PacketBlock* block)
+{
+    return *reinterpret_cast<uint32_t*>(reinterpret_cast<char*>(block) - kRoomWordSize);
+}
+
+struct FreeLink {
+    FreeLink* next;
+};
+
+// A pooled block keeps its link where its read offset and length were.
+FreeLink* LinkOf(PacketBlock* block)
+{
+    return reinterpret_cast<FreeLink*>(&block->nReadOffset);
+}
+PacketBlock* BlockOf(FreeLink* link)
+{
+    return reinterpret_cast<PacketBlock*>(reinterpret_cast<char*>(link) - offsetof(PacketBlock, nReadOffset));
+}
+static_assert(offsetof(PacketBlock, nReadOffset) + kRoomWordSize == 8, "the link sits on an 8-byte boundary");
+
+// The two threads that trade buffers rarely meet here, and when they do the
+// holder of the lock is out again after a few instructions.
+class CSpinLock {
+public:
+    void Lock()
+    {
+        while (m_bLocked.exchange(true, std::memory_order_acquire))
+            while (m_bLocked.load(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void Unlock() { m_bLocked.store(false, std::memory_order_release); }
+
+private:
+    std::atomic<bool> m_bLocked{false};
+};
+
+struct PoolState {
+    CSpinLock lock;
+    FreeLink* blocks[kStepCount] = {};
+    uint32_t blockCount[kStepCount] = {};
+    FreeLink* holders = nullptr;
+    uint32_t holderCount = 0;
+    // Set when the module goes away: from then on everything goes to the heap.
+    bool closed = false;
+};
+
+constinit PoolState g_pool;
+
+void FreeBlockMemory(PacketBlock* block)
+{
+    std::free(reinterpret_cast<char*>(block) - kRoomWordSize);
+}
+
+// Empties the pool when the module is unloaded (or the program ends).
+struct PoolCloser {
+    ~PoolCloser()
+    {
+        g_pool.lock.Lock();
+        g_pool.closed = true;
+        for (int step = 0; step < kStepCount; ++step) {
+            while (FreeLink* link = g_pool.blocks[step]) {
+                g_pool.blocks[step] = link->next;
+                FreeBlockMemory(BlockOf(link));
+            }
+            g_pool.blockCount[step] = 0;
+        }
+        while (FreeLink* link = g_pool.holders) {
+            g_pool.holders = link->next;
+            std::free(link);
+        }
+        g_pool.holderCount = 0;
+        g_pool.lock.Unlock();
+    }
+} g_poolCloser;
+
+PacketBlock* NewBlock(int64_t room)
+{
+    auto* bytes = static_cast<char*>(std::malloc(kRoomWordSize + sizeof(PacketBlock) + size_t(room)));
+    if (!bytes)
+        return nullptr;
+    auto* block = reinterpret_cast<PacketBlock*>(bytes + kRoomWordSize);
+    RoomWord(block) = uint32_t(room);
+    return block;
+}
+
+// The pool's lists; each is called with the lock held.
+PacketBlock* PopBlock(int step)
+{
+    FreeLink* link = g_pool.blocks[step];
+    if (!link)
+        return nullptr;
+    g_pool.blocks[step] = link->next;
+    --g_pool.blockCount[step];
+    return BlockOf(link);
+}
+
+bool PushBlock(int step, PacketBlock* block)
+{
+    if (g_pool.closed || g_pool.blockCount[step] >= KeptPerStep(step))
+        return false;
+    FreeLink* link = LinkOf(block);
+    link->next = g_pool.blocks[step];
+    g_pool.blocks[step] = link;
+    ++g_pool.blockCount[step];
+    return true;
+}
+
+void* PopHolder()
+{
+    FreeLink* link = g_pool.holders;
+    if (!link)
+        return nullptr;
+    g_pool.holders = link->next;
+    --g_pool.holderCount;
+    return link;
+}
+
+bool PushHolder(void* holder)
+{
+    if (g_pool.closed || g_pool.holderCount >= kKeptHolders)
+        return false;
+    auto* link = static_cast<FreeLink*>(holder);
+    link->next = g_pool.holders;
+    g_pool.holders = link;
+    ++g_pool.holderCount;
+    return true;
+}
+
+// The step of a block whose room is one, else -1.
+int StepOfRoom(PacketBlock* block)
+{
+    const int64_t room = RoomWord(block);
+    if (room > kLargestStep)
+        return -1;
+    const int step = StepOf(room);
+    return room == (int64_t(1) << (kSmallestStepShift + step)) ? step : -1;
+}
+
+// Poisoned before it is shared: once in the pool another thread may take it.
+void PoisonPooled(PacketBlock* block)
+{
+    KYV_POISON(block->Data(), size_t(RoomWord(block)));
+}
+void PoisonPooled(void* holder)
+{
+    KYV_POISON(static_cast<char*>(holder) + sizeof(FreeLink), sizeof(CPacketBuffer) - sizeof(FreeLink));
+}
+
+PacketBlock* NewBlockFor(int64_t capacity)
+{
+    return NewBlock(capacity > kLargestStep ? capacity : int64_t(1) << (kSmallestStepShift + StepOf(capacity)));
+}
+
+PacketBlock* TakeBlock(int64_t capacity)
+{
+    PacketBlock* block = nullptr;
+    if (capacity <= kLargestStep) {
+        const int step = StepOf(capacity);
+        g_pool.lock.Lock();
+        block = PopBlock(step);
+        g_pool.lock.Unlock();
+    }
+    return block ? block : NewBlockFor(capacity);
+}
+
+void GiveBlock(PacketBlock* block)
+{
+    const int step = StepOfRoom(block);
+    if (step >= 0) {
+        PoisonPooled(block);
+        g_pool.lock.Lock();
+        const bool kept = PushBlock(step, block);
+        g_pool.lock.Unlock();
+        if (kept)
+            return;
+    }
+    FreeBlockMemory(block);
+}
+
+// A block's cursors and the parts of its room that are not its.
+void PrepareBlock(PacketBlock* block, int32_t capacity)
+{
+    KYV_UNPOISON(block->Data(), size_t(capacity));
+    KYV_POISON(block->Data() + capacity, size_t(RoomWord(block) - uint32_t(capacity)));
+    block->nCapacity = capacity;
+    block->nReadOffset = 0;
+    block->nLength = 0;
+}
 
 } // namespace
+
+void* CPacketBuffer::operator new(size_t size)
+{
+    static_assert(sizeof(CPacketBuffer) >= sizeof(FreeLink));
+    if (size == sizeof(CPacketBuffer)) {
+        g_pool.lock.Lock();
+        void* holder = PopHolder();
+        g_pool.lock.Unlock();
+        if (holder) {
+            KYV_UNPOISON(holder, sizeof(CPacketBuffer));
+            return holder;
+        }
+    }
+    if (void* holder = std::malloc(size))
+        return holder;
+    throw std::bad_alloc();
+}
+
+void CPacketBuffer::operator delete(void* holder, size_t size) noexcept
+{
+    if (!holder)
+        return;
+    if (size == sizeof(CPacketBuffer)) {
+        PoisonPooled(holder);
+        g_pool.lock.Lock();
+        const bool kept = PushHolder(holder);
+        g_pool.lock.Unlock();
+        if (kept)
+            return;
+    }
+    std::free(holder);
+}
+
+CPacketBuffer* CPacketBuffer::Create(int32_t capacity, int32_t slot)
+{
+    if (capacity < 0 || capacity > kMaxCapacity)
+        return nullptr;
+    // Holder and block in one visit to the pool: every received frame needs both.
+    void* holder = nullptr;
+    PacketBlock* block = nullptr;
+    const int step = capacity <= kLargestStep ? StepOf(capacity) : -1;
+    g_pool.lock.Lock();
+    holder = PopHolder();
+    if (step >= 0)
+        block = PopBlock(step);
+    g_pool.lock.Unlock();
+    if (holder)
+        KYV_UNPOISON(holder, sizeof(CPacketBuffer));
+    else
+        holder = std::malloc(sizeof(CPacketBuffer));
+    if (!block)
+        block = NewBlockFor(capacity);
+    if (!holder || !block) {
+        if (block)
+            GiveBlock(block);
+        std::free(holder);
+        return nullptr;
+    }
+    PrepareBlock(block, capacity);
+    auto* buffer = ::new (holder) CPacketBuffer;
+    buffer->m_nSlot = slot;
+    buffer->m_pBlock = block;
+    return buffer;
+}
 
 PacketBlock* CPacketBuffer::AllocBlock(int32_t capacity)
 {
     if (capacity < 0 || capacity > kMaxCapacity)
         return nullptr;
-    auto* block = static_cast<PacketBlock*>(std::malloc(sizeof(PacketBlock) + size_t(capacity)));
-    if (!block)
-        return nullptr;
-    block->nCapacity = capacity;
-    block->nReadOffset = 0;
-    block->nLength = 0;
+    PacketBlock* block = TakeBlock(capacity);
+    if (block)
+        PrepareBlock(block, capacity);
     return block;
 }
 
 void CPacketBuffer::FreeBlock(PacketBlock* block)
 {
-    std::free(block);
+    if (block)
+        GiveBlock(block);
+}
+
+int32_t CPacketBuffer::GetBlockRoom(const PacketBlock* block)
+{
+    return block ? int32_t(RoomWord(const_cast<PacketBlock*>(block))) : 0;
 }
 
 bool CPacketBuffer::InitForSend(int32_t capacity, uint16_t messageId, int32_t slot)
@@ -66,20 +363,36 @@ CPacketBuffer* CPacketBuffer::Clone() const
     auto* copy = new CPacketBuffer;
     copy->m_nSlot = m_nSlot;
     if (m_pBlock) {
-        const size_t bytes = sizeof(PacketBlock) + size_t(m_pBlock->nCapacity);
-        copy->m_pBlock = static_cast<PacketBlock*>(std::malloc(bytes));
+        copy->m_pBlock = AllocBlock(m_pBlock->nCapacity);
         if (!copy->m_pBlock) {
             delete copy;
             return nullptr;
         }
-        std::memcpy(copy->m_pBlock, m_pBlock, bytes);
+        std::memcpy(copy->m_pBlock, m_pBlock, sizeof(PacketBlock) + size_t(m_pBlock->nCapacity));
     }
     return copy;
 }
 
 void CPacketBuffer::Free(CPacketBuffer* buffer)
 {
-    delete buffer;
+    if (!buffer)
+        return;
+    PacketBlock* block = buffer->m_pBlock;
+    buffer->m_pBlock = nullptr;
+    buffer->~CPacketBuffer();
+    // Holder and block back in one visit to the pool.
+    const int step = block ? StepOfRoom(block) : -1;
+    if (step >= 0)
+        PoisonPooled(block);
+    PoisonPooled(static_cast<void*>(buffer));
+    g_pool.lock.Lock();
+    const bool blockKept = step >= 0 && PushBlock(step, block);
+    const bool holderKept = PushHolder(buffer);
+    g_pool.lock.Unlock();
+    if (block && !blockKept)
+        FreeBlockMemory(block);
+    if (!holderKept)
+        std::free(buffer);
 }
 
 void CPacketBuffer::FreeData()
@@ -100,14 +413,20 @@ bool CPacketBuffer::Grow(int64_t newCapacity)
     const int64_t oldCapacity = m_pBlock ? m_pBlock->nCapacity : 0;
     if (newCapacity < oldCapacity || newCapacity > kMaxCapacity)
         return false;
-    auto* block = static_cast<PacketBlock*>(std::realloc(m_pBlock, sizeof(PacketBlock) + size_t(newCapacity)));
+    if (m_pBlock && newCapacity <= int64_t(RoomWord(m_pBlock))) {
+        KYV_UNPOISON(m_pBlock->Data(), size_t(newCapacity));
+        m_pBlock->nCapacity = int32_t(newCapacity);
+        return true;
+    }
+    PacketBlock* block = AllocBlock(int32_t(newCapacity));
     if (!block)
         return false; // the old block is still ours and unchanged
-    if (!m_pBlock) {
-        block->nReadOffset = 0;
-        block->nLength = 0;
+    if (m_pBlock) {
+        block->nReadOffset = m_pBlock->nReadOffset;
+        block->nLength = m_pBlock->nLength;
+        std::memcpy(block->Data(), m_pBlock->Data(), size_t(oldCapacity));
+        FreeBlock(m_pBlock);
     }
-    block->nCapacity = int32_t(newCapacity);
     m_pBlock = block;
     return true;
 }

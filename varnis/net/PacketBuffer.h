@@ -8,8 +8,12 @@
 #include <cstring>
 #include <string>
 
-// One run-time heap allocation: the three cursor words, then the data bytes.
-// Kept in one malloc block so that it can grow in place with realloc.
+// The three cursor words, then the data bytes, in one allocation. Blocks come
+// from a pool shared by all threads (a received block is made on the network
+// thread and freed on the main one, a queued copy the other way round), sized
+// in steps of powers of two, so that the frames of a steady stream reuse the
+// same few blocks instead of going to the heap; a block grows in place while
+// its step has room. Only blocks made by AllocBlock may be freed by FreeBlock.
 struct PacketBlock {
     int32_t nCapacity;   // data bytes the block can hold
     int32_t nReadOffset; // next byte to read
@@ -34,6 +38,9 @@ constexpr int32_t PACKET_HDR_TIME = 8;
 class CPacketBuffer {
 public:
     CPacketBuffer() = default;
+    // Holders made with new come from the same pool as the blocks.
+    static void* operator new(size_t size);
+    static void operator delete(void* holder, size_t size) noexcept;
     ~CPacketBuffer() { FreeData(); }
     CPacketBuffer(const CPacketBuffer&) = delete;
     CPacketBuffer& operator=(const CPacketBuffer&) = delete;
@@ -45,7 +52,13 @@ public:
     bool InitForSend(int32_t capacity, uint16_t messageId, int32_t slot);
     // A bare block (read offset and length 0), or null.
     static PacketBlock* AllocBlock(int32_t capacity);
+    // A new holder (valid, not shared, the given slot) with a bare block of
+    // its own, or null: what a received frame becomes, in one step.
+    static CPacketBuffer* Create(int32_t capacity, int32_t slot);
+    // Accepts null.
     static void FreeBlock(PacketBlock* block);
+    // How many data bytes the block's allocation holds (at least its capacity).
+    static int32_t GetBlockRoom(const PacketBlock* block);
     // A holder for a block that already holds a whole frame: reading starts at
     // the payload (offset 16). Takes the block over.
     static CPacketBuffer* AttachBlock(PacketBlock* block, int32_t slot);

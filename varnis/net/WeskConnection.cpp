@@ -284,12 +284,11 @@ CPacketBuffer* AuthClientHandler::ReceivePacket(int waitMs)
         }
         rb.nReadOffset += length;
         NetFrame::DecodeResult why;
-        PacketBlock* message = NetFrame::Decode(frame, length, m_bCompressed, m_pCryptTool, why);
-        if (!message) {
+        result = NetFrame::DecodeMessage(frame, length, m_bCompressed, m_nCipherType, m_pCryptTool, m_nSlot, why);
+        if (!result) {
             m_nState = AUTH_STATE_BAD_FRAME;
             continue;
         }
-        result = CPacketBuffer::AttachBlock(message, m_nSlot);
         m_nState = AUTH_STATE_FRAME;
         break;
     }

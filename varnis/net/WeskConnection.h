@@ -4,6 +4,7 @@
 // network session's worker thread.
 #pragma once
 
+#include "NetFrame.h"
 #include "kyvsock.h"
 
 #include <atomic>
@@ -118,7 +119,7 @@ private:
     const std::atomic<bool>* m_pStop = nullptr;
     bool m_bDeadline = false;
     std::chrono::steady_clock::time_point m_Deadline;
-    std::vector<uint8_t> m_Frame;   // the frame being sent, kept between sends
+    NetFrame::FrameBytes m_Frame;   // the frame being sent, kept between sends
     std::vector<uint8_t> m_Pending; // bytes the socket has not taken yet
     size_t m_nPendingHead = 0;
 };

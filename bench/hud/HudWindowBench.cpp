@@ -1,0 +1,77 @@
+// The toolkit's window costs: one frame of 30 loaded dialogs (update, draw,
+// flush), and loading dialog layouts.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "HUDDialog.h"
+#include "HUDFactoryMgr.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
+#include "HudTestBed.h"
+
+namespace {
+
+// A dialog of eight labels and a panel of four more.
+std::string SampleLayout(int32_t id)
+{
+    auto control = [](const std::string& tag, int32_t cid, int32_t x, int32_t y, const std::string& body) {
+        return "<" + tag + " id=\"" + std::to_string(cid) + "\" name=\"c" + std::to_string(cid) + "\"><Rect x=\"" +
+               std::to_string(x) + "\" y=\"" + std::to_string(y) +
+               "\" width=\"90\" height=\"18\"/><Style color=\"10000\" background=\"10000\" split=\"10000\" "
+               "font=\"10000\"/>" + body + "</" + tag + ">";
+    };
+    std::string children;
+    for (int32_t i = 0; i < 8; ++i)
+        children += control("HUDLabel", 10 + i, 8, 24 + 20 * i, "<Caption>IDS_OK</Caption>");
+    std::string inner;
+    for (int32_t i = 0; i < 4; ++i)
+        inner += control("HUDLabel", 30 + i, 4, 4 + 20 * i, "<Caption>IDS_CANCEL</Caption>");
+    children += "<HUDPanel id=\"20\" name=\"pnl\"><Rect x=\"100\" y=\"24\" width=\"100\" height=\"90\"/>"
+                "<Style color=\"10000\" background=\"10000\" split=\"10000\" font=\"10000\"/><Children>" +
+                inner + "</Children></HUDPanel>";
+    return "<HUDDialog id=\"" + std::to_string(id) + "\" name=\"Dlg" + std::to_string(id) +
+           "\"><Rect x=\"0\" y=\"0\" width=\"220\" height=\"200\"/>"
+           "<Style color=\"10000\" background=\"10000\" split=\"1000\" font=\"10000\"/>"
+           "<Caption>IDS_PLEASE_CONFIRM</Caption><Children>" +
+           children + "</Children></HUDDialog>";
+}
+
+void BM_FrameOfThirtyDialogs(benchmark::State& state)
+{
+    CHudTestBed bed;
+    auto* screen = new CHUDScreen(2, "ScreenWorld");
+    GetWindowManager()->AddScreen(screen);
+    for (int32_t i = 0; i < 30; ++i) {
+        auto* dialog = new CHUDDialog(nullptr, -1, HUD_RECT());
+        GetFactoryMgr()->LoadFromText(SampleLayout(100 + i).c_str(), "HUDDialog", nullptr, dialog);
+        dialog->SetPos(HUD_POSITION((i % 6) * 130, (i / 6) * 110));
+        screen->AddWindow(dialog);
+    }
+    CHUDWindowManager* manager = GetWindowManager();
+    for (auto _ : state) {
+        manager->Update();
+        manager->Render();
+    }
+}
+BENCHMARK(BM_FrameOfThirtyDialogs)->Unit(benchmark::kMicrosecond);
+
+void BM_LoadLayouts(benchmark::State& state)
+{
+    CHudTestBed bed;
+    std::vector<std::string> layouts;
+    for (int32_t i = 0; i < 180; ++i)
+        layouts.push_back(SampleLayout(1000 + i));
+    for (auto _ : state) {
+        for (const std::string& layout : layouts) {
+            CHUDDialog dialog(nullptr, -1, HUD_RECT());
+            benchmark::DoNotOptimize(GetFactoryMgr()->LoadFromText(layout.c_str(), "HUDDialog", nullptr, &dialog));
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(layouts.size()));
+}
+BENCHMARK(BM_LoadLayouts)->Unit(benchmark::kMillisecond);
+
+} // namespace
+

@@ -1,0 +1,64 @@
+#include "AllocationCounter.h"
+
+#include <cstdlib>
+#include <new>
+
+namespace {
+thread_local uint64_t t_allocations = 0;
+}
+
+extern "C" {
+void* __real_malloc(size_t size);
+void* __real_calloc(size_t count, size_t size);
+void* __real_realloc(void* p, size_t size);
+
+void* __wrap_malloc(size_t size)
+{
+    ++t_allocations;
+    return __real_malloc(size);
+}
+void* __wrap_calloc(size_t count, size_t size)
+{
+    ++t_allocations;
+    return __real_calloc(count, size);
+}
+void* __wrap_realloc(void* p, size_t size)
+{
+    ++t_allocations;
+    return __real_realloc(p, size);
+}
+}
+
+void* operator new(size_t size)
+{
+    ++t_allocations;
+    if (void* p = __real_malloc(size ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](size_t size)
+{
+    return operator new(size);
+}
+// Blocks from operator new above come from malloc, so free is their match.
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+
+uint64_t kyvbench::AllocationCount()
+{
+    return t_allocations;
+}

@@ -1,0 +1,134 @@
+#include "HUDControlFactories.h"
+
+#include <cstring>
+#include <tinyxml.h>
+
+#include "HUDContainer.h"
+#include "HUDDialogFactory.h"
+#include "HUDFactoryMgr.h"
+#include "HUDLabel.h"
+#include "HUDPanelFactory.h"
+#include "HUDStringTable.h"
+
+namespace {
+
+// --- HUDLabel ------------------------------------------------------------------
+CHUDWindow* ConstructLabel(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDLabel(desc.parent, desc.id, desc.rect);
+}
+
+void SetLabelCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDLabel*>(window)->SetCaption(caption);
+}
+
+void ReadTipsElement(CHUDWindow* window, TiXmlElement* element)
+{
+    const std::u16string& tips = CHUDControlFactory::ReadText(CHUDControlFactory::Child(element, "Tips"));
+    if (!tips.empty())
+        window->SetTipsText(tips, true);
+}
+
+void ReadLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* label = static_cast<CHUDLabel*>(window);
+    TiXmlElement* element = desc.element;
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "TextAlign"), value))
+        label->SetTextAlign(ApplyTextAlign(label->GetTextAlign(), value));
+    ReadTipsElement(window, element);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "Format"), value))
+        label->SetTextAlign(label->GetTextAlign() | uint32_t(value));
+    CHUDControlFactory::ReadPropDynamic(window, element);
+    uint8_t custom = 0;
+    CHUDControlFactory::ReadFlag(CHUDControlFactory::Child(element, "CustomizeShadowColor"), custom);
+    label->m_bCustomShadow = custom != 0;
+    int32_t shadow = 0;
+    CHUDControlFactory::ReadHex(CHUDControlFactory::Child(element, "ShadowColor"), shadow);
+    label->m_ShadowColour = uint32_t(shadow);
+}
+
+} // namespace
+
+const HUDFactoryRow kHUDFactoryRows[] = {
+    {"HUDLabel", ConstructLabel, EHUDCaptionRule::kAlways, SetLabelCaption, ReadLabelElements, true, nullptr, true},
+    {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
+};
+
+const char* const kHUDBuiltInFactoryOrder[] = {
+    "HUDDialog", "HUDLabel", "HUDTimerLabel", "HUDButton", "HUDRadioButton", "HUDCheckBox", "HUDEditBox",
+    "HUDPasswordEditBox", "HUDNumberEditBox", "HUDTree", "HUDList", "HUDFrame", "HUDPicture", "HUDBlank",
+    "HUDTabPages", "HUDPanel", "HUDProgressBar", "HUDTicker", "HUDResizeButton", "HUDComboBox", "HUDRoller",
+    "HUDListView", "HUDTreeView", "HUDPageNavigator", "HUDMultilineEditBox", "HUDCircularBar", "HUDImage",
+    "HUDBrowser",
+};
+const size_t kHUDBuiltInFactoryCount = std::size(kHUDBuiltInFactoryOrder);
+
+uint32_t ApplyTextAlign(uint32_t format, int32_t align)
+{
+    static const uint32_t kBits[6] = {0x80, 0x100, 0x200, 0x400, 0x800, 0x1000};
+    format &= ~uint32_t(0x1F80);
+    for (int bit = 0; bit < 6; ++bit)
+        if (align & (1 << bit))
+            format |= kBits[bit];
+    return format;
+}
+
+bool CHUDTableFactory::Accept(TiXmlElement* element)
+{
+    return TagIs(element, m_Row.tag);
+}
+
+CHUDWindow* CHUDTableFactory::Create(HUD_CONTROL_DESC& desc)
+{
+    CHUDWindow* window = m_Row.construct(desc);
+    if (!window)
+        return nullptr;
+    window->SetWindowName(desc.name.c_str());
+    window->SetColorStyle(desc.colorStyle);
+    window->SetBGStyle(desc.bgStyle);
+    window->SetSplitStyle(desc.splitStyle);
+    window->SetFontStyle(desc.fontStyle);
+    if (m_Row.setCaption && (m_Row.captionRule == EHUDCaptionRule::kAlways ||
+                             (m_Row.captionRule == EHUDCaptionRule::kWhenSet && !desc.caption.empty())))
+        m_Row.setCaption(window, desc.caption);
+    window->SetThroughOver(desc.throughOver != 0);
+    window->Show(desc.visible != 0);
+    window->Enable(desc.enable != 0);
+    if (m_Row.readClassElements)
+        m_Row.readClassElements(window, desc);
+    if (m_Row.events) {
+        if (TiXmlElement* events = Child(desc.element, "Events"))
+            for (TiXmlElement* event = events->FirstChildElement(); event; event = event->NextSiblingElement())
+                if (!ReadEvent(window, event, desc.parent, m_Row.events)) {
+                    if (desc.parent)
+                        desc.parent->DeleteChild(window);
+                    else
+                        delete window;
+                    return nullptr;
+                }
+    }
+    if (!m_Row.readsPropDynamicItself)
+        ReadPropDynamic(window, desc.element);
+    if (m_Row.exportToScript && desc.toLua && desc.parent && !desc.name.empty())
+        desc.parent->ExportToScript(window, window->GetClassName(), desc.name.c_str());
+    return window;
+}
+
+void RegisterBuiltInFactories(CHUDFactoryMgr& registry)
+{
+    for (const char* tag : kHUDBuiltInFactoryOrder) {
+        if (std::strcmp(tag, "HUDDialog") == 0) {
+            registry.RegisterFactory(new CHUDDialogFactory);
+            continue;
+        }
+        if (std::strcmp(tag, "HUDPanel") == 0) {
+            registry.RegisterFactory(new CHUDPanelFactory);
+            continue;
+        }
+        for (const HUDFactoryRow* row = kHUDFactoryRows; row->tag; ++row)
+            if (std::strcmp(row->tag, tag) == 0)
+                registry.RegisterFactory(new CHUDTableFactory(*row));
+    }
+}

@@ -1,0 +1,102 @@
+// CHUDDialog: the toolkit's top-level window. A container with a nine-piece
+// frame, an optional centred title, show and hide notifications (sounds,
+// the screen, events 103 and 104), a modal mode with a result code,
+// alignment on the screen and an optional position store.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "HUDContainer.h"
+#include "HUDSplitFrame.h"
+
+class CHUDText;
+class IHUDPositionStore;
+
+// Modal result codes.
+enum EHUDModalResult : int32_t {
+    HUDRC_UNKNOWN = 0,
+    HUDRC_OK = 1,
+    HUDRC_YES = 1,
+    HUDRC_NO = 2,
+    HUDRC_CANCEL = 3,
+};
+
+// Alignment flags.
+constexpr int32_t kHUDAlignLeft = 0x01;
+constexpr int32_t kHUDAlignHCenter = 0x02;
+constexpr int32_t kHUDAlignRight = 0x04;
+constexpr int32_t kHUDAlignTop = 0x08;
+constexpr int32_t kHUDAlignVCenter = 0x10;
+constexpr int32_t kHUDAlignBottom = 0x20;
+
+class CHUDDialog : public CHUDContainer {
+public:
+    CHUDDialog(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    CHUDDialog(int32_t typeId, CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    ~CHUDDialog() override;
+
+    void SetSize(const HUD_SIZE& size) override;
+    void Show(bool show) override;
+    int ShowModal() override;
+    void OnCancel() override;
+    bool PtInRect(const HUD_POSITION& point) override;
+    int Render(CHUDRenderMessage* message) override;
+    void SetAlpha(uint8_t alpha) override;
+
+    virtual void OnUpdate();
+    virtual void Open();
+    virtual void Close();
+    virtual int OnCreate();
+    virtual int OnInitDialog();
+    virtual int LoadPosition();
+    virtual int SavePosition();
+    virtual void SetSavedPos(const HUD_POSITION& position);
+    virtual void OnActivate();
+    virtual void BringToTop();
+    virtual void OnInitEvent();
+    virtual void OnShow();
+    virtual void OnHide();
+
+    void OnOK();
+    void SetCaption(const std::u16string& text);
+    void SetCaption(const char* utf8);
+    CHUDText* GetCaption() const { return m_pCaption; }
+    void AlignToScreen(int32_t flags);
+    void AlignChild(CHUDWindow* child, int32_t flags);
+    void MoveToRandomPos();
+    // Takes the store (a store set earlier is not deleted) and remembers
+    // the current rectangle.
+    void SetPositionStore(IHUDPositionStore* store);
+    void SetFocusWindow(CHUDWindow* control) { SetFocusChild(control); }
+    void SetLoaded(bool loaded) { m_bLoaded = loaded; }
+    bool IsLoaded() const { return m_bLoaded; }
+    bool IsOpened() const { return m_bOpened; }
+    bool IsPendingDelete() const { return m_bPendingDelete; }
+    void SetPendingDelete(bool pending) { m_bPendingDelete = pending; }
+    int32_t GetModalResult() const { return m_ModalResult; }
+    CHUDSplitFrame& GetFrame() { return m_Frame; }
+
+    // The process-wide modal-running flag.
+    static bool IsModalRunning();
+
+private:
+    void EndModal(int32_t result);
+
+    bool m_bOpened = false;
+    bool m_bPendingDelete = false;
+    int32_t m_ModalResult = HUDRC_UNKNOWN;
+    CHUDSplitFrame m_Frame;
+    CHUDText* m_pCaption = nullptr;
+    bool m_bLoaded = false;
+    IHUDPositionStore* m_pPositionStore = nullptr;
+    HUD_RECT m_SavedRect;
+};
+
+// The process-wide RANMAR generator of MoveToRandomPos: uniform in [0, 1).
+// Seeded from the time on first use unless a seed was given.
+void SeedHUDRandom(int32_t ij, int32_t kl);
+double NextHUDRandom();
+
+// CenterWindowOnScreen: ((screen - size) / 2) through SetPos.
+void CenterWindowOnScreen(CHUDWindow* window);

@@ -1,0 +1,225 @@
+#include "HUDFactoryMgr.h"
+
+#include <cstring>
+#include <string>
+#include <tinyxml.h>
+
+#include "HUDControlFactories.h"
+#include "HUDControlFactory.h"
+#include "HUDDialog.h"
+#include "HUDPanel.h"
+#include "HUDSystem.h"
+
+namespace {
+
+CHUDFactoryMgr* g_pFactoryMgr = nullptr;
+
+void DestroyAtExit()
+{
+    DestroyFactoryMgr();
+}
+
+TiXmlElement* FirstTopLevel(TiXmlDocument& document, const char* tag)
+{
+    return document.FirstChildElement(tag);
+}
+
+// Real layouts nest a few levels; the XML parser and the fills recurse once
+// per level, so a document nested deeper than this is refused before
+// parsing rather than allowed to exhaust the stack.
+constexpr int kMaxLayoutDepth = 256;
+
+// An upper bound of the element depth: every "<" that opens a tag counts
+// one level in, every "</" and "/>" one out; comments, declarations and
+// processing instructions count nothing.
+bool WithinLayoutDepth(const char* text)
+{
+    int depth = 0;
+    for (const char* at = text; *at; ++at) {
+        if (at[0] == '<') {
+            if (at[1] == '!' && at[2] == '-' && at[3] == '-') {
+                const char* end = std::strstr(at + 4, "-->");
+                if (!end)
+                    return true; // the parser reports the broken comment
+                at = end + 2;
+            } else if (at[1] == '/') {
+                --depth;
+            } else if (at[1] != '!' && at[1] != '?') {
+                if (++depth > kMaxLayoutDepth)
+                    return false;
+            }
+        } else if (at[0] == '/' && at[1] == '>') {
+            --depth;
+        }
+    }
+    return true;
+}
+
+bool ParseLayout(const char* text, TiXmlDocument& document)
+{
+    if (!text || !WithinLayoutDepth(text))
+        return false;
+    document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
+    return !document.Error();
+}
+
+bool ReadLayout(const char* fileName, std::string& text)
+{
+    if (!fileName)
+        return false;
+    CHUDSystem* system = GetHUDSystem();
+    return system->ReadTextFile((system->GetHUDRoot() + fileName).c_str(), text) != 0;
+}
+
+} // namespace
+
+CHUDFactoryMgr* GetFactoryMgr()
+{
+    if (!g_pFactoryMgr) {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(DestroyAtExit);
+        }
+        g_pFactoryMgr = new CHUDFactoryMgr;
+    }
+    return g_pFactoryMgr;
+}
+
+void DestroyFactoryMgr()
+{
+    delete g_pFactoryMgr;
+    g_pFactoryMgr = nullptr;
+}
+
+CHUDFactoryMgr::CHUDFactoryMgr()
+{
+    RegisterBuiltInFactories(*this);
+}
+
+CHUDFactoryMgr::~CHUDFactoryMgr() = default;
+
+int CHUDFactoryMgr::RegisterFactory(CHUDControlFactory* factory)
+{
+    if (factory)
+        m_Factories.emplace_back(factory);
+    return 1;
+}
+
+CHUDControlFactory* CHUDFactoryMgr::FindFactory(TiXmlElement* element) const
+{
+    for (const auto& factory : m_Factories)
+        if (factory->Accept(element))
+            return factory.get();
+    return nullptr;
+}
+
+CHUDWindow* CHUDFactoryMgr::CreateControl(TiXmlElement* element, CHUDContainer* parent)
+{
+    if (!element)
+        return nullptr;
+    CHUDControlFactory* factory = FindFactory(element);
+    return factory ? factory->CreateControl(element, parent) : nullptr;
+}
+
+CHUDWindow* CHUDFactoryMgr::CreateFromText(const char* text, const char* rootTag, CHUDContainer* parent)
+{
+    TiXmlDocument document;
+    if (!ParseLayout(text, document))
+        return nullptr;
+    TiXmlElement* root = FirstTopLevel(document, rootTag);
+    if (!root)
+        return nullptr;
+    CHUDControlFactory* factory = FindFactory(root);
+    return factory ? factory->CreateControl(root, parent) : nullptr;
+}
+
+int CHUDFactoryMgr::LoadFromText(const char* text, const char* rootTag, CHUDContainer* parent, CHUDWindow* window)
+{
+    TiXmlDocument document;
+    if (!window || !ParseLayout(text, document))
+        return 0;
+    TiXmlElement* root = FirstTopLevel(document, rootTag);
+    if (!root)
+        return 0;
+    CHUDControlFactory* factory = FindFactory(root);
+    return factory ? factory->LoadControl(root, parent, window) : 0;
+}
+
+CHUDDialog* CHUDFactoryMgr::LoadDialog(const char* fileName, CHUDContainer* parent)
+{
+    std::string text;
+    if (!ReadLayout(fileName, text))
+        return nullptr;
+    // The "HUDDialog" root may still be claimed by a factory of another
+    // class; only a dialog is a dialog.
+    CHUDWindow* window = CreateFromText(text.c_str(), "HUDDialog", parent);
+    CHUDDialog* dialog = dynamic_cast<CHUDDialog*>(window);
+    if (window && !dialog) {
+        if (parent)
+            parent->DeleteChild(window);
+        else
+            delete window;
+    }
+    return dialog;
+}
+
+CHUDPanel* CHUDFactoryMgr::LoadPanel(const char* fileName, CHUDContainer* parent)
+{
+    std::string text;
+    if (!ReadLayout(fileName, text))
+        return nullptr;
+    CHUDWindow* window = CreateFromText(text.c_str(), "HUDPanel", parent);
+    CHUDPanel* panel = dynamic_cast<CHUDPanel*>(window);
+    if (window && !panel) {
+        if (parent)
+            parent->DeleteChild(window);
+        else
+            delete window;
+    }
+    return panel;
+}
+
+int CHUDFactoryMgr::LoadDialogLayout(CHUDDialog* dialog, const char* fileName)
+{
+    std::string text;
+    if (!dialog || !ReadLayout(fileName, text))
+        return 0;
+    return LoadFromText(text.c_str(), "HUDDialog", dialog->GetParent(), dialog);
+}
+
+int CHUDFactoryMgr::LoadPanelLayout(CHUDPanel* panel, const char* fileName)
+{
+    std::string text;
+    if (!panel || !ReadLayout(fileName, text))
+        return 0;
+    return LoadFromText(text.c_str(), "HUDPanel", panel->GetParent(), panel);
+}
+
+CHUDMenu* CHUDFactoryMgr::LoadMenu(const char* fileName)
+{
+    std::string text;
+    if (!ReadLayout(fileName, text))
+        return nullptr;
+    TiXmlDocument document;
+    if (!ParseLayout(text.c_str(), document))
+        return nullptr;
+    TiXmlElement* element = FirstTopLevel(document, "ChildMenu");
+    return element ? CreateMenu(element) : nullptr;
+}
+
+CHUDMenu* CHUDFactoryMgr::CreateMenu(TiXmlElement* element)
+{
+    // PLACEHOLDER: menus are built once the menu class exists; until then
+    // no menu file yields a menu.
+    (void)element;
+    return nullptr;
+}
+
+int CHUDFactoryMgr::AddMenuItem(TiXmlElement* element, CHUDMenu* menu)
+{
+    // PLACEHOLDER: see CreateMenu.
+    (void)element;
+    (void)menu;
+    return 0;
+}

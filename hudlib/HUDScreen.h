@@ -1,0 +1,138 @@
+// CHUDScreen: the root of one user-interface screen. It keeps the top
+// windows (owned, back to front, "StayOnTop" ones last), the modal stack and
+// the popups (borrowed), and a topmost layer (owned, drawn last, never hit);
+// decides which window receives each mouse and key message; keeps focus,
+// hover and capture; lets the user drag floating windows by their caption
+// with edge snapping; and draws its windows in layer order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "HUDEventSource.h"
+#include "HUDGeometry.h"
+#include "HUDMessage.h"
+
+class CHUDWindow;
+
+// What the screen tells itself about a window (type 128: moved by a caption
+// drag).
+struct CHUDScreenMessage {
+    int32_t key = 0;
+    int32_t type = 0;
+    CHUDWindow* window = nullptr;
+};
+
+class CHUDScreen : public CHUDEventSource {
+public:
+    CHUDScreen(int32_t key, const char* name);
+    ~CHUDScreen() override;
+
+    virtual int CreateDialogs();
+    virtual CHUDWindow* FindWindowByName(const char* name);
+    virtual CHUDWindow* FindWindowByID(int32_t id);
+    virtual CHUDWindow* FindWindow(CHUDWindow* window);
+    virtual void OnDeviceLost();
+    virtual void OnDeviceReset();
+    virtual void OnNotify(CHUDScreenMessage* message);
+    virtual void OnDialogShow(CHUDWindow* window, int shown);
+
+    int32_t GetKey() const { return m_Key; }
+    const std::string& GetName() const { return m_Name; }
+
+    // --- lists ----------------------------------------------------------------
+    int AddWindow(CHUDWindow* window);
+    void RemoveWindow(CHUDWindow* window, bool destroy);
+    int AddTopmostWindow(CHUDWindow* window);
+    int PushPopup(CHUDWindow* window, CHUDWindow* owner, bool closeOthers);
+    void ClosePopups();
+    int RemovePopup(CHUDWindow* window);
+    int PushModal(CHUDWindow* window);
+    int RemoveModal(CHUDWindow* window);
+    void CancelModalDialogs();
+    void EscapeOpenedDialogs();
+    const std::vector<CHUDWindow*>& GetTopWindows() const { return m_TopWindows; }
+
+    // --- queries --------------------------------------------------------------
+    CHUDWindow* GetFocusWindow() const { return m_pFocusWindow; }
+    CHUDWindow* GetLastFocusWindow() const { return m_pLastFocusWindow; }
+    CHUDWindow* GetHoverWindow() const { return m_pHoverWindow; }
+    CHUDWindow* GetPopupOwner() const { return m_pPopupOwner; }
+    int HasModal() const { return m_ModalStack.empty() ? 0 : 1; }
+    int IsModal(CHUDWindow* window) const;
+    int IsPopup(CHUDWindow* window) const;
+    int HasTopWindow(CHUDWindow* window) const;
+    CHUDWindow* GetOpenedDialog() const;
+    int IsInputBlocked() const;
+    CHUDWindow* FindTopWindowByName(const char* name) const;
+    CHUDWindow* FindTopWindowByID(int32_t id) const;
+    CHUDWindow* FindTopWindowIf(bool (*predicate)(CHUDWindow*, void*), void* user, bool fromBack) const;
+    void ForEachTopWindow(void (*function)(CHUDWindow*, void*), void* user);
+
+    // --- focus and activation ---------------------------------------------------
+    int SetFocusWindow(CHUDWindow* window);
+    int SetActiveWindow(CHUDWindow* window);
+    int BringToFront(CHUDWindow* window);
+    int MoveToFront(CHUDWindow* window);
+    int SetHoverWindow(CHUDWindow* window, CHUDMouseMessage* message);
+    void ClearHover();
+
+    // --- capture (the window manager's) ----------------------------------------
+    void SetCaptureWindow(CHUDWindow* window) { m_pCaptureWindow = window; }
+    CHUDWindow* GetCaptureWindow() const { return m_pCaptureWindow; }
+
+    // --- hit testing -------------------------------------------------------------
+    CHUDWindow* WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out);
+    CHUDWindow* FindMouseTarget(const HUD_POSITION& point, HUD_POSITION& relative, int& kind);
+
+    // --- input ------------------------------------------------------------------
+    int OnLButtonDown(CHUDMouseMessage* message);
+    int OnLButtonUp(CHUDMouseMessage* message);
+    int OnRButtonDown(CHUDMouseMessage* message);
+    int OnRButtonUp(CHUDMouseMessage* message);
+    int OnMouseMove(CHUDMouseMessage* message);
+    int OnMouseWheel(CHUDMouseMessage* message);
+    int OnLButtonDblClk(CHUDMouseMessage* message);
+    int OnKeyDown(CHUDKeyMessage* message);
+    int OnKeyUp(CHUDKeyMessage* message);
+    int OnChar(CHUDKeyMessage* message);
+
+    // --- drawing and frames ----------------------------------------------------------
+    void Render(CHUDRenderMessage* message);
+    void Update();
+
+    HUD_POSITION SnapPosition(CHUDWindow* window, const HUD_POSITION& proposed);
+    void DragWindow(CHUDWindow* window, const HUD_POSITION& cursor);
+
+    // Forgets a window that is being destroyed in every role and list.
+    void ForgetWindow(CHUDWindow* window);
+
+private:
+    int DispatchCaptured(CHUDMouseMessage* message);
+    int DispatchToWindow(CHUDMouseMessage* message, CHUDWindow* window);
+    CHUDMouseMessage Prepare(const CHUDMouseMessage& message, CHUDWindow* target, const HUD_POSITION& relative);
+    void ClearFocus();
+    void SortTopWindows();
+    void LeaveIfHover(CHUDWindow* window);
+    void UnfocusIfFocus(CHUDWindow* window);
+    int ButtonDown(CHUDMouseMessage* message, bool left);
+    int ButtonUp(CHUDMouseMessage* message, bool left);
+
+    std::vector<CHUDWindow*> m_TopWindows;
+    std::vector<CHUDWindow*> m_ModalStack;
+    std::vector<CHUDWindow*> m_Popups;
+    std::vector<CHUDWindow*> m_Topmost;
+    CHUDWindow* m_pHoverWindow = nullptr;
+    CHUDWindow* m_pFocusBeforePopup = nullptr;
+    CHUDWindow* m_pFocusWindow = nullptr;
+    CHUDWindow* m_pLastFocusWindow = nullptr;
+    CHUDWindow* m_pCaptureWindow = nullptr;
+    CHUDWindow* m_pPopupOwner = nullptr;
+    int32_t m_Key;
+    std::string m_Name;
+    HUD_POSITION m_DragOffset;
+    int32_t m_bCaptionDrag = 0;
+};
+
+// The cursor in the game window's client area.
+HUD_POSITION GetCursorClientPos();

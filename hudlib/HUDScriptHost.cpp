@@ -1,0 +1,200 @@
+#include "HUDScriptHost.h"
+
+#include <cstdlib>
+#include <string>
+#include <unordered_map>
+
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+#include <lualib.h>
+}
+
+#include "HUDSystem.h"
+
+namespace {
+
+struct Tally {
+    HUDLuaAllocTally counts;
+    std::unordered_map<void*, size_t> sizes;
+};
+
+// Never destroyed: the state may be closed at process exit after other
+// statics are gone.
+Tally& GetTally()
+{
+    static Tally* tally = new Tally;
+    return *tally;
+}
+
+CHUDScriptHost* g_pScriptHost = nullptr;
+
+void CloseAtExit()
+{
+    DestroyScriptHost();
+}
+
+} // namespace
+
+void* LuaCountingAlloc(void*, void* block, size_t oldSize, size_t newSize)
+{
+    (void)oldSize;
+    Tally& tally = GetTally();
+    if (newSize == 0) {
+        if (auto found = tally.sizes.find(block); found != tally.sizes.end()) {
+            tally.counts.totalSize -= int32_t(found->second);
+            tally.sizes.erase(found);
+        }
+        std::free(block);
+        if (block)
+            ++tally.counts.freeCount;
+        return nullptr;
+    }
+    void* grown = std::realloc(block, newSize);
+    if (!grown)
+        return nullptr; // the old block stays as it was
+    if (!block) {
+        ++tally.counts.allocCount;
+    } else if (auto found = tally.sizes.find(block); found != tally.sizes.end()) {
+        tally.counts.totalSize -= int32_t(found->second);
+        tally.sizes.erase(found);
+    }
+    tally.sizes[grown] = newSize;
+    tally.counts.totalSize += int32_t(newSize);
+    return grown;
+}
+
+const HUDLuaAllocTally& GetLuaAllocTally()
+{
+    return GetTally().counts;
+}
+
+void ResetLuaAllocTally()
+{
+    GetTally().counts = HUDLuaAllocTally();
+}
+
+int OpenScriptLibraries(lua_State* state)
+{
+    luaL_openlibs(state);
+    // Scripts named by layouts are data: nothing that runs a program or
+    // loads native code stays reachable.
+    auto clear = [state](const char* table, const char* field) {
+        lua_getglobal(state, table);
+        if (lua_istable(state, -1)) {
+            lua_pushnil(state);
+            lua_setfield(state, -2, field);
+        }
+        lua_pop(state, 1);
+    };
+    clear("os", "execute");
+    clear("io", "popen");
+    clear("package", "loadlib");
+    // package.loaders keeps the preload and Lua-file searchers only.
+    lua_getglobal(state, "package");
+    if (lua_istable(state, -1)) {
+        lua_getfield(state, -1, "loaders");
+        if (lua_istable(state, -1)) {
+            for (int index = int(lua_objlen(state, -1)); index > 2; --index) {
+                lua_pushnil(state);
+                lua_rawseti(state, -2, index);
+            }
+        }
+        lua_pop(state, 1);
+    }
+    lua_pop(state, 1);
+    // PLACEHOLDER: the toolkit's script bindings open here once they exist.
+    return 1;
+}
+
+void ExportScriptObject(lua_State* state, void* object, const char* className, const char* globalName)
+{
+    if (!state || !className || !globalName)
+        return;
+    void** box = static_cast<void**>(lua_newuserdata(state, sizeof(void*)));
+    *box = object;
+    luaL_newmetatable(state, className);
+    lua_setmetatable(state, -2);
+    lua_setglobal(state, globalName);
+}
+
+void* GetScriptObject(lua_State* state, int index, const char* className)
+{
+    void** box = static_cast<void**>(lua_touserdata(state, index));
+    if (!box || !lua_getmetatable(state, index))
+        return nullptr;
+    luaL_getmetatable(state, className);
+    const bool same = lua_rawequal(state, -1, -2) != 0;
+    lua_pop(state, 2);
+    return same ? *box : nullptr;
+}
+
+CHUDScriptHost::CHUDScriptHost()
+{
+    m_pState = lua_newstate(LuaCountingAlloc, nullptr);
+    if (m_pState)
+        OpenScriptLibraries(m_pState);
+}
+
+CHUDScriptHost::~CHUDScriptHost()
+{
+    Close();
+}
+
+int CHUDScriptHost::RunFile(const char* fileName)
+{
+    if (!m_pState || !fileName)
+        return 0;
+    std::string text;
+    if (!GetHUDSystem()->ReadTextFile(fileName, text))
+        return 0;
+    if (luaL_loadstring(m_pState, text.c_str()) == 0 && lua_pcall(m_pState, 0, LUA_MULTRET, 0) == 0) {
+        lua_settop(m_pState, 0);
+        return 1;
+    }
+    lua_settop(m_pState, 0);
+    return 0;
+}
+
+lua_State* CHUDScriptHost::NewThread()
+{
+    if (!m_pState)
+        return nullptr;
+    lua_State* thread = lua_newthread(m_pState);
+    // The registry reference keeps the thread from the collector for the
+    // state's life; the reference is never released.
+    luaL_ref(m_pState, LUA_REGISTRYINDEX);
+    return thread;
+}
+
+void CHUDScriptHost::Close()
+{
+    if (!m_pState)
+        return;
+    lua_close(m_pState);
+    m_pState = nullptr;
+    const HUDLuaAllocTally& tally = GetLuaAllocTally();
+    CHUDSystem* system = GetHUDSystem();
+    system->DebugMsg("After Destroy Script: Lua alloc count: %d", tally.allocCount);
+    system->DebugMsg("After Destroy Script: Lua free count : %d", tally.freeCount);
+    system->DebugMsg("After Destroy Script: Lua total size : %d", tally.totalSize);
+}
+
+CHUDScriptHost* GetScriptHost()
+{
+    if (!g_pScriptHost) {
+        static bool registered = false;
+        if (!registered) {
+            registered = true;
+            std::atexit(CloseAtExit);
+        }
+        g_pScriptHost = new CHUDScriptHost;
+    }
+    return g_pScriptHost;
+}
+
+void DestroyScriptHost()
+{
+    delete g_pScriptHost;
+    g_pScriptHost = nullptr;
+}

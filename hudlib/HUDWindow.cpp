@@ -1,0 +1,350 @@
+#include "HUDWindow.h"
+
+#include "HUDContainer.h"
+#include "HUDDrawBatcher.h"
+#include "HUDRes.h"
+#include "HUDSprite.h"
+#include "HUDInput.h"
+#include "HUDSystem.h"
+#include "HUDTips.h"
+#include "HUDWindowManager.h"
+
+namespace {
+
+HUDGlobalEventHook g_GlobalEventHook = nullptr;
+
+const char* const kToolkitClassNames[] = {
+    "CHUDArrow", "CHUDBitLabel", "CHUDBlank", "CHUDBrowser", "CHUDButton", "CHUDCheckBox", "CHUDCircularBar",
+    "CHUDComboBox", "CHUDContainer", "CHUDDialog", "CHUDEditBox", "CHUDFrame", "CHUDImage", "CHUDInputBox",
+    "CHUDInputBoxNumber", "CHUDLabel", "CHUDLabelProgressBar", "CHUDList", "CHUDListView", "CHUDListWindow",
+    "CHUDLVWindow", "CHUDMenu", "CHUDMultilineEditBox", "CHUDMultilineEditBoxView", "CHUDMultilineInputBox",
+    "CHUDNumberEditBox", "CHUDPageNavigator", "CHUDPanel", "CHUDPasswordEditBox", "CHUDPicture",
+    "CHUDProgressBar", "CHUDRadioButton", "CHUDResizeButton", "CHUDRoller", "CHUDScrollBar", "CHUDTicker",
+    "CHUDTimerLabel", "CHUDTree", "CHUDTreeView", "CHUDTreeViewWindow", "CHUDTreeWindow", "TScrollBox",
+};
+// The client module's classes: a second table for ids 43 to 52.
+const char* const kClientClassNames[] = {
+    "CHUDMap", "CHUDMapFlag", "CHUDModelPicture", "CHUDMoneyInputBox", "CHUDRichEditBox",
+    "CHUDRichLabel", "CHUDSlot", "CHUDTrumpCard", "CHUDTrumpItem", "CPnlShrink",
+};
+
+} // namespace
+
+const char* GetClassNameByType(int32_t typeId)
+{
+    if (typeId >= 0 && typeId < int32_t(std::size(kToolkitClassNames)))
+        return kToolkitClassNames[typeId];
+    if (typeId >= 43 && typeId < 43 + int32_t(std::size(kClientClassNames)))
+        return kClientClassNames[typeId - 43];
+    return "CHUDWindow";
+}
+
+void SetGlobalEventHook(HUDGlobalEventHook hook)
+{
+    g_GlobalEventHook = hook;
+}
+
+const HUDStylePiece* GetBGStateEntry(const HUDBGStyle* style, int32_t state)
+{
+    if (!style || state < 0 || state >= kStateCount)
+        return nullptr;
+    return &style->sets[0].states[state];
+}
+
+CHUDWindow::CHUDWindow(int32_t typeId, CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
+    : m_ID(id), m_TypeId(typeId), m_pParent(parent), m_Rect(rect)
+{
+    CHUDRes* res = GetHUDRes();
+    m_pColorStyle = res->GetColorStyle(kHUDDefaultStyleId);
+    m_pBGStyle = res->GetBGStyle(kHUDDefaultStyleId);
+    m_pSplitStyle = res->GetSplitStyle(kHUDDefaultStyleId);
+    m_pFontStyle = res->GetFontStyle(kHUDDefaultStyleId);
+    if (id == -1 && parent)
+        m_ID = parent->NewChildID();
+    // The id the constructor received: a window built with -1 is never refused.
+    if (parent && !parent->AddChild(this, id))
+        parent->KeepRefused(this);
+}
+
+CHUDWindow::~CHUDWindow()
+{
+    // No screen or capture may name a destroyed window.
+    if (CHUDWindowManager* manager = PeekWindowManager())
+        manager->ForgetWindow(this);
+    if (m_pParent)
+        m_pParent->ForgetRefused(this);
+    if (m_pSprite)
+        GetHUDSystem()->FreeSprite(m_pSprite);
+    m_pTips = nullptr;
+    m_pContextMenu = nullptr;
+}
+
+void CHUDWindow::SetPos(const HUD_POSITION& position)
+{
+    m_Rect.x = position.x;
+    m_Rect.y = position.y;
+}
+
+void CHUDWindow::SetSize(const HUD_SIZE& size)
+{
+    m_Rect.width = size.width;
+    m_Rect.height = size.height;
+}
+
+HUD_SIZE CHUDWindow::GetSize()
+{
+    return m_Rect.GetSize();
+}
+
+void CHUDWindow::SetClientOffset(const HUD_POSITION& offset)
+{
+    m_ClientOffset = offset;
+}
+
+CHUDWindow* CHUDWindow::FindChildByName(const char*) { return nullptr; }
+CHUDWindow* CHUDWindow::FindChildByID(int32_t) { return nullptr; }
+CHUDWindow* CHUDWindow::FindChild(CHUDWindow*) { return nullptr; }
+void CHUDWindow::SetColorStyle(const HUDColorStyle* style) { m_pColorStyle = style; }
+const HUDColorStyle* CHUDWindow::GetColorStyle() { return m_pColorStyle; }
+void CHUDWindow::SetBGStyle(const HUDBGStyle* style) { m_pBGStyle = style; }
+const HUDBGStyle* CHUDWindow::GetBGStyle() { return m_pBGStyle; }
+void CHUDWindow::SetSplitStyle(const HUDSplitStyle* style) { m_pSplitStyle = style; }
+const HUDSplitStyle* CHUDWindow::GetSplitStyle() { return m_pSplitStyle; }
+void CHUDWindow::SetFontStyle(const HUDFontStyle* style) { m_pFontStyle = style; }
+const HUDFontStyle* CHUDWindow::GetFontStyle() { return m_pFontStyle; }
+
+void CHUDWindow::Show(bool show)
+{
+    m_bVisible = show;
+}
+
+void CHUDWindow::SetFocus(bool focus)
+{
+    SetStateBits(kHUDStateFocus, focus && m_bEnabled && !m_bThroughOver);
+}
+
+bool CHUDWindow::GetFocus()
+{
+    return (m_State & kHUDStateFocus) != 0;
+}
+
+int CHUDWindow::ShowModal() { return 0; }
+void CHUDWindow::OnCancel() {}
+
+#define HUD_MOUSE_BASE(name, setBits, clearBits)                                                                  \
+    void CHUDWindow::name(CHUDMouseMessage* message)                                                              \
+    {                                                                                                             \
+        if (m_bThroughOver)                                                                                       \
+            return;                                                                                               \
+        m_State = (m_State | (setBits)) & ~uint32_t(clearBits);                                                   \
+        message->m_pHandler = this;                                                                               \
+    }
+
+HUD_MOUSE_BASE(OnLButtonDown, 0x44, 0)
+HUD_MOUSE_BASE(OnLButtonUp, 0, 0x04)
+HUD_MOUSE_BASE(OnMButtonDown, 0x48, 0)
+HUD_MOUSE_BASE(OnMButtonUp, 0, 0x08)
+HUD_MOUSE_BASE(OnRButtonDown, 0x50, 0)
+HUD_MOUSE_BASE(OnRButtonUp, 0, 0x10)
+HUD_MOUSE_BASE(OnLButtonDblClk, 0x40, 0)
+HUD_MOUSE_BASE(OnRButtonDblClk, 0x40, 0)
+HUD_MOUSE_BASE(OnMouseMove, 0x20, 0)
+HUD_MOUSE_BASE(OnMouseWheel, 0, 0)
+#undef HUD_MOUSE_BASE
+
+void CHUDWindow::OnMouseEnter(CHUDMouseMessage* message)
+{
+    CHUDWindow::OnMouseMove(message);
+}
+
+void CHUDWindow::OnMouseLeave()
+{
+    if (!m_bThroughOver)
+        m_State &= ~uint32_t(0x3C);
+}
+
+void CHUDWindow::OnKeyDown(CHUDKeyMessage* message)
+{
+    if (!m_bThroughOver && IsKeyInputEnabled())
+        message->m_pHandler = this;
+}
+
+void CHUDWindow::OnKeyUp(CHUDKeyMessage* message)
+{
+    CHUDWindow::OnKeyDown(message);
+}
+
+void CHUDWindow::OnChar(CHUDKeyMessage* message)
+{
+    CHUDWindow::OnKeyDown(message);
+}
+
+bool CHUDWindow::PtInWindow(const HUD_POSITION& point)
+{
+    return m_bVisible && m_Rect.Contains(point);
+}
+
+bool CHUDWindow::PtInRect(const HUD_POSITION& point)
+{
+    return CHUDWindow::PtInWindow(point);
+}
+
+int CHUDWindow::Render(CHUDRenderMessage* message)
+{
+    DrawSprite(message->m_Origin, message->m_Clip);
+    DrawTips(GetHUDCursorPos());
+    if (m_bHighlight) {
+        HUD_RECT rect(GetScreenPos(), GetSize());
+        if (CHUDDrawBatcher::IntersectClip(rect, message->m_Clip)) {
+            HUDFlatQuad quad{rect.x, rect.y, rect.width, rect.height, m_HighlightColour};
+            GetDrawBatcher()->AddQuads(&quad, 1);
+        }
+    }
+    return 0;
+}
+
+int CHUDWindow::DrawSprite(const HUD_POSITION& origin, const HUD_RECT& clip)
+{
+    if (!m_pSprite || !m_pSprite->IsVisible())
+        return 0;
+    const HUD_SIZE size = m_pSprite->GetSize();
+    const HUD_POSITION at(origin.x + m_Rect.x + (m_Rect.width - size.width) / 2,
+                          origin.y + m_Rect.y + (m_Rect.height - size.height) / 2);
+    m_pSprite->Draw(at, clip);
+    return 0;
+}
+
+void CHUDWindow::DrawTips(const HUD_POSITION&)
+{
+    // PLACEHOLDER: tooltips draw themselves once the tooltip class exists.
+}
+
+CHUDWindow* CHUDWindow::WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out)
+{
+    out = point;
+    return m_bThroughOver ? nullptr : this;
+}
+
+void CHUDWindow::SetContextMenu(CHUDMenu* menu) { m_pContextMenu = menu; }
+CHUDMenu* CHUDWindow::GetContextMenu() { return m_pContextMenu; }
+
+int CHUDWindow::SetTips(CHUDTips* tips, bool)
+{
+    // PLACEHOLDER: the tooltip's reference count and show flag come with
+    // the tooltip class; the window only keeps the pointer.
+    m_pTips = tips;
+    return 1;
+}
+
+int CHUDWindow::SetTipsText(const std::u16string&, bool)
+{
+    // PLACEHOLDER: tooltips hold no text yet, so none is ever installed.
+    return 0;
+}
+
+void CHUDWindow::OnDeviceLost() {}
+void CHUDWindow::OnDeviceReset() {}
+void CHUDWindow::SetAlpha(uint8_t) {}
+
+void CHUDWindow::Enable(bool enable)
+{
+    m_bEnabled = enable;
+    if (!enable)
+        m_State &= ~uint32_t(0x7C);
+}
+
+int CHUDWindow::IsVisibleInTree() const
+{
+    for (const CHUDWindow* window = this; window; window = window->m_pParent)
+        if (!window->m_bVisible)
+            return 0;
+    return 1;
+}
+
+HUD_POSITION CHUDWindow::GetOriginScreenPos() const
+{
+    if (!m_pParent)
+        return HUD_POSITION(0, 0);
+    HUD_POSITION origin = m_pParent->GetOriginScreenPos();
+    origin.x += m_pParent->m_Rect.x + m_pParent->m_ClientOffset.x;
+    origin.y += m_pParent->m_Rect.y + m_pParent->m_ClientOffset.y;
+    return origin;
+}
+
+HUD_POSITION CHUDWindow::GetScreenPos() const
+{
+    HUD_POSITION origin = GetOriginScreenPos();
+    return HUD_POSITION(origin.x + m_Rect.x, origin.y + m_Rect.y);
+}
+
+HUD_RECT CHUDWindow::GetScreenRect()
+{
+    return HUD_RECT(GetScreenPos(), GetSize());
+}
+
+HUD_SIZE CHUDWindow::GetParentSize()
+{
+    if (m_pParent)
+        return m_pParent->GetSize();
+    return GetHUDSystem()->GetScreenSize();
+}
+
+int32_t CHUDWindow::GetRightMargin()
+{
+    return GetParentSize().width - m_Rect.x - m_Rect.width;
+}
+
+int32_t CHUDWindow::GetBottomMargin()
+{
+    return GetParentSize().height - m_Rect.y - m_Rect.height;
+}
+
+void CHUDWindow::SetRightMargin(int32_t margin)
+{
+    if (m_pParent)
+        SetSize(HUD_SIZE(m_pParent->GetSize().width - m_Rect.x - margin, m_Rect.height));
+}
+
+void CHUDWindow::SetBottomMargin(int32_t margin)
+{
+    if (m_pParent)
+        SetSize(HUD_SIZE(m_Rect.width, m_pParent->GetSize().height - m_Rect.y - margin));
+}
+
+int CHUDWindow::SetSprite(const char* fileName)
+{
+    const std::string name = fileName ? fileName : "";
+    if (m_pSprite && m_pSprite->GetFile() == name)
+        return 1;
+    CHUDSystem* system = GetHUDSystem();
+    if (m_pSprite)
+        system->FreeSprite(m_pSprite);
+    m_pSprite = system->AllocSprite();
+    if (!m_pSprite)
+        return 0;
+    m_pSprite->SetFile(name.c_str());
+    return 1;
+}
+
+void CHUDWindow::SetSpriteLoop(bool loop)
+{
+    if (m_pSprite)
+        m_pSprite->SetLoop(loop);
+}
+
+void CHUDWindow::ShowSprite(bool show)
+{
+    if (m_pSprite)
+        m_pSprite->Show(show);
+}
+
+void CHUDWindow::CallGlobalEventHook(int32_t eventId)
+{
+    if (g_GlobalEventHook)
+        g_GlobalEventHook(this, eventId);
+}
+
+void CHUDWindow::RaisePlainEvent(int32_t eventId, bool guarded)
+{
+    RaiseEvent(eventId, [this, eventId] { return CHUDMessage(eventId, this, m_ID); }, guarded);
+}

@@ -1,0 +1,224 @@
+// Screens: top-window order, activation, popups, modal and opened dialogs,
+// caption drags with edge snapping, deferred deletion and the references a
+// destroyed window must not leave behind.
+#include <gtest/gtest.h>
+
+#include "HUDInput.h"
+#include "HUDWindowManager.h"
+#include "HUDWindowProbe.h"
+#include "HudTestBed.h"
+
+namespace {
+
+class HUDScreenTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pScreen = new CHUDScreen(1, "ScreenLogin");
+        GetWindowManager()->AddScreen(m_pScreen);
+    }
+
+    std::vector<std::string> Order() const
+    {
+        std::vector<std::string> names;
+        for (CHUDWindow* window : m_pScreen->GetTopWindows())
+            names.push_back(window->GetWindowName());
+        return names;
+    }
+
+    CProbeDialog* Dialog(const char* name, int32_t id, const HUD_RECT& rect)
+    {
+        CProbeDialog* dialog = MakeProbeDialog(&m_Log, name, m_pScreen, id, rect);
+        dialog->SetWindowName(name);
+        return dialog;
+    }
+
+    CHudTestBed m_Bed;
+    ProbeLog m_Log;
+    CHUDScreen* m_pScreen = nullptr;
+};
+
+TEST_F(HUDScreenTest, StayOnTopWindowsStayInFrontAndOnlyFloatingOnesMove)
+{
+    auto* a = new CProbeDialog(&m_Log, "A", nullptr, 1, HUD_RECT(0, 0, 10, 10));
+    a->SetWindowName("A");
+    a->SetStayOnTop(true);
+    m_pScreen->AddWindow(a);
+    auto* b = Dialog("B", 2, HUD_RECT(0, 0, 10, 10));
+    auto* c = Dialog("C", 3, HUD_RECT(0, 0, 10, 10));
+    EXPECT_EQ(Order(), (std::vector<std::string>{"B", "C", "A"}));
+    m_pScreen->SetActiveWindow(b);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"C", "B", "A"}));
+    c->SetMoveable(false);
+    m_pScreen->SetActiveWindow(c);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), c);
+
+    auto* twin = new CHUDDialog(nullptr, 2, HUD_RECT());
+    EXPECT_EQ(m_pScreen->AddWindow(twin), 0); // same id as B
+    delete twin;
+    EXPECT_EQ(m_pScreen->AddWindow(b), 0);
+    EXPECT_EQ(m_pScreen->AddWindow(new CHUDDialog(nullptr, -1, HUD_RECT())), 1);
+    EXPECT_EQ(m_pScreen->AddWindow(new CHUDDialog(nullptr, -1, HUD_RECT())), 1);
+}
+
+TEST_F(HUDScreenTest, PressesActivateFocusOrClearTheFocus)
+{
+    auto* a = Dialog("A", 1, HUD_RECT(0, 0, 100, 100));
+    auto* b = Dialog("B", 2, HUD_RECT(200, 0, 100, 100));
+    EXPECT_EQ(m_Bed.LeftDown(50, 50), 1);
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), a);
+    EXPECT_EQ(Order().back(), "A");
+    EXPECT_EQ(m_Bed.LeftDown(500, 500), 0);
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), nullptr);
+    b->Enable(false);
+    m_Log.clear();
+    EXPECT_EQ(m_Bed.LeftDown(250, 50), 1);
+    EXPECT_TRUE(Entries(m_Log, "B").empty());
+}
+
+TEST_F(HUDScreenTest, APressOnThePopupOwnerOnlyClosesThePopup)
+{
+    auto* dialog = Dialog("D", 1, HUD_RECT(0, 0, 400, 400));
+    auto* owner = MakeProbeWindow(&m_Log, "owner", dialog, 5, HUD_RECT(10, 10, 50, 20));
+    auto* popup = new CProbeWindow(&m_Log, "popup", 2, nullptr, 6, HUD_RECT(10, 40, 50, 100));
+    popup->SetThroughOver(true); // does not take presses: they fall through
+    m_pScreen->SetFocusWindow(dialog);
+    m_pScreen->PushPopup(popup, owner, true);
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), popup);
+    m_Log.clear();
+    EXPECT_EQ(m_Bed.LeftDown(20, 15), 1);
+    EXPECT_TRUE(Entries(m_Log, "owner").empty());
+    EXPECT_EQ(m_pScreen->IsPopup(popup), 0);
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), dialog);
+
+    // A press elsewhere closes the popup, then goes to the window below.
+    m_pScreen->PushPopup(popup, owner, true);
+    m_Log.clear();
+    m_Bed.LeftDown(200, 200);
+    EXPECT_EQ(m_pScreen->IsPopup(popup), 0);
+    EXPECT_EQ(Entries(m_Log, "D ldown"), ProbeLog{ProbeEntry("D", "ldown", HUD_POSITION(200, 200))});
+
+    // Escape closes popups and counts as used.
+    m_pScreen->PushPopup(popup, owner, true);
+    EXPECT_EQ(m_Bed.KeyDown(27), 1);
+    EXPECT_EQ(m_pScreen->IsPopup(popup), 0);
+
+    // A submenu opened from a popup remembers the popup; closing finds no
+    // top window to go back to and leaves no focus.
+    auto* submenu = new CHUDWindow(2, nullptr, 7, HUD_RECT(100, 40, 50, 50));
+    m_pScreen->PushPopup(popup, owner, true);
+    m_pScreen->PushPopup(submenu, popup, false);
+    m_pScreen->ClosePopups();
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), nullptr);
+    delete submenu;
+    delete popup;
+}
+
+TEST_F(HUDScreenTest, ModalAndOpenedDialogsBlockEverythingElse)
+{
+    auto* back = Dialog("back", 1, HUD_RECT(0, 0, 400, 400));
+    auto* modal = Dialog("modal", 2, HUD_RECT(500, 0, 100, 100));
+    m_pScreen->PushModal(modal);
+    m_Log.clear();
+    EXPECT_EQ(m_Bed.LeftDown(50, 50), 1);
+    EXPECT_EQ(m_Bed.LeftUp(50, 50), 1);
+    EXPECT_TRUE(Entries(m_Log, "back").empty());
+    EXPECT_EQ(m_pScreen->IsInputBlocked(), 1);
+    m_pScreen->RemoveModal(modal);
+
+    auto* opened = Dialog("opened", 3, HUD_RECT(0, 450, 100, 100));
+    opened->Open();
+    m_pScreen->SetFocusWindow(back);
+    m_Log.clear();
+    EXPECT_EQ(m_Bed.KeyDown(65), 1);
+    EXPECT_TRUE(Entries(m_Log, "back keydown").empty());
+    EXPECT_EQ(m_Bed.LeftDown(50, 50), 1);
+    EXPECT_TRUE(Entries(m_Log, "back ldown").empty());
+    opened->Close();
+    EXPECT_EQ(m_pScreen->IsInputBlocked(), 0);
+}
+
+TEST_F(HUDScreenTest, ACaptionDragSnapsWithinFifteenPixels)
+{
+    struct Case {
+        int32_t cursorX;
+        int32_t wantX;
+    } cases[] = {{20, 0}, {25, 15}, {600, 600}, {595, 585}, {-300, -310}};
+    for (const Case& c : cases) {
+        auto* dialog = Dialog("drag", 9, HUD_RECT(100, 100, 200, 100));
+        m_Bed.MouseMove(110, 101);
+        EXPECT_EQ(m_Bed.LeftDown(110, 101), 1);
+        // The input entry clamps the pointer to the screen; beyond it the
+        // screen's drag is called as the move would call it.
+        if (c.cursorX >= 0)
+            m_Bed.MouseMove(c.cursorX, 101);
+        else
+            m_pScreen->DragWindow(dialog, HUD_POSITION(c.cursorX, 101));
+        EXPECT_EQ(dialog->GetPos().x, c.wantX) << c.cursorX;
+        EXPECT_EQ(dialog->GetPos().y, 100) << c.cursorX;
+        m_Bed.LeftUp(c.cursorX, 101);
+        m_pScreen->RemoveWindow(dialog, true);
+    }
+    // A press in the client area does not start a drag.
+    auto* dialog = Dialog("still", 9, HUD_RECT(100, 100, 200, 100));
+    m_Bed.MouseMove(150, 150);
+    m_Bed.LeftDown(150, 150);
+    m_Bed.MouseMove(20, 150);
+    EXPECT_EQ(dialog->GetPos().x, 100);
+}
+
+TEST_F(HUDScreenTest, PendingDeletionHappensAtTheNextUpdate)
+{
+    auto* doomed = Dialog("doomed", 1, HUD_RECT(0, 0, 100, 100));
+    m_Bed.LeftDown(10, 10);
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), doomed);
+    doomed->SetPendingDelete(true);
+    m_Bed.Frame();
+    EXPECT_EQ(m_pScreen->FindTopWindowByName("doomed"), nullptr);
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), nullptr);
+}
+
+// Hit testing uses windows that are gone only if a reference survived them:
+// the sanitizer build checks that none does.
+TEST_F(HUDScreenTest, ADestroyedWindowLeavesNoReference)
+{
+    auto* holder = Dialog("holder", 1, HUD_RECT(0, 0, 100, 100));
+    auto* child = MakeProbeWindow(&m_Log, "child", holder, 2, HUD_RECT(10, 10, 20, 20));
+    auto* popup = new CHUDWindow(2, nullptr, 3, HUD_RECT(300, 300, 50, 50));
+    m_Bed.MouseMove(50, 50);
+    m_Bed.LeftDown(50, 50);
+    EXPECT_EQ(GetWindowManager()->SetCapture(holder), 1);
+    m_pScreen->PushPopup(popup, holder, false);
+    m_pScreen->PushModal(holder);
+    m_pScreen->SetFocusWindow(child);
+    m_pScreen->SetFocusWindow(holder); // the child becomes the last focus
+    delete holder;                     // no RemoveWindow, no ReleaseCapture
+    EXPECT_EQ(GetWindowManager()->GetCapture(), nullptr);
+    EXPECT_EQ(m_pScreen->GetFocusWindow(), nullptr);
+    EXPECT_EQ(m_pScreen->GetLastFocusWindow(), nullptr);
+    EXPECT_EQ(m_pScreen->HasModal(), 0);
+    m_Bed.MouseMove(60, 60);
+    m_Bed.Click(60, 60);
+    m_Bed.Click(310, 310);
+    m_Bed.PressKey(13);
+    m_Bed.Frame();
+    delete popup;
+    m_Bed.MouseMove(310, 310);
+    m_Bed.Frame();
+}
+
+TEST_F(HUDScreenTest, FindersSearchTopWindowsThenTheirChildren)
+{
+    auto* a = Dialog("A", 1, HUD_RECT(0, 0, 10, 10));
+    auto* inner = new CHUDWindow(2, a, 77, HUD_RECT());
+    inner->SetWindowName("inner");
+    EXPECT_EQ(m_pScreen->FindWindowByName("inner"), inner);
+    EXPECT_EQ(m_pScreen->FindWindowByID(77), inner);
+    EXPECT_EQ(m_pScreen->FindWindow(inner), inner);
+    EXPECT_EQ(m_pScreen->FindTopWindowByName("inner"), nullptr);
+    EXPECT_EQ(GetWindowManager()->FindWindowByName("A"), a);
+    EXPECT_EQ(GetWindowManager()->FindWindowByID(1), a);
+}
+
+} // namespace

@@ -1,0 +1,152 @@
+// Event sources and the script host: handler records, the arguments each
+// message type gives a script handler, script files and threads, the
+// sandbox and the allocation tally.
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <lua.h>
+}
+
+#include "HUDLabel.h"
+#include "HUDScriptHost.h"
+#include "HUDSystem.h"
+#include "HudTestBed.h"
+
+namespace {
+
+struct Native {
+    int calls = 0;
+    void On(CHUDMessage*) { ++calls; }
+};
+
+class HUDScriptTest : public ::testing::Test {
+protected:
+    // The script's global "seen" as text.
+    std::string Seen(lua_State* state)
+    {
+        lua_getglobal(state, "seen");
+        std::string text = lua_isstring(state, -1) ? lua_tostring(state, -1) : "";
+        lua_pop(state, 1);
+        return text;
+    }
+
+    CHudTestBed m_Bed;
+};
+
+TEST_F(HUDScriptTest, RecordsKeepBothPartsUntilRemoved)
+{
+    CHUDLabel source(nullptr, 5, HUD_RECT());
+    Native native;
+    source.AddScriptHandler(&source, 107, "OnClickHandler");
+    source.AddEventHandler(&native, 107, &Native::On);
+    HUD_EVENT_HANDLER* record = source.GetEventHandler(107);
+    ASSERT_NE(record, nullptr);
+    EXPECT_TRUE(record->HasNative());
+    EXPECT_TRUE(record->HasScript());
+    source.RaisePlainEvent(107); // no script state: the script part fails quietly
+    EXPECT_EQ(native.calls, 1);
+    EXPECT_EQ(source.RemoveEventHandler(107), 1);
+    EXPECT_EQ(source.GetEventHandler(107), nullptr);
+    EXPECT_EQ(source.RemoveEventHandler(107), 0);
+    source.RaisePlainEvent(107);
+    EXPECT_EQ(native.calls, 1);
+    EXPECT_EQ(source.ExportToScript(&source, "CHUDLabel", "lbl"), 0);
+}
+
+TEST_F(HUDScriptTest, HandlersGetTheArgumentsOfTheirMessageType)
+{
+    m_Bed.WriteFile("HUD/probe.lua", "seen = ''\n"
+                                     "function H(...)\n"
+                                     "  local parts = {}\n"
+                                     "  for i = 1, select('#', ...) do parts[i] = tostring((select(i, ...))) end\n"
+                                     "  seen = seen .. '[' .. table.concat(parts, ',') .. ']'\n"
+                                     "end\n");
+    CHUDLabel source(nullptr, 5, HUD_RECT());
+    ASSERT_EQ(source.LoadScriptFile("HUD\\probe.lua"), 1);
+    lua_State* state = source.GetScriptState();
+    struct Case {
+        int32_t type;
+        uint32_t word;
+        const char* want;
+    } cases[] = {
+        {107, 0, "[5]"},          {103, 0, "[]"},          {109, 1, "[5,1]"},
+        {109, 0xFFFFFFFF, "[5,4294967295]"}, {122, 0xFFFFFFFF, "[5,-1]"}, {114, 65, ""},
+        {2, 0, ""},               {115, 0, "[5]"},
+    };
+    for (const Case& c : cases) {
+        lua_pushstring(state, "");
+        lua_setglobal(state, "seen");
+        CHUDNotifyMessage message(c.type, &source, 5);
+        message.SetWord(0, c.word);
+        EXPECT_EQ(source.CallScriptHandler("H", &message), 1) << c.type;
+        EXPECT_EQ(Seen(state), c.want) << c.type;
+        EXPECT_EQ(lua_gettop(state), 0) << c.type;
+    }
+    CHUDMessage plain(107, &source, 5);
+    EXPECT_EQ(source.CallScriptHandler("Missing", &plain), 0);
+    EXPECT_EQ(lua_gettop(state), 0);
+}
+
+TEST_F(HUDScriptTest, ScriptFilesThatFailLeaveTheRightState)
+{
+    m_Bed.WriteFile("HUD/broken.lua", "function (");
+    m_Bed.WriteFile("HUD/throws.lua", "error('no')");
+    m_Bed.WriteFile("HUD/good.lua", "value = 7");
+    CHUDLabel missing(nullptr, 1, HUD_RECT());
+    EXPECT_EQ(missing.LoadScriptFile("HUD\\absent.lua"), 0);
+    EXPECT_NE(missing.GetScriptState(), nullptr); // the empty thread stays
+    for (const char* file : {"HUD\\broken.lua", "HUD\\throws.lua"}) {
+        CHUDLabel failing(nullptr, 1, HUD_RECT());
+        EXPECT_EQ(failing.LoadScriptFile(file), 0) << file;
+        EXPECT_EQ(failing.GetScriptState(), nullptr) << file;
+    }
+    CHUDScriptHost* host = GetScriptHost();
+    EXPECT_EQ(host->RunFile("HUD\\broken.lua"), 0);
+    EXPECT_EQ(lua_gettop(host->GetState()), 0);
+    EXPECT_EQ(host->RunFile("HUD\\good.lua"), 1);
+    EXPECT_EQ(lua_gettop(host->GetState()), 0);
+    // Threads share the globals.
+    CHUDLabel other(nullptr, 1, HUD_RECT());
+    other.CreateScriptState();
+    lua_getglobal(other.GetScriptState(), "value");
+    EXPECT_EQ(lua_tointeger(other.GetScriptState(), -1), 7);
+    lua_settop(other.GetScriptState(), 0);
+}
+
+TEST_F(HUDScriptTest, ScriptsCannotRunProgramsOrLoadNativeCode)
+{
+    m_Bed.WriteFile("HUD/probe.lua", "seen = tostring(os.execute) .. tostring(io.popen) .. tostring(package.loadlib)"
+                                     " .. #package.loaders .. tostring(string.format ~= nil)");
+    CHUDScriptHost* host = GetScriptHost();
+    ASSERT_EQ(host->RunFile("HUD\\probe.lua"), 1);
+    EXPECT_EQ(Seen(host->GetState()), "nilnilnil2true");
+}
+
+TEST_F(HUDScriptTest, ClosingTheStateBalancesTheTally)
+{
+    DestroyScriptHost();
+    ResetLuaAllocTally();
+    m_Bed.WriteFile("HUD/grow.lua", "t = {} for i = 1, 1000 do t[i] = string.rep('x', i) end");
+    ASSERT_EQ(GetScriptHost()->RunFile("HUD\\grow.lua"), 1);
+    EXPECT_GT(GetLuaAllocTally().totalSize, 0);
+    DestroyScriptHost();
+    const HUDLuaAllocTally& tally = GetLuaAllocTally();
+    EXPECT_GT(tally.allocCount, 0);
+    EXPECT_EQ(tally.freeCount, tally.allocCount);
+    EXPECT_EQ(tally.totalSize, 0);
+    const std::string log = m_Bed.ReadFile("HudDebugMsg.log");
+    EXPECT_NE(log.find("After Destroy Script: Lua alloc count: " + std::to_string(tally.allocCount)), std::string::npos);
+    EXPECT_NE(log.find("After Destroy Script: Lua total size : 0"), std::string::npos);
+
+    // Growing a block changes neither count.
+    ResetLuaAllocTally();
+    void* block = LuaCountingAlloc(nullptr, nullptr, 0, 16);
+    block = LuaCountingAlloc(nullptr, block, 16, 64);
+    EXPECT_EQ(GetLuaAllocTally().allocCount, 1);
+    EXPECT_EQ(GetLuaAllocTally().totalSize, 64);
+    LuaCountingAlloc(nullptr, block, 64, 0);
+    EXPECT_EQ(GetLuaAllocTally().freeCount, 1);
+    EXPECT_EQ(GetLuaAllocTally().totalSize, 0);
+}
+
+} // namespace

@@ -1,0 +1,295 @@
+// The window base, containers and labels: geometry, state bits, hit testing,
+// routing of mouse and key messages, drawing order and the label's events.
+#include <gtest/gtest.h>
+
+#include "HUDRes.h"
+#include "HUDText.h"
+#include "HUDWindowManager.h"
+#include "HUDWindowProbe.h"
+#include "HudTestBed.h"
+
+namespace {
+
+struct EventCount {
+    std::vector<int32_t> ids;
+    void On(CHUDMessage* m) { ids.push_back(m->GetType()); }
+};
+
+class HUDWindowTest : public ::testing::Test {
+protected:
+    CHudTestBed m_Bed;
+    ProbeLog m_Log;
+};
+
+TEST_F(HUDWindowTest, PointsOnBothEdgesAreInsideAndHiddenWindowsAreNowhere)
+{
+    CHUDWindow window(2, nullptr, 1, HUD_RECT(10, 20, 100, 50));
+    struct Case {
+        int32_t x, y;
+        bool inside;
+    } cases[] = {{10, 20, true}, {110, 70, true}, {111, 70, false}, {9, 20, false}, {60, 71, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(window.PtInWindow(HUD_POSITION(c.x, c.y)), c.inside) << c.x << "," << c.y;
+    window.Show(false);
+    EXPECT_FALSE(window.PtInWindow(HUD_POSITION(50, 40)));
+}
+
+TEST_F(HUDWindowTest, StateBitsFollowFocusEnableAndThroughOver)
+{
+    CHUDWindow window(2, nullptr, 1, HUD_RECT(0, 0, 10, 10));
+    EXPECT_EQ(window.GetState(), 0x80u);
+    window.Enable(false);
+    window.SetFocus(true);
+    EXPECT_FALSE(window.GetFocus());
+    window.Enable(true);
+    CHUDMouseMessage move(kMouseMove, HUD_POSITION(1, 1));
+    window.OnMouseMove(&move);
+    window.SetFocus(true);
+    EXPECT_EQ(window.GetState() & 0x60u, 0x60u);
+    window.Enable(false);
+    EXPECT_EQ(window.GetState() & 0x7Cu, 0u);
+
+    CHUDWindow through(2, nullptr, 2, HUD_RECT(0, 0, 10, 10));
+    through.SetThroughOver(true);
+    HUD_POSITION out;
+    EXPECT_EQ(through.WindowFromPoint(HUD_POSITION(1, 1), out), nullptr);
+    CHUDMouseMessage press(kMouseLDown, HUD_POSITION(1, 1));
+    through.OnLButtonDown(&press);
+    CHUDKeyMessage key(13, 0);
+    through.EnableKeyInput(true);
+    through.OnKeyDown(&key);
+    EXPECT_EQ(press.GetHandlerWindow(), nullptr);
+    EXPECT_EQ(key.GetHandlerWindow(), nullptr);
+}
+
+TEST_F(HUDWindowTest, ScreenPositionsAddEveryParentAndItsClientOffset)
+{
+    CHUDContainer top(nullptr, 1, HUD_RECT(0, 0, 400, 400));
+    auto* parent = new CHUDContainer(&top, 2, HUD_RECT(100, 100, 200, 200));
+    parent->SetClientOffset(HUD_POSITION(0, -40));
+    auto* child = new CHUDWindow(2, parent, 3, HUD_RECT(5, 5, 10, 10));
+    EXPECT_EQ(child->GetScreenPos().x, 105);
+    EXPECT_EQ(child->GetScreenPos().y, 65);
+    EXPECT_EQ(child->GetRightMargin(), 185);
+    child->SetBottomMargin(15);
+    EXPECT_EQ(child->GetSize().height, 180);
+    EXPECT_EQ(top.GetRightMargin(), 800 - 400); // a top window measures against the screen
+}
+
+TEST_F(HUDWindowTest, AutomaticIdsCountPerContainerAndDuplicatesAreRefused)
+{
+    CHUDContainer parent(nullptr, 1, HUD_RECT(0, 0, 100, 100));
+    auto* first = new CHUDWindow(2, &parent, -1, HUD_RECT());
+    auto* second = new CHUDWindow(2, &parent, -1, HUD_RECT());
+    EXPECT_EQ(first->GetID(), 40000);
+    EXPECT_EQ(second->GetID(), 40001);
+    auto* seven = new CHUDWindow(2, &parent, 7, HUD_RECT());
+    auto* again = new CHUDWindow(2, &parent, 7, HUD_RECT());
+    EXPECT_EQ(parent.GetChildCount(), 3);
+    EXPECT_EQ(parent.GetChildByID(7), seven);
+    EXPECT_FALSE(parent.HasChild(again));
+    EXPECT_EQ(again->GetParent(), &parent);
+    EXPECT_EQ(parent.FindChildByID(-1), nullptr);
+    EXPECT_EQ(std::string(CHUDWindow(42, nullptr, -1, HUD_RECT()).GetClassName()), "CHUDWindow");
+    EXPECT_EQ(std::string(GetClassNameByType(60)), "CHUDWindow");
+    EXPECT_EQ(std::string(GetClassNameByType(49)), "CHUDSlot");
+    EXPECT_EQ(std::string(GetClassNameByType(41)), "TScrollBox");
+}
+
+TEST_F(HUDWindowTest, SpritesComeFromThePoolAndStayForTheSameFile)
+{
+    CHUDWindow window(2, nullptr, 1, HUD_RECT(0, 0, 10, 10));
+    EXPECT_EQ(window.SetSprite("HUD\\a.spr"), 1);
+    CHUDSprite* sprite = window.GetSprite();
+    EXPECT_EQ(window.SetSprite("HUD\\a.spr"), 1);
+    EXPECT_EQ(window.GetSprite(), sprite);
+}
+
+// A container of three probe children: A at (0,0) 50x50, B over it at
+// (25,25) 50x50, and a disabled C at (100,0).
+class HUDContainerTest : public HUDWindowTest {
+protected:
+    void SetUp() override
+    {
+        m_pBox = new CProbeContainer(&m_Log, "box", nullptr, 1, HUD_RECT(10, 10, 300, 300));
+        m_pA = MakeProbeWindow(&m_Log, "A", m_pBox, 1, HUD_RECT(0, 0, 50, 50));
+        m_pB = MakeProbeWindow(&m_Log, "B", m_pBox, 2, HUD_RECT(25, 25, 50, 50));
+        m_pC = MakeProbeWindow(&m_Log, "C", m_pBox, 3, HUD_RECT(100, 0, 50, 50));
+        m_pC->Enable(false);
+    }
+    void TearDown() override { delete m_pBox; }
+
+    CHUDWindow* Press(int32_t x, int32_t y)
+    {
+        CHUDMouseMessage m(kMouseLDown, HUD_POSITION(x, y));
+        m_pBox->OnLButtonDown(&m);
+        return m.GetHandlerWindow();
+    }
+
+    CProbeContainer* m_pBox = nullptr;
+    CProbeWindow* m_pA = nullptr;
+    CProbeWindow* m_pB = nullptr;
+    CProbeWindow* m_pC = nullptr;
+};
+
+TEST_F(HUDContainerTest, TheLastOverlappingChildWinsUnlessHiddenOrThroughOver)
+{
+    EXPECT_EQ(Press(30, 30), m_pB);
+    EXPECT_EQ(Entries(m_Log, "B ldown"), ProbeLog{ProbeEntry("B", "ldown", HUD_POSITION(5, 5))});
+    m_pB->Show(false);
+    EXPECT_EQ(Press(30, 30), m_pA);
+    m_pB->Show(true);
+    m_pB->SetThroughOver(true);
+    EXPECT_EQ(Press(30, 30), m_pA);
+    EXPECT_EQ(m_pBox->BringChildToFront(m_pA), 1);
+    m_pB->SetThroughOver(false);
+    EXPECT_EQ(Press(30, 30), m_pA);
+}
+
+TEST_F(HUDContainerTest, ADisabledChildAbsorbsThePressAndFocusStays)
+{
+    Press(5, 5);
+    EXPECT_EQ(m_pBox->GetFocusChild(), m_pA);
+    m_Log.clear();
+    EXPECT_EQ(Press(110, 10), m_pC);
+    EXPECT_TRUE(Entries(m_Log, "C").empty());
+    EXPECT_EQ(m_pBox->GetFocusChild(), m_pA);
+    // Empty space: the child loses the focus, the container takes it.
+    EXPECT_EQ(Press(200, 200), m_pBox);
+    EXPECT_EQ(m_pBox->GetFocusChild(), nullptr);
+    EXPECT_TRUE(m_pBox->GetFocus());
+    EXPECT_FALSE(m_pA->GetFocus());
+}
+
+TEST_F(HUDContainerTest, HoverSendsLeaveBeforeEnter)
+{
+    auto move = [this](int32_t x, int32_t y) {
+        CHUDMouseMessage m(kMouseMove, HUD_POSITION(x, y));
+        m_pBox->OnMouseMove(&m);
+    };
+    move(5, 5);
+    m_Log.clear();
+    move(70, 70);
+    EXPECT_EQ(Entries(m_Log, "A leave").size(), 1u);
+    ProbeLog order;
+    for (const std::string& entry : m_Log)
+        if (entry == "A leave" || entry == "B enter")
+            order.push_back(entry);
+    EXPECT_EQ(order, (ProbeLog{"A leave", "B enter"}));
+    m_Log.clear();
+    move(200, 200);
+    EXPECT_EQ(Entries(m_Log, "B leave").size(), 1u);
+    EXPECT_TRUE(Entries(m_Log, "A enter").empty());
+}
+
+TEST_F(HUDContainerTest, TheClientOffsetShiftsHitTesting)
+{
+    CHUDContainer box(nullptr, 1, HUD_RECT(0, 0, 100, 100));
+    box.SetClientOffset(HUD_POSITION(0, -100));
+    auto* child = new CHUDWindow(2, &box, 1, HUD_RECT(0, 150, 50, 20));
+    HUD_POSITION at;
+    EXPECT_EQ(box.ChildFromPoint(HUD_POSITION(10, 55), at), child);
+    EXPECT_EQ(at.x, 10);
+    EXPECT_EQ(at.y, 5);
+}
+
+TEST_F(HUDContainerTest, KeysGoToTheFocusedChildUntilItIsDeleted)
+{
+    Press(5, 5);
+    CHUDKeyMessage key(13, 0);
+    m_pBox->OnKeyDown(&key);
+    EXPECT_EQ(key.GetHandlerWindow(), m_pA);
+    m_pBox->DeleteChild(m_pA);
+    m_pA = nullptr;
+    EXPECT_EQ(m_pBox->GetFocusChild(), nullptr);
+    CHUDKeyMessage next(13, 0);
+    m_pBox->OnKeyDown(&next);
+    EXPECT_EQ(next.GetHandlerWindow(), m_pBox);
+}
+
+TEST_F(HUDContainerTest, ADisabledContainerDrawsItsChildrenDisabled)
+{
+    m_pBox->Enable(false);
+    CHUDRenderMessage render(HUD_POSITION(), HUD_RECT(0, 0, 800, 600), 0);
+    m_Log.clear();
+    m_pBox->Render(&render);
+    EXPECT_EQ(Entries(m_Log, "A render"), ProbeLog{"A render 3"});
+    EXPECT_EQ(Entries(m_Log, "C render"), ProbeLog{"C render 3"});
+}
+
+TEST_F(HUDWindowTest, LabelsRaiseClicksRightClicksAndHover)
+{
+    CHUDContainer box(nullptr, 1, HUD_RECT(0, 0, 200, 200));
+    auto* label = new CHUDLabel(&box, 5, HUD_RECT(10, 10, 80, 20));
+    EventCount events;
+    for (int32_t id : {107, 10, 110, 111})
+        label->AddEventHandler(&events, id, &EventCount::On);
+    auto send = [&box](int32_t type, int32_t x, int32_t y) {
+        CHUDMouseMessage m(type, HUD_POSITION(x, y));
+        switch (type) {
+        case kMouseLDown: box.OnLButtonDown(&m); break;
+        case kMouseLUp: box.OnLButtonUp(&m); break;
+        case kMouseRDown: box.OnRButtonDown(&m); break;
+        case kMouseRUp: box.OnRButtonUp(&m); break;
+        default: box.OnMouseMove(&m); break;
+        }
+    };
+    send(kMouseLUp, 20, 20); // no press first: nothing
+    EXPECT_TRUE(events.ids.empty());
+    send(kMouseMove, 20, 20);
+    send(kMouseLDown, 20, 20);
+    send(kMouseLUp, 20, 20);
+    send(kMouseRDown, 20, 20);
+    send(kMouseRUp, 20, 20);
+    send(kMouseMove, 150, 150);
+    EXPECT_EQ(events.ids, (std::vector<int32_t>{110, 107, 10, 111}));
+}
+
+TEST_F(HUDWindowTest, ALabelKeepsItsTextAcrossAFontChange)
+{
+    CHUDLabel label(nullptr, 1, HUD_RECT(0, 0, 100, 20));
+    label.SetCaption(u"Hello");
+    label.SetTextAlign(0x108);
+    CHUDText* text = label.GetText();
+    label.SetFontStyle(label.GetFontStyle());
+    EXPECT_EQ(label.GetText(), text);
+    label.SetFontStyle(GetHUDRes()->GetFontStyle(10001));
+    EXPECT_EQ(label.GetCaption(), u"Hello");
+    EXPECT_EQ(label.GetTextAlign(), 0x108u);
+    label.SetCaption("caf\xC3\xA9");
+    EXPECT_EQ(label.GetCaption(), u"caf\u00E9");
+}
+
+TEST_F(HUDWindowTest, ALabelDrawsItsCaptionInTheStylesColours)
+{
+    CHUDScreen* screen = new CHUDScreen(1, "S");
+    GetWindowManager()->AddScreen(screen);
+    auto* dialog = new CHUDDialog(nullptr, 1, HUD_RECT(0, 0, 300, 100));
+    screen->AddWindow(dialog);
+    auto* label = new CHUDLabel(dialog, 2, HUD_RECT(10, 10, 200, 30));
+    label->SetCaption(u"Ready");
+    label->SetColorStyle(nullptr);
+    std::vector<std::u16string> lines = m_Bed.DecodeText(m_Bed.Frame());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], u"Ready");
+    auto glyphs = m_Bed.DecodeGlyphs(m_Bed.LastFrame());
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_EQ(glyphs.back().m_Color, 0xFFFFFFFFu); // no colour style: white
+    label->SetColorStyle(GetHUDRes()->GetColorStyle(10001));
+    m_Bed.MouseMove(20, 20); // hovered, yet disabled wins
+    label->Enable(false);
+    glyphs = m_Bed.DecodeGlyphs(m_Bed.Frame());
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_EQ(glyphs.back().m_Color, GetHUDRes()->GetColorStyle(10001)->colors[0][kStateDisable]);
+
+    // The client offset moves the text, still clipped to the label.
+    const int32_t y = glyphs.back().m_OriginY;
+    label->SetClientOffset(HUD_POSITION(0, -12));
+    glyphs = m_Bed.DecodeGlyphs(m_Bed.Frame());
+    ASSERT_FALSE(glyphs.empty());
+    EXPECT_EQ(glyphs.back().m_OriginY, y - 12);
+    label->SetClientOffset(HUD_POSITION(0, -100));
+    EXPECT_TRUE(m_Bed.DecodeGlyphs(m_Bed.Frame()).empty());
+}
+
+} // namespace
