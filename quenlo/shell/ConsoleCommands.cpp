@@ -6,6 +6,8 @@
 
 #include "CameraMgr.h"
 #include "ClientUtilities.h"
+#include "HUDScriptHost.h"
+#include "HUDWindowManager.h"
 #include "ClientInterfaces.h"
 #include "InlMsg.h"
 #include "InlMsgTable.h"
@@ -103,15 +105,15 @@ void GetCameraDist(int, char**)
 void RunScript(int argc, char** argv)
 {
     if (argc >= 1)
-        RunHUDScriptFile((GetHUDBaseDirectory() + argv[0]).c_str());
+        GetScriptHost()->RunFile((GetHUDBaseDirectory() + argv[0]).c_str());
 }
 
 void ShowDialog(int argc, char** argv)
 {
     if (argc < 1)
         return;
-    if (CHUDWindow* window = FindHUDWindowByName(argv[0]))
-        window->Show(argc == 1 ? 1 : 0);
+    if (CHUDWindow* window = GetWindowManager()->FindWindowByName(argv[0]))
+        window->Show(argc == 1);
 }
 
 void EnterRule(int argc, char** argv)
@@ -142,7 +144,7 @@ void SetHighlightAmbient(int argc, char** argv)
 
 void ClientTest(int, char**)
 {
-    RunHUDScriptFile("HUD\\\\Layout.lua");
+    GetScriptHost()->RunFile("HUD\\\\Layout.lua");
 }
 
 void Play(int argc, char** argv)

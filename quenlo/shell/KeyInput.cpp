@@ -3,8 +3,13 @@
 #include <cstring>
 #include <map>
 
+#include "ClientHUDBinding.h"
 #include "GameStatusManage.h"
+#include "HUDContainer.h"
+#include "HUDInput.h"
 #include "HUDInputSink.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
 #include "KyvText.h"
 #include "MouseInput.h"
 #include "ShellPlaceholders.h"
@@ -23,7 +28,8 @@ bool g_bInputConsumed = false;
 bool g_bCharHandled = false;
 uint8_t g_nLeadByte = 0;
 bool g_bExpectLead = true;
-int32_t g_nSavedSplitStyle = 0;
+// The screen the modifier+M toggle left for the empty screen.
+int32_t g_nSavedScreenKey = 0;
 std::map<uint32_t, uint32_t> g_Bindings;
 
 bool TopWindowHasFocus()
@@ -36,7 +42,7 @@ bool Toggle(CHUDWindow* window)
 {
     if (!window)
         return false;
-    window->Show(window->IsVisible() ? 0 : 1);
+    window->Show(!window->IsVisible());
     return true;
 }
 
@@ -47,19 +53,32 @@ bool ToggleAndRefresh(EHotkeyWindow which)
     return true;
 }
 
+bool ActiveScreenHasModal()
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    return screen && screen->HasModal();
+}
+
+bool HasCanClose(CHUDWindow* window, void*)
+{
+    uint8_t canClose = 0;
+    return window->IsVisible() && window->GetProperties().GetBool("CanClose", canClose) && canClose;
+}
+
 bool EscapeInWorld()
 {
-    CHUDWindowManager* windows = GetWindowManager();
-    CHUDWindow* top = windows->GetTopWindow();
-    if (!top || top->GetSplitStyle() != 2)
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (!screen || screen->GetKey() != kScreenWorld)
         return false;
-    if (windows->IsModalDialogOpen()) {
-        windows->SetModalDialogOpen(false);
+    if (screen->HasModal()) {
+        screen->CancelModalDialogs();
         return true;
     }
-    if (CHUDWindow* closable = FindVisibleCanCloseWindow(top)) {
-        SendEscapeToWindow(closable);
-        SwallowEscapeKeyUp();
+    if (CHUDWindow* closable = screen->FindTopWindowIf(&HasCanClose, nullptr, false)) {
+        CHUDKeyMessage escape(VK_ESCAPE, 0);
+        closable->OnKeyDown(&escape);
+        // The key-up that follows belongs to this escape.
+        SetInputSwallow(VK_ESCAPE, 0, 1);
         return true;
     }
     if (CChatMgr::GetInstance()->IsInputOpen()) {
@@ -71,7 +90,7 @@ bool EscapeInWorld()
         return true;
     }
     if (g_pDlgSystem && !g_pDlgSystem->IsVisible())
-        g_pDlgSystem->Show(1);
+        g_pDlgSystem->Show(true);
     return true;
 }
 
@@ -162,7 +181,7 @@ void ResetKeyInput()
     g_bInputConsumed = false;
     g_nLeadByte = 0;
     g_bExpectLead = true;
-    g_nSavedSplitStyle = 0;
+    g_nSavedScreenKey = 0;
 }
 
 void ResetClientInputState()
@@ -184,7 +203,7 @@ uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
         g_KeyStates[key] = 1;
     g_bInputConsumed = TopWindowHasFocus();
     bool cancelled = false;
-    if (key == VK_ESCAPE && !GetWindowManager()->IsModalDialogOpen()) {
+    if (key == VK_ESCAPE && !ActiveScreenHasModal()) {
         CRouteFinder::Reset();
         if (g_pDlgIntonate && g_pDlgIntonate->IsVisible()) {
             g_pDlgIntonate->CancelCast();
@@ -246,24 +265,28 @@ void DispatchCommandKey(uint32_t command, bool modifier)
 
 void ToggleHudSplitStyle()
 {
-    CHUDWindow* top = GetWindowManager()->GetTopWindow();
-    if (!top)
+    CHUDWindowManager* windows = GetWindowManager();
+    const int32_t active = GetActiveScreenKey();
+    if (!active)
         return;
-    if (top->GetSplitStyle() != 5) {
-        g_nSavedSplitStyle = top->GetSplitStyle();
-        top->SetSplitStyle(5);
+    if (active != kScreenEmpty) {
+        g_nSavedScreenKey = active;
+        windows->SetActiveScreen(kScreenEmpty);
     } else {
-        top->SetSplitStyle(g_nSavedSplitStyle);
-        g_nSavedSplitStyle = 0;
+        windows->SetActiveScreen(g_nSavedScreenKey);
+        g_nSavedScreenKey = 0;
     }
 }
 
 bool IsTextInputFocused()
 {
-    int32_t windowKind = 0, childKind = 0;
-    if (!GetHUDFocusKinds(windowKind, childKind) || windowKind != 9)
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    CHUDWindow* focus = screen ? screen->GetFocusWindow() : nullptr;
+    if (!focus || focus->GetType() != kHUDTypeDialog)
         return false;
-    switch (childKind) {
+    // Every window of type 9 is a dialog, and so a container.
+    CHUDWindow* child = static_cast<CHUDContainer*>(focus)->GetFocusChild();
+    switch (child ? child->GetType() : -1) {
     case 7:
     case 10:
     case 22:
@@ -278,8 +301,7 @@ bool IsTextInputFocused()
 
 bool RunHotkey(bool modifier, uint32_t key)
 {
-    CHUDWindow* top = GetWindowManager()->GetTopWindow();
-    if (key == VK_ESCAPE && top && top->GetSplitStyle() == 1) {
+    if (key == VK_ESCAPE && GetActiveScreenKey() == kScreenLogin) {
         ConfirmLeaveCharacterSelection();
         return true;
     }
@@ -337,7 +359,7 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'N':
-        Toggle(FindHUDWindowByName("DlgNpcSpawn"));
+        Toggle(GetWindowManager()->FindWindowByName("DlgNpcSpawn"));
         RefreshHover();
         return true;
     case 'O':

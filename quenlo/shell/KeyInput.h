@@ -34,6 +34,7 @@ void DispatchCommandKey(uint32_t command, bool modifier);
 // True when the key was used.
 bool RunHotkey(bool modifier, uint32_t key);
 bool IsTextInputFocused();
+// Switches the HUD to the empty screen and back to the screen it left.
 void ToggleHudSplitStyle();
 // Forgets the frame flags and the lead byte (module unload).
 void ResetKeyInput();

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <set>
 #include <string>
 #include <utility>
@@ -552,66 +551,21 @@ public:
 // Input, camera, main window and console services
 // ===========================================================================
 
-// The toolkit's keyboard focus: whether the top window holds it, and the
-// kinds of the focused window and of its focused child (PLACEHOLDER: the
-// toolkit keeps no focus yet; tests set these).
-struct HUDFocusPlaceholder {
-    bool bTopWindowFocused = false;
-    bool bHasFocus = false;
-    int32_t nWindowKind = 0;
-    int32_t nChildKind = 0;
-};
-inline HUDFocusPlaceholder& GetHUDFocusPlaceholder()
+// PLACEHOLDER: whether the HUD's top window itself holds the keyboard focus;
+// the toolkit's screens are no windows and keep no focus of their own, only
+// a focused window (CHUDScreen::GetFocusWindow). Tests set it.
+inline bool& TopWindowFocusPlaceholder()
 {
-    static HUDFocusPlaceholder focus;
-    return focus;
+    static bool focused = false;
+    return focused;
 }
 inline bool TopWindowHasKeyboardFocus()
 {
-    return GetHUDFocusPlaceholder().bTopWindowFocused;
-}
-inline bool GetHUDFocusKinds(int32_t& windowKind, int32_t& childKind)
-{
-    const HUDFocusPlaceholder& focus = GetHUDFocusPlaceholder();
-    windowKind = focus.nWindowKind;
-    childKind = focus.nChildKind;
-    return focus.bHasFocus;
+    return TopWindowFocusPlaceholder();
 }
 
-// PLACEHOLDER: the toolkit's windows by name (CHUDWindowManager's look-up);
-// windows enter the list by hand until the toolkit names its windows.
-inline std::vector<std::pair<std::string, CHUDWindow*>>& HUDWindowNames()
-{
-    static std::vector<std::pair<std::string, CHUDWindow*>> names;
-    return names;
-}
-inline CHUDWindow* FindHUDWindowByName(const char* name)
-{
-    for (const auto& entry : HUDWindowNames())
-        if (name && entry.first == name)
-            return entry.second;
-    return nullptr;
-}
-// PLACEHOLDER: the first visible child of the window with the property
-// "CanClose", the escape key sent to it and the HUD told that the key-up is
-// swallowed; the toolkit keeps no properties yet.
-inline CHUDWindow* FindVisibleCanCloseWindow(CHUDWindow* top)
-{
-    (void)top;
-    return nullptr;
-}
-inline void SendEscapeToWindow(CHUDWindow* window)
-{
-    (void)window;
-}
-inline void SwallowEscapeKeyUp() {}
-// PLACEHOLDER: the script host (CHUDScriptHost::RunFile) and the HUD
-// system's base directory.
-inline bool RunHUDScriptFile(const char* path)
-{
-    (void)path;
-    return false;
-}
+// PLACEHOLDER: the HUD system's base directory (the "HUD\\" folder set at
+// start-up); the toolkit's system keeps none yet.
 inline std::string GetHUDBaseDirectory()
 {
     return std::string();
@@ -672,64 +626,6 @@ inline void FireGuideManagerEvent(uint32_t event, uint32_t value)
 {
     (void)event;
     (void)value;
-}
-
-// PLACEHOLDER: the toolkit's dialog as its position store sees it: its
-// window name, and its place and size pushed into (SavePosition) and popped
-// from (LoadPosition) the store.
-class CUIStateHolder;
-class CHUDDialog : public CHUDWindow {
-public:
-    explicit CHUDDialog(const char* name = "") : CHUDWindow(-1), m_strName(name ? name : "") {}
-    const std::string& GetWindowName() const { return m_strName; }
-    void SetPositionStore(CUIStateHolder* store) { m_pStore = store; }
-    void SavePosition();
-    void LoadPosition();
-
-    std::string m_strName;
-    CUIStateHolder* m_pStore = nullptr;
-    int32_t m_nX = 0, m_nY = 0, m_nWidth = 0, m_nHeight = 0;
-};
-
-// PLACEHOLDER: a toolkit window's screen place and size
-// (CHUDWindow::GetScreenPos, SetPos, GetSize, SetSize) and its background
-// drawing; kept here by window until the toolkit's windows carry them.
-struct HUDWindowGeometry {
-    int32_t x = 0, y = 0, width = 0, height = 0;
-    int draws = 0;
-};
-inline std::map<const CHUDWindow*, HUDWindowGeometry>& HUDWindowGeometries()
-{
-    static std::map<const CHUDWindow*, HUDWindowGeometry> geometries;
-    return geometries;
-}
-inline void GetHUDWindowScreenPos(const CHUDWindow* window, int32_t& x, int32_t& y)
-{
-    const HUDWindowGeometry& g = HUDWindowGeometries()[window];
-    x = g.x;
-    y = g.y;
-}
-inline void GetHUDWindowSize(const CHUDWindow* window, int32_t& width, int32_t& height)
-{
-    const HUDWindowGeometry& g = HUDWindowGeometries()[window];
-    width = g.width;
-    height = g.height;
-}
-inline void SetHUDWindowPos(const CHUDWindow* window, int32_t x, int32_t y)
-{
-    HUDWindowGeometry& g = HUDWindowGeometries()[window];
-    g.x = x;
-    g.y = y;
-}
-inline void SetHUDWindowSize(const CHUDWindow* window, int32_t width, int32_t height)
-{
-    HUDWindowGeometry& g = HUDWindowGeometries()[window];
-    g.width = width;
-    g.height = height;
-}
-inline void DrawHUDWindowBackground(const CHUDWindow* window)
-{
-    ++HUDWindowGeometries()[window].draws;
 }
 
 // PLACEHOLDER: the social windows' requests (a society action on a named

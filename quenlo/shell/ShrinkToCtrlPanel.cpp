@@ -48,23 +48,26 @@ void CShrinkToCtrlPanel::Start(CHUDWindow* target, int32_t x, int32_t y, int32_t
     m_nStartWidth = width;
     m_nStartHeight = height;
     m_fStartTime = GetTimeSeconds();
-    SetHUDWindowPos(this, x, y);
-    SetHUDWindowSize(this, width, height);
-    Show(1);
+    SetPos(HUD_POSITION(x, y));
+    SetSize(HUD_SIZE(width, height));
+    Show(true);
 }
 
-void CShrinkToCtrlPanel::Render()
+int CShrinkToCtrlPanel::Render(CHUDRenderMessage* message)
 {
-    if (!IsVisible() || !m_pTarget)
-        return;
-    int32_t tx = 0, ty = 0, tw = 0, th = 0;
-    GetHUDWindowScreenPos(m_pTarget, tx, ty);
-    GetHUDWindowSize(m_pTarget, tw, th);
-    const ShrinkToCtrlStep step = ComputeShrinkToCtrlStep(m_nStartX, m_nStartY, m_nStartWidth, m_nStartHeight, tx,
-                                                          ty, tw, th, GetTimeSeconds() - m_fStartTime);
+    if (!IsVisible() || !m_pTarget || !message)
+        return 0;
+    const HUD_POSITION target = m_pTarget->GetScreenPos();
+    const HUD_SIZE targetSize = m_pTarget->GetSize();
+    const ShrinkToCtrlStep step =
+        ComputeShrinkToCtrlStep(m_nStartX, m_nStartY, m_nStartWidth, m_nStartHeight, target.x, target.y,
+                                targetSize.width, targetSize.height, GetTimeSeconds() - m_fStartTime);
+    SetPos(HUD_POSITION(step.x, step.y));
+    SetSize(HUD_SIZE(step.width, step.height));
+    // The last step is drawn too: the panel hides only once it stands on
+    // the target.
+    CHUDPanel::Render(message);
     if (step.arrived)
-        Show(0);
-    SetHUDWindowPos(this, step.x, step.y);
-    SetHUDWindowSize(this, step.width, step.height);
-    DrawHUDWindowBackground(this);
+        Show(false);
+    return 1;
 }

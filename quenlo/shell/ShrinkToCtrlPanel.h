@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "ShellPlaceholders.h"
+#include "HUDPanel.h"
 
 // Where the panel stands after t seconds of the motion.
 struct ShrinkToCtrlStep {
@@ -17,13 +17,17 @@ ShrinkToCtrlStep ComputeShrinkToCtrlStep(int32_t startX, int32_t startY, int32_t
                                          int32_t targetX, int32_t targetY, int32_t targetWidth,
                                          int32_t targetHeight, float t);
 
-class CShrinkToCtrlPanel : public CHUDWindow {
+// The toolkit's window type of the panel ("CPnlShrink").
+constexpr int32_t kHUDTypeShrinkPanel = 52;
+
+class CShrinkToCtrlPanel : public CHUDPanel {
 public:
-    CShrinkToCtrlPanel() : CHUDWindow(-1) {}
+    CShrinkToCtrlPanel() : CHUDPanel(kHUDTypeShrinkPanel, nullptr, -1, HUD_RECT()) {}
     // The motion starts now from the window's place and size.
     void Start(CHUDWindow* target, int32_t x, int32_t y, int32_t width, int32_t height);
-    // The draw operation; only while the panel is visible.
-    void Render();
+    // Only while the panel is visible: one step of the motion, then the
+    // panel's frame drawn at its new place; 1 when it was drawn.
+    int Render(CHUDRenderMessage* message) override;
 
     CHUDWindow* m_pTarget = nullptr;
     int32_t m_nStartX = 0, m_nStartY = 0;

@@ -9,21 +9,23 @@
 #include <list>
 #include <string>
 
+#include "HUDClient.h"
+
 class CHUDDialog;
 class IMessageReader;
 
-class CUIStateHolder {
+class CUIStateHolder : public IHUDPositionStore {
 public:
     explicit CUIStateHolder(CHUDDialog* dialog);
-    virtual ~CUIStateHolder();
+    ~CUIStateHolder() override;
     CUIStateHolder(const CUIStateHolder&) = delete;
     CUIStateHolder& operator=(const CUIStateHolder&) = delete;
 
     virtual void Load(const char* name);
     virtual void Save(const char* name);
-    virtual void PushState(int32_t value);
+    void PushState(int32_t value) override;
     // False when there is none; otherwise the first state (atoi), removed.
-    virtual bool PopState(int32_t& value);
+    bool PopState(int32_t& value) override;
 
     uint32_t OnPlayerLogin(uint32_t eventId, IMessageReader* reader);
     void Restore();

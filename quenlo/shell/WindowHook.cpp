@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ClientInterfaces.h"
+#include "HUDStringTable.h"
 #include "KeyInput.h"
 #include "KyvClientShell.h"
 #include "KyvCodePage.h"

@@ -1,6 +1,8 @@
 // The client's console commands and variables on the engine's console.
 #include "ShellTestSupport.h"
 
+#include "ClientHUDBinding.h"
+
 #include <algorithm>
 
 #include "ClientUtilities.h"
@@ -8,6 +10,8 @@
 
 namespace {
 
+using shelltest::AddDialog;
+using shelltest::AddScreen;
 using shelltest::ClientTest;
 
 class ConsoleTest : public ClientTest {
@@ -21,7 +25,6 @@ protected:
     void TearDown() override
     {
         UnregisterConsoleCommands();
-        HUDWindowNames().clear();
         ClientTest::TearDown();
     }
     // The console lines the client ran, oldest first.
@@ -69,15 +72,17 @@ TEST_F(ConsoleTest, MaterialColoursAreCutTo8BitsAndNeedThreeArguments)
 
 TEST_F(ConsoleTest, ShowDialogShowsWithTheNameAloneAndHidesWithMore)
 {
-    CHUDWindow window(77);
-    HUDWindowNames().push_back({"DlgBag", &window});
+    // The window is found by name on any screen, not only the active one.
+    AddScreen(kScreenLogin);
+    CHUDDialog* window = AddDialog(AddScreen(kScreenWorld), 77, false);
+    window->SetWindowName("DlgBag");
     m_Engine.RunConsoleCommand("ShowDialog DlgBag");
-    EXPECT_TRUE(window.IsVisible());
+    EXPECT_TRUE(window->IsVisible());
     m_Engine.RunConsoleCommand("ShowDialog DlgBag 1");
-    EXPECT_FALSE(window.IsVisible());
+    EXPECT_FALSE(window->IsVisible());
     m_Engine.RunConsoleCommand("ShowDialog DlgNone"); // no such window
     m_Engine.RunConsoleCommand("ShowDialog");
-    EXPECT_FALSE(window.IsVisible());
+    EXPECT_FALSE(window->IsVisible());
 }
 
 TEST_F(ConsoleTest, CameraCommandsCountTheirArguments)

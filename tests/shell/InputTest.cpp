@@ -3,6 +3,8 @@
 // hovers in the world, mouse look, and the window messages.
 #include "ShellTestSupport.h"
 
+#include "ClientHUDBinding.h"
+
 #include <cstdio>
 #include <filesystem>
 
@@ -13,6 +15,8 @@
 
 namespace {
 
+using shelltest::AddDialog;
+using shelltest::AddScreen;
 using shelltest::ClientTest;
 
 // What the HUD was handed, and its answers.
@@ -56,8 +60,7 @@ protected:
         m_pRegistry.reset();
         CCameraMgr::GetInstance()->DestroyCameras();
         CCameraControllerList::Destroy();
-        GetWindowManager()->SetTopWindow(nullptr);
-        GetHUDFocusPlaceholder() = HUDFocusPlaceholder();
+        TopWindowFocusPlaceholder() = false;
         GetPlaceholderBuffs().clear();
         for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
             HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
@@ -121,9 +124,10 @@ TEST_F(InputTest, TheBindingTable)
 
 TEST_F(InputTest, AKeyTheHudConsumedBlocksThatFramesHotkey)
 {
-    CHUDWindow bag(1);
+    CHUDWindow bag(kHUDTypePanel, nullptr, 1, HUD_RECT());
+    bag.Show(false);
     HotkeyWindowSlot(EHotkeyWindow::Bag) = &bag;
-    GetHUDFocusPlaceholder().bTopWindowFocused = true;
+    TopWindowFocusPlaceholder() = true;
     HandleShellKeyDown('B', 0);
     EXPECT_EQ(GetKeyState('B'), 1);
     DispatchCommandKey(110, false);
@@ -164,24 +168,81 @@ TEST_F(InputTest, CharactersReachTheHudAsUtf16)
 
 TEST_F(InputTest, EscapeWithNothingOpenShowsTheSystemMenu)
 {
-    CHUDWindow top(2);
-    top.SetSplitStyle(2);
-    GetWindowManager()->SetTopWindow(&top);
+    AddScreen(kScreenWorld);
+    AddScreen(kScreenBigMap);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
     DlgSystem menu;
+    menu.Show(false);
     g_pDlgSystem = &menu;
     DispatchCommandKey(44, false);
     EXPECT_TRUE(menu.IsVisible());
 
-    // Any other split style leaves it to others.
-    menu.Show(0);
-    top.SetSplitStyle(3);
+    // Any other screen leaves it to others.
+    menu.Show(false);
+    GetWindowManager()->SetActiveScreen(kScreenBigMap);
     EXPECT_FALSE(RunHotkey(false, VK_ESCAPE));
     EXPECT_FALSE(menu.IsVisible());
 }
 
+// A dialog that records the escape keys and cancels it receives.
+class EscapeDialog : public CHUDDialog {
+public:
+    explicit EscapeDialog(int32_t id) : CHUDDialog(nullptr, id, HUD_RECT(0, 0, 100, 100)) {}
+    void OnKeyDown(CHUDKeyMessage* message) override { m_Keys.push_back(message->m_Key); }
+    void OnCancel() override { ++m_nCancels; }
+    std::vector<int32_t> m_Keys;
+    int m_nCancels = 0;
+};
+
+TEST_F(InputTest, EscapeCancelsAModalFirstThenTheFirstVisibleWindowThatCanClose)
+{
+    CHUDScreen* world = AddScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    DlgSystem menu;
+    menu.Show(false);
+    g_pDlgSystem = &menu;
+    // Back to front: a modal without the property, a hidden closable one,
+    // one whose property says no, then the closable ones.
+    const struct {
+        int32_t id;
+        int canClose; // -1: no property
+        bool visible;
+    } windows[] = {{21, -1, true}, {22, 1, false}, {23, 0, true}, {24, 1, true}, {25, 1, true}};
+    std::vector<EscapeDialog*> dialogs;
+    for (const auto& w : windows) {
+        auto* dialog = new EscapeDialog(w.id);
+        if (w.canClose >= 0)
+            dialog->GetProperties().SetBool("CanClose", uint8_t(w.canClose));
+        ASSERT_TRUE(world->AddWindow(dialog));
+        dialog->Show(w.visible);
+        dialogs.push_back(dialog);
+    }
+    ASSERT_TRUE(world->PushModal(dialogs[0]));
+    EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
+    EXPECT_EQ(dialogs[0]->m_nCancels, 1);
+    for (EscapeDialog* dialog : dialogs)
+        EXPECT_TRUE(dialog->m_Keys.empty()) << dialog->GetID();
+
+    world->RemoveModal(dialogs[0]);
+    EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
+    for (EscapeDialog* dialog : dialogs)
+        EXPECT_EQ(dialog->m_Keys, dialog->GetID() == 24 ? std::vector<int32_t>{VK_ESCAPE} : std::vector<int32_t>{})
+            << dialog->GetID();
+    EXPECT_FALSE(menu.IsVisible());
+    // The escape's key-up is swallowed once.
+    EXPECT_EQ(HUDOnKeyUp(VK_ESCAPE), 1);
+
+    // With no closable window left the system menu opens.
+    dialogs[3]->Show(false);
+    dialogs[4]->Show(false);
+    EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
+    EXPECT_TRUE(menu.IsVisible());
+}
+
 TEST_F(InputTest, ZUnderBuff114OpensNothing)
 {
-    CHUDWindow mall(3);
+    CHUDWindow mall(kHUDTypePanel, nullptr, 3, HUD_RECT());
+    mall.Show(false);
     HotkeyWindowSlot(EHotkeyWindow::Mall) = &mall;
     GetPlaceholderBuffs().insert(114);
     EXPECT_FALSE(RunHotkey(false, 'Z'));
@@ -203,14 +264,28 @@ TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
     ASSERT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
     EXPECT_EQ(CGuideSystem::GetInstance()->m_Events[0], std::make_pair(21u, uint32_t('K')));
 
-    const int32_t textKinds[] = {7, 10, 22, 25, 28, 47};
-    for (int32_t kind : textKinds) {
+    // The focused dialog of the active screen and its focused control.
+    CHUDScreen* world = AddScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    CHUDDialog* dialog = AddDialog(world, 50, true);
+    world->SetFocusWindow(dialog);
+    ASSERT_EQ(world->GetFocusWindow(), dialog);
+    const struct {
+        int32_t kind;
+        bool text;
+    } cases[] = {{7, true}, {10, true}, {22, true}, {25, true}, {28, true}, {47, true}, {4, false}, {8, false}};
+    int32_t id = 100;
+    for (const auto& c : cases) {
         CGuideSystem::GetInstance()->m_Events.clear();
-        GetHUDFocusPlaceholder() = {false, true, 9, kind};
+        // The dialog takes the control as its child and deletes it.
+        auto* control = new CHUDWindow(c.kind, dialog, id++, HUD_RECT(0, 0, 10, 10));
+        dialog->SetFocusWindow(control);
         HandleShellKeyDown('K', 0);
-        EXPECT_TRUE(CGuideSystem::GetInstance()->m_Events.empty()) << kind;
+        EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.empty(), c.text) << c.kind;
     }
-    GetHUDFocusPlaceholder() = {false, true, 9, 8}; // a button
+    // Without a focused control the key reaches the guide again.
+    dialog->SetFocusWindow(nullptr);
+    CGuideSystem::GetInstance()->m_Events.clear();
     HandleShellKeyDown('K', 0);
     EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
 }

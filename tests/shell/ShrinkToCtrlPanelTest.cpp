@@ -9,23 +9,23 @@ using shelltest::ClientTest;
 
 class ShrinkToCtrlPanelTest : public ClientTest {
 protected:
-    void TearDown() override
+    void Geometry(CHUDWindow* window, int32_t& x, int32_t& y, int32_t& w, int32_t& h)
     {
-        HUDWindowGeometries().clear();
-        ClientTest::TearDown();
+        const HUD_POSITION at = window->GetScreenPos();
+        const HUD_SIZE size = window->GetSize();
+        x = at.x;
+        y = at.y;
+        w = size.width;
+        h = size.height;
     }
-    void Geometry(const CHUDWindow* window, int32_t& x, int32_t& y, int32_t& w, int32_t& h)
-    {
-        GetHUDWindowScreenPos(window, x, y);
-        GetHUDWindowSize(window, w, h);
-    }
+    CHUDRenderMessage render{HUD_POSITION(), HUD_RECT(0, 0, 1024, 768), 0};
 };
 
 TEST_F(ShrinkToCtrlPanelTest, HalfWayAt015SecondsAndHiddenOnTheTargetAt03)
 {
-    CHUDWindow button(9);
-    SetHUDWindowPos(&button, 500, 700);
-    SetHUDWindowSize(&button, 40, 20);
+    CHUDWindow button(4, nullptr, -1, HUD_RECT()); // the toolbar button the panel shrinks to
+    button.SetPos(HUD_POSITION(500, 700));
+    button.SetSize(HUD_SIZE(40, 20));
     CShrinkToCtrlPanel panel;
     panel.Start(&button, 100, 100, 440, 320);
     ASSERT_TRUE(panel.IsVisible());
@@ -39,9 +39,10 @@ TEST_F(ShrinkToCtrlPanelTest, HalfWayAt015SecondsAndHiddenOnTheTargetAt03)
         {150, 500, 700, 40, 20, false}, // 0.3 s
         {100, 500, 700, 40, 20, false}, // hidden panels are not moved again
     };
+    int draws = 0;
     for (const auto& c : cases) {
         KyvClockAdvance(c.afterMs);
-        panel.Render();
+        draws += panel.Render(&render);
         int32_t x, y, w, h;
         Geometry(&panel, x, y, w, h);
         EXPECT_NEAR(x, c.x, 1) << c.afterMs;
@@ -50,7 +51,7 @@ TEST_F(ShrinkToCtrlPanelTest, HalfWayAt015SecondsAndHiddenOnTheTargetAt03)
         EXPECT_NEAR(h, c.h, 1) << c.afterMs;
         EXPECT_EQ(panel.IsVisible(), c.visible) << c.afterMs;
     }
-    EXPECT_EQ(HUDWindowGeometries()[&panel].draws, 3);
+    EXPECT_EQ(draws, 3);
 }
 
 TEST_F(ShrinkToCtrlPanelTest, MovesTowardsTargetsOnEitherSide)
@@ -74,11 +75,11 @@ TEST_F(ShrinkToCtrlPanelTest, APanelOnItsTargetHidesAtOnce)
     EXPECT_EQ(step.x, 200);
     EXPECT_EQ(step.y, 300);
 
-    CHUDWindow button(9);
-    SetHUDWindowPos(&button, 200, 300);
+    CHUDWindow button(4, nullptr, -1, HUD_RECT()); // the toolbar button the panel shrinks to
+    button.SetPos(HUD_POSITION(200, 300));
     CShrinkToCtrlPanel panel;
     panel.Start(&button, 200, 300, 100, 80);
-    panel.Render();
+    panel.Render(&render);
     EXPECT_FALSE(panel.IsVisible());
 }
 

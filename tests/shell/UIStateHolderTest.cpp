@@ -49,26 +49,31 @@ protected:
 
 TEST_F(UIStateHolderTest, APositionRoundTripsThroughTheFile)
 {
-    CHUDDialog bag("DlgBag");
-    CUIStateHolder holder(&bag);
-    bag.SetPositionStore(&holder);
-    holder.Load("DlgBag"); // the display setting in force
-    bag.m_nX = 10, bag.m_nY = 20, bag.m_nWidth = 300, bag.m_nHeight = 200;
-    holder.Store();
+    CHUDDialog bag(nullptr, -1, HUD_RECT(0, 0, 50, 40));
+    bag.SetWindowName("DlgBag");
+    auto* holder = new CUIStateHolder(&bag);
+    bag.SetPositionStore(holder); // the dialog owns its store
+    holder->Load("DlgBag");       // the display setting in force
+    const auto place = [&bag](int32_t x, int32_t y, int32_t w, int32_t h) {
+        bag.SetPos(HUD_POSITION(x, y));
+        bag.SetSize(HUD_SIZE(w, h));
+    };
+    place(10, 20, 300, 200);
+    holder->Store();
     EXPECT_NE(FileText().find("<UIState PPI=\"2\" name=\"DlgBag\" value=\"10,20,300,200,\" />"), std::string::npos)
         << FileText();
 
     // A character's login puts every dialog back where it was.
-    bag.m_nX = bag.m_nY = bag.m_nWidth = bag.m_nHeight = 0;
+    place(0, 0, 0, 0);
     Notify(INLMSG_S2C_PLAYER_LOGIN);
-    EXPECT_EQ(bag.m_nX, 10);
-    EXPECT_EQ(bag.m_nY, 20);
-    EXPECT_EQ(bag.m_nWidth, 300);
-    EXPECT_EQ(bag.m_nHeight, 200);
-    EXPECT_EQ(holder.OnPlayerLogin(INLMSG_S2C_PLAYER_LOGIN + 1, nullptr), 0u);
+    EXPECT_EQ(bag.GetPos().x, 10);
+    EXPECT_EQ(bag.GetPos().y, 20);
+    EXPECT_EQ(bag.GetSize().width, 300);
+    EXPECT_EQ(bag.GetSize().height, 200);
+    EXPECT_EQ(holder->OnPlayerLogin(INLMSG_S2C_PLAYER_LOGIN + 1, nullptr), 0u);
 
     // Leaving the world stores every holder.
-    bag.m_nX = -5;
+    place(-5, 20, 300, 200);
     StoreAllUIStates();
     EXPECT_EQ(Stored("DlgBag"), "-5,20,300,200,");
 }
