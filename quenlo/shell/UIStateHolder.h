@@ -2,7 +2,8 @@
 // in the system settings profile as a UIState element under the window's
 // name and the display setting "PPI", so that each display setting has its
 // own saved layout. Loaded when a character logs in, stored when the player
-// leaves the world.
+// leaves the world. The dialog owns its holder (CHUDDialog::SetPositionStore)
+// and deletes it with itself.
 #pragma once
 
 #include <cstdint>
