@@ -6,14 +6,18 @@
 #include <memory>
 #include <vector>
 
+#include "CameraMgr.h"
 #include "ClientInterfaces.h"
+#include "MouseInput.h"
 #include "ClientModuleLoad.h"
 #include "ClientObjectRegistry.h"
 #include "Datalayer.h"
 #include "InlMsg.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
+#include "iltclient.h"
 #include "iltcommon.h"
+#include "ltserverobj.h"
 #include "iltmessage.h"
 
 namespace {
@@ -137,5 +141,31 @@ void BM_RegistryHasFlags(benchmark::State& state)
     }
 }
 BENCHMARK(BM_RegistryHasFlags);
+
+// Hover picking under the cursor among 1,500 registered objects spread in
+// front of the camera, one of them under the screen's centre.
+void BM_HoverInWorld(benchmark::State& state)
+{
+    CBoundClient client;
+    CKyvEngine& engine = client.Engine();
+    CFilledRegistry filled(client, 1500);
+    for (size_t i = 0; i < filled.Objects().size(); ++i) {
+        HOBJECT object = filled.Objects()[i];
+        const LTVector at(float(int(i % 50) - 25) * 40.0f, float(int(i / 50) - 15) * 40.0f, 600.0f + float(i % 7));
+        engine.GetClient()->SetObjectPos(object, &at);
+        engine.GetCommon()->SetObjectFlags(object, OFT_Flags, 1, 0xFFFFFFFFu);
+        engine.GetCommon()->SetObjectFlags(object, OFT_User, 4, 0xFFFFFFFFu);
+        engine.SetObjectHitRadius(object, 15.0f);
+    }
+    CCameraControllerList::Fill();
+    CCameraMgr::GetInstance()->CreateMainCamera();
+    for (auto _ : state) {
+        HoverInWorld(512, 384);
+        benchmark::DoNotOptimize(GetHoverResult().nHover);
+    }
+    CCameraMgr::GetInstance()->DestroyCameras();
+    CCameraControllerList::Destroy();
+}
+BENCHMARK(BM_HoverInWorld);
 
 } // namespace

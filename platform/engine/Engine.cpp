@@ -355,6 +355,13 @@ void CKyvEngine::SetCommandOn(uint32_t command, bool on)
         m_pImpl->m_ClientState.m_CommandsOn.erase(command);
 }
 
+void CKyvEngine::SetMouseMovement(float dx, float dy)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    m_pImpl->m_ClientState.m_MouseDx = dx;
+    m_pImpl->m_ClientState.m_MouseDy = dy;
+}
+
 void CKyvEngine::SetEngineObject(const char* name, void* object)
 {
     if (!name)

@@ -352,3 +352,47 @@ LTRESULT CEngineClient::GetViewBox(LTVector* min, LTVector* max)
     *max = m_pEngine->m_ViewMax;
     return LT_OK;
 }
+
+// ---------------------------------------------------------------------------
+// Cameras and the mouse: recorded; the mouse moves by what tests set.
+// ---------------------------------------------------------------------------
+
+LTRESULT CEngineClient::SetCameraRect(HOBJECT camera, const LTRect& rect)
+{
+    if (!m_pEngine->m_Objects.Resolve(camera))
+        return LT_INVALIDPARAMS;
+    m_pEngine->m_ClientState.Log("SetCameraRect " + std::to_string(rect.m_Left) + " " + std::to_string(rect.m_Top) +
+                                 " " + std::to_string(rect.m_Right) + " " + std::to_string(rect.m_Bottom));
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::SetCameraFOV(HOBJECT camera, float fovX, float fovY)
+{
+    if (!m_pEngine->m_Objects.Resolve(camera))
+        return LT_INVALIDPARAMS;
+    char line[96];
+    std::snprintf(line, sizeof(line), "SetCameraFOV %.6f %.6f", double(fovX), double(fovY));
+    m_pEngine->m_ClientState.Log(line);
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::RenderCamera(HOBJECT camera, float frameTime, int32_t fullScreenShader)
+{
+    (void)frameTime;
+    if (!m_pEngine->m_Objects.Resolve(camera))
+        return LT_INVALIDPARAMS;
+    m_pEngine->m_ClientState.Log("RenderCamera " + std::to_string(fullScreenShader));
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::GetMouseMovement(float* dx, float* dy)
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    if (dx)
+        *dx = state.m_MouseDx;
+    if (dy)
+        *dy = state.m_MouseDy;
+    state.m_MouseDx = state.m_MouseDy = 0.0f;
+    return LT_OK;
+}

@@ -34,6 +34,8 @@ struct CEngineClientState {
     RMode m_RenderMode;
     std::vector<std::string> m_ShutdownMessages;
     uint32_t m_ShutdownCount = 0;
+    // What GetMouseMovement answers next (then 0, 0).
+    float m_MouseDx = 0.0f, m_MouseDy = 0.0f;
 
     void Log(std::string call)
     {
@@ -86,4 +88,8 @@ public:
     LTRESULT GetSurfaceDims(HSURFACE surface, uint32_t* width, uint32_t* height) override;
     LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) override;
     LTRESULT GetViewBox(LTVector* min, LTVector* max) override;
+    LTRESULT SetCameraRect(HOBJECT camera, const LTRect& rect) override;
+    LTRESULT SetCameraFOV(HOBJECT camera, float fovX, float fovY) override;
+    LTRESULT RenderCamera(HOBJECT camera, float frameTime, int32_t fullScreenShader) override;
+    LTRESULT GetMouseMovement(float* dx, float* dy) override;
 };

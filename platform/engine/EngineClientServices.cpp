@@ -27,6 +27,14 @@ LTRESULT CEngineModelClient::GetModelTexture(HOBJECT object, uint32_t index, HTE
     return LT_OK;
 }
 
+LTRESULT CEngineModelClient::SetObjectHighlight(HOBJECT object, uint32_t on)
+{
+    if (!object)
+        return LT_INVALIDPARAMS;
+    m_pRecord->Log("SetObjectHighlight " + std::to_string(on));
+    return LT_OK;
+}
+
 LTRESULT CEngineModelClient::GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture)
 {
     LTObjectHandle* target = m_pObjects->Resolve(object);

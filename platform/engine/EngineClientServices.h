@@ -54,6 +54,7 @@ public:
     }
     LTRESULT GetModelTexture(HOBJECT object, uint32_t index, HTEXTURE* texture) override;
     LTRESULT GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture) override;
+    LTRESULT SetObjectHighlight(HOBJECT object, uint32_t on) override;
 
 private:
     ILTModel* m_pModel;

@@ -73,6 +73,7 @@ struct CClientSingletonsOwner {
         CCursorMgr::Destroy();
         ClearPlayerStatus();
         CSystemMessage::DeleteInstance();
+        ResetClientInputState();
         Datalayer::DestroyInstance();
         CTimerList::DestroyInstance();
         UnbindHUD();

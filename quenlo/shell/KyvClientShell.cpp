@@ -1,6 +1,7 @@
 // The client shell: construction, the start-up sequence, the client's game
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
+#include "UIStateHolder.h"
 
 #include <cstdio>
 #include <cstring>
@@ -80,6 +81,7 @@ void CreateGameSystems()
 
 void DestroyGameSystems()
 {
+    UnregisterConsoleCommands();
     CCameraMgr::GetInstance()->DestroyCameras();
     CDebugLineList::GetInstance()->Clear();
     CCameraControllerList::Destroy();
@@ -243,6 +245,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
 
     ParseCommandLine(GetCommandLineA());
     RegisterClientConsoleVariables();
+    RegisterConsoleCommands();
     m_fFarZ = 11000.0f;
     if (g_pILTClient)
         if (HCONSOLEVAR farZ = g_pILTClient->FindConsoleVariable("FarZ"))
@@ -438,6 +441,7 @@ void CKyvClientShell::LeaveWorld()
     if (!m_bLeaveWorldPending)
         return;
     m_bLeaveWorldPending = 0;
+    StoreAllUIStates();
     TriggerStatusRule(kTriggerLeaveWorld);
     ApplyStatusRules(kStatusLeaveWorld);
     ClearPlayerStatus();

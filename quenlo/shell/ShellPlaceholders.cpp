@@ -1,15 +1,21 @@
-// PLACEHOLDERS that reach back into the client shell.
+// PLACEHOLDERS that reach back into the client shell: the system settings'
+// interface states, kept in the profile without the guide settings.
 #include "ShellPlaceholders.h"
 
-#include "KyvClientShell.h"
+#include "UserProfile.h"
 
-void ApplyMainWindowStyle(uint32_t width, uint32_t height, bool fullScreen)
+std::string CSystemSettings::GetUIState(int32_t ppi, const char* name) const
 {
-    (void)width;
-    (void)height;
-    (void)fullScreen;
-    // The window's size message (not minimised), as the window hook passes
-    // it on.
-    if (CKyvClientShell* shell = CKyvClientShell::GetInstance())
-        shell->SetWindowVisible(0);
+    std::string value;
+    if (m_pProfile)
+        m_pProfile->GetUIState(ppi, name, value);
+    return value;
+}
+
+void CSystemSettings::SetUIState(int32_t ppi, const char* name, const std::string& value)
+{
+    if (!m_pProfile)
+        return;
+    m_pProfile->SetUIState(ppi, name, value);
+    m_pProfile->Save();
 }

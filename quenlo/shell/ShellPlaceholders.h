@@ -12,16 +12,24 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "CameraMgr.h"
+#include "ConsoleCommands.h"
 #include "HUDDialog.h"
+#include "KeyInput.h"
+#include "MouseInput.h"
 #include "ToolkitPlaceholders.h"
+#include "WindowHook.h"
 #include "kyvwin.h"
 #include "ltbasedefs.h"
 
 class IMessageReader;
 class ILTClient;
+class UserProfile;
 struct MapData;
 
 // ===========================================================================
@@ -110,6 +118,9 @@ public:
     void DrawNamePlates() {}
     // The value of the world properties.
     void SetWorldValue(float value) { m_fWorldValue = value; }
+    // The entry of the object under the mouse.
+    void SetHighlighted(HOBJECT object) { m_hHighlighted = object; }
+    HOBJECT m_hHighlighted = nullptr;
     void Shutdown() {}
     float m_fWorldValue = 0.0f;
 };
@@ -153,13 +164,6 @@ inline CHUDWindow* g_pDlgPellixLogin = nullptr;
 // Client effects
 // ===========================================================================
 
-// The three camera controllers, looked up by type.
-class CCameraControllerList {
-public:
-    static void Fill() {}
-    static void Destroy() {}
-};
-
 class CClientFXDatabase {
 public:
     static bool Init(ILTClient* client)
@@ -182,6 +186,7 @@ public:
     void Render() {}
     void RemoveAllEffects() {}
     void Shutdown() {}
+    void LoadSection(const char* section) { (void)section; }
 };
 
 class CFxInstanceMgr {
@@ -210,6 +215,20 @@ public:
         (void)message;
     }
     void SetViewDistanceLevel(int32_t level) { m_nViewLevel = level; }
+    int32_t GetDetailLevel() const { return m_nDetailLevel; }
+    void SetDetailLevel(int32_t level) { m_nDetailLevel = level; }
+    // The click marker at a point ("SpecialPoint").
+    void CreateMarker(const char* name, const LTVector& position, const LTRotation& rotation)
+    {
+        (void)rotation;
+        m_strLastMarker = name ? name : "";
+        m_LastMarker = position;
+        ++m_nMarkers;
+    }
+    int32_t m_nDetailLevel = 0;
+    std::string m_strLastMarker;
+    LTVector m_LastMarker;
+    int m_nMarkers = 0;
     void RestoreViewDistance() { m_nViewLevel = -1; }
     int32_t m_nViewLevel = -1;
 };
@@ -336,6 +355,19 @@ public:
     }
     void SaveViewSettings() {}
     void Shutdown() {}
+    // The chat input and the private-chat reply.
+    bool IsInputOpen() const { return m_bInputOpen; }
+    void OpenInput() { m_bInputOpen = true; }
+    void SendEscape() { m_bInputOpen = false; }
+    void ReplyToPrivatePartner() {}
+    // Puts the name into the chat input as the private-chat target.
+    void SetWhisperTarget(const char* name, bool focus)
+    {
+        (void)focus;
+        m_strWhisperTarget = name ? name : "";
+    }
+    bool m_bInputOpen = false;
+    std::string m_strWhisperTarget;
 };
 
 // The system prompt window: appends a line in a colour (-1 the default).
@@ -356,7 +388,10 @@ class DlgProperty {
 public:
     bool IsAutoFighting() const { return m_bAutoFighting; }
     void SetAutoFight(bool on) { m_bAutoFighting = on; }
+    // The auto-fight assistant takes the double click's spell.
+    void GiveSpell(int32_t spell) { m_nGivenSpell = spell; }
     bool m_bAutoFighting = false;
+    int32_t m_nGivenSpell = -1;
 };
 inline DlgProperty* g_pDlgProperty = nullptr;
 
@@ -436,6 +471,22 @@ public:
     void Update() {}
     void Draw() {}
     void Shutdown() {}
+    // The guide system's event and its answer.
+    uint32_t FireEvent(uint32_t event, uint32_t value, void* extra)
+    {
+        (void)extra;
+        m_Events.push_back({event, value});
+        return 0;
+    }
+    // Whether the guide system takes the mouse message.
+    bool TakesMouse(uint32_t message, int32_t x, int32_t y) const
+    {
+        (void)message;
+        (void)x;
+        (void)y;
+        return false;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> m_Events;
 };
 
 // The machine-wide system settings, and what the start-up reads of them.
@@ -460,8 +511,17 @@ public:
     void ApplyFlightViewRange() { ++m_nFlightRangeApplied; }
     void RevertFlightViewRange() { ++m_nFlightRangeReverted; }
     void ReapplyViewOptions() {}
+    // The profile "..\\Profiles\\SystemSetting.xml"; null while it is not
+    // open.
+    UserProfile* GetProfile() const { return m_pProfile; }
+    // The "value" of the UIState element of the display setting and window
+    // name; empty when there is none.
+    std::string GetUIState(int32_t ppi, const char* name) const;
+    // Stores the "value" of the UIState element and saves the profile.
+    void SetUIState(int32_t ppi, const char* name, const std::string& value);
 
     StartupSettings m_Startup;
+    UserProfile* m_pProfile = nullptr;
     int m_nFlightRangeApplied = 0;
     int m_nFlightRangeReverted = 0;
 };
@@ -491,142 +551,152 @@ public:
 // Input, camera, main window and console services
 // ===========================================================================
 
-class CCameraMgr {
-public:
-    static CCameraMgr* GetInstance()
-    {
-        static CCameraMgr manager;
-        return &manager;
-    }
-    void CreateMainCamera() {}
-    void DestroyCameras() {}
-    void RestoreLastCameraDist() {}
-    void SaveLastCameraDist() {}
-    // Gives the camera of the 1-based index the controller of the type.
-    void SetController(int32_t camera, int32_t type)
-    {
-        m_nControllerCamera = camera;
-        m_nControllerType = type;
-    }
-    HOBJECT GetCameraObject() const { return m_hCamera; }
-    void UpdateCameras(HOBJECT player) { (void)player; }
-    // Nonzero on failure.
-    uint32_t RenderCameraWithOverlay(float frameTime, int32_t effect)
-    {
-        (void)frameTime;
-        m_nLastOverlay = effect;
-        return 0;
-    }
-    uint32_t RenderActiveCamera(float frameTime)
-    {
-        (void)frameTime;
-        m_nLastOverlay = -1;
-        return 0;
-    }
-    bool IsFreeCameraActive() const { return false; }
-    // The scripted controller starts from this placement.
-    void ApplyPlacement(const LTVector& position, const LTRotation& rotation)
-    {
-        m_PlacedPosition = position;
-        m_PlacedRotation = rotation;
-        ++m_nPlacements;
-    }
-    // The camera's forward (the unit z axis) and right (the unit x axis)
-    // vectors in the world.
-    LTVector GetForward() const { return m_Forward; }
-    LTVector GetRight() const { return m_Right; }
+// PLACEHOLDER: whether the HUD's top window itself holds the keyboard focus;
+// the toolkit's screens are no windows and keep no focus of their own, only
+// a focused window (CHUDScreen::GetFocusWindow). Tests set it.
+inline bool& TopWindowFocusPlaceholder()
+{
+    static bool focused = false;
+    return focused;
+}
+inline bool TopWindowHasKeyboardFocus()
+{
+    return TopWindowFocusPlaceholder();
+}
 
-    HOBJECT m_hCamera = nullptr;
-    int32_t m_nControllerCamera = 0;
-    int32_t m_nControllerType = 0;
-    int32_t m_nLastOverlay = -1;
-    int m_nPlacements = 0;
-    LTVector m_PlacedPosition;
-    LTRotation m_PlacedRotation;
-    LTVector m_Forward{0.0f, 0.0f, 1.0f};
-    LTVector m_Right{1.0f, 0.0f, 0.0f};
-};
+// PLACEHOLDER: the HUD system's base directory (the "HUD\\" folder set at
+// start-up); the toolkit's system keeps none yet.
+inline std::string GetHUDBaseDirectory()
+{
+    return std::string();
+}
 
-// The two camera placements of engine message 12.
-class CameraPlacements {
-public:
-    static void Set(int32_t index, const LTVector& position, const LTRotation& rotation)
-    {
-        if (index < 0 || index > 1)
-            return;
-        Slots()[index] = {true, position, rotation};
-    }
-    static bool Get(int32_t index, LTVector& position, LTRotation& rotation)
-    {
-        if (index < 0 || index > 1 || !Slots()[index].bSet)
-            return false;
-        position = Slots()[index].position;
-        rotation = Slots()[index].rotation;
-        return true;
-    }
-    static void Clear() { Slots()[0] = Slots()[1] = Slot(); }
-
-private:
-    struct Slot {
-        bool bSet = false;
-        LTVector position;
-        LTRotation rotation;
-    };
-    static Slot* Slots()
-    {
-        static Slot slots[2];
-        return slots;
-    }
-};
-
-// The main window: its handle, the hook of its procedure, its style for a
-// display mode, and the procedure the hook replaced.
-inline HWND MainWindowHandle()
+// PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
+// skill book, quest log, map, social, partner, action, mall); null while
+// they do not exist.
+enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Action, Mall, Count };
+inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
+{
+    static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};
+    return windows[size_t(which)];
+}
+inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
+{
+    return HotkeyWindowSlot(which);
+}
+// PLACEHOLDER: the other hotkey actions of the character, chat, map and
+// option windows and the target chooser.
+inline void ConfirmLeaveCharacterSelection() {}
+inline void UseMainShortcutSlot(uint32_t key)
+{
+    (void)key;
+}
+inline HOBJECT PickNextTarget()
 {
     return nullptr;
 }
-inline void InstallMainWindowHook() {}
-inline void RestoreMainWindowProc() {}
-// Gives the window its style and size for the mode; the size message that
-// follows tells the client shell that the window is shown.
-void ApplyMainWindowStyle(uint32_t width, uint32_t height, bool fullScreen);
-inline void CallOriginalWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
+inline void TogglePlayerKillMode() {}
+inline void UsePetCommand(int32_t command)
 {
+    (void)command;
+}
+inline void ActivateTalismanBar() {}
+inline void ToggleRide() {}
+inline void QuickEffectSwitch() {}
+// The target window's current target (DlgTarget).
+inline bool HasCurrentTarget()
+{
+    return false;
+}
+
+inline std::set<uint32_t>& GetPlaceholderBuffs()
+{
+    static std::set<uint32_t> buffs;
+    return buffs;
+}
+// PLACEHOLDER: the shared module's buff spec (g_pBuffSpec) and novice guide
+// (g_pGuideManage), which the client sees through no header yet: whether a
+// buff is active, and an event for the guide's check points.
+inline bool IsPlayerBuffActive(uint32_t buff)
+{
+    (void)buff;
+    return GetPlaceholderBuffs().count(buff) != 0;
+}
+inline void FireGuideManagerEvent(uint32_t event, uint32_t value)
+{
+    (void)event;
+    (void)value;
+}
+
+// PLACEHOLDER: the social windows' requests (a society action on a named
+// player, and the view of a player's equipment); recorded.
+struct SocietyRequestRecord {
+    int32_t nAction = 0;
+    std::string strName;
+};
+inline std::vector<SocietyRequestRecord>& SocietyRequests()
+{
+    static std::vector<SocietyRequestRecord> requests;
+    return requests;
+}
+inline void SendSocietyAction(int32_t action, const char* name, int32_t value, const char* text)
+{
+    (void)value;
+    (void)text;
+    SocietyRequests().push_back({action, name ? name : ""});
+}
+inline void RequestViewPlayer(const char* name)
+{
+    SocietyRequests().push_back({-1, name ? name : ""});
+}
+
+// PLACEHOLDER: the navigation-mesh tester.
+class CNavMeshTester {
+public:
+    static void TakeClickPoint(const LTVector& point) { (void)point; }
+    static bool IsWaitingForPoint() { return false; }
+    static void TakeProbePoint(const LTVector& point) { (void)point; }
+};
+
+// PLACEHOLDER: the attack spell of the spell spec and the shortcut bar's
+// cast, and the active models' availability and cursor.
+inline int32_t GetPreferredAttackSpell()
+{
+    return -1;
+}
+inline bool CastAttackSpell(int32_t spell)
+{
+    (void)spell;
+    return false;
+}
+inline bool IsActiveModelAvailable(uint64_t id)
+{
+    (void)id;
+    return false;
+}
+inline bool GetActiveModelCursor(uint64_t id, int32_t& cursor)
+{
+    (void)id;
+    (void)cursor;
+    return false;
+}
+
+// The player hint window; shows the id of what the mouse is over.
+class DlgPlayerHint {
+public:
+    void ShowHoverId(uint64_t id) { m_nHoverId = id; }
+    uint64_t m_nHoverId = 0;
+};
+inline DlgPlayerHint* g_pDlgPlayerHint = nullptr;
+
+// PLACEHOLDER: the partner sign-on library's message filter.
+inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    (void)window;
     (void)message;
     (void)wParam;
     (void)lParam;
 }
-
-// The client's console variables and commands.
-inline void RegisterClientConsoleVariables() {}
-
-// Keyboard and mouse input: the key-state table, the per-frame flags, the
-// command bindings, the key handlers and the mouse look.
-inline void ClearKeyStateTable() {}
-inline void ClearFrameInputFlags() {}
-inline void BuildKeyBindings() {}
-inline void DispatchCommandKey(uint32_t command, bool modifier)
-{
-    (void)command;
-    (void)modifier;
-}
-inline uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
-{
-    (void)key;
-    (void)flags;
-    return 0;
-}
-inline uint32_t HandleShellKeyUp(uint32_t key, uint32_t flags)
-{
-    (void)key;
-    (void)flags;
-    return 0;
-}
-inline bool IsGameInputOn()
-{
-    return true;
-}
-inline void UpdateMouseLook() {}
 
 // ===========================================================================
 // Sound, music, video, shaders, routes and alerts
@@ -733,6 +803,16 @@ public:
 class CRouteFinder {
 public:
     static void Reset() {}
+    // False when no route results.
+    static bool StartRoute(int32_t fromMap, int32_t toMap, const LTVector& target)
+    {
+        (void)fromMap;
+        (void)toMap;
+        (void)target;
+        return false;
+    }
+    // False once the route is used up.
+    static bool ContinueRoute() { return false; }
 };
 
 // The walk map's debug drawing ("RenderAStar").

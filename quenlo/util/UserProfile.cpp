@@ -252,3 +252,19 @@ int UserProfile::SetUIState(int windowId, const char* name, const std::string& v
     m_pUIStates->InsertEndChild(e);
     return 1;
 }
+
+int UserProfile::GetUIState(int windowId, const char* name, std::string& value)
+{
+    if (!Ready() || !m_pUIStates || !name)
+        return 0;
+    for (TiXmlElement* e = m_pUIStates->FirstChildElement("UIState"); e; e = e->NextSiblingElement("UIState")) {
+        int ppi = 0;
+        const char* n = e->Attribute("name");
+        if (e->QueryIntAttribute("PPI", &ppi) == TIXML_SUCCESS && ppi == windowId && n && std::strcmp(n, name) == 0) {
+            const char* text = e->Attribute("value");
+            value = text ? text : "";
+            return 1;
+        }
+    }
+    return 0;
+}

@@ -39,6 +39,9 @@ public:
     // Appends the list's items; the list is not cleared first.
     int GetStringList(const char* name, std::vector<std::string>& items);
     int SetUIState(int windowId, const char* name, const std::string& value);
+    // 1 when the entry of the window id and name exists; 'value' gets its
+    // "value" (empty when absent).
+    int GetUIState(int windowId, const char* name, std::string& value);
 
 private:
     bool Ready() const { return m_pDoc && m_bLoaded; }

@@ -22,10 +22,13 @@ protected:
     {
         ClientTest::SetUp();
         CHUDInterface::PostInitHUD();
-        CCameraMgr::GetInstance()->m_nLastOverlay = kNotRendered;
+        CCameraControllerList::Fill();
+        CCameraMgr::GetInstance()->CreateMainCamera();
     }
     void TearDown() override
     {
+        CCameraMgr::GetInstance()->DestroyCameras();
+        CCameraControllerList::Destroy();
         CHUDInterface::Shutdown();
         ClientTest::TearDown();
     }
@@ -43,6 +46,15 @@ protected:
         const uint64_t before = KyvGetSleptMs();
         Shell().Update();
         return KyvGetSleptMs() - before;
+    }
+    // The full-screen shader the camera was drawn with; kNotRendered when it
+    // was not drawn.
+    int32_t Rendered() const
+    {
+        for (const std::string& call : m_Engine.GetClientCalls())
+            if (call.rfind("RenderCamera ", 0) == 0)
+                return std::stoi(call.substr(13));
+        return kNotRendered;
     }
 
     static constexpr int32_t kNotRendered = -2;
@@ -83,7 +95,7 @@ TEST_F(ClientFrameTest, AMinimisedWindowIsNotDrawnAndSleeps)
     const std::vector<std::string> calls = m_Engine.GetClientCalls();
     for (const char* call : {"ClearScreen 3", "Start3D", "Begin2D", "End2D", "End3D 1", "FlipScreen 0"})
         EXPECT_TRUE(Called(call)) << call;
-    EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, -1);
+    EXPECT_EQ(Rendered(), -1);
 
     // In the background every frame sleeps 100 ms more.
     uint32_t answer = 9;
@@ -148,12 +160,12 @@ TEST_F(ClientFrameTest, TheBigMapScreenCoversTheScene)
     AddScreen(kScreenBigMap); // the first screen added is the active one
     AddScreen(kScreenWorld);
     Update();
-    EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, kNotRendered);
+    EXPECT_EQ(Rendered(), kNotRendered);
     EXPECT_TRUE(Called("Begin2D"));
 
     GetWindowManager()->SetActiveScreen(kScreenWorld);
     Update();
-    EXPECT_EQ(CCameraMgr::GetInstance()->m_nLastOverlay, 61);
+    EXPECT_EQ(Rendered(), 61);
 }
 
 TEST_F(ClientFrameTest, TheComposedTextureView)

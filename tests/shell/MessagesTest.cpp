@@ -44,15 +44,20 @@ protected:
     {
         ClientTest::SetUp();
         m_hCamera = m_Engine.CreateTestObject("camera");
-        CCameraMgr* cameras = CCameraMgr::GetInstance();
-        cameras->m_hCamera = m_hCamera;
-        cameras->m_nPlacements = 0;
+        CCameraControllerList::Fill();
+        CCamera* camera = new CCamera();
+        camera->m_hObject = m_hCamera;
+        camera->SetActive(true);
+        camera->SetController(CCameraControllerList::Get(CCameraController::kScripted));
+        CCameraMgr::GetInstance()->AddCamera(camera);
+        Scripted()->SetStart(kUnplaced, LTRotation());
         CameraPlacements::Clear();
         CDebugLineList::GetInstance()->Clear();
     }
     void TearDown() override
     {
-        CCameraMgr::GetInstance()->m_hCamera = nullptr;
+        CCameraMgr::GetInstance()->DestroyCameras();
+        CCameraControllerList::Destroy();
         ClientTest::TearDown();
     }
     CKyvClientShell& Shell() { return *GetLoadedClientShell(); }
@@ -83,6 +88,19 @@ protected:
         });
     }
 
+    static CScriptedCameraController* Scripted()
+    {
+        return static_cast<CScriptedCameraController*>(CCameraControllerList::Get(CCameraController::kScripted));
+    }
+    // Whether a placement reached the scripted camera since the last look.
+    bool TakePlaced(const LTVector& expected)
+    {
+        const bool placed = Scripted()->GetGoal() == expected;
+        Scripted()->SetStart(kUnplaced, LTRotation());
+        return placed;
+    }
+
+    const LTVector kUnplaced{-1.0f, -1.0f, -1.0f};
     HOBJECT m_hCamera = nullptr;
 };
 
@@ -107,20 +125,19 @@ TEST_F(ClientMessagesTest, TheStatusChangeReappliesTheCameraPlacementBeforeTheWo
 {
     m_Status.SetStatus(5);
     SendPlacements();
-    EXPECT_EQ(CCameraMgr::GetInstance()->m_nPlacements, 1);
     // Placement 1 serves the statuses 5 to 9.
-    EXPECT_EQ(CCameraMgr::GetInstance()->m_PlacedPosition, LTVector(4, 5, 6));
+    EXPECT_TRUE(TakePlaced(LTVector(4, 5, 6)));
     LTVector position;
     m_Engine.GetClient()->GetObjectPos(m_hCamera, &position);
     EXPECT_EQ(position, LTVector(1, 2, 3));
 
     const struct {
         uint32_t from, to;
-        int placements;
-    } cases[] = {{11, 12, 2}, {12, 8, 2}, {3, 5, 3}, {13, 3, 3}};
+        bool placed;
+    } cases[] = {{11, 12, true}, {12, 8, false}, {3, 5, true}, {13, 3, false}};
     for (const auto& c : cases) {
         StatusChange(c.from, c.to);
-        EXPECT_EQ(CCameraMgr::GetInstance()->m_nPlacements, c.placements) << c.from;
+        EXPECT_EQ(TakePlaced(LTVector(4, 5, 6)), c.placed) << c.from;
     }
 
     // In the world the placements are kept, the camera moves only once.
@@ -128,7 +145,7 @@ TEST_F(ClientMessagesTest, TheStatusChangeReappliesTheCameraPlacementBeforeTheWo
     const LTVector origin;
     m_Engine.GetClient()->SetObjectPos(m_hCamera, &origin);
     SendPlacements();
-    EXPECT_EQ(CCameraMgr::GetInstance()->m_nPlacements, 3);
+    EXPECT_FALSE(TakePlaced(LTVector(4, 5, 6)));
     m_Engine.GetClient()->GetObjectPos(m_hCamera, &position);
     EXPECT_EQ(position, LTVector(1, 2, 3));
     LTRotation rotation;

@@ -297,8 +297,9 @@ TEST_F(ClientStartTest, TheOfflineStartTakesTheCommandLinesWorld)
         uint32_t offline;
         bool sent;
     } cases[] = {
-        // First, while the engine has no such variable yet.
-        {nullptr, "client.exe -runworld Worlds/Test/m1", 7, false},
+        // First, while the engine has no such variable yet: the client
+        // creates it with 1.
+        {nullptr, "client.exe -runworld Worlds/Test/m1", 0, false},
         {"0", "client.exe -runworld Worlds/Test/m1", 1, true},
         {"0", "client.exe -runworld Worlds/Test/m2", 1, false},
         {"0", "client.exe", 1, false},

@@ -190,6 +190,8 @@ public:
     void SetReadConfigResult(uint32_t result);
     void SetClientObject(HOBJECT object);
     void SetCommandOn(uint32_t command, bool on);
+    // What the next GetMouseMovement answers.
+    void SetMouseMovement(float dx, float dy);
     void SetEngineObject(const char* name, void* object);
     // The client's render, draw-primitive, start-up and object calls, one
     // line each ("Start3D", "SetPrimStateG 0", "StartGame" ...), oldest

@@ -124,6 +124,17 @@ public:
     // reads its file name); LT_NOTFOUND (and null) for any other object.
     virtual LTRESULT QueryTextureInfo(HOBJECT object, ILTTextureInfo** info) = 0;
 
+    // --- cameras and the mouse ----------------------------------------------
+    // A camera object (CreateObject with OT_CAMERA): the part of the screen it
+    // draws to and its fields of view in radians.
+    virtual LTRESULT SetCameraRect(HOBJECT camera, const LTRect& rect) = 0;
+    virtual LTRESULT SetCameraFOV(HOBJECT camera, float fovX, float fovY) = 0;
+    // Draws the world through the camera; 'fullScreenShader' -1 draws without
+    // a full-screen effect shader.
+    virtual LTRESULT RenderCamera(HOBJECT camera, float frameTime, int32_t fullScreenShader) = 0;
+    // The mouse's movement since the last call.
+    virtual LTRESULT GetMouseMovement(float* dx, float* dy) = 0;
+
 protected:
     ~ILTClient() = default;
 };

@@ -36,6 +36,8 @@ public:
     virtual LTRESULT GetModelTexture(HOBJECT object, uint32_t index, HTEXTURE* texture) = 0;
     // Puts the texture on the model at the index.
     virtual LTRESULT GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture) = 0;
+    // Draws the model highlighted (1) or plainly (0).
+    virtual LTRESULT SetObjectHighlight(HOBJECT object, uint32_t on) = 0;
 
 protected:
     ~ILTModelClient() = default;

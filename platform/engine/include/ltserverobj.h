@@ -87,6 +87,7 @@ enum : uint16_t {
     OT_MODEL = 1,
     OT_WORLDMODEL = 2,
     OT_SPRITE = 3,
+    OT_CAMERA = 5,
     OT_CONTAINER = 9,
 };
 

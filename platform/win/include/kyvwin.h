@@ -614,3 +614,112 @@ KYVWIN_API BOOL SHGetSpecialFolderPathA(HWND owner, LPSTR path, int folder, BOOL
 // Null or empty restores the default.
 KYVWIN_API void KyvSetWindowsFolder(const char* folder);
 KYVWIN_API void KyvSetFontsFolder(const char* folder);
+
+// ---------------------------------------------------------------------------
+// Windows and their procedures, mouse capture, the cursor's place, key
+// translation and the desktop's metrics. A window is any handle the engine
+// hands out; the stand-in keeps a procedure, a style, a title and a frame
+// change count per handle, and the capture, cursor point, work area and
+// frame metrics for the caller and tests to read back.
+// ---------------------------------------------------------------------------
+typedef uintptr_t WPARAM;
+typedef intptr_t LPARAM;
+typedef intptr_t LRESULT;
+typedef LRESULT (*WNDPROC)(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+
+struct POINT {
+    LONG x;
+    LONG y;
+};
+struct RECT {
+    LONG left;
+    LONG top;
+    LONG right;
+    LONG bottom;
+};
+
+#define GWL_WNDPROC (-4)
+#define GWL_STYLE (-16)
+#define SWP_NOSIZE 0x0001u
+#define SWP_NOMOVE 0x0002u
+#define SWP_NOZORDER 0x0004u
+#define SWP_FRAMECHANGED 0x0020u
+#define WS_POPUP 0x80000000u
+#define WS_VISIBLE 0x10000000u
+#define SPI_GETWORKAREA 0x0030u
+#define SM_CYCAPTION 4
+#define SM_CXFRAME 32
+#define SM_CYFRAME 33
+#define MAPVK_VK_TO_CHAR 2u
+#define SIZE_MINIMIZED 1u
+
+#define WM_SIZE 0x0005u
+#define WM_ACTIVATE 0x0006u
+#define WM_ACTIVATEAPP 0x001Cu
+#define WM_DISPLAYCHANGE 0x007Eu
+#define WM_CHAR 0x0102u
+#define WM_SYSKEYDOWN 0x0104u
+#define WM_SYSKEYUP 0x0105u
+#define WM_MOUSEMOVE 0x0200u
+#define WM_LBUTTONDOWN 0x0201u
+#define WM_LBUTTONUP 0x0202u
+#define WM_LBUTTONDBLCLK 0x0203u
+#define WM_RBUTTONDOWN 0x0204u
+#define WM_RBUTTONUP 0x0205u
+#define WM_RBUTTONDBLCLK 0x0206u
+#define WM_MBUTTONDOWN 0x0207u
+#define WM_MBUTTONUP 0x0208u
+#define WM_MOUSEWHEEL 0x020Au
+
+#define VK_LBUTTON 0x01
+#define VK_RBUTTON 0x02
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_F1 0x70
+#define VK_F10 0x79
+#define VK_F12 0x7B
+#define VK_OEM_PLUS 0xBB
+#define VK_OEM_MINUS 0xBD
+#define VK_OEM_3 0xC0
+
+extern "C" {
+// 0 for an unknown index; the previous value otherwise (the procedure, or
+// the style).
+KYVWIN_API LONG_PTR GetWindowLongA(HWND window, int index);
+KYVWIN_API LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value);
+KYVWIN_API LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+KYVWIN_API BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags);
+KYVWIN_API BOOL SetWindowTextA(HWND window, LPCSTR text);
+KYVWIN_API HWND SetCapture(HWND window);
+KYVWIN_API BOOL ReleaseCapture(void);
+KYVWIN_API BOOL GetCursorPos(POINT* point);
+KYVWIN_API BOOL SetCursorPos(int x, int y);
+// The character of a virtual key: 'A'-'Z' and '0'-'9' as themselves, the
+// blank, return, tab, escape and backspace; 0 for others.
+KYVWIN_API UINT MapVirtualKeyA(UINT code, UINT mapType);
+KYVWIN_API BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID value, UINT winIni);
+KYVWIN_API int GetSystemMetrics(int index);
+KYVWIN_API BOOL FreeConsole(void);
+}
+
+struct KyvWindowRecord {
+    std::string title;
+    int framesChanged = 0;
+    HWND capture = nullptr;
+    int captureCalls = 0;
+    int releaseCalls = 0;
+};
+KYVWIN_API KyvWindowRecord KyvGetWindowRecord(HWND window);
+// Forgets every window's procedure, style and title and the capture.
+KYVWIN_API void KyvResetWindows();
+// The desktop's work area (0, 0, 1280, 984 by default) and the frame metrics
+// (frame 4 x 4, caption 18 by default).
+KYVWIN_API void KyvSetWorkArea(const RECT& area);
+KYVWIN_API void KyvSetFrameMetrics(int frameX, int frameY, int caption);

@@ -1,0 +1,93 @@
+// The few Direct3D 9 calls the client makes to list display modes, on a fake
+// whose adapters, modes and capabilities tests set. No device is ever made.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "kyvwin.h"
+
+#define D3D_SDK_VERSION 32
+#define D3DADAPTER_DEFAULT 0
+#define D3DDEVCAPS_HWTRANSFORMANDLIGHT 0x00010000u
+#define D3D_OK 0
+#define D3DERR_NOTAVAILABLE (-2005530518)
+#define D3DERR_INVALIDCALL (-2005530516)
+
+typedef LONG HRESULT;
+
+enum D3DFORMAT : uint32_t { D3DFMT_UNKNOWN = 0, D3DFMT_R5G6B5 = 23, D3DFMT_X8R8G8B8 = 22 };
+enum D3DDEVTYPE : uint32_t { D3DDEVTYPE_HAL = 1, D3DDEVTYPE_REF = 2 };
+enum D3DMULTISAMPLE_TYPE : uint32_t {
+    D3DMULTISAMPLE_NONE = 0,
+    D3DMULTISAMPLE_2_SAMPLES = 2,
+    D3DMULTISAMPLE_4_SAMPLES = 4,
+    D3DMULTISAMPLE_8_SAMPLES = 8,
+};
+
+struct D3DDISPLAYMODE {
+    UINT Width;
+    UINT Height;
+    UINT RefreshRate;
+    D3DFORMAT Format;
+};
+
+struct D3DADAPTER_IDENTIFIER9 {
+    char Driver[512];
+    char Description[512];
+    char DeviceName[32];
+    DWORD DriverVersionLowPart;
+    DWORD DriverVersionHighPart;
+    DWORD VendorId;
+    DWORD DeviceId;
+    DWORD SubSysId;
+    DWORD Revision;
+};
+
+// The capability words the client reads.
+struct D3DCAPS9 {
+    D3DDEVTYPE DeviceType;
+    UINT AdapterOrdinal;
+    DWORD DevCaps;
+};
+
+class IDirect3D9 {
+public:
+    virtual ULONG Release() = 0;
+    virtual UINT GetAdapterCount() = 0;
+    virtual HRESULT GetAdapterIdentifier(UINT adapter, DWORD flags, D3DADAPTER_IDENTIFIER9* identifier) = 0;
+    virtual UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) = 0;
+    virtual HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) = 0;
+    virtual HRESULT GetDeviceCaps(UINT adapter, D3DDEVTYPE type, D3DCAPS9* caps) = 0;
+    virtual HRESULT CheckDeviceType(UINT adapter, D3DDEVTYPE type, D3DFORMAT displayFormat,
+                                    D3DFORMAT backBufferFormat, BOOL windowed) = 0;
+    virtual HRESULT CheckDeviceMultiSampleType(UINT adapter, D3DDEVTYPE type, D3DFORMAT surfaceFormat,
+                                               BOOL windowed, D3DMULTISAMPLE_TYPE multiSample,
+                                               DWORD* qualityLevels) = 0;
+
+protected:
+    ~IDirect3D9() = default;
+};
+
+extern "C" {
+// Null for another SDK version or while the fake is set to fail.
+KYVWIN_API IDirect3D9* Direct3DCreate9(UINT sdkVersion);
+}
+
+// What the fake offers.
+struct KyvD3DAdapter {
+    std::string driver;
+    std::string description;
+    DWORD vendorId = 0;
+    DWORD deviceId = 0;
+    std::vector<D3DDISPLAYMODE> modes;
+    // CheckDeviceType's answer for full-screen X8R8G8B8.
+    bool fullScreenOk = true;
+    // Multisample counts CheckDeviceMultiSampleType accepts.
+    std::vector<uint32_t> multiSamples;
+    DWORD devCaps = 0;
+};
+KYVWIN_API void KyvSetD3DAdapters(const std::vector<KyvD3DAdapter>& adapters);
+KYVWIN_API void KyvSetD3DCreateFails(bool fails);
+// Objects made and not yet released.
+KYVWIN_API int KyvGetD3DLiveObjects();

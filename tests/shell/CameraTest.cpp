@@ -1,0 +1,209 @@
+// The game camera: distances and zoom, the follow camera's pitch limits and
+// its socket, the messages to the server shell, the last distance in the
+// system settings profile, and the manager's active flags.
+#include "ShellTestSupport.h"
+
+#include <cstdio>
+
+#include "UserProfile.h"
+#include "ltserverobj.h"
+
+namespace {
+
+using shelltest::ClientTest;
+
+class CameraTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        CCameraControllerList::Fill();
+        m_Status.SetOfflineMode(1); // the follow camera
+        CCameraMgr::GetInstance()->CreateMainCamera();
+        ASSERT_NE(Camera(), nullptr);
+        ASSERT_EQ(Camera()->GetController()->GetType(), CCameraController::kFollow);
+    }
+    void TearDown() override
+    {
+        CCameraMgr::GetInstance()->DestroyCameras();
+        CCameraControllerList::Destroy();
+        CSystemSettings::GetInstance()->m_pProfile = nullptr;
+        ClientTest::TearDown();
+    }
+    static CCamera* Camera() { return CCameraMgr::GetInstance()->GetActiveCamera(); }
+
+    // A model object with the socket "controlcamera" 100 units above it,
+    // or without it.
+    HOBJECT Player(bool withSocket)
+    {
+        CModelDesc model;
+        if (withSocket)
+            model.m_Sockets.push_back({"controlcamera", LTVector(0, 100, 0)});
+        m_Engine.RegisterModel(withSocket ? "Models\\Player.ltb" : "Models\\Bare.ltb", model);
+        ObjectCreateStruct record{};
+        record.m_ObjectType = OT_MODEL;
+        std::snprintf(record.m_Filename, sizeof(record.m_Filename), "%s",
+                      withSocket ? "Models\\Player.ltb" : "Models\\Bare.ltb");
+        return m_Engine.GetClient()->CreateObject(&record);
+    }
+};
+
+TEST_F(CameraTest, DistancesStayWithinTheLimits)
+{
+    const struct {
+        float value, target, distance;
+    } cases[] = {{100, 100, 150}, {5000, 5000, 1500}, {700, 700, 700}};
+    for (const auto& c : cases) {
+        Camera()->SetDistance(c.value);
+        EXPECT_FLOAT_EQ(Camera()->m_fTargetDistance, c.target) << c.value;
+        EXPECT_FLOAT_EQ(Camera()->GetDistance(), c.distance) << c.value;
+    }
+}
+
+TEST_F(CameraTest, AWheelNotchMovesTheTargetBy84AndTheDistanceFollows)
+{
+    Camera()->SetDistance(600);
+    CCameraMgr::GetInstance()->Zoom(42); // towards the player
+    EXPECT_FLOAT_EQ(Camera()->m_fTargetDistance, 516);
+    EXPECT_LT(Camera()->m_fZoomVelocity, 0.0f);
+    CCameraMgr::GetInstance()->Zoom(-42);
+    CCameraMgr::GetInstance()->Zoom(-42);
+    EXPECT_FLOAT_EQ(Camera()->m_fTargetDistance, 684);
+    // Zooming out past the maximum stops at it; in, at the minimum.
+    for (int i = 0; i < 20; ++i)
+        CCameraMgr::GetInstance()->Zoom(-42);
+    EXPECT_FLOAT_EQ(Camera()->m_fTargetDistance, 1500);
+    for (int i = 0; i < 40; ++i)
+        CCameraMgr::GetInstance()->Zoom(42);
+    EXPECT_FLOAT_EQ(Camera()->m_fTargetDistance, 150);
+
+    // The follow camera's frames bring the distance to the target (the
+    // engine's first frame time, measured from its start, is ignored).
+    HOBJECT player = Player(true);
+    Camera()->SetDistance(600);
+    CCameraMgr::GetInstance()->Zoom(-42);
+    for (int i = 0; i < 200; ++i) {
+        KyvClockAdvance(50);
+        m_Engine.RunFrame();
+        CCameraMgr::GetInstance()->UpdateCameras(player);
+    }
+    EXPECT_NEAR(Camera()->GetDistance(), 684.0f, 0.01f);
+}
+
+TEST_F(CameraTest, PitchStaysWithin45DegreesEitherWay)
+{
+    for (int i = 0; i < 50; ++i)
+        CCameraMgr::GetInstance()->Pitch(1.0f);
+    EXPECT_FLOAT_EQ(Camera()->m_fPitch, 45.0f);
+    for (int i = 0; i < 100; ++i)
+        CCameraMgr::GetInstance()->Pitch(-1.0f);
+    EXPECT_FLOAT_EQ(Camera()->m_fPitch, -45.0f);
+
+    // The engine's pitch commands are clamped the same way.
+    HOBJECT player = Player(true);
+    m_Engine.SetCommandOn(1, true);
+    for (int i = 0; i < 100; ++i) {
+        KyvClockAdvance(100);
+        m_Engine.RunFrame();
+        CCameraMgr::GetInstance()->UpdateCameras(player);
+    }
+    EXPECT_FLOAT_EQ(Camera()->m_fPitch, 45.0f);
+}
+
+TEST_F(CameraTest, WithoutTheSocketTheCameraStays)
+{
+    const LTVector start(5, 6, 7);
+    m_Engine.GetClient()->SetObjectPos(Camera()->GetObject(), &start);
+    CCameraMgr::GetInstance()->UpdateCameras(Player(false));
+    EXPECT_EQ(Camera()->GetPosition(), start);
+
+    // With it the camera stands behind the socket at the distance.
+    Camera()->SetDistance(300);
+    CCameraMgr::GetInstance()->UpdateCameras(Player(true));
+    const LTVector at = Camera()->GetPosition();
+    EXPECT_NEAR(at.x, 0.0f, 1e-3f);
+    EXPECT_NEAR(at.y, 100.0f, 1e-3f);
+    EXPECT_NEAR(at.z, -300.0f, 1e-3f);
+}
+
+TEST_F(CameraTest, UpdatesSendThePositionAndTurnsTheRotation)
+{
+    HOBJECT player = Player(true);
+    m_Engine.ClearRecordedMessages();
+    CCameraMgr::GetInstance()->UpdateCameras(player);
+    CCameraMgr::GetInstance()->UpdateCameras(player);
+    const std::vector<CRecordedMessage> positions = SentToServer(257);
+    ASSERT_EQ(positions.size(), 2u);
+    shelltest::CRecordReader position(positions[1], 32);
+    const LTVector sent = position.Vector();
+    EXPECT_EQ(sent, Camera()->GetPosition());
+    EXPECT_TRUE(position.AtEnd());
+
+    CCameraMgr::GetInstance()->Turn(0.5f);
+    CCameraMgr::GetInstance()->UpdateCameras(player);
+    const std::vector<CRecordedMessage> turns = SentToServer(256);
+    ASSERT_EQ(turns.size(), 1u);
+    shelltest::CRecordReader rotation(turns[0], 32);
+    for (int i = 0; i < 4; ++i)
+        rotation.Float();
+    EXPECT_TRUE(rotation.AtEnd());
+    EXPECT_FLOAT_EQ(Camera()->m_fYaw, 25.0f); // 0.5 at the yaw speed 50
+}
+
+TEST_F(CameraTest, TheLastDistanceRoundTripsThroughTheProfile)
+{
+    const std::string path = ::testing::TempDir() + "camera_profile.xml";
+    UserProfile profile;
+    ASSERT_EQ(profile.Create(path.c_str()), 1);
+
+    // Without the profile nothing is read or written.
+    Camera()->SetDistance(400);
+    CCameraMgr::GetInstance()->SaveLastCameraDist();
+    CCameraMgr::GetInstance()->RestoreLastCameraDist();
+    EXPECT_FLOAT_EQ(Camera()->GetDistance(), 400);
+
+    CSystemSettings::GetInstance()->m_pProfile = &profile;
+    CCameraMgr::GetInstance()->RestoreLastCameraDist(); // no setting yet
+    EXPECT_FLOAT_EQ(Camera()->GetDistance(), 400);
+    Camera()->SetDistance(876.7f);
+    CCameraMgr::GetInstance()->SaveLastCameraDist();
+    Camera()->SetDistance(200);
+
+    UserProfile reloaded;
+    ASSERT_EQ(reloaded.Load(path.c_str()), 1);
+    int stored = 0;
+    ASSERT_EQ(reloaded.GetSetting("LastCameraDist", stored), 1);
+    EXPECT_EQ(stored, 876);
+    CSystemSettings::GetInstance()->m_pProfile = &reloaded;
+    CCameraMgr::GetInstance()->RestoreLastCameraDist();
+    EXPECT_FLOAT_EQ(Camera()->GetDistance(), 876);
+    std::remove(path.c_str());
+}
+
+TEST_F(CameraTest, SetActiveClearsEveryFlagFirst)
+{
+    CCameraMgr* cameras = CCameraMgr::GetInstance();
+    cameras->SetActive(2, true); // one camera only
+    EXPECT_EQ(cameras->GetActiveCamera(), nullptr);
+    EXPECT_EQ(cameras->GetCameraObject(), nullptr);
+    EXPECT_FLOAT_EQ(cameras->GetDistance(), 0.0f);
+    cameras->SetActive(1, true);
+    EXPECT_NE(cameras->GetActiveCamera(), nullptr);
+}
+
+TEST_F(CameraTest, TheFreeFlightSpeedStaysWithin0And2000)
+{
+    CCameraMgr::GetInstance()->SetController(1, CCameraController::kFreeFlight);
+    EXPECT_TRUE(CCameraMgr::GetInstance()->IsFreeCameraActive());
+    m_Engine.SetCommandOn(100, true);
+    for (int i = 0; i < 400; ++i)
+        CCameraMgr::GetInstance()->UpdateCameras(nullptr);
+    EXPECT_FLOAT_EQ(Camera()->m_fFreeSpeed, 2000.0f);
+    m_Engine.SetCommandOn(100, false);
+    m_Engine.SetCommandOn(101, true);
+    for (int i = 0; i < 500; ++i)
+        CCameraMgr::GetInstance()->UpdateCameras(nullptr);
+    EXPECT_FLOAT_EQ(Camera()->m_fFreeSpeed, 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,549 @@
+// Keyboard and mouse input and the main window hook: the binding table, the
+// hotkeys and what blocks them, the characters the HUD receives, clicks and
+// hovers in the world, mouse look, and the window messages.
+#include "ShellTestSupport.h"
+
+#include "ClientHUDBinding.h"
+
+#include <cstdio>
+#include <filesystem>
+
+#include "ClientObjectRegistry.h"
+#include "HUDInputSink.h"
+#include "PlayerController.h"
+#include "PlayerStatus.h"
+
+namespace {
+
+using shelltest::AddDialog;
+using shelltest::AddScreen;
+using shelltest::ClientTest;
+
+// What the HUD was handed, and its answers.
+class CRecordingSink final : public CHUDInputSink {
+public:
+    int LButtonDown(int32_t, int32_t) override { return m_bTakeClicks; }
+    int MouseWheel(int32_t delta) override
+    {
+        m_Wheel.push_back(delta);
+        return 1;
+    }
+    int Char(char16_t c) override
+    {
+        m_Chars.push_back(c);
+        return 0;
+    }
+    int KeyDown(int32_t) override { return 0; }
+    std::u16string m_Chars;
+    std::vector<int32_t> m_Wheel;
+    int m_bTakeClicks = 0;
+};
+
+class InputTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        m_Status.SetStatus(12);
+        BuildKeyBindings();
+        SetHUDInputSink(&m_Sink);
+        CCameraControllerList::Fill();
+        CCameraMgr::GetInstance()->CreateMainCamera(); // at the origin, looking along +z
+        m_pRegistry = std::make_unique<CClientObjectRegistry>();
+        m_hPlayer = m_Engine.CreateTestObject("player");
+        m_Engine.SetClientObject(m_hPlayer);
+        CPlayerController::GetInstance()->BindObject(m_hPlayer);
+        CGuideSystem::GetInstance()->m_Events.clear();
+    }
+    void TearDown() override
+    {
+        m_pRegistry.reset();
+        CCameraMgr::GetInstance()->DestroyCameras();
+        CCameraControllerList::Destroy();
+        TopWindowFocusPlaceholder() = false;
+        GetPlaceholderBuffs().clear();
+        for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
+            HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
+        g_pDlgSystem = nullptr;
+        g_pDlgProperty = nullptr;
+        KyvResetWindows();
+        ClientTest::TearDown();
+    }
+
+    HOBJECT Registered(uint64_t id, uint32_t flags, const LTVector& at, float radius = 10.0f)
+    {
+        HOBJECT object = m_Engine.CreateTestObject("object");
+        // Pickable (flag 1) and solid (user flag 4).
+        m_Engine.GetCommon()->SetObjectFlags(object, OFT_Flags, 1, 0xFFFFFFFFu);
+        m_Engine.GetCommon()->SetObjectFlags(object, OFT_User, 4, 0xFFFFFFFFu);
+        m_Engine.GetClient()->SetObjectPos(object, &at);
+        m_Engine.SetObjectHitRadius(object, radius);
+        Notify(INLMSG_WORLD_OBJECT_ADD, [&](IMessageWriter& w) {
+            w.WriteBits64(id, 64);
+            w.WriteObject(object);
+            w.WriteBits(flags, 32);
+        });
+        return object;
+    }
+    HOBJECT Ground(const LTVector& at)
+    {
+        HOBJECT ground = m_Engine.CreateTestObject("ground");
+        m_Engine.SetObjectType(ground, 2);
+        m_Engine.SetObjectHitRadius(ground, 50.0f);
+        m_Engine.GetClient()->SetObjectPos(ground, &at);
+        m_Engine.GetCommon()->SetObjectFlags(ground, OFT_Flags, 1u | 1u << 13, 0xFFFFFFFFu);
+        return ground;
+    }
+    // The screen's centre: the ray runs along +z.
+    static constexpr int32_t kX = 512, kY = 384;
+
+    CRecordingSink m_Sink;
+    std::unique_ptr<CClientObjectRegistry> m_pRegistry;
+    HOBJECT m_hPlayer = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------
+
+TEST_F(InputTest, TheBindingTable)
+{
+    const struct {
+        uint32_t command, key;
+    } cases[] = {{1, VK_UP},        {4, VK_RIGHT},      {5, 'W'},          {9, VK_SPACE},   {11, VK_F1},
+                 {22, VK_F12},      {23, VK_RETURN},    {31, '1'},         {39, '9'},       {40, '0'},
+                 {41, VK_OEM_MINUS}, {42, VK_OEM_PLUS}, {43, VK_RETURN},   {44, VK_ESCAPE}, {110, 'B'},
+                 {124, VK_TAB},     {126, VK_OEM_3},    {127, 'Z'},        {129, 'N'},      {10, 0},
+                 {119, 0},          {45, 0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(GetKeyBinding(c.command), c.key) << c.command;
+    // Building again keeps every first entry.
+    BuildKeyBindings();
+    EXPECT_EQ(GetKeyBinding(42), uint32_t(VK_OEM_PLUS));
+}
+
+TEST_F(InputTest, AKeyTheHudConsumedBlocksThatFramesHotkey)
+{
+    CHUDWindow bag(kHUDTypePanel, nullptr, 1, HUD_RECT());
+    bag.Show(false);
+    HotkeyWindowSlot(EHotkeyWindow::Bag) = &bag;
+    TopWindowFocusPlaceholder() = true;
+    HandleShellKeyDown('B', 0);
+    EXPECT_EQ(GetKeyState('B'), 1);
+    DispatchCommandKey(110, false);
+    EXPECT_FALSE(bag.IsVisible());
+
+    // The next frame's command runs it.
+    ClearFrameInputFlags();
+    DispatchCommandKey(110, false);
+    EXPECT_TRUE(bag.IsVisible());
+    HandleShellKeyUp('B', 0);
+    EXPECT_EQ(GetKeyState('B'), 0);
+
+    // Outside the playing state no hotkey runs.
+    m_Status.SetStatus(7);
+    ClearFrameInputFlags();
+    EXPECT_FALSE(RunHotkey(false, 'B'));
+    EXPECT_TRUE(bag.IsVisible());
+}
+
+TEST_F(InputTest, CharactersReachTheHudAsUtf16)
+{
+    const struct {
+        std::vector<uint32_t> bytes;
+        std::u16string expected;
+    } cases[] = {
+        {{0xB0, 0xA1}, u"\u554A"},
+        {{0x41}, u"A"},
+        {{1, 7, 9, 10, 31, 8, 13, 27}, {8, 13, 27}},
+        {{0x7E}, u"~"},
+    };
+    for (const auto& c : cases) {
+        m_Sink.m_Chars.clear();
+        for (uint32_t byte : c.bytes)
+            EXPECT_EQ(GameWindowProc(nullptr, WM_CHAR, byte, 0), 1);
+        EXPECT_EQ(m_Sink.m_Chars, c.expected) << c.bytes.front();
+    }
+}
+
+TEST_F(InputTest, EscapeWithNothingOpenShowsTheSystemMenu)
+{
+    AddScreen(kScreenWorld);
+    AddScreen(kScreenBigMap);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    DlgSystem menu;
+    menu.Show(false);
+    g_pDlgSystem = &menu;
+    DispatchCommandKey(44, false);
+    EXPECT_TRUE(menu.IsVisible());
+
+    // Any other screen leaves it to others.
+    menu.Show(false);
+    GetWindowManager()->SetActiveScreen(kScreenBigMap);
+    EXPECT_FALSE(RunHotkey(false, VK_ESCAPE));
+    EXPECT_FALSE(menu.IsVisible());
+}
+
+// A dialog that records the escape keys and cancels it receives.
+class EscapeDialog : public CHUDDialog {
+public:
+    explicit EscapeDialog(int32_t id) : CHUDDialog(nullptr, id, HUD_RECT(0, 0, 100, 100)) {}
+    void OnKeyDown(CHUDKeyMessage* message) override { m_Keys.push_back(message->m_Key); }
+    void OnCancel() override { ++m_nCancels; }
+    std::vector<int32_t> m_Keys;
+    int m_nCancels = 0;
+};
+
+TEST_F(InputTest, EscapeCancelsAModalFirstThenTheFirstVisibleWindowThatCanClose)
+{
+    CHUDScreen* world = AddScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    DlgSystem menu;
+    menu.Show(false);
+    g_pDlgSystem = &menu;
+    // Back to front: a modal without the property, a hidden closable one,
+    // one whose property says no, then the closable ones.
+    const struct {
+        int32_t id;
+        int canClose; // -1: no property
+        bool visible;
+    } windows[] = {{21, -1, true}, {22, 1, false}, {23, 0, true}, {24, 1, true}, {25, 1, true}};
+    std::vector<EscapeDialog*> dialogs;
+    for (const auto& w : windows) {
+        auto* dialog = new EscapeDialog(w.id);
+        if (w.canClose >= 0)
+            dialog->GetProperties().SetBool("CanClose", uint8_t(w.canClose));
+        ASSERT_TRUE(world->AddWindow(dialog));
+        dialog->Show(w.visible);
+        dialogs.push_back(dialog);
+    }
+    ASSERT_TRUE(world->PushModal(dialogs[0]));
+    EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
+    EXPECT_EQ(dialogs[0]->m_nCancels, 1);
+    for (EscapeDialog* dialog : dialogs)
+        EXPECT_TRUE(dialog->m_Keys.empty()) << dialog->GetID();
+
+    world->RemoveModal(dialogs[0]);
+    EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
+    for (EscapeDialog* dialog : dialogs)
+        EXPECT_EQ(dialog->m_Keys, dialog->GetID() == 24 ? std::vector<int32_t>{VK_ESCAPE} : std::vector<int32_t>{})
+            << dialog->GetID();
+    EXPECT_FALSE(menu.IsVisible());
+    // The escape's key-up is swallowed once.
+    EXPECT_EQ(HUDOnKeyUp(VK_ESCAPE), 1);
+
+    // With no closable window left the system menu opens.
+    dialogs[3]->Show(false);
+    dialogs[4]->Show(false);
+    EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
+    EXPECT_TRUE(menu.IsVisible());
+}
+
+TEST_F(InputTest, ZUnderBuff114OpensNothing)
+{
+    CHUDWindow mall(kHUDTypePanel, nullptr, 3, HUD_RECT());
+    mall.Show(false);
+    HotkeyWindowSlot(EHotkeyWindow::Mall) = &mall;
+    GetPlaceholderBuffs().insert(114);
+    EXPECT_FALSE(RunHotkey(false, 'Z'));
+    EXPECT_FALSE(mall.IsVisible());
+    GetPlaceholderBuffs().clear();
+    EXPECT_TRUE(RunHotkey(false, 'Z'));
+    EXPECT_TRUE(mall.IsVisible());
+
+    // With the modifier 'Z' switches the auto-fight assistant.
+    DlgProperty property;
+    g_pDlgProperty = &property;
+    EXPECT_TRUE(RunHotkey(true, 'Z'));
+    EXPECT_TRUE(property.IsAutoFighting());
+}
+
+TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
+{
+    HandleShellKeyDown('K', 0);
+    ASSERT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
+    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events[0], std::make_pair(21u, uint32_t('K')));
+
+    // The focused dialog of the active screen and its focused control.
+    CHUDScreen* world = AddScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    CHUDDialog* dialog = AddDialog(world, 50, true);
+    world->SetFocusWindow(dialog);
+    ASSERT_EQ(world->GetFocusWindow(), dialog);
+    const struct {
+        int32_t kind;
+        bool text;
+    } cases[] = {{7, true}, {10, true}, {22, true}, {25, true}, {28, true}, {47, true}, {4, false}, {8, false}};
+    int32_t id = 100;
+    for (const auto& c : cases) {
+        CGuideSystem::GetInstance()->m_Events.clear();
+        // The dialog takes the control as its child and deletes it.
+        auto* control = new CHUDWindow(c.kind, dialog, id++, HUD_RECT(0, 0, 10, 10));
+        dialog->SetFocusWindow(control);
+        HandleShellKeyDown('K', 0);
+        EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.empty(), c.text) << c.kind;
+    }
+    // Without a focused control the key reaches the guide again.
+    dialog->SetFocusWindow(nullptr);
+    CGuideSystem::GetInstance()->m_Events.clear();
+    HandleShellKeyDown('K', 0);
+    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
+}
+
+// ---------------------------------------------------------------------------
+// Mouse
+// ---------------------------------------------------------------------------
+
+TEST_F(InputTest, AGroundClickPlacesTheMarkerAndMovesAfterStoppingTheAutoFight)
+{
+    Ground(LTVector(0, 0, 500));
+    DlgProperty property;
+    property.SetAutoFight(true);
+    g_pDlgProperty = &property;
+    m_Data.AddError(17504, "auto fight stopped", 0, 0, 0);
+    const int markers = CFxInstanceMgr::GetInstance()->m_nMarkers;
+    m_Engine.ClearRecordedMessages();
+
+    // The HUD takes the first click: nothing moves.
+    m_Sink.m_bTakeClicks = 1;
+    EXPECT_TRUE(OnLeftButtonDown(kX, kY));
+    EXPECT_TRUE(SentToServer(100).empty());
+    EXPECT_TRUE(property.IsAutoFighting());
+
+    m_Sink.m_bTakeClicks = 0;
+    EXPECT_FALSE(OnLeftButtonDown(kX, kY));
+    EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_nMarkers, markers + 1);
+    EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_strLastMarker, "SpecialPoint");
+    EXPECT_FALSE(property.IsAutoFighting());
+    const std::vector<CRecordedMessage> moves = SentToServer(100);
+    ASSERT_EQ(moves.size(), 1u);
+    shelltest::CRecordReader move(moves[0], 32);
+    EXPECT_EQ(move.U32(), 1u);
+    const LTVector point = move.Vector();
+    EXPECT_NEAR(point.z, 450.0f, 0.01f);
+    EXPECT_EQ(point, CFxInstanceMgr::GetInstance()->m_LastMarker);
+    // The message about the assistant comes before the move.
+    const std::vector<CRecordedMessage> all = m_Engine.GetRecordedMessages();
+    ASSERT_GE(all.size(), 2u);
+    EXPECT_EQ(all.front().m_Route, EMessageRoute::ToClient);
+    EXPECT_EQ(all.back().GetGroup(), 100u);
+    // The ground is none of the things a click interacts with.
+    EXPECT_TRUE(SentToServer(8).empty());
+}
+
+TEST_F(InputTest, MouseLookIgnoresZeroAndHalfTurnsOrMore)
+{
+    CCameraMgr::GetInstance()->SetController(1, CCameraController::kFollow);
+    CCamera* camera = CCameraMgr::GetInstance()->GetActiveCamera();
+    KyvSetAsyncKeyState(VK_RBUTTON, true);
+    const struct {
+        float dx, dy;
+        bool turns, pitches;
+    } cases[] = {
+        {0.0f, 0.0f, false, false},        {3.1415927f, -3.1415927f, false, false},
+        {-4.0f, 5.0f, false, false},       {0.1f, 0.0f, true, false},
+        {-3.14f, 0.2f, true, true},        {0.0f, -0.2f, false, true},
+    };
+    for (const auto& c : cases) {
+        const float yaw = camera->m_fYaw, pitch = camera->m_fPitch;
+        m_Engine.ClearRecordedMessages();
+        m_Engine.SetMouseMovement(c.dx, c.dy);
+        UpdateMouseLook();
+        EXPECT_EQ(camera->m_fYaw != yaw, c.turns) << c.dx;
+        EXPECT_EQ(SentToServer(256).size(), c.turns ? 1u : 0u) << c.dx;
+        EXPECT_EQ(camera->m_fPitch != pitch, c.pitches) << c.dy;
+    }
+}
+
+TEST_F(InputTest, ADroppedItemWithinReachGivesCursor21)
+{
+    const struct {
+        float distance;
+        int32_t cursor;
+    } cases[] = {{249.0f, 21}, {251.0f, 1}};
+    uint64_t id = 800;
+    for (const auto& c : cases) {
+        HOBJECT item = Registered(id++, CClientObjectRegistry::kDroppedItem, LTVector(0, 0, c.distance), 1.0f);
+        EXPECT_FALSE(OnMouseMove(kX, kY));
+        EXPECT_EQ(GetHoverResult().nHover, 1);
+        EXPECT_EQ(GetHoverResult().nCursor, c.cursor) << c.distance;
+        EXPECT_EQ(GetHighlightObject(), item);
+        m_Engine.GetClient()->RemoveObject(item);
+    }
+}
+
+TEST_F(InputTest, DoubleClickingAKind3NpcWhileAction113IsBlockedDoesNothing)
+{
+    Registered(700, CClientObjectRegistry::kNpc, LTVector(0, 0, 300));
+    m_Objects.m_Npcs[700] = shelltest::NpcRecord(3, 10, 0);
+    DlgProperty property;
+    property.SetAutoFight(true);
+    g_pDlgProperty = &property;
+
+    // Unblocked: the NPC is clicked and the assistant takes the spell.
+    m_Engine.ClearRecordedMessages();
+    EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
+    EXPECT_EQ(SentToServer(8).size(), 1u);
+    EXPECT_EQ(property.m_nGivenSpell, -1);
+
+    property.m_nGivenSpell = 5;
+    m_Data.AddRule(60, 113);
+    AddPlayerStatus(60);
+    m_Engine.ClearRecordedMessages();
+    EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
+    EXPECT_TRUE(SentToServer(8).empty());
+    EXPECT_EQ(property.m_nGivenSpell, 5);
+    ClearPlayerStatus();
+}
+
+// ---------------------------------------------------------------------------
+// The window hook
+// ---------------------------------------------------------------------------
+
+struct EngineProcRecord {
+    std::vector<UINT> messages;
+};
+EngineProcRecord g_EngineProc;
+LRESULT EngineProc(HWND, UINT message, WPARAM, LPARAM)
+{
+    g_EngineProc.messages.push_back(message);
+    return 77;
+}
+
+class WindowHookTest : public InputTest {
+protected:
+    void SetUp() override
+    {
+        InputTest::SetUp();
+        g_EngineProc = {};
+        SetWindowLongA(kWindow, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&EngineProc));
+        m_Engine.SetEngineObject("HWND", kWindow);
+    }
+    static inline HWND const kWindow = reinterpret_cast<HWND>(uintptr_t(0x5000));
+};
+
+TEST_F(WindowHookTest, InstallsInFrontOfTheEnginesProcedure)
+{
+    EXPECT_EQ(InstallWindowHook(), 1);
+    EXPECT_EQ(MainWindowHandle(), kWindow);
+    EXPECT_EQ(GetWindowLongA(kWindow, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&GameWindowProc));
+    RemoveWindowHook();
+    EXPECT_EQ(GetWindowLongA(kWindow, GWL_WNDPROC), reinterpret_cast<LONG_PTR>(&EngineProc));
+    EXPECT_EQ(MainWindowHandle(), nullptr);
+
+    // Without the engine's window, or without a procedure, nothing.
+    m_Engine.SetEngineObject("HWND", nullptr);
+    EXPECT_EQ(InstallWindowHook(), 0);
+    m_Engine.SetEngineObject("HWND", reinterpret_cast<void*>(uintptr_t(0x6000)));
+    EXPECT_EQ(InstallWindowHook(), 0);
+}
+
+TEST_F(WindowHookTest, TheWheelPassesPlusOrMinus42WhateverTheSize)
+{
+    ASSERT_EQ(InstallWindowHook(), 1);
+    const struct {
+        WPARAM wParam;
+        int32_t delta;
+    } cases[] = {{WPARAM(uint32_t(-120) << 16), -42}, {WPARAM(0xFFFFFFFFu), -42}, {WPARAM(0x80000000u), -42},
+                 {0, 42},  {WPARAM(120u << 16), 42}, {WPARAM(0x7FFF0000u), 42}};
+    for (const auto& c : cases) {
+        m_Sink.m_Wheel.clear();
+        EXPECT_EQ(GameWindowProc(kWindow, WM_MOUSEWHEEL, c.wParam, 0), 1);
+        EXPECT_EQ(m_Sink.m_Wheel, std::vector<int32_t>{c.delta}) << c.wParam;
+    }
+    EXPECT_TRUE(g_EngineProc.messages.empty());
+}
+
+TEST_F(WindowHookTest, SizeIsNeverForwardedAndAltTakesOnlyF10)
+{
+    ASSERT_EQ(InstallWindowHook(), 1);
+    CKyvClientShell* shell = GetLoadedClientShell();
+    EXPECT_EQ(GameWindowProc(kWindow, WM_SIZE, 0, 0), 0);
+    EXPECT_TRUE(shell->IsWindowVisible());
+    EXPECT_EQ(GameWindowProc(kWindow, WM_SIZE, SIZE_MINIMIZED, 0), 0);
+    EXPECT_FALSE(shell->IsWindowVisible());
+    EXPECT_EQ(GameWindowProc(kWindow, WM_ACTIVATEAPP, 1, 0), 0);
+    EXPECT_TRUE(g_EngineProc.messages.empty());
+
+    EXPECT_EQ(GameWindowProc(kWindow, WM_SYSKEYDOWN, VK_F10, 0x20000001), 1);
+    EXPECT_EQ(GetKeyState(VK_F10), 1);
+    EXPECT_EQ(GameWindowProc(kWindow, WM_SYSKEYUP, VK_F10, 0), 1);
+    EXPECT_EQ(GetKeyState(VK_F10), 0);
+    EXPECT_TRUE(g_EngineProc.messages.empty());
+
+    EXPECT_EQ(GameWindowProc(kWindow, WM_SYSKEYDOWN, 'X', 0x20000001), 77);
+    EXPECT_EQ(GameWindowProc(kWindow, WM_SYSKEYUP, 'X', 0), 77);
+    EXPECT_EQ(GameWindowProc(kWindow, 0x0010, 0, 0), 77); // anything else
+    EXPECT_EQ(g_EngineProc.messages, (std::vector<UINT>{WM_SYSKEYDOWN, WM_SYSKEYUP, 0x0010}));
+    EXPECT_EQ(GetKeyState('X'), 0);
+
+    // Buttons capture the mouse and release it.
+    GameWindowProc(kWindow, WM_RBUTTONDOWN, 0, 0);
+    EXPECT_EQ(KyvGetWindowRecord(kWindow).capture, kWindow);
+    GameWindowProc(kWindow, WM_RBUTTONUP, 0, 0);
+    EXPECT_EQ(KyvGetWindowRecord(kWindow).capture, nullptr);
+}
+
+TEST_F(WindowHookTest, AWindowedModeFitsTheWorkArea)
+{
+    ASSERT_EQ(InstallWindowHook(), 1);
+    KyvSetWorkArea(RECT{0, 0, 1280, 984});
+    KyvSetFrameMetrics(4, 3, 18);
+    const struct {
+        int32_t width, height, fitWidth, fitHeight;
+    } cases[] = {{1280, 984, 1272, 963}, {1279, 983, 1279, 983}, {1600, 1200, 1272, 963}};
+    for (const auto& c : cases) {
+        int32_t width = c.width, height = c.height;
+        AdjustWindowForMode(width, height, false);
+        EXPECT_EQ(width, c.fitWidth) << c.width;
+        EXPECT_EQ(height, c.fitHeight) << c.height;
+    }
+
+    // Full screen takes the pop-up style; windowed gets the old style back.
+    const LONG_PTR windowed = GetWindowLongA(kWindow, GWL_STYLE);
+    int32_t width = 1024, height = 768;
+    AdjustWindowForMode(width, height, true);
+    EXPECT_EQ(GetWindowLongA(kWindow, GWL_STYLE), LONG_PTR(0x90000000u));
+    EXPECT_EQ(width, 1024);
+    AdjustWindowForMode(width, height, false);
+    EXPECT_EQ(GetWindowLongA(kWindow, GWL_STYLE), windowed);
+}
+
+TEST_F(WindowHookTest, TheUpdaterTagNeedsBothValues)
+{
+    namespace fs = std::filesystem;
+    const fs::path root = fs::path(::testing::TempDir()) / "hook_tag";
+    fs::create_directories(root / "game");
+    fs::create_directories(root / "update");
+    const std::string previous = KyvGetGameFolder();
+    KyvSetGameFolder((root / "game").string().c_str());
+    const struct {
+        const char* ini;
+        const char* tag; // null: unset
+    } cases[] = {
+        {"[company]\nname=Acme\n[version]\nid=2.1\n", "Acme[2.1]"},
+        {"[company]\nname=Acme\n", nullptr},
+        {"[version]\nid=2.1\n", nullptr},
+        {"", nullptr},
+    };
+    for (const auto& c : cases) {
+        SetEnvironmentVariableA("env_up_tag", nullptr);
+        FILE* file = std::fopen((root / "update" / "config.ini").string().c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs(c.ini, file);
+        std::fclose(file);
+        ASSERT_EQ(InstallWindowHook(), 1);
+        RemoveWindowHook();
+        char value[64] = {};
+        const DWORD length = GetEnvironmentVariableA("env_up_tag", value, sizeof(value));
+        if (c.tag)
+            EXPECT_STREQ(value, c.tag);
+        else
+            EXPECT_EQ(length, 0u) << c.ini;
+    }
+    SetEnvironmentVariableA("env_up_tag", nullptr);
+    KyvSetGameFolder(previous.c_str());
+    fs::remove_all(root);
+}
+
+} // namespace
