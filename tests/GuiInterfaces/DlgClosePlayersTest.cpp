@@ -72,9 +72,9 @@ TEST_F(DlgClosePlayersTest, NearestFirstAndPlayersOutOfViewLast)
     const LTVector origin(10, 0, 10);
     m_Engine.GetClient()->SetObjectPos(self, &origin);
     CPlayerController::GetInstance()->BindObject(self);
-    m_Placed.m_Placed.emplace(1, CPlacedPlayer(LTVector(40, 0, 10)));   // 30 away
-    m_Placed.m_Placed.emplace(2, CPlacedPlayer(LTVector(10, 900, 15))); // 5 away: height does not count
-    m_Placed.m_Placed.emplace(3, CPlacedPlayer(LTVector(-10, 0, 10)));  // 20 away
+    m_Placed.m_Placed.try_emplace(1, LTVector(40, 0, 10));   // 30 away
+    m_Placed.m_Placed.try_emplace(2, LTVector(10, 900, 15)); // 5 away: height does not count
+    m_Placed.m_Placed.try_emplace(3, LTVector(-10, 0, 10));  // 20 away
 
     DlgClosePlayers dialog;
     dialog.m_Rows = {Row(9, u"gone"), Row(1, u"far"), Row(8, u"left"), Row(2, u"near"), Row(3, u"mid")};
