@@ -1,13 +1,18 @@
 #include "HUDControlFactories.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <tinyxml.h>
 
+#include "HUDButton.h"
+#include "HUDCheckBox.h"
 #include "HUDContainer.h"
 #include "HUDDialogFactory.h"
 #include "HUDFactoryMgr.h"
 #include "HUDLabel.h"
 #include "HUDPanelFactory.h"
+#include "HUDRadioButton.h"
+#include "HUDRes.h"
 #include "HUDStringTable.h"
 
 namespace {
@@ -49,10 +54,106 @@ void ReadLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     label->m_ShadowColour = uint32_t(shadow);
 }
 
+// An int element stored as the int property of the same name.
+void ReadIntProperty(CHUDWindow* window, TiXmlElement* element, const char* name)
+{
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, name), value))
+        window->GetProperties().SetInt(name, value);
+}
+
+// --- HUDButton -----------------------------------------------------------------
+CHUDWindow* ConstructButton(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDButton(desc.parent, desc.id, desc.rect);
+}
+
+void SetButtonCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDButton*>(window)->SetCaption(caption);
+}
+
+void ReadButtonElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadIntProperty(window, desc.element, "Sound_Click");
+    int32_t flag = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(desc.element, "ForceBGRender"), flag))
+        static_cast<CHUDButton*>(window)->SetForceBGRender(flag);
+    ReadTipsElement(window, desc.element);
+}
+
+// --- HUDRadioButton ------------------------------------------------------------
+CHUDWindow* ConstructRadioButton(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDRadioButton(desc.parent, desc.id, desc.rect);
+}
+
+void SetRadioButtonCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDRadioButton*>(window)->SetCaption(caption);
+}
+
+void ReadRadioButtonElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* radio = static_cast<CHUDRadioButton*>(window);
+    TiXmlElement* element = desc.element;
+    ReadTipsElement(window, element);
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "Group"), value))
+        radio->SetGroup(value);
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "Checked"), value))
+        radio->SetCheck(value);
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "ForceTextCenter"), value))
+        radio->SetForceTextCenter(value);
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "ForceSplitRender"), value))
+        radio->SetForceSplitRender(value);
+    // Always set: the group's split style when the group names colour,
+    // background and split, else the control's own split style.
+    const HUDSplitStyle* plus = desc.splitStyle;
+    if (TiXmlElement* group = CHUDControlFactory::Child(element, "StylePlus")) {
+        const char* split = group->Attribute("split");
+        if (group->Attribute("color") && group->Attribute("background") && split)
+            plus = GetHUDRes()->GetSplitStyle(std::atoi(split));
+    }
+    radio->SetStylePlus(plus);
+    ReadIntProperty(window, element, "Sound_CheckTrue");
+}
+
+// --- HUDCheckBox ---------------------------------------------------------------
+CHUDWindow* ConstructCheckBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDCheckBox(desc.parent, desc.id, desc.rect);
+}
+
+void SetCheckBoxCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDCheckBox*>(window)->SetCaption(caption);
+}
+
+void ReadCheckBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* box = static_cast<CHUDCheckBox*>(window);
+    TiXmlElement* element = desc.element;
+    ReadTipsElement(window, element);
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "Checked"), value))
+        box->SetCheck(value);
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "ForceTextCenter"), value))
+        box->SetForceTextCenter(value);
+    ReadIntProperty(window, element, "Sound_CheckTrue");
+    ReadIntProperty(window, element, "Sound_CheckFalse");
+}
+
 } // namespace
 
 const HUDFactoryRow kHUDFactoryRows[] = {
     {"HUDLabel", ConstructLabel, EHUDCaptionRule::kAlways, SetLabelCaption, ReadLabelElements, true, nullptr, true},
+    {"HUDButton", ConstructButton, EHUDCaptionRule::kWhenSet, SetButtonCaption, ReadButtonElements, false,
+     kHUDClickEvents, true},
+    {"HUDRadioButton", ConstructRadioButton, EHUDCaptionRule::kWhenSet, SetRadioButtonCaption, ReadRadioButtonElements,
+     false, kHUDCheckEvents, true},
+    {"HUDCheckBox", ConstructCheckBox, EHUDCaptionRule::kWhenSet, SetCheckBoxCaption, ReadCheckBoxElements, false,
+     kHUDCheckEvents, true},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
 
