@@ -11,9 +11,11 @@
 #include "HUDFactoryMgr.h"
 #include "HUDLabel.h"
 #include "HUDPanelFactory.h"
+#include "HUDProgressBar.h"
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
 #include "HUDStringTable.h"
+#include "HUDSystem.h"
 
 namespace {
 
@@ -144,6 +146,54 @@ void ReadCheckBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     ReadIntProperty(window, element, "Sound_CheckFalse");
 }
 
+// --- HUDProgressBar -------------------------------------------------------------
+// A layout bar shows its caption and hides its cursor until its elements say
+// otherwise.
+CHUDWindow* ConstructProgressBar(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDProgressBar(desc.parent, desc.id, desc.rect, 1, 0);
+}
+
+void SetProgressBarCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDProgressBar*>(window)->SetCaption(caption);
+}
+
+void ReadProgressBarElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* bar = static_cast<CHUDProgressBar*>(window);
+    TiXmlElement* element = desc.element;
+    ReadTipsElement(window, element);
+    const HUDColorStyle* color = nullptr;
+    const HUDBGStyle* bg = nullptr;
+    const HUDSplitStyle* split = nullptr;
+    const HUDFontStyle* font = nullptr;
+    if (CHUDControlFactory::ReadStyle(CHUDControlFactory::Child(element, "ProgressStyle"), color, bg, split, font))
+        bar->SetProgressStyle(split);
+    HUD_POSITION position;
+    HUD_SIZE size;
+    if (CHUDControlFactory::ReadPos(CHUDControlFactory::Child(element, "ProgressPos"), position) &&
+        CHUDControlFactory::ReadSize(CHUDControlFactory::Child(element, "ProgressSize"), size)) {
+        HUD_RECT fill(position.x, position.y, size.width, size.height);
+        GetHUDSystem()->ScaleRect(fill);
+        bar->SetFillRect(fill);
+    }
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "ShowCaption"), value))
+        bar->ShowCaption(value);
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "ShowCursor"), value))
+        bar->ShowCursor(value);
+    CHUDControlFactory::ReadFlag(CHUDControlFactory::Child(element, "ClipCursor"), bar->m_ClipCursor);
+    CHUDControlFactory::ReadFlag(CHUDControlFactory::Child(element, "CursorAlignVCenter"), bar->m_CursorVCenter);
+    // The events bind after this reader; binding touches nothing read here.
+    CHUDControlFactory::ReadPropDynamic(window, element);
+    int32_t extraStyle = 0;
+    if (window->GetProperties().GetInt("PEBS", extraStyle)) {
+        bar->SetExtraBarOn(1);
+        bar->SetExtraBarStyle(GetHUDRes()->GetSplitStyle(extraStyle));
+    }
+}
+
 } // namespace
 
 const HUDFactoryRow kHUDFactoryRows[] = {
@@ -154,6 +204,8 @@ const HUDFactoryRow kHUDFactoryRows[] = {
      false, kHUDCheckEvents, true},
     {"HUDCheckBox", ConstructCheckBox, EHUDCaptionRule::kWhenSet, SetCheckBoxCaption, ReadCheckBoxElements, false,
      kHUDCheckEvents, true},
+    {"HUDProgressBar", ConstructProgressBar, EHUDCaptionRule::kWhenSet, SetProgressBarCaption, ReadProgressBarElements,
+     true, kHUDDragEvents, true},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
 
