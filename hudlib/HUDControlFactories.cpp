@@ -9,8 +9,10 @@
 #include "HUDContainer.h"
 #include "HUDDialogFactory.h"
 #include "HUDFactoryMgr.h"
+#include "HUDImage.h"
 #include "HUDLabel.h"
 #include "HUDPanelFactory.h"
+#include "HUDPicture.h"
 #include "HUDProgressBar.h"
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
@@ -194,6 +196,31 @@ void ReadProgressBarElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     }
 }
 
+// --- HUDPicture and HUDImage ----------------------------------------------------
+CHUDWindow* ConstructPicture(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDPicture(desc.parent, desc.id, desc.rect);
+}
+
+void ReadPictureElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadTipsElement(window, desc.element);
+    CHUDControlFactory::ReadPropDynamic(window, desc.element);
+    std::string sprite;
+    if (window->GetProperties().GetString("TestSpr", sprite))
+        window->SetSprite(sprite.c_str());
+}
+
+CHUDWindow* ConstructImage(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDImage(desc.parent, desc.id, desc.rect);
+}
+
+void ReadImageElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadTipsElement(window, desc.element);
+}
+
 } // namespace
 
 const HUDFactoryRow kHUDFactoryRows[] = {
@@ -206,6 +233,8 @@ const HUDFactoryRow kHUDFactoryRows[] = {
      kHUDCheckEvents, true},
     {"HUDProgressBar", ConstructProgressBar, EHUDCaptionRule::kWhenSet, SetProgressBarCaption, ReadProgressBarElements,
      true, kHUDDragEvents, true},
+    {"HUDPicture", ConstructPicture, EHUDCaptionRule::kNever, nullptr, ReadPictureElements, true, nullptr, true},
+    {"HUDImage", ConstructImage, EHUDCaptionRule::kNever, nullptr, ReadImageElements, false, nullptr, false},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
 
