@@ -2,6 +2,8 @@
 // mouse input on the test bed, built from layouts, and drawn.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <tinyxml.h>
 
 #include "HUDButton.h"
@@ -358,6 +360,58 @@ TEST_F(HUDButtonTest, LayoutRowsBuildTheControlsAndReadTheirElements)
         EXPECT_EQ(radio->GetStylePlus()->id, p.want) << p.body;
         EXPECT_EQ(radio->GetGroup(), 3);
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDButtonTest, ButtonDrawsFrameOrBackgroundAndColoursItsCaptionByState)
+{
+    HUDColorStyle colours;
+    const uint32_t byState[4] = {0xFF000001, 0xFF000002, 0xFF000003, 0xFF000004}; // normal, down, hover, disabled
+    for (int state = 0; state < 4; ++state)
+        colours.colors[0][state] = byState[state];
+    auto* button = new CHUDButton(m_pDialog, 7, HUD_RECT(100, 100, 80, 24));
+    button->SetColorStyle(&colours);
+    button->SetBGStyle(GetHUDRes()->GetBGStyle(10000));
+    button->SetSplitStyle(GetHUDRes()->GetSplitStyle(10000));
+    button->SetCaption(u"Go");
+    const HTEXTURE frameTexture = GetHUDRes()->GetSplitStyle(10000)->states[0][0].texture;
+    const HTEXTURE bgTexture = GetHUDRes()->GetBGStyle(10000)->sets[0].states[0].texture;
+    const HUD_POSITION at = Inside(button);
+
+    struct Case {
+        const char* what;
+        int32_t forceBG;
+        std::function<void()> pose;
+        uint32_t colour;
+        HTEXTURE texture;
+    } cases[] = {
+        {"normal, frame", 0, [&] { m_Bed.MouseMove(500, 500); }, byState[0], frameTexture},
+        {"hover, background", 1, [&] { m_Bed.MouseMove(at.x, at.y); }, byState[2], bgTexture},
+        {"pressed", 0, [&] { m_Bed.LeftDown(at.x, at.y); }, byState[1], frameTexture},
+        {"disabled wins over pressed", 0, [&] { button->Enable(false); }, byState[3], frameTexture},
+    };
+    for (const Case& c : cases) {
+        button->SetForceBGRender(c.forceBG);
+        c.pose();
+        const CHudFrame& frame = m_Bed.Frame();
+        std::vector<uint32_t> colours;
+        for (const CHudDecodedGlyph& glyph : m_Bed.DecodeGlyphs(frame))
+            if (glyph.m_Char == u'G')
+                colours.push_back(glyph.m_Color);
+        ASSERT_FALSE(colours.empty()) << c.what;
+        EXPECT_EQ(colours.back(), c.colour) << c.what;
+        // The control's own rectangle is covered by the chosen look.
+        bool covered = false;
+        for (const CRecordedDraw& draw : frame.m_Draws)
+            for (const LT_POLYGT4& q : draw.m_Quads)
+                covered |= draw.m_hTexture == c.texture && q.verts[0].x == float(button->GetScreenPos().x) &&
+                           q.verts[0].y == float(button->GetScreenPos().y);
+        EXPECT_TRUE(covered) << c.what;
+    }
+    m_Bed.LeftUp(at.x, at.y);
 }
 
 } // namespace
