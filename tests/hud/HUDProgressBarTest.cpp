@@ -137,6 +137,37 @@ TEST_F(HUDProgressBarTest, FrameDrawingHandlesHostileFillAreasAndEmptyRanges)
         EXPECT_EQ(line.find(u"Go"), std::u16string::npos);
 }
 
+TEST_F(HUDProgressBarTest, ImageModeDrawsTheBarPictureCentredAndShortened)
+{
+    auto* bar = new CHUDProgressBar(m_pDialog, 5, HUD_RECT(100, 100, 100, 20), 1, 1);
+    bar->SetBGStyle(GetHUDRes()->GetBGStyle(10000));
+    const HUDBGStyle* barStyle = GetHUDRes()->GetBGStyle(1);
+    bar->m_FrameMode = 0;
+    bar->m_ImageBarSize = HUD_SIZE(60, 10);
+    bar->SetCaption(u"Go");
+    // Without a bar style nothing is drawn at all.
+    EXPECT_EQ(Extent(m_Bed.Frame(), GetHUDRes()->GetBGStyle(10000)->sets[0].states[0].texture),
+              (std::pair<float, float>(0, 0)));
+    bar->SetImageBarStyle(barStyle);
+    struct Case {
+        int32_t value, minimum, maximum;
+        std::pair<float, float> image; // relative to the bar; (0, 0): not drawn
+    } cases[] = {{50, 0, 100, {20, 50}}, {100, 0, 100, {20, 80}}, {3, 3, 3, {0, 0}}};
+    for (const Case& c : cases) {
+        bar->SetProgressRange(c.minimum, c.maximum, 1);
+        bar->SetProgress(c.value);
+        const CHudFrame& frame = m_Bed.Frame();
+        std::pair<float, float> image = Extent(frame, barStyle->sets[0].states[0].texture);
+        if (image != std::pair<float, float>(0, 0))
+            image = {image.first - 100, image.second - 100};
+        EXPECT_EQ(image, c.image) << c.value;
+        EXPECT_EQ(Extent(frame, GetHUDRes()->GetBGStyle(10000)->sets[0].states[0].texture),
+                  (std::pair<float, float>(100, 200)));
+        for (const std::u16string& line : m_Bed.DecodeText(frame))
+            EXPECT_EQ(line.find(u"Go"), std::u16string::npos); // no caption in this mode
+    }
+}
+
 TEST_F(HUDProgressBarTest, DraggingTheCursorClampsToTheTrackAndReportsEveryMove)
 {
     auto* bar = new CHUDProgressBar(m_pDialog, 5, HUD_RECT(100, 100, 100, 20), 0, 1);
