@@ -7,9 +7,11 @@
 #include "DataUpdateMessages.h"
 #include "InlMsg.h"
 #include "PacketBuffer.h"
+#include "Npc.h"
 #include "Player.h"
 #include "ServerObjectMgr.h"
 #include "UpdateNotifier.h"
+#include "WorldRecords.h"
 #include "WorldTestSupport.h"
 
 namespace {
@@ -333,4 +335,258 @@ TEST_F(ServerObjectMgrTest, WithoutALimitEveryOtherPlayerIsHidden)
     for (HOBJECT handle : handles)
         EXPECT_EQ(Flags(handle, 2) & 0x800, 0x800u);
     SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
+}
+
+namespace {
+
+// The misc spec's side as the NPC tests need it.
+struct NpcSpecSide {
+    static inline uint32_t displayMode = 0;
+    static inline uint64_t ownGfId = 0;
+    static inline uint64_t kind12Id = 0;
+    static void Bind()
+    {
+        displayMode = 0;
+        ownGfId = kind12Id = 0;
+        ObjectMgrSpecHooks hooks;
+        hooks.pTestDisplayMode = [](uint32_t category) -> uint32_t { return displayMode & category; };
+        hooks.pIsOwnerShown = [](uint64_t) { return true; };
+        hooks.pGetShowPartners = []() -> uint32_t { return 1; };
+        hooks.pGetOwnGfId = []() { return ownGfId; };
+        hooks.pSetOwnGfId = [](uint64_t id) { ownGfId = id; };
+        hooks.pSetOwnKind12NpcId = [](uint64_t id) { kind12Id = id; };
+        SetObjectMgrSpecHooks(hooks);
+    }
+};
+
+class NpcRegistrationTest : public ServerObjectMgrTest {
+protected:
+    void SetUp() override
+    {
+        ServerObjectMgrTest::SetUp();
+        NpcSpecSide::Bind();
+        m_Data.AddNpcTemplate(7001, 90, "Guard", 2.0f);
+    }
+    void TearDown() override
+    {
+        SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
+        ServerObjectMgrTest::TearDown();
+    }
+    static void PutFloat(uint32_t& word, float value) { std::memcpy(&word, &value, 4); }
+    NpcInfoEntry Npc(uint64_t id, int8_t kind, float x = 0.0f, float z = 0.0f, uint64_t owner = 0)
+    {
+        NpcInfoEntry record{};
+        record.nObjectId = id;
+        record.dwValues1[0] = 7001;
+        PutFloat(record.dwValues1[6], x);
+        PutFloat(record.dwValues1[8], z);
+        std::strcpy(record.szText1, "Guard");
+        record.nValue = owner;
+        record.byValues[0] = 3; // server state
+        record.byValues[4] = uint8_t(kind);
+        return record;
+    }
+    HCLASS ClassOf(CGameObjectBase* object) { return Server()->GetObjectClass(object->GetHandle()); }
+    size_t ObjectMessages(CGameObjectBase* object, uint32_t code)
+    {
+        size_t count = 0;
+        for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
+            if (message.m_Route == EMessageRoute::ToObject && message.m_hTarget == object->GetHandle() &&
+                message.GetGroup() == code)
+                ++count;
+        return count;
+    }
+};
+
+} // namespace
+
+TEST_F(NpcRegistrationTest, EveryKindIsCreatedAsItsClass)
+{
+    const struct {
+        int8_t kind;
+        const char* className;
+    } cases[] = {
+        {0, "CNpcNormal"},  {2, "CNpcFight"},       {3, "CNpcMonster"}, {6, "CNpcGF"},     {12, "CNpcNormal"},
+        {14, "CNpcPartner"}, {17, "CNpcGuildBuild"}, {21, "CNpcNormal"}, {22, "CNpcNormal"}, {-1, "CNpcNormal"},
+    };
+    uint64_t id = 0x6F00000000000001ull;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        CGameObjectBase* object = m_pMgr->AddNpc(id, Npc(id, c.kind));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(ClassOf(object), Server()->GetClass(c.className));
+        auto* npc = dynamic_cast<CNpc*>(object);
+        ASSERT_NE(npc, nullptr);
+        EXPECT_EQ(npc->GetServerState(), 3);
+        EXPECT_EQ(npc->GetModelRate(), 2.0f);
+        EXPECT_EQ(object->GetObjectId(), id);
+        EXPECT_EQ(m_pMgr->GetNpcObject(id), object);
+        ++id;
+    }
+}
+
+TEST_F(NpcRegistrationTest, CreationFlagsByKindOwnerAndDisplayMode)
+{
+    MakeMainPlayer(501);
+    NpcTemplate someTemplate{};
+    const struct {
+        int8_t kind;
+        uint64_t owner;
+        bool withTemplate;
+        uint32_t displayMode;
+        uint32_t flags;
+    } cases[] = {
+        {0, 0, false, 0, 0x1},         {0, 0, true, 0, 0x20C4101},   {0, 0, true, 4, 0x20C4103},
+        {0, 0, true, 3, 0x20C4101},    {6, 501, true, 1, 0x20C4103}, {6, 502, true, 1, 0x20C4101},
+        {6, 502, true, 2, 0x20C4103},  {14, 501, true, 1, 0x20C4101}, {14, 0, true, 4, 0x20C4103},
+        {17, 0, true, 0, 0x20C6101},   {-3, 0, true, 4, 0x20C4103},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        NpcSpecSide::displayMode = c.displayMode;
+        EXPECT_EQ(m_pMgr->GetNpcCreateFlags(Npc(1, c.kind, 0, 0, c.owner), c.withTemplate ? &someTemplate : nullptr),
+                  c.flags);
+    }
+    // The engine object gets them, and only the own partner no second flags.
+    NpcSpecSide::displayMode = 4;
+    CGameObjectBase* monster = m_pMgr->AddNpc(0x6F00000000000010ull, Npc(0, 3));
+    CGameObjectBase* ownPartner = m_pMgr->AddNpc(0x6F00000000000011ull, Npc(0, 14, 0, 0, 501));
+    CGameObjectBase* otherPartner = m_pMgr->AddNpc(0x6F00000000000012ull, Npc(0, 14, 0, 0, 502));
+    ASSERT_TRUE(monster && ownPartner && otherPartner);
+    // A monster is created with the shadow bit, then registration drops it.
+    EXPECT_EQ(Flags(monster->GetHandle(), OFT_Flags) & 0x20C4103u, 0x20C4101u);
+    EXPECT_EQ(Flags(monster->GetHandle(), OFT_Flags2) & 0x4000u, 0x4000u);
+    EXPECT_EQ(Flags(ownPartner->GetHandle(), OFT_Flags2) & 0x4000u, 0u);
+    EXPECT_EQ(Flags(otherPartner->GetHandle(), OFT_Flags2) & 0x4000u, 0x4000u);
+}
+
+TEST_F(NpcRegistrationTest, RefusedAddsLeaveNoEntryAndSendNothing)
+{
+    MakeMainPlayer(501);
+    NpcInfoEntry unknown = Npc(0, 0);
+    unknown.dwValues1[0] = 4242; // no such template
+    EXPECT_EQ(m_pMgr->AddNpc(0x6F00000000000001ull, unknown), nullptr);
+    m_Data.AddNpcTemplate(4243, 91, "Lost");
+    m_Data.m_Attachments.erase(91);
+    unknown.dwValues1[0] = 4243; // its attachment is missing
+    EXPECT_EQ(m_pMgr->AddNpc(0x6F00000000000001ull, unknown), nullptr);
+
+    Server()->SetConsoleVariable("DebugCreate", "16");
+    EXPECT_EQ(m_pMgr->AddNpc(0x6F00000000000002ull, Npc(0, 14)), nullptr) << "partners refused";
+    EXPECT_NE(m_pMgr->AddNpc(0x6F00000000000003ull, Npc(0, 0)), nullptr);
+    m_Engine.ClearRecordedMessages();
+    Server()->SetConsoleVariable("DebugCreate", "3");
+    EXPECT_EQ(m_pMgr->AddNpc(0x6F00000000000004ull, Npc(0, 0)), nullptr);
+    EXPECT_EQ(m_pMgr->AddOtherPlayer(502, Record(502)), nullptr);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_EQ(m_pMgr->GetNpcTable().size(), 1u);
+    EXPECT_EQ(m_pMgr->GetPendingCount(true), 1u);
+    Server()->SetConsoleVariable("DebugCreate", "0");
+}
+
+TEST_F(NpcRegistrationTest, ASecondAddAnswersTheSameObjectOnce)
+{
+    const uint64_t id = 0x6F00000000000001ull;
+    CGameObjectBase* first = m_pMgr->AddNpc(id, Npc(id, 0));
+    NpcInfoEntry changed = Npc(id, 0);
+    changed.dwValues1[1] = 99;
+    EXPECT_EQ(m_pMgr->AddNpc(id, changed), first);
+    EXPECT_EQ(Events(), std::vector<uint32_t>{INLMSG_WORLD_OBJECT_ADD});
+    EXPECT_EQ(m_pMgr->GetNpcData(id)->dwValues1[1], 0u) << "the kept record is the first";
+}
+
+TEST_F(NpcRegistrationTest, TheOwnCompanionIsAnnouncedUpdatedAndDeleted)
+{
+    MakeMainPlayer(501);
+    const uint64_t id = 0x6F00000000000001ull;
+    CGameObjectBase* companion = m_pMgr->AddNpc(id, Npc(id, 6, 0, 0, 501));
+    ASSERT_NE(companion, nullptr);
+    EXPECT_EQ(NpcSpecSide::ownGfId, id);
+    EXPECT_EQ(companion->GetOwnerId(), 501u);
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_WORLD_OBJECT_ADD, INLMSG_D2C_GF_CREATE}));
+    m_Engine.ClearRecordedMessages();
+
+    const IdValuePair pairs[] = {{1, 40}, {3, 77}, {5, 90}, {6, 12}, {0, 5}, {9, 1}};
+    EXPECT_EQ(m_pMgr->UpdateNpcValues(id, pairs, std::size(pairs)), 1);
+    const NpcInfoEntry* data = m_pMgr->GetNpcData(id);
+    EXPECT_EQ(data->dwValues1[1], 40u);
+    EXPECT_EQ(data->dwValues1[2], 90u);
+    EXPECT_EQ(data->dwValues1[3], 0u) << "code 3 is ignored";
+    EXPECT_EQ(data->dwValues1[4], 12u);
+    EXPECT_EQ(ObjectMessages(companion, 104), 1u);
+    EXPECT_EQ(Events(), std::vector<uint32_t>{INLMSG_D2C_GF_UPDATE});
+    m_Engine.ClearRecordedMessages();
+
+    EXPECT_EQ(m_pMgr->RemoveNpc(id), 1);
+    EXPECT_EQ(NpcSpecSide::ownGfId, 0u);
+    EXPECT_EQ(Events(), (std::vector<uint32_t>{INLMSG_D2C_GF_DELETE, INLMSG_WORLD_OBJECT_REMOVE}));
+    EXPECT_EQ(m_pMgr->RemoveNpc(id), 0);
+    EXPECT_EQ(m_pMgr->UpdateNpcValues(id, pairs, std::size(pairs)), 0);
+}
+
+TEST_F(NpcRegistrationTest, OtherCompanionsAndCodeThreeSendOnlyTheObjectMessage)
+{
+    MakeMainPlayer(501);
+    const uint64_t id = 0x6F00000000000001ull;
+    CGameObjectBase* companion = m_pMgr->AddNpc(id, Npc(id, 6, 0, 0, 502));
+    ASSERT_NE(companion, nullptr);
+    EXPECT_EQ(NpcSpecSide::ownGfId, 0u);
+    EXPECT_EQ(Events(), std::vector<uint32_t>{INLMSG_WORLD_OBJECT_ADD});
+    m_Engine.ClearRecordedMessages();
+    const IdValuePair code3[] = {{3, 1}};
+    EXPECT_EQ(m_pMgr->UpdateNpcValues(id, code3, 1), 1);
+    EXPECT_EQ(ObjectMessages(companion, 104), 1u);
+    EXPECT_TRUE(Events().empty());
+
+    const uint64_t kind12 = 0x6F00000000000002ull;
+    ASSERT_NE(m_pMgr->AddNpc(kind12, Npc(kind12, 12, 0, 0, 502)), nullptr);
+    EXPECT_EQ(NpcSpecSide::kind12Id, kind12);
+    EXPECT_EQ(m_pMgr->RemoveNpc(kind12), 1);
+    EXPECT_EQ(NpcSpecSide::kind12Id, kind12) << "only an own kind-12 NPC clears it";
+}
+
+// Pending NPCs 1 (20 away) and 2 (10 away) and a pending player 5 away: the
+// normal NPC nearer than the first entry takes precedence; as the first
+// entry itself it does not.
+TEST_F(NpcRegistrationTest, ANormalNpcNearerThanTheFirstPendingGoesFirst)
+{
+    const struct {
+        int8_t kind1, kind2;
+        float x1, x2;
+        float npcSide;
+        bool npcFirst;
+    } cases[] = {
+        {3, 0, 20.0f, 10.0f, 0.0f, true},
+        {0, 3, 10.0f, 20.0f, 10.0f, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.npcSide);
+        delete m_pMgr; // a fresh manager: empty queues, its clock not started
+        m_pMgr = new CServerObjectMgr();
+        MakeMainPlayer(501);
+        CHAR_DATA near = Record(502);
+        const float five = 5.0f;
+        uint32_t bits;
+        std::memcpy(&bits, &five, 4);
+        near.SetWord(45, bits); // z
+        ASSERT_NE(m_pMgr->AddOtherPlayer(502, near), nullptr);
+        ASSERT_NE(m_pMgr->AddNpc(1, Npc(1, c.kind1, c.x1)), nullptr);
+        CGameObjectBase* second = m_pMgr->AddNpc(2, Npc(2, c.kind2, c.x2));
+        ASSERT_NE(second, nullptr);
+        const std::pair<float, uint64_t> npc = m_pMgr->FindNearestPending(true);
+        EXPECT_EQ(npc.first, c.npcSide);
+        EXPECT_EQ(m_pMgr->FindNearestPending(false).first, 5.0f);
+        m_Engine.ClearRecordedMessages();
+        m_pMgr->Update(); // starts the clock
+        KyvClockAdvance(30);
+        m_pMgr->Update();
+        if (c.npcFirst) {
+            EXPECT_EQ(m_pMgr->GetPendingCount(true), 1u);
+            EXPECT_EQ(m_pMgr->GetPendingCount(false), 1u);
+            EXPECT_EQ(ObjectMessages(second, 119), 1u);
+        } else {
+            EXPECT_EQ(m_pMgr->GetPendingCount(true), 2u);
+            EXPECT_EQ(m_pMgr->GetPendingCount(false), 0u);
+        }
+    }
 }

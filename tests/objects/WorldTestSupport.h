@@ -75,6 +75,29 @@ public:
                 return &mood;
         return nullptr;
     }
+    const NpcTemplate* GetNpcTemplate(uint32_t id) const override
+    {
+        auto found = m_NpcTemplates.find(id);
+        return found == m_NpcTemplates.end() ? nullptr : &found->second;
+    }
+    const Attachment* GetAttachment(uint32_t id) const override
+    {
+        auto found = m_Attachments.find(id);
+        return found == m_Attachments.end() ? nullptr : &found->second;
+    }
+    // An NPC template whose model is an attachment of the given name.
+    void AddNpcTemplate(uint32_t id, uint32_t attachId, const char* name, float modelRate = 1.0f)
+    {
+        NpcTemplate& npc = m_NpcTemplates[id];
+        std::memset(&npc, 0, sizeof(npc));
+        npc.nTemplateId = id;
+        npc.iAttachId = int32_t(attachId);
+        npc.fModelRate = modelRate;
+        Attachment& attachment = m_Attachments[attachId];
+        std::memset(&attachment, 0, sizeof(attachment));
+        attachment.nID = attachId;
+        std::strncpy(attachment.szName, name, sizeof(attachment.szName) - 1);
+    }
     MapData& AddMap(uint32_t id, const char* path, float extentX, float extentZ)
     {
         MapData& map = m_Maps[id];
@@ -88,6 +111,8 @@ public:
 
     std::map<uint32_t, MapData> m_Maps;
     std::vector<PartnerMoodTemplate> m_Moods;
+    std::map<uint32_t, NpcTemplate> m_NpcTemplates;
+    std::map<uint32_t, Attachment> m_Attachments;
 };
 
 class WorldTest : public ModuleTest {

@@ -215,6 +215,20 @@ void CKyvServerShell::CreateServerManagers()
     hooks.pGetSelectedTarget = []() -> uint64_t { return g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0; };
     hooks.pSelectTarget = [](uint64_t id) -> int32_t { return g_pMiscSpec ? g_pMiscSpec->SelectTarget(id) : 0; };
     hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return g_pMiscSpec ? g_pMiscSpec->HasModelShowBits(bits) : 0; };
+    hooks.pTestDisplayMode = [](uint32_t category) -> uint32_t {
+        return g_pMiscSpec ? g_pMiscSpec->GetDisplayModeBits(category) : 0;
+    };
+    hooks.pIsOwnerShown = [](uint64_t id) { return g_pMiscSpec && g_pMiscSpec->IsCharacterIdShown(id); };
+    hooks.pGetShowPartners = []() -> uint32_t { return g_pMiscSpec ? g_pMiscSpec->GetShowPartners() : 0; };
+    hooks.pGetOwnGfId = []() -> uint64_t { return g_pMiscSpec ? g_pMiscSpec->GetOwnGfId() : 0; };
+    hooks.pSetOwnGfId = [](uint64_t id) {
+        if (g_pMiscSpec)
+            g_pMiscSpec->SetOwnGfId(id);
+    };
+    hooks.pSetOwnKind12NpcId = [](uint64_t id) {
+        if (g_pMiscSpec)
+            g_pMiscSpec->SetOwnKind12NpcId(id);
+    };
     SetObjectMgrSpecHooks(hooks);
 }
 

@@ -96,6 +96,7 @@ public:
     // The server object manager keeps these ids here.
     void SetOwnGfId(uint64_t id) { m_OwnGfId = id; }
     void SetOwnKind12NpcId(uint64_t id) { m_Kind12NpcId = id; }
+    uint32_t GetShowPartners() const { return m_ShowPartners; }
 
     // The console's requests: the latency probe ("TestNet"), the period of
     // the statistics timer in seconds ("StatTime"), a GM command ("Gm") and

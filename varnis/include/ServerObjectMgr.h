@@ -23,6 +23,7 @@ class CPlayer;
 class DataUpdateMessage;
 struct IdValuePair;
 struct NpcInfoEntry;
+struct NpcTemplate;
 
 // An entry of the NPC table: the NPC's object and its appear record.
 struct NpcEntry {
@@ -62,6 +63,15 @@ struct ObjectMgrSpecHooks {
     uint64_t (*pGetSelectedTarget)() = nullptr;
     int32_t (*pSelectTarget)(uint64_t id) = nullptr;
     uint32_t (*pTestShowMask)(uint32_t bits) = nullptr;
+    // The display mode masked with a category: 1 own things, 2 other
+    // players', 4 NPCs (the shadow bit of creation).
+    uint32_t (*pTestDisplayMode)(uint32_t category) = nullptr;
+    bool (*pIsOwnerShown)(uint64_t ownerId) = nullptr;
+    uint32_t (*pGetShowPartners)() = nullptr;
+    // The own companion's id and the last kind-12 NPC's id, kept by the spec.
+    uint64_t (*pGetOwnGfId)() = nullptr;
+    void (*pSetOwnGfId)(uint64_t id) = nullptr;
+    void (*pSetOwnKind12NpcId)(uint64_t id) = nullptr;
 };
 void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks);
 
@@ -170,11 +180,21 @@ public:
     void CopyCharListFields(const CHAR_DATA& record);
 
     // --- NPCs ---------------------------------------------------------------------------
-    // PLACEHOLDER: NPC objects are not created yet; null.
+    // The NPC of the id, existing or new; null while "DebugCreate" bit 1 is
+    // set, during automatic flight or when creation fails.
     virtual CGameObjectBase* AddNpc(uint64_t id, const NpcInfoEntry& record);
     // Applies (code, value) pairs to a registered NPC; 0 when unknown.
     virtual int UpdateNpcValues(uint64_t id, const IdValuePair* pairs, size_t count);
     int32_t RemoveNpc(uint64_t id);
+    // The engine class of an NPC kind (any kind outside 0 to 21 as kind 0);
+    // null when the engine lacks it or for a partner while "DebugCreate"
+    // bit 16 is set.
+    static HCLASS GetNpcClass(int32_t kind);
+    static const char* GetNpcClassName(int32_t kind);
+    uint32_t GetNpcCreateFlags(const NpcInfoEntry& record, const NpcTemplate* npcTemplate);
+    // Creates (does not register) the NPC's engine object and queues its
+    // appearance; null when a data record or the class is missing.
+    CGameObjectBase* CreateNpcObject(uint64_t id, const NpcInfoEntry& record);
 
     // --- appearance queue -------------------------------------------------------------
     void CancelPendingAppearance(uint64_t id);
@@ -203,6 +223,9 @@ protected:
     void UpdateClientViewPosition();
     void ProcessDelayedRemovals();
     void ApplyDisplayLimits();
+    bool IsMainPlayerInAutoFlight();
+    bool IsOwnId(uint64_t ownerId) { return ownerId == uint64_t(GetPlayerId()); }
+    void SendObjectMessage(HOBJECT object, uint32_t code);
     template <class Table>
     void DropTable(Table& table);
 

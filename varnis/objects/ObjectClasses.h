@@ -11,6 +11,7 @@
 #include "KyvVolumeBrush.h"
 #include "KyvWorldModel.h"
 #include "KyvWorldProperties.h"
+#include "Npc.h"
 #include "Player.h"
 #include "PolyGrid.h"
 #include "Prop.h"

@@ -9,10 +9,13 @@
 #include <cstring>
 
 #include "ClientNotify.h"
+#include "DataTemplate.h"
 #include "DataUpdateMessages.h"
+#include "FrameUtil.h"
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
 #include "InlMsg.h"
+#include "Npc.h"
 #include "Player.h"
 #include "UpdateNotifier.h"
 #include "WorldRecords.h"
@@ -74,7 +77,15 @@ ObjectMgrSpecHooks g_Hooks;
 
 constexpr float kNoPendingDistance = 16000000.0f;
 constexpr uint32_t kCompletionSpacingMs = 30;
+constexpr uint32_t kObjectMessageRefreshValues = 104;
 constexpr uint32_t kObjectMessageRefreshAppearance = 119;
+constexpr int8_t kNpcKindCompanion = 6;
+constexpr int8_t kNpcKindKind12 = 12;
+constexpr int8_t kNpcKindPartner = 14;
+constexpr int8_t kNpcKindGuildBuilding = 17;
+constexpr int32_t kDebugCreateNoOtherPlayers = 2;
+constexpr int32_t kDebugCreateNoNpcs = 1;
+constexpr int32_t kDebugCreateNoPartners = 16;
 constexpr uint32_t kShowOtherPlayersLimited = 64;
 constexpr int8_t kNpcKindMonster = 3;
 
@@ -91,6 +102,33 @@ int32_t SelectTarget(uint64_t id)
 uint32_t TestShowMask(uint32_t bits)
 {
     return g_Hooks.pTestShowMask ? g_Hooks.pTestShowMask(bits) : 0;
+}
+
+uint32_t TestDisplayMode(uint32_t category)
+{
+    return g_Hooks.pTestDisplayMode ? g_Hooks.pTestDisplayMode(category) : 0;
+}
+
+bool IsOwnerShown(uint64_t ownerId)
+{
+    return g_Hooks.pIsOwnerShown && g_Hooks.pIsOwnerShown(ownerId);
+}
+
+bool ShowPartners()
+{
+    return g_Hooks.pGetShowPartners && g_Hooks.pGetShowPartners() != 0;
+}
+
+int8_t NpcKind(const NpcInfoEntry& record)
+{
+    return int8_t(record.byValues[4]);
+}
+
+float RecordFloat(uint32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
 }
 
 // A console variable read as a float and truncated; 'missing' when it does
@@ -779,7 +817,9 @@ CGameObjectBase* CServerObjectMgr::CreateMainPlayer(uint64_t id, const CHAR_DATA
 
 CGameObjectBase* CServerObjectMgr::AddOtherPlayer(uint64_t id, const CHAR_DATA& record)
 {
-    if (m_pMainPlayer && m_pMainPlayer->IsInAutoFlyMovement()) {
+    if (GetConsoleVariableInt("DebugCreate") & kDebugCreateNoOtherPlayers)
+        return nullptr;
+    if (IsMainPlayerInAutoFlight()) {
         LTVector own;
         m_pPlayer->GetPosition(own);
         const LTVector other = RecordPosition(record);
@@ -891,11 +931,181 @@ void CServerObjectMgr::CopyCharListFields(const CHAR_DATA& record)
 
 // --- NPCs ---------------------------------------------------------------------------
 
+namespace {
+
+// The engine class of every NPC kind, 0 to 21.
+constexpr const char* kNpcClassNames[] = {
+    "CNpcNormal",  "CNpcNormal",  "CNpcFight",      "CNpcMonster", "CNpcMonster", "CNpcMonster",
+    "CNpcGF",      "CNpcNormal",  "CNpcNormal",     "CNpcNormal",  "CNpcMonster", "CNpcMonster",
+    "CNpcNormal",  "CNpcNormal",  "CNpcPartner",    "CNpcNormal",  "CNpcNormal",  "CNpcGuildBuild",
+    "CNpcMonster", "CNpcMonster", "CNpcMonster",    "CNpcNormal",
+};
+
+} // namespace
+
+const char* CServerObjectMgr::GetNpcClassName(int32_t kind)
+{
+    constexpr int32_t count = int32_t(std::size(kNpcClassNames));
+    return kNpcClassNames[kind >= 0 && kind < count ? kind : 0];
+}
+
+HCLASS CServerObjectMgr::GetNpcClass(int32_t kind)
+{
+    if (kind == kNpcKindPartner && (GetConsoleVariableInt("DebugCreate") & kDebugCreateNoPartners))
+        return nullptr;
+    return g_pLTServer ? g_pLTServer->GetClass(GetNpcClassName(kind)) : nullptr;
+}
+
+uint32_t CServerObjectMgr::GetNpcCreateFlags(const NpcInfoEntry& record, const NpcTemplate* npcTemplate)
+{
+    uint32_t flags = npcTemplate ? 0x20C4101u : 1u;
+    uint32_t category = 4;
+    switch (NpcKind(record)) {
+    case kNpcKindCompanion:
+        flags &= ~0x30000u;
+        category = IsOwnId(record.nValue) ? 1 : 2;
+        break;
+    case kNpcKindPartner:
+        flags &= ~0x30000u;
+        break;
+    case kNpcKindGuildBuilding:
+        flags |= 0x2000u;
+        break;
+    default:
+        break;
+    }
+    if (TestDisplayMode(category))
+        flags |= 2u;
+    return flags;
+}
+
+CGameObjectBase* CServerObjectMgr::CreateNpcObject(uint64_t id, const NpcInfoEntry& record)
+{
+    if (!g_pDataTemplate || !g_pLTServer)
+        return nullptr;
+    const NpcTemplate* npcTemplate = g_pDataTemplate->GetNpcTemplate(record.dwValues1[0]);
+    if (!npcTemplate)
+        return nullptr;
+    const Attachment* attachment = g_pDataTemplate->GetAttachment(uint32_t(npcTemplate->iAttachId));
+    if (!attachment)
+        return nullptr;
+    const int8_t kind = NpcKind(record);
+    HCLASS objectClass = GetNpcClass(kind);
+    if (!objectClass)
+        return nullptr;
+    const float rate = npcTemplate->fModelRate;
+    ObjectCreateStruct create{};
+    create.m_ObjectType = 1;
+    create.m_Flags = GetNpcCreateFlags(record, npcTemplate);
+    create.m_Flags2 = (kind == kNpcKindPartner && IsOwnId(record.nValue)) ? 0u : 0x4000u;
+    create.m_Scale = LTVector(rate, rate, rate);
+    create.m_Pos = LTVector(RecordFloat(record.dwValues1[6]), RecordFloat(record.dwValues1[7]),
+                            RecordFloat(record.dwValues1[8]));
+    create.m_Rotation = HeadingRotation(RecordFloat(record.dwValues1[9]));
+    // The template's name is read within its field, terminated or not.
+    char name[sizeof(attachment->szName) + 1] = {};
+    std::memcpy(name, attachment->szName, sizeof(attachment->szName));
+    CopyName(create.m_Name, name);
+    CopyName(create.m_Filename, "Models\\default.ltb");
+    CopyName(create.m_SkinNames[0], "Models\\INVISIBLE.DTX");
+    CopyName(create.m_RenderStyleNames[0], "RS\\SKINMESH.LTB");
+    CopyName(create.m_RenderStyleNames[1], "RS\\SKINMESH_NOCULLING.LTB");
+    auto* object = dynamic_cast<CGameObjectBase*>(g_pLTServer->CreateObject(objectClass, &create));
+    if (!object)
+        return nullptr;
+    if (auto* npc = dynamic_cast<CNpc*>(object)) {
+        npc->SetStateDirect(record.byValues[0]);
+        npc->SetModelRate(rate);
+    }
+    m_pTables->m_PendingNpcs.emplace(id, object);
+    HOBJECT handle = object->GetHandle();
+    LTVector dims;
+    if (g_pLTCommon && g_pLTPhysics &&
+        g_pLTCommon->GetModelAnimUserDims(handle, &dims, g_pLTServer->GetObjectAnimation(handle)) == LT_OK) {
+        dims = LTVector(dims.x * rate, dims.y * rate, dims.z * rate);
+        g_pLTPhysics->SetObjectDims(handle, &dims, 0);
+    }
+    MoveObjectToGround(handle, create.m_Pos, dims);
+    return object;
+}
+
+bool CServerObjectMgr::IsMainPlayerInAutoFlight()
+{
+    return m_pMainPlayer && m_pMainPlayer->IsInAutoFlyMovement();
+}
+
+void CServerObjectMgr::SendObjectMessage(HOBJECT object, uint32_t code)
+{
+    IMessageWriter* writer = nullptr;
+    if (!object || !g_pLTCommon || g_pLTCommon->CreateMessage(&writer) != LT_OK || !writer)
+        return;
+    writer->AddRef();
+    writer->WriteBits(code, 32);
+    if (IMessageReader* reader = writer->CreateReader()) {
+        reader->AddRef();
+        SendMessageToHandle(reader, object);
+        reader->Release();
+    }
+    writer->Release();
+}
+
 CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& record)
 {
-    (void)id;
-    (void)record;
-    return nullptr;
+    if ((GetConsoleVariableInt("DebugCreate") & kDebugCreateNoNpcs) || IsMainPlayerInAutoFlight())
+        return nullptr;
+    if (NpcRecord* entry = FindIn(m_pTables->m_Npcs, id))
+        return entry->view.pObject;
+    CGameObjectBase* object = CreateNpcObject(id, record);
+    if (!object)
+        return nullptr;
+    NpcRecord& entry = m_pTables->m_Npcs[id];
+    entry.data = record;
+    entry.nExtra = 0;
+    entry.view.pObject = object;
+    entry.view.pData = &entry.data;
+    entry.pRef = NewObjectRef(object);
+    object->SetObjectId(id);
+    NotifyWorldObjectAdd(id, object->GetHandle(), kWorldObjectNpc);
+    // PLACEHOLDER: the guide's trigger points (102, template id) fire here
+    // once the guide manager exists.
+    const uint64_t owner = record.nValue;
+    const bool own = IsOwnId(owner);
+    switch (NpcKind(record)) {
+    case kNpcKindCompanion: {
+        object->SetVisible(false);
+        object->SetOwnerId(owner);
+        if (own) {
+            if (g_Hooks.pSetOwnGfId)
+                g_Hooks.pSetOwnGfId(id);
+            CClientNotify(INLMSG_D2C_GF_CREATE).U64(id).Send();
+            object->SetShadow(TestDisplayMode(1) != 0);
+        } else {
+            object->SetShadow(TestDisplayMode(2) != 0);
+        }
+        bool visible = IsOwnerShown(owner);
+        if (!own && visible) {
+            const CHAR_DATA* ownerData = GetOtherPlayerCharData(owner);
+            if (ownerData && ownerData->GetWord(312) != 0)
+                visible = false;
+        }
+        object->SetVisible(visible);
+        break;
+    }
+    case kNpcKindKind12:
+        if (g_Hooks.pSetOwnKind12NpcId)
+            g_Hooks.pSetOwnKind12NpcId(id);
+        break;
+    case kNpcKindPartner:
+        object->SetOwnerId(owner);
+        object->SetShadow(false);
+        if (!own)
+            object->SetVisible(IsOwnerShown(owner) && ShowPartners());
+        break;
+    default:
+        object->SetShadow(false);
+        break;
+    }
+    return object;
 }
 
 int CServerObjectMgr::UpdateNpcValues(uint64_t id, const IdValuePair* pairs, size_t count)
@@ -912,8 +1122,12 @@ int CServerObjectMgr::UpdateNpcValues(uint64_t id, const IdValuePair* pairs, siz
         default: break;
         }
     }
-    if (entry->view.pObject)
-        entry->view.pObject->SetObjectId(id);
+    if (CGameObjectBase* object = entry->view.pObject) {
+        object->SetObjectId(id);
+        SendObjectMessage(object->GetHandle(), kObjectMessageRefreshValues);
+    }
+    if (NpcKind(entry->data) == kNpcKindCompanion && IsOwnId(entry->data.nValue))
+        CClientNotify(INLMSG_D2C_GF_UPDATE).Send();
     return 1;
 }
 
@@ -922,6 +1136,15 @@ int32_t CServerObjectMgr::RemoveNpc(uint64_t id)
     NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
     if (!entry)
         return 0;
+    const int8_t kind = NpcKind(entry->data);
+    const bool own = IsOwnId(entry->data.nValue);
+    if (kind == kNpcKindCompanion && own && g_Hooks.pGetOwnGfId && g_Hooks.pGetOwnGfId() == id) {
+        if (g_Hooks.pSetOwnGfId)
+            g_Hooks.pSetOwnGfId(0);
+        CClientNotify(INLMSG_D2C_GF_DELETE).U64(id).Send();
+    }
+    if (kind == kNpcKindKind12 && own && g_Hooks.pSetOwnKind12NpcId)
+        g_Hooks.pSetOwnKind12NpcId(0);
     RemoveWorldObject(id, HandleOf(entry->view.pObject), entry->pRef);
     m_pTables->m_Npcs.erase(id);
     return 1;
@@ -1033,17 +1256,7 @@ int32_t CServerObjectMgr::ReplaceNpcData(uint64_t id, const NpcInfoEntry& record
     entry->data = record;
     if (CGameObjectBase* object = entry->view.pObject) {
         object->SetObjectId(id);
-        IMessageWriter* writer = nullptr;
-        if (g_pLTCommon && g_pLTCommon->CreateMessage(&writer) == LT_OK && writer) {
-            writer->AddRef();
-            writer->WriteBits(kObjectMessageRefreshAppearance, 32);
-            if (IMessageReader* reader = writer->CreateReader()) {
-                reader->AddRef();
-                SendMessageToHandle(reader, object->GetHandle());
-                reader->Release();
-            }
-            writer->Release();
-        }
+        SendObjectMessage(object->GetHandle(), kObjectMessageRefreshAppearance);
     }
     return 1;
 }

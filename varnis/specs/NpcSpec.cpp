@@ -185,7 +185,8 @@ int CNpcSpec::OnSelectTargetNotice(CPacketBuffer* buffer)
 int CNpcSpec::OnNpcInfo(CPacketBuffer* buffer)
 {
     NpcInfo message(buffer);
-    if (g_pServerObjectMgr)
+    // A cut-short record would place an NPC from zeroes.
+    if (message.IsValid() && g_pServerObjectMgr)
         g_pServerObjectMgr->AddNpc(message.stNpc.nObjectId, message.stNpc);
     return 1;
 }
