@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "ConsoleCommands.h"
 #include "DataTemplate.h"
@@ -157,7 +158,9 @@ bool HeightMap::SetMap(uint32_t mapId)
     const uint32_t n = m_nGridSize;
     m_fExtentX = record->fHightMapX;
     m_fExtentY = record->fHightMapY;
-    m_pTriangles = std::make_unique<HeightMapTriangle[]>(size_t(2) * n * n);
+    m_pTriangles.reset(new (std::nothrow) HeightMapTriangle[size_t(2) * n * n]());
+    if (!m_pTriangles)
+        return false; // no memory for the grid
     auto vertex = [&](uint32_t p, uint32_t q) {
         HeightMapVertex v{};
         const float x = m_fExtentX * float(p) / float(n);

@@ -7,6 +7,7 @@
 
 #include "DataTemplate.h"
 #include "HeightMap.h"
+#include "ShellTestSupport.h"
 
 namespace {
 
@@ -168,6 +169,68 @@ TEST_F(HeightMapTest, SetMapWithoutGridSizeKeepsTheMapCurrent)
     EXPECT_EQ(map->GetTriangleCount(), 0u);
     PutSample(m_File, 0, 0, 65535);
     EXPECT_NE(map->GetHeightAt(0.0f, 0.0f), 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace shelltest;
+
+class HeightMapGridTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        MapData map{};
+        map.nMapId = 3;
+        std::strcpy(map.szPath, "Worlds/b");
+        map.fHightMapX = 400.0f;
+        map.fHightMapY = 800.0f;
+        m_Maps.m_Maps[3] = map;
+        g_pDataTemplate = &m_Maps;
+        std::string file = MakeFile(1024, 100.0f, 0.0f);
+        PutSample(file, 512, 256, 32768); // x = 100, z = 400
+        HeightMap::GetInstance()->SetFileReader([file](const std::string&, std::string* contents) {
+            *contents = file;
+            return true;
+        });
+    }
+
+    CMapTemplate m_Maps;
+};
+
+TEST_F(HeightMapGridTest, GridOfFourLeavesTheFarEdgeZero)
+{
+    ASSERT_EQ(g_pLTClient->SetConsoleVariable("HeightMapGridSize", "4"), LT_OK);
+    HeightMap* map = HeightMap::GetInstance();
+    ASSERT_TRUE(map->SetMap(3));
+    ASSERT_EQ(map->GetTriangleCount(), 32u);
+    const HeightMapTriangle* t = map->GetTriangles();
+    // Cell (1, 2) is k = 6: V(1, 2), V(1, 3), V(2, 3) and V(1, 2), V(2, 3), V(2, 2).
+    const HeightMapVertex& sampled = t[12].v[0];
+    EXPECT_EQ(sampled.x, 100.0f);
+    EXPECT_EQ(sampled.z, 400.0f);
+    EXPECT_EQ(sampled.y, 60.0f);
+    EXPECT_EQ(sampled.green, 232);
+    EXPECT_EQ(sampled.alpha, 255);
+    EXPECT_EQ(t[13].v[2].x, 200.0f);
+    EXPECT_EQ(t[13].v[2].y, 10.0f);
+    // Cell (3, 3), the last: its vertices at i + 1 = 4 or j + 1 = 4 lie outside.
+    const HeightMapTriangle& last = t[31];
+    EXPECT_EQ(last.v[0].x, 300.0f);
+    for (int i = 1; i < 3; ++i) {
+        EXPECT_EQ(last.v[i].x, 0.0f);
+        EXPECT_EQ(last.v[i].alpha, 0);
+    }
+
+    ASSERT_EQ(g_pLTClient->SetConsoleVariable("HeightMapGridSize", "2"), LT_OK);
+    EXPECT_FALSE(map->SetMap(4));
+    EXPECT_EQ(map->GetTriangleCount(), 32u); // no record: the old grid stays
+    EXPECT_EQ(map->GetHeightAt(100.0f, 400.0f), 0.0f);
+    ASSERT_TRUE(map->SetMap(3));
+    EXPECT_EQ(map->GetTriangleCount(), 8u);
+    EXPECT_EQ(map->GetHeightAt(100.0f, 400.0f), 50.0f);
 }
 
 } // namespace
