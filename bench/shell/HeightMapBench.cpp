@@ -35,6 +35,7 @@ void BM_HeightMapGetHeight(benchmark::State& state)
         return true;
     });
     float x = 0.0f, height = 0.0f;
+    heights->GetHeight(1, 0.0f, 0.0f, &height); // the file is read once, outside the loop
     for (auto _ : state) {
         x = x < 25000.0f ? x + 37.0f : 0.0f;
         benchmark::DoNotOptimize(heights->GetHeight(1, x, 25600.0f - x, &height));
