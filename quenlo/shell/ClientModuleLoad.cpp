@@ -10,6 +10,7 @@
 #include "ClientLoginRoad.h"
 #include "CursorMgr.h"
 #include "Datalayer.h"
+#include "HeightMap.h"
 #include "KyvClientShell.h"
 #include "KyvTime.h"
 #include "ModuleBinding.h"
@@ -71,6 +72,7 @@ struct CClientSingletonsOwner {
         DestroyClientGameSystems();
         CPlayerController::DestroyInstance();
         CCursorMgr::Destroy();
+        HeightMap::DestroyInstance();
         ClearPlayerStatus();
         CSystemMessage::DeleteInstance();
         ResetClientInputState();

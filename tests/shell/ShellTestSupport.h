@@ -149,7 +149,14 @@ public:
     std::map<uint64_t, NpcInfoEntry> m_Npcs;
     std::map<uint64_t, CHAR_DATA> m_OtherPlayers;
     std::map<uint64_t, uint64_t> m_Owners;
+    std::map<uint64_t, uint32_t> m_NpcOwners;
     CGameObjectBase m_OtherPlayerObject;
+
+    uint32_t GetNpcOwnerId(uint64_t id) override
+    {
+        auto it = m_NpcOwners.find(id);
+        return it == m_NpcOwners.end() ? CServerObjectMgr::GetNpcOwnerId(id) : it->second;
+    }
 
     uint32_t GetPlayerId() override { return m_bHasPlayer ? m_PlayerData.GetCharId() : 999; }
     const CHAR_DATA* GetPlayerCharData() override { return m_bHasPlayer ? &m_PlayerData : nullptr; }
