@@ -188,6 +188,9 @@ TEST_F(NpcSpecTest, NpcObjectsAppearMoveAndAnimate)
     ASSERT_EQ(Objects().m_Added.size(), 1u);
     EXPECT_EQ(Objects().m_Added[0].first, 0x6F00000000000055ull);
     EXPECT_EQ(Objects().m_Added[0].second.byValues[4], 3);
+    // A record cut short places no NPC built from zeroes.
+    Receive(NpcInfo::kId, 0, uint64_t(0x6F00000000000056ull), uint32_t(7));
+    EXPECT_EQ(Objects().m_Added.size(), 1u);
 
     Receive(NotifyChangeMoveMode::kId, 0, kNpcId, uint32_t(2));
     Receive(NotifyChangeMoveMode::kId, 0, uint64_t(0x6F00000000000099ull), uint32_t(3));
