@@ -590,3 +590,22 @@ TEST_F(NpcRegistrationTest, ANormalNpcNearerThanTheFirstPendingGoesFirst)
         }
     }
 }
+
+TEST_F(NpcRegistrationTest, PlayersTakeTheShadowBitFromTheirDisplayCategory)
+{
+    const struct {
+        uint32_t displayMode;
+        uint32_t mainShadow, otherShadow;
+    } cases[] = {{0, 0, 0}, {1, 2, 0}, {2, 0, 2}, {3, 2, 2}, {4, 0, 0}};
+    uint32_t id = 600;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.displayMode);
+        NpcSpecSide::displayMode = c.displayMode;
+        CGameObjectBase* own = m_pMgr->CreateServerPlayerObject(Record(id));
+        CGameObjectBase* other = m_pMgr->CreateOtherPlayerObject(Record(id + 1));
+        ASSERT_TRUE(own && other);
+        EXPECT_EQ(Flags(own->GetHandle(), OFT_Flags) & 2u, c.mainShadow);
+        EXPECT_EQ(Flags(other->GetHandle(), OFT_Flags) & 2u, c.otherShadow);
+        id += 2;
+    }
+}

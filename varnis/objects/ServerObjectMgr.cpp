@@ -732,8 +732,8 @@ int32_t CServerObjectMgr::AddDelayedRemoval(uint64_t id, CGameObjectBase* object
 
 namespace {
 
-CGameObjectBase* CreatePlayerObject(const char* className, const CHAR_DATA& record, uint32_t flags2,
-                                    const char* model, const char* skin)
+CGameObjectBase* CreatePlayerObject(const char* className, const CHAR_DATA& record, uint32_t displayCategory,
+                                    uint32_t flags2, const char* model, const char* skin)
 {
     if (!g_pLTServer)
         return nullptr;
@@ -743,6 +743,8 @@ CGameObjectBase* CreatePlayerObject(const char* className, const CHAR_DATA& reco
     ObjectCreateStruct create{};
     create.m_ObjectType = 1;
     create.m_Flags = 0xEA101;
+    if (TestDisplayMode(displayCategory))
+        create.m_Flags |= 2; // the shadow bit
     create.m_Flags2 = flags2;
     create.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
     create.m_Pos = RecordPosition(record);
@@ -776,8 +778,7 @@ void SetDimsFromAnimation(CGameObjectBase* object)
 
 CGameObjectBase* CServerObjectMgr::CreateServerPlayerObject(const CHAR_DATA& record)
 {
-    // PLACEHOLDER: the display mode's shadow bit is not asked for yet.
-    CGameObjectBase* object = CreatePlayerObject("CServerPlayer", record, 0x208, "models\\default.ltb", nullptr);
+    CGameObjectBase* object = CreatePlayerObject("CServerPlayer", record, 1, 0x208, "models\\default.ltb", nullptr);
     if (object)
         SetDimsFromAnimation(object);
     return object;
@@ -786,7 +787,7 @@ CGameObjectBase* CServerObjectMgr::CreateServerPlayerObject(const CHAR_DATA& rec
 CGameObjectBase* CServerObjectMgr::CreateOtherPlayerObject(const CHAR_DATA& record)
 {
     CGameObjectBase* object =
-        CreatePlayerObject("COtherPlayer", record, 0x4208, "Models\\default.ltb", "Models\\INVISIBLE.DTX");
+        CreatePlayerObject("COtherPlayer", record, 2, 0x4208, "Models\\default.ltb", "Models\\INVISIBLE.DTX");
     if (!object)
         return nullptr;
     m_pTables->m_PendingPlayers.emplace(uint64_t(record.GetCharId()), object);
