@@ -233,8 +233,9 @@ bool IsLocalPlayerObject(HOBJECT object)
     return object && g_pLTClient && object == g_pLTClient->GetClientObject();
 }
 
-// PLACEHOLDER: the word of the character record that names the personal
-// shop comes with the record's owner, the server object manager.
+// PLACEHOLDER: which word of the character record holds the personal-shop
+// id is not laid down anywhere the client reads; until a record layout names
+// it, no other player counts as keeping a shop.
 static uint32_t PersonalShopIdOf(const CHAR_DATA& data)
 {
     (void)data;
