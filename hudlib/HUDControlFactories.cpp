@@ -8,10 +8,13 @@
 #include "HUDCheckBox.h"
 #include "HUDContainer.h"
 #include "HUDDialogFactory.h"
+#include "HUDEditBox.h"
 #include "HUDFactoryMgr.h"
 #include "HUDImage.h"
 #include "HUDLabel.h"
+#include "HUDNumberEditBox.h"
 #include "HUDPanelFactory.h"
+#include "HUDPasswordEditBox.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
 #include "HUDRadioButton.h"
@@ -148,6 +151,51 @@ void ReadCheckBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     ReadIntProperty(window, element, "Sound_CheckFalse");
 }
 
+// --- HUDEditBox, HUDPasswordEditBox, HUDNumberEditBox ------------------------------
+CHUDWindow* ConstructEditBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDEditBox(desc.parent, desc.id, desc.rect);
+}
+
+CHUDWindow* ConstructPasswordEditBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDPasswordEditBox(desc.parent, desc.id, desc.rect);
+}
+
+CHUDWindow* ConstructNumberEditBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDNumberEditBox(desc.parent, desc.id, desc.rect);
+}
+
+// Through the virtual setter: the number edit box refuses a caption that is
+// not all digits.
+void SetEditBoxCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDEditBox*>(window)->SetText(caption);
+}
+
+void ReadEditMaxLengthAndAlign(CHUDEditBox* box, TiXmlElement* element)
+{
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "MaxLength"), value))
+        box->SetMaxLength(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "TextAlign"), value))
+        box->SetTextFormat(ApplyTextAlign(box->GetTextFormat(), value));
+}
+
+void ReadEditBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadEditMaxLengthAndAlign(static_cast<CHUDEditBox*>(window), desc.element);
+    ReadTipsElement(window, desc.element);
+}
+
+// The masked and the number edit box read their tip first.
+void ReadTypedEditBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadTipsElement(window, desc.element);
+    ReadEditMaxLengthAndAlign(static_cast<CHUDEditBox*>(window), desc.element);
+}
+
 // --- HUDProgressBar -------------------------------------------------------------
 // A layout bar shows its caption and hides its cursor until its elements say
 // otherwise.
@@ -231,6 +279,12 @@ const HUDFactoryRow kHUDFactoryRows[] = {
      false, kHUDCheckEvents, true},
     {"HUDCheckBox", ConstructCheckBox, EHUDCaptionRule::kWhenSet, SetCheckBoxCaption, ReadCheckBoxElements, false,
      kHUDCheckEvents, true},
+    {"HUDEditBox", ConstructEditBox, EHUDCaptionRule::kWhenSet, SetEditBoxCaption, ReadEditBoxElements, false,
+     kHUDEditEvents, true},
+    {"HUDPasswordEditBox", ConstructPasswordEditBox, EHUDCaptionRule::kNever, nullptr, ReadTypedEditBoxElements, false,
+     kHUDEditEvents, true},
+    {"HUDNumberEditBox", ConstructNumberEditBox, EHUDCaptionRule::kWhenSet, SetEditBoxCaption, ReadTypedEditBoxElements,
+     false, kHUDEditEvents, true},
     {"HUDProgressBar", ConstructProgressBar, EHUDCaptionRule::kWhenSet, SetProgressBarCaption, ReadProgressBarElements,
      true, kHUDDragEvents, true},
     {"HUDPicture", ConstructPicture, EHUDCaptionRule::kNever, nullptr, ReadPictureElements, true, nullptr, true},

@@ -6,8 +6,15 @@
 #include <cstring>
 
 #include "BlockCiphers.h"
+#include <tinyxml.h>
+
 #include "HUDDialog.h"
+#include "HUDFactoryMgr.h"
+#include "HUDRes.h"
+#include "HUDStyles.h"
 #include "HUDEditBox.h"
+#include "HUDNumberEditBox.h"
+#include "HUDPasswordEditBox.h"
 #include "HUDScreen.h"
 #include "HUDSystem.h"
 #include "HUDText.h"
@@ -400,6 +407,59 @@ TEST_F(HUDEditBoxPasswordTest, ATextSetFromCodeHasTheEmptyBlock)
     m_Bed.Type(u"z");
     EXPECT_EQ(m_pBox->GetText(), u"****z");
     EXPECT_EQ(m_pBox->GetPasswordText(), "");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HUDEditBoxTest, LayoutRowsBuildTheThreeEditBoxes)
+{
+    auto element = [](const std::string& tag, const std::string& body) {
+        return "<" + tag + " id=\"5\" name=\"n\"><Rect x=\"1\" y=\"2\" width=\"60\" height=\"20\"/>"
+               "<Style color=\"10001\" background=\"10000\" split=\"10000\" font=\"10001\"/>" + body + "</" + tag + ">";
+    };
+    auto create = [&](const std::string& text) {
+        TiXmlDocument doc;
+        doc.Parse(text.c_str());
+        return GetFactoryMgr()->CreateControl(doc.RootElement(), m_pDialog);
+    };
+    const std::string body = "<Caption>IDS_OK</Caption><MaxLength>6</MaxLength><TextAlign>18</TextAlign>"
+                             "<Tips>IDS_CANCEL</Tips><Events><OnTextChanged>f</OnTextChanged>"
+                             "<OnFocusIn>g</OnFocusIn><OnFocusOut>h</OnFocusOut></Events>";
+    struct Case {
+        std::string tag;
+        int32_t type;
+        std::u16string text; // after the caption rule
+    } cases[] = {
+        {"HUDEditBox", kHUDTypeEditBox, u"OK"},
+        {"HUDPasswordEditBox", kHUDTypePasswordEditBox, u""}, // never takes the caption
+        {"HUDNumberEditBox", kHUDTypeNumberEditBox, u""},     // refuses one that is not all digits
+    };
+    for (const Case& c : cases) {
+        auto* box = dynamic_cast<CHUDEditBox*>(create(element(c.tag, body)));
+        ASSERT_NE(box, nullptr) << c.tag;
+        EXPECT_EQ(box->GetType(), c.type) << c.tag;
+        ASSERT_NE(box->GetDisplay(), nullptr) << c.tag;
+        EXPECT_EQ(box->GetDisplay()->GetFont(), GetHUDRes()->GetFontStyle(10001)) << c.tag;
+        EXPECT_EQ(box->GetText(), c.text) << c.tag;
+        EXPECT_EQ(box->GetMaxLength(), 6) << c.tag;
+        EXPECT_EQ(box->GetTextFormat(), 0x900u) << c.tag;
+        for (int32_t event : {115, 112, 113})
+            EXPECT_EQ(box->GetEventHandler(event)->scriptOwner, m_pDialog) << c.tag << " " << event;
+        EXPECT_EQ(GetHUDRes()->GetColorStyle(10001), box->GetColorStyle());
+        EXPECT_EQ(box->GetCaret().GetColor(), GetHUDRes()->GetColorStyle(10001)->colors[0][4]);
+    }
+    const int32_t children = m_pDialog->GetChildCount();
+    for (const char* tag : {"HUDEditBox", "HUDPasswordEditBox", "HUDNumberEditBox"})
+        EXPECT_EQ(create(element(tag, "<Events><OnClick>f</OnClick></Events>")), nullptr) << tag;
+    for (const char* tag : {"HUDEditbox", "HUDPassWordEditBox", "HUDNumberEditbox"})
+        EXPECT_EQ(create(element(tag, "")), nullptr) << tag;
+    EXPECT_EQ(m_pDialog->GetChildCount(), children);
+    // Without a caption the edit box keeps its empty text.
+    auto* bare = static_cast<CHUDEditBox*>(create(element("HUDEditBox", "")));
+    EXPECT_EQ(bare->GetText(), u"");
+    EXPECT_EQ(bare->GetMaxLength(), -1);
 }
 
 } // namespace
