@@ -19,6 +19,7 @@
 #include "HUDProgressBar.h"
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
+#include "HUDRoller.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
 
@@ -244,6 +245,24 @@ void ReadProgressBarElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     }
 }
 
+// --- HUDRoller -------------------------------------------------------------------
+CHUDWindow* ConstructRoller(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDRoller(desc.parent, desc.id, desc.rect);
+}
+
+void ReadRollerElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* roller = static_cast<CHUDRoller*>(window);
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "MaxMessage"), value))
+        roller->SetMaxMessage(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "ExistTime"), value))
+        roller->SetExistTime(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "FadeTime"), value))
+        roller->SetFadeTime(value);
+}
+
 // --- HUDPicture and HUDImage ----------------------------------------------------
 CHUDWindow* ConstructPicture(const HUD_CONTROL_DESC& desc)
 {
@@ -288,6 +307,7 @@ const HUDFactoryRow kHUDFactoryRows[] = {
     {"HUDProgressBar", ConstructProgressBar, EHUDCaptionRule::kWhenSet, SetProgressBarCaption, ReadProgressBarElements,
      true, kHUDDragEvents, true},
     {"HUDPicture", ConstructPicture, EHUDCaptionRule::kNever, nullptr, ReadPictureElements, true, nullptr, true},
+    {"HUDRoller", ConstructRoller, EHUDCaptionRule::kNever, nullptr, ReadRollerElements, false, nullptr, true},
     {"HUDImage", ConstructImage, EHUDCaptionRule::kNever, nullptr, ReadImageElements, false, nullptr, false},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
