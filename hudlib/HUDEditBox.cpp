@@ -122,6 +122,14 @@ CHUDEditBox::CHUDEditBox(int32_t typeId, CHUDContainer* parent, int32_t id, cons
 
 CHUDEditBox::~CHUDEditBox()
 {
+    // A box that goes while focused gives the game its input back, as
+    // losing the focus would; otherwise the game would stay deaf.
+    if (GetFocus()) {
+        if (ILTClient* client = GetHUDLTClient())
+            client->SetGameInputEnabled(true);
+        if (!m_bReadOnly)
+            GetHUDSystem()->EnableIME(0);
+    }
     if (m_pDisplay)
         GetHUDSystem()->FreeText(m_pDisplay);
     if (m_bWipeText)

@@ -2,12 +2,10 @@
 // layout "DlgMessageBox.xml".
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessageBox.h"
+#include "HUDModalBoxFixture.h"
 #include "HUDScreen.h"
 #include "HUDText.h"
 #include "HUDWindowManager.h"
@@ -15,45 +13,7 @@
 
 namespace {
 
-std::string ReadFixture(const char* name)
-{
-    std::ifstream file(std::string(KYV_HUD_FIXTURES) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// The test bed's string table with the captions of the boxes added.
-const char* const kStrings = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<StringTable>\n"
-                             "<String id=\"IDS_OK\" data=\"OK\"/>\n"
-                             "<String id=\"IDS_CANCEL\" data=\"Cancel\"/>\n"
-                             "<String id=\"IDS_YES\" data=\"Yes\"/>\n"
-                             "<String id=\"IDS_NO\" data=\"No\"/>\n"
-                             "<String id=\"IDS_MESSAGEBOX\" data=\"Message\"/>\n"
-                             "<String id=\"IDS_INPUTBOX\" data=\"Input\"/>\n"
-                             "</StringTable>\n";
-
-CHudTestBed::Options NoBoot()
-{
-    CHudTestBed::Options options;
-    options.boot = false;
-    return options;
-}
-
-class HUDMessageBoxTest : public ::testing::Test {
-protected:
-    HUDMessageBoxTest() : m_Bed(NoBoot())
-    {
-        m_Bed.WriteFile("HUD/StringTable.xml", kStrings);
-        m_Bed.WriteFile("HUD/DlgMessageBox.xml", ReadFixture("DlgMessageBox.xml"));
-        m_Bed.Boot();
-        m_pScreen = new CHUDScreen(1, "ScreenTest");
-        GetWindowManager()->AddScreen(m_pScreen);
-    }
-
-    CHudTestBed m_Bed;
-    CHUDScreen* m_pScreen = nullptr;
-};
+using HUDMessageBoxTest = CModalBoxTest;
 
 TEST_F(HUDMessageBoxTest, KeysCloseTheBoxWithTheFlagOfTheirButton)
 {
@@ -172,10 +132,7 @@ TEST_F(HUDMessageBoxTest, NoScreenOrAnIncompleteLayoutGivesZeroAtOnce)
 
     m_pScreen = new CHUDScreen(1, "ScreenTest");
     GetWindowManager()->AddScreen(m_pScreen);
-    std::string layout = ReadFixture("DlgMessageBox.xml");
-    const size_t cancel = layout.find("DlgMessageBox_Button_Cancel");
-    layout.replace(cancel, 27, "SomethingElse");
-    m_Bed.WriteFile("HUD/DlgMessageBox.xml", layout);
+    BreakLayout("DlgMessageBox.xml", "DlgMessageBox_Button_Cancel");
     m_Bed.QueueFrame();
     EXPECT_EQ(CHUDMessageBox::Show(u"x", u"", 1), 0);
     EXPECT_EQ(m_Bed.GetStepsRun(), 0u);
