@@ -7,6 +7,10 @@
 
 #include <tinyxml.h>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include "HUDBitLabel.h"
 #include "HUDCircularBar.h"
 #include "HUDDialog.h"
@@ -184,8 +188,13 @@ TEST_F(HUDCircularBarTest, LayoutRowReadsRadiusAndSpriteAndNeverExports)
         EXPECT_EQ(bar->GetSpriteRadius(), c.radius) << c.body;
         EXPECT_EQ(bar->GetBarSprite(), nullptr);
     }
+    m_pDialog->CreateScriptState();
     CHUDCircularBar* bar =
         create("<PropDynamic name=\"TestSpr\" datatype=\"4\" datavalue=\"fx\\dot.spr\"/>");
+    lua_State* state = m_pDialog->GetScriptState();
+    lua_getglobal(state, "bar");
+    EXPECT_TRUE(lua_isnil(state, -1)) << "never exported, whatever ToLua says";
+    lua_settop(state, 0);
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->GetBarSprite(), nullptr);
     EXPECT_EQ(bar->GetBarSprite()->GetFile(), "fx\\dot.spr");

@@ -4,6 +4,10 @@
 
 #include <tinyxml.h>
 
+extern "C" {
+#include <lua.h>
+}
+
 #include "HUDBlank.h"
 #include "HUDDialog.h"
 #include "HUDFactoryMgr.h"
@@ -205,6 +209,18 @@ TEST_F(HUDSmallControlsTest, LayoutRowsBuildTheSmallControls)
     EXPECT_EQ(static_cast<CHUDTips*>(grip->GetTips())->GetText(), u"Cancel");
     // None of the three binds events: an "Events" child is not read.
     EXPECT_NE(Create("HUDResizeButton", "<Events><OnClick>f</OnClick></Events>"), nullptr);
+
+    // They export to the parent's script state.
+    m_pDialog->CreateScriptState();
+    lua_State* state = m_pDialog->GetScriptState();
+    for (const char* tag : {"HUDTimerLabel", "HUDResizeButton", "HUDBlank", "HUDFrame"}) {
+        lua_pushnil(state);
+        lua_setglobal(state, "n");
+        ASSERT_NE(Create(tag, "<ToLua>1</ToLua>"), nullptr);
+        lua_getglobal(state, "n");
+        EXPECT_TRUE(lua_isuserdata(state, -1)) << tag;
+        lua_settop(state, 0);
+    }
 }
 
 } // namespace
