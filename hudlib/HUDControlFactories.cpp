@@ -4,11 +4,14 @@
 #include <cstring>
 #include <tinyxml.h>
 
+#include "HUDBlank.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
+#include "HUDCircularBar.h"
 #include "HUDContainer.h"
 #include "HUDDialogFactory.h"
 #include "HUDEditBox.h"
+#include "HUDFrame.h"
 #include "HUDFactoryMgr.h"
 #include "HUDImage.h"
 #include "HUDLabel.h"
@@ -20,8 +23,10 @@
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
 #include "HUDRoller.h"
+#include "HUDResizeButton.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
+#include "HUDTimerLabel.h"
 
 namespace {
 
@@ -43,7 +48,8 @@ void ReadTipsElement(CHUDWindow* window, TiXmlElement* element)
         window->SetTipsText(tips, true);
 }
 
-void ReadLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+// The label's elements; the timer label reads its "Time" right after "Format".
+void ReadLabelElementsOf(CHUDWindow* window, const HUD_CONTROL_DESC& desc, CHUDTimerLabel* timer)
 {
     auto* label = static_cast<CHUDLabel*>(window);
     TiXmlElement* element = desc.element;
@@ -53,6 +59,8 @@ void ReadLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     ReadTipsElement(window, element);
     if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "Format"), value))
         label->SetTextAlign(label->GetTextAlign() | uint32_t(value));
+    if (timer && CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "Time"), value))
+        timer->SetTime(uint32_t(value));
     CHUDControlFactory::ReadPropDynamic(window, element);
     uint8_t custom = 0;
     CHUDControlFactory::ReadFlag(CHUDControlFactory::Child(element, "CustomizeShadowColor"), custom);
@@ -60,6 +68,74 @@ void ReadLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     int32_t shadow = 0;
     CHUDControlFactory::ReadHex(CHUDControlFactory::Child(element, "ShadowColor"), shadow);
     label->m_ShadowColour = uint32_t(shadow);
+}
+
+void ReadLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadLabelElementsOf(window, desc, nullptr);
+}
+
+// --- HUDTimerLabel ---------------------------------------------------------------
+CHUDWindow* ConstructTimerLabel(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDTimerLabel(desc.parent, desc.id, desc.rect);
+}
+
+void SetTimerLabelFormatText(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDTimerLabel*>(window)->SetFormatText(caption);
+}
+
+void ReadTimerLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadLabelElementsOf(window, desc, static_cast<CHUDTimerLabel*>(window));
+}
+
+// --- HUDResizeButton, HUDBlank, HUDFrame -----------------------------------------
+CHUDWindow* ConstructResizeButton(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDResizeButton(desc.parent, desc.id, desc.rect);
+}
+
+void SetResizeButtonCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDResizeButton*>(window)->SetCaption(caption);
+}
+
+void ReadResizeButtonElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadTipsElement(window, desc.element);
+    int32_t flag = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(desc.element, "ForceBGRender"), flag))
+        static_cast<CHUDResizeButton*>(window)->SetForceBGRender(flag);
+}
+
+CHUDWindow* ConstructBlank(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDBlank(desc.parent, desc.id, desc.rect);
+}
+
+CHUDWindow* ConstructFrame(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDFrame(desc.parent, desc.id, desc.rect);
+}
+
+// --- HUDCircularBar -------------------------------------------------------------
+CHUDWindow* ConstructCircularBar(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDCircularBar(desc.parent, desc.id, desc.rect);
+}
+
+void ReadCircularBarElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* bar = static_cast<CHUDCircularBar*>(window);
+    CHUDControlFactory::ReadPropDynamic(window, desc.element);
+    int32_t radius = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "SpriteRadius"), radius) && radius != -1)
+        bar->SetSpriteRadius(radius);
+    std::string sprite;
+    if (window->GetProperties().GetString("TestSpr", sprite))
+        bar->SetSprite(sprite.c_str());
 }
 
 // An int element stored as the int property of the same name.
@@ -292,6 +368,14 @@ void ReadImageElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
 
 const HUDFactoryRow kHUDFactoryRows[] = {
     {"HUDLabel", ConstructLabel, EHUDCaptionRule::kAlways, SetLabelCaption, ReadLabelElements, true, nullptr, true},
+    {"HUDTimerLabel", ConstructTimerLabel, EHUDCaptionRule::kAlways, SetTimerLabelFormatText, ReadTimerLabelElements,
+     true, nullptr, true},
+    {"HUDResizeButton", ConstructResizeButton, EHUDCaptionRule::kWhenSet, SetResizeButtonCaption,
+     ReadResizeButtonElements, false, nullptr, true},
+    {"HUDBlank", ConstructBlank, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, true},
+    {"HUDFrame", ConstructFrame, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, true},
+    {"HUDCircularBar", ConstructCircularBar, EHUDCaptionRule::kNever, nullptr, ReadCircularBarElements, true, nullptr,
+     false},
     {"HUDButton", ConstructButton, EHUDCaptionRule::kWhenSet, SetButtonCaption, ReadButtonElements, false,
      kHUDClickEvents, true},
     {"HUDRadioButton", ConstructRadioButton, EHUDCaptionRule::kWhenSet, SetRadioButtonCaption, ReadRadioButtonElements,

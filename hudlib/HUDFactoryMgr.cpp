@@ -7,7 +7,10 @@
 #include "HUDControlFactories.h"
 #include "HUDControlFactory.h"
 #include "HUDDialog.h"
+#include "HUDMenu.h"
+#include "HUDMenuItem.h"
 #include "HUDPanel.h"
+#include "HUDStringTable.h"
 #include "HUDSystem.h"
 
 namespace {
@@ -210,16 +213,48 @@ CHUDMenu* CHUDFactoryMgr::LoadMenu(const char* fileName)
 
 CHUDMenu* CHUDFactoryMgr::CreateMenu(TiXmlElement* element)
 {
-    // PLACEHOLDER: menus are built once the menu class exists; until then
-    // no menu file yields a menu.
-    (void)element;
-    return nullptr;
+    if (!element)
+        return nullptr;
+    int id = 0;
+    const char* name = element->Attribute("name");
+    if (!element->Attribute("id", &id) || !name)
+        return nullptr;
+    auto* menu = new CHUDMenu(nullptr, id, HUD_RECT());
+    menu->SetWindowName(name);
+    for (TiXmlElement* item = element->FirstChildElement("MenuItem"); item;
+         item = item->NextSiblingElement("MenuItem"))
+        if (!AddMenuItem(item, menu)) {
+            delete menu;
+            return nullptr;
+        }
+    return menu;
 }
 
 int CHUDFactoryMgr::AddMenuItem(TiXmlElement* element, CHUDMenu* menu)
 {
-    // PLACEHOLDER: see CreateMenu.
-    (void)element;
-    (void)menu;
-    return 0;
+    if (!element || !menu)
+        return 0;
+    int id = 0;
+    const char* caption = element->Attribute("caption");
+    if (!element->Attribute("id", &id) || !caption)
+        return 0;
+    const int32_t index = menu->GetItemCount();
+    CHUDMenuItem* item = menu->InsertItem(GetHUDString(caption), id, index);
+    if (!item)
+        return 0;
+    if (const char* tips = element->Attribute("tips")) {
+        const std::u16string& text = GetHUDString(tips);
+        if (!text.empty())
+            menu->SetItemTips(item, text);
+    }
+    int interval = 0;
+    if (element->Attribute("interval", &interval))
+        item->SetExtraHeight(interval);
+    TiXmlElement* child = element->FirstChildElement("ChildMenu");
+    if (!child)
+        return 1;
+    CHUDMenu* submenu = CreateMenu(child);
+    if (!submenu)
+        return 0;
+    return menu->SetItemSubmenu(index, submenu);
 }

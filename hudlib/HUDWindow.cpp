@@ -75,6 +75,8 @@ CHUDWindow::~CHUDWindow()
         m_pParent->ForgetRefused(this);
     if (m_pSprite)
         GetHUDSystem()->FreeSprite(m_pSprite);
+    if (m_pTips)
+        m_pTips->Release();
     m_pTips = nullptr;
     m_pContextMenu = nullptr;
 }
@@ -214,9 +216,10 @@ int CHUDWindow::DrawSprite(const HUD_POSITION& origin, const HUD_RECT& clip)
     return 0;
 }
 
-void CHUDWindow::DrawTips(const HUD_POSITION&)
+void CHUDWindow::DrawTips(const HUD_POSITION& position)
 {
-    // PLACEHOLDER: tooltips draw themselves once the tooltip class exists.
+    if (m_bTipsEnabled && m_pTips && IsMouseOver())
+        m_pTips->Show(position);
 }
 
 CHUDWindow* CHUDWindow::WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out)
@@ -228,18 +231,31 @@ CHUDWindow* CHUDWindow::WindowFromPoint(const HUD_POSITION& point, HUD_POSITION&
 void CHUDWindow::SetContextMenu(CHUDMenu* menu) { m_pContextMenu = menu; }
 CHUDMenu* CHUDWindow::GetContextMenu() { return m_pContextMenu; }
 
-int CHUDWindow::SetTips(CHUDTips* tips, bool)
+int CHUDWindow::SetTips(IHUDTips* tips, bool show)
 {
-    // PLACEHOLDER: the tooltip's reference count and show flag come with
-    // the tooltip class; the window only keeps the pointer.
+    // The new one first: giving a window its own tooltip again must not
+    // free it on the way.
+    if (tips)
+        tips->AddRef();
+    if (m_pTips)
+        m_pTips->Release();
     m_pTips = tips;
+    if (tips)
+        tips->SetEnabled(show);
     return 1;
 }
 
-int CHUDWindow::SetTipsText(const std::u16string&, bool)
+int CHUDWindow::SetTipsText(const std::u16string& text, bool show)
 {
-    // PLACEHOLDER: tooltips hold no text yet, so none is ever installed.
-    return 0;
+    CHUDTips* tips = GetHUDSystem()->AllocTips();
+    if (!tips)
+        return 0;
+    // An empty text would show an empty box: nothing is installed.
+    if (!tips->SetText(text) || text.empty()) {
+        tips->Release();
+        return 0;
+    }
+    return SetTips(tips, show);
 }
 
 void CHUDWindow::OnDeviceLost() {}

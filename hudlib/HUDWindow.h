@@ -18,7 +18,7 @@
 class CHUDContainer;
 class CHUDScreen;
 class CHUDSprite;
-class CHUDTips;
+class IHUDTips;
 class CHUDMenu;
 struct HUDColorStyle;
 struct HUDBGStyle;
@@ -95,7 +95,7 @@ public:
     virtual CHUDWindow* WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out);
     virtual void SetContextMenu(CHUDMenu* menu);
     virtual CHUDMenu* GetContextMenu();
-    virtual int SetTips(CHUDTips* tips, bool show);
+    virtual int SetTips(IHUDTips* tips, bool show);
     virtual int SetTipsText(const std::u16string& text, bool show);
     virtual void OnDeviceLost();
     virtual void OnDeviceReset();
@@ -132,7 +132,7 @@ public:
     void SetWindowData(uint32_t data) { m_WindowData = data; }
     uint32_t GetWindowData() const { return m_WindowData; }
     CHUDPropertyMap& GetProperties() { return m_Properties; }
-    CHUDTips* GetTips() const { return m_pTips; }
+    IHUDTips* GetTips() const { return m_pTips; }
     const char* GetClassName() const { return GetClassNameByType(m_TypeId); }
     void SetHighlight(bool on, uint32_t colour = 0x778800FF)
     {
@@ -185,7 +185,7 @@ protected:
     const HUDFontStyle* m_pFontStyle = nullptr;
     uint32_t m_State = kHUDStateDrag;
     CHUDSprite* m_pSprite = nullptr;
-    CHUDTips* m_pTips = nullptr;
+    IHUDTips* m_pTips = nullptr; // one reference held
     CHUDMenu* m_pContextMenu = nullptr;
     uint32_t m_WindowData = 0;
     CHUDPropertyMap m_Properties;
