@@ -137,6 +137,8 @@ void BM_UpdateWithNpcsAndOtherPlayers(benchmark::State& state)
         world.m_pMgr->AddOtherPlayer(1000 + i, ObjectWorld::Record(1000 + i, float(i)));
     for (auto _ : state)
         world.m_pMgr->Update();
+    state.counters["npcs"] = double(world.m_pMgr->GetNpcTable().size());
+    state.counters["players"] = double(world.m_pMgr->GetOtherPlayerCount());
 }
 BENCHMARK(BM_UpdateWithNpcsAndOtherPlayers);
 
