@@ -1,18 +1,21 @@
-// The object manager: one frame's update with 300 other players, 500 adds
-// of other players, and the character record's masked update with a full
-// and a sparse mask.
+// The object manager: one frame's update with 1,000 NPCs and 300 other
+// players, 500 adds of other players among 1,000 NPCs, and the character
+// record's masked update with a full and a sparse mask.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "DataRecords.h"
+#include "DataTemplate.h"
 #include "DataUpdateMessages.h"
 #include "KyvEngine.h"
 #include "ModuleLoad.h"
 #include "PacketBuffer.h"
 #include "ServerObjectMgr.h"
 #include "UpdateNotifier.h"
+#include "WorldRecords.h"
 #include "iltserver.h"
 #include "ltserverobj.h"
 
@@ -21,11 +24,31 @@ extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t*
 
 namespace {
 
+// One NPC template and its model.
+class BenchData : public CDataTemplate {
+public:
+    BenchData()
+    {
+        m_Npc.nTemplateId = 7001;
+        m_Npc.iAttachId = 90;
+        m_Npc.fModelRate = 1.0f;
+        m_Attachment.nID = 90;
+    }
+    const NpcTemplate* GetNpcTemplate(uint32_t id) const override { return id == 7001 ? &m_Npc : nullptr; }
+    const Attachment* GetAttachment(uint32_t id) const override { return id == 90 ? &m_Attachment : nullptr; }
+
+private:
+    NpcTemplate m_Npc{};
+    Attachment m_Attachment{};
+};
+
 class ObjectWorld {
 public:
     ObjectWorld()
     {
         VarnisModuleLoad();
+        m_pSavedData = g_pDataTemplate;
+        g_pDataTemplate = &m_Data;
         SetMasterDatabase(m_Engine.GetMasterDatabase());
         int32_t count = 0, value = 0;
         ClassDef** classes = ObjectDLLSetup(&count, m_Engine.GetServer(), &value);
@@ -36,7 +59,26 @@ public:
     {
         m_pMgr.reset();
         m_Engine.ReleaseObjectClasses();
+        g_pDataTemplate = m_pSavedData;
         VarnisModuleUnload();
+    }
+    // The main player at the origin and 1,000 NPCs around it, one in four a
+    // monster, their appearances completed.
+    void AddNpcs()
+    {
+        m_pMgr->CreateMainPlayer(1, Record(1, 0.0f));
+        for (uint32_t i = 0; i < 1000; ++i) {
+            NpcInfoEntry npc{};
+            const uint64_t id = 0x6F00000000000000ull + i;
+            npc.nObjectId = id;
+            npc.dwValues1[0] = 7001;
+            const float x = float(i % 40) * 10.0f, z = float(i / 40) * 10.0f;
+            std::memcpy(&npc.dwValues1[6], &x, 4);
+            std::memcpy(&npc.dwValues1[8], &z, 4);
+            npc.byValues[4] = uint8_t(i % 4 == 0 ? 3 : 0);
+            m_pMgr->AddNpc(id, npc);
+            m_pMgr->CompletePendingNpc(id);
+        }
     }
     static CHAR_DATA Record(uint32_t charId, float x)
     {
@@ -48,6 +90,8 @@ public:
         return record;
     }
 
+    BenchData m_Data;
+    CDataTemplate* m_pSavedData = nullptr;
     CKyvEngine m_Engine;
     std::unique_ptr<CServerObjectMgr> m_pMgr;
 };
@@ -85,21 +129,25 @@ std::unique_ptr<DataUpdateMessage> MaskedUpdate(uint32_t step)
     return std::make_unique<DataUpdateMessage>(CPacketBuffer::AttachBlock(block, 0));
 }
 
-void BM_UpdateWithOtherPlayers(benchmark::State& state)
+void BM_UpdateWithNpcsAndOtherPlayers(benchmark::State& state)
 {
     ObjectWorld world;
+    world.AddNpcs();
     for (uint32_t i = 0; i < 300; ++i)
         world.m_pMgr->AddOtherPlayer(1000 + i, ObjectWorld::Record(1000 + i, float(i)));
     for (auto _ : state)
         world.m_pMgr->Update();
+    state.counters["npcs"] = double(world.m_pMgr->GetNpcTable().size());
+    state.counters["players"] = double(world.m_pMgr->GetOtherPlayerCount());
 }
-BENCHMARK(BM_UpdateWithOtherPlayers);
+BENCHMARK(BM_UpdateWithNpcsAndOtherPlayers);
 
-void BM_AddOtherPlayers(benchmark::State& state)
+void BM_AddOtherPlayersAmongNpcs(benchmark::State& state)
 {
     for (auto _ : state) {
         state.PauseTiming();
         auto world = std::make_unique<ObjectWorld>();
+        world->AddNpcs();
         state.ResumeTiming();
         for (uint32_t i = 0; i < 500; ++i)
             world->m_pMgr->AddOtherPlayer(1000 + i, ObjectWorld::Record(1000 + i, float(i)));
@@ -108,7 +156,7 @@ void BM_AddOtherPlayers(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_AddOtherPlayers)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AddOtherPlayersAmongNpcs)->Unit(benchmark::kMicrosecond);
 
 void BM_MaskedCharDataUpdate(benchmark::State& state)
 {

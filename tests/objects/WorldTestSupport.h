@@ -109,10 +109,48 @@ public:
         return map;
     }
 
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override
+    {
+        auto found = m_ItemTemplates.find(id);
+        return found == m_ItemTemplates.end() ? nullptr : &found->second;
+    }
+    const ModelTemplate* GetModelTemplate(uint32_t id) const override
+    {
+        auto found = m_ModelTemplates.find(id);
+        return found == m_ModelTemplates.end() ? nullptr : &found->second;
+    }
+    // An attachment record of that model file.
+    Attachment& AddAttachment(uint32_t id, const char* model)
+    {
+        Attachment& attachment = m_Attachments[id];
+        std::memset(&attachment, 0, sizeof(attachment));
+        attachment.nID = id;
+        std::strncpy(attachment.szModel, model, sizeof(attachment.szModel) - 1);
+        return attachment;
+    }
+    ItemTemplate& AddItemTemplate(uint32_t id)
+    {
+        ItemTemplate& item = m_ItemTemplates[id];
+        std::memset(&item, 0, sizeof(item));
+        item.nTemplateId = id;
+        return item;
+    }
+    ModelTemplate& AddModelTemplate(uint32_t id, uint32_t attachId, float modelRate = 1.0f)
+    {
+        ModelTemplate& model = m_ModelTemplates[id];
+        std::memset(&model, 0, sizeof(model));
+        model.nTemplateId = id;
+        model.iAttachId = int32_t(attachId);
+        model.fModelRate = modelRate;
+        return model;
+    }
+
     std::map<uint32_t, MapData> m_Maps;
     std::vector<PartnerMoodTemplate> m_Moods;
     std::map<uint32_t, NpcTemplate> m_NpcTemplates;
     std::map<uint32_t, Attachment> m_Attachments;
+    std::map<uint32_t, ItemTemplate> m_ItemTemplates;
+    std::map<uint32_t, ModelTemplate> m_ModelTemplates;
 };
 
 class WorldTest : public ModuleTest {

@@ -219,6 +219,7 @@ void CKyvServerShell::CreateServerManagers()
         return g_pMiscSpec ? g_pMiscSpec->GetDisplayModeBits(category) : 0;
     };
     hooks.pIsOwnerShown = [](uint64_t id) { return g_pMiscSpec && g_pMiscSpec->IsCharacterIdShown(id); };
+    hooks.pIsPlayerShown = [](const CHAR_DATA* record) { return g_pMiscSpec && g_pMiscSpec->IsCharacterShown(record); };
     hooks.pGetShowPartners = []() -> uint32_t { return g_pMiscSpec ? g_pMiscSpec->GetShowPartners() : 0; };
     hooks.pGetOwnGfId = []() -> uint64_t { return g_pMiscSpec ? g_pMiscSpec->GetOwnGfId() : 0; };
     hooks.pSetOwnGfId = [](uint64_t id) {
@@ -228,6 +229,10 @@ void CKyvServerShell::CreateServerManagers()
     hooks.pSetOwnKind12NpcId = [](uint64_t id) {
         if (g_pMiscSpec)
             g_pMiscSpec->SetOwnKind12NpcId(id);
+    };
+    hooks.pFireGuideTrigger = [](uint32_t type, uint32_t value, uint32_t second) {
+        if (g_pGuideManage)
+            g_pGuideManage->FireTriggerPoints(type, value, second);
     };
     SetObjectMgrSpecHooks(hooks);
 }

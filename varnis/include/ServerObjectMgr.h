@@ -21,7 +21,11 @@
 class IMessageReader;
 class CPlayer;
 class DataUpdateMessage;
+struct Attachment;
+struct ComponentRecord;
 struct IdValuePair;
+struct ItemEntry;
+struct ModelInfoEntry;
 struct NpcInfoEntry;
 struct NpcTemplate;
 
@@ -37,6 +41,41 @@ struct OtherPlayerEntry {
     CPlayer* pObject = nullptr;
     const CHAR_DATA* pData = nullptr;
 };
+
+// An entry of the scene-item table: the dropped item's object, its id, its
+// item record and the characters allowed to pick it up (empty: everybody).
+struct SceneItemEntry {
+    CGameObjectBase* pObject = nullptr;
+    uint64_t nId = 0;
+    const ItemEntry* pData = nullptr;
+    const std::vector<uint32_t>* pOwners = nullptr;
+};
+
+// An entry of the active-model table: the object and its 120-byte record.
+struct ActiveModelEntry {
+    CGameObjectBase* pObject = nullptr;
+    const ModelInfoEntry* pData = nullptr;
+};
+
+// Entries of the GUI model tables: the object and the record it shows.
+struct GuiPlayerEntry {
+    CGameObjectBase* pObject = nullptr;
+    const CHAR_DATA* pData = nullptr;
+};
+struct GuiNpcEntry {
+    CGameObjectBase* pObject = nullptr;
+    const NpcInfoEntry* pData = nullptr;
+};
+
+// The record of a mount: a fresh local id, the rider's position and
+// rotation, and the ride id (the Attachment record of the horse's model).
+struct HorseRecord {
+    uint64_t nId = 0;
+    float fPosition[3] = {};
+    float fRotation[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    uint32_t nRideId = 0;
+};
+static_assert(sizeof(HorseRecord) == 40);
 
 // The categories of INLMSG_WORLD_OBJECT_ADD.
 enum : uint32_t {
@@ -67,11 +106,15 @@ struct ObjectMgrSpecHooks {
     // players', 4 NPCs (the shadow bit of creation).
     uint32_t (*pTestDisplayMode)(uint32_t category) = nullptr;
     bool (*pIsOwnerShown)(uint64_t ownerId) = nullptr;
+    // Whether a character of this record is shown (the misc spec's rules).
+    bool (*pIsPlayerShown)(const CHAR_DATA* record) = nullptr;
     uint32_t (*pGetShowPartners)() = nullptr;
     // The own companion's id and the last kind-12 NPC's id, kept by the spec.
     uint64_t (*pGetOwnGfId)() = nullptr;
     void (*pSetOwnGfId)(uint64_t id) = nullptr;
     void (*pSetOwnKind12NpcId)(uint64_t id) = nullptr;
+    // The novice guide's trigger points (type, value, second value).
+    void (*pFireGuideTrigger)(uint32_t type, uint32_t value, uint32_t second) = nullptr;
 };
 void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks);
 
@@ -114,6 +157,13 @@ public:
     virtual LTRESULT SendMessageToObject(uint64_t id, IMessageReader* message);
     // The owner id of the horse registered under the id; 0 for none.
     virtual uint64_t GetPlayerObjectHandle(uint64_t id);
+    virtual SceneItemEntry* FindSceneItemEntry(uint64_t id);
+    virtual const ItemEntry* GetSceneItemData(uint64_t id);
+    // True when the item's owner list is empty or holds the main player.
+    virtual bool CanPickUpSceneItem(uint64_t id);
+    virtual ActiveModelEntry* FindActiveModelEntry(uint64_t id);
+    virtual const ModelInfoEntry* GetActiveModelData(uint64_t id);
+    virtual const ModelInfoEntry* FindActiveModelByTemplateId(uint32_t templateId);
 
     // --- look-ups by id and handle ----------------------------------------------
     static EObjectIdKind GetIdKind(uint64_t id, uint32_t ownCharId);
@@ -130,7 +180,22 @@ public:
     virtual CGameObjectBase* FindGuiPlayer(uint64_t id);
     virtual CGameObjectBase* FindGuiNpc(uint64_t id);
     CGameObjectBase* FindHorseObject(uint64_t id);
+    const HorseRecord* GetHorseData(uint64_t id);
+    uint64_t FindHorseIdByHandle(HOBJECT object);
+    CGameObjectBase* FindTrump(uint64_t id);
     CGameObjectBase* FindAttachment(uint64_t id);
+    // Fills 'ids' with the attachments whose object the owner owns; true
+    // when there is at least one.
+    bool FindAttachmentsOfOwner(std::vector<uint64_t>& ids, uint64_t ownerId);
+    GuiPlayerEntry* FindGuiPlayerEntry(uint64_t id);
+    const CHAR_DATA* GetGuiPlayerCharData(uint64_t id);
+    GuiNpcEntry* FindGuiNpcEntry(uint64_t id);
+    const NpcInfoEntry* GetGuiNpcData(uint64_t id);
+    // The object of the first NPC owned by (character id, 0), of that kind
+    // unless kind is 0.
+    CGameObjectBase* FindNpcObjectByOwnerChar(uint32_t ownerCharId, int32_t kind);
+    // The first partner (kind 14) of the owner.
+    NpcEntry* FindPartnerByOwner(uint64_t ownerId);
 
     // --- the tables, for the specs that walk every entry --------------------------
     virtual std::vector<OtherPlayerEntry> GetOtherPlayerTable();
@@ -196,6 +261,42 @@ public:
     // appearance; null when a data record or the class is missing.
     CGameObjectBase* CreateNpcObject(uint64_t id, const NpcInfoEntry& record);
 
+    // --- dropped items and active models ------------------------------------------------
+    // A known item takes the new record and owner list.
+    CGameObjectBase* AddSceneItem(uint64_t id, const ItemEntry& record, const std::vector<uint32_t>& owners);
+    int32_t RemoveSceneItem(uint64_t id);
+    CGameObjectBase* CreateSceneItemObject(const ItemEntry& record);
+    CGameObjectBase* AddActiveModel(uint64_t id, const ModelInfoEntry& record);
+    int32_t ReplaceActiveModelData(uint64_t id, const ModelInfoEntry& record);
+    int32_t RemoveActiveModel(uint64_t id);
+    CGameObjectBase* CreateActiveModelObject(const ModelInfoEntry& record);
+
+    // --- horses, trumps and attachments of the player code --------------------------
+    CGameObjectBase* AddHorse(uint64_t id, uint64_t ownerId, const HorseRecord& record);
+    // Hands the horse to the delayed removals: it leaves the engine in the
+    // third update.
+    int32_t RemoveHorse(uint64_t id);
+    CGameObjectBase* CreateHorseObject(const HorseRecord& record, uint64_t ownerId);
+    CGameObjectBase* AddTrump(uint64_t id, uint64_t ownerId, uint32_t templateId);
+    int32_t RemoveTrump(uint64_t id);
+    CGameObjectBase* CreateTrumpObject(uint32_t templateId);
+    CGameObjectBase* AddAttachment(uint64_t id, uint64_t ownerId, const ComponentRecord& record);
+    CGameObjectBase* AddAttachmentFromModel(uint64_t id, uint64_t ownerId, const Attachment& record);
+    int32_t RemoveAttachment(uint64_t id);
+    // Null while "DebugCreate" bit 32 is set.
+    CGameObjectBase* CreateAttachmentObject(const ComponentRecord& record);
+    CGameObjectBase* CreateAttachmentFromModel(const Attachment& record);
+
+    // --- GUI model objects -----------------------------------------------------------------
+    CGameObjectBase* AddGuiPlayer(uint64_t id, uint64_t ownerId, const CHAR_DATA& record, int32_t viewMode);
+    int32_t ReplaceGuiPlayerData(uint64_t id, uint64_t ownerId, const CHAR_DATA& record);
+    int32_t RemoveGuiPlayer(uint64_t id);
+    CGameObjectBase* CreateGuiPlayerObject(const CHAR_DATA& record, int32_t viewMode);
+    CGameObjectBase* AddGuiNpc(uint64_t id, uint64_t ownerId, const NpcInfoEntry& record);
+    int32_t ReplaceGuiNpcData(uint64_t id, uint64_t ownerId, const NpcInfoEntry& record);
+    int32_t RemoveGuiNpc(uint64_t id);
+    CGameObjectBase* CreateGuiNpcObject(const NpcInfoEntry& record);
+
     // --- appearance queue -------------------------------------------------------------
     void CancelPendingAppearance(uint64_t id);
     void ClearPendingAppearances();
@@ -216,7 +317,13 @@ public:
 protected:
     struct OtherPlayerRecord;
     struct NpcRecord;
-    struct ObjectRecord;
+    struct SceneItemRecord;
+    struct ActiveModelRecord;
+    struct GuiPlayerRecord;
+    struct GuiNpcRecord;
+    struct HorseEntry;
+    struct TrumpRecord;
+    struct AttachmentRecord;
     struct DelayedRemoval;
     struct Tables;
 
@@ -228,6 +335,10 @@ protected:
     void SendObjectMessage(HOBJECT object, uint32_t code);
     template <class Table>
     void DropTable(Table& table);
+    template <class Table>
+    int32_t RemovePlain(Table& table, uint64_t id);
+    CGameObjectBase* RegisterAttachment(uint64_t id, uint64_t ownerId, CGameObjectBase* object, uint32_t origin,
+                                        uint32_t firstWord);
 
     CGameObjectBase* m_pPlayer = nullptr;
     CPlayer* m_pMainPlayer = nullptr;

@@ -86,11 +86,17 @@ public:
 };
 
 // Placeholder: the novice guide, as the misc spec offers it a trigger on
-// every new selection.
+// every new selection and the object manager one on every new NPC.
 class CGuideManage : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
     virtual void FireCheckPoints(uint32_t type, uint32_t a, uint32_t b) { (void)type; (void)a; (void)b; }
+    // Offers a trigger type to every trigger point (102: an NPC was added,
+    // with its template id).
+    virtual void FireTriggerPoints(uint32_t type, uint32_t value, uint32_t second)
+    {
+        (void)type, (void)value, (void)second;
+    }
 };
 
 // Placeholders: the memberships the visibility rules ask about; nobody is a

@@ -1,14 +1,83 @@
-// PLACEHOLDER: see GuiModelSlots.h.
 #include "GuiModelSlots.h"
 
-CGameObjectBase* CGuiModelSlots::CreateModel(uint64_t, uint64_t, int32_t, const CHAR_DATA*, int32_t, int32_t)
+#include "ServerObjectMgr.h"
+
+namespace {
+
+bool IsUsableSlot(int32_t slot)
 {
-    return nullptr;
+    return slot >= 1 && slot < CGuiModelSlots::kSlotCount && g_pServerObjectMgr;
 }
 
-CGameObjectBase* CGuiModelSlots::CreateNpcModel(uint64_t, const void*, uint32_t, const NpcInfoEntry*, int32_t)
+} // namespace
+
+const CGuiModelSlots::Slot* CGuiModelSlots::GetSlot(int32_t slot) const
 {
-    return nullptr;
+    return slot >= 1 && slot < kSlotCount ? &m_Slots[slot] : nullptr;
+}
+
+CGameObjectBase* CGuiModelSlots::CreateModel(uint64_t id, uint64_t ownerId, int32_t zero, const CHAR_DATA* record,
+                                             int32_t slot, int32_t viewMode)
+{
+    (void)zero;
+    if (!IsUsableSlot(slot) || !record)
+        return nullptr;
+    Slot& entry = m_Slots[slot];
+    CGameObjectBase* object = nullptr;
+    if (entry.nKind == kSlotGuiPlayer && (object = g_pServerObjectMgr->FindGuiPlayer(id)) != nullptr) {
+        if (!g_pServerObjectMgr->ReplaceGuiPlayerData(id, ownerId, *record))
+            return nullptr;
+    } else {
+        ReleaseSlot(slot);
+        object = g_pServerObjectMgr->AddGuiPlayer(id, ownerId, *record, viewMode);
+        if (!object)
+            return nullptr;
+    }
+    entry = Slot{kSlotGuiPlayer, 0, id};
+    return object;
+}
+
+CGameObjectBase* CGuiModelSlots::CreateNpcModel(uint64_t id, uint64_t ownerId, const NpcInfoEntry* record,
+                                                int32_t slot)
+{
+    if (!IsUsableSlot(slot) || !record)
+        return nullptr;
+    Slot& entry = m_Slots[slot];
+    CGameObjectBase* object = nullptr;
+    if (entry.nKind == kSlotGuiNpc && (object = g_pServerObjectMgr->FindGuiNpc(id)) != nullptr) {
+        if (!g_pServerObjectMgr->ReplaceGuiNpcData(id, ownerId, *record))
+            return nullptr;
+    } else {
+        ReleaseSlot(slot);
+        object = g_pServerObjectMgr->AddGuiNpc(id, ownerId, *record);
+        if (!object)
+            return nullptr;
+    }
+    entry = Slot{kSlotGuiNpc, 0, id};
+    return object;
+}
+
+int32_t CGuiModelSlots::ReleaseSlot(int32_t slot)
+{
+    if (!IsUsableSlot(slot))
+        return 0;
+    Slot& entry = m_Slots[slot];
+    if (entry.nKind == kSlotGuiNpc) {
+        g_pServerObjectMgr->RemoveGuiNpc(entry.nId);
+    } else if (entry.nKind == kSlotGuiPlayer) {
+        // The main player shown in a slot is not the slot's to remove.
+        if (entry.nId != uint64_t(g_pServerObjectMgr->GetPlayerId()))
+            g_pServerObjectMgr->RemoveGuiPlayer(entry.nId);
+    } else {
+        return 0;
+    }
+    entry = Slot{};
+    return 1;
+}
+
+GuiNpcEntry* CGuiModelSlots::GetNpcEntry(int32_t slot)
+{
+    return IsUsableSlot(slot) ? g_pServerObjectMgr->FindGuiNpcEntry(m_Slots[slot].nId) : nullptr;
 }
 
 CGuiModelSlots* GetGuiModelSlots()
@@ -19,6 +88,13 @@ CGuiModelSlots* GetGuiModelSlots()
 
 uint64_t GetGuiModelId(int32_t slot)
 {
-    // Local object ids: the high word 0xFF000000, a counter below.
-    return slot >= 1 && slot <= 5 ? (uint64_t(0xFF000000u) << 32) | uint64_t(slot) : 0;
+    static const struct Ids {
+        uint64_t ids[CGuiModelSlots::kSlotCount] = {};
+        Ids()
+        {
+            for (int32_t i = 1; i < CGuiModelSlots::kSlotCount; ++i)
+                ids[i] = NewLocalObjectId();
+        }
+    } table;
+    return slot >= 1 && slot < CGuiModelSlots::kSlotCount ? table.ids[slot] : 0;
 }

@@ -12,6 +12,7 @@
 #include "KyvWorldModel.h"
 #include "KyvWorldProperties.h"
 #include "Npc.h"
+#include "ObjectPlaceholders.h"
 #include "Player.h"
 #include "PolyGrid.h"
 #include "Prop.h"

@@ -14,8 +14,10 @@
 #include "FrameUtil.h"
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
+#include "GuiModelSlots.h"
 #include "InlMsg.h"
 #include "Npc.h"
+#include "ObjectPlaceholders.h"
 #include "Player.h"
 #include "UpdateNotifier.h"
 #include "WorldRecords.h"
@@ -23,45 +25,13 @@
 #include "iltphysics.h"
 #include "iltserver.h"
 #include "kyvwin.h"
+#include "ServerObjectMgrTables.h"
 #include "ServerUtilities.h"
 
 CServerObjectMgr* g_pServerObjectMgr = nullptr;
 
-struct CServerObjectMgr::OtherPlayerRecord {
-    OtherPlayerEntry view;
-    LTObjRefNotifier* pRef = nullptr;
-    CHAR_DATA data{};
-};
-struct CServerObjectMgr::NpcRecord {
-    NpcEntry view;
-    LTObjRefNotifier* pRef = nullptr;
-    NpcInfoEntry data;
-    uint32_t nExtra = 0;
-};
-struct CServerObjectMgr::ObjectRecord {
-    CGameObjectBase* pObject = nullptr;
-    LTObjRefNotifier* pRef = nullptr;
-};
-struct CServerObjectMgr::DelayedRemoval {
-    CGameObjectBase* pObject = nullptr;
-    LTObjRefNotifier* pRef = nullptr;
-    uint32_t nFrames = 0;
-};
-
-struct CServerObjectMgr::Tables {
-    std::unordered_map<uint64_t, OtherPlayerRecord> m_OtherPlayers;
-    std::unordered_map<uint64_t, NpcRecord> m_Npcs;
-    std::unordered_map<uint64_t, ObjectRecord> m_SceneItems;
-    std::unordered_map<uint64_t, ObjectRecord> m_ActiveModels;
-    std::unordered_map<uint64_t, ObjectRecord> m_GuiPlayers;
-    std::unordered_map<uint64_t, ObjectRecord> m_GuiNpcs;
-    std::unordered_map<uint64_t, ObjectRecord> m_Horses;
-    std::unordered_map<uint64_t, DelayedRemoval> m_DelayedRemovals;
-    std::unordered_map<uint64_t, ObjectRecord> m_Trumps;
-    std::unordered_map<uint64_t, ObjectRecord> m_Attachments;
-    std::map<uint64_t, CGameObjectBase*> m_PendingNpcs;
-    std::map<uint64_t, CGameObjectBase*> m_PendingPlayers;
-};
+using objmgr::FindIn;
+using objmgr::HandleOf;
 
 namespace {
 
@@ -69,6 +39,7 @@ constexpr uint32_t kNoCharacterId = 999;
 constexpr int kWordServerLine = CHAR_DATA::kWordMapId - 1;
 constexpr int kWordPosition = 43;
 constexpr int kWordHeading = 46;
+constexpr int kWordStallOpen = 312;
 constexpr uint32_t kNpcStateDead = 4;
 constexpr uint32_t kDelayedRemovalFrames = 2;
 
@@ -88,6 +59,9 @@ constexpr int32_t kDebugCreateNoNpcs = 1;
 constexpr int32_t kDebugCreateNoPartners = 16;
 constexpr uint32_t kShowOtherPlayersLimited = 64;
 constexpr int8_t kNpcKindMonster = 3;
+constexpr uint32_t kGuideTriggerNpcAdded = 102;
+// The GUI model slot that shows the main player itself.
+constexpr int32_t kOwnGuiModelSlot = 1;
 
 uint64_t SelectedTarget()
 {
@@ -173,18 +147,6 @@ uint32_t High(uint64_t id)
     return uint32_t(id >> 32);
 }
 
-template <class Table>
-auto* FindIn(Table& table, uint64_t id)
-{
-    auto found = table.find(id);
-    return found == table.end() ? nullptr : &found->second;
-}
-
-HOBJECT HandleOf(CGameObjectBase* object)
-{
-    return object ? object->GetHandle() : nullptr;
-}
-
 float ReadFloatWord(const CHAR_DATA& record, int word)
 {
     const uint32_t bits = record.GetWord(word);
@@ -222,6 +184,11 @@ struct MainPlayerUpdate {
 void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks)
 {
     g_Hooks = hooks;
+}
+
+const ObjectMgrSpecHooks& objmgr::Hooks()
+{
+    return g_Hooks;
 }
 
 uint64_t NewLocalObjectId()
@@ -302,8 +269,8 @@ CGameObjectBase* CServerObjectMgr::FindGameObject(uint64_t id)
     case EObjectIdKind::Npc:
         return GetNpcObject(id);
     case EObjectIdKind::SceneItem:
-        if (ObjectRecord* entry = FindIn(m_pTables->m_SceneItems, id))
-            return entry->pObject;
+        if (SceneItemRecord* entry = FindIn(m_pTables->m_SceneItems, id))
+            return entry->Object();
         return nullptr;
     case EObjectIdKind::ActiveModel:
         return GetActiveModelObject(id);
@@ -335,13 +302,13 @@ uint64_t CServerObjectMgr::FindIdByHandle(HOBJECT object)
         if (HandleOf(entry.view.pObject) == object)
             return id;
     for (auto& [id, entry] : m_pTables->m_SceneItems)
-        if (HandleOf(entry.pObject) == object)
+        if (HandleOf(entry.Object()) == object)
             return id;
     for (auto& [id, entry] : m_pTables->m_Npcs)
         if (HandleOf(entry.view.pObject) == object)
             return id;
     for (auto& [id, entry] : m_pTables->m_ActiveModels)
-        if (HandleOf(entry.pObject) == object)
+        if (HandleOf(entry.Object()) == object)
             return id;
     return 0;
 }
@@ -446,7 +413,7 @@ LTRESULT CServerObjectMgr::SendMessageToObject(uint64_t id, IMessageReader* mess
 
 uint64_t CServerObjectMgr::GetPlayerObjectHandle(uint64_t id)
 {
-    ObjectRecord* entry = FindIn(m_pTables->m_Horses, id);
+    HorseEntry* entry = FindIn(m_pTables->m_Horses, id);
     return entry && entry->pObject ? entry->pObject->GetOwnerId() : 0;
 }
 
@@ -458,31 +425,31 @@ CGameObjectBase* CServerObjectMgr::GetNpcObject(uint64_t id)
 
 CGameObjectBase* CServerObjectMgr::GetActiveModelObject(uint64_t id)
 {
-    ObjectRecord* entry = FindIn(m_pTables->m_ActiveModels, id);
-    return entry ? entry->pObject : nullptr;
+    ActiveModelRecord* entry = FindIn(m_pTables->m_ActiveModels, id);
+    return entry ? entry->Object() : nullptr;
 }
 
 CGameObjectBase* CServerObjectMgr::FindGuiPlayer(uint64_t id)
 {
-    ObjectRecord* entry = FindIn(m_pTables->m_GuiPlayers, id);
-    return entry ? entry->pObject : nullptr;
+    GuiPlayerRecord* entry = FindIn(m_pTables->m_GuiPlayers, id);
+    return entry ? entry->Object() : nullptr;
 }
 
 CGameObjectBase* CServerObjectMgr::FindGuiNpc(uint64_t id)
 {
-    ObjectRecord* entry = FindIn(m_pTables->m_GuiNpcs, id);
-    return entry ? entry->pObject : nullptr;
+    GuiNpcRecord* entry = FindIn(m_pTables->m_GuiNpcs, id);
+    return entry ? entry->Object() : nullptr;
 }
 
 CGameObjectBase* CServerObjectMgr::FindHorseObject(uint64_t id)
 {
-    ObjectRecord* entry = FindIn(m_pTables->m_Horses, id);
+    HorseEntry* entry = FindIn(m_pTables->m_Horses, id);
     return entry ? entry->pObject : nullptr;
 }
 
 CGameObjectBase* CServerObjectMgr::FindAttachment(uint64_t id)
 {
-    ObjectRecord* entry = FindIn(m_pTables->m_Attachments, id);
+    AttachmentRecord* entry = FindIn(m_pTables->m_Attachments, id);
     return entry ? entry->pObject : nullptr;
 }
 
@@ -511,6 +478,118 @@ std::vector<CGameObjectBase*> CServerObjectMgr::GetAttachmentTable()
     for (auto& [id, entry] : m_pTables->m_Attachments)
         table.push_back(entry.pObject);
     return table;
+}
+
+SceneItemEntry* CServerObjectMgr::FindSceneItemEntry(uint64_t id)
+{
+    SceneItemRecord* entry = FindIn(m_pTables->m_SceneItems, id);
+    return entry ? &entry->view : nullptr;
+}
+
+const ItemEntry* CServerObjectMgr::GetSceneItemData(uint64_t id)
+{
+    SceneItemRecord* entry = FindIn(m_pTables->m_SceneItems, id);
+    return entry ? &entry->data : nullptr;
+}
+
+bool CServerObjectMgr::CanPickUpSceneItem(uint64_t id)
+{
+    SceneItemRecord* entry = FindIn(m_pTables->m_SceneItems, id);
+    if (!entry)
+        return false;
+    return entry->owners.empty() ||
+           std::find(entry->owners.begin(), entry->owners.end(), GetPlayerId()) != entry->owners.end();
+}
+
+ActiveModelEntry* CServerObjectMgr::FindActiveModelEntry(uint64_t id)
+{
+    ActiveModelRecord* entry = FindIn(m_pTables->m_ActiveModels, id);
+    return entry ? &entry->view : nullptr;
+}
+
+const ModelInfoEntry* CServerObjectMgr::GetActiveModelData(uint64_t id)
+{
+    ActiveModelRecord* entry = FindIn(m_pTables->m_ActiveModels, id);
+    return entry ? &entry->data : nullptr;
+}
+
+const ModelInfoEntry* CServerObjectMgr::FindActiveModelByTemplateId(uint32_t templateId)
+{
+    for (auto& [id, entry] : m_pTables->m_ActiveModels)
+        if (entry.data.nValue3 == templateId)
+            return &entry.data;
+    return nullptr;
+}
+
+const HorseRecord* CServerObjectMgr::GetHorseData(uint64_t id)
+{
+    HorseEntry* entry = FindIn(m_pTables->m_Horses, id);
+    return entry ? &entry->data : nullptr;
+}
+
+uint64_t CServerObjectMgr::FindHorseIdByHandle(HOBJECT object)
+{
+    if (!object)
+        return 0;
+    for (auto& [id, entry] : m_pTables->m_Horses)
+        if (HandleOf(entry.pObject) == object)
+            return id;
+    return 0;
+}
+
+CGameObjectBase* CServerObjectMgr::FindTrump(uint64_t id)
+{
+    TrumpRecord* entry = FindIn(m_pTables->m_Trumps, id);
+    return entry ? entry->pObject : nullptr;
+}
+
+bool CServerObjectMgr::FindAttachmentsOfOwner(std::vector<uint64_t>& ids, uint64_t ownerId)
+{
+    ids.clear();
+    for (auto& [id, entry] : m_pTables->m_Attachments)
+        if (entry.pObject && entry.pObject->GetOwnerId() == ownerId)
+            ids.push_back(id);
+    return !ids.empty();
+}
+
+GuiPlayerEntry* CServerObjectMgr::FindGuiPlayerEntry(uint64_t id)
+{
+    GuiPlayerRecord* entry = FindIn(m_pTables->m_GuiPlayers, id);
+    return entry ? &entry->view : nullptr;
+}
+
+const CHAR_DATA* CServerObjectMgr::GetGuiPlayerCharData(uint64_t id)
+{
+    GuiPlayerRecord* entry = FindIn(m_pTables->m_GuiPlayers, id);
+    return entry ? &entry->data : nullptr;
+}
+
+GuiNpcEntry* CServerObjectMgr::FindGuiNpcEntry(uint64_t id)
+{
+    GuiNpcRecord* entry = FindIn(m_pTables->m_GuiNpcs, id);
+    return entry ? &entry->view : nullptr;
+}
+
+const NpcInfoEntry* CServerObjectMgr::GetGuiNpcData(uint64_t id)
+{
+    GuiNpcRecord* entry = FindIn(m_pTables->m_GuiNpcs, id);
+    return entry ? &entry->data : nullptr;
+}
+
+CGameObjectBase* CServerObjectMgr::FindNpcObjectByOwnerChar(uint32_t ownerCharId, int32_t kind)
+{
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        if (entry.data.nValue == uint64_t(ownerCharId) && (kind == 0 || int8_t(entry.data.byValues[4]) == kind))
+            return entry.view.pObject;
+    return nullptr;
+}
+
+NpcEntry* CServerObjectMgr::FindPartnerByOwner(uint64_t ownerId)
+{
+    for (auto& [id, entry] : m_pTables->m_Npcs)
+        if (int8_t(entry.data.byValues[4]) == kNpcKindPartner && entry.data.nValue == ownerId)
+            return &entry.view;
+    return nullptr;
 }
 
 // --- messages ---------------------------------------------------------------------
@@ -567,22 +646,10 @@ int32_t CServerObjectMgr::RemoveGameObject(uint64_t id)
         return RemoveOtherPlayer(id);
     case EObjectIdKind::Npc:
         return RemoveNpc(id);
-    case EObjectIdKind::SceneItem: {
-        ObjectRecord* entry = FindIn(m_pTables->m_SceneItems, id);
-        if (!entry)
-            return 0;
-        RemoveWorldObject(id, HandleOf(entry->pObject), entry->pRef);
-        m_pTables->m_SceneItems.erase(id);
-        return 1;
-    }
-    case EObjectIdKind::ActiveModel: {
-        ObjectRecord* entry = FindIn(m_pTables->m_ActiveModels, id);
-        if (!entry)
-            return 0;
-        RemoveWorldObject(id, HandleOf(entry->pObject), entry->pRef);
-        m_pTables->m_ActiveModels.erase(id);
-        return 1;
-    }
+    case EObjectIdKind::SceneItem:
+        return RemoveSceneItem(id);
+    case EObjectIdKind::ActiveModel:
+        return RemoveActiveModel(id);
     default:
         return 0;
     }
@@ -590,26 +657,24 @@ int32_t CServerObjectMgr::RemoveGameObject(uint64_t id)
 
 int32_t CServerObjectMgr::ClearWorldObjects(bool remove)
 {
-    auto clear = [&](auto& table, auto idOf, auto objectOf) {
+    auto clear = [&](auto& table, auto idOf) {
         for (auto& [id, entry] : table) {
             if (!remove) {
                 delete entry.pRef;
                 continue;
             }
             const uint64_t removedId = idOf(id, entry);
-            RemoveWorldObject(removedId, HandleOf(objectOf(entry)), entry.pRef);
+            RemoveWorldObject(removedId, HandleOf(entry.Object()), entry.pRef);
             CancelPendingAppearance(removedId);
         }
         table.clear();
     };
     auto sameId = [](uint64_t id, auto&) { return id; };
-    auto plainObject = [](ObjectRecord& entry) { return entry.pObject; };
-    clear(
-        m_pTables->m_OtherPlayers, [](uint64_t, OtherPlayerRecord& entry) { return uint64_t(entry.data.GetCharId()); },
-        [](OtherPlayerRecord& entry) -> CGameObjectBase* { return entry.view.pObject; });
-    clear(m_pTables->m_Npcs, sameId, [](NpcRecord& entry) { return entry.view.pObject; });
-    clear(m_pTables->m_SceneItems, sameId, plainObject);
-    clear(m_pTables->m_ActiveModels, sameId, plainObject);
+    clear(m_pTables->m_OtherPlayers,
+          [](uint64_t, OtherPlayerRecord& entry) { return uint64_t(entry.data.GetCharId()); });
+    clear(m_pTables->m_Npcs, sameId);
+    clear(m_pTables->m_SceneItems, sameId);
+    clear(m_pTables->m_ActiveModels, sameId);
     return SelectTarget(0);
 }
 
@@ -651,9 +716,9 @@ void CServerObjectMgr::OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object)
         m_pMainPlayer = nullptr;
         return;
     }
-    auto drop = [&](auto& table, auto objectOf) {
+    auto drop = [&](auto& table) {
         for (auto it = table.begin(); it != table.end(); ++it) {
-            if (HandleOf(objectOf(it->second)) != object)
+            if (HandleOf(it->second.Object()) != object)
                 continue;
             const uint64_t id = it->first;
             delete it->second.pRef;
@@ -663,11 +728,9 @@ void CServerObjectMgr::OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object)
         }
         return false;
     };
-    auto plainObject = [](ObjectRecord& entry) { return entry.pObject; };
-    drop(m_pTables->m_OtherPlayers, [](OtherPlayerRecord& entry) -> CGameObjectBase* { return entry.view.pObject; }) ||
-        drop(m_pTables->m_Npcs, [](NpcRecord& entry) { return entry.view.pObject; }) || drop(m_pTables->m_SceneItems, plainObject) ||
-        drop(m_pTables->m_ActiveModels, plainObject) || drop(m_pTables->m_GuiPlayers, plainObject) || drop(m_pTables->m_GuiNpcs, plainObject) ||
-        drop(m_pTables->m_Horses, plainObject) || drop(m_pTables->m_Trumps, plainObject) || drop(m_pTables->m_Attachments, plainObject);
+    drop(m_pTables->m_OtherPlayers) || drop(m_pTables->m_Npcs) || drop(m_pTables->m_SceneItems) ||
+        drop(m_pTables->m_ActiveModels) || drop(m_pTables->m_GuiPlayers) || drop(m_pTables->m_GuiNpcs) ||
+        drop(m_pTables->m_Horses) || drop(m_pTables->m_Trumps) || drop(m_pTables->m_Attachments);
 }
 
 void CServerObjectMgr::Update()
@@ -833,6 +896,13 @@ CGameObjectBase* CServerObjectMgr::AddOtherPlayer(uint64_t id, const CHAR_DATA& 
     CGameObjectBase* object = CreateOtherPlayerObject(record);
     if (!object)
         return nullptr;
+    const bool shown = g_Hooks.pIsPlayerShown && g_Hooks.pIsPlayerShown(&record);
+    object->SetVisible(shown);
+    if (NpcEntry* partner = FindPartnerByOwner(id); partner && partner->pObject)
+        partner->pObject->SetVisible(shown && ShowPartners());
+    // A player with an open stall shows without its companion.
+    if (NpcEntry* companion = FindNpcByOwner(id); companion && companion->pObject)
+        companion->pObject->SetVisible(record.GetWord(kWordStallOpen) == 0 && shown);
     OtherPlayerRecord& entry = m_pTables->m_OtherPlayers[id];
     entry.data = record;
     entry.view.pObject = dynamic_cast<CPlayer*>(object);
@@ -869,6 +939,8 @@ void CServerObjectMgr::UpdateMainPlayerCharData(const DataUpdateMessage& update)
             state->bEventField = IsCharDataEventField(firstWord);
         if (mgr->m_pMainPlayer)
             mgr->m_pMainPlayer->OnCharDataChanged(before, after, firstWord);
+        if (auto* guiPlayer = dynamic_cast<CGuiPlayer*>(mgr->FindGuiPlayer(GetGuiModelId(kOwnGuiModelSlot))))
+            guiPlayer->OnCharDataChanged(before, after, firstWord);
         CClientNotify(INLMSG_CHAR_DATA_UPDATE + firstWord).Send();
     };
     CharDataUpdateNotifier notifier(m_PlayerData, GetCharDataFieldTable(), kCharDataFieldCount, callback, &context);
@@ -902,6 +974,8 @@ int32_t CServerObjectMgr::SetMainPlayerData(uint64_t id, const CHAR_DATA& record
     if (refresh) {
         if (m_pMainPlayer)
             m_pMainPlayer->ApplyCharData();
+        if (auto* guiPlayer = dynamic_cast<CGuiPlayer*>(FindGuiPlayer(GetGuiModelId(kOwnGuiModelSlot))))
+            guiPlayer->RefreshAppearance();
         CClientNotify(INLMSG_CHAR_DATA).Send();
     }
     if (id != oldId) {
@@ -1067,8 +1141,8 @@ CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& recor
     entry.pRef = NewObjectRef(object);
     object->SetObjectId(id);
     NotifyWorldObjectAdd(id, object->GetHandle(), kWorldObjectNpc);
-    // PLACEHOLDER: the guide's trigger points (102, template id) fire here
-    // once the guide manager exists.
+    if (g_Hooks.pFireGuideTrigger)
+        g_Hooks.pFireGuideTrigger(kGuideTriggerNpcAdded, record.dwValues1[0], 0);
     const uint64_t owner = record.nValue;
     const bool own = IsOwnId(owner);
     switch (NpcKind(record)) {
@@ -1086,7 +1160,7 @@ CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& recor
         bool visible = IsOwnerShown(owner);
         if (!own && visible) {
             const CHAR_DATA* ownerData = GetOtherPlayerCharData(owner);
-            if (ownerData && ownerData->GetWord(312) != 0)
+            if (ownerData && ownerData->GetWord(kWordStallOpen) != 0)
                 visible = false;
         }
         object->SetVisible(visible);

@@ -1,9 +1,13 @@
 #include "ServerUtilities.h"
 
 #include <cmath>
+#include <cstring>
+#include <iterator>
+#include <string>
 #include <ctime>
 
 #include "ClientNotify.h"
+#include "DataRecords.h"
 #include "ConsoleLog.h"
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
@@ -408,4 +412,74 @@ void SetMapTemplateIdSource(MapTemplateIdSource source)
 uint32_t GetCurrentMapTemplateId()
 {
     return g_pMapTemplateIdSource ? g_pMapTemplateIdSource() : 0;
+}
+
+void CopyCreateName(char* target, const char* source, size_t limit)
+{
+    const size_t length = source ? strnlen(source, limit < 126 ? limit : 126) : 0;
+    if (length)
+        std::memcpy(target, source, length);
+    target[length] = '\0';
+}
+
+void FillCreateInfoFromAttachment(ObjectCreateStruct* record, const Attachment& attachment)
+{
+    if (!record)
+        return;
+    CopyCreateName(record->m_Name, attachment.szName, sizeof(attachment.szName));
+    CopyCreateName(record->m_Filename, attachment.szModel, sizeof(attachment.szModel));
+    const char* const skins[] = {attachment.szSkin1, attachment.szSkin2, attachment.szSkin3, attachment.szSkin4,
+                                 attachment.szSkin5, attachment.szSkin6, attachment.szSkin7, attachment.szSkin8};
+    for (size_t i = 0; i < std::size(skins); ++i)
+        CopyCreateName(record->m_SkinNames[i], skins[i], sizeof(attachment.szSkin1));
+    CopyCreateName(record->m_RenderStyleNames[0], attachment.szRenderStyle, sizeof(attachment.szRenderStyle));
+    CopyCreateName(record->m_RenderStyleNames[1], "RS\\SKINMESH_NOCULLING.LTB");
+    CopyCreateName(record->m_RenderStyleNames[2], "rs\\Addtive.ltb");
+}
+
+namespace {
+
+// The folders of component models by the ComponentRecord's type.
+constexpr const char* kComponentPrefixes[16] = {
+    "....",
+    "Models\\Item\\ObjectComponents\\Head\\",
+    "Models\\Item\\ObjectComponents\\Shoulder\\",
+    "Models\\Item\\ObjectComponents\\Shoulder\\",
+    "....",
+    "....",
+    "....",
+    "....",
+    "....",
+    "Models\\Item\\ObjectComponents\\Cape\\",
+    "....",
+    "....",
+    "Models\\Item\\ObjectComponents\\Weapon\\",
+    "Models\\Item\\ObjectComponents\\Weapon\\",
+    "Models\\Item\\ObjectComponents\\Weapon\\",
+    "Models\\Item\\ObjectComponents\\Pet\\",
+};
+
+// A text field read within its size, terminated or not.
+template <size_t N>
+std::string FieldText(const char (&field)[N])
+{
+    return std::string(field, strnlen(field, N));
+}
+
+} // namespace
+
+void FillCreateInfoFromComponent(ObjectCreateStruct* record, const ComponentRecord& component)
+{
+    if (!record)
+        return;
+    // A type outside the table has no folder.
+    const std::string prefix =
+        component.nType < std::size(kComponentPrefixes) ? kComponentPrefixes[component.nType] : "";
+    CopyCreateName(record->m_Filename, (prefix + FieldText(component.szModelFile)).c_str());
+    CopyCreateName(record->m_SkinNames[0], (prefix + FieldText(component.szTexture1)).c_str());
+    // Names of four characters or fewer stand for "no environment map".
+    const std::string envMap = FieldText(component.szTexture2);
+    if (envMap.size() > 4)
+        CopyCreateName(record->m_SkinNames[1], ("RS\\Envmap\\" + envMap).c_str());
+    CopyCreateName(record->m_RenderStyleNames[0], ("RS\\" + FieldText(component.szRenderStyle)).c_str());
 }

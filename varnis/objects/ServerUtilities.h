@@ -4,12 +4,16 @@
 // first) or positionally (an 8-bit effect type first).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "iltserver.h"
 #include "ltbasedefs.h"
 
 class CGameObjectBase;
+struct Attachment;
+struct ComponentRecord;
+struct ObjectCreateStruct;
 
 // Engine messages of the effect utilities.
 enum : uint32_t {
@@ -84,3 +88,17 @@ bool CompareObjectDisplayPriority(CGameObjectBase* a, CGameObjectBase* b);
 typedef uint32_t (*MapTemplateIdSource)();
 void SetMapTemplateIdSource(MapTemplateIdSource source);
 uint32_t GetCurrentMapTemplateId();
+
+// Copies a name into a creation record's 128-byte field: at most 126
+// characters of the source (read no further than 'limit' bytes, terminated
+// or not) and a terminating zero.
+void CopyCreateName(char* target, const char* source, size_t limit = 126);
+// The creation record's object name, model file 0, skins 0 to 7 and render
+// style 0 from an Attachment record; render styles 1 and 2 are the fixed
+// no-culling and additive styles.
+void FillCreateInfoFromAttachment(ObjectCreateStruct* record, const Attachment& attachment);
+// The creation record's model file, skins 0 and 1 and render style 0 from a
+// ComponentRecord: the model and first skin in the folder of the record's
+// type, an environment-map skin only for a second texture name longer than
+// four characters, the render style under "RS\".
+void FillCreateInfoFromComponent(ObjectCreateStruct* record, const ComponentRecord& component);

@@ -158,7 +158,7 @@ void CMiscSpec::ShowTargetModel(uint64_t id)
         break;
     case kObjectKindNpc:
         if (const NpcInfoEntry* data = g_pServerObjectMgr->GetNpcData(id))
-            model = GetGuiModelSlots()->CreateNpcModel(NpcTemplateId(*data), nullptr, 0, data, kTargetModelSlot);
+            model = GetGuiModelSlots()->CreateNpcModel(NpcTemplateId(*data), 0, data, kTargetModelSlot);
         break;
     default:
         break;

@@ -1,0 +1,116 @@
+// The server object manager's tables: one map per kind from the 64-bit id
+// to an entry that owns one object reference and a copy of the record. The
+// public entry views point into these records (map nodes do not move).
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "CharRecords.h"
+#include "EngineTypes.h"
+#include "ItemRecords.h"
+#include "Player.h"
+#include "ServerObjectMgr.h"
+#include "WorldRecords.h"
+
+struct CServerObjectMgr::OtherPlayerRecord {
+    OtherPlayerEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    CHAR_DATA data{};
+    CGameObjectBase* Object() const { return view.pObject; }
+};
+struct CServerObjectMgr::NpcRecord {
+    NpcEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    NpcInfoEntry data;
+    uint32_t nExtra = 0;
+    CGameObjectBase* Object() const { return view.pObject; }
+};
+struct CServerObjectMgr::SceneItemRecord {
+    SceneItemEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    ItemEntry data;
+    std::vector<uint32_t> owners;
+    CGameObjectBase* Object() const { return view.pObject; }
+};
+struct CServerObjectMgr::ActiveModelRecord {
+    ActiveModelEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    ModelInfoEntry data;
+    CGameObjectBase* Object() const { return view.pObject; }
+};
+struct CServerObjectMgr::GuiPlayerRecord {
+    GuiPlayerEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    CHAR_DATA data{};
+    CGameObjectBase* Object() const { return view.pObject; }
+};
+struct CServerObjectMgr::GuiNpcRecord {
+    GuiNpcEntry view;
+    LTObjRefNotifier* pRef = nullptr;
+    NpcInfoEntry data;
+    CGameObjectBase* Object() const { return view.pObject; }
+};
+struct CServerObjectMgr::HorseEntry {
+    CGameObjectBase* pObject = nullptr;
+    LTObjRefNotifier* pRef = nullptr;
+    HorseRecord data;
+    CGameObjectBase* Object() const { return pObject; }
+};
+struct CServerObjectMgr::TrumpRecord {
+    CGameObjectBase* pObject = nullptr;
+    LTObjRefNotifier* pRef = nullptr;
+    uint32_t nTemplateId = 0;
+    CGameObjectBase* Object() const { return pObject; }
+};
+// Origin 1: built from a ComponentRecord, 2: from an Attachment record;
+// the first 32-bit word of that record beside it.
+struct CServerObjectMgr::AttachmentRecord {
+    CGameObjectBase* pObject = nullptr;
+    LTObjRefNotifier* pRef = nullptr;
+    uint32_t nOrigin = 0;
+    uint32_t nFirstWord = 0;
+    CGameObjectBase* Object() const { return pObject; }
+};
+struct CServerObjectMgr::DelayedRemoval {
+    CGameObjectBase* pObject = nullptr;
+    LTObjRefNotifier* pRef = nullptr;
+    uint32_t nFrames = 0;
+    CGameObjectBase* Object() const { return pObject; }
+};
+
+struct CServerObjectMgr::Tables {
+    std::unordered_map<uint64_t, OtherPlayerRecord> m_OtherPlayers;
+    std::unordered_map<uint64_t, NpcRecord> m_Npcs;
+    std::unordered_map<uint64_t, SceneItemRecord> m_SceneItems;
+    std::unordered_map<uint64_t, ActiveModelRecord> m_ActiveModels;
+    std::unordered_map<uint64_t, GuiPlayerRecord> m_GuiPlayers;
+    std::unordered_map<uint64_t, GuiNpcRecord> m_GuiNpcs;
+    std::unordered_map<uint64_t, HorseEntry> m_Horses;
+    std::unordered_map<uint64_t, DelayedRemoval> m_DelayedRemovals;
+    std::unordered_map<uint64_t, TrumpRecord> m_Trumps;
+    std::unordered_map<uint64_t, AttachmentRecord> m_Attachments;
+    std::map<uint64_t, CGameObjectBase*> m_PendingNpcs;
+    std::map<uint64_t, CGameObjectBase*> m_PendingPlayers;
+};
+
+namespace objmgr {
+
+// The misc spec's side, as the server shell bound it.
+const ObjectMgrSpecHooks& Hooks();
+
+template <class Table>
+auto* FindIn(Table& table, uint64_t id)
+{
+    auto found = table.find(id);
+    return found == table.end() ? nullptr : &found->second;
+}
+
+inline HOBJECT HandleOf(CGameObjectBase* object)
+{
+    return object ? object->GetHandle() : nullptr;
+}
+
+} // namespace objmgr
