@@ -130,6 +130,7 @@ void CKyvEngine::Impl::RunFrame()
     if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
         shell->Update(m_FrameTime);
     m_ObjectSystem.RunUpdates(GetTime());
+    m_Motion.Integrate(m_Objects, m_FrameTime);
     Deliver(EMessageRoute::ToClient);
     if (m_bClientShellRunning) {
         EnterPendingWorld();

@@ -3,6 +3,7 @@
 // reach the shared state through CKyvEngine::Impl.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -20,6 +21,7 @@
 #include "EngineDrawPrim.h"
 #include "EngineMessage.h"
 #include "EngineModel.h"
+#include "EngineMotion.h"
 #include "EnginePhysics.h"
 #include "EngineServer.h"
 #include "EngineSoundMgr.h"
@@ -135,4 +137,8 @@ struct CKyvEngine::Impl {
     // The nearest hit of a segment among the boxes; 'all' is the engine's
     // query over every box (both look at every box here).
     bool Intersect(const IntersectQuery& query, IntersectInfo* info) const;
+    // How many segment queries the server interface answered.
+    mutable std::atomic<uint64_t> m_nSegmentQueries{0};
+    // Velocities, speeds and standing surfaces of objects (EngineMotion.h).
+    CEngineMotion m_Motion;
 };

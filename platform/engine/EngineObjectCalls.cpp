@@ -299,6 +299,7 @@ bool SegmentEntersBox(const LTVector& from, const LTVector& to, const LTVector& 
 
 bool CKyvEngine::Impl::Intersect(const IntersectQuery& query, IntersectInfo* info) const
 {
+    ++m_nSegmentQueries;
     bool hit = false;
     float best = 2.0f;
     for (const CCollisionBox& box : m_CollisionBoxes) {

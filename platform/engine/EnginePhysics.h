@@ -20,6 +20,12 @@ public:
     LTRESULT SetObjectDims(HOBJECT object, const LTVector* dims, uint32_t flags) override;
     LTRESULT SetObjectPhysicsFlag(HOBJECT object, uint32_t flag) override;
     LTRESULT TestObject(HOBJECT object) override;
+    // EngineMotion.cpp
+    LTRESULT SetVelocity(HOBJECT object, const LTVector* velocity) override;
+    LTRESULT GetVelocity(HOBJECT object, LTVector* velocity) override;
+    LTRESULT SetObjectSpeed(HOBJECT object, float speed) override;
+    LTRESULT GetStandingInfo(HOBJECT object, HOBJECT* surface) override;
+    LTRESULT GetObjectPhysicsValue(HOBJECT object, LTVector* value) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

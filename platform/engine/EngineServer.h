@@ -48,6 +48,9 @@ public:
     LTRESULT ResetObjectAnimation(HOBJECT object) override;
     bool IntersectSegment(const IntersectQuery& query, IntersectInfo* info) override;
     bool IntersectSegmentAll(const IntersectQuery& query, IntersectInfo* info) override;
+    // EngineMotion.cpp
+    HOBJECT GetNextObject(HOBJECT previous) override;
+    HOBJECT GetNextInactiveObject(HOBJECT previous) override;
     LTRESULT SetObjectLightValue(HOBJECT object) override;
     LTRESULT SetLightData(HOBJECT object, float radius) override;
     LTRESULT SetObjectColor(HOBJECT object, float r, float g, float b, float a) override;

@@ -195,7 +195,7 @@ TEST_F(ShellMessageTest, AutoPathCarriesItsTargetAndDistance)
     Send({U(100), U(6), F(1), F(2), F(3), U(9), U(1), U64(0x6F00000000000005ull)});
     EXPECT_EQ(m_Log.calls, (std::vector<std::string>{"start 6", "stop cast"}));
     EXPECT_EQ(m_Log.last.m_Distance, 50u);
-    EXPECT_EQ(m_Log.last.m_Param, 9u);
+    EXPECT_EQ(m_Log.last.m_MapId, 9u);
     EXPECT_EQ(m_Log.last.m_bTargetFlag, 1);
     EXPECT_EQ(m_Log.last.m_TargetId, 0x6F00000000000005ull);
 }

@@ -203,7 +203,7 @@ TEST_F(MovementSpecTest, FlightsBelowOneHundredThousandFollowARoute)
     ASSERT_EQ(Moves(m_Other), std::vector<std::string>{"start 4"});
     const CMoveCommand& route = m_Other.m_Moves[0].command;
     EXPECT_EQ(route.m_FlightId, 99999u);
-    EXPECT_EQ(route.m_FlightValue, 77u);
+    EXPECT_EQ(route.m_fTimeOffset, 77.0f);
     EXPECT_EQ(route.m_StartPosition, LTVector(0, 0, 0));
     ASSERT_EQ(Moves(m_Npc), std::vector<std::string>{"start 7"});
     const CMoveCommand& free = m_Npc.m_Moves[0].command;

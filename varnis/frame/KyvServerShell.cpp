@@ -37,13 +37,15 @@
 #include "kyvwin.h"
 #include "SpecDispatcher.h"
 #include "SpecPlaceholders.h"
+#include "AutoFlyPathMgr.h"
+#include "MovementSpec.h"
+#include "Movement.h"
 #include "SpecPointers.h"
 #include "Player.h"
 #include "ServerObjectMgr.h"
 #include "DeferredCreateMgr.h"
 
 CKyvServerShell* g_pServerShell = nullptr;
-int32_t g_bUseNavMesh = 0;
 void* g_pProfileInstance = nullptr;
 
 namespace {
@@ -185,7 +187,22 @@ CKyvServerShell::CKyvServerShell()
     g_pProfileInstance = nullptr;
     m_pLiteObjectMgr = std::make_unique<CLiteObjectMgr>();
     SetLiteObjectMgr(m_pLiteObjectMgr.get());
-    m_pAIPathMgr = std::make_unique<CAIPathManager>();
+    m_pAIPathPlanner = std::make_unique<CAIPathPlanner>();
+    InstallMovements();
+    MovementShellHooks hooks;
+    hooks.pApplyFlightViewRange = []() {
+        if (g_pServerShell)
+            g_pServerShell->ApplyWorldViewRange();
+    };
+    hooks.pRevertFlightViewRange = []() {
+        if (g_pServerShell)
+            g_pServerShell->RestoreViewRange();
+    };
+    hooks.pSendFlightArrive = [](uint32_t flightId, uint32_t mapKey, const LTVector& position, float seconds) {
+        if (g_pMovementSpec)
+            g_pMovementSpec->SendFlightArrive(flightId, mapKey, position, seconds);
+    };
+    SetMovementShellHooks(hooks);
 }
 
 CKyvServerShell::~CKyvServerShell()
@@ -199,7 +216,9 @@ CKyvServerShell::~CKyvServerShell()
     g_ShowFashion = ConsoleVariable();
     SetLiteObjectMgr(nullptr);
     m_pLiteObjectMgr.reset();
-    m_pAIPathMgr.reset();
+    m_pAIPathPlanner.reset();
+    SetMovementShellHooks(MovementShellHooks());
+    SetMovementMakers(MovementMakers());
 }
 
 // --- start-up and shut-down -----------------------------------------------------
@@ -347,8 +366,9 @@ void CKyvServerShell::ResetLiteObjects(void*)
 
 void CKyvServerShell::PrepareWorld()
 {
-    m_AIManager.PrepareWorld();
-    CAutoFlyPathMgr::Instance().Prepare();
+    m_pAIPathPlanner->Term();
+    m_pAIPathPlanner->Init();
+    CAutoFlyPathMgr::GetInstance().Init();
     m_pLiteObjectMgr->NotifyAdded();
 }
 

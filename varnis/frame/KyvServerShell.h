@@ -11,9 +11,10 @@
 #include <string>
 
 #include "AttributePlaceholders.h"
+#include "AIPathPlanner.h"
+#include "AutoMovements.h"
 #include "CurrentWorld.h"
 #include "DebugLog.h"
-#include "PathPlaceholders.h"
 #include "PropTypeMgr.h"
 #include "iservershell.h"
 #include "ltbasedefs.h"
@@ -115,15 +116,11 @@ private:
     std::string m_CurrentWorld;
     void* m_hProfiler = nullptr; // "ProfileTicks.dll", never freed
     std::unique_ptr<CLiteObjectMgr> m_pLiteObjectMgr;
-    std::unique_ptr<CAIPathManager> m_pAIPathMgr;
-    CAIManager m_AIManager;
+    std::unique_ptr<CAIPathPlanner> m_pAIPathPlanner;
 };
 
 // The shell while it exists (null before its construction and after).
 extern CKyvServerShell* g_pServerShell;
-// 1 when "FindPathMode" was above 0 at start-up: path finding on the
-// navigation mesh instead of the grid.
-extern int32_t g_bUseNavMesh;
 // What the profiler library's "GetProfileInstance" answered; nothing reads it.
 extern void* g_pProfileInstance;
 

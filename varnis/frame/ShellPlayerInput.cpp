@@ -93,7 +93,7 @@ void CKyvServerShell::OnMoveInput(IMessageReader* message)
         const uint64_t targetId = message->ReadBits64(64);
         command.m_TargetPosition = position;
         command.SetDistance(50);
-        command.SetParam(param);
+        command.SetMapId(param);
         command.SetTargetFlag(second != 0);
         command.SetTargetId(targetId);
         player->StartMove(command);
@@ -109,7 +109,7 @@ void CKyvServerShell::OnMoveInput(IMessageReader* message)
         command.m_TargetPosition = position;
         player->GetPosition(command.m_StartPosition);
         command.SetDistance(50);
-        command.SetParam(param);
+        command.SetMapId(param);
         command.SetTargetFlag(second != 0);
         command.m_FlightId = kFreeFlightId;
         LTVector dims;

@@ -81,7 +81,9 @@ public:
     virtual void OnMoveStateChanged(uint32_t eventCode) { (void)eventCode; }
     virtual int32_t StartMove(const CMoveCommand& command);
     virtual int32_t ApplyMoveCommand(const CMoveCommand& command);
-    virtual void SetMovementType(uint32_t moveType);
+    // 1 when the type is current, was switched to, or the running movement
+    // refused the switch; 0 when there is no movement of that type.
+    virtual int32_t SetMovementType(uint32_t moveType);
     virtual void OnBodyComponentSwitching(uint32_t oldType, uint32_t newType) { (void)oldType, (void)newType; }
     virtual void OnBodyComponentSwitched(uint32_t oldType, uint32_t newType) { (void)oldType, (void)newType; }
     virtual void OnComponentReady(uint32_t type) { (void)type; }
@@ -176,7 +178,7 @@ public:
     bool IsInSpecialMoveState() { return CMoveState::IsIdle(GetMoveState()->m_State); }
     uint32_t GetCurrentMoveTypeOf();
     std::vector<LTVector>& GetMovePath() { return GetMoveState()->m_Path; }
-    uint32_t GetMoveStateValue() { return GetMoveState()->m_nValue; }
+    uint32_t GetMoveStateValue() { return GetMoveState()->m_Flags; }
     void CopyMoveTarget(LTVector& target) { target = GetMoveState()->m_Target; }
 
 protected:

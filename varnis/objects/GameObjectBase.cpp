@@ -7,6 +7,7 @@
 
 #include "BuffHandler.h"
 #include "EngineInterfaces.h"
+#include "MoveCommand.h"
 #include "Movement.h"
 #include "NewSpellCast.h"
 #include "ServerObjectMgr.h"
@@ -251,20 +252,27 @@ int32_t CGameObjectBase::OnDamageFlag4(uint32_t, uint32_t, int32_t, const Damage
     return damage && damage->nValue > 0 ? 1 : 0;
 }
 
-int32_t CGameObjectBase::StartMove(const CMoveCommand&)
+int32_t CGameObjectBase::StartMove(const CMoveCommand& command)
 {
-    return 0;
+    SetMovementType(command.m_MoveType);
+    return m_pMovement ? m_pMovement->Start(command) : 0;
 }
 
-int32_t CGameObjectBase::ApplyMoveCommand(const CMoveCommand&)
+int32_t CGameObjectBase::ApplyMoveCommand(const CMoveCommand& command)
 {
-    return 0;
+    SetMovementType(command.m_MoveType);
+    return m_pMovement ? m_pMovement->ApplyCommand(command) : 0;
 }
 
-void CGameObjectBase::SetMovementType(uint32_t moveType)
+int32_t CGameObjectBase::SetMovementType(uint32_t moveType)
 {
-    if (IMovement* movement = GetMovement(moveType))
-        m_pMovement = movement;
+    if (m_pMovement && m_pMovement->GetMoveType() == moveType)
+        return 1;
+    IMovement* movement = SwitchMovement(this, m_pMovement, moveType);
+    if (!movement)
+        return 0;
+    m_pMovement = movement;
+    return 1;
 }
 
 uint32_t CGameObjectBase::OnPreCreate(void*, float)
@@ -460,7 +468,9 @@ IMovement* CGameObjectBase::GetMovement(uint32_t moveType)
 
 void* CGameObjectBase::UpdateAIVolume()
 {
-    // PLACEHOLDER: no AI volume manager answers yet; the hint is kept.
+    LTVector position;
+    GetPosition(position);
+    m_pAIVolume = FindAIVolumeNear(position, m_pAIVolume);
     return m_pAIVolume;
 }
 

@@ -13,12 +13,18 @@ struct CMoveCommand {
     LTVector m_TargetPosition;
     LTVector m_Direction;
     uint32_t m_FlightId = 0;
-    uint32_t m_FlightValue = 0;
+    // Seconds of the flight already flown (the shell leaves it unset).
+    float m_fTimeOffset = 0.0f;
     uint64_t m_TargetId = 0;
-    uint32_t m_Unused2 = 0;
+    // Units per second of a rush (the shell leaves it unset).
+    float m_fRushSpeed = 0.0f;
     uint32_t m_MoveType = 0;
+    // The distance to keep from the target (auto path, with the flags below)
+    // and the value an auto path or flight leaves with its map change.
     uint32_t m_Distance = 0;
-    uint32_t m_Param = 0;
+    // The map an auto path or flight aims at.
+    uint32_t m_MapId = 0;
+    // Keep-distance flag, and trim-at-target flag.
     uint8_t m_bDistanceSet = 0;
     uint8_t m_bTargetFlag = 0;
 
@@ -32,7 +38,7 @@ struct CMoveCommand {
         m_Distance = distance;
         m_bDistanceSet = 1;
     }
-    void SetParam(uint32_t param) { m_Param = param; }
+    void SetMapId(uint32_t mapId) { m_MapId = mapId; }
     void SetTargetFlag(bool flag) { m_bTargetFlag = flag ? 1 : 0; }
 };
 

@@ -1,6 +1,7 @@
 // Every C++ class that builds objects of a registered engine class.
 #pragma once
 
+#include "AIVolume.h"
 #include "BezierCurve.h"
 #include "DebugLineSystem.h"
 #include "EngineClasses.h"

@@ -328,13 +328,13 @@ int CMovementSpec::OnFlightStart(CPacketBuffer* buffer)
         CMoveCommand command = MakeCommand(kMoveAutoFly, LTVector(message.fFromX, message.fFromY, message.fFromZ));
         command.m_TargetPosition = LTVector(message.fToX, message.fToY, message.fToZ);
         command.m_FlightId = message.nFlightId;
-        command.m_FlightValue = message.nParam;
+        command.m_fTimeOffset = float(message.nParam);
         object->StartMove(command);
         return 1;
     }
     CMoveCommand command = MakeCommand(kMoveFly, LTVector());
     command.m_FlightId = message.nFlightId;
-    command.m_FlightValue = message.nParam;
+    command.m_fTimeOffset = float(message.nParam);
     if (IsOwnId(id) && CurrentMoveType(object) != kMoveFly)
         CClientNotify(INLMSG_NOTIFY_FLIGHT_TEXT_SPRITE).U32(message.nFlightId).Send(0);
     object->StartMove(command);

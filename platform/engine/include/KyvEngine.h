@@ -282,6 +282,14 @@ public:
     // else that object's.
     void AddCollisionBox(const LTVector& min, const LTVector& max, HOBJECT object = nullptr);
     void ClearCollisionBoxes();
+    // Segment queries the server interface answered so far.
+    uint64_t GetSegmentQueryCount() const;
+    // Motion (EngineMotion.cpp): the velocity an object moves with each
+    // frame, the last speed factor it was given, and the surface it stands
+    // on (null: none).
+    LTVector GetObjectVelocity(HOBJECT object) const;
+    float GetObjectSpeed(HOBJECT object) const;
+    void SetStandingSurface(HOBJECT object, HOBJECT surface);
     // Level data that QueryObjectData gives for (index, kind).
     void SetBlindObjectData(uint32_t index, uint32_t kind, std::vector<uint8_t> data);
     // A model file the object system knows (file names match without regard

@@ -38,6 +38,43 @@ public:
         return LT_UNSUPPORTED;
     }
 
+    // Motion. The velocity an object moves with (units per second, turned
+    // into movement once per frame), the engine's speed factor of the object,
+    // and the surface it stands on (LT_OK with the surface, or LT_NOTFOUND
+    // when it stands on none). An engine without objects answers
+    // LT_UNSUPPORTED.
+    virtual LTRESULT SetVelocity(HOBJECT object, const LTVector* velocity)
+    {
+        (void)object;
+        (void)velocity;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT GetVelocity(HOBJECT object, LTVector* velocity)
+    {
+        (void)object;
+        (void)velocity;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT SetObjectSpeed(HOBJECT object, float speed)
+    {
+        (void)object;
+        (void)speed;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT GetStandingInfo(HOBJECT object, HOBJECT* surface)
+    {
+        (void)object;
+        (void)surface;
+        return LT_UNSUPPORTED;
+    }
+    // Hands the engine a vector for the object's physics state.
+    virtual LTRESULT GetObjectPhysicsValue(HOBJECT object, LTVector* value)
+    {
+        (void)object;
+        (void)value;
+        return LT_UNSUPPORTED;
+    }
+
 protected:
     ~ILTPhysics() = default;
 };

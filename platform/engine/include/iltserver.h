@@ -134,6 +134,19 @@ public:
         (void)position;
         return LT_UNSUPPORTED;
     }
+    // The world's objects one after another: the active ones, and the
+    // inactive ones, each list in creation order; null starts a walk and
+    // ends it.
+    virtual HOBJECT GetNextObject(HOBJECT previous)
+    {
+        (void)previous;
+        return nullptr;
+    }
+    virtual HOBJECT GetNextInactiveObject(HOBJECT previous)
+    {
+        (void)previous;
+        return nullptr;
+    }
     // The version of the saved state being loaded (0 when none).
     virtual uint32_t GetVersionValue() { return 0; }
 

@@ -1,0 +1,164 @@
+// Object motion: the physics interface's velocity, speed, standing and
+// physics-value calls, and the per-frame integration of velocities.
+#include "EngineMotion.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "EngineCore.h"
+
+void CEngineMotion::SetVelocity(uint32_t id, const LTVector& velocity)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Motions[id].m_Velocity = velocity;
+}
+
+LTVector CEngineMotion::GetVelocity(uint32_t id) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto found = m_Motions.find(id);
+    return found == m_Motions.end() ? LTVector() : found->second.m_Velocity;
+}
+
+void CEngineMotion::SetSpeed(uint32_t id, float speed)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Motions[id].m_Speed = speed;
+}
+
+float CEngineMotion::GetSpeed(uint32_t id) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto found = m_Motions.find(id);
+    return found == m_Motions.end() ? 0.0f : found->second.m_Speed;
+}
+
+void CEngineMotion::SetStandingSurface(uint32_t id, HOBJECT surface)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Motions[id].m_hSurface = surface;
+}
+
+HOBJECT CEngineMotion::GetStandingSurface(uint32_t id) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto found = m_Motions.find(id);
+    return found == m_Motions.end() ? nullptr : found->second.m_hSurface;
+}
+
+void CEngineMotion::Integrate(CEngineObjects& objects, float seconds)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    std::vector<uint32_t> gone;
+    for (auto& [id, motion] : m_Motions) {
+        LTObjectHandle* target = objects.Resolve(objects.FindById(id));
+        if (!target) {
+            gone.push_back(id);
+            continue;
+        }
+        const LTVector& v = motion.m_Velocity;
+        target->m_Position.x += v.x * seconds;
+        target->m_Position.y += v.y * seconds;
+        target->m_Position.z += v.z * seconds;
+    }
+    for (uint32_t id : gone)
+        m_Motions.erase(id);
+}
+
+// --- the physics interface -------------------------------------------------------
+
+LTRESULT CEnginePhysics::SetVelocity(HOBJECT object, const LTVector* velocity)
+{
+    if (!velocity || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    m_pEngine->m_Motion.SetVelocity(m_pEngine->m_Objects.GetId(object), *velocity);
+    return LT_OK;
+}
+
+LTRESULT CEnginePhysics::GetVelocity(HOBJECT object, LTVector* velocity)
+{
+    if (!velocity || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    *velocity = m_pEngine->m_Motion.GetVelocity(m_pEngine->m_Objects.GetId(object));
+    return LT_OK;
+}
+
+LTRESULT CEnginePhysics::SetObjectSpeed(HOBJECT object, float speed)
+{
+    if (!m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    m_pEngine->m_Motion.SetSpeed(m_pEngine->m_Objects.GetId(object), speed);
+    return LT_OK;
+}
+
+LTRESULT CEnginePhysics::GetStandingInfo(HOBJECT object, HOBJECT* surface)
+{
+    if (!surface || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    *surface = m_pEngine->m_Motion.GetStandingSurface(m_pEngine->m_Objects.GetId(object));
+    return *surface ? LT_OK : LT_NOTFOUND;
+}
+
+LTRESULT CEnginePhysics::GetObjectPhysicsValue(HOBJECT object, LTVector* value)
+{
+    if (!value || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    char line[96];
+    std::snprintf(line, sizeof(line), "GetObjectPhysicsValue %u", m_pEngine->m_Objects.GetId(object));
+    m_pEngine->m_ObjectSystem.LogCall(line);
+    return LT_OK;
+}
+
+// --- object walks ------------------------------------------------------------------
+
+namespace {
+
+HOBJECT NextObject(CEngineObjects& objects, HOBJECT previous, bool active)
+{
+    bool passed = previous == nullptr;
+    for (HOBJECT object : objects.GetAll()) {
+        if (!passed) {
+            passed = object == previous;
+            continue;
+        }
+        const LTObjectHandle* target = objects.Resolve(object);
+        if (target && target->m_bActive == active)
+            return object;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+HOBJECT CEngineServer::GetNextObject(HOBJECT previous)
+{
+    return NextObject(m_pEngine->m_Objects, previous, true);
+}
+
+HOBJECT CEngineServer::GetNextInactiveObject(HOBJECT previous)
+{
+    return NextObject(m_pEngine->m_Objects, previous, false);
+}
+
+// --- test controls ---------------------------------------------------------------
+
+uint64_t CKyvEngine::GetSegmentQueryCount() const
+{
+    return m_pImpl->m_nSegmentQueries.load();
+}
+
+LTVector CKyvEngine::GetObjectVelocity(HOBJECT object) const
+{
+    return m_pImpl->m_Motion.GetVelocity(m_pImpl->m_Objects.GetId(object));
+}
+
+float CKyvEngine::GetObjectSpeed(HOBJECT object) const
+{
+    return m_pImpl->m_Motion.GetSpeed(m_pImpl->m_Objects.GetId(object));
+}
+
+void CKyvEngine::SetStandingSurface(HOBJECT object, HOBJECT surface)
+{
+    if (m_pImpl->m_Objects.Resolve(object))
+        m_pImpl->m_Motion.SetStandingSurface(m_pImpl->m_Objects.GetId(object), surface);
+}
