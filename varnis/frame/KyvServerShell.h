@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "AttributePlaceholders.h"
+#include "SkillButeMgr.h"
 #include "CurrentWorld.h"
 #include "DebugLog.h"
 #include "PathPlaceholders.h"
