@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "ActionNames.h"
+#include "EngineInterfaces.h"
+#include "iltmodel.h"
+#include "iltserver.h"
 #include "iltmessage.h"
 
 namespace {
@@ -106,7 +109,30 @@ const AnimationKeyRecord* GetStandardAnimKey(uint32_t index, bool riding)
     return index < uint32_t(kRideCodes) ? GetPlayerMoveKey(int32_t(index), riding) : nullptr;
 }
 
-int32_t GetAnimationIndex(HOBJECT, const char*)
+int32_t GetAnimationIndex(HOBJECT object, const char* name)
 {
-    return 0;
+    if (!object || !name || !g_pLTServer)
+        return -1;
+    return int32_t(g_pLTServer->GetAnimationIndex(object, name));
+}
+
+uint32_t GetAnimationLength(const char* name, HOBJECT object)
+{
+    const int32_t index = GetAnimationIndex(object, name);
+    uint32_t length = 0;
+    if (index < 0 || !g_pLTModel || g_pLTModel->GetAnimationLength(object, HMODELANIM(index), &length) != LT_OK)
+        return 0;
+    return length;
+}
+
+bool MakeAnimationKey(AnimationKeyRecord& record, const char* name, bool looping, HOBJECT object)
+{
+    record = AnimationKeyRecord();
+    if (!name || !*name || (!looping && !object))
+        return false;
+    record.nMode = looping ? 5 : 4;
+    record.nFirstName = InternAnimationName(name);
+    if (!looping)
+        record.nValue = int32_t(GetAnimationLength(name, object));
+    return true;
 }

@@ -40,5 +40,13 @@ const AnimationKeyRecord* GetRideKey(int32_t code);
 bool BuildAnimationKey(AnimationKeyRecord& record, const char* name, bool byName, HOBJECT object);
 // The player's key of a move state 0-13 (GetPlayerMoveKey); null outside.
 const AnimationKeyRecord* GetStandardAnimKey(uint32_t index, bool riding);
-// PLACEHOLDER until the engine's model registry answers: the value the engine gives for the named animation on the object's model.
+// The length in ms of the named animation of the object's model; 0 without
+// a name or object or when the model has no such animation.
+uint32_t GetAnimationLength(const char* name, HOBJECT object);
+// A one-key record of the name: looping {5, name, none, 0}, one-shot {4,
+// name, none, its length}; false without a name or, for a one-shot, without
+// an object.
+bool MakeAnimationKey(AnimationKeyRecord& record, const char* name, bool looping, HOBJECT object);
+// The engine's index of the named animation on the object's model; -1 for
+// none.
 int32_t GetAnimationIndex(HOBJECT object, const char* name);
