@@ -70,8 +70,16 @@ LTRESULT CEngineModel::GetMainTracker(HOBJECT object, ANIMTRACKERID* tracker)
 LTRESULT CEngineModel::SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t time)
 {
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
-    if (!target || tracker != MAIN_TRACKER)
+    if (!target)
         return LT_INVALIDPARAMS;
+    if (tracker != MAIN_TRACKER) {
+        for (LTObjectHandle::Tracker& added : target->m_Trackers)
+            if (added.m_Id == tracker) {
+                added.m_Time = time;
+                return LT_OK;
+            }
+        return LT_INVALIDPARAMS;
+    }
     target->m_AnimationTime = time;
     char line[96];
     std::snprintf(line, sizeof(line), "SetAnimationTime %u %u", m_pEngine->m_Objects.GetId(object), time);

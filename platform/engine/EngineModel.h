@@ -15,7 +15,25 @@ public:
     LTRESULT GetMainTracker(HOBJECT object, ANIMTRACKERID* tracker) override;
     LTRESULT SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t time) override;
     LTRESULT ApplyModelRecord(HOBJECT object, ObjectCreateStruct* record) override;
+    // Trackers (EngineModelTrackers.cpp).
+    LTRESULT AddTracker(HOBJECT object, ANIMTRACKERID tracker) override;
+    LTRESULT RemoveTracker(HOBJECT object, ANIMTRACKERID tracker) override;
+    LTRESULT FindAnimationSet(HOBJECT object, const char* name, uint32_t* set) override;
+    LTRESULT ApplyAnimationSet(HOBJECT object, ANIMTRACKERID tracker, uint32_t set) override;
+    LTRESULT ResetAnimation(HOBJECT object, ANIMTRACKERID tracker) override;
+    LTRESULT SetCurrentAnimation(HOBJECT object, ANIMTRACKERID tracker, HMODELANIM animation) override;
+    LTRESULT GetCurrentAnimation(HOBJECT object, ANIMTRACKERID tracker, HMODELANIM* animation) override;
+    LTRESULT SetTrackerLooping(HOBJECT object, ANIMTRACKERID tracker, bool looping) override;
+    LTRESULT IsAnimationLooping(HOBJECT object, ANIMTRACKERID tracker) override;
+    LTRESULT GetAnimationRate(HOBJECT object, ANIMTRACKERID tracker, float* rate) override;
+    LTRESULT SetTrackerRate(HOBJECT object, ANIMTRACKERID tracker, float rate) override;
+    LTRESULT GetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t* time) override;
 
 private:
+    // The tracker's state: the main tracker's fields or an added one; false
+    // for an unknown object or tracker.
+    struct TrackerRef;
+    bool Find(HOBJECT object, ANIMTRACKERID tracker, TrackerRef& out);
+
     CKyvEngine::Impl* m_pEngine;
 };

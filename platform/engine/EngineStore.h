@@ -69,6 +69,17 @@ struct LTObjectHandle {
     HMODELANIM m_Animation = INVALID_ANI;
     bool m_bAnimationLooping = false;
     uint32_t m_AnimationTime = 0;
+    float m_AnimationRate = 1.0f;
+    // The trackers besides the main one.
+    struct Tracker {
+        ANIMTRACKERID m_Id = 0;
+        HMODELANIM m_Animation = INVALID_ANI;
+        bool m_bLooping = false;
+        uint32_t m_Time = 0;
+        float m_Rate = 1.0f;
+        uint32_t m_Set = 0xFFFFFFFFu;
+    };
+    std::vector<Tracker> m_Trackers;
     // The effect message attached with SetObjectEffectMessage.
     std::vector<uint8_t> m_EffectData;
     uint32_t m_EffectBits = 0;

@@ -366,14 +366,20 @@ TEST_F(ShellTest, WorldNameAndViewRangeGoToEveryClient)
 TEST_F(ShellTest, CachesTheFilesOfTheWorldsAssetList)
 {
     g_pLTServerChecked = m_Engine.GetServer();
-    Shell().CacheFiles(); // no world yet: nothing
-    EXPECT_TRUE(m_Engine.GetCachedFiles().empty());
+    Shell().CacheFiles(); // no world yet: the player models and skins only
+    const std::vector<std::string> players = m_Engine.GetCachedFiles();
+    ASSERT_EQ(players.size(), 42u);
+    EXPECT_EQ(players[0], "0 MODELS\\CHARACTER\\RACE_1\\MALE\\PLAYERMALE_1_.LTB");
+    EXPECT_EQ(players[1], "2 MODELS\\CHARACTER\\RACE_1\\MALE\\PLAYERMALE_1_SKIN00_00.DTX");
+    EXPECT_EQ(players[41], "2 MODELS\\CHARACTER\\RACE_2\\FEMALE\\PLAYERFEMALE_2_SKIN00_00.DTX");
 
     m_Folder.Write("maps/town.txt", "[Models]\nModel000 = \"a.ltb\"\nModel002 = \"m2.ltb\"\n"
                                     "[Sounds]\nSound000 = \"s.wav\"\n[Textures]\nTexture000 = \"t.dtx\"\n");
     Shell().SetCurrentWorld("maps\\town.dat");
     Shell().CacheFiles();
-    EXPECT_EQ(m_Engine.GetCachedFiles(),
+    const std::vector<std::string> all = m_Engine.GetCachedFiles();
+    ASSERT_EQ(all.size(), 2 * players.size() + 4);
+    EXPECT_EQ(std::vector<std::string>(all.begin() + 2 * players.size(), all.end()),
               (std::vector<std::string>{"0 a.ltb", "0 m2.ltb", "2 t.dtx", "3 s.wav"}));
 
     m_Engine.ClearConsoleLines();

@@ -254,7 +254,7 @@ TEST_F(MiscSpecTest, AnAnimationPlaysOnceThenTheStandKey)
     EXPECT_EQ(keys.U32(), 0u);
     EXPECT_EQ(keys.U32(), InternAnimationName("wave"));
     keys.U32();
-    EXPECT_EQ(keys.U32(), 5u);
+    EXPECT_EQ(keys.U32(), 21u);
     EXPECT_EQ(keys.U32(), InternAnimationName("stand"));
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <new>
 
+#include "AppearanceTables.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
 #include "DataObject.h"
@@ -446,10 +447,15 @@ void CKyvServerShell::ApplyWorldViewRange()
 
 void CKyvServerShell::CacheFiles()
 {
-    // PLACEHOLDER: the player models and skins of every kind and variant
-    // come first; their names come from the game objects' model tables,
-    // which the placeholder game objects do not have, so none is cached.
-    if (m_CurrentWorld.empty() || !g_pLTServer)
+    if (!g_pLTServer)
+        return;
+    // The default player models and skins of every race and sex first.
+    for (int32_t race = 0; race <= 6; ++race)
+        for (int32_t sex = 0; sex <= 2; ++sex) {
+            g_pLTServer->CacheFile(0, GetDefaultModel(race, sex));
+            g_pLTServer->CacheFile(2, FormatSkinTexture(race, sex, 0, 0).c_str());
+        }
+    if (m_CurrentWorld.empty())
         return;
     BUTEMGR::CServerAssetMgr::Init(m_CurrentWorld.c_str());
 }

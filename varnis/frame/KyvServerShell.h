@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "AttributePlaceholders.h"
 #include "AIPathPlanner.h"
 #include "AutoMovements.h"
+#include "SkillButeMgr.h"
 #include "CurrentWorld.h"
 #include "DebugLog.h"
 #include "PropTypeMgr.h"

@@ -39,4 +39,14 @@ public:
     // The spell caster's cast state; 5 keeps a cast through movement input.
     virtual int32_t GetCastState() { return 0; }
     virtual void SetCasterFlag(bool set) { (void)set; }
+
+    // The mount while riding; null on foot.
+    virtual CGameObjectBase* GetMount() { return nullptr; }
+    // Set while a conditional key list of more than one key plays: a lone
+    // conditional key may then cut in.
+    bool GetKeySequenceFlag() const { return m_bKeySequence; }
+    void SetKeySequenceFlag(bool set) { m_bKeySequence = set; }
+
+private:
+    bool m_bKeySequence = false;
 };

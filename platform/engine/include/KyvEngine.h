@@ -79,8 +79,15 @@ struct CModelDesc {
         std::string m_Name;
         LTVector m_Offset;
     };
+    // A named subset of the animations (the "upper" body set of players).
+    struct AnimationSet {
+        std::string m_Name;
+        std::vector<std::string> m_Animations;
+    };
     std::vector<Animation> m_Animations;
     std::vector<Socket> m_Sockets;
+    std::vector<AnimationSet> m_AnimationSets;
+    std::vector<std::string> m_Pieces;
     LTVector m_Dims;
 };
 

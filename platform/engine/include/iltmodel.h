@@ -25,8 +25,60 @@ public:
         return LT_UNSUPPORTED;
     }
 
+    // Animation trackers: MAIN_TRACKER always exists; others are added and
+    // removed. Each plays one animation of the model at its own rate, limited
+    // to an animation set once one is applied.
+    virtual LTRESULT AddTracker(HOBJECT object, ANIMTRACKERID tracker) { return Unsupported(object, tracker); }
+    virtual LTRESULT RemoveTracker(HOBJECT object, ANIMTRACKERID tracker) { return Unsupported(object, tracker); }
+    virtual LTRESULT FindAnimationSet(HOBJECT object, const char* name, uint32_t* set)
+    {
+        (void)name, (void)set;
+        return Unsupported(object, 0);
+    }
+    virtual LTRESULT ApplyAnimationSet(HOBJECT object, ANIMTRACKERID tracker, uint32_t set)
+    {
+        (void)set;
+        return Unsupported(object, tracker);
+    }
+    virtual LTRESULT ResetAnimation(HOBJECT object, ANIMTRACKERID tracker) { return Unsupported(object, tracker); }
+    virtual LTRESULT SetCurrentAnimation(HOBJECT object, ANIMTRACKERID tracker, HMODELANIM animation)
+    {
+        (void)animation;
+        return Unsupported(object, tracker);
+    }
+    virtual LTRESULT GetCurrentAnimation(HOBJECT object, ANIMTRACKERID tracker, HMODELANIM* animation)
+    {
+        (void)animation;
+        return Unsupported(object, tracker);
+    }
+    virtual LTRESULT SetTrackerLooping(HOBJECT object, ANIMTRACKERID tracker, bool looping)
+    {
+        (void)looping;
+        return Unsupported(object, tracker);
+    }
+    // LT_YES or LT_NO.
+    virtual LTRESULT IsAnimationLooping(HOBJECT object, ANIMTRACKERID tracker) { return Unsupported(object, tracker); }
+    virtual LTRESULT GetAnimationRate(HOBJECT object, ANIMTRACKERID tracker, float* rate)
+    {
+        (void)rate;
+        return Unsupported(object, tracker);
+    }
+    virtual LTRESULT SetTrackerRate(HOBJECT object, ANIMTRACKERID tracker, float rate)
+    {
+        (void)rate;
+        return Unsupported(object, tracker);
+    }
+    virtual LTRESULT GetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t* time)
+    {
+        (void)time;
+        return Unsupported(object, tracker);
+    }
+
 protected:
     ~ILTModel() = default;
+
+private:
+    static LTRESULT Unsupported(HOBJECT, ANIMTRACKERID) { return LT_UNSUPPORTED; }
 };
 
 class ILTModelClient : public ILTModel {

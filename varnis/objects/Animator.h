@@ -1,0 +1,120 @@
+// Animators: game objects hand animation keys to their animator, which keeps
+// a queue of keys, plays the first, moves on when its time is up and, for
+// players, can lay an action on the upper body (a second tracker limited to
+// the model's "upper" animation set) while the legs keep the base animation.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "AnimationKeys.h"
+#include "ltbasedefs.h"
+
+class CGameObjectBase;
+class CPlayer;
+
+class IAnimator {
+public:
+    enum : uint32_t { kPlayerAnimator = 1, kNpcAnimator = 2 };
+
+    virtual ~IAnimator() = default;
+    virtual uint32_t GetAnimatorType() = 0;
+    virtual void Attach(CGameObjectBase* owner) = 0;
+    // 1 when it had an owner and a key.
+    virtual int32_t Update() = 0;
+    // Appends the keys; 1 when at least one was queued.
+    virtual int32_t PlayKeys(const AnimationKeyRecord* keys, uint32_t count) = 0;
+    // Restarts the queue with the key; 0 without an owner.
+    virtual int32_t PlayKey(const AnimationKeyRecord& key, int32_t force) = 0;
+    virtual void Stop() = 0;
+    virtual void SetSpeedScale(float speed) = 0;
+    virtual void SetUpperSpeedScale(float speed) = 0;
+    virtual const AnimationKeyRecord& GetCurrentKey() = 0;
+    // The key playing (the queue's front); null when the queue is empty.
+    virtual const AnimationKeyRecord* IsBusy() = 0;
+    // The queue's last key; null when empty.
+    virtual const AnimationKeyRecord* GetFollowUpKey() = 0;
+};
+
+struct CCommonAnimatorData {
+    AnimationKeyRecord current = GetStandKey();
+    std::deque<AnimationKeyRecord> queue;
+    float fKeyStart = 0.0f;
+    float fUpperStart = 0.0f;
+    float fUpperDuration = 0.0f;
+    int32_t bUpperActive = 0;
+    int32_t bReplayPending = 0;
+    float fPrimarySpeed = 1.0f;
+    float fSecondarySpeed = 1.0f;
+};
+
+class CAnimatorBase : public IAnimator {
+public:
+    // The tracker ids: the model's main tracker and the upper-body one.
+    static constexpr ANIMTRACKERID kMainTracker = 255;
+    static constexpr ANIMTRACKERID kUpperTracker = 1;
+
+    void Attach(CGameObjectBase* owner) override;
+    int32_t PlayKeys(const AnimationKeyRecord* keys, uint32_t count) override;
+    void Stop() override {}
+    void SetSpeedScale(float) override {}
+    void SetUpperSpeedScale(float) override {}
+    const AnimationKeyRecord& GetCurrentKey() override { return m_Data.current; }
+    const AnimationKeyRecord* IsBusy() override;
+    const AnimationKeyRecord* GetFollowUpKey() override;
+
+    const CCommonAnimatorData& GetData() const { return m_Data; }
+
+protected:
+    // Plays the key's primary (or secondary) name on the tracker; 1 when
+    // the model has the animation.
+    int32_t PlayOnTracker(const AnimationKeyRecord& key, bool primary, ANIMTRACKERID tracker);
+    // Whether the front key's time is up at the main tracker's rate.
+    bool FrontKeyEnded(const AnimationKeyRecord& front) const;
+    virtual void ApplySpeed(bool primary, ANIMTRACKERID tracker) { (void)primary, (void)tracker; }
+
+    CGameObjectBase* m_pOwner = nullptr;
+    HOBJECT m_hOwner = nullptr;
+    CCommonAnimatorData m_Data;
+};
+
+class CNpcAnimator : public CAnimatorBase {
+public:
+    uint32_t GetAnimatorType() override { return kNpcAnimator; }
+    int32_t Update() override;
+    int32_t PlayKey(const AnimationKeyRecord& key, int32_t force) override;
+
+private:
+    int32_t ApplyFront(int32_t force);
+};
+
+class CPlayerAnimator : public CAnimatorBase {
+public:
+    uint32_t GetAnimatorType() override { return kPlayerAnimator; }
+    void Attach(CGameObjectBase* owner) override;
+    int32_t Update() override;
+    int32_t PlayKey(const AnimationKeyRecord& key, int32_t force) override;
+    void Stop() override;
+    void SetSpeedScale(float speed) override;
+    void SetUpperSpeedScale(float speed) override;
+
+    // Plays the first key and queues the rest; a conditional one-key list
+    // is ignored while the player's key-sequence flag is clear. 1.
+    int32_t PlayKeyList(const std::vector<AnimationKeyRecord>& keys, bool conditional);
+    // Plays a one-shot action over the current state key (layered on it
+    // while riding), keeping the queued keys behind it.
+    int32_t PlayKeyByName(const char* name);
+
+protected:
+    void ApplySpeed(bool primary, ANIMTRACKERID tracker) override;
+
+private:
+    int32_t PlayFront();
+    int32_t EnableUpper();
+    void StartUpperTimer(uint32_t durationMs);
+    void CheckUpperEnd();
+    void HandUpperToMain();
+
+    CPlayer* m_pPlayer = nullptr;
+};
