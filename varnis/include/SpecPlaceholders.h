@@ -16,6 +16,8 @@
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
 #include "ItemDAO.h"
+#include "HonorSpec.h"
+#include "ReputationSpec.h"
 
 #include <cstdint>
 
@@ -29,7 +31,6 @@ struct CoolInfoEntry;
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CReputationSpec)
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
 KYV_PLACEHOLDER_SPEC(CShortcutSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerSpec)
@@ -42,7 +43,6 @@ KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
 KYV_PLACEHOLDER_SPEC(CJugdeSpec)
 KYV_PLACEHOLDER_SPEC(CTitelSpec)
-KYV_PLACEHOLDER_SPEC(CHonorSpec)
 KYV_PLACEHOLDER_SPEC(CMallSpec)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
