@@ -18,6 +18,8 @@
 #include "ItemDAO.h"
 #include "HonorSpec.h"
 #include "ReputationSpec.h"
+#include "ShortcutSpec.h"
+#include "TitelSpec.h"
 
 #include <cstdint>
 
@@ -32,7 +34,6 @@ struct CoolInfoEntry;
     };
 
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
-KYV_PLACEHOLDER_SPEC(CShortcutSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerSpec)
 KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
 KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
@@ -42,7 +43,6 @@ KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
 KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
 KYV_PLACEHOLDER_SPEC(CJugdeSpec)
-KYV_PLACEHOLDER_SPEC(CTitelSpec)
 KYV_PLACEHOLDER_SPEC(CMallSpec)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
