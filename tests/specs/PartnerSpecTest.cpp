@@ -6,6 +6,7 @@
 
 #include "../net/CatalogueTestSupport.h"
 #include "AnimationKeys.h"
+#include "DataUpdateMessages.h"
 #include "DAOPartner.h"
 #include "DAORefine.h"
 #include "GuildRefineMessages.h"
@@ -179,6 +180,33 @@ TEST_F(PartnerSpecTest, AnotherCharactersPartnerIsFoundOnceEquippedOrUnplaced)
 
     Partners().ForgetCharacterPartner(other);
     EXPECT_EQ(Partners().GetPartnerDetail(other), nullptr);
+}
+
+TEST_F(PartnerSpecTest, ADataUpdateStaysWithinTheRecord)
+{
+    const uint32_t other = 77;
+    // Words 4 (the level) and 64, beyond the record's 40.
+    Bytes mask(12, 0);
+    mask[0] = 1 << 4;
+    mask[8] = 1;
+    const Bytes payload = Builder().u64(other).u16(96).u16(2).raw(mask.data(), mask.size()).u32(9).u32(0xDEAD).u8(3).u8(0);
+    auto* buffer = new CPacketBuffer();
+    buffer->InitForSend(PACKET_HEADER_SIZE + int32_t(payload.size()), DataUpdateMessage::kId, 0);
+    buffer->AppendBytes(payload.data(), int32_t(payload.size()));
+    StoreLE16(buffer->GetData() + PACKET_HDR_SIZE, uint16_t(buffer->GetLength()));
+    buffer->Rewind();
+    buffer->Skip(PACKET_HEADER_SIZE);
+    const DataUpdateMessage update(buffer);
+
+    EXPECT_EQ(Partners().ApplyPartnerDataUpdate(other, update), 0u) << "no record yet";
+    Send(Detail(other, "OTHER-1", 0, 0, 5));
+    ClearNotices();
+    EXPECT_EQ(Partners().ApplyPartnerDataUpdate(other, update), 1u);
+    const PartnerRecord* record = Partners().GetPartnerDetail(other);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->nLevel, 9u);
+    EXPECT_EQ(record->GetItemKey(), "OTHER-1");
+    EXPECT_EQ(NoticeWords(), (Words{{INLMSG_O2C_PARTNER_UPDATE, other}}));
 }
 
 TEST_F(PartnerSpecTest, BriefsLogsAndTalents)
