@@ -274,7 +274,11 @@ public:
         CTimerList::CreateInstance();
         LoginRoadTest::SetUp();
         m_pObjects = new FakeObjects(); // sets g_pServerObjectMgr
-        Swap(g_pClanSpec, m_Clan, m_pSavedClan);
+        // A clan spec publishes itself and registers its messages when it
+        // is made: after the real one, which keeps the messages.
+        m_pSavedClan = g_pClanSpec;
+        m_pClan = std::make_unique<FakeClan>();
+        g_pClanSpec = m_pClan.get();
         Swap(g_pGangSpec, m_Gang, m_pSavedGang);
         Swap(g_pTeamManage, m_Team, m_pSavedTeam);
         Swap(g_pGuideManage, m_Guide, m_pSavedGuide);
@@ -285,6 +289,7 @@ public:
     void TearDown() override
     {
         g_pClanSpec = m_pSavedClan;
+        m_pClan.reset();
         g_pGangSpec = m_pSavedGang;
         g_pTeamManage = m_pSavedTeam;
         g_pGuideManage = m_pSavedGuide;
@@ -324,7 +329,7 @@ public:
     }
 
     FakeObjects* m_pObjects = nullptr;
-    FakeClan m_Clan;
+    std::unique_ptr<FakeClan> m_pClan;
     FakeGang m_Gang;
     FakeTeam m_Team;
     FakeGuide m_Guide;

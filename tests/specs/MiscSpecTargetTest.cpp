@@ -111,7 +111,7 @@ public:
             m_Others[id] = std::make_unique<FakePlayer>(kObjectKindOtherPlayer);
             Objects().AddOtherPlayer(*m_Others[id], MakeCharData(id, id == kStallKeeper));
         }
-        m_Clan.m_Members = {kClanMate, kClanTeammate};
+        m_pClan->m_Members = {kClanMate, kClanTeammate};
         m_Gang.m_Members = {kGangMate};
         m_Team.m_Members = {kTeammate, kClanTeammate};
         Objects().AddNpcEntry(m_StallCompanion, MakeNpcRecord(0x6F00000000000031ull, 6, kStallKeeper));

@@ -16,6 +16,17 @@
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
 #include "ItemDAO.h"
+#include "ClanSpec.h"
+#include "DAOBee.h"
+#include "DAOPartner.h"
+#include "DAOPVPRevenge.h"
+#include "DAORefine.h"
+#include "HonorSpec.h"
+#include "ReputationSpec.h"
+#include "ShortcutSpec.h"
+#include "TeamManage.h"
+#include "TitelSpec.h"
+#include "TrumpSpec.h"
 
 #include <cstdint>
 
@@ -29,9 +40,7 @@ struct CoolInfoEntry;
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CReputationSpec)
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
-KYV_PLACEHOLDER_SPEC(CShortcutSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerSpec)
 KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
 KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
@@ -41,8 +50,6 @@ KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
 KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
 KYV_PLACEHOLDER_SPEC(CJugdeSpec)
-KYV_PLACEHOLDER_SPEC(CTitelSpec)
-KYV_PLACEHOLDER_SPEC(CHonorSpec)
 KYV_PLACEHOLDER_SPEC(CMallSpec)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
@@ -62,15 +69,10 @@ KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
 KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
 KYV_PLACEHOLDER_SPEC(CDAOMail)
 KYV_PLACEHOLDER_SPEC(CStallSpec)
-KYV_PLACEHOLDER_SPEC(CTrumpSpec)
 KYV_PLACEHOLDER_SPEC(CMallFittingSpec)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
-KYV_PLACEHOLDER_SPEC(CDAOBee)
-KYV_PLACEHOLDER_SPEC(CDAORefine)
-KYV_PLACEHOLDER_SPEC(CDAOPartner)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
-KYV_PLACEHOLDER_SPEC(CDAOPVPRevenge)
 KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
 KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
@@ -99,22 +101,12 @@ public:
     }
 };
 
-// Placeholders: the memberships the visibility rules ask about; nobody is a
-// member yet.
-class CClanSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual bool IsClanMember(uint32_t charId) { (void)charId; return false; }
-};
+// Placeholder: the guild membership the visibility rules ask about; nobody
+// is a member yet.
 class CGangSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
     virtual bool IsPlayerMember(uint32_t charId) { (void)charId; return false; }
-};
-class CTeamManage : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual bool IsMember(uint32_t charId) { (void)charId; return false; }
 };
 
 // Placeholder: the buff spec, as the movement input and the console commands
