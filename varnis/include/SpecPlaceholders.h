@@ -49,7 +49,6 @@ KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
 KYV_PLACEHOLDER_SPEC(CRouletteSpec)
 KYV_PLACEHOLDER_SPEC(CBusinessSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
-KYV_PLACEHOLDER_SPEC(CActionSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerViewSpec)
 KYV_PLACEHOLDER_SPEC(CShopManage)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
@@ -76,6 +75,9 @@ KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
+
+// The character specs of their own.
+#include "ActionSpec.h"
 
 // Placeholder: the spell spec, as the misc spec hands it the server's spell
 // cool-downs (their age in milliseconds beside them).
