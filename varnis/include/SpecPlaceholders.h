@@ -35,7 +35,6 @@ KYV_PLACEHOLDER_SPEC(CShortcutSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerSpec)
 KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
 KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
-KYV_PLACEHOLDER_SPEC(CActiveModelSpec)
 KYV_PLACEHOLDER_SPEC(CMakeItemSpec)
 KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
 KYV_PLACEHOLDER_SPEC(CGFManager)
@@ -53,7 +52,6 @@ KYV_PLACEHOLDER_SPEC(CPlayerViewSpec)
 KYV_PLACEHOLDER_SPEC(CShopManage)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
-KYV_PLACEHOLDER_SPEC(CActivityDAO)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
 KYV_PLACEHOLDER_SPEC(CMallMessageProxy)
@@ -78,6 +76,8 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 // The character specs of their own.
 #include "ActionSpec.h"
+#include "ActiveModelSpec.h"
+#include "ActivityDAO.h"
 
 // Placeholder: the spell spec, as the misc spec hands it the server's spell
 // cool-downs (their age in milliseconds beside them).
