@@ -78,6 +78,7 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 #include "ActionSpec.h"
 #include "ActiveModelSpec.h"
 #include "ActivityDAO.h"
+#include "BuffSpec.h"
 
 // Placeholder: the spell spec, as the misc spec hands it the server's spell
 // cool-downs (their age in milliseconds beside them).
@@ -111,16 +112,6 @@ class CTeamManage : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
     virtual bool IsMember(uint32_t charId) { (void)charId; return false; }
-};
-
-// Placeholder: the buff spec, as the movement input and the console commands
-// call it.
-class CBuffSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual bool HasBuffState(uint32_t state) { (void)state; return false; }
-    virtual void ApplyBuffRecord(uint64_t objectId, const uint8_t* record40) { (void)objectId; (void)record40; }
-    virtual void RemovePlayerBuff(uint64_t objectId, int32_t buffId) { (void)objectId; (void)buffId; }
 };
 
 // Placeholder: the double-experience spec; its running flag, which the world
