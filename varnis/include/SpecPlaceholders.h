@@ -35,7 +35,6 @@ KYV_PLACEHOLDER_SPEC(CShortcutSpec)
 KYV_PLACEHOLDER_SPEC(CPlayerSpec)
 KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
 KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
-KYV_PLACEHOLDER_SPEC(CMakeItemSpec)
 KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
 KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
@@ -44,7 +43,6 @@ KYV_PLACEHOLDER_SPEC(CTitelSpec)
 KYV_PLACEHOLDER_SPEC(CHonorSpec)
 KYV_PLACEHOLDER_SPEC(CMallSpec)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
-KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
 KYV_PLACEHOLDER_SPEC(CRouletteSpec)
 KYV_PLACEHOLDER_SPEC(CBusinessSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
@@ -79,13 +77,19 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 #include "ActiveModelSpec.h"
 #include "ActivityDAO.h"
 #include "BuffSpec.h"
+#include "SpellSpec.h"
 
-// Placeholder: the spell spec, as the misc spec hands it the server's spell
-// cool-downs (their age in milliseconds beside them).
-class CSpellSpec : public CDataObject {
+// Placeholders: the crafting specs, as the spell spec hands them the
+// player's artisan kind.
+class CMakeItemSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void StartCooldown(const CoolInfoEntry& record, uint32_t ageMs) { (void)record; (void)ageMs; }
+    virtual void SetArtisanKind(uint32_t kind) { (void)kind; }
+};
+class CMakeMaterialSpec : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual void SetArtisanKind(uint32_t kind) { (void)kind; }
 };
 
 // Placeholder: the novice guide, as the misc spec offers it a trigger on
