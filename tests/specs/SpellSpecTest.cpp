@@ -311,6 +311,7 @@ TEST_F(SpellSpecTest, RequestsAndPassedNotices)
     EXPECT_EQ(sent[3].second, (std::vector<uint8_t>{77, 0, 0, 0}));
     EXPECT_EQ(sent[4].second, (std::vector<uint8_t>{3, 0, 0, 0, 0, 0, 0x80, 0x3F, 0, 0, 0, 0x40, 0, 0, 0x40, 0x40}));
     m_pDispatcher->DisconnectGame();
+    TakePayloads();
     EXPECT_EQ(Request(INLMSG_REQUEST_FORGET_SPELL, [](IMessageWriter& w) { w.WriteBits(12, 32); }), 1);
     EXPECT_TRUE(TakePayloads().empty());
 
