@@ -22,6 +22,7 @@
 #include "ltbasedefs.h"
 
 struct CoolInfoEntry;
+class DataUpdateMessage;
 
 #define KYV_PLACEHOLDER_SPEC(name)                                                   \
     class name : public CDataObject {                                                \
@@ -32,7 +33,6 @@ struct CoolInfoEntry;
 KYV_PLACEHOLDER_SPEC(CReputationSpec)
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
 KYV_PLACEHOLDER_SPEC(CShortcutSpec)
-KYV_PLACEHOLDER_SPEC(CPlayerSpec)
 KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
 KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
 KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
@@ -78,6 +78,7 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 #include "ActivityDAO.h"
 #include "BuffSpec.h"
 #include "SpellSpec.h"
+#include "PlayerSpec.h"
 
 // Placeholders: the crafting specs, as the spell spec hands them the
 // player's artisan kind.
@@ -111,6 +112,8 @@ class CGangSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
     virtual bool IsPlayerMember(uint32_t charId) { (void)charId; return false; }
+    // The guild record's masked update.
+    virtual void ApplyGuildDataUpdate(const DataUpdateMessage& update) { (void)update; }
 };
 class CTeamManage : public CDataObject {
 public:
