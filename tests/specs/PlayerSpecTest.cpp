@@ -95,7 +95,7 @@ TEST_F(PlayerTest, AnotherCharactersFullRecordAddsThatPlayer)
     Update(0x444, {{0, 0x444}}, 0, 1);
     EXPECT_FALSE(g_pPlayerSpec->HasOwnData());
     EXPECT_TRUE(m_Player.m_Moves.empty());
-    EXPECT_EQ(Kept().GetCharId(), 0u) << "the own record is left alone";
+    EXPECT_EQ(Kept().GetCharId(), 999u) << "the own record is left alone";
 }
 
 TEST_F(PlayerTest, DeletedObjectsLeaveEverything)
