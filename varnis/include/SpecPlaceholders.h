@@ -46,7 +46,6 @@ KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CRouletteSpec)
 KYV_PLACEHOLDER_SPEC(CBusinessSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
-KYV_PLACEHOLDER_SPEC(CPlayerViewSpec)
 KYV_PLACEHOLDER_SPEC(CShopManage)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
@@ -79,6 +78,7 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 #include "BuffSpec.h"
 #include "SpellSpec.h"
 #include "PlayerSpec.h"
+#include "PlayerViewSpec.h"
 
 // Placeholders: the crafting specs, as the spell spec hands them the
 // player's artisan kind.
