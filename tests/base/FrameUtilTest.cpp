@@ -5,6 +5,7 @@
 #include "ConsoleLog.h"
 #include "DebugLog.h"
 #include "EngineInterfaces.h"
+#include "EngineTypes.h"
 #include "FrameUtil.h"
 #include "KyvEngine.h"
 #include "ServerClock.h"
@@ -352,6 +353,59 @@ TEST(NumericUtil, VectorAngle)
     EXPECT_NEAR(VectorAngle(LTVector(1, 0, 0), LTVector(0, 5, 0)), float(M_PI / 2), 1e-6f);
     EXPECT_NEAR(VectorAngle(LTVector(1, 1, 0), LTVector(2, 2, 0)), 0.0f, 1e-3f);
     EXPECT_NEAR(VectorAngle(LTVector(1, 0, 0), LTVector(-3, 0, 0)), float(M_PI), 1e-6f);
+}
+
+TEST(NumericUtil, CrossIsTheOperandTimesTheVector)
+{
+    // b x a for a.Cross(b): x-axis against y-axis gives -z.
+    EXPECT_EQ(Vec3::Cross(LTVector(1, 0, 0), LTVector(0, 1, 0)), LTVector(0, 0, -1));
+    EXPECT_EQ(Vec3::Cross(LTVector(0, 1, 0), LTVector(1, 0, 0)), LTVector(0, 0, 1));
+    EXPECT_EQ(Vec3::Cross(LTVector(2, 3, 4), LTVector(5, 6, 7)), LTVector(3, -6, 3));
+}
+
+TEST(NumericUtil, NormalizeKeepsTheZeroVector)
+{
+    LTVector v(3, 0, 4);
+    NormalizeVector(v);
+    EXPECT_FLOAT_EQ(v.x, 0.6f);
+    EXPECT_FLOAT_EQ(v.z, 0.8f);
+    LTVector zero;
+    NormalizeVector(zero);
+    EXPECT_EQ(zero, LTVector(0, 0, 0));
+}
+
+// The rotation's matrix columns are the basis (right, up, forward).
+TEST(NumericUtil, BuildRotationTurnsTheForwardAxis)
+{
+    struct Case {
+        LTVector forward;
+        LTVector up;
+    };
+    const float h = std::sqrt(0.5f);
+    const Case cases[] = {
+        {{0, 0, 1}, {0, 1, 0}},
+        {{1, 0, 0}, {0, 1, 0}},
+        {{h, 0, -h}, {0, 1, 0}},
+        {{0, 1, 0}, {0, 1, 0}},  // parallel: the hint is replaced
+        {{0, -1, 0}, {0, 1, 0}}, // opposite as well
+    };
+    for (const Case& c : cases) {
+        const LTRotation rotation = BuildRotation(c.forward, c.up);
+        LTMatrix m;
+        QuaternionToMatrix(rotation, m);
+        EXPECT_NEAR(m.m[0][2], c.forward.x, 1e-5f) << c.forward.x << "," << c.forward.y << "," << c.forward.z;
+        EXPECT_NEAR(m.m[1][2], c.forward.y, 1e-5f);
+        EXPECT_NEAR(m.m[2][2], c.forward.z, 1e-5f);
+        const float length = std::sqrt(rotation.m_Quat[0] * rotation.m_Quat[0] + rotation.m_Quat[1] * rotation.m_Quat[1] +
+                                       rotation.m_Quat[2] * rotation.m_Quat[2] + rotation.m_Quat[3] * rotation.m_Quat[3]);
+        EXPECT_NEAR(length, 1.0f, 1e-5f);
+    }
+    // A quarter turn about the up axis.
+    const LTRotation yaw = BuildRotation(LTVector(1, 0, 0), LTVector(0, 1, 0));
+    EXPECT_NEAR(yaw.m_Quat[0], 0.0f, 1e-6f);
+    EXPECT_NEAR(yaw.m_Quat[1], h, 1e-6f);
+    EXPECT_NEAR(yaw.m_Quat[2], 0.0f, 1e-6f);
+    EXPECT_NEAR(yaw.m_Quat[3], h, 1e-6f);
 }
 
 TEST(NumericUtil, MaskAndMatch)

@@ -1,7 +1,7 @@
 // The character specs with the full spec set on the headless engine, a game
 // connection open, a stand-in object manager whose players and NPCs record
 // what they are told, and stand-ins for the specs the character specs ask
-// (memberships, the guide, spell and item cool-downs), put in through the
+// (memberships, the guide, item cool-downs), put in through the
 // spec pointers.
 #pragma once
 
@@ -248,13 +248,6 @@ struct FakeGuide : CGuideManage {
     void FireCheckPoints(uint32_t type, uint32_t, uint32_t) override { m_Fired.push_back(type); }
     std::vector<uint32_t> m_Fired;
 };
-struct FakeSpells : CSpellSpec {
-    void StartCooldown(const CoolInfoEntry& record, uint32_t ageMs) override
-    {
-        m_Started.push_back({record.nValue, ageMs});
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> m_Started;
-};
 struct FakeItems : CItemDAO {
     void SetItemCooldown(const CoolInfoEntry& record) override { m_Cooldowns.push_back(record.nValue); }
     void AddRewardSprite(uint32_t id) override { m_Sprites.push_back(id); }
@@ -282,7 +275,6 @@ public:
         Swap(g_pGangSpec, m_Gang, m_pSavedGang);
         Swap(g_pTeamManage, m_Team, m_pSavedTeam);
         Swap(g_pGuideManage, m_Guide, m_pSavedGuide);
-        Swap(g_pSpellSpec, m_Spells, m_pSavedSpells);
         Swap(g_pItemDAO, m_Items, m_pSavedItems);
         OpenGame();
     }
@@ -293,7 +285,6 @@ public:
         g_pGangSpec = m_pSavedGang;
         g_pTeamManage = m_pSavedTeam;
         g_pGuideManage = m_pSavedGuide;
-        g_pSpellSpec = m_pSavedSpells;
         g_pItemDAO = m_pSavedItems;
         delete g_pServerObjectMgr;
         LoginRoadTest::TearDown();
@@ -333,7 +324,6 @@ public:
     FakeGang m_Gang;
     FakeTeam m_Team;
     FakeGuide m_Guide;
-    FakeSpells m_Spells;
     FakeItems m_Items;
 
 private:
@@ -347,6 +337,5 @@ private:
     CGangSpec* m_pSavedGang = nullptr;
     CTeamManage* m_pSavedTeam = nullptr;
     CGuideManage* m_pSavedGuide = nullptr;
-    CSpellSpec* m_pSavedSpells = nullptr;
     CItemDAO* m_pSavedItems = nullptr;
 };

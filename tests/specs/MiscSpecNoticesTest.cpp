@@ -133,16 +133,19 @@ TEST_F(MiscNoticesTest, ItemOperationsShowTheirSystemMessage)
 
 TEST_F(MiscNoticesTest, CoolDownsAsManyAsTheCountSays)
 {
-    const std::vector<CoolInfoEntry> three = {{11, {}}, {12, {}}, {13, {}}};
+    // Spell cool-downs of 1000 ms left.
+    const std::vector<CoolInfoEntry> three = {{11, {0, 1000, 1000}}, {12, {0, 1000, 1000}}, {13, {0, 1000, 1000}}};
     // Received 250 ms ago by the local clock.
     CPacketBuffer* spells = MakeMessage(CoolInfoNotify::kId, 0, uint8_t(0), uint32_t(2), three);
     StoreLE64(spells->GetData() + PACKET_HDR_TIME, CServerClock::GetLocalTimeMs() - 250);
     Deliver(spells);
-    EXPECT_EQ(m_Spells.m_Started, (std::vector<std::pair<uint32_t, uint32_t>>{{11, 250}, {12, 250}}));
+    EXPECT_EQ(g_pSpellSpec->GetCooldownRemaining(11), 750u);
+    EXPECT_EQ(g_pSpellSpec->GetCooldownRemaining(12), 750u);
+    EXPECT_EQ(g_pSpellSpec->GetCooldownRemaining(13), 0u) << "never past the count";
     Receive(CoolInfoNotify::kId, 0, uint8_t(1), uint32_t(9), three);
     EXPECT_EQ(m_Items.m_Cooldowns, (std::vector<uint32_t>{11, 12, 13})) << "never past the list";
     Receive(CoolInfoNotify::kId, 0, uint8_t(2), uint32_t(3), three);
-    EXPECT_EQ(m_Spells.m_Started.size(), 2u);
+    EXPECT_EQ(g_pSpellSpec->GetCooldownRemaining(13), 0u);
     EXPECT_EQ(m_Items.m_Cooldowns.size(), 3u);
 }
 

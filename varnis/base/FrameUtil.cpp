@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include "EngineInterfaces.h"
+#include "EngineTypes.h"
 #include "iltclient.h"
 
 namespace {
@@ -169,6 +170,46 @@ float VectorAngle(const LTVector& a, const LTVector& b)
     else if (cosine < -1.0)
         cosine = -1.0;
     return float(std::acos(cosine));
+}
+
+LTVector Vec3::Cross(const LTVector& a, const LTVector& b)
+{
+    return LTVector(b.y * a.z - b.z * a.y, b.z * a.x - b.x * a.z, b.x * a.y - b.y * a.x);
+}
+
+void NormalizeVector(LTVector& v)
+{
+    const float length = std::sqrt(v.x * v.x + v.y * v.y + v.z * v.z);
+    // A zero vector has no direction; scaling it would make it not-a-number.
+    if (length == 0.0f)
+        return;
+    const float scale = 1.0f / length;
+    v.x *= scale;
+    v.y *= scale;
+    v.z *= scale;
+}
+
+LTRotation BuildRotation(const LTVector& forward, const LTVector& up)
+{
+    LTVector hint = up;
+    const float dot = forward.x * up.x + forward.y * up.y + forward.z * up.z;
+    if (dot > 0.9f || dot < -0.9f)
+        hint = LTVector(forward.y, forward.z, forward.x);
+    // up x forward, then forward x right.
+    LTVector right = Vec3::Cross(forward, hint);
+    NormalizeVector(right);
+    const LTVector correctedUp = Vec3::Cross(right, forward);
+    LTMatrix basis;
+    const LTVector* axes[3] = {&right, &correctedUp, &forward};
+    for (int column = 0; column < 3; ++column) {
+        basis.m[0][column] = axes[column]->x;
+        basis.m[1][column] = axes[column]->y;
+        basis.m[2][column] = axes[column]->z;
+    }
+    basis.m[3][3] = 1.0f;
+    LTRotation rotation;
+    MatrixToQuaternion(rotation, basis);
+    return rotation;
 }
 
 float GetConsoleFloat(const char* name)

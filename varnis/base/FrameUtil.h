@@ -75,6 +75,19 @@ const HashedToken& GetAnimationKeyToken(EAnimationKey key);
 uint16_t PackColor565(const LTVector& color);
 // The angle between two vectors in radians.
 float VectorAngle(const LTVector& a, const LTVector& b);
+
+namespace Vec3 {
+// b x a: the cross product with the operand order of the engine's vector
+// type, whose Cross(b) on a answers b x a.
+LTVector Cross(const LTVector& a, const LTVector& b);
+} // namespace Vec3
+
+// Scales the vector to length 1 in place; a zero vector stays zero.
+void NormalizeVector(LTVector& v);
+// The rotation whose basis is (right, up, forward) for a forward direction
+// and an up hint; an up hint nearly parallel to forward (|forward . up| above
+// 0.9) is replaced by (forward.y, forward.z, forward.x).
+LTRotation BuildRotation(const LTVector& forward, const LTVector& up);
 // A console variable's value through the client interface, 0 when missing.
 float GetConsoleFloat(const char* name);
 // The same truncated toward zero to an integer (saturated at the ends of the

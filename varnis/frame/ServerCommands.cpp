@@ -178,12 +178,10 @@ void CmdAddBuff(int argc, char** argv)
     }
     if (!MainPlayer() || !g_pBuffSpec)
         return;
-    uint8_t record[40] = {};
-    record[0] = 2; // add
-    const uint32_t buffId = uint32_t(ArgInt(argv, 0));
-    for (int b = 0; b < 4; ++b)
-        record[4 + b] = uint8_t(buffId >> (8 * b));
-    g_pBuffSpec->ApplyBuffRecord(g_pServerObjectMgr->GetPlayerId(), record);
+    BUFF_ENTRY entry;
+    entry.byOperation = 2; // add, or refresh a buff the player has
+    entry.nBuffId = uint32_t(ArgInt(argv, 0));
+    g_pBuffSpec->ApplyBuffEntry(g_pServerObjectMgr->GetPlayerId(), &entry);
 }
 
 void CmdRemoveBuff(int argc, char** argv)
@@ -193,7 +191,7 @@ void CmdRemoveBuff(int argc, char** argv)
         return;
     }
     if (MainPlayer() && g_pBuffSpec)
-        g_pBuffSpec->RemovePlayerBuff(g_pServerObjectMgr->GetPlayerId(), ArgInt(argv, 0));
+        g_pBuffSpec->RemoveBuffById(g_pServerObjectMgr->GetPlayerId(), uint32_t(ArgInt(argv, 0)));
 }
 
 void CmdAutoAttack(int argc, char**)

@@ -33,6 +33,7 @@
 #include "ltbasedefs.h"
 
 struct CoolInfoEntry;
+class DataUpdateMessage;
 
 #define KYV_PLACEHOLDER_SPEC(name)                                                   \
     class name : public CDataObject {                                                \
@@ -41,27 +42,20 @@ struct CoolInfoEntry;
     };
 
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
-KYV_PLACEHOLDER_SPEC(CPlayerSpec)
 KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
 KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
-KYV_PLACEHOLDER_SPEC(CActiveModelSpec)
-KYV_PLACEHOLDER_SPEC(CMakeItemSpec)
 KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
 KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
 KYV_PLACEHOLDER_SPEC(CJugdeSpec)
 KYV_PLACEHOLDER_SPEC(CMallSpec)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
-KYV_PLACEHOLDER_SPEC(CMakeMaterialSpec)
 KYV_PLACEHOLDER_SPEC(CRouletteSpec)
 KYV_PLACEHOLDER_SPEC(CBusinessSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
-KYV_PLACEHOLDER_SPEC(CActionSpec)
-KYV_PLACEHOLDER_SPEC(CPlayerViewSpec)
 KYV_PLACEHOLDER_SPEC(CShopManage)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
-KYV_PLACEHOLDER_SPEC(CActivityDAO)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
 KYV_PLACEHOLDER_SPEC(CMallMessageProxy)
@@ -79,12 +73,26 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
 
-// Placeholder: the spell spec, as the misc spec hands it the server's spell
-// cool-downs (their age in milliseconds beside them).
-class CSpellSpec : public CDataObject {
+// The character specs of their own.
+#include "ActionSpec.h"
+#include "ActiveModelSpec.h"
+#include "ActivityDAO.h"
+#include "BuffSpec.h"
+#include "SpellSpec.h"
+#include "PlayerSpec.h"
+#include "PlayerViewSpec.h"
+
+// Placeholders: the crafting specs, as the spell spec hands them the
+// player's artisan kind.
+class CMakeItemSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void StartCooldown(const CoolInfoEntry& record, uint32_t ageMs) { (void)record; (void)ageMs; }
+    virtual void SetArtisanKind(uint32_t kind) { (void)kind; }
+};
+class CMakeMaterialSpec : public CDataObject {
+public:
+    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
+    virtual void SetArtisanKind(uint32_t kind) { (void)kind; }
 };
 
 // Placeholder: the novice guide, as the misc spec offers it a trigger on
@@ -107,16 +115,8 @@ class CGangSpec : public CDataObject {
 public:
     int OnRequest(uint32_t, IMessageReader*) override { return 0; }
     virtual bool IsPlayerMember(uint32_t charId) { (void)charId; return false; }
-};
-
-// Placeholder: the buff spec, as the movement input and the console commands
-// call it.
-class CBuffSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual bool HasBuffState(uint32_t state) { (void)state; return false; }
-    virtual void ApplyBuffRecord(uint64_t objectId, const uint8_t* record40) { (void)objectId; (void)record40; }
-    virtual void RemovePlayerBuff(uint64_t objectId, int32_t buffId) { (void)objectId; (void)buffId; }
+    // The guild record's masked update.
+    virtual void ApplyGuildDataUpdate(const DataUpdateMessage& update) { (void)update; }
 };
 
 // Placeholder: the double-experience spec; its running flag, which the world
