@@ -103,7 +103,7 @@ void CRouteFinder::AppendPath(int32_t from, int32_t to, int depth)
         return;
     if (from > kMaxIndex)
         return;
-    while (from > 0 && to > 0 && to <= kMaxIndex && to != from) {
+    for (int32_t steps = 0; steps <= kMaxIndex && from > 0 && to > 0 && to <= kMaxIndex && to != from; ++steps) {
         const int32_t via = m_Via[from][to];
         if (via == 0) {
             m_Route.push_back(to);
