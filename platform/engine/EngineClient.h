@@ -36,6 +36,10 @@ struct CEngineClientState {
     uint32_t m_ShutdownCount = 0;
     // What GetMouseMovement answers next (then 0, 0).
     float m_MouseDx = 0.0f, m_MouseDy = 0.0f;
+    // The sound listener, and the switch calls made ("handle 7 1", "code 3
+    // 0"), oldest first.
+    LTVector m_SoundListener;
+    std::vector<std::string> m_Switches;
 
     void Log(std::string call)
     {
@@ -92,4 +96,8 @@ public:
     LTRESULT SetCameraFOV(HOBJECT camera, float fovX, float fovY) override;
     LTRESULT RenderCamera(HOBJECT camera, float frameTime, int32_t fullScreenShader) override;
     LTRESULT GetMouseMovement(float* dx, float* dy) override;
+    // EngineClientSound.cpp.
+    LTRESULT GetSoundListener(bool* inside, LTVector* position, LTRotation* rotation) override;
+    LTRESULT EnableByHandle(uint32_t handle, bool on) override;
+    LTRESULT EnableByCode(uint8_t code, bool on) override;
 };

@@ -74,3 +74,33 @@ LTRESULT CEngineClientSoundMgr::GetSoundValue(HLTSOUND sound, float* length)
 {
     return m_pSounds->GetSoundValue(sound, length);
 }
+
+LTRESULT CEngineClientSoundMgr::IsSoundDone(HLTSOUND sound, bool* done)
+{
+    return m_pSounds->IsSoundDone(sound, done);
+}
+
+LTRESULT CEngineClientSoundMgr::GetSound3DProviderList(Sound3DProvider** list, uint32_t flags, uint32_t maxVoices)
+{
+    return m_pSounds->GetSound3DProviderList(list, flags, maxVoices);
+}
+
+LTRESULT CEngineClientSoundMgr::ReleaseSound3DProviderList(Sound3DProvider* list)
+{
+    return m_pSounds->ReleaseSound3DProviderList(list);
+}
+
+LTRESULT CEngineClientSoundMgr::InitSound(InitSoundInfo* info)
+{
+    return m_pSounds->InitSound(info);
+}
+
+LTRESULT CEngineClientSoundMgr::SetVolume(uint16_t volume)
+{
+    return m_pSounds->SetVolume(volume);
+}
+
+LTRESULT CEngineClientSoundMgr::GetVolume(uint16_t* volume)
+{
+    return m_pSounds->GetVolume(volume);
+}

@@ -71,6 +71,12 @@ public:
     LTRESULT KillSound(HLTSOUND sound) override;
     LTRESULT StopSound(HLTSOUND sound) override;
     LTRESULT GetSoundValue(HLTSOUND sound, float* length) override;
+    LTRESULT IsSoundDone(HLTSOUND sound, bool* done) override;
+    LTRESULT GetSound3DProviderList(Sound3DProvider** list, uint32_t flags, uint32_t maxVoices) override;
+    LTRESULT ReleaseSound3DProviderList(Sound3DProvider* list) override;
+    LTRESULT InitSound(InitSoundInfo* info) override;
+    LTRESULT SetVolume(uint16_t volume) override;
+    LTRESULT GetVolume(uint16_t* volume) override;
 
 private:
     CEngineSoundMgr* m_pSounds;
@@ -94,4 +100,16 @@ public:
 class CEngineVideoMgr final : public ILTVideoMgr {
 public:
     const char* GetClassName() override { return "CLTVideoMgr"; }
+    // The engine plays no videos: every handle is unknown.
+    LTRESULT SetVideoVolume(HVIDEO video, int32_t volume) override
+    {
+        (void)video;
+        (void)volume;
+        return LT_INVALIDPARAMS;
+    }
+    LTRESULT ReleaseVideo(HVIDEO video) override
+    {
+        (void)video;
+        return LT_INVALIDPARAMS;
+    }
 };

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <random>
 #include <set>
 #include <string>
 #include <utility>
@@ -82,6 +83,13 @@ struct CKyvEngine::Impl {
     CEngineConsole m_Console;
     CMessageContext m_MessageContext;
     CEngineClientState m_ClientState;
+    // The engine's random numbers: the queued values first, then the
+    // generator's (EngineClientSound.cpp).
+    struct CRandomSource {
+        std::mutex m_Lock;
+        std::deque<double> m_Queued;
+        std::mt19937 m_Generator{12345u};
+    } m_Random;
 
     CEngineServer m_Server;
     CEngineClient m_Client;

@@ -484,6 +484,36 @@ void CKyvEngine::SetSoundLength(const char* fileName, float seconds)
     m_pImpl->m_SoundMgr.SetLength(fileName, seconds);
 }
 
+bool CKyvEngine::EndSound(HLTSOUND sound)
+{
+    return m_pImpl->m_SoundMgr.EndSound(sound);
+}
+
+void CKyvEngine::SetSoundPlayResult(LTRESULT result)
+{
+    m_pImpl->m_SoundMgr.SetPlayResult(result);
+}
+
+void CKyvEngine::SetSoundProviders(std::vector<std::string> names)
+{
+    m_pImpl->m_SoundMgr.SetProviders(std::move(names));
+}
+
+void CKyvEngine::SetSoundInitResult(LTRESULT result)
+{
+    m_pImpl->m_SoundMgr.SetInitResult(result);
+}
+
+std::optional<InitSoundInfo> CKyvEngine::GetSoundInitRecord() const
+{
+    return m_pImpl->m_SoundMgr.GetInitRecord();
+}
+
+uint16_t CKyvEngine::GetSoundVolume() const
+{
+    return m_pImpl->m_SoundMgr.GetGlobalVolume();
+}
+
 HMODELANIM CEngineServer::GetObjectAnimation(HOBJECT object)
 {
     const LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);

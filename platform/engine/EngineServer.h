@@ -9,6 +9,9 @@ class CEngineServer final : public TEngineCSBase<ILTServer> {
 public:
     using TEngineCSBase::TEngineCSBase;
     const char* GetClassName() override { return "CLTServer"; }
+    // EngineClientSound.cpp.
+    float GetRandomFloat(float min, float max) override;
+    int32_t GetRandomInt(int32_t min, int32_t max) override;
 
     LTRESULT SendToClient(IMessageReader* message, HCLIENT client, uint32_t flags) override;
     LTRESULT SendToObject(IMessageReader* message, HOBJECT sender, HOBJECT target, uint32_t flags) override;

@@ -8,6 +8,8 @@ LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
     if (!info)
         return LT_INVALIDPARAMS;
     std::lock_guard<std::mutex> guard(m_Lock);
+    if (m_PlayResult != LT_OK)
+        return m_PlayResult;
     CRecordedSound played;
     played.m_Info = *info;
     played.m_Info.m_szSoundName[sizeof(played.m_Info.m_szSoundName) - 1] = '\0';
@@ -26,7 +28,7 @@ LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
 CRecordedSound* CEngineSoundMgr::FindLive(HLTSOUND sound)
 {
     for (CRecordedSound& played : m_Played)
-        if (sound && played.m_hSound == sound && !played.m_bKilled && !played.m_bStopped)
+        if (sound && played.m_hSound == sound && !played.m_bKilled && !played.m_bStopped && !played.m_bEnded)
             return &played;
     return nullptr;
 }
@@ -72,4 +74,106 @@ void CEngineSoundMgr::SetLength(const char* fileName, float seconds)
         return;
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Lengths[fileName] = seconds;
+}
+
+LTRESULT CEngineSoundMgr::IsSoundDone(HLTSOUND sound, bool* done)
+{
+    if (!done)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (const CRecordedSound& played : m_Played) {
+        if (sound && played.m_hSound == sound) {
+            *done = played.m_bKilled || played.m_bStopped || played.m_bEnded;
+            return LT_OK;
+        }
+    }
+    return LT_INVALIDPARAMS;
+}
+
+bool CEngineSoundMgr::EndSound(HLTSOUND sound)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    for (CRecordedSound& played : m_Played) {
+        if (sound && played.m_hSound == sound) {
+            played.m_bEnded = true;
+            return true;
+        }
+    }
+    return false;
+}
+
+LTRESULT CEngineSoundMgr::GetSound3DProviderList(Sound3DProvider** list, uint32_t flags, uint32_t maxVoices)
+{
+    (void)flags;
+    (void)maxVoices;
+    if (!list)
+        return LT_INVALIDPARAMS;
+    *list = nullptr;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    Sound3DProvider** tail = list;
+    uint32_t id = 1;
+    for (const std::string& name : m_Providers) {
+        auto* provider = new Sound3DProvider();
+        provider->m_dwProviderID = id++;
+        name.copy(provider->m_szProvider, sizeof(provider->m_szProvider) - 1);
+        *tail = provider;
+        tail = &provider->m_pNextProvider;
+    }
+    return LT_OK;
+}
+
+LTRESULT CEngineSoundMgr::ReleaseSound3DProviderList(Sound3DProvider* list)
+{
+    while (list) {
+        Sound3DProvider* next = list->m_pNextProvider;
+        delete list;
+        list = next;
+    }
+    return LT_OK;
+}
+
+void CEngineSoundMgr::SetProviders(std::vector<std::string> names)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Providers = std::move(names);
+}
+
+LTRESULT CEngineSoundMgr::InitSound(InitSoundInfo* info)
+{
+    if (!info)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_InitRecord = *info;
+    m_InitRecord->m_szProvider[sizeof(m_InitRecord->m_szProvider) - 1] = '\0';
+    return m_InitResult;
+}
+
+std::optional<InitSoundInfo> CEngineSoundMgr::GetInitRecord() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_InitRecord;
+}
+
+LTRESULT CEngineSoundMgr::SetVolume(uint16_t volume)
+{
+    if (volume > 100)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_nVolume = volume;
+    return LT_OK;
+}
+
+LTRESULT CEngineSoundMgr::GetVolume(uint16_t* volume)
+{
+    if (!volume)
+        return LT_INVALIDPARAMS;
+    std::lock_guard<std::mutex> guard(m_Lock);
+    *volume = m_nVolume;
+    return LT_OK;
+}
+
+uint16_t CEngineSoundMgr::GetGlobalVolume() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_nVolume;
 }

@@ -1,11 +1,12 @@
 // Inside the engine: the sound manager (ILTSoundMgr), which records the
-// sounds played.
+// sounds played, and the client's start-up of the sound system.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,14 @@ public:
     LTRESULT KillSound(HLTSOUND sound) override;
     LTRESULT StopSound(HLTSOUND sound) override;
     LTRESULT GetSoundValue(HLTSOUND sound, float* length) override;
+    LTRESULT IsSoundDone(HLTSOUND sound, bool* done) override;
+    LTRESULT GetSound3DProviderList(Sound3DProvider** list, uint32_t flags, uint32_t maxVoices) override;
+    LTRESULT ReleaseSound3DProviderList(Sound3DProvider* list) override;
+
+    // The client's start-up and global volume.
+    LTRESULT InitSound(InitSoundInfo* info);
+    LTRESULT SetVolume(uint16_t volume);
+    LTRESULT GetVolume(uint16_t* volume);
 
     std::vector<CRecordedSound> GetRecorded() const
     {
@@ -30,6 +39,15 @@ public:
         return m_Played;
     }
     void SetLength(const char* fileName, float seconds);
+    void SetProviders(std::vector<std::string> names);
+    void SetInitResult(LTRESULT result) { m_InitResult = result; }
+    std::optional<InitSoundInfo> GetInitRecord() const;
+    uint16_t GetGlobalVolume() const;
+    // The sound's end, as the mixer would report it; false for an unknown
+    // handle.
+    bool EndSound(HLTSOUND sound);
+    // What PlaySound answers from now on (LT_OK plays).
+    void SetPlayResult(LTRESULT result) { m_PlayResult = result; }
 
 private:
     CRecordedSound* FindLive(HLTSOUND sound);
@@ -39,4 +57,9 @@ private:
     std::vector<CRecordedSound> m_Played;
     std::map<std::string, float> m_Lengths;
     uint32_t m_NextId = 1;
+    std::vector<std::string> m_Providers{"DirectSound Hardware", "DirectSound Software"};
+    std::optional<InitSoundInfo> m_InitRecord;
+    LTRESULT m_InitResult = LT_OK;
+    LTRESULT m_PlayResult = LT_OK;
+    uint16_t m_nVolume = 100;
 };

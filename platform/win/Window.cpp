@@ -2,6 +2,7 @@
 // kept in memory: there is no screen.
 #include "kyvwin.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -88,10 +89,37 @@ void KyvSetCommandLine(const char* line)
     g_commandLineSet = true;
 }
 
+namespace {
+std::atomic<HWND> g_ForegroundWindow{nullptr};
+}
+
 extern "C" BOOL SetForegroundWindow(HWND window)
 {
-    (void)window;
+    g_ForegroundWindow.store(window);
     return TRUE;
+}
+
+extern "C" HWND GetForegroundWindow(void)
+{
+    return g_ForegroundWindow.load();
+}
+
+namespace {
+std::atomic<uint32_t> g_FlashCount{0};
+}
+
+extern "C" BOOL FlashWindow(HWND window, BOOL invert)
+{
+    (void)invert;
+    if (!window)
+        return FALSE;
+    g_FlashCount.fetch_add(1);
+    return TRUE;
+}
+
+extern "C" uint32_t KyvGetFlashCount(void)
+{
+    return g_FlashCount.load();
 }
 
 extern "C" HCURSOR LoadCursorFromFileA(LPCSTR fileName)

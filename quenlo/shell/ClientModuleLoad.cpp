@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "AttachmentModelCache.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientLoginRoad.h"
@@ -13,6 +14,9 @@
 #include "HeightMap.h"
 #include "KyvClientShell.h"
 #include "KyvTime.h"
+#include "MusicMgr.h"
+#include "NavMeshTester.h"
+#include "RouteFinder.h"
 #include "ModuleBinding.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -73,6 +77,10 @@ struct CClientSingletonsOwner {
         CPlayerController::DestroyInstance();
         CCursorMgr::Destroy();
         HeightMap::DestroyInstance();
+        CVideoPlayer::DestroyInstance();
+        NavMeshTester::DestroyInstance();
+        CRouteFinder::DestroyInstance();
+        CAttachmentModelCache::DestroyInstance();
         ClearPlayerStatus();
         CSystemMessage::DeleteInstance();
         ResetClientInputState();
@@ -115,6 +123,7 @@ void QuenloModuleLoad()
 
     g_pLoadedInstanceHandle = objects.Make<CInstanceHandleClient>();
     objects.Make<CImplementationPublisher>(g_pLoadedInstanceHandle, "IInstanceHandleClient.Default", 4);
+    objects.Make<CAudioManager>();
     g_pLoadedShell = objects.Make<CKyvClientShell>();
     objects.Make<CImplementationPublisher>(g_pLoadedShell, "IClientShell.Default", 4);
 }

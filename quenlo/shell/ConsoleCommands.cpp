@@ -15,6 +15,7 @@
 #include "MiscSpec.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "RouteFinder.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
@@ -167,9 +168,16 @@ void Transport(int argc, char** argv)
 {
     if (argc < 2)
         return;
-    if (!CRouteFinder::StartRoute(std::atoi(argv[0]), std::atoi(argv[1]), LTVector(0.0f, 0.0f, 0.0f)))
+    CRouteFinder* routes = CRouteFinder::GetInstance();
+    if (!routes->StartRoute(uint32_t(std::atoi(argv[0])), uint32_t(std::atoi(argv[1])), LTVector(0.0f, 0.0f, 0.0f)))
         return;
-    while (CRouteFinder::ContinueRoute()) {
+    // Until the route is used up; a hop that finds no transport point
+    // keeps the route, so the loop ends there too.
+    while (!routes->GetRoute().empty()) {
+        const size_t left = routes->GetRoute().size();
+        routes->ContinueRoute();
+        if (routes->GetRoute().size() == left)
+            break;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "HUDWindowManager.h"
 #include "KyvText.h"
 #include "MouseInput.h"
+#include "RouteFinder.h"
 #include "ShellPlaceholders.h"
 #include "kyvwin.h"
 
@@ -204,7 +205,7 @@ uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
     g_bInputConsumed = TopWindowHasFocus();
     bool cancelled = false;
     if (key == VK_ESCAPE && !ActiveScreenHasModal()) {
-        CRouteFinder::Reset();
+        CRouteFinder::ResetIfMade();
         if (g_pDlgIntonate && g_pDlgIntonate->IsVisible()) {
             g_pDlgIntonate->CancelCast();
             g_bInputConsumed = true;

@@ -25,6 +25,7 @@
 #include "KyvTime.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
@@ -270,7 +271,8 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     const LTRESULT interfaces = CheckEngineInterfaces();
     if (interfaces != LT_OK)
         return interfaces;
-    CAudioManager::Init(44100, 32);
+    if (g_pAudioManager)
+        g_pAudioManager->Init(44100, 32);
 
     RMode fallback;
     if (!mode)
@@ -374,7 +376,7 @@ void CKyvClientShell::InitSoundMisc()
     m_AttributeFiles.LoadSurfaces("Attributes\\Surface.txt");
     m_AttributeFiles.LoadSoundButes("Attributes//SoundButes.txt");
     m_ClientSound.Init("Attributes\\ClientSnd.txt");
-    if (!m_SoundSamples.InitSound())
+    if (m_SoundSamples.InitSound() != 0)
         Log("Init SoundSample Manager failed!");
     m_SoundSamples.SetGlobalVolume(100);
 }
@@ -420,7 +422,7 @@ void CKyvClientShell::InitSingle(RMode* mode)
     HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
     CClientFXMgr::GetInstance()->SetViewer(camera);
     CEffectShaderMgr::GetInstance()->SetViewer(camera);
-    CEffectShaderMgr::GetInstance()->SizeReflection(mode->m_Width, mode->m_Height);
+    CEffectShaderMgr::GetInstance()->SetReflectionSize(mode->m_Width, mode->m_Height);
     BuildKeyBindings();
 }
 
@@ -446,7 +448,7 @@ void CKyvClientShell::LeaveWorld()
     ApplyStatusRules(kStatusLeaveWorld);
     ClearPlayerStatus();
     CPlayerController::GetInstance()->StopMove();
-    CRouteFinder::Reset();
+    CRouteFinder::ResetIfMade();
     CPlayerController::GetInstance()->Reset();
     CMapMgr::GetInstance()->Reset();
     CChatMgr::GetInstance()->SaveViewSettings();
@@ -474,8 +476,9 @@ void CKyvClientShell::OnEngineTerm()
     CCameraMgr::GetInstance()->SaveLastCameraDist();
 
     CVideoPlayer::GetInstance()->Stop();
-    CAudioManager::Term();
-    m_SoundSamples.Shutdown();
+    if (g_pAudioManager)
+        g_pAudioManager->Term();
+    m_SoundSamples.Term();
     m_AttributeFiles.Release();
     m_ClientSound.Term();
     m_hSpecialObject = nullptr;

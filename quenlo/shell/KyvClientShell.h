@@ -12,7 +12,10 @@
 #include <vector>
 
 #include "DebugLog.h"
+#include "EffectShaderMgr.h"
+#include "MusicMgr.h"
 #include "ShellPlaceholders.h"
+#include "SoundSamples.h"
 #include "iclientshell.h"
 #include "kyvwin.h"
 

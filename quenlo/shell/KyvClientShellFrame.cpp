@@ -130,7 +130,8 @@ void CKyvClientShell::Update()
     GetWindowManager()->Update();
     CGuideSystem::GetInstance()->Update();
     if (!m_bWindowVisible) {
-        CAudioManager::Update();
+        if (g_pAudioManager)
+            g_pAudioManager->Update();
         Sleep(300);
     } else if (Render() != 0 && g_pLTClient) {
         g_pLTClient->DebugPrint("Error in Render()\n");
@@ -165,7 +166,8 @@ uint32_t CKyvClientShell::Render()
         g_pLTClient->Shutdown();
     }
     const bool videoPlaying = CVideoPlayer::GetInstance()->IsPlaying();
-    CAudioManager::Update();
+    if (g_pAudioManager)
+        g_pAudioManager->Update();
     if (!videoPlaying) {
         if (GetConsoleFloat("RenderAStar", 0.0f) > 0.0f)
             DrawWalkMapDebug();

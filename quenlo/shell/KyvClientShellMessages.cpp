@@ -6,10 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "AttachmentModelCache.h"
+#include "ClientAlertMgr.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "ClientUtilities.h"
 #include "CursorMgr.h"
+#include "DataTemplate.h"
 #include "Datalayer.h"
 #include "GameStatusManage.h"
 #include "HUDRes.h"
@@ -250,7 +253,8 @@ void CKyvClientShell::OnEngineNotify(uint32_t code, uint32_t* answer)
         m_bActive = 1;
         break;
     case 6:
-        CAudioManager::OnAppDeactivated();
+        if (g_pAudioManager)
+            g_pAudioManager->OnAppDeactivated();
         m_bActive = 0;
         break;
     case 7:
@@ -271,10 +275,11 @@ void CKyvClientShell::OnAppActivated()
 {
     if (g_pLTClient)
         g_pLTClient->AttachClientShell();
-    CAudioManager::OnAppActivated();
+    if (g_pAudioManager)
+        g_pAudioManager->OnAppActivated();
     m_bActive = 1;
-    if (g_pMapCheckTimerMgr)
-        g_pMapCheckTimerMgr->StopAlertSound();
+    if (g_pClientAlertMgr)
+        g_pClientAlertMgr->StopAlertSound();
 }
 
 void CKyvClientShell::OnCommand(uint32_t command)
@@ -313,7 +318,10 @@ void CKyvClientShell::OnEnterWorld()
     CLevelLoadingCtrl::Stop();
     if (g_pGameStatusSpec && !g_pGameStatusSpec->IsInLoginStage())
         CSystemSettings::GetInstance()->ApplyToWorld();
-    CAudioManager::PlayMusic(CMapMgr::GetInstance()->GetSavedMapRecord());
+    if (g_pAudioManager) {
+        const MapData* map = CMapMgr::GetInstance()->GetSavedMapRecord();
+        g_pAudioManager->PlayMusic(map ? int32_t(map->nMusicID) : 0);
+    }
     ClearPlayerStatus();
     m_bInWorld = 1;
     NotifyWorldEntered();
@@ -330,7 +338,8 @@ void CKyvClientShell::OnExitWorld()
 {
     Log("OnExitWorld()");
     GetHUDRes()->PurgeFonts();
-    CAudioManager::MuteChannel();
+    if (g_pAudioManager)
+        g_pAudioManager->MuteChannel();
     CVideoPlayer::GetInstance()->ClearList();
     CSpecialFXMgr::GetInstance()->Clear();
     CFxInstanceMgr::GetInstance()->RemoveAll();
@@ -405,6 +414,7 @@ void CKyvClientShell::OnObjectRemoved(HOBJECT object)
     CSpecialFXMgr::GetInstance()->OnObjectRemoved(object);
     CFxInstanceMgr::GetInstance()->DropObject(object);
     CHUDModelPicture::DropObject(object);
+    CAttachmentModelCache::GetInstance()->OnObjectRemoved(object);
 }
 
 uint32_t CKyvClientShell::OnObjectUpdateNotify(HOBJECT object, uint32_t first, uint32_t second)

@@ -12,8 +12,10 @@
 #include "GameStatusManage.h"
 #include "HUDInputSink.h"
 #include "KeyInput.h"
+#include "NavMeshTester.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellPlaceholders.h"
 #include "SystemMessage.h"
@@ -270,7 +272,7 @@ bool LeftClickInWorld(int32_t x, int32_t y)
             "SpecialPoint", hit, RotationFromVectors(LTVector(0.0f, 1.0f, 0.0f), LTVector(0.0f, 0.0f, 1.0f)));
         MoveToPoint(hit);
         if (NavMeshOn())
-            CNavMeshTester::TakeClickPoint(hit);
+            NavMeshLeftClick(hit);
     }
     HandleObjectClick(object);
     return true;
@@ -280,7 +282,7 @@ void MoveToPoint(const LTVector& point)
 {
     if (IsActionBlocked(101, true) || (g_pDlgStallHost && g_pDlgStallHost->m_nState == 2))
         return;
-    CRouteFinder::Reset();
+    CRouteFinder::ResetIfMade();
     TriggerStatusRule(301);
     if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting()) {
         g_pDlgProperty->SetAutoFight(false);
@@ -354,8 +356,8 @@ bool RightClickInWorld(int32_t x, int32_t y)
 {
     LTVector hit;
     HOBJECT object = PickAtScreenPoint(x, y, &hit);
-    if (object && NavMeshOn() && CNavMeshTester::IsWaitingForPoint())
-        CNavMeshTester::TakeProbePoint(hit);
+    if (object && NavMeshOn())
+        NavMeshRightClick(hit);
     return false;
 }
 

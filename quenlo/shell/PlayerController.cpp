@@ -14,6 +14,7 @@
 #include "HUDSystem.h"
 #include "InlMsg.h"
 #include "PlayerStatus.h"
+#include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
@@ -230,7 +231,7 @@ void CPlayerController::UpdateMoveInput()
         if (now != before) {
             SendMoveCommand(kMoveDirection, Normalised(direction));
             OnOwnMovementStart();
-            CRouteFinder::Reset();
+            CRouteFinder::ResetIfMade();
         }
     } else if (before & PlayerMoveInput::kMoveKeys) {
         StopMove();

@@ -19,6 +19,7 @@
 
 #include "CameraMgr.h"
 #include "ConsoleCommands.h"
+#include "EffectSwitch.h"
 #include "HUDDialog.h"
 #include "KeyInput.h"
 #include "MouseInput.h"
@@ -201,8 +202,20 @@ public:
     void Update(bool active) { (void)active; }
     void Draw(bool active) { (void)active; }
     void SetViewer(HOBJECT camera) { (void)camera; }
-    void DropObject(HOBJECT object) { (void)object; }
+    // Stops the effects on the object.
+    void DropObject(HOBJECT object) { m_Dropped.push_back(object); }
     void RemoveAll() {}
+    // Starts a named client effect on a parent object (the effect request
+    // with its flags, and the instance manager's two arguments).
+    void StartEffect(const char* name, uint32_t flags, HOBJECT parent, int32_t first, int32_t second)
+    {
+        (void)flags;
+        (void)first;
+        (void)second;
+        m_Started.push_back({name ? name : "", parent});
+    }
+    std::vector<std::pair<std::string, HOBJECT>> m_Started;
+    std::vector<HOBJECT> m_Dropped;
     void CreateObjectEffects(HOBJECT object, IMessageReader* message)
     {
         (void)object;
@@ -231,13 +244,6 @@ public:
     int m_nMarkers = 0;
     void RestoreViewDistance() { m_nViewLevel = -1; }
     int32_t m_nViewLevel = -1;
-};
-
-// The near and far switch of an effect.
-class CEffectSwitch {
-public:
-    void SetNear(int32_t nearState) { m_nNear = nearState; }
-    int32_t m_nNear = 0;
 };
 
 class CSpecialFX {
@@ -541,7 +547,19 @@ public:
         m_pRunWorldMap = entry;
         m_nRunWorldMapId = mapId;
     }
-    const MapData* GetSavedMapRecord() const { return nullptr; }
+    const MapData* GetSavedMapRecord() const { return m_pSavedMap; }
+    // Walks the player by auto-path to a point of a map; recorded.
+    struct AutoPathRecord {
+        uint32_t nMapId = 0;
+        LTVector Target;
+        int32_t nMode = 0;
+    };
+    void AutoPathTo(uint32_t mapId, const LTVector& target, int32_t mode)
+    {
+        m_AutoPaths.push_back({mapId, target, mode});
+    }
+    const MapData* m_pSavedMap = nullptr;
+    std::vector<AutoPathRecord> m_AutoPaths;
 
     const MapData* m_pRunWorldMap = nullptr;
     uint32_t m_nRunWorldMapId = 0;
@@ -650,14 +668,6 @@ inline void RequestViewPlayer(const char* name)
     SocietyRequests().push_back({-1, name ? name : ""});
 }
 
-// PLACEHOLDER: the navigation-mesh tester.
-class CNavMeshTester {
-public:
-    static void TakeClickPoint(const LTVector& point) { (void)point; }
-    static bool IsWaitingForPoint() { return false; }
-    static void TakeProbePoint(const LTVector& point) { (void)point; }
-};
-
 // PLACEHOLDER: the attack spell of the spell spec and the shortcut bar's
 // cast, and the active models' availability and cursor.
 inline int32_t GetPreferredAttackSpell()
@@ -702,59 +712,6 @@ inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t w
 // Sound, music, video, shaders, routes and alerts
 // ===========================================================================
 
-class CAudioManager {
-public:
-    static int32_t Init(int32_t rate, int32_t channels)
-    {
-        (void)rate;
-        (void)channels;
-        return 1;
-    }
-    static void Term() {}
-    static void Update() {}
-    static void OnAppActivated() {}
-    static void OnAppDeactivated() {}
-    static void PlayMusic(const MapData* map) { (void)map; }
-    static void MuteChannel() {}
-};
-
-class CVideoPlayer {
-public:
-    static CVideoPlayer* GetInstance()
-    {
-        static CVideoPlayer player;
-        return &player;
-    }
-    bool IsPlaying() const { return false; }
-    void Stop() {}
-    void ClearList() {}
-};
-
-class KyvSoundSampleMgr {
-public:
-    bool InitSound() { return true; }
-    void SetGlobalVolume(int32_t volume) { (void)volume; }
-    // Plays the data-template sound record of that id.
-    void PlaySoundEx(int32_t soundId, int32_t option, int32_t volume, int32_t option2)
-    {
-        (void)soundId;
-        (void)option;
-        (void)volume;
-        (void)option2;
-    }
-    void Shutdown() {}
-};
-
-class CClientSoundMgr {
-public:
-    bool Init(const char* fileName)
-    {
-        (void)fileName;
-        return true;
-    }
-    void Term() {}
-};
-
 // The surface and sound attribute files of the client, which the shared
 // module's attribute managers (CSurfaceMgr, CSoundButeMgr) read there; the
 // client module carries no copy of those managers.
@@ -773,54 +730,6 @@ public:
     void Release() {}
 };
 
-class CEffectShaderMgr {
-public:
-    static CEffectShaderMgr* GetInstance()
-    {
-        static CEffectShaderMgr manager;
-        return &manager;
-    }
-    static void Create() {}
-    static void Destroy() {}
-    void SetViewer(HOBJECT camera) { (void)camera; }
-    void SizeReflection(uint32_t width, uint32_t height)
-    {
-        (void)width;
-        (void)height;
-    }
-    HTEXTURE GetReflectionTexture() const { return nullptr; }
-    void ResetFrameFlag() {}
-    void ReleaseReflection() {}
-    void SetShaderParams(void* effect, uint32_t shaderId, HOBJECT object, void* transforms)
-    {
-        (void)effect;
-        (void)shaderId;
-        (void)object;
-        (void)transforms;
-    }
-};
-
-class CRouteFinder {
-public:
-    static void Reset() {}
-    // False when no route results.
-    static bool StartRoute(int32_t fromMap, int32_t toMap, const LTVector& target)
-    {
-        (void)fromMap;
-        (void)toMap;
-        (void)target;
-        return false;
-    }
-    // False once the route is used up.
-    static bool ContinueRoute() { return false; }
-};
-
 // The walk map's debug drawing ("RenderAStar").
 inline void DrawWalkMapDebug() {}
 
-// The pack-file and alert manager; null while it does not exist.
-class CMapCheckTimerMgr {
-public:
-    void StopAlertSound() {}
-};
-inline CMapCheckTimerMgr* g_pMapCheckTimerMgr = nullptr;

@@ -434,13 +434,14 @@ TEST_F(ClientMessagesTest, NearbyEffectsSwitchBetweenNearAndFar)
     for (int i = 0; i < 4; ++i) {
         effects[i].m_hObject = owners[i];
         effects[i].m_nType = 53;
-        effects[i].m_Switch.m_nNear = 7;
+        // The others start near, so that each pass must change every one.
+        effects[i].m_Switch.SetNear(i == 0 ? 0 : 1);
         CSpecialFXMgr::GetInstance()->m_Effects.push_back(&effects[i]);
     }
     Shell().RefreshNearbyObjectFx();
-    EXPECT_EQ(effects[0].m_Switch.m_nNear, 1);
+    EXPECT_EQ(effects[0].m_Switch.GetState(), 1);
     for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(effects[i].m_Switch.m_nNear, 0) << i;
+        EXPECT_EQ(effects[i].m_Switch.GetState(), 0) << i;
     CSpecialFXMgr::GetInstance()->m_Effects.clear();
 }
 

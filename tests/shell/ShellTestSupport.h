@@ -50,6 +50,8 @@ public:
     std::map<uint32_t, ItemTemplate> m_Items;
     std::map<uint32_t, MathScriptFormula> m_Formulas;
     std::map<uint32_t, ModelTemplate> m_Models;
+    std::map<uint32_t, SoundTemplate> m_Sounds;
+    std::map<uint32_t, MusicIndex> m_Music;
 
     const RecordList<OperateRule>& GetOperateRulesByState(uint32_t state) const override
     {
@@ -78,6 +80,8 @@ public:
     const ItemTemplate* GetItemTemplate(uint32_t id) const override { return Find(m_Items, id); }
     const MathScriptFormula* GetMathScriptFormula(uint32_t id) const override { return Find(m_Formulas, id); }
     const ModelTemplate* GetModelTemplate(uint32_t id) const override { return Find(m_Models, id); }
+    const SoundTemplate* GetSoundTemplate(uint32_t id) const override { return Find(m_Sounds, id); }
+    const MusicIndex* GetMusicIndex(uint32_t listId) const override { return Find(m_Music, listId); }
 
     OperateRule& AddRule(uint32_t state, uint32_t limitType, int32_t param1 = 0, int32_t param2 = 0,
                          uint32_t message = 0, const char* tips = "", uint32_t stateParam = 0)

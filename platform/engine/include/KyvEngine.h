@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,6 +66,7 @@ struct CRecordedSound {
     HLTSOUND m_hSound = nullptr;
     bool m_bKilled = false;
     bool m_bStopped = false;
+    bool m_bEnded = false; // played to its end (CKyvEngine::EndSound)
 };
 
 // A model file as the engine knows it: its animations (with their lengths),
@@ -327,6 +329,27 @@ public:
 
     // --- sound, physics and cache ----------------------------------------
     std::vector<CRecordedSound> GetRecordedSounds() const;
+    // The sound has played to its end.
+    bool EndSound(HLTSOUND sound);
+    // What PlaySound answers from now on (LT_OK plays and records).
+    void SetSoundPlayResult(LTRESULT result);
+    // The 3-D providers the sound system offers ("DirectSound Hardware",
+    // "DirectSound Software" until set), and InitSound's answer.
+    void SetSoundProviders(std::vector<std::string> names);
+    void SetSoundInitResult(LTRESULT result);
+    // The client's start-up record, when InitSound was called.
+    std::optional<InitSoundInfo> GetSoundInitRecord() const;
+    uint16_t GetSoundVolume() const;
+    // Where GetSoundListener puts the listener (the origin until set).
+    void SetSoundListener(const LTVector& position);
+    // The client's EnableByHandle and EnableByCode calls ("handle 7 1",
+    // "code 3 0"), oldest first.
+    std::vector<std::string> GetSwitchCalls() const;
+    void ClearSwitchCalls();
+    // Values GetRandomFloat and GetRandomInt answer first (clamped to the
+    // range asked, truncated for integers), one per call, before the
+    // generator's.
+    void QueueRandomValues(std::vector<double> values);
     std::vector<std::string> GetCachedFiles() const;
     // What went to the server interface's text output, oldest first.
     std::vector<std::string> GetOutputTexts() const;

@@ -135,6 +135,14 @@ public:
     // The mouse's movement since the last call.
     virtual LTRESULT GetMouseMovement(float* dx, float* dy) = 0;
 
+    // The listener of positioned sounds; 'inside' tells whether it is in a
+    // closed space.
+    virtual LTRESULT GetSoundListener(bool* inside, LTVector* position, LTRotation* rotation) = 0;
+    // The engine's switchable draw elements: by a 32-bit handle, or by an
+    // 8-bit code.
+    virtual LTRESULT EnableByHandle(uint32_t handle, bool on) = 0;
+    virtual LTRESULT EnableByCode(uint8_t code, bool on) = 0;
+
 protected:
     ~ILTClient() = default;
 };

@@ -9,6 +9,11 @@ struct ObjectList;
 
 class ILTServer : public ILTCSBase {
 public:
+    // Random numbers of the engine's generator: a float in [min, max], an
+    // integer in [min, max].
+    virtual float GetRandomFloat(float min, float max) = 0;
+    virtual int32_t GetRandomInt(int32_t min, int32_t max) = 0;
+
     // Delivery to the client side: 'client' null reaches every client.
     virtual LTRESULT SendToClient(IMessageReader* message, HCLIENT client, uint32_t flags) = 0;
     virtual LTRESULT SendToObject(IMessageReader* message, HOBJECT sender, HOBJECT target, uint32_t flags) = 0;

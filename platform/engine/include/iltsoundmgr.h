@@ -29,6 +29,27 @@ struct PlaySoundInfo {
     HLTSOUND m_hSound = nullptr;      // filled by the engine
 };
 
+// One entry of the engine's list of 3-D sound providers.
+struct Sound3DProvider {
+    uint32_t m_dwProviderID = 0;
+    char m_szProvider[64] = {};
+    uint32_t m_dwCaps = 0;
+    Sound3DProvider* m_pNextProvider = nullptr;
+};
+
+// How the client starts the engine's sound system.
+struct InitSoundInfo {
+    char m_szProvider[261] = {};
+    uint32_t m_nNumSWVoices = 0;
+    uint32_t m_nNumHWVoices = 0;
+    uint32_t m_dwFlags = 0;
+    uint16_t m_nSampleRate = 0;
+    uint16_t m_nBitsPerSample = 0;
+    uint16_t m_nVolume = 0;
+    float m_fDistanceFactor = 0.0f;
+    float m_fDopplerFactor = 0.0f;
+};
+
 class ILTSoundMgr : public IBase {
 public:
     // Starts a sound; its handle comes back when PLAYSOUND_GETHANDLE or
@@ -39,12 +60,24 @@ public:
     virtual LTRESULT StopSound(HLTSOUND sound) = 0;
     // The sound's length in seconds.
     virtual LTRESULT GetSoundValue(HLTSOUND sound, float* length) = 0;
+    // *done is true once the sound has ended or was killed or stopped.
+    virtual LTRESULT IsSoundDone(HLTSOUND sound, bool* done) = 0;
+    // The providers the sound system offers (a linked list, null when there
+    // is none), released with ReleaseSound3DProviderList.
+    virtual LTRESULT GetSound3DProviderList(Sound3DProvider** list, uint32_t flags, uint32_t maxVoices) = 0;
+    virtual LTRESULT ReleaseSound3DProviderList(Sound3DProvider* list) = 0;
 
 protected:
     ~ILTSoundMgr() = default;
 };
 
 class ILTClientSoundMgr : public ILTSoundMgr {
+public:
+    virtual LTRESULT InitSound(InitSoundInfo* info) = 0;
+    // The global volume, 0..100.
+    virtual LTRESULT SetVolume(uint16_t volume) = 0;
+    virtual LTRESULT GetVolume(uint16_t* volume) = 0;
+
 protected:
     ~ILTClientSoundMgr() = default;
 };

@@ -473,7 +473,13 @@ extern "C" {
 // The process's command line: the program and its arguments, each quoted
 // when it holds a blank (or the line set for tests).
 KYVWIN_API LPSTR GetCommandLineA(void);
+// The foreground window is the one last brought there (null at start).
 KYVWIN_API BOOL SetForegroundWindow(HWND window);
+KYVWIN_API HWND GetForegroundWindow(void);
+// Flashes the window's taskbar button; the stand-in counts the calls
+// (KyvGetFlashCount).
+KYVWIN_API BOOL FlashWindow(HWND window, BOOL invert);
+KYVWIN_API uint32_t KyvGetFlashCount(void);
 // A cursor file that cannot be opened gives null.
 KYVWIN_API HCURSOR LoadCursorFromFileA(LPCSTR fileName);
 // The system's cursors (IDC_ARROW); others give null.

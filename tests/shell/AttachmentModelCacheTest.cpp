@@ -1,0 +1,87 @@
+// The attachment preview model: one object, reused.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "AttachmentModelCache.h"
+#include "ShellTestSupport.h"
+
+namespace shelltest {
+namespace {
+
+class AttachmentTemplates : public CFakeDataTemplate {
+public:
+    std::map<uint32_t, Attachment> m_Attachments;
+    const Attachment* GetAttachment(uint32_t id) const override
+    {
+        auto it = m_Attachments.find(id);
+        return it == m_Attachments.end() ? nullptr : &it->second;
+    }
+};
+
+class AttachmentModelCacheTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        g_pDataTemplate = &m_Attachments;
+        Add(1, "Models\\a.ltb", "");
+        Add(2, "Models\\b.ltb", "TalismanGlow");
+        CFxInstanceMgr::GetInstance()->m_Started.clear();
+        CFxInstanceMgr::GetInstance()->m_Dropped.clear();
+    }
+    void TearDown() override
+    {
+        CAttachmentModelCache::DestroyInstance();
+        ClientTest::TearDown();
+    }
+    void Add(uint32_t id, const char* model, const char* effect)
+    {
+        Attachment record;
+        std::memset(&record, 0, sizeof(record));
+        record.nID = id;
+        std::strncpy(record.szModel, model, sizeof(record.szModel) - 1);
+        std::strncpy(record.szSpecialFx, effect, sizeof(record.szSpecialFx) - 1);
+        m_Attachments.m_Attachments[id] = record;
+    }
+    AttachmentTemplates m_Attachments;
+};
+
+TEST_F(AttachmentModelCacheTest, TwoAttachmentsShareOneObject)
+{
+    CAttachmentModelCache* cache = CAttachmentModelCache::GetInstance();
+    HOBJECT first = cache->GetModel(1);
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(CFxInstanceMgr::GetInstance()->m_Started.empty());
+    HOBJECT second = cache->GetModel(2);
+    EXPECT_EQ(second, first);
+    const auto& started = CFxInstanceMgr::GetInstance()->m_Started;
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].first, "TalismanGlow");
+    EXPECT_EQ(started[0].second, first);
+    EXPECT_EQ(cache->GetModel(2), first);
+    EXPECT_EQ(started.size(), 1u);
+
+    // Back to an attachment without an effect: the old effect is stopped.
+    EXPECT_EQ(cache->GetModel(1), first);
+    EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_Dropped, (std::vector<HOBJECT>{first}));
+    EXPECT_EQ(cache->GetRecordCount(), 1u);
+}
+
+TEST_F(AttachmentModelCacheTest, AnUnknownIdLeavesTheModelAndRemovalMakesANewOne)
+{
+    CAttachmentModelCache* cache = CAttachmentModelCache::GetInstance();
+    HOBJECT first = cache->GetModel(1);
+    EXPECT_EQ(cache->GetModel(99), nullptr);
+    EXPECT_EQ(cache->GetModel(1), first);
+
+    cache->RemoveModel();
+    GetLoadedClientShell()->OnObjectRemoved(first);
+    EXPECT_EQ(cache->GetRecordCount(), 0u);
+    HOBJECT again = cache->GetModel(2);
+    EXPECT_NE(again, nullptr);
+    EXPECT_EQ(cache->GetRecordCount(), 1u);
+}
+
+} // namespace
+} // namespace shelltest
