@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "GameObjectBase.h"
+#include "Movement.h"
 
 class CPlayer : public CGameObjectBase {
 public:
@@ -19,10 +20,19 @@ public:
     // The talisman object the player carries; null for none.
     virtual CGameObjectBase* GetTalismanObject() { return nullptr; }
     // The running movement's type (the mount's while riding); 0 for none.
-    virtual uint32_t GetCurrentMoveType() { return 0; }
+    virtual uint32_t GetCurrentMoveType()
+    {
+        IMovement* movement = GetMountOrSelf()->GetCurrentMovement();
+        return movement ? movement->GetMoveType() : 0;
+    }
     // Engine seconds at which the auto-fly movement started its flight.
     virtual float GetAutoFlyStartTime() { return 0.0f; }
-    virtual bool IsInAutoFlyMovement() { return false; }
+    // Not at rest and flying automatically (movement type 7).
+    virtual bool IsInAutoFlyMovement()
+    {
+        IMovement* movement = GetCurrentMovement();
+        return !GetMoveState()->IsIdle() && movement && movement->GetMoveType() == 7;
+    }
     // The record of the player changed: one field (its first word) ...
     virtual void OnCharDataChanged(const struct CHAR_DATA& before, const struct CHAR_DATA& after, uint32_t firstWord)
     {

@@ -46,12 +46,15 @@ CGameObjectBase* FindPartnerNpc(uint32_t owner)
     return nullptr;
 }
 
-// PLACEHOLDER: the partner window's preview model of the owner, once the GUI
-// model slots keep the models they make; none until then.
+// The partner window's preview model (GUI model slot 5) when it belongs to
+// the owner; null otherwise.
 CGameObjectBase* FindPreviewModel(uint32_t owner)
 {
-    (void)owner;
-    return nullptr;
+    CGuiModelSlots* slots = GetGuiModelSlots();
+    GuiNpcEntry* entry = slots ? slots->GetNpcEntry(CDAOPartner::kPreviewSlot) : nullptr;
+    if (!entry || !entry->pObject || entry->pObject->GetOwnerId() != uint64_t(owner))
+        return nullptr;
+    return entry->pObject;
 }
 
 void PlayAnimationOn(CGameObjectBase* object, const AnimationKeyRecord& record)

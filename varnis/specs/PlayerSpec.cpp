@@ -137,11 +137,13 @@ int CPlayerSpec::OnDataUpdate(CPacketBuffer* buffer)
         if (g_pGangSpec)
             g_pGangSpec->ApplyGuildDataUpdate(update);
         break;
-    // PLACEHOLDER: the clan and partner records take their updates once
-    // their specs apply masked updates (CClanSpec::ApplyClanDataUpdate,
-    // CDAOPartner::ApplyPartnerDataUpdate); until then they are dropped.
-    case DataUpdateMessage::TARGET_CLAN:
     case DataUpdateMessage::TARGET_PARTNER:
+        if (g_pDaoFellow)
+            g_pDaoFellow->ApplyPartnerDataUpdate(uint32_t(update.nObjectId), update);
+        break;
+    // PLACEHOLDER: the clan record takes its updates once the clan spec keeps
+    // it (CClanSpec::ApplyClanDataUpdate); until then they are dropped.
+    case DataUpdateMessage::TARGET_CLAN:
     default:
         break;
     }

@@ -1,9 +1,9 @@
-// PLACEHOLDER. The operations of the player objects and of the object
-// manager's active-model registry that the character specs call and that the
-// object layer does not offer yet, each under the name of the operation it
-// stands for. The defaults do what an absent operation does: every player
-// may act, nothing is queued, ordered or followed, and no active model is
-// registered. Tests put their own in through SetSpecObjectCalls.
+// The object operations the character specs call, behind one seam that
+// tests replace through SetSpecObjectCalls. The active-model registry calls go
+// to the server object manager. PLACEHOLDER: the player operations, which
+// the player objects do not offer yet, stand under the names of the
+// operations they stand for and do what an absent operation does: every
+// player may act, nothing is queued, ordered or followed.
 #pragma once
 
 #include <cstdint>
@@ -34,17 +34,13 @@ public:
     virtual void SetFollowTarget(CGameObjectBase* player, uint64_t targetId) { (void)player, (void)targetId; }
     // CServerObjectMgr::AddActiveModel: registers the model unless its id is
     // registered already.
-    virtual void AddActiveModel(uint64_t modelId, const ModelInfoEntry& record) { (void)modelId, (void)record; }
+    virtual void AddActiveModel(uint64_t modelId, const ModelInfoEntry& record);
     // CServerObjectMgr::FindActiveModelEntry: the registered record; null
     // for an unknown model.
-    virtual const ModelInfoEntry* FindActiveModelEntry(uint64_t modelId)
-    {
-        (void)modelId;
-        return nullptr;
-    }
+    virtual const ModelInfoEntry* FindActiveModelEntry(uint64_t modelId);
     // CServerObjectMgr::UpdateActiveModel: overwrites the registered record
     // and refreshes the model's engine object.
-    virtual void UpdateActiveModel(uint64_t modelId, const ModelInfoEntry& record) { (void)modelId, (void)record; }
+    virtual void UpdateActiveModel(uint64_t modelId, const ModelInfoEntry& record);
 };
 
 // The calls in use (the defaults unless a test put its own in).
