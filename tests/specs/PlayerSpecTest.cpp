@@ -7,6 +7,7 @@
 #include "BuffSpec.h"
 #include "CharMiscMessages.h"
 #include "CharNoticeMessages.h"
+#include "DAOPartner.h"
 #include "DataUpdateMessages.h"
 #include "ItemUseMessages.h"
 #include "MovementMessages.h"
@@ -149,3 +150,20 @@ TEST_F(PlayerTest, RelayedNoticesAndRequests)
 }
 
 } // namespace
+
+TEST_F(PlayerTest, PartnerUpdatesReachThePartnerRecords)
+{
+    ASSERT_NE(g_pDaoFellow, nullptr);
+    const uint32_t owner = 77;
+    Update(owner, {{4, 9}}, DataUpdateMessage::TARGET_PARTNER);
+    EXPECT_EQ(g_pDaoFellow->GetPartnerDetail(owner), nullptr) << "no record is made";
+
+    PartnerRecord record;
+    record.nOwner = owner;
+    record.nLevel = 3;
+    g_pDaoFellow->UpdatePartner(record);
+    Update(owner, {{4, 9}}, DataUpdateMessage::TARGET_PARTNER);
+    ASSERT_NE(g_pDaoFellow->GetPartnerDetail(owner), nullptr);
+    EXPECT_EQ(g_pDaoFellow->GetPartnerDetail(owner)->nLevel, 9u);
+    EXPECT_EQ(Kept().GetWord(4), 0u) << "not the character record";
+}
