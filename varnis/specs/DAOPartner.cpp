@@ -316,7 +316,7 @@ void CDAOPartner::CreateGuiPartner(uint32_t charId)
     appear.nValue = charId;
     appear.byValues[4] = kPartnerNpcKind;
     CGuiModelSlots* slots = GetGuiModelSlots();
-    CGameObjectBase* preview = slots ? slots->CreateNpcModel(uint64_t(model), 0, &appear, kPreviewSlot) : nullptr;
+    CGameObjectBase* preview = slots ? slots->CreateNpcModel(uint64_t(model), uint64_t(charId), &appear, kPreviewSlot) : nullptr;
     if (!preview)
         return;
     if (const AnimationKeyRecord* stand = GetStandardAnimKey(3, false))
