@@ -13,7 +13,7 @@
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
 #include "WorldRecords.h"
-#include "WorldTestSupport.h"
+#include "ObjectMgrTestSupport.h"
 
 namespace {
 
@@ -52,13 +52,12 @@ constexpr uint32_t kVisibleFlag = 0x1;
 constexpr uint64_t kItemId = 0x4F00000000000001ull;
 constexpr uint64_t kModelId = 0x7F00000000000001ull;
 
-class ObjectKindsTest : public WorldTest {
+class ObjectKindsTest : public ObjectMgrTest {
 protected:
     void SetUp() override
     {
-        WorldTest::SetUp();
+        ObjectMgrTest::SetUp();
         SpecSide::Bind();
-        m_pMgr = new CServerObjectMgr();
         m_Data.AddAttachment(300, "Models\\Item\\drop.ltb");
         m_Data.AddItemTemplate(5001).iModelNo = 300;
         m_Data.AddItemTemplate(5002).iAttachId = 300;
@@ -66,32 +65,9 @@ protected:
     }
     void TearDown() override
     {
-        delete m_pMgr;
         SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
         Server()->SetConsoleVariable("DebugCreate", "0");
-        WorldTest::TearDown();
-    }
-    CHAR_DATA Record(uint32_t charId)
-    {
-        CHAR_DATA record{};
-        record.SetWord(0, charId);
-        return record;
-    }
-    CGameObjectBase* MakeMainPlayer(uint32_t charId = 501)
-    {
-        CGameObjectBase* player = m_pMgr->CreateMainPlayer(charId, Record(charId));
-        m_Engine.ClearRecordedMessages();
-        return player;
-    }
-    std::vector<uint32_t> Events() const
-    {
-        std::vector<uint32_t> events;
-        for (const CRecordedMessage& message : ToClient()) {
-            BitCursor cursor(message);
-            if (cursor.U() == 7)
-                events.push_back(cursor.U());
-        }
-        return events;
+        ObjectMgrTest::TearDown();
     }
     ItemEntry Item(float x, float y, float z)
     {
@@ -135,8 +111,6 @@ protected:
                 ++count;
         return count;
     }
-
-    CServerObjectMgr* m_pMgr = nullptr;
 };
 
 } // namespace

@@ -12,7 +12,7 @@
 #include "ServerObjectMgr.h"
 #include "UpdateNotifier.h"
 #include "WorldRecords.h"
-#include "WorldTestSupport.h"
+#include "ObjectMgrTestSupport.h"
 
 namespace {
 
@@ -56,43 +56,8 @@ CPacketBuffer* UpdateFrame(const std::map<uint32_t, uint32_t>& words)
     return UpdateFrame(words, 332, words.size());
 }
 
-class ServerObjectMgrTest : public WorldTest {
+class ServerObjectMgrTest : public ObjectMgrTest {
 protected:
-    void SetUp() override
-    {
-        WorldTest::SetUp();
-        m_pMgr = new CServerObjectMgr();
-    }
-    void TearDown() override
-    {
-        delete m_pMgr;
-        WorldTest::TearDown();
-    }
-    CHAR_DATA Record(uint32_t charId)
-    {
-        CHAR_DATA record{};
-        record.SetWord(0, charId);
-        return record;
-    }
-    CGameObjectBase* MakeMainPlayer(uint32_t charId = 501)
-    {
-        CGameObjectBase* player = m_pMgr->CreateMainPlayer(charId, Record(charId));
-        m_Engine.ClearRecordedMessages();
-        return player;
-    }
-    // The event ids of the notifications sent to the client, in order.
-    std::vector<uint32_t> Events() const
-    {
-        std::vector<uint32_t> events;
-        for (const CRecordedMessage& message : ToClient()) {
-            BitCursor cursor(message);
-            if (cursor.U() == 7)
-                events.push_back(cursor.U());
-        }
-        return events;
-    }
-
-    CServerObjectMgr* m_pMgr = nullptr;
 };
 
 } // namespace
