@@ -248,6 +248,104 @@ TEST_F(FlyPathTest, AnAutoFlyResumedWithAnOffsetStartsAlongThePathAndLandsAfterI
     EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({11, 12, 13}));
 }
 
+TEST_F(FlyPathTest, AnAutoFlyAdvancesItsSpeedTimesTheElapsedTimeFromWhereItResumed)
+{
+    AddFlight(902, 100.0f);
+    FlightVolume("air", LTVector(-10000, -1000, -10000), LTVector(-9000, 0, -9000));
+    m_pPlanner->Init();
+    Manager();
+    m_Mover.m_nKind = kObjectKindServerPlayer;
+    struct Row {
+        float offset;
+        float startX;
+        uint32_t firstMs;
+        float firstX;
+        uint32_t secondMs;
+        float secondX;
+    };
+    const Row rows[] = {
+        {0.0f, 0.0f, 2500, 250.0f, 5000, 750.0f},
+        {3.0f, 300.0f, 2000, 500.0f, 12500, 1750.0f},
+        {12.5f, 1250.0f, 500, 1300.0f, 1000, 1400.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.offset);
+        m_Engine.ClearRecordedMessages();
+        m_Mover.m_Notices.clear();
+        CAutoFlyMovement fly(&m_Mover);
+        CMoveCommand command;
+        command.SetMoveType(7);
+        command.m_FlightId = 902;
+        command.m_StartPosition = LTVector(0, 1000, 0);
+        command.m_TargetPosition = LTVector(2000, 1000, 0);
+        command.m_fTimeOffset = row.offset;
+        ASSERT_EQ(fly.Start(command), 1);
+        EXPECT_NEAR(Position().x, row.startX, 0.01f);
+        EXPECT_NEAR(fly.GetElapsedTime(), row.offset, 0.01f);
+        // The server player's take-off notice.
+        EXPECT_EQ(FlyStateBits(Notices(INLMSG_FLYSTATE)), std::vector<uint32_t>({1}));
+        EXPECT_EQ(Flags(m_Mover.m_hObject, 0) & 0x22000u, 0u);
+        for (const auto& [ms, x] : {std::pair(row.firstMs, row.firstX), std::pair(row.secondMs, row.secondX)}) {
+            KyvClockAdvance(ms);
+            EXPECT_EQ(fly.Tick(), 1);
+            EXPECT_EQ(State().m_State, 12);
+            EXPECT_NEAR(Position().x, x, 0.05f);
+            EXPECT_NEAR(Position().y, 1000.0f, 0.01f);
+            EXPECT_NEAR(Position().z, 0.0f, 0.01f);
+            EXPECT_NEAR(fly.GetFlownDistance(), x, 0.05f);
+        }
+        // Past the end: on the last point, then landed.
+        KyvClockAdvance(30000);
+        EXPECT_EQ(fly.Tick(), 1);
+        EXPECT_EQ(Position(), LTVector(2000, 1000, 0));
+        EXPECT_EQ(State().m_State, 12);
+        EXPECT_EQ(fly.Tick(), 1);
+        EXPECT_EQ(State().m_State, 13);
+        EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({11, 12, 13}));
+        EXPECT_EQ(FlyStateBits(Notices(INLMSG_FLYSTATE)), std::vector<uint32_t>({1, 0}));
+        EXPECT_EQ(Flags(m_Mover.m_hObject, 0) & 0x22000u, 0x22000u);
+    }
+}
+
+struct FlightArrive {
+    uint32_t flightId = 0;
+    LTVector position;
+    float seconds = -1.0f;
+    int calls = 0;
+};
+FlightArrive g_FlightArrive;
+
+TEST_F(FlyPathTest, AnAutoFlyThatFindsNoPathReportsTheFlightAsArrived)
+{
+    MovementShellHooks hooks;
+    hooks.pSendFlightArrive = [](uint32_t flightId, uint32_t, const LTVector& position, float seconds) {
+        g_FlightArrive.flightId = flightId;
+        g_FlightArrive.position = position;
+        g_FlightArrive.seconds = seconds;
+        ++g_FlightArrive.calls;
+    };
+    const MovementShellHooks saved = GetMovementShellHooks();
+    SetMovementShellHooks(hooks);
+    g_FlightArrive = FlightArrive();
+    AddFlight(903, 100.0f);
+    m_pPlanner->Init(); // no volumes: no path
+    Manager();
+    CAutoFlyMovement fly(&m_Mover);
+    CMoveCommand command;
+    command.SetMoveType(7);
+    command.m_FlightId = 903;
+    command.m_StartPosition = LTVector(0, 1000, 0);
+    command.m_TargetPosition = LTVector(9000, 1000, 0);
+    EXPECT_EQ(fly.Start(command), 0);
+    EXPECT_EQ(Notices(INLMSG_MISSION_AUTOPATH_END).size(), 1u);
+    EXPECT_EQ(g_FlightArrive.calls, 1);
+    EXPECT_EQ(g_FlightArrive.flightId, 903u);
+    EXPECT_EQ(g_FlightArrive.position, LTVector(9000, 1000, 0));
+    EXPECT_EQ(g_FlightArrive.seconds, 0.0f);
+    EXPECT_EQ(State().m_State, 3);
+    SetMovementShellHooks(saved);
+}
+
 TEST_F(FlyPathTest, AnAutoFlyWithoutAFlightRecordOrAPathIsRefused)
 {
     CAutoFlyMovement fly(&m_Mover);

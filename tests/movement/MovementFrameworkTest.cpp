@@ -50,19 +50,6 @@ LTVector UpAxis(const LTRotation& r)
     return LTVector(2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x));
 }
 
-// The flight-state notices {7, 757, 2048, bit}: the bits in order.
-std::vector<uint32_t> FlyStateBits(const std::vector<CRecordedMessage>& notices)
-{
-    std::vector<uint32_t> bits;
-    for (const CRecordedMessage& notice : notices) {
-        BitCursor cursor(notice, 64);
-        EXPECT_EQ(cursor.U(32), 2048u);
-        bits.push_back(cursor.U(1));
-        EXPECT_TRUE(cursor.AtEnd());
-    }
-    return bits;
-}
-
 int g_nViewRangeOn = 0;
 int g_nViewRangeOff = 0;
 
