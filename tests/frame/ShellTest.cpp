@@ -7,6 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include "AIPathPlanner.h"
+#include "AIVolumeMgr.h"
+#include "AutoFlyPathMgr.h"
 #include "DataObject.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
@@ -31,6 +34,8 @@
 #include "MiscSpec.h"
 #include "DeferredCreateMgr.h"
 
+
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 
 namespace {
 
@@ -89,6 +94,51 @@ TEST_F(ShellTest, FindPathModeAboveZeroSelectsTheNavigationMesh)
     ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
     EXPECT_EQ(g_bUseNavMesh, 1);
     g_bUseNavMesh = 0;
+}
+
+TEST_F(ShellTest, PrepareWorldRebuildsTheVolumesAndTheFlightPathData)
+{
+    WriteGameFolder();
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    ASSERT_NE(g_pAIPathPlanner, nullptr);
+    // The module's object classes, as the engine takes them when a world loads.
+    int32_t classCount = 0;
+    int32_t version = 0;
+    ClassDef** classes = ObjectDLLSetup(&classCount, m_Engine.GetServer(), &version);
+    m_Engine.RegisterObjectClasses(classes, classCount);
+    struct Release {
+        CKyvEngine& engine;
+        ~Release() { engine.ReleaseObjectClasses(); }
+    } release{m_Engine};
+    CAutoFlyPathMgr& flights = CAutoFlyPathMgr::GetInstance();
+    const auto fliesFar = [&flights] {
+        flights.SetStartPoint(LTVector(0.5f, 500, 0));
+        flights.SetDestination(LTVector(9000, 500, 0));
+        return flights.FindPath(nullptr, 512);
+    };
+    Shell().PrepareWorld();
+    EXPECT_TRUE(g_pAIPathPlanner->IsInitialised());
+    EXPECT_EQ(g_pAIPathPlanner->GetVolumeMgr()->GetVolumeCount(), 0);
+    EXPECT_FALSE(fliesFar()); // no volumes: no flight
+
+    ObjectCreateStruct create{};
+    ASSERT_NE(m_Engine.CreateWorldObject("AIVolumeFly",
+                                         {CWorldProp::Text("Name", "mid"),
+                                          CWorldProp::Vector("Pos", LTVector(4500, 500, 0)),
+                                          CWorldProp::Vector("Dims", LTVector(500, 500, 500))},
+                                         &create),
+              nullptr);
+    // A volume of the level counts from the next world start on.
+    EXPECT_EQ(g_pAIPathPlanner->GetVolumeMgr()->GetVolumeCount(), 0);
+    Shell().PrepareWorld();
+    EXPECT_TRUE(g_pAIPathPlanner->IsInitialised());
+    EXPECT_EQ(g_pAIPathPlanner->GetVolumeMgr()->GetVolumeCount(), 1);
+    ASSERT_TRUE(fliesFar());
+    EXPECT_GT(flights.GetResult().size(), 2u); // through the volume
+    // Again: the same volumes, not twice.
+    Shell().PrepareWorld();
+    EXPECT_EQ(g_pAIPathPlanner->GetVolumeMgr()->GetVolumeCount(), 1);
+    EXPECT_TRUE(fliesFar());
 }
 
 TEST_F(ShellTest, AMissingRequiredAttributeFileAnswersOneAndIsLogged)

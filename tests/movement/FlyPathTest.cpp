@@ -1,5 +1,7 @@
 // The fly-path A*, the automatic fly-path manager's joining and reshaping,
 // and the auto-path and auto-fly movements.
+#include <cmath>
+
 #include "AIPathPlanner.h"
 #include "AIVolumeMgr.h"
 #include "AStarFly.h"
@@ -9,6 +11,8 @@
 #include "LiteObjectMgr.h"
 #include "MovementTestSupport.h"
 #include "NavMeshPathFinder.h"
+#include "NavMeshTestSupport.h"
+#include "WorldMessagesByHand.h"
 
 namespace {
 
@@ -244,6 +248,104 @@ TEST_F(FlyPathTest, AnAutoFlyResumedWithAnOffsetStartsAlongThePathAndLandsAfterI
     EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({11, 12, 13}));
 }
 
+TEST_F(FlyPathTest, AnAutoFlyAdvancesItsSpeedTimesTheElapsedTimeFromWhereItResumed)
+{
+    AddFlight(902, 100.0f);
+    FlightVolume("air", LTVector(-10000, -1000, -10000), LTVector(-9000, 0, -9000));
+    m_pPlanner->Init();
+    Manager();
+    m_Mover.m_nKind = kObjectKindServerPlayer;
+    struct Row {
+        float offset;
+        float startX;
+        uint32_t firstMs;
+        float firstX;
+        uint32_t secondMs;
+        float secondX;
+    };
+    const Row rows[] = {
+        {0.0f, 0.0f, 2500, 250.0f, 5000, 750.0f},
+        {3.0f, 300.0f, 2000, 500.0f, 12500, 1750.0f},
+        {12.5f, 1250.0f, 500, 1300.0f, 1000, 1400.0f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.offset);
+        m_Engine.ClearRecordedMessages();
+        m_Mover.m_Notices.clear();
+        CAutoFlyMovement fly(&m_Mover);
+        CMoveCommand command;
+        command.SetMoveType(7);
+        command.m_FlightId = 902;
+        command.m_StartPosition = LTVector(0, 1000, 0);
+        command.m_TargetPosition = LTVector(2000, 1000, 0);
+        command.m_fTimeOffset = row.offset;
+        ASSERT_EQ(fly.Start(command), 1);
+        EXPECT_NEAR(Position().x, row.startX, 0.01f);
+        EXPECT_NEAR(fly.GetElapsedTime(), row.offset, 0.01f);
+        // The server player's take-off notice.
+        EXPECT_EQ(FlyStateBits(Notices(INLMSG_FLYSTATE)), std::vector<uint32_t>({1}));
+        EXPECT_EQ(Flags(m_Mover.m_hObject, 0) & 0x22000u, 0u);
+        for (const auto& [ms, x] : {std::pair(row.firstMs, row.firstX), std::pair(row.secondMs, row.secondX)}) {
+            KyvClockAdvance(ms);
+            EXPECT_EQ(fly.Tick(), 1);
+            EXPECT_EQ(State().m_State, 12);
+            EXPECT_NEAR(Position().x, x, 0.05f);
+            EXPECT_NEAR(Position().y, 1000.0f, 0.01f);
+            EXPECT_NEAR(Position().z, 0.0f, 0.01f);
+            EXPECT_NEAR(fly.GetFlownDistance(), x, 0.05f);
+        }
+        // Past the end: on the last point, then landed.
+        KyvClockAdvance(30000);
+        EXPECT_EQ(fly.Tick(), 1);
+        EXPECT_EQ(Position(), LTVector(2000, 1000, 0));
+        EXPECT_EQ(State().m_State, 12);
+        EXPECT_EQ(fly.Tick(), 1);
+        EXPECT_EQ(State().m_State, 13);
+        EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({11, 12, 13}));
+        EXPECT_EQ(FlyStateBits(Notices(INLMSG_FLYSTATE)), std::vector<uint32_t>({1, 0}));
+        EXPECT_EQ(Flags(m_Mover.m_hObject, 0) & 0x22000u, 0x22000u);
+    }
+}
+
+struct FlightArrive {
+    uint32_t flightId = 0;
+    LTVector position;
+    float seconds = -1.0f;
+    int calls = 0;
+};
+FlightArrive g_FlightArrive;
+
+TEST_F(FlyPathTest, AnAutoFlyThatFindsNoPathReportsTheFlightAsArrived)
+{
+    MovementShellHooks hooks;
+    hooks.pSendFlightArrive = [](uint32_t flightId, uint32_t, const LTVector& position, float seconds) {
+        g_FlightArrive.flightId = flightId;
+        g_FlightArrive.position = position;
+        g_FlightArrive.seconds = seconds;
+        ++g_FlightArrive.calls;
+    };
+    const MovementShellHooks saved = GetMovementShellHooks();
+    SetMovementShellHooks(hooks);
+    g_FlightArrive = FlightArrive();
+    AddFlight(903, 100.0f);
+    m_pPlanner->Init(); // no volumes: no path
+    Manager();
+    CAutoFlyMovement fly(&m_Mover);
+    CMoveCommand command;
+    command.SetMoveType(7);
+    command.m_FlightId = 903;
+    command.m_StartPosition = LTVector(0, 1000, 0);
+    command.m_TargetPosition = LTVector(9000, 1000, 0);
+    EXPECT_EQ(fly.Start(command), 0);
+    EXPECT_EQ(Notices(INLMSG_MISSION_AUTOPATH_END).size(), 1u);
+    EXPECT_EQ(g_FlightArrive.calls, 1);
+    EXPECT_EQ(g_FlightArrive.flightId, 903u);
+    EXPECT_EQ(g_FlightArrive.position, LTVector(9000, 1000, 0));
+    EXPECT_EQ(g_FlightArrive.seconds, 0.0f);
+    EXPECT_EQ(State().m_State, 3);
+    SetMovementShellHooks(saved);
+}
+
 TEST_F(FlyPathTest, AnAutoFlyWithoutAFlightRecordOrAPathIsRefused)
 {
     CAutoFlyMovement fly(&m_Mover);
@@ -280,6 +382,190 @@ TEST_F(FlyPathTest, WithoutAGroundPathTheAutoPathNotifiesAndRefuses)
     EXPECT_EQ(Notices(INLMSG_MISSION_AUTOPATH_END).size(), 1u);
     EXPECT_TRUE(State().m_Path.empty());
     EXPECT_EQ(State().m_State, 3);
+}
+
+// --- the auto path on a navigation mesh ----------------------------------------------------
+
+// An object manager whose main player and character record the test sets.
+struct MapObjects : CServerObjectMgr {
+    const CHAR_DATA* GetPlayerCharData() override { return &m_Data; }
+    void SetPlayer(CGameObjectBase* player) { m_pPlayer = player; }
+    CHAR_DATA m_Data{};
+};
+
+// The L-shaped mesh of three 200-unit squares, (0, 0) -> (1, 0) -> (1, 1),
+// with the module finding ground paths on it, and a main player whose
+// character stands on a map the test chooses.
+class AutoPathTest : public FlyPathTest {
+protected:
+    static constexpr uint32_t kPlayerId = 4242;
+
+    void SetUp() override
+    {
+        FlyPathTest::SetUp();
+        m_Folder.Write("l.nav", EncodeNavMesh(LMesh()));
+        ASSERT_TRUE(NavMeshPathFinder::GetInstance().LoadFile(m_Folder.Path("l.nav").c_str()));
+        g_bUseNavMesh = 1;
+        m_pPrevious = g_pServerObjectMgr;
+        m_pObjects = std::make_unique<MapObjects>();
+        m_pObjects->m_Data.a.dwHead[0] = kPlayerId;
+        m_Player.m_hObject = m_Engine.CreateTestObject("player");
+        m_pObjects->SetPlayer(&m_Player);
+        Place(LTVector(40, 0, 100));
+    }
+    void TearDown() override
+    {
+        g_bUseNavMesh = 0;
+        NavMeshPathFinder::DestroyInstance();
+        m_pObjects.reset();
+        g_pServerObjectMgr = m_pPrevious;
+        FlyPathTest::TearDown();
+    }
+    void SetPlayerMap(uint32_t mapId) { m_pObjects->m_Data.SetWord(CHAR_DATA::kWordMapId, mapId); }
+    static CMoveCommand Walk(const LTVector& target, uint32_t mapId = 0, uint64_t targetObject = 0)
+    {
+        CMoveCommand command = Command(6, target);
+        command.m_MapId = mapId;
+        command.m_Distance = 9;
+        command.m_TargetId = targetObject;
+        return command;
+    }
+    // The engine messages {102} the main player's object got.
+    size_t ArrivalsAtPlayer() const
+    {
+        size_t count = 0;
+        for (const CRecordedMessage& message : Sent(EMessageRoute::ToObject)) {
+            if (message.m_hTarget != m_Player.m_hObject)
+                continue;
+            BitCursor cursor(message);
+            EXPECT_EQ(cursor.U(32), 102u);
+            EXPECT_TRUE(cursor.AtEnd());
+            ++count;
+        }
+        return count;
+    }
+
+    AttribTempFolder m_Folder;
+    MoverObject m_Player;
+    std::unique_ptr<MapObjects> m_pObjects;
+    CServerObjectMgr* m_pPrevious = nullptr;
+};
+
+TEST_F(AutoPathTest, AStartThatFindsAPathHeadsForItsFirstWaypoint)
+{
+    CAutoPathMovement walk(&m_Mover);
+    ASSERT_EQ(walk.Start(Walk(LTVector(300, 0, 360), 5, kPlayerId)), 1);
+    // The start point is gone; the corner is the first waypoint.
+    EXPECT_EQ(State().m_Path, std::vector<LTVector>({LTVector(200, 0, 200), LTVector(300, 0, 360)}));
+    EXPECT_EQ(State().m_Target, LTVector(200, 0, 200));
+    EXPECT_EQ(State().m_Destination, LTVector(300, 0, 360));
+    EXPECT_EQ(State().m_nTargetObjectId, uint64_t(kPlayerId));
+    EXPECT_EQ(State().m_bPendingMapChange, 1u);
+    EXPECT_EQ(walk.GetTargetMapId(), 5u);
+    EXPECT_EQ(State().m_State, 1);
+    const float leg = std::sqrt(160.0f * 160.0f + 100.0f * 100.0f);
+    EXPECT_NEAR(State().m_Velocity.x, 160.0f / leg * 300.0f, 0.01f);
+    EXPECT_NEAR(State().m_Velocity.z, 100.0f / leg * 300.0f, 0.01f);
+    EXPECT_EQ(m_Engine.GetObjectVelocity(m_Mover.m_hObject), State().m_Velocity);
+    EXPECT_EQ(m_Engine.GetObjectSpeed(m_Mover.m_hObject), 2.0f);
+    EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({1}));
+    EXPECT_TRUE(Notices(INLMSG_MISSION_AUTOPATH_END).empty());
+}
+
+TEST_F(AutoPathTest, AStartWhereTheMeshHasNoPathNotifiesAndAnswersZero)
+{
+    CAutoPathMovement walk(&m_Mover);
+    // (100, 300) lies in the missing square.
+    EXPECT_EQ(walk.Start(Walk(LTVector(100, 0, 300), 5)), 0);
+    EXPECT_EQ(Notices(INLMSG_MISSION_AUTOPATH_END).size(), 1u);
+    EXPECT_TRUE(State().m_Path.empty());
+    EXPECT_EQ(State().m_State, 3);
+    EXPECT_TRUE(m_Mover.m_Notices.empty());
+}
+
+TEST_F(AutoPathTest, AWaypointIsTakenWithinThirtyUnitsOrOnOvershoot)
+{
+    // From (40, 0, 100) the first leg runs to the corner (200, 0, 200),
+    // about 188.7 units.
+    struct Row {
+        const char* what;
+        LTVector position;
+        bool taken;
+    };
+    const Row rows[] = {
+        {"29 short", LTVector(171, 0, 200), true},
+        {"31 short", LTVector(169, 0, 200), false},
+        {"far above, horizontally close", LTVector(195, 400, 200), true},
+        {"overshot by a quarter", LTVector(240, 0, 225), true},
+        {"pushed aside farther than the leg", LTVector(40, 0, 300), true},
+        {"pushed aside less than the leg", LTVector(40, 0, 280), false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Place(LTVector(40, 0, 100));
+        m_Mover.m_Notices.clear();
+        CAutoPathMovement walk(&m_Mover);
+        ASSERT_EQ(walk.Start(Walk(LTVector(300, 0, 360))), 1);
+        Place(row.position);
+        const LTVector falling(0.0f, -40.0f, 0.0f);
+        Physics()->SetVelocity(m_Mover.m_hObject, &falling);
+        EXPECT_EQ(walk.Tick(), 1);
+        EXPECT_EQ(State().m_State, 2);
+        const LTVector waypoint = row.taken ? LTVector(300, 0, 360) : LTVector(200, 0, 200);
+        EXPECT_EQ(State().m_Target, waypoint);
+        EXPECT_EQ(State().m_Path.size(), row.taken ? 1u : 2u);
+        // A new leg notifies 1 again; the state stays 2.
+        EXPECT_EQ(m_Mover.m_Notices, row.taken ? std::vector<uint32_t>({1, 2, 1}) : std::vector<uint32_t>({1, 2}));
+        // Steered at the waypoint, keeping the engine's fall.
+        const LTVector flat(waypoint.x - row.position.x, 0.0f, waypoint.z - row.position.z);
+        const float length = std::sqrt(flat.x * flat.x + flat.z * flat.z);
+        const LTVector velocity = m_Engine.GetObjectVelocity(m_Mover.m_hObject);
+        EXPECT_NEAR(velocity.x, flat.x / length * 300.0f, 0.01f);
+        EXPECT_EQ(velocity.y, -40.0f);
+        EXPECT_NEAR(velocity.z, flat.z / length * 300.0f, 0.01f);
+        walk.Stop();
+    }
+}
+
+TEST_F(AutoPathTest, ArrivalNotifiesTheClientOnlyOnTheTargetMapAndMessagesTheTargetObject)
+{
+    struct Row {
+        const char* what;
+        uint32_t playerMap;
+        uint32_t targetMap;
+        uint64_t targetObject;
+        size_t ends;
+        size_t arrivals;
+    };
+    const Row rows[] = {
+        {"on the target map", 5, 5, kPlayerId, 1, 1},
+        {"in an instance of it", 5003, 5, kPlayerId, 1, 1},
+        {"instance numbers above a million", 2005003, 5, kPlayerId, 1, 1},
+        {"on another map", 6, 5, kPlayerId, 0, 1},
+        {"no target object", 5, 5, 0, 1, 0},
+        {"another map, no target object", 6, 5, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        m_Engine.ClearRecordedMessages();
+        SetPlayerMap(row.playerMap);
+        Place(LTVector(40, 0, 100));
+        m_Mover.m_Notices.clear();
+        CAutoPathMovement walk(&m_Mover);
+        // Straight along the bottom row: one waypoint, the end.
+        ASSERT_EQ(walk.Start(Walk(LTVector(300, 0, 100), row.targetMap, row.targetObject)), 1);
+        ASSERT_EQ(State().m_Path, std::vector<LTVector>({LTVector(300, 0, 100)}));
+        Place(LTVector(280, 0, 110));
+        EXPECT_EQ(walk.Tick(), 1);
+        EXPECT_EQ(State().m_State, 3);
+        EXPECT_TRUE(State().m_Path.empty());
+        EXPECT_EQ(State().m_bPendingMapChange, 0u);
+        EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({1, 2, 3}));
+        EXPECT_EQ(Notices(INLMSG_MISSION_AUTOPATH_END).size(), row.ends);
+        EXPECT_EQ(walk.GetTargetMapId(), row.ends ? 0u : row.targetMap);
+        EXPECT_EQ(ArrivalsAtPlayer(), row.arrivals);
+        EXPECT_EQ(walk.Tick(), 0);
+    }
 }
 
 } // namespace

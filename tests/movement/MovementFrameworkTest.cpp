@@ -1,8 +1,11 @@
 // The movement framework and the movement types without a path search:
 // switching, the shared record, the halt and heading steps, and each type's
 // start, tick and stop.
+#include <array>
 #include <cmath>
+#include <cstring>
 
+#include "BezierCurve.h"
 #include "InlMsg.h"
 #include "MovementTestSupport.h"
 #include "Movements.h"
@@ -27,6 +30,28 @@ struct ScriptedMovement : IMovement {
     std::vector<std::string>& m_Log;
     int32_t m_nAllow;
 };
+
+// The blind data of a flight track: the section count, then per section its
+// start, end and curvature (seven floats).
+std::vector<uint8_t> TrackData(const std::vector<std::array<float, 7>>& sections)
+{
+    std::vector<uint8_t> data(4 + sections.size() * 28);
+    const uint32_t count = uint32_t(sections.size());
+    std::memcpy(data.data(), &count, 4);
+    for (size_t i = 0; i < sections.size(); ++i)
+        std::memcpy(data.data() + 4 + i * 28, sections[i].data(), 28);
+    return data;
+}
+
+// The rotation's up axis.
+LTVector UpAxis(const LTRotation& r)
+{
+    const float x = r.m_Quat[0], y = r.m_Quat[1], z = r.m_Quat[2], w = r.m_Quat[3];
+    return LTVector(2 * (x * y - w * z), 1 - 2 * (x * x + z * z), 2 * (y * z + w * x));
+}
+
+int g_nViewRangeOn = 0;
+int g_nViewRangeOff = 0;
 
 using MovementFrameworkTest = MovementTest;
 
@@ -248,6 +273,102 @@ TEST_F(MovementFrameworkTest, ATrackFlightWithoutItsTrackIsRefusedAndAFlightInTh
     EXPECT_EQ(fly.Start(command), 0);
     EXPECT_FLOAT_EQ(State().m_fFlightStartTime, Now() - 2.0f);
     EXPECT_EQ(State().m_fFlightTimeOffset, 2.0f);
+}
+
+TEST_F(MovementFrameworkTest, ATrackFlightFollowsItsTrackBanksWithTheCurvatureAndLandsPastItsEnd)
+{
+    // Three 100-unit sections: along x straight, along x curving, along z
+    // curving the other way.
+    m_Engine.SetBlindObjectData(3, BezierCurve::kCurveDataKind,
+                                TrackData({{0, 500, 0, 100, 500, 0, 0.0f},
+                                           {100, 500, 0, 200, 500, 0, 0.01f},
+                                           {200, 500, 0, 200, 500, 100, -0.02f}}));
+    ObjectCreateStruct create{};
+    ASSERT_NE(m_Engine.CreateWorldObject("BezierCurve",
+                                         {CWorldProp::Text("Name", "pfly7a"), CWorldProp::Real("LineDataIndex", 3.0f),
+                                          CWorldProp::Real("SectionLength", 100.0f)},
+                                         &create),
+              nullptr);
+    FlightDisplayTemplate& flight = AddFlight(7, 400.0f); // bank factor 400^2 x 0.0002 = 32
+    flight.fLandingPointX = 250.0f;
+    flight.fLandingPointY = 0.0f;
+    flight.fLandingPointZ = 120.0f;
+    MovementShellHooks hooks;
+    hooks.pApplyFlightViewRange = [] { ++g_nViewRangeOn; };
+    hooks.pRevertFlightViewRange = [] { ++g_nViewRangeOff; };
+    const MovementShellHooks saved = GetMovementShellHooks();
+    SetMovementShellHooks(hooks);
+    g_nViewRangeOn = g_nViewRangeOff = 0;
+    m_Mover.m_nKind = kObjectKindServerPlayer;
+
+    CFlyMovement fly(&m_Mover);
+    CMoveCommand command = Command(4);
+    command.m_FlightId = 7;
+    ASSERT_EQ(fly.Start(command), 1);
+    EXPECT_EQ(State().m_State, 11);
+    EXPECT_FLOAT_EQ(State().m_fBankFactor, 32.0f);
+    EXPECT_EQ(Flags(m_Mover.m_hObject, 0) & 0x222000u, 0x200000u);
+    EXPECT_EQ(FlyStateBits(Notices(INLMSG_FLYSTATE)), std::vector<uint32_t>({1}));
+    EXPECT_EQ(g_nViewRangeOn, 1);
+
+    struct Row {
+        uint32_t advanceMs;
+        LTVector position;
+        LTVector direction;
+        float curvature;
+    };
+    const Row rows[] = {
+        {125, LTVector(50, 500, 0), LTVector(1, 0, 0), 0.0f},     // d = 50
+        {250, LTVector(150, 500, 0), LTVector(1, 0, 0), 0.01f},   // d = 150
+        {250, LTVector(200, 500, 50), LTVector(0, 0, 1), -0.02f}, // d = 250
+    };
+    std::vector<float> sides;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.position.x + row.position.z);
+        KyvClockAdvance(row.advanceMs);
+        EXPECT_EQ(fly.Tick(), 1);
+        EXPECT_EQ(State().m_State, 12);
+        const LTVector at = Position();
+        EXPECT_NEAR(at.x, row.position.x, 0.1f);
+        EXPECT_NEAR(at.y, row.position.y, 0.1f);
+        EXPECT_NEAR(at.z, row.position.z, 0.1f);
+        const LTVector forward = Move::Forward(State().m_Rotation);
+        EXPECT_NEAR(forward.x, row.direction.x, 1e-4f);
+        EXPECT_NEAR(forward.z, row.direction.z, 1e-4f);
+        // Banked about the flight direction by atan(curvature x 32): the up
+        // axis leans sideways by the bank angle, never forwards.
+        const float bank = std::atan2(row.curvature * 32.0f, 1.0f);
+        const LTVector up = UpAxis(State().m_Rotation);
+        EXPECT_NEAR(up.y, std::cos(bank), 1e-4f);
+        const float side = up.x * row.direction.z - up.z * row.direction.x;
+        EXPECT_NEAR(std::fabs(side), std::fabs(std::sin(bank)), 1e-4f);
+        EXPECT_NEAR(up.x * row.direction.x + up.z * row.direction.z, 0.0f, 1e-4f);
+        sides.push_back(side);
+    }
+    // Curving the other way banks to the other side.
+    ASSERT_EQ(sides.size(), 3u);
+    EXPECT_LT(sides[1] * sides[2], 0.0f);
+    EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({11, 12}));
+
+    // A previous bank angle (none of the movements writes one) limits the
+    // change to 0.0314 rad a tick.
+    State().m_fPrevBankAngle = 0.1f;
+    KyvClockAdvance(25); // d = 260, curvature -0.02
+    EXPECT_EQ(fly.Tick(), 1);
+    EXPECT_NEAR(UpAxis(State().m_Rotation).y, std::cos(0.1f - 0.03141593f), 1e-4f);
+    State().m_fPrevBankAngle = 0.0f;
+
+    // Past the track's end: landed on the landing point.
+    KyvClockAdvance(200); // d = 340
+    EXPECT_EQ(fly.Tick(), 1);
+    EXPECT_EQ(State().m_State, 13);
+    EXPECT_EQ(Position(), LTVector(250, 0, 120));
+    EXPECT_EQ(Flags(m_Mover.m_hObject, 0) & 0x222000u, 0x22000u);
+    EXPECT_EQ(m_Mover.m_Notices, std::vector<uint32_t>({11, 12, 13}));
+    EXPECT_EQ(FlyStateBits(Notices(INLMSG_FLYSTATE)), std::vector<uint32_t>({1, 0}));
+    EXPECT_EQ(g_nViewRangeOff, 1);
+    EXPECT_EQ(fly.Tick(), 0);
+    SetMovementShellHooks(saved);
 }
 
 TEST_F(MovementFrameworkTest, TheServerPlayersFlightLandingSendsTheFlyStateAndPlacesItOnTheLandingPoint)

@@ -36,6 +36,19 @@ public:
     std::map<uint32_t, FlightDisplayTemplate> m_Flights;
 };
 
+// The flight-state notices {7, 757, 2048, bit}: the bits in order.
+inline std::vector<uint32_t> FlyStateBits(const std::vector<CRecordedMessage>& notices)
+{
+    std::vector<uint32_t> bits;
+    for (const CRecordedMessage& notice : notices) {
+        BitCursor cursor(notice, 64);
+        EXPECT_EQ(cursor.U(32), 2048u);
+        bits.push_back(cursor.U(1));
+        EXPECT_TRUE(cursor.AtEnd());
+    }
+    return bits;
+}
+
 class MovementTest : public WorldTest {
 protected:
     void SetUp() override
