@@ -356,6 +356,20 @@ void CKyvEngine::SetCommandOn(uint32_t command, bool on)
         m_pImpl->m_ClientState.m_CommandsOn.erase(command);
 }
 
+void CKyvEngine::SetShaderVersions(uint32_t vertexToken, uint32_t pixelToken, uint32_t result)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    m_pImpl->m_ClientState.m_VertexShaderToken = vertexToken;
+    m_pImpl->m_ClientState.m_PixelShaderToken = pixelToken;
+    m_pImpl->m_ClientState.m_ShaderCapsResult = static_cast<LTRESULT>(result);
+}
+
+void CKyvEngine::SetEffectShaderLoadFails(const char* fileName)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
+    m_pImpl->m_ClientState.m_FailingEffectFiles.insert(fileName);
+}
+
 void CKyvEngine::SetMouseMovement(float dx, float dy)
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);

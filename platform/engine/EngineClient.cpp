@@ -166,6 +166,43 @@ LTRESULT CEngineClient::SetReflectionTexture(HTEXTURE texture)
     return LT_OK;
 }
 
+LTRESULT CEngineClient::QueryShaderVersions(uint32_t* vertexToken, uint32_t* pixelToken)
+{
+    if (!vertexToken || !pixelToken)
+        return LT_INVALIDPARAMS;
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    if (state.m_ShaderCapsResult != LT_OK)
+        return state.m_ShaderCapsResult;
+    *vertexToken = state.m_VertexShaderToken;
+    *pixelToken = state.m_PixelShaderToken;
+    return LT_OK;
+}
+
+// The stand-in world has no water volumes: still water that reflects.
+LTRESULT CEngineClient::GetWaterParams(HOBJECT water, float* factor)
+{
+    (void)water;
+    if (!factor)
+        return LT_INVALIDPARAMS;
+    *factor = 0.0f;
+    return LT_OK;
+}
+
+uint32_t CEngineClient::GetWaterReflection(HOBJECT water)
+{
+    (void)water;
+    return 0;
+}
+
+LTRESULT CEngineClient::GetGlobalLightDir(LTVector* direction)
+{
+    if (!direction)
+        return LT_INVALIDPARAMS;
+    *direction = LTVector(0.0f, -1.0f, 0.0f);
+    return LT_OK;
+}
+
 bool CEngineClient::IsCommandOn(uint32_t command)
 {
     CEngineClientState& state = m_pEngine->m_ClientState;

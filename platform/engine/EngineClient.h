@@ -40,6 +40,12 @@ struct CEngineClientState {
     // 0"), oldest first.
     LTVector m_SoundListener;
     std::vector<std::string> m_Switches;
+    // The device's shader version tokens and whether they can be read;
+    // effect files whose load fails.
+    uint32_t m_VertexShaderToken = 0xFFFE0300u;
+    uint32_t m_PixelShaderToken = 0xFFFF0300u;
+    LTRESULT m_ShaderCapsResult = LT_OK;
+    std::set<std::string> m_FailingEffectFiles;
 
     void Log(std::string call)
     {
@@ -67,6 +73,10 @@ public:
     LTRESULT AttachClientShell() override;
     LTRESULT GetEngineObject(const char* name, void** object) override;
     LTRESULT SetReflectionTexture(HTEXTURE texture) override;
+    LTRESULT QueryShaderVersions(uint32_t* vertexToken, uint32_t* pixelToken) override;
+    LTRESULT GetWaterParams(HOBJECT water, float* factor) override;
+    uint32_t GetWaterReflection(HOBJECT water) override;
+    LTRESULT GetGlobalLightDir(LTVector* direction) override;
     bool IsCommandOn(uint32_t command) override;
 
     uint32_t GetRenderStatus() override;

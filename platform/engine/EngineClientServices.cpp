@@ -2,6 +2,7 @@
 // manager.
 #include "EngineClientServices.h"
 
+#include <cstring>
 #include <string>
 
 #include "EngineClient.h"
@@ -32,6 +33,124 @@ LTRESULT CEngineModelClient::SetObjectHighlight(HOBJECT object, uint32_t on)
     if (!object)
         return LT_INVALIDPARAMS;
     m_pRecord->Log("SetObjectHighlight " + std::to_string(on));
+    return LT_OK;
+}
+
+bool CEngineModelClient::GetAmbientFlag(HOBJECT object)
+{
+    (void)object;
+    return false;
+}
+
+LTRESULT CEngineEffectShader::Log(const char* call, const char* name)
+{
+    if (!name)
+        return LT_INVALIDPARAMS;
+    m_pRecord->Log(std::string(call) + " " + std::to_string(m_Id) + " " + name);
+    return LT_OK;
+}
+
+LTRESULT CEngineEffectShader::SetFloat(const char* name, float value)
+{
+    (void)value;
+    return Log("SetFloat", name);
+}
+
+LTRESULT CEngineEffectShader::SetInt(const char* name, int32_t value)
+{
+    (void)value;
+    return Log("SetInt", name);
+}
+
+LTRESULT CEngineEffectShader::SetMatrix(const char* name, const float* matrix)
+{
+    return matrix ? Log("SetMatrix", name) : LT_INVALIDPARAMS;
+}
+
+LTRESULT CEngineEffectShader::SetMatrixAlt(const char* name, const float* matrix)
+{
+    return matrix ? Log("SetMatrixAlt", name) : LT_INVALIDPARAMS;
+}
+
+LTRESULT CEngineEffectShader::SetTechnique(const char* name)
+{
+    return Log("SetTechnique", name);
+}
+
+LTRESULT CEngineEffectShader::SetTexture(const char* name, HTEXTURE texture)
+{
+    (void)texture;
+    return Log("SetTexture", name);
+}
+
+LTRESULT CEngineEffectShader::SetTargetTexture(const char* name, uint32_t target)
+{
+    (void)target;
+    return Log("SetTargetTexture", name);
+}
+
+LTRESULT CEngineEffectShader::SetVector(const char* name, const float* vector4)
+{
+    return vector4 ? Log("SetVector", name) : LT_INVALIDPARAMS;
+}
+
+LTRESULT CEngineEffectShader::GetTechniqueName(char* buffer, uint32_t size)
+{
+    static const char kName[] = "Main";
+    if (!buffer || size < sizeof(kName))
+        return LT_INVALIDPARAMS;
+    std::memcpy(buffer, kName, sizeof(kName));
+    return LT_OK;
+}
+
+LTRESULT CEngineRenderMgr::CreateEffectPool(uint32_t pool)
+{
+    m_pRecord->Log("CreateEffectPool " + std::to_string(pool));
+    return LT_OK;
+}
+
+LTRESULT CEngineRenderMgr::ConfigureEffectPool(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+                                               uint32_t flags)
+{
+    m_pRecord->Log("ConfigureEffectPool " + std::to_string(width) + " " + std::to_string(height) + " " +
+                   std::to_string(count) + " " + std::to_string(format) + " " + std::to_string(flags));
+    return LT_OK;
+}
+
+LTRESULT CEngineRenderMgr::LoadEffectShader(const char* fileName, int32_t id, const D3DVERTEXELEMENT9* declaration,
+                                            uint32_t declarationSize, uint32_t pool)
+{
+    (void)pool;
+    if (!fileName)
+        return LT_INVALIDPARAMS;
+    m_pRecord->Log("LoadEffectShader " + std::to_string(id) + " " + fileName + " " +
+                   std::to_string(declaration ? declarationSize : 0));
+    {
+        std::lock_guard<std::mutex> guard(m_pRecord->m_Lock);
+        if (m_pRecord->m_FailingEffectFiles.count(fileName))
+            return LT_MISSINGFILE;
+    }
+    m_Shaders[id] = std::make_unique<CEngineEffectShader>(id, m_pRecord);
+    return LT_OK;
+}
+
+IEffectShader* CEngineRenderMgr::GetEffectShader(int32_t id)
+{
+    auto it = m_Shaders.find(id);
+    return it == m_Shaders.end() ? nullptr : it->second.get();
+}
+
+LTRESULT CEngineRenderMgr::CaptureBackBuffer()
+{
+    m_pRecord->Log("CaptureBackBuffer");
+    return LT_OK;
+}
+
+LTRESULT CEngineRenderMgr::BindBackBuffer(IEffectShader* shader, const char* name)
+{
+    if (!shader || !name)
+        return LT_INVALIDPARAMS;
+    m_pRecord->Log(std::string("BindBackBuffer ") + name);
     return LT_OK;
 }
 

@@ -7,7 +7,10 @@
 
 #include <cstdint>
 #include <mutex>
+#include <map>
+#include <memory>
 #include <set>
+#include <string>
 
 #include "iltfontmanager.h"
 #include "iltmodel.h"
@@ -55,6 +58,7 @@ public:
     LTRESULT GetModelTexture(HOBJECT object, uint32_t index, HTEXTURE* texture) override;
     LTRESULT GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture) override;
     LTRESULT SetObjectHighlight(HOBJECT object, uint32_t on) override;
+    bool GetAmbientFlag(HOBJECT object) override;
 
 private:
     ILTModel* m_pModel;
@@ -92,9 +96,45 @@ public:
     const char* GetClassName() override { return "CLTWidgetManager"; }
 };
 
+// An effect shader that takes every parameter and logs it to the client
+// calls ("SetFloat 34 g_fFactor", by id and name).
+class CEngineEffectShader final : public IEffectShader {
+public:
+    CEngineEffectShader(int32_t id, CEngineClientState* record) : m_Id(id), m_pRecord(record) {}
+    LTRESULT SetFloat(const char* name, float value) override;
+    LTRESULT SetInt(const char* name, int32_t value) override;
+    LTRESULT SetMatrix(const char* name, const float* matrix) override;
+    LTRESULT SetMatrixAlt(const char* name, const float* matrix) override;
+    LTRESULT SetTechnique(const char* name) override;
+    LTRESULT SetTexture(const char* name, HTEXTURE texture) override;
+    LTRESULT SetTargetTexture(const char* name, uint32_t target) override;
+    LTRESULT SetVector(const char* name, const float* vector4) override;
+    LTRESULT GetTechniqueName(char* buffer, uint32_t size) override;
+
+private:
+    LTRESULT Log(const char* call, const char* name);
+    int32_t m_Id;
+    CEngineClientState* m_pRecord;
+};
+
+// Loads succeed unless the file is set to fail; each load, the pool calls
+// and the back-buffer calls are logged to the client calls.
 class CEngineRenderMgr final : public ILTRenderMgr {
 public:
+    explicit CEngineRenderMgr(CEngineClientState* record) : m_pRecord(record) {}
     const char* GetClassName() override { return "CLTRenderMgr"; }
+    LTRESULT CreateEffectPool(uint32_t pool) override;
+    LTRESULT ConfigureEffectPool(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
+                                 uint32_t flags) override;
+    LTRESULT LoadEffectShader(const char* fileName, int32_t id, const D3DVERTEXELEMENT9* declaration,
+                              uint32_t declarationSize, uint32_t pool) override;
+    IEffectShader* GetEffectShader(int32_t id) override;
+    LTRESULT CaptureBackBuffer() override;
+    LTRESULT BindBackBuffer(IEffectShader* shader, const char* name) override;
+
+private:
+    CEngineClientState* m_pRecord;
+    std::map<int32_t, std::unique_ptr<CEngineEffectShader>> m_Shaders;
 };
 
 class CEngineVideoMgr final : public ILTVideoMgr {

@@ -103,7 +103,7 @@ struct CKyvEngine::Impl {
     CEngineClientSoundMgr m_ClientSoundMgr{&m_SoundMgr};
     CEngineFontManager m_FontManager;
     CEngineWidgetManager m_WidgetManager;
-    CEngineRenderMgr m_RenderMgr;
+    CEngineRenderMgr m_RenderMgr{&m_ClientState};
     CEngineVideoMgr m_VideoMgr;
 
     // The client shell: started (OnEngineInitialized called), and running

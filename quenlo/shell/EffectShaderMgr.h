@@ -38,6 +38,8 @@ public:
     void SetReflectionEnabled(bool enabled) { m_bReflectionsEnabled = enabled ? 1 : 0; }
     // Null unless vertex shaders reach 1.1 and pixel shaders 2.0.
     HTEXTURE GetReflectionTexture();
+    // Loaded from "Textures/WaterNormal2.dtx" on first use.
+    HTEXTURE GetWaterNormalTexture();
     void ReleaseReflection();
     uint32_t GetReflectionSize() const { return m_nReflectionWidth; }
 
@@ -52,11 +54,25 @@ public:
     // seconds; then the object's fade-in flag is cleared.
     float GetFadeInFactor(HOBJECT object);
 
-    // PLACEHOLDER: the engine offers no effect shaders yet, so nothing is
-    // set; the shell's per-draw callback arrives here.
+    // The shell's per-draw callback: 'effect' is the engine's IEffectShader
+    // and 'transforms' its IEffectTransforms.
     void SetShaderParams(void* effect, uint32_t shaderId, HOBJECT object, void* transforms);
 
+    // Loads one effect file under the id and selects its first technique;
+    // the engine's answer (0 on success).
+    static uint32_t LoadShader(const char* fileName, int32_t id, const void* declaration, uint32_t size);
+
 private:
+    // A texture loaded on first use; a failed load is not retried.
+    struct LazyTexture {
+        const char* file;
+        HTEXTURE texture = nullptr;
+        bool tried = false;
+    };
+    static HTEXTURE Load(LazyTexture& slot);
+    // Water animation seconds, restarting after 20 s.
+    static float WaterTime(uint32_t& start, bool& started);
+
     HOBJECT m_hViewer = nullptr;
     int32_t m_bBackBufferCaptured = 0;
     HTEXTURE m_hReflection = nullptr;
@@ -66,4 +82,13 @@ private:
     int32_t m_nVertexVersion = 0;
     int32_t m_nPixelVersion = 0;
     std::map<HOBJECT, uint32_t> m_FadeIn;
+    LazyTexture m_WaterNormal{"Textures/WaterNormal2.dtx"};
+    LazyTexture m_BackBufferTexture{"../Textures/bb_1.dtx"};
+    LazyTexture m_EquipTexture{"Textures/EquipEvn.dtx"};
+    LazyTexture m_MiniMapMask{"hud/Texture/mini_map_mask.dtx"};
+    LazyTexture m_BloodTexture{"hud/Texture/Blood.dtx"};
+    uint32_t m_WaterStartA = 0;
+    uint32_t m_WaterStartB = 0;
+    bool m_bWaterStartedA = false;
+    bool m_bWaterStartedB = false;
 };

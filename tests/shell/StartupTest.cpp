@@ -409,7 +409,8 @@ TEST_F(ClientStartTest, EveryStepIsTimed)
     const std::vector<std::string> lines = m_Engine.GetConsoleLines();
     for (const char* step : {"InitRender", "LoadDataTemplate", "InitSoundMisc", "InitSingle", "OnEngineInitialized"})
         EXPECT_EQ(CountLinesWith(lines, std::string(step) + " done in ("), 1u) << step;
-    EXPECT_EQ(CountLinesWith(lines, "--------------------------------------------------------------"), 5u);
+    // One per step, and the two around the graphics device report.
+    EXPECT_EQ(CountLinesWith(lines, "--------------------------------------------------------------"), 7u);
     for (const char* line : {"OnEngineInitialized", "Load Data Template", "Init HUD...", "StartGame...", "PostInitHUD"})
         EXPECT_TRUE(HasLine(lines, line)) << line;
 }

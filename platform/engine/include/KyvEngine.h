@@ -201,6 +201,11 @@ public:
     void SetCommandOn(uint32_t command, bool on);
     // What the next GetMouseMovement answers.
     void SetMouseMovement(float dx, float dy);
+    // The device's shader version tokens QueryShaderVersions answers (3.0
+    // and 3.0 until set), or its failure when 'result' is not LT_OK.
+    void SetShaderVersions(uint32_t vertexToken, uint32_t pixelToken, uint32_t result);
+    // Effect files whose LoadEffectShader fails.
+    void SetEffectShaderLoadFails(const char* fileName);
     void SetEngineObject(const char* name, void* object);
     // The client's render, draw-primitive, start-up and object calls, one
     // line each ("Start3D", "SetPrimStateG 0", "StartGame" ...), oldest

@@ -75,6 +75,13 @@ public:
     // when the engine has none.
     virtual LTRESULT GetEngineObject(const char* name, void** object) = 0;
     virtual LTRESULT SetReflectionTexture(HTEXTURE texture) = 0;
+    // The device's Direct3D vertex and pixel shader version tokens.
+    virtual LTRESULT QueryShaderVersions(uint32_t* vertexToken, uint32_t* pixelToken) = 0;
+    // The water object's wave factor, and whether it blends instead of
+    // reflecting (nonzero).
+    virtual LTRESULT GetWaterParams(HOBJECT water, float* factor) = 0;
+    virtual uint32_t GetWaterReflection(HOBJECT water) = 0;
+    virtual LTRESULT GetGlobalLightDir(LTVector* direction) = 0;
 
     // --- input ------------------------------------------------------------
     // Whether the engine's input command (bound to keys by its own

@@ -90,6 +90,8 @@ public:
     virtual LTRESULT GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture) = 0;
     // Draws the model highlighted (1) or plainly (0).
     virtual LTRESULT SetObjectHighlight(HOBJECT object, uint32_t on) = 0;
+    // Whether the model is drawn with the extra ambient material.
+    virtual bool GetAmbientFlag(HOBJECT object) = 0;
 
 protected:
     ~ILTModelClient() = default;

@@ -51,6 +51,37 @@ struct D3DCAPS9 {
     DWORD DevCaps;
 };
 
+// Vertex declarations (values as Direct3D 9 defines them).
+enum D3DDECLTYPE : uint8_t {
+    D3DDECLTYPE_FLOAT2 = 1,
+    D3DDECLTYPE_FLOAT3 = 2,
+    D3DDECLTYPE_FLOAT4 = 3,
+    D3DDECLTYPE_D3DCOLOR = 4,
+    D3DDECLTYPE_UBYTE4 = 5,
+    D3DDECLTYPE_UNUSED = 17,
+};
+enum D3DDECLMETHOD : uint8_t { D3DDECLMETHOD_DEFAULT = 0 };
+enum D3DDECLUSAGE : uint8_t {
+    D3DDECLUSAGE_POSITION = 0,
+    D3DDECLUSAGE_BLENDWEIGHT = 1,
+    D3DDECLUSAGE_BLENDINDICES = 2,
+    D3DDECLUSAGE_NORMAL = 3,
+    D3DDECLUSAGE_TEXCOORD = 5,
+    D3DDECLUSAGE_TANGENT = 6,
+    D3DDECLUSAGE_BINORMAL = 7,
+    D3DDECLUSAGE_COLOR = 10,
+};
+struct D3DVERTEXELEMENT9 {
+    uint16_t Stream;
+    uint16_t Offset;
+    uint8_t Type;
+    uint8_t Method;
+    uint8_t Usage;
+    uint8_t UsageIndex;
+};
+static_assert(sizeof(D3DVERTEXELEMENT9) == 8);
+#define D3DDECL_END() {0xFF, 0, D3DDECLTYPE_UNUSED, 0, 0, 0}
+
 class IDirect3D9 {
 public:
     virtual ULONG Release() = 0;
