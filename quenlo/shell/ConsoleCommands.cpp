@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "CameraMgr.h"
+#include "ClientAlertMgr.h"
 #include "ClientUtilities.h"
 #include "HUDScriptHost.h"
 #include "HUDWindowManager.h"
@@ -245,13 +246,18 @@ void PrintInlMsg(int, char**)
     WriteInlMsgFile("InlMsg.txt");
 }
 
-// PLACEHOLDER: the server list, mall try-on, guide label, alert manager and
-// bag windows these commands drive do not exist in the client yet.
+// PLACEHOLDER: the server list, mall try-on, guide label and bag windows these
+// commands drive do not exist in the client yet.
 void TestSvrLevel(int, char**) {}
 void PreViewItem(int, char**) {}
 void TestGuideLabel(int, char**) {}
-void UpdateRes(int, char**) {}
 void OpenAllSlot(int, char**) {}
+
+void UpdateRes(int, char**)
+{
+    if (g_pClientAlertMgr)
+        g_pClientAlertMgr->CheckPackFiles();
+}
 
 void TestBrowser(int, char**)
 {

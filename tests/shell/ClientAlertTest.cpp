@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "ClientAlertMgr.h"
+#include "ConsoleCommands.h"
 #include "HUDWindow.h"
 #include "ShellTestSupport.h"
 
@@ -116,6 +117,16 @@ TEST_F(ClientAlertTest, TheFirstCheckReportsEveryLineTheSecondNone)
     m_Engine.ClearRecordedMessages();
     m_Alerts->CheckPackFiles();
     EXPECT_TRUE(MapRequests().empty());
+}
+
+TEST_F(ClientAlertTest, TheUpdateResCommandRereadsThePackList)
+{
+    RegisterConsoleCommands();
+    AddMap(31, "coast.pak");
+    std::ofstream(CClientAlertMgr::kPackListFile) << "coast.pak\n";
+    ASSERT_TRUE(m_Engine.RunConsoleCommand("UpdateRes"));
+    EXPECT_EQ(MapRequests(), (std::vector<std::vector<uint32_t>>{{31}}));
+    UnregisterConsoleCommands();
 }
 
 TEST_F(ClientAlertTest, TheCheckTimerRunsBetweenBeginAndStop)
