@@ -8,6 +8,7 @@
 #include "ClientAlertMgr.h"
 #include "ClientUtilities.h"
 #include "HUDScriptHost.h"
+#include "HUDSystem.h"
 #include "HUDWindowManager.h"
 #include "ClientInterfaces.h"
 #include "InlMsg.h"
@@ -107,7 +108,7 @@ void GetCameraDist(int, char**)
 void RunScript(int argc, char** argv)
 {
     if (argc >= 1)
-        GetScriptHost()->RunFile((GetHUDBaseDirectory() + argv[0]).c_str());
+        GetScriptHost()->RunFile((GetHUDSystem()->GetHUDRoot() + argv[0]).c_str());
 }
 
 void ShowDialog(int argc, char** argv)

@@ -582,12 +582,6 @@ inline bool TopWindowHasKeyboardFocus()
     return TopWindowFocusPlaceholder();
 }
 
-// PLACEHOLDER: the HUD system's base directory (the "HUD\\" folder set at
-// start-up); the toolkit's system keeps none yet.
-inline std::string GetHUDBaseDirectory()
-{
-    return std::string();
-}
 
 // PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
 // skill book, quest log, map, social, partner, action, mall); null while
