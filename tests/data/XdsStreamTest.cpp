@@ -3,6 +3,7 @@
 #include "XdsTestSupport.h"
 
 #include "CxdsArena.h"
+#include "LocalDataLoader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -286,6 +287,34 @@ TEST_F(XdsStreamTest, LargeElementGetsABlockOfItsOwn)
     EXPECT_EQ(arena.FreeInCurrentBlock(), before - 8);
     arena.Reset();
     EXPECT_EQ(arena.BytesHandedOut(), 0u);
+}
+
+// A file whose size cannot be asked (a pipe) gets buffer room as its bytes
+// arrive: a hostile stated length fails at the file's end without storage
+// taken for it, while long records that are there still arrive whole.
+TEST_F(XdsStreamTest, FileOfUnknownSizeTakesNoStorageAheadOfItsBytes)
+{
+    auto comment = [](uint32_t stated, size_t present) {
+        Bytes text(present, 'x');
+        return XdsStreamWriter().Code(8).Raw(BytesOf(stated)).Raw(text).End().Get();
+    };
+    CxdsArena* temporary = GetLocalDataArena(true);
+
+    const uint32_t before = temporary->BytesReserved();
+    XdsRun hostile = ReadAll(comment(0x72030024u, 20), {}, 32, false, true);
+    ASSERT_TRUE(hostile.opened);
+    EXPECT_EQ(hostile.results, std::vector<bool>{false});
+    EXPECT_LT(temporary->BytesReserved() - before, 1u << 20);
+
+    XdsRun longComment = ReadAll(comment(300000, 300000), {}, 32, false, true);
+    ASSERT_FALSE(longComment.events.empty());
+    EXPECT_EQ(longComment.events[0], Data(8, Bytes(300000, 'x')));
+
+    std::vector<Item> items(1000);
+    for (uint32_t i = 0; i < items.size(); ++i)
+        items[i] = {i, "n", char(i), int32_t(i * 3)};
+    EXPECT_EQ(ReadAll(FileOf(items), TestDefinition(), 32, false, true).events,
+              ReadAll(FileOf(items), TestDefinition()).events);
 }
 
 // ---------------------------------------------------------------------------

@@ -101,11 +101,15 @@ protected:
     // Opens the bytes as a stream against the definition and reads it to its
     // end (at most 'maxReads' records). Shared: against the definition parsed
     // once beforehand (xdsOpenShared), as the table loader reads.
-    XdsRun ReadAll(const Bytes& bytes, const Bytes& definition, int maxReads = 32, bool shared = false)
+    // With 'unknownSize' the bytes come from memory, whose size the reader
+    // cannot ask, as from a pipe.
+    XdsRun ReadAll(const Bytes& bytes, const Bytes& definition, int maxReads = 32, bool shared = false,
+                   bool unknownSize = false)
     {
         XdsRun run;
-        std::string path = WriteTemp("stream.xds", bytes);
-        FILE* file = std::fopen(path.c_str(), "rb");
+        Bytes copy = bytes;
+        FILE* file = unknownSize ? fmemopen(copy.data(), copy.size(), "rb")
+                                 : std::fopen(WriteTemp("stream.xds", bytes).c_str(), "rb");
         CxdsStream* parsed = shared ? xdsParseDefinition(definition.data(), definition.size()) : nullptr;
         CxdsStream* stream = shared ? xdsOpenShared(file, "LocalDatas", parsed, 'r')
                                     : xdsOpen(file, "LocalDatas", definition.empty() ? nullptr : definition.data(),

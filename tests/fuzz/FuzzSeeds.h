@@ -85,6 +85,12 @@ inline std::vector<Seed> DataStreamSeeds()
         {"xml_nested", Prefixed(kStreamWithDefinition, nested)},
         {"binary_own_definition", Prefixed(kStreamWithItsDefinition, withOwnBinary)},
         {"xml_own_definition", Prefixed(kStreamWithItsDefinition, withOwnXml)},
+        // A comment stating nearly 2 GB with a few bytes behind it.
+        {"binary_long_comment", Prefixed(kStreamWithDefinition, kyvtest::XdsStreamWriter()
+                                                                    .Code(8)
+                                                                    .Raw({0x24, 0x00, 0x03, 0x72, 'x', 'y'})
+                                                                    .End()
+                                                                    .Get())},
     };
 }
 

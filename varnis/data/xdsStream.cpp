@@ -4,6 +4,7 @@
 #include "LocalDataLoader.h"
 #include "kyvwin.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -178,6 +179,12 @@ std::string xdsDecodeString(std::string_view text)
 // ---------------------------------------------------------------------------
 // CxdsBuffer
 // ---------------------------------------------------------------------------
+namespace {
+// The first storage step for a file whose size is unknown (a pipe, a stream
+// in memory).
+constexpr uint64_t kUnknownSizeStep = 64 * 1024;
+} // namespace
+
 bool CxdsBuffer::ExpandToFit(uint32_t n)
 {
     if (m_nCapacity >= n)
@@ -211,9 +218,14 @@ bool CxdsBuffer::Fill(uint64_t n)
     if (m_nAvail && m_pPos != m_pStart)
         std::memmove(m_pStart, m_pPos, m_nAvail);
     m_pPos = m_pStart;
-    if (!ExpandToFit(static_cast<uint32_t>(n)))
-        return false;
     while (m_nAvail < n) {
+        // A file of unknown size gets storage as its bytes arrive, at most
+        // twice what it delivered so far: a stated length alone takes none.
+        uint64_t want = n;
+        if (m_nFileLeft == UINT64_MAX)
+            want = std::min<uint64_t>(n, std::max<uint64_t>(2ull * m_nAvail, kUnknownSizeStep));
+        if (!ExpandToFit(static_cast<uint32_t>(want)))
+            return false;
         size_t got = ::fread(m_pStart + m_nAvail, 1, m_nCapacity - m_nAvail, m_pFile);
         if (got == 0)
             break;
