@@ -502,20 +502,28 @@ CHUDMouseMessage CHUDScreen::Prepare(const CHUDMouseMessage& message, CHUDWindow
     return copy;
 }
 
+bool CHUDScreen::RouteButton(CHUDMouseMessage* message, CHUDWindow*& target, HUD_POSITION& relative, int& kind,
+                             CHUDMouseMessage& copy)
+{
+    if (DispatchCaptured(message))
+        return true;
+    target = FindMouseTarget(message->m_Pos, relative, kind);
+    if (target && !target->IsEnable())
+        return true;
+    copy = Prepare(*message, target, relative);
+    return kind == 3 && DispatchToWindow(&copy, target);
+}
+
 int CHUDScreen::ButtonDown(CHUDMouseMessage* message, bool left)
 {
     const HUD_POSITION cursor = message->m_Pos;
     if (left)
         m_bCaptionDrag = 0;
-    if (DispatchCaptured(message))
-        return 1;
+    CHUDWindow* target = nullptr;
     HUD_POSITION relative;
     int kind = 0;
-    CHUDWindow* target = FindMouseTarget(cursor, relative, kind);
-    if (target && !target->IsEnable())
-        return 1;
-    CHUDMouseMessage copy = Prepare(*message, target, relative);
-    if (kind == 3 && DispatchToWindow(&copy, target))
+    CHUDMouseMessage copy;
+    if (RouteButton(message, target, relative, kind, copy))
         return 1;
     if (!m_Popups.empty()) {
         HUD_POSITION ignored;
@@ -556,18 +564,13 @@ int CHUDScreen::ButtonDown(CHUDMouseMessage* message, bool left)
 
 int CHUDScreen::ButtonUp(CHUDMouseMessage* message, bool left)
 {
-    const HUD_POSITION cursor = message->m_Pos;
     if (left)
         m_bCaptionDrag = 0;
-    if (DispatchCaptured(message))
-        return 1;
+    CHUDWindow* target = nullptr;
     HUD_POSITION relative;
     int kind = 0;
-    CHUDWindow* target = FindMouseTarget(cursor, relative, kind);
-    if (target && !target->IsEnable())
-        return 1;
-    CHUDMouseMessage copy = Prepare(*message, target, relative);
-    if (kind == 3 && DispatchToWindow(&copy, target))
+    CHUDMouseMessage copy;
+    if (RouteButton(message, target, relative, kind, copy))
         return 1;
     const bool blocked = !m_ModalStack.empty() || GetOpenedDialog();
     if (target) {
@@ -589,15 +592,11 @@ int CHUDScreen::OnRButtonUp(CHUDMouseMessage* message) { return ButtonUp(message
 int CHUDScreen::OnLButtonDblClk(CHUDMouseMessage* message)
 {
     const HUD_POSITION cursor = message->m_Pos;
-    if (DispatchCaptured(message))
-        return 1;
+    CHUDWindow* target = nullptr;
     HUD_POSITION relative;
     int kind = 0;
-    CHUDWindow* target = FindMouseTarget(cursor, relative, kind);
-    if (target && !target->IsEnable())
-        return 1;
-    CHUDMouseMessage copy = Prepare(*message, target, relative);
-    if (kind == 3 && DispatchToWindow(&copy, target))
+    CHUDMouseMessage copy;
+    if (RouteButton(message, target, relative, kind, copy))
         return 1;
     if (!m_Popups.empty()) {
         HUD_POSITION ignored;

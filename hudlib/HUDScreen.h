@@ -111,6 +111,12 @@ private:
     int DispatchCaptured(CHUDMouseMessage* message);
     int DispatchToWindow(CHUDMouseMessage* message, CHUDWindow* window);
     CHUDMouseMessage Prepare(const CHUDMouseMessage& message, CHUDWindow* target, const HUD_POSITION& relative);
+    // What every button message does first: the capture window takes it, a
+    // disabled target swallows it, a pop-up target (kind 3) gets it before
+    // anything else. True when that settled it; else 'target' and 'copy'
+    // (the message relative to the target) say where it goes on.
+    bool RouteButton(CHUDMouseMessage* message, CHUDWindow*& target, HUD_POSITION& relative, int& kind,
+                     CHUDMouseMessage& copy);
     void ClearFocus();
     void SortTopWindows();
     void LeaveIfHover(CHUDWindow* window);

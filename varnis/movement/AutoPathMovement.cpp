@@ -128,14 +128,8 @@ int32_t CAutoPathMovement::ApplyCommand(const CMoveCommand& command)
 
 int32_t CAutoPathMovement::Tick()
 {
-    if (!m_pOwner || !m_pState)
+    if (!UnderWay())
         return 0;
-    if (m_pState->m_State == 1) {
-        m_pState->m_State = 2;
-        Notify(2);
-    } else if (m_pState->m_State != 2) {
-        return 0;
-    }
     const LTVector position = OwnerPosition();
     const float moved = HorizontalDistance(position, m_LastPosition);
     bool newLeg = false;

@@ -124,6 +124,17 @@ void CMoveBase::Notify(int32_t moveState)
         m_pOwner->OnMoveStateChanged(uint32_t(moveState));
 }
 
+bool CMoveBase::UnderWay()
+{
+    if (!m_pOwner || !m_pState)
+        return false;
+    if (m_pState->m_State == 1) {
+        m_pState->m_State = 2;
+        Notify(2);
+    }
+    return m_pState->m_State == 2;
+}
+
 void CMoveBase::Face(const LTVector& direction)
 {
     const LTVector flat(direction.x, 0.0f, direction.z);

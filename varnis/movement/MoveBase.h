@@ -67,6 +67,10 @@ protected:
     HOBJECT Handle() const;
     LTVector OwnerPosition() const;
     void Notify(int32_t moveState);
+    // The prologue of a tick: owner and record present and the movement
+    // under way. A started movement (state 1) turns moving (2) on its first
+    // tick, which the owner is told.
+    bool UnderWay();
     // The record's rotation faces the horizontal part of the direction; a
     // zero horizontal part leaves it.
     void Face(const LTVector& direction);

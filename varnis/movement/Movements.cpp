@@ -45,13 +45,7 @@ int32_t CPointMovement::ApplyCommand(const CMoveCommand& command)
 
 int32_t CPointMovement::Tick()
 {
-    if (!m_pOwner || !m_pState)
-        return 0;
-    if (m_pState->m_State == 1) {
-        m_pState->m_State = 2;
-        Notify(2);
-    }
-    if (m_pState->m_State != 2)
+    if (!UnderWay())
         return 0;
     PointStep(OwnerPosition(), m_pState->m_fMoveSpeed, true);
     return 1;
@@ -84,13 +78,7 @@ int32_t CDirMovement::ApplyCommand(const CMoveCommand& command)
 
 int32_t CDirMovement::Tick()
 {
-    if (!m_pOwner || !m_pState)
-        return 0;
-    if (m_pState->m_State == 1) {
-        m_pState->m_State = 2;
-        Notify(2);
-    }
-    if (m_pState->m_State != 2)
+    if (!UnderWay())
         return 0;
     HeadingStep(m_pState->m_fMoveSpeed);
     return 1;
@@ -392,13 +380,7 @@ int32_t CNpcMove::ApplyCommand(const CMoveCommand& command)
 
 int32_t CNpcMove::Tick()
 {
-    if (!m_pOwner || !m_pState)
-        return 0;
-    if (m_pState->m_State == 1) {
-        m_pState->m_State = 2;
-        Notify(2);
-    }
-    if (m_pState->m_State != 2)
+    if (!UnderWay())
         return 0;
     const LTVector position = OwnerPosition();
     LTVector ground;
