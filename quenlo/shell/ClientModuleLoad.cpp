@@ -18,6 +18,7 @@
 #include "NavMeshTester.h"
 #include "RouteFinder.h"
 #include "ModuleBinding.h"
+#include "ModuleObjects.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "SystemMessage.h"
@@ -35,36 +36,6 @@
 #include "iltwidgetmanager.h"
 
 namespace {
-
-// What the load built, in build order; unload destroys it backwards.
-class CModuleObjects {
-public:
-    template <typename T, typename... Args>
-    T* Make(Args&&... args)
-    {
-        auto object = std::make_unique<TOwned<T>>(std::forward<Args>(args)...);
-        T* raw = &object->m_Object;
-        m_Objects.push_back(std::move(object));
-        return raw;
-    }
-    void DestroyAll()
-    {
-        while (!m_Objects.empty())
-            m_Objects.pop_back();
-    }
-
-private:
-    struct IOwned {
-        virtual ~IOwned() = default;
-    };
-    template <typename T>
-    struct TOwned final : IOwned {
-        template <typename... Args>
-        explicit TOwned(Args&&... args) : m_Object(std::forward<Args>(args)...) {}
-        T m_Object;
-    };
-    std::vector<std::unique_ptr<IOwned>> m_Objects;
-};
 
 // The client's singletons that are made on first use: they go at unload,
 // the subscribers before the Datalayer they unsubscribe from.

@@ -20,6 +20,7 @@
 #include "kyvsock.h"
 #include "kyvwin.h"
 #include "ModuleBinding.h"
+#include "ModuleObjects.h"
 #include "NavMeshPathFinder.h"
 #include "ServerClock.h"
 #include "iltclient.h"
@@ -38,37 +39,6 @@
 CInstanceHandleServer g_InstanceHandleServer;
 
 namespace {
-
-// What the load built, in build order; unload destroys it backwards.
-class CModuleObjects {
-public:
-    template <typename T, typename... Args>
-    T* Make(Args&&... args)
-    {
-        auto object = std::make_unique<TOwned<T>>(std::forward<Args>(args)...);
-        T* raw = &object->m_Object;
-        m_Objects.push_back(std::move(object));
-        return raw;
-    }
-    void DestroyAll()
-    {
-        while (!m_Objects.empty())
-            m_Objects.pop_back();
-    }
-    bool IsEmpty() const { return m_Objects.empty(); }
-
-private:
-    struct IOwned {
-        virtual ~IOwned() = default;
-    };
-    template <typename T>
-    struct TOwned final : IOwned {
-        template <typename... Args>
-        explicit TOwned(Args&&... args) : m_Object(std::forward<Args>(args)...) {}
-        T m_Object;
-    };
-    std::vector<std::unique_ptr<IOwned>> m_Objects;
-};
 
 // A module-wide object that a global points at while it lives.
 template <typename T>
