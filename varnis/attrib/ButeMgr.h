@@ -132,6 +132,14 @@ private:
     Token GetToken();
     Token ScanToken();
     void TakeChar(char c);
+    // Takes the current character into the token and moves on.
+    void Keep();
+    // Keeps a run of digits; false when there is none.
+    bool KeepDigits();
+    // After a point: an optional "+" and at least one digit.
+    bool ScanFraction();
+    // After an "e": an optional sign and at least one digit.
+    bool ScanExponent();
     bool ScanBlanks();
     bool ScanCompositeNumber(bool integer);
     bool ScanComposite(char close, int count, bool integers);

@@ -91,12 +91,41 @@ void ButeMgr::TakeChar(char c)
     m_tokenText[m_tokenLength] = '\0';
 }
 
+void ButeMgr::Keep()
+{
+    TakeChar(static_cast<char>(m_ch));
+    Advance();
+}
+
+bool ButeMgr::KeepDigits()
+{
+    if (!IsDigit(m_ch))
+        return false;
+    while (IsDigit(m_ch))
+        Keep();
+    return true;
+}
+
+bool ButeMgr::ScanFraction()
+{
+    Keep();
+    if (m_ch == '+')
+        Keep();
+    return KeepDigits();
+}
+
+bool ButeMgr::ScanExponent()
+{
+    Keep();
+    if (m_ch == '+' || m_ch == '-')
+        Keep();
+    return KeepDigits();
+}
+
 bool ButeMgr::ScanBlanks()
 {
-    while (m_ch == ' ') {
-        TakeChar(' ');
-        Advance();
-    }
+    while (m_ch == ' ')
+        Keep();
     return true;
 }
 
@@ -104,46 +133,16 @@ bool ButeMgr::ScanBlanks()
 // also an optional fraction ("." an optional "+" and digits) and exponent.
 bool ButeMgr::ScanCompositeNumber(bool integer)
 {
-    if (m_ch == '+' || m_ch == '-') {
-        TakeChar(static_cast<char>(m_ch));
-        Advance();
-    }
-    if (!IsDigit(m_ch))
+    if (m_ch == '+' || m_ch == '-')
+        Keep();
+    if (!KeepDigits())
         return false;
-    while (IsDigit(m_ch)) {
-        TakeChar(static_cast<char>(m_ch));
-        Advance();
-    }
     if (integer)
         return true;
-    if (m_ch == '.') {
-        TakeChar('.');
-        Advance();
-        if (m_ch == '+') {
-            TakeChar('+');
-            Advance();
-        }
-        if (!IsDigit(m_ch))
-            return false;
-        while (IsDigit(m_ch)) {
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
-        }
-    }
-    if (m_ch == 'e' || m_ch == 'E') {
-        TakeChar(static_cast<char>(m_ch));
-        Advance();
-        if (m_ch == '+' || m_ch == '-') {
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
-        }
-        if (!IsDigit(m_ch))
-            return false;
-        while (IsDigit(m_ch)) {
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
-        }
-    }
+    if (m_ch == '.' && !ScanFraction())
+        return false;
+    if ((m_ch == 'e' || m_ch == 'E') && !ScanExponent())
+        return false;
     return true;
 }
 
@@ -159,8 +158,7 @@ bool ButeMgr::ScanComposite(char close, int count, bool integers)
         const char expected = i + 1 < count ? ',' : close;
         if (m_ch != static_cast<uint8_t>(expected))
             return false;
-        TakeChar(expected);
-        Advance();
+        Keep();
         if (i + 1 < count)
             ScanBlanks();
     }
@@ -179,14 +177,12 @@ ButeMgr::Token ButeMgr::ScanParen()
             if (n < sizeof(word) - 1)
                 word[n] = static_cast<char>(m_ch);
             ++n;
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
+            Keep();
         }
         ScanBlanks();
         if (m_ch != ')' || n >= sizeof(word))
             return TOKEN_BAD;
-        TakeChar(')');
-        Advance();
+        Keep();
         if (bute_detail::EqualNoCase(word, "DWORD"))
             return TOKEN_DWORD_CAST;
         if (bute_detail::EqualNoCase(word, "BYTE"))
@@ -200,22 +196,19 @@ ButeMgr::Token ButeMgr::ScanParen()
     ScanBlanks();
     if (m_ch != ',')
         return TOKEN_BAD;
-    TakeChar(',');
-    Advance();
+    Keep();
     ScanBlanks();
     // Second number, then ")" for a point or "," and two more for a rect.
     if (!ScanCompositeNumber(true))
         return TOKEN_BAD;
     ScanBlanks();
     if (m_ch == ')') {
-        TakeChar(')');
-        Advance();
+        Keep();
         return TOKEN_POINT;
     }
     if (m_ch != ',')
         return TOKEN_BAD;
-    TakeChar(',');
-    Advance();
+    Keep();
     return ScanComposite(')', 2, true) ? TOKEN_RECT : TOKEN_BAD;
 }
 
@@ -223,48 +216,23 @@ ButeMgr::Token ButeMgr::ScanParen()
 // already taken, or 0.
 ButeMgr::Token ButeMgr::ScanNumber(char sign)
 {
-    while (IsDigit(m_ch)) {
-        TakeChar(static_cast<char>(m_ch));
-        Advance();
-    }
+    KeepDigits();
     bool real = false;
     if (!sign && (IsLetter(m_ch) || m_ch == '_')) {
         // Digits directly followed by a letter make a name (12ab, 5f, 1e5).
-        while (IsNameChar(m_ch)) {
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
-        }
+        while (IsNameChar(m_ch))
+            Keep();
         return TOKEN_IDENTIFIER;
     }
     if (m_ch == '.') {
         real = true;
-        TakeChar('.');
-        Advance();
-        if (m_ch == '+') {
-            TakeChar('+');
-            Advance();
-        }
-        if (!IsDigit(m_ch))
+        if (!ScanFraction())
             return TOKEN_BAD;
-        while (IsDigit(m_ch)) {
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
-        }
     }
     if ((real || sign) && (m_ch == 'e' || m_ch == 'E')) {
         real = true;
-        TakeChar(static_cast<char>(m_ch));
-        Advance();
-        if (m_ch == '+' || m_ch == '-') {
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
-        }
-        if (!IsDigit(m_ch))
+        if (!ScanExponent())
             return TOKEN_BAD;
-        while (IsDigit(m_ch)) {
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
-        }
     }
     Token kind = real ? TOKEN_REAL : (sign == '-' ? TOKEN_NEG_INT : TOKEN_INT);
     if ((real || sign) && (m_ch == 'f' || m_ch == 'F')) {
@@ -347,13 +315,11 @@ ButeMgr::Token ButeMgr::ScanToken()
                 if (m_ch != '"')
                     return TOKEN_STRING;
             }
-            TakeChar(static_cast<char>(m_ch));
-            Advance();
+            Keep();
         }
     case '+':
     case '-':
-        TakeChar(static_cast<char>(c));
-        Advance();
+        Keep();
         if (!IsDigit(m_ch))
             return TOKEN_BAD;
         return ScanNumber(static_cast<char>(c));
@@ -361,10 +327,8 @@ ButeMgr::Token ButeMgr::ScanToken()
         if (IsDigit(c))
             return ScanNumber(0);
         if (IsLetter(c) || c == '_') {
-            while (IsNameChar(m_ch)) {
-                TakeChar(static_cast<char>(m_ch));
-                Advance();
-            }
+            while (IsNameChar(m_ch))
+                Keep();
             return TOKEN_IDENTIFIER;
         }
         return TOKEN_BAD;
