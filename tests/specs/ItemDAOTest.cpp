@@ -143,6 +143,21 @@ TEST_F(ItemDAOTest, AFullLengthKeyComparesEqualInBothForms)
     EXPECT_EQ(Items().FindItemByGuidInAll((key + "tail").c_str()), stored) << "read within 37 bytes";
 }
 
+// What arrives in a container is followed up by its item type: talismans
+// and partners ask for their details, a bee item in the bag is announced.
+TEST_F(ItemDAOTest, ArrivingItemsAreFollowedUpByType)
+{
+    m_Tables.ItemOfType(6000, CItemDAO::kItemTypePartner);
+    m_Tables.ItemOfType(6001, CItemDAO::kItemTypeBee);
+    Inventory(4, 6, {MakeItem(kCharm, 4, 1), MakeItem(6000, 4, 2), MakeItem(6001, 4, 3), MakeItem(9999, 4, 4)});
+    EXPECT_EQ(TakePayloads(), (Payloads{{158, Builder().u32(4).u32(1).u32(kPlayerId)}, {210, Builder().u32(4).u32(2)}}));
+    EXPECT_EQ(EventsOf(TakeNotices()), std::vector<uint32_t>{INLMSG_ITEM_CONTAINER_UPDATE})
+        << "a bee item outside the bag, and an item without a template, raise nothing";
+    Inventory(2, 2, {MakeItem(6001, 2, 0)});
+    EXPECT_EQ(EventsOf(TakeNotices()),
+              (std::vector<uint32_t>{INLMSG_S2C_BEE_ITEM_UPDATE, INLMSG_ITEM_CONTAINER_UPDATE}));
+}
+
 TEST_F(ItemDAOTest, OwnDetailStoresAndAnnouncesANewEquipment)
 {
     Inventory(2, 4, {});
