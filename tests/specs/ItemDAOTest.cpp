@@ -72,7 +72,7 @@ TEST_F(ItemDAOTest, AnInventoryFillsItsContainerAndNotifiesOnce)
 
     // An unknown container is dropped without a notification.
     Inventory(7, 3, {MakeItem(kPotion, 7, 0)});
-    EXPECT_TRUE(TakeNotices().size() == 1) << "only the size-0 update";
+    EXPECT_EQ(EventsOf(TakeNotices()), std::vector<uint32_t>{INLMSG_ITEM_CONTAINER_UPDATE}) << "the size-0 update only";
     EXPECT_TRUE(Items().GetContainer(7).empty());
 }
 
@@ -422,6 +422,7 @@ TEST_F(ItemDAOTest, LifetimesCountDownInWholeSeconds)
     b.nLifetime = 1;
     c.nLifetime = 0;
     Inventory(2, 3, {a, b, c});
+    ClearNotices();
     const auto lifetimes = [&] {
         std::vector<int32_t> out;
         for (const ITEM_INSTANCE& item : Items().GetContainer(2))
@@ -439,7 +440,7 @@ TEST_F(ItemDAOTest, LifetimesCountDownInWholeSeconds)
     Items().TickTimers(3.0f);
     Items().TickTimers(3.0f);
     EXPECT_EQ(lifetimes(), (std::vector<int32_t>{0, 0, 0})) << "never below 0";
-    EXPECT_TRUE(Notices().empty() || EventsOf(Notices()) == std::vector<uint32_t>{INLMSG_ITEM_CONTAINER_UPDATE});
+    EXPECT_TRUE(Notices().empty()) << "the countdown notifies nothing";
 }
 
 TEST_F(ItemDAOTest, CooldownsRunOutAndAreErased)
