@@ -114,9 +114,15 @@ TEST_F(TradeSpecTest, AHostilePeerStoresNothingOutOfRange)
     }
     EXPECT_EQ(TakeNotices().size(), 6u);
 
-    // A count of 0 for the other side's item stores nothing there.
-    Added(3, 1, 0, MakeItem(kPotion, 3, 1, 1, "ZERO"));
-    EXPECT_EQ(Items().GetItem(9, 1), nullptr);
+    // A count of 0, or one past the signed range, for the other side's item
+    // leaves its slot empty.
+    for (uint32_t count : {0u, 0x80000000u, 0xFFFFFFFFu}) {
+        Added(3, 1, count, MakeItem(kPotion, 3, 1, 1, "ZERO"));
+        EXPECT_EQ(Items().GetItem(9, 1), nullptr) << count;
+    }
+    Added(3, 1, 0x7FFFFFFF, MakeItem(kPotion, 3, 1, 1, "MANY"));
+    EXPECT_EQ(Items().GetItem(9, 1)->nStackCount, 0x7FFFFFFFu);
+    Removed(3, 1);
     TakeNotices();
 
     // Records cut short are dropped.
