@@ -1,8 +1,6 @@
 // The client's formula source.
 #include "ClientFormulaSource.h"
 
-#include <cstring>
-
 #include "DataTemplate.h"
 #include "ServerObjectMgr.h"
 #include "ItemDAO.h"
@@ -12,7 +10,6 @@ namespace {
 
 constexpr uint32_t kBagContainer = 2;
 constexpr uint32_t kTalismanItemType = 36;
-constexpr size_t kTalismanValueOffset = 56;
 
 } // namespace
 
@@ -26,11 +23,9 @@ int64_t CClientFormulaSource::SumBagTalismanValues()
     if (!g_pItemDAO)
         return 0;
     int64_t sum = 0;
-    for (const CItemDAO::ItemImage& item : g_pItemDAO->GetContainer(kBagContainer)) {
-        uint32_t templateId = 0;
-        int32_t value = 0;
-        std::memcpy(&templateId, item.data(), sizeof(templateId));
-        std::memcpy(&value, item.data() + kTalismanValueOffset, sizeof(value));
+    for (const ITEM_INSTANCE& item : g_pItemDAO->GetContainer(kBagContainer)) {
+        const uint32_t templateId = item.nTemplateId;
+        const int32_t value = int32_t(item.nStackCount);
         const ItemTemplate* itemTemplate = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
         if (itemTemplate && itemTemplate->nItemType == kTalismanItemType && value > 0)
             sum += value;

@@ -227,7 +227,7 @@ constexpr uint16_t kTestMessageId = 2000;
 
 struct RecordingItems : CItemDAO {
     explicit RecordingItems(FrameLog& log) : m_Log(log) {}
-    void UpdateItemTimers(float elapsed) override { m_Log.calls.push_back("items " + std::to_string(elapsed)); }
+    void TickTimers(float elapsed) override { m_Log.calls.push_back("items " + std::to_string(elapsed)); }
     FrameLog& m_Log;
 };
 struct RecordingPump : CDataObject {

@@ -28,12 +28,12 @@ Bytes ItemFields(uint32_t id)
 TEST(ItemRecords, ItemEntryFieldByField)
 {
     const auto item = ReadRecord<ItemEntry>(ItemFields(5001));
-    EXPECT_EQ(item.dwValues1[0], 5001u);
-    EXPECT_EQ(item.byValue1, 2);
-    EXPECT_EQ(item.byValues[1], 5);
-    EXPECT_EQ(item.dwArray[11], 9u);
-    EXPECT_STREQ(item.szText2, "Sharp");
-    EXPECT_EQ(item.dwValues4[3], 10u);
+    EXPECT_EQ(item.nTemplateId, 5001u);
+    EXPECT_EQ(item.byTimeLimit, 2);
+    EXPECT_EQ(item.bySlot, 5);
+    EXPECT_EQ(item.dwAttrValues[11], 9u);
+    EXPECT_STREQ(item.szGuid, "Sharp");
+    EXPECT_EQ(item.nEnergyB, 10u);
     EXPECT_EQ(ItemEntry::kWireMinSize, 48u + 1 + 24 + 4 + 16 + 2 + 2 + 2 + 16);
 }
 
@@ -46,34 +46,35 @@ TEST(ItemRecords, AKeyThatFillsItsFieldStaysWhole)
     b.u32(7).u32s(11, 1).u8(2).u32s(6, 3).u8(4).u8(5).u8(6).u8(7).u32s(4, 8).u16(12).u32s(12, 9);
     b.chars(36, std::string(36, 's')).chars(37, key).u32s(4, 10);
     const auto item = ReadRecord<ItemEntry>(b);
-    EXPECT_EQ(Codec::FieldText(item.szText2), key);
-    EXPECT_EQ(Codec::FieldText(item.szText1), std::string(36, 's'));
-    EXPECT_EQ(item.dwValues4[0], 10u);
+    EXPECT_EQ(Codec::FieldText(item.szGuid), key);
+    EXPECT_EQ(Codec::FieldText(item.szMaker), std::string(36, 's'));
+    EXPECT_EQ(item.nValue220, 10u);
 
     ItemBlock block{};
     static_cast<ItemEntry&>(block) = item;
     const auto back = ReadRecord<ItemBlock>(WriteRecord(block));
-    EXPECT_EQ(Codec::FieldText(back.szText2), key);
-    EXPECT_EQ(Codec::FieldText(back.szText1), std::string(36, 's'));
+    EXPECT_EQ(Codec::FieldText(back.szGuid), key);
+    EXPECT_EQ(Codec::FieldText(back.szMaker), std::string(36, 's'));
 
     ItemEntry sent{};
-    Codec::CopyChars(sent.szText2, key.c_str());
-    EXPECT_EQ(Codec::FieldText(sent.szText2), key);
-    Codec::CopyChars(sent.szText2, (key + "overflow").c_str());
-    EXPECT_EQ(Codec::FieldText(sent.szText2), key);
+    Codec::CopyChars(sent.szGuid, key.c_str());
+    EXPECT_EQ(Codec::FieldText(sent.szGuid), key);
+    Codec::CopyChars(sent.szGuid, (key + "overflow").c_str());
+    EXPECT_EQ(Codec::FieldText(sent.szGuid), key);
 }
 
 TEST(ItemRecords, ItemBlockIsTheRecordImage)
 {
     ItemBlock item{};
-    item.dwValues1[0] = 0x11223344;
-    item.byValue1 = 0xAB;
-    item.dwValues2[1] = 0x55; // offset 56
-    item.byValues = {2, 77, 0, 0};
-    item.dwArray[0] = 0xCAFE;
-    Codec::CopyChars(item.szText1, "Blade");
-    Codec::CopyChars(item.szText2, "Edge");
-    item.dwValues4[3] = 0xFFFFFFFF;
+    item.nTemplateId = 0x11223344;
+    item.byTimeLimit = 0xAB;
+    item.nStackCount = 0x55; // offset 56
+    item.byContainer = 2;
+    item.bySlot = 77;
+    item.dwAttrValues[0] = 0xCAFE;
+    Codec::CopyChars(item.szMaker, "Blade");
+    Codec::CopyChars(item.szGuid, "Edge");
+    item.nEnergyB = 0xFFFFFFFF;
     const Bytes image = WriteRecord(item);
     ASSERT_EQ(image.size(), 236u);
     Builder expected;
@@ -83,17 +84,17 @@ TEST(ItemRecords, ItemBlockIsTheRecordImage)
     EXPECT_EQ(image, expected.bytes());
 
     const auto back = ReadRecord<ItemBlock>(image);
-    EXPECT_EQ(back.byValues[1], 77);
-    EXPECT_STREQ(back.szText1, "Blade");
+    EXPECT_EQ(back.bySlot, 77);
+    EXPECT_STREQ(back.szMaker, "Blade");
 
     // A short image reads nothing and keeps the record as it was.
     ItemBlock kept{};
-    kept.dwValues1[0] = 9;
+    kept.nTemplateId = 9;
     CPacketBuffer* b = wire::Received(1, Bytes(image.begin(), image.begin() + 235));
     Get(*b, kept);
     EXPECT_FALSE(b->IsValid());
     EXPECT_EQ(b->Remaining(), 235);
-    EXPECT_EQ(kept.dwValues1[0], 9u);
+    EXPECT_EQ(kept.nTemplateId, 9u);
     CPacketBuffer::Free(b);
 }
 
@@ -155,7 +156,7 @@ TEST(ItemRecords, MailDataWithNoItemsEndsBehindTheCount)
 
     const auto two = ReadRecord<MailDataEntry>(Builder().str("").u8(0).u32(0).u16(2).add(ItemFields(1)).add(ItemFields(2)));
     ASSERT_EQ(two.vItems.size(), 2u);
-    EXPECT_EQ(two.vItems[1].dwValues1[0], 2u);
+    EXPECT_EQ(two.vItems[1].nTemplateId, 2u);
 }
 
 TEST(ItemRecords, AwardCountBeyondSixSpillsIntoTheNextList)

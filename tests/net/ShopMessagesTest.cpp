@@ -76,7 +76,7 @@ TEST(ShopMessages, ReceivedMessagesDecode)
     EXPECT_EQ(sale->byResult3, 3);
     EXPECT_EQ(sale->strText, "sold");
     ASSERT_EQ(sale->vItems.size(), 1u);
-    EXPECT_EQ(sale->vItems[0].dwValues1[0], 9001u);
+    EXPECT_EQ(sale->vItems[0].nTemplateId, 9001u);
 
     auto state = DecodeAs<UpdateStateFromSaleAgent>(Builder().str("up").u32(2).u64(3));
     EXPECT_EQ(state->nValue64, 3u);

@@ -17,13 +17,6 @@
 
 namespace {
 
-uint32_t FloatBits(float value)
-{
-    uint32_t bits;
-    std::memcpy(&bits, &value, 4);
-    return bits;
-}
-
 // The misc spec's side as these tests need it.
 struct SpecSide {
     static inline uint32_t displayMode = 0;
@@ -72,10 +65,8 @@ protected:
     ItemEntry Item(float x, float y, float z)
     {
         ItemEntry record{};
-        record.dwValues1[0] = 5001;
-        record.dwValues3[1] = FloatBits(x);
-        record.dwValues3[2] = FloatBits(y);
-        record.dwValues3[3] = FloatBits(z);
+        record.nTemplateId = 5001;
+        record.fStoredPos = {x, y, z};
         return record;
     }
     ModelInfoEntry Model(uint32_t state)
@@ -133,10 +124,10 @@ TEST_F(ObjectKindsTest, DroppedItemsAreAnnouncedReplacedAndRemovedWithTheirText)
     // A second add keeps the object and takes the new record and owners.
     m_Engine.ClearRecordedMessages();
     ItemEntry again = Item(10, 20, 30);
-    again.dwValues1[1] = 77;
+    again.nOwnerId = 77;
     EXPECT_EQ(m_pMgr->AddSceneItem(kItemId, again, {502, 503}), item);
     EXPECT_TRUE(Events().empty());
-    EXPECT_EQ(m_pMgr->GetSceneItemData(kItemId)->dwValues1[1], 77u);
+    EXPECT_EQ(m_pMgr->GetSceneItemData(kItemId)->nOwnerId, 77u);
     EXPECT_FALSE(m_pMgr->CanPickUpSceneItem(kItemId));
     m_pMgr->AddSceneItem(kItemId, again, {502, 501});
     EXPECT_TRUE(m_pMgr->CanPickUpSceneItem(kItemId));

@@ -78,6 +78,11 @@ TEST_F(DataObjectTest, PlaceholdersServeNothing)
             spec == static_cast<CDataObject*>(g_pWorldInfoSpec) || spec == static_cast<CDataObject*>(g_pSystemInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pChatSpec))
             continue;
+        // The shop spec takes every request event, whatever it does with it.
+        if (spec == static_cast<CDataObject*>(g_pShopManage)) {
+            EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
+            continue;
+        }
         EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 0);
         EXPECT_EQ(spec->OnPacket(INLMSG_NOTIFY_KICKOUT, nullptr), 0);
         EXPECT_EQ(spec->OnRawPacket(WorldDisconnetedMessage::kId, nullptr), 0);

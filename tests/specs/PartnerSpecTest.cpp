@@ -22,19 +22,21 @@ constexpr uint64_t kPartnerNpcId = 0x6F000000000000A1ull;
 
 // Container 1 with the item in the partner slot, when one is put there.
 struct EquipItems : FakeItems {
-    const std::vector<ItemImage>& GetContainer(uint32_t containerId) override
+    const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t containerId) override
     {
         return containerId == 1 ? m_Equipment : m_None;
     }
     void PutPartnerItem(const std::string& key)
     {
-        m_Equipment.assign(15, ItemImage{});
-        ItemImage& item = m_Equipment[14];
-        StoreLE32(item.data(), 5000);
-        std::memcpy(item.data() + 180, key.data(), std::min<size_t>(key.size(), 37));
+        m_Equipment.assign(15, ITEM_INSTANCE{});
+        ITEM_INSTANCE& item = m_Equipment[14];
+        item.nTemplateId = 5000;
+        item.byContainer = 1;
+        item.bySlot = 14;
+        std::memcpy(item.szGuid, key.data(), std::min<size_t>(key.size(), sizeof(item.szGuid)));
     }
-    std::vector<ItemImage> m_Equipment;
-    std::vector<ItemImage> m_None;
+    std::vector<ITEM_INSTANCE> m_Equipment;
+    std::vector<ITEM_INSTANCE> m_None;
 };
 
 PartnerDetailEntry Detail(uint32_t owner, const std::string& key, uint32_t container, uint32_t slot,

@@ -13,7 +13,7 @@ using PlayerViewTest = FightSpecTest;
 ItemEntry Item(uint32_t key)
 {
     ItemEntry item;
-    item.dwValues1[0] = key;
+    item.nTemplateId = key;
     return item;
 }
 

@@ -25,7 +25,7 @@ void CloseGame(CharacterSpecTest& test)
 
 // A bag whose items are set by the tests.
 struct BagItems : FakeItems {
-    const std::vector<ItemImage>& GetContainer(uint32_t containerId) override
+    const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t containerId) override
     {
         return containerId == 2 ? m_Bag : m_None;
     }
@@ -33,13 +33,15 @@ struct BagItems : FakeItems {
     {
         if (m_Bag.size() <= index)
             m_Bag.resize(index + 1);
-        ItemImage& item = m_Bag[index];
-        item.fill(0);
-        StoreLE32(item.data(), templateId);
-        StoreLE32(item.data() + 52, flags);
+        ITEM_INSTANCE& item = m_Bag[index];
+        item = ITEM_INSTANCE{};
+        item.nTemplateId = templateId;
+        item.dwFlags = flags;
+        item.byContainer = 2;
+        item.bySlot = uint8_t(index);
     }
-    std::vector<ItemImage> m_Bag;
-    std::vector<ItemImage> m_None;
+    std::vector<ITEM_INSTANCE> m_Bag;
+    std::vector<ITEM_INSTANCE> m_None;
 };
 
 class ShortcutSpecTest : public CharacterSpecTest {

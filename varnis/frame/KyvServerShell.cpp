@@ -487,7 +487,7 @@ void CKyvServerShell::Update(float)
         const float elapsed = now - m_fLastFrameTime;
         m_fLastFrameTime = now;
         if (g_pItemDAO)
-            g_pItemDAO->UpdateItemTimers(elapsed);
+            g_pItemDAO->TickTimers(elapsed);
         if (g_pMovementSpec)
             g_pMovementSpec->Update();
     }

@@ -16,6 +16,13 @@
 #include "SystemInfoSpec.h"
 #include "WorldInfoSpec.h"
 #include "ItemDAO.h"
+#include "ItemAlterationSpec.h"
+#include "JugdeSpec.h"
+#include "MakeItemSpec.h"
+#include "MakeMaterialSpec.h"
+#include "P2PTradeSpec.h"
+#include "SceneItemSpec.h"
+#include "ShopManage.h"
 #include "ClanSpec.h"
 #include "DAOBee.h"
 #include "DAOPartner.h"
@@ -42,18 +49,13 @@ class DataUpdateMessage;
     };
 
 KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
-KYV_PLACEHOLDER_SPEC(CSceneItemSpec)
-KYV_PLACEHOLDER_SPEC(CP2PTradeSpec)
 KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
 KYV_PLACEHOLDER_SPEC(CGFManager)
-KYV_PLACEHOLDER_SPEC(CItemAlterationSpec)
-KYV_PLACEHOLDER_SPEC(CJugdeSpec)
 KYV_PLACEHOLDER_SPEC(CMallSpec)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CRouletteSpec)
 KYV_PLACEHOLDER_SPEC(CBusinessSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
-KYV_PLACEHOLDER_SPEC(CShopManage)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
@@ -81,19 +83,6 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 #include "SpellSpec.h"
 #include "PlayerSpec.h"
 #include "PlayerViewSpec.h"
-
-// Placeholders: the crafting specs, as the spell spec hands them the
-// player's artisan kind.
-class CMakeItemSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void SetArtisanKind(uint32_t kind) { (void)kind; }
-};
-class CMakeMaterialSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void SetArtisanKind(uint32_t kind) { (void)kind; }
-};
 
 // Placeholder: the novice guide, as the misc spec offers it a trigger on
 // every new selection and the object manager one on every new NPC.

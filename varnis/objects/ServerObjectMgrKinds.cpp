@@ -162,12 +162,12 @@ int32_t CServerObjectMgr::RemovePlain(Table& table, uint64_t id)
 
 CGameObjectBase* CServerObjectMgr::CreateSceneItemObject(const ItemEntry& record)
 {
-    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(record.dwValues1[0]) : nullptr;
+    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(record.nTemplateId) : nullptr;
     const Attachment* attachment = item ? FindAttachmentRecord(item->iModelNo) : nullptr;
     if (!attachment)
         return nullptr;
     ObjectCreateStruct create = NewCreateRecord(0x2002101, 0x208);
-    create.m_Pos = LTVector(AsFloat(record.dwValues3[1]), AsFloat(record.dwValues3[2]), AsFloat(record.dwValues3[3]));
+    create.m_Pos = LTVector(record.fStoredPos[0], record.fStoredPos[1], record.fStoredPos[2]);
     FillCreateInfoFromAttachment(&create, *attachment);
     CGameObjectBase* object = CreateObjectOfClass("CItem", create);
     if (!object)
@@ -336,8 +336,8 @@ int32_t CServerObjectMgr::RemoveSceneItem(uint64_t id)
     if (!entry)
         return 0;
     // The text runs from +180 to the record's end at the most.
-    const char* text = entry->data.szText2;
-    const size_t room = sizeof(ItemEntry) - offsetof(ItemEntry, szText2);
+    const char* text = entry->data.szGuid;
+    const size_t room = sizeof(ItemEntry) - offsetof(ItemEntry, szGuid);
     const std::string notice(text, strnlen(text, room));
     CClientNotify(INLMSG_NOTIFY_ASS_REMOV_WORLDEITEM).Text(notice.c_str()).Send();
     RemoveWorldObject(id, HandleOf(entry->Object()), entry->pRef);

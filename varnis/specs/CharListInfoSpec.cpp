@@ -301,9 +301,15 @@ int CCharListInfoSpec::OnPickInfoList(CPacketBuffer* buffer)
     return 1;
 }
 
-// The formula list belongs to the make-item and make-material specs, which
-// are placeholders that take nothing: the dispatcher frees the buffer.
-int CCharListInfoSpec::OnArtisanFormulaList(CPacketBuffer*)
+// The formula list belongs to the make-item and make-material specs.
+int CCharListInfoSpec::OnArtisanFormulaList(CPacketBuffer* buffer)
 {
-    return 0;
+    CharArtisanFormulaList message(buffer);
+    if (!message.IsValid())
+        return 1;
+    if (g_pMakeItemSpec)
+        g_pMakeItemSpec->SetFormulaList(message.vFormulas);
+    if (g_pMakeMaterialSpec)
+        g_pMakeMaterialSpec->SetFormulaList(message.vFormulas);
+    return 1;
 }

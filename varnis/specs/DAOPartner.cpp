@@ -159,7 +159,7 @@ const PartnerRecord* CDAOPartner::GetPartnerDetail(uint64_t charId)
         return it == m_Equipped.end() ? nullptr : FindPartner(it->second);
     }
     for (const auto& [key, record] : m_Partners) {
-        const CItemDAO::ItemImage* item = g_pItemDAO ? g_pItemDAO->GetItem(kEquipContainer, kPartnerSlot) : nullptr;
+        const ITEM_INSTANCE* item = g_pItemDAO ? g_pItemDAO->GetItem(kEquipContainer, kPartnerSlot) : nullptr;
         if (!item)
             return nullptr;
         if (record.nOwner == uint32_t(charId) && record.GetItemKey() == CItemDAO::ItemKeyText(*item))

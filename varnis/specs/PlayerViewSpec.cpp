@@ -106,7 +106,7 @@ int CPlayerViewSpec::OnObserverCharInfo(CPacketBuffer* buffer)
 const ItemEntry* CPlayerViewSpec::FindViewedItem(uint32_t key)
 {
     for (const ItemEntry& item : m_Equipment)
-        if (item.dwValues1[0] == key)
+        if (item.nTemplateId == key)
             return &item;
     return nullptr;
 }

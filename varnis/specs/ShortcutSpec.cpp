@@ -127,7 +127,7 @@ void CShortcutSpec::ApplyChange(uint32_t sourceKind, uint32_t sourceIndex, uint3
             m_Shortcuts[SlotKey(target)] = {target, kKindTalismanSpell, sourceIndex};
             return;
         case kPlaceBag: {
-            const CItemDAO::ItemImage* item = g_pItemDAO ? g_pItemDAO->GetItem(kBagContainer, sourceIndex) : nullptr;
+            const ITEM_INSTANCE* item = g_pItemDAO ? g_pItemDAO->GetItem(kBagContainer, sourceIndex) : nullptr;
             if (!item)
                 return;
             uint32_t id = CItemDAO::ItemTemplateId(*item) & kItemTemplateMask;
