@@ -221,6 +221,14 @@ HCLIENT CKyvEngine::GetLocalClient() { return &m_pImpl->m_LocalClient; }
 void CKyvEngine::RunFrame() { m_pImpl->RunFrame(); }
 uint32_t CKyvEngine::GetFrameCount() const { return m_pImpl->m_FrameCount; }
 
+void CKyvEngine::RestartClock(float seconds)
+{
+    LARGE_INTEGER now{};
+    QueryPerformanceCounter(&now);
+    m_pImpl->m_StartTicks = now.QuadPart - int64_t(double(seconds) * double(KYV_PERF_FREQUENCY));
+    m_pImpl->m_LastFrameTicks = now.QuadPart;
+}
+
 std::vector<CRecordedMessage> CKyvEngine::GetRecordedMessages() const
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_TransportLock);

@@ -159,6 +159,8 @@ protected:
     {
         KyvSetGameFolder(m_Folder.Root().c_str());
         KyvClockSetManual(1000, 1700000000000ull);
+        // Engine seconds follow the clock taken over: 1.0 now.
+        m_Engine.RestartClock(1.0f);
         ModuleTest::SetUp();
         int32_t count = 0;
         int32_t value = 0;

@@ -270,6 +270,7 @@ protected:
     void SetUp() override
     {
         KyvClockSetManual(1000, 1700000000000ull);
+        m_Engine.RestartClock(1.0f);
         KyvResetAsyncKeyStates();
         QuenloModuleLoad();
         BindMasterDatabase(m_Engine.GetMasterDatabase());

@@ -263,6 +263,7 @@ public:
     void SetUp() override
     {
         KyvClockSetManual(100'000, kLocalMs);
+        m_Engine.RestartClock(100.0f);
         // The server shell's timer list, which the specs find at creation.
         CTimerList::CreateInstance();
         LoginRoadTest::SetUp();

@@ -178,6 +178,11 @@ public:
     // updates. Main thread only.
     void RunFrame();
     uint32_t GetFrameCount() const;
+    // Engine time starts again at 'seconds' from the platform clock's present
+    // reading, and so does the frame timer: for a caller that takes the clock
+    // over after the engine was built (else engine time counts from a reading
+    // of the real clock, far from the one taken over).
+    void RestartClock(float seconds = 0.0f);
 
     // --- the client shell -----------------------------------------------
     // Starts the published client shell with the render mode; its answer,
