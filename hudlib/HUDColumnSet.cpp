@@ -45,6 +45,7 @@ void CHUDColumnSet::UpdateTotalWidth()
     for (const HUDColumnInfo& column : m_Columns)
         total += column.width;
     m_TotalWidth = int32_t(std::clamp<int64_t>(total, INT32_MIN, INT32_MAX));
+    ++m_Stamp;
 }
 
 int CHUDColumnSet::SetColumnCount(int32_t count)

@@ -50,6 +50,9 @@ public:
     int32_t GetHeaderHeight() const { return m_HeaderHeight; }
     int32_t GetTotalWidth() const { return m_TotalWidth; }
     CHUDContainer* GetOwner() const { return m_pOwner; }
+    // Changes with every change of the columns, so that users of the set
+    // can tell that their layout went stale.
+    uint32_t GetStamp() const { return m_Stamp; }
 
     // The styles of header buttons made afterwards.
     void SetHeaderColorStyle(const HUDColorStyle* style) { m_pColorStyle = style; }
@@ -70,6 +73,7 @@ private:
     std::vector<HUDColumnInfo> m_Columns;
     int32_t m_TotalWidth = 0;
     int32_t m_HeaderHeight = 0;
+    uint32_t m_Stamp = 0;
     CHUDContainer* m_pOwner;
     const HUDColorStyle* m_pColorStyle;
     const HUDBGStyle* m_pBGStyle;

@@ -33,9 +33,12 @@ public:
     {
         return reinterpret_cast<T*>(m_UserValue);
     }
-    // Kept in the row head by the rows window's layout.
+    // Kept in the row head by the rows window's layout: the row's height
+    // and its top in the rows window's client coordinates.
     void SetRowHeight(int32_t height) { m_Size.height = height; }
     int32_t GetRowHeight() const { return m_Size.height; }
+    void SetRowTop(int32_t top) { m_RowTop = top; }
+    int32_t GetRowTop() const { return m_RowTop; }
     CHUDLVItem* GetNextCell() const { return static_cast<CHUDLVItem*>(GetNextItem()); }
 
 private:
@@ -43,4 +46,5 @@ private:
     int32_t m_Column;
     CHUDWindow* m_pWindow;
     uintptr_t m_UserValue = 0;
+    int32_t m_RowTop = 0;
 };

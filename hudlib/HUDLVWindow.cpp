@@ -44,23 +44,39 @@ int CHUDLVWindow::AddCell(CHUDLVItem* cell)
     const int32_t column = cell->GetColumn();
     if (column < 0 || column >= m_pColumns->GetColumnCount())
         return 0;
+    size_t index = m_Rows.size();
     if (column == 0) {
         cell->SetNextItem(nullptr);
         cell->SetParent(nullptr);
         m_Rows.push_back(cell);
     } else {
-        CHUDLVItem* before = GetCell(cell->GetRowID(), column - 1);
+        // The row being built: the latest with that id.
+        auto row = std::find_if(m_Rows.rbegin(), m_Rows.rend(),
+                                [cell](const CHUDLVItem* head) { return head->GetRowID() == cell->GetRowID(); });
+        if (row == m_Rows.rend())
+            return 0;
+        CHUDItem* before = (*row)->GetItemAfter(column - 1);
         // A second cell for a column would shift every later column.
         if (!before || before->GetNextItem())
             return 0;
         cell->SetNextItem(nullptr);
-        CHUDItem* head = before->GetParent() ? before->GetParent() : before;
-        cell->SetParent(head);
+        cell->SetParent(*row);
         before->SetNextItem(cell);
+        index = size_t(m_Rows.rend() - row) - 1;
     }
     m_bDirty = true;
-    Layout();
+    Relayout(index);
     return 1;
+}
+
+void CHUDLVWindow::Relayout(size_t index)
+{
+    // Only the changed row and those below it move, unless the places
+    // above went stale.
+    if (m_bLayoutValid && m_pColumns && m_LayoutStamp == m_pColumns->GetStamp())
+        LayoutFrom(index);
+    else
+        Layout();
 }
 
 CHUDLVItem* CHUDLVWindow::GetCell(int32_t rowId, int32_t column) const
@@ -131,7 +147,7 @@ int CHUDLVWindow::DeleteRow(CHUDLVItem* row, bool deleteWindows)
         m_pSelected = nullptr;
     m_Rows.erase(m_Rows.begin() + index);
     DeleteCells(row, deleteWindows);
-    Layout();
+    Relayout(size_t(index));
     return 1;
 }
 
@@ -143,6 +159,7 @@ void CHUDLVWindow::DeleteAllRows(bool deleteWindows)
     for (CHUDLVItem* row : rows)
         DeleteCells(row, deleteWindows);
     m_ContentSize = HUD_SIZE();
+    m_bLayoutValid = false;
     m_NextId = 40000;
 }
 
@@ -161,22 +178,39 @@ void CHUDLVWindow::SortRows(HUDLVCompare compare)
     if (!compare)
         return;
     std::stable_sort(m_Rows.begin(), m_Rows.end(), compare);
+    m_bLayoutValid = false;
 }
 
 void CHUDLVWindow::ReverseRows()
 {
     std::reverse(m_Rows.begin(), m_Rows.end());
+    m_bLayoutValid = false;
 }
 
 void CHUDLVWindow::Layout()
 {
+    LayoutFrom(0);
+    m_bLayoutValid = true;
+    m_LayoutStamp = m_pColumns ? m_pColumns->GetStamp() : 0;
+}
+
+void CHUDLVWindow::LayoutFrom(size_t index)
+{
     int64_t y = kRowGap;
-    for (CHUDLVItem* row : m_Rows) {
+    if (index > 0 && index <= m_Rows.size()) {
+        const CHUDLVItem* above = m_Rows[index - 1];
+        y = int64_t(above->GetRowTop()) + above->GetRowHeight() + kRowGap;
+    } else {
+        index = 0;
+    }
+    for (; index < m_Rows.size(); ++index) {
+        CHUDLVItem* row = m_Rows[index];
         int32_t height = 0;
         for (CHUDItem* cell = row; cell; cell = cell->GetNextItem())
             if (CHUDWindow* window = static_cast<CHUDLVItem*>(cell)->GetWindow())
                 height = std::max(height, window->GetSize().height);
         row->SetRowHeight(height);
+        row->SetRowTop(Clamp32(y));
         int64_t x = 0;
         for (CHUDItem* cell = row; cell; cell = cell->GetNextItem()) {
             auto* item = static_cast<CHUDLVItem*>(cell);

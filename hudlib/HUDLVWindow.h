@@ -35,7 +35,11 @@ public:
     int Render(CHUDRenderMessage* message) override;
     int32_t NewChildID() override;
 
-    void SetColumnSet(CHUDColumnSet* columns) { m_pColumns = columns; }
+    void SetColumnSet(CHUDColumnSet* columns)
+    {
+        m_pColumns = columns;
+        m_bLayoutValid = false;
+    }
     CHUDColumnSet* GetColumnSet() const { return m_pColumns; }
 
     // 0 for a column outside the set, a cell of a row that has no cell in
@@ -81,6 +85,9 @@ private:
     void Notify(int32_t type, CHUDLVItem* first, CHUDLVItem* second, int32_t reason);
     void DeleteCells(CHUDLVItem* row, bool deleteWindows);
     void DrawFrame(EFrame which, CHUDLVItem* row, const HUD_RECT& clip);
+    // The rows from the index on; those above keep their places.
+    void LayoutFrom(size_t index);
+    void Relayout(size_t index);
 
     std::vector<CHUDLVItem*> m_Rows;
     CHUDLVItem* m_pHovered = nullptr;
@@ -88,6 +95,10 @@ private:
     CHUDColumnSet* m_pColumns = nullptr;
     HUD_SIZE m_ContentSize;
     bool m_bDirty = false;
+    // The rows' places are what a full layout would give, for the column
+    // set's stamp below.
+    bool m_bLayoutValid = false;
+    uint32_t m_LayoutStamp = 0;
     CHUDSplitFrame m_Frames[3];
     const HUDSplitStyle* m_pFrameStyles[3] = {};
     bool m_bRightClickSelects = true;

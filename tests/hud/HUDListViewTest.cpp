@@ -171,6 +171,39 @@ TEST_F(HUDListViewTest, RowsAreLaidOutCentredWithGapsAndHitTestedByRow)
     EXPECT_EQ(view->GetItem(2, 0)->GetWindow()->GetPos().y, 2) << "the rest moves up";
 }
 
+TEST_F(HUDListViewTest, CellsJoinTheLatestRowOfTheirIdAndLayoutFollowsColumnChanges)
+{
+    CHUDListView* view = MakeView(200, 200);
+    // Rows that share an id are built one after the other.
+    CHUDLVItem* first = AddRow(view, 0, 1);
+    CHUDLVItem* second = AddRow(view, 0, 2);
+    EXPECT_NE(first->GetNextItem(), nullptr);
+    EXPECT_NE(second->GetNextItem(), nullptr);
+    EXPECT_EQ(second->GetItemAfter(1)->GetData(), 2u);
+    EXPECT_EQ(view->GetItem(0, 1), first->GetItemAfter(1)) << "lookups answer the first row of the id";
+
+    // A wider first column moves the later cells of every row at the next
+    // insertion, also those laid out before.
+    view->SetColumn(0, 70, u"Name", u"");
+    AddRow(view, 3, 3);
+    for (int32_t row = 0; row < 3; ++row)
+        EXPECT_EQ(view->GetItemAt(row, 1)->GetWindow()->GetPos().x, 70) << row;
+    // Deleting a row moves the rows below it up.
+    view->DeleteRow(second, true);
+    EXPECT_EQ(view->GetItemAt(1, 0)->GetRowID(), 3);
+    EXPECT_EQ(view->GetItemAt(1, 0)->GetWindow()->GetPos().y, 2 + 22);
+    // A taller cell added to an earlier row moves the rows below it.
+    CHUDLVItem* head = view->InsertItem(4, 0, MakeProbe(view->GetRowsWindow(), 70, 20), 0, 0);
+    ASSERT_NE(head, nullptr);
+    CHUDLVItem* last = AddRow(view, 5, 5);
+    EXPECT_EQ(last->GetWindow()->GetPos().y, 2 + 3 * 22);
+    ASSERT_NE(view->InsertItem(4, 1, MakeProbe(view->GetRowsWindow(), 40, 30), 0, 0), nullptr);
+    EXPECT_EQ(head->GetRowHeight(), 30);
+    EXPECT_EQ(head->GetWindow()->GetPos().y, 2 + 2 * 22 + 5) << "centred in the taller row";
+    EXPECT_EQ(last->GetWindow()->GetPos().y, 2 + 2 * 22 + 32);
+    EXPECT_EQ(view->GetRowsWindow()->GetContentSize().height, 2 + 2 * 22 + 32 + 22);
+}
+
 TEST_F(HUDListViewTest, FiveRowsInSixtyPixelsShowTheVerticalBarAtTheRightEdge)
 {
     CHUDListView* view = MakeView(100, 60);
