@@ -10,6 +10,7 @@
 #include "HUDListItem.h"
 #include "HUDListWindow.h"
 #include "HUDMenu.h"
+#include "HUDRes.h"
 #include "HUDScreen.h"
 #include "HUDScrollBar.h"
 #include "HUDWindowManager.h"
@@ -363,6 +364,60 @@ TEST_F(HUDListTest, FitLastColumnWidensOnlyWhenTheColumnsLeaveRoom)
     list->SetColumnInfo(0, 300, u"a");
     list->FitLastColumn();
     EXPECT_EQ(list->GetColumnWidth(1), 120) << "wider than the client: unchanged";
+}
+
+} // namespace
+
+namespace {
+
+// The row frames by hover and selection, told apart by their textures.
+TEST(HUDListRowFrames, HoveredSelectedOrBothRowsTakeTheirSplitStyle)
+{
+    CHudTestBed::Options options;
+    options.boot = false;
+    CHudTestBed bed(options);
+    std::string splits;
+    for (int32_t id : {10000, 1000, 1003, 1004, 1005})
+        splits += HudFixtures::SplitStyle(id, "HUD\\Textures\\frame.png", 4, 8);
+    const int32_t ids[] = {2110, 2111, 2112};
+    for (int32_t id : ids) {
+        const std::string file = "HUD/Textures/row" + std::to_string(id) + ".png";
+        bed.WriteImage(file, 16, 16, std::vector<uint32_t>(256, 0xFF000000u | uint32_t(id)));
+        splits += HudFixtures::SplitStyle(id, "HUD\\Textures\\row" + std::to_string(id) + ".png", 4, 8);
+    }
+    bed.WriteFile("HUD/SplitStyle.xml", HudFixtures::Sheet(splits));
+    ASSERT_EQ(bed.Boot(), 1);
+    auto* screen = new CHUDScreen(1, "ScreenTest");
+    GetWindowManager()->AddScreen(screen);
+    GetWindowManager()->SetActiveScreen(1);
+    auto* dialog = new CHUDDialog(nullptr, 100, HUD_RECT(0, 0, 800, 600));
+    screen->AddWindow(dialog);
+    auto* list = new CHUDList(dialog, 7, HUD_RECT(50, 60, 208, 108));
+    list->SetColumnInfo(0, 80, u"Name");
+    list->InsertItem(u"a", 0);
+    list->InsertItem(u"b", 1);
+    auto texture = [](int32_t id) { return GetHUDRes()->GetSplitStyle(id)->states[0][0].texture; };
+    // The row frames drawn in a frame, by style id.
+    auto drawn = [&] {
+        std::vector<int32_t> out;
+        for (const CRecordedDraw& draw : bed.Frame().m_Draws)
+            for (int32_t id : ids)
+                if (draw.m_hTexture == texture(id) && (out.empty() || out.back() != id))
+                    out.push_back(id);
+        return out;
+    };
+    const HUD_POSITION top = list->GetRowWindow()->GetScreenPos();
+    const int32_t h = list->GetItem(0)->GetSize().height;
+    EXPECT_TRUE(drawn().empty());
+    bed.MouseMove(top.x + 3, top.y + 2);
+    EXPECT_EQ(drawn(), std::vector<int32_t>{2110}) << "hovered only";
+    list->SelectItemAt(0);
+    EXPECT_EQ(drawn(), std::vector<int32_t>{2112}) << "hovered and selected";
+    bed.MouseMove(top.x + 3, top.y + h + 2);
+    EXPECT_EQ(drawn(), (std::vector<int32_t>{2111, 2110})) << "selected above, hovered below";
+    // Disabled, the rows still show; the render state reaches the cells.
+    list->Enable(false);
+    EXPECT_FALSE(drawn().empty());
 }
 
 } // namespace
