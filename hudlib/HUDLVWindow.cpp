@@ -37,6 +37,17 @@ int32_t CHUDLVWindow::NewChildID()
     return m_NextId++;
 }
 
+void CHUDLVWindow::DeleteChild(CHUDWindow* window)
+{
+    if (!window)
+        return;
+    for (CHUDLVItem* row : m_Rows)
+        for (CHUDItem* cell = row; cell; cell = cell->GetNextItem())
+            if (static_cast<CHUDLVItem*>(cell)->GetWindow() == window)
+                static_cast<CHUDLVItem*>(cell)->SetWindow(nullptr);
+    CHUDContainer::DeleteChild(window);
+}
+
 int CHUDLVWindow::AddCell(CHUDLVItem* cell)
 {
     if (!cell || !m_pColumns)
@@ -130,7 +141,7 @@ void CHUDLVWindow::DeleteCells(CHUDLVItem* row, bool deleteWindows)
         CHUDItem* next = cell->GetNextItem();
         CHUDWindow* window = static_cast<CHUDLVItem*>(cell)->GetWindow();
         if (deleteWindows && window)
-            DeleteChild(window);
+            CHUDContainer::DeleteChild(window);
         delete cell;
         cell = next;
     }

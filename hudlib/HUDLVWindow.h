@@ -34,6 +34,8 @@ public:
     void OnKeyDown(CHUDKeyMessage* message) override;
     int Render(CHUDRenderMessage* message) override;
     int32_t NewChildID() override;
+    // A cell window deleted by its owner leaves its cell without a window.
+    void DeleteChild(CHUDWindow* window) override;
 
     void SetColumnSet(CHUDColumnSet* columns)
     {

@@ -204,6 +204,22 @@ TEST_F(HUDListViewTest, CellsJoinTheLatestRowOfTheirIdAndLayoutFollowsColumnChan
     EXPECT_EQ(view->GetRowsWindow()->GetContentSize().height, 2 + 2 * 22 + 32 + 22);
 }
 
+TEST_F(HUDListViewTest, ACellWindowDeletedByItsOwnerLeavesNoDanglingCell)
+{
+    CHUDListView* view = MakeView(200, 200);
+    CHUDLVItem* head = AddRow(view, 1, 1);
+    AddRow(view, 2, 2);
+    CHUDWindow* window = head->GetItemAfter(1) ? static_cast<CHUDLVItem*>(head->GetItemAfter(1))->GetWindow() : nullptr;
+    ASSERT_NE(window, nullptr);
+    view->GetRowsWindow()->DeleteChild(window);
+    EXPECT_EQ(static_cast<CHUDLVItem*>(head->GetItemAfter(1))->GetWindow(), nullptr);
+    view->UpdateScrollBars();
+    AddRow(view, 3, 3);
+    m_Bed.Frame();
+    EXPECT_EQ(view->DeleteRow(head, true), 1);
+    EXPECT_EQ(view->GetRowCount(), 2);
+}
+
 TEST_F(HUDListViewTest, FiveRowsInSixtyPixelsShowTheVerticalBarAtTheRightEdge)
 {
     CHUDListView* view = MakeView(100, 60);
