@@ -8,6 +8,11 @@
 
 #include <tinyxml.h>
 
+extern "C" {
+#include <lauxlib.h>
+#include <lua.h>
+}
+
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDControlFactories.h"
@@ -16,6 +21,8 @@
 #include "HUDFactoryMgr.h"
 #include "HUDLabel.h"
 #include "HUDList.h"
+#include "HUDListItem.h"
+#include "HUDListWindow.h"
 #include "HUDListView.h"
 #include "HUDPageNavigator.h"
 #include "HUDRes.h"
@@ -304,6 +311,26 @@ TEST_F(HUDListLayoutTest, HostileValuesBuildNothingBrokenAndDrawSafely)
                 m_Bed.Wheel(-120);
                 Remove(window);
             }
+}
+
+TEST_F(HUDListLayoutTest, SelectionsReachTheLayoutsScriptHandlers)
+{
+    ASSERT_EQ(m_pDialog->CreateScriptState(), 1);
+    lua_State* state = m_pDialog->GetScriptState();
+    ASSERT_EQ(luaL_dostring(state, "seen = '' function pick(id, item) seen = seen .. id .. ';' end"), 0);
+    auto* list = Create<CHUDList>(Element("HUDList", Columns({"IDS_OK;80"}) +
+                                                         "<Events><OnSelectedItem>pick</OnSelectedItem></Events>"));
+    ASSERT_NE(list, nullptr);
+    list->InsertItem(u"a", 0);
+    list->InsertItem(u"b", 1);
+    const HUD_POSITION rows = list->GetRowWindow()->GetScreenPos();
+    const int32_t h = list->GetItem(0)->GetSize().height;
+    m_Bed.Click(rows.x + 3, rows.y + h + 2);
+    m_Bed.Click(rows.x + 3, rows.y + h + 2); // the same row: no selection change
+    m_Bed.Click(rows.x + 3, rows.y + 2);
+    lua_getglobal(state, "seen");
+    EXPECT_STREQ(lua_tostring(state, -1), "3;3;");
+    lua_pop(state, 1);
 }
 
 } // namespace
