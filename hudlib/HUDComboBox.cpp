@@ -1,5 +1,7 @@
 #include "HUDComboBox.h"
 
+#include <algorithm>
+
 #include "HUDButton.h"
 #include "HUDEditBox.h"
 #include "HUDList.h"

@@ -316,7 +316,8 @@ void CHUDLVWindow::OnRButtonUp(CHUDMouseMessage* message)
     if (!m_pSelected || !menu)
         return;
     const HUD_POSITION origin = GetScreenPos();
-    menu->Popup(HUD_POSITION(origin.x + message->m_Pos.x, origin.y + message->m_Pos.y), nullptr);
+    menu->Popup(HUD_POSITION(Clamp32(int64_t(origin.x) + message->m_Pos.x), Clamp32(int64_t(origin.y) + message->m_Pos.y)),
+                nullptr);
 }
 
 void CHUDLVWindow::OnLButtonDblClk(CHUDMouseMessage* message)
@@ -362,12 +363,12 @@ void CHUDLVWindow::DrawFrame(EFrame which, CHUDLVItem* row, const HUD_RECT& clip
         at = first->GetScreenPos();
     } else {
         const HUD_POSITION screen = GetScreenPos();
-        at = HUD_POSITION(screen.x + m_ClientOffset.x, screen.y + m_ClientOffset.y);
+        at = HUD_POSITION(Clamp32(int64_t(screen.x) + m_ClientOffset.x), Clamp32(int64_t(screen.y) + m_ClientOffset.y));
     }
     CHUDSplitFrame& frame = m_Frames[which];
     frame.SetStyle(m_pFrameStyles[which]);
-    frame.SetSize(HUD_SIZE(m_pColumns ? m_pColumns->GetTotalWidth() : 0, row->GetRowHeight() + 4));
-    frame.Draw(HUD_POSITION(at.x, at.y - 2), clip);
+    frame.SetSize(HUD_SIZE(m_pColumns ? m_pColumns->GetTotalWidth() : 0, Clamp32(int64_t(row->GetRowHeight()) + 4)));
+    frame.Draw(HUD_POSITION(at.x, Clamp32(int64_t(at.y) - 2)), clip);
 }
 
 int CHUDLVWindow::Render(CHUDRenderMessage* message)

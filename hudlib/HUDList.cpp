@@ -1,13 +1,27 @@
 #include "HUDList.h"
 
+#include <algorithm>
+
 #include "HUDButton.h"
 #include "HUDListItem.h"
 #include "HUDListWindow.h"
 #include "HUDScrollBar.h"
 
 namespace {
+
 const std::u16string kNoText;
 constexpr int32_t kScrollStep = 10;
+
+int32_t Clamp32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
+}
+
+int32_t Negate32(int32_t value)
+{
+    return Clamp32(-int64_t(value));
+}
+
 } // namespace
 
 CHUDList::CHUDList(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
@@ -83,17 +97,19 @@ CHUDScrollBar* CHUDList::MakeScrollBar(int32_t id, bool vertical, const HUD_SIZE
 
 void CHUDList::UpdateLayout()
 {
-    HUD_RECT client = GetClientArea();
+    // Worked wide: sizes and header heights come from layout files.
+    const HUD_RECT area = GetClientArea();
+    int64_t cx = area.x, cy = area.y, cw = area.width, ch = area.height;
     const int32_t headerHeight = m_Columns.GetHeaderHeight();
     if (headerHeight != 0) {
-        client.y += headerHeight;
-        client.height -= headerHeight;
+        cy += headerHeight;
+        ch -= headerHeight;
     }
     const HUD_SIZE content = m_pRows->GetContentSize();
     const HUD_POSITION offset = m_pRows->GetClientOffset();
     HUD_POSITION rows;
-    const bool fitsV = client.height >= content.height;
-    const bool fitsH = client.width >= content.width;
+    const bool fitsV = ch >= content.height;
+    const bool fitsH = cw >= content.width;
     if (fitsV && fitsH) {
         if (m_pHScroll)
             m_pHScroll->Show(false);
@@ -101,67 +117,67 @@ void CHUDList::UpdateLayout()
             m_pVScroll->Show(false);
     } else if (fitsV) {
         if (!m_pHScroll)
-            m_pHScroll = MakeScrollBar(kHScrollId, false, HUD_SIZE(client.width, 0));
+            m_pHScroll = MakeScrollBar(kHScrollId, false, HUD_SIZE(Clamp32(cw), 0));
         const int32_t hh = m_pHScroll->GetSize().height;
-        m_pHScroll->SetPos(HUD_POSITION(client.x, client.y + client.height - hh));
-        m_pHScroll->SetSize(HUD_SIZE(client.width, hh));
+        m_pHScroll->SetPos(HUD_POSITION(Clamp32(cx), Clamp32(cy + ch - hh)));
+        m_pHScroll->SetSize(HUD_SIZE(Clamp32(cw), hh));
         m_pHScroll->Show(true);
         if (m_pVScroll)
             m_pVScroll->Show(false);
-        client.height -= hh;
-        m_pHScroll->SetScrollRange(0, content.width, client.width, kScrollStep);
-        m_pHScroll->SetScrollPos(-offset.x);
+        ch -= hh;
+        m_pHScroll->SetScrollRange(0, content.width, Clamp32(cw), kScrollStep);
+        m_pHScroll->SetScrollPos(Negate32(offset.x));
         rows = HUD_POSITION(-m_pHScroll->GetScrollPos(), 0);
     } else {
         if (!m_pVScroll)
-            m_pVScroll = MakeScrollBar(kVScrollId, true, HUD_SIZE(0, client.height));
+            m_pVScroll = MakeScrollBar(kVScrollId, true, HUD_SIZE(0, Clamp32(ch)));
         const int32_t vw = m_pVScroll->GetSize().width;
         if (!fitsH) {
             if (!m_pHScroll)
-                m_pHScroll = MakeScrollBar(kHScrollId, false, HUD_SIZE(client.width, 0));
+                m_pHScroll = MakeScrollBar(kHScrollId, false, HUD_SIZE(Clamp32(cw), 0));
             const int32_t hh = m_pHScroll->GetSize().height;
-            m_pVScroll->SetPos(HUD_POSITION(client.x + client.width - vw, client.y));
-            m_pVScroll->SetSize(HUD_SIZE(vw, client.height - hh));
-            m_pHScroll->SetPos(HUD_POSITION(client.x, client.y + client.height - hh));
-            m_pHScroll->SetSize(HUD_SIZE(client.width - vw, hh));
+            m_pVScroll->SetPos(HUD_POSITION(Clamp32(cx + cw - vw), Clamp32(cy)));
+            m_pVScroll->SetSize(HUD_SIZE(vw, Clamp32(ch - hh)));
+            m_pHScroll->SetPos(HUD_POSITION(Clamp32(cx), Clamp32(cy + ch - hh)));
+            m_pHScroll->SetSize(HUD_SIZE(Clamp32(cw - vw), hh));
             m_pVScroll->Show(true);
             m_pHScroll->Show(true);
-            client.width -= vw;
-            client.height -= hh;
-            m_pVScroll->SetScrollRange(0, content.height, client.height, kScrollStep);
-            m_pHScroll->SetScrollRange(0, content.width, client.width, kScrollStep);
-            m_pVScroll->SetScrollPos(-offset.y);
-            m_pHScroll->SetScrollPos(-offset.x);
+            cw -= vw;
+            ch -= hh;
+            m_pVScroll->SetScrollRange(0, content.height, Clamp32(ch), kScrollStep);
+            m_pHScroll->SetScrollRange(0, content.width, Clamp32(cw), kScrollStep);
+            m_pVScroll->SetScrollPos(Negate32(offset.y));
+            m_pHScroll->SetScrollPos(Negate32(offset.x));
             rows = HUD_POSITION(-m_pHScroll->GetScrollPos(), -m_pVScroll->GetScrollPos());
         } else {
-            m_pVScroll->SetPos(HUD_POSITION(client.x + client.width - vw, client.y));
-            m_pVScroll->SetSize(HUD_SIZE(vw, client.height));
+            m_pVScroll->SetPos(HUD_POSITION(Clamp32(cx + cw - vw), Clamp32(cy)));
+            m_pVScroll->SetSize(HUD_SIZE(vw, Clamp32(ch)));
             m_pVScroll->Show(true);
             if (m_pHScroll)
                 m_pHScroll->Show(false);
-            client.width -= vw;
-            m_pVScroll->SetScrollRange(0, content.height, client.height, kScrollStep);
-            m_pVScroll->SetScrollPos(-offset.y);
+            cw -= vw;
+            m_pVScroll->SetScrollRange(0, content.height, Clamp32(ch), kScrollStep);
+            m_pVScroll->SetScrollPos(Negate32(offset.y));
             rows = HUD_POSITION(0, -m_pVScroll->GetScrollPos());
         }
     }
     m_pRows->SetClientOffset(rows);
     m_pHeader->SetClientOffset(HUD_POSITION(rows.x, 0));
-    m_pRows->SetPos(client.GetPos());
-    m_pRows->SetSize(client.GetSize());
+    m_pRows->SetPos(HUD_POSITION(Clamp32(cx), Clamp32(cy)));
+    m_pRows->SetSize(HUD_SIZE(Clamp32(cw), Clamp32(ch)));
 }
 
 void CHUDList::OnVScroll(CHUDMessage* message)
 {
     const int32_t position = static_cast<CHUDNotifyMessage*>(message)->GetInt(0);
-    m_pRows->SetClientOffset(HUD_POSITION(m_pRows->GetClientOffset().x, -position));
+    m_pRows->SetClientOffset(HUD_POSITION(m_pRows->GetClientOffset().x, Negate32(position)));
 }
 
 void CHUDList::OnHScroll(CHUDMessage* message)
 {
     const int32_t position = static_cast<CHUDNotifyMessage*>(message)->GetInt(0);
-    m_pRows->SetClientOffset(HUD_POSITION(-position, m_pRows->GetClientOffset().y));
-    m_pHeader->SetClientOffset(HUD_POSITION(-position, 0));
+    m_pRows->SetClientOffset(HUD_POSITION(Negate32(position), m_pRows->GetClientOffset().y));
+    m_pHeader->SetClientOffset(HUD_POSITION(Negate32(position), 0));
 }
 
 void CHUDList::OnMouseWheel(CHUDMouseMessage* message)

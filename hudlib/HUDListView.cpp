@@ -12,8 +12,20 @@
 #include "HUDSystem.h"
 
 namespace {
+
 constexpr int32_t kScrollStep = 10;
+
+int32_t Clamp32(int64_t value)
+{
+    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
 }
+
+int32_t Negate32(int32_t value)
+{
+    return Clamp32(-int64_t(value));
+}
+
+} // namespace
 
 CHUDListView::CHUDListView(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDContainer(kHUDTypeListView, parent, id, rect), m_Columns(this)
@@ -285,21 +297,21 @@ void CHUDListView::OnRowEvent(CHUDMessage* message)
 void CHUDListView::OnVScroll(CHUDMessage* message)
 {
     const int32_t position = static_cast<CHUDNotifyMessage*>(message)->GetInt(0);
-    m_pRows->SetClientOffset(HUD_POSITION(m_pRows->GetClientOffset().x, -position));
+    m_pRows->SetClientOffset(HUD_POSITION(m_pRows->GetClientOffset().x, Negate32(position)));
 }
 
 void CHUDListView::OnHScroll(CHUDMessage* message)
 {
     const int32_t position = static_cast<CHUDNotifyMessage*>(message)->GetInt(0);
-    m_pRows->SetClientOffset(HUD_POSITION(-position, m_pRows->GetClientOffset().y));
-    m_pHeader->SetClientOffset(HUD_POSITION(-position, 0));
+    m_pRows->SetClientOffset(HUD_POSITION(Negate32(position), m_pRows->GetClientOffset().y));
+    m_pHeader->SetClientOffset(HUD_POSITION(Negate32(position), 0));
 }
 
 void CHUDListView::SetScrollPos(const HUD_POSITION& offset)
 {
     m_pRows->SetClientOffset(offset);
     if (m_pVScroll)
-        m_pVScroll->SetScrollPos(-offset.y);
+        m_pVScroll->SetScrollPos(Negate32(offset.y));
 }
 
 bool CHUDListView::GetVScrollInfo(int32_t& position, int32_t& maximum) const
@@ -329,8 +341,7 @@ HUD_SIZE CHUDListView::GetIdealSize()
         int64_t(topLeft.width) + std::max(m_Columns.GetTotalWidth(), content.width) + bottomRight.width;
     const int64_t height =
         int64_t(topLeft.height) + m_Columns.GetHeaderHeight() + content.height + bottomRight.height;
-    return HUD_SIZE(int32_t(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX)),
-                    int32_t(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX)));
+    return HUD_SIZE(Clamp32(width), Clamp32(height));
 }
 
 void CHUDListView::UpdateScrollBars()
@@ -340,11 +351,11 @@ void CHUDListView::UpdateScrollBars()
     UpdateLayout();
     HUD_POSITION offset = m_pRows->GetClientOffset();
     if (m_pVScroll && m_pVScroll->IsVisible()) {
-        m_pVScroll->SetScrollPos(-kept.y);
+        m_pVScroll->SetScrollPos(Negate32(kept.y));
         offset.y = -m_pVScroll->GetScrollPos();
     }
     if (m_pHScroll && m_pHScroll->IsVisible()) {
-        m_pHScroll->SetScrollPos(-kept.x);
+        m_pHScroll->SetScrollPos(Negate32(kept.x));
         offset.x = -m_pHScroll->GetScrollPos();
     }
     m_pRows->SetClientOffset(offset);
@@ -361,21 +372,23 @@ void CHUDListView::LayoutHeader()
 
 void CHUDListView::UpdateLayout()
 {
-    HUD_RECT c = RefreshFrame();
+    // Worked wide: sizes and header heights come from layout files.
+    const HUD_RECT centre = RefreshFrame();
+    int64_t cx = centre.x, cy = centre.y, cw = centre.width, ch = centre.height;
     const int32_t headerHeight = m_Columns.GetHeaderHeight();
     if (headerHeight != 0) {
-        c.y += headerHeight;
-        c.height -= headerHeight;
+        cy += headerHeight;
+        ch -= headerHeight;
     }
     const HUD_SIZE content = m_pRows->GetContentSize();
-    const bool needV = content.height > c.height;
-    const bool needH = content.width > c.width;
+    const bool needV = content.height > ch;
+    const bool needH = content.width > cw;
     if (needV && !m_pVScroll) {
-        m_pVScroll = new CHUDScrollBar(this, -1, HUD_RECT(0, 0, 0, c.height), true);
+        m_pVScroll = new CHUDScrollBar(this, -1, HUD_RECT(0, 0, 0, Clamp32(ch)), true);
         m_pVScroll->AddEventHandler(this, 122, &CHUDListView::OnVScroll);
     }
     if (needH && !m_pHScroll) {
-        m_pHScroll = new CHUDScrollBar(this, -1, HUD_RECT(0, 0, c.width, 0), false);
+        m_pHScroll = new CHUDScrollBar(this, -1, HUD_RECT(0, 0, Clamp32(cw), 0), false);
         m_pHScroll->AddEventHandler(this, 122, &CHUDListView::OnHScroll);
     }
     // A bar's position comes from the rows window's offset as it stands:
@@ -385,39 +398,39 @@ void CHUDListView::UpdateLayout()
     if (needV && needH) {
         const int32_t vw = m_pVScroll->GetSize().width;
         const int32_t hh = m_pHScroll->GetSize().height;
-        m_pVScroll->SetPos(HUD_POSITION(c.x + c.width - vw, c.y));
-        m_pVScroll->SetSize(HUD_SIZE(vw, c.height - hh));
-        m_pHScroll->SetPos(HUD_POSITION(c.x, c.y + c.height - hh));
-        m_pHScroll->SetSize(HUD_SIZE(c.width - vw, hh));
+        m_pVScroll->SetPos(HUD_POSITION(Clamp32(cx + cw - vw), Clamp32(cy)));
+        m_pVScroll->SetSize(HUD_SIZE(vw, Clamp32(ch - hh)));
+        m_pHScroll->SetPos(HUD_POSITION(Clamp32(cx), Clamp32(cy + ch - hh)));
+        m_pHScroll->SetSize(HUD_SIZE(Clamp32(cw - vw), hh));
         m_pVScroll->Show(true);
         m_pHScroll->Show(true);
-        c.width -= vw;
-        c.height -= hh;
-        m_pVScroll->SetScrollRange(0, content.height, c.height, kScrollStep);
-        m_pHScroll->SetScrollRange(0, content.width, c.width, kScrollStep);
+        cw -= vw;
+        ch -= hh;
+        m_pVScroll->SetScrollRange(0, content.height, Clamp32(ch), kScrollStep);
+        m_pHScroll->SetScrollRange(0, content.width, Clamp32(cw), kScrollStep);
         m_pVScroll->SetScrollPos(offset.y);
         m_pHScroll->SetScrollPos(offset.x);
         rows = HUD_POSITION(-m_pHScroll->GetScrollPos(), -m_pVScroll->GetScrollPos());
     } else if (needV) {
         const int32_t vw = m_pVScroll->GetSize().width;
-        m_pVScroll->SetPos(HUD_POSITION(c.x + c.width - vw, c.y));
-        m_pVScroll->SetSize(HUD_SIZE(vw, c.height));
+        m_pVScroll->SetPos(HUD_POSITION(Clamp32(cx + cw - vw), Clamp32(cy)));
+        m_pVScroll->SetSize(HUD_SIZE(vw, Clamp32(ch)));
         m_pVScroll->Show(true);
         if (m_pHScroll)
             m_pHScroll->Show(false);
-        c.width -= vw;
-        m_pVScroll->SetScrollRange(0, content.height, c.height, kScrollStep);
+        cw -= vw;
+        m_pVScroll->SetScrollRange(0, content.height, Clamp32(ch), kScrollStep);
         m_pVScroll->SetScrollPos(offset.y);
         rows = HUD_POSITION(0, -m_pVScroll->GetScrollPos());
     } else if (needH) {
         const int32_t hh = m_pHScroll->GetSize().height;
-        m_pHScroll->SetPos(HUD_POSITION(c.x, c.y + c.height - hh));
-        m_pHScroll->SetSize(HUD_SIZE(c.width, hh));
+        m_pHScroll->SetPos(HUD_POSITION(Clamp32(cx), Clamp32(cy + ch - hh)));
+        m_pHScroll->SetSize(HUD_SIZE(Clamp32(cw), hh));
         m_pHScroll->Show(true);
         if (m_pVScroll)
             m_pVScroll->Show(false);
-        c.height -= hh;
-        m_pHScroll->SetScrollRange(0, content.width, c.width, kScrollStep);
+        ch -= hh;
+        m_pHScroll->SetScrollRange(0, content.width, Clamp32(cw), kScrollStep);
         m_pHScroll->SetScrollPos(offset.x);
         rows = HUD_POSITION(-m_pHScroll->GetScrollPos(), 0);
     } else {
@@ -428,6 +441,6 @@ void CHUDListView::UpdateLayout()
     }
     m_pRows->SetClientOffset(rows);
     m_pHeader->SetClientOffset(HUD_POSITION(rows.x, 0));
-    m_pRows->SetPos(c.GetPos());
-    m_pRows->SetSize(c.GetSize());
+    m_pRows->SetPos(HUD_POSITION(Clamp32(cx), Clamp32(cy)));
+    m_pRows->SetSize(HUD_SIZE(Clamp32(cw), Clamp32(ch)));
 }

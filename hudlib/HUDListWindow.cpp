@@ -168,7 +168,8 @@ void CHUDListWindow::OnRButtonUp(CHUDMouseMessage* message)
     if (!m_pSelected || !menu)
         return;
     const HUD_POSITION origin = GetScreenPos();
-    menu->Popup(HUD_POSITION(origin.x + message->m_Pos.x, origin.y + message->m_Pos.y), nullptr);
+    menu->Popup(HUD_POSITION(Clamp32(int64_t(origin.x) + message->m_Pos.x), Clamp32(int64_t(origin.y) + message->m_Pos.y)),
+                nullptr);
 }
 
 void CHUDListWindow::OnLButtonDblClk(CHUDMouseMessage* message)
@@ -220,7 +221,7 @@ int CHUDListWindow::Render(CHUDRenderMessage* message)
     const HUD_POSITION screen = GetScreenPos();
     const int32_t width = m_pColumns->GetTotalWidth();
     const int32_t columns = m_pColumns->GetColumnCount();
-    HUD_POSITION origin(screen.x + m_ClientOffset.x, screen.y + m_ClientOffset.y);
+    HUD_POSITION origin(Clamp32(int64_t(screen.x) + m_ClientOffset.x), Clamp32(int64_t(screen.y) + m_ClientOffset.y));
     for (CHUDListItem* row : m_Rows) {
         const int32_t height = row->GetSize().height;
         HUD_RECT rowRect(origin, HUD_SIZE(width, height));

@@ -1,5 +1,6 @@
 #include "HUDTicker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "HUDButton.h"
@@ -51,7 +52,10 @@ int CHUDTicker::Render(CHUDRenderMessage* message)
     if (CHUDDrawBatcher::IntersectClip(clip, message->m_Clip)) {
         if (m_pColorStyle)
             m_pCaption->SetColor(GetControlTextColour(this, 0));
-        m_pCaption->Draw(HUD_POSITION(box.x + m_ClientOffset.x, box.y + m_ClientOffset.y), clip);
+        const int64_t x = int64_t(box.x) + m_ClientOffset.x, y = int64_t(box.y) + m_ClientOffset.y;
+        m_pCaption->Draw(HUD_POSITION(int32_t(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)),
+                                      int32_t(std::clamp<int64_t>(y, INT32_MIN, INT32_MAX))),
+                         clip);
     }
     const float now = GetHUDSystem()->GetTime();
     // Worked wide and kept in range: a long pause must not wrap the place.
