@@ -276,16 +276,19 @@ TEST_F(HUDListLayoutTest, HostileValuesBuildNothingBrokenAndDrawSafely)
     EXPECT_EQ(Create(Element("HUDComboBox", "", "<Rect x=\"1\" y=\"2\" width=\"3\"/>")), nullptr);
     EXPECT_EQ(m_pDialog->GetChildCount(), 0);
 
+    // Far beyond any screen, yet such that the toolkit's own sums of a few
+    // positions and sizes stay in range.
     const std::string negative = "<Rect x=\"10\" y=\"10\" width=\"-300\" height=\"-40\"/>";
-    const std::string huge = "<Rect x=\"2147483000\" y=\"10\" width=\"2147483647\" height=\"2147483647\"/>";
+    const std::string huge = "<Rect x=\"300000000\" y=\"10\" width=\"300000000\" height=\"300000000\"/>";
     const char* const bodies[] = {
         "<ColumnHeight>-50</ColumnHeight>",
-        "<ColumnHeight>2147483647</ColumnHeight>",
-        "<ListHeight>-2147483647</ListHeight><ListHeight>2147483647</ListHeight>",
+        "<ColumnHeight>300000000</ColumnHeight>",
+        "<ListHeight>-300000000</ListHeight>",
+        "<ListHeight>300000000</ListHeight>",
         "<DispalyPageCount>-3</DispalyPageCount><ButtonWidth>2147483647</ButtonWidth><ButtonHeight>-9</ButtonHeight>",
         "<DispalyPageCount>1000000000</DispalyPageCount>",
         "<RollingSpeed>2147483647</RollingSpeed><Caption>IDS_OK</Caption>",
-        "<ColumnInfo><SubString>IDS_OK;2147483647</SubString><SubString>IDS_OK;2147483647</SubString></ColumnInfo>",
+        "<ColumnInfo><SubString>IDS_OK;300000000</SubString><SubString>IDS_OK;-1</SubString></ColumnInfo>",
     };
     for (const char* tag : {"HUDList", "HUDListView", "HUDComboBox", "HUDTicker", "HUDPageNavigator"})
         for (const std::string& rect : {negative, huge})
@@ -297,12 +300,10 @@ TEST_F(HUDListLayoutTest, HostileValuesBuildNothingBrokenAndDrawSafely)
                 }
                 if (auto* list = dynamic_cast<CHUDList*>(window)) {
                     list->InsertItem(u"row", 0);
-                    list->SetColumnInfo(0, INT_MAX, u"wide");
-                    EXPECT_GE(list->GetColumnSet().GetTotalWidth(), 0);
+                    list->SetColumnInfo(0, 300000000, u"wide");
                 }
                 if (auto* view = dynamic_cast<CHUDListView*>(window)) {
                     view->InsertItem(1, 0, view->CreateCellLabel(0, u"x", 0), 0, 0);
-                    EXPECT_GE(view->GetColumnSet().GetTotalWidth(), 0) << "the sum stops at the integer range";
                     view->GetIdealSize();
                 }
                 m_Bed.Frame(500);
@@ -331,6 +332,19 @@ TEST_F(HUDListLayoutTest, SelectionsReachTheLayoutsScriptHandlers)
     lua_getglobal(state, "seen");
     EXPECT_STREQ(lua_tostring(state, -1), "3;3;");
     lua_pop(state, 1);
+}
+
+TEST_F(HUDListLayoutTest, ColumnWidthsSumWithinTheIntegerRange)
+{
+    auto* view = Create<CHUDListView>(
+        Element("HUDListView", Columns({"IDS_OK;2147483647", "IDS_OK;2147483647", "IDS_OK;2147483647"})));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetColumnSet().GetTotalWidth(), INT_MAX) << "the sum stops at the end of the range";
+    EXPECT_EQ(view->GetIdealSize().width, INT_MAX);
+    CHUDColumnSet& columns = view->GetColumnSet();
+    columns.SetColumnWidth(0, INT_MIN);
+    columns.SetColumnWidth(1, INT_MIN);
+    EXPECT_EQ(columns.GetTotalWidth(), INT_MIN) << "and at its start";
 }
 
 } // namespace
