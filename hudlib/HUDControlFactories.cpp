@@ -2,12 +2,15 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 #include <tinyxml.h>
 
 #include "HUDBlank.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDCircularBar.h"
+#include "HUDComboBox.h"
 #include "HUDContainer.h"
 #include "HUDDialogFactory.h"
 #include "HUDEditBox.h"
@@ -15,7 +18,10 @@
 #include "HUDFactoryMgr.h"
 #include "HUDImage.h"
 #include "HUDLabel.h"
+#include "HUDList.h"
+#include "HUDListView.h"
 #include "HUDNumberEditBox.h"
+#include "HUDPageNavigator.h"
 #include "HUDPanelFactory.h"
 #include "HUDPasswordEditBox.h"
 #include "HUDPicture.h"
@@ -26,6 +32,7 @@
 #include "HUDResizeButton.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
+#include "HUDTicker.h"
 #include "HUDTimerLabel.h"
 
 namespace {
@@ -339,6 +346,218 @@ void ReadRollerElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
         roller->SetFadeTime(value);
 }
 
+// --- column lists of HUDList and HUDListView ---------------------------------------
+// The fields of a text split at ';', empty ones dropped.
+std::vector<std::string> SplitColumnFields(const char* text)
+{
+    std::vector<std::string> fields;
+    std::string field;
+    for (const char* at = text; *at; ++at) {
+        if (*at != ';') {
+            field += *at;
+            continue;
+        }
+        if (!field.empty())
+            fields.push_back(field);
+        field.clear();
+    }
+    if (!field.empty())
+        fields.push_back(field);
+    return fields;
+}
+
+// "ColumnInfo": the column count from its "SubString" children, then each
+// entry with an accepted field count becomes its column (width below 1:
+// 100, then scaled).
+template <typename SetCount, typename SetColumn>
+void ReadColumnInfo(TiXmlElement* element, size_t maxFields, SetCount setCount, SetColumn setColumn)
+{
+    TiXmlElement* info = CHUDControlFactory::Child(element, "ColumnInfo");
+    if (!info)
+        return;
+    int32_t count = 0;
+    for (TiXmlElement* entry = info->FirstChildElement("SubString"); entry;
+         entry = entry->NextSiblingElement("SubString"))
+        ++count;
+    if (count == 0)
+        return;
+    setCount(count);
+    int32_t column = 0;
+    for (TiXmlElement* entry = info->FirstChildElement("SubString"); entry;
+         entry = entry->NextSiblingElement("SubString"), ++column) {
+        const char* text = entry->GetText();
+        if (!text)
+            continue;
+        const std::vector<std::string> fields = SplitColumnFields(text);
+        if (fields.size() < 2 || fields.size() > maxFields)
+            continue;
+        int32_t width = std::atoi(fields[1].c_str());
+        if (width < 1)
+            width = 100;
+        width = GetHUDSystem()->ScaleLength(width);
+        const std::u16string& tips = fields.size() > 2 ? GetHUDString(fields[2].c_str()) : std::u16string();
+        setColumn(column, width, GetHUDString(fields[0].c_str()), tips);
+    }
+}
+
+// A style group's four styles, when it is complete.
+template <typename Apply>
+void ReadStyleGroup(TiXmlElement* element, const char* tag, Apply apply)
+{
+    const HUDColorStyle* color = nullptr;
+    const HUDBGStyle* bg = nullptr;
+    const HUDSplitStyle* split = nullptr;
+    const HUDFontStyle* font = nullptr;
+    if (CHUDControlFactory::ReadStyle(CHUDControlFactory::Child(element, tag), color, bg, split, font))
+        apply(color, bg, split, font);
+}
+
+// A scaled length element.
+bool ReadScaledInt(TiXmlElement* element, const char* tag, int32_t& out)
+{
+    if (!CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, tag), out))
+        return false;
+    out = GetHUDSystem()->ScaleLength(out);
+    return true;
+}
+
+// --- HUDList -----------------------------------------------------------------------
+CHUDWindow* ConstructList(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDList(desc.parent, desc.id, desc.rect);
+}
+
+void ReadListElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* list = static_cast<CHUDList*>(window);
+    TiXmlElement* element = desc.element;
+    list->SetSize(list->GetSize());
+    list->FitLastColumn();
+    ReadStyleGroup(element, "ColumnStyle", [list](auto color, auto bg, auto split, auto font) {
+        list->SetHeaderStyles(color, bg, split, font);
+    });
+    int32_t height = 0;
+    if (ReadScaledInt(element, "ColumnHeight", height))
+        list->SetHeaderHeight(height);
+    ReadColumnInfo(
+        element, 2, [list](int32_t count) { list->SetColumnCount(count); },
+        [list](int32_t column, int32_t width, const std::u16string& caption, const std::u16string&) {
+            list->SetColumnInfo(column, width, caption);
+        });
+}
+
+// --- HUDListView -------------------------------------------------------------------
+CHUDWindow* ConstructListView(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDListView(desc.parent, desc.id, desc.rect);
+}
+
+void ReadListViewElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* view = static_cast<CHUDListView*>(window);
+    TiXmlElement* element = desc.element;
+    ReadStyleGroup(element, "ColumnStyle", [view](auto color, auto bg, auto split, auto font) {
+        view->SetHeaderColorStyle(color);
+        view->SetHeaderBGStyle(bg);
+        view->SetHeaderSplitStyle(split);
+        view->SetHeaderFontStyle(font);
+    });
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "HoverItemSplitStyle"), value))
+        view->SetHoverFrameStyle(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "SelectedItemSplitStyle"), value))
+        view->SetSelectFrameStyle(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "HoverSelectedItemSplitStyle"), value))
+        view->SetHoverSelectFrameStyle(value);
+    if (ReadScaledInt(element, "ColumnHeight", value))
+        view->SetHeaderHeight(value);
+    ReadColumnInfo(
+        element, 3, [view](int32_t count) { view->SetColumnCount(count); },
+        [view](int32_t column, int32_t width, const std::u16string& caption, const std::u16string& tips) {
+            view->SetColumn(column, width, caption, tips);
+        });
+}
+
+// --- HUDComboBox -------------------------------------------------------------------
+CHUDWindow* ConstructComboBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDComboBox(desc.parent, desc.id, desc.rect);
+}
+
+void SetComboBoxText(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDComboBox*>(window)->SetText(caption);
+}
+
+void ReadComboBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* combo = static_cast<CHUDComboBox*>(window);
+    TiXmlElement* element = desc.element;
+    ReadStyleGroup(element, "ButtonStyle", [combo](auto color, auto bg, auto split, auto font) {
+        combo->SetButtonStyles(color, bg, split, font);
+    });
+    ReadStyleGroup(element, "EditStyle", [combo](auto color, auto bg, auto split, auto font) {
+        combo->SetEditStyles(color, bg, split, font);
+    });
+    ReadStyleGroup(element, "ListStyle", [combo](auto color, auto bg, auto split, auto font) {
+        combo->SetListStyles(color, bg, split, font);
+    });
+    ReadTipsElement(window, element);
+    int32_t value = 0;
+    if (ReadScaledInt(element, "ListHeight", value))
+        combo->SetListHeight(value);
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "Editable"), value))
+        combo->SetEditable(value != 0);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "EditBoxMaxLength"), value))
+        combo->SetEditBoxMaxLength(value);
+}
+
+// --- HUDTicker ---------------------------------------------------------------------
+CHUDWindow* ConstructTicker(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDTicker(desc.parent, desc.id, desc.rect);
+}
+
+void SetTickerCaption(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDTicker*>(window)->SetCaption(caption);
+}
+
+void ReadTickerElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    int32_t speed = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "RollingSpeed"), speed))
+        static_cast<CHUDTicker*>(window)->SetRollingSpeed(speed);
+}
+
+// --- HUDPageNavigator --------------------------------------------------------------
+CHUDWindow* ConstructPageNavigator(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDPageNavigator(desc.parent, desc.id, desc.rect);
+}
+
+void ReadPageNavigatorElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* navigator = static_cast<CHUDPageNavigator*>(window);
+    TiXmlElement* element = desc.element;
+    ReadStyleGroup(element, "ButtonStyle", [navigator](auto color, auto bg, auto split, auto font) {
+        navigator->SetButtonStyles(color, bg, split, font);
+    });
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(element, "ButtonForceBGRender"), value))
+        navigator->SetForceBackground(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "ButtonSelColor"), value))
+        navigator->SetSelColorStyle(GetHUDRes()->GetColorStyle(value));
+    int32_t width = 0, height = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "ButtonWidth"), width) &&
+        CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "ButtonHeight"), height))
+        navigator->SetButtonSize(HUD_POSITION(width, height));
+    navigator->SetPageCount(1);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(element, "DispalyPageCount"), value))
+        navigator->SetDisplayPageCount(value);
+    navigator->SetCurPage(0);
+}
+
 // --- HUDPicture and HUDImage ----------------------------------------------------
 CHUDWindow* ConstructPicture(const HUD_CONTROL_DESC& desc)
 {
@@ -388,6 +607,15 @@ const HUDFactoryRow kHUDFactoryRows[] = {
      kHUDEditEvents, true},
     {"HUDNumberEditBox", ConstructNumberEditBox, EHUDCaptionRule::kWhenSet, SetEditBoxCaption, ReadTypedEditBoxElements,
      false, kHUDEditEvents, true},
+    {"HUDList", ConstructList, EHUDCaptionRule::kNever, nullptr, ReadListElements, false, kHUDSelectEvents, true},
+    {"HUDTicker", ConstructTicker, EHUDCaptionRule::kWhenSet, SetTickerCaption, ReadTickerElements, false, nullptr,
+     true},
+    {"HUDComboBox", ConstructComboBox, EHUDCaptionRule::kWhenSet, SetComboBoxText, ReadComboBoxElements, false,
+     kHUDSelectEvents, true},
+    {"HUDListView", ConstructListView, EHUDCaptionRule::kNever, nullptr, ReadListViewElements, false,
+     kHUDSelectEvents, true},
+    {"HUDPageNavigator", ConstructPageNavigator, EHUDCaptionRule::kNever, nullptr, ReadPageNavigatorElements, false,
+     nullptr, true},
     {"HUDProgressBar", ConstructProgressBar, EHUDCaptionRule::kWhenSet, SetProgressBarCaption, ReadProgressBarElements,
      true, kHUDDragEvents, true},
     {"HUDPicture", ConstructPicture, EHUDCaptionRule::kNever, nullptr, ReadPictureElements, true, nullptr, true},

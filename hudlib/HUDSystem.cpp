@@ -48,8 +48,14 @@ bool g_bExitRegistered = false;
 
 int32_t ScaleValue(int32_t value, float scale)
 {
-    // Truncated toward zero, as the conversion to an integer does.
-    return int32_t(double(value) * double(scale) + 0.5);
+    // Truncated toward zero, as the conversion to an integer does; a layout
+    // value beyond the integer range stops at its end.
+    const double scaled = double(value) * double(scale) + 0.5;
+    if (!(scaled > double(INT32_MIN)))
+        return INT32_MIN;
+    if (!(scaled < double(INT32_MAX)))
+        return INT32_MAX;
+    return int32_t(scaled);
 }
 
 ILTStream* OpenStream(const char* fileName)
@@ -142,6 +148,11 @@ void CHUDSystem::ScalePoint(HUD_SIZE& size) const
 {
     size.width = ScaleValue(size.width, m_UIScale);
     size.height = ScaleValue(size.height, m_UIScale);
+}
+
+int32_t CHUDSystem::ScaleLength(int32_t value) const
+{
+    return ScaleValue(value, m_UIScale);
 }
 
 void CHUDSystem::ScaleRect(HUD_RECT& rect) const

@@ -68,6 +68,10 @@ public:
     void ScalePoint(HUD_POSITION& point) const;
     void ScalePoint(HUD_SIZE& size) const;
     void ScaleRect(HUD_RECT& rect) const;
+    // One layout length by the same rule.
+    int32_t ScaleLength(int32_t value) const;
+    // Tests only: the product keeps the scale at 1.0.
+    void SetUIScaleForTest(float scale) { m_UIScale = scale; }
 
     // --- time, console, sound, keys -----------------------------------------
     float GetTime() const;
