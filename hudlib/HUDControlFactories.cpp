@@ -15,6 +15,7 @@
 #include "HUDFactoryMgr.h"
 #include "HUDImage.h"
 #include "HUDLabel.h"
+#include "HUDMultilineEditBox.h"
 #include "HUDNumberEditBox.h"
 #include "HUDPanelFactory.h"
 #include "HUDPasswordEditBox.h"
@@ -27,6 +28,8 @@
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
 #include "HUDTimerLabel.h"
+#include "HUDTree.h"
+#include "HUDTreeView.h"
 
 namespace {
 
@@ -364,6 +367,39 @@ void ReadImageElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     ReadTipsElement(window, desc.element);
 }
 
+// --- HUDTree and HUDTreeView -------------------------------------------------------
+CHUDWindow* ConstructTree(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDTree(desc.parent, desc.id, desc.rect);
+}
+
+CHUDWindow* ConstructTreeView(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDTreeView(desc.parent, desc.id, desc.rect);
+}
+
+// --- HUDMultilineEditBox ----------------------------------------------------------------
+CHUDWindow* ConstructMultilineEditBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDMultilineEditBox(desc.parent, desc.id, desc.rect);
+}
+
+void SetMultilineEditBoxText(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDMultilineEditBox*>(window)->SetText(caption);
+}
+
+void ReadMultilineEditBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* box = static_cast<CHUDMultilineEditBox*>(window);
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(desc.element, "ReadOnly"), value))
+        box->SetReadOnly(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "MaxLength"), value))
+        box->SetMaxLength(value);
+    ReadTipsElement(window, desc.element);
+}
+
 } // namespace
 
 const HUDFactoryRow kHUDFactoryRows[] = {
@@ -388,10 +424,14 @@ const HUDFactoryRow kHUDFactoryRows[] = {
      kHUDEditEvents, true},
     {"HUDNumberEditBox", ConstructNumberEditBox, EHUDCaptionRule::kWhenSet, SetEditBoxCaption, ReadTypedEditBoxElements,
      false, kHUDEditEvents, true},
+    {"HUDTree", ConstructTree, EHUDCaptionRule::kNever, nullptr, nullptr, false, kHUDTreeSelectEvents, true},
     {"HUDProgressBar", ConstructProgressBar, EHUDCaptionRule::kWhenSet, SetProgressBarCaption, ReadProgressBarElements,
      true, kHUDDragEvents, true},
     {"HUDPicture", ConstructPicture, EHUDCaptionRule::kNever, nullptr, ReadPictureElements, true, nullptr, true},
     {"HUDRoller", ConstructRoller, EHUDCaptionRule::kNever, nullptr, ReadRollerElements, false, nullptr, true},
+    {"HUDTreeView", ConstructTreeView, EHUDCaptionRule::kNever, nullptr, nullptr, false, kHUDTreeSelectEvents, true},
+    {"HUDMultilineEditBox", ConstructMultilineEditBox, EHUDCaptionRule::kWhenSet, SetMultilineEditBoxText,
+     ReadMultilineEditBoxElements, false, nullptr, true},
     {"HUDImage", ConstructImage, EHUDCaptionRule::kNever, nullptr, ReadImageElements, false, nullptr, false},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
