@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "HUDBlank.h"
+#include "HUDBrowser.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDCircularBar.h"
@@ -400,6 +401,21 @@ void ReadMultilineEditBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& de
     ReadTipsElement(window, desc.element);
 }
 
+// --- HUDBrowser ------------------------------------------------------------------------
+CHUDWindow* ConstructBrowser(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDBrowser(desc.parent, desc.id, desc.rect);
+}
+
+void ReadBrowserElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadTipsElement(window, desc.element);
+    CHUDControlFactory::ReadPropDynamic(window, desc.element);
+    const std::u16string address = CHUDControlFactory::ReadString(CHUDControlFactory::Child(desc.element, "URL"));
+    if (!address.empty())
+        static_cast<CHUDBrowser*>(window)->SetURL(address);
+}
+
 } // namespace
 
 const HUDFactoryRow kHUDFactoryRows[] = {
@@ -433,6 +449,7 @@ const HUDFactoryRow kHUDFactoryRows[] = {
     {"HUDMultilineEditBox", ConstructMultilineEditBox, EHUDCaptionRule::kWhenSet, SetMultilineEditBoxText,
      ReadMultilineEditBoxElements, false, nullptr, true},
     {"HUDImage", ConstructImage, EHUDCaptionRule::kNever, nullptr, ReadImageElements, false, nullptr, false},
+    {"HUDBrowser", ConstructBrowser, EHUDCaptionRule::kNever, nullptr, ReadBrowserElements, true, nullptr, false},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
 
