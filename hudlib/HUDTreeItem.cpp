@@ -119,9 +119,12 @@ CHUDTreeItem* CHUDTreeItem::GetChild(int32_t index) const
     return m_Children[size_t(index)];
 }
 
-bool CHUDTreeItem::HasChild(const CHUDTreeItem* child) const
+bool CHUDTreeItem::HasChild(const CHUDItem* child) const
 {
-    return std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end();
+    for (const CHUDTreeItem* own : m_Children)
+        if (static_cast<const CHUDItem*>(own) == child)
+            return true;
+    return false;
 }
 
 int CHUDTreeItem::HasGrandChildren() const

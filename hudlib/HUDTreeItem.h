@@ -35,7 +35,8 @@ public:
     void RemoveAllChildren();
     CHUDTreeItem* GetChild(int32_t index) const;
     int32_t GetChildCount() const { return int32_t(m_Children.size()); }
-    bool HasChild(const CHUDTreeItem* child) const;
+    // By address only: the item is not followed.
+    bool HasChild(const CHUDItem* child) const;
     int HasGrandChildren() const;
     CHUDTreeItem* GetParentItem() const { return m_pParentItem; }
     // Whether the item is this one or lies below it.

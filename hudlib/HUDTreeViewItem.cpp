@@ -28,9 +28,12 @@ CHUDTreeViewItem* CHUDTreeViewItem::GetChild(int32_t index) const
     return m_Children[size_t(index)];
 }
 
-bool CHUDTreeViewItem::HasChild(const CHUDTreeViewItem* child) const
+bool CHUDTreeViewItem::HasChild(const CHUDItem* child) const
 {
-    return std::find(m_Children.begin(), m_Children.end(), child) != m_Children.end();
+    for (const CHUDTreeViewItem* own : m_Children)
+        if (static_cast<const CHUDItem*>(own) == child)
+            return true;
+    return false;
 }
 
 bool CHUDTreeViewItem::Contains(const CHUDTreeViewItem* item) const

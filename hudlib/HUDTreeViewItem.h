@@ -31,7 +31,8 @@ public:
     int32_t GetChildCount() const { return int32_t(m_Children.size()); }
     CHUDTreeViewItem* GetChild(int32_t index) const;
     const std::vector<CHUDTreeViewItem*>& GetChildren() const { return m_Children; }
-    bool HasChild(const CHUDTreeViewItem* child) const;
+    // By address only: the item is not followed.
+    bool HasChild(const CHUDItem* child) const;
     bool Contains(const CHUDTreeViewItem* item) const;
     // 1, or 0 outside 0..count.
     int InsertChild(CHUDTreeViewItem* child, int32_t index);

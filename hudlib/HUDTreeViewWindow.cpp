@@ -49,12 +49,13 @@ void CHUDTreeViewWindow::DeleteContentWindows(CHUDTreeViewItem* item)
             DeleteChild(content);
 }
 
-int CHUDTreeViewWindow::RemoveItem(CHUDTreeViewItem* parent, CHUDTreeViewItem* item)
+int CHUDTreeViewWindow::RemoveItem(CHUDTreeViewItem* parent, CHUDItem* found)
 {
     // The item is looked up among the parent's children by address, so an
     // unknown pointer is never followed.
-    if (!parent || !item || !parent->HasChild(item))
+    if (!parent || !found || !parent->HasChild(found))
         return 0;
+    auto* item = static_cast<CHUDTreeViewItem*>(found);
     if (item->Contains(m_pSelected))
         m_pSelected = nullptr;
     if (item->Contains(m_pHovered))
@@ -68,12 +69,12 @@ int CHUDTreeViewWindow::RemoveItem(CHUDTreeViewItem* parent, CHUDTreeViewItem* i
 
 int CHUDTreeViewWindow::DeleteItem(CHUDItem* item)
 {
-    return RemoveItem(m_pRoot, static_cast<CHUDTreeViewItem*>(item));
+    return RemoveItem(m_pRoot, item);
 }
 
 int CHUDTreeViewWindow::DeleteChildItem(CHUDItem* parent, CHUDItem* item)
 {
-    return RemoveItem(AsTreeViewItem(parent), static_cast<CHUDTreeViewItem*>(item));
+    return RemoveItem(AsTreeViewItem(parent), item);
 }
 
 int CHUDTreeViewWindow::DeleteChildAt(CHUDItem* parent, int32_t index)

@@ -52,7 +52,7 @@ public:
     CHUDTreeViewItem* GetHoveredItem() const { return m_pHovered; }
 
 private:
-    int RemoveItem(CHUDTreeViewItem* parent, CHUDTreeViewItem* item);
+    int RemoveItem(CHUDTreeViewItem* parent, CHUDItem* item);
     void DeleteContentWindows(CHUDTreeViewItem* item);
     void SetExpandedBelow(CHUDTreeViewItem* item, bool on);
     void DropHoverAndSelection();

@@ -66,9 +66,9 @@ int CHUDTreeWindow::DeleteItem(CHUDItem* item)
 {
     // Found among the top-level items by address first, so that a nested or
     // unknown pointer is never followed.
-    auto* tree = static_cast<CHUDTreeItem*>(item);
-    if (!item || !m_pRoot->HasChild(tree) || item->GetKind() != kHUDItemTree)
+    if (!item || !m_pRoot->HasChild(item) || item->GetKind() != kHUDItemTree)
         return 0;
+    auto* tree = static_cast<CHUDTreeItem*>(item);
     ForgetSubtree(tree);
     m_pRoot->RemoveChild(tree);
     PlaceCaptions();
