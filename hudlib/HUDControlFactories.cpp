@@ -7,6 +7,7 @@
 #include <tinyxml.h>
 
 #include "HUDBlank.h"
+#include "HUDBrowser.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDCircularBar.h"
@@ -18,6 +19,7 @@
 #include "HUDFactoryMgr.h"
 #include "HUDImage.h"
 #include "HUDLabel.h"
+#include "HUDMultilineEditBox.h"
 #include "HUDList.h"
 #include "HUDListView.h"
 #include "HUDNumberEditBox.h"
@@ -34,6 +36,8 @@
 #include "HUDSystem.h"
 #include "HUDTicker.h"
 #include "HUDTimerLabel.h"
+#include "HUDTree.h"
+#include "HUDTreeView.h"
 
 namespace {
 
@@ -583,18 +587,60 @@ void ReadImageElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     ReadTipsElement(window, desc.element);
 }
 
+// --- HUDTree and HUDTreeView -------------------------------------------------------
+CHUDWindow* ConstructTree(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDTree(desc.parent, desc.id, desc.rect);
+}
+
+CHUDWindow* ConstructTreeView(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDTreeView(desc.parent, desc.id, desc.rect);
+}
+
+// --- HUDMultilineEditBox ----------------------------------------------------------------
+CHUDWindow* ConstructMultilineEditBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDMultilineEditBox(desc.parent, desc.id, desc.rect);
+}
+
+void SetMultilineEditBoxText(CHUDWindow* window, const std::u16string& caption)
+{
+    static_cast<CHUDMultilineEditBox*>(window)->SetText(caption);
+}
+
+void ReadMultilineEditBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* box = static_cast<CHUDMultilineEditBox*>(window);
+    int32_t value = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(desc.element, "ReadOnly"), value))
+        box->SetReadOnly(value);
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "MaxLength"), value))
+        box->SetMaxLength(value);
+    ReadTipsElement(window, desc.element);
+}
+
+// --- HUDBrowser ------------------------------------------------------------------------
+CHUDWindow* ConstructBrowser(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDBrowser(desc.parent, desc.id, desc.rect);
+}
+
+void ReadBrowserElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    ReadTipsElement(window, desc.element);
+    CHUDControlFactory::ReadPropDynamic(window, desc.element);
+    const std::u16string address = CHUDControlFactory::ReadString(CHUDControlFactory::Child(desc.element, "URL"));
+    if (!address.empty())
+        static_cast<CHUDBrowser*>(window)->SetURL(address);
+}
+
 } // namespace
 
 const HUDFactoryRow kHUDFactoryRows[] = {
     {"HUDLabel", ConstructLabel, EHUDCaptionRule::kAlways, SetLabelCaption, ReadLabelElements, true, nullptr, true},
     {"HUDTimerLabel", ConstructTimerLabel, EHUDCaptionRule::kAlways, SetTimerLabelFormatText, ReadTimerLabelElements,
      true, nullptr, true},
-    {"HUDResizeButton", ConstructResizeButton, EHUDCaptionRule::kWhenSet, SetResizeButtonCaption,
-     ReadResizeButtonElements, false, nullptr, true},
-    {"HUDBlank", ConstructBlank, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, true},
-    {"HUDFrame", ConstructFrame, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, true},
-    {"HUDCircularBar", ConstructCircularBar, EHUDCaptionRule::kNever, nullptr, ReadCircularBarElements, true, nullptr,
-     false},
     {"HUDButton", ConstructButton, EHUDCaptionRule::kWhenSet, SetButtonCaption, ReadButtonElements, false,
      kHUDClickEvents, true},
     {"HUDRadioButton", ConstructRadioButton, EHUDCaptionRule::kWhenSet, SetRadioButtonCaption, ReadRadioButtonElements,
@@ -607,20 +653,31 @@ const HUDFactoryRow kHUDFactoryRows[] = {
      kHUDEditEvents, true},
     {"HUDNumberEditBox", ConstructNumberEditBox, EHUDCaptionRule::kWhenSet, SetEditBoxCaption, ReadTypedEditBoxElements,
      false, kHUDEditEvents, true},
+    {"HUDTree", ConstructTree, EHUDCaptionRule::kNever, nullptr, nullptr, false, kHUDTreeSelectEvents, true},
     {"HUDList", ConstructList, EHUDCaptionRule::kNever, nullptr, ReadListElements, false, kHUDSelectEvents, true},
-    {"HUDTicker", ConstructTicker, EHUDCaptionRule::kWhenSet, SetTickerCaption, ReadTickerElements, false, nullptr,
-     true},
-    {"HUDComboBox", ConstructComboBox, EHUDCaptionRule::kWhenSet, SetComboBoxText, ReadComboBoxElements, false,
-     kHUDSelectEvents, true},
-    {"HUDListView", ConstructListView, EHUDCaptionRule::kNever, nullptr, ReadListViewElements, false,
-     kHUDSelectEvents, true},
-    {"HUDPageNavigator", ConstructPageNavigator, EHUDCaptionRule::kNever, nullptr, ReadPageNavigatorElements, false,
-     nullptr, true},
+    {"HUDFrame", ConstructFrame, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, true},
+    {"HUDPicture", ConstructPicture, EHUDCaptionRule::kNever, nullptr, ReadPictureElements, true, nullptr, true},
+    {"HUDBlank", ConstructBlank, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, true},
     {"HUDProgressBar", ConstructProgressBar, EHUDCaptionRule::kWhenSet, SetProgressBarCaption, ReadProgressBarElements,
      true, kHUDDragEvents, true},
-    {"HUDPicture", ConstructPicture, EHUDCaptionRule::kNever, nullptr, ReadPictureElements, true, nullptr, true},
+    {"HUDTicker", ConstructTicker, EHUDCaptionRule::kWhenSet, SetTickerCaption, ReadTickerElements, false, nullptr,
+     true},
+    {"HUDResizeButton", ConstructResizeButton, EHUDCaptionRule::kWhenSet, SetResizeButtonCaption,
+     ReadResizeButtonElements, false, nullptr, true},
+    {"HUDComboBox", ConstructComboBox, EHUDCaptionRule::kWhenSet, SetComboBoxText, ReadComboBoxElements, false,
+     kHUDSelectEvents, true},
     {"HUDRoller", ConstructRoller, EHUDCaptionRule::kNever, nullptr, ReadRollerElements, false, nullptr, true},
+    {"HUDListView", ConstructListView, EHUDCaptionRule::kNever, nullptr, ReadListViewElements, false,
+     kHUDSelectEvents, true},
+    {"HUDTreeView", ConstructTreeView, EHUDCaptionRule::kNever, nullptr, nullptr, false, kHUDTreeSelectEvents, true},
+    {"HUDPageNavigator", ConstructPageNavigator, EHUDCaptionRule::kNever, nullptr, ReadPageNavigatorElements, false,
+     nullptr, true},
+    {"HUDMultilineEditBox", ConstructMultilineEditBox, EHUDCaptionRule::kWhenSet, SetMultilineEditBoxText,
+     ReadMultilineEditBoxElements, false, nullptr, true},
+    {"HUDCircularBar", ConstructCircularBar, EHUDCaptionRule::kNever, nullptr, ReadCircularBarElements, true, nullptr,
+     false},
     {"HUDImage", ConstructImage, EHUDCaptionRule::kNever, nullptr, ReadImageElements, false, nullptr, false},
+    {"HUDBrowser", ConstructBrowser, EHUDCaptionRule::kNever, nullptr, ReadBrowserElements, true, nullptr, false},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
 

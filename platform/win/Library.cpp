@@ -8,6 +8,8 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 
@@ -15,6 +17,8 @@ namespace {
 
 std::mutex g_folderLock;
 std::string g_libraryFolder;
+std::atomic<uint32_t> g_loadCalls{0};
+std::atomic<UINT> g_errorMode{0};
 
 std::string FolderOf(const std::string& path)
 {
@@ -75,9 +79,9 @@ void KyvSetLibraryFolder(const char* folder)
     g_libraryFolder = folder ? folder : "";
 }
 
-extern "C" __attribute__((noinline)) HMODULE LoadLibraryA(LPCSTR fileName)
+static HMODULE LoadBesideCaller(LPCSTR fileName, const void* caller)
 {
-    const void* caller = __builtin_return_address(0);
+    ++g_loadCalls;
     if (!fileName || !*fileName) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
@@ -98,6 +102,61 @@ extern "C" __attribute__((noinline)) HMODULE LoadLibraryA(LPCSTR fileName)
     if (!module)
         SetLastError(ERROR_MOD_NOT_FOUND);
     return module;
+}
+
+extern "C" __attribute__((noinline)) HMODULE LoadLibraryA(LPCSTR fileName)
+{
+    return LoadBesideCaller(fileName, __builtin_return_address(0));
+}
+
+extern "C" __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR fileName)
+{
+    const void* caller = __builtin_return_address(0);
+    if (!fileName || !*fileName)
+        return LoadBesideCaller(nullptr, caller);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, fileName, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 0) {
+        ++g_loadCalls;
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string narrow(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, fileName, -1, narrow.data(), size, nullptr, nullptr);
+    return LoadBesideCaller(narrow.c_str(), caller);
+}
+
+uint32_t KyvGetLibraryLoadCalls()
+{
+    return g_loadCalls.load();
+}
+
+extern "C" UINT SetErrorMode(UINT mode)
+{
+    return g_errorMode.exchange(mode);
+}
+
+// The length in bytes (without the NUL) sits in the 32 bits before the text.
+extern "C" BSTR SysAllocString(const WCHAR* text)
+{
+    if (!text)
+        return nullptr;
+    const size_t length = std::char_traits<WCHAR>::length(text);
+    if (length > (UINT32_MAX - sizeof(uint32_t)) / sizeof(WCHAR) - 1)
+        return nullptr;
+    auto* block = static_cast<uint8_t*>(std::malloc(sizeof(uint32_t) + (length + 1) * sizeof(WCHAR)));
+    if (!block)
+        return nullptr;
+    const uint32_t bytes = uint32_t(length * sizeof(WCHAR));
+    std::memcpy(block, &bytes, sizeof(bytes));
+    auto* string = reinterpret_cast<WCHAR*>(block + sizeof(uint32_t));
+    std::memcpy(string, text, (length + 1) * sizeof(WCHAR));
+    return string;
+}
+
+extern "C" void SysFreeString(BSTR text)
+{
+    if (text)
+        std::free(reinterpret_cast<uint8_t*>(text) - sizeof(uint32_t));
 }
 
 extern "C" FARPROC GetProcAddress(HMODULE module, LPCSTR procName)

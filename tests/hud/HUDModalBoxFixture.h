@@ -1,6 +1,6 @@
 // A test bed booted with the captions of the message and input boxes in its
-// string table and their fixture layouts in its game folder, with one active
-// screen.
+// string table and their fixture layouts (also the multi-line one) in its
+// game folder, with one active screen.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +36,7 @@ public:
                         "</StringTable>\n");
         m_Bed.WriteFile("HUD/DlgMessageBox.xml", ReadHudFixture("DlgMessageBox.xml"));
         m_Bed.WriteFile("HUD/DlgInputBox.xml", ReadHudFixture("DlgInputBox.xml"));
+        m_Bed.WriteFile("HUD/DlgMultilineInputBox.xml", ReadHudFixture("DlgMultilineInputBox.xml"));
         m_Bed.Boot();
         m_pScreen = new CHUDScreen(1, "ScreenTest");
         GetWindowManager()->AddScreen(m_pScreen);

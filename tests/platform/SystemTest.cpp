@@ -44,6 +44,38 @@ TEST(Library, AMissingLibraryIsAnAbsentFeature)
     EXPECT_EQ(GetProcAddress(nullptr, "KyvTestEntry"), nullptr);
 }
 
+TEST(Library, WideNamesLoadTheSameWayAndEveryCallIsCounted)
+{
+    const uint32_t before = KyvGetLibraryLoadCalls();
+    HMODULE module = LoadLibraryW(u"KyvTestLibrary.dll");
+    ASSERT_NE(module, nullptr);
+    auto entry = reinterpret_cast<int (*)(int)>(GetProcAddress(module, "KyvTestEntry"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry(1), 4);
+    FreeLibrary(module);
+    EXPECT_EQ(LoadLibraryW(u"Widget.dll"), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);
+    EXPECT_EQ(LoadLibraryW(u""), nullptr);
+    EXPECT_EQ(LoadLibraryW(nullptr), nullptr);
+    EXPECT_EQ(LoadLibraryA("Widget.dll"), nullptr);
+    EXPECT_EQ(KyvGetLibraryLoadCalls(), before + 5);
+}
+
+TEST(Library, ErrorModeAndAutomationStrings)
+{
+    const UINT first = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    EXPECT_EQ(SetErrorMode(first), SEM_NOOPENFILEERRORBOX);
+    BSTR text = SysAllocString(u"http://a/\u4e2d");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(std::u16string(text), u"http://a/\u4e2d");
+    uint32_t bytes = 0;
+    std::memcpy(&bytes, reinterpret_cast<const uint8_t*>(text) - 4, 4);
+    EXPECT_EQ(bytes, 20u);
+    SysFreeString(text);
+    SysFreeString(nullptr);
+    EXPECT_EQ(SysAllocString(nullptr), nullptr);
+}
+
 TEST(Library, ModuleFileNameIsCutToTheBuffer)
 {
     char path[512];

@@ -349,6 +349,24 @@ KYVWIN_API int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar,
 }
 
 // ---------------------------------------------------------------------------
+// Run-time libraries by wide name (looked for as LoadLibraryA does, in the
+// caller's folder and the one set folder only), the process error mode, and
+// automation strings (length-prefixed, NUL-terminated wide strings).
+// ---------------------------------------------------------------------------
+#define SEM_FAILCRITICALERRORS 0x0001u
+#define SEM_NOOPENFILEERRORBOX 0x8000u
+typedef WCHAR* BSTR;
+extern "C" {
+KYVWIN_API HMODULE LoadLibraryW(LPCWSTR fileName);
+// Sets the mode; the previous one.
+KYVWIN_API UINT SetErrorMode(UINT mode);
+KYVWIN_API BSTR SysAllocString(const WCHAR* text);
+KYVWIN_API void SysFreeString(BSTR text);
+}
+// Every LoadLibraryA and LoadLibraryW call so far, for tests.
+KYVWIN_API uint32_t KyvGetLibraryLoadCalls();
+
+// ---------------------------------------------------------------------------
 // Initialisation files, through KyvMapPath. Sections and keys are matched
 // without regard to case; values are trimmed and lose one pair of enclosing
 // quotes. Lines starting with ";" are comments.
