@@ -478,3 +478,13 @@ int _wtoi(const char16_t* text)
         return value > int64_t(INT32_MAX) ? INT32_MIN : int(-value);
     return value > INT32_MAX ? INT32_MAX : int(value);
 }
+
+uint32_t HashNameNoCase(const char* text)
+{
+    uint32_t hash = 0;
+    for (const char* c = text ? text : ""; *c; ++c) {
+        const int32_t value = static_cast<signed char>(*c);
+        hash = hash * 13u + uint32_t((value >= 'a' && value <= 'z') ? value - ('a' - 'A') : value) - 64u;
+    }
+    return hash;
+}

@@ -81,6 +81,10 @@ private:
 std::string Md5Hex(const void* bytes, size_t length);
 // RC4 in place under the key text's bytes, a fresh key schedule per call.
 // False for no data, or for an empty key (RC4 has no empty key).
+// The bucket hash of the case-insensitive name maps (the attribute files'
+// tags and keys): h * 13 + upper(c) - 64, only ASCII letters folded.
+uint32_t HashNameNoCase(const char* text);
+
 bool Rc4CryptText(const char* keyText, void* data, size_t length);
 // RC4 in place under a key of given bytes, fresh per call; false for no data
 // or an empty key.

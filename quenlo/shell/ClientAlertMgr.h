@@ -57,7 +57,9 @@ private:
     std::vector<std::string> m_KnownPacks;
 };
 
-// The manager while the game screens exist.
+// The manager while the game screens exist. PLACEHOLDER: the game screens'
+// set-up makes it with the arena state manager and deletes it with the
+// screens; until those screens are built nothing makes it.
 extern CClientAlertMgr* g_pClientAlertMgr;
 
 // The lines of the pack list: read into a 512-byte buffer, a line too long

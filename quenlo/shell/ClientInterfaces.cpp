@@ -2,6 +2,8 @@
 // fatal exit and the start-up check of the interfaces.
 #include "ClientInterfaces.h"
 
+#include "GameButeMgr.h"
+
 #include "iltclient.h"
 
 ILTCommon* g_pILTCommon = nullptr;
@@ -155,6 +157,8 @@ LTRESULT CheckEngineInterfaces()
     g_pLTPhysics = g_pILTPhysics;
     g_pLTModelClient = g_pILTModel;
     g_pLTClient = g_pILTClient;
+    g_pLTServer = g_pILTServer;
+    g_pLTServerChecked = g_pILTServer;
     return LT_OK;
 }
 
@@ -164,4 +168,6 @@ void ClearWorkingInterfaces()
     g_pLTPhysics = nullptr;
     g_pLTModelClient = nullptr;
     g_pLTClient = nullptr;
+    g_pLTServer = nullptr;
+    g_pLTServerChecked = nullptr;
 }

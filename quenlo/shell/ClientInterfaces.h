@@ -40,10 +40,12 @@ extern ILTClient* g_pILTClient;                 // "ILTClient.Default" 404
 
 // The working pointers: null until CheckEngineInterfaces passes, then the
 // holders' interfaces, so that code reading them sees no engine before the
-// check. g_pLTCommon (MessageRef.h), g_pLTClient and g_pLTPhysics carry the
-// names that the sources both modules compile reach them by; they are
-// defined with the module's exports.
+// check. g_pLTCommon (MessageRef.h), g_pLTClient, g_pLTPhysics and
+// g_pLTServer carry the names that the sources both modules compile reach
+// them by; they are defined with the module's exports. The attribute
+// managers read their files through g_pLTServerChecked (GameButeMgr.h).
 extern ILTClient* g_pLTClient;
+extern ILTServer* g_pLTServer;
 extern ILTPhysics* g_pLTPhysics;
 extern ILTModelClient* g_pLTModelClient;
 

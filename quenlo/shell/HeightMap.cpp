@@ -8,6 +8,7 @@
 #include "ConsoleCommands.h"
 #include "DataTemplate.h"
 #include "KyvText.h"
+#include "PackedFileReader.h"
 
 namespace {
 
@@ -47,16 +48,21 @@ const MapData* FindMap(uint32_t mapId)
     return g_pDataTemplate ? g_pDataTemplate->GetMapData(mapId) : nullptr;
 }
 
-// PLACEHOLDER: the packed-file reader the client module takes over from the
-// shared module; until it is compiled here, no file is found.
-bool NoFileReader(const std::string&, std::string*)
+// The whole file through the packed-file reader, which unpacks a packed one.
+bool ReadPackedFile(const std::string& name, std::string* contents)
 {
-    return false;
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    if (!CPackedFileReader(name.c_str()).Read(&bytes, &size))
+        return false;
+    contents->assign(reinterpret_cast<const char*>(bytes), size);
+    std::free(bytes);
+    return true;
 }
 
 } // namespace
 
-HeightMap::HeightMap() : m_Reader(NoFileReader) {}
+HeightMap::HeightMap() : m_Reader(ReadPackedFile) {}
 
 HeightMap* HeightMap::GetInstance()
 {

@@ -39,7 +39,8 @@ public:
     // Frees the height map, every cached sample array and the debug grid.
     static void DestroyInstance();
 
-    // The reader the files go through.
+    // The reader the files go through; by default the packed-file reader
+    // on the engine's files, which also unpacks packed ones.
     void SetFileReader(FileReader reader) { m_Reader = std::move(reader); }
 
     bool GetHeight(uint32_t mapId, float x, float z, float* height);

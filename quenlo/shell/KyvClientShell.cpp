@@ -373,8 +373,8 @@ void CKyvClientShell::LoadDataTemplate()
 void CKyvClientShell::InitSoundMisc()
 {
     CTimedStep step("InitSoundMisc");
-    m_AttributeFiles.LoadSurfaces("Attributes\\Surface.txt");
-    m_AttributeFiles.LoadSoundButes("Attributes//SoundButes.txt");
+    m_Surfaces.Init("Attributes\\Surface.txt");
+    m_SoundButes.Init("Attributes//SoundButes.txt");
     m_ClientSound.Init("Attributes\\ClientSnd.txt");
     if (m_SoundSamples.InitSound() != 0)
         Log("Init SoundSample Manager failed!");
@@ -479,7 +479,8 @@ void CKyvClientShell::OnEngineTerm()
     if (g_pAudioManager)
         g_pAudioManager->Term();
     m_SoundSamples.Term();
-    m_AttributeFiles.Release();
+    m_Surfaces.Term();
+    m_SoundButes.Term();
     m_ClientSound.Term();
     m_hSpecialObject = nullptr;
 

@@ -15,7 +15,9 @@
 #include "EffectShaderMgr.h"
 #include "MusicMgr.h"
 #include "ShellPlaceholders.h"
+#include "SoundButeMgr.h"
 #include "SoundSamples.h"
+#include "SurfaceMgr.h"
 #include "iclientshell.h"
 #include "kyvwin.h"
 
@@ -172,7 +174,8 @@ private:
 
     // The sound and attribute managers.
     KyvSoundSampleMgr m_SoundSamples;
-    CClientAttributeFiles m_AttributeFiles;
+    CSurfaceMgr m_Surfaces;
+    CSoundButeMgr m_SoundButes;
     CClientSoundMgr m_ClientSound;
 
     WorldPropertiesRecord m_WorldProperties;

@@ -4,12 +4,27 @@
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "ModuleBinding.h"
+#include "iltclient.h"
 
 // The working interfaces by the names the sources both modules compile use
-// (the message holder reaches the common interface as g_pLTCommon).
+// (the message holder reaches the common interface as g_pLTCommon, the
+// attribute managers the server interface as g_pLTServer).
 ILTClient* g_pLTClient = nullptr;
 ILTCommon* g_pLTCommon = nullptr;
 ILTPhysics* g_pLTPhysics = nullptr;
+ILTServer* g_pLTServer = nullptr;
+
+// The attribute managers' failures: on the console from "DebugLevel" 5 on,
+// as in the shared module.
+void DebugOutput(const char* text)
+{
+    if (!g_pLTClient || !text)
+        return;
+    HCONSOLEVAR level = g_pLTClient->FindConsoleVariable("DebugLevel");
+    if (!level || !(g_pLTClient->GetConsoleVariableFloat(level) >= 5.0f))
+        return;
+    g_pLTClient->PrintToConsole("%s", text);
+}
 
 __attribute__((constructor)) static void OnModuleLoad()
 {

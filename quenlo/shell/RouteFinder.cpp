@@ -1,8 +1,13 @@
 // Cross-map routes over the transport points.
 #include "RouteFinder.h"
 
+#include <cstring>
+#include <string>
+
 #include "CharData.h"
 #include "DataTemplate.h"
+#include "HUDStringTable.h"
+#include "KyvFormat.h"
 #include "KyvText.h"
 #include "ServerObjectMgr.h"
 #include "ShellPlaceholders.h"
@@ -171,7 +176,9 @@ uint32_t GetNpcMapForPlayer(const KeyWord& record)
     return record.nCamp1MapID;
 }
 
-LTVector GetNpcRandomPosition(const KeyWord& record)
+namespace {
+
+std::vector<LTVector> NpcSpots(const KeyWord& record)
 {
     const float spots[10][2] = {{record.fX0, record.fY0}, {record.fX1, record.fY1}, {record.fX2, record.fY2},
                                 {record.fX3, record.fY3}, {record.fX4, record.fY4}, {record.fX5, record.fY5},
@@ -181,9 +188,61 @@ LTVector GetNpcRandomPosition(const KeyWord& record)
     for (const auto& spot : spots)
         if (spot[0] != 0.0f || spot[1] != 0.0f)
             found.emplace_back(spot[0], 0.0f, spot[1]);
+    return found;
+}
+
+} // namespace
+
+bool HasNpcSpot(const KeyWord& record)
+{
+    return !NpcSpots(record).empty();
+}
+
+LTVector GetNpcRandomPosition(const KeyWord& record)
+{
+    const std::vector<LTVector> found = NpcSpots(record);
     // No spot: no position.
     if (found.empty())
         return LTVector(0.0f, 0.0f, 0.0f);
     const int pick = RandomRange(0, int(found.size()) - 1, false);
     return found[size_t(pick) < found.size() && pick >= 0 ? size_t(pick) : 0];
+}
+
+void TrackFunctionNpc(uint32_t keyWordId)
+{
+    if (MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance())
+        tracker->m_nTrackedNpc = keyWordId;
+    FireGuideCheckPoints(23, 0, 0);
+    CGuideSystem::GetInstance()->FireEvent(23, 0, nullptr);
+    const KeyWord* record = g_pDataTemplate ? g_pDataTemplate->GetKeyWord(keyWordId) : nullptr;
+    if (!record)
+        return;
+    CMapMgr* maps = CMapMgr::GetInstance();
+    const uint32_t npcMap = GetNpcMapForPlayer(*record);
+    const uint32_t currentMap = SavedMapId();
+    if (MissionGuiProxy* questLog = MissionGuiProxy::Instance())
+        questLog->m_nTrackedNpc = keyWordId;
+    // An NPC without a spot has no position to go to.
+    if (!HasNpcSpot(*record))
+        return;
+    const LTVector position = GetNpcRandomPosition(*record);
+    if (npcMap == currentMap) {
+        maps->AutoPathTo(npcMap, position, 1);
+        return;
+    }
+    CRouteFinder* finder = CRouteFinder::GetInstance();
+    if (finder->StartRoute(currentMap, npcMap, position)) {
+        finder->m_nTrackedKeyWord = keyWordId;
+        finder->ContinueRoute();
+        return;
+    }
+    maps->ShowBigMap(1, g_pDataTemplate->GetMapData(npcMap));
+    int32_t x = 0, y = 0;
+    WorldToBigMapPoint(position, maps->GetShownMapRecord(), &x, &y);
+    std::u16string name;
+    MultiByteToWide(std::string(record->szName, strnlen(record->szName, sizeof(record->szName))).c_str(), name,
+                    false);
+    std::u16string text;
+    FormatW(text, GetHUDString("IDS_DLG_BIGMAP_FMT_FUNCNPC2").c_str(), x, y, name.c_str());
+    maps->MarkPosition(position, text);
 }

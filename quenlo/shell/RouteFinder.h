@@ -62,3 +62,10 @@ private:
 uint32_t GetNpcMapForPlayer(const KeyWord& record);
 // One of the NPC's spots {x, 0, y} at random; the origin without any spot.
 LTVector GetNpcRandomPosition(const KeyWord& record);
+// Whether the record has a spot (a pair that is not both 0).
+bool HasNpcSpot(const KeyWord& record);
+
+// Takes the player to the function NPC of the KeyWord id: by auto-path on
+// its map, hop by hop over other maps, or, without a route, shows it on the
+// big map. An NPC without any spot is only tracked.
+void TrackFunctionNpc(uint32_t keyWordId);

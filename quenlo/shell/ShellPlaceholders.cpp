@@ -2,6 +2,7 @@
 // interface states, kept in the profile without the guide settings.
 #include "ShellPlaceholders.h"
 
+#include "DataTemplate.h"
 #include "UserProfile.h"
 
 std::string CSystemSettings::GetUIState(int32_t ppi, const char* name) const
@@ -18,4 +19,15 @@ void CSystemSettings::SetUIState(int32_t ppi, const char* name, const std::strin
         return;
     m_pProfile->SetUIState(ppi, name, value);
     m_pProfile->Save();
+}
+
+void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y)
+{
+    const float axis = map ? (map->fRealAxisX > map->fRealAxisY ? map->fRealAxisX : map->fRealAxisY) : 0.0f;
+    auto scale = [axis](float v) {
+        const float point = axis != 0.0f ? v * 1000.0f / axis + 0.5f : 0.0f;
+        return point > -2147483648.0f && point < 2147483648.0f ? int32_t(point) : 0;
+    };
+    *x = scale(position.x);
+    *y = scale(position.z);
 }

@@ -558,11 +558,49 @@ public:
     {
         m_AutoPaths.push_back({mapId, target, mode});
     }
+    // Switches to the big-map screen showing the map; recorded.
+    void ShowBigMap(int32_t show, const MapData* map)
+    {
+        if (show)
+            m_pShownMap = map;
+    }
+    const MapData* GetShownMapRecord() const { return m_pShownMap; }
+    // The big map's own-position sign at the position with the text as its
+    // tooltip; recorded.
+    void MarkPosition(const LTVector& position, const std::u16string& text)
+    {
+        m_Marks.push_back({position, text});
+    }
     const MapData* m_pSavedMap = nullptr;
     std::vector<AutoPathRecord> m_AutoPaths;
+    const MapData* m_pShownMap = nullptr;
+    std::vector<std::pair<LTVector, std::u16string>> m_Marks;
 
     const MapData* m_pRunWorldMap = nullptr;
     uint32_t m_nRunWorldMapId = 0;
+};
+
+// A world position on the big map of a map record: trunc(v x 1000 /
+// max(fRealAxisX, fRealAxisY) + 0.5) for the position's x and z.
+void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y);
+
+// The quest tracker and quest log windows: the function NPC the player last
+// asked to be taken to. Null while the window does not exist.
+struct MissionTrackGuiProxy {
+    static MissionTrackGuiProxy*& Instance()
+    {
+        static MissionTrackGuiProxy* window = nullptr;
+        return window;
+    }
+    uint32_t m_nTrackedNpc = 0;
+};
+struct MissionGuiProxy {
+    static MissionGuiProxy*& Instance()
+    {
+        static MissionGuiProxy* window = nullptr;
+        return window;
+    }
+    uint32_t m_nTrackedNpc = 0;
 };
 
 // ===========================================================================
@@ -639,6 +677,13 @@ inline void FireGuideManagerEvent(uint32_t event, uint32_t value)
     (void)event;
     (void)value;
 }
+// The guide spec's check points of a kind (CGuideManage::FireCheckPoints).
+inline void FireGuideCheckPoints(uint32_t type, uint32_t a, uint32_t b)
+{
+    (void)type;
+    (void)a;
+    (void)b;
+}
 
 // PLACEHOLDER: the social windows' requests (a society action on a named
 // player, and the view of a player's equipment); recorded.
@@ -705,24 +750,6 @@ inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t w
 // ===========================================================================
 // Sound, music, video, shaders, routes and alerts
 // ===========================================================================
-
-// The surface and sound attribute files of the client, which the shared
-// module's attribute managers (CSurfaceMgr, CSoundButeMgr) read there; the
-// client module carries no copy of those managers.
-class CClientAttributeFiles {
-public:
-    bool LoadSurfaces(const char* fileName)
-    {
-        (void)fileName;
-        return true;
-    }
-    bool LoadSoundButes(const char* fileName)
-    {
-        (void)fileName;
-        return true;
-    }
-    void Release() {}
-};
 
 // The walk map's debug drawing ("RenderAStar").
 inline void DrawWalkMapDebug() {}

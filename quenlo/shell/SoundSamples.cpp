@@ -284,13 +284,7 @@ bool CClientSoundMgr::Init(const char* fileName)
 {
     g_pClientSoundMgr = this;
     m_PlayOnlyIfHeard.Init(g_pLTClient, "SoundPlayOnlyIfHeard", nullptr, 0.0f);
-    return ReadAttributes(fileName);
-}
-
-bool CClientSoundMgr::ReadAttributes(const char* fileName)
-{
-    m_strAttributeFile = fileName ? fileName : "";
-    return true;
+    return WeskGameSoundMgr::Init(fileName);
 }
 
 HLTSOUND CClientSoundMgr::PlaySound(PlaySoundInfo& info)
@@ -319,7 +313,7 @@ HLTSOUND CClientSoundMgr::PlaySound(PlaySoundInfo& info)
     return info.m_hSound;
 }
 
-LTVector CClientSoundMgr::GetObjectPos(HOBJECT object)
+LTVector CClientSoundMgr::GetObjectPosition(HOBJECT object)
 {
     LTVector position(0.0f, 0.0f, 0.0f);
     if (object && g_pLTClient)
@@ -331,4 +325,5 @@ void CClientSoundMgr::Term()
 {
     if (g_pClientSoundMgr == this)
         g_pClientSoundMgr = nullptr;
+    BUTEMGR::CGameButeMgr::Term();
 }

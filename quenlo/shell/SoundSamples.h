@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "ConsoleCommands.h"
+#include "WeskGameSoundMgr.h"
 #include "iltsoundmgr.h"
 #include "ltbasedefs.h"
 
@@ -84,32 +85,26 @@ private:
 // The sample manager of the client shell while it exists.
 extern KyvSoundSampleMgr* g_pSoundSampleMgr;
 
-// The client's sound attribute manager ("Attributes\\ClientSnd.txt").
-class CClientSoundMgr {
+// The client's sound attribute manager ("Attributes\\ClientSnd.txt"): the
+// shared sound manager's records, played through the client's sound manager.
+class CClientSoundMgr : public WeskGameSoundMgr {
 public:
     CClientSoundMgr() = default;
-    virtual ~CClientSoundMgr();
-    CClientSoundMgr(const CClientSoundMgr&) = delete;
-    CClientSoundMgr& operator=(const CClientSoundMgr&) = delete;
+    ~CClientSoundMgr() override;
 
-    virtual bool Init(const char* fileName);
+    // Registers the manager and "SoundPlayOnlyIfHeard", then reads the
+    // attribute file; the read's result.
+    bool Init(const char* fileName) override;
     // The engine's handle of the sound, or null when it is not played:
     // sound switched off, positioned and out of the listener's hearing, or
     // refused.
-    virtual HLTSOUND PlaySound(PlaySoundInfo& info);
-    virtual LTVector GetObjectPos(HOBJECT object);
+    HLTSOUND PlaySound(PlaySoundInfo& info) override;
+    LTVector GetObjectPosition(HOBJECT object) override;
+    LTVector GetObjectPos(HOBJECT object) { return GetObjectPosition(object); }
     virtual void Term();
 
-    const std::string& GetAttributeFile() const { return m_strAttributeFile; }
-
 private:
-    // PLACEHOLDER: the shared module's sound attribute reader (the base
-    // manager's Init) is not part of the client module; the file name is
-    // kept and the read counts as done.
-    bool ReadAttributes(const char* fileName);
-
     ConsoleVariable m_PlayOnlyIfHeard;
-    std::string m_strAttributeFile;
 };
 
 // The client sound manager between its Init and Term.

@@ -2,12 +2,17 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "DataTemplate.h"
 #include "HeightMap.h"
+#include "PackedFileWriter.h"
 #include "ShellTestSupport.h"
+#include "kyvwin.h"
 
 namespace {
 
@@ -231,6 +236,94 @@ TEST_F(HeightMapGridTest, GridOfFourLeavesTheFarEdgeZero)
     ASSERT_TRUE(map->SetMap(3));
     EXPECT_EQ(map->GetTriangleCount(), 8u);
     EXPECT_EQ(map->GetHeightAt(100.0f, 400.0f), 50.0f);
+}
+
+} // namespace
+
+namespace {
+
+using namespace shelltest;
+
+// The default reader: the engine's files through the packed-file reader, so a
+// packed height map reads as its plain form does.
+class HeightMapFileTest : public ClientTest {
+protected:
+    void SetUp() override
+    {
+        ClientTest::SetUp();
+        namespace fs = std::filesystem;
+        m_Root = fs::path(::testing::TempDir()) / "height_map_files";
+        fs::remove_all(m_Root);
+        fs::create_directories(m_Root / "maps" / "c");
+        m_Previous = KyvGetGameFolder();
+        KyvSetGameFolder(m_Root.string().c_str());
+        MapData map{};
+        map.nMapId = 5;
+        std::strcpy(map.szPath, "Worlds\\c\\c");
+        map.fHightMapX = 1024.0f;
+        map.fHightMapY = 1024.0f;
+        m_Maps.m_Maps[5] = map;
+        g_pDataTemplate = &m_Maps;
+    }
+    void TearDown() override
+    {
+        HeightMap::DestroyInstance();
+        g_pDataTemplate = nullptr;
+        KyvSetGameFolder(m_Previous.c_str());
+        std::filesystem::remove_all(m_Root);
+        ClientTest::TearDown();
+    }
+    void Write(const std::string& bytes)
+    {
+        std::ofstream(m_Root / "maps" / "c" / "c_heightmap.wesk2", std::ios::binary) << bytes;
+    }
+    static std::string Packed(const std::string& plain, int64_t claimed = -1)
+    {
+        const std::vector<uint8_t> file =
+            WritePackedFile(std::vector<uint8_t>(plain.begin(), plain.end()), claimed);
+        return std::string(file.begin(), file.end());
+    }
+
+    std::filesystem::path m_Root;
+    std::string m_Previous;
+    CMapTemplate m_Maps;
+};
+
+TEST_F(HeightMapFileTest, PlainAndPackedFilesReadAlike)
+{
+    std::string plain = MakeFile(1024, 100.0f, 0.0f);
+    PutSample(plain, 3, 2, 32768); // x = 2, z = 3
+    std::string truncated = Packed(plain);
+    truncated.resize(truncated.size() / 2);
+    std::string wrongKey = Packed(plain);
+    wrongKey[PACKED_FILE_HEADER_SIZE] = char(wrongKey[PACKED_FILE_HEADER_SIZE] ^ 0x5A);
+    const struct {
+        const char* what;
+        std::string bytes;
+        bool found;
+    } cases[] = {
+        {"plain", plain, true},
+        {"packed", Packed(plain), true},
+        {"packed, cut in half", truncated, false},
+        {"packed, body damaged", wrongKey, false},
+        {"packed, header only", Packed(plain).substr(0, PACKED_FILE_HEADER_SIZE), false},
+        {"packed, size claims too little", Packed(plain, 100), false},
+        {"signature alone", Packed(plain).substr(0, sizeof(PACKED_FILE_SIGNATURE)), false},
+        {"empty", std::string(), false},
+    };
+    for (const auto& c : cases) {
+        Write(c.bytes);
+        float height = -1.0f;
+        EXPECT_EQ(HeightMap::GetInstance()->GetHeight(5, 2.0f, 3.0f, &height), c.found) << c.what;
+        if (c.found) {
+            EXPECT_FLOAT_EQ(height, 50.0f) << c.what;
+        }
+        HeightMap::DestroyInstance();
+    }
+    // No file at all.
+    std::filesystem::remove(m_Root / "maps" / "c" / "c_heightmap.wesk2");
+    float height = -1.0f;
+    EXPECT_FALSE(HeightMap::GetInstance()->GetHeight(5, 2.0f, 3.0f, &height));
 }
 
 } // namespace

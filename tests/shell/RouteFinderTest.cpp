@@ -25,6 +25,13 @@ public:
         auto it = m_KeyWords.find(id);
         return it == m_KeyWords.end() ? nullptr : &it->second;
     }
+    const MapData* GetMapData(uint32_t id) const override
+    {
+        for (const MapData& map : m_Maps)
+            if (map.nMapId == id)
+                return &map;
+        return nullptr;
+    }
 
 private:
     mutable RecordList<TransportTemplate> m_List;
@@ -46,6 +53,11 @@ protected:
         CRouteFinder::DestroyInstance();
         CMapMgr::GetInstance()->m_pSavedMap = nullptr;
         CMapMgr::GetInstance()->m_AutoPaths.clear();
+        CMapMgr::GetInstance()->m_pShownMap = nullptr;
+        CMapMgr::GetInstance()->m_Marks.clear();
+        CGuideSystem::GetInstance()->m_Events.clear();
+        MissionTrackGuiProxy::Instance() = nullptr;
+        MissionGuiProxy::Instance() = nullptr;
         ClientTest::TearDown();
     }
     // Map id of index i is 100 + i; the transport point's x is the target
@@ -156,6 +168,106 @@ TEST_F(RouteFinderTest, TheNpcIsSoughtOnTheCampMapOfThePlayer)
         EXPECT_TRUE((at.x == 10.0f && at.z == 0.0f) || (at.x == 5.0f && at.z == 7.0f));
     }
     EXPECT_FLOAT_EQ(GetNpcRandomPosition(KeyWord{}).x, 0.0f);
+}
+
+TEST_F(RouteFinderTest, TrackingAFunctionNpc)
+{
+    Build({{1, 2, 5}, {2, 3, 5}, {3, 3, 0}});
+    MapData current{};
+    current.nMapId = 101;
+    MapData far{};
+    far.nMapId = 200;
+    far.fRealAxisX = 2000.0f;
+    far.fRealAxisY = 4000.0f;
+    m_Routes.m_Maps.push_back(far);
+    CMapMgr* maps = CMapMgr::GetInstance();
+    maps->m_pSavedMap = &current;
+    auto npc = [](uint32_t id, uint32_t map, float x, float y) {
+        KeyWord record{};
+        record.nId = id;
+        std::strcpy(record.szName, "Smith");
+        record.nCamp1MapID = map;
+        record.fX4 = x;
+        record.fY4 = y;
+        return record;
+    };
+    m_Routes.m_KeyWords[1] = npc(1, 101, 30.0f, 40.0f); // on the player's map
+    m_Routes.m_KeyWords[2] = npc(2, 103, 50.0f, 60.0f); // two hops away
+    m_Routes.m_KeyWords[3] = npc(3, 200, 1000.0f, 2000.0f); // no route to its map
+    m_Routes.m_KeyWords[4] = npc(4, 101, 0.0f, 0.0f); // no spot
+
+    struct Case {
+        const char* name;
+        uint32_t id;
+        bool recordFound;
+        size_t autoPaths;
+        float targetX; // of the auto-path
+        bool marked;
+    };
+    const Case cases[] = {
+        {"same map", 1, true, 1, 30.0f, false},
+        {"route", 2, true, 1, 2.0f, false}, // the transport point towards index 2
+        {"no route", 3, true, 0, 0.0f, true},
+        {"no spot", 4, true, 0, 0.0f, false},
+        {"unknown", 5, false, 0, 0.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MissionTrackGuiProxy tracker;
+        MissionGuiProxy questLog;
+        MissionTrackGuiProxy::Instance() = &tracker;
+        MissionGuiProxy::Instance() = &questLog;
+        CRouteFinder::GetInstance()->Reset();
+        maps->m_AutoPaths.clear();
+        maps->m_Marks.clear();
+        maps->m_pShownMap = nullptr;
+        CGuideSystem::GetInstance()->m_Events.clear();
+
+        TrackFunctionNpc(c.id);
+        EXPECT_EQ(tracker.m_nTrackedNpc, c.id);
+        EXPECT_EQ(questLog.m_nTrackedNpc, c.recordFound ? c.id : 0u);
+        EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
+                  (std::vector<std::pair<uint32_t, uint32_t>>{{23u, 0u}}));
+        ASSERT_EQ(maps->m_AutoPaths.size(), c.autoPaths);
+        if (c.autoPaths) {
+            EXPECT_EQ(maps->m_AutoPaths[0].Target.x, c.targetX);
+            EXPECT_EQ(maps->m_AutoPaths[0].nMode, 1);
+        }
+        ASSERT_EQ(maps->m_Marks.size(), c.marked ? 1u : 0u);
+        if (c.marked) {
+            EXPECT_EQ(maps->m_pShownMap, &m_Routes.m_Maps.back());
+            EXPECT_EQ(maps->m_Marks[0].first.x, 1000.0f);
+            EXPECT_EQ(maps->m_Marks[0].first.z, 2000.0f);
+        }
+    }
+    // The route was started for the tracked NPC.
+    TrackFunctionNpc(2);
+    EXPECT_EQ(CRouteFinder::GetInstance()->m_nTrackedKeyWord, 2u);
+    EXPECT_EQ(CRouteFinder::GetInstance()->GetRoute(), (std::vector<int32_t>{3}));
+
+    // Without the windows the tracking goes on.
+    MissionTrackGuiProxy::Instance() = nullptr;
+    MissionGuiProxy::Instance() = nullptr;
+    maps->m_AutoPaths.clear();
+    TrackFunctionNpc(1);
+    EXPECT_EQ(maps->m_AutoPaths.size(), 1u);
+}
+
+TEST(BigMapPointTest, TheLargerAxisScalesBothCoordinates)
+{
+    MapData map{};
+    map.fRealAxisX = 2000.0f;
+    map.fRealAxisY = 4000.0f;
+    int32_t x = -1, y = -1;
+    WorldToBigMapPoint(LTVector(1000.0f, 0.0f, 2000.0f), &map, &x, &y);
+    EXPECT_EQ(x, 250);
+    EXPECT_EQ(y, 500);
+    WorldToBigMapPoint(LTVector(1.0f, 0.0f, 3.0f), &map, &x, &y); // 0.75 and 1.25 truncate
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 1);
+    WorldToBigMapPoint(LTVector(1.0f, 0.0f, 1.0f), nullptr, &x, &y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, 0);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <thread>
@@ -12,8 +13,10 @@
 
 #include "MusicMgr.h"
 #include "ShellTestSupport.h"
+#include "SoundButeMgr.h"
 #include "SoundSamples.h"
 #include "fmod.h"
+#include "kyvwin.h"
 
 namespace shelltest {
 namespace {
@@ -177,10 +180,100 @@ TEST_F(SoundTest, GlobalVolumeAboveAHundredIsAHundred)
     }
 }
 
+// The client's attribute files in a game folder of their own.
+class ClientAttributeTest : public SoundTest {
+protected:
+    void SetUp() override
+    {
+        SoundTest::SetUp();
+        m_Root = std::filesystem::path(::testing::TempDir()) / "client_attributes";
+        std::filesystem::remove_all(m_Root);
+        std::filesystem::create_directories(m_Root / "Attributes");
+        m_Previous = KyvGetGameFolder();
+        KyvSetGameFolder(m_Root.string().c_str());
+    }
+    void TearDown() override
+    {
+        KyvSetGameFolder(m_Previous.c_str());
+        std::filesystem::remove_all(m_Root);
+        SoundTest::TearDown();
+    }
+    void Write(const char* name, const std::string& text)
+    {
+        std::ofstream(m_Root / "Attributes" / name, std::ios::binary) << text;
+    }
+
+    std::filesystem::path m_Root;
+    std::string m_Previous;
+};
+
+TEST_F(ClientAttributeTest, TheClientSoundManagerReadsItsAttributeFile)
+{
+    const struct {
+        const char* name;
+        const char* text; // null: no file
+        bool read;
+    } cases[] = {
+        {"sections", "[Hit]\nOuterRadius = 300.0\nPath0 = \"hit.wav\"\n", true},
+        {"empty file", "", true},
+        {"no file", nullptr, false},
+        {"unclosed section", "[Hit\nOuterRadius = 300.0\n", false},
+        {"unclosed text", "[Hit]\nPath0 = \"hit.wav\n", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(m_Root / "Attributes" / "ClientSnd.txt");
+        if (c.text)
+            Write("ClientSnd.txt", c.text);
+        CClientSoundMgr sounds;
+        EXPECT_EQ(sounds.Init("Attributes\\ClientSnd.txt"), c.read);
+        // Registered whatever the file held.
+        EXPECT_EQ(g_pClientSoundMgr, &sounds);
+        if (c.read && c.text && *c.text) {
+            EXPECT_EQ(sounds.GetButeMgr().GetDouble("Hit", "OuterRadius", 0.0), 300.0);
+            EXPECT_STREQ(sounds.GetButeMgr().GetString("Hit", "Path0", ""), "hit.wav");
+        }
+        sounds.Term();
+    }
+}
+
+// A named sound of the sound records plays through the client sound
+// manager, with the record's file and radius, and is still subject to its
+// hearing rule.
+TEST_F(ClientAttributeTest, NamedSoundsPlayThroughTheClientManager)
+{
+    Write("SoundButes.txt", "[Boom]\nPath0 = \"Snd\\boom.wav\"\nOuterRadius = 150.0\nInnerRadius = 10.0\n"
+                            "PlayChance = 1.0\nVolume = 90\nPitch = 1.0\nPriority = 2\n");
+    Write("ClientSnd.txt", "");
+    CSoundButeMgr butes;
+    ASSERT_TRUE(butes.Init("Attributes//SoundButes.txt")) << butes.GetButeMgr().GetErrorString();
+    CClientSoundMgr sounds;
+    ASSERT_TRUE(sounds.Init("Attributes\\ClientSnd.txt"));
+    m_Engine.SetSoundListener(LTVector(0.0f, 0.0f, 0.0f));
+    m_Engine.RunConsoleCommand("SoundPlayOnlyIfHeard 1");
+
+    const size_t before = m_Engine.GetRecordedSounds().size();
+    EXPECT_NE(sounds.PlaySoundAt(LTVector(100.0f, 0.0f, 0.0f), "Boom", -1.0f, 1, PLAYSOUND_GETHANDLE, 90, 1.0f,
+                                 -1.0f, 0),
+              nullptr);
+    const std::vector<CRecordedSound> recorded = m_Engine.GetRecordedSounds();
+    ASSERT_EQ(recorded.size(), before + 1);
+    const PlaySoundInfo& played = recorded.back().m_Info;
+    EXPECT_STREQ(played.m_szSoundName, "Snd\\boom.wav");
+    EXPECT_EQ(played.m_fOuterRadius, 150.0f);
+    // Out of hearing: not handed to the engine.
+    EXPECT_EQ(sounds.PlaySoundAt(LTVector(200.0f, 0.0f, 0.0f), "Boom", -1.0f, 1, PLAYSOUND_GETHANDLE, 90, 1.0f,
+                                 -1.0f, 0),
+              nullptr);
+    EXPECT_EQ(m_Engine.GetRecordedSounds().size(), before + 1);
+    sounds.Term();
+    butes.Term();
+}
+
 TEST_F(SoundTest, TheClientSoundManagerSkipsSoundsNobodyHears)
 {
     CClientSoundMgr sounds;
-    ASSERT_TRUE(sounds.Init("Attributes\\ClientSnd.txt"));
+    sounds.Init("Attributes\\ClientSnd.txt");
     EXPECT_EQ(g_pClientSoundMgr, &sounds);
     m_Engine.SetSoundListener(LTVector(0.0f, 0.0f, 0.0f));
 

@@ -114,14 +114,6 @@ int CompareNamesNoCase(const char* a, const char* b)
     return strcasecmp(a ? a : "", b ? b : "");
 }
 
-uint32_t HashNameNoCase(const char* text)
-{
-    uint32_t hash = 0;
-    for (const char* c = text ? text : ""; *c; ++c)
-        hash = hash * 13u + uint32_t(UpperChar(*c)) - 64u;
-    return hash;
-}
-
 void HashedToken::Init()
 {
     m_Hash = 0;

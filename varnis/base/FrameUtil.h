@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "KyvText.h" // HashNameNoCase
 #include "ltbasedefs.h"
 
 // Replaces the first occurrence of 'placeholder' in 'text' by a value; no
@@ -24,8 +25,6 @@ int ParseIntList(const char* text, const char* delimiters, std::vector<int32_t>&
 bool GetFileBaseName(const char* path, std::string& out);
 // A comparison of two names without regard to case, for sorting.
 int CompareNamesNoCase(const char* a, const char* b);
-// The bucket hash of the case-insensitive name maps: h * 13 + upper(c) - 64.
-uint32_t HashNameNoCase(const char* text);
 
 // A text with its hash (hash * 31 + upper(c)); the token does not own it.
 struct HashedToken {

@@ -1,10 +1,8 @@
 #include "PackedFileReader.h"
 
-#include "PacketBuffer.h"
 #include "KyvText.h"
-
-#include "EngineInterfaces.h"
 #include "iltclient.h"
+#include "iltstream.h"
 
 #include <lzo/lzo1x.h>
 
@@ -45,6 +43,11 @@ bool LzoReady()
 // that claims more cannot be true and is refused before anything is allocated.
 constexpr uint64_t kMaxLzoRatio = 256;
 constexpr uint64_t kMaxLzoSlack = 1024;
+
+uint32_t LoadSize(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
 
 } // namespace
 
@@ -126,7 +129,7 @@ bool CPackedFileReader::Unpack(uint8_t* file, uint32_t fileSize, uint8_t** conte
         std::free(file);
         return false;
     }
-    const uint32_t unpackedSize = LoadLE32(file + PACKED_FILE_SIZE_OFFSET);
+    const uint32_t unpackedSize = LoadSize(file + PACKED_FILE_SIZE_OFFSET);
     const uint32_t packedSize = fileSize - PACKED_FILE_HEADER_SIZE;
     if (unpackedSize > PACKED_FILE_MAX_UNPACKED || unpackedSize > packedSize * kMaxLzoRatio + kMaxLzoSlack) {
         std::free(file);

@@ -1,6 +1,8 @@
 // Reads a game file whole through the engine's file interface. A packed file
 // (5-byte signature, 12-byte header, then LZO1X data enciphered with RC4) is
-// handed back unpacked; any other file as it is.
+// handed back unpacked; any other file as it is. Both modules compile
+// PackedFileReader.cpp: each opens files through its own client interface,
+// the global below, which each module defines and binds.
 #pragma once
 
 #include <cstddef>
@@ -8,6 +10,8 @@
 #include <string>
 
 class ILTClient;
+
+extern ILTClient* g_pLTClient;
 
 // Packed file layout.
 constexpr uint8_t PACKED_FILE_SIGNATURE[5] = {0xFD, 0xCA, 0x21, 0x21, 0x00};

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "FrameUtil.h"
+#include "KyvText.h"
 
 namespace bute_detail {
 
