@@ -338,3 +338,33 @@ TEST_F(PlayerComponentTest, WindowPlayersReadTheirRecordByViewMode)
     }
     EXPECT_NE(m_pMgr->GetCharData(kCharId), nullptr);
 }
+
+TEST_F(PlayerComponentTest, AMaleUnderABodyDecorWearsTheLongThighs)
+{
+    for (uint32_t variant : {1u, 2u}) {
+        m_Parts.AddComponent(5800 + variant, 10).nPieceID = variant;
+        m_Parts.AddItemWithParts(1800 + variant, {5800 + variant});
+    }
+    struct Case {
+        uint32_t sex;
+        uint32_t thighItem;
+        const char* shown;
+    } cases[] = {
+        {1, 0, "thigh02"},    {1, 1801, "thigh03"}, {1, 1802, "thigh02"},
+        {2, 0, "thigh00"},    {2, 1801, "thigh01"},
+    };
+    for (const Case& c : cases) {
+        CPlayerComponent look;
+        look.Attach(m_pPlayer);
+        SetLook(1, c.sex, 0, 0, 0);
+        Wear(13, kArmour);
+        Wear(17, c.thighItem);
+        look.Refresh();
+        std::vector<std::string> thighs;
+        for (const std::string& piece : Shown())
+            if (piece.rfind("thigh", 0) == 0)
+                thighs.push_back(piece);
+        EXPECT_EQ(thighs, (std::vector<std::string>{c.shown})) << "sex " << c.sex << " item " << c.thighItem;
+        look.NotifyOwnerChanged();
+    }
+}
