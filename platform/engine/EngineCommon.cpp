@@ -71,6 +71,7 @@ LTRESULT CEngineCommon::SetObjectFilenames(HOBJECT object, ObjectCreateStruct* r
     if (!target || !record)
         return LT_INVALIDPARAMS;
     target->m_ModelFile.assign(record->m_Filename, strnlen(record->m_Filename, kCreateNameLength));
+    target->m_HiddenPieces.clear();
     if (const CModelDesc* model = m_pEngine->m_ObjectSystem.FindModel(target->m_ModelFile))
         target->m_Dims = model->m_Dims;
     m_pEngine->m_ObjectSystem.LogCall("SetObjectFilenames " + std::to_string(m_pEngine->m_Objects.GetId(object)) +

@@ -17,6 +17,7 @@ public:
     LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) override;
     LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) override;
     LTRESULT GetModelAnimUserDims(HOBJECT object, LTVector* dims, HMODELANIM animation) override;
+    LTRESULT SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

@@ -28,6 +28,12 @@ public:
     LTRESULT GetAnimationRate(HOBJECT object, ANIMTRACKERID tracker, float* rate) override;
     LTRESULT SetTrackerRate(HOBJECT object, ANIMTRACKERID tracker, float rate) override;
     LTRESULT GetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t* time) override;
+    // Pieces (EngineModelPieces.cpp).
+    LTRESULT GetPieceCount(HOBJECT object, uint32_t* count) override;
+    LTRESULT GetPieceInfo(HOBJECT object, HMODELPIECE piece, char* name, uint32_t size) override;
+    LTRESULT FindPiece(HOBJECT object, const char* name, HMODELPIECE* piece) override;
+    LTRESULT SetPieceHidden(HOBJECT object, HMODELPIECE piece, bool hidden) override;
+    LTRESULT GetPieceHidden(HOBJECT object, HMODELPIECE piece, bool* hidden) override;
 
 private:
     // The tracker's state: the main tracker's fields or an added one; false

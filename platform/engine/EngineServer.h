@@ -45,6 +45,7 @@ public:
                               const LTRotation* rotation, HATTACHMENT* attachment) override;
     LTRESULT FindAttachment(HOBJECT parent, HOBJECT child, HATTACHMENT* attachment) override;
     LTRESULT RemoveAttachment(HATTACHMENT attachment) override;
+    HOBJECT GetAttachmentObject(HOBJECT parent, const char* socket) override;
     HMODELANIM GetAnimationIndex(HOBJECT object, const char* name) override;
     LTRESULT SetObjectAnimation(HOBJECT object, HMODELANIM animation) override;
     LTRESULT SetAnimationLooping(HOBJECT object, bool looping) override;

@@ -84,6 +84,10 @@ struct LTObjectHandle {
     std::vector<uint8_t> m_EffectData;
     uint32_t m_EffectBits = 0;
     bool m_bHasEffect = false;
+    // The model's pieces hidden by index (all shown when the model is set),
+    // and the files put on the model by (kind, index).
+    std::vector<bool> m_HiddenPieces;
+    std::map<std::pair<uint32_t, uint32_t>, std::string> m_ModelFiles;
 };
 
 class CEngineObjects {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 #include <new>
+#include <strings.h>
 
 #include "EngineStore.h"
 
@@ -312,6 +313,14 @@ HATTACHMENT CEngineObjectSystem::Attach(HOBJECT parent, HOBJECT child, const cha
 {
     if (!m_Objects.Resolve(parent) || !m_Objects.Resolve(child) || parent == child)
         return nullptr;
+    if (socket && *socket) {
+        const CModelDesc* model = FindObjectModel(parent);
+        if (!model || std::none_of(model->m_Sockets.begin(), model->m_Sockets.end(),
+                                   [socket](const CModelDesc::Socket& held) {
+                                       return strcasecmp(held.m_Name.c_str(), socket) == 0;
+                                   }))
+            return nullptr;
+    }
     auto attachment = std::make_unique<LTAttachmentHandle>();
     attachment->m_hParent = parent;
     attachment->m_hChild = child;
@@ -327,6 +336,16 @@ HATTACHMENT CEngineObjectSystem::FindAttachment(HOBJECT parent, HOBJECT child) c
     for (const auto& attachment : m_Attachments)
         if (attachment->m_hParent == parent && attachment->m_hChild == child)
             return attachment.get();
+    return nullptr;
+}
+
+HOBJECT CEngineObjectSystem::FindAttachedAt(HOBJECT parent, const char* socket) const
+{
+    if (!socket)
+        return nullptr;
+    for (const auto& attachment : m_Attachments)
+        if (attachment->m_hParent == parent && strcasecmp(attachment->m_Socket.c_str(), socket) == 0)
+            return attachment->m_hChild;
     return nullptr;
 }
 

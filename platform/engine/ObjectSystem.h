@@ -77,10 +77,14 @@ public:
     LTRESULT GetPropColor(const char* name, LTVector* value) const;
     LTRESULT GetPropRotation(const char* name, LTRotation* value) const;
 
-    // Attachments; they go when either of their objects goes.
+    // Attachments; they go when either of their objects goes. A named
+    // socket must be one of the parent's model.
     HATTACHMENT Attach(HOBJECT parent, HOBJECT child, const char* socket, const LTVector& offset,
                        const LTRotation& rotation);
     HATTACHMENT FindAttachment(HOBJECT parent, HOBJECT child) const;
+    // The child attached to the parent at that socket (names match without
+    // regard to case); null for none.
+    HOBJECT FindAttachedAt(HOBJECT parent, const char* socket) const;
     bool Detach(HATTACHMENT attachment);
     bool HasAttachment(HATTACHMENT attachment) const;
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Animator.h"
+#include "TransformComponent.h"
 #include "EngineInterfaces.h"
 #include "Player.h"
 #include "WorldTestSupport.h"
@@ -26,11 +27,6 @@ class TestNpc : public CGameObjectBase {
 public:
     HOBJECT GetHandle() override { return m_hTestHandle; }
     HOBJECT m_hTestHandle = nullptr;
-};
-
-class TransformShape : public IComponent {
-public:
-    uint32_t GetComponentType() override { return 4; }
 };
 
 class AnimatorTest : public WorldTest {
@@ -167,7 +163,7 @@ TEST_F(AnimatorTest, AOneShotDuringALayeredActionPlaysAtOnce)
 
 TEST_F(AnimatorTest, ATransformedPlayerGetsNoUpperTracker)
 {
-    TransformShape shape;
+    CTransformComponent shape;
     m_Player.SetComponent(&shape);
     CPlayerAnimator player;
     player.Attach(&m_Player);

@@ -4,6 +4,7 @@
 
 #include "../net/CatalogueTestSupport.h"
 #include "AnimationKeys.h"
+#include "Component.h"
 #include "MiscSpec.h"
 #include "SpellMessages.h"
 
@@ -260,9 +261,11 @@ TEST_F(MiscSpecTest, AnAnimationPlaysOnceThenTheStandKey)
 
 TEST_F(MiscSpecTest, TransformComponentsAreNotDrawnAsCharacters)
 {
-    struct Component : IComponent {
+    struct Component : TComponentBase {
         explicit Component(uint32_t type) : m_Type(type) {}
         uint32_t GetComponentType() override { return m_Type; }
+        int32_t Build() override { return 0; }
+        void Refresh() override {}
         uint32_t m_Type;
     };
     struct Composed : FakePlayer {

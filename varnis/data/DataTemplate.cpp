@@ -419,6 +419,9 @@ const GuildBuildingLevel* CDataTemplate::GetGuildBuildingLevel(uint32_t building
     });
 }
 
+const ComponentRecord* CDataTemplate::GetComponentRecord(uint32_t id) const { return m_ComponentRecord.Find(id); }
+const ComponentSet* CDataTemplate::GetComponentSet(uint32_t id) const { return m_ComponentSet.Find(id); }
+
 const CardTemplate* CDataTemplate::GetCardTemplate(uint32_t cardId) const
 {
     return FirstWhere(m_CardTemplate, [&](const CardTemplate& r) { return Same(r.nCardId, cardId); });

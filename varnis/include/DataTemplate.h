@@ -180,6 +180,9 @@ public:
     virtual const GuildBuildingTemplate* GetGuildBuildingTemplate(uint32_t buildingId) const;
     virtual const RecordList<GuildBuildingLevel>& GetGuildBuildingLevelList() const;
     virtual const GuildBuildingLevel* GetGuildBuildingLevel(uint32_t building, int32_t level) const;
+    // The character look parts and their sets, by nID.
+    virtual const ComponentRecord* GetComponentRecord(uint32_t id) const;
+    virtual const ComponentSet* GetComponentSet(uint32_t id) const;
     virtual const CardTemplate* GetCardTemplate(uint32_t cardId) const;
     virtual const TalentTemplateTable::Index& GetTalentTemplateIndex() const;
     virtual const TalentTemplate* GetTalentTemplate(uint32_t talentId) const;

@@ -22,6 +22,8 @@ class IMessageReader;
 class IMovement;
 class INewSpellCast;
 class CCommonSpellCasterData;
+// An object's appearance component (the shared module's Component.h).
+class IComponent;
 
 // The kinds GetObjectKind answers.
 enum EGameObjectKind : uint32_t {
@@ -35,14 +37,6 @@ enum EGameObjectKind : uint32_t {
     kObjectKindGuiPlayer = 7,
     kObjectKindGuiNpc = 8,
     kObjectKindAttachment = 9,
-};
-
-// PLACEHOLDER. An object's component; types 4 and 5 are the transform
-// components.
-class IComponent {
-public:
-    virtual ~IComponent() = default;
-    virtual uint32_t GetComponentType() = 0;
 };
 
 // The id and owner fields travel in game object messages; the engine codes

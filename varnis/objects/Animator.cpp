@@ -3,6 +3,7 @@
 #include <cfloat>
 #include <cmath>
 
+#include "Component.h"
 #include "EngineInterfaces.h"
 #include "GameObjectBase.h"
 #include "Player.h"
@@ -18,7 +19,6 @@ constexpr uint32_t kPlaySecondary = 8;
 constexpr uint32_t kStateKey = 16;
 constexpr uint32_t kLayered = kPlayPrimary | kPlaySecondary;
 constexpr uint32_t kLoopingStateKey = kStateKey | kPlayPrimary | kLoopPrimary;
-constexpr uint32_t kTransformComponent = 4;
 constexpr float kSpeedTolerance = 0.01f;
 
 float Now()

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CGameObjectBase;
 struct BuffPresent;
@@ -18,6 +19,13 @@ public:
     virtual int32_t OnBuffRemoved(uint32_t buffId) = 0;
     virtual int32_t OnBuffsRefreshed() = 0;
     virtual float GetRateBonus() = 0;
+    // The two render styles of the newest buff that carries a pair; false
+    // when none does.
+    virtual bool GetRenderStyleOverride(std::string& style0, std::string& style1)
+    {
+        (void)style0, (void)style1;
+        return false;
+    }
     virtual int32_t GetModelOverride() = 0;
     virtual int32_t GetSecondModelOverride() = 0;
     virtual const char* GetAnimationOverride() = 0;

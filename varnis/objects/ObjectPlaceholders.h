@@ -48,6 +48,14 @@ class CTrump : public CGameObjectBase {};
 class CAttachment : public CGameObjectBase {
 public:
     uint32_t GetObjectKind() override { return kObjectKindAttachment; }
+    // The socket index (TypeToSocketIndex) the part hangs on; -1 for none.
+    void SetSocketIndex(int32_t index) { m_nSocketIndex = index; }
+    int32_t GetSocketIndex() const { return m_nSocketIndex; }
+    // PLACEHOLDER: refreshes the part's glow effects from its owner's record.
+    virtual void RefreshGlow() {}
+
+private:
+    int32_t m_nSocketIndex = -1;
 };
 
 // The copy of a character that windows show.

@@ -3,6 +3,7 @@
 
 #include "CharData.h"
 #include "ClientNotify.h"
+#include "Component.h"
 #include "GuiModelSlots.h"
 #include "InlMsg.h"
 #include "LocalPlayer.h"
@@ -27,10 +28,6 @@ constexpr int kWordStallOpen = 312;
 // NPC kinds the visibility rules know: a player's companion and its partner.
 constexpr int8_t kKindCompanion = 6;
 constexpr int8_t kKindPartner = 14;
-
-// The component types of the transform components.
-constexpr uint32_t kTransformComponent = 4;
-constexpr uint32_t kTransformComponentAlt = 5;
 
 int8_t NpcKind(const NpcInfoEntry& record)
 {

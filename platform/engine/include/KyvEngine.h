@@ -281,6 +281,12 @@ public:
     std::string GetObjectModelFile(HOBJECT object) const;
     std::string GetObjectSkin(HOBJECT object) const;
     std::string GetObjectRenderStyle(HOBJECT object) const;
+    // What the model shows (EngineModelPieces.cpp): the file put on it at
+    // (kind, index), empty for none; the names of its shown pieces in model
+    // order; the object attached at a parent's socket, null for none.
+    std::string GetObjectModelFileAt(HOBJECT object, uint32_t kind, uint32_t index) const;
+    std::vector<std::string> GetShownPieces(HOBJECT object) const;
+    HOBJECT GetAttachedAt(HOBJECT parent, const char* socket) const;
     // Light, colour and sky calls of the object classes, one line each
     // ("SetObjectLightValue 3", "AddObjectToSky 3 1" ...: object ids), and
     // the calls on scale, attachments, animations and physics flags.

@@ -74,6 +74,35 @@ public:
         return Unsupported(object, tracker);
     }
 
+    // Pieces of the object's model, by index (EngineModelPieces.cpp): all
+    // shown when the model is set.
+    virtual LTRESULT GetPieceCount(HOBJECT object, uint32_t* count)
+    {
+        (void)count;
+        return Unsupported(object, 0);
+    }
+    // The piece's name, cut to size - 1 characters.
+    virtual LTRESULT GetPieceInfo(HOBJECT object, HMODELPIECE piece, char* name, uint32_t size)
+    {
+        (void)piece, (void)name, (void)size;
+        return Unsupported(object, 0);
+    }
+    virtual LTRESULT FindPiece(HOBJECT object, const char* name, HMODELPIECE* piece)
+    {
+        (void)name, (void)piece;
+        return Unsupported(object, 0);
+    }
+    virtual LTRESULT SetPieceHidden(HOBJECT object, HMODELPIECE piece, bool hidden)
+    {
+        (void)piece, (void)hidden;
+        return Unsupported(object, 0);
+    }
+    virtual LTRESULT GetPieceHidden(HOBJECT object, HMODELPIECE piece, bool* hidden)
+    {
+        (void)piece, (void)hidden;
+        return Unsupported(object, 0);
+    }
+
 protected:
     ~ILTModel() = default;
 

@@ -67,6 +67,12 @@ public:
                                       const LTRotation* rotation, HATTACHMENT* attachment) = 0;
     virtual LTRESULT FindAttachment(HOBJECT parent, HOBJECT child, HATTACHMENT* attachment) = 0;
     virtual LTRESULT RemoveAttachment(HATTACHMENT attachment) = 0;
+    // The object attached to the parent at that socket; null for none.
+    virtual HOBJECT GetAttachmentObject(HOBJECT parent, const char* socket)
+    {
+        (void)parent, (void)socket;
+        return nullptr;
+    }
 
     // The main animation of an object's model.
     virtual HMODELANIM GetAnimationIndex(HOBJECT object, const char* name) = 0;

@@ -64,9 +64,11 @@ typedef LTAttachmentHandle* HATTACHMENT;
 
 // Model parts a model file defines, by number; the invalid value means none.
 typedef uint32_t HMODELSOCKET;
+typedef uint32_t HMODELPIECE;
 typedef uint32_t HMODELANIM;
 typedef uint8_t ANIMTRACKERID;
 constexpr uint32_t INVALID_MODEL_SOCKET = 0xFFFFFFFFu;
+constexpr uint32_t INVALID_MODEL_PIECE = 0xFFFFFFFFu;
 constexpr uint32_t INVALID_ANI = 0xFFFFFFFFu;
 // The tracker that plays an object's main animation.
 constexpr ANIMTRACKERID MAIN_TRACKER = 0xFF;
