@@ -133,6 +133,9 @@ public:
     virtual void SetCasterFlag(bool set) { (void)set; }
     // The horse object while it exists; null on foot.
     virtual CGameObjectBase* GetMount();
+    // The auto-attack switch the console sets.
+    void SetAutoAttackOff(bool off) { m_bAutoAttackOff = off; }
+    bool IsAutoAttackOff() const { return m_bAutoAttackOff; }
 
     // --- record, appearance, talisman ------------------------------------------------
     const CHAR_DATA* GetCharData();
@@ -250,4 +253,5 @@ protected:
     uint64_t m_nMountId = 0;
     uint32_t m_nTalismanItemId = 0;
     uint64_t m_nTalismanId = 0;
+    bool m_bAutoAttackOff = false;
 };
