@@ -114,10 +114,12 @@ void CCharListInfoSpec::ReplaceChar(const CHAR_DATA& record)
 
 void CCharListInfoSpec::SelectCharacter(const CHAR_DATA& record, int reset, int refresh)
 {
+    // The record is kept even before the shell has made the player object:
+    // world entry and the server's notices for the picked character read it.
+    SetLocalPlayerData(uint64_t(record.GetCharId()), record, refresh != 0);
     CGameObjectBase* player = GetLocalPlayerObject();
     if (!player)
         return;
-    SetLocalPlayerData(uint64_t(record.GetCharId()), record, refresh != 0);
     if (reset) {
         if (g_pLTPhysics)
             g_pLTPhysics->SetObjectSpeed(player->GetHandle(), kSelectSpeed);
