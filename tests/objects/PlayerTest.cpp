@@ -10,6 +10,7 @@
 
 #include "Animator.h"
 #include "BuffHandler.h"
+#include "DataRecords.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
 #include "ItemRecords.h"
@@ -37,6 +38,7 @@ struct SpecState {
     std::vector<uint64_t> pickups;
     std::vector<uint32_t> buffStates;
     int32_t doubleExp = -1;
+    std::vector<LTVector> arrivals;
     std::vector<uint32_t> doubleExpOperations;
 };
 SpecState g_Spec;
@@ -61,6 +63,9 @@ void BindSpecs()
     hooks.pSendStopMove = [](const LTVector&) { g_Spec.sends.push_back("stop"); };
     hooks.pSendJump = [](const LTVector&, const LTVector&) { g_Spec.sends.push_back("jump"); };
     hooks.pRequestItemAction = [](uint64_t id) { g_Spec.pickups.push_back(id); };
+    hooks.pSendFlightArrive = [](uint32_t, uint32_t, const LTVector& position, float) {
+        g_Spec.arrivals.push_back(position);
+    };
     hooks.pGetDoubleExpRunning = []() { return g_Spec.doubleExp; };
     hooks.pSendDoubleExpOperation = [](uint32_t value) { g_Spec.doubleExpOperations.push_back(value); };
     SetPlayerSpecHooks(hooks);
@@ -411,6 +416,64 @@ TEST_F(PlayerMountTest, BuffEventTenMountsTheBuffsRideAndReportsTheStop)
     EXPECT_EQ(g_Spec.sends, (std::vector<std::string>{"stop"}));
     EXPECT_EQ(main->OnBuffEvent(11), 1);
     EXPECT_FALSE(main->IsMounted());
+}
+
+
+TEST_F(PlayerMountTest, MountingWhileWalkingResendsTheWalkToTheShell)
+{
+    CServerPlayer* main = Main();
+    ASSERT_NE(main, nullptr);
+    auto* buff = new FakeBuff();
+    buff->m_nRide = kRide;
+    main->SetBuffHandler(buff);
+    main->SetMovementType(kMovePoint);
+    main->GetMoveState()->m_State = 2;
+    main->GetMoveState()->m_Target = LTVector(10.0f, 20.0f, 30.0f);
+    m_Engine.ClearRecordedMessages();
+    main->OnBuffEvent(10);
+    ASSERT_TRUE(main->IsMounted());
+    std::vector<CRecordedMessage> toServer = Sent(EMessageRoute::ToServer);
+    ASSERT_EQ(toServer.size(), 1u);
+    BitCursor cursor(toServer[0]);
+    EXPECT_EQ(cursor.U(), 100u);
+    EXPECT_EQ(cursor.U(), uint32_t(kMovePoint));
+    const LTVector target = cursor.V();
+    EXPECT_EQ(target.x, 10.0f);
+    EXPECT_EQ(target.y, 20.0f);
+    EXPECT_EQ(target.z, 30.0f);
+    EXPECT_TRUE(cursor.AtEnd());
+
+    main->OnBuffEvent(11);
+    main->GetMoveState()->m_State = 3;
+    m_Engine.ClearRecordedMessages();
+    g_Spec.sends.clear();
+    main->OnBuffEvent(10);
+    EXPECT_TRUE(Sent(EMessageRoute::ToServer).empty()) << "standing: only the stop report";
+    EXPECT_EQ(g_Spec.sends, (std::vector<std::string>{"stop"}));
+}
+
+TEST_F(PlayerMountTest, AMountedFlightEndReportsTheLandingPoint)
+{
+    CServerPlayer* main = Main();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->SetMount(kRide), 1);
+    CGameObjectBase* horse = main->GetMount();
+    ASSERT_NE(horse, nullptr);
+    FlightDisplayTemplate flight{};
+    flight.nFlightId = 4;
+    flight.fLandingPointX = 100.0f;
+    flight.fLandingPointY = 200.0f;
+    flight.fLandingPointZ = 300.0f;
+    horse->SetPosition(LTVector(1.0f, 2.0f, 3.0f));
+    horse->GetMoveState()->m_pFlightRecord = &flight;
+    horse->GetMoveState()->m_Flags = 0;
+    m_Engine.ClearRecordedMessages();
+    horse->OnMoveStateChanged(13);
+    ASSERT_EQ(g_Spec.arrivals.size(), 1u);
+    EXPECT_EQ(g_Spec.arrivals[0].x, 100.0f);
+    EXPECT_EQ(g_Spec.arrivals[0].z, 300.0f);
+    EXPECT_TRUE(PlayerEvents().empty()) << "code 13 sends no automatic-path response from the horse";
+    horse->GetMoveState()->m_pFlightRecord = nullptr;
 }
 
 // --- other players ------------------------------------------------------------------------------
