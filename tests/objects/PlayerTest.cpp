@@ -23,6 +23,7 @@
 #include "ServerUtilities.h"
 #include "SystemMessageSink.h"
 #include "iltmessage.h"
+#include "iltphysics.h"
 #include "kyvwin.h"
 
 namespace {
@@ -717,6 +718,60 @@ TEST_F(PlayerTest, DoubleExperienceStopsAndResumesOnceInASpecialMap)
     main->SuspendDoubleExp();
     EXPECT_EQ(g_Spec.doubleExpOperations.size(), 1u) << "not running";
     SetMapTemplateIdSource(nullptr);
+}
+
+TEST_F(PlayerTest, AShortKeyMessagePlaysOnlyTheKeysItHolds)
+{
+    CServerPlayer* main = Main();
+    ASSERT_NE(main, nullptr);
+    IMessageWriter* writer = nullptr;
+    ASSERT_EQ(Common()->CreateMessage(&writer), LT_OK);
+    writer->WriteBits(1000, 32); // claims far more keys than follow
+    for (const char* name : {"attack1", "attack2"}) {
+        AnimationKeyRecord key;
+        key.nMode = 5;
+        key.nFirstName = InternAnimationName(name);
+        key.WriteTo(*writer);
+    }
+    writer->WriteBits(7, 16); // a stray tail shorter than a key
+    IMessageReader* reader = writer->CreateReader();
+    EXPECT_EQ(main->OnObjectMessageId(111, nullptr, reader), 1);
+    const auto& queue = main->GetAnimator()->GetData().queue;
+    ASSERT_EQ(queue.size(), 2u);
+    EXPECT_STREQ(GetInternedAnimationName(queue[0].nFirstName), "attack1");
+    EXPECT_STREQ(GetInternedAnimationName(queue[1].nFirstName), "attack2");
+    EXPECT_TRUE(main->GetKeySequenceFlag());
+    reader->Release();
+    writer->Release();
+}
+
+TEST_F(PlayerTest, TheStuckCheckLiftsOnlyAPlayerThatBarelyMoved)
+{
+    CServerPlayer* main = Main();
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->SetMovementType(kMoveAutoPath), 1);
+    ASSERT_EQ(main->GetCurrentMoveType(), uint32_t(kMoveAutoPath));
+    main->SetPosition(LTVector(0.0f, 0.0f, 0.0f));
+    KyvClockAdvance(1600);
+    main->CheckAutoPathStuck();
+    LTVector position;
+    main->GetPosition(position);
+    EXPECT_EQ(position.y, 0.0f) << "no velocity: no check";
+
+    const LTVector velocity(1.0f, 0.0f, 0.0f);
+    m_Engine.GetPhysics()->SetVelocity(main->GetHandle(), &velocity);
+    main->CheckAutoPathStuck();
+    main->GetPosition(position);
+    EXPECT_EQ(position.y, 200.0f) << "moved under 100 since the last check";
+    main->CheckAutoPathStuck();
+    main->GetPosition(position);
+    EXPECT_EQ(position.y, 200.0f) << "the timer was restarted";
+
+    main->SetPosition(LTVector(150.0f, 200.0f, 0.0f));
+    KyvClockAdvance(1600);
+    main->CheckAutoPathStuck();
+    main->GetPosition(position);
+    EXPECT_EQ(position.y, 200.0f) << "moved 150: no lift";
 }
 
 TEST_F(PlayerTest, PlayerKindsAndClasses)
