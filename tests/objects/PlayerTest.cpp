@@ -774,6 +774,48 @@ TEST_F(PlayerTest, TheStuckCheckLiftsOnlyAPlayerThatBarelyMoved)
     EXPECT_EQ(position.y, 200.0f) << "moved 150: no lift";
 }
 
+TEST_F(PlayerTest, FashionShowsOnlyWhenAllowedAndItsModelOpens)
+{
+    m_Folder.Write("Fashion.ltb", "model");
+    m_Data.AddItemTemplate(8001).iAttachId = 81;
+    m_Data.AddAttachment(81, "Fashion.ltb");
+    m_Data.AddAttachment(83, "Missing.ltb");
+    struct Case {
+        const char* variable; // null: not set
+        uint32_t attachment;
+        bool shown;
+    } const cases[] = {
+        {nullptr, 81, true}, {"1", 81, true}, {"0", 81, false}, {"1", 82, false}, {"1", 83, false},
+    };
+    for (const Case& c : cases) {
+        if (c.variable)
+            Server()->SetConsoleVariable("ShowFashion", c.variable);
+        EXPECT_EQ(CanShowFashion(c.attachment), c.shown) << (c.variable ? c.variable : "-") << " " << c.attachment;
+    }
+
+    CServerPlayer* main = Main();
+    ASSERT_NE(main, nullptr);
+    const CHAR_DATA before = *m_pMgr->GetPlayerCharData();
+    CHAR_DATA after = before;
+    after.SetWord(270, 8001);
+    after.SetWord(277, 1);
+    Server()->SetConsoleVariable("ShowFashion", "1");
+    main->OnCharDataChanged(before, after, 277);
+    EXPECT_EQ(main->GetBodyType(), uint32_t(kPlayerFashionComponent));
+    EXPECT_EQ(main->GetFashionComponent()->GetModelId(), 81u);
+    CHAR_DATA hidden = after;
+    hidden.SetWord(277, 0);
+    main->OnCharDataChanged(after, hidden, 277);
+    EXPECT_EQ(main->GetBodyType(), uint32_t(kPlayerBodyComponent));
+    Server()->SetConsoleVariable("ShowFashion", "0");
+    main->OnCharDataChanged(hidden, after, 277);
+    EXPECT_EQ(main->GetBodyType(), uint32_t(kPlayerBodyComponent)) << "switched off: the body shows";
+    main->OnBuffEvent(3);
+    Server()->SetConsoleVariable("ShowFashion", "1");
+    EXPECT_TRUE(main->ApplyFashion(81));
+    EXPECT_EQ(main->GetBodyType(), uint32_t(kPlayerShapeComponent)) << "in shape only the model id is kept";
+}
+
 TEST_F(PlayerTest, PlayerKindsAndClasses)
 {
     CServerPlayer* main = Main();
