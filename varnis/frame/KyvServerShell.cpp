@@ -152,18 +152,8 @@ float ConsoleVariable::GetFloat() const
 
 bool IsFashionModelShown(uint32_t id)
 {
-    if (g_ShowFashion.IsBound() && g_ShowFashion.GetFloat() != 1.0f)
-        return false;
-    const Attachment* record = g_pDataTemplate ? g_pDataTemplate->GetAttachment(id) : nullptr;
-    if (!record || !g_pLTServer)
-        return false;
-    char model[sizeof(record->szModel) + 1] = {};
-    std::memcpy(model, record->szModel, sizeof(record->szModel));
-    ILTStream* stream = nullptr;
-    if (g_pLTServer->OpenFile(model, &stream) != LT_OK || !stream)
-        return false;
-    stream->Release();
-    return true;
+    // The player objects ask the same question.
+    return CanShowFashion(id);
 }
 
 LTRESULT CheckInterface(const void* pointer, const char* name)
