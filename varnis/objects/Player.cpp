@@ -530,12 +530,6 @@ uint32_t CPlayer::GetBodyType()
     return m_pComponent ? m_pComponent->GetComponentType() : 0;
 }
 
-void CPlayer::RefreshCurrentComponent()
-{
-    if (auto* current = dynamic_cast<CPlaceholderComponent*>(m_pComponent))
-        current->Refresh();
-}
-
 void CPlayer::OnBodyComponentSwitched(uint32_t oldType, uint32_t newType)
 {
     if (oldType == kPlayerShapeComponent && newType != kPlayerShapeComponent) {

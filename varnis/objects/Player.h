@@ -227,7 +227,6 @@ protected:
     IMovement* GetActiveMovement();
     void PlayFlightKey(const FlightDisplayTemplate& record);
     void SwitchTo(IComponent* next);
-    void RefreshCurrentComponent();
     void AppearanceRule(uint32_t field, const CHAR_DATA& before, const CHAR_DATA& after, int32_t oldValue,
                         int32_t newValue);
     // The type-6 command with flag word 4 at the main player's own position
