@@ -16,6 +16,7 @@
 #include "KyvTime.h"
 #include "DebugLog.h"
 #include "EngineInterfaces.h"
+#include "Player.h"
 #include "ServerCommands.h"
 #include "SystemMessenger.h"
 #include "iltclient.h"
@@ -602,3 +603,60 @@ TEST_F(ShellTest, ConsoleCommandsReachTheMiscSpec)
 }
 
 } // namespace
+
+TEST_F(ShellTest, ConsoleCommandsChangeTheMainPlayer)
+{
+    WriteGameFolder();
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    int32_t classCount = 0;
+    int32_t version = 0;
+    ClassDef** classes = ObjectDLLSetup(&classCount, m_Engine.GetServer(), &version);
+    m_Engine.RegisterObjectClasses(classes, classCount);
+    struct Release {
+        CKyvEngine& engine;
+        ~Release()
+        {
+            if (g_pServerObjectMgr)
+                g_pServerObjectMgr->ResetWorld();
+            engine.ReleaseObjectClasses();
+        }
+    } release{m_Engine};
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("Race 2")) << "no main player: nothing";
+    CHAR_DATA record{};
+    record.SetWord(0, 501);
+    record.SetWord(20, 1);
+    record.SetWord(21, 2);
+    ASSERT_NE(g_pServerObjectMgr, nullptr);
+    auto* player = dynamic_cast<CPlayer*>(g_pServerObjectMgr->CreateMainPlayer(501, record));
+    ASSERT_NE(player, nullptr);
+    const CHAR_DATA* data = g_pServerObjectMgr->GetPlayerCharData();
+
+    struct Case {
+        const char* line;
+        int word;
+        uint32_t expected;
+    } const cases[] = {
+        {"Race 7", 20, 1},      {"Sex 3", 21, 2},          {"Race 2", 20, 2},   {"Race 2", 256, 61204},
+        {"Sex 1", 21, 1},       {"Sex 1", 256, 61201},     {"speed 450", 310, 450}, {"Weapon 3001", 251, 3001},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(m_Engine.RunConsoleCommand(c.line));
+        EXPECT_EQ(data->GetWord(c.word), c.expected) << c.line;
+    }
+    EXPECT_EQ(player->GetMoveSpeed(), 450.0f) << "speed stores with refresh and the player applies it";
+
+    LTVector position;
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("MovePlayer"));
+    m_Engine.GetServer()->GetObjectPos(player->GetHandle(), &position);
+    EXPECT_EQ(position.x, 22726.445f);
+    EXPECT_EQ(position.z, 10472.562f);
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("runup"));
+    m_Engine.GetServer()->GetObjectPos(player->GetHandle(), &position);
+    EXPECT_EQ(position.y, 4571.330f + 5000.0f);
+
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("AutoAttack 0"));
+    EXPECT_TRUE(player->IsAutoAttackOff());
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("AutoAttack 1"));
+    EXPECT_FALSE(player->IsAutoAttackOff());
+    Shell().OnServerTerm();
+}

@@ -2,7 +2,10 @@
 // pick with its missing-map check and the preview record.
 #include "LoginRoadTestSupport.h"
 
+#include "AnimationKeys.h"
 #include "CharListInfoSpec.h"
+#include "KyvEngine.h"
+#include "ltserverobj.h"
 #include "InlMsg.h"
 #include "ServerObjectMgr.h"
 #include "MapTableFixture.h"
@@ -10,6 +13,8 @@
 #include "SpecPointers.h"
 #include "CharRecords.h"
 #include "SystemMessages.h"
+
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 
 namespace {
 
@@ -181,6 +186,45 @@ TEST_F(CharListInfoSpecTest, PreviewValuesFillThePreviewRecord)
         EXPECT_EQ(preview.GetWord(256), row.garment) << row.a << "," << row.b;
         EXPECT_EQ(preview.GetWord(310), 300u);
     }
+}
+
+TEST_F(CharListInfoSpecTest, APickWithResetStandsTheMainPlayerStill)
+{
+    int32_t count = 0, value = 0;
+    ClassDef** classes = ObjectDLLSetup(&count, m_Engine.GetServer(), &value);
+    m_Engine.RegisterObjectClasses(classes, count);
+    struct Release {
+        CKyvEngine& engine;
+        ~Release()
+        {
+            if (g_pServerObjectMgr)
+                g_pServerObjectMgr->ResetWorld();
+            engine.ReleaseObjectClasses();
+        }
+    } release{m_Engine};
+    CGameObjectBase* player = g_pServerObjectMgr->CreateMainPlayer(999, Char(999, 0));
+    ASSERT_NE(player, nullptr);
+    m_Engine.GetCommon()->SetObjectFlags(player->GetHandle(), 0, 0x20002, 0x20002);
+    ClearNotices();
+    g_pCharListInfoSpec->SelectCharacter(Char(12, 5), 1, 0);
+    EXPECT_EQ(g_pServerObjectMgr->GetPlayerId(), 12u);
+    EXPECT_EQ(player->GetObjectId(), 12u);
+    EXPECT_EQ(m_Engine.GetObjectSpeed(player->GetHandle()), 50.0f);
+    uint32_t flags = 0;
+    m_Engine.GetCommon()->GetObjectFlags(player->GetHandle(), 0, &flags);
+    EXPECT_EQ(flags & 0x20002u, 0u) << "walking flag and shadow cleared";
+    // The stand key reaches the player as object message 111 with one key.
+    bool stand = false;
+    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
+        if (message.m_Route != EMessageRoute::ToObject || message.m_Data.size() < 24)
+            continue;
+        uint32_t id, keys, name;
+        std::memcpy(&id, message.m_Data.data(), 4);
+        std::memcpy(&keys, message.m_Data.data() + 4, 4);
+        std::memcpy(&name, message.m_Data.data() + 12, 4);
+        stand = stand || (id == 111 && keys == 1 && std::strcmp(GetInternedAnimationName(name), "stand") == 0);
+    }
+    EXPECT_TRUE(stand);
 }
 
 } // namespace

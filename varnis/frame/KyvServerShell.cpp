@@ -152,18 +152,8 @@ float ConsoleVariable::GetFloat() const
 
 bool IsFashionModelShown(uint32_t id)
 {
-    if (g_ShowFashion.IsBound() && g_ShowFashion.GetFloat() != 1.0f)
-        return false;
-    const Attachment* record = g_pDataTemplate ? g_pDataTemplate->GetAttachment(id) : nullptr;
-    if (!record || !g_pLTServer)
-        return false;
-    char model[sizeof(record->szModel) + 1] = {};
-    std::memcpy(model, record->szModel, sizeof(record->szModel));
-    ILTStream* stream = nullptr;
-    if (g_pLTServer->OpenFile(model, &stream) != LT_OK || !stream)
-        return false;
-    stream->Release();
-    return true;
+    // The player objects ask the same question.
+    return CanShowFashion(id);
 }
 
 LTRESULT CheckInterface(const void* pointer, const char* name)
@@ -219,6 +209,7 @@ CKyvServerShell::~CKyvServerShell()
     m_pLiteObjectMgr.reset();
     m_pAIPathPlanner.reset();
     SetMovementShellHooks(MovementShellHooks());
+    SetPlayerSpecHooks(PlayerSpecHooks());
     SetMovementMakers(MovementMakers());
 }
 
@@ -255,6 +246,55 @@ void CKyvServerShell::CreateServerManagers()
             g_pGuideManage->FireTriggerPoints(type, value, second);
     };
     SetObjectMgrSpecHooks(hooks);
+    BindPlayerSpecHooks();
+}
+
+void CKyvServerShell::BindPlayerSpecHooks()
+{
+    PlayerSpecHooks hooks;
+    hooks.pHasBuffEffect = [](uint64_t id, uint32_t type) {
+        return g_pBuffSpec && g_pBuffSpec->HasBuffEffect(id, type) != 0;
+    };
+    hooks.pHasBuffState = [](uint32_t state) { return g_pBuffSpec && g_pBuffSpec->HasBuffState(state) != 0; };
+    hooks.pHasBuff = [](uint64_t id, uint32_t buffId) { return g_pBuffSpec && g_pBuffSpec->FindBuff(id, buffId); };
+    hooks.pGetMoveMode = []() -> uint32_t { return g_pMiscSpec ? g_pMiscSpec->GetMoveMode() : 0; };
+    hooks.pGetMoveDirection = [](LTVector& direction) {
+        const LTVector* stored = g_pMiscSpec ? g_pMiscSpec->GetMoveDirection() : nullptr;
+        if (stored)
+            direction = *stored;
+        return stored != nullptr;
+    };
+    hooks.pRefreshVisibility = []() {
+        if (g_pMiscSpec)
+            g_pMiscSpec->RefreshVisibility();
+    };
+    hooks.pSendMoveForward = [](const LTVector& position, const LTVector& target) {
+        if (g_pMovementSpec)
+            g_pMovementSpec->SendMoveForward(position, target);
+    };
+    hooks.pSendStopMove = [](const LTVector& position) {
+        if (g_pMovementSpec)
+            g_pMovementSpec->SendStopMove(position);
+    };
+    hooks.pSendJump = [](const LTVector& position, const LTVector& target) {
+        if (g_pMovementSpec)
+            g_pMovementSpec->SendJump(position, target);
+    };
+    hooks.pSendFlightArrive = [](uint32_t flightId, uint32_t mapKey, const LTVector& position, float value) {
+        if (g_pMovementSpec)
+            g_pMovementSpec->SendFlightArrive(flightId, mapKey, position, value);
+    };
+    hooks.pIsEmoting = []() { return g_pActionSpec && g_pActionSpec->m_nCurrentEmotion != 0; };
+    hooks.pSendEmotionReset = []() {
+        if (g_pActionSpec)
+            g_pActionSpec->SendStopEmotion();
+    };
+    hooks.pGetDoubleExpRunning = []() -> int32_t {
+        if (!g_pDaoDoubleExpTime || !g_pGuideManage)
+            return -1;
+        return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
+    };
+    SetPlayerSpecHooks(hooks);
 }
 
 LTRESULT CKyvServerShell::OnServerInitialized()

@@ -87,6 +87,8 @@ public:
 
 private:
     void CreateServerManagers();
+    // The player objects' view of the specs.
+    static void BindPlayerSpecHooks();
 
     // The client module's engine messages, by group.
     void HandleRequest(IMessageReader* message);

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <iterator>
 
+#include "CharData.h"
+#include "CharListInfoSpec.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
 #include "EngineInterfaces.h"
@@ -21,6 +23,7 @@
 #include "Player.h"
 #include "ServerObjectMgr.h"
 #include "MoveCommand.h"
+#include "ServerUtilities.h"
 
 namespace {
 
@@ -38,9 +41,8 @@ CPlayer* MainPlayer()
 
 void DoNothing(int, char**) {}
 
-// PLACEHOLDER for the commands that act on the main player, the test NPCs and
-// the active models: the placeholder server object manager makes no such
-// objects, so they have nothing to act on.
+// PLACEHOLDER for the commands that act on the test NPCs and the active
+// models: the placeholder NPC and model objects have nothing to act with.
 void AwaitsGameObjects(int, char**) {}
 
 // An object handle typed on the console names an engine object only when the
@@ -194,12 +196,14 @@ void CmdRemoveBuff(int argc, char** argv)
         g_pBuffSpec->RemoveBuffById(g_pServerObjectMgr->GetPlayerId(), uint32_t(ArgInt(argv, 0)));
 }
 
-void CmdAutoAttack(int argc, char**)
+void CmdAutoAttack(int argc, char** argv)
 {
-    if (argc < 1)
+    if (argc < 1) {
         ClientConsolePrint("[usage]:AutoAttack bAuto");
-    // The auto-attack switch is the player object's; the placeholder object
-    // manager has none.
+        return;
+    }
+    if (CPlayer* player = MainPlayer())
+        player->SetAutoAttackOff(ArgInt(argv, 0) == 0);
 }
 
 void CmdTestNet(int argc, char** argv)
@@ -246,9 +250,36 @@ void CmdStatTime(int argc, char** argv)
         g_pMiscSpec->SetStatPeriod(uint32_t(ArgInt(argv, 0)));
 }
 
-// "Race", "Sex", "Weapon" and "speed" change words of the main player's
-// character data, which the main player object keeps; the placeholder object
-// manager has none.
+// "Race", "Sex", "Weapon" and "speed" change words of a copy of the main
+// player's character data and store it back.
+void StoreMainPlayerWord(int index, uint32_t value, bool refresh)
+{
+    CHAR_DATA data = *g_pServerObjectMgr->GetPlayerCharData();
+    data.SetWord(index, value);
+    g_pServerObjectMgr->SetMainPlayerData(g_pServerObjectMgr->GetPlayerId(), data, refresh);
+}
+
+void CmdSpeed(int argc, char** argv)
+{
+    if (argc < 1 || !MainPlayer())
+        return;
+    StoreMainPlayerWord(310, uint32_t(ArgInt(argv, 0)), true);
+}
+
+// Race or sex with the garment word of the resulting pair; the other half of
+// the pair must already be a table index.
+void ChangeLook(uint32_t race, uint32_t sex, int changedWord, uint32_t value)
+{
+    CPlayer* player = MainPlayer();
+    if (!player || race > 6 || sex > 2)
+        return;
+    CHAR_DATA data = *g_pServerObjectMgr->GetPlayerCharData();
+    data.SetWord(changedWord, value);
+    data.SetWord(CCharListInfoSpec::kWordGarment, CCharListInfoSpec::GetPreviewGarment(race, sex));
+    g_pServerObjectMgr->SetMainPlayerData(g_pServerObjectMgr->GetPlayerId(), data, false);
+    player->ApplyCharData();
+}
+
 void CmdRace(int argc, char** argv)
 {
     if (argc < 1) {
@@ -258,6 +289,8 @@ void CmdRace(int argc, char** argv)
     const int32_t race = ArgInt(argv, 0);
     if (race < 1 || race > 6 || !MainPlayer())
         return;
+    const uint32_t sex = g_pServerObjectMgr->GetPlayerCharData()->GetWord(CCharListInfoSpec::kWordModel2);
+    ChangeLook(uint32_t(race), sex, CCharListInfoSpec::kWordModel1, uint32_t(race));
 }
 
 void CmdSex(int argc, char** argv)
@@ -269,12 +302,49 @@ void CmdSex(int argc, char** argv)
     const int32_t sex = ArgInt(argv, 0);
     if (sex < 1 || sex > 2 || !MainPlayer())
         return;
+    const uint32_t race = g_pServerObjectMgr->GetPlayerCharData()->GetWord(CCharListInfoSpec::kWordModel1);
+    ChangeLook(race, uint32_t(sex), CCharListInfoSpec::kWordModel2, uint32_t(sex));
 }
 
-void CmdWeapon(int argc, char**)
+void CmdWeapon(int argc, char** argv)
 {
-    if (argc < 1)
+    if (argc < 1) {
         ClientConsolePrint("[usage]:weapon <ItemTemplate>");
+        return;
+    }
+    CPlayer* player = MainPlayer();
+    if (!player)
+        return;
+    StoreMainPlayerWord(251, uint32_t(ArgInt(argv, 0)), false);
+    player->ApplyCharData();
+}
+
+void CmdPlayFx(int argc, char** argv)
+{
+    if (argc < 1 || !argv[0])
+        return;
+    if (CPlayer* player = MainPlayer())
+        PlayClientFXSimple(argv[0], player->GetHandle(), nullptr, 0);
+}
+
+void CmdMovePlayer(int, char**)
+{
+    CPlayer* player = MainPlayer();
+    if (!player || !g_pLTServer)
+        return;
+    const LTVector position(22726.445f, 4571.330f, 10472.562f);
+    g_pLTServer->SetObjectPos(player->GetHandle(), &position);
+}
+
+void CmdRunUp(int, char**)
+{
+    CPlayer* player = MainPlayer();
+    if (!player || !g_pLTServer)
+        return;
+    LTVector position;
+    g_pLTServer->GetObjectPos(player->GetHandle(), &position);
+    position.y += 5000.0f;
+    g_pLTServer->SetObjectPos(player->GetHandle(), &position);
 }
 
 void CmdReloadSkill(int, char**)
@@ -290,12 +360,12 @@ struct Command {
 
 // In registration order.
 const Command kCommands[] = {
-    {"speed", AwaitsGameObjects},         {"jumpspeed", DoNothing},       {"attach", DoNothing},
+    {"speed", CmdSpeed},         {"jumpspeed", DoNothing},       {"attach", DoNothing},
     {"detach", DoNothing},        {"addfx", CmdAddFx},            {"delfx", DoNothing},
-    {"PlayFx", AwaitsGameObjects},        {"RemoveFx", DoNothing},        {"LoadItem", DoNothing},
+    {"PlayFx", CmdPlayFx},        {"RemoveFx", DoNothing},        {"LoadItem", DoNothing},
     {"CreateNpc", AwaitsGameObjects},     {"RemoveNpc", AwaitsGameObjects},       {"MoveLeft", AwaitsGameObjects},
-    {"MoveRight", AwaitsGameObjects},     {"MoveToPlayer", AwaitsGameObjects},    {"MovePlayer", AwaitsGameObjects},
-    {"runup", AwaitsGameObjects},         {"NpcAttach", DoNothing},       {"Body", DoNothing},
+    {"MoveRight", AwaitsGameObjects},     {"MoveToPlayer", AwaitsGameObjects},    {"MovePlayer", CmdMovePlayer},
+    {"runup", CmdRunUp},         {"NpcAttach", DoNothing},       {"Body", DoNothing},
     {"DoAction", DoNothing},      {"InviteRequest", DoNothing},   {"InviteResponse", CmdInviteResponse},
     {"Play", DoNothing},          {"PlayNpc", DoNothing},         {"Gm", CmdGm},
     {"DoRebirth", CmdDoRebirth},  {"Fire", CmdFire},              {"FireRequest", CmdFireRequest},

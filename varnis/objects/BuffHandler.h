@@ -38,4 +38,15 @@ public:
     virtual void PlayBuffEffects() = 0;
     virtual void ShowBuffEffects(bool show) = 0;
     virtual const BuffPresent* FindBuffRecord(uint32_t ownerIdLow, uint32_t ownerIdHigh, uint32_t buffId) = 0;
+
+    // PLACEHOLDER answers of the buff rules the players follow: no shape
+    // (-1), no appearance value (-1), no buff animation, no ride.
+    virtual int32_t GetShapeModelId() { return -1; }
+    virtual int32_t FindAppearanceValue() { return -1; }
+    virtual void SetAppearanceValue(int32_t value) { (void)value; }
+    virtual const char* GetBuffAnimationName() { return nullptr; }
+    virtual void SetBuffAnimation(const char* name) { (void)name; }
+    // The stored buff animation name; "" for none.
+    virtual const char* GetBuffAnimation() { return ""; }
+    virtual uint32_t GetRideId() { return 0; }
 };

@@ -73,6 +73,9 @@ public:
     virtual int32_t GetState() = 0;
     virtual const char* GetChantKeyName() = 0;
     virtual const char* GetCastKeyName() = 0;
+    // PLACEHOLDER: the value the owner forwards when its movement starts or
+    // its target changes.
+    virtual void SetCastTarget(uint32_t value) { (void)value; }
 };
 
 // The cast state of a caster that is not casting.

@@ -42,7 +42,15 @@ public:
 };
 
 // The talisman floating beside its owner.
-class CTrump : public CGameObjectBase {};
+class CTrump : public CGameObjectBase {
+public:
+    // PLACEHOLDER: the glow effect (3 on, anything else off).
+    virtual void SetGlow(int32_t state) { m_nGlow = state; }
+    int32_t GetGlow() const { return m_nGlow; }
+
+private:
+    int32_t m_nGlow = 0;
+};
 
 // A model attached to its owner's model (equipment, component parts).
 class CAttachment : public CGameObjectBase {

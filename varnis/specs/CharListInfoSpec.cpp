@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "AnimationKeys.h"
 #include "ClientNotify.h"
+#include "EngineInterfaces.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
 #include "LocalPlayer.h"
@@ -11,7 +13,10 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
+#include "UpdateNotifier.h"
+#include "iltcommon.h"
 #include "iltmessage.h"
+#include "iltphysics.h"
 #include "CharRecords.h"
 #include "SystemMessages.h"
 
@@ -26,7 +31,18 @@ constexpr uint32_t kPreviewGarments[3][7] = {
 
 const CHAR_DATA kZeroChar{};
 
+// The pick screen's character stands still at this speed, its walking flag
+// (flag kind 0) cleared.
+constexpr float kSelectSpeed = 50.0f;
+constexpr uint32_t kFlagWalking = 0x20000;
+constexpr int kWordLevel = 34;
+
 } // namespace
+
+uint32_t CCharListInfoSpec::GetPreviewGarment(uint32_t race, uint32_t sex)
+{
+    return (race <= 6 && sex <= 2) ? kPreviewGarments[sex][race] : 0;
+}
 
 std::span<const SpecRoute> CCharListInfoSpec::Routes()
 {
@@ -96,13 +112,36 @@ void CCharListInfoSpec::ReplaceChar(const CHAR_DATA& record)
     SortList();
 }
 
-// The engine-side steps (physics factors, flags, shadow, the stand
-// animation) act on the main player object; the placeholder main player only
-// takes the data.
 void CCharListInfoSpec::SelectCharacter(const CHAR_DATA& record, int reset, int refresh)
 {
-    (void)reset;
+    // The record is kept even before the shell has made the player object:
+    // world entry and the server's notices for the picked character read it.
     SetLocalPlayerData(uint64_t(record.GetCharId()), record, refresh != 0);
+    CGameObjectBase* player = GetLocalPlayerObject();
+    if (!player)
+        return;
+    if (reset) {
+        if (g_pLTPhysics)
+            g_pLTPhysics->SetObjectSpeed(player->GetHandle(), kSelectSpeed);
+        if (g_pLTCommon)
+            g_pLTCommon->SetObjectFlags(player->GetHandle(), 0, 0, kFlagWalking);
+        player->SetShadow(false);
+    }
+    player->ForwardToSpellCaster(0);
+    AnimationKeyRecord stand;
+    if (!MakeAnimationKey(stand, "stand", true, player->GetHandle()) || !g_pLTCommon || !g_pServerObjectMgr)
+        return;
+    IMessageWriter* writer = nullptr;
+    if (g_pLTCommon->CreateMessage(&writer) != LT_OK || !writer)
+        return;
+    writer->WriteBits(111, 32);
+    writer->WriteBits(1, 32);
+    stand.WriteTo(*writer);
+    if (IMessageReader* reader = writer->CreateReader()) {
+        g_pServerObjectMgr->SendMessageToObject(player->GetObjectId(), reader);
+        reader->Release();
+    }
+    writer->Release();
 }
 
 void CCharListInfoSpec::SetPreviewValues(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e)
@@ -112,18 +151,42 @@ void CCharListInfoSpec::SetPreviewValues(uint32_t a, uint32_t b, uint32_t c, uin
     m_Preview.SetWord(kWordAppearance3, c);
     m_Preview.SetWord(kWordAppearance1, d);
     m_Preview.SetWord(kWordAppearance2, e);
-    m_Preview.SetWord(kWordGarment, (a <= 6 && b <= 2) ? kPreviewGarments[b][a] : 0);
+    m_Preview.SetWord(kWordGarment, GetPreviewGarment(a, b));
     m_Preview.SetWord(kWordMoveSpeed, kListMoveSpeed);
 }
 
-// The placeholder main player has no object to apply single fields to, so
-// both previews rebuild it from the whole record.
 void CCharListInfoSpec::Preview(uint32_t eventId)
 {
-    (void)eventId;
-    if (!GetLocalPlayerData())
+    CPlayer* player = GetLocalPlayer();
+    const CHAR_DATA* current = GetLocalPlayerData();
+    if (!player || !current)
         return;
-    SelectCharacter(m_Preview, 1, 1);
+    if (eventId == INLMSG_CHARCREATE_PREVIEW_REFLASH) {
+        SelectCharacter(m_Preview, 1, 1);
+        return;
+    }
+    // Fields in table order; each runs to the next field's first word.
+    std::vector<uint32_t> changed;
+    const uint32_t* fields = GetCharDataFieldTable();
+    for (size_t i = 0; i < kCharDataFieldCount; ++i) {
+        const uint32_t end = i + 1 < kCharDataFieldCount ? fields[i + 1] : uint32_t(CHAR_DATA::kWordCount);
+        for (uint32_t word = fields[i]; word < end; ++word)
+            if (current->GetWord(int(word)) != m_Preview.GetWord(int(word))) {
+                changed.push_back(fields[i]);
+                break;
+            }
+    }
+    if (auto level = std::find(changed.begin(), changed.end(), uint32_t(kWordLevel)); level != changed.end())
+        changed.erase(level);
+    for (uint32_t word : changed)
+        if (word == uint32_t(kWordModel1) || word == uint32_t(kWordModel2)) {
+            SelectCharacter(m_Preview, 1, 1);
+            return;
+        }
+    const CHAR_DATA before = *current;
+    for (uint32_t word : changed)
+        player->OnCharDataChanged(before, m_Preview, word);
+    g_pServerObjectMgr->CopyCharListFields(m_Preview);
 }
 
 int CCharListInfoSpec::OnRequest(uint32_t eventId, IMessageReader* reader)

@@ -336,8 +336,10 @@ int CLoginSpec::OnServerLineSwitchResponse(CPacketBuffer* buffer)
 int CLoginSpec::OnCloseSessionConfirm(CPacketBuffer* buffer)
 {
     CloseSessionConfirm message(buffer);
-    // The main player's return to its standing pose needs a main player
-    // object; the placeholder main player keeps data only.
+    if (CGameObjectBase* player = GetLocalPlayerObject()) {
+        player->OnRevive();
+        player->StopLoopedEffects(1);
+    }
     CClientNotify(INLMSG_AUTH_SESSION_CLOSECONFIRM).U32(message.nValue).Send();
     GetSpecDispatcher()->DisconnectGame();
     return 1;

@@ -1,6 +1,31 @@
 #include "SpecObjectCalls.h"
 
+#include "NewSpellCast.h"
 #include "ServerObjectMgr.h"
+#include "ServerPlayer.h"
+#include "SpellSpec.h"
+
+bool CSpecObjectCalls::CanAct(CGameObjectBase* player)
+{
+    auto* mainPlayer = dynamic_cast<CServerPlayer*>(player);
+    return !mainPlayer || mainPlayer->CanAct();
+}
+
+void CSpecObjectCalls::StartOrderedCast(CGameObjectBase* player, const SpellCastInfo& cast)
+{
+    if (auto* mainPlayer = dynamic_cast<CServerPlayer*>(player)) {
+        SpellActionRecord record;
+        record.nTargetId = cast.nTargetId;
+        record.nSpellId = cast.nSpellId;
+        mainPlayer->InterruptFollowOnCast(record);
+    }
+}
+
+void CSpecObjectCalls::SetFollowTarget(CGameObjectBase* player, uint64_t targetId)
+{
+    if (auto* mainPlayer = dynamic_cast<CServerPlayer*>(player))
+        mainPlayer->SetFollowTarget(targetId);
+}
 
 void CSpecObjectCalls::AddActiveModel(uint64_t modelId, const ModelInfoEntry& record)
 {

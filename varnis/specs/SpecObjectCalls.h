@@ -1,9 +1,8 @@
 // The object operations the character specs call, behind one seam that
-// tests replace through SetSpecObjectCalls. The active-model registry calls go
-// to the server object manager. PLACEHOLDER: the player operations, which
-// the player objects do not offer yet, stand under the names of the
-// operations they stand for and do what an absent operation does: every
-// player may act, nothing is queued, ordered or followed.
+// tests replace through SetSpecObjectCalls. The player operations go to the
+// main player object, the active-model registry calls to the server object
+// manager. PLACEHOLDER: the queued spell request belongs to the spell
+// caster, which keeps none yet, so clearing it does nothing.
 #pragma once
 
 #include <cstdint>
@@ -18,20 +17,14 @@ public:
     virtual ~CSpecObjectCalls() = default;
 
     // CServerPlayer::CanAct.
-    virtual bool CanAct(CGameObjectBase* player)
-    {
-        (void)player;
-        return true;
-    }
+    // Objects other than the main player may always act.
+    virtual bool CanAct(CGameObjectBase* player);
     // CPlayer::SetQueuedSpell(null).
     virtual void ClearQueuedSpell(CGameObjectBase* player) { (void)player; }
     // CServerPlayer::StartOrderedCast.
-    virtual void StartOrderedCast(CGameObjectBase* player, const SpellCastInfo& cast)
-    {
-        (void)player, (void)cast;
-    }
+    virtual void StartOrderedCast(CGameObjectBase* player, const SpellCastInfo& cast);
     // CServerPlayer::SetFollowTarget; 0 stops following.
-    virtual void SetFollowTarget(CGameObjectBase* player, uint64_t targetId) { (void)player, (void)targetId; }
+    virtual void SetFollowTarget(CGameObjectBase* player, uint64_t targetId);
     // CServerObjectMgr::AddActiveModel: registers the model unless its id is
     // registered already.
     virtual void AddActiveModel(uint64_t modelId, const ModelInfoEntry& record);
