@@ -1,6 +1,6 @@
 // PLACEHOLDER. The simpler game objects the object manager creates and
-// registers: dropped items, active models, horses, talismans, attachments and
-// the GUI model objects. Each has its engine class, its object kind and the
+// registers: dropped items, active models, horses, attachments and the GUI
+// model objects. Each has its engine class, its object kind and the
 // operations the manager calls; their own behaviour (effects, animators,
 // components, movement) is not built yet, so those operations do nothing.
 #pragma once
@@ -40,9 +40,6 @@ public:
     // PLACEHOLDER: plays the mount's special effect.
     virtual void OnMountEffect() {}
 };
-
-// The talisman floating beside its owner.
-class CTrump : public CGameObjectBase {};
 
 // A model attached to its owner's model (equipment, component parts).
 class CAttachment : public CGameObjectBase {

@@ -57,6 +57,19 @@ public:
     bool GetKeySequenceFlag() const { return m_bKeySequence; }
     void SetKeySequenceFlag(bool set) { m_bKeySequence = set; }
 
+    // ---- PLACEHOLDER: what the model string keys read of the player's spell
+    // caster and weapon (to be merged into the player object's own) ----------
+    // The animation names of the caster's chant and cast; null for none.
+    virtual const char* GetIntonateName() { return nullptr; }
+    virtual const char* GetCastName() { return nullptr; }
+    // The caster data's spell id, spell template id and effect target id.
+    virtual uint32_t GetCastSpellId() { return 0; }
+    virtual uint32_t GetCastSpellTemplateId() { return 0; }
+    virtual uint64_t GetCastEffectTargetId() { return 0; }
+    // The hand type (0-4) of the weapon held; 0 in a buff shape.
+    virtual int32_t GetWeaponHand() { return 0; }
+    // ---- end of PLACEHOLDER ---------------------------------------------------
+
 private:
     bool m_bKeySequence = false;
 };
