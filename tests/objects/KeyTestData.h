@@ -1,5 +1,6 @@
-// Data tables for the string-key and talisman tests: model sounds, sound
-// files, spell templates and the talisman looks, beside the world tables.
+// Data tables for the string-key, talisman and attachment tests: model
+// sounds, sound files, spell templates, the talisman looks and equipment
+// attributes, beside the world tables.
 #pragma once
 
 #include <cstring>
@@ -14,6 +15,7 @@ public:
     const SpellTemplate* GetSpellTemplate(uint32_t id) const override { return Find(m_Spells, id); }
     const TrumpFacade* GetTrumpFacade(uint32_t quality) const override { return Find(m_Facades, quality); }
     const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override { return Find(m_Trumps, id); }
+    const EquipAttrTemplate* GetEquipAttrTemplate(uint32_t id) const override { return Find(m_EquipAttrs, id); }
 
     // A model sound whose ten entries are the given ones (the rest 0).
     ModelSound& AddModelSound(uint32_t id, std::initializer_list<int32_t> entries, uint32_t inner = 0,
@@ -58,7 +60,15 @@ public:
         trump.iMainCapacity = mainCapacity;
     }
 
+    void AddEquipAttr(uint32_t id, const char* glow)
+    {
+        EquipAttrTemplate& attribute = Zeroed(m_EquipAttrs[id]);
+        attribute.nAttrId = id;
+        std::strncpy(attribute.szFxMagic, glow, sizeof(attribute.szFxMagic) - 1);
+    }
+
     std::map<uint32_t, ModelSound> m_Sounds;
+    std::map<uint32_t, EquipAttrTemplate> m_EquipAttrs;
     std::map<uint32_t, SoundTemplate> m_SoundFiles;
     std::map<uint32_t, SpellTemplate> m_Spells;
     std::map<uint32_t, TrumpFacade> m_Facades;

@@ -1,8 +1,8 @@
 // PLACEHOLDER. The simpler game objects the object manager creates and
-// registers: dropped items, active models, horses, attachments and the GUI
-// model objects. Each has its engine class, its object kind and the
-// operations the manager calls; their own behaviour (effects, animators,
-// components, movement) is not built yet, so those operations do nothing.
+// registers: dropped items, active models, horses and the GUI model objects.
+// Each has its engine class, its object kind and the operations the manager
+// calls; their own behaviour (effects, animators, components, movement) is
+// not built yet, so those operations do nothing.
 #pragma once
 
 #include <cstdint>
@@ -39,12 +39,6 @@ public:
     uint32_t GetObjectKind() override { return kObjectKindMount; }
     // PLACEHOLDER: plays the mount's special effect.
     virtual void OnMountEffect() {}
-};
-
-// A model attached to its owner's model (equipment, component parts).
-class CAttachment : public CGameObjectBase {
-public:
-    uint32_t GetObjectKind() override { return kObjectKindAttachment; }
 };
 
 // The copy of a character that windows show.
