@@ -2,6 +2,7 @@
 #pragma once
 
 #include "AIVolume.h"
+#include "ActiveModel.h"
 #include "Attachment.h"
 #include "BezierCurve.h"
 #include "DebugLineSystem.h"

@@ -1,5 +1,5 @@
 // PLACEHOLDER. The simpler game objects the object manager creates and
-// registers: dropped items, active models, horses and the GUI model objects.
+// registers: dropped items, horses and the GUI model objects.
 // Each has its engine class, its object kind and the operations the manager
 // calls; their own behaviour (effects, animators, components, movement) is
 // not built yet, so those operations do nothing.
@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "ActiveModel.h"
 #include "GameObjectBase.h"
 
 struct CHAR_DATA;
@@ -16,20 +17,6 @@ class CItem : public CGameObjectBase {
 public:
     // PLACEHOLDER: refreshes the item's effect and drops it onto the ground.
     virtual void PlaceOnGround() {}
-};
-
-// An interactive scene model.
-class CActiveModelObject : public CGameObjectBase {
-public:
-    uint32_t GetObjectKind() override { return kObjectKindActiveModel; }
-    void SetModelRate(float rate) { m_fModelRate = rate; }
-    float GetModelRate() const { return m_fModelRate; }
-    // PLACEHOLDER: the PvP contest marker and the model's looped effect.
-    virtual void RefreshContestEffect() {}
-    virtual void RefreshSpecialFx() {}
-
-private:
-    float m_fModelRate = 1.0f;
 };
 
 // The mount under a rider; CServerPlayerHorse and COtherPlayerHorse are

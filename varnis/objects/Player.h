@@ -68,6 +68,12 @@ public:
     virtual uint64_t GetCastEffectTargetId() { return 0; }
     // The hand type (0-4) of the weapon held; 0 in a buff shape.
     virtual int32_t GetWeaponHand() { return 0; }
+    // The main player's walk to an object, stopping at that distance from
+    // the destination (CServerPlayer's).
+    virtual void WalkToObject(uint64_t objectId, const LTVector& destination, float stopDistance)
+    {
+        (void)objectId, (void)destination, (void)stopDistance;
+    }
     // ---- end of PLACEHOLDER ---------------------------------------------------
 
 private:
