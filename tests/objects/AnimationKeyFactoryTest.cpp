@@ -9,6 +9,7 @@
 #include "AnimationKeyFactory.h"
 #include "CharData.h"
 #include "EffectLog.h"
+#include "GameStatusManage.h"
 #include "KeyTestData.h"
 #include "ModelSoundPlayer.h"
 #include "NewSpellCast.h"
@@ -405,6 +406,15 @@ TEST_F(StringKeyTest, APlayersHitEffectNeedsItsSpellTemplateUnlessOffline)
     EXPECT_TRUE(EffectLines(m_Engine).empty()) << "template without iPlayFX";
     m_Tables.AddSpell(40, true);
     EXPECT_EQ(Key(IAnimationKey::kPlayer, &m_Player, {"fire"}), 1);
+    EXPECT_EQ(EffectLines(m_Engine), (std::vector<std::string>{"play hit on " + Target() + " 0"}));
+
+    // Offline the template is not asked for.
+    m_Tables.m_Spells.clear();
+    ASSERT_NE(g_pGameStatusSpec, nullptr);
+    g_pGameStatusSpec->SetOfflineMode(1);
+    m_Engine.ClearRecordedMessages();
+    EXPECT_EQ(Key(IAnimationKey::kPlayer, &m_Player, {"fire"}), 1);
+    g_pGameStatusSpec->SetOfflineMode(0);
     EXPECT_EQ(EffectLines(m_Engine), (std::vector<std::string>{"play hit on " + Target() + " 0"}));
 
     m_Player.m_nTarget = 999;
