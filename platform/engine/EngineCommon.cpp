@@ -79,6 +79,19 @@ LTRESULT CEngineCommon::SetObjectFilenames(HOBJECT object, ObjectCreateStruct* r
     return LT_OK;
 }
 
+LTRESULT CEngineCommon::SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || !name || kind > 2)
+        return LT_INVALIDPARAMS;
+    const std::string file(name, strnlen(name, kCreateNameLength));
+    if (kind == 0)
+        target->m_ModelFile = file;
+    m_pEngine->m_ObjectSystem.LogCall("SetObjectFile " + std::to_string(m_pEngine->m_Objects.GetId(object)) + " " +
+                                      std::to_string(kind) + " " + std::to_string(index) + " " + file);
+    return LT_OK;
+}
+
 LTRESULT CEngineCommon::GetObjectVectorValue(HOBJECT object, LTVector* value)
 {
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);

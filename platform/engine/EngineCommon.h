@@ -15,6 +15,7 @@ public:
     LTRESULT QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item) override;
     LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) override;
     LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) override;
+    LTRESULT SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name) override;
     LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) override;
     LTRESULT GetModelAnimUserDims(HOBJECT object, LTVector* dims, HMODELANIM animation) override;
     LTRESULT SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name) override;

@@ -20,6 +20,19 @@ LTVector CEngineMotion::GetVelocity(uint32_t id) const
     return found == m_Motions.end() ? LTVector() : found->second.m_Velocity;
 }
 
+void CEngineMotion::SetAcceleration(uint32_t id, const LTVector& acceleration)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Motions[id].m_Acceleration = acceleration;
+}
+
+LTVector CEngineMotion::GetAcceleration(uint32_t id) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const auto found = m_Motions.find(id);
+    return found == m_Motions.end() ? LTVector() : found->second.m_Acceleration;
+}
+
 void CEngineMotion::SetSpeed(uint32_t id, float speed)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -56,7 +69,10 @@ void CEngineMotion::Integrate(CEngineObjects& objects, float seconds)
             gone.push_back(id);
             continue;
         }
-        const LTVector& v = motion.m_Velocity;
+        LTVector& v = motion.m_Velocity;
+        v.x += motion.m_Acceleration.x * seconds;
+        v.y += motion.m_Acceleration.y * seconds;
+        v.z += motion.m_Acceleration.z * seconds;
         target->m_Position.x += v.x * seconds;
         target->m_Position.y += v.y * seconds;
         target->m_Position.z += v.z * seconds;
@@ -80,6 +96,22 @@ LTRESULT CEnginePhysics::GetVelocity(HOBJECT object, LTVector* velocity)
     if (!velocity || !m_pEngine->m_Objects.Resolve(object))
         return LT_INVALIDPARAMS;
     *velocity = m_pEngine->m_Motion.GetVelocity(m_pEngine->m_Objects.GetId(object));
+    return LT_OK;
+}
+
+LTRESULT CEnginePhysics::SetAcceleration(HOBJECT object, const LTVector* acceleration)
+{
+    if (!acceleration || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    m_pEngine->m_Motion.SetAcceleration(m_pEngine->m_Objects.GetId(object), *acceleration);
+    return LT_OK;
+}
+
+LTRESULT CEnginePhysics::GetAcceleration(HOBJECT object, LTVector* acceleration)
+{
+    if (!acceleration || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    *acceleration = m_pEngine->m_Motion.GetAcceleration(m_pEngine->m_Objects.GetId(object));
     return LT_OK;
 }
 

@@ -16,17 +16,21 @@ class CEngineMotion {
 public:
     void SetVelocity(uint32_t id, const LTVector& velocity);
     LTVector GetVelocity(uint32_t id) const;
+    void SetAcceleration(uint32_t id, const LTVector& acceleration);
+    LTVector GetAcceleration(uint32_t id) const;
     void SetSpeed(uint32_t id, float speed);
     float GetSpeed(uint32_t id) const;
     void SetStandingSurface(uint32_t id, HOBJECT surface);
     HOBJECT GetStandingSurface(uint32_t id) const;
-    // Moves every live object with a velocity by velocity x seconds; the
+    // Adds acceleration x seconds to each velocity, then moves every live
+    // object with a velocity by velocity x seconds; the
     // records of objects that are gone are dropped.
     void Integrate(CEngineObjects& objects, float seconds);
 
 private:
     struct Motion {
         LTVector m_Velocity;
+        LTVector m_Acceleration;
         float m_Speed = 0.0f;
         HOBJECT m_hSurface = nullptr;
     };

@@ -202,6 +202,20 @@ HMODELANIM CEngineServer::GetAnimationIndex(HOBJECT object, const char* name)
     return INVALID_ANI;
 }
 
+LTRESULT CEngineServer::GetAnimationNameByIndex(HOBJECT object, HMODELANIM animation, char* name, uint32_t size)
+{
+    const CModelDesc* model = m_pEngine->m_ObjectSystem.FindObjectModel(object);
+    if (!name || size == 0)
+        return LT_INVALIDPARAMS;
+    name[0] = '\0';
+    if (!model)
+        return LT_INVALIDPARAMS;
+    if (animation >= model->m_Animations.size())
+        return LT_NOTFOUND;
+    std::snprintf(name, size, "%s", model->m_Animations[animation].m_Name.c_str());
+    return LT_OK;
+}
+
 LTRESULT CEngineServer::SetObjectAnimation(HOBJECT object, HMODELANIM animation)
 {
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);

@@ -26,6 +26,8 @@ public:
     LTRESULT SetObjectSpeed(HOBJECT object, float speed) override;
     LTRESULT GetStandingInfo(HOBJECT object, HOBJECT* surface) override;
     LTRESULT GetObjectPhysicsValue(HOBJECT object, LTVector* value) override;
+    LTRESULT SetAcceleration(HOBJECT object, const LTVector* acceleration) override;
+    LTRESULT GetAcceleration(HOBJECT object, LTVector* acceleration) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

@@ -47,6 +47,7 @@ public:
     LTRESULT RemoveAttachment(HATTACHMENT attachment) override;
     HOBJECT GetAttachmentObject(HOBJECT parent, const char* socket) override;
     HMODELANIM GetAnimationIndex(HOBJECT object, const char* name) override;
+    LTRESULT GetAnimationNameByIndex(HOBJECT object, HMODELANIM animation, char* name, uint32_t size) override;
     LTRESULT SetObjectAnimation(HOBJECT object, HMODELANIM animation) override;
     LTRESULT SetAnimationLooping(HOBJECT object, bool looping) override;
     LTRESULT ResetObjectAnimation(HOBJECT object) override;

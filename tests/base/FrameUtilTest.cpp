@@ -320,6 +320,42 @@ TEST(TextUtil, TokenListTakesAtMostSixtyFourTexts)
     EXPECT_STREQ(list.m_Tokens[1].m_pText, "");
 }
 
+TEST(TextUtil, KeyWordsAreEqualByHashAndTextIgnoringCase)
+{
+    EXPECT_EQ(ModelKeyWord("snd").m_Hash, 82249u); // (83 * 31 + 78) * 31 + 68
+    // "1!" and "0@" share a hash: 49 * 31 + 33 == 48 * 31 + 64.
+    ASSERT_EQ(ModelKeyWord("1!").m_Hash, ModelKeyWord("0@").m_Hash);
+    const struct {
+        const char* a;
+        const char* b;
+        bool equal;
+    } cases[] = {
+        {"snd", "SND", true},
+        {"Play_SpecialFX_Key", "play_specialfx_key", true},
+        {"", nullptr, true},
+        {"1!", "0@", false},
+        {"snd", "snd ", false},
+        {"fire", "fir", false},
+        {"end", "emoteend", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ModelKeyWord(c.a) == ModelKeyWord(c.b), c.equal) << c.a;
+        EXPECT_EQ(ModelKeyWord(c.b) == ModelKeyWord(c.a), c.equal) << c.a;
+    }
+}
+
+TEST(TextUtil, AKeyReadsTheEmptyWordBeyondItsCount)
+{
+    const char* texts[] = {"snd", "4"};
+    const ModelKeyArgs key(2, texts);
+    EXPECT_STREQ(key.Get(1).m_pText, "4");
+    EXPECT_STREQ(key.Get(2).m_pText, "");
+    EXPECT_EQ(key.Get(2).m_Hash, 0u);
+    EXPECT_STREQ(key.Get(4000000000u).m_pText, "");
+    const ModelKeyArgs none(0, nullptr);
+    EXPECT_TRUE(none.Get(0) == ModelKeyWord(""));
+}
+
 TEST(TextUtil, AnimationKeyTokensAreHashedAtLoad)
 {
     InitAnimationKeyTokens();

@@ -121,12 +121,23 @@ void HashedToken::Init()
         m_Hash = m_Hash * 31u + uint32_t(UpperChar(*c));
 }
 
+bool operator==(const HashedToken& a, const HashedToken& b)
+{
+    return a.m_Hash == b.m_Hash && strcasecmp(a.m_pText ? a.m_pText : "", b.m_pText ? b.m_pText : "") == 0;
+}
+
 TokenList::TokenList(uint32_t count, const char* const* texts)
 {
     // The slots hold 64 tokens; a longer list is cut rather than overrun.
     m_Count = count < kMaxTokens ? count : kMaxTokens;
     for (uint32_t i = 0; i < m_Count; ++i)
         m_Tokens[i] = HashedToken(texts ? texts[i] : nullptr);
+}
+
+const HashedToken& TokenList::Get(uint32_t index) const
+{
+    static const HashedToken kEmpty;
+    return index < m_Count ? m_Tokens[index] : kEmpty;
 }
 
 void InitAnimationKeyTokens()

@@ -36,15 +36,26 @@ struct HashedToken {
     void Init();
 };
 
+// Two tokens are the same word when their hashes match and their texts match
+// without regard to case; the hash alone can collide.
+bool operator==(const HashedToken& a, const HashedToken& b);
+
 struct TokenList {
     static constexpr uint32_t kMaxTokens = 64;
 
     // Takes at most 64 texts; a null text becomes the empty token.
     TokenList(uint32_t count, const char* const* texts);
 
+    // The token at the index; the empty token at or beyond the count.
+    const HashedToken& Get(uint32_t index) const;
+
     uint32_t m_Count = 0;
     HashedToken m_Tokens[kMaxTokens];
 };
+
+// The words of a model string key, as the animation key handlers read them.
+using ModelKeyWord = HashedToken;
+using ModelKeyArgs = TokenList;
 
 // The animation-key names the game objects' parser compares against: "fire",
 // "preparation", "continuestart", "play_specialfx_key", "snd", "end",

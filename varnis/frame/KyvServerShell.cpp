@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include "ActiveModel.h"
+#include "ActiveModelSpec.h"
 #include "AppearanceTables.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
@@ -25,6 +27,7 @@
 #include "ServerCommands.h"
 #include "SoundButeMgr.h"
 #include "SoundFilterMgr.h"
+#include "SpellSpec.h"
 #include "SystemMessenger.h"
 #include "WeskGameSoundMgr.h"
 #include "WorldPoints.h"
@@ -246,6 +249,16 @@ void CKyvServerShell::CreateServerManagers()
             g_pGuideManage->FireTriggerPoints(type, value, second);
     };
     SetObjectMgrSpecHooks(hooks);
+
+    ActiveModelSpecHooks modelHooks;
+    modelHooks.pHasSpellNodeLevel = [](int32_t node, int32_t level) {
+        return g_pSpellSpec && g_pSpellSpec->HasSpellNodeLevel(node, level) != 0;
+    };
+    modelHooks.pRequestOperate = [](uint64_t id) {
+        if (g_pActiveModelSpec)
+            g_pActiveModelSpec->RequestModelAction(id);
+    };
+    SetActiveModelSpecHooks(modelHooks);
     BindPlayerSpecHooks();
 }
 

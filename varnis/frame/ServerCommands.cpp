@@ -10,6 +10,7 @@
 #include "CharData.h"
 #include "CharListInfoSpec.h"
 #include "ClientNotify.h"
+#include "DataTemplate.h"
 #include "ConsoleLog.h"
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
@@ -22,6 +23,7 @@
 #include "SpecPointers.h"
 #include "Player.h"
 #include "ServerObjectMgr.h"
+#include "ServerUtilities.h"
 #include "MoveCommand.h"
 #include "ServerUtilities.h"
 
@@ -233,6 +235,22 @@ void CmdFriendLargess(int, char**)
         g_pFriendLargess->RunTest();
 }
 
+// An attachment model of the data tables, made where the main player stands.
+void CmdCreateModel(int argc, char** argv)
+{
+    const int32_t id = argc >= 1 ? ArgInt(argv, 0) : 1;
+    const Attachment* record = g_pDataTemplate ? g_pDataTemplate->GetAttachment(uint32_t(id)) : nullptr;
+    HCLASS attachmentClass = g_pLTServer ? g_pLTServer->GetClass("CAttachment") : nullptr;
+    if (!record || !attachmentClass)
+        return;
+    ObjectCreateStruct create{};
+    create.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
+    FillCreateInfoFromAttachment(&create, *record);
+    if (CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr)
+        player->GetPosition(create.m_Pos);
+    g_pLTServer->CreateObject(attachmentClass, &create);
+}
+
 void CmdRunWorld(int argc, char** argv)
 {
     if (argc != 1 || !argv[0]) {
@@ -373,7 +391,7 @@ const Command kCommands[] = {
     {"rideon", DoNothing},        {"rideoff", DoNothing},         {"addbuff", CmdAddBuff},
     {"rmbuff", CmdRemoveBuff},    {"AutoAttack", CmdAutoAttack},  {"TestAttackAni", DoNothing},
     {"TestNet", CmdTestNet},      {"EnableBlock", CmdEnableBlock}, {"ServerTest", DoNothing},
-    {"CreateModel", AwaitsGameObjects},   {"FriendLargess", CmdFriendLargess}, {"ShowNpc", AwaitsGameObjects},
+    {"CreateModel", CmdCreateModel},   {"FriendLargess", CmdFriendLargess}, {"ShowNpc", AwaitsGameObjects},
     {"ChangeMagicFx", AwaitsGameObjects}, {"RunWorld", CmdRunWorld}, {"StatTime", CmdStatTime},
     {"Race", CmdRace},            {"Sex", CmdSex},                {"Weapon", CmdWeapon},
     {"ReloadSkill", CmdReloadSkill},

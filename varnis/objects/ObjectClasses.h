@@ -2,8 +2,11 @@
 #pragma once
 
 #include "AIVolume.h"
+#include "ActiveModel.h"
+#include "Attachment.h"
 #include "BezierCurve.h"
 #include "DebugLineSystem.h"
+#include "DynamicOccluderVolume.h"
 #include "EngineClasses.h"
 #include "GameBase.h"
 #include "GameBaseLite.h"
@@ -25,5 +28,7 @@
 #include "SpecialFX.h"
 #include "Sprinkles.h"
 #include "Steam.h"
+#include "TrackObjects.h"
 #include "Trigger.h"
+#include "Trump.h"
 #include "VolumeEffect.h"

@@ -1,12 +1,13 @@
 // PLACEHOLDER. The simpler game objects the object manager creates and
-// registers: dropped items, active models, horses, talismans, attachments and
-// the GUI model objects. Each has its engine class, its object kind and the
-// operations the manager calls; their own behaviour (effects, animators,
-// components, movement) is not built yet, so those operations do nothing.
+// registers: dropped items, horses and the GUI model objects.
+// Each has its engine class, its object kind and the operations the manager
+// calls; their own behaviour (effects, animators, components, movement) is
+// not built yet, so those operations do nothing.
 #pragma once
 
 #include <cstdint>
 
+#include "ActiveModel.h"
 #include "GameObjectBase.h"
 
 struct CHAR_DATA;
@@ -18,20 +19,6 @@ public:
     virtual void PlaceOnGround() {}
 };
 
-// An interactive scene model.
-class CActiveModelObject : public CGameObjectBase {
-public:
-    uint32_t GetObjectKind() override { return kObjectKindActiveModel; }
-    void SetModelRate(float rate) { m_fModelRate = rate; }
-    float GetModelRate() const { return m_fModelRate; }
-    // PLACEHOLDER: the PvP contest marker and the model's looped effect.
-    virtual void RefreshContestEffect() {}
-    virtual void RefreshSpecialFx() {}
-
-private:
-    float m_fModelRate = 1.0f;
-};
-
 // The mount under a rider; CServerPlayerHorse and COtherPlayerHorse are
 // built as this class.
 class CHorse : public CGameObjectBase {
@@ -39,31 +26,6 @@ public:
     uint32_t GetObjectKind() override { return kObjectKindMount; }
     // PLACEHOLDER: plays the mount's special effect.
     virtual void OnMountEffect() {}
-};
-
-// The talisman floating beside its owner.
-class CTrump : public CGameObjectBase {
-public:
-    // PLACEHOLDER: the glow effect (3 on, anything else off).
-    virtual void SetGlow(int32_t state) { m_nGlow = state; }
-    int32_t GetGlow() const { return m_nGlow; }
-
-private:
-    int32_t m_nGlow = 0;
-};
-
-// A model attached to its owner's model (equipment, component parts).
-class CAttachment : public CGameObjectBase {
-public:
-    uint32_t GetObjectKind() override { return kObjectKindAttachment; }
-    // The socket index (TypeToSocketIndex) the part hangs on; -1 for none.
-    void SetSocketIndex(int32_t index) { m_nSocketIndex = index; }
-    int32_t GetSocketIndex() const { return m_nSocketIndex; }
-    // PLACEHOLDER: refreshes the part's glow effects from its owner's record.
-    virtual void RefreshGlow() {}
-
-private:
-    int32_t m_nSocketIndex = -1;
 };
 
 // The copy of a character that windows show.

@@ -164,7 +164,7 @@ public:
     bool IsNotInMoveState3();
     float GetMoveSpeed();
     uint32_t GetBodyType();
-    int32_t GetWeaponHand();
+    virtual int32_t GetWeaponHand();
     bool IsReady() const { return m_bReady != 0; }
     bool IsInShape() { return GetBodyType() == kPlayerShapeComponent; }
     size_t GetQueuedBuffEventCount() const { return m_BuffEvents.size(); }
@@ -198,12 +198,12 @@ public:
     }
 
     // --- spell caster reads -------------------------------------------------------------------
-    const char* GetIntonateName();
-    const char* GetCastName();
-    uint32_t GetCastSpellId();
-    uint32_t GetCastSpellTemplateId();
+    virtual const char* GetIntonateName();
+    virtual const char* GetCastName();
+    virtual uint32_t GetCastSpellId();
+    virtual uint32_t GetCastSpellTemplateId();
     uint64_t GetCastTargetId();
-    uint64_t GetCastEffectTargetId();
+    virtual uint64_t GetCastEffectTargetId();
 
     // --- movement reads -------------------------------------------------------------------------
     std::vector<LTVector>& GetMovePathNodes();

@@ -19,6 +19,16 @@ public:
     virtual LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) = 0;
     // The object takes the model file, skins and render styles of the record.
     virtual LTRESULT SetObjectFilenames(HOBJECT object, ObjectCreateStruct* record) = 0;
+    // One file of the object: kind 0 the model, 1 a skin, 2 a render style,
+    // at that index.
+    virtual LTRESULT SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name)
+    {
+        (void)object;
+        (void)kind;
+        (void)index;
+        (void)name;
+        return LT_UNSUPPORTED;
+    }
     // The object's extent vector (its half dimensions).
     virtual LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) = 0;
     // The user dimensions the model gives one of its animations.

@@ -67,6 +67,20 @@ public:
         (void)surface;
         return LT_UNSUPPORTED;
     }
+    // The acceleration the engine adds to the object's velocity (units per
+    // second squared, applied every frame).
+    virtual LTRESULT SetAcceleration(HOBJECT object, const LTVector* acceleration)
+    {
+        (void)object;
+        (void)acceleration;
+        return LT_UNSUPPORTED;
+    }
+    virtual LTRESULT GetAcceleration(HOBJECT object, LTVector* acceleration)
+    {
+        (void)object;
+        (void)acceleration;
+        return LT_UNSUPPORTED;
+    }
     // Hands the engine a vector for the object's physics state.
     virtual LTRESULT GetObjectPhysicsValue(HOBJECT object, LTVector* value)
     {

@@ -79,6 +79,16 @@ public:
     virtual LTRESULT SetObjectAnimation(HOBJECT object, HMODELANIM animation) = 0;
     virtual LTRESULT SetAnimationLooping(HOBJECT object, bool looping) = 0;
     virtual LTRESULT ResetObjectAnimation(HOBJECT object) = 0;
+    // The name of an animation of the object's model, into the buffer
+    // (always terminated); LT_NOTFOUND for an index the model lacks.
+    virtual LTRESULT GetAnimationNameByIndex(HOBJECT object, HMODELANIM animation, char* name, uint32_t size)
+    {
+        (void)object;
+        (void)animation;
+        (void)name;
+        (void)size;
+        return LT_UNSUPPORTED;
+    }
 
     // Segment queries: true on a hit, the hit nearest 'from' in 'info'.
     // IntersectSegmentAll looks at every box the segment passes.
