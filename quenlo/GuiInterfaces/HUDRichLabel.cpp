@@ -335,6 +335,7 @@ CHUDRichLabelElement* CHUDRichLabelParagraph::ElementFromPoint(const HUD_POSITIO
 template <typename Call>
 CHUDRichLabelElement* CHUDRichLabelParagraph::Dispatch(CHUDMouseMessage* message, Call call)
 {
+    m_Handled = 0;
     HUD_POSITION local;
     CHUDRichLabelElement* element = ElementFromPoint(message->m_Pos, local);
     if (!element)
