@@ -80,6 +80,8 @@ public:
     int32_t GetAnchorIndex() const { return m_Anchor.index; }
     int32_t GetEndIndex() const { return m_End.index; }
     int32_t GetScroll() const { return m_Scroll; }
+    // The frame's client area at the window size, relative to the window.
+    HUD_RECT TextArea();
     void SetMaxItems(int32_t count) { m_MaxItems = count; }
     void SetMaxChatFaces(int32_t count) { m_MaxChatFaces = count; }
 
@@ -95,7 +97,6 @@ private:
     void PlaceCaret(int32_t index, bool collapse);
     void Insert(CHUDRichLabelElement* element);
     bool HasSelection() const { return m_Anchor.index != m_End.index; }
-    HUD_RECT TextArea();
     void ScrollToCaret();
     int32_t IndexFromX(int32_t x) const;
     int AskCharFilter(char16_t character);
