@@ -274,11 +274,12 @@ TEST_F(HUDRichLabelTest, TimerCountsDownAndShowsItsTimeOutText)
     EXPECT_EQ(element->GetId(), 4);
     EXPECT_EQ(element->GetRemaining(), 90);
     const std::u16string first = element->GetText();
-    EXPECT_EQ(first.rfind(u"%d%% left: ", 0), 0u) << std::string(first.begin(), first.end());
-    EXPECT_GT(first.size(), std::u16string(u"%d%% left: ").size());
+    // Minutes and seconds; the other "%" stay as written.
+    EXPECT_EQ(first, u"%d%% left: 1\u520630\u79d2");
     m_pBed->AdvanceClock(30000);
     m_pBed->Frame();
     EXPECT_EQ(element->GetRemaining(), 60);
+    EXPECT_EQ(element->GetText(), u"%d%% left: 1\u5206");
     m_pBed->AdvanceClock(60000);
     m_pBed->Frame();
     EXPECT_EQ(element->GetText(), u"Done");
