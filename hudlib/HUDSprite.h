@@ -38,6 +38,9 @@ public:
     void SetLoop(bool loop);
     void SetPlayTime(float seconds);
     float GetPlayTime() const { return m_PlayTime; }
+    // Plays on as if that many seconds had passed already (set after the
+    // play time, which clears it).
+    void SetElapsedOffset(float seconds) { m_ElapsedOffset = seconds; }
     // When positive, a looping sprite stops after that many plays.
     void SetLoopLimit(int32_t count) { m_LoopLimit = count; }
     void Restart();

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <string>
 #include <thread>
 
 namespace {
@@ -209,4 +210,22 @@ void KyvClipboardReset()
     Clipboard& clipboard = TheClipboard();
     DropAll(clipboard);
     clipboard.open = false;
+}
+
+UINT RegisterClipboardFormatA(const char* name)
+{
+    if (!name || !*name)
+        return 0;
+    std::string key(name);
+    for (char& c : key)
+        if (c >= 'a' && c <= 'z')
+            c = char(c - 'a' + 'A');
+    std::lock_guard<std::mutex> guard(g_clipboardLock);
+    static auto* registered = new std::map<std::string, UINT>;
+    auto it = registered->find(key);
+    if (it != registered->end())
+        return it->second;
+    const UINT format = UINT(0xC000 + registered->size());
+    registered->emplace(key, format);
+    return format;
 }

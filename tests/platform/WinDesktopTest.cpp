@@ -63,6 +63,19 @@ TEST(WinClipboard, OneOwnerAtATimeAndBlocksOwnedByIt)
     KyvClipboardReset();
 }
 
+TEST(WinClipboard, RegisteredFormatsByName)
+{
+    const UINT rich = RegisterClipboardFormatA("CF_RICHEDITBOX");
+    EXPECT_GE(rich, 0xC000u);
+    EXPECT_EQ(RegisterClipboardFormatA("CF_RICHEDITBOX"), rich);
+    EXPECT_EQ(RegisterClipboardFormatA("cf_richeditbox"), rich);
+    const UINT other = RegisterClipboardFormatA("Another Format");
+    EXPECT_GE(other, 0xC000u);
+    EXPECT_NE(other, rich);
+    EXPECT_EQ(RegisterClipboardFormatA(""), 0u);
+    EXPECT_EQ(RegisterClipboardFormatA(nullptr), 0u);
+}
+
 TEST(WinInputMethod, ContextsPerWindow)
 {
     HWND window = reinterpret_cast<HWND>(uintptr_t(0x1234));

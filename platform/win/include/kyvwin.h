@@ -582,6 +582,9 @@ KYVWIN_API HANDLE SetClipboardData(UINT format, HANDLE memory);
 // The block of that format, still owned by the clipboard; null when there
 // is none or the clipboard is not open on this thread.
 KYVWIN_API HANDLE GetClipboardData(UINT format);
+// The format number of a name (0xC000 upward, the same number for the same
+// name, compared without case); 0 for a null or empty name.
+KYVWIN_API UINT RegisterClipboardFormatA(const char* name);
 }
 // Empties the clipboard and closes it (between tests).
 KYVWIN_API void KyvClipboardReset();

@@ -1,0 +1,62 @@
+#include "GuiFactories.h"
+
+#include "HUDFactoryMgr.h"
+#include "HUDRichEditBox.h"
+#include "HUDRichLabel.h"
+#include "HUDSlot.h"
+
+namespace {
+
+CHUDWindow* ConstructSlot(const HUD_CONTROL_DESC& desc) { return new CHUDSlot(desc.parent, desc.id, desc.rect); }
+
+// The slot takes no through-over flag from its layout; "DefaultTips" when
+// not empty.
+void ReadSlotElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    window->SetThroughOver(false);
+    const std::u16string& tips = CHUDControlFactory::ReadText(CHUDControlFactory::Child(desc.element, "DefaultTips"));
+    if (!tips.empty())
+        static_cast<CHUDSlot*>(window)->SetDefaultTips(tips, true);
+}
+
+CHUDWindow* ConstructRichEditBox(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDRichEditBox(desc.parent, desc.id, desc.rect);
+}
+
+void ReadRichEditBoxElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* box = static_cast<CHUDRichEditBox*>(window);
+    int32_t length = 0;
+    if (CHUDControlFactory::ReadInt(CHUDControlFactory::Child(desc.element, "MaxLength"), length))
+        box->SetMaxLength(length);
+    const std::u16string& tips = CHUDControlFactory::ReadText(CHUDControlFactory::Child(desc.element, "Tips"));
+    if (!tips.empty())
+        box->SetTipsText(tips, true);
+}
+
+CHUDWindow* ConstructRichLabel(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDRichLabel(desc.parent, desc.id, desc.rect);
+}
+
+// The rich label reads nothing of its own and takes no through-over flag.
+void ReadRichLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC&) { window->SetThroughOver(false); }
+
+} // namespace
+
+// readsPropDynamicItself: none of the three reads dynamic properties.
+const HUDFactoryRow kGuiFactoryRows[] = {
+    {"HUDSlot", ConstructSlot, EHUDCaptionRule::kNever, nullptr, ReadSlotElements, true, nullptr, true},
+    {"HUDRichEditBox", ConstructRichEditBox, EHUDCaptionRule::kNever, nullptr, ReadRichEditBoxElements, true,
+     nullptr, false},
+    {"HUDRichLabel", ConstructRichLabel, EHUDCaptionRule::kNever, nullptr, ReadRichLabelElements, true, nullptr,
+     false},
+    {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
+};
+
+void RegisterGuiFactories(CHUDFactoryMgr& registry)
+{
+    for (const HUDFactoryRow* row = kGuiFactoryRows; row->tag; ++row)
+        registry.RegisterFactory(new CHUDTableFactory(*row));
+}

@@ -1,0 +1,150 @@
+// CHUDRichLabel: the read-only rich-text control. It shows paragraphs read
+// from rich markup, each a row of rich elements wrapped at the label's width
+// (character by character, each line centred vertically), can keep only its
+// newest paragraphs (chat logs), routes the mouse to the element under the
+// pointer and raises the elements' events on itself. It has no scroll bar:
+// windows that scroll it move its client offset and read its content size.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "HUDMessage.h"
+#include "HUDWindow.h"
+#include "RichTextMarkup.h"
+
+class CHUDRichLabel;
+class CHUDRichLabelElement;
+
+constexpr int32_t kHUDTypeRichLabel = 48;
+
+// Event 1010: a double click on a paragraph where no element lies.
+class CHUDParagraphMessage : public CHUDIntPairMessage {
+public:
+    CHUDParagraphMessage(int32_t senderId, class CHUDRichLabelParagraph* paragraph)
+        : CHUDIntPairMessage(1010, senderId), m_pParagraph(paragraph)
+    {
+    }
+    CHUDRichLabelParagraph* m_pParagraph;
+};
+
+class CHUDRichLabelParagraph {
+public:
+    explicit CHUDRichLabelParagraph(CHUDRichLabel* label) : m_pLabel(label) {}
+    virtual ~CHUDRichLabelParagraph();
+    CHUDRichLabelParagraph(const CHUDRichLabelParagraph&) = delete;
+    CHUDRichLabelParagraph& operator=(const CHUDRichLabelParagraph&) = delete;
+
+    virtual void OnLButtonDown(CHUDMouseMessage* message);
+    virtual void OnLButtonUp(CHUDMouseMessage* message);
+    virtual void OnMButtonDown(CHUDMouseMessage* message);
+    virtual void OnMButtonUp(CHUDMouseMessage* message);
+    virtual void OnRButtonDown(CHUDMouseMessage* message);
+    virtual void OnRButtonUp(CHUDMouseMessage* message);
+    virtual void OnLButtonDblClk(CHUDMouseMessage* message);
+    virtual void OnRButtonDblClk(CHUDMouseMessage* message);
+    virtual void OnMouseMove(CHUDMouseMessage* message);
+    virtual void OnMouseEnter(CHUDMouseMessage* message);
+    virtual void OnMouseLeave();
+    virtual int32_t GetHandled() { return m_Handled; }
+
+    // Reads the element children of a "Paragraph" element (its elements
+    // before go); 0 at the first element that fails, else laid out and 1.
+    int Read(const TiXmlElement& paragraph);
+    // The tag reader of one element: its element(s) appended, or false.
+    bool ReadElement(ERichTag tag, const TiXmlElement& element);
+    // Appends an element the paragraph then owns.
+    void AddElement(CHUDRichLabelElement* element) { m_Elements.push_back(element); }
+    // Lays out again when the width changed. 1.
+    int SetWidth(int32_t width);
+    int32_t GetWidth() const { return m_LayoutWidth; }
+    void Layout();
+    HUD_SIZE Measure(int32_t width) const;
+    void Render(const HUD_POSITION& origin, const HUD_RECT& clip);
+    // The element under the point (paragraph coordinates), and the point
+    // relative to it; a hit part yields its composite.
+    CHUDRichLabelElement* ElementFromPoint(const HUD_POSITION& point, HUD_POSITION& local) const;
+    void Clear();
+    void SetAlpha(uint8_t alpha);
+
+    const HUD_SIZE& GetSize() const { return m_Size; }
+    const std::vector<CHUDRichLabelElement*>& GetElements() const { return m_Elements; }
+    CHUDRichLabel* GetLabel() const { return m_pLabel; }
+
+private:
+    // The element under the message's point gets the event through call.
+    template <typename Call>
+    CHUDRichLabelElement* Dispatch(CHUDMouseMessage* message, Call call);
+
+    HUD_SIZE m_Size;
+    std::vector<CHUDRichLabelElement*> m_Elements;
+    int32_t m_LayoutWidth = 0;
+    CHUDRichLabelElement* m_pHovered = nullptr;
+    CHUDRichLabel* m_pLabel;
+    int32_t m_Handled = 0;
+};
+
+class CHUDRichLabel : public CHUDWindow {
+public:
+    CHUDRichLabel(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    ~CHUDRichLabel() override;
+
+    void SetSize(const HUD_SIZE& size) override;
+    void OnLButtonDown(CHUDMouseMessage* message) override;
+    void OnLButtonUp(CHUDMouseMessage* message) override;
+    void OnMButtonDown(CHUDMouseMessage* message) override;
+    void OnMButtonUp(CHUDMouseMessage* message) override;
+    void OnRButtonDown(CHUDMouseMessage* message) override;
+    void OnRButtonUp(CHUDMouseMessage* message) override;
+    void OnLButtonDblClk(CHUDMouseMessage* message) override;
+    void OnRButtonDblClk(CHUDMouseMessage* message) override;
+    void OnMouseMove(CHUDMouseMessage* message) override;
+    void OnMouseEnter(CHUDMouseMessage* message) override;
+    void OnMouseLeave() override;
+    bool PtInWindow(const HUD_POSITION& point) override;
+    int Render(CHUDRenderMessage* message) override;
+    void SetAlpha(uint8_t alpha) override;
+
+    // Appends the document's paragraphs (a failing paragraph alone is
+    // dropped); 0, nothing changed, when it does not parse or has no
+    // "Content". The accepted tags default to all eleven.
+    int AppendContent(const char* markup, RichTagSet accepted = kRichAllTags);
+    int AppendContent(const std::string& markup, RichTagSet accepted = kRichAllTags)
+    {
+        return AppendContent(markup.c_str(), accepted);
+    }
+    void Clear();
+    void Relayout();
+    void SetMaxParagraphs(uint32_t count);
+    const HUD_SIZE* GetContentSize() const { return &m_ContentSize; }
+    HUD_SIZE MeasureContent(int32_t width) const;
+    CHUDRichLabelElement* FindElement(int (*predicate)(CHUDRichLabelElement*, void*), void* userData) const;
+    HUD_POSITION GetElementPos(const CHUDRichLabelElement* element) const;
+    void AddPassThroughKind(int32_t kind) { m_PassThroughKinds.push_back(kind); }
+
+    const std::vector<CHUDRichLabelParagraph*>& GetParagraphs() const { return m_Paragraphs; }
+    int32_t GetHandled() const { return m_Handled; }
+
+    // Raises a rich-label event: native handler, then script handler.
+    template <typename Make>
+    void RaiseRichEvent(int32_t eventId, Make make)
+    {
+        RaiseEvent(eventId, make);
+    }
+
+private:
+    void ComputeContentSize();
+    void DeleteParagraph(CHUDRichLabelParagraph* paragraph);
+    // The paragraph under a point of the label and the point relative to it.
+    CHUDRichLabelParagraph* ParagraphFromPoint(const HUD_POSITION& point, HUD_POSITION& local,
+                                               int32_t* top = nullptr) const;
+    template <typename Call>
+    void Route(CHUDMouseMessage* message, int32_t mouseType, Call call);
+
+    std::vector<CHUDRichLabelParagraph*> m_Paragraphs;
+    HUD_SIZE m_ContentSize;
+    uint32_t m_MaxParagraphs = 0xFFFFFFFFu;
+    CHUDRichLabelParagraph* m_pHovered = nullptr;
+    int32_t m_Handled = 0;
+    std::vector<int32_t> m_PassThroughKinds;
+};

@@ -1,0 +1,65 @@
+// CHUDRichTips: the tooltip whose body is rich text (item, skill, buff and
+// mission hints): a nine-piece frame around a rich label it owns, with an
+// optional small picture at the frame's top-right corner. Game code takes
+// one from the object banks and prepares it with Init, SetFrameStyle and
+// SetContent. CHUDCompareTips lays several tooltips side by side.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "HUDBGImage.h"
+#include "HUDSplitFrame.h"
+#include "HUDTips.h"
+
+class CHUDRichLabel;
+struct HUDSplitStyle;
+
+class CHUDRichTips : public IHUDTips {
+public:
+    CHUDRichTips() = default;
+    ~CHUDRichTips() override;
+
+    int DrawAt(const HUD_POSITION& position) override;
+    // The last reference gives the tooltip back to the object banks.
+    void Release() override;
+
+    // The body width in layout units (200 for most, 133 for some); the
+    // default frame style; the content goes (the next SetContent starts
+    // anew).
+    void Init(int32_t width);
+    void SetFrameStyle(const HUDSplitStyle* style);
+    void SetIcon(int32_t bgStyleId);
+    // Appends the markup to the body and lays the tooltip out; the label.
+    CHUDRichLabel* SetContent(const char* markup);
+    CHUDRichLabel* SetContent(const std::string& markup) { return SetContent(markup.c_str()); }
+    CHUDRichLabel* GetLabel() const { return m_pLabel; }
+    CHUDSplitFrame& GetFrame() { return m_Frame; }
+    CHUDBGImage* GetIcon() const { return m_pIcon; }
+
+private:
+    void UpdateLayout();
+
+    const HUDSplitStyle* m_pFrameStyle = nullptr;
+    CHUDRichLabel* m_pLabel = nullptr;
+    CHUDSplitFrame m_Frame;
+    CHUDBGImage* m_pIcon = nullptr;
+    int32_t m_Width = 0;
+};
+
+// PLACEHOLDER: the equipment comparison tooltip belongs to the item windows'
+// tooltip builders; here it only keeps the reference rule (destroyed through
+// the object banks when the last reference goes) and draws its tooltips one
+// beside the other.
+class CHUDCompareTips : public IHUDTips {
+public:
+    ~CHUDCompareTips() override;
+    int DrawAt(const HUD_POSITION& position) override;
+    void Release() override;
+    // Takes one reference to the tooltip.
+    void AddTips(IHUDTips* tips);
+
+private:
+    std::vector<IHUDTips*> m_Tips;
+};

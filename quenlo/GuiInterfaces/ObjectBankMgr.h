@@ -1,0 +1,78 @@
+// CObjectBankMgr: the one place where the small polymorphic content objects
+// of the rich text and the slots are made and destroyed: rich-label
+// elements, slot objects, rich tooltips and comparison tooltips. Callers
+// take a new object of a class, initialise it themselves and hand it back
+// when done; the manager keeps no list of what it handed out. Every object
+// is allocated on its own (null when the memory cannot be had).
+#pragma once
+
+class CSlotObject;
+class CItemSlotObject;
+class CSkillSlotObject;
+class CRecordSlotObject;
+class CBuffSlotObject;
+class CShortcutFuncSlotObject;
+class CGangSlotObject;
+class CPartnerSlotObject;
+class CHUDRichLabelElement;
+class CHUDRichLabelString;
+class CHUDRichLabelChatFace;
+class CHUDRichLabelCheckBox;
+class CHUDRichLabelFormatString;
+class CHUDRichLabelIcon;
+class CHUDRichLabelImage;
+class CHUDRichLabelItem;
+class CHUDRichLabelLink;
+class CHUDRichLabelRadioBtn;
+class CHUDRichLabelSprite;
+class CHUDRichLabelTimer;
+class CHUDRichTips;
+class CHUDCompareTips;
+class IHUDTips;
+
+class CObjectBankMgr {
+public:
+    // Made on first use, destroyed at process exit.
+    static CObjectBankMgr* GetInstance();
+
+    CHUDRichLabelString* CreateRichLabelString();
+    CHUDRichLabelChatFace* CreateRichLabelChatFace();
+    CHUDRichLabelCheckBox* CreateRichLabelCheckBox();
+    CHUDRichLabelFormatString* CreateRichLabelFormatString();
+    CHUDRichLabelIcon* CreateRichLabelIcon();
+    CHUDRichLabelImage* CreateRichLabelImage();
+    CHUDRichLabelItem* CreateRichLabelItem();
+    CHUDRichLabelLink* CreateRichLabelLink();
+    CHUDRichLabelRadioBtn* CreateRichLabelRadioBtn();
+    CHUDRichLabelSprite* CreateRichLabelSprite();
+    CHUDRichLabelTimer* CreateRichLabelTimer();
+
+    CItemSlotObject* CreateItemObject();
+    CSkillSlotObject* CreateSlotObjectKind();
+    CRecordSlotObject* CreateRecordObject();
+    CBuffSlotObject* CreateBuffObject();
+    CShortcutFuncSlotObject* CreateShortcutFuncObject();
+    CGangSlotObject* CreateGangObject();
+    CPartnerSlotObject* CreatePartnerObject();
+
+    CHUDRichTips* CreateRichTips();
+    CHUDCompareTips* CreateCompareTips();
+
+    // Null is ignored; otherwise deleted through the virtual destructor.
+    void DestroyObject(CSlotObject* object);
+    void DestroyObject(CHUDRichLabelElement* element);
+    void DestroyTips(IHUDTips* tips);
+
+    // The engine shut the game down. Objects handed out are not affected.
+    void ResetBanks() {}
+
+    // Objects handed out and not yet given back (tests and reports).
+    long GetLiveCount() const { return m_Live; }
+
+private:
+    CObjectBankMgr() = default;
+    template <class T>
+    T* Make();
+
+    long m_Live = 0;
+};

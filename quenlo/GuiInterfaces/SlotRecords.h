@@ -1,0 +1,119 @@
+// The records the slot objects and item links read, as byte images: the
+// shared module's item entry and talisman record (ItemBlock 236,
+// TrumpInfoBlock 132 bytes) and partner record (its first 140 bytes are the
+// PartnerInfoBlock), and the records of the mall, the sale agent, the
+// shortcut bar, rewards, actions and gangs, read through the views below.
+// Every read is bounded by the record's size.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#include "ItemDAO.h"
+
+struct TrumpDetail;
+
+using ItemImage = CItemDAO::ItemImage;
+
+inline int32_t RecordInt(const void* record, size_t offset)
+{
+    int32_t value = 0;
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, 4);
+    return value;
+}
+
+// A text field of fixed size: up to its first NUL, never past its end.
+inline std::string_view RecordText(const void* record, size_t offset, size_t size)
+{
+    const char* text = reinterpret_cast<const char*>(static_cast<const uint8_t*>(record) + offset);
+    return {text, strnlen(text, size)};
+}
+
+// The item entry (236 bytes).
+struct ItemView {
+    static constexpr size_t kSize = 236;
+    static constexpr size_t kKeyOffset = 180;
+    static constexpr size_t kKeySize = 37;
+    static constexpr uint32_t kFlagBound = 0x2;
+    static constexpr uint32_t kFlagSecondMark = 0x8;
+
+    const void* record;
+    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 0)); }
+    // The stack count: the second word.
+    int32_t StackCount() const { return RecordInt(record, 4); }
+    uint32_t Flags() const { return uint32_t(RecordInt(record, 52)); }
+    // The equipment attribute record id: the third word.
+    uint32_t EquipAttrId() const { return uint32_t(RecordInt(record, 8)); }
+    uint8_t Container() const { return static_cast<const uint8_t*>(record)[76]; }
+    uint8_t Slot() const { return static_cast<const uint8_t*>(record)[77]; }
+    std::string_view Key() const { return RecordText(record, kKeyOffset, kKeySize); }
+};
+
+// The talisman record (132 bytes: 22 words, the 37-byte item key, a value).
+struct TalismanView {
+    static constexpr size_t kSize = 132;
+    const void* record;
+    uint32_t OwnerId() const { return uint32_t(RecordInt(record, 0)); }
+    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 4)); }
+    // The item template whose icon replaces the item's (0: none).
+    uint32_t IconItemId() const { return uint32_t(RecordInt(record, 8)); }
+    int32_t RequiredLevel() const { return RecordInt(record, 12); }
+    // The five attribute values the grade formula takes.
+    int32_t Attribute(int index) const { return RecordInt(record, 16 + size_t(index) * 4); }
+};
+
+// The partner record's PartnerInfoBlock image.
+constexpr size_t kPartnerImageSize = 140;
+
+// The sale agent's record of one consigned item (84 bytes).
+struct SaleAgentView {
+    static constexpr size_t kSize = 84;
+    const void* record;
+    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 4)); }
+    int32_t Count() const { return RecordInt(record, 8); }
+};
+
+// The mall's and gold trade's goods record (1340 bytes).
+struct GoodsView {
+    static constexpr size_t kSize = 1340;
+    const void* record;
+    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 40)); }
+    int32_t Quantity() const { return RecordInt(record, 44); }
+    int32_t Count() const { return RecordInt(record, 48); }
+};
+
+// A shortcut-bar function (304 bytes): its activity type, two numbers and
+// its text key.
+struct ShortcutFuncView {
+    static constexpr size_t kSize = 304;
+    const void* record;
+    uint32_t Type() const { return uint32_t(RecordInt(record, 0)); }
+    float Total() const { return float(RecordInt(record, 4)); }
+    float Elapsed() const { return float(RecordInt(record, 8)); }
+    std::string_view TextKey() const { return RecordText(record, 12, 64); }
+};
+
+// A reward: its type (1 an item) and the rewarded item template.
+struct RewardView {
+    const void* record;
+    int32_t Type() const { return RecordInt(record, 0); }
+    uint32_t ItemId() const { return uint32_t(RecordInt(record, 4)); }
+};
+
+// Actions, gang records and partner list records carry their icon's BG
+// style id in their second word.
+struct IconRecordView {
+    const void* record;
+    uint32_t Id() const { return uint32_t(RecordInt(record, 0)); }
+    int32_t IconId() const { return RecordInt(record, 4); }
+};
+
+// The partner list record {owner character id, id, value}.
+struct PartnerListView {
+    const uint32_t* record;
+    uint32_t OwnerId() const { return record[0]; }
+    uint32_t Id() const { return record[1]; }
+    uint32_t Value() const { return record[2]; }
+};

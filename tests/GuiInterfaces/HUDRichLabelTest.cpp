@@ -1,0 +1,406 @@
+// The rich label and its elements: reading documents (paragraph rejection,
+// the paragraph limit), the character-level layout with vertical centring,
+// the mouse events raised on the label, pass-through hit tests, the timer,
+// item links and emoticons.
+#include "GuiTestSupport.h"
+
+#include <tinyxml.h>
+
+#include "HUDRichLabel.h"
+#include "HUDSlot.h"
+#include "HUDSprite.h"
+#include "RichLabelElements.h"
+#include "RichTextMarkup.h"
+#include "SlotObject.h"
+
+namespace {
+
+using guitest::EventLog;
+using guitest::GuiTest;
+using guitest::MakeItem;
+
+// An element of a fixed size and kind.
+class CBox : public CHUDRichLabelElement {
+public:
+    CBox(int32_t width, int32_t height, int32_t kind = kRichString)
+    {
+        m_Size = HUD_SIZE(width, height);
+        SetKind(kind, nullptr);
+    }
+    const std::u16string& GetText() override { return m_Text; }
+    int32_t GetLength() override { return 1; }
+    const std::string& GetMarkup() override { return m_Markup; }
+    void Render(const HUD_POSITION&, const HUD_RECT&) override {}
+    std::u16string m_Text;
+    std::string m_Markup;
+};
+
+std::string Doc(std::initializer_list<std::string> paragraphs)
+{
+    std::string doc = GetRichMarkupOpen(1);
+    for (const std::string& p : paragraphs)
+        doc += "<Paragraph>" + p + "</Paragraph>";
+    return doc + GetRichMarkupClose(1);
+}
+
+std::string Str(const char* text)
+{
+    std::string out;
+    WriteRichString(out, 0, text, 0xFFFFFFFFu, 10000);
+    return out;
+}
+
+std::u16string ParagraphText(const CHUDRichLabelParagraph* paragraph)
+{
+    std::u16string text;
+    for (CHUDRichLabelElement* element : paragraph->GetElements())
+        text += element->GetText();
+    return text;
+}
+
+class HUDRichLabelTest : public GuiTest {
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        TiXmlBase::SetCondenseWhiteSpace(false);
+        m_pLabel = new CHUDRichLabel(m_pDialog, 20, HUD_RECT(0, 0, 300, 200));
+    }
+    std::vector<std::u16string> Texts() const
+    {
+        std::vector<std::u16string> texts;
+        for (const CHUDRichLabelParagraph* p : m_pLabel->GetParagraphs())
+            texts.push_back(ParagraphText(p));
+        return texts;
+    }
+    CHUDRichLabel* m_pLabel = nullptr;
+};
+
+TEST_F(HUDRichLabelTest, ParagraphLimit)
+{
+    m_pLabel->SetMaxParagraphs(3);
+    ASSERT_EQ(m_pLabel->AppendContent(Doc({Str("a"), Str("b"), Str("c"), Str("d"), Str("e")})), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"c", u"d", u"e"}));
+
+    m_pLabel->SetMaxParagraphs(0xFFFFFFFFu);
+    m_pLabel->AppendContent(Doc({Str("f"), Str("g")}));
+    m_pBed->MouseMove(5, 5); // hover the oldest
+    m_pLabel->SetMaxParagraphs(2);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"f", u"g"}));
+    m_pBed->MouseMove(6, 6);
+    m_pBed->MouseMove(600, 500);
+}
+
+TEST_F(HUDRichLabelTest, ReadingRules)
+{
+    const struct {
+        const char* name;
+        std::string doc;
+        int result;
+        std::vector<std::u16string> texts;
+    } cases[] = {
+        {"link without text drops its paragraph",
+         Doc({Str("a"), "<Link id=\"x\"></Link>" + Str("b"), Str("c")}), 1, {u"a", u"c"}},
+        {"link written with blank text", Doc({[] {
+                                                  std::string link;
+                                                  WriteRichLink(link, 0, "  ", "x", 0xFFFFFFFFu, 0, 0);
+                                                  return link;
+                                              }(),
+                                              Str("z")}),
+         1, {u"z"}},
+        {"link without id", Doc({"<Link>go</Link>", Str("z")}), 1, {u"z"}},
+        {"unknown tag skipped", Doc({"<b>bold</b>" + Str("a")}), 1, {u"a"}},
+        {"string without text or count", Doc({"<String></String>" + Str("a")}), 1, {u"a"}},
+        {"blank count", Doc({"<String blankchar=\"3\"></String>"}), 1, {u"   "}},
+        {"hostile blank count", Doc({"<String blankchar=\"99999999\"></String>", Str("k")}), 1, {u"k"}},
+        {"item with a bad tag", Doc({"<Item type=\"1\" data=\"AAAA*AAAA\"></Item>", Str("k")}), 1, {u"k"}},
+        {"item without type", Doc({"<Item data=\"x\"></Item>", Str("k")}), 1, {u"k"}},
+        {"image without id", Doc({"<Image></Image>", Str("k")}), 1, {u"k"}},
+        {"icon without item", Doc({"<Icon id=\"1\" type=\"2\"></Icon>", Str("k")}), 1, {u"k"}},
+        {"timer without id", Doc({"<Timer second=\"5\">t</Timer>", Str("k")}), 1, {u"k"}},
+        {"not xml", "<Content><Paragraph>", 0, {}},
+        {"no content root", "<Other><Paragraph><String>a</String></Paragraph></Other>", 0, {}},
+    };
+    for (const auto& c : cases) {
+        m_pLabel->Clear();
+        EXPECT_EQ(m_pLabel->AppendContent(c.doc), c.result) << c.name;
+        EXPECT_EQ(Texts(), c.texts) << c.name;
+    }
+}
+
+TEST_F(HUDRichLabelTest, AcceptedTagsKeepOtherPlayersContentPlain)
+{
+    ASSERT_EQ(m_pLabel->AppendContent(Doc({"<Link id=\"x\">go</Link>" + Str("a")}), kRichEditTags), 1);
+    EXPECT_EQ(Texts(), std::vector<std::u16string>{u"a"});
+}
+
+TEST_F(HUDRichLabelTest, CharactersWrapAtTheWidth)
+{
+    const struct {
+        int32_t width;
+        int32_t perLine;
+    } cases[] = {{95, 9}, {100, 10}, {9, 1}};
+    for (const auto& c : cases) {
+        CHUDRichLabelParagraph paragraph(nullptr);
+        std::vector<CBox*> boxes;
+        for (int i = 0; i < 20; ++i) {
+            boxes.push_back(new CBox(10, 12));
+            paragraph.AddElement(boxes.back());
+        }
+        paragraph.SetWidth(c.width);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_EQ(boxes[size_t(i)]->GetPos().x, (i % c.perLine) * 10) << c.width << " " << i;
+            EXPECT_EQ(boxes[size_t(i)]->GetPos().y, (i / c.perLine) * 12) << c.width << " " << i;
+        }
+        const int32_t lines = (20 + c.perLine - 1) / c.perLine;
+        EXPECT_EQ(paragraph.GetSize().height, lines * 12);
+        EXPECT_EQ(paragraph.GetSize().width, c.perLine * 10);
+        EXPECT_EQ(paragraph.Measure(c.width).height, paragraph.GetSize().height);
+        EXPECT_EQ(paragraph.Measure(c.width).width, paragraph.GetSize().width);
+    }
+}
+
+TEST_F(HUDRichLabelTest, LinesAreCentredVertically)
+{
+    CHUDRichLabelParagraph paragraph(nullptr);
+    auto* a = new CBox(10, 12);
+    auto* face = new CBox(20, 20, kRichChatFace);
+    auto* b = new CBox(10, 12);
+    auto* c = new CBox(10, 13);
+    for (CBox* box : {a, face, b, c})
+        paragraph.AddElement(box);
+    paragraph.SetWidth(200);
+    EXPECT_EQ(face->GetPos().y, 0);
+    EXPECT_EQ(a->GetPos().y, 4);
+    EXPECT_EQ(b->GetPos().y, 4);
+    EXPECT_EQ(c->GetPos().y, 3); // (20 - 13) / 2, toward zero
+    EXPECT_EQ(paragraph.GetSize().height, 20);
+    // A box wider than the line starts a line of its own and overflows.
+    CHUDRichLabelParagraph wide(nullptr);
+    auto* small = new CBox(10, 10);
+    auto* big = new CBox(50, 10);
+    wide.AddElement(small);
+    wide.AddElement(big);
+    wide.SetWidth(30);
+    EXPECT_EQ(big->GetPos().x, 0);
+    EXPECT_EQ(big->GetPos().y, 10);
+    EXPECT_EQ(wide.GetSize().width, 50);
+}
+
+TEST_F(HUDRichLabelTest, DoubleClickOnEmptyPartRaisesParagraphEvent)
+{
+    // A tall image leaves room above the centred character.
+    m_pLabel->AppendContent(Doc({"<Image id=\"1002\" width=\"10\" height=\"40\"></Image>" + Str("a")}));
+    ASSERT_EQ(m_pLabel->GetParagraphs().size(), 1u);
+    const CHUDRichLabelParagraph* paragraph = m_pLabel->GetParagraphs()[0];
+    const CHUDRichLabelElement* character = paragraph->GetElements()[1];
+    ASSERT_GT(character->GetPos().y, 2);
+    std::vector<const CHUDRichLabelParagraph*> hits;
+    m_pLabel->AddEventHandler(this, kRichEventParagraphDblClick, [&](CHUDMessage* m) {
+        auto* message = static_cast<CHUDParagraphMessage*>(m);
+        EXPECT_EQ(message->m_Value1, 0);
+        EXPECT_EQ(message->GetSenderID(), 20);
+        hits.push_back(message->m_pParagraph);
+    });
+    m_pBed->DoubleClick(character->GetPos().x + 1, character->GetPos().y + 2);
+    EXPECT_TRUE(hits.empty());
+    m_pBed->DoubleClick(character->GetPos().x + 1, 1);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0], paragraph);
+    EXPECT_EQ(m_pLabel->GetHandled(), 1);
+    // Below every paragraph: nothing.
+    m_pBed->DoubleClick(5, 150);
+    EXPECT_EQ(hits.size(), 1u);
+}
+
+TEST_F(HUDRichLabelTest, LinkEvents)
+{
+    std::string link;
+    WriteRichLink(link, 0, "go", "quest:7", 0xFF00FF00u, 0, 33);
+    m_pLabel->AppendContent(Doc({link}));
+    const CHUDRichLabelElement* element = m_pLabel->GetParagraphs()[0]->GetElements()[0];
+    const CHUDRichLabelElement* part = const_cast<CHUDRichLabelElement*>(element)->GetChild(0);
+    ASSERT_NE(part, nullptr);
+    const int32_t x = part->GetPos().x + 1;
+    const int32_t y = part->GetPos().y + part->GetSize().height / 2;
+
+    std::vector<std::pair<int32_t, std::string>> raised;
+    for (int32_t event : {1006, 1007, 1008, 1009})
+        m_pLabel->AddEventHandler(this, event, [&raised, event](CHUDMessage* m) {
+            auto* message = static_cast<CHUDStringMessage*>(m);
+            EXPECT_EQ(message->m_Value, 33);
+            raised.emplace_back(event, message->m_Text);
+        });
+    m_pBed->Click(x, y);
+    m_pBed->KeyDown(16);
+    m_pBed->Click(x, y);
+    m_pBed->KeyUp(16);
+    m_pBed->RightClick(x, y);
+    // Pressed on the link and released elsewhere: no click.
+    m_pBed->LeftDown(x, y);
+    m_pBed->MouseMove(250, 150);
+    m_pBed->LeftUp(250, 150);
+    EXPECT_EQ(raised, (std::vector<std::pair<int32_t, std::string>>{
+                          {1006, "quest:7"}, {1009, "quest:7"}, {1008, "quest:7"}}));
+}
+
+TEST_F(HUDRichLabelTest, PassThroughKinds)
+{
+    std::string link;
+    WriteRichLink(link, 0, "go", "x", 0xFFFFFFFFu, 0, 0);
+    m_pLabel->AppendContent(Doc({Str("a") + link}));
+    const auto& elements = m_pLabel->GetParagraphs()[0]->GetElements();
+    const CHUDRichLabelElement* plain = elements[0];
+    const CHUDRichLabelElement* linkPart = const_cast<CHUDRichLabelElement*>(elements[1])->GetChild(0);
+    const HUD_POSITION onPlain(plain->GetPos().x + 1, plain->GetPos().y + 2);
+    const HUD_POSITION onLink(linkPart->GetPos().x + 1, linkPart->GetPos().y + 2);
+    const HUD_POSITION empty(250, 150);
+
+    EXPECT_TRUE(m_pLabel->PtInWindow(onPlain));
+    EXPECT_TRUE(m_pLabel->PtInWindow(empty));
+    for (int32_t kind : {8, 1, 9, 3})
+        m_pLabel->AddPassThroughKind(kind);
+    EXPECT_FALSE(m_pLabel->PtInWindow(onPlain));
+    EXPECT_TRUE(m_pLabel->PtInWindow(onLink));
+    EXPECT_FALSE(m_pLabel->PtInWindow(empty));
+}
+
+TEST_F(HUDRichLabelTest, TimerCountsDownAndShowsItsTimeOutText)
+{
+    std::string timer;
+    WriteRichTimer(timer, 0, 4, 90, "%d%% left: %s", "Done", 0xFFFFFFFFu, 10000, 2);
+    m_pLabel->AppendContent(Doc({timer}));
+    auto* element = static_cast<CHUDRichLabelTimer*>(m_pLabel->GetParagraphs()[0]->GetElements()[0]);
+    EXPECT_EQ(element->GetId(), 4);
+    EXPECT_EQ(element->GetRemaining(), 90);
+    const std::u16string first = element->GetText();
+    // Minutes and seconds; the other "%" stay as written.
+    EXPECT_EQ(first, u"%d%% left: 1\u520630\u79d2");
+    m_pBed->AdvanceClock(30000);
+    m_pBed->Frame();
+    EXPECT_EQ(element->GetRemaining(), 60);
+    EXPECT_EQ(element->GetText(), u"%d%% left: 1\u5206");
+    m_pBed->AdvanceClock(60000);
+    m_pBed->Frame();
+    EXPECT_EQ(element->GetText(), u"Done");
+}
+
+TEST_F(HUDRichLabelTest, ItemLinksReadBackWithTheirRecord)
+{
+    m_Data.AddItem(100, "Herb", 2, 3);
+    std::vector<int32_t> grades;
+    GetGuiServiceHooks().getGradeColor = [&](int32_t grade) {
+        grades.push_back(grade);
+        return 0xFF123456u;
+    };
+    const ItemImage item = MakeItem(100, 4);
+    std::string element;
+    ASSERT_EQ(WriteRichItem(element, 0, 1, item.data()), 1);
+    ASSERT_EQ(m_pLabel->AppendContent(Doc({element})), 1);
+    ASSERT_EQ(m_pLabel->GetParagraphs().size(), 1u);
+    auto* link = static_cast<CHUDRichLabelItem*>(m_pLabel->GetParagraphs()[0]->GetElements()[0]);
+    EXPECT_TRUE(link->m_bValid);
+    EXPECT_EQ(link->GetRecordType(), 1);
+    EXPECT_EQ(std::memcmp(link->GetRecord().data(), item.data(), item.size()), 0);
+    EXPECT_EQ(link->GetColor(), 0xFF123456u);
+    EXPECT_EQ(grades, std::vector<int32_t>{3});
+    EXPECT_EQ(link->GetMarkup(), element);
+
+    // A record of an unknown template is refused.
+    const ItemImage unknown = MakeItem(999);
+    WriteRichItem(element, 0, 1, unknown.data());
+    m_pLabel->Clear();
+    EXPECT_EQ(m_pLabel->AppendContent(Doc({element})), 1);
+    EXPECT_TRUE(m_pLabel->GetParagraphs().empty());
+
+    // The click raises the record.
+    m_pLabel->Clear();
+    WriteRichItem(element, 0, 1, item.data());
+    m_pLabel->AppendContent(Doc({element}));
+    link = static_cast<CHUDRichLabelItem*>(m_pLabel->GetParagraphs()[0]->GetElements()[0]);
+    const CHUDRichLabelElement* part = link->GetChild(0);
+    ASSERT_NE(part, nullptr);
+    std::vector<int32_t> raised;
+    for (int32_t event : {1012, 1013, 1014})
+        m_pLabel->AddEventHandler(this, event, [&raised, event, &item](CHUDMessage* m) {
+            auto* message = static_cast<CHUDItemMessage*>(m);
+            EXPECT_EQ(message->m_Value, 1);
+            EXPECT_EQ(std::memcmp(message->m_Item, item.data(), item.size()), 0);
+            raised.push_back(event);
+        });
+    const int32_t x = part->GetPos().x + 1;
+    const int32_t y = part->GetPos().y + part->GetSize().height / 2;
+    m_pBed->Click(x, y);
+    m_pBed->KeyDown(17);
+    m_pBed->Click(x, y);
+    m_pBed->KeyUp(17);
+    m_pBed->RightClick(x, y);
+    EXPECT_EQ(raised, (std::vector<int32_t>{1012, 1013, 1014}));
+}
+
+TEST_F(HUDRichLabelTest, ChatFaceSizes)
+{
+    m_pBed->WriteImage("fx/face.png", 30, 20, std::vector<uint32_t>(600, 0xFFFFFFFF));
+    m_pBed->WriteFile("fx/face.spr", "1000\nfx\\face.png\n");
+    m_pBed->WriteImage("fx/square.png", 24, 24, std::vector<uint32_t>(576, 0xFFFFFFFF));
+    m_pBed->WriteFile("fx/square.spr", "1000\nfx\\square.png\n");
+    m_Data.AddFace(1, "fx\\face.spr");
+    m_Data.AddFace(2, "fx\\square.spr");
+    const struct {
+        int32_t id;
+        HUD_SIZE natural;
+        HUD_SIZE at16;
+        int32_t length;
+    } cases[] = {{1, {30, 20}, {24, 16}, 1}, {2, {24, 24}, {16, 16}, 1}, {3, {0, 0}, {0, 0}, 0}};
+    for (const auto& c : cases) {
+        CHUDRichLabelChatFace* face = CObjectBankMgr::GetInstance()->CreateRichLabelChatFace();
+        face->Init(c.id, nullptr);
+        EXPECT_EQ(face->GetSize().width, c.natural.width) << c.id;
+        EXPECT_EQ(face->GetSize().height, c.natural.height) << c.id;
+        EXPECT_EQ(face->GetLength(), c.length);
+        face->SetHeight(16);
+        EXPECT_EQ(face->GetSize().width, c.at16.width) << c.id;
+        EXPECT_EQ(face->GetSize().height, c.at16.height) << c.id;
+        CObjectBankMgr::GetInstance()->DestroyObject(face);
+    }
+}
+
+TEST_F(HUDRichLabelTest, IconCountsAndElementMarkup)
+{
+    m_Data.AddItem(100, "Herb", 2);
+    m_pLabel->AppendContent(Doc({"<Icon id=\"1\" type=\"2\" item=\"100\" sum=\"1\"></Icon>"
+                                 "<Icon id=\"2\" type=\"2\" item=\"100\" sum=\"5\"></Icon>"
+                                 "<Icon id=\"3\" type=\"9\" item=\"100\"></Icon>"
+                                 "<Image id=\"5\" width=\"7\" height=\"8\" customdata=\"3\"></Image>"}));
+    ASSERT_EQ(m_pLabel->GetParagraphs().size(), 1u);
+    const auto& elements = m_pLabel->GetParagraphs()[0]->GetElements();
+    ASSERT_EQ(elements.size(), 4u);
+    auto count = [](CHUDRichLabelElement* e) {
+        CSlotObject* object = static_cast<CHUDRichLabelIcon*>(e)->GetSlot()->GetObject();
+        return object ? object->GetCountString() : u"(empty)";
+    };
+    EXPECT_EQ(count(elements[0]), u"");
+    EXPECT_EQ(count(elements[1]), u"5");
+    EXPECT_EQ(count(elements[2]), u"(empty)");
+    EXPECT_EQ(elements[3]->GetMarkup(), "<Image id=\"5\" width=\"-1\" height=\"-1\"></Image>");
+    EXPECT_EQ(elements[3]->GetSize().width, 7);
+    EXPECT_EQ(elements[3]->GetSize().height, 8);
+}
+
+TEST_F(HUDRichLabelTest, ContentSizeAndElementPositions)
+{
+    m_pLabel->AppendContent(Doc({Str("ab"), Str("cd")}));
+    const HUD_SIZE* size = m_pLabel->GetContentSize();
+    const auto& paragraphs = m_pLabel->GetParagraphs();
+    EXPECT_EQ(size->height, paragraphs[0]->GetSize().height + paragraphs[1]->GetSize().height);
+    const CHUDRichLabelElement* second = paragraphs[1]->GetElements()[1];
+    const HUD_POSITION pos = m_pLabel->GetElementPos(second);
+    EXPECT_EQ(pos.x, second->GetPos().x);
+    EXPECT_EQ(pos.y, paragraphs[0]->GetSize().height + second->GetPos().y);
+    auto isD = [](CHUDRichLabelElement* e, void*) { return e->GetText() == u"d" ? 1 : 0; };
+    EXPECT_EQ(m_pLabel->FindElement(isD, nullptr), second);
+    const HUD_SIZE narrow = m_pLabel->MeasureContent(1);
+    EXPECT_EQ(narrow.height, 4 * paragraphs[0]->GetSize().height);
+}
+
+} // namespace
