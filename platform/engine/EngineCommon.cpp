@@ -87,6 +87,7 @@ LTRESULT CEngineCommon::SetObjectFile(HOBJECT object, uint32_t kind, uint32_t in
     const std::string file(name, strnlen(name, kCreateNameLength));
     if (kind == 0)
         target->m_ModelFile = file;
+    target->m_ModelFiles[{kind, index}] = file;
     m_pEngine->m_ObjectSystem.LogCall("SetObjectFile " + std::to_string(m_pEngine->m_Objects.GetId(object)) + " " +
                                       std::to_string(kind) + " " + std::to_string(index) + " " + file);
     return LT_OK;

@@ -18,7 +18,6 @@ public:
     LTRESULT SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name) override;
     LTRESULT GetObjectVectorValue(HOBJECT object, LTVector* value) override;
     LTRESULT GetModelAnimUserDims(HOBJECT object, LTVector* dims, HMODELANIM animation) override;
-    LTRESULT SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name) override;
 
 private:
     CKyvEngine::Impl* m_pEngine;

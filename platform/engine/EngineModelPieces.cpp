@@ -81,15 +81,6 @@ LTRESULT CEngineModel::GetPieceHidden(HOBJECT object, HMODELPIECE piece, bool* h
     return LT_OK;
 }
 
-LTRESULT CEngineCommon::SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name)
-{
-    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
-    if (!target || !name)
-        return LT_INVALIDPARAMS;
-    target->m_ModelFiles[{kind, index}] = name;
-    return LT_OK;
-}
-
 HOBJECT CEngineServer::GetAttachmentObject(HOBJECT parent, const char* socket)
 {
     return m_pEngine->m_ObjectSystem.FindAttachedAt(parent, socket);

@@ -313,9 +313,11 @@ HATTACHMENT CEngineObjectSystem::Attach(HOBJECT parent, HOBJECT child, const cha
 {
     if (!m_Objects.Resolve(parent) || !m_Objects.Resolve(child) || parent == child)
         return nullptr;
+    // A registered model takes only its own sockets; one the stand-in was
+    // not told about takes any.
     if (socket && *socket) {
         const CModelDesc* model = FindObjectModel(parent);
-        if (!model || std::none_of(model->m_Sockets.begin(), model->m_Sockets.end(),
+        if (model && std::none_of(model->m_Sockets.begin(), model->m_Sockets.end(),
                                    [socket](const CModelDesc::Socket& held) {
                                        return strcasecmp(held.m_Name.c_str(), socket) == 0;
                                    }))

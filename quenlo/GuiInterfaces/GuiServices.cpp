@@ -131,7 +131,7 @@ const ItemImage* FindItemByGuidInAll(const char* key)
     const std::string_view wanted(key, strnlen(key, CItemDAO::kItemKeySize));
     for (uint32_t container : {2u, 1u, 9u, 4u, 24u, 5u})
         for (const ItemImage& item : g_pItemDAO->GetContainer(container))
-            if (CItemDAO::ItemTemplateId(item) != 0 && CItemDAO::ItemKeyText(item) == wanted)
+            if (item.nTemplateId != 0 && ItemView{&item}.Key() == wanted)
                 return &item;
     return nullptr;
 }

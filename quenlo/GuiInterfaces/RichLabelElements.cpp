@@ -396,7 +396,7 @@ int CHUDRichLabelItem::InitFromSlotObject(CSlotObject* object, const HUDFontStyl
     auto* item = static_cast<CItemSlotObject*>(object);
     const ItemImage* entry = item->GetItem();
     uint8_t* record = m_Record.data();
-    auto copyEntry = [&] { std::memcpy(record, entry->data(), ItemView::kSize); };
+    auto copyEntry = [&] { std::memcpy(record, entry, ItemView::kSize); };
     auto copyPartner = [&](const PartnerRecord* partner) {
         std::memcpy(record + ItemView::kSize, partner, kPartnerImageSize);
     };
@@ -408,7 +408,7 @@ int CHUDRichLabelItem::InitFromSlotObject(CSlotObject* object, const HUDFontStyl
         if (!entry)
             return 0;
         copyEntry();
-        const std::string key(ItemView{entry->data()}.Key());
+        const std::string key(ItemView{entry}.Key());
         const TrumpDetail* talisman = g_pTrumpSpec && !key.empty() ? g_pTrumpSpec->GetTrumpInfo(key.c_str()) : nullptr;
         const PartnerRecord* partner =
             talisman || !g_pDaoFellow || key.empty() ? nullptr : g_pDaoFellow->GetPartnerByItemGuid(key.c_str());

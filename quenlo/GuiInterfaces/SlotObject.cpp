@@ -106,7 +106,7 @@ void SetIconFromItemTemplate(CSlotObject* object, const ItemTemplate* item)
 // The marks of an item record's flags.
 void ShowItemMarks(CItemSlotObject* object, const ItemImage* item)
 {
-    const ItemView view{item->data()};
+    const ItemView view{item};
     object->ShowBindMark((view.Flags() & ItemView::kFlagBound) != 0);
     object->ShowSecondMark((view.Flags() & ItemView::kFlagSecondMark) != 0);
 }
@@ -380,7 +380,7 @@ IHUDTips* CItemSlotObject::CreateTips()
         const ItemImage* item = GetItem();
         if (!item)
             return nullptr;
-        const ItemView view{item->data()};
+        const ItemView view{item};
         const std::string key(view.Key());
         if (const ItemTemplate* item_template = FindItemTemplate(view.TemplateId())) {
             if (int32_t(item_template->nItemType) == kItemClassTalisman)
@@ -576,7 +576,7 @@ CItemSlotObject* CreateItemSlotObject(const ItemImage* item, int32_t subKind)
 {
     if (!item || (subKind != 1 && subKind != 2))
         return nullptr;
-    const ItemView view{item->data()};
+    const ItemView view{item};
     const ItemTemplate* itemTemplate = FindItemTemplate(view.TemplateId());
     if (!itemTemplate)
         return nullptr;
@@ -677,7 +677,7 @@ CItemSlotObject* CreateTalismanObject(const ItemImage* item, const TrumpDetail* 
     if (!object)
         return nullptr;
     if (keepKey) {
-        const std::string key(ItemView{item->data()}.Key());
+        const std::string key(ItemView{item}.Key());
         object->SetItemKey(key.c_str());
     } else {
         object->SetItemRecord(item);
@@ -896,7 +896,7 @@ const char* GetQualitySpritePath(const ItemTemplate* item, const ItemImage* reco
         group = 1;
         if (record)
             if (const EquipAttrTemplate* attr =
-                    g_pDataTemplate->GetEquipAttrTemplate(ItemView{record->data()}.EquipAttrId()))
+                    g_pDataTemplate->GetEquipAttrTemplate(ItemView{record}.EquipAttrId()))
                 star = uint32_t(attr->iAttrLevel);
     } else if (int32_t(item->nItemType) == kItemClassTalisman) {
         group = 2;

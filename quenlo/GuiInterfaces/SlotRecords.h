@@ -15,7 +15,7 @@
 
 struct TrumpDetail;
 
-using ItemImage = CItemDAO::ItemImage;
+using ItemImage = ITEM_INSTANCE;
 
 inline int32_t RecordInt(const void* record, size_t offset)
 {
@@ -34,20 +34,19 @@ inline std::string_view RecordText(const void* record, size_t offset, size_t siz
 // The item entry (236 bytes).
 struct ItemView {
     static constexpr size_t kSize = 236;
-    static constexpr size_t kKeyOffset = 180;
-    static constexpr size_t kKeySize = 37;
+    static constexpr size_t kKeyOffset = offsetof(ItemEntry, szGuid);
+    static constexpr size_t kKeySize = sizeof(ItemEntry::szGuid);
     static constexpr uint32_t kFlagBound = 0x2;
     static constexpr uint32_t kFlagSecondMark = 0x8;
 
     const void* record;
-    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 0)); }
-    // The stack count: the second word.
-    int32_t StackCount() const { return RecordInt(record, 4); }
-    uint32_t Flags() const { return uint32_t(RecordInt(record, 52)); }
-    // The equipment attribute record id: the third word.
-    uint32_t EquipAttrId() const { return uint32_t(RecordInt(record, 8)); }
-    uint8_t Container() const { return static_cast<const uint8_t*>(record)[76]; }
-    uint8_t Slot() const { return static_cast<const uint8_t*>(record)[77]; }
+    uint32_t TemplateId() const { return uint32_t(RecordInt(record, offsetof(ItemEntry, nTemplateId))); }
+    int32_t StackCount() const { return RecordInt(record, offsetof(ItemEntry, nStackCount)); }
+    uint32_t Flags() const { return uint32_t(RecordInt(record, offsetof(ItemEntry, dwFlags))); }
+    // The equipment attribute record that gives the item its star level.
+    uint32_t EquipAttrId() const { return uint32_t(RecordInt(record, offsetof(ItemEntry, nStarAttrId))); }
+    uint8_t Container() const { return static_cast<const uint8_t*>(record)[offsetof(ItemEntry, byContainer)]; }
+    uint8_t Slot() const { return static_cast<const uint8_t*>(record)[offsetof(ItemEntry, bySlot)]; }
     std::string_view Key() const { return RecordText(record, kKeyOffset, kKeySize); }
 };
 

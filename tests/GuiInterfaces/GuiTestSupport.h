@@ -128,12 +128,12 @@ inline ItemImage MakeItem(uint32_t templateId, int32_t stack = 1, uint32_t flags
                           uint8_t container = 2, uint8_t slot = 0)
 {
     ItemImage item{};
-    std::memcpy(item.data(), &templateId, 4);
-    std::memcpy(item.data() + 4, &stack, 4);
-    std::memcpy(item.data() + 52, &flags, 4);
-    std::strncpy(reinterpret_cast<char*>(item.data() + ItemView::kKeyOffset), key, ItemView::kKeySize);
-    item[76] = container;
-    item[77] = slot;
+    item.nTemplateId = templateId;
+    item.nStackCount = uint32_t(stack);
+    item.dwFlags = flags;
+    std::strncpy(item.szGuid, key, sizeof(item.szGuid) - 1);
+    item.byContainer = container;
+    item.bySlot = slot;
     return item;
 }
 

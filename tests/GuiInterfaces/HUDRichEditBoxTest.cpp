@@ -161,7 +161,7 @@ TEST_F(HUDRichEditBoxTest, CopiedItemLinkPastesIntoAnotherBoxAndChecksAgain)
     EXPECT_EQ(Text(other), u"x<[Herb]y");
     ASSERT_EQ(other->CountItems(), 1);
     auto* pasted = static_cast<CHUDRichLabelItem*>(other->GetElements()[2]);
-    EXPECT_EQ(std::memcmp(pasted->GetRecord().data(), item.data(), item.size()), 0);
+    EXPECT_EQ(std::memcmp(pasted->GetRecord().data(), &item, sizeof(item)), 0);
 
     // A tag changed on the way is refused; the rest still pastes.
     std::string markup;
@@ -198,8 +198,8 @@ TEST_F(HUDRichEditBoxTest, ItemAndFaceCounts)
     // A record whose template is unknown is refused.
     const ItemImage unknown = MakeItem(404);
     m_pBox->SetMaxItems(5);
-    EXPECT_EQ(m_pBox->InsertItemRecord(1, unknown.data()), 0);
-    EXPECT_EQ(m_pBox->InsertItemRecord(1, item.data()), 1);
+    EXPECT_EQ(m_pBox->InsertItemRecord(1, reinterpret_cast<const uint8_t*>(&unknown)), 0);
+    EXPECT_EQ(m_pBox->InsertItemRecord(1, reinterpret_cast<const uint8_t*>(&item)), 1);
 }
 
 TEST_F(HUDRichEditBoxTest, HistoryRecallAndMerging)

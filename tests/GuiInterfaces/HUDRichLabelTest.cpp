@@ -295,27 +295,27 @@ TEST_F(HUDRichLabelTest, ItemLinksReadBackWithTheirRecord)
     };
     const ItemImage item = MakeItem(100, 4);
     std::string element;
-    ASSERT_EQ(WriteRichItem(element, 0, 1, item.data()), 1);
+    ASSERT_EQ(WriteRichItem(element, 0, 1, &item), 1);
     ASSERT_EQ(m_pLabel->AppendContent(Doc({element})), 1);
     ASSERT_EQ(m_pLabel->GetParagraphs().size(), 1u);
     auto* link = static_cast<CHUDRichLabelItem*>(m_pLabel->GetParagraphs()[0]->GetElements()[0]);
     EXPECT_TRUE(link->m_bValid);
     EXPECT_EQ(link->GetRecordType(), 1);
-    EXPECT_EQ(std::memcmp(link->GetRecord().data(), item.data(), item.size()), 0);
+    EXPECT_EQ(std::memcmp(link->GetRecord().data(), &item, sizeof(item)), 0);
     EXPECT_EQ(link->GetColor(), 0xFF123456u);
     EXPECT_EQ(grades, std::vector<int32_t>{3});
     EXPECT_EQ(link->GetMarkup(), element);
 
     // A record of an unknown template is refused.
     const ItemImage unknown = MakeItem(999);
-    WriteRichItem(element, 0, 1, unknown.data());
+    WriteRichItem(element, 0, 1, &unknown);
     m_pLabel->Clear();
     EXPECT_EQ(m_pLabel->AppendContent(Doc({element})), 1);
     EXPECT_TRUE(m_pLabel->GetParagraphs().empty());
 
     // The click raises the record.
     m_pLabel->Clear();
-    WriteRichItem(element, 0, 1, item.data());
+    WriteRichItem(element, 0, 1, &item);
     m_pLabel->AppendContent(Doc({element}));
     link = static_cast<CHUDRichLabelItem*>(m_pLabel->GetParagraphs()[0]->GetElements()[0]);
     const CHUDRichLabelElement* part = link->GetChild(0);
@@ -325,7 +325,7 @@ TEST_F(HUDRichLabelTest, ItemLinksReadBackWithTheirRecord)
         m_pLabel->AddEventHandler(this, event, [&raised, event, &item](CHUDMessage* m) {
             auto* message = static_cast<CHUDItemMessage*>(m);
             EXPECT_EQ(message->m_Value, 1);
-            EXPECT_EQ(std::memcmp(message->m_Item, item.data(), item.size()), 0);
+            EXPECT_EQ(std::memcmp(message->m_Item, &item, sizeof(item)), 0);
             raised.push_back(event);
         });
     const int32_t x = part->GetPos().x + 1;

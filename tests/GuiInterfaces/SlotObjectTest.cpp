@@ -196,7 +196,7 @@ TEST_F(GuiTest, QualityFrameLookUp)
 
     ItemImage withAttr = MakeItem(100);
     const uint32_t attrId = 77;
-    std::memcpy(withAttr.data() + 8, &attrId, 4);
+    withAttr.nStarAttrId = attrId;
     const TrumpDetail talisman = MakeTalisman(1, 0, 0, {1000000, 1000000, 1000000, 1000000, 1000000});
 
     EXPECT_STREQ(GetQualitySpritePath(&m_Data.m_Items[100], &withAttr, nullptr), "fx\\q36.spr");

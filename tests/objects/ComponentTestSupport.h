@@ -19,11 +19,6 @@ public:
         auto found = m_Components.find(id);
         return found == m_Components.end() ? nullptr : &found->second;
     }
-    const ComponentSet* GetComponentSet(uint32_t id) const override
-    {
-        auto found = m_Sets.find(id);
-        return found == m_Sets.end() ? nullptr : &found->second;
-    }
     const GuildBuildingLevel* GetGuildBuildingLevel(uint32_t building, int32_t level) const override
     {
         auto found = m_Levels.find({building, level});
@@ -39,26 +34,6 @@ public:
         record.nAdditionPieceID = 0xFFFFFFFFu;
         std::strncpy(record.szModelFile, model, sizeof(record.szModelFile) - 1);
         return record;
-    }
-    // An item whose component set (id = item id + 100000) holds the parts.
-    ItemTemplate& AddItemWithParts(uint32_t itemId, std::vector<uint32_t> parts)
-    {
-        ItemTemplate& item = AddItemTemplate(itemId);
-        item.iAttachId = int32_t(itemId + 100000);
-        AddSet(itemId + 100000, parts);
-        return item;
-    }
-    void AddSet(uint32_t setId, const std::vector<uint32_t>& parts)
-    {
-        ComponentSet& set = m_Sets[setId];
-        std::memset(&set, 0, sizeof(set));
-        set.nID = setId;
-        uint32_t* columns[16] = {&set.nComponentID1,  &set.nComponentID2,  &set.nComponentID3,  &set.nComponentID4,
-                                 &set.nComponentID5,  &set.nComponentID6,  &set.nComponentID7,  &set.nComponentID8,
-                                 &set.nComponentID9,  &set.nComponentID10, &set.nComponentID11, &set.nComponentID12,
-                                 &set.nComponentID13, &set.nComponentID14, &set.nComponentID15, &set.nComponentID16};
-        for (size_t i = 0; i < parts.size() && i < 16; ++i)
-            *columns[i] = parts[i];
     }
     // A model attachment on a socket, with a child list and a looped effect.
     Attachment& AddModel(uint32_t id, const char* model, const char* socket = "", const char* children = "",
@@ -80,7 +55,6 @@ public:
     }
 
     std::map<uint32_t, ComponentRecord> m_Components;
-    std::map<uint32_t, ComponentSet> m_Sets;
     std::map<std::pair<uint32_t, int32_t>, GuildBuildingLevel> m_Levels;
 };
 

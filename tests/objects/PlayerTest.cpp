@@ -323,6 +323,8 @@ TEST_F(PlayerTest, TalismanIsMadeAndRemovedKeepingItsId)
 
 TEST_F(PlayerTest, AWeaponChangeInShapeWaitsForTheShapesEnd)
 {
+    m_Data.AddItemWithParts(3001, {});
+    m_Data.AddItemWithParts(3002, {});
     CServerPlayer* main = Main();
     ASSERT_NE(main, nullptr);
     SetMainRecordWord(251, 3001);
@@ -611,7 +613,7 @@ TEST_F(PlayerTest, PickupAtExactlyTwoHundred)
     m_Data.AddItemTemplate(7002).iModelNo = 72;
     m_Data.AddAttachment(72, "Models\\Drop.ltb");
     ItemEntry item{};
-    item.dwValues1[0] = 7002;
+    item.nTemplateId = 7002;
     CGameObjectBase* object = m_pMgr->AddSceneItem(0x5000000000000001ull, item, {});
     ASSERT_NE(object, nullptr);
     main->SetPosition(LTVector(0.0f, 0.0f, 0.0f));

@@ -63,6 +63,11 @@ private:
 // Data tables with only the records a test gives them.
 class FakeDataTemplate : public CDataTemplate {
 public:
+    const ComponentSet* GetComponentSet(uint32_t id) const override
+    {
+        auto found = m_Sets.find(id);
+        return found == m_Sets.end() ? nullptr : &found->second;
+    }
     const MapData* GetMapData(uint32_t mapId) const override
     {
         auto found = m_Maps.find(mapId);
@@ -135,6 +140,26 @@ public:
         item.nTemplateId = id;
         return item;
     }
+    // An item whose component set (id = item id + 100000) holds the parts.
+    ItemTemplate& AddItemWithParts(uint32_t itemId, std::vector<uint32_t> parts)
+    {
+        ItemTemplate& item = AddItemTemplate(itemId);
+        item.iAttachId = int32_t(itemId + 100000);
+        AddSet(itemId + 100000, parts);
+        return item;
+    }
+    void AddSet(uint32_t setId, const std::vector<uint32_t>& parts)
+    {
+        ComponentSet& set = m_Sets[setId];
+        std::memset(&set, 0, sizeof(set));
+        set.nID = setId;
+        uint32_t* columns[16] = {&set.nComponentID1,  &set.nComponentID2,  &set.nComponentID3,  &set.nComponentID4,
+                                 &set.nComponentID5,  &set.nComponentID6,  &set.nComponentID7,  &set.nComponentID8,
+                                 &set.nComponentID9,  &set.nComponentID10, &set.nComponentID11, &set.nComponentID12,
+                                 &set.nComponentID13, &set.nComponentID14, &set.nComponentID15, &set.nComponentID16};
+        for (size_t i = 0; i < parts.size() && i < 16; ++i)
+            *columns[i] = parts[i];
+    }
     ModelTemplate& AddModelTemplate(uint32_t id, uint32_t attachId, float modelRate = 1.0f)
     {
         ModelTemplate& model = m_ModelTemplates[id];
@@ -150,6 +175,7 @@ public:
     std::map<uint32_t, NpcTemplate> m_NpcTemplates;
     std::map<uint32_t, Attachment> m_Attachments;
     std::map<uint32_t, ItemTemplate> m_ItemTemplates;
+    std::map<uint32_t, ComponentSet> m_Sets;
     std::map<uint32_t, ModelTemplate> m_ModelTemplates;
 };
 

@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "ActiveModel.h"
+#include "Attachment.h"
 #include "GameObjectBase.h"
+#include "Trump.h"
 
 struct CHAR_DATA;
 

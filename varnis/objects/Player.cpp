@@ -23,6 +23,7 @@
 #include "TransformComponent.h"
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
+#include "Trump.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltserver.h"

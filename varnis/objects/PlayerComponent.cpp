@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "AppearanceTables.h"
+#include "Attachment.h"
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"

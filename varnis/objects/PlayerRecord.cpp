@@ -23,6 +23,7 @@
 #include "ServerObjectMgr.h"
 #include "ServerObjectMgrTables.h"
 #include "ServerUtilities.h"
+#include "Trump.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltserver.h"

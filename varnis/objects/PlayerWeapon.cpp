@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "AppearanceTables.h"
+#include "Attachment.h"
 #include "Component.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"

@@ -40,13 +40,6 @@ public:
         return LT_UNSUPPORTED;
     }
 
-    // Puts one file on the object's model: kind 1 is a texture at the index.
-    virtual LTRESULT SetObjectFile(HOBJECT object, uint32_t kind, uint32_t index, const char* name)
-    {
-        (void)object, (void)kind, (void)index, (void)name;
-        return LT_UNSUPPORTED;
-    }
-
     // Splits the next line of '*text' into tokens separated by blanks
     // (double quotes keep blanks inside a token). The tokens are copied,
     // NUL-terminated, into 'buffer'; 'tokens' gets up to 'maxTokens' of them
