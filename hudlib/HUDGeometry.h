@@ -5,6 +5,13 @@
 
 #include <cstdint>
 
+// A pixel sum worked out wide, brought back into the 32-bit range: layouts
+// may give positions and sizes near the ends of it.
+inline int32_t Clamp32(int64_t value)
+{
+    return value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : int32_t(value);
+}
+
 struct HUD_POSITION {
     int32_t x = 0;
     int32_t y = 0;

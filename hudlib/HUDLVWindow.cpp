@@ -14,11 +14,6 @@ constexpr int32_t kKeyDown = 40;
 // Space above every row.
 constexpr int32_t kRowGap = 2;
 
-int32_t Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 CHUDLVWindow::CHUDLVWindow(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)

@@ -12,11 +12,6 @@ namespace {
 const std::u16string kNoText;
 constexpr int32_t kScrollStep = 10;
 
-int32_t Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 int32_t Negate32(int32_t value)
 {
     return Clamp32(-int64_t(value));

@@ -13,11 +13,6 @@ namespace {
 constexpr int32_t kKeyUp = 38;
 constexpr int32_t kKeyDown = 40;
 
-int32_t Clamp32(int64_t value)
-{
-    return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX));
-}
-
 } // namespace
 
 CHUDListWindow::CHUDListWindow(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)

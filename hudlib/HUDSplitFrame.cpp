@@ -144,7 +144,9 @@ int CHUDSplitFrame::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
         source.uExtent = piece.uExtent;
         source.vExtent = piece.vExtent;
         CHUDDrawBatcher::ClipTexturedQuadTo(
-            HUD_RECT(position.x + piece.x, position.y + piece.y, piece.width, piece.height), clip, source, quads[i]);
+            HUD_RECT(Clamp32(int64_t(position.x) + piece.x), Clamp32(int64_t(position.y) + piece.y), piece.width,
+                     piece.height),
+            clip, source, quads[i]);
         quads[i].color = m_Color;
     }
     CHUDDrawBatcher* batcher = GetDrawBatcher();

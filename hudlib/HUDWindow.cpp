@@ -281,16 +281,16 @@ HUD_POSITION CHUDWindow::GetOriginScreenPos() const
 {
     if (!m_pParent)
         return HUD_POSITION(0, 0);
-    HUD_POSITION origin = m_pParent->GetOriginScreenPos();
-    origin.x += m_pParent->m_Rect.x + m_pParent->m_ClientOffset.x;
-    origin.y += m_pParent->m_Rect.y + m_pParent->m_ClientOffset.y;
-    return origin;
+    const HUD_POSITION origin = m_pParent->GetOriginScreenPos();
+    return HUD_POSITION(
+        Clamp32(int64_t(origin.x) + m_pParent->m_Rect.x + m_pParent->m_ClientOffset.x),
+        Clamp32(int64_t(origin.y) + m_pParent->m_Rect.y + m_pParent->m_ClientOffset.y));
 }
 
 HUD_POSITION CHUDWindow::GetScreenPos() const
 {
-    HUD_POSITION origin = GetOriginScreenPos();
-    return HUD_POSITION(origin.x + m_Rect.x, origin.y + m_Rect.y);
+    const HUD_POSITION origin = GetOriginScreenPos();
+    return HUD_POSITION(Clamp32(int64_t(origin.x) + m_Rect.x), Clamp32(int64_t(origin.y) + m_Rect.y));
 }
 
 HUD_RECT CHUDWindow::GetScreenRect()

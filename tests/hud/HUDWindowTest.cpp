@@ -76,6 +76,21 @@ TEST_F(HUDWindowTest, ScreenPositionsAddEveryParentAndItsClientOffset)
     EXPECT_EQ(top.GetRightMargin(), 800 - 400); // a top window measures against the screen
 }
 
+// A layout may place a window at the ends of the 32-bit range: its screen
+// position stops there instead of wrapping (which would also be undefined).
+TEST_F(HUDWindowTest, ScreenPositionsStopAtTheEndsOfTheRange)
+{
+    CHUDContainer top(nullptr, 1, HUD_RECT(0, -10, 400, 400));
+    auto* parent = new CHUDContainer(&top, 2, HUD_RECT(-20, INT32_MIN, 200, 200));
+    auto* low = new CHUDWindow(2, parent, 3, HUD_RECT(-5, -5, 10, 10));
+    auto* right = new CHUDContainer(&top, 4, HUD_RECT(30, 20, 200, 200));
+    auto* high = new CHUDWindow(2, right, 5, HUD_RECT(INT32_MAX, INT32_MAX, 10, 10));
+    EXPECT_EQ(low->GetScreenPos().x, -25);
+    EXPECT_EQ(low->GetScreenPos().y, INT32_MIN);
+    EXPECT_EQ(high->GetScreenPos().x, INT32_MAX);
+    EXPECT_EQ(high->GetScreenPos().y, INT32_MAX);
+}
+
 TEST_F(HUDWindowTest, AutomaticIdsCountPerContainerAndDuplicatesAreRefused)
 {
     CHUDContainer parent(nullptr, 1, HUD_RECT(0, 0, 100, 100));
