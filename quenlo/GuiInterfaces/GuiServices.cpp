@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "SlotObject.h"
+#include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 
 GuiServiceHooks& GetGuiServiceHooks()
@@ -117,12 +118,25 @@ const ItemTemplate* GetActivityRewardItem(int32_t entry)
 
 int GetItemCooldown(float& total, float& elapsed, uint32_t itemTemplateId)
 {
-    return CallHook(GetGuiServiceHooks().getItemCooldown, total, elapsed, itemTemplateId);
+    if (GetGuiServiceHooks().getItemCooldown)
+        return GetGuiServiceHooks().getItemCooldown(total, elapsed, itemTemplateId);
+    return g_pItemDAO ? g_pItemDAO->GetItemCooldown(&total, &elapsed, itemTemplateId) : 0;
 }
 
 const uint32_t* FindPartnerRecord(uint32_t id) { return CallHook(GetGuiServiceHooks().findPartnerRecord, id); }
 
-bool GetPlayerLevel(int32_t& level) { return CallHook(GetGuiServiceHooks().getPlayerLevel, level); }
+bool GetPlayerLevel(int32_t& level)
+{
+    if (GetGuiServiceHooks().getPlayerLevel)
+        return GetGuiServiceHooks().getPlayerLevel(level);
+    // The level is word 34 of the character record.
+    constexpr int kLevelWord = 34;
+    const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    if (!record)
+        return false;
+    level = int32_t(record->GetWord(kLevelWord));
+    return true;
+}
 
 const ItemImage* FindItemByGuidInAll(const char* key)
 {

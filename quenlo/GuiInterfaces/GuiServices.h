@@ -56,15 +56,15 @@ struct GuiServiceHooks {
     // --- Activity-reward panel: the item template of entry 0 to 11.
     std::function<const ItemTemplate*(int32_t)> getActivityRewardItem;
 
-    // --- Look-ups the shared module's headers do not offer yet.
-    // PLACEHOLDER: CItemDAO::GetItemCooldown (total and elapsed seconds of
-    // the template's cooldown group; 0 without a running cooldown).
+    // --- Look-ups of the shared module; unset, the real ones answer.
+    // CItemDAO::GetItemCooldown (total and elapsed seconds of the template's
+    // cooldown; 0 without a running cooldown).
     std::function<int(float&, float&, uint32_t)> getItemCooldown;
     // PLACEHOLDER: CDAOPartner::FindPartnerRecord; the {owner, id, value}
     // record of that id, or null.
     std::function<const uint32_t*(uint32_t)> findPartnerRecord;
-    // PLACEHOLDER: the main player's level from its character record; false
-    // while it cannot be read.
+    // The main player's level from its character record; false while it
+    // cannot be read.
     std::function<bool(int32_t&)> getPlayerLevel;
 };
 

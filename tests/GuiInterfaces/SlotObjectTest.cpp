@@ -116,6 +116,17 @@ TEST_F(GuiTest, CooldownSweepFollowsTheItemSpec)
         }
         CObjectBankMgr::GetInstance()->DestroyObject(object);
     }
+    // Without a hook the item spec's own cooldowns answer, by template id.
+    GetGuiServiceHooks().getItemCooldown = nullptr;
+    CoolInfoEntry cooldown;
+    cooldown.nValue = 100;
+    cooldown.nTimes = {0, 30000, 18000};
+    m_Items.SetItemCooldown(cooldown);
+    CItemSlotObject* object = CreateItemSlotObject(&item, 2);
+    ASSERT_NE(object->GetMarkSprite(), nullptr);
+    EXPECT_TRUE(object->GetMarkSprite()->IsVisible());
+    EXPECT_FLOAT_EQ(object->GetMarkSprite()->GetPlayTime(), 30.0f);
+    CObjectBankMgr::GetInstance()->DestroyObject(object);
 }
 
 TEST(SlotObjects, TalismanGrade)

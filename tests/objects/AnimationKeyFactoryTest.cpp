@@ -393,6 +393,21 @@ TEST_F(StringKeyTest, APlayersNamedEffectTakesItsValueAndKeepWords)
     EXPECT_EQ(m_Player.GetLoopedEffects().size(), 5u) << "looped effects are kept to be ended";
 }
 
+// The engine's key message reaches the player's handler; an empty first
+// word is not handed on.
+TEST_F(StringKeyTest, APlayerHandsItsModelKeysToThePlayerHandler)
+{
+    const std::string hero = Id(m_Player.GetHandle());
+    const char* named[] = {"play_specialfx_key", "aura"};
+    const char* empty[] = {"", "aura"};
+    const ModelStringKeyData keys[] = {{named, 2}, {empty, 2}, {named, 0}};
+    m_Engine.ClearRecordedMessages();
+    for (const ModelStringKeyData& key : keys)
+        EXPECT_EQ(m_Player.OnModelStringKey(const_cast<ModelStringKeyData*>(&key), 0), 1u);
+    EXPECT_EQ(m_Player.OnModelStringKey(nullptr, 0), 1u);
+    EXPECT_EQ(EffectLines(m_Engine), std::vector<std::string>{"play aura on " + hero + " 0"});
+}
+
 TEST_F(StringKeyTest, APlayersHitEffectNeedsItsSpellTemplateUnlessOffline)
 {
     m_Player.SetSpellCaster(new TCommonSpellCast());

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ActionNames.h"
+#include "AnimationKeyFactory.h"
 #include "Animator.h"
 #include "BuffHandler.h"
 #include "DataRecords.h"
@@ -346,9 +347,9 @@ uint32_t CPlayer::OnObjectInitialUpdate(float parameter)
 
 uint32_t CPlayer::OnModelStringKey(void* arguments, int32_t value)
 {
-    // The string-key handlers take the argument lists of model keys; a
-    // player without one has nothing to hand on.
-    (void)arguments, (void)value;
+    const auto* key = static_cast<const ModelStringKeyData*>(arguments);
+    if (key && key->m_ppWords && key->m_nWords > 0 && key->m_ppWords[0] && key->m_ppWords[0][0])
+        HandleModelStringKey(CAnimationKeyFactory::GetInstance().Get(IAnimationKey::kPlayer), this, key, value);
     return 1;
 }
 
