@@ -176,7 +176,9 @@ TEST_F(StringKeyTest, NpcKeysByTheirFirstWord)
         soundsBefore += sounds.size();
         EXPECT_EQ(sounds, c.sounds);
     }
-    const PlaySoundInfo& played = m_Engine.GetRecordedSounds().at(0).m_Info;
+    const auto recorded = m_Engine.GetRecordedSounds();
+    ASSERT_FALSE(recorded.empty());
+    const PlaySoundInfo& played = recorded.at(0).m_Info;
     EXPECT_EQ(played.m_hObject, m_Npc.GetHandle());
     EXPECT_EQ(played.m_fOuterRadius, 900.0f);
     EXPECT_EQ(played.m_fInnerRadius, 50.0f);

@@ -105,6 +105,9 @@ protected:
     void SetUp() override
     {
         ObjectMgrTest::SetUp();
+        // The module's own status manager, put back before the module unloads
+        // and deletes it.
+        m_pSavedStatus = g_pGameStatusSpec;
         g_Spec = SpecState();
         BindSpecs();
         SetSystemMessageSink(&m_Messages);
@@ -184,7 +187,7 @@ protected:
 
     SystemMessages m_Messages;
     CGameStatusManage m_Status;
-    CGameStatusManage* m_pSavedStatus = g_pGameStatusSpec;
+    CGameStatusManage* m_pSavedStatus = nullptr;
 };
 
 // --- buff events and the action lock ------------------------------------------------

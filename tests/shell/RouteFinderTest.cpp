@@ -211,12 +211,15 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         {"no spot", 4, true, 0, 0.0f, false},
         {"unknown", 5, false, 0, 0.0f, false},
     };
+    // The windows outlive the cases: the route test after them still uses them.
+    MissionTrackGuiProxy tracker;
+    MissionGuiProxy questLog;
+    MissionTrackGuiProxy::Instance() = &tracker;
+    MissionGuiProxy::Instance() = &questLog;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        MissionTrackGuiProxy tracker;
-        MissionGuiProxy questLog;
-        MissionTrackGuiProxy::Instance() = &tracker;
-        MissionGuiProxy::Instance() = &questLog;
+        tracker.m_nTrackedNpc = 0;
+        questLog.m_nTrackedNpc = 0;
         CRouteFinder::GetInstance()->Reset();
         maps->m_AutoPaths.clear();
         maps->m_Marks.clear();
@@ -251,6 +254,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     maps->m_AutoPaths.clear();
     TrackFunctionNpc(1);
     EXPECT_EQ(maps->m_AutoPaths.size(), 1u);
+    maps->m_pSavedMap = nullptr;
 }
 
 TEST(BigMapPointTest, TheLargerAxisScalesBothCoordinates)
