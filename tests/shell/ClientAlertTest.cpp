@@ -3,8 +3,10 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "ClientAlertMgr.h"
 #include "ConsoleCommands.h"
@@ -16,17 +18,29 @@ namespace {
 
 class ClientAlertTest : public ClientTest {
 protected:
+    // The pack list is read from the working folder: each test gets its own,
+    // since tests run side by side.
     void SetUp() override
     {
+        m_SavedFolder = std::filesystem::current_path();
+        m_Folder = std::filesystem::temp_directory_path() /
+                   ("kyv-alerts-" + std::to_string(::getpid()) + "-" +
+                    ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_Folder);
+        std::filesystem::current_path(m_Folder);
         ClientTest::SetUp();
         m_Alerts = std::make_unique<CClientAlertMgr>();
     }
     void TearDown() override
     {
         m_Alerts.reset();
-        std::remove(CClientAlertMgr::kPackListFile);
         ClientTest::TearDown();
+        std::filesystem::current_path(m_SavedFolder);
+        std::error_code ignored;
+        std::filesystem::remove_all(m_Folder, ignored);
     }
+    std::filesystem::path m_SavedFolder;
+    std::filesystem::path m_Folder;
     void Advance(uint32_t ms)
     {
         KyvClockAdvance(ms);
