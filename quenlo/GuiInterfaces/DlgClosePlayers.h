@@ -39,7 +39,8 @@ public:
     void OnAddBlacklist() { DoMenuAction(kAddBlacklist); }
 
     std::vector<ClosePlayerRow> m_Rows;
-    // PLACEHOLDER: the list view's selected row (CHUDListView::
-    // GetSelectedRow); -1 while none is.
+    // PLACEHOLDER: the selected row of the dialog's list view; the list view
+    // exists (CHUDListView::GetSelectedRow), the dialog's window and layout
+    // that hold one do not yet. -1 while none is.
     int32_t m_nSelectedRow = -1;
 };
