@@ -24,6 +24,7 @@
 #include "HUDListView.h"
 #include "HUDNumberEditBox.h"
 #include "HUDPageNavigator.h"
+#include "HUDPanel.h"
 #include "HUDPanelFactory.h"
 #include "HUDPasswordEditBox.h"
 #include "HUDPicture.h"
@@ -741,6 +742,33 @@ CHUDWindow* CHUDTableFactory::Create(HUD_CONTROL_DESC& desc)
     return window;
 }
 
+bool CHUDTabPagesFactory::Accept(TiXmlElement* element)
+{
+    return TagIs(element, "HUDTabPages");
+}
+
+CHUDWindow* CHUDTabPagesFactory::Create(HUD_CONTROL_DESC& desc)
+{
+    TiXmlElement* pages = Child(desc.element, "Pages");
+    if (!pages)
+        return nullptr;
+    CHUDPanel* last = nullptr;
+    for (TiXmlElement* page = pages->FirstChildElement("SubString"); page;
+         page = page->NextSiblingElement("SubString")) {
+        // The page names are layout data: one that leaves the HUD root is
+        // treated as a page that does not load.
+        const char* fileName = page->GetText();
+        if (!IsSafeScriptName(fileName))
+            return nullptr;
+        last = GetFactoryMgr()->LoadPanel(fileName, desc.parent);
+        if (!last)
+            return nullptr;
+        last->SetPos(desc.rect.GetPos());
+        last->SetSize(desc.rect.GetSize());
+    }
+    return last;
+}
+
 void RegisterBuiltInFactories(CHUDFactoryMgr& registry)
 {
     for (const char* tag : kHUDBuiltInFactoryOrder) {
@@ -750,6 +778,10 @@ void RegisterBuiltInFactories(CHUDFactoryMgr& registry)
         }
         if (std::strcmp(tag, "HUDPanel") == 0) {
             registry.RegisterFactory(new CHUDPanelFactory);
+            continue;
+        }
+        if (std::strcmp(tag, "HUDTabPages") == 0) {
+            registry.RegisterFactory(new CHUDTabPagesFactory);
             continue;
         }
         for (const HUDFactoryRow* row = kHUDFactoryRows; row->tag; ++row)

@@ -49,6 +49,18 @@ private:
     const HUDFactoryRow& m_Row;
 };
 
+// "HUDTabPages": no control of its own. Each "SubString" of its "Pages" is
+// a panel layout loaded under the parent and moved to the element's rect;
+// the last page is the result. A missing "Pages", an empty one, a page
+// without a name, a name that is absolute or climbs out of the HUD root, or
+// a page that does not load gives null, and the pages loaded before stay
+// with the parent.
+class CHUDTabPagesFactory : public CHUDControlFactory {
+public:
+    bool Accept(TiXmlElement* element) override;
+    CHUDWindow* Create(HUD_CONTROL_DESC& desc) override;
+};
+
 // Alignment rule of "TextAlign": bits 0x1F80 of the format cleared, then
 // the value's low six bits mapped to 0x80 ... 0x1000.
 uint32_t ApplyTextAlign(uint32_t format, int32_t align);

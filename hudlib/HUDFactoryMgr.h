@@ -27,6 +27,11 @@ public:
     // Appends it and owns it; 1.
     int RegisterFactory(CHUDControlFactory* factory);
     size_t GetFactoryCount() const { return m_Factories.size(); }
+    // The factory asked in that place; null past the end.
+    CHUDControlFactory* GetFactory(size_t index) const
+    {
+        return index < m_Factories.size() ? m_Factories[index].get() : nullptr;
+    }
     CHUDWindow* CreateControl(TiXmlElement* element, CHUDContainer* parent);
     CHUDDialog* LoadDialog(const char* fileName, CHUDContainer* parent);
     CHUDPanel* LoadPanel(const char* fileName, CHUDContainer* parent);
