@@ -28,6 +28,7 @@ Tally& GetTally()
 }
 
 CHUDScriptHost* g_pScriptHost = nullptr;
+HUDScriptBindingOpener g_pBindingOpener = nullptr;
 
 void CloseAtExit()
 {
@@ -74,6 +75,11 @@ void ResetLuaAllocTally()
     GetTally().counts = HUDLuaAllocTally();
 }
 
+void SetScriptBindingOpener(HUDScriptBindingOpener opener)
+{
+    g_pBindingOpener = opener;
+}
+
 int OpenScriptLibraries(lua_State* state)
 {
     luaL_openlibs(state);
@@ -103,7 +109,8 @@ int OpenScriptLibraries(lua_State* state)
         lua_pop(state, 1);
     }
     lua_pop(state, 1);
-    // PLACEHOLDER: the toolkit's script bindings open here once they exist.
+    if (g_pBindingOpener)
+        g_pBindingOpener(state);
     return 1;
 }
 
@@ -113,6 +120,11 @@ void ExportScriptObject(lua_State* state, void* object, const char* className, c
         return;
     void** box = static_cast<void**>(lua_newuserdata(state, sizeof(void*)));
     *box = object;
+    // The registry as its environment is the bindings' mark of an object
+    // without a peer table: field reads and writes go to the class, never
+    // to the globals a fresh userdata would otherwise carry.
+    lua_pushvalue(state, LUA_REGISTRYINDEX);
+    lua_setfenv(state, -2);
     luaL_newmetatable(state, className);
     lua_setmetatable(state, -2);
     lua_setglobal(state, globalName);

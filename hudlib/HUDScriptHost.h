@@ -48,6 +48,14 @@ void* LuaCountingAlloc(void* user, void* block, size_t oldSize, size_t newSize);
 const HUDLuaAllocTally& GetLuaAllocTally();
 void ResetLuaAllocTally();
 
+// Opens the script bindings in a state the host builds. The bindings stand
+// above the toolkit, so the client module sets it at start-up; null (the
+// default): states have no bindings.
+using HUDScriptBindingOpener = int (*)(lua_State* state);
+void SetScriptBindingOpener(HUDScriptBindingOpener opener);
+
+// The standard libraries without those that run programs or load native
+// code, then the bindings when an opener is set.
 int OpenScriptLibraries(lua_State* state);
 // Pushes the object as a reference of the named class (not owned by Lua)
 // and stores it in the globals under the name.

@@ -1,6 +1,7 @@
 // The client module's exports and its load and unload. Only libQuenlo.so
 // carries this file; tests that link the client's code load and unload by
 // hand.
+#include "BindingModule.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "ModuleBinding.h"
@@ -29,11 +30,13 @@ void DebugOutput(const char* text)
 __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
+    BindScriptBindings();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
     QuenloModuleUnload();
+    UnbindScriptBindings();
 }
 
 extern "C" __attribute__((visibility("default"))) void SetMasterDatabase(CInterfaceDatabase* database)
