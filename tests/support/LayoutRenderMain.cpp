@@ -1,7 +1,8 @@
 // kyvlayoutrender LAYOUT.xml OUT.png [WIDTH HEIGHT]: loads a dialog layout
 // on the window test bed (its fixture styles, fonts and string table) and
-// writes one rendered frame as a PNG for a person to look at. Exit code 0
-// when the picture was written.
+// writes one rendered frame as a PNG for a person to look at. The files
+// beside the layout (the panels and scripts it names) go into the HUD
+// folder with it. Exit code 0 when the picture was written.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -38,6 +39,16 @@ int main(int argc, char** argv)
         }
     }
     CHudTestBed bed(options);
+    const std::filesystem::path folder = std::filesystem::path(argv[1]).parent_path();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.empty() ? "." : folder, error)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        bed.WriteFile("HUD/" + entry.path().filename().string(), bytes.str());
+    }
     bed.WriteFile("HUD/Render.xml", layout.str());
     auto* screen = new CHUDScreen(1, "ScreenRender");
     GetWindowManager()->AddScreen(screen);
