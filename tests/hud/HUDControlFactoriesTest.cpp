@@ -174,6 +174,13 @@ TEST_F(HUDControlFactoriesTest, TabPagesLoadEachPageAndAnswerTheLast)
         }
         EXPECT_EQ(parent.FindChildByName("lblOutside"), nullptr);
     }
+    // The common attributes are still required, though no page uses them.
+    CHUDDialog parent(nullptr, 1, HUD_RECT(0, 0, 800, 600));
+    EXPECT_EQ(Create("<HUDTabPages id=\"7\" name=\"tabs\"><Pages><SubString>PnlFirst.xml</SubString></Pages>"
+                     "</HUDTabPages>",
+                     &parent),
+              nullptr);
+    EXPECT_EQ(parent.GetChildCount(), 0);
 }
 
 } // namespace
