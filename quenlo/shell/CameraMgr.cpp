@@ -540,6 +540,14 @@ void CCameraMgr::SetController(int32_t index, int32_t type)
         m_Cameras[size_t(index) - 1]->SetController(CCameraControllerList::Get(type));
 }
 
+void CCameraMgr::ApplyParameterSet(int32_t number, int32_t set)
+{
+    if (number < 1 || size_t(number) > m_Cameras.size() || set != CCameraController::kScripted)
+        return;
+    if (auto* scripted = static_cast<CScriptedCameraController*>(CCameraControllerList::Get(set)))
+        scripted->ApplyScreenDistance(m_Cameras[size_t(number) - 1]);
+}
+
 void CCameraMgr::UpdateCameras(HOBJECT target)
 {
     for (CCamera* camera : m_Cameras) {

@@ -158,6 +158,10 @@ public:
 
     void SetActive(int32_t index, bool active);
     void SetController(int32_t index, int32_t type);
+    // Gives the camera with the 1-based number the parameters of the
+    // controller type: the scripted controller's (4) distance of the current
+    // login screen; the other controllers have none.
+    void ApplyParameterSet(int32_t number, int32_t set);
     void UpdateCameras(HOBJECT target);
     void Turn(float value);
     void Pitch(float value);

@@ -23,6 +23,7 @@
 #include "HUDSystem.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
+#include "LoginScreenFunctions.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "RouteFinder.h"

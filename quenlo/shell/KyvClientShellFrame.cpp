@@ -13,6 +13,7 @@
 #include "HUDSystem.h"
 #include "HUDWindowManager.h"
 #include "KyvTime.h"
+#include "LoginScreenFunctions.h"
 #include "PlayerController.h"
 #include "iltclient.h"
 #include "iltdrawprim.h"

@@ -17,6 +17,7 @@
 #include "GameStatusManage.h"
 #include "HUDRes.h"
 #include "InlMsg.h"
+#include "LoginScreenFunctions.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "ShellMessages.h"

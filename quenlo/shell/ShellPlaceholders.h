@@ -565,6 +565,13 @@ public:
             m_pShownMap = map;
     }
     const MapData* GetShownMapRecord() const { return m_pShownMap; }
+    // PLACEHOLDER: shows the map on the big map; recorded.
+    void ShowMap(const MapData* record)
+    {
+        m_pShownMap = record;
+        m_MapsShown.push_back(record);
+    }
+    std::vector<const MapData*> m_MapsShown;
     // The big map's own-position sign at the position with the text as its
     // tooltip; recorded.
     void MarkPosition(const LTVector& position, const std::u16string& text)

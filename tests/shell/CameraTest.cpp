@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "LoginScreenFunctions.h"
 #include "UserProfile.h"
 #include "ltserverobj.h"
 
@@ -204,6 +205,40 @@ TEST_F(CameraTest, TheFreeFlightSpeedStaysWithin0And2000)
     for (int i = 0; i < 500; ++i)
         CCameraMgr::GetInstance()->UpdateCameras(nullptr);
     EXPECT_FLOAT_EQ(Camera()->m_fFreeSpeed, 0.0f);
+}
+
+} // namespace
+
+namespace {
+
+// The login screens' camera distance: the scripted controller glides the
+// first camera to its distance of the screen, only in the login stages.
+TEST_F(CameraTest, AdjustCameraDistGlidesToTheLoginScreensDistance)
+{
+    auto* scripted = static_cast<CScriptedCameraController*>(CCameraControllerList::Get(CCameraController::kScripted));
+    ASSERT_NE(scripted, nullptr);
+    m_Status.SetOfflineMode(0);
+    struct Case {
+        uint32_t status;
+        float wantZ; // the glide target's z; 0: no glide
+    } cases[] = {
+        {1, 1000.0f - float(scripted->GetDistNormal())},
+        {8, 1000.0f - float(scripted->GetDistCharSel())},
+        {5, 0.0f},  // a login stage without a distance of its own
+        {10, 0.0f}, // in the world
+    };
+    for (const Case& c : cases) {
+        Camera()->Place(LTVector(0, 0, 0), LTRotation());
+        scripted->SetStart(LTVector(0, 0, 1000), LTRotation());
+        scripted->SetCameraDist(Camera(), 0.0f); // glide to the goal itself
+        const LTVector before = scripted->GetGlideTarget();
+        m_Status.SetStatus(c.status);
+        AdjustCameraDist();
+        if (c.wantZ != 0.0f)
+            EXPECT_FLOAT_EQ(scripted->GetGlideTarget().z, c.wantZ) << c.status;
+        else
+            EXPECT_FLOAT_EQ(scripted->GetGlideTarget().z, before.z) << c.status;
+    }
 }
 
 } // namespace

@@ -1,0 +1,330 @@
+// The client's script functions on the window test bed, with the client
+// module bound to the bed's engine: what each sends, shows and answers, and
+// what it does while its window does not exist.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ClientInterfaces.h"
+#include "ClientModuleLoad.h"
+#include "ClientScriptFunctions.h"
+#include "DataTemplate.h"
+#include "GameStatusManage.h"
+#include "HUDDialog.h"
+#include "HUDModalBoxFixture.h"
+#include "HUDStringTable.h"
+#include "InlMsg.h"
+#include "LoginScreenFunctions.h"
+#include "ModuleBinding.h"
+#include "ScriptWindowPlaceholders.h"
+#include "ShellPlaceholders.h"
+#include "SpecPointers.h"
+#include "WorldRecords.h"
+#include "kyvwin.h"
+
+namespace {
+
+class CMapsTemplate final : public CDataTemplate {
+public:
+    std::vector<MapData> m_Maps;
+    const RecordList<MapData>& GetMapDataList() const override
+    {
+        m_List.clear();
+        for (const MapData& map : m_Maps)
+            m_List.push_back(&map);
+        return m_List;
+    }
+    const MapData* GetMapData(uint32_t mapId) const override
+    {
+        for (const MapData& map : m_Maps)
+            if (map.nMapId == mapId)
+                return &map;
+        return nullptr;
+    }
+
+private:
+    mutable RecordList<MapData> m_List;
+};
+
+MapData Map(uint32_t id)
+{
+    MapData map{};
+    map.nMapId = id;
+    return map;
+}
+
+// The 32-bit fields of a recorded message.
+std::vector<uint32_t> Fields(const CRecordedMessage& message)
+{
+    std::vector<uint32_t> fields(message.m_SizeBits / 32);
+    std::memcpy(fields.data(), message.m_Data.data(), fields.size() * 4);
+    return fields;
+}
+
+class ClientScriptFunctionsTest : public CModalBoxTest {
+protected:
+    void SetUp() override
+    {
+        QuenloModuleLoad();
+        BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
+        ASSERT_EQ(CheckEngineInterfaces(), LT_OK);
+        g_pGameStatusSpec = &m_Status;
+        g_pDataTemplate = &m_Maps;
+        m_Bed.Engine().ClearConsoleLines();
+        m_Bed.Engine().ClearRecordedMessages();
+        KyvShellRequestsClear();
+    }
+    void TearDown() override
+    {
+        DlgLogin::Instance() = nullptr;
+        IntroAndThreadDlg::Instance() = nullptr;
+        DlgCharSel::Instance() = nullptr;
+        DlgCharCreate::Instance() = nullptr;
+        DlgCharRotate::Instance() = nullptr;
+        DlgCurrencyExchange::Instance() = nullptr;
+        DlgMissionMap::Instance() = nullptr;
+        *CMapMgr::GetInstance() = CMapMgr();
+        g_pGameStatusSpec = nullptr;
+        g_pDataTemplate = nullptr;
+        QuenloModuleUnload();
+        KyvShellRequestsClear();
+    }
+
+    // The requests {6, ...} sent to the server shell.
+    std::vector<CRecordedMessage> SentToServer()
+    {
+        std::vector<CRecordedMessage> sent;
+        for (const CRecordedMessage& m : m_Bed.Engine().GetRecordedMessages())
+            if (m.m_Route == EMessageRoute::ToServer && m.GetGroup() == 6)
+                sent.push_back(m);
+        return sent;
+    }
+
+    CGameStatusManage m_Status;
+    CMapsTemplate m_Maps;
+};
+
+TEST_F(ClientScriptFunctionsTest, DebugOutPrintsTheTextAsItStands)
+{
+    ScriptDebugOut("%s and %d");
+    const std::vector<std::string> lines = m_Bed.Engine().GetConsoleLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], "%s and %d");
+}
+
+TEST_F(ClientScriptFunctionsTest, ShutDownOnlyOnYes)
+{
+    struct Case {
+        int32_t key;
+        uint32_t shutdowns;
+    } cases[] = {{78, 0}, {27, 0}, {89, 1}};
+    uint32_t before = m_Bed.Engine().GetShutdownCount();
+    for (const Case& c : cases) {
+        m_Bed.QueueFrame();
+        m_Bed.QueueInput([&] { m_Bed.PressKey(c.key); });
+        ScriptShutDown();
+        EXPECT_EQ(m_Bed.Engine().GetShutdownCount() - before, c.shutdowns) << c.key;
+        before = m_Bed.Engine().GetShutdownCount();
+        EXPECT_FALSE(CHUDDialog::IsModalRunning());
+    }
+}
+
+TEST_F(ClientScriptFunctionsTest, HideAllLoginDialogsSparesTheGivenAndTheModalWindows)
+{
+    auto add = [&](int32_t id, bool visible) {
+        auto* dialog = new CHUDDialog(nullptr, id, HUD_RECT(0, 0, 100, 100));
+        EXPECT_TRUE(m_pScreen->AddWindow(dialog));
+        dialog->Show(visible);
+        return dialog;
+    };
+    CHUDDialog* shown = add(1, true);
+    CHUDDialog* hidden = add(2, false);
+    CHUDDialog* modal = add(3, true);
+    CHUDDialog* kept = add(4, true);
+    m_pScreen->PushModal(modal);
+
+    HideAllLoginDialogs(kept);
+    EXPECT_FALSE(shown->IsVisible());
+    EXPECT_FALSE(hidden->IsVisible());
+    EXPECT_TRUE(modal->IsVisible());
+    EXPECT_TRUE(kept->IsVisible());
+
+    HideAllLoginDialogs(nullptr);
+    EXPECT_FALSE(kept->IsVisible());
+    EXPECT_TRUE(modal->IsVisible());
+    m_pScreen->RemoveModal(modal);
+}
+
+TEST_F(ClientScriptFunctionsTest, WithoutTheirWindowsTheAdaptersDoNothingAndAnswerZero)
+{
+    EXPECT_EQ(ScriptLoginToServer(), 0);
+    EXPECT_EQ(ScriptLogoutFromServer(), 0);
+    EXPECT_EQ(ScriptInitServerThread(), 0);
+    EXPECT_EQ(ScriptSendSelServerThread(), 0);
+    EXPECT_EQ(ScriptSendSelCharPick(), 0);
+    EXPECT_EQ(ScriptCreateChar(), 0);
+    EXPECT_EQ(ScriptRequestGoldExchange(), 0);
+    EXPECT_EQ(ScriptRequestGoldTicketExchange(), 0);
+    ScriptResetPlayerRotation();
+    ScriptResetPlayerStyle();
+    ScriptReflashPlayer();
+    ScriptResetProvinceAndCity();
+    const uint32_t status = m_Status.GetStatus();
+    ScriptSetBGStyle(nullptr, 10000);
+    EXPECT_TRUE(SentToServer().empty());
+    EXPECT_EQ(m_Status.GetStatus(), status);
+}
+
+TEST_F(ClientScriptFunctionsTest, TheAdaptersReachTheirWindows)
+{
+    DlgLogin login;
+    login.m_nTryAnswer = 1;
+    IntroAndThreadDlg lines;
+    DlgCharSel selection;
+    DlgCharCreate creation;
+    DlgCharRotate rotation;
+    DlgCurrencyExchange exchange;
+    DlgLogin::Instance() = &login;
+    IntroAndThreadDlg::Instance() = &lines;
+    DlgCharSel::Instance() = &selection;
+    DlgCharCreate::Instance() = &creation;
+    DlgCharRotate::Instance() = &rotation;
+    DlgCurrencyExchange::Instance() = &exchange;
+
+    EXPECT_EQ(ScriptLoginToServer(), 1);
+    EXPECT_EQ(login.m_nTries, 1);
+    EXPECT_EQ(ScriptInitServerThread(), 1);
+    EXPECT_EQ(lines.m_nFills, 1);
+    EXPECT_EQ(ScriptSendSelServerThread(), 0); // no line chosen
+    lines.m_nSelectedLine = 7;
+    EXPECT_EQ(ScriptSendSelServerThread(), 1);
+    EXPECT_EQ(lines.m_SentLines, std::vector<uint32_t>{7});
+    EXPECT_EQ(ScriptSendSelCharPick(), 0); // no character chosen
+    selection.m_nSelectedChar = 40;
+    EXPECT_EQ(ScriptSendSelCharPick(), 1);
+    EXPECT_EQ(ScriptCreateChar(), 0);
+    EXPECT_EQ(creation.m_nCreates, 1);
+    ScriptResetPlayerStyle();
+    ScriptReflashPlayer();
+    EXPECT_EQ(creation.m_Previews, (std::vector<uint32_t>{INLMSG_CHARCREATE_PREVIEW, INLMSG_CHARCREATE_PREVIEW_REFLASH}));
+    ScriptResetProvinceAndCity();
+    EXPECT_EQ(creation.m_nPlaceResets, 1);
+    ScriptResetPlayerRotation();
+    EXPECT_EQ(rotation.m_nResets, 1);
+    EXPECT_EQ(ScriptRequestGoldExchange(), 0);
+    EXPECT_EQ(ScriptRequestGoldTicketExchange(), 0);
+    EXPECT_EQ(exchange.m_nGoldExchanges, 1);
+    EXPECT_EQ(exchange.m_nTicketExchanges, 1);
+    EXPECT_TRUE(SentToServer().empty());
+}
+
+TEST_F(ClientScriptFunctionsTest, RequestsGoOutAsThirtyTwoBitFields)
+{
+    ScriptPlayCharSelectPerform(3);
+    ScriptReturnToCharSelDialog();
+    DlgLogin login;
+    DlgLogin::Instance() = &login;
+    m_Status.SetStatus(5);
+    EXPECT_EQ(ScriptLogoutFromServer(), 1);
+    EXPECT_EQ(m_Status.GetStatus(), 3u);
+
+    const std::vector<CRecordedMessage> sent = SentToServer();
+    ASSERT_EQ(sent.size(), 3u);
+    EXPECT_EQ(Fields(sent[0]), (std::vector<uint32_t>{6, 136, 3}));
+    EXPECT_EQ(Fields(sent[1]), (std::vector<uint32_t>{6, 137}));
+    EXPECT_EQ(Fields(sent[2]), (std::vector<uint32_t>{6, 15}));
+    for (const CRecordedMessage& m : sent) {
+        EXPECT_EQ(m.m_SizeBits % 32, 0u);
+        EXPECT_EQ(m.m_Flags, 0u);
+    }
+}
+
+TEST_F(ClientScriptFunctionsTest, TheReturnToTheCharacterListSelectsTheCharacterAgain)
+{
+    DlgCharSel selection;
+    selection.m_nSelectedChar = 12;
+    DlgCharSel::Instance() = &selection;
+    ScriptReturnToCharSelDialog();
+    EXPECT_EQ(selection.m_nFills, 1);
+    ASSERT_EQ(selection.m_Selections.size(), 1u);
+    EXPECT_EQ(selection.m_Selections[0].nCharacterId, 12u);
+    EXPECT_EQ(selection.m_Selections[0].nNotify, 1);
+    EXPECT_TRUE(selection.m_bShown);
+}
+
+TEST_F(ClientScriptFunctionsTest, SetBigMapFollowsTheShownMap)
+{
+    m_Maps.m_Maps = {Map(998), Map(12), Map(30)};
+    DlgMissionMap mission;
+    DlgMissionMap::Instance() = &mission;
+    CMapMgr* maps = CMapMgr::GetInstance();
+    struct Case {
+        uint32_t shown; // 0: none
+        bool missionVisible;
+        int32_t argument;
+        uint32_t wantBigMap; // the map the big map then shows, 0 when unchanged
+        std::vector<uint32_t> wantMission;
+    } cases[] = {
+        {998, false, 12, 12, {}},   // world map: the region's map
+        {998, true, 44, 0, {}},     // world map, unknown map: nothing
+        {30, false, 12, 0, {}},     // another map, mission map hidden: nothing
+        {30, true, 12, 0, {12}},    // another map: the mission map shows it
+        {0, true, 44, 0, {44}},
+    };
+    for (const Case& c : cases) {
+        *maps = CMapMgr();
+        maps->ShowMap(c.shown ? m_Maps.GetMapData(c.shown) : nullptr);
+        maps->m_MapsShown.clear();
+        mission = DlgMissionMap();
+        mission.m_bVisible = c.missionVisible;
+
+        ScriptSetBigMap(c.argument);
+        if (c.wantBigMap) {
+            ASSERT_EQ(maps->m_MapsShown.size(), 1u) << c.argument;
+            EXPECT_EQ(maps->m_MapsShown[0]->nMapId, c.wantBigMap);
+        } else {
+            EXPECT_TRUE(maps->m_MapsShown.empty()) << c.shown << " " << c.argument;
+        }
+        EXPECT_EQ(mission.m_ShownMaps, c.wantMission) << c.shown << " " << c.argument;
+        EXPECT_EQ(mission.IsVisible(), c.missionVisible);
+    }
+}
+
+TEST_F(ClientScriptFunctionsTest, OpenUrlOpensOnlyWebAddresses)
+{
+    m_Bed.WriteFile("HUD/Urls.xml", "<StringTable>"
+                                    "<String id=\"IDS_WEB\" data=\"https://example.org/pay?a=1\"/>"
+                                    "<String id=\"IDS_PLAIN\" data=\"HTTP://example.org/\"/>"
+                                    "<String id=\"IDS_FILE\" data=\"file:///c:/windows/system32/cmd.exe\"/>"
+                                    "<String id=\"IDS_PATH\" data=\"C:\\game\\update.exe\"/>"
+                                    "<String id=\"IDS_SHORT\" data=\"http:/x\"/>"
+                                    "</StringTable>");
+    ASSERT_TRUE(LoadStringTable("HUD\\Urls.xml"));
+    struct Case {
+        const char* key;
+        const char* opened; // null: nothing opened
+    } cases[] = {
+        {"IDS_WEB", "https://example.org/pay?a=1"},
+        {"IDS_PLAIN", "HTTP://example.org/"},
+        {"IDS_FILE", nullptr},
+        {"IDS_PATH", nullptr},
+        {"IDS_SHORT", nullptr},
+        {"IDS_MISSING", nullptr},
+    };
+    for (const Case& c : cases) {
+        KyvShellRequestsClear();
+        ScriptOpenUrl(c.key);
+        KyvShellRequest request;
+        if (c.opened) {
+            ASSERT_EQ(KyvShellRequestCount(), 1u) << c.key;
+            ASSERT_TRUE(KyvShellRequestAt(0, &request));
+            EXPECT_EQ(request.file, c.opened);
+        } else {
+            EXPECT_EQ(KyvShellRequestCount(), 0u) << c.key;
+        }
+    }
+}
+
+} // namespace
