@@ -541,6 +541,8 @@ void CServerCommands::DeleteInstance()
 
 CServerCommands::CServerCommands()
 {
+    g_NextTestNpc = 1;
+    g_LastTestNpcId = 0;
     RegisterServerCommands();
 }
 

@@ -198,7 +198,8 @@ int32_t CNpc::UpdateIdleVariation()
 int32_t CNpc::SetStateFromServer(int32_t serverState)
 {
     const int32_t local = MapNpcState(serverState);
-    if (local == kNpcStateStand || local == m_nState)
+    // The dead are never woken by a state change.
+    if (local == kNpcStateStand || local == m_nState || m_nState == kNpcStateDead)
         return local;
     m_nState = local;
     return PlayStateAnimation(local);
