@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ActionNames.h"
+#include "AnimationKeyFactory.h"
 #include "Animator.h"
 #include "EngineInterfaces.h"
 #include "NpcComponents.h"
@@ -629,4 +630,20 @@ TEST(NpcPlacementTest, EditorClassesAnswerZeroToEveryMessage)
             EXPECT_EQ(object->EngineMessageFn(code, nullptr, 0.0f), 0u);
             EXPECT_EQ(object->ObjectMessageFn(nullptr, nullptr), 0u);
         }
+}
+
+TEST_F(NpcTest, ModelStringKeysGoToTheNpcKeyHandler)
+{
+    auto* npc = Add(0x6F000000000000C0ull, 3);
+    ASSERT_NE(npc, nullptr);
+    const char* effect[] = {"play_specialfx_key", "fx_swing"};
+    const char* empty[] = {""};
+    ModelStringKeyData key{effect, 2};
+    ModelStringKeyData blank{empty, 1};
+    ModelStringKeyData none{nullptr, 0};
+    EXPECT_EQ(npc->EngineMessageFn(5, &blank, 255.0f), 1u);
+    EXPECT_EQ(npc->EngineMessageFn(5, &none, 255.0f), 1u);
+    EXPECT_TRUE(Effects().empty()) << "empty keys are ignored";
+    npc->EngineMessageFn(5, &key, 255.0f);
+    EXPECT_EQ(Effects(), (std::vector<std::string>{Play(npc, "fx_swing") + "0"}));
 }
