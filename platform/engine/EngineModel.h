@@ -28,6 +28,7 @@ public:
     LTRESULT GetAnimationRate(HOBJECT object, ANIMTRACKERID tracker, float* rate) override;
     LTRESULT SetTrackerRate(HOBJECT object, ANIMTRACKERID tracker, float rate) override;
     LTRESULT GetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t* time) override;
+    LTRESULT GetPlaybackState(HOBJECT object, ANIMTRACKERID tracker, uint32_t* state) override;
     // Pieces (EngineModelPieces.cpp).
     LTRESULT GetPieceCount(HOBJECT object, uint32_t* count) override;
     LTRESULT GetPieceInfo(HOBJECT object, HMODELPIECE piece, char* name, uint32_t size) override;

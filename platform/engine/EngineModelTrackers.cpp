@@ -175,3 +175,16 @@ LTRESULT CEngineModel::GetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, u
     *time = *ref.time;
     return LT_OK;
 }
+
+LTRESULT CEngineModel::GetPlaybackState(HOBJECT object, ANIMTRACKERID tracker, uint32_t* state)
+{
+    TrackerRef ref;
+    if (!state || !Find(object, tracker, ref))
+        return LT_INVALIDPARAMS;
+    // Time only moves when set: a one-shot animation is done once its time
+    // reached its length.
+    const HMODELANIM animation = *ref.animation;
+    const bool known = animation != INVALID_ANI && animation < ref.model->m_Animations.size();
+    *state = known && !*ref.looping && *ref.time >= ref.model->m_Animations[animation].m_LengthMs ? 1u : 0u;
+    return LT_OK;
+}

@@ -1,8 +1,13 @@
 // Console commands that make game objects.
+#include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 #include "../objects/ObjectMgrTestSupport.h"
 #include "Attachment.h"
+#include "Npc.h"
+#include "WorldRecords.h"
 #include "ServerCommands.h"
 
 namespace {
@@ -53,4 +58,73 @@ TEST_F(ServerCommandsTest, CreateModelMakesAnAttachmentAtTheMainPlayer)
         files.push_back(m_Engine.GetObjectModelFile(attachment->GetHandle()));
     }
     EXPECT_EQ(files, (std::vector<std::string>{"Models\\Item\\helm.ltb", "Models\\Item\\box.ltb"}));
+}
+
+TEST_F(ServerCommandsTest, CreateNpcMakesNumberedTestNpcsAtTheMainPlayer)
+{
+    m_Data.AddNpcTemplate(232030, 90, "Herald");
+    m_Data.AddNpcTemplate(5, 91, "Guard");
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("CreateNpc"));
+    EXPECT_EQ(m_pMgr->GetNpcTable().size(), 0u) << "no main player";
+    CGameObjectBase* player = MakeMainPlayer();
+    player->SetPosition(LTVector(10, 20, 30));
+    m_Engine.ClearConsoleLines();
+
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("CreateNpc"));
+    const uint64_t first = 0x6F00000000000001ull;
+    auto* npc = dynamic_cast<CNpc*>(m_pMgr->GetNpcObject(first));
+    ASSERT_NE(npc, nullptr);
+    const NpcInfoEntry* record = m_pMgr->GetNpcData(first);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->nObjectId, first);
+    EXPECT_EQ(record->dwValues1[0], 232030u);
+    EXPECT_EQ(record->dwValues1[1], 100u);
+    EXPECT_EQ(record->dwValues1[2], 100u);
+    float position[3];
+    std::memcpy(position, &record->dwValues1[6], sizeof(position));
+    EXPECT_EQ(LTVector(position[0], position[1], position[2]), LTVector(10, 20, 30));
+    EXPECT_STREQ(record->szText1, "\xE5\x9B\xBD\xE6\x88\x98\xE5\x8F\x91\xE5\xB8\x83\xE4\xBA\xBA");
+    EXPECT_EQ(record->byValues[4], 4u);
+    const std::vector<std::string> lines = m_Engine.GetConsoleLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Npc ID: 1"), lines.end());
+
+    // An unknown template makes nothing and takes no number.
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("CreateNpc 999"));
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("CreateNpc 5"));
+    EXPECT_NE(m_pMgr->GetNpcObject(0x6F00000000000002ull), nullptr);
+    EXPECT_EQ(m_pMgr->GetNpcTable().size(), 2u);
+}
+
+TEST_F(ServerCommandsTest, ShowRemoveAndMoveTheTestNpcs)
+{
+    m_Data.AddNpcTemplate(232030, 90, "Herald");
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("MoveLeft")) << "no test NPC yet: nothing";
+    CGameObjectBase* player = MakeMainPlayer();
+    player->SetPosition(LTVector(22726.0f, 4571.0f, 11000.0f));
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("CreateNpc"));
+    const uint64_t id = 0x6F00000000000001ull;
+    CGameObjectBase* npc = m_pMgr->GetNpcObject(id);
+    ASSERT_NE(npc, nullptr);
+    HOBJECT handle = npc->GetHandle();
+
+    npc->SetVisible(true);
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("ShowNpc 1"));
+    EXPECT_EQ(Flags(handle, 0) & 1u, 1u) << "one argument does nothing";
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("ShowNpc 1 0"));
+    EXPECT_EQ(Flags(handle, 0) & 1u, 0u);
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("ShowNpc 1 1"));
+    EXPECT_EQ(Flags(handle, 0) & 1u, 1u);
+
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("MoveRight"));
+    EXPECT_EQ(npc->GetMoveState()->m_fMoveSpeed, 250.0f);
+    EXPECT_EQ(npc->GetMoveState()->m_State, 1u) << "walking";
+    EXPECT_EQ(npc->GetMoveState()->m_Target.z, 10272.562f);
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("MoveLeft"));
+    EXPECT_EQ(npc->GetMoveState()->m_Target.z, 11667.833f);
+
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("RemoveNpc 2"));
+    EXPECT_NE(m_pMgr->GetNpcObject(id), nullptr);
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("RemoveNpc 1"));
+    EXPECT_EQ(m_pMgr->GetNpcObject(id), nullptr);
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("MoveToPlayer")) << "the removed NPC is not touched";
 }

@@ -155,6 +155,8 @@ TEST_F(NpcComponentTest, TheSameModelIsNotRebuilt)
     NpcInfoEntry captain = m_Record;
     captain.dwValues1[0] = 7002;
     ASSERT_EQ(m_pMgr->ReplaceNpcData(kNpcId, captain), 1);
+    // The NPC's own look answered the change; only this one is watched.
+    m_Engine.ClearObjectCallLog();
     look.Refresh();
     EXPECT_EQ(look.GetData().m_nTemplateId, 7001u);
     EXPECT_FALSE(Logged("SetObjectFilenames " + Id(m_hNpc) + " Models\\Npc\\Guard.ltb"));

@@ -382,7 +382,7 @@ TEST_F(NpcRegistrationTest, EveryKindIsCreatedAsItsClass)
         EXPECT_EQ(ClassOf(object), Server()->GetClass(c.className));
         auto* npc = dynamic_cast<CNpc*>(object);
         ASSERT_NE(npc, nullptr);
-        EXPECT_EQ(npc->GetServerState(), 3);
+        EXPECT_EQ(npc->GetState(), kNpcStateRun) << "server state 3";
         EXPECT_EQ(npc->GetModelRate(), 2.0f);
         EXPECT_EQ(object->GetObjectId(), id);
         EXPECT_EQ(m_pMgr->GetNpcObject(id), object);

@@ -46,6 +46,9 @@
 #include "Movement.h"
 #include "SpecPointers.h"
 #include "Player.h"
+#include "Npc.h"
+#include "NpcSpec.h"
+#include "DAOPartner.h"
 #include "ServerObjectMgr.h"
 #include "DeferredCreateMgr.h"
 
@@ -213,8 +216,38 @@ CKyvServerShell::~CKyvServerShell()
     m_pAIPathPlanner.reset();
     SetMovementShellHooks(MovementShellHooks());
     SetPlayerSpecHooks(PlayerSpecHooks());
+    SetNpcSpecHooks(NpcSpecHooks());
     SetMovementMakers(MovementMakers());
 }
+
+namespace {
+
+void BindNpcSpecHooks()
+{
+    NpcSpecHooks hooks;
+    hooks.pRequestTalk = [](uint64_t npcId) {
+        if (g_pNpcSpec)
+            g_pNpcSpec->RequestNpcTalk(npcId);
+    };
+    hooks.pNpcListContains = [](uint64_t npcId, uint64_t playerId) {
+        return g_pNpcSpec && g_pNpcSpec->NpcListContains(npcId, playerId);
+    };
+    hooks.pRemoveListEntry = [](uint64_t npcId, uint64_t playerId) {
+        if (g_pNpcSpec)
+            g_pNpcSpec->RemoveNpcOwner(npcId, playerId);
+    };
+    hooks.pGetPartnerState = [](uint64_t ownerId, int32_t& mood, int32_t& badState) {
+        const PartnerRecord* record = g_pDaoFellow ? g_pDaoFellow->GetPartnerDetail(ownerId) : nullptr;
+        if (!record)
+            return false;
+        mood = int32_t(record->nMood);
+        badState = int32_t(record->nStatus);
+        return true;
+    };
+    SetNpcSpecHooks(hooks);
+}
+
+} // namespace
 
 // --- start-up and shut-down -----------------------------------------------------
 
@@ -260,6 +293,7 @@ void CKyvServerShell::CreateServerManagers()
     };
     SetActiveModelSpecHooks(modelHooks);
     BindPlayerSpecHooks();
+    BindNpcSpecHooks();
 }
 
 void CKyvServerShell::BindPlayerSpecHooks()

@@ -1,6 +1,7 @@
 // The server console commands.
 #include "ServerCommands.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -22,6 +23,8 @@
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
 #include "Player.h"
+#include "Npc.h"
+#include "WorldRecords.h"
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
 #include "MoveCommand.h"
@@ -43,9 +46,132 @@ CPlayer* MainPlayer()
 
 void DoNothing(int, char**) {}
 
-// PLACEHOLDER for the commands that act on the test NPCs and the active
-// models: the placeholder NPC and model objects have nothing to act with.
+// PLACEHOLDER for the commands that act on the active models: the model
+// objects have nothing to act with yet.
 void AwaitsGameObjects(int, char**) {}
+
+// --- test NPCs ---------------------------------------------------------------------
+
+constexpr int32_t kTestNpcTemplate = 232030;
+constexpr uint32_t kTestNpcIdHigh = 0x6F000000u;
+constexpr uint8_t kTestNpcKind = 4;
+// Kept by id, not by object: the NPC may leave the world in between.
+int32_t g_NextTestNpc = 1;
+uint64_t g_LastTestNpcId = 0;
+
+// {number, 0x6F000000 + the sign of the number}.
+uint64_t TestNpcId(int32_t number)
+{
+    return (uint64_t(kTestNpcIdHigh) << 32) + uint64_t(int64_t(number));
+}
+
+CGameObjectBase* LastTestNpc()
+{
+    return g_LastTestNpcId && g_pServerObjectMgr ? g_pServerObjectMgr->FindGameObject(g_LastTestNpcId) : nullptr;
+}
+
+void PutFloat(uint32_t& word, float value)
+{
+    std::memcpy(&word, &value, sizeof(word));
+}
+
+void CmdCreateNpc(int argc, char** argv)
+{
+    const int32_t templateId = argc >= 1 ? ArgInt(argv, 0) : kTestNpcTemplate;
+    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+    if (!player || !g_pDataTemplate || !g_pDataTemplate->GetNpcTemplate(uint32_t(templateId)))
+        return;
+    const int32_t number = g_NextTestNpc++;
+    const uint64_t id = TestNpcId(number);
+    NpcInfoEntry record{};
+    record.nObjectId = id;
+    record.dwValues1[0] = uint32_t(templateId);
+    record.dwValues1[1] = 100;
+    record.dwValues1[2] = 100;
+    LTVector position;
+    player->GetPosition(position);
+    PutFloat(record.dwValues1[6], position.x);
+    PutFloat(record.dwValues1[7], position.y);
+    PutFloat(record.dwValues1[8], position.z);
+    // The source text is already UTF-8.
+    static const char kName[] = "国战发布人";
+    std::memcpy(record.szText1, kName, std::min(sizeof(kName), sizeof(record.szText1) - 1));
+    record.byValues[4] = kTestNpcKind;
+    CGameObjectBase* npc = g_pServerObjectMgr->AddNpc(id, record);
+    if (npc && g_pLTServer)
+        g_pLTServer->PrintToConsole("Npc ID: %d", number);
+    g_LastTestNpcId = npc ? id : 0;
+}
+
+void CmdRemoveNpc(int argc, char** argv)
+{
+    if (argc >= 1 && g_pServerObjectMgr)
+        g_pServerObjectMgr->RemoveNpc(TestNpcId(ArgInt(argv, 0)));
+}
+
+void CmdShowNpc(int argc, char** argv)
+{
+    if (argc < 2 || !g_pServerObjectMgr)
+        return;
+    if (CGameObjectBase* npc = g_pServerObjectMgr->FindGameObject(TestNpcId(ArgInt(argv, 0))))
+        npc->SetVisible(ArgInt(argv, 1) != 0);
+}
+
+void MoveTestNpc(CGameObjectBase* npc, const LTVector& target)
+{
+    CMoveCommand command;
+    command.Clear();
+    command.SetStartFromPosition();
+    command.SetMoveType(kMovePoint);
+    npc->GetPosition(command.m_StartPosition);
+    command.m_TargetPosition = target;
+    npc->StartMove(command);
+}
+
+// The move speed message {u32 110, float 250.0}.
+void SendTestNpcSpeed(CGameObjectBase* npc)
+{
+    CMessageRef message;
+    message.Create();
+    IMessageWriter* writer = message.Writer();
+    if (!writer)
+        return;
+    uint32_t speed = 0;
+    PutFloat(speed, 250.0f);
+    writer->WriteBits(110, 32);
+    writer->WriteBits(speed, 32);
+    CMessageRef read;
+    message.GetRead(read);
+    if (read.Reader())
+        g_pServerObjectMgr->SendMessageToHandle(read.Reader(), npc->GetHandle());
+}
+
+void CmdMoveLeft(int, char**)
+{
+    if (CGameObjectBase* npc = LastTestNpc())
+        MoveTestNpc(npc, LTVector(22724.318f, 4571.245f, 11667.833f));
+}
+
+void CmdMoveRight(int, char**)
+{
+    CGameObjectBase* npc = LastTestNpc();
+    if (!npc)
+        return;
+    SendTestNpcSpeed(npc);
+    MoveTestNpc(npc, LTVector(22726.445f, 4571.330f, 10272.562f));
+}
+
+void CmdMoveToPlayer(int, char**)
+{
+    CGameObjectBase* npc = LastTestNpc();
+    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+    if (!npc || !player)
+        return;
+    SendTestNpcSpeed(npc);
+    LTVector position;
+    player->GetPosition(position);
+    MoveTestNpc(npc, position);
+}
 
 // An object handle typed on the console names an engine object only when the
 // engine knows it; anything else is refused before it is used.
@@ -381,8 +507,8 @@ const Command kCommands[] = {
     {"speed", CmdSpeed},         {"jumpspeed", DoNothing},       {"attach", DoNothing},
     {"detach", DoNothing},        {"addfx", CmdAddFx},            {"delfx", DoNothing},
     {"PlayFx", CmdPlayFx},        {"RemoveFx", DoNothing},        {"LoadItem", DoNothing},
-    {"CreateNpc", AwaitsGameObjects},     {"RemoveNpc", AwaitsGameObjects},       {"MoveLeft", AwaitsGameObjects},
-    {"MoveRight", AwaitsGameObjects},     {"MoveToPlayer", AwaitsGameObjects},    {"MovePlayer", CmdMovePlayer},
+    {"CreateNpc", CmdCreateNpc},          {"RemoveNpc", CmdRemoveNpc},            {"MoveLeft", CmdMoveLeft},
+    {"MoveRight", CmdMoveRight},          {"MoveToPlayer", CmdMoveToPlayer},      {"MovePlayer", CmdMovePlayer},
     {"runup", CmdRunUp},         {"NpcAttach", DoNothing},       {"Body", DoNothing},
     {"DoAction", DoNothing},      {"InviteRequest", DoNothing},   {"InviteResponse", CmdInviteResponse},
     {"Play", DoNothing},          {"PlayNpc", DoNothing},         {"Gm", CmdGm},
@@ -391,7 +517,7 @@ const Command kCommands[] = {
     {"rideon", DoNothing},        {"rideoff", DoNothing},         {"addbuff", CmdAddBuff},
     {"rmbuff", CmdRemoveBuff},    {"AutoAttack", CmdAutoAttack},  {"TestAttackAni", DoNothing},
     {"TestNet", CmdTestNet},      {"EnableBlock", CmdEnableBlock}, {"ServerTest", DoNothing},
-    {"CreateModel", CmdCreateModel},   {"FriendLargess", CmdFriendLargess}, {"ShowNpc", AwaitsGameObjects},
+    {"CreateModel", CmdCreateModel},   {"FriendLargess", CmdFriendLargess}, {"ShowNpc", CmdShowNpc},
     {"ChangeMagicFx", AwaitsGameObjects}, {"RunWorld", CmdRunWorld}, {"StatTime", CmdStatTime},
     {"Race", CmdRace},            {"Sex", CmdSex},                {"Weapon", CmdWeapon},
     {"ReloadSkill", CmdReloadSkill},
@@ -415,6 +541,8 @@ void CServerCommands::DeleteInstance()
 
 CServerCommands::CServerCommands()
 {
+    g_NextTestNpc = 1;
+    g_LastTestNpcId = 0;
     RegisterServerCommands();
 }
 

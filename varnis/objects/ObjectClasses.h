@@ -16,6 +16,8 @@
 #include "KyvWorldModel.h"
 #include "KyvWorldProperties.h"
 #include "Npc.h"
+#include "NpcKinds.h"
+#include "NpcPlaceHolder.h"
 #include "ObjectPlaceholders.h"
 #include "OtherPlayer.h"
 #include "Player.h"

@@ -57,3 +57,12 @@ private:
 
 // PLACEHOLDER: the other players' spell caster.
 class TOtherPlayerSpellCast : public TCommonSpellCast {};
+
+// PLACEHOLDER: the NPCs' buff handler, a handler without buffs.
+class CNpcBuff : public CPlayerBuff {
+public:
+    uint32_t GetHandlerKind() override { return 4; }
+};
+
+// PLACEHOLDER: the NPCs' spell caster, which never casts.
+class TNpcSpellCast : public TCommonSpellCast {};

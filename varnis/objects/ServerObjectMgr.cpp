@@ -40,7 +40,6 @@ constexpr int kWordServerLine = CHAR_DATA::kWordMapId - 1;
 constexpr int kWordPosition = 43;
 constexpr int kWordHeading = 46;
 constexpr int kWordStallOpen = 312;
-constexpr uint32_t kNpcStateDead = 4;
 constexpr uint32_t kDelayedRemovalFrames = 2;
 
 uint64_t g_NextLocalId = 1;
@@ -394,7 +393,8 @@ const NpcInfoEntry* CServerObjectMgr::GetNpcData(uint64_t id)
 bool CServerObjectMgr::IsNpcDead(uint64_t id)
 {
     NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
-    return entry && entry->view.pObject && entry->data.byValues[0] == kNpcStateDead;
+    const auto* npc = entry ? dynamic_cast<CNpc*>(entry->view.pObject) : nullptr;
+    return npc && npc->IsDead();
 }
 
 NpcEntry* CServerObjectMgr::FindNpcByOwner(uint64_t ownerId)

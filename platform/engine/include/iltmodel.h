@@ -73,6 +73,12 @@ public:
         (void)time;
         return Unsupported(object, tracker);
     }
+    // Bit 0 (1) is set once the tracker's animation has played to its end.
+    virtual LTRESULT GetPlaybackState(HOBJECT object, ANIMTRACKERID tracker, uint32_t* state)
+    {
+        (void)state;
+        return Unsupported(object, tracker);
+    }
 
     // Pieces of the object's model, by index (EngineModelPieces.cpp): all
     // shown when the model is set.
