@@ -46,6 +46,9 @@
 #include "Movement.h"
 #include "SpecPointers.h"
 #include "Player.h"
+#include "DAOPartner.h"
+#include "GuiNpc.h"
+#include "SceneItemSpec.h"
 #include "ServerObjectMgr.h"
 #include "DeferredCreateMgr.h"
 
@@ -213,6 +216,7 @@ CKyvServerShell::~CKyvServerShell()
     m_pAIPathPlanner.reset();
     SetMovementShellHooks(MovementShellHooks());
     SetPlayerSpecHooks(PlayerSpecHooks());
+    SetGuiNpcSpecHooks(GuiNpcSpecHooks());
     SetMovementMakers(MovementMakers());
 }
 
@@ -259,6 +263,16 @@ void CKyvServerShell::CreateServerManagers()
             g_pActiveModelSpec->RequestModelAction(id);
     };
     SetActiveModelSpecHooks(modelHooks);
+    GuiNpcSpecHooks guiNpcHooks;
+    guiNpcHooks.pGetPartnerMood = [](uint64_t ownerId, int32_t& mood, int32_t& badState) {
+        const PartnerRecord* partner = g_pDaoFellow ? g_pDaoFellow->GetPartnerDetail(ownerId) : nullptr;
+        if (!partner)
+            return false;
+        mood = int32_t(partner->nMood);
+        badState = int32_t(partner->nStatus);
+        return true;
+    };
+    SetGuiNpcSpecHooks(guiNpcHooks);
     BindPlayerSpecHooks();
 }
 
@@ -306,6 +320,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
         if (!g_pDaoDoubleExpTime || !g_pGuideManage)
             return -1;
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
+    };
+    hooks.pRequestItemAction = [](uint64_t itemId) {
+        if (g_pSceneItemSpec)
+            g_pSceneItemSpec->RequestItemAction(itemId);
     };
     SetPlayerSpecHooks(hooks);
 }
