@@ -1,5 +1,6 @@
 // Active models: when they may be operated, the highlight, walking up to
-// them, their looped and contest effects, string keys and key messages.
+// them, their looped and contest effects, string keys and key messages; and
+// the registry of the world models.
 #include <cstring>
 #include <string>
 #include <vector>
