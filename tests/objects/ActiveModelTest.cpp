@@ -1,10 +1,12 @@
 // Active models: when they may be operated, the highlight, walking up to
-// them, their looped and contest effects, string keys and key messages.
+// them, their looped and contest effects, string keys and key messages; and
+// the registry of the world models.
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "ActiveModel.h"
+#include "ActiveWorldModelManage.h"
 #include "AnimationKeyFactory.h"
 #include "AnimationKeys.h"
 #include "CharRecords.h"
@@ -274,4 +276,33 @@ TEST_F(ActiveModelTest, StringKeysAndKeyMessagesReachTheModel)
     ASSERT_EQ(m_Engine.GetModel()->GetCurrentAnimation(model->GetHandle(), MAIN_TRACKER, &animation), LT_OK);
     EXPECT_EQ(animation, 1u);
     EXPECT_EQ(m_Engine.GetModel()->IsAnimationLooping(model->GetHandle(), MAIN_TRACKER), LT_NO);
+}
+
+// --- the world-model registry -------------------------------------------------------
+
+TEST(ActiveWorldModelManageTest, ModelsAndStatesByIdOneInstance)
+{
+    CActiveWorldModelManage& registry = CActiveWorldModelManage::GetInstance();
+    EXPECT_EQ(&registry, &CActiveWorldModelManage::GetInstance());
+    registry.Clear();
+    BaseClass first, second;
+    EXPECT_EQ(registry.FindModel(7), nullptr);
+    registry.RegisterModel(7, &first);
+    registry.RegisterModel(7, &second);
+    EXPECT_EQ(registry.FindModel(7), &second) << "the later registration wins";
+    registry.UnregisterModel(7, &first);
+    EXPECT_EQ(registry.FindModel(7), &second) << "a model that was replaced takes nothing with it";
+    registry.RegisterModel(8, nullptr);
+    EXPECT_EQ(registry.GetModelCount(), 1u);
+
+    uint32_t state = 99;
+    EXPECT_FALSE(registry.GetModelState(7, state));
+    EXPECT_EQ(state, 99u);
+    registry.SetModelState(7, 2);
+    registry.UnregisterModel(7, &second);
+    EXPECT_EQ(registry.FindModel(7), nullptr);
+    ASSERT_TRUE(registry.GetModelState(7, state)) << "the state outlives the model";
+    EXPECT_EQ(state, 2u);
+    registry.Clear();
+    EXPECT_FALSE(registry.GetModelState(7, state));
 }

@@ -9,7 +9,7 @@
 
 #include "AppearanceTables.h"
 #include "ComponentTestSupport.h"
-#include "ObjectPlaceholders.h"
+#include "Attachment.h"
 #include "PlayerComponent.h"
 #include "TransformComponent.h"
 

@@ -46,9 +46,11 @@
 #include "Movement.h"
 #include "SpecPointers.h"
 #include "Player.h"
+#include "DAOPartner.h"
+#include "GuiNpc.h"
 #include "Npc.h"
 #include "NpcSpec.h"
-#include "DAOPartner.h"
+#include "SceneItemSpec.h"
 #include "ServerObjectMgr.h"
 #include "DeferredCreateMgr.h"
 
@@ -217,6 +219,7 @@ CKyvServerShell::~CKyvServerShell()
     SetMovementShellHooks(MovementShellHooks());
     SetPlayerSpecHooks(PlayerSpecHooks());
     SetNpcSpecHooks(NpcSpecHooks());
+    SetGuiNpcSpecHooks(GuiNpcSpecHooks());
     SetMovementMakers(MovementMakers());
 }
 
@@ -292,6 +295,16 @@ void CKyvServerShell::CreateServerManagers()
             g_pActiveModelSpec->RequestModelAction(id);
     };
     SetActiveModelSpecHooks(modelHooks);
+    GuiNpcSpecHooks guiNpcHooks;
+    guiNpcHooks.pGetPartnerMood = [](uint64_t ownerId, int32_t& mood, int32_t& badState) {
+        const PartnerRecord* partner = g_pDaoFellow ? g_pDaoFellow->GetPartnerDetail(ownerId) : nullptr;
+        if (!partner)
+            return false;
+        mood = int32_t(partner->nMood);
+        badState = int32_t(partner->nStatus);
+        return true;
+    };
+    SetGuiNpcSpecHooks(guiNpcHooks);
     BindPlayerSpecHooks();
     BindNpcSpecHooks();
 }
@@ -340,6 +353,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
         if (!g_pDaoDoubleExpTime || !g_pGuideManage)
             return -1;
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
+    };
+    hooks.pRequestItemAction = [](uint64_t itemId) {
+        if (g_pSceneItemSpec)
+            g_pSceneItemSpec->RequestItemAction(itemId);
     };
     SetPlayerSpecHooks(hooks);
 }

@@ -22,6 +22,7 @@
 #include "iltserver.h"
 #include "SpecPlaceholders.h"
 #include "SpecPointers.h"
+#include "Attachment.h"
 #include "Player.h"
 #include "Npc.h"
 #include "WorldRecords.h"
@@ -45,10 +46,6 @@ CPlayer* MainPlayer()
 }
 
 void DoNothing(int, char**) {}
-
-// PLACEHOLDER for the commands that act on the active models: the model
-// objects have nothing to act with yet.
-void AwaitsGameObjects(int, char**) {}
 
 // --- test NPCs ---------------------------------------------------------------------
 
@@ -361,6 +358,18 @@ void CmdFriendLargess(int, char**)
         g_pFriendLargess->RunTest();
 }
 
+// Steps the add glow of the model filed under the active-model id 0 through
+// the equipment attributes, one per call, from 425 on.
+void CmdChangeMagicFx(int, char**)
+{
+    static int32_t s_nEffect = 425;
+    CGameObjectBase* object = g_pServerObjectMgr ? g_pServerObjectMgr->GetActiveModelObject(0) : nullptr;
+    if (auto* attachment = dynamic_cast<CAttachment*>(object)) {
+        attachment->SetAddGlow(uint32_t(s_nEffect));
+        ++s_nEffect;
+    }
+}
+
 // An attachment model of the data tables, made where the main player stands.
 void CmdCreateModel(int argc, char** argv)
 {
@@ -518,7 +527,7 @@ const Command kCommands[] = {
     {"rmbuff", CmdRemoveBuff},    {"AutoAttack", CmdAutoAttack},  {"TestAttackAni", DoNothing},
     {"TestNet", CmdTestNet},      {"EnableBlock", CmdEnableBlock}, {"ServerTest", DoNothing},
     {"CreateModel", CmdCreateModel},   {"FriendLargess", CmdFriendLargess}, {"ShowNpc", CmdShowNpc},
-    {"ChangeMagicFx", AwaitsGameObjects}, {"RunWorld", CmdRunWorld}, {"StatTime", CmdStatTime},
+    {"ChangeMagicFx", CmdChangeMagicFx}, {"RunWorld", CmdRunWorld}, {"StatTime", CmdStatTime},
     {"Race", CmdRace},            {"Sex", CmdSex},                {"Weapon", CmdWeapon},
     {"ReloadSkill", CmdReloadSkill},
 };

@@ -17,7 +17,6 @@
 #include "KyvTime.h"
 #include "MoveCommand.h"
 #include "NewSpellCast.h"
-#include "ObjectPlaceholders.h"
 #include "Component.h"
 #include "PlayerComponent.h"
 #include "PlayerWeapon.h"

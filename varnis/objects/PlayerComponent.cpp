@@ -14,7 +14,7 @@
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
 #include "GameObjectBase.h"
-#include "ObjectPlaceholders.h"
+#include "GuiPlayer.h"
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
 #include "WorldPoints.h"

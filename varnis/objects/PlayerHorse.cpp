@@ -30,23 +30,7 @@ bool InJumpMovement(CGameObjectBase* object)
     return !object->GetMoveState()->IsIdle() && movement && movement->GetMoveType() == kMoveJump;
 }
 
-void GiveMovements(CGameObjectBase* horse, IMovement*& running)
-{
-    horse->SetMovementFactory(CreateMovementFactory(horse));
-    running = horse->GetMovement(kMoveTransmit);
-}
-
 } // namespace
-
-CServerPlayerHorse::CServerPlayerHorse()
-{
-    GiveMovements(this, m_pMovement);
-}
-
-COtherPlayerHorse::COtherPlayerHorse()
-{
-    GiveMovements(this, m_pMovement);
-}
 
 // --- the player side -----------------------------------------------------------------
 
@@ -128,16 +112,8 @@ int32_t COtherPlayerHorse::StartMove(const CMoveCommand& command)
     if (!rider)
         return 0;
     m_MoveState.m_fMoveSpeed = rider->GetMoveSpeed();
-    if (InJumpMovement(this)) {
-        // Where the horse stands, as a transmit.
-        CMoveCommand stop;
-        stop.Clear();
-        stop.m_Flags = command.m_Flags;
-        stop.SetMoveType(kMoveTransmit);
-        GetPosition(stop.m_StartPosition);
-        stop.m_TargetPosition = stop.m_StartPosition;
-        ApplyMoveCommand(stop);
-    }
+    if (InJumpMovement(this))
+        TransmitInPlace(command.m_Flags);
     SetMovementType(command.m_MoveType);
     if (m_pMovement)
         m_pMovement->Start(command);

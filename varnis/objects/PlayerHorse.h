@@ -5,18 +5,15 @@
 
 #include <cstdint>
 
-#include "ObjectPlaceholders.h"
+#include "Horse.h"
 
-// Both carry a movement set of their own, the transmit running first.
 class CServerPlayerHorse : public CHorse {
 public:
-    CServerPlayerHorse();
     void OnMoveStateChanged(uint32_t code) override;
     int32_t StartMove(const CMoveCommand& command) override;
 };
 
 class COtherPlayerHorse : public CHorse {
 public:
-    COtherPlayerHorse();
     int32_t StartMove(const CMoveCommand& command) override;
 };

@@ -14,7 +14,6 @@
 #include "GameStatusManage.h"
 #include "MoveCommand.h"
 #include "NewSpellCast.h"
-#include "ObjectPlaceholders.h"
 #include "Player.h"
 #include "Component.h"
 #include "PlayerComponent.h"

@@ -11,7 +11,6 @@
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
 #include "GameObjectBase.h"
-#include "ObjectPlaceholders.h"
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
 #include "iltmodel.h"
