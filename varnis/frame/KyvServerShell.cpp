@@ -9,6 +9,7 @@
 #include "ActiveModel.h"
 #include "ActiveModelSpec.h"
 #include "AppearanceTables.h"
+#include "BuffHandlers.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
 #include "DataObject.h"
@@ -213,6 +214,7 @@ CKyvServerShell::~CKyvServerShell()
     m_pAIPathPlanner.reset();
     SetMovementShellHooks(MovementShellHooks());
     SetPlayerSpecHooks(PlayerSpecHooks());
+    SetBuffSpecHooks(BuffSpecHooks());
     SetMovementMakers(MovementMakers());
 }
 
@@ -308,6 +310,15 @@ void CKyvServerShell::BindPlayerSpecHooks()
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
     };
     SetPlayerSpecHooks(hooks);
+
+    BuffSpecHooks buffHooks;
+    buffHooks.pFindBuff = [](uint64_t id, uint32_t buffId) -> const CBuffInfo* {
+        return g_pBuffSpec ? g_pBuffSpec->FindBuff(id, buffId) : nullptr;
+    };
+    buffHooks.pCountBuffEffect = [](uint64_t id, uint32_t type) -> int32_t {
+        return g_pBuffSpec ? g_pBuffSpec->CountBuffEffect(id, type) : -1;
+    };
+    SetBuffSpecHooks(buffHooks);
 }
 
 LTRESULT CKyvServerShell::OnServerInitialized()
