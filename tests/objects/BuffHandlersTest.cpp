@@ -530,3 +530,22 @@ TEST_F(BuffHandlersTest, FormModelsComeAndGoUnlessABuffHoldsThemOff)
     EXPECT_TRUE(Notices().empty());
     EXPECT_EQ(m_pHandler->GetModelInEffect(), 77);
 }
+
+TEST_F(BuffHandlersTest, TextFieldsWithoutATerminatorAreReadToTheirEnd)
+{
+    BuffPresent& full = m_Buffs.AddBuff(1, kAnimation | kEffect | kStyles);
+    std::memset(full.szRenderStyle0, 'r', sizeof(full.szRenderStyle0));
+    std::memset(full.szRenderStyle1, 's', sizeof(full.szRenderStyle1));
+    std::memset(full.szAnimation, 'a', sizeof(full.szAnimation));
+    std::memset(full.szSpecialFx, 'e', sizeof(full.szSpecialFx));
+    EXPECT_EQ(Add(1), 1);
+    EXPECT_EQ(std::string(m_pHandler->GetAnimationOverride()), std::string(64, 'a'));
+    EXPECT_EQ(m_pHandler->GetRunningEffects(), std::vector<std::string>{std::string(64, 'e')});
+    std::string style0;
+    std::string style1;
+    ASSERT_TRUE(m_pHandler->GetRenderStyleOverride(style0, style1));
+    EXPECT_EQ(style0, std::string(512, 'r'));
+    EXPECT_EQ(style1, std::string(512, 's'));
+    EXPECT_EQ(Remove(1), 1);
+    EXPECT_TRUE(m_pHandler->GetRunningEffects().empty());
+}

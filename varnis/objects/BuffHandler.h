@@ -30,7 +30,7 @@ public:
     // is in force.
     virtual int32_t GetSecondModelOverride() = 0;
     // The newest buff animation; null without one or while a replacement
-    // model is in force.
+    // model is in force. The text stays valid until the next call.
     virtual const char* GetAnimationOverride() = 0;
     // What the owner shows now, as the owner records it.
     virtual void SetSecondModelInEffect(int32_t modelId) = 0;

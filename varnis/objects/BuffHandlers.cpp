@@ -281,8 +281,11 @@ const char* CBaseBuffHandler::GetAnimationOverride()
     if (GetModelOverride() != -1)
         return nullptr;
     const BuffPresent* present = FindNewestPresent(kAffectAnimation);
-    // The data tables end every text field in a zero byte.
-    return present ? present->szAnimation : nullptr;
+    if (!present)
+        return nullptr;
+    // A copy: the field of a data file need not end in a zero byte.
+    m_AnimationOverride = FieldText(present->szAnimation);
+    return m_AnimationOverride.c_str();
 }
 
 bool CBaseBuffHandler::GetRenderStyleOverride(std::string& style0, std::string& style1)

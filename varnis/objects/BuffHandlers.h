@@ -104,6 +104,8 @@ protected:
     HOBJECT m_hOwner = nullptr;
     uint8_t m_bEffectsShown = 1;
     std::string m_AnimationInEffect;
+    // What GetAnimationOverride answered last.
+    std::string m_AnimationOverride;
     int32_t m_nModelInEffect = -1;
     int32_t m_nSecondModelInEffect = -1;
     std::vector<CBuffInfo> m_Buffs;
