@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Animator.h"
-#include "BuffHandler.h"
+#include "BuffHandlers.h"
 #include "DataRecords.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
@@ -82,12 +82,10 @@ void BindSpecs()
     SetObjectMgrSpecHooks(mgrHooks);
 }
 
-// A buff handler with a scale bonus and a ride.
+// A buff handler with a scale bonus.
 class FakeBuff : public CPlayerBuff {
 public:
     float GetRateBonus() override { return 2.0f; }
-    uint32_t GetRideId() override { return m_nRide; }
-    uint32_t m_nRide = 0;
 };
 
 class SystemMessages : public ISystemMessageSink {
@@ -418,7 +416,7 @@ TEST_F(PlayerMountTest, BuffEventTenMountsTheBuffsRideAndReportsTheStop)
     CServerPlayer* main = Main();
     ASSERT_NE(main, nullptr);
     auto* buff = new FakeBuff();
-    buff->m_nRide = kRide;
+    buff->SetModelInEffect(int32_t(kRide));
     main->SetBuffHandler(buff);
     EXPECT_EQ(main->OnBuffEvent(10), 1);
     EXPECT_EQ(main->GetRideId(), kRide);
@@ -433,7 +431,7 @@ TEST_F(PlayerMountTest, MountingWhileWalkingResendsTheWalkToTheShell)
     CServerPlayer* main = Main();
     ASSERT_NE(main, nullptr);
     auto* buff = new FakeBuff();
-    buff->m_nRide = kRide;
+    buff->SetModelInEffect(int32_t(kRide));
     main->SetBuffHandler(buff);
     main->SetMovementType(kMovePoint);
     main->GetMoveState()->m_State = 2;

@@ -9,6 +9,7 @@
 #include "ActiveModel.h"
 #include "ActiveModelSpec.h"
 #include "AppearanceTables.h"
+#include "BuffHandlers.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"
 #include "DataObject.h"
@@ -220,6 +221,7 @@ CKyvServerShell::~CKyvServerShell()
     SetPlayerSpecHooks(PlayerSpecHooks());
     SetNpcSpecHooks(NpcSpecHooks());
     SetGuiNpcSpecHooks(GuiNpcSpecHooks());
+    SetBuffSpecHooks(BuffSpecHooks());
     SetMovementMakers(MovementMakers());
 }
 
@@ -359,6 +361,15 @@ void CKyvServerShell::BindPlayerSpecHooks()
             g_pSceneItemSpec->RequestItemAction(itemId);
     };
     SetPlayerSpecHooks(hooks);
+
+    BuffSpecHooks buffHooks;
+    buffHooks.pFindBuff = [](uint64_t id, uint32_t buffId) -> const CBuffInfo* {
+        return g_pBuffSpec ? g_pBuffSpec->FindBuff(id, buffId) : nullptr;
+    };
+    buffHooks.pCountBuffEffect = [](uint64_t id, uint32_t type) -> int32_t {
+        return g_pBuffSpec ? g_pBuffSpec->CountBuffEffect(id, type) : -1;
+    };
+    SetBuffSpecHooks(buffHooks);
 }
 
 LTRESULT CKyvServerShell::OnServerInitialized()

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "AppearanceTables.h"
-#include "BuffHandler.h"
+#include "BuffHandlers.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"
 #include "GameObjectBase.h"
@@ -62,7 +62,7 @@ CGameObjectBase* SwitchComponent(CGameObjectBase* owner, IComponent*& current, I
 
 bool GetOwnerRenderStyleOverride(CGameObjectBase* owner, std::string& style0, std::string& style1)
 {
-    IBuffHandler* handler = owner ? owner->GetBuffHandler() : nullptr;
+    auto* handler = dynamic_cast<CBaseBuffHandler*>(owner ? owner->GetBuffHandler() : nullptr);
     return handler && handler->GetRenderStyleOverride(style0, style1);
 }
 

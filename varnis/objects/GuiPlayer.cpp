@@ -3,14 +3,13 @@
 #include <vector>
 
 #include "AppearanceTables.h"
-#include "BuffHandler.h"
+#include "BuffHandlers.h"
 #include "CharData.h"
 #include "Component.h"
 #include "DataRecords.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"
 #include "Player.h"
-#include "PlayerBattlePlaceholders.h"
 #include "PlayerComponent.h"
 #include "PlayerWeapon.h"
 #include "ServerObjectMgr.h"

@@ -9,7 +9,7 @@
 #include "ActionNames.h"
 #include "AnimationKeyFactory.h"
 #include "Animator.h"
-#include "BuffHandler.h"
+#include "BuffHandlers.h"
 #include "EngineInterfaces.h"
 #include "FakeShadow.h"
 #include "KyvText.h"
@@ -343,13 +343,13 @@ int32_t CNpc::OnBuffChange(uint32_t subCode)
     IBuffHandler* handler = m_pBuffHandler;
     switch (subCode) {
     case 3:
-        m_pTransform->SetModelId(uint32_t(handler ? handler->GetShapeModelId() : -1));
+        m_pTransform->SetModelId(uint32_t(handler ? handler->GetModelOverride() : -1));
         SwitchTo(m_pTransform);
         return 1;
     case 4: SwitchTo(m_pNormal); return 1;
     case 5:
         if (handler)
-            handler->SetAppearanceValue(handler->FindAppearanceValue());
+            handler->SetSecondModelInEffect(handler->GetSecondModelOverride());
         return 1;
     case 7: {
         const float scale = (handler ? handler->GetRateBonus() : 1.0f) * GetBaseScale();
@@ -357,12 +357,12 @@ int32_t CNpc::OnBuffChange(uint32_t subCode)
         return 1;
     }
     case 8:
-        if (const char* name = handler ? handler->GetBuffAnimationName() : nullptr)
-            handler->SetBuffAnimation(name);
+        if (const char* name = handler ? handler->GetAnimationOverride() : nullptr)
+            handler->SetAnimationInEffect(name);
         return 1;
     case 9:
         if (handler)
-            handler->SetBuffAnimation("");
+            handler->SetAnimationInEffect("");
         return 1;
     default: return 1;
     }

@@ -3,6 +3,7 @@
 #include "OtherPlayer.h"
 
 #include "Animator.h"
+#include "BuffHandlers.h"
 #include "CharData.h"
 #include "MoveCommand.h"
 #include "PlayerBattlePlaceholders.h"

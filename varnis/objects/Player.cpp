@@ -413,7 +413,7 @@ int32_t CPlayer::OnBuffEvent(uint32_t code)
         return 1;
     }
     case 3: {
-        const int32_t model = handler ? handler->GetShapeModelId() : -1;
+        const int32_t model = handler ? handler->GetModelOverride() : -1;
         if (!GetMount())
             m_nMountId = 0;
         SwitchTo(m_pShape);
@@ -439,11 +439,11 @@ int32_t CPlayer::OnBuffEvent(uint32_t code)
     }
     case 5:
         if (handler)
-            handler->SetAppearanceValue(handler->FindAppearanceValue());
+            handler->SetSecondModelInEffect(handler->GetSecondModelOverride());
         return 1;
     case 6:
         if (handler)
-            handler->SetAppearanceValue(-1);
+            handler->SetSecondModelInEffect(-1);
         return 1;
     case 7: {
         const float scale = (handler ? handler->GetRateBonus() : 1.0f) * GetBaseScale();
@@ -451,27 +451,32 @@ int32_t CPlayer::OnBuffEvent(uint32_t code)
         return 1;
     }
     case 8: {
-        const char* name = handler ? handler->GetBuffAnimationName() : nullptr;
+        const char* name = handler ? handler->GetAnimationOverride() : nullptr;
         if (!name)
             return 1;
         AnimationKeyRecord key;
         if (MakeAnimationKey(key, name, true, m_hObject) && m_pAnimator)
             m_pAnimator->PlayKeyList({key}, false);
-        handler->SetBuffAnimation(name);
+        handler->SetAnimationInEffect(name);
         return 1;
     }
     case 9: {
         if (!handler)
             return 1;
-        const char* stored = handler->GetBuffAnimation();
+        const char* stored = handler->GetAnimationInEffect();
         const char* current = m_pAnimator ? GetInternedAnimationName(m_pAnimator->GetCurrentKey().nFirstName) : nullptr;
         if (SameName(current, stored) && m_pAnimator)
             if (const AnimationKeyRecord* key = GetPlayerMoveKey(3, IsMounted()))
                 m_pAnimator->PlayKeyList({*key}, false);
-        handler->SetBuffAnimation("");
+        handler->SetAnimationInEffect("");
         return 1;
     }
-    case 10: SetMount(handler ? handler->GetRideId() : 0); return 1;
+    case 10: {
+        // -1: no form model in effect.
+        const int32_t ride = handler ? handler->GetModelInEffect() : -1;
+        SetMount(ride == -1 ? 0 : uint32_t(ride));
+        return 1;
+    }
     case 11: SetMount(0); return 1;
     default: return 1;
     }

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Animator.h"
+#include "BuffHandlers.h"
 #include "ClientNotify.h"
 #include "DataRecords.h"
 #include "DataTemplate.h"
