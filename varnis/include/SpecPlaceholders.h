@@ -34,6 +34,13 @@
 #include "TeamManage.h"
 #include "TitelSpec.h"
 #include "TrumpSpec.h"
+#include "BusinessSpec.h"
+#include "CurrencyManageSpec.h"
+#include "MallFittingSpec.h"
+#include "MallMessageProxy.h"
+#include "MallSpec.h"
+#include "RouletteSpec.h"
+#include "SaleAgentSpec.h"
 
 #include <cstdint>
 
@@ -48,24 +55,17 @@ class DataUpdateMessage;
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CCurrencyManageSpec)
-KYV_PLACEHOLDER_SPEC(CSaleAgentSpec)
 KYV_PLACEHOLDER_SPEC(CGFManager)
-KYV_PLACEHOLDER_SPEC(CMallSpec)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
-KYV_PLACEHOLDER_SPEC(CRouletteSpec)
-KYV_PLACEHOLDER_SPEC(CBusinessSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
-KYV_PLACEHOLDER_SPEC(CMallMessageProxy)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
 KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
 KYV_PLACEHOLDER_SPEC(CDAOMail)
 KYV_PLACEHOLDER_SPEC(CStallSpec)
-KYV_PLACEHOLDER_SPEC(CMallFittingSpec)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)

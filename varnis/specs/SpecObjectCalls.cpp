@@ -1,6 +1,9 @@
 #include "SpecObjectCalls.h"
 
+#include "EngineInterfaces.h"
+#include "GuiModelSlots.h"
 #include "NewSpellCast.h"
+#include "iltmodel.h"
 #include "ServerObjectMgr.h"
 #include "ServerPlayer.h"
 #include "SpellSpec.h"
@@ -42,6 +45,33 @@ void CSpecObjectCalls::UpdateActiveModel(uint64_t modelId, const ModelInfoEntry&
 {
     if (g_pServerObjectMgr)
         g_pServerObjectMgr->ReplaceActiveModelData(modelId, record);
+}
+
+CGameObjectBase* CSpecObjectCalls::CreateGuiModel(uint64_t id, uint64_t ownerId, const CHAR_DATA& record,
+                                                  int32_t slot, int32_t viewMode)
+{
+    return GetGuiModelSlots()->CreateModel(id, ownerId, 0, &record, slot, viewMode);
+}
+
+CGameObjectBase* CSpecObjectCalls::FindGuiModel(uint64_t id)
+{
+    return g_pServerObjectMgr ? g_pServerObjectMgr->FindGuiPlayer(id) : nullptr;
+}
+
+const CHAR_DATA* CSpecObjectCalls::GetGuiModelCharData(uint64_t id)
+{
+    return g_pServerObjectMgr ? g_pServerObjectMgr->GetGuiPlayerCharData(id) : nullptr;
+}
+
+int32_t CSpecObjectCalls::UpdateGuiModel(uint64_t id, uint64_t ownerId, const CHAR_DATA& record)
+{
+    return g_pServerObjectMgr ? g_pServerObjectMgr->ReplaceGuiPlayerData(id, ownerId, record) : 0;
+}
+
+void CSpecObjectCalls::SetAnimationLooping(CGameObjectBase* object, bool looping)
+{
+    if (object && g_pLTModel)
+        g_pLTModel->SetTrackerLooping(object->GetHandle(), MAIN_TRACKER, looping);
 }
 
 namespace {

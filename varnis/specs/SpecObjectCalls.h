@@ -10,6 +10,7 @@
 #include "CharRecords.h"
 
 class CGameObjectBase;
+struct CHAR_DATA;
 struct SpellCastInfo;
 
 class CSpecObjectCalls {
@@ -34,6 +35,25 @@ public:
     // CServerObjectMgr::UpdateActiveModel: overwrites the registered record
     // and refreshes the model's engine object.
     virtual void UpdateActiveModel(uint64_t modelId, const ModelInfoEntry& record);
+
+    // The GUI model objects of the fitting room.
+    // CGuiModelSlots::CreateModel: the slot's GUI player for the id, made or
+    // reused; null when none results.
+    virtual CGameObjectBase* CreateGuiModel(uint64_t id, uint64_t ownerId, const CHAR_DATA& record, int32_t slot,
+                                            int32_t viewMode);
+    // CServerObjectMgr::FindGuiModel: the GUI player of the id, or null.
+    virtual CGameObjectBase* FindGuiModel(uint64_t id);
+    // The record the GUI player of the id shows; null for an unknown id.
+    virtual const CHAR_DATA* GetGuiModelCharData(uint64_t id);
+    // CServerObjectMgr::UpdateGuiModel: the GUI player shows the record; 0
+    // for an unknown id, else 1.
+    virtual int32_t UpdateGuiModel(uint64_t id, uint64_t ownerId, const CHAR_DATA& record);
+    // CGameObjectBase::SetRideModel: a nonzero model id shows the object
+    // riding that model, 0 returns it to its normal state. PLACEHOLDER: the
+    // GUI player keeps no ride state yet, so nothing changes.
+    virtual void SetRideModel(CGameObjectBase* object, uint32_t modelId) { (void)object, (void)modelId; }
+    // ILTModel::SetAnimationLooping on the object's main tracker.
+    virtual void SetAnimationLooping(CGameObjectBase* object, bool looping);
 };
 
 // The calls in use (the defaults unless a test put its own in).
