@@ -307,6 +307,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
             return -1;
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
     };
+    hooks.pViewOtherStall = [](uint32_t charId) {
+        if (g_pStallSpec)
+            g_pStallSpec->ViewOtherStall(charId);
+    };
     SetPlayerSpecHooks(hooks);
 }
 

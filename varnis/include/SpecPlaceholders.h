@@ -34,6 +34,8 @@
 #include "TeamManage.h"
 #include "TitelSpec.h"
 #include "TrumpSpec.h"
+#include "DAOMail.h"
+#include "StallSpec.h"
 
 #include <cstdint>
 
@@ -63,8 +65,6 @@ KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
 KYV_PLACEHOLDER_SPEC(CMallMessageProxy)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
 KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
-KYV_PLACEHOLDER_SPEC(CDAOMail)
-KYV_PLACEHOLDER_SPEC(CStallSpec)
 KYV_PLACEHOLDER_SPEC(CMallFittingSpec)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
