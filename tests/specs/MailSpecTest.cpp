@@ -122,7 +122,7 @@ TEST_F(MailSpecTest, ListKindsReplaceAddOrAreIgnored)
 
     MailList(2, {{"D", 3}});
     EXPECT_EQ(Mailbox().GetMailList().size(), 3u);
-    MailList(0, {{"E", 4}});
+    MailList(0, {{"E", 4}, {"E", 8}}); // a repeated id within one list, too
     EXPECT_EQ(Keys(Mailbox().GetMailList()), (std::vector<uint32_t>{4}));
     EXPECT_EQ(Mailbox().GetMail("A"), nullptr);
     EXPECT_EQ(EventsOf(TakeNotices()),

@@ -2,6 +2,8 @@
 #include "DAOMail.h"
 
 #include <algorithm>
+#include <string_view>
+#include <unordered_set>
 
 #include "ClientNotify.h"
 #include "InlMsg.h"
@@ -206,8 +208,13 @@ int CDAOMail::OnMailList(CPacketBuffer* buffer)
 
 void CDAOMail::AddMails(const std::vector<MAIL_ENTRY>& mails)
 {
+    // One pass over the ids held, so that a long list grows in linear time.
+    std::unordered_set<std::string_view> held;
+    held.reserve(m_Mails.size() + mails.size());
+    for (const CMailEntry* mail : m_Mails)
+        held.insert(mail->strMailId);
     for (const MAIL_ENTRY& mail : mails)
-        if (!GetMail(mail.strMailId.c_str()))
+        if (held.insert(mail.strMailId).second)
             m_Mails.push_back(new CMailEntry(mail));
     SortLargestKeyFirst(m_Mails);
 }
