@@ -374,6 +374,18 @@ TEST_F(ShellTest, RequestsGoToTheSpecOfTheirEvent)
     EXPECT_EQ(spec.m_Value, 4242u);
 }
 
+TEST_F(ShellTest, ClickingAnotherPlayersStallShowsItInTheStallSpec)
+{
+    WriteGameFolder();
+    ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
+    const auto view = GetPlayerSpecHooks().pViewOtherStall;
+    ASSERT_NE(view, nullptr);
+    view(503);
+    ASSERT_NE(g_pStallSpec, nullptr);
+    EXPECT_EQ(g_pStallSpec->GetViewedOwnerId(), 503u);
+    Shell().OnServerTerm();
+}
+
 TEST_F(ShellTest, NamedObjectsTakeTheFlagUntilTheFirstMissingName)
 {
     HOBJECT first = m_Engine.CreateTestObject("jiashui001");

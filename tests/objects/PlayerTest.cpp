@@ -538,7 +538,7 @@ TEST_F(PlayerTest, OtherPlayerStallInteraction)
     static std::vector<uint32_t> opened;
     opened.clear();
     PlayerSpecHooks hooks = GetPlayerSpecHooks();
-    hooks.pOpenOtherShop = [](uint32_t charId) { opened.push_back(charId); };
+    hooks.pViewOtherStall = [](uint32_t charId) { opened.push_back(charId); };
     SetPlayerSpecHooks(hooks);
     COtherPlayer* plain = Other(502);
     CHAR_DATA stall{};

@@ -360,6 +360,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
         if (g_pSceneItemSpec)
             g_pSceneItemSpec->RequestItemAction(itemId);
     };
+    hooks.pViewOtherStall = [](uint32_t charId) {
+        if (g_pStallSpec)
+            g_pStallSpec->ViewOtherStall(charId);
+    };
     SetPlayerSpecHooks(hooks);
 
     BuffSpecHooks buffHooks;

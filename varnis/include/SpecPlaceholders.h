@@ -36,11 +36,13 @@
 #include "TrumpSpec.h"
 #include "BusinessSpec.h"
 #include "CurrencyManageSpec.h"
+#include "DAOMail.h"
 #include "MallFittingSpec.h"
 #include "MallMessageProxy.h"
 #include "MallSpec.h"
 #include "RouletteSpec.h"
 #include "SaleAgentSpec.h"
+#include "StallSpec.h"
 
 #include <cstdint>
 
@@ -64,8 +66,6 @@ KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
 KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
-KYV_PLACEHOLDER_SPEC(CDAOMail)
-KYV_PLACEHOLDER_SPEC(CStallSpec)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)

@@ -37,7 +37,7 @@ struct PlayerSpecHooks {
     // False when no direction is stored.
     bool (*pGetMoveDirection)(LTVector& direction) = nullptr;
     void (*pRefreshVisibility)() = nullptr;
-    void (*pOpenOtherShop)(uint32_t charId) = nullptr;
+    void (*pViewOtherStall)(uint32_t charId) = nullptr;
     void (*pSendMoveForward)(const LTVector& position, const LTVector& target) = nullptr;
     void (*pSendStopMove)(const LTVector& position) = nullptr;
     void (*pSendJump)(const LTVector& position, const LTVector& target) = nullptr;
