@@ -1,12 +1,13 @@
-// PLACEHOLDER. The buff handlers and spell casters the player objects own:
-// the main player's (server side) and the other players'. Each answers as a
-// handler without buffs and a caster that never casts.
+// PLACEHOLDER. The buff handlers the player objects own and the main
+// player's (server side) spell caster. Each answers as a handler without
+// buffs and a caster that never casts.
 #pragma once
 
 #include <cstdint>
 
 #include "BuffHandler.h"
 #include "NewSpellCast.h"
+#include "SpellCastPlayer.h"
 
 // PLACEHOLDER: a buff handler without buffs.
 class CPlayerBuff : public IBuffHandler {
@@ -54,6 +55,3 @@ public:
 private:
     uint8_t m_bSwitch = 0;
 };
-
-// PLACEHOLDER: the other players' spell caster.
-class TOtherPlayerSpellCast : public TCommonSpellCast {};
