@@ -307,6 +307,9 @@ void CKyvServerShell::BindPlayerSpecHooks()
             return -1;
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
     };
+    hooks.pGetCooldownRemaining = [](uint32_t spellId) -> uint32_t {
+        return g_pSpellSpec ? g_pSpellSpec->GetCooldownRemaining(spellId) : 0;
+    };
     SetPlayerSpecHooks(hooks);
 }
 
