@@ -364,6 +364,9 @@ void CKyvServerShell::BindPlayerSpecHooks()
         if (g_pStallSpec)
             g_pStallSpec->ViewOtherStall(charId);
     };
+    hooks.pGetCooldownRemaining = [](uint32_t spellId) -> uint32_t {
+        return g_pSpellSpec ? g_pSpellSpec->GetCooldownRemaining(spellId) : 0;
+    };
     SetPlayerSpecHooks(hooks);
 
     BuffSpecHooks buffHooks;

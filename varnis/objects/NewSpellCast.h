@@ -1,6 +1,6 @@
 // The spell caster a game object may own, and the common caster the NPC and
 // player casters derive from: the caster data (targets, key list, action
-// ids) and the cast state.
+// ids, the hit schedule) and the cast state.
 #pragma once
 
 #include <cstdint>
@@ -12,11 +12,16 @@
 class CGameObjectBase;
 struct SpellTemplate;
 
-// What a chant notice carries to the caster: the spell's effect id and the
-// chant's duration.
+// What a chant notice carries to the caster.
 struct IntonateRecord {
+    // The chant's action id (the spell's iChantActionId).
     uint32_t nSpellEffectId = 0;
+    // The chant's duration in ms.
     uint32_t nDuration = 0;
+    // 1: a spell chant, which draws and sheathes the main player's weapon.
+    uint32_t nKind = 0;
+    uint64_t nTargetId = 0;
+    uint32_t nSpellId = 0;
 };
 
 // A spell start as the caster sees it: the target and the spell.
@@ -24,6 +29,19 @@ struct SpellActionRecord {
     uint64_t nTargetId = 0;
     uint32_t nSpellId = 0;
 };
+
+// The cast states.
+enum : int32_t {
+    SCS_INTONATE = 0,
+    SCS_START = 1,
+    SCS_IDLE = 2,
+    SCS_REQUESTED = 4,
+    SCS_APPROACH = 5,
+    SCS_WAITLAND = 6,
+};
+
+// The cast state of a caster that is not casting.
+constexpr int32_t kCastStateIdle = SCS_IDLE;
 
 class ISpellCasterData {
 public:
@@ -34,11 +52,17 @@ public:
 // The data every caster keeps of its running chant or cast.
 class CCommonSpellCasterData : public ISpellCasterData {
 public:
-    CCommonSpellCasterData() { m_nDataKind = 1; }
+    CCommonSpellCasterData();
 
+    // Advances the combo counter and gives the attack variant of a combo
+    // action: 2, 3, 1, 2, 3 ... from a fresh caster.
+    uint32_t NextComboIndex();
+
+    // The target and spell of the last request.
     uint64_t m_nRequestedTarget = 0;
     uint32_t m_nRequestedSpell = 0;
     uint32_t m_nUnused1 = 0;
+    // The target of the running chant or cast.
     uint64_t m_nCurrentTarget = 0;
     uint32_t m_nUnused2 = 0;
     std::vector<AnimationKeyRecord> m_Keys;
@@ -46,12 +70,19 @@ public:
     uint32_t m_nCastActionId = 0;
     uint32_t m_nComboCounter = 0;
     uint8_t m_bChanting = 0;
+    // Set once the current hit was consumed, and after a reset.
     uint32_t m_nDone = 0;
-    LTVector m_TargetPosition;
+    // Where the current target stood when the cast or the approach began.
+    LTVector m_TargetPosition{0.0f, 0.0f, 0.0f};
+    // Set by an abort; bit 0 keeps the owner moving when a cast starts.
     uint32_t m_nOption = 0;
+    // Start notices still expected for a three-hit action.
     int32_t m_nExtraHits = 0;
+    // Hits whose time has come and that were not consumed yet.
     int32_t m_nHitsDue = 0;
+    // Engine seconds the schedule's front entry counts from.
     float m_fHitClock = 0.0f;
+    // Durations in ms of the hits still to come.
     std::vector<uint32_t> m_HitSchedule;
     const SpellTemplate* m_pSpell = nullptr;
 };
@@ -78,9 +109,7 @@ public:
     virtual void SetCastTarget(uint32_t value) { (void)value; }
 };
 
-// The cast state of a caster that is not casting.
-constexpr int32_t kCastStateIdle = 2;
-
+// A caster that plays nothing: the base of the NPC and player casters.
 class TCommonSpellCast : public INewSpellCast {
 public:
     void Attach(CGameObjectBase* owner) override { m_pOwner = owner; }
@@ -92,11 +121,7 @@ public:
     int32_t Update() override { return 0; }
     CCommonSpellCasterData* GetCasterData() override { return &m_Data; }
     void Abort(uint32_t) override {}
-    void SetState(int32_t state) override
-    {
-        if (state != m_nState)
-            m_nState = state;
-    }
+    void SetState(int32_t state) override { m_nState = state; }
     int32_t GetState() override { return m_nState; }
     const char* GetChantKeyName() override { return nullptr; }
     const char* GetCastKeyName() override { return nullptr; }
@@ -106,5 +131,5 @@ public:
 protected:
     CGameObjectBase* m_pOwner = nullptr;
     CCommonSpellCasterData m_Data;
-    int32_t m_nState = kCastStateIdle;
+    int32_t m_nState = SCS_IDLE;
 };

@@ -17,7 +17,7 @@
 #include "Movement.h"
 #include "NpcComponents.h"
 #include "Player.h"
-#include "PlayerBattlePlaceholders.h"
+#include "SpellCastNpc.h"
 #include "ServerObjectMgr.h"
 #include "ServerObjectMgrTables.h"
 #include "ServerUtilities.h"

@@ -88,18 +88,18 @@ public:
 
     // --- what the specs, the manager and the caster call ---------------------------------
     // The first key restarts the animator with the flag, the others queue. 1.
-    int32_t PlayAnimationKeys(const std::vector<AnimationKeyRecord>& keys, int32_t firstKeyFlag);
+    virtual int32_t PlayAnimationKeys(const std::vector<AnimationKeyRecord>& keys, int32_t firstKeyFlag);
     void ReplayStateAnimation();
     // The state of the server state, without animation; answers the state.
     virtual int32_t SetStateDirect(int32_t serverState);
     // Stops where the NPC stands (a type-9 command at its own position).
-    void MoveToOwnPosition();
+    virtual void MoveToOwnPosition();
     // Nothing shows an NPC's chant: the caster's call ends here.
-    void StartIntonate(uint32_t chantActionId) { (void)chantActionId; }
+    virtual void StartIntonate(uint32_t chantActionId) { (void)chantActionId; }
     bool IsDead() const { return m_nState == kNpcStateDead; }
     // The equip type of the current component's model (the NPC's action
     // kind); 0 without a component.
-    int32_t GetEquipType();
+    virtual int32_t GetEquipType();
     void RefreshComponent();
     // Restarts the animator with the key; a null key does nothing.
     void PlayKey(const AnimationKeyRecord* key, int32_t flag);

@@ -51,6 +51,9 @@ struct PlayerSpecHooks {
     void (*pSendDoubleExpOperation)(uint32_t value) = nullptr;
     void (*pSendQuestOperate)(uint32_t value) = nullptr;
     void (*pRequestItemAction)(uint64_t itemId) = nullptr;
+    // Milliseconds left of the main player's cool-down of a spell; 0 when
+    // none runs.
+    uint32_t (*pGetCooldownRemaining)(uint32_t spellId) = nullptr;
 };
 void SetPlayerSpecHooks(const PlayerSpecHooks& hooks);
 const PlayerSpecHooks& GetPlayerSpecHooks();
@@ -188,6 +191,8 @@ public:
         m_nActionLockDuration = duration;
     }
     uint32_t GetActionLockRemaining();
+    // 0 while no action lock is set.
+    uint32_t GetActionLockStart() const { return m_nActionLockStart; }
     // Set while a conditional key list of more than one key plays: a lone
     // conditional key may then cut in.
     bool GetKeySequenceFlag() const { return m_bKeySequence; }

@@ -1,11 +1,11 @@
-// PLACEHOLDER. The spell casters the player objects own: the main player's
-// (server side) and the other players'. Each answers as a caster that never
-// casts.
+// PLACEHOLDER. The main player's (server side) spell caster, which answers
+// as a caster that never casts.
 #pragma once
 
 #include <cstdint>
 
 #include "NewSpellCast.h"
+#include "SpellCastPlayer.h"
 
 // PLACEHOLDER: the main player's spell caster.
 class TServerSpellCast : public TCommonSpellCast {
@@ -23,9 +23,3 @@ public:
 private:
     uint8_t m_bSwitch = 0;
 };
-
-// PLACEHOLDER: the other players' spell caster.
-class TOtherPlayerSpellCast : public TCommonSpellCast {};
-
-// PLACEHOLDER: the NPCs' spell caster, which never casts.
-class TNpcSpellCast : public TCommonSpellCast {};
