@@ -21,6 +21,7 @@
 #include "KyvTime.h"
 #include "LiteObjectMgr.h"
 #include "KyvWorldProperties.h"
+#include "PlayerSpec.h"
 #include "ServerAssetMgr.h"
 #include "ServerUtilities.h"
 #include "WorldInfoSpec.h"
@@ -306,6 +307,13 @@ void CKyvServerShell::BindPlayerSpecHooks()
         if (!g_pDaoDoubleExpTime || !g_pGuideManage)
             return -1;
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
+    };
+    hooks.pGetCooldownRemaining = [](uint32_t spellId) -> uint32_t {
+        return g_pSpellSpec ? g_pSpellSpec->GetCooldownRemaining(spellId) : 0;
+    };
+    hooks.pRequestCastSpell = [](uint32_t nodeId, uint64_t targetId, float facing) {
+        if (g_pPlayerSpec)
+            g_pPlayerSpec->RequestCastSpell(nodeId, targetId, facing);
     };
     SetPlayerSpecHooks(hooks);
 }

@@ -51,6 +51,12 @@ struct PlayerSpecHooks {
     void (*pSendDoubleExpOperation)(uint32_t value) = nullptr;
     void (*pSendQuestOperate)(uint32_t value) = nullptr;
     void (*pRequestItemAction)(uint64_t itemId) = nullptr;
+    // The ms still to run of the main player's cool-down of a spell, 0 when
+    // none runs.
+    uint32_t (*pGetCooldownRemaining)(uint32_t spellId) = nullptr;
+    // The main player's cast request: the spell's node, the target and the
+    // facing angle in radians.
+    void (*pRequestCastSpell)(uint32_t nodeId, uint64_t targetId, float facing) = nullptr;
 };
 void SetPlayerSpecHooks(const PlayerSpecHooks& hooks);
 const PlayerSpecHooks& GetPlayerSpecHooks();
@@ -188,6 +194,8 @@ public:
         m_nActionLockDuration = duration;
     }
     uint32_t GetActionLockRemaining();
+    // timeGetTime of the lock's start; 0 while none is set.
+    uint32_t GetActionLockStart() const { return m_nActionLockStart; }
     // Set while a conditional key list of more than one key plays: a lone
     // conditional key may then cut in.
     bool GetKeySequenceFlag() const { return m_bKeySequence; }
