@@ -25,6 +25,7 @@
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
 #include "MoveCommand.h"
+#include "NewSpellCast.h"
 #include "ServerUtilities.h"
 
 namespace {
@@ -131,15 +132,29 @@ void CmdDoRebirth(int argc, char** argv)
 
 // "Fire", "FireRequest", "FireNpc" and "NpcFire": the spell paths of the
 // player's and the target's spell casters.
+// The main player's caster starts the spell locally, as if the server had
+// reported its start.
+void StartMainPlayerSpell(char** argv, uint64_t targetId)
+{
+    SpellActionRecord record;
+    record.nTargetId = targetId;
+    record.nSpellId = uint32_t(ArgInt(argv, 0));
+    if (CPlayer* player = MainPlayer())
+        player->OnSpellStart(record);
+}
+
+uint64_t SelectedTargetId()
+{
+    return g_pMiscSpec ? g_pMiscSpec->GetSelectedTargetId() : 0;
+}
+
 void CmdFire(int argc, char** argv)
 {
     if (argc < 1) {
         ClientConsolePrint("[usage]:Fire <SpellTemplateID>");
         return;
     }
-    (void)argv;
-    // The local spell start goes through the main player's battle
-    // interface; the placeholder object manager has no main player.
+    StartMainPlayerSpell(argv, 0);
 }
 
 void CmdFireRequest(int argc, char** argv)
@@ -152,10 +167,32 @@ void CmdFireRequest(int argc, char** argv)
         player->RequestSpell(uint32_t(ArgInt(argv, 0)), 0);
 }
 
-void CmdNpcFire(int argc, char**)
+void CmdFireNpc(int argc, char** argv)
 {
-    if (argc < 1)
+    if (argc < 1) {
+        ClientConsolePrint("[usage]:Fire <SpellTemplateID>");
+        return;
+    }
+    StartMainPlayerSpell(argv, SelectedTargetId());
+}
+
+// The selected target starts the spell locally at the main player.
+void CmdNpcFire(int argc, char** argv)
+{
+    if (argc < 1) {
         ClientConsolePrint("[usage]:NpcFire <spell id>");
+        return;
+    }
+    const uint64_t selected = SelectedTargetId();
+    if (!g_pServerObjectMgr || selected == 0)
+        return;
+    CGameObjectBase* caster = g_pServerObjectMgr->FindGameObject(selected);
+    if (!caster)
+        return;
+    SpellActionRecord record;
+    record.nTargetId = g_pServerObjectMgr->GetPlayerId();
+    record.nSpellId = uint32_t(ArgInt(argv, 0));
+    caster->OnSpellStart(record);
 }
 
 void CmdFly(int argc, char** argv)
@@ -387,7 +424,7 @@ const Command kCommands[] = {
     {"DoAction", DoNothing},      {"InviteRequest", DoNothing},   {"InviteResponse", CmdInviteResponse},
     {"Play", DoNothing},          {"PlayNpc", DoNothing},         {"Gm", CmdGm},
     {"DoRebirth", CmdDoRebirth},  {"Fire", CmdFire},              {"FireRequest", CmdFireRequest},
-    {"Fly", CmdFly},              {"FireNpc", CmdFire},           {"NpcFire", CmdNpcFire},
+    {"Fly", CmdFly},              {"FireNpc", CmdFireNpc},        {"NpcFire", CmdNpcFire},
     {"rideon", DoNothing},        {"rideoff", DoNothing},         {"addbuff", CmdAddBuff},
     {"rmbuff", CmdRemoveBuff},    {"AutoAttack", CmdAutoAttack},  {"TestAttackAni", DoNothing},
     {"TestNet", CmdTestNet},      {"EnableBlock", CmdEnableBlock}, {"ServerTest", DoNothing},

@@ -51,7 +51,7 @@ struct PlayerSpecHooks {
     void (*pSendDoubleExpOperation)(uint32_t value) = nullptr;
     void (*pSendQuestOperate)(uint32_t value) = nullptr;
     void (*pRequestItemAction)(uint64_t itemId) = nullptr;
-    // The ms still to run of the main player's cool-down of a spell, 0 when
+    // Milliseconds left of the main player's cool-down of a spell; 0 when
     // none runs.
     uint32_t (*pGetCooldownRemaining)(uint32_t spellId) = nullptr;
     // The main player's cast request: the spell's node, the target and the
@@ -194,7 +194,7 @@ public:
         m_nActionLockDuration = duration;
     }
     uint32_t GetActionLockRemaining();
-    // timeGetTime of the lock's start; 0 while none is set.
+    // 0 while no action lock is set.
     uint32_t GetActionLockStart() const { return m_nActionLockStart; }
     // Set while a conditional key list of more than one key plays: a lone
     // conditional key may then cut in.

@@ -79,6 +79,9 @@ IntonateRecord ToIntonate(const SpellCastInfo& cast)
     IntonateRecord record;
     record.nSpellEffectId = cast.nActionId;
     record.nDuration = cast.nTime;
+    record.nKind = cast.nKind;
+    record.nTargetId = cast.nTargetId;
+    record.nSpellId = cast.nSpellId;
     return record;
 }
 
