@@ -223,7 +223,7 @@ TEST_F(ServerSpellCastTest, AnIdleRequestSendsTheNodeTargetAndYaw)
     }
 }
 
-TEST_F(ServerSpellCastTest, DISABLED_RefusedRequestsSendNothing)
+TEST_F(ServerSpellCastTest, RefusedRequestsSendNothing)
 {
     struct Case {
         const char* what;
@@ -372,7 +372,7 @@ TEST_F(ServerSpellCastTest, ARequestWhileAwaitingTheAnswerIsCachedBehindThePrevi
 
 // --- answers and time-outs -----------------------------------------------------------------------
 
-TEST_F(ServerSpellCastTest, DISABLED_AnUnansweredRequestIsGivenUpAfterMoreThanFiveWholeSeconds)
+TEST_F(ServerSpellCastTest, AnUnansweredRequestIsGivenUpAfterMoreThanFiveWholeSeconds)
 {
     KyvClockSetManual(10500, 1700000000000ull);
     Request(kPlain);
@@ -436,7 +436,7 @@ TEST_F(ServerSpellCastTest, FailuresRetryADefaultSpellUnlessTheReasonForgetsIt)
     }
 }
 
-TEST_F(ServerSpellCastTest, DISABLED_TheApproachCancelNoticeFollowsOnlyFromTheApproach)
+TEST_F(ServerSpellCastTest, TheApproachCancelNoticeFollowsOnlyFromTheApproach)
 {
     struct Case {
         int32_t state;
