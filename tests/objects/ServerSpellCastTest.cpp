@@ -548,6 +548,7 @@ TEST_F(ServerSpellCastTest, TheApproachFollowsTheTargetAndCastsOnceInRangeAndSig
     m_pCaster->ApproachAndCast(SpellActionRecord{kTarget, kPlain});
     EXPECT_EQ(m_pCaster->GetState(), SCS_APPROACH);
     EXPECT_EQ(m_pCaster->GetCasterData()->m_TargetPosition, LTVector(1000.0f, 0.0f, 0.0f));
+    EXPECT_EQ(m_pMain->GetCurrentMoveType(), uint32_t(kMoveAutoPath)) << "the walk to the target began";
 
     // Out of range and still walking: nothing new.
     other->SetPosition(LTVector(1500.0f, 0.0f, 0.0f));
@@ -639,4 +640,40 @@ TEST_F(ServerSpellCastTest, AThreeHitActionTimesEachThirdAndCountsItsFurtherStar
     m_pCaster->OnSpellStart(SpellActionRecord{0, kPlain});
     EXPECT_EQ(m_pCaster->GetCasterData()->m_nExtraHits, 0);
     EXPECT_EQ(m_pCaster->GetCasterData()->m_pSpell->nSpellId, kPlain);
+}
+
+// --- chants -------------------------------------------------------------------------------------
+
+TEST_F(ServerSpellCastTest, AChantDuringAnAttackAnimationPlaysOnceTheAnimationIsOver)
+{
+    m_Folder.Write("Game/Attributes/Skills.txt", "[Skill1]\nBehaveType = 0\nFireAction = \"pray\"\n");
+    CSkillButeMgr skills;
+    ASSERT_TRUE(skills.Init("Attributes//Skills.txt"));
+    const std::vector<AnimationKeyRecord>& keys = m_pCaster->GetCasterData()->m_Keys;
+
+    m_pMain->SetActionLock(timeGetTime(), 500);
+    IntonateRecord chant;
+    chant.nSpellEffectId = 1;
+    chant.nSpellId = kPlain;
+    chant.nDuration = 2000;
+    m_pCaster->OnChantStart(chant);
+    EXPECT_EQ(m_pCaster->GetState(), SCS_INTONATE);
+    EXPECT_TRUE(keys.empty()) << "the attack animation still runs";
+
+    KyvClockAdvance(499);
+    m_pCaster->Update();
+    EXPECT_TRUE(keys.empty());
+    KyvClockAdvance(1);
+    m_pCaster->Update();
+    ASSERT_EQ(keys.size(), 1u);
+    EXPECT_EQ(keys[0].nMode, 10u | 0x10u);
+    EXPECT_STREQ(GetInternedAnimationName(keys[0].nSecondName), "pray");
+    EXPECT_EQ(m_pMain->GetActionLockStart(), 0u);
+    EXPECT_EQ(m_pCaster->GetState(), SCS_INTONATE);
+
+    // Its end forgets the chant: no overrun is left to wait for.
+    m_pCaster->OnChantEnd(chant);
+    EXPECT_EQ(m_pCaster->GetState(), SCS_IDLE);
+    EXPECT_EQ(m_pCaster->GetChantOverrun(), 0u);
+    EXPECT_FALSE(m_pCaster->IsChanting());
 }
