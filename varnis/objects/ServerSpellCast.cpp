@@ -521,7 +521,7 @@ bool TServerSpellCast::IsTargetInSight(CGameObjectBase* target)
 
 int32_t TServerSpellCast::UpdateApproach()
 {
-    if (!m_Data.m_pSpell || m_Data.m_pSpell->nSpellId == 0 || m_Data.m_nCurrentTarget == 0)
+    if (!m_pOwner || !m_Data.m_pSpell || m_Data.m_pSpell->nSpellId == 0 || m_Data.m_nCurrentTarget == 0)
         return 0;
     if (IsControlBlocked()) {
         StopApproach();
