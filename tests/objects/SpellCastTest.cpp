@@ -282,6 +282,44 @@ TEST_F(SpellCastTest, AFailureEndsTheCastWithTheReadyKeyAtRest)
     EXPECT_EQ(m_pCaster->GetActionLockRemaining(), 0u);
 }
 
+TEST_F(SpellCastTest, TheEndKeysFollowTheMoveState)
+{
+    struct Case {
+        int32_t moveState;
+        std::vector<std::string> keys;
+    } const cases[] = {
+        {3, {"readyunarm", "stand"}}, // at rest: the ready key held, then stand
+        {1, {"run"}},
+        {2, {"run"}},
+        {4, {"jumpland", "stand"}},
+        {10, {}},
+    };
+    for (const Case& c : cases) {
+        m_pCaster->GetMoveState()->m_State = c.moveState;
+        Start(kPlainSpell);
+        m_pCaster->GetMoveState()->m_State = c.moveState;
+        Caster()->Abort(0);
+        std::vector<std::string> keys;
+        for (const AnimationKeyRecord& key : Data().m_Keys)
+            keys.push_back(Name(key.nFirstName));
+        EXPECT_EQ(keys, c.keys) << "move state " << c.moveState;
+        EXPECT_EQ(Caster()->GetState(), SCS_IDLE);
+    }
+}
+
+TEST_F(SpellCastTest, AnAbortWithBitZeroKeepsTheChanterMoving)
+{
+    for (uint32_t option : {0u, 1u}) {
+        Caster()->Abort(option);
+        EXPECT_EQ(Data().m_nOption, option);
+        m_pCaster->GetMoveState()->m_State = 1;
+        auto* caster = dynamic_cast<TPlayerSpellCast*>(Caster());
+        ASSERT_NE(caster, nullptr);
+        EXPECT_EQ(caster->StopForCast(), 1);
+        EXPECT_EQ(m_pCaster->GetMoveState()->m_State == 1, option == 1) << "option " << option;
+    }
+}
+
 TEST_F(SpellCastTest, AChantWaitsForTheRunningAttackThenPlays)
 {
     Start(kPlainSpell);
