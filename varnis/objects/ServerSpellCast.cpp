@@ -1,6 +1,7 @@
 #include "ServerSpellCast.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "ClientNotify.h"
 #include "DataTemplate.h"
