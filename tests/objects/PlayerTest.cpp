@@ -21,7 +21,7 @@
 #include "PlayerWeapon.h"
 #include "TransformComponent.h"
 #include "OtherPlayer.h"
-#include "PlayerBattlePlaceholders.h"
+#include "ServerSpellCast.h"
 #include "ServerPlayer.h"
 #include "ServerUtilities.h"
 #include "SystemMessageSink.h"

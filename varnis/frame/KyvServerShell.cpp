@@ -22,6 +22,7 @@
 #include "KyvTime.h"
 #include "LiteObjectMgr.h"
 #include "KyvWorldProperties.h"
+#include "PlayerSpec.h"
 #include "ServerAssetMgr.h"
 #include "ServerUtilities.h"
 #include "WorldInfoSpec.h"
@@ -366,6 +367,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
     };
     hooks.pGetCooldownRemaining = [](uint32_t spellId) -> uint32_t {
         return g_pSpellSpec ? g_pSpellSpec->GetCooldownRemaining(spellId) : 0;
+    };
+    hooks.pRequestCastSpell = [](uint32_t nodeId, uint64_t targetId, float facing) {
+        if (g_pPlayerSpec)
+            g_pPlayerSpec->RequestCastSpell(nodeId, targetId, facing);
     };
     SetPlayerSpecHooks(hooks);
 

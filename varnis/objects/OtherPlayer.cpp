@@ -6,7 +6,7 @@
 #include "BuffHandlers.h"
 #include "CharData.h"
 #include "MoveCommand.h"
-#include "PlayerBattlePlaceholders.h"
+#include "SpellCastPlayer.h"
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
 

@@ -54,6 +54,9 @@ struct PlayerSpecHooks {
     // Milliseconds left of the main player's cool-down of a spell; 0 when
     // none runs.
     uint32_t (*pGetCooldownRemaining)(uint32_t spellId) = nullptr;
+    // The main player's cast request: the spell's node, the target and the
+    // facing angle in radians.
+    void (*pRequestCastSpell)(uint32_t nodeId, uint64_t targetId, float facing) = nullptr;
 };
 void SetPlayerSpecHooks(const PlayerSpecHooks& hooks);
 const PlayerSpecHooks& GetPlayerSpecHooks();

@@ -13,9 +13,9 @@
 #include "EngineInterfaces.h"
 #include "InlMsg.h"
 #include "MoveCommand.h"
-#include "PlayerBattlePlaceholders.h"
 #include "ServerObjectMgr.h"
 #include "ServerObjectMgrTables.h"
+#include "ServerSpellCast.h"
 #include "ServerUtilities.h"
 #include "SystemMessageSink.h"
 #include "WorldPoints.h"
@@ -268,7 +268,7 @@ int32_t CServerPlayer::StartCastApproach()
 int32_t CServerPlayer::InterruptFollowOnCast(const SpellActionRecord& record)
 {
     if (TServerSpellCast* caster = GetServerCaster())
-        caster->BeginActionCast(record);
+        caster->ApproachAndCast(record);
     if (m_nFollowTarget)
         InterruptFollow();
     return 1;
@@ -277,7 +277,7 @@ int32_t CServerPlayer::InterruptFollowOnCast(const SpellActionRecord& record)
 void CServerPlayer::RequestSpell(uint32_t spellId, uint64_t targetId)
 {
     if (TServerSpellCast* caster = GetServerCaster())
-        caster->RequestSpell(spellId, targetId);
+        caster->RequestSpell(SpellRequestRecord{spellId, 0, targetId});
 }
 
 void CServerPlayer::StopSpellCast()
@@ -294,13 +294,13 @@ int32_t CServerPlayer::GetCastState()
 void CServerPlayer::EnableCasterSwitch()
 {
     if (TServerSpellCast* caster = GetServerCaster())
-        caster->SetSwitch(1);
+        caster->SetAutoFight(true);
 }
 
 void CServerPlayer::DisableCasterSwitch()
 {
     if (TServerSpellCast* caster = GetServerCaster())
-        caster->SetSwitch(0);
+        caster->SetAutoFight(false);
 }
 
 // --- movement ----------------------------------------------------------------------
@@ -617,7 +617,7 @@ void CServerPlayer::OnSpellCastFailed(uint32_t targetIdLow, uint32_t targetIdHig
 void CServerPlayer::OnTargetDodged(uint32_t targetIdLow, uint32_t targetIdHigh, uint32_t spellId)
 {
     if (TServerSpellCast* caster = GetServerCaster())
-        caster->OnTargetFailed(targetIdLow, targetIdHigh, spellId);
+        caster->FailCast(targetIdLow, targetIdHigh, spellId);
 }
 
 void CServerPlayer::OnTargetMissed(uint32_t targetIdLow, uint32_t targetIdHigh, uint32_t spellId)
