@@ -16,6 +16,7 @@
 #include "PlayerWeapon.h"
 #include "TransformComponent.h"
 #include "iltmessage.h"
+#include "SpecObjectCalls.h"
 
 namespace {
 
@@ -188,6 +189,13 @@ TEST_F(GuiModelTest, AWindowPlayerKeepsItsFashionUnderATransform)
     EXPECT_EQ(player->GetComponent(), player->GetTransformComponent());
 
     player->SetTransformModel(0);
+    EXPECT_EQ(player->GetComponent(), player->GetAppearanceComponent());
+
+    // The fitting room's ride model is the transform.
+    SpecObjectCalls().SetRideModel(player, 77);
+    EXPECT_EQ(player->GetComponent(), player->GetTransformComponent());
+    EXPECT_EQ(player->GetTransformComponent()->GetModelId(), 77u);
+    SpecObjectCalls().SetRideModel(player, 0);
     EXPECT_EQ(player->GetComponent(), player->GetAppearanceComponent());
 
     const struct {

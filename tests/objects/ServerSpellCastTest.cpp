@@ -19,6 +19,7 @@
 #include "SkillButeMgr.h"
 #include "SystemMessageSink.h"
 #include "kyvwin.h"
+#include "SpecObjectCalls.h"
 
 namespace {
 
@@ -520,6 +521,18 @@ TEST_F(ServerSpellCastTest, StopCastForgetsTheRequestTheCacheAndBothTimers)
     EXPECT_EQ(m_pCaster->GetCachedSpell(), TServerSpellCast::kNoCachedSpell);
     EXPECT_FALSE(m_pCaster->GetCacheTimer()->IsActive());
     EXPECT_FALSE(m_pCaster->GetAnimTimer()->IsActive());
+    EXPECT_EQ(MsUntilRequest(3000), -1);
+}
+
+TEST_F(ServerSpellCastTest, ClearingThePlayersQueuedSpellForgetsTheCachedRequestOnly)
+{
+    Chant(kPlain);
+    Request(kOther, kTarget);
+    ASSERT_EQ(m_pCaster->GetCachedSpell(), kOther);
+    SpecObjectCalls().ClearQueuedSpell(m_pMain);
+    EXPECT_EQ(m_pCaster->GetCachedSpell(), TServerSpellCast::kNoCachedSpell);
+    EXPECT_FALSE(m_pCaster->GetCacheTimer()->IsActive());
+    EXPECT_EQ(m_pCaster->GetState(), SCS_INTONATE) << "the chant goes on";
     EXPECT_EQ(MsUntilRequest(3000), -1);
 }
 

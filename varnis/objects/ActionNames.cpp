@@ -109,6 +109,14 @@ const AnimationKeyRecord* GetNpcMoveKey(int32_t index)
     return Pick(keys, index);
 }
 
+std::vector<AnimationKeyRecord> GetActionKeys(uint32_t code)
+{
+    const AnimationKeyRecord* key = GetNpcMoveKey(int32_t(code));
+    if (!key || key->nFirstName == 0)
+        return {};
+    return {*key};
+}
+
 const AnimationKeyRecord* GetPlayerMoveKey(int32_t index, bool riding)
 {
     if (riding)

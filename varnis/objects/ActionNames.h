@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "AnimationKeys.h"
 
@@ -11,6 +12,9 @@
 const AnimationKeyRecord* GetNpcStateKey(int32_t index);
 // Key of an NPC's move state 0-13; null outside.
 const AnimationKeyRecord* GetNpcMoveKey(int32_t index);
+// The keys of an NPC's movement event code: its move-state key, none for a
+// code outside 0-13 or without a name.
+std::vector<AnimationKeyRecord> GetActionKeys(uint32_t code);
 // Key of a player's move state 0-13, from the riding table while riding;
 // null outside.
 const AnimationKeyRecord* GetPlayerMoveKey(int32_t index, bool riding);

@@ -1,5 +1,6 @@
 #include "GuiNpc.h"
 
+#include "ActionNames.h"
 #include "Animator.h"
 #include "EngineInterfaces.h"
 #include "GameBase.h"
@@ -11,15 +12,6 @@
 namespace {
 
 GuiNpcSpecHooks g_GuiNpcHooks;
-
-// The keys an NPC plays for a movement event after a key of its own.
-// PLACEHOLDER: the table of the NPC objects' movement-event keys is not
-// shared yet; until it is, a window NPC plays only the key it was sent.
-const std::vector<AnimationKeyRecord>* ActionKeysOf(uint32_t code)
-{
-    (void)code;
-    return nullptr;
-}
 
 constexpr uint32_t kActionCodeFollowUp = 3;
 
@@ -97,8 +89,8 @@ int32_t CGuiNpc::OnObjectMessageId(uint32_t messageId, HOBJECT sender, IMessageR
         key.nFirstName = uint32_t(message->ReadBits(32));
         key.nSecondName = uint32_t(message->ReadBits(32));
         key.nValue = int32_t(message->ReadBits(32));
-        if (const std::vector<AnimationKeyRecord>* followUp = ActionKeysOf(kActionCodeFollowUp))
-            keys.insert(keys.end(), followUp->begin(), followUp->end());
+        const std::vector<AnimationKeyRecord> followUp = GetActionKeys(kActionCodeFollowUp);
+        keys.insert(keys.end(), followUp.begin(), followUp.end());
         return PlayAnimationKeys(keys);
     }
     default:

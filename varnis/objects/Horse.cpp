@@ -10,6 +10,7 @@
 #include "Animator.h"
 #include "CharData.h"
 #include "DataRecords.h"
+#include "FakeShadow.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"
 #include "ModelSoundPlayer.h"
@@ -71,21 +72,10 @@ uint32_t CHorse::OnUpdate()
     return 1;
 }
 
-LTRESULT CHorse::SetFakeShadow(bool shadow, uint32_t effectFlags)
-{
-    if (shadow) {
-        SendObjectFxMessage(kShadowEffect, m_hObject, nullptr, 1);
-        m_bShadowEffectOn = 0;
-    } else if (!m_bShadowEffectOn) {
-        m_bShadowEffectOn = 1;
-        PlayClientFXSimple(kShadowEffect, m_hObject, nullptr, effectFlags);
-    }
-    return CGameObjectBase::SetShadow(shadow);
-}
-
 LTRESULT CHorse::SetShadow(bool shadow)
 {
-    return SetFakeShadow(shadow, kShadowEffectFlags);
+    ::SetFakeShadow(m_hObject, shadow, m_bShadowEffectOn, kShadowEffectFlags);
+    return CGameObjectBase::SetShadow(shadow);
 }
 
 int32_t CHorse::OnObjectMessageId(uint32_t messageId, HOBJECT sender, IMessageReader* message)

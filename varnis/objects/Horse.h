@@ -46,9 +46,6 @@ public:
     IAnimator* GetAnimator() const;
 
 private:
-    // The "Shadow" effect drawn in place of the engine's shadow.
-    LTRESULT SetFakeShadow(bool shadow, uint32_t effectFlags);
-
     CNpcAnimator* m_pAnimator;
     std::string m_MountEffect;
 };

@@ -48,15 +48,6 @@ uint64_t IdOf(uint32_t low, uint32_t high)
     return uint64_t(low) | (uint64_t(high) << 32);
 }
 
-// The keys of a movement event code: none for the codes without a name.
-std::vector<AnimationKeyRecord> GetActionKeys(uint32_t code)
-{
-    const AnimationKeyRecord* key = GetNpcMoveKey(int32_t(code));
-    if (!key || key->nFirstName == 0)
-        return {};
-    return {*key};
-}
-
 } // namespace
 
 void SetNpcSpecHooks(const NpcSpecHooks& hooks)

@@ -259,6 +259,13 @@ void TServerSpellCast::OnTimerCacheTimeout(CTimer*)
         ProcessCacheSpell();
 }
 
+void TServerSpellCast::ClearCachedRequest()
+{
+    m_pCacheTimer->Stop();
+    m_nCachedSpell = kNoCachedSpell;
+    m_nCachedTarget = ~uint64_t(0);
+}
+
 void TServerSpellCast::ProcessCacheSpell()
 {
     const uint64_t target = m_nCachedTarget;

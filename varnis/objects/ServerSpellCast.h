@@ -87,6 +87,9 @@ public:
     uint64_t GetCachedTarget() const { return m_nCachedTarget; }
     CTimer* GetCacheTimer() const { return m_pCacheTimer; }
     CTimer* GetAnimTimer() const { return m_pAnimTimer; }
+    // Forgets the request held back in the cache (the player's queued spell
+    // request): nothing is sent when the cache timer runs out.
+    void ClearCachedRequest();
 
 private:
     void CacheRequest(uint64_t targetId, uint32_t spellId);

@@ -2,10 +2,12 @@
 
 #include "EngineInterfaces.h"
 #include "GuiModelSlots.h"
+#include "GuiPlayer.h"
 #include "NewSpellCast.h"
 #include "iltmodel.h"
 #include "ServerObjectMgr.h"
 #include "ServerPlayer.h"
+#include "ServerSpellCast.h"
 #include "SpellSpec.h"
 
 bool CSpecObjectCalls::CanAct(CGameObjectBase* player)
@@ -22,6 +24,13 @@ void CSpecObjectCalls::StartOrderedCast(CGameObjectBase* player, const SpellCast
         record.nSpellId = cast.nSpellId;
         mainPlayer->InterruptFollowOnCast(record);
     }
+}
+
+void CSpecObjectCalls::ClearQueuedSpell(CGameObjectBase* player)
+{
+    auto* mainPlayer = dynamic_cast<CServerPlayer*>(player);
+    if (TServerSpellCast* caster = mainPlayer ? mainPlayer->GetServerCaster() : nullptr)
+        caster->ClearCachedRequest();
 }
 
 void CSpecObjectCalls::SetFollowTarget(CGameObjectBase* player, uint64_t targetId)
@@ -66,6 +75,12 @@ const CHAR_DATA* CSpecObjectCalls::GetGuiModelCharData(uint64_t id)
 int32_t CSpecObjectCalls::UpdateGuiModel(uint64_t id, uint64_t ownerId, const CHAR_DATA& record)
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->ReplaceGuiPlayerData(id, ownerId, record) : 0;
+}
+
+void CSpecObjectCalls::SetRideModel(CGameObjectBase* object, uint32_t modelId)
+{
+    if (auto* model = dynamic_cast<CGuiPlayer*>(object))
+        model->SetTransformModel(modelId);
 }
 
 void CSpecObjectCalls::SetAnimationLooping(CGameObjectBase* object, bool looping)

@@ -1,8 +1,7 @@
 // The object operations the character specs call, behind one seam that
 // tests replace through SetSpecObjectCalls. The player operations go to the
 // main player object, the active-model registry calls to the server object
-// manager. PLACEHOLDER: the queued spell request belongs to the spell
-// caster, which keeps none yet, so clearing it does nothing.
+// manager.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +19,9 @@ public:
     // CServerPlayer::CanAct.
     // Objects other than the main player may always act.
     virtual bool CanAct(CGameObjectBase* player);
-    // CPlayer::SetQueuedSpell(null).
-    virtual void ClearQueuedSpell(CGameObjectBase* player) { (void)player; }
+    // CPlayer::SetQueuedSpell(null): the main player's caster forgets the
+    // request it holds back.
+    virtual void ClearQueuedSpell(CGameObjectBase* player);
     // CServerPlayer::StartOrderedCast.
     virtual void StartOrderedCast(CGameObjectBase* player, const SpellCastInfo& cast);
     // CServerPlayer::SetFollowTarget; 0 stops following.
@@ -48,10 +48,10 @@ public:
     // CServerObjectMgr::UpdateGuiModel: the GUI player shows the record; 0
     // for an unknown id, else 1.
     virtual int32_t UpdateGuiModel(uint64_t id, uint64_t ownerId, const CHAR_DATA& record);
-    // CGameObjectBase::SetRideModel: a nonzero model id shows the object
-    // riding that model, 0 returns it to its normal state. PLACEHOLDER: the
-    // GUI player keeps no ride state yet, so nothing changes.
-    virtual void SetRideModel(CGameObjectBase* object, uint32_t modelId) { (void)object, (void)modelId; }
+    // CGameObjectBase::SetRideModel: a nonzero model id shows the object as
+    // that model (a GUI player through its transform), 0 returns it to its
+    // normal state.
+    virtual void SetRideModel(CGameObjectBase* object, uint32_t modelId);
     // ILTModel::SetAnimationLooping on the object's main tracker.
     virtual void SetAnimationLooping(CGameObjectBase* object, bool looping);
 };
