@@ -28,8 +28,7 @@ void CSpecObjectCalls::StartOrderedCast(CGameObjectBase* player, const SpellCast
 
 void CSpecObjectCalls::ClearQueuedSpell(CGameObjectBase* player)
 {
-    auto* mainPlayer = dynamic_cast<CServerPlayer*>(player);
-    if (TServerSpellCast* caster = mainPlayer ? mainPlayer->GetServerCaster() : nullptr)
+    if (auto* caster = player ? dynamic_cast<TServerSpellCast*>(player->GetSpellCaster()) : nullptr)
         caster->ClearCachedRequest();
 }
 
