@@ -58,7 +58,6 @@ class DataUpdateMessage;
     };
 
 KYV_PLACEHOLDER_SPEC(CGFManager)
-KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
@@ -79,6 +78,9 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 #include "ActionSpec.h"
 #include "ActiveModelSpec.h"
 #include "ActivityDAO.h"
+#include "DaoDoubleExpTime.h"
+#include "GangSpec.h"
+#include "OLRewardSpec.h"
 #include "BuffSpec.h"
 #include "SpellSpec.h"
 #include "PlayerSpec.h"
@@ -96,24 +98,6 @@ public:
     {
         (void)type, (void)value, (void)second;
     }
-};
-
-// Placeholder: the guild membership the visibility rules ask about; nobody
-// is a member yet.
-class CGangSpec : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual bool IsPlayerMember(uint32_t charId) { (void)charId; return false; }
-    // The guild record's masked update.
-    virtual void ApplyGuildDataUpdate(const DataUpdateMessage& update) { (void)update; }
-};
-
-// Placeholder: the double-experience spec; its running flag, which the world
-// start reads, stays clear.
-class CDaoDoubleExpTime : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    uint8_t m_bRunning = 0;
 };
 
 // Placeholder: the friend-present spec's debug routine.
