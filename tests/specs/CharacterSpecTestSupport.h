@@ -245,7 +245,11 @@ struct FakeTeam : CTeamManage {
     std::set<uint32_t> m_Members;
 };
 struct FakeGuide : CGuideManage {
-    void FireCheckPoints(uint32_t type, uint32_t, uint32_t) override { m_Fired.push_back(type); }
+    int FireCheckPoints(int32_t type, uint32_t, uint32_t, const char*) override
+    {
+        m_Fired.push_back(uint32_t(type));
+        return 1;
+    }
     std::vector<uint32_t> m_Fired;
 };
 struct FakeItems : CItemDAO {
@@ -275,7 +279,9 @@ public:
         g_pClanSpec = m_pClan.get();
         Swap(g_pGangSpec, m_Gang, m_pSavedGang);
         Swap(g_pTeamManage, m_Team, m_pSavedTeam);
-        Swap(g_pGuideManage, m_Guide, m_pSavedGuide);
+        // The guide spec registers its messages too: after the real one.
+        m_pGuide = std::make_unique<FakeGuide>();
+        Swap(g_pGuideManage, *m_pGuide, m_pSavedGuide);
         Swap(g_pItemDAO, m_Items, m_pSavedItems);
         OpenGame();
     }
@@ -286,6 +292,7 @@ public:
         g_pGangSpec = m_pSavedGang;
         g_pTeamManage = m_pSavedTeam;
         g_pGuideManage = m_pSavedGuide;
+        m_pGuide.reset();
         g_pItemDAO = m_pSavedItems;
         delete g_pServerObjectMgr;
         LoginRoadTest::TearDown();
@@ -324,7 +331,7 @@ public:
     std::unique_ptr<FakeClan> m_pClan;
     FakeGang m_Gang;
     FakeTeam m_Team;
-    FakeGuide m_Guide;
+    std::unique_ptr<FakeGuide> m_pGuide;
     FakeItems m_Items;
 
 private:

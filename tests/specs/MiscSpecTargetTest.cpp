@@ -30,7 +30,7 @@ TEST_F(MiscSpecTargetTest, SelectingTheSameIdTwiceTellsOnce)
     EXPECT_EQ(TakeSentIds(), (std::vector<uint16_t>{CharacterSelectTarget::kId}));
     ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_OBJECT_SELECTD}));
     EXPECT_EQ(Notices()[0].Payload().Bits(64), kNpcId);
-    EXPECT_EQ(m_Guide.m_Fired, std::vector<uint32_t>{25});
+    EXPECT_EQ(m_pGuide->m_Fired, std::vector<uint32_t>{25});
     EXPECT_EQ(g_pMiscSpec->GetSelectedTargetId(), kNpcId);
 }
 

@@ -27,6 +27,7 @@
 #include "DAOBee.h"
 #include "DAOPartner.h"
 #include "DAOPVPRevenge.h"
+#include "GuideManage.h"
 #include "DAORefine.h"
 #include "HonorSpec.h"
 #include "ReputationSpec.h"
@@ -85,20 +86,6 @@ KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 #include "SpellSpec.h"
 #include "PlayerSpec.h"
 #include "PlayerViewSpec.h"
-
-// Placeholder: the novice guide, as the misc spec offers it a trigger on
-// every new selection and the object manager one on every new NPC.
-class CGuideManage : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void FireCheckPoints(uint32_t type, uint32_t a, uint32_t b) { (void)type; (void)a; (void)b; }
-    // Offers a trigger type to every trigger point (102: an NPC was added,
-    // with its template id).
-    virtual void FireTriggerPoints(uint32_t type, uint32_t value, uint32_t second)
-    {
-        (void)type, (void)value, (void)second;
-    }
-};
 
 // Placeholder: the friend-present spec's debug routine.
 class CDAOFriendPresent : public CDataObject {
