@@ -40,6 +40,7 @@
 #include "MallFittingSpec.h"
 #include "MallMessageProxy.h"
 #include "MallSpec.h"
+#include "MissionManage.h"
 #include "RouletteSpec.h"
 #include "SaleAgentSpec.h"
 #include "StallSpec.h"
@@ -60,7 +61,6 @@ class DataUpdateMessage;
 KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
-KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
