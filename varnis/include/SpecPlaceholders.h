@@ -25,6 +25,7 @@
 #include "ShopManage.h"
 #include "ClanSpec.h"
 #include "DAOBee.h"
+#include "DAOCaptchaVerify.h"
 #include "DAOPartner.h"
 #include "DAOPVPRevenge.h"
 #include "DAORefine.h"
@@ -69,7 +70,6 @@ KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
-KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
 KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
