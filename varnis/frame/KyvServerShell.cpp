@@ -357,6 +357,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
             return -1;
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
     };
+    hooks.pSendQuestOperate = [](uint32_t value) {
+        if (g_pMissionManage)
+            g_pMissionManage->SendQuestOperate(value);
+    };
     hooks.pRequestItemAction = [](uint64_t itemId) {
         if (g_pSceneItemSpec)
             g_pSceneItemSpec->RequestItemAction(itemId);

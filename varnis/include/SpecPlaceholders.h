@@ -25,6 +25,7 @@
 #include "ShopManage.h"
 #include "ClanSpec.h"
 #include "DAOBee.h"
+#include "DAOCaptchaVerify.h"
 #include "DAOPartner.h"
 #include "DAOPVPRevenge.h"
 #include "GuideManage.h"
@@ -41,6 +42,7 @@
 #include "MallFittingSpec.h"
 #include "MallMessageProxy.h"
 #include "MallSpec.h"
+#include "MissionManage.h"
 #include "RouletteSpec.h"
 #include "SaleAgentSpec.h"
 #include "StallSpec.h"
@@ -60,7 +62,6 @@ class DataUpdateMessage;
 
 KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(CQuizSpec)
-KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
@@ -69,7 +70,6 @@ KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
-KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
 KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
