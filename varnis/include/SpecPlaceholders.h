@@ -27,6 +27,7 @@
 #include "DAOBee.h"
 #include "DAOPartner.h"
 #include "DAOPVPRevenge.h"
+#include "PVPContestDAO.h"
 #include "DAORefine.h"
 #include "HonorSpec.h"
 #include "ReputationSpec.h"
@@ -63,7 +64,6 @@ KYV_PLACEHOLDER_SPEC(CQuizSpec)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
-KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
 KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
