@@ -28,6 +28,7 @@
 #include "DAOPartner.h"
 #include "DAOPVPRevenge.h"
 #include "PVPContestDAO.h"
+#include "TussleDao.h"
 #include "DAORefine.h"
 #include "HonorSpec.h"
 #include "ReputationSpec.h"
@@ -70,7 +71,6 @@ KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
 KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
-KYV_PLACEHOLDER_SPEC(CTussleDao)
 KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
