@@ -6,7 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "ActiveModel.h"
 #include "CharData.h"
+#include "CharRecords.h"
 #include "DAOPVPRevenge.h"
 #include "PVPContestDAO.h"
 #include "SpecPointers.h"
@@ -19,6 +21,19 @@ using wire::Builder;
 constexpr uint32_t kMap = 2001;
 constexpr uint32_t kOtherMap = 2002;
 constexpr uint32_t kOwnGuild = 77;
+
+// An interactive scene model that counts how often its contest look is
+// refreshed.
+struct CountingModel : CActiveModelObject {
+    void RefreshContestEffect() override { ++m_nRefreshes; }
+    int m_nRefreshes = 0;
+};
+
+// The object manager with a table of active models.
+struct ModelObjects : FakeObjects {
+    std::vector<ActiveModelEntry> GetActiveModelTable() override { return m_Models; }
+    std::vector<ActiveModelEntry> m_Models;
+};
 
 class PvpSpecTest : public ItemSpecTest {
 public:
@@ -319,6 +334,37 @@ TEST_F(PvpSpecTest, StandInfoIsRelayedAsItsHundredBytesAndAnActionAsOneByte)
     reader = notice.Payload();
     EXPECT_EQ(reader.Bits(8), 0xA5u);
     EXPECT_TRUE(reader.AtEnd());
+}
+
+TEST_F(PvpSpecTest, ContestInfoRefreshesTheModelsWithAPointOnTheCurrentMap)
+{
+    delete g_pServerObjectMgr;
+    auto* objects = new ModelObjects(); // sets g_pServerObjectMgr
+    objects->SetPlayer(nullptr, kPlayerId);
+    m_pObjects = objects;
+    struct Row {
+        const char* what;
+        uint32_t contestKey;
+        int refreshes;
+    };
+    const Row rows[] = {
+        {"no contest key", 0, 0},
+        {"a point of the current map", 1, 1},
+        {"a key without a point", 7, 0},
+        {"a point of another map", 3, 0},
+    };
+    std::vector<CountingModel> models(std::size(rows));
+    std::vector<ModelInfoEntry> records(std::size(rows));
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        records[i].nValue4 = rows[i].contestKey;
+        objects->m_Models.push_back({&models[i], &records[i]});
+    }
+    ContestInfo(kOtherMap, {{3, 0, "elsewhere"}});
+    ContestInfo(kMap, {{1, 0, "here"}});
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        EXPECT_EQ(models[i].m_nRefreshes, rows[i].refreshes);
+    }
 }
 
 // --- score tables -----------------------------------------------------------------
