@@ -21,6 +21,7 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "LiteObjectMgr.h"
+#include "PVPContestDAO.h"
 #include "KyvWorldProperties.h"
 #include "PlayerSpec.h"
 #include "ServerAssetMgr.h"
@@ -296,6 +297,14 @@ void CKyvServerShell::CreateServerManagers()
     modelHooks.pRequestOperate = [](uint64_t id) {
         if (g_pActiveModelSpec)
             g_pActiveModelSpec->RequestModelAction(id);
+    };
+    modelHooks.pGetContestEntry = [](uint32_t contestId, int32_t* state, int32_t* mode) {
+        const PvpContestEntry* entry = g_pPVPContestDao ? g_pPVPContestDao->GetCurrentMapScore(contestId) : nullptr;
+        if (!entry)
+            return false;
+        *state = int32_t(entry->dwValues[PvpContestEntry::kValueState]);
+        *mode = int32_t(entry->dwValues[PvpContestEntry::kValueMode]);
+        return true;
     };
     SetActiveModelSpecHooks(modelHooks);
     GuiNpcSpecHooks guiNpcHooks;

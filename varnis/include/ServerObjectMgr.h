@@ -201,6 +201,7 @@ public:
     virtual std::vector<OtherPlayerEntry> GetOtherPlayerTable();
     virtual std::vector<NpcEntry> GetNpcTable();
     virtual std::vector<CGameObjectBase*> GetAttachmentTable();
+    virtual std::vector<ActiveModelEntry> GetActiveModelTable();
 
     // --- messages and notices ---------------------------------------------------------
     LTRESULT SendMessageToHandle(IMessageReader* message, HOBJECT object);

@@ -472,6 +472,15 @@ std::vector<NpcEntry> CServerObjectMgr::GetNpcTable()
     return table;
 }
 
+std::vector<ActiveModelEntry> CServerObjectMgr::GetActiveModelTable()
+{
+    std::vector<ActiveModelEntry> table;
+    table.reserve(m_pTables->m_ActiveModels.size());
+    for (auto& [id, entry] : m_pTables->m_ActiveModels)
+        table.push_back(entry.view);
+    return table;
+}
+
 std::vector<CGameObjectBase*> CServerObjectMgr::GetAttachmentTable()
 {
     std::vector<CGameObjectBase*> table;

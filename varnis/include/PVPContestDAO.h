@@ -1,0 +1,94 @@
+// The PvP contests: the contest points of every map, the base information of
+// each contest and the sides' score tables, as the server reports them, and
+// the stand information and client actions it relays.
+#pragma once
+
+#include "DataObject.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <unordered_map>
+#include <vector>
+
+// A contest point of a map. The client reads the values by position: the
+// first is the point's mode (2: its models may be operated), the second its
+// state (0 to 4).
+struct PvpContestEntry {
+    static constexpr size_t kValueMode = 0;
+    static constexpr size_t kValueState = 1;
+
+    uint32_t nKey;
+    char szText[32];
+    std::array<uint32_t, 10> dwValues;
+    char szName[36];
+};
+static_assert(sizeof(PvpContestEntry) == 112);
+static_assert(offsetof(PvpContestEntry, szText) == 4);
+static_assert(offsetof(PvpContestEntry, dwValues) == 36);
+static_assert(offsetof(PvpContestEntry, szName) == 76);
+
+struct PvpContestBaseEntry {
+    uint32_t nKey;
+    std::array<uint32_t, 4> dwValues;
+    char szText[64];
+    char szName[36];
+};
+static_assert(sizeof(PvpContestBaseEntry) == 120);
+static_assert(offsetof(PvpContestBaseEntry, szText) == 20);
+static_assert(offsetof(PvpContestBaseEntry, szName) == 84);
+
+struct PvpContestScore {
+    uint32_t nSideId;
+    uint32_t nScore;
+    char szName[36];
+};
+static_assert(sizeof(PvpContestScore) == 44);
+
+struct PvpContestScoreGroup {
+    uint32_t nKey = 0;
+    uint32_t nValue = 0;
+    std::vector<PvpContestScore> vScores;
+};
+
+class CPVPContestDAO : public CDataObject {
+public:
+    // The points of one map by their key.
+    using ContestMap = std::unordered_map<uint32_t, PvpContestEntry>;
+    using BaseInfoMap = std::unordered_map<uint32_t, PvpContestBaseEntry>;
+
+    CPVPContestDAO();
+
+    int OnRequest(uint32_t eventId, IMessageReader* reader) override;
+    int OnPacket(uint32_t eventId, CPacketBuffer* buffer) override;
+    // Forgets every contest, base record and score table.
+    void Reset() override;
+
+    // --- what the client reads (none of the lookups inserts) -------------------
+    virtual const BaseInfoMap& GetBaseInfoMap();
+    virtual const PvpContestBaseEntry* FindBaseInfo(uint32_t key);
+    // The base record keyed by the current map id.
+    virtual const PvpContestBaseEntry* GetCurrentMapBaseInfo();
+    virtual const ContestMap* GetMapContestInfo(uint32_t mapId);
+    virtual const ContestMap* GetCurrentMapScores();
+    virtual const PvpContestEntry* GetCurrentMapScore(uint32_t key);
+    virtual const PvpContestScoreGroup* FindStandInfo(uint32_t key);
+
+    // Own side first, then by score, highest first.
+    static void SortScores(std::vector<PvpContestScore>& scores, uint32_t ownSide);
+
+private:
+    static std::span<const SpecRoute> Routes();
+
+    int OnContestInfo(CPacketBuffer* buffer);
+    int OnBaseInfo(CPacketBuffer* buffer);
+    int OnStandInfo(CPacketBuffer* buffer);
+    int OnClientAction(CPacketBuffer* buffer);
+    int OnScoreInfo(CPacketBuffer* buffer);
+    // Gives every contest model of the current map the look of its point.
+    void RefreshContestModels();
+
+    std::unordered_map<uint32_t, ContestMap> m_ContestInfo;
+    BaseInfoMap m_BaseInfo;
+    std::vector<PvpContestScoreGroup> m_ScoreTables;
+};
