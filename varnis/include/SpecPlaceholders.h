@@ -43,6 +43,8 @@
 #include "RouletteSpec.h"
 #include "SaleAgentSpec.h"
 #include "StallSpec.h"
+#include "LaborageSpec.h"
+#include "MapInstanceDAO.h"
 
 #include <cstdint>
 
@@ -65,13 +67,11 @@ KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CPVPContestDAO)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
-KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
 KYV_PLACEHOLDER_SPEC(CDAOCaptchaVerify)
 KYV_PLACEHOLDER_SPEC(CTussleDao)
-KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
 
