@@ -124,7 +124,8 @@ public:
     // The figures with the weekly and daily rates in hundredths.
     void Info(uint32_t weeklyRate, uint32_t dailyRate, uint32_t pending = 0, uint8_t flag = 0)
     {
-        ReceiveBytes(1430, Builder().u32(11).u32(22).u32(33).u32(pending).u32(55).u32(weeklyRate).u32(dailyRate).u8(flag));
+        ReceiveBytes(1430,
+                     Builder().u32(11).u32(22).u32(33).u32(pending).u32(55).u32(weeklyRate).u32(dailyRate).u8(flag));
     }
     void Player(int32_t level, int32_t noble)
     {

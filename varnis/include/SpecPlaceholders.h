@@ -45,6 +45,7 @@
 #include "StallSpec.h"
 #include "LaborageSpec.h"
 #include "MapInstanceDAO.h"
+#include "QuizSpec.h"
 
 #include <cstdint>
 
@@ -61,7 +62,6 @@ class DataUpdateMessage;
 
 KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(COLRewardSpec)
-KYV_PLACEHOLDER_SPEC(CQuizSpec)
 KYV_PLACEHOLDER_SPEC(CMissionManage)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
