@@ -291,7 +291,7 @@ TEST_P(LoginRoadEndToEndTest, FromConnectToTheWorldAndBack)
                                              INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
                                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM,
                                              INLMSG_LOGIN_TO_CHAT_SERVER_OK, INLMSG_S2C_PLAYER_LOGOUT,
-                                             INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM,
+                                             INLMSG_INSTANCE_CLIENT_INFO, INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM,
                                              INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL}));
 }
 

@@ -97,9 +97,10 @@ TEST_F(WorldInfoSpecTest, LogoutCountdownAndConfirm)
     EXPECT_EQ(Notices()[0].Payload().U32(), 10u);
     ClearNotices();
     Receive(WorldLogoutConfirm::kId, 0, uint32_t(0), uint32_t(0), std::string());
-    // The reset of every spec ends the flight display (the movement spec).
-    EXPECT_EQ(NoticeEvents(),
-              (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM}));
+    // The reset of every spec forgets the map instance and ends the flight
+    // display (the movement spec).
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_INSTANCE_CLIENT_INFO,
+                                                     INLMSG_FLYSTATE, INLMSG_WORLD_LOGOUT_CONFIRM}));
 }
 
 TEST_F(WorldInfoSpecTest, ServerDisconnectKeepsTheConnection)
@@ -107,7 +108,8 @@ TEST_F(WorldInfoSpecTest, ServerDisconnectKeepsTheConnection)
     OpenGame();
     Receive(WorldDisconnetedMessage::kId, 0, uint32_t(0));
     EXPECT_EQ(NoticeEvents(),
-              (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_FLYSTATE, INLMSG_DISCONNECTED_GAME}));
+              (std::vector<uint32_t>{INLMSG_S2C_PLAYER_LOGOUT, INLMSG_INSTANCE_CLIENT_INFO, INLMSG_FLYSTATE,
+                                     INLMSG_DISCONNECTED_GAME}));
     EXPECT_EQ(m_pDispatcher->IsGameOpen(), 1);
     EXPECT_TRUE(TakeSent().empty());
 }

@@ -48,6 +48,9 @@
 #include "RouletteSpec.h"
 #include "SaleAgentSpec.h"
 #include "StallSpec.h"
+#include "LaborageSpec.h"
+#include "MapInstanceDAO.h"
+#include "QuizSpec.h"
 
 #include <cstdint>
 
@@ -63,15 +66,12 @@ class DataUpdateMessage;
     };
 
 KYV_PLACEHOLDER_SPEC(CGFManager)
-KYV_PLACEHOLDER_SPEC(CQuizSpec)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
-KYV_PLACEHOLDER_SPEC(CMapInstanceDAO)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
-KYV_PLACEHOLDER_SPEC(CLaborageSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
 
