@@ -191,6 +191,24 @@ extern "C" DWORD GetFileAttributesA(LPCSTR fileName)
     return (st.st_mode & S_IWUSR) ? FILE_ATTRIBUTE_NORMAL : FILE_ATTRIBUTE_READONLY;
 }
 
+extern "C" BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes)
+{
+    if (!fileName || !*fileName)
+        return Fail(ERROR_INVALID_PARAMETER);
+    const std::string path = KyvMapPath(fileName);
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        return Fail(FileError(errno));
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~mode_t(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
+    if (::chmod(path.c_str(), mode) != 0)
+        return Fail(FileError(errno));
+    return TRUE;
+}
+
 extern "C" BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES)
 {
     if (!pathName || !*pathName)

@@ -22,6 +22,7 @@
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "SystemMessage.h"
+#include "WalkMapTool.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltdrawprim.h"
@@ -43,6 +44,7 @@ struct CClientSingletonsOwner {
     CClientSingletonsOwner() { CTimerList::CreateInstance(); }
     ~CClientSingletonsOwner()
     {
+        quenlo::CAStarTools::DestroyInstance();
         CClientLoginRoad::Destroy();
         DestroyClientGameSystems();
         CPlayerController::DestroyInstance();

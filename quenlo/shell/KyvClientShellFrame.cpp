@@ -15,10 +15,13 @@
 #include "KyvTime.h"
 #include "LoginScreenFunctions.h"
 #include "PlayerController.h"
+#include "WalkMapTool.h"
 #include "iltclient.h"
 #include "iltdrawprim.h"
 #include "iltmodel.h"
 #include "ilttexinterface.h"
+
+using quenlo::CAStarTools;
 
 namespace {
 
@@ -171,7 +174,7 @@ uint32_t CKyvClientShell::Render()
         g_pAudioManager->Update();
     if (!videoPlaying) {
         if (GetConsoleFloat("RenderAStar", 0.0f) > 0.0f)
-            DrawWalkMapDebug();
+            CAStarTools::GetInstance().Update();
         // The active screen decides: the big map covers the scene; the
         // world's HUD, or no screen at all, shows the model previews too.
         const int32_t screen = GetActiveScreenKey();

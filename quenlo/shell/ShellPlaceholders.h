@@ -753,11 +753,3 @@ inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t w
     (void)wParam;
     (void)lParam;
 }
-
-// ===========================================================================
-// Sound, music, video, shaders, routes and alerts
-// ===========================================================================
-
-// The walk map's debug drawing ("RenderAStar").
-inline void DrawWalkMapDebug() {}
-

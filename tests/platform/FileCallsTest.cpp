@@ -74,6 +74,40 @@ TEST_F(FileCalls, AttributesTellFoldersFilesAndNothing)
     EXPECT_EQ(GetFileAttributesA(nullptr), INVALID_FILE_ATTRIBUTES);
 }
 
+TEST_F(FileCalls, AttributesSetReadOnlyAndBack)
+{
+    const fs::path file = m_root / "Save" / "Slot.txt";
+    struct Case {
+        const char* name;
+        DWORD attributes;
+        BOOL result;
+        DWORD after;
+    } cases[] = {
+        {"save\\SLOT.txt", FILE_ATTRIBUTE_READONLY, TRUE, FILE_ATTRIBUTE_READONLY},
+        {"Save\\Slot.txt", FILE_ATTRIBUTE_READONLY | 0x20u, TRUE, FILE_ATTRIBUTE_READONLY},
+        {"Save\\Slot.txt", FILE_ATTRIBUTE_NORMAL, TRUE, FILE_ATTRIBUTE_NORMAL},
+        {"Save\\Slot.txt", FILE_ATTRIBUTE_NORMAL, TRUE, FILE_ATTRIBUTE_NORMAL}, // already writable
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SetFileAttributesA(c.name, c.attributes), c.result) << c.attributes;
+        EXPECT_EQ(GetFileAttributesA("Save\\Slot.txt"), c.after) << c.attributes;
+    }
+    // Read-only takes the group's and others' write too; normal gives back the owner's only.
+    fs::permissions(file, fs::perms::group_write | fs::perms::others_write, fs::perm_options::add);
+    ASSERT_TRUE(SetFileAttributesA("Save\\Slot.txt", FILE_ATTRIBUTE_READONLY));
+    const fs::perms write = fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+    EXPECT_EQ(fs::status(file).permissions() & write, fs::perms::none);
+    ASSERT_TRUE(SetFileAttributesA("Save\\Slot.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(fs::status(file).permissions() & write, fs::perms::owner_write);
+
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_FALSE(SetFileAttributesA("Save\\None.txt", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_FALSE(SetFileAttributesA("", FILE_ATTRIBUTE_NORMAL));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+    EXPECT_FALSE(SetFileAttributesA(nullptr, FILE_ATTRIBUTE_NORMAL));
+}
+
 TEST_F(FileCalls, FoldersAreMadeOneAtATime)
 {
     EXPECT_TRUE(CreateDirectoryA("save\\Profiles", nullptr));

@@ -226,6 +226,10 @@ extern "C" {
 // write it; anything else (a device, a pipe) FILE_ATTRIBUTE_DEVICE.
 // INVALID_FILE_ATTRIBUTES when nothing is there.
 KYVWIN_API DWORD GetFileAttributesA(LPCSTR fileName);
+// FILE_ATTRIBUTE_READONLY takes every write permission away; without it the
+// owner may write again. The other attribute bits have no meaning here and
+// are ignored.
+KYVWIN_API BOOL SetFileAttributesA(LPCSTR fileName, DWORD attributes);
 // The last component only; ERROR_ALREADY_EXISTS when something of that name
 // is there, ERROR_PATH_NOT_FOUND when the folder above it is missing.
 // Folders get rwxr-xr-x less the process's umask. The attributes are ignored.
