@@ -252,7 +252,7 @@ protected:
     {
         ClientTest::SetUp();
         namespace fs = std::filesystem;
-        m_Root = fs::path(::testing::TempDir()) / "height_map_files";
+        m_Root = shelltest::TestFolder("height_map_files");
         fs::remove_all(m_Root);
         fs::create_directories(m_Root / "maps" / "c");
         m_Previous = KyvGetGameFolder();

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -38,6 +39,15 @@
 #include "kyvwin.h"
 
 namespace shelltest {
+
+// A temporary folder of the running test's own (tests run side by side):
+// the stem, the suite and the test name.
+inline std::filesystem::path TestFolder(const char* stem)
+{
+    const ::testing::TestInfo* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    return std::filesystem::path(::testing::TempDir()) /
+           (std::string(stem) + "_" + test->test_suite_name() + "_" + test->name());
+}
 
 // Data tables with the records a test puts in.
 class CFakeDataTemplate : public CDataTemplate {

@@ -186,7 +186,7 @@ protected:
     void SetUp() override
     {
         SoundTest::SetUp();
-        m_Root = std::filesystem::path(::testing::TempDir()) / "client_attributes";
+        m_Root = shelltest::TestFolder("client_attributes");
         std::filesystem::remove_all(m_Root);
         std::filesystem::create_directories(m_Root / "Attributes");
         m_Previous = KyvGetGameFolder();

@@ -58,7 +58,7 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        m_Root = fs::path(::testing::TempDir()) / "walk_map_tool";
+        m_Root = shelltest::TestFolder("walk_map_tool");
         fs::remove_all(m_Root);
         fs::create_directories(m_Root / "Game");
         fs::create_directories(m_Root / "Maps");
