@@ -112,9 +112,9 @@ TEST_F(ScriptBindingsTest, ConstructorsTakeTheirOverloadsAndRefuseTheRest)
         const char* code;
         const char* error; // null: runs
     } cases[] = {
-        {"r = HUD_RECT:new(1, 2, 3, 4) assert(r.pos.x == 1 and r.pos.y == 2 and r.size.width == 3 and r.size.height == 4)", nullptr},
-        {"r = HUD_RECT:new(HUD_POSITION:new(5, 6), HUD_SIZE:new(7, 8)) assert(r.pos.y == 6 and r.size.width == 7)", nullptr},
-        {"r = HUD_RECT:new() assert(r.pos.x == 0 and r.size.height == 0)", nullptr},
+        {"r = HUD_RECT:new(1, 2, 3, 4) tolua.takeownership(r) assert(r.pos.x == 1 and r.pos.y == 2 and r.size.width == 3 and r.size.height == 4)", nullptr},
+        {"p = HUD_POSITION:new(5, 6) s = HUD_SIZE:new(7, 8) r = HUD_RECT:new(p, s) tolua.takeownership(p) tolua.takeownership(s) tolua.takeownership(r) assert(r.pos.y == 6 and r.size.width == 7)", nullptr},
+        {"r = HUD_RECT:new() tolua.takeownership(r) assert(r.pos.x == 0 and r.size.height == 0)", nullptr},
         {"r = HUD_RECT(1, 2, 3, 4) r2 = HUD_RECT:new_local() assert(r.size.height == 4)", nullptr},
         {"r = HUD_RECT:new(1, 2)", "error in function 'new'."},
         {"r = HUD_RECT:new(1, 2, 3, 4, 5)", "error in function 'new'."},
@@ -171,7 +171,8 @@ TEST_F(ScriptBindingsTest, NumbersAreTruncatedTowardZeroAndHeldInRange)
     EXPECT_EQ(Run("made = POS_ADD(HUD_POSITION(1, 2), HUD_POSITION(3, 4)) kept = HUD_POSITION:new(1, 2)"), "");
     EXPECT_TRUE(OwnedByLua("made"));
     EXPECT_FALSE(OwnedByLua("kept"));
-    EXPECT_EQ(Run("kept = HUD_POSITION:new_local(1, 2)"), "");
+    // Handed to Lua after all, so that closing the state frees it.
+    EXPECT_EQ(Run("tolua.takeownership(kept) kept = HUD_POSITION:new_local(1, 2)"), "");
     EXPECT_TRUE(OwnedByLua("kept"));
 }
 
