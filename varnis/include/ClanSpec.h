@@ -27,6 +27,9 @@ public:
 
     virtual bool IsClanMember(uint32_t charId);
     virtual const ClanDataEntry* GetClanInfo();
+    virtual const std::set<uint32_t>& GetMemberSet() { return m_Members; }
+    // Zeroes the clan record and empties the member set; tells nobody.
+    virtual void ClearClan();
 
     // Zeroes the clan data record and registers the input-string request,
     // the clan data and the member notices with the dispatcher.

@@ -6,6 +6,9 @@
 #include "DataObject.h"
 
 #include <cstdint>
+#include <set>
+
+#include "GuildRecords.h"
 
 class DataUpdateMessage;
 
@@ -20,4 +23,15 @@ public:
     // A guild activity's state: replaces the guild activity with its id or
     // joins the list.
     virtual void PutActivityState(const ActivityEntry& entry) { (void)entry; }
+    // The guild record while the player has a guild; none is kept yet.
+    virtual const GuildDataEntry* GetGuildInfo() { return nullptr; }
+    // The guild's member characters; none are kept yet.
+    virtual const std::set<uint32_t>& GetPlayerMemberSet() { return m_Members; }
+    // Resets the guild data and tells the client's guild windows.
+    virtual void ClearGuild() {}
+    // Resets the guild data without telling the client.
+    void ResetGuildData() {}
+
+private:
+    std::set<uint32_t> m_Members;
 };

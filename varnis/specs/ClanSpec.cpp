@@ -42,3 +42,9 @@ const ClanDataEntry* CClanSpec::GetClanInfo()
 {
     return &m_ClanData;
 }
+
+void CClanSpec::ClearClan()
+{
+    m_ClanData = ClanDataEntry{};
+    m_Members.clear();
+}
