@@ -13,6 +13,7 @@
 #include "KyvText.h"
 #include "MouseInput.h"
 #include "RouteFinder.h"
+#include "SharedSpecCalls.h"
 #include "ShellPlaceholders.h"
 #include "kyvwin.h"
 

@@ -17,6 +17,7 @@
 #include "PlayerStatus.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
+#include "SharedSpecCalls.h"
 #include "ShellPlaceholders.h"
 #include "SystemMessage.h"
 #include "iltclient.h"

@@ -10,6 +10,7 @@
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "ServerObjectMgr.h"
+#include "SharedSpecCalls.h"
 #include "ShellPlaceholders.h"
 
 namespace {

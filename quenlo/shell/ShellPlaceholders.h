@@ -666,32 +666,6 @@ inline bool HasCurrentTarget()
     return false;
 }
 
-inline std::set<uint32_t>& GetPlaceholderBuffs()
-{
-    static std::set<uint32_t> buffs;
-    return buffs;
-}
-// PLACEHOLDER: the shared module's buff spec (g_pBuffSpec) and novice guide
-// (g_pGuideManage), which the client sees through no header yet: whether a
-// buff is active, and an event for the guide's check points.
-inline bool IsPlayerBuffActive(uint32_t buff)
-{
-    (void)buff;
-    return GetPlaceholderBuffs().count(buff) != 0;
-}
-inline void FireGuideManagerEvent(uint32_t event, uint32_t value)
-{
-    (void)event;
-    (void)value;
-}
-// The guide spec's check points of a kind (CGuideManage::FireCheckPoints).
-inline void FireGuideCheckPoints(uint32_t type, uint32_t a, uint32_t b)
-{
-    (void)type;
-    (void)a;
-    (void)b;
-}
-
 // PLACEHOLDER: the social windows' requests (a society action on a named
 // player, and the view of a player's equipment); recorded.
 struct SocietyRequestRecord {

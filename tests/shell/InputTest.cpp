@@ -54,14 +54,17 @@ protected:
         m_Engine.SetClientObject(m_hPlayer);
         CPlayerController::GetInstance()->BindObject(m_hPlayer);
         CGuideSystem::GetInstance()->m_Events.clear();
+        g_pGuideManage = &m_Guide;
+        g_pBuffSpec = &m_Buffs;
     }
     void TearDown() override
     {
+        g_pGuideManage = nullptr;
+        g_pBuffSpec = nullptr;
         m_pRegistry.reset();
         CCameraMgr::GetInstance()->DestroyCameras();
         CCameraControllerList::Destroy();
         TopWindowFocusPlaceholder() = false;
-        GetPlaceholderBuffs().clear();
         for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
             HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
         g_pDlgSystem = nullptr;
@@ -99,6 +102,8 @@ protected:
 
     CRecordingSink m_Sink;
     std::unique_ptr<CClientObjectRegistry> m_pRegistry;
+    shelltest::CRecordingGuideManage m_Guide;
+    shelltest::CStateBuffSpec m_Buffs;
     HOBJECT m_hPlayer = nullptr;
 };
 
@@ -244,10 +249,10 @@ TEST_F(InputTest, ZUnderBuff114OpensNothing)
     CHUDWindow mall(kHUDTypePanel, nullptr, 3, HUD_RECT());
     mall.Show(false);
     HotkeyWindowSlot(EHotkeyWindow::Mall) = &mall;
-    GetPlaceholderBuffs().insert(114);
+    m_Buffs.m_States.insert(114);
     EXPECT_FALSE(RunHotkey(false, 'Z'));
     EXPECT_FALSE(mall.IsVisible());
-    GetPlaceholderBuffs().clear();
+    m_Buffs.m_States.clear();
     EXPECT_TRUE(RunHotkey(false, 'Z'));
     EXPECT_TRUE(mall.IsVisible());
 
@@ -263,6 +268,8 @@ TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
     HandleShellKeyDown('K', 0);
     ASSERT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
     EXPECT_EQ(CGuideSystem::GetInstance()->m_Events[0], std::make_pair(21u, uint32_t('K')));
+    // The guide spec's check points hear of the key too.
+    EXPECT_EQ(m_Guide.m_Events, (std::vector<shelltest::CRecordingGuideManage::Event>{{21, uint32_t('K'), 0}}));
 
     // The focused dialog of the active screen and its focused control.
     CHUDScreen* world = AddScreen(kScreenWorld);
@@ -277,11 +284,13 @@ TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
     int32_t id = 100;
     for (const auto& c : cases) {
         CGuideSystem::GetInstance()->m_Events.clear();
+        m_Guide.m_Events.clear();
         // The dialog takes the control as its child and deletes it.
         auto* control = new CHUDWindow(c.kind, dialog, id++, HUD_RECT(0, 0, 10, 10));
         dialog->SetFocusWindow(control);
         HandleShellKeyDown('K', 0);
         EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.empty(), c.text) << c.kind;
+        EXPECT_EQ(m_Guide.m_Events.empty(), c.text) << c.kind;
     }
     // Without a focused control the key reaches the guide again.
     dialog->SetFocusWindow(nullptr);
@@ -293,6 +302,23 @@ TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
 // ---------------------------------------------------------------------------
 // Mouse
 // ---------------------------------------------------------------------------
+
+TEST_F(InputTest, ButtonReleasesInTheWorldReachBothGuides)
+{
+    using Event = shelltest::CRecordingGuideManage::Event;
+    OnLeftButtonUp(kX, kY);
+    OnRightButtonUp(kX, kY);
+    EXPECT_EQ(m_Guide.m_Events, (std::vector<Event>{{22, 1, 0}, {22, 3, 0}}));
+    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
+              (std::vector<std::pair<uint32_t, uint32_t>>{{22u, 1u}, {22u, 3u}}));
+
+    // Outside the world nobody hears of them.
+    m_Guide.m_Events.clear();
+    m_Status.SetStatus(11);
+    OnLeftButtonUp(kX, kY);
+    OnRightButtonUp(kX, kY);
+    EXPECT_TRUE(m_Guide.m_Events.empty());
+}
 
 TEST_F(InputTest, AGroundClickPlacesTheMarkerAndMovesAfterStoppingTheAutoFight)
 {

@@ -216,6 +216,8 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     MissionGuiProxy questLog;
     MissionTrackGuiProxy::Instance() = &tracker;
     MissionGuiProxy::Instance() = &questLog;
+    shelltest::CRecordingGuideManage guide;
+    g_pGuideManage = &guide;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tracker.m_nTrackedNpc = 0;
@@ -225,12 +227,14 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         maps->m_Marks.clear();
         maps->m_pShownMap = nullptr;
         CGuideSystem::GetInstance()->m_Events.clear();
+        guide.m_Events.clear();
 
         TrackFunctionNpc(c.id);
         EXPECT_EQ(tracker.m_nTrackedNpc, c.id);
         EXPECT_EQ(questLog.m_nTrackedNpc, c.recordFound ? c.id : 0u);
         EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
                   (std::vector<std::pair<uint32_t, uint32_t>>{{23u, 0u}}));
+        EXPECT_EQ(guide.m_Events, (std::vector<shelltest::CRecordingGuideManage::Event>{{23, 0, 0}}));
         ASSERT_EQ(maps->m_AutoPaths.size(), c.autoPaths);
         if (c.autoPaths) {
             EXPECT_EQ(maps->m_AutoPaths[0].Target.x, c.targetX);
@@ -255,6 +259,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     TrackFunctionNpc(1);
     EXPECT_EQ(maps->m_AutoPaths.size(), 1u);
     maps->m_pSavedMap = nullptr;
+    g_pGuideManage = nullptr;
 }
 
 TEST(BigMapPointTest, TheLargerAxisScalesBothCoordinates)

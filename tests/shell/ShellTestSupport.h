@@ -12,14 +12,17 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "BuffSpec.h"
 #include "CharData.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "DataTemplate.h"
 #include "GameStatusManage.h"
+#include "GuideManage.h"
 #include "HUDDialog.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
@@ -272,6 +275,29 @@ inline CHUDDialog* AddDialog(CHUDScreen* screen, int32_t id, bool visible)
     dialog->Show(visible);
     return dialog;
 }
+
+// The guide spec, recording the check-point events it is offered.
+class CRecordingGuideManage final : public CGuideManage {
+public:
+    struct Event {
+        int32_t nType;
+        uint32_t nA, nB;
+        bool operator==(const Event&) const = default;
+    };
+    int FireCheckPoints(int32_t type, uint32_t a, uint32_t b, const char* = nullptr) override
+    {
+        m_Events.push_back({type, a, b});
+        return 1;
+    }
+    std::vector<Event> m_Events;
+};
+
+// The buff spec with the local player's buff states set by the test.
+class CStateBuffSpec final : public CBuffSpec {
+public:
+    int32_t HasBuffState(uint32_t effectType) override { return m_States.count(effectType) ? 1 : 0; }
+    std::set<uint32_t> m_States;
+};
 
 // The client's code loaded and bound to a headless engine, on the manual
 // clock, with the fakes in place of the shared module's objects.
