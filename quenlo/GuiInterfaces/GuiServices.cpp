@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "DAOPartner.h"
 #include "SlotObject.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
@@ -123,7 +124,12 @@ int GetItemCooldown(float& total, float& elapsed, uint32_t itemTemplateId)
     return g_pItemDAO ? g_pItemDAO->GetItemCooldown(&total, &elapsed, itemTemplateId) : 0;
 }
 
-const uint32_t* FindPartnerRecord(uint32_t id) { return CallHook(GetGuiServiceHooks().findPartnerRecord, id); }
+const TalentRecord* FindPartnerRecord(uint32_t id)
+{
+    if (GetGuiServiceHooks().findPartnerRecord)
+        return GetGuiServiceHooks().findPartnerRecord(id);
+    return g_pDaoFellow ? g_pDaoFellow->FindTalent(id) : nullptr;
+}
 
 bool GetPlayerLevel(int32_t& level)
 {

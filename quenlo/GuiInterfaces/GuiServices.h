@@ -22,6 +22,7 @@ struct SpellTemplate;
 struct SpellBookRecord;
 struct TrumpDetail;
 struct PartnerRecord;
+struct TalentRecord;
 
 struct GuiServiceHooks {
     // --- Tooltip builders (each answers a tooltip with one reference taken
@@ -60,9 +61,9 @@ struct GuiServiceHooks {
     // CItemDAO::GetItemCooldown (total and elapsed seconds of the template's
     // cooldown; 0 without a running cooldown).
     std::function<int(float&, float&, uint32_t)> getItemCooldown;
-    // PLACEHOLDER: CDAOPartner::FindPartnerRecord; the {owner, id, value}
-    // record of that id, or null.
-    std::function<const uint32_t*(uint32_t)> findPartnerRecord;
+    // CDAOPartner::FindTalent: the partner's talent record {owner, talent id,
+    // level, ...} of that id, or null.
+    std::function<const TalentRecord*(uint32_t)> findPartnerRecord;
     // The main player's level from its character record; false while it
     // cannot be read.
     std::function<bool(int32_t&)> getPlayerLevel;
@@ -94,7 +95,7 @@ int32_t GetTalismanGrade(const TrumpDetail* talisman);
 
 const ItemTemplate* GetActivityRewardItem(int32_t entry);
 int GetItemCooldown(float& total, float& elapsed, uint32_t itemTemplateId);
-const uint32_t* FindPartnerRecord(uint32_t id);
+const TalentRecord* FindPartnerRecord(uint32_t id);
 bool GetPlayerLevel(int32_t& level);
 
 // The first item of the player's containers 2, 1, 9, 4, 24, 5 (in this

@@ -561,12 +561,11 @@ IHUDTips* CPartnerSlotObject::CreateTips()
 {
     if (!m_pRecord)
         return nullptr;
-    const uint32_t* found = FindPartnerRecord(IconRecordView{m_pRecord}.Id());
+    const TalentRecord* found = FindPartnerRecord(IconRecordView{m_pRecord}.Id());
     if (!found)
         return nullptr;
-    const PartnerListView entry{found};
     const uint32_t playerId = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerId() : 0;
-    return CreatePartnerTip(m_pRecord, entry.OwnerId() == playerId ? entry.Value() : 0);
+    return CreatePartnerTip(m_pRecord, found->nOwner == playerId ? found->nLevel : 0);
 }
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // level rule), the buff blink, the talisman grade and the tooltip choice.
 #include "GuiTestSupport.h"
 
+#include "DAOPartner.h"
 #include "HUDSprite.h"
 #include "HUDText.h"
 #include "HUDTips.h"
@@ -296,6 +297,42 @@ TEST_F(GuiTest, ItemTipsBySubKind)
     for (CSlotObject* o : {static_cast<CSlotObject*>(bagItem), static_cast<CSlotObject*>(bagTalisman),
                            static_cast<CSlotObject*>(shopItem)})
         CObjectBankMgr::GetInstance()->DestroyObject(o);
+}
+
+// The partner spec with its talent records set by the test.
+class CTalentsDAO final : public CDAOPartner {
+public:
+    const TalentRecord* FindTalent(uint32_t talentId) override
+    {
+        for (const TalentRecord& talent : m_List)
+            if (talent.nTalentId == talentId)
+                return &talent;
+        return nullptr;
+    }
+    std::vector<TalentRecord> m_List;
+};
+
+TEST_F(GuiTest, PartnerTipsCarryTheLevelOnlyOfThePlayersOwnTalent)
+{
+    // Without an object manager the player's id is 0.
+    CTalentsDAO partners;
+    partners.m_List = {{0, 41, 3, 0, 0}, {7, 42, 5, 0, 0}};
+    g_pDaoFellow = &partners;
+    std::vector<uint32_t> values;
+    GetGuiServiceHooks().createPartnerTip = [&](const void*, uint32_t value) {
+        values.push_back(value);
+        return nullptr;
+    };
+    const uint32_t records[][2] = {{41, 1}, {42, 1}, {43, 1}}; // {id, icon}
+    for (const auto& record : records) {
+        CPartnerSlotObject* object = CreatePartnerSlotObject(record);
+        ASSERT_NE(object, nullptr);
+        object->CreateTips();
+        CObjectBankMgr::GetInstance()->DestroyObject(object);
+    }
+    // Talent 43 is unknown: no tip at all.
+    EXPECT_EQ(values, (std::vector<uint32_t>{3, 0}));
+    g_pDaoFellow = nullptr;
 }
 
 TEST_F(GuiTest, GoodsAndSaleRecordsShowTheirCounts)
