@@ -414,11 +414,13 @@ void RegisterClientConsoleVariables()
 
 void RegisterConsoleCommands()
 {
-    if (g_bCommandsRegistered || !g_pLTClient)
+    // Start-up registers the commands before it checks the interfaces, so
+    // this goes through the bound engine interface, not the checked one.
+    if (g_bCommandsRegistered || !g_pILTClient)
         return;
     g_bCommandsRegistered = true;
     for (const CommandEntry& command : kCommands)
-        g_pLTClient->RegisterConsoleCommand(command.name, command.callback);
+        g_pILTClient->RegisterConsoleCommand(command.name, command.callback);
 }
 
 void UnregisterConsoleCommands()
@@ -426,9 +428,9 @@ void UnregisterConsoleCommands()
     if (!g_bCommandsRegistered)
         return;
     g_bCommandsRegistered = false;
-    if (g_pLTClient)
+    if (g_pILTClient)
         for (const CommandEntry& command : kCommands)
-            g_pLTClient->UnregisterConsoleCommand(command.name);
+            g_pILTClient->UnregisterConsoleCommand(command.name);
 }
 
 bool IsRenderAStarOn()

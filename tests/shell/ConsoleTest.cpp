@@ -85,6 +85,18 @@ TEST_F(ConsoleTest, ShowDialogShowsWithTheNameAloneAndHidesWithMore)
     EXPECT_FALSE(window->IsVisible());
 }
 
+TEST_F(ConsoleTest, StartUpRegistersTheCommandsBeforeTheInterfacesAreChecked)
+{
+    UnregisterConsoleCommands();
+    ClearWorkingInterfaces(); // as at start-up: only the bound interfaces exist
+    RegisterConsoleCommands();
+    ASSERT_EQ(CheckEngineInterfaces(), LT_OK);
+    CHUDDialog* window = AddDialog(AddScreen(kScreenWorld), 77, false);
+    window->SetWindowName("DlgBag");
+    m_Engine.RunConsoleCommand("ShowDialog DlgBag");
+    EXPECT_TRUE(window->IsVisible());
+}
+
 TEST_F(ConsoleTest, CameraCommandsCountTheirArguments)
 {
     CCameraControllerList::Fill();
