@@ -59,6 +59,12 @@ public:
     }
 
     CGangSpec& Gang() { return *g_pGangSpec; }
+    void CloseGame()
+    {
+        Receive(CltDisconnectIndicatePacket::kId, 0, uint32_t(0), uint32_t(0));
+        TakeSent();
+        ClearNotices();
+    }
 
     // A guild record: its id, name, the first value block from `level`
     // up, the member count word and the last word.
@@ -178,6 +184,13 @@ TEST_F(GangSpecTest, RequestsSendTheirValuesAndAnswerOne)
         EXPECT_EQ(TakePayloads(), (Payloads{{c.id, c.payload}})) << c.event;
     }
     EXPECT_EQ(Gang().OnRequest(INLMSG_GANG_DATA_NOTIFY, nullptr), 0);
+    EXPECT_TRUE(TakePayloads().empty());
+
+    // Without the game connection the message is dropped; the request still
+    // counts as handled.
+    CloseGame();
+    EXPECT_EQ(RequestU32s(INLMSG_GUILD_ACT_LIST, {1}), 1);
+    EXPECT_EQ(RequestFields(INLMSG_C2D_GF_COMMAND, {{64, 1}, {32, 2}, {32, 0}, {64, 0}}), 1);
     EXPECT_TRUE(TakePayloads().empty());
 }
 
