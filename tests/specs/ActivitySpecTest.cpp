@@ -48,11 +48,6 @@ void PutAct(Builder& b, const Act& a)
     b.chars(256, a.text).u32(uint32_t(a.enrolled)).u32(uint32_t(a.limit));
 }
 
-struct RecordingGang : CGangSpec {
-    void PutActivityState(const ActivityEntry& entry) override { m_Put.push_back(entry); }
-    std::vector<ActivityEntry> m_Put;
-};
-
 class ActivitySpecTest : public MarketSpecTest {
 public:
     void SetUp() override
@@ -62,12 +57,9 @@ public:
         ::setenv("TZ", "UTC-8", 1);
         ::tzset();
         MarketSpecTest::SetUp();
-        m_pSavedGang = g_pGangSpec;
-        g_pGangSpec = &m_Gang;
     }
     void TearDown() override
     {
-        g_pGangSpec = m_pSavedGang;
         MarketSpecTest::TearDown();
         if (m_SavedZone)
             ::setenv("TZ", m_SavedZone->c_str(), 1);
@@ -77,6 +69,7 @@ public:
     }
 
     CActivityDAO& Acts() { return *g_pActivityDao; }
+    const std::vector<ActivityEntry>& GuildStates() { return g_pGangSpec->GetActivityStates(); }
 
     void List(const std::vector<Act>& acts)
     {
@@ -126,8 +119,6 @@ public:
         return ids;
     }
 
-    RecordingGang m_Gang;
-    CGangSpec* m_pSavedGang = nullptr;
     std::optional<std::string> m_SavedZone;
 };
 
@@ -372,11 +363,11 @@ TEST_F(ActivitySpecTest, StateUpdatesGoToTheListOrTheGuild)
         EXPECT_EQ(EventsOf(TakeNotices()), std::vector<uint32_t>{INLMSG_ACTIVITY_STATE_UPDATE}) << c.what;
         EXPECT_EQ(Ids(), c.ids) << c.what;
         EXPECT_EQ(Acts().GetActivityList()[1].nEnrollLimit, c.limitOfSecond) << c.what;
-        EXPECT_EQ(m_Gang.m_Put.size(), c.guildPuts) << c.what;
+        EXPECT_EQ(GuildStates().size(), c.guildPuts) << c.what;
     }
-    ASSERT_EQ(m_Gang.m_Put.size(), 1u);
-    EXPECT_EQ(m_Gang.m_Put[0].nActId, 2u);
-    EXPECT_EQ(m_Gang.m_Put[0].nEnrollLimit, 77);
+    ASSERT_EQ(GuildStates().size(), 1u);
+    EXPECT_EQ(GuildStates()[0].nActId, 2u);
+    EXPECT_EQ(GuildStates()[0].nEnrollLimit, 77);
 }
 
 // --- open and next activities --------------------------------------------------------------------
@@ -614,7 +605,7 @@ TEST_F(ActivitySpecTest, ShortMessagesChangeNothing)
     EXPECT_EQ(Acts().GetActivityList()[0].nCounterA, 5u);
     ASSERT_EQ(Acts().GetInstanceList().size(), 1u);
     EXPECT_EQ(Acts().GetInstanceList()[0].nValue1, 2u);
-    EXPECT_TRUE(m_Gang.m_Put.empty());
+    EXPECT_TRUE(GuildStates().empty());
     EXPECT_EQ(g_pDaoDoubleExpTime->m_bRunning, 1);
 }
 

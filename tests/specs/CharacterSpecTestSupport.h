@@ -277,7 +277,8 @@ public:
         m_pSavedClan = g_pClanSpec;
         m_pClan = std::make_unique<FakeClan>();
         g_pClanSpec = m_pClan.get();
-        Swap(g_pGangSpec, m_Gang, m_pSavedGang);
+        m_pGang = std::make_unique<FakeGang>();
+        Swap(g_pGangSpec, *m_pGang, m_pSavedGang);
         Swap(g_pTeamManage, m_Team, m_pSavedTeam);
         // The guide spec registers its messages too: after the real one.
         m_pGuide = std::make_unique<FakeGuide>();
@@ -290,6 +291,7 @@ public:
         g_pClanSpec = m_pSavedClan;
         m_pClan.reset();
         g_pGangSpec = m_pSavedGang;
+        m_pGang.reset();
         g_pTeamManage = m_pSavedTeam;
         g_pGuideManage = m_pSavedGuide;
         m_pGuide.reset();
@@ -329,7 +331,7 @@ public:
 
     FakeObjects* m_pObjects = nullptr;
     std::unique_ptr<FakeClan> m_pClan;
-    FakeGang m_Gang;
+    std::unique_ptr<FakeGang> m_pGang;
     FakeTeam m_Team;
     std::unique_ptr<FakeGuide> m_pGuide;
     FakeItems m_Items;

@@ -112,7 +112,7 @@ public:
             Objects().AddOtherPlayer(*m_Others[id], MakeCharData(id, id == kStallKeeper));
         }
         m_pClan->m_Members = {kClanMate, kClanTeammate};
-        m_Gang.m_Members = {kGangMate};
+        m_pGang->m_Members = {kGangMate};
         m_Team.m_Members = {kTeammate, kClanTeammate};
         Objects().AddNpcEntry(m_StallCompanion, MakeNpcRecord(0x6F00000000000031ull, 6, kStallKeeper));
         Objects().AddNpcEntry(m_OthersPartner, MakeNpcRecord(0x6F00000000000032ull, 14, kStranger));

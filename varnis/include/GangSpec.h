@@ -1,12 +1,20 @@
-// The guild spec. PLACEHOLDER: only the calls other specs make of it; it
-// keeps no guild state and serves no request or message.
+// The guild (gang) of the local player: the guild record, its member clans
+// and characters, the guild activities, the science tree and the buildings.
+// Turns the guild windows' requests into messages to the game server and the
+// server's guild messages into state and notifications. The client windows
+// read it through its virtual operations in declaration order.
 #pragma once
 
 #include "ActivityEntry.h"
 #include "DataObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
+#include <span>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "GuildRecords.h"
 
@@ -14,24 +22,100 @@ class DataUpdateMessage;
 
 class CGangSpec : public CDataObject {
 public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    // The guild membership the visibility rules ask about; nobody is a
-    // member yet.
-    virtual bool IsPlayerMember(uint32_t charId) { (void)charId; return false; }
-    // The guild record's masked update.
-    virtual void ApplyGuildDataUpdate(const DataUpdateMessage& update) { (void)update; }
-    // A guild activity's state: replaces the guild activity with its id or
-    // joins the list.
-    virtual void PutActivityState(const ActivityEntry& entry) { (void)entry; }
-    // The guild record while the player has a guild; none is kept yet.
-    virtual const GuildDataEntry* GetGuildInfo() { return nullptr; }
-    // The guild's member characters; none are kept yet.
-    virtual const std::set<uint32_t>& GetPlayerMemberSet() { return m_Members; }
-    // Resets the guild data and tells the client's guild windows.
-    virtual void ClearGuild() {}
-    // Resets the guild data without telling the client.
-    void ResetGuildData() {}
+    // The guild record as 32-bit words, for the masked updates.
+    static constexpr size_t kGuildRecordWords = 324;
+    // The record word that holds the number of member characters.
+    static constexpr size_t kWordMemberCount = 297;
+
+    // Learned science: its id and its value (1 or 2).
+    using ScienceEntry = std::pair<uint32_t, uint32_t>;
+    using ScienceMap = std::unordered_map<uint32_t, ScienceEntry>;
+    using ClanMap = std::unordered_map<uint32_t, GuildClanMemberEntry>;
+    using BuildingList = std::vector<GuildBuildingEntry>;
+    using BuildingMap = std::unordered_map<uint32_t, BuildingList>;
+
+    CGangSpec();
+    ~CGangSpec() override;
+
+    int OnRawPacket(uint32_t messageId, CPacketBuffer* buffer) override;
+    int OnRequest(uint32_t eventId, IMessageReader* reader) override;
+    // World logout and disconnection forget the buildings only.
+    void Reset() override;
+    int OnPacket(uint32_t eventId, CPacketBuffer* buffer) override;
+
+    // The guild record while the player has a guild (guild id non-zero).
+    virtual const GuildDataEntry* GetGuildInfo();
+    virtual const GuildClanMemberEntry* GetMemberClan(uint32_t clanId);
+    virtual const ClanMap& GetMemberClanMap();
+    virtual const std::set<uint32_t>& GetPlayerMemberSet();
+    virtual const GuildBuildingEntry* GetBuilding(uint32_t buildingType, uint32_t buildingId);
+    // The main player's guild post is this one (1 leader, 2 deputy).
+    virtual bool IsPlayerGuildPost(uint32_t post);
+    // Resets the guild data and tells the guild windows.
+    virtual void ClearGuild();
+    // Sends the construction request for the main player; nothing (0)
+    // while its character data is missing.
+    virtual int RequestBuildConstruction(uint32_t value);
+    virtual bool IsPlayerMember(uint32_t charId);
+    virtual const std::vector<uint32_t>& GetActivityTimes();
+    virtual const std::vector<GuildActTemplateEntry>& GetActivityTemplates();
+    virtual const std::vector<ActivityEntry>& GetActivityStates();
+    virtual const ScienceMap& GetScienceMap();
+    // Learned sciences whose template lies in the layer; sciences without a
+    // template do not count.
+    virtual uint32_t GetScienceCountInLayer(int32_t layer);
+    virtual uint32_t GetScienceCount();
+    // Sums over the templates of the learned sciences; a missing template
+    // adds nothing.
+    virtual int64_t GetTotalScienceGiveCost();
+    virtual int64_t GetTotalScienceGiveBoom();
+    virtual bool HasScience(uint32_t scienceId);
+    // The stored value of a learned science; null when not learned.
+    virtual const uint32_t* GetScienceValue(uint32_t scienceId);
+    virtual const BuildingList* GetBuildingList(uint32_t buildingType);
+
+    // The guild record's masked update; tells the windows and answers the
+    // number of values taken.
+    size_t ApplyGuildDataUpdate(const DataUpdateMessage& update);
+    // A guild activity's state: replaces the activity with its id or joins
+    // the list. No notification.
+    void PutActivityState(const ActivityEntry& entry);
+    // Zeroes the guild record and forgets the clans and members, without
+    // telling the client.
+    void ResetGuildData();
 
 private:
+    static std::span<const SpecRoute> Routes();
+
+    int OnActList(IMessageReader* reader);
+    int OnMakeAct(IMessageReader* reader);
+    int OnReleaseList(IMessageReader* reader);
+    int OnScienceAlloc(IMessageReader* reader);
+    int OnScienceTreeRequest(IMessageReader* reader);
+
+    int OnGuildData(CPacketBuffer* buffer);
+    int OnPlayerMembers(CPacketBuffer* buffer);
+    int OnClanMembers(CPacketBuffer* buffer);
+    int OnActivityList(CPacketBuffer* buffer);
+    int OnActivityTimes(CPacketBuffer* buffer);
+    int OnActivityTemplates(CPacketBuffer* buffer);
+    int OnScienceUpdate(CPacketBuffer* buffer);
+    int OnScienceTree(CPacketBuffer* buffer);
+    int OnScienceResult(CPacketBuffer* buffer);
+    int OnBuildingData(CPacketBuffer* buffer);
+    int OnBuildingInfo(CPacketBuffer* buffer);
+    int OnBuildingAction(CPacketBuffer* buffer);
+    int OnTrumpRanks(CPacketBuffer* buffer);
+
+    void MergeBuilding(const GuildBuildingEntry& entry);
+    void StoreMemberCount();
+
+    GuildDataEntry m_Guild{};
+    ClanMap m_Clans;
     std::set<uint32_t> m_Members;
+    std::vector<uint32_t> m_ActivityTimes;
+    std::vector<GuildActTemplateEntry> m_ActivityTemplates;
+    std::vector<ActivityEntry> m_ActivityStates;
+    ScienceMap m_Sciences;
+    BuildingMap m_Buildings;
 };

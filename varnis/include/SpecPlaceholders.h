@@ -65,7 +65,6 @@ class DataUpdateMessage;
         int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
     };
 
-KYV_PLACEHOLDER_SPEC(CGFManager)
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
@@ -81,6 +80,7 @@ KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
 #include "ActivityDAO.h"
 #include "DaoDoubleExpTime.h"
 #include "GangSpec.h"
+#include "GFManager.h"
 #include "OLRewardSpec.h"
 #include "BuffSpec.h"
 #include "SpellSpec.h"
