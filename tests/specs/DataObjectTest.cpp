@@ -78,6 +78,11 @@ TEST_F(DataObjectTest, PlaceholdersServeNothing)
             spec == static_cast<CDataObject*>(g_pWorldInfoSpec) || spec == static_cast<CDataObject*>(g_pSystemInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pChatSpec))
             continue;
+        // The guild challenge spec answers 1 to the requests it does not serve.
+        if (spec == static_cast<CDataObject*>(g_pGuildChallengeSpec)) {
+            EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
+            continue;
+        }
         // The shop, sale agent, fitting, guide and map instance specs take
         // every request event, whatever they do with it.
         if (spec == static_cast<CDataObject*>(g_pShopManage) || spec == static_cast<CDataObject*>(g_pSaleAgentSpec) ||

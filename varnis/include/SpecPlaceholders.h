@@ -24,6 +24,8 @@
 #include "SceneItemSpec.h"
 #include "ShopManage.h"
 #include "ClanSpec.h"
+#include "GuildBattleSpec.h"
+#include "GuildChallengeSpec.h"
 #include "DAOBee.h"
 #include "DAOCaptchaVerify.h"
 #include "DAOPartner.h"
@@ -69,8 +71,6 @@ KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
-KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
-KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
 
 #undef KYV_PLACEHOLDER_SPEC
 

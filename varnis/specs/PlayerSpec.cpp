@@ -141,9 +141,10 @@ int CPlayerSpec::OnDataUpdate(CPacketBuffer* buffer)
         if (g_pDaoFellow)
             g_pDaoFellow->ApplyPartnerDataUpdate(uint32_t(update.nObjectId), update);
         break;
-    // PLACEHOLDER: the clan record takes its updates once the clan spec keeps
-    // it (CClanSpec::ApplyClanDataUpdate); until then they are dropped.
     case DataUpdateMessage::TARGET_CLAN:
+        if (g_pClanSpec)
+            g_pClanSpec->ApplyClanDataUpdate(update);
+        break;
     default:
         break;
     }
