@@ -5,6 +5,7 @@
 
 #include "DAOFriendPresent.h"
 #include "InviteDAO.h"
+#include "ServerCommands.h"
 
 namespace {
 
@@ -155,7 +156,9 @@ TEST_F(InviteAndPresentTest, PresentRequestReordersItsValues)
 
 TEST_F(InviteAndPresentTest, SampleNoticesForTheConsole)
 {
-    Presents().RunTest();
+    CServerCommands::GetInstance();
+    EXPECT_TRUE(m_Engine.RunConsoleCommand("FriendLargess"));
+    CServerCommands::DeleteInstance();
     EXPECT_EQ(Pending(), (std::vector<std::vector<uint32_t>>{{1, 1, 30, 0}, {3, 1, 40, 0}, {4, 1, 50, 0}}));
     for (const FRIEND_PRESENT& present : Presents().GetPresents())
         EXPECT_EQ(present.strSenderName, "");
