@@ -182,13 +182,15 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
         {"bank right failed", Response(2, 5, 0, (uint64_t(1) << 32) | 0x203u),
          {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE}, {{8, 5}},
          [](CGangStorageDAO& s) { EXPECT_EQ(s.GetBankRights()[3].nValueB, 0xBEEF); }},
-        {"bank right 9", Response(2, 1, 0, (uint64_t(1) << 32) | 0x209u), {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
+        {"bank right 9", Response(2, 1, 0, (uint64_t(1) << 32) | 0x209u),
+         {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
          {{8, 1}},
          [](CGangStorageDAO& s) {
              for (const GANG_STORE_RIGHT& right : s.GetBankRights())
                  EXPECT_NE(right.nValueA, 2);
          }},
-        {"bank right -1", Response(2, 1, 0, (uint64_t(1) << 32) | 0x2FFu), {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
+        {"bank right -1", Response(2, 1, 0, (uint64_t(1) << 32) | 0x2FFu),
+         {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
          {{8, 1}},
          [](CGangStorageDAO& s) {
              for (const GANG_STORE_RIGHT& right : s.GetBankRights())
@@ -237,7 +239,8 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
              ASSERT_NE(s.GetAreaItems(0x0303), nullptr);
              EXPECT_TRUE(s.GetAreaItems(0x0303)->empty());
          }},
-        {"unknown operation", Response(9, 1, 0, 0xFFFF), {}, {}, [](CGangStorageDAO& s) { EXPECT_EQ(s.IsAreaOpen(0), 1); }},
+        {"unknown operation", Response(9, 1, 0, 0xFFFF), {}, {},
+         [](CGangStorageDAO& s) { EXPECT_EQ(s.IsAreaOpen(0), 1); }},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -301,10 +304,10 @@ TEST_F(GangStorageTest, AreasMergeItemsAndKeepThemSorted)
     EXPECT_EQ(Store().GetAreaHeader(0x0600), nullptr);
     const GANG_STORE_ITEM& stored = Store().GetAreaItems(0x0600)->front();
     const auto* bytes = reinterpret_cast<const uint8_t*>(&stored);
-    EXPECT_EQ(bytes[77], 7);                                  // position
-    EXPECT_EQ(std::string(stored.szText, 3), "abc");           // extra data from byte 236
-    EXPECT_EQ(bytes[376] | (bytes[377] << 8), 3);             // its length
-    EXPECT_EQ(bytes[378], 47);                                // the item class
+    EXPECT_EQ(bytes[77], 7);                         // position
+    EXPECT_EQ(std::string(stored.szText, 3), "abc"); // extra data from byte 236
+    EXPECT_EQ(bytes[376] | (bytes[377] << 8), 3);    // its length
+    EXPECT_EQ(bytes[378], 47);                       // the item class
 
     // Updates put by position and keep the order.
     for (const Item& item : {Item{1, 100}, Item{7, 701}}) {
@@ -349,7 +352,7 @@ TEST_F(GangStorageTest, LogViewsAreNewestFirstByKindAndCapped)
 {
     ReceiveBytes(kRecordNotify, Records({{1, 1}, {2, 2}, {3, 3}, {4, 4}}));
     ReceiveBytes(kRecordNotify, Records({{5, 5}, {6, 6}, {7, 7}, {8, 8}}));
-    EXPECT_EQ(EventsOf(TakeNotices()), (std::vector<uint32_t>{INLMSG_GANGSTOR_RECORD_NOTIFY, INLMSG_GANGSTOR_RECORD_NOTIFY}));
+    EXPECT_EQ(EventsOf(TakeNotices()), std::vector<uint32_t>(2, INLMSG_GANGSTOR_RECORD_NOTIFY));
     ASSERT_EQ(Store().GetOperationRecords().size(), 8u);
     const GANG_STORE_OP_RECORD& first = Store().GetOperationRecords().front();
     EXPECT_STREQ(first.szName, "Lan");
