@@ -91,6 +91,11 @@ TEST_F(DataObjectTest, PlaceholdersServeNothing)
             EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
             continue;
         }
+        // So do the invitation and friend-present specs.
+        if (spec == static_cast<CDataObject*>(g_pInviteDAO) || spec == static_cast<CDataObject*>(g_pFriendLargess)) {
+            EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
+            continue;
+        }
         EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 0);
         EXPECT_EQ(spec->OnPacket(INLMSG_NOTIFY_KICKOUT, nullptr), 0);
         EXPECT_EQ(spec->OnRawPacket(WorldDisconnetedMessage::kId, nullptr), 0);

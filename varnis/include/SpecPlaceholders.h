@@ -53,6 +53,9 @@
 #include "LaborageSpec.h"
 #include "MapInstanceDAO.h"
 #include "QuizSpec.h"
+#include "DAOFriendPresent.h"
+#include "GangStorageDAO.h"
+#include "InviteDAO.h"
 
 #include <cstdint>
 
@@ -68,9 +71,7 @@ class DataUpdateMessage;
     };
 
 KYV_PLACEHOLDER_SPEC(CSocialitySpec)
-KYV_PLACEHOLDER_SPEC(CInviteDAO)
 KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
-KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 
 #undef KYV_PLACEHOLDER_SPEC
 
@@ -86,10 +87,3 @@ KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 #include "SpellSpec.h"
 #include "PlayerSpec.h"
 #include "PlayerViewSpec.h"
-
-// Placeholder: the friend-present spec's debug routine.
-class CDAOFriendPresent : public CDataObject {
-public:
-    int OnRequest(uint32_t, IMessageReader*) override { return 0; }
-    virtual void RunTest() {}
-};
