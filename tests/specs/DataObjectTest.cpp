@@ -86,6 +86,11 @@ TEST_F(DataObjectTest, PlaceholdersServeNothing)
             EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
             continue;
         }
+        // The society result spec answers 1 to any request, registered for none.
+        if (spec == static_cast<CDataObject*>(g_pSocietyActionResultDAO)) {
+            EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
+            continue;
+        }
         EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 0);
         EXPECT_EQ(spec->OnPacket(INLMSG_NOTIFY_KICKOUT, nullptr), 0);
         EXPECT_EQ(spec->OnRawPacket(WorldDisconnetedMessage::kId, nullptr), 0);

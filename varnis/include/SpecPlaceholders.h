@@ -51,6 +51,8 @@
 #include "LaborageSpec.h"
 #include "MapInstanceDAO.h"
 #include "QuizSpec.h"
+#include "SocialitySpec.h"
+#include "SocietyActionResultDAO.h"
 
 #include <cstdint>
 
@@ -66,9 +68,7 @@ class DataUpdateMessage;
     };
 
 KYV_PLACEHOLDER_SPEC(CGFManager)
-KYV_PLACEHOLDER_SPEC(CSocialitySpec)
 KYV_PLACEHOLDER_SPEC(CInviteDAO)
-KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
 KYV_PLACEHOLDER_SPEC(CGangStorageDAO)
 KYV_PLACEHOLDER_SPEC(CGuildChallengeSpec)
 KYV_PLACEHOLDER_SPEC(CGuildBattleSpec)
