@@ -10,6 +10,8 @@
 #include "SpecPointers.h"
 #include "WorldMessages.h"
 
+#include <set>
+
 namespace {
 
 using DataObjectTest = SpecModuleTest;
@@ -69,30 +71,23 @@ TEST_F(DataObjectTest, ADestroyedSpecTakesItsRoutesWithIt)
     EXPECT_EQ(log, (std::vector<std::string>{"later request " + std::to_string(INLMSG_SERVER_THREAD_CONFIRM) + " none"}));
 }
 
-TEST_F(DataObjectTest, PlaceholdersServeNothing)
+TEST_F(DataObjectTest, EventsASpecDoesNotServeAnswerAsThatSpecSays)
 {
     CreateDataObjects();
+    // The guild challenge, shop, sale agent, fitting, guide, map instance,
+    // invitation, friend-present and society result specs take every request
+    // event, whatever they do with it.
+    const std::set<CDataObject*> takeEveryRequest = {
+        g_pGuildChallengeSpec, g_pShopManage, g_pSaleAgentSpec,    g_pMallFittingSpec,       g_pGuideManage,
+        g_pMapInstDao,         g_pInviteDAO,  g_pFriendLargess,    g_pSocietyActionResultDAO,
+    };
     for (CDataObject* spec : GetDataObjectList()) {
         // These specs serve their own routes.
         if (spec == static_cast<CDataObject*>(g_pLoginSpec) || spec == static_cast<CDataObject*>(g_pCharListInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pWorldInfoSpec) || spec == static_cast<CDataObject*>(g_pSystemInfoSpec) ||
             spec == static_cast<CDataObject*>(g_pChatSpec))
             continue;
-        // The guild challenge spec answers 1 to the requests it does not serve.
-        if (spec == static_cast<CDataObject*>(g_pGuildChallengeSpec)) {
-            EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
-            continue;
-        }
-        // The shop, sale agent, fitting, guide and map instance specs take
-        // every request event, whatever they do with it.
-        if (spec == static_cast<CDataObject*>(g_pShopManage) || spec == static_cast<CDataObject*>(g_pSaleAgentSpec) ||
-            spec == static_cast<CDataObject*>(g_pMallFittingSpec) || spec == static_cast<CDataObject*>(g_pGuideManage) ||
-            spec == static_cast<CDataObject*>(g_pMapInstDao)) {
-            EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
-            continue;
-        }
-        // So do the invitation and friend-present specs.
-        if (spec == static_cast<CDataObject*>(g_pInviteDAO) || spec == static_cast<CDataObject*>(g_pFriendLargess)) {
+        if (takeEveryRequest.count(spec)) {
             EXPECT_EQ(spec->OnRequest(INLMSG_SERVER_THREAD_CONFIRM, nullptr), 1);
             continue;
         }

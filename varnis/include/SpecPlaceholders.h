@@ -56,6 +56,8 @@
 #include "DAOFriendPresent.h"
 #include "GangStorageDAO.h"
 #include "InviteDAO.h"
+#include "SocialitySpec.h"
+#include "SocietyActionResultDAO.h"
 
 #include <cstdint>
 
@@ -64,16 +66,6 @@
 struct CoolInfoEntry;
 class DataUpdateMessage;
 
-#define KYV_PLACEHOLDER_SPEC(name)                                                   \
-    class name : public CDataObject {                                                \
-    public:                                                                          \
-        int OnRequest(uint32_t, IMessageReader*) override { return 0; }              \
-    };
-
-KYV_PLACEHOLDER_SPEC(CSocialitySpec)
-KYV_PLACEHOLDER_SPEC(CSocietyActionResultDAO)
-
-#undef KYV_PLACEHOLDER_SPEC
 
 // The character specs of their own.
 #include "ActionSpec.h"
