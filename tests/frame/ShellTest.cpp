@@ -26,7 +26,7 @@
 #include "NetSession.h"
 #include "MessageQueue.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "ServerObjectMgr.h"
 #include "MessageCodec.h"

@@ -7,7 +7,7 @@
 
 #include "iltcommon.h"
 #include "iltserver.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "Player.h"
 #include "ServerObjectMgr.h"

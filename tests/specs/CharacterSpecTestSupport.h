@@ -20,7 +20,7 @@
 #include "Npc.h"
 #include "Player.h"
 #include "ServerObjectMgr.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
 #include "kyvwin.h"

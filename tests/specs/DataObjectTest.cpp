@@ -6,7 +6,7 @@
 #include "MessageQueue.h"
 #include "NetSession.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "WorldMessages.h"
 

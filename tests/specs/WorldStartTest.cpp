@@ -13,7 +13,7 @@
 #include "MapFileWriter.h"
 #include "NavMeshPathFinder.h"
 #include "ServerObjectMgr.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
 #include "kyvwin.h"

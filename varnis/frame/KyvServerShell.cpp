@@ -43,7 +43,7 @@
 #include "iltstream.h"
 #include "kyvwin.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "AutoFlyPathMgr.h"
 #include "MovementSpec.h"
 #include "Movement.h"

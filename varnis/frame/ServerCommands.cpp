@@ -20,7 +20,7 @@
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltserver.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "Attachment.h"
 #include "Player.h"

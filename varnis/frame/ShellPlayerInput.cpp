@@ -11,7 +11,7 @@
 #include "Player.h"
 #include "ServerObjectMgr.h"
 #include "ServerUtilities.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "iltmessage.h"
 

@@ -6,7 +6,7 @@
 
 #include "GameStatusManage.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 
 #define KYV_SPEC(type, pointer) type* pointer = nullptr;

@@ -12,7 +12,7 @@
 #include "InlMsg.h"
 #include "LocalPlayer.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
 #include "kyvwin.h"

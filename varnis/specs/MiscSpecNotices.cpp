@@ -20,7 +20,7 @@
 #include "ObjectMessage.h"
 #include "ServerClock.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "SpellMessages.h"
 #include "SystemMessageSink.h"

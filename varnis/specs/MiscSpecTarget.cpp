@@ -10,7 +10,7 @@
 #include "NpcQuestMessages.h"
 #include "ServerUtilities.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 
 namespace {

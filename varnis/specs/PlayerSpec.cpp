@@ -17,7 +17,7 @@
 #include "NewSpellCast.h"
 #include "SpecDispatcher.h"
 #include "SpecObjectCalls.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "SpellMessages.h"
 #include "SystemMessageSink.h"

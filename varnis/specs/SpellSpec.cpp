@@ -16,7 +16,7 @@
 #include "WorldRecords.h"
 #include "SpecDispatcher.h"
 #include "SpecObjectCalls.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "SpellMessages.h"
 #include "SystemMessageSink.h"

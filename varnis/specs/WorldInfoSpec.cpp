@@ -19,7 +19,7 @@
 #include "LoginSpec.h"
 #include "LocalPlayer.h"
 #include "SpecDispatcher.h"
-#include "SpecPlaceholders.h"
+#include "SpecClasses.h"
 #include "SpecPointers.h"
 #include "ClientNotify.h"
 #include "ConsoleLog.h"

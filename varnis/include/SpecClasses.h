@@ -1,8 +1,5 @@
-// PLACEHOLDERS for the specs of the character and of the social, item and
-// activity state, which this module does not keep: each stands here under its
-// real name, registers nothing and serves nothing, so that the creation order
-// (and with it the routing of shared ids) and the calls the server shell and
-// the console commands make are fixed.
+// Every spec class of the creation order (SpecList.inc), for the code that
+// makes the spec set and the code that calls across it.
 #pragma once
 
 #include "DataObject.h"
@@ -66,8 +63,6 @@
 struct CoolInfoEntry;
 class DataUpdateMessage;
 
-
-// The character specs of their own.
 #include "ActionSpec.h"
 #include "ActiveModelSpec.h"
 #include "ActivityDAO.h"
