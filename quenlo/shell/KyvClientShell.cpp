@@ -31,6 +31,7 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
+#include "TeamManage.h"
 #include "UpdateConfig.h"
 #include "iltclient.h"
 
@@ -453,7 +454,8 @@ void CKyvClientShell::LeaveWorld()
     CPlayerController::GetInstance()->Reset();
     CMapMgr::GetInstance()->Reset();
     CChatMgr::GetInstance()->SaveViewSettings();
-    ResetTeamManage();
+    if (g_pTeamManage)
+        g_pTeamManage->ClearTeam();
     if (g_pTeamMemberPanel)
         g_pTeamMemberPanel->Reset();
     CHUDModelPicture::ResetAll();

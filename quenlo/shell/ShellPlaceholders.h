@@ -421,10 +421,6 @@ public:
     }
 };
 
-// Resets the player-group spec (g_pTeamManage) when the world is left; the
-// spec has no header the client can see.
-inline void ResetTeamManage() {}
-
 // The active-model record's fields that the client reads (the record is the
 // item and mission specs' 120-byte record).
 struct ActiveModelRecord {

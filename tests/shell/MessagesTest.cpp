@@ -11,6 +11,7 @@
 #include "Datalayer.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "TeamManage.h"
 #include "ilttexinterface.h"
 
 namespace {
@@ -372,8 +373,15 @@ TEST_F(ClientMessagesTest, LeavingTheWorldOnRequest)
     CPlayerController::GetInstance()->StartFollow(77);
     m_Engine.ClearRecordedMessages();
 
+    struct RecordingTeam : CTeamManage {
+        void ClearTeam() override { ++m_nCleared; }
+        int m_nCleared = 0;
+    } team;
+    g_pTeamManage = &team;
+
     Shell().LeaveWorld(); // not asked for: nothing
     EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1006});
+    EXPECT_EQ(team.m_nCleared, 0);
 
     Shell().RequestLeaveWorld();
     Shell().LeaveWorld();
@@ -384,6 +392,8 @@ TEST_F(ClientMessagesTest, LeavingTheWorldOnRequest)
     // {6, INLMSG_STOP_EMOTION}; and the player stops.
     EXPECT_EQ(SentToServer(6).size(), 2u);
     EXPECT_EQ(SentToServer(100).size(), 1u);
+    EXPECT_EQ(team.m_nCleared, 1) << "the team is cleared";
+    g_pTeamManage = nullptr;
 }
 
 TEST_F(ClientMessagesTest, TheDeadPlayer)

@@ -326,6 +326,7 @@ protected:
         g_pServerObjectMgr = nullptr;
         g_pMiscSpec = nullptr;
         g_pItemDAO = nullptr;
+        g_pTeamManage = nullptr;
         KyvResetAsyncKeyStates();
         KyvClockSetReal();
     }
