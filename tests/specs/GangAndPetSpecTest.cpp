@@ -122,14 +122,6 @@ public:
                 out.push_back({entry.dwValues[1], entry.dwValues[2]});
         return out;
     }
-    static std::vector<uint32_t> Words(const Notice& notice)
-    {
-        std::vector<uint32_t> words;
-        auto reader = notice.Payload();
-        while (!reader.AtEnd())
-            words.push_back(reader.U32());
-        return words;
-    }
     // The effects sent since the last clearing: "play NAME OBJECT" or
     // "stop NAME VALUE".
     std::vector<std::string> Effects()

@@ -17,6 +17,7 @@
 #include "MakeItemSpec.h"
 #include "MakeMaterialSpec.h"
 #include "SceneItemSpec.h"
+#include "ServerUtilities.h"
 #include "ShopManage.h"
 #include "TrumpSpec.h"
 
@@ -171,6 +172,26 @@ public:
         }
         return text;
     }
+    // The effects sent since the last clearing, as "stop name object" (a
+    // positional stop) or "play name object flags f" (to every client).
+    std::vector<std::string> Effects()
+    {
+        std::vector<std::string> out;
+        for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
+            Notice::Reader read{message, 0};
+            if (message.m_Route == EMessageRoute::Positional) {
+                const uint32_t type = uint32_t(read.Bits(8));
+                const std::string name = ReadText(read);
+                out.push_back((type == kFxObjectStop ? "stop " : "? ") + name + " " + std::to_string(read.U32()));
+            } else if (message.m_Route == EMessageRoute::ToClient && read.U32() == kMsgClientFx) {
+                const uint32_t object = read.U32();
+                const std::string name = ReadText(read);
+                out.push_back("play " + name + " " + std::to_string(object) + " flags " + std::to_string(read.U32()));
+            }
+        }
+        return out;
+    }
+    std::string Id(HOBJECT object) { return std::to_string(m_Engine.GetObjectId(object)); }
     // A request of 32-bit values.
     int RequestU32s(uint32_t eventId, std::vector<uint32_t> values)
     {

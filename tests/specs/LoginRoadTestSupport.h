@@ -53,6 +53,16 @@ struct Notice {
     Reader Payload() const { return Reader{message}; }
 };
 
+// The payload's 32-bit words.
+inline std::vector<uint32_t> Words(const Notice& notice)
+{
+    std::vector<uint32_t> words;
+    auto reader = notice.Payload();
+    while (!reader.AtEnd())
+        words.push_back(reader.U32());
+    return words;
+}
+
 class LoginRoadTest : public ::testing::Test {
 public:
     void SetUp() override

@@ -135,14 +135,6 @@ public:
             ids.push_back(e.dwValues[0]);
         return ids;
     }
-    static std::vector<uint32_t> Words(const Notice& notice)
-    {
-        std::vector<uint32_t> words;
-        auto reader = notice.Payload();
-        while (!reader.AtEnd())
-            words.push_back(reader.U32());
-        return words;
-    }
 };
 
 // --- revenge ------------------------------------------------------------------------

@@ -59,53 +59,6 @@ public:
             out.push_back({m.nIdLow, m.nIdHigh, m.nSign, m.nState});
         return out;
     }
-    static std::vector<uint32_t> Words(const Notice& notice)
-    {
-        std::vector<uint32_t> words;
-        auto reader = notice.Payload();
-        while (!reader.AtEnd())
-            words.push_back(reader.U32());
-        return words;
-    }
-    // The effects sent since the last clearing, as "stop|play name object".
-    std::vector<std::string> Effects()
-    {
-        std::vector<std::string> out;
-        for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
-            Bits read{message};
-            if (message.m_Route == EMessageRoute::Positional) {
-                const uint32_t type = read.U(8);
-                const std::string name = read.S();
-                out.push_back((type == kFxObjectStop ? "stop " : "? ") + name + " " + std::to_string(read.U(32)));
-            } else if (message.m_Route == EMessageRoute::ToClient && read.U(32) == kMsgClientFx) {
-                const uint32_t object = read.U(32);
-                const std::string name = read.S();
-                out.push_back("play " + name + " " + std::to_string(object) + " flags " + std::to_string(read.U(32)));
-            }
-        }
-        return out;
-    }
-    std::string Id(HOBJECT object) { return std::to_string(m_Engine.GetObjectId(object)); }
-
-    struct Bits {
-        const CRecordedMessage& m;
-        uint32_t bit = 0;
-        uint32_t U(uint32_t n)
-        {
-            uint32_t value = 0;
-            for (uint32_t i = 0; i < n; ++i, ++bit)
-                if (bit / 8 < m.m_Data.size() && ((m.m_Data[bit / 8] >> (bit % 8)) & 1))
-                    value |= 1u << i;
-            return value;
-        }
-        std::string S()
-        {
-            std::string text;
-            while (uint32_t c = U(8))
-                text.push_back(char(c));
-            return text;
-        }
-    };
 
     FakePlayer m_Self{kObjectKindServerPlayer};
     FakePlayer m_Member{kObjectKindOtherPlayer};
