@@ -2,6 +2,8 @@
 // handling with its one reconnection.
 #include "LoginRoadTestSupport.h"
 
+#include <cstring>
+
 #include "ChatSpec.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
@@ -82,6 +84,37 @@ TEST_F(ChatSpecTest, AChatLineIsQueuedAndNotified)
 }
 
 // With the server shell's timer list, which the specs find at their creation.
+TEST_F(ChatSpecTest, ALineGoesOutUnderThePlayersNameAndId)
+{
+    g_pGameStatusSpec->SetStatus(12);
+    m_pDispatcher->Connect("127.0.0.1", "7002", 2);
+    OpenSlot(1, 2);
+    TakeSent();
+    CHAR_DATA own{};
+    own.a.dwHead[0] = 4711;
+    // A name that fills its field has no terminator.
+    std::memset(own.a.szText1, 'n', sizeof(own.a.szText1));
+    g_pServerObjectMgr->SetMainPlayerData(4711, own, false);
+
+    ASSERT_EQ(Request(INLMSG_SEND_CHAT_MSG,
+                      [](IMessageWriter& w) {
+                          w.WriteBits(3, 32);
+                          w.WriteString("text a");
+                          w.WriteString("text b");
+                      }),
+              1);
+    const std::vector<CPacketBuffer*> sent = TakeSent();
+    ASSERT_EQ(sent.size(), 1u);
+    ASSERT_EQ(sent[0]->GetMessageId(), ChatMessage::kId);
+    ChatMessage line(AsReceived(sent[0])); // takes the copy
+    ASSERT_TRUE(line.IsValid());
+    EXPECT_EQ(line.entry.nChannel, 3u);
+    EXPECT_EQ(line.entry.strSenderName, std::string(sizeof(own.a.szText1), 'n'));
+    EXPECT_EQ(line.entry.nSenderId, 4711u);
+    EXPECT_EQ(line.entry.strText1, "text b");
+    EXPECT_EQ(line.entry.strText2, "text a");
+}
+
 class ChatReconnectTest : public ChatSpecTest {
 protected:
     void SetUp() override

@@ -159,6 +159,11 @@ const GuildScienceTemplate* CDataTemplate::GetGuildScienceTemplate(uint32_t scie
     return m_GuildScienceTemplate.Find(scienceId);
 }
 
+const CharCreatePerformAnim* CDataTemplate::GetCharCreatePerformAnim(uint32_t performId) const
+{
+    return m_CharCreatePerformAnim.Find(performId);
+}
+
 const EmotionTemplate* CDataTemplate::GetEmotionTemplate(uint32_t emotionId) const { return m_EmotionTemplate.Find(emotionId); }
 const CircleQuestData* CDataTemplate::GetCircleQuestData(uint32_t id) const { return m_CircleQuestData.Find(id); }
 

@@ -172,6 +172,7 @@ public:
     virtual const char* GetMerchandiseClassName(uint32_t merchandiseClass) const;
     virtual const GuildScienceTemplateTable::Index& GetGuildScienceIndex() const;
     virtual const GuildScienceTemplate* GetGuildScienceTemplate(uint32_t scienceId) const;
+    virtual const CharCreatePerformAnim* GetCharCreatePerformAnim(uint32_t performId) const;
     virtual const EmotionTemplate* GetEmotionTemplate(uint32_t emotionId) const;
     virtual const CircleQuestData* GetCircleQuestData(uint32_t id) const;
     virtual const PersonalShopTemplate* GetPersonalShopTemplate(uint32_t shopId) const;

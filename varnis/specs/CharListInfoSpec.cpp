@@ -2,13 +2,17 @@
 #include "CharListInfoSpec.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 #include "AnimationKeys.h"
+#include "DataTemplate.h"
 #include "ClientNotify.h"
 #include "EngineInterfaces.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
 #include "LocalPlayer.h"
+#include "ObjectMessage.h"
 #include "SpecDispatcher.h"
 #include "SpecClasses.h"
 #include "SpecPointers.h"
@@ -36,6 +40,8 @@ const CHAR_DATA kZeroChar{};
 constexpr float kSelectSpeed = 50.0f;
 constexpr uint32_t kFlagWalking = 0x20000;
 constexpr int kWordLevel = 34;
+// The object message that plays a list of animation keys.
+constexpr uint32_t kObjectPlayAnimationKeys = 111;
 
 } // namespace
 
@@ -259,15 +265,41 @@ int CCharListInfoSpec::PreviewRequest(IMessageReader* reader, uint32_t eventId)
     return 1;
 }
 
-// The perform animations and the return to the standing pose act on the main
-// player object; the placeholder main player has none.
-int CCharListInfoSpec::OnPlayPerform(IMessageReader*)
+// The creation screen's character plays a perform: its own animation, then
+// the perform's second animation looping.
+int CCharListInfoSpec::OnPlayPerform(IMessageReader* reader)
 {
+    const uint32_t performId = ReadRequestU32(reader);
+    CGameObjectBase* player = GetLocalPlayerObject();
+    if (!player)
+        return 1;
+    player->StopLoopedEffects(1);
+    const CharCreatePerformAnim* perform =
+        g_pDataTemplate ? g_pDataTemplate->GetCharCreatePerformAnim(performId) : nullptr;
+    if (!perform)
+        return 1;
+    // The table's texts need not end within their fields.
+    const std::string first(perform->szAnimate1, strnlen(perform->szAnimate1, sizeof(perform->szAnimate1)));
+    const std::string second(perform->szAnimate2, strnlen(perform->szAnimate2, sizeof(perform->szAnimate2)));
+    const HOBJECT handle = player->GetHandle();
+    AnimationKeyRecord keys[2];
+    BuildAnimationKey(keys[0], first.c_str(), false, handle);
+    BuildAnimationKey(keys[1], second.c_str(), true, handle);
+    CObjectMessage play(kObjectPlayAnimationKeys);
+    play.U32(2);
+    if (IMessageWriter* writer = play.Writer())
+        for (const AnimationKeyRecord& key : keys)
+            key.WriteTo(*writer);
+    play.SendToHandle(handle);
     return 1;
 }
 
 int CCharListInfoSpec::OnCreateReturn(IMessageReader*)
 {
+    if (CGameObjectBase* player = GetLocalPlayerObject()) {
+        player->OnRevive();
+        player->StopLoopedEffects(1);
+    }
     return 1;
 }
 

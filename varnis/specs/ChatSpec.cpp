@@ -280,8 +280,10 @@ int CChatSpec::OnSendChatMessage(IMessageReader* reader)
     }
     ChatMessageEntry entry;
     entry.nChannel = channel;
-    // The sender name is the main player object's; the placeholder main
-    // player keeps none, so only the id goes.
+    // The sender is the main player: its name (the record's name field, read
+    // within its bytes) and its character id with high word 0.
+    if (const CHAR_DATA* own = GetLocalPlayerData())
+        entry.strSenderName.assign(own->a.szText1, strnlen(own->a.szText1, sizeof(own->a.szText1)));
     entry.nSenderId = GetLocalPlayerId() & 0xFFFFFFFFu;
     entry.strText1 = textB;
     entry.strText2 = textA;
