@@ -96,8 +96,8 @@ CClientAlertMgr::CClientAlertMgr()
                            uint32_t(INLMSG_ON_NEGETIVE_SPELL), uint32_t(INLMSG_S2C_PLAYER_LOGOUT),
                            uint32_t(INLMSG_CHAR_DATA_INIT)})
         events->Register(event, NewDatalayerCallback(this, &CClientAlertMgr::OnEvent));
-    // PLACEHOLDER: the toolkit offers no control-click hook yet; the
-    // toolkit is to call OnControlClicked once it does.
+    // The toolkit's one hook for the clicks of every control.
+    SetGlobalEventHook(&CClientAlertMgr::OnControlClicked);
 }
 
 CClientAlertMgr::~CClientAlertMgr()
@@ -243,7 +243,7 @@ void CClientAlertMgr::ReportRezDownloaded(const PackRezFile& record)
     request.ToServer();
 }
 
-void CClientAlertMgr::OnControlClicked(CHUDWindow* control, uint32_t value)
+void CClientAlertMgr::OnControlClicked(CHUDWindow* control, int32_t value)
 {
     (void)value;
     if (!g_pClientAlertMgr || !control)

@@ -42,7 +42,7 @@ public:
     void NotifyNewPackFile(const std::string& name);
     void ReportRezDownloaded(const PackRezFile& record);
     // The toolkit's control-click hook.
-    static void OnControlClicked(CHUDWindow* control, uint32_t value);
+    static void OnControlClicked(CHUDWindow* control, int32_t value);
 
     CTimer* GetCheckTimer() const { return m_pCheckTimer.get(); }
     CTimer* GetAlertTimer() const { return m_pAlertTimer.get(); }

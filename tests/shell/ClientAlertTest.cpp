@@ -164,22 +164,30 @@ TEST_F(ClientAlertTest, TheCheckTimerRunsBetweenBeginAndStop)
 
 TEST_F(ClientAlertTest, OnlyMarkedControlsReportTheirClicks)
 {
+    // Clicks reach the manager through the toolkit's hook, as a clicked
+    // control calls it.
     CHUDWindow plain(2, nullptr, 1, HUD_RECT());
-    CClientAlertMgr::OnControlClicked(&plain, 0);
+    plain.CallGlobalEventHook(127);
     plain.GetProperties().SetBool("LGS", 0);
-    CClientAlertMgr::OnControlClicked(&plain, 0);
+    plain.CallGlobalEventHook(127);
     EXPECT_TRUE(SentToServer(6).empty());
 
     CHUDWindow marked(2, nullptr, 2, HUD_RECT());
     marked.SetWindowName("BtnMall");
     marked.GetProperties().SetBool("LGS", 1);
-    CClientAlertMgr::OnControlClicked(&marked, 0);
+    marked.CallGlobalEventHook(127);
     const std::vector<CRecordedMessage> sent = SentToServer(6);
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].GetEventId(), uint32_t(INLMSG_SEND_UICLICK_STAT));
     CRecordReader r(sent[0], 64);
     EXPECT_EQ(r.U32(), 8u);
     EXPECT_EQ(r.Text(), "BtnMall");
+
+    // Without the manager a click reports nothing.
+    m_Alerts.reset();
+    m_Engine.ClearRecordedMessages();
+    marked.CallGlobalEventHook(127);
+    EXPECT_TRUE(SentToServer(6).empty());
 }
 
 } // namespace
