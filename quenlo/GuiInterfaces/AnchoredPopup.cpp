@@ -1,6 +1,7 @@
 // The anchored pop-up window's placement.
 #include "AnchoredPopup.h"
 
+#include "HUDRichLabel.h"
 #include "HUDSystem.h"
 
 CAnchoredPopup::CAnchoredPopup() : CHUDDialog(nullptr, -1, HUD_RECT())
@@ -17,7 +18,7 @@ void CAnchoredPopup::Reset()
     m_Offsets.fill(HUD_POSITION(0, 0));
     m_nPlacement = 5;
     m_Anchor = HUD_POSITION(200, 200);
-    m_strText.clear();
+    m_pTextLabel = nullptr;
 }
 
 void CAnchoredPopup::MoveToAnchor()
@@ -66,8 +67,10 @@ bool CAnchoredPopup::UpdatePlacement()
     return true;
 }
 
-bool CAnchoredPopup::SetText(const char* markup)
+int CAnchoredPopup::SetText(const char* markup)
 {
-    m_strText = markup ? markup : "";
-    return true;
+    if (!m_pTextLabel)
+        return 0;
+    m_pTextLabel->Clear();
+    return m_pTextLabel->AppendContent(markup ? markup : "");
 }

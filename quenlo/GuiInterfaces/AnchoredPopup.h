@@ -6,10 +6,11 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
 
 #include "HUDDialog.h"
 #include "HUDGeometry.h"
+
+class CHUDRichLabel;
 
 class CAnchoredPopup : public CHUDDialog {
 public:
@@ -26,23 +27,22 @@ public:
     // Chooses the placement for the anchor, shows its arrow and hides the
     // others, and moves the window.
     bool UpdatePlacement();
-    bool SetText(const char* markup);
+    // Replaces the text label's content by the markup; the label's answer,
+    // 0 without a label.
+    int SetText(const char* markup);
 
     int32_t GetPlacement() const { return m_nPlacement; }
     const HUD_POSITION& GetAnchor() const { return m_Anchor; }
-    const std::string& GetText() const { return m_strText; }
 
     // Set by the derived windows.
     std::array<CHUDWindow*, kPlacements> m_Arrows{};
     std::array<CHUDWindow*, kPlacements> m_Extras{};
     std::array<HUD_POSITION, kPlacements> m_Offsets{};
+    CHUDRichLabel* m_pTextLabel = nullptr;
 
 private:
     void MoveToAnchor();
 
     int32_t m_nPlacement = 5;
     HUD_POSITION m_Anchor{200, 200};
-    // PLACEHOLDER: the rich-text label child; the toolkit has no rich label
-    // yet, so the markup is kept here.
-    std::string m_strText;
 };

@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "AnchoredPopup.h"
+#include "HUDRichLabel.h"
 #include "HUDSystem.h"
+#include "RichTextMarkup.h"
 #include "ShellTestSupport.h"
 
 namespace shelltest {
@@ -76,6 +78,26 @@ TEST_F(AnchoredPopupTest, SetAnchorKeepsThePlacement)
     EXPECT_EQ(m_Popup->GetPlacement(), 5);
     EXPECT_EQ(m_Popup->GetAnchor().x, 200);
     EXPECT_EQ(m_Popup->m_Arrows[0], nullptr);
+}
+
+TEST_F(AnchoredPopupTest, TheTextReplacesTheLabelsContent)
+{
+    auto paragraphs = [](int count) {
+        std::string doc = GetRichMarkupOpen(1);
+        for (int i = 0; i < count; ++i)
+            doc += "<Paragraph><String color=\"0xffffffff\">hint</String></Paragraph>";
+        return doc + GetRichMarkupClose(1);
+    };
+    EXPECT_EQ(m_Popup->SetText(paragraphs(1).c_str()), 0) << "no label";
+
+    auto* label = new CHUDRichLabel(m_Popup, 200, HUD_RECT(0, 0, 180, 60));
+    m_Popup->m_pTextLabel = label;
+    EXPECT_EQ(m_Popup->SetText(paragraphs(2).c_str()), 1);
+    EXPECT_EQ(label->GetParagraphs().size(), 2u);
+    EXPECT_EQ(m_Popup->SetText(paragraphs(1).c_str()), 1);
+    EXPECT_EQ(label->GetParagraphs().size(), 1u);
+    m_Popup->SetText(nullptr);
+    EXPECT_TRUE(label->GetParagraphs().empty());
 }
 
 } // namespace
