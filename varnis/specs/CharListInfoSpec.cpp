@@ -6,8 +6,8 @@
 #include <string>
 
 #include "AnimationKeys.h"
-#include "DataTemplate.h"
 #include "ClientNotify.h"
+#include "DataTemplate.h"
 #include "EngineInterfaces.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
