@@ -104,8 +104,8 @@ public:
     virtual int32_t GetState() = 0;
     virtual const char* GetChantKeyName() = 0;
     virtual const char* GetCastKeyName() = 0;
-    // PLACEHOLDER: the value the owner forwards when its movement starts or
-    // its target changes.
+    // The value the owner forwards when its movement starts or its target
+    // changes; no caster takes notice of it.
     virtual void SetCastTarget(uint32_t value) { (void)value; }
 };
 
