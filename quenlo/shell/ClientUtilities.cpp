@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "SharedSpecCalls.h"
 #include "ShellPlaceholders.h"
 #include "iltcommon.h"
 #include "iltmessage.h"

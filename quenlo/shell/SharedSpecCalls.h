@@ -1,11 +1,13 @@
-// The shared module's buff spec and novice guide as the client's input code
-// asks them; each call does nothing while its spec does not exist.
+// The shared module's specs as the client's shell asks them; each call does
+// nothing, or answers false, while its spec does not exist.
 #pragma once
 
 #include <cstdint>
 
 #include "BuffSpec.h"
 #include "GuideManage.h"
+#include "MissionManage.h"
+#include "PVPContestDAO.h"
 #include "SpecPointers.h"
 
 // Whether the local player carries the state of a buff effect type.
@@ -27,4 +29,28 @@ inline void FireGuideCheckPoints(uint32_t type, uint32_t a, uint32_t b)
 {
     if (g_pGuideManage)
         g_pGuideManage->FireCheckPoints(int32_t(type), a, b);
+}
+
+// The states of the player's quest's six steps (each step's first word: 0
+// not done, 1 done); false when the player has no such quest.
+inline bool GetQuestStepStates(int32_t questId, int32_t (&states)[6])
+{
+    const QuestEntry* quest = g_pMissionManage ? g_pMissionManage->GetQuest(uint32_t(questId)) : nullptr;
+    if (!quest)
+        return false;
+    static_assert(QuestEntry::kCheckCount == 6);
+    for (size_t i = 0; i < 6; ++i)
+        states[i] = int32_t(quest->stChecks[i].dwValues[0]);
+    return true;
+}
+
+// The state of the current map's score of a PvP contest; false when there
+// is no such score.
+inline bool GetCurrentMapScoreState(uint32_t contestValue, int32_t& state)
+{
+    const PvpContestEntry* score = g_pPVPContestDao ? g_pPVPContestDao->GetCurrentMapScore(contestValue) : nullptr;
+    if (!score)
+        return false;
+    state = int32_t(score->dwValues[PvpContestEntry::kValueState]);
+    return true;
 }

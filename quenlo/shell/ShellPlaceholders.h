@@ -427,23 +427,6 @@ struct ActiveModelRecord {
     uint32_t nTemplateId = 0;
     uint32_t nContestValue = 0;
 };
-// The mission spec's quest (CMissionManage::GetQuest): the states of its six
-// steps; false when the quest is not known.
-inline bool GetQuestStepStates(int32_t questId, int32_t (&states)[6])
-{
-    (void)questId;
-    (void)states;
-    return false;
-}
-// The PvP contest spec's current map score (CPVPContestDAO::
-// GetCurrentMapScore): its state; false when there is no such score.
-inline bool GetCurrentMapScoreState(uint32_t contestValue, int32_t& state)
-{
-    (void)contestValue;
-    (void)state;
-    return false;
-}
-
 // The mall's GUI proxy, made with the game systems.
 class CMallGuiProxy {
 public:

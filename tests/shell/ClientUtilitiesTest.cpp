@@ -5,10 +5,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "ClientObjectRegistry.h"
 #include "ClientUtilities.h"
 #include "CursorMgr.h"
+#include "MissionManage.h"
+#include "PVPContestDAO.h"
 #include "ltserverobj.h"
 
 namespace {
@@ -141,23 +144,72 @@ TEST_F(ClientObjectsTest, PredicatesAndThePickFilter)
     EXPECT_FALSE(IsLocalPlayerObject(nullptr));
 }
 
+// The mission spec with the player's quests set by the test.
+class CQuestList final : public CMissionManage {
+public:
+    QuestEntry* GetQuest(uint32_t questId) override
+    {
+        auto it = m_Quests.find(questId);
+        return it == m_Quests.end() ? nullptr : &it->second;
+    }
+    std::map<uint32_t, QuestEntry> m_Quests;
+};
+
+// The PvP contest spec with the current map's scores set by the test.
+class CContestScores final : public CPVPContestDAO {
+public:
+    const PvpContestEntry* GetCurrentMapScore(uint32_t key) override
+    {
+        auto it = m_Scores.find(key);
+        return it == m_Scores.end() ? nullptr : &it->second;
+    }
+    std::map<uint32_t, PvpContestEntry> m_Scores;
+};
+
 TEST_F(ClientObjectsTest, ActiveModels)
 {
-    ModelTemplate plain, linked;
+    ModelTemplate plain, linked, linkedElsewhere;
     std::memset(&plain, 0, sizeof(plain));
     std::memset(&linked, 0, sizeof(linked));
     linked.iLinkQuestId = 12;
-    linked.iLinkQuestCheck = 100000;
+    linked.iLinkQuestCheck = 120000; // step 0 not done, step 1 done
+    linkedElsewhere = linked;
+    linkedElsewhere.iLinkQuestId = 13;
     m_Data.m_Models[1] = plain;
     m_Data.m_Models[2] = linked;
+    m_Data.m_Models[4] = linkedElsewhere;
+
+    CQuestList quests;
+    QuestEntry& matching = quests.m_Quests[12];
+    matching.stChecks[1].dwValues[0] = 1;
+    matching.stChecks[0].dwValues[3] = 1; // only the first word is the state
+    QuestEntry& unmatched = quests.m_Quests[13];
+    unmatched.stChecks[0].dwValues[0] = 1;
+    unmatched.stChecks[1].dwValues[0] = 1;
+    CContestScores scores;
+    PvpContestEntry running{}, ended{};
+    running.dwValues[PvpContestEntry::kValueState] = 1;
+    ended.dwValues[PvpContestEntry::kValueState] = 2;
+    scores.m_Scores[7] = running;
+    scores.m_Scores[8] = ended;
+
     const struct {
+        bool specs;
         uint32_t templateId, contest;
         bool usable;
-    } cases[] = {{1, 0, true}, {1, 7, true}, {3, 0, false}, {2, 0, false}};
+    } cases[] = {
+        {false, 1, 0, true},  {false, 1, 8, true},  {false, 3, 0, false}, {false, 2, 0, false},
+        {true, 2, 0, true},   {true, 4, 0, false},  {true, 1, 7, true},   {true, 1, 8, false},
+        {true, 1, 9, true}, // no score of that contest
+    };
     for (const auto& c : cases) {
+        g_pMissionManage = c.specs ? &quests : nullptr;
+        g_pPVPContestDao = c.specs ? &scores : nullptr;
         const ActiveModelRecord record{c.templateId, c.contest};
-        EXPECT_EQ(IsActiveModelUsable(&record), c.usable) << c.templateId << " " << c.contest;
+        EXPECT_EQ(IsActiveModelUsable(&record), c.usable) << c.specs << " " << c.templateId << " " << c.contest;
     }
+    g_pMissionManage = nullptr;
+    g_pPVPContestDao = nullptr;
     EXPECT_FALSE(IsActiveModelUsable(nullptr));
 }
 
