@@ -52,20 +52,13 @@ class ActivitySpecTest : public MarketSpecTest {
 public:
     void SetUp() override
     {
-        const char* zone = std::getenv("TZ");
-        m_SavedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
-        ::setenv("TZ", "UTC-8", 1);
-        ::tzset();
+        m_Zone.emplace("UTC-8");
         MarketSpecTest::SetUp();
     }
     void TearDown() override
     {
         MarketSpecTest::TearDown();
-        if (m_SavedZone)
-            ::setenv("TZ", m_SavedZone->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
+        m_Zone.reset();
     }
 
     CActivityDAO& Acts() { return *g_pActivityDao; }
@@ -119,7 +112,7 @@ public:
         return ids;
     }
 
-    std::optional<std::string> m_SavedZone;
+    std::optional<FixedTimeZone> m_Zone;
 };
 
 TEST_F(ActivitySpecTest, TheClockAndZoneAreTheFixtures)

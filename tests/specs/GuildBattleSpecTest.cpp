@@ -49,10 +49,7 @@ public:
     void SetUp() override
     {
         // Weekdays are those of this fixed zone (eight hours east of UTC).
-        const char* zone = std::getenv("TZ");
-        m_SavedZone = zone ? std::optional<std::string>(zone) : std::nullopt;
-        ::setenv("TZ", "UTC-8", 1);
-        ::tzset();
+        m_Zone.emplace("UTC-8");
         MarketSpecTest::SetUp();
         m_pSavedGang = g_pGangSpec;
         g_pGangSpec = &m_Gang;
@@ -64,11 +61,7 @@ public:
         m_pObjects->SetPlayer(nullptr, kPlayerId);
         g_pGangSpec = m_pSavedGang;
         MarketSpecTest::TearDown();
-        if (m_SavedZone)
-            ::setenv("TZ", m_SavedZone->c_str(), 1);
-        else
-            ::unsetenv("TZ");
-        ::tzset();
+        m_Zone.reset();
     }
 
     CGuildBattleSpec& Battles() { return *g_pGuildBattleSpec; }
@@ -131,7 +124,7 @@ public:
     GuildOfPlayer m_Gang;
     CGangSpec* m_pSavedGang = nullptr;
     FakePlayer m_Self{kObjectKindServerPlayer};
-    std::optional<std::string> m_SavedZone;
+    std::optional<FixedTimeZone> m_Zone;
 };
 
 TEST_F(GuildBattleTest, RequestsSendTheirMessages)

@@ -192,6 +192,23 @@ public:
         return out;
     }
     std::string Id(HOBJECT object) { return std::to_string(m_Engine.GetObjectId(object)); }
+    // A request of 8-bit, 32-bit and 64-bit values and texts, in order.
+    struct Field {
+        uint32_t bits;
+        uint64_t value;
+        const char* text = nullptr;
+    };
+    int RequestFields(uint32_t eventId, const std::vector<Field>& fields)
+    {
+        return Request(eventId, [&](IMessageWriter& w) {
+            for (const Field& f : fields) {
+                if (f.text)
+                    w.WriteString(f.text);
+                else
+                    w.WriteBits64(f.value, f.bits);
+            }
+        });
+    }
     // A request of 32-bit values.
     int RequestU32s(uint32_t eventId, std::vector<uint32_t> values)
     {

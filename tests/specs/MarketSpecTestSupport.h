@@ -1,11 +1,14 @@
 // What the market spec tests share: the item spec fixture (spec set, open
 // game connection, local player 4711, tables filled per test), a messenger
-// that also records the literal texts shown, and the fitting room's object
-// calls recorded against one GUI model.
+// that also records the literal texts shown, the fitting room's object calls
+// recorded against one GUI model, and a fixed time zone.
 #pragma once
 
 #include "ItemSpecTestSupport.h"
 
+#include <cstdlib>
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -88,6 +91,32 @@ struct FittingCalls : CSpecObjectCalls {
     std::vector<bool> m_Loops;
 };
 
+// Sets the process's time zone for as long as it lives, then puts the
+// earlier one back.
+class FixedTimeZone {
+public:
+    explicit FixedTimeZone(const char* zone)
+    {
+        if (const char* saved = std::getenv("TZ"))
+            m_Saved = saved;
+        ::setenv("TZ", zone, 1);
+        ::tzset();
+    }
+    ~FixedTimeZone()
+    {
+        if (m_Saved)
+            ::setenv("TZ", m_Saved->c_str(), 1);
+        else
+            ::unsetenv("TZ");
+        ::tzset();
+    }
+    FixedTimeZone(const FixedTimeZone&) = delete;
+    FixedTimeZone& operator=(const FixedTimeZone&) = delete;
+
+private:
+    std::optional<std::string> m_Saved;
+};
+
 class MarketSpecTest : public ItemSpecTest {
 public:
     void SetUp() override
@@ -102,23 +131,6 @@ public:
         ItemSpecTest::TearDown();
     }
 
-    // A request of 8-bit, 32-bit and 64-bit values and texts, in order.
-    struct Field {
-        uint32_t bits;
-        uint64_t value;
-        const char* text = nullptr;
-    };
-    int RequestFields(uint32_t eventId, const std::vector<Field>& fields)
-    {
-        return Request(eventId, [&](IMessageWriter& w) {
-            for (const Field& f : fields) {
-                if (f.text)
-                    w.WriteString(f.text);
-                else
-                    w.WriteBits64(f.value, f.bits);
-            }
-        });
-    }
     // The one notice since the last clearing, of that event.
     Notice OnlyNotice(uint32_t eventId)
     {

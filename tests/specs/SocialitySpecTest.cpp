@@ -11,23 +11,6 @@ using wire::Builder;
 
 class SocialitySpecTest : public SocialSpecTest {
 public:
-    // A request of 8-bit and 32-bit values and texts, in order.
-    struct Field {
-        uint32_t bits;
-        uint32_t value;
-        const char* text = nullptr;
-    };
-    int RequestFields(uint32_t eventId, const std::vector<Field>& fields)
-    {
-        return Request(eventId, [&](IMessageWriter& w) {
-            for (const Field& f : fields) {
-                if (f.text)
-                    w.WriteString(f.text);
-                else
-                    w.WriteBits(f.value, f.bits);
-            }
-        });
-    }
     // The fields of a buddy record that the spec may change, and its texts.
     static std::string Describe(const BuddyInfoEntry& b)
     {
