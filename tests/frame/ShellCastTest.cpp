@@ -63,27 +63,8 @@ TEST_F(ShellTest, AClientCastRequestLeavesForTheGameServerWithNodeTargetAndFacin
         }
     } release{m_Engine, savedTemplate};
 
-    CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    dispatcher->GetSession()->StopThread();
-    dispatcher->HoldWorker(true);
-    auto* opened = new CPacketBuffer();
-    opened->InitForSend(PACKET_HEADER_SIZE, OpenConnectResult::kId, 0);
-    dispatcher->GetSession()->GetIncomingQueue()->Push(opened);
-    dispatcher->PumpPackets();
-    auto takeSent = [&] {
-        std::vector<CPacketBuffer*> sent;
-        dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(sent);
-        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> payloads;
-        for (CPacketBuffer* buffer : sent) {
-            const uint8_t* data = buffer->GetData();
-            if (buffer->GetMessageId() != RequestProtocolVersion::kId)
-                payloads.push_back({buffer->GetMessageId(),
-                                    std::vector<uint8_t>(data + PACKET_HEADER_SIZE, data + buffer->GetLength())});
-            CPacketBuffer::Free(buffer);
-        }
-        return payloads;
-    };
-    takeSent();
+    OpenGameConnectionForTest();
+    TakeSentPayloads();
 
     CHAR_DATA record{};
     record.SetWord(0, 501);
@@ -109,7 +90,7 @@ TEST_F(ShellTest, AClientCastRequestLeavesForTheGameServerWithNodeTargetAndFacin
 
     // u8 6, u32 node, u64 target, f32 facing (pi is 0x40490FDB).
     const std::vector<uint8_t> payload = {6, 0x0D, 0x0C, 0x0B, 0x0A, 0, 0, 0, 0, 0, 0, 0, 0, 0xDB, 0x0F, 0x49, 0x40};
-    EXPECT_EQ(takeSent(), (std::vector<std::pair<uint16_t, std::vector<uint8_t>>>{{54, payload}}));
+    EXPECT_EQ(TakeSentPayloads(), (std::vector<std::pair<uint16_t, std::vector<uint8_t>>>{{54, payload}}));
     const auto notices = Sent(EMessageRoute::ToClient);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_EQ(notices[0].GetEventId(), uint32_t(INLMSG_XP_SPELL_AUTO_ACTIVE_XP));

@@ -574,32 +574,13 @@ TEST_F(ShellTest, ConsoleCommandsReachTheMiscSpec)
     WriteGameFolder();
     ASSERT_EQ(Shell().OnServerInitialized(), LT_OK);
     KyvClockSetManual(1000, 1700000000000ULL);
-    CSpecDispatcher* dispatcher = GetSpecDispatcher();
-    dispatcher->GetSession()->StopThread();
-    dispatcher->HoldWorker(true);
-    auto* opened = new CPacketBuffer();
-    opened->InitForSend(PACKET_HEADER_SIZE, OpenConnectResult::kId, 0);
-    dispatcher->GetSession()->GetIncomingQueue()->Push(opened);
-    dispatcher->PumpPackets();
-    auto takeSent = [&] {
-        std::vector<CPacketBuffer*> sent;
-        dispatcher->GetSession()->GetOutgoingQueue()->TakeAll(sent);
-        std::vector<std::pair<uint16_t, std::vector<uint8_t>>> payloads;
-        for (CPacketBuffer* buffer : sent) {
-            const uint8_t* data = buffer->GetData();
-            if (buffer->GetMessageId() != RequestProtocolVersion::kId)
-                payloads.push_back({buffer->GetMessageId(),
-                                    std::vector<uint8_t>(data + PACKET_HEADER_SIZE, data + buffer->GetLength())});
-            CPacketBuffer::Free(buffer);
-        }
-        return payloads;
-    };
-    takeSent();
+    OpenGameConnectionForTest();
+    TakeSentPayloads();
 
     // The latency probe: request id, destination server, no records.
     EXPECT_TRUE(m_Engine.RunConsoleCommand("TestNet 7 1"));
     const std::vector<uint8_t> probe = {7, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(takeSent(), (std::vector<std::pair<uint16_t, std::vector<uint8_t>>>{{2111, probe}}));
+    EXPECT_EQ(TakeSentPayloads(), (std::vector<std::pair<uint16_t, std::vector<uint8_t>>>{{2111, probe}}));
 
     // The statistics period in seconds.
     EXPECT_TRUE(m_Engine.RunConsoleCommand("StatTime 5"));
@@ -607,7 +588,7 @@ TEST_F(ShellTest, ConsoleCommandsReachTheMiscSpec)
     g_pMiscSpec->CountUiClick("BtnBag");
     KyvClockAdvance(5001);
     Shell().Update(0.0f);
-    const auto clicks = takeSent();
+    const auto clicks = TakeSentPayloads();
     ASSERT_EQ(clicks.size(), 1u);
     EXPECT_EQ(clicks[0].first, 244u);
     KyvClockSetReal();

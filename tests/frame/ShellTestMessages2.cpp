@@ -82,13 +82,7 @@ protected:
         g_pMiscSpec = &m_Misc;
         // The tests read what goes to the game server from the outgoing
         // queue, with the game connection open.
-        CSpecDispatcher* dispatcher = GetSpecDispatcher();
-        dispatcher->GetSession()->StopThread();
-        dispatcher->HoldWorker(true);
-        auto* opened = new CPacketBuffer();
-        opened->InitForSend(PACKET_HEADER_SIZE, OpenConnectResult::kId, 0);
-        dispatcher->GetSession()->GetIncomingQueue()->Push(opened);
-        dispatcher->PumpPackets();
+        OpenGameConnectionForTest();
     }
     void TearDown() override
     {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "../attrib/AttribTestFiles.h"
@@ -12,6 +13,11 @@
 #include "GameButeMgr.h"
 #include "KyvServerShell.h"
 #include "ModuleLoad.h"
+#include "LoginMessages.h"
+#include "MessageQueue.h"
+#include "NetSession.h"
+#include "PacketBuffer.h"
+#include "SpecDispatcher.h"
 #include "kyvwin.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
@@ -82,4 +88,34 @@ inline std::string RecordedText(const CRecordedMessage& message, uint32_t bit)
         text.push_back(char(c));
     }
     return text;
+}
+
+// Opens the game connection the way the network worker reports it, with the
+// worker held so that the tests read the outgoing queue themselves.
+inline void OpenGameConnectionForTest()
+{
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    dispatcher->GetSession()->StopThread();
+    dispatcher->HoldWorker(true);
+    auto* opened = new CPacketBuffer();
+    opened->InitForSend(PACKET_HEADER_SIZE, OpenConnectResult::kId, 0);
+    dispatcher->GetSession()->GetIncomingQueue()->Push(opened);
+    dispatcher->PumpPackets();
+}
+
+// The messages queued for the servers since the last call, as (message id,
+// payload), the protocol version requests left out.
+inline std::vector<std::pair<uint16_t, std::vector<uint8_t>>> TakeSentPayloads()
+{
+    std::vector<CPacketBuffer*> sent;
+    GetSpecDispatcher()->GetSession()->GetOutgoingQueue()->TakeAll(sent);
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> payloads;
+    for (CPacketBuffer* buffer : sent) {
+        const uint8_t* data = buffer->GetData();
+        if (buffer->GetMessageId() != RequestProtocolVersion::kId)
+            payloads.push_back(
+                {buffer->GetMessageId(), std::vector<uint8_t>(data + PACKET_HEADER_SIZE, data + buffer->GetLength())});
+        CPacketBuffer::Free(buffer);
+    }
+    return payloads;
 }
