@@ -8,6 +8,83 @@ endif()
 
 add_compile_options(-Wall -Wextra -fno-strict-aliasing)
 
+# Unity (jumbo) batches: each target's sources compile a few at a time as one
+# unit, which spares the compiler most of the shared headers. A file that
+# cannot share a unit says so with SKIP_UNITY_BUILD_INCLUSION. Turn it off
+# (-DKYV_UNITY=OFF) when editing one file over and over.
+option(KYV_UNITY "Compile each target's sources in unity batches" ON)
+set(KYV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+
+# Called once at the end of the top-level list: sorts the C++ sources of every
+# target into batches (cmake/unity_groups.py keeps files that define the same
+# file-scope name apart) and turns the targets' unity builds on.
+function(kyv_unity_batches)
+  if(NOT KYV_UNITY)
+    return()
+  endif()
+  set(targets)
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(sub DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${sub})
+    get_property(here DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND targets ${here})
+  endwhile()
+  set(manifest "")
+  foreach(target ${targets})
+    get_target_property(type ${target} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$")
+      continue()
+    endif()
+    get_target_property(sources ${target} SOURCES)
+    get_target_property(source_dir ${target} SOURCE_DIR)
+    foreach(source ${sources})
+      if(source MATCHES "\\.(cpp|cc|cxx)$")
+        get_filename_component(source ${source} ABSOLUTE BASE_DIR ${source_dir})
+        string(APPEND manifest "${target}\t${source}\n")
+      endif()
+    endforeach()
+  endforeach()
+  set(manifest_file ${PROJECT_BINARY_DIR}/unity/sources.txt)
+  set(groups_file ${PROJECT_BINARY_DIR}/unity/groups.txt)
+  file(WRITE ${manifest_file} "${manifest}")
+  execute_process(
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/cmake/unity_groups.py ${KYV_UNITY_BATCH_SIZE}
+            ${PROJECT_SOURCE_DIR} ${manifest_file} ${groups_file}
+    RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "unity_groups.py failed")
+  endif()
+  file(STRINGS ${groups_file} lines)
+  set(batched)
+  foreach(line ${lines})
+    string(REPLACE "\t" ";" fields "${line}")
+    list(GET fields 0 target)
+    list(GET fields 1 source)
+    list(GET fields 2 group)
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+    list(APPEND batched ${target})
+  endforeach()
+  list(REMOVE_DUPLICATES batched)
+  foreach(target ${batched})
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endforeach()
+endfunction()
+
+# -DKYV_DEBUG_INFO=line keeps only what stack traces need (functions, files and
+# lines): CI's builds are much cheaper that way. The default is full debug
+# information.
+set(KYV_DEBUG_INFO "full" CACHE STRING "Debug information: full, line or none")
+set_property(CACHE KYV_DEBUG_INFO PROPERTY STRINGS full line none)
+if(KYV_DEBUG_INFO STREQUAL "line")
+  add_compile_options(-g1)
+elseif(KYV_DEBUG_INFO STREQUAL "none")
+  add_compile_options(-g0)
+elseif(NOT KYV_DEBUG_INFO STREQUAL "full")
+  message(FATAL_ERROR "KYV_DEBUG_INFO must be full, line or none")
+endif()
+
 # -DKYV_SANITIZE=address,undefined builds everything with those sanitizers.
 set(KYV_SANITIZE "" CACHE STRING "Comma-separated sanitizers (address,undefined,thread)")
 if(KYV_SANITIZE)

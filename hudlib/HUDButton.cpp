@@ -6,10 +6,6 @@
 #include "HUDSystem.h"
 #include "HUDText.h"
 
-namespace {
-const std::u16string kNoText;
-}
-
 int32_t GetControlDrawState(CHUDWindow* window, const CHUDRenderMessage* message)
 {
     if ((message && message->m_State == kStateDisable) || !window->IsEnable())
@@ -96,7 +92,7 @@ void CHUDButton::SetCaption(const std::u16string& text)
 
 const std::u16string& CHUDButton::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 void CHUDButton::Click()

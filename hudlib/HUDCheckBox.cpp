@@ -7,10 +7,6 @@
 #include "HUDSystem.h"
 #include "HUDText.h"
 
-namespace {
-const std::u16string kNoText;
-}
-
 CHUDCheckBox::CHUDCheckBox(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(kHUDTypeCheckBox, parent, id, rect)
 {
@@ -36,7 +32,7 @@ void CHUDCheckBox::SetCaption(const std::u16string& text)
 
 const std::u16string& CHUDCheckBox::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 int32_t CHUDCheckBox::SetCheck(int32_t state)

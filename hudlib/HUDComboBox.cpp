@@ -4,6 +4,7 @@
 
 #include "HUDButton.h"
 #include "HUDEditBox.h"
+#include "HUDKeys.h"
 #include "HUDList.h"
 #include "HUDListItem.h"
 #include "HUDScreen.h"
@@ -11,9 +12,6 @@
 #include "HUDWindowManager.h"
 
 namespace {
-
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyDown = 40;
 
 void SetStyles(CHUDWindow* window, const HUDColorStyle* color, const HUDBGStyle* bg, const HUDSplitStyle* split,
                const HUDFontStyle* font)

@@ -17,7 +17,7 @@ constexpr int32_t kSpriteBatches = 20;
 
 std::atomic<CHUDDrawBatcher*> g_pBatcher{nullptr};
 std::mutex g_BatcherMake;
-bool g_bExitRegistered = false;
+bool g_bBatcherExitRegistered = false;
 
 int64_t ClampTo(int64_t value, int64_t low, int64_t high)
 {
@@ -282,8 +282,8 @@ CHUDDrawBatcher* GetDrawBatcher()
         return batcher;
     auto* batcher = new CHUDDrawBatcher;
     g_pBatcher.store(batcher);
-    if (!g_bExitRegistered) {
-        g_bExitRegistered = true;
+    if (!g_bBatcherExitRegistered) {
+        g_bBatcherExitRegistered = true;
         std::atexit(DestroyDrawBatcher);
     }
     return batcher;

@@ -14,7 +14,7 @@ namespace {
 
 std::atomic<CHUDFontFaceCache*> g_pCache{nullptr};
 std::mutex g_CacheMake;
-bool g_bExitRegistered = false;
+bool g_bFontCacheExitRegistered = false;
 
 } // namespace
 
@@ -85,8 +85,8 @@ CHUDFontFaceCache* GetFontFaceCache()
         return cache;
     auto* cache = new CHUDFontFaceCache;
     g_pCache.store(cache);
-    if (!g_bExitRegistered) {
-        g_bExitRegistered = true;
+    if (!g_bFontCacheExitRegistered) {
+        g_bFontCacheExitRegistered = true;
         std::atexit(DestroyFontFaceCache);
     }
     return cache;

@@ -4,13 +4,12 @@
 
 #include "HUDColumnSet.h"
 #include "HUDDrawBatcher.h"
+#include "HUDKeys.h"
 #include "HUDLVItem.h"
 #include "HUDMenu.h"
 
 namespace {
 
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyDown = 40;
 // Space above every row.
 constexpr int32_t kRowGap = 2;
 

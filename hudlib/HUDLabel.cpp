@@ -6,20 +6,16 @@
 #include "HUDSystem.h"
 #include "HUDText.h"
 
-namespace {
-const std::u16string kNoText;
-}
-
 CHUDLabel::CHUDLabel(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(kHUDTypeLabel, parent, id, rect)
 {
-    TakeCaption(CHUDText::kClip, kNoText);
+    TakeCaption(CHUDText::kClip, kHUDNoText);
 }
 
 CHUDLabel::CHUDLabel(int32_t typeId, CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(typeId, parent, id, rect)
 {
-    TakeCaption(CHUDText::kClip, kNoText);
+    TakeCaption(CHUDText::kClip, kHUDNoText);
     if (m_pCaption)
         m_pCaption->SetExtent(rect.width, rect.height);
 }
@@ -134,7 +130,7 @@ void CHUDLabel::SetCaption(const char* utf8)
 
 const std::u16string& CHUDLabel::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 void CHUDLabel::SetTextAlign(uint32_t format)

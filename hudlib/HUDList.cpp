@@ -6,10 +6,9 @@
 #include "HUDListItem.h"
 #include "HUDListWindow.h"
 #include "HUDScrollBar.h"
+#include "HUDText.h"
 
 namespace {
-
-const std::u16string kNoText;
 constexpr int32_t kScrollStep = 10;
 
 int32_t Negate32(int32_t value)
@@ -321,7 +320,7 @@ CHUDItem* CHUDList::GetChildItem(CHUDItem* item, int32_t column) const
 const std::u16string& CHUDList::GetItemText(CHUDItem* item) const
 {
     if (!item || item->GetKind() != kHUDItemList)
-        return kNoText;
+        return kHUDNoText;
     return static_cast<CHUDListItem*>(item)->GetText();
 }
 

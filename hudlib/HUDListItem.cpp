@@ -4,10 +4,6 @@
 #include "HUDText.h"
 #include "HUDWindow.h"
 
-namespace {
-const std::u16string kNoText;
-}
-
 CHUDListItem::CHUDListItem(CHUDWindow* owner, CHUDItem* parent, const std::u16string& text)
     : CHUDItem(owner, kHUDItemList)
 {
@@ -45,7 +41,7 @@ void CHUDListItem::SetText(const std::u16string& text)
 
 const std::u16string& CHUDListItem::GetText() const
 {
-    return m_pText ? m_pText->GetText() : kNoText;
+    return m_pText ? m_pText->GetText() : kHUDNoText;
 }
 
 CHUDListItem* CHUDListItem::InsertCell(const std::u16string& text, int32_t index)

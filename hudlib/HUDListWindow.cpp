@@ -4,16 +4,10 @@
 
 #include "HUDColumnSet.h"
 #include "HUDDrawBatcher.h"
+#include "HUDKeys.h"
 #include "HUDListItem.h"
 #include "HUDMenu.h"
 #include "HUDRes.h"
-
-namespace {
-
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyDown = 40;
-
-} // namespace
 
 CHUDListWindow::CHUDListWindow(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(kHUDTypeListWindow, parent, id, rect)

@@ -9,10 +9,6 @@
 #include "HUDText.h"
 #include "HUDTips.h"
 
-namespace {
-const std::u16string kNoText;
-}
-
 CHUDMenuItem::CHUDMenuItem(CHUDMenu* menu, int32_t id) : CHUDItem(menu, kHUDItemMenu), m_ID(id)
 {
     m_pCaption = GetHUDSystem()->AllocText(__FILE__, __LINE__);
@@ -50,7 +46,7 @@ void CHUDMenuItem::SetCaption(const std::u16string& text)
 
 const std::u16string& CHUDMenuItem::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 void CHUDMenuItem::SetSize(const HUD_SIZE& size)

@@ -15,9 +15,6 @@
 #include "HUDWindowManager.h"
 
 namespace {
-
-const std::u16string kNoText;
-
 // trunc((value - minimum) * length / (maximum - minimum)) in floating point,
 // held inside the int range; 0 for an empty range, which has no share.
 int32_t Share(int64_t value, int64_t minimum, int64_t maximum, int64_t length)
@@ -42,7 +39,7 @@ CHUDProgressBar::CHUDProgressBar(CHUDContainer* parent, int32_t id, const HUD_RE
     m_pCaption = GetHUDSystem()->AllocText(__FILE__, __LINE__);
     if (m_pCaption) {
         m_pCaption->SetFont(m_pFontStyle);
-        m_pCaption->SetText(kNoText.c_str(), 0);
+        m_pCaption->SetText(kHUDNoText.c_str(), 0);
         m_pCaption->SetFormat(kHUDCaptionCentred);
     }
 }
@@ -117,7 +114,7 @@ void CHUDProgressBar::SetCaption(const std::u16string& text)
 
 const std::u16string& CHUDProgressBar::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 void CHUDProgressBar::SetCursorRange(int32_t minimum, int32_t maximum, int32_t step)

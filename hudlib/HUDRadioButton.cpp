@@ -7,10 +7,6 @@
 #include "HUDSystem.h"
 #include "HUDText.h"
 
-namespace {
-const std::u16string kNoText;
-}
-
 CHUDRadioButton::CHUDRadioButton(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(kHUDTypeRadioButton, parent, id, rect)
 {
@@ -49,7 +45,7 @@ void CHUDRadioButton::SetCaptionA(const char* utf8)
 
 const std::u16string& CHUDRadioButton::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 void CHUDRadioButton::SetCheck(int32_t state)

@@ -26,7 +26,7 @@ const char* const kSheetTags[4] = {"ColorStyle", "BGStyle", "SplitStyle", "FontS
 
 std::atomic<CHUDRes*> g_pRes{nullptr};
 std::mutex g_ResMake;
-bool g_bExitRegistered = false;
+bool g_bResExitRegistered = false;
 
 CHUDConsoleVariable g_FontUpdateFreq("FontUpdateFreq");
 
@@ -582,8 +582,8 @@ CHUDRes* GetHUDRes()
         return res;
     auto* res = new CHUDRes;
     g_pRes.store(res);
-    if (!g_bExitRegistered) {
-        g_bExitRegistered = true;
+    if (!g_bResExitRegistered) {
+        g_bResExitRegistered = true;
         std::atexit(DestroyHUDRes);
     }
     return res;

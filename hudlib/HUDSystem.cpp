@@ -44,7 +44,7 @@ HIMC g_hIMEContext = nullptr;
 
 std::atomic<CHUDSystem*> g_pSystem{nullptr};
 std::mutex g_SystemMake;
-bool g_bExitRegistered = false;
+bool g_bSystemExitRegistered = false;
 
 int32_t ScaleValue(int32_t value, float scale)
 {
@@ -681,8 +681,8 @@ CHUDSystem* GetHUDSystem()
         return system;
     auto* system = new CHUDSystem;
     g_pSystem.store(system);
-    if (!g_bExitRegistered) {
-        g_bExitRegistered = true;
+    if (!g_bSystemExitRegistered) {
+        g_bSystemExitRegistered = true;
         std::atexit(DestroyHUDSystem);
     }
     return system;

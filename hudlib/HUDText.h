@@ -14,6 +14,9 @@
 class CHUDGlyphRun;
 struct HUDFontStyle;
 
+// What a control without a text of its own reports as its text.
+inline const std::u16string kHUDNoText;
+
 class CHUDText {
 public:
     // Format flags.

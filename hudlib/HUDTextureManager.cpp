@@ -32,7 +32,7 @@ void AppendFloat(std::string& out, float value)
 
 std::atomic<CHUDTextureManager*> g_pManager{nullptr};
 std::mutex g_ManagerMake;
-bool g_bExitRegistered = false;
+bool g_bTexturesExitRegistered = false;
 
 } // namespace
 
@@ -135,8 +135,8 @@ CHUDTextureManager* GetTextureManager()
         return manager;
     auto* manager = new CHUDTextureManager;
     g_pManager.store(manager);
-    if (!g_bExitRegistered) {
-        g_bExitRegistered = true;
+    if (!g_bTexturesExitRegistered) {
+        g_bTexturesExitRegistered = true;
         std::atexit(DestroyTextureManager);
     }
     return manager;

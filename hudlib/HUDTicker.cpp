@@ -8,10 +8,6 @@
 #include "HUDSystem.h"
 #include "HUDText.h"
 
-namespace {
-const std::u16string kNoText;
-}
-
 CHUDTicker::CHUDTicker(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(kHUDTypeTicker, parent, id, rect)
 {
@@ -40,7 +36,7 @@ void CHUDTicker::SetCaption(const std::u16string& text)
 
 const std::u16string& CHUDTicker::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 int CHUDTicker::Render(CHUDRenderMessage* message)

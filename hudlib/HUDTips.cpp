@@ -7,7 +7,6 @@
 #include "HUDText.h"
 
 namespace {
-const std::u16string kNoText;
 constexpr uint32_t kTipsTextFormat = CHUDText::kLineFeeds | CHUDText::kCenter | CHUDText::kMiddle;
 constexpr int32_t kTipsFrameStyle = 1005;
 constexpr float kTipsDepth = 0.1f;
@@ -99,7 +98,7 @@ int CHUDTips::SetText(const std::u16string& text)
 
 const std::u16string& CHUDTips::GetText() const
 {
-    return m_pText ? m_pText->GetText() : kNoText;
+    return m_pText ? m_pText->GetText() : kHUDNoText;
 }
 
 int CHUDTips::DrawAt(const HUD_POSITION& position)

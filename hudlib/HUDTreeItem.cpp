@@ -10,8 +10,6 @@
 #include "HUDWindow.h"
 
 namespace {
-const std::u16string kNoText;
-
 // Hover only, selected only, both.
 const HUDSplitStyle* HighlightStyle(uint32_t state)
 {
@@ -199,7 +197,7 @@ void CHUDTreeItem::PlaceCaption(const HUD_POSITION& origin)
 
 const std::u16string& CHUDTreeItem::GetCaption() const
 {
-    return m_pCaption ? m_pCaption->GetText() : kNoText;
+    return m_pCaption ? m_pCaption->GetText() : kHUDNoText;
 }
 
 void CHUDTreeItem::SetCaptionColor(uint32_t argb)

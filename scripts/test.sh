@@ -1,7 +1,21 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test.
+# Sets up the machine, builds, and runs every test. Extra arguments go to
+# CMake's configure step.
+#
+# With KYV_SANITIZE set (e.g. KYV_SANITIZE=address,undefined), the product and
+# the tests are built with those sanitizers into build-asan instead, and the
+# tests run under them (leaks reported, stack traces printed): that is what CI
+# runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh build
-ctest --test-dir build --output-on-failure -j "$(nproc)"
+source scripts/stage.sh
+stage install bash scripts/install-deps.sh
+if [ -n "${KYV_SANITIZE:-}" ]; then
+    dir=build-asan
+    bash scripts/build.sh "$dir" -DKYV_SANITIZE="$KYV_SANITIZE" "$@"
+    export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}
+else
+    dir=build
+    bash scripts/build.sh "$dir" "$@"
+fi
+stage "tests $dir" ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

@@ -8,7 +8,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_deviceLock;
 std::vector<KyvD3DAdapter> g_adapters;
 bool g_createFails = false;
 std::atomic<int> g_live{0};
@@ -99,7 +99,7 @@ private:
 
 extern "C" IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_deviceLock);
     if (sdkVersion != D3D_SDK_VERSION || g_createFails)
         return nullptr;
     return new CFakeDirect3D9(g_adapters);
@@ -107,13 +107,13 @@ extern "C" IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 
 void KyvSetD3DAdapters(const std::vector<KyvD3DAdapter>& adapters)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_deviceLock);
     g_adapters = adapters;
 }
 
 void KyvSetD3DCreateFails(bool fails)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_deviceLock);
     g_createFails = fails;
 }
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::mutex g_folderLock;
+std::mutex g_gameFolderLock;
 std::string g_gameFolder; // empty: the process's working directory
 
 bool Exists(const std::string& path)
@@ -47,7 +47,7 @@ std::string FindNoCase(const std::string& dir, const std::string& name)
 
 void KyvSetGameFolder(const char* folder)
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(g_gameFolderLock);
     g_gameFolder = folder ? folder : "";
     while (g_gameFolder.size() > 1 && g_gameFolder.back() == '/')
         g_gameFolder.pop_back();
@@ -55,7 +55,7 @@ void KyvSetGameFolder(const char* folder)
 
 std::string KyvGetGameFolder()
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(g_gameFolderLock);
     return g_gameFolder;
 }
 

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::mutex g_folderLock;
+std::mutex g_knownFolderLock;
 std::string g_windowsFolder = "Windows";
 std::string g_fontsFolder = "Windows\\Fonts";
 
@@ -15,7 +15,7 @@ std::string g_fontsFolder = "Windows\\Fonts";
 
 extern "C" UINT GetWindowsDirectoryA(LPSTR buffer, UINT size)
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(g_knownFolderLock);
     const UINT length = UINT(g_windowsFolder.size());
     if (!buffer || size <= length)
         return length + 1;
@@ -30,7 +30,7 @@ extern "C" BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int folder, BOOL)
     path[0] = 0;
     if (folder != CSIDL_FONTS)
         return FALSE;
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(g_knownFolderLock);
     if (g_fontsFolder.size() >= MAX_PATH)
         return FALSE;
     std::memcpy(path, g_fontsFolder.c_str(), g_fontsFolder.size() + 1);
@@ -39,12 +39,12 @@ extern "C" BOOL SHGetSpecialFolderPathA(HWND, LPSTR path, int folder, BOOL)
 
 void KyvSetWindowsFolder(const char* folder)
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(g_knownFolderLock);
     g_windowsFolder = folder && *folder ? folder : "Windows";
 }
 
 void KyvSetFontsFolder(const char* folder)
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(g_knownFolderLock);
     g_fontsFolder = folder && *folder ? folder : "Windows\\Fonts";
 }

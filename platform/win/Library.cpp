@@ -15,7 +15,7 @@
 
 namespace {
 
-std::mutex g_folderLock;
+std::mutex g_libraryLock;
 std::string g_libraryFolder;
 std::atomic<uint32_t> g_loadCalls{0};
 std::atomic<UINT> g_errorMode{0};
@@ -75,7 +75,7 @@ HMODULE OpenIn(const std::string& folder, const std::string& stem)
 
 void KyvSetLibraryFolder(const char* folder)
 {
-    std::lock_guard<std::mutex> guard(g_folderLock);
+    std::lock_guard<std::mutex> guard(g_libraryLock);
     g_libraryFolder = folder ? folder : "";
 }
 
@@ -93,7 +93,7 @@ static HMODULE LoadBesideCaller(LPCSTR fileName, const void* caller)
     }
     std::string given;
     {
-        std::lock_guard<std::mutex> guard(g_folderLock);
+        std::lock_guard<std::mutex> guard(g_libraryLock);
         given = g_libraryFolder;
     }
     HMODULE module = OpenIn(given, stem);

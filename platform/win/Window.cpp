@@ -9,7 +9,7 @@
 
 namespace {
 
-std::mutex g_lock;
+std::mutex g_windowLock;
 
 // ---------------------------------------------------------------------------
 // Command line
@@ -74,7 +74,7 @@ std::vector<std::string> g_changes;
 
 extern "C" LPSTR GetCommandLineA(void)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     if (!g_commandLineSet) {
         g_commandLine = ReadProcessCommandLine();
         g_commandLineSet = true;
@@ -84,7 +84,7 @@ extern "C" LPSTR GetCommandLineA(void)
 
 void KyvSetCommandLine(const char* line)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     g_commandLine = line ? line : "";
     g_commandLineSet = true;
 }
@@ -130,7 +130,7 @@ extern "C" HCURSOR LoadCursorFromFileA(LPCSTR fileName)
     if (!file)
         return nullptr;
     std::fclose(file);
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     HCURSOR cursor = reinterpret_cast<HCURSOR>(g_nextCursor++);
     g_cursorFiles[cursor] = fileName;
     return cursor;
@@ -144,7 +144,7 @@ extern "C" HCURSOR LoadCursorA(HINSTANCE instance, LPCSTR name)
 
 extern "C" HCURSOR SetCursor(HCURSOR cursor)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     HCURSOR previous = g_cursors.current;
     g_cursors.current = cursor;
     ++g_cursors.setCursorCalls;
@@ -153,7 +153,7 @@ extern "C" HCURSOR SetCursor(HCURSOR cursor)
 
 extern "C" int ShowCursor(BOOL show)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     g_cursors.showCounter += show ? 1 : -1;
     ++g_cursors.showCursorCalls;
     return g_cursors.showCounter;
@@ -164,7 +164,7 @@ extern "C" ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value)
     (void)window;
     if (index != GCLP_HCURSOR)
         return 0;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     HCURSOR previous = g_cursors.classCursor;
     g_cursors.classCursor = reinterpret_cast<HCURSOR>(value);
     ++g_cursors.classCursorCalls;
@@ -173,19 +173,19 @@ extern "C" ULONG_PTR SetClassLongPtrA(HWND window, int index, LONG_PTR value)
 
 KyvCursorRecord KyvGetCursorRecord()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     return g_cursors;
 }
 
 void KyvResetCursorRecord()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     g_cursors = KyvCursorRecord();
 }
 
 std::string KyvGetCursorFile(HCURSOR cursor)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     auto entry = g_cursorFiles.find(cursor);
     return entry == g_cursorFiles.end() ? std::string() : entry->second;
 }
@@ -195,7 +195,7 @@ extern "C" BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNumber, DEVMOD
     (void)deviceName;
     if (!mode || modeNumber != ENUM_CURRENT_SETTINGS)
         return FALSE;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     std::memset(mode, 0, sizeof(*mode));
     mode->dmSize = sizeof(DEVMODEA);
     mode->dmFields = DM_BITSPERPEL | DM_PELSWIDTH | DM_PELSHEIGHT | DM_DISPLAYFREQUENCY;
@@ -209,7 +209,7 @@ extern "C" BOOL EnumDisplaySettingsA(LPCSTR deviceName, DWORD modeNumber, DEVMOD
 extern "C" LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 {
     (void)flags;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     std::string change = "restore";
     if (mode)
         change = std::to_string(mode->dmPelsWidth) + " " + std::to_string(mode->dmPelsHeight) + " " +
@@ -238,26 +238,26 @@ extern "C" LONG ChangeDisplaySettingsA(DEVMODEA* mode, DWORD flags)
 
 void KyvSetDisplayMode(DWORD width, DWORD height, DWORD bitsPerPel, DWORD frequency)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     g_mode = DisplayMode{width, height, bitsPerPel, frequency};
     g_startMode = g_mode;
 }
 
 void KyvSetDisplayChangeFailures(int count)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     g_failures = count;
 }
 
 std::vector<std::string> KyvGetDisplayChanges()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     return g_changes;
 }
 
 void KyvResetDisplay()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowLock);
     g_startMode = DisplayMode();
     g_mode = g_startMode;
     g_failures = 0;

@@ -16,7 +16,7 @@ struct WindowState {
     int framesChanged = 0;
 };
 
-std::mutex g_lock;
+std::mutex g_windowProcLock;
 std::map<HWND, WindowState> g_windows;
 HWND g_capture = nullptr;
 int g_captureCalls = 0;
@@ -29,7 +29,7 @@ int g_frameX = 4, g_frameY = 4, g_caption = 18;
 
 extern "C" LONG_PTR GetWindowLongA(HWND window, int index)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     if (!window)
         return 0;
     WindowState& state = g_windows[window];
@@ -42,7 +42,7 @@ extern "C" LONG_PTR GetWindowLongA(HWND window, int index)
 
 extern "C" LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     if (!window)
         return 0;
     WindowState& state = g_windows[window];
@@ -66,7 +66,7 @@ extern "C" BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int 
     (void)y;
     (void)cx;
     (void)cy;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     if (!window)
         return FALSE;
     if (flags & SWP_FRAMECHANGED)
@@ -76,7 +76,7 @@ extern "C" BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int 
 
 extern "C" BOOL SetWindowTextA(HWND window, LPCSTR text)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     if (!window)
         return FALSE;
     g_windows[window].title = text ? text : "";
@@ -85,7 +85,7 @@ extern "C" BOOL SetWindowTextA(HWND window, LPCSTR text)
 
 extern "C" HWND SetCapture(HWND window)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     HWND previous = g_capture;
     g_capture = window;
     ++g_captureCalls;
@@ -94,7 +94,7 @@ extern "C" HWND SetCapture(HWND window)
 
 extern "C" BOOL ReleaseCapture(void)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     g_capture = nullptr;
     ++g_releaseCalls;
     return TRUE;
@@ -104,14 +104,14 @@ extern "C" BOOL GetCursorPos(POINT* point)
 {
     if (!point)
         return FALSE;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     *point = g_cursor;
     return TRUE;
 }
 
 extern "C" BOOL SetCursorPos(int x, int y)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     g_cursor = {LONG(x), LONG(y)};
     return TRUE;
 }
@@ -140,14 +140,14 @@ extern "C" BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID value, UIN
     (void)winIni;
     if (action != SPI_GETWORKAREA || !value)
         return FALSE;
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     *static_cast<RECT*>(value) = g_workArea;
     return TRUE;
 }
 
 extern "C" int GetSystemMetrics(int index)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     switch (index) {
     case SM_CXFRAME:
         return g_frameX;
@@ -167,7 +167,7 @@ extern "C" BOOL FreeConsole(void)
 
 KyvWindowRecord KyvGetWindowRecord(HWND window)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     KyvWindowRecord record;
     auto it = g_windows.find(window);
     if (it != g_windows.end()) {
@@ -182,7 +182,7 @@ KyvWindowRecord KyvGetWindowRecord(HWND window)
 
 void KyvResetWindows()
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     g_windows.clear();
     g_capture = nullptr;
     g_captureCalls = g_releaseCalls = 0;
@@ -194,13 +194,13 @@ void KyvResetWindows()
 
 void KyvSetWorkArea(const RECT& area)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     g_workArea = area;
 }
 
 void KyvSetFrameMetrics(int frameX, int frameY, int caption)
 {
-    std::lock_guard<std::mutex> guard(g_lock);
+    std::lock_guard<std::mutex> guard(g_windowProcLock);
     g_frameX = frameX;
     g_frameY = frameY;
     g_caption = caption;

@@ -8,6 +8,7 @@
 #include "HUDDrawBatcher.h"
 #include "HUDFont.h"
 #include "HUDInput.h"
+#include "HUDKeys.h"
 #include "HUDRes.h"
 #include "HUDStyles.h"
 #include "HUDSystem.h"
@@ -21,16 +22,6 @@
 const char kRichEditClipboardFormat[] = "CF_RICHEDITBOX";
 
 namespace {
-
-constexpr int32_t kKeyShift = 16;
-constexpr int32_t kKeyControl = 17;
-constexpr int32_t kKeyEnd = 35;
-constexpr int32_t kKeyHome = 36;
-constexpr int32_t kKeyLeft = 37;
-constexpr int32_t kKeyUp = 38;
-constexpr int32_t kKeyRight = 39;
-constexpr int32_t kKeyDown = 40;
-constexpr int32_t kKeyDelete = 46;
 
 constexpr int32_t kEventEnter = 101;
 constexpr int32_t kEventCharFilter = 114;

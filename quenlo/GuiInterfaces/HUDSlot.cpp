@@ -7,6 +7,7 @@
 #include "GuiServices.h"
 #include "HUDDrawBatcher.h"
 #include "HUDInput.h"
+#include "HUDKeys.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
 #include "HUDText.h"
@@ -15,9 +16,6 @@
 #include "SlotObject.h"
 
 namespace {
-
-constexpr int32_t kKeyShift = 16;
-constexpr int32_t kKeyControl = 17;
 
 constexpr int32_t kEventLeftDown = 7;
 constexpr int32_t kEventLeftUp = 8;

@@ -11,6 +11,7 @@
 #include "HUDCheckBox.h"
 #include "HUDGlyphRun.h"
 #include "HUDInput.h"
+#include "HUDKeys.h"
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
@@ -32,8 +33,6 @@
 
 namespace {
 
-constexpr int32_t kKeyShift = 16;
-constexpr int32_t kKeyControl = 17;
 constexpr uint32_t kLinkHoverFormat = 0x2008;
 constexpr uint32_t kLinkFormat = 0x8;
 const char kIconChoiceSprite[] = "hud\\Sprite\\ActivitySpr\\MissionIconChoice.spr";

@@ -153,7 +153,7 @@ TEST_F(CameraTest, UpdatesSendThePositionAndTurnsTheRotation)
 
 TEST_F(CameraTest, TheLastDistanceRoundTripsThroughTheProfile)
 {
-    const std::string path = ::testing::TempDir() + "camera_profile.xml";
+    const std::string path = shelltest::TestFolder("camera_profile").string() + ".xml";
     UserProfile profile;
     ASSERT_EQ(profile.Create(path.c_str()), 1);
 

@@ -120,7 +120,7 @@ TEST_F(DisplayModesTest, TheProfileGetsWhatItLacksTwinsFirst)
     KyvD3DAdapter adapter = Adapter("drv", 0x1002, 1, {Mode(1024, 768), Mode(1280, 1024)});
     adapter.multiSamples = {2, 8};
     KyvSetD3DAdapters({adapter});
-    const std::string path = ::testing::TempDir() + "display_profile.xml";
+    const std::string path = shelltest::TestFolder("display_profile").string() + ".xml";
     UserProfile profile;
     ASSERT_EQ(profile.Create(path.c_str()), 1);
     CSystemSettings::GetInstance()->m_pProfile = &profile;

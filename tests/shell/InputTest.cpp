@@ -538,7 +538,7 @@ TEST_F(WindowHookTest, AWindowedModeFitsTheWorkArea)
 TEST_F(WindowHookTest, TheUpdaterTagNeedsBothValues)
 {
     namespace fs = std::filesystem;
-    const fs::path root = fs::path(::testing::TempDir()) / "hook_tag";
+    const fs::path root = shelltest::TestFolder("hook_tag");
     fs::create_directories(root / "game");
     fs::create_directories(root / "update");
     const std::string previous = KyvGetGameFolder();

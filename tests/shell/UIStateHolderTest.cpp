@@ -18,7 +18,7 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        m_strPath = ::testing::TempDir() + "uistate_profile.xml";
+        m_strPath = shelltest::TestFolder("uistate_profile").string() + ".xml";
         ASSERT_EQ(m_Profile.Create(m_strPath.c_str()), 1);
         m_Profile.SetSetting("PPI", 2);
         CSystemSettings::GetInstance()->m_pProfile = &m_Profile;
@@ -132,7 +132,7 @@ TEST_F(UIStateHolderTest, WithoutTheDisplaySettingNothingLoadsOrSaves)
 {
     m_Profile.SetUIState(2, "DlgBag", "4,5,6,7,");
     UserProfile bare;
-    const std::string barePath = ::testing::TempDir() + "uistate_bare.xml";
+    const std::string barePath = shelltest::TestFolder("uistate_bare").string() + ".xml";
     ASSERT_EQ(bare.Create(barePath.c_str()), 1);
     bare.SetUIState(2, "DlgBag", "4,5,6,7,");
     CSystemSettings::GetInstance()->m_pProfile = &bare;

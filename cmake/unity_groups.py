@@ -1,0 +1,158 @@
+#!/usr/bin/env python3
+"""Sorts each target's sources into unity batches that can share a unit.
+
+    unity_groups.py BATCH_SIZE SOURCE_ROOT MANIFEST OUTPUT
+
+MANIFEST has one line "TARGET<TAB>SOURCE" per C++ source. OUTPUT gets one
+line "TARGET<TAB>SOURCE<TAB>GROUP" per source placed in a batch; a source left
+out compiles on its own.
+
+Files of one target are joined in their listed order, a batch at a time, but
+never with a file that defines a file-scope name (a helper function, constant,
+type or macro, usually in an anonymous namespace) that a file already in the
+batch defines too: in one unit the two would collide. Names are found by a
+plain scan of lines that start at column 0, which is how this tree writes its
+file-scope definitions. A file with a file-scope "using namespace" (other
+than std's) gets a batch to itself, and one marked "// unity: alone" anywhere
+stays out of every batch. Generated sources (outside SOURCE_ROOT) are batched
+among themselves.
+"""
+import os
+import re
+import sys
+from collections import OrderedDict
+
+TYPE = re.compile(r'^(?:template\s*<[^>]*>\s*)?(?:struct|class|union|enum(?:\s+class)?|typedef)\s+([A-Za-z_]\w*)')
+MACRO = re.compile(r'^#\s*define\s+([A-Za-z_]\w*)')
+# A declarator at column 0: some type words, then the name, then "(", "=",
+# "[", "{" or ";".
+DECL = re.compile(r'^(?:[A-Za-z_][\w:<>,]*[\s\*&]+)+\**&?([A-Za-z_]\w*)\s*(?:\(|=|\[|\{|;)')
+KEYWORDS = {'return', 'if', 'for', 'while', 'switch', 'case', 'default', 'namespace', 'extern', 'operator',
+            'public', 'private', 'protected', 'else', 'do', 'delete', 'new', 'template', 'TEST', 'TEST_F',
+            'TEST_P', 'INSTANTIATE_TEST_SUITE_P', 'BENCHMARK', 'BENCHMARK_MAIN', 'static_assert', 'main'}
+
+
+def file_scope_names(path):
+    names = set()
+    with open(path, encoding='utf-8', errors='replace') as f:
+        text = f.read()
+    if '// unity: alone' in text:
+        return None
+    for line in text.splitlines():
+        if not line or line[0] in ' \t}{/*':
+            continue
+        m = MACRO.match(line)
+        if m:
+            names.add('#' + m.group(1))
+            continue
+        if line.startswith('#'):
+            continue
+        if line.startswith('using namespace') and not line.startswith('using namespace std'):
+            # Names pulled in for the rest of the unit may clash with any
+            # file after it: such a file keeps a batch to itself.
+            names.add('using namespace')
+            continue
+        if line.startswith('using ') and not line.startswith('using namespace'):
+            # "using a::b::Name;" or "using Name = ...;"
+            m = re.match(r'using\s+([\w:]+)', line)
+            if m:
+                names.add(m.group(1).split('::')[-1])
+            continue
+        m = TYPE.match(line)
+        if m:
+            names.add(m.group(1))
+            continue
+        head = re.split(r'[\s\*&]+', line.split('(')[0].split('=')[0].strip())[-1]
+        if '::' in head:
+            continue  # a member or a qualified definition
+        m = DECL.match(line)
+        if m and m.group(1) not in KEYWORDS:
+            names.add(m.group(1))
+    return names
+
+
+# Headers that define one class under one name, a placeholder and the real
+# code that replaces it: a unit that sees both does not compile, so files that
+# see one are kept apart from files that see the other.
+EXCLUSIVE_HEADERS = [('ToolkitPlaceholders.h', 'ObjectBankMgr.h')]
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
+
+
+class Includes:
+    """The repository's headers by file name, and what each file includes,
+    followed through quoted includes."""
+
+    def __init__(self, root):
+        self.by_name = {}
+        for folder, dirs, files in os.walk(root):
+            dirs[:] = [d for d in dirs if not d.startswith(('.', 'build'))]
+            for name in files:
+                if name.endswith('.h'):
+                    self.by_name.setdefault(name, []).append(os.path.join(folder, name))
+        self.cache = {}
+
+    def seen(self, path):
+        if path in self.cache:
+            return self.cache[path]
+        self.cache[path] = set()
+        result = set()
+        try:
+            with open(path, encoding='utf-8', errors='replace') as f:
+                text = f.read()
+        except OSError:
+            return result
+        for include in INCLUDE.findall(text):
+            name = os.path.basename(include)
+            result.add(name)
+            for header in self.by_name.get(name, []):
+                result |= self.seen(header)
+        self.cache[path] = result
+        return result
+
+
+def main():
+    batch_size = int(sys.argv[1])
+    root = os.path.join(os.path.abspath(sys.argv[2]), '')
+    includes = Includes(root)
+    targets = OrderedDict()
+    with open(sys.argv[3], encoding='utf-8') as f:
+        for line in f:
+            line = line.rstrip('\n')
+            if line:
+                target, source = line.split('\t')
+                targets.setdefault(target, []).append(source)
+    out = []
+    for target, sources in targets.items():
+        groups = []  # [names, count, generated, alone, sides]
+        for source in sources:
+            generated = not os.path.abspath(source).startswith(root)
+            names = file_scope_names(source) if os.path.exists(source) else set()
+            if names is None:
+                continue
+            seen = includes.seen(source)
+            sides = {(index, side) for index, pair in enumerate(EXCLUSIVE_HEADERS)
+                     for side, header in enumerate(pair) if header in seen}
+            clashes = {(index, 1 - side) for index, side in sides}
+            alone = 'using namespace' in names
+            chosen = None
+            for index, group in enumerate(groups):
+                g_names, count, g_generated, g_alone, g_sides = group
+                if count >= batch_size or g_generated != generated or g_alone or alone and count:
+                    continue
+                if names & g_names or clashes & g_sides:
+                    continue
+                chosen = index
+                break
+            if chosen is None:
+                groups.append([set(), 0, generated, alone, set()])
+                chosen = len(groups) - 1
+            groups[chosen][0] |= names
+            groups[chosen][1] += 1
+            groups[chosen][4] |= sides
+            out.append(f'{target}\t{source}\t{target}_{chosen}')
+    with open(sys.argv[4], 'w', encoding='utf-8') as f:
+        f.write('\n'.join(out) + '\n')
+
+
+if __name__ == '__main__':
+    main()
