@@ -65,6 +65,10 @@ def file_scope_names(path):
         head = re.split(r'[\s\*&]+', line.split('(')[0].split('=')[0].strip())[-1]
         if '::' in head:
             continue  # a member or a qualified definition
+        if re.search(r'\boperator\b', line.split('(')[0]) and '::' not in line.split('(')[0]:
+            # An operator for some types: the same signature twice collides.
+            names.add(re.sub(r'\s+', '', line.split(')')[0]))
+            continue
         m = DECL.match(line)
         if m and m.group(1) not in KEYWORDS:
             names.add(m.group(1))
