@@ -341,7 +341,7 @@ def main(argv):
                 records = path
             elif os.path.basename(path) == 'gen_records.py':
                 pass  # read through records.txt
-            elif rel.startswith('tables' + os.sep) and path.endswith(('.json', '.tsv')):
+            elif os.path.basename(os.path.dirname(path)) == 'tables' and path.endswith(('.json', '.tsv')):
                 tables.append(path)
             elif rel == 'built.txt':
                 build_files(path, out)
