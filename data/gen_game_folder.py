@@ -173,9 +173,12 @@ def build_tables(records_path, sources, out):
         data = read_tsv(path) if path.endswith('.tsv') else read_json(path)
         if not isinstance(data, list):
             raise SampleError('%s: the file holds a list of rows' % path)
+        if name in rows:
+            raise SampleError('%s: a second source of %s' % (path, name))
         entries = [pack_row(record, row, '%s row %d' % (path, i + 1)) for i, row in enumerate(data)]
         if record.key is not None:
-            keys = [row[record.key] for row in data]
+            key = next(f for f in record.fields if f.name == record.key)
+            keys = [entry[key.offset:key.offset + 4] for entry in entries]
             if len(set(keys)) != len(keys):
                 raise SampleError('%s: the index key %s repeats' % (path, record.key))
         rows[name] = entries
