@@ -3,7 +3,8 @@
 # the login and game servers on 127.0.0.1, and the headless engine host loads
 # the shared and the client module (in that order: the client module links the
 # shared one) and walks the login road against them, from the connect request
-# to the character in the world and logged out again.
+# to the character in the world and logged out again, on the sample game
+# folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -31,5 +32,6 @@ done
 login_port=$(awk '$1 == "login" { print $3 }' "$ports")
 [ -n "$login_port" ] || { echo "run.sh: the protocol peer did not start" >&2; exit 1; }
 
+# The game folder is the sample the build writes from data/.
 ./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so --module ./build/quenlo/libQuenlo.so \
-    --login-road "$login_port" "$@"
+    --game-folder build/generated/data --login-road "$login_port" "$@"
