@@ -388,6 +388,9 @@ void CHUDDialog::MoveToRandomPos()
 
 void CHUDDialog::SetPositionStore(IHUDPositionStore* store)
 {
+    // The dialog owns its store: one set before goes.
+    if (store != m_pPositionStore)
+        delete m_pPositionStore;
     m_pPositionStore = store;
     m_SavedRect = m_Rect;
 }

@@ -421,33 +421,6 @@ int CHUDEditBox::MoveCaretRight(bool shift)
 
 // --- editing ---------------------------------------------------------------------------
 
-int CHUDEditBox::AskCharFilter(char16_t character)
-{
-    HUD_EVENT_HANDLER* record = GetEventHandler(114);
-    if (!record)
-        return 1;
-    auto make = [this, character] {
-        CHUDNotifyMessage message(114, nullptr, m_ID);
-        message.SetWord(0, character);
-        message.SetWord(1, 1);
-        return message;
-    };
-    int verdict = 1;
-    if (record->HasNative()) {
-        auto message = make();
-        auto method = record->method; // a handler may replace its record
-        method(&message);
-        verdict = message.GetWord(1) != 0;
-    }
-    record = GetEventHandler(114);
-    if (record && record->HasScript()) {
-        auto message = make();
-        record->scriptOwner->CallScriptHandler(record->scriptFunction, &message);
-        verdict = message.GetWord(1) != 0;
-    }
-    return verdict;
-}
-
 void CHUDEditBox::DeleteSelection()
 {
     const int32_t length = int32_t(m_Text.size());
@@ -623,17 +596,28 @@ int CHUDEditBox::Paste()
     std::u16string clip;
     if (!GetHUDSystem()->GetClipboardText(clip))
         return 0;
-    for (char16_t c : clip) {
-        if (c == 13 || c == 10)
-            break;
-        CHUDKeyMessage key(0, c);
-        OnChar(&key);
+    const bool wipe = m_bWipeText || m_bPasswordMode;
+    bool alive = true;
+    {
+        // A filter or change handler may delete the box: the paste stops.
+        CHUDSourceWatch watch(this);
+        for (char16_t c : clip) {
+            if (c == 13 || c == 10)
+                break;
+            CHUDKeyMessage key(0, c);
+            OnChar(&key);
+            if (!watch.Alive()) {
+                alive = false;
+                break;
+            }
+        }
     }
-    if (m_bWipeText || m_bPasswordMode) {
+    if (wipe) {
         clip.resize(clip.capacity());
         WipeHUDMemory(clip.data(), clip.size() * sizeof(char16_t));
     }
-    m_Caret.Show(true);
+    if (alive)
+        m_Caret.Show(true);
     return 1;
 }
 

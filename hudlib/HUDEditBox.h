@@ -98,7 +98,6 @@ private:
     void Reset();
     // Typing, deleting and caret steps; 1 when something changed.
     int TypeChar(char16_t character);
-    int AskCharFilter(char16_t character);
     int Backspace();
     int DeleteForward();
     void DeleteSelection();

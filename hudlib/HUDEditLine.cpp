@@ -81,15 +81,19 @@ int CHUDEditLine::InsertText(int32_t index, const char16_t* text, int32_t length
         length = int32_t(std::char_traits<char16_t>::length(text));
     if (length <= 0)
         return 0;
-    int32_t at = index;
-    for (int32_t i = 0; i < length; ++i) {
-        CHUDGlyphRun* run = MakeRun(text[i]);
+    // Room for all the runs at once, so that a long text in front of a long
+    // tail moves the tail once.
+    m_Runs.insert(m_Runs.begin() + index, size_t(length), nullptr);
+    int32_t made = 0;
+    for (; made < length; ++made) {
+        CHUDGlyphRun* run = MakeRun(text[made]);
         if (!run)
             break;
-        m_Runs.insert(m_Runs.begin() + at, run);
-        m_Text.insert(m_Text.begin() + at, text[i]);
-        ++at;
+        m_Runs[size_t(index + made)] = run;
     }
+    if (made < length)
+        m_Runs.erase(m_Runs.begin() + index + made, m_Runs.begin() + index + length);
+    m_Text.insert(size_t(index), text, size_t(made));
     Layout();
     return 1;
 }

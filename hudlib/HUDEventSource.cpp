@@ -8,7 +8,27 @@ extern "C" {
 #include "HUDScriptHost.h"
 #include "HUDSystem.h"
 
-CHUDEventSource::~CHUDEventSource() = default;
+CHUDSourceWatch::CHUDSourceWatch(CHUDEventSource* source) : m_pSource(source), m_pNext(source->m_pWatches)
+{
+    source->m_pWatches = this;
+}
+
+CHUDSourceWatch::~CHUDSourceWatch()
+{
+    if (!m_pSource)
+        return;
+    for (CHUDSourceWatch** link = &m_pSource->m_pWatches; *link; link = &(*link)->m_pNext)
+        if (*link == this) {
+            *link = m_pNext;
+            break;
+        }
+}
+
+CHUDEventSource::~CHUDEventSource()
+{
+    for (CHUDSourceWatch* watch = m_pWatches; watch; watch = watch->m_pNext)
+        watch->m_pSource = nullptr;
+}
 
 int CHUDEventSource::AddEventHandler(void* target, int32_t eventId, std::function<void(CHUDMessage*)> method)
 {
@@ -74,7 +94,7 @@ int CHUDEventSource::CallScriptHandler(const std::string& function, CHUDMessage*
         return 0;
     lua_getfield(state, LUA_GLOBALSINDEX, function.c_str());
     int arguments = 0;
-    const auto* notify = dynamic_cast<const CHUDNotifyMessage*>(message);
+    auto* notify = dynamic_cast<CHUDNotifyMessage*>(message);
     switch (message->GetType()) {
     case 102:
     case 103:
@@ -104,6 +124,26 @@ int CHUDEventSource::CallScriptHandler(const std::string& function, CHUDMessage*
         lua_pushnumber(state, notify ? notify->GetInt(0) : 0);
         arguments = 2;
         break;
+    case 114: {
+        if (!notify) {
+            lua_pop(state, 1);
+            return 1;
+        }
+        lua_pushnumber(state, message->GetSenderID());
+        lua_pushnumber(state, notify->GetWord(0));
+        if (lua_pcall(state, 2, 1, 0) != 0) {
+            lua_settop(state, 0);
+            return 0;
+        }
+        // The filter's answer: false or 0 refuses the character; no answer
+        // (nil) leaves it accepted.
+        if (lua_isboolean(state, -1))
+            notify->SetWord(1, lua_toboolean(state, -1) ? 1u : 0u);
+        else if (lua_isnumber(state, -1))
+            notify->SetWord(1, lua_tonumber(state, -1) != 0 ? 1u : 0u);
+        lua_pop(state, 1);
+        return 1;
+    }
     default:
         lua_pop(state, 1);
         return 1;

@@ -18,6 +18,25 @@
 struct lua_State;
 class CHUDEventSource;
 
+// Tells code that raises events whether the source it works on is still
+// there afterwards: a handler may delete it (a filter that closes its own
+// dialog, say). It lives on the stack and links itself into the source,
+// which clears it when it goes; nothing is allocated.
+class CHUDSourceWatch {
+public:
+    explicit CHUDSourceWatch(CHUDEventSource* source);
+    ~CHUDSourceWatch();
+    CHUDSourceWatch(const CHUDSourceWatch&) = delete;
+    CHUDSourceWatch& operator=(const CHUDSourceWatch&) = delete;
+
+    bool Alive() const { return m_pSource != nullptr; }
+
+private:
+    friend class CHUDEventSource;
+    CHUDEventSource* m_pSource;
+    CHUDSourceWatch* m_pNext;
+};
+
 struct HUD_EVENT_HANDLER {
     void* target = nullptr;
     std::function<void(CHUDMessage*)> method;
@@ -52,31 +71,38 @@ public:
 
     // Native handler, then script handler, each with its own message from
     // make(). Guarded: neither runs while the same event of this source is
-    // already being raised further up the stack.
+    // already being raised further up the stack. False when a handler
+    // deleted this source: the caller must not touch it any more.
     template <typename Make>
-    void RaiseEvent(int32_t eventId, Make make, bool guarded = false)
+    bool RaiseEvent(int32_t eventId, Make make, bool guarded = false)
     {
         HUD_EVENT_HANDLER* record = GetEventHandler(eventId);
         if (!record)
-            return;
+            return true;
         if (guarded && record->raiseDepth++ != 0) {
             --GetEventHandler(eventId)->raiseDepth;
-            return;
+            return true;
         }
+        CHUDSourceWatch watch(this);
         if (record->HasNative()) {
             auto first = make();
             // A handler may replace the record: call a copy.
             auto method = record->method;
             method(&first);
+            if (!watch.Alive())
+                return false;
         }
         record = GetEventHandler(eventId);
         if (record && record->HasScript()) {
             auto second = make();
             record->scriptOwner->CallScriptHandler(record->scriptFunction, &second);
+            if (!watch.Alive())
+                return false;
         }
         if (guarded)
             if ((record = GetEventHandler(eventId)) != nullptr && record->raiseDepth > 0)
                 --record->raiseDepth;
+        return true;
     }
 
     // 1 when the file was read and ran; see the source for the failure states.
@@ -85,10 +111,15 @@ public:
     // missing leaves the source so); 1, or 0 without a script host state.
     int CreateScriptState();
     int ExportToScript(void* object, const char* className, const char* globalName);
+    // Runs the named script function with the arguments of the message's
+    // type. The character filter (114) gets the sender id and the character;
+    // a false or 0 answer clears the message's accept flag.
     int CallScriptHandler(const std::string& function, CHUDMessage* message);
     lua_State* GetScriptState() const { return m_pScriptState; }
 
 private:
+    friend class CHUDSourceWatch;
     lua_State* m_pScriptState = nullptr;
     std::map<int32_t, HUD_EVENT_HANDLER> m_Handlers;
+    CHUDSourceWatch* m_pWatches = nullptr;
 };

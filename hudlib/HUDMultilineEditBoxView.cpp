@@ -387,10 +387,84 @@ void CHUDMultilineEditBoxView::Paste()
     std::u16string clip;
     if (!GetHUDSystem()->GetClipboardText(clip))
         return;
-    CHUDSystem::ReplaceAll(clip, u"\r\n", u"\n");
-    for (char16_t c : clip)
-        InsertChar(c);
+    if (!clip.empty() && m_SelStart != m_SelEnd)
+        DeleteSelection();
+    // The characters go in as if typed one by one: each is weighed against
+    // the maximum length on its own, and a refused one is skipped while a
+    // lighter one after it may still fit. They are then inserted in one
+    // step, so a long clipboard costs one pass and one layout per line.
+    std::u16string accepted;
+    accepted.reserve(clip.size());
+    int64_t weight = GetTextWeight();
+    bool refused = false;
+    for (size_t i = 0; i < clip.size(); ++i) {
+        const char16_t c = clip[i];
+        if (c == u'\r' && i + 1 < clip.size() && clip[i + 1] == kLineFeed)
+            continue; // CR LF reads as one line feed
+        const int32_t charWeight = GetHUDCharWeight(c);
+        if (m_MaxLength != -1 && weight + charWeight > m_MaxLength) {
+            refused = true;
+            continue;
+        }
+        weight += charWeight;
+        accepted += c;
+    }
+    if (refused)
+        m_Caret.Show(true);
+    if (InsertText(accepted)) {
+        Collapse();
+        UpdateCaret();
+        if (!RaiseEvent(5, [this] { return CHUDMessage(kTextMessage, this, m_ID); }))
+            return; // a handler deleted the view
+    }
     RaiseTextChanged();
+}
+
+int CHUDMultilineEditBoxView::InsertText(const std::u16string& text)
+{
+    if (text.empty())
+        return 0;
+    CHUDEditLine* current = m_Lines[size_t(m_CaretLine)];
+    const size_t firstBreak = text.find(kLineFeed);
+    if (firstBreak == std::u16string::npos) {
+        if (!current->InsertText(m_CaretColumn, text.data(), int32_t(text.size())))
+            return 0;
+        m_CaretColumn += int32_t(text.size());
+        return 1;
+    }
+    // The caret line keeps its head and takes the first part; every further
+    // part becomes a new line; the caret line's tail follows the last part,
+    // and the caret stands in front of it.
+    std::vector<CHUDEditLine*> added;
+    int32_t caretColumn = 0;
+    for (size_t start = firstBreak + 1;;) {
+        size_t end = text.find(kLineFeed, start);
+        const bool last = end == std::u16string::npos;
+        if (last)
+            end = text.size();
+        CHUDEditLine* line = NewLine();
+        if (!line)
+            break; // the pool is out: the rest of the text is dropped
+        line->SetText(text.data() + start, int32_t(end - start));
+        caretColumn = line->GetLength();
+        added.push_back(line);
+        if (last)
+            break;
+        start = end + 1;
+    }
+    if (added.empty())
+        return 0;
+    if (m_CaretColumn < current->GetLength()) {
+        const std::u16string tail = current->GetText().substr(size_t(m_CaretColumn));
+        added.back()->InsertText(caretColumn, tail.data(), int32_t(tail.size()));
+        current->DeleteText(m_CaretColumn, int32_t(tail.size()));
+    }
+    if (firstBreak > 0)
+        current->InsertText(m_CaretColumn, text.data(), int32_t(firstBreak));
+    m_Lines.insert(m_Lines.begin() + m_CaretLine + 1, added.begin(), added.end());
+    m_CaretLine += int32_t(added.size());
+    m_CaretColumn = caretColumn;
+    return 1;
 }
 
 // --- window operations ---------------------------------------------------------------

@@ -76,6 +76,9 @@ private:
     void StepRight();
     void AfterCaretMove(bool shift);
     int InsertChar(char16_t character);
+    // The text at the caret in one step, line feeds making new lines; the
+    // caret goes behind it. No event, no limit; 0 when nothing went in.
+    int InsertText(const std::u16string& text);
     void DeleteSelection();
     void DeleteForward();
     void Backspace();

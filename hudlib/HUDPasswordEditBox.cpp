@@ -3,11 +3,16 @@
 #include <string>
 
 #include "HUDInput.h"
+#include "HUDRes.h"
+#include "HUDStyles.h"
 
 CHUDPasswordEditBox::CHUDPasswordEditBox(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDEditBox(kHUDTypePasswordEditBox, parent, id, rect)
 {
     SetWipeText(true);
+    // A display from the start, so that the box takes a text before a
+    // layout gives it its font.
+    SetFontStyle(GetHUDRes()->GetFontStyle(kHUDDefaultStyleId));
 }
 
 // The edit box wipes the text storage as it goes.

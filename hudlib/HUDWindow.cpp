@@ -360,7 +360,39 @@ void CHUDWindow::CallGlobalEventHook(int32_t eventId)
         g_GlobalEventHook(this, eventId);
 }
 
-void CHUDWindow::RaisePlainEvent(int32_t eventId, bool guarded)
+bool CHUDWindow::RaisePlainEvent(int32_t eventId, bool guarded)
 {
-    RaiseEvent(eventId, [this, eventId] { return CHUDMessage(eventId, this, m_ID); }, guarded);
+    return RaiseEvent(eventId, [this, eventId] { return CHUDMessage(eventId, this, m_ID); }, guarded);
+}
+
+int CHUDWindow::AskCharFilter(char16_t character)
+{
+    HUD_EVENT_HANDLER* record = GetEventHandler(kHUDEventCharFilter);
+    if (!record)
+        return 1;
+    auto make = [this, character] {
+        CHUDNotifyMessage message(kHUDEventCharFilter, nullptr, m_ID);
+        message.SetWord(0, character);
+        message.SetWord(1, 1);
+        return message;
+    };
+    CHUDSourceWatch watch(this);
+    int verdict = 1;
+    if (record->HasNative()) {
+        auto message = make();
+        auto method = record->method; // a handler may replace its record
+        method(&message);
+        if (!watch.Alive())
+            return 0;
+        verdict = message.GetWord(1) != 0;
+    }
+    record = GetEventHandler(kHUDEventCharFilter);
+    if (record && record->HasScript()) {
+        auto message = make();
+        record->scriptOwner->CallScriptHandler(record->scriptFunction, &message);
+        if (!watch.Alive())
+            return 0;
+        verdict = message.GetWord(1) != 0;
+    }
+    return verdict;
 }

@@ -43,6 +43,9 @@ constexpr uint32_t kHUDStateFocus = 0x40;
 constexpr uint32_t kHUDStateDrag = 0x80;
 constexpr uint32_t kHUDStateKeyInput = 0x400;
 
+// The character filter event of the text inputs.
+constexpr int32_t kHUDEventCharFilter = 114;
+
 const char* GetClassNameByType(int32_t typeId);
 
 class CHUDWindow : public CHUDEventSource {
@@ -159,8 +162,15 @@ public:
     void ShowSprite(bool show);
 
     void CallGlobalEventHook(int32_t eventId);
-    // The plain message (sender this, its id, the event id).
-    void RaisePlainEvent(int32_t eventId, bool guarded = false);
+    // The plain message (sender this, its id, the event id). False when a
+    // handler deleted this window.
+    bool RaisePlainEvent(int32_t eventId, bool guarded = false);
+    // The character filter (event 114): the native handler, then the script
+    // handler, each with a fresh message whose accept flag starts at 1; the
+    // last one's flag is the verdict (1 accept, 0 refuse). 1 without
+    // handlers; 0 when a handler deleted this window, which must not be
+    // touched then.
+    int AskCharFilter(char16_t character);
 
 protected:
     void SetStateBits(uint32_t bits, bool on) { m_State = on ? (m_State | bits) : (m_State & ~bits); }

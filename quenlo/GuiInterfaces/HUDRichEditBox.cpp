@@ -24,7 +24,6 @@ const char kRichEditClipboardFormat[] = "CF_RICHEDITBOX";
 namespace {
 
 constexpr int32_t kEventEnter = 101;
-constexpr int32_t kEventCharFilter = 114;
 constexpr int32_t kEventChanged = 115;
 constexpr int32_t kScrollStep = 50;
 
@@ -239,33 +238,6 @@ void CHUDRichEditBox::Insert(CHUDRichLabelElement* element)
 {
     m_Elements.insert(m_Elements.begin() + m_CaretIndex, element);
     PlaceCaret(m_CaretIndex + 1, true);
-}
-
-int CHUDRichEditBox::AskCharFilter(char16_t character)
-{
-    HUD_EVENT_HANDLER* record = GetEventHandler(kEventCharFilter);
-    if (!record)
-        return 1;
-    auto make = [this, character] {
-        CHUDNotifyMessage message(kEventCharFilter, nullptr, m_ID);
-        message.SetWord(0, character);
-        message.SetWord(1, 1);
-        return message;
-    };
-    int verdict = 1;
-    if (record->HasNative()) {
-        auto message = make();
-        auto method = record->method;
-        method(&message);
-        verdict = message.GetWord(1) != 0;
-    }
-    record = GetEventHandler(kEventCharFilter);
-    if (record && record->HasScript()) {
-        auto message = make();
-        record->scriptOwner->CallScriptHandler(record->scriptFunction, &message);
-        verdict = message.GetWord(1) != 0;
-    }
-    return verdict;
 }
 
 int CHUDRichEditBox::InsertChar(char16_t character)
@@ -560,12 +532,16 @@ int CHUDRichEditBox::Cut()
 
 namespace {
 
-// The first paragraph's String, Item and ChatFace elements into the box.
+// The first paragraph's String, Item and ChatFace elements into the box;
+// the reading stops when a handler deleted the box.
 class CPasteSink : public IRichMarkupSink {
 public:
-    explicit CPasteSink(CHUDRichEditBox* box) : m_pBox(box) {}
+    explicit CPasteSink(CHUDRichEditBox* box) : m_pBox(box), m_Watch(box) {}
+    bool Alive() const { return m_Watch.Alive(); }
     bool ReadElement(ERichTag tag, const TiXmlElement& e) override
     {
+        if (!m_Watch.Alive())
+            return false;
         switch (tag) {
         case kRichTagString: {
             std::u16string chars;
@@ -591,11 +567,12 @@ public:
         default:
             break;
         }
-        return true;
+        return m_Watch.Alive();
     }
 
 private:
     CHUDRichEditBox* m_pBox;
+    CHUDSourceWatch m_Watch;
 };
 
 } // namespace
@@ -651,11 +628,15 @@ int CHUDRichEditBox::Paste()
             GlobalUnlock(block);
         }
     CloseClipboard();
+    // A filter or change handler may delete the box: the paste stops.
+    CHUDSourceWatch watch(this);
     for (char16_t character : text) {
         if (character == u'\r' || character == u'\n')
             break;
         CHUDKeyMessage key(0, character);
         OnChar(&key);
+        if (!watch.Alive())
+            break;
     }
     return 1;
 }

@@ -99,7 +99,6 @@ private:
     bool HasSelection() const { return m_Anchor.index != m_End.index; }
     void ScrollToCaret();
     int32_t IndexFromX(int32_t x) const;
-    int AskCharFilter(char16_t character);
     int InsertItemElement(class CHUDRichLabelItem* item);
     void ShowHistory(Line& entry);
     static void DestroyLine(Line& line);

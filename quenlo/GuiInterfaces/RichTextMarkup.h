@@ -104,8 +104,16 @@ struct RichReadOptions {
 // Parses the document and walks its "Paragraph" children. 0 when the text
 // is not XML or has no "Content" root (nothing is handed to the sink), else
 // 1, also when every paragraph failed.
+// A document nested deeper than kRichMaxNesting elements is refused
+// unparsed.
 int ReadRichDocument(const char* text, size_t length, IRichMarkupSink& sink,
                      const RichReadOptions& options = RichReadOptions());
+
+constexpr int32_t kRichMaxNesting = 64;
+// How deep the XML reader would nest elements reading the terminated text:
+// the deepest element level it would reach before it ends or gives up,
+// limit + 1 as soon as that passes the limit (at most kRichMaxNesting).
+int32_t MeasureRichMarkupNesting(const char* text, int32_t limit = kRichMaxNesting);
 
 // --- Attribute and text reading ----------------------------------------------
 

@@ -2,7 +2,9 @@
 // conversion and the document reader's rules, also on hostile documents.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <random>
 #include <string>
 #include <tinyxml.h>
 #include <vector>
@@ -206,6 +208,127 @@ TEST(RichTextMarkup, HostileDocumentsYieldNothing)
     }
     RecordingSink sink;
     EXPECT_EQ(ReadRichDocument(nullptr, 0, sink), 0);
+}
+
+// The deepest element level of a parsed tree, walked without recursion.
+int TreeNesting(const TiXmlNode& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (node->ToElement())
+            deepest = std::max(deepest, ++depth);
+        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+            pending.emplace_back(child, depth);
+    }
+    return deepest;
+}
+
+// The nesting scan reads a document as the XML reader does: it never finds
+// less depth than the reader builds, and on a document the reader takes
+// whole it finds exactly that depth (so no sound document is refused).
+void ExpectScanMatchesReader(const std::string& doc, const std::string& label)
+{
+    std::string copy = doc.substr(0, doc.find('\0'));
+    copy.append(4, '\0');
+    const int32_t scanned = MeasureRichMarkupNesting(copy.c_str());
+    TiXmlDocument parsed;
+    parsed.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    const int built = TreeNesting(parsed);
+    EXPECT_GE(scanned, built) << label;
+    if (!parsed.Error()) {
+        EXPECT_EQ(scanned, built) << label;
+    }
+}
+
+TEST(RichTextMarkup, NestingScanReadsAsTheParserDoes)
+{
+    TiXmlBase::SetCondenseWhiteSpace(false);
+    // Each context with every byte in the hole: the byte decides how the
+    // reader steps on, and what follows shows where it went.
+    const char* const contexts[][2] = {
+        {"<r><a x=\"", "\" y=\"><b><c/></b></a>\"/></r>"},
+        {"<r><a x='", "' y='><b><c/></b></a>'/></r>"},
+        {"<r><a x=", "y ><b><c/></b></a></r>"},
+        {"<r>", "<b><c/></b></r>"},
+        {"<r><", "a><b/></a></r>"},
+        {"<r><a", "><b/></a></r>"},
+        {"", "<r><b/></r>"},
+        {"<", "r><b/></r>"},
+        {"<r>&", "<b><c/></b>;</r>"},
+        {"<r>&#", "<b><c/></b>#1;</r>"},
+        {"<r>&#x", "<b><c/></b>x1;</r>"},
+        {"<r><a x=\"&#x", "\"><b><c/></b></a>x2;\"/></r>"},
+        {"<?xml version=\"", "\" ?><r><b/></r>"},
+        {"<?xml ", "><r><b/></r>"},
+        {"<r><!--", "--><b/></r>"},
+        {"<r><![CDATA[", "]]><b/></r>"},
+        {"<r><!", "><b/></r>"},
+        {"\xEF", "\xBF<r><b/></r>"},
+        {"<r>\xEF\xBB", "<b/></r>"},
+        {"<r></r", "><b/>"},
+        {"<r><a/", "><b/></r>"},
+    };
+    for (const auto& context : contexts)
+        for (int byte = 1; byte < 256; ++byte)
+            ExpectScanMatchesReader(std::string(context[0]) + char(byte) + context[1],
+                                    std::string(context[0]) + " byte " + std::to_string(byte));
+
+    // Random documents of markup pieces.
+    static const char* const pieces[] = {"<", ">", "/>", "</", "\"", "'", "=", " ", "a", "b", "x", "1", ";", "&",
+                                         "&#x", "&#", "&lt;", "<!--", "-->", "<![CDATA[", "]]>", "<?xml", "<!",
+                                         "\xE0", "\xF0", "\xC3", "\xEF\xBB\xBF", "</a>", "</b>", "<a>", "<b ", "\n"};
+    std::mt19937 rng(46);
+    for (int round = 0; round < 20000; ++round) {
+        std::string doc;
+        const int count = 1 + int(rng() % 40);
+        for (int i = 0; i < count; ++i)
+            doc += pieces[rng() % std::size(pieces)];
+        ExpectScanMatchesReader(doc, "random " + doc);
+    }
+}
+
+TEST(RichTextMarkup, DisguisedDeepNestingIsRefusedUnparsed)
+{
+    const int levels = 100000;
+    std::string closers, nested;
+    for (int i = 0; i < levels; ++i) {
+        closers += "/>";
+        nested += "<String>";
+    }
+    const std::string open = GetRichMarkupOpen(3);
+    const std::string cases[] = {
+        // Every "/>" inside the attribute value, the text, the comment or the
+        // CDATA section would cancel one of the elements after it for a
+        // counter that does not read the markup.
+        open + "<String a=\"" + closers + "\">" + nested,
+        open + "<String>" + closers + "</String>" + nested,
+        open + "<!--" + closers + "-->" + nested,
+        open + "<String><![CDATA[" + closers + "]]></String>" + nested,
+        // The reader steps over a UTF-8 lead byte and the quote after it,
+        // so the second value never opens.
+        open + "<String x=\"\xE0\" y=\">" + nested,
+        // A character reference runs up to the next ";" over anything, the
+        // quotes that seem to end one value and open another included.
+        open + "<String y=\"&#x\" a='x1;\">" + nested,
+        open + nested + closers,
+    };
+    for (const std::string& doc : cases) {
+        EXPECT_GT(MeasureRichMarkupNesting(doc.c_str()), kRichMaxNesting) << doc.substr(0, 80);
+        RecordingSink sink;
+        EXPECT_EQ(Read(doc, sink), 0) << doc.substr(0, 80);
+        EXPECT_TRUE(sink.paragraphs.empty());
+    }
+    // Nesting up to the limit reads; one level more is refused.
+    std::string within = "<Content><Paragraph>";
+    for (int depth = 3; depth <= kRichMaxNesting; ++depth)
+        within += "<b>";
+    RecordingSink sink;
+    EXPECT_EQ(MeasureRichMarkupNesting(within.c_str()), kRichMaxNesting);
+    EXPECT_EQ(MeasureRichMarkupNesting((within + "<b>").c_str()), kRichMaxNesting + 1);
+    EXPECT_EQ(Read(within + "<b/>", sink), 0);
 }
 
 // The first String, Link or Timer element of a one-paragraph document.

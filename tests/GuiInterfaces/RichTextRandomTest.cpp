@@ -1,34 +1,22 @@
 // The rich text's readers over a few thousand mutated documents and tags
-// with a fixed seed (RichTextInput.h): no crash, no overrun, no limit
-// passed. The libFuzzer target (clang builds) explores the same entry.
+// with a fixed seed, from the markup fuzz target's seeds (RichTextInput.h):
+// no crash, no overrun, no limit passed, no nesting under-measured. The
+// libFuzzer target (clang builds) explores the same entry.
 #include <gtest/gtest.h>
 
 #include <random>
 
+#include "MarkupSeeds.h"
 #include "RichTextInput.h"
-#include "RichTextMarkup.h"
 
 namespace {
 
 std::vector<std::string> Seeds()
 {
-    const uint8_t item[236] = {100};
-    std::string element;
-    WriteRichItem(element, 0, 1, item);
-    std::string tag = element.substr(element.find("data = \"") + 8);
-    tag = tag.substr(0, tag.find('"'));
-    std::string link, timer, radio;
-    WriteRichLink(link, 0, "go", "x", 0xFFFFFFFFu, 0, 1);
-    WriteRichTimer(timer, 0, 1, 90, "%s left", "done", 0xFFFFFFFFu, 0, 2);
-    WriteRichRadioBtn(radio, 0, 1, 0, 1002, 10, 10, "IDS_OK", "IDS_CANCEL");
-    const std::string doc = GetRichMarkupOpen(3) + element + link + timer + radio +
-                            "<String blankchar=\"3\"></String><ChatFace id=\"1\"></ChatFace>"
-                            "<Image id=\"1002\" width=\"4\" height=\"4\"></Image>"
-                            "<Icon id=\"1\" type=\"2\" item=\"100\" sum=\"2\"></Icon>"
-                            "<CheckBox id=\"2\" bgstyle=\"1002\"></CheckBox>" +
-                            GetRichMarkupClose(3);
-    return {std::string(1, '\0') + doc, std::string(1, '\1') + doc, std::string("\2\1") + tag,
-            std::string("\2\6") + tag};
+    std::vector<std::string> seeds;
+    for (const auto& seed : fuzz::MarkupSeeds())
+        seeds.emplace_back(seed.second.begin(), seed.second.end());
+    return seeds;
 }
 
 std::string Mutate(std::string text, std::mt19937& rng)

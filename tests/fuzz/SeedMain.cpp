@@ -1,6 +1,8 @@
 // kyvfuzzseeds DIR: writes the fuzz targets' starting inputs into
-// DIR/messages, DIR/data and DIR/attrib, one file per seed.
+// DIR/messages, DIR/data, DIR/attrib, DIR/hud and DIR/markup, one file per
+// seed.
 #include "FuzzSeeds.h"
+#include "MarkupSeeds.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -31,7 +33,8 @@ int main(int argc, char** argv)
     const std::filesystem::path root = argv[1];
     const bool ok = WriteSeeds(root / "messages", fuzz::MessageSeeds()) &&
                     WriteSeeds(root / "data", fuzz::DataStreamSeeds()) &&
-                    WriteSeeds(root / "attrib", fuzz::ButeSeeds()) && WriteSeeds(root / "hud", fuzz::HudSeeds());
+                    WriteSeeds(root / "attrib", fuzz::ButeSeeds()) && WriteSeeds(root / "hud", fuzz::HudSeeds()) &&
+                    WriteSeeds(root / "markup", fuzz::MarkupSeeds());
     if (!ok)
         std::fprintf(stderr, "kyvfuzzseeds: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -21,6 +21,10 @@
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 
+extern "C" {
+#include <lua.h>
+}
+
 namespace {
 
 class HUDEditBoxTest : public ::testing::Test {
@@ -117,11 +121,60 @@ TEST_F(HUDEditBoxTest, FilterVerdictIsTheNativeHandlersUnlessAScriptHandlerFollo
     EXPECT_EQ(asked, (std::vector<char16_t>{u'a', u'x', u'b'}));
     EXPECT_EQ(Count(115), 2);
 
-    // A script handler gets its own message; it decides, and here lets x in.
+    // A script handler gets its own message; it decides, and one that
+    // answers nothing (here: a function that does not exist) lets x in.
     ASSERT_EQ(m_pDialog->CreateScriptState(), 1);
     m_pBox->AddScriptHandler(m_pDialog, 114, "FilterChar");
     m_Bed.Type(u"x");
     EXPECT_EQ(m_pBox->GetText(), u"abx");
+}
+
+// A handler that deletes its own box while a paste types: the paste stops
+// there and touches nothing of the box (the sanitizer build would see it).
+TEST_F(HUDEditBoxTest, AHandlerDeletingItsBoxStopsThePaste)
+{
+    for (int32_t event : {114, 115}) {
+        CHUDEditBox* box = NewBox(20, HUD_RECT(100, 200, 120, 24));
+        int calls = 0;
+        box->AddEventHandler(this, event, [this, box, &calls](CHUDMessage*) {
+            if (++calls == 2)
+                m_pDialog->DeleteChild(box);
+        });
+        GetHUDSystem()->SetClipboardText(u"abcdef");
+        EXPECT_EQ(box->Paste(), 1) << event;
+        EXPECT_EQ(calls, 2) << event;
+        EXPECT_FALSE(m_pDialog->HasChild(box)) << event;
+    }
+    // A box deleted by the handler of a typed character, outside a paste.
+    CHUDEditBox* box = NewBox(21, HUD_RECT(100, 240, 120, 24));
+    box->AddEventHandler(this, 115, [this, box](CHUDMessage*) { m_pDialog->DeleteChild(box); });
+    CHUDKeyMessage key(0, u'q');
+    box->OnChar(&key);
+    EXPECT_FALSE(m_pDialog->HasChild(box));
+}
+
+// A script filter's answer decides: false (or 0) refuses the character.
+TEST_F(HUDEditBoxTest, AScriptFilterRefusesCharacters)
+{
+    m_Bed.WriteFile("HUD/filter.lua", "asked = ''\n"
+                                      "function NoDigits(id, c)\n"
+                                      "  asked = asked .. id .. ':' .. c .. ' '\n"
+                                      "  if c >= 48 and c <= 57 then return false end\n"
+                                      "  if c == 35 then return 0 end\n"
+                                      "end\n");
+    ASSERT_EQ(m_pDialog->LoadScriptFile("HUD\\filter.lua"), 1);
+    m_pBox->AddScriptHandler(m_pDialog, 114, "NoDigits");
+    m_Bed.Type(u"a1#b");
+    EXPECT_EQ(m_pBox->GetText(), u"ab");
+    EXPECT_EQ(Count(115), 2);
+    lua_State* state = m_pDialog->GetScriptState();
+    lua_getglobal(state, "asked");
+    EXPECT_STREQ(lua_tostring(state, -1), "7:97 7:49 7:35 7:98 ");
+    lua_pop(state, 1);
+    // A native handler's refusal is overridden by the script's verdict.
+    m_pBox->AddEventHandler(this, 114, [](CHUDMessage* m) { static_cast<CHUDNotifyMessage*>(m)->SetWord(1, 0); });
+    m_Bed.Type(u"c2");
+    EXPECT_EQ(m_pBox->GetText(), u"abc");
 }
 
 TEST_F(HUDEditBoxTest, PasteTypesUpToTheFirstLineBreakThroughTheFilter)

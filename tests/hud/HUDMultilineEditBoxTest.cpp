@@ -4,6 +4,7 @@
 // and the multi-line input box on its fixture layout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 #include "HUDButton.h"
@@ -315,6 +316,62 @@ TEST_F(HUDMultilineEditBoxTest, KeysMoveTheCaretSelectAndEdit)
     Key(view, 67, false, true);
     GetHUDSystem()->GetClipboardText(clip);
     EXPECT_EQ(clip, u"o");
+}
+
+// A large clipboard goes in as one step: one caret event and one change
+// event (each re-lays the box out once), the limit still weighing every
+// character on its own.
+TEST_F(HUDMultilineEditBoxTest, AMegabytePasteGoesInInOneStep)
+{
+    CHUDMultilineEditBox* box = MakeBox(300, 200);
+    CHUDMultilineEditBoxView* view = box->GetView();
+    box->SetText(u"<>");
+    Key(view, 37); // between the two marks
+    // 1 MB of UTF-16: lines of 99 letters, CR LF between them.
+    std::u16string clip;
+    const size_t units = 512 * 1024;
+    while (clip.size() < units)
+        clip += clip.size() % 101 < 99 ? char16_t(u'a' + clip.size() % 26) : (clip.size() % 101 == 99 ? u'\r' : u'\n');
+    clip.resize(units);
+    std::u16string expected = clip;
+    CHUDSystem::ReplaceAll(expected, u"\r\n", u"\n");
+    GetHUDSystem()->SetClipboardText(clip);
+    m_Events.clear();
+    Key(view, 86, false, true);
+    EXPECT_EQ(m_Events, (std::vector<int32_t>{5, 4}));
+    std::u16string text;
+    box->GetText(text);
+    ASSERT_EQ(text.size(), expected.size() + 2);
+    EXPECT_TRUE(text == u"<" + expected + u">");
+    EXPECT_EQ(view->GetLineCount(), int32_t(std::count(expected.begin(), expected.end(), u'\n')) + 1);
+    // The caret stands behind the pasted text, before the closing mark.
+    const CHUDEditLine* last = view->GetLine(view->GetLineCount() - 1);
+    EXPECT_EQ(view->GetCaretLine(), view->GetLineCount() - 1);
+    EXPECT_EQ(view->GetCaretColumn(), last->GetLength() - 1);
+
+    // With a limit, the same text takes what fits, character by character.
+    box->SetText(u"");
+    box->SetMaxLength(1000);
+    m_Events.clear();
+    Key(view, 86, false, true);
+    box->GetText(text);
+    EXPECT_EQ(view->GetTextWeight(), 1000);
+    EXPECT_TRUE(text == expected.substr(0, 1000));
+    EXPECT_EQ(m_Events, (std::vector<int32_t>{5, 4}));
+}
+
+// A handler that deletes the box during a paste: the paste stops there.
+TEST_F(HUDMultilineEditBoxTest, AHandlerDeletingTheBoxStopsThePaste)
+{
+    CHUDMultilineEditBox* box = MakeBox(300, 200);
+    CHUDMultilineEditBoxView* view = box->GetView();
+    bool changed = false;
+    view->AddEventHandler(this, 5, [this, box](CHUDMessage*) { m_pDialog->DeleteChild(box); });
+    view->AddEventHandler(this, 4, [&changed](CHUDMessage*) { changed = true; });
+    GetHUDSystem()->SetClipboardText(u"ab\ncd");
+    Key(view, 86, false, true);
+    EXPECT_FALSE(m_pDialog->HasChild(box));
+    EXPECT_FALSE(changed);
 }
 
 TEST_F(HUDMultilineEditBoxTest, EscapeDropsTheFocusAndClicksPlaceTheCaret)

@@ -51,6 +51,14 @@ TEST_F(HUDPasswordEditBoxTest, ShowsOneAsteriskPerCharacterAndKeepsTheText)
     EXPECT_EQ(m_pBox->GetDisplay()->GetText(), u"***");
 }
 
+TEST_F(HUDPasswordEditBoxTest, ANewBoxTakesATextBeforeAnyFontIsSet)
+{
+    auto* box = new CHUDPasswordEditBox(m_pDialog, 8, HUD_RECT(100, 140, 160, 24));
+    EXPECT_EQ(box->SetText(u"pin"), 1);
+    EXPECT_EQ(box->GetText(), u"pin");
+    EXPECT_EQ(box->GetDisplay()->GetText(), u"***");
+}
+
 TEST_F(HUDPasswordEditBoxTest, CopyAndCutDoNothingWhilePasteTypes)
 {
     m_Bed.Type(u"hidden");

@@ -70,7 +70,7 @@ TEST_F(HUDScriptTest, HandlersGetTheArgumentsOfTheirMessageType)
         const char* want;
     } cases[] = {
         {107, 0, "[5]"},          {103, 0, "[]"},          {109, 1, "[5,1]"},
-        {109, 0xFFFFFFFF, "[5,4294967295]"}, {122, 0xFFFFFFFF, "[5,-1]"}, {114, 65, ""},
+        {109, 0xFFFFFFFF, "[5,4294967295]"}, {122, 0xFFFFFFFF, "[5,-1]"}, {114, 65, "[5,65]"},
         {2, 0, ""},               {115, 0, "[5]"},
     };
     for (const Case& c : cases) {

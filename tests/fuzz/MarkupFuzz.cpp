@@ -1,5 +1,6 @@
-// libFuzzer target: hostile bytes into a rich label, the rich edit box's
-// paste and the item-link tag check (RichTextInput.h).
+// libFuzzer target: hostile bytes into the rich-text markup readers (a rich
+// label, the rich edit box's paste, the document reader and its nesting
+// measure) and the item-link tag check (RichTextInput.h).
 #include <cstdlib>
 
 #include "RichTextInput.h"
