@@ -292,9 +292,10 @@ void CPlayer::RefreshStateAnimation()
         if (MakeAnimationKey(key, "dead", true, m_hObject))
             chosen = &key;
     } else if (m_pSpellCast && m_pSpellCast->IsChanting()) {
-        const CCommonSpellCasterData* data = m_pSpellCast->GetCasterData();
+        CCommonSpellCasterData* data = m_pSpellCast->GetCasterData();
         const uint32_t spellId = !data ? 0 : data->m_pSpell ? data->m_pSpell->nSpellId : data->m_nRequestedSpell;
-        if (MakeCastIdleKey(key, this, nullptr, spellId)) {
+        // The caster's data picks the weapon's variant of the action.
+        if (MakeCastIdleKey(key, this, data, spellId)) {
             key.nMode |= kCastIdleKeyFlag;
             chosen = &key;
         }
