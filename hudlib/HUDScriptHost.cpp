@@ -80,6 +80,11 @@ void SetScriptBindingOpener(HUDScriptBindingOpener opener)
     g_pBindingOpener = opener;
 }
 
+HUDScriptBindingOpener GetScriptBindingOpener()
+{
+    return g_pBindingOpener;
+}
+
 int OpenScriptLibraries(lua_State* state)
 {
     luaL_openlibs(state);

@@ -53,6 +53,7 @@ void ResetLuaAllocTally();
 // default): states have no bindings.
 using HUDScriptBindingOpener = int (*)(lua_State* state);
 void SetScriptBindingOpener(HUDScriptBindingOpener opener);
+HUDScriptBindingOpener GetScriptBindingOpener();
 
 // The standard libraries without those that run programs or load native
 // code, then the bindings when an opener is set.

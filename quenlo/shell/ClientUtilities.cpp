@@ -2,10 +2,12 @@
 #include "ClientUtilities.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "CharData.h"
+#include "CharRecords.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "DataTemplate.h"
@@ -275,6 +277,42 @@ bool IsActiveModelUsable(const ActiveModelRecord* record)
         return true;
     int32_t state = 0;
     return !(GetCurrentMapScoreState(record->nContestValue, state) && state == 2);
+}
+
+namespace {
+
+// The active model's record of the id, with the fields the client reads.
+bool FindActiveModelRecord(uint64_t id, ActiveModelRecord& record)
+{
+    const ModelInfoEntry* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetActiveModelData(id) : nullptr;
+    if (!data)
+        return false;
+    record.nTemplateId = data->nValue3;
+    record.nContestValue = data->nValue4;
+    return true;
+}
+
+} // namespace
+
+bool IsActiveModelAvailable(uint64_t id)
+{
+    ActiveModelRecord record;
+    return FindActiveModelRecord(id, record) && IsActiveModelUsable(&record);
+}
+
+bool GetActiveModelCursor(uint64_t id, int32_t& cursor)
+{
+    ActiveModelRecord record;
+    if (!FindActiveModelRecord(id, record) || !g_pDataTemplate)
+        return false;
+    const ModelTemplate* model = g_pDataTemplate->GetModelTemplate(record.nTemplateId);
+    if (!model)
+        return false;
+    // The text may fill its field without a terminator.
+    char text[sizeof(model->szMouseMode) + 1] = {};
+    std::memcpy(text, model->szMouseMode, sizeof(model->szMouseMode));
+    cursor = int32_t(std::strtol(text, nullptr, 10));
+    return true;
 }
 
 bool MatchQuestSteps(uint32_t code, const int32_t (&stepStates)[6])

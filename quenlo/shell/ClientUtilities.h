@@ -43,6 +43,13 @@ bool IsNpcSelectable(const NpcInfoEntry* npc);
 // template linked to a quest asks the quest's steps, others are refused only
 // while their contest's current map score is in state 2.
 bool IsActiveModelUsable(const ActiveModelRecord* record);
+// The active model of the server id, as the server object manager keeps it,
+// may be used (IsActiveModelUsable); false for an unknown id.
+bool IsActiveModelAvailable(uint64_t id);
+// The cursor of the active model of the server id: the decimal number of its
+// model template's cursor text (szMouseMode); false without a record or
+// template.
+bool GetActiveModelCursor(uint64_t id, int32_t& cursor);
 // The quest-step code: six decimal digits, most significant first, one per
 // step; 1 asks the step's state to be 0, 2 to be 1, other digits nothing.
 bool MatchQuestSteps(uint32_t code, const int32_t (&stepStates)[6]);

@@ -156,7 +156,13 @@ void Play(int argc, char** argv)
         g_pMiscSpec->PlayAnimation(argv[argc - 1]);
 }
 
-void Nothing(int, char**) {}
+// The view-range commands share their names with the console variables of
+// the view-range option, which they would shadow: each sets its variable.
+void SetViewRangeVariable(const char* name, int argc, char** argv)
+{
+    if (argc >= 1 && argv && argv[0] && g_pLTClient)
+        g_pLTClient->SetConsoleVariable(name, argv[0]);
+}
 
 void BuildError(int argc, char** argv)
 {
@@ -287,15 +293,15 @@ const CommandEntry kCommands[] = {
     {"SetHighlightAmbient", SetHighlightAmbient},
     {"ClientTest", ClientTest},
     {"Play", Play},
-    {"LowFogNearZ", Nothing},
-    {"LowFogFarZ", Nothing},
-    {"LowFarZ", Nothing},
-    {"MidFogNearZ", Nothing},
-    {"MidFogFarZ", Nothing},
-    {"MidFarZ", Nothing},
-    {"HighFogNearZ", Nothing},
-    {"HighFogFarZ", Nothing},
-    {"HighFarZ", Nothing},
+    {"LowFogNearZ", [](int argc, char** argv) { SetViewRangeVariable("LowFogNearZ", argc, argv); }},
+    {"LowFogFarZ", [](int argc, char** argv) { SetViewRangeVariable("LowFogFarZ", argc, argv); }},
+    {"LowFarZ", [](int argc, char** argv) { SetViewRangeVariable("LowFarZ", argc, argv); }},
+    {"MidFogNearZ", [](int argc, char** argv) { SetViewRangeVariable("MidFogNearZ", argc, argv); }},
+    {"MidFogFarZ", [](int argc, char** argv) { SetViewRangeVariable("MidFogFarZ", argc, argv); }},
+    {"MidFarZ", [](int argc, char** argv) { SetViewRangeVariable("MidFarZ", argc, argv); }},
+    {"HighFogNearZ", [](int argc, char** argv) { SetViewRangeVariable("HighFogNearZ", argc, argv); }},
+    {"HighFogFarZ", [](int argc, char** argv) { SetViewRangeVariable("HighFogFarZ", argc, argv); }},
+    {"HighFarZ", [](int argc, char** argv) { SetViewRangeVariable("HighFarZ", argc, argv); }},
     {"buildError", BuildError},
     {"Transport", Transport},
     {"AllocConsole", AllocConsoleCommand},

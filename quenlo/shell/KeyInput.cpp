@@ -39,6 +39,22 @@ bool TopWindowHasFocus()
     return TopWindowHasKeyboardFocus();
 }
 
+// The HUD's text-entry control kinds.
+bool IsTextEntryKind(int32_t kind)
+{
+    switch (kind) {
+    case 7:
+    case 10:
+    case 22:
+    case 25:
+    case 28:
+    case 47:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Shows a hidden window or hides a shown one; false when it does not exist.
 bool Toggle(CHUDWindow* window)
 {
@@ -288,17 +304,19 @@ bool IsTextInputFocused()
         return false;
     // Every window of type 9 is a dialog, and so a container.
     CHUDWindow* child = static_cast<CHUDContainer*>(focus)->GetFocusChild();
-    switch (child ? child->GetType() : -1) {
-    case 7:
-    case 10:
-    case 22:
-    case 25:
-    case 28:
-    case 47:
-        return true;
-    default:
+    return child && IsTextEntryKind(child->GetType());
+}
+
+bool TopWindowHasKeyboardFocus()
+{
+    // The keyboard belongs to the HUD while a text entry of its focused
+    // window holds the focus: what is typed there is text, not game keys.
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    CHUDWindow* focus = screen ? screen->GetFocusWindow() : nullptr;
+    if (!focus || !focus->IsVisible() || (focus->GetType() != kHUDTypeDialog && focus->GetType() != kHUDTypeContainer))
         return false;
-    }
+    CHUDWindow* child = static_cast<CHUDContainer*>(focus)->GetFocusChild();
+    return child && child->IsVisible() && child->GetFocus() && IsTextEntryKind(child->GetType());
 }
 
 bool RunHotkey(bool modifier, uint32_t key)

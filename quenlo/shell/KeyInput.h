@@ -34,6 +34,9 @@ void DispatchCommandKey(uint32_t command, bool modifier);
 // True when the key was used.
 bool RunHotkey(bool modifier, uint32_t key);
 bool IsTextInputFocused();
+// The HUD's top window holds the keyboard focus: a visible text entry of the
+// focused window has the focus.
+bool TopWindowHasKeyboardFocus();
 // Switches the HUD to the empty screen and back to the screen it left.
 void ToggleHudSplitStyle();
 // Forgets the frame flags and the lead byte (module unload).

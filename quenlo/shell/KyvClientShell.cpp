@@ -1,6 +1,7 @@
 // The client shell: construction, the start-up sequence, the client's game
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
+#include "ClientStartupHooks.h"
 #include "UIStateHolder.h"
 
 #include <cstdio>
@@ -328,6 +329,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
         if (exists)
             g_pLTClient->PrintToConsole("DisplayMemoryLocalized:%d", int32_t(memory));
     }
+    ReportMissingClientHooks();
     return LT_OK;
 }
 

@@ -1,14 +1,28 @@
-// PLACEHOLDERS for what the client shell calls in the screens and windows,
-// the client effects, the chat, guide and map windows, the option pages, the
-// input, camera, window hook and console services and the sound, music,
-// shader and route services, under their real names. Each
-// does the least its callers rely on; the few that keep state (the window
-// pointers, the camera placements, the debug lines) keep what the shell's
-// own rules read back. The widget toolkit is the real one; the stand-ins for
-// the login screens, the camera distance and the object banks are in
-// ToolkitPlaceholders.h. The stand-in dialogs are real toolkit dialogs: a
-// screen they are added to owns them, and each clears its global pointer
-// when it is deleted.
+// PLACEHOLDERS, under their real names, for what the client shell calls of
+// the windows and services built above it; each does the least its callers
+// rely on, and the few that keep state keep what the shell's own rules read
+// back. Still standing in, with the issue that replaces each:
+// - the GUI root and screens, the level-loading control and the login
+//   windows (CHUDInterface, CLevelLoadingCtrl, the login tables): issue 49;
+// - the world HUD and framework windows (CHUDModelPicture, HeadGUIMgr,
+//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, the team member
+//   panel): issue 50;
+// - the client effects (CClientFXDatabase, CClientFXMgr, CFxInstanceMgr,
+//   CSpecialFX, CSpecialFXMgr): issue 51;
+// - the chat manager (CChatMgr): issue 52;
+// - the property window and its auto battle (DlgProperty, the hotkey
+//   windows, the attack spell and the shortcut bar's cast): issues 55, 56;
+// - the stall, mall and trade windows (DlgStallHost, CMallGuiProxy,
+//   DlgP2PTrade): issues 58, 59;
+// - the social requests and the friend presents (DlgFriendLargess): issues
+//   60, 62;
+// - the guide, quest and map windows (CGuideSystem, MissionGuiProxy,
+//   MissionTrackGuiProxy, CMapMgr): issues 63, 64;
+// - the option windows and the system settings (CSystemSettings): issue 65.
+// The widget toolkit is the real one; the stand-ins for the login screens,
+// the camera distance and the object banks are in ToolkitPlaceholders.h. The
+// stand-in dialogs are real toolkit dialogs: a screen they are added to owns
+// them, and each clears its global pointer when it is deleted.
 #pragma once
 
 #include <cstdint>
@@ -593,20 +607,6 @@ struct MissionGuiProxy {
 // Input, camera, main window and console services
 // ===========================================================================
 
-// PLACEHOLDER: whether the HUD's top window itself holds the keyboard focus;
-// the toolkit's screens are no windows and keep no focus of their own, only
-// a focused window (CHUDScreen::GetFocusWindow). Tests set it.
-inline bool& TopWindowFocusPlaceholder()
-{
-    static bool focused = false;
-    return focused;
-}
-inline bool TopWindowHasKeyboardFocus()
-{
-    return TopWindowFocusPlaceholder();
-}
-
-
 // PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
 // skill book, quest log, map, social, partner, action, mall); null while
 // they do not exist.
@@ -668,7 +668,7 @@ inline void RequestViewPlayer(const char* name)
 }
 
 // PLACEHOLDER: the attack spell of the spell spec and the shortcut bar's
-// cast, and the active models' availability and cursor.
+// cast.
 inline int32_t GetPreferredAttackSpell()
 {
     return -1;
@@ -676,17 +676,6 @@ inline int32_t GetPreferredAttackSpell()
 inline bool CastAttackSpell(int32_t spell)
 {
     (void)spell;
-    return false;
-}
-inline bool IsActiveModelAvailable(uint64_t id)
-{
-    (void)id;
-    return false;
-}
-inline bool GetActiveModelCursor(uint64_t id, int32_t& cursor)
-{
-    (void)id;
-    (void)cursor;
     return false;
 }
 

@@ -31,6 +31,20 @@ protected:
     }
 };
 
+TEST_F(NavMeshPathFinderTest, MapPathsLeadingOutOfTheGameFolderAreRefused)
+{
+    for (const char* path : {"..\\secret\\l", "worlds/../../l", "/worlds/l", "\\worlds\\l", "C:\\worlds\\l", ".."}) {
+        SCOPED_TRACE(path);
+        m_Engine.ClearConsoleLines();
+        EXPECT_FALSE(Finder().LoadMap(MapRecord(path)));
+        EXPECT_EQ(m_Engine.GetConsoleLines(), std::vector<std::string>{std::string("NavMesh: map path refused: ") + path});
+    }
+    // Dots inside a name are no parent folder.
+    m_Engine.ClearConsoleLines();
+    EXPECT_TRUE(LoadMap("worlds\\l..2", LMesh()));
+    EXPECT_TRUE(m_Engine.GetConsoleLines().empty());
+}
+
 TEST_F(NavMeshPathFinderTest, LoadsTheMapsMeshAndFindsPathsOnIt)
 {
     EXPECT_EQ(Finder().GetExtents(), LTVector(2, 100, 2));

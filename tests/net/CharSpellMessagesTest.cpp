@@ -113,14 +113,14 @@ TEST(DataUpdateMessages, HostileUpdatesStayInsideTheRecord)
     const DataUpdateMessage m(wire::Received(1040, w));
     EXPECT_FALSE(m.IsValid()); // values and trailing bytes are missing
     EXPECT_EQ(m.vValues.size(), 3u);
-    uint32_t words[5] = {0, 0, 0, 0, 0xDEAD};
+    uint32_t words[5] = {0, 0, 0, 0xBEEF, 0xDEAD};
     std::vector<uint16_t> changed;
-    EXPECT_EQ(m.Expand(words, 4, &changed), 3u);
+    EXPECT_EQ(m.Expand(words, 4, &changed), 4u);
     EXPECT_EQ(words[0], 1u);
     EXPECT_EQ(words[2], 3u);
-    EXPECT_EQ(words[3], 0u);      // no value left for it
+    EXPECT_EQ(words[3], 0u);      // announced but not carried
     EXPECT_EQ(words[4], 0xDEADu); // never reached
-    EXPECT_EQ(changed.size(), 3u);
+    EXPECT_EQ(changed.size(), 4u);
 
     // A full-image update names slots beyond the 332 of a record: they are skipped.
     W big;
@@ -135,8 +135,27 @@ TEST(DataUpdateMessages, HostileUpdatesStayInsideTheRecord)
     const DataUpdateMessage cut(wire::Received(1040, W().u64(1).u16(64).u16(1).u8(0x02)));
     EXPECT_FALSE(cut.IsValid());
     EXPECT_EQ(cut.mask.size(), 1u);
-    uint32_t few[64] = {};
-    EXPECT_EQ(cut.Expand(few, 64), 0u); // no value arrived
+    uint32_t few[64];
+    std::fill(std::begin(few), std::end(few), 0xAAAAAAAAu);
+    EXPECT_EQ(cut.Expand(few, 64), 1u); // its announced value did not arrive: 0
+    EXPECT_EQ(few[1], 0u);
+    EXPECT_EQ(few[0], 0xAAAAAAAAu);
+}
+
+TEST(DataUpdateMessages, AnnouncedValuesThatDidNotArriveReadAsZero)
+{
+    // Bits 1, 2 and 3 with three values announced and one carried.
+    const DataUpdateMessage m(wire::Received(1040, W().u64(5).u16(8).u16(3).u8(0x0E).zeros(3).u32(7)));
+    EXPECT_FALSE(m.IsValid());
+    uint32_t words[8];
+    std::fill(std::begin(words), std::end(words), 0xAAAAAAAAu);
+    std::vector<uint16_t> changed;
+    EXPECT_EQ(m.Expand(words, 8, &changed), 3u);
+    EXPECT_EQ(words[1], 7u);
+    EXPECT_EQ(words[2], 0u);
+    EXPECT_EQ(words[3], 0u);
+    EXPECT_EQ(words[4], 0xAAAAAAAAu);
+    EXPECT_EQ(changed, (std::vector<uint16_t>{1, 2, 3}));
 }
 
 TEST(DataUpdateMessages, BuffsBehindASigned32BitCount)

@@ -159,15 +159,15 @@ TEST(ItemRecords, MailDataWithNoItemsEndsBehindTheCount)
     EXPECT_EQ(two.vItems[1].nTemplateId, 2u);
 }
 
-TEST(ItemRecords, AwardCountBeyondSixSpillsIntoTheNextList)
+TEST(ItemRecords, AwardCountBeyondSixIsReadPastToTheNextList)
 {
     auto award = [](Builder& b, uint64_t id) { b.u64(id).u32(1).u32(2).u8(3); };
     Builder b;
     b.u32s(5, 4).u16(7);
-    for (uint64_t i = 1; i <= 6; ++i)
+    for (uint64_t i = 1; i <= 7; ++i)
         award(b, i);
-    // What the server meant as the seventh record is read as the second
-    // list: its first two bytes as the count (1), the rest as that record.
+    // The seventh record has no place and is read past: the second list
+    // follows it.
     b.u16(1).u64(0x77).u32(0x88).u32(0x99).u8(0xAA);
     b.chars(256, "Prize");
     CPacketBuffer* buffer = wire::Received(1, b);

@@ -194,6 +194,43 @@ TEST(MessageCodec, CountBeyondAFixedArrayLeavesTheSurplusInTheStream)
     CPacketBuffer::Free(b);
 }
 
+TEST(MessageCodec, SurplusElementsOfARecordArrayAreReadPast)
+{
+    // u32[2] sent with more elements than it holds, then a u32 marker.
+    struct Case {
+        const char* name;
+        Bytes payload;
+        std::array<uint32_t, 2> expectWords;
+        uint32_t expectNext;
+        bool valid;
+    } cases[] = {
+        {"exactly N", {2, 0, 1, 0, 0, 0, 2, 0, 0, 0, 9, 0, 0, 0}, {1, 2}, 9, true},
+        {"two surplus", {4, 0, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0, 9, 0, 0, 0}, {1, 2}, 9, true},
+        {"surplus runs past the payload", {0xFF, 0xFF, 1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}, {1, 2}, 0xEE, false},
+    };
+    for (const Case& c : cases) {
+        CPacketBuffer* b = Received(c.payload);
+        uint32_t words[2] = {0xEE, 0xEE};
+        uint32_t next = 0xEE;
+        Codec::GetFields(*b, words, next);
+        EXPECT_EQ(words[0], c.expectWords[0]) << c.name;
+        EXPECT_EQ(words[1], c.expectWords[1]) << c.name;
+        EXPECT_EQ(next, c.expectNext) << c.name;
+        EXPECT_EQ(b->IsValid(), c.valid) << c.name;
+        CPacketBuffer::Free(b);
+    }
+
+    // A byte array that is not text skips its surplus bytes too.
+    CPacketBuffer* b = Received({3, 0, 7, 8, 9, 0x44, 0x33, 0x22, 0x11});
+    uint8_t bytes[2] = {};
+    uint32_t next = 0;
+    Codec::GetFields(*b, bytes, next);
+    EXPECT_EQ(bytes[1], 8);
+    EXPECT_EQ(next, 0x11223344u);
+    EXPECT_TRUE(b->IsValid());
+    CPacketBuffer::Free(b);
+}
+
 TEST(MessageCodec, ShortFixedArrays)
 {
     struct Case {

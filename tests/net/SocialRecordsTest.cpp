@@ -2,11 +2,16 @@
 #include "CatalogueTestSupport.h"
 
 #include "ChatCompression.h"
+#include "ChatMessage.h"
+#include "CryptTool.h"
+#include "NetFrame.h"
 #include "SocialRecords.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
+#include <string>
 
 #include <lzo/lzo1x.h>
 
@@ -137,4 +142,50 @@ TEST(ChatCompression, BufferTailIsReplacedInPlace)
     EXPECT_FALSE(bad->IsValid());
     EXPECT_EQ(bad->Remaining(), 0);
     CPacketBuffer::Free(bad);
+}
+
+// A compressed chat line in a frame of a block cipher: the body is read to
+// the end of the message, which holds the frame's 0 to 7 padding bytes
+// (whatever their values) behind the stream.
+TEST(ChatCompression, ALineInAPaddedFrameReadsWhole)
+{
+    const uint8_t key[8] = {0x10, 0x32, 0x54, 0x76, 0x98, 0xBA, 0xDC, 0xFE};
+    std::mt19937 random(5);
+    for (const int32_t cipher : {int32_t(CRYPT_BLOWFISH), int32_t(CRYPT_MIXRND)}) {
+        iCryptTool* sender = CreateCryptTool(cipher, key, sizeof(key));
+        iCryptTool* receiver = CreateCryptTool(cipher, key, sizeof(key));
+        ASSERT_TRUE(sender && receiver);
+        bool seen[8] = {};
+        for (size_t n = 1; n < 400 && !(seen[0] && seen[1] && seen[2] && seen[3] && seen[4] && seen[5] &&
+                                        seen[6] && seen[7]);
+             ++n) {
+            std::string text;
+            for (size_t i = 0; i < n; ++i)
+                text.push_back(char('a' + random() % 4));
+            const ChatMessage sent(1, ChatMessageEntry{4, "Ann", 7, text, "", {}}, nullptr, 0, true);
+            ASSERT_EQ(sent.bCompressed, 1);
+            const CPacketBuffer* buffer = sent.GetBuffer();
+            Bytes frame(buffer->GetData(), buffer->GetData() + buffer->GetLength());
+            const size_t pad = (8 - (frame.size() - 2) % 8) % 8;
+            if (seen[pad])
+                continue;
+            seen[pad] = true;
+            for (size_t i = 0; i < pad; ++i)
+                frame.push_back(uint8_t(random()));
+            StoreLE16(frame.data(), uint16_t(frame.size()));
+            ASSERT_EQ(sender->Encrypt(frame.data() + 2, int32_t(frame.size() - 2)), 0);
+            NetFrame::DecodeResult why;
+            CPacketBuffer* received =
+                NetFrame::DecodeMessage(frame.data(), int32_t(frame.size()), false, cipher, receiver, 1, why);
+            ASSERT_NE(received, nullptr) << "pad " << pad;
+            const ChatMessage line(received);
+            EXPECT_TRUE(line.IsValid()) << "cipher " << cipher << " pad " << pad;
+            EXPECT_EQ(line.entry.strText1, text) << "cipher " << cipher << " pad " << pad;
+            EXPECT_EQ(line.entry.strSenderName, "Ann");
+        }
+        for (size_t pad = 0; pad < 8; ++pad)
+            EXPECT_TRUE(seen[pad]) << pad;
+        DeleteCryptTool(sender);
+        DeleteCryptTool(receiver);
+    }
 }

@@ -40,6 +40,17 @@ TEST(WorldRecords, RecordsReadTheirFieldsInOrder)
     EXPECT_EQ(quest.stQuads[2].nValue1, 0u);
     EXPECT_EQ(quest.nValue, 99u);
 
+    // Eight checks for six places: the last two are read past, and the
+    // closing word is the one after them.
+    Builder eight;
+    eight.u32s(7, 1).u16(8);
+    for (uint32_t i = 1; i <= 32; ++i)
+        eight.u32(i);
+    eight.u32(99);
+    const auto longQuest = ReadRecord<QuestInfoEntry>(eight);
+    EXPECT_EQ(longQuest.stQuads[5].nValue4, 24u);
+    EXPECT_EQ(longQuest.nValue, 99u);
+
     const auto guide = ReadRecord<GuideInfoEntry>(Builder().u32s(6, 2).u16(4).u32s(8, 5));
     EXPECT_EQ(guide.stPairs[3].nValue, 5u);
 

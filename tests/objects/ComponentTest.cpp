@@ -207,11 +207,11 @@ TEST_F(NpcComponentTest, AChildTheModelRefusesIsRemovedAndNotRetried)
 
 namespace {
 
-GuildBuildingEntry g_Building;
+GuildBuildingLevelKey g_Building;
 bool g_bHasBuilding = false;
 std::vector<std::pair<uint32_t, uint32_t>> g_BuildingAsks;
 
-bool AnswerBuilding(uint32_t first, uint32_t second, GuildBuildingEntry& entry)
+bool AnswerBuilding(uint32_t first, uint32_t second, GuildBuildingLevelKey& entry)
 {
     g_BuildingAsks.push_back({first, second});
     entry = g_Building;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Animator.h"
 #include "CharData.h"
+#include "GameStatusManage.h"
 #include "KeyTestData.h"
 #include "Npc.h"
 #include "ObjectMgrTestSupport.h"
@@ -340,6 +342,37 @@ TEST_F(SpellCastTest, AChantWaitsForTheRunningAttackThenPlays)
     m_pCaster->OnIntonateEnd(IntonateRecord{});
     EXPECT_EQ(Caster()->IsChanting(), 0);
     EXPECT_EQ(Caster()->GetState(), SCS_IDLE);
+}
+
+TEST_F(SpellCastTest, WhileChantingTheStateAnimationIsTheCastsIdleKey)
+{
+    CGameStatusManage playing;
+    playing.SetOfflineMode(1);
+    CGameStatusManage* const saved = g_pGameStatusSpec;
+    g_pGameStatusSpec = &playing;
+    m_pCaster->OnIntonateBegin(IntonateRecord{.nSpellEffectId = 3, .nDuration = 2000});
+    ASSERT_EQ(Caster()->IsChanting(), 1);
+
+    // The chant action of the spell the caster holds, with the state flag.
+    Data().m_nRequestedSpell = kTargetedSpell;
+    m_pCaster->RefreshStateAnimation();
+    const auto& queue = m_pCaster->GetAnimator()->GetData().queue;
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(queue[0].nMode, 10u | 0x10u);
+    EXPECT_EQ(Name(queue[0].nSecondName), "slashunarm1");
+
+    // A spell without its template gives no key: the animation stays.
+    Data().m_nRequestedSpell = 999;
+    m_pCaster->RefreshStateAnimation();
+    ASSERT_EQ(m_pCaster->GetAnimator()->GetData().queue.size(), 1u);
+    EXPECT_EQ(m_pCaster->GetAnimator()->GetData().queue[0].nMode, 10u | 0x10u);
+
+    // Out of the chant the move state's key plays.
+    m_pCaster->OnIntonateEnd(IntonateRecord{});
+    m_pCaster->RefreshStateAnimation();
+    ASSERT_FALSE(m_pCaster->GetAnimator()->GetData().queue.empty());
+    EXPECT_NE(m_pCaster->GetAnimator()->GetData().queue[0].nMode, 10u | 0x10u);
+    g_pGameStatusSpec = saved;
 }
 
 // --- NPC caster ----------------------------------------------------------------------------

@@ -179,6 +179,26 @@ TEST(Host, LoadsBothModulesEachWithItsOwnReport)
     }
 }
 
+// Each module checks its start-up table of hooks as its shell starts and
+// names every hook that nothing installed: the product's own start leaves
+// none to the tests.
+TEST(Host, BothShellsStartWithEveryHookInstalled)
+{
+    CKyvEngine engine;
+    CKyvHost host(engine);
+    std::string error;
+    ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+    ASSERT_TRUE(host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+    engine.ClearConsoleLines();
+    EXPECT_NE(host.StartServerShell(), uint32_t(LT_NOTFOUND));
+    EXPECT_EQ(host.StartClientShell(), uint32_t(LT_OK));
+    const std::vector<std::string> lines = engine.GetConsoleLines();
+    EXPECT_FALSE(lines.empty());
+    for (const std::string& line : lines)
+        EXPECT_EQ(line.find("Hook not installed"), std::string::npos) << line;
+    host.UnloadModules();
+}
+
 TEST(Host, TakesNoExportOfALinkedModuleForTheModulesOwn)
 {
     CKyvEngine engine;

@@ -97,6 +97,22 @@ TEST_F(ConsoleTest, StartUpRegistersTheCommandsBeforeTheInterfacesAreChecked)
     EXPECT_TRUE(window->IsVisible());
 }
 
+TEST_F(ConsoleTest, ViewRangeCommandsSetTheirVariables)
+{
+    RegisterClientConsoleVariables();
+    for (const char* name : {"LowFogNearZ", "LowFogFarZ", "LowFarZ", "MidFogNearZ", "MidFogFarZ", "MidFarZ",
+                             "HighFogNearZ", "HighFogFarZ", "HighFarZ"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(m_Engine.RunConsoleCommand((std::string(name) + " 8125").c_str()));
+        HCONSOLEVAR variable = m_Engine.GetClient()->FindConsoleVariable(name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(m_Engine.GetClient()->GetConsoleVariableFloat(variable), 8125.0f);
+        // Without a value nothing changes.
+        m_Engine.RunConsoleCommand(name);
+        EXPECT_EQ(m_Engine.GetClient()->GetConsoleVariableFloat(variable), 8125.0f);
+    }
+}
+
 TEST_F(ConsoleTest, CameraCommandsCountTheirArguments)
 {
     CCameraControllerList::Fill();

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ClientObjectRegistry.h"
+#include "HUDEditBox.h"
 #include "HUDInputSink.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -64,7 +65,6 @@ protected:
         m_pRegistry.reset();
         CCameraMgr::GetInstance()->DestroyCameras();
         CCameraControllerList::Destroy();
-        TopWindowFocusPlaceholder() = false;
         for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
             HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
         g_pDlgSystem = nullptr;
@@ -132,11 +132,21 @@ TEST_F(InputTest, AKeyTheHudConsumedBlocksThatFramesHotkey)
     CHUDWindow bag(kHUDTypePanel, nullptr, 1, HUD_RECT());
     bag.Show(false);
     HotkeyWindowSlot(EHotkeyWindow::Bag) = &bag;
-    TopWindowFocusPlaceholder() = true;
+    // An edit box of the world's focused dialog has the keyboard.
+    CHUDScreen* world = AddScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    CHUDDialog* dialog = AddDialog(world, 50, true);
+    world->SetFocusWindow(dialog);
+    auto* box = new CHUDEditBox(dialog, 51, HUD_RECT(0, 0, 100, 20));
+    EXPECT_FALSE(TopWindowHasKeyboardFocus());
+    dialog->SetFocusWindow(box);
+    ASSERT_TRUE(TopWindowHasKeyboardFocus());
     HandleShellKeyDown('B', 0);
     EXPECT_EQ(GetKeyState('B'), 1);
     DispatchCommandKey(110, false);
     EXPECT_FALSE(bag.IsVisible());
+    dialog->SetFocusWindow(nullptr);
+    EXPECT_FALSE(TopWindowHasKeyboardFocus());
 
     // The next frame's command runs it.
     ClearFrameInputFlags();
@@ -396,6 +406,63 @@ TEST_F(InputTest, ADroppedItemWithinReachGivesCursor21)
         EXPECT_EQ(GetHighlightObject(), item);
         m_Engine.GetClient()->RemoveObject(item);
     }
+}
+
+TEST_F(InputTest, TypingInAFocusedBoxMovesNobody)
+{
+    CHUDScreen* world = AddScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    CHUDDialog* chat = AddDialog(world, 60, true);
+    world->SetFocusWindow(chat);
+    auto* box = new CHUDEditBox(chat, 61, HUD_RECT(0, 0, 100, 20));
+    chat->SetFocusWindow(box);
+    m_Engine.ClearRecordedMessages();
+
+    // 'W' typed into the box: the key goes to the text, not to the walk.
+    HandleShellKeyDown('W', 0);
+    EXPECT_TRUE(IsInputConsumed());
+    m_Engine.SetCommandOn(5, true);
+    CPlayerController::GetInstance()->UpdateMoveInput();
+    EXPECT_TRUE(SentToServer(CPlayerController::kMoveGroup).empty());
+
+    // Out of the box the same key walks.
+    chat->SetFocusWindow(nullptr);
+    ClearFrameInputFlags();
+    HandleShellKeyDown('W', 0);
+    EXPECT_FALSE(IsInputConsumed());
+    CPlayerController::GetInstance()->UpdateMoveInput();
+    EXPECT_EQ(SentToServer(CPlayerController::kMoveGroup).size(), 1u);
+    m_Engine.SetCommandOn(5, false);
+}
+
+TEST_F(InputTest, AUsableActiveModelIsClickedAndSetsItsCursor)
+{
+    HOBJECT model = Registered(900, CClientObjectRegistry::kInteractiveModel, LTVector(0, 0, 300));
+    ModelInfoEntry record;
+    record.nValue3 = 55; // its model template
+    m_Objects.m_ActiveModels[900] = record;
+    ModelTemplate lever;
+    std::memset(&lever, 0, sizeof(lever));
+    lever.nTemplateId = 55;
+    std::strcpy(lever.szMouseMode, "24");
+    m_Data.m_Models[55] = lever;
+
+    EXPECT_FALSE(OnMouseMove(kX, kY));
+    EXPECT_EQ(GetHoverResult().nHover, 1);
+    EXPECT_EQ(GetHoverResult().nCursor, 24);
+    EXPECT_EQ(GetHighlightObject(), model);
+    m_Engine.ClearRecordedMessages();
+    HandleObjectClick(model);
+    EXPECT_EQ(SentToServer(8).size(), 1u);
+
+    // Without its template the model is not usable: no cursor, no request.
+    m_Data.m_Models.clear();
+    EXPECT_FALSE(OnMouseMove(kX, kY));
+    EXPECT_EQ(GetHoverResult().nHover, 0);
+    EXPECT_EQ(GetHoverResult().nCursor, 1);
+    m_Engine.ClearRecordedMessages();
+    HandleObjectClick(model);
+    EXPECT_TRUE(SentToServer(8).empty());
 }
 
 TEST_F(InputTest, DoubleClickingAKind3NpcWhileAction113IsBlockedDoesNothing)

@@ -18,6 +18,7 @@
 
 #include "BuffSpec.h"
 #include "CharData.h"
+#include "CharRecords.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "DataTemplate.h"
@@ -167,7 +168,19 @@ public:
     std::map<uint64_t, CHAR_DATA> m_OtherPlayers;
     std::map<uint64_t, uint64_t> m_Owners;
     std::map<uint64_t, uint32_t> m_NpcOwners;
+    std::map<uint64_t, ModelInfoEntry> m_ActiveModels;
     CGameObjectBase m_OtherPlayerObject;
+    CGameObjectBase m_ActiveModelObject;
+
+    CGameObjectBase* GetActiveModelObject(uint64_t id) override
+    {
+        return m_ActiveModels.count(id) ? &m_ActiveModelObject : nullptr;
+    }
+    const ModelInfoEntry* GetActiveModelData(uint64_t id) override
+    {
+        auto it = m_ActiveModels.find(id);
+        return it == m_ActiveModels.end() ? nullptr : &it->second;
+    }
 
     uint32_t GetNpcOwnerId(uint64_t id) override
     {

@@ -31,6 +31,7 @@
 #include "SoundButeMgr.h"
 #include "SoundFilterMgr.h"
 #include "SpellSpec.h"
+#include "StartupHooks.h"
 #include "SystemMessenger.h"
 #include "WeskGameSoundMgr.h"
 #include "WorldPoints.h"
@@ -52,6 +53,8 @@
 #include "DAOPartner.h"
 #include "GuiNpc.h"
 #include "Npc.h"
+#include "NpcComponents.h"
+#include "Trump.h"
 #include "NpcSpec.h"
 #include "SceneItemSpec.h"
 #include "ServerObjectMgr.h"
@@ -225,9 +228,43 @@ CKyvServerShell::~CKyvServerShell()
     SetGuiNpcSpecHooks(GuiNpcSpecHooks());
     SetBuffSpecHooks(BuffSpecHooks());
     SetMovementMakers(MovementMakers());
+    SetGuildBuildingSource(nullptr);
+    SetTrumpInfoSource(nullptr);
 }
 
 namespace {
+
+// The talismans read the talisman records through the item store and the
+// trump spec.
+class CSpecTrumpInfoSource : public ITrumpInfoSource {
+public:
+    bool GetOwnTrumpInfo(uint32_t container, uint32_t slot, int32_t (&aptitudes)[kAptitudeCount]) override
+    {
+        const ITEM_INSTANCE* item = g_pItemDAO ? g_pItemDAO->GetItem(container, slot) : nullptr;
+        if (!item || !g_pTrumpSpec)
+            return false;
+        char key[sizeof(item->szGuid) + 1] = {};
+        std::memcpy(key, item->szGuid, sizeof(item->szGuid));
+        return Copy(g_pTrumpSpec->GetTrumpInfo(key), aptitudes);
+    }
+    bool GetOtherTrumpInfo(uint32_t charId, uint32_t container, uint32_t slot,
+                           int32_t (&aptitudes)[kAptitudeCount]) override
+    {
+        return g_pTrumpSpec && Copy(g_pTrumpSpec->FindTrumpAt(charId, container, slot), aptitudes);
+    }
+
+private:
+    // The five attribute values follow the owner, item and level words.
+    static bool Copy(const TrumpDetail* detail, int32_t (&aptitudes)[kAptitudeCount])
+    {
+        if (!detail)
+            return false;
+        for (int i = 0; i < kAptitudeCount; ++i)
+            aptitudes[i] = int32_t(detail->dwValues[4 + i]);
+        return true;
+    }
+};
+CSpecTrumpInfoSource g_SpecTrumpInfoSource;
 
 void BindNpcSpecHooks()
 {
@@ -291,6 +328,15 @@ void CKyvServerShell::CreateServerManagers()
     SetObjectMgrSpecHooks(hooks);
 
     ActiveModelSpecHooks modelHooks;
+    modelHooks.pGetQuestObjectives = [](uint32_t questId, uint32_t(&done)[ActiveModelSpecHooks::kQuestObjectives]) {
+        const QuestEntry* quest = g_pMissionManage ? g_pMissionManage->GetQuest(questId) : nullptr;
+        if (!quest)
+            return false;
+        static_assert(QuestEntry::kCheckCount == ActiveModelSpecHooks::kQuestObjectives);
+        for (size_t k = 0; k < QuestEntry::kCheckCount; ++k)
+            done[k] = quest->stChecks[k].dwValues[0];
+        return true;
+    };
     modelHooks.pHasSpellNodeLevel = [](int32_t node, int32_t level) {
         return g_pSpellSpec && g_pSpellSpec->HasSpellNodeLevel(node, level) != 0;
     };
@@ -317,6 +363,16 @@ void CKyvServerShell::CreateServerManagers()
         return true;
     };
     SetGuiNpcSpecHooks(guiNpcHooks);
+    SetTrumpInfoSource(&g_SpecTrumpInfoSource);
+    SetGuildBuildingSource([](uint32_t buildingType, uint32_t buildingId, GuildBuildingLevelKey& key) {
+        const GuildBuildingEntry* entry = g_pGangSpec ? g_pGangSpec->GetBuilding(buildingType, buildingId) : nullptr;
+        if (!entry)
+            return false;
+        // The building's template id and its level, words 0 and 2.
+        key.nBuildingId = entry->dwValues[0];
+        key.iLevel = int32_t(entry->dwValues[2]);
+        return true;
+    });
     BindPlayerSpecHooks();
     BindNpcSpecHooks();
 }
@@ -329,6 +385,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
     };
     hooks.pHasBuffState = [](uint32_t state) { return g_pBuffSpec && g_pBuffSpec->HasBuffState(state) != 0; };
     hooks.pHasBuff = [](uint64_t id, uint32_t buffId) { return g_pBuffSpec && g_pBuffSpec->FindBuff(id, buffId); };
+    // The own companion and the own kind-12 NPC count as the second and
+    // third party of a fight.
+    hooks.pGetSecondTargetId = []() -> uint64_t { return g_pMiscSpec ? g_pMiscSpec->GetOwnGfId() : 0; };
+    hooks.pGetThirdTargetId = []() -> uint64_t { return g_pMiscSpec ? g_pMiscSpec->GetOwnKind12NpcId() : 0; };
     hooks.pGetMoveMode = []() -> uint32_t { return g_pMiscSpec ? g_pMiscSpec->GetMoveMode() : 0; };
     hooks.pGetMoveDirection = [](LTVector& direction) {
         const LTVector* stored = g_pMiscSpec ? g_pMiscSpec->GetMoveDirection() : nullptr;
@@ -365,6 +425,10 @@ void CKyvServerShell::BindPlayerSpecHooks()
         if (!g_pDaoDoubleExpTime || !g_pGuideManage)
             return -1;
         return g_pDaoDoubleExpTime->m_bRunning ? 1 : 0;
+    };
+    hooks.pSendDoubleExpOperation = [](uint32_t value) {
+        if (g_pDaoDoubleExpTime)
+            g_pDaoDoubleExpTime->RequestDoubleExpTime(uint8_t(value));
     };
     hooks.pSendQuestOperate = [](uint32_t value) {
         if (g_pMissionManage)
@@ -415,6 +479,8 @@ LTRESULT CKyvServerShell::OnServerInitialized()
     // The ground search of the world objects asks the world-info spec for
     // the current map.
     SetMapTemplateIdSource([]() -> uint32_t { return g_pWorldInfoSpec ? g_pWorldInfoSpec->GetMapTemplateId() : 0; });
+    // Every call the lower layers make up into the specs is in place now.
+    ReportMissingServerHooks();
 
     if (const LTRESULT result = CheckEngineInterfaces(); result != LT_OK)
         return result;

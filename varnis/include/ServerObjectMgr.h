@@ -117,6 +117,7 @@ struct ObjectMgrSpecHooks {
     void (*pFireGuideTrigger)(uint32_t type, uint32_t value, uint32_t second) = nullptr;
 };
 void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks);
+const ObjectMgrSpecHooks& GetObjectMgrSpecHooks();
 
 class CServerObjectMgr : public ILTObjRefReceiver {
 public:

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "ConsoleLog.h"
 #include "DataTemplate.h"
 #include "MapFiles.h"
 
@@ -13,6 +14,25 @@ NavMeshPathFinder* g_pNavMeshPathFinder = nullptr;
 
 // Portals of the shrunk path keep this far from their ends.
 constexpr float kShrinkRadius = 50.0f;
+
+// A map's path names a file below the game folder's parent: a rooted path,
+// a drive or a ".." part would lead out of it.
+bool IsInsideGameFolder(const std::string& path)
+{
+    if (path.empty() || path[0] == '/' || path[0] == '\\' || path.find(':') != std::string::npos)
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        const size_t end = path.find_first_of("/\\", start);
+        const size_t stop = end == std::string::npos ? path.size() : end;
+        if (path.compare(start, stop - start, "..") == 0)
+            return false;
+        if (end == std::string::npos)
+            break;
+        start = end + 1;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -38,7 +58,12 @@ NavMeshPathFinder::~NavMeshPathFinder() = default;
 
 bool NavMeshPathFinder::LoadMap(const MapData& map)
 {
-    const std::string file = "../" + std::string(BoundedText(map.szPath, sizeof(map.szPath))) + ".nav";
+    const std::string path(BoundedText(map.szPath, sizeof(map.szPath)));
+    if (!IsInsideGameFolder(path)) {
+        ConsolePrintf("NavMesh: map path refused: %s", path.c_str());
+        return false;
+    }
+    const std::string file = "../" + path + ".nav";
     return LoadFile(file.c_str());
 }
 

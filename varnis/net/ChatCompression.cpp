@@ -50,7 +50,11 @@ const uint8_t* UncompressChatBody(const uint8_t* bytes, size_t length, size_t* p
         return nullptr;
     ChatAreas& areas = Areas();
     lzo_uint outLength = CHAT_BODY_AREA_SIZE;
-    if (lzo1x_decompress_safe(bytes, length, areas.plain, &outLength, nullptr) != LZO_E_OK)
+    // The body runs to the end of the buffer, which may hold a block
+    // cipher's padding behind the stream: a complete stream with bytes left
+    // over is a good body.
+    const int result = lzo1x_decompress_safe(bytes, length, areas.plain, &outLength, nullptr);
+    if (result != LZO_E_OK && result != LZO_E_INPUT_NOT_CONSUMED)
         return nullptr;
     if (plainLength)
         *plainLength = outLength;

@@ -5,8 +5,8 @@
 DataUpdateMessage::DataUpdateMessage(CPacketBuffer* pBuffer) : NetMessage(pBuffer)
 {
     ReadFields(nObjectId, nBitCount, nValueCount);
-    // Both lists take only what the payload holds; whatever is missing is a
-    // short message (valid flag clear), never a block of made-up zeros.
+    // Both lists take only what the payload holds (valid flag clear when it
+    // is short); values that nValueCount announces beyond it expand as 0.
     const size_t maskBytes = MaskBytes(nBitCount);
     const int32_t remaining = m_pBuffer->Remaining();
     const size_t have = remaining > 0 ? size_t(remaining) : 0;
@@ -23,10 +23,11 @@ size_t DataUpdateMessage::Expand(uint32_t* pWords, size_t nWords, std::vector<ui
         bits = mask.size() * 8;
     size_t next = 0;
     size_t written = 0;
-    for (size_t i = 0; i < bits && next < vValues.size(); ++i) {
+    for (size_t i = 0; i < bits && next < nValueCount; ++i) {
         if (!(mask[i / 8] & (1u << (i % 8))))
             continue;
-        const uint32_t value = vValues[next++];
+        const uint32_t value = next < vValues.size() ? vValues[next] : 0;
+        ++next;
         if (i >= nWords || !pWords)
             continue;
         pWords[i] = value;

@@ -21,9 +21,10 @@ public:
     static size_t MaskBytes(uint16_t bitCount) { return (size_t(bitCount) + 31) / 32 * 4; }
 
     // Walks the set bits i (bit i % 8 of mask byte i / 8) in ascending order and
-    // stores the next value in pWords[i]. Slots at or beyond nWords are never
-    // written, and set bits with no value left in the message are skipped, so
-    // that a hostile message cannot reach past the record. The slots written are
+    // stores the next of the nValueCount values in pWords[i]; an announced value
+    // the payload does not carry is 0. Slots at or beyond nWords are never
+    // written, and set bits beyond nValueCount are skipped, so that a hostile
+    // message cannot reach past the record. The slots written are
     // appended to pChanged when it is given. Returns how many slots were written.
     size_t Expand(uint32_t* pWords, size_t nWords, std::vector<uint16_t>* pChanged = nullptr) const;
 

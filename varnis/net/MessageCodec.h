@@ -196,7 +196,10 @@ inline void Put(CPacketBuffer& b, const T (&a)[N])
 }
 
 // Reads the count c and then min(c, N) elements into the first positions; the
-// others keep their values, and a surplus stays in the stream.
+// others keep their values. Surplus elements of a T[N] are read past, so the
+// next field starts where the sender's array ended; the surplus of a char[N]
+// stays in the stream. A count that runs past the payload leaves the buffer
+// invalid, as any short message does.
 template <class T, size_t N>
 inline void Get(CPacketBuffer& b, T (&a)[N])
 {
@@ -205,9 +208,27 @@ inline void Get(CPacketBuffer& b, T (&a)[N])
     const size_t n = count < N ? count : N;
     if constexpr (sizeof(T) == 1 && std::is_arithmetic_v<T>) {
         detail::GetBytes(b, a, n);
+        if constexpr (!std::is_same_v<T, char>) {
+            if (count > N) {
+                const int32_t remaining = b.Remaining();
+                const size_t have = remaining > 0 ? size_t(remaining) : 0;
+                const size_t surplus = count - N;
+                if (have < surplus)
+                    b.Invalidate();
+                b.Skip(int32_t(have < surplus ? have : surplus));
+            }
+        }
     } else {
         for (size_t i = 0; i < n; ++i)
             Get(b, a[i]);
+        for (size_t i = N; i < count; ++i) {
+            if (b.Remaining() <= 0) {
+                b.Invalidate();
+                break;
+            }
+            T surplus{};
+            Get(b, surplus);
+        }
     }
 }
 

@@ -70,6 +70,11 @@ void SetActiveModelSpecHooks(const ActiveModelSpecHooks& hooks)
     g_ActiveModelHooks = hooks;
 }
 
+const ActiveModelSpecHooks& GetActiveModelSpecHooks()
+{
+    return g_ActiveModelHooks;
+}
+
 CActiveModelObject::CActiveModelObject()
     : m_pKeyHandler(CAnimationKeyFactory::GetInstance().Get(IAnimationKey::kActiveModel))
 {

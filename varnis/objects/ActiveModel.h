@@ -26,6 +26,7 @@ struct ActiveModelSpecHooks {
     void (*pRequestOperate)(uint64_t id) = nullptr;
 };
 void SetActiveModelSpecHooks(const ActiveModelSpecHooks& hooks);
+const ActiveModelSpecHooks& GetActiveModelSpecHooks();
 
 class CActiveModelObject : public CGameObjectBase {
 public:

@@ -22,6 +22,11 @@ void SetGuiNpcSpecHooks(const GuiNpcSpecHooks& hooks)
     g_GuiNpcHooks = hooks;
 }
 
+const GuiNpcSpecHooks& GetGuiNpcSpecHooks()
+{
+    return g_GuiNpcHooks;
+}
+
 CGuiNpc::CGuiNpc() : m_pNpcComponent(new CGuiNpcComponent()), m_pAnimator(new CNpcAnimator())
 {
     m_pComponent = m_pNpcComponent;

@@ -23,6 +23,7 @@ struct GuiNpcSpecHooks {
     bool (*pGetPartnerMood)(uint64_t ownerId, int32_t& moodValue, int32_t& badState) = nullptr;
 };
 void SetGuiNpcSpecHooks(const GuiNpcSpecHooks& hooks);
+const GuiNpcSpecHooks& GetGuiNpcSpecHooks();
 
 class CGuiNpc : public CGameObjectBase {
 public:

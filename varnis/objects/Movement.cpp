@@ -41,6 +41,11 @@ void SetMovementMakers(const MovementMakers& makers)
     g_Makers = makers;
 }
 
+const MovementMakers& GetMovementMakers()
+{
+    return g_Makers;
+}
+
 CMovementFactory* CreateMovementFactory(CGameObjectBase* owner)
 {
     return g_Makers.pMakeFactory ? g_Makers.pMakeFactory(owner) : nullptr;

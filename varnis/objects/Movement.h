@@ -72,6 +72,7 @@ struct MovementMakers {
     void* (*pFindVolumeNear)(const LTVector& position, void* hint) = nullptr;
 };
 void SetMovementMakers(const MovementMakers& makers);
+const MovementMakers& GetMovementMakers();
 // Null while nothing is installed.
 CMovementFactory* CreateMovementFactory(CGameObjectBase* owner);
 IMovement* CreateNpcMovement(CGameObjectBase* owner);

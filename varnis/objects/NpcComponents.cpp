@@ -66,6 +66,11 @@ void SetGuildBuildingSource(GuildBuildingSource source)
     g_GuildBuildingSource = source;
 }
 
+GuildBuildingSource GetGuildBuildingSource()
+{
+    return g_GuildBuildingSource;
+}
+
 // --- CNpcComponent ----------------------------------------------------------------
 
 const NpcInfoEntry* CNpcComponent::GetNpcRecord(uint32_t idLow, uint32_t idHigh)
@@ -215,9 +220,9 @@ uint32_t CGBNpcComponent::GetBuildingModelId(const NpcInfoEntry& record)
 {
     const NpcTemplate* npcTemplate = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(record.dwValues1[0]) : nullptr;
     uint32_t modelId = npcTemplate ? uint32_t(npcTemplate->iAttachId) : 0;
-    GuildBuildingEntry entry;
-    if (g_pDataTemplate && g_GuildBuildingSource && g_GuildBuildingSource(uint32_t(record.nValue), record.dwValues2[0], entry)) {
-        const GuildBuildingLevel* level = g_pDataTemplate->GetGuildBuildingLevel(entry.nBuildingId, entry.iLevel);
+    GuildBuildingLevelKey key;
+    if (g_pDataTemplate && g_GuildBuildingSource && g_GuildBuildingSource(uint32_t(record.nValue), record.dwValues2[0], key)) {
+        const GuildBuildingLevel* level = g_pDataTemplate->GetGuildBuildingLevel(key.nBuildingId, key.iLevel);
         if (level)
             modelId = uint32_t(level->iAttachId);
     }

@@ -62,16 +62,18 @@ protected:
 };
 
 // What the gang spec knows of a guild building: its building template and
-// level.
-struct GuildBuildingEntry {
+// level, the key of its GuildBuildingLevel row.
+struct GuildBuildingLevelKey {
     uint32_t nBuildingId = 0;
     int32_t iLevel = 0;
 };
-// The gang spec sits above this layer: it answers the building entry of an
-// NPC's two record words (offsets 152 and 168) here while it lives; false for
-// none. Without a source every building shows its template's model.
-using GuildBuildingSource = bool (*)(uint32_t first, uint32_t second, GuildBuildingEntry& entry);
+// The gang spec sits above this layer: it answers the building of an NPC's
+// two record words (offsets 152 and 168) here while it lives; false for
+// none. The server shell installs it at start-up; without one every
+// building shows its template's model.
+using GuildBuildingSource = bool (*)(uint32_t first, uint32_t second, GuildBuildingLevelKey& key);
 void SetGuildBuildingSource(GuildBuildingSource source);
+GuildBuildingSource GetGuildBuildingSource();
 
 // A guild building: the model of its level.
 class CGBNpcComponent : public CNpcComponent {

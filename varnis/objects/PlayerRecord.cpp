@@ -22,12 +22,16 @@
 #include "ServerObjectMgr.h"
 #include "ServerObjectMgrTables.h"
 #include "ServerUtilities.h"
+#include "SpellCastPlayer.h"
 #include "Trump.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltserver.h"
 
 namespace {
+
+// A state key that a running cast holds.
+constexpr uint32_t kCastIdleKeyFlag = 0x10;
 
 // Character record fields (first words).
 constexpr uint32_t kFieldLevel = 34;
@@ -288,9 +292,13 @@ void CPlayer::RefreshStateAnimation()
         if (MakeAnimationKey(key, "dead", true, m_hObject))
             chosen = &key;
     } else if (m_pSpellCast && m_pSpellCast->IsChanting()) {
-        // The cast's idle key is the caster's; without one the state key
-        // of the move state stands in.
-        chosen = GetPlayerMoveKey(GetMoveStateCode(), IsMounted());
+        CCommonSpellCasterData* data = m_pSpellCast->GetCasterData();
+        const uint32_t spellId = !data ? 0 : data->m_pSpell ? data->m_pSpell->nSpellId : data->m_nRequestedSpell;
+        // The caster's data picks the weapon's variant of the action.
+        if (MakeCastIdleKey(key, this, data, spellId)) {
+            key.nMode |= kCastIdleKeyFlag;
+            chosen = &key;
+        }
     } else {
         chosen = GetPlayerMoveKey(GetMoveStateCode(), IsMounted());
     }

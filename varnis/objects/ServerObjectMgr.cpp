@@ -186,6 +186,11 @@ void SetObjectMgrSpecHooks(const ObjectMgrSpecHooks& hooks)
     g_Hooks = hooks;
 }
 
+const ObjectMgrSpecHooks& GetObjectMgrSpecHooks()
+{
+    return g_Hooks;
+}
+
 const ObjectMgrSpecHooks& objmgr::Hooks()
 {
     return g_Hooks;

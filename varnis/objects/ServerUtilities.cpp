@@ -409,6 +409,11 @@ void SetMapTemplateIdSource(MapTemplateIdSource source)
     g_pMapTemplateIdSource = source;
 }
 
+MapTemplateIdSource GetMapTemplateIdSource()
+{
+    return g_pMapTemplateIdSource;
+}
+
 uint32_t GetCurrentMapTemplateId()
 {
     return g_pMapTemplateIdSource ? g_pMapTemplateIdSource() : 0;

@@ -87,6 +87,7 @@ bool CompareObjectDisplayPriority(CGameObjectBase* a, CGameObjectBase* b);
 // template id; the server shell sets it). Without one the map id is 0.
 typedef uint32_t (*MapTemplateIdSource)();
 void SetMapTemplateIdSource(MapTemplateIdSource source);
+MapTemplateIdSource GetMapTemplateIdSource();
 uint32_t GetCurrentMapTemplateId();
 
 // Copies a name into a creation record's 128-byte field: at most 126

@@ -162,6 +162,12 @@ bool MakeChantKey(AnimationKeyRecord& key, CPlayer* player, CCommonSpellCasterDa
     return true;
 }
 
+bool MakeCastIdleKey(AnimationKeyRecord& key, CPlayer* player, CCommonSpellCasterData* data, uint32_t spellId)
+{
+    const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(spellId) : nullptr;
+    return player && spell && MakeChantKey(key, player, data, uint32_t(spell->iChantActionId));
+}
+
 bool MakeReadyKey(AnimationKeyRecord& key, CPlayer* player)
 {
     return player && MakeAnimationKey(key, GetReadyName(player->GetWeaponHand()), true, player->GetHandle());

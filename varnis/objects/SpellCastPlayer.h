@@ -30,6 +30,10 @@ bool MakeCastKey(AnimationKeyRecord& key, CPlayer* player, CCommonSpellCasterDat
 // The chant key of an action {10, none, action name, 0}; the caller adds the
 // state flag 0x10. False when the action has no name.
 bool MakeChantKey(AnimationKeyRecord& key, CPlayer* player, CCommonSpellCasterData* data, uint32_t actionId);
+// The idle key of a running cast: the chant key of the spell's chant action
+// (its SpellTemplate's iChantActionId); the caller adds the state flag 0x10.
+// False for an unknown spell or an action without a name.
+bool MakeCastIdleKey(AnimationKeyRecord& key, CPlayer* player, CCommonSpellCasterData* data, uint32_t spellId);
 // The looping ready key of the player's weapon.
 bool MakeReadyKey(AnimationKeyRecord& key, CPlayer* player);
 
