@@ -46,6 +46,7 @@ BENCHMARK(BM_AppendChatParagraphs)->Unit(benchmark::kMillisecond);
 void BM_DrawLongLabel(benchmark::State& state)
 {
     CHudTestBed bed;
+    bed.Engine().SetDrawRecording(false);
     TiXmlBase::SetCondenseWhiteSpace(false);
     std::string document = GetRichMarkupOpen(1);
     for (int i = 0; i < 2000; ++i)

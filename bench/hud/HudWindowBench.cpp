@@ -42,6 +42,7 @@ std::string SampleLayout(int32_t id)
 void BM_FrameOfThirtyDialogs(benchmark::State& state)
 {
     CHudTestBed bed;
+    bed.Engine().SetDrawRecording(false);
     auto* screen = new CHUDScreen(2, "ScreenWorld");
     GetWindowManager()->AddScreen(screen);
     for (int32_t i = 0; i < 30; ++i) {
