@@ -1,11 +1,12 @@
 // The rich text's costs: appending 500 chat paragraphs to a label that keeps
 // its newest 200, and drawing a label of 2,000 paragraphs of which 20 are
-// visible.
+// visible, with the heap allocations a draw makes.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <tinyxml.h>
 
+#include "AllocationCounter.h"
 #include "HUDDrawBatcher.h"
 #include "HUDMessage.h"
 #include "HUDRichLabel.h"
@@ -45,6 +46,7 @@ BENCHMARK(BM_AppendChatParagraphs)->Unit(benchmark::kMillisecond);
 void BM_DrawLongLabel(benchmark::State& state)
 {
     CHudTestBed bed;
+    bed.Engine().SetDrawRecording(false);
     TiXmlBase::SetCondenseWhiteSpace(false);
     std::string document = GetRichMarkupOpen(1);
     for (int i = 0; i < 2000; ++i)
@@ -55,11 +57,15 @@ void BM_DrawLongLabel(benchmark::State& state)
     // Scrolled to the middle of the log.
     label.SetClientOffset(HUD_POSITION(0, -label.GetContentSize()->height / 2));
     const HUD_RECT screen(0, 0, 800, 600);
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
         CHUDRenderMessage message(HUD_POSITION(0, 0), screen, 0);
         label.Render(&message);
         GetDrawBatcher()->Flush();
+        allocations += scope.Count();
     }
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 BENCHMARK(BM_DrawLongLabel)->Unit(benchmark::kMicrosecond);
 

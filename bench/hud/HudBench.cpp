@@ -2,10 +2,7 @@
 // draw batcher, text layout in each mode, and the idle-text scan.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "AllocationCounter.h"
 #include "HUDBGImage.h"
 #include "HUDDrawBatcher.h"
 #include "HUDFont.h"
@@ -14,23 +11,6 @@
 #include "HUDSystem.h"
 #include "HUDText.h"
 #include "HudTestBed.h"
-
-// Heap allocations of the whole program, so that a frame can show it makes
-// none.
-namespace {
-std::atomic<uint64_t> g_Allocations{0};
-}
-
-// Out of line, so that the compiler sees the malloc and free pairs whole.
-__attribute__((noinline)) void* operator new(size_t size)
-{
-    ++g_Allocations;
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept { std::free(p); }
-__attribute__((noinline)) void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -80,9 +60,9 @@ void BM_FrameOfGlyphsAndFrames(benchmark::State& state)
     frame(); // lays the texts out
     uint64_t allocations = 0;
     for (auto _ : state) {
-        const uint64_t before = g_Allocations.load();
+        kyvbench::CAllocationScope scope;
         frame();
-        allocations += g_Allocations.load() - before;
+        allocations += scope.Count();
     }
     state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.counters["quads/frame"] = 3500;

@@ -1,10 +1,11 @@
 // The toolkit's window costs: one frame of 30 loaded dialogs (update, draw,
-// flush), and loading dialog layouts.
+// flush) with the heap allocations it makes, and loading dialog layouts.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "HUDDialog.h"
 #include "HUDFactoryMgr.h"
 #include "HUDScreen.h"
@@ -41,6 +42,7 @@ std::string SampleLayout(int32_t id)
 void BM_FrameOfThirtyDialogs(benchmark::State& state)
 {
     CHudTestBed bed;
+    bed.Engine().SetDrawRecording(false);
     auto* screen = new CHUDScreen(2, "ScreenWorld");
     GetWindowManager()->AddScreen(screen);
     for (int32_t i = 0; i < 30; ++i) {
@@ -50,10 +52,14 @@ void BM_FrameOfThirtyDialogs(benchmark::State& state)
         screen->AddWindow(dialog);
     }
     CHUDWindowManager* manager = GetWindowManager();
+    uint64_t allocations = 0;
     for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
         manager->Update();
         manager->Render();
+        allocations += scope.Count();
     }
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameOfThirtyDialogs)->Unit(benchmark::kMicrosecond);
 

@@ -1,6 +1,6 @@
 // The NPCs: one frame of 1,000 NPC updates (idle variation, movement tick,
 // animator, component build, next update, view metrics), a third of them
-// walking, the rest standing idle.
+// walking, the rest standing idle, with the heap allocations of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "KyvEngine.h"
@@ -114,10 +115,15 @@ public:
 void BM_NpcsUpdateOneFrame(benchmark::State& state)
 {
     NpcWorld world(uint32_t(state.range(0)));
-    for (auto _ : state)
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
         for (CNpc* npc : world.m_Npcs)
             benchmark::DoNotOptimize(npc->OnUpdate());
+        allocations += scope.Count();
+    }
     state.counters["npcs"] = double(world.m_Npcs.size());
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.m_Npcs.size()));
 }
 BENCHMARK(BM_NpcsUpdateOneFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);

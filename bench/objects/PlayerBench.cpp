@@ -1,12 +1,14 @@
 // The players: one frame of 300 other players' updates (movement tick,
 // animator, caster, body, next update, buff effects and view metrics), and
-// the same players taking a changed move speed field.
+// the same players taking a changed move speed field, each with the heap
+// allocations of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "KyvEngine.h"
@@ -72,10 +74,15 @@ public:
 void BM_OtherPlayersUpdateOneFrame(benchmark::State& state)
 {
     PlayerWorld world(uint32_t(state.range(0)));
-    for (auto _ : state)
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
         for (COtherPlayer* player : world.m_Players)
             benchmark::DoNotOptimize(player->OnUpdate());
+        allocations += scope.Count();
+    }
     state.counters["players"] = double(world.m_Players.size());
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.m_Players.size()));
 }
 BENCHMARK(BM_OtherPlayersUpdateOneFrame)->Arg(300)->Unit(benchmark::kMicrosecond);
@@ -86,9 +93,14 @@ void BM_OtherPlayersMoveSpeedChange(benchmark::State& state)
     CHAR_DATA before{}, after{};
     before.SetWord(310, 300);
     after.SetWord(310, 450);
-    for (auto _ : state)
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
         for (COtherPlayer* player : world.m_Players)
             player->OnCharDataChanged(before, after, 310);
+        allocations += scope.Count();
+    }
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.m_Players.size()));
 }
 BENCHMARK(BM_OtherPlayersMoveSpeedChange)->Arg(300)->Unit(benchmark::kMicrosecond);

@@ -1,12 +1,14 @@
 // The object manager: one frame's update with 1,000 NPCs and 300 other
-// players, 500 adds of other players among 1,000 NPCs, and the character
-// record's masked update with a full and a sparse mask.
+// players (with the heap allocations it makes), 500 adds of other players
+// among 1,000 NPCs, and the character record's masked update with a full and
+// a sparse mask.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "AllocationCounter.h"
 #include "DataRecords.h"
 #include "DataTemplate.h"
 #include "DataUpdateMessages.h"
@@ -135,8 +137,13 @@ void BM_UpdateWithNpcsAndOtherPlayers(benchmark::State& state)
     world.AddNpcs();
     for (uint32_t i = 0; i < 300; ++i)
         world.m_pMgr->AddOtherPlayer(1000 + i, ObjectWorld::Record(1000 + i, float(i)));
-    for (auto _ : state)
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
         world.m_pMgr->Update();
+        allocations += scope.Count();
+    }
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.counters["npcs"] = double(world.m_pMgr->GetNpcTable().size());
     state.counters["players"] = double(world.m_pMgr->GetOtherPlayerCount());
 }

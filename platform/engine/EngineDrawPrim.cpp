@@ -17,9 +17,16 @@ LTRESULT CEngineDrawPrim::Record(const char* call, uint32_t value)
     return LT_OK;
 }
 
+bool CEngineDrawPrim::IsKeeping() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_bKeep;
+}
+
 LTRESULT CEngineDrawPrim::SetTexture(HTEXTURE texture)
 {
-    m_pRecord->Log(texture ? "SetTexture" : "SetTexture null");
+    if (IsKeeping())
+        m_pRecord->Log(texture ? "SetTexture" : "SetTexture null");
     std::lock_guard<std::mutex> guard(m_Lock);
     m_hTexture = texture;
     return LT_OK;
@@ -53,7 +60,7 @@ LTRESULT CEngineDrawPrim::DrawPrimListB(const LT_POLYGT4* quads, uint32_t count)
 {
     // The client call record shows the first quad's corners and texture
     // rectangle.
-    if (quads && count) {
+    if (quads && count && IsKeeping()) {
         const LT_VERTGT& a = quads[0].verts[0];
         const LT_VERTGT& c = quads[0].verts[2];
         char line[160];

@@ -34,6 +34,7 @@ public:
     std::vector<CRecordedDraw> GetRecorded() const;
     void ClearRecorded();
     void SetRecording(bool keepPrimitives);
+    bool IsKeeping() const;
     uint64_t GetDrawCallCount() const;
 
 private:

@@ -368,25 +368,50 @@ bool CEngineObjectSystem::Detach(HATTACHMENT attachment)
 
 namespace {
 
-std::string ModelKey(const std::string& fileName)
+// The "C" locale's lower case, with backslashes as slashes.
+uint8_t FoldModelNameChar(char c)
 {
-    std::string key = fileName;
-    for (char& c : key)
-        c = c == '\\' ? '/' : char(std::tolower(static_cast<unsigned char>(c)));
-    return key;
+    const auto u = static_cast<unsigned char>(c);
+    return u == '\\' ? uint8_t('/') : u >= 'A' && u <= 'Z' ? uint8_t(u + 32) : u;
+}
+
+// <0, 0 or >0 as the folded name orders before, as or after the kept one.
+int CompareFoldedModelName(std::string_view name, const std::string& kept)
+{
+    const size_t common = std::min(name.size(), kept.size());
+    for (size_t i = 0; i < common; ++i) {
+        const uint8_t x = FoldModelNameChar(name[i]), y = static_cast<unsigned char>(kept[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    return name.size() < kept.size() ? -1 : name.size() > kept.size() ? 1 : 0;
 }
 
 } // namespace
 
+bool CEngineObjectSystem::ModelNameLess::operator()(ModelProbe a, const std::string& b) const
+{
+    return CompareFoldedModelName(a.name, b) < 0;
+}
+
+bool CEngineObjectSystem::ModelNameLess::operator()(const std::string& a, ModelProbe b) const
+{
+    return CompareFoldedModelName(b.name, a) > 0;
+}
+
 void CEngineObjectSystem::RegisterModel(const char* fileName, CModelDesc model)
 {
-    if (fileName)
-        m_Models[ModelKey(fileName)] = std::move(model);
+    if (!fileName)
+        return;
+    std::string key(fileName);
+    for (char& c : key)
+        c = char(FoldModelNameChar(c));
+    m_Models.insert_or_assign(std::move(key), std::move(model));
 }
 
 const CModelDesc* CEngineObjectSystem::FindModel(const std::string& fileName) const
 {
-    auto model = m_Models.find(ModelKey(fileName));
+    auto model = m_Models.find(ModelProbe{fileName});
     return model == m_Models.end() ? nullptr : &model->second;
 }
 

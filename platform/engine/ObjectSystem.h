@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -112,6 +113,18 @@ private:
     void Destroy(Entry& entry);
     void FlushRemoved();
 
+    // Model names are kept in their lower-case, forward-slash form; a name
+    // looked up is folded as it is compared, so that it needs no copy.
+    struct ModelProbe {
+        std::string_view name;
+    };
+    struct ModelNameLess {
+        using is_transparent = void;
+        bool operator()(const std::string& a, const std::string& b) const { return a < b; }
+        bool operator()(ModelProbe a, const std::string& b) const;
+        bool operator()(const std::string& a, ModelProbe b) const;
+    };
+
     CEngineObjects& m_Objects;
     std::vector<LTClassHandle*> m_Classes;
     std::map<std::string, LTClassHandle*> m_ClassNames;
@@ -121,5 +134,5 @@ private:
     std::vector<std::unique_ptr<LTAttachmentHandle>> m_Attachments;
     uint64_t m_NextOrder = 1;
     std::vector<std::string> m_CallLog;
-    std::map<std::string, CModelDesc> m_Models;
+    std::map<std::string, CModelDesc, ModelNameLess> m_Models;
 };

@@ -1,6 +1,7 @@
 // AI volumes, their neighbour records, the volume and region managers, and
 // the volume path planner.
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "AIPathPlanner.h"
@@ -121,6 +122,52 @@ TEST_F(AIVolumeTest, TwentyTouchingVolumesKeepSixteenAndWarnOnce)
     m_pPlanner->Init();
     EXPECT_EQ(Volumes().GetVolume(0)->GetNeighborCount(), 16);
     EXPECT_EQ(ConsoleCount("WARNING: Volume 'hub' has exceeded the max (16) number of neighboring volumes!!!!"), 1u);
+}
+
+// The records of a start-up over a crowded random field, each volume
+// against the whole list: boxes of many sizes, overlapping or a few units
+// apart, at different heights, both kinds, and long strips across the field.
+TEST_F(AIVolumeTest, NeighbourRecordsOfARandomFieldMatchAWalkOverTheWholeList)
+{
+    std::mt19937 random(48);
+    auto step = [&](int from, int to) { return float(std::uniform_int_distribution<int>(from, to)(random) * 10); };
+    for (int i = 0; i < 2400; ++i) {
+        const LTVector min(step(0, 400), step(0, 3), step(0, 400));
+        const bool strip = i % 150 == 0;
+        const LTVector size(strip ? step(200, 400) : step(3, 30), step(5, 20), strip ? step(3, 6) : step(3, 30));
+        const LTVector max(min.x + size.x, min.y + size.y, min.z + size.z);
+        Volume(("f" + std::to_string(i)).c_str(), min, max, i % 5 == 0 ? "AIVolume" : "AIVolumeFly");
+    }
+    const char* kCapWarning = "number of neighboring volumes!!!!";
+    m_pPlanner->Init();
+    ASSERT_EQ(Volumes().GetVolumeCount(), 2400);
+    const size_t capWarnings = ConsoleCount(kCapWarning);
+
+    struct Record {
+        AISpatialRepresentation* neighbor;
+        LTVector end1, end2;
+        int32_t slots, side;
+        bool operator==(const Record&) const = default;
+    };
+    auto recordsOf = [](AIVolume* volume) {
+        std::vector<Record> records;
+        for (const AIVolumeNeighbor& n : volume->GetNeighbors())
+            records.push_back({n.m_pNeighbor, n.m_End1, n.m_End2, n.m_nSlots, n.m_nSide});
+        return records;
+    };
+    size_t linked = 0;
+    for (int32_t i = 0; i < Volumes().GetVolumeCount(); ++i) {
+        AIVolume* volume = Volumes().GetVolume(i);
+        const std::vector<Record> atStart = recordsOf(volume);
+        linked += atStart.size();
+        Volumes().FindNeighbors(volume);
+        ASSERT_TRUE(atStart == recordsOf(volume)) << volume->GetName();
+    }
+    // The field is crowded enough to matter: many links and some volumes
+    // over the cap, warned about the same way both times.
+    EXPECT_GT(linked, 4000u);
+    EXPECT_GT(capWarnings, 0u);
+    EXPECT_EQ(ConsoleCount(kCapWarning), 2 * capWarnings);
 }
 
 TEST_F(AIVolumeTest, KindsAreKeptApartAndContainmentOfPlainVolumesIgnoresHeight)

@@ -129,6 +129,74 @@ TEST_F(MailSpecTest, ListKindsReplaceAddOrAreIgnored)
               (std::vector<uint32_t>{INLMSG_O2C_MAIL_LIST_INIT, INLMSG_O2C_MAIL_LIST_ADD, INLMSG_O2C_MAIL_LIST_INIT}));
 }
 
+// Lists arriving in random batches, with repeated ids and many equal keys,
+// against one sort of every first-sent mail; mails deleted between batches
+// may come back as new.
+TEST_F(MailSpecTest, BatchesInAnyOrderGiveTheListOfOneSortOverTheirMails)
+{
+    std::mt19937 random(122);
+    std::vector<Mail> sent;
+    for (uint32_t i = 0; i < 600; ++i)
+        sent.push_back({"M" + std::to_string(i), std::uniform_int_distribution<uint32_t>(0, 150)(random)});
+    std::vector<Mail> expected; // the first version of each id, in arrival order
+    auto deliver = [&](uint8_t kind, std::vector<Mail> batch) {
+        if (kind == CDAOMail::kListNew)
+            expected.clear();
+        for (const Mail& m : batch)
+            if (std::none_of(expected.begin(), expected.end(), [&](const Mail& e) { return e.id == m.id; }))
+                expected.push_back(m);
+        MailList(kind, batch);
+    };
+    // Equal keys may come in any order: the list must match a sort of the
+    // same mails in its keys, and in its ids within each key.
+    auto check = [&] {
+        std::vector<Mail> sorted = expected;
+        std::sort(sorted.begin(), sorted.end(), [](const Mail& a, const Mail& b) { return a.key > b.key; });
+        const std::vector<CMailEntry*>& list = Mailbox().GetMailList();
+        std::vector<uint32_t> keys;
+        for (const Mail& m : sorted)
+            keys.push_back(m.key);
+        ASSERT_EQ(Keys(list), keys);
+        std::vector<std::pair<uint32_t, std::string>> want, have;
+        for (size_t i = 0; i < list.size(); ++i) {
+            want.emplace_back(sorted[i].key, sorted[i].id);
+            have.emplace_back(list[i]->nSortKey, list[i]->strMailId);
+        }
+        std::sort(want.begin(), want.end());
+        std::sort(have.begin(), have.end());
+        ASSERT_EQ(have, want);
+    };
+
+    size_t at = 0;
+    deliver(CDAOMail::kListNew, {sent.begin(), sent.begin() + 40});
+    for (at = 40; at < sent.size();) {
+        const size_t count = std::min(sent.size() - at, size_t(1 + random() % 90));
+        std::vector<Mail> batch(sent.begin() + ptrdiff_t(at), sent.begin() + ptrdiff_t(at + count));
+        // Some known ids again, with other keys: the first version stays.
+        for (int i = 0; i < 5; ++i)
+            batch.push_back({sent[random() % at].id, 9999});
+        at += count;
+        std::shuffle(batch.begin(), batch.end(), random);
+        deliver(CDAOMail::kListAdd, batch);
+        ASSERT_NO_FATAL_FAILURE(check());
+    }
+    ASSERT_EQ(Mailbox().GetMailList().size(), 600u);
+
+    for (const char* id : {"M3", "M300", "M599"}) {
+        OperateResponse(CDAOMail::kOperationDelete, CDAOMail::kResultDone, id);
+        expected.erase(std::find_if(expected.begin(), expected.end(), [&](const Mail& e) { return e.id == id; }));
+    }
+    ASSERT_EQ(Mailbox().GetMail("M300"), nullptr);
+    deliver(CDAOMail::kListAdd, {{"M300", 77}, {"M3", 151}, {"M5", 9999}});
+    ASSERT_NO_FATAL_FAILURE(check());
+    ASSERT_NE(Mailbox().GetMail("M300"), nullptr);
+    EXPECT_EQ(Mailbox().GetMail("M300")->nSortKey, 77u);
+    EXPECT_EQ(Mailbox().GetMailList().front()->strMailId, "M3");
+
+    deliver(CDAOMail::kListNew, {{"M5", 1}, {"A", 2}});
+    ASSERT_NO_FATAL_FAILURE(check());
+}
+
 TEST_F(MailSpecTest, CollectingTakesTheFortySmallestKeysLargestFirst)
 {
     std::vector<Mail> mails;

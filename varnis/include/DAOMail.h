@@ -12,6 +12,8 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 // One mail of the list, in the order of the server's record.
@@ -102,5 +104,8 @@ private:
     int OnOperateResponse(CPacketBuffer* buffer);
 
     std::vector<CMailEntry*> m_Mails; // owned; sorted by sort key, largest first
+    // The ids of the list, viewing the entries' own texts.
+    std::unordered_set<std::string_view> m_HeldIds;
+    std::vector<CMailEntry*> m_Added; // scratch of AddMails
     std::unique_ptr<MAIL_DETAIL> m_pCurrentMail;
 };

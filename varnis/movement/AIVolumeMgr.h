@@ -28,6 +28,10 @@ public:
     void FindNeighbors(AISpatialRepresentation* volume);
 
 protected:
+    // The records from those of 'others' (a part of the list, in list order,
+    // holding every volume that may touch this one).
+    void FindNeighborsAmong(AISpatialRepresentation* volume, const std::vector<AISpatialRepresentation*>& others);
+
     int32_t m_bInitialised = 0;
     std::vector<AISpatialRepresentation*> m_Volumes;
 };

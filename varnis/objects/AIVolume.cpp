@@ -18,7 +18,6 @@ namespace {
 
 constexpr uint32_t kMessageDebugLine = 260;
 constexpr uint32_t kMessageDebugFace = 263;
-constexpr float kTouchDistance = 30.0f;
 // Volume records of a saved state are bounded by what is left of it.
 constexpr uint32_t kMinNeighborBits = 1 + 6 * 96 + 5 * 32;
 

@@ -158,6 +158,9 @@ protected:
 
 class AIVolume : public AISpatialRepresentation {
 public:
+    // How far apart two boxes may lie on each axis and still touch.
+    static constexpr float kTouchDistance = 30.0f;
+
     AIVolume();
     ~AIVolume() override;
 

@@ -758,7 +758,8 @@ void CServerObjectMgr::Update()
 
 void CServerObjectMgr::ApplyDisplayLimits()
 {
-    std::vector<CGameObjectBase*> objects;
+    std::vector<CGameObjectBase*>& objects = m_pTables->m_LimitScratch;
+    objects.clear();
     if (TestShowMask(kShowOtherPlayersLimited)) {
         for (auto& [id, entry] : m_pTables->m_OtherPlayers)
             if (entry.view.pObject)

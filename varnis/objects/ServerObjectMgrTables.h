@@ -94,6 +94,8 @@ struct CServerObjectMgr::Tables {
     std::unordered_map<uint64_t, AttachmentRecord> m_Attachments;
     std::map<uint64_t, CGameObjectBase*> m_PendingNpcs;
     std::map<uint64_t, CGameObjectBase*> m_PendingPlayers;
+    // The display limits' list, kept between frames.
+    std::vector<CGameObjectBase*> m_LimitScratch;
 };
 
 namespace objmgr {

@@ -2,8 +2,6 @@
 #include "DAOMail.h"
 
 #include <algorithm>
-#include <string_view>
-#include <unordered_set>
 
 #include "ClientNotify.h"
 #include "InlMsg.h"
@@ -14,10 +12,14 @@
 
 namespace {
 
+bool LargerKey(const CMailEntry* a, const CMailEntry* b)
+{
+    return a->nSortKey > b->nSortKey;
+}
+
 void SortLargestKeyFirst(std::vector<CMailEntry*>& mails)
 {
-    std::sort(mails.begin(), mails.end(),
-              [](const CMailEntry* a, const CMailEntry* b) { return a->nSortKey > b->nSortKey; });
+    std::sort(mails.begin(), mails.end(), LargerKey);
 }
 
 // A text read into a buffer of the given size: cut to size - 1 bytes.
@@ -87,6 +89,7 @@ void CDAOMail::Reset()
 
 void CDAOMail::ClearMails()
 {
+    m_HeldIds.clear();
     for (CMailEntry* mail : m_Mails)
         delete mail;
     m_Mails.clear();
@@ -208,15 +211,33 @@ int CDAOMail::OnMailList(CPacketBuffer* buffer)
 
 void CDAOMail::AddMails(const std::vector<MAIL_ENTRY>& mails)
 {
-    // One pass over the ids held, so that a long list grows in linear time.
-    std::unordered_set<std::string_view> held;
-    held.reserve(m_Mails.size() + mails.size());
-    for (const CMailEntry* mail : m_Mails)
-        held.insert(mail->strMailId);
-    for (const MAIL_ENTRY& mail : mails)
-        if (held.insert(mail.strMailId).second)
-            m_Mails.push_back(new CMailEntry(mail));
-    SortLargestKeyFirst(m_Mails);
+    // Only the batch is sorted; each of its mails then finds its place in
+    // the sorted list by halving, and the list's pointers move once, from the
+    // back: a batch costs the same on a long list as on a short one.
+    m_Added.clear();
+    for (const MAIL_ENTRY& mail : mails) {
+        if (m_HeldIds.contains(std::string_view(mail.strMailId)))
+            continue;
+        auto* entry = new CMailEntry(mail);
+        m_HeldIds.insert(entry->strMailId);
+        m_Added.push_back(entry);
+    }
+    if (m_Added.empty())
+        return;
+    std::stable_sort(m_Added.begin(), m_Added.end(), LargerKey);
+    size_t held = m_Mails.size();
+    size_t end = held + m_Added.size();
+    m_Mails.resize(end);
+    const auto first = m_Mails.begin();
+    for (size_t i = m_Added.size(); i-- > 0;) {
+        CMailEntry* mail = m_Added[i];
+        const size_t place = size_t(std::upper_bound(first, first + ptrdiff_t(held), mail, LargerKey) - first);
+        std::move_backward(first + ptrdiff_t(place), first + ptrdiff_t(held), first + ptrdiff_t(end));
+        end -= held - place;
+        m_Mails[--end] = mail;
+        held = place;
+    }
+    m_Added.clear();
 }
 
 int CDAOMail::OnMailDetail(CPacketBuffer* buffer)
@@ -274,6 +295,7 @@ void CDAOMail::ApplyResult(uint32_t operation, uint32_t result, const std::strin
         break;
     case kOperationDelete:
     case kOperationDeleteOther:
+        m_HeldIds.erase(std::string_view(mail->strMailId));
         m_Mails.erase(it);
         delete mail;
         break;
