@@ -14,6 +14,11 @@ add_compile_options(-Wall -Wextra -fno-strict-aliasing)
 # (-DKYV_UNITY=OFF) when editing one file over and over.
 option(KYV_UNITY "Compile each target's sources in unity batches" ON)
 set(KYV_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+if(KYV_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+  # In a batch every source but the unit itself counts as a header to GCC,
+  # which then warns about each test fixture kept in an anonymous namespace.
+  add_compile_options(-Wno-subobject-linkage)
+endif()
 
 # Called once at the end of the top-level list: sorts the C++ sources of every
 # target into batches (cmake/unity_groups.py keeps files that define the same
