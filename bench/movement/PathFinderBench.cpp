@@ -36,12 +36,12 @@ std::atomic<uint64_t> g_allocations{0};
 extern "C" {
 void* __real_malloc(size_t size);
 void* __real_realloc(void* p, size_t size);
-void* __wrap_malloc(size_t size)
+__attribute__((visibility("default"))) void* __wrap_malloc(size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return __real_malloc(size);
 }
-void* __wrap_realloc(void* p, size_t size)
+__attribute__((visibility("default"))) void* __wrap_realloc(void* p, size_t size)
 {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
     return __real_realloc(p, size);

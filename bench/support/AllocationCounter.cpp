@@ -7,22 +7,24 @@ namespace {
 thread_local uint64_t t_allocations = 0;
 }
 
+// The wrappers stay visible outside the program: a shared library loaded into
+// it (a sanitizer's run time among them) may be linked against them.
 extern "C" {
 void* __real_malloc(size_t size);
 void* __real_calloc(size_t count, size_t size);
 void* __real_realloc(void* p, size_t size);
 
-void* __wrap_malloc(size_t size)
+__attribute__((visibility("default"))) void* __wrap_malloc(size_t size)
 {
     ++t_allocations;
     return __real_malloc(size);
 }
-void* __wrap_calloc(size_t count, size_t size)
+__attribute__((visibility("default"))) void* __wrap_calloc(size_t count, size_t size)
 {
     ++t_allocations;
     return __real_calloc(count, size);
 }
-void* __wrap_realloc(void* p, size_t size)
+__attribute__((visibility("default"))) void* __wrap_realloc(void* p, size_t size)
 {
     ++t_allocations;
     return __real_realloc(p, size);
