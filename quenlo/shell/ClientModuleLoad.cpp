@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AttachmentModelCache.h"
+#include "ButeMgr.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientLoginRoad.h"
@@ -80,6 +81,8 @@ void QuenloModuleLoad()
     // Torn down last: the singletons the client makes after the load.
     objects.Make<CClientSingletonsOwner>();
     BindHUDToClient();
+    // The attribute-file parser's keyword table: this module carries its own.
+    objects.Make<CButeMgrKeywords>();
 
     objects.Make<CAPIHolder<ILTCommon>>("ILTCommon.Client", &g_pILTCommon, 4);
     objects.Make<CAPIHolder<ILTPhysics>>("ILTPhysics.Client", &g_pILTPhysics, 0);
