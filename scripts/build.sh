@@ -12,4 +12,4 @@ export CCACHE_BASEDIR="$PWD" CCACHE_NOHASHDIR=true
 shift || true
 stage "configure $dir" cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
 stage "build $dir${KYV_BUILD_TARGET:+ ($KYV_BUILD_TARGET)}" \
-    cmake --build "$dir" -j "$(nproc)" ${KYV_BUILD_TARGET:+--target "$KYV_BUILD_TARGET"}
+    cmake --build "$dir" -j "${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${KYV_BUILD_TARGET:+--target "$KYV_BUILD_TARGET"}

@@ -18,4 +18,4 @@ else
     dir=build
     bash scripts/build.sh "$dir" "$@"
 fi
-stage "tests $dir" ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+stage "tests $dir" ctest --test-dir "$dir" --output-on-failure -j "${CTEST_PARALLEL_LEVEL:-$(nproc)}"
