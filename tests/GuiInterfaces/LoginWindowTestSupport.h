@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <memory>
@@ -25,7 +26,12 @@
 #include "Datalayer.h"
 #include "DataTemplate.h"
 #include "GameStatusManage.h"
+#include "HUDButton.h"
 #include "HUDDialog.h"
+#include "HUDEditBox.h"
+#include "HUDInputBox.h"
+#include "HUDLabel.h"
+#include "HUDMessageBox.h"
 #include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDScreen.h"
@@ -43,6 +49,12 @@
 #include "iltmessage.h"
 
 namespace logintest {
+
+inline std::string ReadFixtureFile(const std::string& name)
+{
+    std::ifstream in(std::string(KYV_HUD_FIXTURES) + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline std::string ReadSourceFile(const std::string& name)
 {
@@ -178,6 +190,8 @@ protected:
         for (const char* layout : {"DlgLevelLoading.xml", "DlgChar_Sel.xml", "DlgChar_Rotate.xml",
                                    "DlgChar_Create.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, ReadSourceFile(layout));
+        for (const char* box : {"DlgMessageBox.xml", "DlgInputBox.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + box, ReadFixtureFile(box));
         m_pBed->WriteFile("HUD/LoginStrings.xml", ReadSourceFile("StringTable.xml"));
         LoadStringTable("HUD\\LoginStrings.xml");
         QuenloModuleLoad();
@@ -267,6 +281,46 @@ protected:
         }
         return ids;
     }
+    // The next modal box (a message or an input box) is read into m_Boxes
+    // and answered: 'button' 1 presses OK or Yes, 4 No, 8 Cancel, 0 leaves
+    // it (the empty queue then ends it); an input box gets 'typed' first.
+    // 'during' runs while the box is up.
+    void AnswerBox(int32_t button, std::u16string typed = u"", std::function<void()> during = nullptr)
+    {
+        m_pBed->QueueInput([this, button, typed, during] {
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            // The newest box: one that is closing may still stand below it.
+            auto newest = [screen](const char* name) {
+                return screen->FindTopWindowIf(
+                    [](CHUDWindow* window, void* wanted) {
+                        return window->GetWindowName() == static_cast<const char*>(wanted);
+                    },
+                    const_cast<char*>(name), true);
+            };
+            if (auto* box = dynamic_cast<CHUDMessageBox*>(newest("DlgMessageBox"))) {
+                m_Boxes.push_back(box->GetLabel()->GetCaption());
+                if (button == 1 || button == 2)
+                    box->GetYesOkButton()->Click();
+                else if (button == 4)
+                    box->GetNoButton()->Click();
+                else if (button == 8)
+                    box->GetCancelButton()->Click();
+            } else if (auto* input = dynamic_cast<CHUDInputBox*>(newest("DlgInputBox"))) {
+                m_Boxes.push_back(input->GetLabel()->GetCaption());
+                input->GetActiveEdit()->SetText(typed);
+                if (button == 1)
+                    input->GetOKButton()->Click();
+                else if (button == 8)
+                    input->GetCancelButton()->Click();
+            } else {
+                m_Boxes.push_back(u"<no box>");
+            }
+            if (during)
+                during();
+        });
+    }
+    std::u16string Text(const char* key) const { return GetHUDString(key); }
+
     bool ConsoleHas(const std::string& line) const
     {
         for (const std::string& printed : m_pBed->Engine().GetConsoleLines())
@@ -276,6 +330,7 @@ protected:
     }
 
     std::unique_ptr<CHudTestBed> m_pBed;
+    std::vector<std::u16string> m_Boxes;
     CFakeData m_Data;
     CFakeCharList m_Chars;
     CFakeSystemInfo m_SystemInfo;
