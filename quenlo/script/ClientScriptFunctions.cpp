@@ -5,6 +5,9 @@
 
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
+#include "DlgCharCreate.h"
+#include "DlgCharRotate.h"
+#include "DlgCharSel.h"
 #include "GameStatusManage.h"
 #include "HUDMessageBox.h"
 #include "HUDRes.h"

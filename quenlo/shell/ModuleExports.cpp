@@ -4,6 +4,7 @@
 #include "BindingModule.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "LoginScreens.h"
 #include "ModuleBinding.h"
 #include "iltclient.h"
 
@@ -31,10 +32,12 @@ __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
     BindScriptBindings();
+    BindLoginScreens();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
+    UnbindLoginScreens();
     QuenloModuleUnload();
     UnbindScriptBindings();
 }

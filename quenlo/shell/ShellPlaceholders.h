@@ -3,7 +3,7 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, with the issue that replaces each:
 // - the GUI root and screens, the level-loading control and the login
-//   windows (CHUDInterface, CLevelLoadingCtrl, the login tables): issue 49;
+//   windows (CHUDInterface, the login tables): issue 49;
 // - the world HUD and framework windows (CHUDModelPicture, HeadGUIMgr,
 //   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, the team member
 //   panel): issue 50;
@@ -138,15 +138,6 @@ public:
     HOBJECT m_hHighlighted = nullptr;
     void Shutdown() {}
     float m_fWorldValue = 0.0f;
-};
-
-// The loading screen's render thread.
-class CLevelLoadingCtrl {
-public:
-    static bool ShouldStartThread() { return false; }
-    static void StartThread() {}
-    static void SetLoadingProgress(int32_t progress) { (void)progress; }
-    static void Stop() {}
 };
 
 // The party member panel; null while it does not exist.
@@ -622,7 +613,6 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 }
 // PLACEHOLDER: the other hotkey actions of the character, chat, map and
 // option windows and the target chooser.
-inline void ConfirmLeaveCharacterSelection() {}
 inline void UseMainShortcutSlot(uint32_t key)
 {
     (void)key;
