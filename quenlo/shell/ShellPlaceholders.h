@@ -1,24 +1,40 @@
 // PLACEHOLDERS, under their real names, for what the client shell calls of
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
-// back. Still standing in, with the issue that replaces each:
-// - the GUI root and screens, the level-loading control and the login
-//   windows (CHUDInterface, the login tables): issue 49;
-// - the world HUD and framework windows (CHUDModelPicture, HeadGUIMgr,
-//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, the team member
-//   panel): issue 50;
-// - the client effects (CClientFXDatabase, CClientFXMgr, CFxInstanceMgr,
-//   CSpecialFX, CSpecialFXMgr): issue 51;
-// - the chat manager (CChatMgr): issue 52;
-// - the property window and its auto battle (DlgProperty, the hotkey
-//   windows, the attack spell and the shortcut bar's cast): issues 55, 56;
-// - the stall, mall and trade windows (DlgStallHost, CMallGuiProxy,
-//   DlgP2PTrade): issues 58, 59;
-// - the social requests and the friend presents (DlgFriendLargess): issues
-//   60, 62;
-// - the guide, quest and map windows (CGuideSystem, MissionGuiProxy,
-//   MissionTrackGuiProxy, CMapMgr): issues 63, 64;
-// - the option windows and the system settings (CSystemSettings): issue 65.
+// back. Still standing in, each under the work that replaces it:
+// - "GUI root, screens and the login windows": CHUDInterface,
+//   CLevelLoadingCtrl, ConfirmLeaveCharacterSelection;
+// - "World HUD and framework windows": CHUDModelPicture, HeadGUIMgr,
+//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, TeamMemberPanel,
+//   the partner sign-on (QothLoginInterfaceTable, g_pDlgPellixLogin,
+//   FilterPartnerLoginMessage);
+// - "Client effects": CClientFXDatabase, CClientFXMgr, CFxInstanceMgr,
+//   CSpecialFX, CSpecialFXMgr, PlayInterfaceFX, CDebugLineList,
+//   PickNextTarget;
+// - "Chat windows": CChatMgr;
+// - "Skill windows": the skill book's hotkey window, the shortcut bar's
+//   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
+//   (HasCurrentTarget) and the quick mount (ToggleRide);
+// - "Property window": DlgProperty, its hotkey window and auto battle;
+// - "Talisman and partner windows": the talisman bar (ActivateTalismanBar)
+//   and the partner hotkey window;
+// - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
+//   mall's hotkey window;
+// - "Shop and trade windows": DlgP2PTrade;
+// - "Invitations, team frames, revenge list and the sociality window":
+//   SendSocietyAction, RequestViewPlayer and the social hotkey window;
+// - "Guild battles, arena, duel and PvP gauge windows, instance queue and
+//   friend presents": DlgFriendLargess, TogglePlayerKillMode;
+// - "Guide book and reward windows" and "Quest and guide windows":
+//   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
+//   and the quest log's hotkey window;
+// - "Option windows and player panels": CSystemSettings, the pet bar
+//   (UsePetCommand), the action window and the quick effect switch
+//   (QuickEffectSwitch);
+// - "Map windows": CMapMgr and the map's hotkey window.
+// The attack spell of a double click (GetPreferredAttackSpell) is the mouse
+// input's own choice between the spell spec's preferred and fallback
+// entries; no window replaces it, and it is still to be built.
 // The widget toolkit is the real one; the stand-ins for the login screens,
 // the camera distance and the object banks are in ToolkitPlaceholders.h. The
 // stand-in dialogs are real toolkit dialogs: a screen they are added to owns
@@ -426,12 +442,6 @@ public:
     }
 };
 
-// The active-model record's fields that the client reads (the record is the
-// item and mission specs' 120-byte record).
-struct ActiveModelRecord {
-    uint32_t nTemplateId = 0;
-    uint32_t nContestValue = 0;
-};
 // The mall's GUI proxy, made with the game systems.
 class CMallGuiProxy {
 public:
