@@ -4,6 +4,7 @@
 #include "BindingModule.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "iltclient.h"
 
@@ -31,12 +32,14 @@ __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
     BindScriptBindings();
+    InstallClientGuiHooks();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
     QuenloModuleUnload();
     UnbindScriptBindings();
+    RemoveClientGuiHooks();
 }
 
 extern "C" __attribute__((visibility("default"))) void SetMasterDatabase(CInterfaceDatabase* database)

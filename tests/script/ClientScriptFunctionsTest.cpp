@@ -18,7 +18,12 @@
 #include "InlMsg.h"
 #include "LoginScreenFunctions.h"
 #include "ModuleBinding.h"
-#include "ScriptWindowPlaceholders.h"
+#include "WorldWindowPlaceholders.h"
+#include "login/DlgCharCreate.h"
+#include "login/DlgCharRotate.h"
+#include "login/DlgCharSel.h"
+#include "login/DlgLogin.h"
+#include "login/IntroAndThreadDlg.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
@@ -244,6 +249,7 @@ TEST_F(ClientScriptFunctionsTest, RequestsGoOutAsThirtyTwoBitFields)
 TEST_F(ClientScriptFunctionsTest, TheReturnToTheCharacterListSelectsTheCharacterAgain)
 {
     DlgCharSel selection;
+    selection.Show(false);
     selection.m_nSelectedChar = 12;
     DlgCharSel::Instance() = &selection;
     ScriptReturnToCharSelDialog();
@@ -251,7 +257,7 @@ TEST_F(ClientScriptFunctionsTest, TheReturnToTheCharacterListSelectsTheCharacter
     ASSERT_EQ(selection.m_Selections.size(), 1u);
     EXPECT_EQ(selection.m_Selections[0].nCharacterId, 12u);
     EXPECT_EQ(selection.m_Selections[0].nNotify, 1);
-    EXPECT_TRUE(selection.m_bShown);
+    EXPECT_TRUE(selection.IsVisible());
 }
 
 TEST_F(ClientScriptFunctionsTest, SetBigMapFollowsTheShownMap)
@@ -277,8 +283,8 @@ TEST_F(ClientScriptFunctionsTest, SetBigMapFollowsTheShownMap)
         *maps = CMapMgr();
         maps->ShowMap(c.shown ? m_Maps.GetMapData(c.shown) : nullptr);
         maps->m_MapsShown.clear();
-        mission = DlgMissionMap();
-        mission.m_bVisible = c.missionVisible;
+        mission.m_ShownMaps.clear();
+        mission.Show(c.missionVisible);
 
         ScriptSetBigMap(c.argument);
         if (c.wantBigMap) {
