@@ -21,12 +21,13 @@ struct Tally {
     std::unordered_map<void*, size_t> sizes;
 };
 
-// Never destroyed: the state may be closed at process exit after other
-// statics are gone.
+// Made before the exit handler that closes the state is registered (see
+// GetScriptHost), so it is destroyed after that handler ran: it outlives
+// the state and is freed with the module.
 Tally& GetTally()
 {
-    static Tally* tally = new Tally;
-    return *tally;
+    static Tally tally;
+    return tally;
 }
 
 CHUDScriptHost* g_pScriptHost = nullptr;
@@ -303,6 +304,7 @@ CHUDScriptHost* GetScriptHost()
         static bool registered = false;
         if (!registered) {
             registered = true;
+            GetTally();
             std::atexit(CloseAtExit);
         }
         g_pScriptHost = new CHUDScriptHost;

@@ -10,6 +10,7 @@
 
 #include "CharData.h"
 #include "ClientFormulaSource.h"
+#include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
 #include "ClientInterfaces.h"
@@ -294,7 +295,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     CClientFXMgr::GetInstance()->Start();
 
     Log("Init HUD...");
-    if (!CHUDInterface::InitHUDSystem(mode->m_Width, mode->m_Height) || !CHUDInterface::InitHUD())
+    if (!GuiInitHUDSystem(mode->m_Width, mode->m_Height) || !GuiInitHUD())
         return LT_ERROR;
     // The login screens' part of the login road (a stand-in).
     CClientLoginRoad::Create();
@@ -318,7 +319,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     InitSingle(mode);
 
     Log("PostInitHUD");
-    if (!CHUDInterface::PostInitHUD())
+    if (!GuiPostInitHUD())
         return LT_ERROR;
 
     SetForegroundWindow(MainWindowHandle());
@@ -494,8 +495,8 @@ void CKyvClientShell::OnEngineTerm()
     CChatMgr::GetInstance()->Shutdown();
     GetHUDSystem()->Shutdown();
     CClientLoginRoad::Destroy();
-    CHUDInterface::Shutdown();
-    CObjectBankMgr::GetInstance()->ResetBanks();
+    GuiShutdownHUD();
+    GuiResetObjectBanks();
 
     FreeDataTemplate();
     DestroyGameSystems();

@@ -5,6 +5,7 @@
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "LoginScreens.h"
+#include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "iltclient.h"
 
@@ -33,6 +34,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     QuenloModuleLoad();
     BindScriptBindings();
     BindLoginScreens();
+    InstallClientGuiHooks();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
@@ -40,6 +42,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindLoginScreens();
     QuenloModuleUnload();
     UnbindScriptBindings();
+    RemoveClientGuiHooks();
 }
 
 extern "C" __attribute__((visibility("default"))) void SetMasterDatabase(CInterfaceDatabase* database)

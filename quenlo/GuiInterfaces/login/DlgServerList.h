@@ -55,6 +55,8 @@ class DlgServerList : public CHUDDialog {
 public:
     static DlgServerList* GetInstance();
 
+    // Made by LoadUi: no parent, window id -1, the layout gives the rest.
+    DlgServerList() : DlgServerList(nullptr, -1, HUD_RECT()) {}
     DlgServerList(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
     ~DlgServerList() override;
 
