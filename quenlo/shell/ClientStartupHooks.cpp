@@ -1,5 +1,6 @@
 #include "ClientStartupHooks.h"
 
+#include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
@@ -12,9 +13,22 @@ namespace {
 const ClientStartupHookRow kClientStartupHooks[] = {
     {"HUDClient", [] { return GetHUDClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
+    {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
 };
 
+IClientFXService* g_pClientFXService = nullptr;
+
 } // namespace
+
+IClientFXService* GetClientFXService()
+{
+    return g_pClientFXService;
+}
+
+void SetClientFXService(IClientFXService* service)
+{
+    g_pClientFXService = service;
+}
 
 std::span<const ClientStartupHookRow> GetClientStartupHooks()
 {

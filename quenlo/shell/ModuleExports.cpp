@@ -2,6 +2,7 @@
 // carries this file; tests that link the client's code load and unload by
 // hand.
 #include "BindingModule.h"
+#include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "ModuleBinding.h"
@@ -30,12 +31,14 @@ void DebugOutput(const char* text)
 __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
+    InstallClientFXService();
     BindScriptBindings();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
     QuenloModuleUnload();
+    UninstallClientFXService();
     UnbindScriptBindings();
 }
 
