@@ -1,5 +1,6 @@
 #include "ClientStartupHooks.h"
 
+#include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
@@ -14,9 +15,22 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"HUDClient", [] { return GetHUDClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
     {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
+    {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
 };
 
+IClientFXService* g_pClientFXService = nullptr;
+
 } // namespace
+
+IClientFXService* GetClientFXService()
+{
+    return g_pClientFXService;
+}
+
+void SetClientFXService(IClientFXService* service)
+{
+    g_pClientFXService = service;
+}
 
 std::span<const ClientStartupHookRow> GetClientStartupHooks()
 {
