@@ -1,6 +1,7 @@
 #include "ClientStartupHooks.h"
 
 #include "ClientGuiHooks.h"
+#include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
@@ -17,9 +18,22 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
+    {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
 };
 
+IClientFXService* g_pClientFXService = nullptr;
+
 } // namespace
+
+IClientFXService* GetClientFXService()
+{
+    return g_pClientFXService;
+}
+
+void SetClientFXService(IClientFXService* service)
+{
+    g_pClientFXService = service;
+}
 
 std::span<const ClientStartupHookRow> GetClientStartupHooks()
 {

@@ -2,6 +2,7 @@
 // carries this file; tests that link the client's code load and unload by
 // hand.
 #include "BindingModule.h"
+#include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "LoginScreens.h"
@@ -32,6 +33,7 @@ void DebugOutput(const char* text)
 __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
+    InstallClientFXService();
     BindScriptBindings();
     BindLoginScreens();
     InstallClientGuiHooks();
@@ -41,6 +43,7 @@ __attribute__((destructor)) static void OnModuleUnload()
 {
     UnbindLoginScreens();
     QuenloModuleUnload();
+    UninstallClientFXService();
     UnbindScriptBindings();
     RemoveClientGuiHooks();
 }

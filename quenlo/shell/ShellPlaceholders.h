@@ -6,9 +6,8 @@
 //   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, TeamMemberPanel,
 //   the partner sign-on (QothLoginInterfaceTable, g_pDlgPellixLogin,
 //   FilterPartnerLoginMessage);
-// - "Client effects": CClientFXDatabase, CClientFXMgr, CFxInstanceMgr,
-//   CSpecialFX, CSpecialFXMgr, PlayInterfaceFX, CDebugLineList,
-//   PickNextTarget;
+// - "Client effects": CSpecialFX, CSpecialFXMgr, PlayInterfaceFX,
+//   CDebugLineList, PickNextTarget;
 // - "Chat windows": CChatMgr;
 // - "Skill windows": the skill book's hotkey window, the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
@@ -158,87 +157,6 @@ inline CHUDWindow* g_pDlgPellixLogin = nullptr;
 // ===========================================================================
 // Client effects
 // ===========================================================================
-
-class CClientFXDatabase {
-public:
-    static bool Init(ILTClient* client)
-    {
-        (void)client;
-        return true;
-    }
-    static void Term() {}
-};
-
-class CClientFXMgr {
-public:
-    static CClientFXMgr* GetInstance()
-    {
-        static CClientFXMgr manager;
-        return &manager;
-    }
-    void Start() {}
-    void SetViewer(HOBJECT camera) { (void)camera; }
-    void Render() {}
-    void RemoveAllEffects() {}
-    void Shutdown() {}
-    void LoadSection(const char* section) { (void)section; }
-};
-
-class CFxInstanceMgr {
-public:
-    static CFxInstanceMgr* GetInstance()
-    {
-        static CFxInstanceMgr manager;
-        return &manager;
-    }
-    static void Create() {}
-    static void Destroy() {}
-    void Update(bool active) { (void)active; }
-    void Draw(bool active) { (void)active; }
-    void SetViewer(HOBJECT camera) { (void)camera; }
-    // Stops the effects on the object.
-    void DropObject(HOBJECT object) { m_Dropped.push_back(object); }
-    void RemoveAll() {}
-    // Starts a named client effect on a parent object (the effect request
-    // with its flags, and the instance manager's two arguments).
-    void StartEffect(const char* name, uint32_t flags, HOBJECT parent, int32_t first, int32_t second)
-    {
-        (void)flags;
-        (void)first;
-        (void)second;
-        m_Started.push_back({name ? name : "", parent});
-    }
-    std::vector<std::pair<std::string, HOBJECT>> m_Started;
-    std::vector<HOBJECT> m_Dropped;
-    void CreateObjectEffects(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    // Effect 100 of an object, from its message.
-    void CreateEffect100(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    void SetViewDistanceLevel(int32_t level) { m_nViewLevel = level; }
-    int32_t GetDetailLevel() const { return m_nDetailLevel; }
-    void SetDetailLevel(int32_t level) { m_nDetailLevel = level; }
-    // The click marker at a point ("SpecialPoint").
-    void CreateMarker(const char* name, const LTVector& position, const LTRotation& rotation)
-    {
-        (void)rotation;
-        m_strLastMarker = name ? name : "";
-        m_LastMarker = position;
-        ++m_nMarkers;
-    }
-    int32_t m_nDetailLevel = 0;
-    std::string m_strLastMarker;
-    LTVector m_LastMarker;
-    int m_nMarkers = 0;
-    void RestoreViewDistance() { m_nViewLevel = -1; }
-    int32_t m_nViewLevel = -1;
-};
 
 class CSpecialFX {
 public:
