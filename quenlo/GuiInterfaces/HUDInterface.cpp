@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "ClientAlertMgr.h"
+#include "ClientFXMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "GameStatusManage.h"

@@ -1,12 +1,12 @@
 #include "ClientStartupHooks.h"
 
-#include "ClientGuiHooks.h"
 #include "ClientFXService.h"
+#include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
-#include "LoginScreenService.h"
 #include "HUDWindow.h"
+#include "LoginScreenService.h"
 #include "iltclient.h"
 
 namespace {
