@@ -49,10 +49,23 @@ struct ExportRegistry {
     std::unordered_multimap<const void*, ExportedRef> refs;
 };
 
+// Made by the first export, freed when the last state that had exports is
+// closed (the client module is unloaded after that: nothing stays behind).
+ExportRegistry* g_pExports = nullptr;
+
 ExportRegistry& GetExports()
 {
-    static ExportRegistry* exports = new ExportRegistry;
-    return *exports;
+    if (!g_pExports)
+        g_pExports = new ExportRegistry;
+    return *g_pExports;
+}
+
+void DropExportsWhenEmpty()
+{
+    if (g_pExports && g_pExports->states.empty() && g_pExports->refs.empty()) {
+        delete g_pExports;
+        g_pExports = nullptr;
+    }
 }
 
 const char kExportMarkerKey[] = "HUDExportMarker";
@@ -60,12 +73,13 @@ const char kExportMarkerKey[] = "HUDExportMarker";
 int ForgetExportState(lua_State* state)
 {
     const auto* id = static_cast<const uint64_t*>(lua_touserdata(state, 1));
-    if (!id)
+    if (!id || !g_pExports)
         return 0;
-    ExportRegistry& exports = GetExports();
+    ExportRegistry& exports = *g_pExports;
     exports.states.erase(*id);
     for (auto at = exports.refs.begin(); at != exports.refs.end();)
         at = at->second.stateId == *id ? exports.refs.erase(at) : std::next(at);
+    DropExportsWhenEmpty();
     return 0;
 }
 
@@ -204,7 +218,9 @@ void ExportScriptObject(lua_State* state, void* object, const char* className, c
 
 void ForgetScriptObject(const void* object)
 {
-    ExportRegistry& exports = GetExports();
+    if (!g_pExports)
+        return;
+    ExportRegistry& exports = *g_pExports;
     auto [first, last] = exports.refs.equal_range(object);
     if (first == last)
         return;

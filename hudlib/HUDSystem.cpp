@@ -52,11 +52,8 @@ struct OrphanPool {
     int kind;
     std::unique_ptr<CHUDObjectPool> pool;
 };
-std::vector<OrphanPool>& GetOrphanPools()
-{
-    static auto* orphans = new std::vector<OrphanPool>;
-    return *orphans;
-}
+// Made only when a pool is orphaned, freed with the last orphan.
+std::vector<OrphanPool>* g_pOrphanPools = nullptr;
 
 std::atomic<CHUDSystem*> g_pSystem{nullptr};
 std::mutex g_SystemMake;
@@ -117,8 +114,11 @@ CHUDSystem::~CHUDSystem()
     Shutdown();
     CHUDLockGuard guard(GetHUDToolkitLock());
     for (int kind = 0; kind < int(std::size(m_Pools)); ++kind)
-        if (m_Pools[kind]->GetOutstanding() > 0)
-            GetOrphanPools().push_back({kind, std::move(m_Pools[kind])});
+        if (m_Pools[kind]->GetOutstanding() > 0) {
+            if (!g_pOrphanPools)
+                g_pOrphanPools = new std::vector<OrphanPool>;
+            g_pOrphanPools->push_back({kind, std::move(m_Pools[kind])});
+        }
     m_LiveTexts.clear();
 }
 
@@ -588,14 +588,20 @@ void* CHUDSystem::TakeFrom(int pool)
 void CHUDSystem::GiveTo(int pool, void* element)
 {
     CHUDLockGuard guard(GetHUDToolkitLock());
-    std::vector<OrphanPool>& orphans = GetOrphanPools();
-    for (auto orphan = orphans.begin(); orphan != orphans.end(); ++orphan)
-        if (orphan->kind == pool && orphan->pool->GetAllocator().Contains(element)) {
-            orphan->pool->GiveElement(element);
-            if (orphan->pool->GetOutstanding() == 0)
-                orphans.erase(orphan);
-            return;
-        }
+    if (g_pOrphanPools) {
+        std::vector<OrphanPool>& orphans = *g_pOrphanPools;
+        for (auto orphan = orphans.begin(); orphan != orphans.end(); ++orphan)
+            if (orphan->kind == pool && orphan->pool->GetAllocator().Contains(element)) {
+                orphan->pool->GiveElement(element);
+                if (orphan->pool->GetOutstanding() == 0)
+                    orphans.erase(orphan);
+                if (orphans.empty()) {
+                    delete g_pOrphanPools;
+                    g_pOrphanPools = nullptr;
+                }
+                return;
+            }
+    }
     m_Pools[pool]->GiveElement(element);
     if (!m_bInitialised && m_Pools[pool]->GetOutstanding() == 0)
         m_Pools[pool]->Reset();
