@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "iltcommon.h"
 #include "iltserver.h"
 #include "iltstream.h"
+#include "KyvNarrowText.h"
 #include "ltserverobj.h"
 #include "ClientNotify.h"
 #include "EngineInterfaces.h"
@@ -181,7 +181,7 @@ int32_t DamageTypeFromName(const char* name)
     if (!name)
         return -1;
     for (const DamageTypeRow& row : kDamageTypes) {
-        if (strcasecmp(row.m_Name, name) == 0 || strcasecmp(row.m_AltName, name) == 0)
+        if (CompareNoCase(row.m_Name, name) == 0 || CompareNoCase(row.m_AltName, name) == 0)
             return row.m_Id;
     }
     return -1;
@@ -206,7 +206,7 @@ int32_t PhysicsModelFromName(const char* name)
     if (!name)
         return 0;
     for (int32_t index = 0; index < kPhysicsModelCount; ++index) {
-        if (strcasecmp(kPhysicsModels[index], name) == 0)
+        if (CompareNoCase(kPhysicsModels[index], name) == 0)
             return index;
     }
     return 0;
