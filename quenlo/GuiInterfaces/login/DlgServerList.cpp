@@ -27,6 +27,7 @@
 #include "KyvText.h"
 #include "KyvTime.h"
 #include "LoginProfiles.h"
+#include "LoginScreenHooks.h"
 #include "ObjectBankMgr.h"
 #include "RichTextMarkup.h"
 #include "UserProfile.h"
@@ -262,6 +263,10 @@ DlgServerList::DlgServerList(CHUDContainer* parent, int32_t id, const HUD_RECT& 
     : CHUDDialog(parent, id, rect), m_pShared(std::make_unique<SharedState>())
 {
     g_pDlgServerList = this;
+    GetLoginScreenHooks().testLocalServerLevel = [] {
+        if (g_pDlgServerList)
+            g_pDlgServerList->TestLocalServerLevel();
+    };
     for (uint32_t eventId : kAccountEvents)
         Datalayer::GetInstance()->Register(eventId, NewDatalayerCallback(this, &DlgServerList::OnAccountEvent));
 }
@@ -276,8 +281,10 @@ DlgServerList::~DlgServerList()
             layer->Unregister(eventId, this);
     if (m_pListView)
         m_pListView->DeleteAllItems(true);
-    if (g_pDlgServerList == this)
+    if (g_pDlgServerList == this) {
         g_pDlgServerList = nullptr;
+        GetLoginScreenHooks().testLocalServerLevel = nullptr;
+    }
     if (m_pRefreshTimer)
         if (CTimerList* timers = CTimerList::GetInstance())
             timers->Remove(m_pRefreshTimer.get());
