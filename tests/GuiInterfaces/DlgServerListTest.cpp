@@ -7,9 +7,15 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "DlgServerList.h"
+#include "HUDFactoryMgr.h"
+#include "LoginProfiles.h"
+#include "LoginSpec.h"
+#include "SpecPointers.h"
+#include "UserProfile.h"
 #include "KyvSystem.h"
 #include "LoginScreenHooks.h"
 #include "kyvwin.h"
@@ -201,6 +207,56 @@ TEST_F(DlgServerListTest, TestSvrLevelReadsTheFileBesideTheExecutable)
     EXPECT_EQ(List().GetServerLevels()[0].dsc, "local");
     m_pList.reset();
     EXPECT_EQ(GetLoginScreenHooks().testLocalServerLevel, nullptr);
+}
+
+class CAccountSpec final : public CLoginSpec {
+public:
+    std::string m_Account;
+    const char* GetAccountName() override { return m_Account.c_str(); }
+};
+
+TEST_F(DlgServerListTest, AccountProfilesStayInTheServerFolder)
+{
+    struct NameCase {
+        const char* name;
+        bool accepted;
+    } names[] = {{"hero", true}, {"", false}, {"a\\b", false}, {"a/b", false}, {"c:x", false}, {"..", false},
+                 {"a..b", false}, {"a.b", true}, {nullptr, false}};
+    for (const NameCase& c : names)
+        EXPECT_EQ(IsProfileAccountName(c.name), c.accepted) << (c.name ? c.name : "null");
+
+    std::ifstream layoutFile(std::string(KYV_DATA_SOURCE_DIR) + "/HUD/DlgServerList.xml", std::ios::binary);
+    std::stringstream layout;
+    layout << layoutFile.rdbuf();
+    m_pBed->WriteFile("HUD/DlgServerList.xml", layout.str());
+    ASSERT_TRUE(GetFactoryMgr()->LoadDialogLayout(&List(), "DlgServerList.xml"));
+    List().ParseServerList("<ServerList><ServerInfo id=\"7\" name=\"A\" ip=\"1\" port=\"2\"/></ServerList>");
+    List().FillList();
+    ServerInfo chosen;
+    ASSERT_TRUE(List().GetSelectedServer(chosen));
+
+    const std::filesystem::path profiles = std::filesystem::path(m_pBed->GameFolder()).parent_path() / "Profiles";
+    std::filesystem::create_directories(profiles);
+    UserProfile defaults;
+    ASSERT_TRUE(defaults.Create("..\\Profiles\\DefAccountSetting.xml"));
+    defaults.SetSetting("Volume", 3);
+    ASSERT_TRUE(defaults.Save());
+
+    CAccountSpec spec;
+    g_pLoginSpec = &spec;
+    spec.m_Account = "..\\..\\evil";
+    List().LoadAccountProfile();
+    EXPECT_FALSE(std::filesystem::exists(profiles / "Server07")) << "a name that leaves its folder loads nothing";
+
+    spec.m_Account = "hero";
+    List().LoadAccountProfile();
+    g_pLoginSpec = nullptr;
+    EXPECT_TRUE(std::filesystem::exists(profiles / "Server07" / "hero.xml")) << "copied from the defaults";
+    int volume = 0;
+    EXPECT_TRUE(g_ProfileAccount.GetSetting("Volume", volume));
+    EXPECT_EQ(volume, 3);
+    EXPECT_TRUE(g_ProfileDefAccount.IsLoaded());
+    std::filesystem::remove_all(profiles);
 }
 
 } // namespace
