@@ -46,7 +46,7 @@ public:
     // The one login window, null while there is none.
     static DlgLogin* Instance();
 
-    DlgLogin(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    explicit DlgLogin(CHUDContainer* parent = nullptr, int32_t id = -1, const HUD_RECT& rect = HUD_RECT());
     ~DlgLogin() override;
 
     void OnKeyDown(CHUDKeyMessage* message) override;

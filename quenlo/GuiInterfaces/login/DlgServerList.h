@@ -55,7 +55,7 @@ class DlgServerList : public CHUDDialog {
 public:
     static DlgServerList* GetInstance();
 
-    DlgServerList(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    explicit DlgServerList(CHUDContainer* parent = nullptr, int32_t id = -1, const HUD_RECT& rect = HUD_RECT());
     ~DlgServerList() override;
 
     void OnKeyDown(CHUDKeyMessage* message) override;

@@ -26,7 +26,7 @@ public:
     // The one line list, null while there is none.
     static IntroAndThreadDlg* Instance();
 
-    IntroAndThreadDlg(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    explicit IntroAndThreadDlg(CHUDContainer* parent = nullptr, int32_t id = -1, const HUD_RECT& rect = HUD_RECT());
     ~IntroAndThreadDlg() override;
 
     int OnInitDialog() override;
