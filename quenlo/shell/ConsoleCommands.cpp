@@ -15,6 +15,7 @@
 #include "InlMsg.h"
 #include "InlMsgTable.h"
 #include "KyvClientShell.h"
+#include "LoginScreenHooks.h"
 #include "MiscSpec.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -248,9 +249,14 @@ void PrintInlMsg(int, char**)
     WriteInlMsgFile("InlMsg.txt");
 }
 
-// PLACEHOLDER: the server list, mall try-on, guide label and bag windows these
-// commands drive do not exist in the client yet.
-void TestSvrLevel(int, char**) {}
+void TestSvrLevel(int, char**)
+{
+    if (void (*test)() = GetLoginScreenHooks().testLocalServerLevel)
+        test();
+}
+
+// PLACEHOLDER: the mall try-on, guide label and bag windows these commands
+// drive do not exist in the client yet.
 void PreViewItem(int, char**) {}
 void TestGuideLabel(int, char**) {}
 void OpenAllSlot(int, char**) {}

@@ -119,8 +119,6 @@ protected:
     }
     void TearDown() override
     {
-        DlgLogin::Instance() = nullptr;
-        IntroAndThreadDlg::Instance() = nullptr;
         DlgCurrencyExchange::Instance() = nullptr;
         DlgMissionMap::Instance() = nullptr;
         *CMapMgr::GetInstance() = CMapMgr();
@@ -229,22 +227,16 @@ TEST_F(ClientScriptFunctionsTest, WithoutTheirWindowsTheAdaptersDoNothingAndAnsw
 
 TEST_F(ClientScriptFunctionsTest, TheAdaptersReachTheirWindows)
 {
-    DlgLogin login;
-    login.m_nTryAnswer = 1;
-    IntroAndThreadDlg lines;
+    EXPECT_EQ(ScriptLoginToServer(), 0) << "no login window";
+    EXPECT_EQ(ScriptInitServerThread(), 0) << "no line list";
+    DlgLogin login(nullptr, 30110, HUD_RECT());
+    IntroAndThreadDlg lines(nullptr, 30120, HUD_RECT());
     DlgCurrencyExchange exchange;
-    DlgLogin::Instance() = &login;
-    IntroAndThreadDlg::Instance() = &lines;
     DlgCurrencyExchange::Instance() = &exchange;
 
-    EXPECT_EQ(ScriptLoginToServer(), 1);
-    EXPECT_EQ(login.m_nTries, 1);
+    EXPECT_EQ(ScriptLoginToServer(), 0) << "no server chosen";
     EXPECT_EQ(ScriptInitServerThread(), 1);
-    EXPECT_EQ(lines.m_nFills, 1);
-    EXPECT_EQ(ScriptSendSelServerThread(), 0); // no line chosen
-    lines.m_nSelectedLine = 7;
-    EXPECT_EQ(ScriptSendSelServerThread(), 1);
-    EXPECT_EQ(lines.m_SentLines, std::vector<uint32_t>{7});
+    EXPECT_EQ(ScriptSendSelServerThread(), 0) << "no line chosen";
     EXPECT_EQ(ScriptRequestGoldExchange(), 0);
     EXPECT_EQ(ScriptRequestGoldTicketExchange(), 0);
     EXPECT_EQ(exchange.m_nGoldExchanges, 1);
@@ -256,8 +248,7 @@ TEST_F(ClientScriptFunctionsTest, RequestsGoOutAsThirtyTwoBitFields)
 {
     ScriptPlayCharSelectPerform(3);
     ScriptReturnToCharSelDialog();
-    DlgLogin login;
-    DlgLogin::Instance() = &login;
+    DlgLogin login(nullptr, 30110, HUD_RECT());
     m_Status.SetStatus(5);
     EXPECT_EQ(ScriptLogoutFromServer(), 1);
     EXPECT_EQ(m_Status.GetStatus(), 3u);

@@ -26,7 +26,10 @@
 #include "KyvSystem.h"
 #include "KyvText.h"
 #include "KyvTime.h"
+#include "LoginSpec.h"
+#include "SpecPointers.h"
 #include "LoginProfiles.h"
+#include "LoginScreenHooks.h"
 #include "ObjectBankMgr.h"
 #include "RichTextMarkup.h"
 #include "UserProfile.h"
@@ -262,6 +265,10 @@ DlgServerList::DlgServerList(CHUDContainer* parent, int32_t id, const HUD_RECT& 
     : CHUDDialog(parent, id, rect), m_pShared(std::make_unique<SharedState>())
 {
     g_pDlgServerList = this;
+    GetLoginScreenHooks().testLocalServerLevel = [] {
+        if (g_pDlgServerList)
+            g_pDlgServerList->TestLocalServerLevel();
+    };
     for (uint32_t eventId : kAccountEvents)
         Datalayer::GetInstance()->Register(eventId, NewDatalayerCallback(this, &DlgServerList::OnAccountEvent));
 }
@@ -276,8 +283,10 @@ DlgServerList::~DlgServerList()
             layer->Unregister(eventId, this);
     if (m_pListView)
         m_pListView->DeleteAllItems(true);
-    if (g_pDlgServerList == this)
+    if (g_pDlgServerList == this) {
         g_pDlgServerList = nullptr;
+        GetLoginScreenHooks().testLocalServerLevel = nullptr;
+    }
     if (m_pRefreshTimer)
         if (CTimerList* timers = CTimerList::GetInstance())
             timers->Remove(m_pRefreshTimer.get());
@@ -677,6 +686,9 @@ void DlgServerList::ApplyLevelTips()
 
 uint32_t DlgServerList::OnAccountEvent(uint32_t eventId, IMessageReader*)
 {
+    // PLACEHOLDER: the chat manager's account login and the client shell's
+    // account and player flags, which the other four events drive, are not
+    // in the client yet; the events are taken as handled.
     if (eventId == INLMSG_S2C_LOAD_ACCOUNT_PROFILE)
         LoadAccountProfile();
     return 1;
@@ -684,4 +696,37 @@ uint32_t DlgServerList::OnAccountEvent(uint32_t eventId, IMessageReader*)
 
 void DlgServerList::LoadAccountProfile()
 {
+    ServerInfo server;
+    if (!GetSelectedServer(server) || !g_pLoginSpec)
+        return;
+    const char* account = g_pLoginSpec->GetAccountName();
+    if (!IsProfileAccountName(account)) {
+        // The name becomes a path: one that leaves its folder loads nothing.
+        DebugLine("g_ProfileAccount.LoadProfile: refused account name\n");
+        return;
+    }
+    std::string folder, file;
+    FormatA(folder, "..\\Profiles\\Server%02d", server.id);
+    FormatA(file, "%s\\%s.xml", folder.c_str(), account);
+    const char* defaults = "..\\Profiles\\DefAccountSetting.xml";
+    if (!g_ProfileAccount.Load(file.c_str())) {
+        CreateDirectoryA("..\\Profiles", nullptr);
+        CreateDirectoryA(folder.c_str(), nullptr);
+        if (FILE* existing = KyvOpenFile(file.c_str(), "rb")) {
+            std::fclose(existing);
+        } else {
+            std::string text;
+            if (ReadWholeFile(defaults, text))
+                if (FILE* copy = KyvOpenFile(file.c_str(), "wb")) {
+                    std::fwrite(text.data(), 1, text.size(), copy);
+                    std::fclose(copy);
+                }
+        }
+        g_ProfileAccount.Load(file.c_str());
+    }
+    g_ProfileDefAccount.Load(defaults);
+    if (g_pLTClient)
+        g_pLTClient->DebugPrint("g_ProfileAccount.LoadProfile:%s\n", file.c_str());
+    // PLACEHOLDER: handing both profiles to the game options' option sets
+    // comes with the option windows.
 }

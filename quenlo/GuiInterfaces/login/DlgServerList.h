@@ -55,9 +55,7 @@ class DlgServerList : public CHUDDialog {
 public:
     static DlgServerList* GetInstance();
 
-    // Made by LoadUi: no parent, window id -1, the layout gives the rest.
-    DlgServerList() : DlgServerList(nullptr, -1, HUD_RECT()) {}
-    DlgServerList(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    explicit DlgServerList(CHUDContainer* parent = nullptr, int32_t id = -1, const HUD_RECT& rect = HUD_RECT());
     ~DlgServerList() override;
 
     void OnKeyDown(CHUDKeyMessage* message) override;
