@@ -224,7 +224,10 @@ TEST_F(CharSelTest, TheDeleteButtonRestoresOrDeletesAfterTheTypedWord)
     m_pSel->GetDeleteButton()->Click();
     std::vector<Request> sent = Requests();
     ASSERT_EQ(sent.size(), 1u);
+    // The restore carries an empty text: its terminator alone.
     EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_CHARCREATE_DELETE, 200}));
+    EXPECT_EQ(sent[0].restBits, 8u);
+    EXPECT_EQ(sent[0].rest, 0u);
 
     m_pSel->SelectChar(100, 1);
     const struct {
@@ -251,9 +254,10 @@ TEST_F(CharSelTest, TheDeleteButtonRestoresOrDeletesAfterTheTypedWord)
         sent = Requests();
         ASSERT_EQ(sent.size(), c.sent ? 1u : 0u);
         if (c.sent) {
-            // {6, 133, id, engine string "YES"}: the text follows the id.
-            EXPECT_EQ(sent[0].words.at(1), uint32_t(INLMSG_CHARCREATE_DELETE));
-            EXPECT_EQ(sent[0].words.at(2), 100u);
+            // {6, 133, id, engine string "YES"}: the upper-cased word and
+            // its terminator follow the id.
+            EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_CHARCREATE_DELETE, 100, 0x00534559}));
+            EXPECT_EQ(sent[0].restBits, 0u);
         }
     }
 }
@@ -417,8 +421,9 @@ TEST_F(CharSelTest, TheEnterWorldButtonNeedsAnOpenLineAndNoRestore)
         EXPECT_EQ(Notices(), c.notices);
         const std::vector<Request> sent = Requests();
         ASSERT_EQ(sent.size(), c.picked ? 1u : 0u);
-        if (c.picked)
+        if (c.picked) {
             EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_AUTH_REQUEST_PICK_CHAR, 3, 100}));
+        }
     }
     // The full line's OK asks to wait for the line.
     Clear();
