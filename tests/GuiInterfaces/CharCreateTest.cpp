@@ -9,7 +9,7 @@
 #include "HUDComboBox.h"
 #include "HUDRadioButton.h"
 #include "InlMsg.h"
-#include "ScriptWindowPlaceholders.h"
+#include "IntroAndThreadDlg.h"
 
 namespace {
 

@@ -25,7 +25,12 @@
 #include "InlMsg.h"
 #include "LoginScreenFunctions.h"
 #include "ModuleBinding.h"
-#include "ScriptWindowPlaceholders.h"
+#include "WorldWindowPlaceholders.h"
+#include "login/DlgCharCreate.h"
+#include "login/DlgCharRotate.h"
+#include "login/DlgCharSel.h"
+#include "login/DlgLogin.h"
+#include "login/IntroAndThreadDlg.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
@@ -329,8 +334,8 @@ TEST_F(ClientScriptFunctionsTest, SetBigMapFollowsTheShownMap)
         *maps = CMapMgr();
         maps->ShowMap(c.shown ? m_Maps.GetMapData(c.shown) : nullptr);
         maps->m_MapsShown.clear();
-        mission = DlgMissionMap();
-        mission.m_bVisible = c.missionVisible;
+        mission.m_ShownMaps.clear();
+        mission.Show(c.missionVisible);
 
         ScriptSetBigMap(c.argument);
         if (c.wantBigMap) {

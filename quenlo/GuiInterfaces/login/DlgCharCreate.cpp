@@ -17,7 +17,7 @@
 #include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "KyvText.h"
-#include "ScriptWindowPlaceholders.h"
+#include "IntroAndThreadDlg.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "iltmessage.h"

@@ -22,6 +22,8 @@ public:
     static constexpr uint32_t kStatusCharSelect = 8;
     static constexpr uint32_t kStatusCharCreate = 9;
 
+    // Made by LoadUi: no parent, window id -1, the layout gives the rest.
+    DlgCharCreate() : DlgCharCreate(nullptr, -1, HUD_RECT()) {}
     DlgCharCreate(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
     ~DlgCharCreate() override;
     static DlgCharCreate* Instance();

@@ -15,7 +15,7 @@
 #include "InlMsg.h"
 #include "LoginPlaceholders.h"
 #include "PlayerController.h"
-#include "ScriptWindowPlaceholders.h"
+#include "IntroAndThreadDlg.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"

@@ -20,6 +20,8 @@ public:
     static constexpr float kSpeedGain = 8.0f;
     static constexpr float kMaxSpeed = 6.0f;
 
+    // Made by LoadUi: no parent, window id -1, the layout gives the rest.
+    DlgCharRotate() : DlgCharRotate(nullptr, -1, HUD_RECT()) {}
     DlgCharRotate(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
     ~DlgCharRotate() override;
     static DlgCharRotate* Instance();

@@ -23,7 +23,7 @@
 #include "KyvTime.h"
 #include "LoginPlaceholders.h"
 #include "LoginScreenFunctions.h"
-#include "ScriptWindowPlaceholders.h"
+#include "IntroAndThreadDlg.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"

@@ -36,6 +36,8 @@ public:
         int32_t nRemaining; // seconds
     };
 
+    // Made by LoadUi: no parent, window id -1, the layout gives the rest.
+    DlgCharSel() : DlgCharSel(nullptr, -1, HUD_RECT()) {}
     DlgCharSel(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
     ~DlgCharSel() override;
     static DlgCharSel* Instance();

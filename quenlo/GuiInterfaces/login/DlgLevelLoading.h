@@ -23,6 +23,8 @@ public:
     // The item background of a map whose own one does not load.
     static constexpr int32_t kFallbackBGStyle = 1000423;
 
+    // Made by LoadUi: no parent, window id -1, the layout gives the rest.
+    DlgLevelLoading() : DlgLevelLoading(nullptr, -1, HUD_RECT()) {}
     DlgLevelLoading(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
     ~DlgLevelLoading() override;
 
