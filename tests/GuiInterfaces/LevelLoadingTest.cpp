@@ -25,11 +25,11 @@ using logintest::LoginWindowTest;
 bool WaitForFrames(uint32_t n)
 {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (CLevelLoadingCtrl::GetInstance()->GetFramesDrawn() < n)
+    while (CLevelLoadingCtrl::GetInstance()->GetFramesDrawn() < n) {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        else
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     return true;
 }
 

@@ -307,7 +307,12 @@ protected:
                     box->GetCancelButton()->Click();
             } else if (auto* input = dynamic_cast<CHUDInputBox*>(newest("DlgInputBox"))) {
                 m_Boxes.push_back(input->GetLabel()->GetCaption());
-                input->GetActiveEdit()->SetText(typed);
+                // Typed as a player types, so that OK follows the text.
+                CHUDEditBox* edit = input->GetActiveEdit();
+                screen->SetFocusWindow(input);
+                input->SetFocusWindow(edit);
+                edit->SetFocus(true);
+                m_pBed->Type(typed);
                 if (button == 1)
                     input->GetOKButton()->Click();
                 else if (button == 8)
