@@ -96,8 +96,6 @@ CClientAlertMgr::CClientAlertMgr()
                            uint32_t(INLMSG_ON_NEGETIVE_SPELL), uint32_t(INLMSG_S2C_PLAYER_LOGOUT),
                            uint32_t(INLMSG_CHAR_DATA_INIT)})
         events->Register(event, NewDatalayerCallback(this, &CClientAlertMgr::OnEvent));
-    // The toolkit's one hook for the clicks of every control.
-    SetGlobalEventHook(&CClientAlertMgr::OnControlClicked);
 }
 
 CClientAlertMgr::~CClientAlertMgr()

@@ -1,18 +1,23 @@
 #include "ClientStartupHooks.h"
 
+#include "ClientGuiHooks.h"
 #include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
+#include "LoginScreenService.h"
+#include "HUDWindow.h"
 #include "iltclient.h"
 
 namespace {
 
-// The control-click hook of the alert manager comes with the game screens,
-// not with the start.
+// The control-click hook comes with the GUI root's first start-up step.
 const ClientStartupHookRow kClientStartupHooks[] = {
     {"HUDClient", [] { return GetHUDClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
+    {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
+    {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
+    {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
 };
 

@@ -11,6 +11,7 @@
 
 #include "CharData.h"
 #include "ClientFormulaSource.h"
+#include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
 #include "ClientInterfaces.h"
@@ -295,7 +296,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
         effects->InitInterfaceFX();
 
     Log("Init HUD...");
-    if (!CHUDInterface::InitHUDSystem(mode->m_Width, mode->m_Height) || !CHUDInterface::InitHUD())
+    if (!GuiInitHUDSystem(mode->m_Width, mode->m_Height) || !GuiInitHUD())
         return LT_ERROR;
     // The login screens' part of the login road (a stand-in).
     CClientLoginRoad::Create();
@@ -319,7 +320,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     InitSingle(mode);
 
     Log("PostInitHUD");
-    if (!CHUDInterface::PostInitHUD())
+    if (!GuiPostInitHUD())
         return LT_ERROR;
 
     SetForegroundWindow(MainWindowHandle());
@@ -496,8 +497,8 @@ void CKyvClientShell::OnEngineTerm()
     CChatMgr::GetInstance()->Shutdown();
     GetHUDSystem()->Shutdown();
     CClientLoginRoad::Destroy();
-    CHUDInterface::Shutdown();
-    CObjectBankMgr::GetInstance()->ResetBanks();
+    GuiShutdownHUD();
+    GuiResetObjectBanks();
 
     FreeDataTemplate();
     DestroyGameSystems();

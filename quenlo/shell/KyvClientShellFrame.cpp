@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "ClientGuiHooks.h"
 #include "ClientFXService.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
@@ -221,7 +222,7 @@ uint32_t CKyvClientShell::Render()
 
 void CKyvClientShell::RenderHUD()
 {
-    if (!CHUDInterface::IsHUDReady() || !g_pLTClient)
+    if (!IsGuiHUDReady() || !g_pLTClient)
         return;
     g_pLTClient->Begin2D();
     // The batch start: the batcher is made on first use.

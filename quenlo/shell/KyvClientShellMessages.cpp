@@ -19,6 +19,7 @@
 #include "HUDRes.h"
 #include "InlMsg.h"
 #include "LoginScreenFunctions.h"
+#include "LoginScreenService.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
@@ -318,7 +319,8 @@ void CKyvClientShell::OnEnterWorld()
     Log("OnEnterWorld()");
     if (g_pLTClient)
         g_pLTClient->AttachClientShell();
-    CLevelLoadingCtrl::Stop();
+    if (ILoginScreenService* screens = GetLoginScreenService())
+        screens->StopLoading();
     if (g_pGameStatusSpec && !g_pGameStatusSpec->IsInLoginStage())
         CSystemSettings::GetInstance()->ApplyToWorld();
     if (g_pAudioManager) {
@@ -360,9 +362,12 @@ void CKyvClientShell::OnExitWorld()
 
 void CKyvClientShell::OnWorldLoadProgress(float progress)
 {
-    if (CLevelLoadingCtrl::ShouldStartThread())
-        CLevelLoadingCtrl::StartThread();
-    CLevelLoadingCtrl::SetLoadingProgress(int32_t(progress));
+    ILoginScreenService* screens = GetLoginScreenService();
+    if (!screens)
+        return;
+    if (screens->ShouldStartLoadingThread())
+        screens->StartLoadingThread();
+    screens->SetLoadingProgress(int32_t(progress));
 }
 
 // ---------------------------------------------------------------------------

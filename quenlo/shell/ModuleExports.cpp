@@ -5,6 +5,8 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "LoginScreens.h"
+#include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "iltclient.h"
 
@@ -33,13 +35,17 @@ __attribute__((constructor)) static void OnModuleLoad()
     QuenloModuleLoad();
     InstallClientFXService();
     BindScriptBindings();
+    BindLoginScreens();
+    InstallClientGuiHooks();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
+    UnbindLoginScreens();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();
+    RemoveClientGuiHooks();
 }
 
 extern "C" __attribute__((visibility("default"))) void SetMasterDatabase(CInterfaceDatabase* database)

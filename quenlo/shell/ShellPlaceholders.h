@@ -1,27 +1,41 @@
 // PLACEHOLDERS, under their real names, for what the client shell calls of
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
-// back. Still standing in, with the issue that replaces each:
-// - the GUI root and screens, the level-loading control and the login
-//   windows (CHUDInterface, CLevelLoadingCtrl, the login tables): issue 49;
-// - the world HUD and framework windows (CHUDModelPicture, HeadGUIMgr,
-//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, the team member
-//   panel): issue 50;
-// - the special effects (CSpecialFX, CSpecialFXMgr): issue 51;
-// - the chat manager (CChatMgr): issue 52;
-// - the property window and its auto battle (DlgProperty, the hotkey
-//   windows, the attack spell and the shortcut bar's cast): issues 55, 56;
-// - the stall, mall and trade windows (DlgStallHost, CMallGuiProxy,
-//   DlgP2PTrade): issues 58, 59;
-// - the social requests and the friend presents (DlgFriendLargess): issues
-//   60, 62;
-// - the guide, quest and map windows (CGuideSystem, MissionGuiProxy,
-//   MissionTrackGuiProxy, CMapMgr): issues 63, 64;
-// - the option windows and the system settings (CSystemSettings): issue 65.
-// The widget toolkit is the real one; the stand-ins for the login screens,
-// the camera distance and the object banks are in ToolkitPlaceholders.h. The
-// stand-in dialogs are real toolkit dialogs: a screen they are added to owns
-// them, and each clears its global pointer when it is deleted.
+// back. Still standing in, each under the work that replaces it:
+// - "World HUD and framework windows": CHUDModelPicture, HeadGUIMgr,
+//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, TeamMemberPanel,
+//   the partner sign-on (QothLoginInterfaceTable, g_pDlgPellixLogin,
+//   FilterPartnerLoginMessage);
+// - "Client effects": CSpecialFX, CSpecialFXMgr, PlayInterfaceFX,
+//   CDebugLineList, PickNextTarget;
+// - "Chat windows": CChatMgr;
+// - "Skill windows": the skill book's hotkey window, the shortcut bar's
+//   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
+//   (HasCurrentTarget) and the quick mount (ToggleRide);
+// - "Property window": DlgProperty, its hotkey window and auto battle;
+// - "Talisman and partner windows": the talisman bar (ActivateTalismanBar)
+//   and the partner hotkey window;
+// - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
+//   mall's hotkey window;
+// - "Shop and trade windows": DlgP2PTrade;
+// - "Invitations, team frames, revenge list and the sociality window":
+//   SendSocietyAction, RequestViewPlayer and the social hotkey window;
+// - "Guild battles, arena, duel and PvP gauge windows, instance queue and
+//   friend presents": DlgFriendLargess, TogglePlayerKillMode;
+// - "Guide book and reward windows" and "Quest and guide windows":
+//   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
+//   and the quest log's hotkey window;
+// - "Option windows and player panels": CSystemSettings, the pet bar
+//   (UsePetCommand), the action window and the quick effect switch
+//   (QuickEffectSwitch);
+// - "Map windows": CMapMgr and the map's hotkey window.
+// The attack spell of a double click (GetPreferredAttackSpell) is the mouse
+// input's own choice between the spell spec's preferred and fallback
+// entries; no window replaces it, and it is still to be built.
+// The widget toolkit is the real one; the GUI root is reached through
+// ClientGuiHooks.h. The stand-in dialogs are real toolkit dialogs: a screen
+// they are added to owns them, and each clears its global pointer when it
+// is deleted.
 #pragma once
 
 #include <cstdint>
@@ -36,7 +50,6 @@
 #include "HUDDialog.h"
 #include "KeyInput.h"
 #include "MouseInput.h"
-#include "ToolkitPlaceholders.h"
 #include "WindowHook.h"
 #include "kyvwin.h"
 #include "ltbasedefs.h"
@@ -49,32 +62,6 @@ struct MapData;
 // ===========================================================================
 // Screens, login and GUI framework
 // ===========================================================================
-
-class CHUDInterface {
-public:
-    static bool InitHUDSystem(uint32_t width, uint32_t height)
-    {
-        (void)width;
-        (void)height;
-        return true;
-    }
-    static bool InitHUD() { return true; }
-    static bool PostInitHUD()
-    {
-        Ready() = true;
-        return true;
-    }
-    // Read before every 2-D phase.
-    static bool IsHUDReady() { return Ready(); }
-    static void Shutdown() { Ready() = false; }
-
-private:
-    static bool& Ready()
-    {
-        static bool ready = false;
-        return ready;
-    }
-};
 
 // The registered 3-D model previews.
 class CHUDModelPicture {
@@ -128,6 +115,8 @@ public:
         static HeadGUIMgr manager;
         return &manager;
     }
+    // The GUI root's start of the name plates; nonzero on success.
+    static bool Init() { return true; }
     void Update() {}
     void DrawNamePlates() {}
     // The value of the world properties.
@@ -137,15 +126,6 @@ public:
     HOBJECT m_hHighlighted = nullptr;
     void Shutdown() {}
     float m_fWorldValue = 0.0f;
-};
-
-// The loading screen's render thread.
-class CLevelLoadingCtrl {
-public:
-    static bool ShouldStartThread() { return false; }
-    static void StartThread() {}
-    static void SetLoadingProgress(int32_t progress) { (void)progress; }
-    static void Stop() {}
 };
 
 // The party member panel; null while it does not exist.
@@ -291,6 +271,8 @@ public:
         static CChatMgr manager;
         return &manager;
     }
+    // Finds the chat dialogs of the world screen; nonzero on success.
+    static bool Init() { return true; }
     void SaveViewSettings() {}
     void Shutdown() {}
     // The chat input and the private-chat reply.
@@ -309,8 +291,16 @@ public:
 };
 
 // The system prompt window: appends a line in a colour (-1 the default).
-class DlgSystemPrompt {
+class DlgSystemPrompt;
+inline DlgSystemPrompt* g_pDlgSystemPrompt = nullptr;
+class DlgSystemPrompt : public CHUDDialog {
 public:
+    DlgSystemPrompt() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSystemPrompt = this; }
+    ~DlgSystemPrompt() override
+    {
+        if (g_pDlgSystemPrompt == this)
+            g_pDlgSystemPrompt = nullptr;
+    }
     void AddText(const char* text, int32_t colour)
     {
         m_Lines.push_back(text ? text : "");
@@ -319,11 +309,18 @@ public:
     std::vector<std::string> m_Lines;
     std::vector<int32_t> m_Colours;
 };
-inline DlgSystemPrompt* g_pDlgSystemPrompt = nullptr;
 
 // The property window and its auto-fight assistant.
-class DlgProperty {
+class DlgProperty;
+inline DlgProperty* g_pDlgProperty = nullptr;
+class DlgProperty : public CHUDDialog {
 public:
+    DlgProperty() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgProperty = this; }
+    ~DlgProperty() override
+    {
+        if (g_pDlgProperty == this)
+            g_pDlgProperty = nullptr;
+    }
     bool IsAutoFighting() const { return m_bAutoFighting; }
     void SetAutoFight(bool on) { m_bAutoFighting = on; }
     // The auto-fight assistant takes the double click's spell.
@@ -331,14 +328,20 @@ public:
     bool m_bAutoFighting = false;
     int32_t m_nGivenSpell = -1;
 };
-inline DlgProperty* g_pDlgProperty = nullptr;
 
 // The stall window; state 2 while the player's stall is open.
-class DlgStallHost {
+class DlgStallHost;
+inline DlgStallHost* g_pDlgStallHost = nullptr;
+class DlgStallHost : public CHUDDialog {
 public:
+    DlgStallHost() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgStallHost = this; }
+    ~DlgStallHost() override
+    {
+        if (g_pDlgStallHost == this)
+            g_pDlgStallHost = nullptr;
+    }
     int32_t m_nState = 0;
 };
-inline DlgStallHost* g_pDlgStallHost = nullptr;
 
 // The player-to-player trade window.
 class DlgP2PTrade;
@@ -353,12 +356,6 @@ public:
     }
 };
 
-// The active-model record's fields that the client reads (the record is the
-// item and mission specs' 120-byte record).
-struct ActiveModelRecord {
-    uint32_t nTemplateId = 0;
-    uint32_t nContestValue = 0;
-};
 // The mall's GUI proxy, made with the game systems.
 class CMallGuiProxy {
 public:
@@ -388,11 +385,12 @@ public:
     void Update() {}
     void Draw() {}
     void Shutdown() {}
-    // The guide system's event and its answer.
-    uint32_t FireEvent(uint32_t event, uint32_t value, void* extra)
+    // The guide system's event (with a window's shown state "1" or "0", or
+    // null) and its answer.
+    uint32_t FireEvent(uint32_t event, uint32_t value, const char* text)
     {
-        (void)extra;
         m_Events.push_back({event, value});
+        m_Texts.push_back(text ? text : "");
         return 0;
     }
     // Whether the guide system takes the mouse message.
@@ -404,6 +402,7 @@ public:
         return false;
     }
     std::vector<std::pair<uint32_t, uint32_t>> m_Events;
+    std::vector<std::string> m_Texts;
 };
 
 // The machine-wide system settings, and what the start-up reads of them.
@@ -450,6 +449,8 @@ public:
         static CMapMgr manager;
         return &manager;
     }
+    // Loads the map windows' data; nonzero on success.
+    static bool Init() { return true; }
     void Reset() {}
     void Update() {}
     // The offline start's map: its entry and id.
@@ -504,7 +505,14 @@ void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x
 
 // The quest tracker and quest log windows: the function NPC the player last
 // asked to be taken to. Null while the window does not exist.
-struct MissionTrackGuiProxy {
+class MissionTrackGuiProxy : public CHUDDialog {
+public:
+    MissionTrackGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~MissionTrackGuiProxy() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
     static MissionTrackGuiProxy*& Instance()
     {
         static MissionTrackGuiProxy* window = nullptr;
@@ -512,7 +520,14 @@ struct MissionTrackGuiProxy {
     }
     uint32_t m_nTrackedNpc = 0;
 };
-struct MissionGuiProxy {
+class MissionGuiProxy : public CHUDDialog {
+public:
+    MissionGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~MissionGuiProxy() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
     static MissionGuiProxy*& Instance()
     {
         static MissionGuiProxy* window = nullptr;
@@ -540,7 +555,6 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 }
 // PLACEHOLDER: the other hotkey actions of the character, chat, map and
 // option windows and the target chooser.
-inline void ConfirmLeaveCharacterSelection() {}
 inline void UseMainShortcutSlot(uint32_t key)
 {
     (void)key;
@@ -598,12 +612,19 @@ inline bool CastAttackSpell(int32_t spell)
 }
 
 // The player hint window; shows the id of what the mouse is over.
-class DlgPlayerHint {
+class DlgPlayerHint;
+inline DlgPlayerHint* g_pDlgPlayerHint = nullptr;
+class DlgPlayerHint : public CHUDDialog {
 public:
+    DlgPlayerHint() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPlayerHint = this; }
+    ~DlgPlayerHint() override
+    {
+        if (g_pDlgPlayerHint == this)
+            g_pDlgPlayerHint = nullptr;
+    }
     void ShowHoverId(uint64_t id) { m_nHoverId = id; }
     uint64_t m_nHoverId = 0;
 };
-inline DlgPlayerHint* g_pDlgPlayerHint = nullptr;
 
 // PLACEHOLDER: the partner sign-on library's message filter.
 inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -20,6 +20,7 @@
 #include "BuffSpec.h"
 #include "CharData.h"
 #include "CharRecords.h"
+#include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "DataTemplate.h"
@@ -315,6 +316,23 @@ public:
 
 // The client's code loaded and bound to a headless engine, on the manual
 // clock, with the fakes in place of the shared module's objects.
+// The shell's code runs here without the windows above it: a GUI root that
+// starts nothing and is ready after its last step, as the shell reads it.
+inline void InstallStandInGuiRoot()
+{
+    static bool ready = false;
+    ready = false;
+    ClientGuiHooks& hooks = GetClientGuiHooks();
+    hooks.initHUDSystem = [](uint32_t, uint32_t) { return 1; };
+    hooks.initHUD = [] { return 1; };
+    hooks.postInitHUD = [] { return int(ready = true); };
+    hooks.isHUDReady = [] { return ready; };
+    hooks.shutdownHUD = [] { ready = false; };
+    hooks.resetObjectBanks = [] {};
+    hooks.canOpenDialog = [](CHUDDialog*) { return true; };
+    hooks.onDialogActivated = [](CHUDDialog*) {};
+}
+
 class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -323,6 +341,7 @@ protected:
         m_Engine.RestartClock(1.0f);
         KyvResetAsyncKeyStates();
         QuenloModuleLoad();
+        InstallStandInGuiRoot();
         BindMasterDatabase(m_Engine.GetMasterDatabase());
         ASSERT_EQ(CheckEngineInterfaces(), LT_OK);
         g_pGameStatusSpec = &m_Status;
@@ -336,6 +355,7 @@ protected:
     void TearDown() override
     {
         QuenloModuleUnload();
+        GetClientGuiHooks() = ClientGuiHooks();
         SetClientFXService(nullptr);
         g_pGameStatusSpec = nullptr;
         g_pDataTemplate = nullptr;

@@ -1,0 +1,8 @@
+#include "LoginProfiles.h"
+
+#include "ShellPlaceholders.h"
+
+UserProfile* GetMachineProfile()
+{
+    return CSystemSettings::GetInstance()->GetProfile();
+}
