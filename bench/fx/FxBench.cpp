@@ -21,6 +21,8 @@
 
 namespace {
 
+void BenchFolderMarker() {}
+
 // The client's code bound to a headless engine with a game folder of its
 // own, and the effect module stand-in copied beside this program.
 class CBoundEffects {
@@ -35,7 +37,7 @@ public:
         BindMasterDatabase(m_Engine.GetMasterDatabase());
         CheckEngineInterfaces();
         char folder[512] = {};
-        KyvGetModuleFolderOf(reinterpret_cast<const void*>(&KyvSetGameFolder), folder, sizeof(folder));
+        KyvGetModuleFolderOf(reinterpret_cast<const void*>(&BenchFolderMarker), folder, sizeof(folder));
         m_hModule = LoadLibraryExA((std::string(folder) + "/ClientFX.fxd").c_str(), nullptr,
                                    LOAD_WITH_ALTERED_SEARCH_PATH);
     }

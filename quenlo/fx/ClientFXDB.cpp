@@ -33,6 +33,47 @@ void PrintToConsoleIfBound(const char* text)
         g_pLTClient->PrintToConsole("%s", text);
 }
 
+// The engine's file stream finds its length by seeking, which costs its read
+// buffer; a list asks for the length and position at every line.
+class CPositionedStream final : public ILTStream {
+public:
+    explicit CPositionedStream(ILTStream* stream) : m_pStream(stream)
+    {
+        stream->GetPos(&m_nPos);
+        stream->GetLen(&m_nLength);
+    }
+    LTRESULT GetLen(uint32_t* length) override
+    {
+        *length = m_nLength;
+        return LT_OK;
+    }
+    LTRESULT Read(void* data, uint32_t size) override
+    {
+        const LTRESULT result = m_pStream->Read(data, size);
+        m_nPos = result == LT_OK ? m_nPos + size : (m_pStream->GetPos(&m_nPos), m_nPos);
+        return result;
+    }
+    LTRESULT GetPos(uint32_t* position) override
+    {
+        *position = m_nPos;
+        return LT_OK;
+    }
+    LTRESULT SeekTo(uint32_t position) override
+    {
+        if (position == m_nPos)
+            return LT_OK;
+        const LTRESULT result = m_pStream->SeekTo(position);
+        m_pStream->GetPos(&m_nPos);
+        return result;
+    }
+    void Release() override {}
+
+private:
+    ILTStream* m_pStream;
+    uint32_t m_nPos = 0;
+    uint32_t m_nLength = 0;
+};
+
 uint32_t BytesLeft(ILTStream* stream)
 {
     uint32_t position = 0, length = 0;
@@ -51,13 +92,24 @@ void ReadLine(ILTStream* stream, const char* format, Args*... values)
     stream->GetPos(&position);
     stream->GetLen(&length);
     const uint32_t size = position < length ? std::min(kLineSize, length - position) : 0;
-    if (size && stream->Read(buffer, size) != LT_OK)
-        PrintToConsoleIfBound("A line in the *.fxf file is too long!!");
-    uint32_t start = 0;
-    while (start < size && buffer[start] == '\n')
-        ++start;
-    const void* feed = std::memchr(buffer + start, '\n', size - start);
-    const uint32_t cut = feed ? uint32_t(static_cast<const char*>(feed) - buffer) : size;
+    // Read in pieces up to the line feed that ends the line: the bytes after
+    // it would be cut off anyway.
+    constexpr uint32_t kPiece = 256;
+    uint32_t read = 0, start = 0, cut = size;
+    while (read < size) {
+        const uint32_t piece = std::min(kPiece, size - read);
+        if (stream->Read(buffer + read, piece) != LT_OK) {
+            PrintToConsoleIfBound("A line in the *.fxf file is too long!!");
+            break;
+        }
+        read += piece;
+        while (start < read && buffer[start] == '\n')
+            ++start;
+        if (const void* feed = std::memchr(buffer + start, '\n', read - start)) {
+            cut = uint32_t(static_cast<const char*>(feed) - buffer);
+            break;
+        }
+    }
     buffer[cut] = '\0';
     std::sscanf(buffer, format, values...);
     if (stream->SeekTo(position + cut) != LT_OK)
@@ -356,7 +408,8 @@ bool ClientFXDB::LoadFxfFile(const char* fileName)
     stream->SeekTo(0);
     const bool text = strncasecmp(head, "Groups:", 7) == 0;
     const size_t before = m_Groups.size();
-    ReadGroups(stream, text);
+    CPositionedStream positioned(stream);
+    ReadGroups(&positioned, text);
     stream->Release();
     auto group = m_Groups.begin();
     std::advance(group, before);
@@ -374,9 +427,10 @@ bool ClientFXDB::ReadGroups(ILTStream* stream, bool text)
 {
     uint32_t count = text ? ReadUnsignedLine(stream) : ReadValue<uint32_t>(stream);
     count = std::min(count, BytesLeft(stream) / (text ? 1 : kBinaryGroupBytes));
-    auto* scratch = new (std::nothrow) FxProperty[kMaxProperties];
+    auto* scratch = new (std::nothrow) FxProperty[kMaxProperties]();
     if (!scratch)
         return false;
+    m_nScratchUsed = 0;
     bool ok = true;
     for (uint32_t i = 0; i < count; ++i) {
         auto* group = new FxGroup;
@@ -415,7 +469,9 @@ bool ClientFXDB::ReadGroup(ILTStream* stream, bool text, FxGroup* group, FxPrope
         return false;
     group->m_nNumKeys = keys;
     for (uint32_t i = 0; i < keys; ++i) {
-        std::memset(static_cast<void*>(scratch), 0, sizeof(FxProperty) * kMaxProperties);
+        // Every record is zero again; only those the last key read can differ.
+        std::memset(static_cast<void*>(scratch), 0, sizeof(FxProperty) * m_nScratchUsed);
+        m_nScratchUsed = 0;
         ReadKey(stream, text, *group, &group->m_pKeys[i], scratch);
     }
 
@@ -488,6 +544,7 @@ void ClientFXDB::ReadKey(ILTStream* stream, bool text, const FxGroup& group, FxK
     // records that were kept.
     count = std::min(count, BytesLeft(stream) / (text ? 1 : kBinaryPropertyBytes));
     const uint32_t kept = std::min(count, kMaxProperties);
+    m_nScratchUsed = kept;
     for (uint32_t i = 0; i < count; ++i) {
         FxProperty discard;
         ReadProperty(stream, text, i < kept ? &scratch[i] : &discard);

@@ -76,6 +76,8 @@ private:
     FxTypeEntry* m_pTypes = nullptr;
     uint32_t m_nNumTypes = 0;
     std::list<FxGroup*> m_Groups;
+    // How many scratch records the last key read.
+    uint32_t m_nScratchUsed = 0;
 };
 
 // Case-insensitive comparison of ASCII texts, as the effect names use it.

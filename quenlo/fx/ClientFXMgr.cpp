@@ -182,7 +182,8 @@ bool CClientFXMgr::RenderInterfaceFX()
         for (const FxKeyNode& node : instance->m_Keys) {
             if (count == kMaxLayerEntries)
                 break;
-            const uint8_t layer = node.m_pEffect->m_pProps ? node.m_pEffect->m_pProps->m_nRenderLayer : 0;
+            const FxProps* props = node.m_pKey ? node.m_pKey->m_pProps : nullptr;
+            const uint8_t layer = props ? props->m_nRenderLayer : 0;
             uint32_t at = 0;
             while (at < count && m_Layers[at].nLayer < layer)
                 ++at;
