@@ -10,6 +10,7 @@
 #include "HUDRadioButton.h"
 #include "InlMsg.h"
 #include "IntroAndThreadDlg.h"
+#include "LinesSpecFake.h"
 
 namespace {
 
@@ -56,12 +57,18 @@ protected:
         m_pRotate = Load<DlgCharRotate>("DlgChar_Rotate.xml");
         m_pCreate = Load<DlgCharCreate>("DlgChar_Create.xml");
         ASSERT_TRUE(m_pRotate && m_pCreate);
-        IntroAndThreadDlg::Instance() = &m_Lines;
-        m_Lines.m_nSelectedLine = 3;
+        // Line 3 of the chosen server, open (status 1) unless a case closes it.
+        m_LineSpec.m_Lines = {{3, 1}};
+        g_pLoginSpec = &m_LineSpec;
+        m_pLines = Load<IntroAndThreadDlg>("DlgChar_IntroAndThread.xml");
+        ASSERT_TRUE(m_pLines);
+        m_pLines->FillLines();
+        m_pLines->SelectLine(3);
+        ASSERT_EQ(m_pLines->GetSelectedLine(), 3u);
     }
     void TearDown() override
     {
-        IntroAndThreadDlg::Instance() = nullptr;
+        g_pLoginSpec = nullptr;
         LoginWindowTest::TearDown();
     }
     void Failed(uint32_t reason)
@@ -69,7 +76,8 @@ protected:
         Notify(INLMSG_CHARCREATE_FAILED, [reason](IMessageWriter& w) { w.WriteBits(reason, 32); });
     }
 
-    IntroAndThreadDlg m_Lines;
+    CLinesSpec m_LineSpec;
+    IntroAndThreadDlg* m_pLines = nullptr;
     DlgCharRotate* m_pRotate = nullptr;
     DlgCharCreate* m_pCreate = nullptr;
 };

@@ -16,7 +16,8 @@
 #include "KyvTime.h"
 #include "LoginPlaceholders.h"
 #include "LoginScreens.h"
-#include "ScriptWindowPlaceholders.h"
+#include "IntroAndThreadDlg.h"
+#include "LinesSpecFake.h"
 #include "UserProfile.h"
 #include "kyvwin.h"
 
@@ -53,8 +54,14 @@ protected:
         m_pCreate = Load<DlgCharCreate>("DlgChar_Create.xml");
         m_pSel = Load<DlgCharSel>("DlgChar_Sel.xml");
         ASSERT_TRUE(m_pRotate && m_pCreate && m_pSel);
-        IntroAndThreadDlg::Instance() = &m_Lines;
-        m_Lines.m_nSelectedLine = 3;
+        // Line 3 of the chosen server, open (status 1) unless a case closes it.
+        m_LineSpec.m_Lines = {{3, 1}};
+        g_pLoginSpec = &m_LineSpec;
+        m_pLines = Load<IntroAndThreadDlg>("DlgChar_IntroAndThread.xml");
+        ASSERT_TRUE(m_pLines);
+        m_pLines->FillLines();
+        m_pLines->SelectLine(3);
+        ASSERT_EQ(m_pLines->GetSelectedLine(), 3u);
         login_placeholder::OpenedBoxes().clear();
         login_placeholder::CharSelExitEnables() = 0;
         m_SystemInfo.m_ServerMs = 1'000'000'000ull * 1000;
@@ -63,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        IntroAndThreadDlg::Instance() = nullptr;
+        g_pLoginSpec = nullptr;
         login_placeholder::OpenedBoxes().clear();
         LoginWindowTest::TearDown();
     }
@@ -88,7 +95,8 @@ protected:
         Notify(eventId, [reason](IMessageWriter& w) { w.WriteBits(reason, 32); });
     }
 
-    IntroAndThreadDlg m_Lines;
+    CLinesSpec m_LineSpec;
+    IntroAndThreadDlg* m_pLines = nullptr;
     DlgCharRotate* m_pRotate = nullptr;
     DlgCharCreate* m_pCreate = nullptr;
     DlgCharSel* m_pSel = nullptr;
@@ -412,7 +420,7 @@ TEST_F(CharSelTest, TheEnterWorldButtonNeedsAnOpenLineAndNoRestore)
         Clear();
         m_Boxes.clear();
         login_placeholder::OpenedBoxes().clear();
-        m_Lines.m_bSelectedLineOpen = c.lineOpen;
+        m_LineSpec.m_Lines[0].nLineStatus = c.lineOpen ? 1 : 3;
         m_Objects.m_Player = MakeChar(100, "Ann", 1, 10, 0, c.deadline);
         if (!c.boxes.empty())
             AnswerBox(1);

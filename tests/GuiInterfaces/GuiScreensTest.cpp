@@ -245,10 +245,10 @@ TEST(ScreenLoginTest, PellixLoginChoosesTheLoginWindow)
         EXPECT_EQ(Names(screen), want) << (c.value ? c.value : "missing");
         // The login window of value 0 is the script functions' one.
         EXPECT_EQ(DlgLogin::Instance() != nullptr, c.first[0] == "DlgLogin" && c.first.size() == 1);
-        EXPECT_NE(g_pDlgServerList, nullptr);
+        EXPECT_NE(DlgServerList::GetInstance(), nullptr);
     }
     EXPECT_EQ(DlgLogin::Instance(), nullptr);
-    EXPECT_EQ(g_pDlgServerList, nullptr);
+    EXPECT_EQ(DlgServerList::GetInstance(), nullptr);
 }
 
 TEST(ScreenLoginTest, TheFirstMissingWindowEndsTheLoginScreen)

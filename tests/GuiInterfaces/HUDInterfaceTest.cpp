@@ -171,7 +171,7 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
         EXPECT_EQ(CHUDInterface::GetInstance()->PostInitHUD(), 1) << c.what;
         EXPECT_EQ(manager->GetActiveScreen()->GetKey(), c.screen) << c.what;
         if (list) {
-            EXPECT_EQ(list->m_nRefreshes, c.screen == 1 ? 1 : 0) << c.what;
+            EXPECT_EQ(list->GetRefreshTimer() != nullptr, c.screen == 1) << c.what;
             EXPECT_EQ(list->IsVisible(), c.screen == 1) << c.what;
         }
         EXPECT_EQ(RuleAfter(bed.Engine().GetConsoleLines(), "PostInitHUD"), kRule) << c.what;

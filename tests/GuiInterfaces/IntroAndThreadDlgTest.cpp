@@ -13,36 +13,13 @@
 #include "HUDListView.h"
 #include "InlMsg.h"
 #include "IntroAndThreadDlg.h"
+#include "LinesSpecFake.h"
 #include "LoginSpec.h"
 #include "MessageRef.h"
 #include "iltclient.h"
 
 namespace {
 
-class CLinesSpec final : public CLoginSpec {
-public:
-    std::vector<ServerLineInfo> m_Lines;
-    uint32_t m_nProposed = 0;
-    std::vector<uint32_t> m_Asked;
-    uint32_t GetServerLineCount() override { return uint32_t(m_Lines.size()); }
-    const ServerLineInfo* GetServerLine(uint32_t index) override
-    {
-        return index < m_Lines.size() ? &m_Lines[index] : nullptr;
-    }
-    bool IsServerLineOpen(uint32_t lineId) override
-    {
-        m_Asked.push_back(lineId);
-        return CLoginSpec::IsServerLineOpen(lineId);
-    }
-    const ServerLineInfo* FindServerLine(uint32_t lineId) override
-    {
-        for (const ServerLineInfo& line : m_Lines)
-            if (line.nLineId == lineId)
-                return &line;
-        return nullptr;
-    }
-    uint32_t ChooseServerLine() override { return m_nProposed; }
-};
 
 class IntroAndThreadDlgTest : public guitest::GuiTest {
 protected:

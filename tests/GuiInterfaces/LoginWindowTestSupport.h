@@ -188,7 +188,7 @@ protected:
     {
         m_pBed = std::make_unique<CHudTestBed>(BedOptions());
         for (const char* layout : {"DlgLevelLoading.xml", "DlgChar_Sel.xml", "DlgChar_Rotate.xml",
-                                   "DlgChar_Create.xml"})
+                                   "DlgChar_Create.xml", "DlgChar_IntroAndThread.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, ReadSourceFile(layout));
         for (const char* box : {"DlgMessageBox.xml", "DlgInputBox.xml"})
             m_pBed->WriteFile(std::string("HUD/") + box, ReadFixtureFile(box));
