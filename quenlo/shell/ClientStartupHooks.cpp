@@ -1,6 +1,7 @@
 #include "ClientStartupHooks.h"
 
 #include "ClientInterfaces.h"
+#include "Formula.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
 #include "iltclient.h"
@@ -8,10 +9,13 @@
 namespace {
 
 // The control-click hook of the alert manager comes with the game screens,
-// not with the start.
+// not with the start. The windows' tooltip and chat hooks (GuiServiceHooks)
+// come with those windows.
 const ClientStartupHookRow kClientStartupHooks[] = {
-    {"HUDClient", [] { return GetHUDClient() != nullptr; }},
+    {"HUDClient", [] { return HasHUDClient(); }},
+    {"HUDEngine", [] { return GetHUDLTClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
+    {"FormulaSource", [] { return CFormulaMgr::GetInstance() != nullptr; }},
 };
 
 } // namespace
