@@ -1,24 +1,43 @@
 #include "ClientStartupHooks.h"
 
+#include "ClientFXService.h"
+#include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "Formula.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
+#include "HUDWindow.h"
+#include "LoginScreenService.h"
 #include "iltclient.h"
 
 namespace {
 
-// The control-click hook of the alert manager comes with the game screens,
-// not with the start. The windows' tooltip and chat hooks (GuiServiceHooks)
-// come with those windows.
+// The control-click hook comes with the GUI root's first start-up step. The
+// windows' tooltip and chat hooks (GuiServiceHooks) come with those windows.
 const ClientStartupHookRow kClientStartupHooks[] = {
     {"HUDClient", [] { return HasHUDClient(); }},
     {"HUDEngine", [] { return GetHUDLTClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
     {"FormulaSource", [] { return CFormulaMgr::GetInstance() != nullptr; }},
+    {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
+    {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
+    {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
+    {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
 };
 
+IClientFXService* g_pClientFXService = nullptr;
+
 } // namespace
+
+IClientFXService* GetClientFXService()
+{
+    return g_pClientFXService;
+}
+
+void SetClientFXService(IClientFXService* service)
+{
+    g_pClientFXService = service;
+}
 
 std::span<const ClientStartupHookRow> GetClientStartupHooks()
 {

@@ -1,6 +1,7 @@
 // The client shell: construction, the start-up sequence, the client's game
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
+#include "ClientFXService.h"
 #include "ClientStartupHooks.h"
 #include "UIStateHolder.h"
 
@@ -10,6 +11,7 @@
 
 #include "CharData.h"
 #include "ClientFormulaSource.h"
+#include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
 #include "ClientInterfaces.h"
@@ -77,9 +79,8 @@ void CreateGameSystems()
     if (!g_pGameRegistry)
         g_pGameRegistry = new CClientObjectRegistry();
     CEffectShaderMgr::Create();
-    if (!CClientFXDatabase::Init(g_pLTClient) && g_pLTClient)
+    if (IClientFXService* effects = GetClientFXService(); effects && !effects->CreateWorldFX() && g_pLTClient)
         g_pLTClient->ShutdownWithMessage("Error, Could not init ClientFXDB!");
-    CFxInstanceMgr::Create();
     CSpecialFXMgr::Create();
 }
 
@@ -94,8 +95,8 @@ void DestroyGameSystems()
     delete g_pGameRegistry;
     g_pGameRegistry = nullptr;
     CSpecialFXMgr::Destroy();
-    CFxInstanceMgr::Destroy();
-    CClientFXDatabase::Term();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->DestroyWorldFX();
     CEffectShaderMgr::Destroy();
     if (g_pFormulaSource) {
         if (g_pLTClient)
@@ -291,10 +292,11 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     LoadDataTemplate();
 
     GetHUDSystem()->CreateIMEContext();
-    CClientFXMgr::GetInstance()->Start();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->InitInterfaceFX();
 
     Log("Init HUD...");
-    if (!CHUDInterface::InitHUDSystem(mode->m_Width, mode->m_Height) || !CHUDInterface::InitHUD())
+    if (!GuiInitHUDSystem(mode->m_Width, mode->m_Height) || !GuiInitHUD())
         return LT_ERROR;
     // The login screens' part of the login road (a stand-in).
     CClientLoginRoad::Create();
@@ -318,7 +320,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     InitSingle(mode);
 
     Log("PostInitHUD");
-    if (!CHUDInterface::PostInitHUD())
+    if (!GuiPostInitHUD())
         return LT_ERROR;
 
     SetForegroundWindow(MainWindowHandle());
@@ -424,7 +426,8 @@ void CKyvClientShell::InitSingle(RMode* mode)
     CTimedStep step("InitSingle");
     CreateGameSystems();
     HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
-    CClientFXMgr::GetInstance()->SetViewer(camera);
+    if (IClientFXService* effects = GetClientFXService())
+        effects->SetWorldCamera(camera);
     CEffectShaderMgr::GetInstance()->SetViewer(camera);
     CEffectShaderMgr::GetInstance()->SetReflectionSize(mode->m_Width, mode->m_Height);
     BuildKeyBindings();
@@ -494,8 +497,8 @@ void CKyvClientShell::OnEngineTerm()
     CChatMgr::GetInstance()->Shutdown();
     GetHUDSystem()->Shutdown();
     CClientLoginRoad::Destroy();
-    CHUDInterface::Shutdown();
-    CObjectBankMgr::GetInstance()->ResetBanks();
+    GuiShutdownHUD();
+    GuiResetObjectBanks();
 
     FreeDataTemplate();
     DestroyGameSystems();
@@ -522,5 +525,6 @@ void CKyvClientShell::OnEngineTerm()
                           SW_SHOWNORMAL);
         }
     }
-    CClientFXMgr::GetInstance()->Shutdown();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->ShutdownInterfaceFX();
 }

@@ -2,15 +2,12 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "GUI root, screens and the login windows": CHUDInterface,
-//   CLevelLoadingCtrl, ConfirmLeaveCharacterSelection;
 // - "World HUD and framework windows": CHUDModelPicture, HeadGUIMgr,
 //   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, TeamMemberPanel,
 //   the partner sign-on (QothLoginInterfaceTable, g_pDlgPellixLogin,
 //   FilterPartnerLoginMessage);
-// - "Client effects": CClientFXDatabase, CClientFXMgr, CFxInstanceMgr,
-//   CSpecialFX, CSpecialFXMgr, PlayInterfaceFX, CDebugLineList,
-//   PickNextTarget;
+// - "Client effects": CSpecialFX, CSpecialFXMgr, PlayInterfaceFX,
+//   CDebugLineList, PickNextTarget;
 // - "Chat windows": CChatMgr;
 // - "Skill windows": the skill book's hotkey window, the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
@@ -35,10 +32,10 @@
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's own choice between the spell spec's preferred and fallback
 // entries; no window replaces it, and it is still to be built.
-// The widget toolkit is the real one; the stand-ins for the login screens,
-// the camera distance and the object banks are in ToolkitPlaceholders.h. The
-// stand-in dialogs are real toolkit dialogs: a screen they are added to owns
-// them, and each clears its global pointer when it is deleted.
+// The widget toolkit is the real one; the GUI root is reached through
+// ClientGuiHooks.h. The stand-in dialogs are real toolkit dialogs: a screen
+// they are added to owns them, and each clears its global pointer when it
+// is deleted.
 #pragma once
 
 #include <cstdint>
@@ -53,7 +50,6 @@
 #include "HUDDialog.h"
 #include "KeyInput.h"
 #include "MouseInput.h"
-#include "ToolkitPlaceholders.h"
 #include "WindowHook.h"
 #include "kyvwin.h"
 #include "ltbasedefs.h"
@@ -66,32 +62,6 @@ struct MapData;
 // ===========================================================================
 // Screens, login and GUI framework
 // ===========================================================================
-
-class CHUDInterface {
-public:
-    static bool InitHUDSystem(uint32_t width, uint32_t height)
-    {
-        (void)width;
-        (void)height;
-        return true;
-    }
-    static bool InitHUD() { return true; }
-    static bool PostInitHUD()
-    {
-        Ready() = true;
-        return true;
-    }
-    // Read before every 2-D phase.
-    static bool IsHUDReady() { return Ready(); }
-    static void Shutdown() { Ready() = false; }
-
-private:
-    static bool& Ready()
-    {
-        static bool ready = false;
-        return ready;
-    }
-};
 
 // The registered 3-D model previews.
 class CHUDModelPicture {
@@ -145,6 +115,8 @@ public:
         static HeadGUIMgr manager;
         return &manager;
     }
+    // The GUI root's start of the name plates; nonzero on success.
+    static bool Init() { return true; }
     void Update() {}
     void DrawNamePlates() {}
     // The value of the world properties.
@@ -154,15 +126,6 @@ public:
     HOBJECT m_hHighlighted = nullptr;
     void Shutdown() {}
     float m_fWorldValue = 0.0f;
-};
-
-// The loading screen's render thread.
-class CLevelLoadingCtrl {
-public:
-    static bool ShouldStartThread() { return false; }
-    static void StartThread() {}
-    static void SetLoadingProgress(int32_t progress) { (void)progress; }
-    static void Stop() {}
 };
 
 // The party member panel; null while it does not exist.
@@ -194,87 +157,6 @@ inline CHUDWindow* g_pDlgPellixLogin = nullptr;
 // ===========================================================================
 // Client effects
 // ===========================================================================
-
-class CClientFXDatabase {
-public:
-    static bool Init(ILTClient* client)
-    {
-        (void)client;
-        return true;
-    }
-    static void Term() {}
-};
-
-class CClientFXMgr {
-public:
-    static CClientFXMgr* GetInstance()
-    {
-        static CClientFXMgr manager;
-        return &manager;
-    }
-    void Start() {}
-    void SetViewer(HOBJECT camera) { (void)camera; }
-    void Render() {}
-    void RemoveAllEffects() {}
-    void Shutdown() {}
-    void LoadSection(const char* section) { (void)section; }
-};
-
-class CFxInstanceMgr {
-public:
-    static CFxInstanceMgr* GetInstance()
-    {
-        static CFxInstanceMgr manager;
-        return &manager;
-    }
-    static void Create() {}
-    static void Destroy() {}
-    void Update(bool active) { (void)active; }
-    void Draw(bool active) { (void)active; }
-    void SetViewer(HOBJECT camera) { (void)camera; }
-    // Stops the effects on the object.
-    void DropObject(HOBJECT object) { m_Dropped.push_back(object); }
-    void RemoveAll() {}
-    // Starts a named client effect on a parent object (the effect request
-    // with its flags, and the instance manager's two arguments).
-    void StartEffect(const char* name, uint32_t flags, HOBJECT parent, int32_t first, int32_t second)
-    {
-        (void)flags;
-        (void)first;
-        (void)second;
-        m_Started.push_back({name ? name : "", parent});
-    }
-    std::vector<std::pair<std::string, HOBJECT>> m_Started;
-    std::vector<HOBJECT> m_Dropped;
-    void CreateObjectEffects(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    // Effect 100 of an object, from its message.
-    void CreateEffect100(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    void SetViewDistanceLevel(int32_t level) { m_nViewLevel = level; }
-    int32_t GetDetailLevel() const { return m_nDetailLevel; }
-    void SetDetailLevel(int32_t level) { m_nDetailLevel = level; }
-    // The click marker at a point ("SpecialPoint").
-    void CreateMarker(const char* name, const LTVector& position, const LTRotation& rotation)
-    {
-        (void)rotation;
-        m_strLastMarker = name ? name : "";
-        m_LastMarker = position;
-        ++m_nMarkers;
-    }
-    int32_t m_nDetailLevel = 0;
-    std::string m_strLastMarker;
-    LTVector m_LastMarker;
-    int m_nMarkers = 0;
-    void RestoreViewDistance() { m_nViewLevel = -1; }
-    int32_t m_nViewLevel = -1;
-};
 
 class CSpecialFX {
 public:
@@ -389,6 +271,8 @@ public:
         static CChatMgr manager;
         return &manager;
     }
+    // Finds the chat dialogs of the world screen; nonzero on success.
+    static bool Init() { return true; }
     void SaveViewSettings() {}
     void Shutdown() {}
     // The chat input and the private-chat reply.
@@ -407,8 +291,16 @@ public:
 };
 
 // The system prompt window: appends a line in a colour (-1 the default).
-class DlgSystemPrompt {
+class DlgSystemPrompt;
+inline DlgSystemPrompt* g_pDlgSystemPrompt = nullptr;
+class DlgSystemPrompt : public CHUDDialog {
 public:
+    DlgSystemPrompt() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSystemPrompt = this; }
+    ~DlgSystemPrompt() override
+    {
+        if (g_pDlgSystemPrompt == this)
+            g_pDlgSystemPrompt = nullptr;
+    }
     void AddText(const char* text, int32_t colour)
     {
         m_Lines.push_back(text ? text : "");
@@ -417,11 +309,18 @@ public:
     std::vector<std::string> m_Lines;
     std::vector<int32_t> m_Colours;
 };
-inline DlgSystemPrompt* g_pDlgSystemPrompt = nullptr;
 
 // The property window and its auto-fight assistant.
-class DlgProperty {
+class DlgProperty;
+inline DlgProperty* g_pDlgProperty = nullptr;
+class DlgProperty : public CHUDDialog {
 public:
+    DlgProperty() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgProperty = this; }
+    ~DlgProperty() override
+    {
+        if (g_pDlgProperty == this)
+            g_pDlgProperty = nullptr;
+    }
     bool IsAutoFighting() const { return m_bAutoFighting; }
     void SetAutoFight(bool on) { m_bAutoFighting = on; }
     // The auto-fight assistant takes the double click's spell.
@@ -429,14 +328,20 @@ public:
     bool m_bAutoFighting = false;
     int32_t m_nGivenSpell = -1;
 };
-inline DlgProperty* g_pDlgProperty = nullptr;
 
 // The stall window; state 2 while the player's stall is open.
-class DlgStallHost {
+class DlgStallHost;
+inline DlgStallHost* g_pDlgStallHost = nullptr;
+class DlgStallHost : public CHUDDialog {
 public:
+    DlgStallHost() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgStallHost = this; }
+    ~DlgStallHost() override
+    {
+        if (g_pDlgStallHost == this)
+            g_pDlgStallHost = nullptr;
+    }
     int32_t m_nState = 0;
 };
-inline DlgStallHost* g_pDlgStallHost = nullptr;
 
 // The player-to-player trade window.
 class DlgP2PTrade;
@@ -480,11 +385,12 @@ public:
     void Update() {}
     void Draw() {}
     void Shutdown() {}
-    // The guide system's event and its answer.
-    uint32_t FireEvent(uint32_t event, uint32_t value, void* extra)
+    // The guide system's event (with a window's shown state "1" or "0", or
+    // null) and its answer.
+    uint32_t FireEvent(uint32_t event, uint32_t value, const char* text)
     {
-        (void)extra;
         m_Events.push_back({event, value});
+        m_Texts.push_back(text ? text : "");
         return 0;
     }
     // Whether the guide system takes the mouse message.
@@ -496,6 +402,7 @@ public:
         return false;
     }
     std::vector<std::pair<uint32_t, uint32_t>> m_Events;
+    std::vector<std::string> m_Texts;
 };
 
 // The machine-wide system settings, and what the start-up reads of them.
@@ -542,6 +449,8 @@ public:
         static CMapMgr manager;
         return &manager;
     }
+    // Loads the map windows' data; nonzero on success.
+    static bool Init() { return true; }
     void Reset() {}
     void Update() {}
     // The offline start's map: its entry and id.
@@ -596,7 +505,14 @@ void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x
 
 // The quest tracker and quest log windows: the function NPC the player last
 // asked to be taken to. Null while the window does not exist.
-struct MissionTrackGuiProxy {
+class MissionTrackGuiProxy : public CHUDDialog {
+public:
+    MissionTrackGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~MissionTrackGuiProxy() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
     static MissionTrackGuiProxy*& Instance()
     {
         static MissionTrackGuiProxy* window = nullptr;
@@ -604,7 +520,14 @@ struct MissionTrackGuiProxy {
     }
     uint32_t m_nTrackedNpc = 0;
 };
-struct MissionGuiProxy {
+class MissionGuiProxy : public CHUDDialog {
+public:
+    MissionGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~MissionGuiProxy() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
     static MissionGuiProxy*& Instance()
     {
         static MissionGuiProxy* window = nullptr;
@@ -632,7 +555,6 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 }
 // PLACEHOLDER: the other hotkey actions of the character, chat, map and
 // option windows and the target chooser.
-inline void ConfirmLeaveCharacterSelection() {}
 inline void UseMainShortcutSlot(uint32_t key)
 {
     (void)key;
@@ -690,12 +612,19 @@ inline bool CastAttackSpell(int32_t spell)
 }
 
 // The player hint window; shows the id of what the mouse is over.
-class DlgPlayerHint {
+class DlgPlayerHint;
+inline DlgPlayerHint* g_pDlgPlayerHint = nullptr;
+class DlgPlayerHint : public CHUDDialog {
 public:
+    DlgPlayerHint() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPlayerHint = this; }
+    ~DlgPlayerHint() override
+    {
+        if (g_pDlgPlayerHint == this)
+            g_pDlgPlayerHint = nullptr;
+    }
     void ShowHoverId(uint64_t id) { m_nHoverId = id; }
     uint64_t m_nHoverId = 0;
 };
-inline DlgPlayerHint* g_pDlgPlayerHint = nullptr;
 
 // PLACEHOLDER: the partner sign-on library's message filter.
 inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)

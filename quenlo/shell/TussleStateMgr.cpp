@@ -16,6 +16,8 @@ constexpr uint32_t kNpcKind = 4;
 
 } // namespace
 
+CTussleStateMgr* g_pTussleStateMgr = nullptr;
+
 CTussleStateMgr::CTussleStateMgr()
 {
     for (uint32_t eventId : kEvents)

@@ -50,3 +50,6 @@ private:
     bool m_bInArena = false;
     std::vector<TussleMember> m_Members;
 };
+
+// The list while the world screen exists (it makes and destroys it).
+extern CTussleStateMgr* g_pTussleStateMgr;
