@@ -39,6 +39,11 @@ IHUDClient* GetHUDClient()
     return client ? client : &g_NullClient;
 }
 
+bool HasHUDClient()
+{
+    return g_pClient.load() != nullptr;
+}
+
 void SetHUDEngine(ILTClient* client, ILTTexInterface* textures, ILTDrawPrim* drawPrim)
 {
     g_pLTClient.store(client);

@@ -43,6 +43,8 @@ public:
 // The client shell's implementation (null: the do-nothing one).
 void SetHUDClient(IHUDClient* client);
 IHUDClient* GetHUDClient();
+// Whether a client implementation is set (GetHUDClient never answers null).
+bool HasHUDClient();
 
 // The engine interfaces (any may be null).
 void SetHUDEngine(ILTClient* client, ILTTexInterface* textures, ILTDrawPrim* drawPrim);

@@ -3,6 +3,7 @@
 #include "ClientFXService.h"
 #include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
+#include "Formula.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
 #include "HUDWindow.h"
@@ -11,10 +12,13 @@
 
 namespace {
 
-// The control-click hook comes with the GUI root's first start-up step.
+// The control-click hook comes with the GUI root's first start-up step. The
+// windows' tooltip and chat hooks (GuiServiceHooks) come with those windows.
 const ClientStartupHookRow kClientStartupHooks[] = {
-    {"HUDClient", [] { return GetHUDClient() != nullptr; }},
+    {"HUDClient", [] { return HasHUDClient(); }},
+    {"HUDEngine", [] { return GetHUDLTClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
+    {"FormulaSource", [] { return CFormulaMgr::GetInstance() != nullptr; }},
     {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},

@@ -14,6 +14,9 @@
 #include "ObjectMgrTestSupport.h"
 #include "OtherPlayer.h"
 #include "Player.h"
+#include "ServerPlayer.h"
+#include "ServerObjectMgr.h"
+#include "MoveCommand.h"
 #include "SkillButeMgr.h"
 #include "SpellCastNpc.h"
 #include "SpellCastPlayer.h"
@@ -40,6 +43,15 @@ std::string Name(uint32_t number)
 {
     const char* name = GetInternedAnimationName(number);
     return name ? name : "";
+}
+
+// A key that no state plays, to see whether a state replaced it.
+AnimationKeyRecord Marker()
+{
+    AnimationKeyRecord key;
+    key.nMode = 4;
+    key.nFirstName = InternAnimationName("marker");
+    return key;
 }
 
 class SpellCastTest : public ObjectMgrTest {
@@ -373,6 +385,120 @@ TEST_F(SpellCastTest, WhileChantingTheStateAnimationIsTheCastsIdleKey)
     ASSERT_FALSE(m_pCaster->GetAnimator()->GetData().queue.empty());
     EXPECT_NE(m_pCaster->GetAnimator()->GetData().queue[0].nMode, 10u | 0x10u);
     g_pGameStatusSpec = saved;
+}
+
+// The key a player replays for its state: the table runs each state on the
+// same player, from an empty animator queue.
+TEST_F(SpellCastTest, TheStateAnimationFollowsTheState)
+{
+    CGameStatusManage playing;
+    playing.SetOfflineMode(1);
+    CGameStatusManage* const saved = g_pGameStatusSpec;
+    struct Case {
+        const char* what;
+        bool playing;
+        bool dead;
+        bool chanting;
+        uint32_t spell;
+        size_t keys; // 1: a key was played, 0: the animation stays
+        uint32_t mode;
+        const char* first;
+        const char* second;
+    } const cases[] = {
+        {"out of the game nothing plays", false, false, true, kTargetedSpell, 0, 0, "", ""},
+        {"dead: the looping dead key", true, true, true, kTargetedSpell, 1, 5, "dead", ""},
+        {"chanting: the chant action with the state flag", true, false, true, kTargetedSpell, 1, 10u | 0x10u, "",
+         "slashunarm1"},
+        {"a combo's chant is its first variant", true, false, true, kComboSpell, 1, 10u | 0x10u, "", "combounarm1"},
+        {"a chant of an unknown spell plays nothing", true, false, true, 999, 0, 0, "", ""},
+        {"idle: the move state's key", true, false, false, kTargetedSpell, 1, 5u | 0x10u, "stand", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_pGameStatusSpec = c.playing ? &playing : saved;
+        CHAR_DATA record = *m_pMgr->GetOtherPlayerCharData(kCasterId);
+        record.SetWord(47, c.dead ? 2 : 1);
+        m_pMgr->ReplaceOtherPlayerData(kCasterId, record);
+        Data().m_bChanting = c.chanting ? 1 : 0;
+        Data().m_nRequestedSpell = c.spell;
+        m_pCaster->GetAnimator()->PlayKey(Marker(), 1);
+        const uint32_t combo = Data().m_nComboCounter;
+
+        m_pCaster->RefreshStateAnimation();
+        const auto& queue = m_pCaster->GetAnimator()->GetData().queue;
+        ASSERT_EQ(queue.size(), 1u);
+        EXPECT_EQ(Data().m_nComboCounter, combo) << "replaying a state leaves the cast's combo alone";
+        if (!c.keys) {
+            EXPECT_EQ(Name(queue[0].nFirstName), "marker") << "the animation stays";
+            continue;
+        }
+        EXPECT_EQ(queue[0].nMode, c.mode);
+        EXPECT_EQ(Name(queue[0].nFirstName), c.first);
+        EXPECT_EQ(Name(queue[0].nSecondName), c.second);
+    }
+    g_pGameStatusSpec = saved;
+}
+
+// Another player's death and revival: its own keys, and what the main player
+// that casts at it or has it selected does.
+TEST_F(SpellCastTest, ADyingPlayerStopsTheMainPlayersCastAtItAndItsApproach)
+{
+    constexpr uint64_t kElsewhere = 603;
+    static uint64_t s_Selected = 0;
+    ObjectMgrSpecHooks hooks;
+    hooks.pGetSelectedTarget = [] { return s_Selected; };
+    SetObjectMgrSpecHooks(hooks);
+    auto* main = dynamic_cast<CServerPlayer*>(MakeMainPlayer(501));
+    ASSERT_NE(main, nullptr);
+    main->ApplyCharData();
+    INewSpellCast* mainCaster = main->GetSpellCaster();
+    ASSERT_NE(mainCaster, nullptr);
+    // The record change as the object manager reports it.
+    CHAR_DATA alive = *m_pMgr->GetOtherPlayerCharData(kTargetId);
+    alive.SetWord(47, 1);
+    CHAR_DATA dead = alive;
+    dead.SetWord(47, 2);
+    struct Case {
+        const char* what;
+        uint64_t castTarget;
+        uint64_t selected;
+        int32_t castState;
+        bool castStopped;
+        bool walkStopped; // the type-6 command at the main player's own position
+    } const cases[] = {
+        {"cast at it: stopped", kTargetId, 0, SCS_APPROACH, true, false},
+        {"selected during an approach: the walk ends", kElsewhere, kTargetId, SCS_APPROACH, false, true},
+        {"both: the stopped cast takes no walk command", kTargetId, kTargetId, SCS_APPROACH, true, false},
+        {"selected while no approach runs: nothing", kElsewhere, kTargetId, SCS_REQUESTED, false, false},
+        {"neither: nothing", kElsewhere, 0, SCS_APPROACH, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main->SetMovementType(kMoveDirection);
+        mainCaster->GetCasterData()->m_nRequestedTarget = c.castTarget;
+        mainCaster->SetState(c.castState);
+        s_Selected = c.selected;
+        m_pTarget->GetAnimator()->PlayKey(Marker(), 1);
+
+        m_pTarget->OnCharDataChanged(alive, dead, 47);
+        EXPECT_EQ(mainCaster->GetCasterData()->m_nRequestedTarget == 0, c.castStopped);
+        EXPECT_EQ(mainCaster->GetState() == SCS_IDLE, c.castStopped);
+        EXPECT_EQ(main->GetCurrentMoveType() == uint32_t(kMoveAutoPath), c.walkStopped);
+        const auto& queue = m_pTarget->GetAnimator()->GetData().queue;
+        ASSERT_EQ(queue.size(), 2u);
+        EXPECT_EQ(Name(queue[0].nFirstName), "death");
+        EXPECT_EQ(Name(queue[1].nFirstName), "dead");
+        EXPECT_NE(queue[0].nMode, queue[1].nMode) << "only the dead key loops";
+    }
+
+    // Back to life: the key of move action 3, the standing state key.
+    m_pTarget->GetAnimator()->PlayKey(Marker(), 1);
+    m_pTarget->OnCharDataChanged(dead, alive, 47);
+    const auto& queue = m_pTarget->GetAnimator()->GetData().queue;
+    ASSERT_EQ(queue.size(), 1u);
+    EXPECT_EQ(Name(queue[0].nFirstName), "stand");
+    EXPECT_EQ(queue[0].nMode, 5u | 0x10u);
+    SetObjectMgrSpecHooks(ObjectMgrSpecHooks());
 }
 
 // --- NPC caster ----------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "ClientHUDBinding.h"
+#include "ClientStartupHooks.h"
 #include "DataRecordLayouts.h"
 #include "HUDClient.h"
 #include "HUDStringTable.h"
@@ -206,6 +207,31 @@ protected:
     std::string m_PreviousFolder;
     bool m_bStarted = false;
 };
+
+// Every hook the toolkit and the shell's lower layers call through is in
+// place once the module is loaded and the shell has started; one taken away
+// is named on the console. The script bindings come with the module's own
+// load step, which only the host's load of the real module runs (the host
+// test checks that start).
+TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
+{
+    const std::string byModuleLoad = "ScriptBindingOpener";
+    auto isMissingLine = [](const std::string& line) { return line.find("Hook not installed") != std::string::npos; };
+    ASSERT_EQ(Start(), LT_OK);
+    ASSERT_GT(GetClientStartupHooks().size(), 1u);
+    for (const ClientStartupHookRow& row : GetClientStartupHooks())
+        EXPECT_TRUE(row.pIsInstalled() || row.szName == byModuleLoad) << row.szName;
+    for (const std::string& line : m_Engine.GetConsoleLines())
+        EXPECT_TRUE(!isMissingLine(line) || line == "Hook not installed: " + byModuleLoad) << line;
+
+    m_Engine.ClearConsoleLines();
+    IHUDClient* const client = GetHUDClient();
+    SetHUDClient(nullptr);
+    ReportMissingClientHooks();
+    const std::vector<std::string> lines = m_Engine.GetConsoleLines();
+    EXPECT_TRUE(HasLine(lines, "Hook not installed: HUDClient"));
+    SetHUDClient(client);
+}
 
 TEST_F(ClientStartTest, AnEngineOfAnotherBuildEndsTheStart)
 {

@@ -292,10 +292,11 @@ void CPlayer::RefreshStateAnimation()
         if (MakeAnimationKey(key, "dead", true, m_hObject))
             chosen = &key;
     } else if (m_pSpellCast && m_pSpellCast->IsChanting()) {
-        CCommonSpellCasterData* data = m_pSpellCast->GetCasterData();
+        const CCommonSpellCasterData* data = m_pSpellCast->GetCasterData();
         const uint32_t spellId = !data ? 0 : data->m_pSpell ? data->m_pSpell->nSpellId : data->m_nRequestedSpell;
-        // The caster's data picks the weapon's variant of the action.
-        if (MakeCastIdleKey(key, this, data, spellId)) {
+        // No caster data: replaying the state must not advance the running
+        // cast's combo counter.
+        if (MakeCastIdleKey(key, this, nullptr, spellId)) {
             key.nMode |= kCastIdleKeyFlag;
             chosen = &key;
         }
