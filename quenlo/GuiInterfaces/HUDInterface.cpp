@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "ClientAlertMgr.h"
+#include "ClientFXMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "GameStatusManage.h"
@@ -28,6 +29,7 @@
 #include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 #include "login/DlgServerList.h"
+#include "login/LevelLoadingCtrl.h"
 
 namespace {
 
@@ -116,9 +118,10 @@ int CHUDInterface::PostInitHUD()
     CLevelLoadingCtrl::GetInstance();
 
     int32_t first = kScreenWorld;
-    if (g_pDlgServerList && g_pGameStatusSpec && !g_pGameStatusSpec->IsOfflineMode()) {
-        g_pDlgServerList->Refresh();
-        g_pDlgServerList->Show(true);
+    DlgServerList* serverList = DlgServerList::GetInstance();
+    if (serverList && g_pGameStatusSpec && !g_pGameStatusSpec->IsOfflineMode()) {
+        serverList->Refresh();
+        serverList->Show(true);
         first = kScreenLogin;
     }
     GetWindowManager()->SetActiveScreen(first);

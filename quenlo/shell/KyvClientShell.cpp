@@ -1,6 +1,7 @@
 // The client shell: construction, the start-up sequence, the client's game
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
+#include "ClientFXService.h"
 #include "ClientStartupHooks.h"
 #include "UIStateHolder.h"
 
@@ -78,9 +79,8 @@ void CreateGameSystems()
     if (!g_pGameRegistry)
         g_pGameRegistry = new CClientObjectRegistry();
     CEffectShaderMgr::Create();
-    if (!CClientFXDatabase::Init(g_pLTClient) && g_pLTClient)
+    if (IClientFXService* effects = GetClientFXService(); effects && !effects->CreateWorldFX() && g_pLTClient)
         g_pLTClient->ShutdownWithMessage("Error, Could not init ClientFXDB!");
-    CFxInstanceMgr::Create();
     CSpecialFXMgr::Create();
 }
 
@@ -95,8 +95,8 @@ void DestroyGameSystems()
     delete g_pGameRegistry;
     g_pGameRegistry = nullptr;
     CSpecialFXMgr::Destroy();
-    CFxInstanceMgr::Destroy();
-    CClientFXDatabase::Term();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->DestroyWorldFX();
     CEffectShaderMgr::Destroy();
     if (g_pFormulaSource) {
         if (g_pLTClient)
@@ -292,7 +292,8 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     LoadDataTemplate();
 
     GetHUDSystem()->CreateIMEContext();
-    CClientFXMgr::GetInstance()->Start();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->InitInterfaceFX();
 
     Log("Init HUD...");
     if (!GuiInitHUDSystem(mode->m_Width, mode->m_Height) || !GuiInitHUD())
@@ -425,7 +426,8 @@ void CKyvClientShell::InitSingle(RMode* mode)
     CTimedStep step("InitSingle");
     CreateGameSystems();
     HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
-    CClientFXMgr::GetInstance()->SetViewer(camera);
+    if (IClientFXService* effects = GetClientFXService())
+        effects->SetWorldCamera(camera);
     CEffectShaderMgr::GetInstance()->SetViewer(camera);
     CEffectShaderMgr::GetInstance()->SetReflectionSize(mode->m_Width, mode->m_Height);
     BuildKeyBindings();
@@ -523,5 +525,6 @@ void CKyvClientShell::OnEngineTerm()
                           SW_SHOWNORMAL);
         }
     }
-    CClientFXMgr::GetInstance()->Shutdown();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->ShutdownInterfaceFX();
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "ClientGuiHooks.h"
+#include "ClientFXService.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
@@ -125,7 +126,8 @@ void CKyvClientShell::Update()
     CCameraMgr::GetInstance()->UpdateCameras(controller->GetObject());
     if (!m_bWindowVisible) {
         CSpecialFXMgr::GetInstance()->Update();
-        CFxInstanceMgr::GetInstance()->Update(m_bActive != 0);
+        if (IClientFXService* effects = GetClientFXService())
+            effects->UpdateWorldFX(m_bActive != 0);
     }
     if (m_bDeviceLost) {
         OnDeviceLost();
@@ -165,7 +167,8 @@ uint32_t CKyvClientShell::Render()
     const float frameTime = g_pLTClient->GetFrameTime();
     g_pLTClient->ClearScreen(nullptr, CLEARSCREEN_SCREEN | CLEARSCREEN_RENDER, &m_ClearColour);
     CSpecialFXMgr::GetInstance()->Update();
-    CFxInstanceMgr::GetInstance()->Update(m_bActive != 0);
+    if (IClientFXService* effects = GetClientFXService())
+        effects->UpdateWorldFX(m_bActive != 0);
     if (g_pLTClient->Start3D() != LT_OK) {
         g_pLTClient->DebugPrint("Error in Start3D()\n");
         g_pLTClient->Shutdown();
@@ -191,12 +194,14 @@ uint32_t CKyvClientShell::Render()
                 g_pLTClient->Shutdown();
             }
             if (m_bWindowVisible)
-                CFxInstanceMgr::GetInstance()->Draw(m_bActive != 0);
+                if (IClientFXService* effects = GetClientFXService())
+                    effects->RenderWorldFX(m_bActive != 0);
         }
         if (g_pDlgPellixLogin && g_pDlgPellixLogin->IsVisible() && g_pQothLoginInterfaceTable &&
             g_pQothLoginInterfaceTable->RenderOverlay)
             g_pQothLoginInterfaceTable->RenderOverlay();
-        CClientFXMgr::GetInstance()->Render();
+        if (IClientFXService* effects = GetClientFXService())
+            effects->RenderInterfaceFX();
         CDebugLineList::GetInstance()->Draw();
         RenderHUD();
     }

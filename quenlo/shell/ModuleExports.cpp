@@ -2,8 +2,10 @@
 // carries this file; tests that link the client's code load and unload by
 // hand.
 #include "BindingModule.h"
+#include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "LoginScreens.h"
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "iltclient.h"
@@ -31,13 +33,17 @@ void DebugOutput(const char* text)
 __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
+    InstallClientFXService();
     BindScriptBindings();
+    BindLoginScreens();
     InstallClientGuiHooks();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
+    UnbindLoginScreens();
     QuenloModuleUnload();
+    UninstallClientFXService();
     UnbindScriptBindings();
     RemoveClientGuiHooks();
 }

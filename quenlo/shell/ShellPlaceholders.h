@@ -1,24 +1,37 @@
 // PLACEHOLDERS, under their real names, for what the client shell calls of
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
-// back. Still standing in, with the issue that replaces each:
-// - the level-loading control and the login tables (CLevelLoadingCtrl, the
-//   login tables): issue 49;
-// - the world HUD and framework windows (CHUDModelPicture, HeadGUIMgr,
-//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, the team member
-//   panel): issue 50;
-// - the client effects (CClientFXDatabase, CClientFXMgr, CFxInstanceMgr,
-//   CSpecialFX, CSpecialFXMgr): issue 51;
-// - the chat manager (CChatMgr): issue 52;
-// - the property window and its auto battle (DlgProperty, the hotkey
-//   windows, the attack spell and the shortcut bar's cast): issues 55, 56;
-// - the stall, mall and trade windows (DlgStallHost, CMallGuiProxy,
-//   DlgP2PTrade): issues 58, 59;
-// - the social requests and the friend presents (DlgFriendLargess): issues
-//   60, 62;
-// - the guide, quest and map windows (CGuideSystem, MissionGuiProxy,
-//   MissionTrackGuiProxy, CMapMgr): issues 63, 64;
-// - the option windows and the system settings (CSystemSettings): issue 65.
+// back. Still standing in, each under the work that replaces it:
+// - "World HUD and framework windows": CHUDModelPicture, HeadGUIMgr,
+//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, TeamMemberPanel,
+//   the partner sign-on (QothLoginInterfaceTable, g_pDlgPellixLogin,
+//   FilterPartnerLoginMessage);
+// - "Client effects": CSpecialFX, CSpecialFXMgr, PlayInterfaceFX,
+//   CDebugLineList, PickNextTarget;
+// - "Chat windows": CChatMgr;
+// - "Skill windows": the skill book's hotkey window, the shortcut bar's
+//   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
+//   (HasCurrentTarget) and the quick mount (ToggleRide);
+// - "Property window": DlgProperty, its hotkey window and auto battle;
+// - "Talisman and partner windows": the talisman bar (ActivateTalismanBar)
+//   and the partner hotkey window;
+// - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
+//   mall's hotkey window;
+// - "Shop and trade windows": DlgP2PTrade;
+// - "Invitations, team frames, revenge list and the sociality window":
+//   SendSocietyAction, RequestViewPlayer and the social hotkey window;
+// - "Guild battles, arena, duel and PvP gauge windows, instance queue and
+//   friend presents": DlgFriendLargess, TogglePlayerKillMode;
+// - "Guide book and reward windows" and "Quest and guide windows":
+//   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
+//   and the quest log's hotkey window;
+// - "Option windows and player panels": CSystemSettings, the pet bar
+//   (UsePetCommand), the action window and the quick effect switch
+//   (QuickEffectSwitch);
+// - "Map windows": CMapMgr and the map's hotkey window.
+// The attack spell of a double click (GetPreferredAttackSpell) is the mouse
+// input's own choice between the spell spec's preferred and fallback
+// entries; no window replaces it, and it is still to be built.
 // The widget toolkit is the real one; the GUI root is reached through
 // ClientGuiHooks.h. The stand-in dialogs are real toolkit dialogs: a screen
 // they are added to owns them, and each clears its global pointer when it
@@ -115,21 +128,6 @@ public:
     float m_fWorldValue = 0.0f;
 };
 
-// The loading screen's render thread.
-class CLevelLoadingCtrl {
-public:
-    // Made by the GUI root's last start-up step.
-    static CLevelLoadingCtrl* GetInstance()
-    {
-        static CLevelLoadingCtrl controller;
-        return &controller;
-    }
-    static bool ShouldStartThread() { return false; }
-    static void StartThread() {}
-    static void SetLoadingProgress(int32_t progress) { (void)progress; }
-    static void Stop() {}
-};
-
 // The party member panel; null while it does not exist.
 class TeamMemberPanel {
 public:
@@ -159,87 +157,6 @@ inline CHUDWindow* g_pDlgPellixLogin = nullptr;
 // ===========================================================================
 // Client effects
 // ===========================================================================
-
-class CClientFXDatabase {
-public:
-    static bool Init(ILTClient* client)
-    {
-        (void)client;
-        return true;
-    }
-    static void Term() {}
-};
-
-class CClientFXMgr {
-public:
-    static CClientFXMgr* GetInstance()
-    {
-        static CClientFXMgr manager;
-        return &manager;
-    }
-    void Start() {}
-    void SetViewer(HOBJECT camera) { (void)camera; }
-    void Render() {}
-    void RemoveAllEffects() {}
-    void Shutdown() {}
-    void LoadSection(const char* section) { (void)section; }
-};
-
-class CFxInstanceMgr {
-public:
-    static CFxInstanceMgr* GetInstance()
-    {
-        static CFxInstanceMgr manager;
-        return &manager;
-    }
-    static void Create() {}
-    static void Destroy() {}
-    void Update(bool active) { (void)active; }
-    void Draw(bool active) { (void)active; }
-    void SetViewer(HOBJECT camera) { (void)camera; }
-    // Stops the effects on the object.
-    void DropObject(HOBJECT object) { m_Dropped.push_back(object); }
-    void RemoveAll() {}
-    // Starts a named client effect on a parent object (the effect request
-    // with its flags, and the instance manager's two arguments).
-    void StartEffect(const char* name, uint32_t flags, HOBJECT parent, int32_t first, int32_t second)
-    {
-        (void)flags;
-        (void)first;
-        (void)second;
-        m_Started.push_back({name ? name : "", parent});
-    }
-    std::vector<std::pair<std::string, HOBJECT>> m_Started;
-    std::vector<HOBJECT> m_Dropped;
-    void CreateObjectEffects(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    // Effect 100 of an object, from its message.
-    void CreateEffect100(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    void SetViewDistanceLevel(int32_t level) { m_nViewLevel = level; }
-    int32_t GetDetailLevel() const { return m_nDetailLevel; }
-    void SetDetailLevel(int32_t level) { m_nDetailLevel = level; }
-    // The click marker at a point ("SpecialPoint").
-    void CreateMarker(const char* name, const LTVector& position, const LTRotation& rotation)
-    {
-        (void)rotation;
-        m_strLastMarker = name ? name : "";
-        m_LastMarker = position;
-        ++m_nMarkers;
-    }
-    int32_t m_nDetailLevel = 0;
-    std::string m_strLastMarker;
-    LTVector m_LastMarker;
-    int m_nMarkers = 0;
-    void RestoreViewDistance() { m_nViewLevel = -1; }
-    int32_t m_nViewLevel = -1;
-};
 
 class CSpecialFX {
 public:
@@ -439,12 +356,6 @@ public:
     }
 };
 
-// The active-model record's fields that the client reads (the record is the
-// item and mission specs' 120-byte record).
-struct ActiveModelRecord {
-    uint32_t nTemplateId = 0;
-    uint32_t nContestValue = 0;
-};
 // The mall's GUI proxy, made with the game systems.
 class CMallGuiProxy {
 public:
@@ -644,7 +555,6 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 }
 // PLACEHOLDER: the other hotkey actions of the character, chat, map and
 // option windows and the target chooser.
-inline void ConfirmLeaveCharacterSelection() {}
 inline void UseMainShortcutSlot(uint32_t key)
 {
     (void)key;

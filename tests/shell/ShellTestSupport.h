@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "FakeClientFXService.h"
 #include "BuffSpec.h"
 #include "CharData.h"
 #include "CharRecords.h"
@@ -347,6 +348,7 @@ protected:
         g_pDataTemplate = &m_Data;
         g_pServerObjectMgr = &m_Objects;
         g_pMiscSpec = &m_Misc;
+        SetClientFXService(&m_Effects);
         m_Engine.ClearConsoleLines();
         m_Engine.ClearRecordedMessages();
     }
@@ -354,6 +356,7 @@ protected:
     {
         QuenloModuleUnload();
         GetClientGuiHooks() = ClientGuiHooks();
+        SetClientFXService(nullptr);
         g_pGameStatusSpec = nullptr;
         g_pDataTemplate = nullptr;
         g_pServerObjectMgr = nullptr;
@@ -415,6 +418,7 @@ protected:
     CFakeDataTemplate m_Data;
     CFakeServerObjectMgr m_Objects;
     CRecordingMiscSpec m_Misc;
+    shelltest::CFakeClientFXService m_Effects;
 };
 
 } // namespace shelltest

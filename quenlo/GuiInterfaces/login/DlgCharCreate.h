@@ -1,41 +1,63 @@
-// PLACEHOLDER for the character creation window, under its real name: a
-// plain dialog that its layout fills, reached by the script functions
-// through Instance() while it exists.
+// The character creation window: sex, profession, face, hair style and
+// colour, home province and city; asks the server for a live preview of the
+// look and sends the create request with the name typed into the character
+// screen's name box. Made from "DlgChar_Create.xml" on the login screen; one
+// instance while it exists. Its script drives it.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
+#include "CharCreateRecord.h"
 #include "HUDDialog.h"
+
+class CHUDComboBox;
+class CHUDLabel;
+class CHUDMessageBox;
+class CHUDRadioButton;
+class IMessageReader;
 
 class DlgCharCreate : public CHUDDialog {
 public:
-    DlgCharCreate() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~DlgCharCreate() override
-    {
-        if (Instance() == this)
-            Instance() = nullptr;
-    }
-    // The window while it exists, else null.
-    static DlgCharCreate*& Instance()
-    {
-        static DlgCharCreate* window = nullptr;
-        return window;
-    }
-    // PLACEHOLDER: sends the preview request with the event id and the five
-    // appearance choices.
-    void SendPreview(uint32_t eventId) { m_Previews.push_back(eventId); }
-    // PLACEHOLDER: checks the name and sends the creation request; 1 when
-    // sent.
-    int32_t CreateChar()
-    {
-        ++m_nCreates;
-        return m_nCreateAnswer;
-    }
-    // PLACEHOLDER: resets the province and city choice.
-    void ResetProvinceAndCity() { ++m_nPlaceResets; }
-    std::vector<uint32_t> m_Previews;
-    int32_t m_nCreates = 0;
-    int32_t m_nCreateAnswer = 0;
-    int32_t m_nPlaceResets = 0;
+    // The game status while the creation window is open, and before.
+    static constexpr uint32_t kStatusCharSelect = 8;
+    static constexpr uint32_t kStatusCharCreate = 9;
+
+    // Made by LoadUi: no parent, window id -1, the layout gives the rest.
+    DlgCharCreate() : DlgCharCreate(nullptr, -1, HUD_RECT()) {}
+    DlgCharCreate(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    ~DlgCharCreate() override;
+    static DlgCharCreate* Instance();
+
+    int OnInitDialog() override;
+    void OnShow() override;
+    void OnHide() override;
+
+    // The province box from the province table (item 0 chosen), then the
+    // city box for it.
+    void ResetProvinceAndCity();
+    // The city box: the cities of the chosen province, item 0 chosen.
+    void FillCities();
+    // {6, event, profession, sex, face, hair style, hair colour}.
+    void SendPreview(uint32_t eventId);
+    // Checks the name and sends the create request; 1 when sent.
+    int32_t CreateChar();
+    uint32_t OnCreateResult(uint32_t eventId, IMessageReader* reader);
+
+    // The choices as the controls hold them.
+    CharCreateChoices ReadChoices() const;
+    CHUDComboBox* GetProvinceBox() const { return m_pCmbProvince; }
+    CHUDComboBox* GetCityBox() const { return m_pCmbCity; }
+    CHUDMessageBox* GetCreatingBox() const { return m_pCreatingBox; }
+
+private:
+    void CloseCreatingBox();
+
+    CHUDRadioButton* m_pRadMale = nullptr;
+    CHUDLabel* m_pLblRace = nullptr;
+    CHUDLabel* m_pLblFace = nullptr;
+    CHUDLabel* m_pLblHair = nullptr;
+    CHUDLabel* m_pLblHairColor = nullptr;
+    CHUDComboBox* m_pCmbProvince = nullptr;
+    CHUDComboBox* m_pCmbCity = nullptr;
+    CHUDMessageBox* m_pCreatingBox = nullptr;
 };
