@@ -316,7 +316,8 @@ def window_layout(rel):
     name = os.path.splitext(os.path.basename(rel))[0]
     return ('<?xml version="1.0" encoding="UTF-8"?>\n'
             '<!-- PLACEHOLDER: the window\'s own layout is made with the window. -->\n'
-            '<HUDDialog id="-1" name="%s"><Rect x="0" y="0" width="0" height="0"/><Visible>0</Visible>'
+            '<HUDDialog id="-1" name="%s"><Rect x="0" y="0" width="0" height="0"/>'
+            '<Style color="10000" background="10000" split="1000" font="10000"/><Visible>0</Visible>'
             '</HUDDialog>\n' % name).encode('utf-8')
 
 

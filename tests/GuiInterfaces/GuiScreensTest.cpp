@@ -14,6 +14,8 @@
 #include "ClientAlertMgr.h"
 #include "ClientHUDBinding.h"
 #include "DialogFactory.h"
+#include "GuiFactories.h"
+#include "HUDFactoryMgr.h"
 #include "GuiPlaceholders.h"
 #include "GuiScreens.h"
 #include "HUDClient.h"
@@ -312,6 +314,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
                           built.count(row.szLayout) ? ReadFixture(row.szLayout) : Layout(Stem(row.szLayout)));
     bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, Layout(Stem(kNarrowShortcutBarLayout)));
+    RegisterGuiFactories(*GetFactoryMgr());
     auto* screen = new ScreenWorld();
     GetWindowManager()->AddScreen(screen);
     bed.Engine().ClearConsoleLines();

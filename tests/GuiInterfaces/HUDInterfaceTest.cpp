@@ -5,6 +5,8 @@
 
 #include <lua.h>
 
+#include <DataRecords.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "ClientAlertMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
+#include "DataTemplate.h"
 #include "GameStatusManage.h"
 #include "GuideManage.h"
 #include "GuiPlaceholders.h"
@@ -26,6 +29,7 @@
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
+#include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "login/DlgServerList.h"
@@ -243,6 +247,53 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
     }
     root->OnDialogActivated(&dialog);
     EXPECT_EQ(panels.m_Fronted, (std::vector<CHUDWindow*>{&dialog}));
+}
+
+// One rule of one status from the data tables.
+class CRuleData : public CDataTemplate {
+public:
+    const RecordList<OperateRule>& GetOperateRulesByState(uint32_t state) const override
+    {
+        m_List.clear();
+        if (state == m_Rule.nStateId)
+            m_List.push_back(&m_Rule);
+        return m_List;
+    }
+    OperateRule m_Rule{};
+    mutable RecordList<OperateRule> m_List;
+};
+
+TEST_F(HUDInterfaceTest, AStatusRuleKeepsItsDialogClosed)
+{
+    CHudTestBed bed;
+    bed.SetCanOpenDialog(&CanOpenDialog);
+    CRuleData data;
+    data.m_Rule.nStateId = 1004;
+    data.m_Rule.nLimitType = 150;
+    data.m_Rule.iLimitParam1 = 777;
+    g_pDataTemplate = &data;
+    struct Case {
+        const char* what;
+        bool status;
+        int32_t windowId;
+        bool opens;
+    } cases[] = {
+        {"no status", false, 777, true},
+        {"the rule's window", true, 777, false},
+        {"another window", true, 778, true},
+    };
+    for (const Case& c : cases) {
+        ClearPlayerStatus();
+        if (c.status)
+            AddPlayerStatus(1004);
+        CHUDDialog dialog(nullptr, c.windowId, HUD_RECT());
+        dialog.Show(false);
+        dialog.Show(true);
+        EXPECT_EQ(dialog.IsVisible(), c.opens) << c.what;
+        EXPECT_EQ(IsDialogOpenBlocked(uint32_t(c.windowId), false), !c.opens) << c.what;
+    }
+    ClearPlayerStatus();
+    g_pDataTemplate = nullptr;
 }
 
 TEST_F(HUDInterfaceTest, TheModuleHooksReachTheRoot)

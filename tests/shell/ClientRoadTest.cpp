@@ -35,6 +35,9 @@ protected:
         std::string error;
         ASSERT_TRUE(m_Peer.LoadScript(script.str(), &error)) << error;
         ASSERT_TRUE(m_Peer.Start());
+        // The client's start reads its HUD resources from the game folder.
+        m_PreviousFolder = KyvGetGameFolder();
+        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
         ASSERT_TRUE(m_Host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
         ASSERT_TRUE(m_Host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
         m_Host.StartServerShell();
@@ -47,6 +50,7 @@ protected:
         m_Host.UnloadModules();
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
+        KyvSetGameFolder(m_PreviousFolder.c_str());
         WSACleanup();
     }
 
@@ -55,6 +59,7 @@ protected:
     CKyvEngine m_Engine;
     CKyvHost m_Host{m_Engine};
     CPeer m_Peer;
+    std::string m_PreviousFolder;
 };
 
 TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
@@ -78,11 +83,16 @@ TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
     EXPECT_GE(heartbeats, 1);
     dispatched.erase(std::remove(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_NETLAGINFO)),
                      dispatched.end());
+    // On the sample game folder the map's record exists: the world runs
+    // (its guide labels removed first), the client enters it and tells the
+    // chat server it is loaded.
     EXPECT_EQ(dispatched, (std::vector<uint32_t>{
                               INLMSG_CONNECT_STATE, INLMSG_FLYSTATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
                               INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
                               INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
-                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_LOGIN_TO_CHAT_SERVER_OK,
+                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
+                              INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD, INLMSG_C2C_WORLD_LOADED,
+                              INLMSG_LOGIN_TO_CHAT_SERVER_OK,
                               INLMSG_S2C_PLAYER_LOGOUT, INLMSG_INSTANCE_CLIENT_INFO, INLMSG_FLYSTATE,
                               INLMSG_WORLD_LOGOUT_CONFIRM,
                               INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,

@@ -1,0 +1,82 @@
+// The GUI root through the product's own start-up: both modules loaded on
+// a copy of the sample game folder, the client shell started. The client's
+// control factories are registered by the start itself, so a world window
+// whose layout holds a slot, a rich label and a rich edit box loads, while
+// one with a tag no factory knows fails with its line; every start-up step
+// prints its timing line and the rule under it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "KyvEngine.h"
+#include "KyvHost.h"
+#include "kyvwin.h"
+
+namespace {
+
+std::string Child(const char* tag, const char* name, int id)
+{
+    return std::string("<") + tag + " id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"><Rect x=\"0\" y=\"0\" width=\"40\" height=\"20\"/><Style color=\"10000\" background=\"10000\" "
+           "split=\"10000\" font=\"10000\"/></" + tag + ">";
+}
+
+std::string Dialog(const char* name, const std::string& children)
+{
+    return std::string("<HUDDialog id=\"-1\" name=\"") + name +
+           "\"><Rect x=\"0\" y=\"0\" width=\"200\" height=\"100\"/><Style color=\"10000\" background=\"10000\" "
+           "split=\"1000\" font=\"10000\"/><Visible>0</Visible><Children>" + children + "</Children></HUDDialog>";
+}
+
+bool HasLine(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / "kyv_gui_startup";
+    std::filesystem::remove_all(folder);
+    std::filesystem::copy(KYV_SAMPLE_GAME_FOLDER, folder, std::filesystem::copy_options::recursive);
+    std::ofstream(folder / "HUD" / "DlgSpell.xml")
+        << Dialog("DlgSpell", Child("HUDSlot", "DlgSpell_Slot", 1) + Child("HUDRichLabel", "DlgSpell_Rbl", 2) +
+                                  Child("HUDRichEditBox", "DlgSpell_Reb", 3));
+    std::ofstream(folder / "HUD" / "DlgSkillGet.xml")
+        << Dialog("DlgSkillGet", Child("HUDNoSuchControl", "DlgSkillGet_X", 1));
+    const std::string previous = KyvGetGameFolder();
+    KyvSetGameFolder(folder.string().c_str());
+
+    {
+        CKyvEngine engine;
+        CKyvHost host(engine);
+        std::string error;
+        ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+        ASSERT_TRUE(host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+        engine.ClearConsoleLines();
+        host.StartServerShell();
+        EXPECT_EQ(host.StartClientShell(), uint32_t(LT_OK));
+        const std::vector<std::string> lines = engine.GetConsoleLines();
+
+        EXPECT_FALSE(HasLine(lines, "LoadUi DlgSpell.xml failed"));
+        EXPECT_TRUE(HasLine(lines, "LoadUi DlgSkillGet.xml failed"));
+        for (const char* step : {"PreInitHUD", "InitHUD", "PostInitHUD"}) {
+            auto timing = std::find_if(lines.begin(), lines.end(), [step](const std::string& line) {
+                return line.rfind(std::string(step) + " done in (", 0) == 0;
+            });
+            ASSERT_NE(timing, lines.end()) << step;
+            ASSERT_NE(timing + 1, lines.end()) << step;
+            EXPECT_EQ(*(timing + 1), std::string(62, '-')) << step;
+        }
+        host.UnloadModules();
+        EXPECT_EQ(engine.GetLiveStringCount(), 0);
+    }
+    KyvSetGameFolder(previous.c_str());
+    std::filesystem::remove_all(folder);
+}
+
+} // namespace
