@@ -3,6 +3,7 @@
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
+#include "SpecialFXService.h"
 #include "iltclient.h"
 
 namespace {
@@ -12,6 +13,7 @@ namespace {
 const ClientStartupHookRow kClientStartupHooks[] = {
     {"HUDClient", [] { return GetHUDClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
+    {"SpecialFXService", [] { return IsSpecialFXServiceInstalled(); }},
 };
 
 } // namespace

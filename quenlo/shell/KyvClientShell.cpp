@@ -1,6 +1,9 @@
 // The client shell: construction, the start-up sequence, the client's game
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
+
+#include "DebugLineList.h"
+#include "SpecialFXService.h"
 #include "ClientStartupHooks.h"
 #include "UIStateHolder.h"
 
@@ -80,20 +83,20 @@ void CreateGameSystems()
     if (!CClientFXDatabase::Init(g_pLTClient) && g_pLTClient)
         g_pLTClient->ShutdownWithMessage("Error, Could not init ClientFXDB!");
     CFxInstanceMgr::Create();
-    CSpecialFXMgr::Create();
+    GetSpecialFXService()->CreateManager();
 }
 
 void DestroyGameSystems()
 {
     UnregisterConsoleCommands();
     CCameraMgr::GetInstance()->DestroyCameras();
-    CDebugLineList::GetInstance()->Clear();
+    CDebugLineList::Destroy();
     CCameraControllerList::Destroy();
     CCursorMgr::Destroy();
     CMallGuiProxy::Destroy();
     delete g_pGameRegistry;
     g_pGameRegistry = nullptr;
-    CSpecialFXMgr::Destroy();
+    GetSpecialFXService()->DestroyManager();
     CFxInstanceMgr::Destroy();
     CClientFXDatabase::Term();
     CEffectShaderMgr::Destroy();

@@ -2,6 +2,9 @@
 // the 2-D phase, the lost device and the full-screen effect list.
 #include "KyvClientShell.h"
 
+#include "DebugLineList.h"
+#include "SpecialFXService.h"
+
 #include <algorithm>
 
 #include "ClientHUDBinding.h"
@@ -123,7 +126,7 @@ void CKyvClientShell::Update()
     }
     CCameraMgr::GetInstance()->UpdateCameras(controller->GetObject());
     if (!m_bWindowVisible) {
-        CSpecialFXMgr::GetInstance()->Update();
+        GetSpecialFXService()->Update();
         CFxInstanceMgr::GetInstance()->Update(m_bActive != 0);
     }
     if (m_bDeviceLost) {
@@ -163,7 +166,7 @@ uint32_t CKyvClientShell::Render()
     }
     const float frameTime = g_pLTClient->GetFrameTime();
     g_pLTClient->ClearScreen(nullptr, CLEARSCREEN_SCREEN | CLEARSCREEN_RENDER, &m_ClearColour);
-    CSpecialFXMgr::GetInstance()->Update();
+    GetSpecialFXService()->Update();
     CFxInstanceMgr::GetInstance()->Update(m_bActive != 0);
     if (g_pLTClient->Start3D() != LT_OK) {
         g_pLTClient->DebugPrint("Error in Start3D()\n");
@@ -196,7 +199,7 @@ uint32_t CKyvClientShell::Render()
             g_pQothLoginInterfaceTable->RenderOverlay)
             g_pQothLoginInterfaceTable->RenderOverlay();
         CClientFXMgr::GetInstance()->Render();
-        CDebugLineList::GetInstance()->Draw();
+        GetSpecialFXService()->DrawDebugLines();
         RenderHUD();
     }
     CEffectShaderMgr::GetInstance()->ResetFrameFlag();
@@ -258,7 +261,7 @@ void CKyvClientShell::OnDeviceLost()
     CallOriginalWindowProc(kWmActivateApp, 1, 0);
     SendDeviceToPartnerOverlay();
     GetWindowManager()->OnDeviceReset();
-    CSpecialFXMgr::GetInstance()->RestoreDeviceResources();
+    GetSpecialFXService()->RestoreWaterTextures();
     m_bDeviceLost = 0;
 }
 

@@ -5,6 +5,7 @@
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "ModuleBinding.h"
+#include "SpecialFXServices.h"
 #include "iltclient.h"
 
 // The working interfaces by the names the sources both modules compile use
@@ -31,10 +32,12 @@ __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
     BindScriptBindings();
+    InstallSpecialFXService();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
+    UninstallSpecialFXService();
     QuenloModuleUnload();
     UnbindScriptBindings();
 }

@@ -7,8 +7,8 @@
 // - the world HUD and framework windows (CHUDModelPicture, HeadGUIMgr,
 //   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, the team member
 //   panel): issue 50;
-// - the client effects (CClientFXDatabase, CClientFXMgr, CFxInstanceMgr,
-//   CSpecialFX, CSpecialFXMgr): issue 51;
+// - the client effect module (CClientFXDatabase, CClientFXMgr,
+//   CFxInstanceMgr): issue 51;
 // - the chat manager (CChatMgr): issue 52;
 // - the property window and its auto battle (DlgProperty, the hotkey
 //   windows, the attack spell and the shortcut bar's cast): issues 55, 56;
@@ -33,7 +33,6 @@
 
 #include "CameraMgr.h"
 #include "ConsoleCommands.h"
-#include "EffectSwitch.h"
 #include "HUDDialog.h"
 #include "KeyInput.h"
 #include "MouseInput.h"
@@ -258,108 +257,6 @@ public:
     int m_nMarkers = 0;
     void RestoreViewDistance() { m_nViewLevel = -1; }
     int32_t m_nViewLevel = -1;
-};
-
-class CSpecialFX {
-public:
-    virtual ~CSpecialFX() = default;
-    HOBJECT GetObject() const { return m_hObject; }
-    virtual void OnMessage(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    CEffectSwitch* GetSwitch() { return &m_Switch; }
-
-    HOBJECT m_hObject = nullptr;
-    uint32_t m_nType = 0;
-    CEffectSwitch m_Switch;
-};
-
-class CSpecialFXMgr {
-public:
-    static CSpecialFXMgr* GetInstance()
-    {
-        static CSpecialFXMgr manager;
-        return &manager;
-    }
-    static void Create() {}
-    static void Destroy() {}
-    void Update() {}
-    void Clear() {}
-    void OnObjectRemoved(HOBJECT object) { (void)object; }
-    void CreateFromMessage(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    void RestoreDeviceResources() {}
-    // The effects of a type, and the effect of the type attached to an object.
-    std::vector<CSpecialFX*> GetEffectsOfType(uint32_t type) const
-    {
-        std::vector<CSpecialFX*> effects;
-        for (CSpecialFX* effect : m_Effects)
-            if (effect->m_nType == type)
-                effects.push_back(effect);
-        return effects;
-    }
-    CSpecialFX* FindEffect(HOBJECT object, uint32_t type) const
-    {
-        for (CSpecialFX* effect : m_Effects)
-            if (effect->m_hObject == object && effect->m_nType == type)
-                return effect;
-        return nullptr;
-    }
-    // Every effect whose object is the given one.
-    std::vector<CSpecialFX*> GetEffectsOfObject(HOBJECT object) const
-    {
-        std::vector<CSpecialFX*> effects;
-        for (CSpecialFX* effect : m_Effects)
-            if (effect->m_hObject == object)
-                effects.push_back(effect);
-        return effects;
-    }
-    std::vector<CSpecialFX*> m_Effects;
-};
-
-// The client's debug lines, drawn every frame: a line with the id of one in
-// the list replaces it, any other is appended.
-struct DebugLineRecord {
-    LTVector m_End;
-    LTVector m_Start;
-    uint8_t m_Colour[4] = {0, 0, 0, 255};
-    uint32_t m_nId = 0;
-};
-class CDebugLineList {
-public:
-    static CDebugLineList* GetInstance()
-    {
-        static CDebugLineList list;
-        return &list;
-    }
-    void AddOrReplace(const DebugLineRecord& line)
-    {
-        for (DebugLineRecord& existing : m_Lines)
-            if (existing.m_nId == line.m_nId) {
-                existing = line;
-                return;
-            }
-        m_Lines.push_back(line);
-    }
-    void Remove(uint32_t id)
-    {
-        std::vector<DebugLineRecord> kept;
-        for (const DebugLineRecord& line : m_Lines)
-            if (line.m_nId != id)
-                kept.push_back(line);
-        m_Lines.swap(kept);
-    }
-    void Clear() { m_Lines.clear(); }
-    void Draw() {}
-    const std::vector<DebugLineRecord>& GetLines() const { return m_Lines; }
-
-private:
-    std::vector<DebugLineRecord> m_Lines;
 };
 
 // ===========================================================================
@@ -621,15 +518,11 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
     return HotkeyWindowSlot(which);
 }
 // PLACEHOLDER: the other hotkey actions of the character, chat, map and
-// option windows and the target chooser.
+// option windows.
 inline void ConfirmLeaveCharacterSelection() {}
 inline void UseMainShortcutSlot(uint32_t key)
 {
     (void)key;
-}
-inline HOBJECT PickNextTarget()
-{
-    return nullptr;
 }
 inline void TogglePlayerKillMode() {}
 inline void UsePetCommand(int32_t command)

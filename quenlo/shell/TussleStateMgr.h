@@ -50,3 +50,6 @@ private:
     bool m_bInArena = false;
     std::vector<TussleMember> m_Members;
 };
+
+// The arena state manager while one exists (the last one made).
+extern CTussleStateMgr* g_pTussleStateMgr;

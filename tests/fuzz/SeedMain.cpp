@@ -1,8 +1,9 @@
 // kyvfuzzseeds DIR: writes the fuzz targets' starting inputs into
-// DIR/messages, DIR/data, DIR/attrib, DIR/hud and DIR/markup, one file per
+// DIR/messages, DIR/data, DIR/attrib, DIR/hud, DIR/markup and DIR/sfx, one file per
 // seed.
 #include "FuzzSeeds.h"
 #include "MarkupSeeds.h"
+#include "SpecialFXInput.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -34,7 +35,8 @@ int main(int argc, char** argv)
     const bool ok = WriteSeeds(root / "messages", fuzz::MessageSeeds()) &&
                     WriteSeeds(root / "data", fuzz::DataStreamSeeds()) &&
                     WriteSeeds(root / "attrib", fuzz::ButeSeeds()) && WriteSeeds(root / "hud", fuzz::HudSeeds()) &&
-                    WriteSeeds(root / "markup", fuzz::MarkupSeeds());
+                    WriteSeeds(root / "markup", fuzz::MarkupSeeds()) &&
+                    WriteSeeds(root / "sfx", fuzz::SpecialFXSeeds());
     if (!ok)
         std::fprintf(stderr, "kyvfuzzseeds: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;
