@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "SpecialFX.h"
+#include "SpecialFXBase.h"
 
 class CModelKeyFX final : public CSpecialFX {
 public:

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "EffectSwitch.h"
-#include "SpecialFX.h"
+#include "SpecialFXBase.h"
 
 class CNearSwitchFX final : public CSpecialFX {
 public:

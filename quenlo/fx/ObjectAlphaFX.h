@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "SFXCreateStruct.h"
-#include "SpecialFX.h"
+#include "SpecialFXBase.h"
 
 // The data of effect 11 after its type id. Only the alpha is used; the other
 // values are kept as they came.

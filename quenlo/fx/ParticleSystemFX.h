@@ -8,7 +8,7 @@
 #include <string>
 
 #include "SFXCreateStruct.h"
-#include "SpecialFX.h"
+#include "SpecialFXBase.h"
 
 struct ParticleSystemCreateStruct : public SFXCREATESTRUCT {
     uint32_t bDistanceFade = 0;

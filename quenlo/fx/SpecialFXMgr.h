@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "SpecialFX.h"
+#include "SpecialFXBase.h"
 #include "SpecialFXList.h"
 
 class IMessageReader;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "SFXCreateStruct.h"
-#include "SpecialFX.h"
+#include "SpecialFXBase.h"
 #include "iltmessage.h"
 
 enum : uint32_t {

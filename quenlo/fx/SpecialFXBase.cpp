@@ -1,4 +1,4 @@
-#include "SpecialFX.h"
+#include "SpecialFXBase.h"
 
 #include "SFXCreateStruct.h"
 #include "iltclient.h"
