@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
@@ -21,6 +22,7 @@ void BM_SpecialFXMgrUpdate1000(benchmark::State& state)
     CKyvEngine engine;
     QuenloModuleLoad();
     BindMasterDatabase(engine.GetMasterDatabase());
+    CheckEngineInterfaces();
     HOBJECT object = engine.CreateTestObject("anchor");
     {
         CSpecialFXMgr manager;

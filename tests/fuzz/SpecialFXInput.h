@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "EffectShaderMgr.h"
 #include "KyvEngine.h"
@@ -30,6 +31,7 @@ public:
     {
         QuenloModuleLoad();
         BindMasterDatabase(m_Engine.GetMasterDatabase());
+        CheckEngineInterfaces();
         m_pManager = new CSpecialFXMgr();
         m_hObject = m_Engine.CreateTestObject("sfx");
         m_Engine.SetObjectKind(m_hObject, 1);
