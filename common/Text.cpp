@@ -1,8 +1,10 @@
 #include "KyvText.h"
+#include "KyvNarrowText.h"
 
 #include "KyvCodePage.h"
 #include "kyvwin.h"
 
+#include <cstdint>
 #include <cstring>
 
 // --- Comparison --------------------------------------------------------------
@@ -44,6 +46,25 @@ int CompareTextA(const char* a, const char* b)
     KyvAnsiToWide(a, std::strlen(a), wa);
     KyvAnsiToWide(b, std::strlen(b), wb);
     return CompareTextW(wa, wb);
+}
+
+int CompareNoCaseN(const char* a, const char* b, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        const auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : int(c); };
+        const int ca = fold(static_cast<unsigned char>(a[i]));
+        const int cb = fold(static_cast<unsigned char>(b[i]));
+        if (ca != cb)
+            return ca - cb;
+        if (ca == 0)
+            break;
+    }
+    return 0;
+}
+
+int CompareNoCase(const char* a, const char* b)
+{
+    return CompareNoCaseN(a, b, SIZE_MAX);
 }
 
 // --- Code-page conversions ------------------------------------------------------
@@ -138,6 +159,45 @@ std::u16string AnsiToWideNoBom(const std::string& text)
     if (!out.empty() && out[0] == 0xFEFF)
         out.erase(0, 1);
     return out;
+}
+
+// --- Cutting text to a size -------------------------------------------------------
+
+size_t AnsiFitLength(const char* text, size_t length, size_t limit)
+{
+    if (length <= limit)
+        return length;
+    // A lead byte (0x81-0xFE) and the byte after it make one character.
+    size_t end = 0;
+    while (end < limit) {
+        const auto c = static_cast<unsigned char>(text[end]);
+        const size_t width = (c >= 0x81 && c <= 0xFE && end + 1 < length) ? 2 : 1;
+        if (end + width > limit)
+            break;
+        end += width;
+    }
+    return end;
+}
+
+size_t Utf8FitLength(const char* text, size_t length, size_t limit)
+{
+    if (length <= limit)
+        return length;
+    // Back over continuation bytes to the start of the character cut.
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+void CopyAnsiField(char* field, size_t size, const char* text, size_t length)
+{
+    if (!field || size == 0)
+        return;
+    const size_t n = text ? AnsiFitLength(text, length, size - 1) : 0;
+    if (n)
+        std::memcpy(field, text, n);
+    std::memset(field + n, 0, size - n);
 }
 
 // --- Replacing, escaping, splitting ---------------------------------------------

@@ -66,3 +66,14 @@ void FixedBlockAllocator::Push(void* element)
     std::memcpy(element, &m_pFree, sizeof(m_pFree));
     m_pFree = element;
 }
+
+bool FixedBlockAllocator::Contains(const void* element) const
+{
+    const auto address = reinterpret_cast<uintptr_t>(element);
+    for (const BlockHeader* block = m_pBlocks; block; block = block->next) {
+        const auto first = reinterpret_cast<uintptr_t>(block + 1);
+        if (address >= first && address < first + block->count * m_Stride)
+            return true;
+    }
+    return false;
+}

@@ -38,6 +38,8 @@ public:
     uint32_t GetBlockCount() const { return m_BlockCount; }
     uint32_t GetElementCount() const { return m_ElementCount; }
     bool HasFree() const { return m_pFree != nullptr; }
+    // Whether the element lies in one of the blocks (a walk of the blocks).
+    bool Contains(const void* element) const;
 
 private:
     struct BlockHeader {

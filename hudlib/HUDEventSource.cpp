@@ -26,6 +26,7 @@ CHUDSourceWatch::~CHUDSourceWatch()
 
 CHUDEventSource::~CHUDEventSource()
 {
+    ForgetScriptObject(this);
     for (CHUDSourceWatch* watch = m_pWatches; watch; watch = watch->m_pNext)
         watch->m_pSource = nullptr;
 }

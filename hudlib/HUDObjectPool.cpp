@@ -14,13 +14,19 @@ void* CHUDObjectPool::TakeElement()
 {
     if (!m_Allocator.HasFree())
         m_Allocator.Grow(m_Allocator.GetGrowthCount());
-    return m_Allocator.Pop();
+    void* element = m_Allocator.Pop();
+    if (element)
+        ++m_Outstanding;
+    return element;
 }
 
 void CHUDObjectPool::GiveElement(void* element)
 {
-    if (element)
-        m_Allocator.Push(element);
+    if (!element)
+        return;
+    m_Allocator.Push(element);
+    if (m_Outstanding > 0)
+        --m_Outstanding;
 }
 
 void* CHUDObjectPool::Alloc()
@@ -45,4 +51,5 @@ void CHUDObjectPool::Reset()
     const uint32_t growthCount = m_Allocator.GetGrowthCount();
     m_Allocator.ReleaseAll();
     m_Allocator.Setup(elementSize, growthCount);
+    m_Outstanding = 0;
 }

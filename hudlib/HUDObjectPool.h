@@ -34,6 +34,8 @@ public:
     // The two halves of Alloc and Free.
     void* TakeElement();
     void GiveElement(void* element);
+    // Elements handed out and not given back since the last Reset.
+    uint32_t GetOutstanding() const { return m_Outstanding; }
     virtual void Construct(void* element) = 0;
     virtual void Destroy(void* object) = 0;
 
@@ -41,6 +43,7 @@ public:
 
 private:
     FixedBlockAllocator m_Allocator;
+    uint32_t m_Outstanding = 0;
 };
 
 template <typename T>

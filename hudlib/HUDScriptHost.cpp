@@ -1,8 +1,10 @@
 #include "HUDScriptHost.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 extern "C" {
 #include <lauxlib.h>
@@ -19,16 +21,92 @@ struct Tally {
     std::unordered_map<void*, size_t> sizes;
 };
 
-// Never destroyed: the state may be closed at process exit after other
-// statics are gone.
+// Made before the exit handler that closes the state is registered (see
+// GetScriptHost), so it is destroyed after that handler ran: it outlives
+// the state and is freed with the module.
 Tally& GetTally()
 {
-    static Tally* tally = new Tally;
-    return *tally;
+    static Tally tally;
+    return tally;
 }
 
 CHUDScriptHost* g_pScriptHost = nullptr;
 HUDScriptBindingOpener g_pBindingOpener = nullptr;
+
+// What scripts were given of each exported object, so that its references
+// can be taken back when the object goes: a script must never call into a
+// deleted window. Each state that received an export carries a marker whose
+// finaliser forgets that state's records when the state is closed.
+struct ExportedRef {
+    uint64_t stateId;
+    int boxRef; // registry reference to the script's box of the object
+};
+struct ExportRegistry {
+    uint64_t nextStateId = 1;
+    // A thread of each state, anchored in that state's registry, through
+    // which its globals are reached.
+    std::unordered_map<uint64_t, lua_State*> states;
+    std::unordered_multimap<const void*, ExportedRef> refs;
+};
+
+// Made by the first export, freed when the last state that had exports is
+// closed (the client module is unloaded after that: nothing stays behind).
+ExportRegistry* g_pExports = nullptr;
+
+ExportRegistry& GetExports()
+{
+    if (!g_pExports)
+        g_pExports = new ExportRegistry;
+    return *g_pExports;
+}
+
+void DropExportsWhenEmpty()
+{
+    if (g_pExports && g_pExports->states.empty() && g_pExports->refs.empty()) {
+        delete g_pExports;
+        g_pExports = nullptr;
+    }
+}
+
+const char kExportMarkerKey[] = "HUDExportMarker";
+
+int ForgetExportState(lua_State* state)
+{
+    const auto* id = static_cast<const uint64_t*>(lua_touserdata(state, 1));
+    if (!id || !g_pExports)
+        return 0;
+    ExportRegistry& exports = *g_pExports;
+    exports.states.erase(*id);
+    for (auto at = exports.refs.begin(); at != exports.refs.end();)
+        at = at->second.stateId == *id ? exports.refs.erase(at) : std::next(at);
+    DropExportsWhenEmpty();
+    return 0;
+}
+
+// The id under which the state's exports are recorded; made (with its
+// marker) on the state's first export.
+uint64_t ExportStateId(lua_State* state)
+{
+    lua_getfield(state, LUA_REGISTRYINDEX, kExportMarkerKey);
+    if (const auto* id = static_cast<const uint64_t*>(lua_touserdata(state, -1))) {
+        const uint64_t known = *id;
+        lua_pop(state, 1);
+        return known;
+    }
+    lua_pop(state, 1);
+    ExportRegistry& exports = GetExports();
+    const uint64_t id = exports.nextStateId++;
+    *static_cast<uint64_t*>(lua_newuserdata(state, sizeof(uint64_t))) = id;
+    lua_newtable(state);
+    lua_pushcfunction(state, ForgetExportState);
+    lua_setfield(state, -2, "__gc");
+    lua_setmetatable(state, -2);
+    lua_setfield(state, LUA_REGISTRYINDEX, kExportMarkerKey);
+    lua_pushthread(state);
+    luaL_ref(state, LUA_REGISTRYINDEX);
+    exports.states[id] = state;
+    return id;
+}
 
 void CloseAtExit()
 {
@@ -132,7 +210,46 @@ void ExportScriptObject(lua_State* state, void* object, const char* className, c
     lua_setfenv(state, -2);
     luaL_newmetatable(state, className);
     lua_setmetatable(state, -2);
+    lua_pushvalue(state, -1);
+    const uint64_t stateId = ExportStateId(state);
+    GetExports().refs.emplace(object, ExportedRef{stateId, luaL_ref(state, LUA_REGISTRYINDEX)});
     lua_setglobal(state, globalName);
+}
+
+void ForgetScriptObject(const void* object)
+{
+    if (!g_pExports)
+        return;
+    ExportRegistry& exports = *g_pExports;
+    auto [first, last] = exports.refs.equal_range(object);
+    if (first == last)
+        return;
+    std::vector<ExportedRef> refs;
+    for (auto at = first; at != last; ++at)
+        refs.push_back(at->second);
+    exports.refs.erase(first, last);
+    for (const ExportedRef& ref : refs) {
+        const auto found = exports.states.find(ref.stateId);
+        if (found == exports.states.end())
+            continue;
+        lua_State* state = found->second;
+        lua_rawgeti(state, LUA_REGISTRYINDEX, ref.boxRef);
+        luaL_unref(state, LUA_REGISTRYINDEX, ref.boxRef);
+        // A copy the script made of the reference now names nothing (the
+        // bindings refuse a null object); the globals that hold it go.
+        if (void** box = static_cast<void**>(lua_touserdata(state, -1)))
+            *box = nullptr;
+        lua_pushnil(state);
+        while (lua_next(state, LUA_GLOBALSINDEX) != 0) {
+            if (lua_rawequal(state, -1, -3)) {
+                lua_pushvalue(state, -2);
+                lua_pushnil(state);
+                lua_rawset(state, LUA_GLOBALSINDEX);
+            }
+            lua_pop(state, 1);
+        }
+        lua_pop(state, 1);
+    }
 }
 
 void* GetScriptObject(lua_State* state, int index, const char* className)
@@ -203,6 +320,7 @@ CHUDScriptHost* GetScriptHost()
         static bool registered = false;
         if (!registered) {
             registered = true;
+            GetTally();
             std::atexit(CloseAtExit);
         }
         g_pScriptHost = new CHUDScriptHost;

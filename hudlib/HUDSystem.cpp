@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
+#include <memory>
 #include <mutex>
+#include <vector>
 
 #include "HUDClient.h"
 #include "HUDEditLine.h"
@@ -41,6 +44,16 @@ std::string g_NarrowBuffer;
 
 // The input method context made at start.
 HIMC g_hIMEContext = nullptr;
+
+// Pools of a system that went while some of their objects were still out
+// (a window that outlives the toolkit): each stays until its last object
+// comes back, whichever system that object is then given to. Toolkit lock.
+struct OrphanPool {
+    int kind;
+    std::unique_ptr<CHUDObjectPool> pool;
+};
+// Made only when a pool is orphaned, freed with the last orphan.
+std::vector<OrphanPool>* g_pOrphanPools = nullptr;
 
 std::atomic<CHUDSystem*> g_pSystem{nullptr};
 std::mutex g_SystemMake;
@@ -100,6 +113,12 @@ CHUDSystem::~CHUDSystem()
 {
     Shutdown();
     CHUDLockGuard guard(GetHUDToolkitLock());
+    for (int kind = 0; kind < int(std::size(m_Pools)); ++kind)
+        if (m_Pools[kind]->GetOutstanding() > 0) {
+            if (!g_pOrphanPools)
+                g_pOrphanPools = new std::vector<OrphanPool>;
+            g_pOrphanPools->push_back({kind, std::move(m_Pools[kind])});
+        }
     m_LiveTexts.clear();
 }
 
@@ -122,12 +141,13 @@ void CHUDSystem::Shutdown()
     // The windows give their texts and sprites back before the pools go.
     if (CHUDWindowManager* manager = PeekWindowManager())
         manager->DeleteAllScreens();
+    // A pool whose objects are all back gives its memory up now; one with
+    // objects still held (by windows outside every screen) keeps it until
+    // the last of them comes back, so that nothing is freed under them.
     CHUDLockGuard guard(GetHUDToolkitLock());
     for (int pool : {kGlyphRuns, kTexts, kTips, kEditLines, kSprites})
-        m_Pools[pool]->Reset();
-    // The texts' memory has just gone back to the heap: the set must not
-    // name them any more, or the next idle scan would walk freed memory.
-    m_LiveTexts.clear();
+        if (m_Pools[pool]->GetOutstanding() == 0)
+            m_Pools[pool]->Reset();
     m_bInitialised = false;
 }
 
@@ -568,7 +588,23 @@ void* CHUDSystem::TakeFrom(int pool)
 void CHUDSystem::GiveTo(int pool, void* element)
 {
     CHUDLockGuard guard(GetHUDToolkitLock());
+    if (g_pOrphanPools) {
+        std::vector<OrphanPool>& orphans = *g_pOrphanPools;
+        for (auto orphan = orphans.begin(); orphan != orphans.end(); ++orphan)
+            if (orphan->kind == pool && orphan->pool->GetAllocator().Contains(element)) {
+                orphan->pool->GiveElement(element);
+                if (orphan->pool->GetOutstanding() == 0)
+                    orphans.erase(orphan);
+                if (orphans.empty()) {
+                    delete g_pOrphanPools;
+                    g_pOrphanPools = nullptr;
+                }
+                return;
+            }
+    }
     m_Pools[pool]->GiveElement(element);
+    if (!m_bInitialised && m_Pools[pool]->GetOutstanding() == 0)
+        m_Pools[pool]->Reset();
 }
 
 // Constructors and destructors run outside the toolkit lock: destroying a

@@ -52,7 +52,8 @@ public:
     // The folder in front of style-sheet file names; nothing sets it.
     const std::string& GetResourceRoot() const { return m_ResourceRoot; }
     const std::string& GetDefaultFontFile() const { return m_DefaultFontFile; }
-    // Once: the window manager's screens go, every pool drops its blocks.
+    // Once: the window manager's screens go, and every pool drops its
+    // blocks, a pool with objects still out as soon as the last comes back.
     void Shutdown();
     bool IsInitialised() const { return m_bInitialised; }
 

@@ -44,6 +44,11 @@ void SetGlobalEventHook(HUDGlobalEventHook hook)
     g_GlobalEventHook = hook;
 }
 
+HUDGlobalEventHook GetGlobalEventHook()
+{
+    return g_GlobalEventHook;
+}
+
 const HUDStylePiece* GetBGStateEntry(const HUDBGStyle* style, int32_t state)
 {
     if (!style || state < 0 || state >= kStateCount)

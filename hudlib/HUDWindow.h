@@ -211,3 +211,4 @@ const HUDStylePiece* GetBGStateEntry(const HUDBGStyle* style, int32_t state);
 // click. Null removes it.
 using HUDGlobalEventHook = void (*)(CHUDWindow* window, int32_t eventId);
 void SetGlobalEventHook(HUDGlobalEventHook hook);
+HUDGlobalEventHook GetGlobalEventHook();

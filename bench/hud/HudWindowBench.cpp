@@ -1,5 +1,7 @@
 // The toolkit's window costs: one frame of 30 loaded dialogs (update, draw,
-// flush) with the heap allocations it makes, and loading dialog layouts.
+// flush) with the heap allocations it makes, loading dialog layouts, and a
+// paste into the multi-line edit box by the clipboard's length (the time
+// per pasted character should stay flat as the text grows).
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -8,9 +10,16 @@
 #include "AllocationCounter.h"
 #include "HUDDialog.h"
 #include "HUDFactoryMgr.h"
+#include "HUDInput.h"
+#include "HUDMessage.h"
+#include "HUDMultilineEditBox.h"
+#include "HUDMultilineEditBoxView.h"
+#include "HUDRes.h"
 #include "HUDScreen.h"
+#include "HUDSystem.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
+#include "kyvwin.h"
 
 namespace {
 
@@ -79,5 +88,37 @@ void BM_LoadLayouts(benchmark::State& state)
 }
 BENCHMARK(BM_LoadLayouts)->Unit(benchmark::kMillisecond);
 
-} // namespace
+// Ctrl+V into an emptied box; the clipboard holds lines of 99 letters.
+void BM_MultilinePaste(benchmark::State& state)
+{
+    CHudTestBed bed;
+    bed.Engine().SetDrawRecording(false);
+    CHUDDialog dialog(nullptr, 1, HUD_RECT(0, 0, 400, 300));
+    auto* box = new CHUDMultilineEditBox(&dialog, 5, HUD_RECT(10, 10, 300, 200));
+    box->SetFontStyle(GetHUDRes()->GetFontStyle(10000));
+    CHUDMultilineEditBoxView* view = box->GetView();
+    std::u16string clip(size_t(state.range(0)), u'a');
+    for (size_t at = 99; at < clip.size(); at += 100)
+        clip[at] = u'\n';
+    GetHUDSystem()->SetClipboardText(clip);
+    // Ctrl held, for the toolkit's key table and for the keyboard.
+    KyvSetAsyncKeyState(17, true);
+    SetHUDKeyTableEntry(17, 1);
+    for (auto _ : state) {
+        state.PauseTiming();
+        box->SetText(u"");
+        state.ResumeTiming();
+        CHUDKeyMessage paste(86, 0);
+        view->OnKeyDown(&paste);
+    }
+    KyvSetAsyncKeyState(17, false);
+    SetHUDKeyTableEntry(17, 0);
+    if (box->GetText().size() != clip.size())
+        state.SkipWithError("the paste did not go in whole");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_MultilinePaste)->RangeMultiplier(4)->Range(4 << 10, 1 << 20)->Complexity(benchmark::oN)
+    ->Unit(benchmark::kMillisecond);
 
+} // namespace

@@ -3,6 +3,12 @@
 // segment test.
 #include "EngineClient.h"
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "kyvwin.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -410,6 +416,10 @@ LTRESULT CEngineClient::SetCameraFOV(HOBJECT camera, float fovX, float fovY)
 {
     if (!m_pEngine->m_Objects.Resolve(camera))
         return LT_INVALIDPARAMS;
+    {
+        std::lock_guard<std::mutex> guard(m_pEngine->m_ClientState.m_Lock);
+        m_pEngine->m_ClientState.m_CameraFOV[camera] = {fovX, fovY};
+    }
     char line[96];
     std::snprintf(line, sizeof(line), "SetCameraFOV %.6f %.6f", double(fovX), double(fovY));
     m_pEngine->m_ClientState.Log(line);
@@ -423,6 +433,125 @@ LTRESULT CEngineClient::RenderCamera(HOBJECT camera, float frameTime, int32_t fu
         return LT_INVALIDPARAMS;
     m_pEngine->m_ClientState.Log("RenderCamera " + std::to_string(fullScreenShader));
     return LT_OK;
+}
+
+LTRESULT CEngineClient::GetCameraFOV(HOBJECT camera, float* fovX, float* fovY)
+{
+    if (!m_pEngine->m_Objects.Resolve(camera) || !fovX || !fovY)
+        return LT_INVALIDPARAMS;
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    std::lock_guard<std::mutex> guard(state.m_Lock);
+    const auto found = state.m_CameraFOV.find(camera);
+    constexpr float kQuarterTurn = 1.57079633f;
+    *fovX = found != state.m_CameraFOV.end() ? found->second.first : kQuarterTurn;
+    *fovY = found != state.m_CameraFOV.end() ? found->second.second : kQuarterTurn;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::RenderObjects(HOBJECT camera, HOBJECT* objects, uint32_t count, float frameTime)
+{
+    (void)frameTime;
+    if (!m_pEngine->m_Objects.Resolve(camera) || (count && !objects))
+        return LT_INVALIDPARAMS;
+    std::string line = "RenderObjects";
+    for (uint32_t i = 0; i < count; ++i)
+        line += " " + std::to_string(m_pEngine->m_Objects.GetId(objects[i]));
+    m_pEngine->m_ClientState.Log(line);
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::UpdateEffectState()
+{
+    return LT_OK;
+}
+
+uint32_t CEngineClient::ResolveObjectHandle(HOBJECT object)
+{
+    return m_pEngine->m_Objects.Resolve(object) ? 1u : 0u;
+}
+
+// ---------------------------------------------------------------------------
+// Resource files: the game folder's own files.
+// ---------------------------------------------------------------------------
+
+FileEntry* CEngineClient::GetFileList(const char* directory)
+{
+    if (!directory)
+        return nullptr;
+    std::string folder = directory;
+    while (!folder.empty() && (folder.back() == '\\' || folder.back() == '/'))
+        folder.pop_back();
+    std::string pattern = folder.empty() ? std::string("*") : folder + "\\*";
+    WIN32_FIND_DATAA found{};
+    HANDLE search = FindFirstFileA(pattern.c_str(), &found);
+    const std::string path = KyvMapPath(folder.empty() ? "." : folder.c_str());
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+        if (search != INVALID_HANDLE_VALUE)
+            FindClose(search);
+        return nullptr;
+    }
+    // A listing of an empty folder is one entry-less list: a lone folder
+    // entry for the folder itself keeps the result apart from "missing".
+    FileEntry* first = nullptr;
+    FileEntry** tail = &first;
+    auto add = [&](int32_t type, const std::string& base) {
+        auto* entry = new FileEntry;
+        entry->m_Type = type;
+        const std::string full = folder.empty() ? base : folder + "\\" + base;
+        entry->m_pBaseFilename = strdup(base.c_str());
+        entry->m_pFullFilename = strdup(full.c_str());
+        *tail = entry;
+        tail = &entry->m_pNext;
+    };
+    if (search != INVALID_HANDLE_VALUE) {
+        do {
+            const std::string name = found.cFileName;
+            if (name == "." || name == "..")
+                continue;
+            add((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileEntry::kDirectory : FileEntry::kFile, name);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    if (!first)
+        add(FileEntry::kDirectory, ".");
+    return first;
+}
+
+void CEngineClient::FreeFileList(FileEntry* list)
+{
+    while (list) {
+        FileEntry* next = list->m_pNext;
+        std::free(list->m_pBaseFilename);
+        std::free(list->m_pFullFilename);
+        delete list;
+        list = next;
+    }
+}
+
+LTRESULT CEngineClient::CopyFileToLocal(const char* resource, const char* localPath)
+{
+    if (!resource || !localPath)
+        return LT_INVALIDPARAMS;
+    while (*resource == '\\')
+        ++resource;
+    FILE* from = KyvOpenFile(resource, "rb");
+    if (!from)
+        return LT_MISSINGFILE;
+    FILE* to = std::fopen(localPath, "wb");
+    if (!to) {
+        std::fclose(from);
+        return LT_ERROR;
+    }
+    char buffer[8192];
+    size_t read = 0;
+    bool ok = true;
+    while (ok && (read = std::fread(buffer, 1, sizeof(buffer), from)) > 0)
+        ok = std::fwrite(buffer, 1, read, to) == read;
+    std::fclose(from);
+    ok = std::fclose(to) == 0 && ok;
+    m_pEngine->m_ClientState.Log(std::string("CopyFileToLocal ") + resource);
+    return ok ? LT_OK : LT_ERROR;
 }
 
 LTRESULT CEngineClient::GetMouseMovement(float* dx, float* dy)

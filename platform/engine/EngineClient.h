@@ -46,6 +46,8 @@ struct CEngineClientState {
     uint32_t m_PixelShaderToken = 0xFFFF0300u;
     LTRESULT m_ShaderCapsResult = LT_OK;
     std::set<std::string> m_FailingEffectFiles;
+    // The fields of view given to cameras.
+    std::map<HOBJECT, std::pair<float, float>> m_CameraFOV;
 
     void Log(std::string call)
     {
@@ -106,6 +108,13 @@ public:
     LTRESULT SetCameraFOV(HOBJECT camera, float fovX, float fovY) override;
     LTRESULT RenderCamera(HOBJECT camera, float frameTime, int32_t fullScreenShader) override;
     LTRESULT GetMouseMovement(float* dx, float* dy) override;
+    LTRESULT GetCameraFOV(HOBJECT camera, float* fovX, float* fovY) override;
+    LTRESULT RenderObjects(HOBJECT camera, HOBJECT* objects, uint32_t count, float frameTime) override;
+    LTRESULT UpdateEffectState() override;
+    uint32_t ResolveObjectHandle(HOBJECT object) override;
+    FileEntry* GetFileList(const char* directory) override;
+    void FreeFileList(FileEntry* list) override;
+    LTRESULT CopyFileToLocal(const char* resource, const char* localPath) override;
     // EngineClientSound.cpp.
     LTRESULT GetSoundListener(bool* inside, LTVector* position, LTRotation* rotation) override;
     LTRESULT EnableByHandle(uint32_t handle, bool on) override;

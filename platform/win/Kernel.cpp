@@ -1,5 +1,6 @@
 // Events, the handle table and the waits.
 #include "KyvKernel.h"
+#include "kyvcrt.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -49,6 +50,14 @@ extern "C" DWORD GetLastError(void)
 extern "C" void SetLastError(DWORD error)
 {
     t_lastError = error;
+}
+
+extern "C" int _get_errno(int* value)
+{
+    if (!value)
+        return EINVAL;
+    *value = errno;
+    return 0;
 }
 
 namespace kyv {

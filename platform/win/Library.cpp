@@ -109,6 +109,69 @@ extern "C" __attribute__((noinline)) HMODULE LoadLibraryA(LPCSTR fileName)
     return LoadBesideCaller(fileName, __builtin_return_address(0));
 }
 
+extern "C" __attribute__((noinline)) HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags)
+{
+    const void* caller = __builtin_return_address(0);
+    if (file || !(flags & LOAD_WITH_ALTERED_SEARCH_PATH) || !fileName || (fileName[0] != '/' && fileName[0] != '\\'))
+        return LoadBesideCaller(fileName, caller);
+    ++g_loadCalls;
+    std::string path = fileName;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    void* handle = ::access(path.c_str(), R_OK) == 0 ? dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL) : nullptr;
+    if (!handle)
+        SetLastError(ERROR_MOD_NOT_FOUND);
+    return handle;
+}
+
+extern "C" HMODULE GetModuleHandleA(LPCSTR moduleName)
+{
+    if (!moduleName || !*moduleName) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    std::string path = moduleName;
+    for (char& c : path)
+        if (c == '\\')
+            c = '/';
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_LOCAL);
+    if (!handle) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
+        return nullptr;
+    }
+    // RTLD_NOLOAD took a reference; the answer holds none.
+    dlclose(handle);
+    return handle;
+}
+
+extern "C" DWORD GetTempPathA(DWORD size, LPSTR buffer)
+{
+    const char* folder = std::getenv("TMPDIR");
+    std::string path = folder && *folder ? folder : "/tmp";
+    if (path.back() != '/')
+        path += '/';
+    if (!buffer || path.size() + 1 > size)
+        return DWORD(path.size() + 1);
+    std::memcpy(buffer, path.c_str(), path.size() + 1);
+    return DWORD(path.size());
+}
+
+bool KyvGetModuleFolderOf(const void* address, char* folder, size_t size)
+{
+    std::string found = CallerFolder(address);
+    // A program started by a relative path is reported by it.
+    if (!found.empty() && found[0] != '/') {
+        char* absolute = ::realpath(found.c_str(), nullptr);
+        found = absolute ? absolute : "";
+        std::free(absolute);
+    }
+    if (found.empty() || !folder || found.size() + 1 > size)
+        return false;
+    std::memcpy(folder, found.c_str(), found.size() + 1);
+    return true;
+}
+
 extern "C" __attribute__((noinline)) HMODULE LoadLibraryW(LPCWSTR fileName)
 {
     const void* caller = __builtin_return_address(0);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "HUDDialog.h"
 #include "ltbasedefs.h"
 
 // One row: five values (the first is the player's server id) and two texts
@@ -16,8 +17,10 @@ struct ClosePlayerRow {
     std::u16string strText;
 };
 
-class DlgClosePlayers {
+class DlgClosePlayers : public CHUDDialog {
 public:
+    DlgClosePlayers() : CHUDDialog(nullptr, -1, HUD_RECT()) {}
+
     enum EMenuAction : int32_t { kWhisper = 1, kAddFriend = 2, kAddBlacklist = 3, kViewPlayer = 5 };
 
     // {6, INLMSG_REQ_CLOSE_PLAYER, value}: a quest id, or -1 from the mini

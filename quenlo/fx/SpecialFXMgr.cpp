@@ -6,6 +6,7 @@
 #include <iterator>
 #include <memory>
 
+#include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "EffectShaderMgr.h"
 #include "ModelKeyFX.h"
@@ -90,7 +91,8 @@ void PlayFxGroup(const char* group, const LTVector& position, float passValue)
     // The instance manager takes the group by name at the position with the
     // identity rotation; the pass-through value rides with the request.
     (void)passValue;
-    CFxInstanceMgr::GetInstance()->CreateMarker(group, position, LTRotation());
+    if (IClientFXService* effects = GetClientFXService())
+        effects->PlayFx(group, 0, nullptr, position, LTRotation());
 }
 
 CSpecialFXMgr::CSpecialFXMgr()

@@ -5,6 +5,9 @@
 
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
+#include "DlgCharCreate.h"
+#include "DlgCharRotate.h"
+#include "DlgCharSel.h"
 #include "GameStatusManage.h"
 #include "HUDMessageBox.h"
 #include "HUDRes.h"
@@ -13,7 +16,12 @@
 #include "InlMsg.h"
 #include "KyvSystem.h"
 #include "KyvText.h"
-#include "ScriptWindowPlaceholders.h"
+#include "WorldWindowPlaceholders.h"
+#include "login/DlgCharCreate.h"
+#include "login/DlgCharRotate.h"
+#include "login/DlgCharSel.h"
+#include "login/DlgLogin.h"
+#include "login/IntroAndThreadDlg.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
 #include "iltclient.h"
@@ -22,7 +30,6 @@ namespace {
 
 // The world map's id: the big map shows it with its region buttons.
 constexpr uint32_t kWorldMapId = 998;
-constexpr int32_t kStatusLoggedOut = 3;
 
 // Only web addresses leave the client: the shell would run a program for a
 // file path or any other scheme.
@@ -94,9 +101,7 @@ int32_t ScriptLogoutFromServer()
 {
     if (!DlgLogin::Instance())
         return 0;
-    CShellRequest(INLMSG_DISCONNECT_FROM_SERVER).ToServer(0);
-    if (g_pGameStatusSpec)
-        g_pGameStatusSpec->SetStatus(kStatusLoggedOut);
+    DisconnectFromServer();
     return 1;
 }
 

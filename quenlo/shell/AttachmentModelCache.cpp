@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "DataTemplate.h"
@@ -33,7 +34,8 @@ void StartEffect(const Attachment& attachment, HOBJECT object)
 {
     const std::string name = EffectName(attachment);
     if (!name.empty())
-        CFxInstanceMgr::GetInstance()->StartEffect(name.c_str(), 1, object, 1, 0);
+        if (IClientFXService* effects = GetClientFXService())
+            effects->PlayFx(name.c_str(), 1, object, LTVector(), LTRotation(0.0f, 0.0f, 0.0f, 1.0f));
 }
 
 } // namespace
@@ -92,7 +94,8 @@ HOBJECT CAttachmentModelCache::ChangeModel(Record& record, uint32_t attachmentId
     if (record.hObject && g_pILTCommon)
         g_pILTCommon->SetObjectFilenames(record.hObject, &info);
     if (old && !EffectName(*old).empty())
-        CFxInstanceMgr::GetInstance()->DropObject(record.hObject);
+        if (IClientFXService* effects = GetClientFXService())
+            effects->RemoveFxOfObject(record.hObject);
     if (record.hObject)
         StartEffect(*next, record.hObject);
     record.nAttachmentId = attachmentId;

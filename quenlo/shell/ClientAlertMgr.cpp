@@ -2,7 +2,6 @@
 #include "ClientAlertMgr.h"
 
 #include <fstream>
-#include <strings.h>
 
 #include "CharData.h"
 #include "ClientInterfaces.h"
@@ -11,6 +10,7 @@
 #include "HUDWindow.h"
 #include "InlMsg.h"
 #include "KyvClientShell.h"
+#include "KyvNarrowText.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SoundSamples.h"
@@ -50,7 +50,7 @@ void RemoveTimer(std::unique_ptr<CTimer>& timer)
 bool SameNameIgnoringCase(const char* field, size_t size, const std::string& name)
 {
     const std::string value(field, strnlen(field, size));
-    return strcasecmp(value.c_str(), name.c_str()) == 0;
+    return CompareNoCase(value.c_str(), name.c_str()) == 0;
 }
 
 } // namespace
@@ -96,8 +96,6 @@ CClientAlertMgr::CClientAlertMgr()
                            uint32_t(INLMSG_ON_NEGETIVE_SPELL), uint32_t(INLMSG_S2C_PLAYER_LOGOUT),
                            uint32_t(INLMSG_CHAR_DATA_INIT)})
         events->Register(event, NewDatalayerCallback(this, &CClientAlertMgr::OnEvent));
-    // The toolkit's one hook for the clicks of every control.
-    SetGlobalEventHook(&CClientAlertMgr::OnControlClicked);
 }
 
 CClientAlertMgr::~CClientAlertMgr()

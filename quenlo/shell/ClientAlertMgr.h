@@ -41,7 +41,8 @@ public:
     void CheckPackFiles();
     void NotifyNewPackFile(const std::string& name);
     void ReportRezDownloaded(const PackRezFile& record);
-    // The toolkit's control-click hook.
+    // The clicks of every control, handed on by the GUI root's window-event
+    // hook.
     static void OnControlClicked(CHUDWindow* control, int32_t value);
 
     CTimer* GetCheckTimer() const { return m_pCheckTimer.get(); }
@@ -57,9 +58,8 @@ private:
     std::vector<std::string> m_KnownPacks;
 };
 
-// The manager while the game screens exist. PLACEHOLDER: the game screens'
-// set-up makes it with the arena state manager and deletes it with the
-// screens; until those screens are built nothing makes it.
+// The manager while the game screens exist: the world screen makes it with
+// the arena state list and deletes it with itself.
 extern CClientAlertMgr* g_pClientAlertMgr;
 
 // The lines of the pack list: read into a 512-byte buffer, a line too long

@@ -1,6 +1,7 @@
 // The widget toolkit's seams bound to the client.
 #include "ClientHUDBinding.h"
 
+#include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDLibrary.h"
@@ -18,6 +19,17 @@ public:
             shell->GetSoundSamples().PlaySoundEx(soundId, option, volume, option2);
     }
     HWND GetMainWindowHandle() override { return MainWindowHandle(); }
+    // The GUI root's hooks; without them every dialog may open.
+    bool CanOpenDialog(CHUDDialog* dialog) override
+    {
+        const auto& hook = GetClientGuiHooks().canOpenDialog;
+        return !hook || hook(dialog);
+    }
+    void OnDialogActivated(CHUDDialog* dialog) override
+    {
+        if (const auto& hook = GetClientGuiHooks().onDialogActivated)
+            hook(dialog);
+    }
 };
 
 CClientHUDServices g_ClientHUDServices;

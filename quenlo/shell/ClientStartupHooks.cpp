@@ -1,22 +1,41 @@
 #include "ClientStartupHooks.h"
 
+#include "ClientFXService.h"
+#include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
 #include "SpecialFXService.h"
+#include "HUDWindow.h"
+#include "LoginScreenService.h"
 #include "iltclient.h"
 
 namespace {
 
-// The control-click hook of the alert manager comes with the game screens,
-// not with the start.
+// The control-click hook comes with the GUI root's first start-up step.
 const ClientStartupHookRow kClientStartupHooks[] = {
     {"HUDClient", [] { return GetHUDClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
     {"SpecialFXService", [] { return IsSpecialFXServiceInstalled(); }},
+    {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
+    {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
+    {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
+    {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
 };
 
+IClientFXService* g_pClientFXService = nullptr;
+
 } // namespace
+
+IClientFXService* GetClientFXService()
+{
+    return g_pClientFXService;
+}
+
+void SetClientFXService(IClientFXService* service)
+{
+    g_pClientFXService = service;
+}
 
 std::span<const ClientStartupHookRow> GetClientStartupHooks()
 {

@@ -271,11 +271,11 @@ bool IsNpcSelectable(const NpcInfoEntry* npc)
     return NpcKindOf(npc) == 1 || (NpcCurrentHpOf(npc) != 0 && NpcStateOf(npc) != 5);
 }
 
-bool IsActiveModelUsable(const ActiveModelRecord* record)
+bool IsActiveModelUsable(const ModelInfoEntry* record)
 {
     if (!record || !g_pDataTemplate)
         return false;
-    const ModelTemplate* model = g_pDataTemplate->GetModelTemplate(record->nTemplateId);
+    const ModelTemplate* model = g_pDataTemplate->GetModelTemplate(record->nValue3);
     if (!model)
         return false;
     if (model->iLinkQuestId != 0) {
@@ -283,39 +283,33 @@ bool IsActiveModelUsable(const ActiveModelRecord* record)
         return GetQuestStepStates(model->iLinkQuestId, states) &&
                MatchQuestSteps(uint32_t(model->iLinkQuestCheck), states);
     }
-    if (record->nContestValue == 0)
+    const uint32_t contest = record->nValue4;
+    if (contest == 0)
         return true;
     int32_t state = 0;
-    return !(GetCurrentMapScoreState(record->nContestValue, state) && state == 2);
+    return !(GetCurrentMapScoreState(contest, state) && state == 2);
 }
 
 namespace {
 
-// The active model's record of the id, with the fields the client reads.
-bool FindActiveModelRecord(uint64_t id, ActiveModelRecord& record)
+const ModelInfoEntry* FindActiveModelRecord(uint64_t id)
 {
-    const ModelInfoEntry* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetActiveModelData(id) : nullptr;
-    if (!data)
-        return false;
-    record.nTemplateId = data->nValue3;
-    record.nContestValue = data->nValue4;
-    return true;
+    return g_pServerObjectMgr ? g_pServerObjectMgr->GetActiveModelData(id) : nullptr;
 }
 
 } // namespace
 
 bool IsActiveModelAvailable(uint64_t id)
 {
-    ActiveModelRecord record;
-    return FindActiveModelRecord(id, record) && IsActiveModelUsable(&record);
+    return IsActiveModelUsable(FindActiveModelRecord(id));
 }
 
 bool GetActiveModelCursor(uint64_t id, int32_t& cursor)
 {
-    ActiveModelRecord record;
-    if (!FindActiveModelRecord(id, record) || !g_pDataTemplate)
+    const ModelInfoEntry* record = FindActiveModelRecord(id);
+    if (!record || !g_pDataTemplate)
         return false;
-    const ModelTemplate* model = g_pDataTemplate->GetModelTemplate(record.nTemplateId);
+    const ModelTemplate* model = g_pDataTemplate->GetModelTemplate(record->nValue3);
     if (!model)
         return false;
     // The text may fill its field without a terminator.

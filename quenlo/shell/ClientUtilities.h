@@ -14,7 +14,7 @@
 #include "ltbasedefs.h"
 
 class IMessageReader;
-struct ActiveModelRecord;
+struct ModelInfoEntry;
 struct Attachment;
 struct ModelInfoEntry;
 struct NpcInfoEntry;
@@ -46,8 +46,10 @@ uint32_t GetNpcKind(const NpcInfoEntry* npc);
 const char* GetActiveModelName(const ModelInfoEntry* record);
 // Whether an active model may be used: its model template must exist; a
 // template linked to a quest asks the quest's steps, others are refused only
-// while their contest's current map score is in state 2.
-bool IsActiveModelUsable(const ActiveModelRecord* record);
+// while their contest's current map score is in state 2. The record is the
+// server object manager's data of the model: its template id and contest
+// value.
+bool IsActiveModelUsable(const ModelInfoEntry* record);
 // The active model of the server id, as the server object manager keeps it,
 // may be used (IsActiveModelUsable); false for an unknown id.
 bool IsActiveModelAvailable(uint64_t id);

@@ -6,6 +6,7 @@
 
 #include "CameraMgr.h"
 #include "ClientAlertMgr.h"
+#include "ClientFXService.h"
 #include "ClientUtilities.h"
 #include "HUDScriptHost.h"
 #include "HUDSystem.h"
@@ -14,6 +15,7 @@
 #include "InlMsg.h"
 #include "InlMsgTable.h"
 #include "KyvClientShell.h"
+#include "LoginScreenHooks.h"
 #include "MiscSpec.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -209,25 +211,19 @@ void ReloadFx(int argc, char** argv)
         Print("[Usage:ReloadFx section]");
         return;
     }
-    CClientFXMgr* effects = CClientFXMgr::GetInstance();
-    effects->Shutdown();
-    effects->Start();
-    effects->LoadSection(argv[0]);
+    IClientFXService* effects = GetClientFXService();
+    if (!effects)
+        return;
+    effects->TermInterfaceFX();
+    effects->InitInterfaceFX();
+    effects->LoadFxSection(argv[0]);
 }
 
 void ReloadFxDB(int, char**)
 {
-    CFxInstanceMgr* instances = CFxInstanceMgr::GetInstance();
-    const int32_t level = instances->GetDetailLevel();
-    CFxInstanceMgr::Destroy();
-    CClientFXDatabase::Term();
-    if (!CClientFXDatabase::Init(g_pLTClient)) {
-        if (g_pLTClient)
-            g_pLTClient->ShutdownWithMessage("Error, Could not init ClientFXDB!");
-        return;
-    }
-    CFxInstanceMgr::Create();
-    instances->SetDetailLevel(level);
+    IClientFXService* effects = GetClientFXService();
+    if (effects && !effects->ReloadDatabase() && g_pLTClient)
+        g_pLTClient->ShutdownWithMessage("Error, Could not init ClientFXDB!");
 }
 
 void SetPos(int argc, char** argv)
@@ -253,9 +249,14 @@ void PrintInlMsg(int, char**)
     WriteInlMsgFile("InlMsg.txt");
 }
 
-// PLACEHOLDER: the server list, mall try-on, guide label and bag windows these
-// commands drive do not exist in the client yet.
-void TestSvrLevel(int, char**) {}
+void TestSvrLevel(int, char**)
+{
+    if (void (*test)() = GetLoginScreenHooks().testLocalServerLevel)
+        test();
+}
+
+// PLACEHOLDER: the mall try-on, guide label and bag windows these commands
+// drive do not exist in the client yet.
 void PreViewItem(int, char**) {}
 void TestGuideLabel(int, char**) {}
 void OpenAllSlot(int, char**) {}

@@ -20,6 +20,11 @@ Datalayer* Datalayer::GetInstance()
     return g_pDatalayer;
 }
 
+Datalayer* Datalayer::FindInstance()
+{
+    return g_pDatalayer;
+}
+
 void Datalayer::DestroyInstance()
 {
     delete g_pDatalayer;

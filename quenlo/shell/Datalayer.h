@@ -62,6 +62,9 @@ public:
     // Made on first use; DestroyInstance (module unload) frees it.
     static Datalayer* GetInstance();
     static void DestroyInstance();
+    // The instance when there is one: for subscribers that leave after the
+    // module's unload may have removed it.
+    static Datalayer* FindInstance();
 
     Datalayer() = default;
     ~Datalayer();

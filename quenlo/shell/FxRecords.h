@@ -40,6 +40,8 @@ struct FxKeyRecord {
     uint8_t m_bLinked;
     uint32_t m_nLinkId;
     char m_szLinkNode[32];
+    // Set by the group loader: the key runs the whole length of its group.
+    uint8_t m_bSpansGroup = 0;
 
     // The base properties, as the property list sets them.
     float m_fMaxStartOffset;

@@ -11,6 +11,7 @@
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "KyvText.h"
+#include "LoginScreenService.h"
 #include "MouseInput.h"
 #include "RouteFinder.h"
 #include "SharedSpecCalls.h"
@@ -324,7 +325,8 @@ bool TopWindowHasKeyboardFocus()
 bool RunHotkey(bool modifier, uint32_t key)
 {
     if (key == VK_ESCAPE && GetActiveScreenKey() == kScreenLogin) {
-        ConfirmLeaveCharacterSelection();
+        if (ILoginScreenService* screens = GetLoginScreenService())
+            screens->ConfirmLeaveCharacterSelection();
         return true;
     }
     if (!g_pGameStatusSpec || !g_pGameStatusSpec->IsPlaying())

@@ -4,6 +4,7 @@
 
 #include "DebugLineList.h"
 #include "SpecialFXService.h"
+#include "ClientFXService.h"
 #include "ClientStartupHooks.h"
 #include "UIStateHolder.h"
 
@@ -13,6 +14,7 @@
 
 #include "CharData.h"
 #include "ClientFormulaSource.h"
+#include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
 #include "ClientInterfaces.h"
@@ -80,9 +82,8 @@ void CreateGameSystems()
     if (!g_pGameRegistry)
         g_pGameRegistry = new CClientObjectRegistry();
     CEffectShaderMgr::Create();
-    if (!CClientFXDatabase::Init(g_pLTClient) && g_pLTClient)
+    if (IClientFXService* effects = GetClientFXService(); effects && !effects->CreateWorldFX() && g_pLTClient)
         g_pLTClient->ShutdownWithMessage("Error, Could not init ClientFXDB!");
-    CFxInstanceMgr::Create();
     GetSpecialFXService()->CreateManager();
 }
 
@@ -97,8 +98,8 @@ void DestroyGameSystems()
     delete g_pGameRegistry;
     g_pGameRegistry = nullptr;
     GetSpecialFXService()->DestroyManager();
-    CFxInstanceMgr::Destroy();
-    CClientFXDatabase::Term();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->DestroyWorldFX();
     CEffectShaderMgr::Destroy();
     if (g_pFormulaSource) {
         if (g_pLTClient)
@@ -294,10 +295,11 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     LoadDataTemplate();
 
     GetHUDSystem()->CreateIMEContext();
-    CClientFXMgr::GetInstance()->Start();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->InitInterfaceFX();
 
     Log("Init HUD...");
-    if (!CHUDInterface::InitHUDSystem(mode->m_Width, mode->m_Height) || !CHUDInterface::InitHUD())
+    if (!GuiInitHUDSystem(mode->m_Width, mode->m_Height) || !GuiInitHUD())
         return LT_ERROR;
     // The login screens' part of the login road (a stand-in).
     CClientLoginRoad::Create();
@@ -321,7 +323,7 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     InitSingle(mode);
 
     Log("PostInitHUD");
-    if (!CHUDInterface::PostInitHUD())
+    if (!GuiPostInitHUD())
         return LT_ERROR;
 
     SetForegroundWindow(MainWindowHandle());
@@ -427,7 +429,8 @@ void CKyvClientShell::InitSingle(RMode* mode)
     CTimedStep step("InitSingle");
     CreateGameSystems();
     HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
-    CClientFXMgr::GetInstance()->SetViewer(camera);
+    if (IClientFXService* effects = GetClientFXService())
+        effects->SetWorldCamera(camera);
     CEffectShaderMgr::GetInstance()->SetViewer(camera);
     CEffectShaderMgr::GetInstance()->SetReflectionSize(mode->m_Width, mode->m_Height);
     BuildKeyBindings();
@@ -497,8 +500,8 @@ void CKyvClientShell::OnEngineTerm()
     CChatMgr::GetInstance()->Shutdown();
     GetHUDSystem()->Shutdown();
     CClientLoginRoad::Destroy();
-    CHUDInterface::Shutdown();
-    CObjectBankMgr::GetInstance()->ResetBanks();
+    GuiShutdownHUD();
+    GuiResetObjectBanks();
 
     FreeDataTemplate();
     DestroyGameSystems();
@@ -525,5 +528,6 @@ void CKyvClientShell::OnEngineTerm()
                           SW_SHOWNORMAL);
         }
     }
-    CClientFXMgr::GetInstance()->Shutdown();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->ShutdownInterfaceFX();
 }

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+#include "ClientGuiHooks.h"
+#include "ClientFXService.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
@@ -127,7 +129,8 @@ void CKyvClientShell::Update()
     CCameraMgr::GetInstance()->UpdateCameras(controller->GetObject());
     if (!m_bWindowVisible) {
         GetSpecialFXService()->Update();
-        CFxInstanceMgr::GetInstance()->Update(m_bActive != 0);
+        if (IClientFXService* effects = GetClientFXService())
+            effects->UpdateWorldFX(m_bActive != 0);
     }
     if (m_bDeviceLost) {
         OnDeviceLost();
@@ -167,7 +170,8 @@ uint32_t CKyvClientShell::Render()
     const float frameTime = g_pLTClient->GetFrameTime();
     g_pLTClient->ClearScreen(nullptr, CLEARSCREEN_SCREEN | CLEARSCREEN_RENDER, &m_ClearColour);
     GetSpecialFXService()->Update();
-    CFxInstanceMgr::GetInstance()->Update(m_bActive != 0);
+    if (IClientFXService* effects = GetClientFXService())
+        effects->UpdateWorldFX(m_bActive != 0);
     if (g_pLTClient->Start3D() != LT_OK) {
         g_pLTClient->DebugPrint("Error in Start3D()\n");
         g_pLTClient->Shutdown();
@@ -193,12 +197,14 @@ uint32_t CKyvClientShell::Render()
                 g_pLTClient->Shutdown();
             }
             if (m_bWindowVisible)
-                CFxInstanceMgr::GetInstance()->Draw(m_bActive != 0);
+                if (IClientFXService* effects = GetClientFXService())
+                    effects->RenderWorldFX(m_bActive != 0);
         }
         if (g_pDlgPellixLogin && g_pDlgPellixLogin->IsVisible() && g_pQothLoginInterfaceTable &&
             g_pQothLoginInterfaceTable->RenderOverlay)
             g_pQothLoginInterfaceTable->RenderOverlay();
-        CClientFXMgr::GetInstance()->Render();
+        if (IClientFXService* effects = GetClientFXService())
+            effects->RenderInterfaceFX();
         GetSpecialFXService()->DrawDebugLines();
         RenderHUD();
     }
@@ -219,7 +225,7 @@ uint32_t CKyvClientShell::Render()
 
 void CKyvClientShell::RenderHUD()
 {
-    if (!CHUDInterface::IsHUDReady() || !g_pLTClient)
+    if (!IsGuiHUDReady() || !g_pLTClient)
         return;
     g_pLTClient->Begin2D();
     // The batch start: the batcher is made on first use.

@@ -11,6 +11,7 @@
 
 #include "AttachmentModelCache.h"
 #include "ClientAlertMgr.h"
+#include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "ClientUtilities.h"
@@ -21,6 +22,7 @@
 #include "HUDRes.h"
 #include "InlMsg.h"
 #include "LoginScreenFunctions.h"
+#include "LoginScreenService.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
@@ -122,7 +124,8 @@ void CKyvClientShell::OnMessage(IMessageReader* message)
         break;
     case kMsgObjectEffect: {
         HOBJECT object = message->ReadObject();
-        CFxInstanceMgr::GetInstance()->CreateEffect100(object, message);
+        if (IClientFXService* effects = GetClientFXService())
+            effects->OnEffectMessageId(100, object, message);
         break;
     }
     case kMsgAddDebugLine: {
@@ -318,7 +321,8 @@ void CKyvClientShell::OnEnterWorld()
     Log("OnEnterWorld()");
     if (g_pLTClient)
         g_pLTClient->AttachClientShell();
-    CLevelLoadingCtrl::Stop();
+    if (ILoginScreenService* screens = GetLoginScreenService())
+        screens->StopLoading();
     if (g_pGameStatusSpec && !g_pGameStatusSpec->IsInLoginStage())
         CSystemSettings::GetInstance()->ApplyToWorld();
     if (g_pAudioManager) {
@@ -345,12 +349,14 @@ void CKyvClientShell::OnExitWorld()
         g_pAudioManager->MuteChannel();
     CVideoPlayer::GetInstance()->ClearList();
     GetSpecialFXService()->Clear();
-    CFxInstanceMgr::GetInstance()->RemoveAll();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->ClearWorldFX();
     CCursorMgr::GetInstance()->SetDefaultCursor();
     if (g_pClientObjectRegistry)
         g_pClientObjectRegistry->Clear();
     CPlayerController::GetInstance()->BindObject(nullptr);
-    CClientFXMgr::GetInstance()->RemoveAllEffects();
+    if (IClientFXService* effects = GetClientFXService())
+        effects->TermInterfaceFX();
     m_hSpecialObject = nullptr;
     m_bInWorld = 0;
     m_bFirstWorldFrame = 1;
@@ -358,9 +364,12 @@ void CKyvClientShell::OnExitWorld()
 
 void CKyvClientShell::OnWorldLoadProgress(float progress)
 {
-    if (CLevelLoadingCtrl::ShouldStartThread())
-        CLevelLoadingCtrl::StartThread();
-    CLevelLoadingCtrl::SetLoadingProgress(int32_t(progress));
+    ILoginScreenService* screens = GetLoginScreenService();
+    if (!screens)
+        return;
+    if (screens->ShouldStartLoadingThread())
+        screens->StartLoadingThread();
+    screens->SetLoadingProgress(int32_t(progress));
 }
 
 // ---------------------------------------------------------------------------
@@ -397,7 +406,8 @@ void CKyvClientShell::OnSfxObjectCreated(HOBJECT object, IMessageReader* message
         return;
     GetSpecialFXService()->CreateFromMessage(object, message);
     message->SeekTo(0);
-    CFxInstanceMgr::GetInstance()->CreateObjectEffects(object, message);
+    if (IClientFXService* effects = GetClientFXService())
+        effects->OnEffectMessage(object, message);
 }
 
 void CKyvClientShell::OnObjectRemoved(HOBJECT object)
@@ -408,7 +418,8 @@ void CKyvClientShell::OnObjectRemoved(HOBJECT object)
     if (controller->GetObject() == object)
         controller->BindObject(nullptr);
     GetSpecialFXService()->OnObjectRemoved(object);
-    CFxInstanceMgr::GetInstance()->DropObject(object);
+    if (IClientFXService* effects = GetClientFXService())
+        effects->RemoveFxOfObject(object);
     CHUDModelPicture::DropObject(object);
     CAttachmentModelCache::GetInstance()->OnObjectRemoved(object);
 }

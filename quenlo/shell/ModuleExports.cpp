@@ -2,8 +2,11 @@
 // carries this file; tests that link the client's code load and unload by
 // hand.
 #include "BindingModule.h"
+#include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "LoginScreens.h"
+#include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "SpecialFXServices.h"
 #include "iltclient.h"
@@ -31,15 +34,21 @@ void DebugOutput(const char* text)
 __attribute__((constructor)) static void OnModuleLoad()
 {
     QuenloModuleLoad();
+    InstallClientFXService();
     BindScriptBindings();
     InstallSpecialFXService();
+    BindLoginScreens();
+    InstallClientGuiHooks();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
     UninstallSpecialFXService();
+    UnbindLoginScreens();
     QuenloModuleUnload();
+    UninstallClientFXService();
     UnbindScriptBindings();
+    RemoveClientGuiHooks();
 }
 
 extern "C" __attribute__((visibility("default"))) void SetMasterDatabase(CInterfaceDatabase* database)

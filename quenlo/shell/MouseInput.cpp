@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CameraMgr.h"
+#include "ClientFXService.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "ClientUtilities.h"
@@ -269,8 +270,9 @@ bool LeftClickInWorld(int32_t x, int32_t y)
     if (!object)
         return false;
     if (IsGround(object)) {
-        CFxInstanceMgr::GetInstance()->CreateMarker(
-            "SpecialPoint", hit, RotationFromVectors(LTVector(0.0f, 1.0f, 0.0f), LTVector(0.0f, 0.0f, 1.0f)));
+        if (IClientFXService* effects = GetClientFXService())
+            effects->PlayFx("SpecialPoint", 0, nullptr, hit,
+                            RotationFromVectors(LTVector(0.0f, 1.0f, 0.0f), LTVector(0.0f, 0.0f, 1.0f)));
         MoveToPoint(hit);
         if (NavMeshOn())
             NavMeshLeftClick(hit);

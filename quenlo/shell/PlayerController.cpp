@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "ClientFXService.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
@@ -353,9 +354,11 @@ uint32_t CPlayerController::OnEvent(uint32_t eventId, IMessageReader* reader)
             g_pGameStatusSpec->SetObjectStatusFlag(LocalPlayerId(), mask, flying);
         if (flying) {
             AddPlayerStatus(kStatusFlying);
-            CFxInstanceMgr::GetInstance()->SetViewDistanceLevel(2);
+            if (IClientFXService* effects = GetClientFXService())
+                effects->ApplyViewDistanceLevel(2);
         } else {
-            CFxInstanceMgr::GetInstance()->RestoreViewDistance();
+            if (IClientFXService* effects = GetClientFXService())
+                effects->RestoreViewDistance();
             RemovePlayerStatus(kStatusFlying);
         }
         return 1;

@@ -31,6 +31,12 @@ bool IsActionBlocked(uint32_t action, bool show);
 bool IsActionBlockedByWindowRules(uint32_t action, bool show);
 // Whether an active status forbids the dialog with the window id to open.
 bool IsItemUseBlocked(uint32_t windowId, bool show);
+// The same rule under the dialog show path's name: CanOpenDialog is its
+// negation.
+inline bool IsDialogOpenBlocked(uint32_t windowId, bool show)
+{
+    return IsItemUseBlocked(windowId, show);
+}
 // Fires a trigger (301 to 304): the first matching rule of the first status
 // that has one applies its named status's rules (and removes it when asked).
 // 1 when a rule fired.

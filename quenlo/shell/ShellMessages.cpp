@@ -55,6 +55,13 @@ CShellMessage& CShellMessage::Object(HOBJECT object)
     return *this;
 }
 
+CShellMessage& CShellMessage::Data(const void* data, uint32_t bits)
+{
+    if (IMessageWriter* writer = m_Message.Writer())
+        writer->WriteData(data, bits);
+    return *this;
+}
+
 CShellMessage& CShellMessage::Text(const char* text)
 {
     if (IMessageWriter* writer = m_Message.Writer())

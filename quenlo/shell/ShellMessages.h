@@ -29,6 +29,8 @@ public:
     // Three floats (96 bits).
     CShellMessage& Vector(const LTVector& value);
     CShellMessage& Object(HOBJECT object);
+    // Raw bytes, the first 'bits' of them (a record carried whole).
+    CShellMessage& Data(const void* data, uint32_t bits);
     // A plain text field; null is the empty text.
     CShellMessage& Text(const char* text);
     // An engine string made for the message and freed once it is sent; null

@@ -51,5 +51,5 @@ private:
     std::vector<TussleMember> m_Members;
 };
 
-// The arena state manager while one exists (the last one made).
+// The list while the world screen exists (it makes and destroys it).
 extern CTussleStateMgr* g_pTussleStateMgr;

@@ -2,13 +2,13 @@
 
 #include "KyvFormat.h"
 #include "KyvSystem.h"
+#include "KyvNarrowText.h"
 #include "kyvwin.h"
 
 #include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 CCommandLine& CCommandLine::GetInstance()
 {
@@ -43,7 +43,7 @@ const char* CCommandLine::GetOptionValue(const char* text) const
     if (!text || m_nCount <= 0)
         return nullptr;
     for (int i = 0; i < m_nCount; ++i) {
-        if (strcasecmp(m_args[static_cast<size_t>(i)], text) == 0)
+        if (CompareNoCase(m_args[static_cast<size_t>(i)], text) == 0)
             return i + 1 < m_nCount ? m_args[static_cast<size_t>(i) + 1] : "";
     }
     return nullptr;
@@ -159,7 +159,7 @@ bool ParseCommandLine(const char* text)
             size_t length = ParseArgument(work.c_str(), pos, scratch, sizeof(scratch));
             ++count;
             textSize += length + 1;
-            if (strcasecmp(scratch, "-cmdfile") != 0)
+            if (CompareNoCase(scratch, "-cmdfile") != 0)
                 continue;
             size_t namePos = pos;
             if (!SkipSpace(work.c_str(), namePos))

@@ -125,6 +125,47 @@ TEST_F(HUDRichEditBoxTest, PlainPasteStopsAtTheLineBreak)
     EXPECT_EQ(log.seen, (std::vector<int32_t>{114, 115, 114, 115}));
 }
 
+// A handler that deletes its own box in the middle of a paste, of plain
+// text or of the box's own markup: the paste stops there and touches
+// nothing of the box (the sanitizer build would report it).
+TEST_F(HUDRichEditBoxTest, AHandlerDeletingItsBoxStopsThePaste)
+{
+    std::string markup;
+    TextToRichMarkup(markup, 0, "abcdef", 1, 0xFFFFFFFFu, 10000);
+    const struct {
+        bool rich;
+        int32_t event;
+    } cases[] = {{false, 114}, {false, 115}, {true, 114}};
+    int32_t id = 2;
+    for (const auto& c : cases) {
+        KyvClipboardReset();
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        if (c.rich) {
+            HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, markup.size() + 1);
+            std::memcpy(GlobalLock(block), markup.data(), markup.size());
+            GlobalUnlock(block);
+            SetClipboardData(RegisterClipboardFormatA(kRichEditClipboardFormat), block);
+        } else {
+            const std::u16string text = u"abcdef";
+            HGLOBAL block = GlobalAlloc(GMEM_ZEROINIT, 2 * text.size() + 2);
+            std::memcpy(GlobalLock(block), text.data(), 2 * text.size());
+            GlobalUnlock(block);
+            SetClipboardData(CF_UNICODETEXT, block);
+        }
+        CloseClipboard();
+        CHUDRichEditBox* box = NewBox(id++);
+        int calls = 0;
+        box->AddEventHandler(this, c.event, [this, box, &calls](CHUDMessage*) {
+            if (++calls == 2)
+                m_pDialog->DeleteChild(box);
+        });
+        box->Paste();
+        EXPECT_EQ(calls, 2) << c.rich << " " << c.event;
+        EXPECT_FALSE(m_pDialog->HasChild(box)) << c.rich << " " << c.event;
+    }
+}
+
 TEST_F(HUDRichEditBoxTest, EmptyRichBlockAndEmptyClipboardPasteNothing)
 {
     KyvClipboardReset();

@@ -1,9 +1,11 @@
+#include "KyvNarrowText.h"
 #include "KyvText.h"
 
 #include "kyvwin.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -202,6 +204,65 @@ TEST(CompareText, OrderEqualAfter)
     EXPECT_EQ(CompareTextW(u"ab", u"a"), 2);
     EXPECT_EQ(CompareTextA("abc", "abd"), 0);
     EXPECT_EQ(CompareTextA(nullptr, "x"), 2);
+}
+
+TEST(CompareText, NoCaseFoldsOnlyAsciiLetters)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        size_t n;     // SIZE_MAX: the whole texts
+        int expected; // the sign
+    } cases[] = {
+        {"DamageType", "damagetype", SIZE_MAX, 0},
+        {"abc", "ABD", SIZE_MAX, -1},
+        {"ab", "a", SIZE_MAX, 1},
+        {"", "", SIZE_MAX, 0},
+        {"_", "A", SIZE_MAX, -1}, // letters fold to lower case, and '_' sorts before 'a'
+        {"\xC4\xE3", "\xC4\xC3", SIZE_MAX, 1}, // bytes above 0x7F are compared as they stand
+        {"\xC4", "\xE4", SIZE_MAX, -1},
+        {"ModelX", "MODELy", 5, 0},
+        {"Mode", "MODEL", 5, -1},
+    };
+    for (const Case& c : cases) {
+        const int result = c.n == SIZE_MAX ? CompareNoCase(c.a, c.b) : CompareNoCaseN(c.a, c.b, c.n);
+        EXPECT_EQ((result > 0) - (result < 0), c.expected) << c.a << " / " << c.b;
+    }
+}
+
+TEST(CutText, FieldsEndOnACharacterBoundary)
+{
+    // "ab" then two GBK characters (4 bytes) then "c".
+    const std::string ansi = "ab\xD6\xD0\xCE\xC4"
+                             "c";
+    struct Case {
+        size_t limit;
+        size_t ansiFit;
+    } ansiCases[] = {{0, 0}, {1, 1}, {2, 2}, {3, 2}, {4, 4}, {5, 4}, {6, 6}, {7, 7}, {100, 7}};
+    for (const auto& c : ansiCases)
+        EXPECT_EQ(AnsiFitLength(ansi.data(), ansi.size(), c.limit), c.ansiFit) << c.limit;
+    // A lead byte that ends the text counts as one byte.
+    EXPECT_EQ(AnsiFitLength("a\xD6", 2, 1), 1u);
+
+    // "a", a 2-byte, a 3-byte and a 4-byte UTF-8 character.
+    const std::string utf8 = "a\xC3\xA9\xE4\xB8\xAD\xF0\x9F\x98\x80";
+    struct Case8 {
+        size_t limit;
+        size_t fit;
+    } utf8Cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 3}, {4, 3}, {5, 3}, {6, 6}, {9, 6}, {10, 10}};
+    for (const auto& c : utf8Cases)
+        EXPECT_EQ(Utf8FitLength(utf8.data(), utf8.size(), c.limit), c.fit) << c.limit;
+
+    // A field of 6 bytes takes at most 5: the second character would end at
+    // byte 6, so it stays out and the rest of the field is zero.
+    char field[6];
+    std::memset(field, 'x', sizeof(field));
+    CopyAnsiField(field, sizeof(field), ansi);
+    EXPECT_EQ(std::string(field, sizeof(field)), std::string("ab\xD6\xD0\0\0", 6));
+    CopyAnsiField(field, sizeof(field), std::string("abcdefgh"));
+    EXPECT_EQ(std::string(field, sizeof(field)), std::string("abcde\0", 6));
+    CopyAnsiField(field, sizeof(field), nullptr, 3);
+    EXPECT_EQ(std::string(field, sizeof(field)), std::string(6, '\0'));
 }
 
 TEST(Random, RangesOfTheRunTimeGenerator)

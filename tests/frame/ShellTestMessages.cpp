@@ -170,12 +170,29 @@ TEST_F(MessengerTest, AServerErrorMessageFillsItsPlaceholdersInOrder)
     for (const Case& c : cases) {
         m_Engine.ClearRecordedMessages();
         Messenger().ShowSystemErrorMessage(c.params);
-        // This path sends the table's own bytes (no code-page conversion).
-        ExpectPrompt(Only(), Gbk(c.utf8));
+        // The table's text reaches the client in UTF-8, as every shown text.
+        ExpectPrompt(Only(), c.utf8);
     }
     m_Engine.ClearRecordedMessages();
     Messenger().ShowSystemErrorMessage(make(10094, {"x"}, {1}, {}));
     EXPECT_TRUE(Sent(EMessageRoute::ToClient).empty());
+
+    // A text past 1023 bytes is cut before the character the limit splits:
+    // here the closing "？" (bytes 1022 to 1024).
+    m_Engine.ClearRecordedMessages();
+    const std::string filler(1003, 'a');
+    Messenger().ShowSystemErrorMessage(make(126, {filler}, {}, {}));
+    ExpectPrompt(Only(), "确定丢弃%d个[" + filler + "]");
+
+    // A data-table record's text is shown as it stands, as a bulletin.
+    FakeTemplate tables;
+    tables.Add(126, "Lost %s", 1, 2, 3);
+    g_pDataTemplate = &tables;
+    m_Engine.ClearRecordedMessages();
+    Messenger().ShowSystemErrorMessage(make(126, {"X"}, {}, {}));
+    const CRecordedMessage bulletin = Only();
+    EXPECT_EQ(bulletin.GetEventId(), uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY));
+    EXPECT_EQ(RecordedText(bulletin, 160), "Lost X");
 }
 
 TEST_F(MessengerTest, OnlyTheSystemErrorEventIsTaken)
@@ -203,7 +220,7 @@ TEST_F(MessengerTest, AReceivedSystemErrorMessageIsShown)
     buffer->AppendString(std::string());
     buffer->Skip(PACKET_HEADER_SIZE);
     EXPECT_EQ(Messenger().OnPacket(INLMSG_GS2C_SYSTEM_ERRORMESSAGE, buffer), 1); // taken over
-    ExpectPrompt(Only(), Gbk("确定丢弃3个[X]？"));
+    ExpectPrompt(Only(), "确定丢弃3个[X]？");
 
     // A short message shows nothing and is freed all the same.
     auto* shortBuffer = new CPacketBuffer();

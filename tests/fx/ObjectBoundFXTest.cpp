@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "FxTestSupport.h"
+#include "SpecialFxTestSupport.h"
 #include "ModelKeyFX.h"
 #include "NearSwitchFX.h"
 #include "ShellPlaceholders.h"
@@ -15,7 +15,7 @@
 #include "SurfaceMgr.h"
 #include "kyvwin.h"
 
-namespace fxtest {
+namespace sfxtest {
 namespace {
 
 using Calls = std::vector<std::string>;
@@ -259,4 +259,4 @@ TEST_F(FootstepTest, TheSurfaceComesFromWhatLiesBelow)
 }
 
 } // namespace
-} // namespace fxtest
+} // namespace sfxtest

@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "CameraMgr.h"
-#include "FxTestSupport.h"
+#include "SpecialFxTestSupport.h"
 #include "ParticleSystemFX.h"
 #include "kyvwin.h"
 
-namespace fxtest {
+namespace sfxtest {
 namespace {
 
 class ParticleTest : public FxTest {
@@ -164,4 +164,4 @@ TEST_F(SteamTest, SpeedZeroMakesNothingAndAJetRunsItsSmoke)
 }
 
 } // namespace
-} // namespace fxtest
+} // namespace sfxtest

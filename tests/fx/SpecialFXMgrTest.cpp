@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "FxTestSupport.h"
+#include "SpecialFxTestSupport.h"
 #include "EffectShaderMgr.h"
 #include "ShellPlaceholders.h"
 #include "SpecialFXBank.h"
 
-namespace fxtest {
+namespace sfxtest {
 namespace {
 
 // An effect off the heap that counts its destructions.
@@ -261,4 +261,4 @@ TEST(SpecialFXBankTest, AnEmptiedPageIsReusedWithoutANewBlock)
 }
 
 } // namespace
-} // namespace fxtest
+} // namespace sfxtest

@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "EffectShaderMgr.h"
-#include "FxTestSupport.h"
+#include "SpecialFxTestSupport.h"
 #include "WaterSurfaceFX.h"
 #include "kyvwin.h"
 
-namespace fxtest {
+namespace sfxtest {
 namespace {
 
 TEST(WaterGridSizeTest, PlasmaGridsTakeTheNearestPowerOfTwo)
@@ -202,4 +202,4 @@ TEST_F(WaterSurfaceTest, NoSurfaceOnADeviceWithoutTheShaders)
 }
 
 } // namespace
-} // namespace fxtest
+} // namespace sfxtest

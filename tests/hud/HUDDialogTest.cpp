@@ -196,8 +196,9 @@ TEST_F(HUDDialogTest, ThePositionStoreRestoresWhatItHolds)
     dialog.SetSize(HUD_SIZE(7, 8));
     EXPECT_EQ(dialog.SavePosition(), 1);
     EXPECT_EQ(dialog.LoadPosition(), 1);
-    EXPECT_EQ(dialog.GetRect().height, 8);    // A second store replaces the first, which the dialog deletes (the
-    // leak check of the sanitizer build would report it otherwise).
+    EXPECT_EQ(dialog.GetRect().height, 8);
+    // A second store replaces the first, which the dialog deletes (the leak
+    // check of the sanitizer build would report it otherwise).
     dialog.SetPositionStore(new CQueueStore);
     EXPECT_EQ(dialog.LoadPosition(), 0);
 }

@@ -113,6 +113,29 @@ TEST_F(HUDScriptTest, ScriptFilesThatFailLeaveTheRightState)
     lua_settop(other.GetScriptState(), 0);
 }
 
+// A control exported to scripts and then deleted: its global reads nil from
+// then on. A control that outlives the state that knew it is deleted
+// without touching that state.
+TEST_F(HUDScriptTest, AnExportedGlobalGoesWithItsControl)
+{
+    m_Bed.WriteFile("HUD/probe.lua", "function Read() seen = type(lbl) .. '/' .. type(kept) end\n");
+    CHUDLabel source(nullptr, 5, HUD_RECT());
+    ASSERT_EQ(source.LoadScriptFile("HUD\\probe.lua"), 1);
+    source.AddScriptHandler(&source, 107, "Read");
+    auto* label = new CHUDLabel(nullptr, 6, HUD_RECT());
+    auto* kept = new CHUDLabel(nullptr, 7, HUD_RECT());
+    ASSERT_EQ(source.ExportToScript(label, label->GetClassName(), "lbl"), 1);
+    ASSERT_EQ(source.ExportToScript(kept, kept->GetClassName(), "kept"), 1);
+    source.RaisePlainEvent(107);
+    EXPECT_EQ(Seen(source.GetScriptState()), "userdata/userdata");
+    delete label;
+    source.RaisePlainEvent(107);
+    EXPECT_EQ(Seen(source.GetScriptState()), "nil/userdata");
+
+    DestroyScriptHost();
+    delete kept;
+}
+
 TEST_F(HUDScriptTest, ScriptsCannotRunProgramsOrLoadNativeCode)
 {
     m_Bed.WriteFile("HUD/probe.lua", "seen = tostring(os.execute) .. tostring(io.popen) .. tostring(package.loadlib)"

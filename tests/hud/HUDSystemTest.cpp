@@ -8,8 +8,16 @@
 #include <thread>
 
 #include "BlockCiphers.h"
+#include "HUDDialog.h"
+#include "HUDEditBox.h"
+#include "HUDGlyphRun.h"
+#include "HUDLabel.h"
+#include "HUDMultilineEditBox.h"
 #include "HUDObjectPool.h"
+#include "HUDRes.h"
 #include "HUDScriptPackage.h"
+#include "HUDSprite.h"
+#include "HUDText.h"
 #include "HUDTextureManager.h"
 #include "HudTestBed.h"
 
@@ -414,24 +422,77 @@ TEST(HUDSystemText, ReplaceLowerAndConvert)
     EXPECT_EQ(wide.size(), 5000u);
 }
 
-TEST(HUDSystemLife, ShutdownOnceEmptiesThePools)
+TEST(HUDSystemLife, ShutdownEmptiesEachPoolOnceItsObjectsAreBack)
 {
     CHudTestBed bed;
     CHUDSystem* system = GetHUDSystem();
     CHUDText* text = system->AllocText(__FILE__, __LINE__);
     ASSERT_NE(text, nullptr);
+    CHUDGlyphRun* run = system->AllocGlyphRun();
+    system->FreeGlyphRun(run);
     EXPECT_EQ(system->GetPool(1).GetAllocator().GetBlockCount(), 1u);
     system->Shutdown();
     EXPECT_FALSE(system->IsInitialised());
-    EXPECT_EQ(system->GetLiveTextCount(), 0u) << "the set no longer names freed texts";
-    for (int pool = 0; pool < 5; ++pool)
-        EXPECT_EQ(system->GetPool(pool).GetAllocator().GetBlockCount(), 0u);
+    // The text is still held: its pool keeps its memory, the others let go.
+    EXPECT_EQ(system->GetPool(1).GetAllocator().GetBlockCount(), 1u);
+    EXPECT_EQ(system->GetLiveTextCount(), 1u);
+    for (int pool : {0, 2, 3, 4})
+        EXPECT_EQ(system->GetPool(pool).GetAllocator().GetBlockCount(), 0u) << pool;
     system->ReleaseIdleTexts();
+    system->FreeText(text);
+    EXPECT_EQ(system->GetPool(1).GetAllocator().GetBlockCount(), 0u);
+    EXPECT_EQ(system->GetLiveTextCount(), 0u);
     system->Shutdown();
-    // The next take builds a new block.
+    // A take after the shutdown builds a new block, given up when it is back.
     CHUDSprite* sprite = system->AllocSprite();
     EXPECT_EQ(system->GetPool(2).GetAllocator().GetBlockCount(), 1u);
     system->FreeSprite(sprite);
+    EXPECT_EQ(system->GetPool(2).GetAllocator().GetBlockCount(), 0u);
+}
+
+// Windows that no screen holds outlive the toolkit's shutdown, or the toolkit
+// system itself: deleting them then gives their texts, sprites, tooltips,
+// glyph runs and edit lines back without touching freed memory (the
+// sanitizer build would report it).
+TEST(HUDSystemLife, WindowsDeletedAfterTheToolkitShutsDown)
+{
+    const struct {
+        const char* name;
+        void (*shutDown)();
+    } cases[] = {
+        {"shutdown", [] { GetHUDSystem()->Shutdown(); }},
+        {"system destroyed", [] { DestroyHUDSystem(); }},
+        {"shutdown, then system destroyed", [] {
+             GetHUDSystem()->Shutdown();
+             DestroyHUDSystem();
+         }},
+    };
+    for (const auto& c : cases) {
+        CHudTestBed bed;
+        auto* dialog = new CHUDDialog(nullptr, 1, HUD_RECT(0, 0, 400, 300));
+        auto* label = new CHUDLabel(dialog, 2, HUD_RECT(0, 0, 100, 20));
+        label->SetCaption(u"caption");
+        label->SetTipsText(u"tip", true);
+        label->SetSprite("fx\\a.spr");
+        auto* edit = new CHUDEditBox(dialog, 3, HUD_RECT(0, 30, 100, 20));
+        edit->SetFontStyle(GetHUDRes()->GetFontStyle(10000));
+        edit->SetText(u"text");
+        auto* lines = new CHUDMultilineEditBox(dialog, 4, HUD_RECT(0, 60, 200, 100));
+        lines->SetFontStyle(GetHUDRes()->GetFontStyle(10000));
+        lines->SetText(u"one\ntwo\nthree");
+        // Another window keeps the pools busy after the dialog has gone.
+        auto* other = new CHUDLabel(nullptr, 5, HUD_RECT(0, 0, 100, 20));
+        other->SetCaption(u"other");
+
+        c.shutDown();
+        delete dialog;
+        // A system made afresh hands out and takes back its own objects
+        // while the old pools wait for the last window.
+        CHUDText* text = GetHUDSystem()->AllocText(__FILE__, __LINE__);
+        ASSERT_NE(text, nullptr) << c.name;
+        GetHUDSystem()->FreeText(text);
+        delete other;
+    }
 }
 
 } // namespace

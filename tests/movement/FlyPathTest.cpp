@@ -146,6 +146,52 @@ TEST_F(FlyPathTest, SubdivisionIsReadLiterally)
     EXPECT_EQ(out, std::vector<LTVector>({LTVector(0, 0, 0), LTVector(600, 0, 0)}));
 }
 
+// Shortening keeps the first two points, then from the last point kept
+// jumps to the farthest point it sees (or the next one when it sees none)
+// until it sees the destination, which ends the line.
+TEST_F(FlyPathTest, ShorteningJumpsToTheFarthestVisiblePoint)
+{
+    struct Box {
+        LTVector min, max;
+    };
+    const LTVector D(2400, 0, 2400);
+    const std::vector<LTVector> corner{LTVector(0, 0, 0),       LTVector(0, 0, 600),      LTVector(0, 0, 1200),
+                                       LTVector(0, 0, 2400),    LTVector(600, 0, 2400),   LTVector(1200, 0, 2400),
+                                       D};
+    const struct {
+        const char* what;
+        std::vector<Box> walls;
+        std::vector<LTVector> line;
+        std::vector<LTVector> expected;
+    } cases[] = {
+        {"open air: the destination right after the second point", {}, corner,
+         {LTVector(0, 0, 0), LTVector(0, 0, 600), D}},
+        {"a block inside the corner: the farthest point seen past it",
+         {{LTVector(600, -100, 600), LTVector(1800, 100, 1800)}},
+         corner,
+         {LTVector(0, 0, 0), LTVector(0, 0, 600), LTVector(600, 0, 2400), D}},
+        {"nothing seen from the second point: the next one",
+         {{LTVector(-100, -100, 800), LTVector(100, 100, 1000)}, {LTVector(200, -100, 1500), LTVector(2300, 100, 2300)}},
+         corner,
+         {LTVector(0, 0, 0), LTVector(0, 0, 600), LTVector(0, 0, 1200), LTVector(0, 0, 2400), D}},
+        {"start and destination only: the destination twice", {}, {LTVector(0, 0, 0), D},
+         {LTVector(0, 0, 0), D, D}},
+        {"one point stays as it is", {}, {LTVector(5, 0, 5)}, {LTVector(5, 0, 5)}},
+    };
+    CAutoFlyPathMgr& manager = Manager();
+    manager.SetDestination(D);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Engine.ClearCollisionBoxes();
+        for (const Box& box : c.walls)
+            Wall(box.min, box.max);
+        std::vector<LTVector> line = c.line;
+        manager.ShortenPath(line);
+        EXPECT_EQ(line, c.expected);
+    }
+    m_Engine.ClearCollisionBoxes();
+}
+
 TEST_F(FlyPathTest, ASteepFinalDescentIsEasedAndAShallowOneIsNot)
 {
     CAutoFlyPathMgr& manager = Manager();
@@ -392,6 +438,45 @@ struct MapObjects : CServerObjectMgr {
     void SetPlayer(CGameObjectBase* player) { m_pPlayer = player; }
     CHAR_DATA m_Data{};
 };
+
+// The whole reshaping of a line that turns a corner under open sky: lifted
+// by 1.5 x the main player's half height (50), subdivided into 600-unit
+// steps, shortened to the second point and the destination, and the corner
+// at the second point rounded: d = min(600, 3000) = 600, so the curve runs
+// from (0, 0) to (480, 960), 600 units along the far leg.
+TEST_F(FlyPathTest, ReshapingLiftsSubdividesShortensAndRoundsTheLine)
+{
+    CServerObjectMgr* previous = g_pServerObjectMgr;
+    {
+        MapObjects objects;
+        objects.SetPlayer(&m_Mover); // half extents (20, 50, 20)
+        CAutoFlyPathMgr& manager = Manager();
+        const LTVector D(2400, 75, 2400);
+        manager.SetDestination(D);
+        std::vector<LTVector> line{LTVector(0, 0, 0), LTVector(0, 0, 2400)};
+        manager.SmoothPath(line);
+        ASSERT_EQ(line.size(), 22u); // the start, 20 curve points, the destination
+        EXPECT_EQ(line.front(), LTVector(0, 75, 0));
+        EXPECT_EQ(line.back(), D);
+        // Curve point k (1 to 20) at t = 1 - 0.05 (k - 1):
+        // x = 480 (1 - t)^2, z = 1200 t (1 - t) + 960 (1 - t)^2, y = 75.
+        const struct {
+            size_t index;
+            LTVector point;
+        } curve[] = {
+            {1, LTVector(0, 75, 0)},          {2, LTVector(1.2f, 75, 59.4f)},
+            {6, LTVector(30, 75, 285)},       {11, LTVector(120, 75, 540)},
+            {16, LTVector(270, 75, 765)},     {20, LTVector(433.2f, 75, 923.4f)},
+        };
+        for (const auto& c : curve) {
+            SCOPED_TRACE(c.index);
+            EXPECT_NEAR(line[c.index].x, c.point.x, 1e-3f);
+            EXPECT_NEAR(line[c.index].y, c.point.y, 1e-3f);
+            EXPECT_NEAR(line[c.index].z, c.point.z, 1e-3f);
+        }
+    }
+    g_pServerObjectMgr = previous;
+}
 
 // The L-shaped mesh of three 200-unit squares, (0, 0) -> (1, 0) -> (1, 1),
 // with the module finding ground paths on it, and a main player whose

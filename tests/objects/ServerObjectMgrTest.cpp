@@ -6,6 +6,9 @@
 
 #include "DataUpdateMessages.h"
 #include "InlMsg.h"
+#include "MoveCommand.h"
+#include "MoveState.h"
+#include "Movement.h"
 #include "PacketBuffer.h"
 #include "Npc.h"
 #include "Player.h"
@@ -153,14 +156,17 @@ TEST_F(ServerObjectMgrTest, WithoutAMainPlayerTheRecordChangesSilently)
 TEST_F(ServerObjectMgrTest, HostileUpdatesStayInsideTheRecord)
 {
     MakeMainPlayer();
-    // 400 bits claimed with values for words past the record; a short value
-    // list: only the words that have values change.
+    // 400 bits claimed with values for words past the record: only the
+    // record's words change.
     std::map<uint32_t, uint32_t> words;
     for (uint32_t word = 320; word < 400; ++word)
         words[word] = 0xEEEE0000u + word;
     m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame(words, 400, words.size())));
     EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(331), 0xEEEE0000u + 331);
     EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(0), 501u);
+    // A short value list: the values announced that did not arrive read as 0.
+    m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{31, 7}, {32, 8}})));
+    ASSERT_EQ(m_pMgr->GetPlayerCharData()->GetWord(31), 7u);
     m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{30, 1}, {31, 2}, {32, 3}}, 332, 1)));
     EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(30), 1u);
     EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(31), 0u);
@@ -573,4 +579,66 @@ TEST_F(NpcRegistrationTest, PlayersTakeTheShadowBitFromTheirDisplayCategory)
         EXPECT_EQ(Flags(other->GetHandle(), OFT_Flags) & 2u, c.otherShadow);
         id += 2;
     }
+}
+
+namespace {
+
+// The main player's movement as far as the manager asks: an automatic
+// flight that is running.
+class FlightUnderWay : public IMovement {
+public:
+    uint32_t GetMoveType() override { return kMoveAutoFly; }
+    void Activate() override {}
+    void Stop() override {}
+    int32_t AllowSwitch(uint32_t) override { return 1; }
+    int32_t Start(const CMoveCommand&) override { return 1; }
+    int32_t ApplyCommand(const CMoveCommand&) override { return 1; }
+    int32_t Tick() override { return 0; }
+};
+
+} // namespace
+
+// While the main player flies automatically, other players are added only
+// within 1500 units (in three dimensions) and NPCs not at all.
+TEST_F(NpcRegistrationTest, DuringAnAutomaticFlightOnlyNearPlayersAreAdded)
+{
+    CGameObjectBase* player = MakeMainPlayer(501);
+    ASSERT_NE(player, nullptr);
+    const LTVector own(100, 20, -100);
+    Server()->SetObjectPos(player->GetHandle(), &own);
+    auto* movements = new CMovementFactory();
+    movements->Add(new FlightUnderWay());
+    player->SetMovementFactory(movements);
+    ASSERT_EQ(player->SetMovementType(kMoveAutoFly), 1);
+    player->GetMoveState()->m_State = 1;
+
+    auto at = [this](uint32_t id, const LTVector& offset) {
+        CHAR_DATA record = Record(id);
+        uint32_t word = 0;
+        PutFloat(word, 100 + offset.x);
+        record.SetWord(43, word);
+        PutFloat(word, 20 + offset.y);
+        record.SetWord(44, word);
+        PutFloat(word, -100 + offset.z);
+        record.SetWord(45, word);
+        return record;
+    };
+    const struct {
+        uint32_t id;
+        LTVector offset;
+        bool added;
+    } cases[] = {
+        {601, LTVector(1499, 0, 0), true},     {602, LTVector(1500, 0, 0), false},
+        {603, LTVector(0, 0, -1499), true},    {604, LTVector(0, -1500, 0), false},
+        {605, LTVector(899, 1200, 0), true},   {606, LTVector(900, 0, 1200), false},
+        {607, LTVector(0, 0, 0), true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(m_pMgr->AddOtherPlayer(c.id, at(c.id, c.offset)) != nullptr, c.added) << c.id;
+    EXPECT_EQ(m_pMgr->AddNpc(0x6F00000000000001ull, Npc(0, 0, 100, -100)), nullptr);
+
+    // Once the flight is over, distance no longer matters.
+    player->GetMoveState()->m_State = 3;
+    EXPECT_NE(m_pMgr->AddOtherPlayer(602, at(602, LTVector(1500, 0, 0))), nullptr);
+    EXPECT_NE(m_pMgr->AddNpc(0x6F00000000000001ull, Npc(0, 0, 100, -100)), nullptr);
 }

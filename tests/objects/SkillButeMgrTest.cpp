@@ -103,6 +103,27 @@ TEST_F(SkillButeMgrTest, MissingKeysGiveTheirDefaults)
     EXPECT_EQ(info.bRandomOnHorizontal, 0);
 }
 
+// A count from the file launches at most kMaxCount projectiles; the angle
+// step spreads the ones launched.
+TEST_F(SkillButeMgrTest, TheProjectileCountIsCapped)
+{
+    m_Folder.Write("Game/Attributes/Skills.txt",
+                   "[Skill1]\nProjectileCount = 2147483647\nProjectileMaxAngleOnHorizontal = 63.0f\n"
+                   "ProjectileMinAngleOnHorizontal = 0.0f\n"
+                   "[Skill2]\nProjectileCount = 64\n"
+                   "[Skill3]\nProjectileCount = 65\n"
+                   "[Skill4]\nProjectileCount = -3\n");
+    CSkillButeMgr skills;
+    ASSERT_TRUE(skills.Init("Attributes//Skills.txt"));
+    const struct {
+        int32_t id;
+        int32_t count;
+    } cases[] = {{1, 64}, {2, 64}, {3, 64}, {4, -3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(skills.GetProjectileInfo(c.id).nCount, c.count) << c.id;
+    EXPECT_EQ(skills.GetProjectileInfo(1).fAngleStep, 1.0f);
+}
+
 TEST_F(SkillButeMgrTest, ProjectileInfoOfAFullAction)
 {
     CSkillButeMgr skills;

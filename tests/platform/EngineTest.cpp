@@ -239,9 +239,27 @@ public:
     {
         message->SeekTo(0);
         m_Received.push_back({message->ReadBits(32), message->ReadBits(32)});
+        m_Threads.push_back(std::this_thread::get_id());
     }
     std::vector<std::pair<uint32_t, uint32_t>> m_Received;
+    std::vector<std::thread::id> m_Threads;
 };
+
+// A notification {7, event} the client module posts to itself through the
+// server interface with no client, as its worker threads do.
+void PostToClient(CKyvEngine& engine, uint32_t eventId)
+{
+    IMessageWriter* writer = nullptr;
+    engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(7, 32);
+    writer->WriteBits(eventId, 32);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    engine.GetServer()->SendToClient(reader, nullptr, 0);
+    reader->Release();
+    writer->Release();
+}
 
 // The engine carries the event id without reading it; the transport tests
 // use ids of their own, which encode the sender and the order.
@@ -329,6 +347,42 @@ TEST(EngineTransport, WorkerThreadsEnqueueAndTheMainThreadDelivers)
         last[sender] = event % 1000 + 1;
     }
     engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+}
+
+TEST(EngineTransport, APostToTheClientFromAWorkerThreadArrivesOnTheMainThread)
+{
+    CKyvEngine engine;
+    CRecordingClientShell client;
+    engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(engine.StartClientShell(&mode), LT_OK);
+
+    std::vector<std::thread> workers;
+    for (uint32_t t = 0; t < 2; ++t)
+        workers.emplace_back([&engine, t] {
+            for (uint32_t i = 0; i < 20; ++i)
+                PostToClient(engine, t * 1000 + i);
+        });
+    for (std::thread& worker : workers)
+        worker.join();
+    EXPECT_TRUE(client.m_Received.empty()); // nothing before the frame
+    engine.RunFrame();
+
+    ASSERT_EQ(client.m_Received.size(), 40u);
+    std::vector<uint32_t> next(2, 0);
+    for (size_t i = 0; i < client.m_Received.size(); ++i) {
+        const auto [group, event] = client.m_Received[i];
+        EXPECT_EQ(group, 7u);
+        // Each poster's notifications keep their order.
+        EXPECT_EQ(event % 1000, next[event / 1000]++);
+        EXPECT_EQ(client.m_Threads[i], std::this_thread::get_id());
+    }
+    const std::vector<CRecordedMessage> recorded = engine.GetRecordedMessages();
+    ASSERT_EQ(recorded.size(), 40u);
+    EXPECT_EQ(recorded[0].m_Route, EMessageRoute::ToClient);
+    EXPECT_EQ(recorded[0].m_Flags, 0u);
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+    engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
 }
 
 TEST(EngineTransport, RedactedMessagesAreRecordedWithoutTheirPayload)

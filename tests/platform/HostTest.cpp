@@ -9,12 +9,26 @@
 #include "iltclient.h"
 #include "iltserver.h"
 #include "iservershell.h"
+#include "kyvwin.h"
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The client's start reads its HUD resources from the game folder: the
+// sample one while it lives.
+class CSampleGameFolder {
+public:
+    CSampleGameFolder() : m_Previous(KyvGetGameFolder()) { KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER); }
+    ~CSampleGameFolder() { KyvSetGameFolder(m_Previous.c_str()); }
+    CSampleGameFolder(const CSampleGameFolder&) = delete;
+    CSampleGameFolder& operator=(const CSampleGameFolder&) = delete;
+
+private:
+    std::string m_Previous;
+};
 
 const CModuleBindReport::Holder* FindHolder(const CModuleBindReport& report, const char* name)
 {
@@ -108,6 +122,7 @@ TEST(Host, LoadsAgainAfterUnload)
 
 TEST(Host, LoadsBothModulesEachWithItsOwnReport)
 {
+    CSampleGameFolder folder;
     CKyvEngine engine;
     // The second round finds both modules bound afresh: their static objects
     // went with the unload and came back with the load.
@@ -184,6 +199,7 @@ TEST(Host, LoadsBothModulesEachWithItsOwnReport)
 // none to the tests.
 TEST(Host, BothShellsStartWithEveryHookInstalled)
 {
+    CSampleGameFolder folder;
     CKyvEngine engine;
     CKyvHost host(engine);
     std::string error;

@@ -4,13 +4,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "CharListInfoSpec.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "ClientScriptFunctions.h"
 #include "DataTemplate.h"
+#include "DlgCharCreate.h"
+#include "DlgCharRotate.h"
+#include "DlgCharSel.h"
+#include "HUDFactoryMgr.h"
 #include "GameStatusManage.h"
 #include "HUDDialog.h"
 #include "HUDModalBoxFixture.h"
@@ -18,7 +25,12 @@
 #include "InlMsg.h"
 #include "LoginScreenFunctions.h"
 #include "ModuleBinding.h"
-#include "ScriptWindowPlaceholders.h"
+#include "WorldWindowPlaceholders.h"
+#include "login/DlgCharCreate.h"
+#include "login/DlgCharRotate.h"
+#include "login/DlgCharSel.h"
+#include "login/DlgLogin.h"
+#include "login/IntroAndThreadDlg.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
@@ -55,6 +67,35 @@ MapData Map(uint32_t id)
     return map;
 }
 
+class CCharList final : public CCharListInfoSpec {
+public:
+    std::vector<CHAR_DATA> m_List;
+    uint32_t GetCharCount() override { return uint32_t(m_List.size()); }
+    const CHAR_DATA* GetChar(uint32_t index) override { return index < m_List.size() ? &m_List[index] : nullptr; }
+    const CHAR_DATA* FindChar(uint32_t id) override
+    {
+        for (const CHAR_DATA& record : m_List)
+            if (record.GetCharId() == id)
+                return &record;
+        return nullptr;
+    }
+};
+
+CHAR_DATA Character(uint32_t id)
+{
+    CHAR_DATA record{};
+    record.a.dwHead[0] = id;
+    return record;
+}
+
+std::string ReadDataFile(const char* name)
+{
+    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
 // The 32-bit fields of a recorded message.
 std::vector<uint32_t> Fields(const CRecordedMessage& message)
 {
@@ -78,11 +119,6 @@ protected:
     }
     void TearDown() override
     {
-        DlgLogin::Instance() = nullptr;
-        IntroAndThreadDlg::Instance() = nullptr;
-        DlgCharSel::Instance() = nullptr;
-        DlgCharCreate::Instance() = nullptr;
-        DlgCharRotate::Instance() = nullptr;
         DlgCurrencyExchange::Instance() = nullptr;
         DlgMissionMap::Instance() = nullptr;
         *CMapMgr::GetInstance() = CMapMgr();
@@ -100,6 +136,18 @@ protected:
             if (m.m_Route == EMessageRoute::ToServer && m.GetGroup() == 6)
                 sent.push_back(m);
         return sent;
+    }
+
+    // A window of the class built from its layout on the screen.
+    template <typename T>
+    T* Load(const char* layout)
+    {
+        auto* window = new T(nullptr, -1, HUD_RECT());
+        if (!GetFactoryMgr()->LoadDialogLayout(window, layout) || !m_pScreen->AddWindow(window)) {
+            delete window;
+            return nullptr;
+        }
+        return window;
     }
 
     CGameStatusManage m_Status;
@@ -179,40 +227,16 @@ TEST_F(ClientScriptFunctionsTest, WithoutTheirWindowsTheAdaptersDoNothingAndAnsw
 
 TEST_F(ClientScriptFunctionsTest, TheAdaptersReachTheirWindows)
 {
-    DlgLogin login;
-    login.m_nTryAnswer = 1;
-    IntroAndThreadDlg lines;
-    DlgCharSel selection;
-    DlgCharCreate creation;
-    DlgCharRotate rotation;
+    EXPECT_EQ(ScriptLoginToServer(), 0) << "no login window";
+    EXPECT_EQ(ScriptInitServerThread(), 0) << "no line list";
+    DlgLogin login(nullptr, 30110, HUD_RECT());
+    IntroAndThreadDlg lines(nullptr, 30120, HUD_RECT());
     DlgCurrencyExchange exchange;
-    DlgLogin::Instance() = &login;
-    IntroAndThreadDlg::Instance() = &lines;
-    DlgCharSel::Instance() = &selection;
-    DlgCharCreate::Instance() = &creation;
-    DlgCharRotate::Instance() = &rotation;
     DlgCurrencyExchange::Instance() = &exchange;
 
-    EXPECT_EQ(ScriptLoginToServer(), 1);
-    EXPECT_EQ(login.m_nTries, 1);
+    EXPECT_EQ(ScriptLoginToServer(), 0) << "no server chosen";
     EXPECT_EQ(ScriptInitServerThread(), 1);
-    EXPECT_EQ(lines.m_nFills, 1);
-    EXPECT_EQ(ScriptSendSelServerThread(), 0); // no line chosen
-    lines.m_nSelectedLine = 7;
-    EXPECT_EQ(ScriptSendSelServerThread(), 1);
-    EXPECT_EQ(lines.m_SentLines, std::vector<uint32_t>{7});
-    EXPECT_EQ(ScriptSendSelCharPick(), 0); // no character chosen
-    selection.m_nSelectedChar = 40;
-    EXPECT_EQ(ScriptSendSelCharPick(), 1);
-    EXPECT_EQ(ScriptCreateChar(), 0);
-    EXPECT_EQ(creation.m_nCreates, 1);
-    ScriptResetPlayerStyle();
-    ScriptReflashPlayer();
-    EXPECT_EQ(creation.m_Previews, (std::vector<uint32_t>{INLMSG_CHARCREATE_PREVIEW, INLMSG_CHARCREATE_PREVIEW_REFLASH}));
-    ScriptResetProvinceAndCity();
-    EXPECT_EQ(creation.m_nPlaceResets, 1);
-    ScriptResetPlayerRotation();
-    EXPECT_EQ(rotation.m_nResets, 1);
+    EXPECT_EQ(ScriptSendSelServerThread(), 0) << "no line chosen";
     EXPECT_EQ(ScriptRequestGoldExchange(), 0);
     EXPECT_EQ(ScriptRequestGoldTicketExchange(), 0);
     EXPECT_EQ(exchange.m_nGoldExchanges, 1);
@@ -224,8 +248,7 @@ TEST_F(ClientScriptFunctionsTest, RequestsGoOutAsThirtyTwoBitFields)
 {
     ScriptPlayCharSelectPerform(3);
     ScriptReturnToCharSelDialog();
-    DlgLogin login;
-    DlgLogin::Instance() = &login;
+    DlgLogin login(nullptr, 30110, HUD_RECT());
     m_Status.SetStatus(5);
     EXPECT_EQ(ScriptLogoutFromServer(), 1);
     EXPECT_EQ(m_Status.GetStatus(), 3u);
@@ -241,17 +264,42 @@ TEST_F(ClientScriptFunctionsTest, RequestsGoOutAsThirtyTwoBitFields)
     }
 }
 
-TEST_F(ClientScriptFunctionsTest, TheReturnToTheCharacterListSelectsTheCharacterAgain)
+TEST_F(ClientScriptFunctionsTest, TheCharacterWindowsAnswerTheirScriptFunctions)
 {
-    DlgCharSel selection;
-    selection.m_nSelectedChar = 12;
-    DlgCharSel::Instance() = &selection;
+    for (const char* layout : {"DlgChar_Sel.xml", "DlgChar_Rotate.xml", "DlgChar_Create.xml"})
+        m_Bed.WriteFile(std::string("HUD/") + layout, ReadDataFile(layout));
+    CCharList chars;
+    chars.m_List = {Character(12), Character(30)};
+    g_pCharListInfoSpec = &chars;
+    auto* rotation = Load<DlgCharRotate>("DlgChar_Rotate.xml");
+    auto* creation = Load<DlgCharCreate>("DlgChar_Create.xml");
+    auto* selection = Load<DlgCharSel>("DlgChar_Sel.xml");
+    ASSERT_TRUE(rotation && creation && selection);
+
+    EXPECT_EQ(ScriptSendSelCharPick(), 0); // no character chosen
+    selection->FillSlots();
+    selection->SelectChar(30, 0);
+    m_Bed.Engine().ClearRecordedMessages();
     ScriptReturnToCharSelDialog();
-    EXPECT_EQ(selection.m_nFills, 1);
-    ASSERT_EQ(selection.m_Selections.size(), 1u);
-    EXPECT_EQ(selection.m_Selections[0].nCharacterId, 12u);
-    EXPECT_EQ(selection.m_Selections[0].nNotify, 1);
-    EXPECT_TRUE(selection.m_bShown);
+    EXPECT_TRUE(selection->IsVisible());
+    EXPECT_EQ(ScriptSendSelCharPick(), 1);
+    ScriptResetPlayerStyle();
+    ScriptReflashPlayer();
+    ScriptResetPlayerRotation();
+    ScriptResetProvinceAndCity();
+    const std::vector<CRecordedMessage> sent = SentToServer();
+    ASSERT_EQ(sent.size(), 5u);
+    EXPECT_EQ(Fields(sent[0]), (std::vector<uint32_t>{6, INLMSG_CHARCREATE_RETURN}));
+    // The selection again, with the notify bit after the id.
+    EXPECT_EQ(sent[1].m_SizeBits, 97u);
+    EXPECT_EQ(Fields(sent[1]), (std::vector<uint32_t>{6, INLMSG_CHARSELECT_OK, 30}));
+    EXPECT_EQ(sent[1].m_Data[12] & 1, 1);
+    EXPECT_EQ(Fields(sent[2]), (std::vector<uint32_t>{6, INLMSG_AUTH_REQUEST_PICK_CHAR, 0, 30}));
+    // Profession, sex (2: the male button is not checked), face, hair style
+    // and colour.
+    EXPECT_EQ(Fields(sent[3]), (std::vector<uint32_t>{6, INLMSG_CHARCREATE_PREVIEW, 0, 2, 0, 0, 0}));
+    EXPECT_EQ(Fields(sent[4]), (std::vector<uint32_t>{6, INLMSG_CHARCREATE_PREVIEW_REFLASH, 0, 2, 0, 0, 0}));
+    g_pCharListInfoSpec = nullptr;
 }
 
 TEST_F(ClientScriptFunctionsTest, SetBigMapFollowsTheShownMap)
@@ -277,8 +325,8 @@ TEST_F(ClientScriptFunctionsTest, SetBigMapFollowsTheShownMap)
         *maps = CMapMgr();
         maps->ShowMap(c.shown ? m_Maps.GetMapData(c.shown) : nullptr);
         maps->m_MapsShown.clear();
-        mission = DlgMissionMap();
-        mission.m_bVisible = c.missionVisible;
+        mission.m_ShownMaps.clear();
+        mission.Show(c.missionVisible);
 
         ScriptSetBigMap(c.argument);
         if (c.wantBigMap) {

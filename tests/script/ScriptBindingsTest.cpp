@@ -235,6 +235,31 @@ TEST_F(ScriptBindingsTest, WindowMethodsReachTheExportedWindows)
     EXPECT_EQ(combo->GetListHeight(), 55);
 }
 
+// A window deleted while a script still names it: every global naming it is
+// cleared, and a copy the script kept elsewhere refuses every call instead
+// of reaching freed memory (the sanitizer build would report it).
+TEST_F(ScriptBindingsTest, ADeletedWindowIsNoLongerReachableFromScripts)
+{
+    CHUDDialog dialog(nullptr, 7, HUD_RECT(0, 0, 400, 300));
+    auto* label = new CHUDLabel(&dialog, 14, HUD_RECT(10, 70, 100, 12));
+    auto* edit = new CHUDEditBox(&dialog, 13, HUD_RECT(10, 50, 100, 12));
+    ExportScriptObject(m_pState, label, label->GetClassName(), "lbl");
+    ExportScriptObject(m_pState, label, label->GetClassName(), "again");
+    ExportScriptObject(m_pState, edit, edit->GetClassName(), "edt");
+    EXPECT_EQ(Run("kept = lbl held = { lbl } other = 'lbl' "
+                  "do local mine = lbl function ShowMine() mine:Show(0) end end"), "");
+
+    dialog.DeleteChild(label);
+    EXPECT_EQ(Run("assert(lbl == nil and again == nil and kept == nil)"), "");
+    const std::string inTable = Run("held[1]:GetID()");
+    EXPECT_NE(inTable.find("invalid 'self' in function 'GetID'"), std::string::npos) << inTable;
+    const std::string inLocal = Run("ShowMine()");
+    EXPECT_NE(inLocal.find("invalid 'self' in function 'Show'"), std::string::npos) << inLocal;
+    // Everything else stays as it was.
+    EXPECT_EQ(Run("assert(other == 'lbl' and edt:GetID() == 13)"), "");
+    EXPECT_EQ(Run("edt:SetText(edt:GetText())"), "");
+}
+
 TEST_F(ScriptBindingsTest, CopiedTextsAreCollectedAndCaptionsAreNot)
 {
     CHUDDialog dialog(nullptr, 7, HUD_RECT(0, 0, 400, 300));

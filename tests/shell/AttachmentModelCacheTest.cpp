@@ -27,8 +27,6 @@ protected:
         g_pDataTemplate = &m_Attachments;
         Add(1, "Models\\a.ltb", "");
         Add(2, "Models\\b.ltb", "TalismanGlow");
-        CFxInstanceMgr::GetInstance()->m_Started.clear();
-        CFxInstanceMgr::GetInstance()->m_Dropped.clear();
     }
     void TearDown() override
     {
@@ -52,19 +50,20 @@ TEST_F(AttachmentModelCacheTest, TwoAttachmentsShareOneObject)
     CAttachmentModelCache* cache = CAttachmentModelCache::GetInstance();
     HOBJECT first = cache->GetModel(1);
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(CFxInstanceMgr::GetInstance()->m_Started.empty());
+    EXPECT_TRUE(m_Effects.m_Played.empty());
     HOBJECT second = cache->GetModel(2);
     EXPECT_EQ(second, first);
-    const auto& started = CFxInstanceMgr::GetInstance()->m_Started;
+    const auto& started = m_Effects.m_Played;
     ASSERT_EQ(started.size(), 1u);
-    EXPECT_EQ(started[0].first, "TalismanGlow");
-    EXPECT_EQ(started[0].second, first);
+    EXPECT_EQ(started[0].strName, "TalismanGlow");
+    EXPECT_EQ(started[0].nFlags, 1u);
+    EXPECT_EQ(started[0].hParent, first);
     EXPECT_EQ(cache->GetModel(2), first);
     EXPECT_EQ(started.size(), 1u);
 
     // Back to an attachment without an effect: the old effect is stopped.
     EXPECT_EQ(cache->GetModel(1), first);
-    EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_Dropped, (std::vector<HOBJECT>{first}));
+    EXPECT_EQ(m_Effects.m_Removed, (std::vector<HOBJECT>{first}));
     EXPECT_EQ(cache->GetRecordCount(), 1u);
 }
 

@@ -165,7 +165,8 @@ TEST_F(ClientAlertTest, TheCheckTimerRunsBetweenBeginAndStop)
 TEST_F(ClientAlertTest, OnlyMarkedControlsReportTheirClicks)
 {
     // Clicks reach the manager through the toolkit's hook, as a clicked
-    // control calls it.
+    // control calls it; the GUI root's hook hands them on like this one.
+    SetGlobalEventHook(&CClientAlertMgr::OnControlClicked);
     CHUDWindow plain(2, nullptr, 1, HUD_RECT());
     plain.CallGlobalEventHook(127);
     plain.GetProperties().SetBool("LGS", 0);
@@ -188,6 +189,7 @@ TEST_F(ClientAlertTest, OnlyMarkedControlsReportTheirClicks)
     m_Engine.ClearRecordedMessages();
     marked.CallGlobalEventHook(127);
     EXPECT_TRUE(SentToServer(6).empty());
+    SetGlobalEventHook(nullptr);
 }
 
 } // namespace

@@ -205,7 +205,9 @@ TEST_F(ClientObjectsTest, ActiveModels)
     for (const auto& c : cases) {
         g_pMissionManage = c.specs ? &quests : nullptr;
         g_pPVPContestDao = c.specs ? &scores : nullptr;
-        const ActiveModelRecord record{c.templateId, c.contest};
+        ModelInfoEntry record;
+        record.nValue3 = c.templateId;
+        record.nValue4 = c.contest;
         EXPECT_EQ(IsActiveModelUsable(&record), c.usable) << c.specs << " " << c.templateId << " " << c.contest;
     }
     g_pMissionManage = nullptr;

@@ -21,7 +21,7 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        CHUDInterface::PostInitHUD();
+        GuiPostInitHUD();
         CCameraControllerList::Fill();
         CCameraMgr::GetInstance()->CreateMainCamera();
     }
@@ -29,7 +29,7 @@ protected:
     {
         CCameraMgr::GetInstance()->DestroyCameras();
         CCameraControllerList::Destroy();
-        CHUDInterface::Shutdown();
+        GuiShutdownHUD();
         ClientTest::TearDown();
     }
 

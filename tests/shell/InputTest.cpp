@@ -337,7 +337,6 @@ TEST_F(InputTest, AGroundClickPlacesTheMarkerAndMovesAfterStoppingTheAutoFight)
     property.SetAutoFight(true);
     g_pDlgProperty = &property;
     m_Data.AddError(17504, "auto fight stopped", 0, 0, 0);
-    const int markers = CFxInstanceMgr::GetInstance()->m_nMarkers;
     m_Engine.ClearRecordedMessages();
 
     // The HUD takes the first click: nothing moves.
@@ -348,8 +347,9 @@ TEST_F(InputTest, AGroundClickPlacesTheMarkerAndMovesAfterStoppingTheAutoFight)
 
     m_Sink.m_bTakeClicks = 0;
     EXPECT_FALSE(OnLeftButtonDown(kX, kY));
-    EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_nMarkers, markers + 1);
-    EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_strLastMarker, "SpecialPoint");
+    ASSERT_EQ(m_Effects.m_Played.size(), 1u);
+    EXPECT_EQ(m_Effects.m_Played[0].strName, "SpecialPoint");
+    EXPECT_EQ(m_Effects.m_Played[0].hParent, nullptr);
     EXPECT_FALSE(property.IsAutoFighting());
     const std::vector<CRecordedMessage> moves = SentToServer(100);
     ASSERT_EQ(moves.size(), 1u);
@@ -357,7 +357,7 @@ TEST_F(InputTest, AGroundClickPlacesTheMarkerAndMovesAfterStoppingTheAutoFight)
     EXPECT_EQ(move.U32(), 1u);
     const LTVector point = move.Vector();
     EXPECT_NEAR(point.z, 450.0f, 0.01f);
-    EXPECT_EQ(point, CFxInstanceMgr::GetInstance()->m_LastMarker);
+    EXPECT_EQ(point, m_Effects.m_Played[0].Position);
     // The message about the assistant comes before the move.
     const std::vector<CRecordedMessage> all = m_Engine.GetRecordedMessages();
     ASSERT_GE(all.size(), 2u);

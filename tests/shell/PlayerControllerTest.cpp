@@ -335,13 +335,14 @@ TEST_F(PlayerControllerTest, StateNotifications)
     });
     EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1034});
     EXPECT_TRUE(m_Status.HasObjectStatusFlag(501, 2048));
-    EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_nViewLevel, 2);
+    EXPECT_EQ(m_Effects.m_nViewLevel, 2);
     Notify(INLMSG_FLYSTATE, [](IMessageWriter& w) {
         w.WriteBits(2048, 32);
         w.WriteBits(0, 1);
     });
     EXPECT_TRUE(GetPlayerStatusSet().empty());
     EXPECT_FALSE(m_Status.HasObjectStatusFlag(501, 2048));
+    EXPECT_EQ(m_Effects.m_nViewLevel, -1);
 
     HOBJECT other = m_Engine.CreateTestObject("other");
     Notify(INLMSG_SET_CAMERA_BIND_OBJECT, [other](IMessageWriter& w) { w.WriteObject(other); });

@@ -16,9 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "FakeClientFXService.h"
 #include "BuffSpec.h"
 #include "CharData.h"
 #include "CharRecords.h"
+#include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "DataTemplate.h"
@@ -314,6 +316,23 @@ public:
 
 // The client's code loaded and bound to a headless engine, on the manual
 // clock, with the fakes in place of the shared module's objects.
+// The shell's code runs here without the windows above it: a GUI root that
+// starts nothing and is ready after its last step, as the shell reads it.
+inline void InstallStandInGuiRoot()
+{
+    static bool ready = false;
+    ready = false;
+    ClientGuiHooks& hooks = GetClientGuiHooks();
+    hooks.initHUDSystem = [](uint32_t, uint32_t) { return 1; };
+    hooks.initHUD = [] { return 1; };
+    hooks.postInitHUD = [] { return int(ready = true); };
+    hooks.isHUDReady = [] { return ready; };
+    hooks.shutdownHUD = [] { ready = false; };
+    hooks.resetObjectBanks = [] {};
+    hooks.canOpenDialog = [](CHUDDialog*) { return true; };
+    hooks.onDialogActivated = [](CHUDDialog*) {};
+}
+
 class ClientTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -322,18 +341,22 @@ protected:
         m_Engine.RestartClock(1.0f);
         KyvResetAsyncKeyStates();
         QuenloModuleLoad();
+        InstallStandInGuiRoot();
         BindMasterDatabase(m_Engine.GetMasterDatabase());
         ASSERT_EQ(CheckEngineInterfaces(), LT_OK);
         g_pGameStatusSpec = &m_Status;
         g_pDataTemplate = &m_Data;
         g_pServerObjectMgr = &m_Objects;
         g_pMiscSpec = &m_Misc;
+        SetClientFXService(&m_Effects);
         m_Engine.ClearConsoleLines();
         m_Engine.ClearRecordedMessages();
     }
     void TearDown() override
     {
         QuenloModuleUnload();
+        GetClientGuiHooks() = ClientGuiHooks();
+        SetClientFXService(nullptr);
         g_pGameStatusSpec = nullptr;
         g_pDataTemplate = nullptr;
         g_pServerObjectMgr = nullptr;
@@ -395,6 +418,7 @@ protected:
     CFakeDataTemplate m_Data;
     CFakeServerObjectMgr m_Objects;
     CRecordingMiscSpec m_Misc;
+    shelltest::CFakeClientFXService m_Effects;
 };
 
 } // namespace shelltest

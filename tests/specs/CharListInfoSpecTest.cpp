@@ -12,7 +12,11 @@
 #include "WorldInfoSpec.h"
 #include "SpecPointers.h"
 #include "CharRecords.h"
+#include "PacketBuffer.h"
 #include "SystemMessages.h"
+
+#include <cstring>
+#include <string>
 
 extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 
@@ -140,6 +144,50 @@ TEST_F(CharListInfoSpecTest, PickSendsUnlessTheMapIsMissing)
               }),
               1);
     EXPECT_TRUE(TakeSent().empty());
+}
+
+// The creation record goes out with its values and the name, which is cut
+// to 35 bytes on a character boundary so that the server finds its end.
+TEST_F(CharListInfoSpecTest, ACreationNameGoesOutTerminated)
+{
+    m_pDispatcher->Connect("127.0.0.1", "7000", 1);
+    OpenSlot(0, 1);
+    const struct {
+        const char* what;
+        std::string typed; // the 36 bytes of the client's field, at most
+        std::string sent;
+    } cases[] = {
+        {"a short name", "Ann", "Ann"},
+        {"36 bytes", std::string(36, 'n'), std::string(35, 'n')},
+        {"a double-byte character across the cut", std::string(34, 'a') + "\xD6\xD0", std::string(34, 'a')},
+        {"a double-byte character before the cut", std::string(33, 'a') + "\xD6\xD0" + "b",
+         std::string(33, 'a') + "\xD6\xD0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TakeSent();
+        uint8_t image[60] = {};
+        for (uint32_t i = 0; i < 5; ++i)
+            StoreLE32(image + 4 * i, 100 + i);
+        image[20] = 7;
+        std::memcpy(image + 24, c.typed.data(), c.typed.size());
+        EXPECT_EQ(Request(INLMSG_CHARCREATE_REQUEST, [&](IMessageWriter& w) {
+                      w.WriteData(image, 480);
+                      w.WriteBits(0x0A0B, 32);
+                  }),
+                  1);
+        std::vector<CPacketBuffer*> sent = TakeSent();
+        ASSERT_EQ(sent.size(), 1u);
+        ServerLineCharCreateEntry entry;
+        std::memset(entry.szName, 'x', sizeof(entry.szName));
+        uint32_t param = 0;
+        ReadSent(sent[0], entry, param);
+        EXPECT_EQ(entry.dwValues[4], 104u);
+        EXPECT_EQ(entry.byValues[0], 7);
+        EXPECT_EQ(std::string(entry.szName, sizeof(entry.szName)),
+                  c.sent + std::string(sizeof(entry.szName) - c.sent.size(), '\0'));
+        EXPECT_EQ(param, 0x0A0Bu);
+    }
 }
 
 TEST_F(CharListInfoSpecTest, APickOnAMissingMapSendsNothing)

@@ -153,7 +153,9 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
 {
     ReceiveBytes(kAreaInit, AreaInit(0x0101, "Arms", {{3, 300}, {5, 500}}));
     TakeNotices();
-    const uint64_t kNegativeA = (uint64_t(0xBEEF) << 32) | 0xFFFFFF03u; // number 3, A = -1
+    // Number 3 with every bit of the first value set: a 24-bit number, as
+    // the request packs it, never a negative one.
+    const uint64_t kFullA = (uint64_t(0xBEEF) << 32) | 0xFFFFFF03u;
     const struct {
         const char* name;
         Bytes message;
@@ -173,10 +175,10 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
              EXPECT_EQ(s.IsAreaOpen(11), 0); // past the mask
          }},
         {"area open failed", Response(1, 0, 0, 0), {}, {}, [](CGangStorageDAO& s) { EXPECT_EQ(s.IsAreaOpen(0), 1); }},
-        {"bank right, sign kept", Response(2, 1, 0, kNegativeA), {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
+        {"bank right, all bits of A", Response(2, 1, 0, kFullA), {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
          {{8, 1}},
          [](CGangStorageDAO& s) {
-             EXPECT_EQ(s.GetBankRights()[3].nValueA, -1);
+             EXPECT_EQ(s.GetBankRights()[3].nValueA, 0xFFFFFF);
              EXPECT_EQ(s.GetBankRights()[3].nValueB, 0xBEEF);
          }},
         {"bank right failed", Response(2, 5, 0, (uint64_t(1) << 32) | 0x203u),
@@ -189,7 +191,7 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
              for (const GANG_STORE_RIGHT& right : s.GetBankRights())
                  EXPECT_NE(right.nValueA, 2);
          }},
-        {"bank right -1", Response(2, 1, 0, (uint64_t(1) << 32) | 0x2FFu),
+        {"bank right 255", Response(2, 1, 0, (uint64_t(1) << 32) | 0x2FFu),
          {INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE},
          {{8, 1}},
          [](CGangStorageDAO& s) {

@@ -582,7 +582,9 @@ TEST_F(ItemDAOTest, WorthLockRequestCarriesBothPasswords)
                           w.WriteBits(2, 32);
                           for (char c : std::string("old") + std::string(33, '\0'))
                               w.WriteBits(uint8_t(c), 8);
-                          for (char c : std::string(36, 'n'))
+                          // 36 bytes with a double-byte character at bytes 34-35:
+                          // it goes out cut before that character.
+                          for (char c : std::string(34, 'n') + "\xD6\xD0")
                               w.WriteBits(uint8_t(c), 8);
                           w.WriteBits(0xFFFFFFFF, 32);
                           w.WriteBits(0xFFFFFFFF, 32);
@@ -591,7 +593,7 @@ TEST_F(ItemDAOTest, WorthLockRequestCarriesBothPasswords)
     EXPECT_EQ(TakePayloads(), (Payloads{{254, Builder()
                                                   .u32(2)
                                                   .chars(36, "old")
-                                                  .chars(36, std::string(36, 'n'))
+                                                  .chars(36, std::string(34, 'n'))
                                                   .u32(0xFFFFFFFF)
                                                   .u32(0xFFFFFFFF)
                                                   .bytes()}}));

@@ -99,6 +99,8 @@ TEST_F(MiscSpecTest, CharacterSettingsGoKindOneFirstAndAreCut)
 {
     Objects().SetPlayer(nullptr, kPlayerId);
     const std::string longText(300, 'x');
+    // 256 bytes whose last character (bytes 254-255) would be split at 255.
+    const std::string splitText = std::string(254, 'y') + "\xD6\xD0";
     const struct Case {
         const char* name;
         const char* first;
@@ -113,6 +115,8 @@ TEST_F(MiscSpecTest, CharacterSettingsGoKindOneFirstAndAreCut)
              .raw(Setting(kPlayerId, 0, "recover").data(), 263)},
         {"a long text", longText.c_str(), nullptr,
          Builder().u16(1).raw(Setting(kPlayerId, 1, longText.substr(0, 255)).data(), 263)},
+        {"a character across the cut", splitText.c_str(), nullptr,
+         Builder().u16(1).raw(Setting(kPlayerId, 1, splitText.substr(0, 254)).data(), 263)},
         {"none", nullptr, nullptr, Builder().u16(0)},
     };
     for (const Case& c : cases) {

@@ -3,8 +3,16 @@
 #include "FightSpecTestSupport.h"
 
 #include "CharMiscMessages.h"
+#include "GuiModelSlots.h"
+#include "KyvEngine.h"
 #include "PlayerViewSpec.h"
+#include "ServerObjectMgr.h"
 #include "SpecPointers.h"
+
+#include <cstring>
+#include <string>
+
+extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* value);
 
 namespace {
 
@@ -47,6 +55,98 @@ TEST_F(PlayerViewTest, ListsStoredAndThePreviewNeedsTheSameCharacter)
     EXPECT_EQ(g_pPlayerViewSpec->GetViewedCharId(), 0u);
     EXPECT_EQ(g_pPlayerViewSpec->GetViewedPartners().size(), 2u);
     EXPECT_EQ(g_pPlayerViewSpec->GetViewedCharInfo().nObjectId, 77u);
+}
+
+// With the module's object classes the preview model is made: the record of
+// the same character, copied field by field into a character record, dresses
+// the GUI player of model slot 4, and 493 with the model goes before 607.
+TEST_F(PlayerViewTest, TheSameCharactersRecordMakesThePreviewModel)
+{
+    int32_t count = 0, value = 0;
+    ClassDef** classes = ObjectDLLSetup(&count, m_Engine.GetServer(), &value);
+    m_Engine.RegisterObjectClasses(classes, count);
+    struct Release {
+        CKyvEngine& engine;
+        ~Release()
+        {
+            GetGuiModelSlots()->ReleaseSlot(4);
+            engine.ReleaseObjectClasses();
+        }
+    } release{m_Engine};
+
+    ObserverCharInfoEntry info;
+    info.nObjectId = 77;
+    info.nValue = 0xA0A0A0A0;
+    std::memset(info.szText1, 'N', sizeof(info.szText1)); // 36 bytes: 35 are taken
+    std::strcpy(info.szText2, "Guild");
+    for (size_t i = 0; i < info.dwValues1.size(); ++i)
+        info.dwValues1[i] = 1000 + uint32_t(i);
+    std::memset(info.szText3, 'T', sizeof(info.szText3)); // 64 bytes: 63 are taken
+    for (size_t i = 0; i < info.dwValues2.size(); ++i)
+        info.dwValues2[i] = 2000 + uint32_t(i);
+    static_assert(sizeof(info.stBlockC) == 120);
+    uint8_t block[120];
+    for (size_t i = 0; i < sizeof(block); ++i)
+        block[i] = uint8_t(i + 1);
+    std::memcpy(&info.stBlockC, block, sizeof(block));
+    Receive(ObserverCharInfoPacket::kId, 0, uint64_t(0), info);
+    Receive(ObserverResponseMessage::kId, 0, uint64_t(0), uint8_t(0), std::vector<ItemEntry>{}, uint8_t(0),
+            std::vector<TrumpInfoEntry>{}, std::vector<ItemEntry>{}, uint64_t(77), std::vector<PartnerInfoEntry>{},
+            std::vector<ItemEntry>{});
+
+    const uint64_t modelId = GetGuiModelId(4);
+    CGameObjectBase* model = g_pServerObjectMgr->FindGuiPlayer(modelId);
+    ASSERT_NE(model, nullptr);
+    const std::vector<Notice> notices = Notices();
+    ASSERT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_GUI_PLAYERVIEW, INLMSG_OBSERVER_RESPONSE}));
+    EXPECT_EQ(notices[0].nFlags, 0u);
+    auto payload = notices[0].Payload();
+    EXPECT_EQ(payload.U32(), m_Engine.GetObjectId(model->GetHandle()));
+    EXPECT_TRUE(payload.AtEnd());
+
+    const CHAR_DATA* data = g_pServerObjectMgr->GetGuiPlayerCharData(modelId);
+    ASSERT_NE(data, nullptr);
+    const uint8_t* bytes = reinterpret_cast<const uint8_t*>(data);
+    auto word = [bytes](size_t at) {
+        uint32_t v;
+        std::memcpy(&v, bytes + at, 4);
+        return v;
+    };
+    auto text = [bytes](size_t at, size_t size) { return std::string(reinterpret_cast<const char*>(bytes + at), size); };
+    const struct {
+        size_t at;
+        uint32_t expected;
+    } words[] = {
+        {0, 77},      {104, 0xA0A0A0A0}, {708, 1000},  {1132, 1001}, {1136, 1002}, {1140, 1003}, {1144, 1004},
+        {1180, 1005}, {1176, 1006},      {1164, 1007}, {1160, 1008}, {1172, 1009}, {1168, 1010}, {80, 2000},
+        {136, 2001},  {84, 2002},
+    };
+    for (const auto& w : words)
+        EXPECT_EQ(word(w.at), w.expected) << "byte " << w.at;
+    EXPECT_EQ(text(216, 36), std::string(35, 'N') + '\0');
+    EXPECT_EQ(text(252, 36), std::string("Guild") + std::string(31, '\0'));
+    EXPECT_EQ(text(16, 64), std::string(63, 'T') + '\0');
+    EXPECT_EQ(std::memcmp(bytes + 992, block, sizeof(block)), 0);
+    EXPECT_EQ(word(4), 0u) << "the rest of the record stays clear";
+    EXPECT_EQ(word(1112), 0u);
+
+    // A second observation of the same character dresses the same model.
+    ClearNotices();
+    info.dwValues1[0] = 1111;
+    Receive(ObserverCharInfoPacket::kId, 0, uint64_t(0), info);
+    Receive(ObserverResponseMessage::kId, 0, uint64_t(0), uint8_t(0), std::vector<ItemEntry>{}, uint8_t(0),
+            std::vector<TrumpInfoEntry>{}, std::vector<ItemEntry>{}, uint64_t(77), std::vector<PartnerInfoEntry>{},
+            std::vector<ItemEntry>{});
+    EXPECT_EQ(g_pServerObjectMgr->FindGuiPlayer(modelId), model);
+    EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_GUI_PLAYERVIEW, INLMSG_OBSERVER_RESPONSE}));
+    EXPECT_EQ(g_pServerObjectMgr->GetGuiPlayerCharData(modelId)->GetWord(708 / 4), 1111u);
+
+    // Another character's 607 makes no model and raises 607 alone.
+    ClearNotices();
+    Receive(ObserverResponseMessage::kId, 0, uint64_t(0), uint8_t(0), std::vector<ItemEntry>{}, uint8_t(0),
+            std::vector<TrumpInfoEntry>{}, std::vector<ItemEntry>{}, uint64_t(78), std::vector<PartnerInfoEntry>{},
+            std::vector<ItemEntry>{});
+    EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>{INLMSG_OBSERVER_RESPONSE});
 }
 
 TEST_F(PlayerViewTest, RequestSendsTheNameWithinItsBuffer)

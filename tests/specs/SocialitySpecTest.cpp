@@ -46,6 +46,10 @@ TEST_F(SocialitySpecTest, RequestsSendTheirMessagesByteForByte)
     const std::string long64(64, 'n');
     const std::string long68 = long64 + "tail";
     const std::string long200(200, 't');
+    // GBK texts of 65 bytes: a two-byte character at bytes 62-63 (which the
+    // 63-byte cut would split), or at bytes 61-62.
+    const std::string splitAt63 = std::string(62, 'a') + "\xD6\xD0" + "b";
+    const std::string endsAt63 = std::string(61, 'a') + "\xD6\xD0" + "bc";
     const struct {
         const char* what;
         uint32_t event;
@@ -78,10 +82,14 @@ TEST_F(SocialitySpecTest, RequestsSendTheirMessagesByteForByte)
         {"a trade invitation", INLMSG_C2D_REQUEST_TRADE, {}, 70, Builder().u32(0), 0},
         {"a post rename fills its 64 bytes", INLMSG_C2S_RENAME_GUILD_TITLE_REQ, {{32, 3}, {32, 0x10004}, {0, 0, "Elder"}},
          251, Builder().u32(3).u32(0x10004).chars(64, "Elder"), 0},
-        {"a longer post name is cut to 64 bytes", INLMSG_C2S_RENAME_GUILD_TITLE_REQ,
-         {{32, 1}, {32, 2}, {0, 0, long68.c_str()}}, 251, Builder().u32(1).u32(2).u16(64).add(
-                                                                            Bytes(long64.begin(), long64.end())),
-         0},
+        {"a longer post name is cut to 63 bytes and terminated", INLMSG_C2S_RENAME_GUILD_TITLE_REQ,
+         {{32, 1}, {32, 2}, {0, 0, long68.c_str()}}, 251, Builder().u32(1).u32(2).chars(64, long64.substr(0, 63)), 0},
+        {"a double-byte character across the cut stays out whole", INLMSG_C2S_RENAME_GUILD_TITLE_REQ,
+         {{32, 1}, {32, 2}, {0, 0, splitAt63.c_str()}}, 251,
+         Builder().u32(1).u32(2).chars(64, splitAt63.substr(0, 62)), 0},
+        {"a double-byte character that ends at byte 63 stays", INLMSG_C2S_RENAME_GUILD_TITLE_REQ,
+         {{32, 1}, {32, 2}, {0, 0, endsAt63.c_str()}}, 251,
+         Builder().u32(1).u32(2).chars(64, endsAt63.substr(0, 63)), 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

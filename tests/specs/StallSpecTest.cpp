@@ -344,6 +344,48 @@ TEST_F(StallSpecTest, GridEntriesKeepAllSixWordsAndAreFoundByValueTwo)
     EXPECT_EQ(Stall().GetPageGridItem(0, 4), nullptr);
 }
 
+// Several entries share grid value 2: the search answers the one that came
+// last, whatever order the page's hash map keeps.
+TEST_F(StallSpecTest, TheLastMatchIsTheLastToArrive)
+{
+    struct Step {
+        uint32_t index;
+        uint32_t value2;
+        uint32_t count; // 0 empties the slot
+    };
+    const struct {
+        const char* what;
+        std::vector<Step> steps;
+        uint32_t expectedIndex; // 0: no match
+    } cases[] = {
+        {"descending indices", {{40, 7, 1}, {30, 7, 1}, {20, 7, 1}, {10, 7, 1}, {5, 8, 1}}, 10},
+        {"ascending indices", {{1, 7, 1}, {2, 7, 1}, {3, 7, 1}, {64, 7, 1}, {65, 7, 1}}, 65},
+        {"scattered indices", {{97, 7, 1}, {3, 7, 1}, {1024, 7, 1}, {12, 7, 1}, {500, 7, 1}, {6, 7, 1}}, 6},
+        {"a replaced entry keeps its place", {{9, 7, 1}, {4, 7, 1}, {9, 7, 2}}, 4},
+        {"an emptied and refilled slot comes last", {{9, 7, 1}, {4, 7, 1}, {9, 7, 0}, {9, 7, 3}}, 9},
+        {"the last match emptied", {{9, 7, 1}, {4, 7, 1}, {4, 7, 0}}, 9},
+        {"no match", {{9, 6, 1}}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Stall().Reset();
+        for (const Step& step : c.steps)
+            GridUpdate({1, step.index, step.value2, 0, step.count, 0});
+        const STALL_GRID_ENTRY* found = Stall().FindPageGridItem(1, 7);
+        if (!c.expectedIndex) {
+            EXPECT_EQ(found, nullptr);
+            continue;
+        }
+        ASSERT_NE(found, nullptr);
+        EXPECT_EQ(found->nGridIndex, c.expectedIndex);
+    }
+
+    // The buy page detail lists its entries in order.
+    BuyPage({{0, 50, 7, 0, 1, 0}, {0, 2, 7, 0, 1, 0}, {0, 31, 7, 0, 1, 0}, {0, 8, 6, 0, 1, 0}});
+    ASSERT_NE(Stall().FindPageGridItem(0, 7), nullptr);
+    EXPECT_EQ(Stall().FindPageGridItem(0, 7)->nGridIndex, 31u);
+}
+
 TEST_F(StallSpecTest, BuyPageDetailReplacesTheBuyPage)
 {
     GridUpdate({0, 9, 1, 1, 1, 1});

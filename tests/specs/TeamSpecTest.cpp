@@ -430,7 +430,9 @@ TEST_F(TeamSpecTest, TheQueueListAndItsEntries)
 
 TEST_F(TeamSpecTest, RequestsSendTheirFieldsInOrder)
 {
-    const std::string text(64, 'R'); // fills the field: no terminator
+    // The client's text fills the field; it goes out cut to 63 bytes, so
+    // that the server finds its end.
+    const std::string text(64, 'R');
     uint8_t image[84];
     for (int i = 0; i < 5; ++i)
         StoreLE32(image + 4 * i, 0x01020304u * uint32_t(i + 1));
@@ -450,7 +452,7 @@ TEST_F(TeamSpecTest, RequestsSendTheirFieldsInOrder)
     Builder recruit;
     for (int i = 0; i < 5; ++i)
         recruit.u32(0x01020304u * uint32_t(i + 1));
-    recruit.chars(64, text).u32(0xCAFEF00D);
+    recruit.chars(64, text.substr(0, 63)).u32(0xCAFEF00D);
     const Payloads expected{{241, recruit}, {247, Builder().u8(0xF7).u32(0x11223344)}};
     EXPECT_EQ(TakePayloads(), expected);
 

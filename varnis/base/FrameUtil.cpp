@@ -5,11 +5,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
 #include "iltclient.h"
+#include "KyvNarrowText.h"
+#include "KyvText.h"
 
 namespace {
 
@@ -87,10 +88,10 @@ int ParseIntList(const char* text, const char* delimiters, std::vector<int32_t>&
     const size_t length = strnlen(text, kIntListTextMax);
     std::memcpy(copy, text, length);
     copy[length] = '\0';
-    const char* separators = delimiters ? delimiters : "";
-    char* state = nullptr;
-    for (char* token = strtok_r(copy, separators, &state); token; token = strtok_r(nullptr, separators, &state))
-        out.push_back(std::atoi(token));
+    std::vector<std::string> tokens;
+    SplitByDelimiters(copy, delimiters ? delimiters : "", tokens);
+    for (const std::string& token : tokens)
+        out.push_back(std::atoi(token.c_str()));
     return 1;
 }
 
@@ -111,7 +112,7 @@ bool GetFileBaseName(const char* path, std::string& out)
 
 int CompareNamesNoCase(const char* a, const char* b)
 {
-    return strcasecmp(a ? a : "", b ? b : "");
+    return CompareNoCase(a ? a : "", b ? b : "");
 }
 
 void HashedToken::Init()
@@ -123,7 +124,7 @@ void HashedToken::Init()
 
 bool operator==(const HashedToken& a, const HashedToken& b)
 {
-    return a.m_Hash == b.m_Hash && strcasecmp(a.m_pText ? a.m_pText : "", b.m_pText ? b.m_pText : "") == 0;
+    return a.m_Hash == b.m_Hash && CompareNoCase(a.m_pText ? a.m_pText : "", b.m_pText ? b.m_pText : "") == 0;
 }
 
 TokenList::TokenList(uint32_t count, const char* const* texts)

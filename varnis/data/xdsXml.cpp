@@ -1,6 +1,7 @@
 // The XML form of an XDS stream: the prolog, one element tree per record,
 // and the conversion of each tree into the same elements the binary form
 // delivers.
+#include "KyvNarrowText.h"
 #include "xds.h"
 
 #include <cstdlib>
@@ -9,7 +10,6 @@
 #include <string_view>
 #include <vector>
 #include <cstring>
-#include <strings.h>
 
 namespace {
 
@@ -258,7 +258,7 @@ void LoadRest(CxdsBuffer& buf)
 // ---------------------------------------------------------------------------
 bool IsNullText(std::string_view text)
 {
-    return text.size() == 4 && ::strncasecmp(text.data(), "null", 4) == 0;
+    return text.size() == 4 && ::CompareNoCaseN(text.data(), "null", 4) == 0;
 }
 
 // A number's text as a terminated copy for the C library's parsers; no

@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "FrameUtil.h"
 #include "InlMsg.h"
+#include "KyvNarrowText.h"
 #include "KyvText.h"
 #include "kyvwin.h"
 
@@ -59,8 +60,12 @@ void CSystemMessenger::ShowSystemErrorMessage(const SystemErrorParams& message)
     const Lookup lookup = m_Table.LookUp(message.nMessageId);
     if (lookup.text.empty())
         return;
-    // Plain replacement, never a format: the values come from the server.
+    // A built-in text goes to the client in UTF-8, as every shown text does;
+    // a data-table text is shown as it stands. Plain replacement, never a
+    // format: the values come from the server.
     std::string text = lookup.text;
+    if (!lookup.bulletin)
+        AnsiToUtf8(text);
     for (const std::string& value : message.strParam)
         if (!value.empty())
             ReplaceFirstText(text, "%s", value.c_str());
@@ -71,7 +76,7 @@ void CSystemMessenger::ShowSystemErrorMessage(const SystemErrorParams& message)
         if (value > 0.0f)
             ReplaceFirstFloat(text, "%d", value);
     if (text.size() > kMaxText)
-        text.resize(kMaxText);
+        text.resize(lookup.bulletin ? kMaxText : Utf8FitLength(text.data(), text.size(), kMaxText));
     Send(lookup, text);
 }
 

@@ -125,6 +125,14 @@ private:
 
     void ClearStallData();
     void ApplyGridUpdate(const STALL_GRID_ENTRY& entry);
+    // Stores an entry under its grid index; a new index takes the next
+    // arrival number, a replaced one keeps its own.
+    void StoreGridEntry(GridMap& grid, const STALL_GRID_ENTRY& entry);
+    void EraseGridEntry(GridMap& grid, uint32_t gridIndex);
+    std::unordered_map<uint32_t, uint64_t>& ArrivalOf(const GridMap& grid)
+    {
+        return &grid == &m_SalePage ? m_SaleArrival : m_BuyArrival;
+    }
 
     int OnOperation(IMessageReader* reader);
     int OnChangeStyle(IMessageReader* reader);
@@ -148,6 +156,11 @@ private:
     StyleMap m_ShopStyles;
     GridMap m_SalePage;
     GridMap m_BuyPage;
+    // The arrival number of every grid index of each page, so that a search
+    // over a page sees its entries in the order they came.
+    std::unordered_map<uint32_t, uint64_t> m_SaleArrival;
+    std::unordered_map<uint32_t, uint64_t> m_BuyArrival;
+    uint64_t m_nLastArrival = 0;
     SaleItemMap m_SaleItems;
     std::string m_ShopName;
     std::vector<STALL_MESSAGE> m_MessageBoard;

@@ -73,11 +73,12 @@ constexpr size_t kGuildStoreRightsCount = 7;
 constexpr size_t kGuildStoreItemQuotaCount = 14;
 
 struct GuildStoreRights {
-    uint32_t nIndex = 0;  // position in the rights table
-    uint32_t nValue1 = 0; // bits 8-31
+    uint32_t nIndex = 0;  // position in the rights table: bits 0-7
+    uint32_t nValue1 = 0; // bits 8-31, as a 24-bit number
     uint32_t nValue2 = 0; // bits 32-63
 };
-// Unpacks the rights answered for operations 2 and 3; false (and nothing
+// Unpacks the rights answered for operations 2 and 3, the one reading of
+// them (the storehouse spec keeps what it gives); false (and nothing
 // written) when the index names no entry of the rights table.
 bool GuildStoreHouseUnpackRights(uint64_t nValue, GuildStoreRights& out);
 

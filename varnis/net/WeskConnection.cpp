@@ -5,8 +5,8 @@
 #include "NetWipe.h"
 #include "PacketBase.h"
 #include "PacketBuffer.h"
+#include "kyvcrt.h"
 
-#include <cerrno>
 #include <cstring>
 
 namespace {
@@ -252,7 +252,9 @@ CPacketBuffer* AuthClientHandler::ReceivePacket(int waitMs)
         if (r == 0) {
             m_nState = AUTH_STATE_PEER_CLOSED;
             m_bConnected = false;
-            m_strError = DroppedText(errno, 0);
+            int runTimeError = 0;
+            _get_errno(&runTimeError);
+            m_strError = DroppedText(runTimeError, 0);
             return nullptr;
         }
         if (r < 0) {

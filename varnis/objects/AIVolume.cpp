@@ -9,6 +9,7 @@
 #include "ConsoleLog.h"
 #include "DebugLog.h"
 #include "EngineInterfaces.h"
+#include "KyvNarrowText.h"
 #include "LiteObjectMgr.h"
 #include "ServerUtilities.h"
 #include "iltmessage.h"
@@ -84,7 +85,7 @@ const GenericPropEntry* FindCreateProp(const ObjectCreateStruct* record, const c
         return nullptr;
     const GenericPropList& list = *record->m_pProperties;
     for (uint32_t i = 0; i < list.m_nEntries; ++i)
-        if (strcasecmp(list.m_pEntries[i].m_Name, name) == 0)
+        if (CompareNoCase(list.m_pEntries[i].m_Name, name) == 0)
             return &list.m_pEntries[i];
     return nullptr;
 }

@@ -4,13 +4,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "ActionNames.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"
 #include "GameObjectBase.h"
 #include "GameStatusManage.h"
+#include "KyvNarrowText.h"
 #include "ModelSoundPlayer.h"
 #include "NewSpellCast.h"
 #include "Player.h"
@@ -137,7 +137,7 @@ bool NpcSoundsMuted()
 uint32_t SpellForAnimation(CPlayer* player, const char* animation)
 {
     const char* castName = player->GetCastName();
-    if (animation && castName && strcasecmp(animation, castName) == 0)
+    if (animation && castName && CompareNoCase(animation, castName) == 0)
         return player->GetCastActionId();
     return player->GetCastSpellId();
 }

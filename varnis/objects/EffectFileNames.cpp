@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
+#include "KyvNarrowText.h"
 #include "kyvwin.h"
 
 namespace {
@@ -166,7 +166,7 @@ int ReadEffectFileNames(const char* path, char** strings, uint32_t* count, uint3
     if (!handle)
         return 0;
     char head[10] = {};
-    const bool text = std::fread(head, 1, 9, handle) == 9 && strncasecmp(head, "Siblings:", 9) == 0;
+    const bool text = std::fread(head, 1, 9, handle) == 9 && CompareNoCaseN(head, "Siblings:", 9) == 0;
     std::rewind(handle);
     CEffectFile file(handle);
     CNameList list(strings, count, maxCount, maxLength);

@@ -3,12 +3,12 @@
 
 #include <cstring>
 #include <initializer_list>
-#include <strings.h>
 
 #include "iltcommon.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
 #include "EngineInterfaces.h"
+#include "KyvNarrowText.h"
 
 namespace {
 
@@ -263,7 +263,7 @@ LTRESULT CLightPlugin::GetPropertyStrings(const char*, const char* propName, cha
 {
     if (!strings || !count || !propName)
         return LT_UNSUPPORTED;
-    if (strcasecmp(propName, "Attenuation") != 0)
+    if (CompareNoCase(propName, "Attenuation") != 0)
         return LT_UNSUPPORTED;
     for (const char* text : {"D3D", "Linear", "Quartic"})
         AddString(text, strings, count, capacity, stringLength);
@@ -275,13 +275,13 @@ LTRESULT CBrushPlugin::GetPropertyStrings(const char*, const char* propName, cha
 {
     if (!strings || !count || !propName)
         return LT_UNSUPPORTED;
-    if (strcasecmp(propName, "Type") == 0) {
+    if (CompareNoCase(propName, "Type") == 0) {
         for (const char* text : {"Normal", "SkyPortal", "Occluder", "KyvSplitter", "RenderOnly", "Blocker",
                                  "NonSolid", "ParticleBlocker"})
             AddString(text, strings, count, capacity, stringLength);
         return LT_OK;
     }
-    if (strcasecmp(propName, "Lighting") == 0) {
+    if (CompareNoCase(propName, "Lighting") == 0) {
         for (const char* text : {"Flat", "Gouraud", "Lightmap", "ShadowMesh"})
             AddString(text, strings, count, capacity, stringLength);
         return LT_OK;

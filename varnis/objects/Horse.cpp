@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "AnimationKeyFactory.h"
 #include "AnimationKeys.h"
@@ -13,6 +12,7 @@
 #include "FakeShadow.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"
+#include "KyvNarrowText.h"
 #include "ModelSoundPlayer.h"
 #include "MoveCommand.h"
 #include "Movement.h"
@@ -140,7 +140,7 @@ uint32_t CHorse::OnModelStringKey(void* data, int32_t)
     const auto* key = static_cast<const ModelStringKeyData*>(data);
     if (!key || !key->m_ppWords || key->m_nWords <= 0 || !key->m_ppWords[0])
         return 1;
-    if (strcasecmp(key->m_ppWords[0], "snd") != 0)
+    if (CompareNoCase(key->m_ppWords[0], "snd") != 0)
         return 1;
     if (key->m_nWords < 2 || !key->m_ppWords[1])
         return 0;

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
-#include <strings.h>
 
 #include "EngineInterfaces.h"
+#include "KyvNarrowText.h"
 #include "WeskGameSoundMgr.h"
 #include "iltphysics.h"
 #include "iltserver.h"
@@ -65,9 +65,9 @@ uint32_t BlendModeFlags(const char* mode)
 {
     if (!mode)
         return 0;
-    if (strcasecmp(mode, "Additive") == 0)
+    if (CompareNoCase(mode, "Additive") == 0)
         return 0x42;
-    if (strcasecmp(mode, "Translucent") == 0)
+    if (CompareNoCase(mode, "Translucent") == 0)
         return 0x40;
     return 0;
 }
@@ -384,7 +384,7 @@ void KyvSlideDoor::MoveBy(float distance)
 LTRESULT KyvDoorPlugin::GetPropertyStrings(const char*, const char* propertyName, char** strings, uint32_t* count,
                                            uint32_t maxCount, uint32_t maxLength)
 {
-    if (!strings || !count || !propertyName || strcasecmp(propertyName, "BlendMode") != 0)
+    if (!strings || !count || !propertyName || CompareNoCase(propertyName, "BlendMode") != 0)
         return LT_UNSUPPORTED;
     for (const char* mode : {"None", "Additive", "Translucent"})
         AddChoice(mode, strings, count, maxCount, maxLength);

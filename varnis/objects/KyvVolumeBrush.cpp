@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
-#include <strings.h>
 
 #include "EngineInterfaces.h"
 #include "EngineTypes.h"
+#include "KyvNarrowText.h"
 #include "MessageFields.h"
 #include "WorldPoints.h"
 #include "iltcommon.h"
@@ -216,20 +216,20 @@ LTRESULT CVolumePlugin::GetPropertyStrings(const char* resourceFolder, const cha
 {
     if (!propertyName || !strings || !count)
         return LT_UNSUPPORTED;
-    if (strcasecmp(propertyName, "DamageType") == 0) {
+    if (CompareNoCase(propertyName, "DamageType") == 0) {
         for (int32_t id = 0; id < kDamageTypeCount; ++id)
             AddChoice(DamageTypeName(id), strings, count, maxCount, maxLength);
         return LT_OK;
     }
-    if (strcasecmp(propertyName, "SoundFilter") == 0) {
+    if (CompareNoCase(propertyName, "SoundFilter") == 0) {
         m_FilterPlugin.GetPropertyStrings(resourceFolder, propertyName, strings, count, maxCount, maxLength);
         return m_FilterPlugin.FillFilterNames(strings, count, maxCount, maxLength) ? LT_OK : LT_UNSUPPORTED;
     }
-    if (strcasecmp(propertyName, "SurfaceOverride") == 0) {
+    if (CompareNoCase(propertyName, "SurfaceOverride") == 0) {
         m_SurfacePlugin.GetPropertyStrings(resourceFolder, propertyName, strings, count, maxCount, maxLength);
         return m_SurfacePlugin.FillSurfaceNames(strings, count, maxCount, maxLength) ? LT_OK : LT_UNSUPPORTED;
     }
-    if (strcasecmp(propertyName, "PhysicsModel") == 0) {
+    if (CompareNoCase(propertyName, "PhysicsModel") == 0) {
         for (int32_t index = 0; index < kPhysicsModelCount; ++index)
             AddChoice(PhysicsModelName(index), strings, count, maxCount, maxLength);
         return LT_OK;

@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <initializer_list>
-#include <strings.h>
 
 #include "ConsoleLog.h"
 #include "FrameUtil.h"
 #include "GameBaseLite.h"
 #include "EngineInterfaces.h"
 #include "iltserver.h"
+#include "KyvNarrowText.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ size_t CLiteObjectMgr::NoCaseHash::operator()(const std::string& name) const
 
 bool CLiteObjectMgr::NoCaseEqual::operator()(const std::string& a, const std::string& b) const
 {
-    return strcasecmp(a.c_str(), b.c_str()) == 0;
+    return CompareNoCase(a.c_str(), b.c_str()) == 0;
 }
 
 void CLiteObjectMgr::Add(GameBaseLite* object)

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <strings.h>
 
+#include "KyvNarrowText.h"
 #include "ltserverobj.h"
 
 CPropTypeMgr* g_pPropTypeMgr = nullptr;
@@ -92,7 +92,7 @@ PropTypeInfo* CPropTypeMgr::FindType(const char* name)
     if (!name)
         return nullptr;
     for (const auto& info : m_Types)
-        if (!info->m_TypeName.empty() && strcasecmp(info->m_TypeName.c_str(), name) == 0)
+        if (!info->m_TypeName.empty() && CompareNoCase(info->m_TypeName.c_str(), name) == 0)
             return info.get();
     return nullptr;
 }
@@ -155,13 +155,13 @@ LTRESULT CPropTypeMgrPlugin::GetPreviewModel(const char* resourceFolder, const c
 LTRESULT CPropTypePlugin::GetPropertyStrings(const char* resourceFolder, const char* propertyName, char** strings,
                                              uint32_t* count, uint32_t maxCount, uint32_t maxLength)
 {
-    if (!propertyName || strcasecmp(propertyName, "Type") != 0)
+    if (!propertyName || CompareNoCase(propertyName, "Type") != 0)
         return LT_OK;
     if (m_Types.GetPropertyStrings(resourceFolder, propertyName, strings, count, maxCount, maxLength) != LT_OK)
         return LT_OK;
     std::vector<std::string> names(strings, strings + *count);
     std::sort(names.begin(), names.end(),
-              [](const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) < 0; });
+              [](const std::string& a, const std::string& b) { return CompareNoCase(a.c_str(), b.c_str()) < 0; });
     for (uint32_t i = 0; i < *count; ++i)
         std::memcpy(strings[i], names[i].c_str(), names[i].size() + 1);
     return LT_OK;

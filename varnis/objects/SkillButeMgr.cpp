@@ -1,5 +1,6 @@
 #include "SkillButeMgr.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -136,7 +137,7 @@ SkillProjectileInfo CSkillButeMgr::GetProjectileInfo(int32_t id)
     info.nFlyTrack = uint8_t(GetFlyTrack(id));
     info.fSpeed = m_buteMgr.GetFloat(tag, "ProjectileSpeed");
     info.vOffset = GetProjectileOffset(id);
-    info.nCount = m_buteMgr.GetInt(tag, "ProjectileCount", 0);
+    info.nCount = std::min(m_buteMgr.GetInt(tag, "ProjectileCount", 0), SkillProjectileInfo::kMaxCount);
     info.fMaxAngleOnHorizontal = m_buteMgr.GetFloat(tag, "ProjectileMaxAngleOnHorizontal");
     info.fMinAngleOnHorizontal = m_buteMgr.GetFloat(tag, "ProjectileMinAngleOnHorizontal");
     info.fAngleOnVertical = m_buteMgr.GetFloat(tag, "ProjectileAngleOnVertical");

@@ -15,6 +15,10 @@ namespace SkillButeFile {
 // The projectile settings of one action.
 struct SkillProjectileInfo {
     static constexpr size_t kNameSize = 128;
+    // The most projectiles one action launches: a larger count in the file
+    // is cut to it, so that a damaged file cannot make one fire step create
+    // objects without end.
+    static constexpr int32_t kMaxCount = 64;
 
     uint8_t nFlyTrack = 0;
     float fSpeed = 0.0f;

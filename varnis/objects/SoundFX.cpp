@@ -2,10 +2,10 @@
 
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "ConsoleLog.h"
 #include "EngineInterfaces.h"
+#include "KyvNarrowText.h"
 #include "MessageFields.h"
 #include "SoundButeMgr.h"
 #include "WeskGameSoundMgr.h"
@@ -265,7 +265,7 @@ void SoundFX::Load(IMessageReader* reader)
 LTRESULT CSoundFXPlugin::GetPropertyStrings(const char* resourceFolder, const char* propertyName, char** strings,
                                             uint32_t* count, uint32_t maxCount, uint32_t maxLength)
 {
-    if (!propertyName || strcasecmp(propertyName, "Filter") != 0)
+    if (!propertyName || CompareNoCase(propertyName, "Filter") != 0)
         return LT_UNSUPPORTED;
     m_FilterPlugin.GetPropertyStrings(resourceFolder, propertyName, strings, count, maxCount, maxLength);
     return m_FilterPlugin.FillFilterNames(strings, count, maxCount, maxLength) ? LT_OK : LT_UNSUPPORTED;

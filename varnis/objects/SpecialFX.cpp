@@ -2,12 +2,12 @@
 
 #include <cstring>
 #include <memory>
-#include <strings.h>
 
 #include "ConsoleLog.h"
 #include "EffectFileNames.h"
 #include "EngineInterfaces.h"
 #include "FrameUtil.h"
+#include "KyvNarrowText.h"
 #include "MessageFields.h"
 #include "ServerUtilities.h"
 #include "iltcommon.h"
@@ -354,7 +354,7 @@ uint32_t TSpecialFX::ObjectMessageFn(HOBJECT, IMessageReader* message)
 LTRESULT SpecialFXPlugin::GetPropertyStrings(const char* resourceFolder, const char* propertyName, char** strings,
                                              uint32_t* count, uint32_t maxCount, uint32_t maxLength)
 {
-    if (!propertyName || strcasecmp(propertyName, "FxName") != 0)
+    if (!propertyName || CompareNoCase(propertyName, "FxName") != 0)
         return LT_UNSUPPORTED;
     return ListEffectNames(resourceFolder, strings, count, maxCount, maxLength);
 }

@@ -2,11 +2,11 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "iltcommon.h"
 #include "iltserver.h"
 #include "iltstream.h"
+#include "KyvNarrowText.h"
 #include "ltserverobj.h"
 #include "ClientNotify.h"
 #include "EngineInterfaces.h"
@@ -170,44 +170,6 @@ bool IsSpecialMapType(int32_t type)
     return type == 100 || type == 101 || type == 103 || type == 110;
 }
 
-void InitCreateRecord(ObjectCreateStruct* record)
-{
-    if (!record)
-        return;
-    for (int i = 0; i < 2; ++i) {
-        record->m_pOwnedBuffer[i] = nullptr;
-        record->m_nOwnedCount[i] = 0;
-    }
-    ResetCreateRecord(record);
-}
-
-void ResetCreateRecord(ObjectCreateStruct* record)
-{
-    if (!record)
-        return;
-    // The owned buffers are kept: only ReleaseCreateRecord frees them.
-    char* buffers[2] = {record->m_pOwnedBuffer[0], record->m_pOwnedBuffer[1]};
-    const uint32_t counts[2] = {record->m_nOwnedCount[0], record->m_nOwnedCount[1]};
-    std::memset(static_cast<void*>(record), 0, sizeof(*record));
-    record->m_Scale = LTVector(1.0f, 1.0f, 1.0f);
-    record->m_Rotation = LTRotation(0.0f, 0.0f, 0.0f, 1.0f);
-    for (int i = 0; i < 2; ++i) {
-        record->m_pOwnedBuffer[i] = buffers[i];
-        record->m_nOwnedCount[i] = counts[i];
-    }
-}
-
-void ReleaseCreateRecord(ObjectCreateStruct* record)
-{
-    if (!record)
-        return;
-    for (int i = 0; i < 2; ++i) {
-        std::free(record->m_pOwnedBuffer[i]);
-        record->m_pOwnedBuffer[i] = nullptr;
-        record->m_nOwnedCount[i] = 0;
-    }
-}
-
 void WriteU64(IMessageWriter* writer, uint64_t value)
 {
     if (writer)
@@ -219,7 +181,7 @@ int32_t DamageTypeFromName(const char* name)
     if (!name)
         return -1;
     for (const DamageTypeRow& row : kDamageTypes) {
-        if (strcasecmp(row.m_Name, name) == 0 || strcasecmp(row.m_AltName, name) == 0)
+        if (CompareNoCase(row.m_Name, name) == 0 || CompareNoCase(row.m_AltName, name) == 0)
             return row.m_Id;
     }
     return -1;
@@ -244,7 +206,7 @@ int32_t PhysicsModelFromName(const char* name)
     if (!name)
         return 0;
     for (int32_t index = 0; index < kPhysicsModelCount; ++index) {
-        if (strcasecmp(kPhysicsModels[index], name) == 0)
+        if (CompareNoCase(kPhysicsModels[index], name) == 0)
             return index;
     }
     return 0;

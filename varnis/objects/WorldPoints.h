@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "CreateRecord.h"
 #include "ltbasedefs.h"
 
 class IMessageWriter;
@@ -33,9 +34,6 @@ void SetWorldListLookup(WorldListLookup lookup);
 WorldListLookup GetWorldListLookup();
 bool IsSpecialMapType(int32_t type);
 
-void InitCreateRecord(ObjectCreateStruct* record);
-void ResetCreateRecord(ObjectCreateStruct* record);
-void ReleaseCreateRecord(ObjectCreateStruct* record);
 
 void WriteU64(IMessageWriter* writer, uint64_t value);
 

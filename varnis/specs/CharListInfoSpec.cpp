@@ -11,6 +11,7 @@
 #include "EngineInterfaces.h"
 #include "GameStatusManage.h"
 #include "InlMsg.h"
+#include "KyvNarrowText.h"
 #include "LocalPlayer.h"
 #include "ObjectMessage.h"
 #include "SpecDispatcher.h"
@@ -232,8 +233,8 @@ int CCharListInfoSpec::OnCreateRequest(IMessageReader* reader)
         entry.dwValues[i] = LoadLE32(image + 4 * i);
     for (int i = 0; i < 4; ++i)
         entry.byValues[i] = image[20 + i];
-    memcpy(entry.szName, image + 24, sizeof(entry.szName));
-    entry.szName[sizeof(entry.szName) - 1] = 0;
+    const char* name = reinterpret_cast<const char*>(image + 24);
+    CopyAnsiField(entry.szName, sizeof(entry.szName), name, strnlen(name, sizeof(entry.szName)));
     RequestServerLineCharCreateMessage message(0, entry, ReadRequestU32(reader));
     return GetSpecDispatcher()->SendToGame(message);
 }

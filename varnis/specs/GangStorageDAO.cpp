@@ -31,18 +31,18 @@ GANG_STORE_ITEM ToStoreItem(const JudgeItemEntry& entry)
     return item;
 }
 
-// A right answered for operations 2 and 3: the entry's number in the signed
-// low byte, the first value in the rest of the low word (its sign kept), the
-// second value in the high word. False for a number that names no entry.
+static_assert(kGuildStoreRightsCount == kGangStoreRightCount);
+
+// A right answered for operations 2 and 3, read as the message carries it;
+// false for a number that names no entry.
 bool UnpackRight(uint64_t operand, uint32_t& index, GANG_STORE_RIGHT& right)
 {
-    const uint32_t low = uint32_t(operand);
-    const int32_t number = int8_t(low & 0xFFu);
-    if (number < 0 || number >= int32_t(kGangStoreRightCount))
+    GuildStoreRights rights;
+    if (!GuildStoreHouseUnpackRights(operand, rights))
         return false;
-    index = uint32_t(number);
-    right.nValueA = int32_t(low) >> 8;
-    right.nValueB = int32_t(uint32_t(operand >> 32));
+    index = rights.nIndex;
+    right.nValueA = int32_t(rights.nValue1);
+    right.nValueB = int32_t(rights.nValue2);
     return true;
 }
 

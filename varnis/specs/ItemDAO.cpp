@@ -16,6 +16,7 @@
 #include "InventoryMessages.h"
 #include "ItemBlockMessages.h"
 #include "ItemUseMessages.h"
+#include "KyvNarrowText.h"
 #include "MiscSpec.h"
 #include "NetWipe.h"
 #include "PartnerRefineMessages.h"
@@ -592,10 +593,16 @@ int CItemDAO::OnWorthLockRequest(IMessageReader* reader)
     // The passwords are never logged; every copy made here is wiped.
     LockPasswordEntry lock{};
     lock.nValue1 = ReadRequestU32(reader);
-    for (size_t i = 0; i < kPasswordSize; ++i)
-        lock.szPassword1[i] = char(ReadRequestU32(reader, 8));
-    for (size_t i = 0; i < kPasswordSize; ++i)
-        lock.szPassword2[i] = char(ReadRequestU32(reader, 8));
+    // Each password goes out terminated: cut to 35 bytes on a character boundary.
+    auto readPassword = [reader](char* field) {
+        char typed[kPasswordSize];
+        for (size_t i = 0; i < kPasswordSize; ++i)
+            typed[i] = char(ReadRequestU32(reader, 8));
+        CopyAnsiField(field, kPasswordSize, typed, strnlen(typed, kPasswordSize));
+        WipeBytes(typed, sizeof(typed));
+    };
+    readPassword(lock.szPassword1);
+    readPassword(lock.szPassword2);
     lock.nValue2 = ReadRequestU32(reader);
     lock.nValue3 = ReadRequestU32(reader);
     int result = 0;

@@ -15,6 +15,7 @@
 #include "GuildRefineMessages.h"
 #include "InlMsg.h"
 #include "ItemUseMessages.h"
+#include "KyvNarrowText.h"
 #include "KyvTime.h"
 #include "LocalPlayer.h"
 #include "MoveState.h"
@@ -53,8 +54,7 @@ std::string ReadSizedText(IMessageReader* reader, uint32_t size)
 {
     std::string text = ReadRequestText(reader);
     const size_t room = size > 0 ? size - 1 : 0;
-    if (text.size() > room)
-        text.resize(room);
+    text.resize(AnsiFitLength(text.data(), text.size(), room));
     return text;
 }
 
@@ -398,7 +398,7 @@ int CMiscSpec::OnSaveCharSettingRequest(IMessageReader* reader)
         CharSettingEntry& setting = settings.emplace_back();
         setting.nValue = charId;
         setting.byValue = kind;
-        text.copy(setting.szText, std::min(text.size(), kMaxSettingText));
+        CopyAnsiField(setting.szText, sizeof(setting.szText), text);
     }
     CharSettingRequest message(0, settings);
     GetSpecDispatcher()->SendToGame(message);

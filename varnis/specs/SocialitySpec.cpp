@@ -15,6 +15,7 @@
 #include "GuildMemberMessages.h"
 #include "GuildRefineMessages.h"
 #include "InlMsg.h"
+#include "KyvNarrowText.h"
 #include "LocalPlayer.h"
 #include "ServerUtilities.h"
 #include "SocietyActionResultDAO.h"
@@ -286,7 +287,7 @@ int CSocialitySpec::OnRenameGuildTitle(IMessageReader* reader)
     title.nValue1 = ReadRequestU32(reader);
     title.nValue2 = ReadRequestU32(reader);
     const std::string name = ReadBoundedText(reader, kActionTextSize);
-    std::memcpy(title.szTitle, name.data(), std::min(name.size(), sizeof(title.szTitle)));
+    CopyAnsiField(title.szTitle, sizeof(title.szTitle), name);
     RenameGuildTitleReq message(CSpecDispatcher::kSlotGame, title);
     return GetSpecDispatcher()->SendToGame(message);
 }

@@ -105,6 +105,8 @@ void CStallSpec::ClearStallData()
 {
     m_SalePage.clear();
     m_BuyPage.clear();
+    m_SaleArrival.clear();
+    m_BuyArrival.clear();
     m_SaleItems.clear();
     m_ShopName.clear();
     m_MessageBoard.clear();
@@ -156,11 +158,35 @@ const STALL_GRID_ENTRY* CStallSpec::GetPageGridItem(uint32_t salePage, uint32_t 
 
 const STALL_GRID_ENTRY* CStallSpec::FindPageGridItem(uint32_t salePage, uint32_t value)
 {
+    // The last match in arrival order: the hash map's own order differs from
+    // run to run.
+    const GridMap& grid = GetPageGrid(salePage);
+    const auto& arrival = ArrivalOf(grid);
     const STALL_GRID_ENTRY* found = nullptr;
-    for (const auto& [index, entry] : GetPageGrid(salePage))
-        if (entry.nValue2 == value)
+    uint64_t foundArrival = 0;
+    for (const auto& [index, entry] : grid) {
+        if (entry.nValue2 != value)
+            continue;
+        const auto it = arrival.find(index);
+        const uint64_t number = it == arrival.end() ? 0 : it->second;
+        if (!found || number > foundArrival) {
             found = &entry;
+            foundArrival = number;
+        }
+    }
     return found;
+}
+
+void CStallSpec::StoreGridEntry(GridMap& grid, const STALL_GRID_ENTRY& entry)
+{
+    if (grid.insert_or_assign(entry.nGridIndex, entry).second)
+        ArrivalOf(grid)[entry.nGridIndex] = ++m_nLastArrival;
+}
+
+void CStallSpec::EraseGridEntry(GridMap& grid, uint32_t gridIndex)
+{
+    grid.erase(gridIndex);
+    ArrivalOf(grid).erase(gridIndex);
 }
 
 const CStallSpec::SaleItemMap& CStallSpec::GetSaleItems()
@@ -358,9 +384,9 @@ void CStallSpec::ApplyGridUpdate(const STALL_GRID_ENTRY& entry)
         return;
     }
     if (entry.nCount)
-        (*grid)[entry.nGridIndex] = entry;
+        StoreGridEntry(*grid, entry);
     else
-        grid->erase(entry.nGridIndex);
+        EraseGridEntry(*grid, entry.nGridIndex);
 }
 
 int CStallSpec::OnShopState(CPacketBuffer* buffer)
@@ -401,10 +427,9 @@ int CStallSpec::OnBuyPage(CPacketBuffer* buffer)
     if (!message.IsValid())
         return 1;
     m_BuyPage.clear();
-    for (const ShopGridEntry& grid : message.vGrids) {
-        const STALL_GRID_ENTRY entry = GridFromWords(grid.dwValues);
-        m_BuyPage[entry.nGridIndex] = entry;
-    }
+    m_BuyArrival.clear();
+    for (const ShopGridEntry& grid : message.vGrids)
+        StoreGridEntry(m_BuyPage, GridFromWords(grid.dwValues));
     CClientNotify(INLMSG_PERSONALSHOP_BUYPAGEDETAIL).Send();
     return 1;
 }

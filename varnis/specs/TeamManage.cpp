@@ -6,6 +6,7 @@
 
 #include "ClientNotify.h"
 #include "InlMsg.h"
+#include "KyvNarrowText.h"
 #include "LocalPlayer.h"
 #include "MiscSpec.h"
 #include "PacketBuffer.h"
@@ -364,7 +365,8 @@ int CTeamManage::OnPublishRecruit(IMessageReader* reader)
     for (size_t i = 0; i < entry.dwValues.size(); ++i)
         entry.dwValues[i] = LoadLE32(image + 4 * i);
     static_assert(sizeof(entry.szText) == sizeof(TEAM_RECRUIT_INFO::szText));
-    std::memcpy(entry.szText, image + 20, sizeof(entry.szText));
+    const char* text = reinterpret_cast<const char*>(image + 20);
+    CopyAnsiField(entry.szText, sizeof(entry.szText), text, strnlen(text, sizeof(entry.szText)));
     TeamPublishRequest message(CSpecDispatcher::kSlotGame, entry, value);
     GetSpecDispatcher()->SendToGame(message);
     return 1;

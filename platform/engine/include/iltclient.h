@@ -53,6 +53,17 @@ enum : uint16_t {
     OT_CANVAS = 11,
 };
 
+// One entry of a resource folder's listing (GetFileList): the kind (1 a
+// file, 2 a folder), the name without the folder, the name with it, the
+// next entry or null.
+struct FileEntry {
+    enum : int32_t { kFile = 1, kDirectory = 2 };
+    int32_t m_Type = 0;
+    char* m_pBaseFilename = nullptr;
+    char* m_pFullFilename = nullptr;
+    FileEntry* m_pNext = nullptr;
+};
+
 class ILTClient : public ILTCSBase {
 public:
     // Delivery to the server shell.
@@ -148,6 +159,23 @@ public:
     virtual LTRESULT RenderCamera(HOBJECT camera, float frameTime, int32_t fullScreenShader) = 0;
     // The mouse's movement since the last call.
     virtual LTRESULT GetMouseMovement(float* dx, float* dy) = 0;
+    // The fields of view last given to the camera (pi/2 each until set).
+    virtual LTRESULT GetCameraFOV(HOBJECT camera, float* fovX, float* fovY) = 0;
+    // Draws the objects through the camera in one call; recorded as
+    // "RenderObjects" and the object ids.
+    virtual LTRESULT RenderObjects(HOBJECT camera, HOBJECT* objects, uint32_t count, float frameTime) = 0;
+    // Lets the engine bring its effect state up to date once per frame.
+    virtual LTRESULT UpdateEffectState() = 0;
+    // Non-zero while the handle names an object the engine keeps.
+    virtual uint32_t ResolveObjectHandle(HOBJECT object) = 0;
+
+    // --- resource files -------------------------------------------------------
+    // The entries of a resource folder, in the order of their names; null
+    // when the folder is missing. The list is freed with FreeFileList.
+    virtual FileEntry* GetFileList(const char* directory) = 0;
+    virtual void FreeFileList(FileEntry* list) = 0;
+    // Copies a resource file over the local file of that path.
+    virtual LTRESULT CopyFileToLocal(const char* resource, const char* localPath) = 0;
 
     // The listener of positioned sounds; 'inside' tells whether it is in a
     // closed space.

@@ -541,6 +541,11 @@ void UnregisterSelector(IInterfaceSelector* selector)
     }
 }
 
+CInterfaceDatabase* GetBoundMasterDatabase()
+{
+    return ModuleInterfaceState::Get()->m_MasterDatabase.Get();
+}
+
 void BindMasterDatabase(CInterfaceDatabase* database)
 {
     if (!database)

@@ -226,6 +226,8 @@ void UnregisterSelector(IInterfaceSelector* selector);
 // master from then on. A null database, the module's own local one, or a
 // second master is ignored.
 void BindMasterDatabase(CInterfaceDatabase* database);
+// The master database bound by BindMasterDatabase, or null.
+CInterfaceDatabase* GetBoundMasterDatabase();
 
 // Fills the global pointer of one interface; null until the engine's master
 // database is bound and holds an implementation of the name.

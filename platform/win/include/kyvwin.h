@@ -307,6 +307,22 @@ KYVWIN_API DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size);
 }
 // Another folder to look in (null or empty: only the caller's folder).
 KYVWIN_API void KyvSetLibraryFolder(const char* folder);
+// Loading a library by its full path: with LOAD_WITH_ALTERED_SEARCH_PATH and
+// an absolute path ("/" or a drive-less "\\" form mapped) exactly that file is
+// loaded, whatever its extension; any other call behaves as LoadLibraryA.
+#define LOAD_WITH_ALTERED_SEARCH_PATH 0x00000008u
+extern "C" {
+KYVWIN_API HMODULE LoadLibraryExA(LPCSTR fileName, HANDLE file, DWORD flags);
+// The library of that full path when it is loaded in the process (no
+// reference taken), else null with ERROR_MOD_NOT_FOUND.
+KYVWIN_API HMODULE GetModuleHandleA(LPCSTR moduleName);
+// The temporary folder ($TMPDIR, else "/tmp") with a trailing "/": the
+// length without the NUL when it fits, else the size needed with the NUL.
+KYVWIN_API DWORD GetTempPathA(DWORD size, LPSTR buffer);
+}
+// The folder (without a trailing separator) of the library or program that
+// holds the address; false when it cannot be told or does not fit.
+KYVWIN_API bool KyvGetModuleFolderOf(const void* address, char* folder, size_t size);
 
 // ---------------------------------------------------------------------------
 // Environment of the process. Names are matched without regard to case.

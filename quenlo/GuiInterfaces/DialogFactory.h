@@ -1,0 +1,57 @@
+// The dialog factory: the one way the client makes a window. LoadUi builds
+// a dialog class from its layout, puts it on a screen and wires its show and
+// hide events to the GUI root; LoadPanelUi does the same for a panel inside
+// a dialog; LoadPlainDialog loads a layout whose dialog needs no class of
+// its own. The world screen's look-ups by window name sit here too.
+//
+// A window class that LoadUi makes has a default constructor that builds
+// its CHUDDialog without parent, with window id -1 and an empty rectangle;
+// a panel class that LoadPanelUi makes takes its parent dialog.
+#pragma once
+
+class CHUDDialog;
+class CHUDPanel;
+class CHUDScreen;
+class CHUDWindow;
+
+namespace dialog_factory {
+// LoadUi's steps after the construction: the layout, the screen, the
+// events, "SaveState". False when the dialog was destroyed.
+bool Finish(CHUDDialog* dialog, const char* layout, CHUDScreen* screen);
+// LoadPanelUi's steps after the construction; false when the parent
+// deleted the panel again.
+bool FinishPanel(CHUDPanel* panel, const char* layout, CHUDDialog* parent);
+} // namespace dialog_factory
+
+// The new dialog, or null: a layout that cannot be loaded ("LoadUi %s
+// failed") and a window the screen refuses ("Add %s To Screen failed") are
+// logged with the layout file name, and the half-made dialog is destroyed.
+template <typename T>
+T* LoadUi(const char* layout, CHUDScreen* screen)
+{
+    T* dialog = new T();
+    return dialog_factory::Finish(dialog, layout, screen) ? dialog : nullptr;
+}
+
+// The new panel, a child of the parent, or null (also for a null parent);
+// a panel whose layout fails is removed from the parent without a message.
+template <typename T>
+T* LoadPanelUi(const char* layout, CHUDDialog* parent)
+{
+    if (!parent)
+        return nullptr;
+    T* panel = new T(parent);
+    return dialog_factory::FinishPanel(panel, layout, parent) ? panel : nullptr;
+}
+
+// The toolkit's factories choose the class; no message, no events.
+CHUDDialog* LoadPlainDialog(const char* layout, CHUDScreen* screen);
+
+// The top window of that name on the world screen; null without one (or
+// without the world screen). Children of windows are not searched.
+CHUDWindow* FindWorldDialog(const char* name);
+// Shows or hides it; false when there is no such window.
+bool ShowWorldDialog(const char* name, bool show);
+// Shows a hidden window and hides a shown one; its new visibility (false
+// when there is none).
+bool ToggleWorldDialog(const char* name);

@@ -1,0 +1,48 @@
+// The client's four screens with dialogs. Each builds its whole set of
+// windows once, at start-up (CreateDialogs, called by the GUI root's
+// InitHUD); the windows then live until the program ends.
+#pragma once
+
+#include <vector>
+
+#include "HUDScreen.h"
+
+class ScreenLogin : public CHUDScreen {
+public:
+    ScreenLogin();
+    ~ScreenLogin() override;
+    // The login window the console variable "PellixLogin" chooses, then the
+    // other login windows; stops at the first that fails (0).
+    int CreateDialogs() override;
+};
+
+class ScreenWorld : public CHUDScreen {
+public:
+    ScreenWorld();
+    // Destroys the companion objects made by CreateDialogs.
+    ~ScreenWorld() override;
+    // The companion objects, then the 135 world windows; a window that fails
+    // is logged and skipped. Always 1.
+    int CreateDialogs() override;
+    // A top window dragged by its caption: its side panel follows it.
+    void OnNotify(CHUDScreenMessage* message) override;
+    // A hidden dialog shrinks toward its "ShrinkToCtrl" control.
+    void OnDialogShow(CHUDWindow* window, int shown) override;
+    void StartShrinkToCtrl(CHUDWindow* window);
+
+    std::vector<CHUDWindow*> m_ShrinkRequests;
+};
+
+class ScreenBigMap : public CHUDScreen {
+public:
+    ScreenBigMap();
+    ~ScreenBigMap() override;
+    int CreateDialogs() override;
+};
+
+class ScreenLoading : public CHUDScreen {
+public:
+    ScreenLoading();
+    ~ScreenLoading() override;
+    int CreateDialogs() override;
+};

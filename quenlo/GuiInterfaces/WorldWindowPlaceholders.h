@@ -1,0 +1,70 @@
+// PLACEHOLDERS, under their real names, for world windows built later that
+// other code already reaches: the currency exchange and the mission map (by
+// the script functions, through Instance()), and the loudspeaker message
+// view (by the GUI root). Plain dialogs that their layouts fill; the
+// operations record their calls.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "HUDDialog.h"
+
+class CClientFXMgr;
+
+// The currency exchange window.
+class DlgCurrencyExchange : public CHUDDialog {
+public:
+    DlgCurrencyExchange() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~DlgCurrencyExchange() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
+    static DlgCurrencyExchange*& Instance()
+    {
+        static DlgCurrencyExchange* window = nullptr;
+        return window;
+    }
+    // PLACEHOLDER: asks for confirmation, then sends the gold exchange.
+    void ExchangeGold() { ++m_nGoldExchanges; }
+    // PLACEHOLDER: the same for the gold tickets.
+    void ExchangeGoldTicket() { ++m_nTicketExchanges; }
+    int32_t m_nGoldExchanges = 0;
+    int32_t m_nTicketExchanges = 0;
+};
+
+// The mission map window, the big-map window of the client's window table.
+class DlgMissionMap : public CHUDDialog {
+public:
+    DlgMissionMap() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~DlgMissionMap() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
+    static DlgMissionMap*& Instance()
+    {
+        static DlgMissionMap* window = nullptr;
+        return window;
+    }
+    // PLACEHOLDER: shows the map with the id.
+    void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
+    std::vector<uint32_t> m_ShownMaps;
+};
+
+// The loudspeaker message view.
+class DlgChatSpeakerView;
+inline DlgChatSpeakerView* g_pDlgChatSpeakerView = nullptr;
+class DlgChatSpeakerView : public CHUDDialog {
+public:
+    DlgChatSpeakerView() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgChatSpeakerView = this; }
+    ~DlgChatSpeakerView() override
+    {
+        if (g_pDlgChatSpeakerView == this)
+            g_pDlgChatSpeakerView = nullptr;
+    }
+    // PLACEHOLDER: the effects manager that plays the messages' effects.
+    void SetFxMgr(CClientFXMgr* manager) { m_pFxMgr = manager; }
+    CClientFXMgr* m_pFxMgr = nullptr;
+};

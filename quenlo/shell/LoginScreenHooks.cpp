@@ -1,0 +1,7 @@
+#include "LoginScreenHooks.h"
+
+LoginScreenHooks& GetLoginScreenHooks()
+{
+    static LoginScreenHooks hooks;
+    return hooks;
+}

@@ -1,0 +1,372 @@
+// The dialog factory and the screens on the window test bed: LoadUi and its
+// twins with their failures, the login screen's choice of login window, the
+// world screen's table with the shortcut bar's choice and its failures, and
+// the world-screen look-ups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ClientAlertMgr.h"
+#include "ClientHUDBinding.h"
+#include "DialogFactory.h"
+#include "GuiPlaceholders.h"
+#include "GuiScreens.h"
+#include "HUDClient.h"
+#include "HUDDialog.h"
+#include "HUDPanel.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
+#include "HudTestBed.h"
+#include "ShellPlaceholders.h"
+#include "TussleStateMgr.h"
+#include "WorldDialogs.h"
+#include "login/DlgLogin.h"
+#include "login/DlgServerList.h"
+
+namespace {
+
+CHudTestBed::Options Bed(int32_t width = 800)
+{
+    CHudTestBed::Options options;
+    options.width = width;
+    return options;
+}
+
+// A dialog layout with only a name, an id and a size; 'extra' goes inside.
+std::string Layout(const std::string& name, int32_t id = -1, const std::string& extra = "")
+{
+    return "<HUDDialog id=\"" + std::to_string(id) + "\" name=\"" + name +
+           "\"><Rect x=\"0\" y=\"0\" width=\"100\" height=\"50\"/>"
+           "<Style color=\"10000\" background=\"10000\" split=\"1000\" font=\"10000\"/>" +
+           extra + "</HUDDialog>";
+}
+
+std::string ReadFixture(const char* name)
+{
+    std::ifstream file(std::string(KYV_HUD_FIXTURES) + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The layout file's name without ".xml".
+std::string Stem(const std::string& file)
+{
+    return file.substr(0, file.size() - 4);
+}
+
+std::vector<std::string> Names(const CHUDScreen* screen)
+{
+    std::vector<std::string> names;
+    for (CHUDWindow* window : screen->GetTopWindows())
+        names.push_back(window->GetWindowName());
+    return names;
+}
+
+size_t CountLines(CHudTestBed& bed, const std::string& line)
+{
+    const std::vector<std::string> lines = bed.Engine().GetConsoleLines();
+    return size_t(std::count(lines.begin(), lines.end(), line));
+}
+
+class DialogFactoryTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_pBed = std::make_unique<CHudTestBed>(Bed());
+        m_pScreen = new CHUDScreen(kScreenWorld, "ScreenWorld");
+        GetWindowManager()->AddScreen(m_pScreen);
+        CGuideSystem::GetInstance()->m_Events.clear();
+        CGuideSystem::GetInstance()->m_Texts.clear();
+    }
+    void TearDown() override { m_pBed.reset(); }
+
+    std::unique_ptr<CHudTestBed> m_pBed;
+    CHUDScreen* m_pScreen = nullptr;
+};
+
+class CCountedDialog : public CHUDDialog {
+public:
+    CCountedDialog() : CHUDDialog(nullptr, -1, HUD_RECT()) { ++s_Live; }
+    ~CCountedDialog() override { --s_Live; }
+    static int s_Live;
+};
+int CCountedDialog::s_Live = 0;
+
+class CCountedPanel : public CHUDPanel {
+public:
+    explicit CCountedPanel(CHUDDialog* parent) : CHUDPanel(parent) { ++s_Live; }
+    ~CCountedPanel() override { --s_Live; }
+    static int s_Live;
+};
+int CCountedPanel::s_Live = 0;
+
+TEST_F(DialogFactoryTest, LoadUiBuildsPlacesAndWiresADialogOrDestroysIt)
+{
+    m_pBed->WriteFile("HUD/DlgGood.xml", Layout("DlgGood", 700));
+    m_pBed->WriteFile("HUD/DlgSame.xml", Layout("DlgSame", 700));
+    m_pBed->WriteFile("HUD/DlgSaved.xml",
+                      Layout("DlgSaved", -1, "<PropDynamic name=\"SaveState\" datatype=\"1\" datavalue=\"1\"/>"));
+    m_pBed->Engine().ClearConsoleLines();
+    struct Case {
+        const char* layout;
+        bool made;
+        const char* line; // printed on failure
+    } cases[] = {
+        {"DlgGood.xml", true, nullptr},
+        {"DlgMissing.xml", false, "LoadUi DlgMissing.xml failed"},
+        {"DlgSame.xml", false, "Add DlgSame.xml To Screen failed"}, // the window id is taken
+        {"DlgSaved.xml", true, nullptr},
+    };
+    for (const Case& c : cases) {
+        const int live = CCountedDialog::s_Live;
+        CCountedDialog* dialog = LoadUi<CCountedDialog>(c.layout, m_pScreen);
+        EXPECT_EQ(dialog != nullptr, c.made) << c.layout;
+        EXPECT_EQ(CCountedDialog::s_Live, live + (c.made ? 1 : 0)) << c.layout;
+        if (c.line) {
+            EXPECT_EQ(CountLines(*m_pBed, c.line), 1u) << c.layout;
+        }
+    }
+    EXPECT_EQ(Names(m_pScreen), (std::vector<std::string>{"DlgGood", "DlgSaved"}));
+    // Without a screen the window is refused too.
+    EXPECT_EQ(LoadUi<CCountedDialog>("DlgGood.xml", nullptr), nullptr);
+    EXPECT_EQ(CountLines(*m_pBed, "Add DlgGood.xml To Screen failed"), 1u);
+
+    // Shown and hidden reach the GUI root, which tells the guide system.
+    CHUDWindow* good = FindWorldDialog("DlgGood");
+    ASSERT_NE(good, nullptr);
+    good->Show(false);
+    good->Show(true);
+    CGuideSystem* guides = CGuideSystem::GetInstance();
+    EXPECT_EQ(guides->m_Events, (std::vector<std::pair<uint32_t, uint32_t>>{{20, 700}, {20, 700}}));
+    EXPECT_EQ(guides->m_Texts, (std::vector<std::string>{"0", "1"}));
+}
+
+TEST_F(DialogFactoryTest, SaveStateGivesTheDialogAPositionStore)
+{
+    m_pBed->WriteFile("HUD/DlgPlain.xml", Layout("DlgPlain"));
+    m_pBed->WriteFile("HUD/DlgSaved.xml",
+                      Layout("DlgSaved", -1, "<PropDynamic name=\"SaveState\" datatype=\"1\" datavalue=\"1\"/>"));
+    CHUDDialog* plain = LoadUi<CCountedDialog>("DlgPlain.xml", m_pScreen);
+    CHUDDialog* saved = LoadUi<CCountedDialog>("DlgSaved.xml", m_pScreen);
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(saved, nullptr);
+    // Only a dialog with a store saves its place.
+    EXPECT_EQ(plain->SavePosition(), 0);
+    EXPECT_EQ(saved->SavePosition(), 1);
+}
+
+TEST_F(DialogFactoryTest, PanelsAndPlainDialogs)
+{
+    m_pBed->WriteFile("HUD/DlgHost.xml", Layout("DlgHost"));
+    m_pBed->WriteFile("HUD/PnlGood.xml", "<HUDPanel id=\"-1\" name=\"PnlGood\"><Rect x=\"0\" y=\"0\" width=\"40\" "
+                                         "height=\"20\"/><Style color=\"10000\" background=\"10000\" "
+                                         "split=\"10000\" font=\"10000\"/></HUDPanel>");
+    CHUDDialog* host = LoadPlainDialog("DlgHost.xml", m_pScreen);
+    ASSERT_NE(host, nullptr);
+    EXPECT_EQ(host->GetWindowName(), "DlgHost");
+    EXPECT_EQ(LoadPlainDialog("DlgNone.xml", m_pScreen), nullptr);
+
+    EXPECT_EQ(LoadPanelUi<CCountedPanel>("PnlGood.xml", nullptr), nullptr);
+    const int live = CCountedPanel::s_Live;
+    const int32_t children = host->GetChildCount();
+    EXPECT_EQ(LoadPanelUi<CCountedPanel>("PnlNone.xml", host), nullptr);
+    EXPECT_EQ(CCountedPanel::s_Live, live);
+    EXPECT_EQ(host->GetChildCount(), children);
+    CCountedPanel* panel = LoadPanelUi<CCountedPanel>("PnlGood.xml", host);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(host->GetChildCount(), children + 1);
+    panel->Show(false);
+    panel->Show(true);
+    // A panel's shown state reaches the guide system, its hiding does not.
+    EXPECT_EQ(CGuideSystem::GetInstance()->m_Texts, (std::vector<std::string>{"1"}));
+}
+
+TEST_F(DialogFactoryTest, WorldLookUpsSeeOnlyTopWindows)
+{
+    m_pBed->WriteFile("HUD/DlgOuter.xml",
+                      Layout("DlgOuter", -1,
+                             "<Children><HUDLabel id=\"1\" name=\"DlgOuter_Lbl\"><Rect x=\"0\" y=\"0\" "
+                             "width=\"10\" height=\"10\"/><Style color=\"10000\" background=\"10000\" "
+                             "split=\"10000\" font=\"10000\"/></HUDLabel></Children>"));
+    ASSERT_NE(LoadUi<CCountedDialog>("DlgOuter.xml", m_pScreen), nullptr);
+    EXPECT_NE(FindWorldDialog("DlgOuter"), nullptr);
+    EXPECT_EQ(FindWorldDialog("DlgOuter_Lbl"), nullptr);
+    EXPECT_EQ(FindWorldDialog(nullptr), nullptr);
+
+    EXPECT_TRUE(ShowWorldDialog("DlgOuter", false));
+    EXPECT_FALSE(FindWorldDialog("DlgOuter")->IsVisible());
+    EXPECT_FALSE(ShowWorldDialog("DlgNone", true));
+    EXPECT_TRUE(ToggleWorldDialog("DlgOuter"));
+    EXPECT_TRUE(FindWorldDialog("DlgOuter")->IsVisible());
+    EXPECT_FALSE(ToggleWorldDialog("DlgOuter"));
+    EXPECT_FALSE(ToggleWorldDialog("DlgNone"));
+}
+
+// --- screens ---------------------------------------------------------------------
+
+const char* const kLoginLayouts[] = {
+    "DlgLogin.xml",    "DlgOdunaLogin.xml",         "DlgLogo.xml",          "DlgServerList.xml",
+    "DlgChar_Sel.xml", "DlgChar_SelExit.xml",       "DlgChar_CreateIntro.xml", "DlgChar_Create.xml",
+    "DlgChar_Rotate.xml", "DlgChar_IntroAndThread.xml", "DlgVrfyCode.xml",
+};
+
+TEST(ScreenLoginTest, PellixLoginChoosesTheLoginWindow)
+{
+    const std::vector<std::string> rest = {"DlgServerList", "DlgChar_Sel", "DlgChar_SelExit", "DlgChar_CreateIntro",
+                                           "DlgChar_Create", "DlgChar_Rotate", "DlgChar_IntroAndThread",
+                                           "DlgVrfyCode"};
+    struct Case {
+        const char* value; // null: the variable does not exist
+        std::vector<std::string> first;
+    } cases[] = {
+        {nullptr, {"DlgLogin"}},
+        {"0", {"DlgLogin"}},
+        {"1", {"DlgLogin", "DlgLogo"}},
+        {"3", {"DlgLogin", "DlgLogo"}},
+        {"2", {"DlgOdunaLogin"}},
+    };
+    for (const Case& c : cases) {
+        CHudTestBed bed(Bed());
+        for (const char* file : kLoginLayouts)
+            bed.WriteFile(std::string("HUD/") + file, Layout(Stem(file)));
+        if (c.value)
+            bed.Engine().GetClient()->SetConsoleVariable("PellixLogin", c.value);
+        auto* screen = new ScreenLogin();
+        GetWindowManager()->AddScreen(screen);
+        EXPECT_EQ(screen->CreateDialogs(), 1) << (c.value ? c.value : "missing");
+        std::vector<std::string> want = c.first;
+        want.insert(want.end(), rest.begin(), rest.end());
+        EXPECT_EQ(Names(screen), want) << (c.value ? c.value : "missing");
+        // The login window of value 0 is the script functions' one.
+        EXPECT_EQ(DlgLogin::Instance() != nullptr, c.first[0] == "DlgLogin" && c.first.size() == 1);
+        EXPECT_NE(g_pDlgServerList, nullptr);
+    }
+    EXPECT_EQ(DlgLogin::Instance(), nullptr);
+    EXPECT_EQ(g_pDlgServerList, nullptr);
+}
+
+TEST(ScreenLoginTest, TheFirstMissingWindowEndsTheLoginScreen)
+{
+    CHudTestBed bed(Bed());
+    for (const char* file : kLoginLayouts)
+        if (std::string(file) != "DlgChar_Create.xml")
+            bed.WriteFile(std::string("HUD/") + file, Layout(Stem(file)));
+    auto* screen = new ScreenLogin();
+    GetWindowManager()->AddScreen(screen);
+    bed.Engine().ClearConsoleLines();
+    EXPECT_EQ(screen->CreateDialogs(), 0);
+    EXPECT_EQ(Names(screen), (std::vector<std::string>{"DlgLogin", "DlgServerList", "DlgChar_Sel", "DlgChar_SelExit",
+                                                       "DlgChar_CreateIntro"}));
+    EXPECT_EQ(CountLines(bed, "LoadUi DlgChar_Create.xml failed"), 1u);
+}
+
+TEST(WorldDialogTableTest, TheTableHoldsTheWorldWindowsInOrder)
+{
+    std::set<std::string> layouts;
+    for (size_t i = 0; i < kWorldDialogCount; ++i) {
+        EXPECT_EQ(kWorldDialogRows[i].nPosition, int32_t(i + 1));
+        EXPECT_TRUE(layouts.insert(kWorldDialogRows[i].szLayout).second) << kWorldDialogRows[i].szLayout;
+        EXPECT_NE(kWorldDialogRows[i].pLoad, nullptr);
+    }
+    struct Golden {
+        int32_t position;
+        const char* layout;
+        const char* cls;
+    } golden[] = {
+        {1, "DlgChat_Top.xml", "DlgChatView"},          {2, "DlgChat_Bottom.xml", "DlgChatView"},
+        {7, "DlgSpell.xml", "DlgSpell"},                {21, "DlgShortcutBar.xml", "DlgShortcutBar"},
+        {39, "DlgNPCShop_Buy.xml", "ShopBuyGuiProxy"},  {105, "DlgMessage_IDLink.xml", "DlgMessageIDLink"},
+        {112, "DlgChat_SpeakerView.xml", "DlgChatSpeakerView"}, {118, "DlgVrfyCode.xml", "DlgVerifyCode"},
+        {130, "DlgClosePlayers.xml", "DlgClosePlayers"}, {135, "DlgConsumptionGuide.xml", "DlgInsufGold"},
+    };
+    for (const Golden& g : golden) {
+        const WorldDialogRow& row = kWorldDialogRows[g.position - 1];
+        EXPECT_STREQ(row.szLayout, g.layout);
+        EXPECT_STREQ(row.szClass, g.cls);
+    }
+}
+
+struct WorldCase {
+    int32_t width;
+    const char* missing; // a layout left out, or null
+    size_t made;
+    const char* shortcutBar;
+};
+
+class ScreenWorldTest : public ::testing::TestWithParam<WorldCase> {};
+
+TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
+{
+    const WorldCase& c = GetParam();
+    CHudTestBed bed(Bed(c.width));
+    // The windows built so far bind controls of their own layouts.
+    const std::set<std::string> built = {"DlgMessage_IDLink.xml"};
+    for (const WorldDialogRow& row : kWorldDialogRows)
+        if (!c.missing || std::string(row.szLayout) != c.missing)
+            bed.WriteFile(std::string("HUD/") + row.szLayout,
+                          built.count(row.szLayout) ? ReadFixture(row.szLayout) : Layout(Stem(row.szLayout)));
+    bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, Layout(Stem(kNarrowShortcutBarLayout)));
+    auto* screen = new ScreenWorld();
+    GetWindowManager()->AddScreen(screen);
+    bed.Engine().ClearConsoleLines();
+
+    EXPECT_EQ(screen->CreateDialogs(), 1);
+    const std::vector<std::string> names = Names(screen);
+    EXPECT_EQ(names.size(), c.made);
+    EXPECT_EQ(names[0], "DlgChat_Top");
+    EXPECT_NE(std::find(names.begin(), names.end(), "DlgMessage_IDLink"), names.end());
+    EXPECT_NE(std::find(names.begin(), names.end(), c.shortcutBar), names.end());
+    if (c.missing) {
+        EXPECT_EQ(CountLines(bed, std::string("LoadUi ") + c.missing + " failed"), 1u);
+    }
+    // The companions exist while the screen does.
+    EXPECT_NE(g_pDirectMallPanels, nullptr);
+    EXPECT_NE(g_pTussleStateMgr, nullptr);
+    EXPECT_NE(g_pClientAlertMgr, nullptr);
+    GetWindowManager()->DeleteAllScreens();
+    EXPECT_EQ(g_pDirectMallPanels, nullptr);
+    EXPECT_EQ(g_pTussleStateMgr, nullptr);
+    EXPECT_EQ(g_pClientAlertMgr, nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScreenWorldTest,
+                         ::testing::Values(WorldCase{1024, nullptr, 135, "DlgShortcutBar"},
+                                           WorldCase{1023, nullptr, 135, "DlgShortcutBar_8X6"},
+                                           // position 7: the 128 after it are still made
+                                           WorldCase{1024, "DlgSpell.xml", 134, "DlgShortcutBar"}));
+
+TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
+{
+    CHudTestBed bed(Bed());
+    bed.WriteFile("HUD/DlgShrink.xml",
+                  Layout("DlgShrink", -1, "<PropDynamic name=\"ShrinkToCtrl\" datatype=\"4\" datavalue=\"a/b\"/>"));
+    bed.WriteFile("HUD/DlgStay.xml", Layout("DlgStay"));
+    auto* screen = new ScreenWorld();
+    GetWindowManager()->AddScreen(screen);
+    CDirectMallPanels panels;
+    CHUDDialog* shrink = LoadUi<CCountedDialog>("DlgShrink.xml", screen);
+    CHUDDialog* stay = LoadUi<CCountedDialog>("DlgStay.xml", screen);
+    ASSERT_NE(shrink, nullptr);
+    ASSERT_NE(stay, nullptr);
+    CHUDScreenMessage moved{kScreenWorld, 128, stay};
+    screen->OnNotify(&moved);
+    CHUDScreenMessage other{kScreenWorld, 1, shrink};
+    screen->OnNotify(&other);
+    EXPECT_EQ(panels.m_Followed, (std::vector<CHUDWindow*>{stay}));
+
+    stay->Show(false);
+    shrink->Show(false);
+    shrink->Show(true);
+    EXPECT_EQ(screen->m_ShrinkRequests, (std::vector<CHUDWindow*>{shrink}));
+    // Shown and hidden dialogs reach the side panels through the GUI root.
+    EXPECT_EQ(panels.m_Detached, (std::vector<CHUDWindow*>{stay, shrink}));
+    EXPECT_EQ(panels.m_Attached, (std::vector<CHUDWindow*>{shrink}));
+}
+
+} // namespace

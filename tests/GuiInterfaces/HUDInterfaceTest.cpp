@@ -1,0 +1,265 @@
+// The GUI root on the window test bed: its three timed start-up steps, the
+// first screen it chooses, the layout script, its event handlers and the
+// dialog hooks it gives the client shell.
+#include <gtest/gtest.h>
+
+#include <lua.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ClientAlertMgr.h"
+#include "ClientGuiHooks.h"
+#include "ClientHUDBinding.h"
+#include "GameStatusManage.h"
+#include "GuideManage.h"
+#include "GuiPlaceholders.h"
+#include "HUDClient.h"
+#include "HUDDialog.h"
+#include "HUDFactoryMgr.h"
+#include "HUDInterface.h"
+#include "HUDRes.h"
+#include "HUDScreen.h"
+#include "HUDScriptHost.h"
+#include "HUDSystem.h"
+#include "HUDWindow.h"
+#include "HUDWindowManager.h"
+#include "HudTestBed.h"
+#include "ShellPlaceholders.h"
+#include "SpecPointers.h"
+#include "login/DlgServerList.h"
+
+namespace {
+
+const char kRule[] = "--------------------------------------------------------------";
+
+CHudTestBed::Options NoBoot()
+{
+    CHudTestBed::Options options;
+    options.boot = false;
+    return options;
+}
+
+// The line after the step's timing line, or "" when the step printed none.
+std::string RuleAfter(const std::vector<std::string>& lines, const std::string& step)
+{
+    for (size_t i = 0; i + 1 < lines.size(); ++i)
+        if (lines[i].rfind(step + " done in (", 0) == 0 && lines[i].find(") milliseconds.") != std::string::npos)
+            return lines[i + 1];
+    return "";
+}
+
+// A line that starts with the text (the toolkit's debug lines end with a
+// line feed).
+bool HasLine(const std::vector<std::string>& lines, const std::string& text)
+{
+    return std::any_of(lines.begin(), lines.end(), [&text](const std::string& l) { return l.rfind(text, 0) == 0; });
+}
+
+class HUDInterfaceTest : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        CHUDInterface::GetInstance()->Shutdown();
+        g_pGameStatusSpec = nullptr;
+        g_pGuideManage = nullptr;
+    }
+};
+
+TEST_F(HUDInterfaceTest, InitHUDSystemStartsTheToolkitAndTimesEveryWayOut)
+{
+    CHudTestBed bed(NoBoot());
+    CKyvEngine& engine = bed.Engine();
+    SetHUDEngine(engine.GetClient(), engine.GetTexInterface(), engine.GetDrawPrim());
+    CHUDInterface* root = CHUDInterface::GetInstance();
+    struct Case {
+        const char* what;
+        bool resources;   // the style resource list loaded first
+        const char* font; // "DefaultFont", null while it does not exist
+        int want;
+        const char* failure;
+    } cases[] = {
+        {"no style resources", false, nullptr, 0, "CHUDRes.InitRes Failed"},
+        {"no DefaultFont", true, nullptr, 1, nullptr},
+        {"DefaultFont", true, "DejaVuSans.ttf", 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        if (c.resources)
+            GetHUDRes()->LoadResList("HUD\\HUDRes.xml");
+        if (c.font)
+            engine.GetClient()->SetConsoleVariable("DefaultFont", c.font);
+        SetGlobalEventHook(nullptr);
+        const size_t factories = GetFactoryMgr()->GetFactoryCount();
+        engine.ClearConsoleLines();
+        EXPECT_EQ(root->InitHUDSystem(1024, 768), c.want) << c.what;
+        const std::vector<std::string> lines = engine.GetConsoleLines();
+        EXPECT_EQ(RuleAfter(lines, "PreInitHUD"), kRule) << c.what;
+        EXPECT_EQ(GetHUDSystem()->GetHUDRoot(), "HUD\\");
+        EXPECT_EQ(GetHUDSystem()->GetDefaultFontFile(), c.font ? c.font : "") << c.what;
+        EXPECT_EQ(GetHUDSystem()->GetScreenSize().width, 1024);
+        if (c.failure) {
+            EXPECT_TRUE(HasLine(lines, c.failure)) << c.what;
+            EXPECT_EQ(GetFactoryMgr()->GetFactoryCount(), factories) << c.what;
+            EXPECT_EQ(GetGlobalEventHook(), nullptr) << c.what;
+        } else {
+            // The client's factories come after the toolkit's own.
+            ASSERT_EQ(GetFactoryMgr()->GetFactoryCount(), factories + 3) << c.what;
+            EXPECT_NE(GetGlobalEventHook(), nullptr) << c.what;
+        }
+    }
+}
+
+TEST_F(HUDInterfaceTest, InitHUDMakesTheFiveScreensEvenWhenDialogsFail)
+{
+    CHudTestBed bed;
+    bed.Engine().ClearConsoleLines();
+    CHUDInterface* root = CHUDInterface::GetInstance();
+    EXPECT_FALSE(root->IsHUDReady());
+    EXPECT_EQ(root->InitHUD(), 1);
+    EXPECT_TRUE(root->IsHUDReady());
+    const std::vector<std::string> lines = bed.Engine().GetConsoleLines();
+    EXPECT_EQ(RuleAfter(lines, "InitHUD"), kRule);
+    EXPECT_TRUE(HasLine(lines, "LoadUi DlgLogin.xml failed"));
+    EXPECT_TRUE(HasLine(lines, "LoadUi DlgBigMap.xml failed"));
+
+    CHUDWindowManager* manager = GetWindowManager();
+    const char* const names[] = {"ScreenLogin", "ScreenWorld", "ScreenBigMap", "ScreenLoading", "ScreenEmpty"};
+    for (int32_t key = 1; key <= 5; ++key) {
+        CHUDScreen* screen = manager->FindScreen(key);
+        ASSERT_NE(screen, nullptr) << key;
+        EXPECT_EQ(screen->GetName(), names[key - 1]);
+    }
+    EXPECT_EQ(manager->GetActiveScreen()->GetKey(), 1);
+    // The world screen made its companions.
+    EXPECT_NE(g_pClientAlertMgr, nullptr);
+    // A second start adds no screen twice.
+    EXPECT_EQ(root->InitHUD(), 1);
+    EXPECT_EQ(manager->FindScreen(1)->GetName(), "ScreenLogin");
+}
+
+TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
+{
+    CHudTestBed bed;
+    bed.WriteFile("HUD/Layout.lua", "LayoutRuns = (LayoutRuns or 0) + 1\n");
+    CHUDWindowManager* manager = GetWindowManager();
+    manager->AddScreen(new CHUDScreen(1, "ScreenLogin"));
+    manager->AddScreen(new CHUDScreen(2, "ScreenWorld"));
+    CGameStatusManage status;
+    struct Case {
+        const char* what;
+        bool statusSpec;
+        uint32_t offline;
+        bool serverList;
+        int32_t screen;
+    } cases[] = {
+        {"online with the server list", true, 0, true, 1},
+        {"offline", true, 1, true, 2},
+        {"no server list", true, 0, false, 2},
+        {"no game status", false, 0, true, 2},
+    };
+    int runs = 0;
+    for (const Case& c : cases) {
+        status.SetOfflineMode(c.offline);
+        g_pGameStatusSpec = c.statusSpec ? &status : nullptr;
+        std::unique_ptr<DlgServerList> list(c.serverList ? new DlgServerList() : nullptr);
+        if (list)
+            list->Show(false);
+        manager->SetActiveScreen(c.screen == 1 ? 2 : 1);
+        bed.Engine().ClearConsoleLines();
+
+        EXPECT_EQ(CHUDInterface::GetInstance()->PostInitHUD(), 1) << c.what;
+        EXPECT_EQ(manager->GetActiveScreen()->GetKey(), c.screen) << c.what;
+        if (list) {
+            EXPECT_EQ(list->m_nRefreshes, c.screen == 1 ? 1 : 0) << c.what;
+            EXPECT_EQ(list->IsVisible(), c.screen == 1) << c.what;
+        }
+        EXPECT_EQ(RuleAfter(bed.Engine().GetConsoleLines(), "PostInitHUD"), kRule) << c.what;
+        lua_State* state = GetScriptHost()->GetState();
+        lua_getglobal(state, "LayoutRuns");
+        EXPECT_EQ(lua_tointeger(state, -1), ++runs) << c.what;
+        lua_pop(state, 1);
+    }
+}
+
+// The guide manager's calls, recorded.
+class CRecordingGuides : public CGuideManage {
+public:
+    int FireTriggerPoints(int32_t type, uint32_t p1, uint32_t p2, const char* text) override
+    {
+        m_Calls.push_back("trigger " + std::to_string(type) + " " + std::to_string(p1) + " " + std::to_string(p2) +
+                          " " + (text ? text : "null"));
+        return 0;
+    }
+    int FireCheckPoints(int32_t type, uint32_t p1, uint32_t p2, const char* text) override
+    {
+        m_Calls.push_back("check " + std::to_string(type) + " " + std::to_string(p1) + " " + std::to_string(p2) +
+                          " " + (text ? text : "null"));
+        return 0;
+    }
+    std::vector<std::string> m_Calls;
+};
+
+TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
+{
+    CHudTestBed bed;
+    CRecordingGuides guides;
+    CDirectMallPanels panels;
+    CGuideSystem* system = CGuideSystem::GetInstance();
+    system->m_Events.clear();
+    system->m_Texts.clear();
+    CHUDDialog dialog(nullptr, 321, HUD_RECT());
+    CHUDInterface* root = CHUDInterface::GetInstance();
+    CHUDMessage message(103, &dialog, 321);
+
+    struct Case {
+        const char* what;
+        bool guideManager;
+        void (CHUDInterface::*handler)(CHUDMessage*);
+        std::vector<std::string> guideCalls;
+        const char* systemText; // null: the guide system hears nothing
+        bool attached, detached;
+    } cases[] = {
+        {"dialog shown", true, &CHUDInterface::OnDialogShown, {"trigger 20 321 0 null", "check 20 321 0 1"}, "1",
+         true, false},
+        {"dialog hidden: check points only", true, &CHUDInterface::OnDialogHidden, {"check 20 321 0 0"}, "0", false,
+         true},
+        {"dialog shown without a guide manager", false, &CHUDInterface::OnDialogShown, {}, "1", true, false},
+        {"panel shown", true, &CHUDInterface::OnPanelShown, {}, "1", true, false},
+        {"panel hidden", true, &CHUDInterface::OnPanelHidden, {}, nullptr, false, true},
+    };
+    for (const Case& c : cases) {
+        guides.m_Calls.clear();
+        system->m_Texts.clear();
+        panels.m_Attached.clear();
+        panels.m_Detached.clear();
+        g_pGuideManage = c.guideManager ? &guides : nullptr;
+        (root->*c.handler)(&message);
+        EXPECT_EQ(guides.m_Calls, c.guideCalls) << c.what;
+        EXPECT_EQ(system->m_Texts, c.systemText ? std::vector<std::string>{c.systemText} : std::vector<std::string>{})
+            << c.what;
+        EXPECT_EQ(panels.m_Attached.size(), c.attached ? 1u : 0u) << c.what;
+        EXPECT_EQ(panels.m_Detached.size(), c.detached ? 1u : 0u) << c.what;
+    }
+    root->OnDialogActivated(&dialog);
+    EXPECT_EQ(panels.m_Fronted, (std::vector<CHUDWindow*>{&dialog}));
+}
+
+TEST_F(HUDInterfaceTest, TheModuleHooksReachTheRoot)
+{
+    CHudTestBed bed;
+    InstallClientGuiHooks();
+    EXPECT_TRUE(AreClientGuiHooksInstalled());
+    EXPECT_FALSE(IsGuiHUDReady());
+    EXPECT_EQ(GuiInitHUD(), 1);
+    EXPECT_TRUE(IsGuiHUDReady());
+    GuiShutdownHUD();
+    EXPECT_FALSE(IsGuiHUDReady());
+    // Without an active player status every dialog may open.
+    CHUDDialog dialog(nullptr, 55, HUD_RECT());
+    EXPECT_TRUE(GetClientGuiHooks().canOpenDialog(&dialog));
+    RemoveClientGuiHooks();
+    EXPECT_FALSE(AreClientGuiHooksInstalled());
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+// The client effects as the shell tests see them: what the shell asked for.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ClientFXService.h"
+
+namespace shelltest {
+
+class CFakeClientFXService final : public IClientFXService {
+public:
+    struct Played {
+        std::string strName;
+        uint32_t nFlags;
+        HOBJECT hParent;
+        LTVector Position;
+    };
+
+    bool CreateWorldFX() override { return true; }
+    void DestroyWorldFX() override {}
+    bool ReloadDatabase() override { return true; }
+    void SetWorldCamera(HOBJECT) override {}
+    void UpdateWorldFX(bool) override {}
+    void RenderWorldFX(bool) override {}
+    void OnEffectMessage(HOBJECT, IMessageReader*) override {}
+    void OnEffectMessageId(uint8_t, HOBJECT, IMessageReader*) override {}
+    void RemoveFxOfObject(HOBJECT object) override { m_Removed.push_back(object); }
+    void ClearWorldFX() override {}
+    void PlayFx(const char* name, uint32_t flags, HOBJECT parent, const LTVector& position,
+                const LTRotation&) override
+    {
+        m_Played.push_back({name ? name : "", flags, parent, position});
+    }
+    void SetViewDistanceLevel(int32_t level) override { m_nViewLevel = level; }
+    void ApplyViewDistanceLevel(int32_t level) override { m_nViewLevel = level; }
+    void RestoreViewDistance() override { m_nViewLevel = -1; }
+    int32_t GetDetailLevel() override { return 2; }
+    void SetDetailLevel(int32_t) override {}
+    bool InitInterfaceFX() override { return true; }
+    void RenderInterfaceFX() override {}
+    void TermInterfaceFX() override {}
+    void ShutdownInterfaceFX() override {}
+    bool LoadFxSection(const char*) override { return true; }
+
+    std::vector<Played> m_Played;
+    std::vector<HOBJECT> m_Removed;
+    int32_t m_nViewLevel = -1;
+};
+
+} // namespace shelltest
