@@ -152,8 +152,301 @@ struct QothLoginInterfaceTable {
 inline QothLoginInterfaceTable* g_pQothLoginInterfaceTable = nullptr;
 inline CHUDWindow* g_pDlgPellixLogin = nullptr;
 
+// ===========================================================================
+// Chat, character, trade, social, guide and map windows
+// ===========================================================================
+
+class CChatMgr {
+public:
+    static CChatMgr* GetInstance()
+    {
+        static CChatMgr manager;
+        return &manager;
+    }
+    // Finds the chat dialogs of the world screen; nonzero on success.
+    static bool Init() { return true; }
+    void SaveViewSettings() {}
+    void Shutdown() {}
+    // The chat input and the private-chat reply.
+    bool IsInputOpen() const { return m_bInputOpen; }
+    void OpenInput() { m_bInputOpen = true; }
+    void SendEscape() { m_bInputOpen = false; }
+    void ReplyToPrivatePartner() {}
+    // Puts the name into the chat input as the private-chat target.
+    void SetWhisperTarget(const char* name, bool focus)
+    {
+        (void)focus;
+        m_strWhisperTarget = name ? name : "";
+    }
+    bool m_bInputOpen = false;
+    std::string m_strWhisperTarget;
+};
+
+// The system prompt window: appends a line in a colour (-1 the default).
+class DlgSystemPrompt;
+inline DlgSystemPrompt* g_pDlgSystemPrompt = nullptr;
+class DlgSystemPrompt : public CHUDDialog {
+public:
+    DlgSystemPrompt() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSystemPrompt = this; }
+    ~DlgSystemPrompt() override
+    {
+        if (g_pDlgSystemPrompt == this)
+            g_pDlgSystemPrompt = nullptr;
+    }
+    void AddText(const char* text, int32_t colour)
+    {
+        m_Lines.push_back(text ? text : "");
+        m_Colours.push_back(colour);
+    }
+    std::vector<std::string> m_Lines;
+    std::vector<int32_t> m_Colours;
+};
+
+// The property window and its auto-fight assistant.
+class DlgProperty;
+inline DlgProperty* g_pDlgProperty = nullptr;
+class DlgProperty : public CHUDDialog {
+public:
+    DlgProperty() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgProperty = this; }
+    ~DlgProperty() override
+    {
+        if (g_pDlgProperty == this)
+            g_pDlgProperty = nullptr;
+    }
+    bool IsAutoFighting() const { return m_bAutoFighting; }
+    void SetAutoFight(bool on) { m_bAutoFighting = on; }
+    // The auto-fight assistant takes the double click's spell.
+    void GiveSpell(int32_t spell) { m_nGivenSpell = spell; }
+    bool m_bAutoFighting = false;
+    int32_t m_nGivenSpell = -1;
+};
+
+// The stall window; state 2 while the player's stall is open.
+class DlgStallHost;
+inline DlgStallHost* g_pDlgStallHost = nullptr;
+class DlgStallHost : public CHUDDialog {
+public:
+    DlgStallHost() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgStallHost = this; }
+    ~DlgStallHost() override
+    {
+        if (g_pDlgStallHost == this)
+            g_pDlgStallHost = nullptr;
+    }
+    int32_t m_nState = 0;
+};
+
+// The player-to-player trade window.
+class DlgP2PTrade;
+inline DlgP2PTrade* g_pDlgP2PTrade = nullptr;
+class DlgP2PTrade : public CHUDDialog {
+public:
+    DlgP2PTrade() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgP2PTrade = this; }
+    ~DlgP2PTrade() override
+    {
+        if (g_pDlgP2PTrade == this)
+            g_pDlgP2PTrade = nullptr;
+    }
+};
+
+// The mall's GUI proxy, made with the game systems.
+class CMallGuiProxy {
+public:
+    static void Create() {}
+    static void Destroy() {}
+};
+
+// The friend-largess window and its present notice windows.
+class DlgFriendLargess {
+public:
+    bool IsAnyPresentWindowShown() const { return m_bPresentShown; }
+    bool m_bPresentShown = false;
+};
+inline DlgFriendLargess* g_pDlgFriendLargess = nullptr;
+
+inline bool InitGuideSystem()
+{
+    return true;
+}
+class CGuideSystem {
+public:
+    static CGuideSystem* GetInstance()
+    {
+        static CGuideSystem guides;
+        return &guides;
+    }
+    void Update() {}
+    void Draw() {}
+    void Shutdown() {}
+    // The guide system's event (with a window's shown state "1" or "0", or
+    // null) and its answer.
+    uint32_t FireEvent(uint32_t event, uint32_t value, const char* text)
+    {
+        m_Events.push_back({event, value});
+        m_Texts.push_back(text ? text : "");
+        return 0;
+    }
+    // Whether the guide system takes the mouse message.
+    bool TakesMouse(uint32_t message, int32_t x, int32_t y) const
+    {
+        (void)message;
+        (void)x;
+        (void)y;
+        return false;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> m_Events;
+    std::vector<std::string> m_Texts;
+};
+
+// The machine-wide system settings, and what the start-up reads of them.
+class CSystemSettings {
+public:
+    struct StartupSettings {
+        bool bExists = false;
+        uint32_t nScreenDepth = 32;
+        uint32_t nWidth = 1024, nHeight = 768;
+        bool bHasWindow = false;
+        int32_t nWindow = 0;
+        int32_t nAntialiasing = -1; // -1: no level
+        int32_t nDrawModel = -1;    // -1: no setting
+    };
+    static CSystemSettings* GetInstance()
+    {
+        static CSystemSettings settings;
+        return &settings;
+    }
+    StartupSettings GetStartupSettings() const { return m_Startup; }
+    void ApplyToWorld() {}
+    void ApplyFlightViewRange() { ++m_nFlightRangeApplied; }
+    void RevertFlightViewRange() { ++m_nFlightRangeReverted; }
+    void ReapplyViewOptions() {}
+    // The profile "..\\Profiles\\SystemSetting.xml"; null while it is not
+    // open.
+    UserProfile* GetProfile() const { return m_pProfile; }
+    // The "value" of the UIState element of the display setting and window
+    // name; empty when there is none.
+    std::string GetUIState(int32_t ppi, const char* name) const;
+    // Stores the "value" of the UIState element and saves the profile.
+    void SetUIState(int32_t ppi, const char* name, const std::string& value);
+
+    StartupSettings m_Startup;
+    UserProfile* m_pProfile = nullptr;
+    int m_nFlightRangeApplied = 0;
+    int m_nFlightRangeReverted = 0;
+};
+
+class CMapMgr {
+public:
+    static CMapMgr* GetInstance()
+    {
+        static CMapMgr manager;
+        return &manager;
+    }
+    // Loads the map windows' data; nonzero on success.
+    static bool Init() { return true; }
+    void Reset() {}
+    void Update() {}
+    // The offline start's map: its entry and id.
+    void SetRunWorldMap(const MapData* entry, uint32_t mapId)
+    {
+        m_pRunWorldMap = entry;
+        m_nRunWorldMapId = mapId;
+    }
+    const MapData* GetSavedMapRecord() const { return m_pSavedMap; }
+    // Walks the player by auto-path to a point of a map; recorded.
+    struct AutoPathRecord {
+        uint32_t nMapId = 0;
+        LTVector Target;
+        int32_t nMode = 0;
+    };
+    void AutoPathTo(uint32_t mapId, const LTVector& target, int32_t mode)
+    {
+        m_AutoPaths.push_back({mapId, target, mode});
+    }
+    // Switches to the big-map screen showing the map; recorded.
+    void ShowBigMap(int32_t show, const MapData* map)
+    {
+        if (show)
+            m_pShownMap = map;
+    }
+    const MapData* GetShownMapRecord() const { return m_pShownMap; }
+    // PLACEHOLDER: shows the map on the big map; recorded.
+    void ShowMap(const MapData* record)
+    {
+        m_pShownMap = record;
+        m_MapsShown.push_back(record);
+    }
+    std::vector<const MapData*> m_MapsShown;
+    // The big map's own-position sign at the position with the text as its
+    // tooltip; recorded.
+    void MarkPosition(const LTVector& position, const std::u16string& text)
+    {
+        m_Marks.push_back({position, text});
+    }
+    const MapData* m_pSavedMap = nullptr;
+    std::vector<AutoPathRecord> m_AutoPaths;
+    const MapData* m_pShownMap = nullptr;
+    std::vector<std::pair<LTVector, std::u16string>> m_Marks;
+
+    const MapData* m_pRunWorldMap = nullptr;
+    uint32_t m_nRunWorldMapId = 0;
+};
+
+// A world position on the big map of a map record: trunc(v x 1000 /
+// max(fRealAxisX, fRealAxisY) + 0.5) for the position's x and z.
+void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y);
+
+// The quest tracker and quest log windows: the function NPC the player last
+// asked to be taken to. Null while the window does not exist.
+class MissionTrackGuiProxy : public CHUDDialog {
+public:
+    MissionTrackGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~MissionTrackGuiProxy() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
+    static MissionTrackGuiProxy*& Instance()
+    {
+        static MissionTrackGuiProxy* window = nullptr;
+        return window;
+    }
+    uint32_t m_nTrackedNpc = 0;
+};
+class MissionGuiProxy : public CHUDDialog {
+public:
+    MissionGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~MissionGuiProxy() override
+    {
+        if (Instance() == this)
+            Instance() = nullptr;
+    }
+    static MissionGuiProxy*& Instance()
+    {
+        static MissionGuiProxy* window = nullptr;
+        return window;
+    }
+    uint32_t m_nTrackedNpc = 0;
+};
+
+// ===========================================================================
+// Input, camera, main window and console services
+// ===========================================================================
+
+// PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
+// skill book, quest log, map, social, partner, action, mall); null while
+// they do not exist.
+enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Action, Mall, Count };
+inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
+{
+    static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};
+    return windows[size_t(which)];
+}
+inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
+{
+    return HotkeyWindowSlot(which);
+}
 // PLACEHOLDER: the other hotkey actions of the character, chat, map and
-// option windows.
+// option windows and the target chooser.
 inline void UseMainShortcutSlot(uint32_t key)
 {
     (void)key;
