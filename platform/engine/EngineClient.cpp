@@ -381,6 +381,9 @@ bool CEngineClient::IntersectSegment(const IntersectQuery& query, IntersectInfo*
         return false;
     if (result) {
         result->m_hObject = hit;
+        // The stand-in's objects have one polygon each.
+        if (query.m_Flags & INTERSECT_HPOLY)
+            result->m_hPoly[0] = result->m_hPoly[1] = 0;
         result->m_Point = LTVector(query.m_From.x + (query.m_To.x - query.m_From.x) * best,
                                    query.m_From.y + (query.m_To.y - query.m_From.y) * best,
                                    query.m_From.z + (query.m_To.z - query.m_From.z) * best);

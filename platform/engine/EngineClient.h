@@ -119,4 +119,22 @@ public:
     LTRESULT GetSoundListener(bool* inside, LTVector* position, LTRotation* rotation) override;
     LTRESULT EnableByHandle(uint32_t handle, bool on) override;
     LTRESULT EnableByCode(uint8_t code, bool on) override;
+    LTRESULT GetObjectColor(HOBJECT object, float* r, float* g, float* b, float* a) override;
+    LTRESULT SetObjectColor(HOBJECT object, float r, float g, float b, float a) override;
+    LTRESULT ConfigureEffectObject(HOBJECT system, const char* texture, float gravity, uint32_t flags,
+                                   float radius) override;
+    LTParticle* AddParticle(HOBJECT system, const LTVector& position, const LTVector& velocity,
+                            const LTVector& colour, float lifetime) override;
+    LTParticle* GetParticles(HOBJECT system) override;
+    LTRESULT RemoveParticle(HOBJECT system, LTParticle* particle) override;
+    LTRESULT SetupPolyGrid(HOBJECT grid, uint32_t width, uint32_t height, uint32_t flags, const bool* valid) override;
+    LTRESULT GetPolyGridData(HOBJECT grid, int8_t** cells, uint32_t* width, uint32_t* height) override;
+    LTRESULT SetPolyGridColorTable(HOBJECT grid, const uint32_t* colours) override;
+    LTRESULT SetPolyGridTexture(HOBJECT grid, const char* texture) override;
+    LTRESULT SetPolyGridEnvMap(HOBJECT grid, const char* envMap) override;
+    LTRESULT GetPolyGridPan(HOBJECT grid, float* values) override;
+    LTRESULT SetPolyGridPan(HOBJECT grid, const float* values) override;
+    LTRESULT SetPolyGridWaterTexture(HOBJECT grid, HTEXTURE texture, float value) override;
+    LTRESULT GetPolyGridWaterTexture(HOBJECT grid, HTEXTURE* texture, float* value) override;
+    LTRESULT SetPolyGridValue(HOBJECT grid, uint32_t value) override;
 };

@@ -223,3 +223,12 @@ LTRESULT CEngineClientSoundMgr::GetVolume(uint16_t* volume)
 {
     return m_pSounds->GetVolume(volume);
 }
+
+LTRESULT CEngineClientSoundMgr::GetSoundClassVolume(uint8_t soundClass, float* volume)
+{
+    (void)soundClass;
+    if (!volume)
+        return LT_INVALIDPARAMS;
+    *volume = float(m_pSounds->GetGlobalVolume()) / 100.0f;
+    return LT_OK;
+}

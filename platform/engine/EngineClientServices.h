@@ -81,6 +81,8 @@ public:
     LTRESULT InitSound(InitSoundInfo* info) override;
     LTRESULT SetVolume(uint16_t volume) override;
     LTRESULT GetVolume(uint16_t* volume) override;
+    // Every class follows the global volume.
+    LTRESULT GetSoundClassVolume(uint8_t soundClass, float* volume) override;
 
 private:
     CEngineSoundMgr* m_pSounds;

@@ -76,6 +76,11 @@ LTRESULT CEngineDrawPrim::DrawPrimListC(const LT_POLYGT3* triangles, uint32_t co
     return Draw(EDrawKind::Triangles, triangles, count, &CRecordedDraw::m_Triangles);
 }
 
+LTRESULT CEngineDrawPrim::DrawLines(const LT_LINEF* lines, uint32_t count)
+{
+    return Draw(EDrawKind::Lines, lines, count, &CRecordedDraw::m_Lines);
+}
+
 std::vector<CRecordedDraw> CEngineDrawPrim::GetRecorded() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);

@@ -30,6 +30,7 @@ public:
     LTRESULT DrawPrimListA(const LT_POLYF4* quads, uint32_t count) override;
     LTRESULT DrawPrimListB(const LT_POLYGT4* quads, uint32_t count) override;
     LTRESULT DrawPrimListC(const LT_POLYGT3* triangles, uint32_t count) override;
+    LTRESULT DrawLines(const LT_LINEF* lines, uint32_t count) override;
 
     std::vector<CRecordedDraw> GetRecorded() const;
     void ClearRecorded();

@@ -544,3 +544,14 @@ LTRESULT CEngineServer::SetClientViewPos(HCLIENT client, const LTVector* positio
     m_pEngine->m_ObjectSystem.LogCall(line);
     return LT_OK;
 }
+
+// The client sees the same object colours as the server side.
+LTRESULT CEngineClient::GetObjectColor(HOBJECT object, float* r, float* g, float* b, float* a)
+{
+    return m_pEngine->m_Server.GetObjectColor(object, r, g, b, a);
+}
+
+LTRESULT CEngineClient::SetObjectColor(HOBJECT object, float r, float g, float b, float a)
+{
+    return m_pEngine->m_Server.SetObjectColor(object, r, g, b, a);
+}

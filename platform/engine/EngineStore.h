@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -88,6 +89,29 @@ struct LTObjectHandle {
     // and the files put on the model by (kind, index).
     std::vector<bool> m_HiddenPieces;
     std::map<std::pair<uint32_t, uint32_t>, std::string> m_ModelFiles;
+    // A particle system's configuration and particles (kept in a list so
+    // that the particles stay where they are).
+    struct ParticleSystem {
+        std::string m_Texture;
+        float m_Gravity = 0.0f;
+        uint32_t m_Flags = 0;
+        float m_Radius = 0.0f;
+        std::list<LTParticle> m_Particles;
+    };
+    std::unique_ptr<ParticleSystem> m_pParticles;
+    // A water grid's cells and looks.
+    struct PolyGrid {
+        uint32_t m_Width = 0, m_Height = 0, m_Flags = 0;
+        std::vector<int8_t> m_Cells;
+        std::vector<uint8_t> m_Valid;
+        std::vector<uint32_t> m_Colours;
+        std::string m_Texture, m_EnvMap;
+        float m_Pan[6] = {};
+        HTEXTURE m_hWaterTexture = nullptr;
+        float m_WaterValue = 0.0f;
+        uint32_t m_Value = 0;
+    };
+    std::unique_ptr<PolyGrid> m_pGrid;
 };
 
 class CEngineObjects {

@@ -6,6 +6,7 @@
 #include "Formula.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
+#include "SpecialFXService.h"
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
 #include "iltclient.h"
@@ -19,6 +20,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"HUDEngine", [] { return GetHUDLTClient() != nullptr; }},
     {"ScriptBindingOpener", [] { return GetScriptBindingOpener() != nullptr; }},
     {"FormulaSource", [] { return CFormulaMgr::GetInstance() != nullptr; }},
+    {"SpecialFXService", [] { return IsSpecialFXServiceInstalled(); }},
     {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},

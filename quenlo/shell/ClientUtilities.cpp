@@ -254,6 +254,16 @@ bool IsOtherPlayerShopOpen(HOBJECT object)
     return data && PersonalShopIdOf(*data) != 0;
 }
 
+uint32_t GetNpcKind(const NpcInfoEntry* npc)
+{
+    return npc ? NpcKindOf(npc) : 0;
+}
+
+const char* GetActiveModelName(const ModelInfoEntry* record)
+{
+    return record ? record->szText1 : "";
+}
+
 bool IsNpcSelectable(const NpcInfoEntry* npc)
 {
     if (!npc)

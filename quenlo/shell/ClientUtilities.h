@@ -16,6 +16,7 @@
 class IMessageReader;
 struct ModelInfoEntry;
 struct Attachment;
+struct ModelInfoEntry;
 struct NpcInfoEntry;
 struct ObjectCreateStruct;
 
@@ -39,6 +40,10 @@ bool IsOtherPlayerShopOpen(HOBJECT object);
 // NPC kind 1, or alive (hit points) and not in state 5; the NPC appear
 // record (184 bytes) is read by its layout.
 bool IsNpcSelectable(const NpcInfoEntry* npc);
+// The kind of an NPC appear record (3 to 5 monsters, 6 a companion).
+uint32_t GetNpcKind(const NpcInfoEntry* npc);
+// The name of an active-model record; empty without one.
+const char* GetActiveModelName(const ModelInfoEntry* record);
 // Whether an active model may be used: its model template must exist; a
 // template linked to a quest asks the quest's steps, others are refused only
 // while their contest's current map score is in state 2. The record is the

@@ -555,3 +555,10 @@ void CEffectShaderMgr::SetShaderParams(void* effect, uint32_t shaderId, HOBJECT 
         break;
     }
 }
+
+HTEXTURE CEffectShaderMgr::GetWaterTexture()
+{
+    if (m_nPixelVersion < 101 || m_nVertexVersion < 200)
+        return nullptr;
+    return GetWaterNormalTexture();
+}

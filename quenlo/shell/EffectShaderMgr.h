@@ -40,6 +40,9 @@ public:
     HTEXTURE GetReflectionTexture();
     // Loaded from "Textures/WaterNormal2.dtx" on first use.
     HTEXTURE GetWaterNormalTexture();
+    // The texture of the water surfaces: the water normal texture, or null
+    // unless vertex shaders reach 2.0 and pixel shaders 1.1.
+    HTEXTURE GetWaterTexture();
     void ReleaseReflection();
     uint32_t GetReflectionSize() const { return m_nReflectionWidth; }
 

@@ -6,12 +6,17 @@
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 
-void CEffectSwitch::SetLists(const std::vector<uint32_t>& handles, const std::vector<uint8_t>& codes)
+void CEffectSwitch::StoreLists(const std::vector<uint32_t>& handles, const std::vector<uint8_t>& codes)
 {
     m_Handles.assign(handles.begin(), handles.begin() + std::min(handles.size(), kMaxHandles));
-    m_Codes.assign(codes.begin(), codes.begin() + std::min<size_t>(codes.size(), 255));
-    m_nState = kFar;
+    m_Codes.assign(codes.begin(), codes.begin() + std::min(codes.size(), kMaxCodes));
+}
+
+void CEffectSwitch::SetLists(const std::vector<uint32_t>& handles, const std::vector<uint8_t>& codes)
+{
+    StoreLists(handles, codes);
     EnableHandles(false);
+    m_nState = kNear;
 }
 
 void CEffectSwitch::EnableHandles(bool on)

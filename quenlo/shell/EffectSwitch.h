@@ -10,12 +10,16 @@
 class CEffectSwitch {
 public:
     enum : uint8_t { kFar = 0, kNear = 1 };
-    // At most this many handles.
+    // At most this many handles and codes.
     static constexpr size_t kMaxHandles = 10;
+    static constexpr size_t kMaxCodes = 20;
 
-    // The lists of the effect's creation message (extra handles are
-    // dropped): the object counts as far, with its handles off.
+    // The lists of the effect's creation message (extra entries are
+    // dropped): the object counts as near, with its handles off, so that the
+    // first far switches its codes on.
     void SetLists(const std::vector<uint32_t>& handles, const std::vector<uint8_t>& codes);
+    // Only keeps the lists (extra entries dropped); nothing is switched.
+    void StoreLists(const std::vector<uint32_t>& handles, const std::vector<uint8_t>& codes);
     void EnableHandles(bool on);
     void EnableCodes(bool on);
     // Nothing when the state is already 'nearState'; otherwise the codes

@@ -15,7 +15,9 @@
 #include "MouseInput.h"
 #include "RouteFinder.h"
 #include "SharedSpecCalls.h"
+#include "ClientObjectRegistry.h"
 #include "ShellPlaceholders.h"
+#include "SpecialFXService.h"
 #include "kyvwin.h"
 
 namespace {
@@ -337,8 +339,9 @@ bool RunHotkey(bool modifier, uint32_t key)
     }
     switch (key) {
     case VK_TAB:
-        if (HOBJECT next = PickNextTarget())
-            HandleObjectClick(next);
+        if (const uint64_t target = GetSpecialFXService()->PickNextTarget())
+            if (HOBJECT next = g_pClientObjectRegistry ? g_pClientObjectRegistry->GetObject(target) : nullptr)
+                HandleObjectClick(next);
         RefreshHover();
         return false;
     case VK_RETURN:

@@ -1,6 +1,9 @@
 // The client shell: construction, the start-up sequence, the client's game
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
+
+#include "DebugLineList.h"
+#include "SpecialFXService.h"
 #include "ClientFXService.h"
 #include "ClientStartupHooks.h"
 #include "UIStateHolder.h"
@@ -81,20 +84,20 @@ void CreateGameSystems()
     CEffectShaderMgr::Create();
     if (IClientFXService* effects = GetClientFXService(); effects && !effects->CreateWorldFX() && g_pLTClient)
         g_pLTClient->ShutdownWithMessage("Error, Could not init ClientFXDB!");
-    CSpecialFXMgr::Create();
+    GetSpecialFXService()->CreateManager();
 }
 
 void DestroyGameSystems()
 {
     UnregisterConsoleCommands();
     CCameraMgr::GetInstance()->DestroyCameras();
-    CDebugLineList::GetInstance()->Clear();
+    CDebugLineList::Destroy();
     CCameraControllerList::Destroy();
     CCursorMgr::Destroy();
     CMallGuiProxy::Destroy();
     delete g_pGameRegistry;
     g_pGameRegistry = nullptr;
-    CSpecialFXMgr::Destroy();
+    GetSpecialFXService()->DestroyManager();
     if (IClientFXService* effects = GetClientFXService())
         effects->DestroyWorldFX();
     CEffectShaderMgr::Destroy();

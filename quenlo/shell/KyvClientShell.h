@@ -28,12 +28,10 @@ struct WorldPropertiesRecord {
     int32_t nWorldType = 1;
     int32_t nHeadGuiValue = 50000;
     float fBackgroundRed = 255.0f, fBackgroundGreen = 255.0f, fBackgroundBlue = 255.0f;
-    uint8_t bFogEnabled = 0;
-    uint8_t byPadding1[3] = {};
+    int32_t bFogEnabled = 0; // on when nonzero
     float fFogRed = 255.0f, fFogGreen = 255.0f, fFogBlue = 255.0f;
     int32_t nValue1 = 0, nValue2 = 0;
-    uint8_t bSkyFogEnabled = 0;
-    uint8_t byPadding2[3] = {};
+    int32_t bSkyFogEnabled = 0; // on when nonzero
     int32_t nSkyFogNearZ = 0, nSkyFogFarZ = 0;
     float fSkyScale = 1.0f;
     float fValue3 = 1.0f;

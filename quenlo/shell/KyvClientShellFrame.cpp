@@ -2,6 +2,9 @@
 // the 2-D phase, the lost device and the full-screen effect list.
 #include "KyvClientShell.h"
 
+#include "DebugLineList.h"
+#include "SpecialFXService.h"
+
 #include <algorithm>
 
 #include "ClientGuiHooks.h"
@@ -125,7 +128,7 @@ void CKyvClientShell::Update()
     }
     CCameraMgr::GetInstance()->UpdateCameras(controller->GetObject());
     if (!m_bWindowVisible) {
-        CSpecialFXMgr::GetInstance()->Update();
+        GetSpecialFXService()->Update();
         if (IClientFXService* effects = GetClientFXService())
             effects->UpdateWorldFX(m_bActive != 0);
     }
@@ -166,7 +169,7 @@ uint32_t CKyvClientShell::Render()
     }
     const float frameTime = g_pLTClient->GetFrameTime();
     g_pLTClient->ClearScreen(nullptr, CLEARSCREEN_SCREEN | CLEARSCREEN_RENDER, &m_ClearColour);
-    CSpecialFXMgr::GetInstance()->Update();
+    GetSpecialFXService()->Update();
     if (IClientFXService* effects = GetClientFXService())
         effects->UpdateWorldFX(m_bActive != 0);
     if (g_pLTClient->Start3D() != LT_OK) {
@@ -202,7 +205,7 @@ uint32_t CKyvClientShell::Render()
             g_pQothLoginInterfaceTable->RenderOverlay();
         if (IClientFXService* effects = GetClientFXService())
             effects->RenderInterfaceFX();
-        CDebugLineList::GetInstance()->Draw();
+        GetSpecialFXService()->DrawDebugLines();
         RenderHUD();
     }
     CEffectShaderMgr::GetInstance()->ResetFrameFlag();
@@ -264,7 +267,7 @@ void CKyvClientShell::OnDeviceLost()
     CallOriginalWindowProc(kWmActivateApp, 1, 0);
     SendDeviceToPartnerOverlay();
     GetWindowManager()->OnDeviceReset();
-    CSpecialFXMgr::GetInstance()->RestoreDeviceResources();
+    GetSpecialFXService()->RestoreWaterTextures();
     m_bDeviceLost = 0;
 }
 

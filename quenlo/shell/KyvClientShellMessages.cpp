@@ -2,6 +2,9 @@
 // and exit, and object and effect events.
 #include "KyvClientShell.h"
 
+#include "DebugLineList.h"
+#include "SpecialFXService.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,7 +43,6 @@ constexpr uint32_t kNearbyCapacity = 20;
 // Every object kind but 0, 2, 3 and 12.
 constexpr uint32_t kNearbyKindMask = ~((1u << 0) | (1u << 2) | (1u << 3) | (1u << 12));
 constexpr uint32_t kKindWithSwitch = 18;
-constexpr uint32_t kSwitchableEffectType = 53;
 constexpr uint32_t kComposedTextureSize = 512;
 // A world name of message 17 holds at most 31 characters.
 constexpr uint32_t kWorldNameSize = 32;
@@ -138,7 +140,7 @@ void CKyvClientShell::OnMessage(IMessageReader* message)
         break;
     }
     case kMsgRemoveDebugLine:
-        CDebugLineList::GetInstance()->Remove(message->ReadBits(32));
+        CDebugLineList::GetInstance()->RemoveById(message->ReadBits(32));
         break;
     case kMsgViewRange: {
         const uint32_t mode = message->ReadBits(8);
@@ -181,11 +183,11 @@ void CKyvClientShell::ApplyWorldProperties()
                   colour(world.fBackgroundGreen), colour(world.fBackgroundBlue));
     run(line);
     if (world.bFogEnabled) {
-        std::snprintf(line, sizeof(line), "FogR %d", int32_t(world.fFogRed));
+        std::snprintf(line, sizeof(line), "FogR %d", colour(world.fFogRed));
         run(line);
-        std::snprintf(line, sizeof(line), "FogG %d", int32_t(world.fFogGreen));
+        std::snprintf(line, sizeof(line), "FogG %d", colour(world.fFogGreen));
         run(line);
-        std::snprintf(line, sizeof(line), "FogB %d", int32_t(world.fFogBlue));
+        std::snprintf(line, sizeof(line), "FogB %d", colour(world.fFogBlue));
         run(line);
     }
     std::snprintf(line, sizeof(line), "SkyFogEnable %d", world.bSkyFogEnabled ? 1 : 0);
@@ -346,7 +348,7 @@ void CKyvClientShell::OnExitWorld()
     if (g_pAudioManager)
         g_pAudioManager->MuteChannel();
     CVideoPlayer::GetInstance()->ClearList();
-    CSpecialFXMgr::GetInstance()->Clear();
+    GetSpecialFXService()->Clear();
     if (IClientFXService* effects = GetClientFXService())
         effects->ClearWorldFX();
     CCursorMgr::GetInstance()->SetDefaultCursor();
@@ -380,27 +382,20 @@ void CKyvClientShell::RefreshNearbyObjectFx()
     LTVector centre;
     if (g_pLTClient)
         g_pLTClient->GetObjectPos(camera, &centre);
-    CSpecialFXMgr* effects = CSpecialFXMgr::GetInstance();
-    std::vector<CSpecialFX*> nearSet;
+    std::vector<HOBJECT> nearSet;
     for (HOBJECT object : FindNearbyObjectsOfKinds(centre, kNearbyCapacity, kNearbyKindMask)) {
         uint32_t kind = 0;
         if (g_pLTClient->GetObjectKind(object, &kind) == LT_OK && kind == kKindWithSwitch)
-            if (CSpecialFX* effect = effects->FindEffect(object, kSwitchableEffectType))
-                nearSet.push_back(effect);
+            nearSet.push_back(object);
     }
-    for (CSpecialFX* effect : effects->GetEffectsOfType(kSwitchableEffectType))
-        if (std::find(nearSet.begin(), nearSet.end(), effect) == nearSet.end())
-            effect->GetSwitch()->SetNear(0);
-    for (CSpecialFX* effect : nearSet)
-        effect->GetSwitch()->SetNear(1);
+    GetSpecialFXService()->SetNearSwitches(nearSet.data(), nearSet.size());
 }
 
 void CKyvClientShell::OnSpecialEffectMessage(HOBJECT object, IMessageReader* message)
 {
     if (!object || !message)
         return;
-    for (CSpecialFX* effect : CSpecialFXMgr::GetInstance()->GetEffectsOfObject(object))
-        effect->OnMessage(object, message);
+    GetSpecialFXService()->ReadUpdate(object, message);
 }
 
 void CKyvClientShell::OnSfxObjectCreated(HOBJECT object, IMessageReader* message)
@@ -409,7 +404,7 @@ void CKyvClientShell::OnSfxObjectCreated(HOBJECT object, IMessageReader* message
         g_pLTCommon->SetObjectFlags(object, OFT_Client, 1, 1);
     if (!message || message->Tell() >= message->Size())
         return;
-    CSpecialFXMgr::GetInstance()->CreateFromMessage(object, message);
+    GetSpecialFXService()->CreateFromMessage(object, message);
     message->SeekTo(0);
     if (IClientFXService* effects = GetClientFXService())
         effects->OnEffectMessage(object, message);
@@ -422,7 +417,7 @@ void CKyvClientShell::OnObjectRemoved(HOBJECT object)
     CPlayerController* controller = CPlayerController::GetInstance();
     if (controller->GetObject() == object)
         controller->BindObject(nullptr);
-    CSpecialFXMgr::GetInstance()->OnObjectRemoved(object);
+    GetSpecialFXService()->OnObjectRemoved(object);
     if (IClientFXService* effects = GetClientFXService())
         effects->RemoveFxOfObject(object);
     CHUDModelPicture::DropObject(object);

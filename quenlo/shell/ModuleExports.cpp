@@ -8,6 +8,7 @@
 #include "LoginScreens.h"
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
+#include "SpecialFXServices.h"
 #include "iltclient.h"
 
 // The working interfaces by the names the sources both modules compile use
@@ -35,12 +36,14 @@ __attribute__((constructor)) static void OnModuleLoad()
     QuenloModuleLoad();
     InstallClientFXService();
     BindScriptBindings();
+    InstallSpecialFXService();
     BindLoginScreens();
     InstallClientGuiHooks();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
 {
+    UninstallSpecialFXService();
     UnbindLoginScreens();
     QuenloModuleUnload();
     UninstallClientFXService();

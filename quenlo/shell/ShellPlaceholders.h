@@ -6,8 +6,7 @@
 //   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, TeamMemberPanel,
 //   the partner sign-on (QothLoginInterfaceTable, g_pDlgPellixLogin,
 //   FilterPartnerLoginMessage);
-// - "Client effects": CSpecialFX, CSpecialFXMgr, PlayInterfaceFX,
-//   CDebugLineList, PickNextTarget;
+// - "Client effects": PlayInterfaceFX;
 // - "Chat windows": CChatMgr;
 // - "Skill windows": the skill book's hotkey window, the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
@@ -46,7 +45,6 @@
 
 #include "CameraMgr.h"
 #include "ConsoleCommands.h"
-#include "EffectSwitch.h"
 #include "HUDDialog.h"
 #include "KeyInput.h"
 #include "MouseInput.h"
@@ -153,112 +151,6 @@ struct QothLoginInterfaceTable {
 };
 inline QothLoginInterfaceTable* g_pQothLoginInterfaceTable = nullptr;
 inline CHUDWindow* g_pDlgPellixLogin = nullptr;
-
-// ===========================================================================
-// Client effects
-// ===========================================================================
-
-class CSpecialFX {
-public:
-    virtual ~CSpecialFX() = default;
-    HOBJECT GetObject() const { return m_hObject; }
-    virtual void OnMessage(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    CEffectSwitch* GetSwitch() { return &m_Switch; }
-
-    HOBJECT m_hObject = nullptr;
-    uint32_t m_nType = 0;
-    CEffectSwitch m_Switch;
-};
-
-class CSpecialFXMgr {
-public:
-    static CSpecialFXMgr* GetInstance()
-    {
-        static CSpecialFXMgr manager;
-        return &manager;
-    }
-    static void Create() {}
-    static void Destroy() {}
-    void Update() {}
-    void Clear() {}
-    void OnObjectRemoved(HOBJECT object) { (void)object; }
-    void CreateFromMessage(HOBJECT object, IMessageReader* message)
-    {
-        (void)object;
-        (void)message;
-    }
-    void RestoreDeviceResources() {}
-    // The effects of a type, and the effect of the type attached to an object.
-    std::vector<CSpecialFX*> GetEffectsOfType(uint32_t type) const
-    {
-        std::vector<CSpecialFX*> effects;
-        for (CSpecialFX* effect : m_Effects)
-            if (effect->m_nType == type)
-                effects.push_back(effect);
-        return effects;
-    }
-    CSpecialFX* FindEffect(HOBJECT object, uint32_t type) const
-    {
-        for (CSpecialFX* effect : m_Effects)
-            if (effect->m_hObject == object && effect->m_nType == type)
-                return effect;
-        return nullptr;
-    }
-    // Every effect whose object is the given one.
-    std::vector<CSpecialFX*> GetEffectsOfObject(HOBJECT object) const
-    {
-        std::vector<CSpecialFX*> effects;
-        for (CSpecialFX* effect : m_Effects)
-            if (effect->m_hObject == object)
-                effects.push_back(effect);
-        return effects;
-    }
-    std::vector<CSpecialFX*> m_Effects;
-};
-
-// The client's debug lines, drawn every frame: a line with the id of one in
-// the list replaces it, any other is appended.
-struct DebugLineRecord {
-    LTVector m_End;
-    LTVector m_Start;
-    uint8_t m_Colour[4] = {0, 0, 0, 255};
-    uint32_t m_nId = 0;
-};
-class CDebugLineList {
-public:
-    static CDebugLineList* GetInstance()
-    {
-        static CDebugLineList list;
-        return &list;
-    }
-    void AddOrReplace(const DebugLineRecord& line)
-    {
-        for (DebugLineRecord& existing : m_Lines)
-            if (existing.m_nId == line.m_nId) {
-                existing = line;
-                return;
-            }
-        m_Lines.push_back(line);
-    }
-    void Remove(uint32_t id)
-    {
-        std::vector<DebugLineRecord> kept;
-        for (const DebugLineRecord& line : m_Lines)
-            if (line.m_nId != id)
-                kept.push_back(line);
-        m_Lines.swap(kept);
-    }
-    void Clear() { m_Lines.clear(); }
-    void Draw() {}
-    const std::vector<DebugLineRecord>& GetLines() const { return m_Lines; }
-
-private:
-    std::vector<DebugLineRecord> m_Lines;
-};
 
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows
@@ -558,10 +450,6 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 inline void UseMainShortcutSlot(uint32_t key)
 {
     (void)key;
-}
-inline HOBJECT PickNextTarget()
-{
-    return nullptr;
 }
 inline void TogglePlayerKillMode() {}
 inline void UsePetCommand(int32_t command)

@@ -20,12 +20,15 @@ CTussleStateMgr* g_pTussleStateMgr = nullptr;
 
 CTussleStateMgr::CTussleStateMgr()
 {
+    g_pTussleStateMgr = this;
     for (uint32_t eventId : kEvents)
         Datalayer::GetInstance()->Register(eventId, NewDatalayerCallback(this, &CTussleStateMgr::OnEvent));
 }
 
 CTussleStateMgr::~CTussleStateMgr()
 {
+    if (g_pTussleStateMgr == this)
+        g_pTussleStateMgr = nullptr;
     for (uint32_t eventId : kEvents)
         Datalayer::GetInstance()->Unregister(eventId, this);
 }

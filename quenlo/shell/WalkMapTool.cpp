@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "HUDSystem.h"
 #include "PlayerController.h"
+#include "DebugLineList.h"
 #include "ShellPlaceholders.h"
 #include "iltclient.h"
 #include "kyvwin.h"
@@ -319,7 +320,7 @@ void CAStarTools::Draw(int32_t cellX, int32_t cellZ, const LTVector& player)
 
     CDebugLineList* lines = CDebugLineList::GetInstance();
     for (uint32_t i = 0; i < g_Overlay.nLines; ++i)
-        lines->Remove(kFirstLineId + i);
+        lines->RemoveById(kFirstLineId + i);
     g_Overlay.nLines = 0;
 
     for (int a = 0; a < kGridPoints; ++a)

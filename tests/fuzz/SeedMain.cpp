@@ -1,9 +1,11 @@
 // kyvfuzzseeds DIR: writes the fuzz targets' starting inputs into
-// DIR/messages, DIR/data, DIR/attrib, DIR/hud, DIR/markup and DIR/fxf, one file per
+// DIR/messages, DIR/data, DIR/attrib, DIR/hud, DIR/markup, DIR/sfx and DIR/fxf,
+// one file per
 // seed.
 #include "FuzzSeeds.h"
 #include "FxfSeeds.h"
 #include "MarkupSeeds.h"
+#include "SpecialFXInput.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -35,7 +37,8 @@ int main(int argc, char** argv)
     const bool ok = WriteSeeds(root / "messages", fuzz::MessageSeeds()) &&
                     WriteSeeds(root / "data", fuzz::DataStreamSeeds()) &&
                     WriteSeeds(root / "attrib", fuzz::ButeSeeds()) && WriteSeeds(root / "hud", fuzz::HudSeeds()) &&
-                    WriteSeeds(root / "markup", fuzz::MarkupSeeds()) && WriteSeeds(root / "fxf", fuzz::FxfSeeds());
+                    WriteSeeds(root / "markup", fuzz::MarkupSeeds()) &&
+                    WriteSeeds(root / "sfx", fuzz::SpecialFXSeeds()) && WriteSeeds(root / "fxf", fuzz::FxfSeeds());
     if (!ok)
         std::fprintf(stderr, "kyvfuzzseeds: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -8,9 +8,11 @@
 #include <cstring>
 
 #include "ClientObjectRegistry.h"
+#include "DebugLineList.h"
 #include "Datalayer.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "SpecialFXService.h"
 #include "TeamManage.h"
 #include "ilttexinterface.h"
 
@@ -38,6 +40,26 @@ void WriteRotation(IMessageWriter& w, const LTRotation& r)
         w.WriteBits(bits, 32);
     }
 }
+
+// Records the objects the shell sends near.
+class CNearSwitchRecorder final : public ISpecialFXService {
+public:
+    void CreateManager() override {}
+    void DestroyManager() override {}
+    void CreateFromMessage(HOBJECT, IMessageReader*) override {}
+    void ReadUpdate(HOBJECT, IMessageReader*) override {}
+    void Update() override {}
+    void Clear() override {}
+    void OnObjectRemoved(HOBJECT) override {}
+    void RestoreWaterTextures() override {}
+    void SetNearSwitches(const HOBJECT* objects, size_t count) override
+    {
+        m_Near.emplace_back(objects, objects + count);
+    }
+    void DrawDebugLines() override {}
+    uint64_t PickNextTarget() override { return 0; }
+    std::vector<std::vector<HOBJECT>> m_Near;
+};
 
 class ClientMessagesTest : public ClientTest {
 protected:
@@ -222,6 +244,38 @@ TEST_F(ClientMessagesTest, WorldPropertiesRunTheirConsoleCommandsInOrder)
     });
     EXPECT_EQ(ConsoleCommands(), (std::vector<std::string>{"WorldType 1", "BackgroundColor 255 255 255",
                                                            "SkyFogEnable 0", "SkyScale 1.000000"}));
+}
+
+TEST_F(ClientMessagesTest, WorldPropertyColoursKeepTheLowByteOfTheirWholePart)
+{
+    const struct {
+        float red, green, blue;
+        int32_t fog, skyFog;
+        std::vector<std::string> commands;
+    } cases[] = {
+        {300.0f, 255.9f, -1.0f, 0, 0, {"WorldType 1", "BackgroundColor 44 255 255", "SkyFogEnable 0", "SkyScale 1.000000"}},
+        // Fog colours are cut the same way; any nonzero word switches fog on.
+        {0.0f, 511.0f, 256.5f, 0x100, 0x10000,
+         {"WorldType 1", "BackgroundColor 0 255 0", "FogR 44", "FogG 255", "FogB 255", "SkyFogEnable 1",
+          "SkyFogNearZ 0; SkyFogFarZ 0", "SkyScale 1.000000"}},
+    };
+    for (const auto& c : cases) {
+        WorldPropertiesRecord world;
+        world.fBackgroundRed = c.red;
+        world.fBackgroundGreen = c.green;
+        world.fBackgroundBlue = c.blue;
+        world.bFogEnabled = c.fog;
+        world.fFogRed = 300.0f;
+        world.fFogGreen = 255.9f;
+        world.fFogBlue = -1.0f;
+        world.bSkyFogEnabled = c.skyFog;
+        m_Engine.ClearClientCalls();
+        Deliver([&](IMessageWriter& w) {
+            w.WriteBits(14, 32);
+            w.WriteData(&world, sizeof(world) * 8);
+        });
+        EXPECT_EQ(ConsoleCommands(), c.commands);
+    }
 }
 
 TEST_F(ClientMessagesTest, ComposedTextures)
@@ -439,20 +493,16 @@ TEST_F(ClientMessagesTest, NearbyEffectsSwitchBetweenNearAndFar)
     HOBJECT near = make("near", 10, 18, true);
     HOBJECT unflagged = make("unflagged", 20, 18, false);
     HOBJECT otherKind = make("otherKind", 30, 12, true);
-    CSpecialFX effects[4];
-    HOBJECT owners[4] = {near, unflagged, otherKind, nullptr};
-    for (int i = 0; i < 4; ++i) {
-        effects[i].m_hObject = owners[i];
-        effects[i].m_nType = 53;
-        // The others start near, so that each pass must change every one.
-        effects[i].m_Switch.SetNear(i == 0 ? 0 : 1);
-        CSpecialFXMgr::GetInstance()->m_Effects.push_back(&effects[i]);
-    }
+    (void)near;
+    (void)unflagged;
+    (void)otherKind;
+    CNearSwitchRecorder recorder;
+    SetSpecialFXService(&recorder);
     Shell().RefreshNearbyObjectFx();
-    EXPECT_EQ(effects[0].m_Switch.GetState(), 1);
-    for (int i = 1; i < 4; ++i)
-        EXPECT_EQ(effects[i].m_Switch.GetState(), 0) << i;
-    CSpecialFXMgr::GetInstance()->m_Effects.clear();
+    SetSpecialFXService(nullptr);
+    // Only the flagged object of kind 18 goes near; the effects send every
+    // other switch far.
+    EXPECT_EQ(recorder.m_Near, (std::vector<std::vector<HOBJECT>>{{near}}));
 }
 
 } // namespace

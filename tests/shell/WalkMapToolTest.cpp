@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "DebugLineList.h"
 #include "PlayerController.h"
 #include "ShellPlaceholders.h"
 #include "ShellTestSupport.h"
@@ -290,7 +291,7 @@ TEST_F(WalkMapOverlayTest, DrawsTheCellsAroundThePlayerOncePerCell)
     EXPECT_TRUE(Lines().empty());
 
     // The next cell: the old lines go, a new set (no marker in view) comes.
-    CDebugLineList::GetInstance()->AddOrReplace(DebugLineRecord{{}, {}, {1, 2, 3, 255}, 5});
+    CDebugLineList::GetInstance()->AddOrReplace(DebugLineRecord(LTVector(), LTVector(), 1, 2, 3, 255, 5));
     Stand(5050.0f, 850.0f);
     lines = Lines();
     EXPECT_EQ(CAStarTools::GetInstance().GetDrawnLineCount(), 180u + 81 * 2);

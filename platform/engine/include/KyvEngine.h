@@ -95,7 +95,7 @@ struct CModelDesc {
 
 // One list drawn through ILTDrawPrim: its kind, the texture set for it, and
 // (unless recording was reduced to counting) its primitives.
-enum class EDrawKind : uint8_t { FlatQuads, TexturedQuads, Triangles };
+enum class EDrawKind : uint8_t { FlatQuads, TexturedQuads, Triangles, Lines };
 struct CRecordedDraw {
     EDrawKind m_Kind = EDrawKind::FlatQuads;
     HTEXTURE m_hTexture = nullptr;
@@ -103,6 +103,7 @@ struct CRecordedDraw {
     std::vector<LT_POLYF4> m_Flat;
     std::vector<LT_POLYGT4> m_Quads;
     std::vector<LT_POLYGT3> m_Triangles;
+    std::vector<LT_LINEF> m_Lines;
 };
 
 // What the engine holds of one texture.
@@ -114,6 +115,26 @@ struct CTextureSnapshot {
     uint32_t m_Format = 0; // TEXFMT_*
     int32_t m_References = 0;
     std::vector<uint8_t> m_Pixels; // rows top to bottom; empty once released
+};
+
+// What the engine holds of a water grid and of a particle system.
+struct CPolyGridSnapshot {
+    uint32_t m_Width = 0, m_Height = 0, m_Flags = 0;
+    std::vector<int8_t> m_Cells;
+    std::vector<uint8_t> m_Valid;
+    std::vector<uint32_t> m_Colours;
+    std::string m_Texture, m_EnvMap;
+    float m_Pan[6] = {};
+    HTEXTURE m_hWaterTexture = nullptr;
+    float m_WaterValue = 0.0f;
+    uint32_t m_Value = 0;
+};
+struct CParticleSystemSnapshot {
+    std::string m_Texture;
+    float m_Gravity = 0.0f;
+    uint32_t m_Flags = 0;
+    float m_Radius = 0.0f;
+    std::vector<LTParticle> m_Particles;
 };
 
 struct ClassDef;
@@ -295,6 +316,10 @@ public:
     // The effect message attached to the object (route ToObject, target the
     // object); empty (no bits) when none is.
     CRecordedMessage GetObjectEffectMessage(HOBJECT object) const;
+    // A water grid or particle system the client set up; false for an object
+    // that is none.
+    bool GetPolyGrid(HOBJECT grid, CPolyGridSnapshot* snapshot) const;
+    bool GetParticleSystem(HOBJECT system, CParticleSystemSnapshot* snapshot) const;
     // Every object's code 14, in creation order (a world has been loaded).
     void NotifyAllObjectsCreated();
 

@@ -46,6 +46,13 @@ enum : uint32_t {
 struct LTSurfaceHandle;
 typedef LTSurfaceHandle* HSURFACE;
 
+// Object kinds the client makes for its effects.
+enum : uint16_t {
+    OT_PARTICLESYSTEM = 6,
+    OT_POLYGRID = 7,
+    OT_CANVAS = 11,
+};
+
 // One entry of a resource folder's listing (GetFileList): the kind (1 a
 // file, 2 a folder), the name without the folder, the name with it, the
 // next entry or null.
@@ -177,6 +184,37 @@ public:
     // 8-bit code.
     virtual LTRESULT EnableByHandle(uint32_t handle, bool on) = 0;
     virtual LTRESULT EnableByCode(uint8_t code, bool on) = 0;
+    // An object's colour and alpha (0 to 1 each).
+    virtual LTRESULT GetObjectColor(HOBJECT object, float* r, float* g, float* b, float* a) = 0;
+    virtual LTRESULT SetObjectColor(HOBJECT object, float r, float g, float b, float a) = 0;
+
+    // Particle systems (objects of kind OT_PARTICLESYSTEM): the texture,
+    // gravity, flags and particle radius; particles added, listed from the
+    // first along m_pNext, and removed.
+    virtual LTRESULT ConfigureEffectObject(HOBJECT system, const char* texture, float gravity, uint32_t flags,
+                                           float radius) = 0;
+    virtual LTParticle* AddParticle(HOBJECT system, const LTVector& position, const LTVector& velocity,
+                                    const LTVector& colour, float lifetime) = 0;
+    virtual LTParticle* GetParticles(HOBJECT system) = 0;
+    virtual LTRESULT RemoveParticle(HOBJECT system, LTParticle* particle) = 0;
+
+    // Water grids (objects of kind OT_POLYGRID): width x height cells of one
+    // signed height byte each, drawn through a 256-entry colour table
+    // (ARGB), with a panned texture (six values: pan x, pan y, two sweep
+    // values and two texture values), an environment map, a water texture
+    // with its value, and one value given at set-up. 'valid' holds one flag
+    // per cell (null: every cell). Sides above 1024 are refused.
+    virtual LTRESULT SetupPolyGrid(HOBJECT grid, uint32_t width, uint32_t height, uint32_t flags,
+                                   const bool* valid) = 0;
+    virtual LTRESULT GetPolyGridData(HOBJECT grid, int8_t** cells, uint32_t* width, uint32_t* height) = 0;
+    virtual LTRESULT SetPolyGridColorTable(HOBJECT grid, const uint32_t* colours) = 0;
+    virtual LTRESULT SetPolyGridTexture(HOBJECT grid, const char* texture) = 0;
+    virtual LTRESULT SetPolyGridEnvMap(HOBJECT grid, const char* envMap) = 0;
+    virtual LTRESULT GetPolyGridPan(HOBJECT grid, float* values) = 0;
+    virtual LTRESULT SetPolyGridPan(HOBJECT grid, const float* values) = 0;
+    virtual LTRESULT SetPolyGridWaterTexture(HOBJECT grid, HTEXTURE texture, float value) = 0;
+    virtual LTRESULT GetPolyGridWaterTexture(HOBJECT grid, HTEXTURE* texture, float* value) = 0;
+    virtual LTRESULT SetPolyGridValue(HOBJECT grid, uint32_t value) = 0;
 
 protected:
     ~ILTClient() = default;

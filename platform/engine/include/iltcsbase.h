@@ -44,6 +44,8 @@ struct IntersectInfo {
     LTVector m_PlaneNormal;
     HOBJECT m_hObject = nullptr; // null for the world
     uint32_t m_SurfaceFlags = 0;
+    // The polygon hit, with INTERSECT_HPOLY; both all ones for none.
+    uint32_t m_hPoly[2] = {0xFFFFFFFFu, 0xFFFFFFFFu};
 };
 
 class ILTCSBase : public IBase {

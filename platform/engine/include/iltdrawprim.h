@@ -43,6 +43,13 @@ struct LT_POLYGT3 {
 };
 static_assert(sizeof(LT_POLYGT3) == 72);
 
+// A line in the world: two points and one colour.
+struct LT_LINEF {
+    LT_VERTF verts[2];
+    uint32_t rgba; // ARGB
+};
+static_assert(sizeof(LT_LINEF) == 28);
+
 class ILTDrawPrim : public IBase {
 public:
     // The draw states of the 2-D phase; the values are the engine's.
@@ -61,6 +68,8 @@ public:
     virtual LTRESULT DrawPrimListA(const LT_POLYF4* quads, uint32_t count) = 0;
     virtual LTRESULT DrawPrimListB(const LT_POLYGT4* quads, uint32_t count) = 0;
     virtual LTRESULT DrawPrimListC(const LT_POLYGT3* triangles, uint32_t count) = 0;
+    // Lines in world space, inside the 3-D scene.
+    virtual LTRESULT DrawLines(const LT_LINEF* lines, uint32_t count) = 0;
 
     // Filling a quad (computed here; no engine call): the rectangle at
     // (x, y) of the given width and height, its texture rectangle, its colour.

@@ -77,6 +77,8 @@ public:
     // The global volume, 0..100.
     virtual LTRESULT SetVolume(uint16_t volume) = 0;
     virtual LTRESULT GetVolume(uint16_t* volume) = 0;
+    // The volume of a sound class, 0 to 1.
+    virtual LTRESULT GetSoundClassVolume(uint8_t soundClass, float* volume) = 0;
 
 protected:
     ~ILTClientSoundMgr() = default;

@@ -97,6 +97,20 @@ struct LTRotation {
 };
 static_assert(sizeof(LTRotation) == 16);
 
+// A particle of a particle-system object: where it is (relative to the
+// system), how it moves, its colour (0 to 255 per channel), alpha (0 to 1),
+// size, and its life left and total life in seconds.
+struct LTParticle {
+    LTVector m_Pos;
+    LTVector m_Velocity;
+    LTVector m_Color;
+    float m_Alpha = 1.0f;
+    float m_Size = 1.0f;
+    float m_Lifetime = 0.0f;
+    float m_TotalLifetime = 0.0f;
+    LTParticle* m_pNext = nullptr;
+};
+
 // Sixteen floats, row-major: rotation in the upper-left 3 x 3, translation in
 // the last column of the first three rows.
 struct LTMatrix {

@@ -25,6 +25,9 @@ struct SFXCREATESTRUCT {
 
     // Set by the creating world object; not carried by Write/Read.
     uint32_t m_nServerValue = 0;
+    // On the client: the engine object whose special-effect data the record
+    // was read from; not carried by Write/Read.
+    HOBJECT hServerObj = nullptr;
 };
 
 struct STEAMCREATESTRUCT : public SFXCREATESTRUCT {
