@@ -6,9 +6,9 @@
 #include "Formula.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
-#include "SpecialFXService.h"
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
+#include "SpecialFXService.h"
 #include "iltclient.h"
 
 namespace {

@@ -210,19 +210,20 @@ protected:
 
 // Every hook the toolkit and the shell's lower layers call through is in
 // place once the module is loaded and the shell has started; one taken away
-// is named on the console. The script bindings come with the module's own
-// load step, which only the host's load of the real module runs (the host
-// test checks that start).
+// is named on the console. The script bindings, the windows' and the
+// effects' services come with the module's own load step, which only the
+// host's load of the real module runs (the host test checks that start).
 TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
 {
-    const std::string byModuleLoad = "ScriptBindingOpener";
-    auto isMissingLine = [](const std::string& line) { return line.find("Hook not installed") != std::string::npos; };
+    const std::set<std::string> byModuleLoad = {"ScriptBindingOpener", "SpecialFXService", "LoginScreenService",
+                                                "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService"};
+    const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
     for (const ClientStartupHookRow& row : GetClientStartupHooks())
-        EXPECT_TRUE(row.pIsInstalled() || row.szName == byModuleLoad) << row.szName;
+        EXPECT_TRUE(row.pIsInstalled() || byModuleLoad.count(row.szName)) << row.szName;
     for (const std::string& line : m_Engine.GetConsoleLines())
-        EXPECT_TRUE(!isMissingLine(line) || line == "Hook not installed: " + byModuleLoad) << line;
+        EXPECT_TRUE(line.rfind(missing, 0) != 0 || byModuleLoad.count(line.substr(missing.size()))) << line;
 
     m_Engine.ClearConsoleLines();
     IHUDClient* const client = GetHUDClient();
