@@ -6,6 +6,7 @@
 #include "ShellTestSupport.h"
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "ClientHUDBinding.h"
