@@ -212,7 +212,7 @@ TEST_F(FootstepTest, FootKeysOfTheLocalPlayerMakeSteps)
         m_Engine.GetCommon()->GetObjectFlags(walker, OFT_Client, &clientFlags);
         EXPECT_TRUE(clientFlags & 2);
         const size_t soundsBefore = m_Engine.GetRecordedSounds().size();
-        const int effectsBefore = CFxInstanceMgr::GetInstance()->m_nMarkers;
+        const size_t effectsBefore = m_Effects.m_Played.size();
         const char* args[] = {c.key};
         m_pManager->OnModelKey(walker, ModelKeyArgs{1, args});
         EXPECT_EQ(effect->GetFoot(), c.foot);
@@ -227,10 +227,10 @@ TEST_F(FootstepTest, FootKeysOfTheLocalPlayerMakeSteps)
             EXPECT_EQ(sounds.size(), soundsBefore);
         }
         if (c.effect) {
-            EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_nMarkers, effectsBefore + 1);
-            EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_strLastMarker, c.effect);
+            ASSERT_EQ(m_Effects.m_Played.size(), effectsBefore + 1);
+            EXPECT_EQ(m_Effects.m_Played.back().strName, c.effect);
         } else {
-            EXPECT_EQ(CFxInstanceMgr::GetInstance()->m_nMarkers, effectsBefore);
+            EXPECT_EQ(m_Effects.m_Played.size(), effectsBefore);
         }
         m_pManager->Clear();
     }

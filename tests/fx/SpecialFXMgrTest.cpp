@@ -65,8 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(FxTest, FloatingNumberDataPlaysADigitGroupPerCharacterAndKeepsNoEffect)
 {
     HOBJECT object = m_Engine.CreateTestObject("target");
-    CFxInstanceMgr* instances = CFxInstanceMgr::GetInstance();
-    const int before = instances->m_nMarkers;
+    const size_t before = m_Effects.m_Played.size();
     CSpecialFX* effect = Create(object, [](IMessageWriter& w) {
         w.WriteBits(59, 8);
         WriteVector(w, LTVector(1, 2, 3));
@@ -74,9 +73,9 @@ TEST_F(FxTest, FloatingNumberDataPlaysADigitGroupPerCharacterAndKeepsNoEffect)
         w.WriteBits(1, 32);
     });
     EXPECT_EQ(effect, nullptr);
-    EXPECT_EQ(instances->m_nMarkers - before, 4);
-    EXPECT_EQ(instances->m_strLastMarker, "104");
-    EXPECT_EQ(instances->m_LastMarker, LTVector(1, 2, 3));
+    ASSERT_EQ(m_Effects.m_Played.size() - before, 4u);
+    EXPECT_EQ(m_Effects.m_Played.back().strName, "104");
+    EXPECT_EQ(m_Effects.m_Played.back().Position, LTVector(1, 2, 3));
     for (uint32_t id = 0; id < SFX_TOTAL_NUMBER; ++id)
         EXPECT_EQ(m_pManager->GetTypeList(id)->GetCount(), 0u) << id;
 }
