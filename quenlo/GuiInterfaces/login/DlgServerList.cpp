@@ -14,6 +14,7 @@
 #include "HUDListView.h"
 #include "HUDMessage.h"
 #include "HUDMessageBox.h"
+#include "TKyvMessageBox.h"
 #include "HUDPicture.h"
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
@@ -206,9 +207,11 @@ void JoinThread(void*& handle)
     handle = nullptr;
 }
 
+// A notice the player closes: a modal box here would hold the start-up,
+// which refreshes the list, until someone answers it.
 void ShowToolkitBox(const char* key)
 {
-    CHUDMessageBox::Show(GetHUDString(key), std::u16string(), kHUDMessageBoxOK);
+    ShowNoticeBox(key);
 }
 
 int32_t CellData(CHUDListView* list, CHUDLVItem* row, int32_t column)
