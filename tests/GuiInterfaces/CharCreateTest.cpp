@@ -10,7 +10,6 @@
 #include "HUDRadioButton.h"
 #include "InlMsg.h"
 #include "IntroAndThreadDlg.h"
-#include "LinesSpecFake.h"
 
 namespace {
 
@@ -58,8 +57,7 @@ protected:
         m_pCreate = Load<DlgCharCreate>("DlgChar_Create.xml");
         ASSERT_TRUE(m_pRotate && m_pCreate);
         // Line 3 of the chosen server, open (status 1) unless a case closes it.
-        m_LineSpec.m_Lines = {{3, 1}};
-        g_pLoginSpec = &m_LineSpec;
+        m_Login.m_Lines = {{3, 1}};
         m_pLines = Load<IntroAndThreadDlg>("DlgChar_IntroAndThread.xml");
         ASSERT_TRUE(m_pLines);
         m_pLines->FillLines();
@@ -68,7 +66,6 @@ protected:
     }
     void TearDown() override
     {
-        g_pLoginSpec = nullptr;
         LoginWindowTest::TearDown();
     }
     void Failed(uint32_t reason)
@@ -76,7 +73,6 @@ protected:
         Notify(INLMSG_CHARCREATE_FAILED, [reason](IMessageWriter& w) { w.WriteBits(reason, 32); });
     }
 
-    CLinesSpec m_LineSpec;
     IntroAndThreadDlg* m_pLines = nullptr;
     DlgCharRotate* m_pRotate = nullptr;
     DlgCharCreate* m_pCreate = nullptr;

@@ -17,7 +17,6 @@
 #include "LoginPlaceholders.h"
 #include "LoginScreens.h"
 #include "IntroAndThreadDlg.h"
-#include "LinesSpecFake.h"
 #include "UserProfile.h"
 #include "kyvwin.h"
 
@@ -55,8 +54,7 @@ protected:
         m_pSel = Load<DlgCharSel>("DlgChar_Sel.xml");
         ASSERT_TRUE(m_pRotate && m_pCreate && m_pSel);
         // Line 3 of the chosen server, open (status 1) unless a case closes it.
-        m_LineSpec.m_Lines = {{3, 1}};
-        g_pLoginSpec = &m_LineSpec;
+        m_Login.m_Lines = {{3, 1}};
         m_pLines = Load<IntroAndThreadDlg>("DlgChar_IntroAndThread.xml");
         ASSERT_TRUE(m_pLines);
         m_pLines->FillLines();
@@ -70,7 +68,6 @@ protected:
     }
     void TearDown() override
     {
-        g_pLoginSpec = nullptr;
         login_placeholder::OpenedBoxes().clear();
         LoginWindowTest::TearDown();
     }
@@ -95,7 +92,6 @@ protected:
         Notify(eventId, [reason](IMessageWriter& w) { w.WriteBits(reason, 32); });
     }
 
-    CLinesSpec m_LineSpec;
     IntroAndThreadDlg* m_pLines = nullptr;
     DlgCharRotate* m_pRotate = nullptr;
     DlgCharCreate* m_pCreate = nullptr;
@@ -420,7 +416,7 @@ TEST_F(CharSelTest, TheEnterWorldButtonNeedsAnOpenLineAndNoRestore)
         Clear();
         m_Boxes.clear();
         login_placeholder::OpenedBoxes().clear();
-        m_LineSpec.m_Lines[0].nLineStatus = c.lineOpen ? 1 : 3;
+        m_Login.m_Lines[0].nLineStatus = c.lineOpen ? 1 : 3;
         m_Objects.m_Player = MakeChar(100, "Ann", 1, 10, 0, c.deadline);
         if (!c.boxes.empty())
             AnswerBox(1);

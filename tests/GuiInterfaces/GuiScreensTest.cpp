@@ -218,10 +218,23 @@ const char* const kLoginLayouts[] = {
     "DlgChar_Rotate.xml", "DlgChar_IntroAndThread.xml", "DlgVrfyCode.xml",
 };
 
+// The product's layout of a login window that is built (its controls are
+// bound when it loads), else a plain one of that name.
+std::string LoginLayout(const char* file)
+{
+    std::ifstream in(std::string(KYV_DATA_SOURCE_DIR) + "/HUD/" + file, std::ios::binary);
+    if (!in)
+        return Layout(Stem(file));
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 TEST(ScreenLoginTest, PellixLoginChoosesTheLoginWindow)
 {
-    const std::vector<std::string> rest = {"DlgServerList", "DlgChar_Sel", "DlgChar_SelExit", "DlgChar_CreateIntro",
-                                           "DlgChar_Create", "DlgChar_Rotate", "DlgChar_IntroAndThread",
+    // The character windows' layouts name their dialogs after the classes.
+    const std::vector<std::string> rest = {"DlgServerList", "DlgCharSel", "DlgChar_SelExit", "DlgChar_CreateIntro",
+                                           "DlgCharCreate", "DlgCharRotate", "DlgChar_IntroAndThread",
                                            "DlgVrfyCode"};
     struct Case {
         const char* value; // null: the variable does not exist
@@ -236,7 +249,7 @@ TEST(ScreenLoginTest, PellixLoginChoosesTheLoginWindow)
     for (const Case& c : cases) {
         CHudTestBed bed(Bed());
         for (const char* file : kLoginLayouts)
-            bed.WriteFile(std::string("HUD/") + file, Layout(Stem(file)));
+            bed.WriteFile(std::string("HUD/") + file, LoginLayout(file));
         if (c.value)
             bed.Engine().GetClient()->SetConsoleVariable("PellixLogin", c.value);
         auto* screen = new ScreenLogin();
@@ -258,12 +271,12 @@ TEST(ScreenLoginTest, TheFirstMissingWindowEndsTheLoginScreen)
     CHudTestBed bed(Bed());
     for (const char* file : kLoginLayouts)
         if (std::string(file) != "DlgChar_Create.xml")
-            bed.WriteFile(std::string("HUD/") + file, Layout(Stem(file)));
+            bed.WriteFile(std::string("HUD/") + file, LoginLayout(file));
     auto* screen = new ScreenLogin();
     GetWindowManager()->AddScreen(screen);
     bed.Engine().ClearConsoleLines();
     EXPECT_EQ(screen->CreateDialogs(), 0);
-    EXPECT_EQ(Names(screen), (std::vector<std::string>{"DlgLogin", "DlgServerList", "DlgChar_Sel", "DlgChar_SelExit",
+    EXPECT_EQ(Names(screen), (std::vector<std::string>{"DlgLogin", "DlgServerList", "DlgCharSel", "DlgChar_SelExit",
                                                        "DlgChar_CreateIntro"}));
     EXPECT_EQ(CountLines(bed, "LoadUi DlgChar_Create.xml failed"), 1u);
 }

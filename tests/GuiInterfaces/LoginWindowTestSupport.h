@@ -90,6 +90,20 @@ class CFakeLogin final : public CLoginSpec {
 public:
     std::string m_Account = "tester";
     const char* GetAccountName() override { return m_Account.c_str(); }
+    // The chosen server's lines, as the line list reads them.
+    std::vector<ServerLineInfo> m_Lines;
+    uint32_t GetServerLineCount() override { return uint32_t(m_Lines.size()); }
+    const ServerLineInfo* GetServerLine(uint32_t index) override
+    {
+        return index < m_Lines.size() ? &m_Lines[index] : nullptr;
+    }
+    const ServerLineInfo* FindServerLine(uint32_t lineId) override
+    {
+        for (const ServerLineInfo& line : m_Lines)
+            if (line.nLineId == lineId)
+                return &line;
+        return nullptr;
+    }
 };
 
 class CFakeData final : public CDataTemplate {
