@@ -10,6 +10,7 @@
 #include "Datalayer.h"
 #include "DlgCharCreate.h"
 #include "DlgCharRotate.h"
+#include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
@@ -239,7 +240,7 @@ void DlgCharSel::FillSlots()
         const int32_t picture = GetResID(pictureKey.c_str());
         if (picture > 0)
             m_pPicProfession[n]->SetBGStyle(GetHUDRes()->GetBGStyle(picture));
-        const std::u16string professionName = login_placeholder::GetProfessionName(profession);
+        const std::u16string professionName = GetProfessionName(profession);
         FillLastPosition(n, *record);
         const MapData* map =
             g_pDataTemplate ? g_pDataTemplate->GetMapData(GetLastPositionMapKey(GetCharLastMap(*record))) : nullptr;

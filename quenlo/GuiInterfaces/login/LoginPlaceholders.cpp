@@ -35,13 +35,6 @@ UserProfile& AccountProfile()
     return profile;
 }
 
-std::u16string GetProfessionName(int32_t profession)
-{
-    std::string key;
-    FormatA(key, "IDS_PROFESSION_NAME_%d", profession);
-    return GetHUDString(key.c_str());
-}
-
 int32_t& CharSelExitEnables()
 {
     static int32_t enables = 0;

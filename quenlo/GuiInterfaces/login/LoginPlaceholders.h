@@ -2,8 +2,7 @@
 // of the login windows and the GUI framework built alongside them: the
 // non-blocking message boxes (ShowNoticeBox, ShowMessageBoxOK), the chosen
 // server (DlgServerList::GetSelectedServer), the account profile
-// (g_ProfileAccount), the profession names of the string table
-// (GetProfessionName) and the character screen's exit bar (DlgCharSelExit).
+// (g_ProfileAccount) and the character screen's exit bar (DlgCharSelExit).
 // Each records what it was asked, so that the character windows can be
 // driven and read back until the real ones replace them.
 #pragma once
@@ -34,8 +33,6 @@ void ShowMessageBoxOK(std::function<void()> onOK, const char* textKey);
 uint32_t& SelectedServerId();
 // PLACEHOLDER: the account's profile (the server list loads it at login).
 UserProfile& AccountProfile();
-// PLACEHOLDER: "IDS_PROFESSION_NAME_%d" of the string table.
-std::u16string GetProfessionName(int32_t profession);
 // PLACEHOLDER: how often the exit bar was enabled.
 int32_t& CharSelExitEnables();
 
