@@ -155,6 +155,9 @@ void CKyvEngine::Impl::EnterPendingWorld()
         return;
     if (m_bClientInWorld)
         shell->OnExitWorld();
+    // No geometry loads headless: the load reports its start and its end.
+    shell->OnWorldLoadProgress(0.0f);
+    shell->OnWorldLoadProgress(100.0f);
     shell->OnEnterWorld();
     m_bClientInWorld = true;
 }

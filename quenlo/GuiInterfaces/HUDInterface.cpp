@@ -8,6 +8,7 @@
 #include "ClientFXMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
+#include "ClientLoginRoad.h"
 #include "GameStatusManage.h"
 #include "GuiFactories.h"
 #include "GuiPlaceholders.h"
@@ -103,6 +104,8 @@ int CHUDInterface::InitHUD()
             delete screen;
     // A screen whose dialogs failed has logged each; the start goes on.
     manager->CreateAllDialogs();
+    // The console's login road answers each notification after the windows.
+    CClientLoginRoad::Create();
     if (g_pDlgChatSpeakerView)
         g_pDlgChatSpeakerView->SetFxMgr(CClientFXMgr::GetInstance());
     m_bHUDReady = true;
@@ -133,6 +136,7 @@ int CHUDInterface::PostInitHUD()
 
 void CHUDInterface::Shutdown()
 {
+    CClientLoginRoad::Destroy();
     m_bHUDReady = false;
 }
 

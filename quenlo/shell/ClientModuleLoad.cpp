@@ -9,7 +9,6 @@
 #include "ButeMgr.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
-#include "ClientLoginRoad.h"
 #include "CursorMgr.h"
 #include "Datalayer.h"
 #include "HeightMap.h"
@@ -46,7 +45,6 @@ struct CClientSingletonsOwner {
     ~CClientSingletonsOwner()
     {
         quenlo::CAStarTools::DestroyInstance();
-        CClientLoginRoad::Destroy();
         DestroyClientGameSystems();
         CPlayerController::DestroyInstance();
         CCursorMgr::Destroy();

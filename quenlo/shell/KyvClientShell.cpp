@@ -16,7 +16,6 @@
 #include "ClientFormulaSource.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
-#include "ClientLoginRoad.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "ClientUtilities.h"
@@ -301,8 +300,6 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
     Log("Init HUD...");
     if (!GuiInitHUDSystem(mode->m_Width, mode->m_Height) || !GuiInitHUD())
         return LT_ERROR;
-    // The login screens' part of the login road (a stand-in).
-    CClientLoginRoad::Create();
     InitGuideSystem();
 
     Log("StartGame...");
@@ -499,7 +496,6 @@ void CKyvClientShell::OnEngineTerm()
     HeadGUIMgr::GetInstance()->Shutdown();
     CChatMgr::GetInstance()->Shutdown();
     GetHUDSystem()->Shutdown();
-    CClientLoginRoad::Destroy();
     GuiShutdownHUD();
     GuiResetObjectBanks();
 

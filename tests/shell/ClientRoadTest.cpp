@@ -83,14 +83,16 @@ TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
     EXPECT_GE(heartbeats, 1);
     dispatched.erase(std::remove(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_NETLAGINFO)),
                      dispatched.end());
-    // On the sample game folder the map's record exists: the world runs
-    // (its guide labels removed first), the client enters it and tells the
-    // chat server it is loaded.
+    // On the sample game folder the map's record exists: the character
+    // selection reports the approved pick, the world runs (its guide labels
+    // removed first), the client enters it and tells the chat server it is
+    // loaded.
     EXPECT_EQ(dispatched, (std::vector<uint32_t>{
                               INLMSG_CONNECT_STATE, INLMSG_FLYSTATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
                               INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
                               INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
-                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
+                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_CHAR_PICKAPPROVED,
+                              INLMSG_REMOVE_GUIDE_LABEL,
                               INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD, INLMSG_C2C_WORLD_LOADED,
                               INLMSG_LOGIN_TO_CHAT_SERVER_OK,
                               INLMSG_S2C_PLAYER_LOGOUT, INLMSG_INSTANCE_CLIENT_INFO, INLMSG_FLYSTATE,
@@ -98,20 +100,34 @@ TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
                               INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
                           }));
 
-    // The requests the client module sent, in order; the password is in
-    // none of the records.
+    // The requests the client module's windows sent, in order: the
+    // character selection selects the first character and picks it on the
+    // chosen line, the loading screen asks for the world on every loading
+    // notice (the last one is the way back), the character selection opens
+    // the chat connection once the world is confirmed, and the loaded world
+    // ends the loading screen. The password is in none of the records.
     std::vector<uint32_t> requests;
+    const auto u32At = [](const CRecordedMessage& message, size_t offset) {
+        if (message.m_Data.size() < offset + 4)
+            return ~0u;
+        return uint32_t(message.m_Data[offset]) | uint32_t(message.m_Data[offset + 1]) << 8 |
+               uint32_t(message.m_Data[offset + 2]) << 16 | uint32_t(message.m_Data[offset + 3]) << 24;
+    };
     for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
         if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6)
             requests.push_back(message.GetEventId());
+        if (message.GetGroup() == 6 && message.GetEventId() == INLMSG_AUTH_REQUEST_PICK_CHAR) {
+            EXPECT_EQ(u32At(message, 8), 1u) << "the line chosen in the line list";
+            EXPECT_EQ(u32At(message, 12), kCharId);
+        }
         const std::string bytes(message.m_Data.begin(), message.m_Data.end());
         EXPECT_EQ(bytes.find("secret99"), std::string::npos);
     }
     EXPECT_EQ(requests, (std::vector<uint32_t>{INLMSG_CONNECT_TO_SERVER, INLMSG_SERVER_THREAD_CONFIRM,
                                                INLMSG_CHARSELECT_OK, INLMSG_AUTH_REQUEST_PICK_CHAR,
-                                               INLMSG_WORLD_LOADING, INLMSG_WORLD_POST_LOADING,
-                                               INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER,
-                                               INLMSG_WORLD_REQUEST_LOGOUT, INLMSG_RETURN_TO_CHARSEL}));
+                                               INLMSG_WORLD_LOADING, INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER,
+                                               INLMSG_WORLD_POST_LOADING, INLMSG_WORLD_REQUEST_LOGOUT,
+                                               INLMSG_RETURN_TO_CHARSEL, INLMSG_WORLD_LOADING}));
 }
 
 TEST_F(ClientRoadTest, TheHostWalksTheRoadThroughTheClientShell)

@@ -1,6 +1,7 @@
 #include "LoginScreens.h"
 
 #include "ClientInterfaces.h"
+#include "ClientLoginRoad.h"
 #include "HUDMessageBox.h"
 #include "HUDStringTable.h"
 #include "LevelLoadingCtrl.h"
@@ -34,6 +35,7 @@ void UnbindLoginScreens()
 {
     if (GetLoginScreenService() == &g_LoginScreenService)
         SetLoginScreenService(nullptr);
+    CClientLoginRoad::Destroy();
     CLevelLoadingCtrl::DestroyInstance();
 }
 

@@ -1,13 +1,13 @@
-// PLACEHOLDER: the login screens' part of the login road.
 #include "ClientLoginRoad.h"
 
 #include <cerrno>
 #include <cstdlib>
 
-#include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DlgCharSel.h"
+#include "DlgLogin.h"
 #include "InlMsg.h"
-#include "KyvTime.h"
+#include "IntroAndThreadDlg.h"
 #include "ShellMessages.h"
 #include "iltclient.h"
 
@@ -16,10 +16,10 @@ namespace {
 CClientLoginRoad* g_pLoginRoad = nullptr;
 
 constexpr const char* kCommand = "LoginRoad";
-constexpr uint32_t kLoginTypeAccount = 0;
 
-constexpr uint32_t kEvents[] = {INLMSG_SERVER_THREAD_LIST, INLMSG_CHAR_PICKINFOLIST, INLMSG_WORLD_ENTER_CONFIRM,
-                                INLMSG_NETLAGINFO,         INLMSG_LOGIN_TO_CHAT_SERVER_OK, INLMSG_WORLD_LOGOUT_CONFIRM};
+constexpr uint32_t kEvents[] = {INLMSG_SERVER_THREAD_LIST,      INLMSG_CHAR_PICKINFOLIST, INLMSG_C2C_WORLD_LOADED,
+                                INLMSG_NETLAGINFO,              INLMSG_LOGIN_TO_CHAT_SERVER_OK,
+                                INLMSG_WORLD_LOGOUT_CONFIRM};
 
 bool ParseU32(const char* text, uint32_t& value)
 {
@@ -65,7 +65,6 @@ CClientLoginRoad* CClientLoginRoad::GetInstance()
 }
 
 CClientLoginRoad::CClientLoginRoad()
-    : m_pInWorldTimer(std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnInWorld), 0))
 {
     for (uint32_t eventId : kEvents)
         Datalayer::GetInstance()->Register(eventId, NewDatalayerCallback(this, &CClientLoginRoad::OnEvent));
@@ -75,12 +74,11 @@ CClientLoginRoad::CClientLoginRoad()
 
 CClientLoginRoad::~CClientLoginRoad()
 {
-    if (CTimerList* timers = CTimerList::GetInstance())
-        timers->Remove(m_pInWorldTimer.get());
     if (g_pLTClient)
         g_pLTClient->UnregisterConsoleCommand(kCommand);
-    for (uint32_t eventId : kEvents)
-        Datalayer::GetInstance()->Unregister(eventId, this);
+    if (Datalayer* events = Datalayer::FindInstance())
+        for (uint32_t eventId : kEvents)
+            events->Unregister(eventId, this);
 }
 
 void CClientLoginRoad::Start(const char* address, const char* port, const char* account, const char* password,
@@ -92,60 +90,41 @@ void CClientLoginRoad::Start(const char* address, const char* port, const char* 
     m_bInWorld = false;
     m_bChatLoggedIn = false;
     m_bLogoutRequested = false;
-    // The texts travel as engine strings, freed once the request is sent;
-    // the password is kept nowhere else.
-    CShellRequest(INLMSG_CONNECT_TO_SERVER)
-        .U32(kLoginTypeAccount)
-        .TextHandle(address)
-        .TextHandle(port)
-        .TextHandle(account)
-        .TextHandle(password)
-        .ToServer(0);
-}
-
-void CClientLoginRoad::OnInWorld(CTimer* timer)
-{
-    if (CTimerList* timers = CTimerList::GetInstance())
-        timers->QueueRemove(timer);
-    m_bInWorld = true;
-    // The world window opens the chat connection.
-    CShellRequest(INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER).ToServer(0);
+    DlgLogin::SendLoginRequest(LOGIN_TYPE_ACCOUNT, address, port, account, password);
 }
 
 void CClientLoginRoad::LogoutWhenDone()
 {
-    if (m_bHeartbeatSeen && m_bInWorld && m_bChatLoggedIn && !m_bLogoutRequested)
-        RequestLogout();
-}
-
-void CClientLoginRoad::RequestLogout()
-{
+    if (!m_bHeartbeatSeen || !m_bInWorld || !m_bChatLoggedIn || m_bLogoutRequested)
+        return;
     m_bLogoutRequested = true;
     CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
 }
 
-uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader* reader)
+uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
 {
-    (void)reader;
     if (!m_bStarted)
         return 1;
     switch (eventId) {
     case INLMSG_SERVER_THREAD_LIST:
-        CShellRequest(INLMSG_SERVER_THREAD_CONFIRM).U32(m_nLine).ToServer(0);
+        // The line list has filled its rows by now.
+        if (IntroAndThreadDlg* lines = IntroAndThreadDlg::Instance()) {
+            lines->SelectLine(m_nLine);
+            lines->SendSelectedLine();
+        }
         break;
     case INLMSG_CHAR_PICKINFOLIST:
-        CShellRequest(INLMSG_CHARSELECT_OK).U32(m_nCharacterId).Bits(1, 1).ToServer(0);
-        CShellRequest(INLMSG_AUTH_REQUEST_PICK_CHAR).U32(0).U32(m_nCharacterId).ToServer(0);
-        break;
-    case INLMSG_WORLD_ENTER_CONFIRM:
-        CShellRequest(INLMSG_WORLD_LOADING).ToServer(0);
-        CShellRequest(INLMSG_WORLD_POST_LOADING).ToServer(0);
-        // The player stands in the world once the server side has taken the
-        // loading requests, a frame on.
-        if (CTimerList* timers = CTimerList::GetInstance()) {
-            m_pInWorldTimer->Start(true);
-            timers->FindOrAdd(m_pInWorldTimer.get());
+        // The character selection has selected the last player (or the
+        // first) by now; a different one is picked as a click would.
+        if (DlgCharSel* characters = DlgCharSel::Instance()) {
+            if (characters->GetSelectedChar() != m_nCharacterId)
+                characters->SelectChar(m_nCharacterId, 1);
+            characters->EnterWorld();
         }
+        break;
+    case INLMSG_C2C_WORLD_LOADED:
+        m_bInWorld = true;
+        LogoutWhenDone();
         break;
     case INLMSG_NETLAGINFO:
         // The first heartbeat's answer usually comes with the game

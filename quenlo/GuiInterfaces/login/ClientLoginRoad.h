@@ -1,27 +1,28 @@
-// PLACEHOLDER for the login screens' part of the login road: the login
-// window's request (DlgLogin::SendLoginRequest), the server line list's
-// choice, the character selection's pick, the level loading's requests, the
-// system menu's logout and the exit bar's return to the character selection.
-// Like those windows it subscribes to the road's notifications on the
-// Datalayer and answers each with the request the window would send; the
-// console command "LoginRoad" stands in for the player's input at the login
-// window. Made after the HUD screens, removed with them.
+// The console's way through the login screens: "LoginRoad <address> <port>
+// <account> <password> <line> <character>" sends the login window's request,
+// picks the line in the line list and the character in the character
+// selection and enters the world; the windows answer every other step
+// themselves.
+//
+// PLACEHOLDER for the system menu's logout and the exit bar's return to the
+// character selection, which come with the world screen's framework
+// windows: once the player stands in the world with the chat connection
+// logged in, the road logs out and returns to the character selection.
+// Removed with them.
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
-class CTimer;
 class IMessageReader;
 
 class CClientLoginRoad {
 public:
+    // Made once the login windows exist, so it answers each notification
+    // after them.
     static void Create();
     static void Destroy();
     static CClientLoginRoad* GetInstance();
 
-    // Sends the login request (login type 0) and walks the road from there
-    // with the given server line and character.
     void Start(const char* address, const char* port, const char* account, const char* password, uint32_t line,
                uint32_t characterId);
     // The Datalayer handler.
@@ -33,12 +34,9 @@ private:
     CClientLoginRoad(const CClientLoginRoad&) = delete;
     CClientLoginRoad& operator=(const CClientLoginRoad&) = delete;
 
-    void RequestLogout();
     // Logs out once the heartbeat answered, the world is entered and the chat
     // connection logged in.
     void LogoutWhenDone();
-    // A frame after the loading requests: the player is in the world.
-    void OnInWorld(CTimer* timer);
 
     uint32_t m_nLine = 0;
     uint32_t m_nCharacterId = 0;
@@ -47,5 +45,4 @@ private:
     bool m_bLogoutRequested = false;
     bool m_bInWorld = false;
     bool m_bChatLoggedIn = false;
-    std::unique_ptr<CTimer> m_pInWorldTimer;
 };
