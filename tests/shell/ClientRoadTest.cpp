@@ -83,16 +83,22 @@ TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
     EXPECT_GE(heartbeats, 1);
     dispatched.erase(std::remove(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_NETLAGINFO)),
                      dispatched.end());
-    // On the sample game folder the map's record exists: the character
-    // selection reports the approved pick, the world runs (its guide labels
-    // removed first), the client enters it and tells the chat server it is
-    // loaded.
+    // The character selection posts the approved pick to the client itself
+    // once the player is logged in; the post arrives a frame later, among
+    // the world's loading notices as the network brings them.
+    const auto approved = std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED));
+    EXPECT_EQ(std::count(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED)), 1);
+    EXPECT_LT(std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_S2C_PLAYER_LOGIN)), approved);
+    dispatched.erase(std::remove(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED)),
+                     dispatched.end());
+    // On the sample game folder the map's record exists: the world runs
+    // (its guide labels removed first), the client enters it and tells the
+    // chat server it is loaded.
     EXPECT_EQ(dispatched, (std::vector<uint32_t>{
                               INLMSG_CONNECT_STATE, INLMSG_FLYSTATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
                               INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
                               INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
-                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_CHAR_PICKAPPROVED,
-                              INLMSG_REMOVE_GUIDE_LABEL,
+                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
                               INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD, INLMSG_C2C_WORLD_LOADED,
                               INLMSG_LOGIN_TO_CHAT_SERVER_OK,
                               INLMSG_S2C_PLAYER_LOGOUT, INLMSG_INSTANCE_CLIENT_INFO, INLMSG_FLYSTATE,
