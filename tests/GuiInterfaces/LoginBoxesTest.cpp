@@ -283,6 +283,13 @@ TEST_F(LoginBoxesTest, KickOutsShowTheServersTextAndLogOut)
         EXPECT_EQ(Sent(), (std::vector<std::pair<uint32_t, uint32_t>>{{6, INLMSG_RETURN_TO_LOGIN},
                                                                        {7, INLMSG_S2C_PLAYER_LOGOUT}}));
     }
+    // A kick-out cut short shows nothing and still logs out.
+    CloseKyvBoxes();
+    m_pBed->Engine().ClearRecordedMessages();
+    Notify(INLMSG_NOTIFY_KICKOUT, [](IMessageWriter& w) { w.WriteBits(1, 16); });
+    EXPECT_TRUE(OpenKyvBoxes().empty());
+    EXPECT_EQ(Sent(), (std::vector<std::pair<uint32_t, uint32_t>>{{6, INLMSG_RETURN_TO_LOGIN},
+                                                                   {7, INLMSG_S2C_PLAYER_LOGOUT}}));
 }
 
 TEST_F(LoginBoxesTest, ALostGameConnectionAsksThenReturnsToLogin)
