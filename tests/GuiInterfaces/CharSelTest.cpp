@@ -14,7 +14,9 @@
 #include "InlMsg.h"
 #include "KeyInput.h"
 #include "KyvTime.h"
-#include "LoginPlaceholders.h"
+#include "DlgCharSelExit.h"
+#include "DlgServerList.h"
+#include "LoginProfiles.h"
 #include "LoginScreens.h"
 #include "IntroAndThreadDlg.h"
 #include "UserProfile.h"
@@ -60,16 +62,21 @@ protected:
         m_pLines->FillLines();
         m_pLines->SelectLine(3);
         ASSERT_EQ(m_pLines->GetSelectedLine(), 3u);
-        login_placeholder::OpenedBoxes().clear();
-        login_placeholder::CharSelExitEnables() = 0;
+        m_pExitBar = Load<DlgCharSelExit>("DlgChar_SelExit.xml");
+        ASSERT_TRUE(m_pExitBar);
         m_SystemInfo.m_ServerMs = 1'000'000'000ull * 1000;
-        ASSERT_TRUE(login_placeholder::AccountProfile().Create("Account.xml"));
+        ASSERT_TRUE(g_ProfileAccount.Create("Account.xml"));
         m_pBed->WriteFile("../Profiles/DefUserSetting.xml", "<Profile><Settings/></Profile>");
     }
-    void TearDown() override
+    // The server list with server 7 chosen.
+    void ChooseServer7()
     {
-        login_placeholder::OpenedBoxes().clear();
-        LoginWindowTest::TearDown();
+        auto* list = Load<DlgServerList>("DlgServerList.xml");
+        ASSERT_TRUE(list);
+        ASSERT_EQ(list->ParseServerList(
+                      "<ServerList><ServerInfo id=\"7\" name=\"A\" ip=\"10.0.0.7\" port=\"9001\"/></ServerList>"),
+                  1);
+        list->FillList();
     }
     uint32_t Now() const { return uint32_t(m_SystemInfo.m_ServerMs / 1000); }
     std::vector<Request> Requests() const
@@ -80,13 +87,8 @@ protected:
         return requests;
     }
     void Clear() { m_pBed->Engine().ClearRecordedMessages(); }
-    std::vector<std::string> Notices() const
-    {
-        std::vector<std::string> keys;
-        for (const auto& box : login_placeholder::OpenedBoxes())
-            keys.push_back(box.strTextKey);
-        return keys;
-    }
+    // The texts of the game's boxes open on the login screen.
+    std::vector<std::u16string> Notices() const { return OpenKyvTexts(); }
     void WithReason(uint32_t eventId, uint32_t reason)
     {
         Notify(eventId, [reason](IMessageWriter& w) { w.WriteBits(reason, 32); });
@@ -96,6 +98,7 @@ protected:
     DlgCharRotate* m_pRotate = nullptr;
     DlgCharCreate* m_pCreate = nullptr;
     DlgCharSel* m_pSel = nullptr;
+    DlgCharSelExit* m_pExitBar = nullptr;
 };
 
 TEST_F(CharSelTest, AMissingControlFailsWithItsMemberName)
@@ -289,7 +292,7 @@ TEST_F(CharSelTest, TheRestoreCountdownSendsTheRestoreWhenItEnds)
 TEST_F(CharSelTest, TheServersAnswersRefillSelectAndEnter)
 {
     m_Chars.m_List = {MakeChar(100, "Ann", 3, 21), MakeChar(200, "Bo", 4, 33)};
-    login_placeholder::AccountProfile().SetSetting("LastPlayer", 200);
+    g_ProfileAccount.SetSetting("LastPlayer", 200);
     Notify(INLMSG_CHAR_PICKINFOLIST);
     EXPECT_TRUE(m_pSel->IsVisible());
     EXPECT_EQ(m_pSel->GetSelectedChar(), 200u);
@@ -313,17 +316,16 @@ TEST_F(CharSelTest, TheServersAnswersRefillSelectAndEnter)
     // The player's login: remembered, and the pick approved to the client.
     m_Objects.m_bHasPlayer = true;
     m_Objects.m_Player = MakeChar(200, "Bo", 4, 33);
-    login_placeholder::SelectedServerId() = 7;
+    ChooseServer7();
     Clear();
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     int last = 0;
-    ASSERT_TRUE(login_placeholder::AccountProfile().GetSetting("LastPlayer", last));
+    ASSERT_TRUE(g_ProfileAccount.GetSetting("LastPlayer", last));
     EXPECT_EQ(last, 200);
     const std::vector<CRecordedMessage> posted = Sent(EMessageRoute::ToClient, 7);
     ASSERT_EQ(posted.size(), 1u);
     EXPECT_EQ(posted[0].m_Flags, 1u);
     EXPECT_EQ(Read(posted[0]).words, (std::vector<uint32_t>{7, INLMSG_CHAR_PICKAPPROVED, 7, 4, 33}));
-    login_placeholder::SelectedServerId() = 0;
     // The character's own profile, made from the default one.
     EXPECT_TRUE(m_pBed->FileExists("../Profiles/Server07/tester/200.xml"));
 
@@ -383,15 +385,27 @@ TEST_F(CharSelTest, RefusedPicksAndWorldEntriesShowANotice)
         {INLMSG_WORLD_ENTER_REJECTED_CHAR_NOMAP, 0, "IDS_DLG_CHARSEL_WORLD_ENTER_CHAR_NOMAP", true},
     };
     for (const auto& c : cases) {
-        login_placeholder::OpenedBoxes().clear();
+        CloseKyvBoxes();
         m_pSel->Enable(false);
         m_pRotate->GetEnterWorldButton()->Enable(false);
+        m_pExitBar->Enable(false);
         WithReason(c.eventId, c.reason);
-        EXPECT_EQ(Notices(), c.notice ? std::vector<std::string>{c.notice} : std::vector<std::string>{})
+        EXPECT_EQ(Notices(), c.notice ? std::vector<std::u16string>{Text(c.notice)} : std::vector<std::u16string>{})
             << c.eventId << "/" << c.reason;
         EXPECT_EQ(m_pSel->IsEnable(), c.reEnabled) << c.eventId << "/" << c.reason;
         EXPECT_EQ(m_pRotate->GetEnterWorldButton()->IsEnable(), c.reEnabled) << c.eventId << "/" << c.reason;
+        EXPECT_EQ(m_pExitBar->IsEnable(), c.reEnabled) << c.eventId << "/" << c.reason;
     }
+    // A notice has no owner and one OK button, which Escape presses too.
+    CloseKyvBoxes();
+    WithReason(INLMSG_CHAR_CHOOSE_FAILED, 2);
+    ASSERT_EQ(OpenKyvBoxes().size(), 1u);
+    TKyvMessageBox* notice = OpenKyvBoxes()[0];
+    EXPECT_EQ(notice->GetOwner(), nullptr);
+    EXPECT_EQ(notice->GetButtonCount(), 1u);
+    CHUDKeyMessage escape(0x1B, 0);
+    notice->OnKeyDown(&escape);
+    EXPECT_TRUE(OpenKyvBoxes().empty());
 }
 
 TEST_F(CharSelTest, TheEnterWorldButtonNeedsAnOpenLineAndNoRestore)
@@ -406,16 +420,16 @@ TEST_F(CharSelTest, TheEnterWorldButtonNeedsAnOpenLineAndNoRestore)
         uint32_t deadline;
         bool picked;
         std::vector<std::u16string> boxes;
-        std::vector<std::string> notices;
+        std::vector<std::u16string> notices;
     } cases[] = {
         {true, 0, true, {}, {}},
         {true, 1, false, {Text("IDS_DLGITEMPASSWORD_RESTORE_FIRST")}, {}},
-        {false, 0, false, {}, {"IDS_DLG_CHARROTATE_ENTERGAME_FAILED_CAUSE_FULL"}},
+        {false, 0, false, {}, {Text("IDS_DLG_CHARROTATE_ENTERGAME_FAILED_CAUSE_FULL")}},
     };
     for (const auto& c : cases) {
         Clear();
         m_Boxes.clear();
-        login_placeholder::OpenedBoxes().clear();
+        CloseKyvBoxes();
         m_Login.m_Lines[0].nLineStatus = c.lineOpen ? 1 : 3;
         m_Objects.m_Player = MakeChar(100, "Ann", 1, 10, 0, c.deadline);
         if (!c.boxes.empty())
@@ -431,7 +445,10 @@ TEST_F(CharSelTest, TheEnterWorldButtonNeedsAnOpenLineAndNoRestore)
     }
     // The full line's OK asks to wait for the line.
     Clear();
-    login_placeholder::OpenedBoxes().back().onOK();
+    ASSERT_EQ(OpenKyvBoxes().size(), 1u);
+    EXPECT_EQ(OpenKyvBoxes()[0]->GetOwner(), m_pRotate);
+    OpenKyvBoxes()[0]->PressButton(kKyvBoxOK);
+    EXPECT_TRUE(OpenKyvBoxes().empty());
     const std::vector<Request> sent = Requests();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_SERVER_THREAD_CONFIRM, 0}));

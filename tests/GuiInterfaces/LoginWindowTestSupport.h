@@ -44,6 +44,7 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
+#include "TKyvMessageBox.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
@@ -201,8 +202,9 @@ protected:
     void SetUp() override
     {
         m_pBed = std::make_unique<CHudTestBed>(BedOptions());
-        for (const char* layout : {"DlgLevelLoading.xml", "DlgChar_Sel.xml", "DlgChar_Rotate.xml",
-                                   "DlgChar_Create.xml", "DlgChar_IntroAndThread.xml"})
+        for (const char* layout :
+             {"DlgLevelLoading.xml", "DlgChar_Sel.xml", "DlgChar_Rotate.xml", "DlgChar_Create.xml",
+              "DlgChar_IntroAndThread.xml", "DlgChar_SelExit.xml", "DlgServerList.xml", "DlgLogin.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, ReadSourceFile(layout));
         for (const char* box : {"DlgMessageBox.xml", "DlgInputBox.xml"})
             m_pBed->WriteFile(std::string("HUD/") + box, ReadFixtureFile(box));
@@ -339,6 +341,32 @@ protected:
         });
     }
     std::u16string Text(const char* key) const { return GetHUDString(key); }
+
+    // The game's message boxes open on the screen, oldest first.
+    static std::vector<TKyvMessageBox*> OpenKyvBoxes(int32_t screenKey = kScreenLogin)
+    {
+        std::vector<TKyvMessageBox*> boxes;
+        CHUDScreen* screen = GetWindowManager()->FindScreen(screenKey);
+        for (CHUDWindow* window : screen->GetTopWindows())
+            if (auto* box = dynamic_cast<TKyvMessageBox*>(window))
+                if (box->IsVisible())
+                    boxes.push_back(box);
+        return boxes;
+    }
+    // Their texts, oldest first.
+    static std::vector<std::u16string> OpenKyvTexts(int32_t screenKey = kScreenLogin)
+    {
+        std::vector<std::u16string> texts;
+        for (TKyvMessageBox* box : OpenKyvBoxes(screenKey))
+            texts.push_back(box->GetLabel()->GetCaption());
+        return texts;
+    }
+    // Closes them without pressing a button.
+    static void CloseKyvBoxes(int32_t screenKey = kScreenLogin)
+    {
+        for (TKyvMessageBox* box : OpenKyvBoxes(screenKey))
+            box->Close();
+    }
 
     bool ConsoleHas(const std::string& line) const
     {

@@ -13,7 +13,7 @@
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
-#include "LoginPlaceholders.h"
+#include "TKyvMessageBox.h"
 #include "PlayerController.h"
 #include "IntroAndThreadDlg.h"
 #include "ServerObjectMgr.h"
@@ -144,7 +144,7 @@ void DlgCharRotate::OnEnterWorldClicked()
         return;
     }
     // A full line: its OK asks the server to queue for the line.
-    login_placeholder::ShowMessageBoxOK(
-        [] { CShellRequest(INLMSG_SERVER_THREAD_CONFIRM).U32(0).ToServer(0); },
-        "IDS_DLG_CHARROTATE_ENTERGAME_FAILED_CAUSE_FULL");
+    ShowMessageBoxOK(
+        this, [](CHUDWindow*, TKyvMessageBox*) { CShellRequest(INLMSG_SERVER_THREAD_CONFIRM).U32(0).ToServer(0); },
+        GetEmptyHUDText(), GetHUDString("IDS_DLG_CHARROTATE_ENTERGAME_FAILED_CAUSE_FULL"), GetScreen());
 }

@@ -10,6 +10,8 @@
 #include "Datalayer.h"
 #include "DlgCharCreate.h"
 #include "DlgCharRotate.h"
+#include "DlgCharSelExit.h"
+#include "DlgServerList.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
@@ -22,13 +24,14 @@
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "KyvTime.h"
-#include "LoginPlaceholders.h"
+#include "LoginProfiles.h"
 #include "LoginScreenFunctions.h"
 #include "IntroAndThreadDlg.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
+#include "TKyvMessageBox.h"
 #include "UserProfile.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -414,7 +417,8 @@ void DlgCharSel::EnableAfterFailure()
     if (DlgCharRotate* rotate = DlgCharRotate::Instance())
         if (CHUDButton* enter = rotate->GetEnterWorldButton())
             enter->Enable(true);
-    ++login_placeholder::CharSelExitEnables();
+    if (DlgCharSelExit* exitBar = DlgCharSelExit::Instance())
+        exitBar->Enable(true);
 }
 
 uint32_t DlgCharSel::OnCharEvent(uint32_t eventId, IMessageReader* reader)
@@ -424,10 +428,11 @@ uint32_t DlgCharSel::OnCharEvent(uint32_t eventId, IMessageReader* reader)
         const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
         if (!player)
             return 1;
-        UserProfile& account = login_placeholder::AccountProfile();
-        account.SetSetting("LastPlayer", int(player->GetCharId()));
-        account.Save();
-        const uint32_t server = login_placeholder::SelectedServerId();
+        g_ProfileAccount.SetSetting("LastPlayer", int(player->GetCharId()));
+        g_ProfileAccount.Save();
+        ServerInfo chosen;
+        DlgServerList* list = DlgServerList::GetInstance();
+        const uint32_t server = list && list->GetSelectedServer(chosen) ? uint32_t(chosen.id) : 0;
         LoadCharacterProfile(server, player->GetCharId());
         CShellNotify(INLMSG_CHAR_PICKAPPROVED)
             .U32(server)
@@ -442,7 +447,7 @@ uint32_t DlgCharSel::OnCharEvent(uint32_t eventId, IMessageReader* reader)
     case INLMSG_CHAR_PICKINFOLIST: {
         FillSlots();
         int last = 0;
-        if (!login_placeholder::AccountProfile().GetSetting("LastPlayer", last))
+        if (!g_ProfileAccount.GetSetting("LastPlayer", last))
             last = 0;
         SelectChar(uint32_t(last), 1);
         Show(true);
@@ -486,20 +491,20 @@ uint32_t DlgCharSel::OnPickFailed(uint32_t, IMessageReader* reader)
     case 4:
     case 5:
         Show(true);
-        login_placeholder::ShowNoticeBox(reason == 4 ? "IDS_DLG_CHARSEL_PICK_CHAR_FAIL_LINECLOSE"
-                                                     : "IDS_DLG_CHARSEL_PICK_CHAR_FAIL_LINEFULL");
+        ShowNoticeBox(reason == 4 ? "IDS_DLG_CHARSEL_PICK_CHAR_FAIL_LINECLOSE"
+                                  : "IDS_DLG_CHARSEL_PICK_CHAR_FAIL_LINEFULL");
         return 1;
     case 6:
         // The verification window opens on its own event.
         return 1;
     case 2:
-        login_placeholder::ShowNoticeBox("IDS_DLG_CHARSEL_CPR_NO_SUCH_REGION");
+        ShowNoticeBox("IDS_DLG_CHARSEL_CPR_NO_SUCH_REGION");
         break;
     case 3:
-        login_placeholder::ShowNoticeBox("IDS_DLG_CHARSEL_CPR_CHAR_INVALID");
+        ShowNoticeBox("IDS_DLG_CHARSEL_CPR_CHAR_INVALID");
         break;
     default:
-        login_placeholder::ShowNoticeBox("IDS_DLG_CHARSEL_FAILED");
+        ShowNoticeBox("IDS_DLG_CHARSEL_FAILED");
         break;
     }
     EnableAfterFailure();
@@ -525,7 +530,7 @@ uint32_t DlgCharSel::OnWorldEnterRejected(uint32_t eventId, IMessageReader*)
     default:
         return 0;
     }
-    login_placeholder::ShowNoticeBox(key);
+    ShowNoticeBox(key);
     EnableAfterFailure();
     return 1;
 }

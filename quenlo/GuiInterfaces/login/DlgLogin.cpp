@@ -3,24 +3,34 @@
 #include <cstring>
 #include <cwctype>
 
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
+#include "CursorMgr.h"
 #include "Datalayer.h"
+#include "DlgCharSelExit.h"
+#include "DlgMessageIDLink.h"
 #include "DlgServerList.h"
 #include "GameStatusManage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDEditBox.h"
+#include "HUDEventSource.h"
 #include "HUDMessage.h"
+#include "HUDMessageBox.h"
 #include "HUDPicture.h"
+#include "HUDScreen.h"
 #include "HUDStringTable.h"
+#include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "LoginProfiles.h"
+#include "LoginScreenFunctions.h"
 #include "MessageRef.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
+#include "TKyvMessageBox.h"
 #include "UserProfile.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -34,6 +44,10 @@ constexpr int32_t kEventTextChanged = 115;
 constexpr int32_t kKeyTab = 0x09;
 constexpr int32_t kKeyReturn = 0x0D;
 constexpr uint32_t kStatusLoggedOut = 3;
+// A kick-out's text holds at most this many bytes.
+constexpr uint32_t kKickoutTextMax = 1024;
+// A play-time report of kind 2 is at least the long notice's.
+constexpr uint32_t kPlayTimeKindLong = 2;
 
 const uint32_t kLoginEvents[] = {INLMSG_DISCONNECTED_GAME,       INLMSG_DISCONNECTED_CHAT,
                                  INLMSG_PROTOCOL_VERSION_FAILED, INLMSG_AUTH_LOGIN_FAILED,
@@ -65,6 +79,10 @@ T* BindControl(CHUDContainer* dialog, const char* name, const char* member, int3
         g_pLTClient->PrintToConsole("Load Control Failed %s, File %s, Line %d", member, "DlgLogin", line);
     return control;
 }
+
+// PLACEHOLDER: the system menu's CloseQuitDialogs closes its quit windows;
+// the system menu comes with the world's framework windows.
+void CloseQuitDialogs() {}
 
 // The wide text in the ANSI code page.
 std::string ToAnsi(const std::u16string& text)
@@ -116,6 +134,21 @@ std::u16string GetAuthFailureText(int32_t resultCode, int32_t argument)
     std::u16string text;
     FormatW(text, GetHUDString(key).c_str(), argument);
     return text;
+}
+
+const char* GetSessionCloseTextKey(int32_t reason)
+{
+    switch (reason) {
+    case 1: return "IDS_CLOSE_CONFIRM_EXPIRED";
+    case 2: return "IDS_CLOSE_CONFIRM_WRONGSESSION";
+    case 4: return "IDS_CLOSE_CONFIRM_SVCUNAVAILABLE";
+    case 5: return "IDS_CLOSE_CONFIRM_LOSTCONNECTION";
+    case 6: return "IDS_CLOSE_CONFIRM_BEINGKICED";
+    case 8: return "IDS_CLOSE_CONFIRM_PASSWORD_FAIL";
+    case 10: return "IDS_CLOSE_CONFIRM_ANOTHER_LOGIN";
+    case 11: return "IDS_CLOSE_CONFIRM_LOST_IN_RESYNC";
+    default: return nullptr;
+    }
 }
 
 bool IsAccountChar(char16_t character)
@@ -272,8 +305,7 @@ int32_t DlgLogin::TryLogin()
     m_pEdtPassword->SetText(u"");
     if (m_pBtnLogin)
         m_pBtnLogin->Enable(false);
-    // The progress box ("IDS_DLG_LOGIN_LOGINGING") comes with the message
-    // boxes of the screens.
+    ShowProgress("IDS_DLG_LOGIN_LOGINGING");
     return 1;
 }
 
@@ -313,6 +345,11 @@ void DlgLogin::SendLoginRequest(uint32_t loginType, const char* address, const c
 
 void DlgLogin::ShowLoginPage()
 {
+    AdjustCameraDist();
+    ShowPlayer(0);
+    HideAllLoginDialogs(this);
+    if (DlgCharSelExit* exitBar = DlgCharSelExit::Instance())
+        exitBar->ShowAndEnable();
     Enable(true);
 }
 
@@ -328,6 +365,7 @@ void DlgLogin::OnHide()
     CHUDDialog::OnHide();
     if (IsLoaded())
         SaveAccount();
+    CloseProgress();
 }
 
 void DlgLogin::LoadSavedAccount()
@@ -366,20 +404,190 @@ void DlgLogin::SaveAccount()
     profile->Save();
 }
 
+TKyvMessageBox* DlgLogin::GetProgressBox() const
+{
+    return m_pProgressWatch && m_pProgressWatch->Alive() ? m_pProgressBox : nullptr;
+}
+
+void DlgLogin::ShowProgress(const char* textKey)
+{
+    const std::u16string text = GetHUDString(textKey);
+    if (TKyvMessageBox* box = GetProgressBox()) {
+        // Kept from its last use: only the text is new.
+        box->SetText(text);
+        box->Open();
+        CenterWindowOnScreen(box);
+        return;
+    }
+    m_pProgressBox = ShowMessageBoxNoButton(this, GetEmptyHUDText(), text, GetScreen());
+    m_pProgressWatch = m_pProgressBox ? std::make_unique<CHUDSourceWatch>(m_pProgressBox) : nullptr;
+}
+
+void DlgLogin::CloseProgress()
+{
+    if (TKyvMessageBox* box = GetProgressBox())
+        if (box->IsVisible())
+            box->Close();
+}
+
+void DlgLogin::ShowErrorBox(const std::u16string& text)
+{
+    ShowMessageBoxOK(
+        this, [](CHUDWindow* owner, TKyvMessageBox*) { static_cast<DlgLogin*>(owner)->OnErrorAcknowledged(); },
+        GetEmptyHUDText(), text, GetScreen());
+}
+
+void DlgLogin::FocusBox(CHUDEditBox* box, bool selectAll)
+{
+    if (CHUDScreen* screen = GetScreen())
+        screen->SetActiveWindow(this);
+    if (!box)
+        return;
+    SetFocusChild(box);
+    box->SetFocus(true);
+    if (selectAll)
+        box->SelectAll();
+}
+
+void DlgLogin::EnableWithExitBar()
+{
+    if (DlgCharSelExit* exitBar = DlgCharSelExit::Instance())
+        exitBar->Enable(true);
+    Enable(true);
+}
+
+void DlgLogin::OnConnectFailure(const char* textKey, bool enable)
+{
+    if (enable)
+        EnableWithExitBar();
+    CloseProgress();
+    ShowErrorBox(GetHUDString(textKey));
+    FocusBox(m_pEdtAccount, true);
+}
+
+void DlgLogin::ShowAuthFailure(int32_t resultCode, int32_t argument)
+{
+    CloseProgress();
+    if (GetAuthFailureTextKey(resultCode))
+        ShowErrorBox(GetAuthFailureText(resultCode, argument));
+    if (resultCode == 3 || resultCode == 4)
+        FocusBox(m_pEdtPassword, false);
+    else
+        FocusBox(m_pEdtAccount, true);
+}
+
+void DlgLogin::OnReturnToLogin()
+{
+    CHUDWindowManager* manager = GetWindowManager();
+    if (!manager)
+        return;
+    if (CHUDScreen* active = manager->GetActiveScreen()) {
+        active->ClosePopups();
+        active->CancelModalDialogs();
+        active->SetActiveWindow(nullptr);
+    }
+    manager->SetActiveScreen(kScreenLogin);
+    HideAllLoginDialogs(nullptr);
+    Show(true);
+}
+
 uint32_t DlgLogin::OnGameEvent(uint32_t eventId, IMessageReader* reader)
 {
+    auto read32 = [reader]() { return reader ? reader->ReadBits(32) : 0u; };
     switch (eventId) {
+    case INLMSG_CONNECT_TO_SERVER_FAILED:
+        OnConnectFailure("IDS_DLG_LOGIN_CONNECT_TO_SERVER_FAILED", true);
+        return 1;
+    case INLMSG_PROTOCOL_VERSION_FAILED:
+        OnConnectFailure("IDS_DLG_LOGIN_VERSION_FAILED", true);
+        return 1;
+    case INLMSG_DISCONNECTED_CHAT:
+        OnConnectFailure("IDS_DLG_LOGIN_LOST_CONNECTION_CHAT", false);
+        return 1;
     case INLMSG_CONNECT_STATE: {
-        // Only the progress box changes; nothing without an error-free state.
+        const uint32_t stage = read32();
+        const uint32_t error = read32();
+        if (error == 0 && stage == 0)
+            ShowProgress("IDS_LOGIN_CONNECT_LOG");
+        else if (error == 0 && stage == 1)
+            ShowProgress("IDS_LOGIN_CONNECT_GATE");
         return 1;
     }
-    case INLMSG_CONNECT_TO_SERVER_FAILED:
-    case INLMSG_PROTOCOL_VERSION_FAILED:
-    case INLMSG_AUTH_LOGIN_FAILED:
-        Enable(true);
+    case INLMSG_AUTH_LOGIN_FAILED: {
+        const int32_t code = int32_t(read32());
+        const int32_t argument = int32_t(read32());
+        EnableWithExitBar();
+        ShowAuthFailure(code, argument);
+        return 1;
+    }
+    case INLMSG_DISCONNECTED_GAME: {
+        const bool hasCode = reader && reader->ReadBits(1) != 0;
+        const int32_t code = hasCode ? int32_t(read32()) : 0;
+        if (CHUDWindowManager* manager = GetWindowManager())
+            manager->EndDrag();
+        CCursorMgr* cursors = CCursorMgr::GetInstance();
+        cursors->Unlock();
+        cursors->SetDefaultCursor();
+        CloseQuitDialogs();
+        CloseProgress();
+        std::u16string text;
+        if (hasCode)
+            FormatW(text, GetHUDString("IDS_DLG_LOGIN_LOST_CONNECTION_FMT").c_str(), code);
+        else
+            text = GetHUDString("IDS_DLG_LOGIN_LOST_CONNECTION");
+        CHUDMessageBox::Show(text, GetEmptyHUDText(), kHUDMessageBoxOK);
+        SendReturnToLogin();
+        return 1;
+    }
+    case INLMSG_NOTIFY_ILLTIME: {
+        const uint32_t kind = read32();
+        uint32_t seconds = read32();
+        if (kind == kPlayTimeKindLong && seconds < DlgMessageIDLink::kLongNoticeSeconds)
+            seconds = DlgMessageIDLink::kLongNoticeSeconds;
+        if (g_pDlgMessageIDLink && g_pDlgMessageIDLink->ShowPlayTimeNotice(seconds)) {
+            CloseProgress();
+            FocusBox(m_pEdtAccount, true);
+            SendReturnToLogin();
+            PostPlayerLogout();
+        }
+        return 1;
+    }
+    case INLMSG_NOTIFY_KICKOUT: {
+        char buffer[kKickoutTextMax + 1] = {};
+        if (reader) {
+            reader->ReadBits64(64);
+            reader->ReadBits(32);
+            reader->ReadString(buffer, sizeof(buffer));
+        }
+        if (buffer[0]) {
+            std::u16string text;
+            MultiByteToWide(buffer, text, true);
+            ShowMessageBoxOK(this, nullptr, GetEmptyHUDText(), text, GetScreen());
+        }
+        FocusBox(m_pEdtAccount, false);
+        SendReturnToLogin();
+        PostPlayerLogout();
+        return 1;
+    }
+    case INLMSG_RETURN_TO_LOGIN:
+        OnReturnToLogin();
+        return 1;
+    case INLMSG_AUTH_SESSION_CLOSECONFIRM: {
+        const int32_t reason = int32_t(read32());
+        const char* key = GetSessionCloseTextKey(reason);
+        if (!key)
+            return 1;
+        if (reason == 10)
+            CloseQuitDialogs();
+        ShowMessageBoxOK(
+            this, [](CHUDWindow*, TKyvMessageBox*) { SendReturnToLogin(); }, GetEmptyHUDText(), GetHUDString(key),
+            GetScreen());
+        return 1;
+    }
+    case INLMSG_MAP_MISS:
+        ShowMessageBoxOK(this, nullptr, GetEmptyHUDText(), GetHUDString("IDS_MAP_MISS_PROMPT"), GetScreen());
         return 1;
     default:
-        (void)reader;
         return 0;
     }
 }

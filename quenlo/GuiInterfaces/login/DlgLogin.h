@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "HUDDialog.h"
@@ -13,7 +14,9 @@ class CHUDButton;
 class CHUDCheckBox;
 class CHUDEditBox;
 class CHUDPicture;
+class CHUDSourceWatch;
 class IMessageReader;
+class TKyvMessageBox;
 
 // Login types of the login request.
 enum : uint32_t {
@@ -41,6 +44,10 @@ void DisconnectFromServer();
 // {7, 4} to the client itself, so every window sees a player logout.
 void PostPlayerLogout();
 
+// The text of a session close reason; null for the reasons that show
+// nothing.
+const char* GetSessionCloseTextKey(int32_t reason);
+
 class DlgLogin : public CHUDDialog {
 public:
     // The one login window, null while there is none.
@@ -57,6 +64,8 @@ public:
     virtual uint32_t OnGameEvent(uint32_t eventId, IMessageReader* reader);
     virtual uint32_t GetLoginType() { return LOGIN_TYPE_ACCOUNT; }
     virtual void OnErrorAcknowledged() {}
+    // Hides the login screen's other windows and shows this one with the
+    // exit bar, both enabled.
     virtual void ShowLoginPage();
 
     // 1 when the login request was sent.
@@ -67,6 +76,14 @@ public:
                                  const char* password);
     void LoadSavedAccount();
     void SaveAccount();
+    // Closes the progress box and shows the code's text in an OK box (none
+    // for the codes without a text); then the password box (codes 3 and 4)
+    // or the account box takes the focus.
+    void ShowAuthFailure(int32_t resultCode, int32_t argument);
+
+    // The progress box, made on first use and kept: null before, or once
+    // its screen destroyed it.
+    TKyvMessageBox* GetProgressBox() const;
 
     CHUDEditBox* GetAccountBox() const { return m_pEdtAccount; }
     CHUDEditBox* GetPasswordBox() const { return m_pEdtPassword; }
@@ -76,6 +93,17 @@ public:
 private:
     void UpdateLoginButton();
     void OnLoginClicked();
+    void ShowProgress(const char* textKey);
+    void CloseProgress();
+    // An OK box of the text whose OK runs OnErrorAcknowledged.
+    void ShowErrorBox(const std::u16string& text);
+    // Makes this the active window and focuses the box (selecting its text).
+    void FocusBox(CHUDEditBox* box, bool selectAll);
+    void EnableWithExitBar();
+    // The failure events that show a box and give the account box the
+    // focus; 'enable' enables this window and the exit bar first.
+    void OnConnectFailure(const char* textKey, bool enable);
+    void OnReturnToLogin();
 
     CHUDEditBox* m_pEdtAccount = nullptr;
     CHUDEditBox* m_pEdtPassword = nullptr;
@@ -85,4 +113,6 @@ private:
     CHUDButton* m_pRegister = nullptr;
     CHUDButton* m_pCharge = nullptr;
     CHUDButton* m_pChangePassword = nullptr;
+    TKyvMessageBox* m_pProgressBox = nullptr;
+    std::unique_ptr<CHUDSourceWatch> m_pProgressWatch;
 };

@@ -6,6 +6,7 @@
 
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DlgLogin.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLVItem.h"
@@ -307,6 +308,12 @@ int DlgServerList::OnInitDialog()
     if (!m_pListView || !m_pBtnOK || !m_pBtnRefresh || !m_pBtnLastSvr || !m_pLblSearching)
         return 0;
     m_pBtnRefresh->AddEventHandler(this, kEventButtonClick, [this](CHUDMessage*) { Refresh(); });
+    m_pBtnOK->AddEventHandler(this, kEventButtonClick, [this](CHUDMessage*) { OnChooseServer(); });
+    m_pBtnLastSvr->AddEventHandler(this, kEventButtonClick, [this](CHUDMessage*) { OnChooseLastServer(); });
+    m_pListView->AddEventHandler(this, kEventRowActivated, [this](CHUDMessage*) {
+        if (m_pBtnOK)
+            m_pBtnOK->Click();
+    });
     m_pListView->SetColumnSortFunc(0, ByUserValue);
     m_pListView->SetColumnSortFunc(1, ByText);
     m_pListView->SetColumnSortFunc(2, ByData);
@@ -369,6 +376,52 @@ int32_t DlgServerList::GetSelectedServer(ServerInfo& server)
         return 0;
     server = *found;
     return 1;
+}
+
+void DlgServerList::OnChooseServer()
+{
+    ServerInfo server;
+    if (!m_pListView || !m_pListView->GetSelectedRow() || !GetSelectedServer(server))
+        return;
+    if (server.workload == 5) {
+        ShowNotOpenBox(server);
+        return;
+    }
+    ConfirmServer();
+    m_bLastServerFlag = false;
+}
+
+void DlgServerList::OnChooseLastServer()
+{
+    const ServerInfo* last = FindServer(m_nLastServerId);
+    if (!last)
+        return;
+    if (last->workload == 5) {
+        ShowNotOpenBox(*last);
+        return;
+    }
+    m_bLastServerFlag = true;
+    ConfirmServer();
+}
+
+void DlgServerList::ShowNotOpenBox(const ServerInfo& server)
+{
+    TKyvMessageBox* box = ShowMessageBoxOK(
+        this, [](CHUDWindow* owner, TKyvMessageBox*) { static_cast<DlgServerList*>(owner)->Refresh(); },
+        GetEmptyHUDText(), server.noopentip, GetScreen());
+    if (box)
+        box->SetButtonText(kKyvBoxOK, GetHUDString("IDS_DLG_SERVER_NOOPEN_BTN"));
+}
+
+void DlgServerList::ConfirmServer()
+{
+    ShowMessageBoxOKCancel(
+        this,
+        [](CHUDWindow*, TKyvMessageBox*) {
+            if (DlgLogin* login = DlgLogin::Instance())
+                login->Show(true);
+        },
+        nullptr, GetEmptyHUDText(), GetHUDString("IDS_ENTERSEVER_PKCONFIRM"), GetScreen());
 }
 
 int32_t DlgServerList::Refresh()
@@ -597,6 +650,7 @@ void DlgServerList::FillList()
         m_pBtnLastSvr->Show(false);
         if (const ServerInfo* last = FindServer(m_nLastServerId)) {
             m_pBtnLastSvr->SetCaption(last->name);
+            m_pBtnLastSvr->SetWindowData(uint32_t(last->id));
             m_pBtnLastSvr->Show(true);
         }
     }

@@ -99,12 +99,24 @@ public:
     bool IsLastServerFlagSet() const { return m_bLastServerFlag; }
     void SetLastServerFlag(bool set) { m_bLastServerFlag = set; }
     CHUDListView* GetListView() const { return m_pListView; }
+    CHUDButton* GetOKButton() const { return m_pBtnOK; }
+    CHUDButton* GetLastServerButton() const { return m_pBtnLastSvr; }
     CTimer* GetRefreshTimer() const { return m_pRefreshTimer.get(); }
 
     // Shared with the download threads.
     struct SharedState;
 
 private:
+    // "DlgServerList_BtnOK": a server that is not open gets its notice,
+    // another one the confirmation that leads to the login window.
+    void OnChooseServer();
+    // "DlgServerList_BtnLastSvr": the same for the last server, which then
+    // stands for the selected row.
+    void OnChooseLastServer();
+    // The server's not-open text in an OK box whose button refreshes the
+    // list.
+    void ShowNotOpenBox(const ServerInfo& server);
+    void ConfirmServer();
     void AddServerRow(const ServerInfo& server);
     void SelectLastServer();
     const ServerInfo* FindServer(int32_t id) const;
