@@ -293,6 +293,8 @@ TEST_P(ClientRoadFailureTest, ShowsItsBox)
                 EXPECT_EQ(line, failure.box);
     } else {
         EXPECT_TRUE(RunUntil(0, failure.box, 5)) << ::testing::PrintToString(PlayerLines());
+        // The player gives up at once rather than waiting for a list.
+        EXPECT_TRUE(RunUntil(0, "the player stops: a box stands before the server list", 1));
     }
     std::vector<uint32_t> requests;
     for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())

@@ -251,8 +251,12 @@ void CClientLoginRoad::Tick()
     switch (m_eStep) {
     case STEP_PICK_SERVER: {
         auto* list = Child<CHUDListView>(FindLoginWindow("DlgServerList"), "DlgServerList_lstvList");
-        if (!list || list->GetRowCount() == 0)
+        if (!list || list->GetRowCount() == 0) {
+            // No address or no answer: the list stays empty behind its box.
+            if (!m_ShownBoxes.empty())
+                Stop("a box stands before the server list");
             break;
+        }
         const int32_t row = FindRow(list, uint32_t(m_nServerId));
         if (row < 0) {
             Stop("the chosen server is not in the server list");
