@@ -201,18 +201,7 @@ bool CKyvEngine::GetPolyGrid(HOBJECT grid, CPolyGridSnapshot* snapshot) const
     LTObjectHandle::PolyGrid* state = Grid(m_pImpl.get(), grid);
     if (!state || !snapshot)
         return false;
-    snapshot->m_Width = state->m_Width;
-    snapshot->m_Height = state->m_Height;
-    snapshot->m_Flags = state->m_Flags;
-    snapshot->m_Cells = state->m_Cells;
-    snapshot->m_Valid = state->m_Valid;
-    snapshot->m_Colours = state->m_Colours;
-    snapshot->m_Texture = state->m_Texture;
-    snapshot->m_EnvMap = state->m_EnvMap;
-    std::memcpy(snapshot->m_Pan, state->m_Pan, sizeof(state->m_Pan));
-    snapshot->m_hWaterTexture = state->m_hWaterTexture;
-    snapshot->m_WaterValue = state->m_WaterValue;
-    snapshot->m_Value = state->m_Value;
+    *snapshot = *state;
     return true;
 }
 

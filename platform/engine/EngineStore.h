@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "KyvEngine.h"
 #include "ltbasedefs.h"
 #include "ltobjreflink.h"
 
@@ -99,18 +100,8 @@ struct LTObjectHandle {
         std::list<LTParticle> m_Particles;
     };
     std::unique_ptr<ParticleSystem> m_pParticles;
-    // A water grid's cells and looks.
-    struct PolyGrid {
-        uint32_t m_Width = 0, m_Height = 0, m_Flags = 0;
-        std::vector<int8_t> m_Cells;
-        std::vector<uint8_t> m_Valid;
-        std::vector<uint32_t> m_Colours;
-        std::string m_Texture, m_EnvMap;
-        float m_Pan[6] = {};
-        HTEXTURE m_hWaterTexture = nullptr;
-        float m_WaterValue = 0.0f;
-        uint32_t m_Value = 0;
-    };
+    // A water grid's cells and looks, as the engine reports them.
+    using PolyGrid = CPolyGridSnapshot;
     std::unique_ptr<PolyGrid> m_pGrid;
 };
 

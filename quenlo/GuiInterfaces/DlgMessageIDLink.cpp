@@ -1,15 +1,14 @@
 #include "DlgMessageIDLink.h"
 
-#include <cctype>
 #include <string>
 
+#include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDClient.h"
 #include "HUDRichLabel.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
 #include "KyvFormat.h"
-#include "KyvSystem.h"
 #include "KyvText.h"
 #include "RichTextMarkup.h"
 #include "SystemMessage.h"
@@ -42,20 +41,6 @@ std::string AuthLink()
     std::string out;
     WriteRichLink(out, 0, MarkupText("IDS_DLG_MESSAGEBOX_ILLTIME_ADULTAUTH").c_str(), "111", kWhite, kFontStyle, 0);
     return out;
-}
-
-// Only web addresses leave the client: the shell would run a program for a
-// file path or any other scheme.
-bool IsWebAddress(const std::string& address)
-{
-    auto startsWith = [&](const char* scheme) {
-        size_t i = 0;
-        for (; scheme[i]; ++i)
-            if (i >= address.size() || std::tolower(static_cast<unsigned char>(address[i])) != scheme[i])
-                return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
 }
 
 } // namespace
@@ -108,12 +93,8 @@ void DlgMessageIDLink::OpenAuthPage()
 {
     std::string address;
     WideToMultiByte(GetHUDString("IDS_DLG_MESSAGEBOX_ILLTIME_ADULTAUTH").c_str(), address, true);
-    if (!IsWebAddress(address)) {
-        if (ILTClient* client = GetHUDLTClient())
-            client->PrintToConsole("DlgMessageIDLink: not a web address, not opened: %s", address.c_str());
-        return;
-    }
-    ShellOpen(address.c_str());
+    // Only web pages leave the client, never a program or a file.
+    OpenWebAddress(address.c_str());
 }
 
 void DlgMessageIDLink::Fill(bool longNotice)

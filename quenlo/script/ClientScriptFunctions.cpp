@@ -1,6 +1,5 @@
 #include "ClientScriptFunctions.h"
 
-#include <cctype>
 #include <string>
 
 #include "ClientInterfaces.h"
@@ -9,17 +8,14 @@
 #include "DlgCharRotate.h"
 #include "DlgCharSel.h"
 #include "GameStatusManage.h"
+#include "GuiTextFormats.h"
 #include "HUDMessageBox.h"
 #include "HUDRes.h"
 #include "HUDStringTable.h"
 #include "HUDWindow.h"
 #include "InlMsg.h"
-#include "KyvSystem.h"
 #include "KyvText.h"
 #include "WorldWindowPlaceholders.h"
-#include "login/DlgCharCreate.h"
-#include "login/DlgCharRotate.h"
-#include "login/DlgCharSel.h"
 #include "login/DlgLogin.h"
 #include "login/IntroAndThreadDlg.h"
 #include "ShellMessages.h"
@@ -30,20 +26,6 @@ namespace {
 
 // The world map's id: the big map shows it with its region buttons.
 constexpr uint32_t kWorldMapId = 998;
-
-// Only web addresses leave the client: the shell would run a program for a
-// file path or any other scheme.
-bool IsWebAddress(const std::string& address)
-{
-    auto startsWith = [&](const char* scheme) {
-        size_t i = 0;
-        for (; scheme[i]; ++i)
-            if (i >= address.size() || std::tolower(static_cast<unsigned char>(address[i])) != scheme[i])
-                return false;
-        return true;
-    };
-    return startsWith("http://") || startsWith("https://");
-}
 
 } // namespace
 
@@ -155,12 +137,8 @@ void ScriptOpenUrl(const char* key)
     const std::u16string& text = GetHUDString(key ? key : "");
     std::string address;
     WideToMultiByte(text.c_str(), address, true);
-    if (!IsWebAddress(address)) {
-        if (g_pLTClient && !address.empty())
-            g_pLTClient->DebugPrint("OpenUrl: not a web address, not opened: %s\n", address.c_str());
-        return;
-    }
-    ShellOpen(address.c_str());
+    // Only web pages leave the client, never a program or a file.
+    OpenWebAddress(address.c_str());
 }
 
 int32_t ScriptRequestGoldExchange()

@@ -74,8 +74,9 @@ TEST_F(UtlCommonTest, LoadControlArrayFillsTheNumberedRange)
             EXPECT_EQ(array[i] == kUnset ? -1 : array[i] ? array[i]->GetID() : 0, c.ids[i]) << "entry " << i;
         const std::vector<std::string> lines = FailureLines();
         ASSERT_EQ(lines.size(), c.logLines);
-        if (c.logLines)
+        if (c.logLines) {
             EXPECT_NE(lines[0].find("Load Control Failed pWinArray[ndx], File utlCommon, Line 19"), std::string::npos);
+        }
     }
 }
 

@@ -197,7 +197,14 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
     // fly state with the connection's or the world's changes.
     EXPECT_GE(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_NETLAGINFO)), 1);
     EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_FLYSTATE)), 2);
-    for (uint32_t loose : {uint32_t(INLMSG_NETLAGINFO), uint32_t(INLMSG_FLYSTATE)})
+    // The character selection posts the approved pick to the client itself
+    // once the player is logged in; the post arrives a frame later, among
+    // the world's loading notices as the network brings them.
+    const auto approved = std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED));
+    EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED)), 1);
+    EXPECT_LT(std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_S2C_PLAYER_LOGIN)), approved);
+    for (uint32_t loose :
+         {uint32_t(INLMSG_NETLAGINFO), uint32_t(INLMSG_FLYSTATE), uint32_t(INLMSG_CHAR_PICKAPPROVED)})
         m_Dispatched.erase(std::remove(m_Dispatched.begin(), m_Dispatched.end(), loose), m_Dispatched.end());
     // On the sample game folder the map's record exists: the world runs, the
     // client enters it, and the character's full record takes it from the
@@ -206,8 +213,8 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                                 INLMSG_CONNECT_STATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
                                 INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
                                 INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
-                                INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_CHAR_PICKAPPROVED,
-                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD,
+                                INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
+                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD,
                                 INLMSG_C2C_WORLD_LOADED, INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
                                 INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_LOGIN_TO_CHAT_SERVER_OK, INLMSG_S2C_PLAYER_LOGOUT,
                                 INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,

@@ -10,37 +10,13 @@
 #include "HUDStyles.h"
 #include "HUDSystem.h"
 #include "HUDText.h"
-#include "KyvClientShell.h"
 #include "KyvText.h"
+#include "LevelLoadingCtrl.h"
 #include "SpecPointers.h"
 #include "iltclient.h"
 #include "ltbasedefs.h"
 
 DlgLevelLoading* g_pDlgLevelLoading = nullptr;
-
-namespace {
-
-// The render lock held for a scope; nothing without a client shell.
-class CRenderSection {
-public:
-    CRenderSection() : m_pLock(GetRenderLock())
-    {
-        if (m_pLock)
-            EnterCriticalSection(m_pLock);
-    }
-    ~CRenderSection()
-    {
-        if (m_pLock)
-            LeaveCriticalSection(m_pLock);
-    }
-    CRenderSection(const CRenderSection&) = delete;
-    CRenderSection& operator=(const CRenderSection&) = delete;
-
-private:
-    CRITICAL_SECTION* m_pLock;
-};
-
-} // namespace
 
 DlgLevelLoading::DlgLevelLoading(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {

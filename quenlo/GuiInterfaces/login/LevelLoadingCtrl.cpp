@@ -25,26 +25,19 @@ constexpr uint32_t kRenderStatusPartnerLost = 94;
 constexpr uint32_t kRenderStatusDeviceLost = 95;
 constexpr DWORD kFrameInterval = 100;
 
-class CRenderSection {
-public:
-    CRenderSection() : m_pLock(GetRenderLock())
-    {
-        if (m_pLock)
-            EnterCriticalSection(m_pLock);
-    }
-    ~CRenderSection()
-    {
-        if (m_pLock)
-            LeaveCriticalSection(m_pLock);
-    }
-    CRenderSection(const CRenderSection&) = delete;
-    CRenderSection& operator=(const CRenderSection&) = delete;
-
-private:
-    CRITICAL_SECTION* m_pLock;
-};
-
 } // namespace
+
+CRenderSection::CRenderSection() : m_pLock(GetRenderLock())
+{
+    if (m_pLock)
+        EnterCriticalSection(m_pLock);
+}
+
+CRenderSection::~CRenderSection()
+{
+    if (m_pLock)
+        LeaveCriticalSection(m_pLock);
+}
 
 CLevelLoadingCtrl* CLevelLoadingCtrl::GetInstance()
 {

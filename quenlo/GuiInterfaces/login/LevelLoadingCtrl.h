@@ -14,6 +14,19 @@
 
 class IMessageReader;
 
+// The client shell's render lock held for a scope, so that the loading
+// thread never draws a screen half laid out; nothing without a client shell.
+class CRenderSection {
+public:
+    CRenderSection();
+    ~CRenderSection();
+    CRenderSection(const CRenderSection&) = delete;
+    CRenderSection& operator=(const CRenderSection&) = delete;
+
+private:
+    CRITICAL_SECTION* m_pLock;
+};
+
 class CLevelLoadingCtrl {
 public:
     // The map id before the first pre-loading notification.
