@@ -203,8 +203,14 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
     const auto approved = std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED));
     EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED)), 1);
     EXPECT_LT(std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_S2C_PLAYER_LOGIN)), approved);
-    for (uint32_t loose :
-         {uint32_t(INLMSG_NETLAGINFO), uint32_t(INLMSG_FLYSTATE), uint32_t(INLMSG_CHAR_PICKAPPROVED)})
+    // The chat server's answer comes on its own connection, between the
+    // world's confirmation and the logout that waits for it.
+    const auto chat = std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK));
+    EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK)), 1);
+    EXPECT_LT(std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_WORLD_ENTER_CONFIRM)), chat);
+    EXPECT_LT(chat, std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM)));
+    for (uint32_t loose : {uint32_t(INLMSG_NETLAGINFO), uint32_t(INLMSG_FLYSTATE), uint32_t(INLMSG_CHAR_PICKAPPROVED),
+                           uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK)})
         m_Dispatched.erase(std::remove(m_Dispatched.begin(), m_Dispatched.end(), loose), m_Dispatched.end());
     // On the sample game folder the map's record exists: the world runs, the
     // client enters it, and the character's full record takes it from the
@@ -216,7 +222,7 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                                 INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
                                 INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD,
                                 INLMSG_C2C_WORLD_LOADED, INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
-                                INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_LOGIN_TO_CHAT_SERVER_OK, INLMSG_S2C_PLAYER_LOGOUT,
+                                INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_S2C_PLAYER_LOGOUT,
                                 INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,
                                 INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
                             }));
