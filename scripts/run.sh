@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs the main job: the protocol peer plays
-# the login and game servers on 127.0.0.1, and the headless engine host loads
-# the shared and the client module (in that order: the client module links the
-# shared one) and walks the login road against them, from the connect request
-# to the character in the world and logged out again, on the sample game
-# folder.
+# the login, game and chat servers on 127.0.0.1 and serves the server list
+# (tests/fixtures/login) over HTTP, and the headless engine host loads the
+# shared and the client module (in that order: the client module links the
+# shared one) and lets the client's scripted player walk the login road
+# through the login windows, from the server list to the character in the
+# world and logged out again, on the sample game folder. Arguments go to the
+# host (e.g. --png login.png writes the filled login window).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -20,18 +22,20 @@ fi
 ports=$(mktemp)
 # The peer reports each message it receives ("kyvpeer: ..."), between the
 # host's lines.
-./build/tests/support/kyvpeer --script tests/specs/LoginRoad.peer --seconds 60 --ports-file "$ports" >/dev/null &
+./build/tests/support/kyvpeer --script tests/specs/LoginRoad.peer --web-folder tests/fixtures/login --seconds 60 \
+    --ports-file "$ports" >/dev/null &
 peer=$!
 trap 'kill "$peer" 2>/dev/null || true; rm -f "$ports"' EXIT
 
 # The peer writes its ports once it listens.
 for _ in $(seq 100); do
-    [ -s "$ports" ] && grep -q '^login ' "$ports" && break
+    [ -s "$ports" ] && grep -q '^web ' "$ports" && break
     sleep 0.05
 done
 login_port=$(awk '$1 == "login" { print $3 }' "$ports")
-[ -n "$login_port" ] || { echo "run.sh: the protocol peer did not start" >&2; exit 1; }
+web_port=$(awk '$1 == "web" { print $3 }' "$ports")
+[ -n "$login_port" ] && [ -n "$web_port" ] || { echo "run.sh: the protocol peer did not start" >&2; exit 1; }
 
 # The game folder is the sample the build writes from data/.
 ./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so --module ./build/quenlo/libQuenlo.so \
-    --game-folder build/generated/data --login-road "$login_port" "$@"
+    --game-folder build/generated/data --login-road "$login_port" --server-list "http://127.0.0.1:$web_port/" "$@"

@@ -9,6 +9,7 @@
 
 #include "GameStatus.h"
 #include "InlMsg.h"
+#include "FrameRaster.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "iltclient.h"
@@ -23,8 +24,15 @@ constexpr uint32_t kGroupStatus = 265;
 constexpr uint32_t kStatusInWorld = 12;
 constexpr uint32_t kStepMs = 10;
 
-// The road's character, as the peer's script lists it.
+// The road's character and line, as the peer's script lists them.
 constexpr uint32_t kCharId = 501;
+constexpr uint32_t kLine = 1;
+// The engine's screen surface (its default size), for the picture.
+constexpr uint32_t kScreenWidth = 1024;
+constexpr uint32_t kScreenHeight = 768;
+// What the client's scripted player prints.
+constexpr const char* kPlayerFilledLogin = "login road: the login window is filled";
+constexpr const char* kPlayerStops = "login road: the player stops";
 
 // The event's name from the event table; null for an id without one.
 const char* EventNameOf(uint32_t id)
@@ -145,12 +153,16 @@ public:
             // Deliveries during the frame count as well as what it sent.
             m_nWanted = eventId;
             m_bWantedSeen = false;
-            m_Host.RunFrames(1, kStepMs);
+            RunFrame();
             const bool delivered = m_bWantedSeen;
             if (PrintNew(eventId) || delivered)
                 return true;
             if (m_nEnding != 0) {
                 std::printf("  (the road ends at %s)\n", Describe(m_nEnding).c_str());
+                return false;
+            }
+            if (m_bPlayerStopped) {
+                std::printf("  (the road ends: the player stopped before %s)\n", Describe(eventId).c_str());
                 return false;
             }
         }
@@ -162,15 +174,43 @@ public:
     void Step(uint32_t frames)
     {
         for (uint32_t i = 0; i < frames; ++i) {
-            m_Host.RunFrames(1, kStepMs);
+            RunFrame();
             PrintNew(0);
         }
     }
+
+    // Paint the frame after the player filled the login window into a PNG.
+    void SetPicturePath(const std::string& path) { m_PicturePath = path; }
+    // False when a picture was asked for and not written.
+    bool PictureDone() const { return m_PicturePath.empty() || m_bPictureWritten; }
 
     // The road's character, once the client shell saw it enter the world.
     void SetCharacter(uint32_t characterId) { m_nCharacter = characterId; }
 
 private:
+    // One frame, its draws kept alone; then what the player said.
+    void RunFrame()
+    {
+        m_Engine.ClearRecordedDraws();
+        m_Host.RunFrames(1, kStepMs);
+        if (m_bPictureNext && !m_bPictureWritten) {
+            const CFramePicture picture =
+                RasteriseDraws(m_Engine, m_Engine.GetRecordedDraws(), kScreenWidth, kScreenHeight);
+            m_bPictureWritten = picture.SavePng(m_PicturePath);
+            std::printf(m_bPictureWritten ? "  (the login window is in %s)\n" : "  (cannot write %s)\n",
+                        m_PicturePath.c_str());
+            m_bPictureNext = false;
+        }
+        const std::vector<std::string> lines = m_Engine.GetConsoleLines();
+        for (; m_nConsoleSeen < lines.size(); ++m_nConsoleSeen) {
+            const std::string& line = lines[m_nConsoleSeen];
+            if (line.find(kPlayerFilledLogin) != std::string::npos && !m_PicturePath.empty())
+                m_bPictureNext = true;
+            if (line.find(kPlayerStops) != std::string::npos)
+                m_bPlayerStopped = true;
+        }
+    }
+
     void PrintNotice(const CRecordedMessage& message)
     {
         const uint32_t eventId = message.GetEventId();
@@ -230,21 +270,29 @@ private:
     bool m_bWantedSeen = false;
     uint32_t m_nCharacter = 0;
     uint32_t m_nEnding = 0; // the first notice that ended the road
+    size_t m_nConsoleSeen = 0;
+    bool m_bPlayerStopped = false;
+    std::string m_PicturePath;
+    bool m_bPictureNext = false;
+    bool m_bPictureWritten = false;
 };
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
-int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
+int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options);
 
 } // namespace
 
-int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs)
+const char* const kLoginRoadAccount = "player01";
+const char* const kLoginRoadPassword = "secret99";
+
+int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options)
 {
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
     // The shared module starts Windows Sockets itself when it loads.
-    return engine.IsClientShellRunning() ? WalkRoadThroughClient(engine, host, loginPort, timeoutMs)
-                                         : WalkRoad(engine, host, loginPort, timeoutMs);
+    return engine.IsClientShellRunning() ? WalkRoadThroughClient(engine, host, options)
+                                         : WalkRoad(engine, host, options.nLoginPort, options.nTimeoutMs);
 }
 
 namespace {
@@ -259,8 +307,8 @@ int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t ti
         w.WriteBits(0, 32);
         w.WriteString("127.0.0.1");
         w.WriteString(port.c_str());
-        w.WriteString("player01");
-        w.WriteString("secret99");
+        w.WriteString(kLoginRoadAccount);
+        w.WriteString(kLoginRoadPassword);
     });
     if (!road.StepUntil(INLMSG_SERVER_THREAD_LIST, timeoutMs))
         return 1;
@@ -299,17 +347,17 @@ int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t ti
     return 0;
 }
 
-// The client module's login screens send the requests, each answering the
-// notification before it; the road only starts the login at the login window
-// ("LoginRoad" on the engine console) and watches.
-int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs)
+// The client's scripted player plays the login windows, which send the
+// requests, each answering the notification before it; the host starts the
+// player ("LoginRoad" on the engine console) and watches.
+int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options)
 {
     CRoad road(engine, host);
-    const std::string port = std::to_string(loginPort);
-
-    std::printf("login road against 127.0.0.1:%s through the client shell\n", port.c_str());
+    std::printf("login road through the client's windows, server %d of the list\n", options.nServerId);
     road.SetCharacter(kCharId);
-    const std::string login = "LoginRoad 127.0.0.1 " + port + " player01 secret99 1 " + std::to_string(kCharId);
+    road.SetPicturePath(options.strPicturePath);
+    const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
+                              kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId);
     if (!engine.RunConsoleCommand(login.c_str())) {
         std::printf("login road: the client module offers no login\n");
         return 1;
@@ -317,10 +365,12 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort
     for (uint32_t eventId : {uint32_t(INLMSG_SERVER_THREAD_LIST), uint32_t(INLMSG_CHAR_PICKINFOLIST),
                              uint32_t(INLMSG_WORLD_ENTER_CONFIRM), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK),
                              uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM), uint32_t(INLMSG_RETURN_TO_CHARSEL)})
-        if (!road.StepUntil(eventId, timeoutMs))
+        if (!road.StepUntil(eventId, options.nTimeoutMs))
             return 1;
+    // The way back shows the character selection again.
+    road.Step(2);
     std::printf("logged out of the world, back at character selection\n");
-    return 0;
+    return road.PictureDone() ? 0 : 1;
 }
 
 } // namespace

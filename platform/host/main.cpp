@@ -2,12 +2,15 @@
 //
 //   kyvhost --module path/to/libVarnis.so [--module path/to/libQuenlo.so]...
 //           [--frames N] [--game-folder D] [--login-road PORT]
+//           [--server-list URL] [--png FILE]
 //
 // Loads the modules in the given order, binds each to the engine's master
 // database and reports what each bound, starts the server shell and the
 // client shell when they were published, runs frames at a fixed step (about
 // a second by default) or walks the login road, and unloads the modules in
-// the reverse order.
+// the reverse order. --server-list names the web folder the client's server
+// list is fetched from (before the client shell starts, which fetches it);
+// --png paints the login window, as the road's player filled it, into a PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,7 +28,9 @@ constexpr uint32_t kStepMs = 33;
 constexpr uint32_t kDefaultFrames = 30;
 
 const char kUsage[] = "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
-                      "[--login-road PORT]\n";
+                      "[--login-road PORT] [--server-list URL] [--png FILE]\n";
+// Where the client's server list looks for its web folder.
+constexpr const char* kServerListVariable = "env_region_tag";
 
 int Usage()
 {
@@ -53,7 +58,7 @@ int main(int argc, char** argv)
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::vector<const char*> modulePaths;
     uint32_t frames = kDefaultFrames;
-    uint16_t loginPort = 0;
+    LoginRoadOptions road;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -73,7 +78,14 @@ int main(int argc, char** argv)
             const unsigned long value = std::strtoul(argv[++i], &end, 10);
             if (!end || *end || value == 0 || value > 65535)
                 return Usage();
-            loginPort = uint16_t(value);
+            road.nLoginPort = uint16_t(value);
+        } else if (std::strcmp(argv[i], "--server-list") == 0 && hasValue) {
+            const char* url = argv[++i];
+            if (std::strncmp(url, "http://", 7) != 0 && std::strncmp(url, "https://", 8) != 0)
+                return Usage();
+            ::setenv(kServerListVariable, url, 1);
+        } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
+            road.strPicturePath = argv[++i];
         } else if (std::strcmp(argv[i], "--game-folder") == 0 && hasValue) {
             KyvSetGameFolder(argv[++i]);
         } else {
@@ -104,8 +116,8 @@ int main(int argc, char** argv)
         std::printf("  client shell started: result %u\n", result);
     }
     int roadResult = 0;
-    if (loginPort != 0)
-        roadResult = RunLoginRoad(engine, host, loginPort, 5000);
+    if (road.nLoginPort != 0)
+        roadResult = RunLoginRoad(engine, host, road);
     else
         host.RunFrames(frames, kStepMs);
     std::printf("kyvhost: ran %u frames, %zu messages sent\n", engine.GetFrameCount(),

@@ -1,12 +1,20 @@
 // Both modules loaded as the engine host loads them, the client shell
-// started, and the login road walked against the protocol peer through the
-// client module's own requests: every notification of the road reaches the
-// client shell and its Datalayer, in order.
+// started with the server list served over HTTP on 127.0.0.1, and the login
+// road walked by the client's scripted player through the login windows
+// against the protocol peer: the windows send every request, in order, the
+// screens change from the login screen through the loading screen to the
+// world, and the failures on the way show their boxes.
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <netinet/in.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -16,12 +24,36 @@
 #include "KyvHost.h"
 #include "LoginRoad.h"
 #include "Peer.h"
+#include "WebFolder.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
 
 namespace {
 
 constexpr uint32_t kCharId = 501;
+constexpr const char* kPlayer = "login road: ";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// A local port nothing listens on.
+uint16_t ClosedPort()
+{
+    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof(addr));
+    socklen_t length = sizeof(addr);
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&addr), &length);
+    ::close(s);
+    return ntohs(addr.sin_port);
+}
 
 class ClientRoadTest : public ::testing::Test {
 protected:
@@ -29,20 +61,8 @@ protected:
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        std::ifstream file(KYV_ROAD_SCRIPT);
-        std::stringstream script;
-        script << file.rdbuf();
-        std::string error;
-        ASSERT_TRUE(m_Peer.LoadScript(script.str(), &error)) << error;
-        ASSERT_TRUE(m_Peer.Start());
-        // The client's start reads its HUD resources from the game folder.
         m_PreviousFolder = KyvGetGameFolder();
         KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
-        ASSERT_TRUE(m_Host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
-        ASSERT_TRUE(m_Host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
-        m_Host.StartServerShell();
-        ASSERT_EQ(m_Host.StartClientShell(), uint32_t(LT_OK));
-        ASSERT_TRUE(m_Engine.IsClientShellRunning());
     }
     void TearDown() override
     {
@@ -50,68 +70,170 @@ protected:
         m_Host.UnloadModules();
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
+        m_pWeb.reset();
         KyvSetGameFolder(m_PreviousFolder.c_str());
         WSACleanup();
     }
 
-    std::string LoginPort() const { return std::to_string(m_Peer.GetPort(PEER_LOGIN)); }
+    // The peer on the road's script (with one line replaced when asked), the
+    // server list served, and the client started with the list's address
+    // (the served one unless given; an empty one: none).
+    void Start(const char* listAddress = nullptr, const std::string& from = "", const std::string& to = "")
+    {
+        std::string script = ReadFile(KYV_ROAD_SCRIPT);
+        if (!from.empty()) {
+            const size_t at = script.find(from);
+            ASSERT_NE(at, std::string::npos);
+            script.replace(at, from.size(), to);
+        }
+        std::string error;
+        ASSERT_TRUE(m_Peer.LoadScript(script, &error)) << error;
+        ASSERT_TRUE(m_Peer.Start());
+        m_pWeb = std::make_unique<CServerListWeb>(KYV_LOGIN_WEB_FOLDER, m_Peer.GetPort(PEER_LOGIN));
+        if (listAddress)
+            CServerListWeb::SetListAddress(listAddress);
+        m_Engine.RedactMessages(6, INLMSG_CONNECT_TO_SERVER);
+        m_Engine.SetClientDeliveryObserver([this](const CRecordedMessage& message) {
+            if (message.GetGroup() == 7)
+                m_Dispatched.push_back(message.GetEventId());
+        });
+        ASSERT_TRUE(m_Host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+        ASSERT_TRUE(m_Host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+        m_Host.StartServerShell();
+        ASSERT_EQ(m_Host.StartClientShell(), uint32_t(LT_OK));
+        ASSERT_TRUE(m_Engine.IsClientShellRunning());
+    }
+
+    void StartPlayer()
+    {
+        const std::string login = std::string("LoginRoad 1 ") + kLoginRoadAccount + " " + kLoginRoadPassword +
+                                  " 1 " + std::to_string(kCharId);
+        ASSERT_TRUE(m_Engine.RunConsoleCommand(login.c_str()));
+    }
+
+    // Frames until the client saw the event or the player said the line;
+    // false after the time.
+    bool RunUntil(uint32_t eventId, const char* said = nullptr, int seconds = 10)
+    {
+        const auto start = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
+            if (eventId && std::find(m_Dispatched.begin(), m_Dispatched.end(), eventId) != m_Dispatched.end())
+                return true;
+            if (said)
+                for (const std::string& line : PlayerLines())
+                    if (line.find(said) != std::string::npos)
+                        return true;
+            m_Host.RunFrames(1, 10);
+        }
+        return false;
+    }
+
+    // What the scripted player printed, without its prefix.
+    std::vector<std::string> PlayerLines() const
+    {
+        std::vector<std::string> lines;
+        for (const std::string& line : m_Engine.GetConsoleLines()) {
+            const size_t at = line.find(kPlayer);
+            if (at != std::string::npos)
+                lines.push_back(line.substr(at + std::string(kPlayer).size()));
+        }
+        return lines;
+    }
+
+    std::vector<int> Screens() const
+    {
+        std::vector<int> screens;
+        for (const std::string& line : PlayerLines())
+            if (line.compare(0, 7, "screen ") == 0)
+                screens.push_back(std::atoi(line.c_str() + 7));
+        return screens;
+    }
+
+    // Neither the records, the console, the client's calls, the output nor
+    // the log files hold the password.
+    void ExpectNoPasswordAnywhere() const
+    {
+        const std::string password = kLoginRoadPassword;
+        for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
+            const std::string bytes(message.m_Data.begin(), message.m_Data.end());
+            EXPECT_EQ(bytes.find(password), std::string::npos) << "a message record";
+        }
+        for (const auto& lines : {m_Engine.GetConsoleLines(), m_Engine.GetClientCalls(), m_Engine.GetOutputTexts()})
+            for (const std::string& line : lines)
+                EXPECT_EQ(line.find(password), std::string::npos) << line;
+        for (const std::string& log :
+             {std::string("DebugMsg.log"), std::string("HudDebugMsg.log"),
+              std::string(KYV_SAMPLE_GAME_FOLDER) + "/DebugMsg.log", std::string(KYV_SAMPLE_GAME_FOLDER) + "/HudDebugMsg.log"})
+            EXPECT_EQ(ReadFile(log).find(password), std::string::npos) << log;
+    }
 
     CKyvEngine m_Engine;
     CKyvHost m_Host{m_Engine};
     CPeer m_Peer;
+    std::unique_ptr<CServerListWeb> m_pWeb;
+    std::vector<uint32_t> m_Dispatched;
     std::string m_PreviousFolder;
 };
 
-TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
+TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
 {
-    m_Engine.RedactMessages(6, INLMSG_CONNECT_TO_SERVER);
-    std::vector<uint32_t> dispatched;
-    m_Engine.SetClientDeliveryObserver([&](const CRecordedMessage& message) {
-        if (message.GetGroup() == 7)
-            dispatched.push_back(message.GetEventId());
-    });
-    const std::string login = "LoginRoad 127.0.0.1 " + LoginPort() + " player01 secret99 1 " + std::to_string(kCharId);
-    ASSERT_TRUE(m_Engine.RunConsoleCommand(login.c_str()));
-    const auto start = std::chrono::steady_clock::now();
-    while (std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_RETURN_TO_CHARSEL)) == dispatched.end()) {
-        ASSERT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
-        m_Host.RunFrames(1, 10);
-    }
+    Start();
+    StartPlayer();
+    ASSERT_TRUE(RunUntil(INLMSG_RETURN_TO_CHARSEL)) << ::testing::PrintToString(PlayerLines());
 
-    // The heartbeat's answer comes whenever the network brings it.
-    const auto heartbeats = std::count(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_NETLAGINFO));
-    EXPECT_GE(heartbeats, 1);
-    dispatched.erase(std::remove(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_NETLAGINFO)),
-                     dispatched.end());
+    // The list came from the web folder, its time between quotes written %22
+    // (the level descriptions are asked for beside it; each showing of the
+    // list fetches it again).
+    const std::vector<std::string> fetched = m_pWeb->Server().Requests();
+    EXPECT_GE(std::count_if(fetched.begin(), fetched.end(),
+                            [](const std::string& request) {
+                                return request.rfind("GET /server.html?time=%22", 0) == 0 &&
+                                       request.find("%22 HTTP/1.1\r\n") != std::string::npos;
+                            }),
+              1)
+        << ::testing::PrintToString(fetched);
+
+    // The heartbeat's answer comes whenever the network brings it, and the
+    // fly state with the connection's or the world's changes.
+    EXPECT_GE(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_NETLAGINFO)), 1);
+    EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_FLYSTATE)), 2);
     // The character selection posts the approved pick to the client itself
     // once the player is logged in; the post arrives a frame later, among
     // the world's loading notices as the network brings them.
-    const auto approved = std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED));
-    EXPECT_EQ(std::count(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED)), 1);
-    EXPECT_LT(std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_S2C_PLAYER_LOGIN)), approved);
-    dispatched.erase(std::remove(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED)),
-                     dispatched.end());
-    // On the sample game folder the map's record exists: the world runs
-    // (its guide labels removed first), the client enters it and tells the
-    // chat server it is loaded.
-    EXPECT_EQ(dispatched, (std::vector<uint32_t>{
-                              INLMSG_CONNECT_STATE, INLMSG_FLYSTATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
-                              INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
-                              INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
-                              INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
-                              INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD, INLMSG_C2C_WORLD_LOADED,
-                              INLMSG_LOGIN_TO_CHAT_SERVER_OK,
-                              INLMSG_S2C_PLAYER_LOGOUT, INLMSG_INSTANCE_CLIENT_INFO, INLMSG_FLYSTATE,
-                              INLMSG_WORLD_LOGOUT_CONFIRM,
-                              INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
-                          }));
+    const auto approved = std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED));
+    EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_CHAR_PICKAPPROVED)), 1);
+    EXPECT_LT(std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_S2C_PLAYER_LOGIN)), approved);
+    // The chat server's answer comes on its own connection, between the
+    // world's confirmation and the logout that waits for it.
+    const auto chat = std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK));
+    EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK)), 1);
+    EXPECT_LT(std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_WORLD_ENTER_CONFIRM)), chat);
+    EXPECT_LT(chat, std::find(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM)));
+    for (uint32_t loose : {uint32_t(INLMSG_NETLAGINFO), uint32_t(INLMSG_FLYSTATE), uint32_t(INLMSG_CHAR_PICKAPPROVED),
+                           uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK)})
+        m_Dispatched.erase(std::remove(m_Dispatched.begin(), m_Dispatched.end(), loose), m_Dispatched.end());
+    // On the sample game folder the map's record exists: the world runs, the
+    // client enters it, and the character's full record takes it from the
+    // loading screen into the world screen.
+    EXPECT_EQ(m_Dispatched, (std::vector<uint32_t>{
+                                INLMSG_CONNECT_STATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
+                                INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
+                                INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
+                                INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
+                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD,
+                                INLMSG_C2C_WORLD_LOADED, INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
+                                INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_S2C_PLAYER_LOGOUT,
+                                INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,
+                                INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
+                            }));
 
-    // The requests the client module's windows sent, in order: the
-    // character selection selects the first character and picks it on the
-    // chosen line, the loading screen asks for the world on every loading
-    // notice (the last one is the way back), the character selection opens
-    // the chat connection once the world is confirmed, and the loaded world
-    // ends the loading screen. The password is in none of the records.
+    // The requests the windows sent, in order, on the player's clicks and
+    // keys: the login window's login with the listed server's address, the
+    // line list's OK, the character selection's choice and its Enter World
+    // on the chosen line; the loading screen asks for the world, the
+    // character selection opens the chat connection once the world is
+    // confirmed, and the loaded world ends the loading screen. Then the
+    // stand-in logout and the way back.
     std::vector<uint32_t> requests;
     const auto u32At = [](const CRecordedMessage& message, size_t offset) {
         if (message.m_Data.size() < offset + 4)
@@ -120,26 +242,112 @@ TEST_F(ClientRoadTest, TheDatalayerSeesTheLoginRoad)
                uint32_t(message.m_Data[offset + 2]) << 16 | uint32_t(message.m_Data[offset + 3]) << 24;
     };
     for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
-        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6)
-            requests.push_back(message.GetEventId());
-        if (message.GetGroup() == 6 && message.GetEventId() == INLMSG_AUTH_REQUEST_PICK_CHAR) {
+        if (message.m_Route != EMessageRoute::ToServer || message.GetGroup() != 6)
+            continue;
+        requests.push_back(message.GetEventId());
+        if (message.GetEventId() == INLMSG_SERVER_THREAD_CONFIRM) {
+            EXPECT_EQ(u32At(message, 8), 1u) << "the line picked in the line list";
+        }
+        if (message.GetEventId() == INLMSG_AUTH_REQUEST_PICK_CHAR) {
             EXPECT_EQ(u32At(message, 8), 1u) << "the line chosen in the line list";
             EXPECT_EQ(u32At(message, 12), kCharId);
         }
-        const std::string bytes(message.m_Data.begin(), message.m_Data.end());
-        EXPECT_EQ(bytes.find("secret99"), std::string::npos);
     }
     EXPECT_EQ(requests, (std::vector<uint32_t>{INLMSG_CONNECT_TO_SERVER, INLMSG_SERVER_THREAD_CONFIRM,
                                                INLMSG_CHARSELECT_OK, INLMSG_AUTH_REQUEST_PICK_CHAR,
                                                INLMSG_WORLD_LOADING, INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER,
                                                INLMSG_WORLD_POST_LOADING, INLMSG_WORLD_REQUEST_LOGOUT,
                                                INLMSG_RETURN_TO_CHARSEL, INLMSG_WORLD_LOADING}));
+
+    // The login screen, the loading screen, the world.
+    const std::vector<int> screens = Screens();
+    ASSERT_GE(screens.size(), 3u) << ::testing::PrintToString(PlayerLines());
+    EXPECT_EQ(std::vector<int>(screens.begin(), screens.begin() + 3), (std::vector<int>{1, 4, 2}));
+    // No box came up on the way.
+    for (const std::string& line : PlayerLines())
+        EXPECT_NE(line.compare(0, 4, "box "), 0) << line;
+    ExpectNoPasswordAnywhere();
 }
 
-TEST_F(ClientRoadTest, TheHostWalksTheRoadThroughTheClientShell)
+// The road's failures: each shows its box, which the player reads out, and
+// the road goes no further than the failure lets it.
+struct RoadFailure {
+    const char* name;
+    const char* listAddress; // null: the served list; "": none; "closed": a port nobody serves
+    const char* peerLoginAnswer; // replaces the login answer of the peer's script when set
+    const char* box;
+    uint32_t lastRequest; // the only request of the road; 0: none
+    // When set, the notice the failure comes with; its box is not awaited
+    // (the login window brings its failure boxes), but any box shown must be
+    // the failure's.
+    uint32_t notice;
+};
+
+class ClientRoadFailureTest : public ClientRoadTest, public ::testing::WithParamInterface<RoadFailure> {};
+
+TEST_P(ClientRoadFailureTest, ShowsItsBox)
 {
-    const uint16_t port = m_Peer.GetPort(PEER_LOGIN);
-    EXPECT_EQ(RunLoginRoad(m_Engine, m_Host, port, 5000), 0);
+    const RoadFailure& failure = GetParam();
+    std::string address = failure.listAddress ? failure.listAddress : "";
+    if (address == "closed")
+        address = "http://127.0.0.1:" + std::to_string(ClosedPort()) + "/";
+    // The script's login answer goes to a message that never comes.
+    if (failure.peerLoginAnswer)
+        Start(failure.listAddress ? address.c_str() : nullptr, "on login 21:",
+              std::string("on login 21: ") + failure.peerLoginAnswer + "\non login 9999:");
+    else
+        Start(failure.listAddress ? address.c_str() : nullptr);
+    StartPlayer();
+    if (failure.notice) {
+        ASSERT_TRUE(RunUntil(failure.notice, nullptr, 5)) << ::testing::PrintToString(PlayerLines());
+        m_Host.RunFrames(20, 10);
+        for (const std::string& line : PlayerLines())
+            if (line.compare(0, 4, "box ") == 0)
+                EXPECT_EQ(line, failure.box);
+    } else {
+        EXPECT_TRUE(RunUntil(0, failure.box, 5)) << ::testing::PrintToString(PlayerLines());
+        // The player gives up at once rather than waiting for a list.
+        EXPECT_TRUE(RunUntil(0, "the player stops: a box stands before the server list", 1));
+    }
+    std::vector<uint32_t> requests;
+    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
+        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6)
+            requests.push_back(message.GetEventId());
+    EXPECT_EQ(requests, failure.lastRequest ? std::vector<uint32_t>{failure.lastRequest} : std::vector<uint32_t>{});
+    ExpectNoPasswordAnywhere();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Road, ClientRoadFailureTest,
+    ::testing::Values(
+        RoadFailure{"NoListAddress", "", nullptr, "box \"No server list address is configured.\"", 0, 0},
+        RoadFailure{"ListTimeOut", "closed", nullptr,
+                    "box \"The server list could not be fetched. The game will close.\"", 0, 0},
+        RoadFailure{"WrongPassword", nullptr, "send 1003 u32=3 u32=0 str=\"\" str=\"\"",
+                    "box \"Wrong account or password.\"", INLMSG_CONNECT_TO_SERVER, INLMSG_AUTH_LOGIN_FAILED}),
+    [](const ::testing::TestParamInfo<RoadFailure>& info) { return std::string(info.param.name); });
+
+// The host's road: the same walk, printed, with the filled login window
+// painted into a PNG of the engine's screen.
+TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheLoginWindow)
+{
+    Start();
+    LoginRoadOptions options;
+    options.nLoginPort = m_Peer.GetPort(PEER_LOGIN);
+    options.strPicturePath = ::testing::TempDir() + "kyv_login_window.png";
+    std::remove(options.strPicturePath.c_str());
+    EXPECT_EQ(RunLoginRoad(m_Engine, m_Host, options), 0);
+    const std::string png = ReadFile(options.strPicturePath);
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const auto be32 = [&](size_t at) {
+        return uint32_t(uint8_t(png[at])) << 24 | uint32_t(uint8_t(png[at + 1])) << 16 |
+               uint32_t(uint8_t(png[at + 2])) << 8 | uint32_t(uint8_t(png[at + 3]));
+    };
+    EXPECT_EQ(be32(16), 1024u);
+    EXPECT_EQ(be32(20), 768u);
+    std::remove(options.strPicturePath.c_str());
+    ExpectNoPasswordAnywhere();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -14,7 +15,9 @@
 #include "InlMsg.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
+#include "LoginRoad.h"
 #include "Peer.h"
+#include "WebFolder.h"
 #include "iltserver.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
@@ -42,6 +45,8 @@ protected:
         std::string error;
         ASSERT_TRUE(m_Peer.LoadScript(script.str(), &error)) << error;
         ASSERT_TRUE(m_Peer.Start());
+        // The client's server list comes from the login road's web folder.
+        m_pWeb = std::make_unique<CServerListWeb>(KYV_LOGIN_WEB_FOLDER, m_Peer.GetPort(PEER_LOGIN));
         ASSERT_TRUE(m_Host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
         ASSERT_TRUE(m_Host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
     }
@@ -51,6 +56,7 @@ protected:
         m_Host.UnloadModules();
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
+        m_pWeb.reset();
         KyvSetGameFolder(m_PreviousFolder.c_str());
         WSACleanup();
     }
@@ -65,6 +71,7 @@ protected:
     CKyvEngine m_Engine;
     CKyvHost m_Host{m_Engine};
     CPeer m_Peer;
+    std::unique_ptr<CServerListWeb> m_pWeb;
     std::string m_PreviousFolder;
 };
 
@@ -80,7 +87,7 @@ TEST_F(SampleGameRoadTest, StartsAndWalksIntoTheSampleWorldWithoutAMissingFile)
             dispatched.push_back(message.GetEventId());
     });
     const std::string login =
-        "LoginRoad 127.0.0.1 " + std::to_string(m_Peer.GetPort(PEER_LOGIN)) + " player01 secret99 1 501";
+        std::string("LoginRoad 1 ") + kLoginRoadAccount + " " + kLoginRoadPassword + " 1 501";
     ASSERT_TRUE(m_Engine.RunConsoleCommand(login.c_str()));
     const auto start = std::chrono::steady_clock::now();
     while (std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_RETURN_TO_CHARSEL)) == dispatched.end()) {

@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameRaster.h"
 #include "KyvEngine.h"
 #include "kyvwin.h"
 
@@ -47,15 +48,8 @@ struct CHudDecodedGlyph {
     uint32_t m_Color = 0;
 };
 
-// A painted frame: ARGB pixels, rows top to bottom.
-struct CHudImage {
-    uint32_t m_Width = 0;
-    uint32_t m_Height = 0;
-    std::vector<uint32_t> m_Pixels;
-
-    uint32_t At(uint32_t x, uint32_t y) const { return m_Pixels[size_t(y) * m_Width + x]; }
-    bool SavePng(const std::string& path) const;
-};
+// A painted frame (the host's rasteriser paints it).
+using CHudImage = CFramePicture;
 
 class CHudTestBed {
 public:

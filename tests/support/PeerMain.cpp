@@ -1,10 +1,10 @@
 // kyvpeer: the protocol peer as a program. It listens on 127.0.0.1, prints the
 // three ports, answers from the script and reports the traffic (message ids
-// and sizes only; payloads may hold passwords) until it is stopped.
+// and sizes only; payloads may hold passwords) until it is stopped. With a
+// web folder it also serves that folder's files over HTTP (the server list,
+// naming the login port) and prints the web port as "web 127.0.0.1 PORT".
 //
-//   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE]
-#include "Peer.h"
-
+//   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -12,8 +12,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <thread>
+
+#include "Peer.h"
+#include "WebFolder.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -23,9 +27,10 @@ void OnSignal(int) { g_stop = true; }
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const char* usage = "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE]\n";
+    const char* usage = "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]\n";
     std::string scriptPath;
     std::string portsPath;
+    std::string webFolder;
     int seconds = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -39,6 +44,8 @@ int main(int argc, char** argv)
             seconds = std::atoi(argv[++i]);
         else if (arg == "--ports-file" && i + 1 < argc)
             portsPath = argv[++i];
+        else if (arg == "--web-folder" && i + 1 < argc)
+            webFolder = argv[++i];
         else {
             std::fputs(usage, stderr);
             return 2;
@@ -70,6 +77,15 @@ int main(int argc, char** argv)
     std::string ports;
     for (int i = 0; i < PEER_LISTENER_COUNT; ++i)
         ports += std::string(CPeer::ListenerName(i)) + " 127.0.0.1 " + std::to_string(peer.GetPort(i)) + "\n";
+    // The web folder (the server list) is served once the login port is
+    // known, since the list names it.
+    std::unique_ptr<HttpFixtureServer> web;
+    if (!webFolder.empty()) {
+        const uint16_t loginPort = peer.GetPort(PEER_LOGIN);
+        web = std::make_unique<HttpFixtureServer>(
+            [webFolder, loginPort](const std::string& request) { return ServeWebFolderFile(webFolder, request, loginPort); });
+        ports += "web 127.0.0.1 " + std::to_string(web->Port()) + "\n";
+    }
     std::fputs(ports.c_str(), stdout);
     std::fflush(stdout);
     if (!portsPath.empty()) {

@@ -1,13 +1,31 @@
-// The login road as the client module would walk it, for the host's
-// --login-road mode: requests {6, event, ...} to the server shell, each
-// notification {7, event, ...} printed by its event name as it arrives, from
-// the connect request to the character in the world and logged out again.
+// The login road for the host's --login-road mode. With the client module
+// running, the client's scripted player walks it through the login windows
+// ("LoginRoad" on the engine console): the server list (fetched from the web
+// address the environment's "env_region_tag" names), the login window, the
+// line list, the character selection and the loading screen into the world,
+// and logs out again; the host prints each request (->) and notification
+// (<-) by its event name, and the player prints each screen change and box
+// text. With the shared module alone the host sends the requests itself.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 class CKyvEngine;
 class CKyvHost;
 
+struct LoginRoadOptions {
+    uint16_t nLoginPort = 0; // the login server (the shared module's road)
+    int32_t nServerId = 1;   // the server the player picks in the list
+    uint32_t nTimeoutMs = 5000; // for each step of the road
+    // When set, the login window as the player filled it is painted into
+    // this PNG file.
+    std::string strPicturePath;
+};
+
+// The player's account and password on the road.
+extern const char* const kLoginRoadAccount;
+extern const char* const kLoginRoadPassword;
+
 // 0 when the road was walked to its end, 1 when it stopped or timed out.
-int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
+int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options);

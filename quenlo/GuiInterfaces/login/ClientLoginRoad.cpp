@@ -3,22 +3,37 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "ClientHUDBinding.h"
 #include "Datalayer.h"
-#include "DlgCharSel.h"
-#include "DlgLogin.h"
+#include "HUDButton.h"
+#include "HUDInput.h"
+#include "HUDLVItem.h"
+#include "HUDLabel.h"
+#include "HUDListView.h"
+#include "HUDMessageBox.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
 #include "InlMsg.h"
-#include "IntroAndThreadDlg.h"
+#include "KyvCodePage.h"
+#include "KyvTime.h"
 #include "ShellMessages.h"
+#include "TKyvMessageBox.h"
 #include "iltclient.h"
+#include "kyvwin.h"
 
 namespace {
 
 CClientLoginRoad* g_pLoginRoad = nullptr;
 
 constexpr const char* kCommand = "LoginRoad";
+constexpr int32_t kKeyLeftButton = 1;
+// Ticks the server list's OK may take to bring up the login window.
+constexpr uint32_t kLoginWindowTicks = 5;
+// Ticks between typing the login and pressing Login, so that a frame shows
+// the filled window.
+constexpr uint32_t kFilledTicks = 2;
 
-constexpr uint32_t kEvents[] = {INLMSG_SERVER_THREAD_LIST,      INLMSG_CHAR_PICKINFOLIST, INLMSG_C2C_WORLD_LOADED,
-                                INLMSG_NETLAGINFO,              INLMSG_LOGIN_TO_CHAT_SERVER_OK,
+constexpr uint32_t kEvents[] = {INLMSG_C2C_WORLD_LOADED, INLMSG_NETLAGINFO, INLMSG_LOGIN_TO_CHAT_SERVER_OK,
                                 INLMSG_WORLD_LOGOUT_CONFIRM};
 
 bool ParseU32(const char* text, uint32_t& value)
@@ -28,21 +43,60 @@ bool ParseU32(const char* text, uint32_t& value)
     char* end = nullptr;
     errno = 0;
     const unsigned long parsed = std::strtoul(text, &end, 10);
-    if (errno != 0 || *end != '\0' || parsed > 0xFFFFFFFFul)
+    if (errno != 0 || *end != '\0' || parsed > 0x7FFFFFFFul)
         return false;
     value = uint32_t(parsed);
     return true;
 }
 
+void Say(const char* format, const char* text)
+{
+    if (g_pLTClient)
+        g_pLTClient->PrintToConsole(format, text);
+}
+
 void LoginRoadCommand(int argc, char** argv)
 {
-    uint32_t line = 0, character = 0;
-    if (argc < 6 || !ParseU32(argv[4], line) || !ParseU32(argv[5], character) || !g_pLoginRoad) {
-        if (g_pLTClient)
-            g_pLTClient->PrintToConsole("[usage:] LoginRoad <address> <port> <account> <password> <line> <character>");
+    uint32_t server = 0, line = 0, character = 0;
+    if (argc < 5 || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) || !ParseU32(argv[4], character) ||
+        !g_pLoginRoad) {
+        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character>");
         return;
     }
-    g_pLoginRoad->Start(argv[0], argv[1], argv[2], argv[3], line, character);
+    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character);
+}
+
+// The first row whose first cell holds the id; -1 for none.
+int32_t FindRow(CHUDListView* list, uint32_t id)
+{
+    for (int32_t row = 0; list && row < list->GetRowCount(); ++row) {
+        CHUDLVItem* head = list->GetItemAt(row, 0);
+        if (head && head->GetData() == id)
+            return row;
+    }
+    return -1;
+}
+
+template <class T>
+T* Child(CHUDContainer* window, const char* name)
+{
+    return window ? dynamic_cast<T*>(window->GetChildByName(name)) : nullptr;
+}
+
+// A message box's text and its first (OK) button.
+bool ReadBox(CHUDWindow* window, CHUDLabel*& label, CHUDButton*& ok)
+{
+    if (auto* box = dynamic_cast<TKyvMessageBox*>(window)) {
+        label = box->GetLabel();
+        ok = box->GetButtonControl(0);
+        return true;
+    }
+    if (auto* box = dynamic_cast<CHUDMessageBox*>(window)) {
+        label = box->GetLabel();
+        ok = box->GetYesOkButton();
+        return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -74,6 +128,10 @@ CClientLoginRoad::CClientLoginRoad()
 
 CClientLoginRoad::~CClientLoginRoad()
 {
+    WipePassword();
+    if (m_pTimer)
+        if (CTimerList* timers = CTimerList::GetInstance())
+            timers->Remove(m_pTimer.get());
     if (g_pLTClient)
         g_pLTClient->UnregisterConsoleCommand(kCommand);
     if (Datalayer* events = Datalayer::FindInstance())
@@ -81,21 +139,272 @@ CClientLoginRoad::~CClientLoginRoad()
             events->Unregister(eventId, this);
 }
 
-void CClientLoginRoad::Start(const char* address, const char* port, const char* account, const char* password,
-                             uint32_t line, uint32_t characterId)
+void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* password, uint32_t line,
+                             uint32_t characterId)
 {
+    WipePassword();
+    m_nServerId = serverId;
+    m_Account = account ? account : "";
+    m_Password = password ? password : "";
     m_nLine = line;
     m_nCharacterId = characterId;
-    m_bStarted = true;
-    m_bInWorld = false;
-    m_bChatLoggedIn = false;
-    m_bLogoutRequested = false;
-    DlgLogin::SendLoginRequest(LOGIN_TYPE_ACCOUNT, address, port, account, password);
+    m_eStep = STEP_PICK_SERVER;
+    m_nWaited = 0;
+    m_nScreen = -1;
+    m_ShownBoxes.clear();
+    m_bHeartbeatSeen = m_bInWorld = m_bChatLoggedIn = m_bLogoutRequested = false;
+    if (!m_pTimer) {
+        m_pTimer = std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnTimer), 1);
+        m_pTimer->SetOneShot(false);
+    }
+    if (CTimerList* timers = CTimerList::GetInstance())
+        timers->FindOrAdd(m_pTimer.get());
+    m_pTimer->Start(true);
+    Say("%s", "login road: the player starts at the login screen");
+    ReportScreen();
+}
+
+void CClientLoginRoad::OnTimer(CTimer*)
+{
+    Tick();
+}
+
+void CClientLoginRoad::Stop(const char* reason)
+{
+    // The timer goes on, reporting the screens and boxes that follow.
+    WipePassword();
+    m_eStep = STEP_STOPPED;
+    Say("login road: the player stops: %s", reason);
+}
+
+void CClientLoginRoad::WipePassword()
+{
+    volatile char* bytes = m_Password.data();
+    for (size_t i = 0; i < m_Password.size(); ++i)
+        bytes[i] = 0;
+    m_Password.clear();
+}
+
+CHUDContainer* CClientLoginRoad::FindLoginWindow(const char* name)
+{
+    CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenLogin);
+    auto* window = screen ? dynamic_cast<CHUDContainer*>(screen->FindWindowByName(name)) : nullptr;
+    return window && window->IsVisible() ? window : nullptr;
+}
+
+void CClientLoginRoad::ClickControl(CHUDWindow* control)
+{
+    const HUD_RECT rect = control->GetScreenRect();
+    const int32_t x = rect.x + rect.width / 2;
+    const int32_t y = rect.y + rect.height / 2;
+    HUDOnMouseMove(x, y);
+    KyvSetAsyncKeyState(kKeyLeftButton, true);
+    HUDOnLButtonDown(x, y);
+    KyvSetAsyncKeyState(kKeyLeftButton, false);
+    HUDOnLButtonUp(x, y);
+}
+
+void CClientLoginRoad::TypeText(const std::string& text)
+{
+    for (char c : text)
+        HUDOnChar(char16_t(static_cast<unsigned char>(c)));
+}
+
+void CClientLoginRoad::ReportScreen()
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    const int32_t key = screen ? screen->GetKey() : 0;
+    if (key == m_nScreen)
+        return;
+    m_nScreen = key;
+    const std::string text = std::to_string(key) + (screen ? " (" + screen->GetName() + ")" : std::string());
+    Say("login road: screen %s", text.c_str());
+}
+
+void CClientLoginRoad::ReportBoxes()
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    std::set<CHUDWindow*> shown;
+    if (screen)
+        for (CHUDWindow* window : screen->GetTopWindows()) {
+            CHUDLabel* label = nullptr;
+            CHUDButton* ok = nullptr;
+            if (!window->IsVisible() || !ReadBox(window, label, ok))
+                continue;
+            shown.insert(window);
+            if (m_ShownBoxes.count(window))
+                continue;
+            std::string text;
+            if (label)
+                KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
+            Say("login road: box \"%s\"", text.c_str());
+        }
+    m_ShownBoxes = std::move(shown);
+}
+
+void CClientLoginRoad::Tick()
+{
+    ReportScreen();
+    ReportBoxes();
+    ++m_nWaited;
+    const EStep before = m_eStep;
+    switch (m_eStep) {
+    case STEP_PICK_SERVER: {
+        auto* list = Child<CHUDListView>(FindLoginWindow("DlgServerList"), "DlgServerList_lstvList");
+        if (!list || list->GetRowCount() == 0) {
+            // No address or no answer: the list stays empty behind its box.
+            if (!m_ShownBoxes.empty())
+                Stop("a box stands before the server list");
+            break;
+        }
+        const int32_t row = FindRow(list, uint32_t(m_nServerId));
+        if (row < 0) {
+            Stop("the chosen server is not in the server list");
+            break;
+        }
+        CHUDLVItem* cell = list->GetItemAt(row, 1);
+        if (cell && cell->GetWindow())
+            ClickControl(cell->GetWindow());
+        m_eStep = STEP_CONFIRM_SERVER;
+        break;
+    }
+    case STEP_CONFIRM_SERVER: {
+        CHUDContainer* servers = FindLoginWindow("DlgServerList");
+        auto* list = Child<CHUDListView>(servers, "DlgServerList_lstvList");
+        CHUDLVItem* selected = list ? list->GetSelectedRow() : nullptr;
+        CHUDLVItem* head = selected ? list->GetItem(selected->GetRowID(), 0) : nullptr;
+        if (!head || head->GetData() != uint32_t(m_nServerId)) {
+            Stop("the server list did not take the chosen server");
+            break;
+        }
+        auto* ok = Child<CHUDButton>(servers, "DlgServerList_BtnOK");
+        if (!ok || !ok->IsEnable()) {
+            Stop("the server list's OK stays off");
+            break;
+        }
+        ClickControl(ok);
+        m_eStep = STEP_WAIT_LOGIN_WINDOW;
+        break;
+    }
+    case STEP_WAIT_LOGIN_WINDOW: {
+        if (FindLoginWindow("DlgLogin")) {
+            m_eStep = STEP_TYPE_LOGIN;
+            break;
+        }
+        // The server list asks whether to enter the server: OK.
+        for (CHUDWindow* box : m_ShownBoxes) {
+            CHUDLabel* label = nullptr;
+            CHUDButton* ok = nullptr;
+            if (ReadBox(box, label, ok) && ok) {
+                ClickControl(ok);
+                return;
+            }
+        }
+        if (m_nWaited >= kLoginWindowTicks) {
+            // PLACEHOLDER for the server list's hand-over to the login
+            // window on OK, which the server list's own code brings: the
+            // player's OK went nowhere, so the login window is opened here.
+            if (CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenLogin)) {
+                CHUDWindow* login = screen->FindWindowByName("DlgLogin");
+                CHUDWindow* list = screen->FindWindowByName("DlgServerList");
+                if (login) {
+                    if (list)
+                        list->Show(false);
+                    login->Show(true);
+                }
+            }
+            if (!FindLoginWindow("DlgLogin"))
+                Stop("no login window came up");
+        }
+        break;
+    }
+    case STEP_TYPE_LOGIN: {
+        CHUDContainer* login = FindLoginWindow("DlgLogin");
+        auto* account = Child<CHUDWindow>(login, "DlgLogin_Account");
+        auto* password = Child<CHUDWindow>(login, "DlgLogin_Password");
+        if (!account || !password) {
+            Stop("the login window has no account or password box");
+            break;
+        }
+        ClickControl(account);
+        TypeText(m_Account);
+        ClickControl(password);
+        TypeText(m_Password);
+        WipePassword();
+        Say("%s", "login road: the login window is filled");
+        m_eStep = STEP_PRESS_LOGIN;
+        break;
+    }
+    case STEP_PRESS_LOGIN: {
+        if (m_nWaited < kFilledTicks)
+            break;
+        auto* button = Child<CHUDButton>(FindLoginWindow("DlgLogin"), "DlgLogin_Login");
+        if (!button || !button->IsEnable()) {
+            Stop("the login button stays off");
+            break;
+        }
+        ClickControl(button);
+        m_eStep = STEP_PICK_LINE;
+        break;
+    }
+    case STEP_PICK_LINE: {
+        CHUDContainer* lines = FindLoginWindow("DlgChar_IntroAndThread");
+        auto* list = Child<CHUDListView>(lines, "DlgChar_IntroAndThread_Lstv");
+        if (!list || list->GetRowCount() == 0)
+            break;
+        const int32_t row = FindRow(list, m_nLine);
+        if (row < 0) {
+            Stop("the chosen line is not in the line list");
+            break;
+        }
+        if (CHUDLVItem* cell = list->GetItemAt(row, 0); cell && cell->GetWindow())
+            ClickControl(cell->GetWindow());
+        if (auto* ok = Child<CHUDButton>(lines, "DlgChar_IntroAndThread_BtnOK"))
+            ClickControl(ok);
+        m_eStep = STEP_PICK_CHARACTER;
+        break;
+    }
+    case STEP_PICK_CHARACTER: {
+        CHUDContainer* characters = FindLoginWindow("DlgCharSel");
+        if (!characters)
+            break;
+        for (int32_t slot = 0; slot < 5; ++slot) {
+            const std::string name = "DlgChar_Sel_RadChar" + std::to_string(slot);
+            CHUDWindow* radio = Child<CHUDWindow>(characters, name.c_str());
+            if (radio && radio->IsVisible() && radio->GetWindowData() == m_nCharacterId) {
+                ClickControl(radio);
+                m_eStep = STEP_ENTER_WORLD;
+                break;
+            }
+        }
+        break;
+    }
+    case STEP_ENTER_WORLD: {
+        auto* enter = Child<CHUDButton>(FindLoginWindow("DlgCharSel"), "DlgChar_Sel_BtnEnterWorld");
+        if (!enter || !enter->IsEnable()) {
+            Stop("the character selection's Enter World stays off");
+            break;
+        }
+        ClickControl(enter);
+        m_eStep = STEP_IN_WORLD;
+        break;
+    }
+    case STEP_IN_WORLD:
+        LogoutWhenDone();
+        break;
+    case STEP_IDLE:
+    case STEP_STOPPED:
+        break;
+    }
+    if (m_eStep != before)
+        m_nWaited = 0;
 }
 
 void CClientLoginRoad::LogoutWhenDone()
 {
-    if (!m_bHeartbeatSeen || !m_bInWorld || !m_bChatLoggedIn || m_bLogoutRequested)
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (!m_bHeartbeatSeen || !m_bInWorld || !m_bChatLoggedIn || m_bLogoutRequested || !screen ||
+        screen->GetKey() != kScreenWorld)
         return;
     m_bLogoutRequested = true;
     CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
@@ -103,25 +412,9 @@ void CClientLoginRoad::LogoutWhenDone()
 
 uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
 {
-    if (!m_bStarted)
+    if (m_eStep == STEP_IDLE || m_eStep == STEP_STOPPED)
         return 1;
     switch (eventId) {
-    case INLMSG_SERVER_THREAD_LIST:
-        // The line list has filled its rows by now.
-        if (IntroAndThreadDlg* lines = IntroAndThreadDlg::Instance()) {
-            lines->SelectLine(m_nLine);
-            lines->SendSelectedLine();
-        }
-        break;
-    case INLMSG_CHAR_PICKINFOLIST:
-        // The character selection has selected the last player (or the
-        // first) by now; a different one is picked as a click would.
-        if (DlgCharSel* characters = DlgCharSel::Instance()) {
-            if (characters->GetSelectedChar() != m_nCharacterId)
-                characters->SelectChar(m_nCharacterId, 1);
-            characters->EnterWorld();
-        }
-        break;
     case INLMSG_C2C_WORLD_LOADED:
         m_bInWorld = true;
         LogoutWhenDone();
@@ -138,7 +431,7 @@ uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
         break;
     case INLMSG_WORLD_LOGOUT_CONFIRM:
         CShellRequest(INLMSG_RETURN_TO_CHARSEL).ToServer(0);
-        m_bStarted = false;
+        Stop("logged out, back to the character selection");
         break;
     default:
         return 0;

@@ -1,18 +1,29 @@
-// The console's way through the login screens: "LoginRoad <address> <port>
-// <account> <password> <line> <character>" sends the login window's request,
-// picks the line in the line list and the character in the character
-// selection and enters the world; the windows answer every other step
-// themselves.
+// The scripted player of the login road: "LoginRoad <server> <account>
+// <password> <line> <character>" on the console starts it, and from then on
+// it plays the login screens as a person would, through the toolkit's mouse
+// and keyboard input on the windows' controls: it picks the server in the
+// server list and confirms it, types the account and the password into the
+// login window and presses Login, picks the line in the line list and
+// confirms it, checks the character in the character selection and presses
+// Enter World. The windows send every request. On the way it prints each
+// change of the active screen ("login road: screen N") and the text of each
+// message box that appears ("login road: box ...").
 //
 // PLACEHOLDER for the system menu's logout and the exit bar's return to the
 // character selection, which come with the world screen's framework
-// windows: once the player stands in the world with the chat connection
-// logged in, the road logs out and returns to the character selection.
+// windows: once the player stands in the world (the world screen shows)
+// with the chat connection logged in, the road logs out and returns to the character selection.
 // Removed with them.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
 
+class CHUDContainer;
+class CHUDWindow;
+class CTimer;
 class IMessageReader;
 
 class CClientLoginRoad {
@@ -23,8 +34,25 @@ public:
     static void Destroy();
     static CClientLoginRoad* GetInstance();
 
-    void Start(const char* address, const char* port, const char* account, const char* password, uint32_t line,
-               uint32_t characterId);
+    // The player's steps, in road order.
+    enum EStep : uint8_t {
+        STEP_IDLE,
+        STEP_PICK_SERVER,
+        STEP_CONFIRM_SERVER,
+        STEP_WAIT_LOGIN_WINDOW,
+        STEP_TYPE_LOGIN,
+        STEP_PRESS_LOGIN,
+        STEP_PICK_LINE,
+        STEP_PICK_CHARACTER,
+        STEP_ENTER_WORLD,
+        STEP_IN_WORLD,
+        STEP_STOPPED,
+    };
+
+    void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId);
+    EStep GetStep() const { return m_eStep; }
+    // One step of the player (its timer calls it once a frame).
+    void Tick();
     // The Datalayer handler.
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
 
@@ -34,13 +62,30 @@ private:
     CClientLoginRoad(const CClientLoginRoad&) = delete;
     CClientLoginRoad& operator=(const CClientLoginRoad&) = delete;
 
-    // Logs out once the heartbeat answered, the world is entered and the chat
-    // connection logged in.
+    void OnTimer(CTimer* timer);
+    void ReportScreen();
+    void ReportBoxes();
+    void Stop(const char* reason);
+    void WipePassword();
+    // The visible login-screen window of that name, or null.
+    static CHUDContainer* FindLoginWindow(const char* name);
+    // A left click at the middle of the control, as the mouse gives it.
+    static void ClickControl(CHUDWindow* control);
+    static void TypeText(const std::string& text);
+    // Logs out once the heartbeat answered, the world is loaded and shown
+    // (the world screen) and the chat connection logged in.
     void LogoutWhenDone();
 
+    std::unique_ptr<CTimer> m_pTimer;
+    EStep m_eStep = STEP_IDLE;
+    int32_t m_nServerId = 0;
+    std::string m_Account;
+    std::string m_Password;
     uint32_t m_nLine = 0;
     uint32_t m_nCharacterId = 0;
-    bool m_bStarted = false;
+    uint32_t m_nWaited = 0; // ticks spent in the current step
+    int32_t m_nScreen = -1; // the active screen last reported
+    std::set<CHUDWindow*> m_ShownBoxes;
     bool m_bHeartbeatSeen = false;
     bool m_bLogoutRequested = false;
     bool m_bInWorld = false;

@@ -1,0 +1,4 @@
+-- Enter World: the chosen character is picked on the chosen line.
+function OnEnterWorld(id)
+    SendSelCharPick()
+end

@@ -1,0 +1,78 @@
+// The login window as the login road's player fills it, painted by the test
+// bed's rasteriser into a PNG: the painted frame reads back as the window's
+// texts, with the account in the clear and the password hidden.
+#include "GuiTestSupport.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "DlgLogin.h"
+#include "HUDFactoryMgr.h"
+#include "HUDScreen.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+class LoginPictureTest : public guitest::GuiTest {};
+
+TEST_F(LoginPictureTest, TheFilledLoginWindowPaintsIntoAPngWhoseFrameReadsBack)
+{
+    m_pBed->WriteFile("HUD/ProductStrings.xml", ReadFile(std::string(KYV_DATA_SOURCE_DIR) + "/HUD/StringTable.xml"));
+    LoadStringTable("HUD\\ProductStrings.xml");
+    m_pBed->WriteFile("HUD/DlgLogin.xml", ReadFile(std::string(KYV_DATA_SOURCE_DIR) + "/HUD/DlgLogin.xml"));
+    auto* login = new DlgLogin(nullptr, 30110, HUD_RECT());
+    ASSERT_TRUE(GetFactoryMgr()->LoadDialogLayout(login, "DlgLogin.xml"));
+    m_pDialog->Show(false);
+    ASSERT_TRUE(m_pScreen->AddWindow(login));
+    login->Show(true);
+
+    // Clicked and typed as the player does.
+    const auto clickAt = [&](CHUDWindow* control) {
+        const HUD_RECT rect = control->GetScreenRect();
+        m_pBed->Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    };
+    clickAt(login->GetAccountBox());
+    EXPECT_EQ(m_pBed->Type(u"player01"), 8);
+    clickAt(login->GetPasswordBox());
+    EXPECT_EQ(m_pBed->Type(u"secret99"), 8);
+    const CHudFrame& frame = m_pBed->Frame();
+
+    const std::vector<std::u16string> texts = m_pBed->DecodeText(frame);
+    const auto shows = [&](const std::u16string& text) {
+        for (const std::u16string& line : texts)
+            if (line.find(text) != std::u16string::npos)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(shows(u"player01")) << texts.size();
+    EXPECT_TRUE(shows(u"********"));
+    EXPECT_TRUE(shows(u"Log in"));
+    EXPECT_TRUE(shows(u"Remember account"));
+    EXPECT_FALSE(shows(u"secret99"));
+
+    // The picture: the bed's screen, with the window painted over the
+    // background.
+    const CHudImage picture = m_pBed->Rasterise(frame, 0xFF202020);
+    const std::string path = ::testing::TempDir() + "kyv_login_picture.png";
+    ASSERT_TRUE(picture.SavePng(path));
+    const std::string png = ReadFile(path);
+    std::remove(path.c_str());
+    ASSERT_GE(png.size(), 24u);
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    const HUD_RECT box = login->GetAccountBox()->GetScreenRect();
+    size_t painted = 0;
+    for (int32_t y = box.y; y < box.y + box.height; ++y)
+        for (int32_t x = box.x; x < box.x + box.width; ++x)
+            painted += picture.At(uint32_t(x), uint32_t(y)) != 0xFF202020 ? 1 : 0;
+    EXPECT_GT(painted, 0u);
+}
+
+} // namespace
