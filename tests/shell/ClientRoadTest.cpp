@@ -263,9 +263,14 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
     const std::vector<int> screens = Screens();
     ASSERT_GE(screens.size(), 3u) << ::testing::PrintToString(PlayerLines());
     EXPECT_EQ(std::vector<int>(screens.begin(), screens.begin() + 3), (std::vector<int>{1, 4, 2}));
-    // No box came up on the way.
+    // The only boxes on the way: the server list's question and the login
+    // window's progress.
     for (const std::string& line : PlayerLines())
-        EXPECT_NE(line.compare(0, 4, "box "), 0) << line;
+        if (line.compare(0, 4, "box ") == 0)
+            EXPECT_TRUE(line == "box \"Enter this server?\"" || line == "box \"Logging in...\"" ||
+                        line == "box \"Connecting to the login server...\"" ||
+                        line == "box \"Connecting to the game server...\"")
+                << line;
     ExpectNoPasswordAnywhere();
 }
 
@@ -300,10 +305,8 @@ TEST_P(ClientRoadFailureTest, ShowsItsBox)
     StartPlayer();
     if (failure.notice) {
         ASSERT_TRUE(RunUntil(failure.notice, nullptr, 5)) << ::testing::PrintToString(PlayerLines());
-        m_Host.RunFrames(20, 10);
-        for (const std::string& line : PlayerLines())
-            if (line.compare(0, 4, "box ") == 0)
-                EXPECT_EQ(line, failure.box);
+        // The login window brings the failure's box.
+        EXPECT_TRUE(RunUntil(0, failure.box, 5)) << ::testing::PrintToString(PlayerLines());
     } else {
         EXPECT_TRUE(RunUntil(0, failure.box, 5)) << ::testing::PrintToString(PlayerLines());
         // The player gives up at once rather than waiting for a list.

@@ -300,22 +300,8 @@ void CClientLoginRoad::Tick()
                 return;
             }
         }
-        if (m_nWaited >= kLoginWindowTicks) {
-            // PLACEHOLDER for the server list's hand-over to the login
-            // window on OK, which the server list's own code brings: the
-            // player's OK went nowhere, so the login window is opened here.
-            if (CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenLogin)) {
-                CHUDWindow* login = screen->FindWindowByName("DlgLogin");
-                CHUDWindow* list = screen->FindWindowByName("DlgServerList");
-                if (login) {
-                    if (list)
-                        list->Show(false);
-                    login->Show(true);
-                }
-            }
-            if (!FindLoginWindow("DlgLogin"))
-                Stop("no login window came up");
-        }
+        if (m_nWaited >= kLoginWindowTicks)
+            Stop("no login window came up");
         break;
     }
     case STEP_TYPE_LOGIN: {

@@ -84,6 +84,9 @@ public:
     // The progress box, made on first use and kept: null before, or once
     // its screen destroyed it.
     TKyvMessageBox* GetProgressBox() const;
+    // Closes the progress box, kept for its next use; the next window of the
+    // login road calls it when it comes up.
+    void CloseProgress();
 
     CHUDEditBox* GetAccountBox() const { return m_pEdtAccount; }
     CHUDEditBox* GetPasswordBox() const { return m_pEdtPassword; }
@@ -94,7 +97,6 @@ private:
     void UpdateLoginButton();
     void OnLoginClicked();
     void ShowProgress(const char* textKey);
-    void CloseProgress();
     // An OK box of the text whose OK runs OnErrorAcknowledged.
     void ShowErrorBox(const std::u16string& text);
     // Makes this the active window and focuses the box (selecting its text).

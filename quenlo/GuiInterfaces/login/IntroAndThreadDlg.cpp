@@ -2,6 +2,7 @@
 
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DlgLogin.h"
 #include "DlgServerList.h"
 #include "HUDLVItem.h"
 #include "HUDLabel.h"
@@ -103,6 +104,10 @@ int IntroAndThreadDlg::OnInitDialog()
 
 uint32_t IntroAndThreadDlg::OnThreadList(uint32_t, IMessageReader*)
 {
+    // The login went through: the line list is the road's next window, and
+    // the login window's progress box makes way for it.
+    if (DlgLogin* login = DlgLogin::Instance())
+        login->CloseProgress();
     Show(true);
     FillLines();
     return 1;
