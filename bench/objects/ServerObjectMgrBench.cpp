@@ -135,8 +135,19 @@ void BM_UpdateWithNpcsAndOtherPlayers(benchmark::State& state)
 {
     ObjectWorld world;
     world.AddNpcs();
-    for (uint32_t i = 0; i < 300; ++i)
+    // Their appearances completed too, so that the frames measured are the
+    // steady state rather than the paced completion of new arrivals.
+    for (uint32_t i = 0; i < 300; ++i) {
         world.m_pMgr->AddOtherPlayer(1000 + i, ObjectWorld::Record(1000 + i, float(i)));
+        world.m_pMgr->CompletePendingOtherPlayer(1000 + i);
+    }
+    // The first frame sizes the manager's scratch lists.
+    uint64_t firstFrame = 0;
+    {
+        kyvbench::CAllocationScope scope;
+        world.m_pMgr->Update();
+        firstFrame = scope.Count();
+    }
     uint64_t allocations = 0;
     for (auto _ : state) {
         kyvbench::CAllocationScope scope;
@@ -146,6 +157,8 @@ void BM_UpdateWithNpcsAndOtherPlayers(benchmark::State& state)
     state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
     state.counters["npcs"] = double(world.m_pMgr->GetNpcTable().size());
     state.counters["players"] = double(world.m_pMgr->GetOtherPlayerCount());
+    state.counters["first frame allocations"] = double(firstFrame);
+    state.counters["pending"] = double(world.m_pMgr->GetPendingCount(true) + world.m_pMgr->GetPendingCount(false));
 }
 BENCHMARK(BM_UpdateWithNpcsAndOtherPlayers);
 

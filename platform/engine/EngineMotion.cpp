@@ -143,33 +143,14 @@ LTRESULT CEnginePhysics::GetObjectPhysicsValue(HOBJECT object, LTVector* value)
 
 // --- object walks ------------------------------------------------------------------
 
-namespace {
-
-HOBJECT NextObject(CEngineObjects& objects, HOBJECT previous, bool active)
-{
-    bool passed = previous == nullptr;
-    for (HOBJECT object : objects.GetAll()) {
-        if (!passed) {
-            passed = object == previous;
-            continue;
-        }
-        const LTObjectHandle* target = objects.Resolve(object);
-        if (target && target->m_bActive == active)
-            return object;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 HOBJECT CEngineServer::GetNextObject(HOBJECT previous)
 {
-    return NextObject(m_pEngine->m_Objects, previous, true);
+    return m_pEngine->m_Objects.Next(previous, true);
 }
 
 HOBJECT CEngineServer::GetNextInactiveObject(HOBJECT previous)
 {
-    return NextObject(m_pEngine->m_Objects, previous, false);
+    return m_pEngine->m_Objects.Next(previous, false);
 }
 
 // --- test controls ---------------------------------------------------------------

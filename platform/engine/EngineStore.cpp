@@ -138,6 +138,22 @@ std::vector<HOBJECT> CEngineObjects::GetAll() const
     return all;
 }
 
+HOBJECT CEngineObjects::Next(HOBJECT previous, bool active) const
+{
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    auto it = m_Objects.begin();
+    if (previous) {
+        auto id = m_Ids.find(previous);
+        if (id == m_Ids.end())
+            return nullptr;
+        it = m_Objects.upper_bound(id->second);
+    }
+    for (; it != m_Objects.end(); ++it)
+        if (it->second->m_bActive == active)
+            return it->second.get();
+    return nullptr;
+}
+
 // ---------------------------------------------------------------------------
 // Console
 // ---------------------------------------------------------------------------

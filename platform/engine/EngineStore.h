@@ -120,6 +120,10 @@ public:
     uint32_t FindNamed(const char* name, HOBJECT* objects, uint32_t capacity) const;
     // Every live object, in creation order.
     std::vector<HOBJECT> GetAll() const;
+    // The first object after 'previous' (from the first with null), in
+    // creation order, whose active flag is 'active'; null at the end or when
+    // 'previous' is not alive.
+    HOBJECT Next(HOBJECT previous, bool active) const;
 
 private:
     mutable std::recursive_mutex m_Lock;

@@ -1,5 +1,6 @@
 // AI volumes, their neighbour records, the volume and region managers, and
 // the volume path planner.
+#include <algorithm>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -168,6 +169,85 @@ TEST_F(AIVolumeTest, NeighbourRecordsOfARandomFieldMatchAWalkOverTheWholeList)
     EXPECT_GT(linked, 4000u);
     EXPECT_GT(capWarnings, 0u);
     EXPECT_EQ(ConsoleCount(kCapWarning), 2 * capWarnings);
+}
+
+// The records of one volume as a walk over every volume of the list makes
+// them: the touching volumes of its kind in list order, at most 16, less
+// those meeting it only at a corner or over less than a slot.
+static std::vector<AIVolumeNeighbor> AllPairsNeighbors(AIVolume* volume, const std::vector<AIVolume*>& all)
+{
+    std::vector<AISpatialRepresentation*> touching;
+    for (AIVolume* other : all) {
+        if (other == volume || other->GetVolumeKind() != volume->GetVolumeKind() || !volume->IsTouching(other))
+            continue;
+        if (touching.size() == size_t(CAIVolumeMgr::kMaxNeighbors))
+            break;
+        touching.push_back(other);
+    }
+    std::vector<AIVolumeNeighbor> records;
+    for (AISpatialRepresentation* other : touching) {
+        const float x = std::min(volume->MaxX(), other->MaxX()) - std::max(volume->MinX(), other->MinX());
+        const float z = std::min(volume->MaxZ(), other->MaxZ()) - std::max(volume->MinZ(), other->MinZ());
+        if (x * x + z * z < 0.5f)
+            continue;
+        AIVolumeNeighbor record;
+        if (record.Init(volume, other))
+            records.push_back(std::move(record));
+    }
+    return records;
+}
+
+// Start-up against the walk over the whole list, on a field of boxes at
+// odd positions and sizes (both kinds, strips, a few that span the field,
+// outliers far off and boxes lying just within or beyond touching reach).
+TEST_F(AIVolumeTest, StartUpGivesTheNeighbourRecordsOfAWalkOverEveryPair)
+{
+    std::mt19937 random(4000);
+    auto real = [&](float from, float to) { return std::uniform_real_distribution<float>(from, to)(random); };
+    LTVector beforeMin, beforeMax;
+    for (int i = 0; i < 3000; ++i) {
+        LTVector min(real(0, 6000), real(0, 60), real(0, 6000));
+        LTVector size(real(20, 200), real(40, 200), real(20, 200));
+        if (i % 400 == 7)
+            size = LTVector(real(3000, 6000), 100, real(3000, 6000));
+        else if (i % 97 == 3)
+            size.x = real(1000, 2500);
+        else if (i % 89 == 5)
+            size.z = real(1000, 2500);
+        if (i == 11 || i == 2999)
+            min = LTVector(i == 11 ? -90000.0f : 90000.0f, 0, real(0, 6000));
+        if (i % 13 == 1) // beside the box before, a gap around the touch distance
+            min = LTVector(beforeMax.x + real(20, 40), beforeMin.y, beforeMin.z + real(-50, 50));
+        const LTVector max(min.x + size.x, min.y + size.y, min.z + size.z);
+        beforeMin = min;
+        beforeMax = max;
+        Volume(("r" + std::to_string(i)).c_str(), min, max, i % 3 == 0 ? "AIVolume" : "AIVolumeFly");
+    }
+    m_pPlanner->Init();
+    ASSERT_EQ(Volumes().GetVolumeCount(), 3000);
+    std::vector<AIVolume*> all;
+    for (int32_t i = 0; i < Volumes().GetVolumeCount(); ++i)
+        all.push_back(Volumes().GetVolume(i));
+
+    size_t linked = 0, full = 0;
+    for (AIVolume* volume : all) {
+        const std::vector<AIVolumeNeighbor> expected = AllPairsNeighbors(volume, all);
+        const std::vector<AIVolumeNeighbor>& records = volume->GetNeighbors();
+        ASSERT_EQ(records.size(), expected.size()) << volume->GetName();
+        for (size_t n = 0; n < records.size(); ++n) {
+            const AIVolumeNeighbor& have = records[n];
+            const AIVolumeNeighbor& want = expected[n];
+            ASSERT_EQ(have.m_pNeighbor, want.m_pNeighbor) << volume->GetName() << " record " << n;
+            EXPECT_EQ(have.m_End1, want.m_End1);
+            EXPECT_EQ(have.m_End2, want.m_End2);
+            EXPECT_EQ(have.m_nSlots, want.m_nSlots);
+            EXPECT_EQ(have.m_nSide, want.m_nSide);
+        }
+        linked += records.size();
+        full += records.size() >= 12 ? 1 : 0;
+    }
+    EXPECT_GT(linked, 3000u);
+    EXPECT_GT(full, 0u);
 }
 
 TEST_F(AIVolumeTest, KindsAreKeptApartAndContainmentOfPlainVolumesIgnoresHeight)

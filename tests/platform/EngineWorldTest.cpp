@@ -1,8 +1,10 @@
 // The headless engine's world: segment queries on the boxes tests place,
 // level data, effect messages, the view and world boxes, model files,
-// attachments, and object messages handed to module objects.
+// attachments, object messages handed to module objects, and the object
+// walks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -261,6 +263,32 @@ TEST_F(EngineWorldTest, AttachmentsGoWithTheirObjects)
     server->RemoveObject(child);
     EXPECT_EQ(server->FindAttachment(parent, child, &found), LT_NOTFOUND);
     EXPECT_EQ(server->RemoveAttachment(attachment), LT_INVALIDPARAMS);
+}
+
+// The walks go in creation order and each lists one side of the active
+// flag; a walk may step on from an object of the other side.
+TEST_F(EngineWorldTest, ObjectWalksGoInCreationOrderOverOneSideOfTheActiveFlag)
+{
+    ILTServer* server = m_Engine.GetServer();
+    std::vector<HOBJECT> made;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        made.push_back(m_Engine.CreateTestObject(name));
+    ASSERT_EQ(server->SetObjectActive(made[1], false), LT_OK);
+    ASSERT_EQ(server->SetObjectActive(made[3], false), LT_OK);
+    ASSERT_EQ(server->RemoveObject(made[2]), LT_OK);
+    auto walk = [&](bool active) {
+        std::vector<HOBJECT> seen;
+        for (HOBJECT object = active ? server->GetNextObject(nullptr) : server->GetNextInactiveObject(nullptr); object;
+             object = active ? server->GetNextObject(object) : server->GetNextInactiveObject(object))
+            if (std::find(made.begin(), made.end(), object) != made.end())
+                seen.push_back(object);
+        return seen;
+    };
+    EXPECT_EQ(walk(true), (std::vector<HOBJECT>{made[0], made[4], made[5]}));
+    EXPECT_EQ(walk(false), (std::vector<HOBJECT>{made[1], made[3]}));
+    EXPECT_EQ(server->GetNextObject(made[1]), made[4]);
+    EXPECT_EQ(server->GetNextInactiveObject(made[0]), made[1]);
+    EXPECT_EQ(server->GetNextInactiveObject(made[3]), nullptr);
 }
 
 TEST_F(EngineWorldTest, SoundsStopAndTellTheirLength)

@@ -760,6 +760,8 @@ void CServerObjectMgr::ApplyDisplayLimits()
 {
     std::vector<CGameObjectBase*>& objects = m_pTables->m_LimitScratch;
     objects.clear();
+    // Sized once for either table, not grown a step at a time.
+    objects.reserve(std::max(m_pTables->m_OtherPlayers.size(), m_pTables->m_Npcs.size()));
     if (TestShowMask(kShowOtherPlayersLimited)) {
         for (auto& [id, entry] : m_pTables->m_OtherPlayers)
             if (entry.view.pObject)
