@@ -250,15 +250,14 @@ PacketBlock* NewBlockFor(int64_t capacity)
     return NewBlock(capacity > kLargestStep ? capacity : int64_t(1) << (kSmallestStepShift + StepOf(capacity)));
 }
 
-// The calling thread's cache, claimed on its first use; null when every
+// Claims a cache for the calling thread on its first use; null when every
 // slot is taken or the module is going away.
-ThreadCache* MyCache()
+[[gnu::noinline]] ThreadCache* ClaimCache()
 {
-    if (g_pool.closed.load(std::memory_order_relaxed))
+    if (g_pool.closed.load(std::memory_order_relaxed) || t_cacheSlot < 0)
         return nullptr;
-    const int slot = t_cacheSlot;
-    if (slot != 0)
-        return slot > 0 ? &g_pool.caches[slot - 1] : nullptr;
+    if (t_cacheSlot > 0)
+        return &g_pool.caches[t_cacheSlot - 1];
     ThreadCache* cache = nullptr;
     g_pool.lock.Lock();
     for (int i = 0; i < kCacheSlots && !cache; ++i) {
@@ -272,78 +271,104 @@ ThreadCache* MyCache()
     return cache;
 }
 
-// A block of the step from the cache (refilled from the shared list when
-// empty), or null. Taken blocks are still poisoned.
-PacketBlock* TakeCachedBlock(ThreadCache& cache, int step)
+// The calling thread's cache, or null.
+inline ThreadCache* MyCache()
+{
+    const int slot = t_cacheSlot;
+    if (slot > 0 && !g_pool.closed.load(std::memory_order_relaxed)) [[likely]]
+        return &g_pool.caches[slot - 1];
+    return ClaimCache();
+}
+
+// An empty cache takes a batch of the step's blocks from the shared list.
+[[gnu::noinline]] void RefillBlocks(ThreadCache& cache, int step)
 {
     uint32_t& count = cache.blockCount[step];
-    if (count == 0) {
-        const uint32_t batch = (CacheDepthOf(step) + 1) / 2;
-        g_pool.lock.Lock();
-        while (count < batch) {
-            PacketBlock* block = PopBlock(step);
-            if (!block)
-                break;
-            cache.blocks[step][count++] = block;
-        }
-        g_pool.lock.Unlock();
+    const uint32_t batch = (CacheDepthOf(step) + 1) / 2;
+    g_pool.lock.Lock();
+    while (count < batch) {
+        PacketBlock* block = PopBlock(step);
+        if (!block)
+            break;
+        cache.blocks[step][count++] = block;
     }
+    g_pool.lock.Unlock();
+}
+
+// A full cache hands half of the step's blocks to the shared list, which
+// frees what it has no room for.
+[[gnu::noinline]] void SpillBlocks(ThreadCache& cache, int step)
+{
+    uint32_t& count = cache.blockCount[step];
+    PacketBlock* refused[kCacheDepth];
+    uint32_t refusedCount = 0;
+    g_pool.lock.Lock();
+    while (count > CacheDepthOf(step) / 2) {
+        PacketBlock* moved = cache.blocks[step][--count];
+        if (!PushBlock(step, moved))
+            refused[refusedCount++] = moved;
+    }
+    g_pool.lock.Unlock();
+    for (uint32_t i = 0; i < refusedCount; ++i)
+        FreeBlockMemory(refused[i]);
+}
+
+// A block of the step from the cache, or null. Taken blocks are still poisoned.
+inline PacketBlock* TakeCachedBlock(ThreadCache& cache, int step)
+{
+    uint32_t& count = cache.blockCount[step];
+    if (count == 0) [[unlikely]]
+        RefillBlocks(cache, step);
     return count > 0 ? cache.blocks[step][--count] : nullptr;
 }
 
-// Keeps a poisoned block of the step; a full cache first hands half of its
-// blocks to the shared list (which frees what it has no room for).
-void KeepCachedBlock(ThreadCache& cache, int step, PacketBlock* block)
+// Keeps a poisoned block of the step.
+inline void KeepCachedBlock(ThreadCache& cache, int step, PacketBlock* block)
 {
-    uint32_t& count = cache.blockCount[step];
-    const uint32_t depth = CacheDepthOf(step);
-    if (count >= depth) {
-        PacketBlock* refused[kCacheDepth];
-        uint32_t refusedCount = 0;
-        g_pool.lock.Lock();
-        while (count > depth / 2) {
-            PacketBlock* moved = cache.blocks[step][--count];
-            if (!PushBlock(step, moved))
-                refused[refusedCount++] = moved;
-        }
-        g_pool.lock.Unlock();
-        for (uint32_t i = 0; i < refusedCount; ++i)
-            FreeBlockMemory(refused[i]);
-    }
-    cache.blocks[step][count++] = block;
+    if (cache.blockCount[step] >= CacheDepthOf(step)) [[unlikely]]
+        SpillBlocks(cache, step);
+    cache.blocks[step][cache.blockCount[step]++] = block;
 }
 
 // The same for holders.
-void* TakeCachedHolder(ThreadCache& cache)
+[[gnu::noinline]] void RefillHolders(ThreadCache& cache)
 {
-    if (cache.holderCount == 0) {
-        g_pool.lock.Lock();
-        while (cache.holderCount < kCacheDepth / 2) {
-            void* holder = PopHolder();
-            if (!holder)
-                break;
-            cache.holders[cache.holderCount++] = holder;
-        }
-        g_pool.lock.Unlock();
+    g_pool.lock.Lock();
+    while (cache.holderCount < kCacheDepth / 2) {
+        void* holder = PopHolder();
+        if (!holder)
+            break;
+        cache.holders[cache.holderCount++] = holder;
     }
+    g_pool.lock.Unlock();
+}
+
+[[gnu::noinline]] void SpillHolders(ThreadCache& cache)
+{
+    void* refused[kCacheDepth];
+    uint32_t refusedCount = 0;
+    g_pool.lock.Lock();
+    while (cache.holderCount > kCacheDepth / 2) {
+        void* moved = cache.holders[--cache.holderCount];
+        if (!PushHolder(moved))
+            refused[refusedCount++] = moved;
+    }
+    g_pool.lock.Unlock();
+    for (uint32_t i = 0; i < refusedCount; ++i)
+        std::free(refused[i]);
+}
+
+inline void* TakeCachedHolder(ThreadCache& cache)
+{
+    if (cache.holderCount == 0) [[unlikely]]
+        RefillHolders(cache);
     return cache.holderCount > 0 ? cache.holders[--cache.holderCount] : nullptr;
 }
 
-void KeepCachedHolder(ThreadCache& cache, void* holder)
+inline void KeepCachedHolder(ThreadCache& cache, void* holder)
 {
-    if (cache.holderCount >= kCacheDepth) {
-        void* refused[kCacheDepth];
-        uint32_t refusedCount = 0;
-        g_pool.lock.Lock();
-        while (cache.holderCount > kCacheDepth / 2) {
-            void* moved = cache.holders[--cache.holderCount];
-            if (!PushHolder(moved))
-                refused[refusedCount++] = moved;
-        }
-        g_pool.lock.Unlock();
-        for (uint32_t i = 0; i < refusedCount; ++i)
-            std::free(refused[i]);
-    }
+    if (cache.holderCount >= kCacheDepth) [[unlikely]]
+        SpillHolders(cache);
     cache.holders[cache.holderCount++] = holder;
 }
 
