@@ -57,12 +57,18 @@ void BM_DrawLongLabel(benchmark::State& state)
     // Scrolled to the middle of the log.
     label.SetClientOffset(HUD_POSITION(0, -label.GetContentSize()->height / 2));
     const HUD_RECT screen(0, 0, 800, 600);
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        kyvbench::CAllocationScope scope;
+    auto frame = [&] {
         CHUDRenderMessage message(HUD_POSITION(0, 0), screen, 0);
         label.Render(&message);
         GetDrawBatcher()->Flush();
+    };
+    // The first draw builds the toolkit's draw batches: what is counted is
+    // the steady state.
+    frame();
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
+        frame();
         allocations += scope.Count();
     }
     state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));

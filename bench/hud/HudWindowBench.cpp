@@ -1,5 +1,5 @@
 // The toolkit's window costs: one frame of 30 loaded dialogs (update, draw,
-// flush) with the heap allocations it makes, loading dialog layouts, and a
+// flush) with the heap allocations it makes once they are laid out, loading dialog layouts, and a
 // paste into the multi-line edit box by the clipboard's length (the time
 // per pasted character should stay flat as the text grows).
 #include <benchmark/benchmark.h>
@@ -61,6 +61,9 @@ void BM_FrameOfThirtyDialogs(benchmark::State& state)
         screen->AddWindow(dialog);
     }
     CHUDWindowManager* manager = GetWindowManager();
+    // A first frame lays the captions out: what is counted is the steady state.
+    manager->Update();
+    manager->Render();
     uint64_t allocations = 0;
     for (auto _ : state) {
         kyvbench::CAllocationScope scope;

@@ -255,6 +255,30 @@ TEST(PacketBuffer, FreedBlocksAndHoldersAreReused)
     }
 }
 
+// A thread keeps what it freed for its own next requests; what it still
+// keeps when it ends goes back to the shared lists for the other threads.
+TEST(PacketBuffer, AnEndingThreadHandsItsKeptBlocksBack)
+{
+    for (const bool released : {true, false}) {
+        PacketBlock* made = nullptr;
+        std::thread first([&] {
+            made = CPacketBuffer::AllocBlock(40000);
+            CPacketBuffer::FreeBlock(made);
+            if (released)
+                CPacketBuffer::ReleaseThreadCache();
+        });
+        first.join();
+        PacketBlock* taken = nullptr;
+        std::thread second([&] {
+            taken = CPacketBuffer::AllocBlock(40000);
+            CPacketBuffer::FreeBlock(taken);
+            CPacketBuffer::ReleaseThreadCache();
+        });
+        second.join();
+        EXPECT_EQ(taken == made, released) << (released ? "released" : "kept");
+    }
+}
+
 // Blocks made on one thread and freed on another, both ways at once, as the
 // main thread and the network thread trade them.
 TEST(PacketBuffer, BlocksCrossBetweenThreads)

@@ -93,6 +93,7 @@ void CNetSession::StopThread()
 DWORD CNetSession::ThreadMain(LPVOID parameter)
 {
     static_cast<CNetSession*>(parameter)->Run();
+    CPacketBuffer::ReleaseThreadCache();
     return 0;
 }
 

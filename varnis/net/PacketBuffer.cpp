@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cstdlib>
 #include <limits>
 #include <new>
@@ -36,12 +37,12 @@ constexpr int64_t kLargestStep = int64_t(1) << (kSmallestStepShift + kStepCount 
 constexpr int64_t kKeptBytesPerStep = 256 * 1024;
 constexpr uint32_t kKeptHolders = 4096;
 
+// The smallest step whose room holds the capacity (up to kLargestStep).
 int StepOf(int64_t capacity)
 {
-    int step = 0;
-    while ((int64_t(1) << (kSmallestStepShift + step)) < capacity)
-        ++step;
-    return step;
+    if (capacity <= (int64_t(1) << kSmallestStepShift))
+        return 0;
+    return std::bit_width(uint64_t(capacity - 1)) - kSmallestStepShift;
 }
 
 uint32_t KeptPerStep(int step)
@@ -86,6 +87,21 @@ private:
     std::atomic<bool> m_bLocked{false};
 };
 
+// What one thread keeps for itself: the blocks and holders it freed last,
+// taken again without the lock. A frame is made on the network thread and
+// freed on the main one, so the caches trade with the shared lists in
+// batches: one visit to the lock per batch instead of one per message.
+constexpr int kCacheSlots = 16;
+constexpr uint32_t kCacheDepth = 16;
+
+struct ThreadCache {
+    bool claimed = false;
+    uint32_t blockCount[kStepCount] = {};
+    PacketBlock* blocks[kStepCount][kCacheDepth] = {};
+    uint32_t holderCount = 0;
+    void* holders[kCacheDepth] = {};
+};
+
 struct PoolState {
     CSpinLock lock;
     FreeLink* blocks[kStepCount] = {};
@@ -93,14 +109,37 @@ struct PoolState {
     FreeLink* holders = nullptr;
     uint32_t holderCount = 0;
     // Set when the module goes away: from then on everything goes to the heap.
-    bool closed = false;
+    std::atomic<bool> closed{false};
+    // Claimed by threads on first use; the caches live here rather than in
+    // the threads, so what they hold is always reachable and emptied when
+    // the module goes away.
+    ThreadCache caches[kCacheSlots];
 };
 
 constinit PoolState g_pool;
 
+// The caller's slot + 1; 0 before its first use, -1 when none was free.
+thread_local int t_cacheSlot = 0;
+
 void FreeBlockMemory(PacketBlock* block)
 {
     std::free(reinterpret_cast<char*>(block) - kRoomWordSize);
+}
+
+// Blocks a thread keeps of a step: a few of the large ones, more of the small.
+constexpr auto kCacheDepthOf = [] {
+    struct Table {
+        uint32_t depth[kStepCount];
+    } table{};
+    for (int step = 0; step < kStepCount; ++step) {
+        const int64_t room = int64_t(1) << (kSmallestStepShift + step);
+        table.depth[step] = uint32_t(std::clamp<int64_t>(kKeptBytesPerStep / 8 / room, 1, kCacheDepth));
+    }
+    return table;
+}();
+uint32_t CacheDepthOf(int step)
+{
+    return kCacheDepthOf.depth[step];
 }
 
 // Empties the pool when the module is unloaded (or the program ends).
@@ -109,6 +148,14 @@ struct PoolCloser {
     {
         g_pool.lock.Lock();
         g_pool.closed = true;
+        for (ThreadCache& cache : g_pool.caches) {
+            for (int step = 0; step < kStepCount; ++step) {
+                while (cache.blockCount[step] > 0)
+                    FreeBlockMemory(cache.blocks[step][--cache.blockCount[step]]);
+            }
+            while (cache.holderCount > 0)
+                std::free(cache.holders[--cache.holderCount]);
+        }
         for (int step = 0; step < kStepCount; ++step) {
             while (FreeLink* link = g_pool.blocks[step]) {
                 g_pool.blocks[step] = link->next;
@@ -203,14 +250,140 @@ PacketBlock* NewBlockFor(int64_t capacity)
     return NewBlock(capacity > kLargestStep ? capacity : int64_t(1) << (kSmallestStepShift + StepOf(capacity)));
 }
 
+// Claims a cache for the calling thread on its first use; null when every
+// slot is taken or the module is going away.
+[[gnu::noinline]] ThreadCache* ClaimCache()
+{
+    if (g_pool.closed.load(std::memory_order_relaxed) || t_cacheSlot < 0)
+        return nullptr;
+    if (t_cacheSlot > 0)
+        return &g_pool.caches[t_cacheSlot - 1];
+    ThreadCache* cache = nullptr;
+    g_pool.lock.Lock();
+    for (int i = 0; i < kCacheSlots && !cache; ++i) {
+        if (!g_pool.caches[i].claimed) {
+            g_pool.caches[i].claimed = true;
+            cache = &g_pool.caches[i];
+        }
+    }
+    g_pool.lock.Unlock();
+    t_cacheSlot = cache ? int(cache - g_pool.caches) + 1 : -1;
+    return cache;
+}
+
+// The calling thread's cache, or null.
+inline ThreadCache* MyCache()
+{
+    const int slot = t_cacheSlot;
+    if (slot > 0 && !g_pool.closed.load(std::memory_order_relaxed)) [[likely]]
+        return &g_pool.caches[slot - 1];
+    return ClaimCache();
+}
+
+// An empty cache takes a batch of the step's blocks from the shared list.
+[[gnu::noinline]] void RefillBlocks(ThreadCache& cache, int step)
+{
+    uint32_t& count = cache.blockCount[step];
+    const uint32_t batch = (CacheDepthOf(step) + 1) / 2;
+    g_pool.lock.Lock();
+    while (count < batch) {
+        PacketBlock* block = PopBlock(step);
+        if (!block)
+            break;
+        cache.blocks[step][count++] = block;
+    }
+    g_pool.lock.Unlock();
+}
+
+// A full cache hands half of the step's blocks to the shared list, which
+// frees what it has no room for.
+[[gnu::noinline]] void SpillBlocks(ThreadCache& cache, int step)
+{
+    uint32_t& count = cache.blockCount[step];
+    PacketBlock* refused[kCacheDepth];
+    uint32_t refusedCount = 0;
+    g_pool.lock.Lock();
+    while (count > CacheDepthOf(step) / 2) {
+        PacketBlock* moved = cache.blocks[step][--count];
+        if (!PushBlock(step, moved))
+            refused[refusedCount++] = moved;
+    }
+    g_pool.lock.Unlock();
+    for (uint32_t i = 0; i < refusedCount; ++i)
+        FreeBlockMemory(refused[i]);
+}
+
+// A block of the step from the cache, or null. Taken blocks are still poisoned.
+inline PacketBlock* TakeCachedBlock(ThreadCache& cache, int step)
+{
+    uint32_t& count = cache.blockCount[step];
+    if (count == 0) [[unlikely]]
+        RefillBlocks(cache, step);
+    return count > 0 ? cache.blocks[step][--count] : nullptr;
+}
+
+// Keeps a poisoned block of the step.
+inline void KeepCachedBlock(ThreadCache& cache, int step, PacketBlock* block)
+{
+    if (cache.blockCount[step] >= CacheDepthOf(step)) [[unlikely]]
+        SpillBlocks(cache, step);
+    cache.blocks[step][cache.blockCount[step]++] = block;
+}
+
+// The same for holders.
+[[gnu::noinline]] void RefillHolders(ThreadCache& cache)
+{
+    g_pool.lock.Lock();
+    while (cache.holderCount < kCacheDepth / 2) {
+        void* holder = PopHolder();
+        if (!holder)
+            break;
+        cache.holders[cache.holderCount++] = holder;
+    }
+    g_pool.lock.Unlock();
+}
+
+[[gnu::noinline]] void SpillHolders(ThreadCache& cache)
+{
+    void* refused[kCacheDepth];
+    uint32_t refusedCount = 0;
+    g_pool.lock.Lock();
+    while (cache.holderCount > kCacheDepth / 2) {
+        void* moved = cache.holders[--cache.holderCount];
+        if (!PushHolder(moved))
+            refused[refusedCount++] = moved;
+    }
+    g_pool.lock.Unlock();
+    for (uint32_t i = 0; i < refusedCount; ++i)
+        std::free(refused[i]);
+}
+
+inline void* TakeCachedHolder(ThreadCache& cache)
+{
+    if (cache.holderCount == 0) [[unlikely]]
+        RefillHolders(cache);
+    return cache.holderCount > 0 ? cache.holders[--cache.holderCount] : nullptr;
+}
+
+inline void KeepCachedHolder(ThreadCache& cache, void* holder)
+{
+    if (cache.holderCount >= kCacheDepth) [[unlikely]]
+        SpillHolders(cache);
+    cache.holders[cache.holderCount++] = holder;
+}
+
 PacketBlock* TakeBlock(int64_t capacity)
 {
     PacketBlock* block = nullptr;
     if (capacity <= kLargestStep) {
         const int step = StepOf(capacity);
-        g_pool.lock.Lock();
-        block = PopBlock(step);
-        g_pool.lock.Unlock();
+        if (ThreadCache* cache = MyCache()) {
+            block = TakeCachedBlock(*cache, step);
+        } else {
+            g_pool.lock.Lock();
+            block = PopBlock(step);
+            g_pool.lock.Unlock();
+        }
     }
     return block ? block : NewBlockFor(capacity);
 }
@@ -220,6 +393,10 @@ void GiveBlock(PacketBlock* block)
     const int step = StepOfRoom(block);
     if (step >= 0) {
         PoisonPooled(block);
+        if (ThreadCache* cache = MyCache()) {
+            KeepCachedBlock(*cache, step, block);
+            return;
+        }
         g_pool.lock.Lock();
         const bool kept = PushBlock(step, block);
         g_pool.lock.Unlock();
@@ -241,13 +418,58 @@ void PrepareBlock(PacketBlock* block, int32_t capacity)
 
 } // namespace
 
+void CPacketBuffer::ReleaseThreadCache()
+{
+    const int slot = t_cacheSlot;
+    t_cacheSlot = 0;
+    if (slot <= 0 || g_pool.closed.load(std::memory_order_relaxed))
+        return;
+    ThreadCache& cache = g_pool.caches[slot - 1];
+    // What the shared lists have no room for goes back to the heap after the
+    // lock is let go.
+    FreeLink* refusedBlocks = nullptr;
+    FreeLink* refusedHolders = nullptr;
+    g_pool.lock.Lock();
+    for (int step = 0; step < kStepCount; ++step) {
+        while (cache.blockCount[step] > 0) {
+            PacketBlock* block = cache.blocks[step][--cache.blockCount[step]];
+            if (!PushBlock(step, block)) {
+                LinkOf(block)->next = refusedBlocks;
+                refusedBlocks = LinkOf(block);
+            }
+        }
+    }
+    while (cache.holderCount > 0) {
+        void* holder = cache.holders[--cache.holderCount];
+        if (!PushHolder(holder)) {
+            static_cast<FreeLink*>(holder)->next = refusedHolders;
+            refusedHolders = static_cast<FreeLink*>(holder);
+        }
+    }
+    cache.claimed = false;
+    g_pool.lock.Unlock();
+    while (FreeLink* link = refusedBlocks) {
+        refusedBlocks = link->next;
+        FreeBlockMemory(BlockOf(link));
+    }
+    while (FreeLink* link = refusedHolders) {
+        refusedHolders = link->next;
+        std::free(link);
+    }
+}
+
 void* CPacketBuffer::operator new(size_t size)
 {
     static_assert(sizeof(CPacketBuffer) >= sizeof(FreeLink));
     if (size == sizeof(CPacketBuffer)) {
-        g_pool.lock.Lock();
-        void* holder = PopHolder();
-        g_pool.lock.Unlock();
+        void* holder = nullptr;
+        if (ThreadCache* cache = MyCache()) {
+            holder = TakeCachedHolder(*cache);
+        } else {
+            g_pool.lock.Lock();
+            holder = PopHolder();
+            g_pool.lock.Unlock();
+        }
         if (holder) {
             KYV_UNPOISON(holder, sizeof(CPacketBuffer));
             return holder;
@@ -264,6 +486,10 @@ void CPacketBuffer::operator delete(void* holder, size_t size) noexcept
         return;
     if (size == sizeof(CPacketBuffer)) {
         PoisonPooled(holder);
+        if (ThreadCache* cache = MyCache()) {
+            KeepCachedHolder(*cache, holder);
+            return;
+        }
         g_pool.lock.Lock();
         const bool kept = PushHolder(holder);
         g_pool.lock.Unlock();
@@ -281,11 +507,17 @@ CPacketBuffer* CPacketBuffer::Create(int32_t capacity, int32_t slot)
     void* holder = nullptr;
     PacketBlock* block = nullptr;
     const int step = capacity <= kLargestStep ? StepOf(capacity) : -1;
-    g_pool.lock.Lock();
-    holder = PopHolder();
-    if (step >= 0)
-        block = PopBlock(step);
-    g_pool.lock.Unlock();
+    if (ThreadCache* cache = MyCache()) {
+        holder = TakeCachedHolder(*cache);
+        if (step >= 0)
+            block = TakeCachedBlock(*cache, step);
+    } else {
+        g_pool.lock.Lock();
+        holder = PopHolder();
+        if (step >= 0)
+            block = PopBlock(step);
+        g_pool.lock.Unlock();
+    }
     if (holder)
         KYV_UNPOISON(holder, sizeof(CPacketBuffer));
     else
@@ -385,6 +617,14 @@ void CPacketBuffer::Free(CPacketBuffer* buffer)
     if (step >= 0)
         PoisonPooled(block);
     PoisonPooled(static_cast<void*>(buffer));
+    if (ThreadCache* cache = MyCache()) {
+        if (step >= 0)
+            KeepCachedBlock(*cache, step, block);
+        else if (block)
+            FreeBlockMemory(block);
+        KeepCachedHolder(*cache, buffer);
+        return;
+    }
     g_pool.lock.Lock();
     const bool blockKept = step >= 0 && PushBlock(step, block);
     const bool holderKept = PushHolder(buffer);

@@ -13,7 +13,9 @@
 // thread and freed on the main one, a queued copy the other way round), sized
 // in steps of powers of two, so that the frames of a steady stream reuse the
 // same few blocks instead of going to the heap; a block grows in place while
-// its step has room. Only blocks made by AllocBlock may be freed by FreeBlock.
+// its step has room. Each thread keeps a few of the blocks and holders it
+// freed and trades them with the shared lists in batches. Only blocks made by
+// AllocBlock may be freed by FreeBlock.
 struct PacketBlock {
     int32_t nCapacity;   // data bytes the block can hold
     int32_t nReadOffset; // next byte to read
@@ -67,6 +69,9 @@ public:
     CPacketBuffer* Clone() const;
     static void Free(CPacketBuffer* buffer);
     void FreeData();
+    // Hands what the calling thread keeps of the pool back to the shared
+    // lists; a thread that used buffers calls it before it ends.
+    static void ReleaseThreadCache();
 
     // --- flags ---------------------------------------------------------------
     int32_t GetSlot() const { return m_nSlot; }
