@@ -112,6 +112,12 @@ struct LTObjectHandle {
         uint32_t m_Value = 0;
     };
     std::unique_ptr<PolyGrid> m_pGrid;
+    // A canvas's vertex callback (its texture copied).
+    struct Canvas {
+        LTCanvasCallback m_Callback;
+        std::string m_Texture;
+    };
+    std::unique_ptr<Canvas> m_pCanvas;
 };
 
 class CEngineObjects {
