@@ -233,6 +233,14 @@ bool CKyvEngine::GetParticleSystem(HOBJECT system, CParticleSystemSnapshot* snap
 
 // --- World data, canvases and surfaces ---------------------------------------
 
+LTRESULT CEngineClient::GetAttachments(HOBJECT object, HOBJECT* children, uint32_t capacity, uint32_t* count)
+{
+    if (!count || (!children && capacity) || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    *count = m_pEngine->m_ObjectSystem.ListAttached(object, children, capacity);
+    return LT_OK;
+}
+
 LTRESULT CEngineClient::ReadWorldData(uint32_t id, uint32_t tag, const uint8_t** data, uint32_t* size)
 {
     if (!data || !size)

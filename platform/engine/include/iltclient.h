@@ -125,6 +125,9 @@ public:
     // file name); null on refusal.
     virtual HOBJECT CreateObject(ObjectCreateStruct* record) = 0;
     virtual LTRESULT RemoveObject(HOBJECT object) = 0;
+    // The objects attached to the object: up to 'capacity' written, 'count'
+    // gets how many are attached.
+    virtual LTRESULT GetAttachments(HOBJECT object, HOBJECT* children, uint32_t capacity, uint32_t* count) = 0;
     // The engine's kind of an object.
     virtual LTRESULT GetObjectKind(HOBJECT object, uint32_t* kind) = 0;
     // Up to 'capacity' objects near the point, nearest first; 'count' gets
