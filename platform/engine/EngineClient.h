@@ -137,4 +137,11 @@ public:
     LTRESULT SetPolyGridWaterTexture(HOBJECT grid, HTEXTURE texture, float value) override;
     LTRESULT GetPolyGridWaterTexture(HOBJECT grid, HTEXTURE* texture, float* value) override;
     LTRESULT SetPolyGridValue(HOBJECT grid, uint32_t value) override;
+    LTRESULT GetAttachments(HOBJECT object, HOBJECT* children, uint32_t capacity, uint32_t* count) override;
+    LTRESULT ReadWorldData(uint32_t id, uint32_t tag, const uint8_t** data, uint32_t* size) override;
+    LTRESULT ReleaseWorldData(uint32_t id, uint32_t tag) override;
+    LTRESULT SetRenderCallback(HOBJECT object, const LTCanvasCallback& callback) override;
+    LTRESULT QueryBoxSurfaces(const LTVector& min, const LTVector& max, uint32_t* surfaces, uint32_t capacity,
+                              uint32_t* count) override;
+    LTRESULT GetSurfacePlane(uint32_t surface, LTSurfacePlanes* planes) override;
 };

@@ -219,3 +219,106 @@ bool CKyvEngine::GetParticleSystem(HOBJECT system, CParticleSystemSnapshot* snap
         particle.m_pNext = nullptr;
     return true;
 }
+
+// --- World data, canvases and surfaces ---------------------------------------
+
+LTRESULT CEngineClient::GetAttachments(HOBJECT object, HOBJECT* children, uint32_t capacity, uint32_t* count)
+{
+    if (!count || (!children && capacity) || !m_pEngine->m_Objects.Resolve(object))
+        return LT_INVALIDPARAMS;
+    *count = m_pEngine->m_ObjectSystem.ListAttached(object, children, capacity);
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::ReadWorldData(uint32_t id, uint32_t tag, const uint8_t** data, uint32_t* size)
+{
+    if (!data || !size)
+        return LT_INVALIDPARAMS;
+    *data = nullptr;
+    *size = 0;
+    auto found = m_pEngine->m_BlindData.find({id, tag});
+    if (found == m_pEngine->m_BlindData.end())
+        return LT_NOTFOUND;
+    *data = found->second.data();
+    *size = uint32_t(found->second.size());
+    ++m_pEngine->m_WorldDataHeld[{id, tag}];
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::ReleaseWorldData(uint32_t id, uint32_t tag)
+{
+    auto held = m_pEngine->m_WorldDataHeld.find({id, tag});
+    if (held == m_pEngine->m_WorldDataHeld.end() || held->second <= 0)
+        return LT_NOTFOUND;
+    --held->second;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::SetRenderCallback(HOBJECT object, const LTCanvasCallback& callback)
+{
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!target || target->m_Type != OT_CANVAS)
+        return LT_INVALIDPARAMS;
+    if (!target->m_pCanvas)
+        target->m_pCanvas = std::make_unique<LTObjectHandle::Canvas>();
+    target->m_pCanvas->m_Callback = callback;
+    target->m_pCanvas->m_Texture = callback.m_pTexture ? callback.m_pTexture : "";
+    target->m_pCanvas->m_Callback.m_pTexture = target->m_pCanvas->m_Texture.c_str();
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::QueryBoxSurfaces(const LTVector& min, const LTVector& max, uint32_t* surfaces,
+                                         uint32_t capacity, uint32_t* count)
+{
+    if (!count || (!surfaces && capacity))
+        return LT_INVALIDPARAMS;
+    uint32_t found = 0;
+    const auto& all = m_pEngine->m_Surfaces;
+    for (uint32_t i = 0; i < all.size(); ++i) {
+        const auto& s = all[i];
+        if (s.m_Max.x < min.x || s.m_Min.x > max.x || s.m_Max.y < min.y || s.m_Min.y > max.y ||
+            s.m_Max.z < min.z || s.m_Min.z > max.z)
+            continue;
+        if (found < capacity)
+            surfaces[found] = i + 1;
+        ++found;
+    }
+    *count = found;
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::GetSurfacePlane(uint32_t surface, LTSurfacePlanes* planes)
+{
+    const auto& all = m_pEngine->m_Surfaces;
+    if (!planes || surface == 0 || surface > all.size())
+        return LT_INVALIDPARAMS;
+    const auto& s = all[surface - 1];
+    planes->m_Plane = s.m_Plane;
+    planes->m_pEdges = s.m_Edges.data();
+    planes->m_nEdges = uint32_t(s.m_Edges.size());
+    return LT_OK;
+}
+
+int32_t CKyvEngine::GetHeldWorldDataCount() const
+{
+    int32_t held = 0;
+    for (const auto& [key, count] : m_pImpl->m_WorldDataHeld)
+        held += count;
+    return held;
+}
+
+uint32_t CKyvEngine::AddWorldSurface(const LTVector& min, const LTVector& max, const LTPlane& plane,
+                                     std::vector<LTPlane> edges)
+{
+    m_pImpl->m_Surfaces.push_back({min, max, plane, std::move(edges)});
+    return uint32_t(m_pImpl->m_Surfaces.size());
+}
+
+bool CKyvEngine::GetCanvasCallback(HOBJECT object, LTCanvasCallback* callback) const
+{
+    LTObjectHandle* target = m_pImpl->m_Objects.Resolve(object);
+    if (!target || !target->m_pCanvas || !callback)
+        return false;
+    *callback = target->m_pCanvas->m_Callback;
+    return true;
+}

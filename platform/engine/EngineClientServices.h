@@ -55,6 +55,15 @@ public:
     {
         return m_pModel->SetAnimationTime(object, tracker, time);
     }
+    LTRESULT GetNodeCount(HOBJECT object, uint32_t* count) override { return m_pModel->GetNodeCount(object, count); }
+    LTRESULT GetNodeName(HOBJECT object, uint32_t node, char* name, uint32_t size) override
+    {
+        return m_pModel->GetNodeName(object, node, name, size);
+    }
+    LTRESULT GetNodeTransform(HOBJECT object, uint32_t node, LTransform* transform, bool world) override
+    {
+        return m_pModel->GetNodeTransform(object, node, transform, world);
+    }
     LTRESULT GetModelTexture(HOBJECT object, uint32_t index, HTEXTURE* texture) override;
     LTRESULT GetModelResource(HOBJECT object, uint32_t index, HTEXTURE texture) override;
     LTRESULT SetObjectHighlight(HOBJECT object, uint32_t on) override;

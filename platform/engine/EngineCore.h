@@ -142,6 +142,15 @@ struct CKyvEngine::Impl {
     LTVector m_ViewMin, m_ViewMax;
     std::vector<CCollisionBox> m_CollisionBoxes;
     std::map<std::pair<uint32_t, uint32_t>, std::vector<uint8_t>> m_BlindData;
+    // World data blocks the client read and has not released.
+    std::map<std::pair<uint32_t, uint32_t>, int32_t> m_WorldDataHeld;
+    // World surfaces: their box, plane and edge planes.
+    struct CWorldSurface {
+        LTVector m_Min, m_Max;
+        LTPlane m_Plane;
+        std::vector<LTPlane> m_Edges;
+    };
+    std::vector<CWorldSurface> m_Surfaces;
     // The nearest hit of a segment among the boxes; 'all' is the engine's
     // query over every box (both look at every box here).
     bool Intersect(const IntersectQuery& query, IntersectInfo* info) const;

@@ -31,6 +31,9 @@ public:
     LTRESULT GetPlaybackState(HOBJECT object, ANIMTRACKERID tracker, uint32_t* state) override;
     // Pieces (EngineModelPieces.cpp).
     LTRESULT GetPieceCount(HOBJECT object, uint32_t* count) override;
+    LTRESULT GetNodeCount(HOBJECT object, uint32_t* count) override;
+    LTRESULT GetNodeName(HOBJECT object, uint32_t node, char* name, uint32_t size) override;
+    LTRESULT GetNodeTransform(HOBJECT object, uint32_t node, LTransform* transform, bool world) override;
     LTRESULT GetPieceInfo(HOBJECT object, HMODELPIECE piece, char* name, uint32_t size) override;
     LTRESULT FindPiece(HOBJECT object, const char* name, HMODELPIECE* piece) override;
     LTRESULT SetPieceHidden(HOBJECT object, HMODELPIECE piece, bool hidden) override;

@@ -112,3 +112,39 @@ HOBJECT CKyvEngine::GetAttachedAt(HOBJECT parent, const char* socket) const
 {
     return m_pImpl->m_ObjectSystem.FindAttachedAt(parent, socket);
 }
+
+LTRESULT CEngineModel::GetNodeCount(HOBJECT object, uint32_t* count)
+{
+    const CModelDesc* model = m_pEngine->m_ObjectSystem.FindObjectModel(object);
+    if (!model || !count)
+        return LT_INVALIDPARAMS;
+    *count = uint32_t(model->m_Nodes.size());
+    return LT_OK;
+}
+
+LTRESULT CEngineModel::GetNodeName(HOBJECT object, uint32_t node, char* name, uint32_t size)
+{
+    const CModelDesc* model = m_pEngine->m_ObjectSystem.FindObjectModel(object);
+    if (!model || node >= model->m_Nodes.size() || !name || size == 0)
+        return LT_INVALIDPARAMS;
+    const std::string& text = model->m_Nodes[node].m_Name;
+    const size_t length = std::min(text.size(), size_t(size - 1));
+    std::memcpy(name, text.data(), length);
+    name[length] = '\0';
+    return LT_OK;
+}
+
+LTRESULT CEngineModel::GetNodeTransform(HOBJECT object, uint32_t node, LTransform* transform, bool world)
+{
+    const CModelDesc* model = m_pEngine->m_ObjectSystem.FindObjectModel(object);
+    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
+    if (!model || !target || node >= model->m_Nodes.size() || !transform)
+        return LT_INVALIDPARAMS;
+    *transform = model->m_Nodes[node].m_Transform;
+    if (world) {
+        const LTVector& at = transform->m_Pos;
+        transform->m_Pos = LTVector(target->m_Position.x + at.x, target->m_Position.y + at.y,
+                                    target->m_Position.z + at.z);
+    }
+    return LT_OK;
+}

@@ -103,6 +103,12 @@ struct LTObjectHandle {
     // A water grid's cells and looks, as the engine reports them.
     using PolyGrid = CPolyGridSnapshot;
     std::unique_ptr<PolyGrid> m_pGrid;
+    // A canvas's vertex callback (its texture copied).
+    struct Canvas {
+        LTCanvasCallback m_Callback;
+        std::string m_Texture;
+    };
+    std::unique_ptr<Canvas> m_pCanvas;
 };
 
 class CEngineObjects {

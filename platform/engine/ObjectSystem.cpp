@@ -341,6 +341,18 @@ HATTACHMENT CEngineObjectSystem::FindAttachment(HOBJECT parent, HOBJECT child) c
     return nullptr;
 }
 
+uint32_t CEngineObjectSystem::ListAttached(HOBJECT parent, HOBJECT* children, uint32_t capacity) const
+{
+    uint32_t count = 0;
+    for (const auto& attachment : m_Attachments)
+        if (attachment->m_hParent == parent) {
+            if (children && count < capacity)
+                children[count] = attachment->m_hChild;
+            ++count;
+        }
+    return count;
+}
+
 HOBJECT CEngineObjectSystem::FindAttachedAt(HOBJECT parent, const char* socket) const
 {
     if (!socket)

@@ -83,6 +83,9 @@ public:
     HATTACHMENT Attach(HOBJECT parent, HOBJECT child, const char* socket, const LTVector& offset,
                        const LTRotation& rotation);
     HATTACHMENT FindAttachment(HOBJECT parent, HOBJECT child) const;
+    // The objects attached to the parent, in attachment order: at most
+    // 'capacity' written, the number attached returned.
+    uint32_t ListAttached(HOBJECT parent, HOBJECT* children, uint32_t capacity) const;
     // The child attached to the parent at that socket (names match without
     // regard to case); null for none.
     HOBJECT FindAttachedAt(HOBJECT parent, const char* socket) const;

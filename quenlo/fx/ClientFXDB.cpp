@@ -304,6 +304,27 @@ void ClientFXDB::FreeModule()
     m_pfnFreePropList = nullptr;
 }
 
+bool ClientFXDB::CopyModuleToTemp(ILTClient* client, char* path, size_t size)
+{
+    if (!path || size == 0)
+        return false;
+    path[0] = '\0';
+    char temp[kPathSize] = {};
+    const DWORD length = GetTempPathA(sizeof(temp), temp);
+    if (length == 0 || length >= sizeof(temp))
+        return false;
+    // Made exclusively: a name nobody else holds.
+    char copy[MAX_PATH + 1] = {};
+    if (!GetTempFileNameA(temp, "cfx", 0, copy))
+        return false;
+    if (!client || client->CopyFileToLocal("ClientFX.fxd", copy) != LT_OK || std::strlen(copy) >= size) {
+        DeleteFileA(copy);
+        return false;
+    }
+    FormatToBufferA(path, size, "%s", copy);
+    return true;
+}
+
 bool ClientFXDB::LoadModule()
 {
     FreeModule();
@@ -319,21 +340,8 @@ bool ClientFXDB::LoadModule()
         return false;
     FormatToBufferA(path, sizeof(path), "%s/ClientFX.fxd", folder);
     if (!FileExists(path)) {
-        if (!g_szTempModulePath[0]) {
-            char temp[kPathSize] = {};
-            const DWORD length = GetTempPathA(sizeof(temp), temp);
-            if (length == 0 || length >= sizeof(temp))
-                return false;
-            // Made exclusively: a name nobody else holds.
-            char copy[MAX_PATH + 1] = {};
-            if (!GetTempFileNameA(temp, "cfx", 0, copy))
-                return false;
-            if (!m_pClient || m_pClient->CopyFileToLocal("ClientFX.fxd", copy) != LT_OK) {
-                DeleteFileA(copy);
-                return false;
-            }
-            FormatToBufferA(g_szTempModulePath, sizeof(g_szTempModulePath), "%s", copy);
-        }
+        if (!g_szTempModulePath[0] && !CopyModuleToTemp(m_pClient, g_szTempModulePath, sizeof(g_szTempModulePath)))
+            return false;
         FormatToBufferA(path, sizeof(path), "%s", g_szTempModulePath);
     }
 

@@ -4,6 +4,7 @@
 // "ClientFX". One per process.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 
@@ -55,6 +56,9 @@ public:
     // The path of the module beside the client module, and of the temporary
     // copy made when no module lies there (empty when there is none).
     static const char* GetTempModulePath();
+    // Copies the game's "ClientFX.fxd" to a new file of the temporary folder
+    // that no one else holds; its path, or false (nothing left behind).
+    static bool CopyModuleToTemp(ILTClient* client, char* path, size_t size);
 
 private:
     ClientFXDB() = default;

@@ -12,11 +12,13 @@
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "CreateRecord.h"
+#include "KyvFormat.h"
 #include "KyvText.h"
 #include "MessageRef.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
+#include "iltmodel.h"
 #include "ltserverobj.h"
 
 CFxInstanceMgr* g_pFxInstanceMgr = nullptr;
@@ -142,6 +144,24 @@ void ReadText(IMessageReader* message, char* text, uint32_t size)
 {
     message->ReadString(text, size);
     text[size - 1] = '\0';
+}
+
+// Every node of the object's model that the engine describes: its name (31
+// characters at most) and its place in the world.
+template <class Visit>
+void ForEachModelNode(HOBJECT object, Visit&& visit)
+{
+    uint32_t count = 0;
+    if (!object || !g_pILTModel || g_pILTModel->GetNodeCount(object, &count) != LT_OK)
+        return;
+    for (uint32_t node = 0; node < count; ++node) {
+        char name[32] = {};
+        LTransform place;
+        if (g_pILTModel->GetNodeName(object, node, name, sizeof(name)) != LT_OK ||
+            g_pILTModel->GetNodeTransform(object, node, &place, true) != LT_OK)
+            continue;
+        visit(name, place);
+    }
 }
 
 } // namespace
@@ -690,6 +710,68 @@ bool CFxInstanceMgr::RenderClientFX(bool hasFocus)
     return true;
 }
 
+void CFxInstanceMgr::UpdateFxOfObject(HOBJECT object, HOBJECT camera)
+{
+    if (!object || !m_pClient)
+        return;
+    HOBJECT attachments[kMaxObjectAttachments];
+    const uint32_t count = GetObjectAttachments(object, attachments);
+    LTVector eye;
+    if (camera)
+        m_pClient->GetObjectPos(camera, &eye);
+    const float dt = m_pClient->GetFrameTime();
+    for (auto it = m_Active.begin(); it != m_Active.end();) {
+        FxInstance* instance = *it;
+        if (!IsObjectOrAttachment(instance->m_hParent, object, attachments, count)) {
+            ++it;
+            continue;
+        }
+        for (FxKeyNode& node : instance->m_Keys)
+            node.m_pEffect->m_hCamera = camera;
+        UpdateInstance(instance, eye, dt);
+        if (instance->m_Keys.empty()) {
+            it = m_Active.erase(it);
+            ReleaseInstance(instance);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void CFxInstanceMgr::CollectFxOfObject(HOBJECT object, std::vector<FxInstance*>* instances,
+                                       std::vector<HOBJECT>& objects)
+{
+    RegisterCreateTarget();
+    if (!object)
+        return;
+    HOBJECT attachments[kMaxObjectAttachments];
+    const uint32_t count = GetObjectAttachments(object, attachments);
+    for (FxInstance* instance : m_Active) {
+        if (!IsObjectOrAttachment(instance->m_hParent, object, attachments, count))
+            continue;
+        instance->m_bRenderedByOwner = 1;
+        if (instances)
+            instances->push_back(instance);
+        for (FxKeyNode& node : instance->m_Keys)
+            if (node.m_pEffect->m_hObject && !node.m_pEffect->IsState(FX_STATE_ENDING))
+                objects.push_back(node.m_pEffect->m_hObject);
+    }
+    objects.insert(objects.end(), attachments, attachments + count);
+    if (instances)
+        instances->erase(std::unique(instances->begin(), instances->end()), instances->end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+}
+
+void CFxInstanceMgr::RenderInstance(FxInstance* instance, HOBJECT camera)
+{
+    if (!instance || instance->m_bSuspended)
+        return;
+    for (FxKeyNode& node : instance->m_Keys) {
+        node.m_pEffect->m_hCamera = camera;
+        node.m_pEffect->Render();
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Stopping and releasing
 // ---------------------------------------------------------------------------
@@ -949,12 +1031,58 @@ void CFxInstanceMgr::OnEffectMessageId(uint8_t id, HOBJECT object, IMessageReade
             return;
         if (!loop && !(flags & FxCreateRecord::kScreenSpace) && FartherThanView(target, position))
             return;
-        // A request for model nodes plays on the nodes that qualify; the
-        // engine interface lists no nodes, so none does.
-        if (node[0])
-            return;
-        if (FxInstance* instance = Create(record, true, false); instance && loop)
-            RegisterLoopFx(instance, node);
+        if (!node[0]) {
+            if (FxInstance* instance = Create(record, true, false); instance && loop)
+                RegisterLoopFx(instance, node);
+            break;
+        }
+        // A request for model nodes plays, looping, on each effect node of
+        // the object whose name holds the text.
+        record.m_dwFlags |= FxCreateRecord::kLoop;
+        ForEachModelNode(target, [&](const char* nodeName, const LTransform& place) {
+            char upper[32];
+            FormatToBufferA(upper, sizeof(upper), "%s", nodeName);
+            ToUpperAscii(upper);
+            const float mark = place.m_Scale.z;
+            if ((mark != 5.0f && mark != 6.0f) || !std::strstr(upper, node))
+                return;
+            FormatToBufferA(record.m_szNodeName, sizeof(record.m_szNodeName), "%s", nodeName);
+            if (FxInstance* instance = Create(record, true, false))
+                RegisterLoopFx(instance, node);
+        });
+        break;
+    }
+    case 103: {
+        HOBJECT target = message->ReadObject();
+        ReadText(message, name, sizeof(name));
+        char node[256] = {};
+        ReadText(message, node, sizeof(node));
+        FxCreateRecord record = MakeFxCreateRecord(name, FxCreateRecord::kLoop | 0x200, LTVector(),
+                                                   LTRotation(0.0f, 0.0f, 0.0f, 1.0f));
+        record.m_hParent = target;
+        if (target && m_pClient) {
+            m_pClient->GetObjectPos(target, &record.m_vPos);
+            m_pClient->GetObjectRotation(target, &record.m_rRot);
+        }
+        const bool started = !(target && !(UserFlags(target) & kUserStarted));
+        ForEachModelNode(target, [&](const char* nodeName, const LTransform&) {
+            if (!std::strstr(nodeName, node) || FindLoopFx(name, nodeName, target))
+                return;
+            FormatToBufferA(record.m_szNodeName, sizeof(record.m_szNodeName), "%s", nodeName);
+            if (FxInstance* instance = Create(record, started, false))
+                RegisterLoopFx(instance, nodeName);
+        });
+        break;
+    }
+    case 104: {
+        HOBJECT target = message->ReadObject();
+        ReadText(message, name, sizeof(name));
+        char node[256] = {};
+        ReadText(message, node, sizeof(node));
+        ForEachModelNode(target, [&](const char* nodeName, const LTransform&) {
+            if (std::strstr(nodeName, node))
+                StopFx(name, target, false);
+        });
         break;
     }
     case 102: {

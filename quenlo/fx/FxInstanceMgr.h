@@ -7,6 +7,7 @@
 #include <list>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "ClientFXModule.h"
 
@@ -97,6 +98,14 @@ public:
     bool UpdateClientFX(bool hasFocus);
     bool RenderClientFX(bool hasFocus);
     void OnEffectMessage(HOBJECT object, IMessageReader* message);
+    // Instances that another owner (a model picture) updates and renders:
+    // those whose parent is the object or one of its attachments.
+    void UpdateFxOfObject(HOBJECT object, HOBJECT camera);
+    // Marks them rendered by the owner; appends them (when asked) and the
+    // engine objects of their keys that are not ending, then the
+    // attachments; adjacent repeats are dropped from both lists.
+    void CollectFxOfObject(HOBJECT object, std::vector<FxInstance*>* instances, std::vector<HOBJECT>& objects);
+    void RenderInstance(FxInstance* instance, HOBJECT camera);
     void OnEffectMessageId(uint8_t id, HOBJECT object, IMessageReader* message);
     void ClearAll();
     void ReleaseAll();

@@ -16,7 +16,10 @@
 #include "SFXCreateStruct.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
+#include "SnowFX.h"
 #include "SpecialFXBank.h"
+#include "SprinklesFX.h"
+#include "VolumeEffectFX.h"
 #include "WaterSurfaceFX.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -31,6 +34,9 @@ CSpecialFXBank<CObjectAlphaFX> g_ObjectAlphaBank;
 CSpecialFXBank<CModelKeyFX> g_ModelKeyBank;
 CSpecialFXBank<CNearSwitchFX> g_NearSwitchBank;
 CSpecialFXBank<CSteamFX> g_SteamBank;
+CSpecialFXBank<SprinklesFX> g_SprinklesBank;
+CSpecialFXBank<CSnowFX> g_SnowBank;
+CSpecialFXBank<CVolumeEffectFX> g_VolumeEffectBank;
 
 CSpecialFX* AllocateFromBank(uint32_t typeId)
 {
@@ -45,6 +51,12 @@ CSpecialFX* AllocateFromBank(uint32_t typeId)
         return g_NearSwitchBank.Allocate();
     case SFX_STEAM_ID:
         return g_SteamBank.Allocate();
+    case SFX_SPRINKLES_ID:
+        return g_SprinklesBank.Allocate();
+    case SFX_SNOW_ID:
+        return g_SnowBank.Allocate();
+    case SFX_VOLUMEEFFECT_ID:
+        return g_VolumeEffectBank.Allocate();
     default:
         return nullptr;
     }
@@ -140,6 +152,18 @@ CSpecialFX* CSpecialFXMgr::CreateFromMessage(HOBJECT object, IMessageReader* mes
     }
     case SFX_OBJECTALPHA_ID: {
         ObjectAlphaCreateStruct record;
+        record.Read(message);
+        record.hServerObj = object;
+        return CreateByType(typeId, &record, nullptr, object);
+    }
+    case SFX_SNOW_ID: {
+        SnowCreateStruct record;
+        record.Read(message);
+        record.hServerObj = object;
+        return CreateByType(typeId, &record, nullptr, object);
+    }
+    case SFX_VOLUMEEFFECT_ID: {
+        VolumeEffectCreateStruct record;
         record.Read(message);
         record.hServerObj = object;
         return CreateByType(typeId, &record, nullptr, object);
@@ -249,6 +273,15 @@ void CSpecialFXMgr::ReleaseEffect(CSpecialFX* effect)
         break;
     case SFX_STEAM_ID:
         g_SteamBank.Free(static_cast<CSteamFX*>(effect), true);
+        break;
+    case SFX_SPRINKLES_ID:
+        g_SprinklesBank.Free(static_cast<SprinklesFX*>(effect), true);
+        break;
+    case SFX_SNOW_ID:
+        g_SnowBank.Free(static_cast<CSnowFX*>(effect), true);
+        break;
+    case SFX_VOLUMEEFFECT_ID:
+        g_VolumeEffectBank.Free(static_cast<CVolumeEffectFX*>(effect), true);
         break;
     default:
         delete effect;

@@ -474,6 +474,25 @@ LTRotation RotationFromVectors(const LTVector& forward, const LTVector& upHint)
     return RotationFromAxes(right, up, forward);
 }
 
+uint32_t GetObjectAttachments(HOBJECT object, HOBJECT (&attachments)[kMaxObjectAttachments])
+{
+    uint32_t count = 0;
+    if (!object || !g_pLTClient ||
+        g_pLTClient->GetAttachments(object, attachments, kMaxObjectAttachments, &count) != LT_OK)
+        return 0;
+    return count < kMaxObjectAttachments ? count : kMaxObjectAttachments;
+}
+
+bool IsObjectOrAttachment(HOBJECT object, HOBJECT owner, const HOBJECT* attachments, uint32_t count)
+{
+    if (object == owner)
+        return true;
+    for (uint32_t i = 0; attachments && i < count; ++i)
+        if (attachments[i] == object)
+            return true;
+    return false;
+}
+
 LTRotation GetObjectYawRotation(HOBJECT object)
 {
     LTRotation rotation;

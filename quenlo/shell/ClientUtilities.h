@@ -85,6 +85,13 @@ bool HasEngineFlagBit13(HOBJECT object);
 bool FilterKind2Geometry(HOBJECT object);
 bool FilterFlaggedPhysical(HOBJECT object);
 
+// --- attachments ---------------------------------------------------------------
+constexpr uint32_t kMaxObjectAttachments = 20;
+// The objects attached to the object, at most 20; the count filled.
+uint32_t GetObjectAttachments(HOBJECT object, HOBJECT (&attachments)[kMaxObjectAttachments]);
+// Whether 'object' is 'owner' or one of the first 'count' attachments.
+bool IsObjectOrAttachment(HOBJECT object, HOBJECT owner, const HOBJECT* attachments, uint32_t count);
+
 // --- rotations and vectors ----------------------------------------------------
 LTVector ForwardFromRotation(const LTRotation& rotation);
 // The rotation whose right, up and forward axes are built from the forward

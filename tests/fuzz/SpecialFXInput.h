@@ -2,12 +2,14 @@
 // engine object's special-effect data handed to the manager (which reads
 // the type id and the type's data, and keeps what it made for one update
 // and an update message), or, chosen by the first byte, read straight into
-// the water surface's or the object alpha's create record. Nothing may read
+// the create record of the water surface, the object alpha, snow, volume
+// smoke or sprinkles. Nothing may read
 // or write outside what it owns.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,8 +20,12 @@
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
 #include "ObjectAlphaFX.h"
+#include "SFXCreateStruct.h"
+#include "SnowFX.h"
 #include "SpecialFXMgr.h"
+#include "VolumeEffectFX.h"
 #include "WaterSurfaceFX.h"
+#include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 
@@ -35,6 +41,9 @@ public:
         m_pManager = new CSpecialFXMgr();
         m_hObject = m_Engine.CreateTestObject("sfx");
         m_Engine.SetObjectKind(m_hObject, 1);
+        // Snow and volume smoke read their data and cut their cells but
+        // draw nothing: what a drawn cell does is the same for any data.
+        m_Engine.GetClient()->RunConsoleCommand("DrawVolumeEffects 0");
     }
     ~SpecialFXWorld()
     {
@@ -59,11 +68,14 @@ inline IMessageReader* MakeReader(CKyvEngine& engine, const uint8_t* data, size_
     return reader;
 }
 
+// The first byte's choices: the manager, then the records read directly.
+constexpr uint8_t kSpecialFXModes = 6;
+
 inline bool FeedSpecialFXInput(SpecialFXWorld& world, const uint8_t* data, size_t size)
 {
     if (size == 0 || size > 65536)
         return true;
-    const uint8_t mode = data[0] % 3;
+    const uint8_t mode = data[0] % kSpecialFXModes;
     IMessageReader* reader = MakeReader(world.m_Engine, data + 1, size - 1);
     if (mode == 1) {
         // The surface itself would run the data's start steps on a grid of
@@ -73,6 +85,20 @@ inline bool FeedSpecialFXInput(SpecialFXWorld& world, const uint8_t* data, size_
     } else if (mode == 2) {
         ObjectAlphaCreateStruct record;
         record.Read(reader);
+    } else if (mode == 3) {
+        SnowCreateStruct record;
+        record.Read(reader);
+    } else if (mode == 4) {
+        VolumeEffectCreateStruct record;
+        record.Read(reader);
+    } else if (mode == 5) {
+        // The sprinkles' strings belong to whoever read them.
+        SPRINKLESCREATESTRUCT record;
+        record.Read(reader);
+        for (SPRINKLETYPECREATESTRUCT& type : record.m_Types)
+            for (HSTRING text : {type.m_hFilename, type.m_hSkinName})
+                if (text)
+                    world.m_Engine.GetClient()->FreeString(text);
     } else {
         world.m_pManager->CreateFromMessage(world.m_hObject, reader);
         world.m_pManager->Update();
@@ -108,6 +134,42 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> SpecialFXSeeds(
     seeds.back().second[0] = 1;
     seeds.emplace_back("alpharecord", std::vector<uint8_t>(70, 0x11));
     seeds.back().second[0] = 2;
+    // Snow: id 48, half extents 600 x 100 x 300, density 10, far 5000 and
+    // the rest zero; the same bytes as a snow record.
+    std::vector<uint8_t> snow = {0, 48};
+    auto f32 = [](std::vector<uint8_t>& out, float value) {
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof(bits));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(bits >> (8 * i)));
+    };
+    for (float v : {600.0f, 100.0f, 300.0f, 10.0f, 1.0f, 50.0f, 90.0f, 3.0f, 5000.0f, 255.0f, 255.0f, 255.0f})
+        f32(snow, v);
+    snow.insert(snow.end(), {1, 1, 'S', 0});
+    seeds.emplace_back("snow", snow);
+    snow[0] = 3;
+    snow.erase(snow.begin() + 1);
+    seeds.emplace_back("snowrecord", snow);
+    // Volume smoke: id 54, no world block.
+    std::vector<uint8_t> volume = {0, 54};
+    for (float v : {100.0f, 50.0f, 100.0f})
+        f32(volume, v);
+    volume.insert(volume.end(), {0xFF, 0xFF, 0xFF, 0xFF});
+    for (float v : {2.0f, 1.0f, 4.0f, 0.0f, 90.0f, 3.0f, 1000.0f})
+        f32(volume, v);
+    volume.insert(volume.end(), {'V', 0, 1});
+    seeds.emplace_back("volume", volume);
+    volume[0] = 4;
+    volume.erase(volume.begin() + 1);
+    seeds.emplace_back("volumerecord", volume);
+    // Sprinkles: id 29, one sprite kind of 3.
+    std::vector<uint8_t> sprinkles = {0, 29, 1, 0, 0, 0, 'd', '.', 'd', 't', 'x', 0, 0, 3, 0, 0, 0};
+    for (float v : {1.0f, 8.0f, 10.0f, 1.0f, 1.0f, 1.0f, 0.0f, 0.0f, 0.0f, 255.0f, 255.0f, 255.0f})
+        f32(sprinkles, v);
+    seeds.emplace_back("sprinkles", sprinkles);
+    sprinkles[0] = 5;
+    sprinkles.erase(sprinkles.begin() + 1);
+    seeds.emplace_back("sprinklesrecord", sprinkles);
     return seeds;
 }
 

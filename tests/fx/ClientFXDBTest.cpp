@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "ClientFXDB.h"
 #include "FxTestSupport.h"
@@ -238,4 +244,54 @@ TEST_F(ClientFXDBTest, HostileFilesAreBoundedAndCut)
         m_Folder.Write("ClientFX/a.fxf", bytes);
         EXPECT_TRUE(ClientFXDB::GetInstance().Load(g_pLTClient));
     }
+}
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+// Without a module beside the client module, the game's copy goes to a new
+// file of the temporary folder: a file already at the first name tried is
+// neither reused nor touched, and a failed copy leaves nothing behind.
+TEST_F(ClientFXDBTest, TheModuleCopyTakesATemporaryFileNobodyElseHolds)
+{
+    const std::string temp = m_Folder.Game() + "/tmp";
+    std::filesystem::create_directories(temp);
+    const char* saved = std::getenv("TMPDIR");
+    const std::string previous = saved ? saved : "";
+    setenv("TMPDIR", temp.c_str(), 1);
+
+    // The names tried start from the clock's ticks.
+    char planted[64];
+    std::snprintf(planted, sizeof(planted), "/cfx%04X.TMP", GetTickCount() % 0xFFFFu % 0xFFFFu + 1u);
+    const std::string plantedPath = temp + planted;
+    std::ofstream(plantedPath, std::ios::binary) << "planted";
+
+    char path[512] = {};
+    EXPECT_FALSE(ClientFXDB::CopyModuleToTemp(g_pLTClient, path, sizeof(path)));
+    EXPECT_EQ(path[0], '\0');
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(temp))
+        files += entry.is_regular_file();
+    EXPECT_EQ(files, 1u);
+
+    m_Folder.Write("ClientFX.fxd", "module bytes");
+    ASSERT_TRUE(ClientFXDB::CopyModuleToTemp(g_pLTClient, path, sizeof(path)));
+    EXPECT_NE(std::string(path), plantedPath);
+    EXPECT_EQ(std::string(path).rfind(temp + "/cfx", 0), 0u) << path;
+    EXPECT_EQ(ReadAll(path), "module bytes");
+    EXPECT_EQ(ReadAll(plantedPath), "planted");
+
+    if (saved)
+        setenv("TMPDIR", previous.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
 }

@@ -1,11 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <functional>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FxInstanceMgr.h"
 #include "FxTestSupport.h"
+#include "KyvEngine.h"
+#include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
+#include "kyvwin.h"
+#include "ltserverobj.h"
 
 using namespace fxtest;
 
@@ -35,6 +45,8 @@ protected:
             {"offset", 2000,
              {TimedKey("Sprite", 1, 0.0f, 1.0f, {FloatProp("MaxStartOffset", 1.0f), FloatProp("StartOffsetInterval", 0.3f)})}},
             {"near", 2000, {TimedKey("Sprite", 1, 0.0f, 2.0f)}},
+            {"random", 2000,
+             {TimedKey("Sprite", 1, 0.0f, 1.0f, {FloatProp("MaxStartOffset", 1.0f), TextProp("RandomizeStartOffset", "1")})}},
             {"far", 2000,
              {TimedKey("Sprite", 1, 0.0f, 2.0f, {TextProp("DisableAtDist", "1"), FloatProp("VisibleDistance", 3500.0f)})}},
             {"spawn", 2000, {TimedKey("Spawner", 1, 0.0f, 2.0f, {TextProp("Spawn", "blink")})}},
@@ -149,6 +161,31 @@ TEST_F(FxInstanceMgrTest, AStartOffsetAdvancesTheKeyInSteps)
     EXPECT_EQ(Calls("Update"), (std::vector<std::string>{"Update " + id + " 0.30", "Update " + id + " 0.30",
                                                          "Update " + id + " 0.30", "Update " + id + " 0.10",
                                                          "Update " + id + " 0.00"}));
+}
+
+// A random start offset comes from the run-time generator, which a test
+// seeds: the same seed gives the same offset, 0 to the key's largest.
+TEST_F(FxInstanceMgrTest, ARandomStartOffsetComesFromTheSeededGenerator)
+{
+    auto firstUpdate = [&](unsigned seed) {
+        win_srand(seed);
+        m_pControl->Calls.clear();
+        EXPECT_NE(Play("random"), nullptr);
+        const auto updates = Calls("Update");
+        return updates.empty() ? std::string() : updates.front();
+    };
+    for (unsigned seed : {123456789u, 987654321u, 31337u}) {
+        win_srand(seed);
+        const float expected = float(win_rand()) * (1.0f / 32767.0f);
+        char seconds[16];
+        std::snprintf(seconds, sizeof(seconds), "%.2f", double(expected));
+        const std::string first = firstUpdate(seed);
+        ASSERT_FALSE(first.empty()) << seed;
+        EXPECT_EQ(first.substr(first.rfind(' ') + 1), seconds) << seed;
+        // Again with the same seed: the same offset (for a new instance id).
+        const std::string again = firstUpdate(seed);
+        EXPECT_EQ(again.substr(again.rfind(' ') + 1), seconds) << seed;
+    }
 }
 
 TEST_F(FxInstanceMgrTest, TheDetailTableChoosesTheKeys)
@@ -348,4 +385,132 @@ TEST_F(FxInstanceMgrTest, WithoutACameraNothingRuns)
     EXPECT_FALSE(m_pMgr->RenderClientFX(true));
     EXPECT_EQ(m_pMgr->Create(MakeFxCreateRecord("missing", 0, LTVector(), LTRotation(0, 0, 0, 1)), true, false),
               nullptr);
+}
+
+// Node requests play on the model's nodes: 101 on the marked nodes whose
+// name holds the text in capitals, 103 on every node whose name holds it as
+// written, 104 stops the group there.
+TEST_F(FxInstanceMgrTest, NodeMessagesPlayOnTheModelsNodes)
+{
+    CModelDesc model;
+    for (const auto& [name, mark] : std::vector<std::pair<const char*, float>>{
+             {"fx_hand_l", 5.0f}, {"FX_HAND_U", 6.0f}, {"fx_hand_x", 1.0f}, {"Bip01 Head", 5.0f}}) {
+        CModelDesc::Node node;
+        node.m_Name = name;
+        node.m_Transform.m_Scale.z = mark;
+        model.m_Nodes.push_back(node);
+    }
+    m_Engine.RegisterModel("Models\\Torch.ltb", model);
+    ObjectCreateStruct create{};
+    create.m_ObjectType = OT_MODEL;
+    std::snprintf(create.m_Filename, sizeof(create.m_Filename), "%s", "Models\\Torch.ltb");
+    HOBJECT torch = m_Engine.GetClient()->CreateObject(&create);
+    ASSERT_NE(torch, nullptr);
+    m_Engine.GetCommon()->SetObjectFlags(torch, 2, 0x200, 0x200);
+
+    Message(torch, [&](IMessageWriter& w) {
+        w.WriteBits(101, 8);
+        w.WriteString("near");
+        w.WriteBits(0, 32);
+        for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) { // position, rotation
+            uint32_t bits;
+            std::memcpy(&bits, &f, 4);
+            w.WriteBits(bits, 32);
+        }
+        w.WriteBits(1, 1);
+        w.WriteObject(torch);
+        w.WriteBits(0, 8);
+        w.WriteBits(1, 8);
+        w.WriteString("HAND");
+        w.WriteBits(7, 32);
+        w.WriteBits(9, 32);
+    });
+    ASSERT_EQ(m_pMgr->GetActive().size(), 2u);
+    std::vector<std::string> nodes;
+    for (const FxInstance* instance : m_pMgr->GetActive()) {
+        EXPECT_EQ(instance->m_bLoop, 1u);
+        EXPECT_EQ(instance->m_hParent, torch);
+        EXPECT_EQ(instance->m_NodeValues[0], 7u);
+        EXPECT_EQ(instance->m_NodeValues[1], 9u);
+        nodes.push_back(instance->m_szNodeName);
+    }
+    EXPECT_EQ(nodes, (std::vector<std::string>{"fx_hand_l", "FX_HAND_U"}));
+    EXPECT_EQ(m_pMgr->FindLoopFx("near", "HAND", torch), m_pMgr->GetActive().front());
+
+    auto onNodes = [&](uint8_t id, const char* group, const char* text) {
+        Message(torch, [&](IMessageWriter& w) {
+            w.WriteBits(id, 8);
+            w.WriteObject(torch);
+            w.WriteString(group);
+            w.WriteString(text);
+        });
+    };
+    onNodes(103, "blink", "fx_hand");
+    ASSERT_EQ(m_pMgr->GetActive().size(), 4u);
+    const FxInstance* left = m_pMgr->FindLoopFx("blink", "fx_hand_l", torch);
+    ASSERT_NE(left, nullptr);
+    EXPECT_TRUE(left->m_bLoop);
+    EXPECT_TRUE(left->m_bStarted);
+    EXPECT_NE(m_pMgr->FindLoopFx("blink", "fx_hand_x", torch), nullptr);
+    // Playing again finds the loops.
+    onNodes(103, "blink", "fx_hand");
+    EXPECT_EQ(m_pMgr->GetActive().size(), 4u);
+    // 104 stops the group on the object; the other group plays on.
+    onNodes(104, "blink", "fx_hand");
+    Step(10);
+    EXPECT_EQ(m_pMgr->GetActive().size(), 2u);
+    EXPECT_EQ(m_pMgr->FindLoopFx("blink", "fx_hand_l", torch), nullptr);
+    EXPECT_NE(m_pMgr->FindLoopFx("near", "HAND", torch), nullptr);
+}
+
+// A model picture renders the instances of its object and of the object's
+// attachments itself: the frame's update and render pass them by.
+TEST_F(FxInstanceMgrTest, AnOwnerUpdatesCollectsAndRendersTheInstancesOfItsObject)
+{
+    HOBJECT doll = m_Engine.CreateTestObject("doll");
+    HOBJECT sword = m_Engine.CreateTestObject("sword");
+    HOBJECT other = m_Engine.CreateTestObject("other");
+    HATTACHMENT attachment = nullptr;
+    ASSERT_EQ(m_Engine.GetServer()->CreateAttachment(doll, sword, nullptr, nullptr, nullptr, &attachment), LT_OK);
+    // The effect ids the module records, by instance.
+    std::map<const FxInstance*, std::string> ids;
+    auto playOn = [&](HOBJECT parent) {
+        FxCreateRecord record = MakeFxCreateRecord("near", 0, LTVector(), LTRotation(0, 0, 0, 1));
+        record.m_hParent = parent;
+        FxInstance* instance = m_pMgr->Create(record, true, false);
+        EXPECT_NE(instance, nullptr);
+        ids[instance] = std::to_string(m_pControl->InitRecords.back().m_nId);
+        return instance;
+    };
+    FxInstance* onDoll = playOn(doll);
+    FxInstance* onSword = playOn(sword);
+    FxInstance* elsewhere = playOn(other);
+    ASSERT_TRUE(onDoll && onSword && elsewhere);
+
+    std::vector<FxInstance*> instances;
+    std::vector<HOBJECT> objects;
+    m_pMgr->CollectFxOfObject(doll, &instances, objects);
+    EXPECT_EQ(instances, (std::vector<FxInstance*>{onDoll, onSword}));
+    EXPECT_EQ(objects, (std::vector<HOBJECT>{onDoll->m_Keys.front().m_pEffect->m_hObject,
+                                             onSword->m_Keys.front().m_pEffect->m_hObject, sword}));
+    EXPECT_TRUE(onDoll->m_bRenderedByOwner);
+    EXPECT_FALSE(elsewhere->m_bRenderedByOwner);
+
+    // The frame updates and renders only the other one.
+    const std::string dollId = ids[onDoll], otherId = ids[elsewhere];
+    m_pControl->Calls.clear();
+    Step(100);
+    m_pMgr->RenderClientFX(true);
+    EXPECT_EQ(CallsStartingWith("Update ").size(), 1u);
+    EXPECT_EQ(CallsStartingWith("Update " + otherId + " ").size(), 1u);
+    EXPECT_EQ(CallsStartingWith("Render "), std::vector<std::string>{"Render " + otherId});
+
+    // The owner does both with its camera.
+    HOBJECT picture = m_Engine.CreateTestObject("picture");
+    m_pControl->Calls.clear();
+    m_pMgr->UpdateFxOfObject(doll, picture);
+    EXPECT_EQ(CallsStartingWith("Update ").size(), 2u);
+    EXPECT_EQ(onDoll->m_Keys.front().m_pEffect->m_hCamera, picture);
+    m_pMgr->RenderInstance(onDoll, picture);
+    EXPECT_EQ(CallsStartingWith("Render "), std::vector<std::string>{"Render " + dollId});
 }

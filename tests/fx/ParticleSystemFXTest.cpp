@@ -66,6 +66,25 @@ TEST_F(ParticleTest, EmissionFadesWithTheCameraDistance)
         m_Engine.GetClient()->SetObjectPos(smoke.GetObject(), &at);
         EXPECT_EQ(smoke.GetEmissionCount(12), c.count) << c.distance;
     }
+    // A far distance at the near one (or both 0) divides nothing: within
+    // the near distance all, beyond it none.
+    const struct {
+        float near, far, distance;
+        uint32_t count;
+    } flat[] = {{100, 100, 50, 12}, {100, 100, 100, 12}, {100, 100, 101, 0}, {0, 0, 0, 12}, {0, 0, 1, 0}};
+    for (const auto& c : flat) {
+        ParticleSystemCreateStruct edge;
+        SmokeRecord(edge, object);
+        edge.bDistanceFade = 1;
+        edge.fNearDistance = c.near;
+        edge.fFarDistance = c.far;
+        CSmokeFX flatSmoke;
+        ASSERT_TRUE(flatSmoke.InitFromStruct(&edge));
+        ASSERT_TRUE(flatSmoke.Init(m_Engine.GetClient()));
+        const LTVector at(0, 0, c.distance);
+        m_Engine.GetClient()->SetObjectPos(flatSmoke.GetObject(), &at);
+        EXPECT_EQ(flatSmoke.GetEmissionCount(12), c.count) << c.near << " " << c.far << " " << c.distance;
+    }
     // Without a camera the count stands.
     CCameraMgr::GetInstance()->DestroyCameras();
     EXPECT_EQ(smoke.GetEmissionCount(12), 12u);

@@ -36,8 +36,8 @@ TEST(RandomSpecialFXInputTest, SeedsAndMutationsReadSafely)
                 break;
             }
         }
-        if (!input.empty() && input[0] % 3 == 0 && input.size() > 1 && rng() % 2)
-            input[1] = uint8_t(std::array<uint8_t, 6>{1, 11, 24, 53, 59, 29}[rng() % 6]);
+        if (!input.empty() && input[0] % fuzz::kSpecialFXModes == 0 && input.size() > 1 && rng() % 2)
+            input[1] = uint8_t(std::array<uint8_t, 9>{1, 11, 24, 53, 59, 29, 35, 48, 54}[rng() % 9]);
         ASSERT_TRUE(fuzz::FeedSpecialFXInput(world, input.data(), input.size()));
     }
     EXPECT_EQ(world.m_Engine.GetLiveMessageCount(), 0);

@@ -90,6 +90,12 @@ struct CModelDesc {
     std::vector<Socket> m_Sockets;
     std::vector<AnimationSet> m_AnimationSets;
     std::vector<std::string> m_Pieces;
+    // Nodes: a name and a place on the model (its m_Scale.z the node's mark).
+    struct Node {
+        std::string m_Name;
+        LTransform m_Transform;
+    };
+    std::vector<Node> m_Nodes;
     LTVector m_Dims;
 };
 
@@ -342,6 +348,15 @@ public:
     void SetStandingSurface(HOBJECT object, HOBJECT surface);
     // Level data that QueryObjectData gives for (index, kind).
     void SetBlindObjectData(uint32_t index, uint32_t kind, std::vector<uint8_t> data);
+    // The client's world data blocks (ILTClient::ReadWorldData) come from the
+    // same level data; how many reads are not yet released.
+    int32_t GetHeldWorldDataCount() const;
+    // A world surface that box queries find when its box touches theirs;
+    // its id.
+    uint32_t AddWorldSurface(const LTVector& min, const LTVector& max, const LTPlane& plane,
+                             std::vector<LTPlane> edges);
+    // The callback a canvas object was given; false for an object without.
+    bool GetCanvasCallback(HOBJECT object, LTCanvasCallback* callback) const;
     // A model file the object system knows (file names match without regard
     // to case or to the kind of slash).
     void RegisterModel(const char* fileName, CModelDesc model);

@@ -125,6 +125,9 @@ public:
     // file name); null on refusal.
     virtual HOBJECT CreateObject(ObjectCreateStruct* record) = 0;
     virtual LTRESULT RemoveObject(HOBJECT object) = 0;
+    // The objects attached to the object: up to 'capacity' written, 'count'
+    // gets how many are attached.
+    virtual LTRESULT GetAttachments(HOBJECT object, HOBJECT* children, uint32_t capacity, uint32_t* count) = 0;
     // The engine's kind of an object.
     virtual LTRESULT GetObjectKind(HOBJECT object, uint32_t* kind) = 0;
     // Up to 'capacity' objects near the point, nearest first; 'count' gets
@@ -215,6 +218,21 @@ public:
     virtual LTRESULT SetPolyGridWaterTexture(HOBJECT grid, HTEXTURE texture, float value) = 0;
     virtual LTRESULT GetPolyGridWaterTexture(HOBJECT grid, HTEXTURE* texture, float* value) = 0;
     virtual LTRESULT SetPolyGridValue(HOBJECT grid, uint32_t value) = 0;
+
+    // Blocks of world data by id and tag (a copy the engine keeps until it is
+    // released); LT_NOTFOUND and null for a block the world lacks.
+    virtual LTRESULT ReadWorldData(uint32_t id, uint32_t tag, const uint8_t** data, uint32_t* size) = 0;
+    virtual LTRESULT ReleaseWorldData(uint32_t id, uint32_t tag) = 0;
+    // Gives an object (kind OT_CANVAS) a vertex callback that the engine
+    // calls to fetch what it draws inside the box.
+    virtual LTRESULT SetRenderCallback(HOBJECT object, const LTCanvasCallback& callback) = 0;
+    // The world surfaces that touch the box: up to 'capacity' written,
+    // 'count' gets how many touch it.
+    virtual LTRESULT QueryBoxSurfaces(const LTVector& min, const LTVector& max, uint32_t* surfaces,
+                                      uint32_t capacity, uint32_t* count) = 0;
+    // A surface's plane and the planes of its edges (normals outward; the
+    // edges stay the engine's).
+    virtual LTRESULT GetSurfacePlane(uint32_t surface, LTSurfacePlanes* planes) = 0;
 
 protected:
     ~ILTClient() = default;

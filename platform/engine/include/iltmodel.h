@@ -80,6 +80,26 @@ public:
         return Unsupported(object, tracker);
     }
 
+    // Nodes of the object's model, by index (EngineModelPieces.cpp): how
+    // many, a name cut to size - 1 characters, and a node's place (in the
+    // world when 'world' is set); its tenth field, m_Scale.z, carries the
+    // node's mark.
+    virtual LTRESULT GetNodeCount(HOBJECT object, uint32_t* count)
+    {
+        (void)count;
+        return Unsupported(object, 0);
+    }
+    virtual LTRESULT GetNodeName(HOBJECT object, uint32_t node, char* name, uint32_t size)
+    {
+        (void)node, (void)name, (void)size;
+        return Unsupported(object, 0);
+    }
+    virtual LTRESULT GetNodeTransform(HOBJECT object, uint32_t node, LTransform* transform, bool world)
+    {
+        (void)node, (void)transform, (void)world;
+        return Unsupported(object, 0);
+    }
+
     // Pieces of the object's model, by index (EngineModelPieces.cpp): all
     // shown when the model is set.
     virtual LTRESULT GetPieceCount(HOBJECT object, uint32_t* count)

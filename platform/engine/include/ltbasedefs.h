@@ -111,6 +111,49 @@ struct LTParticle {
     LTParticle* m_pNext = nullptr;
 };
 
+// A plane: the points p with dot(m_Normal, p) = m_Dist.
+struct LTPlane {
+    LTVector m_Normal;
+    float m_Dist = 0.0f;
+};
+struct LTSurfacePlanes {
+    LTPlane m_Plane;
+    const LTPlane* m_pEdges = nullptr;
+    uint32_t m_nEdges = 0;
+};
+
+// What a canvas object's callback writes: vertices (colour ARGB) and,
+// when asked, one light record per particle.
+struct LTCanvasVertex {
+    LTVector m_Pos;
+    float m_U = 0.0f, m_V = 0.0f;
+    uint32_t m_Colour = 0;
+};
+struct LTCanvasLight {
+    LTVector m_Pos;
+    LTVector m_Colour;
+};
+// One fetch: vertices from m_nFirstVertex on, at most m_nMaxVertices; the
+// callback sets the counts written and answers whether it wrote its last.
+struct LTCanvasRequest {
+    uint32_t m_nFirstVertex = 0;
+    LTCanvasVertex* m_pVertices = nullptr;
+    uint32_t m_nMaxVertices = 0;
+    uint32_t m_nVertices = 0;
+    LTCanvasLight* m_pLights = nullptr;
+    uint32_t m_nMaxLights = 0;
+    uint32_t m_nLights = 0;
+};
+typedef bool (*LTCanvasFn)(LTCanvasRequest& request, void* owner);
+struct LTCanvasCallback {
+    LTCanvasFn m_pFn = nullptr;
+    void* m_pOwner = nullptr;
+    LTVector m_Min, m_Max;
+    const char* m_pTexture = nullptr;
+    uint32_t m_Flags = 0;
+    uint32_t m_Flags2 = 0;
+};
+
 // Sixteen floats, row-major: rotation in the upper-left 3 x 3, translation in
 // the last column of the first three rows.
 struct LTMatrix {
