@@ -17,6 +17,7 @@
 
 namespace {
 
+using logintest::CFields;
 using worldtest::Request;
 using worldtest::WorldWindowTest;
 

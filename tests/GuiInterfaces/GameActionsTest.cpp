@@ -14,6 +14,7 @@
 
 namespace {
 
+using logintest::CFields;
 using worldtest::Request;
 using worldtest::WorldWindowTest;
 

@@ -34,7 +34,7 @@ protected:
     {
         LoginWindowTest::SetUp();
         for (const char* layout : {"DlgSystem.xml", "DlgIntonate.xml", "DlgPlayerHint.xml", "DlgClosePlayers.xml",
-                                   "MenuClosePlayers.xml"})
+                                   "MenuClosePlayers.xml", "DlgTickMessageBox.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         RegisterGuiFactories(*GetFactoryMgr());
         GetWindowManager()->SetActiveScreen(kScreenWorld);
