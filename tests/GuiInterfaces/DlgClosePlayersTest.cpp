@@ -13,7 +13,9 @@
 #include "HUDLabel.h"
 #include "HUDListView.h"
 #include "HUDMenu.h"
+#include "HUDRichLabel.h"
 #include "PlayerController.h"
+#include "ShellPlaceholders.h"
 
 namespace {
 
