@@ -1,5 +1,8 @@
-// The nearby-players dialog's list: its request to the server, the order of
-// its rows (nearest first) and the actions of a row's context menu.
+// The nearby-players list: the players the server names near the local
+// player (optionally those who can help with a quest), 13 to a page,
+// sortable by column, with actions on the selected player: whisper, team
+// invitation, friend request and the view of the player's equipment. One
+// instance, made hidden with the world screen.
 #pragma once
 
 #include <cstdint>
@@ -9,41 +12,101 @@
 #include "HUDDialog.h"
 #include "ltbasedefs.h"
 
-// One row: five values (the first is the player's server id) and two texts
-// (the first is the player's name).
+class CHUDButton;
+class CHUDLabel;
+class CHUDListView;
+class CHUDMenu;
+class CHUDPicture;
+class CHUDRichLabel;
+class CTimer;
+class IMessageReader;
+
+// The string-table text of the key used as a format with one number.
+std::u16string FormatHUDString(const char* key, int32_t value);
+std::u16string FormatHUDString(const char* key, uint32_t value);
+
+// One player: five values (character id, team value, profession, level,
+// attack) and two texts (name, gang name).
 struct ClosePlayerRow {
+    enum EValue { kCharId = 0, kTeam = 1, kProfession = 2, kLevel = 3, kAttack = 4 };
     uint32_t nValues[5] = {};
     std::u16string strName;
     std::u16string strText;
 };
 
+class DlgClosePlayers;
+inline DlgClosePlayers* g_pDlgClosePlayers = nullptr;
+
 class DlgClosePlayers : public CHUDDialog {
 public:
-    DlgClosePlayers() : CHUDDialog(nullptr, -1, HUD_RECT()) {}
+    static constexpr int32_t kRowsPerPage = 13;
+    static constexpr uint32_t kRefreshMs = 10000;
+    static constexpr int32_t kFirstHeaderId = 5100;
 
-    enum EMenuAction : int32_t { kWhisper = 1, kAddFriend = 2, kAddBlacklist = 3, kViewPlayer = 5 };
+    DlgClosePlayers();
+    ~DlgClosePlayers() override;
+    int OnInitDialog() override;
+    void OnShow() override;
+
+    enum EMenuAction : int32_t { kWhisper = 1, kTeamInvite = 2, kAddFriend = 3, kViewPlayer = 5 };
 
     // {6, INLMSG_REQ_CLOSE_PLAYER, value}: a quest id, or -1 from the mini
     // map.
     static void RequestList(int32_t value);
+    // Shows the list (with the quest's line when the quest is known) and
+    // asks the server for it.
+    void ShowForQuest(int32_t questId);
     // Whether row a's player stands nearer the reference point (x and z)
     // than row b's. A row whose player has left the view sorts after every
     // present row, so the order stays a strict weak ordering.
     static bool IsNearer(const ClosePlayerRow& a, const ClosePlayerRow& b, const LTVector& reference);
     // Sorts the rows by IsNearer from the local player's position.
     void SortRows();
+    // A column header (5100 to 5105) sorts the whole list by its column,
+    // alternating ascending and descending, and shows page 0.
+    void SortByHeader(int32_t headerId);
+    void ShowPage(int32_t page);
+    // Runs a button's or menu item's action on the selected row.
     void DoMenuAction(int32_t type);
+    void Refresh();
 
-    // The menu's buttons: the first passes the pressed control's own value.
-    void OnMenuButton(int32_t controlValue) { DoMenuAction(controlValue); }
-    void OnAddFriend() { DoMenuAction(kAddFriend); }
-    void OnViewPlayer() { DoMenuAction(kViewPlayer); }
-    void OnWhisper() { DoMenuAction(kWhisper); }
-    void OnAddBlacklist() { DoMenuAction(kAddBlacklist); }
+    // The list entry of the list view's selected row, or -1.
+    int32_t GetSelectedRow() const;
+    int32_t GetPage() const { return m_nPage; }
+    int32_t GetPageCount() const;
+    int32_t GetQuestId() const { return m_nQuestId; }
+    CHUDListView* GetListView() const { return m_pLstv; }
+    CHUDMenu* GetMenu() const { return m_pMenu; }
+    CHUDButton* GetButton(const char* name) const;
+    CHUDLabel* GetPageLabel() const { return m_pLbl; }
+    CHUDRichLabel* GetQuestLine() const { return m_pRbl; }
 
     std::vector<ClosePlayerRow> m_Rows;
-    // PLACEHOLDER: the selected row of the dialog's list view; the list view
-    // exists (CHUDListView::GetSelectedRow), the dialog's window and layout
-    // that hold one do not yet. -1 while none is.
-    int32_t m_nSelectedRow = -1;
+
+private:
+    void WriteQuestLine(int32_t questId);
+    void EnableActions(bool enable);
+    void OnRefreshTimer(CTimer* timer);
+    uint32_t OnListAnswer(uint32_t eventId, IMessageReader* reader);
+    uint32_t OnPlayerLogout(uint32_t eventId, IMessageReader* reader);
+
+    CHUDListView* m_pLstv = nullptr;
+    CHUDButton* m_pBtnTeam = nullptr;
+    CHUDButton* m_pBtnWatch = nullptr;
+    CHUDButton* m_pBtnChat = nullptr;
+    CHUDButton* m_pBtnFriend = nullptr;
+    CHUDButton* m_pBtnNext = nullptr;
+    CHUDButton* m_pBtnPrev = nullptr;
+    CHUDButton* m_pBtnRe = nullptr;
+    CHUDButton* m_pBtnClose = nullptr;
+    CHUDLabel* m_pLbl = nullptr;
+    CHUDPicture* m_pPicClose = nullptr;
+    CHUDRichLabel* m_pRbl = nullptr;
+    CHUDMenu* m_pMenu = nullptr;
+    CTimer* m_pRefreshTimer = nullptr;
+
+    int32_t m_nPage = 0;
+    int32_t m_nQuestId = -1;
+    bool m_bSortByDistance = true;
+    bool m_bDescending[6] = {};
 };

@@ -119,6 +119,12 @@ public:
     void TermInterfaceFX() override { CClientFXMgr::GetInstance()->Term(); }
     void ShutdownInterfaceFX() override { CClientFXMgr::GetInstance()->Shutdown(); }
     bool LoadFxSection(const char* prefix) override { return CClientFXMgr::GetInstance()->LoadFxSection(prefix); }
+    FxInstance* CreateInterfaceFXAt(const char* name, const LTVector& screenPoint) override
+    {
+        LTVector position = screenPoint;
+        CClientFXMgr::GetInstance()->GetInterfaceFXPos(&position);
+        return CClientFXMgr::GetInstance()->CreateInterfaceFX(nullptr, name, position, false);
+    }
 };
 
 CClientFXService g_Service;

@@ -10,6 +10,7 @@
 #include "ltbasedefs.h"
 
 class IMessageReader;
+struct FxInstance;
 
 class IClientFXService {
 public:
@@ -51,6 +52,9 @@ public:
     virtual void TermInterfaceFX() = 0;
     virtual void ShutdownInterfaceFX() = 0;
     virtual bool LoadFxSection(const char* prefix) = 0;
+    // Creates a named interface effect at a screen point (pixels x and y, a
+    // depth in front of the interface camera); null when it is not made.
+    virtual FxInstance* CreateInterfaceFXAt(const char* name, const LTVector& screenPoint) = 0;
 
 protected:
     ~IClientFXService() = default;
@@ -59,3 +63,8 @@ protected:
 // Null until the effects install theirs.
 IClientFXService* GetClientFXService();
 void SetClientFXService(IClientFXService* service);
+
+// Plays a named interface effect at a preset place: placement 1 at (screen
+// width / 2, 150), 0 at (screen width / 4, 250), others at (0, 0); depth in
+// front of the interface camera. Null for a null name or without effects.
+FxInstance* PlayInterfaceFX(const char* name, int32_t placement, float depth);

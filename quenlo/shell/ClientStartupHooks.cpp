@@ -9,6 +9,7 @@
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
 #include "SpecialFXService.h"
+#include "WorldWindowService.h"
 #include "iltclient.h"
 
 namespace {
@@ -22,6 +23,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"FormulaSource", [] { return CFormulaMgr::GetInstance() != nullptr; }},
     {"SpecialFXService", [] { return IsSpecialFXServiceInstalled(); }},
     {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
+    {"WorldWindowService", [] { return GetWorldWindowService() != nullptr; }},
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
@@ -39,6 +41,25 @@ IClientFXService* GetClientFXService()
 void SetClientFXService(IClientFXService* service)
 {
     g_pClientFXService = service;
+}
+
+FxInstance* PlayInterfaceFX(const char* name, int32_t placement, float depth)
+{
+    if (!name || !g_pClientFXService)
+        return nullptr;
+    uint32_t width = 0, height = 0;
+    if (g_pLTClient)
+        if (HSURFACE screen = g_pLTClient->GetScreenSurface())
+            g_pLTClient->GetSurfaceDims(screen, &width, &height);
+    LTVector point(0.0f, 0.0f, depth);
+    if (placement == 1) {
+        point.x = float(width / 2);
+        point.y = 150.0f;
+    } else if (placement == 0) {
+        point.x = float(width / 4);
+        point.y = 250.0f;
+    }
+    return g_pClientFXService->CreateInterfaceFXAt(name, point);
 }
 
 std::span<const ClientStartupHookRow> GetClientStartupHooks()

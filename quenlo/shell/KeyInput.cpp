@@ -19,6 +19,7 @@
 #include "ShellPlaceholders.h"
 #include "SpecialFXService.h"
 #include "kyvwin.h"
+#include "WorldWindowService.h"
 
 namespace {
 
@@ -110,8 +111,8 @@ bool EscapeInWorld()
         ClickNothing();
         return true;
     }
-    if (g_pDlgSystem && !g_pDlgSystem->IsVisible())
-        g_pDlgSystem->Show(true);
+    if (IWorldWindowService* windows = GetWorldWindowService())
+        windows->ShowSystemMenu();
     return true;
 }
 
@@ -226,8 +227,9 @@ uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
     bool cancelled = false;
     if (key == VK_ESCAPE && !ActiveScreenHasModal()) {
         CRouteFinder::ResetIfMade();
-        if (g_pDlgIntonate && g_pDlgIntonate->IsVisible()) {
-            g_pDlgIntonate->CancelCast();
+        IWorldWindowService* windows = GetWorldWindowService();
+        if (windows && windows->IsCastingBarVisible()) {
+            windows->CancelCast();
             g_bInputConsumed = true;
             cancelled = true;
         }

@@ -33,6 +33,7 @@
 #include "iltmessage.h"
 #include "iltmodel.h"
 #include "ilttexinterface.h"
+#include "WorldWindowService.h"
 
 namespace {
 
@@ -268,8 +269,8 @@ void CKyvClientShell::OnEngineNotify(uint32_t code, uint32_t* answer)
         break;
     case 8:
         if (answer)
-            *answer = g_pGameStatusSpec && g_pGameStatusSpec->GetStatus() == kStatusInWorld && g_pDlgSystem
-                          ? g_pDlgSystem->OnCloseRequest(1)
+            *answer = g_pGameStatusSpec && g_pGameStatusSpec->GetStatus() == kStatusInWorld && GetWorldWindowService()
+                          ? uint32_t(GetWorldWindowService()->RequestQuit(true))
                           : 0;
         break;
     default:

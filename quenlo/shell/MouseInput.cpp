@@ -26,6 +26,7 @@
 #include "iltmodel.h"
 #include "iltphysics.h"
 #include "kyvwin.h"
+#include "WorldWindowService.h"
 
 namespace {
 
@@ -292,8 +293,8 @@ void MoveToPoint(const LTVector& point)
         CSystemMessage::GetInstance()->ShowById(kAutoFightStopped);
     }
     CPlayerController::GetInstance()->SendMoveCommand(kMoveToPoint, point);
-    if (g_pDlgIntonate)
-        g_pDlgIntonate->CancelCast();
+    if (IWorldWindowService* windows = GetWorldWindowService())
+        windows->CancelCast();
 }
 
 void HandleObjectClick(HOBJECT object)
@@ -415,8 +416,8 @@ void HoverInWorld(int32_t x, int32_t y)
     }
     SetHighlightObject(object, g_Hover.nHover != 0);
     CCursorMgr::GetInstance()->SetCursor(g_Hover.nCursor);
-    if (g_pDlgPlayerHint)
-        g_pDlgPlayerHint->ShowHoverId(g_Hover.nHoverId);
+    if (IWorldWindowService* windows = GetWorldWindowService())
+        windows->SetHintPlayer(g_Hover.nHoverId);
 }
 
 void SetHighlightObject(HOBJECT object, bool on)

@@ -26,6 +26,7 @@
 #include "iltmessage.h"
 #include "kyvwin.h"
 #include "ltserverobj.h"
+#include "WorldWindowService.h"
 
 namespace {
 
@@ -258,8 +259,8 @@ void CPlayerController::OnOwnMovementStart()
     TriggerStatusRule(kTriggerOwnMove);
     if (m_nFollowTarget != 0)
         StopFollow();
-    if (g_pDlgIntonate)
-        g_pDlgIntonate->CancelCast();
+    if (IWorldWindowService* windows = GetWorldWindowService())
+        windows->CancelCast();
 }
 
 int32_t CPlayerController::MoveTo(int32_t firstValue, const LTVector& target, int32_t secondValue)

@@ -14,6 +14,7 @@
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
 #include "SystemMessage.h"
+#include "WorldWindowService.h"
 
 namespace {
 
@@ -105,8 +106,8 @@ int32_t ApplyStatusRuleAction(uint32_t limitType, int32_t param1, int32_t param2
         CPlayerController::GetInstance()->StopMove();
         return 1;
     case 204:
-        if (g_pDlgIntonate && g_pDlgIntonate->IsVisible())
-            g_pDlgIntonate->CancelCast();
+        if (IWorldWindowService* windows = GetWorldWindowService(); windows && windows->IsCastingBarVisible())
+            windows->CancelCast();
         return 1;
     case 205:
         // The server shell's handler has no case for this message.

@@ -3,10 +3,8 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": CHUDModelPicture, HeadGUIMgr,
-//   DlgIntonate, DlgSystem, DlgSystemPrompt, DlgPlayerHint, TeamMemberPanel,
-//   the partner sign-on (QothLoginInterfaceTable, g_pDlgPellixLogin,
-//   FilterPartnerLoginMessage);
-// - "Client effects": PlayInterfaceFX;
+//   DlgSystemPrompt, TeamMemberPanel, the partner sign-on
+//   (QothLoginInterfaceTable, g_pDlgPellixLogin, FilterPartnerLoginMessage);
 // - "Chat windows": CChatMgr;
 // - "Skill windows": the skill book's hotkey window, the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
@@ -18,7 +16,7 @@
 //   mall's hotkey window;
 // - "Shop and trade windows": DlgP2PTrade;
 // - "Invitations, team frames, revenge list and the sociality window":
-//   SendSocietyAction, RequestViewPlayer and the social hotkey window;
+//   the social hotkey window;
 // - "Guild battles, arena, duel and PvP gauge windows, instance queue and
 //   friend presents": DlgFriendLargess, TogglePlayerKillMode;
 // - "Guide book and reward windows" and "Quest and guide windows":
@@ -72,40 +70,6 @@ public:
     static void ResetAll() {}
 };
 
-// The casting bar; reachable through its global pointer while it exists.
-class DlgIntonate;
-inline DlgIntonate* g_pDlgIntonate = nullptr;
-class DlgIntonate : public CHUDDialog {
-public:
-    DlgIntonate() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgIntonate = this; }
-    ~DlgIntonate() override
-    {
-        if (g_pDlgIntonate == this)
-            g_pDlgIntonate = nullptr;
-    }
-    void CancelCast() { ++m_nCancels; }
-    int m_nCancels = 0;
-};
-
-// The in-game system menu.
-class DlgSystem;
-inline DlgSystem* g_pDlgSystem = nullptr;
-class DlgSystem : public CHUDDialog {
-public:
-    DlgSystem() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSystem = this; }
-    ~DlgSystem() override
-    {
-        if (g_pDlgSystem == this)
-            g_pDlgSystem = nullptr;
-    }
-    // Whether the close request is intercepted.
-    uint32_t OnCloseRequest(uint32_t value)
-    {
-        (void)value;
-        return 1;
-    }
-};
-
 class HeadGUIMgr {
 public:
     static HeadGUIMgr* GetInstance()
@@ -133,14 +97,6 @@ public:
     void Reset() {}
 };
 inline TeamMemberPanel* g_pTeamMemberPanel = nullptr;
-
-// Plays a screen-space client effect by name at a preset place.
-inline void PlayInterfaceFX(const char* effectName, int32_t mode, float value)
-{
-    (void)effectName;
-    (void)mode;
-    (void)value;
-}
 
 // The partner sign-on library's interface table and its window; null while
 // the library is not loaded.
@@ -259,6 +215,8 @@ public:
 class DlgFriendLargess {
 public:
     bool IsAnyPresentWindowShown() const { return m_bPresentShown; }
+    // Removes every present notice button.
+    void CloseAllNotices() { m_bPresentShown = false; }
     bool m_bPresentShown = false;
 };
 inline DlgFriendLargess* g_pDlgFriendLargess = nullptr;
@@ -465,28 +423,6 @@ inline bool HasCurrentTarget()
     return false;
 }
 
-// PLACEHOLDER: the social windows' requests (a society action on a named
-// player, and the view of a player's equipment); recorded.
-struct SocietyRequestRecord {
-    int32_t nAction = 0;
-    std::string strName;
-};
-inline std::vector<SocietyRequestRecord>& SocietyRequests()
-{
-    static std::vector<SocietyRequestRecord> requests;
-    return requests;
-}
-inline void SendSocietyAction(int32_t action, const char* name, int32_t value, const char* text)
-{
-    (void)value;
-    (void)text;
-    SocietyRequests().push_back({action, name ? name : ""});
-}
-inline void RequestViewPlayer(const char* name)
-{
-    SocietyRequests().push_back({-1, name ? name : ""});
-}
-
 // PLACEHOLDER: the attack spell of the spell spec and the shortcut bar's
 // cast.
 inline int32_t GetPreferredAttackSpell()
@@ -498,21 +434,6 @@ inline bool CastAttackSpell(int32_t spell)
     (void)spell;
     return false;
 }
-
-// The player hint window; shows the id of what the mouse is over.
-class DlgPlayerHint;
-inline DlgPlayerHint* g_pDlgPlayerHint = nullptr;
-class DlgPlayerHint : public CHUDDialog {
-public:
-    DlgPlayerHint() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPlayerHint = this; }
-    ~DlgPlayerHint() override
-    {
-        if (g_pDlgPlayerHint == this)
-            g_pDlgPlayerHint = nullptr;
-    }
-    void ShowHoverId(uint64_t id) { m_nHoverId = id; }
-    uint64_t m_nHoverId = 0;
-};
 
 // PLACEHOLDER: the partner sign-on library's message filter.
 inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)

@@ -218,7 +218,7 @@ const char* const kLoginLayouts[] = {
     "DlgChar_Rotate.xml", "DlgChar_IntroAndThread.xml", "DlgVrfyCode.xml",
 };
 
-// The product's layout of a login window that is built (its controls are
+// The product's layout of a window that is built (its controls are
 // bound when it loads), else a plain one of that name.
 std::string LoginLayout(const char* file)
 {
@@ -321,11 +321,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
     const WorldCase& c = GetParam();
     CHudTestBed bed(Bed(c.width));
     // The windows built so far bind controls of their own layouts.
-    const std::set<std::string> built = {"DlgMessage_IDLink.xml"};
+    const std::set<std::string> built = {"DlgMessage_IDLink.xml", "DlgSystem.xml", "DlgIntonate.xml",
+                                         "DlgPlayerHint.xml", "DlgClosePlayers.xml"};
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
-                          built.count(row.szLayout) ? ReadFixture(row.szLayout) : Layout(Stem(row.szLayout)));
+                          built.count(row.szLayout) ? LoginLayout(row.szLayout) : Layout(Stem(row.szLayout)));
     bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, Layout(Stem(kNarrowShortcutBarLayout)));
     RegisterGuiFactories(*GetFactoryMgr());
     auto* screen = new ScreenWorld();

@@ -42,8 +42,15 @@ public:
     void TermInterfaceFX() override {}
     void ShutdownInterfaceFX() override {}
     bool LoadFxSection(const char*) override { return true; }
+    FxInstance* CreateInterfaceFXAt(const char* name, const LTVector& screenPoint) override
+    {
+        m_Interface.push_back({name ? name : "", 0, nullptr, screenPoint});
+        return nullptr;
+    }
 
     std::vector<Played> m_Played;
+    // Interface effects: name and screen point (x, y, depth).
+    std::vector<Played> m_Interface;
     std::vector<HOBJECT> m_Removed;
     int32_t m_nViewLevel = -1;
 };

@@ -13,6 +13,7 @@
 #include "HUDInputSink.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "FakeWorldWindowService.h"
 
 namespace {
 
@@ -67,7 +68,6 @@ protected:
         CCameraControllerList::Destroy();
         for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
             HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
-        g_pDlgSystem = nullptr;
         g_pDlgProperty = nullptr;
         KyvResetWindows();
         ClientTest::TearDown();
@@ -186,17 +186,14 @@ TEST_F(InputTest, EscapeWithNothingOpenShowsTheSystemMenu)
     AddScreen(kScreenWorld);
     AddScreen(kScreenBigMap);
     GetWindowManager()->SetActiveScreen(kScreenWorld);
-    DlgSystem menu;
-    menu.Show(false);
-    g_pDlgSystem = &menu;
+    shelltest::CFakeWorldWindowService windows;
     DispatchCommandKey(44, false);
-    EXPECT_TRUE(menu.IsVisible());
+    EXPECT_EQ(windows.m_nSystemMenuShows, 1);
 
     // Any other screen leaves it to others.
-    menu.Show(false);
     GetWindowManager()->SetActiveScreen(kScreenBigMap);
     EXPECT_FALSE(RunHotkey(false, VK_ESCAPE));
-    EXPECT_FALSE(menu.IsVisible());
+    EXPECT_EQ(windows.m_nSystemMenuShows, 1);
 }
 
 // A dialog that records the escape keys and cancels it receives.
@@ -213,9 +210,7 @@ TEST_F(InputTest, EscapeCancelsAModalFirstThenTheFirstVisibleWindowThatCanClose)
 {
     CHUDScreen* world = AddScreen(kScreenWorld);
     GetWindowManager()->SetActiveScreen(kScreenWorld);
-    DlgSystem menu;
-    menu.Show(false);
-    g_pDlgSystem = &menu;
+    shelltest::CFakeWorldWindowService menu;
     // Back to front: a modal without the property, a hidden closable one,
     // one whose property says no, then the closable ones.
     const struct {
@@ -243,7 +238,7 @@ TEST_F(InputTest, EscapeCancelsAModalFirstThenTheFirstVisibleWindowThatCanClose)
     for (EscapeDialog* dialog : dialogs)
         EXPECT_EQ(dialog->m_Keys, dialog->GetID() == 24 ? std::vector<int32_t>{VK_ESCAPE} : std::vector<int32_t>{})
             << dialog->GetID();
-    EXPECT_FALSE(menu.IsVisible());
+    EXPECT_EQ(menu.m_nSystemMenuShows, 0);
     // The escape's key-up is swallowed once.
     EXPECT_EQ(HUDOnKeyUp(VK_ESCAPE), 1);
 
@@ -251,7 +246,7 @@ TEST_F(InputTest, EscapeCancelsAModalFirstThenTheFirstVisibleWindowThatCanClose)
     dialogs[3]->Show(false);
     dialogs[4]->Show(false);
     EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
-    EXPECT_TRUE(menu.IsVisible());
+    EXPECT_EQ(menu.m_nSystemMenuShows, 1);
 }
 
 TEST_F(InputTest, ZUnderBuff114OpensNothing)

@@ -15,6 +15,7 @@
 #include "SpecialFXService.h"
 #include "TeamManage.h"
 #include "ilttexinterface.h"
+#include "FakeWorldWindowService.h"
 
 namespace {
 
@@ -376,15 +377,19 @@ TEST_F(ClientMessagesTest, EngineNotices)
     Shell().OnEngineNotify(3, &answer);
     EXPECT_EQ(m_Engine.GetConsoleLines(), std::vector<std::string>{"OnRenderInit\n"});
 
-    // In the world the system menu, while it exists, answers it.
+    // In the world the system menu's quit road, while the windows are
+    // there, answers it: the road to the desktop.
     m_Status.SetStatus(12);
     answer = 9;
     Shell().OnEngineNotify(8, &answer);
     EXPECT_EQ(answer, 0u);
-    auto* menu = new DlgSystem;
-    ASSERT_TRUE(AddScreen(2)->AddWindow(menu));
+    shelltest::CFakeWorldWindowService windows;
     Shell().OnEngineNotify(8, &answer);
     EXPECT_EQ(answer, 1u);
+    windows.m_bHoldClose = false;
+    Shell().OnEngineNotify(8, &answer);
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(windows.m_Quits, (std::vector<bool>{true, true}));
 }
 
 TEST_F(ClientMessagesTest, EnteringAndLeavingTheWorld)

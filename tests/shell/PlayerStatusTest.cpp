@@ -4,6 +4,7 @@
 
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "FakeWorldWindowService.h"
 
 namespace {
 
@@ -132,23 +133,22 @@ TEST_F(PlayerStatusTest, EntryActions)
     EXPECT_EQ(SentToServer(23)[0].m_SizeBits, 32u);
 }
 
-// The trade and casting windows are toolkit dialogs: their entry actions act
-// while they are shown. A screen owns them, and one the game deletes itself
-// leaves its screen; either way its global pointer goes with it.
+// The trade window is a toolkit dialog and the casting bar is reached
+// through the world windows: their entry actions act while they are shown.
+// A screen owns the trade window, and one the game deletes itself leaves its
+// screen; either way its global pointer goes with it.
 TEST_F(PlayerStatusTest, TheTradeAndCastingWindowsOnTheirScreen)
 {
     CHUDScreen* screen = AddScreen(2);
     auto* trade = new DlgP2PTrade;
-    auto* casting = new DlgIntonate;
+    shelltest::CFakeWorldWindowService casting;
     EXPECT_EQ(g_pDlgP2PTrade, trade);
-    EXPECT_EQ(g_pDlgIntonate, casting);
     ASSERT_TRUE(screen->AddWindow(trade));
-    ASSERT_TRUE(screen->AddWindow(casting));
 
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
         trade->Show(shown);
-        casting->Show(shown);
+        casting.m_bCasting = shown;
         m_Engine.ClearRecordedMessages();
         EXPECT_EQ(ApplyStatusRuleAction(119, 0, 0), 1);
         EXPECT_EQ(ApplyStatusRuleAction(204, 0, 0), 1);
@@ -157,14 +157,12 @@ TEST_F(PlayerStatusTest, TheTradeAndCastingWindowsOnTheirScreen)
         if (shown) {
             EXPECT_EQ(sent[0].GetEventId(), uint32_t(INLMSG_TRADE_FINISH));
         }
-        EXPECT_EQ(casting->m_nCancels, 1);
+        EXPECT_EQ(casting.m_nCancels, 1);
     }
 
     delete trade;
     EXPECT_EQ(g_pDlgP2PTrade, nullptr);
-    EXPECT_EQ(screen->GetTopWindows(), std::vector<CHUDWindow*>{casting});
-    DestroyWindowManager();
-    EXPECT_EQ(g_pDlgIntonate, nullptr);
+    EXPECT_TRUE(screen->GetTopWindows().empty());
 }
 
 TEST_F(PlayerStatusTest, Triggers)

@@ -1,0 +1,163 @@
+#include "GameActions.h"
+
+#include <cmath>
+#include <cstring>
+
+#include <DataRecords.h>
+
+#include "CharData.h"
+#include "ClientInterfaces.h"
+#include "ClientObjectRegistry.h"
+#include "DataTemplate.h"
+#include "HUDMessageBox.h"
+#include "HUDStringTable.h"
+#include "InlMsg.h"
+#include "KyvFormat.h"
+#include "KyvText.h"
+#include "ServerObjectMgr.h"
+#include "ShellMessages.h"
+#include "SocialitySpec.h"
+#include "SpecPointers.h"
+#include "SystemMessage.h"
+#include "iltclient.h"
+
+namespace {
+
+constexpr uint32_t kActionMessageTradeTooFar = 15110;
+constexpr uint32_t kActionRelationFriend = 0x2;
+constexpr float kActionTradeReach = 1000.0f;
+
+// The own character name: the record's text at byte 16, cut at its field.
+std::string ActionOwnName()
+{
+    const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    if (!record)
+        return {};
+    return std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1)));
+}
+
+} // namespace
+
+int32_t ConfirmDeleteFriend(const char* name)
+{
+    std::u16string wideName, text;
+    MultiByteToWide(name ? name : "", wideName, true);
+    FormatW(text, GetHUDString("IDS_DLG_SOCIALITY_DELETE_FRIEND").c_str(), wideName);
+    return CHUDMessageBox::Show(text, GetHUDString("IDS_PLEASE_CONFIRM"), kHUDMessageBoxYes | kHUDMessageBoxNo);
+}
+
+void SendSocietyAction(int32_t actionType, const char* targetName, int32_t value, const char* text)
+{
+    if (!g_pServerObjectMgr || !g_pMiscSpec)
+        return;
+    const char* target = targetName ? targetName : "";
+    if ((actionType == 258 || actionType == 259) && g_pSocialitySpec &&
+        g_pSocialitySpec->HasRelationByName(target, kActionRelationFriend) &&
+        ConfirmDeleteFriend(target) == kHUDMessageBoxNo)
+        return;
+    const std::string own = ActionOwnName();
+    CShellRequest(INLMSG_C2D_REQUEST_SOCIETY_ACTION)
+        .Text(own.c_str())
+        .Text(target)
+        .U32(uint32_t(actionType))
+        .U32(uint32_t(value))
+        .Text(text ? text : "")
+        .ToServer(0);
+}
+
+void SendTradeInvite(uint64_t objectId)
+{
+    if (objectId == 0)
+        return;
+    HOBJECT object = g_pClientObjectRegistry ? g_pClientObjectRegistry->GetObject(objectId) : nullptr;
+    HOBJECT own = g_pLTClient ? g_pLTClient->GetClientObject() : nullptr;
+    bool nearEnough = false;
+    if (object && own) {
+        LTVector there, here;
+        g_pLTClient->GetObjectPos(object, &there);
+        g_pLTClient->GetObjectPos(own, &here);
+        const LTVector d(there.x - here.x, there.y - here.y, there.z - here.z);
+        nearEnough = std::sqrt(d.x * d.x + d.y * d.y + d.z * d.z) <= kActionTradeReach;
+    }
+    if (!nearEnough) {
+        CSystemMessage::GetInstance()->ShowById(kActionMessageTradeTooFar);
+        return;
+    }
+    CShellRequest(INLMSG_C2D_REQUEST_SELECTTARGET).U64(objectId).ToServer(0);
+    CShellRequest(INLMSG_C2D_REQUEST_TRADE).ToServer(0);
+}
+
+void SendTradeInviteByName(const char* name)
+{
+    if (!g_pServerObjectMgr || !g_pMiscSpec)
+        return;
+    SendTradeInvite(g_pServerObjectMgr->FindOtherPlayerIdByName(name ? name : ""));
+}
+
+void SendShortcutSet(int32_t sourceKind, int32_t sourceIndex, int32_t targetKind, int32_t targetIndex)
+{
+    CShellRequest(INLMSG_SPELL_REQUESTEXCHANGESLOTS)
+        .U32(uint32_t(sourceKind))
+        .U32(uint32_t(sourceIndex))
+        .U32(uint32_t(targetKind))
+        .U32(uint32_t(targetIndex))
+        .ToServer(0);
+}
+
+void SendCharOpRequest(int32_t a, int32_t b, int32_t c)
+{
+    CShellRequest(INLMSG_CHAR_OP_REQ).U32(uint32_t(a)).U32(uint32_t(b)).U32(uint32_t(c)).ToServer(0);
+}
+
+void SendNoblePrivilegeUse(int32_t privilegeType)
+{
+    CShellRequest(INLMSG_NOBLE_PRIVILEGE_USE).U32(uint32_t(privilegeType)).ToServer(0);
+}
+
+int32_t CheckNobleRequirement(int32_t privilegeType, int32_t nobleLevel, int32_t characterLevel)
+{
+    int32_t result = 1;
+    for (int32_t level = 1; level <= nobleLevel && g_pDataTemplate; ++level) {
+        const NobleTemplate* noble = g_pDataTemplate->GetNobleTemplate(uint32_t(level));
+        if (!noble)
+            continue;
+        const struct {
+            uint32_t inherit, type, param;
+        } privileges[5] = {
+            {noble->nPrvlgInhrtType1, noble->nPrvlgType1, noble->nParam1},
+            {noble->nPrvlgInhrtType2, noble->nPrvlgType2, noble->nParam2},
+            {noble->nPrvlgInhrtType3, noble->nPrvlgType3, noble->nParam3},
+            {noble->nPrvlgInhrtType4, noble->nPrvlgType4, noble->nParam4},
+            {noble->nPrvlgInhrtType5, noble->nPrvlgType5, noble->nParam5},
+        };
+        for (const auto& privilege : privileges) {
+            if (int32_t(privilege.type) != privilegeType)
+                continue;
+            if (!(privilege.inherit == 2 || (privilege.inherit == 1 && nobleLevel == level)))
+                continue;
+            if ((privilegeType != 6 && privilegeType != 7) || characterLevel >= int32_t(privilege.param))
+                return 0;
+            result = 2;
+        }
+    }
+    return result;
+}
+
+bool IsIdInList(int32_t key, int32_t first, const int32_t* list, int32_t count)
+{
+    if (key == first)
+        return true;
+    for (int32_t i = 0; list && i < count; ++i)
+        if (list[i] == key)
+            return true;
+    return false;
+}
+
+bool IsInGang()
+{
+    const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    if (!record)
+        return false;
+    const uint32_t post = record->GetWord(132 / 4);
+    return post >= 1 && post <= 6;
+}

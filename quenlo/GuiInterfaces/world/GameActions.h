@@ -1,0 +1,37 @@
+// The requests and checks that windows of every area share, so that each
+// request has one encoding: society actions, trade invitations, shortcut
+// moves, character operations and noble privileges. Main thread only; no
+// state is kept here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ClientFXService.h"
+
+// {6, INLMSG_C2D_REQUEST_SOCIETY_ACTION, own name, target name, action,
+// value, text}. Removing a friend (actions 258 and 259) asks first; NO
+// drops the request. Nothing without the object manager or the misc spec.
+void SendSocietyAction(int32_t actionType, const char* targetName, int32_t value, const char* text);
+// The blocking YES / NO question before a friend is removed: 2 for YES,
+// 4 for NO (0 when the box was closed otherwise).
+int32_t ConfirmDeleteFriend(const char* name);
+// {6, INLMSG_C2D_REQUEST_SELECTTARGET, id} then {6, INLMSG_C2D_REQUEST_TRADE}
+// when the player stands within 1000 units; system message 15110 when not
+// (or the object is unknown). Nothing for id 0.
+void SendTradeInvite(uint64_t objectId);
+void SendTradeInviteByName(const char* name);
+// {6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, source kind, index, target kind,
+// index}.
+void SendShortcutSet(int32_t sourceKind, int32_t sourceIndex, int32_t targetKind, int32_t targetIndex);
+// {6, INLMSG_CHAR_OP_REQ, a, b, c}.
+void SendCharOpRequest(int32_t a, int32_t b, int32_t c);
+// {6, INLMSG_NOBLE_PRIVILEGE_USE, privilege type}.
+void SendNoblePrivilegeUse(int32_t privilegeType);
+// 0 usable, 1 noble level too low, 2 character level too low.
+int32_t CheckNobleRequirement(int32_t privilegeType, int32_t nobleLevel, int32_t characterLevel);
+
+// Whether the key is the first value or one of the count list values.
+bool IsIdInList(int32_t key, int32_t first, const int32_t* list, int32_t count);
+// The player record's gang post is 1 to 6.
+bool IsInGang();

@@ -1,0 +1,50 @@
+// PLACEHOLDERS, under their real names, for what the framework windows call
+// of windows that other work builds: the logout countdown of the login
+// windows, the guide window's help pages ("Quest and guide windows") and the
+// shortcut bar's function buttons ("Skill windows"). Each keeps what a test
+// reads back.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "HUDDialog.h"
+
+// The quit-to-desktop countdown dialog ("DlgQuit.xml"): its texts, its
+// countdown and its opening; the countdown itself is the login windows'.
+class DlgLogoutConfirm : public CHUDDialog {
+public:
+    DlgLogoutConfirm() : CHUDDialog(nullptr, -1, HUD_RECT()) {}
+    void SetTexts(const std::u16string& caption, const std::u16string& format1, const std::u16string& format2)
+    {
+        SetCaption(caption);
+        m_strFormat1 = format1;
+        m_strFormat2 = format2;
+    }
+    void SetCountdown(uint32_t seconds) { m_nSeconds = seconds; }
+    uint32_t GetCountdown() const { return m_nSeconds; }
+    std::u16string m_strFormat1, m_strFormat2;
+    uint32_t m_nSeconds = 0;
+};
+
+// The guide window shows a help topic; the last topic asked for.
+inline int32_t& LastGuideHelpTopic()
+{
+    static int32_t topic = -1;
+    return topic;
+}
+inline void ShowGuideHelp(int32_t topic)
+{
+    LastGuideHelpTopic() = topic;
+}
+
+// The shortcut bar's function buttons: the checked state by kind.
+inline bool& ShortcutFuncChecked(int32_t kind)
+{
+    static bool checked[16] = {};
+    return checked[kind >= 0 && kind < 16 ? kind : 0];
+}
+inline void SetShortcutFuncChecked(int32_t kind, bool checked)
+{
+    ShortcutFuncChecked(kind) = checked;
+}

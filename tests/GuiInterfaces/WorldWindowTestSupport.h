@@ -1,0 +1,103 @@
+// The bed of the world screen's framework windows: the road-into-the-game
+// bed (the client's code on the window test bed with the product's string
+// table) with the world windows' layouts copied in, the world screen
+// active, the client effects and the system messages recorded, and the
+// requests read back field by field.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DialogFactory.h"
+#include "FakeClientFXService.h"
+#include "GuiFactories.h"
+#include "InlMsg.h"
+#include "KyvTime.h"
+#include "LoginWindowTestSupport.h"
+#include "MiscSpec.h"
+#include "SystemMessage.h"
+
+namespace worldtest {
+
+using logintest::CFields;
+
+// A request's fields: 32-bit words, then what is left as bits.
+struct Request {
+    std::vector<uint32_t> words;
+    uint32_t restBits = 0;
+};
+
+class WorldWindowTest : public logintest::LoginWindowTest {
+protected:
+    void SetUp() override
+    {
+        LoginWindowTest::SetUp();
+        for (const char* layout : {"DlgSystem.xml", "DlgIntonate.xml", "DlgPlayerHint.xml", "DlgClosePlayers.xml",
+                                   "MenuClosePlayers.xml", "DlgTickMessageBox.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        RegisterGuiFactories(*GetFactoryMgr());
+        GetWindowManager()->SetActiveScreen(kScreenWorld);
+        SetClientFXService(&m_Effects);
+        g_pMiscSpec = &m_Misc;
+        CTimerList::CreateInstance();
+        m_pBed->Engine().ClearRecordedMessages();
+        m_pBed->Engine().ClearConsoleLines();
+    }
+    void TearDown() override
+    {
+        g_pMiscSpec = nullptr;
+        SetClientFXService(nullptr);
+        LoginWindowTest::TearDown();
+    }
+
+    template <typename T>
+    T* LoadWorld(const char* layout)
+    {
+        return LoadUi<T>(layout, GetWindowManager()->FindScreen(kScreenWorld));
+    }
+    // The layout without the named control, for the bind failure.
+    std::string LayoutWithout(const char* layout, const char* control) const
+    {
+        std::string text = logintest::ReadSourceFile(layout);
+        const std::string marker = std::string("name=\"") + control + "\"";
+        const size_t at = text.find(marker);
+        if (at == std::string::npos)
+            return text;
+        const size_t open = text.rfind('<', at);
+        const std::string tag = text.substr(open + 1, text.find(' ', open) - open - 1);
+        const size_t close = text.find("</" + tag + ">", at);
+        text.erase(open, close + tag.size() + 3 - open);
+        return text;
+    }
+
+    std::vector<Request> Requests() const
+    {
+        std::vector<Request> requests;
+        for (const CRecordedMessage& m : Sent(EMessageRoute::ToServer, 6)) {
+            Request request;
+            CFields read(m);
+            while (read.Remaining() >= 32)
+                request.words.push_back(read.U32());
+            request.restBits = read.Remaining();
+            requests.push_back(request);
+        }
+        return requests;
+    }
+    void ClearSent() { m_pBed->Engine().ClearRecordedMessages(); }
+    // The bottom prompts the client posted to itself (a system message
+    // without a data-table record is one).
+    size_t Prompts() const
+    {
+        size_t count = 0;
+        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages())
+            if (m.GetGroup() == 7 && m.GetEventId() == uint32_t(INLMSG_GS2C_BOTTOM_PROMPT))
+                ++count;
+        return count;
+    }
+
+    shelltest::CFakeClientFXService m_Effects;
+    CMiscSpec m_Misc;
+};
+
+} // namespace worldtest
