@@ -9,6 +9,7 @@
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
 #include "SpecialFXService.h"
+#include "WorldHUDService.h"
 #include "iltclient.h"
 
 namespace {
@@ -25,6 +26,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
+    {"WorldHUDService", [] { return GetWorldHUDService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

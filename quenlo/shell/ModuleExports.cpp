@@ -9,6 +9,7 @@
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "SpecialFXServices.h"
+#include "WorldHUD.h"
 #include "iltclient.h"
 
 // The working interfaces by the names the sources both modules compile use
@@ -38,6 +39,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindScriptBindings();
     InstallSpecialFXService();
     BindLoginScreens();
+    BindWorldHUD();
     InstallClientGuiHooks();
 }
 
@@ -45,6 +47,7 @@ __attribute__((destructor)) static void OnModuleUnload()
 {
     UninstallSpecialFXService();
     UnbindLoginScreens();
+    UnbindWorldHUD();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

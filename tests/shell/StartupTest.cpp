@@ -217,7 +217,8 @@ protected:
 TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
 {
     const std::set<std::string> byModuleLoad = {"ScriptBindingOpener", "SpecialFXService", "LoginScreenService",
-                                                "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService"};
+                                                "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService",
+                                                "WorldHUDService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
