@@ -765,7 +765,8 @@ void HeadGUIMgr::DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model)
     FormatW(toolLine, GetHUDString("IDS_GUI_MODEL_COLLECT_REQ_TOOL").c_str(), tool.c_str());
 
     int32_t nodeStyle = 1283, levelStyle = 1283, timeStyle = 1283;
-    if (g_pSpellSpec && g_pSpellSpec->GetNodeLevel(node) != 0) {
+    // A node the book holds at any level is learned.
+    if (g_pSpellSpec && g_pSpellSpec->HasSpellNode(node) != 0) {
         nodeStyle = 1281;
         if (!g_pSpellSpec->HasSpellNodeLevel(node, level))
             levelStyle = 1283;
