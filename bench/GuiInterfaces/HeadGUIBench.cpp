@@ -87,6 +87,7 @@ public:
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
+        CheckEngineInterfaces();
         g_pServerObjectMgr = &m_Crowd;
         g_pDataTemplate = &m_Data;
         std::strcpy(m_Data.m_Item.szName, "Iron ore");
