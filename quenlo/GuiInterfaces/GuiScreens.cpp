@@ -4,11 +4,14 @@
 
 #include "ClientAlertMgr.h"
 #include "ClientHUDBinding.h"
+#include "ControlPath.h"
 #include "DialogFactory.h"
 #include "GuiPlaceholders.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
+#include "HUDRes.h"
 #include "HUDSystem.h"
+#include "ShrinkToCtrlPanel.h"
 #include "TussleStateMgr.h"
 #include "WorldDialogs.h"
 #include "login/DlgCharCreate.h"
@@ -106,12 +109,32 @@ void ScreenWorld::OnDialogShow(CHUDWindow* window, int shown)
 
 void ScreenWorld::StartShrinkToCtrl(CHUDWindow* window)
 {
-    // PLACEHOLDER for the closing animation toward the control that the
-    // window's "ShrinkToCtrl" path names, which the control paths build: the
-    // windows that asked for it are noted.
     std::string path;
-    if (window && window->GetProperties().GetString("ShrinkToCtrl", path))
-        m_ShrinkRequests.push_back(window);
+    if (!window || !window->GetProperties().GetString("ShrinkToCtrl", path))
+        return;
+    CHUDWindow* target = FindWorldControlByPath(path.c_str());
+    if (!target)
+        return;
+    ShrinkFlight* flight = nullptr;
+    for (ShrinkFlight& candidate : m_ShrinkFlights)
+        if (candidate.pSource == window || !candidate.pPanel->IsVisible()) {
+            flight = &candidate;
+            break;
+        }
+    if (!flight) {
+        auto* panel = new CShrinkToCtrlPanel();
+        if (!AddTopmostWindow(panel)) {
+            delete panel;
+            return;
+        }
+        m_ShrinkFlights.push_back({panel, window});
+        flight = &m_ShrinkFlights.back();
+    }
+    flight->pSource = window;
+    const HUD_POSITION at = window->GetScreenPos();
+    const HUD_SIZE size = window->GetSize();
+    flight->pPanel->SetSplitStyle(GetHUDRes()->GetSplitStyle(100174));
+    flight->pPanel->Start(target, at.x, at.y, size.width, size.height);
 }
 
 ScreenBigMap::ScreenBigMap() : CHUDScreen(kScreenBigMap, "ScreenBigMap") {}

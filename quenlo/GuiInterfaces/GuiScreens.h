@@ -16,6 +16,8 @@ public:
     int CreateDialogs() override;
 };
 
+class CShrinkToCtrlPanel;
+
 class ScreenWorld : public CHUDScreen {
 public:
     ScreenWorld();
@@ -28,9 +30,18 @@ public:
     void OnNotify(CHUDScreenMessage* message) override;
     // A hidden dialog shrinks toward its "ShrinkToCtrl" control.
     void OnDialogShow(CHUDWindow* window, int shown) override;
+    // A frame of the window flies to the control its "ShrinkToCtrl" path
+    // names; nothing without the property or a visible control.
     void StartShrinkToCtrl(CHUDWindow* window);
 
-    std::vector<CHUDWindow*> m_ShrinkRequests;
+    // The flying frames in the topmost layer, in creation order, each with
+    // the window it last flew from (only compared, never used). Reused: a
+    // hidden one is free.
+    struct ShrinkFlight {
+        CShrinkToCtrlPanel* pPanel = nullptr;
+        const CHUDWindow* pSource = nullptr;
+    };
+    std::vector<ShrinkFlight> m_ShrinkFlights;
 };
 
 class ScreenBigMap : public CHUDScreen {

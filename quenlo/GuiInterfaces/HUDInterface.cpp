@@ -23,6 +23,7 @@
 #include "HUDSystem.h"
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
+#include "HeadGUIMgr.h"
 #include "ObjectBankMgr.h"
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
@@ -115,7 +116,7 @@ int CHUDInterface::InitHUD()
 int CHUDInterface::PostInitHUD()
 {
     CStepTimer timer("PostInitHUD");
-    if (!CChatMgr::Init() || !CMapMgr::Init() || !HeadGUIMgr::Init() || !CInviteMgr::Init() ||
+    if (!CChatMgr::Init() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::Init() ||
         !CLearnerDlgMgr::Init() || !CNpcTalkHandler::Init() || !CTransportBeeHandler::Init())
         return 0;
     CLevelLoadingCtrl::GetInstance();

@@ -1,7 +1,7 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the currency exchange and the mission map (by
-// the script functions, through Instance()), and the loudspeaker message
-// view (by the GUI root). Plain dialogs that their layouts fill; the
+// the script functions, through Instance()), the loudspeaker message view
+// (by the GUI root) and the bag (by the talisman charging). Plain dialogs that their layouts fill; the
 // operations record their calls.
 #pragma once
 
@@ -11,6 +11,32 @@
 #include "HUDDialog.h"
 
 class CClientFXMgr;
+
+// The bag window: a locked slot cannot be used while a box asks about it.
+class DlgPackage;
+inline DlgPackage* g_pDlgPackage = nullptr;
+class DlgPackage : public CHUDDialog {
+public:
+    DlgPackage() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPackage = this; }
+    ~DlgPackage() override
+    {
+        if (g_pDlgPackage == this)
+            g_pDlgPackage = nullptr;
+    }
+    // PLACEHOLDER: locks and unlocks a slot of a container; recorded as
+    // +slot and -slot.
+    void LockItem(uint32_t container, int32_t slot)
+    {
+        (void)container;
+        m_Locks.push_back(slot + 1);
+    }
+    void UnlockItem(uint32_t container, int32_t slot)
+    {
+        (void)container;
+        m_Locks.push_back(-(slot + 1));
+    }
+    std::vector<int32_t> m_Locks;
+};
 
 // The currency exchange window.
 class DlgCurrencyExchange : public CHUDDialog {

@@ -10,6 +10,7 @@
 #include "LoginScreenService.h"
 #include "SpecialFXService.h"
 #include "WorldWindowService.h"
+#include "WorldHUDService.h"
 #include "iltclient.h"
 
 namespace {
@@ -27,6 +28,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
+    {"WorldHUDService", [] { return GetWorldHUDService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -38,6 +38,7 @@
 #include "SystemMessage.h"
 #include "TeamManage.h"
 #include "UpdateConfig.h"
+#include "WorldHUDService.h"
 #include "iltclient.h"
 
 namespace {
@@ -493,7 +494,8 @@ void CKyvClientShell::OnEngineTerm()
     m_hSpecialObject = nullptr;
 
     CGuideSystem::GetInstance()->Shutdown();
-    HeadGUIMgr::GetInstance()->Shutdown();
+    if (IWorldHUDService* hud = GetWorldHUDService())
+        hud->TermNamePlates();
     CChatMgr::GetInstance()->Shutdown();
     GetHUDSystem()->Shutdown();
     GuiShutdownHUD();

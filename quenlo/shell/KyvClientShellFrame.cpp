@@ -21,6 +21,7 @@
 #include "LoginScreenFunctions.h"
 #include "PlayerController.h"
 #include "WalkMapTool.h"
+#include "WorldHUDService.h"
 #include "iltclient.h"
 #include "iltdrawprim.h"
 #include "iltmodel.h"
@@ -124,7 +125,8 @@ void CKyvClientShell::Update()
         UpdateMouseLook();
         controller->UpdateMoveInput();
         CMapMgr::GetInstance()->Update();
-        HeadGUIMgr::GetInstance()->Update();
+        if (IWorldHUDService* hud = GetWorldHUDService())
+            hud->UpdateBubbles();
     }
     CCameraMgr::GetInstance()->UpdateCameras(controller->GetObject());
     if (!m_bWindowVisible) {
@@ -245,7 +247,8 @@ void CKyvClientShell::RenderHUD()
     const int32_t screen = GetActiveScreenKey();
     if (screen != 0 && screen != kScreenBigMap) {
         batcher->StepDepth();
-        HeadGUIMgr::GetInstance()->DrawNamePlates();
+        if (IWorldHUDService* hud = GetWorldHUDService())
+            hud->DrawNamePlates();
         batcher->Flush();
         batcher->SetDepth(1.0f);
     }

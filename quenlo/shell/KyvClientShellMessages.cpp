@@ -28,6 +28,7 @@
 #include "ShellMessages.h"
 #include "MiscSpec.h"
 #include "SpecPointers.h"
+#include "WorldHUDService.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
@@ -200,7 +201,8 @@ void CKyvClientShell::ApplyWorldProperties()
     std::snprintf(line, sizeof(line), "SkyScale %f", double(world.fSkyScale));
     run(line);
     CSystemSettings::GetInstance()->ReapplyViewOptions();
-    HeadGUIMgr::GetInstance()->SetWorldValue(float(world.nHeadGuiValue));
+    if (IWorldHUDService* hud = GetWorldHUDService())
+        hud->SetFarDistance(float(world.nHeadGuiValue));
 }
 
 void CKyvClientShell::ComposeObjectTexture(IMessageReader* message)

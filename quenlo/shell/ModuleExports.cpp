@@ -10,6 +10,7 @@
 #include "ModuleBinding.h"
 #include "SpecialFXServices.h"
 #include "WorldWindows.h"
+#include "WorldHUD.h"
 #include "iltclient.h"
 
 // The working interfaces by the names the sources both modules compile use
@@ -40,6 +41,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     InstallSpecialFXService();
     BindLoginScreens();
     BindWorldWindows();
+    BindWorldHUD();
     InstallClientGuiHooks();
 }
 
@@ -48,6 +50,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UninstallSpecialFXService();
     UnbindLoginScreens();
     UnbindWorldWindows();
+    UnbindWorldHUD();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

@@ -21,6 +21,7 @@
 #include "SharedSpecCalls.h"
 #include "ShellPlaceholders.h"
 #include "SystemMessage.h"
+#include "WorldHUDService.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmodel.h"
@@ -425,12 +426,15 @@ void SetHighlightObject(HOBJECT object, bool on)
     if (g_hHighlight && g_pLTModelClient)
         g_pLTModelClient->SetObjectHighlight(g_hHighlight, 0);
     g_hHighlight = nullptr;
-    HeadGUIMgr::GetInstance()->SetHighlighted(nullptr);
+    IWorldHUDService* hud = GetWorldHUDService();
+    if (hud)
+        hud->SetHoverObject(nullptr);
     if (!object)
         return;
     if (on) {
         g_hHighlight = object;
-        HeadGUIMgr::GetInstance()->SetHighlighted(object);
+        if (hud)
+            hud->SetHoverObject(object);
         if (g_pLTModelClient)
             g_pLTModelClient->SetObjectHighlight(object, 1);
     } else if (g_pLTModelClient) {

@@ -2,7 +2,7 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "World HUD and framework windows": CHUDModelPicture, HeadGUIMgr,
+// - "World HUD and framework windows": CHUDModelPicture,
 //   DlgSystemPrompt, TeamMemberPanel, the partner sign-on
 //   (QothLoginInterfaceTable, g_pDlgPellixLogin, FilterPartnerLoginMessage);
 // - "Chat windows": CChatMgr;
@@ -68,26 +68,6 @@ public:
     static void RestoreDeviceResources() {}
     // LeaveWorld resets every registered model view.
     static void ResetAll() {}
-};
-
-class HeadGUIMgr {
-public:
-    static HeadGUIMgr* GetInstance()
-    {
-        static HeadGUIMgr manager;
-        return &manager;
-    }
-    // The GUI root's start of the name plates; nonzero on success.
-    static bool Init() { return true; }
-    void Update() {}
-    void DrawNamePlates() {}
-    // The value of the world properties.
-    void SetWorldValue(float value) { m_fWorldValue = value; }
-    // The entry of the object under the mouse.
-    void SetHighlighted(HOBJECT object) { m_hHighlighted = object; }
-    HOBJECT m_hHighlighted = nullptr;
-    void Shutdown() {}
-    float m_fWorldValue = 0.0f;
 };
 
 // The party member panel; null while it does not exist.

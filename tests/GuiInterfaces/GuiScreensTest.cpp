@@ -380,7 +380,8 @@ TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
     stay->Show(false);
     shrink->Show(false);
     shrink->Show(true);
-    EXPECT_EQ(screen->m_ShrinkRequests, (std::vector<CHUDWindow*>{shrink}));
+    // Its path names no control: no frame flies.
+    EXPECT_TRUE(screen->m_ShrinkFlights.empty());
     // Shown and hidden dialogs reach the side panels through the GUI root.
     EXPECT_EQ(panels.m_Detached, (std::vector<CHUDWindow*>{stay, shrink}));
     EXPECT_EQ(panels.m_Attached, (std::vector<CHUDWindow*>{shrink}));

@@ -13,6 +13,7 @@
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "SpecialFXService.h"
+#include "WorldHUDService.h"
 #include "TeamManage.h"
 #include "ilttexinterface.h"
 #include "FakeWorldWindowService.h"
@@ -209,8 +210,21 @@ TEST_F(ClientMessagesTest, DebugLinesAreReplacedByIdAndRemoved)
     EXPECT_EQ(lines[0].m_nId, 8u);
 }
 
+// What the shell asked of the world's head-up display.
+class CRecordingWorldHUD final : public IWorldHUDService {
+public:
+    void DrawNamePlates() override {}
+    void UpdateBubbles() override {}
+    void SetFarDistance(float distance) override { m_fFarDistance = distance; }
+    void SetHoverObject(HOBJECT) override {}
+    void TermNamePlates() override {}
+    float m_fFarDistance = 0.0f;
+};
+
 TEST_F(ClientMessagesTest, WorldPropertiesRunTheirConsoleCommandsInOrder)
 {
+    CRecordingWorldHUD hud;
+    SetWorldHUDService(&hud);
     WorldPropertiesRecord world;
     world.nWorldType = 3;
     world.nHeadGuiValue = 1200;
@@ -234,7 +248,7 @@ TEST_F(ClientMessagesTest, WorldPropertiesRunTheirConsoleCommandsInOrder)
               (std::vector<std::string>{"WorldType 3", "BackgroundColor 44 12 255", "FogR 1", "FogG 2", "FogB 3",
                                         "SkyFogEnable 1", "SkyFogNearZ 100; SkyFogFarZ 900", "SkyScale 2.500000"}));
     EXPECT_EQ(Shell().GetWorldProperties().nWorldType, 3);
-    EXPECT_EQ(HeadGUIMgr::GetInstance()->m_fWorldValue, 1200.0f);
+    EXPECT_EQ(hud.m_fFarDistance, 1200.0f);
 
     // Without fog and sky fog those lines are left out.
     const WorldPropertiesRecord defaults;
@@ -245,6 +259,7 @@ TEST_F(ClientMessagesTest, WorldPropertiesRunTheirConsoleCommandsInOrder)
     });
     EXPECT_EQ(ConsoleCommands(), (std::vector<std::string>{"WorldType 1", "BackgroundColor 255 255 255",
                                                            "SkyFogEnable 0", "SkyScale 1.000000"}));
+    SetWorldHUDService(nullptr);
 }
 
 TEST_F(ClientMessagesTest, WorldPropertyColoursKeepTheLowByteOfTheirWholePart)

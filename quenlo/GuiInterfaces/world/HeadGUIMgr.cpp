@@ -1,0 +1,938 @@
+#include "HeadGUIMgr.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include <tinyxml.h>
+
+#include <CharRecords.h>
+#include <DataRecords.h>
+#include <ItemRecords.h>
+#include <WorldRecords.h>
+
+#include "CameraMgr.h"
+#include "CharData.h"
+#include "ClientGuiHooks.h"
+#include "ClientHUDBinding.h"
+#include "ClientInterfaces.h"
+#include "ClientUtilities.h"
+#include "DAOPartner.h"
+#include "DataTemplate.h"
+#include "DialogFactory.h"
+#include "GuiServices.h"
+#include "GuiTextFormats.h"
+#include "HUDDrawBatcher.h"
+#include "HUDProgressBar.h"
+#include "HUDRes.h"
+#include "HUDRichLabel.h"
+#include "HUDStringTable.h"
+#include "HUDSystem.h"
+#include "HUDText.h"
+#include "KyvCodePage.h"
+#include "KyvFormat.h"
+#include "NpcSpec.h"
+#include "PVPContestDAO.h"
+#include "ServerObjectMgr.h"
+#include "SocialitySpec.h"
+#include "SpecPointers.h"
+#include "SpellSpec.h"
+#include "SystemInfoSpec.h"
+#include "TeamManage.h"
+#include "TussleStateMgr.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltmodel.h"
+#include "kyvwin.h"
+
+namespace {
+
+constexpr float kNearPlane = 50.0f;
+constexpr float kMaxDistanceSquared = 25000000.0f; // 5000 units
+constexpr float kMinDepth = 0.1f;
+constexpr int32_t kLineHeight = 18;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr int32_t kMarkerPicture = 2100;
+constexpr int32_t kRelationPicture = 1000441;
+constexpr size_t kStallNameShown = 20;
+
+// Record layouts the client reads by offset (the character record, the NPC
+// appear record).
+constexpr size_t kCharName = 16, kCharNameSize = 64;
+constexpr size_t kCharTitle = 92;
+constexpr size_t kCharTeam = 128;
+constexpr size_t kCharSin = 144;
+constexpr size_t kCharHp = 148;
+constexpr size_t kCharGang = 252, kCharGangSize = 36;
+constexpr size_t kCharSpouse = 288, kCharSpouseSize = 64;
+constexpr size_t kCharFlags = 380;
+constexpr size_t kCharMarker = 388;
+constexpr size_t kCharVipTitle1 = 624, kCharVipTitle2 = 628;
+constexpr size_t kCharMaxHp = 1112;
+constexpr size_t kCharStallOpen = 1248;
+constexpr size_t kCharStallName = 1252, kCharStallNameSize = 64;
+
+constexpr int32_t kNpcPet = 6, kNpcPartner = 14;
+
+template <typename T>
+T ReadAt(const void* record, size_t offset)
+{
+    T value;
+    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
+    return value;
+}
+
+// A text field, bounded by its size.
+std::string_view TextAt(const void* record, size_t offset, size_t size)
+{
+    const char* text = static_cast<const char*>(record) + offset;
+    return std::string_view(text, strnlen(text, size));
+}
+
+template <size_t N>
+std::string_view FieldText(const char (&field)[N])
+{
+    return std::string_view(field, strnlen(field, N));
+}
+
+int32_t CharInt(const CHAR_DATA* data, size_t offset)
+{
+    return ReadAt<int32_t>(data, offset);
+}
+
+uint32_t StyleColour(int32_t style)
+{
+    return GetHUDRes()->GetColor(style);
+}
+
+const HUDBGTextureSet* BGSet(int32_t style)
+{
+    const HUDBGStyle* bg = GetHUDRes()->GetBGStyle(style);
+    return bg ? &bg->sets[0] : nullptr;
+}
+
+HUD_SIZE BGSize(int32_t style)
+{
+    const HUDBGStyle* bg = GetHUDRes()->GetBGStyle(style);
+    if (!bg)
+        return HUD_SIZE(0, 0);
+    return HUD_SIZE(bg->sets[0].states[0].width, bg->sets[0].states[0].height);
+}
+
+std::u16string Wide(std::string_view text, bool utf8)
+{
+    std::u16string wide;
+    if (utf8)
+        KyvUtf8ToWide(text.data(), text.size(), wide);
+    else
+        KyvAnsiToWide(text.data(), text.size(), wide);
+    return wide;
+}
+
+HUD_RECT ScreenRect()
+{
+    return GetHUDSystem()->GetScreenRect();
+}
+
+} // namespace
+
+HeadGUIMgr* HeadGUIMgr::GetInstance()
+{
+    static HeadGUIMgr manager;
+    return &manager;
+}
+
+HeadGUIMgr::HeadGUIMgr()
+{
+    if (IsGuiHUDReady())
+        ReadStyles();
+}
+
+HeadGUIMgr::~HeadGUIMgr()
+{
+    Term();
+}
+
+void HeadGUIMgr::ReadStyles()
+{
+    if (m_bStylesRead)
+        return;
+    m_bStylesRead = true;
+    m_nPlayerDefault = StyleColour(1250);
+    m_nPlayerFlagged = StyleColour(1252);
+    m_nPlayerHostile = StyleColour(1251);
+    m_nNpcDefault = StyleColour(1217);
+    m_nNpcVariant = StyleColour(1218);
+    m_nNpcKind4 = StyleColour(1219);
+    m_nNpcKind5 = StyleColour(1220);
+    if (!m_pHpStamp)
+        m_pHpStamp = std::make_unique<CHUDProgressBar>(nullptr, -1, HUD_RECT(0, 0, 100, 20), 0, 0);
+}
+
+bool HeadGUIMgr::Init()
+{
+    ReadStyles();
+    CHUDSystem* system = GetHUDSystem();
+    if (!m_pText)
+        m_pText = system->AllocText("HeadGUIMgr", 161);
+    if (m_pText) {
+        m_pText->SetFont(GetHUDRes()->GetFontStyle(1012));
+        m_pText->SetFormat(0x100);
+        m_pText->SetExtent(0, 0);
+    }
+    m_BubbleFrame.SetStyle(GetHUDRes()->GetSplitStyle(1011));
+    m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(kHUDDefaultStyleId));
+    m_BubbleTail.SetStyle(BGSet(1008));
+    m_BubbleTail.SetSize(BGSize(1008));
+    m_Icon.SetSize(HUD_SIZE(20, 20));
+    if (g_pLTClient) {
+        uint32_t width = 0, height = 0;
+        if (g_pLTClient->GetSurfaceDims(g_pLTClient->GetScreenSurface(), &width, &height) == LT_OK) {
+            m_nScreenWidth = width;
+            m_nScreenHeight = height;
+        }
+        float fovX = 0.0f, fovY = 0.0f;
+        HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+        if (camera && g_pLTClient->GetCameraFOV(camera, &fovX, &fovY) == LT_OK) {
+            m_fTanHalfFovX = std::tan(fovX * 0.5f);
+            m_fTanHalfFovY = std::tan(fovY * 0.5f);
+        }
+    }
+    return true;
+}
+
+void HeadGUIMgr::Term()
+{
+    if (m_pText) {
+        GetHUDSystem()->FreeText(m_pText);
+        m_pText = nullptr;
+    }
+    m_Bubbles.clear();
+    m_FreeBubbles.clear();
+    for (CHUDRichLabel* window : m_AllBubbles)
+        delete window;
+    m_AllBubbles.clear();
+    m_pHpStamp.reset();
+    m_bStylesRead = false;
+}
+
+void HeadGUIMgr::SetOption(int32_t kind, int32_t value)
+{
+    switch (kind) {
+    case HEAD_SHOW_SELF: m_nShowSelf = value; break;
+    case HEAD_SHOW_OTHERPLAYERS: m_nShowOthers = value; break;
+    case HEAD_SHOW_NPC: m_nShowNpc = value; break;
+    case HEAD_SHOW_DROPITEM: m_nShowDropItem = value; break;
+    default: break;
+    }
+}
+
+bool HeadGUIMgr::GetOption(int32_t kind) const
+{
+    switch (kind) {
+    case HEAD_SHOW_SELF: return m_nShowSelf != 0;
+    case HEAD_SHOW_OTHERPLAYERS: return m_nShowOthers != 0;
+    case HEAD_SHOW_NPC: return m_nShowNpc != 0;
+    case HEAD_SHOW_DROPITEM: return m_nShowDropItem != 0;
+    default: return false;
+    }
+}
+
+// --- camera and projection ------------------------------------------------
+
+bool HeadGUIMgr::ReadCamera()
+{
+    HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+    if (!camera || !g_pLTClient)
+        return false;
+    LTVector position;
+    LTRotation rotation;
+    if (g_pLTClient->GetObjectPos(camera, &position) != LT_OK ||
+        g_pLTClient->GetObjectRotation(camera, &rotation) != LT_OK)
+        return false;
+    const float x = rotation.m_Quat[0], y = rotation.m_Quat[1], z = rotation.m_Quat[2], w = rotation.m_Quat[3];
+    // The rotation's columns are the camera's axes; the view matrix is the
+    // inverse of [R | position]: the transposed rotation and -R^T·position.
+    const float axes[3][3] = {
+        {1 - 2 * (y * y + z * z), 2 * (x * y + z * w), 2 * (x * z - y * w)},
+        {2 * (x * y - z * w), 1 - 2 * (x * x + z * z), 2 * (y * z + x * w)},
+        {2 * (x * z + y * w), 2 * (y * z - x * w), 1 - 2 * (x * x + y * y)},
+    };
+    for (int row = 0; row < 3; ++row) {
+        m_View[row][0] = axes[row][0];
+        m_View[row][1] = axes[row][1];
+        m_View[row][2] = axes[row][2];
+        m_View[row][3] = -(axes[row][0] * position.x + axes[row][1] * position.y + axes[row][2] * position.z);
+    }
+    m_CameraPos = position;
+    m_Forward = LTVector(axes[2][0], axes[2][1], axes[2][2]);
+    return true;
+}
+
+bool HeadGUIMgr::ProjectVisible(const LTVector& p, PlatePoint& out) const
+{
+    const float dx = p.x - m_CameraPos.x, dy = p.y - m_CameraPos.y, dz = p.z - m_CameraPos.z;
+    const float lengthSquared = dx * dx + dy * dy + dz * dz;
+    if (lengthSquared > kMaxDistanceSquared)
+        return false;
+    if (m_Forward.x * dx + m_Forward.y * dy + m_Forward.z * dz < 0.0f)
+        return false;
+    const float vx = m_View[0][0] * p.x + m_View[0][1] * p.y + m_View[0][2] * p.z + m_View[0][3];
+    const float vy = m_View[1][0] * p.x + m_View[1][1] * p.y + m_View[1][2] * p.z + m_View[1][3];
+    const float vz = m_View[2][0] * p.x + m_View[2][1] * p.y + m_View[2][2] * p.z + m_View[2][3];
+    // A point on or behind the camera plane has no screen position.
+    if (!(vz > 0.0f) || m_fTanHalfFovX == 0.0f || m_fTanHalfFovY == 0.0f)
+        return false;
+    const float nearInverse = 1.0f / kNearPlane;
+    out.x = (vx / (vz * m_fTanHalfFovX) + 1.0f) * float(m_nScreenWidth) * 0.5f;
+    out.y = (1.0f - vy / (vz * m_fTanHalfFovY)) * float(m_nScreenHeight) * 0.5f;
+    out.depth = (1.0f / vz - nearInverse) / (1.0f / m_fFarDistance - nearInverse);
+    return out.depth >= kMinDepth;
+}
+
+LTVector HeadGUIMgr::GetAnchor(HOBJECT object) const
+{
+    LTVector position;
+    HMODELSOCKET socket = 0;
+    LTransform transform;
+    if (g_pILTModel && g_pILTModel->GetSocket(object, "gui", &socket) == LT_OK &&
+        g_pILTModel->GetSocketTransform(object, socket, &transform, true) == LT_OK)
+        return transform.m_Pos;
+    if (g_pLTClient)
+        g_pLTClient->GetObjectPos(object, &position);
+    return position;
+}
+
+// --- drawing primitives ---------------------------------------------------
+
+void HeadGUIMgr::DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour)
+{
+    if (length == 0 || !m_pText)
+        return;
+    anchor.y -= float(kLineHeight);
+    GetDrawBatcher()->SetDepth(anchor.depth);
+    m_pText->Assign(text, int32_t(length));
+    m_pText->SetColor(colour);
+    const HUD_SIZE size = m_pText->GetSize();
+    m_nLastLineWidth = size.width;
+    m_nLastLineHeight = size.height;
+    m_pText->Draw(HUD_POSITION(int32_t(anchor.x), int32_t(anchor.y)), ScreenRect());
+}
+
+std::u16string& HeadGUIMgr::Widen(std::string_view text, bool utf8, int slot)
+{
+    std::u16string& out = m_Scratch[slot];
+    out.clear();
+    if (utf8)
+        KyvUtf8ToWide(text.data(), text.size(), out);
+    else
+        KyvAnsiToWide(text.data(), text.size(), out);
+    return out;
+}
+
+void HeadGUIMgr::DrawIcon(const PlatePoint& anchor, int32_t bgStyle, int32_t offset, int32_t width, int32_t state,
+                          bool leftSide)
+{
+    if (const HUDBGTextureSet* set = BGSet(bgStyle))
+        m_Icon.SetStyle(set);
+    m_Icon.SetState(state);
+    const float half = float(m_nLastLineWidth) / 2.0f;
+    const float x = leftSide ? anchor.x - (half + float(offset)) : anchor.x + half + float(offset);
+    const int32_t boxWidth = width > 0 ? width : 20;
+    const HUD_POSITION at(int32_t(x), int32_t(anchor.y));
+    GetDrawBatcher()->SetDepth(anchor.depth);
+    m_Icon.Draw(at, HUD_RECT(at.x, at.y, boxWidth, 20));
+}
+
+void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t current, int32_t maximum,
+                           int32_t frameStyle, int32_t fillStyle)
+{
+    const HUDBGStyle* frame = GetHUDRes()->GetBGStyle(frameStyle);
+    const HUDBGStyle* fill = GetHUDRes()->GetBGStyle(fillStyle);
+    CHUDWindow* portrait = FindWorldDialog("DlgChar_Head");
+    if (!m_pHpStamp || !portrait || !frame || !fill)
+        return;
+    auto* model = dynamic_cast<CHUDProgressBar*>(
+        portrait->FindChildByName(isPlayer ? "DlgChar_Head_PbrPlayerHUD" : "DlgChar_Head_PbrNpcHud"));
+    CHUDProgressBar& stamp = *m_pHpStamp;
+    HUD_SIZE size = stamp.GetSize();
+    if (model) {
+        size = model->GetSize();
+        stamp.SetSize(size);
+        stamp.SetFillRect(model->GetFillRect());
+        stamp.m_FrameMode = model->m_FrameMode;
+        stamp.m_ImageBarSize = model->m_ImageBarSize;
+    }
+    stamp.SetBGStyle(frame);
+    stamp.SetImageBarStyle(fill);
+    stamp.SetProgressRange(0, maximum, 1);
+    stamp.SetProgress(current);
+    stamp.SetPos(HUD_POSITION(int32_t(anchor.x - float(size.width) / 2.0f), int32_t(anchor.y - float(size.height) / 2.0f)));
+    GetDrawBatcher()->SetDepth(anchor.depth);
+    CHUDRenderMessage message(HUD_POSITION(0, 0), ScreenRect(), 0);
+    stamp.Render(&message);
+}
+
+void HeadGUIMgr::DrawQuad(float x, float y, float width, float height, uint32_t colour, float depth)
+{
+    HUDFlatQuad quad;
+    quad.x = int32_t(x);
+    quad.y = int32_t(y);
+    quad.width = int32_t(width);
+    quad.height = int32_t(height);
+    quad.color = colour;
+    GetDrawBatcher()->SetDepth(depth);
+    GetDrawBatcher()->AddQuads(&quad, 1);
+}
+
+// --- the frame --------------------------------------------------------------
+
+void HeadGUIMgr::Draw()
+{
+    if (GetActiveScreenKey() != kScreenWorld)
+        return;
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
+    const float savedDepth = batcher->GetDepth();
+    batcher->FreezeDepth();
+    if (ReadCamera())
+        DrawAll();
+    batcher->UnfreezeDepth();
+    batcher->SetDepth(savedDepth);
+}
+
+void HeadGUIMgr::DrawAll()
+{
+    CClientObjectRegistry* registry = g_pClientObjectRegistry;
+    if (!registry || !g_pServerObjectMgr)
+        return;
+    if (m_hSelected && registry->GetServerId(m_hSelected) == 0)
+        m_hSelected = nullptr;
+
+    HOBJECT self = g_pLTClient ? g_pLTClient->GetClientObject() : nullptr;
+    if (self && (m_nShowSelf || self == m_hHover || self == m_hSelected))
+        DrawPlayerPlate(g_pServerObjectMgr->GetPlayerCharData(), self, true);
+
+    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kOtherPlayer);
+    if (m_nShowOthers) {
+        for (const ClientObjectRegistryEntry& entry : m_Entries) {
+            if (entry.hObject == m_hHover || entry.hObject == m_hSelected)
+                continue;
+            uint32_t flags = 0;
+            if (g_pILTCommon && g_pILTCommon->GetObjectFlags(entry.hObject, 2, &flags) == LT_OK && (flags & 0x800))
+                continue;
+            DrawPlayerPlate(g_pServerObjectMgr->GetOtherPlayerCharData(entry.nServerId), entry.hObject, false);
+        }
+    }
+    // The selected and the hovered players whatever the switches say.
+    for (HOBJECT object : {m_hSelected, m_hHover}) {
+        if (!object || object == self || (object == m_hHover && m_hHover == m_hSelected))
+            continue;
+        const uint64_t id = registry->GetServerId(object);
+        uint32_t flags = 0;
+        if (!registry->HasFlags(object, CClientObjectRegistry::kOtherPlayer) &&
+            !(g_pILTCommon && g_pILTCommon->GetObjectFlags(object, 0, &flags) == LT_OK && (flags & 0x1)))
+            continue;
+        DrawPlayerPlate(g_pServerObjectMgr->GetOtherPlayerCharData(id), object, false);
+    }
+
+    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kNpc);
+    for (const ClientObjectRegistryEntry& entry : m_Entries)
+        DrawNpc(entry);
+
+    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kInteractiveModel);
+    for (const ClientObjectRegistryEntry& entry : m_Entries)
+        if (m_nShowNpc || entry.hObject == m_hSelected || entry.hObject == m_hHover)
+            DrawActiveModel(entry);
+
+    const bool allItems = m_nShowDropItem || (GetAsyncKeyState(0x11) & 0x8000);
+    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kDroppedItem);
+    for (const ClientObjectRegistryEntry& entry : m_Entries)
+        if (allItems || entry.hObject == m_hSelected || entry.hObject == m_hHover)
+            DrawDroppedItem(entry);
+}
+
+// --- players ----------------------------------------------------------------
+
+bool HeadGUIMgr::IsOwnSide(const CHAR_DATA* data) const
+{
+    const CHAR_DATA* own = g_pServerObjectMgr->GetPlayerCharData();
+    if (own == data)
+        return true;
+    if (!own)
+        return false;
+    const int32_t team = CharInt(data, kCharTeam);
+    if (team != 0 && team == CharInt(own, kCharTeam))
+        return true;
+    return g_pTeamManage && g_pTeamManage->IsOtherMember(data->GetCharId());
+}
+
+uint32_t HeadGUIMgr::PlayerNameColour(const CHAR_DATA* data) const
+{
+    if (g_pTussleStateMgr && g_pTussleStateMgr->IsInArena())
+        return g_pTussleStateMgr->IsEnemy(data->GetCharId()) ? m_nPlayerHostile : m_nPlayerDefault;
+    if (CharInt(data, kCharFlags) & 0x2)
+        return m_nPlayerFlagged;
+    if (CharInt(data, kCharSin) >= 500)
+        return m_nPlayerHostile;
+    return m_nPlayerDefault;
+}
+
+void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own)
+{
+    if (!data || !object)
+        return;
+    PlatePoint anchor;
+    if (!ProjectVisible(GetAnchor(object), anchor))
+        return;
+    if (own) {
+        anchor.x += 0.5f;
+        anchor.y += 0.5f;
+    }
+    if (m_bShowBubble && DrawBubble(data->GetCharId(), anchor))
+        return;
+    if (m_bShowPlayerHP)
+        DrawHpBar(anchor, true, CharInt(data, kCharHp), CharInt(data, kCharMaxHp), 1000450,
+                  own || IsOwnSide(data) ? 1000479 : 1000477);
+
+    const int32_t titleId = CharInt(data, kCharTitle);
+    if (titleId >= 0 && g_pDataTemplate) {
+        if (const TitleTemplate* title = g_pDataTemplate->GetTitleTemplate(uint32_t(titleId))) {
+            const std::u16string* name = &Widen(FieldText(title->szName), true, 0);
+            if (titleId == 100 || titleId == 101) {
+                const std::u16string& spouse = Widen(TextAt(data, kCharSpouse, kCharSpouseSize), false, 1);
+                FormatW(m_Scratch[2], name->c_str(), spouse.c_str());
+                name = &m_Scratch[2];
+            }
+            std::u16string& line = m_Scratch[3];
+            FormatW(line, GetHUDString("IDS_GUI_HEAD_TITLENAME").c_str(), name->c_str());
+            DrawLine(anchor, line, GetGradeColor(int32_t(title->nColor)));
+        }
+    }
+
+    const std::string_view nameText = TextAt(data, kCharName, kCharNameSize);
+    m_Wide.clear();
+    KyvAnsiToWide(nameText.data(), nameText.size(), m_Wide);
+    DrawLine(anchor, m_Wide, PlayerNameColour(data));
+
+    // VIP title pictures left of the name, centred on the line.
+    int32_t offset = 0;
+    for (size_t field : {kCharVipTitle1, kCharVipTitle2}) {
+        const int32_t vip = CharInt(data, field);
+        const TitleTemplate* title = vip != 0 && g_pDataTemplate ? g_pDataTemplate->GetTitleTemplate(uint32_t(vip))
+                                                                  : nullptr;
+        if (!title)
+            continue;
+        const HUD_SIZE size = BGSize(int32_t(title->nColor));
+        offset = offset == 0 ? (field == kCharVipTitle1 ? size.width + 5 : size.width + 4) : offset + size.width;
+        PlatePoint at = anchor;
+        at.y = anchor.y + 9.0f - float(size.height) / 2.0f;
+        DrawIcon(at, int32_t(title->nColor), offset, size.width, 0, true);
+    }
+    if (CharInt(data, kCharMarker) == 1)
+        DrawIcon(anchor, kMarkerPicture, 0, 20, 0, false);
+    if (!own && g_pSocialitySpec &&
+        (g_pSocialitySpec->HasRelationByName(nameText, 16) || g_pSocialitySpec->HasRelationByName(nameText, 64)))
+        DrawIcon(anchor, kRelationPicture, 20, 20, 0, false);
+
+    const std::string_view gang = TextAt(data, kCharGang, kCharGangSize);
+    if (!gang.empty()) {
+        const std::u16string& gangWide = Widen(gang, false, 0);
+        std::u16string& line = m_Scratch[3];
+        FormatW(line, GetHUDString("IDS_GUI_HEAD_GANGNAME").c_str(), gangWide.c_str());
+        DrawLine(anchor, line, StyleColour(kHUDDefaultStyleId));
+    }
+
+    if (CharInt(data, kCharStallOpen) != 0) {
+        std::u16string& stall = Widen(TextAt(data, kCharStallName, kCharStallNameSize), false, 0);
+        if (stall.size() > kStallNameShown) {
+            stall.resize(kStallNameShown);
+            stall += u"..";
+        }
+        m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(2117));
+        if (m_pText && !stall.empty()) {
+            m_pText->Assign(stall.data(), int32_t(stall.size()));
+            const HUD_SIZE text = m_pText->GetSize();
+            const HUD_SIZE border = m_SignFrame.GetBorderSize();
+            const HUD_SIZE box(text.width + border.width, text.height + border.height);
+            m_SignFrame.SetSize(box);
+            const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f), int32_t(anchor.y) - box.height);
+            GetDrawBatcher()->SetDepth(anchor.depth);
+            m_SignFrame.Draw(at, ScreenRect());
+            PlatePoint inside = anchor;
+            inside.y = float(at.y + box.height - border.height / 2) + float(kLineHeight) - float(text.height);
+            DrawLine(inside, stall, kWhite);
+        }
+    }
+}
+
+// --- NPCs -----------------------------------------------------------------
+
+bool HeadGUIMgr::ShowsNpc(const NpcInfoEntry* npc, HOBJECT object) const
+{
+    const int32_t kind = int8_t(npc->byValues[4]);
+    if (kind == 12 || kind == 17)
+        return false;
+    uint32_t flags = 0;
+    const bool visible =
+        g_pILTCommon && g_pILTCommon->GetObjectFlags(object, 0, &flags) == LT_OK && (flags & 0x1) != 0;
+    const bool pointed = object == m_hHover || object == m_hSelected;
+    const uint64_t playerId = g_pServerObjectMgr->GetPlayerId();
+    const bool ownedBySelf = npc->nValue == playerId;
+    if (kind == kNpcPet) {
+        if (visible)
+            return pointed || (ownedBySelf ? m_nShowSelf != 0 : m_nShowOthers != 0);
+        if (ownedBySelf)
+            return false;
+        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nValue);
+        if (owner && CharInt(owner, kCharStallOpen) != 0)
+            return false;
+        return m_nShowOthers != 0;
+    }
+    if (!visible)
+        return false;
+    if (pointed)
+        return true;
+    if (kind == kNpcPartner)
+        return ownedBySelf ? m_nShowSelf != 0 : m_nShowOthers != 0;
+    return m_nShowNpc != 0;
+}
+
+uint32_t HeadGUIMgr::NpcNameColour(uint64_t id, const NpcInfoEntry* npc) const
+{
+    if (g_pTussleStateMgr && g_pTussleStateMgr->IsInArena())
+        return g_pTussleStateMgr->IsEnemy(g_pServerObjectMgr->GetNpcOwnerId(id)) ? m_nPlayerHostile
+                                                                                  : m_nPlayerDefault;
+    switch (int8_t(npc->byValues[4])) {
+    case 3: return npc->byValues[2] != 0 ? m_nNpcVariant : m_nNpcDefault;
+    case 4: return m_nNpcKind4;
+    case 5: return m_nNpcKind5;
+    default: return m_nNpcDefault;
+    }
+}
+
+void HeadGUIMgr::DrawNpc(const ClientObjectRegistryEntry& entry)
+{
+    const NpcInfoEntry* npc = g_pServerObjectMgr->GetNpcData(entry.nServerId);
+    if (npc && ShowsNpc(npc, entry.hObject))
+        DrawNpcPlate(entry.nServerId, npc, entry.hObject);
+}
+
+void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT object)
+{
+    PlatePoint anchor;
+    if (!ProjectVisible(GetAnchor(object), anchor))
+        return;
+    if (m_bShowBubble && DrawBubble(id, anchor))
+        return;
+    const int32_t kind = int8_t(npc->byValues[4]);
+    const int32_t current = int32_t(npc->dwValues1[1]);
+    const int32_t maximum = int32_t(npc->dwValues1[2]);
+    const std::string_view title = FieldText(npc->szText2);
+    const std::string_view name = FieldText(npc->szText1);
+    if (kind == kNpcPet) {
+        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nValue);
+        if (!owner)
+            return;
+        if (m_bShowPlayerHP)
+            DrawHpBar(anchor, false, current, maximum, 1000450, IsOwnSide(owner) ? 1000479 : 1000477);
+        DrawLine(anchor, Widen(title, false, 0), kWhite);
+        const std::u16string& ownerName = Widen(TextAt(owner, kCharName, kCharNameSize), false, 1);
+        const std::u16string& petName = Widen(name, false, 2);
+        std::u16string& line = m_Scratch[3];
+        FormatW(line, GetHUDString("IDS_CONNECT_TWOSTRING").c_str(), ownerName.c_str(), petName.c_str());
+        DrawLine(anchor, line, PlayerNameColour(owner));
+        if (CharInt(owner, kCharMarker) == 1)
+            DrawIcon(anchor, kMarkerPicture, 0, 20, 0, false);
+        return;
+    }
+    if (kind == kNpcPartner) {
+        DrawLine(anchor, Widen(title, false, 0), kWhite);
+        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nValue);
+        if (!owner || !g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(npc->nValue))
+            return;
+        const uint32_t colour = NpcNameColour(id, npc);
+        const std::u16string& ownerName = Widen(TextAt(owner, kCharName, kCharNameSize), false, 1);
+        std::u16string& line = m_Scratch[3];
+        FormatW(line, GetHUDString("IDS_STRING_FELLOW").c_str(), ownerName.c_str());
+        DrawLine(anchor, line, colour);
+        DrawLine(anchor, Widen(name, false, 0), colour);
+        return;
+    }
+    if (m_bShowNpcHP && kind != 1 && kind != 11 && kind != 19 && kind != 20) {
+        const bool taggedByOthers = g_pNpcSpec && g_pNpcSpec->GetNpcOwnerState(id) == -1;
+        DrawHpBar(anchor, false, current, maximum, taggedByOthers ? 1000453 : 1000452,
+                  taggedByOthers ? 1000478 : 1000477);
+    }
+    DrawLine(anchor, Widen(title, false, 0), kWhite);
+    DrawLine(anchor, Widen(name, false, 0), NpcNameColour(id, npc));
+    const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->dwValues1[0]) : nullptr;
+    if (data && data->iFuncFlagID != 0) {
+        if (const HUDBGTextureSet* set = BGSet(int32_t(data->iFuncFlagID))) {
+            m_Icon.SetStyle(set);
+            m_Icon.SetState(0);
+            const HUD_POSITION at(int32_t(anchor.x - float(m_nLastLineWidth) / 2.0f - 64.0f),
+                                  int32_t(anchor.y - float(64 - m_nLastLineHeight)));
+            GetDrawBatcher()->SetDepth(anchor.depth);
+            m_Icon.Draw(at, HUD_RECT(at.x, at.y, 64, 64));
+        }
+    }
+}
+
+// --- dropped items and interactive models --------------------------------------
+
+void HeadGUIMgr::DrawDroppedItem(const ClientObjectRegistryEntry& entry)
+{
+    const ItemEntry* item = g_pServerObjectMgr->GetSceneItemData(entry.nServerId);
+    const ItemTemplate* data = item && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(item->nTemplateId) : nullptr;
+    if (!data)
+        return;
+    PlatePoint anchor;
+    if (!ProjectVisible(GetAnchor(entry.hObject), anchor))
+        return;
+    const std::u16string& name = Widen(FieldText(data->szName), true, 0);
+    const int32_t count = int32_t(item->nStackCount);
+    std::u16string& line = m_Scratch[3];
+    if (count >= 2)
+        FormatW(line, u"%s *%d", name.c_str(), count);
+    else
+        FormatW(line, u"%s", name.c_str());
+    DrawLine(anchor, line, GetGradeColor(data->iQuality));
+}
+
+void HeadGUIMgr::DrawActiveModel(const ClientObjectRegistryEntry& entry)
+{
+    const ModelInfoEntry* model = g_pServerObjectMgr->GetActiveModelData(entry.nServerId);
+    if (!model)
+        return;
+    const int32_t contest = int32_t(model->nValue4);
+    if (contest <= 0 && !IsActiveModelUsable(model))
+        return;
+    PlatePoint anchor;
+    if (!ProjectVisible(GetAnchor(entry.hObject), anchor))
+        return;
+    const std::string_view name = FieldText(model->szText1);
+    if (contest > 0) {
+        const PvpContestEntry* score =
+            g_pPVPContestDao ? g_pPVPContestDao->GetCurrentMapScore(uint32_t(contest)) : nullptr;
+        if (!score)
+            return;
+        const int32_t mode = int32_t(score->dwValues[0]);
+        const int32_t state = int32_t(score->dwValues[1]);
+        const int64_t start = int32_t(score->dwValues[3]);
+        const int64_t end = int32_t(score->dwValues[4]);
+        if (mode == 1 && state == 3) {
+            anchor.y -= 6.0f;
+            DrawQuad(anchor.x - 40.0f, anchor.y, 80.0f, 6.0f, StyleColour(1271), anchor.depth);
+            // A strip whose end is not after its start has no fill.
+            if (end > start) {
+                const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
+                const int64_t elapsed = std::clamp<int64_t>(now - start, 0, end - start);
+                const float width = float(elapsed) * 80.0f / float(end - start);
+                DrawQuad(anchor.x - 40.0f, anchor.y, width, 6.0f, StyleColour(1270), anchor.depth);
+            }
+        }
+        DrawLine(anchor, Widen(name, false, 0), kWhite);
+        DrawLine(anchor, Widen(FieldText(score->szText), false, 0), kWhite);
+        const int32_t stateStyles[] = {1272, 1273, 1274, 1275};
+        DrawLine(anchor, GetPvpPointStateName(state),
+                 state >= 1 && state <= 4 ? StyleColour(stateStyles[state - 1]) : kWhite);
+        DrawLine(anchor, Widen(FieldText(score->szName), false, 0), kWhite);
+        return;
+    }
+    const ModelTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetModelTemplate(model->nValue3) : nullptr;
+    if (entry.hObject == m_hHover && data && data->nSpellId1 != 0) {
+        DrawGatherTip(anchor, model);
+        return;
+    }
+    DrawLine(anchor, Widen(name, false, 0), kWhite);
+    DrawLine(anchor, Widen(FieldText(model->szText2), false, 0), kWhite);
+}
+
+void HeadGUIMgr::DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model)
+{
+    const ModelTemplate* data = g_pDataTemplate->GetModelTemplate(model->nValue3);
+    const int32_t node = int32_t(data->nSpellId1);
+    const int32_t level = int32_t(data->nSpellId2);
+    const std::u16string spell = Wide(FieldText(data->szSpellName), true);
+    const std::u16string tool = Wide(FieldText(data->szToolName), true);
+    std::u16string nodeLine, levelLine, timeLine, toolLine;
+    FormatW(nodeLine, GetHUDString("IDS_GUI_MODEL_COLLECT_REQ_SPELLNODE").c_str(), spell.c_str());
+    FormatW(levelLine, GetHUDString("IDS_GUI_MODEL_COLLECT_REQ_SPELLLEVEL").c_str(), level);
+    if (data->nSpellId4 != 0)
+        FormatW(timeLine, GetHUDString("IDS_GUI_MODEL_COLLECT_REQ_CONSUME_TIME").c_str(), int32_t(data->nSpellId4));
+    FormatW(toolLine, GetHUDString("IDS_GUI_MODEL_COLLECT_REQ_TOOL").c_str(), tool.c_str());
+
+    int32_t nodeStyle = 1283, levelStyle = 1283, timeStyle = 1283;
+    // A node the book holds at any level is learned.
+    if (g_pSpellSpec && g_pSpellSpec->HasSpellNode(node) != 0) {
+        nodeStyle = 1281;
+        if (!g_pSpellSpec->HasSpellNodeLevel(node, level))
+            levelStyle = 1283;
+        else if (g_pSpellSpec->HasSpellNodeLevel(node, level + 2))
+            levelStyle = 1287;
+        else if (g_pSpellSpec->HasSpellNodeLevel(node, level + 1))
+            levelStyle = 1282;
+        else
+            levelStyle = 1280;
+        for (const auto& [spell, record] : g_pSpellSpec->GetSpellBook())
+            if (int32_t(record.nNodeId) == node && record.dwValues[0] != 0)
+                timeStyle = 1281;
+    }
+
+    const std::u16string name = Wide(FieldText(model->szText1), false);
+    int32_t widest = 0;
+    for (const std::u16string* line : std::initializer_list<const std::u16string*>{&nodeLine, &levelLine, &timeLine, &toolLine, &name}) {
+        if (!m_pText || line->empty())
+            continue;
+        m_pText->Assign(line->data(), int32_t(line->size()));
+        widest = std::max(widest, m_pText->GetSize().width);
+    }
+    m_BubbleFrame.SetStyle(GetHUDRes()->GetSplitStyle(1011));
+    const HUD_SIZE border = m_BubbleFrame.GetBorderSize();
+    const HUD_SIZE box(widest + border.width, border.height + 90);
+    m_BubbleFrame.SetSize(box);
+    const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f),
+                          int32_t(anchor.y + float(border.height) / 2.0f) - box.height);
+    GetDrawBatcher()->SetDepth(anchor.depth);
+    m_BubbleFrame.Draw(at, ScreenRect());
+    DrawLine(anchor, toolLine, kWhite);
+    DrawLine(anchor, timeLine, StyleColour(timeStyle));
+    DrawLine(anchor, levelLine, StyleColour(levelStyle));
+    DrawLine(anchor, nodeLine, StyleColour(nodeStyle));
+    DrawLine(anchor, name, kWhite);
+}
+
+// --- speech bubbles -----------------------------------------------------------
+
+namespace {
+
+constexpr int32_t kBubbleRefused = 0x1 | 0x10 | 0x80 | 0x2000 | 0x4000 | 0x100000;
+constexpr int32_t kBubbleWidth = 194;
+constexpr int32_t kBubbleHeight = 160;
+
+// The chat markup restyled for a bubble: every String element of the
+// content gets the bubble's colour and font; an empty one a blank.
+bool RewriteBubbleMarkup(const char* markup, std::string& out)
+{
+    TiXmlDocument document;
+    document.Parse(markup);
+    if (document.Error())
+        return false;
+    TiXmlElement* content = document.FirstChildElement("Content");
+    if (!content)
+        content = document.RootElement();
+    if (!content)
+        return false;
+    char colour[16];
+    const uint32_t value = GetHUDRes()->GetColorStyle(1253) ? StyleColour(1253) : 0xFFFFFFFFu;
+    std::snprintf(colour, sizeof(colour), "0x%08x", value);
+    std::vector<TiXmlElement*> pending{content};
+    while (!pending.empty()) {
+        TiXmlElement* element = pending.back();
+        pending.pop_back();
+        for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
+            if (std::strcmp(child->Value(), "String") == 0) {
+                child->SetAttribute("color", colour);
+                child->SetAttribute("fontstyle", 1011);
+                if (!child->GetText())
+                    child->SetAttribute("blankchar", 1);
+            }
+            pending.push_back(child);
+        }
+    }
+    TiXmlPrinter printer;
+    printer.SetStreamPrinting();
+    document.Accept(&printer);
+    out = printer.CStr();
+    return true;
+}
+
+} // namespace
+
+bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* markup)
+{
+    if (!(channelFlags & 0x6) || (channelFlags & kBubbleRefused) || !markup)
+        return false;
+    CHUDRichLabel* window = nullptr;
+    auto found = m_Bubbles.find(speaker);
+    if (found != m_Bubbles.end()) {
+        window = found->second.pWindow;
+    } else if (!m_FreeBubbles.empty()) {
+        window = m_FreeBubbles.back();
+        m_FreeBubbles.pop_back();
+    } else {
+        window = new CHUDRichLabel(nullptr, -1, HUD_RECT(0, 0, kBubbleWidth, kBubbleHeight));
+        m_AllBubbles.push_back(window);
+    }
+    window->Clear();
+    std::string rewritten;
+    bool appended = RewriteBubbleMarkup(markup, rewritten);
+    if (appended) {
+        window->SetSize(HUD_SIZE(kBubbleWidth, kBubbleHeight));
+        // Another player's text: only the chat's own tags.
+        appended = window->AppendContent(rewritten, kRichEditTags) != 0;
+    }
+    if (!appended) {
+        if (found == m_Bubbles.end())
+            m_FreeBubbles.push_back(window);
+        return false;
+    }
+    const HUD_SIZE* content = window->GetContentSize();
+    window->SetSize(HUD_SIZE(content->width, std::min(content->height, kBubbleHeight)));
+    m_Bubbles[speaker] = Bubble{channelFlags, 0.0f, window};
+    return true;
+}
+
+void HeadGUIMgr::UpdateBubbles()
+{
+    const float frameTime = g_pLTClient ? g_pLTClient->GetFrameTime() : 0.0f;
+    for (auto it = m_Bubbles.begin(); it != m_Bubbles.end();) {
+        Bubble& bubble = it->second;
+        bubble.fAge += frameTime;
+        const float life = (bubble.nFlags & 0x2) ? 10.0f : 15.0f;
+        if (bubble.fAge > life) {
+            bubble.pWindow->Clear();
+            if (std::find(m_FreeBubbles.begin(), m_FreeBubbles.end(), bubble.pWindow) == m_FreeBubbles.end())
+                m_FreeBubbles.push_back(bubble.pWindow);
+            it = m_Bubbles.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void HeadGUIMgr::ClearBubbles()
+{
+    for (auto& [id, bubble] : m_Bubbles) {
+        bubble.pWindow->Clear();
+        m_FreeBubbles.push_back(bubble.pWindow);
+    }
+    m_Bubbles.clear();
+}
+
+bool HeadGUIMgr::DrawBubble(uint64_t id, PlatePoint anchor)
+{
+    auto found = m_Bubbles.find(id);
+    if (found == m_Bubbles.end())
+        return false;
+    CHUDRichLabel* window = found->second.pWindow;
+    const HUD_SIZE size = window->GetSize();
+    const HUD_SIZE border = m_BubbleFrame.GetBorderSize();
+    const HUD_SIZE box(size.width + border.width, size.height + border.height);
+    m_BubbleFrame.SetStyle(GetHUDRes()->GetSplitStyle(1011));
+    m_BubbleFrame.SetSize(box);
+    anchor.y -= float(m_BubbleTail.GetSize().height);
+    const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f), int32_t(anchor.y) - box.height);
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
+    batcher->SetDepth(anchor.depth);
+    m_BubbleFrame.Draw(at, ScreenRect());
+    window->SetPos(HUD_POSITION(at.x + border.width / 2, at.y + border.height / 2));
+    CHUDRenderMessage message(HUD_POSITION(0, 0), ScreenRect(), 0);
+    batcher->SetDepth(anchor.depth);
+    window->Render(&message);
+    batcher->SetDepth(anchor.depth);
+    m_BubbleTail.Draw(HUD_POSITION(int32_t(anchor.x - float(size.width) / 4.0f), int32_t(anchor.y) - 4), ScreenRect());
+    return true;
+}

@@ -1,0 +1,206 @@
+#include "TalismanLevel.h"
+
+#include <cstring>
+#include <string>
+
+#include <DataRecords.h>
+
+#include "CharData.h"
+#include "DataTemplate.h"
+#include "HUDMessageBox.h"
+#include "HUDStringTable.h"
+#include "InlMsg.h"
+#include "ItemDAO.h"
+#include "KyvCodePage.h"
+#include "KyvFormat.h"
+#include "ServerObjectMgr.h"
+#include "ShellMessages.h"
+#include "SpecPointers.h"
+#include "TrumpSpec.h"
+#include "WorldWindowPlaceholders.h"
+
+namespace {
+
+// The talisman levels are race 8's level rows.
+constexpr uint32_t kTalismanRace = 8;
+constexpr int32_t kMutationBaseLevel = 40;
+constexpr uint32_t kChargeItemType = 19;
+constexpr uint32_t kBag = 2;
+// The character record's experience pool (byte 504).
+constexpr int kPoolWord = 504 / 4;
+
+// The talisman record by layout.
+int32_t Level(const TrumpDetail* t) { return RecordInt(t, 8); }
+int32_t Experience(const TrumpDetail* t) { return RecordInt(t, 12); }
+int32_t MutationExperience(const TrumpDetail* t) { return RecordInt(t, 16); }
+int32_t MutationCount(const TrumpDetail* t) { return RecordInt(t, 80); }
+
+const TrumpDetail* FindTalisman(const ItemImage* item)
+{
+    if (!item || !g_pTrumpSpec)
+        return nullptr;
+    const std::string key(ItemView{item}.Key());
+    return g_pTrumpSpec->GetTrumpInfo(key.c_str());
+}
+
+void Notice(const std::u16string& text, int32_t flags, int32_t* result = nullptr)
+{
+    const int32_t answer = CHUDMessageBox::Show(text, std::u16string(), flags);
+    if (result)
+        *result = answer;
+}
+
+// The common start: the experience missing for the mode's level, or -1
+// when the action ends here (a failed look-up, or the level reached, which
+// is told to the player).
+int32_t MissingExperience(const TrumpDetail* talisman, int32_t mode)
+{
+    const int32_t target = GetTalismanChargeTarget(mode);
+    const int32_t need = GetTalismanExpToLevel(talisman, target);
+    if (need == 0) {
+        std::u16string text;
+        FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_FAILED").c_str(), target);
+        Notice(text, kHUDMessageBoxOK);
+    }
+    return need > 0 ? need : -1;
+}
+
+} // namespace
+
+int32_t GetTalismanChargeTarget(int32_t mode)
+{
+    switch (mode) {
+    case 0:
+    case 2: return 40;
+    case 1: return 50;
+    default: return 0;
+    }
+}
+
+int32_t GetTalismanExpToLevel(const TrumpDetail* talisman, int32_t level)
+{
+    if (!talisman)
+        return -1;
+    if (Level(talisman) >= level)
+        return 0;
+    const RaceLevelTemplate* row =
+        g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(kTalismanRace, level - 1) : nullptr;
+    return row ? row->iNextLevelExp - Experience(talisman) : -1;
+}
+
+int32_t GetTalismanMutationLevel(const TrumpDetail* talisman)
+{
+    if (!talisman || MutationCount(talisman) <= 0 || !g_pDataTemplate)
+        return 0;
+    const RaceLevelTemplate* base = g_pDataTemplate->GetRaceLevelTemplate(kTalismanRace, kMutationBaseLevel);
+    if (!base)
+        return 0;
+    const RaceLevelTemplate* reached =
+        g_pDataTemplate->GetRaceLevelByExp(kTalismanRace, base->iNextLevelExp + MutationExperience(talisman));
+    return reached ? reached->iLevel : 0;
+}
+
+const TrumpTemplate* GetTalismanTemplate(const ItemImage* talisman)
+{
+    if (!talisman || !g_pDataTemplate)
+        return nullptr;
+    return g_pDataTemplate->GetTrumpTemplate(ItemView{talisman}.TemplateId());
+}
+
+const ItemTemplate* GetTalismanItemTemplate(const ItemImage* talisman)
+{
+    const TrumpTemplate* trump = GetTalismanTemplate(talisman);
+    if (!trump)
+        return nullptr;
+    // The trump template's second field names its item template.
+    return g_pDataTemplate->GetItemTemplate(uint32_t(RecordInt(trump, 4)));
+}
+
+const ItemImage* FindBestChargeItem(int32_t* outSlot)
+{
+    if (!g_pItemDAO || !g_pDataTemplate)
+        return nullptr;
+    const ItemImage* best = nullptr;
+    int32_t bestValue = 0;
+    for (const ItemImage& item : g_pItemDAO->GetContainer(kBag)) {
+        const ItemTemplate* data = g_pDataTemplate->GetItemTemplate(ItemView{&item}.TemplateId());
+        if (!data || data->nItemType != kChargeItemType)
+            continue;
+        if (!best || data->iReuseA > bestValue) {
+            best = &item;
+            bestValue = data->iReuseA;
+        }
+    }
+    if (!best || ItemView{best}.Container() == 0 || ItemView{best}.TemplateId() == 0)
+        return nullptr;
+    if (outSlot)
+        *outSlot = ItemView{best}.Slot();
+    return best;
+}
+
+bool ChargeTalismanFromPool(const ItemImage* talisman, int32_t mode)
+{
+    const TrumpDetail* record = FindTalisman(talisman);
+    const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    if (!record || !player)
+        return false;
+    const int32_t need = MissingExperience(record, mode);
+    if (need < 0)
+        return false;
+    const int32_t target = GetTalismanChargeTarget(mode);
+    if (int32_t(player->GetWord(kPoolWord)) < need) {
+        Notice(GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_NOTENOUGHEXP"), kHUDMessageBoxOK);
+        return true;
+    }
+    std::u16string text;
+    FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_COSTEXP").c_str(), need, target);
+    int32_t answer = 0;
+    Notice(text, kHUDMessageBoxOK | kHUDMessageBoxCancel, &answer);
+    if (answer == kHUDMessageBoxOK) {
+        const ItemView view{talisman};
+        CShellRequest(INLMSG_TRUMP_INJECTEXP_FROMPOOL)
+            .U32(view.Container())
+            .U32(view.Slot())
+            .U32(uint32_t(mode))
+            .ToServer(0);
+    }
+    return true;
+}
+
+bool ChargeTalismanFromItem(const ItemImage* talisman, int32_t mode)
+{
+    const TrumpDetail* record = FindTalisman(talisman);
+    if (!record)
+        return false;
+    if (MissingExperience(record, mode) < 0)
+        return false;
+    int32_t slot = -1;
+    const ItemImage* charge = FindBestChargeItem(&slot);
+    if (!charge) {
+        Notice(GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_NOTENOUGHITEM"), kHUDMessageBoxOK);
+        return true;
+    }
+    const ItemView chargeView{charge}, talismanView{talisman};
+    if ((chargeView.Flags() & ItemView::kFlagBound) && !(talismanView.Flags() & ItemView::kFlagBound)) {
+        int32_t answer = 0;
+        Notice(GetHUDString("IDS_TRUMP_ADD_EXP_WARNING"), kHUDMessageBoxOK | kHUDMessageBoxCancel, &answer);
+        if (answer == kHUDMessageBoxCancel)
+            return true;
+    }
+    const ItemTemplate* chargeData = g_pDataTemplate->GetItemTemplate(chargeView.TemplateId());
+    if (!chargeData)
+        return false;
+    if (g_pDlgPackage)
+        g_pDlgPackage->LockItem(kBag, slot);
+    std::u16string name;
+    KyvUtf8ToWide(chargeData->szName, strnlen(chargeData->szName, sizeof(chargeData->szName)), name);
+    std::u16string text;
+    FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_COSTITEM").c_str(), name.c_str());
+    int32_t answer = 0;
+    Notice(text, kHUDMessageBoxOK | kHUDMessageBoxCancel, &answer);
+    if (answer == kHUDMessageBoxOK)
+        CShellRequest(INLMSG_TRUMP_INJECTEXP_FROMTRUMPITEM).U32(talismanView.Container()).U32(talismanView.Slot()).ToServer(0);
+    if (g_pDlgPackage)
+        g_pDlgPackage->UnlockItem(kBag, slot);
+    return true;
+}

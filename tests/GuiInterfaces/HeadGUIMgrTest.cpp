@@ -1,0 +1,369 @@
+// The overhead name plates on the window test bed: a camera at the origin
+// looking down +z, objects placed in the engine and registered as the
+// server object manager announces them, and the texts read back from the
+// drawn glyphs.
+#include "ShellTestSupport.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include <DataRecords.h>
+#include <ItemRecords.h>
+#include <WorldRecords.h>
+
+#include "CameraMgr.h"
+#include "ClientHUDBinding.h"
+#include "ClientObjectRegistry.h"
+#include "HUDLibrary.h"
+#include "HUDRes.h"
+#include "HUDSystem.h"
+#include "HeadGUIMgr.h"
+#include "HudTestBed.h"
+#include "kyvwin.h"
+
+namespace {
+
+std::string ReadProductFile(const char* name)
+{
+    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+template <typename T>
+T Zeroed()
+{
+    T record;
+    std::memset(static_cast<void*>(&record), 0, sizeof(record));
+    return record;
+}
+
+CHudTestBed::Options NoBoot()
+{
+    CHudTestBed::Options options;
+    options.boot = false;
+    return options;
+}
+
+void PutText(void* record, size_t offset, const char* text)
+{
+    std::memcpy(static_cast<char*>(record) + offset, text, std::strlen(text) + 1);
+}
+
+void PutInt(void* record, size_t offset, int32_t value)
+{
+    std::memcpy(static_cast<char*>(record) + offset, &value, 4);
+}
+
+class CPlateObjects final : public shelltest::CFakeServerObjectMgr {
+public:
+    std::map<uint64_t, ItemEntry> m_Items;
+    const ItemEntry* GetSceneItemData(uint64_t id) override
+    {
+        auto it = m_Items.find(id);
+        return it == m_Items.end() ? nullptr : &it->second;
+    }
+    const CHAR_DATA* GetCharData(uint64_t id) override
+    {
+        if (m_bHasPlayer && id == m_PlayerData.GetCharId())
+            return &m_PlayerData;
+        return GetOtherPlayerCharData(id);
+    }
+};
+
+class CPlateData final : public shelltest::CFakeDataTemplate {
+public:
+    std::map<uint32_t, TitleTemplate> m_Titles;
+    std::map<uint32_t, ItemTemplate> m_ItemRows;
+    const TitleTemplate* GetTitleTemplate(uint32_t id) const override
+    {
+        auto it = m_Titles.find(id);
+        return it == m_Titles.end() ? nullptr : &it->second;
+    }
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override
+    {
+        auto it = m_ItemRows.find(id);
+        return it == m_ItemRows.end() ? nullptr : &it->second;
+    }
+};
+
+class HeadGUIMgrTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        KyvResetAsyncKeyStates();
+        m_pBed = std::make_unique<CHudTestBed>(NoBoot());
+        for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + sheet, ReadProductFile(sheet));
+        ASSERT_EQ(m_pBed->Boot(), 1);
+        QuenloModuleLoad();
+        BindMasterDatabase(m_pBed->Engine().GetMasterDatabase());
+        ASSERT_EQ(CheckEngineInterfaces(), LT_OK);
+        g_pServerObjectMgr = &m_Objects;
+        g_pDataTemplate = &m_Data;
+        m_pRegistry = std::make_unique<CClientObjectRegistry>();
+        auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
+        GetWindowManager()->AddScreen(world);
+        GetWindowManager()->SetActiveScreen(kScreenWorld);
+
+        CCameraMgr::GetInstance()->CreateMainCamera();
+        HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+        ASSERT_NE(camera, nullptr);
+        const LTVector origin(0, 0, 0);
+        g_pLTClient->SetObjectPos(camera, &origin);
+        const LTRotation straight(0, 0, 0, 1);
+        g_pLTClient->SetObjectRotation(camera, &straight);
+        // 90 degrees both ways: the tangents of the half angles are 1.
+        g_pLTClient->SetCameraFOV(camera, 1.5707964f, 1.5707964f);
+
+        HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+        ASSERT_TRUE(plates->Init());
+        for (int32_t kind : {1, 2, 4, 8})
+            plates->SetOption(kind, 1);
+        plates->m_bShowPlayerHP = 0;
+        plates->m_bShowNpcHP = false;
+        plates->m_bShowBubble = 0;
+        plates->SetHoverObject(nullptr);
+        plates->SetSelectedObject(nullptr);
+        plates->SetFarDistance(10000.0f);
+        m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
+    }
+    void TearDown() override
+    {
+        HeadGUIMgr::GetInstance()->Term();
+        CCameraMgr::GetInstance()->DestroyCameras();
+        m_pRegistry.reset();
+        ShutdownHUDLibrary();
+        QuenloModuleUnload();
+        g_pServerObjectMgr = nullptr;
+        g_pDataTemplate = nullptr;
+        m_pBed.reset();
+        KyvResetAsyncKeyStates();
+    }
+
+    // An object at the point, announced with the server id and kind bits.
+    HOBJECT Place(uint64_t id, uint32_t kinds, const LTVector& at)
+    {
+        HOBJECT object = m_pBed->Engine().CreateTestObject("plate");
+        g_pLTClient->SetObjectPos(object, &at);
+        IMessageWriter* writer = nullptr;
+        m_pBed->Engine().GetCommon()->CreateMessage(&writer);
+        writer->AddRef();
+        writer->WriteBits64(id, 64);
+        writer->WriteObject(object);
+        writer->WriteBits(kinds, 32);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        m_pRegistry->OnEvent(INLMSG_WORLD_OBJECT_ADD, reader);
+        reader->Release();
+        writer->Release();
+        return object;
+    }
+    CHAR_DATA& Player(uint64_t id, const char* name)
+    {
+        CHAR_DATA& data = m_Objects.m_OtherPlayers[id] = CHAR_DATA{};
+        data.SetWord(0, uint32_t(id));
+        PutText(&data, 16, name);
+        return data;
+    }
+    std::vector<std::u16string> Texts() { return m_pBed->DecodeText(m_pBed->Frame()); }
+    bool Shows(const std::u16string& text)
+    {
+        const std::vector<std::u16string> lines = Texts();
+        return std::find(lines.begin(), lines.end(), text) != lines.end();
+    }
+    // The colour of the first glyph of the frame's text that starts with
+    // the character.
+    uint32_t ColourOf(char16_t first)
+    {
+        for (const CHudDecodedGlyph& glyph : m_pBed->DecodeGlyphs(m_pBed->Frame()))
+            if (glyph.m_Char == first)
+                return glyph.m_Color;
+        return 0;
+    }
+
+    std::unique_ptr<CHudTestBed> m_pBed;
+    std::unique_ptr<CClientObjectRegistry> m_pRegistry;
+    CPlateObjects m_Objects;
+    CPlateData m_Data;
+};
+
+TEST_F(HeadGUIMgrTest, PlatesReachFiveThousandUnits)
+{
+    struct Case {
+        float distance;
+        bool shown;
+    } cases[] = {{1000.0f, true}, {5000.0f, true}, {5000.1f, false}};
+    uint64_t id = 0x200000001ull;
+    for (const Case& c : cases) {
+        Player(id, "Far");
+        Place(id, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, c.distance));
+        EXPECT_EQ(Shows(u"Far"), c.shown) << c.distance;
+        m_Objects.m_OtherPlayers.clear();
+        ++id;
+    }
+    // Behind the camera nothing is drawn.
+    Player(id, "Behind");
+    Place(id, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, -300));
+    EXPECT_FALSE(Shows(u"Behind"));
+}
+
+TEST_F(HeadGUIMgrTest, ProjectionCentresAPointAhead)
+{
+    Player(7, "Centre");
+    Place(7, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 1000));
+    m_pBed->Frame();
+    HeadGUIMgr::PlatePoint point;
+    ASSERT_TRUE(HeadGUIMgr::GetInstance()->ProjectVisible(LTVector(0, 0, 1000), point));
+    EXPECT_FLOAT_EQ(point.x, 400.0f);
+    EXPECT_FLOAT_EQ(point.y, 300.0f);
+    EXPECT_NEAR(point.depth, (1.0f / 1000 - 0.02f) / (1.0f / 10000 - 0.02f), 1e-6);
+    // Right and up on screen: +x right, +y up.
+    ASSERT_TRUE(HeadGUIMgr::GetInstance()->ProjectVisible(LTVector(500, 250, 1000), point));
+    EXPECT_FLOAT_EQ(point.x, 600.0f);
+    EXPECT_FLOAT_EQ(point.y, 225.0f);
+    // Too near for the depth floor.
+    EXPECT_FALSE(HeadGUIMgr::GetInstance()->ProjectVisible(LTVector(0, 0, 52), point));
+}
+
+TEST_F(HeadGUIMgrTest, TitlesOfOneHundredAndOneHundredOneTakeTheSpouse)
+{
+    struct Case {
+        uint32_t title;
+        const char16_t* shown;
+    } cases[] = {{99, u"<Hero %s>"}, {100, u"<Hero Mia>"}, {101, u"<Hero Mia>"}, {102, u"<Hero %s>"}};
+    uint64_t id = 0x200000010ull;
+    for (const Case& c : cases) {
+        TitleTemplate& title = m_Data.m_Titles[c.title] = Zeroed<TitleTemplate>();
+        std::strcpy(title.szName, "Hero %s");
+        CHAR_DATA& data = Player(id, "Wed");
+        PutInt(&data, 92, int32_t(c.title));
+        PutText(&data, 288, "Mia");
+        Place(id, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 800));
+        EXPECT_TRUE(Shows(c.shown)) << c.title;
+        m_Objects.m_OtherPlayers.clear();
+        ++id;
+    }
+}
+
+TEST_F(HeadGUIMgrTest, NameColourFollowsFlagsAndSin)
+{
+    const uint32_t plain = GetHUDRes()->GetColor(1250), hostile = GetHUDRes()->GetColor(1251),
+                   flagged = GetHUDRes()->GetColor(1252);
+    ASSERT_NE(plain, hostile);
+    struct Case {
+        int32_t sin;
+        int32_t flags;
+        uint32_t colour;
+    } cases[] = {{499, 0, plain}, {500, 0, hostile}, {900, 0x2, flagged}, {0, 0x1, plain}};
+    CHAR_DATA& data = Player(0x200000020ull, "Zed");
+    Place(0x200000020ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 800));
+    for (const Case& c : cases) {
+        PutInt(&data, 144, c.sin);
+        PutInt(&data, 380, c.flags);
+        EXPECT_EQ(ColourOf(u'Z'), c.colour) << c.sin << " " << c.flags;
+    }
+}
+
+TEST_F(HeadGUIMgrTest, DroppedStacksAndStallSigns)
+{
+    ItemTemplate& sword = m_Data.m_ItemRows[501] = Zeroed<ItemTemplate>();
+    std::strcpy(sword.szName, "Sword");
+    struct ItemCase {
+        uint32_t count;
+        const char16_t* shown;
+    } items[] = {{1, u"Sword"}, {2, u"Sword *2"}};
+    uint64_t id = 0x400000001ull;
+    for (const ItemCase& c : items) {
+        ItemEntry& item = m_Objects.m_Items[id] = ItemEntry{};
+        item.nTemplateId = 501;
+        item.nStackCount = c.count;
+        Place(id, CClientObjectRegistry::kDroppedItem, LTVector(0, 0, 600));
+        EXPECT_TRUE(Shows(c.shown)) << c.count;
+        m_Objects.m_Items.clear();
+        ++id;
+    }
+
+    struct StallCase {
+        const char* name;
+        const char16_t* shown;
+    } stalls[] = {{"ABCDEFGHIJKLMNOPQRST", u"ABCDEFGHIJKLMNOPQRST"}, {"ABCDEFGHIJKLMNOPQRSTU", u"ABCDEFGHIJKLMNOPQRST.."}};
+    for (const StallCase& c : stalls) {
+        CHAR_DATA& data = Player(id, "Seller");
+        PutInt(&data, 1248, 1);
+        PutText(&data, 1252, c.name);
+        Place(id, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 600));
+        EXPECT_TRUE(Shows(c.shown)) << c.name;
+        m_Objects.m_OtherPlayers.clear();
+        ++id;
+    }
+}
+
+TEST_F(HeadGUIMgrTest, CtrlLabelsEveryDroppedItemWhenTheSwitchIsOff)
+{
+    ItemTemplate& gem = m_Data.m_ItemRows[9] = Zeroed<ItemTemplate>();
+    std::strcpy(gem.szName, "Gem");
+    m_Objects.m_Items[0x400000009ull].nTemplateId = 9;
+    Place(0x400000009ull, CClientObjectRegistry::kDroppedItem, LTVector(0, 0, 600));
+    HeadGUIMgr::GetInstance()->SetOption(HeadGUIMgr::HEAD_SHOW_DROPITEM, 0);
+    EXPECT_FALSE(Shows(u"Gem"));
+    m_pBed->KeyDown(0x11);
+    EXPECT_TRUE(Shows(u"Gem"));
+    m_pBed->KeyUp(0x11);
+    EXPECT_FALSE(Shows(u"Gem"));
+}
+
+TEST_F(HeadGUIMgrTest, BubblesLiveTenOrFifteenSecondsAndHideThePlate)
+{
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    const char* line = "<Content><Paragraph><String>Hello</String></Paragraph></Content>";
+    struct Case {
+        int32_t flags;
+        bool taken;
+        int32_t lifeSeconds;
+    } cases[] = {{0x2, true, 10}, {0x4, true, 15}, {0x6 | 0x10, false, 0}, {0x8, false, 0}, {0x4 | 0x2000, false, 0}};
+    for (const Case& c : cases) {
+        plates->ClearBubbles();
+        EXPECT_EQ(plates->AddBubble(77, c.flags, line), c.taken) << c.flags;
+        if (!c.taken)
+            continue;
+        for (int32_t second = 0; second < c.lifeSeconds; ++second) {
+            m_pBed->Frame(1000);
+            plates->UpdateBubbles();
+        }
+        EXPECT_TRUE(plates->HasBubble(77)) << c.flags;
+        m_pBed->Frame(100);
+        plates->UpdateBubbles();
+        EXPECT_FALSE(plates->HasBubble(77)) << c.flags;
+    }
+    // Markup that does not parse gives no bubble.
+    EXPECT_FALSE(plates->AddBubble(78, 0x2, "<Content><String>open"));
+    EXPECT_FALSE(plates->HasBubble(78));
+
+    // While a player has a bubble, neither the HP bar nor the name shows.
+    Player(0x200000030ull, "Talker");
+    Place(0x200000030ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 700));
+    plates->m_bShowBubble = 1;
+    plates->m_bShowPlayerHP = 1;
+    // Players' bubbles go by their character id.
+    ASSERT_TRUE(plates->AddBubble(0x30, 0x2, "<Content><Paragraph><String>Hi all</String></Paragraph></Content>"));
+    const std::vector<std::u16string> lines = Texts();
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), u"Hi all") != lines.end());
+    EXPECT_TRUE(std::find(lines.begin(), lines.end(), u"Talker") == lines.end());
+    plates->ClearBubbles();
+    EXPECT_TRUE(Shows(u"Talker"));
+}
+
+TEST_F(HeadGUIMgrTest, NothingOutsideTheWorldScreen)
+{
+    Player(0x200000040ull, "Hidden");
+    Place(0x200000040ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 700));
+    EXPECT_TRUE(Shows(u"Hidden"));
+    GetWindowManager()->AddScreen(new CHUDScreen(kScreenLogin, "ScreenLogin"));
+    GetWindowManager()->SetActiveScreen(kScreenLogin);
+    EXPECT_FALSE(Shows(u"Hidden"));
+}
+
+} // namespace
