@@ -416,7 +416,8 @@ uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
         LogoutWhenDone();
         break;
     case INLMSG_WORLD_LOGOUT_CONFIRM:
-        CShellRequest(INLMSG_RETURN_TO_CHARSEL).ToServer(0);
+        // The system menu answers the confirmation with the return to the
+        // character selection.
         Stop("logged out, back to the character selection");
         break;
     default:

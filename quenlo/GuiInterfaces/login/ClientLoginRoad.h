@@ -9,11 +9,12 @@
 // change of the active screen ("login road: screen N") and the text of each
 // message box that appears ("login road: box ...").
 //
-// PLACEHOLDER for the system menu's logout and the exit bar's return to the
-// character selection, which come with the world screen's framework
-// windows: once the player stands in the world (the world screen shows)
-// with the chat connection logged in, the road logs out and returns to the character selection.
-// Removed with them.
+// PLACEHOLDER for the player's way out through the system menu (its
+// character-selection button asks the server's quit question first, which
+// the protocol peer does not answer yet): once the player stands in the
+// world (the world screen shows) with the chat connection logged in, the
+// road sends the logout request itself; the system menu answers the
+// server's confirmation with the return to the character selection.
 #pragma once
 
 #include <cstdint>
