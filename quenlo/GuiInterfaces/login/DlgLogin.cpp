@@ -10,6 +10,7 @@
 #include "DlgCharSelExit.h"
 #include "DlgMessageIDLink.h"
 #include "DlgServerList.h"
+#include "DlgSystem.h"
 #include "GameStatusManage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -80,9 +81,12 @@ T* BindControl(CHUDContainer* dialog, const char* name, const char* member, int3
     return control;
 }
 
-// PLACEHOLDER: the system menu's CloseQuitDialogs closes its quit windows;
-// the system menu comes with the world's framework windows.
-void CloseQuitDialogs() {}
+// The system menu's quit windows go with the lost connection.
+void CloseQuitDialogs()
+{
+    if (g_pDlgSystem)
+        g_pDlgSystem->CloseQuitDialogs();
+}
 
 // The wide text in the ANSI code page.
 std::string ToAnsi(const std::u16string& text)
