@@ -45,9 +45,13 @@ void BuildSnowTables()
     g_bSnowTablesBuilt = true;
 }
 
+// A colour channel from a server's float: out-of-range values saturate and a
+// NaN is dark.
 uint8_t Channel(float value)
 {
-    return uint8_t(std::clamp(value, 0.0f, 255.0f));
+    if (!(value > 0.0f))
+        return 0;
+    return value < 255.0f ? uint8_t(value) : 255;
 }
 
 float ReadScale(const ConsoleVariable& variable)

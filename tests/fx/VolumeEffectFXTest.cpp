@@ -52,7 +52,8 @@ protected:
         std::snprintf(line, sizeof(line), "%s %f", name, double(value));
         m_Engine.GetClient()->RunConsoleCommand(line);
     }
-    CSnowFX* MakeSnow(const LTVector& half, float density, float far, uint8_t flag1 = 0)
+    CSnowFX* MakeSnow(const LTVector& half, float density, float far, uint8_t flag1 = 0,
+                      const LTVector& colour = LTVector(255.0f, 128.0f, 16.0f))
     {
         return static_cast<CSnowFX*>(Create(m_hBox, [&](IMessageWriter& w) {
             w.WriteBits(48, 8);
@@ -60,7 +61,7 @@ protected:
             // density, size, fall speed, spin (degrees per second), sway, far
             for (float v : {density, 2.0f, 50.0f, 90.0f, 3.0f, far})
                 WriteFloat(w, v);
-            WriteVector(w, LTVector(255.0f, 128.0f, 16.0f));
+            WriteVector(w, colour);
             w.WriteBits(flag1, 8);
             w.WriteBits(1, 8);
             w.WriteString("Snow.dtx");
@@ -165,6 +166,33 @@ TEST_F(VolumeTest, SnowBoxIsCutIntoCellsWithFlakeCountsFromTheDensity)
     SetVariable("SnowDensityScale", -1.0f);
     Frame();
     EXPECT_EQ(snow->GetCell(0).GetFlakeCount(), 0u);
+}
+
+TEST_F(VolumeTest, SnowColourChannelsFromTheServerSaturateAndANaNIsDark)
+{
+    const float nan = std::nanf("");
+    const struct {
+        LTVector colour;
+        uint32_t packed;
+    } cases[] = {
+        {LTVector(nan, 128.0f, 16.0f), 0x008010u},
+        {LTVector(-5.0f, 1e30f, 254.9f), 0x00FFFEu},
+        {LTVector(nan, nan, nan), 0x000000u},
+        {LTVector(-INFINITY, INFINITY, 0.5f), 0x00FF00u},
+    };
+    for (const auto& c : cases) {
+        CSnowFX* snow = MakeSnow(LTVector(256, 100, 256), 100.0f, 2000.0f, 0, c.colour);
+        ASSERT_NE(snow, nullptr);
+        Frame();
+        const CSnowCell& cell = snow->GetCell(0);
+        ASSERT_TRUE(cell.IsActive());
+        LTCanvasCallback callback;
+        ASSERT_TRUE(m_Engine.GetCanvasCallback(cell.GetObject(), &callback));
+        const auto vertices = Fetch(callback, 30);
+        ASSERT_FALSE(vertices.empty());
+        for (const LTCanvasVertex& v : vertices)
+            ASSERT_EQ(v.m_Colour & 0xFFFFFFu, c.packed) << std::hex << v.m_Colour;
+    }
 }
 
 TEST_F(VolumeTest, SnowCellsNearTheCameraDrawFlakesDownToTheirFloors)
