@@ -322,7 +322,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
     CHudTestBed bed(Bed(c.width));
     // The windows built so far bind controls of their own layouts.
     const std::set<std::string> built = {"DlgMessage_IDLink.xml", "DlgSystem.xml", "DlgIntonate.xml",
-                                         "DlgPlayerHint.xml", "DlgClosePlayers.xml"};
+                                         "DlgPlayerHint.xml", "DlgClosePlayers.xml", "DlgChar_Head.xml",
+                                         "Dlg_Equipment_Life.xml", "DlgMiddlePromptb.xml"};
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
