@@ -321,9 +321,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
     const WorldCase& c = GetParam();
     CHudTestBed bed(Bed(c.width));
     // The windows built so far bind controls of their own layouts.
-    const std::set<std::string> built = {"DlgMessage_IDLink.xml", "DlgSystem.xml", "DlgIntonate.xml",
-                                         "DlgPlayerHint.xml", "DlgClosePlayers.xml", "DlgChar_Head.xml",
-                                         "Dlg_Equipment_Life.xml", "DlgMiddlePromptb.xml"};
+    const std::set<std::string> built = {
+        "DlgMessage_IDLink.xml", "DlgSystem.xml",        "DlgIntonate.xml",     "DlgPlayerHint.xml",
+        "DlgClosePlayers.xml",   "DlgChar_Head.xml",     "Dlg_Equipment_Life.xml", "DlgMiddlePromptb.xml",
+        "DlgChat_Top.xml",       "DlgChat_Bottom.xml",   "DlgSystem_Prompt.xml", "DlgMiddlePrompt.xml",
+        "DlgBulletin.xml"};
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
