@@ -381,7 +381,7 @@ TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
     shrink->Show(false);
     shrink->Show(true);
     // Its path names no control: no frame flies.
-    EXPECT_TRUE(screen->m_ShrinkFlights.empty());
+    EXPECT_TRUE(screen->m_ShrinkPanels.empty());
     // Shown and hidden dialogs reach the side panels through the GUI root.
     EXPECT_EQ(panels.m_Detached, (std::vector<CHUDWindow*>{stay, shrink}));
     EXPECT_EQ(panels.m_Attached, (std::vector<CHUDWindow*>{shrink}));
