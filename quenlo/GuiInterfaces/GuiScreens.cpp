@@ -6,7 +6,7 @@
 #include "ClientHUDBinding.h"
 #include "ControlPath.h"
 #include "DialogFactory.h"
-#include "GuiPlaceholders.h"
+#include "DirectMallPanels.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
 #include "HUDRes.h"
