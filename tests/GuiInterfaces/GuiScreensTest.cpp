@@ -51,14 +51,6 @@ std::string Layout(const std::string& name, int32_t id = -1, const std::string& 
            extra + "</HUDDialog>";
 }
 
-std::string ReadFixture(const char* name)
-{
-    std::ifstream file(std::string(KYV_HUD_FIXTURES) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The layout file's name without ".xml".
 std::string Stem(const std::string& file)
 {
