@@ -18,6 +18,7 @@
 #include "ChatMgr.h"
 #include "DataTemplate.h"
 #include "HudTestBed.h"
+#include "iltcommon.h"
 #include "iltmessage.h"
 
 namespace fuzz {
