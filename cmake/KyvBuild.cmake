@@ -130,8 +130,14 @@ include(GoogleTest)
 # registers every case on its own instead, to pick one with ctest -R.
 set(KYV_TEST_SHARDS 4 CACHE STRING "CTest entries each test executable's cases are split into")
 option(KYV_TEST_PER_CASE "Register every GoogleTest case with CTest on its own" OFF)
+# A test program's own sources are assertion macros and tables of cases: the
+# optimiser earns nothing there and cost most of the build (under the
+# sanitizers a unity batch of tests took 96 s at -O2, 29 s at -O0). The code
+# under test keeps the build's level.
+set(KYV_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation of the test programs' own sources")
 function(kyv_add_test name)
   add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${KYV_TEST_OPTIMIZE})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   if(KYV_TEST_PER_CASE)
     # Parameterised cases are named by their name generators; the parameter's
