@@ -160,27 +160,14 @@ void CSnowCell::Activate(float fade)
     if (!m_hObject)
         return;
     m_bActive = true;
-    LTCanvasCallback callback;
-    callback.m_pFn = &CSnowCell::Render;
-    callback.m_pOwner = this;
-    callback.m_Min = BoxCorner(m_vCentre, m_vHalfDims, -1.0f);
-    callback.m_Max = BoxCorner(m_vCentre, m_vHalfDims, 1.0f);
-    callback.m_pTexture = m_pEffect->m_strTexture.c_str();
-    callback.m_Flags = m_pEffect->m_nFlag1;
-    callback.m_Flags2 = m_pEffect->m_nFlag2;
-    client->SetRenderCallback(m_hObject, callback);
+    SetCellRenderCallback(client, m_hObject, &CSnowCell::Render, this, m_vCentre, m_vHalfDims, m_pEffect->m_strTexture,
+                          m_pEffect->m_nFlag1, m_pEffect->m_nFlag2);
     m_pEffect->m_Active.push_back(this);
 }
 
 void CSnowCell::Deactivate()
 {
-    if (!m_bActive)
-        return;
-    ReturnCellObject(g_SnowObjectPool, m_pEffect->m_pClientDE, m_hObject);
-    m_hObject = nullptr;
-    m_bActive = false;
-    auto& active = m_pEffect->m_Active;
-    active.erase(std::remove(active.begin(), active.end(), this), active.end());
+    SwitchCellOff(this, m_pEffect->m_Active, g_SnowObjectPool, m_pEffect->m_pClientDE, m_hObject, m_bActive);
 }
 
 bool CSnowCell::Render(LTCanvasRequest& request, void* owner)

@@ -169,6 +169,20 @@ void ReturnCellObject(std::vector<HOBJECT>& pool, ILTClient* client, HOBJECT obj
         pool.push_back(object);
 }
 
+void SetCellRenderCallback(ILTClient* client, HOBJECT object, LTCanvasFn render, void* owner, const LTVector& centre,
+                           const LTVector& halfDims, const std::string& texture, uint32_t flags, uint32_t flags2)
+{
+    LTCanvasCallback callback;
+    callback.m_pFn = render;
+    callback.m_pOwner = owner;
+    callback.m_Min = BoxCorner(centre, halfDims, -1.0f);
+    callback.m_Max = BoxCorner(centre, halfDims, 1.0f);
+    callback.m_pTexture = texture.c_str();
+    callback.m_Flags = flags;
+    callback.m_Flags2 = flags2;
+    client->SetRenderCallback(object, callback);
+}
+
 void EmptyCellPool(std::vector<HOBJECT>& pool, ILTClient* client)
 {
     if (client)
@@ -202,26 +216,14 @@ void CVolumeCell::Activate(float fade)
     m_bActive = true;
     if (g_pLTCommon)
         g_pLTCommon->SetObjectFlags(m_hObject, OFT_Flags2, fade < 1.0f ? kFadingFlag : 0, kFadingFlag);
-    LTCanvasCallback callback;
-    callback.m_pFn = &CVolumeCell::Render;
-    callback.m_pOwner = this;
-    callback.m_Min = BoxCorner(m_vCentre, m_vHalfDims, -1.0f);
-    callback.m_Max = BoxCorner(m_vCentre, m_vHalfDims, 1.0f);
-    callback.m_pTexture = m_pEffect->m_strTexture.c_str();
-    callback.m_Flags = m_pEffect->m_nFlags;
-    client->SetRenderCallback(m_hObject, callback);
+    SetCellRenderCallback(client, m_hObject, &CVolumeCell::Render, this, m_vCentre, m_vHalfDims, m_pEffect->m_strTexture,
+                          m_pEffect->m_nFlags, 0);
     m_pEffect->m_Active.push_back(this);
 }
 
 void CVolumeCell::Deactivate()
 {
-    if (!m_bActive)
-        return;
-    ReturnCellObject(g_VolumeObjectPool, m_pEffect->m_pClientDE, m_hObject);
-    m_hObject = nullptr;
-    m_bActive = false;
-    auto& active = m_pEffect->m_Active;
-    active.erase(std::remove(active.begin(), active.end(), this), active.end());
+    SwitchCellOff(this, m_pEffect->m_Active, g_VolumeObjectPool, m_pEffect->m_pClientDE, m_hObject, m_bActive);
 }
 
 bool CVolumeCell::Render(LTCanvasRequest& request, void* owner)

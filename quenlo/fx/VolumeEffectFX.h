@@ -4,6 +4,7 @@
 // canvas callback. Snow (SnowFX.h) shares the fade and the table rules.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -144,6 +145,22 @@ uint64_t FrameUnits(float frameTime);
 inline LTVector BoxCorner(const LTVector& centre, const LTVector& halfDims, float sign)
 {
     return LTVector(centre.x + sign * halfDims.x, centre.y + sign * halfDims.y, centre.z + sign * halfDims.z);
+}
+// Has the engine draw a switched-on cell's box through 'render'.
+void SetCellRenderCallback(ILTClient* client, HOBJECT object, LTCanvasFn render, void* owner, const LTVector& centre,
+                           const LTVector& halfDims, const std::string& texture, uint32_t flags, uint32_t flags2);
+// Switches a cell off: its object goes back to the pool and the cell leaves
+// its effect's list of active cells.
+template <class Cell>
+void SwitchCellOff(Cell* cell, std::vector<Cell*>& active, std::vector<HOBJECT>& pool, ILTClient* client,
+                   HOBJECT& object, bool& isActive)
+{
+    if (!isActive)
+        return;
+    ReturnCellObject(pool, client, object);
+    object = nullptr;
+    isActive = false;
+    active.erase(std::remove(active.begin(), active.end(), cell), active.end());
 }
 // (integer part of 'value') mod 256, for any float.
 uint32_t WrapByte(float value);
