@@ -100,6 +100,11 @@ if(KYV_SANITIZE)
     # interfaces; each keeps its type information to itself, as separate DLLs
     # do, so the dynamic-type check has nothing to compare against.
     add_compile_options(-fno-sanitize=vptr)
+    # GCC leaves float-to-integer overflow out of "undefined" (clang has it):
+    # a server's NaN or huge float cast to an integer must fail the tests too.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+      add_compile_options(-fsanitize=float-cast-overflow)
+    endif()
   endif()
 endif()
 
