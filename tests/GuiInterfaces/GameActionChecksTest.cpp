@@ -13,6 +13,7 @@
 #include "BuffInfo.h"
 #include "BuffSpec.h"
 #include "GameActions.h"
+#include "GangSpec.h"
 #include "HUDComboBox.h"
 #include "HUDListItem.h"
 #include "MapInstanceDAO.h"
@@ -71,6 +72,28 @@ class CRenown final : public CReputationSpec {
 public:
     RenownEntry m_Entry{5, 300};
     const RenownEntry* GetRenown(uint32_t id) override { return id == m_Entry.nRenownId ? &m_Entry : nullptr; }
+};
+
+class CGang final : public CGangSpec {
+public:
+    std::set<uint32_t> m_Ids;
+    const std::set<uint32_t>& GetPlayerMemberSet() override { return m_Ids; }
+};
+
+class CBuddies final : public CSocialitySpec {
+public:
+    std::map<uint32_t, BuddyInfoEntry> m_Buddies;
+    const BuddyInfoEntry* FindBuddy(uint32_t id) override
+    {
+        auto it = m_Buddies.find(id);
+        return it == m_Buddies.end() ? nullptr : &it->second;
+    }
+    void Add(uint32_t id, const char* name)
+    {
+        BuddyInfoEntry& buddy = m_Buddies[id];
+        buddy.dwValues1[1] = id;
+        std::strncpy(buddy.szName1, name, sizeof(buddy.szName1) - 1);
+    }
 };
 
 class GameActionChecksTest : public WorldWindowTest {
@@ -335,8 +358,39 @@ TEST_F(GameActionChecksTest, RenownIdleEntriesAndBuddyRows)
     EXPECT_EQ(none->GetData(), 0u);
     EXPECT_EQ(combo->GetSelectedItem(), none);
     EXPECT_EQ(combo->GetItemText(none), Text("IDS_NULL"));
+    CHUDListItem* noLimit = AddComboNoLimitItem(combo);
+    ASSERT_NE(noLimit, nullptr);
+    EXPECT_EQ(combo->GetSelectedItem(), noLimit);
+    EXPECT_EQ(combo->GetItemText(noLimit), u"No limit");
     EXPECT_EQ(AddComboItemForBuddy(nullptr, &buddy), nullptr);
     EXPECT_EQ(AddComboItemForBuddy(combo, nullptr), nullptr);
+}
+
+} // namespace game_action_checks_test
+
+namespace game_action_checks_test {
+
+TEST_F(GameActionChecksTest, GangMembersInTheOrderOfTheirNames)
+{
+    CGang gang;
+    CBuddies buddies;
+    gang.m_Ids = {1, 2, 3, 4};
+    buddies.Add(1, "Mira");
+    buddies.Add(2, "Adel");
+    buddies.Add(4, "Kos"); // 3 is no buddy: left out
+    buddies.Add(9, "Zed"); // no member
+    std::vector<const BuddyInfoEntry*> members = {nullptr};
+    GetGangMembersSortedByName(members);
+    EXPECT_TRUE(members.empty()) << "no gang spec";
+    g_pGangSpec = &gang;
+    g_pSocialitySpec = &buddies;
+    GetGangMembersSortedByName(members);
+    std::vector<std::string> names;
+    for (const BuddyInfoEntry* buddy : members)
+        names.push_back(buddy->szName1);
+    EXPECT_EQ(names, (std::vector<std::string>{"Adel", "Kos", "Mira"}));
+    g_pGangSpec = nullptr;
+    g_pSocialitySpec = nullptr;
 }
 
 } // namespace game_action_checks_test

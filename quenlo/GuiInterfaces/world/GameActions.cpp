@@ -1,5 +1,6 @@
 #include "GameActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -434,6 +435,20 @@ bool IsObjectIdle(const void* entry)
 void CopyTextToClipboard(const std::u16string& text)
 {
     GetHUDSystem()->SetClipboardText(text);
+}
+
+void GetGangMembersSortedByName(std::vector<const BuddyInfoEntry*>& members)
+{
+    members.clear();
+    if (!g_pGangSpec || !g_pSocialitySpec)
+        return;
+    for (uint32_t member : g_pGangSpec->GetPlayerMemberSet())
+        if (const BuddyInfoEntry* buddy = g_pSocialitySpec->FindBuddy(member))
+            members.push_back(buddy);
+    // The names in byte order: the platform offers no locale collation.
+    std::stable_sort(members.begin(), members.end(), [](const BuddyInfoEntry* a, const BuddyInfoEntry* b) {
+        return std::strncmp(a->szName1, b->szName1, sizeof(a->szName1)) < 0;
+    });
 }
 
 CHUDListItem* AddComboItemForBuddy(CHUDComboBox* combo, const BuddyInfoEntry* buddy)

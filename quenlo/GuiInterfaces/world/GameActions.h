@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ClientFXService.h"
 
@@ -87,6 +88,9 @@ bool HasReputation(uint32_t renownId, int32_t value);
 bool IsObjectIdle(const void* entry);
 // The text on the clipboard.
 void CopyTextToClipboard(const std::u16string& text);
+// The buddy records of the gang's members (those the player knows), in the
+// order of their names.
+void GetGangMembersSortedByName(std::vector<const BuddyInfoEntry*>& members);
 // The buddy's name (UTF-8) as the combo box's last row, its id as the row's
 // data.
 CHUDListItem* AddComboItemForBuddy(CHUDComboBox* combo, const BuddyInfoEntry* buddy);
