@@ -18,7 +18,9 @@
 #include "HUDSystem.h"
 #include "HUDWindowManager.h"
 #include "KyvTime.h"
+#include "d3d9.h"
 #include "LoginScreenFunctions.h"
+#include "PartnerLogin.h"
 #include "PlayerController.h"
 #include "WalkMapTool.h"
 #include "WorldHUDService.h"
@@ -278,14 +280,15 @@ void CKyvClientShell::OnDeviceLost()
 
 void CKyvClientShell::SendDeviceToPartnerOverlay()
 {
-    // Only while the partner sign-on library is loaded; the device's
-    // presentation parameters belong to the Direct3D stand-in, which hands
-    // over none.
+    // Only while the partner sign-on library is loaded.
     if (!g_pQothLoginInterfaceTable || !g_pQothLoginInterfaceTable->SetDevice || !g_pLTClient)
         return;
     void* device = nullptr;
     if (g_pLTClient->GetEngineObject("d3ddevice", &device) != LT_OK || !device)
         return;
+    D3DPRESENT_PARAMETERS parameters{};
+    if (GetDevicePresentParameters(device, &parameters))
+        g_pQothLoginInterfaceTable->SetDevice(&parameters);
 }
 
 void CKyvClientShell::AddFullScreenEffect(int32_t id)

@@ -2,8 +2,7 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "World HUD and framework windows": TeamMemberPanel, the partner sign-on
-//   (QothLoginInterfaceTable, g_pDlgPellixLogin, FilterPartnerLoginMessage);
+// - "World HUD and framework windows": TeamMemberPanel;
 // - "Skill windows": the skill book's hotkey window, the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
 //   (HasCurrentTarget) and the quick mount (ToggleRide);
@@ -64,16 +63,6 @@ public:
     void Reset() {}
 };
 inline TeamMemberPanel* g_pTeamMemberPanel = nullptr;
-
-// The partner sign-on library's interface table and its window; null while
-// the library is not loaded.
-struct QothLoginInterfaceTable {
-    void (*OnDeviceLost)() = nullptr;
-    void (*RenderOverlay)() = nullptr;
-    void (*SetDevice)(const void* presentationParameters) = nullptr;
-};
-inline QothLoginInterfaceTable* g_pQothLoginInterfaceTable = nullptr;
-inline CHUDWindow* g_pDlgPellixLogin = nullptr;
 
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows
@@ -354,13 +343,4 @@ inline bool CastAttackSpell(int32_t spell)
 {
     (void)spell;
     return false;
-}
-
-// PLACEHOLDER: the partner sign-on library's message filter.
-inline void FilterPartnerLoginMessage(HWND window, uint32_t message, uintptr_t wParam, intptr_t lParam)
-{
-    (void)window;
-    (void)message;
-    (void)wParam;
-    (void)lParam;
 }

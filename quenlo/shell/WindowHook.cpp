@@ -9,6 +9,7 @@
 #include "KyvCodePage.h"
 #include "KyvSystem.h"
 #include "MouseInput.h"
+#include "PartnerLogin.h"
 #include "ShellPlaceholders.h"
 #include "iltclient.h"
 

@@ -253,8 +253,8 @@ TEST(ScreenLoginTest, PellixLoginChoosesTheLoginWindow)
         std::vector<std::string> want = c.first;
         want.insert(want.end(), rest.begin(), rest.end());
         EXPECT_EQ(Names(screen), want) << (c.value ? c.value : "missing");
-        // The login window of value 0 is the script functions' one.
-        EXPECT_EQ(DlgLogin::Instance() != nullptr, c.first[0] == "DlgLogin" && c.first.size() == 1);
+        // Each of them is the one login window the script functions use.
+        EXPECT_NE(DlgLogin::Instance(), nullptr);
         EXPECT_NE(DlgServerList::GetInstance(), nullptr);
     }
     EXPECT_EQ(DlgLogin::Instance(), nullptr);

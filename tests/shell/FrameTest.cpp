@@ -6,9 +6,12 @@
 #include <algorithm>
 
 #include "ClientHUDBinding.h"
+#include "HUDDialog.h"
 #include "HUDDrawBatcher.h"
 #include "HUDSystem.h"
 #include "HUDText.h"
+#include "PartnerLogin.h"
+#include "d3d9.h"
 #include "ilttexinterface.h"
 
 namespace {
@@ -130,6 +133,76 @@ TEST_F(ClientFrameTest, ALostDeviceIsRecoveredOnTheNextUpdate)
     Update();
     EXPECT_FALSE(Shell().IsDeviceLost());
     EXPECT_FALSE(Called("Start3D"));
+}
+
+// The partner sign-on library, while its table is there: told of its lost
+// state, handed the device's parameters after a reset, and drawing its
+// window over the frame while the partner window shows.
+struct PartnerCalls {
+    int lost = 0, overlays = 0, devices = 0;
+    UINT width = 0;
+};
+PartnerCalls g_PartnerCalls;
+
+class PartnerChain final : public IDirect3DSwapChain9 {
+public:
+    ULONG Release() override { return 0; }
+    HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) override
+    {
+        *parameters = D3DPRESENT_PARAMETERS{};
+        parameters->BackBufferWidth = 800;
+        return D3D_OK;
+    }
+};
+class PartnerDevice final : public IDirect3DDevice9 {
+public:
+    ULONG Release() override { return 0; }
+    HRESULT GetSwapChain(UINT, IDirect3DSwapChain9** chain) override
+    {
+        *chain = &m_Chain;
+        return D3D_OK;
+    }
+    PartnerChain m_Chain;
+};
+
+TEST_F(ClientFrameTest, ThePartnerLibraryFollowsTheDevice)
+{
+    g_PartnerCalls = PartnerCalls();
+    QothLoginInterfaceTable table{};
+    table.OnDeviceLost = [] { ++g_PartnerCalls.lost; };
+    table.RenderOverlay = [] { ++g_PartnerCalls.overlays; };
+    table.SetDevice = [](D3DPRESENT_PARAMETERS* parameters) {
+        ++g_PartnerCalls.devices;
+        g_PartnerCalls.width = parameters->BackBufferWidth;
+    };
+    PartnerDevice device;
+    m_Engine.SetEngineObject("d3ddevice", &device);
+    g_pQothLoginInterfaceTable = &table;
+    CHUDDialog window(nullptr, -1, HUD_RECT());
+    window.Show(true);
+    g_pDlgPellixLogin = &window;
+    Shell().SetWindowVisible(0);
+
+    Update();
+    EXPECT_EQ(g_PartnerCalls.overlays, 1);
+    window.Show(false);
+    Update();
+    EXPECT_EQ(g_PartnerCalls.overlays, 1) << "only while the partner window shows";
+
+    m_Engine.SetRenderStatus(94);
+    Update();
+    EXPECT_EQ(g_PartnerCalls.lost, 1);
+
+    m_Engine.SetRenderStatus(95);
+    Update();
+    m_Engine.SetRenderStatus(0);
+    Update();
+    EXPECT_EQ(g_PartnerCalls.devices, 1);
+    EXPECT_EQ(g_PartnerCalls.width, 800u);
+
+    g_pDlgPellixLogin = nullptr;
+    g_pQothLoginInterfaceTable = nullptr;
+    m_Engine.SetEngineObject("d3ddevice", nullptr);
 }
 
 TEST_F(ClientFrameTest, TheHudDrawStates)

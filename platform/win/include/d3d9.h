@@ -100,6 +100,46 @@ protected:
     ~IDirect3D9() = default;
 };
 
+// The presentation parameters of a device's swap chain (fields as Direct3D 9
+// defines them).
+struct D3DPRESENT_PARAMETERS {
+    UINT BackBufferWidth;
+    UINT BackBufferHeight;
+    D3DFORMAT BackBufferFormat;
+    UINT BackBufferCount;
+    D3DMULTISAMPLE_TYPE MultiSampleType;
+    DWORD MultiSampleQuality;
+    DWORD SwapEffect;
+    HWND hDeviceWindow;
+    BOOL Windowed;
+    BOOL EnableAutoDepthStencil;
+    D3DFORMAT AutoDepthStencilFormat;
+    DWORD Flags;
+    UINT FullScreen_RefreshRateInHz;
+    UINT PresentationInterval;
+};
+
+// A render device as the engine hands it out ("d3ddevice"): only its swap
+// chains are read. The stand-in engine makes none; tests may set one.
+class IDirect3DSwapChain9 {
+public:
+    virtual ULONG Release() = 0;
+    virtual HRESULT GetPresentParameters(D3DPRESENT_PARAMETERS* parameters) = 0;
+
+protected:
+    ~IDirect3DSwapChain9() = default;
+};
+
+class IDirect3DDevice9 {
+public:
+    virtual ULONG Release() = 0;
+    // The swap chain (one reference taken) or an error.
+    virtual HRESULT GetSwapChain(UINT index, IDirect3DSwapChain9** swapChain) = 0;
+
+protected:
+    ~IDirect3DDevice9() = default;
+};
+
 extern "C" {
 // Null for another SDK version or while the fake is set to fail.
 KYVWIN_API IDirect3D9* Direct3DCreate9(UINT sdkVersion);

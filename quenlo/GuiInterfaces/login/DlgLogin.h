@@ -93,12 +93,15 @@ public:
     CHUDButton* GetLoginButton() const { return m_pBtnLogin; }
     CHUDCheckBox* GetSaveAccountBox() const { return m_pChkSaveAccount; }
 
-private:
-    void UpdateLoginButton();
-    void OnLoginClicked();
+protected:
+    // Shows the progress box with the text.
     void ShowProgress(const char* textKey);
     // An OK box of the text whose OK runs OnErrorAcknowledged.
     void ShowErrorBox(const std::u16string& text);
+
+private:
+    void UpdateLoginButton();
+    void OnLoginClicked();
     // Makes this the active window and focuses the box (selecting its text).
     void FocusBox(CHUDEditBox* box, bool selectAll);
     void EnableWithExitBar();

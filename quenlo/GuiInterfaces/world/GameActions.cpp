@@ -1,7 +1,10 @@
 #include "GameActions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <initializer_list>
 
 #include <DataRecords.h>
 
@@ -23,6 +26,23 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "iltclient.h"
+
+#include "BuffSpec.h"
+#include "ChatMgr.h"
+#include "DialogFactory.h"
+#include "HUDComboBox.h"
+#include "HUDListItem.h"
+#include "HUDRes.h"
+#include "HUDSystem.h"
+#include "KyvClientShell.h"
+#include "MapInstanceDAO.h"
+#include "PlayerController.h"
+#include "ReputationSpec.h"
+#include "RichTextBuilder.h"
+#include "RichTextMarkup.h"
+#include "ShellPlaceholders.h"
+#include "SpellSpec.h"
+#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -213,4 +233,243 @@ CHUDWindow* PickFreeSlot(CHUDWindow* const* slots, int32_t count)
         }
     }
     return picked;
+}
+
+// --- Spell casts, noble privileges, line switches, the instance queue,
+// system tips and the buddy lists of combo boxes.
+
+namespace {
+
+constexpr uint32_t kActionMessageCooling = 700;
+constexpr uint32_t kActionMessageTalisman = 17550;
+constexpr uint32_t kActionMessageNobleLevel = 18815;
+constexpr uint32_t kActionMessageCharLevel = 18816;
+constexpr uint32_t kActionCastGroup = 10;
+constexpr uint32_t kActionGuideSpellCast = 55;
+constexpr int kActionKeyAlt = 18;
+// A cool-down with less than this many milliseconds left does not block.
+constexpr uint32_t kActionCooldownSlack = 2001;
+constexpr int32_t kActionPassiveEffect = 14;
+constexpr int32_t kActionTalismanCategory = 7;
+constexpr uint32_t kActionTalismanBuff = 300008;
+constexpr uint32_t kActionBusyFlag = 8192;
+constexpr int32_t kActionTipChannel = 16;
+constexpr int32_t kActionNoticePost = 100;
+
+uint64_t ActionPlayerId()
+{
+    return g_pServerObjectMgr ? uint64_t(g_pServerObjectMgr->GetPlayerId()) : 0;
+}
+
+bool ActionHasBuff(uint32_t buffId)
+{
+    return g_pBuffSpec && g_pBuffSpec->FindBuff(ActionPlayerId(), buffId) != nullptr;
+}
+
+bool ActionHasBuffEffect(std::initializer_list<uint32_t> effects)
+{
+    if (!g_pBuffSpec)
+        return false;
+    for (uint32_t effect : effects)
+        if (g_pBuffSpec->HasBuffEffect(ActionPlayerId(), effect))
+            return true;
+    return false;
+}
+
+bool ActionWindowVisible(std::initializer_list<const char*> names)
+{
+    for (const char* name : names)
+        if (CHUDWindow* window = FindWorldDialog(name))
+            if (window->IsVisible())
+                return true;
+    return false;
+}
+
+bool ActionPlayerDead()
+{
+    CKyvClientShell* shell = CKyvClientShell::GetInstance();
+    return shell && shell->IsPlayerDead(false);
+}
+
+bool ActionPlayerBusy()
+{
+    return CPlayerController::GetInstance()->HasPlayerFlag(kActionBusyFlag);
+}
+
+CHUDListItem* ActionAddSelectedRow(CHUDComboBox* combo, const char* key)
+{
+    if (!combo)
+        return nullptr;
+    CHUDListItem* item = combo->InsertItem(GetHUDString(key), combo->GetItemCount());
+    if (item) {
+        item->SetData(0);
+        combo->SelectItem(item);
+    }
+    return item;
+}
+
+} // namespace
+
+void UseNoblePrivilege(CHUDWindow* control)
+{
+    const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    if (!control || !record)
+        return;
+    const int32_t type = int32_t(control->GetWindowData());
+    switch (CheckNobleRequirement(type, int32_t(record->GetWord(712 / 4)), int32_t(record->GetWord(136 / 4)))) {
+    case 0: SendNoblePrivilegeUse(type); break;
+    case 1: CSystemMessage::GetInstance()->ShowById(kActionMessageNobleLevel); break;
+    default: CSystemMessage::GetInstance()->ShowById(kActionMessageCharLevel); break;
+    }
+}
+
+int32_t CheckSpellCastable(uint32_t spellId)
+{
+    if (!g_pSpellSpec || !g_pSpellSpec->IsSpellLearned(spellId))
+        return 2;
+    const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(spellId) : nullptr;
+    if (!spell || spell->iEffectTypeA == kActionPassiveEffect)
+        return 2;
+    if (spell->iSpellCategory == kActionTalismanCategory && EquippedTalismanNamesSpell(spellId) &&
+        !ActionHasBuff(kActionTalismanBuff) && !SpellWindowShowsTalismanPage())
+        return 3;
+    return g_pSpellSpec->GetCooldownRemaining(spellId) < kActionCooldownSlack ? 1 : 4;
+}
+
+bool CastSpell(uint32_t spellId)
+{
+    switch (CheckSpellCastable(spellId)) {
+    case 1: break;
+    case 4: CSystemMessage::GetInstance()->ShowById(kActionMessageCooling); return false;
+    case 3: CSystemMessage::GetInstance()->ShowById(kActionMessageTalisman); return false;
+    default: return false;
+    }
+    const bool alt = GetHUDSystem()->IsKeyDown(kActionKeyAlt) != 0;
+    CShellMessage(kActionCastGroup, g_pLTClient).U32(spellId).Bits(alt ? 1 : 0, 1).ToServer(0);
+    const SpellTemplate* spell = g_pDataTemplate->GetSpellTemplate(spellId);
+    CGuideSystem::GetInstance()->FireEvent(kActionGuideSpellCast, uint32_t(spell->iNodeId), nullptr);
+    return true;
+}
+
+bool CanSwitchServerLine()
+{
+    if (ActionPlayerDead())
+        return false;
+    if (ActionHasBuffEffect({9, 10, 109, 110, 111, 112, 113, 202}) || ActionHasBuff(300010) || ActionHasBuff(308100) ||
+        ActionHasBuff(308101))
+        return false;
+    if (ActionPlayerBusy())
+        return false;
+    if (g_pMapInstDao && g_pMapInstDao->GetInstanceInfo())
+        return false;
+    return !ActionWindowVisible({"DlgNPCShop", "DlgNPCShop_Buy", "DlgJudge", "DlgStallHost", "DlgBusiness",
+                                 "DlgBusiness_Buy", "DlgQuiz", "DlgMail", "DlgNPCconverse", "DlgTrumpSynthesize",
+                                 "DlgTrumpSynthesize_InnateCheck", "DlgTrumpSynthesize_SpellCheck", "DlgP2PTrade",
+                                 "DlgStorage", "DlgSaleAgent", "DlgItemAlteration", "DlgMake"});
+}
+
+int32_t GetInstanceQueueBlockReason()
+{
+    if (!g_pServerObjectMgr)
+        return -1;
+    const struct {
+        int32_t reason;
+        std::function<bool()> applies;
+    } reasons[] = {
+        {0, [] { return ActionPlayerDead(); }},
+        {1, [] { return ActionPlayerBusy(); }},
+        {2, [] { return ActionWindowVisible({"DlgItemAlteration"}); }},
+        {3, [] { return ActionWindowVisible({"DlgMake"}); }},
+        {4, [] { return ActionWindowVisible({"DlgNPCShop", "DlgNPCShop_Buy"}); }},
+        {5, [] { return ActionWindowVisible({"DlgMall"}); }},
+        {6, [] { return ActionWindowVisible({"DlgSaleAgent"}); }},
+        {7, [] { return ActionWindowVisible({"DlgStorage"}); }},
+        {8, [] { return ActionWindowVisible({"DlgMail"}); }},
+        {9, [] { return ActionWindowVisible({"DlgTrumpSynthesize"}); }},
+        {10, [] { return ActionWindowVisible({"DlgNPCconverse"}); }},
+        {11, [] { return ActionWindowVisible({"DlgP2PTrade"}); }},
+        {12, [] { return ActionHasBuff(308100) || ActionHasBuff(308101); }},
+        {13, [] { return ActionHasBuffEffect({202}); }},
+        {14, [] { return ActionWindowVisible({"DlgStallHost"}); }},
+        {15, [] { return ActionHasBuffEffect({10, 109, 110, 111, 112}); }},
+        {16, [] { return ActionWindowVisible({"DlgQuiz"}); }},
+    };
+    for (const auto& entry : reasons)
+        if (entry.applies())
+            return entry.reason;
+    return -1;
+}
+
+void ShowSystemTip(const char* text)
+{
+    CChatMgr* chat = CChatMgr::GetInstance();
+    if (!chat)
+        return;
+    std::string escaped = text ? text : "";
+    EscapeRichText(escaped);
+    CRichTextBuilder builder;
+    builder.AppendString(escaped.c_str(), GetHUDRes()->GetColor(10000), 10000);
+    ChatLine line;
+    line.nChannel = kActionTipChannel;
+    line.strContent = builder.TakeDocument();
+    line.nExtra = 0;
+    line.nPost = kActionNoticePost;
+    chat->AddChatLine(&line);
+}
+
+bool HasReputation(uint32_t renownId, int32_t value)
+{
+    const RenownEntry* renown = g_pRequtationSpec ? g_pRequtationSpec->GetRenown(renownId) : nullptr;
+    return renown && renown->nValue >= value;
+}
+
+bool IsObjectIdle(const void* entry)
+{
+    if (!entry)
+        return true;
+    uint32_t word = 0;
+    std::memcpy(&word, static_cast<const uint8_t*>(entry) + 644, sizeof(word));
+    return word == 0;
+}
+
+void CopyTextToClipboard(const std::u16string& text)
+{
+    GetHUDSystem()->SetClipboardText(text);
+}
+
+void GetGangMembersSortedByName(std::vector<const BuddyInfoEntry*>& members)
+{
+    members.clear();
+    if (!g_pGangSpec || !g_pSocialitySpec)
+        return;
+    for (uint32_t member : g_pGangSpec->GetPlayerMemberSet())
+        if (const BuddyInfoEntry* buddy = g_pSocialitySpec->FindBuddy(member))
+            members.push_back(buddy);
+    // The names in byte order: the platform offers no locale collation.
+    std::stable_sort(members.begin(), members.end(), [](const BuddyInfoEntry* a, const BuddyInfoEntry* b) {
+        return std::strncmp(a->szName1, b->szName1, sizeof(a->szName1)) < 0;
+    });
+}
+
+CHUDListItem* AddComboItemForBuddy(CHUDComboBox* combo, const BuddyInfoEntry* buddy)
+{
+    if (!combo || !buddy)
+        return nullptr;
+    std::u16string name;
+    MultiByteToWide(std::string(buddy->szName1, strnlen(buddy->szName1, sizeof(buddy->szName1))).c_str(), name,
+                    true);
+    CHUDListItem* item = combo->InsertItem(name, combo->GetItemCount());
+    if (item)
+        item->SetData(BuddyCharId(*buddy));
+    return item;
+}
+
+CHUDListItem* AddComboNoneItem(CHUDComboBox* combo)
+{
+    return ActionAddSelectedRow(combo, "IDS_NULL");
+}
+
+CHUDListItem* AddComboNoLimitItem(CHUDComboBox* combo)
+{
+    return ActionAddSelectedRow(combo, "IDS_DLGGANGAPPOINT_NO_LIMIT");
 }

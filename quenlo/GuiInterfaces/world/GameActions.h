@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "ClientFXService.h"
 
@@ -51,3 +52,48 @@ bool IsVisiblePanel(CHUDWindow* window);
 // least-used slot by its window data counter (raised on the way), the last
 // among equals; null for no slots or when every counter is 0.
 CHUDWindow* PickFreeSlot(CHUDWindow* const* slots, int32_t count);
+
+// --- Spell casts, noble privileges, line switches, the instance queue,
+// system tips and the buddy lists of combo boxes.
+class CHUDComboBox;
+class CHUDListItem;
+struct BuddyInfoEntry;
+
+// The noble privilege the control carries (its window data): sent when the
+// player's noble and character levels allow it, else system message 18815
+// (noble level) or 18816 (character level). Nothing for a null control or
+// without player record.
+void UseNoblePrivilege(CHUDWindow* control);
+// 1 castable; 2 not learned, no template or a passive effect; 3 a talisman
+// spell that its talisman may not cast now; 4 still cooling down (2001 ms
+// or more left).
+int32_t CheckSpellCastable(uint32_t spellId);
+// Sends {10, spell, Alt held (1 bit)} and fires guide event 55 when the
+// spell is castable; system message 700 (cool-down) or 17550 (talisman)
+// otherwise. True when sent.
+bool CastSpell(uint32_t spellId);
+// Whether the player may switch the server line now: alive, no blocking
+// buff or status, not in an instance, none of the trading and crafting
+// windows open.
+bool CanSwitchServerLine();
+// The first reason (0 to 16) that keeps the player out of the instance
+// queue; -1 for none or without object manager.
+int32_t GetInstanceQueueBlockReason();
+// The text (UTF-8, shown as it is: markup in it is escaped) as a system
+// notice line of the chat.
+void ShowSystemTip(const char* text);
+// The renown of the id reaches the value.
+bool HasReputation(uint32_t renownId, int32_t value);
+// A null entry or one whose word at byte 644 is 0.
+bool IsObjectIdle(const void* entry);
+// The text on the clipboard.
+void CopyTextToClipboard(const std::u16string& text);
+// The buddy records of the gang's members (those the player knows), in the
+// order of their names.
+void GetGangMembersSortedByName(std::vector<const BuddyInfoEntry*>& members);
+// The buddy's name (UTF-8) as the combo box's last row, its id as the row's
+// data.
+CHUDListItem* AddComboItemForBuddy(CHUDComboBox* combo, const BuddyInfoEntry* buddy);
+// "IDS_NULL" / "IDS_DLGGANGAPPOINT_NO_LIMIT" with data 0, selected.
+CHUDListItem* AddComboNoneItem(CHUDComboBox* combo);
+CHUDListItem* AddComboNoLimitItem(CHUDComboBox* combo);

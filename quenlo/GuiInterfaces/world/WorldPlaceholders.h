@@ -96,3 +96,24 @@ inline std::u16string MakeTeamSizeTips(int32_t members)
     (void)members;
     return std::u16string();
 }
+
+// The spell casts' talisman check: whether an equipped talisman (equipment
+// slot type 11, "Item windows") names the spell, and whether the spell
+// window ("Skill windows") shows its talisman page (flag set, page state 2
+// or 4). Neither window exists yet: no talisman is equipped, the page is
+// not shown; tests set both.
+inline bool& EquippedTalismanNamesSpellFlag()
+{
+    static bool names = false;
+    return names;
+}
+inline bool EquippedTalismanNamesSpell(uint32_t spellId)
+{
+    (void)spellId;
+    return EquippedTalismanNamesSpellFlag();
+}
+inline bool& SpellWindowShowsTalismanPage()
+{
+    static bool shown = false;
+    return shown;
+}
