@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ClientHUDBinding.h"
+#include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "HUDButton.h"
 #include "HUDInput.h"
