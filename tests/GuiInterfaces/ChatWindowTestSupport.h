@@ -13,7 +13,9 @@
 #include "HUDRichEditBox.h"
 #include "KyvText.h"
 #include "RichLabelElements.h"
+#include "ChatMgr.h"
 #include "ShellPlaceholders.h"
+#include "WorldDialogs.h"
 #include "WorldWindowTestSupport.h"
 
 namespace chattest {
@@ -104,10 +106,30 @@ protected:
     }
     void TearDown() override
     {
+        // The manager outlives the test: it lets go of this test's windows.
+        if (m_bChatLoaded) {
+            CChatMgr::GetInstance()->DestroyMenus();
+            CChatMgr::GetInstance()->Reset();
+        }
         delete m_pPrompt;
         WorldWindowTest::TearDown();
     }
 
+    // The world screen's chat windows (its first six rows) and the chat
+    // menus from the data folder, bound by the chat manager as at start-up.
+    void LoadChatWindows()
+    {
+        for (const char* menu : {"MenuChat.xml", "MenuChatRightClick.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + menu, logintest::ReadSourceFile(menu));
+        CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
+        for (size_t i = 0; i < 6; ++i) {
+            const WorldDialogRow& row = kWorldDialogRows[i];
+            m_pBed->WriteFile(std::string("HUD/") + row.szLayout, logintest::ReadSourceFile(row.szLayout));
+            ASSERT_NE(row.pLoad(row.szLayout, world), nullptr) << row.szLayout;
+        }
+        m_bChatLoaded = true;
+        ASSERT_EQ(CChatMgr::GetInstance()->Load(), 1);
+    }
     void SetPlayer(uint32_t level, const char* name, uint32_t id = 7)
     {
         m_Objects.m_Player = logintest::MakeChar(id, name, 1, level);
@@ -170,6 +192,7 @@ protected:
 
     CChatData m_Chat;
     DlgSystemPrompt* m_pPrompt = nullptr;
+    bool m_bChatLoaded = false;
 };
 
 // Records the chat events a window raises.

@@ -3,6 +3,10 @@
 // server's answer; the view's line markup, its time, effect and sound.
 #include "ChatWindowTestSupport.h"
 
+#include <random>
+
+#include <tinyxml.h>
+
 #include "ChatMgr.h"
 #include "DlgBugleInput.h"
 #include "DlgChatSpeakerView.h"
@@ -10,6 +14,7 @@
 #include "HUDLabel.h"
 #include "HUDRichLabel.h"
 #include "HUDSprite.h"
+#include "MarkupSeeds.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "RichLabelElements.h"
@@ -268,6 +273,46 @@ TEST_F(LoudspeakerTest, ALineLastsItsTimeAndOnlyTheOwnPlaysItsSound)
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_FALSE(m_pView->IsVisible());
     EXPECT_EQ(m_pView->GetSoundId(), -1);
+}
+
+TEST_F(LoudspeakerTest, HostileContentNeverBreaksTheLineMarkup)
+{
+    // The markup fuzz target's seeds, mutated with a fixed seed: the view
+    // either refuses a content or prints a document that reads back.
+    std::vector<std::string> seeds;
+    for (const auto& seed : fuzz::MarkupSeeds())
+        seeds.emplace_back(seed.second.begin(), seed.second.end());
+    seeds.push_back(Content("<String>hi</String>"));
+    static const char* const tokens[] = {"<", ">", "/>", "\"", "0x", "&amp;", "&#0;", "<Paragraph>", "</Paragraph>",
+                                         "<String>", "</String>", "<Link id=\"", "\xFF\xFE", "<Content>"};
+    std::mt19937 rng(52);
+    for (int i = 0; i < 1500; ++i) {
+        std::string text = seeds[rng() % seeds.size()];
+        for (int edit = 1 + int(rng() % 4); edit > 0 && text.size() > 1; --edit) {
+            const size_t at = rng() % text.size();
+            switch (rng() % 3) {
+            case 0:
+                text[at] = char(rng());
+                break;
+            case 1:
+                text.insert(at, tokens[rng() % std::size(tokens)]);
+                break;
+            default:
+                text.erase(at, rng() % 16);
+                break;
+            }
+        }
+        ChatLine line = SpeakerLine(i % 2 ? "Ann" : "", "");
+        line.strContent = text;
+        line.nTitleA = int32_t(rng());
+        std::string markup;
+        if (!m_pView->BuildLineMarkup(markup, line, int32_t(rng() % 3 ? 10000 : rng())))
+            continue;
+        TiXmlDocument back;
+        back.Parse(markup.c_str());
+        EXPECT_FALSE(back.Error()) << text;
+        EXPECT_NE(back.FirstChildElement("Content"), nullptr) << text;
+    }
 }
 
 } // namespace

@@ -109,16 +109,17 @@ TEST_F(DlgChatInputTest, TheShortcutPanelPicksItsChannel)
     } cases[] = {{"DlgChat_ChannelShortCut_BtnChannelGang", 16},   {"DlgChat_ChannelShortCut_BtnChannelTeam", 8},
                  {"DlgChat_ChannelShortCut_BtnChannelFamily", 0x4000}, {"DlgChat_ChannelShortCut_BtnChannelAll", 128},
                  {"DlgChat_ChannelShortCut_BtnChannelNormal", 2}};
-    CChatMgr::GetInstance()->Load();
-    ASSERT_EQ(CChatMgr::GetInstance()->GetInputDialog(), m_pInput);
+    LoadChatWindows();
+    DlgChatInput* input = CChatMgr::GetInstance()->GetInputDialog();
+    ASSERT_NE(input, nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
-        m_pInput->SetCollapsed(true);
-        auto* button = dynamic_cast<CHUDButton*>(m_pInput->GetShortCutPanel()->GetChildByName(c.button));
+        input->SetCollapsed(true);
+        auto* button = dynamic_cast<CHUDButton*>(input->GetShortCutPanel()->GetChildByName(c.button));
         ASSERT_NE(button, nullptr);
         button->Click();
-        EXPECT_EQ(m_pInput->GetChannelFlag(), c.channel);
-        EXPECT_TRUE(m_pInput->IsExpanded());
+        EXPECT_EQ(input->GetChannelFlag(), c.channel);
+        EXPECT_TRUE(input->IsExpanded());
     }
 }
 
