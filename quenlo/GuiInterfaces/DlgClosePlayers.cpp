@@ -1,5 +1,7 @@
 #include "DlgClosePlayers.h"
 
+#include "ChatMgr.h"
+
 #include <algorithm>
 #include <cstring>
 

@@ -28,6 +28,7 @@
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
+#include "ChatMgr.h"
 #include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 #include "login/DlgServerList.h"
@@ -116,7 +117,7 @@ int CHUDInterface::InitHUD()
 int CHUDInterface::PostInitHUD()
 {
     CStepTimer timer("PostInitHUD");
-    if (!CChatMgr::Init() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::Init() ||
+    if (!CChatMgr::GetInstance()->Load() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::Init() ||
         !CLearnerDlgMgr::Init() || !CNpcTalkHandler::Init() || !CTransportBeeHandler::Init())
         return 0;
     CLevelLoadingCtrl::GetInstance();

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "ChatMgr.h"
 #include "HUDDialog.h"
 
 class CClientFXMgr;
@@ -93,4 +94,14 @@ public:
     // PLACEHOLDER: the effects manager that plays the messages' effects.
     void SetFxMgr(CClientFXMgr* manager) { m_pFxMgr = manager; }
     CClientFXMgr* m_pFxMgr = nullptr;
+    // PLACEHOLDER: shows a loudspeaker line (recorded), and places the view
+    // above the chat views.
+    void ShowLine(const ChatLine& line);
+    void Reposition() { ++m_nRepositions; }
+    std::vector<ChatLine> m_ShownLines;
+    int m_nRepositions = 0;
 };
+inline void DlgChatSpeakerView::ShowLine(const ChatLine& line)
+{
+    m_ShownLines.push_back(line);
+}

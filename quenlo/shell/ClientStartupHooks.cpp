@@ -1,5 +1,6 @@
 #include "ClientStartupHooks.h"
 
+#include "ChatService.h"
 #include "ClientFXService.h"
 #include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
@@ -29,6 +30,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
     {"WorldHUDService", [] { return GetWorldHUDService() != nullptr; }},
+    {"ChatService", [] { return GetChatService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -19,6 +19,7 @@
 #include "ShellPlaceholders.h"
 #include "SpecialFXService.h"
 #include "kyvwin.h"
+#include "ChatService.h"
 #include "WorldWindowService.h"
 
 namespace {
@@ -103,8 +104,8 @@ bool EscapeInWorld()
         SetInputSwallow(VK_ESCAPE, 0, 1);
         return true;
     }
-    if (CChatMgr::GetInstance()->IsInputOpen()) {
-        CChatMgr::GetInstance()->SendEscape();
+    if (IChatService* chat = GetChatService(); chat && chat->IsInputOpen()) {
+        chat->SendEscape();
         return true;
     }
     if (HasCurrentTarget()) {
@@ -347,7 +348,8 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return false;
     case VK_RETURN:
-        CChatMgr::GetInstance()->OpenInput();
+        if (IChatService* chat = GetChatService())
+            chat->OpenInput();
         RefreshHover();
         return true;
     case VK_ESCAPE: {
@@ -396,7 +398,8 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'R':
-        CChatMgr::GetInstance()->ReplyToPrivatePartner();
+        if (IChatService* chat = GetChatService())
+            chat->ReplyToPrivatePartner();
         RefreshHover();
         return true;
     case 'T':

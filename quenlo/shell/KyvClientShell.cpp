@@ -13,6 +13,7 @@
 #include <string>
 
 #include "CharData.h"
+#include "ChatService.h"
 #include "ClientFormulaSource.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
@@ -459,7 +460,8 @@ void CKyvClientShell::LeaveWorld()
     CRouteFinder::ResetIfMade();
     CPlayerController::GetInstance()->Reset();
     CMapMgr::GetInstance()->Reset();
-    CChatMgr::GetInstance()->SaveViewSettings();
+    if (IChatService* chat = GetChatService())
+        chat->SaveViewSettings();
     if (g_pTeamManage)
         g_pTeamManage->ClearTeam();
     if (g_pTeamMemberPanel)
@@ -496,7 +498,8 @@ void CKyvClientShell::OnEngineTerm()
     CGuideSystem::GetInstance()->Shutdown();
     if (IWorldHUDService* hud = GetWorldHUDService())
         hud->TermNamePlates();
-    CChatMgr::GetInstance()->Shutdown();
+    if (IChatService* chat = GetChatService())
+        chat->Shutdown();
     GetHUDSystem()->Shutdown();
     GuiShutdownHUD();
     GuiResetObjectBanks();

@@ -2,6 +2,7 @@
 // carries this file; tests that link the client's code load and unload by
 // hand.
 #include "BindingModule.h"
+#include "ChatWindows.h"
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
@@ -42,6 +43,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindLoginScreens();
     BindWorldWindows();
     BindWorldHUD();
+    BindChatWindows();
     InstallClientGuiHooks();
 }
 
@@ -51,6 +53,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindLoginScreens();
     UnbindWorldWindows();
     UnbindWorldHUD();
+    UnbindChatWindows();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

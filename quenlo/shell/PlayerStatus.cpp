@@ -14,6 +14,7 @@
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
 #include "SystemMessage.h"
+#include "ChatService.h"
 #include "WorldWindowService.h"
 
 namespace {
@@ -190,7 +191,7 @@ std::string ShowStatusRuleMessage(const OperateRule& rule)
         CSystemMessage::GetInstance()->ShowById(rule.nErrorTblId);
     // The tip need not be terminated within its field.
     std::string tip(rule.szTips, strnlen(rule.szTips, sizeof(rule.szTips)));
-    if (!tip.empty() && g_pDlgSystemPrompt)
-        g_pDlgSystemPrompt->AddText(tip.c_str(), -1);
+    if (IChatService* chat = GetChatService(); chat && !tip.empty())
+        chat->AddSystemPromptText(tip.c_str(), -1);
     return tip;
 }

@@ -3,9 +3,8 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": CHUDModelPicture,
-//   DlgSystemPrompt, TeamMemberPanel, the partner sign-on
+//   TeamMemberPanel, the partner sign-on
 //   (QothLoginInterfaceTable, g_pDlgPellixLogin, FilterPartnerLoginMessage);
-// - "Chat windows": CChatMgr;
 // - "Skill windows": the skill book's hotkey window, the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
 //   (HasCurrentTarget) and the quick mount (ToggleRide);
@@ -91,52 +90,6 @@ inline CHUDWindow* g_pDlgPellixLogin = nullptr;
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows
 // ===========================================================================
-
-class CChatMgr {
-public:
-    static CChatMgr* GetInstance()
-    {
-        static CChatMgr manager;
-        return &manager;
-    }
-    // Finds the chat dialogs of the world screen; nonzero on success.
-    static bool Init() { return true; }
-    void SaveViewSettings() {}
-    void Shutdown() {}
-    // The chat input and the private-chat reply.
-    bool IsInputOpen() const { return m_bInputOpen; }
-    void OpenInput() { m_bInputOpen = true; }
-    void SendEscape() { m_bInputOpen = false; }
-    void ReplyToPrivatePartner() {}
-    // Puts the name into the chat input as the private-chat target.
-    void SetWhisperTarget(const char* name, bool focus)
-    {
-        (void)focus;
-        m_strWhisperTarget = name ? name : "";
-    }
-    bool m_bInputOpen = false;
-    std::string m_strWhisperTarget;
-};
-
-// The system prompt window: appends a line in a colour (-1 the default).
-class DlgSystemPrompt;
-inline DlgSystemPrompt* g_pDlgSystemPrompt = nullptr;
-class DlgSystemPrompt : public CHUDDialog {
-public:
-    DlgSystemPrompt() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSystemPrompt = this; }
-    ~DlgSystemPrompt() override
-    {
-        if (g_pDlgSystemPrompt == this)
-            g_pDlgSystemPrompt = nullptr;
-    }
-    void AddText(const char* text, int32_t colour)
-    {
-        m_Lines.push_back(text ? text : "");
-        m_Colours.push_back(colour);
-    }
-    std::vector<std::string> m_Lines;
-    std::vector<int32_t> m_Colours;
-};
 
 // The property window and its auto-fight assistant.
 class DlgProperty;

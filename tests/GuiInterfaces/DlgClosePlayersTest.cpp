@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "ChatTestSupport.h"
 #include "DlgClosePlayers.h"
 #include "DlgPlayerHint.h"
 #include "HUDButton.h"
@@ -69,7 +70,7 @@ protected:
     }
     void TearDown() override
     {
-        CChatMgr::GetInstance()->m_strWhisperTarget.clear();
+        CChatMgr::GetInstance()->Reset();
         WorldWindowTest::TearDown();
     }
     // The server's answer: {count, then the 64-bit values}.
@@ -255,8 +256,12 @@ TEST_F(DlgClosePlayersTest, ActionsOnTheSelectedRow)
     for (const char* button : {"DlgClosePlayers_BtnTeam", "DlgClosePlayers_BtnWatch", "DlgClosePlayers_BtnChat",
                                "DlgClosePlayers_BtnFriend"})
         EXPECT_TRUE(Enabled(button)) << button;
+    for (const char* layout : chattest::kChatLayouts)
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    chattest::ChatWindows chat;
+    ASSERT_TRUE(chattest::MakeChatWindows(chat));
     m_pDialog->GetButton("DlgClosePlayers_BtnChat")->Click();
-    EXPECT_EQ(CChatMgr::GetInstance()->m_strWhisperTarget, "Beta");
+    EXPECT_EQ(chat.input->m_PrivateTarget, u"Beta");
     m_pDialog->GetButton("DlgClosePlayers_BtnTeam")->Click();
     m_pDialog->GetButton("DlgClosePlayers_BtnFriend")->Click();
     m_pDialog->DoMenuAction(4); // no such action

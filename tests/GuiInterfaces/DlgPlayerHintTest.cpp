@@ -4,6 +4,9 @@
 
 #include "DlgClosePlayers.h"
 #include "DlgPlayerHint.h"
+#include "DlgSystemPrompt.h"
+#include "HUDRichLabel.h"
+#include "RichLabelElements.h"
 #include "HUDLabel.h"
 #include "HUDPicture.h"
 #include "HUDSystem.h"
@@ -84,7 +87,9 @@ TEST_F(DlgPlayerHintTest, AHoverFillsTheCardOnceAndNothingHidesIt)
 
 TEST_F(DlgPlayerHintTest, ViewRequestsAreThreeSecondsApart)
 {
-    DlgSystemPrompt prompt;
+    m_pBed->WriteFile("HUD/DlgSystem_Prompt.xml", logintest::ReadSourceFile("DlgSystem_Prompt.xml"));
+    DlgSystemPrompt* prompt = LoadWorld<DlgSystemPrompt>("DlgSystem_Prompt.xml");
+    ASSERT_NE(prompt, nullptr);
     const float now = GetHUDSystem()->GetTime();
     const struct {
         float last; // seconds before now
@@ -93,7 +98,7 @@ TEST_F(DlgPlayerHintTest, ViewRequestsAreThreeSecondsApart)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.last);
         ClearSent();
-        prompt.m_Lines.clear();
+        prompt->GetText()->Clear();
         LastViewRequestTime() = now - c.last;
         RequestViewPlayer("Zed");
         const auto sent = Sent(EMessageRoute::ToServer, 6);
@@ -108,8 +113,12 @@ TEST_F(DlgPlayerHintTest, ViewRequestsAreThreeSecondsApart)
             EXPECT_EQ(name, "Zed");
             EXPECT_EQ(LastViewRequestTime(), now);
         } else {
-            ASSERT_EQ(prompt.m_Lines.size(), 1u);
-            EXPECT_EQ(prompt.m_Colours[0], int32_t(0xFFFFFFFF));
+            const auto& paragraphs = prompt->GetText()->GetParagraphs();
+            ASSERT_EQ(paragraphs.size(), 1u);
+            ASSERT_FALSE(paragraphs[0]->GetElements().empty());
+            const auto* first = dynamic_cast<const CHUDRichLabelString*>(paragraphs[0]->GetElements()[0]);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->GetColor(), 0xFFFFFFFFu);
         }
     }
 }

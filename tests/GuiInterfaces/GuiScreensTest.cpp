@@ -321,8 +321,10 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
     const WorldCase& c = GetParam();
     CHudTestBed bed(Bed(c.width));
     // The windows built so far bind controls of their own layouts.
-    const std::set<std::string> built = {"DlgMessage_IDLink.xml", "DlgSystem.xml", "DlgIntonate.xml",
-                                         "DlgPlayerHint.xml", "DlgClosePlayers.xml"};
+    const std::set<std::string> built = {"DlgMessage_IDLink.xml", "DlgSystem.xml",        "DlgIntonate.xml",
+                                         "DlgPlayerHint.xml",     "DlgClosePlayers.xml",  "DlgChat_Top.xml",
+                                         "DlgChat_Bottom.xml",    "DlgSystem_Prompt.xml", "DlgMiddlePrompt.xml",
+                                         "DlgBulletin.xml"};
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ChatTestSupport.h"
 #include "ClientAlertMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
@@ -149,6 +150,11 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
     CHUDWindowManager* manager = GetWindowManager();
     manager->AddScreen(new CHUDScreen(1, "ScreenLogin"));
     manager->AddScreen(new CHUDScreen(2, "ScreenWorld"));
+    // The chat manager binds the world screen's chat windows first.
+    for (const char* layout : chattest::kChatLayouts)
+        bed.WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    chattest::ChatWindows chat;
+    ASSERT_TRUE(chattest::MakeChatWindows(chat));
     CGameStatusManage status;
     struct Case {
         const char* what;
@@ -184,6 +190,8 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
         EXPECT_EQ(lua_tointeger(state, -1), ++runs) << c.what;
         lua_pop(state, 1);
     }
+    EXPECT_EQ(CChatMgr::GetInstance()->GetBottomView(), chat.bottom);
+    CChatMgr::GetInstance()->Reset();
 }
 
 // The guide manager's calls, recorded.

@@ -1,7 +1,8 @@
 // kyvfuzzseeds DIR: writes the fuzz targets' starting inputs into
-// DIR/messages, DIR/data, DIR/attrib, DIR/hud, DIR/markup, DIR/sfx and DIR/fxf,
+// DIR/messages, DIR/data, DIR/attrib, DIR/hud, DIR/markup, DIR/sfx, DIR/fxf and DIR/chat,
 // one file per
 // seed.
+#include "ChatLineSeeds.h"
 #include "FuzzSeeds.h"
 #include "FxfSeeds.h"
 #include "MarkupSeeds.h"
@@ -38,7 +39,8 @@ int main(int argc, char** argv)
                     WriteSeeds(root / "data", fuzz::DataStreamSeeds()) &&
                     WriteSeeds(root / "attrib", fuzz::ButeSeeds()) && WriteSeeds(root / "hud", fuzz::HudSeeds()) &&
                     WriteSeeds(root / "markup", fuzz::MarkupSeeds()) &&
-                    WriteSeeds(root / "sfx", fuzz::SpecialFXSeeds()) && WriteSeeds(root / "fxf", fuzz::FxfSeeds());
+                    WriteSeeds(root / "sfx", fuzz::SpecialFXSeeds()) && WriteSeeds(root / "fxf", fuzz::FxfSeeds()) &&
+                    WriteSeeds(root / "chat", fuzz::ChatLineSeeds());
     if (!ok)
         std::fprintf(stderr, "kyvfuzzseeds: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

@@ -4,6 +4,7 @@
 
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "FakeChatService.h"
 #include "FakeWorldWindowService.h"
 
 namespace {
@@ -18,13 +19,11 @@ protected:
     void SetUp() override
     {
         ClientTest::SetUp();
-        g_pDlgSystemPrompt = &m_Prompt;
         m_Data.AddError(9001, "first", 1, 2, 3);
         m_Data.AddError(9002, "second", 1, 2, 3);
     }
     void TearDown() override
     {
-        g_pDlgSystemPrompt = nullptr;
         g_pDlgFriendLargess = nullptr;
         g_pDlgProperty = nullptr;
         ClientTest::TearDown();
@@ -43,7 +42,7 @@ protected:
         return texts;
     }
 
-    DlgSystemPrompt m_Prompt;
+    shelltest::CFakeChatService m_Prompt;
 };
 
 TEST_F(PlayerStatusTest, WindowRulesDecideOnlyWithAnActiveStatus)

@@ -218,7 +218,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
 {
     const std::set<std::string> byModuleLoad = {"ScriptBindingOpener", "SpecialFXService", "LoginScreenService",
                                                 "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService",
-                                                "WorldWindowService", "WorldHUDService"};
+                                                "WorldWindowService", "WorldHUDService",
+                                                "ChatService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

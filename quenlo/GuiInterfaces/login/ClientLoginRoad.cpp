@@ -1,5 +1,7 @@
 #include "ClientLoginRoad.h"
 
+#include "ClientInterfaces.h"
+
 #include <cerrno>
 #include <cstdlib>
 

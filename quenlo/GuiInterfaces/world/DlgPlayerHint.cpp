@@ -6,6 +6,7 @@
 #include "CharSelRecords.h"
 #include "Datalayer.h"
 #include "DlgClosePlayers.h"
+#include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
 #include "HUDLabel.h"
 #include "HUDPicture.h"

@@ -1,0 +1,169 @@
+// The chat views' costs: lines per second through CChatMgr::AddChatLine
+// into both views (formatting, the head bubble and two labels), and the
+// flush of 50 held lines when the player scrolls back to the end.
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <DataRecords.h>
+
+#include "ChatMgr.h"
+#include "ChatWindowPlaceholders.h"
+#include "CharData.h"
+#include "ClientHUDBinding.h"
+#include "ClientInterfaces.h"
+#include "ClientModuleLoad.h"
+#include "DataTemplate.h"
+#include "DialogFactory.h"
+#include "DlgChatView.h"
+#include "HUDLibrary.h"
+#include "HUDMessage.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
+#include "HeadGUIMgr.h"
+#include "HudTestBed.h"
+#include "ModuleBinding.h"
+#include "ServerObjectMgr.h"
+#include "SpecPointers.h"
+
+namespace {
+
+std::string ReadProductFile(const char* name)
+{
+    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+class CChatData final : public CDataTemplate {
+public:
+    CChatData()
+    {
+        for (uint32_t channel : {0u, 8u}) {
+            ChannelTemplate row;
+            std::memset(static_cast<void*>(&row), 0, sizeof(row));
+            row.nChannelId = channel;
+            row.nBGStyleId = 900;
+            row.nColorStyleId = 10000;
+            row.nFontStyle = 10000;
+            m_Channels[channel] = row;
+        }
+    }
+    const ChannelTemplate* GetChannelTemplate(uint32_t id) const override
+    {
+        auto it = m_Channels.find(id);
+        return it == m_Channels.end() ? nullptr : &it->second;
+    }
+    std::map<uint32_t, ChannelTemplate> m_Channels;
+};
+
+class CChatScene {
+public:
+    CChatScene() : m_Bed(NoBoot())
+    {
+        for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml",
+                                  "StringTable.xml", "DlgChat_Top.xml", "DlgChat_Bottom.xml", "MenuChat.xml",
+                                  "MenuChatRightClick.xml"})
+            m_Bed.WriteFile(std::string("HUD/") + sheet, ReadProductFile(sheet));
+        m_Bed.Boot();
+        m_Bed.Engine().SetDrawRecording(false);
+        QuenloModuleLoad();
+        BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
+        CheckEngineInterfaces();
+        g_pDataTemplate = &m_Data;
+        auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
+        GetWindowManager()->AddScreen(world);
+        GetWindowManager()->SetActiveScreen(kScreenWorld);
+        m_pTop = LoadUi<DlgChatView>("DlgChat_Top.xml", world);
+        m_pBottom = LoadUi<DlgChatView>("DlgChat_Bottom.xml", world);
+        const std::pair<CHUDWindow*, const char*> placed[] = {{new DlgChatInput(), "DlgChat_Input"},
+                                                              {new DlgChatChannel(), "DlgChat_Channel"},
+                                                              {new DlgChatFace(), "DlgChat_Face"},
+                                                              {new DlgChatP2PMin(), "DlgChat_P2p_Mini"}};
+        for (const auto& [window, name] : placed) {
+            window->SetWindowName(name);
+            world->AddWindow(window);
+        }
+        CChatMgr::GetInstance()->Load();
+    }
+    ~CChatScene()
+    {
+        HeadGUIMgr::GetInstance()->ClearBubbles();
+        CChatMgr::GetInstance()->Reset();
+        g_pDataTemplate = nullptr;
+        ShutdownHUDLibrary();
+        QuenloModuleUnload();
+    }
+
+    DlgChatView* m_pTop = nullptr;
+    DlgChatView* m_pBottom = nullptr;
+
+private:
+    static CHudTestBed::Options NoBoot()
+    {
+        CHudTestBed::Options options;
+        options.boot = false;
+        return options;
+    }
+    CHudTestBed m_Bed;
+    CChatData m_Data;
+};
+
+std::string LineMarkup(int i)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Content><Paragraph><String>Line " + std::to_string(i) +
+           " of the team's chatter</String></Paragraph></Content>";
+}
+
+void BM_AddChatLine(benchmark::State& state)
+{
+    CChatScene scene;
+    std::vector<ChatLine> lines(200);
+    for (int i = 0; i < 200; ++i) {
+        lines[size_t(i)].nChannel = int32_t(kChatTeam);
+        lines[size_t(i)].strSender = "Ann";
+        lines[size_t(i)].nSenderId = 5;
+        lines[size_t(i)].strContent = LineMarkup(i);
+    }
+    for (auto _ : state) {
+        for (const ChatLine& line : lines)
+            CChatMgr::GetInstance()->AddChatLine(&line);
+        HeadGUIMgr::GetInstance()->ClearBubbles();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(lines.size()));
+}
+BENCHMARK(BM_AddChatLine)->Unit(benchmark::kMillisecond);
+
+// 50 lines arrive while the player reads older ones; the 50th empties the
+// label and shows them all.
+void BM_FlushHeldLines(benchmark::State& state)
+{
+    CChatScene scene;
+    DlgChatView* view = scene.m_pBottom;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 50; ++i)
+        lines.push_back(LineMarkup(i));
+    for (auto _ : state) {
+        state.PauseTiming();
+        view->Clear();
+        for (int i = 0; i < 30; ++i)
+            view->AddLine(lines[size_t(i)]);
+        CHUDMouseMessage wheel(kMouseWheel, HUD_POSITION(40, 40), 100000);
+        view->OnMouseWheel(&wheel);
+        for (int i = 0; i < 49; ++i)
+            view->AddLine(lines[size_t(i)]);
+        state.ResumeTiming();
+        view->AddLine(lines[49]);
+    }
+    state.SetItemsProcessed(state.iterations() * 50);
+}
+BENCHMARK(BM_FlushHeldLines)->Unit(benchmark::kMicrosecond);
+
+} // namespace

@@ -1,0 +1,535 @@
+#include "ChatLineFormat.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <DataRecords.h>
+#include <tinyxml.h>
+
+#include "ChatMgr.h"
+#include "CharData.h"
+#include "DataTemplate.h"
+#include "GuiTextFormats.h"
+#include "HUDRes.h"
+#include "HUDStringTable.h"
+#include "KyvFormat.h"
+#include "KyvText.h"
+#include "RichTextMarkup.h"
+#include "ServerObjectMgr.h"
+#include "SpecPointers.h"
+#include "SystemInfoSpec.h"
+#include "DlgServerList.h"
+#include "iltmessage.h"
+
+namespace {
+
+constexpr int32_t kGangNoticePost = 100;
+
+const ChannelTemplate* FindChannelTemplate(uint32_t channel)
+{
+    if (!g_pDataTemplate)
+        return nullptr;
+    return g_pDataTemplate->GetChannelTemplate(channel);
+}
+
+// The channel's template, else channel 0's.
+const ChannelTemplate* ChannelTemplateOrDefault(uint32_t channel)
+{
+    const ChannelTemplate* found = FindChannelTemplate(channel);
+    return found ? found : FindChannelTemplate(0);
+}
+
+uint32_t StyleColour(int32_t styleId)
+{
+    const HUDColorStyle* style = GetHUDRes() ? GetHUDRes()->GetColorStyle(styleId) : nullptr;
+    return style ? style->colors[0][0] : 0xFFFFFFFFu;
+}
+
+std::string ToUtf8(const std::u16string& text)
+{
+    std::string out;
+    WideToMultiByte(text.c_str(), out, true);
+    return out;
+}
+
+std::u16string FromUtf8(const std::string& text)
+{
+    std::u16string out;
+    MultiByteToWide(text.c_str(), out, true);
+    return out;
+}
+
+// Deep or unparsable markup never reaches the recursive parser.
+bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
+{
+    if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
+        return false;
+    document.Parse(markup.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    return !document.Error();
+}
+
+std::string PrintDocument(const TiXmlDocument& document)
+{
+    TiXmlPrinter printer;
+    document.Accept(&printer);
+    return printer.CStr();
+}
+
+const CHAR_DATA* PlayerData()
+{
+    return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+}
+
+bool IsOwnLine(const ChatLine& line)
+{
+    return g_pServerObjectMgr && line.nRelayed == 0 && uint32_t(line.nSenderId) == g_pServerObjectMgr->GetPlayerId();
+}
+
+TiXmlElement MakeString(const std::string& text, const std::string& colour, int32_t fontStyle)
+{
+    TiXmlElement element("String");
+    element.SetAttribute("color", colour.c_str());
+    element.SetAttribute("fontstyle", fontStyle);
+    element.LinkEndChild(new TiXmlText(text.c_str()));
+    return element;
+}
+
+TiXmlElement MakeImage(int32_t id, int32_t customData)
+{
+    TiXmlElement element("Image");
+    element.SetAttribute("id", id);
+    element.SetAttribute("customdata", customData);
+    return element;
+}
+
+TiXmlElement MakeLink(const std::string& id, const std::string& text, const std::string& colour, int32_t fontStyle,
+                      int32_t customData)
+{
+    TiXmlElement element("Link");
+    element.SetAttribute("id", id.c_str());
+    element.SetAttribute("color", colour.c_str());
+    element.SetAttribute("fontstyle", fontStyle);
+    element.SetAttribute("customdata", customData);
+    element.LinkEndChild(new TiXmlText(text.c_str()));
+    return element;
+}
+
+// Title images in header order: title B, then title A.
+void AddTitleImages(std::vector<TiXmlElement>& header, const ChatLine& line)
+{
+    for (int32_t title : {line.nTitleB, line.nTitleA}) {
+        if (title == 0 || !g_pDataTemplate)
+            continue;
+        if (const TitleTemplate* record = g_pDataTemplate->GetTitleTemplate(uint32_t(title)))
+            header.push_back(MakeImage(int32_t(record->nColor), 0));
+    }
+}
+
+// The elements go in front of the paragraph's first child element, in order.
+void InsertInFront(TiXmlElement* paragraph, const std::vector<TiXmlElement>& elements)
+{
+    TiXmlElement* first = paragraph->FirstChildElement();
+    for (const TiXmlElement& element : elements) {
+        if (first)
+            paragraph->InsertBeforeChild(first, element);
+        else
+            paragraph->InsertEndChild(element);
+    }
+}
+
+struct HeaderTexts {
+    std::u16string format, first, name, tail;
+};
+
+HeaderTexts ChooseHeaderTexts(const ChatLine& line)
+{
+    const std::u16string& say = GetHUDString("IDS_DLG_CHAT_FMT_SAY");
+    HeaderTexts texts;
+    texts.tail = say;
+    const std::u16string sender = FromUtf8(line.strSender);
+    const CHAR_DATA* player = PlayerData();
+    switch (uint32_t(line.nChannel)) {
+    case kChatPrivate:
+        if (!IsOwnLine(line)) {
+            texts.format = GetHUDString("IDS_DLG_CHAT_FMT_3A");
+            texts.name = sender;
+            texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SAYTOYOU");
+        } else {
+            texts.format = GetHUDString("IDS_DLG_CHAT_FMT_3");
+            texts.name = FromUtf8(line.strTarget);
+        }
+        break;
+    case kChatNormal:
+    case kChatLoudspeaker:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_1");
+        texts.name = sender;
+        break;
+    case kChatNewbie:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_0");
+        texts.name = sender;
+        break;
+    case kChatChannel4:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_4");
+        texts.name = sender;
+        break;
+    case kChatTeam:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_2");
+        texts.name = sender;
+        break;
+    case kChatGang:
+        // The gang post's name belongs to the gang window, which is not
+        // part of the client yet: the argument stays empty.
+        texts.name = sender;
+        if (line.nPost == kGangNoticePost) {
+            texts.format = GetHUDString("IDS_DLG_CHAT_GANG_NOTICE_FMT");
+            texts.tail.clear();
+        } else {
+            texts.format = GetHUDString("IDS_DLG_CHAT_FMT_6");
+        }
+        break;
+    case kChatAll:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_8");
+        texts.name = sender;
+        break;
+    case kChatPrivateWindow: {
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_1");
+        texts.name = sender;
+        std::u16string clock;
+        const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
+        FormatTimeHMS(clock, int32_t(now));
+        texts.tail = clock + u" " + say;
+        break;
+    }
+    case kChatProvince:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_9");
+        texts.name = sender;
+        if (player && g_pDataTemplate)
+            g_pDataTemplate->GetProvinceName(texts.first, int32_t(player->GetWord(27)));
+        break;
+    case kChatCity:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_10");
+        texts.name = sender;
+        if (player && g_pDataTemplate)
+            g_pDataTemplate->GetCityName(texts.first, int32_t(player->GetWord(28)));
+        break;
+    case kChatClan:
+        texts.name = sender;
+        if (line.nPost == kGangNoticePost) {
+            texts.format = GetHUDString("IDS_DLG_CHAT_CLAN_NOTICE_FMT");
+            texts.tail.clear();
+        } else {
+            texts.format = GetHUDString("IDS_DLG_CHAT_FMT_5");
+        }
+        if (g_pDataTemplate)
+            if (const ClanPossieTemplate* post = g_pDataTemplate->GetClanPossie(uint32_t(line.nPost)))
+                MultiByteToWide(std::string(post->szName, strnlen(post->szName, sizeof(post->szName))).c_str(),
+                                texts.first, false);
+        break;
+    case kChatChannel32:
+    case kChatSystem:
+    case kChatRelayed | kChatSystem:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_EMPTY");
+        texts.tail.clear();
+        break;
+    case kChatRelayed | kChatNormal:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_EMPTY");
+        texts.first = sender;
+        texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SAYTO");
+        break;
+    case kChatRelayed | kChatChannel4:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_EMPTY");
+        texts.first = sender;
+        texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SHOUTTO");
+        break;
+    case kChatRelayed | kChatGang:
+    case kChatRelayed | kChatAll:
+    case kChatRelayed | kChatClan:
+        texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_COLON");
+        break;
+    default:
+        texts.format = GetHUDString("IDS_DLG_CHAT_FMT_UNKNOWN");
+        break;
+    }
+    return texts;
+}
+
+void BuildChatLineHeader(TiXmlElement* paragraph, const ChatLine& line, const std::string& colour, int32_t iconId,
+                         int32_t fontStyle)
+{
+    const HeaderTexts texts = ChooseHeaderTexts(line);
+    std::u16string prefix;
+    if (!texts.format.empty())
+        FormatW(prefix, texts.format.c_str(), texts.first, std::u16string());
+    const bool privateWindow = uint32_t(line.nChannel) == kChatPrivateWindow;
+    const uint32_t channel = uint32_t(line.nChannel);
+
+    std::vector<TiXmlElement> header;
+    if (!texts.name.empty()) {
+        if (!privateWindow)
+            header.push_back(MakeImage(iconId, int32_t(channel)));
+        if (!prefix.empty())
+            header.push_back(MakeString(ToUtf8(prefix), colour, fontStyle));
+        if (!privateWindow)
+            AddTitleImages(header, line);
+        const std::string name = ToUtf8(texts.name);
+        header.push_back(MakeLink(name, privateWindow ? "<" + name + ">" : name, colour, fontStyle, line.nSenderId));
+        if (!texts.tail.empty())
+            header.push_back(MakeString(ToUtf8(u" " + texts.tail), colour, fontStyle));
+        InsertInFront(paragraph, header);
+        return;
+    }
+    const std::u16string text = prefix + texts.tail;
+    if (text.empty())
+        return;
+    TiXmlElement* messageFirst = paragraph->FirstChildElement();
+    if (!privateWindow)
+        header.push_back(MakeImage(iconId, int32_t(channel)));
+    header.push_back(MakeString(ToUtf8(text), colour, fontStyle));
+    InsertInFront(paragraph, header);
+    if (channel == kChatGang && line.nExtra != 0) {
+        // The transport link follows the message's first element, so that it
+        // closes the notice it belongs to.
+        const TiXmlElement link =
+            MakeLink("", ToUtf8(GetHUDString("IDS_CHAT_PVP_HIT_TRANSPORT")), colour, fontStyle, line.nExtra);
+        if (messageFirst)
+            paragraph->InsertAfterChild(messageFirst, link);
+        else
+            paragraph->InsertEndChild(link);
+    }
+}
+
+} // namespace
+
+std::string ChatColourText(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "0x%08x", colour);
+    return text;
+}
+
+uint32_t GetChannelColor(uint32_t channel)
+{
+    const ChannelTemplate* record = ChannelTemplateOrDefault(channel);
+    if (!record || !GetHUDRes())
+        return 0xFFFFFFFFu;
+    const HUDColorStyle* style = GetHUDRes()->GetColorStyle(int32_t(record->nColorStyleId));
+    return style ? style->colors[0][0] : 0xFFFFFFFFu;
+}
+
+void StyleChatContent(TiXmlElement* element, const char* colour, int32_t fontStyle)
+{
+    if (!element)
+        return;
+    if (std::strcmp(element->Value(), "String") == 0) {
+        if (!element->Attribute("color"))
+            element->SetAttribute("color", colour);
+        element->SetAttribute("fontstyle", fontStyle);
+        if (!element->GetText())
+            element->SetAttribute("blankchar", 1);
+    }
+    for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement())
+        StyleChatContent(child, colour, fontStyle);
+}
+
+int FormatChatLine(const ChatLine& line, std::string& out)
+{
+    TiXmlDocument document;
+    if (!ParseMarkup(document, line.strContent))
+        return 0;
+    TiXmlElement* content = document.FirstChildElement("Content");
+    if (!content)
+        return 0;
+    const ChannelTemplate* record = ChannelTemplateOrDefault(uint32_t(line.nChannel));
+    if (!record)
+        return 0;
+    const std::string colour = ChatColourText(StyleColour(int32_t(record->nColorStyleId)));
+    const std::string defaultColour = ChatColourText(GetChannelColor(0));
+    StyleChatContent(content, defaultColour.c_str(), int32_t(record->nFontStyle));
+    TiXmlElement* paragraph = content->FirstChildElement("Paragraph");
+    if (!paragraph)
+        return 0;
+    BuildChatLineHeader(paragraph, line, colour, int32_t(record->nBGStyleId), int32_t(record->nFontStyle));
+    out = PrintDocument(document);
+    return 1;
+}
+
+bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle)
+{
+    TiXmlDocument document;
+    if (!ParseMarkup(document, line.strContent))
+        return false;
+    TiXmlElement* content = document.FirstChildElement("Content");
+    if (!content)
+        return false;
+    const HUDColorStyle* style = GetHUDRes() ? GetHUDRes()->GetColorStyle(colorStyle) : nullptr;
+    const std::string colour = style ? ChatColourText(style->colors[0][0]) : std::string();
+    const ChannelTemplate* record = FindChannelTemplate(kChatLoudspeaker);
+    if (!record)
+        return false;
+    const int32_t fontStyle = int32_t(record->nFontStyle);
+    StyleChatContent(content, colour.c_str(), fontStyle);
+    TiXmlElement* paragraph = content->FirstChildElement("Paragraph");
+    if (!paragraph)
+        return false;
+    std::vector<TiXmlElement> header;
+    AddTitleImages(header, line);
+    if (!line.strSender.empty())
+        header.push_back(MakeLink(line.strSender, line.strSender, colour, fontStyle, line.nSenderId));
+    const std::u16string& say = GetHUDString("IDS_DLG_CHAT_FMT_SAY");
+    if (!say.empty())
+        header.push_back(MakeString(ToUtf8(u" " + say), colour, fontStyle));
+    InsertInFront(paragraph, header);
+    out = PrintDocument(document);
+    return true;
+}
+
+bool FilterPeerContent(std::string& markup)
+{
+    TiXmlDocument document;
+    TiXmlElement* content = nullptr;
+    if (ParseMarkup(document, markup))
+        content = document.FirstChildElement("Content");
+    if (!content) {
+        markup.clear();
+        return false;
+    }
+    for (TiXmlElement* paragraph = content->FirstChildElement(); paragraph;) {
+        TiXmlElement* nextParagraph = paragraph->NextSiblingElement();
+        if (std::strcmp(paragraph->Value(), "Paragraph") != 0) {
+            content->RemoveChild(paragraph);
+            paragraph = nextParagraph;
+            continue;
+        }
+        for (TiXmlElement* element = paragraph->FirstChildElement(); element;) {
+            TiXmlElement* next = element->NextSiblingElement();
+            const ERichTag tag = RichTagFromName(element->Value());
+            if (tag == kRichTagNone || !(kRichEditTags & RichTagBit(tag))) {
+                paragraph->RemoveChild(element);
+            } else {
+                while (TiXmlElement* inner = element->FirstChildElement())
+                    element->RemoveChild(inner);
+            }
+            element = next;
+        }
+        paragraph = nextParagraph;
+    }
+    markup = PrintDocument(document);
+    return true;
+}
+
+void ReplaceColorCodes(std::string& markup, uint32_t colour)
+{
+    const std::string text = ChatColourText(colour);
+    size_t at = markup.find("0x");
+    while (at != std::string::npos && markup.size() - at >= text.size()) {
+        markup.replace(at, text.size(), text);
+        at = markup.find("0x", at + text.size());
+    }
+}
+
+void FormatCharInfo(std::string& out, const uint8_t* record, size_t size)
+{
+    out.clear();
+    if (!record || size < kCharInfoRecordSize)
+        return;
+    auto readText = [record](size_t offset, size_t length) {
+        const char* text = reinterpret_cast<const char*>(record + offset);
+        return std::string(text, strnlen(text, length));
+    };
+    auto readInt = [record](size_t offset) {
+        int32_t value;
+        std::memcpy(&value, record + offset, 4);
+        return value;
+    };
+    const std::u16string& none = GetHUDString("IDS_NULL");
+    const std::u16string name = FromUtf8(readText(0, 36));
+    std::u16string gang = FromUtf8(readText(48, 36));
+    if (gang.empty())
+        gang = none;
+    // The second name uses at most 37 of its 40 bytes.
+    std::u16string second = FromUtf8(readText(84, 37));
+    if (second.empty())
+        second = none;
+    std::u16string mapName;
+    if (g_pDataTemplate)
+        if (const MapData* map = g_pDataTemplate->GetMapData(uint32_t(readInt(124))))
+            MultiByteToWide(std::string(map->szName, strnlen(map->szName, sizeof(map->szName))).c_str(), mapName,
+                            false);
+    std::u16string serverName;
+    if (DlgServerList* servers = DlgServerList::GetInstance()) {
+        ServerInfo server;
+        if (servers->GetSelectedServer(server))
+            serverName = server.name;
+    }
+    std::u16string text;
+    FormatW(text, GetHUDString("IDS_DLG_CHAT_CHARINFO_FMT").c_str(), name, readInt(40),
+            GetProfessionName(readInt(44)), gang, second, mapName, serverName, readInt(128));
+    EscapeRichText(text);
+    const ChannelTemplate* system = FindChannelTemplate(kChatSystem);
+    if (!system)
+        return;
+    std::string element;
+    WriteRichString(element, 0, ToUtf8(text).c_str(), StyleColour(int32_t(system->nColorStyleId)),
+                    int32_t(system->nFontStyle));
+    out = GetRichMarkupOpen(3) + element + GetRichMarkupClose(3);
+}
+
+void ExpandCoinTokens(std::string& text)
+{
+    static const char kToken[] = "#coin:";
+    const size_t at = text.find(kToken);
+    if (at == std::string::npos)
+        return;
+    const size_t digits = at + sizeof(kToken) - 1;
+    size_t end = text.find('#', digits);
+    if (end == std::string::npos)
+        end = text.size();
+    int64_t amount = 0;
+    for (size_t i = digits; i < end && text[i] >= '0' && text[i] <= '9'; ++i) {
+        const int64_t digit = text[i] - '0';
+        if (amount > (std::numeric_limits<int64_t>::max() - digit) / 10) {
+            amount = std::numeric_limits<int64_t>::max();
+            break;
+        }
+        amount = amount * 10 + digit;
+    }
+    std::string money;
+    WideToMultiByte(FormatMoney(amount, false, 0).c_str(), money, false);
+    text.replace(at, end < text.size() ? end + 1 - at : end - at, money);
+}
+
+bool ReadChatLine(ChatLine& line, IMessageReader* reader)
+{
+    line = ChatLine();
+    if (!reader)
+        return false;
+    auto bitsLeft = [reader] { return reader->Size() > reader->Tell() ? reader->Size() - reader->Tell() : 0u; };
+    if (bitsLeft() < 96)
+        return false;
+    line.nChannel = int32_t(reader->ReadBits(32));
+    line.nSenderId = int32_t(reader->ReadBits(32));
+    // The size is the sender's word: never more than the message holds.
+    const uint32_t size = std::min(reader->ReadBits(32), bitsLeft() / 8);
+    std::vector<char> buffer(size_t(size) + 1, 0);
+    auto readText = [&](std::string& out) {
+        reader->ReadString(buffer.data(), std::max<uint32_t>(size, 1));
+        out.assign(buffer.data(), strnlen(buffer.data(), buffer.size()));
+    };
+    readText(line.strContent);
+    if (bitsLeft() < 128)
+        return false;
+    uint32_t values[4];
+    for (uint32_t& value : values)
+        value = reader->ReadBits(32);
+    line.nExtra = int32_t(values[0]);
+    line.nPost = int32_t(values[1]);
+    line.nTitleA = int32_t(values[2]);
+    line.nTitleB = int32_t(values[3]);
+    readText(line.strSender);
+    readText(line.strTarget);
+    line.nRelayed = 0;
+    return true;
+}

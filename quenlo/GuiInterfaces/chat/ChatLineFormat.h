@@ -1,0 +1,55 @@
+// Chat line formatting: a chat line's content (a rich-text document) gets
+// its channel's look and a header of channel icon, prefix, titles, sender
+// link and tail, as the chat views and private chats append it. Also the
+// character-information line, colour rewriting and the coin token of
+// bulletin texts. The look of each channel comes from ChannelTemplate.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct ChatLine;
+class TiXmlElement;
+
+// The colour of the channel's ChannelTemplate colour style (the template of
+// channel 0 when the channel has none); 0xFFFFFFFF (-1) without template or
+// style.
+uint32_t GetChannelColor(uint32_t channel);
+// "0x%08x".
+std::string ChatColourText(uint32_t colour);
+
+// The line as a chat view shows it; 0 (out unchanged) when the content does
+// not parse, lacks "Content" or "Paragraph", or neither the channel nor
+// channel 0 has a ChannelTemplate.
+int FormatChatLine(const ChatLine& line, std::string& out);
+
+// The loudspeaker view's form of a line: the content in the colour style's
+// colour with the loudspeaker channel's font, behind titles, sender link and
+// " " + say text. False when the content does not parse, lacks "Content" or
+// "Paragraph", or the loudspeaker channel has no template.
+bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle);
+
+// Other players' content keeps only what the rich edit box makes (String,
+// ChatFace and Item directly in a paragraph); everything else, and the
+// children of what stays, goes. A document that does not parse or has no
+// "Content" becomes empty. False when it was emptied.
+bool FilterPeerContent(std::string& markup);
+
+// Every "0x" with at least ten characters from it is taken as a colour code
+// and replaced by the colour's text; the search goes on after the code.
+void ReplaceColorCodes(std::string& markup, uint32_t colour);
+
+// The character-information reply: 132 bytes, name, numbers, gang, second
+// name, map. The system line document, or empty without the system
+// channel's template (or a short record).
+constexpr size_t kCharInfoRecordSize = 132;
+void FormatCharInfo(std::string& out, const uint8_t* record, size_t size);
+
+// The first "#coin:<digits>#" (or to the end without the closing "#")
+// becomes the amount as money text; code-page text. Amounts beyond the
+// 64-bit range saturate.
+void ExpandCoinTokens(std::string& text);
+
+// Internal steps, kept visible for the loudspeaker view.
+void StyleChatContent(TiXmlElement* element, const char* colour, int32_t fontStyle);

@@ -1,0 +1,424 @@
+// The chat manager on the world screen: binding the chat windows, routing
+// lines into the views and private chats, the requests it sends field by
+// field, the name menu, and the view settings in the profile.
+#include "ChatTestSupport.h"
+
+#include "ChatService.h"
+#include "ChatWindows.h"
+#include "HUDMenu.h"
+#include "HUDMenuItem.h"
+#include "HUDSystem.h"
+#include "LoginProfiles.h"
+#include "UserProfile.h"
+#include "WorldWindowPlaceholders.h"
+#include "kyvwin.h"
+
+namespace {
+
+using chattest::ChatTest;
+using chattest::Line;
+using chattest::Said;
+using logintest::CFields;
+
+constexpr int32_t kAnn = 5;
+
+std::string ReadText(CFields& read)
+{
+    std::string text;
+    for (char ch; (ch = char(read.Bits(8))) != 0;)
+        text += ch;
+    return text;
+}
+
+class ChatMgrTest : public ChatTest {
+protected:
+    void SetUp() override
+    {
+        ChatTest::SetUp();
+        ASSERT_TRUE(MakeChatWindows());
+        m_pSpeaker = chattest::PlaceChatWindow(new DlgChatSpeakerView(), "DlgChat_SpeakerView",
+                                               GetWindowManager()->FindScreen(kScreenWorld));
+        ClearSent();
+    }
+    void TearDown() override
+    {
+        KyvClockSetReal();
+        ChatTest::TearDown();
+    }
+    // The private chat window's layout is its own window's; a plain dialog
+    // stands in.
+    void WritePrivateLayout()
+    {
+        m_pBed->WriteFile("HUD/DlgChat_P2P.xml",
+                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HUDDialog id=\"-1\" name=\"DlgChat_P2P\">"
+                          "<Rect x=\"0\" y=\"0\" width=\"200\" height=\"200\"/><Style color=\"10000\" "
+                          "background=\"10000\" split=\"1000\" font=\"10000\"/></HUDDialog>");
+    }
+    CChatMgr* Chat() const { return CChatMgr::GetInstance(); }
+    void Route(const ChatLine& line) { Chat()->AddChatLine(&line); }
+
+    DlgChatSpeakerView* m_pSpeaker = nullptr;
+};
+
+TEST_F(ChatMgrTest, LoadBindsTheWorldScreensChatWindows)
+{
+    EXPECT_EQ(Chat()->GetTopView(), m_pTop);
+    EXPECT_EQ(Chat()->GetBottomView(), m_pBottom);
+    EXPECT_EQ(Chat()->GetInputDialog(), m_pInput);
+    EXPECT_EQ(Chat()->GetP2PMini(), m_pMini);
+    EXPECT_FALSE(m_pTop->IsBottom());
+    EXPECT_TRUE(m_pBottom->IsBottom());
+    EXPECT_EQ(m_pBottom->GetContextMenu(), Chat()->GetChatMenu());
+    EXPECT_EQ(m_pTop->GetMaxSize().height, 260);
+    EXPECT_EQ(m_pBottom->GetMaxSize().height, 335);
+    EXPECT_EQ(m_pBottom->GetMaxSize().width, 560);
+    // The face panel is the manager's, off the screen.
+    CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
+    EXPECT_EQ(world->FindWindowByName("DlgChat_Face"), nullptr);
+    EXPECT_NE(Chat()->GetFacePanel(), nullptr);
+    EXPECT_FALSE(m_pMini->IsVisible());
+}
+
+// Each missing window or menu ends the load with 0.
+TEST_F(ChatMgrTest, AMissingWindowOrMenuFailsTheLoad)
+{
+    CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
+    for (const char* name : {"DlgChat_Top", "DlgChat_Bottom", "DlgChat_Input", "DlgChat_Channel", "DlgChat_P2p_Mini"}) {
+        SCOPED_TRACE(name);
+        CHUDWindow* window = world->FindWindowByName(name);
+        ASSERT_NE(window, nullptr);
+        window->SetWindowName("Elsewhere");
+        Chat()->Reset();
+        EXPECT_EQ(Chat()->Load(), 0);
+        window->SetWindowName(name);
+    }
+    Chat()->Reset();
+    m_pBed->WriteFile("HUD/MenuChatRightClick.xml", "<Nothing/>");
+    EXPECT_EQ(Chat()->Load(), 0);
+    EXPECT_EQ(Chat()->GetTopView(), m_pTop);
+    EXPECT_EQ(Chat()->GetInputDialog(), nullptr);
+}
+
+TEST_F(ChatMgrTest, LinesGoToTheViewsTheirChannelAndMasksAllow)
+{
+    m_ChatData.AddChannel(kChatRelayed | kChatGang, 0, 10000, 10000);
+    m_ChatData.AddChannel(kChatSystem | kChatRelayed, 0, 10000, 10000);
+    const struct {
+        const char* what;
+        int32_t channel;
+        uint32_t topMask, bottomMask;
+        bool topVisible;
+        size_t top, bottom;
+    } cases[] = {
+        {"team everywhere", kChatTeam, ~0u, ~0u, true, 1, 1},
+        {"team, top mask without it", kChatTeam, ~kChatTeam, ~0u, true, 0, 1},
+        {"team, top hidden", kChatTeam, ~0u, ~0u, false, 0, 1},
+        {"relayed gang under bit 0x100000", int32_t(kChatRelayed | kChatGang), kChatRelayed, kChatRelayed, true, 1, 1},
+        {"relayed gang: the gang bit alone does not count", int32_t(kChatRelayed | kChatGang), kChatGang,
+         ~kChatRelayed, true, 0, 0},
+        {"system never on top", int32_t(kChatSystem), ~0u, ~0u, true, 0, 1},
+        {"0x200000 in neither", int32_t(kChatNoViews | kChatTeam), ~0u, ~0u, true, 0, 0},
+        {"no mask bit", kChatTeam, 0u, 0u, true, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_pTop->Clear();
+        m_pBottom->Clear();
+        Chat()->ShowTopView(c.topVisible);
+        CHUDNotifyMessage top(1003, nullptr, 0), bottom(1004, nullptr, 0);
+        top.SetWord(0, c.topMask);
+        bottom.SetWord(0, c.bottomMask);
+        Chat()->OnTopMaskChanged(&top);
+        Chat()->OnBottomMaskChanged(&bottom);
+        Route(Line(c.channel, "Ann", kAnn, Said("hello")));
+        EXPECT_EQ(Paragraphs(m_pTop), c.top);
+        EXPECT_EQ(Paragraphs(m_pBottom), c.bottom);
+    }
+}
+
+TEST_F(ChatMgrTest, BlacklistedSendersAreNotShownHeardOrBubbled)
+{
+    m_Social.m_ById[kAnn] = 1;
+    m_Social.m_ByName["Bob"] = 1;
+    ChatLine whisper = Line(kChatPrivate, "Ann", kAnn, Said("psst"));
+    Route(whisper);
+    ChatLine shout = Line(kChatLoudspeaker, "Bob", 6, Said("hey"));
+    Route(shout);
+    EXPECT_EQ(Paragraphs(m_pTop), 0u);
+    EXPECT_EQ(Paragraphs(m_pBottom), 0u);
+    EXPECT_TRUE(m_pSpeaker->m_ShownLines.empty());
+    EXPECT_TRUE(Chat()->GetLastWhisperSender().empty());
+    // A friend's whisper is shown and becomes the reply target.
+    m_Social.m_ById.clear();
+    Route(whisper);
+    EXPECT_EQ(Paragraphs(m_pBottom), 1u);
+    EXPECT_EQ(Chat()->GetLastWhisperSender(), u"Ann");
+    Chat()->ReplyToPrivatePartner();
+    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+}
+
+TEST_F(ChatMgrTest, ALoudspeakerLineGoesToItsViewAndTheBottomViewRecoloured)
+{
+    CHUDNotifyMessage none(1004, nullptr, 0);
+    none.SetWord(0, 0);
+    Chat()->OnBottomMaskChanged(&none);
+    Route(Line(kChatLoudspeaker, "Ann", kAnn,
+               chattest::Document("<Paragraph><String color=\"0xff123456\">0x12345678 hey</String></Paragraph>")));
+    ASSERT_EQ(m_pSpeaker->m_ShownLines.size(), 1u);
+    EXPECT_EQ(Paragraphs(m_pTop), 0u);
+    ASSERT_EQ(Paragraphs(m_pBottom), 1u);
+    std::string text;
+    for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs()[0]->GetElements())
+        if (auto* string = dynamic_cast<CHUDRichLabelString*>(element); string && string->GetChar() == u'h')
+            EXPECT_EQ(string->GetColor(), 0x8000FF00u);
+    // The colour code inside the text is a colour code too.
+    std::u16string shown;
+    for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs()[0]->GetElements())
+        shown += element->GetText();
+    EXPECT_NE(shown.find(u"0x8000ff00 hey"), std::u16string::npos);
+}
+
+TEST_F(ChatMgrTest, OnlyOtherPeoplesLinesPlayTheChannelSound)
+{
+    m_ChatData.AddChannel(kChatNormal, 902, 10000, 10000, 56);
+    m_ChatData.AddChannel(kChatChannel4, 904, 10000, 10000, 57);
+    for (uint32_t sound : {55u, 56u, 57u})
+        m_ChatData.AddSound(sound);
+    ASSERT_NE(g_pSoundSampleMgr, nullptr);
+    const struct {
+        int32_t channel;
+        int32_t sender;
+        int32_t relayed;
+        uint32_t lastSound;
+    } cases[] = {{kChatTeam, kAnn, 0, 55},
+                 {kChatNormal, int32_t(kPlayerId), 0, 55},
+                 {kChatChannel4, int32_t(kPlayerId), 1, 57}};
+    for (const auto& c : cases) {
+        ChatLine line = Line(c.channel, "Ann", c.sender, Said("x"));
+        line.nRelayed = c.relayed;
+        line.strTarget = "Zed";
+        Route(line);
+        EXPECT_EQ(g_pSoundSampleMgr->GetLastPlayedId(), c.lastSound) << c.channel;
+    }
+    // The own line offered its target to the input's recent targets.
+    EXPECT_EQ(m_pInput->m_RecentTargets, std::vector<std::u16string>{u"Zed"});
+}
+
+// {6, 301, u32 channel, string markup, string target}, after both views
+// showed their held lines.
+TEST_F(ChatMgrTest, SendingIsOneRequestFieldByField)
+{
+    CHUDChatInputMessage send(0);
+    send.m_Text = Said("hi");
+    send.m_WideText = u"Bob";
+    send.m_Value = kChatPrivate;
+    m_pInput->RaiseEvent(1001, [&] { return send; });
+    const auto sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    CFields read(sent[0]);
+    EXPECT_EQ(read.U32(), 6u);
+    EXPECT_EQ(read.U32(), uint32_t(INLMSG_SEND_CHAT_MSG));
+    EXPECT_EQ(read.U32(), kChatPrivate);
+    EXPECT_EQ(ReadText(read), Said("hi"));
+    EXPECT_EQ(ReadText(read), "Bob");
+    EXPECT_EQ(read.Remaining(), 0u);
+
+    // A GM command drops its "@".
+    ClearSent();
+    CHUDWideTextMessage command(0);
+    command.m_Text = u"@level 9";
+    m_pInput->RaiseEvent(1002, [&] { return command; });
+    command.m_Text = u"@";
+    m_pInput->RaiseEvent(1002, [&] { return command; });
+    const auto gm = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(gm.size(), 1u);
+    CFields gmRead(gm[0]);
+    EXPECT_EQ(gmRead.U32(), 6u);
+    EXPECT_EQ(gmRead.U32(), uint32_t(INLMSG_CHAT_GMCOMMAND));
+    EXPECT_EQ(ReadText(gmRead), "level 9");
+}
+
+TEST_F(ChatMgrTest, CharacterInformationIsAskedAtMostEveryTwoSeconds)
+{
+    const struct {
+        float wait;
+        bool sent;
+    } cases[] = {{0.0f, true}, {1.5f, false}, {2.5f, true}};
+    KyvClockSetManual(5000000, 0);
+    for (const auto& c : cases) {
+        ClearSent();
+        KyvClockAdvance(uint64_t(c.wait * 1000.0f));
+        Chat()->RequestCharInfo("Ann");
+        const auto sent = Sent(EMessageRoute::ToServer, 6);
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u) << c.wait;
+        if (c.sent) {
+            CFields read(sent[0]);
+            EXPECT_EQ(read.U32(), 6u);
+            EXPECT_EQ(read.U32(), uint32_t(INLMSG_CHAT_CHAR_INFO_REQUEST));
+            EXPECT_EQ(ReadText(read), "Ann");
+            EXPECT_EQ(read.Remaining(), 0u);
+        }
+    }
+}
+
+TEST_F(ChatMgrTest, NameLinksWhisperAskAndOpenTheMenuExceptForTheOwnName)
+{
+    CHUDStringMessage ann(1007, 0), own(1007, 0);
+    ann.m_Text = "Ann";
+    own.m_Text = "Me";
+    m_pTop->RaiseEvent(1007, [&] { return own; });
+    EXPECT_TRUE(m_pInput->m_PrivateTarget.empty());
+    m_pTop->RaiseEvent(1007, [&] { return ann; });
+    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    m_pTop->RaiseEvent(1009, [&] { return own; });
+    EXPECT_TRUE(Sent(EMessageRoute::ToServer, 6).empty());
+
+    CHUDMenuItem* title = Chat()->GetNameMenu()->FindItem(0);
+    Chat()->ShowNameMenu(Chat()->GetNameMenu(), m_pTop, "Me");
+    EXPECT_NE(title->GetCaption(), u"Me");
+    Chat()->ShowNameMenu(Chat()->GetNameMenu(), m_pTop, "Ann");
+    EXPECT_EQ(title->GetCaption(), u"Ann");
+    EXPECT_FALSE(Chat()->GetNameMenu()->IsItemEnabled(title));
+    // Item 3 asks for friendship with the name in item 0.
+    Chat()->OnNameMenuCommand(Chat()->GetNameMenu(), 3);
+    const auto sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    CFields read(sent[0]);
+    EXPECT_EQ(read.U32(), 6u);
+    EXPECT_EQ(read.U32(), uint32_t(INLMSG_C2D_REQUEST_SOCIETY_ACTION));
+    EXPECT_EQ(ReadText(read), "Me");
+    EXPECT_EQ(ReadText(read), "Ann");
+    EXPECT_EQ(read.U32(), 257u);
+}
+
+TEST_F(ChatMgrTest, TheOwnPrivateLineToANewPeerOpensItMinimised)
+{
+    WritePrivateLayout();
+    ChatLine line = Line(kChatPrivateWindow, "Me", kPlayerId, chattest::Document(
+                                                                  "<Paragraph><String color=\"0xff00ff00\">hi</String></Paragraph>"));
+    line.strTarget = "Ann";
+    Route(line);
+    DlgChatP2P* window = Chat()->FindPrivateWindow("Ann");
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->IsMinimized());
+    EXPECT_FALSE(window->IsVisible());
+    EXPECT_TRUE(m_pMini->IsListed("Ann"));
+    ASSERT_EQ(window->m_Lines.size(), 1u);
+    EXPECT_NE(window->m_Lines[0].find("0xffffffff"), std::string::npos);
+    EXPECT_EQ(window->m_Lines[0].find("0xff00ff00"), std::string::npos);
+    const auto sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    CFields read(sent[0]);
+    read.U32();
+    EXPECT_EQ(read.U32(), uint32_t(INLMSG_C2D_REQUEST_SOCIETY_ACTION));
+    ReadText(read);
+    EXPECT_EQ(ReadText(read), "Ann");
+    EXPECT_EQ(read.U32(), 1618u);
+    // No views for private-window lines.
+    EXPECT_EQ(Paragraphs(m_pBottom), 0u);
+}
+
+TEST_F(ChatMgrTest, PastFiftyWindowsTheOldestHiddenUnlistedOneGoes)
+{
+    WritePrivateLayout();
+    KyvClockSetManual(5000000, 0);
+    auto open = [this](const std::string& name, float time) {
+        (void)time;
+        KyvClockAdvance(1000);
+        ChatLine line = Line(kChatPrivateWindow, name.c_str(), 1000, Said("x"));
+        line.strTarget = "Me";
+        Route(line);
+    };
+    for (int i = 0; i < 50; ++i)
+        open("P" + std::to_string(100 + i), float(10 + i));
+    EXPECT_EQ(Chat()->GetPrivateWindows().size(), 50u);
+    // Every window is listed: the 51st evicts nothing.
+    open("Q", 100.0f);
+    EXPECT_EQ(Chat()->GetPrivateWindows().size(), 51u);
+    // Closed (unlisted) windows: the oldest goes.
+    m_pMini->RemoveEntry("P100");
+    m_pMini->RemoveEntry("P101");
+    DlgChatP2P* oldest = Chat()->FindPrivateWindow("P100");
+    open("R", 101.0f);
+    EXPECT_EQ(Chat()->GetPrivateWindows().size(), 51u);
+    EXPECT_FALSE(Chat()->HasPrivateWindow("P100"));
+    EXPECT_TRUE(Chat()->HasPrivateWindow("P101"));
+    EXPECT_TRUE(oldest->m_Lines.empty());
+}
+
+TEST_F(ChatMgrTest, ViewSettingsAreStoredUnscaled)
+{
+    const std::string path = m_pBed->GameFolder() + "/chat.xml";
+    ASSERT_EQ(g_ProfileAccount.Create(path.c_str()), 1);
+    GetHUDSystem()->SetUIScaleForTest(1.5f);
+    m_pTop->SetSizeLimits(10, 10, 900, 900);
+    m_pTop->SetRect(150, 30, 300, 150);
+    Chat()->SaveSettings();
+    int x = 0, y = 0, w = 0, h = 0, visible = -1;
+    EXPECT_TRUE(g_ProfileAccount.GetPosition("ChatViewTop_Pos", x, y));
+    EXPECT_TRUE(g_ProfileAccount.GetSize("ChatViewTop_Size", w, h));
+    EXPECT_TRUE(g_ProfileAccount.GetSetting("ChatViewTop_Visible", visible));
+    EXPECT_EQ(x, 100);
+    EXPECT_EQ(y, 20);
+    EXPECT_EQ(w, 200);
+    EXPECT_EQ(h, 100);
+    EXPECT_EQ(visible, 1);
+    GetHUDSystem()->SetUIScaleForTest(1.0f);
+
+    // Loading stacks the views on the input.
+    Chat()->SaveSettings();
+    g_ProfileAccount.SetSetting("ChatViewBottom_Channel", int(kChatTeam));
+    Chat()->LoadSettings();
+    EXPECT_EQ(Chat()->GetBottomMask(), kChatTeam);
+    EXPECT_EQ(m_pBottom->GetRect().y + m_pBottom->GetRect().height, m_pInput->GetRect().y);
+    EXPECT_EQ(m_pTop->GetRect().y + m_pTop->GetRect().height, m_pBottom->GetRect().y);
+    g_ProfileAccount.Create((m_pBed->GameFolder() + "/other.xml").c_str());
+}
+
+TEST_F(ChatMgrTest, TheChatServiceAndSlotHooksReachTheManager)
+{
+    BindChatWindows();
+    ASSERT_NE(GetChatService(), nullptr);
+    GetChatService()->SetWhisperTarget("Ann", false);
+    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    GetChatService()->SendEscape();
+    EXPECT_FALSE(GetChatService()->IsInputOpen());
+    m_Status.SetOfflineMode(1);
+    GetChatService()->OpenInput();
+    EXPECT_TRUE(GetChatService()->IsInputOpen());
+    ASSERT_TRUE(GetGuiServiceHooks().chatInputInsertSlotLink);
+    GetGuiServiceHooks().chatInputInsertSlotLink(nullptr);
+    EXPECT_EQ(m_pInput->m_nSlotLinks, 1);
+    UnbindChatWindows();
+    EXPECT_EQ(GetChatService(), nullptr);
+    EXPECT_FALSE(GetGuiServiceHooks().chatInputInsertSlotLink);
+}
+
+// A line from the chat server keeps only what a rich edit box makes: a
+// peer's link or sprite reaches no view.
+TEST_F(ChatMgrTest, APeersLinkOrSpriteReachesNoView)
+{
+    CChatSpec spec;
+    g_pChatSpec = &spec;
+    ChatMessageEntry entry;
+    entry.nChannel = kChatTeam;
+    entry.strSenderName = "Ann";
+    entry.nSenderId = kAnn;
+    entry.strText2 = chattest::Document(
+        "<Paragraph><String>go</String><Link id=\"\" customdata=\"9\">here</Link><Sprite src=\"a.spr\"/></Paragraph>");
+    spec.PushMessage(entry);
+    Notify(INLMSG_CHAT_MESSAGE);
+    g_pChatSpec = nullptr;
+    ASSERT_EQ(Paragraphs(m_pBottom), 1u);
+    std::u16string shown;
+    int links = 0;
+    for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs()[0]->GetElements()) {
+        shown += element->GetText();
+        links += element->GetKind() == kRichTagLink;
+    }
+    EXPECT_EQ(links, 1); // the sender's name only
+    EXPECT_EQ(shown.find(u"here"), std::u16string::npos);
+    EXPECT_NE(shown.find(u"go"), std::u16string::npos);
+}
+
+} // namespace

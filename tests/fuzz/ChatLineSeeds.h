@@ -1,0 +1,48 @@
+// The chat line target's starting inputs (ChatLineInput.h): a team line, a
+// peer's line with links, sprites and colour codes, a gang notice with a
+// coin token, and a chat line message.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fuzz {
+
+inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ChatLineSeeds()
+{
+    const std::string team = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><Content><Paragraph><String color=\"0xff00ff00\">"
+                             "hi</String><ChatFace id=\"3\"/><Item type=\"1\"/></Paragraph></Content>";
+    const std::string peer = "<Content><Paragraph><Link id=\"\" customdata=\"9\">go</Link><Sprite src=\"a.spr\"/>"
+                             "<String>0x12345678 #coin:12345#</String></Paragraph><Other/></Content>";
+    auto seed = [](uint8_t reader, uint8_t channel, const std::string& text) {
+        std::vector<uint8_t> bytes{reader, channel};
+        bytes.insert(bytes.end(), text.begin(), text.end());
+        return bytes;
+    };
+    std::vector<uint8_t> message{2, 3};
+    auto u32 = [&message](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            message.push_back(uint8_t(v >> (8 * i)));
+    };
+    u32(8);
+    u32(5);
+    u32(uint32_t(team.size() + 1));
+    message.insert(message.end(), team.begin(), team.end());
+    message.push_back(0);
+    for (uint32_t v : {1u, 2u, 3u, 4u})
+        u32(v);
+    for (const char* text : {"Ann", "Bob"}) {
+        message.insert(message.end(), text, text + std::strlen(text));
+        message.push_back(0);
+    }
+    return {{"team", seed(0, 3, team)},
+            {"peer", seed(0, 9, peer)},
+            {"speaker", seed(1, 7, team)},
+            {"filter", seed(3, 0, peer)},
+            {"message", message}};
+}
+
+} // namespace fuzz
