@@ -29,6 +29,7 @@
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "ChatMgr.h"
+#include "DlgChatSpeakerView.h"
 #include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 #include "login/DlgServerList.h"

@@ -10,7 +10,10 @@
 #include "HUDSystem.h"
 #include "LoginProfiles.h"
 #include "UserProfile.h"
-#include "WorldWindowPlaceholders.h"
+#include "DlgChatSpeakerView.h"
+#include "HUDRichLabel.h"
+#include "ObjectBankMgr.h"
+#include "SlotObject.h"
 #include "kyvwin.h"
 
 namespace {
@@ -36,8 +39,9 @@ protected:
     {
         ChatTest::SetUp();
         ASSERT_TRUE(MakeChatWindows());
-        m_pSpeaker = chattest::PlaceChatWindow(new DlgChatSpeakerView(), "DlgChat_SpeakerView",
-                                               GetWindowManager()->FindScreen(kScreenWorld));
+        m_pSpeaker = LoadUi<DlgChatSpeakerView>("DlgChat_SpeakerView.xml", GetWindowManager()->FindScreen(kScreenWorld));
+        ASSERT_NE(m_pSpeaker, nullptr);
+        m_ChatData.AddLoudspeaker(kSpeakerItem, 10002, 30);
         ClearSent();
     }
     void TearDown() override
@@ -45,15 +49,15 @@ protected:
         KyvClockSetReal();
         ChatTest::TearDown();
     }
-    // The private chat window's layout is its own window's; a plain dialog
-    // stands in.
-    void WritePrivateLayout()
+    // The private chat window's layouts are the data folder's.
+    void WritePrivateLayout() {}
+    // The line the loudspeaker view shows, none when hidden.
+    size_t SpeakerLines() const
     {
-        m_pBed->WriteFile("HUD/DlgChat_P2P.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HUDDialog id=\"-1\" name=\"DlgChat_P2P\">"
-                          "<Rect x=\"0\" y=\"0\" width=\"200\" height=\"200\"/><Style color=\"10000\" "
-                          "background=\"10000\" split=\"1000\" font=\"10000\"/></HUDDialog>");
+        return m_pSpeaker->IsVisible() ? m_pSpeaker->GetLabel()->GetParagraphs().size() : 0;
     }
+    std::u16string InputTarget() const { return chattest::InputTarget(m_pInput); }
+    static constexpr uint32_t kSpeakerItem = 4040;
     CChatMgr* Chat() const { return CChatMgr::GetInstance(); }
     void Route(const ChatLine& line) { Chat()->AddChatLine(&line); }
 
@@ -143,10 +147,11 @@ TEST_F(ChatMgrTest, BlacklistedSendersAreNotShownHeardOrBubbled)
     ChatLine whisper = Line(kChatPrivate, "Ann", kAnn, Said("psst"));
     Route(whisper);
     ChatLine shout = Line(kChatLoudspeaker, "Bob", 6, Said("hey"));
+    shout.nPost = int32_t(kSpeakerItem);
     Route(shout);
     EXPECT_EQ(Paragraphs(m_pTop), 0u);
     EXPECT_EQ(Paragraphs(m_pBottom), 0u);
-    EXPECT_TRUE(m_pSpeaker->m_ShownLines.empty());
+    EXPECT_EQ(SpeakerLines(), 0u);
     EXPECT_TRUE(Chat()->GetLastWhisperSender().empty());
     // A friend's whisper is shown and becomes the reply target.
     m_Social.m_ById.clear();
@@ -154,7 +159,7 @@ TEST_F(ChatMgrTest, BlacklistedSendersAreNotShownHeardOrBubbled)
     EXPECT_EQ(Paragraphs(m_pBottom), 1u);
     EXPECT_EQ(Chat()->GetLastWhisperSender(), u"Ann");
     Chat()->ReplyToPrivatePartner();
-    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    EXPECT_EQ(InputTarget(), u"Ann");
 }
 
 TEST_F(ChatMgrTest, ALoudspeakerLineGoesToItsViewAndTheBottomViewRecoloured)
@@ -162,9 +167,11 @@ TEST_F(ChatMgrTest, ALoudspeakerLineGoesToItsViewAndTheBottomViewRecoloured)
     CHUDNotifyMessage none(1004, nullptr, 0);
     none.SetWord(0, 0);
     Chat()->OnBottomMaskChanged(&none);
-    Route(Line(kChatLoudspeaker, "Ann", kAnn,
-               chattest::Document("<Paragraph><String color=\"0xff123456\">0x12345678 hey</String></Paragraph>")));
-    ASSERT_EQ(m_pSpeaker->m_ShownLines.size(), 1u);
+    ChatLine shout = Line(kChatLoudspeaker, "Ann", kAnn,
+                          chattest::Document("<Paragraph><String color=\"0xff123456\">0x12345678 hey</String></Paragraph>"));
+    shout.nPost = int32_t(kSpeakerItem);
+    Route(shout);
+    ASSERT_GE(SpeakerLines(), 1u);
     EXPECT_EQ(Paragraphs(m_pTop), 0u);
     ASSERT_EQ(Paragraphs(m_pBottom), 1u);
     std::string text;
@@ -201,7 +208,7 @@ TEST_F(ChatMgrTest, OnlyOtherPeoplesLinesPlayTheChannelSound)
         EXPECT_EQ(g_pSoundSampleMgr->GetLastPlayedId(), c.lastSound) << c.channel;
     }
     // The own line offered its target to the input's recent targets.
-    EXPECT_EQ(m_pInput->m_RecentTargets, std::vector<std::u16string>{u"Zed"});
+    EXPECT_EQ(m_pInput->GetRecentTargets(), std::list<std::u16string>{u"Zed"});
 }
 
 // {6, 301, u32 channel, string markup, string target}, after both views
@@ -267,9 +274,9 @@ TEST_F(ChatMgrTest, NameLinksWhisperAskAndOpenTheMenuExceptForTheOwnName)
     ann.m_Text = "Ann";
     own.m_Text = "Me";
     m_pTop->RaiseEvent(1007, [&] { return own; });
-    EXPECT_TRUE(m_pInput->m_PrivateTarget.empty());
+    EXPECT_TRUE(InputTarget().empty());
     m_pTop->RaiseEvent(1007, [&] { return ann; });
-    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    EXPECT_EQ(InputTarget(), u"Ann");
     m_pTop->RaiseEvent(1009, [&] { return own; });
     EXPECT_TRUE(Sent(EMessageRoute::ToServer, 6).empty());
 
@@ -303,9 +310,9 @@ TEST_F(ChatMgrTest, TheOwnPrivateLineToANewPeerOpensItMinimised)
     EXPECT_TRUE(window->IsMinimized());
     EXPECT_FALSE(window->IsVisible());
     EXPECT_TRUE(m_pMini->IsListed("Ann"));
-    ASSERT_EQ(window->m_Lines.size(), 1u);
-    EXPECT_NE(window->m_Lines[0].find("0xffffffff"), std::string::npos);
-    EXPECT_EQ(window->m_Lines[0].find("0xff00ff00"), std::string::npos);
+    ASSERT_EQ(window->GetHistory().size(), 1u);
+    EXPECT_NE(window->GetHistory().front().find("0xffffffff"), std::string::npos);
+    EXPECT_EQ(window->GetHistory().front().find("0xff00ff00"), std::string::npos);
     const auto sent = Sent(EMessageRoute::ToServer, 6);
     ASSERT_EQ(sent.size(), 1u);
     CFields read(sent[0]);
@@ -343,7 +350,8 @@ TEST_F(ChatMgrTest, PastFiftyWindowsTheOldestHiddenUnlistedOneGoes)
     EXPECT_EQ(Chat()->GetPrivateWindows().size(), 51u);
     EXPECT_FALSE(Chat()->HasPrivateWindow("P100"));
     EXPECT_TRUE(Chat()->HasPrivateWindow("P101"));
-    EXPECT_TRUE(oldest->m_Lines.empty());
+    EXPECT_TRUE(oldest->GetHistory().empty());
+    EXPECT_TRUE(oldest->GetLabel()->GetParagraphs().empty());
 }
 
 TEST_F(ChatMgrTest, ViewSettingsAreStoredUnscaled)
@@ -369,7 +377,13 @@ TEST_F(ChatMgrTest, ViewSettingsAreStoredUnscaled)
     Chat()->SaveSettings();
     g_ProfileAccount.SetSetting("ChatViewBottom_Channel", int(kChatTeam));
     Chat()->LoadSettings();
-    EXPECT_EQ(Chat()->GetBottomMask(), kChatTeam);
+    // The channel filter ticks its rows from it: of the filtered channels
+    // only the team's stays, bits of other channels stay set.
+    uint32_t rows = 0;
+    for (uint32_t row : kChatFilterRows)
+        rows |= row;
+    EXPECT_EQ(Chat()->GetBottomMask(), (0xFFFFFFFFu & ~rows) | kChatTeam);
+    EXPECT_EQ(m_pChannel->GetBottomMask(), Chat()->GetBottomMask());
     EXPECT_EQ(m_pBottom->GetRect().y + m_pBottom->GetRect().height, m_pInput->GetRect().y);
     EXPECT_EQ(m_pTop->GetRect().y + m_pTop->GetRect().height, m_pBottom->GetRect().y);
     g_ProfileAccount.Create((m_pBed->GameFolder() + "/other.xml").c_str());
@@ -380,15 +394,24 @@ TEST_F(ChatMgrTest, TheChatServiceAndSlotHooksReachTheManager)
     BindChatWindows();
     ASSERT_NE(GetChatService(), nullptr);
     GetChatService()->SetWhisperTarget("Ann", false);
-    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    EXPECT_EQ(InputTarget(), u"Ann");
     GetChatService()->SendEscape();
     EXPECT_FALSE(GetChatService()->IsInputOpen());
     m_Status.SetOfflineMode(1);
     GetChatService()->OpenInput();
     EXPECT_TRUE(GetChatService()->IsInputOpen());
     ASSERT_TRUE(GetGuiServiceHooks().chatInputInsertSlotLink);
-    GetGuiServiceHooks().chatInputInsertSlotLink(nullptr);
-    EXPECT_EQ(m_pInput->m_nSlotLinks, 1);
+    // Only an item reaches the input, which opens for it.
+    EXPECT_EQ(GetGuiServiceHooks().chatInputInsertSlotLink(nullptr), 0);
+    GetChatService()->SendEscape();
+    ItemImage item{};
+    item.nTemplateId = kSpeakerItem;
+    CItemSlotObject* object = CreateItemSlotObject(&item, 2);
+    ASSERT_NE(object, nullptr);
+    object->AddRef();
+    GetGuiServiceHooks().chatInputInsertSlotLink(object);
+    object->Release();
+    EXPECT_TRUE(GetChatService()->IsInputOpen());
     UnbindChatWindows();
     EXPECT_EQ(GetChatService(), nullptr);
     EXPECT_FALSE(GetGuiServiceHooks().chatInputInsertSlotLink);

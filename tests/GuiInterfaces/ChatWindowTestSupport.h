@@ -1,7 +1,7 @@
 // The bed of the chat windows: the world windows' bed with the chat layouts
 // and menus of the product's data folder copied in, data tables holding the
 // face, channel and item rows a test puts in, the local player's character
-// (level, name) and the system prompt's lines recorded.
+// (level, name) and the system prompt, whose lines a test reads.
 #pragma once
 
 #include <cstring>
@@ -14,7 +14,8 @@
 #include "KyvText.h"
 #include "RichLabelElements.h"
 #include "ChatMgr.h"
-#include "ShellPlaceholders.h"
+#include "DlgSystemPrompt.h"
+#include "HUDRichLabel.h"
 #include "WorldDialogs.h"
 #include "WorldWindowTestSupport.h"
 
@@ -98,11 +99,12 @@ protected:
              {"DlgChat_Input.xml", "DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "DlgChat_Face.xml",
               "DlgChat_P2P.xml", "DlgChat_P2p_Log.xml", "DlgChat_P2p_Mini.xml", "MenuChatP2pMin.xml",
               "MenuChatP2pMinOther.xml", "DlgChat_Speaker.xml", "DlgChat_SpeakerView.xml", "DlgChat_Channel.xml",
-              "DlgChatItemTips.xml", "DlgChatItemTips_Panel.xml"})
+              "DlgChatItemTips.xml", "DlgChatItemTips_Panel.xml", "DlgSystem_Prompt.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         g_pDataTemplate = &m_Chat;
         SetPlayer(10, "Me");
-        m_pPrompt = new DlgSystemPrompt();
+        m_pPrompt = LoadWorld<DlgSystemPrompt>("DlgSystem_Prompt.xml");
+        ASSERT_NE(m_pPrompt, nullptr);
     }
     void TearDown() override
     {
@@ -111,7 +113,6 @@ protected:
             CChatMgr::GetInstance()->DestroyMenus();
             CChatMgr::GetInstance()->Reset();
         }
-        delete m_pPrompt;
         WorldWindowTest::TearDown();
     }
 
@@ -156,7 +157,21 @@ protected:
             count += element->GetKind() == kind ? 1 : 0;
         return count;
     }
-    std::vector<std::string> PromptLines() const { return m_pPrompt->m_Lines; }
+    // The system prompt's lines, oldest first.
+    std::vector<std::string> PromptLines() const
+    {
+        std::vector<std::string> lines;
+        for (CHUDRichLabelParagraph* paragraph : m_pPrompt->GetText()->GetParagraphs()) {
+            std::u16string wide;
+            for (CHUDRichLabelElement* element : paragraph->GetElements())
+                wide += element->GetText();
+            std::string text;
+            WideToMultiByte(wide.c_str(), text, true);
+            lines.push_back(text);
+        }
+        return lines;
+    }
+    void ClearPrompt() { m_pPrompt->GetText()->Clear(); }
     std::string Utf8(const char* key) const
     {
         std::string text;

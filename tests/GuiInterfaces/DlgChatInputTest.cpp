@@ -140,7 +140,7 @@ TEST_F(DlgChatInputTest, SendsWaitForTheirChannelsInterval)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_pBed->AdvanceClock(20000);
-        m_pPrompt->m_Lines.clear();
+        ClearPrompt();
         m_pInput->SelectChannelByIndex(c.first);
         TypeInto(m_pBox, u"a");
         EXPECT_EQ(m_pInput->Send(), 0);
@@ -221,7 +221,7 @@ TEST_F(DlgChatInputTest, TheNewbieChannelEndsAtLevel24)
     m_pInput->Reset();
     EXPECT_EQ(m_pInput->GetChannelIndex(), 0);
     SetPlayer(25, "Me");
-    m_pPrompt->m_Lines.clear();
+    ClearPrompt();
     Say(u"x");
     EXPECT_EQ(m_pInput->GetChannelIndex(), 1);
     EXPECT_EQ(PromptLines(), std::vector<std::string>{Utf8("IDS_DLG_CHATINPUT_LEAVE_CHANNEL")});

@@ -6,7 +6,13 @@
 #include "CharData.h"
 #include "ChatLineFormat.h"
 #include "ChatSpec.h"
-#include "ChatWindowPlaceholders.h"
+#include "DlgChatChannel.h"
+#include "DlgChatFace.h"
+#include "DlgChatInput.h"
+#include "DlgChatItemTips.h"
+#include "DlgChatP2P.h"
+#include "DlgChatP2PMin.h"
+#include "DlgChatSpeakerView.h"
 #include "Datalayer.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
@@ -36,7 +42,6 @@
 #include "SpecPointers.h"
 #include "UserProfile.h"
 #include "DlgPlayerHint.h"
-#include "WorldWindowPlaceholders.h"
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -603,7 +608,7 @@ int CChatMgr::ActivateInput()
 {
     if (!g_pGameStatusSpec || !g_pGameStatusSpec->IsPlaying() || !m_pInput || !m_pInput->IsEnable())
         return 0;
-    m_pInput->SetCollapsed(0);
+    m_pInput->SetCollapsed(false);
     return m_pInput->IsExpanded() ? 1 : 0;
 }
 
@@ -864,7 +869,7 @@ void CChatMgr::OpenInput()
 void CChatMgr::SendEscape()
 {
     if (m_pInput)
-        m_pInput->SetCollapsed(1);
+        m_pInput->SetCollapsed(true);
 }
 
 void CChatMgr::ReplyToPrivatePartner()

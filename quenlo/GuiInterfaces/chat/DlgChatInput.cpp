@@ -18,6 +18,7 @@
 #include "HUDItem.h"
 #include "HUDLibrary.h"
 #include "DialogFactory.h"
+#include "DlgSystemPrompt.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDMessage.h"
@@ -31,7 +32,6 @@
 #include "KyvText.h"
 #include "RichLabelElements.h"
 #include "ServerObjectMgr.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 

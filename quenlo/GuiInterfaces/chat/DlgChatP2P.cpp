@@ -435,6 +435,11 @@ void DlgChatP2P::FollowLog(const HUD_POSITION& logPos)
 void DlgChatP2P::OnLButtonDown(CHUDMouseMessage* message)
 {
     CHUDDialog::OnLButtonDown(message);
+    Activate();
+}
+
+void DlgChatP2P::Activate()
+{
     if (m_pLog && m_pLog->IsVisible())
         m_pLog->Show(true);
     if (!IsVisible())

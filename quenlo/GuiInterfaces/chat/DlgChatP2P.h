@@ -99,6 +99,10 @@ public:
     void SetMinimized(bool minimized) { m_bMinimized = minimized; }
     // True when there was nothing to send.
     bool SendInput();
+    // What a click on the window does: brings its log up with it and makes
+    // it the active private chat with the input focused (only the focus
+    // while the face panel is popped up).
+    void Activate();
 
     const std::string& GetPartner() const { return m_Partner; }
     const std::list<std::string>& GetHistory() const { return m_History; }
