@@ -18,6 +18,7 @@
 #include "DataTemplate.h"
 #include "GameStatusManage.h"
 #include "GuideManage.h"
+#include "GuiFactories.h"
 #include "GuiPlaceholders.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
@@ -153,6 +154,8 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
     // The chat manager binds the world screen's chat windows first.
     for (const char* layout : chattest::kChatLayouts)
         bed.WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    // The chat windows' controls come from the client's factories.
+    RegisterGuiFactories(*GetFactoryMgr());
     chattest::ChatWindows chat;
     ASSERT_TRUE(chattest::MakeChatWindows(chat));
     CGameStatusManage status;
