@@ -121,14 +121,39 @@ include(GoogleTest)
 
 # kyv_add_test(NAME src...): one GoogleTest executable per area, registered with CTest.
 # Tests run with the build's test-data folder as their working directory.
+#
+# Each executable is registered as KYV_TEST_SHARDS entries, NAME.0 .. NAME.N-1,
+# that split its cases with GoogleTest's own sharding. Under the sanitizers a
+# test program takes longer to start than most of its cases take to run: one
+# process per case spent nine tenths of the test stage starting programs.
+# GTEST_BRIEF keeps a shard's output to its failures. -DKYV_TEST_PER_CASE=ON
+# registers every case on its own instead, to pick one with ctest -R.
+set(KYV_TEST_SHARDS 4 CACHE STRING "CTest entries each test executable's cases are split into")
+option(KYV_TEST_PER_CASE "Register every GoogleTest case with CTest on its own" OFF)
+# A test program's own sources are assertion macros and tables of cases: the
+# optimiser earns nothing there and cost most of the build (under the
+# sanitizers a unity batch of tests took 96 s at -O2, 29 s at -O0). The code
+# under test keeps the build's level.
+set(KYV_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation of the test programs' own sources")
 function(kyv_add_test name)
   add_executable(${name} ${ARGN})
+  target_compile_options(${name} PRIVATE ${KYV_TEST_OPTIMIZE})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
-  # Parameterised cases are named by their name generators; the parameter's
-  # printed bytes stay out of the test names.
-  gtest_discover_tests(${name}
-    NO_PRETTY_VALUES
-    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300)
+  if(KYV_TEST_PER_CASE)
+    # Parameterised cases are named by their name generators; the parameter's
+    # printed bytes stay out of the test names.
+    gtest_discover_tests(${name}
+      NO_PRETTY_VALUES
+      WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+      DISCOVERY_TIMEOUT 60
+      PROPERTIES TIMEOUT 300)
+    return()
+  endif()
+  math(EXPR last "${KYV_TEST_SHARDS} - 1")
+  foreach(shard RANGE ${last})
+    add_test(NAME ${name}.${shard} COMMAND ${name} WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+    set_tests_properties(${name}.${shard} PROPERTIES
+      TIMEOUT 300
+      ENVIRONMENT "GTEST_TOTAL_SHARDS=${KYV_TEST_SHARDS};GTEST_SHARD_INDEX=${shard};GTEST_BRIEF=1")
+  endforeach()
 endfunction()

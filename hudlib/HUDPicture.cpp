@@ -1,8 +1,10 @@
 #include "HUDPicture.h"
 
 #include "HUDButton.h"
+#include "HUDClient.h"
 #include "HUDInput.h"
 #include "HUDStyles.h"
+#include "iltdrawprim.h"
 
 CHUDPicture::CHUDPicture(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(kHUDTypePicture, parent, id, rect)
@@ -44,6 +46,28 @@ void CHUDPicture::SetAlpha(uint8_t alpha)
     m_Image.SetColor((m_Image.GetColor() & 0x00FFFFFF) | (uint32_t(alpha) << 24));
 }
 
+// The image's clipped quad as one engine quad, drawn into the render
+// target, which is then given back to the screen.
+void CHUDPicture::DrawIntoRenderTarget(const HUD_RECT& clip, int32_t state)
+{
+    ILTDrawPrim* drawPrim = GetHUDDrawPrim();
+    HUDTexturedQuad cut;
+    if (!drawPrim || !m_Image.GetQuad(cut, GetScreenPos(), clip))
+        return;
+    const HUDBGTextureSet* set = m_Image.GetStyle();
+    constexpr float kTargetDepth = 0.99999f;
+    LT_POLYGT4 quad{};
+    ILTDrawPrim::SetVertexPositionsB(&quad, float(cut.x), float(cut.y), float(cut.width), float(cut.height));
+    ILTDrawPrim::SetVertexUVs(&quad, cut.u, cut.v, cut.uExtent, cut.vExtent);
+    ILTDrawPrim::SetVertexColorB(&quad, cut.color);
+    for (LT_VERTGT& corner : quad.verts)
+        corner.z = kTargetDepth;
+    drawPrim->SetRenderTarget(m_RenderTarget);
+    drawPrim->SetTexture(set && state >= 0 && state < kStateCount ? set->states[state].texture : nullptr);
+    drawPrim->DrawPrimListB(&quad, 1);
+    drawPrim->SetRenderTarget(-1);
+}
+
 int CHUDPicture::Render(CHUDRenderMessage* message)
 {
     if (!m_bVisible)
@@ -55,11 +79,10 @@ int CHUDPicture::Render(CHUDRenderMessage* message)
             m_Image.SetStyle(&m_pBGStyle->sets[0]);
         m_Image.SetSize(GetSize());
         m_Image.SetState(GetControlDrawState(this, message));
-        if (m_RenderTarget == -1) {
+        if (m_RenderTarget == -1)
             m_Image.Draw(GetScreenPos(), message->m_Clip);
-        }
-        // PLACEHOLDER: the engine stand-in has no render targets, so a
-        // picture bound to one draws nothing on the screen.
+        else
+            DrawIntoRenderTarget(message->m_Clip, GetControlDrawState(this, message));
     }
     return CHUDWindow::Render(message);
 }

@@ -25,12 +25,15 @@ public:
 
     void ShowImage(uint8_t show) { m_ShowImage = show; }
     uint8_t IsImageShown() const { return m_ShowImage; }
-    // -1: the screen. The toolkit never sets another target itself.
+    // -1: the screen; another value draws the picture into that engine
+    // render target. The toolkit never sets another target itself.
     void SetRenderTarget(int32_t target) { m_RenderTarget = target; }
     int32_t GetRenderTarget() const { return m_RenderTarget; }
     CHUDBGImage& GetImage() { return m_Image; }
 
 private:
+    void DrawIntoRenderTarget(const HUD_RECT& clip, int32_t state);
+
     CHUDBGImage m_Image;
     uint8_t m_ShowImage = 1;
     int32_t m_RenderTarget = -1;

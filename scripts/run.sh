@@ -6,7 +6,7 @@
 # shared one) and lets the client's scripted player walk the login road
 # through the login windows, from the server list to the character in the
 # world and logged out again, on the sample game folder. Arguments go to the
-# host (e.g. --png login.png writes the filled login window).
+# host (e.g. --png world.png writes the world screen with the portrait).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh

@@ -345,6 +345,10 @@ void CKyvEngine::SetStartGameResult(uint32_t result)
 {
     SetState(m_pImpl->m_ClientState, &CEngineClientState::m_StartGameResult, result);
 }
+void CKyvEngine::SetBeginRenderTargetResult(uint32_t result)
+{
+    SetState(m_pImpl->m_ClientState, &CEngineClientState::m_BeginRenderTargetResult, result);
+}
 void CKyvEngine::SetRenderModeResult(uint32_t result)
 {
     SetState(m_pImpl->m_ClientState, &CEngineClientState::m_SetRenderModeResult, result);

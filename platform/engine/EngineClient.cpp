@@ -460,6 +460,37 @@ LTRESULT CEngineClient::RenderObjects(HOBJECT camera, HOBJECT* objects, uint32_t
     return LT_OK;
 }
 
+LTRESULT CEngineClient::BeginRenderTarget(HTEXTURE texture)
+{
+    uint32_t width = 0, height = 0;
+    if (!m_pEngine->m_TexInterface.IsRenderTarget(texture, &width, &height))
+        return LT_INVALIDPARAMS;
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    {
+        std::lock_guard<std::mutex> guard(state.m_Lock);
+        if (state.m_hRenderTarget)
+            return LT_ERROR;
+        if (state.m_BeginRenderTargetResult != LT_OK)
+            return state.m_BeginRenderTargetResult;
+        state.m_hRenderTarget = texture;
+    }
+    state.Log("BeginRenderTarget " + std::to_string(width) + " " + std::to_string(height));
+    return LT_OK;
+}
+
+LTRESULT CEngineClient::EndRenderTarget()
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    {
+        std::lock_guard<std::mutex> guard(state.m_Lock);
+        if (!state.m_hRenderTarget)
+            return LT_ERROR;
+        state.m_hRenderTarget = nullptr;
+    }
+    state.Log("EndRenderTarget");
+    return LT_OK;
+}
+
 LTRESULT CEngineClient::UpdateEffectState()
 {
     return LT_OK;

@@ -48,6 +48,10 @@ struct CEngineClientState {
     std::set<std::string> m_FailingEffectFiles;
     // The fields of view given to cameras.
     std::map<HOBJECT, std::pair<float, float>> m_CameraFOV;
+    // The render target being drawn (null: the screen), and what
+    // BeginRenderTarget answers for a valid target.
+    HTEXTURE m_hRenderTarget = nullptr;
+    LTRESULT m_BeginRenderTargetResult = LT_OK;
 
     void Log(std::string call)
     {
@@ -111,6 +115,8 @@ public:
     LTRESULT GetCameraFOV(HOBJECT camera, float* fovX, float* fovY) override;
     LTRESULT RenderObjects(HOBJECT camera, HOBJECT* objects, uint32_t count, float frameTime) override;
     LTRESULT UpdateEffectState() override;
+    LTRESULT BeginRenderTarget(HTEXTURE texture) override;
+    LTRESULT EndRenderTarget() override;
     uint32_t ResolveObjectHandle(HOBJECT object) override;
     FileEntry* GetFileList(const char* directory) override;
     void FreeFileList(FileEntry* list) override;

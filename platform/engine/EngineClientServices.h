@@ -55,6 +55,18 @@ public:
     {
         return m_pModel->SetAnimationTime(object, tracker, time);
     }
+    LTRESULT SetTrackerLooping(HOBJECT object, ANIMTRACKERID tracker, bool looping) override
+    {
+        return m_pModel->SetTrackerLooping(object, tracker, looping);
+    }
+    LTRESULT IsAnimationLooping(HOBJECT object, ANIMTRACKERID tracker) override
+    {
+        return m_pModel->IsAnimationLooping(object, tracker);
+    }
+    LTRESULT ResetAnimation(HOBJECT object, ANIMTRACKERID tracker) override
+    {
+        return m_pModel->ResetAnimation(object, tracker);
+    }
     LTRESULT GetNodeCount(HOBJECT object, uint32_t* count) override { return m_pModel->GetNodeCount(object, count); }
     LTRESULT GetNodeName(HOBJECT object, uint32_t node, char* name, uint32_t size) override
     {

@@ -40,11 +40,15 @@ LTRESULT CEngineDrawPrim::Draw(EDrawKind kind, const Prim* prims, uint32_t count
         return LT_INVALIDPARAMS;
     std::lock_guard<std::mutex> guard(m_Lock);
     ++m_DrawCalls;
+    const uint32_t effect = m_Effect;
+    m_Effect = 0;
     if (!m_bKeep)
         return LT_OK;
     CRecordedDraw record;
     record.m_Kind = kind;
     record.m_hTexture = m_hTexture;
+    record.m_RenderTarget = m_RenderTarget;
+    record.m_Effect = effect;
     record.m_Count = count;
     (record.*list).assign(prims, prims + count);
     m_Recorded.push_back(std::move(record));
@@ -79,6 +83,24 @@ LTRESULT CEngineDrawPrim::DrawPrimListC(const LT_POLYGT3* triangles, uint32_t co
 LTRESULT CEngineDrawPrim::DrawLines(const LT_LINEF* lines, uint32_t count)
 {
     return Draw(EDrawKind::Lines, lines, count, &CRecordedDraw::m_Lines);
+}
+
+LTRESULT CEngineDrawPrim::SetRenderTarget(int32_t target)
+{
+    m_pRecord->Log("SetRenderTarget " + std::to_string(target));
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_RenderTarget = target;
+    return LT_OK;
+}
+
+LTRESULT CEngineDrawPrim::BindEffect(const LT_POLYGT4* quad, uint32_t effect)
+{
+    if (!quad)
+        return LT_INVALIDPARAMS;
+    m_pRecord->Log("BindEffect " + std::to_string(effect));
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_Effect = effect;
+    return LT_OK;
 }
 
 std::vector<CRecordedDraw> CEngineDrawPrim::GetRecorded() const

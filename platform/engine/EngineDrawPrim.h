@@ -31,6 +31,8 @@ public:
     LTRESULT DrawPrimListB(const LT_POLYGT4* quads, uint32_t count) override;
     LTRESULT DrawPrimListC(const LT_POLYGT3* triangles, uint32_t count) override;
     LTRESULT DrawLines(const LT_LINEF* lines, uint32_t count) override;
+    LTRESULT SetRenderTarget(int32_t target) override;
+    LTRESULT BindEffect(const LT_POLYGT4* quad, uint32_t effect) override;
 
     std::vector<CRecordedDraw> GetRecorded() const;
     void ClearRecorded();
@@ -46,6 +48,8 @@ private:
     CEngineClientState* m_pRecord;
     mutable std::mutex m_Lock;
     HTEXTURE m_hTexture = nullptr;
+    int32_t m_RenderTarget = -1;
+    uint32_t m_Effect = 0;
     bool m_bKeep = true;
     uint64_t m_DrawCalls = 0;
     std::vector<CRecordedDraw> m_Recorded;

@@ -330,6 +330,33 @@ LTRESULT CEngineTexInterface::ReleaseTexture(HTEXTURE texture)
     return ReleaseTextureB(texture);
 }
 
+LTRESULT CEngineTexInterface::CreateEmptyTexture(HTEXTURE* texture, uint32_t width, uint32_t height,
+                                                 uint32_t renderTarget)
+{
+    const LTRESULT result = CreateTextureEx(texture, TEXFMT_ARGB8888, 0, nullptr, width, height, 1);
+    if (result != LT_OK)
+        return result;
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        Alive(*texture)->m_bRenderTarget = renderTarget != 0;
+    }
+    if (m_pRecord)
+        m_pRecord->Log("CreateEmptyTexture " + std::to_string(width) + " " + std::to_string(height) + " " +
+                       std::to_string(renderTarget));
+    return LT_OK;
+}
+
+bool CEngineTexInterface::IsRenderTarget(HTEXTURE texture, uint32_t* width, uint32_t* height) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    const LTTextureHandle* record = Alive(texture);
+    if (!record || !record->m_bRenderTarget)
+        return false;
+    *width = record->m_Width;
+    *height = record->m_Height;
+    return true;
+}
+
 HTEXTURE CEngineTexInterface::CreateBlank(uint32_t width, uint32_t height)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
@@ -373,6 +400,7 @@ bool CEngineTexInterface::GetSnapshot(HTEXTURE texture, CTextureSnapshot* snapsh
     snapshot->m_Height = record.m_Height;
     snapshot->m_Format = record.m_Format;
     snapshot->m_References = record.m_References;
+    snapshot->m_bRenderTarget = record.m_bRenderTarget;
     snapshot->m_Pixels = record.m_Pixels;
     return true;
 }

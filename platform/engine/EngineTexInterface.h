@@ -25,6 +25,7 @@ struct LTTextureHandle {
     uint32_t m_Flags = 0;
     int32_t m_References = 0;
     bool m_bAlive = false;
+    bool m_bRenderTarget = false;
     std::vector<uint8_t> m_Pixels;
 };
 
@@ -48,6 +49,7 @@ public:
                            uint32_t height) override;
     LTRESULT GetTextureDims(HTEXTURE texture, uint32_t* width, uint32_t* height) override;
     LTRESULT ReleaseTexture(HTEXTURE texture) override;
+    LTRESULT CreateEmptyTexture(HTEXTURE* texture, uint32_t width, uint32_t height, uint32_t renderTarget) override;
 
     // Inside the engine: where the composition of layers is logged.
     void SetRecord(CEngineClientState* record) { m_pRecord = record; }
@@ -55,6 +57,8 @@ public:
     // model's texture).
     HTEXTURE CreateBlank(uint32_t width, uint32_t height);
     bool IsAlive(HTEXTURE texture) const;
+    // Alive and made as a render target; its size.
+    bool IsRenderTarget(HTEXTURE texture, uint32_t* width, uint32_t* height) const;
     // False for a texture that is not alive.
     bool AddRef(HTEXTURE texture);
     bool Release(HTEXTURE texture);

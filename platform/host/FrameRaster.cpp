@@ -94,6 +94,9 @@ CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecord
     };
     std::vector<Prim> prims;
     for (const CRecordedDraw& draw : draws) {
+        // A list drawn into a render target is not on the screen.
+        if (draw.m_RenderTarget != -1)
+            continue;
         auto add = [&](const auto* vertices, int corners, uint32_t flatColor, bool flat) {
             Prim prim{};
             prim.order = prims.size();

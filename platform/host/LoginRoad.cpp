@@ -31,7 +31,7 @@ constexpr uint32_t kLine = 1;
 constexpr uint32_t kScreenWidth = 1024;
 constexpr uint32_t kScreenHeight = 768;
 // What the client's scripted player prints.
-constexpr const char* kPlayerFilledLogin = "login road: the login window is filled";
+constexpr const char* kPlayerSeesPortrait = "login road: the portrait names";
 constexpr const char* kPlayerStops = "login road: the player stops";
 
 // The event's name from the event table; null for an id without one.
@@ -179,7 +179,8 @@ public:
         }
     }
 
-    // Paint the frame after the player filled the login window into a PNG.
+    // Paint the frame after the player read the portrait on the world screen
+    // into a PNG.
     void SetPicturePath(const std::string& path) { m_PicturePath = path; }
     // False when a picture was asked for and not written.
     bool PictureDone() const { return m_PicturePath.empty() || m_bPictureWritten; }
@@ -197,14 +198,14 @@ private:
             const CFramePicture picture =
                 RasteriseDraws(m_Engine, m_Engine.GetRecordedDraws(), kScreenWidth, kScreenHeight);
             m_bPictureWritten = picture.SavePng(m_PicturePath);
-            std::printf(m_bPictureWritten ? "  (the login window is in %s)\n" : "  (cannot write %s)\n",
+            std::printf(m_bPictureWritten ? "  (the world screen is in %s)\n" : "  (cannot write %s)\n",
                         m_PicturePath.c_str());
             m_bPictureNext = false;
         }
         const std::vector<std::string> lines = m_Engine.GetConsoleLines();
         for (; m_nConsoleSeen < lines.size(); ++m_nConsoleSeen) {
             const std::string& line = lines[m_nConsoleSeen];
-            if (line.find(kPlayerFilledLogin) != std::string::npos && !m_PicturePath.empty())
+            if (line.find(kPlayerSeesPortrait) != std::string::npos && !m_PicturePath.empty())
                 m_bPictureNext = true;
             if (line.find(kPlayerStops) != std::string::npos)
                 m_bPlayerStopped = true;

@@ -10,7 +10,8 @@
 // a second by default) or walks the login road, and unloads the modules in
 // the reverse order. --server-list names the web folder the client's server
 // list is fetched from (before the client shell starts, which fetches it);
-// --png paints the login window, as the road's player filled it, into a PNG.
+// --png paints the world screen, with the portrait naming the road's
+// character, into a PNG.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

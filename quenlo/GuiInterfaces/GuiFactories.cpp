@@ -1,6 +1,9 @@
 #include "GuiFactories.h"
 
+#include <tinyxml.h>
+
 #include "HUDFactoryMgr.h"
+#include "HUDModelPicture.h"
 #include "HUDRichEditBox.h"
 #include "HUDRichLabel.h"
 #include "HUDSlot.h"
@@ -43,15 +46,33 @@ CHUDWindow* ConstructRichLabel(const HUD_CONTROL_DESC& desc)
 // The rich label reads nothing of its own and takes no through-over flag.
 void ReadRichLabelElements(CHUDWindow* window, const HUD_CONTROL_DESC&) { window->SetThroughOver(false); }
 
+CHUDWindow* ConstructModelPicture(const HUD_CONTROL_DESC& desc)
+{
+    return new CHUDModelPicture(desc.parent, desc.id, desc.rect);
+}
+
+// "Animate" (true unless its text starts with '0') and "CameraSocket".
+void ReadModelPictureElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
+{
+    auto* picture = static_cast<CHUDModelPicture*>(window);
+    int32_t animate = 0;
+    if (CHUDControlFactory::ReadBool(CHUDControlFactory::Child(desc.element, "Animate"), animate))
+        picture->SetAnimate(animate != 0);
+    if (TiXmlElement* socket = CHUDControlFactory::Child(desc.element, "CameraSocket"))
+        picture->SetCameraSocket(socket->GetText());
+}
+
 } // namespace
 
-// readsPropDynamicItself: none of the three reads dynamic properties.
+// readsPropDynamicItself: none of the four reads dynamic properties.
 const HUDFactoryRow kGuiFactoryRows[] = {
     {"HUDSlot", ConstructSlot, EHUDCaptionRule::kNever, nullptr, ReadSlotElements, true, nullptr, true},
     {"HUDRichEditBox", ConstructRichEditBox, EHUDCaptionRule::kNever, nullptr, ReadRichEditBoxElements, true,
      nullptr, false},
     {"HUDRichLabel", ConstructRichLabel, EHUDCaptionRule::kNever, nullptr, ReadRichLabelElements, true, nullptr,
      false},
+    {"HUDModelPicture", ConstructModelPicture, EHUDCaptionRule::kNever, nullptr, ReadModelPictureElements, true,
+     nullptr, true},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
 

@@ -6,12 +6,12 @@
 #include "ClientHUDBinding.h"
 #include "ControlPath.h"
 #include "DialogFactory.h"
-#include "GuiPlaceholders.h"
+#include "DirectMallPanels.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
-#include "ShrinkToCtrlPanel.h"
+#include "PnlShrink.h"
 #include "TussleStateMgr.h"
 #include "WorldDialogs.h"
 #include "login/DlgCharCreate.h"
@@ -115,26 +115,27 @@ void ScreenWorld::StartShrinkToCtrl(CHUDWindow* window)
     CHUDWindow* target = FindWorldControlByPath(path.c_str());
     if (!target)
         return;
-    ShrinkFlight* flight = nullptr;
-    for (ShrinkFlight& candidate : m_ShrinkFlights)
-        if (candidate.pSource == window || !candidate.pPanel->IsVisible()) {
-            flight = &candidate;
+    CPnlShrink* panel = nullptr;
+    for (CPnlShrink* candidate : m_ShrinkPanels)
+        if (candidate->GetSource() == window || !candidate->IsVisible()) {
+            panel = candidate;
             break;
         }
-    if (!flight) {
-        auto* panel = new CShrinkToCtrlPanel();
+    if (!panel) {
+        panel = new CPnlShrink();
         if (!AddTopmostWindow(panel)) {
             delete panel;
             return;
         }
-        m_ShrinkFlights.push_back({panel, window});
-        flight = &m_ShrinkFlights.back();
+        m_ShrinkPanels.push_back(panel);
     }
-    flight->pSource = window;
-    const HUD_POSITION at = window->GetScreenPos();
-    const HUD_SIZE size = window->GetSize();
-    flight->pPanel->SetSplitStyle(GetHUDRes()->GetSplitStyle(100174));
-    flight->pPanel->Start(target, at.x, at.y, size.width, size.height);
+    panel->SetPos(window->GetScreenPos());
+    panel->SetSize(window->GetSize());
+    panel->SetSplitStyle(GetHUDRes()->GetSplitStyle(100174));
+    panel->SetSource(window);
+    panel->SetTarget(target);
+    panel->Start();
+    panel->Show(true);
 }
 
 ScreenBigMap::ScreenBigMap() : CHUDScreen(kScreenBigMap, "ScreenBigMap") {}

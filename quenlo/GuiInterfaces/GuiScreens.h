@@ -16,7 +16,7 @@ public:
     int CreateDialogs() override;
 };
 
-class CShrinkToCtrlPanel;
+class CPnlShrink;
 
 class ScreenWorld : public CHUDScreen {
 public:
@@ -34,14 +34,9 @@ public:
     // names; nothing without the property or a visible control.
     void StartShrinkToCtrl(CHUDWindow* window);
 
-    // The flying frames in the topmost layer, in creation order, each with
-    // the window it last flew from (only compared, never used). Reused: a
-    // hidden one is free.
-    struct ShrinkFlight {
-        CShrinkToCtrlPanel* pPanel = nullptr;
-        const CHUDWindow* pSource = nullptr;
-    };
-    std::vector<ShrinkFlight> m_ShrinkFlights;
+    // The flying frames in the topmost layer, in creation order; each keeps
+    // the window it last flew from. Reused: a hidden one is free.
+    std::vector<CPnlShrink*> m_ShrinkPanels;
 };
 
 class ScreenBigMap : public CHUDScreen {

@@ -9,6 +9,7 @@
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
+#include "DirectMallPanels.h"
 #include "GameStatusManage.h"
 #include "GuiFactories.h"
 #include "GuiPlaceholders.h"

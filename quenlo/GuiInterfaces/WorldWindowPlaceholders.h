@@ -1,11 +1,13 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the currency exchange and the mission map (by
-// the script functions, through Instance()) and the bag (by the talisman
-// charging). Plain dialogs that their layouts fill; the
+// the script functions, through Instance()), the bag (by the talisman
+// charging) and the direct-mall panel (by the side-panel manager). Plain
+// dialogs that their layouts fill; the
 // operations record their calls.
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "HUDDialog.h"
@@ -34,6 +36,23 @@ public:
         m_Locks.push_back(-(slot + 1));
     }
     std::vector<int32_t> m_Locks;
+};
+
+// The direct-mall panel docked to a window: the GUI name it serves.
+class DlgDirectMall : public CHUDDialog {
+public:
+    DlgDirectMall() : CHUDDialog(nullptr, -1, HUD_RECT()) {}
+    void SetKey(const std::string& key) { m_strKey = key; }
+    const std::string& GetKey() const { return m_strKey; }
+    // PLACEHOLDER: fills the panel with its GUI name's goods and shows it;
+    // here it only shows it and counts.
+    void Refresh()
+    {
+        ++m_nRefreshes;
+        Show(true);
+    }
+    std::string m_strKey;
+    int32_t m_nRefreshes = 0;
 };
 
 // The currency exchange window.

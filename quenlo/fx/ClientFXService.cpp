@@ -73,6 +73,22 @@ public:
         if (g_pFxInstanceMgr)
             g_pFxInstanceMgr->OnEffectMessageId(id, object, message);
     }
+    void UpdateFxOfObject(HOBJECT object, HOBJECT camera) override
+    {
+        if (g_pFxInstanceMgr)
+            g_pFxInstanceMgr->UpdateFxOfObject(object, camera);
+    }
+    void CollectFxOfObject(HOBJECT object, std::vector<FxInstance*>& instances,
+                           std::vector<HOBJECT>& objects) override
+    {
+        if (g_pFxInstanceMgr)
+            g_pFxInstanceMgr->CollectFxOfObject(object, &instances, objects);
+    }
+    void RenderFxInstance(FxInstance* instance, HOBJECT camera) override
+    {
+        if (g_pFxInstanceMgr)
+            g_pFxInstanceMgr->RenderInstance(instance, camera);
+    }
     void RemoveFxOfObject(HOBJECT object) override
     {
         if (g_pFxInstanceMgr)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "ltbasedefs.h"
 
@@ -32,6 +33,15 @@ public:
     virtual void OnEffectMessageId(uint8_t id, HOBJECT object, IMessageReader* message) = 0;
     virtual void RemoveFxOfObject(HOBJECT object) = 0;
     virtual void ClearWorldFX() = 0;
+    // The effects on an object that another owner (a model picture) draws
+    // with its own camera: their update for that camera; their instances and
+    // the engine objects to draw (the effects' objects, then the object's
+    // attachments) appended, taken out of the world's own rendering; one
+    // instance prepared for the camera.
+    virtual void UpdateFxOfObject(HOBJECT object, HOBJECT camera) = 0;
+    virtual void CollectFxOfObject(HOBJECT object, std::vector<FxInstance*>& instances,
+                                   std::vector<HOBJECT>& objects) = 0;
+    virtual void RenderFxInstance(FxInstance* instance, HOBJECT camera) = 0;
     // Plays a group, started, following the parent when there is one, else
     // at the place given.
     virtual void PlayFx(const char* name, uint32_t flags, HOBJECT parent, const LTVector& position,

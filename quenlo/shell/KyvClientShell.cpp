@@ -466,7 +466,8 @@ void CKyvClientShell::LeaveWorld()
         g_pTeamManage->ClearTeam();
     if (g_pTeamMemberPanel)
         g_pTeamMemberPanel->Reset();
-    CHUDModelPicture::ResetAll();
+    if (IWorldHUDService* hud = GetWorldHUDService())
+        hud->ResetModelPictures();
 }
 
 bool CKyvClientShell::IsPlayerDead(bool showMessage) const

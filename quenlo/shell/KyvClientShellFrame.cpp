@@ -189,7 +189,8 @@ uint32_t CKyvClientShell::Render()
         const int32_t screen = GetActiveScreenKey();
         if (screen != kScreenBigMap) {
             if ((screen == 0 || screen == kScreenWorld) && m_bWindowVisible)
-                CHUDModelPicture::RenderRegistered(frameTime);
+                if (IWorldHUDService* hud = GetWorldHUDService())
+                    hud->RenderModelPictures(frameTime);
             const int32_t effect = GetFullScreenEffect();
             const uint32_t rendered = effect != kNoFullScreenEffect
                                           ? CCameraMgr::GetInstance()->RenderCameraWithOverlay(frameTime, effect)
@@ -264,7 +265,8 @@ void CKyvClientShell::OnDeviceLost()
     if (g_pLTClient)
         g_pLTClient->DebugPrint("CKyvClientShell::OnDeviceLost()\n");
     GetWindowManager()->OnDeviceLost();
-    CHUDModelPicture::ReleaseDeviceResources();
+    if (IWorldHUDService* hud = GetWorldHUDService())
+        hud->ReleaseModelPictureTextures();
     CEffectShaderMgr::GetInstance()->ReleaseReflection();
     CallOriginalWindowProc(kWmActivateApp, 0, 0);
     CallOriginalWindowProc(kWmActivateApp, 1, 0);

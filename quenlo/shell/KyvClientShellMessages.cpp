@@ -423,7 +423,8 @@ void CKyvClientShell::OnObjectRemoved(HOBJECT object)
     GetSpecialFXService()->OnObjectRemoved(object);
     if (IClientFXService* effects = GetClientFXService())
         effects->RemoveFxOfObject(object);
-    CHUDModelPicture::DropObject(object);
+    if (IWorldHUDService* hud = GetWorldHUDService())
+        hud->DropModelObject(object);
     CAttachmentModelCache::GetInstance()->OnObjectRemoved(object);
 }
 

@@ -2,8 +2,7 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "World HUD and framework windows": CHUDModelPicture,
-//   TeamMemberPanel, the partner sign-on
+// - "World HUD and framework windows": TeamMemberPanel, the partner sign-on
 //   (QothLoginInterfaceTable, g_pDlgPellixLogin, FilterPartnerLoginMessage);
 // - "Skill windows": the skill book's hotkey window, the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
@@ -57,17 +56,6 @@ struct MapData;
 // ===========================================================================
 // Screens, login and GUI framework
 // ===========================================================================
-
-// The registered 3-D model previews.
-class CHUDModelPicture {
-public:
-    static void RenderRegistered(float frameTime) { (void)frameTime; }
-    static void DropObject(HOBJECT object) { (void)object; }
-    static void ReleaseDeviceResources() {}
-    static void RestoreDeviceResources() {}
-    // LeaveWorld resets every registered model view.
-    static void ResetAll() {}
-};
 
 // The party member panel; null while it does not exist.
 class TeamMemberPanel {

@@ -21,6 +21,16 @@ public:
     virtual void SetHoverObject(HOBJECT object) = 0;
     // The engine's end: the plates free what they made.
     virtual void TermNamePlates() = 0;
+
+    // --- model pictures ------------------------------------------------------
+    // Renders the live model pictures (after Start3D).
+    virtual void RenderModelPictures(float frameTime) = 0;
+    // The engine removed the object: the pictures showing it go blank.
+    virtual void DropModelObject(HOBJECT object) = 0;
+    // The device is lost: the pictures release their textures.
+    virtual void ReleaseModelPictureTextures() = 0;
+    // The player leaves the world: every picture forgets its model.
+    virtual void ResetModelPictures() = 0;
 };
 
 // Null while no service is installed (then the shell's calls do nothing).

@@ -11,7 +11,7 @@
 #include "HUDPanel.h"
 #include "HUDTreeView.h"
 #include "HUDTreeViewWindow.h"
-#include "ShrinkToCtrlPanel.h"
+#include "PnlShrink.h"
 
 namespace {
 
@@ -100,16 +100,19 @@ TEST_F(ControlPathTest, AHiddenWindowFliesToItsControlAndReusesTheFrame)
     closing->Show(true);
 
     Hide(closing);
-    ASSERT_EQ(m_pWorld->m_ShrinkFlights.size(), 1u);
-    CShrinkToCtrlPanel* panel = m_pWorld->m_ShrinkFlights[0].pPanel;
+    ASSERT_EQ(m_pWorld->m_ShrinkPanels.size(), 1u);
+    CPnlShrink* panel = m_pWorld->m_ShrinkPanels[0];
     EXPECT_TRUE(panel->IsVisible());
-    EXPECT_EQ(panel->m_pTarget, m_pButton);
-    EXPECT_EQ(panel->m_nStartX, 400);
-    EXPECT_EQ(panel->m_nStartWidth, 120);
+    EXPECT_STREQ(panel->GetClassName(), "CPnlShrink");
+    EXPECT_EQ(panel->GetType(), 52);
+    EXPECT_EQ(panel->GetSource(), closing);
+    EXPECT_EQ(panel->GetTarget(), m_pButton);
+    EXPECT_EQ(panel->GetStartPos().x, 400);
+    EXPECT_EQ(panel->GetStartSize().width, 120);
     // Closed again while flying: the same frame starts over.
     closing->Show(true);
     Hide(closing);
-    EXPECT_EQ(m_pWorld->m_ShrinkFlights.size(), 1u);
+    EXPECT_EQ(m_pWorld->m_ShrinkPanels.size(), 1u);
 
     // A hidden target starts nothing.
     m_pButton->Show(false);
@@ -118,7 +121,7 @@ TEST_F(ControlPathTest, AHiddenWindowFliesToItsControlAndReusesTheFrame)
     m_pWorld->AddWindow(other);
     other->Show(true);
     Hide(other);
-    EXPECT_EQ(m_pWorld->m_ShrinkFlights.size(), 1u);
+    EXPECT_EQ(m_pWorld->m_ShrinkPanels.size(), 1u);
 }
 
 } // namespace

@@ -5,11 +5,13 @@
 #include "WorldWindowTestSupport.h"
 
 #include <cstring>
+#include <memory>
 
 #include <DataRecords.h>
 
 #include "ClientObjectRegistry.h"
 #include "GameActions.h"
+#include "HUDWindow.h"
 #include "SocialitySpec.h"
 
 namespace {
@@ -242,6 +244,53 @@ TEST_F(GameActionsTest, IdListsAndTheGangPost)
     }
     m_Objects.m_bHasPlayer = false;
     EXPECT_FALSE(IsInGang());
+}
+
+TEST_F(GameActionsTest, AFreeSlotIsTheFirstUnusedElseTheLeastUsed)
+{
+    const struct {
+        const char* what;
+        std::vector<int> used; // 1 in use, 0 free
+        std::vector<uint32_t> counters;
+        int picked; // -1: none
+        std::vector<uint32_t> after;
+    } cases[] = {
+        {"the first free one", {1, 0, 0}, {3, 1, 1}, 1, {3, 1, 1}},
+        {"all used: the last of the least used", {1, 1, 1}, {3, 1, 1}, 2, {4, 2, 2}},
+        {"all used, counters 0 skipped", {1, 1, 1}, {0, 5, 0}, 1, {0, 6, 0}},
+        {"all used, every counter 0", {1, 1}, {0, 0}, -1, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<CHUDWindow>> owned;
+        std::vector<CHUDWindow*> slots;
+        for (size_t i = 0; i < c.used.size(); ++i) {
+            owned.push_back(std::make_unique<CHUDWindow>(kHUDTypeLabel, nullptr, int32_t(i), HUD_RECT()));
+            owned.back()->GetProperties().SetBool("SLOT_IN_USED", uint8_t(c.used[i]));
+            owned.back()->SetWindowData(c.counters[i]);
+            slots.push_back(owned.back().get());
+        }
+        CHUDWindow* picked = PickFreeSlot(slots.data(), int32_t(slots.size()));
+        EXPECT_EQ(picked, c.picked < 0 ? nullptr : slots[size_t(c.picked)]);
+        for (size_t i = 0; i < slots.size(); ++i)
+            EXPECT_EQ(slots[i]->GetWindowData(), c.after[i]) << i;
+    }
+    EXPECT_EQ(PickFreeSlot(nullptr, 3), nullptr);
+    CHUDWindow* none[1] = {nullptr};
+    EXPECT_EQ(PickFreeSlot(none, 0), nullptr);
+}
+
+TEST_F(GameActionsTest, PanelsAndItemTemplates)
+{
+    CHUDWindow panel(kHUDTypePanel, nullptr, 1, HUD_RECT());
+    CHUDWindow label(kHUDTypeLabel, nullptr, 2, HUD_RECT());
+    EXPECT_TRUE(IsVisiblePanel(&panel));
+    EXPECT_FALSE(IsVisiblePanel(&label));
+    panel.Show(false);
+    EXPECT_FALSE(IsVisiblePanel(&panel));
+    EXPECT_FALSE(IsVisiblePanel(nullptr));
+    EXPECT_EQ(GetItemName(nullptr), nullptr);
+    EXPECT_EQ(GetItemJudgeFee(999999), 0);
 }
 
 } // namespace

@@ -13,10 +13,12 @@
 
 #include "ClientAlertMgr.h"
 #include "ClientHUDBinding.h"
+#include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "GuiFactories.h"
 #include "HUDFactoryMgr.h"
-#include "GuiPlaceholders.h"
+#include "DirectMallPanels.h"
+#include "DirectMallTable.h"
 #include "GuiScreens.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
@@ -26,6 +28,7 @@
 #include "HudTestBed.h"
 #include "ShellPlaceholders.h"
 #include "TussleStateMgr.h"
+#include "WorldWindowPlaceholders.h"
 #include "WorldDialogs.h"
 #include "login/DlgLogin.h"
 #include "login/DlgServerList.h"
@@ -46,14 +49,6 @@ std::string Layout(const std::string& name, int32_t id = -1, const std::string& 
            "\"><Rect x=\"0\" y=\"0\" width=\"100\" height=\"50\"/>"
            "<Style color=\"10000\" background=\"10000\" split=\"1000\" font=\"10000\"/>" +
            extra + "</HUDDialog>";
-}
-
-std::string ReadFixture(const char* name)
-{
-    std::ifstream file(std::string(KYV_HUD_FIXTURES) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
 }
 
 // The layout file's name without ".xml".
@@ -321,12 +316,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
     const WorldCase& c = GetParam();
     CHudTestBed bed(Bed(c.width));
     // The windows built so far bind controls of their own layouts.
-    const std::set<std::string> built = {"DlgMessage_IDLink.xml", "DlgSystem.xml",        "DlgIntonate.xml",
-                                         "DlgPlayerHint.xml",     "DlgClosePlayers.xml",  "DlgChat_Top.xml",
-                                         "DlgChat_Bottom.xml",    "DlgSystem_Prompt.xml", "DlgMiddlePrompt.xml",
-                                         "DlgBulletin.xml",       "DlgChat_Input.xml",    "DlgChat_Channel.xml",
-                                         "DlgChat_Face.xml",      "DlgChat_P2p_Mini.xml", "DlgChatItemTips.xml",
-                                         "DlgChat_Speaker.xml",   "DlgChat_SpeakerView.xml"};
+    const std::set<std::string> built = {
+        "DlgMessage_IDLink.xml", "DlgSystem.xml",         "DlgIntonate.xml",         "DlgPlayerHint.xml",
+        "DlgClosePlayers.xml",   "DlgChar_Head.xml",      "Dlg_Equipment_Life.xml",  "DlgMiddlePromptb.xml",
+        "DlgChat_Top.xml",       "DlgChat_Bottom.xml",    "DlgSystem_Prompt.xml",    "DlgMiddlePrompt.xml",
+        "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
+        "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml"};
     // The panels and menus those windows load with them.
     for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
                              "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml"})
@@ -372,6 +367,9 @@ TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
     bed.WriteFile("HUD/DlgShrink.xml",
                   Layout("DlgShrink", -1, "<PropDynamic name=\"ShrinkToCtrl\" datatype=\"4\" datavalue=\"a/b\"/>"));
     bed.WriteFile("HUD/DlgStay.xml", Layout("DlgStay"));
+    bed.WriteFile("HUD/DlgDirectMall.xml", Layout("DlgDirectMall"));
+    CDirectMallTable table({"DlgStay", "DlgShrink"});
+    g_pDataTemplate = &table;
     auto* screen = new ScreenWorld();
     GetWindowManager()->AddScreen(screen);
     CDirectMallPanels panels;
@@ -379,20 +377,33 @@ TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
     CHUDDialog* stay = LoadUi<CCountedDialog>("DlgStay.xml", screen);
     ASSERT_NE(shrink, nullptr);
     ASSERT_NE(stay, nullptr);
-    CHUDScreenMessage moved{kScreenWorld, 128, stay};
-    screen->OnNotify(&moved);
-    CHUDScreenMessage other{kScreenWorld, 1, shrink};
-    screen->OnNotify(&other);
-    EXPECT_EQ(panels.m_Followed, (std::vector<CHUDWindow*>{stay}));
 
     stay->Show(false);
     shrink->Show(false);
     shrink->Show(true);
     // Its path names no control: no frame flies.
-    EXPECT_TRUE(screen->m_ShrinkFlights.empty());
-    // Shown and hidden dialogs reach the side panels through the GUI root.
-    EXPECT_EQ(panels.m_Detached, (std::vector<CHUDWindow*>{stay, shrink}));
-    EXPECT_EQ(panels.m_Attached, (std::vector<CHUDWindow*>{shrink}));
+    EXPECT_TRUE(screen->m_ShrinkPanels.empty());
+    // Shown and hidden dialogs reach the side panels through the GUI root:
+    // the hidden ones' panels are made hidden, the shown one's docks.
+    ASSERT_EQ(panels.GetPanels().size(), 2u);
+    DlgDirectMall* stayPanel = panels.FindPanel("DlgStay");
+    DlgDirectMall* shrinkPanel = panels.FindPanel("DlgShrink");
+    ASSERT_TRUE(stayPanel && shrinkPanel);
+    EXPECT_FALSE(stayPanel->IsVisible());
+    EXPECT_TRUE(shrinkPanel->IsVisible());
+
+    // A moved dialog (notice 128) takes its panel along; other notices do
+    // nothing.
+    stay->SetPos(HUD_POSITION(300, 40));
+    shrink->SetPos(HUD_POSITION(500, 60));
+    CHUDScreenMessage moved{kScreenWorld, 128, stay};
+    screen->OnNotify(&moved);
+    CHUDScreenMessage other{kScreenWorld, 1, shrink};
+    screen->OnNotify(&other);
+    EXPECT_EQ(stayPanel->GetPos().x, 300 - stayPanel->GetSize().width);
+    EXPECT_EQ(stayPanel->GetPos().y, 40);
+    EXPECT_NE(shrinkPanel->GetPos().y, 60);
+    g_pDataTemplate = nullptr;
 }
 
 } // namespace

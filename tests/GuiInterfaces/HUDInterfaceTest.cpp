@@ -16,6 +16,8 @@
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
+#include "DirectMallPanels.h"
+#include "DirectMallTable.h"
 #include "GameStatusManage.h"
 #include "GuideManage.h"
 #include "GuiFactories.h"
@@ -34,6 +36,7 @@
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
+#include "WorldWindowPlaceholders.h"
 #include "login/DlgServerList.h"
 
 namespace {
@@ -110,7 +113,7 @@ TEST_F(HUDInterfaceTest, InitHUDSystemStartsTheToolkitAndTimesEveryWayOut)
             EXPECT_EQ(GetGlobalEventHook(), nullptr) << c.what;
         } else {
             // The client's factories come after the toolkit's own.
-            ASSERT_EQ(GetFactoryMgr()->GetFactoryCount(), factories + 3) << c.what;
+            ASSERT_EQ(GetFactoryMgr()->GetFactoryCount(), factories + 4) << c.what;
             EXPECT_NE(GetGlobalEventHook(), nullptr) << c.what;
         }
     }
@@ -219,6 +222,14 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
 {
     CHudTestBed bed;
     CRecordingGuides guides;
+    // A world screen and a table that gives the dialog a side panel.
+    bed.WriteFile("HUD/DlgDirectMall.xml", "<HUDDialog id=\"-1\" name=\"DlgDirectMall\"><Rect x=\"0\" y=\"0\" "
+                                           "width=\"150\" height=\"200\"/><Style color=\"10000\" background=\"10000\" "
+                                           "split=\"1000\" font=\"10000\"/></HUDDialog>");
+    GetWindowManager()->AddScreen(new CHUDScreen(kScreenWorld, "ScreenWorld"));
+    CDirectMallTable table({"DlgShop"});
+    CDataTemplate* const data = g_pDataTemplate;
+    g_pDataTemplate = &table;
     CDirectMallPanels panels;
     CGuideSystem* system = CGuideSystem::GetInstance();
     system->m_Events.clear();
@@ -246,18 +257,36 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
     for (const Case& c : cases) {
         guides.m_Calls.clear();
         system->m_Texts.clear();
-        panels.m_Attached.clear();
-        panels.m_Detached.clear();
         g_pGuideManage = c.guideManager ? &guides : nullptr;
         (root->*c.handler)(&message);
         EXPECT_EQ(guides.m_Calls, c.guideCalls) << c.what;
         EXPECT_EQ(system->m_Texts, c.systemText ? std::vector<std::string>{c.systemText} : std::vector<std::string>{})
             << c.what;
-        EXPECT_EQ(panels.m_Attached.size(), c.attached ? 1u : 0u) << c.what;
-        EXPECT_EQ(panels.m_Detached.size(), c.detached ? 1u : 0u) << c.what;
     }
+    // An unnamed dialog has no side panel.
+    EXPECT_TRUE(panels.GetPanels().empty());
+
+    // Named by the table: shown, its side panel is made and shown; hidden,
+    // hidden (the panel's own show and hide reach the root too).
+    dialog.SetWindowName("DlgShop");
+    const struct {
+        void (CHUDInterface::*handler)(CHUDMessage*);
+        bool visible;
+    } sides[] = {{&CHUDInterface::OnDialogShown, true},
+                 {&CHUDInterface::OnDialogHidden, false},
+                 {&CHUDInterface::OnPanelShown, true},
+                 {&CHUDInterface::OnPanelHidden, false}};
+    for (const auto& side : sides) {
+        (root->*side.handler)(&message);
+        DlgDirectMall* panel = panels.FindPanel("DlgShop");
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->IsVisible(), side.visible);
+    }
+    EXPECT_EQ(panels.GetPanels().size(), 1u);
+    // A dialog on no screen has nothing to raise its panel above.
     root->OnDialogActivated(&dialog);
-    EXPECT_EQ(panels.m_Fronted, (std::vector<CHUDWindow*>{&dialog}));
+    EXPECT_EQ(panels.GetPanels().size(), 1u);
+    g_pDataTemplate = data;
 }
 
 // One rule of one status from the data tables.

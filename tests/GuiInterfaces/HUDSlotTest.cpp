@@ -229,12 +229,12 @@ TEST_F(HUDSlotTest, FactoryRowsBuildTheirClassesCaseExactly)
     CHUDFactoryMgr registry;
     const size_t builtIn = registry.GetFactoryCount();
     RegisterGuiFactories(registry);
-    EXPECT_EQ(registry.GetFactoryCount(), builtIn + 3);
+    EXPECT_EQ(registry.GetFactoryCount(), builtIn + 4);
     const struct {
         const char* tag;
         const char* className;
     } cases[] = {{"HUDSlot", "CHUDSlot"}, {"HUDRichEditBox", "CHUDRichEditBox"}, {"HUDRichLabel", "CHUDRichLabel"},
-                 {"HUDslot", nullptr}, {"hudRichLabel", nullptr}};
+                 {"HUDModelPicture", "CHUDModelPicture"}, {"HUDslot", nullptr}, {"hudRichLabel", nullptr}};
     for (const auto& c : cases) {
         const std::string xml = std::string("<") + c.tag +
                                 " id=\"9\" name=\"Ctl\"><Rect x=\"1\" y=\"2\" width=\"30\" height=\"40\"/>"

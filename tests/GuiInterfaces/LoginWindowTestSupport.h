@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <DataRecords.h>
+
 #include "CharData.h"
 #include "CharListInfoSpec.h"
 #include "ClientHUDBinding.h"
@@ -124,6 +126,27 @@ public:
     const char* GetRandomLoadingTip() const override { return m_Tip.c_str(); }
     const RecordList<ProvinceTemplate>& GetProvinceTemplateList() const override { return m_ProvinceList; }
     const RecordList<CityTemplate>& GetCityTemplateList() const override { return m_CityList; }
+    // The direct-mall table: one row per GUI name, in order.
+    const DirectMallTemplate* FindDirectMall(const char* name) const override
+    {
+        for (const DirectMallTemplate* row : m_DirectMallList)
+            if (name && std::strncmp(row->szGUIName, name, sizeof(row->szGUIName)) == 0 &&
+                std::strlen(name) < sizeof(row->szGUIName))
+                return row;
+        return nullptr;
+    }
+    const RecordList<DirectMallTemplate>& GetDirectMallList() const override { return m_DirectMallList; }
+    void SetDirectMalls(const std::vector<std::string>& names)
+    {
+        m_DirectMalls.assign(names.size(), DirectMallTemplate{});
+        m_DirectMallList.clear();
+        for (size_t i = 0; i < names.size(); ++i) {
+            std::strncpy(m_DirectMalls[i].szGUIName, names[i].c_str(), sizeof(m_DirectMalls[i].szGUIName) - 1);
+            m_DirectMallList.push_back(&m_DirectMalls[i]);
+        }
+    }
+    std::vector<DirectMallTemplate> m_DirectMalls;
+    RecordList<DirectMallTemplate> m_DirectMallList;
 
     MapData& AddMap(uint32_t id, const char* name, int32_t loadingStyle = 0)
     {

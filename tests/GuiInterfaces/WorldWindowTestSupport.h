@@ -33,8 +33,10 @@ protected:
     void SetUp() override
     {
         LoginWindowTest::SetUp();
-        for (const char* layout : {"DlgSystem.xml", "DlgIntonate.xml", "DlgPlayerHint.xml", "DlgClosePlayers.xml",
-                                   "MenuClosePlayers.xml", "DlgTickMessageBox.xml"})
+        for (const char* layout :
+             {"DlgSystem.xml", "DlgIntonate.xml", "DlgPlayerHint.xml", "DlgClosePlayers.xml", "MenuClosePlayers.xml",
+              "DlgTickMessageBox.xml", "DlgChar_Head.xml", "MenuChar_Head.xml", "MenuHeadGF.xml", "MenuPkMode.xml",
+              "Dlg_Equipment_Life.xml", "DlgMiddlePromptb.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         RegisterGuiFactories(*GetFactoryMgr());
         GetWindowManager()->SetActiveScreen(kScreenWorld);

@@ -2,6 +2,8 @@
 // image's owned texture drawn at its own size, and their layout rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <tinyxml.h>
 
 #include "HUDDialog.h"
@@ -94,27 +96,64 @@ TEST_F(HUDPictureTest, PictureDrawsItsStyleOrTheDefaultStretchedOverItself)
     hidden->ShowImage(0);
     auto* elsewhere = new CHUDPicture(m_pDialog, 6, HUD_RECT(400, 100, 10, 10));
     elsewhere->SetRenderTarget(7);
+    const HTEXTURE normal = GetHUDRes()->GetBGStyle(kHUDDefaultStyleId)->sets[0].states[0].texture;
     struct Case {
         CHUDPicture* picture;
-        HTEXTURE texture; // null: nothing drawn at its place
+        HTEXTURE onScreen; // null: nothing drawn at its place on the screen
+        HTEXTURE inTarget; // null: nothing drawn into render target 7
     } cases[] = {
-        {plain, GetHUDRes()->GetBGStyle(kHUDDefaultStyleId)->sets[0].states[0].texture},
-        {styled, GetHUDRes()->GetBGStyle(1)->sets[0].states[0].texture},
-        {hidden, nullptr},
-        {elsewhere, nullptr},
+        {plain, normal, nullptr},
+        {styled, GetHUDRes()->GetBGStyle(1)->sets[0].states[0].texture, nullptr},
+        {hidden, nullptr, nullptr},
+        {elsewhere, nullptr, normal},
     };
     const CHudFrame& frame = m_Bed.Frame();
     for (const Case& c : cases) {
         const HUD_POSITION at = c.picture->GetScreenPos();
         const HUD_SIZE size = c.picture->GetSize();
-        HTEXTURE found = nullptr;
+        HTEXTURE onScreen = nullptr, inTarget = nullptr;
         for (const CRecordedDraw& draw : frame.m_Draws)
             for (const LT_POLYGT4& q : draw.m_Quads)
                 if (q.verts[0].x == float(at.x) && q.verts[0].y == float(at.y) &&
                     q.verts[2].x == float(at.x + size.width) && q.verts[2].y == float(at.y + size.height))
-                    found = draw.m_hTexture;
-        EXPECT_EQ(found, c.texture) << c.picture->GetID();
+                    (draw.m_RenderTarget == -1 ? onScreen : draw.m_RenderTarget == 7 ? inTarget : onScreen) =
+                        draw.m_hTexture;
+        EXPECT_EQ(onScreen, c.onScreen) << c.picture->GetID();
+        EXPECT_EQ(inTarget, c.inTarget) << c.picture->GetID();
     }
+}
+
+// A picture bound to a render target switches the engine to it, draws its
+// one quad at the target's depth and gives the screen back; the painted
+// screen does not show it.
+TEST_F(HUDPictureTest, PictureInARenderTargetDrawsOneQuadThereAndRestoresTheScreen)
+{
+    auto* target = new CHUDPicture(m_pDialog, 3, HUD_RECT(100, 100, 40, 30));
+    target->SetRenderTarget(5);
+    m_Bed.Engine().ClearClientCalls();
+    const CHudFrame& frame = m_Bed.Frame();
+    std::vector<CRecordedDraw> intoTarget;
+    for (const CRecordedDraw& draw : frame.m_Draws)
+        if (draw.m_RenderTarget != -1)
+            intoTarget.push_back(draw);
+    ASSERT_EQ(intoTarget.size(), 1u);
+    EXPECT_EQ(intoTarget[0].m_RenderTarget, 5);
+    ASSERT_EQ(intoTarget[0].m_Quads.size(), 1u);
+    for (const LT_VERTGT& corner : intoTarget[0].m_Quads[0].verts)
+        EXPECT_FLOAT_EQ(corner.z, 0.99999f);
+    const std::vector<std::string> calls = m_Bed.Engine().GetClientCalls();
+    const auto set = std::find(calls.begin(), calls.end(), "SetRenderTarget 5");
+    ASSERT_NE(set, calls.end());
+    EXPECT_NE(std::find(set, calls.end(), "SetRenderTarget -1"), calls.end());
+    // Nothing of it reaches the painted screen: drawn on the screen instead,
+    // the same quad would change its place.
+    CHudFrame onScreen = frame, without = frame;
+    for (CRecordedDraw& draw : onScreen.m_Draws)
+        draw.m_RenderTarget = -1;
+    std::erase_if(without.m_Draws, [](const CRecordedDraw& draw) { return draw.m_RenderTarget != -1; });
+    const uint32_t background = m_Bed.Rasterise(without).At(110, 110);
+    EXPECT_EQ(m_Bed.Rasterise(frame).At(110, 110), background);
+    EXPECT_NE(m_Bed.Rasterise(onScreen).At(110, 110), background);
 }
 
 TEST_F(HUDPictureTest, ImageDrawsItsOwnedTextureUnscaledAndReleasesIt)

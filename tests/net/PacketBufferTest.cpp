@@ -255,6 +255,69 @@ TEST(PacketBuffer, FreedBlocksAndHoldersAreReused)
     }
 }
 
+// A freed message keeps its holder and block together for the next message
+// of its size; any other request still gets the holder or the block it freed
+// last, and a thread that ends hands the pair back as well.
+TEST(PacketBuffer, AFreedMessageServesTheNextRequestOfEitherKind)
+{
+    // Blocks of the largest step: a thread keeps one of them, so that the
+    // shared list hands back exactly the one that was freed last.
+    enum Next { SameSize, OtherSize, BareBlockAndHolder, OtherThread };
+    for (const Next next : {SameSize, OtherSize, BareBlockAndHolder, OtherThread}) {
+        SCOPED_TRACE(int(next));
+        CPacketBuffer* first = nullptr;
+        PacketBlock* firstBlock = nullptr;
+        auto makeAndFree = [&] {
+            first = CPacketBuffer::Create(40000, 3);
+            ASSERT_NE(first, nullptr);
+            firstBlock = first->GetBlock();
+            first->AdvanceWrite(100);
+            CPacketBuffer::Free(first);
+        };
+        if (next == OtherThread) {
+            std::thread ending([&] {
+                makeAndFree();
+                CPacketBuffer::ReleaseThreadCache();
+            });
+            ending.join();
+            std::thread taking([&] {
+                PacketBlock* block = CPacketBuffer::AllocBlock(40000);
+                EXPECT_EQ(block, firstBlock);
+                CPacketBuffer::FreeBlock(block);
+                CPacketBuffer::ReleaseThreadCache();
+            });
+            taking.join();
+            continue;
+        }
+        makeAndFree();
+        if (next == BareBlockAndHolder) {
+            PacketBlock* block = CPacketBuffer::AllocBlock(33000);
+            EXPECT_EQ(block, firstBlock);
+            EXPECT_EQ(block->nCapacity, 33000);
+            CPacketBuffer* holder = CPacketBuffer::AttachBlock(block, 0);
+            EXPECT_EQ(holder, first);
+            CPacketBuffer::Free(holder);
+            continue;
+        }
+        CPacketBuffer* again = CPacketBuffer::Create(next == SameSize ? 50000 : 1000, 5);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again, first);
+        EXPECT_EQ(again->GetBlock() == firstBlock, next == SameSize);
+        EXPECT_EQ(again->GetSlot(), 5);
+        EXPECT_TRUE(again->IsValid());
+        EXPECT_FALSE(again->IsShared());
+        EXPECT_EQ(again->GetLength(), 0);
+        EXPECT_EQ(again->GetReadOffset(), 0);
+        EXPECT_EQ(again->GetCapacity(), next == SameSize ? 50000 : 1000);
+        if (next == OtherSize) {
+            PacketBlock* block = CPacketBuffer::AllocBlock(40000);
+            EXPECT_EQ(block, firstBlock);
+            CPacketBuffer::FreeBlock(block);
+        }
+        CPacketBuffer::Free(again);
+    }
+}
+
 // A thread keeps what it freed for its own next requests; what it still
 // keeps when it ends goes back to the shared lists for the other threads.
 TEST(PacketBuffer, AnEndingThreadHandsItsKeptBlocksBack)

@@ -4,7 +4,10 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "KyvEngine.h"
 #include "iltclient.h"
@@ -206,6 +209,79 @@ TEST_F(EngineDrawTest, DrawListsAreRecordedWithTheirTexture)
     draw->DrawPrimListA(&flat, 1);
     EXPECT_TRUE(m_Engine.GetRecordedDraws().empty()) << "counted only";
     EXPECT_EQ(m_Engine.GetDrawCallCount(), 4u);
+}
+
+// Render targets: a texture made as one can be drawn into, one at a time;
+// lists drawn through the draw primitives carry their target and the effect
+// bound for them, and the calls are recorded in order.
+TEST_F(EngineDrawTest, RenderTargetsAndBoundEffectsAreRecorded)
+{
+    ILTClient* client = m_Engine.GetClient();
+    HTEXTURE target = nullptr, plain = nullptr;
+    ASSERT_EQ(m_pTextures->CreateEmptyTexture(&target, 200, 160, 1), LT_OK);
+    ASSERT_EQ(m_pTextures->CreateEmptyTexture(&plain, 8, 8, 0), LT_OK);
+    CTextureSnapshot snapshot;
+    ASSERT_TRUE(m_Engine.GetTexture(target, &snapshot));
+    EXPECT_EQ(snapshot.m_Width, 200u);
+    EXPECT_EQ(snapshot.m_Height, 160u);
+    EXPECT_EQ(snapshot.m_Format, uint32_t(TEXFMT_ARGB8888));
+    EXPECT_TRUE(snapshot.m_bRenderTarget);
+    EXPECT_EQ(snapshot.m_Pixels, std::vector<uint8_t>(200u * 160u * 4u, 0));
+    HTEXTURE refused = reinterpret_cast<HTEXTURE>(uintptr_t(1));
+    EXPECT_EQ(m_pTextures->CreateEmptyTexture(&refused, 0, 160, 1), LT_INVALIDPARAMS);
+    EXPECT_EQ(refused, nullptr);
+
+    m_Engine.ClearClientCalls();
+    const struct {
+        const char* what;
+        std::function<LTRESULT()> call;
+        LTRESULT result;
+    } cases[] = {
+        {"end without a target", [&] { return client->EndRenderTarget(); }, LT_ERROR},
+        {"a texture that is no target", [&] { return client->BeginRenderTarget(plain); }, LT_INVALIDPARAMS},
+        {"no texture", [&] { return client->BeginRenderTarget(nullptr); }, LT_INVALIDPARAMS},
+        {"the target", [&] { return client->BeginRenderTarget(target); }, LT_OK},
+        {"a second begin", [&] { return client->BeginRenderTarget(target); }, LT_ERROR},
+        {"end", [&] { return client->EndRenderTarget(); }, LT_OK},
+        {"a released target", [&] {
+             m_pTextures->ReleaseTexture(target);
+             return client->BeginRenderTarget(target);
+         }, LT_INVALIDPARAMS},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.call(), c.result) << c.what;
+    EXPECT_EQ(m_Engine.GetClientCalls(), (std::vector<std::string>{"BeginRenderTarget 200 160", "EndRenderTarget"}));
+
+    // The engine can refuse a valid target.
+    HTEXTURE other = nullptr;
+    ASSERT_EQ(m_pTextures->CreateEmptyTexture(&other, 4, 4, 1), LT_OK);
+    m_Engine.SetBeginRenderTargetResult(LT_ERROR);
+    EXPECT_EQ(client->BeginRenderTarget(other), LT_ERROR);
+    m_Engine.SetBeginRenderTargetResult(LT_OK);
+    EXPECT_EQ(client->BeginRenderTarget(other), LT_OK);
+    EXPECT_EQ(client->EndRenderTarget(), LT_OK);
+
+    ILTDrawPrim* draw = m_Engine.GetDrawPrim();
+    LT_POLYGT4 quad{};
+    m_Engine.ClearClientCalls();
+    EXPECT_EQ(draw->BindEffect(nullptr, 1), LT_INVALIDPARAMS);
+    draw->SetRenderTarget(3);
+    EXPECT_EQ(draw->BindEffect(&quad, 1), LT_OK);
+    draw->DrawPrimListB(&quad, 1);
+    draw->DrawPrimListB(&quad, 1); // the effect went with the first list
+    draw->SetRenderTarget(-1);
+    draw->DrawPrimListB(&quad, 1);
+    const std::vector<CRecordedDraw> draws = m_Engine.GetRecordedDraws();
+    ASSERT_EQ(draws.size(), 3u);
+    const int32_t targets[] = {3, 3, -1};
+    const uint32_t effects[] = {1, 0, 0};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(draws[i].m_RenderTarget, targets[i]) << i;
+        EXPECT_EQ(draws[i].m_Effect, effects[i]) << i;
+    }
+    const std::string list = "DrawPrimListB 1 (0,0)-(0,0) uv (0,0)-(0,0)";
+    EXPECT_EQ(m_Engine.GetClientCalls(), (std::vector<std::string>{"SetRenderTarget 3", "BindEffect 1", list, list,
+                                                                   "SetRenderTarget -1", list}));
 }
 
 TEST_F(EngineDrawTest, ScreenLoopsAndGameInput)

@@ -264,6 +264,11 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                                                INLMSG_WORLD_POST_LOADING, INLMSG_WORLD_REQUEST_LOGOUT,
                                                INLMSG_RETURN_TO_CHARSEL}));
 
+    // In the world the portrait names the character of the server's record.
+    const std::vector<std::string> said = PlayerLines();
+    EXPECT_NE(std::find(said.begin(), said.end(), "the portrait names \"Aldric\""), said.end())
+        << ::testing::PrintToString(said);
+
     // The login screen, the loading screen, the world.
     const std::vector<int> screens = Screens();
     ASSERT_GE(screens.size(), 3u) << ::testing::PrintToString(PlayerLines());
@@ -335,14 +340,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "box \"Wrong account or password.\"", INLMSG_CONNECT_TO_SERVER, INLMSG_AUTH_LOGIN_FAILED}),
     [](const ::testing::TestParamInfo<RoadFailure>& info) { return std::string(info.param.name); });
 
-// The host's road: the same walk, printed, with the filled login window
-// painted into a PNG of the engine's screen.
-TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheLoginWindow)
+// The host's road: the same walk, printed, with the world screen, once the
+// portrait names the character, painted into a PNG of the engine's screen.
+TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheWorldScreen)
 {
     Start();
     LoginRoadOptions options;
     options.nLoginPort = m_Peer.GetPort(PEER_LOGIN);
-    options.strPicturePath = ::testing::TempDir() + "kyv_login_window.png";
+    options.strPicturePath = ::testing::TempDir() + "kyv_world_screen.png";
     std::remove(options.strPicturePath.c_str());
     EXPECT_EQ(RunLoginRoad(m_Engine, m_Host, options), 0);
     const std::string png = ReadFile(options.strPicturePath);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ClientFXService.h"
@@ -26,6 +27,16 @@ public:
     void OnEffectMessage(HOBJECT, IMessageReader*) override {}
     void OnEffectMessageId(uint8_t, HOBJECT, IMessageReader*) override {}
     void RemoveFxOfObject(HOBJECT object) override { m_Removed.push_back(object); }
+    // Effects drawn by a model picture: the updates asked for (object and
+    // camera), and the engine objects planted on an object.
+    void UpdateFxOfObject(HOBJECT object, HOBJECT camera) override { m_OwnerUpdates.push_back({object, camera}); }
+    void CollectFxOfObject(HOBJECT object, std::vector<FxInstance*>&, std::vector<HOBJECT>& objects) override
+    {
+        for (const auto& [parent, effect] : m_EffectObjects)
+            if (parent == object)
+                objects.push_back(effect);
+    }
+    void RenderFxInstance(FxInstance*, HOBJECT) override {}
     void ClearWorldFX() override {}
     void PlayFx(const char* name, uint32_t flags, HOBJECT parent, const LTVector& position,
                 const LTRotation&) override
@@ -52,6 +63,9 @@ public:
     // Interface effects: name and screen point (x, y, depth).
     std::vector<Played> m_Interface;
     std::vector<HOBJECT> m_Removed;
+    std::vector<std::pair<HOBJECT, HOBJECT>> m_OwnerUpdates;
+    std::vector<std::pair<HOBJECT, HOBJECT>> m_EffectObjects; // parent, effect object
+
     int32_t m_nViewLevel = -1;
 };
 

@@ -218,6 +218,10 @@ public:
     void SetFarDistance(float distance) override { m_fFarDistance = distance; }
     void SetHoverObject(HOBJECT) override {}
     void TermNamePlates() override {}
+    void RenderModelPictures(float) override {}
+    void DropModelObject(HOBJECT) override {}
+    void ReleaseModelPictureTextures() override {}
+    void ResetModelPictures() override {}
     float m_fFarDistance = 0.0f;
 };
 

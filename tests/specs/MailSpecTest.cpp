@@ -3,6 +3,7 @@
 #include "ItemSpecTestSupport.h"
 
 #include <algorithm>
+#include <map>
 #include <random>
 
 #include "DAOMail.h"
@@ -195,6 +196,53 @@ TEST_F(MailSpecTest, BatchesInAnyOrderGiveTheListOfOneSortOverTheirMails)
 
     deliver(CDAOMail::kListNew, {{"M5", 1}, {"A", 2}});
     ASSERT_NO_FATAL_FAILURE(check());
+}
+
+// Deletions in any order between batches: a deleted id comes back as new
+// with its new key, and every id still held is still known, however the
+// deletions fell among the ids.
+TEST_F(MailSpecTest, DeletedIdsComeBackAndHeldIdsStayKnown)
+{
+    std::mt19937 random(48);
+    std::map<std::string, uint32_t> held; // the model: id -> key of its first version
+    std::vector<Mail> first;
+    for (uint32_t i = 0; i < 400; ++i) {
+        first.push_back({"D" + std::to_string(i), uint32_t(random() % 1000)});
+        held[first.back().id] = first.back().key;
+    }
+    MailList(CDAOMail::kListNew, first);
+    for (int round = 0; round < 30; ++round) {
+        std::vector<std::string> gone;
+        for (const auto& [id, key] : held)
+            if (random() % 3 == 0)
+                gone.push_back(id);
+        std::shuffle(gone.begin(), gone.end(), random);
+        for (const std::string& id : gone) {
+            OperateResponse(CDAOMail::kOperationDelete, CDAOMail::kResultDone, id);
+            held.erase(id);
+        }
+        // Half of the deleted ids come back; every held id is sent again with
+        // another key, which changes nothing.
+        std::vector<Mail> batch;
+        for (const auto& [id, key] : held)
+            if (random() % 4 == 0)
+                batch.push_back({id, key + 1});
+        for (size_t i = 0; i < gone.size(); i += 2) {
+            batch.push_back({gone[i], uint32_t(random() % 1000)});
+            held[gone[i]] = batch.back().key;
+        }
+        std::shuffle(batch.begin(), batch.end(), random);
+        MailList(CDAOMail::kListAdd, batch);
+
+        const std::vector<CMailEntry*>& list = Mailbox().GetMailList();
+        ASSERT_EQ(list.size(), held.size()) << "round " << round;
+        std::map<std::string, uint32_t> have;
+        for (const CMailEntry* mail : list)
+            have[mail->strMailId] = mail->nSortKey;
+        ASSERT_EQ(have, held) << "round " << round;
+        ASSERT_TRUE(std::is_sorted(list.begin(), list.end(),
+                                   [](const CMailEntry* a, const CMailEntry* b) { return a->nSortKey > b->nSortKey; }));
+    }
 }
 
 TEST_F(MailSpecTest, CollectingTakesTheFortySmallestKeysLargestFirst)

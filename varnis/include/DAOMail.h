@@ -13,7 +13,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 // One mail of the list, in the order of the server's record.
@@ -104,8 +103,20 @@ private:
     int OnOperateResponse(CPacketBuffer* buffer);
 
     std::vector<CMailEntry*> m_Mails; // owned; sorted by sort key, largest first
-    // The ids of the list, viewing the entries' own texts.
-    std::unordered_set<std::string_view> m_HeldIds;
+    // The sort keys of m_Mails, in its order: a batch finds its places here
+    // without visiting the entries.
+    std::vector<uint32_t> m_Keys;
+    // The ids of the list: an open-addressed table of the entries by the
+    // hash of their id, a power of two in size and at most half full.
+    struct IdSlot {
+        size_t nHash = 0;
+        CMailEntry* pMail = nullptr; // null: a free slot
+    };
+    size_t FindId(std::string_view id, size_t hash) const; // its slot, or the free slot where it would go
+    void InsertId(CMailEntry* mail, size_t hash);
+    void EraseId(std::string_view id);
+    std::vector<IdSlot> m_IdSlots;
+    size_t m_nIdCount = 0;
     std::vector<CMailEntry*> m_Added; // scratch of AddMails
     std::unique_ptr<MAIL_DETAIL> m_pCurrentMail;
 };

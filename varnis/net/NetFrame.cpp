@@ -5,6 +5,8 @@
 #include <snappy.h>
 
 #include <cstring>
+#include <type_traits>
+#include <typeinfo>
 
 namespace NetFrame {
 
@@ -47,6 +49,32 @@ bool Uncompress(const uint8_t* stream, size_t length, PacketBlock* block)
 {
     return snappy::RawUncompress(reinterpret_cast<const char*>(stream), length,
                                  reinterpret_cast<char*>(block->Data()) + 2);
+}
+
+// Cipher 0 with the null tool leaves the body as it is: nothing to call.
+bool PassesThrough(int32_t cipherType, iCryptTool* tool)
+{
+    return cipherType == CRYPT_NONE && tool && typeid(*tool) == typeid(NullCryptTool);
+}
+
+// A frame of at least 16 bytes into a block of its size: the short ones, the
+// most common, as two overlapping moves of a fixed width.
+void CopyFrame(uint8_t* to, const uint8_t* from, size_t n)
+{
+    auto twoMoves = [&](auto widthConstant) {
+        constexpr size_t width = decltype(widthConstant)::value;
+        uint8_t head[width], tail[width];
+        std::memcpy(head, from, width);
+        std::memcpy(tail, from + n - width, width);
+        std::memcpy(to, head, width);
+        std::memcpy(to + n - width, tail, width);
+    };
+    if (n <= 32)
+        twoMoves(std::integral_constant<size_t, 16>{});
+    else if (n <= 64)
+        twoMoves(std::integral_constant<size_t, 32>{});
+    else
+        std::memcpy(to, from, n);
 }
 
 } // namespace
@@ -131,7 +159,7 @@ template <class Make, class Drop>
 PacketBlock* DecodeInto(uint8_t* frame, int32_t length, bool compressed, int32_t cipherType, iCryptTool* tool,
                         DecodeResult& why, Make&& make, Drop&& drop)
 {
-    if (!tool || tool->Decrypt(frame + 2, length - 2) != 0) {
+    if (!PassesThrough(cipherType, tool) && (!tool || tool->Decrypt(frame + 2, length - 2) != 0)) {
         why = DecodeResult::DecipherFailed;
         return nullptr;
     }
@@ -184,7 +212,7 @@ PacketBlock* DecodeInto(uint8_t* frame, int32_t length, bool compressed, int32_t
             why = DecodeResult::DecipherFailed;
             return nullptr;
         }
-        std::memcpy(block->Data(), frame, size_t(length));
+        CopyFrame(block->Data(), frame, size_t(length));
         block->nLength = length;
     }
     why = DecodeResult::Ok;

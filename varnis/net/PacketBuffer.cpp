@@ -94,8 +94,16 @@ private:
 constexpr int kCacheSlots = 16;
 constexpr uint32_t kCacheDepth = 16;
 
+// A frame is freed and the next one made at once, with blocks of the same
+// step: the holder freed last keeps its block (the pair is the spare), so
+// that the next frame of that step takes both in one step. Any other request
+// first splits the spare into the lists, where it would have gone anyway, so
+// that blocks and holders still come back in the order they were freed.
 struct ThreadCache {
     bool claimed = false;
+    int spareStep = -1;
+    void* spareHolder = nullptr; // with spareBlock, or both null
+    PacketBlock* spareBlock = nullptr;
     uint32_t blockCount[kStepCount] = {};
     PacketBlock* blocks[kStepCount][kCacheDepth] = {};
     uint32_t holderCount = 0;
@@ -149,6 +157,12 @@ struct PoolCloser {
         g_pool.lock.Lock();
         g_pool.closed = true;
         for (ThreadCache& cache : g_pool.caches) {
+            if (cache.spareHolder) {
+                FreeBlockMemory(cache.spareBlock);
+                std::free(cache.spareHolder);
+                cache.spareHolder = nullptr;
+                cache.spareBlock = nullptr;
+            }
             for (int step = 0; step < kStepCount; ++step) {
                 while (cache.blockCount[step] > 0)
                     FreeBlockMemory(cache.blocks[step][--cache.blockCount[step]]);
@@ -372,12 +386,32 @@ inline void KeepCachedHolder(ThreadCache& cache, void* holder)
     cache.holders[cache.holderCount++] = holder;
 }
 
+// The spare's holder and block go to the lists, newest on top.
+[[gnu::noinline]] void SplitSpare(ThreadCache& cache)
+{
+    void* holder = cache.spareHolder;
+    PacketBlock* block = cache.spareBlock;
+    cache.spareHolder = nullptr;
+    cache.spareBlock = nullptr;
+    KeepCachedBlock(cache, cache.spareStep, block);
+    KeepCachedHolder(cache, holder);
+}
+
+// The calling thread's cache with no spare in it, or null.
+inline ThreadCache* MyCacheWithoutSpare()
+{
+    ThreadCache* cache = MyCache();
+    if (cache && cache->spareHolder) [[unlikely]]
+        SplitSpare(*cache);
+    return cache;
+}
+
 PacketBlock* TakeBlock(int64_t capacity)
 {
     PacketBlock* block = nullptr;
     if (capacity <= kLargestStep) {
         const int step = StepOf(capacity);
-        if (ThreadCache* cache = MyCache()) {
+        if (ThreadCache* cache = MyCacheWithoutSpare()) {
             block = TakeCachedBlock(*cache, step);
         } else {
             g_pool.lock.Lock();
@@ -393,7 +427,7 @@ void GiveBlock(PacketBlock* block)
     const int step = StepOfRoom(block);
     if (step >= 0) {
         PoisonPooled(block);
-        if (ThreadCache* cache = MyCache()) {
+        if (ThreadCache* cache = MyCacheWithoutSpare()) {
             KeepCachedBlock(*cache, step, block);
             return;
         }
@@ -425,6 +459,8 @@ void CPacketBuffer::ReleaseThreadCache()
     if (slot <= 0 || g_pool.closed.load(std::memory_order_relaxed))
         return;
     ThreadCache& cache = g_pool.caches[slot - 1];
+    if (cache.spareHolder)
+        SplitSpare(cache);
     // What the shared lists have no room for goes back to the heap after the
     // lock is let go.
     FreeLink* refusedBlocks = nullptr;
@@ -463,7 +499,7 @@ void* CPacketBuffer::operator new(size_t size)
     static_assert(sizeof(CPacketBuffer) >= sizeof(FreeLink));
     if (size == sizeof(CPacketBuffer)) {
         void* holder = nullptr;
-        if (ThreadCache* cache = MyCache()) {
+        if (ThreadCache* cache = MyCacheWithoutSpare()) {
             holder = TakeCachedHolder(*cache);
         } else {
             g_pool.lock.Lock();
@@ -486,7 +522,7 @@ void CPacketBuffer::operator delete(void* holder, size_t size) noexcept
         return;
     if (size == sizeof(CPacketBuffer)) {
         PoisonPooled(holder);
-        if (ThreadCache* cache = MyCache()) {
+        if (ThreadCache* cache = MyCacheWithoutSpare()) {
             KeepCachedHolder(*cache, holder);
             return;
         }
@@ -508,6 +544,21 @@ CPacketBuffer* CPacketBuffer::Create(int32_t capacity, int32_t slot)
     PacketBlock* block = nullptr;
     const int step = capacity <= kLargestStep ? StepOf(capacity) : -1;
     if (ThreadCache* cache = MyCache()) {
+        if (cache->spareHolder) {
+            if (cache->spareStep == step) [[likely]] {
+                holder = cache->spareHolder;
+                block = cache->spareBlock;
+                cache->spareHolder = nullptr;
+                cache->spareBlock = nullptr;
+                KYV_UNPOISON(holder, sizeof(CPacketBuffer));
+                PrepareBlock(block, capacity);
+                auto* buffer = ::new (holder) CPacketBuffer;
+                buffer->m_nSlot = slot;
+                buffer->m_pBlock = block;
+                return buffer;
+            }
+            SplitSpare(*cache);
+        }
         holder = TakeCachedHolder(*cache);
         if (step >= 0)
             block = TakeCachedBlock(*cache, step);
@@ -618,9 +669,15 @@ void CPacketBuffer::Free(CPacketBuffer* buffer)
         PoisonPooled(block);
     PoisonPooled(static_cast<void*>(buffer));
     if (ThreadCache* cache = MyCache()) {
-        if (step >= 0)
-            KeepCachedBlock(*cache, step, block);
-        else if (block)
+        if (cache->spareHolder)
+            SplitSpare(*cache);
+        if (step >= 0) {
+            cache->spareHolder = buffer;
+            cache->spareBlock = block;
+            cache->spareStep = step;
+            return;
+        }
+        if (block)
             FreeBlockMemory(block);
         KeepCachedHolder(*cache, buffer);
         return;

@@ -2,6 +2,7 @@
 #include "DAOMail.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "ClientNotify.h"
 #include "InlMsg.h"
@@ -87,12 +88,61 @@ void CDAOMail::Reset()
     ClearMails();
 }
 
+// --- the id table ------------------------------------------------------------------------
+
+size_t CDAOMail::FindId(std::string_view id, size_t hash) const
+{
+    const size_t mask = m_IdSlots.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const IdSlot& slot = m_IdSlots[i];
+        if (!slot.pMail || (slot.nHash == hash && slot.pMail->strMailId == id))
+            return i;
+    }
+}
+
+void CDAOMail::InsertId(CMailEntry* mail, size_t hash)
+{
+    if ((m_nIdCount + 1) * 2 > m_IdSlots.size()) {
+        std::vector<IdSlot> old(std::max<size_t>(64, m_IdSlots.size() * 2));
+        old.swap(m_IdSlots);
+        for (const IdSlot& slot : old)
+            if (slot.pMail)
+                m_IdSlots[FindId(slot.pMail->strMailId, slot.nHash)] = slot;
+    }
+    m_IdSlots[FindId(mail->strMailId, hash)] = IdSlot{hash, mail};
+    ++m_nIdCount;
+}
+
+void CDAOMail::EraseId(std::string_view id)
+{
+    if (m_IdSlots.empty())
+        return;
+    size_t hole = FindId(id, std::hash<std::string_view>()(id));
+    if (!m_IdSlots[hole].pMail)
+        return;
+    // The slots after the hole, up to the next free one, move back into it
+    // when their own place is not between the hole and where they stand.
+    const size_t mask = m_IdSlots.size() - 1;
+    for (size_t i = (hole + 1) & mask; m_IdSlots[i].pMail; i = (i + 1) & mask) {
+        const size_t home = m_IdSlots[i].nHash & mask;
+        const bool stays = hole < i ? (hole < home && home <= i) : (hole < home || home <= i);
+        if (!stays) {
+            m_IdSlots[hole] = m_IdSlots[i];
+            hole = i;
+        }
+    }
+    m_IdSlots[hole] = IdSlot{};
+    --m_nIdCount;
+}
+
 void CDAOMail::ClearMails()
 {
-    m_HeldIds.clear();
+    std::fill(m_IdSlots.begin(), m_IdSlots.end(), IdSlot{});
+    m_nIdCount = 0;
     for (CMailEntry* mail : m_Mails)
         delete mail;
     m_Mails.clear();
+    m_Keys.clear();
 }
 
 // --- client operations -------------------------------------------------------------------
@@ -212,14 +262,15 @@ int CDAOMail::OnMailList(CPacketBuffer* buffer)
 void CDAOMail::AddMails(const std::vector<MAIL_ENTRY>& mails)
 {
     // Only the batch is sorted; each of its mails then finds its place in
-    // the sorted list by halving, and the list's pointers move once, from the
-    // back: a batch costs the same on a long list as on a short one.
+    // the list's keys, and the list's pointers and keys move once, from the
+    // back: a batch costs nearly the same on a long list as on a short one.
     m_Added.clear();
     for (const MAIL_ENTRY& mail : mails) {
-        if (m_HeldIds.contains(std::string_view(mail.strMailId)))
+        const size_t hash = std::hash<std::string_view>()(mail.strMailId);
+        if (!m_IdSlots.empty() && m_IdSlots[FindId(mail.strMailId, hash)].pMail)
             continue;
         auto* entry = new CMailEntry(mail);
-        m_HeldIds.insert(entry->strMailId);
+        InsertId(entry, hash);
         m_Added.push_back(entry);
     }
     if (m_Added.empty())
@@ -228,13 +279,30 @@ void CDAOMail::AddMails(const std::vector<MAIL_ENTRY>& mails)
     size_t held = m_Mails.size();
     size_t end = held + m_Added.size();
     m_Mails.resize(end);
-    const auto first = m_Mails.begin();
+    m_Keys.resize(end);
+    CMailEntry** const list = m_Mails.data();
+    uint32_t* const keys = m_Keys.data();
     for (size_t i = m_Added.size(); i-- > 0;) {
         CMailEntry* mail = m_Added[i];
-        const size_t place = size_t(std::upper_bound(first, first + ptrdiff_t(held), mail, LargerKey) - first);
-        std::move_backward(first + ptrdiff_t(place), first + ptrdiff_t(held), first + ptrdiff_t(end));
+        const uint32_t key = mail->nSortKey;
+        // The place follows the keys not below the mail's; it is near the
+        // last one found, so the search steps back from there, doubling.
+        size_t low = 0, high = held; // keys[high, held) are below the mail's
+        for (size_t step = 1; high > 0; step *= 2) {
+            const size_t probe = high > step ? high - step : 0;
+            if (keys[probe] >= key) {
+                low = probe + 1;
+                break;
+            }
+            high = probe;
+        }
+        const size_t place = size_t(std::upper_bound(keys + low, keys + high, key, std::greater<uint32_t>()) - keys);
+        std::move_backward(list + place, list + held, list + end);
+        std::move_backward(keys + place, keys + held, keys + end);
         end -= held - place;
-        m_Mails[--end] = mail;
+        --end;
+        list[end] = mail;
+        keys[end] = key;
         held = place;
     }
     m_Added.clear();
@@ -295,7 +363,8 @@ void CDAOMail::ApplyResult(uint32_t operation, uint32_t result, const std::strin
         break;
     case kOperationDelete:
     case kOperationDeleteOther:
-        m_HeldIds.erase(std::string_view(mail->strMailId));
+        EraseId(mail->strMailId);
+        m_Keys.erase(m_Keys.begin() + (it - m_Mails.begin()));
         m_Mails.erase(it);
         delete mail;
         break;

@@ -105,6 +105,10 @@ enum class EDrawKind : uint8_t { FlatQuads, TexturedQuads, Triangles, Lines };
 struct CRecordedDraw {
     EDrawKind m_Kind = EDrawKind::FlatQuads;
     HTEXTURE m_hTexture = nullptr;
+    // The render target it went to (-1 the screen) and the effect bound for
+    // it (0 none).
+    int32_t m_RenderTarget = -1;
+    uint32_t m_Effect = 0;
     uint32_t m_Count = 0;
     std::vector<LT_POLYF4> m_Flat;
     std::vector<LT_POLYGT4> m_Quads;
@@ -120,6 +124,7 @@ struct CTextureSnapshot {
     uint32_t m_Height = 0;
     uint32_t m_Format = 0; // TEXFMT_*
     int32_t m_References = 0;
+    bool m_bRenderTarget = false; // CreateEmptyTexture with its flag
     std::vector<uint8_t> m_Pixels; // rows top to bottom; empty once released
 };
 
@@ -227,6 +232,9 @@ public:
     void SetEngineBuild(uint32_t build);
     void SetRenderStatus(uint32_t status);
     void SetStartGameResult(uint32_t result);
+    // What BeginRenderTarget answers for a valid, free target (LT_OK draws
+    // into it).
+    void SetBeginRenderTargetResult(uint32_t result);
     void SetRenderModeResult(uint32_t result);
     void SetReadConfigResult(uint32_t result);
     void SetClientObject(HOBJECT object);

@@ -167,6 +167,12 @@ public:
     // Draws the objects through the camera in one call; recorded as
     // "RenderObjects" and the object ids.
     virtual LTRESULT RenderObjects(HOBJECT camera, HOBJECT* objects, uint32_t count, float frameTime) = 0;
+    // Draws into a render-target texture (ILTTexInterface::CreateEmptyTexture
+    // with its flag) instead of the screen until EndRenderTarget; 0 on
+    // success. One target at a time: a second begin fails.
+    virtual LTRESULT BeginRenderTarget(HTEXTURE texture) = 0;
+    // Back to the screen; 0 when a target was being drawn.
+    virtual LTRESULT EndRenderTarget() = 0;
     // Lets the engine bring its effect state up to date once per frame.
     virtual LTRESULT UpdateEffectState() = 0;
     // Non-zero while the handle names an object the engine keeps.

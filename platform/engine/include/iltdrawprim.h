@@ -70,6 +70,12 @@ public:
     virtual LTRESULT DrawPrimListC(const LT_POLYGT3* triangles, uint32_t count) = 0;
     // Lines in world space, inside the 3-D scene.
     virtual LTRESULT DrawLines(const LT_LINEF* lines, uint32_t count) = 0;
+    // Where the following lists go: -1 the screen, another value one of the
+    // engine's render targets.
+    virtual LTRESULT SetRenderTarget(int32_t target) = 0;
+    // The engine's effect (a shader, 0 none) that draws the next list, whose
+    // first quad is this one.
+    virtual LTRESULT BindEffect(const LT_POLYGT4* quad, uint32_t effect) = 0;
 
     // Filling a quad (computed here; no engine call): the rectangle at
     // (x, y) of the given width and height, its texture rectangle, its colour.

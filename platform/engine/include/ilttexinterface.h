@@ -54,6 +54,11 @@ public:
     virtual LTRESULT GetTextureDims(HTEXTURE texture, uint32_t* width, uint32_t* height) = 0;
     // Drops one reference, as ReleaseTextureB does.
     virtual LTRESULT ReleaseTexture(HTEXTURE texture) = 0;
+    // A texture of 32-bit texels (TEXFMT_ARGB8888, zeros) at the size; with
+    // 'renderTarget' nonzero the engine can draw into it
+    // (ILTClient::BeginRenderTarget). Released as any other texture.
+    virtual LTRESULT CreateEmptyTexture(HTEXTURE* texture, uint32_t width, uint32_t height,
+                                        uint32_t renderTarget) = 0;
 
 protected:
     ~ILTTexInterface() = default;

@@ -18,8 +18,8 @@ struct LoginRoadOptions {
     uint16_t nLoginPort = 0; // the login server (the shared module's road)
     int32_t nServerId = 1;   // the server the player picks in the list
     uint32_t nTimeoutMs = 5000; // for each step of the road
-    // When set, the login window as the player filled it is painted into
-    // this PNG file.
+    // When set, the world screen, once the player read the character's name
+    // on its portrait, is painted into this PNG file.
     std::string strPicturePath;
 };
 

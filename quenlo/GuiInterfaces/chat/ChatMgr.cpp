@@ -743,11 +743,33 @@ void CChatMgr::OnFacePicked(int32_t faceId, const std::string& owner)
         window->InsertFace(faceId);
 }
 
+void StartBulletinTimers(const std::vector<BulletinEntry>& list, const std::function<CTimerCallback*()>& callback,
+                         std::vector<CTimer*>& timers)
+{
+    for (const BulletinEntry& entry : list) {
+        const int32_t interval = int32_t(entry.dwValues[kBulletinInterval]);
+        if (interval <= 0)
+            continue;
+        CTimer* timer = new CTimer(callback(), uint32_t(interval) * 1000u);
+        timer->SetUserData(entry.nValue);
+        timer->SetOneShot(false);
+        timer->Start(true);
+        timers.push_back(timer);
+        if (CTimerList* timerList = CTimerList::GetInstance())
+            timerList->FindOrAdd(timer);
+    }
+}
+
+void StopBulletinTimers(std::vector<CTimer*>& timers)
+{
+    for (CTimer* timer : timers)
+        DeleteTimer(timer);
+    timers.clear();
+}
+
 void CChatMgr::DeleteBulletinTimers()
 {
-    for (CTimer* timer : m_BulletinTimers)
-        DeleteTimer(timer);
-    m_BulletinTimers.clear();
+    StopBulletinTimers(m_BulletinTimers);
 }
 
 void CChatMgr::RebuildBulletinTimers()
@@ -758,18 +780,7 @@ void CChatMgr::RebuildBulletinTimers()
     const std::vector<BulletinEntry>* list = g_pChatSpec->GetChannelList(3);
     if (!list)
         return;
-    for (const BulletinEntry& entry : *list) {
-        const int32_t interval = int32_t(entry.dwValues[kBulletinInterval]);
-        if (interval <= 0)
-            continue;
-        CTimer* timer = new CTimer(NewTimerCallback(this, &CChatMgr::OnBulletinTimer), uint32_t(interval) * 1000u);
-        timer->SetUserData(entry.nValue);
-        timer->SetOneShot(false);
-        timer->Start(true);
-        m_BulletinTimers.push_back(timer);
-        if (CTimerList* timers = CTimerList::GetInstance())
-            timers->FindOrAdd(timer);
-    }
+    StartBulletinTimers(*list, [this] { return NewTimerCallback(this, &CChatMgr::OnBulletinTimer); }, m_BulletinTimers);
 }
 
 void CChatMgr::OnBulletinTimer(CTimer* timer)

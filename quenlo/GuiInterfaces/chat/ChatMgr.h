@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ class CHUDChatInputMessage;
 class CHUDWideTextMessage;
 class CHUDIntPairMessage;
 class CTimer;
+class CTimerCallback;
+struct BulletinEntry;
 class IMessageReader;
 class DlgChatView;
 class DlgChatInput;
@@ -92,6 +95,14 @@ inline constexpr int kBulletinColourStyle = 3;
 inline constexpr int kBulletinFontStyle = 4;
 inline constexpr int kBulletinActive = 5;
 inline constexpr int kBulletinInterval = 6;
+
+// The repeating timers of a bulletin list: one per bulletin with an interval
+// (seconds), carrying the bulletin's id, each calling back through a callback
+// that 'callback' makes; they join 'timers' and the timer list.
+void StartBulletinTimers(const std::vector<BulletinEntry>& list, const std::function<CTimerCallback*()>& callback,
+                         std::vector<CTimer*>& timers);
+// Takes the timers off the timer list, deletes them and empties 'timers'.
+void StopBulletinTimers(std::vector<CTimer*>& timers);
 
 // Fills the line from an engine message: channel, sender id, content size n,
 // content (at most n bytes), extra, post, title A, title B, sender and target

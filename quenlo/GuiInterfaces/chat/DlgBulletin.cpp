@@ -125,12 +125,7 @@ void DlgBulletin::Refresh(uint32_t operation)
 
 void DlgBulletin::DeleteTimers()
 {
-    for (CTimer* timer : m_Timers) {
-        if (CTimerList* timers = CTimerList::GetInstance())
-            timers->Remove(timer);
-        delete timer;
-    }
-    m_Timers.clear();
+    StopBulletinTimers(m_Timers);
 }
 
 void DlgBulletin::RebuildTimers()
@@ -139,18 +134,7 @@ void DlgBulletin::RebuildTimers()
     const std::vector<BulletinEntry>* list = g_pChatSpec ? g_pChatSpec->GetChannelList(kBulletinList) : nullptr;
     if (!list)
         return;
-    for (const BulletinEntry& entry : *list) {
-        const int32_t interval = int32_t(entry.dwValues[kBulletinInterval]);
-        if (interval <= 0)
-            continue;
-        CTimer* timer = new CTimer(NewTimerCallback(this, &DlgBulletin::OnBulletinTimer), uint32_t(interval) * 1000u);
-        timer->SetUserData(entry.nValue);
-        timer->SetOneShot(false);
-        timer->Start(true);
-        m_Timers.push_back(timer);
-        if (CTimerList* timers = CTimerList::GetInstance())
-            timers->FindOrAdd(timer);
-    }
+    StartBulletinTimers(*list, [this] { return NewTimerCallback(this, &DlgBulletin::OnBulletinTimer); }, m_Timers);
 }
 
 void DlgBulletin::OnBulletinTimer(CTimer* timer)

@@ -164,12 +164,7 @@ void DlgMiddlePrompt::OnSystemBulletin(IMessageReader* reader)
 
 void DlgMiddlePrompt::DeleteTimers()
 {
-    for (CTimer* timer : m_Timers) {
-        if (CTimerList* timers = CTimerList::GetInstance())
-            timers->Remove(timer);
-        delete timer;
-    }
-    m_Timers.clear();
+    StopBulletinTimers(m_Timers);
 }
 
 void DlgMiddlePrompt::OnBulletinUpdate()
@@ -189,18 +184,7 @@ void DlgMiddlePrompt::OnBulletinUpdate()
     const std::vector<BulletinEntry>* list = g_pChatSpec->GetChannelList(kBulletinList);
     if (!list)
         return;
-    for (const BulletinEntry& entry : *list) {
-        const int32_t interval = int32_t(entry.dwValues[kBulletinInterval]);
-        if (interval <= 0)
-            continue;
-        CTimer* timer = new CTimer(NewTimerCallback(this, &DlgMiddlePrompt::OnTimer), uint32_t(interval) * 1000u);
-        timer->SetUserData(entry.nValue);
-        timer->SetOneShot(false);
-        timer->Start(true);
-        m_Timers.push_back(timer);
-        if (CTimerList* timers = CTimerList::GetInstance())
-            timers->FindOrAdd(timer);
-    }
+    StartBulletinTimers(*list, [this] { return NewTimerCallback(this, &DlgMiddlePrompt::OnTimer); }, m_Timers);
 }
 
 void DlgMiddlePrompt::OnTimer(CTimer* timer)

@@ -220,12 +220,7 @@ void DlgSystemPrompt::OnBottomPrompt(IMessageReader* reader)
 
 void DlgSystemPrompt::DeleteTimers()
 {
-    for (CTimer* timer : m_Timers) {
-        if (CTimerList* timers = CTimerList::GetInstance())
-            timers->Remove(timer);
-        delete timer;
-    }
-    m_Timers.clear();
+    StopBulletinTimers(m_Timers);
 }
 
 void DlgSystemPrompt::RebuildTimers()
@@ -234,18 +229,7 @@ void DlgSystemPrompt::RebuildTimers()
     const std::vector<BulletinEntry>* list = g_pChatSpec ? g_pChatSpec->GetChannelList(kBulletinList) : nullptr;
     if (!list)
         return;
-    for (const BulletinEntry& entry : *list) {
-        const int32_t interval = int32_t(entry.dwValues[kBulletinInterval]);
-        if (interval <= 0)
-            continue;
-        CTimer* timer = new CTimer(NewTimerCallback(this, &DlgSystemPrompt::OnTimer), uint32_t(interval) * 1000u);
-        timer->SetUserData(entry.nValue);
-        timer->SetOneShot(false);
-        timer->Start(true);
-        m_Timers.push_back(timer);
-        if (CTimerList* timers = CTimerList::GetInstance())
-            timers->FindOrAdd(timer);
-    }
+    StartBulletinTimers(*list, [this] { return NewTimerCallback(this, &DlgSystemPrompt::OnTimer); }, m_Timers);
 }
 
 void DlgSystemPrompt::OnTimer(CTimer* timer)

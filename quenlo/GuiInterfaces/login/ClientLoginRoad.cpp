@@ -396,6 +396,13 @@ void CClientLoginRoad::LogoutWhenDone()
         screen->GetKey() != kScreenWorld)
         return;
     m_bLogoutRequested = true;
+    // The world screen's portrait names the character.
+    CHUDWindow* portrait = screen->FindWindowByName("DlgChar_Head");
+    auto* name = portrait ? dynamic_cast<CHUDLabel*>(portrait->FindChildByName("DlgChar_Head_LblName")) : nullptr;
+    std::string text;
+    if (name)
+        KyvWideToUtf8(name->GetCaption().data(), name->GetCaption().size(), text);
+    Say("login road: the portrait names \"%s\"", text.c_str());
     CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
 }
 

@@ -9,6 +9,9 @@
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "DataTemplate.h"
+#include "GangSpec.h"
+#include "HUDWindow.h"
+#include "ItemDAO.h"
 #include "HUDMessageBox.h"
 #include "HUDStringTable.h"
 #include "InlMsg.h"
@@ -160,4 +163,54 @@ bool IsInGang()
         return false;
     const uint32_t post = record->GetWord(132 / 4);
     return post >= 1 && post <= 6;
+}
+
+bool IsGangLeader()
+{
+    return g_pGangSpec && g_pGangSpec->IsPlayerGuildPost(1);
+}
+
+bool IsGangDeputy()
+{
+    return g_pGangSpec && g_pGangSpec->IsPlayerGuildPost(2);
+}
+
+int32_t GetItemJudgeFee(uint32_t templateId)
+{
+    const ItemTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
+    return data && data->nItemType == 20 ? data->iJudgeFee : 0;
+}
+
+const char* GetItemName(const ItemBlock* item)
+{
+    const ItemTemplate* data = item && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(item->nTemplateId) : nullptr;
+    return data ? data->szName : nullptr;
+}
+
+bool IsVisiblePanel(CHUDWindow* window)
+{
+    return window && window->GetType() == kHUDTypePanel && window->IsVisible();
+}
+
+CHUDWindow* PickFreeSlot(CHUDWindow* const* slots, int32_t count)
+{
+    if (!slots || count <= 0)
+        return nullptr;
+    for (int32_t i = 0; i < count; ++i) {
+        uint8_t used = 0;
+        if (slots[i] && !(slots[i]->GetProperties().GetBool("SLOT_IN_USED", used) && used))
+            return slots[i];
+    }
+    CHUDWindow* picked = nullptr;
+    uint32_t smallest = ~0u;
+    for (int32_t i = 0; i < count; ++i) {
+        CHUDWindow* slot = slots[i];
+        const uint32_t counter = slot ? slot->GetWindowData() : 0;
+        if (counter != 0 && counter <= smallest) {
+            smallest = counter;
+            slot->SetWindowData(counter + 1);
+            picked = slot;
+        }
+    }
+    return picked;
 }

@@ -9,6 +9,9 @@
 
 #include "ClientFXService.h"
 
+class CHUDWindow;
+struct ItemBlock;
+
 // {6, INLMSG_C2D_REQUEST_SOCIETY_ACTION, own name, target name, action,
 // value, text}. Removing a friend (actions 258 and 259) asks first; NO
 // drops the request. Nothing without the object manager or the misc spec.
@@ -35,3 +38,16 @@ int32_t CheckNobleRequirement(int32_t privilegeType, int32_t nobleLevel, int32_t
 bool IsIdInList(int32_t key, int32_t first, const int32_t* list, int32_t count);
 // The player record's gang post is 1 to 6.
 bool IsInGang();
+// The player holds guild post 1 (leader) or 2 (deputy).
+bool IsGangLeader();
+bool IsGangDeputy();
+// The judge fee of an item template of type 20; 0 for any other.
+int32_t GetItemJudgeFee(uint32_t templateId);
+// The name of the item's template; null without item or template.
+const char* GetItemName(const ItemBlock* item);
+// A visible panel (type 27): the page a tabbed dialog shows.
+bool IsVisiblePanel(CHUDWindow* window);
+// The first slot whose "SLOT_IN_USED" is false; when all are in use, the
+// least-used slot by its window data counter (raised on the way), the last
+// among equals; null for no slots or when every counter is 0.
+CHUDWindow* PickFreeSlot(CHUDWindow* const* slots, int32_t count);

@@ -1,11 +1,14 @@
 // PLACEHOLDERS, under their real names, for what the framework windows call
 // of windows that other work builds: the logout countdown of the login
-// windows, the guide window's help pages ("Quest and guide windows") and the
-// shortcut bar's function buttons ("Skill windows"). Each keeps what a test
-// reads back.
+// windows, the guide window's help pages ("Quest and guide windows"), the
+// shortcut bar's function buttons and PK-mode switch ("Skill windows"), the
+// bag items and the team-size tooltip ("Item windows", "Tooltips") and the
+// pet bar's dismissal ("Option windows and player panels"). Each keeps what
+// a test reads back.
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 #include "HUDDialog.h"
@@ -47,4 +50,49 @@ inline bool& ShortcutFuncChecked(int32_t kind)
 inline void SetShortcutFuncChecked(int32_t kind, bool checked)
 {
     ShortcutFuncChecked(kind) = checked;
+}
+
+// The shortcut bar switches the PK mode; the last mode asked for.
+inline int32_t& LastPkModeSwitch()
+{
+    static int32_t mode = -1;
+    return mode;
+}
+inline void SwitchPkMode(int32_t mode)
+{
+    LastPkModeSwitch() = mode;
+}
+
+// The pet bar dismisses the player's pet; how often it was asked.
+inline int32_t& PetDismissCount()
+{
+    static int32_t count = 0;
+    return count;
+}
+inline void DismissPet()
+{
+    ++PetDismissCount();
+}
+
+// A bag item found by its uid: its name and its duration in seconds.
+struct BagItemView {
+    std::string strName;
+    int64_t nDuration = 0;
+};
+inline std::map<std::string, BagItemView>& BagItemsByUid()
+{
+    static std::map<std::string, BagItemView> items;
+    return items;
+}
+inline const BagItemView* FindBagItemByUid(const std::string& uid)
+{
+    auto it = BagItemsByUid().find(uid);
+    return it == BagItemsByUid().end() ? nullptr : &it->second;
+}
+
+// The team-size tooltip of a team of n; none yet.
+inline std::u16string MakeTeamSizeTips(int32_t members)
+{
+    (void)members;
+    return std::u16string();
 }

@@ -1,4 +1,4 @@
-#include "ShrinkToCtrlPanel.h"
+#include "PnlShrink.h"
 
 #include <cmath>
 
@@ -40,20 +40,26 @@ ShrinkToCtrlStep ComputeShrinkToCtrlStep(int32_t startX, int32_t startY, int32_t
     return step;
 }
 
-void CShrinkToCtrlPanel::Start(CHUDWindow* target, int32_t x, int32_t y, int32_t width, int32_t height)
+void CPnlShrink::SetPos(const HUD_POSITION& position)
 {
-    m_pTarget = target;
-    m_nStartX = x;
-    m_nStartY = y;
-    m_nStartWidth = width;
-    m_nStartHeight = height;
-    m_fStartTime = GetTimeSeconds();
-    SetPos(HUD_POSITION(x, y));
-    SetSize(HUD_SIZE(width, height));
-    Show(true);
+    CHUDPanel::SetPos(position);
+    m_nStartX = position.x;
+    m_nStartY = position.y;
 }
 
-int CShrinkToCtrlPanel::Render(CHUDRenderMessage* message)
+void CPnlShrink::SetSize(const HUD_SIZE& size)
+{
+    CHUDPanel::SetSize(size);
+    m_nStartWidth = size.width;
+    m_nStartHeight = size.height;
+}
+
+void CPnlShrink::Start()
+{
+    m_fStartTime = GetTimeSeconds();
+}
+
+int CPnlShrink::Render(CHUDRenderMessage* message)
 {
     if (!IsVisible() || !m_pTarget || !message)
         return 0;
@@ -62,9 +68,10 @@ int CShrinkToCtrlPanel::Render(CHUDRenderMessage* message)
     const ShrinkToCtrlStep step =
         ComputeShrinkToCtrlStep(m_nStartX, m_nStartY, m_nStartWidth, m_nStartHeight, target.x, target.y,
                                 targetSize.width, targetSize.height, GetTimeSeconds() - m_fStartTime);
-    SetPos(HUD_POSITION(step.x, step.y));
-    SetSize(HUD_SIZE(step.width, step.height));
-    // The last step is drawn too: the panel hides only once it stands on
+    // The window's own operations: the start stays as it was.
+    CHUDPanel::SetPos(HUD_POSITION(step.x, step.y));
+    CHUDPanel::SetSize(HUD_SIZE(step.width, step.height));
+    // The last step is drawn too: the frame hides only once it stands on
     // the target.
     CHUDPanel::Render(message);
     if (step.arrived)

@@ -1,13 +1,13 @@
-// The shrink-to-control panel's motion from the window to its control.
+// The shrink frame's motion from the window to its control.
 #include "ShellTestSupport.h"
 
-#include "ShrinkToCtrlPanel.h"
+#include "PnlShrink.h"
 
 namespace {
 
 using shelltest::ClientTest;
 
-class ShrinkToCtrlPanelTest : public ClientTest {
+class PnlShrinkTest : public ClientTest {
 protected:
     void Geometry(CHUDWindow* window, int32_t& x, int32_t& y, int32_t& w, int32_t& h)
     {
@@ -18,16 +18,25 @@ protected:
         w = size.width;
         h = size.height;
     }
+    // What the world screen does for a closing window.
+    static void Fly(CPnlShrink& panel, CHUDWindow* target, int32_t x, int32_t y, int32_t w, int32_t h)
+    {
+        panel.SetPos(HUD_POSITION(x, y));
+        panel.SetSize(HUD_SIZE(w, h));
+        panel.SetTarget(target);
+        panel.Start();
+        panel.Show(true);
+    }
     CHUDRenderMessage render{HUD_POSITION(), HUD_RECT(0, 0, 1024, 768), 0};
 };
 
-TEST_F(ShrinkToCtrlPanelTest, HalfWayAt015SecondsAndHiddenOnTheTargetAt03)
+TEST_F(PnlShrinkTest, HalfWayAt015SecondsAndHiddenOnTheTargetAt03)
 {
     CHUDWindow button(4, nullptr, -1, HUD_RECT()); // the toolbar button the panel shrinks to
     button.SetPos(HUD_POSITION(500, 700));
     button.SetSize(HUD_SIZE(40, 20));
-    CShrinkToCtrlPanel panel;
-    panel.Start(&button, 100, 100, 440, 320);
+    CPnlShrink panel;
+    Fly(panel, &button, 100, 100, 440, 320);
     ASSERT_TRUE(panel.IsVisible());
     const struct {
         uint64_t afterMs;
@@ -52,9 +61,12 @@ TEST_F(ShrinkToCtrlPanelTest, HalfWayAt015SecondsAndHiddenOnTheTargetAt03)
         EXPECT_EQ(panel.IsVisible(), c.visible) << c.afterMs;
     }
     EXPECT_EQ(draws, 3);
+    // The motion moved the frame but kept where it started.
+    EXPECT_EQ(panel.GetStartPos().x, 100);
+    EXPECT_EQ(panel.GetStartSize().height, 320);
 }
 
-TEST_F(ShrinkToCtrlPanelTest, MovesTowardsTargetsOnEitherSide)
+TEST_F(PnlShrinkTest, MovesTowardsTargetsOnEitherSide)
 {
     const struct {
         int32_t sx, sy, tx, ty;
@@ -68,7 +80,7 @@ TEST_F(ShrinkToCtrlPanelTest, MovesTowardsTargetsOnEitherSide)
     }
 }
 
-TEST_F(ShrinkToCtrlPanelTest, APanelOnItsTargetHidesAtOnce)
+TEST_F(PnlShrinkTest, APanelOnItsTargetHidesAtOnce)
 {
     const ShrinkToCtrlStep step = ComputeShrinkToCtrlStep(200, 300, 100, 80, 200, 300, 20, 10, 0.0f);
     EXPECT_TRUE(step.arrived);
@@ -77,8 +89,8 @@ TEST_F(ShrinkToCtrlPanelTest, APanelOnItsTargetHidesAtOnce)
 
     CHUDWindow button(4, nullptr, -1, HUD_RECT()); // the toolbar button the panel shrinks to
     button.SetPos(HUD_POSITION(200, 300));
-    CShrinkToCtrlPanel panel;
-    panel.Start(&button, 200, 300, 100, 80);
+    CPnlShrink panel;
+    Fly(panel, &button, 200, 300, 100, 80);
     panel.Render(&render);
     EXPECT_FALSE(panel.IsVisible());
 }

@@ -1,0 +1,415 @@
+// The player's portrait on its layout: the full refresh, the low-HP
+// warning, the team menu's actions for leaders and others, the loot rule,
+// the PK mode's answers, the PvP confirmation, the pet panel and the
+// hang-up item.
+#include "WorldWindowTestSupport.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <DataRecords.h>
+
+#include "DlgCharHead.h"
+#include "HUDButton.h"
+#include "HUDLabel.h"
+#include "HUDMenu.h"
+#include "HUDMenuItem.h"
+#include "HUDPicture.h"
+#include "HUDProgressBar.h"
+#include "PlayerStatus.h"
+#include "TeamManage.h"
+#include "WorldPlaceholders.h"
+#include "WorldRecords.h"
+
+namespace {
+
+using logintest::CFields;
+using worldtest::Request;
+using worldtest::WorldWindowTest;
+
+class CFakeTeam final : public CTeamManage {
+public:
+    int32_t m_nMembers = 0;
+    bool m_bLeader = false;
+    bool m_bFreeJoin = false;
+    int32_t GetMemberCount() override { return m_nMembers; }
+    int32_t CountOnlineOthers() override { return m_nMembers > 0 ? m_nMembers - 1 : 0; }
+    bool IsPlayerLeader() override { return m_bLeader; }
+    bool IsFreeJoinOpen() override { return m_bFreeJoin; }
+};
+
+class CPetObjects final : public CServerObjectMgr {
+public:
+    CHAR_DATA m_Player{};
+    NpcInfoEntry m_Pet{};
+    const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
+    const NpcInfoEntry* GetNpcData(uint64_t id) override { return id == m_Pet.nObjectId ? &m_Pet : nullptr; }
+};
+
+class CPetData final : public CDataTemplate {
+public:
+    NpcTemplate m_Npc{};
+    const NpcTemplate* GetNpcTemplate(uint32_t id) const override { return id == 5 ? &m_Npc : nullptr; }
+};
+
+class CPetMisc final : public CMiscSpec {
+public:
+    uint64_t GetOwnGfId() override { return 77; }
+};
+
+class DlgCharHeadTest : public WorldWindowTest {
+protected:
+    void SetUp() override
+    {
+        WorldWindowTest::SetUp();
+        m_Objects.m_Player = logintest::MakeChar(7, "Own", 1, 40);
+        g_pServerObjectMgr = &m_Objects;
+        g_pTeamManage = &m_Team;
+        g_pMiscSpec = &m_PetMisc;
+        m_pSavedData = g_pDataTemplate;
+        g_pDataTemplate = &m_Templates;
+        m_pHead = LoadWorld<DlgCharHead>("DlgChar_Head.xml");
+        ASSERT_NE(m_pHead, nullptr);
+        ClearSent();
+    }
+    void TearDown() override
+    {
+        g_pTeamManage = nullptr;
+        g_pServerObjectMgr = nullptr;
+        g_pDataTemplate = m_pSavedData;
+        WorldWindowTest::TearDown();
+    }
+    void SetWord(int offset, uint32_t value) { m_Objects.m_Player.SetWord(offset / 4, value); }
+    // A society action's fields after the two leading words.
+    struct Society {
+        std::string own, target;
+        uint32_t action = 0, value = 0;
+        std::string text;
+    };
+    std::vector<Society> SocietyActions() const
+    {
+        std::vector<Society> actions;
+        for (const CRecordedMessage& m : Sent(EMessageRoute::ToServer, 6)) {
+            CFields read(m);
+            read.U32();
+            if (read.U32() != uint32_t(INLMSG_C2D_REQUEST_SOCIETY_ACTION))
+                continue;
+            auto text = [&read] {
+                std::string s;
+                for (char c; (c = char(read.Bits(8))) != 0;)
+                    s += c;
+                return s;
+            };
+            Society action;
+            action.own = text();
+            action.target = text();
+            action.action = read.U32();
+            action.value = read.U32();
+            action.text = text();
+            actions.push_back(action);
+        }
+        return actions;
+    }
+    CPetObjects m_Objects;
+    CFakeTeam m_Team;
+    CPetMisc m_PetMisc;
+    CPetData m_Templates;
+    CDataTemplate* m_pSavedData = nullptr;
+    DlgCharHead* m_pHead = nullptr;
+};
+
+TEST_F(DlgCharHeadTest, EveryControlIsBoundAndTheMenusLoad)
+{
+    EXPECT_EQ(g_pDlgCharHead, m_pHead);
+    for (const char* control : {"DlgChar_Head_PicHair", "DlgChar_Head_Mpic", "DlgChar_Head_Pet_Label_GradeValue",
+                                "DlgChar_Head_PbrNpcHud", "DlgChar_Head_PicPvpRule"}) {
+        SCOPED_TRACE(control);
+        m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgChar_Head.xml", control));
+        m_pBed->Engine().ClearConsoleLines();
+        EXPECT_EQ(LoadWorld<DlgCharHead>("Broken.xml"), nullptr);
+        EXPECT_TRUE(ConsoleHas(", File DlgCharHead, Line "));
+    }
+    ASSERT_NE(m_pHead->GetTeamMenu(), nullptr);
+    ASSERT_NE(m_pHead->GetPetMenu(), nullptr);
+    ASSERT_NE(m_pHead->GetPkMenu(), nullptr);
+    EXPECT_FALSE(m_pHead->GetTeamMenu()->IsItemEnabled(m_pHead->GetTeamMenu()->FindItem(0)));
+    EXPECT_FALSE(m_pHead->GetPetMenu()->IsItemEnabled(m_pHead->GetPetMenu()->FindItem(0)));
+    EXPECT_EQ(m_pHead->GetPkMenu()->GetItemCount(), 4);
+    EXPECT_FALSE(m_pHead->GetCaptainMark()->IsVisible());
+    EXPECT_FALSE(m_pHead->GetWarningSprite()->IsVisible());
+    EXPECT_FALSE(m_pHead->GetPetPanel()->IsVisible());
+}
+
+TEST_F(DlgCharHeadTest, TheFullRefreshFillsThePortrait)
+{
+    SetWord(148, 30);
+    SetWord(1112, 120);
+    SetWord(152, 5);
+    SetWord(1116, 50);
+    SetWord(388, 1);
+    SetWord(376, 2);
+    SetWord(1324, 1);
+    Notify(INLMSG_CHAR_DATA);
+    EXPECT_EQ(m_pHead->GetNameLabel()->GetCaption(), u"Own");
+    EXPECT_EQ(m_pHead->GetLevelLabel()->GetCaption(), u"40");
+    EXPECT_EQ(m_pHead->GetHpValueLabel()->GetCaption(), u"30/120");
+    EXPECT_EQ(m_pHead->GetMpValueLabel()->GetCaption(), u"5/50");
+    EXPECT_EQ(m_pHead->GetHpBar()->GetProgress(), 30);
+    int32_t low = 0, high = 0;
+    m_pHead->GetHpBar()->GetProgressRange(low, high);
+    EXPECT_EQ(high, 120);
+    EXPECT_TRUE(m_pHead->GetPvpSprite()->IsVisible());
+    EXPECT_TRUE(m_pHead->GetPvpRuleMark()->IsVisible());
+    EXPECT_EQ(m_pHead->GetPkButton()->GetCaption(), u"Guild");
+    // A PK mode outside 0..3 leaves the button as it was.
+    SetWord(376, 4);
+    SetWord(388, 0);
+    Notify(INLMSG_CHAR_DATA);
+    EXPECT_EQ(m_pHead->GetPkButton()->GetCaption(), u"Guild");
+    EXPECT_FALSE(m_pHead->GetPvpSprite()->IsVisible());
+    // The numbers follow the check box's setting.
+    m_pHead->ShowHpMpValues(false);
+    EXPECT_FALSE(m_pHead->GetHpValueLabel()->IsVisible());
+    EXPECT_FALSE(m_pHead->GetHpMpBackground()->IsVisible());
+    m_pHead->ShowHpMpValues(true);
+    EXPECT_TRUE(m_pHead->GetMpValueLabel()->IsVisible());
+}
+
+TEST_F(DlgCharHeadTest, TheWarningShowsAtAQuarterOfTheHitPoints)
+{
+    const struct {
+        uint32_t hp, max;
+        bool warn;
+    } cases[] = {{25, 100, true}, {26, 100, false}, {0, 0, false}, {0, 10, true}, {100, 100, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hp << "/" << c.max);
+        SetWord(148, c.hp);
+        SetWord(1112, c.max);
+        Notify(768 + 148 / 4);
+        EXPECT_EQ(m_pHead->GetWarningSprite()->IsVisible(), c.warn);
+        Notify(768 + 1112 / 4);
+        EXPECT_EQ(m_pHead->GetWarningSprite()->IsVisible(), c.warn);
+    }
+}
+
+TEST_F(DlgCharHeadTest, TeamMenuChoicesSendSocietyActions)
+{
+    const struct {
+        const char* what;
+        bool leader, freeJoin;
+        int32_t item;
+        int32_t button; // the answer to the box; 0 for no box
+        bool sent;
+        const char* target;
+        uint32_t action, value;
+        size_t prompts;
+    } cases[] = {
+        {"leader dismisses, YES", true, false, 2, 2, true, "Own", 6, 0, 0},
+        {"leader dismisses, NO", true, false, 2, 4, false, "", 0, 0, 0},
+        {"leader dismisses, box closed", true, false, 2, 0, false, "", 0, 0, 0},
+        {"member dismisses", false, false, 2, -1, false, "", 0, 0, 1},
+        {"member leaves, YES", false, false, 3, 2, true, "Own", 5, 0, 0},
+        {"member leaves, box closed", false, false, 3, 0, false, "", 0, 0, 0},
+        {"free joining open", true, true, 4, -1, true, "", 10, 0, 0},
+        {"free joining closed", true, false, 4, -1, true, "", 10, 1, 0},
+        {"random loot", true, false, 101, -1, true, "Own", 9, 1, 0},
+        {"on-demand loot", true, false, 102, -1, true, "Own", 9, 2, 0},
+        {"member picks loot", false, false, 100, -1, false, "", 0, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearSent();
+        m_Boxes.clear();
+        m_Team.m_bLeader = c.leader;
+        m_Team.m_bFreeJoin = c.freeJoin;
+        if (c.button >= 0)
+            AnswerBox(c.button);
+        m_pHead->OnTeamMenuChoice(c.item);
+        EXPECT_EQ(m_Boxes.size(), c.button >= 0 ? 1u : 0u);
+        const auto actions = SocietyActions();
+        ASSERT_EQ(actions.size(), c.sent ? 1u : 0u);
+        if (c.sent) {
+            EXPECT_EQ(actions[0].own, "Own");
+            EXPECT_EQ(actions[0].target, c.target);
+            EXPECT_EQ(actions[0].action, c.action);
+            EXPECT_EQ(actions[0].value, c.value);
+            EXPECT_EQ(actions[0].text, "");
+        }
+        EXPECT_EQ(Prompts(), c.prompts);
+    }
+}
+
+TEST_F(DlgCharHeadTest, TheTeamMenuOpensForATeamWithTheLeadersItems)
+{
+    CHUDMenu* menu = m_pHead->GetTeamMenu();
+    m_pHead->OpenTeamMenu();
+    EXPECT_FALSE(GetWindowManager()->GetActiveScreen()->IsPopup(menu)); // no team
+    m_Team.m_nMembers = 3;
+    m_Team.m_bFreeJoin = true;
+    m_pHead->OpenTeamMenu();
+    EXPECT_TRUE(GetWindowManager()->GetActiveScreen()->IsPopup(menu));
+    EXPECT_EQ(menu->FindItem(0)->GetCaption(), u"Own");
+    EXPECT_FALSE(menu->FindItem(2)->IsVisible());
+    EXPECT_EQ(menu->FindItem(4)->GetCaption(), GetHUDString("IDS_MENU_CHAR_HEAD_FREEJOIN_OPENING"));
+    m_Team.m_bLeader = true;
+    m_pHead->OpenTeamMenu();
+    EXPECT_TRUE(menu->FindItem(2)->IsVisible());
+    EXPECT_TRUE(menu->FindItem(4)->IsVisible());
+    GetWindowManager()->GetActiveScreen()->ClosePopups();
+    // The team's size and the captain mark.
+    m_pHead->RefreshTeam();
+    EXPECT_EQ(m_pHead->GetTeamNumLabel()->GetCaption(), GetHUDString("IDS_NUM_3"));
+    EXPECT_TRUE(m_pHead->GetCaptainMark()->IsVisible());
+    m_Team.m_nMembers = 1;
+    m_Team.m_bLeader = false;
+    m_pHead->RefreshTeam();
+    EXPECT_EQ(m_pHead->GetTeamNumLabel()->GetCaption(), u"");
+    EXPECT_FALSE(m_pHead->GetCaptainMark()->IsVisible());
+}
+
+TEST_F(DlgCharHeadTest, TheLootRuleCaptionsTheMenuAndAnnouncesAChange)
+{
+    const struct {
+        int32_t mode, previous;
+        const char* caption; // null: unchanged
+        size_t prompts;
+    } cases[] = {{1, 0, "IDS_MENU_TEAM_RAND_DIST", 1},
+                 {1, 1, "IDS_MENU_TEAM_RAND_DIST", 0},
+                 {2, 1, "IDS_MENU_TEAM_DEMAND_DIST", 1},
+                 {0, 0, "IDS_MENU_TEAM_FREE_PICK", 0},
+                 {7, 0, nullptr, 0}};
+    CHUDMenuItem* item = m_pHead->GetTeamMenu()->FindItem(1);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        ClearSent();
+        const std::u16string before = item->GetCaption();
+        Notify(INLMSG_NOTIFY_TEAM_DISTRIBUTEMODE, [&c](IMessageWriter& w) {
+            w.WriteBits(uint32_t(c.mode), 32);
+            w.WriteBits(uint32_t(c.previous), 32);
+        });
+        EXPECT_EQ(m_pHead->GetDistributeMode(), c.mode);
+        EXPECT_EQ(item->GetCaption(), c.caption ? GetHUDString(c.caption) : before);
+        EXPECT_EQ(Prompts(), c.prompts);
+    }
+}
+
+TEST_F(DlgCharHeadTest, ThePkModeAnswerShowsTheModeOrWhyNot)
+{
+    m_pHead->OnPkMenuChoice(3);
+    EXPECT_EQ(LastPkModeSwitch(), 3);
+    const struct {
+        uint32_t result;
+        int32_t mode;
+        const char* caption;
+        size_t prompts;
+    } cases[] = {{0, 1, "Clan", 1}, {2, 3, "Clan", 1}, {3, 3, "Clan", 1}, {5, 0, "Clan", 0}, {0, 0, "Peace", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.result);
+        ClearSent();
+        Notify(INLMSG_PKMODE_SWITCH_RESULT, [&c](IMessageWriter& w) {
+            w.WriteBits(c.result, 32);
+            w.WriteBits(uint32_t(c.mode), 32);
+        });
+        EXPECT_EQ(m_pHead->GetPkButton()->GetCaption(), std::u16string(c.caption, c.caption + strlen(c.caption)));
+        EXPECT_EQ(Prompts(), c.prompts);
+    }
+}
+
+TEST_F(DlgCharHeadTest, ThePvpConfirmationAnswersWithOneByte)
+{
+    const struct {
+        int32_t button; // 1 OK, 8 Cancel
+        uint32_t value;
+    } cases[] = {{1, 2}, {8, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        ClearSent();
+        Notify(INLMSG_NOTIFY_PVP_CONFIRM);
+        auto* box = dynamic_cast<TKyvMessageBox*>(
+            GetWindowManager()->FindScreen(kScreenWorld)->FindTopWindowByName("DlgMessageBox"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->GetLabel()->GetCaption(), GetHUDString("IDS_PVP_CONFIRM"));
+        box->PressButton(c.button);
+        const auto requests = Requests();
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, uint32_t(INLMSG_C2S_PVP_CONFIRM)}));
+        ASSERT_EQ(requests[0].restBits, 8u);
+        const auto sent = Sent(EMessageRoute::ToServer, 6);
+        CFields read(sent[0]);
+        read.U32();
+        read.U32();
+        EXPECT_EQ(read.Bits(8), c.value);
+        auto pending = [] {
+            const auto& set = GetPlayerStatusSet();
+            return std::count(set.begin(), set.end(), 1030u);
+        };
+        EXPECT_EQ(pending(), 1);
+        Notify(INLMSG_PVP_CONFIRM_RESPONSE);
+        EXPECT_EQ(pending(), 0);
+    }
+}
+
+TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
+{
+    m_Objects.m_Pet.nObjectId = 77;
+    m_Objects.m_Pet.dwValues1[0] = 5;
+    m_Objects.m_Pet.dwValues1[1] = 30;
+    m_Objects.m_Pet.dwValues1[2] = 90;
+    std::strcpy(m_Objects.m_Pet.szText1, "Fang");
+    const struct {
+        int32_t templateLevel;
+        uint32_t ownLevel;
+        const char16_t* shown;
+    } cases[] = {{60, 40, u"40"}, {20, 40, u"20"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.templateLevel);
+        m_Templates.m_Npc.iLevel = c.templateLevel;
+        SetWord(136, c.ownLevel);
+        Notify(INLMSG_D2C_GF_CREATE);
+        EXPECT_TRUE(m_pHead->GetPetPanel()->IsVisible());
+        EXPECT_EQ(m_pHead->GetPetLevelLabel()->GetCaption(), c.shown);
+        EXPECT_EQ(m_pHead->GetPetHpBar()->GetProgress(), 30);
+        EXPECT_EQ(m_pHead->GetPetMenu()->FindItem(0)->GetCaption(), u"Fang");
+    }
+    Notify(INLMSG_D2C_GF_DELETE);
+    EXPECT_FALSE(m_pHead->GetPetPanel()->IsVisible());
+    // Dismissing: every answer but NO dismisses.
+    const struct {
+        int32_t button;
+        int32_t dismissed;
+    } answers[] = {{2, 1}, {4, 0}, {0, 1}};
+    for (const auto& a : answers) {
+        SCOPED_TRACE(a.button);
+        const int32_t before = PetDismissCount();
+        AnswerBox(a.button);
+        m_pHead->OnPetMenuChoice(1);
+        EXPECT_EQ(PetDismissCount() - before, a.dismissed);
+    }
+}
+
+TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
+{
+    BagItemsByUid()["uid-1"] = BagItemView{"Trainer's charm", 3600};
+    auto answer = [this](const char* uid, uint32_t result) {
+        Notify(INLMSG_HANGUP_RESPONSE, [uid, result](IMessageWriter& w) {
+            w.WriteString(uid);
+            w.WriteBits(result, 32);
+        });
+    };
+    answer("uid-1", 1);
+    EXPECT_TRUE(m_pHead->IsHangupItem("Trainer's charm"));
+    EXPECT_FALSE(m_pHead->IsHangupItem("Other"));
+    EXPECT_GT(m_pHead->GetHangupRemaining(), 3590);
+    EXPECT_LE(m_pHead->GetHangupRemaining(), 3600);
+    // An unknown item or another result clears it.
+    answer("uid-2", 1);
+    EXPECT_FALSE(m_pHead->IsHangupItem("Trainer's charm"));
+    EXPECT_EQ(m_pHead->GetHangupRemaining(), 0);
+    // A uid longer than its 72-byte field is cut there, not overrun.
+    const std::string longUid(200, 'u');
+    answer(longUid.c_str(), 1);
+    EXPECT_EQ(m_pHead->GetHangupRemaining(), 0);
+    BagItemsByUid().clear();
+}
+
+} // namespace
