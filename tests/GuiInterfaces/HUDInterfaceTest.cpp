@@ -15,6 +15,8 @@
 #include "ClientAlertMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
+#include "ClientModuleLoad.h"
+#include "Datalayer.h"
 #include "DataTemplate.h"
 #include "DirectMallPanels.h"
 #include "DirectMallTable.h"
@@ -33,6 +35,8 @@
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
+#include "InlMsg.h"
+#include "LevelLoadingCtrl.h"
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
@@ -198,6 +202,22 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
     }
     EXPECT_EQ(CChatMgr::GetInstance()->GetBottomView(), chat.bottom);
     CChatMgr::GetInstance()->Reset();
+
+    // The loading screen's controller made here listens on the Datalayer: it
+    // goes with the module, before the Datalayer, and the next one made hears
+    // the new Datalayer.
+    ASSERT_TRUE(CLevelLoadingCtrl::HasInstance());
+    const bool loaded = QuenloModuleIsLoaded();
+    QuenloModuleLoad();
+    QuenloModuleUnload();
+    EXPECT_FALSE(CLevelLoadingCtrl::HasInstance());
+    QuenloModuleLoad();
+    CLevelLoadingCtrl::GetInstance();
+    Datalayer::GetInstance()->Dispatch(INLMSG_WORLD_POST_LOADING, nullptr);
+    EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_WORLD_PRE_LOADING), 1u);
+    CLevelLoadingCtrl::DestroyInstance();
+    if (!loaded)
+        QuenloModuleUnload();
 }
 
 // The guide manager's calls, recorded.
