@@ -3,8 +3,13 @@
 // field, the name menu, and the view settings in the profile.
 #include "ChatTestSupport.h"
 
+#include <algorithm>
+
 #include "ChatService.h"
 #include "ChatWindows.h"
+#include "Datalayer.h"
+#include "DlgChatP2P.h"
+#include "HUDScreen.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDSystem.h"
@@ -345,13 +350,57 @@ TEST_F(ChatMgrTest, PastFiftyWindowsTheOldestHiddenUnlistedOneGoes)
     // Closed (unlisted) windows: the oldest goes.
     m_pMini->RemoveEntry("P100");
     m_pMini->RemoveEntry("P101");
-    DlgChatP2P* oldest = Chat()->FindPrivateWindow("P100");
+    const CHUDWindow* oldest = Chat()->FindPrivateWindow("P100");
+    const CHUDWindow* oldestLog = Chat()->FindPrivateWindow("P100")->GetLog();
+    CHUDScreen* screen = oldest->GetScreen();
+    ASSERT_NE(screen, nullptr);
+    const size_t windows = screen->GetTopWindows().size();
+    // A dispatch makes the registrations waiting so far active, and one
+    // after the eviction applies the removals.
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    const size_t listeners = Datalayer::GetInstance()->GetHandlerCount(INLMSG_S2C_PLAYER_LOGOUT);
     open("R", 101.0f);
     EXPECT_EQ(Chat()->GetPrivateWindows().size(), 51u);
     EXPECT_FALSE(Chat()->HasPrivateWindow("P100"));
     EXPECT_TRUE(Chat()->HasPrivateWindow("P101"));
-    EXPECT_TRUE(oldest->GetHistory().empty());
-    EXPECT_TRUE(oldest->GetLabel()->GetParagraphs().empty());
+    // The evicted window went with its log: R's two came, P100's two left, and
+    // no listener of theirs is left behind (ASan sees any use of them).
+    const std::vector<CHUDWindow*>& top = screen->GetTopWindows();
+    EXPECT_EQ(top.size(), windows);
+    EXPECT_EQ(std::count(top.begin(), top.end(), oldest), 0);
+    EXPECT_EQ(std::count(top.begin(), top.end(), oldestLog), 0);
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_S2C_PLAYER_LOGOUT), listeners);
+}
+
+TEST_F(ChatMgrTest, LogoutDestroysThePrivateWindowsWithTheirLogs)
+{
+    WritePrivateLayout();
+    CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenWorld);
+    const size_t windows = screen->GetTopWindows().size();
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+        ChatLine line = Line(kChatPrivateWindow, name, 1000, Said("x"));
+        line.strTarget = "Me";
+        Route(line);
+    }
+    ASSERT_EQ(Chat()->GetPrivateWindows().size(), 3u);
+    // Each partner: a window and its log.
+    EXPECT_EQ(screen->GetTopWindows().size(), windows + 6);
+    Chat()->FindPrivateWindow("Ann")->Show(true);
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    EXPECT_TRUE(Chat()->GetPrivateWindows().empty());
+    EXPECT_EQ(screen->GetTopWindows().size(), windows);
+    EXPECT_EQ(GetActiveChatP2P(), nullptr);
+    // A login and a new whisper: one window again, not one more each time.
+    for (int round = 0; round < 3; ++round) {
+        Notify(INLMSG_S2C_PLAYER_LOGIN);
+        ChatLine line = Line(kChatPrivateWindow, "Ann", 1000, Said("again"));
+        line.strTarget = "Me";
+        Route(line);
+        EXPECT_EQ(screen->GetTopWindows().size(), windows + 2);
+        Notify(INLMSG_S2C_PLAYER_LOGOUT);
+        EXPECT_EQ(screen->GetTopWindows().size(), windows);
+    }
 }
 
 TEST_F(ChatMgrTest, ViewSettingsAreStoredUnscaled)

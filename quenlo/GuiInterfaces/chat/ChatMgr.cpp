@@ -302,9 +302,14 @@ void CChatMgr::ClearChat()
     if (m_pInput)
         m_pInput->Reset();
     m_LastWhisperSender.clear();
-    m_PrivateWindows.clear();
-    if (m_pP2PMini)
+    // The private windows go with their logs; the bar lists none of them.
+    while (!m_PrivateWindows.empty())
+        DestroyPrivateWindow(m_PrivateWindows.begin()->first);
+    m_PrivateActivity.clear();
+    if (m_pP2PMini) {
+        m_pP2PMini->ClearAll();
         m_pP2PMini->SetPos(HUD_POSITION(m_P2PMiniHomeX, m_P2PMiniHomeY));
+    }
     DeleteBulletinTimers();
     HeadGUIMgr::GetInstance()->ClearBubbles();
 }
@@ -510,12 +515,30 @@ void CChatMgr::EvictPrivateWindow()
     }
     if (!chosen)
         return;
-    const std::string name = *chosen;
-    DlgChatP2P* window = FindPrivateWindow(name);
-    window->ClearAll();
-    window->Show(false);
-    m_PrivateWindows.erase(name);
+    DestroyPrivateWindow(std::string(*chosen));
+}
+
+void CChatMgr::DestroyPrivateWindow(const std::string& name)
+{
+    auto it = m_PrivateWindows.find(name);
+    if (it == m_PrivateWindows.end())
+        return;
+    DlgChatP2P* window = it->second;
+    // The name may be the map's own key.
     m_PrivateActivity.erase(name);
+    m_PrivateWindows.erase(it);
+    if (!window)
+        return;
+    for (CHUDWindow* owner = m_pNameMenuOwner; owner; owner = owner->GetParent())
+        if (owner == window) {
+            m_pNameMenuOwner = nullptr;
+            break;
+        }
+    // The window leaves the Datalayer and takes its log with it; a dispatch
+    // under way skips what was unregistered.
+    if (CHUDScreen* screen = window->GetScreen())
+        screen->RemoveWindow(window, false);
+    delete window;
 }
 
 int CChatMgr::OpenPrivateWindow(const std::string& name)
