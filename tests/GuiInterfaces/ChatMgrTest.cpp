@@ -181,8 +181,9 @@ TEST_F(ChatMgrTest, ALoudspeakerLineGoesToItsViewAndTheBottomViewRecoloured)
     ASSERT_EQ(Paragraphs(m_pBottom), 1u);
     std::string text;
     for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs()[0]->GetElements())
-        if (auto* string = dynamic_cast<CHUDRichLabelString*>(element); string && string->GetChar() == u'h')
+        if (auto* string = dynamic_cast<CHUDRichLabelString*>(element); string && string->GetChar() == u'h') {
             EXPECT_EQ(string->GetColor(), 0x8000FF00u);
+        }
     // The colour code inside the text is a colour code too.
     std::u16string shown;
     for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs()[0]->GetElements())

@@ -338,6 +338,29 @@ TEST_F(DlgChatP2PMinTest, TheSixthChatGoesToTheOverflowMenu)
     EXPECT_TRUE(m_pBar->GetOtherButton()->GetSprite()->IsVisible());
 }
 
+TEST_F(DlgChatP2PMinTest, TheEleventhChatWaitsWithoutAButtonOrItem)
+{
+    AddAll({"A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K"});
+    EXPECT_EQ(m_pBar->NameAt(10), "K");
+    const std::u16string j = Item(4)->GetCaption();
+    EXPECT_NE(j.find(u'J'), std::u16string::npos);
+    // Flashing it shows nothing: no button, no item, no sprite on the other
+    // button.
+    EXPECT_TRUE(m_pBar->Flash("K"));
+    for (int32_t slot = 0; slot <= 10; ++slot)
+        EXPECT_FALSE(m_pBar->IsFlashing(slot)) << slot;
+    EXPECT_FALSE(m_pBar->GetOtherButton()->GetSprite()->IsVisible());
+    // A place frees: it moves up to the last item, which names it, as J's
+    // names J.
+    EXPECT_TRUE(m_pBar->RemoveEntry("A"));
+    EXPECT_EQ(m_pBar->NameAt(8), "J");
+    EXPECT_EQ(m_pBar->NameAt(9), "K");
+    EXPECT_EQ(Item(3)->GetCaption(), j);
+    std::u16string k = j;
+    k[k.find(u'J')] = u'K';
+    EXPECT_EQ(Item(4)->GetCaption(), k);
+}
+
 TEST_F(DlgChatP2PMinTest, RemovingAnEntryMovesTheLaterOnesUp)
 {
     const struct {

@@ -316,6 +316,13 @@ bool DlgChatP2PMin::RemoveEntry(const std::string& name)
         }
         if (last >= 0)
             SetItemFlash(last, false);
+        // An entry that waited past the items moves into the last one: the
+        // item names it, not the entry before it.
+        if (last == kOverflowItems - 1 && n - 1 > kButtons + last) {
+            std::u16string wide;
+            MultiByteToWide(NameAt(kButtons + last).c_str(), wide, true);
+            m_pMenuOthers->SetItemCaption(m_pMenuOthers->GetItem(last), ShortenChatName(wide));
+        }
     };
     if (n <= kButtons) {
         for (int32_t k = i; k <= n - 2; ++k) {
