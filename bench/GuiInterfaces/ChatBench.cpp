@@ -8,19 +8,21 @@
 #include <map>
 #include <sstream>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include <DataRecords.h>
 
 #include "ChatMgr.h"
-#include "ChatWindowPlaceholders.h"
 #include "CharData.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
+#include "DlgChatChannel.h"
+#include "DlgChatFace.h"
+#include "DlgChatInput.h"
+#include "DlgChatP2PMin.h"
 #include "DlgChatView.h"
 #include "HUDLibrary.h"
 #include "HUDMessage.h"
@@ -70,7 +72,9 @@ public:
     {
         for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml",
                                   "StringTable.xml", "DlgChat_Top.xml", "DlgChat_Bottom.xml", "MenuChat.xml",
-                                  "MenuChatRightClick.xml"})
+                                  "MenuChatRightClick.xml", "DlgChat_Input.xml", "DlgChat_ChannelShortCut.xml",
+                                  "MenuChatChannel.xml", "DlgChat_Channel.xml", "DlgChat_Face.xml",
+                                  "DlgChat_P2p_Mini.xml", "MenuChatP2pMin.xml", "MenuChatP2pMinOther.xml"})
             m_Bed.WriteFile(std::string("HUD/") + sheet, ReadProductFile(sheet));
         m_Bed.Boot();
         m_Bed.Engine().SetDrawRecording(false);
@@ -83,14 +87,10 @@ public:
         GetWindowManager()->SetActiveScreen(kScreenWorld);
         m_pTop = LoadUi<DlgChatView>("DlgChat_Top.xml", world);
         m_pBottom = LoadUi<DlgChatView>("DlgChat_Bottom.xml", world);
-        const std::pair<CHUDWindow*, const char*> placed[] = {{new DlgChatInput(), "DlgChat_Input"},
-                                                              {new DlgChatChannel(), "DlgChat_Channel"},
-                                                              {new DlgChatFace(), "DlgChat_Face"},
-                                                              {new DlgChatP2PMin(), "DlgChat_P2p_Mini"}};
-        for (const auto& [window, name] : placed) {
-            window->SetWindowName(name);
-            world->AddWindow(window);
-        }
+        LoadUi<DlgChatInput>("DlgChat_Input.xml", world);
+        LoadUi<DlgChatChannel>("DlgChat_Channel.xml", world);
+        LoadUi<DlgChatFace>("DlgChat_Face.xml", world);
+        LoadUi<DlgChatP2PMin>("DlgChat_P2p_Mini.xml", world);
         CChatMgr::GetInstance()->Load();
     }
     ~CChatScene()

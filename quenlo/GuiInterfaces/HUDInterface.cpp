@@ -9,6 +9,7 @@
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
+#include "ClientModuleLoad.h"
 #include "DirectMallPanels.h"
 #include "GameStatusManage.h"
 #include "GuiFactories.h"
@@ -30,6 +31,7 @@
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "ChatMgr.h"
+#include "DlgChatSpeakerView.h"
 #include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 #include "login/DlgServerList.h"
@@ -121,7 +123,10 @@ int CHUDInterface::PostInitHUD()
     if (!CChatMgr::GetInstance()->Load() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::Init() ||
         !CLearnerDlgMgr::Init() || !CNpcTalkHandler::Init() || !CTransportBeeHandler::Init())
         return 0;
+    // The loading screen's controller listens on the Datalayer: made here,
+    // it goes at the module's unload before the Datalayer does.
     CLevelLoadingCtrl::GetInstance();
+    AtClientModuleUnload(&CLevelLoadingCtrl::DestroyInstance);
 
     int32_t first = kScreenWorld;
     DlgServerList* serverList = DlgServerList::GetInstance();

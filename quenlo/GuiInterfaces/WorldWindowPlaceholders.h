@@ -1,8 +1,8 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the currency exchange and the mission map (by
-// the script functions, through Instance()), the loudspeaker message view
-// (by the GUI root), the bag (by the talisman charging) and the direct-mall
-// panel (by the side-panel manager). Plain dialogs that their layouts fill; the
+// the script functions, through Instance()), the bag (by the talisman
+// charging) and the direct-mall panel (by the side-panel manager). Plain
+// dialogs that their layouts fill; the
 // operations record their calls.
 #pragma once
 
@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ChatMgr.h"
 #include "HUDDialog.h"
-
-class CClientFXMgr;
 
 // The bag window: a locked slot cannot be used while a box asks about it.
 class DlgPackage;
@@ -98,29 +95,3 @@ public:
     void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
     std::vector<uint32_t> m_ShownMaps;
 };
-
-// The loudspeaker message view.
-class DlgChatSpeakerView;
-inline DlgChatSpeakerView* g_pDlgChatSpeakerView = nullptr;
-class DlgChatSpeakerView : public CHUDDialog {
-public:
-    DlgChatSpeakerView() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgChatSpeakerView = this; }
-    ~DlgChatSpeakerView() override
-    {
-        if (g_pDlgChatSpeakerView == this)
-            g_pDlgChatSpeakerView = nullptr;
-    }
-    // PLACEHOLDER: the effects manager that plays the messages' effects.
-    void SetFxMgr(CClientFXMgr* manager) { m_pFxMgr = manager; }
-    CClientFXMgr* m_pFxMgr = nullptr;
-    // PLACEHOLDER: shows a loudspeaker line (recorded), and places the view
-    // above the chat views.
-    void ShowLine(const ChatLine& line);
-    void Reposition() { ++m_nRepositions; }
-    std::vector<ChatLine> m_ShownLines;
-    int m_nRepositions = 0;
-};
-inline void DlgChatSpeakerView::ShowLine(const ChatLine& line)
-{
-    m_ShownLines.push_back(line);
-}

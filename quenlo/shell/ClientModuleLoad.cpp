@@ -1,6 +1,7 @@
 // The client module's load and unload sequence.
 #include "ClientModuleLoad.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -38,12 +39,26 @@
 
 namespace {
 
+// The teardowns the layers above asked for, in the order they asked.
+std::vector<void (*)()>& UnloadTeardowns()
+{
+    static std::vector<void (*)()> teardowns;
+    return teardowns;
+}
+
 // The client's singletons that are made on first use: they go at unload,
 // the subscribers before the Datalayer they unsubscribe from.
 struct CClientSingletonsOwner {
     CClientSingletonsOwner() { CTimerList::CreateInstance(); }
     ~CClientSingletonsOwner()
     {
+        // A teardown may ask for another: each runs once.
+        std::vector<void (*)()>& teardowns = UnloadTeardowns();
+        while (!teardowns.empty()) {
+            void (*teardown)() = teardowns.back();
+            teardowns.pop_back();
+            teardown();
+        }
         quenlo::CAStarTools::DestroyInstance();
         DestroyClientGameSystems();
         CPlayerController::DestroyInstance();
@@ -68,6 +83,13 @@ CKyvClientShell* g_pLoadedShell = nullptr;
 CInstanceHandleClient* g_pLoadedInstanceHandle = nullptr;
 
 } // namespace
+
+void AtClientModuleUnload(void (*teardown)())
+{
+    std::vector<void (*)()>& teardowns = UnloadTeardowns();
+    if (teardown && std::find(teardowns.begin(), teardowns.end(), teardown) == teardowns.end())
+        teardowns.push_back(teardown);
+}
 
 void QuenloModuleLoad()
 {

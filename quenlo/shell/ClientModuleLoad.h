@@ -9,6 +9,11 @@ void QuenloModuleLoad();
 // Destroys what the load built and what the client made since, in reverse.
 void QuenloModuleUnload();
 bool QuenloModuleIsLoaded();
+// A teardown for an object of the layers above that is made on first use and
+// subscribes to the Datalayer: the next unload runs each teardown, last added
+// first, before the Datalayer goes, so no subscriber outlives it. Adding a
+// teardown already waiting does nothing.
+void AtClientModuleUnload(void (*teardown)());
 
 class CKyvClientShell;
 class CInstanceHandleClient;

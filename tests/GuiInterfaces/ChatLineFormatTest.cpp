@@ -195,6 +195,57 @@ TEST_F(ChatLineFormatTest, PeersKeepOnlyStringsFacesAndItems)
     EXPECT_TRUE(broken.empty());
 }
 
+TEST_F(ChatLineFormatTest, HostileContentNeverGivesALineThatDoesNotParse)
+{
+    auto parses = [](const std::string& markup) {
+        TiXmlDocument document;
+        document.Parse(markup.c_str());
+        const TiXmlElement* content = document.Error() ? nullptr : document.FirstChildElement("Content");
+        return content && content->FirstChildElement("Paragraph");
+    };
+    const struct {
+        const char* what;
+        std::string content;
+        std::vector<std::string> kept; // what the filter leaves; none when it refuses
+    } cases[] = {
+        {"a declaration with a broken byte, before the content",
+         "<?xml version=\"1.0\xc7\" encoding=\"UTF-8\"?><Content><Paragraph><-tring color=\"0xff0\"/>"
+         "<Item type=\"1\"/></Paragraph></Content>",
+         {"Item type=1"}},
+        {"a declaration inside a string", Document("<Paragraph><String><?xml version=\"1.0\"?>a</String></Paragraph>"),
+         {"String 'a'"}},
+        {"a broken declaration inside a string: the whole content is refused",
+         Document("<Paragraph><String><?xml version=\"1.0\xc7\"?>a</String></Paragraph>"), {}},
+        {"a processing instruction in the paragraph",
+         Document("<Paragraph><?style x=\"\xc7\"?><String>b</String></Paragraph>"), {"String 'b'"}},
+        {"a comment with a broken byte", "<!--\xc7--><Content><Paragraph><!--\xc7--><Item/></Paragraph></Content>",
+         {"Item"}},
+        {"a doctype", "<!DOCTYPE x [\xc7]><Content><Paragraph><String>c</String></Paragraph></Content>",
+         {"String 'c'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string out;
+        // Even unfiltered the formatter prints no directive back.
+        if (FormatChatLine(Line(kChatTeam, "Ann", kAnn, c.content), out))
+            EXPECT_TRUE(parses(out)) << out;
+        std::string filtered = c.content;
+        if (c.kept.empty()) {
+            EXPECT_FALSE(FilterPeerContent(filtered));
+            EXPECT_TRUE(filtered.empty());
+            continue;
+        }
+        ASSERT_TRUE(FilterPeerContent(filtered));
+        EXPECT_TRUE(parses(filtered)) << filtered;
+        // The broken bytes were all in the directives: none is left.
+        EXPECT_EQ(filtered.find('\xc7'), std::string::npos) << filtered;
+        EXPECT_EQ(filtered.find("<!"), std::string::npos) << filtered;
+        EXPECT_EQ(Summary(filtered), c.kept);
+        ASSERT_EQ(FormatChatLine(Line(kChatTeam, "Ann", kAnn, filtered), out), 1);
+        EXPECT_TRUE(parses(out)) << out;
+    }
+}
+
 TEST_F(ChatLineFormatTest, ColourCodesAreReplacedWhereTenCharactersRemain)
 {
     const struct {

@@ -15,7 +15,8 @@ std::string Mutate(std::string text, std::mt19937& rng)
 {
     static const char* const tokens[] = {"<", ">", "/>", "\"", "0x", "#coin:", "#", "99999999999999999999",
                                          "<Paragraph>", "</Paragraph>", "<String>", "</String>", "<Link id=\"\">",
-                                         "<Sprite src=\"x\"/>", "\xFF\xFF\xFF\xFF", "<a><a><a>", "&lt;"};
+                                         "<Sprite src=\"x\"/>", "\xFF\xFF\xFF\xFF", "<a><a><a>", "&lt;",
+                                         "<?xml version=\"1.0\xc7\"?>", "<?x?>", "<!--\xc7-->"};
     const int edits = 1 + int(rng() % 6);
     for (int i = 0; i < edits && text.size() > 2; ++i) {
         const size_t at = 2 + rng() % (text.size() - 1);

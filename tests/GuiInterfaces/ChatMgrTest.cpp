@@ -3,14 +3,22 @@
 // field, the name menu, and the view settings in the profile.
 #include "ChatTestSupport.h"
 
+#include <algorithm>
+
 #include "ChatService.h"
 #include "ChatWindows.h"
+#include "Datalayer.h"
+#include "DlgChatP2P.h"
+#include "HUDScreen.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDSystem.h"
 #include "LoginProfiles.h"
 #include "UserProfile.h"
-#include "WorldWindowPlaceholders.h"
+#include "DlgChatSpeakerView.h"
+#include "HUDRichLabel.h"
+#include "ObjectBankMgr.h"
+#include "SlotObject.h"
 #include "kyvwin.h"
 
 namespace {
@@ -36,8 +44,9 @@ protected:
     {
         ChatTest::SetUp();
         ASSERT_TRUE(MakeChatWindows());
-        m_pSpeaker = chattest::PlaceChatWindow(new DlgChatSpeakerView(), "DlgChat_SpeakerView",
-                                               GetWindowManager()->FindScreen(kScreenWorld));
+        m_pSpeaker = LoadUi<DlgChatSpeakerView>("DlgChat_SpeakerView.xml", GetWindowManager()->FindScreen(kScreenWorld));
+        ASSERT_NE(m_pSpeaker, nullptr);
+        m_ChatData.AddLoudspeaker(kSpeakerItem, 10002, 30);
         ClearSent();
     }
     void TearDown() override
@@ -45,15 +54,15 @@ protected:
         KyvClockSetReal();
         ChatTest::TearDown();
     }
-    // The private chat window's layout is its own window's; a plain dialog
-    // stands in.
-    void WritePrivateLayout()
+    // The private chat window's layouts are the data folder's.
+    void WritePrivateLayout() {}
+    // The line the loudspeaker view shows, none when hidden.
+    size_t SpeakerLines() const
     {
-        m_pBed->WriteFile("HUD/DlgChat_P2P.xml",
-                          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HUDDialog id=\"-1\" name=\"DlgChat_P2P\">"
-                          "<Rect x=\"0\" y=\"0\" width=\"200\" height=\"200\"/><Style color=\"10000\" "
-                          "background=\"10000\" split=\"1000\" font=\"10000\"/></HUDDialog>");
+        return m_pSpeaker->IsVisible() ? m_pSpeaker->GetLabel()->GetParagraphs().size() : 0;
     }
+    std::u16string InputTarget() const { return chattest::InputTarget(m_pInput); }
+    static constexpr uint32_t kSpeakerItem = 4040;
     CChatMgr* Chat() const { return CChatMgr::GetInstance(); }
     void Route(const ChatLine& line) { Chat()->AddChatLine(&line); }
 
@@ -143,10 +152,11 @@ TEST_F(ChatMgrTest, BlacklistedSendersAreNotShownHeardOrBubbled)
     ChatLine whisper = Line(kChatPrivate, "Ann", kAnn, Said("psst"));
     Route(whisper);
     ChatLine shout = Line(kChatLoudspeaker, "Bob", 6, Said("hey"));
+    shout.nPost = int32_t(kSpeakerItem);
     Route(shout);
     EXPECT_EQ(Paragraphs(m_pTop), 0u);
     EXPECT_EQ(Paragraphs(m_pBottom), 0u);
-    EXPECT_TRUE(m_pSpeaker->m_ShownLines.empty());
+    EXPECT_EQ(SpeakerLines(), 0u);
     EXPECT_TRUE(Chat()->GetLastWhisperSender().empty());
     // A friend's whisper is shown and becomes the reply target.
     m_Social.m_ById.clear();
@@ -154,7 +164,7 @@ TEST_F(ChatMgrTest, BlacklistedSendersAreNotShownHeardOrBubbled)
     EXPECT_EQ(Paragraphs(m_pBottom), 1u);
     EXPECT_EQ(Chat()->GetLastWhisperSender(), u"Ann");
     Chat()->ReplyToPrivatePartner();
-    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    EXPECT_EQ(InputTarget(), u"Ann");
 }
 
 TEST_F(ChatMgrTest, ALoudspeakerLineGoesToItsViewAndTheBottomViewRecoloured)
@@ -162,15 +172,18 @@ TEST_F(ChatMgrTest, ALoudspeakerLineGoesToItsViewAndTheBottomViewRecoloured)
     CHUDNotifyMessage none(1004, nullptr, 0);
     none.SetWord(0, 0);
     Chat()->OnBottomMaskChanged(&none);
-    Route(Line(kChatLoudspeaker, "Ann", kAnn,
-               chattest::Document("<Paragraph><String color=\"0xff123456\">0x12345678 hey</String></Paragraph>")));
-    ASSERT_EQ(m_pSpeaker->m_ShownLines.size(), 1u);
+    ChatLine shout = Line(kChatLoudspeaker, "Ann", kAnn,
+                          chattest::Document("<Paragraph><String color=\"0xff123456\">0x12345678 hey</String></Paragraph>"));
+    shout.nPost = int32_t(kSpeakerItem);
+    Route(shout);
+    ASSERT_GE(SpeakerLines(), 1u);
     EXPECT_EQ(Paragraphs(m_pTop), 0u);
     ASSERT_EQ(Paragraphs(m_pBottom), 1u);
     std::string text;
     for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs()[0]->GetElements())
-        if (auto* string = dynamic_cast<CHUDRichLabelString*>(element); string && string->GetChar() == u'h')
+        if (auto* string = dynamic_cast<CHUDRichLabelString*>(element); string && string->GetChar() == u'h') {
             EXPECT_EQ(string->GetColor(), 0x8000FF00u);
+        }
     // The colour code inside the text is a colour code too.
     std::u16string shown;
     for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs()[0]->GetElements())
@@ -201,7 +214,7 @@ TEST_F(ChatMgrTest, OnlyOtherPeoplesLinesPlayTheChannelSound)
         EXPECT_EQ(g_pSoundSampleMgr->GetLastPlayedId(), c.lastSound) << c.channel;
     }
     // The own line offered its target to the input's recent targets.
-    EXPECT_EQ(m_pInput->m_RecentTargets, std::vector<std::u16string>{u"Zed"});
+    EXPECT_EQ(m_pInput->GetRecentTargets(), std::list<std::u16string>{u"Zed"});
 }
 
 // {6, 301, u32 channel, string markup, string target}, after both views
@@ -267,9 +280,9 @@ TEST_F(ChatMgrTest, NameLinksWhisperAskAndOpenTheMenuExceptForTheOwnName)
     ann.m_Text = "Ann";
     own.m_Text = "Me";
     m_pTop->RaiseEvent(1007, [&] { return own; });
-    EXPECT_TRUE(m_pInput->m_PrivateTarget.empty());
+    EXPECT_TRUE(InputTarget().empty());
     m_pTop->RaiseEvent(1007, [&] { return ann; });
-    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    EXPECT_EQ(InputTarget(), u"Ann");
     m_pTop->RaiseEvent(1009, [&] { return own; });
     EXPECT_TRUE(Sent(EMessageRoute::ToServer, 6).empty());
 
@@ -303,9 +316,9 @@ TEST_F(ChatMgrTest, TheOwnPrivateLineToANewPeerOpensItMinimised)
     EXPECT_TRUE(window->IsMinimized());
     EXPECT_FALSE(window->IsVisible());
     EXPECT_TRUE(m_pMini->IsListed("Ann"));
-    ASSERT_EQ(window->m_Lines.size(), 1u);
-    EXPECT_NE(window->m_Lines[0].find("0xffffffff"), std::string::npos);
-    EXPECT_EQ(window->m_Lines[0].find("0xff00ff00"), std::string::npos);
+    ASSERT_EQ(window->GetHistory().size(), 1u);
+    EXPECT_NE(window->GetHistory().front().find("0xffffffff"), std::string::npos);
+    EXPECT_EQ(window->GetHistory().front().find("0xff00ff00"), std::string::npos);
     const auto sent = Sent(EMessageRoute::ToServer, 6);
     ASSERT_EQ(sent.size(), 1u);
     CFields read(sent[0]);
@@ -338,12 +351,57 @@ TEST_F(ChatMgrTest, PastFiftyWindowsTheOldestHiddenUnlistedOneGoes)
     // Closed (unlisted) windows: the oldest goes.
     m_pMini->RemoveEntry("P100");
     m_pMini->RemoveEntry("P101");
-    DlgChatP2P* oldest = Chat()->FindPrivateWindow("P100");
+    const CHUDWindow* oldest = Chat()->FindPrivateWindow("P100");
+    const CHUDWindow* oldestLog = Chat()->FindPrivateWindow("P100")->GetLog();
+    CHUDScreen* screen = oldest->GetScreen();
+    ASSERT_NE(screen, nullptr);
+    const size_t windows = screen->GetTopWindows().size();
+    // A dispatch makes the registrations waiting so far active, and one
+    // after the eviction applies the removals.
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    const size_t listeners = Datalayer::GetInstance()->GetHandlerCount(INLMSG_S2C_PLAYER_LOGOUT);
     open("R", 101.0f);
     EXPECT_EQ(Chat()->GetPrivateWindows().size(), 51u);
     EXPECT_FALSE(Chat()->HasPrivateWindow("P100"));
     EXPECT_TRUE(Chat()->HasPrivateWindow("P101"));
-    EXPECT_TRUE(oldest->m_Lines.empty());
+    // The evicted window went with its log: R's two came, P100's two left, and
+    // no listener of theirs is left behind (ASan sees any use of them).
+    const std::vector<CHUDWindow*>& top = screen->GetTopWindows();
+    EXPECT_EQ(top.size(), windows);
+    EXPECT_EQ(std::count(top.begin(), top.end(), oldest), 0);
+    EXPECT_EQ(std::count(top.begin(), top.end(), oldestLog), 0);
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_S2C_PLAYER_LOGOUT), listeners);
+}
+
+TEST_F(ChatMgrTest, LogoutDestroysThePrivateWindowsWithTheirLogs)
+{
+    WritePrivateLayout();
+    CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenWorld);
+    const size_t windows = screen->GetTopWindows().size();
+    for (const char* name : {"Ann", "Bob", "Cid"}) {
+        ChatLine line = Line(kChatPrivateWindow, name, 1000, Said("x"));
+        line.strTarget = "Me";
+        Route(line);
+    }
+    ASSERT_EQ(Chat()->GetPrivateWindows().size(), 3u);
+    // Each partner: a window and its log.
+    EXPECT_EQ(screen->GetTopWindows().size(), windows + 6);
+    Chat()->FindPrivateWindow("Ann")->Show(true);
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    EXPECT_TRUE(Chat()->GetPrivateWindows().empty());
+    EXPECT_EQ(screen->GetTopWindows().size(), windows);
+    EXPECT_EQ(GetActiveChatP2P(), nullptr);
+    // A login and a new whisper: one window again, not one more each time.
+    for (int round = 0; round < 3; ++round) {
+        Notify(INLMSG_S2C_PLAYER_LOGIN);
+        ChatLine line = Line(kChatPrivateWindow, "Ann", 1000, Said("again"));
+        line.strTarget = "Me";
+        Route(line);
+        EXPECT_EQ(screen->GetTopWindows().size(), windows + 2);
+        Notify(INLMSG_S2C_PLAYER_LOGOUT);
+        EXPECT_EQ(screen->GetTopWindows().size(), windows);
+    }
 }
 
 TEST_F(ChatMgrTest, ViewSettingsAreStoredUnscaled)
@@ -369,7 +427,13 @@ TEST_F(ChatMgrTest, ViewSettingsAreStoredUnscaled)
     Chat()->SaveSettings();
     g_ProfileAccount.SetSetting("ChatViewBottom_Channel", int(kChatTeam));
     Chat()->LoadSettings();
-    EXPECT_EQ(Chat()->GetBottomMask(), kChatTeam);
+    // The channel filter ticks its rows from it: of the filtered channels
+    // only the team's stays, bits of other channels stay set.
+    uint32_t rows = 0;
+    for (uint32_t row : kChatFilterRows)
+        rows |= row;
+    EXPECT_EQ(Chat()->GetBottomMask(), (0xFFFFFFFFu & ~rows) | kChatTeam);
+    EXPECT_EQ(m_pChannel->GetBottomMask(), Chat()->GetBottomMask());
     EXPECT_EQ(m_pBottom->GetRect().y + m_pBottom->GetRect().height, m_pInput->GetRect().y);
     EXPECT_EQ(m_pTop->GetRect().y + m_pTop->GetRect().height, m_pBottom->GetRect().y);
     g_ProfileAccount.Create((m_pBed->GameFolder() + "/other.xml").c_str());
@@ -380,15 +444,24 @@ TEST_F(ChatMgrTest, TheChatServiceAndSlotHooksReachTheManager)
     BindChatWindows();
     ASSERT_NE(GetChatService(), nullptr);
     GetChatService()->SetWhisperTarget("Ann", false);
-    EXPECT_EQ(m_pInput->m_PrivateTarget, u"Ann");
+    EXPECT_EQ(InputTarget(), u"Ann");
     GetChatService()->SendEscape();
     EXPECT_FALSE(GetChatService()->IsInputOpen());
     m_Status.SetOfflineMode(1);
     GetChatService()->OpenInput();
     EXPECT_TRUE(GetChatService()->IsInputOpen());
     ASSERT_TRUE(GetGuiServiceHooks().chatInputInsertSlotLink);
-    GetGuiServiceHooks().chatInputInsertSlotLink(nullptr);
-    EXPECT_EQ(m_pInput->m_nSlotLinks, 1);
+    // Only an item reaches the input, which opens for it.
+    EXPECT_EQ(GetGuiServiceHooks().chatInputInsertSlotLink(nullptr), 0);
+    GetChatService()->SendEscape();
+    ItemImage item{};
+    item.nTemplateId = kSpeakerItem;
+    CItemSlotObject* object = CreateItemSlotObject(&item, 2);
+    ASSERT_NE(object, nullptr);
+    object->AddRef();
+    GetGuiServiceHooks().chatInputInsertSlotLink(object);
+    object->Release();
+    EXPECT_TRUE(GetChatService()->IsInputOpen());
     UnbindChatWindows();
     EXPECT_EQ(GetChatService(), nullptr);
     EXPECT_FALSE(GetGuiServiceHooks().chatInputInsertSlotLink);

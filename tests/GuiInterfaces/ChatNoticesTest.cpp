@@ -133,14 +133,16 @@ TEST_F(ChatNoticesTest, ASystemBulletinGoesWhereItsPlaceFlagsSay)
         EXPECT_EQ(m_pPrompt->GetText()->GetParagraphs().size(), c.prompt);
         EXPECT_EQ(m_pMiddle->GetRoller()->GetMessages().size() - before, c.middle);
         EXPECT_EQ(Paragraphs(m_pBottom), c.bottom);
-        if (c.prompt)
+        if (c.prompt) {
             EXPECT_EQ(ParagraphText(m_pPrompt->GetText(), 0), wide);
+        }
         if (c.middle) {
             EXPECT_EQ(m_pMiddle->GetRoller()->GetMessages().back().text, wide);
             EXPECT_EQ(m_pMiddle->GetRoller()->GetMessages().back().colour, 0xFFFF0000u);
         }
-        if (c.bottom)
+        if (c.bottom) {
             EXPECT_NE(ParagraphText(m_pBottom->GetLabel(), 0).find(wide), std::u16string::npos);
+        }
     }
 }
 

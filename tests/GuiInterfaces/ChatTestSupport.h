@@ -1,8 +1,7 @@
 // The chat windows' bed: the world windows' bed with the chat layouts copied
 // in, channel, title and clan-post rows put in by the test, the player's
 // character record, and the world screen's chat windows made and bound to
-// the chat manager (the windows built beside the manager stand in by their
-// placeholders).
+// the chat manager.
 #pragma once
 
 #include <cstdint>
@@ -14,9 +13,14 @@
 #include "ChatLineFormat.h"
 #include "ChatMgr.h"
 #include "ChatSpec.h"
-#include "ChatWindowPlaceholders.h"
 #include "DialogFactory.h"
+#include "DlgChatChannel.h"
+#include "DlgChatFace.h"
+#include "DlgChatInput.h"
+#include "DlgChatP2P.h"
+#include "DlgChatP2PMin.h"
 #include "DlgChatView.h"
+#include "HUDComboBox.h"
 #include "HUDRes.h"
 #include "HeadGUIMgr.h"
 #include "GuiServices.h"
@@ -65,6 +69,22 @@ public:
         row.iPriority = id;
         std::strcpy(row.szSound, "Sounds\\chat.wav");
         m_Sounds[id] = row;
+    }
+    std::map<uint32_t, ItemTemplate> m_Items;
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override
+    {
+        auto it = m_Items.find(id);
+        return it == m_Items.end() ? nullptr : &it->second;
+    }
+    // A loudspeaker item: its colour style and how long its line shows.
+    void AddLoudspeaker(uint32_t id, int32_t colourStyle, int32_t seconds)
+    {
+        ItemTemplate row;
+        std::memset(static_cast<void*>(&row), 0, sizeof(row));
+        row.nTemplateId = id;
+        row.iReuseA = colourStyle;
+        row.iReuseC = seconds;
+        m_Items[id] = row;
     }
     const MapData* GetMapData(uint32_t id) const override
     {
@@ -145,12 +165,13 @@ struct ChatWindows {
     DlgChatP2PMin* mini = nullptr;
 };
 
-template <typename T>
-T* PlaceChatWindow(T* window, const char* name, CHUDScreen* screen)
+// The whisper target the input shows: none unless its channel is the
+// private one.
+inline std::u16string InputTarget(const DlgChatInput* input)
 {
-    window->SetWindowName(name);
-    screen->AddWindow(window);
-    return window;
+    if (input->GetChannelFlag() != uint32_t(kChatPrivate))
+        return u"";
+    return input->GetTargetCombo()->GetText();
 }
 
 // The chat windows on the world screen (their layouts already written to
@@ -162,10 +183,11 @@ inline bool MakeChatWindows(ChatWindows& windows)
     windows.bottom = LoadUi<DlgChatView>("DlgChat_Bottom.xml", world);
     if (!windows.top || !windows.bottom)
         return false;
-    windows.input = PlaceChatWindow(new DlgChatInput(), "DlgChat_Input", world);
-    windows.channel = PlaceChatWindow(new DlgChatChannel(), "DlgChat_Channel", world);
-    PlaceChatWindow(new DlgChatFace(), "DlgChat_Face", world);
-    windows.mini = PlaceChatWindow(new DlgChatP2PMin(), "DlgChat_P2p_Mini", world);
+    windows.input = LoadUi<DlgChatInput>("DlgChat_Input.xml", world);
+    windows.channel = LoadUi<DlgChatChannel>("DlgChat_Channel.xml", world);
+    windows.mini = LoadUi<DlgChatP2PMin>("DlgChat_P2p_Mini.xml", world);
+    if (!windows.input || !windows.channel || !windows.mini || !LoadUi<DlgChatFace>("DlgChat_Face.xml", world))
+        return false;
     windows.input->SetPos(HUD_POSITION(0, 700));
     windows.input->SetSize(HUD_SIZE(300, 30));
     return CChatMgr::GetInstance()->Load() == 1;
@@ -173,7 +195,10 @@ inline bool MakeChatWindows(ChatWindows& windows)
 
 inline const char* const kChatLayouts[] = {"DlgChat_Top.xml",     "DlgChat_Bottom.xml",   "MenuChat.xml",
                                            "MenuChatRightClick.xml", "DlgSystem_Prompt.xml", "DlgMiddlePrompt.xml",
-                                           "DlgBulletin.xml"};
+                                           "DlgBulletin.xml",        "DlgChat_Input.xml",    "DlgChat_ChannelShortCut.xml",
+                                           "MenuChatChannel.xml",    "DlgChat_Channel.xml",  "DlgChat_Face.xml",
+                                           "DlgChat_P2p_Mini.xml",   "MenuChatP2pMin.xml",   "MenuChatP2pMinOther.xml",
+                                           "DlgChat_P2P.xml",        "DlgChat_P2p_Log.xml",  "DlgChat_SpeakerView.xml"};
 
 class ChatTest : public worldtest::WorldWindowTest {
 protected:
@@ -200,7 +225,6 @@ protected:
     {
         HeadGUIMgr::GetInstance()->ClearBubbles();
         CChatMgr::GetInstance()->Reset();
-        ActiveChatP2PSlot() = nullptr;
         g_pSocialitySpec = nullptr;
         WorldWindowTest::TearDown();
     }

@@ -261,7 +261,7 @@ TEST_F(DlgClosePlayersTest, ActionsOnTheSelectedRow)
     chattest::ChatWindows chat;
     ASSERT_TRUE(chattest::MakeChatWindows(chat));
     m_pDialog->GetButton("DlgClosePlayers_BtnChat")->Click();
-    EXPECT_EQ(chat.input->m_PrivateTarget, u"Beta");
+    EXPECT_EQ(chattest::InputTarget(chat.input), u"Beta");
     m_pDialog->GetButton("DlgClosePlayers_BtnTeam")->Click();
     m_pDialog->GetButton("DlgClosePlayers_BtnFriend")->Click();
     m_pDialog->DoMenuAction(4); // no such action

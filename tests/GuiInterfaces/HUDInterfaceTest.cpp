@@ -15,11 +15,14 @@
 #include "ClientAlertMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
+#include "ClientModuleLoad.h"
+#include "Datalayer.h"
 #include "DataTemplate.h"
-#include "GameStatusManage.h"
-#include "GuideManage.h"
 #include "DirectMallPanels.h"
 #include "DirectMallTable.h"
+#include "GameStatusManage.h"
+#include "GuideManage.h"
+#include "GuiFactories.h"
 #include "GuiPlaceholders.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
@@ -32,6 +35,8 @@
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
+#include "InlMsg.h"
+#include "LevelLoadingCtrl.h"
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
@@ -156,6 +161,8 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
     // The chat manager binds the world screen's chat windows first.
     for (const char* layout : chattest::kChatLayouts)
         bed.WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    // The chat windows' controls come from the client's factories.
+    RegisterGuiFactories(*GetFactoryMgr());
     chattest::ChatWindows chat;
     ASSERT_TRUE(chattest::MakeChatWindows(chat));
     CGameStatusManage status;
@@ -195,6 +202,22 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
     }
     EXPECT_EQ(CChatMgr::GetInstance()->GetBottomView(), chat.bottom);
     CChatMgr::GetInstance()->Reset();
+
+    // The loading screen's controller made here listens on the Datalayer: it
+    // goes with the module, before the Datalayer, and the next one made hears
+    // the new Datalayer.
+    ASSERT_TRUE(CLevelLoadingCtrl::HasInstance());
+    const bool loaded = QuenloModuleIsLoaded();
+    QuenloModuleLoad();
+    QuenloModuleUnload();
+    EXPECT_FALSE(CLevelLoadingCtrl::HasInstance());
+    QuenloModuleLoad();
+    CLevelLoadingCtrl::GetInstance();
+    Datalayer::GetInstance()->Dispatch(INLMSG_WORLD_POST_LOADING, nullptr);
+    EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_WORLD_PRE_LOADING), 1u);
+    CLevelLoadingCtrl::DestroyInstance();
+    if (!loaded)
+        QuenloModuleUnload();
 }
 
 // The guide manager's calls, recorded.

@@ -85,16 +85,14 @@ inline bool FeedChatLineInput(ChatLineWorld& world, const uint8_t* data, size_t 
     switch (data[0] % 4) {
     case 0: {
         std::string out;
-        // Only safety is required of the readers here: a peer's content with an
-        // XML declaration inside can still come out as a line that does not parse.
-        if (FormatChatLine(line, out))
-            IsChatDocument(out);
+        if (FormatChatLine(line, out) && !IsChatDocument(out))
+            return false;
         break;
     }
     case 1: {
         std::string out;
-        if (BuildLineMarkup(out, line, 10000))
-            IsChatDocument(out);
+        if (BuildLineMarkup(out, line, 10000) && !IsChatDocument(out))
+            return false;
         break;
     }
     case 2: {

@@ -1,6 +1,7 @@
 // The chat line target's starting inputs (ChatLineInput.h): a team line, a
 // peer's line with links, sprites and colour codes, a gang notice with a
-// coin token, and a chat line message.
+// coin token, a line whose declaration holds a broken byte, and a chat line
+// message.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +18,8 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ChatLineSeeds()
                              "hi</String><ChatFace id=\"3\"/><Item type=\"1\"/></Paragraph></Content>";
     const std::string peer = "<Content><Paragraph><Link id=\"\" customdata=\"9\">go</Link><Sprite src=\"a.spr\"/>"
                              "<String>0x12345678 #coin:12345#</String></Paragraph><Other/></Content>";
+    const std::string declaration = "<?xml version=\"1.0\xc7\" encoding=\"UTF-8\"?><Content><Paragraph>"
+                                    "<-tring color=\"0xff0\"/><Item type=\"1\"/></Paragraph></Content>";
     auto seed = [](uint8_t reader, uint8_t channel, const std::string& text) {
         std::vector<uint8_t> bytes{reader, channel};
         bytes.insert(bytes.end(), text.begin(), text.end());
@@ -42,6 +45,7 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ChatLineSeeds()
             {"peer", seed(0, 9, peer)},
             {"speaker", seed(1, 7, team)},
             {"filter", seed(3, 0, peer)},
+            {"declaration", seed(0, 3, declaration)},
             {"message", message}};
 }
 

@@ -63,12 +63,42 @@ std::u16string FromUtf8(const std::string& text)
 }
 
 // Deep or unparsable markup never reaches the recursive parser.
+// Removes every declaration, processing instruction and comment under the
+// node: a line carries none of its own, and one written back (a declaration
+// with a broken byte in a value) can make the printed line unreadable.
+void StripMarkupDirectives(TiXmlNode* node)
+{
+    for (TiXmlNode* child = node->FirstChild(); child;) {
+        TiXmlNode* next = child->NextSibling();
+        const int type = child->Type();
+        if (type == TiXmlNode::TINYXML_DECLARATION || type == TiXmlNode::TINYXML_UNKNOWN ||
+            type == TiXmlNode::TINYXML_COMMENT)
+            node->RemoveChild(child);
+        else
+            StripMarkupDirectives(child);
+        child = next;
+    }
+}
+
 bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
 {
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
     document.Parse(markup.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    return !document.Error();
+    if (document.Error())
+        return false;
+    // A leading declaration is written back in its one sound form.
+    const TiXmlNode* first = document.FirstChild();
+    const bool declared = first && first->Type() == TiXmlNode::TINYXML_DECLARATION;
+    StripMarkupDirectives(&document);
+    if (declared) {
+        const TiXmlDeclaration declaration("1.0", "UTF-8", "");
+        if (TiXmlNode* root = document.FirstChild())
+            document.InsertBeforeChild(root, declaration);
+        else
+            document.InsertEndChild(declaration);
+    }
+    return true;
 }
 
 std::string PrintDocument(const TiXmlDocument& document)

@@ -6,7 +6,13 @@
 #include "CharData.h"
 #include "ChatLineFormat.h"
 #include "ChatSpec.h"
-#include "ChatWindowPlaceholders.h"
+#include "DlgChatChannel.h"
+#include "DlgChatFace.h"
+#include "DlgChatInput.h"
+#include "DlgChatItemTips.h"
+#include "DlgChatP2P.h"
+#include "DlgChatP2PMin.h"
+#include "DlgChatSpeakerView.h"
 #include "Datalayer.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
@@ -36,7 +42,6 @@
 #include "SpecPointers.h"
 #include "UserProfile.h"
 #include "DlgPlayerHint.h"
-#include "WorldWindowPlaceholders.h"
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -297,9 +302,14 @@ void CChatMgr::ClearChat()
     if (m_pInput)
         m_pInput->Reset();
     m_LastWhisperSender.clear();
-    m_PrivateWindows.clear();
-    if (m_pP2PMini)
+    // The private windows go with their logs; the bar lists none of them.
+    while (!m_PrivateWindows.empty())
+        DestroyPrivateWindow(m_PrivateWindows.begin()->first);
+    m_PrivateActivity.clear();
+    if (m_pP2PMini) {
+        m_pP2PMini->ClearAll();
         m_pP2PMini->SetPos(HUD_POSITION(m_P2PMiniHomeX, m_P2PMiniHomeY));
+    }
     DeleteBulletinTimers();
     HeadGUIMgr::GetInstance()->ClearBubbles();
 }
@@ -505,12 +515,30 @@ void CChatMgr::EvictPrivateWindow()
     }
     if (!chosen)
         return;
-    const std::string name = *chosen;
-    DlgChatP2P* window = FindPrivateWindow(name);
-    window->ClearAll();
-    window->Show(false);
-    m_PrivateWindows.erase(name);
+    DestroyPrivateWindow(std::string(*chosen));
+}
+
+void CChatMgr::DestroyPrivateWindow(const std::string& name)
+{
+    auto it = m_PrivateWindows.find(name);
+    if (it == m_PrivateWindows.end())
+        return;
+    DlgChatP2P* window = it->second;
+    // The name may be the map's own key.
     m_PrivateActivity.erase(name);
+    m_PrivateWindows.erase(it);
+    if (!window)
+        return;
+    for (CHUDWindow* owner = m_pNameMenuOwner; owner; owner = owner->GetParent())
+        if (owner == window) {
+            m_pNameMenuOwner = nullptr;
+            break;
+        }
+    // The window leaves the Datalayer and takes its log with it; a dispatch
+    // under way skips what was unregistered.
+    if (CHUDScreen* screen = window->GetScreen())
+        screen->RemoveWindow(window, false);
+    delete window;
 }
 
 int CChatMgr::OpenPrivateWindow(const std::string& name)
@@ -603,7 +631,7 @@ int CChatMgr::ActivateInput()
 {
     if (!g_pGameStatusSpec || !g_pGameStatusSpec->IsPlaying() || !m_pInput || !m_pInput->IsEnable())
         return 0;
-    m_pInput->SetCollapsed(0);
+    m_pInput->SetCollapsed(false);
     return m_pInput->IsExpanded() ? 1 : 0;
 }
 
@@ -875,7 +903,7 @@ void CChatMgr::OpenInput()
 void CChatMgr::SendEscape()
 {
     if (m_pInput)
-        m_pInput->SetCollapsed(1);
+        m_pInput->SetCollapsed(true);
 }
 
 void CChatMgr::ReplyToPrivatePartner()

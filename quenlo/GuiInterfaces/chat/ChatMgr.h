@@ -195,6 +195,8 @@ public:
 private:
     void AddPrivateWindowLine(const ChatLine& line);
     void EvictPrivateWindow();
+    // Takes the partner's window out of the map and destroys it with its log.
+    void DestroyPrivateWindow(const std::string& name);
     void BringUpPrivateWindow(const std::string& peer, const char* noticeKey);
     void OnBulletinTimer(CTimer* timer);
     void DeleteBulletinTimers();

@@ -2,7 +2,9 @@
 
 #include "ChatMgr.h"
 #include "ChatService.h"
-#include "ChatWindowPlaceholders.h"
+#include "DlgBugleInput.h"
+#include "DlgChatInput.h"
+#include "DlgChatP2P.h"
 #include "DlgSystemPrompt.h"
 #include "GuiServices.h"
 
@@ -37,16 +39,16 @@ void BindChatWindows()
     GuiServiceHooks& hooks = GetGuiServiceHooks();
     hooks.isBugleInputVisible = [] { return g_pDlgBugleInput && g_pDlgBugleInput->IsVisible(); };
     hooks.bugleInsertSlotLink = [](CSlotObject* object) {
-        return g_pDlgBugleInput ? g_pDlgBugleInput->InsertSlotLink(object) : 0;
+        return g_pDlgBugleInput ? g_pDlgBugleInput->InsertItemLink(object) : 0;
     };
     hooks.getActiveChatP2P = []() -> CHUDWindow* { return GetActiveChatP2P(); };
     hooks.chatP2PInsertSlotLink = [](CHUDWindow* window, CSlotObject* object) {
         DlgChatP2P* chat = dynamic_cast<DlgChatP2P*>(window);
-        return chat ? chat->InsertSlotLink(object) : 0;
+        return chat ? chat->InsertItemLink(object) : 0;
     };
     hooks.chatInputInsertSlotLink = [](CSlotObject* object) {
         DlgChatInput* input = CChatMgr::GetInstance()->GetInputDialog();
-        return input ? input->InsertSlotLink(object) : 0;
+        return input ? input->InsertItem(object) : 0;
     };
 }
 

@@ -12,7 +12,7 @@
 #include "HUDStyles.h"
 #include "HUDSystem.h"
 #include "InlMsg.h"
-#include "WorldWindowPlaceholders.h"
+#include "DlgChatSpeakerView.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ClientHUDBinding.h"
+#include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "HUDButton.h"
 #include "HUDInput.h"

@@ -1,0 +1,103 @@
+#include "ChatItemTipPanel.h"
+
+#include <cstring>
+
+#include "DataTemplate.h"
+#include "HUDPicture.h"
+#include "HUDRes.h"
+#include "HUDRichLabel.h"
+#include "SpecPointers.h"
+#include "TipPlaceholders.h"
+
+namespace {
+
+// The talisman record's look item (its third word), 0 for none.
+constexpr size_t kTalismanLookOffset = 8;
+
+uint32_t WordAt(const uint8_t* record, size_t offset)
+{
+    uint32_t value = 0;
+    std::memcpy(&value, record + offset, 4);
+    return value;
+}
+
+} // namespace
+
+int ChatItemTipPanel::OnInitPanel()
+{
+    m_pLabel = dynamic_cast<CHUDRichLabel*>(GetChildByName("DlgChatItemTips_Panel_RblItem"));
+    m_pPicture = dynamic_cast<CHUDPicture*>(GetChildByName("DlgChatItemTips_Panel_PicItem"));
+    if (!m_pLabel || !m_pPicture)
+        return 0;
+    m_MarginX = GetSize().width - m_pLabel->GetSize().width;
+    m_MarginY = GetSize().height - m_pLabel->GetSize().height;
+    return 1;
+}
+
+bool ChatItemTipPanel::SetTip(const std::string& document, uint32_t itemId)
+{
+    if (!m_pLabel || !m_pPicture)
+        return false;
+    m_pLabel->Clear();
+    m_pPicture->Show(false);
+    if (!m_pLabel->AppendContent(document))
+        return false;
+    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(itemId) : nullptr;
+    if (!item)
+        return false;
+    m_pPicture->SetBGStyle(GetHUDRes()->GetBGStyle(item->iIconID));
+    m_pPicture->Show(true);
+    m_pLabel->SetSize(HUD_SIZE(m_pLabel->GetSize().width, m_pLabel->GetContentSize()->height));
+    SetSize(HUD_SIZE(m_pLabel->GetSize().width + m_MarginX, m_pLabel->GetSize().height + m_MarginY));
+    return true;
+}
+
+bool ChatItemTipPanel::ShowEntry(const ITEM_INSTANCE& entry)
+{
+    std::string document;
+    if (!AppendItemEntryHint(document, &entry, m_TipFlag, 0))
+        return false;
+    return SetTip(document, entry.nTemplateId);
+}
+
+bool ChatItemTipPanel::ShowTemplate(uint32_t templateId)
+{
+    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
+    std::string document;
+    if (!item || !AppendItemTemplateHint(document, item, nullptr))
+        return false;
+    return SetTip(document, templateId);
+}
+
+bool ChatItemTipPanel::ShowTalisman(const ITEM_INSTANCE& entry, const uint8_t* talisman)
+{
+    std::string document;
+    if (!AppendTalismanItemHint(document, &entry, talisman, m_TipFlag))
+        return false;
+    const uint32_t look = WordAt(talisman, kTalismanLookOffset);
+    return SetTip(document, look != 0 ? look : entry.nTemplateId);
+}
+
+bool ChatItemTipPanel::ShowRecordB(const uint8_t* record)
+{
+    std::string document;
+    if (!AppendItemRecordHintB(document, record))
+        return false;
+    return SetTip(document, WordAt(record, 4));
+}
+
+bool ChatItemTipPanel::ShowRecordC(const uint8_t* record)
+{
+    std::string document;
+    if (!AppendItemRecordHintC(document, record))
+        return false;
+    return SetTip(document, WordAt(record, 40));
+}
+
+bool ChatItemTipPanel::ShowPartner(const ITEM_INSTANCE& entry, const uint8_t* partner)
+{
+    std::string document;
+    if (!AppendFellowItemHint(document, &entry, partner, m_TipFlag))
+        return false;
+    return SetTip(document, entry.nTemplateId);
+}
