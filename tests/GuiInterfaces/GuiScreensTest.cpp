@@ -320,7 +320,10 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgMessage_IDLink.xml", "DlgSystem.xml",        "DlgIntonate.xml",     "DlgPlayerHint.xml",
         "DlgClosePlayers.xml",   "DlgChar_Head.xml",     "Dlg_Equipment_Life.xml", "DlgMiddlePromptb.xml",
         "DlgChat_Top.xml",       "DlgChat_Bottom.xml",   "DlgSystem_Prompt.xml", "DlgMiddlePrompt.xml",
-        "DlgBulletin.xml"};
+        "DlgBulletin.xml",
+        "DlgAction.xml",         "DlgVrfyCode.xml",      "DlgVrfyPic.xml"};
+    // The action window's slot panel has a layout of its own.
+    bed.WriteFile("HUD/DlgAction_pnl.xml", LoginLayout("DlgAction_pnl.xml"));
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
