@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
 #include <tinyxml.h>
 
@@ -169,8 +168,7 @@ void StartPictureDownload(DlgVerifyPic::SharedState& shared, AnswerEntry& entry)
 } // namespace
 
 DlgVerifyPic::DlgVerifyPic()
-    : CHUDDialog(nullptr, -1, HUD_RECT()), m_Random(uint32_t(std::time(nullptr))),
-      m_pShared(std::make_unique<SharedState>())
+    : CHUDDialog(nullptr, -1, HUD_RECT()), m_pShared(std::make_unique<SharedState>())
 {
     g_pDlgVerifyPic = this;
     Datalayer* events = Datalayer::GetInstance();
@@ -311,7 +309,7 @@ std::string DlgVerifyPic::MakeAnswerAddress(const char* base, uint32_t playerWor
 
 void DlgVerifyPic::RequestQuestion(uint32_t verifyId)
 {
-    m_nRotation = int32_t(m_Random() & 0x7FFF);
+    m_nRotation = RandomRange(0, 0x7FFF, true); // the generator seeded with the time
     MoveToRandomPos();
     if (m_hQuestionThread)
         return;

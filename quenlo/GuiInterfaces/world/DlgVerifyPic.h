@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -113,6 +112,5 @@ private:
     uint32_t m_nVerifyId = 0;
     int32_t m_nRetries = 0;
     int32_t m_nRotation = 0;
-    std::minstd_rand m_Random;
     std::unique_ptr<SharedState> m_pShared;
 };
