@@ -71,6 +71,8 @@ protected:
     {
         g_pSaleAgentSpec = nullptr;
         WorldWindowTest::TearDown();
+        // Before the replies its handler reads go with the fixture.
+        m_pServer.reset();
     }
     void Serve(HttpFixtureServer::Handler handler)
     {
@@ -579,39 +581,36 @@ TEST_F(DlgVerifyPicTest, TheVerdictAndALogout)
     EXPECT_EQ(m_pPic->GetPictures()[0]->GetTexture(), nullptr);
 }
 
-TEST_F(DlgVerifyPicTest, AWindowDestroyedMidDownloadWaitsForItsThreads)
+// The window destroyed while the question, or once it came the pictures,
+// are on their way: the transfers are cut short and joined.
+TEST_F(DlgVerifyPicTest, AWindowDestroyedMidQuestionWaitsForItsThread)
 {
-    const struct {
-        const char* what;
-        bool inPictures; // the question arrived; the pictures are on their way
-    } cases[] = {{"question", false}, {"pictures", true}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        if (!m_pPic)
-            m_pPic = LoadWorld<DlgVerifyPic>("DlgVrfyPic.xml");
-        ASSERT_NE(m_pPic, nullptr);
-        const bool inPictures = c.inPictures;
-        Serve([this, inPictures](const std::string& request) {
-            const bool question = PathOf(request).rfind("/imageCreate.php", 0) == 0;
-            if (question && inPictures)
-                return FixtureReply{200, "<query question=\"q\"><row answer=\"a\"/><row answer=\"b\"/></query>"};
-            return FixtureReply{200, question ? "<query question=\"q\"/>" : m_Png, "", 20000};
-        });
-        Require(1, 1);
-        if (inPictures) {
-            m_pPic->WaitForDownloads();
-            m_pPic->CollectDownloads();
-            ASSERT_GT(m_pPic->RunningPictureDownloads(), 0);
-        } else {
-            ASSERT_TRUE(m_pPic->IsQuestionRunning());
-        }
-        const auto start = std::chrono::steady_clock::now();
-        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pPic, true);
-        m_pPic = nullptr;
-        EXPECT_EQ(g_pDlgVerifyPic, nullptr);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
-        m_pServer.reset();
-    }
+    Serve([](const std::string&) { return FixtureReply{200, "<query question=\"q\"/>", "", 20000}; });
+    Require(1, 1);
+    ASSERT_TRUE(m_pPic->IsQuestionRunning());
+    const auto start = std::chrono::steady_clock::now();
+    GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pPic, true);
+    m_pPic = nullptr;
+    EXPECT_EQ(g_pDlgVerifyPic, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
+}
+
+TEST_F(DlgVerifyPicTest, AWindowDestroyedMidPicturesWaitsForItsThreads)
+{
+    Serve([this](const std::string& request) {
+        if (PathOf(request).rfind("/imageCreate.php", 0) == 0)
+            return FixtureReply{200, "<query question=\"q\"><row answer=\"a\"/><row answer=\"b\"/></query>"};
+        return FixtureReply{200, m_Png, "", 20000};
+    });
+    Require(1, 1);
+    m_pPic->WaitForDownloads();
+    m_pPic->CollectDownloads();
+    ASSERT_EQ(m_pPic->RunningPictureDownloads(), 2);
+    const auto start = std::chrono::steady_clock::now();
+    GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pPic, true);
+    m_pPic = nullptr;
+    EXPECT_EQ(g_pDlgVerifyPic, nullptr);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15));
 }
 
 } // namespace
