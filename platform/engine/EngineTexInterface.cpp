@@ -346,6 +346,22 @@ LTRESULT CEngineTexInterface::CreateEmptyTexture(HTEXTURE* texture, uint32_t wid
     return LT_OK;
 }
 
+LTRESULT CEngineTexInterface::FindTexture(HTEXTURE* texture, const void* bytes, uint32_t count)
+{
+    if (!texture)
+        return LT_INVALIDPARAMS;
+    *texture = nullptr;
+    if (!bytes || count == 0)
+        return LT_INVALIDPARAMS;
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    std::vector<uint8_t> image(first, first + count);
+    uint32_t width = 0, height = 0;
+    std::vector<uint8_t> texels;
+    if (!DecodeImage(image, &width, &height, &texels) || width == 0 || height == 0)
+        return LT_INVALIDDATA;
+    return CreateTextureEx(texture, TEXFMT_ARGB8888, 0, texels.data(), width, height, 1);
+}
+
 bool CEngineTexInterface::IsRenderTarget(HTEXTURE texture, uint32_t* width, uint32_t* height) const
 {
     std::lock_guard<std::mutex> guard(m_Lock);

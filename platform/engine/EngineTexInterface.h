@@ -50,6 +50,7 @@ public:
     LTRESULT GetTextureDims(HTEXTURE texture, uint32_t* width, uint32_t* height) override;
     LTRESULT ReleaseTexture(HTEXTURE texture) override;
     LTRESULT CreateEmptyTexture(HTEXTURE* texture, uint32_t width, uint32_t height, uint32_t renderTarget) override;
+    LTRESULT FindTexture(HTEXTURE* texture, const void* bytes, uint32_t count) override;
 
     // Inside the engine: where the composition of layers is logged.
     void SetRecord(CEngineClientState* record) { m_pRecord = record; }

@@ -321,10 +321,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgClosePlayers.xml",   "DlgChar_Head.xml",      "Dlg_Equipment_Life.xml",  "DlgMiddlePromptb.xml",
         "DlgChat_Top.xml",       "DlgChat_Bottom.xml",    "DlgSystem_Prompt.xml",    "DlgMiddlePrompt.xml",
         "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
-        "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml"};
+        "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml",
+        "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml"};
     // The panels and menus those windows load with them.
     for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
-                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml"})
+                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml"})
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)

@@ -108,6 +108,40 @@ TEST_F(EngineDrawTest, ImageFilesBecomeTexelsTopRowFirst)
     EXPECT_EQ(m_pTextures->CreateTextureFromFile(&missing, "Art\\Junk.bmp"), LT_INVALIDDATA);
 }
 
+TEST_F(EngineDrawTest, ImagesInMemoryBecomeTexturesOfTheirOwn)
+{
+    const std::string bmp = Bitmap();
+    HTEXTURE first = nullptr, second = nullptr;
+    ASSERT_EQ(m_pTextures->FindTexture(&first, bmp.data(), uint32_t(bmp.size())), LT_OK);
+    ASSERT_EQ(m_pTextures->FindTexture(&second, bmp.data(), uint32_t(bmp.size())), LT_OK);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(m_Engine.GetLiveTextureCount(), 2);
+    CTextureSnapshot snapshot;
+    ASSERT_TRUE(m_Engine.GetTexture(first, &snapshot));
+    EXPECT_EQ(snapshot.m_Width, 2u);
+    EXPECT_EQ(snapshot.m_Height, 2u);
+    EXPECT_EQ(TexelAt(snapshot, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(TexelAt(snapshot, 1, 1), 0xFFFFFFFFu);
+    char name[16];
+    EXPECT_EQ(m_pTextures->GetTextureFileName(first, name, sizeof(name)), LT_NOTFOUND);
+    EXPECT_EQ(m_pTextures->ReleaseTextureB(first), LT_OK);
+    EXPECT_EQ(m_pTextures->ReleaseTextureB(second), LT_OK);
+    EXPECT_EQ(m_Engine.GetLiveTextureCount(), 0);
+
+    // Bytes that are no image, a cut image and no bytes give no texture.
+    const struct {
+        std::string bytes;
+        LTRESULT result;
+    } cases[] = {{"<html>missing</html>", LT_INVALIDDATA}, {bmp.substr(0, 20), LT_INVALIDDATA}, {"", LT_INVALIDPARAMS}};
+    for (const auto& c : cases) {
+        HTEXTURE none = reinterpret_cast<HTEXTURE>(uintptr_t(1));
+        EXPECT_EQ(m_pTextures->FindTexture(&none, c.bytes.data(), uint32_t(c.bytes.size())), c.result);
+        EXPECT_EQ(none, nullptr);
+    }
+    EXPECT_EQ(m_pTextures->FindTexture(nullptr, bmp.data(), uint32_t(bmp.size())), LT_INVALIDPARAMS);
+    EXPECT_EQ(m_Engine.GetLiveTextureCount(), 0);
+}
+
 TEST_F(EngineDrawTest, FileTexturesAreSharedAndKeepTheirNames)
 {
     Write("Art/Tile.bmp", Bitmap());

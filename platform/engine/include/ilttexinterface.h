@@ -59,6 +59,11 @@ public:
     // (ILTClient::BeginRenderTarget). Released as any other texture.
     virtual LTRESULT CreateEmptyTexture(HTEXTURE* texture, uint32_t width, uint32_t height,
                                         uint32_t renderTarget) = 0;
+    // A texture decoded from an image held in memory (any format the
+    // engine's image loader reads), with one reference for the caller;
+    // LT_OK, or LT_INVALIDDATA with a null texture for bytes that are no
+    // image.
+    virtual LTRESULT FindTexture(HTEXTURE* texture, const void* bytes, uint32_t count) = 0;
 
 protected:
     ~ILTTexInterface() = default;

@@ -3,8 +3,8 @@
 // windows, the guide window's help pages ("Quest and guide windows"), the
 // shortcut bar's function buttons and PK-mode switch ("Skill windows"), the
 // bag items and the team-size tooltip ("Item windows", "Tooltips") and the
-// pet bar's dismissal ("Option windows and player panels"). Each keeps what
-// a test reads back.
+// pet bar's dismissal and the action window's slot panel ("Option windows
+// and player panels"). Each keeps what a test reads back.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 
 #include "HUDDialog.h"
+#include "HUDPanel.h"
 
 // The quit-to-desktop countdown dialog ("DlgQuit.xml"): its texts, its
 // countdown and its opening; the countdown itself is the login windows'.
@@ -117,3 +118,25 @@ inline bool& SpellWindowShowsTalismanPage()
     static bool shown = false;
     return shown;
 }
+
+class CHUDSlot;
+struct ActionTemplate;
+
+// The action window's slot panel ("DlgAction_pnl.xml", "Option windows and
+// player panels"): the slots by action id, the running of an action and the
+// icon of action 7. Keeps the slots a test gives it, the last action run
+// and the last icon set.
+class PanelAction : public CHUDPanel {
+public:
+    explicit PanelAction(CHUDDialog* parent) : CHUDPanel(parent) {}
+    CHUDSlot* FindActionSlot(uint32_t actionId)
+    {
+        auto it = m_Slots.find(actionId);
+        return it == m_Slots.end() ? nullptr : it->second;
+    }
+    void DoAction(const ActionTemplate* action) { m_pLastAction = action; }
+    void SetActionIcon(int32_t iconId) { m_nLastIcon = iconId; }
+    std::map<uint32_t, CHUDSlot*> m_Slots;
+    const ActionTemplate* m_pLastAction = nullptr;
+    int32_t m_nLastIcon = -1;
+};
