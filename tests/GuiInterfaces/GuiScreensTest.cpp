@@ -320,12 +320,16 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgMessage_IDLink.xml", "DlgSystem.xml",        "DlgIntonate.xml",     "DlgPlayerHint.xml",
         "DlgClosePlayers.xml",   "DlgChar_Head.xml",     "Dlg_Equipment_Life.xml", "DlgMiddlePromptb.xml",
         "DlgChat_Top.xml",       "DlgChat_Bottom.xml",   "DlgSystem_Prompt.xml", "DlgMiddlePrompt.xml",
-        "DlgBulletin.xml"};
+        "DlgBulletin.xml",
+        "DlgChar_Buff.xml",
+        "DlgPlayerView.xml"};
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
                           built.count(row.szLayout) ? LoginLayout(row.szLayout) : Layout(Stem(row.szLayout)));
     bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, Layout(Stem(kNarrowShortcutBarLayout)));
+    // The player view's equipment page.
+    bed.WriteFile("HUD/DlgPlayerView_Equipment.xml", LoginLayout("DlgPlayerView_Equipment.xml"));
     RegisterGuiFactories(*GetFactoryMgr());
     auto* screen = new ScreenWorld();
     GetWindowManager()->AddScreen(screen);

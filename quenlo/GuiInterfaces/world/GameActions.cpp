@@ -9,7 +9,9 @@
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "DataTemplate.h"
+#include "BuffSpec.h"
 #include "GangSpec.h"
+#include "HUDSystem.h"
 #include "HUDWindow.h"
 #include "ItemDAO.h"
 #include "HUDMessageBox.h"
@@ -19,9 +21,12 @@
 #include "KyvText.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
+#include "SpellSpec.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
+#include "WorldPlaceholders.h"
 #include "iltclient.h"
 
 namespace {
@@ -29,6 +34,15 @@ namespace {
 constexpr uint32_t kActionMessageTradeTooFar = 15110;
 constexpr uint32_t kActionRelationFriend = 0x2;
 constexpr float kActionTradeReach = 1000.0f;
+constexpr uint32_t kActionCastGroup = 10;
+constexpr int32_t kActionPassiveEffect = 14;
+constexpr int32_t kActionTalismanCategory = 7;
+constexpr uint32_t kActionTalismanBuff = 300008;
+constexpr uint32_t kActionCooldownLimit = 2001;
+constexpr uint32_t kActionMessageCooling = 700;
+constexpr uint32_t kActionMessageTalismanState = 17550;
+constexpr uint32_t kActionGuideCast = 55;
+constexpr int kActionAltKey = 18;
 
 // The own character name: the record's text at byte 16, cut at its field.
 std::string ActionOwnName()
@@ -213,4 +227,41 @@ CHUDWindow* PickFreeSlot(CHUDWindow* const* slots, int32_t count)
         }
     }
     return picked;
+}
+
+int32_t CheckSpellCastable(uint32_t spellId)
+{
+    if (!g_pSpellSpec || !g_pDataTemplate || !g_pSpellSpec->IsSpellLearned(spellId))
+        return 2;
+    const SpellTemplate* spell = g_pDataTemplate->GetSpellTemplate(spellId);
+    if (!spell || spell->iEffectTypeA == kActionPassiveEffect)
+        return 2;
+    if (spell->iSpellCategory == kActionTalismanCategory && IsWornTalismanSpell(spellId)) {
+        const bool buffed = g_pBuffSpec && g_pServerObjectMgr &&
+                            g_pBuffSpec->FindBuff(uint64_t(g_pServerObjectMgr->GetPlayerId()), kActionTalismanBuff);
+        if (!buffed && !IsSpellWindowInTalismanState())
+            return 3;
+    }
+    return g_pSpellSpec->GetCooldownRemaining(spellId) < kActionCooldownLimit ? 1 : 4;
+}
+
+bool CastSpell(uint32_t spellId)
+{
+    switch (CheckSpellCastable(spellId)) {
+    case 1:
+        break;
+    case 4:
+        CSystemMessage::GetInstance()->ShowById(kActionMessageCooling);
+        return false;
+    case 3:
+        CSystemMessage::GetInstance()->ShowById(kActionMessageTalismanState);
+        return false;
+    default:
+        return false;
+    }
+    const bool alt = GetHUDSystem() && GetHUDSystem()->IsKeyDown(kActionAltKey);
+    CShellMessage(kActionCastGroup, g_pLTClient).U32(spellId).Bits(alt ? 1 : 0, 1).ToServer(0);
+    const SpellTemplate* spell = g_pDataTemplate->GetSpellTemplate(spellId);
+    CGuideSystem::GetInstance()->FireEvent(kActionGuideCast, uint32_t(spell->iNodeId), nullptr);
+    return true;
 }

@@ -24,6 +24,15 @@ int32_t ConfirmDeleteFriend(const char* name);
 // (or the object is unknown). Nothing for id 0.
 void SendTradeInvite(uint64_t objectId);
 void SendTradeInviteByName(const char* name);
+// Whether the spell may be cast now: 1 yes, 2 not learned, no template or a
+// passive effect (type 14), 3 a talisman spell of a worn talisman outside
+// the talisman state, 4 still cooling down (more than 2000 ms left).
+int32_t CheckSpellCastable(uint32_t spellId);
+// Casts when CheckSpellCastable allows it: the engine message {10, spell,
+// 1 bit Alt held} and guide event 55 with the spell's node; else system
+// message 700 for the cool-down, 17550 for the talisman state. True when
+// sent.
+bool CastSpell(uint32_t spellId);
 // {6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, source kind, index, target kind,
 // index}.
 void SendShortcutSet(int32_t sourceKind, int32_t sourceIndex, int32_t targetKind, int32_t targetIndex);

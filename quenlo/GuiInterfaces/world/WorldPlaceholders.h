@@ -2,14 +2,16 @@
 // of windows that other work builds: the logout countdown of the login
 // windows, the guide window's help pages ("Quest and guide windows"), the
 // shortcut bar's function buttons and PK-mode switch ("Skill windows"), the
-// bag items and the team-size tooltip ("Item windows", "Tooltips") and the
-// pet bar's dismissal ("Option windows and player panels"). Each keeps what
+// bag items, the worn talismans' spells and the team-size tooltip ("Item
+// windows", "Tooltips"), the spell window's talisman state ("Skill windows")
+// and the pet bar's dismissal ("Option windows and player panels"). Each keeps what
 // a test reads back.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "HUDDialog.h"
 
@@ -74,10 +76,12 @@ inline void DismissPet()
     ++PetDismissCount();
 }
 
-// A bag item found by its uid: its name and its duration in seconds.
+// A bag item found by its uid: its name, its duration in seconds and its
+// item template.
 struct BagItemView {
     std::string strName;
     int64_t nDuration = 0;
+    uint32_t nTemplateId = 0;
 };
 inline std::map<std::string, BagItemView>& BagItemsByUid()
 {
@@ -89,10 +93,34 @@ inline const BagItemView* FindBagItemByUid(const std::string& uid)
     auto it = BagItemsByUid().find(uid);
     return it == BagItemsByUid().end() ? nullptr : &it->second;
 }
+// The bag slot holding the item rebuilds its tooltip; the uids asked for.
+inline std::vector<std::string>& BagTipsRefreshed()
+{
+    static std::vector<std::string> uids;
+    return uids;
+}
+inline void RefreshBagItemTips(const std::string& uid)
+{
+    BagTipsRefreshed().push_back(uid);
+}
 
 // The team-size tooltip of a team of n; none yet.
 inline std::u16string MakeTeamSizeTips(int32_t members)
 {
     (void)members;
     return std::u16string();
+}
+
+// Whether one of the worn talismans (equipment slot type 11) names the
+// spell; none are read yet ("Item windows").
+inline bool IsWornTalismanSpell(uint32_t spellId)
+{
+    (void)spellId;
+    return false;
+}
+// Whether the spell window is in its talisman state (talisman flag set, page
+// state 2 or 4); the spell window is not built yet ("Skill windows").
+inline bool IsSpellWindowInTalismanState()
+{
+    return false;
 }
