@@ -173,6 +173,9 @@ void HeadGUIMgr::ReadStyles()
 
 bool HeadGUIMgr::Init()
 {
+    // The style sheets may have been loaded again since the colours were
+    // last read.
+    m_bStylesRead = false;
     ReadStyles();
     CHUDSystem* system = GetHUDSystem();
     if (!m_pText)
