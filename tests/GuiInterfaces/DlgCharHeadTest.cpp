@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 
 #include <DataRecords.h>
 
@@ -14,9 +15,11 @@
 #include "HUDLabel.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
+#include "HUDModelPicture.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
 #include "PlayerStatus.h"
+#include "ShellPlaceholders.h"
 #include "TeamManage.h"
 #include "WorldPlaceholders.h"
 #include "WorldRecords.h"
@@ -50,6 +53,17 @@ class CPetData final : public CDataTemplate {
 public:
     NpcTemplate m_Npc{};
     const NpcTemplate* GetNpcTemplate(uint32_t id) const override { return id == 5 ? &m_Npc : nullptr; }
+    // The hang-up item 60 names keyword 9.
+    ItemTemplate m_Item{};
+    KeyWord m_Place{};
+    std::map<uint32_t, MapData> m_Maps;
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override { return id == 60 ? &m_Item : nullptr; }
+    const KeyWord* GetKeyWord(uint32_t id) const override { return id == 9 ? &m_Place : nullptr; }
+    const MapData* GetMapData(uint32_t id) const override
+    {
+        auto it = m_Maps.find(id);
+        return it == m_Maps.end() ? nullptr : &it->second;
+    }
 };
 
 class CPetMisc final : public CMiscSpec {
@@ -410,6 +424,74 @@ TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
     answer(longUid.c_str(), 1);
     EXPECT_EQ(m_pHead->GetHangupRemaining(), 0);
     BagItemsByUid().clear();
+}
+
+TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
+{
+    BagItemsByUid()["uid-3"] = BagItemView{"Field pass", 600, 60};
+    m_Templates.m_Item.iReuseC = 9;
+    m_Templates.m_Place.nId = 9;
+    std::strncpy(m_Templates.m_Place.szName, "Old mill", sizeof(m_Templates.m_Place.szName) - 1);
+    m_Templates.m_Place.nCamp1MapID = 3;
+    m_Templates.m_Place.nCamp2MapID = 4;
+    m_Templates.m_Place.nCamp3MapID = 5;
+    for (uint32_t map : {3u, 4u, 5u, 8u})
+        m_Templates.m_Maps[map].nMapId = map;
+    CMapMgr* maps = CMapMgr::GetInstance();
+    const struct {
+        uint32_t playerMap;
+        bool spots;
+        int32_t keyword;
+        uint32_t shown; // 0: the big map is not opened
+    } cases[] = {{4, true, 9, 4}, {5, true, 9, 5}, {8, true, 9, 3}, {4, false, 9, 4}, {4, true, 10, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.playerMap << " " << c.spots << " " << c.keyword);
+        m_Objects.m_Player = logintest::MakeChar(7, "Own", 1, 40, c.playerMap);
+        m_Templates.m_Item.iReuseC = c.keyword;
+        m_Templates.m_Place.fX2 = c.spots ? 120.0f : 0.0f;
+        m_Templates.m_Place.fY2 = c.spots ? 340.0f : 0.0f;
+        maps->m_pShownMap = nullptr;
+        maps->m_Marks.clear();
+        BagTipsRefreshed().clear();
+        Notify(INLMSG_HANGUP_RESPONSE, [](IMessageWriter& w) {
+            w.WriteString("uid-3");
+            w.WriteBits(3, 32);
+        });
+        EXPECT_EQ(maps->m_pShownMap ? maps->m_pShownMap->nMapId : 0u, c.shown);
+        // The one spot of the place is marked with its name.
+        ASSERT_EQ(maps->m_Marks.size(), c.spots && c.shown ? 1u : 0u);
+        if (!maps->m_Marks.empty()) {
+            EXPECT_EQ(maps->m_Marks[0].first.x, 120.0f);
+            EXPECT_EQ(maps->m_Marks[0].first.z, 340.0f);
+            EXPECT_EQ(maps->m_Marks[0].second, u"Old mill");
+        }
+        EXPECT_FALSE(m_pHead->IsHangupItem("Field pass"));
+        EXPECT_EQ(BagTipsRefreshed(), (std::vector<std::string>{"uid-3"}));
+    }
+    maps->m_pShownMap = nullptr;
+    maps->m_Marks.clear();
+    BagItemsByUid().clear();
+    BagTipsRefreshed().clear();
+}
+
+TEST_F(DlgCharHeadTest, TheFigureShowsThePlayersModelAndTheBarsAreTemplates)
+{
+    HOBJECT model = m_pBed->Engine().CreateTestObject("own");
+    Notify(INLMSG_S2C_GUI_SERVER_PLAYER, [model](IMessageWriter& w) { w.WriteObject(model); });
+    EXPECT_EQ(m_pHead->GetFigure()->GetModel(), model);
+    EXPECT_TRUE(m_pHead->GetFigure()->GetAnimate());
+    // An empty event leaves the figure as it is.
+    Notify(INLMSG_S2C_GUI_SERVER_PLAYER);
+    EXPECT_EQ(m_pHead->GetFigure()->GetModel(), model);
+    m_pHead->GetFigure()->SetModel(nullptr, false);
+
+    HeadBarTemplate player, npc;
+    ASSERT_TRUE(m_pHead->GetPlayerBarTemplate(player));
+    ASSERT_TRUE(m_pHead->GetNpcBarTemplate(npc));
+    EXPECT_EQ(player.size.width, 60);
+    EXPECT_EQ(player.size.height, 6);
+    EXPECT_EQ(npc.size.width, 48);
+    EXPECT_EQ(npc.size.height, 5);
 }
 
 } // namespace

@@ -322,7 +322,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgChat_Top.xml",       "DlgChat_Bottom.xml",    "DlgSystem_Prompt.xml",    "DlgMiddlePrompt.xml",
         "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
         "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml",
-        "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml"};
+        "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml",          "DlgChar_Buff.xml",
+        "DlgPlayerView.xml"};
     // The panels and menus those windows load with them.
     for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
                              "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml"})
@@ -332,6 +333,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
                           built.count(row.szLayout) ? LoginLayout(row.szLayout) : Layout(Stem(row.szLayout)));
     bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, Layout(Stem(kNarrowShortcutBarLayout)));
+    // The player view's equipment page.
+    bed.WriteFile("HUD/DlgPlayerView_Equipment.xml", LoginLayout("DlgPlayerView_Equipment.xml"));
     RegisterGuiFactories(*GetFactoryMgr());
     auto* screen = new ScreenWorld();
     GetWindowManager()->AddScreen(screen);

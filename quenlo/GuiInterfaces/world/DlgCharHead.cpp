@@ -24,6 +24,7 @@
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDMessageBox.h"
+#include "HUDModelPicture.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
 #include "HUDRes.h"
@@ -37,8 +38,10 @@
 #include "MouseInput.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
@@ -226,7 +229,7 @@ int DlgCharHead::OnInitDialog()
     m_pPbrPetHp = dynamic_cast<CHUDProgressBar*>(find("DlgChar_Head_Pet_Hp"));
     m_pLblPetGrade = dynamic_cast<CHUDLabel*>(find("DlgChar_Head_Pet_Label_GradeValue"));
     m_pBtnPkMode = dynamic_cast<CHUDButton*>(find("DlgChar_Head_BtnPkMode"));
-    m_pMpic = dynamic_cast<CHUDPicture*>(find("DlgChar_Head_Mpic"));
+    m_pMpic = dynamic_cast<CHUDModelPicture*>(find("DlgChar_Head_Mpic"));
     m_pPicPvpSprShowBox = dynamic_cast<CHUDPicture*>(find("DlgChar_Head_PicPVPSprShowBox"));
     m_pPbrPlayerHud = dynamic_cast<CHUDProgressBar*>(find("DlgChar_Head_PbrPlayerHUD"));
     m_pPbrNpcHud = dynamic_cast<CHUDProgressBar*>(find("DlgChar_Head_PbrNpcHud"));
@@ -316,6 +319,31 @@ int DlgCharHead::OnInitDialog()
     }
     m_pPnlPet->Show(false);
     return 1;
+}
+
+namespace {
+
+bool HeadCopyBar(CHUDProgressBar* model, HeadBarTemplate& bar)
+{
+    if (!model)
+        return false;
+    bar.size = model->GetSize();
+    bar.fillRect = model->GetFillRect();
+    bar.frameMode = model->m_FrameMode;
+    bar.imageBarSize = model->m_ImageBarSize;
+    return true;
+}
+
+} // namespace
+
+bool DlgCharHead::GetPlayerBarTemplate(HeadBarTemplate& bar) const
+{
+    return HeadCopyBar(m_pPbrPlayerHud, bar);
+}
+
+bool DlgCharHead::GetNpcBarTemplate(HeadBarTemplate& bar) const
+{
+    return HeadCopyBar(m_pPbrNpcHud, bar);
 }
 
 const CHAR_DATA* DlgCharHead::Record() const
@@ -613,15 +641,32 @@ uint32_t DlgCharHead::OnHangupResponse(uint32_t, IMessageReader* reader)
     char uid[kHeadHangupUidBytes] = {};
     reader->ReadString(uid, sizeof(uid));
     const uint32_t result = reader->ReadBits(32);
-    const BagItemView* item = FindBagItemByUid(std::string(uid, strnlen(uid, sizeof(uid))));
+    const std::string itemUid(uid, strnlen(uid, sizeof(uid)));
+    const BagItemView* item = FindBagItemByUid(itemUid);
     if (!item)
         return 1;
     if (result == 1) {
         m_strHangupName = item->strName;
         m_nHangupStart = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
         m_nHangupDuration = item->nDuration;
+    } else if (result == 3) {
+        ShowHangupPlace(item->nTemplateId);
     }
+    RefreshBagItemTips(itemUid);
     return 1;
+}
+
+void DlgCharHead::ShowHangupPlace(uint32_t itemTemplateId)
+{
+    const ItemTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(itemTemplateId) : nullptr;
+    const KeyWord* place = data ? g_pDataTemplate->GetKeyWord(uint32_t(data->iReuseC)) : nullptr;
+    if (!place)
+        return;
+    CMapMgr* maps = CMapMgr::GetInstance();
+    maps->ShowBigMap(1, g_pDataTemplate->GetMapData(GetNpcMapForPlayer(*place)));
+    if (!HasNpcSpot(*place))
+        return;
+    maps->MarkPosition(GetNpcRandomPosition(*place), HeadWide(place->szName, sizeof(place->szName)));
 }
 
 uint32_t DlgCharHead::OnCharData(uint32_t, IMessageReader*)
@@ -694,10 +739,10 @@ uint32_t DlgCharHead::OnPkModeResult(uint32_t, IMessageReader* reader)
     return 1;
 }
 
-uint32_t DlgCharHead::OnServerPlayer(uint32_t, IMessageReader*)
+uint32_t DlgCharHead::OnServerPlayer(uint32_t, IMessageReader* reader)
 {
-    // The figure shows the player's model once the model picture control is
-    // built; the plain picture shows nothing.
+    if (m_pMpic && reader && reader->Size() > reader->Tell())
+        m_pMpic->SetModel(reader->ReadObject(), true);
     return 1;
 }
 

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "HUDDialog.h"
+#include "HUDGeometry.h"
 
 class CHUDButton;
 class CHUDCheckBox;
 class CHUDLabel;
 class CHUDMenu;
+class CHUDModelPicture;
 class CHUDPicture;
 class CHUDProgressBar;
 class IMessageReader;
@@ -22,6 +24,15 @@ struct CHAR_DATA;
 
 class DlgCharHead;
 inline DlgCharHead* g_pDlgCharHead = nullptr;
+
+// What the HP bars over heads copy of a template bar: its size and its fill
+// layout.
+struct HeadBarTemplate {
+    HUD_SIZE size;
+    HUD_RECT fillRect;
+    uint8_t frameMode = 1;
+    HUD_SIZE imageBarSize;
+};
 
 // The team menu's items and the mode the leader picks.
 enum ECharHeadMenuItem : int32_t {
@@ -52,6 +63,11 @@ public:
     static void ColorName(CHUDLabel* label, uint32_t flags, uint32_t sinValue, const HUDFontStyle* initialFont);
     static bool HasGlobalVar3();
 
+    // The templates of the bars over players and over NPCs and pets; false
+    // when the control is missing.
+    bool GetPlayerBarTemplate(HeadBarTemplate& bar) const;
+    bool GetNpcBarTemplate(HeadBarTemplate& bar) const;
+
     // A choice of the team, pet or PK-mode menu, as the menus raise it.
     void OnTeamMenuChoice(int32_t item);
     void OnPetMenuChoice(int32_t item);
@@ -73,7 +89,7 @@ public:
     CHUDPicture* GetPvpSprite() const { return m_pPicPvpSprShowBox; }
     CHUDPicture* GetPvpRuleMark() const { return m_pPicPvpRule; }
     CHUDPicture* GetCaptainMark() const { return m_pPicCaptain; }
-    CHUDPicture* GetFigure() const { return m_pMpic; }
+    CHUDModelPicture* GetFigure() const { return m_pMpic; }
     CHUDWindow* GetPetPanel() const { return m_pPnlPet; }
     CHUDLabel* GetPetLevelLabel() const { return m_pLblPetGrade; }
     CHUDProgressBar* GetPetHpBar() const { return m_pPbrPetHp; }
@@ -88,6 +104,8 @@ private:
     void RefreshPet();
     void ShowPkMode(int32_t mode);
     void CheckLowHp();
+    // The big map at the hang-up item's place, one of its spots marked.
+    void ShowHangupPlace(uint32_t itemTemplateId);
     const CHAR_DATA* Record() const;
     std::string OwnName() const;
     void UpdateLeaderItems();
@@ -129,8 +147,7 @@ private:
     CHUDProgressBar* m_pPbrPetHp = nullptr;
     CHUDLabel* m_pLblPetGrade = nullptr;
     CHUDButton* m_pBtnPkMode = nullptr;
-    // The figure: a plain picture until the model picture control is built.
-    CHUDPicture* m_pMpic = nullptr;
+    CHUDModelPicture* m_pMpic = nullptr;
     CHUDPicture* m_pPicPvpSprShowBox = nullptr;
     CHUDProgressBar* m_pPbrPlayerHud = nullptr;
     CHUDProgressBar* m_pPbrNpcHud = nullptr;

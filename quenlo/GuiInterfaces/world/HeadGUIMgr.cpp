@@ -21,7 +21,7 @@
 #include "ClientUtilities.h"
 #include "DAOPartner.h"
 #include "DataTemplate.h"
-#include "DialogFactory.h"
+#include "DlgCharHead.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDDrawBatcher.h"
@@ -173,6 +173,9 @@ void HeadGUIMgr::ReadStyles()
 
 bool HeadGUIMgr::Init()
 {
+    // The style sheets may have been loaded again since the colours were
+    // last read.
+    m_bStylesRead = false;
     ReadStyles();
     CHUDSystem* system = GetHUDSystem();
     if (!m_pText)
@@ -351,19 +354,17 @@ void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t curr
 {
     const HUDBGStyle* frame = GetHUDRes()->GetBGStyle(frameStyle);
     const HUDBGStyle* fill = GetHUDRes()->GetBGStyle(fillStyle);
-    CHUDWindow* portrait = FindWorldDialog("DlgChar_Head");
-    if (!m_pHpStamp || !portrait || !frame || !fill)
+    if (!m_pHpStamp || !g_pDlgCharHead || !frame || !fill)
         return;
-    auto* model = dynamic_cast<CHUDProgressBar*>(
-        portrait->FindChildByName(isPlayer ? "DlgChar_Head_PbrPlayerHUD" : "DlgChar_Head_PbrNpcHud"));
     CHUDProgressBar& stamp = *m_pHpStamp;
     HUD_SIZE size = stamp.GetSize();
-    if (model) {
-        size = model->GetSize();
+    HeadBarTemplate model;
+    if (isPlayer ? g_pDlgCharHead->GetPlayerBarTemplate(model) : g_pDlgCharHead->GetNpcBarTemplate(model)) {
+        size = model.size;
         stamp.SetSize(size);
-        stamp.SetFillRect(model->GetFillRect());
-        stamp.m_FrameMode = model->m_FrameMode;
-        stamp.m_ImageBarSize = model->m_ImageBarSize;
+        stamp.SetFillRect(model.fillRect);
+        stamp.m_FrameMode = model.frameMode;
+        stamp.m_ImageBarSize = model.imageBarSize;
     }
     stamp.SetBGStyle(frame);
     stamp.SetImageBarStyle(fill);

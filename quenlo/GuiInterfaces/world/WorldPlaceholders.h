@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "HUDDialog.h"
 #include "HUDPanel.h"
@@ -75,10 +76,12 @@ inline void DismissPet()
     ++PetDismissCount();
 }
 
-// A bag item found by its uid: its name and its duration in seconds.
+// A bag item found by its uid: its name, its duration in seconds and its
+// item template.
 struct BagItemView {
     std::string strName;
     int64_t nDuration = 0;
+    uint32_t nTemplateId = 0;
 };
 inline std::map<std::string, BagItemView>& BagItemsByUid()
 {
@@ -89,6 +92,16 @@ inline const BagItemView* FindBagItemByUid(const std::string& uid)
 {
     auto it = BagItemsByUid().find(uid);
     return it == BagItemsByUid().end() ? nullptr : &it->second;
+}
+// The bag slot holding the item rebuilds its tooltip; the uids asked for.
+inline std::vector<std::string>& BagTipsRefreshed()
+{
+    static std::vector<std::string> uids;
+    return uids;
+}
+inline void RefreshBagItemTips(const std::string& uid)
+{
+    BagTipsRefreshed().push_back(uid);
 }
 
 // The team-size tooltip of a team of n; none yet.
