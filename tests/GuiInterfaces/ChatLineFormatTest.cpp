@@ -227,8 +227,9 @@ TEST_F(ChatLineFormatTest, HostileContentNeverGivesALineThatDoesNotParse)
         SCOPED_TRACE(c.what);
         std::string out;
         // Even unfiltered the formatter prints no directive back.
-        if (FormatChatLine(Line(kChatTeam, "Ann", kAnn, c.content), out))
+        if (FormatChatLine(Line(kChatTeam, "Ann", kAnn, c.content), out)) {
             EXPECT_TRUE(parses(out)) << out;
+        }
         std::string filtered = c.content;
         if (c.kept.empty()) {
             EXPECT_FALSE(FilterPeerContent(filtered));

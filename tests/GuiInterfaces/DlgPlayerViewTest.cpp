@@ -135,10 +135,12 @@ TEST_F(DlgPlayerViewTest, TheAnswerNamesThePlayerAndPlacesTheVipMarks)
         EXPECT_EQ(Caption(), caption);
         EXPECT_EQ(m_pView->GetPellixVipPicture()->IsVisible(), c.pellixShown);
         EXPECT_EQ(m_pView->GetGameVipPicture()->IsVisible(), c.gameShown);
-        if (c.pellixShown)
+        if (c.pellixShown) {
             EXPECT_EQ(m_pView->GetPellixVipPicture()->GetPos().x, marker);
-        if (c.gameShown)
+        }
+        if (c.gameShown) {
             EXPECT_EQ(m_pView->GetGameVipPicture()->GetPos().x, c.gameX);
+        }
     }
     EXPECT_EQ(m_pPanel->GetStarRefreshes(), 4u);
     // Nothing viewed: the caption is cleared and the dialog hides.

@@ -278,11 +278,12 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
     // The only boxes on the way: the server list's question and the login
     // window's progress.
     for (const std::string& line : PlayerLines())
-        if (line.compare(0, 4, "box ") == 0)
+        if (line.compare(0, 4, "box ") == 0) {
             EXPECT_TRUE(line == "box \"Enter this server?\"" || line == "box \"Logging in...\"" ||
                         line == "box \"Connecting to the login server...\"" ||
                         line == "box \"Connecting to the game server...\"")
                 << line;
+        }
     ExpectNoPasswordAnywhere();
 }
 
