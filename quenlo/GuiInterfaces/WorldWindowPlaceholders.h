@@ -1,7 +1,9 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the currency exchange and the mission map (by
 // the script functions, through Instance()), the bag (by the talisman
-// charging) and the direct-mall panel (by the side-panel manager). Plain
+// charging), the direct-mall panel (by the side-panel manager), and the PvP
+// revenge list, the duel window and the gang's post names (by the chat
+// manager). Plain
 // dialogs that their layouts fill; the
 // operations record their calls.
 #pragma once
@@ -95,3 +97,43 @@ public:
     void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
     std::vector<uint32_t> m_ShownMaps;
 };
+
+// The PvP revenge list ("Invitations, team frames, revenge list and the
+// sociality window").
+class DlgPVPRevenge;
+inline DlgPVPRevenge* g_pDlgPVPRevenge = nullptr;
+class DlgPVPRevenge : public CHUDDialog {
+public:
+    DlgPVPRevenge() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPVPRevenge = this; }
+    ~DlgPVPRevenge() override
+    {
+        if (g_pDlgPVPRevenge == this)
+            g_pDlgPVPRevenge = nullptr;
+    }
+    // PLACEHOLDER: runs the transport of the row with that key; recorded.
+    void TransportByKey(int32_t key) { m_Transports.push_back(key); }
+    std::vector<int32_t> m_Transports;
+};
+
+// The duel window ("Guild battles, arena, duel and PvP gauge windows"): the
+// opponent's character id (low 32 bits), set before a duel request goes.
+class DlgPeaceDuel;
+inline DlgPeaceDuel* g_pDlgPeaceDuel = nullptr;
+class DlgPeaceDuel : public CHUDDialog {
+public:
+    DlgPeaceDuel() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPeaceDuel = this; }
+    ~DlgPeaceDuel() override
+    {
+        if (g_pDlgPeaceDuel == this)
+            g_pDlgPeaceDuel = nullptr;
+    }
+    uint32_t m_nOpponentId = 0;
+};
+
+// PLACEHOLDER: the gang's name for a post ("Gang windows"); empty until the
+// gang window exists.
+inline std::u16string GetGangPostName(int32_t post)
+{
+    (void)post;
+    return std::u16string();
+}

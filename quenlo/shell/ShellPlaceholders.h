@@ -99,6 +99,10 @@ public:
             g_pDlgStallHost = nullptr;
     }
     int32_t m_nState = 0;
+    // PLACEHOLDER: takes the template of an item link right-clicked in a
+    // chat view while the window is shown; recorded.
+    void ReceiveItemLink(uint32_t templateId) { m_nLastItemLink = templateId; }
+    uint32_t m_nLastItemLink = 0;
 };
 
 // The player-to-player trade window.

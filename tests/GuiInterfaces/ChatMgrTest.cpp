@@ -4,6 +4,7 @@
 #include "ChatTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "ChatService.h"
 #include "ChatWindows.h"
@@ -15,6 +16,8 @@
 #include "HUDSystem.h"
 #include "LoginProfiles.h"
 #include "UserProfile.h"
+#include "WorldWindowPlaceholders.h"
+#include "ShellPlaceholders.h"
 #include "DlgChatSpeakerView.h"
 #include "HUDRichLabel.h"
 #include "ObjectBankMgr.h"
@@ -329,6 +332,30 @@ TEST_F(ChatMgrTest, TheOwnPrivateLineToANewPeerOpensItMinimised)
     EXPECT_EQ(read.U32(), 1618u);
     // No views for private-window lines.
     EXPECT_EQ(Paragraphs(m_pBottom), 0u);
+}
+
+TEST_F(ChatMgrTest, ViewLinksReachTheRevengeListAndTheShownStallWindow)
+{
+    DlgPVPRevenge revenge;
+    DlgStallHost stall;
+    CHUDStringMessage transport(1006, 0), named(1006, 0);
+    transport.m_Value = 42;
+    named.m_Text = "Ann";
+    named.m_Value = 43;
+    m_pTop->RaiseEvent(1006, [&] { return transport; });
+    m_pTop->RaiseEvent(1006, [&] { return named; });
+    EXPECT_EQ(revenge.m_Transports, std::vector<int32_t>{42});
+
+    CHUDItemMessage item(1014, 0);
+    item.m_Value = 1;
+    const uint32_t templateId = 7788;
+    std::memcpy(item.m_Item, &templateId, sizeof(templateId));
+    stall.Show(false);
+    m_pTop->RaiseEvent(1014, [&] { return item; });
+    EXPECT_EQ(stall.m_nLastItemLink, 0u);
+    stall.Show(true);
+    m_pTop->RaiseEvent(1014, [&] { return item; });
+    EXPECT_EQ(stall.m_nLastItemLink, templateId);
 }
 
 TEST_F(ChatMgrTest, PastFiftyWindowsTheOldestHiddenUnlistedOneGoes)

@@ -21,6 +21,7 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
+#include "WorldWindowPlaceholders.h"
 #include "DlgServerList.h"
 #include "iltmessage.h"
 
@@ -210,8 +211,7 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         texts.name = sender;
         break;
     case kChatGang:
-        // The gang post's name belongs to the gang window, which is not
-        // part of the client yet: the argument stays empty.
+        texts.first = GetGangPostName(int32_t(line.nPost));
         texts.name = sender;
         if (line.nPost == kGangNoticePost) {
             texts.format = GetHUDString("IDS_DLG_CHAT_GANG_NOTICE_FMT");

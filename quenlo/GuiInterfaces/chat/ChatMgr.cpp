@@ -37,6 +37,8 @@
 #include "RichTextBuilder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "ShellPlaceholders.h"
+#include "WorldWindowPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SoundSamples.h"
 #include "SpecPointers.h"
@@ -739,8 +741,10 @@ void CChatMgr::OnNameMenuCommand(CHUDMenu* menu, int32_t item)
         RequestViewPlayer(name.c_str());
         break;
     case 11:
-        // The duel window takes the opponent once it exists.
         SendSocietyAction(1536, name.c_str(), 0, "");
+        if (g_pServerObjectMgr && g_pDlgPeaceDuel)
+            if (const uint64_t id = g_pServerObjectMgr->FindOtherPlayerIdByName(name.c_str()))
+                g_pDlgPeaceDuel->m_nOpponentId = uint32_t(id);
         break;
     default:
         break;
@@ -935,9 +939,10 @@ void CChatMgr::OnBottomViewResized(CHUDMessage*)
 
 void CChatMgr::OnLinkClick(CHUDStringMessage* message)
 {
-    // A link without a name carries the transport of a gang notice; the
-    // revenge list that carries it out is not part of the client yet.
-    (void)message;
+    // A link without a name carries the transport of a gang notice, which
+    // the revenge list carries out.
+    if (message && message->m_Text.empty() && message->m_Value != 0 && g_pDlgPVPRevenge)
+        g_pDlgPVPRevenge->TransportByKey(message->m_Value);
 }
 
 void CChatMgr::OnNameDblClick(CHUDStringMessage* message)
@@ -984,8 +989,8 @@ void CChatMgr::OnItemCtrlClick(CHUDItemMessage* message)
 
 void CChatMgr::OnItemRightClick(CHUDItemMessage* message)
 {
-    // The stall window takes the item's template once it exists.
-    (void)message;
+    if (message && g_pDlgStallHost && g_pDlgStallHost->IsVisible())
+        g_pDlgStallHost->ReceiveItemLink(ChatItemTemplateId(message->m_Value, message->m_Item));
 }
 
 void CChatMgr::OnChannelLink(CHUDMessage* message)

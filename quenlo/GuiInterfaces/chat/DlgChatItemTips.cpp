@@ -40,8 +40,9 @@ ITEM_INSTANCE EntryOf(const uint8_t* record)
     return entry;
 }
 
-// The template id a record shows by its kind.
-uint32_t TemplateOf(int32_t kind, const uint8_t* record)
+} // namespace
+
+uint32_t ChatItemTemplateId(int32_t kind, const uint8_t* record)
 {
     switch (kind) {
     case 4:
@@ -52,8 +53,6 @@ uint32_t TemplateOf(int32_t kind, const uint8_t* record)
         return WordAt(record, 0);
     }
 }
-
-} // namespace
 
 static_assert(sizeof(ITEM_INSTANCE) == DlgChatItemTips::kEntryBytes);
 static_assert(sizeof(TrumpDetail) == kTalismanBytes);
@@ -216,7 +215,7 @@ void DlgChatItemTips::Refresh()
     if (m_pPanels[0])
         m_pPanels[0]->Show(true);
     if (m_Kind >= 1 && m_Kind <= 6 && m_bShowEquipped)
-        FillEquipped(TemplateOf(m_Kind, m_Record));
+        FillEquipped(ChatItemTemplateId(m_Kind, m_Record));
     Layout();
 }
 

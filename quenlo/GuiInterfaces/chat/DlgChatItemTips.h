@@ -53,3 +53,5 @@ private:
 // Shows the item of a chat link (kind 1 to 6, 1340-byte record) in the
 // chat item tips window, when there is one.
 void ShowChatItemTips(int32_t kind, const uint8_t* record);
+// The template id of a chat item record of that kind.
+uint32_t ChatItemTemplateId(int32_t kind, const uint8_t* record);
