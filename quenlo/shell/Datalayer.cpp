@@ -73,8 +73,17 @@ bool Datalayer::Register(uint32_t eventId, DatalayerCallback* callback)
     if (!callback)
         return false;
     const void* target = callback->GetTarget();
-    // A handler marked for removal still counts until it is removed.
-    if (HasTarget(m_Pending.Find(eventId), target) || HasTarget(m_Handlers.Find(eventId), target)) {
+    // A handler marked for removal no longer counts: its target may be a new
+    // object at the address of one that unregistered and went, which must
+    // hear its events.
+    bool registered = HasTarget(m_Pending.Find(eventId), target);
+    if (const Callbacks* active = m_Handlers.Find(eventId); active && !registered) {
+        const auto marked = m_Removals.find(eventId);
+        registered = std::any_of(active->begin(), active->end(), [&](DatalayerCallback* callback) {
+            return callback->GetTarget() == target && (marked == m_Removals.end() || !marked->second.count(callback));
+        });
+    }
+    if (registered) {
         delete callback;
         return false;
     }
@@ -124,13 +133,10 @@ void Datalayer::ApplyPendingRemovals()
         Callbacks* callbacks = m_Handlers.Find(eventId);
         if (!callbacks)
             continue;
-        std::set<const void*> targets;
-        for (DatalayerCallback* callback : marked)
-            targets.insert(callback->GetTarget());
-        auto kept =
-            std::stable_partition(callbacks->begin(), callbacks->end(), [&targets](DatalayerCallback* callback) {
-                return !targets.count(callback->GetTarget());
-            });
+        // Only the marked callbacks go: a target registered again since
+        // keeps its new one.
+        auto kept = std::stable_partition(callbacks->begin(), callbacks->end(),
+                                          [&marked](DatalayerCallback* callback) { return !marked.count(callback); });
         for (auto it = kept; it != callbacks->end(); ++it)
             delete *it;
         callbacks->erase(kept, callbacks->end());

@@ -123,12 +123,26 @@ TEST_F(DatalayerTest, EdgeCases)
              return Seq({t.Bus().Unregister(5, &t.A), t.Register(1, t.A), t.Dispatch(1), t.Bus().Unregister(1, &t.B)});
          },
          "FTTF A:1:42"},
-        {"unregister then register before a dispatch leaves the target without a handler",
+        // An object that unregisters and goes can be followed by a new one at
+        // its address: the new registration stands, the old one goes.
+        {"unregister then register before a dispatch keeps the new handler only",
          [&](DatalayerTest& t) {
              return Seq({t.Register(1, t.A), t.Dispatch(1), t.Bus().Unregister(1, &t.A), t.Register(1, t.A),
                          t.Dispatch(1), t.Dispatch(1)});
          },
-         "TTTFTF A:1:42"},
+         "TTTTTT A:1:42 A:1:42 A:1:42"},
+        {"unregister then register inside a handler: the target hears the next dispatch once",
+         [&](DatalayerTest& t) {
+             t.B.inside = [&t] {
+                 if (t.m_bNestedDone)
+                     return;
+                 t.m_bNestedDone = true;
+                 t.Bus().Unregister(1, &t.A);
+                 t.Register(1, t.A);
+             };
+             return Seq({t.Register(1, t.A), t.Register(1, t.B), t.Dispatch(1), t.Dispatch(1)});
+         },
+         "TTTT A:1:42 B:1:42 B:1:42 A:1:42"},
         {"a failing handler is reported and the others still run",
          [&](DatalayerTest& t) {
              t.B.answer = 0;
