@@ -12,6 +12,7 @@
 #include "HUDPanel.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool ParseLayout(const char* text, TiXmlDocument& document)
 {
     if (!text || !WithinLayoutDepth(text))
         return false;
-    document.Parse(text, nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, text, TIXML_ENCODING_UTF8);
     return !document.Error();
 }
 

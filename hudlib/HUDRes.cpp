@@ -14,6 +14,7 @@
 #include "HUDFont.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
+#include "XmlText.h"
 
 const char* const kHUDStyleStateNames[kStateCount] = {"Normal", "MouseDown", "Hover", "Disable",
                                                       "Focus",  "Selected",  "Cooling"};
@@ -153,7 +154,7 @@ bool CHUDRes::OpenResList(const char* path)
     m_pMaster->Clear();
     m_pMaster->ClearError();
     m_pMasterRoot = nullptr;
-    m_pMaster->Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(*m_pMaster, text, TIXML_ENCODING_UTF8);
     if (m_pMaster->Error())
         return false;
     m_pMasterRoot = m_pMaster->FirstChildElement("Root");
@@ -204,7 +205,7 @@ bool CHUDRes::LoadSheet(ESheet sheet, const char* fileName)
     if (!GetHUDSystem()->ReadTextFile(fileName, text))
         return false;
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, text, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     TiXmlElement* root = document.FirstChildElement("Root");

@@ -8,6 +8,7 @@
 
 #include "HUDSystem.h"
 #include "KyvFormat.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TiXmlElement* OpenTable(const char* fileName, const char* rootName, TiXmlDocumen
     std::string text;
     if (!GetHUDSystem()->ReadTextFile(fileName, text))
         return nullptr;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, text, TIXML_ENCODING_UTF8);
     if (document.Error())
         return nullptr;
     return document.FirstChildElement(rootName);

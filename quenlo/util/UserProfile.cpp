@@ -1,8 +1,12 @@
 #include "UserProfile.h"
 
 #include "kyvwin.h"
+#include "XmlText.h"
 
+#include <cstdio>
 #include <cstring>
+#include <memory>
+#include <string>
 #include <tinyxml.h>
 
 namespace {
@@ -30,10 +34,23 @@ int UserProfile::Load(const char* path)
         return 0;
     // Parsed into a document of its own: a failed load leaves the loaded
     // profile and its sections intact.
-    auto doc = std::make_unique<TiXmlDocument>();
-    bool ok = doc->LoadFile(file);
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = std::fread(block, 1, sizeof(block), file)) > 0;)
+        text.append(block, got);
     std::fclose(file);
-    if (!ok)
+    // Line ends as a file load reads them: CR LF and a lone CR become LF.
+    std::string lines;
+    lines.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r')
+            lines += text[i];
+        else if (i + 1 >= text.size() || text[i + 1] != '\n')
+            lines += '\n';
+    }
+    auto doc = std::make_unique<TiXmlDocument>();
+    ParseXmlText(*doc, lines);
+    if (doc->Error())
         return 0;
     m_pDoc = std::move(doc);
     m_bLoaded = true;

@@ -1,6 +1,8 @@
 // Layout loading: the common attributes and readers, the factory table's
 // rows, the dialog and panel fills, hostile documents, and a fixture dialog
 // end to end on the test bed.
+#include <memory>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include <tinyxml.h>
@@ -407,6 +409,16 @@ TEST_F(HUDLayoutTest, MalformedAndTruncatedLayoutsFailCleanly)
         EXPECT_EQ(created, nullptr) << length;
         delete created;
     }
+    // A text that ends inside a UTF-8 character (its first byte claims up to
+    // three more), held in a buffer of exactly its size: the parser must not
+    // step past the end.
+    for (const char* lead : {"\xC3", "\xE6\x97", "\xF0", "\xF0\x9F\x98"})
+        for (const char* opening : {"<HUDDialog id=\"1\" name=\"", "<HUDDialog id=\"1\">", "<HUDDialog><!-- ", "<"}) {
+            const std::string cut = std::string(opening) + lead;
+            std::unique_ptr<char[]> exact(new char[cut.size() + 1]);
+            std::memcpy(exact.get(), cut.c_str(), cut.size() + 1);
+            EXPECT_EQ(GetFactoryMgr()->CreateFromText(exact.get(), "HUDDialog", nullptr), nullptr) << cut;
+        }
     CHUDDialog dialog(nullptr, -1, HUD_RECT());
     EXPECT_EQ(GetFactoryMgr()->LoadFromText(full.c_str(), "HUDDialog", nullptr, &dialog), 1);
     // Nesting beyond any real layout is refused before it reaches the

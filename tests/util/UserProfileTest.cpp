@@ -135,6 +135,22 @@ TEST_F(UserProfileTest, FailedLoadKeepsTheLoadedProfile)
     EXPECT_EQ(p.GetSetting("kept", v), 1);
     EXPECT_EQ(v, 4);
     EXPECT_EQ(p.GetPath(), "good.xml");
+    // A file that ends inside a UTF-8 character fails like any broken file.
+    for (const char* cut : {"<Profile a=\"\xF0", "<Profile>\xE6\x97", "<Profile><!-- \xC3"}) {
+        folder.Write("cut.xml", cut);
+        EXPECT_EQ(p.Load("cut.xml"), 0) << cut;
+        EXPECT_EQ(p.GetPath(), "good.xml");
+    }
+}
+
+TEST_F(UserProfileTest, WindowsLineEndsLoadAsPlainOnes)
+{
+    folder.Write("crlf.xml", "<Profile>\r\n<Settings>\r<Setting name=\"v\" value=\"7\"/>\r\n</Settings>\r\n</Profile>\r\n");
+    UserProfile p;
+    ASSERT_EQ(p.Load("crlf.xml"), 1);
+    int v = 0;
+    EXPECT_EQ(p.GetSetting("v", v), 1);
+    EXPECT_EQ(v, 7);
 }
 
 } // namespace

@@ -24,6 +24,7 @@
 #include "WorldWindowPlaceholders.h"
 #include "DlgServerList.h"
 #include "iltmessage.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
 {
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
-    document.Parse(markup.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, markup, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     // A leading declaration is written back in its one sound form.

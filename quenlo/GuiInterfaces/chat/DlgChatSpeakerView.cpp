@@ -27,6 +27,7 @@
 #include "ServerObjectMgr.h"
 #include "SoundSamples.h"
 #include "SpecPointers.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ uint32_t DlgChatSpeakerView::OnLoginEvent(uint32_t, IMessageReader*)
 bool DlgChatSpeakerView::BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colourStyle) const
 {
     TiXmlDocument document;
-    document.Parse(line.strContent.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, line.strContent, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     TiXmlElement* content = document.FirstChildElement("Content");

@@ -37,6 +37,7 @@
 #include "UserProfile.h"
 #include "iltclient.h"
 #include "kyvwin.h"
+#include "XmlText.h"
 
 // The downloads' state, shared with their threads: the list text under the
 // list lock, the level table under the level lock, and the flag that ends a
@@ -161,7 +162,7 @@ DWORD TFun_FetchServerLevelInfo(void* parameter)
     bool parsed = false;
     if (read) {
         TiXmlDocument document;
-        document.Parse(text.c_str());
+        ParseXmlText(document, text);
         if (!document.Error()) {
             if (const TiXmlElement* root = document.RootElement()) {
                 for (const TiXmlElement* entry = root->FirstChildElement("I"); entry;
@@ -528,7 +529,7 @@ void DlgServerList::WaitForDownloads()
 int32_t DlgServerList::ParseServerList(const std::string& text)
 {
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseXmlText(document, text);
     if (document.Error())
         return 0;
     const TiXmlElement* list = document.FirstChildElement("ServerList");
@@ -563,7 +564,7 @@ int32_t DlgServerList::ParseServerList(const std::string& text)
 bool DlgServerList::ParseServerLevels(const std::string& text)
 {
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseXmlText(document, text);
     if (document.Error())
         return false;
     const TiXmlElement* root = document.RootElement();

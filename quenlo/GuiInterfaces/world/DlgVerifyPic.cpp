@@ -24,6 +24,7 @@
 #include "SpecPointers.h"
 #include "iltmessage.h"
 #include "ilttexinterface.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ bool DlgVerifyPic::ParseQuestion(const std::string& text, Question& question)
     if (text.empty())
         return false;
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseXmlText(document, text);
     if (document.Error())
         return false;
     const TiXmlElement* query = document.FirstChildElement("query");

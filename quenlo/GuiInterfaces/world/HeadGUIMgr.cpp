@@ -46,6 +46,7 @@
 #include "iltcommon.h"
 #include "iltmodel.h"
 #include "kyvwin.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -818,7 +819,7 @@ constexpr int32_t kBubbleHeight = 160;
 bool RewriteBubbleMarkup(const char* markup, std::string& out)
 {
     TiXmlDocument document;
-    document.Parse(markup);
+    ParseXmlText(document, markup ? markup : "");
     if (document.Error())
         return false;
     TiXmlElement* content = document.FirstChildElement("Content");
