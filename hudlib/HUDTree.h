@@ -32,6 +32,9 @@ public:
     CHUDTreeItem* GetItem(int32_t index);
     int32_t GetItemCount();
     CHUDTreeItem* GetChildItem(CHUDItem* item, int32_t index);
+    // The container's count of child windows stays reachable beside the
+    // items' count of child items.
+    using CHUDContainer::GetChildCount;
     int32_t GetChildCount(CHUDItem* item);
     int IsExpanded(CHUDItem* item);
     void SetItemColor(CHUDItem* item, uint32_t argb);

@@ -28,6 +28,9 @@ public:
     CHUDTreeViewItem* GetItem(int32_t index);
     int32_t GetItemCount();
     CHUDTreeViewItem* GetChildItem(CHUDItem* item, int32_t index);
+    // The container's count of child windows stays reachable beside the
+    // items' count of child items.
+    using CHUDContainer::GetChildCount;
     int32_t GetChildCount(CHUDItem* item);
     int IsExpanded(CHUDItem* item);
 

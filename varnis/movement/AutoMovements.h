@@ -63,7 +63,7 @@ private:
     int32_t Land();
 
     uint32_t m_nTargetMapId = 0;
-    uint32_t m_nWord2 = 0;
+    [[maybe_unused]] uint32_t m_nWord2 = 0;
     float m_fStartTime = 0.0f;
     float m_fFlown = 0.0f;
     CMoveCommand m_Command;
