@@ -135,8 +135,9 @@ void Datalayer::ApplyPendingRemovals()
             continue;
         // Only the marked callbacks go: a target registered again since
         // keeps its new one.
+        const std::set<DatalayerCallback*>& gone = marked;
         auto kept = std::stable_partition(callbacks->begin(), callbacks->end(),
-                                          [&marked](DatalayerCallback* callback) { return !marked.count(callback); });
+                                          [&gone](DatalayerCallback* callback) { return !gone.count(callback); });
         for (auto it = kept; it != callbacks->end(); ++it)
             delete *it;
         callbacks->erase(kept, callbacks->end());

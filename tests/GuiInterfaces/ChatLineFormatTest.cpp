@@ -214,14 +214,17 @@ TEST_F(ChatLineFormatTest, HostileContentNeverGivesALineThatDoesNotParse)
          {"Item type=1"}},
         {"a declaration inside a string", Document("<Paragraph><String><?xml version=\"1.0\"?>a</String></Paragraph>"),
          {"String 'a'"}},
-        {"a broken declaration inside a string: the whole content is refused",
-         Document("<Paragraph><String><?xml version=\"1.0\xc7\"?>a</String></Paragraph>"), {}},
+        {"a broken declaration inside a string: the broken byte is a '?', the declaration goes",
+         Document("<Paragraph><String><?xml version=\"1.0\xc7\"?>a</String></Paragraph>"), {"String 'a'"}},
         {"a processing instruction in the paragraph",
          Document("<Paragraph><?style x=\"\xc7\"?><String>b</String></Paragraph>"), {"String 'b'"}},
         {"a comment with a broken byte", "<!--\xc7--><Content><Paragraph><!--\xc7--><Item/></Paragraph></Content>",
          {"Item"}},
         {"a doctype", "<!DOCTYPE x [\xc7]><Content><Paragraph><String>c</String></Paragraph></Content>",
          {"String 'c'"}},
+        {"an unquoted value ending in a UTF-8 lead byte without its continuation",
+         "<Content><Paragraph><String color= 0xff00ff00\xf3>hi</String><Item type=\"1\"/></Paragraph></Content>",
+         {"String color=0xff00ff00? 'hi'", "Item type=1"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -82,11 +82,35 @@ void StripMarkupDirectives(TiXmlNode* node)
     }
 }
 
+// The parser takes a UTF-8 lead byte and as many bytes after it as the lead
+// claims, whatever they are: a quote or a '<' swallowed that way makes the
+// printed line read back differently, or not at all. A lead byte without
+// its continuation bytes becomes '?'.
+std::string WithSoundUtf8Leads(const std::string& text)
+{
+    std::string out = text;
+    for (size_t i = 0; i < out.size(); ++i) {
+        const unsigned char lead = static_cast<unsigned char>(out[i]);
+        const size_t claimed = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
+                               : lead >= 0xC0 && lead <= 0xDF                              ? 2
+                                                                                           : 1;
+        size_t sound = 1;
+        while (sound < claimed && i + sound < out.size() &&
+               (static_cast<unsigned char>(out[i + sound]) & 0xC0) == 0x80)
+            ++sound;
+        if (sound < claimed)
+            out[i] = '?';
+        else
+            i += claimed - 1;
+    }
+    return out;
+}
+
 bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
 {
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
-    ParseXmlText(document, markup, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, WithSoundUtf8Leads(markup), TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     // A leading declaration is written back in its one sound form.
