@@ -227,13 +227,8 @@ void DlgBugleInput::OnTextChanged(CHUDMessage*)
 void DlgBugleInput::OnFaceButton(CHUDMessage*)
 {
     DlgChatFace* panel = CChatMgr::GetInstance()->GetFacePanel();
-    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
-    if (!panel || !screen || !m_ui.m_pBtnFace)
+    if (!panel || !panel->PopUpAbove(m_ui.m_pBtnFace))
         return;
-    const HUD_POSITION button = m_ui.m_pBtnFace->GetScreenPos();
-    panel->SetPos(HUD_POSITION(button.x, button.y - panel->GetSize().height));
-    screen->PushPopup(panel, m_ui.m_pBtnFace, true);
-    panel->Show(true);
     panel->AddEventHandler(this, DlgChatFace::kEventFacePicked, &DlgBugleInput::OnFacePicked);
 }
 

@@ -130,3 +130,15 @@ void DlgChatFace::OnRButtonDown(CHUDMouseMessage* message)
     if (CHUDScreen* screen = GetWindowManager()->GetActiveScreen())
         screen->ClosePopups();
 }
+
+bool DlgChatFace::PopUpAbove(CHUDWindow* button)
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (!screen || !button)
+        return false;
+    const HUD_POSITION at = button->GetScreenPos();
+    SetPos(HUD_POSITION(at.x, at.y - GetSize().height));
+    screen->PushPopup(this, button, true);
+    Show(true);
+    return true;
+}

@@ -24,6 +24,9 @@ public:
     int OnInitDialog() override;
     void OnRButtonDown(CHUDMouseMessage* message) override;
 
+    // Opens the panel as a pop-up of the active screen, just above the
+    // button; false (nothing opened) without a screen or button.
+    bool PopUpAbove(CHUDWindow* button);
     void SetOwner(const char* name) { m_Owner = name ? name : ""; }
     const std::string& GetOwner() const { return m_Owner; }
     void FillPage(int32_t page);

@@ -605,14 +605,9 @@ bool DlgChatInput::ApplyChannelCommand(const std::u16string& lowerText)
 void DlgChatInput::OnFaceButton(CHUDMessage*)
 {
     DlgChatFace* panel = CChatMgr::GetInstance()->GetFacePanel();
-    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
-    if (!panel || !screen || !m_pBtnFace)
+    if (!panel || !panel->PopUpAbove(m_pBtnFace))
         return;
-    const HUD_POSITION button = m_pBtnFace->GetScreenPos();
-    panel->SetPos(HUD_POSITION(button.x, button.y - panel->GetSize().height));
     panel->SetOwner("");
-    screen->PushPopup(panel, m_pBtnFace, true);
-    panel->Show(true);
     CChatMgr* manager = CChatMgr::GetInstance();
     panel->AddEventHandler(manager, 1005, &CChatMgr::OnFacePickedEvent);
 }

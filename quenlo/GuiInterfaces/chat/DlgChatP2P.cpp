@@ -597,13 +597,8 @@ void DlgChatP2P::OnBlack(CHUDMessage*) { SendPartnerAction(kActionBlock, m_Partn
 void DlgChatP2P::OnFace(CHUDMessage*)
 {
     DlgChatFace* panel = CChatMgr::GetInstance()->GetFacePanel();
-    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
-    if (!panel || !screen || !m_ui.m_pBtnFace)
+    if (!panel || !panel->PopUpAbove(m_ui.m_pBtnFace))
         return;
-    const HUD_POSITION button = m_ui.m_pBtnFace->GetScreenPos();
-    panel->SetPos(HUD_POSITION(button.x, button.y - panel->GetSize().height));
-    screen->PushPopup(panel, m_ui.m_pBtnFace, true);
-    panel->Show(true);
     panel->SetOwner(m_Partner.c_str());
     panel->AddEventHandler(CChatMgr::GetInstance(), DlgChatFace::kEventFacePicked, &CChatMgr::OnFacePickedEvent);
 }

@@ -77,8 +77,9 @@ DWORD FetchCodePicture(void* parameter)
     return kFetchDelivered;
 }
 
-// The texture of an image in memory; null for bytes that are no image.
-HTEXTURE MakeTexture(const char* block, size_t size)
+} // namespace
+
+HTEXTURE MakeVerifyTexture(const char* block, size_t size)
 {
     HTEXTURE texture = nullptr;
     if (!g_pILTTexInterface || !block || size == 0 || size > UINT32_MAX)
@@ -87,8 +88,6 @@ HTEXTURE MakeTexture(const char* block, size_t size)
         return nullptr;
     return texture;
 }
-
-} // namespace
 
 DlgVerifyCode::DlgVerifyCode() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
@@ -210,7 +209,7 @@ void DlgVerifyCode::CollectPicture()
     {
         PendingCodePicture& pending = Pending();
         std::lock_guard<std::mutex> guard(pending.lock);
-        if (HTEXTURE texture = MakeTexture(pending.block, pending.size)) {
+        if (HTEXTURE texture = MakeVerifyTexture(pending.block, pending.size)) {
             if (m_ui.m_pImgPassword)
                 m_ui.m_pImgPassword->SetTexture(texture);
             else

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,6 +18,11 @@ class CHUDEditBox;
 class CHUDImage;
 class CHUDLabel;
 class IMessageReader;
+struct LTTextureHandle;
+
+// The texture of an image held in memory (a code or answer picture the web
+// server sent); null for bytes that are no image.
+LTTextureHandle* MakeVerifyTexture(const char* block, size_t size);
 
 class DlgVerifyCode : public CHUDDialog {
 public:

@@ -17,6 +17,7 @@
 #include "HUDTimerLabel.h"
 #include "HttpRequest.h"
 #include "InlMsg.h"
+#include "DlgVerifyCode.h"
 #include "KyvText.h"
 #include "SaleAgentSpec.h"
 #include "ServerObjectMgr.h"
@@ -77,16 +78,6 @@ uint32_t PlayerWord()
 {
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     return record ? record->GetWord(1) : 0;
-}
-
-HTEXTURE MakeTexture(const char* block, size_t size)
-{
-    HTEXTURE texture = nullptr;
-    if (!g_pILTTexInterface || !block || size == 0 || size > UINT32_MAX)
-        return nullptr;
-    if (g_pILTTexInterface->FindTexture(&texture, block, uint32_t(size)) != LT_OK)
-        return nullptr;
-    return texture;
 }
 
 } // namespace
@@ -385,7 +376,7 @@ void DlgVerifyPic::CollectPictures()
         for (AnswerEntry& entry : shared.entries) {
             if (!entry.thread || WaitForSingleObject(entry.thread, 0) != WAIT_OBJECT_0)
                 continue;
-            if (HTEXTURE texture = MakeTexture(entry.block, entry.size)) {
+            if (HTEXTURE texture = MakeVerifyTexture(entry.block, entry.size)) {
                 CHUDImage* picture = FreePicture();
                 picture->GetProperties().SetString(kAnswerProperty, entry.answer);
                 picture->SetTexture(texture);
