@@ -36,6 +36,8 @@ public:
     void OnShow() override;
     void OnHide() override;
 
+    // Opening with a held loudspeaker item; the plain dialog Open stays visible.
+    using CHUDDialog::Open;
     void Open(const ITEM_INSTANCE& item);
     int InsertItemLink(CSlotObject* source);
     int InsertItemLinkById(int32_t itemKind, const uint8_t* record);
