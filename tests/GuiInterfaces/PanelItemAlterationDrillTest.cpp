@@ -8,6 +8,7 @@
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDSlot.h"
+#include "HUDSystem.h"
 #include "PanelItemAlterationDrill.h"
 #include "PanelItemAlterationInlay.h"
 #include "SlotObject.h"
@@ -264,8 +265,22 @@ TEST_F(DrillInlayTest, DrillingSendsTheItemsSlotAndWaits)
     // The result reads the item again: one more hole now.
     Sword(2);
     Notify(INLMSG_ITEM_ALTERATION_DRILL_OK);
+    // The success effect: centred, 150 down, depth 70.
+    ASSERT_EQ(m_Effects.m_Interface.size(), 1u);
+    EXPECT_EQ(m_Effects.m_Interface[0].strName, "zhuangkonchengong");
+    EXPECT_EQ(m_Effects.m_Interface[0].Position.x, float(GetHUDSystem()->GetScreenSize().width / 2));
+    EXPECT_EQ(m_Effects.m_Interface[0].Position.y, 150.0f);
+    EXPECT_EQ(m_Effects.m_Interface[0].Position.z, 70.0f);
     EXPECT_EQ(m_pDrill->GetHoleLabel(1)->GetCaption(), Text("IDS_DLG_ITEMALTERATION_LABEL_OPENING"));
     EXPECT_EQ(m_pDrill->GetHoleLabel(2)->GetCaption(), u"35%");
+    EXPECT_TRUE(m_pDrill->GetDrillButton()->IsEnable());
+
+    // A failed drilling reads the item again, without the effect.
+    m_pDrill->GetDrillButton()->Click();
+    Sword(3);
+    Notify(INLMSG_ITEM_ALTERATION_DRILL_FAILED);
+    EXPECT_EQ(m_Effects.m_Interface.size(), 1u);
+    EXPECT_EQ(m_pDrill->GetHoleLabel(3)->GetCaption(), u"35%");
     EXPECT_TRUE(m_pDrill->GetDrillButton()->IsEnable());
 
     // An item gone from its slot leaves the panel as it is.
@@ -404,6 +419,29 @@ TEST_F(DrillInlayTest, AGemThatLeftItsSlotDuringTheBoxIsNotSent)
     m_pInlay->GetInlayButton(1)->Click();
     EXPECT_EQ(m_Boxes.size(), 1u);
     EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(DrillInlayTest, InlayResultsKeepOrReturnTheWaitingGem)
+{
+    m_pInlay->SetItem(Sword(3));
+    Put(BagItem(kRuby, 10));
+    ASSERT_TRUE(m_pInlay->PutGem(At(10), m_pInlay->GetGemSlot(1)));
+    AnswerBox(2);
+    m_pInlay->GetInlayButton(1)->Click();
+    ASSERT_EQ(RequestIds(), (std::vector<uint32_t>{430}));
+    // A failure leaves the gem waiting and the row disabled.
+    Notify(INLMSG_ITEM_ALTERATION_INLAY_FAILED);
+    EXPECT_EQ(m_pInlay->GetGemIndex(1), 10);
+    EXPECT_NE(m_pInlay->GetGemSlot(1)->GetObject(), nullptr);
+    EXPECT_FALSE(m_pInlay->GetInlayButton(1)->IsEnable());
+    // Success reads the item again: the stone sits in its hole, the gem's
+    // bag slot is free.
+    m_pPackage->m_Locks.clear();
+    Sword(3, {0, kRuby});
+    Notify(INLMSG_ITEM_ALTERATION_INLAY_OK);
+    EXPECT_EQ(m_pInlay->GetGemIndex(1), -1);
+    EXPECT_EQ(m_pInlay->GetRowLabel(1)->GetCaption(), Text("IDS_DLG_ITEMALTERATION_INLAY_NEW"));
+    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{-(kSwordSlot + 1), -11, kSwordSlot + 1}));
 }
 
 } // namespace
