@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "HUDDialog.h"
+#include "HUDPanel.h"
 
 // The bag window: a locked slot cannot be used while a box asks about it.
 class DlgPackage;
@@ -37,7 +38,12 @@ public:
         (void)container;
         m_Locks.push_back(-(slot + 1));
     }
+    // PLACEHOLDER (replaced by DlgPackage): locks and unlocks every bag slot
+    // holding a template; recorded as +template and -template.
+    void LockItemsByTemplate(uint32_t templateId) { m_TemplateLocks.push_back(int64_t(templateId)); }
+    void UnlockItemsByTemplate(uint32_t templateId) { m_TemplateLocks.push_back(-int64_t(templateId)); }
     std::vector<int32_t> m_Locks;
+    std::vector<int64_t> m_TemplateLocks;
 };
 
 // The talisman shortcut bar ("Talisman and partner windows").
@@ -76,8 +82,13 @@ public:
         ++m_nRefreshes;
         Show(true);
     }
+    // PLACEHOLDER: marks the goods of an item template as recommended, and
+    // clears the marks; recorded as +template and 0.
+    void MarkRecommended(uint32_t templateId) { m_Marks.push_back(int64_t(templateId)); }
+    void ClearMarks() { m_Marks.push_back(0); }
     std::string m_strKey;
     int32_t m_nRefreshes = 0;
+    std::vector<int64_t> m_Marks;
 };
 
 // The currency exchange window.
@@ -160,3 +171,20 @@ inline std::u16string GetGangPostName(int32_t post)
     (void)post;
     return std::u16string();
 }
+
+// The upgrade tab of the item alteration window. PLACEHOLDER: replaced by
+// PanelItemAlterationUpgrade (the upgrade panel); it only keeps its state,
+// 3 while the upgrade chant runs.
+class PanelItemAlterationUpgrade : public CHUDPanel {
+public:
+    explicit PanelItemAlterationUpgrade(CHUDDialog* parent) : CHUDPanel(parent) {}
+    int32_t GetState() const { return m_nState; }
+    int32_t m_nState = 0;
+};
+
+// The star-level inheritance tab of the item alteration window. PLACEHOLDER:
+// replaced by PnlStarLevelInherit (the star-level inheritance panel).
+class PnlStarLevelInherit : public CHUDPanel {
+public:
+    explicit PnlStarLevelInherit(CHUDDialog* parent) : CHUDPanel(parent) {}
+};

@@ -12,6 +12,7 @@
 
 #include "BuffInfo.h"
 #include "BuffSpec.h"
+#include "DlgItemAlteration.h"
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "HUDComboBox.h"
@@ -275,7 +276,16 @@ TEST_F(GameActionChecksTest, LineSwitchAndInstanceQueueRules)
                                    "DlgSaleAgent", "DlgItemAlteration", "DlgMake", "DlgMall"};
     std::map<std::string, CHUDWindow*> shown;
     for (const char* name : windows)
-        shown[name] = AddWorldWindow(name);
+        if (std::string(name) != "DlgItemAlteration")
+            shown[name] = AddWorldWindow(name);
+    // The item alteration window is read by its instance.
+    for (const char* layout :
+         {"DlgItemAlteration.xml", "DlgItemAlteration_PanelDrill.xml", "DlgItemAlteration_PanelInlay.xml",
+          "DlgItemAlteration_PanelUpgrade.xml", "DlgItemAlteration_StoneGetDown.xml", "DlgItemAlteration_StoneMake.xml",
+          "DlgItemAlteration_PanelStarLevelInherit.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    shown["DlgItemAlteration"] = LoadWorld<DlgItemAlteration>("DlgItemAlteration.xml");
+    ASSERT_NE(shown["DlgItemAlteration"], nullptr);
 
     struct Case {
         const char* what;

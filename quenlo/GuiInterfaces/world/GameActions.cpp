@@ -12,6 +12,7 @@
 #include "CharData.h"
 #include "ChatMgr.h"
 #include "ClientInterfaces.h"
+#include "DlgItemAlteration.h"
 #include "ClientObjectRegistry.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
@@ -284,6 +285,11 @@ bool ActionWindowVisible(std::initializer_list<const char*> names)
     return false;
 }
 
+bool ItemAlterationShown()
+{
+    return g_pDlgItemAlteration && g_pDlgItemAlteration->IsVisible();
+}
+
 bool ActionPlayerDead()
 {
     CKyvClientShell* shell = CKyvClientShell::GetInstance();
@@ -361,10 +367,11 @@ bool CanSwitchServerLine()
         return false;
     if (g_pMapInstDao && g_pMapInstDao->GetInstanceInfo())
         return false;
-    return !ActionWindowVisible({"DlgNPCShop", "DlgNPCShop_Buy", "DlgJudge", "DlgStallHost", "DlgBusiness",
+    return !ItemAlterationShown() &&
+           !ActionWindowVisible({"DlgNPCShop", "DlgNPCShop_Buy", "DlgJudge", "DlgStallHost", "DlgBusiness",
                                  "DlgBusiness_Buy", "DlgQuiz", "DlgMail", "DlgNPCconverse", "DlgTrumpSynthesize",
                                  "DlgTrumpSynthesize_InnateCheck", "DlgTrumpSynthesize_SpellCheck", "DlgP2PTrade",
-                                 "DlgStorage", "DlgSaleAgent", "DlgItemAlteration", "DlgMake"});
+                                 "DlgStorage", "DlgSaleAgent", "DlgMake"});
 }
 
 int32_t GetInstanceQueueBlockReason()
@@ -377,7 +384,7 @@ int32_t GetInstanceQueueBlockReason()
     } reasons[] = {
         {0, [] { return ActionPlayerDead(); }},
         {1, [] { return ActionPlayerBusy(); }},
-        {2, [] { return ActionWindowVisible({"DlgItemAlteration"}); }},
+        {2, [] { return ItemAlterationShown(); }},
         {3, [] { return ActionWindowVisible({"DlgMake"}); }},
         {4, [] { return ActionWindowVisible({"DlgNPCShop", "DlgNPCShop_Buy"}); }},
         {5, [] { return ActionWindowVisible({"DlgMall"}); }},
