@@ -1,7 +1,8 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the currency exchange and the mission map (by
 // the script functions, through Instance()), the bag (by the talisman
-// charging), the direct-mall panel (by the side-panel manager), and the PvP
+// charging), the direct-mall panel (by the side-panel manager), the mall
+// buy window (by the star-level inheritance), and the PvP
 // revenge list, the duel window and the gang's post names (by the chat
 // manager). Plain
 // dialogs that their layouts fill; the
@@ -38,8 +39,8 @@ public:
         (void)container;
         m_Locks.push_back(-(slot + 1));
     }
-    // PLACEHOLDER (replaced by DlgPackage): locks and unlocks every bag slot
-    // holding a template; recorded as +template and -template.
+    // PLACEHOLDER: locks and unlocks every bag slot of a template; recorded
+    // as +template and -template.
     void LockItemsByTemplate(uint32_t templateId) { m_TemplateLocks.push_back(int64_t(templateId)); }
     void UnlockItemsByTemplate(uint32_t templateId) { m_TemplateLocks.push_back(-int64_t(templateId)); }
     std::vector<int32_t> m_Locks;
@@ -69,6 +70,24 @@ public:
     std::vector<std::string> m_Keys;
 };
 
+// The mall buy window ("Stall, mall and mail windows"): while its allow
+// byte is 0 it refuses to buy (system message 389).
+class MallBuyGui;
+inline MallBuyGui* g_pMallBuyGui = nullptr;
+class MallBuyGui : public CHUDDialog {
+public:
+    MallBuyGui() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pMallBuyGui = this; }
+    ~MallBuyGui() override
+    {
+        if (g_pMallBuyGui == this)
+            g_pMallBuyGui = nullptr;
+    }
+    // PLACEHOLDER: replaced by the mall buy window; sets the byte that
+    // allows buying.
+    void SetBuyAllowed(uint8_t allowed) { m_bBuyAllowed = allowed; }
+    uint8_t m_bBuyAllowed = 1;
+};
+
 // The direct-mall panel docked to a window: the GUI name it serves.
 class DlgDirectMall : public CHUDDialog {
 public:
@@ -82,13 +101,14 @@ public:
         ++m_nRefreshes;
         Show(true);
     }
-    // PLACEHOLDER: marks the goods of an item template as recommended, and
-    // clears the marks; recorded as +template and 0.
-    void MarkRecommended(uint32_t templateId) { m_Marks.push_back(int64_t(templateId)); }
-    void ClearMarks() { m_Marks.push_back(0); }
+    // PLACEHOLDER: marks the first goods entry of the template as
+    // recommended; recorded.
+    void MarkRecommended(uint32_t templateId) { m_Marked.push_back(templateId); }
+    // PLACEHOLDER: hides every mark; recorded as a 0.
+    void ClearMarks() { m_Marked.push_back(0); }
     std::string m_strKey;
     int32_t m_nRefreshes = 0;
-    std::vector<int64_t> m_Marks;
+    std::vector<uint32_t> m_Marked;
 };
 
 // The currency exchange window.
@@ -171,20 +191,3 @@ inline std::u16string GetGangPostName(int32_t post)
     (void)post;
     return std::u16string();
 }
-
-// The upgrade tab of the item alteration window. PLACEHOLDER: replaced by
-// PanelItemAlterationUpgrade (the upgrade panel); it only keeps its state,
-// 3 while the upgrade chant runs.
-class PanelItemAlterationUpgrade : public CHUDPanel {
-public:
-    explicit PanelItemAlterationUpgrade(CHUDDialog* parent) : CHUDPanel(parent) {}
-    int32_t GetState() const { return m_nState; }
-    int32_t m_nState = 0;
-};
-
-// The star-level inheritance tab of the item alteration window. PLACEHOLDER:
-// replaced by PnlStarLevelInherit (the star-level inheritance panel).
-class PnlStarLevelInherit : public CHUDPanel {
-public:
-    explicit PnlStarLevelInherit(CHUDDialog* parent) : CHUDPanel(parent) {}
-};

@@ -11,6 +11,8 @@
 #include "PanelItemAlterationInlay.h"
 #include "PanelItemAlterationStoneMerge.h"
 #include "PanelItemAlterationTakeOff.h"
+#include "PanelItemAlterationUpgrade.h"
+#include "PnlStarLevelInherit.h"
 #include "WorldDialogs.h"
 
 namespace {
@@ -61,6 +63,33 @@ protected:
     {
         const HUD_RECT rect = m_pDialog->GetRadio(index)->GetScreenRect();
         m_pBed->Click(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    }
+
+    // An upgradable sword (star record 1001 leads to 1002) with its tools,
+    // in the upgrade tab, and the server's chant start.
+    void StartUpgradeChant()
+    {
+        ItemTemplate& sword = m_Tables.AddItem(100, "Sword", 1);
+        sword.nStrengthenID = 1;
+        m_Tables.AddItem(75100, "Tool", 34);
+        for (uint32_t id : {1001u, 1002u}) {
+            EquipAttrTemplate& attr = m_Tables.m_Attrs[id] = alterationtest::Zeroed<EquipAttrTemplate>();
+            attr.nAttrId = id;
+            attr.iAttrLevel = int32_t(id - 1000);
+            ItemAlterationTemplate& record = m_Tables.AddAlteration(id);
+            record.iSucceedPropId = id == 1001 ? 1002 : -1;
+            record.nMaterialA = 75100;
+            record.fSucceedPro4 = 0.5f;
+        }
+        ItemImage item = alterationtest::BagItem(100, 0);
+        item.nStarAttrId = 1001;
+        Put(item);
+        Put(alterationtest::BagItem(75100, 1, 0, 4));
+        Open(3);
+        m_pDialog->GetPanelUpgrade()->SetItem(*At(0));
+        Notify(INLMSG_ITEM_UPGRADE_START_CHANT);
+        ASSERT_EQ(m_pDialog->GetPanelUpgrade()->GetState(), PanelItemAlterationUpgrade::kChanting);
+        ClearSent();
     }
 
     DlgItemAlteration* m_pDialog = nullptr;
@@ -233,8 +262,7 @@ TEST_F(DlgItemAlterationTest, HidingClosesTheTabOnceAndEndsTheBusyStatus)
 
 TEST_F(DlgItemAlterationTest, EscapeAndMapChangeCancelTheUpgradeChant)
 {
-    Open(3);
-    m_pDialog->GetPanelUpgrade()->m_nState = 3;
+    StartUpgradeChant();
     CHUDKeyMessage escape(27, 0);
     m_pDialog->OnKeyDown(&escape);
     EXPECT_EQ(escape.GetHandlerWindow(), m_pDialog);
@@ -244,7 +272,8 @@ TEST_F(DlgItemAlterationTest, EscapeAndMapChangeCancelTheUpgradeChant)
     EXPECT_EQ(Requests()[0].restBits, 0u);
 
     // The chant ended: the next Escape hides the window.
-    m_pDialog->GetPanelUpgrade()->m_nState = 0;
+    Notify(INLMSG_ITEM_UPGRADE_OVER);
+    ASSERT_NE(m_pDialog->GetPanelUpgrade()->GetState(), PanelItemAlterationUpgrade::kChanting);
     ClearSent();
     CHUDKeyMessage again(27, 0);
     m_pDialog->OnKeyDown(&again);
@@ -258,12 +287,12 @@ TEST_F(DlgItemAlterationTest, EscapeAndMapChangeCancelTheUpgradeChant)
     EXPECT_NE(other.GetHandlerWindow(), m_pDialog);
     EXPECT_TRUE(m_pDialog->IsVisible());
 
-    // A map change during the chant cancels it and closes the window.
-    m_pDialog->GetPanelUpgrade()->m_nState = 3;
+    // A map change during the chant cancels it and closes the window (the
+    // hidden tab cancels its own chant too).
+    StartUpgradeChant();
     Notify(INLMSG_NOTIFY_GOTO_MAP);
-    EXPECT_EQ(RequestIds(), (std::vector<uint32_t>{446, 213}));
+    EXPECT_EQ(RequestIds(), (std::vector<uint32_t>{446, 446, 213}));
     EXPECT_FALSE(m_pDialog->IsVisible());
-    m_pDialog->GetPanelUpgrade()->m_nState = 0;
 }
 
 TEST_F(DlgItemAlterationTest, HelpShowsTheTopicOfTheShownTab)
@@ -271,7 +300,7 @@ TEST_F(DlgItemAlterationTest, HelpShowsTheTopicOfTheShownTab)
     const struct {
         int32_t panel;
         int32_t topic;
-    } cases[] = {{1, 71}, {2, 72}, {3, 73}, {4, 74}, {5, 75}, {6, 76}};
+    } cases[] = {{1, 71}, {2, 72}, {3, 83}, {4, 74}, {5, 75}, {6, 86}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
         Open(c.panel);

@@ -33,6 +33,7 @@ public:
     std::map<uint32_t, ItemTemplate> m_Items;
     std::map<uint32_t, ItemAlterationTemplate> m_Alterations;
     std::map<uint32_t, StoneComposeTemplate> m_Composes;
+    std::map<uint32_t, EquipAttrTemplate> m_Attrs;
 
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
@@ -43,6 +44,11 @@ public:
     {
         auto it = m_Alterations.find(id);
         return it == m_Alterations.end() ? nullptr : &it->second;
+    }
+    const EquipAttrTemplate* GetEquipAttrTemplate(uint32_t id) const override
+    {
+        auto it = m_Attrs.find(id);
+        return it == m_Attrs.end() ? nullptr : &it->second;
     }
     const StoneComposeTemplate* GetStoneComposeTemplate(uint32_t id) const override
     {

@@ -214,7 +214,7 @@ TEST_F(DrillInlayTest, TheToolRowShowsCountMarksAndLacks)
         std::u16string count;
         bool bind;
         bool lock;
-        std::vector<int64_t> marks;
+        std::vector<uint32_t> marks;
     } cases[] = {
         {"missing", {}, 50, false, u"", false, false, {kDrill}},
         {"three bound", {0x2, 0x2, 0x2}, 50, true, u"3", true, false, {0}},
@@ -231,10 +231,10 @@ TEST_F(DrillInlayTest, TheToolRowShowsCountMarksAndLacks)
         for (uint32_t flags : c.tools)
             Put(BagItem(kDrill, slot++, flags));
         m_Tables.m_Items[kSword].iReqMinLevel = c.itemLevel;
-        goods->m_Marks.clear();
+        goods->m_Marked.clear();
         m_pPackage->m_TemplateLocks.clear();
         m_pDrill->SetItem(Sword(1));
-        EXPECT_EQ(goods->m_Marks, c.marks);
+        EXPECT_EQ(goods->m_Marked, c.marks);
         EXPECT_EQ(m_pDrill->GetDrillButton()->IsEnable(), c.ready);
         auto* tool = dynamic_cast<CItemSlotObject*>(m_pDrill->GetToolSlot()->GetObject());
         ASSERT_NE(tool, nullptr);

@@ -14,6 +14,8 @@
 #include "PanelItemAlterationInlay.h"
 #include "PanelItemAlterationStoneMerge.h"
 #include "PanelItemAlterationTakeOff.h"
+#include "PanelItemAlterationUpgrade.h"
+#include "PnlStarLevelInherit.h"
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
 #include "WorldPlaceholders.h"
@@ -141,6 +143,10 @@ int DlgItemAlteration::OnInitDialog()
                                          [this, index](CHUDMessage*) { SelectPanel(index, true); });
     m_pBtnClose->AddEventHandler(this, kAlterationEventClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnHelp->AddEventHandler(this, kAlterationEventClick, [this](CHUDMessage*) { ShowHelp(); });
+    // No tab is open until the server or the player picks one.
+    for (int32_t index = ITEMALTERATION_PANEL_DRILL; index <= ITEMALTERATION_PANEL_STARLEVEL; ++index)
+        if (PanelAt(index)->IsVisible())
+            PanelAt(index)->Show(false);
     m_bLoaded = true;
     return 1;
 }
