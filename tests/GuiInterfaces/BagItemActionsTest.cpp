@@ -11,6 +11,7 @@
 #include "HUDMessage.h"
 #include "HUDSlot.h"
 #include "KyvFormat.h"
+#include "PlayerController.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
@@ -176,6 +177,7 @@ TEST_F(BagItemActionsTest, TheRightClickGoesToTheOpenWindow)
     // The shop's request ends in its one-bit flag.
     ShowOnly(m_pShop);
     m_Windows["DlgNPCShop_Buy"]->Show(false);
+    PutItem(kItem);
     ClearSent();
     OnBagSlotAction(m_pBagSlot, false);
     ASSERT_EQ(Requests().size(), 1u);
@@ -447,6 +449,97 @@ TEST_F(BagItemActionsTest, DroppingOnSlotsAndOnTheWorld)
     ClearSent();
     EXPECT_FALSE(Drop(nullptr));
     EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(BagItemActionsTest, TargetModesHoldTheItemWhileThePlayerPicks)
+{
+    const struct {
+        uint32_t type;
+        uint32_t flag; // the player flag during the pick
+        bool judgeShown;
+        bool runs;
+    } cases[] = {{17, 128, false, true}, {19, 1024, false, true}, {10, 0, false, true},
+                 {53, 0, false, true},   {17, 128, true, false}};
+    auto* judge = new CHUDDialog(nullptr, -1, HUD_RECT());
+    judge->SetWindowName("DlgJudge");
+    ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(judge));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " judge " << c.judgeShown);
+        judge->Show(c.judgeShown);
+        m_ItemData.AddItem(kItem, c.type);
+        PutItem(kItem);
+        m_pPackage->m_Locks.clear();
+        bool flagDuring = false;
+        bool looped = false;
+        if (c.runs)
+            m_pBed->QueueInput([&] {
+                looped = GetWindowManager()->IsInDragLoop() != 0;
+                flagDuring = c.flag && CPlayerController::GetInstance()->HasPlayerFlag(c.flag);
+                GetWindowManager()->EndDrag();
+            });
+        OnBagSlotAction(m_pBagSlot, false);
+        EXPECT_EQ(looped, c.runs);
+        EXPECT_EQ(flagDuring, c.flag != 0 && c.runs);
+        if (c.flag) {
+            EXPECT_FALSE(CPlayerController::GetInstance()->HasPlayerFlag(c.flag));
+        }
+        EXPECT_EQ(m_pPackage->m_Locks,
+                  (c.runs ? std::vector<int32_t>{kIndex + 1, -(kIndex + 1)} : std::vector<int32_t>{}));
+        EXPECT_TRUE(Requests().empty());
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+    }
+}
+
+TEST_F(BagItemActionsTest, TheAppraisalAndExperienceDrops)
+{
+    m_Items.Put(2, 9, 555, "TARGET", 1, 0);
+    CHUDSlot* target = AddSlot(2, 9);
+    const struct {
+        const char* what;
+        int32_t payload;
+        uint32_t usedFlags, targetFlags;
+        bool bagFull;
+        int32_t answer; // 0: no box
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<uint32_t> messages;
+    } cases[] = {
+        {"appraised", 102, 0, 0, false, 0, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+        {"appraisal of a locked item", 102, 0, kLocked, false, 0, {}, {19301}},
+        {"experience", 103, 0, 0, false, 0, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+        {"bound experience into an unbound talisman, OK", 103, kBound, 0, false, 1,
+         {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+        {"bound experience into an unbound talisman, cancel", 103, kBound, 0, false, 8, {}, {}},
+        {"bound experience into a bound talisman", 103, kBound, kBound, false, 0,
+         {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, 3);
+        PutItem(kItem, c.usedFlags);
+        m_Items.Put(2, 9, 555, "TARGET", 1, c.targetFlags);
+        ClearSent();
+        m_Boxes.clear();
+        if (c.answer)
+            AnswerBox(c.answer);
+        CItemActionDragData data(c.payload, kIndex);
+        CHUDDragMessage drag(m_pBagSlot, &data);
+        drag.Drop(target);
+        EXPECT_TRUE(drag.TestResultFlags(bag_actions::kDropHandled));
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
+        EXPECT_EQ(m_Boxes.size(), c.answer ? 1u : 0u);
+    }
+    // With no free bag slot the appraisal tells so and sends nothing.
+    for (uint8_t slot = 0; slot < 20; ++slot)
+        if (slot != kIndex && slot != 9)
+            m_Items.Put(2, slot, 555, "");
+    ClearSent();
+    CItemActionDragData data(102, kIndex);
+    CHUDDragMessage drag(m_pBagSlot, &data);
+    drag.Drop(target);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(OpenKyvTexts(kScreenWorld), std::vector<std::u16string>{Text("IDS_JUDGE_LACKSPACE")});
+    CloseKyvBoxes(kScreenWorld);
 }
 
 } // namespace

@@ -130,6 +130,8 @@ public:
     void SetUp() override
     {
         WorldWindowTest::SetUp();
+        // A player with a character id: player flags are kept by id.
+        m_Objects.m_Player = logintest::MakeChar(7, "Me");
         m_Objects.m_bHasPlayer = true;
         g_pDataTemplate = &m_ItemData;
         g_pItemDAO = &m_Items;

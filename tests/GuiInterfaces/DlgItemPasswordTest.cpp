@@ -13,6 +13,7 @@
 #include "HUDLabel.h"
 #include "HUDPasswordEditBox.h"
 #include "HUDScreen.h"
+#include "PlayerStatus.h"
 #include "TKyvMessageBox.h"
 #include "WorldWindowPlaceholders.h"
 
@@ -44,12 +45,19 @@ protected:
         ASSERT_EQ(g_pDlgItemPassword, m_pDlg);
         ClearSent();
     }
+    void TearDown() override
+    {
+        // The system menu adds its status while shown.
+        ClearPlayerStatus();
+        WorldWindowTest::TearDown();
+    }
 
     // Typed as the player types, with the box focused.
     void TypeInto(CHUDEditBox* edit, const std::u16string& text)
     {
         CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
-        world->SetFocusWindow(m_pDlg);
+        if (world->GetFocusWindow() != m_pDlg)
+            world->SetFocusWindow(m_pDlg);
         m_pDlg->SetFocusWindow(edit);
         m_pBed->Type(text);
     }
@@ -487,7 +495,8 @@ TEST_F(DlgItemPasswordTest, TabWalksTheModesBoxesAndEscapeCloses)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode);
         m_pDlg->Show(c.mode);
-        world->SetFocusWindow(m_pDlg);
+        // Showing brought the dialog to the top and gave it the focus.
+        ASSERT_EQ(world->GetFocusWindow(), m_pDlg);
         for (size_t i = 0; i < c.order.size(); ++i) {
             if (i > 0)
                 m_pBed->PressKey(9);

@@ -232,7 +232,8 @@ TEST_F(DlgItemSplitTest, SpaceAndMoneyComeBeforeTheQuestion)
     } cases[] = {
         {"materials only, 2 free", 0, 0, 2, kCost, 13403},
         {"materials only, 3 free", 0, 0, 3, kCost, 0},
-        {"star record missing from the table", 999, 0, 5, kCost, 13403},
+        {"a star id without a record counts as missing", 999, 0, 2, kCost, 13403},
+        {"a star id without a record, 3 free", 999, 0, 3, kCost, 0},
         {"two records, 6 free", kStarRecord, 0, 6, kCost, 0},
         {"all three, 8 free", kStarRecord, kMagicRecord, 8, kCost, 13403},
         {"all three, 9 free", kStarRecord, kMagicRecord, 9, kCost, 0},

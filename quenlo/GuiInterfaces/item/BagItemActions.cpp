@@ -6,6 +6,8 @@
 #include <DataRecords.h>
 
 #include "CharData.h"
+#include "ClientHUDBinding.h"
+#include "CursorMgr.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgBugleInput.h"
@@ -32,7 +34,6 @@
 #include "TKyvMessageBox.h"
 #include "TrumpSpec.h"
 #include "WorldWindowPlaceholders.h"
-#include "ClientHUDBinding.h"
 
 using namespace bag_actions;
 
@@ -76,6 +77,18 @@ constexpr uint32_t kTypePartner = 47;
 constexpr uint32_t kTypeBugle = 54;
 constexpr uint32_t kTypeRepair = 59;
 constexpr uint32_t kTypeRaceChange = 66;
+constexpr uint32_t kTypeMagicItem = 10;
+constexpr uint32_t kTypeAppraisal = 17;
+constexpr uint32_t kTypeTalismanExp = 19;
+constexpr uint32_t kTypeTalismanMix = 53;
+// Target modes: the payload, the cursor and the player flag of each.
+constexpr int32_t kPayloadAppraisal = 102;
+constexpr int32_t kPayloadTalismanExp = 103;
+constexpr int32_t kPayloadTalismanMix = 104;
+constexpr int32_t kPayloadMagicItem = 105;
+constexpr uint32_t kPlayerFlagAppraising = 128;
+constexpr uint32_t kPlayerFlagChargingTalisman = 1024;
+constexpr int32_t kCursorDefault = 1;
 constexpr const char* kItemKeyProperty = "ITM_UUID";
 constexpr const char* kPreviewControl = "DlgProperty_PanelEquipment_MpicPreview";
 
@@ -439,6 +452,92 @@ bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target)
     }
 }
 
+
+// The target modes: the used item stays locked in the bag while the player
+// picks the item it works on with a drag from its slot.
+void RunTargetMode(CHUDSlot* slot, const ITEM_INSTANCE& item, uint32_t type)
+{
+    if (!slot)
+        return;
+    int32_t payload = kPayloadMagicItem;
+    int32_t cursor = 24;
+    uint32_t flag = 0;
+    switch (type) {
+    case kTypeAppraisal:
+        payload = kPayloadAppraisal;
+        cursor = 11;
+        flag = kPlayerFlagAppraising;
+        break;
+    case kTypeTalismanExp:
+        payload = kPayloadTalismanExp;
+        cursor = 10;
+        flag = kPlayerFlagChargingTalisman;
+        break;
+    case kTypeTalismanMix:
+        payload = kPayloadTalismanMix;
+        cursor = 10;
+        break;
+    default:
+        if (g_pDlgMiddlePrompt)
+            g_pDlgMiddlePrompt->AddMessage(GetHUDString("IDS_DLG_PACKAGE_MAGICITEM_SEL"), kPromptColour);
+        break;
+    }
+    CCursorMgr* cursors = CCursorMgr::GetInstance();
+    cursors->SetCursor(cursor);
+    cursors->Lock();
+    CPlayerController* controller = CPlayerController::GetInstance();
+    if (flag)
+        controller->SetPlayerFlag(flag, true);
+    const int32_t index = item.bySlot;
+    LockBagItem(index);
+    CItemActionDragData data(payload, uint32_t(index));
+    CHUDDragMessage drag(slot, &data);
+    GetWindowManager()->RunModal(&drag);
+    UnlockBagItem(index);
+    if (flag)
+        CPlayerController::GetInstance()->SetPlayerFlag(flag, false);
+    cursors = CCursorMgr::GetInstance();
+    cursors->Unlock();
+    cursors->SetDefaultCursor();
+}
+
+// The item a target mode's drop works on: the item of the target slot.
+const ITEM_INSTANCE* TargetItem(CHUDWindow* target)
+{
+    if (!target || !g_pItemDAO || !dynamic_cast<CHUDSlot*>(target))
+        return nullptr;
+    const int32_t index = GetSlotIndex(target);
+    return index >= 0 ? g_pItemDAO->GetItem(GetSlotContainer(target), uint32_t(index)) : nullptr;
+}
+
+void DropAppraisal(int32_t usedIndex, CHUDWindow* target)
+{
+    const ITEM_INSTANCE* item = TargetItem(target);
+    if (!item || !CheckItemNotLocked(item))
+        return;
+    if (g_pItemDAO->GetFirstEmptySlot(kBag) < 0) {
+        ShowMessageBoxOK(nullptr, nullptr, GetEmptyHUDText(), GetHUDString("IDS_JUDGE_LACKSPACE"), WorldScreen());
+        return;
+    }
+    SendUseItem(kBag, uint32_t(usedIndex), kBag, uint32_t(GetSlotIndex(target)));
+}
+
+void DropTalismanExperience(int32_t usedIndex, CHUDWindow* target)
+{
+    const ITEM_INSTANCE* item = TargetItem(target);
+    const ITEM_INSTANCE* used = g_pItemDAO ? g_pItemDAO->GetItem(kBag, uint32_t(usedIndex)) : nullptr;
+    if (!item || !used || !CheckItemNotLocked(item))
+        return;
+    const uint32_t container = GetSlotContainer(target);
+    const int32_t index = GetSlotIndex(target);
+    if ((used->dwFlags & kFlagBound) && !(item->dwFlags & kFlagBound)) {
+        CCursorMgr::GetInstance()->SetCursor(kCursorDefault);
+        if (Ask("IDS_TRUMP_ADD_EXP_WARNING", kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxCancel)
+            return;
+    }
+    SendUseItem(kBag, uint32_t(usedIndex), container, uint32_t(index));
+}
+
 } // namespace
 
 uint32_t GetSlotContainer(const CHUDWindow* slot)
@@ -514,7 +613,6 @@ void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
 
 void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
 {
-    (void)slot;
     const ItemTemplate* data = TemplateOf(entry);
     if (!data)
         return;
@@ -577,14 +675,20 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
     case kTypeRaceChange:
         AskWithItemKey(GetHUDString("IDS_DLG_PACKAGE_CHANGERACE_CONFIRM"), *item, &UseChangedRace);
         return;
-    case 10:
+    case kTypeAppraisal:
+        if (IsWorldDialogShown("DlgJudge"))
+            return;
+        [[fallthrough]];
+    case kTypeMagicItem:
+    case kTypeTalismanExp:
+    case kTypeTalismanMix:
+        if (CheckItemNotLocked(item))
+            RunTargetMode(slot, *item, type);
+        return;
     case 12:
-    case 17:
-    case 19:
     case 44:
-    case 53:
-        // The target modes, the treasure box and the VIP card belong to
-        // windows not made yet: only the lock test runs.
+        // The treasure box and the VIP card's question belong to windows
+        // not made yet: only the lock test runs.
         CheckItemNotLocked(item);
         return;
     default:
@@ -649,8 +753,18 @@ void OnBagSlotDrop(CHUDDragMessage* message)
     if (target && target->GetWindowName() == kPreviewControl) {
         Equip(copy, 0, true);
         handled = true;
-    } else if (message->GetDragData()->GetPayloadID() == kPayloadSlot) {
-        handled = DropOnSlot(copy, target);
+    } else {
+        const int32_t payload = message->GetDragData()->GetPayloadID();
+        const auto* action = dynamic_cast<const CItemActionDragData*>(message->GetDragData());
+        if (payload == kPayloadSlot) {
+            handled = DropOnSlot(copy, target);
+        } else if (payload == kPayloadAppraisal && action) {
+            DropAppraisal(int32_t(action->m_ItemReference), target);
+            handled = true;
+        } else if (payload == kPayloadTalismanExp && action) {
+            DropTalismanExperience(int32_t(action->m_ItemReference), target);
+            handled = true;
+        }
     }
     if (handled)
         message->SetResultFlags(kDropHandled, 1);
