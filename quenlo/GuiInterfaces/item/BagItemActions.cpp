@@ -686,10 +686,15 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
             RunTargetMode(slot, *item, type);
         return;
     case 12:
-    case 44:
-        // The treasure box and the VIP card's question belong to windows
-        // not made yet: only the lock test runs.
+        // The treasure box belongs to a window not made yet: only the lock
+        // test runs.
         CheckItemNotLocked(item);
+        return;
+    case 44:
+        // The question about a VIP card still in force belongs to the
+        // reward windows, not made yet: the card is used.
+        if (CheckItemNotLocked(item))
+            UseItem(item);
         return;
     default:
         UseItem(item);
