@@ -291,6 +291,8 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& opt
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
+    // So does the item password request, with its two stored forms.
+    engine.RedactMessages(kGroupRequest, INLMSG_OPT_WORTH_LOCK_PWD_REQ);
     // The shared module starts Windows Sockets itself when it loads.
     return engine.IsClientShellRunning() ? WalkRoadThroughClient(engine, host, options)
                                          : WalkRoad(engine, host, options.nLoginPort, options.nTimeoutMs);

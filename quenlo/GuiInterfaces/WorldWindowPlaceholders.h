@@ -10,11 +10,17 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HUDDialog.h"
 #include "HUDPanel.h"
+#include "InlMsg.h"
+#include "ItemDAO.h"
+#include "ShellMessages.h"
+#include "SystemMessage.h"
 
 // The bag window: a locked slot cannot be used while a box asks about it.
 class DlgPackage;
@@ -86,6 +92,17 @@ public:
     // allows buying.
     void SetBuyAllowed(uint8_t allowed) { m_bBuyAllowed = allowed; }
     uint8_t m_bBuyAllowed = 1;
+};
+
+// PLACEHOLDER: replaced by the digit roller picture ("Map, player panel and
+// option windows"): a panel of three digit pictures that counts up to its
+// target. Keeps the last target and the step time its owner set.
+class PnlRollerPicture : public CHUDPanel {
+public:
+    explicit PnlRollerPicture(CHUDDialog* parent) : CHUDPanel(parent) {}
+    void SetTarget(int32_t value) { m_nTarget = value; }
+    int32_t m_nTarget = 0;
+    float m_fStepTime = 0.02f;
 };
 
 // The direct-mall panel docked to a window: the GUI name it serves.
@@ -191,3 +208,126 @@ inline std::u16string GetGangPostName(int32_t post)
     (void)post;
     return std::u16string();
 }
+
+// PLACEHOLDERS: replaced by the item helpers (the item windows' shared
+// functions): the lock test and the item requests, without the
+// player-status checks, and the hand-over to the item alteration window,
+// recorded.
+inline bool CheckItemNotLocked(const ITEM_INSTANCE* item)
+{
+    if (!item)
+        return false;
+    if (item->dwFlags & CItemDAO::kItemFlagWorthLock) {
+        CSystemMessage::GetInstance()->ShowById(19301);
+        return false;
+    }
+    return true;
+}
+inline int32_t SendUseItem(uint32_t container, uint32_t index, uint32_t targetContainer, uint32_t targetIndex)
+{
+    CShellRequest(INLMSG_C2D_USEITEM).U32(container).U32(index).U32(targetContainer).U32(targetIndex).ToServer(0);
+    return 1;
+}
+inline int32_t UseItem(const ITEM_INSTANCE* item)
+{
+    return item ? SendUseItem(item->byContainer, item->bySlot, 0, uint32_t(-1)) : 0;
+}
+inline void SendItemMove(uint32_t container, uint32_t index, uint32_t targetContainer, uint32_t targetIndex,
+                         uint32_t count)
+{
+    CShellRequest(INLMSG_C2D_ITEMMOVE)
+        .U32(container)
+        .U32(index)
+        .U32(targetContainer)
+        .U32(targetIndex)
+        .U32(count)
+        .ToServer(0);
+}
+inline int32_t MoveItem(uint32_t container, uint32_t index, uint32_t targetContainer, uint32_t targetIndex,
+                        uint32_t count)
+{
+    SendItemMove(container, index, targetContainer, targetIndex, count);
+    return 1;
+}
+inline int32_t UseSlotItem(const ITEM_INSTANCE* item, uint32_t targetContainer, uint32_t targetIndex)
+{
+    if (!item || !item->nTemplateId)
+        return 0;
+    SendItemMove(item->byContainer, item->bySlot, targetContainer, targetIndex, item->nStackCount);
+    return 1;
+}
+inline int32_t MoveItemToTradeSlot(const ITEM_INSTANCE* item, int32_t tradeSlot)
+{
+    if (item)
+        SendItemMove(item->byContainer, item->bySlot, CItemDAO::kContainerTradeSelf, uint32_t(tradeSlot),
+                     item->nStackCount);
+    return 1;
+}
+inline void SendItemDrop(uint32_t container, uint32_t index, uint32_t count)
+{
+    CShellRequest(INLMSG_C2D_ITEMDROP).U32(container).U32(index).U32(count).ToServer(0);
+}
+inline int32_t DropItem(uint32_t container, uint32_t index, uint32_t count)
+{
+    SendItemDrop(container, index, count);
+    return 1;
+}
+inline void SendShopRequest(uint32_t kind, uint32_t container, uint32_t index, uint32_t count, uint32_t flag)
+{
+    CShellRequest(INLMSG_C2S_SHOP_REQUEST).U32(kind).U32(container).U32(index).U32(count).Bits(flag, 1).ToServer(0);
+}
+inline void SendRepairItem(const ITEM_INSTANCE* item, uint32_t flag)
+{
+    if (item)
+        CShellRequest(INLMSG_REPAIRALL_ITEM_REQUEST).U32(item->byContainer).U32(item->bySlot).U32(flag).ToServer(0);
+}
+// The items handed to the alteration window, by template id, and the
+// alteration slot drops as {target container, bag index}.
+inline std::vector<uint32_t>& AlterationHandOvers()
+{
+    static std::vector<uint32_t> handOvers;
+    return handOvers;
+}
+inline std::vector<std::pair<uint32_t, int32_t>>& AlterationSlotDrops()
+{
+    static std::vector<std::pair<uint32_t, int32_t>> drops;
+    return drops;
+}
+inline void PutItemToAlteration(const ITEM_INSTANCE* item)
+{
+    if (item)
+        AlterationHandOvers().push_back(item->nTemplateId);
+}
+inline void DropItemOnAlterationSlot(uint32_t targetContainer, const ITEM_INSTANCE* item)
+{
+    if (item)
+        AlterationSlotDrops().push_back({targetContainer, int32_t(item->bySlot)});
+}
+
+// The NPC shop ("Shop and trade windows"): whether it buys items now, and
+// the repair item it remembers.
+class DlgNpcShop;
+inline DlgNpcShop* g_pDlgNpcShop = nullptr;
+class DlgNpcShop : public CHUDDialog {
+public:
+    DlgNpcShop() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgNpcShop = this; }
+    ~DlgNpcShop() override
+    {
+        if (g_pDlgNpcShop == this)
+            g_pDlgNpcShop = nullptr;
+    }
+    // PLACEHOLDER: whether the shop takes items to sell; set by a test.
+    bool IsSelling() const { return m_bSelling; }
+    // PLACEHOLDER: the repair request for the item, with flag 1 (the item's
+    // key remembered) when no auto fight runs.
+    void UseRepairItem(const ITEM_INSTANCE* item, bool autoFighting)
+    {
+        if (!item)
+            return;
+        SendRepairItem(item, autoFighting ? 0 : 1);
+        if (!autoFighting)
+            m_strRepairKey.assign(item->szGuid, strnlen(item->szGuid, sizeof(item->szGuid)));
+    }
+    bool m_bSelling = true;
+    std::string m_strRepairKey;
+};

@@ -103,6 +103,10 @@ public:
     // chat view while the window is shown; recorded.
     void ReceiveItemLink(uint32_t templateId) { m_nLastItemLink = templateId; }
     uint32_t m_nLastItemLink = 0;
+    // PLACEHOLDER: puts the bag item at the index onto the stall's slot
+    // (the bag's right click and drop); recorded as {bag index, stall index}.
+    void PutItem(int32_t bagIndex, int32_t stallIndex) { m_PutItems.push_back({bagIndex, stallIndex}); }
+    std::vector<std::pair<int32_t, int32_t>> m_PutItems;
 };
 
 // The player-to-player trade window.
@@ -116,6 +120,10 @@ public:
         if (g_pDlgP2PTrade == this)
             g_pDlgP2PTrade = nullptr;
     }
+    // PLACEHOLDER: the first free slot of the player's own trade side, -1
+    // when all are taken; here the value a test sets.
+    int32_t FindFreeSelfSlot() const { return m_nFreeSelfSlot; }
+    int32_t m_nFreeSelfSlot = 0;
 };
 
 // The mall's GUI proxy, made with the game systems.

@@ -315,22 +315,55 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
 {
     const WorldCase& c = GetParam();
     CHudTestBed bed(Bed(c.width));
-    // The windows built so far bind controls of their own layouts.
+    // The windows built so far bind controls of their own layouts (one a line).
     const std::set<std::string> built = {
-        "DlgMessage_IDLink.xml", "DlgSystem.xml",         "DlgIntonate.xml",         "DlgPlayerHint.xml",
-        "DlgClosePlayers.xml",   "DlgChar_Head.xml",      "Dlg_Equipment_Life.xml",  "DlgMiddlePromptb.xml",
-        "DlgChat_Top.xml",       "DlgChat_Bottom.xml",    "DlgSystem_Prompt.xml",    "DlgMiddlePrompt.xml",
-        "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
-        "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml",
-        "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml",          "DlgChar_Buff.xml",
-        "DlgPlayerView.xml",     "DlgItemAlteration.xml", "DlgMake.xml"};
-    // The panels and menus those windows load with them.
-    for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
-                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml",
-                             "DlgItemAlteration_PanelDrill.xml", "DlgItemAlteration_PanelInlay.xml",
-                             "DlgItemAlteration_PanelUpgrade.xml", "DlgItemAlteration_StoneGetDown.xml",
-                             "DlgItemAlteration_StoneMake.xml", "DlgItemAlteration_PanelStarLevelInherit.xml",
-                             "DlgMake_Material.xml"})
+        "DlgMessage_IDLink.xml",
+        "DlgSystem.xml",
+        "DlgIntonate.xml",
+        "DlgPlayerHint.xml",
+        "DlgClosePlayers.xml",
+        "DlgChar_Head.xml",
+        "Dlg_Equipment_Life.xml",
+        "DlgMiddlePromptb.xml",
+        "DlgChat_Top.xml",
+        "DlgChat_Bottom.xml",
+        "DlgSystem_Prompt.xml",
+        "DlgMiddlePrompt.xml",
+        "DlgBulletin.xml",
+        "DlgChat_Input.xml",
+        "DlgChat_Channel.xml",
+        "DlgChat_Face.xml",
+        "DlgChat_P2p_Mini.xml",
+        "DlgChatItemTips.xml",
+        "DlgChat_Speaker.xml",
+        "DlgChat_SpeakerView.xml",
+        "DlgAction.xml",
+        "DlgVrfyCode.xml",
+        "DlgVrfyPic.xml",
+        "DlgChar_Buff.xml",
+        "DlgPlayerView.xml",
+        "DlgItemAlteration.xml",
+        "DlgMake.xml",
+        "DlgItemPassword.xml",
+        "DlgItemSplit.xml",
+    };
+    // The panels and menus those windows load with them (one a line).
+    for (const char* part : {
+             "DlgChat_ChannelShortCut.xml",
+             "MenuChatChannel.xml",
+             "MenuChatP2pMin.xml",
+             "MenuChatP2pMinOther.xml",
+             "DlgChatItemTips_Panel.xml",
+             "DlgAction_pnl.xml",
+             "DlgItemAlteration_PanelDrill.xml",
+             "DlgItemAlteration_PanelInlay.xml",
+             "DlgItemAlteration_PanelUpgrade.xml",
+             "DlgItemAlteration_StoneGetDown.xml",
+             "DlgItemAlteration_StoneMake.xml",
+             "DlgItemAlteration_PanelStarLevelInherit.xml",
+             "DlgMake_Material.xml",
+             "DlgItemSplit_SprPoint.xml",
+         })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)

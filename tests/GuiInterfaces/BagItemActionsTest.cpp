@@ -1,0 +1,548 @@
+// What a bag item does on a right click, on use by type, and when dragged:
+// the windows that take it, the lock test that some of them skip, the
+// requests field by field, the boxes answered from the step queue, and the
+// items that vanish while a box is up.
+#include "BagItemTestSupport.h"
+
+#include <functional>
+
+#include "BagItemActions.h"
+#include "HUDButton.h"
+#include "HUDMessage.h"
+#include "HUDSlot.h"
+#include "KyvFormat.h"
+#include "PlayerController.h"
+#include "ShellPlaceholders.h"
+#include "SlotObject.h"
+#include "TKyvMessageBox.h"
+
+namespace {
+
+using bagtest::BagItemTest;
+using logintest::CFields;
+using worldtest::Request;
+
+constexpr uint8_t kIndex = 6;
+constexpr uint32_t kItem = 300;
+constexpr uint32_t kNone = 0xFFFFFFFFu;
+constexpr uint32_t kLocked = CItemDAO::kItemFlagWorthLock;
+constexpr uint32_t kBound = CItemDAO::kItemFlagBound;
+
+class BagItemActionsTest : public BagItemTest {
+public:
+    void SetUp() override
+    {
+        BagItemTest::SetUp();
+        m_ItemData.AddItem(kItem, 3).iSalePrice = 10;
+        m_Items.EmptyBag(20);
+        m_Items.m_Containers[4].assign(10, ItemImage{});
+        m_Items.m_Containers[1].assign(20, ItemImage{});
+        CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
+        m_pHost = new CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 400, 300));
+        m_pHost->SetWindowName("BagHost");
+        ASSERT_TRUE(world->AddWindow(m_pHost));
+        m_pBagSlot = AddSlot(2, kIndex);
+        m_pBagSlot->AddEventHandler(this, 1, [](CHUDMessage* m) { OnBagSlotDragQuery(static_cast<CHUDDragMessage*>(m)); });
+        m_pBagSlot->AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+        PutItem(kItem);
+        for (const char* name : {"DlgStorage", "DlgNPCShop_Buy", "DlgItemAlteration"}) {
+            auto* window = new CHUDDialog(nullptr, -1, HUD_RECT());
+            window->SetWindowName(name);
+            window->Show(false);
+            ASSERT_TRUE(world->AddWindow(window));
+            m_Windows[name] = window;
+        }
+        m_pShop = new DlgNpcShop();
+        m_pShop->SetWindowName("DlgNPCShop");
+        ASSERT_TRUE(world->AddWindow(m_pShop));
+        m_pShop->Show(false);
+        m_pTrade = new DlgP2PTrade();
+        ASSERT_TRUE(world->AddWindow(m_pTrade));
+        m_pTrade->Show(false);
+        m_pStall = new DlgStallHost();
+        ASSERT_TRUE(world->AddWindow(m_pStall));
+        m_pStall->Show(false);
+        AlterationHandOvers().clear();
+        AlterationSlotDrops().clear();
+        ClearSent();
+    }
+    void TearDown() override
+    {
+        AlterationHandOvers().clear();
+        AlterationSlotDrops().clear();
+        BagItemTest::TearDown();
+    }
+
+    CHUDSlot* AddSlot(uint32_t container, int32_t index)
+    {
+        auto* slot = new CHUDSlot(m_pHost, 100 + m_nSlots, HUD_RECT(10 + 44 * (m_nSlots % 8), 10, 40, 40));
+        ++m_nSlots;
+        SetSlotPlace(slot, container, index);
+        return slot;
+    }
+    ItemImage& PutItem(uint32_t templateId, uint32_t flags = 0, uint32_t stack = 3, const char* key = "K6")
+    {
+        ItemImage& item = m_Items.Put(2, kIndex, templateId, key, stack, flags);
+        m_pBagSlot->SetObject(CreateItemSlotObject(&item, 1));
+        return item;
+    }
+    // The requests as {event, fields...} in 32-bit words after the group.
+    std::vector<std::vector<uint32_t>> Sent32() const
+    {
+        std::vector<std::vector<uint32_t>> out;
+        for (const Request& r : Requests())
+            out.emplace_back(r.words.begin() + 1, r.words.end());
+        return out;
+    }
+    void ShowOnly(CHUDWindow* window)
+    {
+        for (auto& entry : m_Windows)
+            entry.second->Show(false);
+        for (CHUDWindow* w : {static_cast<CHUDWindow*>(m_pShop), static_cast<CHUDWindow*>(m_pTrade),
+                              static_cast<CHUDWindow*>(m_pStall)})
+            w->Show(false);
+        if (window)
+            window->Show(true);
+    }
+    int Query(CHUDWindow* target, int32_t payload = 101)
+    {
+        CHUDDragData data(payload);
+        CHUDDragMessage drag(m_pBagSlot, &data);
+        return drag.CanDrop(target);
+    }
+    bool Drop(CHUDWindow* target)
+    {
+        CSlotDragData data;
+        CHUDDragMessage drag(m_pBagSlot, &data);
+        drag.Drop(target);
+        return drag.TestResultFlags(bag_actions::kDropHandled) != 0;
+    }
+
+    CHUDDialog* m_pHost = nullptr;
+    CHUDSlot* m_pBagSlot = nullptr;
+    int32_t m_nSlots = 0;
+    std::map<std::string, CHUDWindow*> m_Windows;
+    DlgNpcShop* m_pShop = nullptr;
+    DlgP2PTrade* m_pTrade = nullptr;
+    DlgStallHost* m_pStall = nullptr;
+};
+
+const std::vector<uint32_t> kUse = {INLMSG_C2D_USEITEM, 2, kIndex, 0, kNone};
+
+TEST_F(BagItemActionsTest, TheRightClickGoesToTheOpenWindow)
+{
+    const struct {
+        const char* what;
+        const char* window; // a window by name, or "shop", "trade", "stall", null
+        uint32_t flags;
+        bool buyShown;
+        int32_t freeTradeSlot;
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<uint32_t> messages;
+        const char* prompt;
+    } cases[] = {
+        {"storage takes even a locked item", "DlgStorage", kLocked, false, 0,
+         {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 4, 0, 3}}, {}, nullptr},
+        {"the shop refuses a locked item", "shop", kLocked, false, 0, {}, {19301}, nullptr},
+        {"the shop buys", "shop", 0, false, 0, {{INLMSG_C2S_SHOP_REQUEST, 2, 2, kIndex, 3}}, {}, nullptr},
+        {"the shop's buy dialog passes it on", "shop", 0, true, 0, {kUse}, {}, nullptr},
+        {"the trade takes it", "trade", 0, false, 4, {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 5, 4, 3}}, {}, nullptr},
+        {"the trade refuses a bound item", "trade", kBound, false, 4, {}, {}, "IDS_DLG_P2PTRADE_BINDITEM"},
+        {"the trade is full", "trade", 0, false, -1, {}, {}, "IDS_DLG_P2PTRADE_SLOTFULL"},
+        {"the trade refuses a locked item", "trade", kLocked, false, 4, {}, {19301}, nullptr},
+        {"nothing open: used", nullptr, 0, false, 0, {kUse}, {}, nullptr},
+        {"nothing open, locked: the server decides", nullptr, kLocked, false, 0, {kUse}, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CHUDWindow* window = nullptr;
+        if (c.window) {
+            const std::string name = c.window;
+            window = name == "shop"    ? static_cast<CHUDWindow*>(m_pShop)
+                     : name == "trade" ? static_cast<CHUDWindow*>(m_pTrade)
+                                       : m_Windows[name];
+        }
+        ShowOnly(window);
+        m_Windows["DlgNPCShop_Buy"]->Show(c.buyShown);
+        m_pTrade->m_nFreeSelfSlot = c.freeTradeSlot;
+        PutItem(kItem, c.flags);
+        ClearSent();
+        ClearPrompt();
+        OnBagSlotAction(m_pBagSlot, false);
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
+        const std::vector<std::u16string> prompt = PromptLines();
+        EXPECT_EQ(prompt, c.prompt ? std::vector<std::u16string>{Text(c.prompt)} : std::vector<std::u16string>{});
+    }
+    // The shop's request ends in its one-bit flag.
+    ShowOnly(m_pShop);
+    m_Windows["DlgNPCShop_Buy"]->Show(false);
+    PutItem(kItem);
+    ClearSent();
+    OnBagSlotAction(m_pBagSlot, false);
+    ASSERT_EQ(Requests().size(), 1u);
+    EXPECT_EQ(Requests()[0].restBits, 1u);
+}
+
+TEST_F(BagItemActionsTest, TheStallTheAlterationAndAnEmptySlot)
+{
+    ShowOnly(m_pStall);
+    OnBagSlotAction(m_pBagSlot, false);
+    EXPECT_EQ(m_pStall->m_PutItems, (std::vector<std::pair<int32_t, int32_t>>{{kIndex, 0}}));
+    ShowOnly(m_Windows["DlgItemAlteration"]);
+    OnBagSlotAction(m_pBagSlot, false);
+    EXPECT_EQ(AlterationHandOvers(), std::vector<uint32_t>{kItem});
+    EXPECT_TRUE(Requests().empty());
+
+    // A slot without an object, or one whose index holds no bag item, does
+    // nothing.
+    ShowOnly(nullptr);
+    m_pBagSlot->SetObject(nullptr);
+    OnBagSlotAction(m_pBagSlot, false);
+    PutItem(kItem);
+    m_Items.Remove(2, kIndex);
+    OnBagSlotAction(m_pBagSlot, false);
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(BagItemActionsTest, UsingAnItemByItsType)
+{
+    m_Items.Put(1, 14, 777, "PARTNER");
+    const struct {
+        const char* what;
+        uint32_t type;
+        uint32_t flags;
+        int32_t answer; // the box's button, 0: no box expected
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<uint32_t> messages;
+    } cases[] = {
+        {"an ordinary item", 3, 0, 0, {kUse}, {}},
+        {"a mount part goes to position 18", 26, 0, 0, {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 1, 18, 3}}, {}},
+        {"a locked bee item", 45, kLocked, 0, {}, {19301}},
+        {"a VIP card", 44, 0, 0, {kUse}, {}},
+        {"a locked VIP card", 44, kLocked, 0, {}, {19301}},
+        {"a treasure box key is not used here", 12, 0, 0, {}, {}},
+        {"the partner swap confirmed", 47, 0, 1, {kUse}, {}},
+        {"the partner swap cancelled", 47, 0, 8, {}, {}},
+        {"the talisman experience store, yes", 18, 0, 2, {kUse}, {}},
+        {"the talisman experience store, no", 18, 0, 4, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, c.type).iReuseA = 250;
+        PutItem(kItem, c.flags);
+        ClearSent();
+        m_Boxes.clear();
+        m_pPackage->m_Locks.clear();
+        if (c.answer)
+            AnswerBox(c.answer);
+        OnBagSlotAction(m_pBagSlot, false);
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
+        EXPECT_EQ(m_Boxes.size(), c.answer ? 1u : 0u);
+        // The item is locked in the bag while its box is up.
+        if (c.answer) {
+            EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{kIndex + 1, -(kIndex + 1)}));
+        }
+    }
+    std::u16string expected;
+    FormatW(expected, Text("IDS_DLG_PROPERTY_TALISMAN_DRAW_STORAGE_EXP").c_str(), 250);
+    EXPECT_EQ(m_Boxes.back(), expected);
+}
+
+TEST_F(BagItemActionsTest, TheBeeItemSendsItsOperation)
+{
+    m_ItemData.AddItem(kItem, 45);
+    PutItem(kItem);
+    OnBagSlotAction(m_pBagSlot, false);
+    const std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    CFields read(sent[0]);
+    EXPECT_EQ(read.U32(), 6u);
+    EXPECT_EQ(read.U32(), uint32_t(INLMSG_C2S_BEE_OPERATION_REQUEST));
+    EXPECT_EQ(read.Bits(16), 4u);
+    EXPECT_EQ(read.U32(), uint32_t(kIndex));
+    EXPECT_EQ(read.Remaining(), 0u);
+}
+
+TEST_F(BagItemActionsTest, AnItemGoneWhileItsBoxWasUpSendsNothing)
+{
+    const struct {
+        const char* what;
+        uint32_t type;
+        int8_t bindType;
+        std::function<void(BagItemActionsTest&)> meanwhile;
+        bool sends;
+    } cases[] = {
+        {"bind question, item stays", 3, 1, [](BagItemActionsTest&) {}, true},
+        {"bind question, item dropped", 3, 1, [](BagItemActionsTest& t) { t.m_Items.Remove(2, kIndex); }, false},
+        {"bind question, another item took the slot", 3, 1,
+         [](BagItemActionsTest& t) { t.m_Items.Put(2, kIndex, kItem, "OTHER"); }, false},
+        {"experience store, item dropped", 18, 0, [](BagItemActionsTest& t) { t.m_Items.Remove(2, kIndex); },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, c.type).iBindType = c.bindType;
+        PutItem(kItem);
+        ClearSent();
+        AnswerBox(c.type == 18 ? 2 : 1, u"", [&] { c.meanwhile(*this); });
+        OnBagSlotAction(m_pBagSlot, false);
+        EXPECT_EQ(Sent32(), c.sends ? std::vector<std::vector<uint32_t>>{kUse} : std::vector<std::vector<uint32_t>>{});
+    }
+}
+
+TEST_F(BagItemActionsTest, TheRaceChangeBoxUsesTheItemByItsKey)
+{
+    m_ItemData.AddItem(kItem, 66);
+    const struct {
+        const char* what;
+        uint32_t blocked;
+        bool moveItem; // the item moves to slot 9 meanwhile
+        bool removeItem;
+        std::vector<std::vector<uint32_t>> requests;
+    } cases[] = {
+        {"used", 0, false, false, {kUse}},
+        {"used where it went", 0, true, false, {{INLMSG_C2D_USEITEM, 2, 9, 0, kNone}}},
+        {"gone", 0, false, true, {}},
+        {"the weapon limit", 1, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Objects.m_Player.SetWord(251, c.blocked);
+        m_Items.EmptyBag(20);
+        PutItem(kItem);
+        ClearSent();
+        ClearPrompt();
+        OnBagSlotAction(m_pBagSlot, false);
+        std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0]->GetLabel()->GetCaption(), Text("IDS_DLG_PACKAGE_CHANGERACE_CONFIRM"));
+        if (c.moveItem) {
+            m_Items.Put(2, 9, kItem, "K6");
+            m_Items.Remove(2, kIndex);
+        }
+        if (c.removeItem)
+            m_Items.Remove(2, kIndex);
+        boxes[0]->PressButton(kKyvBoxOK);
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(PromptLines().size(), c.blocked ? 1u : 0u);
+        CloseKyvBoxes(kScreenWorld);
+    }
+}
+
+TEST_F(BagItemActionsTest, TheDragQueryByTarget)
+{
+    auto* button = new CHUDButton(m_pHost, 300, HUD_RECT(0, 200, 40, 20));
+    auto* preview = new CHUDButton(m_pHost, 301, HUD_RECT(50, 200, 40, 20));
+    preview->SetWindowName("DlgProperty_PanelEquipment_MpicPreview");
+    auto* locked = AddSlot(2, 1);
+    locked->SetDragEnable(false);
+    const struct {
+        const char* what;
+        CHUDWindow* target;
+        uint32_t type;
+        int32_t payload;
+        bool accepted;
+        std::vector<uint32_t> messages;
+        const char* prompt;
+    } cases[] = {
+        {"the world takes an item", nullptr, 3, 101, true, {}, nullptr},
+        {"the world refuses a bee item", nullptr, 45, 101, false, {172}, nullptr},
+        {"the slot itself", m_pBagSlot, 3, 101, false, {}, nullptr},
+        {"the character preview", preview, 3, 101, true, {}, nullptr},
+        {"not a slot", button, 3, 101, false, {90}, nullptr},
+        {"a locked slot", locked, 3, 101, false, {90}, nullptr},
+        {"a locked slot for an appraisal", locked, 3, 102, false, {90}, "IDS_DLG_PACKAGE_NOMOVEITEM"},
+        {"a locked bag slot for a magic item", locked, 3, 105, false, {90}, "IDS_DLG_PACKAGE_NOMOVEITEM"},
+        {"equipment", AddSlot(1, 11), 3, 101, true, {}, nullptr},
+        {"storage", AddSlot(4, 2), 3, 101, true, {}, nullptr},
+        {"the decomposition slot", AddSlot(39, 0), 3, 101, true, {}, nullptr},
+        {"an alteration slot", AddSlot(45, 0), 3, 101, true, {}, nullptr},
+        {"an unknown container", AddSlot(40, 0), 3, 101, false, {}, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, c.type);
+        ClearSent();
+        ClearPrompt();
+        EXPECT_EQ(Query(c.target, c.payload) != 0, c.accepted);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
+        EXPECT_EQ(PromptLines(), c.prompt ? std::vector<std::u16string>{Text(c.prompt)} : std::vector<std::u16string>{});
+    }
+    // Onto an outside slot a magic item names the bag instead.
+    auto* lockedOutside = AddSlot(4, 3);
+    lockedOutside->SetDragEnable(false);
+    ClearPrompt();
+    EXPECT_EQ(Query(lockedOutside, 105), 0);
+    EXPECT_EQ(PromptLines(), std::vector<std::u16string>{Text("IDS_DLG_PACKAGE_MAGICITEM_CANNOT2")});
+}
+
+TEST_F(BagItemActionsTest, EquippingADroppedItem)
+{
+    m_Items.Put(1, 11, 301, "RING");
+    auto* preview = new CHUDButton(m_pHost, 301, HUD_RECT(50, 200, 40, 20));
+    preview->SetWindowName("DlgProperty_PanelEquipment_MpicPreview");
+    const struct {
+        const char* what;
+        uint32_t type;
+        CHUDWindow* target;
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<uint32_t> messages;
+    } cases[] = {
+        {"a ring onto a worn ring swaps", 1, AddSlot(1, 11), {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 1, 11, 3}}, {}},
+        {"a ring onto a free ring position is used", 1, AddSlot(1, 12), {kUse}, {}},
+        {"the preview always uses it", 1, preview, {kUse}, {}},
+        {"a mount part", 25, AddSlot(1, 3), {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 1, 18, 3}}, {}},
+        {"not equipment", 5, AddSlot(1, 3), {}, {14201}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, c.type);
+        PutItem(kItem);
+        ClearSent();
+        EXPECT_TRUE(Drop(c.target));
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
+    }
+}
+
+TEST_F(BagItemActionsTest, DroppingOnSlotsAndOnTheWorld)
+{
+    const struct {
+        const char* what;
+        CHUDWindow* target;
+        uint32_t flags;
+        int32_t answer; // 0: no box
+        bool handled;
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<uint32_t> messages;
+    } cases[] = {
+        {"the world: yes drops the whole stack", nullptr, 0, 2, true, {{INLMSG_C2D_ITEMDROP, 2, kIndex, 3}}, {}},
+        {"the world: no", nullptr, 0, 4, true, {}, {}},
+        {"the world: a locked item", nullptr, kLocked, 0, true, {}, {19301}},
+        {"another bag slot", AddSlot(2, 9), 0, 0, true, {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 2, 9, 3}}, {}},
+        {"storage", AddSlot(4, 5), kLocked, 0, true, {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 4, 5, 3}}, {}},
+        {"the trade", AddSlot(5, 2), 0, 0, true, {{INLMSG_C2D_ITEMMOVE, 2, kIndex, 5, 2, 3}}, {}},
+        {"the lock-test-only slots", AddSlot(34, 0), kLocked, 0, true, {}, {19301}},
+        {"an unknown container", AddSlot(40, 0), 0, 0, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, 3);
+        PutItem(kItem, c.flags);
+        ClearSent();
+        m_Boxes.clear();
+        if (c.answer)
+            AnswerBox(c.answer);
+        EXPECT_EQ(Drop(c.target), c.handled);
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
+        EXPECT_EQ(m_Boxes.size(), c.answer ? 1u : 0u);
+        if (c.answer) {
+            EXPECT_EQ(m_Boxes[0], Text("IDS_DISCARD_YESNO"));
+        }
+    }
+    // An alteration slot gets the item when it is not locked.
+    PutItem(kItem);
+    EXPECT_TRUE(Drop(AddSlot(30, 0)));
+    EXPECT_EQ(AlterationSlotDrops(), (std::vector<std::pair<uint32_t, int32_t>>{{30, kIndex}}));
+    // A drop whose source item vanished does nothing.
+    m_Items.Remove(2, kIndex);
+    ClearSent();
+    EXPECT_FALSE(Drop(nullptr));
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(BagItemActionsTest, TargetModesHoldTheItemWhileThePlayerPicks)
+{
+    const struct {
+        uint32_t type;
+        uint32_t flag; // the player flag during the pick
+        bool judgeShown;
+        bool runs;
+    } cases[] = {{17, 128, false, true}, {19, 1024, false, true}, {10, 0, false, true},
+                 {53, 0, false, true},   {17, 128, true, false}};
+    auto* judge = new CHUDDialog(nullptr, -1, HUD_RECT());
+    judge->SetWindowName("DlgJudge");
+    ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(judge));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " judge " << c.judgeShown);
+        judge->Show(c.judgeShown);
+        m_ItemData.AddItem(kItem, c.type);
+        PutItem(kItem);
+        m_pPackage->m_Locks.clear();
+        bool flagDuring = false;
+        bool looped = false;
+        if (c.runs)
+            m_pBed->QueueInput([&] {
+                looped = GetWindowManager()->IsInDragLoop() != 0;
+                flagDuring = c.flag && CPlayerController::GetInstance()->HasPlayerFlag(c.flag);
+                GetWindowManager()->EndDrag();
+            });
+        OnBagSlotAction(m_pBagSlot, false);
+        EXPECT_EQ(looped, c.runs);
+        EXPECT_EQ(flagDuring, c.flag != 0 && c.runs);
+        if (c.flag) {
+            EXPECT_FALSE(CPlayerController::GetInstance()->HasPlayerFlag(c.flag));
+        }
+        EXPECT_EQ(m_pPackage->m_Locks,
+                  (c.runs ? std::vector<int32_t>{kIndex + 1, -(kIndex + 1)} : std::vector<int32_t>{}));
+        EXPECT_TRUE(Requests().empty());
+        EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
+    }
+}
+
+TEST_F(BagItemActionsTest, TheAppraisalAndExperienceDrops)
+{
+    m_Items.Put(2, 9, 555, "TARGET", 1, 0);
+    CHUDSlot* target = AddSlot(2, 9);
+    const struct {
+        const char* what;
+        int32_t payload;
+        uint32_t usedFlags, targetFlags;
+        bool bagFull;
+        int32_t answer; // 0: no box
+        std::vector<std::vector<uint32_t>> requests;
+        std::vector<uint32_t> messages;
+    } cases[] = {
+        {"appraised", 102, 0, 0, false, 0, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+        {"appraisal of a locked item", 102, 0, kLocked, false, 0, {}, {19301}},
+        {"experience", 103, 0, 0, false, 0, {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+        {"bound experience into an unbound talisman, OK", 103, kBound, 0, false, 1,
+         {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+        {"bound experience into an unbound talisman, cancel", 103, kBound, 0, false, 8, {}, {}},
+        {"bound experience into a bound talisman", 103, kBound, kBound, false, 0,
+         {{INLMSG_C2D_USEITEM, 2, kIndex, 2, 9}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_ItemData.AddItem(kItem, 3);
+        PutItem(kItem, c.usedFlags);
+        m_Items.Put(2, 9, 555, "TARGET", 1, c.targetFlags);
+        ClearSent();
+        m_Boxes.clear();
+        if (c.answer)
+            AnswerBox(c.answer);
+        CItemActionDragData data(c.payload, kIndex);
+        CHUDDragMessage drag(m_pBagSlot, &data);
+        drag.Drop(target);
+        EXPECT_TRUE(drag.TestResultFlags(bag_actions::kDropHandled));
+        EXPECT_EQ(Sent32(), c.requests);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
+        EXPECT_EQ(m_Boxes.size(), c.answer ? 1u : 0u);
+    }
+    // With no free bag slot the appraisal tells so and sends nothing.
+    for (uint8_t slot = 0; slot < 20; ++slot)
+        if (slot != kIndex && slot != 9)
+            m_Items.Put(2, slot, 555, "");
+    ClearSent();
+    CItemActionDragData data(102, kIndex);
+    CHUDDragMessage drag(m_pBagSlot, &data);
+    drag.Drop(target);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(OpenKyvTexts(kScreenWorld), std::vector<std::u16string>{Text("IDS_JUDGE_LACKSPACE")});
+    CloseKyvBoxes(kScreenWorld);
+}
+
+} // namespace
