@@ -19,9 +19,8 @@
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
-// - "Option windows and player panels": CSystemSettings, the pet bar
-//   (UsePetCommand), the action window and the quick effect switch
-//   (QuickEffectSwitch);
+// - "Option windows and player panels": CSystemSettings and the quick
+//   effect switch (QuickEffectSwitch);
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's own choice between the spell spec's preferred and fallback
@@ -103,6 +102,10 @@ public:
     // chat view while the window is shown; recorded.
     void ReceiveItemLink(uint32_t templateId) { m_nLastItemLink = templateId; }
     uint32_t m_nLastItemLink = 0;
+    // PLACEHOLDER: the action window's stall action opens the player's
+    // stall; counted.
+    void OpenStall() { ++m_nOpenStallCalls; }
+    int32_t m_nOpenStallCalls = 0;
 };
 
 // The player-to-player trade window.
@@ -254,6 +257,13 @@ public:
     {
         m_Marks.push_back({position, text});
     }
+    // PLACEHOLDER ("Map windows"): the teleport record marker on the big
+    // map at the position, named by the text; recorded.
+    void ShowTransportMarker(const LTVector& position, const std::u16string& name)
+    {
+        m_TransportMarkers.push_back({position, name});
+    }
+    std::vector<std::pair<LTVector, std::u16string>> m_TransportMarkers;
     const MapData* m_pSavedMap = nullptr;
     std::vector<AutoPathRecord> m_AutoPaths;
     const MapData* m_pShownMap = nullptr;
@@ -305,9 +315,9 @@ public:
 // ===========================================================================
 
 // PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
-// skill book, quest log, map, social, partner, action, mall); null while
-// they do not exist.
-enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Action, Mall, Count };
+// skill book, quest log, map, social, partner, mall); null while they do
+// not exist.
+enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};
@@ -324,10 +334,6 @@ inline void UseMainShortcutSlot(uint32_t key)
     (void)key;
 }
 inline void TogglePlayerKillMode() {}
-inline void UsePetCommand(int32_t command)
-{
-    (void)command;
-}
 inline void ActivateTalismanBar() {}
 inline void ToggleRide() {}
 inline void QuickEffectSwitch() {}

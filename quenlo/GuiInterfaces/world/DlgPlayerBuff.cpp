@@ -5,6 +5,7 @@
 #include "BuffInfo.h"
 #include "BuffSpec.h"
 #include "CharSelRecords.h"
+#include "ClientInterfaces.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "GameActions.h"
