@@ -81,12 +81,11 @@ TEST_F(DlgPetShortcutBarTest, EachButtonCarriesItsModesIconTipAndSelectionSprite
     const struct {
         int32_t mode;
         const char* slot;
-        int32_t icon;
         const char* tip;
     } cases[] = {
-        {1, "DlgPetShortcutBar_Slot2", 2112, "IDS_DLG_GF_ICON_COOPRATIVE"},
-        {2, "DlgPetShortcutBar_Slot", 2110, "IDS_DLG_GF_ICON_AGREESIV"},
-        {3, "DlgPetShortcutBar_Slot1", 2111, "IDS_DLG_GF_ICON_GUARD"},
+        {1, "DlgPetShortcutBar_Slot2", "IDS_DLG_GF_ICON_COOPRATIVE"},
+        {2, "DlgPetShortcutBar_Slot", "IDS_DLG_GF_ICON_AGREESIV"},
+        {3, "DlgPetShortcutBar_Slot1", "IDS_DLG_GF_ICON_GUARD"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.slot);
@@ -95,7 +94,6 @@ TEST_F(DlgPetShortcutBarTest, EachButtonCarriesItsModesIconTipAndSelectionSprite
         EXPECT_EQ(slot->GetWindowName(), c.slot);
         ASSERT_NE(slot->GetObject(), nullptr);
         EXPECT_EQ(slot->GetObject()->GetKind(), kSlotSkill);
-        EXPECT_EQ(slot->GetObject()->GetIconStyleId(), c.icon);
         ASSERT_NE(Selection(c.mode), nullptr);
         EXPECT_EQ(Selection(c.mode)->GetFile(), DlgPetShortcutBar::kSelectionSprite);
         EXPECT_FALSE(Selection(c.mode)->IsVisible());

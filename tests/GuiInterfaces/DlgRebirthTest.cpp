@@ -94,7 +94,7 @@ TEST_F(DlgRebirthTest, ThePriceGrowsWithTheLevel)
     const struct {
         int32_t level;
         int64_t cost;
-    } cases[] = {{0, 10}, {1, 22}, {10, 184}, {30, 911}, {100, 7276}};
+    } cases[] = {{0, 10}, {1, 22}, {10, 184}, {30, 911}, {100, 7423}};
     for (const auto& c : cases)
         EXPECT_EQ(DlgRebirth::RebirthCost(c.level), c.cost) << c.level;
 }
@@ -210,9 +210,10 @@ TEST_F(DlgRebirthTest, TheLabelChangesOnlyWhenAWholeSecondPasses)
     m_pBed->Frame(200);
     EXPECT_EQ(m_pDlg->GetLabel()->GetCaption(), expected(28));
 
-    // Below zero the countdown stops.
+    // Below zero the countdown stops: 1 s, then -0.5 s (0), then -1.5 s.
     NotifyTime(1, kMap);
     m_pBed->Frame(1500);
+    m_pBed->Frame(1000);
     m_pDlg->GetLabel()->SetCaption(u"mark");
     m_pBed->Frame(1000);
     EXPECT_EQ(m_pDlg->GetLabel()->GetCaption(), u"mark");

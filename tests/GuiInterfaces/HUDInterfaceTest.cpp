@@ -191,6 +191,7 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
         EXPECT_EQ(CHUDInterface::GetInstance()->PostInitHUD(), 1) << c.what;
         // The memory item's questions are answered, once however often the
         // start runs.
+        EXPECT_TRUE(Datalayer::GetInstance()->Dispatch(INLMSG_USEMEMORY_ITEM_ASK, nullptr)) << c.what;
         EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_USEMEMORY_ITEM_ASK), 1u) << c.what;
         EXPECT_EQ(manager->GetActiveScreen()->GetKey(), c.screen) << c.what;
         if (list) {

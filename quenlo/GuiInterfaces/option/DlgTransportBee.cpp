@@ -69,7 +69,7 @@ std::u16string BeeWide(const char* utf8, size_t limit)
     return wide;
 }
 
-// A decimal field of the guide's text, read from at most 'limit' characters.
+// A decimal field of the guide's text, read from at most 31 characters.
 int32_t BeeGuideNumber(const std::string& field)
 {
     return int32_t(std::strtol(field.substr(0, 31).c_str(), nullptr, 10));
@@ -434,8 +434,8 @@ bool CMemoryItemPrompt::Init()
 {
     CMemoryItemPrompt* prompt = GetInstance();
     Datalayer* events = Datalayer::GetInstance();
-    // A second start-up registers once.
-    events->Unregister(INLMSG_USEMEMORY_ITEM_ASK, prompt);
+    // A second start-up keeps the one handler (the Datalayer refuses a
+    // target's second handler of an event).
     events->Register(INLMSG_USEMEMORY_ITEM_ASK, NewDatalayerCallback(prompt, &CMemoryItemPrompt::OnGameEvent));
     return true;
 }
