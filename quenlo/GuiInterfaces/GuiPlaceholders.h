@@ -1,6 +1,6 @@
 // PLACEHOLDERS, under their real names, for what the GUI root and the
-// screens call of managers built later: the invitation, learner, NPC-talk
-// and transport managers that PostInitHUD starts. Each does the least its
+// screens call of managers built later: the invitation, learner and
+// NPC-talk managers that PostInitHUD starts. Each does the least its
 // callers rely on.
 #pragma once
 
@@ -18,10 +18,6 @@ public:
     static bool Init() { return true; }
 };
 class CNpcTalkHandler {
-public:
-    static bool Init() { return true; }
-};
-class CTransportBeeHandler {
 public:
     static bool Init() { return true; }
 };

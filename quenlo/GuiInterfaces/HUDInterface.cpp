@@ -11,6 +11,7 @@
 #include "ClientLoginRoad.h"
 #include "ClientModuleLoad.h"
 #include "DirectMallPanels.h"
+#include "DlgTransportBee.h"
 #include "GameStatusManage.h"
 #include "GuiFactories.h"
 #include "GuiPlaceholders.h"
@@ -121,7 +122,7 @@ int CHUDInterface::PostInitHUD()
 {
     CStepTimer timer("PostInitHUD");
     if (!CChatMgr::GetInstance()->Load() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::Init() ||
-        !CLearnerDlgMgr::Init() || !CNpcTalkHandler::Init() || !CTransportBeeHandler::Init())
+        !CLearnerDlgMgr::Init() || !CNpcTalkHandler::Init() || !CMemoryItemPrompt::Init())
         return 0;
     // The loading screen's controller listens on the Datalayer: made here,
     // it goes at the module's unload before the Datalayer does.

@@ -4,7 +4,8 @@
 // charging), the direct-mall panel (by the side-panel manager), the mall
 // buy window (by the star-level inheritance), and the PvP
 // revenge list, the duel window and the gang's post names (by the chat
-// manager). Plain
+// manager), the target frame, the quick mount, the sociality window and the
+// use of a bag item (by the action panel and the teleport records). Plain
 // dialogs that their layouts fill; the
 // operations record their calls.
 #pragma once
@@ -331,3 +332,60 @@ public:
     bool m_bSelling = true;
     std::string m_strRepairKey;
 };
+// PLACEHOLDER: the target frame ("Skill windows"): the selected target's id
+// and name; set by tests until the frame exists.
+class DlgTarget;
+inline DlgTarget* g_pDlgTarget = nullptr;
+class DlgTarget : public CHUDDialog {
+public:
+    DlgTarget() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgTarget = this; }
+    ~DlgTarget() override
+    {
+        if (g_pDlgTarget == this)
+            g_pDlgTarget = nullptr;
+    }
+    // 0 and the empty name without a frame or a target.
+    static uint64_t GetTargetId() { return g_pDlgTarget ? g_pDlgTarget->m_nTargetId : 0; }
+    static std::string GetTargetName() { return g_pDlgTarget ? g_pDlgTarget->m_strTargetName : std::string(); }
+    uint64_t m_nTargetId = 0;
+    std::string m_strTargetName;
+};
+
+// PLACEHOLDER: the quick mount slot ("Skill windows"): rides the mount in
+// its slot; recorded.
+class DlgFastRide;
+inline DlgFastRide* g_pDlgFastRide = nullptr;
+class DlgFastRide : public CHUDDialog {
+public:
+    DlgFastRide() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgFastRide = this; }
+    ~DlgFastRide() override
+    {
+        if (g_pDlgFastRide == this)
+            g_pDlgFastRide = nullptr;
+    }
+    void RideSlotMount() { ++m_nRides; }
+    int32_t m_nRides = 0;
+};
+
+// PLACEHOLDER: the sociality window ("Invitations, team frames, revenge
+// list and the sociality window"): a society action for a name; recorded.
+class DlgSociality;
+inline DlgSociality* g_pDlgSociality = nullptr;
+class DlgSociality : public CHUDDialog {
+public:
+    DlgSociality() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSociality = this; }
+    ~DlgSociality() override
+    {
+        if (g_pDlgSociality == this)
+            g_pDlgSociality = nullptr;
+    }
+    void SocietyAction(int32_t type, const std::string& name) { m_Actions.push_back({type, name}); }
+    std::vector<std::pair<int32_t, std::string>> m_Actions;
+};
+
+// PLACEHOLDER: the item windows' use of a bag item ("Item windows"):
+// {6, INLMSG_C2D_USEITEM, container, slot, a, b}.
+inline void UseItem(uint32_t container, uint32_t slot, uint32_t a, uint32_t b)
+{
+    CShellRequest(INLMSG_C2D_USEITEM).U32(container).U32(slot).U32(a).U32(b).ToServer(0);
+}

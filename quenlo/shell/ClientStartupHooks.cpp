@@ -9,6 +9,7 @@
 #include "HUDScriptHost.h"
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
+#include "PlayerPanelService.h"
 #include "SpecialFXService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
@@ -31,6 +32,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
     {"WorldHUDService", [] { return GetWorldHUDService() != nullptr; }},
     {"ChatService", [] { return GetChatService() != nullptr; }},
+    {"PlayerPanelService", [] { return GetPlayerPanelService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

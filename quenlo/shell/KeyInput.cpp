@@ -13,6 +13,7 @@
 #include "KyvText.h"
 #include "LoginScreenService.h"
 #include "MouseInput.h"
+#include "PlayerPanelService.h"
 #include "RouteFinder.h"
 #include "SharedSpecCalls.h"
 #include "ClientObjectRegistry.h"
@@ -373,7 +374,8 @@ bool RunHotkey(bool modifier, uint32_t key)
     case 'F':
     case 'G':
     case 'H':
-        UsePetCommand(key == 'F' ? 1 : key == 'G' ? 2 : 3);
+        if (IPlayerPanelService* panels = GetPlayerPanelService())
+            panels->UsePetCommand(key == 'F' ? 1 : key == 'G' ? 2 : 3);
         RefreshHover();
         return false;
     case 'K':
@@ -409,7 +411,10 @@ bool RunHotkey(bool modifier, uint32_t key)
     case 'X':
         return ToggleAndRefresh(EHotkeyWindow::Partner);
     case 'Y':
-        return ToggleAndRefresh(EHotkeyWindow::Action);
+        if (IPlayerPanelService* panels = GetPlayerPanelService())
+            Toggle(panels->GetActionWindow());
+        RefreshHover();
+        return true;
     case 'Z':
         if (modifier) {
             if (g_pDlgProperty)

@@ -9,6 +9,7 @@
 #include "LoginScreens.h"
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
+#include "PlayerPanelWindows.h"
 #include "SpecialFXServices.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
@@ -44,6 +45,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindWorldWindows();
     BindWorldHUD();
     BindChatWindows();
+    BindPlayerPanelWindows();
     InstallClientGuiHooks();
 }
 
@@ -54,6 +56,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindWorldWindows();
     UnbindWorldHUD();
     UnbindChatWindows();
+    UnbindPlayerPanelWindows();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

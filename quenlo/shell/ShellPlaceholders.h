@@ -19,9 +19,8 @@
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
-// - "Option windows and player panels": CSystemSettings, the pet bar
-//   (UsePetCommand), the action window and the quick effect switch
-//   (QuickEffectSwitch);
+// - "Option windows and player panels": CSystemSettings and the quick
+//   effect switch (QuickEffectSwitch);
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's own choice between the spell spec's preferred and fallback
@@ -107,6 +106,10 @@ public:
     // (the bag's right click and drop); recorded as {bag index, stall index}.
     void PutItem(int32_t bagIndex, int32_t stallIndex) { m_PutItems.push_back({bagIndex, stallIndex}); }
     std::vector<std::pair<int32_t, int32_t>> m_PutItems;
+    // PLACEHOLDER: the action window's stall action opens the player's
+    // stall; counted.
+    void OpenStall() { ++m_nOpenStallCalls; }
+    int32_t m_nOpenStallCalls = 0;
 };
 
 // The player-to-player trade window.
@@ -262,6 +265,13 @@ public:
     {
         m_Marks.push_back({position, text});
     }
+    // PLACEHOLDER ("Map windows"): the teleport record marker on the big
+    // map at the position, named by the text; recorded.
+    void ShowTransportMarker(const LTVector& position, const std::u16string& name)
+    {
+        m_TransportMarkers.push_back({position, name});
+    }
+    std::vector<std::pair<LTVector, std::u16string>> m_TransportMarkers;
     const MapData* m_pSavedMap = nullptr;
     std::vector<AutoPathRecord> m_AutoPaths;
     const MapData* m_pShownMap = nullptr;
@@ -313,9 +323,9 @@ public:
 // ===========================================================================
 
 // PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
-// skill book, quest log, map, social, partner, action, mall); null while
-// they do not exist.
-enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Action, Mall, Count };
+// skill book, quest log, map, social, partner, mall); null while they do
+// not exist.
+enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};
@@ -332,10 +342,6 @@ inline void UseMainShortcutSlot(uint32_t key)
     (void)key;
 }
 inline void TogglePlayerKillMode() {}
-inline void UsePetCommand(int32_t command)
-{
-    (void)command;
-}
 inline void ActivateTalismanBar() {}
 inline void ToggleRide() {}
 inline void QuickEffectSwitch() {}

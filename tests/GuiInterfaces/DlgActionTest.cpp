@@ -6,7 +6,7 @@
 #include "DlgAction.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
-#include "HUDSlot.h"
+#include "PanelAction.h"
 #include "WorldPlaceholders.h"
 
 namespace {
@@ -115,20 +115,6 @@ TEST_F(DlgActionTest, ALoginClosesTheWindow)
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_FALSE(m_pAction->IsVisible());
     EXPECT_FALSE(ShortcutFuncChecked(DlgAction::kShortcutFuncAction));
-}
-
-TEST_F(DlgActionTest, TheOperationsHandOverToThePanel)
-{
-    PanelAction* panel = m_pAction->GetPanel();
-    auto* slot = new CHUDSlot(panel, -1, HUD_RECT(0, 0, 32, 32));
-    panel->m_Slots[12] = slot;
-    EXPECT_EQ(m_pAction->FindActionSlot(12), slot);
-    EXPECT_EQ(m_pAction->FindActionSlot(13), nullptr);
-    ActionTemplate record{};
-    m_pAction->DoAction(&record);
-    EXPECT_EQ(panel->m_pLastAction, &record);
-    m_pAction->SetActionIcon(3004);
-    EXPECT_EQ(panel->m_nLastIcon, 3004);
 }
 
 } // namespace

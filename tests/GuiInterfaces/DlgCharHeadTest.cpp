@@ -11,6 +11,7 @@
 #include <DataRecords.h>
 
 #include "DlgCharHead.h"
+#include "DlgPetShortcutBar.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMenu.h"
@@ -410,17 +411,19 @@ TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
     }
     Notify(INLMSG_D2C_GF_DELETE);
     EXPECT_FALSE(m_pHead->GetPetPanel()->IsVisible());
-    // Dismissing: every answer but NO dismisses.
+    // Dismissing through the pet bar: every answer but NO dismisses.
+    DlgPetShortcutBar bar;
     const struct {
         int32_t button;
-        int32_t dismissed;
+        size_t dismissed;
     } answers[] = {{2, 1}, {4, 0}, {0, 1}};
     for (const auto& a : answers) {
         SCOPED_TRACE(a.button);
-        const int32_t before = PetDismissCount();
+        ClearSent();
         AnswerBox(a.button);
         m_pHead->OnPetMenuChoice(1);
-        EXPECT_EQ(PetDismissCount() - before, a.dismissed);
+        const auto ids = RequestIds();
+        EXPECT_EQ(size_t(std::count(ids.begin(), ids.end(), uint32_t(INLMSG_C2D_GF_COMMAND))), a.dismissed);
     }
 }
 

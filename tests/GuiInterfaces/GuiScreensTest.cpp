@@ -346,6 +346,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgMake.xml",
         "DlgItemPassword.xml",
         "DlgItemSplit.xml",
+        "DlgPetShortcutBar.xml",
+        "DlgRebirth.xml",
+        "DlgTransport.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {

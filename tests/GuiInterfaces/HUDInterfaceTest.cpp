@@ -189,6 +189,10 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
         bed.Engine().ClearConsoleLines();
 
         EXPECT_EQ(CHUDInterface::GetInstance()->PostInitHUD(), 1) << c.what;
+        // The memory item's questions are answered, once however often the
+        // start runs.
+        EXPECT_TRUE(Datalayer::GetInstance()->Dispatch(INLMSG_USEMEMORY_ITEM_ASK, nullptr)) << c.what;
+        EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_USEMEMORY_ITEM_ASK), 1u) << c.what;
         EXPECT_EQ(manager->GetActiveScreen()->GetKey(), c.screen) << c.what;
         if (list) {
             EXPECT_EQ(list->GetRefreshTimer() != nullptr, c.screen == 1) << c.what;

@@ -6,6 +6,8 @@
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "InlMsg.h"
+#include "PanelAction.h"
+#include "SlotObject.h"
 #include "WorldPlaceholders.h"
 
 namespace {
@@ -81,21 +83,21 @@ void DlgAction::OnHide()
     SetShortcutFuncChecked(kShortcutFuncAction, false);
 }
 
-CHUDSlot* DlgAction::FindActionSlot(uint32_t actionId)
+CSlotObject* DlgAction::FindActionObject(uint32_t actionId)
 {
-    return m_pPanel ? m_pPanel->FindActionSlot(actionId) : nullptr;
+    return m_pPanel ? m_pPanel->FindActionObject(actionId) : nullptr;
 }
 
-void DlgAction::DoAction(const ActionTemplate* action)
+void DlgAction::ExecuteAction(const ActionTemplate* action)
 {
     if (m_pPanel)
-        m_pPanel->DoAction(action);
+        m_pPanel->ExecuteAction(action);
 }
 
 void DlgAction::SetActionIcon(int32_t iconId)
 {
-    if (m_pPanel)
-        m_pPanel->SetActionIcon(iconId);
+    if (CSlotObject* object = FindActionObject(kShortcutFuncAction))
+        object->SetIcon(iconId);
 }
 
 uint32_t DlgAction::OnGameEvent(uint32_t eventId, IMessageReader*)

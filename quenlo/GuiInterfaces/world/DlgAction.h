@@ -10,7 +10,7 @@
 #include "HUDDialog.h"
 
 class CHUDButton;
-class CHUDSlot;
+class CSlotObject;
 class IMessageReader;
 class PanelAction;
 struct ActionTemplate;
@@ -32,9 +32,9 @@ public:
     void OnShow() override;
     void OnHide() override;
 
-    // The slot of that action; null without the panel or the slot.
-    CHUDSlot* FindActionSlot(uint32_t actionId);
-    void DoAction(const ActionTemplate* action);
+    // The slot object of that action; null without the panel or the slot.
+    CSlotObject* FindActionObject(uint32_t actionId);
+    void ExecuteAction(const ActionTemplate* action);
     // The slot of action 7 takes the icon of that background style.
     void SetActionIcon(int32_t iconId);
     // 1 for a player's login (which hides the window) and logout, else 0.

@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgClosePlayers.h"
+#include "DlgPetShortcutBar.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -578,8 +579,9 @@ void DlgCharHead::OnPetMenuChoice(int32_t item)
     if (item != 1)
         return;
     if (CHUDMessageBox::Show(GetHUDString("IDS_GF_DISMISS"), GetHUDString("IDS_PLEASE_CONFIRM"),
-                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxNo)
-        DismissPet();
+                             kHUDMessageBoxYes | kHUDMessageBoxNo) != kHUDMessageBoxNo &&
+        g_pDlgPetShortcutBar)
+        g_pDlgPetShortcutBar->Dismiss();
 }
 
 void DlgCharHead::OnPkMenuChoice(int32_t item)

@@ -2,9 +2,8 @@
 // of windows that other work builds: the logout countdown of the login
 // windows, the guide window's help pages ("Quest and guide windows"), the
 // shortcut bar's function buttons and PK-mode switch ("Skill windows"), the
-// bag item tips and the team-size tooltip ("Item windows", "Tooltips") and the
-// pet bar's dismissal and the action window's slot panel ("Option windows
-// and player panels"). Each keeps what a test reads back.
+// bag item tips and the team-size tooltip ("Item windows", "Tooltips"). Each
+// keeps what a test reads back.
 #pragma once
 
 #include <cstdint>
@@ -65,17 +64,6 @@ inline void SwitchPkMode(int32_t mode)
     LastPkModeSwitch() = mode;
 }
 
-// The pet bar dismisses the player's pet; how often it was asked.
-inline int32_t& PetDismissCount()
-{
-    static int32_t count = 0;
-    return count;
-}
-inline void DismissPet()
-{
-    ++PetDismissCount();
-}
-
 // The bag slot holding the item rebuilds its tooltip; the uids asked for.
 inline std::vector<std::string>& BagTipsRefreshed()
 {
@@ -115,24 +103,3 @@ inline bool& SpellWindowShowsTalismanPage()
     return shown;
 }
 
-class CHUDSlot;
-struct ActionTemplate;
-
-// The action window's slot panel ("DlgAction_pnl.xml", "Option windows and
-// player panels"): the slots by action id, the running of an action and the
-// icon of action 7. Keeps the slots a test gives it, the last action run
-// and the last icon set.
-class PanelAction : public CHUDPanel {
-public:
-    explicit PanelAction(CHUDDialog* parent) : CHUDPanel(parent) {}
-    CHUDSlot* FindActionSlot(uint32_t actionId)
-    {
-        auto it = m_Slots.find(actionId);
-        return it == m_Slots.end() ? nullptr : it->second;
-    }
-    void DoAction(const ActionTemplate* action) { m_pLastAction = action; }
-    void SetActionIcon(int32_t iconId) { m_nLastIcon = iconId; }
-    std::map<uint32_t, CHUDSlot*> m_Slots;
-    const ActionTemplate* m_pLastAction = nullptr;
-    int32_t m_nLastIcon = -1;
-};
