@@ -64,6 +64,29 @@ public:
     uint8_t m_bBuyAllowed = 1;
 };
 
+// The talisman shortcut bar ("Talisman and partner windows").
+class DlgTrumpShortcutBar;
+inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
+class DlgTrumpShortcutBar : public CHUDDialog {
+public:
+    DlgTrumpShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgTrumpShortcutBar = this; }
+    ~DlgTrumpShortcutBar() override
+    {
+        if (g_pDlgTrumpShortcutBar == this)
+            g_pDlgTrumpShortcutBar = nullptr;
+    }
+    // PLACEHOLDER: whether the talisman of the key stands on the bar; the
+    // keys a test puts there.
+    bool HasTalisman(const char* key) const
+    {
+        for (const std::string& k : m_Keys)
+            if (key && k == key)
+                return true;
+        return false;
+    }
+    std::vector<std::string> m_Keys;
+};
+
 // The direct-mall panel docked to a window: the GUI name it serves.
 class DlgDirectMall : public CHUDDialog {
 public:

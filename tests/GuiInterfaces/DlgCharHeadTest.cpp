@@ -18,6 +18,7 @@
 #include "HUDModelPicture.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
+#include "ItemDAO.h"
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "TeamManage.h"
@@ -66,6 +67,27 @@ public:
     }
 };
 
+// The bag of the hang-up items: container 2 only.
+class CHangupBag final : public CItemDAO {
+public:
+    std::vector<ITEM_INSTANCE> m_Bag;
+    const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t id) override
+    {
+        static const std::vector<ITEM_INSTANCE> kNone;
+        return id == 2 ? m_Bag : kNone;
+    }
+    void Put(const char* uid, uint32_t templateId, uint32_t seconds)
+    {
+        ITEM_INSTANCE item{};
+        item.nTemplateId = templateId;
+        item.byContainer = 2;
+        item.bySlot = uint8_t(m_Bag.size());
+        item.nHangUpTime = seconds;
+        std::strncpy(item.szGuid, uid, sizeof(item.szGuid) - 1);
+        m_Bag.push_back(item);
+    }
+};
+
 class CPetMisc final : public CMiscSpec {
 public:
     uint64_t GetOwnGfId() override { return 77; }
@@ -90,6 +112,7 @@ protected:
     {
         g_pTeamManage = nullptr;
         g_pServerObjectMgr = nullptr;
+        g_pItemDAO = nullptr;
         g_pDataTemplate = m_pSavedData;
         WorldWindowTest::TearDown();
     }
@@ -403,7 +426,10 @@ TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
 
 TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
 {
-    BagItemsByUid()["uid-1"] = BagItemView{"Trainer's charm", 3600};
+    CHangupBag bag;
+    bag.Put("uid-1", 60, 3600);
+    std::strncpy(m_Templates.m_Item.szName, "Trainer's charm", sizeof(m_Templates.m_Item.szName) - 1);
+    g_pItemDAO = &bag;
     auto answer = [this](const char* uid, uint32_t result) {
         Notify(INLMSG_HANGUP_RESPONSE, [uid, result](IMessageWriter& w) {
             w.WriteString(uid);
@@ -423,12 +449,15 @@ TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
     const std::string longUid(200, 'u');
     answer(longUid.c_str(), 1);
     EXPECT_EQ(m_pHead->GetHangupRemaining(), 0);
-    BagItemsByUid().clear();
+    g_pItemDAO = nullptr;
 }
 
 TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
 {
-    BagItemsByUid()["uid-3"] = BagItemView{"Field pass", 600, 60};
+    CHangupBag bag;
+    bag.Put("uid-3", 60, 600);
+    std::strncpy(m_Templates.m_Item.szName, "Field pass", sizeof(m_Templates.m_Item.szName) - 1);
+    g_pItemDAO = &bag;
     m_Templates.m_Item.iReuseC = 9;
     m_Templates.m_Place.nId = 9;
     std::strncpy(m_Templates.m_Place.szName, "Old mill", sizeof(m_Templates.m_Place.szName) - 1);
@@ -470,7 +499,7 @@ TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
     }
     maps->m_pShownMap = nullptr;
     maps->m_Marks.clear();
-    BagItemsByUid().clear();
+    g_pItemDAO = nullptr;
     BagTipsRefreshed().clear();
 }
 

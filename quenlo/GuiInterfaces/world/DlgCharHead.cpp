@@ -32,6 +32,7 @@
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
+#include "ItemHelpers.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "MiscSpec.h"
@@ -642,13 +643,14 @@ uint32_t DlgCharHead::OnHangupResponse(uint32_t, IMessageReader* reader)
     reader->ReadString(uid, sizeof(uid));
     const uint32_t result = reader->ReadBits(32);
     const std::string itemUid(uid, strnlen(uid, sizeof(uid)));
-    const BagItemView* item = FindBagItemByUid(itemUid);
+    const ItemImage* item = FindBagItemByUid(itemUid.c_str());
     if (!item)
         return 1;
     if (result == 1) {
-        m_strHangupName = item->strName;
+        const ItemTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(item->nTemplateId) : nullptr;
+        m_strHangupName = data ? std::string(data->szName, strnlen(data->szName, sizeof(data->szName))) : std::string();
         m_nHangupStart = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
-        m_nHangupDuration = item->nDuration;
+        m_nHangupDuration = int64_t(item->nHangUpTime);
     } else if (result == 3) {
         ShowHangupPlace(item->nTemplateId);
     }

@@ -2,7 +2,7 @@
 // of windows that other work builds: the logout countdown of the login
 // windows, the guide window's help pages ("Quest and guide windows"), the
 // shortcut bar's function buttons and PK-mode switch ("Skill windows"), the
-// bag items and the team-size tooltip ("Item windows", "Tooltips") and the
+// bag item tips and the team-size tooltip ("Item windows", "Tooltips") and the
 // pet bar's dismissal and the action window's slot panel ("Option windows
 // and player panels"). Each keeps what a test reads back.
 #pragma once
@@ -76,23 +76,6 @@ inline void DismissPet()
     ++PetDismissCount();
 }
 
-// A bag item found by its uid: its name, its duration in seconds and its
-// item template.
-struct BagItemView {
-    std::string strName;
-    int64_t nDuration = 0;
-    uint32_t nTemplateId = 0;
-};
-inline std::map<std::string, BagItemView>& BagItemsByUid()
-{
-    static std::map<std::string, BagItemView> items;
-    return items;
-}
-inline const BagItemView* FindBagItemByUid(const std::string& uid)
-{
-    auto it = BagItemsByUid().find(uid);
-    return it == BagItemsByUid().end() ? nullptr : &it->second;
-}
 // The bag slot holding the item rebuilds its tooltip; the uids asked for.
 inline std::vector<std::string>& BagTipsRefreshed()
 {
