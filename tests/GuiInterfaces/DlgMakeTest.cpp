@@ -188,7 +188,10 @@ public:
     SpellBookRecord m_Skill;
     bool m_bHasSkill = false;
     const ArtisanFormulaMap& GetKindFormulas() override { return m_Formulas; }
-    bool HasPage(int32_t page) override { return std::find(m_PageIds.begin(), m_PageIds.end(), page) != m_PageIds.end(); }
+    bool HasPage(int32_t page) override
+    {
+        return std::find(m_PageIds.begin(), m_PageIds.end(), page) != m_PageIds.end();
+    }
     const SpellBookRecord* GetArtisanSpell() override { return m_bHasSkill ? &m_Skill : nullptr; }
     void Learn(uint32_t id) { m_Formulas[id] = ArtisanFormula{id, 1}; }
 };

@@ -103,6 +103,11 @@ void LockTemplate(int32_t templateId, bool lock)
         g_pDlgPackage->UnlockItemsByTemplate(uint32_t(templateId));
 }
 
+CHUDListItem* AppendItem(CHUDComboBox* box, const std::u16string& text)
+{
+    return box->InsertItem(text, box->GetItemCount());
+}
+
 bool ReadU32(IMessageReader* reader, uint32_t& value)
 {
     if (!reader || reader->Size() < reader->Tell() + 32)
@@ -222,7 +227,7 @@ int PanelItemAlterationUpgrade::OnInitPanel()
     m_pChkUseEnsureTool->AddEventHandler(this, kEventChange, [this](CHUDMessage*) { OnEnsureBoxChanged(); });
 
     for (int32_t tools = 1; tools <= kMaxTools; ++tools)
-        if (CHUDListItem* item = m_pCbxConsumeValue->InsertItem(Number(tools), m_pCbxConsumeValue->GetItemCount()))
+        if (CHUDListItem* item = AppendItem(m_pCbxConsumeValue, Number(tools)))
             item->SetData(uint32_t(tools));
     Reset();
     return 1;
@@ -472,7 +477,8 @@ void PanelItemAlterationUpgrade::ShowLabels()
     FormatW(rate, GetHUDString("IDS_DLG_ITEMALTERATION_UP_LABEL_HITRATE").c_str(),
             double(SuccessRate(*record, m_nTools)) * 100.0);
     m_pLblProbit->SetCaption(rate);
-    const EquipAttrTemplate* stars = g_pDataTemplate ? g_pDataTemplate->GetEquipAttrTemplate(m_Copy.nStarAttrId) : nullptr;
+    const EquipAttrTemplate* stars =
+        g_pDataTemplate ? g_pDataTemplate->GetEquipAttrTemplate(m_Copy.nStarAttrId) : nullptr;
     const int32_t coin = stars && stars->iAttrLevel > kSilverFeeStars ? int32_t(CURRENCY_SILVER) : record->iCoinType;
     const std::u16string money = FormatMoney(record->nCost, false, coin);
     std::u16string pay;
@@ -490,7 +496,7 @@ void PanelItemAlterationUpgrade::RebuildTargets()
             g_pDataTemplate ? g_pDataTemplate->GetEquipAttrTemplate(uint32_t(record->iSucceedPropId)) : nullptr;
         if (!next)
             break;
-        if (CHUDListItem* item = m_pCbxStarValue->InsertItem(Number(next->iAttrLevel), m_pCbxStarValue->GetItemCount()))
+        if (CHUDListItem* item = AppendItem(m_pCbxStarValue, Number(next->iAttrLevel)))
             item->SetData(next->nAttrId);
         record = RecordOf(uint32_t(record->iSucceedPropId));
     }

@@ -127,6 +127,12 @@ bool PayFee(int32_t cost, int32_t coinType, CharCurrencyBlock& currency, const u
 }
 
 template <typename T>
+CHUDListItem* AppendItem(T* list, const std::u16string& text)
+{
+    return list->InsertItem(text, list->GetItemCount());
+}
+
+template <typename T>
 T* Bind(CHUDContainer* panel, const char* name)
 {
     return dynamic_cast<T*>(panel->FindChildByName(name));
@@ -232,7 +238,7 @@ int PanelMakeMaterial::OnInitPanel()
     m_nHighLevel = 10;
     RefillLevelBoxes();
     for (int32_t quality = 1; quality <= kQualities; ++quality)
-        if (CHUDListItem* item = m_pCbxQuality->InsertItem(GetItemQualityName(quality), m_pCbxQuality->GetItemCount()))
+        if (CHUDListItem* item = AppendItem(m_pCbxQuality, GetItemQualityName(quality)))
             item->SetData(uint32_t(quality));
 
     Datalayer* events = Datalayer::GetInstance();
@@ -271,7 +277,9 @@ void PanelMakeMaterial::BuildBatchList(const ItemMixTemplate& mix, std::span<Mak
         uint32_t needs[kRows];
         for (int32_t i = 0; i < kRows; ++i)
             needs[i] = materials[i].id != 0 && materials[i].count > 0 ? uint32_t(materials[i].count) : 0;
-        auto allMet = [&needs] { return std::all_of(std::begin(needs), std::end(needs), [](uint32_t n) { return n == 0; }); };
+        auto allMet = [&needs] {
+            return std::all_of(std::begin(needs), std::end(needs), [](uint32_t n) { return n == 0; });
+        };
         bool bound = false;
         bool made = false;
         // A formula without materials is paid for at once.
@@ -379,7 +387,7 @@ void PanelMakeMaterial::RebuildFormulaList()
             if (!owned)
                 continue;
         }
-        if (CHUDListItem* item = m_pLstFormula->InsertItem(FieldText(mix->szMixName), m_pLstFormula->GetItemCount()))
+        if (CHUDListItem* item = AppendItem(m_pLstFormula, FieldText(mix->szMixName)))
             item->SetData(mix->nMixId);
     }
 }
@@ -394,7 +402,7 @@ void PanelMakeMaterial::FillLowBox()
 {
     m_pCbxLowLevel->ResetContent();
     for (int32_t level = 0; level <= m_nHighLevel - 10; level += 10)
-        if (CHUDListItem* item = m_pCbxLowLevel->InsertItem(Formatted("IDS_COUNT_N", level), m_pCbxLowLevel->GetItemCount()))
+        if (CHUDListItem* item = AppendItem(m_pCbxLowLevel, Formatted("IDS_COUNT_N", level)))
             item->SetData(uint32_t(level));
     m_pCbxLowLevel->SetCurSel(m_nLowLevel / 10);
 }
@@ -404,7 +412,7 @@ void PanelMakeMaterial::FillHighBox()
     m_pCbxHighLevel->ResetContent();
     const int32_t first = std::min(m_nLowLevel + 10, kMaxLevel);
     for (int32_t level = first; level <= kMaxLevel; level += 10)
-        if (CHUDListItem* item = m_pCbxHighLevel->InsertItem(Formatted("IDS_COUNT_N", level), m_pCbxHighLevel->GetItemCount()))
+        if (CHUDListItem* item = AppendItem(m_pCbxHighLevel, Formatted("IDS_COUNT_N", level)))
             item->SetData(uint32_t(level));
     m_pCbxHighLevel->SetCurSel((m_nHighLevel - first) / 10);
 }
@@ -417,7 +425,7 @@ void PanelMakeMaterial::RefillLevelBoxes()
     // The high box starts at the high level itself.
     m_pCbxHighLevel->ResetContent();
     for (int32_t level = m_nHighLevel; level <= kMaxLevel; level += 10)
-        if (CHUDListItem* item = m_pCbxHighLevel->InsertItem(Formatted("IDS_COUNT_N", level), m_pCbxHighLevel->GetItemCount()))
+        if (CHUDListItem* item = AppendItem(m_pCbxHighLevel, Formatted("IDS_COUNT_N", level)))
             item->SetData(uint32_t(level));
     m_pCbxHighLevel->SetCurSel(0);
 }

@@ -239,7 +239,8 @@ bool PnlStarLevelInherit::CheckSubItem(const ItemImage& item, const ItemTemplate
         ShowMessage(18074, lower, upper);
         return false;
     }
-    const EquipAttrTemplate* stars = g_pDataTemplate ? g_pDataTemplate->GetEquipAttrTemplate(item.nStarAttrId) : nullptr;
+    const EquipAttrTemplate* stars =
+        g_pDataTemplate ? g_pDataTemplate->GetEquipAttrTemplate(item.nStarAttrId) : nullptr;
     if (!stars || stars->iAttrLevel < kMinSubStars) {
         ShowMessage(18075, kMinSubStars);
         return false;
@@ -331,8 +332,9 @@ void PnlStarLevelInherit::RefreshMaterial()
 {
     m_pSlotMaterial->SetObject(nullptr);
     const ItemAlterationTemplate* record = PairRecord();
-    const ItemTemplate* material =
-        record && record->nMaterialA && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(record->nMaterialA) : nullptr;
+    const ItemTemplate* material = record && record->nMaterialA && g_pDataTemplate
+                                       ? g_pDataTemplate->GetItemTemplate(record->nMaterialA)
+                                       : nullptr;
     if (!material)
         return;
     CItemSlotObject* object = CreateItemTemplateSlotObject(material);
