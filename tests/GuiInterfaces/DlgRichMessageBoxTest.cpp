@@ -94,7 +94,7 @@ TEST_F(DlgRichMessageBoxTest, KeysAndButtonsAnswerWhateverTheButtonSet)
          [](DlgRichMessageBox* box) {
              CHUDKeyMessage key(65, u'A');
              box->OnKeyDown(&key);
-             EXPECT_NE(key.m_pHandler, box);
+             EXPECT_EQ(box->GetResult(), 0);
              box->OnCancel();
          },
          0},

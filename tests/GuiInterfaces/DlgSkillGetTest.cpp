@@ -50,13 +50,15 @@ protected:
     DlgSkillGet* m_pOffer = nullptr;
 };
 
+// The character school's node -1 passes the school test but, being
+// negative, is never listed.
 TEST_F(DlgSkillGetTest, OnlyTheOfferedSchoolsAreListed)
 {
     const struct {
         int32_t node;
         uint32_t kind;
         bool offered;
-    } cases[] = {{-1, 1, true},    {2000, 2, true},  {3999, 1, true},  {4000, 1, true},  {6500, 1, true},
+    } cases[] = {{-1, 1, false},   {2000, 2, true},  {3999, 1, true},  {4000, 1, true},  {6500, 1, true},
                  {8999, 2, true},  {0, 1, false},    {99, 1, false},   {150, 1, false},  {299, 1, false},
                  {1500, 1, false}, {5000, 1, false}, {5799, 1, false}, {7000, 1, false}, {7999, 1, false},
                  {9000, 1, false}, {2000, 0, false}, {2000, 3, false}};

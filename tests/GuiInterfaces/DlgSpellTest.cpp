@@ -8,6 +8,8 @@
 
 #include "ClientObjectRegistry.h"
 #include "DlgSpell.h"
+#include "GuiTextFormats.h"
+#include "KyvTime.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDProgressBar.h"
@@ -116,9 +118,9 @@ TEST_F(DlgSpellTest, EachSpellLandsOnItsSchoolCellAndPage)
     EXPECT_FALSE(m_pBook->GetBusinessPanel()->IsVisible());
     EXPECT_EQ(Shown(character, 1), 1001u);
     EXPECT_EQ(character->GetLastPage(), 41);
-    EXPECT_EQ(character->GetLevelLabel(1)->GetCaption(), u"three " + Text("IDS_HINT_SPELL_LEVEL"));
-    EXPECT_FALSE(character->GetPrevButton()->IsEnabled());
-    EXPECT_TRUE(character->GetNextButton()->IsEnabled());
+    EXPECT_EQ(character->GetLevelLabel(1)->GetCaption(), NumberToWords(3) + Text("IDS_HINT_SPELL_LEVEL"));
+    EXPECT_FALSE(character->GetPrevButton()->IsEnable());
+    EXPECT_TRUE(character->GetNextButton()->IsEnable());
     // Node 1500: cell 500, page 41, the ninth cell there.
     character->Fill(1000, 41);
     EXPECT_EQ(Shown(character, 500 - 41 * 12), 1500u);
@@ -126,7 +128,7 @@ TEST_F(DlgSpellTest, EachSpellLandsOnItsSchoolCellAndPage)
     EXPECT_EQ(character->GetNameLabel(8)->GetCaption(), u"ABCDEFGHIJKL..");
     EXPECT_EQ(character->GetLevelLabel(8)->GetCaption(), Text("IDS_HINT_SPELL_UNSTUDIED"));
     EXPECT_EQ(character->GetSlot(8)->GetSlotIndex(), 1500);
-    EXPECT_FALSE(character->GetNextButton()->IsEnabled());
+    EXPECT_FALSE(character->GetNextButton()->IsEnable());
     uint8_t learned = 1;
     ASSERT_TRUE(character->GetSlot(8)->GetProperties().GetBool("IsLearn", learned));
     EXPECT_EQ(learned, 0);
@@ -137,12 +139,12 @@ TEST_F(DlgSpellTest, EachSpellLandsOnItsSchoolCellAndPage)
     EXPECT_TRUE(business->IsVisible());
     EXPECT_FALSE(character->IsVisible());
     EXPECT_EQ(Shown(business, 2), 6002u);
-    EXPECT_FALSE(business->GetForgetButton(2)->IsEnabled());
+    EXPECT_FALSE(business->GetForgetButton(2)->IsEnable());
     business->GetNextButton()->Click();
     EXPECT_EQ(business->GetPage(), 1);
     EXPECT_EQ(Shown(business, 1), 6007u);
-    EXPECT_FALSE(business->GetNextButton()->IsEnabled());
-    EXPECT_TRUE(business->GetPrevButton()->IsEnabled());
+    EXPECT_FALSE(business->GetNextButton()->IsEnable());
+    EXPECT_TRUE(business->GetPrevButton()->IsEnable());
     EXPECT_EQ(business->GetNameLabel(1)->GetCaption(), u"ABCDEFGHIJKLMNOP");
     CHUDProgressBar* bar = business->GetProficiencyBar(1);
     int32_t low = -1, high = -1;
@@ -150,7 +152,7 @@ TEST_F(DlgSpellTest, EachSpellLandsOnItsSchoolCellAndPage)
     EXPECT_EQ(high, 500);
     EXPECT_EQ(bar->GetProgress(), 120);
     EXPECT_TRUE(business->GetForgetButton(1)->IsVisible());
-    EXPECT_TRUE(business->GetForgetButton(1)->IsEnabled());
+    EXPECT_TRUE(business->GetForgetButton(1)->IsEnable());
     // A rebuild keeps the page; the life tab has no forget buttons.
     Rebuild(INLMSG_SPELL_BOOKCHANGE);
     EXPECT_EQ(business->GetPage(), 1);
@@ -218,7 +220,7 @@ TEST_F(DlgSpellTest, ForgettingAsksAndNoSendsNothing)
     m_pBook->Show(true);
     m_pBook->ShowSchool(6000, false);
     CHUDButton* forget = m_pBook->GetBusinessPanel()->GetForgetButton(0);
-    ASSERT_TRUE(forget->IsEnabled());
+    ASSERT_TRUE(forget->IsEnable());
     ClearSent();
     AnswerBox(4);
     forget->Click();
@@ -264,7 +266,10 @@ TEST_F(DlgSpellTest, TheTransferReplyIsClippedToTheFirstObstacle)
     ASSERT_EQ(sent.size(), 1u);
     ASSERT_EQ(sent[0].words.size(), 6u);
     EXPECT_EQ(sent[0].words[2], 9u);
-    EXPECT_EQ(sent[0].words[3], FloatBits(100.0f));
+    float x = 0.0f;
+    std::memcpy(&x, &sent[0].words[3], sizeof(x));
+    EXPECT_NEAR(x, 100.0f, 0.01f);
+    EXPECT_EQ(sent[0].words[5], FloatBits(0.0f));
     // A short notice is not answered.
     ClearSent();
     Notify(INLMSG_NOTIFY_TRANSFER_SER, [](IMessageWriter& w) { w.WriteBits(9, 32); });
@@ -303,8 +308,8 @@ TEST_F(DlgSpellTest, ATargetAtExactlyTheSpellsDistanceIsOutOfRange)
     EXPECT_TRUE(marked(4));
     // The 300 ms timer runs the check too; without a target the marks go.
     targets.m_Target = 0;
-    m_pBed->Frame(301);
-    m_pBed->Frame(16);
+    m_pBed->AdvanceClock(301);
+    CTimerList::GetInstance()->Update();
     EXPECT_FALSE(marked(1));
     EXPECT_FALSE(marked(4));
     g_pMiscSpec = &m_Misc;

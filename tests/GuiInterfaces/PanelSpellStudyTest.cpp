@@ -80,6 +80,7 @@ TEST_F(PanelSpellStudyTest, TheStudyButtonFollowsLevelAndCost)
     m_Data.Add(102, 2).iReqLevel = 30; // enabled
     SpellTemplate& free = m_Data.Add(103, 3);
     free.iReqLevel = 1; // costs "0" and has no next level: hidden
+    std::strncpy(free.szConsume, "0", sizeof(free.szConsume));
     SpellTemplate& costly = m_Data.Add(104, 4);
     costly.iReqLevel = 1;
     std::strncpy(costly.szConsume, "7", sizeof(costly.szConsume));
@@ -100,13 +101,14 @@ TEST_F(PanelSpellStudyTest, TheStudyButtonFollowsLevelAndCost)
         SCOPED_TRACE(c.cell);
         CHUDButton* button = m_pStudy->GetStudyButton(c.cell);
         EXPECT_EQ(button->IsVisible(), c.shown);
-        if (c.shown)
-            EXPECT_EQ(button->IsEnabled(), c.enabled);
+        if (c.shown) {
+            EXPECT_EQ(button->IsEnable(), c.enabled);
+        }
     }
     // A level up (event 802) refills: the upgrade of node 5 opens.
     SetLevel(31);
     Notify(802);
-    EXPECT_TRUE(m_pStudy->GetStudyButton(5)->IsEnabled());
+    EXPECT_TRUE(m_pStudy->GetStudyButton(5)->IsEnable());
     EXPECT_EQ(m_pStudy->GetNameLabel(5)->GetCaption(), u"S105");
 }
 

@@ -57,7 +57,6 @@ public:
         spell.iSpellLevel = level;
         std::string text = name ? name : "S" + std::to_string(id);
         std::strncpy(spell.szName, text.c_str(), sizeof(spell.szName) - 1);
-        std::strncpy(spell.szConsume, "0", sizeof(spell.szConsume) - 1);
         return m_Spells[id] = spell;
     }
 };

@@ -177,11 +177,8 @@ void PanelSpellStudy::Fill(int32_t type, int32_t page)
         const int64_t target = int64_t(spell->nPointToNode) - type - int64_t(page) * kPageSize;
         if (target < 0 || target >= kPageSize || !m_Slots[size_t(target)]->GetObject())
             continue;
+        // The panel takes the arrow as its child and deletes it.
         auto* arrow = new CHUDArrow(this, -1, HUD_RECT());
-        if (!AddChild(arrow, -1)) {
-            delete arrow;
-            continue;
-        }
         arrow->Connect(m_Slots[size_t(cell)], m_Slots[size_t(target)]);
         m_Arrows.push_back(arrow);
     }
