@@ -92,6 +92,12 @@ public:
 
     void SetTipsMode(int32_t mode) { m_TipsMode = mode; }
     void SetTipsRefresh(bool refresh) { m_bTipsRefresh = refresh; }
+    // The owner's kind of the slot (2 bag, 6 skill book, 7 shortcut bar ...)
+    // and its index there, which drag and drop read from the other end.
+    void SetSlotKind(int32_t kind) { m_SlotKind = kind; }
+    int32_t GetSlotKind() const { return m_SlotKind; }
+    void SetSlotIndex(int32_t index) { m_SlotIndex = index; }
+    int32_t GetSlotIndex() const { return m_SlotIndex; }
     void SetTag(int32_t tag) { m_Tag = tag; }
     int32_t GetTag() const { return m_Tag; }
     const CHUDBGImage& GetBackground() const { return m_Background; }
@@ -108,6 +114,8 @@ private:
     CHUDTips* m_pDefaultTips = nullptr;
     int32_t m_TipsMode = 0;
     int32_t m_Tag = -1;
+    int32_t m_SlotKind = 0;
+    int32_t m_SlotIndex = 0;
     bool m_bActive = true;
     bool m_bTipsRefresh = true;
     bool m_bSelected = false;

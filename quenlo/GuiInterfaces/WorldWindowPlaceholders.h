@@ -389,3 +389,55 @@ inline void UseItem(uint32_t container, uint32_t slot, uint32_t a, uint32_t b)
 {
     CShellRequest(INLMSG_C2D_USEITEM).U32(container).U32(slot).U32(a).U32(b).ToServer(0);
 }
+// The shortcut bar ("Skill windows": shortcut bars); the skill book asks it
+// to show its spell and action shortcuts again after a rebuild.
+class DlgShortcutBar;
+inline DlgShortcutBar* g_pDlgShortcutBar = nullptr;
+class DlgShortcutBar : public CHUDDialog {
+public:
+    DlgShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgShortcutBar = this; }
+    ~DlgShortcutBar() override
+    {
+        if (g_pDlgShortcutBar == this)
+            g_pDlgShortcutBar = nullptr;
+    }
+    // PLACEHOLDER, replaced by the shortcut bar: refills the spell and
+    // action shortcuts; counted.
+    void RefillSpellShortcuts() { ++m_nSpellRefills; }
+    int32_t m_nSpellRefills = 0;
+};
+
+// The talisman shortcut bar ("Talisman and partner windows"); the skill
+// book asks it to show its slots' spells again after a rebuild.
+class DlgTrumpShortcutBar;
+inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
+class DlgTrumpShortcutBar : public CHUDDialog {
+public:
+    DlgTrumpShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgTrumpShortcutBar = this; }
+    ~DlgTrumpShortcutBar() override
+    {
+        if (g_pDlgTrumpShortcutBar == this)
+            g_pDlgTrumpShortcutBar = nullptr;
+    }
+    // PLACEHOLDER, replaced by the talisman shortcut bar: refreshes its
+    // slots; counted.
+    void RefreshSlots() { ++m_nRefreshes; }
+    int32_t m_nRefreshes = 0;
+};
+
+class CSlotObject;
+struct ConsumeTemplate;
+
+// PLACEHOLDER, replaced by the shortcut bar's cooldown display ("Skill
+// windows"): the spell object's cooldown sprite plays the running cooldown
+// (play time the total, elapsed offset total minus remaining) or hides.
+void UpdateSpellSlotCooldown(CSlotObject* object, uint32_t spellId);
+
+// PLACEHOLDER, replaced by the shortcut bar's cost check ("Skill windows"):
+// whether the local player meets the cost. Until it lands every cost is
+// met; the spell study's other refusals stand.
+inline bool IsConsumeMet(const ConsumeTemplate& consume)
+{
+    (void)consume;
+    return true;
+}

@@ -10,6 +10,7 @@
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
 #include "PlayerPanelService.h"
+#include "SkillWindowService.h"
 #include "SpecialFXService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
@@ -27,6 +28,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"SpecialFXService", [] { return IsSpecialFXServiceInstalled(); }},
     {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
     {"WorldWindowService", [] { return GetWorldWindowService() != nullptr; }},
+    {"SkillWindowService", [] { return GetSkillWindowService() != nullptr; }},
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},

@@ -21,6 +21,7 @@
 #include "SpecialFXService.h"
 #include "kyvwin.h"
 #include "ChatService.h"
+#include "SkillWindowService.h"
 #include "WorldWindowService.h"
 
 namespace {
@@ -379,7 +380,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return false;
     case 'K':
-        return ToggleAndRefresh(EHotkeyWindow::SkillBook);
+        if (ISkillWindowService* skills = GetSkillWindowService())
+            skills->ToggleSkillBook();
+        RefreshHover();
+        return true;
     case 'L':
         return ToggleAndRefresh(EHotkeyWindow::QuestLog);
     case 'M':

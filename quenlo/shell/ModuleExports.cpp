@@ -10,6 +10,7 @@
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
+#include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
@@ -43,6 +44,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     InstallSpecialFXService();
     BindLoginScreens();
     BindWorldWindows();
+    BindSkillWindows();
     BindWorldHUD();
     BindChatWindows();
     BindPlayerPanelWindows();
@@ -54,6 +56,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UninstallSpecialFXService();
     UnbindLoginScreens();
     UnbindWorldWindows();
+    UnbindSkillWindows();
     UnbindWorldHUD();
     UnbindChatWindows();
     UnbindPlayerPanelWindows();

@@ -3,7 +3,7 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": TeamMemberPanel;
-// - "Skill windows": the skill book's hotkey window, the shortcut bar's
+// - "Skill windows": the shortcut bar's
 //   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
 //   (HasCurrentTarget) and the quick mount (ToggleRide);
 // - "Property window": DlgProperty, its hotkey window and auto battle;
@@ -80,6 +80,15 @@ public:
     }
     bool IsAutoFighting() const { return m_bAutoFighting; }
     void SetAutoFight(bool on) { m_bAutoFighting = on; }
+    // PLACEHOLDER, replaced by the property window: the spell windows hand
+    // a spell to the running auto battle, put a spell into the assistant's
+    // skill slot and let it read its battle settings again; recorded.
+    void CastDuringAutoFight(uint32_t spell) { m_AutoFightCasts.push_back(spell); }
+    void SetAssistSpellSlot(const void* object, int32_t index) { m_AssistSpellSlots.push_back({object, index}); }
+    void LoadAssistSettings() { ++m_nAssistLoads; }
+    std::vector<uint32_t> m_AutoFightCasts;
+    std::vector<std::pair<const void*, int32_t>> m_AssistSpellSlots;
+    int32_t m_nAssistLoads = 0;
     // The auto-fight assistant takes the double click's spell.
     void GiveSpell(int32_t spell) { m_nGivenSpell = spell; }
     bool m_bAutoFighting = false;
@@ -326,6 +335,9 @@ public:
 // skill book, quest log, map, social, partner, mall); null while they do
 // not exist.
 enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Mall, Count };
+// quest log, map, social, partner, action, mall); null while they do not
+// exist. The skill book is reached through ISkillWindowService.
+enum class EHotkeyWindow { Bag, Property, QuestLog, Map, Social, Partner, Action, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};
