@@ -83,8 +83,20 @@ public:
     void SetAutoFight(bool on) { m_bAutoFighting = on; }
     // The auto-fight assistant takes the double click's spell.
     void GiveSpell(int32_t spell) { m_nGivenSpell = spell; }
+    // PLACEHOLDER: whether the auto-fight assistant uses items of the
+    // template; the templates a test gives it.
+    bool UsesAutoFightItem(uint32_t templateId) const
+    {
+        for (uint32_t id : m_AutoFightItems)
+            if (id == templateId)
+                return true;
+        return false;
+    }
     bool m_bAutoFighting = false;
     int32_t m_nGivenSpell = -1;
+    std::vector<uint32_t> m_AutoFightItems;
+    // Set while the window was opened together with the bag.
+    bool m_bCompanion = false;
 };
 
 // The stall window; state 2 while the player's stall is open.
@@ -103,6 +115,9 @@ public:
     // chat view while the window is shown; recorded.
     void ReceiveItemLink(uint32_t templateId) { m_nLastItemLink = templateId; }
     uint32_t m_nLastItemLink = 0;
+    // PLACEHOLDER: opens the player's stall; counted.
+    void OpenStall() { ++m_nStallOpenings; }
+    int32_t m_nStallOpenings = 0;
 };
 
 // The player-to-player trade window.
