@@ -1,8 +1,5 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the currency exchange and the mission map (by
-// the script functions, through Instance()), the bag (by the talisman
-// charging), the direct-mall panel (by the side-panel manager), the mall
-// buy window (by the star-level inheritance), and the PvP
 // revenge list, the duel window and the gang's post names (by the chat
 // manager), the target frame, the quick mount, the sociality window and the
 // use of a bag item (by the action panel and the teleport records). Plain
@@ -23,35 +20,74 @@
 #include "ShellMessages.h"
 #include "SystemMessage.h"
 
-// The bag window: a locked slot cannot be used while a box asks about it.
-class DlgPackage;
-inline DlgPackage* g_pDlgPackage = nullptr;
-class DlgPackage : public CHUDDialog {
+class CHUDSlot;
+
+// PLACEHOLDER: replaced by the bag item actions ("Item windows"): the right
+// click of a bag slot, recorded as {slot, from code}.
+inline std::vector<std::pair<CHUDSlot*, bool>>& BagSlotActions()
+{
+    static std::vector<std::pair<CHUDSlot*, bool>> actions;
+    return actions;
+}
+inline void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
+{
+    BagSlotActions().push_back({slot, fromCode});
+}
+
+// The item password dialog ("Item windows"): modes 1 set, 3 check.
+constexpr int32_t kItemPasswordModeSet = 1;
+constexpr int32_t kItemPasswordModeCheck = 3;
+class DlgItemPassword;
+inline DlgItemPassword* g_pDlgItemPassword = nullptr;
+class DlgItemPassword : public CHUDDialog {
 public:
-    DlgPackage() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPackage = this; }
-    ~DlgPackage() override
+    DlgItemPassword() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgItemPassword = this; }
+    ~DlgItemPassword() override
     {
-        if (g_pDlgPackage == this)
-            g_pDlgPackage = nullptr;
+        if (g_pDlgItemPassword == this)
+            g_pDlgItemPassword = nullptr;
     }
-    // PLACEHOLDER: locks and unlocks a slot of a container; recorded as
-    // +slot and -slot.
-    void LockItem(uint32_t container, int32_t slot)
+    using CHUDDialog::Show;
+    // PLACEHOLDER: the item waiting for the lock; recorded.
+    void SetTarget(uint32_t templateId, CHUDSlot* slot)
     {
-        (void)container;
-        m_Locks.push_back(slot + 1);
+        m_nTargetTemplate = templateId;
+        m_pTargetSlot = slot;
     }
-    void UnlockItem(uint32_t container, int32_t slot)
+    // PLACEHOLDER: opens in a mode; recorded.
+    void Show(int32_t mode) { m_Modes.push_back(mode); }
+    uint32_t m_nTargetTemplate = 0;
+    CHUDSlot* m_pTargetSlot = nullptr;
+    std::vector<int32_t> m_Modes;
+};
+
+// PLACEHOLDER: replaced by the item alteration window ("Item windows"):
+// whether it is shown; none yet.
+inline bool& ItemAlterationShown()
+{
+    static bool shown = false;
+    return shown;
+}
+inline bool IsItemAlterationShown()
+{
+    return ItemAlterationShown();
+}
+
+// The property window's equipment panel ("Property window"): it continues
+// a pending move into the item alteration window with a bag slot.
+class PanelPropertyEquipment;
+inline PanelPropertyEquipment* g_pPanelPropertyEquipment = nullptr;
+class PanelPropertyEquipment : public CHUDDialog {
+public:
+    PanelPropertyEquipment() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pPanelPropertyEquipment = this; }
+    ~PanelPropertyEquipment() override
     {
-        (void)container;
-        m_Locks.push_back(-(slot + 1));
+        if (g_pPanelPropertyEquipment == this)
+            g_pPanelPropertyEquipment = nullptr;
     }
-    // PLACEHOLDER: locks and unlocks every bag slot of a template; recorded
-    // as +template and -template.
-    void LockItemsByTemplate(uint32_t templateId) { m_TemplateLocks.push_back(int64_t(templateId)); }
-    void UnlockItemsByTemplate(uint32_t templateId) { m_TemplateLocks.push_back(-int64_t(templateId)); }
-    std::vector<int32_t> m_Locks;
-    std::vector<int64_t> m_TemplateLocks;
+    // PLACEHOLDER: recorded.
+    void ContinuePendingMove(CHUDSlot* slot) { m_Moves.push_back(slot); }
+    std::vector<CHUDSlot*> m_Moves;
 };
 
 // The talisman shortcut bar ("Talisman and partner windows").

@@ -91,8 +91,20 @@ public:
     int32_t m_nAssistLoads = 0;
     // The auto-fight assistant takes the double click's spell.
     void GiveSpell(int32_t spell) { m_nGivenSpell = spell; }
+    // PLACEHOLDER: whether the auto-fight assistant uses items of the
+    // template; the templates a test gives it.
+    bool UsesAutoFightItem(uint32_t templateId) const
+    {
+        for (uint32_t id : m_AutoFightItems)
+            if (id == templateId)
+                return true;
+        return false;
+    }
     bool m_bAutoFighting = false;
     int32_t m_nGivenSpell = -1;
+    std::vector<uint32_t> m_AutoFightItems;
+    // Set while the window was opened together with the bag.
+    bool m_bCompanion = false;
 };
 
 // The stall window; state 2 while the player's stall is open.

@@ -7,6 +7,7 @@
 
 #include "CharData.h"
 #include "DataTemplate.h"
+#include "DlgPackage.h"
 #include "HUDMessageBox.h"
 #include "HUDStringTable.h"
 #include "InlMsg.h"
@@ -191,7 +192,7 @@ bool ChargeTalismanFromItem(const ItemImage* talisman, int32_t mode)
     if (!chargeData)
         return false;
     if (g_pDlgPackage)
-        g_pDlgPackage->LockItem(kBag, slot);
+        g_pDlgPackage->LockItem(slot);
     std::u16string name;
     KyvUtf8ToWide(chargeData->szName, strnlen(chargeData->szName, sizeof(chargeData->szName)), name);
     std::u16string text;
@@ -201,6 +202,6 @@ bool ChargeTalismanFromItem(const ItemImage* talisman, int32_t mode)
     if (answer == kHUDMessageBoxOK)
         CShellRequest(INLMSG_TRUMP_INJECTEXP_FROMTRUMPITEM).U32(talismanView.Container()).U32(talismanView.Slot()).ToServer(0);
     if (g_pDlgPackage)
-        g_pDlgPackage->UnlockItem(kBag, slot);
+        g_pDlgPackage->UnlockItem(slot);
     return true;
 }
