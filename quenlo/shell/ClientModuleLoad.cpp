@@ -23,6 +23,7 @@
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "SystemMessage.h"
+#include "SystemSetting.h"
 #include "WalkMapTool.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -101,6 +102,8 @@ void QuenloModuleLoad()
     // Torn down last: the singletons the client makes after the load.
     objects.Make<CClientSingletonsOwner>();
     BindHUDToClient();
+    // The machine settings file, open before any window reads it.
+    objects.Make<CSystemSetting>();
     // The attribute-file parser's keyword table: this module carries its own.
     objects.Make<CButeMgrKeywords>();
 

@@ -10,6 +10,7 @@
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
 #include "SpecialFXService.h"
+#include "SystemOptionService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
@@ -31,6 +32,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},
     {"WorldHUDService", [] { return GetWorldHUDService() != nullptr; }},
     {"ChatService", [] { return GetChatService() != nullptr; }},
+    {"SystemOptionService", [] { return GetSystemOptionService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

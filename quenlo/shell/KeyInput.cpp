@@ -18,6 +18,7 @@
 #include "ClientObjectRegistry.h"
 #include "ShellPlaceholders.h"
 #include "SpecialFXService.h"
+#include "SystemOptionService.h"
 #include "kyvwin.h"
 #include "ChatService.h"
 #include "WorldWindowService.h"
@@ -420,7 +421,8 @@ bool RunHotkey(bool modifier, uint32_t key)
             return false;
         return ToggleAndRefresh(EHotkeyWindow::Mall);
     case VK_OEM_3:
-        QuickEffectSwitch();
+        if (ISystemOptionService* options = GetSystemOptionService())
+            options->QuickEffectSwitch();
         RefreshHover();
         return true;
     default:

@@ -10,6 +10,7 @@
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "SpecialFXServices.h"
+#include "SystemOptionPages.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
 #include "iltclient.h"
@@ -44,6 +45,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindWorldWindows();
     BindWorldHUD();
     BindChatWindows();
+    BindSystemOptions();
     InstallClientGuiHooks();
 }
 
@@ -54,6 +56,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindWorldWindows();
     UnbindWorldHUD();
     UnbindChatWindows();
+    UnbindSystemOptions();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();
