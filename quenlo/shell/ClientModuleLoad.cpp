@@ -12,6 +12,7 @@
 #include "ClientInterfaces.h"
 #include "CursorMgr.h"
 #include "Datalayer.h"
+#include "GameOptionStore.h"
 #include "HeightMap.h"
 #include "KyvClientShell.h"
 #include "KyvTime.h"
@@ -70,6 +71,11 @@ struct CClientSingletonsOwner {
         CRouteFinder::DestroyInstance();
         CAttachmentModelCache::DestroyInstance();
         ClearPlayerStatus();
+        // The option stores go back to their defaults, unbound.
+        g_DefGameOptionStore = GameOptionStore();
+        g_GameOptionStore = GameOptionStore();
+        g_DefShowGuideStore = ShowGuideStore();
+        g_ShowGuideStore = ShowGuideStore();
         CSystemMessage::DeleteInstance();
         ResetClientInputState();
         Datalayer::DestroyInstance();

@@ -90,6 +90,12 @@ protected:
         ASSERT_EQ(m_Character.Create((m_pBed->GameFolder() + "/character.xml").c_str()), 1);
         g_GameOptionStore.Bind(&m_Account);
         g_ShowGuideStore.Bind(&m_Character);
+        HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+        for (int32_t flag : kPlateFlags)
+            m_SavedPlateOptions.push_back(plates->GetOption(flag));
+        m_nSavedPlayerHP = plates->m_bShowPlayerHP;
+        m_bSavedNpcHP = plates->m_bShowNpcHP;
+        m_nSavedBubble = plates->m_bShowBubble;
         ASSERT_NE(g_pSystemSetting, nullptr);
     }
     void TearDown() override
@@ -102,6 +108,12 @@ protected:
         CGuideSystem::GetInstance()->m_nEnabled = 1;
         LastGuideHelpTopic() = -1;
         CEffectShaderMgr::Destroy();
+        HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+        for (size_t i = 0; i < m_SavedPlateOptions.size(); ++i)
+            plates->SetOption(kPlateFlags[i], m_SavedPlateOptions[i] ? 1 : 0);
+        plates->m_bShowPlayerHP = m_nSavedPlayerHP;
+        plates->m_bShowNpcHP = m_bSavedNpcHP;
+        plates->m_bShowBubble = m_nSavedBubble;
         WorldWindowTest::TearDown();
     }
 
@@ -145,8 +157,16 @@ protected:
         return variable ? client->GetConsoleVariableFloat(variable) : -1.0f;
     }
 
+    static constexpr int32_t kPlateFlags[] = {HeadGUIMgr::HEAD_SHOW_SELF, HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS,
+                                              HeadGUIMgr::HEAD_SHOW_NPC, HeadGUIMgr::HEAD_SHOW_DROPITEM};
+
     CRecordingMisc m_Recording;
     UserProfile m_Account, m_Character;
+    // The name-plate manager outlives the case: its switches come back.
+    std::vector<bool> m_SavedPlateOptions;
+    int32_t m_nSavedPlayerHP = 1;
+    bool m_bSavedNpcHP = true;
+    int32_t m_nSavedBubble = 0;
 };
 
 TEST_F(DlgSystOptTest, BuiltFromItsLayoutsWithTheDefaultsWrittenOnce)
@@ -260,8 +280,7 @@ TEST_F(DlgSystOptTest, TheModelBoxesTheirMaskAndTheHideLabel)
     dialog->m_pBtnApply->Click();
     EXPECT_EQ(Stored("ShowModel"), 79);
     EXPECT_EQ(m_Recording.m_nMask, 79);
-    EXPECT_EQ(OptionSwitches().nHideMode, 1); // the names box is still off
-    display->Apply();
+    // Models are shown: the over-head page leaves the label alone.
     EXPECT_EQ(OptionSwitches().nHideMode, 0);
 }
 
@@ -307,6 +326,7 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
     const std::vector<CRecordedMessage> detail = Sent(EMessageRoute::ToServer, 255);
     ASSERT_EQ(detail.size(), 1u);
     logintest::CFields fields(detail[0]);
+    EXPECT_EQ(fields.U32(), 255u);
     EXPECT_EQ(fields.U32(), 1u);
     EXPECT_EQ(fields.Remaining(), 0u);
 
@@ -488,6 +508,7 @@ TEST_F(DlgSystOptTest, TheGamePagesBoxesStoresAndGuides)
     PanelSysOptGameSocial* social = g_pPanelSysOptGameSocial;
     PanelSysOptGameHead* head = g_pPanelSysOptGameHead;
     PanelSysOptGameOthers* others = g_pPanelSysOptGameOthers;
+    dialog->Show(true);
 
     // Refusing and accepting team invitations exclude each other.
     Toggle(social->m_pChkAutoAcceptTeam, true);
