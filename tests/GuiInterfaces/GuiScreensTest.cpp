@@ -323,10 +323,14 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
         "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml",
         "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml",          "DlgChar_Buff.xml",
-        "DlgPlayerView.xml"};
+        "DlgPlayerView.xml",     "DlgSystOpt.xml"};
     // The panels and menus those windows load with them.
     for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
-                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml"})
+                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml",
+                             "DlgSystOpt_Video.xml", "DlgSystOpt_Video_Display.xml", "DlgSystOpt_Video_Effect.xml",
+                             "DlgSystOpt_Audio.xml", "DlgSystOpt_Audio_Voice.xml", "DlgSystOpt_Game.xml",
+                             "DlgSystOpt_Game_Social.xml", "DlgSystOpt_Game_OverHead.xml",
+                             "DlgSystOpt_Game_Others.xml"})
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
