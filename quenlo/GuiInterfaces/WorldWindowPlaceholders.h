@@ -476,4 +476,49 @@ inline bool IsConsumeMet(const ConsumeTemplate& consume)
 {
     (void)consume;
     return true;
+// PLACEHOLDERS for what the option pages switch in windows built later;
+// each records the last value. Replaced by the middle prompt state labels
+// (DlgMiddlePromptState::SetHideMode), the equipment comparison tooltip
+// (DlgEquipCompare's power flag), the talisman shortcut bar
+// (DlgTrumpShortcutBar's automatic XP), the shortcut bar (DlgShortcutBar's
+// unlocked switch), the invitation manager (DlgInvite's three flags) and the
+// team frames (TeamGuiProxy's team-bubble flag).
+struct OptionSwitchRecord {
+    int32_t nHideMode = -1;
+    int32_t nShowPower = -1;
+    int32_t nAutoActiveXP = -1;
+    int32_t nShortcutUnlocked = -1;
+    int32_t nRejectTeam = -1, nRejectTrade = -1, nAutoAcceptTeam = -1;
+    int32_t nTeamBubbles = -1;
+};
+inline OptionSwitchRecord& OptionSwitches()
+{
+    static OptionSwitchRecord record;
+    return record;
+}
+inline void SetMiddlePromptHideMode(int32_t mode)
+{
+    OptionSwitches().nHideMode = mode;
+}
+inline void SetEquipCompareShowPower(bool on)
+{
+    OptionSwitches().nShowPower = on;
+}
+inline void SetTalismanAutoActiveXP(bool on)
+{
+    OptionSwitches().nAutoActiveXP = on;
+}
+inline void SetShortcutBarUnlocked(bool unlocked)
+{
+    OptionSwitches().nShortcutUnlocked = unlocked;
+}
+inline void SetInviteOptions(bool rejectTeam, bool rejectTrade, bool autoAcceptTeam)
+{
+    OptionSwitches().nRejectTeam = rejectTeam;
+    OptionSwitches().nRejectTrade = rejectTrade;
+    OptionSwitches().nAutoAcceptTeam = autoAcceptTeam;
+}
+inline void SetTeamBubbles(bool on)
+{
+    OptionSwitches().nTeamBubbles = on;
 }

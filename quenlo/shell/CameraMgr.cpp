@@ -9,6 +9,7 @@
 #include "GameStatusManage.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
+#include "SystemSetting.h"
 #include "UserProfile.h"
 #include "iltclient.h"
 #include "iltmodel.h"
@@ -615,7 +616,7 @@ bool CCameraMgr::IsFreeCameraActive() const
 
 void CCameraMgr::RestoreLastCameraDist()
 {
-    UserProfile* profile = CSystemSettings::GetInstance()->GetProfile();
+    UserProfile* profile = g_pSystemSetting;
     int distance = 0;
     if (!profile || !profile->GetSetting("LastCameraDist", distance))
         return;
@@ -624,7 +625,7 @@ void CCameraMgr::RestoreLastCameraDist()
 
 void CCameraMgr::SaveLastCameraDist()
 {
-    UserProfile* profile = CSystemSettings::GetInstance()->GetProfile();
+    UserProfile* profile = g_pSystemSetting;
     if (!profile)
         return;
     profile->SetSetting("LastCameraDist", int(GetDistance()));

@@ -12,6 +12,7 @@
 #include "ClientInterfaces.h"
 #include "CursorMgr.h"
 #include "Datalayer.h"
+#include "GameOptionStore.h"
 #include "HeightMap.h"
 #include "KyvClientShell.h"
 #include "KyvTime.h"
@@ -23,6 +24,7 @@
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "SystemMessage.h"
+#include "SystemSetting.h"
 #include "WalkMapTool.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -69,6 +71,11 @@ struct CClientSingletonsOwner {
         CRouteFinder::DestroyInstance();
         CAttachmentModelCache::DestroyInstance();
         ClearPlayerStatus();
+        // The option stores go back to their defaults, unbound.
+        g_DefGameOptionStore = GameOptionStore();
+        g_GameOptionStore = GameOptionStore();
+        g_DefShowGuideStore = ShowGuideStore();
+        g_ShowGuideStore = ShowGuideStore();
         CSystemMessage::DeleteInstance();
         ResetClientInputState();
         Datalayer::DestroyInstance();
@@ -101,6 +108,8 @@ void QuenloModuleLoad()
     // Torn down last: the singletons the client makes after the load.
     objects.Make<CClientSingletonsOwner>();
     BindHUDToClient();
+    // The machine settings file, open before any window reads it.
+    objects.Make<CSystemSetting>();
     // The attribute-file parser's keyword table: this module carries its own.
     objects.Make<CButeMgrKeywords>();
 

@@ -12,6 +12,7 @@
 #include "PlayerPanelService.h"
 #include "SkillWindowService.h"
 #include "SpecialFXService.h"
+#include "SystemOptionService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
@@ -35,6 +36,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"WorldHUDService", [] { return GetWorldHUDService() != nullptr; }},
     {"ChatService", [] { return GetChatService() != nullptr; }},
     {"PlayerPanelService", [] { return GetPlayerPanelService() != nullptr; }},
+    {"SystemOptionService", [] { return GetSystemOptionService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "ShellPlaceholders.h"
+#include "SystemSetting.h"
 #include "UserProfile.h"
 #include "d3d9.h"
 #include "kyvwin.h"
@@ -124,7 +124,7 @@ int CDisplayModeList::Enumerate()
         }
     }
 
-    if (UserProfile* profile = CSystemSettings::GetInstance()->GetProfile()) {
+    if (UserProfile* profile = g_pSystemSetting) {
         EnsureList(profile, "PPI", m_Resolutions);
         EnsureSetting(profile, "PPI", m_nDefault);
         EnsureList(profile, "ScreenDepth", {"16", "24", "32"});

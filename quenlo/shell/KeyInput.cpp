@@ -19,6 +19,7 @@
 #include "ClientObjectRegistry.h"
 #include "ShellPlaceholders.h"
 #include "SpecialFXService.h"
+#include "SystemOptionService.h"
 #include "kyvwin.h"
 #include "ChatService.h"
 #include "SkillWindowService.h"
@@ -429,7 +430,8 @@ bool RunHotkey(bool modifier, uint32_t key)
             return false;
         return ToggleAndRefresh(EHotkeyWindow::Mall);
     case VK_OEM_3:
-        QuickEffectSwitch();
+        if (ISystemOptionService* options = GetSystemOptionService())
+            options->QuickEffectSwitch();
         RefreshHover();
         return true;
     default:

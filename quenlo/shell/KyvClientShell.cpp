@@ -14,6 +14,7 @@
 
 #include "CharData.h"
 #include "ChatService.h"
+#include "SystemSetting.h"
 #include "ClientFormulaSource.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
@@ -339,23 +340,24 @@ LTRESULT CKyvClientShell::OnEngineInitialized(RMode* mode)
 
 void CKyvClientShell::ApplyUserSettings(RMode* mode)
 {
-    const CSystemSettings::StartupSettings settings = CSystemSettings::GetInstance()->GetStartupSettings();
-    if (!settings.bExists) {
-        g_bFullScreen = true;
-        return;
+    int32_t depth = int32_t(mode->m_BitDepth);
+    if (CSystemSetting::GetScreenDepth(depth))
+        mode->m_BitDepth = uint32_t(depth);
+    int32_t width = 0, height = 0;
+    if (CSystemSetting::GetResolution(width, height)) {
+        mode->m_Width = uint32_t(width);
+        mode->m_Height = uint32_t(height);
     }
-    mode->m_BitDepth = settings.nScreenDepth;
-    mode->m_Width = settings.nWidth;
-    mode->m_Height = settings.nHeight;
-    g_bFullScreen = settings.bHasWindow && settings.nWindow == 0;
+    g_bFullScreen = !CSystemSetting::IsWindowed();
     char command[64];
-    if (settings.nAntialiasing >= 0) {
-        std::snprintf(command, sizeof(command), "AntiAliasFSOverSample %d", settings.nAntialiasing);
+    int32_t samples = 0;
+    if (CSystemSetting::GetAntialiasing(samples)) {
+        std::snprintf(command, sizeof(command), "AntiAliasFSOverSample %d", samples);
         g_pLTClient->RunConsoleCommand(command);
     }
-    if (settings.nDrawModel >= 0) {
-        const int32_t models = settings.nDrawModel == 1 ? 1024 : settings.nDrawModel == 2 ? 2048 : 512;
-        std::snprintf(command, sizeof(command), "VS_MODELS %d", models);
+    int32_t textureSize = 0;
+    if (CSystemSetting::GetModelTextureSize(textureSize)) {
+        std::snprintf(command, sizeof(command), "VS_MODELS %d", textureSize);
         g_pLTClient->RunConsoleCommand(command);
     }
 }

@@ -34,6 +34,7 @@
 #include "iltmessage.h"
 #include "iltmodel.h"
 #include "ilttexinterface.h"
+#include "SystemOptionService.h"
 #include "WorldWindowService.h"
 
 namespace {
@@ -148,14 +149,16 @@ void CKyvClientShell::OnMessage(IMessageReader* message)
         const uint32_t mode = message->ReadBits(8);
         const float value = ReadFloat(message);
         if (mode == 0) {
-            CSystemSettings::GetInstance()->ApplyFlightViewRange();
+            if (ISystemOptionService* options = GetSystemOptionService())
+                options->ApplyFlyViewRange(int32_t(value));
             if (g_pLTClient) {
                 char line[64];
                 std::snprintf(line, sizeof(line), "FarZ %f", value);
                 g_pLTClient->RunConsoleCommand(line);
             }
         } else if (mode == 1) {
-            CSystemSettings::GetInstance()->RevertFlightViewRange();
+            if (ISystemOptionService* options = GetSystemOptionService())
+                options->RevertFlyViewRange();
         }
         break;
     }
@@ -200,7 +203,8 @@ void CKyvClientShell::ApplyWorldProperties()
     }
     std::snprintf(line, sizeof(line), "SkyScale %f", double(world.fSkyScale));
     run(line);
-    CSystemSettings::GetInstance()->ReapplyViewOptions();
+    if (ISystemOptionService* options = GetSystemOptionService())
+        options->ReapplyVideoEffects();
     if (IWorldHUDService* hud = GetWorldHUDService())
         hud->SetFarDistance(float(world.nHeadGuiValue));
 }
@@ -327,7 +331,8 @@ void CKyvClientShell::OnEnterWorld()
     if (ILoginScreenService* screens = GetLoginScreenService())
         screens->StopLoading();
     if (g_pGameStatusSpec && !g_pGameStatusSpec->IsInLoginStage())
-        CSystemSettings::GetInstance()->ApplyToWorld();
+        if (ISystemOptionService* options = GetSystemOptionService())
+            options->ApplyAllSettings();
     if (g_pAudioManager) {
         const MapData* map = CMapMgr::GetInstance()->GetSavedMapRecord();
         g_pAudioManager->PlayMusic(map ? int32_t(map->nMusicID) : 0);

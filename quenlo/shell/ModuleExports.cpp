@@ -12,6 +12,7 @@
 #include "PlayerPanelWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
+#include "SystemOptionPages.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
 #include "iltclient.h"
@@ -48,6 +49,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindWorldHUD();
     BindChatWindows();
     BindPlayerPanelWindows();
+    BindSystemOptions();
     InstallClientGuiHooks();
 }
 
@@ -60,6 +62,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindWorldHUD();
     UnbindChatWindows();
     UnbindPlayerPanelWindows();
+    UnbindSystemOptions();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

@@ -1,25 +1,8 @@
-// PLACEHOLDERS that reach back into the client shell: the system settings'
-// interface states, kept in the profile without the guide settings.
+// PLACEHOLDERS that reach back into the client shell.
 #include "ShellPlaceholders.h"
 
 #include "DataTemplate.h"
 #include "UserProfile.h"
-
-std::string CSystemSettings::GetUIState(int32_t ppi, const char* name) const
-{
-    std::string value;
-    if (m_pProfile)
-        m_pProfile->GetUIState(ppi, name, value);
-    return value;
-}
-
-void CSystemSettings::SetUIState(int32_t ppi, const char* name, const std::string& value)
-{
-    if (!m_pProfile)
-        return;
-    m_pProfile->SetUIState(ppi, name, value);
-    m_pProfile->Save();
-}
 
 void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y)
 {

@@ -19,8 +19,6 @@
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
-// - "Option windows and player panels": CSystemSettings and the quick
-//   effect switch (QuickEffectSwitch);
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's own choice between the spell spec's preferred and fallback
@@ -181,6 +179,9 @@ public:
     void Update() {}
     void Draw() {}
     void Shutdown() {}
+    // Guides shown or not (the game option); the last value.
+    void SetEnabled(int32_t on) { m_nEnabled = on; }
+    int32_t m_nEnabled = 1;
     // The guide system's event (with a window's shown state "1" or "0", or
     // null) and its answer.
     uint32_t FireEvent(uint32_t event, uint32_t value, const char* text)
@@ -199,43 +200,6 @@ public:
     }
     std::vector<std::pair<uint32_t, uint32_t>> m_Events;
     std::vector<std::string> m_Texts;
-};
-
-// The machine-wide system settings, and what the start-up reads of them.
-class CSystemSettings {
-public:
-    struct StartupSettings {
-        bool bExists = false;
-        uint32_t nScreenDepth = 32;
-        uint32_t nWidth = 1024, nHeight = 768;
-        bool bHasWindow = false;
-        int32_t nWindow = 0;
-        int32_t nAntialiasing = -1; // -1: no level
-        int32_t nDrawModel = -1;    // -1: no setting
-    };
-    static CSystemSettings* GetInstance()
-    {
-        static CSystemSettings settings;
-        return &settings;
-    }
-    StartupSettings GetStartupSettings() const { return m_Startup; }
-    void ApplyToWorld() {}
-    void ApplyFlightViewRange() { ++m_nFlightRangeApplied; }
-    void RevertFlightViewRange() { ++m_nFlightRangeReverted; }
-    void ReapplyViewOptions() {}
-    // The profile "..\\Profiles\\SystemSetting.xml"; null while it is not
-    // open.
-    UserProfile* GetProfile() const { return m_pProfile; }
-    // The "value" of the UIState element of the display setting and window
-    // name; empty when there is none.
-    std::string GetUIState(int32_t ppi, const char* name) const;
-    // Stores the "value" of the UIState element and saves the profile.
-    void SetUIState(int32_t ppi, const char* name, const std::string& value);
-
-    StartupSettings m_Startup;
-    UserProfile* m_pProfile = nullptr;
-    int m_nFlightRangeApplied = 0;
-    int m_nFlightRangeReverted = 0;
 };
 
 class CMapMgr {
@@ -368,7 +332,6 @@ inline void UseMainShortcutSlot(uint32_t key)
 inline void TogglePlayerKillMode() {}
 inline void ActivateTalismanBar() {}
 inline void ToggleRide() {}
-inline void QuickEffectSwitch() {}
 // The target window's current target (DlgTarget).
 inline bool HasCurrentTarget()
 {

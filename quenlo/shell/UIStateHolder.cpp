@@ -8,6 +8,8 @@
 #include "Datalayer.h"
 #include "InlMsg.h"
 #include "ShellPlaceholders.h"
+#include "GameOptionStore.h"
+#include "SystemSetting.h"
 #include "UserProfile.h"
 
 namespace {
@@ -37,8 +39,7 @@ CUIStateHolder::~CUIStateHolder()
 
 void CUIStateHolder::Load(const char* name)
 {
-    CSystemSettings* settings = CSystemSettings::GetInstance();
-    UserProfile* profile = settings->GetProfile();
+    UserProfile* profile = g_pSystemSetting;
     if (!profile)
         return;
     m_nPPI = -1;
@@ -46,7 +47,8 @@ void CUIStateHolder::Load(const char* name)
     if (!profile->GetSetting("PPI", ppi))
         return;
     m_nPPI = ppi;
-    const std::string value = settings->GetUIState(m_nPPI, name);
+    std::string value;
+    g_ShowGuideStore.GetUIState(m_nPPI, name, value);
     // Every part a comma ends is a state; text after the last comma is not.
     size_t start = 0;
     for (size_t comma = value.find(','); comma != std::string::npos; comma = value.find(',', start)) {
@@ -64,7 +66,7 @@ void CUIStateHolder::Save(const char* name)
     std::string value;
     for (const std::string& state : m_States)
         value += state + ",";
-    CSystemSettings::GetInstance()->SetUIState(ppi, name, value);
+    g_ShowGuideStore.SetUIState(ppi, name, value);
 }
 
 void CUIStateHolder::PushState(int32_t value)

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "DlgServerList.h"
+#include "GameOptionStore.h"
 #include "HUDFactoryMgr.h"
 #include "LoginProfiles.h"
 #include "LoginSpec.h"
@@ -240,6 +241,7 @@ TEST_F(DlgServerListTest, AccountProfilesStayInTheServerFolder)
     UserProfile defaults;
     ASSERT_TRUE(defaults.Create("..\\Profiles\\DefAccountSetting.xml"));
     defaults.SetSetting("Volume", 3);
+    defaults.SetSetting("AutoActiveXP", 0);
     ASSERT_TRUE(defaults.Save());
 
     CAccountSpec spec;
@@ -256,6 +258,12 @@ TEST_F(DlgServerListTest, AccountProfilesStayInTheServerFolder)
     EXPECT_TRUE(g_ProfileAccount.GetSetting("Volume", volume));
     EXPECT_EQ(volume, 3);
     EXPECT_TRUE(g_ProfileDefAccount.IsLoaded());
+    // The option stores are bound to both profiles and loaded.
+    EXPECT_EQ(g_DefGameOptionStore.m_pProfile, &g_ProfileDefAccount);
+    EXPECT_EQ(g_GameOptionStore.m_pProfile, &g_ProfileAccount);
+    EXPECT_EQ(g_GameOptionStore.m_nAutoActiveXP, 0);
+    g_DefGameOptionStore = GameOptionStore();
+    g_GameOptionStore = GameOptionStore();
     std::filesystem::remove_all(profiles);
 }
 

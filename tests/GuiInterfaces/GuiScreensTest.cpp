@@ -349,6 +349,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgPetShortcutBar.xml",
         "DlgRebirth.xml",
         "DlgTransport.xml",
+        "DlgSystOpt.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -366,6 +367,15 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgItemAlteration_PanelStarLevelInherit.xml",
              "DlgMake_Material.xml",
              "DlgItemSplit_SprPoint.xml",
+             "DlgSystOpt_Video.xml",
+             "DlgSystOpt_Video_Display.xml",
+             "DlgSystOpt_Video_Effect.xml",
+             "DlgSystOpt_Audio.xml",
+             "DlgSystOpt_Audio_Voice.xml",
+             "DlgSystOpt_Game.xml",
+             "DlgSystOpt_Game_Social.xml",
+             "DlgSystOpt_Game_OverHead.xml",
+             "DlgSystOpt_Game_Others.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "LoginScreenFunctions.h"
+#include "SystemSetting.h"
 #include "UserProfile.h"
 #include "ltserverobj.h"
 
@@ -28,7 +29,7 @@ protected:
     {
         CCameraMgr::GetInstance()->DestroyCameras();
         CCameraControllerList::Destroy();
-        CSystemSettings::GetInstance()->m_pProfile = nullptr;
+        g_pSystemSetting = nullptr;
         ClientTest::TearDown();
     }
     static CCamera* Camera() { return CCameraMgr::GetInstance()->GetActiveCamera(); }
@@ -163,7 +164,7 @@ TEST_F(CameraTest, TheLastDistanceRoundTripsThroughTheProfile)
     CCameraMgr::GetInstance()->RestoreLastCameraDist();
     EXPECT_FLOAT_EQ(Camera()->GetDistance(), 400);
 
-    CSystemSettings::GetInstance()->m_pProfile = &profile;
+    g_pSystemSetting = &profile;
     CCameraMgr::GetInstance()->RestoreLastCameraDist(); // no setting yet
     EXPECT_FLOAT_EQ(Camera()->GetDistance(), 400);
     Camera()->SetDistance(876.7f);
@@ -175,7 +176,7 @@ TEST_F(CameraTest, TheLastDistanceRoundTripsThroughTheProfile)
     int stored = 0;
     ASSERT_EQ(reloaded.GetSetting("LastCameraDist", stored), 1);
     EXPECT_EQ(stored, 876);
-    CSystemSettings::GetInstance()->m_pProfile = &reloaded;
+    g_pSystemSetting = &reloaded;
     CCameraMgr::GetInstance()->RestoreLastCameraDist();
     EXPECT_FLOAT_EQ(Camera()->GetDistance(), 876);
     std::remove(path.c_str());

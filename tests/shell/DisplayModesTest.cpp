@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "DisplayModes.h"
+#include "SystemSetting.h"
 #include "UserProfile.h"
 #include "d3d9.h"
 
@@ -44,7 +45,7 @@ protected:
         KyvSetD3DAdapters({});
         KyvSetD3DCreateFails(false);
         KyvSetDisplayMode(1024, 768, 32, 60);
-        CSystemSettings::GetInstance()->m_pProfile = nullptr;
+        g_pSystemSetting = nullptr;
         EXPECT_EQ(KyvGetD3DLiveObjects(), 0);
         ClientTest::TearDown();
     }
@@ -123,7 +124,7 @@ TEST_F(DisplayModesTest, TheProfileGetsWhatItLacksTwinsFirst)
     const std::string path = shelltest::TestFolder("display_profile").string() + ".xml";
     UserProfile profile;
     ASSERT_EQ(profile.Create(path.c_str()), 1);
-    CSystemSettings::GetInstance()->m_pProfile = &profile;
+    g_pSystemSetting = &profile;
     CDisplayModeList list;
 
     std::ifstream file(path, std::ios::binary);

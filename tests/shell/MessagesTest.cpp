@@ -3,6 +3,7 @@
 // composed textures, debug lines, view range, player statuses, the world name,
 // world entry and exit, commands and the near and far effect switch.
 #include "ShellTestSupport.h"
+#include "SystemOptionService.h"
 
 #include <algorithm>
 #include <cstring>
@@ -337,8 +338,17 @@ TEST_F(ClientMessagesTest, ComposedTextures)
 
 TEST_F(ClientMessagesTest, ViewRangeStatusesAndWorldName)
 {
-    CSystemSettings* settings = CSystemSettings::GetInstance();
-    const int applied = settings->m_nFlightRangeApplied, reverted = settings->m_nFlightRangeReverted;
+    // The option pages' side, recorded.
+    struct COptions final : ISystemOptionService {
+        std::vector<std::string> calls;
+        void ApplyAllSettings() override { calls.push_back("all"); }
+        void ApplyFlyViewRange(int32_t level) override { calls.push_back("fly " + std::to_string(level)); }
+        void RevertFlyViewRange() override { calls.push_back("revert"); }
+        void ReapplyVideoEffects() override { calls.push_back("effects"); }
+        void QuickEffectSwitch() override { calls.push_back("quick"); }
+    } options;
+    ISystemOptionService* const installed = GetSystemOptionService();
+    SetSystemOptionService(&options);
     auto viewRange = [&](uint32_t mode, float value) {
         Deliver([&](IMessageWriter& w) {
             w.WriteBits(264, 32);
@@ -354,8 +364,8 @@ TEST_F(ClientMessagesTest, ViewRangeStatusesAndWorldName)
     EXPECT_FLOAT_EQ(m_Engine.GetClient()->GetConsoleVariableFloat(farZ), 4000.5f);
     viewRange(1, 0);
     viewRange(2, 99);
-    EXPECT_EQ(settings->m_nFlightRangeApplied, applied + 1);
-    EXPECT_EQ(settings->m_nFlightRangeReverted, reverted + 1);
+    EXPECT_EQ(options.calls, (std::vector<std::string>{"fly 4000", "revert"}));
+    SetSystemOptionService(installed);
 
     Deliver([](IMessageWriter& w) {
         w.WriteBits(20, 32);

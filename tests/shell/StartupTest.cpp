@@ -4,6 +4,7 @@
 // mode, the engine configuration, the formula command and the widget
 // toolkit's runtime from the module's load to its unload.
 #include "ShellTestSupport.h"
+#include "SystemSetting.h"
 
 #include <filesystem>
 #include <set>
@@ -219,7 +220,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
     const std::set<std::string> byModuleLoad = {"ScriptBindingOpener", "SpecialFXService", "LoginScreenService",
                                                 "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService",
                                                 "WorldWindowService", "WorldHUDService",
-                                                "ChatService", "PlayerPanelService"};
+                                                "ChatService", "PlayerPanelService", "SystemOptionService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
@@ -363,6 +364,7 @@ TEST_F(ClientStartTest, TheOfflineStartTakesTheCommandLinesWorld)
 TEST_F(ClientStartTest, TheDisplayMode)
 {
     // No settings: full screen; the screen already in the mode stays.
+    g_pSystemSetting = nullptr;
     ASSERT_EQ(Start(), LT_OK);
     EXPECT_TRUE(Shell()->IsFullScreen());
     EXPECT_TRUE(KyvGetDisplayChanges().empty());

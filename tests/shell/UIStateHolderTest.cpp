@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include "UIStateHolder.h"
+#include "GameOptionStore.h"
+#include "SystemSetting.h"
 #include "UserProfile.h"
 
 namespace {
@@ -21,11 +23,13 @@ protected:
         m_strPath = shelltest::TestFolder("uistate_profile").string() + ".xml";
         ASSERT_EQ(m_Profile.Create(m_strPath.c_str()), 1);
         m_Profile.SetSetting("PPI", 2);
-        CSystemSettings::GetInstance()->m_pProfile = &m_Profile;
+        g_pSystemSetting = &m_Profile;
+        g_ShowGuideStore.Bind(&m_Profile);
     }
     void TearDown() override
     {
-        CSystemSettings::GetInstance()->m_pProfile = nullptr;
+        g_pSystemSetting = nullptr;
+        g_ShowGuideStore = ShowGuideStore();
         std::remove(m_strPath.c_str());
         ClientTest::TearDown();
     }
@@ -135,7 +139,7 @@ TEST_F(UIStateHolderTest, WithoutTheDisplaySettingNothingLoadsOrSaves)
     const std::string barePath = shelltest::TestFolder("uistate_bare").string() + ".xml";
     ASSERT_EQ(bare.Create(barePath.c_str()), 1);
     bare.SetUIState(2, "DlgBag", "4,5,6,7,");
-    CSystemSettings::GetInstance()->m_pProfile = &bare;
+    g_pSystemSetting = &bare;
 
     CUIStateHolder holder(nullptr);
     holder.Load("DlgBag");
@@ -147,7 +151,7 @@ TEST_F(UIStateHolderTest, WithoutTheDisplaySettingNothingLoadsOrSaves)
     EXPECT_EQ(value, "4,5,6,7,");
 
     // Without the profile at all, nothing either.
-    CSystemSettings::GetInstance()->m_pProfile = nullptr;
+    g_pSystemSetting = nullptr;
     holder.Load("DlgBag");
     EXPECT_EQ(holder.GetStates().size(), 1u);
     std::remove(barePath.c_str());

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "GameOptionStore.h"
 #include "KyvFormat.h"
+#include "PanelSysOptGameOthers.h"
 #include "KyvSystem.h"
 #include "LoginSpec.h"
 #include "SpecPointers.h"
@@ -79,8 +81,7 @@ bool LoadCharacterProfile(uint32_t serverId, uint32_t charId)
     UserProfile& profile = GetCharacterProfile();
     if (!profile.Load(file.c_str()))
         return false;
-    // PLACEHOLDER: the guide options of the option windows take the value.
-    int showGuide = 0;
-    profile.GetSetting("ShowGuide", showGuide);
+    g_ShowGuideStore.Bind(&profile);
+    PanelSysOptGameOthers::SyncShowGuideBox();
     return true;
 }

@@ -31,6 +31,7 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
+#include "SystemOptionPages.h"
 #include "TKyvMessageBox.h"
 #include "UserProfile.h"
 #include "iltclient.h"
@@ -434,6 +435,7 @@ uint32_t DlgCharSel::OnCharEvent(uint32_t eventId, IMessageReader* reader)
         DlgServerList* list = DlgServerList::GetInstance();
         const uint32_t server = list && list->GetSelectedServer(chosen) ? uint32_t(chosen.id) : 0;
         LoadCharacterProfile(server, player->GetCharId());
+        ReloadGamePages();
         CShellNotify(INLMSG_CHAR_PICKAPPROVED)
             .U32(server)
             .U32(GetCharProfession(*player))

@@ -7,6 +7,7 @@
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "DlgLogin.h"
+#include "GameOptionStore.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLVItem.h"
@@ -783,8 +784,8 @@ void DlgServerList::LoadAccountProfile()
         g_ProfileAccount.Load(file.c_str());
     }
     g_ProfileDefAccount.Load(defaults);
+    g_DefGameOptionStore.Bind(&g_ProfileDefAccount);
     if (g_pLTClient)
         g_pLTClient->DebugPrint("g_ProfileAccount.LoadProfile:%s\n", file.c_str());
-    // PLACEHOLDER: handing both profiles to the game options' option sets
-    // comes with the option windows.
+    g_GameOptionStore.Bind(&g_ProfileAccount);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "ShellPlaceholders.h"
+#include "SystemSetting.h"
 #include "UserProfile.h"
 
 UserProfile g_ProfileAccount;
@@ -10,7 +10,7 @@ UserProfile g_ProfileDefAccount;
 
 UserProfile* GetMachineProfile()
 {
-    return CSystemSettings::GetInstance()->GetProfile();
+    return g_pSystemSetting;
 }
 
 bool IsProfileAccountName(const char* account)

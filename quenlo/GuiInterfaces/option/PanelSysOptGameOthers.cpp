@@ -1,0 +1,99 @@
+#include "PanelSysOptGameOthers.h"
+
+#include "DlgCharHead.h"
+#include "GameOptionStore.h"
+#include "HUDCheckBox.h"
+#include "ShellPlaceholders.h"
+#include "SystemOptionPages.h"
+#include "WorldWindowPlaceholders.h"
+
+namespace {
+
+bool Checked(const CHUDCheckBox* box)
+{
+    return box && box->GetCheck() != 0;
+}
+
+} // namespace
+
+PanelSysOptGameOthers::PanelSysOptGameOthers(CHUDContainer* parent) : CHUDPanel(parent)
+{
+    g_pPanelSysOptGameOthers = this;
+}
+
+PanelSysOptGameOthers::~PanelSysOptGameOthers()
+{
+    if (g_pPanelSysOptGameOthers == this)
+        g_pPanelSysOptGameOthers = nullptr;
+}
+
+int PanelSysOptGameOthers::OnInitPanel()
+{
+    const struct {
+        CHUDCheckBox** member;
+        const char* control;
+        const char* name;
+        int line;
+    } binds[] = {
+        {&m_pChkShowHMValue, "DlgSystOpt_Game_Others_ChkShowHMValue", "m_ui.m_pChkShowHMValue", __LINE__},
+        {&m_pChkScBarLookOn, "DlgSystOpt_Game_Others_ChkScBarLookOn", "m_ui.m_pChkScBarLookOn", __LINE__},
+        {&m_pChkPromptGuide, "DlgSystOpt_Game_Others_ChkPromptGuide", "m_ui.m_pChkPromptGuide", __LINE__},
+        {&m_pChkShowNewEquip, "DlgSystOpt_Game_Others_ChkShowPower", "m_ui.m_pChkShowNewEquip", __LINE__},
+        {&m_pChkAutoActiveXP, "DlgSystOpt_Game_Others_Chk", "m_ui.m_pChkAutoActiveXP", __LINE__},
+    };
+    for (const auto& bind : binds) {
+        *bind.member = dynamic_cast<CHUDCheckBox*>(GetChildByName(bind.control));
+        if (!*bind.member) {
+            sysopt::LogLoadFailed(bind.name, "GuiInterfaces/PanelSysOptGameOthers", bind.line);
+            return 0;
+        }
+    }
+    return 1;
+}
+
+void PanelSysOptGameOthers::Load(const GameOptionStore& store)
+{
+    if (!m_pChkAutoActiveXP)
+        return;
+    m_pChkShowHMValue->SetCheck(store.m_nShowHPMP != 0);
+    m_pChkScBarLookOn->SetCheck(store.m_nLockShortcut != 0);
+    m_pChkShowNewEquip->SetCheck(store.m_nShowPower != 0);
+    m_pChkAutoActiveXP->SetCheck(store.m_nAutoActiveXP != 0);
+}
+
+void PanelSysOptGameOthers::LoadDefaults()
+{
+    Load(g_DefGameOptionStore);
+    if (m_pChkPromptGuide)
+        m_pChkPromptGuide->SetCheck(g_DefShowGuideStore.m_nShowGuide != 0);
+}
+
+void PanelSysOptGameOthers::Save()
+{
+    if (!m_pChkAutoActiveXP)
+        return;
+    GameOptionStore& store = g_GameOptionStore;
+    store.m_nShowHPMP = Checked(m_pChkShowHMValue);
+    store.m_nLockShortcut = Checked(m_pChkScBarLookOn);
+    store.m_nShowPower = Checked(m_pChkShowNewEquip);
+    store.m_nAutoActiveXP = Checked(m_pChkAutoActiveXP);
+    g_ShowGuideStore.m_nShowGuide = Checked(m_pChkPromptGuide);
+}
+
+void PanelSysOptGameOthers::Apply()
+{
+    if (!m_pChkAutoActiveXP)
+        return;
+    if (g_pDlgCharHead)
+        g_pDlgCharHead->ShowHpMpValues(Checked(m_pChkShowHMValue));
+    SetEquipCompareShowPower(Checked(m_pChkShowNewEquip));
+    SetTalismanAutoActiveXP(Checked(m_pChkAutoActiveXP));
+    SetShortcutBarUnlocked(!Checked(m_pChkScBarLookOn));
+    CGuideSystem::GetInstance()->SetEnabled(Checked(m_pChkPromptGuide));
+}
+
+void PanelSysOptGameOthers::SyncShowGuideBox()
+{
+    if (g_pPanelSysOptGameOthers && g_pPanelSysOptGameOthers->m_pChkPromptGuide)
+        g_pPanelSysOptGameOthers->m_pChkPromptGuide->SetCheck(g_ShowGuideStore.m_nShowGuide != 0);
+}

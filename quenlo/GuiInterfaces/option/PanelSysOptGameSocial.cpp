@@ -1,0 +1,100 @@
+#include "PanelSysOptGameSocial.h"
+
+#include "GameOptionStore.h"
+#include "HUDCheckBox.h"
+#include "HeadGUIMgr.h"
+#include "SystemOptionPages.h"
+#include "WorldWindowPlaceholders.h"
+
+namespace {
+
+bool Checked(const CHUDCheckBox* box)
+{
+    return box && box->GetCheck() != 0;
+}
+
+} // namespace
+
+PanelSysOptGameSocial::PanelSysOptGameSocial(CHUDContainer* parent) : CHUDPanel(parent)
+{
+    g_pPanelSysOptGameSocial = this;
+}
+
+PanelSysOptGameSocial::~PanelSysOptGameSocial()
+{
+    if (g_pPanelSysOptGameSocial == this)
+        g_pPanelSysOptGameSocial = nullptr;
+}
+
+int PanelSysOptGameSocial::OnInitPanel()
+{
+    const struct {
+        CHUDCheckBox** member;
+        const char* control;
+        const char* name;
+        int line;
+    } binds[] = {
+        {&m_pChkRejectTrade, "DlgSystOpt_Game_Social_ChkRejectTradeInvite", "m_ui.m_pChkRejectTrade", __LINE__},
+        {&m_pChkRejectTeam, "DlgSystOpt_Game_Social_ChkRejectTeamInvite", "m_ui.m_pChkRejectTeam", __LINE__},
+        {&m_pChkAutoAcceptTeam, "DlgSystOpt_Game_Social_ChkAutoAcceptTeamInvite", "m_ui.m_pChkAutoAcceptTeam",
+         __LINE__},
+        {&m_pChkBubble, "DlgSystOpt_Game_Social_ChkBubble", "m_ui.m_pChkBubble", __LINE__},
+        {&m_pChkTeamBubble, "DlgSystOpt_Game_Social_ChkTeamBuddle", "m_ui.m_pChkTeamBubble", __LINE__},
+    };
+    for (const auto& bind : binds) {
+        *bind.member = dynamic_cast<CHUDCheckBox*>(GetChildByName(bind.control));
+        if (!*bind.member) {
+            sysopt::LogLoadFailed(bind.name, "GuiInterfaces/PanelSysOptGameSocial", bind.line);
+            return 0;
+        }
+    }
+    // Refusing and accepting team invitations exclude each other.
+    m_pChkRejectTeam->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) {
+        if (Checked(m_pChkRejectTeam))
+            m_pChkAutoAcceptTeam->SetCheck(0);
+    });
+    m_pChkAutoAcceptTeam->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) {
+        if (Checked(m_pChkAutoAcceptTeam))
+            m_pChkRejectTeam->SetCheck(0);
+    });
+    return 1;
+}
+
+void PanelSysOptGameSocial::Load(const GameOptionStore& store)
+{
+    if (!m_pChkTeamBubble)
+        return;
+    m_pChkRejectTrade->SetCheck(store.m_nRejectTrade != 0);
+    m_pChkRejectTeam->SetCheck(store.m_nRejectTeam != 0);
+    if (store.m_bAutoAcceptPresent)
+        m_pChkAutoAcceptTeam->SetCheck(store.m_nAutoAcceptTeam != 0);
+    m_pChkBubble->SetCheck(store.m_nShowChatBubble != 0);
+    m_pChkTeamBubble->SetCheck(store.m_nShowTeamBubble != 0);
+}
+
+void PanelSysOptGameSocial::LoadDefaults()
+{
+    Load(g_DefGameOptionStore);
+}
+
+void PanelSysOptGameSocial::Save()
+{
+    if (!m_pChkTeamBubble)
+        return;
+    GameOptionStore& store = g_GameOptionStore;
+    store.m_nRejectTrade = Checked(m_pChkRejectTrade);
+    store.m_nRejectTeam = Checked(m_pChkRejectTeam);
+    store.m_nAutoAcceptTeam = Checked(m_pChkAutoAcceptTeam);
+    store.m_nShowChatBubble = Checked(m_pChkBubble);
+    store.m_nShowTeamBubble = Checked(m_pChkTeamBubble);
+}
+
+void PanelSysOptGameSocial::Apply()
+{
+    if (!m_pChkTeamBubble)
+        return;
+    if (HeadGUIMgr* plates = HeadGUIMgr::GetInstance())
+        plates->m_bShowBubble = Checked(m_pChkBubble);
+    SetInviteOptions(Checked(m_pChkRejectTeam), Checked(m_pChkRejectTrade), Checked(m_pChkAutoAcceptTeam));
+    SetTeamBubbles(Checked(m_pChkTeamBubble));
+}
