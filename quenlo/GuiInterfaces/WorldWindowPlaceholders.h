@@ -9,10 +9,12 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "HUDDialog.h"
+#include "ItemDAO.h"
 
 // The bag window: a locked slot cannot be used while a box asks about it.
 class DlgPackage;
@@ -38,6 +40,69 @@ public:
         m_Locks.push_back(-(slot + 1));
     }
     std::vector<int32_t> m_Locks;
+    // PLACEHOLDER: uses a bag item as a right click on it would; recorded,
+    // true unless a test refuses.
+    bool UseBagItem(const ITEM_INSTANCE* item)
+    {
+        m_UsedItems.push_back(item);
+        return m_bUseSucceeds;
+    }
+    std::vector<const ITEM_INSTANCE*> m_UsedItems;
+    bool m_bUseSucceeds = true;
+};
+
+// PLACEHOLDER: replaced by the skill book ("Skill windows"). The book owns
+// the one spell slot object of each spell node; the other windows show
+// that object. Here the objects are those a test gives it.
+class CSlotObject;
+class DlgSpell;
+inline DlgSpell* g_pDlgSpell = nullptr;
+class DlgSpell : public CHUDDialog {
+public:
+    DlgSpell() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSpell = this; }
+    ~DlgSpell() override
+    {
+        if (g_pDlgSpell == this)
+            g_pDlgSpell = nullptr;
+    }
+    CSlotObject* FindSpellSlot(int32_t nodeId)
+    {
+        auto it = m_Objects.find(nodeId);
+        return it == m_Objects.end() ? nullptr : it->second;
+    }
+    std::map<int32_t, CSlotObject*> m_Objects;
+};
+
+// PLACEHOLDER: replaced by the talisman shortcut bar ("Talisman and partner
+// windows"): the tooltips of its hovered slots are built again after a
+// spell cooldown; counted.
+class DlgTrumpShortcutBar;
+inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
+class DlgTrumpShortcutBar : public CHUDDialog {
+public:
+    DlgTrumpShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgTrumpShortcutBar = this; }
+    ~DlgTrumpShortcutBar() override
+    {
+        if (g_pDlgTrumpShortcutBar == this)
+            g_pDlgTrumpShortcutBar = nullptr;
+    }
+    void RefreshHoveredTips() { ++m_nTipRefreshes; }
+    int32_t m_nTipRefreshes = 0;
+};
+
+// PLACEHOLDER: replaced by the property window's noble tab
+// ("DlgProperty_PanelVip", "Property window"): the slot object of a noble
+// privilege action; the objects a test gives it.
+class PnlPropNoble;
+inline PnlPropNoble* g_pPnlPropNoble = nullptr;
+class PnlPropNoble {
+public:
+    CSlotObject* FindActionObject(uint32_t actionId)
+    {
+        auto it = m_Objects.find(actionId);
+        return it == m_Objects.end() ? nullptr : it->second;
+    }
+    std::map<uint32_t, CSlotObject*> m_Objects;
 };
 
 // The direct-mall panel docked to a window: the GUI name it serves.

@@ -9,6 +9,7 @@
 #include "HUDScriptHost.h"
 #include "HUDWindow.h"
 #include "LoginScreenService.h"
+#include "SkillWindowService.h"
 #include "SpecialFXService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
@@ -26,6 +27,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"SpecialFXService", [] { return IsSpecialFXServiceInstalled(); }},
     {"LoginScreenService", [] { return GetLoginScreenService() != nullptr; }},
     {"WorldWindowService", [] { return GetWorldWindowService() != nullptr; }},
+    {"SkillWindowService", [] { return GetSkillWindowService() != nullptr; }},
     {"ClientGuiHooks", [] { return AreClientGuiHooksInstalled(); }},
     {"GlobalEventHook", [] { return GetGlobalEventHook() != nullptr; }},
     {"ClientFXService", [] { return GetClientFXService() != nullptr; }},

@@ -20,6 +20,7 @@
 #include "SpecialFXService.h"
 #include "kyvwin.h"
 #include "ChatService.h"
+#include "SkillWindowService.h"
 #include "WorldWindowService.h"
 
 namespace {
@@ -108,7 +109,7 @@ bool EscapeInWorld()
         chat->SendEscape();
         return true;
     }
-    if (HasCurrentTarget()) {
+    if (ISkillWindowService* skills = GetSkillWindowService(); skills && skills->GetTargetId() != 0) {
         ClickNothing();
         return true;
     }
@@ -336,7 +337,8 @@ bool RunHotkey(bool modifier, uint32_t key)
         return false;
     if ((key >= '0' && key <= '9') || (key >= VK_F1 && key <= VK_F12) || key == VK_OEM_PLUS ||
         key == VK_OEM_MINUS) {
-        UseMainShortcutSlot(key);
+        if (ISkillWindowService* skills = GetSkillWindowService())
+            skills->UseShortcutKey(key);
         RefreshHover();
         return false;
     }
@@ -364,7 +366,8 @@ bool RunHotkey(bool modifier, uint32_t key)
     case 'A':
         if (!modifier)
             return false;
-        TogglePlayerKillMode();
+        if (ISkillWindowService* skills = GetSkillWindowService())
+            skills->CyclePkMode();
         return true;
     case 'B':
         return ToggleAndRefresh(EHotkeyWindow::Bag);
@@ -403,7 +406,8 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'T':
-        ToggleRide();
+        if (ISkillWindowService* skills = GetSkillWindowService())
+            skills->ToggleRide();
         RefreshHover();
         return true;
     case 'X':

@@ -9,6 +9,7 @@
 #include "LoginScreens.h"
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
+#include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
@@ -42,6 +43,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     InstallSpecialFXService();
     BindLoginScreens();
     BindWorldWindows();
+    BindSkillWindows();
     BindWorldHUD();
     BindChatWindows();
     InstallClientGuiHooks();
@@ -52,6 +54,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UninstallSpecialFXService();
     UnbindLoginScreens();
     UnbindWorldWindows();
+    UnbindSkillWindows();
     UnbindWorldHUD();
     UnbindChatWindows();
     QuenloModuleUnload();

@@ -3,9 +3,7 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": TeamMemberPanel;
-// - "Skill windows": the skill book's hotkey window, the shortcut bar's
-//   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
-//   (HasCurrentTarget) and the quick mount (ToggleRide);
+// - "Skill windows": the skill book's hotkey window;
 // - "Property window": DlgProperty, its hotkey window and auto battle;
 // - "Talisman and partner windows": the talisman bar (ActivateTalismanBar)
 //   and the partner hotkey window;
@@ -15,7 +13,7 @@
 // - "Invitations, team frames, revenge list and the sociality window":
 //   the social hotkey window;
 // - "Guild battles, arena, duel and PvP gauge windows, instance queue and
-//   friend presents": DlgFriendLargess, TogglePlayerKillMode;
+//   friend presents": DlgFriendLargess;
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
@@ -83,8 +81,34 @@ public:
     void SetAutoFight(bool on) { m_bAutoFighting = on; }
     // The auto-fight assistant takes the double click's spell.
     void GiveSpell(int32_t spell) { m_nGivenSpell = spell; }
+    // PLACEHOLDER: the assistant casts a shortcut's spell in its turn;
+    // recorded like the double click's spell.
+    void CastDuringAutoFight(uint32_t spell) { GiveSpell(int32_t(spell)); }
+    // PLACEHOLDER: whether using the item ends auto battle; set by tests.
+    bool IsItemInterruptingAutoFight(uint32_t itemTemplateId) const
+    {
+        (void)itemTemplateId;
+        return m_bItemInterrupts;
+    }
+    // PLACEHOLDER: the recovery assistant's item and the battle
+    // assistant's spell slots take a dropped shortcut; recorded.
+    void SetRecoverItem(const void* item, int32_t slot)
+    {
+        m_pRecoverItem = item;
+        m_nRecoverSlot = slot;
+    }
+    void SetAssistSpellSlot(const void* object, int32_t slot)
+    {
+        m_pAssistSpell = object;
+        m_nAssistSlot = slot;
+    }
     bool m_bAutoFighting = false;
     int32_t m_nGivenSpell = -1;
+    bool m_bItemInterrupts = false;
+    const void* m_pRecoverItem = nullptr;
+    int32_t m_nRecoverSlot = -1;
+    const void* m_pAssistSpell = nullptr;
+    int32_t m_nAssistSlot = -1;
 };
 
 // The stall window; state 2 while the player's stall is open.
@@ -317,34 +341,17 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 {
     return HotkeyWindowSlot(which);
 }
-// PLACEHOLDER: the other hotkey actions of the character, chat, map and
-// option windows and the target chooser.
-inline void UseMainShortcutSlot(uint32_t key)
-{
-    (void)key;
-}
-inline void TogglePlayerKillMode() {}
+// PLACEHOLDER: the other hotkey actions of the talisman, pet and option
+// windows.
 inline void UsePetCommand(int32_t command)
 {
     (void)command;
 }
 inline void ActivateTalismanBar() {}
-inline void ToggleRide() {}
 inline void QuickEffectSwitch() {}
-// The target window's current target (DlgTarget).
-inline bool HasCurrentTarget()
-{
-    return false;
-}
-
-// PLACEHOLDER: the attack spell of the spell spec and the shortcut bar's
-// cast.
+// PLACEHOLDER: the attack spell of the spell spec's preferred and fallback
+// entries.
 inline int32_t GetPreferredAttackSpell()
 {
     return -1;
-}
-inline bool CastAttackSpell(int32_t spell)
-{
-    (void)spell;
-    return false;
 }

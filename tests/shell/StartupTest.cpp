@@ -219,7 +219,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
     const std::set<std::string> byModuleLoad = {"ScriptBindingOpener", "SpecialFXService", "LoginScreenService",
                                                 "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService",
                                                 "WorldWindowService", "WorldHUDService",
-                                                "ChatService"};
+                                                "ChatService",        "SkillWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

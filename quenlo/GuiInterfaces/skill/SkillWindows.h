@@ -1,0 +1,7 @@
+// The module's load step of the character windows: installs the service
+// through which the client shell reaches the shortcut bar, the quick mount
+// and the target frame.
+#pragma once
+
+void BindSkillWindows();
+void UnbindSkillWindows();
