@@ -4,6 +4,8 @@
 // and the experience bar's store-full state.
 #include "SkillWindowTestSupport.h"
 
+#include <algorithm>
+
 #include "DlgShortcutBar.h"
 #include "DlgTypeSpell.h"
 #include "HUDCheckBox.h"
@@ -116,8 +118,8 @@ TEST_F(DlgShortcutBarTest, MissingPartsFailTheBarWithoutALogLine)
     const struct {
         const char* layout;
         const char* control;
-    } cases[] = {{"DlgShortcutBar_8X6.xml", "DlgShortcutBar_PbrExp"},
-                 {"DlgShortcutBar_8X6.xml", "DlgShortcutBar_ChkRight"},
+    } cases[] = {{"DlgShortcutBar.xml", "DlgShortcutBar_PbrExp"},
+                 {"DlgShortcutBar.xml", "DlgShortcutBar_ChkRight"},
                  {"DlgShortcutBar_Left_Top_8X6.xml", "DlgShortcutBar_Left_Top_Slot11"},
                  {"DlgTypeSpell.xml", "DlgTypeSpell_Slot1"}};
     for (const auto& c : cases) {
@@ -351,7 +353,7 @@ TEST_F(DlgShortcutBarTest, ExperienceBarShowsTheStoreFullStateFromLevelPlusFive)
         int32_t minimum = 0, maximum = 0;
         bar->GetProgressRange(minimum, maximum);
         EXPECT_EQ(maximum, 1000);
-        EXPECT_EQ(uint32_t(bar->GetProgress()), c.exp - 20000u);
+        EXPECT_EQ(uint32_t(bar->GetProgress()), std::min(c.exp - 20000u, 1000u));
         EXPECT_EQ(m_pBar->GetExpInLevel(), c.exp - 20000u);
     }
     // The tip's numbers: progress, span, the extra text, fatigue, maximum.

@@ -181,8 +181,9 @@ TEST_F(DlgTargetTest, AnOwnedNpcShowsTheLowerOfOwnerAndTemplateLevel)
 TEST_F(DlgTargetTest, FifteenBuffsFillTheTwelveSlotsOfTheirRow)
 {
     AddNpc(3);
+    // Buffs of some range are never replaced: the last three find no slot.
     for (uint32_t id = 1; id <= 15; ++id) {
-        m_Data.AddBuff(id, 0);
+        m_Data.AddBuff(id, 0).iEffectRange = 1;
         m_Buffs.Add(kNpc, id);
     }
     m_Data.AddBuff(100, 1);

@@ -71,14 +71,17 @@ protected:
                 return box;
         return nullptr;
     }
-    // A plain world window of that name.
+    // A plain world window of that name, owned by the screen.
     CHUDWindow* AddWindow(const char* name)
     {
-        const std::string layout = std::string(name) + ".xml";
-        m_pBed->WriteFile("HUD/" + layout, std::string("<HUDDialog id=\"-1\" name=\"") + name +
-                                               "\"><Rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
-                                               "<Visible>0</Visible></HUDDialog>");
-        return LoadPlainDialog(layout.c_str(), GetWindowManager()->FindScreen(kScreenWorld));
+        auto* dialog = new CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 10, 10));
+        dialog->SetWindowName(name);
+        dialog->Show(false);
+        if (!GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(dialog)) {
+            delete dialog;
+            return nullptr;
+        }
+        return dialog;
     }
     void Press(int32_t button) { m_pPanel->GetFuncButton(button)->RaisePlainEvent(109); }
 

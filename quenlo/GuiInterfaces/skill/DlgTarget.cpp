@@ -122,9 +122,9 @@ DlgTarget::~DlgTarget()
     if (Datalayer* events = Datalayer::FindInstance())
         for (uint32_t eventId : kTargetTargetEvents)
             events->Unregister(eventId, this);
-    // An attached menu belongs to the frame; a menu never attached is ours.
-    if (!m_bMenuAttached)
-        delete m_pMenuSameCamp;
+    // The frame only points at its context menu; the menu is ours.
+    SetContextMenu(nullptr);
+    delete m_pMenuSameCamp;
 }
 
 int DlgTarget::OnInitDialog()
