@@ -323,16 +323,23 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
         "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml",
         "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml",          "DlgChar_Buff.xml",
-        "DlgPlayerView.xml"};
+        "DlgPlayerView.xml",     "DlgShortcutBar.xml",    "DlgTarget.xml",           "DlgRide.xml"};
     // The panels and menus those windows load with them.
     for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
-                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml"})
+                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml",
+                             "DlgTypeSpell.xml", "DlgTarget_Normal.xml", "DlgTarget_Boss.xml", "DlgTarget_Elite.xml",
+                             "DlgTarget_Buff.xml", "DlgTarget_Btn.xml", "MenuTargetSameCamp.xml"})
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
+    for (const char* part : {"Middle", "Left_Bottom", "Right_Bottom", "Left_Top", "Right_Top"})
+        for (const char* size : {"", "_8X6"}) {
+            const std::string layout = std::string("DlgShortcutBar_") + part + size + ".xml";
+            bed.WriteFile("HUD/" + layout, LoginLayout(layout.c_str()));
+        }
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
                           built.count(row.szLayout) ? LoginLayout(row.szLayout) : Layout(Stem(row.szLayout)));
-    bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, Layout(Stem(kNarrowShortcutBarLayout)));
+    bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, LoginLayout(kNarrowShortcutBarLayout));
     // The player view's equipment page.
     bed.WriteFile("HUD/DlgPlayerView_Equipment.xml", LoginLayout("DlgPlayerView_Equipment.xml"));
     RegisterGuiFactories(*GetFactoryMgr());
@@ -360,10 +367,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenWorldTest,
-                         ::testing::Values(WorldCase{1024, nullptr, 135, "DlgShortcutBar"},
-                                           WorldCase{1023, nullptr, 135, "DlgShortcutBar_8X6"},
+                         // The shortcut bar adds its pose-spell window to the 135.
+                         ::testing::Values(WorldCase{1024, nullptr, 136, "DlgShortcutBar"},
+                                           WorldCase{1023, nullptr, 136, "DlgShortcutBar"},
                                            // position 7: the 128 after it are still made
-                                           WorldCase{1024, "DlgSpell.xml", 134, "DlgShortcutBar"}));
+                                           WorldCase{1024, "DlgSpell.xml", 135, "DlgShortcutBar"}));
 
 TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
 {
