@@ -18,6 +18,7 @@
 #include "PanelShortcutFunc.h"
 #include "PanelShortcutRow.h"
 #include "ShellPlaceholders.h"
+#include "SkillSlotFunctions.h"
 #include "SkillWindowService.h"
 #include "SlotObject.h"
 #include "WorldWindowPlaceholders.h"
@@ -360,6 +361,29 @@ TEST_F(DlgShortcutBarTest, ExperienceBarShowsTheStoreFullStateFromLevelPlusFive)
     std::u16string expected;
     FormatW(expected, GetHUDString("IDS_DLG_SHORTCUT_EXP_TIP").c_str(), 10000u, 1000u, full, 0u, 100u);
     EXPECT_EQ(TipsOf(m_pBar->GetExpBar()), expected);
+}
+
+TEST_F(DlgShortcutBarTest, ConsumesOfExperienceAndBagItemsAreChecked)
+{
+    m_Data.SetLevels(1, 40, [](int32_t level) { return uint32_t(level) * 1000u; });
+    m_Objects.m_Player.SetWord(140 / 4, 21300); // level 20: 1300 into the level
+    Notify(INLMSG_NTFY_SVR_MAX_LEVEL, [](IMessageWriter& w) { w.WriteBits(60, 32); });
+    Notify(INLMSG_NTFY_AUTO_UPGRADE_MAX_LEVEL, [](IMessageWriter& w) { w.WriteBits(60, 32); });
+    ASSERT_EQ(m_pBar->GetExpInLevel(), 1300u);
+    m_Bag.Put(1, 77, 3);
+    m_Bag.Put(2, 77, 2, true);
+    const struct {
+        uint32_t type;
+        uint32_t num;
+        uint32_t item;
+        bool met;
+    } cases[] = {{5, 1300, 0, true}, {5, 1301, 0, false}, {8, 5, 77, true}, {8, 6, 77, false},
+                 {8, 1, 78, false}, {11, 0, 0, false},  {0, 0, 0, false}};
+    for (const auto& c : cases) {
+        const ConsumeTemplate consume{1, c.type, c.num, c.item};
+        EXPECT_EQ(IsConsumeMet(&consume), c.met) << c.type << " " << c.num;
+    }
+    EXPECT_FALSE(IsConsumeMet(nullptr));
 }
 
 TEST_F(DlgShortcutBarTest, ExpansionBoxesShowTheShiftRowsAndAreSaved)
