@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -91,6 +92,43 @@ public:
 };
 
 // The talisman shortcut bar ("Talisman and partner windows").
+    std::vector<int32_t> m_Locks;
+    // PLACEHOLDER: uses a bag item as a right click on it would; recorded,
+    // true unless a test refuses.
+    bool UseBagItem(const ITEM_INSTANCE* item)
+    {
+        m_UsedItems.push_back(item);
+        return m_bUseSucceeds;
+    }
+    std::vector<const ITEM_INSTANCE*> m_UsedItems;
+    bool m_bUseSucceeds = true;
+};
+
+// PLACEHOLDER: replaced by the skill book ("Skill windows"). The book owns
+// the one spell slot object of each spell node; the other windows show
+// that object. Here the objects are those a test gives it.
+class CSlotObject;
+class DlgSpell;
+inline DlgSpell* g_pDlgSpell = nullptr;
+class DlgSpell : public CHUDDialog {
+public:
+    DlgSpell() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSpell = this; }
+    ~DlgSpell() override
+    {
+        if (g_pDlgSpell == this)
+            g_pDlgSpell = nullptr;
+    }
+    CSlotObject* FindSpellSlot(int32_t nodeId)
+    {
+        auto it = m_Objects.find(nodeId);
+        return it == m_Objects.end() ? nullptr : it->second;
+    }
+    std::map<int32_t, CSlotObject*> m_Objects;
+};
+
+// PLACEHOLDER: replaced by the talisman shortcut bar ("Talisman and partner
+// windows"): the tooltips of its hovered slots are built again after a
+// spell cooldown; counted.
 class DlgTrumpShortcutBar;
 inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
 class DlgTrumpShortcutBar : public CHUDDialog {
@@ -140,6 +178,23 @@ public:
     void SetTarget(int32_t value) { m_nTarget = value; }
     int32_t m_nTarget = 0;
     float m_fStepTime = 0.02f;
+    void RefreshHoveredTips() { ++m_nTipRefreshes; }
+    int32_t m_nTipRefreshes = 0;
+};
+
+// PLACEHOLDER: replaced by the property window's noble tab
+// ("DlgProperty_PanelVip", "Property window"): the slot object of a noble
+// privilege action; the objects a test gives it.
+class PnlPropNoble;
+inline PnlPropNoble* g_pPnlPropNoble = nullptr;
+class PnlPropNoble {
+public:
+    CSlotObject* FindActionObject(uint32_t actionId)
+    {
+        auto it = m_Objects.find(actionId);
+        return it == m_Objects.end() ? nullptr : it->second;
+    }
+    std::map<uint32_t, CSlotObject*> m_Objects;
 };
 
 // The direct-mall panel docked to a window: the GUI name it serves.

@@ -111,7 +111,7 @@ bool EscapeInWorld()
         chat->SendEscape();
         return true;
     }
-    if (HasCurrentTarget()) {
+    if (ISkillWindowService* skills = GetSkillWindowService(); skills && skills->GetTargetId() != 0) {
         ClickNothing();
         return true;
     }
@@ -339,7 +339,8 @@ bool RunHotkey(bool modifier, uint32_t key)
         return false;
     if ((key >= '0' && key <= '9') || (key >= VK_F1 && key <= VK_F12) || key == VK_OEM_PLUS ||
         key == VK_OEM_MINUS) {
-        UseMainShortcutSlot(key);
+        if (ISkillWindowService* skills = GetSkillWindowService())
+            skills->UseShortcutKey(key);
         RefreshHover();
         return false;
     }
@@ -367,7 +368,8 @@ bool RunHotkey(bool modifier, uint32_t key)
     case 'A':
         if (!modifier)
             return false;
-        TogglePlayerKillMode();
+        if (ISkillWindowService* skills = GetSkillWindowService())
+            skills->CyclePkMode();
         return true;
     case 'B':
         return ToggleAndRefresh(EHotkeyWindow::Bag);
@@ -410,7 +412,8 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'T':
-        ToggleRide();
+        if (ISkillWindowService* skills = GetSkillWindowService())
+            skills->ToggleRide();
         RefreshHover();
         return true;
     case 'X':

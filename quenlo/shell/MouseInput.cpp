@@ -27,6 +27,7 @@
 #include "iltmodel.h"
 #include "iltphysics.h"
 #include "kyvwin.h"
+#include "SkillWindowService.h"
 #include "WorldWindowService.h"
 
 namespace {
@@ -349,7 +350,8 @@ bool DoubleClickInWorld(int32_t x, int32_t y)
         g_pDlgProperty->GiveSpell(spell);
         return false;
     }
-    return CastAttackSpell(spell);
+    ISkillWindowService* skills = GetSkillWindowService();
+    return skills && skills->CastAttackSpell(spell);
 }
 
 int32_t GetAttackSpell()

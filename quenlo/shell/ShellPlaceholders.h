@@ -3,9 +3,6 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": TeamMemberPanel;
-// - "Skill windows": the shortcut bar's
-//   cast (CastAttackSpell, UseMainShortcutSlot), the target frame
-//   (HasCurrentTarget) and the quick mount (ToggleRide);
 // - "Property window": DlgProperty, its hotkey window and auto battle;
 // - "Talisman and partner windows": the talisman bar (ActivateTalismanBar)
 //   and the partner hotkey window;
@@ -15,7 +12,7 @@
 // - "Invitations, team frames, revenge list and the sociality window":
 //   the social hotkey window;
 // - "Guild battles, arena, duel and PvP gauge windows, instance queue and
-//   friend presents": DlgFriendLargess, TogglePlayerKillMode;
+//   friend presents": DlgFriendLargess;
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
@@ -81,8 +78,17 @@ public:
     // PLACEHOLDER, replaced by the property window: the spell windows hand
     // a spell to the running auto battle, put a spell into the assistant's
     // skill slot and let it read its battle settings again; recorded.
-    void CastDuringAutoFight(uint32_t spell) { m_AutoFightCasts.push_back(spell); }
-    void SetAssistSpellSlot(const void* object, int32_t index) { m_AssistSpellSlots.push_back({object, index}); }
+    void CastDuringAutoFight(uint32_t spell)
+    {
+        m_AutoFightCasts.push_back(spell);
+        GiveSpell(int32_t(spell));
+    }
+    void SetAssistSpellSlot(const void* object, int32_t index)
+    {
+        m_AssistSpellSlots.push_back({object, index});
+        m_pAssistSpell = object;
+        m_nAssistSlot = index;
+    }
     void LoadAssistSettings() { ++m_nAssistLoads; }
     std::vector<uint32_t> m_AutoFightCasts;
     std::vector<std::pair<const void*, int32_t>> m_AssistSpellSlots;
@@ -98,11 +104,29 @@ public:
                 return true;
         return false;
     }
+    // PLACEHOLDER: whether using the item ends auto battle; set by tests.
+    bool IsItemInterruptingAutoFight(uint32_t itemTemplateId) const
+    {
+        (void)itemTemplateId;
+        return m_bItemInterrupts;
+    }
+    // PLACEHOLDER: the recovery assistant's item takes a dropped shortcut;
+    // recorded.
+    void SetRecoverItem(const void* item, int32_t slot)
+    {
+        m_pRecoverItem = item;
+        m_nRecoverSlot = slot;
+    }
     bool m_bAutoFighting = false;
     int32_t m_nGivenSpell = -1;
     std::vector<uint32_t> m_AutoFightItems;
     // Set while the window was opened together with the bag.
     bool m_bCompanion = false;
+    bool m_bItemInterrupts = false;
+    const void* m_pRecoverItem = nullptr;
+    int32_t m_nRecoverSlot = -1;
+    const void* m_pAssistSpell = nullptr;
+    int32_t m_nAssistSlot = -1;
 };
 
 // The stall window; state 2 while the player's stall is open.
@@ -323,29 +347,11 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 {
     return HotkeyWindowSlot(which);
 }
-// PLACEHOLDER: the other hotkey actions of the character, chat, map and
-// option windows and the target chooser.
-inline void UseMainShortcutSlot(uint32_t key)
-{
-    (void)key;
-}
-inline void TogglePlayerKillMode() {}
+// PLACEHOLDER: the talisman bar's hotkey.
 inline void ActivateTalismanBar() {}
-inline void ToggleRide() {}
-// The target window's current target (DlgTarget).
-inline bool HasCurrentTarget()
-{
-    return false;
-}
-
-// PLACEHOLDER: the attack spell of the spell spec and the shortcut bar's
-// cast.
+// PLACEHOLDER: the attack spell of the spell spec's preferred and fallback
+// entries.
 inline int32_t GetPreferredAttackSpell()
 {
     return -1;
-}
-inline bool CastAttackSpell(int32_t spell)
-{
-    (void)spell;
-    return false;
 }

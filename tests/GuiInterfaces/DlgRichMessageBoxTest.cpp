@@ -1,7 +1,7 @@
 // The rich question box: the keys and buttons that answer it, the closes
 // that do not, its caption, its growth around the body, the frame switch
 // and the failures that show nothing.
-#include "SkillWindowTestSupport.h"
+#include "SkillBookTestSupport.h"
 
 #include "DlgRichMessageBox.h"
 #include "HUDButton.h"
@@ -14,7 +14,7 @@
 
 namespace {
 
-using skilltest::SkillWindowTest;
+using booktest::SkillBookTest;
 
 const char kOneLine[] =
     "<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content><Paragraph><String>Pay 5 silver</String></Paragraph>"
@@ -35,7 +35,7 @@ struct BoxLook {
     const HUDSplitStyle* labelStyle = nullptr;
 };
 
-class DlgRichMessageBoxTest : public SkillWindowTest {
+class DlgRichMessageBoxTest : public SkillBookTest {
 protected:
     // Runs the box; the queued step looks at the open box, then 'answer'
     // closes it.

@@ -1,7 +1,7 @@
 // The new-skill slots: which announced spells are offered, in what order
 // and how many, the slots they fill, and a drag that takes the offer away
 // whatever the drop does.
-#include "SkillWindowTestSupport.h"
+#include "SkillBookTestSupport.h"
 
 #include <deque>
 
@@ -13,14 +13,14 @@
 
 namespace {
 
-using skilltest::SkillWindowTest;
+using booktest::SkillBookTest;
 using worldtest::Request;
 
-class DlgSkillGetTest : public SkillWindowTest {
+class DlgSkillGetTest : public SkillBookTest {
 protected:
     void SetUp() override
     {
-        SkillWindowTest::SetUp();
+        SkillBookTest::SetUp();
         CGuideSystem::GetInstance()->m_Events.clear();
         m_pBook = LoadWorld<DlgSpell>("DlgSpell.xml");
         m_pOffer = LoadWorld<DlgSkillGet>("DlgSkillGet.xml");
@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         CGuideSystem::GetInstance()->m_Events.clear();
-        SkillWindowTest::TearDown();
+        SkillBookTest::TearDown();
     }
     void Announce(int32_t node, uint32_t kind = 1)
     {

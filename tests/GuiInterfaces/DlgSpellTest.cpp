@@ -2,7 +2,7 @@
 // page), which object a node keeps, the business page's proficiency and
 // forgetting, the transfer reply, the out-of-range marks and the hotkey
 // service.
-#include "SkillWindowTestSupport.h"
+#include "SkillBookTestSupport.h"
 
 #include <cstring>
 
@@ -26,7 +26,7 @@
 
 namespace {
 
-using skilltest::SkillWindowTest;
+using booktest::SkillBookTest;
 using worldtest::Request;
 
 uint32_t FloatBits(float value)
@@ -42,11 +42,11 @@ public:
     uint64_t GetSelectedTargetId() override { return m_Target; }
 };
 
-class DlgSpellTest : public SkillWindowTest {
+class DlgSpellTest : public SkillBookTest {
 protected:
     void SetUp() override
     {
-        SkillWindowTest::SetUp();
+        SkillBookTest::SetUp();
         m_pBook = LoadWorld<DlgSpell>("DlgSpell.xml");
         ASSERT_NE(m_pBook, nullptr);
         ASSERT_EQ(g_pDlgSpell, m_pBook);
@@ -56,7 +56,7 @@ protected:
     {
         CPlayerController::GetInstance()->BindObject(nullptr);
         SetShortcutFuncChecked(1, false);
-        SkillWindowTest::TearDown();
+        SkillBookTest::TearDown();
     }
     void Rebuild(uint32_t eventId = INLMSG_SPELL_BOOK) { Notify(eventId); }
     // The spell shown in a cell of a panel: its spell id, 0 when empty.

@@ -350,6 +350,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgRebirth.xml",
         "DlgTransport.xml",
         "DlgSystOpt.xml",
+        "DlgShortcutBar.xml",
+        "DlgTarget.xml",
+        "DlgRide.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -376,6 +379,13 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgSystOpt_Game_Social.xml",
              "DlgSystOpt_Game_OverHead.xml",
              "DlgSystOpt_Game_Others.xml",
+             "DlgTypeSpell.xml",
+             "DlgTarget_Normal.xml",
+             "DlgTarget_Boss.xml",
+             "DlgTarget_Elite.xml",
+             "DlgTarget_Buff.xml",
+             "DlgTarget_Btn.xml",
+             "MenuTargetSameCamp.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

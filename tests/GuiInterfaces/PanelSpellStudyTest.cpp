@@ -1,7 +1,7 @@
 // The study page: the hidden cells of the pose tabs, the study button's
 // rules by level and cost, the confirmation and the upgrade check before
 // the study request, and the arrows between cells.
-#include "SkillWindowTestSupport.h"
+#include "SkillBookTestSupport.h"
 
 #include "DlgRichMessageBox.h"
 #include "DlgSpell.h"
@@ -14,14 +14,14 @@
 
 namespace {
 
-using skilltest::SkillWindowTest;
+using booktest::SkillBookTest;
 using worldtest::Request;
 
-class PanelSpellStudyTest : public SkillWindowTest {
+class PanelSpellStudyTest : public SkillBookTest {
 protected:
     void SetUp() override
     {
-        SkillWindowTest::SetUp();
+        SkillBookTest::SetUp();
         m_pBook = LoadWorld<DlgSpell>("DlgSpell.xml");
         ASSERT_NE(m_pBook, nullptr);
         m_pStudy = m_pBook->GetStudyPanel();

@@ -1,91 +1,195 @@
-// The bed of the skill windows: the world windows' bed with the skill
-// book's, the new-skill slots' and the rich box's layouts, a data table of
-// spells and costs, a spell book the test fills, and the book and the
-// slots made through the world screen's loader.
+// The bed of the shortcut bar, the quick mount slot and the target frame:
+// the world windows' bed with their layouts copied in, fake specs for the
+// shortcut table, the spell book, the buffs and the bag, a data table of
+// the records they read, and the skill windows' service installed as the
+// module's load step installs it.
 #pragma once
 
 #include <cstring>
 #include <map>
-#include <string>
+#include <set>
 #include <vector>
 
 #include <DataRecords.h>
 
-#include "CharData.h"
-#include "DataTemplate.h"
-#include "HUDMessageBox.h"
-#include "HUDScreen.h"
-#include "HUDWindowManager.h"
+#include "BuffInfo.h"
+#include "BuffSpec.h"
+#include "ItemDAO.h"
+#include "NpcSpec.h"
+#include "ShortcutSpec.h"
+#include "SkillWindows.h"
 #include "SpellSpec.h"
 #include "WorldWindowTestSupport.h"
 
 namespace skilltest {
 
-constexpr uint32_t kPlayer = 7;
-constexpr int kRaceWord = 20;
-constexpr int kLevelWord = 34;
-
-class CSpellData final : public CDataTemplate {
+class CSkillData final : public CDataTemplate {
 public:
     std::map<uint32_t, SpellTemplate> m_Spells;
-    std::map<uint32_t, ConsumeTemplate> m_Consumes;
-    const SpellTemplate* GetSpellTemplate(uint32_t id) const override
+    std::map<uint32_t, ItemTemplate> m_Items;
+    std::map<uint32_t, BuffTemplate> m_Buffs;
+    std::map<uint32_t, NpcTemplate> m_Npcs;
+    std::map<std::pair<uint32_t, int32_t>, RaceLevelTemplate> m_Levels;
+
+    const SpellTemplate* GetSpellTemplate(uint32_t id) const override { return Find(m_Spells, id); }
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override { return Find(m_Items, id); }
+    const BuffTemplate* GetBuffTemplate(uint32_t id) const override { return Find(m_Buffs, id); }
+    const NpcTemplate* GetNpcTemplate(uint32_t id) const override { return Find(m_Npcs, id); }
+    const RaceLevelTemplate* GetRaceLevelTemplate(uint32_t race, int32_t level) const override
     {
-        auto it = m_Spells.find(id);
-        return it == m_Spells.end() ? nullptr : &it->second;
+        auto it = m_Levels.find({race, level});
+        return it == m_Levels.end() ? nullptr : &it->second;
     }
-    const ConsumeTemplate* GetConsumeTemplate(uint32_t id) const override
+    SpellTemplate& AddSpell(uint32_t id, int32_t node)
     {
-        auto it = m_Consumes.find(id);
-        return it == m_Consumes.end() ? nullptr : &it->second;
-    }
-    // Every spell of the table is the race's; the lowest level per node.
-    void CollectRaceSpellNodes(SpellNodeMap& nodes, uint32_t) const override
-    {
-        for (const auto& [id, spell] : m_Spells) {
-            auto it = nodes.find(spell.iNodeId);
-            if (it == nodes.end() || it->second->iSpellLevel > spell.iSpellLevel)
-                nodes[spell.iNodeId] = &spell;
-        }
-    }
-    SpellTemplate& Add(uint32_t id, int32_t node, int32_t level = 1, const char* name = nullptr)
-    {
-        SpellTemplate spell;
-        std::memset(static_cast<void*>(&spell), 0, sizeof(spell));
+        SpellTemplate& spell = Zeroed(m_Spells[id]);
         spell.nSpellId = id;
         spell.iNodeId = node;
-        spell.iSpellLevel = level;
-        std::string text = name ? name : "S" + std::to_string(id);
-        std::strncpy(spell.szName, text.c_str(), sizeof(spell.szName) - 1);
-        return m_Spells[id] = spell;
+        spell.iSpellLevel = 1;
+        return spell;
+    }
+    ItemTemplate& AddItem(uint32_t id, int32_t stack)
+    {
+        ItemTemplate& item = Zeroed(m_Items[id]);
+        item.nTemplateId = id;
+        item.iStackCount = stack;
+        item.nItemType = 2;
+        return item;
+    }
+    BuffTemplate& AddBuff(uint32_t id, int8_t type, uint32_t icon = 5)
+    {
+        BuffTemplate& buff = Zeroed(m_Buffs[id]);
+        buff.nBuffId = id;
+        buff.iBuffType = type;
+        buff.nIconPath = icon;
+        buff.iModelId = -1;
+        return buff;
+    }
+    NpcTemplate& AddNpc(uint32_t id, int32_t level)
+    {
+        NpcTemplate& npc = Zeroed(m_Npcs[id]);
+        npc.iLevel = level;
+        return npc;
+    }
+    // Leaving level n - 1 needs exp(n) in all.
+    void SetLevels(uint32_t race, int32_t count, uint32_t (*exp)(int32_t))
+    {
+        for (int32_t level = 0; level < count; ++level) {
+            RaceLevelTemplate& row = Zeroed(m_Levels[{race, level}]);
+            row.iLevel = level;
+            row.iNextLevelExp = int32_t(exp(level + 1));
+            row.nMaxTireCount = 100;
+        }
+    }
+
+private:
+    template <typename T>
+    static T& Zeroed(T& record)
+    {
+        std::memset(static_cast<void*>(&record), 0, sizeof(record));
+        return record;
+    }
+    template <typename T>
+    static const T* Find(const std::map<uint32_t, T>& records, uint32_t id)
+    {
+        auto it = records.find(id);
+        return it == records.end() ? nullptr : &it->second;
     }
 };
 
-class CBook final : public CSpellSpec {
+class CShortcuts final : public CShortcutSpec {
 public:
-    SpellBookMap m_Book;
-    const SpellBookMap& GetSpellBook() override { return m_Book; }
-    int32_t IsSpellLearned(uint32_t spellId) override
+    ShortcutMap m_Map;
+    const ShortcutMap& GetShortcutMap() override { return m_Map; }
+    void Set(int32_t index, uint8_t kind, uint32_t id)
     {
-        const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(spellId) : nullptr;
-        if (!spell)
-            return 0;
-        for (const auto& [id, entry] : m_Book) {
-            const SpellTemplate* held = g_pDataTemplate->GetSpellTemplate(entry.nSpellId);
-            if (held && held->iNodeId == spell->iNodeId && held->iSpellLevel >= spell->iSpellLevel)
-                return 1;
-        }
-        return 0;
+        ShortcutEntry entry;
+        entry.bySlot = uint8_t(index);
+        entry.byKind = kind;
+        entry.nId = id;
+        m_Map[index] = entry;
     }
-    int32_t GetCooldown(uint32_t, float*, float*) override { return 0; }
-    void Learn(uint32_t spellId, int32_t node, uint32_t proficiency = 0)
+};
+
+class CSpells final : public CSpellSpec {
+public:
+    std::set<uint32_t> m_Learned;
+    std::map<uint32_t, SpellBookRecord> m_Nodes;
+    int32_t IsSpellLearned(uint32_t spellId) override { return m_Learned.count(spellId) ? 1 : 0; }
+    uint32_t GetCooldownRemaining(uint32_t) override { return 0; }
+    const SpellBookRecord* FindSpellByNode(uint32_t nodeId) override
     {
-        SpellBookRecord record;
-        record.nSpellId = spellId;
-        record.nNodeId = uint32_t(node);
-        record.dwValues[0] = proficiency;
-        m_Book[spellId] = record;
+        auto it = m_Nodes.find(nodeId);
+        return it == m_Nodes.end() ? nullptr : &it->second;
     }
+};
+
+class CBuffs final : public CBuffSpec {
+public:
+    std::set<uint32_t> m_States;
+    std::map<uint64_t, BuffList> m_Lists;
+    std::set<std::pair<uint64_t, uint32_t>> m_Effects;
+    int32_t HasBuffState(uint32_t state) override { return m_States.count(state) ? 1 : 0; }
+    const BuffList* GetObjectBuffs(uint64_t id) override
+    {
+        auto it = m_Lists.find(id);
+        return it == m_Lists.end() ? nullptr : &it->second;
+    }
+    int32_t HasBuffEffect(uint64_t id, uint32_t effect) override { return m_Effects.count({id, effect}) ? 1 : 0; }
+    void Add(uint64_t id, uint32_t buffId)
+    {
+        BUFF_ENTRY entry;
+        entry.byOperation = 1;
+        entry.nBuffId = buffId;
+        entry.nRemainTime = 60000;
+        m_Lists[id].emplace_back(entry);
+    }
+};
+
+// The bag (container 2): items by slot.
+class CBag final : public CItemDAO {
+public:
+    std::map<uint32_t, ITEM_INSTANCE> m_Slots;
+    ITEM_INSTANCE& Put(uint32_t slot, uint32_t templateId, int32_t count, bool bound = false)
+    {
+        ITEM_INSTANCE& item = m_Slots[slot];
+        std::memset(static_cast<void*>(&item), 0, sizeof(item));
+        item.nTemplateId = templateId;
+        item.nStackCount = uint32_t(count);
+        item.dwFlags = bound ? 0x2 : 0;
+        item.byContainer = 2;
+        item.bySlot = uint8_t(slot);
+        return item;
+    }
+    const ITEM_INSTANCE* GetItem(uint32_t container, uint32_t slot) override
+    {
+        auto it = m_Slots.find(slot);
+        return container == 2 && it != m_Slots.end() ? &it->second : nullptr;
+    }
+    static bool Matches(const ITEM_INSTANCE& item, uint32_t templateId, uint32_t filter)
+    {
+        const bool bound = (item.dwFlags & 0x2) != 0;
+        return item.nTemplateId == templateId && (filter == 0 || (filter == 1) == bound);
+    }
+    const ITEM_INSTANCE* FindItemByTemplate(uint32_t container, uint32_t templateId, uint32_t filter) override
+    {
+        if (container != 2)
+            return nullptr;
+        for (auto& [slot, item] : m_Slots)
+            if (Matches(item, templateId, filter))
+                return &item;
+        return nullptr;
+    }
+    uint32_t CountItemsByTemplate(uint32_t container, uint32_t templateId, uint32_t filter) override
+    {
+        uint32_t count = 0;
+        if (container == 2)
+            for (auto& [slot, item] : m_Slots)
+                if (Matches(item, templateId, filter))
+                    count += item.nStackCount;
+        return count;
+    }
+    int32_t GetItemCooldown(float*, float*, uint32_t) override { return 0; }
 };
 
 class SkillWindowTest : public worldtest::WorldWindowTest {
@@ -93,37 +197,53 @@ protected:
     void SetUp() override
     {
         WorldWindowTest::SetUp();
-        for (const char* layout : {"DlgSpell.xml", "DlgSpell_PanelCharacter.xml", "DlgSpell_PanelBusiness.xml",
-                                   "DlgSpell_PanelCharacter_Player.xml", "DlgSkillGet.xml", "DlgRichMessageBox.xml"})
+        for (const char* layout : {"DlgTypeSpell.xml", "DlgRide.xml", "DlgTarget.xml", "DlgTarget_Normal.xml",
+                                   "DlgTarget_Boss.xml", "DlgTarget_Elite.xml", "DlgTarget_Buff.xml",
+                                   "DlgTarget_Btn.xml", "MenuTargetSameCamp.xml", "DlgShortcutBar.xml",
+                                   "DlgShortcutBar_8X6.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
-        m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player = logintest::MakeChar(kPlayer, "Own");
-        SetLevel(30);
+        for (const char* part : {"Middle", "Left_Bottom", "Right_Bottom", "Left_Top", "Right_Top"})
+            for (const char* size : {"", "_8X6"}) {
+                const std::string layout = std::string("DlgShortcutBar_") + part + size + ".xml";
+                m_pBed->WriteFile("HUD/" + layout, logintest::ReadSourceFile(layout));
+            }
         g_pDataTemplate = &m_Data;
-        g_pSpellSpec = &m_Book;
+        g_pShortcutSpec = &m_Shortcuts;
+        g_pSpellSpec = &m_Spells;
+        g_pBuffSpec = &m_Buffs;
+        g_pItemDAO = &m_Bag;
+        m_Objects.m_bHasPlayer = true;
+        m_Objects.m_Player = logintest::MakeChar(kPlayer, "Own", 1, 20);
+        BindSkillWindows();
     }
     void TearDown() override
     {
+        UnbindSkillWindows();
+        g_pShortcutSpec = nullptr;
         g_pSpellSpec = nullptr;
+        g_pBuffSpec = nullptr;
+        g_pItemDAO = nullptr;
         WorldWindowTest::TearDown();
     }
-    void SetLevel(uint32_t level) { m_Objects.m_Player.SetWord(kLevelWord, level); }
-    void SetRace(uint32_t race) { m_Objects.m_Player.SetWord(kRaceWord, race); }
 
-    // The newest top window of that name on the active screen.
-    template <typename T>
-    T* Newest(const char* name) const
+    // The spells cast ({10, spell, 1 bit}), oldest first.
+    std::vector<uint32_t> Casts() const
     {
-        CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
-        return dynamic_cast<T*>(screen->FindTopWindowIf(
-            [](CHUDWindow* window, void* wanted) {
-                return window->GetWindowName() == static_cast<const char*>(wanted);
-            },
-            const_cast<char*>(name), true));
+        std::vector<uint32_t> spells;
+        for (const CRecordedMessage& m : Sent(EMessageRoute::ToServer, 10)) {
+            logintest::CFields read(m);
+            read.U32();
+            spells.push_back(read.U32());
+        }
+        return spells;
     }
 
-    CSpellData m_Data;
-    CBook m_Book;
+    static constexpr uint32_t kPlayer = 7;
+    CSkillData m_Data;
+    CShortcuts m_Shortcuts;
+    CSpells m_Spells;
+    CBuffs m_Buffs;
+    CBag m_Bag;
 };
 
 } // namespace skilltest

@@ -220,7 +220,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
     const std::set<std::string> byModuleLoad = {"ScriptBindingOpener", "SpecialFXService", "LoginScreenService",
                                                 "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService",
                                                 "WorldWindowService", "WorldHUDService",
-                                                "ChatService", "PlayerPanelService", "SystemOptionService"};
+                                                "ChatService", "PlayerPanelService", "SystemOptionService",
+                                                "SkillWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

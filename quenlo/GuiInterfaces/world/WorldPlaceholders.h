@@ -1,9 +1,9 @@
 // PLACEHOLDERS, under their real names, for what the framework windows call
 // of windows that other work builds: the logout countdown of the login
 // windows, the guide window's help pages ("Quest and guide windows"), the
-// shortcut bar's function buttons and PK-mode switch ("Skill windows"), the
-// bag item tips and the team-size tooltip ("Item windows", "Tooltips"). Each
-// keeps what a test reads back.
+// shortcut bar's function buttons and PK-mode switch (forwarded to the
+// function panel), the bag item tips and the team-size tooltip ("Item
+// windows", "Tooltips"). Each keeps what a test reads back.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,7 @@
 
 #include "HUDDialog.h"
 #include "HUDPanel.h"
+#include "PanelShortcutFunc.h"
 
 // The quit-to-desktop countdown dialog ("DlgQuit.xml"): its texts, its
 // countdown and its opening; the countdown itself is the login windows'.
@@ -42,7 +43,8 @@ inline void ShowGuideHelp(int32_t topic)
     LastGuideHelpTopic() = topic;
 }
 
-// The shortcut bar's function buttons: the checked state by kind.
+// The shortcut bar's function buttons: the checked state by kind, kept
+// here too for the windows' tests, and set on the function panel.
 inline bool& ShortcutFuncChecked(int32_t kind)
 {
     static bool checked[16] = {};
@@ -51,9 +53,12 @@ inline bool& ShortcutFuncChecked(int32_t kind)
 inline void SetShortcutFuncChecked(int32_t kind, bool checked)
 {
     ShortcutFuncChecked(kind) = checked;
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kind, checked);
 }
 
-// The shortcut bar switches the PK mode; the last mode asked for.
+// The shortcut bar switches the PK mode; the last mode asked for is kept
+// here too for the windows' tests.
 inline int32_t& LastPkModeSwitch()
 {
     static int32_t mode = -1;
@@ -62,6 +67,8 @@ inline int32_t& LastPkModeSwitch()
 inline void SwitchPkMode(int32_t mode)
 {
     LastPkModeSwitch() = mode;
+    if (g_pPanelShortcutFunc && mode >= 0)
+        g_pPanelShortcutFunc->CyclePkMode(true, uint32_t(mode));
 }
 
 // The bag slot holding the item rebuilds its tooltip; the uids asked for.
