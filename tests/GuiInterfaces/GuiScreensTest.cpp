@@ -323,10 +323,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
         "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml",
         "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml",          "DlgChar_Buff.xml",
-        "DlgPlayerView.xml"};
+        "DlgPlayerView.xml",     "DlgSpell.xml",          "DlgSkillGet.xml"};
     // The panels and menus those windows load with them.
     for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
-                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml"})
+                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml",
+                             "DlgSpell_PanelCharacter.xml", "DlgSpell_PanelBusiness.xml",
+                             "DlgSpell_PanelCharacter_Player.xml"})
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)

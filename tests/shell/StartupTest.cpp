@@ -218,7 +218,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
 {
     const std::set<std::string> byModuleLoad = {"ScriptBindingOpener", "SpecialFXService", "LoginScreenService",
                                                 "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService",
-                                                "WorldWindowService", "WorldHUDService",
+                                                "WorldWindowService", "SkillWindowService", "WorldHUDService",
                                                 "ChatService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
