@@ -353,6 +353,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgShortcutBar.xml",
         "DlgTarget.xml",
         "DlgRide.xml",
+        "DlgSpell.xml",
+        "DlgSkillGet.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -386,6 +388,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgTarget_Buff.xml",
              "DlgTarget_Btn.xml",
              "MenuTargetSameCamp.xml",
+             "DlgSpell_PanelCharacter.xml",
+             "DlgSpell_PanelBusiness.xml",
+             "DlgSpell_PanelCharacter_Player.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
