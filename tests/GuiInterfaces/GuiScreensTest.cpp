@@ -323,10 +323,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgBulletin.xml",       "DlgChat_Input.xml",     "DlgChat_Channel.xml",     "DlgChat_Face.xml",
         "DlgChat_P2p_Mini.xml",  "DlgChatItemTips.xml",   "DlgChat_Speaker.xml",     "DlgChat_SpeakerView.xml",
         "DlgAction.xml",         "DlgVrfyCode.xml",       "DlgVrfyPic.xml",          "DlgChar_Buff.xml",
-        "DlgPlayerView.xml"};
+        "DlgPlayerView.xml",     "DlgPackage.xml"};
     // The panels and menus those windows load with them.
     for (const char* part : {"DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml", "MenuChatP2pMin.xml",
-                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml"})
+                             "MenuChatP2pMinOther.xml", "DlgChatItemTips_Panel.xml", "DlgAction_pnl.xml",
+                             "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml", "DlgPackage_PanelSlot2.xml",
+                             "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
         if (!c.missing || std::string(row.szLayout) != c.missing)
