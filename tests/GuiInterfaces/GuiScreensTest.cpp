@@ -355,6 +355,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgRide.xml",
         "DlgSpell.xml",
         "DlgSkillGet.xml",
+        "DlgPackage.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -391,6 +392,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgSpell_PanelCharacter.xml",
              "DlgSpell_PanelBusiness.xml",
              "DlgSpell_PanelCharacter_Player.xml",
+             "DlgPackage_PanelBottom.xml",
+             "DlgPackage_PanelSlot1.xml",
+             "DlgPackage_PanelSlot2.xml",
+             "DlgPackage_PanelSlot3.xml",
+             "DlgPackage_PanelSlot4.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
