@@ -1,9 +1,11 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the currency exchange and the mission map (by
-// revenge list, the duel window and the gang's post names (by the chat
-// manager), the target frame, the quick mount, the sociality window and the
-// use of a bag item (by the action panel and the teleport records). Plain
-// dialogs that their layouts fill; the
+// other code already reaches: the property window's equipment panel and
+// noble tab, the talisman shortcut bar, the mall buy window, the digit
+// roller, the direct-mall panel, the currency exchange and the mission map
+// (by the script functions, through Instance()), the PvP revenge list, the
+// duel window and the gang's post names (by the chat manager), the NPC shop
+// and the sociality window, and the switches the option pages set in
+// windows not built yet. Plain dialogs that their layouts fill; the
 // operations record their calls.
 #pragma once
 
@@ -18,61 +20,12 @@
 #include "HUDPanel.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
+#include "ItemHelpers.h"
 #include "ShellMessages.h"
 #include "SystemMessage.h"
 
 class CHUDSlot;
-
-// PLACEHOLDER: replaced by the bag item actions ("Item windows"): the right
-// click of a bag slot, recorded as {slot, from code}.
-inline std::vector<std::pair<CHUDSlot*, bool>>& BagSlotActions()
-{
-    static std::vector<std::pair<CHUDSlot*, bool>> actions;
-    return actions;
-}
-inline void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
-{
-    BagSlotActions().push_back({slot, fromCode});
-}
-
-// The item password dialog ("Item windows"): modes 1 set, 3 check.
-constexpr int32_t kItemPasswordModeSet = 1;
-constexpr int32_t kItemPasswordModeCheck = 3;
-class DlgItemPassword;
-inline DlgItemPassword* g_pDlgItemPassword = nullptr;
-class DlgItemPassword : public CHUDDialog {
-public:
-    DlgItemPassword() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgItemPassword = this; }
-    ~DlgItemPassword() override
-    {
-        if (g_pDlgItemPassword == this)
-            g_pDlgItemPassword = nullptr;
-    }
-    using CHUDDialog::Show;
-    // PLACEHOLDER: the item waiting for the lock; recorded.
-    void SetTarget(uint32_t templateId, CHUDSlot* slot)
-    {
-        m_nTargetTemplate = templateId;
-        m_pTargetSlot = slot;
-    }
-    // PLACEHOLDER: opens in a mode; recorded.
-    void Show(int32_t mode) { m_Modes.push_back(mode); }
-    uint32_t m_nTargetTemplate = 0;
-    CHUDSlot* m_pTargetSlot = nullptr;
-    std::vector<int32_t> m_Modes;
-};
-
-// PLACEHOLDER: replaced by the item alteration window ("Item windows"):
-// whether it is shown; none yet.
-inline bool& ItemAlterationShown()
-{
-    static bool shown = false;
-    return shown;
-}
-inline bool IsItemAlterationShown()
-{
-    return ItemAlterationShown();
-}
+class CSlotObject;
 
 // The property window's equipment panel ("Property window"): it continues
 // a pending move into the item alteration window with a bag slot.
@@ -91,44 +44,9 @@ public:
     std::vector<CHUDSlot*> m_Moves;
 };
 
-// The talisman shortcut bar ("Talisman and partner windows").
-    std::vector<int32_t> m_Locks;
-    // PLACEHOLDER: uses a bag item as a right click on it would; recorded,
-    // true unless a test refuses.
-    bool UseBagItem(const ITEM_INSTANCE* item)
-    {
-        m_UsedItems.push_back(item);
-        return m_bUseSucceeds;
-    }
-    std::vector<const ITEM_INSTANCE*> m_UsedItems;
-    bool m_bUseSucceeds = true;
-};
-
-// PLACEHOLDER: replaced by the skill book ("Skill windows"). The book owns
-// the one spell slot object of each spell node; the other windows show
-// that object. Here the objects are those a test gives it.
-class CSlotObject;
-class DlgSpell;
-inline DlgSpell* g_pDlgSpell = nullptr;
-class DlgSpell : public CHUDDialog {
-public:
-    DlgSpell() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSpell = this; }
-    ~DlgSpell() override
-    {
-        if (g_pDlgSpell == this)
-            g_pDlgSpell = nullptr;
-    }
-    CSlotObject* FindSpellSlot(int32_t nodeId)
-    {
-        auto it = m_Objects.find(nodeId);
-        return it == m_Objects.end() ? nullptr : it->second;
-    }
-    std::map<int32_t, CSlotObject*> m_Objects;
-};
-
-// PLACEHOLDER: replaced by the talisman shortcut bar ("Talisman and partner
-// windows"): the tooltips of its hovered slots are built again after a
-// spell cooldown; counted.
+// The talisman shortcut bar ("Talisman and partner windows"): the skill
+// book and the spell cooldowns ask it to show its slots again; the talisman
+// charging asks whether a talisman stands on it.
 class DlgTrumpShortcutBar;
 inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
 class DlgTrumpShortcutBar : public CHUDDialog {
@@ -148,7 +66,14 @@ public:
                 return true;
         return false;
     }
+    // PLACEHOLDER: refreshes its slots; counted.
+    void RefreshSlots() { ++m_nRefreshes; }
+    // PLACEHOLDER: builds the tooltips of its hovered slots again after a
+    // spell cooldown; counted.
+    void RefreshHoveredTips() { ++m_nTipRefreshes; }
     std::vector<std::string> m_Keys;
+    int32_t m_nRefreshes = 0;
+    int32_t m_nTipRefreshes = 0;
 };
 
 // The mall buy window ("Stall, mall and mail windows"): while its allow
@@ -178,8 +103,6 @@ public:
     void SetTarget(int32_t value) { m_nTarget = value; }
     int32_t m_nTarget = 0;
     float m_fStepTime = 0.02f;
-    void RefreshHoveredTips() { ++m_nTipRefreshes; }
-    int32_t m_nTipRefreshes = 0;
 };
 
 // PLACEHOLDER: replaced by the property window's noble tab
@@ -301,78 +224,6 @@ inline std::u16string GetGangPostName(int32_t post)
     return std::u16string();
 }
 
-// PLACEHOLDERS: replaced by the item helpers (the item windows' shared
-// functions): the lock test and the item requests, without the
-// player-status checks, and the hand-over to the item alteration window,
-// recorded.
-inline bool CheckItemNotLocked(const ITEM_INSTANCE* item)
-{
-    if (!item)
-        return false;
-    if (item->dwFlags & CItemDAO::kItemFlagWorthLock) {
-        CSystemMessage::GetInstance()->ShowById(19301);
-        return false;
-    }
-    return true;
-}
-inline int32_t SendUseItem(uint32_t container, uint32_t index, uint32_t targetContainer, uint32_t targetIndex)
-{
-    CShellRequest(INLMSG_C2D_USEITEM).U32(container).U32(index).U32(targetContainer).U32(targetIndex).ToServer(0);
-    return 1;
-}
-inline int32_t UseItem(const ITEM_INSTANCE* item)
-{
-    return item ? SendUseItem(item->byContainer, item->bySlot, 0, uint32_t(-1)) : 0;
-}
-inline void SendItemMove(uint32_t container, uint32_t index, uint32_t targetContainer, uint32_t targetIndex,
-                         uint32_t count)
-{
-    CShellRequest(INLMSG_C2D_ITEMMOVE)
-        .U32(container)
-        .U32(index)
-        .U32(targetContainer)
-        .U32(targetIndex)
-        .U32(count)
-        .ToServer(0);
-}
-inline int32_t MoveItem(uint32_t container, uint32_t index, uint32_t targetContainer, uint32_t targetIndex,
-                        uint32_t count)
-{
-    SendItemMove(container, index, targetContainer, targetIndex, count);
-    return 1;
-}
-inline int32_t UseSlotItem(const ITEM_INSTANCE* item, uint32_t targetContainer, uint32_t targetIndex)
-{
-    if (!item || !item->nTemplateId)
-        return 0;
-    SendItemMove(item->byContainer, item->bySlot, targetContainer, targetIndex, item->nStackCount);
-    return 1;
-}
-inline int32_t MoveItemToTradeSlot(const ITEM_INSTANCE* item, int32_t tradeSlot)
-{
-    if (item)
-        SendItemMove(item->byContainer, item->bySlot, CItemDAO::kContainerTradeSelf, uint32_t(tradeSlot),
-                     item->nStackCount);
-    return 1;
-}
-inline void SendItemDrop(uint32_t container, uint32_t index, uint32_t count)
-{
-    CShellRequest(INLMSG_C2D_ITEMDROP).U32(container).U32(index).U32(count).ToServer(0);
-}
-inline int32_t DropItem(uint32_t container, uint32_t index, uint32_t count)
-{
-    SendItemDrop(container, index, count);
-    return 1;
-}
-inline void SendShopRequest(uint32_t kind, uint32_t container, uint32_t index, uint32_t count, uint32_t flag)
-{
-    CShellRequest(INLMSG_C2S_SHOP_REQUEST).U32(kind).U32(container).U32(index).U32(count).Bits(flag, 1).ToServer(0);
-}
-inline void SendRepairItem(const ITEM_INSTANCE* item, uint32_t flag)
-{
-    if (item)
-        CShellRequest(INLMSG_REPAIRALL_ITEM_REQUEST).U32(item->byContainer).U32(item->bySlot).U32(flag).ToServer(0);
-}
 // The items handed to the alteration window, by template id, and the
 // alteration slot drops as {target container, bag index}.
 inline std::vector<uint32_t>& AlterationHandOvers()
@@ -423,41 +274,6 @@ public:
     bool m_bSelling = true;
     std::string m_strRepairKey;
 };
-// PLACEHOLDER: the target frame ("Skill windows"): the selected target's id
-// and name; set by tests until the frame exists.
-class DlgTarget;
-inline DlgTarget* g_pDlgTarget = nullptr;
-class DlgTarget : public CHUDDialog {
-public:
-    DlgTarget() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgTarget = this; }
-    ~DlgTarget() override
-    {
-        if (g_pDlgTarget == this)
-            g_pDlgTarget = nullptr;
-    }
-    // 0 and the empty name without a frame or a target.
-    static uint64_t GetTargetId() { return g_pDlgTarget ? g_pDlgTarget->m_nTargetId : 0; }
-    static std::string GetTargetName() { return g_pDlgTarget ? g_pDlgTarget->m_strTargetName : std::string(); }
-    uint64_t m_nTargetId = 0;
-    std::string m_strTargetName;
-};
-
-// PLACEHOLDER: the quick mount slot ("Skill windows"): rides the mount in
-// its slot; recorded.
-class DlgFastRide;
-inline DlgFastRide* g_pDlgFastRide = nullptr;
-class DlgFastRide : public CHUDDialog {
-public:
-    DlgFastRide() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgFastRide = this; }
-    ~DlgFastRide() override
-    {
-        if (g_pDlgFastRide == this)
-            g_pDlgFastRide = nullptr;
-    }
-    void RideSlotMount() { ++m_nRides; }
-    int32_t m_nRides = 0;
-};
-
 // PLACEHOLDER: the sociality window ("Invitations, team frames, revenge
 // list and the sociality window"): a society action for a name; recorded.
 class DlgSociality;
@@ -474,63 +290,7 @@ public:
     std::vector<std::pair<int32_t, std::string>> m_Actions;
 };
 
-// PLACEHOLDER: the item windows' use of a bag item ("Item windows"):
-// {6, INLMSG_C2D_USEITEM, container, slot, a, b}.
-inline void UseItem(uint32_t container, uint32_t slot, uint32_t a, uint32_t b)
-{
-    CShellRequest(INLMSG_C2D_USEITEM).U32(container).U32(slot).U32(a).U32(b).ToServer(0);
-}
-// The shortcut bar ("Skill windows": shortcut bars); the skill book asks it
-// to show its spell and action shortcuts again after a rebuild.
-class DlgShortcutBar;
-inline DlgShortcutBar* g_pDlgShortcutBar = nullptr;
-class DlgShortcutBar : public CHUDDialog {
-public:
-    DlgShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgShortcutBar = this; }
-    ~DlgShortcutBar() override
-    {
-        if (g_pDlgShortcutBar == this)
-            g_pDlgShortcutBar = nullptr;
-    }
-    // PLACEHOLDER, replaced by the shortcut bar: refills the spell and
-    // action shortcuts; counted.
-    void RefillSpellShortcuts() { ++m_nSpellRefills; }
-    int32_t m_nSpellRefills = 0;
-};
 
-// The talisman shortcut bar ("Talisman and partner windows"); the skill
-// book asks it to show its slots' spells again after a rebuild.
-class DlgTrumpShortcutBar;
-inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
-class DlgTrumpShortcutBar : public CHUDDialog {
-public:
-    DlgTrumpShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgTrumpShortcutBar = this; }
-    ~DlgTrumpShortcutBar() override
-    {
-        if (g_pDlgTrumpShortcutBar == this)
-            g_pDlgTrumpShortcutBar = nullptr;
-    }
-    // PLACEHOLDER, replaced by the talisman shortcut bar: refreshes its
-    // slots; counted.
-    void RefreshSlots() { ++m_nRefreshes; }
-    int32_t m_nRefreshes = 0;
-};
-
-class CSlotObject;
-struct ConsumeTemplate;
-
-// PLACEHOLDER, replaced by the shortcut bar's cooldown display ("Skill
-// windows"): the spell object's cooldown sprite plays the running cooldown
-// (play time the total, elapsed offset total minus remaining) or hides.
-void UpdateSpellSlotCooldown(CSlotObject* object, uint32_t spellId);
-
-// PLACEHOLDER, replaced by the shortcut bar's cost check ("Skill windows"):
-// whether the local player meets the cost. Until it lands every cost is
-// met; the spell study's other refusals stand.
-inline bool IsConsumeMet(const ConsumeTemplate& consume)
-{
-    (void)consume;
-    return true;
 // PLACEHOLDERS for what the option pages switch in windows built later;
 // each records the last value. Replaced by the middle prompt state labels
 // (DlgMiddlePromptState::SetHideMode), the equipment comparison tooltip

@@ -332,12 +332,9 @@ public:
 // ===========================================================================
 
 // PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
-// skill book, quest log, map, social, partner, mall); null while they do
-// not exist.
-enum class EHotkeyWindow { Bag, Property, SkillBook, QuestLog, Map, Social, Partner, Mall, Count };
-// quest log, map, social, partner, action, mall); null while they do not
-// exist. The skill book is reached through ISkillWindowService.
-enum class EHotkeyWindow { Bag, Property, QuestLog, Map, Social, Partner, Action, Mall, Count };
+// quest log, map, social, partner, mall); null while they do not exist. The
+// skill book and the action window are reached through their services.
+enum class EHotkeyWindow { Bag, Property, QuestLog, Map, Social, Partner, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

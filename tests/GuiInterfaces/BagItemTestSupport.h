@@ -15,6 +15,7 @@
 
 #include "WorldWindowTestSupport.h"
 
+#include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "HUDRichLabel.h"
 #include "ItemDAO.h"

@@ -4,6 +4,7 @@
 #include "SkillWindowTestSupport.h"
 
 #include "DlgFastRide.h"
+#include "DlgPackage.h"
 #include "HUDSlot.h"
 #include "PackEquipSwapNotice.h"
 #include "SkillWindowService.h"

@@ -15,6 +15,7 @@
 
 #include "CurrencyManageSpec.h"
 #include "DlgItemAlteration.h"
+#include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "HUDRichLabel.h"
 #include "RichLabelElements.h"

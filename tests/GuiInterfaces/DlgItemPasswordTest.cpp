@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "DlgItemPassword.h"
+#include "DlgPackage.h"
 #include "DlgSystem.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"

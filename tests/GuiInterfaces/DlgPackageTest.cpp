@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "CursorMgr.h"
+#include "BagItemActions.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"

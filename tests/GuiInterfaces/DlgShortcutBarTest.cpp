@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "DlgPackage.h"
 #include "DlgShortcutBar.h"
+#include "DlgSpell.h"
 #include "DlgTypeSpell.h"
 #include "HUDCheckBox.h"
 #include "HUDMessage.h"

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ClientObjectRegistry.h"
+#include "DlgShortcutBar.h"
 #include "DlgSpell.h"
 #include "GuiTextFormats.h"
 #include "KyvTime.h"

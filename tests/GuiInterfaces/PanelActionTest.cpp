@@ -4,6 +4,8 @@
 #include "PlayerPanelTestSupport.h"
 
 #include "DlgAction.h"
+#include "DlgFastRide.h"
+#include "DlgTarget.h"
 #include "HUDFrame.h"
 #include "HUDLabel.h"
 #include "HUDScrollBar.h"

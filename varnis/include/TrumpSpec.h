@@ -7,6 +7,7 @@
 #include "DataObject.h"
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,8 +24,9 @@ struct TrumpDetail {
     uint32_t nLastValue = 0;
 
     uint32_t GetOwnerId() const { return dwValues[0]; }
-    // The key text within its 37 bytes.
-    std::string_view GetKey() const;
+    // The key text within its 37 bytes (inline: the client module reads it
+    // too, and the shared module exports no member functions).
+    std::string_view GetKey() const { return {szKey, strnlen(szKey, kKeySize)}; }
 };
 
 struct TrumpEntry {

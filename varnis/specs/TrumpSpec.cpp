@@ -27,11 +27,6 @@ std::string_view BoundedKey(const char* key)
 
 } // namespace
 
-std::string_view TrumpDetail::GetKey() const
-{
-    return {szKey, strnlen(szKey, kKeySize)};
-}
-
 std::span<const SpecRoute> CTrumpSpec::Routes()
 {
     using S = CTrumpSpec;

@@ -13,6 +13,7 @@
 #include "DlgBugleInput.h"
 #include "DlgItemSplit.h"
 #include "DlgMiddlePrompt.h"
+#include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GameActions.h"
 #include "HUDContainer.h"
@@ -184,13 +185,13 @@ void EndDragDisplay()
 void LockBagItem(int32_t index)
 {
     if (g_pDlgPackage)
-        g_pDlgPackage->LockItem(kBag, index);
+        g_pDlgPackage->LockItem(index);
 }
 
 void UnlockBagItem(int32_t index)
 {
     if (g_pDlgPackage)
-        g_pDlgPackage->UnlockItem(kBag, index);
+        g_pDlgPackage->UnlockItem(index);
 }
 
 CHUDScreen* WorldScreen()

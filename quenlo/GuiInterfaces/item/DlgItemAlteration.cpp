@@ -2,6 +2,7 @@
 
 #include "ClientFXService.h"
 #include "Datalayer.h"
+#include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GameActions.h"
 #include "HUDButton.h"
@@ -349,13 +350,13 @@ void SetAlterationDrop(CHUDSlot* slot, int32_t dropKind, int32_t index)
 void LockAlterationBagSlot(int32_t index)
 {
     if (g_pDlgPackage && index >= 0)
-        g_pDlgPackage->LockItem(kAlterationBag, index);
+        g_pDlgPackage->LockItem(index);
 }
 
 void UnlockAlterationBagSlot(int32_t index)
 {
     if (g_pDlgPackage && index >= 0)
-        g_pDlgPackage->UnlockItem(kAlterationBag, index);
+        g_pDlgPackage->UnlockItem(index);
 }
 
 void LockAlterationTemplate(int32_t templateId)

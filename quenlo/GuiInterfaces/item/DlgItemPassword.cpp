@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "ClientHUDBinding.h"
 #include "Datalayer.h"
+#include "DlgPackage.h"
 #include "DlgSystem.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"

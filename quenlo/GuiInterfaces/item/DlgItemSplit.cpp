@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -268,7 +269,7 @@ void DlgItemSplit::PutItem(int32_t bagIndex)
     m_nHeldIndex = bagIndex;
     m_pSlot->SetObject(CreateItemSlotObject(&m_Item, 2));
     if (g_pDlgPackage)
-        g_pDlgPackage->LockItem(kBag, bagIndex);
+        g_pDlgPackage->LockItem(bagIndex);
 
     m_nRecordIds[kRowMaterial] = uint32_t(data->iSplitId);
     m_nRecordIds[kRowStar] = m_Item.nStarAttrId;
@@ -301,7 +302,7 @@ void DlgItemSplit::ReleaseItem()
     if (!m_pSlot)
         return;
     if (m_nHeldIndex >= 0 && g_pDlgPackage)
-        g_pDlgPackage->UnlockItem(kBag, m_nHeldIndex);
+        g_pDlgPackage->UnlockItem(m_nHeldIndex);
     m_nHeldIndex = -1;
     m_Item = ItemImage{};
     m_pSlot->SetObject(nullptr);

@@ -2,12 +2,15 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "CursorMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgItemAlteration.h"
+#include "DlgItemPassword.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -550,7 +553,7 @@ void DlgPackage::OnLockDrop(CHUDMessage* message)
             : nullptr;
     if (item) {
         if (g_pDlgItemPassword)
-            g_pDlgItemPassword->SetTarget(item->nTemplateId, slot);
+            g_pDlgItemPassword->SetWaitingItem(item->nTemplateId, slot->GetWindowData(), slot->GetTag());
         CShellRequest(INLMSG_SWITCH_LOCK_ITEM_REQ)
             .U32(slot->GetWindowData())
             .U32(uint32_t(slot->GetTag()))
@@ -688,7 +691,7 @@ uint32_t DlgPackage::OnSwapItem(uint32_t, IMessageReader* reader)
     CHUDSlot* slot = FindSlot(int32_t(index));
     if (first != 1 || container != kItemContainerBag || !slot)
         return 1;
-    if (IsItemAlterationShown() && g_pPanelPropertyEquipment && g_pPanelPropertyEquipment->IsVisible())
+    if ((g_pDlgItemAlteration && g_pDlgItemAlteration->IsVisible()) && g_pPanelPropertyEquipment && g_pPanelPropertyEquipment->IsVisible())
         g_pPanelPropertyEquipment->ContinuePendingMove(slot);
     return 1;
 }
@@ -705,9 +708,9 @@ uint32_t DlgPackage::OnSwitchLockResult(uint32_t, IMessageReader* reader)
     if (!g_pDlgItemPassword)
         return 1;
     if (result == kSwitchLockSet)
-        g_pDlgItemPassword->Show(kItemPasswordModeSet);
+        g_pDlgItemPassword->Show(DlgItemPassword::kModeSet);
     else if (result == kSwitchLockCheck)
-        g_pDlgItemPassword->Show(kItemPasswordModeCheck);
+        g_pDlgItemPassword->Show(DlgItemPassword::kModeCheck);
     return 1;
 }
 

@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DirectMallPanels.h"
+#include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -88,9 +89,9 @@ void LockBag(int32_t index, bool lock)
     if (!g_pDlgPackage || index < 0)
         return;
     if (lock)
-        g_pDlgPackage->LockItem(CItemDAO::kContainerBag, index);
+        g_pDlgPackage->LockItem(index);
     else
-        g_pDlgPackage->UnlockItem(CItemDAO::kContainerBag, index);
+        g_pDlgPackage->UnlockItem(index);
 }
 
 void LockTemplate(int32_t templateId, bool lock)

@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -67,9 +68,9 @@ void LockBagSlot(const ItemImage& item, bool lock)
     if (!g_pDlgPackage || item.byContainer != CItemDAO::kContainerBag)
         return;
     if (lock)
-        g_pDlgPackage->LockItem(CItemDAO::kContainerBag, item.bySlot);
+        g_pDlgPackage->LockItem(item.bySlot);
     else
-        g_pDlgPackage->UnlockItem(CItemDAO::kContainerBag, item.bySlot);
+        g_pDlgPackage->UnlockItem(item.bySlot);
 }
 
 void ShowItem(CHUDSlot* slot, const ItemImage* item)

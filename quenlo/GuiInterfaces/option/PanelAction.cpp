@@ -10,7 +10,9 @@
 #include "ClientObjectRegistry.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgFastRide.h"
 #include "DlgPlayerHint.h"
+#include "DlgTarget.h"
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "HUDDialog.h"
@@ -268,7 +270,7 @@ void PanelAction::ExecuteAction(const ActionTemplate* action)
 {
     if (!action)
         return;
-    const uint64_t target = DlgTarget::GetTargetId();
+    const uint64_t target = g_pDlgTarget ? g_pDlgTarget->GetTargetId() : 0;
     switch (action->nActType) {
     case kTypeBase:
         switch (action->nActId) {
@@ -315,7 +317,7 @@ void PanelAction::ExecuteAction(const ActionTemplate* action)
             break;
         case kPnlActRide:
             if (g_pDlgFastRide)
-                g_pDlgFastRide->RideSlotMount();
+                g_pDlgFastRide->UseMount();
             break;
         default:
             break;
@@ -337,7 +339,7 @@ void PanelAction::ExecuteAction(const ActionTemplate* action)
             PnlActShowMessage(kPnlActMessageInvalidTarget);
             break;
         }
-        const std::string name = DlgTarget::GetTargetName();
+        const std::string name = g_pDlgTarget ? g_pDlgTarget->GetTargetName() : std::string();
         switch (action->nOperate) {
         case 2: SendSocietyAction(1, name.c_str(), 0, ""); break;
         case 3: SendTradeInvite(target); break;

@@ -284,5 +284,5 @@ void PnlTransportBeeItem::SendTransmit(TKyvMessageBox* box)
         return;
     if (CPlayerController* player = CPlayerController::GetInstance())
         player->StopMove();
-    UseItem(item->byContainer, item->bySlot, 0, uint32_t(index));
+    SendUseItem(item->byContainer, item->bySlot, 0, uint32_t(index));
 }

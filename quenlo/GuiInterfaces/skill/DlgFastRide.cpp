@@ -7,6 +7,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgAction.h"
+#include "DlgPackage.h"
 #include "HUDInput.h"
 #include "HUDSlot.h"
 #include "HUDWindowManager.h"
@@ -123,7 +124,7 @@ void DlgFastRide::UseMount()
         return;
     const uint32_t templateId = uint32_t(shown->GetID());
     const ITEM_INSTANCE* item = g_pItemDAO->FindItemByTemplate(kRideBag, templateId, 0);
-    if (!item || !g_pDlgPackage || !g_pDlgPackage->UseBagItem(item))
+    if (!item || !g_pDlgPackage || !g_pDlgPackage->UseItemEntry(item))
         return;
     if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting() && g_pDlgProperty->IsItemInterruptingAutoFight(templateId)) {
         g_pDlgProperty->SetAutoFight(false);

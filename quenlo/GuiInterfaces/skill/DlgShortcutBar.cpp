@@ -12,6 +12,8 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgAction.h"
+#include "DlgPackage.h"
+#include "DlgSpell.h"
 #include "DlgSystemPrompt.h"
 #include "DlgTypeSpell.h"
 #include "GameActions.h"
@@ -157,7 +159,7 @@ void BarUseBagItemOfTemplate(uint32_t templateId, uint32_t bindFilter)
         CSystemMessage::GetInstance()->ShowStringTableText("IDS_SHORTCUTBAR_PACKITEM_NOTFOUND");
         return;
     }
-    if (!g_pDlgPackage || !g_pDlgPackage->UseBagItem(item))
+    if (!g_pDlgPackage || !g_pDlgPackage->UseItemEntry(item))
         return;
     if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting() && g_pDlgProperty->IsItemInterruptingAutoFight(templateId)) {
         g_pDlgProperty->SetAutoFight(false);
@@ -384,7 +386,7 @@ void DlgShortcutBar::UseSlotObject(CSlotObject* object)
         return;
     }
     if (object->GetKind() == kSlotRecord && static_cast<CRecordSlotObject*>(object)->m_SubKind == 0 && g_pDlgAction)
-        g_pDlgAction->DoAction(static_cast<const ActionTemplate*>(static_cast<CRecordSlotObject*>(object)->m_pRecord));
+        g_pDlgAction->ExecuteAction(static_cast<const ActionTemplate*>(static_cast<CRecordSlotObject*>(object)->m_pRecord));
 }
 
 void DlgShortcutBar::CollectSlots()
@@ -456,8 +458,7 @@ void DlgShortcutBar::RefillSpellsAndActions()
             if (entry.byKind == kBarEntrySpell) {
                 object = g_pDlgSpell ? g_pDlgSpell->FindSpellSlot(int32_t(entry.nId)) : nullptr;
             } else if (entry.byKind == kBarEntryAction) {
-                if (CHUDSlot* action = g_pDlgAction ? g_pDlgAction->FindActionSlot(entry.nId) : nullptr)
-                    object = action->GetObject();
+                object = g_pDlgAction ? g_pDlgAction->FindActionObject(entry.nId) : nullptr;
                 if (!object && g_pPnlPropNoble)
                     object = g_pPnlPropNoble->FindActionObject(entry.nId);
             } else {

@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgShortcutBar.h"
 #include "DlgSystemPrompt.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -38,6 +39,7 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
+#include "SkillSlotFunctions.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
@@ -750,7 +752,7 @@ void DlgSpell::Rebuild()
     SetAllInBook(PointerOver(this));
     ShowSchool(m_nCurrentSchool, true);
     if (g_pDlgShortcutBar)
-        g_pDlgShortcutBar->RefillSpellShortcuts();
+        g_pDlgShortcutBar->RefillSpellsAndActions();
     if (g_pDlgTrumpShortcutBar)
         g_pDlgTrumpShortcutBar->RefreshSlots();
     if (g_pDlgProperty)

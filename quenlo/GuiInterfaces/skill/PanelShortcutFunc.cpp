@@ -8,6 +8,8 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgAction.h"
+#include "DlgPackage.h"
+#include "DlgSpell.h"
 #include "DlgSystem.h"
 #include "HUDCheckBox.h"
 #include "HUDDialog.h"

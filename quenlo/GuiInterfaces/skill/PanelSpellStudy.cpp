@@ -20,6 +20,7 @@
 #include "InlMsg.h"
 #include "RichTextMarkup.h"
 #include "ShellMessages.h"
+#include "SkillSlotFunctions.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
@@ -248,7 +249,7 @@ bool PanelSpellStudy::CheckUpgrade(const SpellTemplate& spell)
             anyId = true;
             const ConsumeTemplate* consume =
                 g_pDataTemplate ? g_pDataTemplate->GetConsumeTemplate(uint32_t(id)) : nullptr;
-            if (consume && !IsConsumeMet(*consume)) {
+            if (consume && !IsConsumeMet(consume)) {
                 CSystemMessage::GetInstance()->ShowById(kMsgUpgradeRefused);
                 return false;
             }
