@@ -224,29 +224,6 @@ inline std::u16string GetGangPostName(int32_t post)
     return std::u16string();
 }
 
-// The items handed to the alteration window, by template id, and the
-// alteration slot drops as {target container, bag index}.
-inline std::vector<uint32_t>& AlterationHandOvers()
-{
-    static std::vector<uint32_t> handOvers;
-    return handOvers;
-}
-inline std::vector<std::pair<uint32_t, int32_t>>& AlterationSlotDrops()
-{
-    static std::vector<std::pair<uint32_t, int32_t>> drops;
-    return drops;
-}
-inline void PutItemToAlteration(const ITEM_INSTANCE* item)
-{
-    if (item)
-        AlterationHandOvers().push_back(item->nTemplateId);
-}
-inline void DropItemOnAlterationSlot(uint32_t targetContainer, const ITEM_INSTANCE* item)
-{
-    if (item)
-        AlterationSlotDrops().push_back({targetContainer, int32_t(item->bySlot)});
-}
-
 // The NPC shop ("Shop and trade windows"): whether it buys items now, and
 // the repair item it remembers.
 class DlgNpcShop;

@@ -8,6 +8,7 @@
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
 #include "HUDWindow.h"
+#include "ItemWindowService.h"
 #include "LoginScreenService.h"
 #include "PlayerPanelService.h"
 #include "SkillWindowService.h"
@@ -36,6 +37,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"WorldHUDService", [] { return GetWorldHUDService() != nullptr; }},
     {"ChatService", [] { return GetChatService() != nullptr; }},
     {"PlayerPanelService", [] { return GetPlayerPanelService() != nullptr; }},
+    {"ItemWindowService", [] { return GetItemWindowService() != nullptr; }},
     {"SystemOptionService", [] { return GetSystemOptionService() != nullptr; }},
 };
 

@@ -14,6 +14,7 @@
 #include "ClientInterfaces.h"
 #include "InlMsg.h"
 #include "InlMsgTable.h"
+#include "ItemWindowService.h"
 #include "KyvClientShell.h"
 #include "LoginScreenHooks.h"
 #include "MiscSpec.h"
@@ -255,11 +256,16 @@ void TestSvrLevel(int, char**)
         test();
 }
 
-// PLACEHOLDER: the mall try-on, guide label and bag windows these commands
-// drive do not exist in the client yet.
+// PLACEHOLDER: the mall try-on and guide label windows these commands drive
+// do not exist in the client yet.
 void PreViewItem(int, char**) {}
 void TestGuideLabel(int, char**) {}
-void OpenAllSlot(int, char**) {}
+
+void OpenAllSlot(int, char**)
+{
+    if (IItemWindowService* items = GetItemWindowService())
+        items->OpenAllSlots();
+}
 
 void UpdateRes(int, char**)
 {

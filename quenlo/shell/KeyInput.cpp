@@ -10,6 +10,7 @@
 #include "HUDInputSink.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
+#include "ItemWindowService.h"
 #include "KyvText.h"
 #include "LoginScreenService.h"
 #include "MouseInput.h"
@@ -372,7 +373,10 @@ bool RunHotkey(bool modifier, uint32_t key)
             skills->CyclePkMode();
         return true;
     case 'B':
-        return ToggleAndRefresh(EHotkeyWindow::Bag);
+        if (IItemWindowService* items = GetItemWindowService())
+            Toggle(items->GetBagWindow());
+        RefreshHover();
+        return true;
     case 'C':
         return ToggleAndRefresh(EHotkeyWindow::Property);
     case 'F':

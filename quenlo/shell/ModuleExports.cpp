@@ -6,6 +6,7 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "ItemWindows.h"
 #include "LoginScreens.h"
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
@@ -49,6 +50,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindWorldHUD();
     BindChatWindows();
     BindPlayerPanelWindows();
+    BindItemWindows();
     BindSystemOptions();
     InstallClientGuiHooks();
 }
@@ -62,6 +64,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindWorldHUD();
     UnbindChatWindows();
     UnbindPlayerPanelWindows();
+    UnbindItemWindows();
     UnbindSystemOptions();
     QuenloModuleUnload();
     UninstallClientFXService();

@@ -331,10 +331,10 @@ public:
 // Input, camera, main window and console services
 // ===========================================================================
 
-// PLACEHOLDER: the windows the hotkeys toggle (inventory bag, property,
-// quest log, map, social, partner, mall); null while they do not exist. The
-// skill book and the action window are reached through their services.
-enum class EHotkeyWindow { Bag, Property, QuestLog, Map, Social, Partner, Mall, Count };
+// PLACEHOLDER: the windows the hotkeys toggle (property, quest log, map,
+// social, partner, mall); null while they do not exist. The bag, the skill
+// book and the action window are reached through their services.
+enum class EHotkeyWindow { Property, QuestLog, Map, Social, Partner, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

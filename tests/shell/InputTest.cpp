@@ -14,6 +14,7 @@
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "FakeWorldWindowService.h"
+#include "ItemWindowService.h"
 
 namespace {
 
@@ -68,6 +69,7 @@ protected:
         CCameraControllerList::Destroy();
         for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
             HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
+        SetItemWindowService(nullptr);
         g_pDlgProperty = nullptr;
         KyvResetWindows();
         ClientTest::TearDown();
@@ -131,7 +133,14 @@ TEST_F(InputTest, AKeyTheHudConsumedBlocksThatFramesHotkey)
 {
     CHUDWindow bag(kHUDTypePanel, nullptr, 1, HUD_RECT());
     bag.Show(false);
-    HotkeyWindowSlot(EHotkeyWindow::Bag) = &bag;
+    // The item windows' service hands the shell the bag.
+    struct BagService final : IItemWindowService {
+        CHUDWindow* window = nullptr;
+        CHUDWindow* GetBagWindow() override { return window; }
+        void OpenAllSlots() override {}
+    } items;
+    items.window = &bag;
+    SetItemWindowService(&items);
     // An edit box of the world's focused dialog has the keyboard.
     CHUDScreen* world = AddScreen(kScreenWorld);
     GetWindowManager()->SetActiveScreen(kScreenWorld);

@@ -446,7 +446,7 @@ bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target)
     default:
         if ((container >= 28 && container <= 33) || (container >= 43 && container <= 46) || container == 49) {
             if (CheckItemNotLocked(&item))
-                DropItemOnAlterationSlot(container, &item);
+                DropItemOnAlterationSlot(container, &item, dynamic_cast<CHUDSlot*>(target));
             return true;
         }
         return false;

@@ -9,11 +9,20 @@
 #include "CharData.h"
 #include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "DlgItemAlteration.h"
+#include "DlgMiddlePrompt.h"
 #include "GuideManage.h"
 #include "HUDSlot.h"
+#include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
+#include "PanelItemAlterationDrill.h"
+#include "PanelItemAlterationInlay.h"
+#include "PanelItemAlterationStoneMerge.h"
+#include "PanelItemAlterationTakeOff.h"
+#include "PanelItemAlterationUpgrade.h"
 #include "PlayerStatus.h"
+#include "PnlStarLevelInherit.h"
 #include "ReputationSpec.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
@@ -715,4 +724,236 @@ void UpdateSlotRequirementState(CHUDSlot* slot, const void* goods)
             return;
         }
     }
+}
+
+// --- The hand-over to the item alteration window --------------------------
+
+namespace {
+
+constexpr uint32_t kHandOverGemType = 9;
+constexpr uint32_t kHandOverUpgradeItemType = 1;
+constexpr uint32_t kHandOverUpgradeToolType = 34;
+constexpr uint32_t kHandOverEnsureToolType = 61;
+constexpr uint32_t kHandOverTakeOffToolType = 55;
+constexpr uint32_t kHandOverLuckItemType = 56;
+constexpr uint32_t kHandOverEnsureToolRefused = 13432;
+constexpr uint32_t kHandOverRefusalColour = 0xFFFF0000;
+constexpr const char* kHandOverCannotUpgrade = "IDS_DLG_ITEMALTERATION_UP_CANNOT_UPGRADE";
+
+// The upgrade tab's checks for an item of any type; the refusals show as
+// they would on placing it.
+bool CheckUpgradeTabItem(PanelItemAlterationUpgrade* panel, const ItemImage& item, const ItemTemplate& data,
+                         bool place)
+{
+    if (data.nItemType == kHandOverUpgradeItemType) {
+        std::string key;
+        if (!panel->CheckItem(item, key, true)) {
+            if (!key.empty() && g_pDlgMiddlePrompt)
+                g_pDlgMiddlePrompt->AddMessage(GetHUDString(key.c_str()), kHandOverRefusalColour);
+            return false;
+        }
+        if (place) {
+            panel->Reset();
+            panel->SetItem(item);
+        }
+        return true;
+    }
+    if (data.nItemType == kHandOverUpgradeToolType) {
+        int32_t messageId = -1;
+        if (!panel->CheckTool(item, messageId)) {
+            if (messageId != -1)
+                CSystemMessage::GetInstance()->ShowById(uint32_t(messageId));
+            return false;
+        }
+        if (place)
+            panel->SetTool(item);
+        return true;
+    }
+    if (data.nItemType == kHandOverEnsureToolType) {
+        if (!panel->IsEnsureToolItem(item))
+            return false;
+        if (place)
+            panel->PutEnsureTool(item);
+        return true;
+    }
+    ShowAlterationPrompt(kHandOverCannotUpgrade);
+    return false;
+}
+
+// Runs the current tab's checks and, when place is set, places the item.
+bool HandOver(const ItemImage* item, bool place)
+{
+    DlgItemAlteration* window = g_pDlgItemAlteration;
+    const ItemTemplate* data =
+        item && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(item->nTemplateId) : nullptr;
+    if (!window || !data)
+        return false;
+    switch (window->GetCurrentPanel()) {
+    case ITEMALTERATION_PANEL_DRILL:
+        if (PanelItemAlterationDrill* panel = window->GetPanelDrill(); panel && panel->CheckItem(item, place)) {
+            if (place)
+                panel->SetItem(item);
+            return true;
+        }
+        return false;
+    case ITEMALTERATION_PANEL_INLAY: {
+        PanelItemAlterationInlay* panel = window->GetPanelInlay();
+        if (!panel)
+            return false;
+        if (data->nItemType == kHandOverGemType) {
+            CHUDSlot* gemSlot = panel->FindGemSlot(data);
+            if (!gemSlot || !panel->CheckGem(item))
+                return false;
+            return !place || panel->PutGem(item, gemSlot);
+        }
+        if (!panel->CheckItem(item, place))
+            return false;
+        if (place)
+            panel->SetItem(item);
+        return true;
+    }
+    case ITEMALTERATION_PANEL_UPGRADE:
+        if (PanelItemAlterationUpgrade* panel = window->GetPanelUpgrade())
+            return CheckUpgradeTabItem(panel, *item, *data, place);
+        return false;
+    case ITEMALTERATION_PANEL_TAKEOFF: {
+        PanelItemAlterationTakeOff* panel = window->GetPanelTakeOff();
+        if (!panel)
+            return false;
+        const bool tool = data->nItemType == kHandOverTakeOffToolType;
+        if (!(tool ? panel->CheckTool(item) : panel->CheckEquipment(item)))
+            return false;
+        if (place)
+            tool ? panel->SetTool(item) : panel->SetEquipment(item);
+        return true;
+    }
+    case ITEMALTERATION_PANEL_STONEMERGE: {
+        PanelItemAlterationStoneMerge* panel = window->GetPanelStoneMerge();
+        if (!panel)
+            return false;
+        const bool luck = data->nItemType == kHandOverLuckItemType;
+        if (!place)
+            return luck ? panel->CheckLuckItem(item) : panel->CheckMaterial(item);
+        luck ? panel->SetLuckItem(item) : panel->SetMaterial(item);
+        return true;
+    }
+    case ITEMALTERATION_PANEL_STARLEVEL: {
+        PnlStarLevelInherit* panel = window->GetPanelStarLevelInherit();
+        if (!panel)
+            return false;
+        const bool sub = panel->HasMainItem();
+        if (!place)
+            return sub ? panel->CheckSubItem(*item, *data) : panel->CheckMainItem(*item, *data);
+        panel->PutItem(sub ? 1 : 0, *item);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// The same for one slot, chosen by its drop kind.
+bool DropOn(uint32_t targetContainer, const ItemImage* item, CHUDSlot* targetSlot, bool place)
+{
+    DlgItemAlteration* window = g_pDlgItemAlteration;
+    const ItemTemplate* data =
+        item && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(item->nTemplateId) : nullptr;
+    if (!window || !data)
+        return false;
+    switch (int32_t(targetContainer)) {
+    case ITEMALTERATION_DROP_DRILL_ITEM:
+        if (PanelItemAlterationDrill* panel = window->GetPanelDrill(); panel && panel->CheckItem(item, place)) {
+            if (place)
+                panel->SetItem(item);
+            return true;
+        }
+        return false;
+    case ITEMALTERATION_DROP_INLAY_ITEM:
+        if (PanelItemAlterationInlay* panel = window->GetPanelInlay(); panel && panel->CheckItem(item, place)) {
+            if (place)
+                panel->SetItem(item);
+            return true;
+        }
+        return false;
+    case ITEMALTERATION_DROP_INLAY_GEM:
+        if (PanelItemAlterationInlay* panel = window->GetPanelInlay(); panel && targetSlot && panel->CheckGem(item))
+            return !place || panel->PutGem(item, targetSlot);
+        return false;
+    case ITEMALTERATION_DROP_UPGRADE_ITEM:
+    case ITEMALTERATION_DROP_UPGRADE_TOOL:
+        if (PanelItemAlterationUpgrade* panel = window->GetPanelUpgrade())
+            return CheckUpgradeTabItem(panel, *item, *data, place);
+        return false;
+    case ITEMALTERATION_DROP_UPGRADE_ENSURE:
+        if (PanelItemAlterationUpgrade* panel = window->GetPanelUpgrade()) {
+            if (!panel->IsEnsureToolItem(*item)) {
+                CSystemMessage::GetInstance()->ShowById(kHandOverEnsureToolRefused);
+                return false;
+            }
+            if (place)
+                panel->PutEnsureTool(*item);
+            return true;
+        }
+        return false;
+    case ITEMALTERATION_DROP_TAKEOFF_EQUIPMENT:
+        if (PanelItemAlterationTakeOff* panel = window->GetPanelTakeOff(); panel && panel->CheckEquipment(item)) {
+            if (place) {
+                panel->ClearEquipment();
+                panel->SetEquipment(item);
+            }
+            return true;
+        }
+        return false;
+    case ITEMALTERATION_DROP_TAKEOFF_TOOL:
+        if (PanelItemAlterationTakeOff* panel = window->GetPanelTakeOff(); panel && panel->CheckTool(item)) {
+            if (place)
+                panel->SetTool(item);
+            return true;
+        }
+        return false;
+    case ITEMALTERATION_DROP_STONEMERGE_MATERIAL:
+    case ITEMALTERATION_DROP_STONEMERGE_LUCK: {
+        PanelItemAlterationStoneMerge* panel = window->GetPanelStoneMerge();
+        if (!panel)
+            return false;
+        if (place)
+            targetContainer == uint32_t(ITEMALTERATION_DROP_STONEMERGE_LUCK) ? panel->SetLuckItem(item)
+                                                                            : panel->SetMaterial(item);
+        return true;
+    }
+    case ITEMALTERATION_DROP_STARLEVEL: {
+        PnlStarLevelInherit* panel = window->GetPanelStarLevelInherit();
+        const int32_t index = targetSlot ? targetSlot->GetTag() : -1;
+        if (!panel || index < 0)
+            return false;
+        if (!place)
+            return panel->CanPutItem(index, *item);
+        panel->PutItem(index, *item);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void PutItemToAlteration(const ItemImage* item)
+{
+    HandOver(item, true);
+}
+
+bool CanPutItemToAlteration(const ItemImage* item)
+{
+    return HandOver(item, false);
+}
+
+void DropItemOnAlterationSlot(uint32_t targetContainer, const ItemImage* item, CHUDSlot* targetSlot)
+{
+    DropOn(targetContainer, item, targetSlot, true);
+}
+
+bool CanDropItemOnAlterationSlot(uint32_t targetContainer, const ItemImage* item, CHUDSlot* targetSlot)
+{
+    return DropOn(targetContainer, item, targetSlot, false);
 }

@@ -76,6 +76,15 @@ int32_t DropItem(uint32_t container, uint32_t index, uint32_t count);
 void SendShopRequest(uint32_t kind, uint32_t container, uint32_t index, uint32_t count, bool flag);
 void SendRepairItem(const ItemImage* item, uint32_t flag);
 
+// The hand-over of a bag item to the item alteration window: by its current
+// tab (right click), or onto one of its slots (a drag; the target slot's
+// window data is its drop kind, its tag its index). The Can halves run the
+// same checks without placing the item.
+void PutItemToAlteration(const ItemImage* item);
+bool CanPutItemToAlteration(const ItemImage* item);
+void DropItemOnAlterationSlot(uint32_t targetContainer, const ItemImage* item, CHUDSlot* targetSlot);
+bool CanDropItemOnAlterationSlot(uint32_t targetContainer, const ItemImage* item, CHUDSlot* targetSlot);
+
 // Equipment power.
 int64_t GetEquipPower(const ItemImage* item);
 int64_t GetTemplateEquipPower(const ItemTemplate* data, const QuestRewardInfo* extra);
