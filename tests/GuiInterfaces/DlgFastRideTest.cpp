@@ -26,6 +26,9 @@ protected:
         m_pRide = LoadWorld<DlgFastRide>("DlgRide.xml");
         ASSERT_NE(m_pRide, nullptr);
         ASSERT_EQ(g_pDlgFastRide, m_pRide);
+        m_pPackage = LoadBag();
+        ASSERT_NE(m_pPackage, nullptr);
+        ClearSent();
     }
     // The bag slot the window shows; -1 for none.
     int32_t ShownSlot() const
@@ -58,16 +61,17 @@ protected:
     }
 
     DlgFastRide* m_pRide = nullptr;
-    DlgPackage m_Package;
+    DlgPackage* m_pPackage = nullptr;
 };
 
 TEST_F(DlgFastRideTest, ClicksDoNothingBeforeTheServerNamesTheMount)
 {
     m_Bag.Put(3, kMount, 1);
+    RefreshBag();
     EXPECT_FALSE(m_pRide->HasMount());
     m_pRide->UseMount();
     EXPECT_FALSE(GetSkillWindowService()->ToggleRide());
-    EXPECT_TRUE(m_Package.m_UsedItems.empty());
+    EXPECT_TRUE(UsedItems().empty());
     EXPECT_EQ(m_pRide->GetSlot()->GetTag(), DlgFastRide::kSlotKind);
 }
 
@@ -75,11 +79,14 @@ TEST_F(DlgFastRideTest, AUsedUpStackMakesWayForTheNextOne)
 {
     m_Bag.Put(3, kMount, 1);
     m_Bag.Put(9, kMount, 2);
+    RefreshBag();
     NameMount(kMount);
     EXPECT_EQ(ShownSlot(), 3);
     EXPECT_TRUE(GetSkillWindowService()->ToggleRide());
-    ASSERT_EQ(m_Package.m_UsedItems.size(), 1u);
-    EXPECT_EQ(m_Package.m_UsedItems[0], m_Bag.GetItem(2, 3));
+    // The bag uses the item of slot 3 as a click on its slot would.
+    const auto used = UsedItems();
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0], std::make_pair(2u, 3u));
 
     // Another bag slot changing leaves it; its own slot emptied finds slot 9.
     BagSlotChanged(5);

@@ -46,24 +46,21 @@ protected:
     }
     void TearDown() override
     {
-        for (CSlotObject* object : m_Owned)
-            object->Release();
         delete m_pBook;
         SkillWindowTest::TearDown();
     }
-    // A learnt spell of its own node, the book's object of that node; a
-    // spell not learned gets the book's template object.
+    // A learnt spell of its own node, written in the spell book; a spell
+    // not learned is only the race's. The book makes its objects again, and
+    // the bar's refill follows; the book's object of the node is returned.
     CSlotObject* BookSpell(uint32_t spell, int32_t node, bool learned = true)
     {
-        const SpellTemplate& data = m_Data.AddSpell(spell, node);
-        CSlotObject* object = learned ? static_cast<CSlotObject*>(CreateSkillSlotObject(spell, 1))
-                                      : static_cast<CSlotObject*>(CreateSkillTemplateSlotObject(&data));
-        object->AddRef();
-        m_Owned.push_back(object);
-        m_pBook->m_Objects[node] = object;
-        if (learned)
+        m_Data.AddSpell(spell, node);
+        if (learned) {
             m_Spells.m_Learned.insert(spell);
-        return object;
+            m_Spells.m_Book[spell] = SpellBookRecord{spell, uint32_t(node), {}};
+        }
+        m_pBook->Rebuild();
+        return m_pBook->FindSpellSlot(node);
     }
     // Index i holds the spell 1000 + i of node 2000 + i.
     void FillSpells(std::initializer_list<int32_t> indexes)
@@ -87,7 +84,6 @@ protected:
 
     DlgSpell* m_pBook = nullptr;
     DlgShortcutBar* m_pBar = nullptr;
-    std::vector<CSlotObject*> m_Owned;
 };
 
 TEST_F(DlgShortcutBarTest, BuildsRowsPoseWindowAndKeyLabels)
@@ -316,13 +312,15 @@ TEST_F(DlgShortcutBarTest, ItemShortcutsShowTheBagCountOrStayGreyedWithoutTheIte
 
     // Running the missing one reports it; running the stack uses the bag's
     // first item of the template.
-    DlgPackage bag;
+    ASSERT_NE(LoadBag(), nullptr);
+    ClearSent();
     m_pBar->UseSlotObject(m_pBar->GetSlot(4)->GetObject());
-    EXPECT_TRUE(bag.m_UsedItems.empty());
+    EXPECT_TRUE(UsedItems().empty());
     EXPECT_EQ(Prompts(), 1u);
     m_pBar->UseSlotObject(m_pBar->GetSlot(0)->GetObject());
-    ASSERT_EQ(bag.m_UsedItems.size(), 1u);
-    EXPECT_EQ(bag.m_UsedItems[0], m_Bag.GetItem(2, 3));
+    const auto used = UsedItems();
+    ASSERT_EQ(used.size(), 1u);
+    EXPECT_EQ(used[0], std::make_pair(2u, 3u));
 
     // A bag change refills the counts.
     m_Bag.m_Slots.erase(4);

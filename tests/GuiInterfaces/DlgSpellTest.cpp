@@ -19,6 +19,7 @@
 #include "PanelSpellStudy.h"
 #include "PlayerController.h"
 #include "ShellPlaceholders.h"
+#include "ShortcutSpec.h"
 #include "SkillWindowService.h"
 #include "SkillWindows.h"
 #include "SlotObject.h"
@@ -43,6 +44,12 @@ public:
     uint64_t GetSelectedTargetId() override { return m_Target; }
 };
 
+class CBarShortcuts final : public CShortcutSpec {
+public:
+    ShortcutMap m_Map;
+    const ShortcutMap& GetShortcutMap() override { return m_Map; }
+};
+
 class DlgSpellTest : public SkillBookTest {
 protected:
     void SetUp() override
@@ -57,9 +64,32 @@ protected:
     {
         CPlayerController::GetInstance()->BindObject(nullptr);
         SetShortcutFuncChecked(1, false);
+        g_pShortcutSpec = nullptr;
         SkillBookTest::TearDown();
     }
     void Rebuild(uint32_t eventId = INLMSG_SPELL_BOOK) { Notify(eventId); }
+    // The shortcut bar on its layouts, its shortcut index i holding the
+    // spell of node nodes[i].
+    DlgShortcutBar* LoadBar(std::initializer_list<uint32_t> nodes)
+    {
+        for (const char* layout : {"DlgShortcutBar.xml", "DlgShortcutBar_8X6.xml", "DlgTypeSpell.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        for (const char* part : {"Middle", "Left_Bottom", "Right_Bottom", "Left_Top", "Right_Top"})
+            for (const char* size : {"", "_8X6"}) {
+                const std::string layout = std::string("DlgShortcutBar_") + part + size + ".xml";
+                m_pBed->WriteFile("HUD/" + layout, logintest::ReadSourceFile(layout));
+            }
+        int32_t index = 0;
+        for (uint32_t node : nodes) {
+            ShortcutEntry& entry = m_BarShortcuts.m_Map[index];
+            entry.bySlot = uint8_t(index);
+            entry.byKind = 0;
+            entry.nId = node;
+            ++index;
+        }
+        g_pShortcutSpec = &m_BarShortcuts;
+        return LoadWorld<DlgShortcutBar>("DlgShortcutBar.xml");
+    }
     // The spell shown in a cell of a panel: its spell id, 0 when empty.
     static uint32_t Shown(SpellPagePanel* panel, int32_t cell)
     {
@@ -68,6 +98,7 @@ protected:
     }
 
     DlgSpell* m_pBook = nullptr;
+    CBarShortcuts m_BarShortcuts;
 };
 
 TEST_F(DlgSpellTest, AMissingControlFailsTheBookAndOnlyTheStudyTabsAreLogged)
@@ -166,7 +197,8 @@ TEST_F(DlgSpellTest, EachSpellLandsOnItsSchoolCellAndPage)
 TEST_F(DlgSpellTest, ANodeKeepsTheObjectOfItsHighestLearnedLevel)
 {
     DlgProperty property;
-    DlgShortcutBar bar;
+    DlgShortcutBar* bar = LoadBar({5, 6});
+    ASSERT_NE(bar, nullptr);
     m_Data.Add(11, 5, 2);
     m_Data.Add(10, 5, 1);
     m_Data.Add(20, 6, 1).iEffectTypeA = 14;
@@ -175,6 +207,10 @@ TEST_F(DlgSpellTest, ANodeKeepsTheObjectOfItsHighestLearnedLevel)
     Rebuild();
     ASSERT_NE(m_pBook->FindSpellSlot(5), nullptr);
     EXPECT_EQ(m_pBook->FindSpellSlot(5)->m_SkillId, 11u);
+    // The bar shows the objects the rebuild made.
+    EXPECT_EQ(bar->GetSlotByShortcutIndex(0)->GetObject(), m_pBook->FindSpellSlot(5));
+    EXPECT_EQ(bar->GetSlotByShortcutIndex(1)->GetObject(), m_pBook->FindSpellSlot(6));
+    EXPECT_FALSE(DlgSpell::IsLearnedObject(bar->GetSlotByShortcutIndex(1)->GetObject()));
     // The lower level arriving later does not replace it.
     m_Book.Learn(10, 5);
     m_Book.Learn(20, 6);
@@ -193,7 +229,11 @@ TEST_F(DlgSpellTest, ANodeKeepsTheObjectOfItsHighestLearnedLevel)
     EXPECT_EQ(m_pBook->GetSpellObjectCount(), 3u);
     // The rebuild asked the bar and the assistant to follow.
     EXPECT_EQ(property.m_nAssistLoads, 2);
-    EXPECT_EQ(bar.m_nSpellRefills, 2);
+    // The second rebuild's learnt object of node 6 replaced the one the bar
+    // showed.
+    EXPECT_EQ(bar->GetSlotByShortcutIndex(0)->GetObject(), m_pBook->FindSpellSlot(5));
+    EXPECT_EQ(bar->GetSlotByShortcutIndex(1)->GetObject(), m_pBook->FindSpellSlot(6));
+    EXPECT_TRUE(DlgSpell::IsLearnedObject(bar->GetSlotByShortcutIndex(1)->GetObject()));
     // Logout lets every object go.
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_EQ(m_pBook->GetSpellObjectCount(), 0u);

@@ -57,12 +57,13 @@ protected:
         ClearSent();
         return m_pAction ? m_pAction->GetPanel() : nullptr;
     }
-    void SetTarget(uint64_t id, const char* name)
+    // The target frame learns the selection from the selection event.
+    void SetTarget(uint64_t id)
     {
         if (!m_pTarget)
             m_pTarget = new DlgTarget();
-        m_pTarget->m_nTargetId = id;
-        m_pTarget->m_strTargetName = name;
+        Notify(INLMSG_OBJECT_SELECTD, [id](IMessageWriter& w) { w.WriteBits64(id, 64); });
+        ASSERT_EQ(m_pTarget->GetTargetId(), id);
     }
     // The emotion requests: target, operation, flag bit and send flags.
     struct Emotion {
@@ -222,7 +223,7 @@ TEST_F(PanelActionTest, FaceActionsSendTheEmotionToTheTarget)
     ASSERT_NE(panel, nullptr);
     // No target: the id 0.
     paneltest::Fire(panel->GetGroup(3)[0], kSlotEventRightClick);
-    SetTarget(0x500000009ull, "Other");
+    SetTarget(0x500000009ull);
     paneltest::Fire(panel->GetGroup(3)[1], kSlotEventRightClick);
     // Base action 6 goes to nobody, with flag 1.
     m_pAction->ExecuteAction(m_Tables.m_ActionList[5]);
@@ -270,7 +271,7 @@ TEST_F(PanelActionTest, InvitationsNeedAnotherPlayerAsTarget)
         ClearSent();
         TakeMessages();
         if (c.target)
-            SetTarget(c.id, "Other");
+            SetTarget(c.id);
         m_pAction->ExecuteAction(m_Tables.m_ActionList[0]);
         EXPECT_EQ(TakeMessages(), c.messages);
         EXPECT_EQ(RequestIds().size(), c.requests);
@@ -296,7 +297,7 @@ TEST_F(PanelActionTest, BaseActionsWithoutTargetOrThingToPickUpRefuse)
         EXPECT_TRUE(RequestIds().empty());
     }
     // Viewing a target without a record.
-    SetTarget(0x200000005ull, "Mob");
+    SetTarget(0x200000005ull);
     m_pAction->ExecuteAction(m_Tables.m_ActionList[3]);
     EXPECT_EQ(TakeMessages(), std::vector<uint32_t>{16505});
     // Opening a stall goes to the stall window.

@@ -14,6 +14,7 @@
 
 #include "BuffInfo.h"
 #include "BuffSpec.h"
+#include "DlgPackage.h"
 #include "ItemDAO.h"
 #include "NpcSpec.h"
 #include "ShortcutSpec.h"
@@ -35,6 +36,15 @@ public:
     const ItemTemplate* GetItemTemplate(uint32_t id) const override { return Find(m_Items, id); }
     const BuffTemplate* GetBuffTemplate(uint32_t id) const override { return Find(m_Buffs, id); }
     const NpcTemplate* GetNpcTemplate(uint32_t id) const override { return Find(m_Npcs, id); }
+    // Every spell of the table is the race's; the lowest level per node.
+    void CollectRaceSpellNodes(SpellNodeMap& nodes, uint32_t) const override
+    {
+        for (const auto& [id, spell] : m_Spells) {
+            auto it = nodes.find(spell.iNodeId);
+            if (it == nodes.end() || it->second->iSpellLevel > spell.iSpellLevel)
+                nodes[spell.iNodeId] = &spell;
+        }
+    }
     const RaceLevelTemplate* GetRaceLevelTemplate(uint32_t race, int32_t level) const override
     {
         auto it = m_Levels.find({race, level});
@@ -115,6 +125,9 @@ class CSpells final : public CSpellSpec {
 public:
     std::set<uint32_t> m_Learned;
     std::map<uint32_t, SpellBookRecord> m_Nodes;
+    // The spell book the skill book makes its objects from.
+    SpellBookMap m_Book;
+    const SpellBookMap& GetSpellBook() override { return m_Book; }
     int32_t IsSpellLearned(uint32_t spellId) override { return m_Learned.count(spellId) ? 1 : 0; }
     uint32_t GetCooldownRemaining(uint32_t) override { return 0; }
     const SpellBookRecord* FindSpellByNode(uint32_t nodeId) override
@@ -190,6 +203,23 @@ public:
         return count;
     }
     int32_t GetItemCooldown(float*, float*, uint32_t) override { return 0; }
+    // The bag as a container of 100 slots, empty ones zeroed.
+    const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t container) override
+    {
+        m_Container.clear();
+        if (container == 2) {
+            m_Container.resize(100);
+            for (auto& entry : m_Container)
+                std::memset(static_cast<void*>(&entry), 0, sizeof(entry));
+            for (auto& [slot, item] : m_Slots)
+                if (slot < m_Container.size())
+                    m_Container[slot] = item;
+        }
+        return m_Container;
+    }
+
+private:
+    std::vector<ITEM_INSTANCE> m_Container;
 };
 
 class SkillWindowTest : public worldtest::WorldWindowTest {
@@ -224,6 +254,38 @@ protected:
         g_pBuffSpec = nullptr;
         g_pItemDAO = nullptr;
         WorldWindowTest::TearDown();
+    }
+
+    // The inventory built from its layouts; its slots show the bag's items.
+    DlgPackage* LoadBag()
+    {
+        for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                                   "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml",
+                                   "DlgPackage_PanelSlot4.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        DlgPackage* bag = LoadWorld<DlgPackage>("DlgPackage.xml");
+        RefreshBag();
+        return bag;
+    }
+    // The server's word that the whole bag changed.
+    void RefreshBag()
+    {
+        Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
+    }
+    // The bag items used ({6, use item, container, slot, ...}) as
+    // {container, slot}, oldest first.
+    std::vector<std::pair<uint32_t, uint32_t>> UsedItems() const
+    {
+        std::vector<std::pair<uint32_t, uint32_t>> used;
+        for (const CRecordedMessage& m : Sent(EMessageRoute::ToServer, 6)) {
+            logintest::CFields read(m);
+            read.U32();
+            if (read.U32() != INLMSG_C2D_USEITEM)
+                continue;
+            const uint32_t container = read.U32();
+            used.push_back({container, read.U32()});
+        }
+        return used;
     }
 
     // The spells cast ({10, spell, 1 bit}), oldest first.
