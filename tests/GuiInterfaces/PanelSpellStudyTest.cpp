@@ -3,6 +3,7 @@
 // the study request, and the arrows between cells.
 #include "SkillBookTestSupport.h"
 
+#include "CurrencyManageSpec.h"
 #include "DlgRichMessageBox.h"
 #include "DlgSpell.h"
 #include "HUDArrow.h"
@@ -11,6 +12,7 @@
 #include "HUDSlot.h"
 #include "PanelSpellStudy.h"
 #include "SlotObject.h"
+#include "SpecPointers.h"
 
 namespace {
 
@@ -115,7 +117,17 @@ TEST_F(PanelSpellStudyTest, TheStudyButtonFollowsLevelAndCost)
 TEST_F(PanelSpellStudyTest, StudyRequestsAfterTheConfirmationAndTheUpgradeCheck)
 {
     SetLevel(50);
-    m_Data.m_Consumes[5] = ConsumeTemplate{};
+    // Cost 5 is 10 gold, and the purse holds 100.
+    CCurrencyManageSpec purse;
+    purse.m_Currency.nGold = 100;
+    g_pCurrencyManageSpec = &purse;
+    struct PurseGuard {
+        ~PurseGuard() { g_pCurrencyManageSpec = nullptr; }
+    } purseGuard;
+    ConsumeTemplate gold{};
+    gold.nConsumeType = 1;
+    gold.nConsumeNum = 10;
+    m_Data.m_Consumes[5] = gold;
     // An empty cost: sent at once without asking.
     m_Data.Add(200, 0);
     std::memset(m_Data.m_Spells[200].szConsume, 0, sizeof(m_Data.m_Spells[200].szConsume));
