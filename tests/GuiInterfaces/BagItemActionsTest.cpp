@@ -233,17 +233,16 @@ TEST_F(BagItemActionsTest, UsingAnItemByItsType)
         PutItem(kItem, c.flags);
         ClearSent();
         m_Boxes.clear();
-        m_pPackage->m_Locks.clear();
+        bool lockedDuring = false;
         if (c.answer)
-            AnswerBox(c.answer);
+            AnswerBox(c.answer, u"", [&] { lockedDuring = BagSlotLocked(kIndex); });
         OnBagSlotAction(m_pBagSlot, false);
         EXPECT_EQ(Sent32(), c.requests);
         EXPECT_EQ(SystemMessageIds(), c.messages);
         EXPECT_EQ(m_Boxes.size(), c.answer ? 1u : 0u);
-        // The item is locked in the bag while its box is up.
-        if (c.answer) {
-            EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{kIndex + 1, -(kIndex + 1)}));
-        }
+        // The item is locked in the bag while its box is up, and free again after.
+        EXPECT_EQ(lockedDuring, c.answer != 0);
+        EXPECT_FALSE(BagSlotLocked(kIndex));
     }
     std::u16string expected;
     FormatW(expected, Text("IDS_DLG_PROPERTY_TALISMAN_DRAW_STORAGE_EXP").c_str(), 250);
@@ -471,12 +470,13 @@ TEST_F(BagItemActionsTest, TargetModesHoldTheItemWhileThePlayerPicks)
         judge->Show(c.judgeShown);
         m_ItemData.AddItem(kItem, c.type);
         PutItem(kItem);
-        m_pPackage->m_Locks.clear();
         bool flagDuring = false;
         bool looped = false;
+        bool lockedDuring = false;
         if (c.runs)
             m_pBed->QueueInput([&] {
                 looped = GetWindowManager()->IsInDragLoop() != 0;
+                lockedDuring = BagSlotLocked(kIndex);
                 flagDuring = c.flag && CPlayerController::GetInstance()->HasPlayerFlag(c.flag);
                 GetWindowManager()->EndDrag();
             });
@@ -486,8 +486,9 @@ TEST_F(BagItemActionsTest, TargetModesHoldTheItemWhileThePlayerPicks)
         if (c.flag) {
             EXPECT_FALSE(CPlayerController::GetInstance()->HasPlayerFlag(c.flag));
         }
-        EXPECT_EQ(m_pPackage->m_Locks,
-                  (c.runs ? std::vector<int32_t>{kIndex + 1, -(kIndex + 1)} : std::vector<int32_t>{}));
+        // The item is locked in the bag while the pick runs, and free again after.
+        EXPECT_EQ(lockedDuring, c.runs);
+        EXPECT_FALSE(BagSlotLocked(kIndex));
         EXPECT_TRUE(Requests().empty());
         EXPECT_EQ(m_pBed->GetQueuedSteps(), 0u);
     }

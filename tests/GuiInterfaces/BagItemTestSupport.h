@@ -139,8 +139,16 @@ public:
         m_pBed->WriteFile("HUD/DlgSystem_Prompt.xml", logintest::ReadSourceFile("DlgSystem_Prompt.xml"));
         m_pPrompt = LoadWorld<DlgSystemPrompt>("DlgSystem_Prompt.xml");
         ASSERT_NE(m_pPrompt, nullptr);
-        m_pPackage = new DlgPackage();
-        ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(m_pPackage));
+        // The inventory built from its layouts, so that its bag slots exist
+        // and hold the locks other windows set.
+        for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                                   "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml",
+                                   "DlgPackage_PanelSlot4.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        m_pPackage = LoadWorld<DlgPackage>("DlgPackage.xml");
+        ASSERT_NE(m_pPackage, nullptr);
+        // Every slot open: a closed slot cannot be dragged either.
+        m_pPackage->SetOpenSlotCount(DlgPackage::kSlotCount);
     }
     void TearDown() override
     {
@@ -175,6 +183,9 @@ public:
         return lines;
     }
     void ClearPrompt() { m_pPrompt->GetText()->Clear(); }
+    // Whether the inventory holds the bag slot (no dragging while another
+    // window or a box has its item).
+    bool BagSlotLocked(int32_t index) const { return m_pPackage->IsItemSlotLocked(index); }
 
     CItemData m_ItemData;
     CBagItems m_Items;

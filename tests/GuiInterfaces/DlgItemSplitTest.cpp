@@ -51,7 +51,6 @@ public:
         ASSERT_NE(m_pDlg, nullptr);
         ASSERT_EQ(g_pDlgItemSplit, m_pDlg);
         m_pDlg->Show(true);
-        m_pPackage->m_Locks.clear();
         ClearSent();
         ClearPrompt();
     }
@@ -168,7 +167,7 @@ TEST_F(DlgItemSplitTest, OnlyLastingEquipmentWithASplitRecordIsTaken)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         m_pDlg->ReleaseItem();
-        m_pPackage->m_Locks.clear();
+        ASSERT_FALSE(BagSlotLocked(kHeldSlot));
         ClearPrompt();
         m_ItemData.m_Items[kEquip].nItemType = c.type;
         m_ItemData.m_Items[kEquip].iSplitId = c.splitId;
@@ -179,7 +178,7 @@ TEST_F(DlgItemSplitTest, OnlyLastingEquipmentWithASplitRecordIsTaken)
         EXPECT_EQ(m_pDlg->GetHeldIndex(), c.taken ? kHeldSlot : -1);
         EXPECT_EQ(m_pDlg->GetSplitButton()->IsEnable(), c.taken);
         EXPECT_EQ(m_pDlg->GetSlot()->GetObject() != nullptr, c.taken);
-        EXPECT_EQ(m_pPackage->m_Locks, c.taken ? std::vector<int32_t>{kHeldSlot + 1} : std::vector<int32_t>{});
+        EXPECT_EQ(BagSlotLocked(kHeldSlot), c.taken);
         const std::vector<std::u16string> prompt = PromptLines();
         EXPECT_EQ(prompt.size(), c.taken ? 0u : 1u);
         if (!c.taken && !prompt.empty()) {
@@ -206,7 +205,8 @@ TEST_F(DlgItemSplitTest, TheHeldItemShowsItsYieldAndCost)
     // A second item releases the first one's lock; its empty rows stay empty.
     PutEquip(5, "E2", 0, 0);
     m_pDlg->PutItem(5);
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{kHeldSlot + 1, -(kHeldSlot + 1), 6}));
+    EXPECT_FALSE(BagSlotLocked(kHeldSlot));
+    EXPECT_TRUE(BagSlotLocked(5));
     EXPECT_EQ(GainTemplate(1, 0), 0u);
     EXPECT_EQ(GainTemplate(2, 2), 0u);
     EXPECT_EQ(GainTemplate(0, 0), 901u);
@@ -215,7 +215,7 @@ TEST_F(DlgItemSplitTest, TheHeldItemShowsItsYieldAndCost)
     // the cost back at 0.
     m_pDlg->GetSlot()->RaisePlainEvent(kSlotEventRightClick);
     EXPECT_EQ(m_pDlg->GetHeldIndex(), -1);
-    EXPECT_EQ(m_pPackage->m_Locks.back(), -6);
+    EXPECT_FALSE(BagSlotLocked(5));
     EXPECT_FALSE(m_pDlg->GetSplitButton()->IsEnable());
     EXPECT_EQ(m_pDlg->GetSplitButton()->GetCaption(), Text("IDS_DLG_ITEMSPLIT_BTNSPLIT"));
     EXPECT_EQ(m_pDlg->GetSpendLabel()->GetCaption(), Formatted("IDS_DLG_ITEMSPLIT_LBLSPEND", FormatCost(4, 0, 0)));
@@ -382,7 +382,7 @@ TEST_F(DlgItemSplitTest, SuccessWritesTheCountsAndFailureKeepsTheItem)
 
     Notify(INLMSG_ITEM_SPLIT_OK);
     EXPECT_EQ(m_pDlg->GetHeldIndex(), -1);
-    EXPECT_EQ(m_pPackage->m_Locks.back(), -(kHeldSlot + 1));
+    EXPECT_FALSE(BagSlotLocked(kHeldSlot));
     EXPECT_TRUE(m_pDlg->GetPointBar()->IsVisible());
     EXPECT_TRUE(m_pDlg->GetRoller()->IsVisible());
     const int32_t gained[3][3] = {{3, 1, -1}, {2, -1, -1}, {-1, -1, 1}}; // -1: no gain there
@@ -408,10 +408,10 @@ TEST_F(DlgItemSplitTest, TheServerOpensAndClosesIt)
     EXPECT_FALSE(m_pDlg->GetPointBar()->IsVisible());
 
     m_pDlg->PutItem(kHeldSlot);
-    m_pPackage->m_Locks.clear();
+    ASSERT_TRUE(BagSlotLocked(kHeldSlot));
     Notify(INLMSG_ITEM_SPLIT_SHOW, [](IMessageWriter& w) { w.WriteBits(0, 32); });
     EXPECT_FALSE(m_pDlg->IsVisible());
-    EXPECT_EQ(m_pPackage->m_Locks, std::vector<int32_t>{-(kHeldSlot + 1)});
+    EXPECT_FALSE(BagSlotLocked(kHeldSlot));
     EXPECT_EQ(std::count(GetPlayerStatusSet().begin(), GetPlayerStatusSet().end(), 1025u), 0);
     const std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToServer, 6);
     ASSERT_EQ(sent.size(), 1u);

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "CursorMgr.h"
-#include "BagItemActions.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -46,7 +45,6 @@ protected:
     void TearDown() override
     {
         g_pCurrencyManageSpec = nullptr;
-        BagSlotActions().clear();
         CCursorMgr::GetInstance()->Unlock();
         CCursorMgr::GetInstance()->SetDefaultCursor();
         ItemWindowTest::TearDown();
