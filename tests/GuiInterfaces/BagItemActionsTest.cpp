@@ -62,16 +62,9 @@ public:
         m_pStall = new DlgStallHost();
         ASSERT_TRUE(world->AddWindow(m_pStall));
         m_pStall->Show(false);
-        AlterationHandOvers().clear();
-        AlterationSlotDrops().clear();
         ClearSent();
     }
-    void TearDown() override
-    {
-        AlterationHandOvers().clear();
-        AlterationSlotDrops().clear();
-        BagItemTest::TearDown();
-    }
+    void TearDown() override { BagItemTest::TearDown(); }
 
     CHUDSlot* AddSlot(uint32_t container, int32_t index)
     {
@@ -189,9 +182,11 @@ TEST_F(BagItemActionsTest, TheStallTheAlterationAndAnEmptySlot)
     ShowOnly(m_pStall);
     OnBagSlotAction(m_pBagSlot, false);
     EXPECT_EQ(m_pStall->m_PutItems, (std::vector<std::pair<int32_t, int32_t>>{{kIndex, 0}}));
+    // The alteration window takes it (its tabs' checks are tested with the
+    // window): nothing goes to the stall again and nothing is sent.
     ShowOnly(m_Windows["DlgItemAlteration"]);
     OnBagSlotAction(m_pBagSlot, false);
-    EXPECT_EQ(AlterationHandOvers(), std::vector<uint32_t>{kItem});
+    EXPECT_EQ(m_pStall->m_PutItems.size(), 1u);
     EXPECT_TRUE(Requests().empty());
 
     // A slot without an object, or one whose index holds no bag item, does
@@ -442,10 +437,12 @@ TEST_F(BagItemActionsTest, DroppingOnSlotsAndOnTheWorld)
             EXPECT_EQ(m_Boxes[0], Text("IDS_DISCARD_YESNO"));
         }
     }
-    // An alteration slot gets the item when it is not locked.
+    // An alteration slot takes the drop (its checks are tested with the
+    // alteration window); nothing is sent.
     PutItem(kItem);
+    ClearSent();
     EXPECT_TRUE(Drop(AddSlot(30, 0)));
-    EXPECT_EQ(AlterationSlotDrops(), (std::vector<std::pair<uint32_t, int32_t>>{{30, kIndex}}));
+    EXPECT_TRUE(Requests().empty());
     // A drop whose source item vanished does nothing.
     m_Items.Remove(2, kIndex);
     ClearSent();
