@@ -1,7 +1,7 @@
 // The item alteration window's bed: the world windows' bed with the window
 // and its six tab layouts copied in, data tables and a bag that the cases
-// fill, the bag window's locks recorded, and the GUI-control notices read
-// back.
+// fill, the bag window built from its layouts (whose slot locks the cases
+// read), and the GUI-control notices read back.
 #pragma once
 
 #include <cstdio>
@@ -86,6 +86,11 @@ public:
     }
 };
 
+// The bag window's layouts: the windows that hold bag items lock its slots.
+inline constexpr const char* kPackageLayouts[] = {"DlgPackage.xml",           "DlgPackage_PanelBottom.xml",
+                                                  "DlgPackage_PanelSlot1.xml", "DlgPackage_PanelSlot2.xml",
+                                                  "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"};
+
 // One bag item at a slot: template, flags, stack, key.
 inline ItemImage BagItem(uint32_t templateId, uint8_t slot, uint32_t flags = 0, int32_t stack = 1,
                          const char* key = "")
@@ -118,8 +123,13 @@ protected:
         m_pBed->WriteFile("HUD/DlgSystem_Prompt.xml", logintest::ReadSourceFile("DlgSystem_Prompt.xml"));
         m_pPrompt = LoadWorld<DlgSystemPrompt>("DlgSystem_Prompt.xml");
         ASSERT_NE(m_pPrompt, nullptr);
-        m_pPackage = new DlgPackage();
-        GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(m_pPackage);
+        // The bag window built from its layouts: its slot locks are what
+        // the alteration panels hold.
+        for (const char* layout : kPackageLayouts)
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        m_pPackage = LoadWorld<DlgPackage>("DlgPackage.xml");
+        ASSERT_NE(m_pPackage, nullptr);
+        ASSERT_EQ(g_pDlgPackage, m_pPackage);
         ClearPlayerStatus();
         LastGuideHelpTopic() = -1;
     }
@@ -142,6 +152,16 @@ protected:
         return dialog;
     }
     void Put(const ItemImage& item) { m_Bag.m_Containers[2][item.bySlot] = item; }
+    // The bag slots the bag window holds locked, in index order.
+    std::vector<int32_t> LockedSlots() const
+    {
+        std::vector<int32_t> locked;
+        for (int32_t i = 0; i < DlgPackage::kSlotCount; ++i)
+            if (m_pPackage->IsItemSlotLocked(i))
+                locked.push_back(i);
+        return locked;
+    }
+    bool Locked(int32_t index) const { return m_pPackage->IsItemSlotLocked(index); }
     const ItemImage* At(uint8_t slot) { return m_Bag.GetItem(2, slot); }
 
     // The GUI-control notices sent: {flag, state}.

@@ -230,9 +230,12 @@ TEST_F(DrillInlayTest, TheToolRowShowsCountMarksAndLacks)
         uint8_t slot = 5;
         for (uint32_t flags : c.tools)
             Put(BagItem(kDrill, slot++, flags));
+        // A slot left empty drops its hold; a slot that holds a drill again
+        // keeps the hold of the case before, for the panel to let go.
+        for (uint8_t empty = slot; empty < 8; ++empty)
+            m_pPackage->UnlockItem(empty);
         m_Tables.m_Items[kSword].iReqMinLevel = c.itemLevel;
         goods->m_Marked.clear();
-        m_pPackage->m_TemplateLocks.clear();
         m_pDrill->SetItem(Sword(1));
         EXPECT_EQ(goods->m_Marked, c.marks);
         EXPECT_EQ(m_pDrill->GetDrillButton()->IsEnable(), c.ready);
@@ -244,8 +247,8 @@ TEST_F(DrillInlayTest, TheToolRowShowsCountMarksAndLacks)
         EXPECT_EQ(tool->IsSecondMarkShown(), c.lock);
         // The tool's bag slots are locked only when it is there and fits
         // (the tool of the item before is let go first).
-        const std::vector<int64_t>& locks = m_pPackage->m_TemplateLocks;
-        EXPECT_EQ(!locks.empty() && locks.back() == int64_t(kDrill), c.ready);
+        for (uint8_t held = 5; held < slot; ++held)
+            EXPECT_EQ(Locked(held), c.ready) << int(held);
     }
 }
 
@@ -253,7 +256,8 @@ TEST_F(DrillInlayTest, DrillingSendsTheItemsSlotAndWaits)
 {
     Put(BagItem(kDrill, 5));
     m_pDrill->SetItem(Sword(1));
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{kSwordSlot + 1}));
+    // The item's bag slot and the tool's are held.
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{kSwordSlot, 5}));
     ASSERT_TRUE(m_pDrill->GetDrillButton()->IsEnable());
     EXPECT_TRUE(m_pDrill->GetPayLabel()->GetCaption().empty());
     m_pDrill->GetDrillButton()->Click();
@@ -296,11 +300,10 @@ TEST_F(DrillInlayTest, DrillingSendsTheItemsSlotAndWaits)
     EXPECT_FALSE(m_pDrill->GetDrillButton()->IsEnable());
 
     // Emptying lets every bag slot go and disables the button.
-    m_pPackage->m_Locks.clear();
-    m_pPackage->m_TemplateLocks.clear();
+    ASSERT_TRUE(Locked(kSwordSlot));
+    ASSERT_TRUE(Locked(5));
     m_pDrill->Clear();
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{-(kSwordSlot + 1)}));
-    EXPECT_EQ(m_pPackage->m_TemplateLocks, (std::vector<int64_t>{-int64_t(kDrill)}));
+    EXPECT_EQ(LockedSlots(), std::vector<int32_t>{});
     EXPECT_EQ(m_pDrill->GetItemSlot()->GetObject(), nullptr);
     EXPECT_FALSE(m_pDrill->GetDrillButton()->IsEnable());
 }
@@ -350,11 +353,16 @@ TEST_F(DrillInlayTest, GemChecksAndTheSlotAGemGoesTo)
     EXPECT_EQ(m_pInlay->GetGemIndex(1), 10);
 
     // Taking a gem back shows the hole as it was.
-    m_pPackage->m_Locks.clear();
+    const std::vector<int32_t> before = LockedSlots();
+    ASSERT_TRUE(Locked(10));
+    ASSERT_TRUE(Locked(11));
     m_pInlay->GetGemSlot(1)->RaisePlainEvent(kSlotEventRightClick);
     EXPECT_EQ(m_pInlay->GetGemSlot(1)->GetObject(), nullptr);
     EXPECT_FALSE(m_pInlay->GetInlayButton(1)->IsEnable());
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{-11}));
+    // Only that gem's bag slot is let go.
+    std::vector<int32_t> after = before;
+    std::erase(after, 10);
+    EXPECT_EQ(LockedSlots(), after);
 }
 
 TEST_F(DrillInlayTest, InlayingAsksAndAsksAgainForABoundGem)
@@ -436,12 +444,13 @@ TEST_F(DrillInlayTest, InlayResultsKeepOrReturnTheWaitingGem)
     EXPECT_FALSE(m_pInlay->GetInlayButton(1)->IsEnable());
     // Success reads the item again: the stone sits in its hole, the gem's
     // bag slot is free.
-    m_pPackage->m_Locks.clear();
+    ASSERT_TRUE(Locked(10));
     Sword(3, {0, kRuby});
     Notify(INLMSG_ITEM_ALTERATION_INLAY_OK);
     EXPECT_EQ(m_pInlay->GetGemIndex(1), -1);
     EXPECT_EQ(m_pInlay->GetRowLabel(1)->GetCaption(), Text("IDS_DLG_ITEMALTERATION_INLAY_NEW"));
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{-(kSwordSlot + 1), -11, kSwordSlot + 1}));
+    // The item read again stays held; the gem's bag slot is let go.
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{kSwordSlot}));
 }
 
 } // namespace

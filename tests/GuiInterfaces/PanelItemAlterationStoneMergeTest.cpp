@@ -265,6 +265,7 @@ TEST_F(StoneMergeTest, TheResultEmptiesTheTabAfterOneAndAHalfSeconds)
         SCOPED_TRACE(c.sprite);
         Gems({0, 0, 0, 0, 0});
         m_pMerge->SetMaterial(At(10));
+        EXPECT_TRUE(Locked(10));
         Notify(c.event);
         EXPECT_TRUE(CTimerList::GetInstance()->Contains(m_pMerge->GetResultTimer()));
         EXPECT_EQ(m_pMerge->GetResultTimer()->GetInterval(), 1500u);
@@ -278,7 +279,7 @@ TEST_F(StoneMergeTest, TheResultEmptiesTheTabAfterOneAndAHalfSeconds)
         EXPECT_EQ(m_pMerge->GetNeedLabel()->GetCaption(), u"0");
         EXPECT_FALSE(m_pMerge->GetMakeButton()->IsEnable());
         // The bag slot went free again.
-        EXPECT_EQ(m_pPackage->m_Locks.back(), -11);
+        EXPECT_FALSE(Locked(10));
     }
 }
 

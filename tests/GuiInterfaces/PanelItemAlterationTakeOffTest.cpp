@@ -86,7 +86,7 @@ TEST_F(TakeOffTest, TheEquipmentShowsItsStones)
     }
 
     m_pTakeOff->SetEquipment(At(kArmourSlot));
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{kArmourSlot + 1}));
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{kArmourSlot}));
     const struct {
         bool stone;
         bool enabled;
@@ -107,7 +107,7 @@ TEST_F(TakeOffTest, TheEquipmentShowsItsStones)
     EXPECT_EQ(m_pTakeOff->GetEquipmentSlot()->GetObject(), nullptr);
     for (int32_t i = 0; i < 4; ++i)
         EXPECT_FALSE(m_pTakeOff->GetStoneSlot(i)->IsEnable());
-    EXPECT_EQ(m_pPackage->m_Locks.back(), -(kArmourSlot + 1));
+    EXPECT_FALSE(Locked(kArmourSlot));
 }
 
 TEST_F(TakeOffTest, ToolChecksFollowTheSelectedStone)
@@ -216,9 +216,9 @@ TEST_F(TakeOffTest, RemovingNeedsAFreeBagSlot)
 
     // Hiding the tab lets both bag slots go.
     m_pTakeOff->SetTool(At(kToolSlot));
-    m_pPackage->m_Locks.clear();
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{kArmourSlot, kToolSlot}));
     m_pDialog->SelectPanel(0, false);
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{-(kArmourSlot + 1), -(kToolSlot + 1)}));
+    EXPECT_EQ(LockedSlots(), std::vector<int32_t>{});
 }
 
 } // namespace

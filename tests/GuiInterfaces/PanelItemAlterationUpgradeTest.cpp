@@ -2,6 +2,7 @@
 // rate, fee and target labels, the tool count, the upgrade and cancel
 // requests, the chant bar, and the run's end events.
 #include "WorldWindowTestSupport.h"
+#include "DlgItemAlterationTestSupport.h"
 
 #include <cstring>
 #include <map>
@@ -24,7 +25,6 @@
 #include "ItemDAO.h"
 #include "PanelItemAlterationUpgrade.h"
 #include "SlotObject.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace upgradetest {
 
@@ -163,7 +163,10 @@ protected:
         m_Data.Chain(40, 41, int32_t(kEnsure));
         g_pDataTemplate = &m_Data;
         g_pItemDAO = &m_Bag;
-        m_pPackage = new DlgPackage();
+        for (const char* layout : alterationtest::kPackageLayouts)
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        m_pPackage = LoadWorld<DlgPackage>("DlgPackage.xml");
+        ASSERT_NE(m_pPackage, nullptr);
         CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenWorld);
         m_pHost = new CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 400, 400));
         ASSERT_TRUE(screen->AddWindow(m_pHost));
@@ -175,7 +178,6 @@ protected:
     }
     void TearDown() override
     {
-        delete m_pPackage;
         g_pItemDAO = nullptr;
         WorldWindowTest::TearDown();
     }
@@ -319,7 +321,8 @@ TEST_F(PanelItemAlterationUpgradeTest, LackingToolsThenFewerTools)
     auto* tool = Control<CHUDSlot>("SlotTool");
     ASSERT_NE(tool->GetObject(), nullptr);
     EXPECT_NE(tool->GetObject()->GetState() & kSlotStateNoUse, 0);
-    EXPECT_EQ(m_pPackage->m_TemplateLocks, (std::vector<int64_t>{int64_t(kTool)}));
+    // The tools' bag slot is held even while they are too few.
+    EXPECT_TRUE(m_pPackage->IsItemSlotLocked(1));
     EXPECT_FALSE(Control<CHUDButton>("BtnUpgrade")->IsEnable());
     ChooseTools(3);
     EXPECT_EQ(m_pPanel->GetState(), PanelItemAlterationUpgrade::kReady);

@@ -4,6 +4,7 @@
 // countdown that sends the request or is called off, with the mall's buy
 // permission held meanwhile.
 #include "WorldWindowTestSupport.h"
+#include "DlgItemAlterationTestSupport.h"
 
 #include <cstring>
 #include <map>
@@ -25,7 +26,6 @@
 #include "PnlStarLevelInherit.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace inherittest {
 
@@ -185,7 +185,10 @@ protected:
         g_pItemDAO = &m_Bag;
         m_Purse.m_Currency.nSilver = 1000;
         g_pCurrencyManageSpec = &m_Purse;
-        m_pPackage = new DlgPackage();
+        for (const char* layout : alterationtest::kPackageLayouts)
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        m_pPackage = LoadWorld<DlgPackage>("DlgPackage.xml");
+        ASSERT_NE(m_pPackage, nullptr);
         m_pMall = new MallBuyGui();
         CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenWorld);
         m_pHost = new CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 400, 400));
@@ -198,11 +201,19 @@ protected:
     }
     void TearDown() override
     {
-        delete m_pPackage;
         delete m_pMall;
         g_pItemDAO = nullptr;
         g_pCurrencyManageSpec = nullptr;
         WorldWindowTest::TearDown();
+    }
+    // The bag slots the bag window holds locked, in index order.
+    std::vector<int32_t> LockedSlots() const
+    {
+        std::vector<int32_t> locked;
+        for (int32_t i = 0; i < DlgPackage::kSlotCount; ++i)
+            if (m_pPackage->IsItemSlotLocked(i))
+                locked.push_back(i);
+        return locked;
     }
     // The system messages shown since the last call, as "M<id> <n> <n>".
     std::vector<std::string> Messages()
@@ -350,7 +361,8 @@ TEST_F(PnlStarLevelInheritTest, SubItemChecks)
 TEST_F(PnlStarLevelInheritTest, PlacingLocksAndEmptyingUnlocks)
 {
     PutPair();
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{1, 2, -2, 2}));
+    // The main item's bag slot and the sub item's are held.
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{0, 1}));
     EXPECT_EQ(Label("LblNumber")->GetCaption(), u"Material needed: 2");
     EXPECT_EQ(Label("LblPay")->GetCaption(), u"Fee: " + FormatMoney(500, false, 3));
     ASSERT_NE(Slot("SlotTool")->GetObject(), nullptr);
@@ -369,13 +381,13 @@ TEST_F(PnlStarLevelInheritTest, PlacingLocksAndEmptyingUnlocks)
     m_pPanel->GetSubmitButton()->Click();
     EXPECT_EQ(Messages(), std::vector<std::string>{"M18076"});
 
-    m_pPackage->m_Locks.clear();
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{0, 1}));
     m_pPanel->EmptySub();
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{-2}));
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{0}));
     EXPECT_EQ(Label("LblNumber")->GetCaption(), u"Material needed: 0");
     EXPECT_FALSE(m_pPanel->GetSubmitButton()->IsEnable());
     m_pPanel->EmptyPanel();
-    EXPECT_EQ(m_pPackage->m_Locks, (std::vector<int32_t>{-2, -1}));
+    EXPECT_EQ(LockedSlots(), std::vector<int32_t>{});
     EXPECT_FALSE(m_pPanel->HasMainItem());
     EXPECT_FALSE(Slot("SlotSub")->IsEnable());
     EXPECT_EQ(Label("LblSubHint")->GetCaption(), u"");
