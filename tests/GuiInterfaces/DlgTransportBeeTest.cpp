@@ -14,6 +14,7 @@
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDStringTable.h"
+#include "HUDText.h"
 #include "ItemDAO.h"
 #include "KyvFormat.h"
 #include "PlayerStatus.h"

@@ -403,7 +403,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         if (!c.missing || std::string(row.szLayout) != c.missing)
             bed.WriteFile(std::string("HUD/") + row.szLayout,
                           built.count(row.szLayout) ? LoginLayout(row.szLayout) : Layout(Stem(row.szLayout)));
-    bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, Layout(Stem(kNarrowShortcutBarLayout)));
+    for (const char* part : {"Middle", "Left_Bottom", "Right_Bottom", "Left_Top", "Right_Top"})
+        for (const char* size : {"", "_8X6"}) {
+            const std::string layout = std::string("DlgShortcutBar_") + part + size + ".xml";
+            bed.WriteFile("HUD/" + layout, LoginLayout(layout.c_str()));
+        }
+    bed.WriteFile(std::string("HUD/") + kNarrowShortcutBarLayout, LoginLayout(kNarrowShortcutBarLayout));
     // The player view's equipment page.
     bed.WriteFile("HUD/DlgPlayerView_Equipment.xml", LoginLayout("DlgPlayerView_Equipment.xml"));
     RegisterGuiFactories(*GetFactoryMgr());
@@ -431,10 +436,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenWorldTest,
-                         ::testing::Values(WorldCase{1024, nullptr, 135, "DlgShortcutBar"},
-                                           WorldCase{1023, nullptr, 135, "DlgShortcutBar_8X6"},
+                         // The shortcut bar adds its pose-spell window to the 135.
+                         ::testing::Values(WorldCase{1024, nullptr, 136, "DlgShortcutBar"},
+                                           WorldCase{1023, nullptr, 136, "DlgShortcutBar"},
                                            // position 7: the 128 after it are still made
-                                           WorldCase{1024, "DlgSpell.xml", 134, "DlgShortcutBar"}));
+                                           WorldCase{1024, "DlgSpell.xml", 135, "DlgShortcutBar"}));
 
 TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
 {
