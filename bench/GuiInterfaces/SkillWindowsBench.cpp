@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <DataRecords.h>
 
@@ -31,6 +32,7 @@
 #include "HUDLibrary.h"
 #include "HUDMessage.h"
 #include "HUDScreen.h"
+#include "HUDSlot.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "InlMsg.h"
@@ -127,7 +129,6 @@ public:
         auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
         GetWindowManager()->AddScreen(world);
         GetWindowManager()->SetActiveScreen(kScreenWorld);
-        m_pBook = new DlgSpell();
         for (uint32_t index = 0; index < 48; ++index) {
             SpellTemplate& spell = m_Data.m_Spells[1000 + index];
             std::memset(static_cast<void*>(&spell), 0, sizeof(spell));
@@ -135,7 +136,7 @@ public:
             spell.iNodeId = int32_t(2000 + index);
             CSlotObject* object = CreateSkillSlotObject(1000 + index, 1);
             object->AddRef();
-            m_pBook->m_Objects[int32_t(2000 + index)] = object;
+            m_SpellObjects.push_back(object);
             ShortcutEntry entry;
             entry.bySlot = uint8_t(index);
             entry.byKind = 0;
@@ -143,8 +144,13 @@ public:
             m_Shortcuts.m_Map[int32_t(index)] = entry;
         }
         m_pBar = LoadUi<DlgShortcutBar>("DlgShortcutBar.xml", world);
-        if (m_pBar)
+        // Without a skill book the bar shows the spell objects it is given.
+        if (m_pBar) {
             m_pBar->Refill();
+            for (int32_t index = 0; index < int32_t(m_SpellObjects.size()); ++index)
+                if (CHUDSlot* slot = m_pBar->GetSlotByShortcutIndex(index))
+                    slot->SetObject(m_SpellObjects[size_t(index)]);
+        }
 
         for (uint32_t id = 1; id <= 24; ++id) {
             BuffTemplate& buff = m_Data.m_Buffs[id];
@@ -173,9 +179,8 @@ public:
     {
         m_Registry.Clear();
         ShutdownHUDLibrary();
-        for (auto& [node, object] : m_pBook->m_Objects)
+        for (CSlotObject* object : m_SpellObjects)
             object->Release();
-        delete m_pBook;
         QuenloModuleUnload();
         g_pServerObjectMgr = nullptr;
         g_pDataTemplate = nullptr;
@@ -189,7 +194,7 @@ public:
     CBenchBuffs m_Buffs;
     CBenchObjects m_Objects;
     CClientObjectRegistry m_Registry;
-    DlgSpell* m_pBook = nullptr;
+    std::vector<CSlotObject*> m_SpellObjects;
     DlgShortcutBar* m_pBar = nullptr;
     DlgTarget* m_pTarget = nullptr;
 

@@ -43,9 +43,11 @@ TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
         std::filesystem::path(::testing::TempDir()) / "kyv_gui_startup";
     std::filesystem::remove_all(folder);
     std::filesystem::copy(KYV_SAMPLE_GAME_FOLDER, folder, std::filesystem::copy_options::recursive);
-    std::ofstream(folder / "HUD" / "DlgSpell.xml")
-        << Dialog("DlgSpell", Child("HUDSlot", "DlgSpell_Slot", 1) + Child("HUDRichLabel", "DlgSpell_Rbl", 2) +
-                                  Child("HUDRichEditBox", "DlgSpell_Reb", 3));
+    // A window not built yet loads any layout: the controls come from the
+    // client's factories.
+    std::ofstream(folder / "HUD" / "DlgVip_MiniBtn.xml")
+        << Dialog("DlgVip_MiniBtn", Child("HUDSlot", "DlgVip_Slot", 1) + Child("HUDRichLabel", "DlgVip_Rbl", 2) +
+                                        Child("HUDRichEditBox", "DlgVip_Reb", 3));
     std::ofstream(folder / "HUD" / "DlgSkillGet.xml")
         << Dialog("DlgSkillGet", Child("HUDNoSuchControl", "DlgSkillGet_X", 1));
     const std::string previous = KyvGetGameFolder();
@@ -62,7 +64,7 @@ TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
         EXPECT_EQ(host.StartClientShell(), uint32_t(LT_OK));
         const std::vector<std::string> lines = engine.GetConsoleLines();
 
-        EXPECT_FALSE(HasLine(lines, "LoadUi DlgSpell.xml failed"));
+        EXPECT_FALSE(HasLine(lines, "LoadUi DlgVip_MiniBtn.xml failed"));
         EXPECT_TRUE(HasLine(lines, "LoadUi DlgSkillGet.xml failed"));
         for (const char* step : {"PreInitHUD", "InitHUD", "PostInitHUD"}) {
             auto timing = std::find_if(lines.begin(), lines.end(), [step](const std::string& line) {
