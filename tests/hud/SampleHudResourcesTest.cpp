@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 
 #include "HUDStringTable.h"
@@ -50,6 +54,25 @@ TEST(SampleHudResources, TheSampleSheetsLoadThroughTheToolkitsStart)
         ASSERT_NE(split, nullptr) << id;
         EXPECT_NE(split->states[kStateNormal][4].texture, nullptr) << id;
     }
+}
+
+// Windows built on separate branches add their strings to one table: a key
+// given twice would show whichever entry the loader keeps.
+TEST(SampleHudResources, TheStringTableNamesEachKeyOnce)
+{
+    std::ifstream file(std::filesystem::path(KYV_SAMPLE_GAME_FOLDER) / "HUD" / "StringTable.xml");
+    ASSERT_TRUE(file);
+    std::stringstream text;
+    text << file.rdbuf();
+    const std::string table = text.str();
+    const std::regex key("<String id=\"([^\"]+)\"");
+    std::set<std::string> seen;
+    size_t count = 0;
+    for (auto it = std::sregex_iterator(table.begin(), table.end(), key); it != std::sregex_iterator(); ++it) {
+        ++count;
+        EXPECT_TRUE(seen.insert((*it)[1]).second) << (*it)[1];
+    }
+    EXPECT_GT(count, 500u);
 }
 
 } // namespace
