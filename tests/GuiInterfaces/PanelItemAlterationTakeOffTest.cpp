@@ -222,3 +222,41 @@ TEST_F(TakeOffTest, RemovingNeedsAFreeBagSlot)
 }
 
 } // namespace
+
+// The bag's right click and drags hand items to the shown tab through the
+// item helpers: the tab's own checks decide, the test halves place nothing.
+TEST_F(TakeOffTest, BagItemsReachTheShownTabThroughTheHandOver)
+{
+    const ItemImage armour = *At(kArmourSlot);
+    const ItemImage ring = BagItem(kRing, 6);
+    EXPECT_TRUE(CanPutItemToAlteration(&armour));
+    EXPECT_TRUE(LockedSlots().empty());
+    m_Tables.m_Messages.clear();
+    EXPECT_FALSE(CanPutItemToAlteration(&ring));
+    EXPECT_EQ(m_Tables.m_Messages, std::vector<uint32_t>{17600});
+
+    PutItemToAlteration(&ring);
+    EXPECT_TRUE(LockedSlots().empty());
+    PutItemToAlteration(&armour);
+    EXPECT_NE(m_pTakeOff->GetEquipmentSlot()->GetObject(), nullptr);
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{kArmourSlot}));
+
+    // A drop names its slot: the equipment slot takes equipment again, an
+    // unknown slot nothing.
+    EXPECT_FALSE(CanDropItemOnAlterationSlot(ITEMALTERATION_DROP_TAKEOFF_EQUIPMENT, &ring, nullptr));
+    DropItemOnAlterationSlot(ITEMALTERATION_DROP_TAKEOFF_EQUIPMENT, &armour, nullptr);
+    EXPECT_EQ(LockedSlots(), (std::vector<int32_t>{kArmourSlot}));
+    EXPECT_FALSE(CanDropItemOnAlterationSlot(40, &armour, nullptr));
+
+    // On the upgrade tab an item of no upgrade kind is refused in the prompt.
+    m_pDialog->SelectPanel(ITEMALTERATION_PANEL_UPGRADE, false);
+    ClearPrompts();
+    EXPECT_FALSE(CanPutItemToAlteration(&ring));
+    EXPECT_EQ(PromptLines(), std::vector<std::u16string>{GetHUDString("IDS_DLG_ITEMALTERATION_UP_CANNOT_UPGRADE")});
+
+    // Without the window nothing happens.
+    DlgItemAlteration* window = g_pDlgItemAlteration;
+    g_pDlgItemAlteration = nullptr;
+    EXPECT_FALSE(CanPutItemToAlteration(&armour));
+    g_pDlgItemAlteration = window;
+}
