@@ -29,7 +29,7 @@ namespace {
 
 using skilltest::SkillWindowTest;
 
-constexpr int32_t kShift = 0x10;
+constexpr int32_t kShiftFlag = 0x10;
 constexpr int32_t kAlt = 0x12;
 constexpr int32_t kF4 = VK_F1 + 3;
 
@@ -192,12 +192,12 @@ TEST_F(DlgShortcutBarTest, KeysRunTheirPositions)
         SCOPED_TRACE(c.key);
         ClearSent();
         if (c.shift)
-            m_pBed->KeyDown(kShift);
+            m_pBed->KeyDown(kShiftFlag);
         if (c.alt)
             m_pBed->KeyDown(kAlt);
         const bool handled = GetSkillWindowService()->UseShortcutKey(uint32_t(c.key));
         if (c.shift)
-            m_pBed->KeyUp(kShift);
+            m_pBed->KeyUp(kShiftFlag);
         if (c.alt)
             m_pBed->KeyUp(kAlt);
         if (c.position == -2) {
