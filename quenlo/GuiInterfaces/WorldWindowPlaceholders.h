@@ -272,14 +272,12 @@ public:
 // each records the last value. Replaced by the middle prompt state labels
 // (DlgMiddlePromptState::SetHideMode), the equipment comparison tooltip
 // (DlgEquipCompare's power flag), the talisman shortcut bar
-// (DlgTrumpShortcutBar's automatic XP), the shortcut bar (DlgShortcutBar's
-// unlocked switch), the invitation manager (DlgInvite's three flags) and the
-// team frames (TeamGuiProxy's team-bubble flag).
+// (DlgTrumpShortcutBar's automatic XP), the invitation manager (DlgInvite's
+// three flags) and the team frames (TeamGuiProxy's team-bubble flag).
 struct OptionSwitchRecord {
     int32_t nHideMode = -1;
     int32_t nShowPower = -1;
     int32_t nAutoActiveXP = -1;
-    int32_t nShortcutUnlocked = -1;
     int32_t nRejectTeam = -1, nRejectTrade = -1, nAutoAcceptTeam = -1;
     int32_t nTeamBubbles = -1;
 };
@@ -299,10 +297,6 @@ inline void SetEquipCompareShowPower(bool on)
 inline void SetTalismanAutoActiveXP(bool on)
 {
     OptionSwitches().nAutoActiveXP = on;
-}
-inline void SetShortcutBarUnlocked(bool unlocked)
-{
-    OptionSwitches().nShortcutUnlocked = unlocked;
 }
 inline void SetInviteOptions(bool rejectTeam, bool rejectTrade, bool autoAcceptTeam)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DlgShortcutBar.h"
 #include "DlgSystOpt.h"
 #include "EffectShaderMgr.h"
 #include "GameOptionStore.h"
@@ -18,6 +19,7 @@
 #include "HUDProgressBar.h"
 #include "HUDRadioButton.h"
 #include "HeadGUIMgr.h"
+#include "HUDSlot.h"
 #include "PanelSysOptGame.h"
 #include "PanelSysOptGameHead.h"
 #include "PanelSysOptGameOthers.h"
@@ -574,12 +576,25 @@ TEST_F(DlgSystOptTest, TheWorldEntryAppliesThePages)
     ASSERT_NE(dialog, nullptr);
     g_GameOptionStore.m_nShowChatBubble = 1;
     g_GameOptionStore.m_nLockShortcut = 1;
+    // The shortcut bar, whose slots the lock keeps in place.
+    for (const char* part : {"DlgShortcutBar.xml", "DlgTypeSpell.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + part, logintest::ReadSourceFile(part));
+    for (const char* part : {"Middle", "Left_Bottom", "Right_Bottom", "Left_Top", "Right_Top"})
+        for (const char* size : {"", "_8X6"}) {
+            const std::string layout = std::string("DlgShortcutBar_") + part + size + ".xml";
+            m_pBed->WriteFile("HUD/" + layout, logintest::ReadSourceFile(layout.c_str()));
+        }
+    DlgShortcutBar* bar = LoadWorld<DlgShortcutBar>("DlgShortcutBar.xml");
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->GetSlot(0), nullptr);
+    ASSERT_TRUE(bar->GetSlot(0)->IsDragEnabled());
     ReloadGamePages();
     ClearCalls();
     ApplyAllSettings();
     EXPECT_EQ(m_Recording.m_nMask, 79);
     EXPECT_EQ(HeadGUIMgr::GetInstance()->m_bShowBubble, 1);
-    EXPECT_EQ(OptionSwitches().nShortcutUnlocked, 0);
+    for (int32_t position : {0, 47})
+        EXPECT_FALSE(bar->GetSlot(position)->IsDragEnabled()) << position;
     const std::vector<std::string> commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), "LightMap 0");

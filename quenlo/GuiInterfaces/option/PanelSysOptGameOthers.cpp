@@ -1,6 +1,7 @@
 #include "PanelSysOptGameOthers.h"
 
 #include "DlgCharHead.h"
+#include "DlgShortcutBar.h"
 #include "GameOptionStore.h"
 #include "HUDCheckBox.h"
 #include "ShellPlaceholders.h"
@@ -88,7 +89,8 @@ void PanelSysOptGameOthers::Apply()
         g_pDlgCharHead->ShowHpMpValues(Checked(m_pChkShowHMValue));
     SetEquipCompareShowPower(Checked(m_pChkShowNewEquip));
     SetTalismanAutoActiveXP(Checked(m_pChkAutoActiveXP));
-    SetShortcutBarUnlocked(!Checked(m_pChkScBarLookOn));
+    if (g_pDlgShortcutBar)
+        g_pDlgShortcutBar->SetSlotsDraggable(!Checked(m_pChkScBarLookOn));
     CGuideSystem::GetInstance()->SetEnabled(Checked(m_pChkPromptGuide));
 }
 
