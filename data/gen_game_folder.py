@@ -305,8 +305,8 @@ def copy_file(args, where):
 
 def window(args, where):
     # window: a PLACEHOLDER layout for a window whose own layout is not made
-    # yet, a hidden empty dialog named after the file. A layout file of the
-    # same path in this folder takes its place.
+    # yet, a hidden empty dialog named after the file. A window that gets its
+    # own layout file drops its line: keeping both is refused.
     if args:
         raise SampleError('%s: window takes no arguments' % where)
     return None
@@ -381,7 +381,9 @@ def main(argv):
         build_tables(records, tables, out)
         for rel, path in copies:
             rel = rel.replace(os.sep, '/')
-            if rel in out and rel not in placeholders:
+            if rel in placeholders:
+                raise SampleError('%s has its own layout: remove its placeholder "window" line from built.txt' % rel)
+            if rel in out:
                 raise SampleError('%s is built from built.txt and kept as a file too' % rel)
             with open(path, 'rb') as f:
                 out[rel] = f.read()
