@@ -7,14 +7,7 @@
 #include "SystemOptionPages.h"
 #include "WorldWindowPlaceholders.h"
 
-namespace {
-
-bool Checked(const CHUDCheckBox* box)
-{
-    return box && box->GetCheck() != 0;
-}
-
-} // namespace
+using sysopt::IsChecked;
 
 PanelSysOptGameHead::PanelSysOptGameHead(CHUDContainer* parent) : CHUDPanel(parent)
 {
@@ -29,12 +22,7 @@ PanelSysOptGameHead::~PanelSysOptGameHead()
 
 int PanelSysOptGameHead::OnInitPanel()
 {
-    const struct {
-        CHUDCheckBox** member;
-        const char* control;
-        const char* name;
-        int line;
-    } binds[] = {
+    const sysopt::CheckBoxBind binds[] = {
         {&m_pChkSelf, "DlgSystOpt_Game_OverHead_ChkSelf", "m_ui.m_pChkSelf", __LINE__},
         {&m_pChkOtherPlayers, "DlgSystOpt_Game_OverHead_ChkOtherPlayers", "m_ui.m_pChkOtherPlayers", __LINE__},
         {&m_pChkNPC, "DlgSystOpt_Game_OverHead_ChkNPC", "m_ui.m_pChkNPC", __LINE__},
@@ -43,20 +31,15 @@ int PanelSysOptGameHead::OnInitPanel()
         {&m_pChkPlayerHP, "DlgSystOpt_Game_OverHead_ChkPlayerHP", "m_ui.m_pChkPlayerHP", __LINE__},
         {&m_pChkNPCHP, "DlgSystOpt_Game_OverHead_ChkNPCHP", "m_ui.m_pChkNPCHP", __LINE__},
     };
-    for (const auto& bind : binds) {
-        *bind.member = dynamic_cast<CHUDCheckBox*>(GetChildByName(bind.control));
-        if (!*bind.member) {
-            sysopt::LogLoadFailed(bind.name, "GuiInterfaces/PanelSysOptGameHead", bind.line);
-            return 0;
-        }
-    }
+    if (!sysopt::BindCheckBoxes(this, binds, "GuiInterfaces/PanelSysOptGameHead"))
+        return 0;
     m_pChkHP->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) { UpdateHPBoxes(); });
     return 1;
 }
 
 void PanelSysOptGameHead::UpdateHPBoxes()
 {
-    const bool on = Checked(m_pChkHP);
+    const bool on = IsChecked(m_pChkHP);
     m_pChkPlayerHP->Enable(on);
     m_pChkNPCHP->Enable(on);
 }
@@ -85,14 +68,14 @@ void PanelSysOptGameHead::Save()
     if (!m_pChkNPCHP)
         return;
     GameOptionStore& store = g_GameOptionStore;
-    store.m_nShowSelf = Checked(m_pChkSelf);
-    store.m_nShowOtherPlayer = Checked(m_pChkOtherPlayers);
-    store.m_nShowNpc = Checked(m_pChkNPC);
-    store.m_nShowItem = Checked(m_pChkDropItem);
+    store.m_nShowSelf = IsChecked(m_pChkSelf);
+    store.m_nShowOtherPlayer = IsChecked(m_pChkOtherPlayers);
+    store.m_nShowNpc = IsChecked(m_pChkNPC);
+    store.m_nShowItem = IsChecked(m_pChkDropItem);
     // The sub-boxes keep their states while the HP box disables them.
-    store.SetHPBit(0, Checked(m_pChkHP));
-    store.SetHPBit(1, Checked(m_pChkPlayerHP));
-    store.SetHPBit(2, Checked(m_pChkNPCHP));
+    store.SetHPBit(0, IsChecked(m_pChkHP));
+    store.SetHPBit(1, IsChecked(m_pChkPlayerHP));
+    store.SetHPBit(2, IsChecked(m_pChkNPCHP));
 }
 
 void PanelSysOptGameHead::Apply()
@@ -101,21 +84,21 @@ void PanelSysOptGameHead::Apply()
         return;
     HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
     if (plates) {
-        plates->SetOption(HeadGUIMgr::HEAD_SHOW_SELF, Checked(m_pChkSelf));
-        plates->SetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS, Checked(m_pChkOtherPlayers));
-        plates->SetOption(HeadGUIMgr::HEAD_SHOW_DROPITEM, Checked(m_pChkDropItem));
-        plates->SetOption(HeadGUIMgr::HEAD_SHOW_NPC, Checked(m_pChkNPC));
-        const bool bars = Checked(m_pChkHP);
-        plates->m_bShowPlayerHP = bars && Checked(m_pChkPlayerHP);
-        plates->m_bShowNpcHP = bars && Checked(m_pChkNPCHP);
+        plates->SetOption(HeadGUIMgr::HEAD_SHOW_SELF, IsChecked(m_pChkSelf));
+        plates->SetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS, IsChecked(m_pChkOtherPlayers));
+        plates->SetOption(HeadGUIMgr::HEAD_SHOW_DROPITEM, IsChecked(m_pChkDropItem));
+        plates->SetOption(HeadGUIMgr::HEAD_SHOW_NPC, IsChecked(m_pChkNPC));
+        const bool bars = IsChecked(m_pChkHP);
+        plates->m_bShowPlayerHP = bars && IsChecked(m_pChkPlayerHP);
+        plates->m_bShowNpcHP = bars && IsChecked(m_pChkNPCHP);
     }
     if (g_pPanelSystOptVideoDisplay && !g_pPanelSystOptVideoDisplay->AnyModelShown())
-        SetMiddlePromptHideMode(Checked(m_pChkOtherPlayers) ? 1 : 2);
+        SetMiddlePromptHideMode(IsChecked(m_pChkOtherPlayers) ? 1 : 2);
 }
 
 bool PanelSysOptGameHead::IsOtherPlayersChecked() const
 {
-    return Checked(m_pChkOtherPlayers);
+    return IsChecked(m_pChkOtherPlayers);
 }
 
 void PanelSysOptGameHead::SetOtherPlayers(bool shown)

@@ -8,14 +8,7 @@
 #include "SystemOptionPages.h"
 #include "WorldWindowPlaceholders.h"
 
-namespace {
-
-bool Checked(const CHUDCheckBox* box)
-{
-    return box && box->GetCheck() != 0;
-}
-
-} // namespace
+using sysopt::IsChecked;
 
 PanelSysOptGameOthers::PanelSysOptGameOthers(CHUDContainer* parent) : CHUDPanel(parent)
 {
@@ -30,26 +23,14 @@ PanelSysOptGameOthers::~PanelSysOptGameOthers()
 
 int PanelSysOptGameOthers::OnInitPanel()
 {
-    const struct {
-        CHUDCheckBox** member;
-        const char* control;
-        const char* name;
-        int line;
-    } binds[] = {
+    const sysopt::CheckBoxBind binds[] = {
         {&m_pChkShowHMValue, "DlgSystOpt_Game_Others_ChkShowHMValue", "m_ui.m_pChkShowHMValue", __LINE__},
         {&m_pChkScBarLookOn, "DlgSystOpt_Game_Others_ChkScBarLookOn", "m_ui.m_pChkScBarLookOn", __LINE__},
         {&m_pChkPromptGuide, "DlgSystOpt_Game_Others_ChkPromptGuide", "m_ui.m_pChkPromptGuide", __LINE__},
         {&m_pChkShowNewEquip, "DlgSystOpt_Game_Others_ChkShowPower", "m_ui.m_pChkShowNewEquip", __LINE__},
         {&m_pChkAutoActiveXP, "DlgSystOpt_Game_Others_Chk", "m_ui.m_pChkAutoActiveXP", __LINE__},
     };
-    for (const auto& bind : binds) {
-        *bind.member = dynamic_cast<CHUDCheckBox*>(GetChildByName(bind.control));
-        if (!*bind.member) {
-            sysopt::LogLoadFailed(bind.name, "GuiInterfaces/PanelSysOptGameOthers", bind.line);
-            return 0;
-        }
-    }
-    return 1;
+    return sysopt::BindCheckBoxes(this, binds, "GuiInterfaces/PanelSysOptGameOthers") ? 1 : 0;
 }
 
 void PanelSysOptGameOthers::Load(const GameOptionStore& store)
@@ -74,11 +55,11 @@ void PanelSysOptGameOthers::Save()
     if (!m_pChkAutoActiveXP)
         return;
     GameOptionStore& store = g_GameOptionStore;
-    store.m_nShowHPMP = Checked(m_pChkShowHMValue);
-    store.m_nLockShortcut = Checked(m_pChkScBarLookOn);
-    store.m_nShowPower = Checked(m_pChkShowNewEquip);
-    store.m_nAutoActiveXP = Checked(m_pChkAutoActiveXP);
-    g_ShowGuideStore.m_nShowGuide = Checked(m_pChkPromptGuide);
+    store.m_nShowHPMP = IsChecked(m_pChkShowHMValue);
+    store.m_nLockShortcut = IsChecked(m_pChkScBarLookOn);
+    store.m_nShowPower = IsChecked(m_pChkShowNewEquip);
+    store.m_nAutoActiveXP = IsChecked(m_pChkAutoActiveXP);
+    g_ShowGuideStore.m_nShowGuide = IsChecked(m_pChkPromptGuide);
 }
 
 void PanelSysOptGameOthers::Apply()
@@ -86,12 +67,12 @@ void PanelSysOptGameOthers::Apply()
     if (!m_pChkAutoActiveXP)
         return;
     if (g_pDlgCharHead)
-        g_pDlgCharHead->ShowHpMpValues(Checked(m_pChkShowHMValue));
-    SetEquipCompareShowPower(Checked(m_pChkShowNewEquip));
-    SetTalismanAutoActiveXP(Checked(m_pChkAutoActiveXP));
+        g_pDlgCharHead->ShowHpMpValues(IsChecked(m_pChkShowHMValue));
+    SetEquipCompareShowPower(IsChecked(m_pChkShowNewEquip));
+    SetTalismanAutoActiveXP(IsChecked(m_pChkAutoActiveXP));
     if (g_pDlgShortcutBar)
-        g_pDlgShortcutBar->SetSlotsDraggable(!Checked(m_pChkScBarLookOn));
-    CGuideSystem::GetInstance()->SetEnabled(Checked(m_pChkPromptGuide));
+        g_pDlgShortcutBar->SetSlotsDraggable(!IsChecked(m_pChkScBarLookOn));
+    CGuideSystem::GetInstance()->SetEnabled(IsChecked(m_pChkPromptGuide));
 }
 
 void PanelSysOptGameOthers::SyncShowGuideBox()

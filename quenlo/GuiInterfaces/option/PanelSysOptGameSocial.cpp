@@ -6,14 +6,7 @@
 #include "SystemOptionPages.h"
 #include "WorldWindowPlaceholders.h"
 
-namespace {
-
-bool Checked(const CHUDCheckBox* box)
-{
-    return box && box->GetCheck() != 0;
-}
-
-} // namespace
+using sysopt::IsChecked;
 
 PanelSysOptGameSocial::PanelSysOptGameSocial(CHUDContainer* parent) : CHUDPanel(parent)
 {
@@ -28,12 +21,7 @@ PanelSysOptGameSocial::~PanelSysOptGameSocial()
 
 int PanelSysOptGameSocial::OnInitPanel()
 {
-    const struct {
-        CHUDCheckBox** member;
-        const char* control;
-        const char* name;
-        int line;
-    } binds[] = {
+    const sysopt::CheckBoxBind binds[] = {
         {&m_pChkRejectTrade, "DlgSystOpt_Game_Social_ChkRejectTradeInvite", "m_ui.m_pChkRejectTrade", __LINE__},
         {&m_pChkRejectTeam, "DlgSystOpt_Game_Social_ChkRejectTeamInvite", "m_ui.m_pChkRejectTeam", __LINE__},
         {&m_pChkAutoAcceptTeam, "DlgSystOpt_Game_Social_ChkAutoAcceptTeamInvite", "m_ui.m_pChkAutoAcceptTeam",
@@ -41,20 +29,15 @@ int PanelSysOptGameSocial::OnInitPanel()
         {&m_pChkBubble, "DlgSystOpt_Game_Social_ChkBubble", "m_ui.m_pChkBubble", __LINE__},
         {&m_pChkTeamBubble, "DlgSystOpt_Game_Social_ChkTeamBuddle", "m_ui.m_pChkTeamBubble", __LINE__},
     };
-    for (const auto& bind : binds) {
-        *bind.member = dynamic_cast<CHUDCheckBox*>(GetChildByName(bind.control));
-        if (!*bind.member) {
-            sysopt::LogLoadFailed(bind.name, "GuiInterfaces/PanelSysOptGameSocial", bind.line);
-            return 0;
-        }
-    }
+    if (!sysopt::BindCheckBoxes(this, binds, "GuiInterfaces/PanelSysOptGameSocial"))
+        return 0;
     // Refusing and accepting team invitations exclude each other.
     m_pChkRejectTeam->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) {
-        if (Checked(m_pChkRejectTeam))
+        if (IsChecked(m_pChkRejectTeam))
             m_pChkAutoAcceptTeam->SetCheck(0);
     });
     m_pChkAutoAcceptTeam->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) {
-        if (Checked(m_pChkAutoAcceptTeam))
+        if (IsChecked(m_pChkAutoAcceptTeam))
             m_pChkRejectTeam->SetCheck(0);
     });
     return 1;
@@ -82,11 +65,11 @@ void PanelSysOptGameSocial::Save()
     if (!m_pChkTeamBubble)
         return;
     GameOptionStore& store = g_GameOptionStore;
-    store.m_nRejectTrade = Checked(m_pChkRejectTrade);
-    store.m_nRejectTeam = Checked(m_pChkRejectTeam);
-    store.m_nAutoAcceptTeam = Checked(m_pChkAutoAcceptTeam);
-    store.m_nShowChatBubble = Checked(m_pChkBubble);
-    store.m_nShowTeamBubble = Checked(m_pChkTeamBubble);
+    store.m_nRejectTrade = IsChecked(m_pChkRejectTrade);
+    store.m_nRejectTeam = IsChecked(m_pChkRejectTeam);
+    store.m_nAutoAcceptTeam = IsChecked(m_pChkAutoAcceptTeam);
+    store.m_nShowChatBubble = IsChecked(m_pChkBubble);
+    store.m_nShowTeamBubble = IsChecked(m_pChkTeamBubble);
 }
 
 void PanelSysOptGameSocial::Apply()
@@ -94,7 +77,7 @@ void PanelSysOptGameSocial::Apply()
     if (!m_pChkTeamBubble)
         return;
     if (HeadGUIMgr* plates = HeadGUIMgr::GetInstance())
-        plates->m_bShowBubble = Checked(m_pChkBubble);
-    SetInviteOptions(Checked(m_pChkRejectTeam), Checked(m_pChkRejectTrade), Checked(m_pChkAutoAcceptTeam));
-    SetTeamBubbles(Checked(m_pChkTeamBubble));
+        plates->m_bShowBubble = IsChecked(m_pChkBubble);
+    SetInviteOptions(IsChecked(m_pChkRejectTeam), IsChecked(m_pChkRejectTrade), IsChecked(m_pChkAutoAcceptTeam));
+    SetTeamBubbles(IsChecked(m_pChkTeamBubble));
 }

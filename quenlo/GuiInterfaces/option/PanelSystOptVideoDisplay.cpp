@@ -25,14 +25,9 @@ std::string Key(const char* prefix, const char* name)
     return std::string(prefix ? prefix : "") + name;
 }
 
-bool Checked(const CHUDCheckBox* box)
-{
-    return box && box->GetCheck() != 0;
-}
-
 bool Counts(const CHUDCheckBox* box)
 {
-    return Checked(box) && box->IsEnable();
+    return sysopt::IsChecked(box) && box->IsEnable();
 }
 
 // The selected item's index, or -1 without a selection.
@@ -68,7 +63,7 @@ int PanelSystOptVideoDisplay::OnInitPanel()
     if (!(m_pChkAlliance = check("DlgSystOpt_Video_Display_ChkAlliance")))
         return 0;
     m_pChkAlliance->AddEventHandler(this, sysopt::kEventState, [this](CHUDMessage*) {
-        const bool groups = Checked(m_pChkAlliance);
+        const bool groups = sysopt::IsChecked(m_pChkAlliance);
         for (CHUDCheckBox* box : {m_pChkParty, m_pChkGuild, m_pChkOthers})
             if (box)
                 box->Enable(groups);
@@ -124,10 +119,10 @@ void PanelSystOptVideoDisplay::FillCombo(CHUDComboBox* combo, const char* list)
 
 void PanelSystOptVideoDisplay::UpdateEnabling()
 {
-    const bool models = Checked(m_pChkPlayerModels);
+    const bool models = sysopt::IsChecked(m_pChkPlayerModels);
     if (m_pChkAlliance)
         m_pChkAlliance->Enable(models);
-    const bool groups = models && Checked(m_pChkAlliance);
+    const bool groups = models && sysopt::IsChecked(m_pChkAlliance);
     for (CHUDCheckBox* box : {m_pChkParty, m_pChkGuild, m_pChkOthers})
         if (box)
             box->Enable(groups);
@@ -162,10 +157,10 @@ void PanelSystOptVideoDisplay::Load(const char* prefix)
 
 int32_t PanelSystOptVideoDisplay::GetSavedMask() const
 {
-    const bool models = Checked(m_pChkPlayerModels);
-    const int32_t base = Checked(m_pChkAlliance) ? (models ? 72 : 8) : (models ? 64 : 0);
-    return (base | (Checked(m_pChkParty) ? 1 : 0)) + 2 * (Checked(m_pChkGuild) ? 1 : 0) +
-           4 * (Checked(m_pChkOthers) ? 1 : 0);
+    const bool models = sysopt::IsChecked(m_pChkPlayerModels);
+    const int32_t base = sysopt::IsChecked(m_pChkAlliance) ? (models ? 72 : 8) : (models ? 64 : 0);
+    return (base | (sysopt::IsChecked(m_pChkParty) ? 1 : 0)) + 2 * (sysopt::IsChecked(m_pChkGuild) ? 1 : 0) +
+           4 * (sysopt::IsChecked(m_pChkOthers) ? 1 : 0);
 }
 
 int32_t PanelSystOptVideoDisplay::GetAppliedMask() const
@@ -196,9 +191,9 @@ void PanelSystOptVideoDisplay::Save(const char* prefix)
     for (const auto& c : combos)
         if (Selection(c.combo) >= 0)
             profile->SetSetting(Key(prefix, c.key).c_str(), Selection(c.combo));
-    profile->SetSetting(Key(prefix, "Window").c_str(), Checked(m_pChkWindowed) ? 1 : 0);
+    profile->SetSetting(Key(prefix, "Window").c_str(), sysopt::IsChecked(m_pChkWindowed) ? 1 : 0);
     profile->SetSetting(Key(prefix, "ShowModel").c_str(), GetSavedMask());
-    profile->SetSetting(Key(prefix, "ShowPartner01").c_str(), Checked(m_pChkPartner) ? 1 : 0);
+    profile->SetSetting(Key(prefix, "ShowPartner01").c_str(), sysopt::IsChecked(m_pChkPartner) ? 1 : 0);
     profile->Save();
 }
 
@@ -208,7 +203,7 @@ void PanelSystOptVideoDisplay::Apply()
         return;
     const int32_t mask = GetAppliedMask();
     g_pMiscSpec->SetModelShowMask(uint32_t(mask));
-    g_pMiscSpec->SetShowPartners(Checked(m_pChkPartner) ? 1 : 0);
+    g_pMiscSpec->SetShowPartners(sysopt::IsChecked(m_pChkPartner) ? 1 : 0);
     SetMiddlePromptHideMode((mask & kAllGroups) == kAllGroups ? 0 : 1);
 }
 
@@ -232,7 +227,7 @@ bool PanelSystOptVideoDisplay::NeedsRestart() const
     }
     if (!profile->GetSetting("Window", value))
         return true;
-    return (value != 0) != Checked(m_pChkWindowed);
+    return (value != 0) != sysopt::IsChecked(m_pChkWindowed);
 }
 
 bool PanelSystOptVideoDisplay::AnyModelShown() const

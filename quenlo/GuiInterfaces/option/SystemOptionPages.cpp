@@ -6,6 +6,7 @@
 #include "ClientInterfaces.h"
 #include "EffectShaderMgr.h"
 #include "GameOptionStore.h"
+#include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInterface.h"
 #include "HUDMessageBox.h"
@@ -72,6 +73,23 @@ void LogLoadFailed(const char* member, const char* file, int line)
 {
     if (g_pLTClient)
         g_pLTClient->PrintToConsole("Load Control Failed %s, File %s, Line %d", member, file, line);
+}
+
+bool BindCheckBoxes(CHUDPanel* panel, std::span<const CheckBoxBind> binds, const char* file)
+{
+    for (const CheckBoxBind& bind : binds) {
+        *bind.member = dynamic_cast<CHUDCheckBox*>(panel->GetChildByName(bind.control));
+        if (!*bind.member) {
+            LogLoadFailed(bind.name, file, bind.line);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool IsChecked(const CHUDCheckBox* box)
+{
+    return box && box->GetCheck() != 0;
 }
 
 } // namespace sysopt

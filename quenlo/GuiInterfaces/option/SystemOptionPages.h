@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "DialogFactory.h"
 
+class CHUDCheckBox;
 class CHUDContainer;
 class CHUDPanel;
 
@@ -44,6 +46,19 @@ void RunCommand(const char* format, int32_t value);
 void PrintLine(const char* line);
 // "Load Control Failed %s, File %s, Line %d".
 void LogLoadFailed(const char* member, const char* file, int line);
+
+// A check box of a page's layout and the member that keeps it.
+struct CheckBoxBind {
+    CHUDCheckBox** member;
+    const char* control;
+    const char* name; // the member's name in the failure line
+    int line;
+};
+// Finds each bound check box among the panel's children; the first missing
+// one is logged against the file and fails the whole binding.
+bool BindCheckBoxes(CHUDPanel* panel, std::span<const CheckBoxBind> binds, const char* file);
+// True for a present, checked box.
+bool IsChecked(const CHUDCheckBox* box);
 
 } // namespace sysopt
 
