@@ -41,6 +41,7 @@ public:
     // Plays on as if that many seconds had passed already (set after the
     // play time, which clears it).
     void SetElapsedOffset(float seconds) { m_ElapsedOffset = seconds; }
+    float GetElapsedOffset() const { return m_ElapsedOffset; }
     // When positive, a looping sprite stops after that many plays.
     void SetLoopLimit(int32_t count) { m_LoopLimit = count; }
     void Restart();
