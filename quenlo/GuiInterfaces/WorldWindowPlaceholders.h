@@ -74,6 +74,37 @@ public:
     std::vector<std::string> m_Keys;
     int32_t m_nRefreshes = 0;
     int32_t m_nTipRefreshes = 0;
+    // PLACEHOLDER: the XP state of the equipped talismans (2 or 4 ready, 3
+    // active) and their XP skills, for the automatic battle; activating
+    // makes the state active.
+    bool IsXpReady() const { return m_nXpState == 2 || m_nXpState == 4; }
+    bool IsXpActive() const { return m_nXpState == 3; }
+    void ActivateXp() { m_nXpState = 3; }
+    bool IsEquippedTrumpXpSpell(uint32_t spellId) const
+    {
+        for (uint32_t id : m_XpSpells)
+            if (id == spellId)
+                return true;
+        return false;
+    }
+    int32_t m_nXpState = 0;
+    std::vector<uint32_t> m_XpSpells;
+};
+
+// PLACEHOLDER: replaced by the middle-screen state prompt ("Map windows"):
+// its auto-fight label, shown or hidden on request.
+class DlgMiddlePromptState;
+inline DlgMiddlePromptState* g_pDlgMiddlePromptState = nullptr;
+class DlgMiddlePromptState : public CHUDDialog {
+public:
+    DlgMiddlePromptState() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgMiddlePromptState = this; }
+    ~DlgMiddlePromptState() override
+    {
+        if (g_pDlgMiddlePromptState == this)
+            g_pDlgMiddlePromptState = nullptr;
+    }
+    void ShowAutoFightLabel(bool on) { m_bAutoFightLabel = on; }
+    bool m_bAutoFightLabel = false;
 };
 
 // The mall buy window ("Stall, mall and mail windows"): while its allow
