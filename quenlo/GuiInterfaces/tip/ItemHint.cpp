@@ -12,7 +12,6 @@
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDRes.h"
-#include "HUDRichTips.h"
 #include "HUDStringTable.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
@@ -22,7 +21,6 @@
 #include "PlayerController.h"
 #include "PlayerViewSpec.h"
 #include "ReputationSpec.h"
-#include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
@@ -80,10 +78,18 @@ std::u16string RecordWide(const char* text)
     return text ? RecordWide(text, std::strlen(text)) : std::u16string();
 }
 
+// Empty, or the word "null" in any case: a suit effect that is not there.
 bool IsNullText(const char* text, size_t size)
 {
     const size_t n = strnlen(text, size);
-    return n == 0 || (n == 4 && CompareTextA(std::string(text, n).c_str(), "null") == 0);
+    if (n == 0)
+        return true;
+    if (n != 4)
+        return false;
+    for (size_t i = 0; i < 4; ++i)
+        if ((text[i] | 0x20) != "null"[i])
+            return false;
+    return true;
 }
 
 // Profession numbers are bits of a 32-bit mask.
@@ -297,7 +303,7 @@ std::string CItemHint::NameLine()
             name = withClass;
         }
     }
-    return MakeWideLine(name, ReadGradeColor(m_pTemplate->iQuality), kHintFontTitle);
+    return MakeWideLine(name, tips::GetGradeColor(m_pTemplate->iQuality), kHintFontTitle);
 }
 
 std::string CItemHint::UpgradeStarsLine()
@@ -744,7 +750,7 @@ std::string CItemHint::JewelLine(uint32_t jewelTemplateId)
     // A builder of its own: the line may be asked for inside another line.
     CRichTextBuilder builder;
     builder.AppendImage(jewel->iIconID, 16, 16);
-    builder.AppendWideString(text, ReadGradeColor(jewel->iQuality), kHintFontDefault);
+    builder.AppendWideString(text, tips::GetGradeColor(jewel->iQuality), kHintFontDefault);
     return builder.TakeParagraph();
 }
 
@@ -1190,31 +1196,4 @@ std::string CItemHint::EnergyLeftLines()
 std::string CItemHint::GoodsLines()
 {
     return {};
-}
-
-// ---------------------------------------------------------------------------
-// The document writer and the tip creator
-
-int AppendItemTemplateHint(std::string& out, const ItemTemplate* data, const QuestRewardInfo* reward)
-{
-    if (!data)
-        return 0;
-    out += GetRichMarkupOpen(1);
-    CItemHint hint;
-    hint.SetTemplate(data);
-    hint.SetReward(reward);
-    const std::string markup = hint.Build();
-    if (markup.empty())
-        return 0;
-    out += markup;
-    out += GetRichMarkupClose(1);
-    return 1;
-}
-
-IHUDTips* MakeItemTemplateTip(const ItemTemplate* data, const QuestRewardInfo* reward)
-{
-    std::string document;
-    if (!AppendItemTemplateHint(document, data, reward))
-        return nullptr;
-    return AssembleHintTip(document, data->iIconID);
 }

@@ -17,7 +17,6 @@
 
 #include "HintBase.h"
 
-class IHUDTips;
 struct ItemTemplate;
 struct PartnerTemplate;
 struct QuestRewardInfo;
@@ -152,13 +151,14 @@ public:
     void SetTemplate(const ItemTemplate* data);
     // Stores the reward record (null allowed) and its upgrade attribute.
     void SetReward(const QuestRewardInfo* reward);
+    // The same, with the reward record as the tooltip hooks carry it.
+    void SetReward(const void* reward) { SetReward(static_cast<const QuestRewardInfo*>(reward)); }
     bool IsEquipment() const;
     // Refills the bonus table from the upgrade attribute (equipment only).
     void RefreshBonuses();
     // An index outside 0..21 is ignored.
     void SetBonus(int32_t index, float value);
     const ItemHintBonus& GetBonus(size_t index) const { return m_aBonus[index < kItemHintBonusCount ? index : 0]; }
-    void SetViewedPlayer(bool viewed) { m_bViewedPlayer = viewed ? 1 : 0; }
 
     // --- lines shared with the derived tooltips ------------------------------
     // One attribute value with its bonus; percentKey may be null.
@@ -193,19 +193,16 @@ protected:
     const QuestRewardInfo* m_pReward = nullptr;
     const EquipAttrTemplate* m_pUpgrade = nullptr;
     ItemHintBonus m_aBonus[kItemHintBonusCount];
+
+public:
+    // The item is worn by the player (the instance tooltip's worn line).
     int32_t m_bEquipped = 0;
-    uint8_t m_bViewedPlayer = 0;
+    // The equipment described is that of a player being viewed: suits count
+    // the viewed player's parts. Set by the tip creators.
+    int32_t m_bViewedPlayer = 0;
 
 private:
     std::string RecoveryLine();
     std::string EnergyUseLines();
     std::string TradeRunPriceLine();
 };
-
-// The item template's tooltip document appended to out ("<?xml ...?>
-// <Content>" + markup + "</Content>"); 0 without a template or with empty
-// markup (out may then hold the opening text, which the caller discards).
-int AppendItemTemplateHint(std::string& out, const ItemTemplate* data, const QuestRewardInfo* reward);
-// The rich tip of an item template (reward record or null); null without a
-// template or markup. What the createItemTemplateTip hook runs.
-IHUDTips* MakeItemTemplateTip(const ItemTemplate* data, const QuestRewardInfo* reward);
