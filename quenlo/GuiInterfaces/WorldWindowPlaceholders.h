@@ -248,9 +248,19 @@ public:
         if (!autoFighting)
             m_strRepairKey.assign(item->szGuid, strnlen(item->szGuid, sizeof(item->szGuid)));
     }
+    // PLACEHOLDER: whether the repair button is active; set by a test.
+    bool IsRepairMode() const { return m_bRepairMode; }
     bool m_bSelling = true;
+    bool m_bRepairMode = false;
     std::string m_strRepairKey;
 };
+// PLACEHOLDER: replaced by the trade-goods window DlgBusiness ("Shop and
+// trade windows"): the id of the trade shop it shows (0: none).
+inline uint32_t g_nBusinessShopIdPlaceholder = 0;
+inline uint32_t GetBusinessShopId()
+{
+    return g_nBusinessShopIdPlaceholder;
+}
 // PLACEHOLDER: the sociality window ("Invitations, team frames, revenge
 // list and the sociality window"): a society action for a name; recorded.
 class DlgSociality;
