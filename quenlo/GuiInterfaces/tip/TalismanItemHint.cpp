@@ -1,0 +1,314 @@
+#include "TalismanItemHint.h"
+
+#include <iterator>
+
+#include "CharData.h"
+#include "DataTemplate.h"
+#include "GuiServices.h"
+#include "KyvText.h"
+#include "RecordFields.h"
+#include "ServerObjectMgr.h"
+#include "SpecPointers.h"
+#include "TrumpSpec.h"
+
+static_assert(sizeof(TrumpDetail) == TalismanHintView::kSize, "the talisman record is read as its 132-byte image");
+
+namespace {
+
+constexpr int kTalismanCharAttrLevel = 34;
+
+const CHAR_DATA* TalismanPlayerData()
+{
+    return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+}
+
+int32_t TalismanPlayerAttr(const CHAR_DATA& data, int index)
+{
+    return int32_t(data.GetWord(index));
+}
+
+// The key's display text converted to UTF-8.
+std::string TalismanUtf8Text(const char* key)
+{
+    std::string out;
+    WideToMultiByte(GetHintText(key).c_str(), out, true);
+    return out;
+}
+
+// The type texts by the bits of the talisman template's main capacity,
+// lowest bit first.
+constexpr const char* kTalismanTypeKeys[] = {
+    "IDS_DLG_PROPERTY_TALISMAN_TYPE_PHYSICAL_ATTACK", "IDS_DLG_PROPERTY_TALISMAN_TYPE_MAGIC_ATTACK",
+    "IDS_DLG_PROPERTY_TALISMAN_TYPE_PHYSICAL_DEF",    "IDS_DLG_PROPERTY_TALISMAN_TYPE_MAGIC_DEF",
+    "IDS_DLG_PROPERTY_TALISMAN_TYPE_HP",
+};
+constexpr const char* kTalismanAptitudeKeys[TalismanHintView::kAptitudes] = {
+    "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_ATTACK", "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_ATTACK",
+    "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF",    "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF",
+    "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP",
+};
+constexpr const char* kTalismanValueKeys[TalismanHintView::kValues] = {
+    "IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_ATTACK", "IDS_DLG_PROPERTY_TALISMAN_MAGIC_ATTACK",
+    "IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_DEF",    "IDS_DLG_PROPERTY_TALISMAN_MAGIC_DEF",
+    "IDS_DLG_PROPERTY_TALISMAN_HP_REGAIN",
+};
+
+// The talisman tooltip's order: the instance lines that apply to a
+// talisman, and the talisman's own.
+constexpr CTalismanItemHint::TalismanLineMaker kTalismanOrder[] = {
+    &CItemInstanceHint::EquippedLine,
+    &CItemHint::NameLine,
+    &CTalismanItemHint::StarsLine,
+    &CTalismanItemHint::LevelLine,
+    &CItemInstanceHint::UpgradeStarsLine,
+    &CItemHint::ExistTimeLine,
+    &CItemHint::BindLine,
+    &CTalismanItemHint::AttackLine,
+    &CTalismanItemHint::GeniusLine,
+    &CItemInstanceHint::TicketLine,
+    &CItemHint::OwnLimitLine,
+    &CItemHint::ReqProfessionLine,
+    &CItemHint::ReqSexLine,
+    &CItemHint::ReqLevelLine,
+    &CItemHint::ReqRenownLine,
+    &CItemHint::ReqTitleLine,
+    &CItemHint::ReqSpellLine,
+    &CTalismanItemHint::TypeLine,
+    &CTalismanItemHint::MixLimitLine,
+    &CTalismanItemHint::SpiritLine,
+    &CTalismanItemHint::ComposeTimesLine,
+    &CTalismanItemHint::RemainComposeTimesLine,
+    &CTalismanItemHint::AptitudeLines,
+    &CTalismanItemHint::ValueLines,
+    &CTalismanItemHint::SpellLines,
+    &CItemHint::EquipPosLine,
+    &CItemHint::FrayLine,
+    &CItemHint::PhyAttackLine,
+    &CItemHint::MagAttackLine,
+    &CItemHint::PhyDefLine,
+    &CItemHint::MagDefLine,
+    &CItemHint::FightLine,
+    &CItemHint::HpLevelLine,
+    &CItemHint::HpRegenLine,
+    &CItemHint::MpLevelLine,
+    &CItemHint::MpRegenLine,
+    &CItemHint::SpRegenLine,
+    &CItemHint::PhyAttackLevelLine,
+    &CItemHint::MagAttackLevelLine,
+    &CItemHint::PhyHitLine,
+    &CItemHint::MagHitLine,
+    &CItemHint::PhyDodgeLine,
+    &CItemHint::MagDodgeLine,
+    &CItemHint::PhyBigHitLine,
+    &CItemHint::MagBigHitLine,
+    &CItemHint::AttackSpeedLine,
+    &CItemHint::MoveSpeedLine,
+    &CItemHint::ImmuneLine,
+    &CItemHint::RenownGainLine,
+    &CItemHint::SuitLines,
+    &CItemHint::UsageLines,
+    &CItemHint::CooldownLine,
+    &CItemHint::UseCountLine,
+    &CItemHint::StackLine,
+    &CItemInstanceHint::ForgerLine,
+    &CItemHint::ItemLevelLine,
+    &CItemHint::JudgeFeeLine,
+    &CItemHint::PriceLine,
+    &CItemHint::DescriptionLines,
+    &CItemHint::SpellStudyLines,
+    &CItemHint::RecipeLines,
+    &CItemHint::GoodsLines,
+};
+
+} // namespace
+
+void CTalismanItemHint::SetTalisman(const TrumpDetail* record)
+{
+    // The grade is -1 only without a record.
+    const int32_t grade = GetTalismanGrade(record);
+    if (!record || grade < 0)
+        return;
+    m_pTalisman = record;
+    const TalismanHintView view{Image()};
+    m_pTrump = g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(view.TemplateId()) : nullptr;
+    m_nGrade = grade;
+    m_nGradeColor = tips::GetGradeColor(grade);
+    m_fGradeRate = GetTalismanGradeRate(uint32_t(grade));
+    m_nGradeBonus = GetTalismanGradeBonus(uint32_t(grade));
+}
+
+std::vector<std::string> CTalismanItemHint::BuildLines()
+{
+    std::vector<std::string> lines;
+    if (!m_pTemplate || !m_pEntry || !m_pTalisman)
+        return lines;
+    lines.reserve(std::size(kTalismanOrder));
+    for (TalismanLineMaker maker : kTalismanOrder)
+        lines.push_back((this->*maker)());
+    return lines;
+}
+
+std::string CTalismanItemHint::Build()
+{
+    std::string markup;
+    for (const std::string& line : BuildLines())
+        markup += line;
+    return markup;
+}
+
+std::string CTalismanItemHint::NameLine()
+{
+    if (!m_pTemplate || !m_pTalisman)
+        return {};
+    return MakeRecordLine(RecordText(m_pTemplate->szName), m_nGradeColor, kHintFontTitle);
+}
+
+std::string CTalismanItemHint::StarsLine()
+{
+    for (int32_t i = 0; i < m_nGrade; ++i)
+        m_builder.AppendSprite(kTalismanStarSprite);
+    return m_builder.TakeParagraph();
+}
+
+std::string CTalismanItemHint::LevelLine()
+{
+    const CHAR_DATA* player = TalismanPlayerData();
+    if (!m_pTalisman || !player)
+        return {};
+    const int32_t level = TalismanHintView{Image()}.Level();
+    const bool below = TalismanPlayerAttr(*player, kTalismanCharAttrLevel) < level;
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_LEVEL", level, below ? kHintRed : kHintWhite);
+}
+
+std::string CTalismanItemHint::AttackLine()
+{
+    if (!m_pTalisman)
+        return {};
+    const int32_t attack = TalismanHintView{Image()}.Attack();
+    m_builder.AppendWideString(GetHintText("IDS_DLG_PROPERTY_TALISMAN_ATTACK"), kHintWhite, kHintFontDefault);
+    if (m_nGradeBonus != 0)
+        m_builder.AppendWideString(FormatKey("IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL", attack, m_nGrade, m_nGradeBonus),
+                                   m_nGradeColor, kHintFontDefault);
+    else
+        m_builder.AppendWideString(FormatKey("IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL1", attack), kHintWhite,
+                                   kHintFontDefault);
+    return m_builder.TakeParagraph();
+}
+
+std::string CTalismanItemHint::GeniusLine()
+{
+    if (!m_pTalisman)
+        return {};
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_GENIUS", TalismanHintView{Image()}.Genius(), kHintWhite);
+}
+
+std::string CTalismanItemHint::TypeLine()
+{
+    if (!m_pTrump)
+        return {};
+    for (size_t bit = 0; bit < std::size(kTalismanTypeKeys); ++bit) {
+        if (m_pTrump->iMainCapacity & (1 << bit))
+            return MakeWideLine(
+                FormatKey("IDS_DLG_PROPERTY_TALISMAN_TYPE", GetHintText(kTalismanTypeKeys[bit]).c_str()), kHintWhite);
+    }
+    return {};
+}
+
+std::string CTalismanItemHint::MixLimitLine()
+{
+    if (!m_pTrump)
+        return {};
+    std::string key;
+    FormatA(key, "IDS_HINT_TRUMP_MIXLIMIT_%d", m_pTrump->iMixLimit);
+    return MakeLine(key.c_str(), kHintWhite);
+}
+
+std::string CTalismanItemHint::SpiritLine()
+{
+    const CHAR_DATA* player = TalismanPlayerData();
+    if (!m_pTrump || !player)
+        return {};
+    const int32_t cost = g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(m_nGrade)) : 0;
+    const bool short_ = TalismanPlayerAttr(*player, kCharAttrSpirit) < cost;
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME", cost, short_ ? kHintRed : kHintWhite);
+}
+
+std::string CTalismanItemHint::ComposeTimesLine()
+{
+    if (!m_pTalisman)
+        return {};
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES", TalismanHintView{Image()}.ComposeTimes(),
+                       kHintWhite);
+}
+
+std::string CTalismanItemHint::RemainComposeTimesLine()
+{
+    if (!m_pTalisman)
+        return {};
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES",
+                       TalismanHintView{Image()}.RemainComposeTimes(), kHintWhite);
+}
+
+std::string CTalismanItemHint::AptitudeLines()
+{
+    if (!m_pTalisman)
+        return {};
+    const TalismanHintView view{Image()};
+    std::string lines;
+    for (int i = 0; i < TalismanHintView::kAptitudes; ++i)
+        lines += MakeIntLine(kTalismanAptitudeKeys[i], view.Aptitude(i), kHintWhite);
+    return lines;
+}
+
+std::string CTalismanItemHint::ValueLine(const char* key, int32_t value)
+{
+    if (!m_pTalisman)
+        return {};
+    m_builder.AppendWideString(GetHintText(key), kHintWhite, kHintFontDefault);
+    if (m_fGradeRate > 0.0f)
+        m_builder.AppendWideString(
+            FormatKey("IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1", value, double(m_fGradeRate * 100.0f)), m_nGradeColor,
+            kHintFontDefault);
+    else
+        m_builder.AppendWideString(FormatKey("IDS_DLG_PROPERTY_TALISMAN_VAL_FMT2", value), kHintWhite,
+                                   kHintFontDefault);
+    return m_builder.TakeParagraph();
+}
+
+std::string CTalismanItemHint::ValueLines()
+{
+    if (!m_pTalisman)
+        return {};
+    const TalismanHintView view{Image()};
+    std::string lines;
+    for (int i = 0; i < TalismanHintView::kValues; ++i)
+        lines += ValueLine(kTalismanValueKeys[i], view.Value(i));
+    return lines;
+}
+
+std::string CTalismanItemHint::SpellLine(const SpellTemplate* spell)
+{
+    if (!spell)
+        return {};
+    CRichTextBuilder builder;
+    builder.AppendImageDefaultSize(spell->iIconId);
+    builder.AppendString((" " + RecordText(spell->szName) + " ").c_str(), kHintWhite, kHintFontDefault);
+    std::string level;
+    FormatA(level, TalismanUtf8Text("IDS_DLG_PROPERTY_TALISMAN_SPELL_LEVEL").c_str(), spell->iSpellLevel);
+    builder.AppendString(level.c_str(), kHintWhite, kHintFontDefault);
+    return builder.TakeParagraph();
+}
+
+std::string CTalismanItemHint::SpellLines()
+{
+    if (!m_pTalisman || !g_pDataTemplate)
+        return {};
+    const TalismanHintView view{Image()};
+    std::string lines;
+    for (int i = 0; i < TalismanHintView::kSpells; ++i) {
+        const uint32_t id = view.SpellId(i);
+        if (id != 0)
+            lines += SpellLine(g_pDataTemplate->GetSpellTemplate(id));
+    }
+    return lines;
+}
