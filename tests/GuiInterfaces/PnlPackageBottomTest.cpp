@@ -222,9 +222,12 @@ TEST_F(PnlPackageBottomTest, ThePickedAmountMovesToTheSlotItIsPutOn)
         std::function<void(PnlPackageBottomTest&)> duringBox;
         bool placing; // the loop goes on after the box
         std::vector<std::vector<uint32_t>> sent;
+        std::function<void(PnlPackageBottomTest&)> beforePlacing = nullptr;
     } cases[] = {
         {"part of the stack", 3, nullptr, nullptr, true, {{6, 261, 2, 0, 2, 7, 3}}},
         {"the whole stack", 5, nullptr, nullptr, true, {{6, 261, 2, 0, 2, 7, 5}}},
+        {"2 of a stack of 2", 2, [](PnlPackageBottomTest& t) { t.m_Items.Put(2, 0, 100, 2, "stack-a"); }, nullptr,
+         true, {{6, 261, 2, 0, 2, 7, 2}}},
         {"a cancelled box", 0, nullptr, nullptr, false, {}},
         {"moves blocked", 3, [](PnlPackageBottomTest& t) { t.BlockItemActions(); }, nullptr, true, {}},
         {"moves blocked while trading",
@@ -240,6 +243,8 @@ TEST_F(PnlPackageBottomTest, ThePickedAmountMovesToTheSlotItIsPutOn)
          [](PnlPackageBottomTest& t) { t.m_Items.Put(2, 0, 100, 5, "another"); }, false, {}},
         {"the stack used down to 2 while the box was up", 3, nullptr,
          [](PnlPackageBottomTest& t) { t.m_Items.Put(2, 0, 100, 2, "stack-a"); }, false, {}},
+        {"the stack thrown away before the placing", 3, nullptr, nullptr, true, {},
+         [](PnlPackageBottomTest& t) { t.m_Items.Put(2, 0, 0, 0, ""); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -257,7 +262,11 @@ TEST_F(PnlPackageBottomTest, ThePickedAmountMovesToTheSlotItIsPutOn)
                 c.duringBox(*this);
         });
         if (c.placing)
-            m_pBed->QueueInput([&] { PressOn(m_pBag->FindSlot(7)); });
+            m_pBed->QueueInput([&] {
+                if (c.beforePlacing)
+                    c.beforePlacing(*this);
+                PressOn(m_pBag->FindSlot(7));
+            });
         m_pBottom->GetSplitButton()->Click();
         EXPECT_TRUE(heldDuringBox);
         EXPECT_EQ(SentWords(), c.sent);
