@@ -14,6 +14,8 @@
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDNumberEditBox.h"
+#include "ItemDAO.h"
+#include <DataRecords.h>
 #include "PanelPropertyAssistant.h"
 #include "ShellPlaceholders.h"
 #include "WorldWindowTestSupport.h"
@@ -26,6 +28,60 @@ struct AssistSaved {
     std::vector<uint8_t> battle;
     bool bRecover = false;
     std::vector<uint8_t> recover;
+};
+
+// Medicine templates and a bag of keyed items.
+class CAssistTabData final : public CDataTemplate {
+public:
+    ItemTemplate m_Keyed{};
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override
+    {
+        return id == m_Keyed.nTemplateId ? &m_Keyed : nullptr;
+    }
+};
+
+class CAssistTabBag final : public CItemDAO {
+public:
+    std::vector<ITEM_INSTANCE> m_Bag;
+    const ITEM_INSTANCE* GetItem(uint32_t container, uint32_t slot) override
+    {
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && item.bySlot == slot)
+                return &item;
+        return nullptr;
+    }
+    const ITEM_INSTANCE* FindItemByGuid(uint32_t container, const char* key) override
+    {
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && key && std::strcmp(item.szGuid, key) == 0)
+                return &item;
+        return nullptr;
+    }
+    const ITEM_INSTANCE* FindItemByTemplate(uint32_t container, uint32_t templateId, uint32_t) override
+    {
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && item.nTemplateId == templateId)
+                return &item;
+        return nullptr;
+    }
+    uint32_t CountItemsByTemplate(uint32_t container, uint32_t templateId, uint32_t) override
+    {
+        uint32_t count = 0;
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && item.nTemplateId == templateId)
+                count += item.nStackCount;
+        return count;
+    }
+    void Put(uint32_t slot, uint32_t templateId, char keyChar)
+    {
+        ITEM_INSTANCE item{};
+        item.nTemplateId = templateId;
+        item.nStackCount = 1;
+        item.byContainer = uint8_t(kContainerBag);
+        item.bySlot = uint8_t(slot);
+        std::memset(item.szGuid, keyChar, 36);
+        m_Bag.push_back(item);
+    }
 };
 
 class PanelPropertyAssistantTest : public worldtest::WorldWindowTest {
@@ -44,6 +100,7 @@ protected:
     void TearDown() override
     {
         m_pHost.reset(); // the tab with it
+        g_pItemDAO = nullptr;
         WorldWindowTest::TearDown();
     }
 
@@ -267,6 +324,35 @@ TEST_F(PanelPropertyAssistantTest, StartAndStopGoThroughTheServer)
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_FALSE(m_pTab->IsAutoFighting());
     EXPECT_EQ(m_pTab->GetBattle().GetSetting().nStamp, 0u);
+}
+
+TEST_F(PanelPropertyAssistantTest, UsedUpKeyedItemIsReplacedByTheNextOfItsKind)
+{
+    CAssistTabData data;
+    data.m_Keyed.nTemplateId = 74310;
+    data.m_Keyed.nItemType = 60;
+    data.m_Keyed.iReuseA = 200;
+    CAssistTabBag bag;
+    bag.Put(0, 74310, 'a');
+    bag.Put(5, 74310, 'b');
+    g_pDataTemplate = &data;
+    g_pItemDAO = &bag;
+    m_pTab->SetRecoverItem(&bag.m_Bag[0], 0);
+    EXPECT_EQ(std::string(m_pTab->GetRecover().GetSetting().szItemKey[0]), std::string(36, 'a'));
+    EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[0], 74310u);
+    // Row 1 takes only items that restore MP.
+    m_pTab->SetRecoverItem(&bag.m_Bag[1], 1);
+    EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[1], 0u);
+
+    bag.m_Bag.erase(bag.m_Bag.begin());
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(0, 32);
+    });
+    EXPECT_EQ(std::string(m_pTab->GetRecover().GetSetting().szItemKey[0]), std::string(36, 'b'));
+    m_pHost.reset();
+    g_pItemDAO = nullptr;
+    g_pDataTemplate = &m_Data;
 }
 
 } // namespace

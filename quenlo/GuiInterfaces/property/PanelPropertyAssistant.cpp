@@ -347,14 +347,17 @@ uint32_t PanelPropertyAssistant::OnEvent(uint32_t eventId, IMessageReader* reade
         const uint32_t container = reader->ReadBits(32);
         if (container == CItemDAO::kContainerEquip) {
             AutoRepairWhenDue();
-        } else if (container == CItemDAO::kContainerBag && !m_bRecoverLoaded) {
-            AssistRecoverSetting loaded;
-            CAssistRecover::LoadSettings(GetCharacterProfile(), loaded);
-            if (loaded.nStamp >= m_pRecover->GetSetting().nStamp) {
-                m_pRecover->SetSetting(loaded);
-                WriteRecover(loaded);
+        } else if (container == CItemDAO::kContainerBag) {
+            if (!m_bRecoverLoaded) {
+                AssistRecoverSetting loaded;
+                CAssistRecover::LoadSettings(GetCharacterProfile(), loaded);
+                if (loaded.nStamp >= m_pRecover->GetSetting().nStamp) {
+                    m_pRecover->SetSetting(loaded);
+                    WriteRecover(loaded);
+                }
+                m_bRecoverLoaded = true;
             }
-            m_bRecoverLoaded = true;
+            RefreshRecoverSlots();
         }
         return 1;
     }
@@ -500,6 +503,29 @@ void PanelPropertyAssistant::PutRecoverItem(size_t row, uint32_t templateId, con
         object->AddState(kAssistStateEmpty);
     slot->SetObject(object);
     m_nRecoverTemplate[row] = templateId;
+}
+
+void PanelPropertyAssistant::RefreshRecoverSlots()
+{
+    for (size_t row = 0; row < kRecoverRows; ++row) {
+        const uint32_t templateId = m_nRecoverTemplate[row];
+        if (!templateId || !m_RecoverUI.m_pSlotArray[row] || !m_RecoverUI.m_pSlotArray[row]->GetObject())
+            continue;
+        const std::string key = AssistKey(m_pRecover->GetSetting().szItemKey[row], AssistRecoverSetting::kKeySize);
+        const ITEM_INSTANCE* keyed =
+            !key.empty() && g_pItemDAO ? g_pItemDAO->FindItemByGuid(CItemDAO::kContainerBag, key.c_str()) : nullptr;
+        const ItemTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
+        if (!keyed && data && data->nItemType == kAssistTypeKeyed) {
+            // The keyed item is gone: the next one of its kind takes its place.
+            const ITEM_INSTANCE* next =
+                g_pItemDAO ? g_pItemDAO->FindItemByTemplate(CItemDAO::kContainerBag, templateId, 0) : nullptr;
+            PutRecoverItem(row, templateId, next ? next->szGuid : nullptr);
+            if (next)
+                SaveRecoverSettings();
+            continue;
+        }
+        PutRecoverItem(row, templateId, key.c_str());
+    }
 }
 
 void PanelPropertyAssistant::SetRecoverItem(const ItemBlock* item, int32_t row)
