@@ -13,7 +13,10 @@
 #include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
+#include "HUDControlFactory.h"
+#include "HUDMessage.h"
 #include "HUDNumberEditBox.h"
+#include "HUDSlot.h"
 #include "ItemDAO.h"
 #include <DataRecords.h>
 #include "PanelPropertyAssistant.h"
@@ -326,7 +329,7 @@ TEST_F(PanelPropertyAssistantTest, StartAndStopGoThroughTheServer)
     EXPECT_EQ(m_pTab->GetBattle().GetSetting().nStamp, 0u);
 }
 
-TEST_F(PanelPropertyAssistantTest, UsedUpKeyedItemIsReplacedByTheNextOfItsKind)
+TEST_F(PanelPropertyAssistantTest, RecoverySlotFollowsTheBagAndLetsGoOutsideWindows)
 {
     CAssistTabData data;
     data.m_Keyed.nTemplateId = 74310;
@@ -344,12 +347,28 @@ TEST_F(PanelPropertyAssistantTest, UsedUpKeyedItemIsReplacedByTheNextOfItsKind)
     m_pTab->SetRecoverItem(&bag.m_Bag[1], 1);
     EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[1], 0u);
 
+    // Dragged onto a window: kept; dropped outside every window: let go.
+    CHUDSlot* slot = m_pTab->GetRecoverUI().m_pSlotArray[0];
+    CHUDDragData payload(0);
+    CHUDDragMessage onWindow(slot, &payload);
+    onWindow.SetObject(3, &*m_pHost);
+    slot->GetEventHandler(2)->method(&onWindow);
+    EXPECT_FALSE(onWindow.TestResultFlags(1));
+    EXPECT_NE(slot->GetObject(), nullptr);
+
     bag.m_Bag.erase(bag.m_Bag.begin());
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(2, 32);
         w.WriteBits(0, 32);
     });
     EXPECT_EQ(std::string(m_pTab->GetRecover().GetSetting().szItemKey[0]), std::string(36, 'b'));
+
+    CHUDDragMessage outside(slot, &payload);
+    slot->GetEventHandler(1)->method(&outside);
+    EXPECT_TRUE(outside.TestResultFlags(1));
+    slot->GetEventHandler(2)->method(&outside);
+    EXPECT_EQ(slot->GetObject(), nullptr);
+    EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[0], 0u);
     m_pHost.reset();
     g_pItemDAO = nullptr;
     g_pDataTemplate = &m_Data;

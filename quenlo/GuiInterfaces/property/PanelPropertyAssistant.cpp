@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "CharacterProfile.h"
+#include "CursorMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgPickUpSetting.h"
@@ -16,10 +17,12 @@
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDLabel.h"
+#include "HUDMessage.h"
 #include "HUDNumberEditBox.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
+#include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
@@ -40,6 +43,9 @@ constexpr int32_t kAssistEventClick = 107;
 constexpr int32_t kAssistEventCheck = 109;
 constexpr int32_t kAssistEventText = 115;
 constexpr int32_t kAssistEventRightClick = 1017;
+constexpr int32_t kAssistEventDragQuery = 1;
+constexpr int32_t kAssistEventDrop = 2;
+constexpr uint32_t kAssistDragAccepted = 1;
 constexpr int32_t kAssistRecoverSlotKind = 47;
 constexpr int32_t kAssistSpellSlotKind = 48;
 constexpr int32_t kAssistFirstSpellSlot = 2;
@@ -200,6 +206,24 @@ int PanelPropertyAssistant::OnInitPanel()
         slot->SetSlotIndex(int32_t(i));
         slot->SetDragEnable(true);
         slot->AddEventHandler(this, kAssistEventRightClick, [this, i](CHUDMessage*) {
+            m_RecoverUI.m_pSlotArray[i]->SetObject(nullptr);
+            m_nRecoverTemplate[i] = 0;
+            SaveRecoverSettings();
+        });
+        // Dropped outside every window: the slot lets go of its item.
+        slot->AddEventHandler(this, kAssistEventDragQuery, [](CHUDMessage* message) {
+            auto* drag = static_cast<CHUDDragMessage*>(message);
+            if (drag && !drag->GetTarget())
+                drag->SetResultFlags(kAssistDragAccepted, 1);
+        });
+        slot->AddEventHandler(this, kAssistEventDrop, [this, i](CHUDMessage* message) {
+            auto* drag = static_cast<CHUDDragMessage*>(message);
+            if (!drag || drag->GetTarget())
+                return;
+            drag->SetResultFlags(kAssistDragAccepted, 1);
+            GetWindowManager()->ClearDragData();
+            if (CCursorMgr* cursors = CCursorMgr::GetInstance())
+                cursors->SetDefaultCursor();
             m_RecoverUI.m_pSlotArray[i]->SetObject(nullptr);
             m_nRecoverTemplate[i] = 0;
             SaveRecoverSettings();
