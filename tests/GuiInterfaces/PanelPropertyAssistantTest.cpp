@@ -17,6 +17,8 @@
 #include "HUDMessage.h"
 #include "HUDNumberEditBox.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
+#include "SlotObject.h"
 #include "ItemDAO.h"
 #include <DataRecords.h>
 #include "PanelPropertyAssistant.h"
@@ -74,6 +76,15 @@ public:
             if (container == kContainerBag && item.nTemplateId == templateId)
                 count += item.nStackCount;
         return count;
+    }
+    bool m_bCooling = false;
+    int32_t GetItemCooldown(float* total, float* elapsed, uint32_t) override
+    {
+        if (!m_bCooling)
+            return 0;
+        *total = 5.0f;
+        *elapsed = 1.0f;
+        return 1;
     }
     void Put(uint32_t slot, uint32_t templateId, char keyChar)
     {
@@ -347,8 +358,17 @@ TEST_F(PanelPropertyAssistantTest, RecoverySlotFollowsTheBagAndLetsGoOutsideWind
     m_pTab->SetRecoverItem(&bag.m_Bag[1], 1);
     EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[1], 0u);
 
-    // Dragged onto a window: kept; dropped outside every window: let go.
     CHUDSlot* slot = m_pTab->GetRecoverUI().m_pSlotArray[0];
+    // A running cool-down of the item shows on the slot.
+    ASSERT_NE(slot->GetObject(), nullptr);
+    CHUDSprite* mark = slot->GetObject()->GetMarkSprite();
+    ASSERT_NE(mark, nullptr);
+    mark->Show(false);
+    bag.m_bCooling = true;
+    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
+    EXPECT_TRUE(mark->IsVisible());
+    bag.m_bCooling = false;
+    // Dragged onto a window: kept; dropped outside every window: let go.
     CHUDDragData payload(0);
     CHUDDragMessage onWindow(slot, &payload);
     onWindow.SetObject(3, &*m_pHost);

@@ -21,6 +21,7 @@
 #include "HUDNumberEditBox.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
@@ -62,7 +63,7 @@ const uint32_t kAssistEvents[] = {
     INLMSG_S2C_PLAYER_LOGOUT,      INLMSG_AUTOFIGHT_RESPONSE,    INLMSG_AUTOFIGHT_SPELLSTATE,
     INLMSG_PICK_ITEM_RESPONSE,     INLMSG_ASSAILANT_SELECTD,     INLMSG_NOTIFY_ASS_REMOV_WORLDEITEM,
     INLMSG_ITEM_INSTANCE_UPDATE,   INLMSG_ITEM_CONTAINER_UPDATE, INLMSG_CURRENCY_NOTIFY,
-    INLMSG_NTFY_CHAR_SETTING};
+    INLMSG_NTFY_CHAR_SETTING,      INLMSG_S2C_ITEMCOOLING_UPDATE};
 
 // The presets: per skill slot four candidate nodes and the interval (-1:
 // all along); variant 0 for professions 1 to 3.
@@ -386,6 +387,7 @@ uint32_t PanelPropertyAssistant::OnEvent(uint32_t eventId, IMessageReader* reade
         return 1;
     }
     case INLMSG_CURRENCY_NOTIFY: AutoRepairWhenDue(); return 1;
+    case INLMSG_S2C_ITEMCOOLING_UPDATE: ShowRecoverCooldowns(); return 1;
     case INLMSG_NTFY_CHAR_SETTING: OnServerCopy(reader); return 1;
     default: return 0;
     }
@@ -549,6 +551,26 @@ void PanelPropertyAssistant::RefreshRecoverSlots()
             continue;
         }
         PutRecoverItem(row, templateId, key.c_str());
+    }
+}
+
+void PanelPropertyAssistant::ShowRecoverCooldowns()
+{
+    if (!g_pItemDAO)
+        return;
+    for (size_t row = 0; row < kRecoverRows; ++row) {
+        CSlotObject* object = m_RecoverUI.m_pSlotArray[row] ? m_RecoverUI.m_pSlotArray[row]->GetObject() : nullptr;
+        const uint32_t templateId = m_nRecoverTemplate[row];
+        CHUDSprite* mark = object ? object->GetMarkSprite() : nullptr;
+        if (!mark || !templateId || g_pItemDAO->CountItemsByTemplate(CItemDAO::kContainerBag, templateId, 0) == 0)
+            continue;
+        float total = 0.0f, elapsed = 0.0f;
+        if (!g_pItemDAO->GetItemCooldown(&total, &elapsed, templateId))
+            continue;
+        mark->SetPlayTime(total);
+        mark->SetElapsedOffset(elapsed);
+        mark->Restart();
+        mark->Show(true);
     }
 }
 

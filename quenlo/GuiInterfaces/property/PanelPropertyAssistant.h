@@ -111,6 +111,7 @@ private:
     void WriteRecover(const AssistRecoverSetting& setting);
     void PutRecoverItem(size_t row, uint32_t templateId, const char* key);
     void RefreshRecoverSlots();
+    void ShowRecoverCooldowns();
     static void OnItemReplaced(void* context, size_t entry, const ItemBlock* item);
 
     RecoverUI m_RecoverUI;
