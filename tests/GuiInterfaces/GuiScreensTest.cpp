@@ -356,6 +356,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgSpell.xml",
         "DlgSkillGet.xml",
         "DlgPackage.xml",
+        "DlgAutoPickUp.xml",
+        "DlgEquipCompare.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {

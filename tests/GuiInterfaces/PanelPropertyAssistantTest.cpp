@@ -13,7 +13,14 @@
 #include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
+#include "HUDControlFactory.h"
+#include "HUDMessage.h"
 #include "HUDNumberEditBox.h"
+#include "HUDSlot.h"
+#include "HUDSprite.h"
+#include "SlotObject.h"
+#include "ItemDAO.h"
+#include <DataRecords.h>
 #include "PanelPropertyAssistant.h"
 #include "ShellPlaceholders.h"
 #include "WorldWindowTestSupport.h"
@@ -26,6 +33,69 @@ struct AssistSaved {
     std::vector<uint8_t> battle;
     bool bRecover = false;
     std::vector<uint8_t> recover;
+};
+
+// Medicine templates and a bag of keyed items.
+class CAssistTabData final : public CDataTemplate {
+public:
+    ItemTemplate m_Keyed{};
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override
+    {
+        return id == m_Keyed.nTemplateId ? &m_Keyed : nullptr;
+    }
+};
+
+class CAssistTabBag final : public CItemDAO {
+public:
+    std::vector<ITEM_INSTANCE> m_Bag;
+    const ITEM_INSTANCE* GetItem(uint32_t container, uint32_t slot) override
+    {
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && item.bySlot == slot)
+                return &item;
+        return nullptr;
+    }
+    const ITEM_INSTANCE* FindItemByGuid(uint32_t container, const char* key) override
+    {
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && key && std::strcmp(item.szGuid, key) == 0)
+                return &item;
+        return nullptr;
+    }
+    const ITEM_INSTANCE* FindItemByTemplate(uint32_t container, uint32_t templateId, uint32_t) override
+    {
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && item.nTemplateId == templateId)
+                return &item;
+        return nullptr;
+    }
+    uint32_t CountItemsByTemplate(uint32_t container, uint32_t templateId, uint32_t) override
+    {
+        uint32_t count = 0;
+        for (const ITEM_INSTANCE& item : m_Bag)
+            if (container == kContainerBag && item.nTemplateId == templateId)
+                count += item.nStackCount;
+        return count;
+    }
+    bool m_bCooling = false;
+    int32_t GetItemCooldown(float* total, float* elapsed, uint32_t) override
+    {
+        if (!m_bCooling)
+            return 0;
+        *total = 5.0f;
+        *elapsed = 1.0f;
+        return 1;
+    }
+    void Put(uint32_t slot, uint32_t templateId, char keyChar)
+    {
+        ITEM_INSTANCE item{};
+        item.nTemplateId = templateId;
+        item.nStackCount = 1;
+        item.byContainer = uint8_t(kContainerBag);
+        item.bySlot = uint8_t(slot);
+        std::memset(item.szGuid, keyChar, 36);
+        m_Bag.push_back(item);
+    }
 };
 
 class PanelPropertyAssistantTest : public worldtest::WorldWindowTest {
@@ -44,6 +114,7 @@ protected:
     void TearDown() override
     {
         m_pHost.reset(); // the tab with it
+        g_pItemDAO = nullptr;
         WorldWindowTest::TearDown();
     }
 
@@ -267,6 +338,60 @@ TEST_F(PanelPropertyAssistantTest, StartAndStopGoThroughTheServer)
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_FALSE(m_pTab->IsAutoFighting());
     EXPECT_EQ(m_pTab->GetBattle().GetSetting().nStamp, 0u);
+}
+
+TEST_F(PanelPropertyAssistantTest, RecoverySlotFollowsTheBagAndLetsGoOutsideWindows)
+{
+    CAssistTabData data;
+    data.m_Keyed.nTemplateId = 74310;
+    data.m_Keyed.nItemType = 60;
+    data.m_Keyed.iReuseA = 200;
+    CAssistTabBag bag;
+    bag.Put(0, 74310, 'a');
+    bag.Put(5, 74310, 'b');
+    g_pDataTemplate = &data;
+    g_pItemDAO = &bag;
+    m_pTab->SetRecoverItem(&bag.m_Bag[0], 0);
+    EXPECT_EQ(std::string(m_pTab->GetRecover().GetSetting().szItemKey[0]), std::string(36, 'a'));
+    EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[0], 74310u);
+    // Row 1 takes only items that restore MP.
+    m_pTab->SetRecoverItem(&bag.m_Bag[1], 1);
+    EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[1], 0u);
+
+    CHUDSlot* slot = m_pTab->GetRecoverUI().m_pSlotArray[0];
+    // A running cool-down of the item shows on the slot.
+    ASSERT_NE(slot->GetObject(), nullptr);
+    CHUDSprite* mark = slot->GetObject()->GetMarkSprite();
+    ASSERT_NE(mark, nullptr);
+    mark->Show(false);
+    bag.m_bCooling = true;
+    Notify(INLMSG_S2C_ITEMCOOLING_UPDATE);
+    EXPECT_TRUE(mark->IsVisible());
+    bag.m_bCooling = false;
+    // Dragged onto a window: kept; dropped outside every window: let go.
+    CHUDDragData payload(0);
+    CHUDDragMessage onWindow(slot, &payload);
+    onWindow.SetObject(3, &*m_pHost);
+    slot->GetEventHandler(2)->method(&onWindow);
+    EXPECT_FALSE(onWindow.TestResultFlags(1));
+    EXPECT_NE(slot->GetObject(), nullptr);
+
+    bag.m_Bag.erase(bag.m_Bag.begin());
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(0, 32);
+    });
+    EXPECT_EQ(std::string(m_pTab->GetRecover().GetSetting().szItemKey[0]), std::string(36, 'b'));
+
+    CHUDDragMessage outside(slot, &payload);
+    slot->GetEventHandler(1)->method(&outside);
+    EXPECT_TRUE(outside.TestResultFlags(1));
+    slot->GetEventHandler(2)->method(&outside);
+    EXPECT_EQ(slot->GetObject(), nullptr);
+    EXPECT_EQ(m_pTab->GetRecover().GetSetting().nItem[0], 0u);
+    m_pHost.reset();
+    g_pItemDAO = nullptr;
+    g_pDataTemplate = &m_Data;
 }
 
 } // namespace

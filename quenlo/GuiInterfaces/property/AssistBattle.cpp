@@ -345,10 +345,9 @@ uint64_t CAssistBattle::SearchItem(float now)
     const float radius = float(m_Setting.nRadius);
     float best = 3.0f * radius;
     const LTVector player = BattlePlayerPos();
-    std::vector<CClientObjectRegistry::Entry> entries;
-    g_pClientObjectRegistry->CollectByFlags(entries, CClientObjectRegistry::kDroppedItem);
+    g_pClientObjectRegistry->CollectByFlags(m_Entries, CClientObjectRegistry::kDroppedItem);
     uint64_t result = 0;
-    for (const CClientObjectRegistry::Entry& item : entries) {
+    for (const CClientObjectRegistry::Entry& item : m_Entries) {
         LTVector position;
         if (!BattleObjectPos(item.hObject, position) || BattleDistance(position, m_vCentre) > radius)
             continue;
@@ -409,12 +408,11 @@ uint64_t CAssistBattle::SearchMonster(float now)
 {
     if (!g_pClientObjectRegistry)
         return 0;
-    std::vector<CClientObjectRegistry::Entry> entries;
-    g_pClientObjectRegistry->CollectByFlags(entries, CClientObjectRegistry::kNpc);
+    g_pClientObjectRegistry->CollectByFlags(m_Entries, CClientObjectRegistry::kNpc);
     const LTVector player = BattlePlayerPos();
     float best = 3.0f * float(m_Setting.nRadius);
     uint64_t result = 0;
-    for (const CClientObjectRegistry::Entry& monster : entries) {
+    for (const CClientObjectRegistry::Entry& monster : m_Entries) {
         LTVector position;
         if (!PassesMonsterTest(monster.nServerId) || !BattleObjectPos(monster.hObject, position))
             continue;

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "ClientObjectRegistry.h"
 #include "ltbasedefs.h"
 
 class UserProfile;
@@ -111,4 +112,7 @@ private:
     std::vector<std::string> m_Blacklist;
     std::unordered_map<std::string, float> m_FailedItems;
     std::unordered_map<uint64_t, float> m_FailedMonsters;
+    // The registry entries of one search, kept so that a frame's search
+    // allocates nothing once the list has grown.
+    std::vector<CClientObjectRegistry::Entry> m_Entries;
 };

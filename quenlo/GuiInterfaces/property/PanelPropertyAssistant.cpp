@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "CharacterProfile.h"
+#include "CursorMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgPickUpSetting.h"
@@ -16,10 +17,13 @@
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDLabel.h"
+#include "HUDMessage.h"
 #include "HUDNumberEditBox.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "HUDStringTable.h"
+#include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
@@ -40,6 +44,9 @@ constexpr int32_t kAssistEventClick = 107;
 constexpr int32_t kAssistEventCheck = 109;
 constexpr int32_t kAssistEventText = 115;
 constexpr int32_t kAssistEventRightClick = 1017;
+constexpr int32_t kAssistEventDragQuery = 1;
+constexpr int32_t kAssistEventDrop = 2;
+constexpr uint32_t kAssistDragAccepted = 1;
 constexpr int32_t kAssistRecoverSlotKind = 47;
 constexpr int32_t kAssistSpellSlotKind = 48;
 constexpr int32_t kAssistFirstSpellSlot = 2;
@@ -56,7 +63,7 @@ const uint32_t kAssistEvents[] = {
     INLMSG_S2C_PLAYER_LOGOUT,      INLMSG_AUTOFIGHT_RESPONSE,    INLMSG_AUTOFIGHT_SPELLSTATE,
     INLMSG_PICK_ITEM_RESPONSE,     INLMSG_ASSAILANT_SELECTD,     INLMSG_NOTIFY_ASS_REMOV_WORLDEITEM,
     INLMSG_ITEM_INSTANCE_UPDATE,   INLMSG_ITEM_CONTAINER_UPDATE, INLMSG_CURRENCY_NOTIFY,
-    INLMSG_NTFY_CHAR_SETTING};
+    INLMSG_NTFY_CHAR_SETTING,      INLMSG_S2C_ITEMCOOLING_UPDATE};
 
 // The presets: per skill slot four candidate nodes and the interval (-1:
 // all along); variant 0 for professions 1 to 3.
@@ -204,6 +211,24 @@ int PanelPropertyAssistant::OnInitPanel()
             m_nRecoverTemplate[i] = 0;
             SaveRecoverSettings();
         });
+        // Dropped outside every window: the slot lets go of its item.
+        slot->AddEventHandler(this, kAssistEventDragQuery, [](CHUDMessage* message) {
+            auto* drag = static_cast<CHUDDragMessage*>(message);
+            if (drag && !drag->GetTarget())
+                drag->SetResultFlags(kAssistDragAccepted, 1);
+        });
+        slot->AddEventHandler(this, kAssistEventDrop, [this, i](CHUDMessage* message) {
+            auto* drag = static_cast<CHUDDragMessage*>(message);
+            if (!drag || drag->GetTarget())
+                return;
+            drag->SetResultFlags(kAssistDragAccepted, 1);
+            GetWindowManager()->ClearDragData();
+            if (CCursorMgr* cursors = CCursorMgr::GetInstance())
+                cursors->SetDefaultCursor();
+            m_RecoverUI.m_pSlotArray[i]->SetObject(nullptr);
+            m_nRecoverTemplate[i] = 0;
+            SaveRecoverSettings();
+        });
     }
     for (size_t i = 0; i < kSpellSlots; ++i) {
         auto save = [this](CHUDMessage*) { SaveBattleSettings(); };
@@ -347,18 +372,22 @@ uint32_t PanelPropertyAssistant::OnEvent(uint32_t eventId, IMessageReader* reade
         const uint32_t container = reader->ReadBits(32);
         if (container == CItemDAO::kContainerEquip) {
             AutoRepairWhenDue();
-        } else if (container == CItemDAO::kContainerBag && !m_bRecoverLoaded) {
-            AssistRecoverSetting loaded;
-            CAssistRecover::LoadSettings(GetCharacterProfile(), loaded);
-            if (loaded.nStamp >= m_pRecover->GetSetting().nStamp) {
-                m_pRecover->SetSetting(loaded);
-                WriteRecover(loaded);
+        } else if (container == CItemDAO::kContainerBag) {
+            if (!m_bRecoverLoaded) {
+                AssistRecoverSetting loaded;
+                CAssistRecover::LoadSettings(GetCharacterProfile(), loaded);
+                if (loaded.nStamp >= m_pRecover->GetSetting().nStamp) {
+                    m_pRecover->SetSetting(loaded);
+                    WriteRecover(loaded);
+                }
+                m_bRecoverLoaded = true;
             }
-            m_bRecoverLoaded = true;
+            RefreshRecoverSlots();
         }
         return 1;
     }
     case INLMSG_CURRENCY_NOTIFY: AutoRepairWhenDue(); return 1;
+    case INLMSG_S2C_ITEMCOOLING_UPDATE: ShowRecoverCooldowns(); return 1;
     case INLMSG_NTFY_CHAR_SETTING: OnServerCopy(reader); return 1;
     default: return 0;
     }
@@ -500,6 +529,49 @@ void PanelPropertyAssistant::PutRecoverItem(size_t row, uint32_t templateId, con
         object->AddState(kAssistStateEmpty);
     slot->SetObject(object);
     m_nRecoverTemplate[row] = templateId;
+}
+
+void PanelPropertyAssistant::RefreshRecoverSlots()
+{
+    for (size_t row = 0; row < kRecoverRows; ++row) {
+        const uint32_t templateId = m_nRecoverTemplate[row];
+        if (!templateId || !m_RecoverUI.m_pSlotArray[row] || !m_RecoverUI.m_pSlotArray[row]->GetObject())
+            continue;
+        const std::string key = AssistKey(m_pRecover->GetSetting().szItemKey[row], AssistRecoverSetting::kKeySize);
+        const ITEM_INSTANCE* keyed =
+            !key.empty() && g_pItemDAO ? g_pItemDAO->FindItemByGuid(CItemDAO::kContainerBag, key.c_str()) : nullptr;
+        const ItemTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
+        if (!keyed && data && data->nItemType == kAssistTypeKeyed) {
+            // The keyed item is gone: the next one of its kind takes its place.
+            const ITEM_INSTANCE* next =
+                g_pItemDAO ? g_pItemDAO->FindItemByTemplate(CItemDAO::kContainerBag, templateId, 0) : nullptr;
+            PutRecoverItem(row, templateId, next ? next->szGuid : nullptr);
+            if (next)
+                SaveRecoverSettings();
+            continue;
+        }
+        PutRecoverItem(row, templateId, key.c_str());
+    }
+}
+
+void PanelPropertyAssistant::ShowRecoverCooldowns()
+{
+    if (!g_pItemDAO)
+        return;
+    for (size_t row = 0; row < kRecoverRows; ++row) {
+        CSlotObject* object = m_RecoverUI.m_pSlotArray[row] ? m_RecoverUI.m_pSlotArray[row]->GetObject() : nullptr;
+        const uint32_t templateId = m_nRecoverTemplate[row];
+        CHUDSprite* mark = object ? object->GetMarkSprite() : nullptr;
+        if (!mark || !templateId || g_pItemDAO->CountItemsByTemplate(CItemDAO::kContainerBag, templateId, 0) == 0)
+            continue;
+        float total = 0.0f, elapsed = 0.0f;
+        if (!g_pItemDAO->GetItemCooldown(&total, &elapsed, templateId))
+            continue;
+        mark->SetPlayTime(total);
+        mark->SetElapsedOffset(elapsed);
+        mark->Restart();
+        mark->Show(true);
+    }
 }
 
 void PanelPropertyAssistant::SetRecoverItem(const ItemBlock* item, int32_t row)

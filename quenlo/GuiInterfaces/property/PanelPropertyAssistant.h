@@ -110,6 +110,8 @@ private:
     void ReadRecover(AssistRecoverSetting& setting) const;
     void WriteRecover(const AssistRecoverSetting& setting);
     void PutRecoverItem(size_t row, uint32_t templateId, const char* key);
+    void RefreshRecoverSlots();
+    void ShowRecoverCooldowns();
     static void OnItemReplaced(void* context, size_t entry, const ItemBlock* item);
 
     RecoverUI m_RecoverUI;
