@@ -12,6 +12,8 @@
 #include "HUDDialog.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
+#include "HUDSlot.h"
+#include "SlotObject.h"
 #include "HUDScreen.h"
 #include "HUDTree.h"
 #include "HUDTreeItem.h"
@@ -225,6 +227,40 @@ TEST_F(DlgTitle_ReplaceTest, SpouseTitlesTakeTheSpousesName)
     EXPECT_EQ(Find(100)->GetCaption(), u"Mara's love" + Text("IDS_TITLE_ITEM_CANUSED"));
     Select(Find(99));
     EXPECT_EQ(m_pPage->GetNameLabel()->GetCaption(), u"%s's friend");
+}
+
+TEST_F(DlgTitle_ReplaceTest, ASkillSlotDropsOntoAShortcutSlotOnly)
+{
+    CHUDSlot* skill = m_pPage->GetSkillSlot(2);
+    ASSERT_NE(skill, nullptr);
+    EXPECT_EQ(skill->GetSlotKind(), 6);
+    skill->SetID(31);
+    auto* shortcut = new CHUDSlot(m_pHost, 12, HUD_RECT(0, 400, 32, 32));
+    shortcut->SetSlotKind(7);
+    auto* other = new CHUDSlot(m_pHost, 13, HUD_RECT(40, 400, 32, 32));
+    other->SetSlotKind(2);
+    const struct {
+        CHUDWindow* target;
+        bool allowed;
+    } cases[] = {{shortcut, true}, {other, false}, {m_pHost, false}};
+    for (const auto& c : cases) {
+        CHUDDragData data(1);
+        CHUDDragMessage query(skill, &data);
+        query.CanDrop(c.target);
+        EXPECT_EQ(query.TestResultFlags(1) != 0, c.allowed);
+        CHUDDragMessage drop(skill, &data);
+        drop.Drop(c.target);
+        EXPECT_EQ(drop.TestResultFlags(1) != 0, c.allowed);
+    }
+    const std::vector<worldtest::Request> sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 6, 31, 7, 12}));
+    // A disabled shortcut slot takes nothing.
+    shortcut->Enable(false);
+    CHUDDragData data(1);
+    CHUDDragMessage query(skill, &data);
+    query.CanDrop(shortcut);
+    EXPECT_EQ(query.TestResultFlags(1), 0);
 }
 
 } // namespace

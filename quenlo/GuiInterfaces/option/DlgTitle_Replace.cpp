@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "Datalayer.h"
 #include "DataTemplate.h"
+#include "DlgShortcutBar.h"
 #include "DlgSpell.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -31,6 +32,7 @@
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "SystemMessage.h"
 #include "TitelSpec.h"
 #include "iltmessage.h"
 
@@ -45,6 +47,14 @@ constexpr uint32_t kTitleEventTree = 791;
 constexpr uint32_t kTitleEvents[] = {INLMSG_NOTIFY_TITLE_INFO, INLMSG_NOTIFY_TITLE_UPDATE, kTitleEventTree,
                                      INLMSG_S2C_COOL_SPELL};
 constexpr int32_t kTitleSkillDragKind = 6;
+constexpr int32_t kTitleShortcutDragKind = 7;
+constexpr int32_t kTitleEventDragOver = 1;
+constexpr int32_t kTitleEventDrop = 2;
+constexpr int32_t kTitleEventSlotRight = 1017;
+constexpr uint32_t kTitleDragAccepted = 1;
+constexpr int32_t kTitleSkillObject = 3;
+constexpr int32_t kTitleSkillNotLearned = 16;
+constexpr uint32_t kTitleMessageNoSkill = 763;
 constexpr int32_t kTitleSkillEffect = 11;
 constexpr int32_t kTitleObjectStateLocked = 1;
 constexpr int32_t kTitleTextColour = 1102;
@@ -121,6 +131,17 @@ std::string TitleDocument(const char* utf8, size_t size)
     return document + "</Content>";
 }
 
+// A shortcut bar slot that takes drops: another slot of drag kind 7,
+// enabled and allowing drags.
+bool ShortcutTarget(CHUDDragMessage* drag)
+{
+    CHUDWindow* target = drag->GetTarget();
+    if (!target || target == drag->GetSource() || target->GetType() != kHUDTypeSlot)
+        return false;
+    auto* slot = static_cast<CHUDSlot*>(target);
+    return slot->GetSlotKind() == kTitleShortcutDragKind && slot->IsEnable() && slot->CanDrag();
+}
+
 } // namespace
 
 DlgTitle_Replace::DlgTitle_Replace(CHUDContainer* parent) : CHUDPanel(parent)
@@ -157,8 +178,40 @@ int DlgTitle_Replace::OnInitPanel()
         std::string name;
         FormatA(name, "DlgTitle_Replace_Slot%d", i);
         m_pSlots[i] = GetChildByName(name.c_str());
-        if (CHUDSlot* slot = GetSkillSlot(i))
-            slot->SetSlotKind(kTitleSkillDragKind);
+        CHUDSlot* slot = GetSkillSlot(i);
+        if (!slot)
+            continue;
+        slot->SetSlotKind(kTitleSkillDragKind);
+        slot->AddEventHandler(this, kTitleEventDragOver, [](CHUDMessage* message) {
+            auto* drag = static_cast<CHUDDragMessage*>(message);
+            if (ShortcutTarget(drag))
+                drag->SetResultFlags(kTitleDragAccepted, 1);
+        });
+        slot->AddEventHandler(this, kTitleEventDrop, [slot](CHUDMessage* message) {
+            auto* drag = static_cast<CHUDDragMessage*>(message);
+            CHUDWindow* target = drag->GetTarget();
+            auto* shortcut = target && target->GetType() == kHUDTypeSlot ? static_cast<CHUDSlot*>(target) : nullptr;
+            if (!shortcut || shortcut->GetSlotKind() != kTitleShortcutDragKind)
+                return;
+            CShellRequest(INLMSG_SPELL_REQUESTEXCHANGESLOTS)
+                .U32(uint32_t(kTitleSkillDragKind))
+                .U32(uint32_t(slot->GetID()))
+                .U32(uint32_t(kTitleShortcutDragKind))
+                .U32(uint32_t(shortcut->GetID()))
+                .ToServer(0);
+            drag->SetResultFlags(kTitleDragAccepted, 1);
+        });
+        slot->AddEventHandler(this, kTitleEventSlotRight, [slot](CHUDMessage*) {
+            CSlotObject* object = slot->GetObject();
+            if (!object)
+                return;
+            if (object->GetKind() == kTitleSkillObject && object->GetState() == kTitleSkillNotLearned) {
+                CSystemMessage::GetInstance()->ShowById(kTitleMessageNoSkill);
+                return;
+            }
+            if (g_pDlgShortcutBar)
+                g_pDlgShortcutBar->UseSlotObject(object);
+        });
     }
     m_pBlankWay = GetChildByName("DlgTitle_Replace_Blank_Way");
     m_pBlankEffect = GetChildByName("DlgTitle_Replace_Blank_Effect");
