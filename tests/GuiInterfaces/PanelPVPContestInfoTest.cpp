@@ -11,6 +11,7 @@
 #include "HUDLVItem.h"
 #include "HUDLabel.h"
 #include "HUDListView.h"
+#include "HUDMessage.h"
 #include "HUDScreen.h"
 #include "HUDTimerLabel.h"
 #include "HUDTree.h"
@@ -178,8 +179,18 @@ TEST_F(PanelPVPContestInfoTest, TheFirstShowSelectsTheFirstArea)
     EXPECT_EQ(m_pPage->GetStartTimeLabel()->GetCaption(), Text("IDS_NONE"));
     EXPECT_EQ(m_pPage->GetCampLabel()->GetCaption(), u"Dawn");
 
+    // Choosing an area in the tree shows it.
+    CHUDTree* tree = m_pPage->GetAreaTree();
+    CHUDTreeItem* north = tree->GetItem(1);
+    tree->RaiseEvent(117, [tree, north] {
+        CHUDNotifyMessage selection(117, nullptr, tree->GetID());
+        selection.SetObject(0, north);
+        return selection;
+    });
+    EXPECT_EQ(m_pPage->GetSelectedArea(), 20);
+    EXPECT_EQ(m_pPage->GetAreaNameLabel()->GetCaption(), u"North Pass");
+    EXPECT_EQ(m_pPage->GetStateLabel()->GetCaption(), Text("IDS_PNL_PVP_CONTEST_AREASTATE_CLOSED"));
     // Later shows keep the choice; a reset selects the first area again.
-    m_pPage->SelectArea(20);
     m_pPage->Show(false);
     m_pPage->Show(true);
     EXPECT_EQ(m_pPage->GetSelectedArea(), 20);

@@ -30,6 +30,7 @@
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "SkillSlotFunctions.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -474,10 +475,16 @@ uint32_t DlgTitle_Replace::OnNotify(uint32_t eventId, IMessageReader* reader)
     case kTitleEventTree:
         RebuildTree();
         return 1;
-    case INLMSG_S2C_COOL_SPELL:
-        // The skill book refreshes the cooldown of its slot objects, which
-        // the skill slots here share.
+    case INLMSG_S2C_COOL_SPELL: {
+        // The skill slots here hold the skill book's own slot objects, so
+        // refreshing the book's object shows the cooldown here too.
+        if (!reader || reader->Size() - reader->Tell() < 32 || !g_pDlgSpell || !g_pDataTemplate)
+            return 1;
+        const uint32_t spellId = reader->ReadBits(32);
+        if (const SpellTemplate* spell = g_pDataTemplate->GetSpellTemplate(spellId))
+            UpdateSpellSlotCooldown(g_pDlgSpell->FindSpellSlot(spell->iNodeId), spellId);
         return 1;
+    }
     default:
         return 0;
     }
