@@ -12,6 +12,7 @@
 #include "HUDDialog.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
+#include "HUDRichLabel.h"
 #include "HUDSlot.h"
 #include "SlotObject.h"
 #include "HUDScreen.h"
@@ -261,6 +262,27 @@ TEST_F(DlgTitle_ReplaceTest, ASkillSlotDropsOntoAShortcutSlotOnly)
     CHUDDragMessage query(skill, &data);
     query.CanDrop(shortcut);
     EXPECT_EQ(query.TestResultFlags(1), 0);
+}
+
+TEST_F(DlgTitle_ReplaceTest, TheConditionBreaksIntoParagraphsOverItsArea)
+{
+    TitleTemplate& title = m_TitleData.Add(7, 0, "Walker");
+    std::strcpy(title.szConditionDesc, "Walk far#\n#and wide");
+    std::strcpy(title.szEffectDesc, "Speed up");
+    m_Titles.m_Owned.insert(7);
+    Notify(INLMSG_NOTIFY_TITLE_INFO);
+    Select(Find(7));
+    EXPECT_EQ(m_pPage->GetConditionText()->GetParagraphs().size(), 2u);
+    EXPECT_EQ(m_pPage->GetEffectText()->GetParagraphs().size(), 1u);
+    const CHUDWindow* area = m_pPage->FindChildByName("DlgTitle_Replace_Blank_Way");
+    EXPECT_EQ(m_pPage->GetConditionText()->GetRect().x, area->GetRect().x);
+    EXPECT_EQ(m_pPage->GetConditionText()->GetRect().width, area->GetRect().width);
+    // Another selection starts the texts anew; a kind node clears them.
+    Select(Find(5));
+    EXPECT_EQ(m_pPage->GetConditionText()->GetParagraphs().size(), 1u);
+    Select(m_pPage->GetKindNode(0));
+    EXPECT_TRUE(m_pPage->GetConditionText()->GetParagraphs().empty());
+    EXPECT_FALSE(m_pPage->GetSkillSlot(0)->IsEnable());
 }
 
 } // namespace
