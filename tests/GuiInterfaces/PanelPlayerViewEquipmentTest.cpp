@@ -26,7 +26,7 @@
 namespace {
 
 using paneltest::PlayerPanelTest;
-using Body = PanelPlayerViewEquipment;
+using ViewEquipBody = PanelPlayerViewEquipment;
 
 class CViewEquipData final : public CDataTemplate {
 public:
@@ -170,7 +170,7 @@ protected:
     int32_t LitStars() const
     {
         int32_t lit = 0;
-        for (int32_t i = 0; i < Body::kStarCount; ++i)
+        for (int32_t i = 0; i < ViewEquipBody::kStarCount; ++i)
             lit += m_pPage->GetStar(i)->GetSprite()->IsVisible() ? 1 : 0;
         return lit;
     }
@@ -210,7 +210,7 @@ TEST_F(PanelPlayerViewEquipmentTest, EveryControlIsNeeded)
         EXPECT_TRUE(ConsoleHas(c.logged));
     }
     // Each slot answers to its body slot index with drag kind 0.
-    for (int32_t i = 0; i < Body::BODY_SLOT_COUNT; ++i) {
+    for (int32_t i = 0; i < ViewEquipBody::BODY_SLOT_COUNT; ++i) {
         EXPECT_EQ(m_pPage->GetSlot(i)->GetID(), i);
         EXPECT_EQ(m_pPage->GetSlot(i)->GetSlotKind(), 0);
     }
@@ -220,7 +220,7 @@ TEST_F(PanelPlayerViewEquipmentTest, TheEquipmentGoesIntoTheSlotsOfItsIndex)
 {
     SetCharacter(1, 30);
     m_Viewed.m_Record.nValue = 2; // usable talisman slots
-    m_Viewed.m_Equipment = {ViewEquipItem(1, Body::BODY_SLOT_WEAPON), ViewEquipItem(2, Body::BODY_SLOT_FASHION),
+    m_Viewed.m_Equipment = {ViewEquipItem(1, ViewEquipBody::BODY_SLOT_WEAPON), ViewEquipItem(2, ViewEquipBody::BODY_SLOT_FASHION),
                             // A slot index from the server beyond the twenty slots is left out.
                             ViewEquipItem(3, 20), ViewEquipItem(4, 255)};
     TrumpInfoEntry trump{};
@@ -231,22 +231,22 @@ TEST_F(PanelPlayerViewEquipmentTest, TheEquipmentGoesIntoTheSlotsOfItsIndex)
     data.nTrumpId = 900;
     data.nTrumpItemId = 5;
     m_Viewed.m_Trumps = {trump};
-    m_Viewed.m_TrumpItems = {ViewEquipItem(5, Body::BODY_SLOT_TRUMP2)};
+    m_Viewed.m_TrumpItems = {ViewEquipItem(5, ViewEquipBody::BODY_SLOT_TRUMP2)};
     PartnerInfoEntry partner{};
     partner.dwValues[1] = 6; // the partner's item template
     m_Viewed.m_Partners = {partner};
-    m_Viewed.m_PartnerItems = {ViewEquipItem(6, Body::BODY_SLOT_PET)};
+    m_Viewed.m_PartnerItems = {ViewEquipItem(6, ViewEquipBody::BODY_SLOT_PET)};
     ASSERT_TRUE(m_pPage->Refresh());
 
     auto item = [this](int32_t slot) -> const ItemImage* {
         auto* object = dynamic_cast<CItemSlotObject*>(m_pPage->GetSlot(slot)->GetObject());
         return object ? object->GetItem() : nullptr;
     };
-    for (int32_t slot = 0; slot < Body::BODY_SLOT_COUNT; ++slot) {
+    for (int32_t slot = 0; slot < ViewEquipBody::BODY_SLOT_COUNT; ++slot) {
         SCOPED_TRACE(slot);
-        const uint32_t expected = slot == Body::BODY_SLOT_WEAPON    ? 1
-                                : slot == Body::BODY_SLOT_FASHION   ? 2
-                                : slot == Body::BODY_SLOT_TRUMP2    ? 5
+        const uint32_t expected = slot == ViewEquipBody::BODY_SLOT_WEAPON    ? 1
+                                : slot == ViewEquipBody::BODY_SLOT_FASHION   ? 2
+                                : slot == ViewEquipBody::BODY_SLOT_TRUMP2    ? 5
                                                                     : 0;
         EXPECT_EQ(item(slot) ? item(slot)->nTemplateId : 0u, expected);
         if (expected == 1 || expected == 2) {
@@ -256,30 +256,30 @@ TEST_F(PanelPlayerViewEquipmentTest, TheEquipmentGoesIntoTheSlotsOfItsIndex)
         EXPECT_FALSE(m_pPage->GetSlot(slot)->IsDragEnabled());
     }
     // The mount slot shows the first partner with its item.
-    auto* mount = dynamic_cast<CItemSlotObject*>(m_pPage->GetSlot(Body::BODY_SLOT_PET)->GetObject());
+    auto* mount = dynamic_cast<CItemSlotObject*>(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_PET)->GetObject());
     ASSERT_NE(mount, nullptr);
     ASSERT_NE(mount->GetPartnerRecord(), nullptr);
     EXPECT_EQ(mount->GetPartnerRecord()->nItemTemplate, 6u);
-    auto* trumpObject = dynamic_cast<CItemSlotObject*>(m_pPage->GetSlot(Body::BODY_SLOT_TRUMP2)->GetObject());
+    auto* trumpObject = dynamic_cast<CItemSlotObject*>(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP2)->GetObject());
     ASSERT_NE(trumpObject, nullptr);
     ASSERT_NE(trumpObject->GetTrump(), nullptr);
     EXPECT_EQ(trumpObject->GetTrump()->GetOwnerId(), 42u);
     // Two usable talisman slots: the first two enabled, the third not.
-    EXPECT_TRUE(m_pPage->GetSlot(Body::BODY_SLOT_TRUMP1)->IsEnable());
-    EXPECT_TRUE(m_pPage->GetSlot(Body::BODY_SLOT_TRUMP2)->IsEnable());
-    EXPECT_FALSE(m_pPage->GetSlot(Body::BODY_SLOT_TRUMP3)->IsEnable());
+    EXPECT_TRUE(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP1)->IsEnable());
+    EXPECT_TRUE(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP2)->IsEnable());
+    EXPECT_FALSE(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP3)->IsEnable());
 
     // The next observation replaces everything; nobody observed empties the
     // slots and fails.
-    m_Viewed.m_Equipment = {ViewEquipItem(7, Body::BODY_SLOT_HEAD)};
+    m_Viewed.m_Equipment = {ViewEquipItem(7, ViewEquipBody::BODY_SLOT_HEAD)};
     m_Viewed.m_PartnerItems.clear();
     m_Viewed.m_TrumpItems.clear();
     ASSERT_TRUE(m_pPage->Refresh());
-    EXPECT_EQ(item(Body::BODY_SLOT_WEAPON), nullptr);
-    EXPECT_EQ(item(Body::BODY_SLOT_HEAD)->nTemplateId, 7u);
+    EXPECT_EQ(item(ViewEquipBody::BODY_SLOT_WEAPON), nullptr);
+    EXPECT_EQ(item(ViewEquipBody::BODY_SLOT_HEAD)->nTemplateId, 7u);
     m_Viewed.m_Record.nObjectId = 0;
     EXPECT_FALSE(m_pPage->Refresh());
-    EXPECT_EQ(item(Body::BODY_SLOT_HEAD), nullptr);
+    EXPECT_EQ(item(ViewEquipBody::BODY_SLOT_HEAD), nullptr);
 }
 
 TEST_F(PanelPlayerViewEquipmentTest, PhysicalAndMagicClassesShowTheirOwnValues)
@@ -321,11 +321,11 @@ TEST_F(PanelPlayerViewEquipmentTest, PhysicalAndMagicClassesShowTheirOwnValues)
                   RateText("IDS_DLG_PROPERTY_EQUIPMENT_MAGIC_DODGE_RATE", 0.04f, 40, 0.006f, 1));
     }
     // The worked example: base 0.05, 10 points, level rate 0.001, factor 20.
-    EXPECT_FLOAT_EQ(Body::Rate(0.05f, 10, 0.001f, 20.0f), 25.0f);
+    EXPECT_FLOAT_EQ(ViewEquipBody::Rate(0.05f, 10, 0.001f, 20.0f), 25.0f);
     SetCharacter(2, 30);
     ASSERT_TRUE(m_pPage->Refresh());
     EXPECT_EQ(Caption("DlgPlayerView_Equipment_LblHitRate"),
-              Formatted("IDS_DLG_PROPERTY_EQUIPMENT_PHYSICAL_HIT_RATE", double(Body::Rate(0.05f, 10, 0.001f, 20.0f))));
+              Formatted("IDS_DLG_PROPERTY_EQUIPMENT_PHYSICAL_HIT_RATE", double(ViewEquipBody::Rate(0.05f, 10, 0.001f, 20.0f))));
 
     EXPECT_EQ(Caption("DlgPlayerView_Equipment_LblFight"), Formatted("IDS_DLG_PROPERTY_EQUIPMENT_TOTAL_ATTACK", 900));
     EXPECT_EQ(Caption("DlgPlayerView_Equipment_Lbl_Level"), Formatted("IDS_DLG_PROPERTY_EQUIPMENT_LEVEL", 30));

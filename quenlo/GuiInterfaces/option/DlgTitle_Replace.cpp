@@ -134,7 +134,7 @@ std::string TitleDocument(const char* utf8, size_t size)
 
 // A shortcut bar slot that takes drops: another slot of drag kind 7,
 // enabled and allowing drags.
-bool ShortcutTarget(CHUDDragMessage* drag)
+bool TitleShortcutTarget(CHUDDragMessage* drag)
 {
     CHUDWindow* target = drag->GetTarget();
     if (!target || target == drag->GetSource() || target->GetType() != kHUDTypeSlot)
@@ -185,7 +185,7 @@ int DlgTitle_Replace::OnInitPanel()
         slot->SetSlotKind(kTitleSkillDragKind);
         slot->AddEventHandler(this, kTitleEventDragOver, [](CHUDMessage* message) {
             auto* drag = static_cast<CHUDDragMessage*>(message);
-            if (ShortcutTarget(drag))
+            if (TitleShortcutTarget(drag))
                 drag->SetResultFlags(kTitleDragAccepted, 1);
         });
         slot->AddEventHandler(this, kTitleEventDrop, [slot](CHUDMessage* message) {
