@@ -5,15 +5,20 @@
 // positions.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "HintBase.h"
+#include "HUDRes.h"
+#include "HUDRichTips.h"
 #include "ItemDAO.h"
 #include "KyvText.h"
+#include "ObjectBankMgr.h"
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
 
@@ -151,4 +156,56 @@ inline float GetTalentModifiedValue(int32_t spellNode, int32_t attributeKind, fl
     (void)spellNode;
     (void)attributeKind;
     return base;
+}
+
+// PLACEHOLDER, replaced by the equipment star helpers ("Item windows:
+// inventory, bag actions, item helpers ..."): over the items in the ten main
+// body slots (0 to 8 and 15), an item that wears out and is worn through not
+// counted, the lowest required level of their templates and the lowest star
+// level of their star attribute rows (0 for an item without one); both stay
+// 0 unless all ten slots count.
+inline void ComputeEquipStars(const std::vector<ItemEntry>& equipment, int32_t& minLevel, int32_t& starLevel)
+{
+    minLevel = 0;
+    starLevel = 0;
+    if (!g_pDataTemplate)
+        return;
+    constexpr uint32_t kMainSlots = ((1u << 9) - 1) | (1u << 15);
+    uint32_t counted = 0;
+    int32_t level = 0, stars = 0;
+    for (const ItemEntry& item : equipment) {
+        if (item.bySlot > 15 || !((kMainSlots >> item.bySlot) & 1) || ((counted >> item.bySlot) & 1))
+            continue;
+        const ItemTemplate* data = g_pDataTemplate->GetItemTemplate(item.nTemplateId);
+        if (!data)
+            continue;
+        float durability = 0.0f;
+        std::memcpy(&durability, &item.nWear, sizeof(durability));
+        if (data->iFray > 0 && durability <= 0.0f)
+            continue;
+        const EquipAttrTemplate* star = g_pDataTemplate->GetEquipAttrTemplate(item.nStarAttrId);
+        const int32_t itemStars = star ? star->iAttrLevel : 0;
+        level = counted ? std::min(level, data->iReqMinLevel) : data->iReqMinLevel;
+        stars = counted ? std::min(stars, itemStars) : itemStars;
+        counted |= 1u << item.bySlot;
+    }
+    if (counted == kMainSlots) {
+        minLevel = level;
+        starLevel = stars;
+    }
+}
+// PLACEHOLDER, replaced by the equipment stars' tooltip ("Tooltips: hint
+// builders ..."): one paragraph naming the two values.
+inline IHUDTips* BuildEquipStarTips(int32_t minLevel, int32_t starLevel)
+{
+    CHUDRichTips* tips = CObjectBankMgr::GetInstance()->CreateRichTips();
+    if (!tips)
+        return nullptr;
+    tips->AddRef();
+    tips->Init(200);
+    tips->SetFrameStyle(GetHUDRes() ? GetHUDRes()->GetSplitStyle(1010) : nullptr);
+    tips->SetContent("<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content><Paragraph><String>stars " +
+                     std::to_string(minLevel) + " " + std::to_string(starLevel) +
+                     "</String></Paragraph></Content>");
+    return tips;
 }

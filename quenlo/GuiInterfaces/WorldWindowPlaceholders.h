@@ -1,10 +1,10 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the property window's equipment panel and
-// noble tab, the talisman shortcut bar, the mall buy window, the digit
-// roller, the direct-mall panel, the currency exchange and the mission map
+// noble tab, the talisman shortcut bar, the mall buy window, the
+// direct-mall panel, the currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
 // duel window and the gang's post names (by the chat manager), the NPC shop
-// and the sociality window, and the switches the option pages set in
+// and the sociality window, the guild battle window, and the switches the option pages set in
 // windows not built yet. Plain dialogs that their layouts fill; the
 // operations record their calls.
 #pragma once
@@ -16,12 +16,15 @@
 #include <utility>
 #include <vector>
 
+#include "GangSpec.h"
+#include "GuildBattleSpec.h"
 #include "HUDDialog.h"
 #include "HUDPanel.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
 #include "ShellMessages.h"
+#include "SpecPointers.h"
 #include "SystemMessage.h"
 
 class CHUDSlot;
@@ -123,17 +126,6 @@ public:
     // allows buying.
     void SetBuyAllowed(uint8_t allowed) { m_bBuyAllowed = allowed; }
     uint8_t m_bBuyAllowed = 1;
-};
-
-// PLACEHOLDER: replaced by the digit roller picture ("Map, player panel and
-// option windows"): a panel of three digit pictures that counts up to its
-// target. Keeps the last target and the step time its owner set.
-class PnlRollerPicture : public CHUDPanel {
-public:
-    explicit PnlRollerPicture(CHUDDialog* parent) : CHUDPanel(parent) {}
-    void SetTarget(int32_t value) { m_nTarget = value; }
-    int32_t m_nTarget = 0;
-    float m_fStepTime = 0.02f;
 };
 
 // PLACEHOLDER: replaced by the property window's noble tab
@@ -306,6 +298,33 @@ public:
     }
     void SocietyAction(int32_t type, const std::string& name) { m_Actions.push_back({type, name}); }
     std::vector<std::pair<int32_t, std::string>> m_Actions;
+};
+// PLACEHOLDER: the guild battle window ("Guild battles, arena, duel and PvP
+// gauge windows"), which lists one PnlGangBattleItem per battle. Here only
+// its test whether the player's guild already has a battle under way (a
+// state from 2 to 11), read from the guild battle spec.
+class DlgGuildBattle;
+inline DlgGuildBattle* g_pDlgGuildBattle = nullptr;
+class DlgGuildBattle : public CHUDDialog {
+public:
+    DlgGuildBattle() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgGuildBattle = this; }
+    ~DlgGuildBattle() override
+    {
+        if (g_pDlgGuildBattle == this)
+            g_pDlgGuildBattle = nullptr;
+    }
+    bool HasBattleInProgress() const
+    {
+        const GuildDataEntry* guild = g_pGangSpec ? g_pGangSpec->GetGuildInfo() : nullptr;
+        if (!guild || !g_pGuildBattleSpec)
+            return false;
+        for (const GuildBattleInfoEntry& battle : g_pGuildBattleSpec->GetBattleList()) {
+            const auto& v = battle.stBuilding.dwValues;
+            if ((v[0] == guild->nGuildId || v[1] == guild->nGuildId) && v[6] >= 2 && v[6] <= 11)
+                return true;
+        }
+        return false;
+    }
 };
 
 

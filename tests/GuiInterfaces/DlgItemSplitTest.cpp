@@ -16,6 +16,7 @@
 #include "HUDSlot.h"
 #include "KyvFormat.h"
 #include "PlayerStatus.h"
+#include "PnlRollerPicture.h"
 #include "SlotObject.h"
 
 namespace {
@@ -359,7 +360,7 @@ TEST_F(DlgItemSplitTest, TheServersCountsGiveThePercentage)
                 w.WriteBits(v, 32);
         });
         EXPECT_EQ(m_pDlg->GetPointBar()->GetProgress(), c.percentage);
-        EXPECT_EQ(m_pDlg->GetRoller()->m_nTarget, c.percentage);
+        EXPECT_EQ(m_pDlg->GetRoller()->GetTarget(), c.percentage);
         for (size_t i = 0; i < 9 && i < c.counts.size(); ++i)
             EXPECT_EQ(m_pDlg->GetGained(int32_t(i / 3), int32_t(i % 3)), int32_t(c.counts[i])) << i;
     }

@@ -31,6 +31,9 @@ using worldtest::WorldWindowTest;
 class CTitleData final : public CDataTemplate {
 public:
     std::map<uint32_t, TitleTemplate> m_Titles;
+    // Every race and level has a row: the equipment page needs one to show.
+    RaceLevelTemplate m_Level{};
+    const RaceLevelTemplate* GetRaceLevelTemplate(uint32_t, int32_t) const override { return &m_Level; }
     const TitleTemplate* GetTitleTemplate(uint32_t id) const override
     {
         auto it = m_Titles.find(id);
@@ -142,21 +145,20 @@ TEST_F(DlgPlayerViewTest, TheAnswerNamesThePlayerAndPlacesTheVipMarks)
             EXPECT_EQ(m_pView->GetGameVipPicture()->GetPos().x, c.gameX);
         }
     }
-    EXPECT_EQ(m_pPanel->GetStarRefreshes(), 4u);
+    // The page lit its stars: each star carries the stars' tooltip.
+    EXPECT_NE(m_pPanel->GetStar(0)->GetTips(), nullptr);
     // Nothing viewed: the caption is cleared and the dialog hides.
     m_Viewed.Set(0, "", 0, 11, 12);
     Notify(INLMSG_OBSERVER_RESPONSE);
     EXPECT_FALSE(m_pView->IsVisible());
     EXPECT_TRUE(Caption().empty());
     EXPECT_FALSE(m_pView->GetPellixVipPicture()->IsVisible());
-    EXPECT_EQ(m_pPanel->GetStarRefreshes(), 4u);
 }
 
 TEST_F(DlgPlayerViewTest, TheModelTabsHelpAndClose)
 {
     HOBJECT model = m_pBed->Engine().CreateTestObject("viewed");
     Notify(INLMSG_S2C_GUI_PLAYERVIEW, [model](IMessageWriter& w) { w.WriteObject(model); });
-    EXPECT_EQ(m_pPanel->GetModel(), model);
     EXPECT_EQ(m_pPanel->GetPreview()->GetModel(), model);
 
     m_Viewed.Set(42, "Zed", 3, 0, 0);
@@ -178,11 +180,13 @@ TEST_F(DlgPlayerViewTest, TheModelTabsHelpAndClose)
     m_pView->FindChildByName("DlgPlayerView_BtnHelp")->RaisePlainEvent(107);
     EXPECT_EQ(LastGuideHelpTopic(), 77);
 
-    // Closing with the page shown turns the figure back.
-    const uint32_t resets = m_pPanel->GetRotationResets();
+    // Closing with the page shown turns the figure back and locks the
+    // preview's camera again.
+    m_pPanel->FindChildByName("DlgPlayerView_Equipment_BtnTurnLeft")->RaisePlainEvent(7);
+    EXPECT_FALSE(m_pPanel->GetPreview()->IsCameraLocked());
     m_pView->FindChildByName("DlgPlayerView_BtnClose")->RaisePlainEvent(107);
     EXPECT_FALSE(m_pView->IsVisible());
-    EXPECT_EQ(m_pPanel->GetRotationResets(), resets + 1);
+    EXPECT_TRUE(m_pPanel->GetPreview()->IsCameraLocked());
 }
 
 TEST_F(DlgPlayerViewTest, LogoutHidesAndAMapChangeAsksAgain)

@@ -221,10 +221,18 @@ private:
 class LoginWindowTest : public ::testing::Test {
 protected:
     virtual CHudTestBed::Options BedOptions() const { return CHudTestBed::Options(); }
+    // With options that do not boot: the files to change before the bed
+    // boots (style sheets of the test's own).
+    virtual void WriteBootFiles() {}
 
     void SetUp() override
     {
-        m_pBed = std::make_unique<CHudTestBed>(BedOptions());
+        const CHudTestBed::Options options = BedOptions();
+        m_pBed = std::make_unique<CHudTestBed>(options);
+        if (!options.boot) {
+            WriteBootFiles();
+            ASSERT_EQ(m_pBed->Boot(), 1);
+        }
         for (const char* layout :
              {"DlgLevelLoading.xml", "DlgChar_Sel.xml", "DlgChar_Rotate.xml", "DlgChar_Create.xml",
               "DlgChar_IntroAndThread.xml", "DlgChar_SelExit.xml", "DlgServerList.xml", "DlgLogin.xml"})

@@ -25,6 +25,7 @@
 #include "ItemDAO.h"
 #include "KyvFormat.h"
 #include "PlayerStatus.h"
+#include "PnlRollerPicture.h"
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
@@ -143,9 +144,6 @@ int DlgItemSplit::OnInitDialog()
         LogLoadControlFailed("m_pPnlRollerPic", "DlgItemSplit", __LINE__);
         return 0;
     }
-    float interval = kDefaultRollInterval;
-    GetProperties().GetFloat("IntervalTime", interval);
-    m_pPnlRollerPic->m_fStepTime = interval;
 
     m_pSlot->SetWindowData(kSlotContainer);
     for (auto& row : m_pGainSlots)

@@ -32,7 +32,6 @@ public:
     // The container id of the dialog's slot, which the bag's drop routing reads.
     static constexpr uint32_t kSlotContainer = 39;
     static constexpr float kDefaultChantSeconds = 5.0f;
-    static constexpr float kDefaultRollInterval = 0.02f;
 
     DlgItemSplit();
     ~DlgItemSplit() override;
