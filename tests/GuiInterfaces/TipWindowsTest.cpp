@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
+#include "DAOPartner.h"
 #include "GuiServices.h"
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
@@ -129,8 +131,9 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         std::string out = "before";
         const int written = c.write(out);
         EXPECT_EQ(written, c.shown ? 1 : 0) << c.name;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(out, "before" + Document(c.shown)) << c.name;
+        }
     }
 }
 
@@ -278,6 +281,11 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
     IHUDTips* item = CreateItemTip(&blade, 0, 0);
     EXPECT_NE(item, nullptr);
     Release(item);
+    // The gang slots' records are guild sciences.
+    GuildScienceTemplate science = guitest::Zeroed<GuildScienceTemplate>();
+    IHUDTips* gang = CreateGangRecordTip(&science);
+    EXPECT_NE(gang, nullptr);
+    Release(gang);
     CSlotObject* slot = CreateShortcutFuncSlotObject(function.data());
     ASSERT_NE(slot, nullptr);
     auto* tip = dynamic_cast<CHUDRichTips*>(slot->CreateTips());

@@ -5,6 +5,7 @@
 #include "ActionHint.h"
 #include "BuffHint.h"
 #include "GuiServices.h"
+#include "GuildScienceHint.h"
 #include "HintBase.h"
 #include "TipWindows.h"
 
@@ -33,6 +34,10 @@ void BindTipHooks()
     hooks.createActionTip = [](const void* action) -> IHUDTips* {
         return tips::CreateActionTip(static_cast<const ActionTemplate*>(action));
     };
+    // The gang slot objects carry guild science records.
+    hooks.createGangRecordTip = [](const void* science) -> IHUDTips* {
+        return CreateGuildScienceTip(static_cast<const GuildScienceTemplate*>(science));
+    };
     hooks.createTableTextTip = [](uint32_t infoId, uint32_t typeId, float elapsed, float total) -> IHUDTips* {
         return tips::CreateTableTextTip(infoId, typeId, elapsed, total);
     };
@@ -52,6 +57,7 @@ void UnbindTipHooks()
     hooks.createEquipCompareTip = nullptr;
     hooks.createBuffTip = nullptr;
     hooks.createActionTip = nullptr;
+    hooks.createGangRecordTip = nullptr;
     hooks.createTableTextTip = nullptr;
     hooks.getGradeColor = nullptr;
 }
