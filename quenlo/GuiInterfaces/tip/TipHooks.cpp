@@ -6,6 +6,7 @@
 #include "BuffHint.h"
 #include "GuiServices.h"
 #include "GuildScienceHint.h"
+#include "HUDRichTips.h"
 #include "HintBase.h"
 #include "TipWindows.h"
 
