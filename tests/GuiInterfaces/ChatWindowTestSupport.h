@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,20 @@ public:
             if (item.nTemplateId == id)
                 return &item;
         return nullptr;
+    }
+    // Talisman and partner records by id, for the item tips of worn
+    // talismans and partner items.
+    std::map<uint32_t, TrumpTemplate> m_Trumps;
+    std::map<uint32_t, PartnerTemplate> m_Partners;
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        auto it = m_Trumps.find(id);
+        return it == m_Trumps.end() ? nullptr : &it->second;
+    }
+    const PartnerTemplate* GetPartnerTemplate(uint32_t id) const override
+    {
+        auto it = m_Partners.find(id);
+        return it == m_Partners.end() ? nullptr : &it->second;
     }
 
     void AddFace(int32_t id, const char* command, const char* path = "HUD\\Sprite\\Face.spr", const char* tips = "")

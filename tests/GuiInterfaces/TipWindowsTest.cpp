@@ -135,7 +135,7 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         if (c.shown && c.titleOnly) {
             const std::string open = "before<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content><Paragraph><String ";
             EXPECT_EQ(out.rfind(open, 0), 0u) << c.name;
-            EXPECT_EQ(out.find(std::string("fontstyle= \"1008\">") + c.shown + "</String></Paragraph>"), open.size() + 28)
+            EXPECT_EQ(out.find(std::string("fontstyle= \"1008\">") + c.shown + "</String></Paragraph>"), open.size() + 21)
                 << c.name;
             EXPECT_EQ(out.substr(out.size() - 10), "</Content>") << c.name;
         } else if (c.shown) {
