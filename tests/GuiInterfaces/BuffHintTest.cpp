@@ -143,6 +143,8 @@ TEST_F(BuffHintTest, FormsAndTheirLines)
         {"template only, built as active", nullptr, &m_Data.m_Buffs[1], false, ""},
         {"nothing, built as template", nullptr, nullptr, true, ""},
     };
+    EXPECT_EQ(CBuffDescriptionHint(&m_Data.m_Buffs[1]), cases[3].expected);
+    EXPECT_EQ(CBuffDescriptionHint(nullptr), "");
     for (const Case& c : cases) {
         CBuffHint hint;
         if (c.buff)

@@ -36,6 +36,9 @@ public:
     std::deque<ChatFaceTemplate> m_Faces;
     std::deque<ChannelTemplate> m_Channels;
     std::deque<ItemTemplate> m_Items;
+    // The talisman and partner templates the item tips look up.
+    std::map<uint32_t, TrumpTemplate> m_Trumps;
+    std::map<uint32_t, PartnerTemplate> m_Partners;
     RecordList<ChatFaceTemplate> m_FaceList;
     RecordList<ChannelTemplate> m_ChannelList;
 
@@ -63,10 +66,7 @@ public:
                 return &item;
         return nullptr;
     }
-    // Talisman and partner records by id, for the item tips of worn
-    // talismans and partner items.
-    std::map<uint32_t, TrumpTemplate> m_Trumps;
-    std::map<uint32_t, PartnerTemplate> m_Partners;
+
     const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
     {
         auto it = m_Trumps.find(id);

@@ -153,13 +153,13 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     TrumpDetail talisman;
     talisman.dwValues[1] = 900;
     m_Talismans.m_ByKey["TAL"] = talisman;
-    PartnerRecord partner;
-    partner.nItemTemplate = 901;
-    m_Partners.m_ByKey["PAL"] = partner;
+    // The tips need the talisman's and the partner's templates.
     m_Chat.m_Trumps[900] = chattest::Zeroed<TrumpTemplate>();
     m_Chat.m_Trumps[900].nTrumpItemId = 201;
     m_Chat.m_Partners[901] = chattest::Zeroed<PartnerTemplate>();
-    m_Chat.m_Partners[901].nPartnerId = 901;
+    PartnerRecord partner;
+    partner.nItemTemplate = 901;
+    m_Partners.m_ByKey["PAL"] = partner;
     ShowChatItemTips(1, Link(200).data());
     EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 200", u"talisman 201", u"partner 901"}));
 }

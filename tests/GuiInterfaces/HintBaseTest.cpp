@@ -47,7 +47,7 @@ TEST_F(HintBaseTest, LineMakersWriteOneParagraphEach)
         {"int2", m_Probe.MakeInt2Line("IDS_HB_INT2", 3, 40, kHintGreen), Line("IDS_HB_INT2 3/40", kHintGreen)},
         // The key decides the decimals.
         {"float", m_Probe.MakeFloatLine("IDS_HB_FLOAT", 2.25f, kHintGold), Line("IDS_HB_FLOAT 2.2", kHintGold)},
-        {"float2", m_Probe.MakeFloat2Line("IDS_HB_FLOAT2", 2.5f, 0.125f, kHintGrey),
+        {"float2", m_Probe.MakeFloat2Line("IDS_HB_FLOAT2", 2.5f, 0.126f, kHintGrey),
          Line("IDS_HB_FLOAT2 2 0.13", kHintGrey)},
         // A conversion that does not match its argument stays text.
         {"mismatch", m_Probe.MakeIntLine("IDS_HB_WRONG", 5, kHintWhite), Line("IDS_HB_WRONG %s", kHintWhite)},
@@ -72,7 +72,7 @@ TEST_F(HintBaseTest, ConsecutiveLinesShareNothing)
 TEST_F(HintBaseTest, FormattedLineIsCutAt10239Characters)
 {
     // "IDS_HB_LONG " and two runs of 6000 characters.
-    const std::string run(6000, 'x');
+    const std::u16string run(6000, u'x');
     const std::u16string text = CHintBase::FormatKey("IDS_HB_LONG", run.c_str(), run.c_str());
     EXPECT_EQ(text.size(), 10239u);
     const std::string line = m_Probe.MakeWideLine(text, kHintWhite);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
 
 #include "DAOPartner.h"
 #include "GuiServices.h"
@@ -56,9 +57,9 @@ protected:
         std::memcpy(image.data() + 4, &partnerId, 4);
         return image;
     }
-    static std::array<uint8_t, 64> GoodsImage(size_t offset, uint32_t templateId)
+    static std::array<uint8_t, 1340> GoodsImage(size_t offset, uint32_t templateId)
     {
-        std::array<uint8_t, 64> image{};
+        std::array<uint8_t, 1340> image{};
         std::memcpy(image.data() + offset, &templateId, 4);
         return image;
     }
@@ -288,6 +289,15 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
     IHUDTips* item = CreateItemTip(&blade, 0, 0);
     EXPECT_NE(item, nullptr);
     Release(item);
+    const auto goods = GoodsImage(40, 100);
+    IHUDTips* mall = CreateGoodsTip(goods.data());
+    EXPECT_NE(mall, nullptr);
+    Release(mall);
+    // The gang slots' records are guild sciences.
+    GuildScienceTemplate science = guitest::Zeroed<GuildScienceTemplate>();
+    IHUDTips* gang = CreateGangRecordTip(&science);
+    EXPECT_NE(gang, nullptr);
+    Release(gang);
     CSlotObject* slot = CreateShortcutFuncSlotObject(function.data());
     ASSERT_NE(slot, nullptr);
     auto* tip = dynamic_cast<CHUDRichTips*>(slot->CreateTips());
@@ -302,6 +312,7 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
     UnbindTipHooks();
     EXPECT_EQ(GetGradeColor(9), 0xFFFFFFFFu);
     EXPECT_EQ(CreateItemTip(&blade, 0, 0), nullptr);
+    EXPECT_EQ(CreateGoodsTip(goods.data()), nullptr);
     EXPECT_EQ(slot->CreateTips(), nullptr);
     CObjectBankMgr::GetInstance()->DestroyObject(slot);
 }

@@ -201,6 +201,13 @@ std::string CBuffHint::RemainingTimeLine()
     return m_builder.TakeParagraph();
 }
 
+std::string CBuffDescriptionHint(const BuffTemplate* buff)
+{
+    CBuffHint hint;
+    hint.SetTemplate(buff);
+    return hint.BuildTemplateHint();
+}
+
 CHUDRichTips* tips::CreateBuffTip(const CBuffInfo* buff)
 {
     if (!buff || !buff->GetBuffTemplate())

@@ -57,6 +57,10 @@ private:
 
 // The tip of an active buff (width 200, no icon); null when the buff or its
 // template is missing.
+// The paragraphs that describe a buff record (its name and expanded
+// description), as its template tooltip shows them; empty for null.
+std::string CBuffDescriptionHint(const BuffTemplate* buff);
+
 namespace tips {
 CHUDRichTips* CreateBuffTip(const CBuffInfo* buff);
 } // namespace tips

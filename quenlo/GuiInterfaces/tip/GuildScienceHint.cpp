@@ -2,6 +2,7 @@
 
 #include <DataRecords.h>
 
+#include "DataTemplate.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
 #include "HintBase.h"

@@ -5,6 +5,7 @@
 #include "ActionHint.h"
 #include "BuffHint.h"
 #include "GuiServices.h"
+#include "GuildScienceHint.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
 #include "TipWindows.h"
@@ -27,12 +28,20 @@ void BindTipHooks()
     hooks.createItemTemplateTip = [](const ItemTemplate* item, intptr_t reward) -> IHUDTips* {
         return tips::CreateItemTemplateTip(item, reinterpret_cast<const QuestRewardInfo*>(reward));
     };
+    // Mall and gold-trade goods carry their item at byte 40, as mall goods.
+    hooks.createGoodsTip = [](const void* goods) -> IHUDTips* {
+        return tips::CreateItemRecordTipC(static_cast<const uint8_t*>(goods));
+    };
     hooks.createEquipCompareTip = [](CSlotObject* object, int32_t equipSlotType) -> IHUDTips* {
         return tips::CreateEquipCompareTip(object, equipSlotType);
     };
     hooks.createBuffTip = [](const CBuffInfo* buff) -> IHUDTips* { return tips::CreateBuffTip(buff); };
     hooks.createActionTip = [](const void* action) -> IHUDTips* {
         return tips::CreateActionTip(static_cast<const ActionTemplate*>(action));
+    };
+    // The gang slot objects carry guild science records.
+    hooks.createGangRecordTip = [](const void* science) -> IHUDTips* {
+        return CreateGuildScienceTip(static_cast<const GuildScienceTemplate*>(science));
     };
     hooks.createTableTextTip = [](uint32_t infoId, uint32_t typeId, float elapsed, float total) -> IHUDTips* {
         return tips::CreateTableTextTip(infoId, typeId, elapsed, total);
@@ -47,12 +56,18 @@ void UnbindTipHooks()
     hooks.createSlotItemTip = nullptr;
     hooks.createFellowItemTip = nullptr;
     hooks.createItemTemplateTip = nullptr;
+    // Mall and gold-trade goods carry their item at byte 40, as mall goods.
+    hooks.createGoodsTip = [](const void* goods) -> IHUDTips* {
+        return tips::CreateItemRecordTipC(static_cast<const uint8_t*>(goods));
+    };
     hooks.createEquipCompareTip = [](CSlotObject* object, int32_t equipSlotType) -> IHUDTips* {
         return tips::CreateEquipCompareTip(object, equipSlotType);
     };
+    hooks.createGoodsTip = nullptr;
     hooks.createEquipCompareTip = nullptr;
     hooks.createBuffTip = nullptr;
     hooks.createActionTip = nullptr;
+    hooks.createGangRecordTip = nullptr;
     hooks.createTableTextTip = nullptr;
     hooks.getGradeColor = nullptr;
 }
