@@ -22,51 +22,27 @@
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
 
-struct QuestRewardInfo;
+// The item tooltip builders CItemHint and CItemInstanceHint.
+#include "ItemInstanceHint.h"
 
-// PLACEHOLDERS for the item tooltip builders ("Tooltips: ... item,
-// talisman, goods ... tips": CItemHint and the item type sections,
-// CItemInstanceHint, CTalismanItemHint, CShopGoodsHint, CMallGoodsHint; the
-// partner item tooltip CFellowHint of the partner tips). Each takes its
-// inputs under the real names and builds one line naming the item, or
-// nothing without its item.
-class CItemHint : public CHintBase {
-public:
-    void SetTemplate(const ItemTemplate* item) { m_pTemplate = item; }
-    void SetReward(const QuestRewardInfo* reward) { m_pReward = reward; }
-    void SetViewedPlayer(bool viewed) { m_bViewedPlayer = viewed ? 1 : 0; }
-    std::string Build() override { return Named("template ", m_pTemplate); }
-
-protected:
-    std::string Named(const char* kind, const ItemTemplate* item)
-    {
-        return item ? MakeWideLine(AnsiToWideNoBom(kind + std::to_string(item->nTemplateId)), 0xFFFFFFFFu)
-                    : std::string();
-    }
-    const ItemTemplate* m_pTemplate = nullptr;
-    const QuestRewardInfo* m_pReward = nullptr;
-    int32_t m_bEquipped = 0;
-    uint8_t m_bViewedPlayer = 0;
-};
-
-class CItemInstanceHint : public CItemHint {
-public:
-    void SetEntry(const ITEM_INSTANCE* entry)
-    {
-        m_pEntry = entry;
-        m_pTemplate = entry && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(entry->nTemplateId) : nullptr;
-    }
-    void SetEquipped(int32_t equipped) { m_bEquipped = equipped; }
-    std::string Build() override { return m_pEntry ? Named("entry ", m_pTemplate) : std::string(); }
-
-protected:
-    const ITEM_INSTANCE* m_pEntry = nullptr;
-};
+// PLACEHOLDERS for the item tooltip builders built later ("Tooltips: ...
+// talisman, goods ... tips": CTalismanItemHint, CShopGoodsHint,
+// CMallGoodsHint; the partner item tooltip CFellowHint of the partner tips).
+// Each takes its inputs under the real names and builds one line naming the
+// item, or nothing without its item.
+inline std::string TipPlaceholderNamed(CHintBase& hint, const char* kind, const ItemTemplate* item)
+{
+    return item ? hint.MakeWideLine(AnsiToWideNoBom(kind + std::to_string(item->nTemplateId)), 0xFFFFFFFFu)
+                : std::string();
+}
 
 class CTalismanItemHint : public CItemInstanceHint {
 public:
     void SetTalisman(const TrumpDetail* talisman) { m_pTalisman = talisman; }
-    std::string Build() override { return m_pTalisman ? Named("talisman ", m_pTemplate) : std::string(); }
+    std::string Build() override
+    {
+        return m_pTalisman ? TipPlaceholderNamed(*this, "talisman ", m_pTemplate) : std::string();
+    }
 
 private:
     const TrumpDetail* m_pTalisman = nullptr;
@@ -74,17 +50,23 @@ private:
 
 class CFellowHint : public CItemInstanceHint {
 public:
-    void SetRecord(const PartnerRecord* partner) { m_pPartner = partner; }
-    std::string Build() override { return m_pPartner ? Named("partner ", m_pTemplate) : std::string(); }
+    void SetRecord(const PartnerRecord* partner) { m_pRecord = partner; }
+    std::string Build() override
+    {
+        return m_pRecord ? TipPlaceholderNamed(*this, "partner ", m_pTemplate) : std::string();
+    }
 
 private:
-    const PartnerRecord* m_pPartner = nullptr;
+    const PartnerRecord* m_pRecord = nullptr;
 };
 
 class CShopGoodsHint : public CItemHint {
 public:
     void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
-    std::string Build() override { return m_pGoods ? Named("goods ", m_pTemplate) : std::string(); }
+    std::string Build() override
+    {
+        return m_pGoods ? TipPlaceholderNamed(*this, "goods ", m_pTemplate) : std::string();
+    }
 
 private:
     const uint8_t* m_pGoods = nullptr;
@@ -93,7 +75,10 @@ private:
 class CMallGoodsHint : public CItemHint {
 public:
     void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
-    std::string Build() override { return m_pGoods ? Named("mall ", m_pTemplate) : std::string(); }
+    std::string Build() override
+    {
+        return m_pGoods ? TipPlaceholderNamed(*this, "mall ", m_pTemplate) : std::string();
+    }
 
 private:
     const uint8_t* m_pGoods = nullptr;

@@ -70,6 +70,9 @@ protected:
         m_Chat.AddItem(300).nItemType = 3;
         for (uint32_t id : {101u, 201u, 202u, 900u, 901u})
             m_Chat.AddItem(id);
+        // The item tooltips open with the item's name.
+        for (ItemTemplate& item : m_Chat.m_Items)
+            std::snprintf(item.szName, sizeof(item.szName), "item %u", item.nTemplateId);
         g_pItemDAO = &m_Equipment;
         g_pTrumpSpec = &m_Talismans;
         g_pDaoFellow = &m_Partners;
@@ -121,9 +124,9 @@ TEST_F(DlgChatItemTipsTest, TheLinkedItemBesideTheEquippedOnes)
         uint32_t linked;
         std::vector<std::u16string> shown;
     } cases[] = {
-        {"a sword beside the equipped weapon", 100, {u"entry 100", u"entry 101"}},
-        {"a ring beside both rings", 200, {u"entry 200", u"entry 201", u"entry 202"}},
-        {"a potion alone", 300, {u"entry 300"}},
+        {"a sword beside the equipped weapon", 100, {u"item 100", u"item 101"}},
+        {"a ring beside both rings", 200, {u"item 200", u"item 201", u"item 202"}},
+        {"a potion alone", 300, {u"item 300"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -158,7 +161,7 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     partner.nItemTemplate = 901;
     m_Partners.m_ByKey["PAL"] = partner;
     ShowChatItemTips(1, Link(200).data());
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 200", u"talisman 201", u"partner 901"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 200", u"talisman 201", u"partner 901"}));
 }
 
 TEST_F(DlgChatItemTipsTest, AnEquipmentChangeRefreshesTheEquippedPanels)
@@ -167,15 +170,15 @@ TEST_F(DlgChatItemTipsTest, AnEquipmentChangeRefreshesTheEquippedPanels)
     ShowChatItemTips(1, Link(100).data());
     Equip(5, 900);
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 100", u"entry 101"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 100", u"item 101"}));
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(1, 32); });
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 100", u"entry 900"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 100", u"item 900"}));
     m_Equipment.m_Equipped.clear();
     Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(1, 32);
         w.WriteBits(0, 32);
     });
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 100"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 100"}));
 }
 
 TEST_F(DlgChatItemTipsTest, KindsAndTheirTemplates)
@@ -186,7 +189,7 @@ TEST_F(DlgChatItemTipsTest, KindsAndTheirTemplates)
         uint32_t at; // where the template id goes
         std::u16string shown;
     } cases[] = {
-        {2, 0, u"template 300"},
+        {2, 0, u"item 300"},
         {4, 236 + 4, u"goods 300"},
         {5, 40, u"mall 300"},
     };

@@ -413,6 +413,24 @@ TEST_F(ItemHintBuildTest, TypeSectionEdgeCases)
          40, {Line("IDS_HINT_ITEM_STALL_HOLD_YES", kIhRed)}, {}},
         {"one he does not own is white",
          [&](ItemTemplate& t) { t.iReuseA = 4; }, 40, {Line("IDS_HINT_ITEM_STALL_HOLD_NO", kIhWhite)}, {}},
+        {"a partner item shows its partner's level, experience and state",
+         [&](ItemTemplate& t) {
+             PartnerTemplate& partner = m_Hints.m_Partners[t.nTemplateId] = Zeroed<PartnerTemplate>();
+             partner.nPartnerId = t.nTemplateId;
+             partner.initLevel = 2;
+             partner.initEnergy = 50;
+             partner.initStoves = 1;
+             partner.stoveMax = 3;
+             m_Hints.m_PartnerLevels[1] = Zeroed<RaceLevelTemplate>();
+             m_Hints.m_PartnerLevels[1].iNextLevelExp = 100;
+             m_Hints.m_PartnerLevels[2] = Zeroed<RaceLevelTemplate>();
+             m_Hints.m_PartnerLevels[2].iNextLevelExp = 250;
+         },
+         47,
+         {Line("IDS_HINT_FELLOW_TOTELEVEL(2)", kIhWhite) + Line("IDS_HINT_FELLOW_LEVEL(2)", kIhWhite) +
+          Line("IDS_HINT_FELLOW_EXP(100)", kIhWhite) + Line("IDS_HINT_FELLOW_UPGRADEEXP(150)", kIhWhite) +
+          Line("IDS_HINT_FELLOW_ENERGY(50)", kIhWhite) + Line("IDS_HINT_FELLOW_STOVES(1,3)", kIhWhite)},
+         {}},
         {"partner food is not placed by the template order",
          [](ItemTemplate& t) { t.iReuseA = 5; }, 48, {}, {"FELLOWFEED"}},
         {"partner equipment shows its values, mood up only when set",

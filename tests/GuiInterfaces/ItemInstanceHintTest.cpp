@@ -7,7 +7,9 @@
 
 #include "GuiTextFormats.h"
 #include "HUDStringTable.h"
+#include "HUDRichTips.h"
 #include "KyvText.h"
+#include "TipHooks.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {
@@ -284,6 +286,22 @@ TEST_F(ItemInstanceHintTest, AnEntryWithoutTemplateBuildsNothing)
     EXPECT_EQ(hint.SetEntry(nullptr), 0);
     EXPECT_EQ(hint.Build(), "");
     EXPECT_TRUE(hint.BuildLines().empty());
+}
+
+// The slot objects reach the builder through the hook the module's load
+// step binds.
+TEST_F(ItemInstanceHintTest, TheItemTipHookBuildsTheInstanceTooltip)
+{
+    AddItem(120, "Cup", 3).iIconID = 555;
+    ItemImage entry = Entry(120);
+    BindTipHooks();
+    IHUDTips* tip = CreateItemTip(&entry, 0, 0);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(static_cast<CHUDRichTips*>(tip)->GetIcon(), nullptr);
+    tip->Release();
+    ItemImage unknown = Entry(999);
+    EXPECT_EQ(CreateItemTip(&unknown, 0, 0), nullptr);
+    UnbindTipHooks();
 }
 
 } // namespace

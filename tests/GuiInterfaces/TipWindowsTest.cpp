@@ -88,9 +88,11 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         const char* name;
         std::function<int(std::string&)> write;
         const char* shown; // null: refused
+        // The item builders' documents: the item's title line opens them.
+        bool titleOnly = false;
     };
     const Case cases[] = {
-        {"entry", [&](std::string& out) { return AppendItemEntryHint(out, &blade, 0, 0); }, "entry 100"},
+        {"entry", [&](std::string& out) { return AppendItemEntryHint(out, &blade, 0, 0); }, "Blade", true},
         {"null entry", [&](std::string& out) { return AppendItemEntryHint(out, nullptr, 0, 0); }, nullptr},
         {"template id 0", [&](std::string& out) { return AppendItemEntryHint(out, &none, 0, 0); }, nullptr},
         {"no template", [&](std::string& out) { return AppendItemEntryHint(out, &unknown, 0, 0); }, nullptr},
@@ -118,7 +120,7 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
          nullptr},
         {"template",
          [&](std::string& out) { return AppendItemTemplateHint(out, m_Data.GetItemTemplate(100), nullptr); },
-         "template 100"},
+         "Blade", true},
         {"null template", [&](std::string& out) { return AppendItemTemplateHint(out, nullptr, nullptr); }, nullptr},
         {"shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, shopGoods.data()); }, "goods 100"},
         {"shop goods of no item", [&](std::string& out) { return AppendItemRecordHintB(out, badGoods.data()); },
@@ -131,7 +133,13 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         std::string out = "before";
         const int written = c.write(out);
         EXPECT_EQ(written, c.shown ? 1 : 0) << c.name;
-        if (c.shown) {
+        if (c.shown && c.titleOnly) {
+            const std::string open = "before<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content><Paragraph><String ";
+            EXPECT_EQ(out.rfind(open, 0), 0u) << c.name;
+            EXPECT_EQ(out.find(std::string("fontstyle= \"1008\">") + c.shown + "</String></Paragraph>"), open.size() + 21)
+                << c.name;
+            EXPECT_EQ(out.substr(out.size() - 10), "</Content>") << c.name;
+        } else if (c.shown) {
             EXPECT_EQ(out, "before" + Document(c.shown)) << c.name;
         }
     }

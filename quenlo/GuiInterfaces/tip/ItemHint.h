@@ -158,6 +158,7 @@ public:
     void RefreshBonuses();
     // An index outside 0..21 is ignored.
     void SetBonus(int32_t index, float value);
+    void SetViewedPlayer(bool viewed) { m_bViewedPlayer = viewed ? 1 : 0; }
     const ItemHintBonus& GetBonus(size_t index) const { return m_aBonus[index < kItemHintBonusCount ? index : 0]; }
 
     // --- lines shared with the derived tooltips ------------------------------
@@ -193,13 +194,11 @@ protected:
     const QuestRewardInfo* m_pReward = nullptr;
     const EquipAttrTemplate* m_pUpgrade = nullptr;
     ItemHintBonus m_aBonus[kItemHintBonusCount];
-
-public:
     // The item is worn by the player (the instance tooltip's worn line).
     int32_t m_bEquipped = 0;
     // The equipment described is that of a player being viewed: suits count
     // the viewed player's parts. Set by the tip creators.
-    int32_t m_bViewedPlayer = 0;
+    uint8_t m_bViewedPlayer = 0;
 
 private:
     std::string RecoveryLine();
