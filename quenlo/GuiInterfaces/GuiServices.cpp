@@ -97,9 +97,9 @@ IHUDTips* CreateGangRecordTip(const void* gang)
     return gang ? CallHook(GetGuiServiceHooks().createGangRecordTip, gang) : nullptr;
 }
 
-IHUDTips* CreateTableTextTip(const char* key, int32_t one, float total, float elapsed)
+IHUDTips* CreateTableTextTip(uint32_t infoId, uint32_t typeId, float elapsed, float total)
 {
-    return key ? CallHook(GetGuiServiceHooks().createTableTextTip, key, one, total, elapsed) : nullptr;
+    return CallHook(GetGuiServiceHooks().createTableTextTip, infoId, typeId, elapsed, total);
 }
 
 uint32_t GetGradeColor(int32_t grade)

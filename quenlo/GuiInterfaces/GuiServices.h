@@ -41,7 +41,8 @@ struct GuiServiceHooks {
     std::function<IHUDTips*(const void*)> createSaleItemTip;
     std::function<IHUDTips*(const void*)> createRewardTip;
     std::function<IHUDTips*(const void*)> createGangRecordTip;
-    std::function<IHUDTips*(const char*, int32_t, float, float)> createTableTextTip;
+    // (activity info id, type id, elapsed, total).
+    std::function<IHUDTips*(uint32_t, uint32_t, float, float)> createTableTextTip;
     // The ARGB colour of an item grade.
     std::function<uint32_t(int32_t)> getGradeColor;
 
@@ -87,7 +88,7 @@ IHUDTips* CreateGoodsTip(const void* goods);
 IHUDTips* CreateSaleItemTip(const void* sale);
 IHUDTips* CreateRewardTip(const void* reward);
 IHUDTips* CreateGangRecordTip(const void* gang);
-IHUDTips* CreateTableTextTip(const char* key, int32_t one, float total, float elapsed);
+IHUDTips* CreateTableTextTip(uint32_t infoId, uint32_t typeId, float elapsed, float total);
 // 0xFFFFFFFF without a hook.
 uint32_t GetGradeColor(int32_t grade);
 // The talisman grade of the record (ComputeTrumpGrade).

@@ -37,9 +37,10 @@ public:
     CHUDRichLabel* GetLabel() const { return m_pLabel; }
     CHUDSplitFrame& GetFrame() { return m_Frame; }
     CHUDBGImage* GetIcon() const { return m_pIcon; }
+    // Sizes the frame to the label again (after the label's content changed).
+    void UpdateLayout();
 
 private:
-    void UpdateLayout();
 
     const HUDSplitStyle* m_pFrameStyle = nullptr;
     CHUDRichLabel* m_pLabel = nullptr;

@@ -536,9 +536,9 @@ IHUDTips* CShortcutFuncSlotObject::CreateTips()
 {
     if (!m_bValid)
         return nullptr;
+    // The function's activity text of type 1, as its icon came from.
     const ShortcutFuncView view{m_Record.data()};
-    const std::string key(view.TextKey());
-    return CreateTableTextTip(key.c_str(), 1, view.Total(), view.Elapsed());
+    return CreateTableTextTip(view.Type(), 1, view.Elapsed(), view.Total());
 }
 
 void CGangSlotObject::Render(CHUDRenderMessage* message)

@@ -1,89 +1,98 @@
-// PLACEHOLDERS, under their real names, for what the chat item tips use of
-// work built later: the tooltip document writers ("Tooltips: hint builders,
-// item, talisman, goods, action, buff, spell, partner, team and guild
-// science tips") and the equipment look-ups of the item helpers ("Item
-// windows: inventory, bag actions, item helpers ..."). Each writer refuses
-// what the real one refuses for a missing record or template and otherwise
-// appends a one-line document naming the item; the look-ups follow the
-// equipment positions.
+// PLACEHOLDERS, under their real names, for what the tooltips and the chat
+// item tips use of work built later: the item and partner tooltip builders
+// and the equipment look-ups of the item helpers ("Item windows: inventory,
+// bag actions, item helpers ..."); the look-ups follow the equipment
+// positions.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "HintBase.h"
 #include "ItemDAO.h"
+#include "KyvText.h"
 #include "SpecPointers.h"
+#include "TrumpSpec.h"
 
-namespace tip_placeholder {
-inline int WriteNamed(std::string& out, const ItemTemplate* item, const char* kind)
-{
-    if (!item)
-        return 0;
-    out += "<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content><Paragraph><String>";
-    out += kind;
-    out += std::to_string(item->nTemplateId);
-    out += "</String></Paragraph></Content>";
-    return 1;
-}
-inline const ItemTemplate* Template(uint32_t id)
-{
-    return id && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(id) : nullptr;
-}
-inline uint32_t Word(const uint8_t* record, size_t offset)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, record + offset, 4);
-    return value;
-}
-} // namespace tip_placeholder
+struct QuestRewardInfo;
 
-// PLACEHOLDER: the item instance's tooltip document.
-inline int AppendItemEntryHint(std::string& out, const ITEM_INSTANCE* entry, int equipped, int viewedPlayer)
-{
-    (void)equipped;
-    (void)viewedPlayer;
-    return entry ? tip_placeholder::WriteNamed(out, tip_placeholder::Template(entry->nTemplateId), "entry ") : 0;
-}
-// PLACEHOLDER: the item template's tooltip document (reward record or null).
-inline int AppendItemTemplateHint(std::string& out, const ItemTemplate* item, const void* reward)
-{
-    (void)reward;
-    return tip_placeholder::WriteNamed(out, item, "template ");
-}
-// PLACEHOLDER: a talisman item's document (its 132-byte talisman record).
-inline int AppendTalismanItemHint(std::string& out, const ITEM_INSTANCE* entry, const uint8_t* talisman, int equipped)
-{
-    (void)equipped;
-    if (!entry || !talisman)
-        return 0;
-    return tip_placeholder::WriteNamed(out, tip_placeholder::Template(entry->nTemplateId), "talisman ");
-}
-// PLACEHOLDER: a partner item's document (its 140-byte partner record).
-inline int AppendFellowItemHint(std::string& out, const ITEM_INSTANCE* entry, const uint8_t* partner, int equipped)
-{
-    (void)entry;
-    (void)equipped;
-    if (!partner)
-        return 0;
-    return tip_placeholder::WriteNamed(out, tip_placeholder::Template(tip_placeholder::Word(partner, 4)), "partner ");
-}
-// PLACEHOLDER: an NPC shop goods record's document (template id in its
-// second 32-bit field).
-inline int AppendItemRecordHintB(std::string& out, const uint8_t* record)
-{
-    return record ? tip_placeholder::WriteNamed(out, tip_placeholder::Template(tip_placeholder::Word(record, 4)),
-                                                "goods ")
-                  : 0;
-}
-// PLACEHOLDER: a mall goods record's document (template id at byte 40).
-inline int AppendItemRecordHintC(std::string& out, const uint8_t* record)
-{
-    return record ? tip_placeholder::WriteNamed(out, tip_placeholder::Template(tip_placeholder::Word(record, 40)),
-                                                "mall ")
-                  : 0;
-}
+// PLACEHOLDERS for the item tooltip builders ("Tooltips: ... item,
+// talisman, goods ... tips": CItemHint and the item type sections,
+// CItemInstanceHint, CTalismanItemHint, CShopGoodsHint, CMallGoodsHint; the
+// partner item tooltip CFellowHint of the partner tips). Each takes its
+// inputs under the real names and builds one line naming the item, or
+// nothing without its item.
+class CItemHint : public CHintBase {
+public:
+    void SetTemplate(const ItemTemplate* item) { m_pTemplate = item; }
+    void SetReward(const QuestRewardInfo* reward) { m_pReward = reward; }
+    void SetViewedPlayer(bool viewed) { m_bViewedPlayer = viewed ? 1 : 0; }
+    std::string Build() override { return Named("template ", m_pTemplate); }
+
+protected:
+    std::string Named(const char* kind, const ItemTemplate* item)
+    {
+        return item ? MakeWideLine(AnsiToWideNoBom(kind + std::to_string(item->nTemplateId)), 0xFFFFFFFFu)
+                    : std::string();
+    }
+    const ItemTemplate* m_pTemplate = nullptr;
+    const QuestRewardInfo* m_pReward = nullptr;
+    int32_t m_bEquipped = 0;
+    uint8_t m_bViewedPlayer = 0;
+};
+
+class CItemInstanceHint : public CItemHint {
+public:
+    void SetEntry(const ITEM_INSTANCE* entry)
+    {
+        m_pEntry = entry;
+        m_pTemplate = entry && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(entry->nTemplateId) : nullptr;
+    }
+    void SetEquipped(int32_t equipped) { m_bEquipped = equipped; }
+    std::string Build() override { return m_pEntry ? Named("entry ", m_pTemplate) : std::string(); }
+
+protected:
+    const ITEM_INSTANCE* m_pEntry = nullptr;
+};
+
+class CTalismanItemHint : public CItemInstanceHint {
+public:
+    void SetTalisman(const TrumpDetail* talisman) { m_pTalisman = talisman; }
+    std::string Build() override { return m_pTalisman ? Named("talisman ", m_pTemplate) : std::string(); }
+
+private:
+    const TrumpDetail* m_pTalisman = nullptr;
+};
+
+class CFellowHint : public CItemInstanceHint {
+public:
+    void SetRecord(const PartnerRecord* partner) { m_pPartner = partner; }
+    std::string Build() override { return m_pPartner ? Named("partner ", m_pTemplate) : std::string(); }
+
+private:
+    const PartnerRecord* m_pPartner = nullptr;
+};
+
+class CShopGoodsHint : public CItemHint {
+public:
+    void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
+    std::string Build() override { return m_pGoods ? Named("goods ", m_pTemplate) : std::string(); }
+
+private:
+    const uint8_t* m_pGoods = nullptr;
+};
+
+class CMallGoodsHint : public CItemHint {
+public:
+    void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
+    std::string Build() override { return m_pGoods ? Named("mall ", m_pTemplate) : std::string(); }
+
+private:
+    const uint8_t* m_pGoods = nullptr;
+};
 
 // PLACEHOLDER: how many equipment places the position has.
 inline int32_t GetEquipSlotCount(int32_t position)
@@ -119,3 +128,13 @@ inline const ITEM_INSTANCE* GetEquippedItem(int32_t kind, int32_t n)
     return g_pItemDAO->GetItem(1, uint32_t(position));
 }
 
+// PLACEHOLDER, replaced by the partner windows' talent sums ("Talisman and
+// partner windows: ..."): the value after the local player's partner talents
+// for the spell node and attribute kind; no partner talents here, so the
+// base value.
+inline float GetTalentModifiedValue(int32_t spellNode, int32_t attributeKind, float base)
+{
+    (void)spellNode;
+    (void)attributeKind;
+    return base;
+}

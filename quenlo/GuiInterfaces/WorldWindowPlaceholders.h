@@ -311,16 +311,6 @@ inline void SetTeamBubbles(bool on)
     OptionSwitches().nTeamBubbles = on;
 }
 
-// PLACEHOLDER, replaced by the partner windows ("Talisman and partner
-// windows"): the value after the local player's partner talents for the
-// spell node and attribute kind; no talent is known yet, so the base.
-inline float GetTalentModifiedValue(int32_t node, int32_t kind, float base)
-{
-    (void)node;
-    (void)kind;
-    return base;
-}
-
 // PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):
 // the consume paragraph (its id and count) and the spell requirement
 // paragraph (the spell's id), each white.

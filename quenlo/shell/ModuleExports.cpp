@@ -14,6 +14,7 @@
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
+#include "TipHooks.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
 #include "iltclient.h"
@@ -49,6 +50,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindSkillWindows();
     BindWorldHUD();
     BindChatWindows();
+    BindTipHooks();
     BindPlayerPanelWindows();
     BindItemWindows();
     BindSystemOptions();
@@ -63,6 +65,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindSkillWindows();
     UnbindWorldHUD();
     UnbindChatWindows();
+    UnbindTipHooks();
     UnbindPlayerPanelWindows();
     UnbindItemWindows();
     UnbindSystemOptions();

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,9 @@ public:
     std::deque<ChatFaceTemplate> m_Faces;
     std::deque<ChannelTemplate> m_Channels;
     std::deque<ItemTemplate> m_Items;
+    // The talisman and partner templates the item tips look up.
+    std::map<uint32_t, TrumpTemplate> m_Trumps;
+    std::map<uint32_t, PartnerTemplate> m_Partners;
     RecordList<ChatFaceTemplate> m_FaceList;
     RecordList<ChannelTemplate> m_ChannelList;
 
@@ -61,6 +65,17 @@ public:
             if (item.nTemplateId == id)
                 return &item;
         return nullptr;
+    }
+
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        auto it = m_Trumps.find(id);
+        return it == m_Trumps.end() ? nullptr : &it->second;
+    }
+    const PartnerTemplate* GetPartnerTemplate(uint32_t id) const override
+    {
+        auto it = m_Partners.find(id);
+        return it == m_Partners.end() ? nullptr : &it->second;
     }
 
     void AddFace(int32_t id, const char* command, const char* path = "HUD\\Sprite\\Face.spr", const char* tips = "")

@@ -150,6 +150,10 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     TrumpDetail talisman;
     talisman.dwValues[1] = 900;
     m_Talismans.m_ByKey["TAL"] = talisman;
+    // The tips need the talisman's and the partner's templates.
+    m_Chat.m_Trumps[900] = chattest::Zeroed<TrumpTemplate>();
+    m_Chat.m_Trumps[900].nTrumpItemId = 201;
+    m_Chat.m_Partners[901] = chattest::Zeroed<PartnerTemplate>();
     PartnerRecord partner;
     partner.nItemTemplate = 901;
     m_Partners.m_ByKey["PAL"] = partner;

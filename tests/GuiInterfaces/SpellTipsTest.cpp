@@ -10,6 +10,7 @@
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "SpellTips.h"
+#include "TipHooks.h"
 
 namespace {
 
@@ -295,6 +296,15 @@ TEST_F(SpellTipsTest, CreatorsWriteTheirDocuments)
     document.clear();
     AppendSpellHint(document, spell, false);
     EXPECT_NE(document.find("<Timer id=\"-1\" second=\"12\""), std::string::npos) << document;
+
+    // The slot objects reach both creators through the hooks bound at load.
+    BindTipHooks();
+    IHUDTips* hooked = CreateSkillTemplateTip(&spell, 0, 0);
+    EXPECT_NE(dynamic_cast<CHUDRichTips*>(hooked), nullptr);
+    CObjectBankMgr::GetInstance()->DestroyTips(hooked);
+    hooked = CreateSkillTip(&entry, 1, 0);
+    EXPECT_NE(dynamic_cast<CHUDRichTips*>(hooked), nullptr);
+    CObjectBankMgr::GetInstance()->DestroyTips(hooked);
 
     tiplines::SetText(spell.szConsume, "5");
     SetPlayerLevel(10);

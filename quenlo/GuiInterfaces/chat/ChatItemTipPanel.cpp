@@ -7,7 +7,7 @@
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
 #include "SpecPointers.h"
-#include "TipPlaceholders.h"
+#include "TipWindows.h"
 
 namespace {
 

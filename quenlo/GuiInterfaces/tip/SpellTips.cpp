@@ -24,6 +24,7 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
+#include "TipPlaceholders.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {

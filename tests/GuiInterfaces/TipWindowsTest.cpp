@@ -1,0 +1,307 @@
+// The item tip writers and creators, the activity text tips, and the
+// tooltip hooks as the module's load step binds them.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+
+#include "DAOPartner.h"
+#include "GuiServices.h"
+#include "HUDRichLabel.h"
+#include "HUDRichTips.h"
+#include "RichLabelElements.h"
+#include "SlotObject.h"
+#include "TipHooks.h"
+#include "TipTestSupport.h"
+#include "TipWindows.h"
+
+namespace {
+
+using tiptest::Line;
+
+const std::string kTipWindowsOpen = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content>";
+
+class TipWindowsTest : public tiptest::TipTest {
+protected:
+    void SetUp() override
+    {
+        tiptest::TipTest::SetUp();
+        m_Data.AddItem(100, "Blade", 1, 1, 1);
+        m_Data.AddItem(101, "Plain", 1, 1, 0);
+        m_Data.AddItem(300, "Charm", 3, 1, 1002);
+        m_Data.AddItem(301, "Look", 3, 1, 1003);
+        m_Data.AddItem(302, "Blank look", 3, 1, 0);
+        m_Data.AddItem(900, "Pup", 6, 1, 0);
+        TrumpTemplate& trump = m_Data.m_Trumps[30] = guitest::Zeroed<TrumpTemplate>();
+        trump.nTrumpId = 30;
+        trump.nTrumpItemId = 300;
+        TrumpTemplate& orphan = m_Data.m_Trumps[31] = guitest::Zeroed<TrumpTemplate>();
+        orphan.nTrumpId = 31;
+        orphan.nTrumpItemId = 399;
+        m_Data.m_Partners[900] = guitest::Zeroed<PartnerTemplate>();
+        m_Data.m_Partners[901] = guitest::Zeroed<PartnerTemplate>();
+    }
+    void TearDown() override
+    {
+        UnbindTipHooks();
+        tiptest::TipTest::TearDown();
+    }
+    static std::string Document(const std::string& text)
+    {
+        return kTipWindowsOpen + Line(text, kHintWhite) + "</Content>";
+    }
+    static std::array<uint8_t, 140> PartnerImage(uint32_t partnerId)
+    {
+        std::array<uint8_t, 140> image{};
+        std::memcpy(image.data() + 4, &partnerId, 4);
+        return image;
+    }
+    static std::array<uint8_t, 64> GoodsImage(size_t offset, uint32_t templateId)
+    {
+        std::array<uint8_t, 64> image{};
+        std::memcpy(image.data() + offset, &templateId, 4);
+        return image;
+    }
+    static void Release(IHUDTips* tip)
+    {
+        if (tip)
+            CObjectBankMgr::GetInstance()->DestroyTips(tip);
+    }
+};
+
+TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
+{
+    const ItemImage blade = guitest::MakeItem(100);
+    const ItemImage none = guitest::MakeItem(0);
+    const ItemImage unknown = guitest::MakeItem(777);
+    const TrumpDetail talisman = guitest::MakeTalisman(30, 0, 1, {});
+    const TrumpDetail orphan = guitest::MakeTalisman(31, 0, 1, {});
+    const TrumpDetail untemplated = guitest::MakeTalisman(32, 0, 1, {});
+    const auto* talismanImage = reinterpret_cast<const uint8_t*>(&talisman);
+    const auto partner = PartnerImage(900);
+    const auto stray = PartnerImage(901); // a partner template without its item
+    const auto shopGoods = GoodsImage(4, 100);
+    const auto mallGoods = GoodsImage(40, 100);
+    const auto badGoods = GoodsImage(4, 777);
+    struct Case {
+        const char* name;
+        std::function<int(std::string&)> write;
+        const char* shown; // null: refused
+    };
+    const Case cases[] = {
+        {"entry", [&](std::string& out) { return AppendItemEntryHint(out, &blade, 0, 0); }, "entry 100"},
+        {"null entry", [&](std::string& out) { return AppendItemEntryHint(out, nullptr, 0, 0); }, nullptr},
+        {"template id 0", [&](std::string& out) { return AppendItemEntryHint(out, &none, 0, 0); }, nullptr},
+        {"no template", [&](std::string& out) { return AppendItemEntryHint(out, &unknown, 0, 0); }, nullptr},
+        {"talisman", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, talismanImage, 0); },
+         "talisman 100"},
+        {"no talisman record", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, nullptr, 0); },
+         nullptr},
+        {"no talisman template",
+         [&](std::string& out) {
+             return AppendTalismanItemHint(out, &blade, reinterpret_cast<const uint8_t*>(&untemplated), 0);
+         },
+         nullptr},
+        {"talisman item missing",
+         [&](std::string& out) {
+             return AppendTalismanItemHint(out, &blade, reinterpret_cast<const uint8_t*>(&orphan), 0);
+         },
+         nullptr},
+        {"partner", [&](std::string& out) { return AppendFellowItemHint(out, &blade, partner.data(), 0); },
+         "partner 900"},
+        {"partner without entry", [&](std::string& out) { return AppendFellowItemHint(out, nullptr, partner.data(), 0); },
+         "partner 900"},
+        {"no partner record", [&](std::string& out) { return AppendFellowItemHint(out, &blade, nullptr, 0); },
+         nullptr},
+        {"partner item missing", [&](std::string& out) { return AppendFellowItemHint(out, &blade, stray.data(), 0); },
+         nullptr},
+        {"template",
+         [&](std::string& out) { return AppendItemTemplateHint(out, m_Data.GetItemTemplate(100), nullptr); },
+         "template 100"},
+        {"null template", [&](std::string& out) { return AppendItemTemplateHint(out, nullptr, nullptr); }, nullptr},
+        {"shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, shopGoods.data()); }, "goods 100"},
+        {"shop goods of no item", [&](std::string& out) { return AppendItemRecordHintB(out, badGoods.data()); },
+         nullptr},
+        {"null shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, nullptr); }, nullptr},
+        {"mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, mallGoods.data()); }, "mall 100"},
+        {"null mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, nullptr); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        std::string out = "before";
+        const int written = c.write(out);
+        EXPECT_EQ(written, c.shown ? 1 : 0) << c.name;
+        if (c.shown) {
+            EXPECT_EQ(out, "before" + Document(c.shown)) << c.name;
+        }
+    }
+}
+
+TEST_F(TipWindowsTest, CreatorsPickTheirIcons)
+{
+    const ItemImage blade = guitest::MakeItem(100);
+    const ItemImage plain = guitest::MakeItem(101);
+    const ItemImage none = guitest::MakeItem(0);
+    const TrumpDetail withLook = guitest::MakeTalisman(30, 301, 1, {});
+    const TrumpDetail blankLook = guitest::MakeTalisman(30, 302, 1, {});
+    PartnerRecord partner;
+    partner.nItemTemplate = 900;
+    const auto icon = [](CHUDRichTips* tip) {
+        return tip && tip->GetIcon() ? tip->GetIcon()->GetStyle() : nullptr;
+    };
+    const HUDBGTextureSet* bg1 = &GetHUDRes()->GetBGStyle(1)->sets[0];
+    const HUDBGTextureSet* bg1003 = &GetHUDRes()->GetBGStyle(1003)->sets[0];
+
+    CHUDRichTips* tip = tips::CreateItemTip(&blade, 0, 0);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(icon(tip), bg1);
+    Release(tip);
+    // No icon id: no icon.
+    tip = tips::CreateItemTip(&plain, 0, 0);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->GetIcon(), nullptr);
+    Release(tip);
+    EXPECT_EQ(tips::CreateItemTip(&none, 0, 0), nullptr);
+    EXPECT_EQ(tips::CreateItemTip(nullptr, 0, 0), nullptr);
+
+    // The look item's icon when it has one, else the item's own.
+    tip = tips::CreateSlotItemTip(&blade, &withLook, 0);
+    EXPECT_EQ(icon(tip), bg1003);
+    Release(tip);
+    tip = tips::CreateSlotItemTip(&blade, &blankLook, 0);
+    EXPECT_EQ(icon(tip), bg1);
+    Release(tip);
+
+    // The partner item's icon is set even when its id is 0.
+    tip = tips::CreateFellowItemTip(nullptr, &partner, 0);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_NE(tip->GetIcon(), nullptr);
+    Release(tip);
+
+    tip = tips::CreateItemTemplateTip(m_Data.GetItemTemplate(100), nullptr);
+    EXPECT_EQ(icon(tip), bg1);
+    Release(tip);
+    const auto shopGoods = GoodsImage(4, 100);
+    tip = tips::CreateItemRecordTipB(shopGoods.data());
+    EXPECT_EQ(icon(tip), bg1);
+    Release(tip);
+    const auto mallGoods = GoodsImage(40, 100);
+    tip = tips::CreateItemRecordTipC(mallGoods.data());
+    EXPECT_EQ(icon(tip), bg1);
+    Release(tip);
+}
+
+TEST_F(TipWindowsTest, CompareGroupHoldsTheOwnTipAndTheWornOnes)
+{
+    const ItemImage blade = guitest::MakeItem(100);
+    CHUDRichTips* single = tips::CreateItemTip(&blade, 0, 0);
+    ASSERT_NE(single, nullptr);
+    const int32_t width = single->GetSize().width;
+    Release(single);
+    CSlotObject* object = CreateItemSlotObject(&blade, 2);
+    ASSERT_NE(object, nullptr);
+    BindTipHooks();
+
+    // Nothing worn at position 4: the own tip alone.
+    IHUDTips* group = tips::CreateEquipCompareTip(object, 4);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetSize().width, width);
+    group->Release();
+    // A worn item joins it.
+    m_Items.m_Containers[1].resize(5);
+    m_Items.m_Containers[1][4] = guitest::MakeItem(101, 1, 0, "", 1, 4);
+    group = tips::CreateEquipCompareTip(object, 4);
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->GetSize().width, 2 * width);
+    group->Release();
+    // No tip at all: no group.
+    const long live = CObjectBankMgr::GetInstance()->GetLiveCount();
+    UnbindTipHooks();
+    EXPECT_EQ(tips::CreateEquipCompareTip(object, 7), nullptr);
+    EXPECT_EQ(tips::CreateEquipCompareTip(nullptr, 4), nullptr);
+    EXPECT_EQ(CObjectBankMgr::GetInstance()->GetLiveCount(), live);
+    CObjectBankMgr::GetInstance()->DestroyObject(object);
+}
+
+TEST_F(TipWindowsTest, TableTextFillsItsRemainCount)
+{
+    const std::string count =
+        "<Paragraph><FormatString id=\"remain_count\" color = \"0xffffffff\" fontstyle= \"10000\">%d of %d "
+        "left</FormatString></Paragraph>";
+    m_Data.AddActivity(5, 1, ("<Paragraph><String>Hunt</String></Paragraph>" + count).c_str(), "<Paragraph/>")
+        .nIconID = 1;
+    m_Data.AddActivity(6, 1, "<Paragraph><String>Plain %d</String></Paragraph>");
+    const auto remain = [](CHUDRichTips* tip) -> std::u16string {
+        CHUDRichLabelElement* element = tip->GetLabel()->FindElement(
+            [](CHUDRichLabelElement* e, void*) -> int { return dynamic_cast<CHUDRichLabelFormatString*>(e) != nullptr; },
+            nullptr);
+        return element ? element->GetText() : u"(none)";
+    };
+
+    CHUDRichTips* tip = tips::CreateTableTextTip(5, 1, 3.0f, 10.0f);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(remain(tip), u"7 of 10 left");
+    EXPECT_NE(tip->GetIcon(), nullptr);
+    Release(tip);
+    // Without the element the text stays as it is.
+    tip = tips::CreateTableTextTip(6, 1, 3.0f, 10.0f);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(remain(tip), u"(none)");
+    ASSERT_EQ(tip->GetLabel()->GetParagraphs().size(), 1u);
+    Release(tip);
+    const long live = CObjectBankMgr::GetInstance()->GetLiveCount();
+    EXPECT_EQ(tips::CreateTableTextTip(5, 2, 0.0f, 1.0f), nullptr);
+    EXPECT_EQ(CObjectBankMgr::GetInstance()->GetLiveCount(), live);
+
+    std::string out = "old text";
+    EXPECT_EQ(BuildTableText(out, 5, 1, 1), 1);
+    EXPECT_EQ(out, kTipWindowsOpen + "<Paragraph/></Content>");
+    EXPECT_EQ(BuildTableText(out, 6, 1, 0), 1);
+    EXPECT_EQ(out, kTipWindowsOpen + "<Paragraph><String>Plain %d</String></Paragraph></Content>");
+    EXPECT_EQ(BuildTableText(out, 7, 1, 0), 0);
+    EXPECT_EQ(out, kTipWindowsOpen + "<Paragraph><String>Plain %d</String></Paragraph></Content>");
+}
+
+// The module's load step binds the hooks: the slot objects' tips and the
+// grade colours come from the tooltips then, and nothing after unbinding.
+TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
+{
+    m_Data.AddActivity(5, 1,
+                       "<Paragraph><FormatString id=\"remain_count\" color = \"0xffffffff\" fontstyle= "
+                       "\"10000\">%d/%d</FormatString></Paragraph>")
+        .nIconID = 1;
+    std::array<uint8_t, 304> function{};
+    const int32_t record[3] = {5, 10, 3}; // type, total, elapsed
+    std::memcpy(function.data(), record, sizeof(record));
+    const ItemImage blade = guitest::MakeItem(100);
+
+    BindTipHooks();
+    EXPECT_EQ(GetGradeColor(9), tiptest::StyleColour(1242));
+    EXPECT_EQ(GetGradeColor(-1), tiptest::StyleColour(1250));
+    IHUDTips* item = CreateItemTip(&blade, 0, 0);
+    EXPECT_NE(item, nullptr);
+    Release(item);
+    // The gang slots' records are guild sciences.
+    GuildScienceTemplate science = guitest::Zeroed<GuildScienceTemplate>();
+    IHUDTips* gang = CreateGangRecordTip(&science);
+    EXPECT_NE(gang, nullptr);
+    Release(gang);
+    CSlotObject* slot = CreateShortcutFuncSlotObject(function.data());
+    ASSERT_NE(slot, nullptr);
+    auto* tip = dynamic_cast<CHUDRichTips*>(slot->CreateTips());
+    ASSERT_NE(tip, nullptr);
+    const auto isCount = [](CHUDRichLabelElement* e, void*) -> int {
+        return dynamic_cast<CHUDRichLabelFormatString*>(e) != nullptr;
+    };
+    ASSERT_NE(tip->GetLabel()->FindElement(isCount, nullptr), nullptr);
+    EXPECT_EQ(tip->GetLabel()->FindElement(isCount, nullptr)->GetText(), u"7/10");
+    Release(tip);
+
+    UnbindTipHooks();
+    EXPECT_EQ(GetGradeColor(9), 0xFFFFFFFFu);
+    EXPECT_EQ(CreateItemTip(&blade, 0, 0), nullptr);
+    EXPECT_EQ(slot->CreateTips(), nullptr);
+    CObjectBankMgr::GetInstance()->DestroyObject(slot);
+}
+
+} // namespace
