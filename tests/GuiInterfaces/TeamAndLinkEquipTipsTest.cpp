@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "ClientInterfaces.h"
+#include "GuiTextFormats.h"
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "KyvEngine.h"
