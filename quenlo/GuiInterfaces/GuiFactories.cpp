@@ -7,6 +7,7 @@
 #include "HUDRichEditBox.h"
 #include "HUDRichLabel.h"
 #include "HUDSlot.h"
+#include "HUDTrumpItemFactory.h"
 
 namespace {
 
@@ -80,4 +81,5 @@ void RegisterGuiFactories(CHUDFactoryMgr& registry)
 {
     for (const HUDFactoryRow* row = kGuiFactoryRows; row->tag; ++row)
         registry.RegisterFactory(new CHUDTableFactory(*row));
+    registry.RegisterFactory(new CHUDTrumpItemFactory);
 }

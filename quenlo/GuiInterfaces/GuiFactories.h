@@ -10,7 +10,7 @@ class CHUDFactoryMgr;
 // "HUDSlot", "HUDRichEditBox", "HUDRichLabel", "HUDModelPicture"; ends
 // with a null tag.
 extern const HUDFactoryRow kGuiFactoryRows[];
-// Appends one table factory per row. The client's other layout classes
-// ("HUDMap", "HUDTrumpCard", "HUDTrumpItem") take their places when they
-// exist.
+// Appends one table factory per row, then the talisman item cell's
+// ("HUDTrumpItem"). The client's other layout classes ("HUDMap",
+// "HUDTrumpCard") take their places when they exist.
 void RegisterGuiFactories(CHUDFactoryMgr& registry);

@@ -118,20 +118,6 @@ inline const ITEM_INSTANCE* GetEquippedItem(int32_t kind, int32_t n)
     return g_pItemDAO->GetItem(1, uint32_t(position));
 }
 
-
-// PLACEHOLDER, replaced by the spell cost builder ("Tooltips: hint builders
-// ... spell ... tips"): the study cost of the spell as one paragraph naming
-// the spell; nothing for a missing template.
-inline void BuildSpellCostText(std::string& out, const SpellTemplate* spell, int32_t flag)
-{
-    (void)flag;
-    if (!spell)
-        return;
-    out += "<Paragraph><String>cost ";
-    out += std::to_string(spell->nSpellId);
-    out += "</String></Paragraph>";
-}
-
 // PLACEHOLDER, replaced by the partner windows' talent sums ("Talisman and
 // partner windows: ..."): the value after the local player's partner talents
 // for the spell node and attribute kind; no partner talents here, so the

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DataRecords.h"
 #include "GangSpec.h"
 #include "GuildBattleSpec.h"
 #include "HUDDialog.h"
@@ -367,4 +368,52 @@ inline void SetInviteOptions(bool rejectTeam, bool rejectTrade, bool autoAcceptT
 inline void SetTeamBubbles(bool on)
 {
     OptionSwitches().nTeamBubbles = on;
+}
+
+// PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):
+// the consume paragraph (its id and count) and the spell requirement
+// paragraph (the spell's id), each white.
+inline void WriteConsumeParagraph(const ConsumeTemplate& consume, std::string& out)
+{
+    out += "<Paragraph><String color = \"0xffffffff\" fontstyle= \"10000\">consume " +
+           std::to_string(consume.nConsumeId) + " x" + std::to_string(consume.nConsumeNum) + "</String></Paragraph>";
+}
+inline void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::string& out)
+{
+    out += "<Paragraph><String color = \"0xffffffff\" fontstyle= \"10000\">spell " + std::to_string(spell.nSpellId) +
+           "</String></Paragraph>";
+}
+
+// PLACEHOLDER, replaced by the talisman synthesis window's row ("Talisman
+// and partner windows"): the talisman item cell, a panel of window type 51
+// made from "DlgTrumpSynthesize_Item.xml"; its bind step binds nothing yet.
+class CHUDTrumpItem : public CHUDPanel {
+public:
+    static constexpr int32_t kWindowType = 51;
+    CHUDTrumpItem(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
+        : CHUDPanel(kWindowType, parent, id, rect)
+    {
+    }
+    // PLACEHOLDER: the row's bind; succeeds.
+    virtual int PostAttachXML() { return 1; }
+};
+
+// PLACEHOLDER for DlgTreasurePrize::GetRemainingOpens, replaced by the
+// treasure prize window ("Quest and guide windows"): the boxes still to
+// open for a reward of boxes opened today; the window counts none yet.
+inline int32_t GetTreasurePrizeRemainingOpens(const RouletteRewardTemplate& reward)
+{
+    return reward.nAwardType == 1 ? int32_t(reward.nConditionParam1) : 0;
+}
+
+// PLACEHOLDER for the team frames' IsNear ("Invitations, team frames,
+// revenge list and the sociality window"): whether the member stands near
+// the player; every member counts as near until the team frames exist.
+inline bool IsTeamMemberNear(uint32_t memberId, float x, float y, float z)
+{
+    (void)memberId;
+    (void)x;
+    (void)y;
+    (void)z;
+    return true;
 }

@@ -24,8 +24,8 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
+#include "SpellTips.h"
 #include "SystemMessage.h"
-#include "TipPlaceholders.h"
 #include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
@@ -273,9 +273,7 @@ void PanelSpellStudy::Study(int32_t cell)
     }
     if (!ConsumeText(*costly).empty()) {
         std::string body = GetRichMarkupOpen(1);
-        std::string cost;
-        BuildSpellCostText(cost, costly, 0);
-        body += cost;
+        body += BuildSpellStudyText(*costly, false);
         body += GetRichMarkupClose(1);
         const int32_t answer = ShowRichMessageBox(
             body.c_str(), GetHUDString("IDS_PANELSPELLSTUDY_CONFIRM_MESSAGEBOX"), 1, &m_pConfirmBox, 1);

@@ -8,6 +8,8 @@
 #include "GuildScienceHint.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
+#include "RewardTips.h"
+#include "SpellTips.h"
 #include "TipWindows.h"
 
 void BindTipHooks()
@@ -47,6 +49,16 @@ void BindTipHooks()
         return tips::CreateTableTextTip(infoId, typeId, elapsed, total);
     };
     hooks.getGradeColor = tips::GetGradeColor;
+    hooks.createSkillTip = [](const SpellBookRecord* entry, int32_t showNext, int32_t showUnstudied) -> IHUDTips* {
+        return tips::CreateSpellBookTip(entry, showNext != 0, showUnstudied != 0);
+    };
+    hooks.createSkillTemplateTip = [](const SpellTemplate* spell, int32_t showNext,
+                                      int32_t showUnstudied) -> IHUDTips* {
+        return tips::CreateSpellTip(spell, showNext != 0, showUnstudied != 0);
+    };
+    hooks.createRewardTip = [](const void* reward) -> IHUDTips* {
+        return tips::CreateRewardTip(static_cast<const RouletteRewardTemplate*>(reward));
+    };
 }
 
 void UnbindTipHooks()
@@ -70,4 +82,7 @@ void UnbindTipHooks()
     hooks.createGangRecordTip = nullptr;
     hooks.createTableTextTip = nullptr;
     hooks.getGradeColor = nullptr;
+    hooks.createSkillTip = nullptr;
+    hooks.createSkillTemplateTip = nullptr;
+    hooks.createRewardTip = nullptr;
 }
