@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <span>
 #include <string_view>
@@ -117,8 +118,12 @@ public:
     // --- the fields of an item instance --------------------------------------------------
     static uint32_t ItemTemplateId(const ITEM_INSTANCE& item) { return item.nTemplateId; }
     static uint32_t ItemFlags(const ITEM_INSTANCE& item) { return item.dwFlags; }
-    // The unique key text within its 37 bytes.
-    static std::string_view ItemKeyText(const ITEM_INSTANCE& item);
+    // The unique key text within its 37 bytes (inline: the client module
+    // reads it too, and the shared module exports no member functions).
+    static std::string_view ItemKeyText(const ITEM_INSTANCE& item)
+    {
+        return {item.szGuid, strnlen(item.szGuid, kItemKeySize)};
+    }
     // Valid: a container byte and a template id.
     static bool IsValidItem(const ITEM_INSTANCE& item) { return item.byContainer != 0 && item.nTemplateId != 0; }
     static const ITEM_INSTANCE& EmptyItem();

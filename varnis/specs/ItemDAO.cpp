@@ -98,11 +98,6 @@ int SendToGame(PacketBase& message)
 
 // --- the fields of an item instance ------------------------------------------------------
 
-std::string_view CItemDAO::ItemKeyText(const ITEM_INSTANCE& item)
-{
-    return {item.szGuid, strnlen(item.szGuid, kItemKeySize)};
-}
-
 const ITEM_INSTANCE& CItemDAO::EmptyItem()
 {
     static const ITEM_INSTANCE kEmpty{};
