@@ -19,79 +19,28 @@
 
 struct QuestRewardInfo;
 
-// PLACEHOLDERS for the item tooltip builders ("Tooltips: ... item,
-// talisman, goods ... tips": CItemHint and the item type sections,
-// CItemInstanceHint, CTalismanItemHint, CShopGoodsHint, CMallGoodsHint; the
-// partner item tooltip CFellowHint of the partner tips). Each takes its
-// inputs under the real names and builds one line naming the item, or
-// nothing without its item.
-class CItemHint : public CHintBase {
-public:
-    void SetTemplate(const ItemTemplate* item) { m_pTemplate = item; }
-    void SetReward(const QuestRewardInfo* reward) { m_pReward = reward; }
-    void SetViewedPlayer(bool viewed) { m_bViewedPlayer = viewed ? 1 : 0; }
-    std::string Build() override { return Named("template ", m_pTemplate); }
+// The item tooltip builders, which the tip writers build.
+#include "ItemHint.h"
+#include "ItemInstanceHint.h"
+#include "MallGoodsHint.h"
+#include "ShopGoodsHint.h"
+#include "TalismanItemHint.h"
 
-protected:
-    std::string Named(const char* kind, const ItemTemplate* item)
-    {
-        return item ? MakeWideLine(AnsiToWideNoBom(kind + std::to_string(item->nTemplateId)), 0xFFFFFFFFu)
-                    : std::string();
-    }
-    const ItemTemplate* m_pTemplate = nullptr;
-    const QuestRewardInfo* m_pReward = nullptr;
-    int32_t m_bEquipped = 0;
-    uint8_t m_bViewedPlayer = 0;
-};
-
-class CItemInstanceHint : public CItemHint {
-public:
-    void SetEntry(const ITEM_INSTANCE* entry)
-    {
-        m_pEntry = entry;
-        m_pTemplate = entry && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(entry->nTemplateId) : nullptr;
-    }
-    void SetEquipped(int32_t equipped) { m_bEquipped = equipped; }
-    std::string Build() override { return m_pEntry ? Named("entry ", m_pTemplate) : std::string(); }
-
-protected:
-    const ITEM_INSTANCE* m_pEntry = nullptr;
-};
-
-class CTalismanItemHint : public CItemInstanceHint {
-public:
-    void SetTalisman(const TrumpDetail* talisman) { m_pTalisman = talisman; }
-    std::string Build() override { return m_pTalisman ? Named("talisman ", m_pTemplate) : std::string(); }
-
-private:
-    const TrumpDetail* m_pTalisman = nullptr;
-};
-
+// PLACEHOLDER for the partner item tooltip CFellowHint of the partner tips
+// ("Tooltips: ... partner ... tips"): it takes its inputs under the real
+// names and builds one line naming the item, or nothing without its record.
 class CFellowHint : public CItemInstanceHint {
 public:
-    void SetRecord(const PartnerRecord* partner) { m_pPartner = partner; }
-    std::string Build() override { return m_pPartner ? Named("partner ", m_pTemplate) : std::string(); }
+    void SetRecord(const PartnerRecord* partner) { m_pPartnerRecord = partner; }
+    std::string Build() override
+    {
+        return m_pPartnerRecord && m_pTemplate
+                   ? MakeWideLine(AnsiToWideNoBom("partner " + std::to_string(m_pTemplate->nTemplateId)), 0xFFFFFFFFu)
+                   : std::string();
+    }
 
 private:
-    const PartnerRecord* m_pPartner = nullptr;
-};
-
-class CShopGoodsHint : public CItemHint {
-public:
-    void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
-    std::string Build() override { return m_pGoods ? Named("goods ", m_pTemplate) : std::string(); }
-
-private:
-    const uint8_t* m_pGoods = nullptr;
-};
-
-class CMallGoodsHint : public CItemHint {
-public:
-    void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
-    std::string Build() override { return m_pGoods ? Named("mall ", m_pTemplate) : std::string(); }
-
-private:
-    const uint8_t* m_pGoods = nullptr;
+    const PartnerRecord* m_pPartnerRecord = nullptr;
 };
 
 // PLACEHOLDER: how many equipment places the position has.

@@ -35,6 +35,8 @@ public:
     std::deque<ChatFaceTemplate> m_Faces;
     std::deque<ChannelTemplate> m_Channels;
     std::deque<ItemTemplate> m_Items;
+    std::deque<TrumpTemplate> m_Trumps;
+    std::deque<PartnerTemplate> m_Partners;
     RecordList<ChatFaceTemplate> m_FaceList;
     RecordList<ChannelTemplate> m_ChannelList;
 
@@ -53,6 +55,20 @@ public:
         for (const ChannelTemplate* row : m_ChannelList)
             if (row->nChannelId == channel)
                 return row;
+        return nullptr;
+    }
+    const PartnerTemplate* GetPartnerTemplate(uint32_t id) const override
+    {
+        for (const PartnerTemplate& partner : m_Partners)
+            if (partner.nPartnerId == id)
+                return &partner;
+        return nullptr;
+    }
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        for (const TrumpTemplate& trump : m_Trumps)
+            if (trump.nTrumpId == id)
+                return &trump;
         return nullptr;
     }
     const ItemTemplate* GetItemTemplate(uint32_t id) const override

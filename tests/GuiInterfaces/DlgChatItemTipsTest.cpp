@@ -70,6 +70,14 @@ protected:
         m_Chat.AddItem(300).nItemType = 3;
         for (uint32_t id : {101u, 201u, 202u, 900u, 901u})
             m_Chat.AddItem(id);
+        // Each item is named after its id, so that a panel shows which it is.
+        for (ItemTemplate& item : m_Chat.m_Items)
+            std::snprintf(item.szName, sizeof(item.szName), "item %u", item.nTemplateId);
+        // Talisman 900 is a look of item 201.
+        TrumpTemplate& trump = m_Chat.m_Trumps.emplace_back(TrumpTemplate{});
+        trump.nTrumpId = 900;
+        trump.nTrumpItemId = 201;
+        m_Chat.m_Partners.emplace_back(PartnerTemplate{}).nPartnerId = 901;
         g_pItemDAO = &m_Equipment;
         g_pTrumpSpec = &m_Talismans;
         g_pDaoFellow = &m_Partners;
@@ -97,12 +105,20 @@ protected:
         std::memcpy(record.data(), &templateId, 4);
         return record;
     }
+    // Per shown panel, the item its tooltip names ("item N" opens an item's
+    // tooltip; the partner tooltip is one line).
     std::vector<std::u16string> Shown() const
     {
         std::vector<std::u16string> texts;
-        for (int32_t i = 0; i < DlgChatItemTips::kPanels; ++i)
-            if (m_pTips->GetPanel(i)->IsVisible())
-                texts.push_back(LabelText(m_pTips->GetPanel(i)));
+        for (int32_t i = 0; i < DlgChatItemTips::kPanels; ++i) {
+            if (!m_pTips->GetPanel(i)->IsVisible())
+                continue;
+            std::u16string text = LabelText(m_pTips->GetPanel(i));
+            const size_t at = text.find(u"item ");
+            if (text.rfind(u"partner ", 0) != 0 && at != std::u16string::npos)
+                text = text.substr(at, 8);
+            texts.push_back(text);
+        }
         return texts;
     }
     CEquipment m_Equipment;
@@ -121,9 +137,9 @@ TEST_F(DlgChatItemTipsTest, TheLinkedItemBesideTheEquippedOnes)
         uint32_t linked;
         std::vector<std::u16string> shown;
     } cases[] = {
-        {"a sword beside the equipped weapon", 100, {u"entry 100", u"entry 101"}},
-        {"a ring beside both rings", 200, {u"entry 200", u"entry 201", u"entry 202"}},
-        {"a potion alone", 300, {u"entry 300"}},
+        {"a sword beside the equipped weapon", 100, {u"item 100", u"item 101"}},
+        {"a ring beside both rings", 200, {u"item 200", u"item 201", u"item 202"}},
+        {"a potion alone", 300, {u"item 300"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -154,7 +170,7 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     partner.nItemTemplate = 901;
     m_Partners.m_ByKey["PAL"] = partner;
     ShowChatItemTips(1, Link(200).data());
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 200", u"talisman 201", u"partner 901"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 200", u"item 201", u"partner 901"}));
 }
 
 TEST_F(DlgChatItemTipsTest, AnEquipmentChangeRefreshesTheEquippedPanels)
@@ -163,15 +179,15 @@ TEST_F(DlgChatItemTipsTest, AnEquipmentChangeRefreshesTheEquippedPanels)
     ShowChatItemTips(1, Link(100).data());
     Equip(5, 900);
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 100", u"entry 101"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 100", u"item 101"}));
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(1, 32); });
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 100", u"entry 900"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 100", u"item 900"}));
     m_Equipment.m_Equipped.clear();
     Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(1, 32);
         w.WriteBits(0, 32);
     });
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"entry 100"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 100"}));
 }
 
 TEST_F(DlgChatItemTipsTest, KindsAndTheirTemplates)
@@ -182,9 +198,9 @@ TEST_F(DlgChatItemTipsTest, KindsAndTheirTemplates)
         uint32_t at; // where the template id goes
         std::u16string shown;
     } cases[] = {
-        {2, 0, u"template 300"},
-        {4, 236 + 4, u"goods 300"},
-        {5, 40, u"mall 300"},
+        {2, 0, u"item 300"},
+        {4, 236 + 4, u"item 300"},
+        {5, 40, u"item 300"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 
+#include "DAOPartner.h"
 #include "GuiServices.h"
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
@@ -55,9 +56,11 @@ protected:
         std::memcpy(image.data() + 4, &partnerId, 4);
         return image;
     }
-    static std::array<uint8_t, 64> GoodsImage(size_t offset, uint32_t templateId)
+    // As large as a shop goods record (84 bytes), which covers the mall
+    // record's fields read here.
+    static std::array<uint8_t, 84> GoodsImage(size_t offset, uint32_t templateId)
     {
-        std::array<uint8_t, 64> image{};
+        std::array<uint8_t, 84> image{};
         std::memcpy(image.data() + offset, &templateId, 4);
         return image;
     }
@@ -88,12 +91,12 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         const char* shown; // null: refused
     };
     const Case cases[] = {
-        {"entry", [&](std::string& out) { return AppendItemEntryHint(out, &blade, 0, 0); }, "entry 100"},
+        {"entry", [&](std::string& out) { return AppendItemEntryHint(out, &blade, 0, 0); }, "Blade"},
         {"null entry", [&](std::string& out) { return AppendItemEntryHint(out, nullptr, 0, 0); }, nullptr},
         {"template id 0", [&](std::string& out) { return AppendItemEntryHint(out, &none, 0, 0); }, nullptr},
         {"no template", [&](std::string& out) { return AppendItemEntryHint(out, &unknown, 0, 0); }, nullptr},
         {"talisman", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, talismanImage, 0); },
-         "talisman 100"},
+         "Blade"},
         {"no talisman record", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, nullptr, 0); },
          nullptr},
         {"no talisman template",
@@ -116,21 +119,28 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
          nullptr},
         {"template",
          [&](std::string& out) { return AppendItemTemplateHint(out, m_Data.GetItemTemplate(100), nullptr); },
-         "template 100"},
+         "Blade"},
         {"null template", [&](std::string& out) { return AppendItemTemplateHint(out, nullptr, nullptr); }, nullptr},
-        {"shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, shopGoods.data()); }, "goods 100"},
+        {"shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, shopGoods.data()); }, "Blade"},
         {"shop goods of no item", [&](std::string& out) { return AppendItemRecordHintB(out, badGoods.data()); },
          nullptr},
         {"null shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, nullptr); }, nullptr},
-        {"mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, mallGoods.data()); }, "mall 100"},
+        {"mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, mallGoods.data()); }, "Blade"},
         {"null mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, nullptr); }, nullptr},
     };
     for (const Case& c : cases) {
         std::string out = "before";
         const int written = c.write(out);
         EXPECT_EQ(written, c.shown ? 1 : 0) << c.name;
-        if (c.shown)
-            EXPECT_EQ(out, "before" + Document(c.shown)) << c.name;
+        if (!c.shown)
+            continue;
+        // The item builders open with the item's name (quality 1, title
+        // font); the partner placeholder writes one line.
+        const std::string head = std::strncmp(c.shown, "partner ", 8) == 0
+                                     ? Document(c.shown)
+                                     : kTipWindowsOpen + Line(c.shown, tiptest::StyleColour(1250), kHintFontTitle);
+        EXPECT_EQ(out.substr(0, 6 + head.size()), "before" + head.substr(0, head.size())) << c.name;
+        EXPECT_EQ(out.substr(out.size() - 10), "</Content>") << c.name;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "ActionHint.h"
 #include "BuffHint.h"
 #include "GuiServices.h"
+#include "HUDRichTips.h"
 #include "HintBase.h"
 #include "TipWindows.h"
 
@@ -36,6 +37,10 @@ void BindTipHooks()
     hooks.createTableTextTip = [](uint32_t infoId, uint32_t typeId, float elapsed, float total) -> IHUDTips* {
         return tips::CreateTableTextTip(infoId, typeId, elapsed, total);
     };
+    // The slot objects' goods are the mall's (and gold trade's) records.
+    hooks.createGoodsTip = [](const void* goods) -> IHUDTips* {
+        return tips::CreateItemRecordTipC(static_cast<const uint8_t*>(goods));
+    };
     hooks.getGradeColor = tips::GetGradeColor;
 }
 
@@ -53,5 +58,6 @@ void UnbindTipHooks()
     hooks.createBuffTip = nullptr;
     hooks.createActionTip = nullptr;
     hooks.createTableTextTip = nullptr;
+    hooks.createGoodsTip = nullptr;
     hooks.getGradeColor = nullptr;
 }

@@ -264,11 +264,11 @@ IHUDTips* tips::CreateEquipCompareTip(CSlotObject* object, int32_t equipSlotType
         const PartnerRecord* partner = !talisman && g_pDaoFellow ? g_pDaoFellow->GetPartnerByItemGuid(key.c_str())
                                                                   : nullptr;
         if (talisman)
-            add(CreateSlotItemTip(worn, talisman, 1));
+            add(tips::CreateSlotItemTip(worn, talisman, 1));
         else if (partner)
-            add(CreateFellowItemTip(worn, partner, 1));
+            add(tips::CreateFellowItemTip(worn, partner, 1));
         else
-            add(CreateItemTip(worn, 1, 0));
+            add(tips::CreateItemTip(worn, 1, 0));
     }
     if (!holdsTip) {
         CObjectBankMgr::GetInstance()->DestroyTips(group);
