@@ -46,7 +46,7 @@ public:
 
 // The talisman record's words (after the owner): template, look item, level,
 // five aptitudes, attack, genius, five values, three spells, two counts.
-struct TalismanRecord {
+struct TalTipRecord {
     TrumpDetail detail;
     void Set(size_t word, int32_t value) { detail.dwValues[word] = uint32_t(value); }
 };
@@ -190,7 +190,7 @@ public: // the case tables' lambdas change the fixture
     CTalismanTipData m_TalData;
     CTalismanTipObjects m_Objects;
     ITEM_INSTANCE m_Entry{};
-    TalismanRecord m_Record;
+    TalTipRecord m_Record;
 };
 
 // Grade 5 is style 1243 in the bed.
@@ -312,7 +312,7 @@ TEST_F(TalismanItemHintTest, EdgeCases)
          {Line("IDS_HINT_ITEM_CANT_SALE", kHintWhite)},
          {"SPELL_LEVEL"}},
     };
-    const TalismanRecord saved = m_Record;
+    const TalTipRecord saved = m_Record;
     const ITEM_INSTANCE savedEntry = m_Entry;
     const ItemTemplate savedItem = m_TalData.m_Items[kTalItemId];
     const TrumpTemplate savedTrump = m_TalData.m_Trumps[kTalTrumpId];
