@@ -4,7 +4,7 @@
 #   bash scripts/fuzz.sh BINDIR SEEDWRITER SECONDS [TARGET...]
 #
 # BINDIR holds the targets (fuzz_messages, fuzz_data, fuzz_attrib, fuzz_hud,
-# fuzz_markup, fuzz_sfx, fuzz_fxf, fuzz_chat; all of them when none is named), SEEDWRITER is kyvfuzzseeds.
+# fuzz_markup, fuzz_sfx, fuzz_fxf, fuzz_chat, fuzz_tip; all of them when none is named), SEEDWRITER is kyvfuzzseeds.
 # A target that finds a crash fails the run and its log is printed whole.
 set -euo pipefail
 bindir=$1
@@ -12,7 +12,7 @@ seeder=$2
 seconds=$3
 shift 3
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(fuzz_messages fuzz_data fuzz_attrib fuzz_hud fuzz_markup fuzz_sfx fuzz_fxf fuzz_chat)
+[ ${#targets[@]} -gt 0 ] || targets=(fuzz_messages fuzz_data fuzz_attrib fuzz_hud fuzz_markup fuzz_sfx fuzz_fxf fuzz_chat fuzz_tip)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -28,6 +28,7 @@ for target in "${targets[@]}"; do
         fuzz_sfx) seeds=sfx ;;
         fuzz_fxf) seeds=fxf ;;
         fuzz_chat) seeds=chat ;;
+        fuzz_tip) seeds=tip ;;
         *) echo "fuzz.sh: unknown target $target" >&2; exit 2 ;;
     esac
     corpus="$work/corpus/$target"

@@ -22,66 +22,28 @@
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
 
-// The item tooltip builders CItemHint and CItemInstanceHint.
+// The item tooltip builders, which the tip writers build.
+#include "ItemHint.h"
 #include "ItemInstanceHint.h"
+#include "MallGoodsHint.h"
+#include "ShopGoodsHint.h"
+#include "TalismanItemHint.h"
 
-// PLACEHOLDERS for the item tooltip builders built later ("Tooltips: ...
-// talisman, goods ... tips": CTalismanItemHint, CShopGoodsHint,
-// CMallGoodsHint; the partner item tooltip CFellowHint of the partner tips).
-// Each takes its inputs under the real names and builds one line naming the
-// item, or nothing without its item.
-inline std::string TipPlaceholderNamed(CHintBase& hint, const char* kind, const ItemTemplate* item)
-{
-    return item ? hint.MakeWideLine(AnsiToWideNoBom(kind + std::to_string(item->nTemplateId)), 0xFFFFFFFFu)
-                : std::string();
-}
-
-class CTalismanItemHint : public CItemInstanceHint {
-public:
-    void SetTalisman(const TrumpDetail* talisman) { m_pTalisman = talisman; }
-    std::string Build() override
-    {
-        return m_pTalisman ? TipPlaceholderNamed(*this, "talisman ", m_pTemplate) : std::string();
-    }
-
-private:
-    const TrumpDetail* m_pTalisman = nullptr;
-};
-
+// PLACEHOLDER for the partner item tooltip CFellowHint of the partner tips
+// ("Tooltips: ... partner ... tips"): it takes its inputs under the real
+// names and builds one line naming the item, or nothing without its record.
 class CFellowHint : public CItemInstanceHint {
 public:
-    void SetRecord(const PartnerRecord* partner) { m_pRecord = partner; }
+    void SetRecord(const PartnerRecord* partner) { m_pPartnerRecord = partner; }
     std::string Build() override
     {
-        return m_pRecord ? TipPlaceholderNamed(*this, "partner ", m_pTemplate) : std::string();
+        return m_pPartnerRecord && m_pTemplate
+                   ? MakeWideLine(AnsiToWideNoBom("partner " + std::to_string(m_pTemplate->nTemplateId)), 0xFFFFFFFFu)
+                   : std::string();
     }
 
 private:
-    const PartnerRecord* m_pRecord = nullptr;
-};
-
-class CShopGoodsHint : public CItemHint {
-public:
-    void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
-    std::string Build() override
-    {
-        return m_pGoods ? TipPlaceholderNamed(*this, "goods ", m_pTemplate) : std::string();
-    }
-
-private:
-    const uint8_t* m_pGoods = nullptr;
-};
-
-class CMallGoodsHint : public CItemHint {
-public:
-    void SetGoods(const uint8_t* goods) { m_pGoods = goods; }
-    std::string Build() override
-    {
-        return m_pGoods ? TipPlaceholderNamed(*this, "mall ", m_pTemplate) : std::string();
-    }
-
-private:
-    const uint8_t* m_pGoods = nullptr;
+    const PartnerRecord* m_pPartnerRecord = nullptr;
 };
 
 // PLACEHOLDER: how many equipment places the position has.

@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <deque>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -36,9 +35,8 @@ public:
     std::deque<ChatFaceTemplate> m_Faces;
     std::deque<ChannelTemplate> m_Channels;
     std::deque<ItemTemplate> m_Items;
-    // The talisman and partner templates the item tips look up.
-    std::map<uint32_t, TrumpTemplate> m_Trumps;
-    std::map<uint32_t, PartnerTemplate> m_Partners;
+    std::deque<TrumpTemplate> m_Trumps;
+    std::deque<PartnerTemplate> m_Partners;
     RecordList<ChatFaceTemplate> m_FaceList;
     RecordList<ChannelTemplate> m_ChannelList;
 
@@ -59,23 +57,26 @@ public:
                 return row;
         return nullptr;
     }
+    const PartnerTemplate* GetPartnerTemplate(uint32_t id) const override
+    {
+        for (const PartnerTemplate& partner : m_Partners)
+            if (partner.nPartnerId == id)
+                return &partner;
+        return nullptr;
+    }
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        for (const TrumpTemplate& trump : m_Trumps)
+            if (trump.nTrumpId == id)
+                return &trump;
+        return nullptr;
+    }
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
         for (const ItemTemplate& item : m_Items)
             if (item.nTemplateId == id)
                 return &item;
         return nullptr;
-    }
-
-    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
-    {
-        auto it = m_Trumps.find(id);
-        return it == m_Trumps.end() ? nullptr : &it->second;
-    }
-    const PartnerTemplate* GetPartnerTemplate(uint32_t id) const override
-    {
-        auto it = m_Partners.find(id);
-        return it == m_Partners.end() ? nullptr : &it->second;
     }
 
     void AddFace(int32_t id, const char* command, const char* path = "HUD\\Sprite\\Face.spr", const char* tips = "")

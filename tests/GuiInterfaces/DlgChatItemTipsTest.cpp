@@ -70,9 +70,14 @@ protected:
         m_Chat.AddItem(300).nItemType = 3;
         for (uint32_t id : {101u, 201u, 202u, 900u, 901u})
             m_Chat.AddItem(id);
-        // The item tooltips open with the item's name.
+        // Each item is named after its id, so that a panel shows which it is.
         for (ItemTemplate& item : m_Chat.m_Items)
             std::snprintf(item.szName, sizeof(item.szName), "item %u", item.nTemplateId);
+        // Talisman 900 is a look of item 201.
+        TrumpTemplate& trump = m_Chat.m_Trumps.emplace_back(TrumpTemplate{});
+        trump.nTrumpId = 900;
+        trump.nTrumpItemId = 201;
+        m_Chat.m_Partners.emplace_back(PartnerTemplate{}).nPartnerId = 901;
         g_pItemDAO = &m_Equipment;
         g_pTrumpSpec = &m_Talismans;
         g_pDaoFellow = &m_Partners;
@@ -100,12 +105,20 @@ protected:
         std::memcpy(record.data(), &templateId, 4);
         return record;
     }
+    // Per shown panel, the item its tooltip names ("item N" opens an item's
+    // tooltip; the partner tooltip is one line).
     std::vector<std::u16string> Shown() const
     {
         std::vector<std::u16string> texts;
-        for (int32_t i = 0; i < DlgChatItemTips::kPanels; ++i)
-            if (m_pTips->GetPanel(i)->IsVisible())
-                texts.push_back(LabelText(m_pTips->GetPanel(i)));
+        for (int32_t i = 0; i < DlgChatItemTips::kPanels; ++i) {
+            if (!m_pTips->GetPanel(i)->IsVisible())
+                continue;
+            std::u16string text = LabelText(m_pTips->GetPanel(i));
+            const size_t at = text.find(u"item ");
+            if (text.rfind(u"partner ", 0) != 0 && at != std::u16string::npos)
+                text = text.substr(at, 8);
+            texts.push_back(text);
+        }
         return texts;
     }
     CEquipment m_Equipment;
@@ -153,15 +166,11 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     TrumpDetail talisman;
     talisman.dwValues[1] = 900;
     m_Talismans.m_ByKey["TAL"] = talisman;
-    // The tips need the talisman's and the partner's templates.
-    m_Chat.m_Trumps[900] = chattest::Zeroed<TrumpTemplate>();
-    m_Chat.m_Trumps[900].nTrumpItemId = 201;
-    m_Chat.m_Partners[901] = chattest::Zeroed<PartnerTemplate>();
     PartnerRecord partner;
     partner.nItemTemplate = 901;
     m_Partners.m_ByKey["PAL"] = partner;
     ShowChatItemTips(1, Link(200).data());
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 200", u"talisman 201", u"partner 901"}));
+    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 200", u"item 201", u"partner 901"}));
 }
 
 TEST_F(DlgChatItemTipsTest, AnEquipmentChangeRefreshesTheEquippedPanels)
@@ -190,8 +199,8 @@ TEST_F(DlgChatItemTipsTest, KindsAndTheirTemplates)
         std::u16string shown;
     } cases[] = {
         {2, 0, u"item 300"},
-        {4, 236 + 4, u"goods 300"},
-        {5, 40, u"mall 300"},
+        {4, 236 + 4, u"item 300"},
+        {5, 40, u"item 300"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.kind);

@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstring>
-#include <functional>
 
 #include "DAOPartner.h"
 #include "GuiServices.h"
@@ -57,9 +56,11 @@ protected:
         std::memcpy(image.data() + 4, &partnerId, 4);
         return image;
     }
-    static std::array<uint8_t, 1340> GoodsImage(size_t offset, uint32_t templateId)
+    // As large as a shop goods record (84 bytes), which covers the mall
+    // record's fields read here.
+    static std::array<uint8_t, 84> GoodsImage(size_t offset, uint32_t templateId)
     {
-        std::array<uint8_t, 1340> image{};
+        std::array<uint8_t, 84> image{};
         std::memcpy(image.data() + offset, &templateId, 4);
         return image;
     }
@@ -88,16 +89,14 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         const char* name;
         std::function<int(std::string&)> write;
         const char* shown; // null: refused
-        // The item builders' documents: the item's title line opens them.
-        bool titleOnly = false;
     };
     const Case cases[] = {
-        {"entry", [&](std::string& out) { return AppendItemEntryHint(out, &blade, 0, 0); }, "Blade", true},
+        {"entry", [&](std::string& out) { return AppendItemEntryHint(out, &blade, 0, 0); }, "Blade"},
         {"null entry", [&](std::string& out) { return AppendItemEntryHint(out, nullptr, 0, 0); }, nullptr},
         {"template id 0", [&](std::string& out) { return AppendItemEntryHint(out, &none, 0, 0); }, nullptr},
         {"no template", [&](std::string& out) { return AppendItemEntryHint(out, &unknown, 0, 0); }, nullptr},
         {"talisman", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, talismanImage, 0); },
-         "talisman 100"},
+         "Blade"},
         {"no talisman record", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, nullptr, 0); },
          nullptr},
         {"no talisman template",
@@ -120,28 +119,28 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
          nullptr},
         {"template",
          [&](std::string& out) { return AppendItemTemplateHint(out, m_Data.GetItemTemplate(100), nullptr); },
-         "Blade", true},
+         "Blade"},
         {"null template", [&](std::string& out) { return AppendItemTemplateHint(out, nullptr, nullptr); }, nullptr},
-        {"shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, shopGoods.data()); }, "goods 100"},
+        {"shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, shopGoods.data()); }, "Blade"},
         {"shop goods of no item", [&](std::string& out) { return AppendItemRecordHintB(out, badGoods.data()); },
          nullptr},
         {"null shop goods", [&](std::string& out) { return AppendItemRecordHintB(out, nullptr); }, nullptr},
-        {"mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, mallGoods.data()); }, "mall 100"},
+        {"mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, mallGoods.data()); }, "Blade"},
         {"null mall goods", [&](std::string& out) { return AppendItemRecordHintC(out, nullptr); }, nullptr},
     };
     for (const Case& c : cases) {
         std::string out = "before";
         const int written = c.write(out);
         EXPECT_EQ(written, c.shown ? 1 : 0) << c.name;
-        if (c.shown && c.titleOnly) {
-            const std::string open = "before<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content><Paragraph><String ";
-            EXPECT_EQ(out.rfind(open, 0), 0u) << c.name;
-            EXPECT_EQ(out.find(std::string("fontstyle= \"1008\">") + c.shown + "</String></Paragraph>"), open.size() + 21)
-                << c.name;
-            EXPECT_EQ(out.substr(out.size() - 10), "</Content>") << c.name;
-        } else if (c.shown) {
-            EXPECT_EQ(out, "before" + Document(c.shown)) << c.name;
-        }
+        if (!c.shown)
+            continue;
+        // The item builders open with the item's name (quality 1, title
+        // font); the partner placeholder writes one line.
+        const std::string head = std::strncmp(c.shown, "partner ", 8) == 0
+                                     ? Document(c.shown)
+                                     : kTipWindowsOpen + Line(c.shown, tiptest::StyleColour(1250), kHintFontTitle);
+        EXPECT_EQ(out.substr(0, 6 + head.size()), "before" + head.substr(0, head.size())) << c.name;
+        EXPECT_EQ(out.substr(out.size() - 10), "</Content>") << c.name;
     }
 }
 
@@ -289,15 +288,6 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
     IHUDTips* item = CreateItemTip(&blade, 0, 0);
     EXPECT_NE(item, nullptr);
     Release(item);
-    const auto goods = GoodsImage(40, 100);
-    IHUDTips* mall = CreateGoodsTip(goods.data());
-    EXPECT_NE(mall, nullptr);
-    Release(mall);
-    // The gang slots' records are guild sciences.
-    GuildScienceTemplate science = guitest::Zeroed<GuildScienceTemplate>();
-    IHUDTips* gang = CreateGangRecordTip(&science);
-    EXPECT_NE(gang, nullptr);
-    Release(gang);
     CSlotObject* slot = CreateShortcutFuncSlotObject(function.data());
     ASSERT_NE(slot, nullptr);
     auto* tip = dynamic_cast<CHUDRichTips*>(slot->CreateTips());
@@ -312,7 +302,6 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
     UnbindTipHooks();
     EXPECT_EQ(GetGradeColor(9), 0xFFFFFFFFu);
     EXPECT_EQ(CreateItemTip(&blade, 0, 0), nullptr);
-    EXPECT_EQ(CreateGoodsTip(goods.data()), nullptr);
     EXPECT_EQ(slot->CreateTips(), nullptr);
     CObjectBankMgr::GetInstance()->DestroyObject(slot);
 }

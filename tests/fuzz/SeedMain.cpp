@@ -1,5 +1,5 @@
 // kyvfuzzseeds DIR: writes the fuzz targets' starting inputs into
-// DIR/messages, DIR/data, DIR/attrib, DIR/hud, DIR/markup, DIR/sfx, DIR/fxf and DIR/chat,
+// DIR/messages, DIR/data, DIR/attrib, DIR/hud, DIR/markup, DIR/sfx, DIR/fxf, DIR/chat and DIR/tip,
 // one file per
 // seed.
 #include "ChatLineSeeds.h"
@@ -7,6 +7,7 @@
 #include "FxfSeeds.h"
 #include "MarkupSeeds.h"
 #include "SpecialFXInput.h"
+#include "TipSeeds.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -40,7 +41,7 @@ int main(int argc, char** argv)
                     WriteSeeds(root / "attrib", fuzz::ButeSeeds()) && WriteSeeds(root / "hud", fuzz::HudSeeds()) &&
                     WriteSeeds(root / "markup", fuzz::MarkupSeeds()) &&
                     WriteSeeds(root / "sfx", fuzz::SpecialFXSeeds()) && WriteSeeds(root / "fxf", fuzz::FxfSeeds()) &&
-                    WriteSeeds(root / "chat", fuzz::ChatLineSeeds());
+                    WriteSeeds(root / "chat", fuzz::ChatLineSeeds()) && WriteSeeds(root / "tip", fuzz::TipSeeds());
     if (!ok)
         std::fprintf(stderr, "kyvfuzzseeds: cannot write into %s\n", argv[1]);
     return ok ? 0 : 1;

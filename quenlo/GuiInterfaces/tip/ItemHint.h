@@ -154,6 +154,8 @@ public:
     // The same, with the reward record as the tooltip hooks carry it.
     void SetReward(const void* reward) { SetReward(static_cast<const QuestRewardInfo*>(reward)); }
     bool IsEquipment() const;
+    // The equipment described is that of another player being viewed.
+    void SetViewedPlayer(bool viewed) { m_bViewedPlayer = viewed ? 1 : 0; }
     // Refills the bonus table from the upgrade attribute (equipment only).
     void RefreshBonuses();
     // An index outside 0..21 is ignored.

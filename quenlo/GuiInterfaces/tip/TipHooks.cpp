@@ -68,13 +68,6 @@ void UnbindTipHooks()
     hooks.createSlotItemTip = nullptr;
     hooks.createFellowItemTip = nullptr;
     hooks.createItemTemplateTip = nullptr;
-    // Mall and gold-trade goods carry their item at byte 40, as mall goods.
-    hooks.createGoodsTip = [](const void* goods) -> IHUDTips* {
-        return tips::CreateItemRecordTipC(static_cast<const uint8_t*>(goods));
-    };
-    hooks.createEquipCompareTip = [](CSlotObject* object, int32_t equipSlotType) -> IHUDTips* {
-        return tips::CreateEquipCompareTip(object, equipSlotType);
-    };
     hooks.createGoodsTip = nullptr;
     hooks.createEquipCompareTip = nullptr;
     hooks.createBuffTip = nullptr;

@@ -30,7 +30,7 @@ constexpr int32_t kHintColourPlain = 1250;
 constexpr int32_t kHintColourSinner = 1251;
 constexpr int32_t kHintPvpPicture = 2100;
 constexpr float kHintViewInterval = 3.0f;
-constexpr int32_t kHintWhite = int32_t(0xFFFFFFFF);
+constexpr int32_t kPlayerHintWhite = int32_t(0xFFFFFFFF);
 
 void HintSetColour(CHUDWindow* window, int32_t style)
 {
@@ -63,7 +63,7 @@ void RequestViewPlayer(const char* name)
     if (g_pDlgSystemPrompt) {
         std::string text;
         WideToMultiByte(GetHUDString("IDS_DLGPLAYERVIEW_TIMEDELAY").c_str(), text, true);
-        g_pDlgSystemPrompt->AddText(text.c_str(), kHintWhite);
+        g_pDlgSystemPrompt->AddText(text.c_str(), kPlayerHintWhite);
     }
 }
 

@@ -1,0 +1,353 @@
+// The talisman item tooltip: its order as a golden paragraph list and its
+// edge cases as one table, against an echo string table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "CharData.h"
+#include "ServerObjectMgr.h"
+#include "SpecPointers.h"
+#include "TalismanItemHint.h"
+#include "TipTestSupport.h"
+
+namespace {
+
+using tiptest::Line;
+using tiptest::StringElement;
+
+constexpr uint32_t kTalItemId = 300;
+constexpr uint32_t kTalTrumpId = 40;
+constexpr uint32_t kTalLookId = 301;
+// All five aptitudes at 1700 give grade 5; at 1000 grade 1.
+constexpr int32_t kTalAptitudeGrade5 = 1700;
+constexpr int32_t kTalAptitudeGrade1 = 1000;
+
+class CTalismanTipData : public guitest::CFakeGuiData {
+public:
+    std::map<uint32_t, int32_t> m_Nimbus;
+    int32_t GetNimbusConsume(uint32_t quality) const override
+    {
+        auto it = m_Nimbus.find(quality);
+        return it == m_Nimbus.end() ? 0 : it->second;
+    }
+};
+
+class CTalismanTipObjects : public CServerObjectMgr {
+public:
+    CHAR_DATA m_Player{};
+    bool m_bHasPlayer = true;
+    const CHAR_DATA* GetPlayerCharData() override { return m_bHasPlayer ? &m_Player : nullptr; }
+};
+
+// The talisman record's words (after the owner): template, look item, level,
+// five aptitudes, attack, genius, five values, three spells, two counts.
+struct TalTipRecord {
+    TrumpDetail detail;
+    void Set(size_t word, int32_t value) { detail.dwValues[word] = uint32_t(value); }
+};
+
+class TalismanItemHintTest : public tiptest::TipTest {
+public: // the case tables' lambdas change the fixture
+    void SetUp() override
+    {
+        tiptest::TipTest::SetUp();
+        LoadEcho({{"IDS_HINT_ITEM_DRESSING", ""},
+                  {"IDS_HINT_ITEM_BIND", ""},
+                  {"IDS_HINT_ITEM_REQUIRED_LEVEL1", " %d"},
+                  {"IDS_HINT_ITEM_CANT_SALE", ""},
+                  {"IDS_HINT_ITEM_EQUIP_EMBED_HINT", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_LEVEL", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_ATTACK", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL", " %d %d %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL1", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_GENIUS", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_TYPE", " %s"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_TYPE_PHYSICAL_ATTACK", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_TYPE_MAGIC_ATTACK", ""},
+                  {"IDS_HINT_TRUMP_MIXLIMIT_2", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_ATTACK", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_ATTACK", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_ATTACK", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_MAGIC_ATTACK", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_DEF", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_MAGIC_DEF", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_HP_REGAIN", ""},
+                  {"IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1", " %d %g"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_VAL_FMT2", " %d"},
+                  {"IDS_DLG_PROPERTY_TALISMAN_SPELL_LEVEL", "%d"}});
+        g_pDataTemplate = &m_TalData;
+        g_pServerObjectMgr = &m_Objects;
+
+        ItemTemplate item{};
+        item.nTemplateId = kTalItemId;
+        std::strcpy(item.szName, "Jade & Bell");
+        std::strcpy(item.szDesc, "Old||charm");
+        item.nItemType = 11;
+        item.iReqRace = 1;
+        item.iReqSex = 3;
+        item.iReqMinLevel = 20;
+        item.iReqMaxLevel = -1;
+        item.iUseCount = -1;
+        item.iStackCount = 1;
+        item.iIconID = 7100;
+        m_TalData.m_Items[kTalItemId] = item;
+        ItemTemplate look{};
+        look.nTemplateId = kTalLookId;
+        look.iIconID = 7200;
+        m_TalData.m_Items[kTalLookId] = look;
+
+        TrumpTemplate trump{};
+        trump.nTrumpId = kTalTrumpId;
+        trump.nTrumpItemId = kTalItemId;
+        trump.iMixLimit = 2;
+        trump.iMainCapacity = 0x6;
+        m_TalData.m_Trumps[kTalTrumpId] = trump;
+        m_TalData.m_Nimbus[5] = 30;
+        m_TalData.m_Nimbus[1] = 10;
+
+        SpellTemplate thunder{};
+        thunder.nSpellId = 901;
+        std::strcpy(thunder.szName, "Thunder");
+        thunder.iIconId = 501;
+        thunder.iSpellLevel = 3;
+        m_TalData.m_Spells[901] = thunder;
+        SpellTemplate frost{};
+        frost.nSpellId = 903;
+        std::strcpy(frost.szName, "Frost");
+        frost.iIconId = 503;
+        frost.iSpellLevel = 1;
+        m_TalData.m_Spells[903] = frost;
+
+        m_Objects.m_Player.SetWord(34, 30); // level
+        m_Objects.m_Player.SetWord(40, 50); // spirit points
+
+        m_Entry.nTemplateId = kTalItemId;
+        m_Entry.byContainer = 2;
+        m_Entry.dwFlags = 0x2;
+        m_Entry.nStackCount = 1;
+
+        m_Record.Set(1, int32_t(kTalTrumpId));
+        m_Record.Set(3, 25); // level
+        for (size_t i = 0; i < 5; ++i)
+            m_Record.Set(4 + i, kTalAptitudeGrade5);
+        m_Record.Set(9, 120); // attack
+        m_Record.Set(10, 8);  // genius
+        for (size_t i = 0; i < 5; ++i)
+            m_Record.Set(11 + i, 40 + int32_t(i));
+        m_Record.Set(16, 901);
+        m_Record.Set(17, 902); // no such spell
+        m_Record.Set(18, 903);
+        m_Record.Set(19, 3); // compositions
+        m_Record.Set(20, 2); // compositions left
+    }
+    void TearDown() override
+    {
+        g_pServerObjectMgr = nullptr;
+        tiptest::TipTest::TearDown();
+    }
+
+    std::string BuildTip(int32_t equipped = 0)
+    {
+        CTalismanItemHint hint;
+        hint.SetEntry(&m_Entry);
+        hint.SetTalisman(&m_Record.detail);
+        hint.SetEquipped(equipped);
+        return hint.Build();
+    }
+
+    static std::string Stars(int count)
+    {
+        std::string line = "<Paragraph>";
+        for (int i = 0; i < count; ++i)
+            line += "<Sprite src = \"hud\\Sprite\\ItemLevelSpr\\TrumpStarSpr.spr\"></Sprite>";
+        return line + "</Paragraph>";
+    }
+    static std::string TwoPart(const std::string& first, uint32_t firstColour, const std::string& second,
+                               uint32_t secondColour)
+    {
+        return "<Paragraph>" + StringElement(first, firstColour) + StringElement(second, secondColour) +
+               "</Paragraph>";
+    }
+    static std::string Spell(int32_t icon, const char* name, int32_t level)
+    {
+        return "<Paragraph><Image id=\"" + std::to_string(icon) + "\" width=\"-1\" height=\"-1\"></Image>" +
+               StringElement(std::string(" ") + name + " ", kHintWhite) +
+               StringElement("IDS_DLG_PROPERTY_TALISMAN_SPELL_LEVEL" + std::to_string(level), kHintWhite) +
+               "</Paragraph>";
+    }
+
+    CTalismanTipData m_TalData;
+    CTalismanTipObjects m_Objects;
+    ITEM_INSTANCE m_Entry{};
+    TalTipRecord m_Record;
+};
+
+// Grade 5 is style 1243 in the bed.
+const uint32_t kTalGrade5Colour = tiptest::StyleColour(1243);
+
+TEST_F(TalismanItemHintTest, GoldenParagraphListOfAWornGradeFiveTalisman)
+{
+    const std::vector<std::string> expected = {
+        // 1 worn, 2 name (escaped once), 3 stars, 4 level
+        Line("IDS_HINT_ITEM_DRESSING", kHintBlue),
+        Line("Jade &amp; Bell", kTalGrade5Colour, kHintFontTitle),
+        Stars(5),
+        Line("IDS_DLG_PROPERTY_TALISMAN_LEVEL 25", kHintWhite),
+        // 5 no upgrade stars, 6 no lifetime, bound
+        Line("IDS_HINT_ITEM_BIND", kHintGreen),
+        // 7 attack with value, grade and bonus, 8 genius
+        TwoPart("IDS_DLG_PROPERTY_TALISMAN_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL 120 5 7",
+                kTalGrade5Colour),
+        Line("IDS_DLG_PROPERTY_TALISMAN_GENIUS 8", kHintWhite),
+        // 9 no ticket, 10 requirements
+        Line("IDS_HINT_ITEM_REQUIRED_LEVEL1 20", kHintWhite),
+        // 11 type (lowest bit of 0x6), mixing limit, spirit, compositions
+        Line("IDS_DLG_PROPERTY_TALISMAN_TYPE IDS_DLG_PROPERTY_TALISMAN_TYPE_MAGIC_ATTACK", kHintWhite),
+        Line("IDS_HINT_TRUMP_MIXLIMIT_2", kHintWhite),
+        Line("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME 30", kHintWhite),
+        Line("IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES 3", kHintWhite),
+        Line("IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES 2", kHintWhite),
+        // 12 aptitudes
+        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_ATTACK 1700", kHintWhite),
+        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_ATTACK 1700", kHintWhite),
+        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF 1700", kHintWhite),
+        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF 1700", kHintWhite),
+        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP 1700", kHintWhite),
+        // 13 values with the grade rate 0.150 as 15
+        TwoPart("IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 40 15",
+                kTalGrade5Colour),
+        TwoPart("IDS_DLG_PROPERTY_TALISMAN_MAGIC_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 41 15",
+                kTalGrade5Colour),
+        TwoPart("IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_DEF", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 42 15",
+                kTalGrade5Colour),
+        TwoPart("IDS_DLG_PROPERTY_TALISMAN_MAGIC_DEF", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 43 15",
+                kTalGrade5Colour),
+        TwoPart("IDS_DLG_PROPERTY_TALISMAN_HP_REGAIN", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 44 15",
+                kTalGrade5Colour),
+        // 14 spells: the second id has no record
+        Spell(501, "Thunder", 3),
+        Spell(503, "Frost", 1),
+        // 15-18 nothing for a talisman of this kind, 19 price
+        Line("IDS_HINT_ITEM_CANT_SALE", kHintWhite),
+        // 20 description, cut at "||"
+        Line("Old", kHintGold),
+        Line("charm", kHintGold),
+    };
+    EXPECT_EQ(tiptest::SplitParagraphs(BuildTip(1)), expected);
+}
+
+TEST_F(TalismanItemHintTest, EdgeCases)
+{
+    struct Case {
+        const char* name;
+        std::function<void(TalismanItemHintTest&)> change;
+        std::vector<std::string> present;
+        std::vector<std::string> absent; // texts no line may hold
+    };
+    const Case cases[] = {
+        {"grade 1: one star, value-only attack and values in white",
+         [](TalismanItemHintTest& t) {
+             for (size_t i = 0; i < 5; ++i)
+                 t.m_Record.Set(4 + i, kTalAptitudeGrade1);
+         },
+         {Stars(1),
+          TwoPart("IDS_DLG_PROPERTY_TALISMAN_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL1 120",
+                  kHintWhite),
+          TwoPart("IDS_DLG_PROPERTY_TALISMAN_HP_REGAIN", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT2 44",
+                  kHintWhite),
+          Line("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME 10", kHintWhite)},
+         {"VAL_FMT1", "ATTACK_VAL "}},
+        {"grade 5: five stars, (value, 5, 7) and 15",
+         [](TalismanItemHintTest&) {},
+         {Stars(5),
+          TwoPart("IDS_DLG_PROPERTY_TALISMAN_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL 120 5 7",
+                  kTalGrade5Colour),
+          TwoPart("IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_ATTACK", kHintWhite,
+                  "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 40 15", kTalGrade5Colour)},
+         {"VAL_FMT2", "ATTACK_VAL1"}},
+        {"a talisman above the player's level is red",
+         [](TalismanItemHintTest& t) { t.m_Record.Set(3, 31); },
+         {Line("IDS_DLG_PROPERTY_TALISMAN_LEVEL 31", kHintRed)},
+         {}},
+        {"spirit points below the cost are red",
+         [](TalismanItemHintTest& t) { t.m_Objects.m_Player.SetWord(40, 29); },
+         {Line("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME 30", kHintRed)},
+         {}},
+        {"without character data no level and no spirit line",
+         [](TalismanItemHintTest& t) { t.m_Objects.m_bHasPlayer = false; },
+         {Stars(5)},
+         {"TALISMAN_LEVEL", "SPIRIT_CONSUME"}},
+        {"main capacity 0x1 is the physical attack type",
+         [](TalismanItemHintTest& t) { t.m_TalData.m_Trumps[kTalTrumpId].iMainCapacity = 0x11; },
+         {Line("IDS_DLG_PROPERTY_TALISMAN_TYPE IDS_DLG_PROPERTY_TALISMAN_TYPE_PHYSICAL_ATTACK", kHintWhite)},
+         {"TYPE_MAGIC_ATTACK"}},
+        {"main capacity 0 shows no type line",
+         [](TalismanItemHintTest& t) { t.m_TalData.m_Trumps[kTalTrumpId].iMainCapacity = 0x20; },
+         {Stars(5)},
+         {"IDS_DLG_PROPERTY_TALISMAN_TYPE"}},
+        {"no type name and no jewel lines even with holes",
+         [](TalismanItemHintTest& t) {
+             t.m_TalData.m_Items[kTalItemId].iMaxHole = 3;
+             t.m_Entry.nHoles = 2;
+             t.m_Entry.dwStones[0] = kTalLookId;
+         },
+         {Stars(5)},
+         {"IDS_HINT_ITEM_EQUIP_EMBED_HINT", "1000419", "1000454"}},
+        {"spell ids without records give no spell lines",
+         [](TalismanItemHintTest& t) {
+             t.m_Record.Set(16, 0);
+             t.m_Record.Set(18, 904);
+         },
+         {Line("IDS_HINT_ITEM_CANT_SALE", kHintWhite)},
+         {"SPELL_LEVEL"}},
+    };
+    const TalTipRecord saved = m_Record;
+    const ITEM_INSTANCE savedEntry = m_Entry;
+    const ItemTemplate savedItem = m_TalData.m_Items[kTalItemId];
+    const TrumpTemplate savedTrump = m_TalData.m_Trumps[kTalTrumpId];
+    for (const Case& c : cases) {
+        m_Record = saved;
+        m_Entry = savedEntry;
+        m_TalData.m_Items[kTalItemId] = savedItem;
+        m_TalData.m_Trumps[kTalTrumpId] = savedTrump;
+        m_Objects.m_bHasPlayer = true;
+        m_Objects.m_Player.SetWord(40, 50);
+        c.change(*this);
+        const std::string markup = BuildTip();
+        const std::vector<std::string> lines = tiptest::SplitParagraphs(markup);
+        for (const std::string& line : c.present)
+            EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << c.name << ": " << line;
+        for (const std::string& text : c.absent)
+            EXPECT_EQ(markup.find(text), std::string::npos) << c.name << ": " << text;
+    }
+}
+
+TEST_F(TalismanItemHintTest, NothingWithoutEntryOrRecord)
+{
+    CTalismanItemHint noRecord;
+    noRecord.SetEntry(&m_Entry);
+    noRecord.SetTalisman(nullptr);
+    EXPECT_EQ(noRecord.Build(), "");
+    EXPECT_EQ(noRecord.GetGrade(), 0);
+
+    CTalismanItemHint noEntry;
+    noEntry.SetTalisman(&m_Record.detail);
+    EXPECT_EQ(noEntry.GetGrade(), 5);
+    EXPECT_EQ(noEntry.Build(), "");
+
+    m_Entry.nTemplateId = 999;
+    EXPECT_EQ(BuildTip(), "");
+}
+
+} // namespace
