@@ -331,13 +331,11 @@ public:
 
 // PLACEHOLDERS for what the option pages switch in windows built later;
 // each records the last value. Replaced by the middle prompt state labels
-// (DlgMiddlePromptState::SetHideMode), the equipment comparison tooltip
-// (DlgEquipCompare's power flag), the talisman shortcut bar
+// (DlgMiddlePromptState::SetHideMode), the talisman shortcut bar
 // (DlgTrumpShortcutBar's automatic XP), the invitation manager (DlgInvite's
 // three flags) and the team frames (TeamGuiProxy's team-bubble flag).
 struct OptionSwitchRecord {
     int32_t nHideMode = -1;
-    int32_t nShowPower = -1;
     int32_t nAutoActiveXP = -1;
     int32_t nRejectTeam = -1, nRejectTrade = -1, nAutoAcceptTeam = -1;
     int32_t nTeamBubbles = -1;
@@ -350,10 +348,6 @@ inline OptionSwitchRecord& OptionSwitches()
 inline void SetMiddlePromptHideMode(int32_t mode)
 {
     OptionSwitches().nHideMode = mode;
-}
-inline void SetEquipCompareShowPower(bool on)
-{
-    OptionSwitches().nShowPower = on;
 }
 inline void SetTalismanAutoActiveXP(bool on)
 {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "DlgEquipCompare.h"
 #include "DlgShortcutBar.h"
 #include "DlgSystOpt.h"
 #include "EffectShaderMgr.h"
@@ -576,8 +577,10 @@ TEST_F(DlgSystOptTest, TheWorldEntryAppliesThePages)
     ASSERT_NE(dialog, nullptr);
     g_GameOptionStore.m_nShowChatBubble = 1;
     g_GameOptionStore.m_nLockShortcut = 1;
-    // The shortcut bar, whose slots the lock keeps in place.
-    for (const char* part : {"DlgShortcutBar.xml", "DlgTypeSpell.xml"})
+    g_GameOptionStore.m_nShowPower = 1;
+    // The shortcut bar, whose slots the lock keeps in place, and the better
+    // equipment prompt, which the power switch turns on.
+    for (const char* part : {"DlgShortcutBar.xml", "DlgTypeSpell.xml", "DlgEquipCompare.xml"})
         m_pBed->WriteFile(std::string("HUD/") + part, logintest::ReadSourceFile(part));
     for (const char* part : {"Middle", "Left_Bottom", "Right_Bottom", "Left_Top", "Right_Top"})
         for (const char* size : {"", "_8X6"}) {
@@ -588,6 +591,9 @@ TEST_F(DlgSystOptTest, TheWorldEntryAppliesThePages)
     ASSERT_NE(bar, nullptr);
     ASSERT_NE(bar->GetSlot(0), nullptr);
     ASSERT_TRUE(bar->GetSlot(0)->IsDragEnabled());
+    DlgEquipCompare* prompt = LoadWorld<DlgEquipCompare>("DlgEquipCompare.xml");
+    ASSERT_NE(prompt, nullptr);
+    ASSERT_FALSE(prompt->IsEnabled());
     ReloadGamePages();
     ClearCalls();
     ApplyAllSettings();
@@ -595,6 +601,7 @@ TEST_F(DlgSystOptTest, TheWorldEntryAppliesThePages)
     EXPECT_EQ(HeadGUIMgr::GetInstance()->m_bShowBubble, 1);
     for (int32_t position : {0, 47})
         EXPECT_FALSE(bar->GetSlot(position)->IsDragEnabled()) << position;
+    EXPECT_TRUE(prompt->IsEnabled());
     const std::vector<std::string> commands = Commands();
     ASSERT_FALSE(commands.empty());
     EXPECT_EQ(commands.front(), "LightMap 0");

@@ -13,6 +13,7 @@
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "iltmessage.h"
+#include "ItemHelpers.h"
 #include "SpecPointers.h"
 #include "TipPlaceholders.h"
 #include "TrumpSpec.h"

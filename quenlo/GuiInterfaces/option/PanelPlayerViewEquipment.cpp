@@ -19,6 +19,7 @@
 #include "HUDStringTable.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "LinkEquipHint.h"
 #include "PlayerViewSpec.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
@@ -350,16 +351,26 @@ void PanelPlayerViewEquipment::ShowStars()
 {
     if (!g_pPlayerViewSpec || !m_pPicStar[0])
         return;
-    int32_t minLevel = 0;
-    int32_t stars = 0;
-    ComputeEquipStars(g_pPlayerViewSpec->GetViewedEquipment(), minLevel, stars);
-    IHUDTips* tips = BuildEquipStarTips(minLevel, stars);
+    // The viewed records as item images (the same fields) for the linked
+    // equipment's levels.
+    const std::vector<ItemEntry>& viewed = g_pPlayerViewSpec->GetViewedEquipment();
+    std::vector<ItemImage> images(viewed.size());
+    std::vector<const ItemImage*> worn;
+    for (size_t i = 0; i < viewed.size(); ++i) {
+        static_cast<ItemEntry&>(images[i]) = viewed[i];
+        worn.push_back(&images[i]);
+    }
+    LinkEquipLevels levels;
+    const int32_t stars = GetLinkEquipLevels(worn, levels) ? levels.nAttrLevel : 0;
+    IHUDTips* tip = tips::CreateLinkEquipTip(&levels);
+    if (tip)
+        tip->AddRef();
     for (CHUDWindow* star : m_pPicStar) {
         star->ShowSprite(false);
-        star->SetTips(tips, true);
+        star->SetTips(tip, true);
     }
-    if (tips)
-        tips->Release();
+    if (tip)
+        tip->Release();
     for (int32_t i = 0; i < std::min(stars, kStarCount); ++i)
         m_pPicStar[i]->ShowSprite(true);
 }

@@ -1,6 +1,7 @@
 #include "PanelSysOptGameOthers.h"
 
 #include "DlgCharHead.h"
+#include "DlgEquipCompare.h"
 #include "DlgShortcutBar.h"
 #include "GameOptionStore.h"
 #include "HUDCheckBox.h"
@@ -68,7 +69,8 @@ void PanelSysOptGameOthers::Apply()
         return;
     if (g_pDlgCharHead)
         g_pDlgCharHead->ShowHpMpValues(IsChecked(m_pChkShowHMValue));
-    SetEquipCompareShowPower(IsChecked(m_pChkShowNewEquip));
+    if (g_pDlgEquipCompare)
+        g_pDlgEquipCompare->SetEnabled(IsChecked(m_pChkShowNewEquip));
     SetTalismanAutoActiveXP(IsChecked(m_pChkAutoActiveXP));
     if (g_pDlgShortcutBar)
         g_pDlgShortcutBar->SetSlotsDraggable(!IsChecked(m_pChkScBarLookOn));

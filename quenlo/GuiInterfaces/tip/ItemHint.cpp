@@ -522,7 +522,7 @@ std::string CItemHint::SpRegenLine()
 {
     if (!IsEquipment() || m_pTemplate->fSpRegSpeed < 1.0f)
         return {};
-    return MakeIntLine("IDS_HINT_ITEM_EQUIP_SP_REG_SPEED", int32_t(m_pTemplate->fSpRegSpeed), kHintGreen);
+    return MakeIntLine("IDS_HINT_ITEM_EQUIP_SP_REG_SPEED", HintTruncToInt32(m_pTemplate->fSpRegSpeed), kHintGreen);
 }
 
 #define KYV_ITEM_ATTRIBUTE_LINE(Line, field, key, percentKey, bonus)                                          \
@@ -773,9 +773,9 @@ KYV_PARTNER_EQUIP_LINE(PartnerEquipCropLine, fPhyDef, "IDS_HINT_FELLOW_EQUIP_CRO
 
 std::string CItemHint::PartnerEquipMoodUpLine()
 {
-    if (!m_pTemplate || m_pTemplate->nItemType != kHintItemPartnerEquip || int32_t(m_pTemplate->fMagicDef) == 0)
+    if (!m_pTemplate || m_pTemplate->nItemType != kHintItemPartnerEquip || HintTruncToInt32(m_pTemplate->fMagicDef) == 0)
         return {};
-    return MakeIntLine("IDS_HINT_FELLOW_EQUIP_MOODUP", int32_t(m_pTemplate->fMagicDef), kHintWhite);
+    return MakeIntLine("IDS_HINT_FELLOW_EQUIP_MOODUP", HintTruncToInt32(m_pTemplate->fMagicDef), kHintWhite);
 }
 
 namespace {
@@ -1033,9 +1033,9 @@ std::string CItemHint::TradeRunPriceLine()
         for (const BusinessSaleRate& rate : g_pBusinessSpec->m_SaleRates) {
             if (rate.nGoodsClass != uint32_t(m_pTemplate->iReuseB))
                 continue;
-            const int32_t basePrice = int32_t(float(m_pTemplate->iReuseA) * rate.fRate);
+            const int32_t basePrice = HintTruncToInt32(float(m_pTemplate->iReuseA) * rate.fRate);
             const BusinessTemplate* shop = Tables()->GetBusinessShop(GetBusinessShopId(), 0);
-            price = shop ? int32_t(float(basePrice) * shop->fBackPriceRate) : 0;
+            price = shop ? HintTruncToInt32(float(basePrice) * shop->fBackPriceRate) : 0;
             break;
         }
     }

@@ -160,7 +160,6 @@ public:
     void RefreshBonuses();
     // An index outside 0..21 is ignored.
     void SetBonus(int32_t index, float value);
-    void SetViewedPlayer(bool viewed) { m_bViewedPlayer = viewed ? 1 : 0; }
     const ItemHintBonus& GetBonus(size_t index) const { return m_aBonus[index < kItemHintBonusCount ? index : 0]; }
 
     // --- lines shared with the derived tooltips ------------------------------

@@ -273,8 +273,8 @@ std::string CItemInstanceHint::MemoryLine()
     std::u16string name;
     if (map)
         MultiByteToWide(RecordText(map->szName).c_str(), name, true);
-    return MakeWideLine(FormatKey("IDS_HINT_MEMORY_ITEM", name, int32_t(m_pEntry->fStoredPos[0]),
-                                  int32_t(m_pEntry->fStoredPos[2])),
+    return MakeWideLine(FormatKey("IDS_HINT_MEMORY_ITEM", name, HintTruncToInt32(m_pEntry->fStoredPos[0]),
+                                  HintTruncToInt32(m_pEntry->fStoredPos[2])),
                         kHintWhite);
 }
 
@@ -302,7 +302,7 @@ std::string CItemInstanceHint::FrayLine()
     if (!m_pTemplate || !m_pEntry || m_pTemplate->iFray <= 0)
         return {};
     const float durability = GetItemDurability(*m_pEntry);
-    return MakeInt2Line("IDS_HINT_ITEM_FRAY", int32_t(std::ceil(durability)), m_pTemplate->iFray,
+    return MakeInt2Line("IDS_HINT_ITEM_FRAY", HintTruncToInt32(std::ceil(durability)), m_pTemplate->iFray,
                         IsLowDurability() ? kHintRed : kHintWhite);
 }
 

@@ -64,7 +64,7 @@ std::string CLinkEquipHint::Build()
             m_builder.AppendWideString(FormatKey("IDS_HINT_LINKEQUIP_TAO_ADD_LEVEL", row->ilowerBound),
                                        applies ? kHintWhite : kHintGrey, kHintFontDefault);
             m_builder.AppendWideString(
-                FormatKey("IDS_HINT_LINKEQUIP_TAO_ADD_VAL", int32_t(float(factor) * row->fFactor)),
+                FormatKey("IDS_HINT_LINKEQUIP_TAO_ADD_VAL", HintTruncToInt32(float(factor) * row->fFactor)),
                 applies ? kHintGreen : kHintGrey, kHintFontDefault);
             markup += m_builder.TakeParagraph();
         }

@@ -9,6 +9,7 @@
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
+#include "ItemHelpers.h"
 #include "ObjectBankMgr.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
