@@ -1,7 +1,7 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the property window's equipment panel and
-// noble tab, the talisman shortcut bar, the mall buy window, the digit
-// roller, the direct-mall panel, the currency exchange and the mission map
+// other code already reaches: the equipment star level and its tip, the
+// property window's assistant tab and noble tab, the talisman shortcut bar,
+// the mall buy window, the digit roller, the direct-mall panel, the currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
 // duel window and the gang's post names (by the chat manager), the NPC shop
 // and the sociality window, and the switches the option pages set in
@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "DlgProperty.h"
 #include "HUDDialog.h"
 #include "HUDPanel.h"
 #include "InlMsg.h"
@@ -27,21 +28,77 @@
 class CHUDSlot;
 class CSlotObject;
 
-// The property window's equipment panel ("Property window"): it continues
-// a pending move into the item alteration window with a bag slot.
-class PanelPropertyEquipment;
-inline PanelPropertyEquipment* g_pPanelPropertyEquipment = nullptr;
-class PanelPropertyEquipment : public CHUDDialog {
-public:
-    PanelPropertyEquipment() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pPanelPropertyEquipment = this; }
-    ~PanelPropertyEquipment() override
-    {
-        if (g_pPanelPropertyEquipment == this)
-            g_pPanelPropertyEquipment = nullptr;
+// PLACEHOLDER: replaced by the item windows' equipment star level ("Item
+// windows"): the two star values of the worn equipment; here the values a
+// test sets, both 0 by default.
+inline std::pair<int32_t, int32_t>& EquipStarLevels()
+{
+    static std::pair<int32_t, int32_t> levels;
+    return levels;
+}
+inline void GetEquipStarLevel(int32_t& first, int32_t& level)
+{
+    first = EquipStarLevels().first;
+    level = EquipStarLevels().second;
+}
+// PLACEHOLDER: replaced by the tip builders' star tip ("Tooltips"): the two
+// values as text.
+inline std::u16string BuildEquipStarTip(int32_t first, int32_t level)
+{
+    std::u16string text;
+    for (int32_t value : {first, level}) {
+        if (!text.empty())
+            text += u'/';
+        for (char c : std::to_string(value))
+            text += char16_t(c);
     }
-    // PLACEHOLDER: recorded.
-    void ContinuePendingMove(CHUDSlot* slot) { m_Moves.push_back(slot); }
-    std::vector<CHUDSlot*> m_Moves;
+    return text;
+}
+
+// PLACEHOLDER: replaced by the property window's assistant tab
+// ("DlgProperty_Assistant.xml", PanelPropertyAssistant of the property
+// window's assistant): what the property dialog forwards to it. Keeps the
+// running state and records the calls.
+class CSlotObject;
+class PanelPropertyAssistant : public CHUDPanel {
+public:
+    explicit PanelPropertyAssistant(CHUDDialog* parent) : CHUDPanel(parent) {}
+    // Stopping stops locally, then asks the server {6, INLMSG_AUTOFIGHT_REQUEST, 1};
+    // starting only asks {.., 0}.
+    void SetAutoFight(bool on)
+    {
+        if (!on)
+            m_bAutoFighting = false;
+        SendAutoFightRequest(on ? 0 : 1);
+    }
+    bool IsAutoFighting() const { return m_bAutoFighting; }
+    void CastManual(int32_t spell) { m_ManualCasts.push_back(spell); }
+    void SetSpellSlot(int32_t index, CSlotObject* object) { m_SpellSlots.push_back({index, object}); }
+    void SetRecoverItem(const ITEM_INSTANCE* item, int32_t row) { m_RecoverItems.push_back({item, row}); }
+    bool UsesRecoverItem(uint32_t templateId) const
+    {
+        for (uint32_t id : m_RecoverTemplates)
+            if (id == templateId)
+                return true;
+        return false;
+    }
+    void LoadBattleSettings() { ++m_nBattleLoads; }
+    void SaveBattleSettings() { ++m_nBattleSaves; }
+    void SendChangedSettings() { ++m_nSettingSends; }
+    // The per-frame step of recovery and battle.
+    void UpdateAssist() { ++m_nUpdates; }
+
+    void SendAutoFightRequest(uint32_t stop)
+    {
+        CShellRequest(uint32_t(INLMSG_AUTOFIGHT_REQUEST)).U32(stop).ToServer();
+    }
+
+    bool m_bAutoFighting = false;
+    std::vector<int32_t> m_ManualCasts;
+    std::vector<std::pair<int32_t, CSlotObject*>> m_SpellSlots;
+    std::vector<std::pair<const ITEM_INSTANCE*, int32_t>> m_RecoverItems;
+    std::vector<uint32_t> m_RecoverTemplates;
+    int32_t m_nBattleLoads = 0, m_nBattleSaves = 0, m_nSettingSends = 0, m_nUpdates = 0;
 };
 
 // The talisman shortcut bar ("Talisman and partner windows"): the skill
@@ -118,6 +175,12 @@ public:
         return it == m_Objects.end() ? nullptr : it->second;
     }
     std::map<uint32_t, CSlotObject*> m_Objects;
+    // PLACEHOLDER: opens the property window on the noble tab.
+    static void OpenNobleTab()
+    {
+        if (g_pDlgProperty)
+            g_pDlgProperty->ShowTab(DlgProperty::TAB_NOBLE);
+    }
 };
 
 // The direct-mall panel docked to a window: the GUI name it serves.

@@ -11,6 +11,7 @@
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
+#include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
@@ -51,6 +52,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindChatWindows();
     BindPlayerPanelWindows();
     BindItemWindows();
+    BindPropertyWindows();
     BindSystemOptions();
     InstallClientGuiHooks();
 }
@@ -65,6 +67,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindChatWindows();
     UnbindPlayerPanelWindows();
     UnbindItemWindows();
+    UnbindPropertyWindows();
     UnbindSystemOptions();
     QuenloModuleUnload();
     UninstallClientFXService();
