@@ -5,9 +5,12 @@
 // maximum levels, and the fashion switch's request.
 #include "PropertyTestSupport.h"
 
+#include <algorithm>
+
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDPicture.h"
+#include "HUDRoller.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"
 #include "HUDStringTable.h"
@@ -180,6 +183,40 @@ TEST_F(PanelPropertyEquipmentTest, TheFashionSwitchSendsItsStateButTheRecordDoes
     const std::vector<Request> requests = Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().words, (std::vector<uint32_t>{6, INLMSG_CHAR_OP_REQ, 2, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// The attribute changes of an equipment swap float over the preview, one
+// line per changed figure; a swap that changes nothing shows none.
+TEST_F(PanelPropertyEquipmentTest, ASwapShowsOnlyTheFiguresThatChanged)
+{
+    m_PropertyData.AddItem(300, 1, 1).fPhyDef = 30.0f;
+    m_PropertyData.AddItem(301, 1, 1).fPhyDef = 10.0f;
+    m_PropertyData.AddItem(302, 1, 1).fPhyDef = 30.0f;
+    auto shown = [this] {
+        std::vector<std::u16string> texts;
+        for (CHUDRoller* roller : m_pPanel->GetRollers())
+            if (roller->IsVisible() && !roller->GetMessages().empty())
+                texts.push_back(roller->GetMessages().back().text);
+        return texts;
+    };
+    auto contains = [](const std::vector<std::u16string>& texts, const std::u16string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    // The new helmet (30) against the old (10).
+    m_pPanel->ShowEquipChanges(&m_Items.Put(1, 1, 300, "new"), &m_Items.Put(2, 4, 301, "old"));
+    std::vector<std::u16string> texts = shown();
+    EXPECT_TRUE(contains(texts, u"Defence +20")) << texts.size();
+    EXPECT_FALSE(contains(texts, u"Magic defence +0"));
+    // No old item: the new item's own totals.
+    m_pPanel->ShowEquipChanges(&m_Items.Put(1, 1, 300, "new"), nullptr);
+    EXPECT_TRUE(contains(shown(), u"Defence +30"));
+    // Two equal helmets: nothing at all.
+    m_pPanel->ShowEquipChanges(&m_Items.Put(1, 1, 300, "new"), &m_Items.Put(2, 4, 302, "same"));
+    EXPECT_TRUE(shown().empty());
 }
 
 } // namespace

@@ -20,6 +20,8 @@
 #include "HUDLabel.h"
 #include "HUDModelPicture.h"
 #include "HUDPicture.h"
+#include "HUDRes.h"
+#include "HUDRoller.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
@@ -29,6 +31,7 @@
 #include "KyvClientShell.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
+#include "PackEquipSwapNotice.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
 #include "SlotRecords.h"
@@ -84,7 +87,80 @@ const uint32_t kEquipEvents[] = {
     INLMSG_CHAR_DATA_UPDATE,       INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_ITEM_INSTANCE_UPDATE,
     INLMSG_ITEM_CONTAINER_UPDATE,  INLMSG_TRUMP_INFO_UPDATE,   INLMSG_NTFY_SVR_MAX_LEVEL,
     INLMSG_NTFY_AUTO_UPGRADE_MAX_LEVEL, kEquipEventTrumpSlots, kEquipEventLevel,
-    kEquipEventExperience,         kEquipEventSpouse,
+    kEquipEventExperience,         kEquipEventSpouse,          INLMSG_PACK_EQUIP_POS_CHANGE_SWAP,
+};
+
+// The attribute rows of an equipment swap: key, class filter (0 all, 1
+// physical, 2 magic), the item's own value (a template field or an entry
+// attribute) and the attribute id its bonuses are kept under.
+struct EquipChangeRow {
+    const char* szKey;
+    int32_t nFilter;
+    float ItemTemplate::*pField;
+    int32_t nEntryAttr;
+    int32_t nAttribute;
+};
+const EquipChangeRow kEquipChangeRows[] = {
+    {"IDS_EAT_PHYDEF", 0, &ItemTemplate::fPhyDef, -1, 11},
+    {"IDS_EAT_MAGDEF", 0, &ItemTemplate::fMagicDef, -1, 12},
+    {"IDS_EAT_PHYATKLEVEL", 1, nullptr, 1, 5},
+    {"IDS_EAT_MAGATKLEVEL", 2, nullptr, 2, 6},
+    {"IDS_EAT_PHYHITLEVEL", 1, nullptr, 3, 7},
+    {"IDS_EAT_MAGHITLEVEL", 2, nullptr, 4, 8},
+    {"IDS_EAT_PHYDODGELEVEL", 0, nullptr, 5, 13},
+    {"IDS_EAT_MAGDODGELEVEL", 0, nullptr, 6, 14},
+    {"IDS_EAT_PHYBIGHITLEVEL", 1, nullptr, 7, 9},
+    {"IDS_EAT_MAGBIGHITLEVEL", 2, nullptr, 8, 10},
+    {"IDS_EAT_PHYTOUGHLEVEL", 0, nullptr, 10, 20},
+    {"IDS_EAT_MAGTOUGHLEVEL", 0, nullptr, 11, 21},
+    {"IDS_EAT_HPLEVEL", 0, nullptr, 0, 1},
+    {"IDS_EAT_MPLEVEL", 0, &ItemTemplate::fPowerLevel, -1, 3},
+    {"IDS_EAT_HPREGSPD", 0, &ItemTemplate::fHpRegSpeed, -1, 2},
+    {"IDS_EAT_MPREGSPD", 0, &ItemTemplate::fPowerRegSpeed, -1, 4},
+    {"IDS_EAT_ATKSPDLEVEL", 0, nullptr, 9, 15},
+};
+constexpr int32_t kEquipFightAttribute = 19;
+constexpr int32_t kEquipRollerColour = 1304;
+constexpr int32_t kEquipRollerFont = 10000;
+constexpr int32_t kEquipRollerUp = 1200;
+constexpr int32_t kEquipRollerDown = 1202;
+
+// One side of a swap: the item, its template and its suit's piece count.
+struct EquipSide {
+    const ItemImage* pItem = nullptr;
+    const ItemTemplate* pData = nullptr;
+    const SuiteTemplate* pSuite = nullptr;
+    int32_t nParts = 0;
+
+    explicit EquipSide(const ItemImage* item)
+    {
+        if (!item || item->nTemplateId == 0 || !g_pDataTemplate)
+            return;
+        pData = g_pDataTemplate->GetItemTemplate(item->nTemplateId);
+        if (!pData)
+            return;
+        pItem = item;
+        if (pData->iSuiteId > 0) {
+            pSuite = g_pDataTemplate->GetSuiteTemplate(uint32_t(pData->iSuiteId));
+            nParts = CountEquippedSuiteParts(uint32_t(pData->iSuiteId), item->nTemplateId) + 1;
+        }
+    }
+    float Suit(int32_t attribute) const { return GetSuiteBonus(pSuite, attribute, nParts); }
+    float Total(const EquipChangeRow& row) const
+    {
+        if (!pItem)
+            return 0.0f;
+        float value = row.pField ? pData->*row.pField : GetItemRolledValue(*pItem, size_t(row.nEntryAttr));
+        uint32_t stones[8] = {};
+        const size_t count = std::min<size_t>(GetItemStoneCount(*pItem), 8);
+        for (size_t i = 0; i < count; ++i)
+            stones[i] = GetItemStoneId(*pItem, i);
+        value += GetStoneBonus(stones, count, row.nAttribute);
+        for (uint32_t id : {pItem->nMagicAttrId, pItem->nStarAttrId})
+            if (id)
+                value += GetAttrRecordBonus(g_pDataTemplate->GetEquipAttrTemplate(id), row.nAttribute);
+        return value + Suit(row.nAttribute);
+    }
 };
 
 const CHAR_DATA* EquipCharData()
@@ -499,8 +575,78 @@ uint32_t PanelPropertyEquipment::OnEvent(uint32_t eventId, IMessageReader* reade
     case kEquipEventSpouse:
         RefreshSpouse();
         break;
+    case INLMSG_PACK_EQUIP_POS_CHANGE_SWAP: {
+        PackEquipSwapNotice notice;
+        if (!notice.Read(reader) || !g_pItemDAO || notice.nTargetContainer != kWornContainer)
+            break;
+        const ItemImage* worn = g_pItemDAO->GetItem(kWornContainer, notice.nTargetSlot);
+        const ItemImage* bag = g_pItemDAO->GetItem(kBagContainer, notice.nBagSlot);
+        if (notice.nItemType == 1)
+            ShowEquipChanges(worn, bag);
+        break;
+    }
     default:
         break;
     }
     return 1;
+}
+
+void PanelPropertyEquipment::ShowAttributeChange(const char* key, double value)
+{
+    if (std::fabs(value) <= 0.001)
+        return;
+    CHUDRoller* roller = nullptr;
+    for (CHUDRoller* candidate : m_Rollers)
+        if (!candidate->IsVisible()) {
+            roller = candidate;
+            break;
+        }
+    if (!roller) {
+        const HUD_POSITION top = m_pMpicPreview ? m_pMpicPreview->GetPos() : HUD_POSITION();
+        roller = new CHUDRoller(this, -1,
+                                HUD_RECT(top.x, top.y + 25 * int32_t(m_Rollers.size()), GetSize().width, 20));
+        roller->SetExistTime(5000);
+        roller->SetFadeTime(2000);
+        roller->SetMaxMessage(1);
+        roller->SetThroughOver(true);
+        if (CHUDRes* res = GetHUDRes()) {
+            roller->SetFontStyle(res->GetFontStyle(kEquipRollerFont));
+            roller->SetColorStyle(res->GetColorStyle(kEquipRollerColour));
+        }
+        m_Rollers.push_back(roller);
+    }
+    std::u16string text;
+    FormatW(text, GetHUDString(key).c_str(), value);
+    const HUDColorStyle* colour = GetHUDRes() ? GetHUDRes()->GetColorStyle(value > 0 ? kEquipRollerUp : kEquipRollerDown)
+                                              : nullptr;
+    // One message at most: the new one replaces what the roller showed.
+    roller->AddMessage(text, colour ? colour->colors[0][0] : 0xFFFFFFFFu);
+    roller->Show(true);
+}
+
+void PanelPropertyEquipment::ShowEquipChanges(const ItemBlock* newItem, const ItemBlock* oldItem)
+{
+    for (CHUDRoller* roller : m_Rollers)
+        roller->Show(false);
+    const CHAR_DATA* data = EquipCharData();
+    const EquipSide added(newItem);
+    if (!data || !added.pItem)
+        return;
+    const EquipSide removed(oldItem);
+    const uint32_t race = data->GetWord(propw::kProfession);
+    const bool physical = race >= 1 && race <= 3;
+    ShowAttributeChange("IDS_PROPC_POW", double(GetEquipPower(added.pItem) -
+                                                (removed.pItem ? GetEquipPower(removed.pItem) : 0)));
+    auto tao = [](const EquipSide& side) {
+        return side.pItem ? GetEquipFightValue(side.pItem) + side.Suit(kEquipFightAttribute) : 0.0f;
+    };
+    ShowAttributeChange("IDS_PROPC_TAO", double(tao(added) - tao(removed)));
+    float ItemTemplate::*attack = physical ? &ItemTemplate::fMinPhyAtk : &ItemTemplate::fMinMagicAtk;
+    ShowAttributeChange(physical ? "IDS_PROPC_PHYATK" : "IDS_PROPC_MAGATK",
+                        double(added.pData->*attack - (removed.pData ? removed.pData->*attack : 0.0f)));
+    for (const EquipChangeRow& row : kEquipChangeRows) {
+        if ((row.nFilter == 1 && !physical) || (row.nFilter == 2 && physical))
+            continue;
+        ShowAttributeChange(row.szKey, double(added.Total(row) - removed.Total(row)));
+    }
 }

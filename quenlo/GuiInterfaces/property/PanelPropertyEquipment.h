@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "HUDPanel.h"
 #include "ltbasedefs.h"
@@ -15,9 +16,11 @@ class CHUDCheckBox;
 class CHUDLabel;
 class CHUDModelPicture;
 class CHUDPicture;
+class CHUDRoller;
 class CHUDSlot;
 class IMessageReader;
 struct CHAR_DATA;
+struct ItemBlock;
 
 class PanelPropertyEquipment;
 inline PanelPropertyEquipment* g_pPanelPropertyEquipment = nullptr;
@@ -52,6 +55,12 @@ public:
     // Right-click on an equipment slot: takes the worn item off into the
     // bag's first empty position.
     void TakeOff(int32_t position);
+    // The attribute changes of a swap float up over the preview: the new
+    // worn item against the one that went to the bag (null: none).
+    void ShowEquipChanges(const ItemBlock* newItem, const ItemBlock* oldItem);
+    // Nothing when |value| is 0.001 or less.
+    void ShowAttributeChange(const char* key, double value);
+    const std::vector<CHUDRoller*>& GetRollers() const { return m_Rollers; }
 
     float GetYaw() const { return m_fYaw; }
     float GetTurnSpeed() const { return m_fTurnSpeed; }
@@ -93,4 +102,5 @@ private:
     float m_fTurnSpeed = 1.0f;
     float m_fLastTime = 0.0f;
     float m_fYaw = 0.0f;
+    std::vector<CHUDRoller*> m_Rollers;
 };
