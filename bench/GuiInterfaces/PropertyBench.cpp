@@ -20,6 +20,8 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgProperty.h"
+#include "GuiFactories.h"
+#include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
@@ -94,6 +96,7 @@ public:
         player.SetWord(property_words::kGameVip, 3);
         player.SetWord(property_words::kPhyDefence, 2500);
         player.SetWord(property_words::kOpenTrumpSlots, 2);
+        RegisterGuiFactories(*GetFactoryMgr());
         auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
         GetWindowManager()->AddScreen(world);
         GetWindowManager()->SetActiveScreen(kScreenWorld);
