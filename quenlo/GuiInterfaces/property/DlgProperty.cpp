@@ -27,6 +27,7 @@
 #include "PropertyCharData.h"
 #include "PropertyTabPlaceholder.h"
 #include "ServerObjectMgr.h"
+#include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "WorldPlaceholders.h"
 #include "WorldWindowPlaceholders.h"

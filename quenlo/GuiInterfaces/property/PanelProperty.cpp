@@ -10,6 +10,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "HUDDialog.h"
 #include "HUDLabel.h"
 #include "HUDRes.h"
 #include "HUDStringTable.h"

@@ -8,6 +8,7 @@
 
 #include "HUDPanel.h"
 
+class CHUDDialog;
 class CHUDLabel;
 class IMessageReader;
 struct CHAR_DATA;

@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "DlgItemAlteration.h"
 #include "Datalayer.h"
+#include "HUDDialog.h"
 #include "GameActions.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -34,6 +35,7 @@
 #include "PackEquipSwapNotice.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
+#include "SpecPointers.h"
 #include "SlotRecords.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
@@ -52,7 +54,6 @@ constexpr int32_t kEquipEventClick = 107;
 constexpr int32_t kEquipEventToggle = 109;
 constexpr uint32_t kEquipMsgBagFull = 99;
 constexpr int32_t kEquipFirstTrump = 11;
-constexpr int32_t kEquipFashion = 19;
 constexpr float kEquipTurnStart = 1.0f;
 constexpr float kEquipTurnMax = 6.0f;
 constexpr float kEquipTurnAcceleration = 1.0f;

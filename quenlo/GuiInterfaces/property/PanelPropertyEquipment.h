@@ -13,6 +13,7 @@
 
 class CHUDButton;
 class CHUDCheckBox;
+class CHUDDialog;
 class CHUDLabel;
 class CHUDModelPicture;
 class CHUDPicture;

@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "HUDDialog.h"
 #include "HUDLabel.h"
 #include "HUDProgressBar.h"
 #include "HUDStringTable.h"

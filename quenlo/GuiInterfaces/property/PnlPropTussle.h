@@ -7,6 +7,7 @@
 
 #include "HUDPanel.h"
 
+class CHUDDialog;
 class CHUDLabel;
 class CHUDProgressBar;
 class IMessageReader;

@@ -4,6 +4,7 @@
 // failing layout fails the dialog as it will with the real tab.
 #pragma once
 
+#include "HUDDialog.h"
 #include "HUDPanel.h"
 
 class CPropertyTabPlaceholder : public CHUDPanel {
