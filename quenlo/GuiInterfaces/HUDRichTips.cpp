@@ -94,37 +94,3 @@ int CHUDRichTips::DrawAt(const HUD_POSITION& position)
     return 1;
 }
 
-CHUDCompareTips::~CHUDCompareTips()
-{
-    for (IHUDTips* tips : m_Tips)
-        tips->Release();
-}
-
-void CHUDCompareTips::Release()
-{
-    if (DropRef() < 1)
-        CObjectBankMgr::GetInstance()->DestroyTips(this);
-}
-
-void CHUDCompareTips::AddTips(IHUDTips* tips)
-{
-    if (!tips)
-        return;
-    tips->AddRef();
-    m_Tips.push_back(tips);
-    const HUD_SIZE size = tips->GetSize();
-    m_Size.width += size.width;
-    if (size.height > m_Size.height)
-        m_Size.height = size.height;
-    m_bHasContent = true;
-}
-
-int CHUDCompareTips::DrawAt(const HUD_POSITION& position)
-{
-    HUD_POSITION at = position;
-    for (IHUDTips* tips : m_Tips) {
-        tips->DrawAt(at);
-        at.x += tips->GetSize().width;
-    }
-    return 1;
-}

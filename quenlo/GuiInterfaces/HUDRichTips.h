@@ -2,7 +2,7 @@
 // mission hints): a nine-piece frame around a rich label it owns, with an
 // optional small picture at the frame's top-right corner. Game code takes
 // one from the object banks and prepares it with Init, SetFrameStyle and
-// SetContent. CHUDCompareTips lays several tooltips side by side.
+// SetContent.
 #pragma once
 
 #include <cstdint>
@@ -47,20 +47,4 @@ private:
     CHUDSplitFrame m_Frame;
     CHUDBGImage* m_pIcon = nullptr;
     int32_t m_Width = 0;
-};
-
-// PLACEHOLDER: the equipment comparison tooltip belongs to the item windows'
-// tooltip builders; here it only keeps the reference rule (destroyed through
-// the object banks when the last reference goes) and draws its tooltips one
-// beside the other.
-class CHUDCompareTips : public IHUDTips {
-public:
-    ~CHUDCompareTips() override;
-    int DrawAt(const HUD_POSITION& position) override;
-    void Release() override;
-    // Takes one reference to the tooltip.
-    void AddTips(IHUDTips* tips);
-
-private:
-    std::vector<IHUDTips*> m_Tips;
 };

@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "EquipCompareTips.h"
 #include "HUDRichTips.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
@@ -45,7 +46,7 @@ CGangSlotObject* CObjectBankMgr::CreateGangObject() { return Make<CGangSlotObjec
 CPartnerSlotObject* CObjectBankMgr::CreatePartnerObject() { return Make<CPartnerSlotObject>(); }
 
 CHUDRichTips* CObjectBankMgr::CreateRichTips() { return Make<CHUDRichTips>(); }
-CHUDCompareTips* CObjectBankMgr::CreateCompareTips() { return Make<CHUDCompareTips>(); }
+CEquipCompareTips* CObjectBankMgr::CreateCompareTips() { return Make<CEquipCompareTips>(); }
 
 void CObjectBankMgr::DestroyObject(CSlotObject* object)
 {

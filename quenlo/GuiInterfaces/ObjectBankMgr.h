@@ -27,7 +27,7 @@ class CHUDRichLabelRadioBtn;
 class CHUDRichLabelSprite;
 class CHUDRichLabelTimer;
 class CHUDRichTips;
-class CHUDCompareTips;
+class CEquipCompareTips;
 class IHUDTips;
 
 class CObjectBankMgr {
@@ -56,7 +56,7 @@ public:
     CPartnerSlotObject* CreatePartnerObject();
 
     CHUDRichTips* CreateRichTips();
-    CHUDCompareTips* CreateCompareTips();
+    CEquipCompareTips* CreateCompareTips();
 
     // Null is ignored; otherwise deleted through the virtual destructor.
     void DestroyObject(CSlotObject* object);

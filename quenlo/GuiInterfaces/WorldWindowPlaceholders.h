@@ -1,7 +1,7 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the property window's equipment panel and
-// noble tab, the talisman shortcut bar, the mall buy window, the
-// direct-mall panel, the currency exchange and the mission map
+// other code already reaches: the property window's noble tab, the
+// talisman shortcut bar, the mall buy window, the direct-mall panel, the
+// currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
 // duel window and the gang's post names (by the chat manager), the NPC shop
 // and the sociality window, the guild battle window, and the switches the option pages set in
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DataRecords.h"
+#include "DlgProperty.h"
 #include "GangSpec.h"
 #include "GuildBattleSpec.h"
 #include "HUDDialog.h"
@@ -30,23 +31,6 @@
 
 class CHUDSlot;
 class CSlotObject;
-
-// The property window's equipment panel ("Property window"): it continues
-// a pending move into the item alteration window with a bag slot.
-class PanelPropertyEquipment;
-inline PanelPropertyEquipment* g_pPanelPropertyEquipment = nullptr;
-class PanelPropertyEquipment : public CHUDDialog {
-public:
-    PanelPropertyEquipment() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pPanelPropertyEquipment = this; }
-    ~PanelPropertyEquipment() override
-    {
-        if (g_pPanelPropertyEquipment == this)
-            g_pPanelPropertyEquipment = nullptr;
-    }
-    // PLACEHOLDER: recorded.
-    void ContinuePendingMove(CHUDSlot* slot) { m_Moves.push_back(slot); }
-    std::vector<CHUDSlot*> m_Moves;
-};
 
 // The talisman shortcut bar ("Talisman and partner windows"): the skill
 // book and the spell cooldowns ask it to show its slots again; the talisman
@@ -142,6 +126,12 @@ public:
         return it == m_Objects.end() ? nullptr : it->second;
     }
     std::map<uint32_t, CSlotObject*> m_Objects;
+    // PLACEHOLDER: opens the property window on the noble tab.
+    static void OpenNobleTab()
+    {
+        if (g_pDlgProperty)
+            g_pDlgProperty->ShowTab(DlgProperty::TAB_NOBLE);
+    }
 };
 
 // The direct-mall panel docked to a window: the GUI name it serves.

@@ -11,6 +11,7 @@
 #include "ItemWindowService.h"
 #include "LoginScreenService.h"
 #include "PlayerPanelService.h"
+#include "PropertyWindowService.h"
 #include "SkillWindowService.h"
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
@@ -39,6 +40,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PlayerPanelService", [] { return GetPlayerPanelService() != nullptr; }},
     {"ItemWindowService", [] { return GetItemWindowService() != nullptr; }},
     {"SystemOptionService", [] { return GetSystemOptionService() != nullptr; }},
+    {"PropertyWindowService", [] { return GetPropertyWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -15,6 +15,7 @@
 #include "LoginScreenService.h"
 #include "MouseInput.h"
 #include "PlayerPanelService.h"
+#include "PropertyWindowService.h"
 #include "RouteFinder.h"
 #include "SharedSpecCalls.h"
 #include "ClientObjectRegistry.h"
@@ -378,7 +379,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'C':
-        return ToggleAndRefresh(EHotkeyWindow::Property);
+        if (IPropertyWindowService* property = GetPropertyWindowService())
+            Toggle(property->GetPropertyWindow());
+        RefreshHover();
+        return true;
     case 'F':
     case 'G':
     case 'H':
@@ -429,8 +433,8 @@ bool RunHotkey(bool modifier, uint32_t key)
         return true;
     case 'Z':
         if (modifier) {
-            if (g_pDlgProperty)
-                g_pDlgProperty->SetAutoFight(!g_pDlgProperty->IsAutoFighting());
+            if (IPropertyWindowService* property = GetPropertyWindowService())
+                property->SetAutoFight(!property->IsAutoFighting());
             return true;
         }
         if (IsPlayerBuffActive(kBuffNoMall))

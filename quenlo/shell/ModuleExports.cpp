@@ -11,6 +11,7 @@
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
+#include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
@@ -53,6 +54,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindTipHooks();
     BindPlayerPanelWindows();
     BindItemWindows();
+    BindPropertyWindows();
     BindSystemOptions();
     InstallClientGuiHooks();
 }
@@ -68,6 +70,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindTipHooks();
     UnbindPlayerPanelWindows();
     UnbindItemWindows();
+    UnbindPropertyWindows();
     UnbindSystemOptions();
     QuenloModuleUnload();
     UninstallClientFXService();

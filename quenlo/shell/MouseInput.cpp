@@ -16,6 +16,7 @@
 #include "NavMeshTester.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "PropertyWindowService.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
@@ -290,10 +291,8 @@ void MoveToPoint(const LTVector& point)
         return;
     CRouteFinder::ResetIfMade();
     TriggerStatusRule(301);
-    if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting()) {
-        g_pDlgProperty->SetAutoFight(false);
+    if (StopAutoFightIfRunning())
         CSystemMessage::GetInstance()->ShowById(kAutoFightStopped);
-    }
     CPlayerController::GetInstance()->SendMoveCommand(kMoveToPoint, point);
     if (IWorldWindowService* windows = GetWorldWindowService())
         windows->CancelCast();
@@ -346,8 +345,9 @@ bool DoubleClickInWorld(int32_t x, int32_t y)
         return false;
     HandleObjectClick(object);
     const int32_t spell = GetAttackSpell();
-    if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting()) {
-        g_pDlgProperty->GiveSpell(spell);
+    IPropertyWindowService* property = GetPropertyWindowService();
+    if (property && property->IsAutoFighting()) {
+        property->CastDuringAutoFight(spell);
         return false;
     }
     ISkillWindowService* skills = GetSkillWindowService();

@@ -15,6 +15,7 @@
 #include "HUDSystem.h"
 #include "InlMsg.h"
 #include "PlayerStatus.h"
+#include "PropertyWindowService.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
@@ -247,10 +248,8 @@ void CPlayerController::UpdateMoveInput()
 
 void CPlayerController::StopAutoFight()
 {
-    if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting()) {
-        g_pDlgProperty->SetAutoFight(false);
+    if (StopAutoFightIfRunning())
         CSystemMessage::GetInstance()->ShowById(17504);
-    }
 }
 
 void CPlayerController::OnOwnMovementStart()

@@ -9,6 +9,7 @@
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
+#include "PropertyWindowService.h"
 #include "iltclient.h"
 #include "PlayerController.h"
 #include "ShellMessages.h"
@@ -86,10 +87,8 @@ int32_t ApplyStatusRuleAction(uint32_t limitType, int32_t param1, int32_t param2
 {
     switch (limitType) {
     case 101:
-        if (g_pDlgProperty && g_pDlgProperty->IsAutoFighting()) {
-            g_pDlgProperty->SetAutoFight(false);
+        if (StopAutoFightIfRunning())
             CSystemMessage::GetInstance()->ShowById(17505);
-        }
         return 1;
     case 119:
         if (g_pDlgP2PTrade && g_pDlgP2PTrade->IsVisible())

@@ -3,7 +3,6 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": TeamMemberPanel;
-// - "Property window": DlgProperty, its hotkey window and auto battle;
 // - "Talisman and partner windows": the talisman bar (ActivateTalismanBar)
 //   and the partner hotkey window;
 // - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
@@ -61,73 +60,6 @@ inline TeamMemberPanel* g_pTeamMemberPanel = nullptr;
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows
 // ===========================================================================
-
-// The property window and its auto-fight assistant.
-class DlgProperty;
-inline DlgProperty* g_pDlgProperty = nullptr;
-class DlgProperty : public CHUDDialog {
-public:
-    DlgProperty() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgProperty = this; }
-    ~DlgProperty() override
-    {
-        if (g_pDlgProperty == this)
-            g_pDlgProperty = nullptr;
-    }
-    bool IsAutoFighting() const { return m_bAutoFighting; }
-    void SetAutoFight(bool on) { m_bAutoFighting = on; }
-    // PLACEHOLDER, replaced by the property window: the spell windows hand
-    // a spell to the running auto battle, put a spell into the assistant's
-    // skill slot and let it read its battle settings again; recorded.
-    void CastDuringAutoFight(uint32_t spell)
-    {
-        m_AutoFightCasts.push_back(spell);
-        GiveSpell(int32_t(spell));
-    }
-    void SetAssistSpellSlot(const void* object, int32_t index)
-    {
-        m_AssistSpellSlots.push_back({object, index});
-        m_pAssistSpell = object;
-        m_nAssistSlot = index;
-    }
-    void LoadAssistSettings() { ++m_nAssistLoads; }
-    std::vector<uint32_t> m_AutoFightCasts;
-    std::vector<std::pair<const void*, int32_t>> m_AssistSpellSlots;
-    int32_t m_nAssistLoads = 0;
-    // The auto-fight assistant takes the double click's spell.
-    void GiveSpell(int32_t spell) { m_nGivenSpell = spell; }
-    // PLACEHOLDER: whether the auto-fight assistant uses items of the
-    // template; the templates a test gives it.
-    bool UsesAutoFightItem(uint32_t templateId) const
-    {
-        for (uint32_t id : m_AutoFightItems)
-            if (id == templateId)
-                return true;
-        return false;
-    }
-    // PLACEHOLDER: whether using the item ends auto battle; set by tests.
-    bool IsItemInterruptingAutoFight(uint32_t itemTemplateId) const
-    {
-        (void)itemTemplateId;
-        return m_bItemInterrupts;
-    }
-    // PLACEHOLDER: the recovery assistant's item takes a dropped shortcut;
-    // recorded.
-    void SetRecoverItem(const void* item, int32_t slot)
-    {
-        m_pRecoverItem = item;
-        m_nRecoverSlot = slot;
-    }
-    bool m_bAutoFighting = false;
-    int32_t m_nGivenSpell = -1;
-    std::vector<uint32_t> m_AutoFightItems;
-    // Set while the window was opened together with the bag.
-    bool m_bCompanion = false;
-    bool m_bItemInterrupts = false;
-    const void* m_pRecoverItem = nullptr;
-    int32_t m_nRecoverSlot = -1;
-    const void* m_pAssistSpell = nullptr;
-    int32_t m_nAssistSlot = -1;
-};
 
 // The stall window; state 2 while the player's stall is open.
 class DlgStallHost;
@@ -331,10 +263,10 @@ public:
 // Input, camera, main window and console services
 // ===========================================================================
 
-// PLACEHOLDER: the windows the hotkeys toggle (property, quest log, map,
-// social, partner, mall); null while they do not exist. The bag, the skill
-// book and the action window are reached through their services.
-enum class EHotkeyWindow { Property, QuestLog, Map, Social, Partner, Mall, Count };
+// PLACEHOLDER: the windows the hotkeys toggle (quest log, map, social,
+// partner, mall); null while they do not exist. The bag, the skill book, the
+// action window and the property window are reached through their services.
+enum class EHotkeyWindow { QuestLog, Map, Social, Partner, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

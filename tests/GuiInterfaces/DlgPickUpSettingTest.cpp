@@ -5,6 +5,7 @@
 
 #include "AssistBattle.h"
 #include "DlgPickUpSetting.h"
+#include "DlgProperty.h"
 #include "HUDCheckBox.h"
 #include "ShellPlaceholders.h"
 #include "WorldWindowTestSupport.h"

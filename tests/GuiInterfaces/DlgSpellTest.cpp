@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "ClientObjectRegistry.h"
+#include "DlgProperty.h"
 #include "DlgShortcutBar.h"
 #include "DlgSpell.h"
 #include "GuiTextFormats.h"
@@ -16,8 +17,10 @@
 #include "HUDProgressBar.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
+#include "PanelPropertyAssistant.h"
 #include "PanelSpellStudy.h"
 #include "PlayerController.h"
+#include "PropertyTestSupport.h"
 #include "ShellPlaceholders.h"
 #include "ShortcutSpec.h"
 #include "SkillWindowService.h"
@@ -196,7 +199,9 @@ TEST_F(DlgSpellTest, EachSpellLandsOnItsSchoolCellAndPage)
 
 TEST_F(DlgSpellTest, ANodeKeepsTheObjectOfItsHighestLearnedLevel)
 {
-    DlgProperty property;
+    propertytest::WritePropertyLayouts(*m_pBed);
+    DlgProperty* property = LoadWorld<DlgProperty>("DlgProperty.xml");
+    ASSERT_NE(property, nullptr);
     DlgShortcutBar* bar = LoadBar({5, 6});
     ASSERT_NE(bar, nullptr);
     m_Data.Add(11, 5, 2);
@@ -228,7 +233,7 @@ TEST_F(DlgSpellTest, ANodeKeepsTheObjectOfItsHighestLearnedLevel)
     EXPECT_EQ(m_pBook->FindSpellSlot(99), nullptr);
     EXPECT_EQ(m_pBook->GetSpellObjectCount(), 3u);
     // The rebuild asked the bar and the assistant to follow.
-    EXPECT_EQ(property.m_nAssistLoads, 2);
+    EXPECT_TRUE(property->GetAssistant()->IsBattleLoaded());
     // The second rebuild's learnt object of node 6 replaced the one the bar
     // showed.
     EXPECT_EQ(bar->GetSlotByShortcutIndex(0)->GetObject(), m_pBook->FindSpellSlot(5));

@@ -358,6 +358,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgPackage.xml",
         "DlgAutoPickUp.xml",
         "DlgEquipCompare.xml",
+        "DlgProperty.xml",
+        "DlgVip_MiniBtn.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -399,6 +401,14 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgPackage_PanelSlot2.xml",
              "DlgPackage_PanelSlot3.xml",
              "DlgPackage_PanelSlot4.xml",
+             "DlgProperty_PanelEquipment.xml",
+             "DlgProperty_PanelProperty.xml",
+             "DlgProperty_PanelReputation.xml",
+             "DlgProperty_PanelTrump.xml",
+             "DlgProperty_PnlHonor.xml",
+             "DlgProperty_Assistant.xml",
+             "DlgProperty_PanelTussle.xml",
+             "DlgProperty_PanelVip.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

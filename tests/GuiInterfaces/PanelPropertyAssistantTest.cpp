@@ -11,6 +11,7 @@
 
 #include "Base64.h"
 #include "DialogFactory.h"
+#include "DlgProperty.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDControlFactory.h"

@@ -18,6 +18,7 @@
 #include "HUDRichLabel.h"
 #include "HUDScreen.h"
 #include "HUDSlot.h"
+#include "HUDSystem.h"
 #include "HUDText.h"
 #include "HUDWindowManager.h"
 #include "ItemHelpers.h"

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "ClientObjectRegistry.h"
+#include "FakePropertyWindowService.h"
 #include "HUDEditBox.h"
 #include "HUDInputSink.h"
 #include "PlayerController.h"
@@ -70,7 +71,7 @@ protected:
         for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
             HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
         SetItemWindowService(nullptr);
-        g_pDlgProperty = nullptr;
+        SetPropertyWindowService(nullptr);
         KyvResetWindows();
         ClientTest::TearDown();
     }
@@ -271,10 +272,26 @@ TEST_F(InputTest, ZUnderBuff114OpensNothing)
     EXPECT_TRUE(mall.IsVisible());
 
     // With the modifier 'Z' switches the auto-fight assistant.
-    DlgProperty property;
-    g_pDlgProperty = &property;
+    shelltest::CFakePropertyWindowService property;
+    SetPropertyWindowService(&property);
     EXPECT_TRUE(RunHotkey(true, 'Z'));
-    EXPECT_TRUE(property.IsAutoFighting());
+    EXPECT_TRUE(property.m_bAutoFighting);
+}
+
+// 'C' reaches the property window through the service the window installs;
+// without the service it only refreshes.
+TEST_F(InputTest, CTogglesThePropertyWindowThroughItsService)
+{
+    EXPECT_TRUE(RunHotkey(false, 'C'));
+    CHUDWindow window(kHUDTypePanel, nullptr, 3, HUD_RECT());
+    window.Show(false);
+    shelltest::CFakePropertyWindowService property;
+    property.m_pWindow = &window;
+    SetPropertyWindowService(&property);
+    EXPECT_TRUE(RunHotkey(false, 'C'));
+    EXPECT_TRUE(window.IsVisible());
+    EXPECT_TRUE(RunHotkey(false, 'C'));
+    EXPECT_FALSE(window.IsVisible());
 }
 
 TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
@@ -337,9 +354,9 @@ TEST_F(InputTest, ButtonReleasesInTheWorldReachBothGuides)
 TEST_F(InputTest, AGroundClickPlacesTheMarkerAndMovesAfterStoppingTheAutoFight)
 {
     Ground(LTVector(0, 0, 500));
-    DlgProperty property;
-    property.SetAutoFight(true);
-    g_pDlgProperty = &property;
+    shelltest::CFakePropertyWindowService property;
+    property.m_bAutoFighting = true;
+    SetPropertyWindowService(&property);
     m_Data.AddError(17504, "auto fight stopped", 0, 0, 0);
     m_Engine.ClearRecordedMessages();
 
@@ -347,14 +364,14 @@ TEST_F(InputTest, AGroundClickPlacesTheMarkerAndMovesAfterStoppingTheAutoFight)
     m_Sink.m_bTakeClicks = 1;
     EXPECT_TRUE(OnLeftButtonDown(kX, kY));
     EXPECT_TRUE(SentToServer(100).empty());
-    EXPECT_TRUE(property.IsAutoFighting());
+    EXPECT_TRUE(property.m_bAutoFighting);
 
     m_Sink.m_bTakeClicks = 0;
     EXPECT_FALSE(OnLeftButtonDown(kX, kY));
     ASSERT_EQ(m_Effects.m_Played.size(), 1u);
     EXPECT_EQ(m_Effects.m_Played[0].strName, "SpecialPoint");
     EXPECT_EQ(m_Effects.m_Played[0].hParent, nullptr);
-    EXPECT_FALSE(property.IsAutoFighting());
+    EXPECT_FALSE(property.m_bAutoFighting);
     const std::vector<CRecordedMessage> moves = SentToServer(100);
     ASSERT_EQ(moves.size(), 1u);
     shelltest::CRecordReader move(moves[0], 32);
@@ -473,23 +490,22 @@ TEST_F(InputTest, DoubleClickingAKind3NpcWhileAction113IsBlockedDoesNothing)
 {
     Registered(700, CClientObjectRegistry::kNpc, LTVector(0, 0, 300));
     m_Objects.m_Npcs[700] = shelltest::NpcRecord(3, 10, 0);
-    DlgProperty property;
-    property.SetAutoFight(true);
-    g_pDlgProperty = &property;
+    shelltest::CFakePropertyWindowService property;
+    property.m_bAutoFighting = true;
+    SetPropertyWindowService(&property);
 
     // Unblocked: the NPC is clicked and the assistant takes the spell.
     m_Engine.ClearRecordedMessages();
     EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
     EXPECT_EQ(SentToServer(8).size(), 1u);
-    EXPECT_EQ(property.m_nGivenSpell, -1);
+    EXPECT_EQ(property.m_Casts, std::vector<int32_t>{-1});
 
-    property.m_nGivenSpell = 5;
     m_Data.AddRule(60, 113);
     AddPlayerStatus(60);
     m_Engine.ClearRecordedMessages();
     EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
     EXPECT_TRUE(SentToServer(8).empty());
-    EXPECT_EQ(property.m_nGivenSpell, 5);
+    EXPECT_EQ(property.m_Casts, std::vector<int32_t>{-1});
     ClearPlayerStatus();
 }
 

@@ -2,6 +2,7 @@
 // blocks them, jumps, click moves, following, arrows, flight texts and the
 // notifications it serves.
 #include "ShellTestSupport.h"
+#include "FakePropertyWindowService.h"
 #include "HUDSystem.h"
 
 #include "ClientHUDBinding.h"
@@ -46,7 +47,7 @@ protected:
     void TearDown() override
     {
         g_pDlgStallHost = nullptr;
-        g_pDlgProperty = nullptr;
+        SetPropertyWindowService(nullptr);
         ClientTest::TearDown();
     }
 
@@ -206,14 +207,14 @@ TEST_F(PlayerControllerTest, Jumps)
 
 TEST_F(PlayerControllerTest, OwnMovementStopsAutoFightAndFollowing)
 {
-    DlgProperty property;
+    shelltest::CFakePropertyWindowService property;
     property.m_bAutoFighting = true;
-    g_pDlgProperty = &property;
+    SetPropertyWindowService(&property);
     m_Objects.m_OtherPlayers[77] = CHAR_DATA{};
     ASSERT_EQ(Controller().StartFollow(77), 1);
     m_Engine.ClearRecordedMessages();
     Frame({5});
-    EXPECT_FALSE(property.IsAutoFighting());
+    EXPECT_FALSE(property.m_bAutoFighting);
     EXPECT_EQ(Controller().GetFollowTarget(), 0u);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"auto-fight stopped", "follow stopped"}));
     const std::vector<CRecordedMessage> requests = SentToServer(6);

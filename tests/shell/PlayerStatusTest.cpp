@@ -2,6 +2,7 @@
 // hand-over special case, entry actions, triggers and the rule messages.
 #include "ShellTestSupport.h"
 
+#include "FakePropertyWindowService.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "FakeChatService.h"
@@ -25,7 +26,7 @@ protected:
     void TearDown() override
     {
         g_pDlgFriendLargess = nullptr;
-        g_pDlgProperty = nullptr;
+        SetPropertyWindowService(nullptr);
         ClientTest::TearDown();
     }
     // The system messages shown, by their texts.
@@ -117,16 +118,16 @@ TEST_F(PlayerStatusTest, AddingRunsTheEntryActionsAndKeepsOneCopy)
 
 TEST_F(PlayerStatusTest, EntryActions)
 {
-    DlgProperty property;
+    shelltest::CFakePropertyWindowService property;
     property.m_bAutoFighting = true;
-    g_pDlgProperty = &property;
+    SetPropertyWindowService(&property);
     const struct {
         uint32_t type;
         int32_t answer;
     } cases[] = {{101, 1}, {119, 1}, {203, 1}, {204, 1}, {205, 1}, {206, 1}, {207, 1}, {150, 0}, {301, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(ApplyStatusRuleAction(c.type, 0, 0), c.answer) << c.type;
-    EXPECT_FALSE(property.IsAutoFighting());
+    EXPECT_FALSE(property.m_bAutoFighting);
     ASSERT_EQ(SentToServer(100).size(), 1u); // 203: the stop
     ASSERT_EQ(SentToServer(23).size(), 1u);  // 205
     EXPECT_EQ(SentToServer(23)[0].m_SizeBits, 32u);

@@ -14,6 +14,7 @@
 #include "DlgItemSplit.h"
 #include "DlgMiddlePrompt.h"
 #include "DlgPackage.h"
+#include "DlgProperty.h"
 #include "DlgSystemPrompt.h"
 #include "GameActions.h"
 #include "HUDContainer.h"

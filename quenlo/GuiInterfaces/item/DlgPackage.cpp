@@ -11,6 +11,8 @@
 #include "DialogFactory.h"
 #include "DlgItemAlteration.h"
 #include "DlgItemPassword.h"
+#include "DlgProperty.h"
+#include "PanelPropertyEquipment.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"

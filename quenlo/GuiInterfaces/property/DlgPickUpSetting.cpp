@@ -2,6 +2,7 @@
 
 #include "AssistBattle.h"
 #include "CharSelRecords.h"
+#include "DlgProperty.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "PanelPropertyAssistant.h"
@@ -55,8 +56,8 @@ int DlgPickUpSetting::OnInitDialog()
         }
         // A change takes effect and is stored at once.
         (*box.member)->AddEventHandler(this, kPickUpEventCheck, [](CHUDMessage*) {
-            if (g_pPanelPropertyAssistant)
-                g_pPanelPropertyAssistant->SaveBattleSettings();
+            if (g_pDlgProperty)
+                g_pDlgProperty->SaveAssistSettings();
         });
     }
     m_pBtnClose = dynamic_cast<CHUDButton*>(GetChildByName("DlgAutoPickUp_BtnClose"));

@@ -421,6 +421,15 @@ void PanelPropertyAssistant::OnServerCopy(IMessageReader* reader)
     }
 }
 
+bool PanelPropertyAssistant::UsesRecoverItem(uint32_t templateId) const
+{
+    const AssistRecoverSetting& setting = m_pRecover->GetSetting();
+    for (uint32_t item : setting.nItem)
+        if (templateId != 0 && item == templateId)
+            return true;
+    return false;
+}
+
 void PanelPropertyAssistant::SetAutoFight(bool on)
 {
     if (!on)

@@ -54,6 +54,8 @@ public:
     // Slot indexes 2, 3 and 4 are skill slots 0, 1 and 2.
     void SetAssistSpellSlot(CSlotObject* object, int32_t slotIndex);
     void SetRecoverItem(const ItemBlock* item, int32_t row);
+    // Whether recovery uses items of the template.
+    bool UsesRecoverItem(uint32_t templateId) const;
     void LoadAssistSettings();
     void SaveBattleSettings();
     void SaveRecoverSettings();

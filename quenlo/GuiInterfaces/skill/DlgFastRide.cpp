@@ -8,6 +8,7 @@
 #include "DialogFactory.h"
 #include "DlgAction.h"
 #include "DlgPackage.h"
+#include "DlgProperty.h"
 #include "HUDInput.h"
 #include "HUDSlot.h"
 #include "HUDWindowManager.h"

@@ -13,6 +13,7 @@
 #include "DialogFactory.h"
 #include "DlgAction.h"
 #include "DlgPackage.h"
+#include "DlgProperty.h"
 #include "DlgSpell.h"
 #include "DlgSystemPrompt.h"
 #include "DlgTypeSpell.h"

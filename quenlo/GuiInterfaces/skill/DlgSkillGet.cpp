@@ -5,6 +5,7 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DlgProperty.h"
 #include "DlgSpell.h"
 #include "GameActions.h"
 #include "GuideManage.h"

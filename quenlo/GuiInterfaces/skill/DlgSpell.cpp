@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgProperty.h"
 #include "DlgShortcutBar.h"
 #include "DlgSystemPrompt.h"
 #include "GameActions.h"

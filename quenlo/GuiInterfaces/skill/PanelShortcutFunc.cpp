@@ -9,6 +9,7 @@
 #include "DialogFactory.h"
 #include "DlgAction.h"
 #include "DlgPackage.h"
+#include "DlgProperty.h"
 #include "DlgSpell.h"
 #include "DlgSystem.h"
 #include "HUDCheckBox.h"

@@ -6,6 +6,7 @@
 
 #include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "EquipCompareTips.h"
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
@@ -240,42 +241,9 @@ CHUDRichTips* tips::CreateItemRecordTipC(const uint8_t* record)
 
 IHUDTips* tips::CreateEquipCompareTip(CSlotObject* object, int32_t equipSlotType)
 {
-    if (!object)
-        return nullptr;
-    CHUDCompareTips* group = CObjectBankMgr::GetInstance()->CreateCompareTips();
-    if (!group)
-        return nullptr;
-    // The group takes a reference to each tip it holds.
-    bool holdsTip = false;
-    const auto add = [&](IHUDTips* tip) {
-        if (!tip)
-            return;
-        group->AddTips(tip);
-        holdsTip = true;
-    };
-    add(object->CreateTips());
-    // Then the items worn at the slot type's positions, as worn.
-    const int32_t places = GetEquipSlotCount(equipSlotType);
-    for (int32_t n = 0; n < places; ++n) {
-        const ITEM_INSTANCE* worn = GetEquippedItem(equipSlotType, n);
-        if (!worn)
-            continue;
-        const std::string key(ItemView{worn}.Key());
-        const TrumpDetail* talisman = g_pTrumpSpec ? g_pTrumpSpec->GetTrumpInfo(key.c_str()) : nullptr;
-        const PartnerRecord* partner = !talisman && g_pDaoFellow ? g_pDaoFellow->GetPartnerByItemGuid(key.c_str())
-                                                                  : nullptr;
-        if (talisman)
-            add(tips::CreateSlotItemTip(worn, talisman, 1));
-        else if (partner)
-            add(tips::CreateFellowItemTip(worn, partner, 1));
-        else
-            add(tips::CreateItemTip(worn, 1, 0));
-    }
-    if (!holdsTip) {
-        CObjectBankMgr::GetInstance()->DestroyTips(group);
-        return nullptr;
-    }
-    return group;
+    // The group: the object's own tip, then the tips of the items worn at
+    // the slot type's positions.
+    return object ? MakeEquipCompareTip(object, equipSlotType) : nullptr;
 }
 
 CHUDRichTips* tips::CreateTableTextTip(uint32_t infoId, uint32_t typeId, float elapsed, float total)

@@ -1,0 +1,238 @@
+// The property window's equipment tab: every control needed, a right click
+// taking a worn item off into the bag's first empty position (or the full
+// bag message), the talisman slots opened by the character record, the
+// star row lighting at most nine, the level-up button between the two
+// maximum levels, and the fashion switch's request.
+#include "PropertyTestSupport.h"
+
+#include <algorithm>
+
+#include "HUDButton.h"
+#include "HUDCheckBox.h"
+#include "HUDPicture.h"
+#include "HUDRoller.h"
+#include "HUDSlot.h"
+#include "HUDSprite.h"
+#include "HUDStringTable.h"
+#include "HUDTips.h"
+#include "PanelPropertyEquipment.h"
+
+namespace {
+
+using propertytest::PropertyWindowTest;
+using worldtest::Request;
+namespace propw = property_words;
+
+class PanelPropertyEquipmentTest : public PropertyWindowTest {
+protected:
+    void SetUp() override
+    {
+        PropertyWindowTest::SetUp();
+        m_pDialog = LoadProperty();
+        ASSERT_NE(m_pDialog, nullptr);
+        m_pPanel = static_cast<PanelPropertyEquipment*>(m_pDialog->GetTabPanel(DlgProperty::TAB_EQUIPMENT));
+        ASSERT_EQ(m_pPanel, g_pPanelPropertyEquipment);
+        ClearSent();
+    }
+    void ContainerUpdate(uint32_t container)
+    {
+        Notify(INLMSG_ITEM_CONTAINER_UPDATE, [container](IMessageWriter& m) {
+            m.WriteBits(container, 32);
+            m.WriteBits(0, 32);
+        });
+    }
+    void MaxLevel(uint32_t eventId, uint32_t level)
+    {
+        Notify(eventId, [level](IMessageWriter& m) { m.WriteBits(level, 32); });
+    }
+
+    DlgProperty* m_pDialog = nullptr;
+    PanelPropertyEquipment* m_pPanel = nullptr;
+};
+
+TEST_F(PanelPropertyEquipmentTest, EveryControlIsNeeded)
+{
+    EXPECT_NE(m_pPanel->GetSlot(0), nullptr);
+    EXPECT_NE(m_pPanel->GetSlot(19), nullptr);
+    EXPECT_EQ(m_pPanel->GetSlot(20), nullptr);
+    EXPECT_EQ(m_pPanel->GetSlot(-1), nullptr);
+    for (const char* control : {"DlgProperty_PanelEquipment_SlotFashion", "DlgProperty_PanelEquipment_Lblname",
+                                "DlgProperty_PanelEquipment_ChkShowFashion"}) {
+        SCOPED_TRACE(control);
+        m_pBed->WriteFile("HUD/DlgProperty_PanelEquipment.xml",
+                          LayoutWithout("DlgProperty_PanelEquipment.xml", control));
+        m_pBed->Engine().ClearConsoleLines();
+        EXPECT_EQ(LoadWorld<DlgProperty>("DlgProperty.xml"), nullptr);
+        EXPECT_TRUE(ConsoleHas(", File PanelPropertyEquipment, Line "));
+    }
+}
+
+TEST_F(PanelPropertyEquipmentTest, RightClickTakesTheItemOffIntoTheFirstEmptyBagPosition)
+{
+    m_PropertyData.AddItem(100, 1, 0);
+    m_Items.Put(1, 0, 100, "sword");
+    m_Items.Put(1, 19, 0);
+    m_Items.Put(2, 0, 100, "other");
+    m_Items.Put(2, 1, 0);
+    m_Items.Put(2, 2, 0);
+    ContainerUpdate(1);
+    m_pDialog->ShowTab(DlgProperty::TAB_EQUIPMENT);
+    m_pBed->Frame();
+    CHUDSlot* slot = m_pPanel->GetSlot(0);
+    ASSERT_NE(slot->GetObject(), nullptr);
+    const HUD_POSITION at = slot->GetScreenPos();
+    ClearSent();
+    m_pBed->RightClick(at.x + 4, at.y + 4);
+    std::vector<Request> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_C2D_ITEMMOVE, 1, 0, 2, 1, 1}));
+
+    // A full bag: message 99 and nothing sent.
+    m_Items.Put(2, 1, 100, "b");
+    m_Items.Put(2, 2, 100, "c");
+    ClearSent();
+    m_pBed->RightClick(at.x + 4, at.y + 4);
+    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(SystemMessageIds(), std::vector<uint32_t>{99});
+}
+
+TEST_F(PanelPropertyEquipmentTest, TalismanSlotsOpenByTheCharacterRecord)
+{
+    const std::u16string open = GetHUDString("IDS_DLG_PROPERTY_EQUIPMENT_TIP_TRUMP");
+    const std::u16string second = GetHUDString("IDS_DLG_PROPERTY_EQUIPMENT_TIP_TRUMP_1");
+    const std::u16string third = GetHUDString("IDS_DLG_PROPERTY_EQUIPMENT_TIP_TRUMP_2");
+    auto tip = [this](int32_t position) {
+        CHUDTips* tips = m_pPanel->GetSlot(position)->GetDefaultTips();
+        return tips ? tips->GetText() : std::u16string();
+    };
+    SetWord(propw::kOpenTrumpSlots, 2);
+    Notify(768 + propw::kOpenTrumpSlots);
+    EXPECT_TRUE(m_pPanel->GetSlot(11)->IsEnable());
+    EXPECT_TRUE(m_pPanel->GetSlot(12)->IsEnable());
+    EXPECT_FALSE(m_pPanel->GetSlot(13)->IsEnable());
+    EXPECT_EQ(tip(11), open);
+    EXPECT_EQ(tip(13), third);
+    // None open: the first keeps the tip it had.
+    SetWord(propw::kOpenTrumpSlots, 0);
+    Notify(768 + propw::kOpenTrumpSlots);
+    EXPECT_FALSE(m_pPanel->GetSlot(11)->IsEnable());
+    EXPECT_EQ(tip(11), open);
+    EXPECT_EQ(tip(12), second);
+}
+
+TEST_F(PanelPropertyEquipmentTest, TheStarRowLightsTheLinkedEquipmentsLowestLevelAtMostNine)
+{
+    // The ten linked positions, each with an item of upgrade level 12 but
+    // the first, whose level the case sets; a broken star piece (no upgrade
+    // row) counts as level 0.
+    const uint8_t positions[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 15};
+    const struct {
+        int32_t firstLevel; // -1: no upgrade row
+        bool allWorn;
+        int32_t lit;
+    } cases[] = {{0, true, 0}, {4, true, 4}, {9, true, 9}, {12, true, 9}, {-1, true, 0}, {12, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstLevel);
+        m_Items.m_Containers.clear();
+        m_PropertyData.m_EquipAttrs.clear();
+        for (uint8_t position : positions) {
+            if (!c.allWorn && position == 15)
+                continue;
+            const uint32_t templateId = 7000u + position;
+            m_PropertyData.AddItem(templateId, 1, position);
+            ItemImage& item = m_Items.Put(1, position, templateId);
+            item.nStarAttrId = 900u + position;
+            const int32_t level = position == 0 ? c.firstLevel : 12;
+            if (level < 0)
+                continue;
+            EquipAttrTemplate& attr = m_PropertyData.m_EquipAttrs[item.nStarAttrId];
+            std::memset(static_cast<void*>(&attr), 0, sizeof(attr));
+            attr.iAttrLevel = level;
+        }
+        ContainerUpdate(1);
+        int32_t lit = 0;
+        for (int32_t i = 0; i < PanelPropertyEquipment::kStarCount; ++i)
+            if (m_pPanel->GetStar(i)->GetSprite() && m_pPanel->GetStar(i)->GetSprite()->IsVisible())
+                ++lit;
+        EXPECT_EQ(lit, c.lit);
+        EXPECT_NE(m_pPanel->GetStar(0)->GetTips(), nullptr);
+    }
+}
+
+TEST_F(PanelPropertyEquipmentTest, TheLevelUpButtonWaitsForBothMaximaAndTheExperience)
+{
+    m_PropertyData.AddRaceLevel(1, 10).iNextLevelExp = 500;
+    m_PropertyData.AddRaceLevel(1, 50).iNextLevelExp = 500;
+    CHUDButton* button = m_pPanel->GetUpgradeButton();
+    button->Enable(false);
+    SetWord(propw::kExperience, 600);
+    // Neither maximum known yet: the button keeps its state.
+    Notify(INLMSG_CHAR_DATA_UPDATE);
+    EXPECT_FALSE(button->IsEnable());
+    MaxLevel(INLMSG_NTFY_SVR_MAX_LEVEL, 50);
+    EXPECT_FALSE(button->IsEnable());
+    MaxLevel(INLMSG_NTFY_AUTO_UPGRADE_MAX_LEVEL, 10);
+    EXPECT_TRUE(button->IsEnable());
+    const struct {
+        uint32_t level, experience;
+        bool enabled;
+    } cases[] = {{10, 500, true}, {10, 499, false}, {9, 600, false}, {50, 600, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.level << " " << c.experience);
+        SetWord(propw::kLevel, c.level);
+        SetWord(propw::kExperience, c.experience);
+        Notify(768 + propw::kExperience);
+        EXPECT_EQ(button->IsEnable(), c.enabled);
+    }
+}
+
+TEST_F(PanelPropertyEquipmentTest, TheFashionSwitchSendsItsStateButTheRecordDoesNot)
+{
+    SetWord(propw::kFashionShown, 1);
+    Notify(INLMSG_CHAR_DATA_UPDATE);
+    EXPECT_EQ(m_pPanel->GetFashionCheck()->GetCheck(), 1);
+    EXPECT_TRUE(Requests().empty());
+    m_pDialog->ShowTab(DlgProperty::TAB_EQUIPMENT);
+    m_pBed->Frame();
+    const HUD_POSITION at = m_pPanel->GetFashionCheck()->GetScreenPos();
+    m_pBed->Click(at.x + 4, at.y + 4);
+    const std::vector<Request> requests = Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().words, (std::vector<uint32_t>{6, INLMSG_CHAR_OP_REQ, 2, 0, 0}));
+}
+
+} // namespace
+
+namespace {
+
+// The attribute changes of an equipment swap float over the preview, one
+// line per changed figure; a swap that changes nothing shows none.
+TEST_F(PanelPropertyEquipmentTest, ASwapShowsOnlyTheFiguresThatChanged)
+{
+    m_PropertyData.AddItem(300, 1, 1).fPhyDef = 30.0f;
+    m_PropertyData.AddItem(301, 1, 1).fPhyDef = 10.0f;
+    m_PropertyData.AddItem(302, 1, 1).fPhyDef = 30.0f;
+    auto shown = [this] {
+        std::vector<std::u16string> texts;
+        for (CHUDRoller* roller : m_pPanel->GetRollers())
+            if (roller->IsVisible() && !roller->GetMessages().empty())
+                texts.push_back(roller->GetMessages().back().text);
+        return texts;
+    };
+    auto contains = [](const std::vector<std::u16string>& texts, const std::u16string& text) {
+        return std::find(texts.begin(), texts.end(), text) != texts.end();
+    };
+    // The new helmet (30) against the old (10).
+    m_pPanel->ShowEquipChanges(&m_Items.Put(1, 1, 300, "new"), &m_Items.Put(2, 4, 301, "old"));
+    std::vector<std::u16string> texts = shown();
+    EXPECT_TRUE(contains(texts, u"Defence +20")) << texts.size();
+    EXPECT_FALSE(contains(texts, u"Magic defence +0"));
+    // No old item: the new item's own totals.
+    m_pPanel->ShowEquipChanges(&m_Items.Put(1, 1, 300, "new"), nullptr);
+    EXPECT_TRUE(contains(shown(), u"Defence +30"));
+    // Two equal helmets: nothing at all.
+    m_pPanel->ShowEquipChanges(&m_Items.Put(1, 1, 300, "new"), &m_Items.Put(2, 4, 302, "same"));
+    EXPECT_TRUE(shown().empty());
+}
+
+} // namespace
