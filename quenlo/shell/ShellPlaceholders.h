@@ -17,8 +17,9 @@
 //   and the quest log's hotkey window;
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
-// input's own choice between the spell spec's preferred and fallback
-// entries; no window replaces it, and it is still to be built.
+// input's choice between a preferred and a fallback spell entry that
+// nothing keeps yet: the spell spec answers no such query and no window
+// stores an attack spell, so it stays a stand-in.
 // The widget toolkit is the real one; the GUI root is reached through
 // ClientGuiHooks.h. The stand-in dialogs are real toolkit dialogs: a screen
 // they are added to owns them, and each clears its global pointer when it
@@ -278,8 +279,8 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 }
 // PLACEHOLDER: the talisman bar's hotkey.
 inline void ActivateTalismanBar() {}
-// PLACEHOLDER: the attack spell of the spell spec's preferred and fallback
-// entries.
+// PLACEHOLDER: the attack spell of the preferred and fallback entries,
+// which nothing keeps yet: no spell (-1).
 inline int32_t GetPreferredAttackSpell()
 {
     return -1;
