@@ -3,22 +3,11 @@
 // partner windows' talent sums.
 #pragma once
 
-#include <algorithm>
 #include <cstdint>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include "DAOPartner.h"
-#include "DataTemplate.h"
-#include "HintBase.h"
-#include "HUDRes.h"
-#include "HUDRichTips.h"
-#include "ItemDAO.h"
 #include "KyvText.h"
-#include "ObjectBankMgr.h"
-#include "SpecPointers.h"
-#include "TrumpSpec.h"
 
 // The item tooltip builders, which the tip writers build.
 #include "ItemHint.h"

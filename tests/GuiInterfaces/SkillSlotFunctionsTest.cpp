@@ -31,11 +31,11 @@ public:
     }
 };
 
-class SkillSlotFunctionsTest : public GuiTest {
+class SkillSlotFunctionsTest : public guitest::GuiTest {
 protected:
     void SetUp() override
     {
-        GuiTest::SetUp();
+        guitest::GuiTest::SetUp();
         for (uint32_t id : {11u, 12u}) {
             SpellTemplate& spell = m_Data.m_Spells[id];
             std::memset(static_cast<void*>(&spell), 0, sizeof(spell));
@@ -47,7 +47,7 @@ protected:
     void TearDown() override
     {
         g_pSpellSpec = nullptr;
-        GuiTest::TearDown();
+        guitest::GuiTest::TearDown();
     }
     CCooldownSpells m_Spells;
 };

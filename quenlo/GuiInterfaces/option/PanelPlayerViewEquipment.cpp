@@ -14,6 +14,7 @@
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDModelPicture.h"
+#include "HUDRichTips.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"
 #include "HUDStringTable.h"
