@@ -42,7 +42,6 @@ public:
 
 private:
     std::string m_strText;
-    uint32_t m_nReserved = 0;
 };
 
 // A fragment that sits inside a String element the caller opened with

@@ -425,7 +425,7 @@ TEST_F(DlgChatP2PMinTest, TheContextMenuClosesAChat)
     AddAll({"A", "B"});
     m_pBar->GetEntryButton(1)->RaisePlainEvent(10);
     EXPECT_EQ(m_pBar->GetSelectedName(), "B");
-    CHUDMenu* menu = m_pBar->GetContextMenu();
+    CHUDMenu* menu = m_pBar->GetRightClickMenu();
     CHUDNotifyMessage choice(116, menu, menu->GetID());
     choice.SetObject(0, menu->GetItem(1));
     choice.SetWord(1, uint32_t(menu->GetItem(1)->GetID()));

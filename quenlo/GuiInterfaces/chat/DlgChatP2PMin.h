@@ -45,7 +45,7 @@ public:
     bool IsFlashing(int32_t slot) const;
     CHUDButton* GetEntryButton(int32_t i) const { return m_ui.m_pBtnMin[i]; }
     CHUDButton* GetOtherButton() const { return m_ui.m_pBtnOther; }
-    CHUDMenu* GetContextMenu() const { return m_pMenuRightClickMin; }
+    CHUDMenu* GetRightClickMenu() const { return m_pMenuRightClickMin; }
     CHUDMenu* GetOverflowMenu() const { return m_pMenuOthers; }
     const std::string& GetSelectedName() const { return m_Selected; }
 
