@@ -11,6 +11,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,27 +46,33 @@ void Deliver(CDAOMail& mail, CPacketBuffer* buffer)
         CPacketBuffer::Free(buffer);
 }
 
+// Every timed batch goes onto a mailbox of its own, filled before the clock
+// runs: sent again onto one box, the same ids would all be known and the
+// rows would time look-ups of duplicates instead of additions.
 void BM_MailAdditionsOntoAFullMailbox(benchmark::State& state)
 {
     const uint32_t held = uint32_t(state.range(0));
-    {
-        CDAOMail mail;
-        for (auto _ : state) {
-            state.PauseTiming();
-            Deliver(mail, MailList(0, 0, 1));
-            for (uint32_t first = 1; first < held; first += kListSize)
-                Deliver(mail, MailList(1, first, kListSize));
-            CPacketBuffer* additions = MailList(1, held, kListSize);
-            state.ResumeTiming();
-            Deliver(mail, additions);
-        }
-        if (mail.GetMailList().size() < held)
-            state.SkipWithError("the mails were not kept");
-        state.SetItemsProcessed(int64_t(state.iterations()) * kListSize);
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto mail = std::make_unique<CDAOMail>();
+        Deliver(*mail, MailList(0, 0, 1));
+        for (uint32_t first = 1; first < held; first += kListSize)
+            Deliver(*mail, MailList(1, first, std::min(kListSize, held - first)));
+        CPacketBuffer* additions = MailList(1, held, kListSize);
+        state.ResumeTiming();
+        Deliver(*mail, additions);
+        state.PauseTiming();
+        if (mail->GetMailList().size() != size_t(held) + kListSize)
+            state.SkipWithError("the batch was not added");
+        mail.reset();
+        state.ResumeTiming();
     }
+    state.SetItemsProcessed(int64_t(state.iterations()) * kListSize);
     DestroySpecDispatcher();
 }
-BENCHMARK(BM_MailAdditionsOntoAFullMailbox)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+// A fixed count: each iteration fills its box untimed, which costs far more
+// than the timed batch.
+BENCHMARK(BM_MailAdditionsOntoAFullMailbox)->Arg(1000)->Arg(20000)->Iterations(64)->Unit(benchmark::kMicrosecond);
 
 void BM_CollectInboxPage(benchmark::State& state)
 {

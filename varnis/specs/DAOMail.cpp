@@ -105,9 +105,17 @@ void CDAOMail::InsertId(CMailEntry* mail, size_t hash)
     if ((m_nIdCount + 1) * 2 > m_IdSlots.size()) {
         std::vector<IdSlot> old(std::max<size_t>(64, m_IdSlots.size() * 2));
         old.swap(m_IdSlots);
-        for (const IdSlot& slot : old)
-            if (slot.pMail)
-                m_IdSlots[FindId(slot.pMail->strMailId, slot.nHash)] = slot;
+        // The ids held are distinct: each goes to the first free slot from
+        // its home, and no mail is read to compare ids.
+        const size_t mask = m_IdSlots.size() - 1;
+        for (const IdSlot& slot : old) {
+            if (!slot.pMail)
+                continue;
+            size_t i = slot.nHash & mask;
+            while (m_IdSlots[i].pMail)
+                i = (i + 1) & mask;
+            m_IdSlots[i] = slot;
+        }
     }
     m_IdSlots[FindId(mail->strMailId, hash)] = IdSlot{hash, mail};
     ++m_nIdCount;
