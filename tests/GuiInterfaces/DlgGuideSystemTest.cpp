@@ -3,7 +3,9 @@
 // pictures, the version check at login, the VIP card notification, the help
 // button and the help topics, the event-reward page's award, choices, token
 // and the rich labels' hook, the VIP card's days and the activity timetable.
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <ctime>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "DataTemplate.h"
 #include "DlgGuideBubble.h"
 #include "DlgGuideSystem.h"
+#include "GuideManage.h"
 #include "GuiServices.h"
 #include "GuideWindows.h"
 #include "HUDButton.h"
@@ -63,6 +66,28 @@ public:
     std::vector<HelpTemplate> m_Helps;
     RecordList<HelpTemplate> m_HelpList;
     std::vector<ActivityTypeTemplate> m_ActivityTypes;
+    std::vector<GuideTemplate> m_Guides;
+    RecordList<GuideTemplate> m_GuideList;
+
+    const GuideTemplate* GetGuideTemplate(uint32_t id) const override
+    {
+        for (const GuideTemplate& guide : m_Guides)
+            if (guide.nGuideId == id)
+                return &guide;
+        return nullptr;
+    }
+    const RecordList<GuideTemplate>& GetGuideTemplateList() const override { return m_GuideList; }
+    void AddGuide(uint32_t id, int32_t day, bool race1 = true)
+    {
+        GuideTemplate guide{};
+        guide.nGuideId = id;
+        guide.iType = 4;
+        guide.iTriggerParam1 = day;
+        guide.isRace1 = race1 ? 1 : 0;
+        guide.isRace2 = race1 ? 0 : 1;
+        std::snprintf(guide.szTitle, sizeof(guide.szTitle), "Guide %u", id);
+        m_Guides.push_back(guide);
+    }
 
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
@@ -113,6 +138,32 @@ public:
         m_HelpList.clear();
         for (const HelpTemplate& help : m_Helps)
             m_HelpList.push_back(&help);
+        m_GuideList.clear();
+        for (const GuideTemplate& guide : m_Guides)
+            m_GuideList.push_back(&guide);
+    }
+};
+
+class CGuideTestGuides final : public CGuideManage {
+public:
+    struct Action {
+        uint32_t guideId;
+        uint8_t action;
+    };
+    std::vector<Action> m_Actions;
+    int RequestGuideAction(uint32_t guideId, uint8_t action, uint32_t) override
+    {
+        m_Actions.push_back({guideId, action});
+        return 1;
+    }
+    void AddEntry(uint32_t id, uint32_t state, uint32_t actionFlag, uint32_t prize)
+    {
+        GuideEntry entry;
+        entry.nGuideId = id;
+        entry.nState = state;
+        entry.nValueB = actionFlag;
+        entry.nValueC = prize;
+        m_Guides.push_back(entry);
     }
 };
 
@@ -124,6 +175,25 @@ public:
 
 class DlgGuideSystemTest : public WorldWindowTest {
 protected:
+    CHudTestBed::Options BedOptions() const override
+    {
+        CHudTestBed::Options options;
+        options.boot = false;
+        return options;
+    }
+    // The surprise states' colours and the VIP card's.
+    void WriteBootFiles() override
+    {
+        std::string sheet = m_pBed->ReadFile("HUD/ColorStyle.xml");
+        std::string extra;
+        for (int32_t id : {1200, 1201, 1202, 1203, 1282, 1283})
+            extra += "<ColorStyle id=\"" + std::to_string(id) +
+                     "\"><ItemColor><Normal color=\"0xFFFFFFFF\"/></ItemColor></ColorStyle>";
+        const size_t end = sheet.rfind("</Root>");
+        ASSERT_NE(end, std::string::npos);
+        sheet.insert(end, extra);
+        m_pBed->WriteFile("HUD/ColorStyle.xml", sheet);
+    }
     void SetUp() override
     {
         WorldWindowTest::SetUp();
@@ -655,6 +725,85 @@ TEST_F(DlgGuideSystemTest, TheAnnouncementPageOpensOnlyWebAddresses)
     Notify(INLMSG_GAME_BULLETIN_NOTIFY,
            [](IMessageWriter& w) { w.WriteString("<Paragraph><String>hello</String></Paragraph>"); });
     EXPECT_EQ(page->GetRichInfo()->GetParagraphs().size(), 1u);
+}
+
+TEST_F(DlgGuideSystemTest, OnlineSurprisesListEveryStateAndTheFinishedTwice)
+{
+    CGuideTestGuides guides;
+    guides.m_nCreateDays = 5;
+    guides.AddEntry(1, 1, 0, 0); // done, prize waiting, day passed: still ready
+    guides.AddEntry(2, 0, 0, 1); // running with its prize taken: not listed
+    guides.AddEntry(3, 1, 1, 1); // taken
+    guides.AddEntry(4, 0, 0, 0); // running, and finished before
+    guides.AddEntry(7, 0, 0, 0); // running, day passed: expired
+    guides.m_History.SetDone(4);
+    guides.m_History.SetDone(8);
+    guides.m_History.SetDone(3000); // never in the set
+    m_Data.AddGuide(1, 1);
+    m_Data.AddGuide(2, 10);
+    m_Data.AddGuide(3, 10);
+    m_Data.AddGuide(4, 10);
+    m_Data.AddGuide(5, 10); // not received yet: coming
+    m_Data.AddGuide(6, 1);  // not received, day passed: expired
+    m_Data.AddGuide(7, 1);
+    m_Data.AddGuide(8, 10); // finished, no entry: taken
+    m_Data.AddGuide(9, 10, false); // another race
+    m_Data.Index();
+    g_pGuideManage = &guides;
+    PanelGuideOnlineSurprise* page = m_pGuide->GetOnlineSurprisePage();
+    Notify(INLMSG_S2C_GUIDE_UPDATE_FINISH);
+    EXPECT_EQ(page->GetDayCount(), 5);
+    EXPECT_EQ(page->GetStateList(0), (std::vector<uint32_t>{1}));
+    EXPECT_EQ(page->GetStateList(1), (std::vector<uint32_t>{3, 4, 8}));
+    EXPECT_EQ(page->GetStateList(2), (std::vector<uint32_t>{4}));
+    EXPECT_EQ(page->GetStateList(3), (std::vector<uint32_t>{5}));
+    EXPECT_EQ(page->GetStateList(4), (std::vector<uint32_t>{7, 6}));
+    ASSERT_EQ(page->GetList()->GetRowCount(), 6);
+    const int32_t states[] = {0, 1, 2, 3, 1, 1};
+    for (int32_t row = 0; row < 6; ++row)
+        EXPECT_EQ(page->GetRowState(row), states[row]) << row;
+    // A ready prize marks the online tab and the mini map.
+    EXPECT_EQ(m_pGuide->GetAttentionMarks() & 0x10u, 0x10u);
+    EXPECT_EQ(GuideHintRow::SurpriseDayCount(), 5);
+
+    // Opening the tab selects the ready guide and marks the unseen ones.
+    m_pGuide->OpenOnlineTab();
+    EXPECT_EQ(page->GetChosenGuide(), 1u);
+    EXPECT_TRUE(page->GetPrizeButton()->IsEnable());
+    std::vector<uint32_t> seen;
+    for (const auto& action : guides.m_Actions)
+        if (action.action == 1)
+            seen.push_back(action.guideId);
+    EXPECT_EQ(seen, (std::vector<uint32_t>{1, 4}));
+    page->GetPrizeButton()->Click();
+    ASSERT_FALSE(guides.m_Actions.empty());
+    EXPECT_EQ(guides.m_Actions.back().guideId, 1u);
+    EXPECT_EQ(guides.m_Actions.back().action, 3);
+
+    // A taken guide cannot be claimed again.
+    page->SelectGuide(3);
+    EXPECT_EQ(page->GetChosenGuide(), 3u);
+    EXPECT_FALSE(page->GetPrizeButton()->IsEnable());
+
+    // Event 361 of another type changes nothing; of type 4 it opens the book.
+    Notify(INLMSG_GUIDE_SHOW_LEVEL, [](IMessageWriter& w) {
+        w.WriteBits(1, 32);
+        w.WriteBits(5, 32);
+    });
+    EXPECT_EQ(page->GetChosenGuide(), 3u);
+    m_pGuide->Show(false);
+    Notify(INLMSG_GUIDE_SHOW_LEVEL, [](IMessageWriter& w) {
+        w.WriteBits(4, 32);
+        w.WriteBits(5, 32);
+    });
+    EXPECT_TRUE(m_pGuide->IsVisible());
+    EXPECT_EQ(page->GetChosenGuide(), 5u);
+
+    // The clear event empties the list.
+    Notify(INLMSG_S2C_GUIDE_CLEAR);
+    EXPECT_EQ(page->GetList()->GetRowCount(), 0);
+    EXPECT_TRUE(page->GetStateList(1).empty());
+    g_pGuideManage = nullptr;
 }
 
 } // namespace

@@ -171,6 +171,7 @@ TEST_F(DlgOperationPlacardTest, FormulaTokensShowTheTruncatedValue)
     CPlacardTestFormulas formulas;
     formulas.m_Texts[12] = "x=350.7";
     formulas.m_Texts[13] = "y=0-1";
+    ASSERT_EQ(CFormulaMgr::GetInstance(), nullptr);
     CFormulaMgr::CreateInstance(&formulas);
     const struct {
         const char* text;

@@ -149,6 +149,7 @@ int DlgGuideSystem::OnInitDialog()
         tab->ShowSprite(false);
     }
     m_ui.m_pRadDailyGuide->Show(false);
+    SelectPages();
     return 1;
 }
 
