@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "ActivityEntry.h"
 #include "DataRecords.h"
 #include "DlgProperty.h"
 #include "GangSpec.h"
@@ -400,4 +401,137 @@ inline bool IsTeamMemberNear(uint32_t memberId, float x, float y, float z)
     (void)y;
     (void)z;
     return true;
+}
+
+// PLACEHOLDER for the guide list page, replaced by the guide list page
+// ("Quest and guide windows"): the page of the teaching, level assistant
+// and growth assistant guides inside the guide book ("DlgGuide_Level.xml");
+// keeps the kind it lists and counts its clearings.
+class GuideLevelGui : public CHUDPanel {
+public:
+    explicit GuideLevelGui(CHUDContainer* parent) : CHUDPanel(parent) {}
+    void SetKind(int32_t kind) { m_nKind = kind; }
+    int32_t GetKind() const { return m_nKind; }
+    void ClearSelection() { ++m_nClearings; }
+    int32_t m_nKind = -1;
+    int32_t m_nClearings = 0;
+};
+
+// PLACEHOLDER for a guide hint button, replaced by the guide hint buttons
+// ("Quest and guide windows"): the guide book makes six of them.
+class GuideHintGui {
+public:
+    explicit GuideHintGui(int32_t index) : m_nIndex(index) {}
+    int32_t m_nIndex;
+};
+
+// PLACEHOLDER for the hint-button row, replaced by the guide hint buttons
+// ("Quest and guide windows"): the surprise button's day count, kept.
+struct GuideHintRow {
+    static int32_t& SurpriseDayCount()
+    {
+        static int32_t days = -1;
+        return days;
+    }
+    static void UpdateSurprise(int32_t dayCount) { SurpriseDayCount() = dayCount; }
+};
+
+// PLACEHOLDER for the mini map's help pictures, replaced by the mini map
+// ("Map windows": DlgMiniMap::GetHelpSpriteBox, GetHelpSpriteBoxNew): the
+// sprite each shows, kept.
+struct MiniMapHelpPicture {
+    std::string strSprite;
+    bool bLoop = false;
+    bool bShown = false;
+};
+inline MiniMapHelpPicture& MiniMapHelpSpriteBox()
+{
+    static MiniMapHelpPicture picture;
+    return picture;
+}
+inline MiniMapHelpPicture& MiniMapHelpSpriteBoxNew()
+{
+    static MiniMapHelpPicture picture;
+    return picture;
+}
+
+// PLACEHOLDER for DlgActivityInfo::ShowActivity, replaced by the activity
+// information window ("Quest and guide windows"): the activities asked
+// for, kept by their id.
+inline std::vector<uint32_t>& ActivityInfoShown()
+{
+    static std::vector<uint32_t> shown;
+    return shown;
+}
+inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
+{
+    if (show)
+        ActivityInfoShown().push_back(entry.nActId);
+}
+
+// PLACEHOLDERS for the quest text builder's award and goal writers,
+// replaced by the quest text builder ("Quest and guide windows"): they
+// write nothing yet.
+inline std::string MakeLabelValueText(const std::u16string& label, const std::u16string& value)
+{
+    (void)label;
+    (void)value;
+    return std::string();
+}
+inline void WriteAwardValueLine(std::string& out, int32_t value, const std::u16string& label)
+{
+    (void)out;
+    (void)value;
+    (void)label;
+}
+inline void WriteTitleAwardLine(std::string& out, int32_t titleId)
+{
+    (void)out;
+    (void)titleId;
+}
+inline void WriteRenownAwardLine(std::string& out, int32_t renownId, int32_t value)
+{
+    (void)out;
+    (void)renownId;
+    (void)value;
+}
+inline void WriteRewardItemIcon(std::string& out, uint32_t itemId, int32_t count, int32_t iconId)
+{
+    (void)out;
+    (void)itemId;
+    (void)count;
+    (void)iconId;
+}
+inline void WriteGoalLine(std::string& out, const char* text, int32_t goalType, int32_t previousState, int32_t state)
+{
+    (void)out;
+    (void)text;
+    (void)goalType;
+    (void)previousState;
+    (void)state;
+}
+
+// PLACEHOLDER for the mall's goods records of a web reply and the goods
+// view of a cell, replaced by the mall goods query ("Stall, mall and mail
+// windows"): the goods id, item and try-on id of each "row" element; a cell
+// shows the item's id as its controls' value.
+struct MallGoodsRow {
+    uint32_t nGoodsId = 0;
+    uint32_t nItemId = 0;
+    uint32_t nTryOnId = 0;
+};
+std::vector<MallGoodsRow> ParseMallGoodsRows(const std::string& body);
+
+// PLACEHOLDER for the mall's buy window and try-on view, replaced by the
+// mall ("Stall, mall and mail windows"): the goods asked for, with the
+// opening flag of the buy window.
+struct MallOpenRecord {
+    uint32_t nBuyGoods = 0;
+    int32_t nBuyFlag = 0;
+    uint32_t nTryOnId = 0;
+};
+inline MallOpenRecord& MallOpened()
+{
+    static MallOpenRecord record;
+    return record;
 }

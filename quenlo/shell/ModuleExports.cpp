@@ -6,6 +6,7 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "GuideWindows.h"
 #include "ItemWindows.h"
 #include "LoginScreens.h"
 #include "HUDInterface.h"
@@ -56,6 +57,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindItemWindows();
     BindPropertyWindows();
     BindSystemOptions();
+    BindGuideWindows();
     InstallClientGuiHooks();
 }
 
@@ -72,6 +74,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindItemWindows();
     UnbindPropertyWindows();
     UnbindSystemOptions();
+    UnbindGuideWindows();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

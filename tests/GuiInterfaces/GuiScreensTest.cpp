@@ -360,6 +360,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgEquipCompare.xml",
         "DlgProperty.xml",
         "DlgVip_MiniBtn.xml",
+        "DlgGuide.xml",
+        "DlgGuide_MiniMapPrompt.xml",
+        "DlgGrowAssist.xml",
+        "DlgGrowAssist_MiniBtn.xml",
+        "DlgOperationPlacard.xml",
+        "DlgOperationPlacard_MiniBtn.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -409,6 +415,13 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgProperty_Assistant.xml",
              "DlgProperty_PanelTussle.xml",
              "DlgProperty_PanelVip.xml",
+             "DlgGuide_Help.xml",
+             "DlgGuide_Level.xml",
+             "DlgGuide_Placard.xml",
+             "DlgGuide_ActivityReward.xml",
+             "DlgGuide_ActivityAssistant.xml",
+             "DlgGuide_VipCard.xml",
+             "DlgGuide_OnlineSurprise.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

@@ -92,6 +92,8 @@ public:
     // (a window's shown state "1" or "0") or null.
     virtual int FireTriggerPoints(int32_t type, uint32_t p1, uint32_t p2, const char* text = nullptr);
     virtual int FireCheckPoints(int32_t type, uint32_t p1, uint32_t p2, const char* text = nullptr);
+    // The days since the character was created; -1 until the server said.
+    int32_t GetCreateDays() const { return m_nCreateDays; }
 
     // Tells the client to show a guide label.
     void NotifyGuideLabel(uint32_t labelId);

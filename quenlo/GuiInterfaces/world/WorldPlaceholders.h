@@ -1,9 +1,10 @@
 // PLACEHOLDERS, under their real names, for what the framework windows call
 // of windows that other work builds: the logout countdown of the login
-// windows, the guide window's help pages ("Quest and guide windows"), the
-// shortcut bar's function buttons and PK-mode switch (forwarded to the
-// function panel), the bag item tips and the team-size tooltip ("Item
-// windows", "Tooltips"). Each keeps what a test reads back.
+// windows, the shortcut bar's function buttons and PK-mode switch
+// (forwarded to the function panel), the bag item tips and the team-size
+// tooltip ("Item windows", "Tooltips"). Each keeps what a test reads back.
+// The help buttons' road to the guide book goes to the book itself and
+// keeps the topic for the windows' tests.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DlgGuideSystem.h"
 #include "HUDDialog.h"
 #include "HUDPanel.h"
 #include "PanelShortcutFunc.h"
@@ -32,7 +34,8 @@ public:
     uint32_t m_nSeconds = 0;
 };
 
-// The guide window shows a help topic; the last topic asked for.
+// The guide book shows a help topic; the last topic asked for is kept here
+// too for the windows' tests.
 inline int32_t& LastGuideHelpTopic()
 {
     static int32_t topic = -1;
@@ -41,6 +44,7 @@ inline int32_t& LastGuideHelpTopic()
 inline void ShowGuideHelp(int32_t topic)
 {
     LastGuideHelpTopic() = topic;
+    ShowGuideBookHelp(topic);
 }
 
 // The shortcut bar's function buttons: the checked state by kind, kept

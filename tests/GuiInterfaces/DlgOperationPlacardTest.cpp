@@ -1,0 +1,257 @@
+// The operator placard board on its layouts: the key-9 announcements and
+// the mini button, the goods grid of the reply, the descriptions with their
+// formula tokens, the goods query on 127.0.0.1 and a board that goes while
+// its query runs.
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "WorldWindowTestSupport.h"
+
+#include "DataTemplate.h"
+#include "DlgOperationPlacard.h"
+#include "Formula.h"
+#include "HUDButton.h"
+#include "HUDListView.h"
+#include "HUDRichLabel.h"
+#include "HttpFixtureServer.h"
+#include "PnlPlacardMall.h"
+#include "SaleAgentSpec.h"
+#include "SpecPointers.h"
+
+namespace {
+
+using worldtest::WorldWindowTest;
+
+class CPlacardTestFormulas final : public IFormulaSource {
+public:
+    std::map<uint32_t, std::string> m_Texts;
+    CHAR_DATA m_Data{};
+    const CHAR_DATA* GetPlayerCharData() override { return &m_Data; }
+    int64_t SumBagTalismanValues() override { return 0; }
+    const char* GetFormulaText(uint32_t id) override
+    {
+        auto it = m_Texts.find(id);
+        return it == m_Texts.end() ? nullptr : it->second.c_str();
+    }
+};
+
+class CPlacardTestData final : public CDataTemplate {
+public:
+    std::vector<PlacardGoodDesc> m_Descs;
+    const PlacardGoodDesc* GetPlacardGoodDesc(uint32_t goodsId) const override
+    {
+        for (const PlacardGoodDesc& desc : m_Descs)
+            if (desc.nGoodId == goodsId)
+                return &desc;
+        return nullptr;
+    }
+};
+
+class CPlacardTestSales final : public CSaleAgentSpec {
+public:
+    std::string m_Url;
+    const char* GetUrlAddress() override { return m_Url.c_str(); }
+};
+
+class DlgOperationPlacardTest : public WorldWindowTest {
+protected:
+    void SetUp() override
+    {
+        WorldWindowTest::SetUp();
+        for (const char* layout : {"DlgOperationPlacard.xml", "DlgOperationPlacard_MiniBtn.xml", "PnlPlacardMall.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        g_pDataTemplate = &m_Data;
+        m_Objects.m_bHasPlayer = true;
+        m_Objects.m_Player = logintest::MakeChar(7, "Hero", 3, 42);
+        g_pServerObjectMgr = &m_Objects;
+        g_pSaleAgentSpec = &m_Sales;
+        m_Sales.m_Url = "http://127.0.0.1:1";
+        m_pMini = LoadWorld<DlgOperatePlacardMini>("DlgOperationPlacard_MiniBtn.xml");
+        m_pBoard = LoadWorld<DlgOperationPlacard>("DlgOperationPlacard.xml");
+        ASSERT_NE(m_pMini, nullptr);
+        ASSERT_NE(m_pBoard, nullptr);
+    }
+    void TearDown() override
+    {
+        if (m_pBoard)
+            m_pBoard->StopQuery();
+        g_pSaleAgentSpec = nullptr;
+        WorldWindowTest::TearDown();
+    }
+    void Announce(uint8_t key, int32_t value)
+    {
+        Notify(INLMSG_NOTIFY_GLOBAL_VAL_LIST, [key, value](IMessageWriter& w) {
+            w.WriteBits(key, 8);
+            w.WriteBits(uint32_t(value), 32);
+        });
+    }
+    static std::vector<MallGoodsRow> Goods(uint32_t count)
+    {
+        std::vector<MallGoodsRow> goods;
+        for (uint32_t i = 1; i <= count; ++i)
+            goods.push_back(MallGoodsRow{100 + i, 500 + i, 900 + i});
+        return goods;
+    }
+
+    CPlacardTestData m_Data;
+    CPlacardTestSales m_Sales;
+    logintest::CFakeObjects m_Objects;
+    DlgOperationPlacard* m_pBoard = nullptr;
+    DlgOperatePlacardMini* m_pMini = nullptr;
+};
+
+TEST_F(DlgOperationPlacardTest, TheFirstAnnouncementOpensTheBoardLaterOnesTheMiniButton)
+{
+    // Another key leaves both alone.
+    Announce(8, 3);
+    EXPECT_FALSE(m_pBoard->IsVisible());
+    EXPECT_FALSE(m_pMini->IsVisible());
+    Announce(9, 2);
+    EXPECT_TRUE(m_pBoard->IsVisible());
+    EXPECT_FALSE(m_pMini->IsVisible());
+    EXPECT_EQ(m_pBoard->GetTitle(), 2);
+    m_pBoard->StopQuery();
+    // Hiding with a title shows the mini button.
+    m_pBoard->Show(false);
+    EXPECT_TRUE(m_pMini->IsVisible());
+    Announce(9, 3);
+    EXPECT_FALSE(m_pBoard->IsVisible());
+    EXPECT_TRUE(m_pMini->IsVisible());
+    EXPECT_EQ(m_pMini->GetButton()->GetCaption(), GetHUDString("IDS_OP_TITLE3"));
+    // A value of 0 hides the button and leaves the board hidden.
+    Announce(9, 0);
+    EXPECT_FALSE(m_pMini->IsVisible());
+    EXPECT_FALSE(m_pBoard->IsVisible());
+    // After logout the next announcement opens the board again.
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    Announce(9, 1);
+    EXPECT_TRUE(m_pBoard->IsVisible());
+    m_pBoard->StopQuery();
+    EXPECT_FALSE(m_pMini->IsVisible());
+    // Hiding with title 0 does not show the button.
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    m_pBoard->Show(false);
+    EXPECT_FALSE(m_pMini->IsVisible());
+}
+
+TEST_F(DlgOperationPlacardTest, SevenGoodsInThreeColumnsGiveSixCells)
+{
+    PlacardGoodDesc desc{};
+    desc.nGoodId = 101;
+    std::strcpy(desc.szXmlDesc, "<Paragraph><String>first</String></Paragraph>");
+    m_Data.m_Descs.push_back(desc);
+    m_pBoard->ShowGoods(Goods(7));
+    EXPECT_TRUE(m_pBoard->GetList()->IsVisible());
+    const std::vector<PnlPlacardMall*>& cells = m_pBoard->GetCells();
+    ASSERT_EQ(cells.size(), 6u);
+    EXPECT_EQ(m_pBoard->GetList()->GetRowCount(), 2);
+    for (size_t i = 0; i < cells.size(); ++i)
+        EXPECT_EQ(cells[i]->GetGoodsId(), 101 + i);
+    EXPECT_EQ(cells[0]->GetRichLabel()->GetParagraphs().size(), 1u);
+    EXPECT_TRUE(cells[1]->GetRichLabel()->GetParagraphs().empty());
+    // The buy button opens the mall's buy window with flag 1; the board's
+    // hiding closes it again.
+    MallOpened() = MallOpenRecord();
+    cells[2]->GetBuyButton()->RaisePlainEvent(7);
+    EXPECT_EQ(MallOpened().nBuyGoods, 103u);
+    EXPECT_EQ(MallOpened().nBuyFlag, 1);
+    cells[4]->GetTryButton()->RaisePlainEvent(7);
+    EXPECT_EQ(MallOpened().nTryOnId, 905u);
+    m_pBoard->Show(true);
+    m_pBoard->StopQuery();
+    m_pBoard->Show(false);
+    EXPECT_EQ(MallOpened().nBuyFlag, 0);
+    MallOpened() = MallOpenRecord();
+}
+
+TEST_F(DlgOperationPlacardTest, FormulaTokensShowTheTruncatedValue)
+{
+    CPlacardTestFormulas formulas;
+    formulas.m_Texts[12] = "x=350.7";
+    formulas.m_Texts[13] = "y=0-1";
+    ASSERT_EQ(CFormulaMgr::GetInstance(), nullptr);
+    CFormulaMgr::CreateInstance(&formulas);
+    const struct {
+        const char* text;
+        const char* shown;
+    } cases[] = {
+        {"a#CHAREXP_FMID#12#b", "a350b"},
+        {"a#CHAREXP_FMID#14#b", "ab"},        // no formula 14
+        {"a#CHAREXP_FMID#13#b", "ab"},        // -1
+        {"a#CHAREXP_FMID#12", "a#CHAREXP_FMID#12"}, // never closed
+        {"plain", "plain"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReplacePlacardFormulaToken(c.text, "#CHAREXP_FMID#"), c.shown) << c.text;
+    CFormulaMgr::DestroyInstance();
+}
+
+TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
+{
+    EXPECT_EQ(MakePlacardGoodsAddress("http://h", 3, 42),
+              "http://h/directmall.php?gid=OperationPlacardMall&rc=3&lv=42");
+    // A long base does not overrun anything.
+    const std::string base = "http://h/" + std::string(400, 'p');
+    EXPECT_EQ(MakePlacardGoodsAddress(base, 1, 2).size(), base.size() + 46);
+
+    HttpFixtureServer server([](const std::string&) {
+        return FixtureReply(200,
+                            "<query><row gid=\"101\" itemid=\"5\" tryid=\"7\"/><row gid=\"102\"/>"
+                            "<row gid=\"103\"/></query>",
+                            "", 200);
+    });
+    m_Sales.m_Url = server.Url("");
+    ASSERT_TRUE(m_pBoard->StartGoodsQuery());
+    m_pBed->Engine().ClearConsoleLines();
+    EXPECT_FALSE(m_pBoard->StartGoodsQuery());
+    EXPECT_TRUE(ConsoleHas("is still running"));
+    for (int i = 0; i < 400 && m_pBoard->IsQueryRunning(); ++i) {
+        m_pBoard->PollQuery();
+        SleepMs(10);
+    }
+    EXPECT_EQ(m_pBoard->GetCells().size(), 3u);
+    ASSERT_FALSE(server.Requests().empty());
+    EXPECT_NE(server.Requests()[0].find("/directmall.php?gid=OperationPlacardMall&rc=3&lv=42"), std::string::npos);
+}
+
+TEST_F(DlgOperationPlacardTest, ABoardDestroyedMidQueryStopsItsWorker)
+{
+    HttpFixtureServer server([](const std::string&) { return FixtureReply(200, "<query/>", "", 3000); });
+    m_Sales.m_Url = server.Url("");
+    ASSERT_TRUE(m_pBoard->StartGoodsQuery());
+    GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pBoard, true);
+    m_pBoard = nullptr;
+    EXPECT_EQ(g_pDlgOperationPlacard, nullptr);
+}
+
+TEST_F(DlgOperationPlacardTest, TheWindowsNeedTheirControls)
+{
+    const struct {
+        const char* layout;
+        const char* control;
+        const char* line;
+    } cases[] = {
+        {"DlgOperationPlacard.xml", "DlgOperationPlacard_Lstv",
+         "Load Control Failed m_ui.m_pLstv, File DlgOperationPlacard, Line "},
+        {"DlgOperationPlacard_MiniBtn.xml", "DlgOperationPlacard_MiniBtn_Btn",
+         "Load Control Failed m_ui.m_pBtn, File DlgOperatePlacardMini, Line "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_pBed->Engine().ClearConsoleLines();
+        m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout(c.layout, c.control));
+        if (std::strcmp(c.layout, "DlgOperationPlacard.xml") == 0)
+            EXPECT_EQ(LoadWorld<DlgOperationPlacard>("Broken.xml"), nullptr);
+        else
+            EXPECT_EQ(LoadWorld<DlgOperatePlacardMini>("Broken.xml"), nullptr);
+        EXPECT_TRUE(ConsoleHas(c.line));
+    }
+    m_pBed->WriteFile("HUD/PnlPlacardMall.xml", LayoutWithout("PnlPlacardMall.xml", "PnlPlacardMall_BtnBuy"));
+    m_pBoard->ShowGoods(Goods(3));
+    EXPECT_TRUE(m_pBoard->GetCells().empty());
+    EXPECT_TRUE(ConsoleHas("Load Control Failed m_ui.m_pBtnBuy, File PnlPlacardMall, Line "));
+}
+
+} // namespace
