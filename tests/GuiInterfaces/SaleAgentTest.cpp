@@ -420,10 +420,11 @@ TEST_F(SaleAgentTest, LevelBoxesAreHeldTo150)
 
 TEST_F(SaleAgentTest, OwnListArrivesFromTheWebAndIsTakenBack)
 {
+    // In reply order on sale, expired, sold; the list shows them sold first.
     const std::string rows =
-        SaleAgentRow("a1", SaleAgentItemText(kSaleAgentPlainItem), "sale_state=\"1\" price1=\"300\"") +
+        SaleAgentRow("a3", SaleAgentItemText(kSaleAgentPlainItem), "creat_time=\"900\" life_time=\"500\"") +
         SaleAgentRow("a2", SaleAgentItemText(kSaleAgentPlainItem), "creat_time=\"0\" life_time=\"10\"") +
-        SaleAgentRow("a3", SaleAgentItemText(kSaleAgentPlainItem), "creat_time=\"900\" life_time=\"500\"");
+        SaleAgentRow("a1", SaleAgentItemText(kSaleAgentPlainItem), "sale_state=\"1\" price1=\"300\"");
     HttpFixtureServer server([&](const std::string&) { return FixtureReply(200, SaleAgentReply(rows)); });
     m_Url.m_Url = server.Url("");
     DlgSaleAgent* agent = LoadAgent();
@@ -434,8 +435,12 @@ TEST_F(SaleAgentTest, OwnListArrivesFromTheWebAndIsTakenBack)
     ASSERT_TRUE(WaitForList(mine));
     ASSERT_EQ(mine->GetList()->GetRowCount(), 3);
     EXPECT_EQ(mine->GetRecords().size(), 3u);
-    auto* state = static_cast<CHUDLabel*>(mine->GetList()->GetItemAt(0, 2)->GetWindow());
-    EXPECT_EQ(state->GetCaption(), GetHUDString("IDS_DLG_SALEAGENT_SOLD"));
+    const char* const states[] = {"IDS_DLG_SALEAGENT_SOLD", "IDS_DLG_SALEAGENT_UNSOLD"};
+    for (int32_t row = 0; row < 2; ++row) {
+        auto* state = static_cast<CHUDLabel*>(mine->GetList()->GetItemAt(row, 2)->GetWindow());
+        EXPECT_EQ(state->GetCaption(), GetHUDString(states[row])) << row;
+    }
+    EXPECT_EQ(mine->GetList()->GetItemAt(2, 2)->GetWindow()->GetWindowData(), 2u);
 
     // Taking back the expired row asks nothing; the server's answer removes
     // it and selects the row now at its place.

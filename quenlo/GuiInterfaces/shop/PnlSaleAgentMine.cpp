@@ -29,6 +29,7 @@
 #include "ItemHelpers.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
+#include "ListSortOrders.h"
 #include "SaleAgentSpec.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
@@ -123,7 +124,7 @@ CHUDBitLabel* MakeSalePriceLabel(CHUDListView* list, int32_t column, int64_t pri
 
 void RegisterSaleListSorts(CHUDListView* list)
 {
-    (void)list;
+    SetListOrders(list, SaleListOrders);
 }
 
 void SortSaleListByState(CHUDListView* list)
