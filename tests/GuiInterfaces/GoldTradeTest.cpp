@@ -438,4 +438,74 @@ TEST_F(GoldTradeTest, HidingReturnsToTheMarketAndDropsTheStatus)
     Destroy(window);
 }
 
+TEST_F(GoldTradeTest, OwnOrdersOpenTheirWithdrawDialogsAndResultsCloseThem)
+{
+    HttpFixtureServer server([](const std::string& request) {
+        if (request.find("gold_trade_self_sell.php") != std::string::npos)
+            return FixtureReply(200, "<query><row trade_uuid=\"s0\" unit_price=\"100000\" remain_num=\"5\" "
+                                     "total_num=\"20\" trade_state=\"0\"/><row trade_uuid=\"s1\" "
+                                     "unit_price=\"7\" remain_num=\"0\" total_num=\"3\" trade_state=\"1\"/>"
+                                     "<row trade_uuid=\"s9\" trade_state=\"9\"/></query>");
+        return FixtureReply(200, "<query><row trade_uuid=\"b2\" unit_price=\"50\" remain_num=\"2\" "
+                                 "total_num=\"4\" trade_state=\"2\"/></query>");
+    });
+    m_Url.m_Url = server.Url("");
+    DlgGoldTrade* window = LoadWorld<DlgGoldTrade>("DlgGoldTrade.xml");
+    auto* open = LoadWorld<DlgGoldTradeWithdrawSale>("DlgGoldTrade_WithdrawSale.xml");
+    auto* timeout = LoadWorld<DlgGoldTradeWithdrawDemandTimeout>("DlgGoldTrade_WithdrawDemandTimeout.xml");
+    ASSERT_TRUE(window && open && timeout);
+    PnlMallGoldTrade* panel = window->GetPanel();
+    Notify(INLMSG_S2C_NOTIFY_URL);
+    Notify(INLMSG_GOLDTRADE_FEE_RATE_NOTIFY, [](IMessageWriter& w) {
+        const float buyRate = 0.25f;
+        const float saleRate = 0.5f;
+        uint32_t bits = 0;
+        std::memcpy(&bits, &buyRate, 4);
+        w.WriteBits(bits, 32);
+        std::memcpy(&bits, &saleRate, 4);
+        w.WriteBits(bits, 32);
+    });
+    panel->GetHistoryButton()->RaisePlainEvent(107);
+    EXPECT_EQ(panel->GetMode(), PnlMallGoldTrade::MODE_OWN);
+    ASSERT_TRUE(WaitForRows(panel));
+    EXPECT_EQ(panel->GetRowButton(0, 0)->GetCaption(), GetHUDString("IDS_DLG_MALL_GOLDTRADE_CANCEL"));
+    EXPECT_EQ(panel->GetRowButton(0, 1)->GetCaption(), GetHUDString("IDS_DLG_MALL_GOLDTRADE_BACK"));
+    EXPECT_EQ(panel->GetRowButton(1, 0)->GetCaption(), GetHUDString("IDS_DLG_MALL_GOLDTRADE_TIMEOUT"));
+    std::u16string traded;
+    FormatW(traded, GetHUDString("IDS_NUM_DIV_NUM").c_str(), 15, 20);
+    EXPECT_EQ(panel->GetRowCount(0, 0)->GetCaption(), traded);
+    // A row of an unknown state opens nothing.
+    panel->ClickRow(0, 2);
+    panel->ClickRow(0, 0);
+    EXPECT_TRUE(open->IsVisible());
+    EXPECT_EQ(open->GetFeeRate(), 0.5f);
+    EXPECT_STREQ(open->GetOrder().uuid, "s0");
+    panel->ClickRow(1, 0);
+    EXPECT_TRUE(timeout->IsVisible());
+    EXPECT_EQ(timeout->GetFeeRate(), 0.25f);
+    EXPECT_EQ(timeout->GetReturnFee(), 25);
+
+    auto result = [this](uint8_t action) {
+        Notify(INLMSG_SUBMIT_GOLDTRADE_RESULT, [action](IMessageWriter& w) {
+            w.WriteBits(action, 8);
+            w.WriteBits(5, 32);
+            w.WriteBits64(500, 64);
+            w.WriteBits64(70000, 64);
+            w.WriteBits(15, 32);
+            w.WriteBits64(9, 64);
+        });
+    };
+    result(11);
+    EXPECT_TRUE(open->IsVisible());
+    result(5);
+    EXPECT_FALSE(open->IsVisible());
+    EXPECT_TRUE(timeout->IsVisible());
+    result(10);
+    EXPECT_FALSE(timeout->IsVisible());
+    ASSERT_TRUE(WaitForRows(panel));
+    Destroy(timeout);
+    Destroy(open);
+    Destroy(window);
+}
+
 } // namespace
