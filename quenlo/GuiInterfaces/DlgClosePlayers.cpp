@@ -28,6 +28,7 @@
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "KyvTime.h"
+#include "ListSortOrders.h"
 #include "PlayerController.h"
 #include "RichTextBuilder.h"
 #include "RichTextMarkup.h"
@@ -71,29 +72,6 @@ bool HorizontalDistance(const ClosePlayerRow& row, const LTVector& reference, fl
     const float dx = position.x - reference.x, dz = position.z - reference.z;
     distance = dx * dx + dz * dz;
     return true;
-}
-
-// The player's current record value at the byte offset; false without one.
-bool NearbyCurrentValue(const ClosePlayerRow& row, int offset, int32_t& value)
-{
-    const CHAR_DATA* record =
-        g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayerCharData(row.nValues[ClosePlayerRow::kCharId])
-                           : nullptr;
-    if (!record)
-        return false;
-    value = int32_t(record->GetWord(offset / 4));
-    return true;
-}
-
-// Entries without a current record go last, so the order stays strict.
-bool NearbyCurrentLess(const ClosePlayerRow& a, const ClosePlayerRow& b, int offset)
-{
-    int32_t va = 0, vb = 0;
-    const bool hasA = NearbyCurrentValue(a, offset, va);
-    const bool hasB = NearbyCurrentValue(b, offset, vb);
-    if (!hasA || !hasB)
-        return hasA && !hasB;
-    return va < vb;
 }
 
 } // namespace
@@ -263,31 +241,7 @@ void DlgClosePlayers::SortByHeader(int32_t headerId)
     const int32_t column = headerId - kFirstHeaderId;
     if (column < 0 || column >= kNearbyColumns)
         return;
-    auto text = [](const std::u16string ClosePlayerRow::*field) {
-        return [field](const ClosePlayerRow& a, const ClosePlayerRow& b) { return CompareTextW(a.*field, b.*field) == 0; };
-    };
-    switch (column) {
-    case 0:
-        std::stable_sort(m_Rows.begin(), m_Rows.end(), text(&ClosePlayerRow::strName));
-        break;
-    case 1:
-    case 2:
-    case 3: {
-        const int offset = column == 1 ? 80 : column == 2 ? 708 : 136;
-        std::stable_sort(m_Rows.begin(), m_Rows.end(), [offset](const ClosePlayerRow& a, const ClosePlayerRow& b) {
-            return NearbyCurrentLess(a, b, offset);
-        });
-        break;
-    }
-    case 4:
-        std::stable_sort(m_Rows.begin(), m_Rows.end(), [](const ClosePlayerRow& a, const ClosePlayerRow& b) {
-            return a.nValues[ClosePlayerRow::kTeam] < b.nValues[ClosePlayerRow::kTeam];
-        });
-        break;
-    default:
-        std::stable_sort(m_Rows.begin(), m_Rows.end(), text(&ClosePlayerRow::strText));
-        break;
-    }
+    std::stable_sort(m_Rows.begin(), m_Rows.end(), NearbyPlayerOrders[column]);
     const bool wasDescending = m_bDescending[column];
     if (wasDescending)
         std::reverse(m_Rows.begin(), m_Rows.end());

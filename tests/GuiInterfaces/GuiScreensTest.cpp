@@ -366,6 +366,18 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGrowAssist_MiniBtn.xml",
         "DlgOperationPlacard.xml",
         "DlgOperationPlacard_MiniBtn.xml",
+        "DlgSaleAgent.xml",
+        "DlgGoldTrade.xml",
+        "DlgGoldTrade_EntrustBuy.xml",
+        "DlgGoldTrade_EntrustSale.xml",
+        "DlgGoldTrade_WithdrawDemandDone.xml",
+        "DlgGoldTrade_WithdrawDemand.xml",
+        "DlgGoldTrade_WithdrawDemandTimeout.xml",
+        "DlgGoldTrade_WithdrawSaleDone.xml",
+        "DlgGoldTrade_WithdrawSale.xml",
+        "DlgGoldTrade_WithdrawSaleTimeout.xml",
+        "DlgGoldTrade_Buy.xml",
+        "DlgGoldTrade_Sale.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -422,6 +434,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgGuide_ActivityAssistant.xml",
              "DlgGuide_VipCard.xml",
              "DlgGuide_OnlineSurprise.xml",
+             "DlgSaleAgent_Sale.xml",
+             "DlgSaleAgent_Buy.xml",
+             "DlgGoldTrade_PnlGoldTrade.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

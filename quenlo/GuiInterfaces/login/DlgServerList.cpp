@@ -28,6 +28,7 @@
 #include "KyvFormat.h"
 #include "KyvSystem.h"
 #include "KyvText.h"
+#include "ListSortOrders.h"
 #include "KyvTime.h"
 #include "LoginSpec.h"
 #include "SpecPointers.h"
@@ -223,25 +224,7 @@ int32_t CellData(CHUDListView* list, CHUDLVItem* row, int32_t column)
     return cell ? int32_t(cell->GetData()) : 0;
 }
 
-const std::u16string& CellText(CHUDLVItem* cell)
-{
-    static const std::u16string kEmpty;
-    auto* label = cell ? dynamic_cast<CHUDLabel*>(cell->GetWindow()) : nullptr;
-    return label ? label->GetCaption() : kEmpty;
-}
 
-bool ByUserValue(CHUDLVItem* a, CHUDLVItem* b)
-{
-    return a->GetUserValue() < b->GetUserValue();
-}
-bool ByData(CHUDLVItem* a, CHUDLVItem* b)
-{
-    return int32_t(a->GetData()) < int32_t(b->GetData());
-}
-bool ByText(CHUDLVItem* a, CHUDLVItem* b)
-{
-    return CellText(a) < CellText(b);
-}
 
 } // namespace
 
@@ -316,11 +299,7 @@ int DlgServerList::OnInitDialog()
         if (m_pBtnOK)
             m_pBtnOK->Click();
     });
-    m_pListView->SetColumnSortFunc(0, ByUserValue);
-    m_pListView->SetColumnSortFunc(1, ByText);
-    m_pListView->SetColumnSortFunc(2, ByData);
-    m_pListView->SetColumnSortFunc(3, ByText);
-    m_pListView->SetColumnSortFunc(4, ByData);
+    SetListOrders(m_pListView, ServerListOrders);
     m_pBtnOK->Enable(false);
     m_pBtnLastSvr->Show(false);
     return 1;
@@ -683,6 +662,7 @@ void DlgServerList::AddServerRow(const ServerInfo& server)
     CHUDPicture* picture = m_pListView->CreateCellPicture(iconStyle);
     if (server.isnew == 1)
         picture->SetSprite("hud\\Sprite\\ESNS_NEW.spr");
+    picture->SetWindowData(uint32_t(server.isnew));
     m_pListView->InsertItem(row, 0, picture, uintptr_t(uint32_t(server.isnew)), uint32_t(server.id));
 
     auto styled = [&](int32_t column, const std::u16string& text, int32_t colourStyle) {
