@@ -32,6 +32,17 @@
 class CHUDSlot;
 class CSlotObject;
 
+// PLACEHOLDER: replaced by the talisman synthesis window
+// ("DlgTrumpSynthesize", "Talisman and partner windows"): taking a worn
+// talisman off asks it to forget a talisman it waits to take; counted.
+class DlgTrumpSynthesize;
+inline DlgTrumpSynthesize* g_pDlgTrumpSynthesize = nullptr;
+class DlgTrumpSynthesize {
+public:
+    void ForgetPendingUnequip() { ++m_nForgets; }
+    int32_t m_nForgets = 0;
+};
+
 // The talisman shortcut bar ("Talisman and partner windows"): the skill
 // book and the spell cooldowns ask it to show its slots again; the talisman
 // charging asks whether a talisman stands on it.
@@ -111,27 +122,6 @@ public:
     // allows buying.
     void SetBuyAllowed(uint8_t allowed) { m_bBuyAllowed = allowed; }
     uint8_t m_bBuyAllowed = 1;
-};
-
-// PLACEHOLDER: replaced by the property window's noble tab
-// ("DlgProperty_PanelVip", "Property window"): the slot object of a noble
-// privilege action; the objects a test gives it.
-class PnlPropNoble;
-inline PnlPropNoble* g_pPnlPropNoble = nullptr;
-class PnlPropNoble {
-public:
-    CSlotObject* FindActionObject(uint32_t actionId)
-    {
-        auto it = m_Objects.find(actionId);
-        return it == m_Objects.end() ? nullptr : it->second;
-    }
-    std::map<uint32_t, CSlotObject*> m_Objects;
-    // PLACEHOLDER: opens the property window on the noble tab.
-    static void OpenNobleTab()
-    {
-        if (g_pDlgProperty)
-            g_pDlgProperty->ShowTab(DlgProperty::TAB_NOBLE);
-    }
 };
 
 // The direct-mall panel docked to a window: the GUI name it serves.
