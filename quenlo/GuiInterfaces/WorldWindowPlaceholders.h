@@ -32,17 +32,6 @@
 class CHUDSlot;
 class CSlotObject;
 
-// PLACEHOLDER: replaced by the talisman synthesis window
-// ("DlgTrumpSynthesize", "Talisman and partner windows"): taking a worn
-// talisman off asks it to forget a talisman it waits to take; counted.
-class DlgTrumpSynthesize;
-inline DlgTrumpSynthesize* g_pDlgTrumpSynthesize = nullptr;
-class DlgTrumpSynthesize {
-public:
-    void ForgetPendingUnequip() { ++m_nForgets; }
-    int32_t m_nForgets = 0;
-};
-
 // The talisman shortcut bar ("Talisman and partner windows"): the skill
 // book and the spell cooldowns ask it to show its slots again; the talisman
 // charging asks whether a talisman stands on it.

@@ -414,10 +414,6 @@ void PanelPropertyEquipment::TakeOff(int32_t position)
             return;
         }
         break;
-    case 11:
-        if (g_pDlgTrumpSynthesize)
-            g_pDlgTrumpSynthesize->ForgetPendingUnequip();
-        break;
     case 47:
         if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), std::u16string(),
                                  kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
