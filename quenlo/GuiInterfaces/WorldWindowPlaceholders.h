@@ -114,27 +114,6 @@ public:
     uint8_t m_bBuyAllowed = 1;
 };
 
-// PLACEHOLDER: replaced by the property window's noble tab
-// ("DlgProperty_PanelVip", "Property window"): the slot object of a noble
-// privilege action; the objects a test gives it.
-class PnlPropNoble;
-inline PnlPropNoble* g_pPnlPropNoble = nullptr;
-class PnlPropNoble {
-public:
-    CSlotObject* FindActionObject(uint32_t actionId)
-    {
-        auto it = m_Objects.find(actionId);
-        return it == m_Objects.end() ? nullptr : it->second;
-    }
-    std::map<uint32_t, CSlotObject*> m_Objects;
-    // PLACEHOLDER: opens the property window on the noble tab.
-    static void OpenNobleTab()
-    {
-        if (g_pDlgProperty)
-            g_pDlgProperty->ShowTab(DlgProperty::TAB_NOBLE);
-    }
-};
-
 // The direct-mall panel docked to a window: the GUI name it serves.
 class DlgDirectMall : public CHUDDialog {
 public:

@@ -78,13 +78,16 @@ protected:
     {
         GuiTest::SetUp();
         GuiServiceHooks& hooks = GetGuiServiceHooks();
-        hooks.createItemTip = [this](const ItemImage*, int32_t, uint8_t) -> IHUDTips* {
+        hooks.createItemTip = [this](const ItemImage*, int32_t worn, uint8_t) -> IHUDTips* {
+            m_WornMarks.push_back(worn);
             return new CCompareTestTip(m_Log, 'i', 150, 80);
         };
-        hooks.createSlotItemTip = [this](const ItemImage*, const TrumpDetail* talisman, int32_t) -> IHUDTips* {
+        hooks.createSlotItemTip = [this](const ItemImage*, const TrumpDetail* talisman, int32_t worn) -> IHUDTips* {
+            m_WornMarks.push_back(worn);
             return talisman ? new CCompareTestTip(m_Log, 't', 120, 60) : nullptr;
         };
-        hooks.createFellowItemTip = [this](const ItemImage*, const PartnerRecord*, int32_t) -> IHUDTips* {
+        hooks.createFellowItemTip = [this](const ItemImage*, const PartnerRecord*, int32_t worn) -> IHUDTips* {
+            m_WornMarks.push_back(worn);
             return new CCompareTestTip(m_Log, 'p', 110, 50);
         };
         hooks.createEquipCompareTip = tips::CreateEquipCompareTip;
@@ -114,6 +117,8 @@ protected:
     }
 
     CompareTipLog m_Log;
+    // The worn-item flag each worn item's tip was made with.
+    std::vector<int32_t> m_WornMarks;
 };
 
 TEST_F(EquipCompareTipsTest, TheOwnTipComesFirstThenEachWornItemOfTheSlotType)
@@ -141,6 +146,8 @@ TEST_F(EquipCompareTipsTest, TheOwnTipComesFirstThenEachWornItemOfTheSlotType)
     EXPECT_EQ(row->GetTip(0)->GetSize().width, 200);
     EXPECT_EQ(row->GetTip(1)->GetSize().width, 150);
     EXPECT_EQ(row->GetTip(2)->GetSize().width, 120);
+    // The worn items' tips carry the worn mark.
+    EXPECT_EQ(m_WornMarks, (std::vector<int32_t>{1, 1}));
     tips->Release();
 
     // An object without a tip of its own gives no row at all.

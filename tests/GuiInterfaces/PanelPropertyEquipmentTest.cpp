@@ -2,10 +2,13 @@
 // taking a worn item off into the bag's first empty position (or the full
 // bag message), the talisman slots opened by the character record, the
 // star row lighting at most nine, the level-up button between the two
-// maximum levels, and the fashion switch's request.
+// maximum levels, the fashion switch's request, the partner item's
+// confirmation, dragging a worn item onto a slot and the talisman swap texts.
 #include "PropertyTestSupport.h"
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -16,6 +19,8 @@
 #include "HUDStringTable.h"
 #include "HUDTips.h"
 #include "PanelPropertyEquipment.h"
+#include "PanelPropertyTrump.h"
+#include "TrumpSpec.h"
 
 namespace {
 
@@ -232,6 +237,141 @@ TEST_F(PanelPropertyEquipmentTest, ASwapShowsOnlyTheFiguresThatChanged)
     EXPECT_TRUE(contains(shown(), u"Defence +30"));
     // Two equal helmets: nothing at all.
     m_pPanel->ShowEquipChanges(&m_Items.Put(1, 1, 300, "new"), &m_Items.Put(2, 4, 302, "same"));
+    EXPECT_TRUE(shown().empty());
+}
+
+} // namespace
+
+namespace {
+
+// The leftovers of the equipment tab: the partner item's confirmation on a
+// right click, dragging a worn item onto a slot, and the talisman swap
+// texts from the two talisman records.
+class CEquipMovesTrumps final : public CTrumpSpec {
+public:
+    std::map<std::string, TrumpDetail> m_ByKey;
+    const TrumpDetail* GetTrumpInfo(const char* key) override
+    {
+        auto it = m_ByKey.find(key ? key : "");
+        return it == m_ByKey.end() ? nullptr : &it->second;
+    }
+};
+
+class PanelPropertyEquipmentMovesTest : public PanelPropertyEquipmentTest {
+protected:
+    void TearDown() override
+    {
+        g_pTrumpSpec = nullptr;
+        PanelPropertyEquipmentTest::TearDown();
+    }
+    // A slot of another window that takes drops: its kind and index.
+    CHUDSlot* TargetSlot(int32_t kind, int32_t index)
+    {
+        if (!m_pTargetHost) {
+            m_pTargetHost = new CHUDDialog(nullptr, 99100, HUD_RECT(0, 0, 200, 200));
+            GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(m_pTargetHost);
+        }
+        auto* slot = new CHUDSlot(m_pTargetHost, 99101 + m_nTargets++, HUD_RECT(0, 0, 32, 32));
+        slot->SetSlotKind(kind);
+        slot->SetSlotIndex(index);
+        slot->SetDragEnable(true);
+        slot->Show(true);
+        return slot;
+    }
+    int Query(CHUDWindow* target)
+    {
+        CSlotDragData data;
+        CHUDDragMessage drag(m_pPanel->GetSlot(0), &data);
+        return drag.CanDrop(target);
+    }
+    bool Drop(CHUDWindow* target)
+    {
+        CSlotDragData data;
+        CHUDDragMessage drag(m_pPanel->GetSlot(0), &data);
+        drag.SetResultFlags(4, 1);
+        drag.Drop(target);
+        return drag.TestResultFlags(4) != 0;
+    }
+
+    CHUDDialog* m_pTargetHost = nullptr;
+    int32_t m_nTargets = 0;
+    CEquipMovesTrumps m_EquipTrumps;
+};
+
+TEST_F(PanelPropertyEquipmentMovesTest, APartnerItemIsTakenOffOnlyAfterOK)
+{
+    m_PropertyData.AddItem(470, 47, 14);
+    m_Items.Put(1, 14, 470, "partner");
+    m_Items.Put(2, 0, 0);
+    ContainerUpdate(1);
+    m_pDialog->ShowTab(DlgProperty::TAB_EQUIPMENT);
+    m_pBed->Frame();
+    const HUD_POSITION at = m_pPanel->GetSlot(14)->GetScreenPos();
+    AnswerBox(8);
+    m_pBed->RightClick(at.x + 4, at.y + 4);
+    EXPECT_TRUE(Requests().empty());
+    AnswerBox(1);
+    m_pBed->RightClick(at.x + 4, at.y + 4);
+    ASSERT_EQ(m_Boxes.size(), 2u);
+    EXPECT_EQ(m_Boxes[1], GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"));
+    std::vector<Request> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_C2D_ITEMMOVE, 1, 14, 2, 0, 1}));
+}
+
+TEST_F(PanelPropertyEquipmentMovesTest, AWornItemIsDraggedOntoBagAndEquipmentSlotsOnly)
+{
+    m_PropertyData.AddItem(100, 1, 0);
+    m_Items.Put(1, 0, 100, "sword");
+    CHUDSlot* bag = TargetSlot(2, 3);
+    CHUDSlot* worn = TargetSlot(1, 9);
+    CHUDSlot* shortcut = TargetSlot(7, 0);
+    CHUDSlot* locked = TargetSlot(2, 4);
+    locked->SetDragEnable(false);
+    EXPECT_EQ(Query(bag), 1);
+    EXPECT_EQ(Query(worn), 1);
+    EXPECT_EQ(Query(shortcut), 0);
+    EXPECT_EQ(Query(locked), 0);
+    EXPECT_EQ(Query(m_pPanel), 0);
+    EXPECT_EQ(Query(m_pPanel->GetSlot(0)), 0);
+
+    EXPECT_TRUE(Drop(bag));
+    std::vector<Request> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_C2D_ITEMMOVE, 1, 0, 2, 3, 1}));
+    // Nowhere: nothing moves and the drop is not taken.
+    ClearSent();
+    EXPECT_FALSE(Drop(nullptr));
+    EXPECT_TRUE(Requests().empty());
+}
+
+TEST_F(PanelPropertyEquipmentMovesTest, ATalismanSwapShowsTheRecordsDifferences)
+{
+    g_pTrumpSpec = &m_EquipTrumps;
+    TrumpDetail added;
+    added.dwValues[trump_record::kPhyAttack] = 50;
+    added.dwValues[trump_record::kMgcDefence] = 7;
+    TrumpDetail removed;
+    removed.dwValues[trump_record::kPhyAttack] = 20;
+    removed.dwValues[trump_record::kMgcDefence] = 7;
+    m_EquipTrumps.m_ByKey["new-bell"] = added;
+    m_EquipTrumps.m_ByKey["old-bell"] = removed;
+    m_PropertyData.AddItem(500, 11, 11);
+    auto shown = [this] {
+        std::vector<std::u16string> texts;
+        for (CHUDRoller* roller : m_pPanel->GetRollers())
+            if (roller->IsVisible() && !roller->GetMessages().empty())
+                texts.push_back(roller->GetMessages().back().text);
+        return texts;
+    };
+    m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "new-bell"), &m_Items.Put(2, 2, 500, "old-bell"));
+    EXPECT_EQ(shown(), std::vector<std::u16string>{u"Attack +30"});
+    // No old record: the new record's own figures.
+    m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "new-bell"), &m_Items.Put(2, 2, 500, "plain"));
+    std::vector<std::u16string> texts = shown();
+    EXPECT_EQ(texts.size(), 2u);
+    // A new item without a record shows nothing.
+    m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "plain"), nullptr);
     EXPECT_TRUE(shown().empty());
 }
 

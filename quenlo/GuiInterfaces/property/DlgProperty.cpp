@@ -24,9 +24,12 @@
 #include "PanelProperty.h"
 #include "PanelPropertyAssistant.h"
 #include "PanelPropertyEquipment.h"
+#include "PanelPropertyHonor.h"
+#include "PanelPropertyReputation.h"
+#include "PanelPropertyTrump.h"
+#include "PnlPropNoble.h"
 #include "PnlPropTussle.h"
 #include "PropertyCharData.h"
-#include "PropertyTabPlaceholder.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -86,16 +89,16 @@ const PropertyTabRow kPropertyTabs[DlgProperty::TAB_COUNT] = {
     {"DlgProperty_RadProperty", "m_ui.m_pRadProperty", "DlgProperty_PanelProperty.xml", PropertyLoadTab<PanelProperty>,
      nullptr},
     {"DlgProperty_RadReputation", "m_ui.m_pRadReputation", "DlgProperty_PanelReputation.xml",
-     PropertyLoadTab<CPropertyTabPlaceholder>, nullptr},
-    {"DlgProperty_RadTrump", "m_ui.m_pRadTrump", "DlgProperty_PanelTrump.xml", PropertyLoadTab<CPropertyTabPlaceholder>,
+     PropertyLoadTab<PanelPropertyReputation>, nullptr},
+    {"DlgProperty_RadTrump", "m_ui.m_pRadTrump", "DlgProperty_PanelTrump.xml", PropertyLoadTab<PanelPropertyTrump>,
      nullptr},
-    {"DlgProperty_RadHonor", "m_ui.m_pRadHonor", "DlgProperty_PnlHonor.xml", PropertyLoadTab<CPropertyTabPlaceholder>,
+    {"DlgProperty_RadHonor", "m_ui.m_pRadHonor", "DlgProperty_PnlHonor.xml", PropertyLoadTab<PanelPropertyHonor>,
      nullptr},
     {"DlgProperty_RadAssistant", "m_ui.m_pRadAssistant", "DlgProperty_Assistant.xml",
      PropertyLoadTab<PanelPropertyAssistant>, nullptr},
     {"DlgProperty_RadTussle", "m_ui.m_pRadTussle", "DlgProperty_PanelTussle.xml",
      PropertyLoadTab<PnlPropTussle>, "m_pPnlPropTussle"},
-    {"DlgProperty_RadNoble", "m_ui.m_pRadNoble", "DlgProperty_PanelVip.xml", PropertyLoadTab<CPropertyTabPlaceholder>,
+    {"DlgProperty_RadNoble", "m_ui.m_pRadNoble", PnlPropNoble::kLayout, PropertyLoadTab<PnlPropNoble>,
      "m_pPnlPropNoble"},
 };
 
@@ -210,6 +213,8 @@ void DlgProperty::OnHide()
         static_cast<PanelPropertyEquipment*>(m_pTabs[TAB_EQUIPMENT])->ResetRotation();
     if (IsTabVisible(TAB_ASSISTANT))
         m_pAssistant->SendChangedSettings();
+    if (m_pTabs[TAB_NOBLE])
+        static_cast<PnlPropNoble*>(m_pTabs[TAB_NOBLE])->ClearAnimations();
 }
 
 void DlgProperty::SetAutoFight(bool on)

@@ -8,6 +8,7 @@
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
+#include "PnlPropNoble.h"
 #include "TKyvMessageBox.h"
 #include "WorldWindowPlaceholders.h"
 

@@ -12,6 +12,13 @@
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
 
+namespace {
+
+// The tip builders' flag that marks the tip of an item the player wears.
+constexpr int32_t kCompareWornMark = 1;
+
+} // namespace
+
 CEquipCompareTips::~CEquipCompareTips()
 {
     for (int32_t i = 0; i < m_nCount; ++i)
@@ -54,11 +61,11 @@ int32_t CEquipCompareTips::Build(CSlotObject* object, int32_t equipSlot)
         const std::string key(worn->szGuid, strnlen(worn->szGuid, sizeof(worn->szGuid)));
         IHUDTips* tips = nullptr;
         if (const TrumpDetail* talisman = g_pTrumpSpec ? g_pTrumpSpec->GetTrumpInfo(key.c_str()) : nullptr)
-            tips = CreateSlotItemTip(worn, talisman, 0);
+            tips = CreateSlotItemTip(worn, talisman, kCompareWornMark);
         else if (const PartnerRecord* partner = g_pDaoFellow ? g_pDaoFellow->GetPartnerByItemGuid(key.c_str()) : nullptr)
-            tips = CreateFellowItemTip(worn, partner, 0);
+            tips = CreateFellowItemTip(worn, partner, kCompareWornMark);
         else
-            tips = CreateItemTip(worn, 0, 0);
+            tips = CreateItemTip(worn, kCompareWornMark, 0);
         if (!tips)
             continue;
         AddTips(tips);

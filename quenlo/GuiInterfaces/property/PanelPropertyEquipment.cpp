@@ -11,14 +11,18 @@
 #include "CharSelRecords.h"
 #include "ClientInterfaces.h"
 #include "ClientHUDBinding.h"
+#include "CursorMgr.h"
+#include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "DlgItemAlteration.h"
+#include "DlgMiddlePrompt.h"
 #include "Datalayer.h"
 #include "HUDDialog.h"
 #include "GameActions.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDLabel.h"
+#include "HUDMessageBox.h"
 #include "HUDModelPicture.h"
 #include "HUDPicture.h"
 #include "HUDRes.h"
@@ -35,11 +39,13 @@
 #include "KyvText.h"
 #include "LinkEquipHint.h"
 #include "PackEquipSwapNotice.h"
+#include "PanelPropertyTrump.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SlotRecords.h"
 #include "SystemMessage.h"
+#include "TrumpSpec.h"
 #include "TKyvMessageBox.h"
 #include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
@@ -56,6 +62,12 @@ constexpr int32_t kEquipEventClick = 107;
 constexpr int32_t kEquipEventToggle = 109;
 constexpr uint32_t kEquipMsgBagFull = 99;
 constexpr int32_t kEquipFirstTrump = 11;
+constexpr int32_t kEquipEventDragQuery = 1;
+constexpr int32_t kEquipEventDrop = 2;
+constexpr int32_t kEquipDragPayload = 101;
+constexpr uint32_t kEquipDragAccepted = 1;
+constexpr uint32_t kEquipDropDone = 4;
+constexpr uint32_t kEquipPromptRed = 0xFFFF0000;
 constexpr float kEquipTurnStart = 1.0f;
 constexpr float kEquipTurnMax = 6.0f;
 constexpr float kEquipTurnAcceleration = 1.0f;
@@ -78,6 +90,12 @@ const char* const kEquipSlotNames[PanelPropertyEquipment::kSlotCount] = {
     "DlgProperty_PanelEquipment_SlotRing_L",    "DlgProperty_PanelEquipment_SlotRing_R",
     "DlgProperty_PanelEquipment_SlotVesica",    "DlgProperty_PanelEquipment_SlotFashion",
 };
+
+// The item-alteration window's slots.
+bool EquipIsAlterationContainer(int32_t container)
+{
+    return (container >= 28 && container <= 33) || (container >= 43 && container <= 46) || container == 49;
+}
 
 // The positions whose items make up the star row.
 bool EquipIsStarPosition(uint32_t position)
@@ -295,6 +313,12 @@ int PanelPropertyEquipment::OnInitPanel()
             if (m_pSlotEquit[i]->GetObject())
                 TakeOff(i);
         });
+        slot->AddEventHandler(this, kEquipEventDragQuery, [this](CHUDMessage* message) {
+            OnSlotDragQuery(static_cast<CHUDDragMessage*>(message));
+        });
+        slot->AddEventHandler(this, kEquipEventDrop, [this, i](CHUDMessage* message) {
+            OnSlotDrop(i, static_cast<CHUDDragMessage*>(message));
+        });
     }
     for (CHUDButton* turn : {m_pBtnTurnLeft, m_pBtnTurnRight})
         turn->AddEventHandler(this, kEquipEventPress, [this](CHUDMessage*) { StartTurn(); });
@@ -380,10 +404,24 @@ void PanelPropertyEquipment::TakeOff(int32_t position)
         return;
     if (CKyvClientShell* shell = CKyvClientShell::GetInstance(); shell && shell->IsPlayerDead(true))
         return;
-    // The alteration window's take-off confirmation is the alteration
-    // window's; while it waits the panel leaves a worn item where it is.
-    if (data->nItemType == 1 && g_pDlgItemAlteration && g_pDlgItemAlteration->IsVisible())
-        return;
+    switch (data->nItemType) {
+    case 1:
+        // With the alteration window open the item goes there, after a
+        // confirmation.
+        if (g_pDlgItemAlteration && g_pDlgItemAlteration->IsVisible()) {
+            if (CheckItemNotLocked(item))
+                ConfirmTakeOff(kTakeOffToAlteration, position, nullptr);
+            return;
+        }
+        break;
+    case 47:
+        if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), std::u16string(),
+                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+            return;
+        break;
+    default:
+        break;
+    }
     const int32_t free = g_pItemDAO->GetFirstEmptySlot(kBagContainer);
     if (free < 0) {
         CSystemMessage::GetInstance()->ShowById(kEquipMsgBagFull);
@@ -392,10 +430,145 @@ void PanelPropertyEquipment::TakeOff(int32_t position)
     MoveItem(kWornContainer, uint32_t(position), kBagContainer, uint32_t(free), std::max<uint32_t>(item->nStackCount, 1));
 }
 
-void PanelPropertyEquipment::ContinuePendingMove(CHUDSlot*)
+void PanelPropertyEquipment::ConfirmTakeOff(int32_t kind, int32_t position, CHUDSlot* target)
 {
-    // The take-off into the alteration window is the alteration window's
-    // own (see TakeOff); nothing waits here yet.
+    const ItemImage* item = g_pItemDAO ? g_pItemDAO->GetItem(kWornContainer, uint32_t(position)) : nullptr;
+    if (!item || item->nTemplateId == 0)
+        return;
+    if (kind == kTakeOffToAlteration ? !CanPutItemToAlteration(item)
+                                     : !target || !CanDropItemOnAlterationSlot(uint32_t(target->GetSlotKind()), item,
+                                                                              target))
+        return;
+    if (m_pConfirmBox)
+        return;
+    m_Pending = PendingTakeOff{kind, std::string(ItemView{item}.Key()), position, target, -1};
+    m_pConfirmBox = ShowMessageBoxOKCancel(
+        this, [this](CHUDWindow*, TKyvMessageBox*) { OnTakeOffConfirmed(); }, nullptr, GetEmptyHUDText(),
+        GetHUDString("IDS_PNLPROPEQUIP_MESSAGE_BOX"), GetWindowManager()->FindScreen(kScreenWorld));
+    if (m_pConfirmBox)
+        m_pConfirmBox->SetCloseHandler(this, [this](CHUDWindow*, TKyvMessageBox*) { m_pConfirmBox = nullptr; });
+}
+
+void PanelPropertyEquipment::OnTakeOffConfirmed()
+{
+    m_pConfirmBox = nullptr;
+    const ItemImage* item =
+        m_Pending && g_pItemDAO ? g_pItemDAO->GetItem(kWornContainer, uint32_t(m_Pending->nSource)) : nullptr;
+    if (!item || item->nTemplateId == 0 || ItemView{item}.Key() != m_Pending->strKey)
+        return;
+    const int32_t free = g_pItemDAO->GetFirstEmptySlot(kBagContainer);
+    if (free < 0) {
+        if (g_pDlgMiddlePrompt)
+            g_pDlgMiddlePrompt->AddMessage(GetHUDString("IDS_PNLPROPEQUIP_PACK_FULL"), kEquipPromptRed);
+        return;
+    }
+    m_Pending->nBagIndex = free;
+    if (!UseSlotItem(item, kBagContainer, uint32_t(free)))
+        m_Pending.reset();
+}
+
+void PanelPropertyEquipment::ContinuePendingMove(CHUDSlot* bagSlot)
+{
+    if (!m_Pending || !bagSlot || !g_pItemDAO)
+        return;
+    const ItemImage* item = g_pItemDAO->GetItem(kBagContainer, uint32_t(bagSlot->GetSlotIndex()));
+    if (!item || item->nTemplateId == 0 || ItemView{item}.Key() != m_Pending->strKey)
+        return;
+    if (m_Pending->nKind == kTakeOffToAlteration)
+        PutItemToAlteration(item);
+    else if (m_Pending->pTarget)
+        DropItemOnAlterationSlot(uint32_t(m_Pending->pTarget->GetSlotKind()), item, m_Pending->pTarget);
+    m_Pending.reset();
+}
+
+// Drop targets: another slot of the worn equipment, the bag or the
+// alteration window, enabled and taking drags.
+bool PanelPropertyEquipment::IsDropContainer(int32_t container)
+{
+    return container == int32_t(kWornContainer) || container == int32_t(kBagContainer) ||
+           EquipIsAlterationContainer(container);
+}
+
+void PanelPropertyEquipment::OnSlotDragQuery(CHUDDragMessage* drag)
+{
+    if (!drag)
+        return;
+    drag->SetResultFlags(kEquipDragAccepted, 0);
+    CHUDDragData* payload = drag->GetDragData();
+    CHUDWindow* target = drag->GetTarget();
+    if (!payload || payload->GetPayloadID() != kEquipDragPayload || !target || target == drag->GetSource() ||
+        target->GetType() != kHUDTypeSlot)
+        return;
+    auto* slot = static_cast<CHUDSlot*>(target);
+    if (!slot->IsEnable() || !slot->CanDrag() || !IsDropContainer(slot->GetSlotKind()))
+        return;
+    if (CKyvClientShell* shell = CKyvClientShell::GetInstance(); shell && shell->IsPlayerDead(true))
+        return;
+    drag->SetResultFlags(kEquipDragAccepted, 1);
+}
+
+void PanelPropertyEquipment::OnSlotDrop(int32_t position, CHUDDragMessage* drag)
+{
+    if (!drag || !g_pItemDAO)
+        return;
+    const ItemImage* item = g_pItemDAO->GetItem(kWornContainer, uint32_t(position));
+    if (!item || item->nTemplateId == 0)
+        return;
+    CHUDWindow* target = drag->GetTarget();
+    if (!target) {
+        drag->SetResultFlags(kEquipDropDone, 0);
+        return;
+    }
+    if (target->GetType() != kHUDTypeSlot)
+        return;
+    auto* slot = static_cast<CHUDSlot*>(target);
+    CHUDDragData* payload = drag->GetDragData();
+    if (payload && payload->GetPayloadID() == kEquipDragPayload && EquipIsAlterationContainer(slot->GetSlotKind())) {
+        if (CheckItemNotLocked(item))
+            ConfirmTakeOff(kTakeOffToAlterationSlot, position, slot);
+        return;
+    }
+    const std::string key(ItemView{item}.Key());
+    if (g_pDaoFellow && g_pDaoFellow->GetPartnerByItemGuid(key.c_str())) {
+        GetWindowManager()->ClearDragData();
+        if (CCursorMgr* cursors = CCursorMgr::GetInstance()) {
+            cursors->SetDefaultCursor();
+            cursors->Unlock();
+        }
+        if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), std::u16string(),
+                                 kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK)
+            return;
+    }
+    UseSlotItem(item, uint32_t(slot->GetSlotKind()), uint32_t(slot->GetSlotIndex()));
+    drag->SetResultFlags(kEquipDropDone, 1);
+}
+
+void PanelPropertyEquipment::ShowTrumpChanges(const ItemBlock* newItem, const ItemBlock* oldItem)
+{
+    for (CHUDRoller* roller : m_Rollers)
+        roller->Show(false);
+    auto record = [](const ItemBlock* item) -> const TrumpDetail* {
+        if (!item || item->nTemplateId == 0 || !g_pTrumpSpec)
+            return nullptr;
+        const std::string key(ItemView{item}.Key());
+        return key.empty() ? nullptr : g_pTrumpSpec->GetTrumpInfo(key.c_str());
+    };
+    const TrumpDetail* added = record(newItem);
+    if (!added)
+        return;
+    const TrumpDetail* removed = record(oldItem);
+    auto word = [](const TrumpDetail* talisman, int index) {
+        return talisman ? double(int32_t(talisman->dwValues[index])) : 0.0;
+    };
+    const struct {
+        const char* key;
+        int word;
+    } rows[] = {{"IDS_PROPC_PHYATK", trump_record::kPhyAttack},
+                {"IDS_PROPC_MAGATK", trump_record::kMgcAttack},
+                {"IDS_EAT_PHYDEF", trump_record::kPhyDefence},
+                {"IDS_EAT_MAGDEF", trump_record::kMgcDefence}};
+    for (const auto& row : rows)
+        ShowAttributeChange(row.key, word(added, row.word) - word(removed, row.word));
 }
 
 void PanelPropertyEquipment::RefreshFigures()
@@ -541,6 +714,8 @@ uint32_t PanelPropertyEquipment::OnEvent(uint32_t eventId, IMessageReader* reade
         RefreshTrumpSlots();
         RefreshFigures();
         RefreshUpgradeButton();
+        if (g_pPanelPropertyTrump)
+            g_pPanelPropertyTrump->Refresh();
         break;
     case INLMSG_S2C_GUI_SERVER_PLAYER:
         if (reader) {
@@ -596,6 +771,8 @@ uint32_t PanelPropertyEquipment::OnEvent(uint32_t eventId, IMessageReader* reade
         const ItemImage* bag = g_pItemDAO->GetItem(kBagContainer, notice.nBagSlot);
         if (notice.nItemType == 1)
             ShowEquipChanges(worn, bag);
+        else if (notice.nItemType == 11)
+            ShowTrumpChanges(worn, bag);
         break;
     }
     default:

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "HUDPanel.h"
@@ -13,6 +15,7 @@
 
 class CHUDButton;
 class CHUDCheckBox;
+class CHUDDragMessage;
 class CHUDDialog;
 class CHUDLabel;
 class CHUDModelPicture;
@@ -20,6 +23,7 @@ class CHUDPicture;
 class CHUDRoller;
 class CHUDSlot;
 class IMessageReader;
+class TKyvMessageBox;
 struct CHAR_DATA;
 struct ItemBlock;
 
@@ -47,6 +51,13 @@ public:
     // The server confirmed a move into the bag while the alteration window
     // waits for the item.
     void ContinuePendingMove(CHUDSlot* bagSlot);
+    // The take-off of a worn item into the alteration window (kind 1, its
+    // current page; kind 2, the target slot), after a confirmation.
+    static constexpr int32_t kTakeOffToAlteration = 1;
+    static constexpr int32_t kTakeOffToAlterationSlot = 2;
+    void ConfirmTakeOff(int32_t kind, int32_t position, CHUDSlot* target);
+    bool HasPendingTakeOff() const { return m_Pending.has_value(); }
+    bool IsConfirmOpen() const { return m_pConfirmBox != nullptr; }
 
     void RefreshFigures();
     void RefreshTrumpSlots();
@@ -61,6 +72,8 @@ public:
     void ShowEquipChanges(const ItemBlock* newItem, const ItemBlock* oldItem);
     // Nothing when |value| is 0.001 or less.
     void ShowAttributeChange(const char* key, double value);
+    // The same after a talisman swap, from the two talisman records.
+    void ShowTrumpChanges(const ItemBlock* newItem, const ItemBlock* oldItem);
     const std::vector<CHUDRoller*>& GetRollers() const { return m_Rollers; }
 
     float GetYaw() const { return m_fYaw; }
@@ -71,6 +84,18 @@ public:
     CHUDLabel* GetFightLabel() const { return m_pLblFight; }
 
 private:
+    struct PendingTakeOff {
+        int32_t nKind;
+        std::string strKey;
+        int32_t nSource;
+        CHUDSlot* pTarget;
+        int32_t nBagIndex;
+    };
+
+    static bool IsDropContainer(int32_t container);
+    void OnSlotDragQuery(CHUDDragMessage* drag);
+    void OnSlotDrop(int32_t position, CHUDDragMessage* drag);
+    void OnTakeOffConfirmed();
     void StartTurn();
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
 
@@ -104,4 +129,6 @@ private:
     float m_fLastTime = 0.0f;
     float m_fYaw = 0.0f;
     std::vector<CHUDRoller*> m_Rollers;
+    std::optional<PendingTakeOff> m_Pending;
+    TKyvMessageBox* m_pConfirmBox = nullptr;
 };

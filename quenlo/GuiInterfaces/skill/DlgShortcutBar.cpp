@@ -34,6 +34,7 @@
 #include "LoginProfiles.h"
 #include "PanelShortcutFunc.h"
 #include "PanelShortcutRow.h"
+#include "PnlPropNoble.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
 #include "ShellPlaceholders.h"
@@ -461,7 +462,7 @@ void DlgShortcutBar::RefillSpellsAndActions()
             } else if (entry.byKind == kBarEntryAction) {
                 object = g_pDlgAction ? g_pDlgAction->FindActionObject(entry.nId) : nullptr;
                 if (!object && g_pPnlPropNoble)
-                    object = g_pPnlPropNoble->FindActionObject(entry.nId);
+                    object = g_pPnlPropNoble->FindPrivilegeObject(entry.nId);
             } else {
                 continue;
             }
