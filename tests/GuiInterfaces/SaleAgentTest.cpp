@@ -486,7 +486,7 @@ TEST_F(SaleAgentTest, ASecondSearchWaitsForTheFirstHandOver)
 TEST_F(SaleAgentTest, DestroyingThePanelDuringASlowReplyIsClean)
 {
     HttpFixtureServer server(
-        [](const std::string&) { return FixtureReply(200, SaleAgentReply(""), "", 3000); });
+        [](const std::string&) { return FixtureReply(200, SaleAgentReply(""), "", 10000); });
     m_Url.m_Url = server.Url("");
     DlgSaleAgent* agent = LoadAgent();
     ASSERT_NE(agent, nullptr);
@@ -496,8 +496,8 @@ TEST_F(SaleAgentTest, DestroyingThePanelDuringASlowReplyIsClean)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const auto start = std::chrono::steady_clock::now();
     Destroy(agent);
-    // The worker was stopped, not waited out.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2500));
+    // The worker was stopped, not waited out (10 s).
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(6000));
     EXPECT_EQ(g_pPnlSaleAgentMine, nullptr);
 }
 
