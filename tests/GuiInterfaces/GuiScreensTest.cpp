@@ -360,6 +360,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgEquipCompare.xml",
         "DlgProperty.xml",
         "DlgVip_MiniBtn.xml",
+        "DlgNPCShop.xml",
+        "DlgNPCShop_Buy.xml",
+        "DlgJudge.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -409,6 +412,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgProperty_Assistant.xml",
              "DlgProperty_PanelTussle.xml",
              "DlgProperty_PanelVip.xml",
+             "DlgNPCShop_Goods.xml",
+             "DlgNPCShop_GetBack.xml",
+             "DlgNPCShop_GetBack_Item.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
