@@ -32,6 +32,7 @@ public:
     void OnHide() override;
     int Render(CHUDRenderMessage* message) override;
 
+    using CHUDDialog::Open;
     // Asks to appraise the item at the place for the fee; whether the
     // request went out.
     bool Open(int64_t fee, uint32_t container, uint32_t position);
