@@ -130,6 +130,21 @@ protected:
             (yes ? box->GetOKButton() : box->GetCancelButton())->Click();
         });
     }
+    // The one-bit flags that end the shop requests, oldest first.
+    std::vector<uint32_t> ShopRequestFlags() const
+    {
+        std::vector<uint32_t> flags;
+        for (const CRecordedMessage& m : Sent(EMessageRoute::ToServer, 6)) {
+            logintest::CFields read(m);
+            read.U32();
+            if (read.U32() != uint32_t(INLMSG_C2S_SHOP_REQUEST))
+                continue;
+            for (int i = 0; i < 4; ++i)
+                read.U32();
+            flags.push_back(uint32_t(read.Bits(1)));
+        }
+        return flags;
+    }
     std::vector<worldtest::Request> ShopRequests() const
     {
         std::vector<worldtest::Request> out;
@@ -302,6 +317,7 @@ TEST_F(DlgNpcShopTest, RepairAllAsksThePriceAndYesRepairs)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, 287, 6, 0, 0, 0}));
     EXPECT_EQ(requests[0].restBits, 1u);
+    EXPECT_EQ(ShopRequestFlags(), (std::vector<uint32_t>{1})) << "the price is asked first";
     ClearSent();
     AnswerRich(true);
     Notify(INLMSG_S2C_SHOP_RESPONSE, [](IMessageWriter& w) { w.WriteBits64((uint64_t(500) << 32) | 6, 64); });
@@ -309,6 +325,7 @@ TEST_F(DlgNpcShopTest, RepairAllAsksThePriceAndYesRepairs)
     requests = ShopRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, 287, 6, 0, 0, 0}));
+    EXPECT_EQ(ShopRequestFlags(), (std::vector<uint32_t>{0})) << "then performed";
     EXPECT_EQ(m_pShop->GetConfirmMode(), DlgNpcShop::kConfirmNone);
 }
 
