@@ -218,36 +218,6 @@ inline std::u16string GetGangPostName(int32_t post)
     return std::u16string();
 }
 
-// The NPC shop ("Shop and trade windows"): whether it buys items now, and
-// the repair item it remembers.
-class DlgNpcShop;
-inline DlgNpcShop* g_pDlgNpcShop = nullptr;
-class DlgNpcShop : public CHUDDialog {
-public:
-    DlgNpcShop() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgNpcShop = this; }
-    ~DlgNpcShop() override
-    {
-        if (g_pDlgNpcShop == this)
-            g_pDlgNpcShop = nullptr;
-    }
-    // PLACEHOLDER: whether the shop takes items to sell; set by a test.
-    bool IsSelling() const { return m_bSelling; }
-    // PLACEHOLDER: the repair request for the item, with flag 1 (the item's
-    // key remembered) when no auto fight runs.
-    void UseRepairItem(const ITEM_INSTANCE* item, bool autoFighting)
-    {
-        if (!item)
-            return;
-        SendRepairItem(item, autoFighting ? 0 : 1);
-        if (!autoFighting)
-            m_strRepairKey.assign(item->szGuid, strnlen(item->szGuid, sizeof(item->szGuid)));
-    }
-    // PLACEHOLDER: whether the repair button is active; set by a test.
-    bool IsRepairMode() const { return m_bRepairMode; }
-    bool m_bSelling = true;
-    bool m_bRepairMode = false;
-    std::string m_strRepairKey;
-};
 // PLACEHOLDER: replaced by the trade-goods window DlgBusiness ("Shop and
 // trade windows"): the id of the trade shop it shows (0: none).
 inline uint32_t g_nBusinessShopIdPlaceholder = 0;

@@ -7,8 +7,10 @@
 #include <functional>
 
 #include "BagItemActions.h"
+#include "DlgNpcShop.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
+#include "HUDRadioButton.h"
 #include "HUDSlot.h"
 #include "KyvFormat.h"
 #include "PlayerController.h"
@@ -52,9 +54,14 @@ public:
             ASSERT_TRUE(world->AddWindow(window));
             m_Windows[name] = window;
         }
-        m_pShop = new DlgNpcShop();
-        m_pShop->SetWindowName("DlgNPCShop");
-        ASSERT_TRUE(world->AddWindow(m_pShop));
+        // The shop built from its layouts; it buys while its goods tab is
+        // shown.
+        for (const char* layout : {"DlgNPCShop.xml", "DlgNPCShop_Goods.xml", "DlgNPCShop_GetBack.xml",
+                                   "DlgNPCShop_GetBack_Item.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        m_pShop = LoadWorld<DlgNpcShop>("DlgNPCShop.xml");
+        ASSERT_NE(m_pShop, nullptr);
+        m_pShop->GetGoodsRadio()->SetCheck(1);
         m_pShop->Show(false);
         m_pTrade = new DlgP2PTrade();
         ASSERT_TRUE(world->AddWindow(m_pTrade));

@@ -378,6 +378,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGoldTrade_WithdrawSaleTimeout.xml",
         "DlgGoldTrade_Buy.xml",
         "DlgGoldTrade_Sale.xml",
+        "DlgNPCShop.xml",
+        "DlgNPCShop_Buy.xml",
+        "DlgJudge.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -437,6 +440,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgSaleAgent_Sale.xml",
              "DlgSaleAgent_Buy.xml",
              "DlgGoldTrade_PnlGoldTrade.xml",
+             "DlgNPCShop_Goods.xml",
+             "DlgNPCShop_GetBack.xml",
+             "DlgNPCShop_GetBack_Item.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

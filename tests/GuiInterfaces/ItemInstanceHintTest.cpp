@@ -10,6 +10,7 @@
 #include "HUDRichTips.h"
 #include "KyvText.h"
 #include "TipHooks.h"
+#include "DlgNpcShop.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {

@@ -120,7 +120,7 @@ TEST_F(ListSortOrdersTest, SaleStateSortsSoldBeforeExpiredBeforeOnSaleWhateverTh
 TEST_F(ListSortOrdersTest, SaleRelationsOnEqualKeys)
 {
     ListOrdersCell priced;
-    priced.price = -5 & 0x7FFFFFFF; // a large positive price
+    priced.price = 2000000000;
     ListOrdersCell cheap;
     cheap.price = 3;
     CHUDLVItem* a = AddRow(1, {{}, Caption(u"same"), SaleState(1, 60), cheap});
@@ -141,8 +141,8 @@ TEST_F(ListSortOrdersTest, SalePriceIsSignedAndMissingPropertiesReadZero)
     ListOrdersCell negative;
     negative.price = 0;
     CHUDLVItem* a = AddRow(1, {{}, {}, {}, negative});
+    // The property holds a signed price.
     CHUDLVItem* b = AddRow(2, {{}, {}, {}, {}});
-    a->GetItemAfter(3);
     GetRowCell(a, 3)->GetWindow()->GetProperties().SetInt("SalePrice", -7);
     EXPECT_TRUE(SaleListOrders[3](a, b)) << "-7 before a missing price (0)";
     EXPECT_FALSE(SaleListOrders[3](b, a));
@@ -173,9 +173,11 @@ TEST_F(ListSortOrdersTest, ServerColumnsReadTheirOwnCells)
     ListOrdersCell state2;
     state2.controlValue = 2;
     ListOrdersCell state0;
+    ListOrdersCell state3;
+    state3.controlValue = 3;
     AddRow(1, {state2, Caption(u"beta"), Data(3), Caption(u"z")});
     AddRow(2, {state0, Caption(u"gamma"), Data(1), Caption(u"x")});
-    AddRow(3, {state2, Caption(u"alpha"), Data(2), Caption(u"y")});
+    AddRow(3, {state3, Caption(u"alpha"), Data(2), Caption(u"y")});
     const struct {
         int32_t column;
         std::vector<int32_t> ids;

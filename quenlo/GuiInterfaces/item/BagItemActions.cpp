@@ -35,6 +35,7 @@
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "TrumpSpec.h"
+#include "DlgNpcShop.h"
 #include "WorldWindowPlaceholders.h"
 
 using namespace bag_actions;

@@ -12,6 +12,7 @@
 #include "ItemHelpers.h"
 #include "KyvText.h"
 #include "SpecPointers.h"
+#include "DlgNpcShop.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {

@@ -1,0 +1,447 @@
+// The NPC shop with its buy box and panels: built from their layouts (a
+// missing control fails them), the goods pages, the purchase conditions,
+// the buy and buy-back requests, repair everything with its priced
+// question, appraise everything, the finish reasons and the window state.
+#include "BagItemTestSupport.h"
+
+#include <algorithm>
+#include <functional>
+
+#include "CurrencyManageSpec.h"
+#include "DlgJudge.h"
+#include "DlgNpcShop.h"
+#include "DlgRichMessageBox.h"
+#include "HUDButton.h"
+#include "HUDLabel.h"
+#include "HUDMessage.h"
+#include "HUDNumberEditBox.h"
+#include "HUDPicture.h"
+#include "HUDRadioButton.h"
+#include "HUDSlot.h"
+#include "HUDText.h"
+#include "PlayerController.h"
+#include "PnlShopGetBack.h"
+#include "PnlShopGetBackItem.h"
+#include "PnlShopGoods.h"
+#include "ReputationSpec.h"
+#include "ShopBuyGuiProxy.h"
+#include "ShopManage.h"
+#include "SlotObject.h"
+
+namespace {
+
+constexpr const char* kNpcShopLayouts[] = {"DlgNPCShop.xml",          "DlgNPCShop_Goods.xml",
+                                           "DlgNPCShop_GetBack.xml",  "DlgNPCShop_GetBack_Item.xml",
+                                           "DlgNPCShop_Buy.xml",      "DlgJudge.xml",
+                                           "DlgRichMessageBox.xml"};
+constexpr uint32_t kNpcShopGoodsTemplate = 5000;
+
+class CNpcShopManage final : public CShopManage {
+public:
+    IShop* GetCurrentShop() override { return m_pShop; }
+    const ShopGoodsRecord* QueryShopGoods(uint8_t goodsIndex) override
+    {
+        return m_pShop ? m_pShop->QueryGoods(goodsIndex) : nullptr;
+    }
+    void CloseShop() override { ++m_nClosed; }
+    IShop* m_pShop = nullptr;
+    int m_nClosed = 0;
+};
+
+class CNpcShopRenown final : public CReputationSpec {
+public:
+    const RenownEntry* GetRenown(uint32_t renownId) override
+    {
+        return renownId == m_Entry.nRenownId ? &m_Entry : nullptr;
+    }
+    RenownEntry m_Entry{};
+};
+
+std::u16string NpcShopCountText(const CHUDSlot* slot)
+{
+    const CSlotObject* object = slot ? slot->GetObject() : nullptr;
+    const CHUDText* text = object ? object->GetCountText() : nullptr;
+    return text ? text->GetText() : std::u16string();
+}
+
+class DlgNpcShopTest : public bagtest::BagItemTest {
+protected:
+    void SetUp() override
+    {
+        BagItemTest::SetUp();
+        for (const char* layout : kNpcShopLayouts)
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        g_pShopManage = &m_Shops;
+        g_pRequtationSpec = &m_Renown;
+        m_ItemData.AddItem(kNpcShopGoodsTemplate, 3).iStackCount = 20;
+        m_pShop = LoadWorld<DlgNpcShop>("DlgNPCShop.xml");
+        ASSERT_NE(m_pShop, nullptr);
+        m_pBuy = LoadWorld<ShopBuyGuiProxy>("DlgNPCShop_Buy.xml");
+        ASSERT_NE(m_pBuy, nullptr);
+        m_pShop->Show(false);
+        ClearSent();
+    }
+    void TearDown() override
+    {
+        g_pShopManage = nullptr;
+        g_pRequtationSpec = nullptr;
+        BagItemTest::TearDown();
+    }
+
+    // Goods 0 .. count - 1 of the template; each gives 'units' items for
+    // 'price' silver.
+    void OpenShop(uint32_t count, uint32_t units = 1, uint32_t price = 10)
+    {
+        for (uint32_t i = 0; i < count; ++i) {
+            ShopGoodsRecord goods{};
+            goods.stItem.nTemplateId = kNpcShopGoodsTemplate;
+            goods.stItem.bySlot = uint8_t(i);
+            goods.stGoods.dwValues[0] = i;
+            goods.stGoods.dwValues[1] = kNpcShopGoodsTemplate;
+            goods.stGoods.dwValues[3] = units;
+            goods.stGoods.dwValues[5] = 3; // silver
+            goods.stGoods.dwValues[6] = price;
+            goods.stGoods.dwValues[20] = uint32_t(-1);
+            m_Goods.AddGoodsRecord(goods);
+        }
+        m_Goods.SetGoodsCount(uint16_t(count));
+        m_Shops.m_pShop = &m_Goods;
+        Notify(INLMSG_S2C_SHOP_INIT);
+    }
+    ShopGoodsRecord* Goods(uint16_t index) { return const_cast<ShopGoodsRecord*>(m_Goods.QueryGoods(index)); }
+    int FilledSlots() const
+    {
+        int filled = 0;
+        for (int32_t i = 0; i < PnlShopGoods::kPageSize; ++i)
+            filled += m_pShop->GetGoodsPanel()->GetSlot(i)->GetObject() != nullptr;
+        return filled;
+    }
+    // Answers the next rich question box with the button.
+    void AnswerRich(bool yes)
+    {
+        m_pBed->QueueInput([this, yes] {
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            auto* box = dynamic_cast<DlgRichMessageBox*>(screen->FindTopWindowIf(
+                [](CHUDWindow* window, void*) { return window->GetWindowName() == "DlgRichMessageBox"; }, nullptr,
+                true));
+            ++m_nRichBoxes;
+            if (!box)
+                return;
+            (yes ? box->GetOKButton() : box->GetCancelButton())->Click();
+        });
+    }
+    // The one-bit flags that end the shop requests, oldest first.
+    std::vector<uint32_t> ShopRequestFlags() const
+    {
+        std::vector<uint32_t> flags;
+        for (const CRecordedMessage& m : Sent(EMessageRoute::ToServer, 6)) {
+            logintest::CFields read(m);
+            read.U32();
+            if (read.U32() != uint32_t(INLMSG_C2S_SHOP_REQUEST))
+                continue;
+            for (int i = 0; i < 4; ++i)
+                read.U32();
+            flags.push_back(uint32_t(read.Bits(1)));
+        }
+        return flags;
+    }
+    std::vector<worldtest::Request> ShopRequests() const
+    {
+        std::vector<worldtest::Request> out;
+        for (const worldtest::Request& r : Requests())
+            if (r.words.size() > 1 && r.words[1] == uint32_t(INLMSG_C2S_SHOP_REQUEST))
+                out.push_back(r);
+        return out;
+    }
+
+    CNpcShopManage m_Shops;
+    CShop m_Goods;
+    CNpcShopRenown m_Renown;
+    DlgNpcShop* m_pShop = nullptr;
+    ShopBuyGuiProxy* m_pBuy = nullptr;
+    int m_nRichBoxes = 0;
+};
+
+} // namespace
+
+TEST_F(DlgNpcShopTest, ItsWindowsBuildFromTheirLayoutsAndAMissingControlFailsThem)
+{
+    EXPECT_EQ(g_pDlgNpcShop, m_pShop);
+    ASSERT_NE(m_pShop->GetGoodsPanel(), nullptr);
+    ASSERT_NE(m_pShop->GetBuyBackPanel(), nullptr);
+    EXPECT_EQ(m_pShop->GetBuyBackPanel()->GetEntry(11) != nullptr, true);
+    const struct {
+        const char* layout;
+        const char* control;
+        const char* logged; // null: no log line
+    } cases[] = {
+        {"DlgNPCShop.xml", "DlgNPCShop_Button_JudgeAll", "m_ui.m_pButtonJudgeAll"},
+        {"DlgNPCShop.xml", "DlgNPCShop_RadBack", nullptr},
+        {"DlgNPCShop_Goods.xml", "DlgNPCShop_Goods_Slot_6_9", nullptr},
+        {"DlgNPCShop_GetBack.xml", "DlgDlgNPCShop_GetBack_FrmGetBackGB_11", nullptr},
+        {"DlgNPCShop_GetBack_Item.xml", "DlgNPCShop_GetBack_Item_PicMoneyType", nullptr},
+    };
+    for (const auto& c : cases) {
+        m_pBed->WriteFile(std::string("HUD/") + c.layout, LayoutWithout(c.layout, c.control));
+        m_pBed->Engine().ClearConsoleLines();
+        DlgNpcShop* shop = LoadWorld<DlgNpcShop>("DlgNPCShop.xml");
+        EXPECT_EQ(shop, nullptr) << c.control;
+        bool logged = false;
+        for (const std::string& line : m_pBed->Engine().GetConsoleLines())
+            logged = logged || line.find("Load Control Failed") != std::string::npos;
+        EXPECT_EQ(logged, c.logged != nullptr) << c.control;
+        m_pBed->WriteFile(std::string("HUD/") + c.layout, logintest::ReadSourceFile(c.layout));
+    }
+    m_pBed->WriteFile("HUD/DlgNPCShop_Buy.xml", LayoutWithout("DlgNPCShop_Buy.xml", "DlgNPCShop_Buy_Label_PayValue_Left"));
+    EXPECT_EQ(LoadWorld<ShopBuyGuiProxy>("DlgNPCShop_Buy.xml"), nullptr);
+    m_pBed->WriteFile("HUD/DlgJudge.xml", LayoutWithout("DlgJudge.xml", "DlgJudge_Slot_7"));
+    EXPECT_EQ(LoadWorld<DlgJudge>("DlgJudge.xml"), nullptr);
+}
+
+TEST_F(DlgNpcShopTest, SeventyOneGoodsMakeTwoPages)
+{
+    OpenShop(71);
+    EXPECT_TRUE(m_pShop->IsVisible());
+    EXPECT_TRUE(m_pShop->IsSelling());
+    EXPECT_EQ(FilledSlots(), 70);
+    EXPECT_EQ(m_pShop->GetGoodsPanel()->GetPageLabel()->GetCaption(), u"1");
+    m_pShop->GetGoodsPanel()->PageDown();
+    EXPECT_EQ(FilledSlots(), 1);
+    EXPECT_EQ(m_pShop->GetGoodsPanel()->GetPageLabel()->GetCaption(), u"2");
+    m_pShop->GetGoodsPanel()->PageDown();
+    EXPECT_EQ(m_pShop->GetGoodsPanel()->GetPageOffset(), 70u) << "no third page";
+    m_pShop->GetGoodsPanel()->PageUp();
+    EXPECT_EQ(FilledSlots(), 70);
+    EXPECT_NE(m_pShop->FindGoodsSlot(kNpcShopGoodsTemplate), nullptr);
+    EXPECT_EQ(m_pShop->FindGoodsSlot(0), nullptr);
+}
+
+TEST_F(DlgNpcShopTest, SeventyGoodsMakeOnePage)
+{
+    OpenShop(70);
+    m_pShop->GetGoodsPanel()->PageDown();
+    EXPECT_EQ(m_pShop->GetGoodsPanel()->GetPageOffset(), 0u);
+    EXPECT_EQ(FilledSlots(), 70);
+}
+
+TEST_F(DlgNpcShopTest, AFailingFirstConditionShowsItsMessageAndKeepsTheBoxClosed)
+{
+    OpenShop(3);
+    // Goods 1: reputation 4 of at least 100; the player has 50.
+    Goods(1)->stGoods.dwValues[11] = 1;
+    Goods(1)->stGoods.dwValues[12] = 4;
+    Goods(1)->stGoods.dwValues[13] = 100;
+    m_Renown.m_Entry.nRenownId = 4;
+    m_Renown.m_Entry.nValue = 50;
+    // Goods 2: only its third condition fails; the panel marks it, the box
+    // (which checks the first) still opens.
+    Goods(2)->stGoods.dwValues[17] = 1;
+    Goods(2)->stGoods.dwValues[18] = 4;
+    Goods(2)->stGoods.dwValues[19] = 100;
+    m_pShop->GetGoodsPanel()->Redraw();
+    EXPECT_NE(m_pShop->GetGoodsPanel()->GetSlot(1)->GetObjectState() & 4, 0);
+    EXPECT_NE(m_pShop->GetGoodsPanel()->GetSlot(2)->GetObjectState() & 4, 0);
+    EXPECT_TRUE(PnlShopGoods::GoodsConditionsHold(*Goods(0)));
+    EXPECT_FALSE(PnlShopGoods::GoodsConditionsHold(*Goods(2)));
+
+    m_pShop->GetGoodsPanel()->OnGoodsClick(1);
+    EXPECT_FALSE(m_pBuy->IsVisible());
+    EXPECT_EQ(SystemMessageIds(), (std::vector<uint32_t>{379}));
+    m_pShop->GetGoodsPanel()->OnGoodsClick(2);
+    EXPECT_TRUE(m_pBuy->IsVisible());
+    EXPECT_EQ(m_pBuy->GetGoodsIndex(), 2);
+}
+
+TEST_F(DlgNpcShopTest, BuySendsTheGoodsIndexAndCount)
+{
+    m_Items.EmptyBag(10);
+    OpenShop(12, 5, 10);
+    m_pShop->GetGoodsPanel()->OnGoodsClick(10);
+    ASSERT_TRUE(m_pBuy->IsVisible());
+    EXPECT_EQ(m_pBuy->GetEditBox()->GetText(), u"1");
+    EXPECT_EQ(NpcShopCountText(m_pBuy->GetSlot()), u"5") << "five items a purchase";
+    m_pBuy->GetEditBox()->SetText(u"3");
+    m_pBuy->OnCountChanged();
+    EXPECT_EQ(NpcShopCountText(m_pBuy->GetSlot()), u"15");
+    ClearSent();
+    m_pBuy->GetOKButton()->Click();
+    const auto requests = ShopRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, 287, 1, 10, 10, 3}));
+    EXPECT_EQ(requests[0].restBits, 1u);
+    EXPECT_FALSE(m_pBuy->IsVisible());
+}
+
+TEST_F(DlgNpcShopTest, CountsOutsideOneToNinetyNineDisableBuying)
+{
+    m_Items.EmptyBag(10);
+    OpenShop(1);
+    m_pShop->GetGoodsPanel()->OnGoodsClick(0);
+    for (const char16_t* text : {u"150", u"0"}) {
+        m_pBuy->GetEditBox()->SetText(text);
+        m_pBuy->OnCountChanged();
+        EXPECT_FALSE(m_pBuy->GetOKButton()->IsEnable());
+    }
+    ClearSent();
+    CHUDKeyMessage enter(13, 0);
+    m_pBuy->OnKeyDown(&enter);
+    EXPECT_TRUE(ShopRequests().empty());
+    EXPECT_TRUE(m_pBuy->IsVisible());
+}
+
+TEST_F(DlgNpcShopTest, ABagTooFullForThePurchaseShows322)
+{
+    // Each free bag slot takes 20 items, a purchase gives 5: 4 purchases a
+    // free slot fit, one more does not.
+    const uint32_t free = uint32_t(m_Items.CountEmptySlots(2));
+    OpenShop(1, 5, 10);
+    const struct {
+        uint32_t count;
+        size_t sent;
+    } cases[] = {{free * 4 + 1, 0}, {free * 4, 1}};
+    for (const auto& c : cases) {
+        m_pShop->GetGoodsPanel()->OnGoodsClick(0);
+        m_pBuy->GetEditBox()->SetText(ShopGoodsCountText(c.count));
+        ClearSent();
+        m_pBuy->Buy();
+        EXPECT_EQ(ShopRequests().size(), c.sent) << c.count;
+        EXPECT_EQ(SystemMessageIds(), c.sent ? std::vector<uint32_t>{} : std::vector<uint32_t>{322}) << c.count;
+    }
+}
+
+TEST_F(DlgNpcShopTest, RepairAllAsksThePriceAndYesRepairs)
+{
+    OpenShop(1);
+    m_pShop->RepairAll();
+    auto requests = ShopRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, 287, 6, 0, 0, 0}));
+    EXPECT_EQ(requests[0].restBits, 1u);
+    EXPECT_EQ(ShopRequestFlags(), (std::vector<uint32_t>{1})) << "the price is asked first";
+    ClearSent();
+    AnswerRich(true);
+    Notify(INLMSG_S2C_SHOP_RESPONSE, [](IMessageWriter& w) { w.WriteBits64((uint64_t(500) << 32) | 6, 64); });
+    EXPECT_EQ(m_nRichBoxes, 1);
+    requests = ShopRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, 287, 6, 0, 0, 0}));
+    EXPECT_EQ(ShopRequestFlags(), (std::vector<uint32_t>{0})) << "then performed";
+    EXPECT_EQ(m_pShop->GetConfirmMode(), DlgNpcShop::kConfirmNone);
+}
+
+TEST_F(DlgNpcShopTest, RepairPriceAnswersThatAskOrSendNothing)
+{
+    OpenShop(1);
+    const struct {
+        const char* what;
+        bool repairAll;
+        uint32_t price;
+        bool yes;
+        int boxes;
+    } cases[] = {
+        {"no question pending", false, 500, true, 1},
+        {"refused", true, 500, false, 1},
+        {"a price of 0", true, 0, true, 0},
+    };
+    for (const auto& c : cases) {
+        if (c.repairAll)
+            m_pShop->RepairAll();
+        ClearSent();
+        m_nRichBoxes = 0;
+        if (c.price)
+            AnswerRich(c.yes);
+        const uint64_t answer = (uint64_t(c.price) << 32) | 6;
+        Notify(INLMSG_S2C_SHOP_RESPONSE, [answer](IMessageWriter& w) { w.WriteBits64(answer, 64); });
+        EXPECT_EQ(m_nRichBoxes, c.boxes) << c.what;
+        EXPECT_TRUE(ShopRequests().empty()) << c.what;
+        EXPECT_EQ(m_pShop->GetConfirmMode(), DlgNpcShop::kConfirmNone) << c.what;
+    }
+}
+
+TEST_F(DlgNpcShopTest, AppraiseAllWithNothingToAppraiseShows14312)
+{
+    OpenShop(1);
+    m_ItemData.AddItem(7001, 3).iJudgeFee = 40;
+    m_Items.Put(2, 0, 7001, "k1");
+    m_pShop->JudgeAll();
+    EXPECT_EQ(m_nRichBoxes, 0);
+    EXPECT_EQ(SystemMessageIds(), (std::vector<uint32_t>{14312}));
+    EXPECT_TRUE(ShopRequests().empty());
+}
+
+TEST_F(DlgNpcShopTest, FinishReasonsCloseTheShopOrKeepIt)
+{
+    const struct {
+        uint32_t reason;
+        bool flag;
+        bool open;
+        std::vector<uint32_t> messages;
+    } cases[] = {
+        {1, true, true, {256}},
+        {2, true, false, {281}},
+        {5, true, false, {287}},
+        {3, false, true, {}},
+        {9, true, true, {}},
+    };
+    for (const auto& c : cases) {
+        OpenShop(1);
+        CPlayerController::GetInstance()->SetPlayerFlag(32, c.flag);
+        m_pBed->Engine().ClearRecordedMessages();
+        Notify(INLMSG_SHOP_SERVER_FINISH, [&c](IMessageWriter& w) { w.WriteBits(c.reason, 32); });
+        EXPECT_EQ(m_pShop->IsVisible(), c.open) << c.reason;
+        EXPECT_FALSE(CPlayerController::GetInstance()->HasPlayerFlag(32)) << c.reason;
+        const std::vector<uint32_t> shown = SystemMessageIds();
+        EXPECT_EQ(shown.empty() ? 0u : shown.back(), c.messages.empty() ? 0u : c.messages.back()) << c.reason;
+        // Closing also tells that the trade was cancelled.
+        EXPECT_EQ(std::find(shown.begin(), shown.end(), 290u) != shown.end(), !c.open) << c.reason;
+    }
+}
+
+TEST_F(DlgNpcShopTest, TheWindowStateMessageHidesTheShopUnlessItsStateIsOne)
+{
+    for (const auto& c : {std::pair<uint8_t, bool>{1, true}, {2, false}}) {
+        OpenShop(1);
+        Notify(INLMSG_SHOW_GUI, [&c](IMessageWriter& w) {
+            w.WriteBits64(32, 64);
+            w.WriteBits(c.first, 8);
+        });
+        EXPECT_EQ(m_pShop->IsVisible(), c.second) << int(c.first);
+    }
+    // Hiding closed the shop on the server's side.
+    const std::vector<uint32_t> ids = RequestIds();
+    EXPECT_NE(std::find(ids.begin(), ids.end(), uint32_t(INLMSG_TRADE_FINISH)), ids.end());
+}
+
+TEST_F(DlgNpcShopTest, BuyBackEntriesShowNewestFirstAndBuyBackByClick)
+{
+    OpenShop(1);
+    m_ItemData.AddItem(7002, 3).iCoinType = 3;
+    m_Items.m_Containers[24].assign(12, ItemImage{});
+    m_Items.Put(24, 0, 7002, "a", 2).nPrice = 30;
+    m_Items.Put(24, 1, 7002, "b", 4).nPrice = 30;
+    m_pShop->RefreshBuyBack();
+    PnlShopGetBackItem* newest = m_pShop->GetBuyBackPanel()->GetEntry(0);
+    EXPECT_EQ(newest->GetSlot()->GetSlotIndex(), 1);
+    EXPECT_TRUE(newest->GetMoneyPicture()->IsVisible());
+    PnlShopGetBackItem* empty = m_pShop->GetBuyBackPanel()->GetEntry(2);
+    EXPECT_EQ(empty->GetSlot()->GetObject(), nullptr);
+    EXPECT_EQ(empty->GetMoneyLabel()->GetCaption(), GetHUDString("IDS_TITL_EUNITPRICE"));
+    ClearSent();
+    empty->BuyBack();
+    EXPECT_TRUE(ShopRequests().empty());
+    newest->BuyBack();
+    const auto requests = ShopRequests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, 287, 8, 24, 1, 4}));
+    EXPECT_EQ(m_pShop->GetGoodsPanel()->GetBuyBackEntry(1)->GetSlot()->GetSlotIndex(), 0);
+}
+
+TEST_F(DlgNpcShopTest, TheInventorysRepairItemAsksUnlessAutomaticBattleRuns)
+{
+    ItemImage& item = m_Items.Put(2, 3, 7003, "key-3");
+    m_pShop->UseRepairItem(&item, false);
+    EXPECT_EQ(m_pShop->GetConfirmMode(), DlgNpcShop::kConfirmRepairItem);
+    EXPECT_EQ(m_pShop->GetConfirmKey(), "key-3");
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    EXPECT_EQ(m_pShop->GetConfirmMode(), DlgNpcShop::kConfirmNone);
+}
