@@ -25,6 +25,7 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
+#include "RichTextMarkup.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -400,4 +401,39 @@ inline bool IsTeamMemberNear(uint32_t memberId, float x, float y, float z)
     (void)y;
     (void)z;
     return true;
+}
+
+// PLACEHOLDER for the growth assistant (DlgGrowAssist, "Guide book and
+// reward windows"), which replaces it: the salary window opens the
+// assistant on one GrowAssist record by its unique id; the last id asked
+// for is kept.
+inline uint32_t& LastGrowAssistRecord()
+{
+    static uint32_t uniqueId = 0;
+    return uniqueId;
+}
+inline void OpenGrowAssistRecord(uint32_t uniqueId)
+{
+    LastGrowAssistRecord() = uniqueId;
+}
+
+// PLACEHOLDER for the quest text builder's award writers ("Quest and guide
+// windows"), which replace them: the quit windows' award lists of a
+// guide record. Until then each writes the record's brief (first quit) or
+// title (other quits) as one white paragraph.
+inline void WriteGuideAwardsPlaceholder(std::string& out, const char* text, size_t size)
+{
+    std::string escaped(text, strnlen(text, size));
+    EscapeRichText(escaped);
+    std::string element;
+    WriteRichString(element, 0, escaped.c_str(), 0xFFFFFFFFu, 10000);
+    out += GetRichMarkupOpen(2) + element + GetRichMarkupClose(2);
+}
+inline void WriteFirstQuitAwards(std::string& out, const GuideTemplate& guide)
+{
+    WriteGuideAwardsPlaceholder(out, guide.szBrief, sizeof(guide.szBrief));
+}
+inline void WriteCommonQuitAwards(std::string& out, const GuideTemplate& guide)
+{
+    WriteGuideAwardsPlaceholder(out, guide.szTitle, sizeof(guide.szTitle));
 }
