@@ -26,6 +26,7 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
+#include "RichTextMarkup.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -483,4 +484,18 @@ inline MallOpenRecord& MallOpened()
 {
     static MallOpenRecord record;
     return record;
+// PLACEHOLDER for the quest text builder's award writers ("Quest and guide
+// windows"), which replace them: the quit windows' award lists of a
+// guide record. Until then each writes the record's brief (first quit) or
+// title (other quits) as one white paragraph.
+inline void WriteGuideAwardsPlaceholder(std::string& out, const char* text, size_t size)
+    std::string escaped(text, strnlen(text, size));
+    EscapeRichText(escaped);
+    std::string element;
+    WriteRichString(element, 0, escaped.c_str(), 0xFFFFFFFFu, 10000);
+    out += GetRichMarkupOpen(2) + element + GetRichMarkupClose(2);
+inline void WriteFirstQuitAwards(std::string& out, const GuideTemplate& guide)
+    WriteGuideAwardsPlaceholder(out, guide.szBrief, sizeof(guide.szBrief));
+inline void WriteCommonQuitAwards(std::string& out, const GuideTemplate& guide)
+    WriteGuideAwardsPlaceholder(out, guide.szTitle, sizeof(guide.szTitle));
 }

@@ -26,6 +26,13 @@ public:
     std::vector<GrowAssist> m_Records;
     RecordList<GrowAssist> m_List;
     const RecordList<GrowAssist>& GetGrowAssistList() const override { return m_List; }
+    const GrowAssist* GetGrowAssist(uint32_t uniqueId) const override
+    {
+        for (const GrowAssist* record : m_List)
+            if (record->nUniqueId == uniqueId)
+                return record;
+        return nullptr;
+    }
     const GrowAssist* FindGrowAssist(uint32_t topic, uint32_t level) const override
     {
         for (const GrowAssist* record : m_List)
@@ -149,6 +156,27 @@ TEST_F(DlgGrowAssistTest, SevenLevelTabsWrapUnderTheFirst)
     // The tab of the current level is checked.
     EXPECT_EQ(tabs[6]->GetCheck(), 1);
     EXPECT_EQ(tabs[0]->GetCheck(), 0);
+}
+
+TEST_F(DlgGrowAssistTest, OtherWindowsOpenItOnOneRecord)
+{
+    m_Data.Add(3, 1, 99);
+    for (uint32_t level = 1; level <= 4; ++level)
+        m_Data.Add(5, level, level, 1); // unique ids 2 to 5
+    Build();
+    m_Objects.m_Player.SetWord(136 / 4, 7);
+    m_pGrow->Show(true);
+    m_pGrow->Show(false);
+    OpenGrowAssistRecord(99); // no such record: nothing
+    EXPECT_FALSE(m_pGrow->IsVisible());
+    OpenGrowAssistRecord(3); // topic 5, level 2
+    EXPECT_TRUE(m_pGrow->IsVisible());
+    EXPECT_EQ(m_pGrow->GetTopic(), 5);
+    std::vector<uint32_t> checked;
+    for (CHUDRadioButton* tab : ShownTabs())
+        if (tab->GetCheck())
+            checked.push_back(tab->GetWindowData());
+    EXPECT_EQ(checked, std::vector<uint32_t>{2});
 }
 
 TEST_F(DlgGrowAssistTest, LabelTabsSkipUnreachedLevels)

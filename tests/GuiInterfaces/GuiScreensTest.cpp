@@ -381,6 +381,14 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgNPCShop.xml",
         "DlgNPCShop_Buy.xml",
         "DlgJudge.xml",
+        "DlgQuiz.xml",
+        "DlgRank.xml",
+        "DlgRankReward.xml",
+        "DlgOLReward.xml",
+        "DlgReward_NewHand.xml",
+        "DlgExpRecoup.xml",
+        "DlgSalary.xml",
+        "DlgQuit_First.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {

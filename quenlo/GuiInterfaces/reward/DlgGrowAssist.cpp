@@ -271,6 +271,25 @@ void DlgGrowAssist::ShowRecords(const std::vector<const GrowAssist*>& records)
         m_pRbl->AppendContent(text);
 }
 
+void DlgGrowAssist::OpenRecord(uint32_t uniqueId)
+{
+    const GrowAssist* record = g_pDataTemplate ? g_pDataTemplate->GetGrowAssist(uniqueId) : nullptr;
+    if (!record)
+        return;
+    Show(true);
+    const int32_t topic = int32_t(record->nTopicId);
+    const int32_t level = int32_t(record->nReqMinLv);
+    SelectTopic(topic);
+    SelectLevelTab(topic, level);
+    ShowRecords(CollectTopicRecords(record->nTopicId, level, m_nRace));
+}
+
+void OpenGrowAssistRecord(uint32_t uniqueId)
+{
+    if (g_pDlgGrowAssist)
+        g_pDlgGrowAssist->OpenRecord(uniqueId);
+}
+
 void DlgGrowAssist::ShowTabLevel(int32_t value)
 {
     ShowRecords(CollectTopicRecords(uint32_t(m_nTopic), value, m_nRace));

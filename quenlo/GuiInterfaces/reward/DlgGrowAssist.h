@@ -30,6 +30,8 @@ std::vector<const GrowAssist*> CollectTopicRecords(uint32_t topic, int32_t level
 
 class DlgGrowAssist;
 inline DlgGrowAssist* g_pDlgGrowAssist = nullptr;
+// Other windows open the assistant on a record (nothing without it).
+void OpenGrowAssistRecord(uint32_t uniqueId);
 
 class DlgGrowAssist : public CHUDDialog {
 public:
@@ -49,6 +51,9 @@ public:
     void MarkSelectedTopic(int32_t topic);
     void SelectLevelTab(int32_t topic, int32_t level);
     void ShowRecords(const std::vector<const GrowAssist*>& records);
+    // Shows the assistant on one record: its topic chosen and marked, the
+    // tab of its lowest level selected, the topic's records at that level.
+    void OpenRecord(uint32_t uniqueId);
     uint32_t OnGameEvent(uint32_t eventId, IMessageReader* reader);
 
     CHUDListView* GetList() const { return m_pLstv; }
