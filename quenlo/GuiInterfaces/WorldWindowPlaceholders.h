@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DataRecords.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "GangSpec.h"
 #include "GuildBattleSpec.h"
@@ -400,4 +401,21 @@ inline bool IsTeamMemberNear(uint32_t memberId, float x, float y, float z)
     (void)y;
     (void)z;
     return true;
+}
+
+// PLACEHOLDER, replaced by the partner inherence panel ("Talisman and
+// partner windows"): the partner window's inherence tab, a plain panel that
+// its layout "DlgFellow_Inherence.xml" fills.
+class PnlFellowInherence : public CHUDPanel {
+public:
+    explicit PnlFellowInherence(CHUDContainer* parent) : CHUDPanel(parent) {}
+};
+
+// PLACEHOLDER for the partner log window's query, replaced by DlgFellowLog
+// ("Talisman and partner windows"): toggles the log window and makes it ask
+// for the owner's records; the stand-in log window is only toggled.
+inline void ShowFellowLog(uint32_t ownerId)
+{
+    (void)ownerId;
+    ToggleWorldDialog("DlgFellow_Note");
 }

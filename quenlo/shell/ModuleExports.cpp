@@ -11,6 +11,7 @@
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
+#include "DlgFellow.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
@@ -55,6 +56,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPlayerPanelWindows();
     BindItemWindows();
     BindPropertyWindows();
+    BindFellowWindows();
     BindSystemOptions();
     InstallClientGuiHooks();
 }
@@ -71,6 +73,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPlayerPanelWindows();
     UnbindItemWindows();
     UnbindPropertyWindows();
+    UnbindFellowWindows();
     UnbindSystemOptions();
     QuenloModuleUnload();
     UninstallClientFXService();
