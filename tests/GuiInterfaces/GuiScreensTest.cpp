@@ -360,6 +360,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgEquipCompare.xml",
         "DlgProperty.xml",
         "DlgVip_MiniBtn.xml",
+        "DlgFellow.xml",
+        "DlgFellow_List.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -409,6 +411,10 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgProperty_Assistant.xml",
              "DlgProperty_PanelTussle.xml",
              "DlgProperty_PanelVip.xml",
+             "DlgFellow_Property.xml",
+             "DlgFellow_Inherence.xml",
+             "DlgFellow_Property_State.xml",
+             "DlgFellow_Property_Make.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
