@@ -39,7 +39,7 @@ private:
 // PLACEHOLDERS for the refine tooltips of the partner tips ("Tooltips: ...
 // partner ... tips"): the tip of a furnace's state (an idle entry for an
 // opened furnace without one) and of a furnace's product; no tip yet.
-inline CHUDRichTips* BuildFurnaceStateTip(const CRefineState& state)
+inline CHUDRichTips* BuildFurnaceStateTip(const RefineStateData& state)
 {
     (void)state;
     return nullptr;

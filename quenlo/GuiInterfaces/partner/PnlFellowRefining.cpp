@@ -574,8 +574,9 @@ void PnlFellowRefining::ApplyLooks()
     if (!g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(owner))
         return;
     const int32_t opened = std::min(m_nOpened, int32_t(kFurnaceCount));
+    const RefineStateData idle;
     for (int32_t i = 0; i < opened; ++i)
-        m_pFurnaces[i]->SetTips(BuildFurnaceStateTip(CRefineState()), true);
+        m_pFurnaces[i]->SetTips(BuildFurnaceStateTip(idle), true);
     auto setSprite = [this](int32_t i, const char* sprite) {
         m_pFurnaces[i]->SetSprite(sprite);
         m_pFurnaces[i]->ShowSprite(true);
