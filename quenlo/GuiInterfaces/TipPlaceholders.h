@@ -1,13 +1,16 @@
-// PLACEHOLDERS, under their real names, for what the tooltips and the chat
-// item tips use of work built later: the partner item tooltip and the
-// partner windows' talent sums.
+// PLACEHOLDERS, under their real names, for what the tooltips, the chat
+// item tips and the partner windows use of work built later: the partner
+// item tooltip and the refine tooltips.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "DAOPartner.h"
+#include "DAORefine.h"
 #include "KyvText.h"
+
+class CHUDRichTips;
 
 // The item tooltip builders, which the tip writers build.
 #include "ItemHint.h"
@@ -33,13 +36,16 @@ private:
     const PartnerRecord* m_pPartnerRecord = nullptr;
 };
 
-// PLACEHOLDER, replaced by the partner windows' talent sums ("Talisman and
-// partner windows: ..."): the value after the local player's partner talents
-// for the spell node and attribute kind; no partner talents here, so the
-// base value.
-inline float GetTalentModifiedValue(int32_t spellNode, int32_t attributeKind, float base)
+// PLACEHOLDERS for the refine tooltips of the partner tips ("Tooltips: ...
+// partner ... tips"): the tip of a furnace's state (an idle entry for an
+// opened furnace without one) and of a furnace's product; no tip yet.
+inline CHUDRichTips* BuildFurnaceStateTip(const RefineStateData& state)
 {
-    (void)spellNode;
-    (void)attributeKind;
-    return base;
+    (void)state;
+    return nullptr;
+}
+inline CHUDRichTips* BuildRefineProductTip(const RefineProduct& product)
+{
+    (void)product;
+    return nullptr;
 }

@@ -18,6 +18,7 @@
 
 #include "ActivityEntry.h"
 #include "DataRecords.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "GangSpec.h"
 #include "GuildBattleSpec.h"
@@ -498,4 +499,15 @@ inline void WriteFirstQuitAwards(std::string& out, const GuideTemplate& guide)
     WriteGuideAwardsPlaceholder(out, guide.szBrief, sizeof(guide.szBrief));
 inline void WriteCommonQuitAwards(std::string& out, const GuideTemplate& guide)
     WriteGuideAwardsPlaceholder(out, guide.szTitle, sizeof(guide.szTitle));
+// PLACEHOLDER, replaced by the partner inherence panel ("Talisman and
+// partner windows"): the partner window's inherence tab, a plain panel that
+// its layout "DlgFellow_Inherence.xml" fills.
+class PnlFellowInherence : public CHUDPanel {
+    explicit PnlFellowInherence(CHUDContainer* parent) : CHUDPanel(parent) {}
+// PLACEHOLDER for the partner log window's query, replaced by DlgFellowLog
+// ("Talisman and partner windows"): toggles the log window and makes it ask
+// for the owner's records; the stand-in log window is only toggled.
+inline void ShowFellowLog(uint32_t ownerId)
+    (void)ownerId;
+    ToggleWorldDialog("DlgFellow_Note");
 }

@@ -10,6 +10,7 @@
 #include "HUDWindow.h"
 #include "ItemWindowService.h"
 #include "LoginScreenService.h"
+#include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
 #include "SkillWindowService.h"
@@ -41,6 +42,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"ItemWindowService", [] { return GetItemWindowService() != nullptr; }},
     {"SystemOptionService", [] { return GetSystemOptionService() != nullptr; }},
     {"PropertyWindowService", [] { return GetPropertyWindowService() != nullptr; }},
+    {"PartnerWindowService", [] { return GetPartnerWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

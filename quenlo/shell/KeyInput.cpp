@@ -14,6 +14,7 @@
 #include "KyvText.h"
 #include "LoginScreenService.h"
 #include "MouseInput.h"
+#include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
 #include "RouteFinder.h"
@@ -425,7 +426,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'X':
-        return ToggleAndRefresh(EHotkeyWindow::Partner);
+        if (IPartnerWindowService* partner = GetPartnerWindowService())
+            Toggle(partner->GetPartnerWindow());
+        RefreshHover();
+        return true;
     case 'Y':
         if (IPlayerPanelService* panels = GetPlayerPanelService())
             Toggle(panels->GetActionWindow());

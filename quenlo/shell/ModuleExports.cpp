@@ -12,6 +12,7 @@
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
+#include "DlgFellow.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
@@ -56,6 +57,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPlayerPanelWindows();
     BindItemWindows();
     BindPropertyWindows();
+    BindFellowWindows();
     BindSystemOptions();
     BindGuideWindows();
     InstallClientGuiHooks();
@@ -73,6 +75,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPlayerPanelWindows();
     UnbindItemWindows();
     UnbindPropertyWindows();
+    UnbindFellowWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();
     QuenloModuleUnload();

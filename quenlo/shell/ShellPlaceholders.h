@@ -3,8 +3,7 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": TeamMemberPanel;
-// - "Talisman and partner windows": the talisman bar (ActivateTalismanBar)
-//   and the partner hotkey window;
+// - "Talisman and partner windows": the talisman bar (ActivateTalismanBar);
 // - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
 //   mall's hotkey window;
 // - "Shop and trade windows": DlgP2PTrade;
@@ -265,9 +264,10 @@ public:
 // ===========================================================================
 
 // PLACEHOLDER: the windows the hotkeys toggle (quest log, map, social,
-// partner, mall); null while they do not exist. The bag, the skill book, the
-// action window and the property window are reached through their services.
-enum class EHotkeyWindow { QuestLog, Map, Social, Partner, Mall, Count };
+// mall); null while they do not exist. The bag, the skill book, the action
+// window, the property window and the partner window are reached through
+// their services.
+enum class EHotkeyWindow { QuestLog, Map, Social, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

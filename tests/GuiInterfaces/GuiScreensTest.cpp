@@ -389,6 +389,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgExpRecoup.xml",
         "DlgSalary.xml",
         "DlgQuit_First.xml",
+        "DlgFellow.xml",
+        "DlgFellow_List.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -451,6 +453,10 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgNPCShop_Goods.xml",
              "DlgNPCShop_GetBack.xml",
              "DlgNPCShop_GetBack_Item.xml",
+             "DlgFellow_Property.xml",
+             "DlgFellow_Inherence.xml",
+             "DlgFellow_Property_State.xml",
+             "DlgFellow_Property_Make.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

@@ -10,6 +10,7 @@
 
 #include "ClientObjectRegistry.h"
 #include "FakePropertyWindowService.h"
+#include "PartnerWindowService.h"
 #include "HUDEditBox.h"
 #include "HUDInputSink.h"
 #include "PlayerController.h"
@@ -72,6 +73,7 @@ protected:
             HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
         SetItemWindowService(nullptr);
         SetPropertyWindowService(nullptr);
+        SetPartnerWindowService(nullptr);
         KyvResetWindows();
         ClientTest::TearDown();
     }
@@ -257,6 +259,28 @@ TEST_F(InputTest, EscapeCancelsAModalFirstThenTheFirstVisibleWindowThatCanClose)
     dialogs[4]->Show(false);
     EXPECT_TRUE(RunHotkey(false, VK_ESCAPE));
     EXPECT_EQ(menu.m_nSystemMenuShows, 1);
+}
+
+// 'X' opens and closes the partner window through the partner windows'
+// service; without the service it does nothing.
+class CInputPartnerService final : public IPartnerWindowService {
+public:
+    CHUDWindow* m_pWindow = nullptr;
+    CHUDWindow* GetPartnerWindow() override { return m_pWindow; }
+};
+
+TEST_F(InputTest, XTogglesThePartnerWindow)
+{
+    EXPECT_TRUE(RunHotkey(false, 'X'));
+    CHUDWindow partner(kHUDTypePanel, nullptr, 3, HUD_RECT());
+    partner.Show(false);
+    CInputPartnerService service;
+    service.m_pWindow = &partner;
+    SetPartnerWindowService(&service);
+    EXPECT_TRUE(RunHotkey(false, 'X'));
+    EXPECT_TRUE(partner.IsVisible());
+    EXPECT_TRUE(RunHotkey(false, 'X'));
+    EXPECT_FALSE(partner.IsVisible());
 }
 
 TEST_F(InputTest, ZUnderBuff114OpensNothing)

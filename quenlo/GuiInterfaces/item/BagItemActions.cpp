@@ -28,6 +28,7 @@
 #include "KyvClientShell.h"
 #include "KyvFormat.h"
 #include "PlayerController.h"
+#include "PnlFellowRefining.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
@@ -760,6 +761,11 @@ void OnBagSlotDrop(CHUDDragMessage* message)
     bool handled = false;
     if (target && target->GetWindowName() == kPreviewControl) {
         Equip(copy, 0, true);
+        handled = true;
+    } else if (target && IsRefiningTarget(target)) {
+        // A partner's refining furnace takes it as a material or catalyst.
+        if (g_pPnlFellowRefining)
+            g_pPnlFellowRefining->DropBagItem(int32_t(copy.bySlot), target);
         handled = true;
     } else {
         const int32_t payload = message->GetDragData()->GetPayloadID();

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "BuffInfo.h"
+#include "DlgFellow.h"
 #include "HUDRichTips.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
@@ -165,8 +166,8 @@ BuffPlaceholderValues CBuffHint::PlaceholderValues() const
         values.c = m_template->fEffectValC;
         values.d = m_template->fEffectValD;
     }
-    values.duration = GetTalentModifiedValue(m_template->iSpellNode, kBuffDurationAttribute,
-                                             float(m_template->iPersistTime));
+    values.duration = ApplyPartnerTalentBonus(m_template->iSpellNode, kBuffDurationAttribute,
+                                              float(m_template->iPersistTime));
     values.interval = float(m_template->iIntervalTime);
     // No interval: no count of effects.
     values.count = m_template->iIntervalTime ? float(m_template->iPersistTime / m_template->iIntervalTime) : 0.0f;

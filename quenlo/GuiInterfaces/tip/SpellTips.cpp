@@ -11,6 +11,7 @@
 #include "BuffSpec.h"
 #include "CharData.h"
 #include "DataTemplate.h"
+#include "DlgFellow.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDRes.h"
@@ -162,9 +163,9 @@ bool ReadPlaceholderValue(const SpellTemplate& owner, const std::string& text, s
     const char which = At(text, cursor);
     if (source == 's') {
         if (which == 'a')
-            value = GetTalentModifiedValue(spell->iNodeId, kTalentSpellA, spell->fEffectValueA);
+            value = ApplyPartnerTalentBonus(spell->iNodeId, kTalentSpellA, spell->fEffectValueA);
         else if (which == 'b')
-            value = GetTalentModifiedValue(spell->iNodeId, kTalentSpellB, spell->fEffectValueB);
+            value = ApplyPartnerTalentBonus(spell->iNodeId, kTalentSpellB, spell->fEffectValueB);
         else
             return false;
         cursor += 2;
@@ -179,28 +180,28 @@ bool ReadPlaceholderValue(const SpellTemplate& owner, const std::string& text, s
     const int32_t node = buff->iSpellNode;
     switch (At(text, cursor)) {
     case 'a':
-        value = GetTalentModifiedValue(node, kTalentBuffA, buff->fEffectValA);
+        value = ApplyPartnerTalentBonus(node, kTalentBuffA, buff->fEffectValA);
         cursor += 2;
         return true;
     case 'b':
         if (At(text, cursor + 1) == 'u') {
-            value = GetTalentModifiedValue(node, kTalentBuffValue, buff->fEffectVal);
+            value = ApplyPartnerTalentBonus(node, kTalentBuffValue, buff->fEffectVal);
             cursor += 5;
         } else {
-            value = GetTalentModifiedValue(node, kTalentBuffB, buff->fEffectValB);
+            value = ApplyPartnerTalentBonus(node, kTalentBuffB, buff->fEffectValB);
             cursor += 2;
         }
         return true;
     case 'c':
-        value = GetTalentModifiedValue(node, kTalentBuffC, buff->fEffectValC);
+        value = ApplyPartnerTalentBonus(node, kTalentBuffC, buff->fEffectValC);
         cursor += 2;
         return true;
     case 'd':
-        value = GetTalentModifiedValue(node, kTalentBuffD, buff->fEffectValD);
+        value = ApplyPartnerTalentBonus(node, kTalentBuffD, buff->fEffectValD);
         cursor += 2;
         return true;
     case 't':
-        value = GetTalentModifiedValue(node, kTalentPersist, float(buff->iPersistTime));
+        value = ApplyPartnerTalentBonus(node, kTalentPersist, float(buff->iPersistTime));
         return true;
     case 'i':
         value = float(buff->iIntervalTime);
@@ -328,7 +329,7 @@ void AppendSpellHint(std::string& document, const SpellTemplate& spell, bool sho
         AppendWideLine(document, FormatKey("IDS_HINT_SPELL_CONSUME_NIMBUS", amount), requirement);
     }
     if (spell.iOptDistance / 100 > 0) {
-        const int32_t distance = Truncate(GetTalentModifiedValue(node, kTalentDistance, float(spell.iOptDistance)));
+        const int32_t distance = Truncate(ApplyPartnerTalentBonus(node, kTalentDistance, float(spell.iOptDistance)));
         AppendIntLine(document, "IDS_HINT_SPELL_OP_DIST", distance / 100, kWhite);
     }
     if (ordinaryNode) {
@@ -340,7 +341,7 @@ void AppendSpellHint(std::string& document, const SpellTemplate& spell, bool sho
             AppendKeyLine(document, "IDS_HINT_SPELL_TIGGER_PASV", kWhite);
             break;
         case 2: {
-            const int32_t cast = Truncate(GetTalentModifiedValue(node, kTalentCastTime, float(spell.nCastTime)));
+            const int32_t cast = Truncate(ApplyPartnerTalentBonus(node, kTalentCastTime, float(spell.nCastTime)));
             const double seconds = cast * 0.001 / (1.0 + double(CastSpeedFactor()));
             AppendWideLine(document, FormatKey("IDS_HINT_SPELL_TIGGER_TIME", seconds, GetHUDString("IDS_TIME_SECOND")),
                            kWhite);
@@ -355,7 +356,7 @@ void AppendSpellHint(std::string& document, const SpellTemplate& spell, bool sho
         if (spell.nCoolTime == 0 && !running) {
             AppendKeyLine(document, "IDS_HINT_SPELL_NO_COOLTIME", kWhite);
         } else {
-            const int32_t cool = Truncate(GetTalentModifiedValue(node, kTalentCoolTime, float(spell.nCoolTime)));
+            const int32_t cool = Truncate(ApplyPartnerTalentBonus(node, kTalentCoolTime, float(spell.nCoolTime)));
             std::u16string coolText;
             FormatDurationByFlags(coolText, cool / 1000, 10);
             coolText += GetHUDString("IDS_HINT_SSPELL_COOLTIME");
@@ -375,7 +376,7 @@ void AppendSpellHint(std::string& document, const SpellTemplate& spell, bool sho
         }
     }
     if (!InRange(node, 7000, 7999) && spell.iInterruptRate > 0) {
-        const int32_t rate = Truncate(GetTalentModifiedValue(node, kTalentInterrupt, float(spell.iInterruptRate)));
+        const int32_t rate = Truncate(ApplyPartnerTalentBonus(node, kTalentInterrupt, float(spell.iInterruptRate)));
         AppendIntLine(document, "IDS_HINT_SPELL_INTERRUPT_RATE", rate, kWhite);
     }
     std::string description = RecordText(spell.szDesc);
