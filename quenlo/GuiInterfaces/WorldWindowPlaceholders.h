@@ -1,6 +1,6 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the property window's noble tab, the
-// talisman shortcut bar, the mall buy window, the direct-mall panel, the
+// talisman shortcut bar, the partner friend list, the mall buy window, the direct-mall panel, the
 // currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
 // duel window and the gang's post names (by the chat manager), the NPC shop
@@ -77,6 +77,24 @@ public:
     }
     int32_t m_nXpState = 0;
     std::vector<uint32_t> m_XpSpells;
+};
+
+// PLACEHOLDER: replaced by the partner friend list ("Talisman and partner
+// windows", DlgFellowFriends): the partner windows keep its selection on the
+// character whose partner they show.
+class DlgFellowFriends;
+inline DlgFellowFriends* g_pDlgFellowFriends = nullptr;
+class DlgFellowFriends : public CHUDDialog {
+public:
+    DlgFellowFriends() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgFellowFriends = this; }
+    ~DlgFellowFriends() override
+    {
+        if (g_pDlgFellowFriends == this)
+            g_pDlgFellowFriends = nullptr;
+    }
+    // PLACEHOLDER: stores the selected character's id.
+    void SelectCharacter(uint32_t charId) { m_nSelected = charId; }
+    uint32_t m_nSelected = 0;
 };
 
 // PLACEHOLDER: replaced by the middle-screen state prompt ("Map windows"):

@@ -7,6 +7,7 @@
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "EquipCompareTips.h"
+#include "FellowHint.h"
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
