@@ -360,6 +360,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgEquipCompare.xml",
         "DlgProperty.xml",
         "DlgVip_MiniBtn.xml",
+        "DlgFellow_Note.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -393,6 +394,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgTarget_Buff.xml",
              "DlgTarget_Btn.xml",
              "MenuTargetSameCamp.xml",
+             "MenuFellowLog.xml",
              "DlgSpell_PanelCharacter.xml",
              "DlgSpell_PanelBusiness.xml",
              "DlgSpell_PanelCharacter_Player.xml",
