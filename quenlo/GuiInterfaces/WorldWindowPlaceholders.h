@@ -1,6 +1,6 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the property window's noble tab, the
-// talisman shortcut bar, the mall buy window, the direct-mall panel, the
+// talisman shortcut bar, the partner friend list, the mall buy window, the direct-mall panel, the
 // currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
 // duel window and the gang's post names (by the chat manager), the NPC shop
@@ -485,29 +485,25 @@ inline MallOpenRecord& MallOpened()
 {
     static MallOpenRecord record;
     return record;
+}
+
 // PLACEHOLDER for the quest text builder's award writers ("Quest and guide
 // windows"), which replace them: the quit windows' award lists of a
 // guide record. Until then each writes the record's brief (first quit) or
 // title (other quits) as one white paragraph.
 inline void WriteGuideAwardsPlaceholder(std::string& out, const char* text, size_t size)
+{
     std::string escaped(text, strnlen(text, size));
     EscapeRichText(escaped);
     std::string element;
     WriteRichString(element, 0, escaped.c_str(), 0xFFFFFFFFu, 10000);
     out += GetRichMarkupOpen(2) + element + GetRichMarkupClose(2);
+}
 inline void WriteFirstQuitAwards(std::string& out, const GuideTemplate& guide)
+{
     WriteGuideAwardsPlaceholder(out, guide.szBrief, sizeof(guide.szBrief));
+}
 inline void WriteCommonQuitAwards(std::string& out, const GuideTemplate& guide)
+{
     WriteGuideAwardsPlaceholder(out, guide.szTitle, sizeof(guide.szTitle));
-// PLACEHOLDER, replaced by the partner inherence panel ("Talisman and
-// partner windows"): the partner window's inherence tab, a plain panel that
-// its layout "DlgFellow_Inherence.xml" fills.
-class PnlFellowInherence : public CHUDPanel {
-    explicit PnlFellowInherence(CHUDContainer* parent) : CHUDPanel(parent) {}
-// PLACEHOLDER for the partner log window's query, replaced by DlgFellowLog
-// ("Talisman and partner windows"): toggles the log window and makes it ask
-// for the owner's records; the stand-in log window is only toggled.
-inline void ShowFellowLog(uint32_t ownerId)
-    (void)ownerId;
-    ToggleWorldDialog("DlgFellow_Note");
 }

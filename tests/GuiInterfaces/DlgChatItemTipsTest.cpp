@@ -3,6 +3,7 @@
 // equipped items, the refresh on equipment changes, and the panel's size.
 #include "ChatWindowTestSupport.h"
 
+#include <cstring>
 #include <map>
 
 #include "ChatItemTipPanel.h"
@@ -168,9 +169,15 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     m_Talismans.m_ByKey["TAL"] = talisman;
     PartnerRecord partner;
     partner.nItemTemplate = 901;
+    std::strncpy(partner.szName, "Pal", sizeof(partner.szName) - 1);
     m_Partners.m_ByKey["PAL"] = partner;
     ShowChatItemTips(1, Link(200).data());
-    EXPECT_EQ(Shown(), (std::vector<std::u16string>{u"item 200", u"item 201", u"partner 901"}));
+    const std::vector<std::u16string> shown = Shown();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_EQ(shown[0], u"item 200");
+    EXPECT_EQ(shown[1], u"item 201");
+    // The partner's tooltip opens with its own name from its record.
+    EXPECT_EQ(shown[2].substr(0, 3), u"Pal");
 }
 
 TEST_F(DlgChatItemTipsTest, AnEquipmentChangeRefreshesTheEquippedPanels)

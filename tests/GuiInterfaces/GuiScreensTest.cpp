@@ -391,6 +391,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgQuit_First.xml",
         "DlgFellow.xml",
         "DlgFellow_List.xml",
+        "DlgFellow_Note.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -457,6 +458,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgFellow_Inherence.xml",
              "DlgFellow_Property_State.xml",
              "DlgFellow_Property_Make.xml",
+             "MenuFellowLog.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

@@ -54,6 +54,8 @@ protected:
     {
         std::array<uint8_t, 140> image{};
         std::memcpy(image.data() + 4, &partnerId, 4);
+        // The partner's own name.
+        std::memcpy(image.data() + 68, "Rex", 3);
         return image;
     }
     // As large as a shop goods record (84 bytes), which covers the mall
@@ -110,9 +112,9 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
          },
          nullptr},
         {"partner", [&](std::string& out) { return AppendFellowItemHint(out, &blade, partner.data(), 0); },
-         "partner 900"},
+         "Rex"},
         {"partner without entry", [&](std::string& out) { return AppendFellowItemHint(out, nullptr, partner.data(), 0); },
-         "partner 900"},
+         "Rex"},
         {"no partner record", [&](std::string& out) { return AppendFellowItemHint(out, &blade, nullptr, 0); },
          nullptr},
         {"partner item missing", [&](std::string& out) { return AppendFellowItemHint(out, &blade, stray.data(), 0); },
@@ -134,11 +136,9 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         EXPECT_EQ(written, c.shown ? 1 : 0) << c.name;
         if (!c.shown)
             continue;
-        // The item builders open with the item's name (quality 1, title
-        // font); the partner placeholder writes one line.
-        const std::string head = std::strncmp(c.shown, "partner ", 8) == 0
-                                     ? Document(c.shown)
-                                     : kTipWindowsOpen + Line(c.shown, tiptest::StyleColour(1250), kHintFontTitle);
+        // The item builders open with the item's name, the partner's with
+        // the partner's own name (quality 1, title font).
+        const std::string head = kTipWindowsOpen + Line(c.shown, tiptest::StyleColour(1250), kHintFontTitle);
         EXPECT_EQ(out.substr(0, 6 + head.size()), "before" + head.substr(0, head.size())) << c.name;
         EXPECT_EQ(out.substr(out.size() - 10), "</Content>") << c.name;
     }

@@ -14,8 +14,8 @@
 #include "InlMsg.h"
 #include "iltmessage.h"
 #include "ItemHelpers.h"
+#include "ItemHints.h"
 #include "SpecPointers.h"
-#include "TipPlaceholders.h"
 #include "TrumpSpec.h"
 
 namespace {

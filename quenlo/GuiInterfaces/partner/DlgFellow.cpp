@@ -13,6 +13,7 @@
 #include "InlMsg.h"
 #include "CharSelRecords.h"
 #include "PartnerWindowService.h"
+#include "PnlFellowInherence.h"
 #include "PnlFellowRefining.h"
 #include "PnlFellowRefiningCnt.h"
 #include "PnlFellowRefiningPet.h"

@@ -18,6 +18,7 @@
 #include "DlgFellowFriends.h"
 #include "DlgPackage.h"
 #include "DlgRichMessageBox.h"
+#include "FellowRefineHint.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -31,6 +32,7 @@
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
+#include "ItemHints.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "PnlFellowRefiningPet.h"
@@ -43,7 +45,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "TipPlaceholders.h"
 #include "TrumpSpec.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
@@ -574,9 +575,9 @@ void PnlFellowRefining::ApplyLooks()
     if (!g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(owner))
         return;
     const int32_t opened = std::min(m_nOpened, int32_t(kFurnaceCount));
-    const RefineStateData idle;
+    CRefineState idle;
     for (int32_t i = 0; i < opened; ++i)
-        m_pFurnaces[i]->SetTips(BuildFurnaceStateTip(idle), true);
+        m_pFurnaces[i]->SetTips(tips::CreateRefineStateTip(&idle), true);
     auto setSprite = [this](int32_t i, const char* sprite) {
         m_pFurnaces[i]->SetSprite(sprite);
         m_pFurnaces[i]->ShowSprite(true);
@@ -611,7 +612,7 @@ void PnlFellowRefining::ApplyLooks()
             }
             if (phase == CRefineState::kFinished)
                 setSprite(int32_t(index), kRefineSucceedSprite);
-            furnace->SetTips(BuildFurnaceStateTip(state), true);
+            furnace->SetTips(tips::CreateRefineStateTip(&state), true);
         }
     }
     if (std::vector<RefineProduct>* products =
@@ -624,7 +625,7 @@ void PnlFellowRefining::ApplyLooks()
             const ItemTemplate* item = RefineItemTemplate(product.dwProducts[0]);
             if (const int32_t style = item ? RefineTypeStyle(item->nItemType) : 0)
                 m_pFurnaces[index]->SetBGStyle(RefineStyle(style));
-            m_pFurnaces[index]->SetTips(BuildRefineProductTip(product), true);
+            m_pFurnaces[index]->SetTips(tips::CreateRefineProductTip(&product), true);
         }
     }
     if (m_nTool == TOOL_NONE && m_nHoverFurnace >= 0)

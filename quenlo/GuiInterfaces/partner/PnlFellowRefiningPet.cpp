@@ -12,6 +12,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgFellowFriends.h"
+#include "DlgFellowLog.h"
 #include "HUDButton.h"
 #include "HUDFrame.h"
 #include "HUDInputBox.h"
@@ -404,7 +405,10 @@ void PnlFellowRefiningPet::ClearBadStatus()
 
 void PnlFellowRefiningPet::ShowPartnerLog()
 {
-    ShowFellowLog(GetOwnerId());
+    if (!g_pDlgFellowLog)
+        return;
+    g_pDlgFellowLog->Show(!g_pDlgFellowLog->IsVisible());
+    g_pDlgFellowLog->QueryOwner(int32_t(GetOwnerId()));
 }
 
 void PnlFellowRefiningPet::PutBack()

@@ -8,9 +8,9 @@
 #include "BuffInfo.h"
 #include "DlgFellow.h"
 #include "HUDRichTips.h"
+#include "ItemHints.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
-#include "TipPlaceholders.h"
 
 namespace {
 

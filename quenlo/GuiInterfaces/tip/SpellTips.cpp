@@ -17,6 +17,7 @@
 #include "HUDRes.h"
 #include "HUDRichTips.h"
 #include "HUDStringTable.h"
+#include "ItemHints.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "ObjectBankMgr.h"
@@ -25,7 +26,6 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
-#include "TipPlaceholders.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {

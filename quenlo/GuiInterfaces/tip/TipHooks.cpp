@@ -4,11 +4,15 @@
 
 #include "ActionHint.h"
 #include "BuffHint.h"
+#include "DataTemplate.h"
+#include "FellowInnateHint.h"
 #include "GuiServices.h"
 #include "GuildScienceHint.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
 #include "RewardTips.h"
+#include "SlotRecords.h"
+#include "SpecPointers.h"
 #include "SpellTips.h"
 #include "TipWindows.h"
 
@@ -34,8 +38,19 @@ void BindTipHooks()
     hooks.createGoodsTip = [](const void* goods) -> IHUDTips* {
         return tips::CreateItemRecordTipC(static_cast<const uint8_t*>(goods));
     };
+    // A consigned item shows the tooltip of its item template.
+    hooks.createSaleItemTip = [](const void* sale) -> IHUDTips* {
+        const ItemTemplate* item =
+            sale && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(SaleAgentView{sale}.TemplateId()) : nullptr;
+        return item ? tips::CreateItemTemplateTip(item, nullptr) : nullptr;
+    };
     hooks.createEquipCompareTip = [](CSlotObject* object, int32_t equipSlotType) -> IHUDTips* {
         return tips::CreateEquipCompareTip(object, equipSlotType);
+    };
+    // The partner slot objects carry talents; the value is the player's
+    // level in the talent.
+    hooks.createPartnerTip = [](const void* talent, uint32_t level) -> IHUDTips* {
+        return tips::CreateTalentTip(static_cast<const TalentTemplate*>(talent), int32_t(level));
     };
     hooks.createBuffTip = [](const CBuffInfo* buff) -> IHUDTips* { return tips::CreateBuffTip(buff); };
     hooks.createActionTip = [](const void* action) -> IHUDTips* {
@@ -69,7 +84,9 @@ void UnbindTipHooks()
     hooks.createFellowItemTip = nullptr;
     hooks.createItemTemplateTip = nullptr;
     hooks.createGoodsTip = nullptr;
+    hooks.createSaleItemTip = nullptr;
     hooks.createEquipCompareTip = nullptr;
+    hooks.createPartnerTip = nullptr;
     hooks.createBuffTip = nullptr;
     hooks.createActionTip = nullptr;
     hooks.createGangRecordTip = nullptr;

@@ -7,16 +7,17 @@
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "EquipCompareTips.h"
+#include "FellowHint.h"
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
 #include "ItemHelpers.h"
+#include "ItemHints.h"
 #include "ObjectBankMgr.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"
-#include "TipPlaceholders.h"
 #include "TrumpSpec.h"
 
 namespace {
