@@ -593,6 +593,8 @@ TEST_F(DlgGuideSystemTest, ATokenAnsweredWithOkSendsTwoResponses)
             ASSERT_NE(box, nullptr);
             if (ok) {
                 box->GetActiveEdit()->SetText(u"T0KEN");
+                // Typed text enables the button; set here, it is enabled by hand.
+                box->GetOKButton()->Enable(true);
                 box->GetOKButton()->Click();
             } else {
                 box->GetCancelButton()->Click();

@@ -2,9 +2,11 @@
 // the mini button, the goods grid of the reply, the descriptions with their
 // formula tokens, the goods query on 127.0.0.1 and a board that goes while
 // its query runs.
+#include <chrono>
 #include <cstring>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "WorldWindowTestSupport.h"
@@ -194,7 +196,7 @@ TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
               "http://h/directmall.php?gid=OperationPlacardMall&rc=3&lv=42");
     // A long base does not overrun anything.
     const std::string base = "http://h/" + std::string(400, 'p');
-    EXPECT_EQ(MakePlacardGoodsAddress(base, 1, 2).size(), base.size() + 46);
+    EXPECT_EQ(MakePlacardGoodsAddress(base, 1, 2).size(), base.size() + 50);
 
     HttpFixtureServer server([](const std::string&) {
         return FixtureReply(200,
@@ -209,7 +211,7 @@ TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
     EXPECT_TRUE(ConsoleHas("is still running"));
     for (int i = 0; i < 400 && m_pBoard->IsQueryRunning(); ++i) {
         m_pBoard->PollQuery();
-        SleepMs(10);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_EQ(m_pBoard->GetCells().size(), 3u);
     ASSERT_FALSE(server.Requests().empty());

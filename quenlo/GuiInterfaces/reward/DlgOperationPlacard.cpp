@@ -270,6 +270,9 @@ bool DlgOperationPlacard::StartGoodsQuery()
 
 void DlgOperationPlacard::PollQuery()
 {
+    // Only a query this board started and has not yet seen end counts.
+    if (!m_Query.IsRunning())
+        return;
     switch (m_Query.Poll()) {
     case CWebQueryThread::kSucceeded:
         ShowGoods(ParseMallGoodsRows(m_Query.TakeResult()));

@@ -1,5 +1,7 @@
 #include "PnlPlacard.h"
 
+#include <cctype>
+
 #include "CharSelRecords.h"
 #include "Datalayer.h"
 #include "DlgServerList.h"
@@ -22,7 +24,13 @@ constexpr const char* kPlacardSource = "PnlPlacard";
 
 bool PlacardStartsWith(const std::string& text, const char* prefix)
 {
-    return CompareTextA(text.substr(0, std::char_traits<char>::length(prefix)).c_str(), prefix) == 0;
+    const size_t length = std::char_traits<char>::length(prefix);
+    if (text.size() < length)
+        return false;
+    for (size_t i = 0; i < length; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i])
+            return false;
+    return true;
 }
 
 } // namespace
