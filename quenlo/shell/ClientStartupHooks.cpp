@@ -15,6 +15,7 @@
 #include "SkillWindowService.h"
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
+#include "TalismanWindowService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
@@ -41,6 +42,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"ItemWindowService", [] { return GetItemWindowService() != nullptr; }},
     {"SystemOptionService", [] { return GetSystemOptionService() != nullptr; }},
     {"PropertyWindowService", [] { return GetPropertyWindowService() != nullptr; }},
+    {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

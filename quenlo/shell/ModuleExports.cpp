@@ -15,6 +15,7 @@
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
+#include "TalismanWindows.h"
 #include "TipHooks.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
@@ -55,6 +56,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPlayerPanelWindows();
     BindItemWindows();
     BindPropertyWindows();
+    BindTalismanWindows();
     BindSystemOptions();
     InstallClientGuiHooks();
 }
@@ -71,6 +73,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPlayerPanelWindows();
     UnbindItemWindows();
     UnbindPropertyWindows();
+    UnbindTalismanWindows();
     UnbindSystemOptions();
     QuenloModuleUnload();
     UninstallClientFXService();

@@ -221,7 +221,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "ClientGuiHooks",      "GlobalEventHook",  "ClientFXService",
                                                 "WorldWindowService", "WorldHUDService",
                                                 "ChatService", "PlayerPanelService", "SystemOptionService",
-                                                "SkillWindowService", "ItemWindowService", "PropertyWindowService"};
+                                                "SkillWindowService", "ItemWindowService", "PropertyWindowService",
+                                                "TalismanWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
