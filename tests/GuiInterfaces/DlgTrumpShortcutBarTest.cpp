@@ -4,7 +4,10 @@
 // grey marks, the server's switched-off talismans and the nimbus bar.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "DlgTrumpShortcutBar.h"
+#include "GameStatusManage.h"
 #include "HUDButton.h"
 #include "HUDCircularBar.h"
 #include "HUDProgressBar.h"
@@ -71,7 +74,7 @@ protected:
     {
         size_t count = 0;
         for (const worldtest::Request& r : Requests())
-            if (r.words.size() == 1 && r.words[0] == uint32_t(INLMSG_TRUMP_REQUESTACTIVEXP))
+            if (r.words == std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTACTIVEXP)})
                 ++count;
         return count;
     }
@@ -84,7 +87,7 @@ protected:
 TEST_F(DlgTrumpShortcutBarTest, EveryControlIsBound)
 {
     for (const char* control :
-         {"DlgTrumpShortcutBar_Mini", "DlgTrumpShortcutBar_Mini_Slot5", "DlgTrumpShortcutBar_cbr1",
+         {"DlgTrumpShortcutBar_Mini", "DlgTrumpShortcutBar_cbr1",
           "DlgTrumpShortcutBar_PicSprPbrShowBox", "DlgTrumpShortcutBar_PicSprPbrShowBox1",
           "DlgTrumpShortcutBar_PicSprBtnShowBox", "DlgTrumpShortcutBar_BtnTrump", "DlgTrumpShortcutBar_cbr",
           "DlgTrumpShortcutBar_PicSprTimerShowBox_30s", "DlgTrumpShortcutBar_Btn"}) {
@@ -94,6 +97,9 @@ TEST_F(DlgTrumpShortcutBarTest, EveryControlIsBound)
         EXPECT_EQ(LoadWorld<DlgTrumpShortcutBar>("Broken.xml"), nullptr);
         EXPECT_TRUE(ConsoleHas("Load Control Failed ")) << control;
     }
+    // The slots are bound as a series, which names the first one missing.
+    m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgTrumpShortcutBar.xml", "DlgTrumpShortcutBar_Mini_Slot5"));
+    EXPECT_EQ(LoadWorld<DlgTrumpShortcutBar>("Broken.xml"), nullptr);
     m_pBed->Engine().ClearConsoleLines();
     m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgTrumpShortcutBar.xml", "DlgTrumpShortcutBar_BtnTrump"));
     EXPECT_EQ(LoadWorld<DlgTrumpShortcutBar>("Broken.xml"), nullptr);
@@ -164,6 +170,7 @@ TEST_F(DlgTrumpShortcutBarTest, ActivatingSendsTheRequestAndEntersTheActiveState
 TEST_F(DlgTrumpShortcutBarTest, TheHotkeyActivatesThroughTheModulesService)
 {
     ASSERT_NE(GetTalismanWindowService(), nullptr);
+    m_Status.SetStatus(CGameStatusManage::kStatusInWorld);
     SpValue(2, 30);
     EXPECT_TRUE(RunHotkey(false, 'Q'));
     EXPECT_EQ(ActivateRequests(), 1u);

@@ -268,13 +268,13 @@ TEST_F(HUDTrumpCardTest, ARowShowsItsTalismanAndDropsItOnACard)
     }
     EXPECT_EQ(Text(m_pRow->GetNameLabel()), "talisman900");
     EXPECT_EQ(m_pRow->GetSlot()->GetSlotIndex(), 5);
+    // Level 45: below the spell tab's cap of 50, past the innate tab's 40.
     m_pRow->SetSynthKind(1);
     EXPECT_TRUE(m_pRow->GetBodyButton()->IsVisible());
-    m_pRow->SetSynthKind(0);
-    EXPECT_TRUE(m_pRow->GetBodyButton()->IsVisible());
-    record.dwValues[2] = 40;
+    EXPECT_TRUE(m_pRow->GetBookButton()->IsVisible());
     m_pRow->SetSynthKind(0);
     EXPECT_FALSE(m_pRow->GetBodyButton()->IsVisible());
+    EXPECT_FALSE(m_pRow->GetBookButton()->IsVisible());
 
     // In use: greyed and not draggable.
     m_pRow->SetEnabled(0);

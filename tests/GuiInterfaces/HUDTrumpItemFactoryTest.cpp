@@ -79,6 +79,9 @@ TEST_F(HUDTrumpItemFactoryTest, TheCellTakesItsLayoutAndTheElementsAttributes)
     // The client's registration, as a window layout reaches it.
     CHUDFactoryMgr registry;
     RegisterGuiFactories(registry);
+    // The cell's own layout loads through the toolkit's registry, which
+    // knows the client's slot once the client registered it.
+    RegisterGuiFactories(*GetFactoryMgr());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.layout)

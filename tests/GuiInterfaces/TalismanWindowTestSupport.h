@@ -17,6 +17,7 @@
 #include "DlgSpell.h"
 #include "DlgSystemPrompt.h"
 #include "HUDRichLabel.h"
+#include "ItemDAO.h"
 #include "ItemTestSupport.h"
 #include "RichLabelElements.h"
 #include "SkillWindowTestSupport.h"
@@ -87,6 +88,49 @@ private:
     }
 };
 
+// The player's containers (bag 2, equipment 1 ...), searched by key as the
+// item spec does.
+class CTalismanItems final : public CItemDAO {
+public:
+    std::map<uint32_t, std::vector<ITEM_INSTANCE>> m_Containers;
+
+    const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t id) override
+    {
+        static const std::vector<ITEM_INSTANCE> kNone;
+        auto it = m_Containers.find(id);
+        return it == m_Containers.end() ? kNone : it->second;
+    }
+    const ITEM_INSTANCE* GetItem(uint32_t container, uint32_t slot) override
+    {
+        const std::vector<ITEM_INSTANCE>& items = GetContainer(container);
+        return slot < items.size() && IsValidItem(items[slot]) ? &items[slot] : nullptr;
+    }
+    const ITEM_INSTANCE* FindItemByGuidInAll(const char* key) override
+    {
+        if (!key || !*key)
+            return nullptr;
+        for (uint32_t container : {2u, 1u})
+            for (const ITEM_INSTANCE& item : GetContainer(container))
+                if (IsValidItem(item) && std::strncmp(item.szGuid, key, sizeof(item.szGuid)) == 0)
+                    return &item;
+        return nullptr;
+    }
+    ITEM_INSTANCE& Put(uint32_t container, uint32_t slot, uint32_t templateId, uint32_t stack = 1,
+                       const char* key = "")
+    {
+        std::vector<ITEM_INSTANCE>& items = m_Containers[container];
+        if (items.size() <= slot)
+            items.resize(slot + 1);
+        ITEM_INSTANCE& item = items[slot] = ITEM_INSTANCE{};
+        item.nTemplateId = templateId;
+        item.nStackCount = stack;
+        item.byContainer = uint8_t(container);
+        item.bySlot = uint8_t(slot);
+        std::strncpy(item.szGuid, key, sizeof(item.szGuid) - 1);
+        return item;
+    }
+};
+
 // One talisman: its item template (type 11), talisman template and record.
 struct TalismanSpec {
     uint32_t itemId = 900;
@@ -103,7 +147,8 @@ protected:
     void SetUp() override
     {
         SkillWindowTest::SetUp();
-        for (const char* layout : {"DlgTrumpShortcutBar.xml", "DlgTrumpCard.xml", "DlgTrumpSynthesize_Item.xml"})
+        for (const char* layout :
+             {"DlgTrumpShortcutBar.xml", "DlgTrumpCard.xml", "DlgTrumpSynthesize_Item.xml", "DlgSystem_Prompt.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         g_pDataTemplate = &m_Trumps;
         g_pItemDAO = &m_Items;
@@ -168,7 +213,7 @@ protected:
     }
 
     CTalismanData m_Trumps;
-    itemtest::CItemStore m_Items;
+    CTalismanItems m_Items;
     itemtest::CTalismans m_Talismans;
     DlgSystemPrompt* m_pPrompt = nullptr;
 };

@@ -29,6 +29,7 @@
 #include "SpecPointers.h"
 #include "TalismanLevel.h"
 #include "TrumpRecord.h"
+#include "TrumpSynthRows.h"
 #include "TrumpSpec.h"
 
 namespace {
@@ -202,7 +203,7 @@ int CHUDTrumpCard::SetTrump(const TrumpDetail* talisman, const ItemImage* item)
     if (!data)
         return 0;
 
-    const int32_t grade = GetTalismanGrade(talisman);
+    const int32_t grade = TrumpRecordGrade(talisman);
     std::u16string quality;
     FormatW(quality, GetHUDString("IDS_TRUMPCARD_QUALITY_TIPS").c_str(), grade);
     for (int32_t i = 0; i < kStars; ++i) {

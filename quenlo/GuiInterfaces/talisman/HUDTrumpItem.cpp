@@ -19,6 +19,7 @@
 #include "SpecPointers.h"
 #include "TalismanLevel.h"
 #include "TrumpRecord.h"
+#include "TrumpSynthRows.h"
 #include "TrumpSpec.h"
 
 namespace {
@@ -100,7 +101,7 @@ int CHUDTrumpItem::SetTrump(const TrumpDetail* talisman, const ItemImage* item)
     m_pSlot->SetObject(CreateTrumpKeySlotObject(item, talisman));
     m_pSlot->SetSlotIndex(ItemView{item}.Slot());
     m_pLblName->SetCaption(std::string(data->szName, strnlen(data->szName, sizeof(data->szName))).c_str());
-    m_pLblName->SetColorStyle(GetGradeColorStyle(GetTalismanGrade(talisman)));
+    m_pLblName->SetColorStyle(GetGradeColorStyle(TrumpRecordGrade(talisman)));
     m_pPicMain->Show(trump->iMixLimit == 0 || trump->iMixLimit == 1);
     m_pPicSub->Show(trump->iMixLimit == 0 || trump->iMixLimit == 2);
     std::u16string level;

@@ -17,6 +17,7 @@
 #include "InlMsg.h"
 #include "SpecPointers.h"
 #include "TrumpRecord.h"
+#include "TrumpSynthRows.h"
 
 namespace {
 
@@ -161,13 +162,13 @@ void PanelTrumpInnateSynthesize::Predict(const TrumpDetail* main, const TrumpDet
         ShowTrumpSynthRow(m_Rows[row], kTrumpAptitudeRowKeys[row], mainApt[k], next[k]);
     }
     ShowTrumpSynthRow(m_Rows[kInnateSavvyRow], "IDS_TRUMPSYNTHESIZE_INNATE_LBLTITLESAVVY", m.Savvy(), m.Savvy() + 1);
-    m_nGrade[0] = GetTalismanGrade(main);
+    m_nGrade[0] = TrumpRecordGrade(main);
     m_nGrade[1] = TrumpGradeOfAptitudes(next);
     ShowTrumpSynthRow(m_Rows[kInnateGradeRow], "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_LV", m_nGrade[0], m_nGrade[1]);
     if (g_pDlgTrumpSynthesizeInnateCheck)
         g_pDlgTrumpSynthesizeInnateCheck->SetGradeRow(m_nGrade[0], m_nGrade[1]);
 
-    const int32_t subGrade = GetTalismanGrade(sub);
+    const int32_t subGrade = TrumpRecordGrade(sub);
     const int64_t cost = int64_t(subGrade) * subGrade * 1400 + 1600;
     bool affordable = false;
     const char* key = PriceKey(cost, subGrade, affordable);

@@ -19,6 +19,7 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TrumpRecord.h"
+#include "TrumpSynthRows.h"
 #include "TrumpSpellSlots.h"
 
 namespace {
@@ -163,7 +164,7 @@ void PanelTrumpSpellSynthesize::Refresh()
         ShowTrumpSpell(m_pSlots[6 + k], m_pLevels[6 + k], next[k]);
     }
     bool affordable = false;
-    const char* key = PriceKey(kCost, GetTalismanGrade(sub), affordable);
+    const char* key = PriceKey(kCost, TrumpRecordGrade(sub), affordable);
     ShowPrice(m_pLblPay, key, kCost, affordable);
 }
 

@@ -29,6 +29,7 @@
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
 #include "TrumpRecord.h"
+#include "TrumpSynthRows.h"
 #include "iltclient.h"
 
 namespace {
@@ -154,7 +155,7 @@ bool PnlTrumpAvatarSynthesize::SubCost(int64_t& cost) const
     const TrumpDetail* talisman = nullptr;
     if (!CardTalisman(m_pCardSub, item, talisman))
         return false;
-    cost = GetAvatarSynthCost(uint32_t(GetTalismanGrade(talisman)));
+    cost = GetAvatarSynthCost(uint32_t(TrumpRecordGrade(talisman)));
     return true;
 }
 
@@ -208,7 +209,7 @@ void PnlTrumpAvatarSynthesize::Mix()
             g_pDlgSystemPrompt->AddText(GetHUDString("IDS_TRUMPSYNTHESIZE_LEVELINSUFFICIENT_INNATE"), uint32_t(-1));
         return;
     }
-    if (GetTalismanGrade(main) < GetTalismanGrade(sub)) {
+    if (TrumpRecordGrade(main) < TrumpRecordGrade(sub)) {
         ShowMessageBoxOK(this, nullptr, std::u16string(), GetHUDString("IDS_SYNTH_AVATAR_INVALID_QA"), nullptr);
         return;
     }

@@ -90,6 +90,16 @@ int32_t TrumpGradeOfAptitudes(const int32_t (&aptitudes)[5])
     return int32_t(raw);
 }
 
+int32_t TrumpRecordGrade(const TrumpDetail* talisman)
+{
+    if (!talisman)
+        return -1;
+    int32_t aptitudes[5];
+    for (int32_t k = 0; k < 5; ++k)
+        aptitudes[k] = TrumpRecord{talisman}.Aptitude(k);
+    return TrumpGradeOfAptitudes(aptitudes);
+}
+
 int32_t TrumpInnateScore(const int32_t (&aptitudes)[5])
 {
     double product = 1.0;

@@ -31,6 +31,8 @@ void HideTrumpSynthRow(const TrumpSynthRow& row);
 // The talisman grade of five aptitudes (1 to 9), as ComputeTrumpGrade takes
 // them from a record.
 int32_t TrumpGradeOfAptitudes(const int32_t (&aptitudes)[5]);
+// The talisman's grade from the five aptitudes of its record.
+int32_t TrumpRecordGrade(const TrumpDetail* talisman);
 // The innate score of five aptitudes: the integer part of
 // 7.142857 x ln(product of (0.0002 x a + 0.8)); 0 when that is not finite.
 int32_t TrumpInnateScore(const int32_t (&aptitudes)[5]);
