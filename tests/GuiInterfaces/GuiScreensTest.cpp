@@ -360,6 +360,10 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgEquipCompare.xml",
         "DlgProperty.xml",
         "DlgVip_MiniBtn.xml",
+        "DlgTrumpShortcutBar.xml",
+        "DlgTrumpSynthesize.xml",
+        "DlgTrumpSynthesize_InnateCheck.xml",
+        "DlgTrumpSynthesize_SpellCheck.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -409,6 +413,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgProperty_Assistant.xml",
              "DlgProperty_PanelTussle.xml",
              "DlgProperty_PanelVip.xml",
+             "DlgTrumpCard.xml",
+             "DlgTrumpSynthesize_Item.xml",
+             "DlgTrumpSynthesize_Innate.xml",
+             "DlgTrumpSynthesize_Spell.xml",
+             "DlgTrumpSynthesize_Avatar.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
