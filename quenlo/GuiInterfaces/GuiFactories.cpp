@@ -7,6 +7,7 @@
 #include "HUDRichEditBox.h"
 #include "HUDRichLabel.h"
 #include "HUDSlot.h"
+#include "HUDTrumpCard.h"
 #include "HUDTrumpItemFactory.h"
 
 namespace {
@@ -74,6 +75,7 @@ const HUDFactoryRow kGuiFactoryRows[] = {
      false},
     {"HUDModelPicture", ConstructModelPicture, EHUDCaptionRule::kNever, nullptr, ReadModelPictureElements, true,
      nullptr, true},
+    {"HUDTrumpCard", ConstructTrumpCard, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, true},
     {nullptr, nullptr, EHUDCaptionRule::kNever, nullptr, nullptr, false, nullptr, false},
 };
 

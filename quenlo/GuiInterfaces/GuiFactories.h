@@ -7,10 +7,10 @@
 
 class CHUDFactoryMgr;
 
-// "HUDSlot", "HUDRichEditBox", "HUDRichLabel", "HUDModelPicture"; ends
-// with a null tag.
+// "HUDSlot", "HUDRichEditBox", "HUDRichLabel", "HUDModelPicture",
+// "HUDTrumpCard"; ends with a null tag.
 extern const HUDFactoryRow kGuiFactoryRows[];
 // Appends one table factory per row, then the talisman item cell's
-// ("HUDTrumpItem"). The client's other layout classes ("HUDMap",
-// "HUDTrumpCard") take their places when they exist.
+// ("HUDTrumpItem"). The client's other layout class ("HUDMap") takes its
+// place when it exists.
 void RegisterGuiFactories(CHUDFactoryMgr& registry);

@@ -4,7 +4,10 @@
 // callers rely on.
 #pragma once
 
+#include <cstdint>
 #include <vector>
+
+#include "ltbasedefs.h"
 
 class CHUDWindow;
 
@@ -21,3 +24,14 @@ class CNpcTalkHandler {
 public:
     static bool Init() { return true; }
 };
+
+// PLACEHOLDERS for the GUI framework's preview model ("Screens, login and
+// GUI framework"), which the avatar synthesis panel shows: the client's
+// single preview model of an attachment, made on first request. None is
+// made yet (null), so there is nothing to remove.
+inline HOBJECT GetPreviewModel(int32_t attachId)
+{
+    (void)attachId;
+    return nullptr;
+}
+inline void RemovePreviewModel() {}

@@ -1,12 +1,12 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the property window's noble tab, the
-// talisman shortcut bar, the partner friend list, the mall buy window, the direct-mall panel, the
-// currency exchange and the mission map
+// other code already reaches: the middle-screen state prompt, the mall buy
+// window, the direct-mall panel, the currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
-// duel window and the gang's post names (by the chat manager), the NPC shop
-// and the sociality window, the guild battle window, and the switches the option pages set in
-// windows not built yet. Plain dialogs that their layouts fill; the
-// operations record their calls.
+// duel window and the gang's post names (by the chat manager), the sociality
+// window, the guild battle window, the switches the option pages set in
+// windows not built yet, and what the guide book and the reward windows use
+// of the quest and guide windows, the mini map and the mall. Plain dialogs
+// that their layouts fill; the operations record their calls.
 #pragma once
 
 #include <cstdint>
@@ -34,53 +34,6 @@
 
 class CHUDSlot;
 class CSlotObject;
-
-// The talisman shortcut bar ("Talisman and partner windows"): the skill
-// book and the spell cooldowns ask it to show its slots again; the talisman
-// charging asks whether a talisman stands on it.
-class DlgTrumpShortcutBar;
-inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
-class DlgTrumpShortcutBar : public CHUDDialog {
-public:
-    DlgTrumpShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgTrumpShortcutBar = this; }
-    ~DlgTrumpShortcutBar() override
-    {
-        if (g_pDlgTrumpShortcutBar == this)
-            g_pDlgTrumpShortcutBar = nullptr;
-    }
-    // PLACEHOLDER: whether the talisman of the key stands on the bar; the
-    // keys a test puts there.
-    bool HasTalisman(const char* key) const
-    {
-        for (const std::string& k : m_Keys)
-            if (key && k == key)
-                return true;
-        return false;
-    }
-    // PLACEHOLDER: refreshes its slots; counted.
-    void RefreshSlots() { ++m_nRefreshes; }
-    // PLACEHOLDER: builds the tooltips of its hovered slots again after a
-    // spell cooldown; counted.
-    void RefreshHoveredTips() { ++m_nTipRefreshes; }
-    std::vector<std::string> m_Keys;
-    int32_t m_nRefreshes = 0;
-    int32_t m_nTipRefreshes = 0;
-    // PLACEHOLDER: the XP state of the equipped talismans (2 or 4 ready, 3
-    // active) and their XP skills, for the automatic battle; activating
-    // makes the state active.
-    bool IsXpReady() const { return m_nXpState == 2 || m_nXpState == 4; }
-    bool IsXpActive() const { return m_nXpState == 3; }
-    void ActivateXp() { m_nXpState = 3; }
-    bool IsEquippedTrumpXpSpell(uint32_t spellId) const
-    {
-        for (uint32_t id : m_XpSpells)
-            if (id == spellId)
-                return true;
-        return false;
-    }
-    int32_t m_nXpState = 0;
-    std::vector<uint32_t> m_XpSpells;
-};
 
 // PLACEHOLDER: replaced by the middle-screen state prompt ("Map windows"):
 // its auto-fight label, shown or hidden on request.
@@ -273,12 +226,10 @@ public:
 
 // PLACEHOLDERS for what the option pages switch in windows built later;
 // each records the last value. Replaced by the middle prompt state labels
-// (DlgMiddlePromptState::SetHideMode), the talisman shortcut bar
-// (DlgTrumpShortcutBar's automatic XP), the invitation manager (DlgInvite's
+// (DlgMiddlePromptState::SetHideMode), the invitation manager (DlgInvite's
 // three flags) and the team frames (TeamGuiProxy's team-bubble flag).
 struct OptionSwitchRecord {
     int32_t nHideMode = -1;
-    int32_t nAutoActiveXP = -1;
     int32_t nRejectTeam = -1, nRejectTrade = -1, nAutoAcceptTeam = -1;
     int32_t nTeamBubbles = -1;
 };
@@ -290,10 +241,6 @@ inline OptionSwitchRecord& OptionSwitches()
 inline void SetMiddlePromptHideMode(int32_t mode)
 {
     OptionSwitches().nHideMode = mode;
-}
-inline void SetTalismanAutoActiveXP(bool on)
-{
-    OptionSwitches().nAutoActiveXP = on;
 }
 inline void SetInviteOptions(bool rejectTeam, bool rejectTrade, bool autoAcceptTeam)
 {
@@ -319,20 +266,6 @@ inline void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::stri
     out += "<Paragraph><String color = \"0xffffffff\" fontstyle= \"10000\">spell " + std::to_string(spell.nSpellId) +
            "</String></Paragraph>";
 }
-
-// PLACEHOLDER, replaced by the talisman synthesis window's row ("Talisman
-// and partner windows"): the talisman item cell, a panel of window type 51
-// made from "DlgTrumpSynthesize_Item.xml"; its bind step binds nothing yet.
-class CHUDTrumpItem : public CHUDPanel {
-public:
-    static constexpr int32_t kWindowType = 51;
-    CHUDTrumpItem(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
-        : CHUDPanel(kWindowType, parent, id, rect)
-    {
-    }
-    // PLACEHOLDER: the row's bind; succeeds.
-    virtual int PostAttachXML() { return 1; }
-};
 
 // PLACEHOLDER for DlgTreasurePrize::GetRemainingOpens, replaced by the
 // treasure prize window ("Quest and guide windows"): the boxes still to

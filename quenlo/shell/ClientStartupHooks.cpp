@@ -16,6 +16,7 @@
 #include "SkillWindowService.h"
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
+#include "TalismanWindowService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
@@ -43,6 +44,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"SystemOptionService", [] { return GetSystemOptionService() != nullptr; }},
     {"PropertyWindowService", [] { return GetPropertyWindowService() != nullptr; }},
     {"PartnerWindowService", [] { return GetPartnerWindowService() != nullptr; }},
+    {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

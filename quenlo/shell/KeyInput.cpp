@@ -23,6 +23,7 @@
 #include "ShellPlaceholders.h"
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
+#include "TalismanWindowService.h"
 #include "kyvwin.h"
 #include "ChatService.h"
 #include "SkillWindowService.h"
@@ -412,7 +413,8 @@ bool RunHotkey(bool modifier, uint32_t key)
     case 'O':
         return ToggleAndRefresh(EHotkeyWindow::Social);
     case 'Q':
-        ActivateTalismanBar();
+        if (ITalismanWindowService* talismans = GetTalismanWindowService())
+            talismans->ActivateTalismanXp();
         RefreshHover();
         return true;
     case 'R':

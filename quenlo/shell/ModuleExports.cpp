@@ -17,6 +17,7 @@
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
+#include "TalismanWindows.h"
 #include "TipHooks.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
@@ -58,6 +59,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindItemWindows();
     BindPropertyWindows();
     BindFellowWindows();
+    BindTalismanWindows();
     BindSystemOptions();
     BindGuideWindows();
     InstallClientGuiHooks();
@@ -76,6 +78,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindItemWindows();
     UnbindPropertyWindows();
     UnbindFellowWindows();
+    UnbindTalismanWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();
     QuenloModuleUnload();

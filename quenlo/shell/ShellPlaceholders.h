@@ -3,7 +3,6 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "World HUD and framework windows": TeamMemberPanel;
-// - "Talisman and partner windows": the talisman bar (ActivateTalismanBar);
 // - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
 //   mall's hotkey window;
 // - "Shop and trade windows": DlgP2PTrade;
@@ -277,8 +276,6 @@ inline CHUDWindow* GetHotkeyWindow(EHotkeyWindow which)
 {
     return HotkeyWindowSlot(which);
 }
-// PLACEHOLDER: the talisman bar's hotkey.
-inline void ActivateTalismanBar() {}
 // PLACEHOLDER: the attack spell of the preferred and fallback entries,
 // which nothing keeps yet: no spell (-1).
 inline int32_t GetPreferredAttackSpell()

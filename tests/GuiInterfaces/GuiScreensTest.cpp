@@ -392,6 +392,10 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgFellow.xml",
         "DlgFellow_List.xml",
         "DlgFellow_Note.xml",
+        "DlgTrumpShortcutBar.xml",
+        "DlgTrumpSynthesize.xml",
+        "DlgTrumpSynthesize_InnateCheck.xml",
+        "DlgTrumpSynthesize_SpellCheck.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -459,6 +463,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgFellow_Property_State.xml",
              "DlgFellow_Property_Make.xml",
              "MenuFellowLog.xml",
+             "DlgTrumpCard.xml",
+             "DlgTrumpSynthesize_Item.xml",
+             "DlgTrumpSynthesize_Innate.xml",
+             "DlgTrumpSynthesize_Spell.xml",
+             "DlgTrumpSynthesize_Avatar.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

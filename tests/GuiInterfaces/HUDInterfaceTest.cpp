@@ -117,7 +117,7 @@ TEST_F(HUDInterfaceTest, InitHUDSystemStartsTheToolkitAndTimesEveryWayOut)
             EXPECT_EQ(GetGlobalEventHook(), nullptr) << c.what;
         } else {
             // The client's factories come after the toolkit's own.
-            ASSERT_EQ(GetFactoryMgr()->GetFactoryCount(), factories + 5) << c.what;
+            ASSERT_EQ(GetFactoryMgr()->GetFactoryCount(), factories + 6) << c.what;
             EXPECT_NE(GetGlobalEventHook(), nullptr) << c.what;
         }
     }

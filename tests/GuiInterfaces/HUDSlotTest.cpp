@@ -229,7 +229,7 @@ TEST_F(HUDSlotTest, FactoryRowsBuildTheirClassesCaseExactly)
     CHUDFactoryMgr registry;
     const size_t builtIn = registry.GetFactoryCount();
     RegisterGuiFactories(registry);
-    EXPECT_EQ(registry.GetFactoryCount(), builtIn + 5);
+    EXPECT_EQ(registry.GetFactoryCount(), builtIn + 6);
     const struct {
         const char* tag;
         const char* className;

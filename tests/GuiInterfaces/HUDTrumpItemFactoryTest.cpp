@@ -4,19 +4,35 @@
 // client's registration.
 #include "GuiTestSupport.h"
 
+#include <string>
+
 #include <tinyxml.h>
 
 #include "GuiFactories.h"
 #include "HUDFactoryMgr.h"
+#include "HUDTrumpItem.h"
 #include "HUDTrumpItemFactory.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 
-const char kTrumpItemLayout[] = "<HUDPanel id=\"-1\" name=\"DlgTrumpSynthesize_Item\">"
-                                "<Rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
-                                "<Style color=\"10000\" background=\"10000\" split=\"10000\" font=\"10000\"/>"
-                                "</HUDPanel>";
+// The row's layout with the controls its bind needs.
+const std::string kTrumpItemLayout = [] {
+    std::string children;
+    const struct {
+        const char* tag;
+        const char* name;
+    } controls[] = {{"HUDSlot", "Slot"},       {"HUDLabel", "LblName"},   {"HUDPicture", "PicMain"},
+                    {"HUDPicture", "PicSub"}, {"HUDButton", "BtnBody"}, {"HUDButton", "BtnBook"},
+                    {"HUDLabel", "LblLevel"}};
+    int id = 1;
+    for (const auto& c : controls)
+        children += std::string("<") + c.tag + " id=\"" + std::to_string(id++) + "\" name=\"DlgTrumpSynthesize_Item_" +
+                    c.name + "\"><Rect x=\"0\" y=\"0\" width=\"4\" height=\"4\"/>" +
+                    "<Style color=\"10000\" background=\"10000\" split=\"10000\" font=\"10000\"/></" + c.tag + ">";
+    return "<HUDPanel id=\"-1\" name=\"DlgTrumpSynthesize_Item\"><Rect x=\"0\" y=\"0\" width=\"10\" height=\"10\"/>"
+           "<Style color=\"10000\" background=\"10000\" split=\"10000\" font=\"10000\"/><Children>" +
+           children + "</Children></HUDPanel>";
+}();
 
 std::string TrumpItemElement(const char* tag, const char* extra = "")
 {
@@ -63,6 +79,9 @@ TEST_F(HUDTrumpItemFactoryTest, TheCellTakesItsLayoutAndTheElementsAttributes)
     // The client's registration, as a window layout reaches it.
     CHUDFactoryMgr registry;
     RegisterGuiFactories(registry);
+    // The cell's own layout loads through the toolkit's registry, which
+    // knows the client's slot once the client registered it.
+    RegisterGuiFactories(*GetFactoryMgr());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         if (c.layout)

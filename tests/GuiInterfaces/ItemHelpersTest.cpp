@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "DlgTrumpShortcutBar.h"
 #include "HUDSlot.h"
 #include "ItemHelpers.h"
 #include "ItemTestSupport.h"
@@ -91,10 +92,12 @@ TEST_F(ItemHelpersTest, TheUsableStateFollowsEveryRequirement)
     }
 }
 
-TEST_F(ItemHelpersTest, ATalismanIsRedBelowItsLevelOrOnTheBar)
+TEST_F(ItemHelpersTest, ATalismanIsRedBelowItsLevelOrSwitchedOffOnTheBar)
 {
     m_ItemData.AddItem(100, 11);
     const ITEM_INSTANCE& item = m_Items.Put(2, 0, 100, 1, "tal-1");
+    // Worn at the first talisman position, where the server switches it.
+    m_Items.Put(1, 11, 100, 1, "tal-1");
     TrumpDetail talisman;
     std::strncpy(talisman.szKey, "tal-1", sizeof(talisman.szKey) - 1);
     DlgTrumpShortcutBar bar;
@@ -107,9 +110,11 @@ TEST_F(ItemHelpersTest, ATalismanIsRedBelowItsLevelOrOnTheBar)
         SCOPED_TRACE(testing::Message() << c.level << " " << c.onBar);
         talisman.dwValues[2] = uint32_t(c.level);
         m_Talismans.m_ByKey["tal-1"] = talisman;
-        bar.m_Keys.clear();
-        if (c.onBar)
-            bar.m_Keys.push_back("tal-1");
+        Notify(INLMSG_TRUMP_STATE, [&](IMessageWriter& w) {
+            w.WriteBits(11, 32);
+            w.WriteBits(c.onBar ? 0 : 1, 8);
+        });
+        ASSERT_EQ(bar.HasTalisman("tal-1"), c.onBar);
         SetItemSlot(m_pSlot, &item);
         EXPECT_EQ((m_pSlot->GetObjectState() & kSlotStateUnusable) != 0, !c.usable);
     }

@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
+#include "DlgTrumpShortcutBar.h"
 #include "GuideManage.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"

@@ -3,6 +3,7 @@
 #include "DlgCharHead.h"
 #include "DlgEquipCompare.h"
 #include "DlgShortcutBar.h"
+#include "DlgTrumpShortcutBar.h"
 #include "GameOptionStore.h"
 #include "HUDCheckBox.h"
 #include "ShellPlaceholders.h"
@@ -71,7 +72,8 @@ void PanelSysOptGameOthers::Apply()
         g_pDlgCharHead->ShowHpMpValues(IsChecked(m_pChkShowHMValue));
     if (g_pDlgEquipCompare)
         g_pDlgEquipCompare->SetEnabled(IsChecked(m_pChkShowNewEquip));
-    SetTalismanAutoActiveXP(IsChecked(m_pChkAutoActiveXP));
+    if (g_pDlgTrumpShortcutBar)
+        g_pDlgTrumpShortcutBar->SetXpSpellOption(IsChecked(m_pChkAutoActiveXP) ? 1 : 0);
     if (g_pDlgShortcutBar)
         g_pDlgShortcutBar->SetSlotsDraggable(!IsChecked(m_pChkScBarLookOn));
     CGuideSystem::GetInstance()->SetEnabled(IsChecked(m_pChkPromptGuide));

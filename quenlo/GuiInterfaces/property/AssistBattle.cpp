@@ -13,6 +13,7 @@
 #include "DataTemplate.h"
 #include "DlgSpell.h"
 #include "DlgTarget.h"
+#include "DlgTrumpShortcutBar.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
 #include "HUDSystem.h"

@@ -16,6 +16,7 @@
 #include "DlgProperty.h"
 #include "DlgSpell.h"
 #include "DlgSystemPrompt.h"
+#include "DlgTrumpShortcutBar.h"
 #include "DlgTypeSpell.h"
 #include "GameActions.h"
 #include "HUDCheckBox.h"

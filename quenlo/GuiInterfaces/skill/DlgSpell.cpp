@@ -17,6 +17,7 @@
 #include "DlgProperty.h"
 #include "DlgShortcutBar.h"
 #include "DlgSystemPrompt.h"
+#include "DlgTrumpShortcutBar.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"

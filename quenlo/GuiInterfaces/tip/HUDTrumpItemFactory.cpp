@@ -7,7 +7,7 @@
 #include "HUDContainer.h"
 #include "HUDFactoryMgr.h"
 #include "HUDSystem.h"
-#include "WorldWindowPlaceholders.h"
+#include "HUDTrumpItem.h"
 
 namespace {
 
