@@ -7,6 +7,7 @@
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
 #include "PartnerWindowService.h"
+#include "PnlFellowInherence.h"
 #include "PnlFellowRefining.h"
 #include "PnlFellowRefiningCnt.h"
 #include "PnlFellowRefiningPet.h"

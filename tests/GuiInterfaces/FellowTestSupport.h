@@ -30,7 +30,7 @@ namespace fellowtest {
 inline const char* const kFellowLayouts[] = {
     "DlgFellow.xml",           "DlgFellow_List.xml",          "DlgFellow_Property.xml",
     "DlgFellow_Inherence.xml", "DlgFellow_Property_State.xml", "DlgFellow_Property_Make.xml",
-    "DlgRichMessageBox.xml",
+    "DlgFellow_InnateTree.xml", "DlgFellow_InnateTree_Node.xml", "DlgRichMessageBox.xml",
 };
 
 template <typename T>

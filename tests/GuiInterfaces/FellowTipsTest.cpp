@@ -432,6 +432,9 @@ TEST_F(FellowTipsTest, RefineStatesAndProducts)
             EXPECT_NE(markup.find("95"), std::string::npos);
         }
     }
+    // An opened furnace without a state entry shows the idle state's line.
+    CFellowRefineHint idle;
+    EXPECT_EQ(TipTexts(idle.BuildIdle()), std::vector<std::string>{"IDS_HINT_FELLOW_REFINE_0"});
     RefineProduct product;
     product.dwValues[2] = 12;
     product.dwValues[3] = 600;

@@ -221,8 +221,9 @@ TEST_F(GoldTradeTest, WindowAndDialogsBuildAndAMissingControlFailsThem)
         m_pBed->WriteFile(std::string("HUD/") + c.layout, logintest::ReadSourceFile(c.layout));
     }
     for (const char* layout : kGoldTradeLayouts)
-        if (std::string(layout) != "DlgGoldTrade_PnlGoldTrade.xml")
+        if (std::string(layout) != "DlgGoldTrade_PnlGoldTrade.xml") {
             EXPECT_NE(LoadPlainDialog(layout, GetWindowManager()->FindScreen(kScreenWorld)), nullptr) << layout;
+        }
 }
 
 TEST_F(GoldTradeTest, BuyingStopsAtTheGoldCapAndTheStock)
@@ -249,8 +250,9 @@ TEST_F(GoldTradeTest, BuyingStopsAtTheGoldCapAndTheStock)
         CloseBoxes();
         buy->OnOkClicked();
         EXPECT_EQ(VisibleBoxes(), 1u);
-        if (c.refusal)
+        if (c.refusal) {
             EXPECT_TRUE(BoxShown(c.refusal)) << c.refusal;
+        }
     }
     // Confirmed: action 4, the count and the price widened to 64 bits.
     m_Money.m_Block.nGold = 0;

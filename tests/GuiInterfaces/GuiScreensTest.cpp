@@ -460,6 +460,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgNPCShop_GetBack_Item.xml",
              "DlgFellow_Property.xml",
              "DlgFellow_Inherence.xml",
+             "DlgFellow_InnateTree.xml",
+             "DlgFellow_InnateTree_Node.xml",
              "DlgFellow_Property_State.xml",
              "DlgFellow_Property_Make.xml",
              "MenuFellowLog.xml",

@@ -575,9 +575,8 @@ void PnlFellowRefining::ApplyLooks()
     if (!g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(owner))
         return;
     const int32_t opened = std::min(m_nOpened, int32_t(kFurnaceCount));
-    CRefineState idle;
     for (int32_t i = 0; i < opened; ++i)
-        m_pFurnaces[i]->SetTips(tips::CreateRefineStateTip(&idle), true);
+        m_pFurnaces[i]->SetTips(tips::CreateIdleFurnaceTip(), true);
     auto setSprite = [this](int32_t i, const char* sprite) {
         m_pFurnaces[i]->SetSprite(sprite);
         m_pFurnaces[i]->ShowSprite(true);

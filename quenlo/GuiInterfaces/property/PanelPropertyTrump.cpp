@@ -10,6 +10,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgTrumpShortcutBar.h"
 #include "GuiServices.h"
 #include "HUDButton.h"
 #include "HUDDialog.h"

@@ -280,6 +280,8 @@ void DlgGrowAssist::OpenRecord(uint32_t uniqueId)
     const int32_t topic = int32_t(record->nTopicId);
     const int32_t level = int32_t(record->nReqMinLv);
     SelectTopic(topic);
+    m_nTopic = topic;
+    MarkSelectedTopic(topic);
     SelectLevelTab(topic, level);
     ShowRecords(CollectTopicRecords(record->nTopicId, level, m_nRace));
 }

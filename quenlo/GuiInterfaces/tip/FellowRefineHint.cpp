@@ -113,6 +113,12 @@ void CFellowRefineHint::SetState(CRefineState* state)
     }
 }
 
+std::string CFellowRefineHint::BuildIdle()
+{
+    m_builder.AppendWideString(GetHintText(RefineStateKey(0).c_str()), kHintWhite, kHintFontDefault);
+    return m_builder.TakeParagraph();
+}
+
 std::string CFellowRefineHint::Build()
 {
     if (!m_pState)
@@ -196,6 +202,13 @@ CHUDRichTips* tips::CreateRefineStateTip(CRefineState* state)
         if (const ItemTemplate* item = RefineHintItem(FellowRefineStateView{state}.ItemId()))
             icon = item->iIconID;
     return AssembleHintTip(WrapHintDocument(markup), icon);
+}
+
+CHUDRichTips* tips::CreateIdleFurnaceTip()
+{
+    CFellowRefineHint hint;
+    const std::string markup = hint.BuildIdle();
+    return markup.empty() ? nullptr : AssembleHintTip(WrapHintDocument(markup), 0);
 }
 
 CHUDRichTips* tips::CreateRefineProductTip(const RefineProduct* product)

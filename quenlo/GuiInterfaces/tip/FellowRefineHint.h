@@ -42,6 +42,8 @@ public:
     // Stores the entry; for a non-zero state the refine template and, when
     // it exists, the item template; for state 0 no item.
     void SetState(CRefineState* state);
+    // The lines of an opened furnace that holds nothing.
+    std::string BuildIdle();
 
     CRefineState* m_pState = nullptr;
     const RefineTemplate* m_pRefine = nullptr;
@@ -69,6 +71,8 @@ std::string BuildRefineItemLines(CHintBase& hint, const ItemTemplate& item);
 namespace tips {
 // Null when the markup is empty.
 CHUDRichTips* CreateRefineStateTip(CRefineState* state);
+// The tip of an opened furnace without a state entry.
+CHUDRichTips* CreateIdleFurnaceTip();
 // Null without the entry's item template or with empty markup.
 CHUDRichTips* CreateRefineProductTip(const RefineProduct* product);
 } // namespace tips
