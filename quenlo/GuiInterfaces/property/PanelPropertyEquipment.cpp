@@ -17,6 +17,7 @@
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
 #include "Datalayer.h"
+#include "DlgTrumpSynthesize.h"
 #include "HUDDialog.h"
 #include "GameActions.h"
 #include "HUDButton.h"
@@ -413,6 +414,12 @@ void PanelPropertyEquipment::TakeOff(int32_t position)
                 ConfirmTakeOff(kTakeOffToAlteration, position, nullptr);
             return;
         }
+        break;
+    case 11:
+        // A talisman taken off is no longer the synthesis window's to put
+        // back.
+        if (g_pDlgTrumpSynthesize)
+            g_pDlgTrumpSynthesize->ForgetPendingUnequip();
         break;
     case 47:
         if (CHUDMessageBox::Show(GetHUDString("IDS_DLG_PACKAGE_CHANGEFELLOW_CONFIRM"), std::u16string(),
