@@ -21,22 +21,24 @@ class CHUDRadioButton;
 class CHUDSlot;
 class IMessageReader;
 
-// The talisman record's words as this tab reads them.
+// The talisman record's words as this tab reads them: the owner's id, then the
+// fields in the order the tab shows them (the aptitudes and spells where
+// the talisman windows read them too, talisman/TrumpRecord.h).
 namespace trump_record {
 constexpr int kTemplateId = 1;
 constexpr int kLevel = 2;
 constexpr int kExperience = 3;
-constexpr int kFightValue = 5;
-constexpr int kSavvy = 6;
-constexpr int kPhyAttack = 7;
-constexpr int kMgcAttack = 8;
-constexpr int kPhyDefence = 9;
-constexpr int kMgcDefence = 10;
-constexpr int kHpRegain = 11;
-constexpr int kFirstAptitude = 12; // five: physical and magic attack and defence, HP
-constexpr int kFirstSpell = 17;    // three
-constexpr int kComposeCount = 20;
-constexpr int kRemainComposeCount = 21;
+constexpr int kFightValue = 4;
+constexpr int kSavvy = 5;
+constexpr int kPhyAttack = 6;
+constexpr int kMgcAttack = 7;
+constexpr int kPhyDefence = 8;
+constexpr int kMgcDefence = 9;
+constexpr int kHpRegain = 10;
+constexpr int kFirstAptitude = 11; // five: physical and magic attack and defence, HP
+constexpr int kFirstSpell = 16;    // three
+constexpr int kComposeCount = 19;
+constexpr int kRemainComposeCount = 20;
 } // namespace trump_record
 
 class PanelPropertyTrump;

@@ -40,5 +40,5 @@ namespace trump_words {
 constexpr int kTalismanSp = 43;
 constexpr int kNimbus = 40;
 constexpr int kMaxNimbus = 41;
-constexpr int kStoredTalismanExp = 44;
+constexpr int kStoredTalismanExp = 126; // byte 504, the talisman experience currency
 } // namespace trump_words
