@@ -24,15 +24,3 @@ class CNpcTalkHandler {
 public:
     static bool Init() { return true; }
 };
-
-// PLACEHOLDERS for the client's preview model, still to be built with the
-// talisman windows ("Talisman and partner windows"), which the avatar
-// synthesis panel shows: the client's single preview model of an
-// attachment, made on first request. None is made yet (null), so there is
-// nothing to remove.
-inline HOBJECT GetPreviewModel(int32_t attachId)
-{
-    (void)attachId;
-    return nullptr;
-}
-inline void RemovePreviewModel() {}

@@ -33,3 +33,14 @@ private:
 
     std::vector<Record> m_Records;
 };
+
+// The client's single preview model of an attachment, made on first request
+// and reused (remade for another id); and its removal from the engine.
+inline HOBJECT GetPreviewModel(int32_t attachId)
+{
+    return CAttachmentModelCache::GetInstance()->GetModel(uint32_t(attachId));
+}
+inline void RemovePreviewModel()
+{
+    CAttachmentModelCache::GetInstance()->RemoveModel();
+}

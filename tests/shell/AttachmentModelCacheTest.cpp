@@ -82,5 +82,16 @@ TEST_F(AttachmentModelCacheTest, AnUnknownIdLeavesTheModelAndRemovalMakesANewOne
     EXPECT_EQ(cache->GetRecordCount(), 1u);
 }
 
+TEST_F(AttachmentModelCacheTest, ThePreviewModelIsTheCachedOne)
+{
+    HOBJECT preview = GetPreviewModel(2);
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(CAttachmentModelCache::GetInstance()->GetModel(2), preview);
+    EXPECT_EQ(GetPreviewModel(-1), nullptr); // no such attachment: the model stays
+    RemovePreviewModel();
+    GetLoadedClientShell()->OnObjectRemoved(preview);
+    EXPECT_EQ(CAttachmentModelCache::GetInstance()->GetRecordCount(), 0u);
+}
+
 } // namespace
 } // namespace shelltest

@@ -5,6 +5,7 @@
 
 #include <DataRecords.h>
 
+#include "AttachmentModelCache.h"
 #include "CharSelRecords.h"
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
