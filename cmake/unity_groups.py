@@ -32,6 +32,24 @@ KEYWORDS = {'return', 'if', 'for', 'while', 'switch', 'case', 'default', 'namesp
             'TEST_P', 'INSTANTIATE_TEST_SUITE_P', 'BENCHMARK', 'BENCHMARK_MAIN', 'static_assert', 'main'}
 
 
+ALIAS = '\x00'  # joins a using-declaration's name to what it names
+
+
+def clash(a, b):
+    """Whether two sets of file-scope names collide in one unit: a name both
+    define, or a name one defines and the other declares by "using", or two
+    "using" declarations of one name for different things."""
+    plain_a = {n for n in a if ALIAS not in n}
+    plain_b = {n for n in b if ALIAS not in n}
+    if plain_a & plain_b:
+        return True
+    alias_a = dict(n.split(ALIAS, 1) for n in a if ALIAS in n)
+    alias_b = dict(n.split(ALIAS, 1) for n in b if ALIAS in n)
+    if plain_a & alias_b.keys() or plain_b & alias_a.keys():
+        return True
+    return any(alias_a[n] != alias_b[n] for n in alias_a.keys() & alias_b.keys())
+
+
 def file_scope_names(path):
     names = set()
     with open(path, encoding='utf-8', errors='replace') as f:
@@ -53,7 +71,14 @@ def file_scope_names(path):
             names.add('using namespace')
             continue
         if line.startswith('using ') and not line.startswith('using namespace'):
-            # "using a::b::Name;" or "using Name = ...;"
+            # "using a::b::Name;" or "using Name = ...;": the same declaration
+            # may stand in two files of one unit, another one of the name not.
+            m = re.match(r'using\s+([\w:]+)\s*(=\s*(.*))?;\s*$', line)
+            if m:
+                name = m.group(1).split('::')[-1]
+                target = m.group(3) if m.group(2) else m.group(1)
+                names.add(name + ALIAS + re.sub(r'\s+', '', target))
+                continue
             m = re.match(r'using\s+([\w:]+)', line)
             if m:
                 names.add(m.group(1).split('::')[-1])
@@ -143,7 +168,7 @@ def main():
                 g_names, count, g_generated, g_alone, g_sides = group
                 if count >= batch_size or g_generated != generated or g_alone or alone and count:
                     continue
-                if names & g_names or clashes & g_sides:
+                if clash(names, g_names) or clashes & g_sides:
                     continue
                 chosen = index
                 break

@@ -16,13 +16,13 @@ using Bytes = std::vector<uint8_t>;
 
 // A payload record as the catalogues declare them: fields in wire order, a
 // writer and a reader beside it.
-struct TitleEntry {
+struct CodecTitleEntry {
     uint32_t nTitleId = 0;
     uint8_t byState = 0;
     static constexpr size_t kWireMinSize = 5;
 };
-void Put(CPacketBuffer& b, const TitleEntry& e) { Codec::PutFields(b, e.nTitleId, e.byState); }
-void Get(CPacketBuffer& b, TitleEntry& e) { Codec::GetFields(b, e.nTitleId, e.byState); }
+void Put(CPacketBuffer& b, const CodecTitleEntry& e) { Codec::PutFields(b, e.nTitleId, e.byState); }
+void Get(CPacketBuffer& b, CodecTitleEntry& e) { Codec::GetFields(b, e.nTitleId, e.byState); }
 
 Bytes Payload(const CPacketBuffer& b)
 {
@@ -98,11 +98,11 @@ TEST(MessageCodec, EveryTypeWordEncodesAsSpecified)
         {"vector<u16>",
          [](CPacketBuffer& b) { Codec::Put(b, std::vector<uint16_t>{7, 8, 9}); }, {3, 0, 7, 0, 8, 0, 9, 0}},
         {"vector of records",
-         [](CPacketBuffer& b) { Codec::Put(b, std::vector<TitleEntry>{{5, 1}, {6, 0}}); },
+         [](CPacketBuffer& b) { Codec::Put(b, std::vector<CodecTitleEntry>{{5, 1}, {6, 0}}); },
          {2, 0, 5, 0, 0, 0, 1, 6, 0, 0, 0, 0}},
         {"record array T[N]",
          [](CPacketBuffer& b) {
-             TitleEntry a[1] = {{0x0A0B0C0D, 9}};
+             CodecTitleEntry a[1] = {{0x0A0B0C0D, 9}};
              Codec::Put(b, a);
          },
          {1, 0, 0x0D, 0x0C, 0x0B, 0x0A, 9}},
@@ -134,7 +134,7 @@ TEST(MessageCodec, FieldsReadBackEqual)
         char g[8] = "name";
         uint32_t h[3] = {1, 2, 3};
         std::array<uint32_t, 2> i = {9, 10};
-        std::vector<TitleEntry> j = {{1, 1}, {2, 2}};
+        std::vector<CodecTitleEntry> j = {{1, 1}, {2, 2}};
         std::vector<std::string> k = {"x", "", "yz"};
     } in;
     CPacketBuffer b;
@@ -277,7 +277,7 @@ TEST(MessageCodec, ListCountsAreBoundedByTheRemainingBytes)
     };
     for (const Case& c : cases) {
         CPacketBuffer* b = Received(c.payload);
-        std::vector<TitleEntry> list = {{77, 7}};
+        std::vector<CodecTitleEntry> list = {{77, 7}};
         Codec::Get(*b, list);
         EXPECT_EQ(list.size(), c.expectSize) << c.name;
         EXPECT_LE(list.capacity(), std::max<size_t>(c.expectSize, 2)) << c.name;

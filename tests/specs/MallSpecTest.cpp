@@ -40,14 +40,14 @@ TEST_F(MallPurchaseTest, TheResultNamesTheLowHalfOfTheGoodsId)
 // --- fitting room -------------------------------------------------------------------------
 
 enum : uint32_t {
-    kWeapon = 100,  // equip slot 0: word 251
-    kFashion = 101, // equip slot 19: word 270
-    kRing = 102,    // equip slot 6: no display word
-    kTalisman = 200,
-    kJudgedTalisman = 201,
-    kMount = 300,
-    kMountWithoutBuff = 301,
-    kPotion = 400,
+    kFittingWeapon = 100,  // equip slot 0: word 251
+    kFittingFashion = 101, // equip slot 19: word 270
+    kFittingRing = 102,    // equip slot 6: no display word
+    kFittingTalisman = 200,
+    kFittingJudgedTalisman = 201,
+    kFittingMount = 300,
+    kFittingMountWithoutBuff = 301,
+    kFittingPotion = 400,
 };
 
 class FittingTest : public MarketSpecTest {
@@ -57,18 +57,18 @@ public:
         MarketSpecTest::SetUp();
         m_pObjects->PlayerData().SetWord(20, 2); // school
         m_pObjects->PlayerData().SetWord(21, 1); // sex
-        Equipment(kWeapon, 0);
-        Equipment(kFashion, 19);
-        Equipment(kRing, 6);
-        Wearable(kTalisman, 11).iAttachId = 777;
-        ItemTemplate& judged = Wearable(kJudgedTalisman, 11);
+        Equipment(kFittingWeapon, 0);
+        Equipment(kFittingFashion, 19);
+        Equipment(kFittingRing, 6);
+        Wearable(kFittingTalisman, 11).iAttachId = 777;
+        ItemTemplate& judged = Wearable(kFittingJudgedTalisman, 11);
         judged.iAttachId = 778;
         judged.iJudgeFee = 5;
-        Wearable(kMount, 29).iSpellObtain = 50;
+        Wearable(kFittingMount, 29).iSpellObtain = 50;
         m_Tables.Buff(50).iModelId = 60;
         m_Tables.Present(60).nModelId = 900;
-        Wearable(kMountWithoutBuff, 29).iSpellObtain = 51;
-        Wearable(kPotion, 5);
+        Wearable(kFittingMountWithoutBuff, 29).iSpellObtain = 51;
+        Wearable(kFittingPotion, 5);
     }
 
     ItemTemplate& Wearable(uint32_t id, uint32_t type)
@@ -85,7 +85,7 @@ public:
 
 TEST_F(FittingTest, TheFirstFittingMakesTheModelOfSlotThreeAndShowsItWithFlagsZero)
 {
-    EXPECT_EQ(Fitting().TryOn(kWeapon), 2);
+    EXPECT_EQ(Fitting().TryOn(kFittingWeapon), 2);
     ASSERT_EQ(m_Calls.m_Creations.size(), 1u);
     EXPECT_EQ(m_Calls.m_Creations[0].id, GetGuiModelId(3));
     EXPECT_EQ(m_Calls.m_Creations[0].ownerId, uint64_t(kPlayerId));
@@ -100,7 +100,7 @@ TEST_F(FittingTest, TheFirstFittingMakesTheModelOfSlotThreeAndShowsItWithFlagsZe
     EXPECT_EQ(notices[0].nFlags, 0u);
 
     // The next fitting reuses the model.
-    EXPECT_EQ(Fitting().TryOn(kFashion), 1);
+    EXPECT_EQ(Fitting().TryOn(kFittingFashion), 1);
     EXPECT_EQ(m_Calls.m_Creations.size(), 1u);
     EXPECT_TRUE(TakeNotices().empty());
 }
@@ -108,7 +108,7 @@ TEST_F(FittingTest, TheFirstFittingMakesTheModelOfSlotThreeAndShowsItWithFlagsZe
 TEST_F(FittingTest, TheFittingViewNamesTheModelsEngineObject)
 {
     m_Calls.m_Model.m_hHandle = m_Engine.CreateTestObject("fitting model");
-    Fitting().TryOn(kWeapon);
+    Fitting().TryOn(kFittingWeapon);
     Notice::Reader r = OnlyNotice(INLMSG_S2C_GUI_FITTINGVIEW).Payload();
     EXPECT_EQ(r.U32(), m_Engine.GetObjectId(m_Calls.m_Model.m_hHandle));
     EXPECT_NE(m_Engine.GetObjectId(m_Calls.m_Model.m_hHandle), 0u);
@@ -128,14 +128,14 @@ struct FittingCase {
 TEST_F(FittingTest, EachKindSwitchesTheModelOnlyWhenTheKindChanges)
 {
     const FittingCase cases[] = {
-        {"two pieces of equipment", {kWeapon, kFashion}, {2, 1}, {0}, {true}, 2},
-        {"equipment after a mount", {kMount, kWeapon}, {2, 2}, {900, 0}, {true, true}, 1},
-        {"a talisman's attachment", {kWeapon, kTalisman}, {2, 2}, {0, 777}, {true, false}, 1},
-        {"an appraised talisman changes nothing", {kWeapon, kJudgedTalisman}, {2, 1}, {0}, {true}, 1},
-        {"a mount without its buff", {kWeapon, kMountWithoutBuff, kWeapon}, {2, 1, 1}, {0}, {true}, 2},
-        {"another item type", {kPotion, kWeapon}, {1, 2}, {0}, {true}, 1},
-        {"an unknown template", {999, kWeapon}, {0, 2}, {0}, {true}, 1},
-        {"equip slot 6 still dresses the model", {kRing}, {2}, {0}, {true}, 1},
+        {"two pieces of equipment", {kFittingWeapon, kFittingFashion}, {2, 1}, {0}, {true}, 2},
+        {"equipment after a mount", {kFittingMount, kFittingWeapon}, {2, 2}, {900, 0}, {true, true}, 1},
+        {"a talisman's attachment", {kFittingWeapon, kFittingTalisman}, {2, 2}, {0, 777}, {true, false}, 1},
+        {"an appraised talisman changes nothing", {kFittingWeapon, kFittingJudgedTalisman}, {2, 1}, {0}, {true}, 1},
+        {"a mount without its buff", {kFittingWeapon, kFittingMountWithoutBuff, kFittingWeapon}, {2, 1, 1}, {0}, {true}, 2},
+        {"another item type", {kFittingPotion, kFittingWeapon}, {1, 2}, {0}, {true}, 1},
+        {"an unknown template", {999, kFittingWeapon}, {0, 2}, {0}, {true}, 1},
+        {"equip slot 6 still dresses the model", {kFittingRing}, {2}, {0}, {true}, 1},
     };
     for (const FittingCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -153,15 +153,15 @@ TEST_F(FittingTest, EachKindSwitchesTheModelOnlyWhenTheKindChanges)
 
 TEST_F(FittingTest, EquipmentSetsTheDisplayWordOfItsSlotOnTheModelsCopy)
 {
-    Fitting().TryOn(kWeapon);
-    Fitting().TryOn(kFashion);
-    EXPECT_EQ(LastShown().GetWord(251), kWeapon);
-    EXPECT_EQ(LastShown().GetWord(270), kFashion);
+    Fitting().TryOn(kFittingWeapon);
+    Fitting().TryOn(kFittingFashion);
+    EXPECT_EQ(LastShown().GetWord(251), kFittingWeapon);
+    EXPECT_EQ(LastShown().GetWord(270), kFittingFashion);
     EXPECT_EQ(LastShown().GetWord(277), 1u);
     EXPECT_EQ(m_Calls.m_Updates.back().ownerId, uint64_t(kPlayerId));
     // Slot 6 has no display word: the record goes to the model unchanged.
     const CHAR_DATA before = LastShown();
-    Fitting().TryOn(kRing);
+    Fitting().TryOn(kFittingRing);
     EXPECT_EQ(std::memcmp(&before, &LastShown(), sizeof before), 0);
     EXPECT_EQ(m_Calls.m_Updates.size(), 3u);
     // The player himself is never touched.
@@ -193,10 +193,10 @@ TEST_F(FittingTest, SchoolAndSexRequirementsRefuseWithTheirMessages)
         m_Texts.m_Codes.clear();
         m_pObjects->PlayerData().SetWord(20, row.school);
         m_pObjects->PlayerData().SetWord(21, row.sex);
-        ItemTemplate& item = Wearable(kWeapon, 1);
+        ItemTemplate& item = Wearable(kFittingWeapon, 1);
         item.iReqRace = row.reqRace;
         item.iReqSex = row.reqSex;
-        EXPECT_EQ(Fitting().TryOn(kWeapon), row.result);
+        EXPECT_EQ(Fitting().TryOn(kFittingWeapon), row.result);
         EXPECT_EQ(m_Texts.m_Codes, row.codes);
         EXPECT_EQ(m_Calls.m_Updates.size(), row.result ? 1u : 0u);
     }
@@ -205,13 +205,13 @@ TEST_F(FittingTest, SchoolAndSexRequirementsRefuseWithTheirMessages)
 TEST_F(FittingTest, WithoutPlayerDataOrModelNothingIsFitted)
 {
     m_Calls.m_bCanCreate = false;
-    EXPECT_EQ(Fitting().TryOn(kWeapon), 0);
+    EXPECT_EQ(Fitting().TryOn(kFittingWeapon), 0);
     EXPECT_EQ(Fitting().GetModelId(), 0u);
     EXPECT_TRUE(TakeNotices().empty());
 
     m_Calls.m_bCanCreate = true;
     m_pObjects->m_pPlayerData.reset();
-    EXPECT_EQ(Fitting().TryOn(kWeapon), 0);
+    EXPECT_EQ(Fitting().TryOn(kFittingWeapon), 0);
     EXPECT_TRUE(m_Calls.m_Creations.size() == 1u);
 }
 
@@ -221,7 +221,7 @@ TEST_F(FittingTest, RemovingTheFitEffectClearsTheRideModel)
     EXPECT_EQ(Request(INLMSG_REMOVE_MALL_FIT_FX), 1);
     EXPECT_TRUE(m_Calls.m_Rides.empty());
 
-    Fitting().TryOn(kMount);
+    Fitting().TryOn(kFittingMount);
     EXPECT_EQ(Request(INLMSG_REMOVE_MALL_FIT_FX), 1);
     EXPECT_EQ(m_Calls.m_Rides, (std::vector<uint32_t>{900, 0}));
     // The model went away: 0.
@@ -233,7 +233,7 @@ TEST_F(FittingTest, RemovingTheFitEffectClearsTheRideModel)
 TEST_F(FittingTest, ResettingTheFittingDressesTheModelAsThePlayerIs)
 {
     EXPECT_EQ(Fitting().ResetFitting(), 0);
-    Fitting().TryOn(kWeapon);
+    Fitting().TryOn(kFittingWeapon);
     EXPECT_EQ(Fitting().ResetFitting(), 1);
     EXPECT_EQ(LastShown().GetWord(251), 0u);
     EXPECT_EQ(LastShown().GetWord(277), 1u);
@@ -243,11 +243,11 @@ TEST_F(FittingTest, ResettingTheFittingDressesTheModelAsThePlayerIs)
 
 TEST_F(FittingTest, AResetForgetsTheModelAndTheNextFittingReusesItsSlot)
 {
-    Fitting().TryOn(kMount);
+    Fitting().TryOn(kFittingMount);
     Fitting().Reset();
     EXPECT_EQ(Fitting().GetModelId(), 0u);
     EXPECT_EQ(Fitting().GetLastFitting(), CMallFittingSpec::kFitEquipment);
-    EXPECT_EQ(Fitting().TryOn(kWeapon), 2);
+    EXPECT_EQ(Fitting().TryOn(kFittingWeapon), 2);
     ASSERT_EQ(m_Calls.m_Creations.size(), 2u);
     EXPECT_EQ(m_Calls.m_Creations[1].id, m_Calls.m_Creations[0].id);
 }
