@@ -179,18 +179,9 @@ void PanelTrumpInnateSynthesize::Predict(const TrumpDetail* main, const TrumpDet
 
 void PanelTrumpInnateSynthesize::Mix()
 {
-    const ItemImage* mainItem = nullptr;
-    const ItemImage* subItem = nullptr;
     const TrumpDetail* main = nullptr;
     const TrumpDetail* sub = nullptr;
-    if (!CardTalisman(m_pCardMain, mainItem, main) || !CardTalisman(m_pCardSub, subItem, sub))
-        return;
-    if (TrumpRecord{main}.Level() < kMinLevel || TrumpRecord{sub}.Level() < kMinLevel) {
-        if (g_pDlgSystemPrompt)
-            g_pDlgSystemPrompt->AddText(GetHUDString("IDS_TRUMPSYNTHESIZE_LEVELINSUFFICIENT_INNATE"), uint32_t(-1));
-        return;
-    }
-    if (!Confirm(subItem, sub))
+    if (!ReadyToMix(kMinLevel, "IDS_TRUMPSYNTHESIZE_LEVELINSUFFICIENT_INNATE", main, sub))
         return;
     m_Snapshot = *main;
     StartAnimation();

@@ -170,18 +170,9 @@ void PanelTrumpSpellSynthesize::Refresh()
 
 void PanelTrumpSpellSynthesize::Mix()
 {
-    const ItemImage* mainItem = nullptr;
-    const ItemImage* subItem = nullptr;
     const TrumpDetail* main = nullptr;
     const TrumpDetail* sub = nullptr;
-    if (!CardTalisman(m_pCardMain, mainItem, main) || !CardTalisman(m_pCardSub, subItem, sub))
-        return;
-    if (TrumpRecord{main}.Level() < kMinLevel || TrumpRecord{sub}.Level() < kMinLevel) {
-        if (g_pDlgSystemPrompt)
-            g_pDlgSystemPrompt->AddText(GetHUDString("IDS_TRUMPSYNTHESIZE_LEVELINSUFFICIENT_SPELL"), uint32_t(-1));
-        return;
-    }
-    if (!Confirm(subItem, sub))
+    if (!ReadyToMix(kMinLevel, "IDS_TRUMPSYNTHESIZE_LEVELINSUFFICIENT_SPELL", main, sub))
         return;
     m_SnapshotMain = *main;
     m_SnapshotSub = *sub;

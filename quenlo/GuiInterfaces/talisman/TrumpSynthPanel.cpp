@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgPackage.h"
+#include "DlgSystemPrompt.h"
 #include "DlgTrumpSynthesize.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -256,6 +257,21 @@ void CTrumpSynthPanel::ShowPrice(CHUDLabel* label, const char* key, int64_t cost
     }
     if (m_pBtnMix)
         m_pBtnMix->Enable(affordable);
+}
+
+bool CTrumpSynthPanel::ReadyToMix(int32_t minLevel, const char* levelKey, const TrumpDetail*& main,
+                                  const TrumpDetail*& sub) const
+{
+    const ItemImage* mainItem = nullptr;
+    const ItemImage* subItem = nullptr;
+    if (!CardTalisman(m_pCardMain, mainItem, main) || !CardTalisman(m_pCardSub, subItem, sub))
+        return false;
+    if (TrumpRecord{main}.Level() < minLevel || TrumpRecord{sub}.Level() < minLevel) {
+        if (g_pDlgSystemPrompt)
+            g_pDlgSystemPrompt->AddText(GetHUDString(levelKey), uint32_t(-1));
+        return false;
+    }
+    return Confirm(subItem, sub);
 }
 
 bool CTrumpSynthPanel::Confirm(const ItemImage* sub, const TrumpDetail* subTalisman)

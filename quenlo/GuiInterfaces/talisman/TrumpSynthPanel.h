@@ -80,6 +80,9 @@ protected:
     void ShowPrice(CHUDLabel* label, const char* key, int64_t cost, bool affordable);
     // The Yes/No question before a synthesis; true for Yes.
     static bool Confirm(const ItemImage* sub, const TrumpDetail* subTalisman);
+    // The two cards' talismans when both are there, at least at the level
+    // (else the prompt of the key) and the player said Yes.
+    bool ReadyToMix(int32_t minLevel, const char* levelKey, const TrumpDetail*& main, const TrumpDetail*& sub) const;
 
     // The animation: started by a confirmation; each frame checks whether
     // it ran out, then sends the request.
