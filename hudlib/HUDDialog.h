@@ -65,9 +65,12 @@ public:
     void AlignToScreen(int32_t flags);
     void AlignChild(CHUDWindow* child, int32_t flags);
     void MoveToRandomPos();
-    // Takes the store (a store set earlier is not deleted) and remembers
+    // Takes the store (a different store set earlier is deleted) and remembers
     // the current rectangle.
     void SetPositionStore(IHUDPositionStore* store);
+    // The store (null: none), for dialogs that keep more than their
+    // rectangle in it, after the rectangle.
+    IHUDPositionStore* GetPositionStore() const { return m_pPositionStore; }
     void SetFocusWindow(CHUDWindow* control) { SetFocusChild(control); }
     void SetLoaded(bool loaded) { m_bLoaded = loaded; }
     bool IsLoaded() const { return m_bLoaded; }

@@ -4,12 +4,14 @@
 // grey marks, the server's switched-off talismans and the nimbus bar.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <vector>
 
 #include "DlgTrumpShortcutBar.h"
 #include "GameStatusManage.h"
 #include "HUDButton.h"
 #include "HUDCircularBar.h"
+#include "HUDClient.h"
 #include "HUDProgressBar.h"
 #include "HUDSlot.h"
 #include "InlMsg.h"
@@ -301,6 +303,49 @@ TEST_F(DlgTrumpShortcutBarTest, TheToggleCollapsesToTheXpPart)
     EXPECT_LT(m_pBar->GetRect().width, wide);
     m_pBar->SetExpanded(true);
     EXPECT_EQ(m_pBar->GetRect().width, wide);
+}
+
+// A first-in first-out store, as the client's profile holder is.
+class TrumpBarQueueStore : public IHUDPositionStore {
+public:
+    void PushState(int32_t value) override { m_Values.push_back(value); }
+    bool PopState(int32_t& value) override
+    {
+        if (m_Values.empty())
+            return false;
+        value = m_Values.front();
+        m_Values.pop_front();
+        return true;
+    }
+    std::deque<int32_t> m_Values;
+};
+
+TEST_F(DlgTrumpShortcutBarTest, TheStoreKeepsWhetherTheBarWasCollapsed)
+{
+    auto* store = new TrumpBarQueueStore;
+    m_pBar->SetPositionStore(store);
+    m_pBar->SetExpanded(false);
+    m_pBar->SetPos(HUD_POSITION(40, 50));
+    ASSERT_EQ(m_pBar->SavePosition(), 1);
+    const HUD_RECT saved = m_pBar->GetRect();
+    ASSERT_EQ(store->m_Values.size(), 5u);
+    EXPECT_EQ(store->m_Values.back(), 0);
+
+    m_pBar->SetExpanded(true);
+    EXPECT_EQ(m_pBar->LoadPosition(), 1);
+    EXPECT_FALSE(m_pBar->IsExpanded());
+    EXPECT_EQ(m_pBar->GetRect().x, saved.x);
+    EXPECT_EQ(m_pBar->GetRect().width, saved.width);
+
+    // Expanded is stored as 1; a rectangle without the flag behind it (an
+    // older profile) opens expanded.
+    m_pBar->SetExpanded(true);
+    ASSERT_EQ(m_pBar->SavePosition(), 1);
+    EXPECT_EQ(store->m_Values.back(), 1);
+    store->m_Values = {40, 50, saved.width, saved.height};
+    m_pBar->SetExpanded(false);
+    EXPECT_EQ(m_pBar->LoadPosition(), 1);
+    EXPECT_TRUE(m_pBar->IsExpanded());
 }
 
 TEST_F(DlgTrumpShortcutBarTest, LogoutEmptiesAndHidesTheBar)

@@ -16,6 +16,7 @@
 #include "GameActions.h"
 #include "GuideManage.h"
 #include "HUDButton.h"
+#include "HUDClient.h"
 #include "HUDCircularBar.h"
 #include "HUDInput.h"
 #include "HUDMessage.h"
@@ -213,13 +214,23 @@ int DlgTrumpShortcutBar::LoadPosition()
     const HUD_SIZE screen = GetHUDSystem()->GetScreenSize();
     SetPos(HUD_POSITION(screen.width / 2 + 100, screen.height - 185));
     const int loaded = CHUDDialog::LoadPosition();
-    // The toolkit's dialog keeps its position store to itself, so the
-    // expanded flag is not stored behind the rectangle: the bar opens
-    // expanded, as with no flag stored.
-    SetExpanded(true);
+    // Behind the rectangle the store keeps whether the bar was expanded
+    // (2, expanded, when nothing was kept).
+    int32_t expanded = 2;
+    if (IHUDPositionStore* store = GetPositionStore(); !store || !store->PopState(expanded))
+        expanded = 2;
+    SetExpanded(expanded > 0);
     if (!loaded)
         AlignToScreen(kHUDAlignRight);
     return loaded;
+}
+
+int DlgTrumpShortcutBar::SavePosition()
+{
+    const int saved = CHUDDialog::SavePosition();
+    if (saved)
+        GetPositionStore()->PushState(IsExpanded() ? 1 : 0);
+    return saved;
 }
 
 int DlgTrumpShortcutBar::Render(CHUDRenderMessage* message)

@@ -38,6 +38,7 @@ public:
     ~DlgTrumpShortcutBar() override;
     int OnInitDialog() override;
     int LoadPosition() override;
+    int SavePosition() override;
     int Render(CHUDRenderMessage* message) override;
 
     bool IsXpReady() const { return m_nXpState == XP_READY_TIMED || m_nXpState == XP_READY; }
