@@ -388,6 +388,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgReward_NewHand.xml",
         "DlgExpRecoup.xml",
         "DlgSalary.xml",
+        "DlgQuit_Common.xml",
         "DlgQuit_First.xml",
         "DlgFellow.xml",
         "DlgFellow_List.xml",

@@ -14,7 +14,6 @@
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "HUDScreen.h"
-#include "HUDScrollBar.h"
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
@@ -24,6 +23,7 @@
 #include "ObjectBankMgr.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "QuitLabelScroller.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
@@ -37,9 +37,7 @@
 namespace {
 
 constexpr int32_t kQuitFirstEventClick = 107;
-constexpr int32_t kQuitFirstEventScroll = 122;
 constexpr int32_t kQuitFirstKeyEscape = 27;
-constexpr int32_t kQuitFirstBarWidth = 12;
 constexpr int32_t kQuitFirstTipFrame = 1010;
 constexpr int32_t kQuitFirstTipWidth = 200;
 constexpr int kQuitFirstWordRace = 20;
@@ -112,45 +110,16 @@ int DlgQuitFirst::OnInitDialog()
     m_ui.m_pBtnRebirth->AddEventHandler(this, kQuitFirstEventClick, [this](CHUDMessage*) { OnRebirth(); });
     m_ui.m_pBtnTransport->AddEventHandler(this, kQuitFirstEventClick, [this](CHUDMessage*) { OnTransfer(); });
     // A scroll bar beside each rich label, shown while its content does not fit.
-    for (int32_t i = 0; i < kRichLabels; ++i) {
-        CHUDRichLabel* label = RichLabel(i);
-        const HUD_RECT rect = label->GetRect();
-        auto* bar = new CHUDScrollBar(this, -1, HUD_RECT(rect.x + rect.width, rect.y, kQuitFirstBarWidth, rect.height), true);
-        bar->Show(false);
-        bar->AddEventHandler(this, kQuitFirstEventScroll, [label](CHUDMessage* message) {
-            label->SetClientOffset(HUD_POSITION(label->GetClientOffset().x,
-                                                -static_cast<CHUDNotifyMessage*>(message)->GetInt(0)));
-        });
-        m_pBars[i] = bar;
-    }
+    for (int32_t i = 0; i < kRichLabels; ++i)
+        m_Scrollers[i].Create(this, RichLabel(i));
     Show(false);
     return 1;
 }
 
-void DlgQuitFirst::ResetScrollBar(int32_t index)
-{
-    CHUDRichLabel* label = RichLabel(index);
-    CHUDScrollBar* bar = m_pBars[index];
-    if (!label || !bar)
-        return;
-    const int32_t content = label->GetContentSize()->height;
-    const int32_t page = label->GetRect().height;
-    bar->SetScrollRange(0, content, page, 5);
-    bar->Show(content > page);
-    bar->SetScrollPos(0);
-    label->SetClientOffset(HUD_POSITION(0, 0));
-}
-
 void DlgQuitFirst::OnMouseWheel(CHUDMouseMessage* message)
 {
-    if (message)
-        for (int32_t i = 0; i < kRichLabels; ++i) {
-            CHUDScrollBar* bar = m_pBars[i];
-            CHUDRichLabel* label = RichLabel(i);
-            if (!bar || !bar->IsVisible() || !label->GetRect().Contains(message->m_Pos))
-                continue;
-            bar->SetScrollPos(bar->GetScrollPos() - message->m_WheelDelta);
-            label->SetClientOffset(HUD_POSITION(label->GetClientOffset().x, -bar->GetScrollPos()));
+    for (CQuitLabelScroller& scroller : m_Scrollers)
+        if (scroller.OnWheel(message)) {
             message->m_pHandler = this;
             return;
         }
@@ -240,8 +209,8 @@ void DlgQuitFirst::Refresh()
         if (!awards.empty())
             m_ui.m_pRblTodayReward->AppendContent(GetRichMarkupOpen(1) + awards + GetRichMarkupClose(1));
     }
-    for (int32_t i = 0; i < kRichLabels; ++i)
-        ResetScrollBar(i);
+    for (CQuitLabelScroller& scroller : m_Scrollers)
+        scroller.Fit();
 }
 
 void DlgQuitFirst::OnBuff()

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "HUDDialog.h"
+#include "QuitLabelScroller.h"
 
 class CHUDButton;
 class CHUDPicture;
@@ -51,15 +52,14 @@ public:
         CHUDRichLabel* m_pRblTodayReward = nullptr;
     };
     const Controls& GetControls() const { return m_ui; }
-    CHUDScrollBar* GetScrollBar(int32_t index) const { return m_pBars[index]; }
+    CHUDScrollBar* GetScrollBar(int32_t index) const { return m_Scrollers[index].GetBar(); }
     int32_t GetLeftReward() const { return m_nLeftReward; }
 
 private:
     CHUDRichLabel* RichLabel(int32_t index) const;
-    void ResetScrollBar(int32_t index);
 
     Controls m_ui;
-    CHUDScrollBar* m_pBars[kRichLabels] = {};
+    CQuitLabelScroller m_Scrollers[kRichLabels];
     uint32_t m_nBuffId = kOfferedBuff;
     int32_t m_nLeftReward = 0;
 };
