@@ -41,6 +41,7 @@
 #include "PnlMailSend.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "TrumpSpec.h"
 #include "UserProfile.h"
 #include "WorldWindowTestSupport.h"
 
@@ -113,6 +114,12 @@ public:
         auto it = m_Items.find(id);
         return it == m_Items.end() ? nullptr : &it->second;
     }
+    std::map<uint32_t, TrumpTemplate> m_Trumps;
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        auto it = m_Trumps.find(id);
+        return it == m_Trumps.end() ? nullptr : &it->second;
+    }
     void Add(uint32_t id, const char* name)
     {
         ItemTemplate& item = m_Items[id];
@@ -120,6 +127,16 @@ public:
         item.nTemplateId = id;
         item.nItemType = 2;
         std::strncpy(item.szName, name, sizeof(item.szName) - 1);
+    }
+};
+
+class CMailTestTrumps final : public CTrumpSpec {
+public:
+    std::map<std::string, TrumpDetail> m_Mail;
+    const TrumpDetail* GetTrumpDetail(const char* key) override
+    {
+        auto it = m_Mail.find(key ? key : "");
+        return it == m_Mail.end() ? nullptr : &it->second;
     }
 };
 
@@ -195,6 +212,8 @@ protected:
         g_pItemDAO = &m_Bag;
         g_pCurrencyManageSpec = &m_Money;
         g_pMiscSpec = &m_Globals;
+        m_pOldTrumps = g_pTrumpSpec;
+        g_pTrumpSpec = &m_Trumps;
         for (uint8_t slot = 0; slot < 12; ++slot) {
             ITEM_INSTANCE& item = m_Bag.m_Bag[slot];
             item.nTemplateId = slot % 2 ? kMailTestSword : kMailTestHerb;
@@ -211,6 +230,7 @@ protected:
         // The account profile goes back to an unloaded one.
         g_ProfileAccount.~UserProfile();
         new (&g_ProfileAccount) UserProfile();
+        g_pTrumpSpec = m_pOldTrumps;
         g_pMiscSpec = nullptr;
         g_pCurrencyManageSpec = nullptr;
         g_pItemDAO = nullptr;
@@ -259,6 +279,8 @@ protected:
             item.nTemplateId = kMailTestHerb;
             item.nStackCount = 1;
             item.bySlot = slot;
+            const std::string key = "key" + std::to_string(slot);
+            std::strncpy(item.szGuid, key.c_str(), sizeof(item.szGuid) - 1);
             detail->vItems.push_back(item);
         }
         m_Mail.m_Detail = std::move(detail);
@@ -281,6 +303,8 @@ protected:
     CMailTestBag m_Bag;
     CMailTestMoney m_Money;
     CMailTestGlobals m_Globals;
+    CMailTestTrumps m_Trumps;
+    CTrumpSpec* m_pOldTrumps = nullptr;
     DlgMailBox* m_pBox = nullptr;
     DlgMailViewer* m_pViewer = nullptr;
     std::vector<std::unique_ptr<CHUDSlot>> m_BagSlots;
@@ -582,6 +606,41 @@ TEST_F(MailWindowsTest, PayOnReceiptIsPaidBeforeItsItemsAreTaken)
     FormatW(prompt, GetHUDString("IDS_DLGMAILOPEN_WILLPAY_PROMPT").c_str(), FormatCost(3, 100, 0));
     EXPECT_EQ(m_Boxes.back(), prompt);
     EXPECT_TRUE(SentBytes().empty());
+}
+
+TEST_F(MailWindowsTest, ATalismanKnownLaterRebuildsItsAttachment)
+{
+    LoadPost();
+    m_Mail.Add("t", 0, kMailStateUnpaid);
+    m_pViewer->OpenMail("t");
+    Detail(3, 10, {1, 4});
+    auto* before = dynamic_cast<CItemSlotObject*>(m_pViewer->GetSlot(1)->GetObject());
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->GetTrump(), nullptr);
+
+    TrumpTemplate& trump = m_Data.m_Trumps[7000];
+    std::memset(static_cast<void*>(&trump), 0, sizeof(trump));
+    trump.nTrumpItemId = kMailTestSword;
+    TrumpDetail talisman;
+    talisman.dwValues[1] = 7000;
+    m_Trumps.m_Mail["key1"] = talisman;
+    Notify(INLMSG_MAIL_TRUMP_INFO_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(0, 32);
+        w.WriteBits(0, 32);
+    });
+    auto* after = dynamic_cast<CItemSlotObject*>(m_pViewer->GetSlot(1)->GetObject());
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->GetTrump(), &m_Trumps.m_Mail["key1"]);
+    // Still unpaid: still marked.
+    EXPECT_NE(m_pViewer->GetSlot(1)->GetObjectState() & kSlotStateNoUse, 0);
+    auto* plain = dynamic_cast<CItemSlotObject*>(m_pViewer->GetSlot(4)->GetObject());
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->GetTrump(), nullptr);
+
+    // Escape closes the viewer.
+    CHUDKeyMessage escape(27, 0);
+    m_pViewer->OnKeyDown(&escape);
+    EXPECT_FALSE(m_pViewer->IsVisible());
 }
 
 TEST_F(MailWindowsTest, TheSendIsThreeTextsModeAmountAndCountedSlots)
