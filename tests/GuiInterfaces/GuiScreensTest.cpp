@@ -397,6 +397,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgTrumpSynthesize.xml",
         "DlgTrumpSynthesize_InnateCheck.xml",
         "DlgTrumpSynthesize_SpellCheck.xml",
+        "DlgMail.xml",
+        "DlgMail_Open.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -471,6 +473,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgTrumpSynthesize_Innate.xml",
              "DlgTrumpSynthesize_Spell.xml",
              "DlgTrumpSynthesize_Avatar.xml",
+             "DlgMail_Inbox.xml",
+             "DlgMail_Outbox.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

@@ -7,6 +7,7 @@
 
 #include "CharSelRecords.h"
 #include "ClientHUDBinding.h"
+#include "ClientInterfaces.h"
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
