@@ -362,13 +362,17 @@ TEST_F(DlgBusinessTest, APriceChangeWithBothPendingAsksForThePurchaseThenTheSale
     SetPrices(13);
     m_Spec.m_SaleRates.push_back({7, 1.0f});
     Inventory(5000, kBusinessTestShop);
-    m_pShop->GetBuyButton(0)->Click();
-    SetQuantity(2);
-    m_pBuy->Buy();
+    // The window opens neither while the other waits: the sale first, then
+    // the panel opened directly.
     m_Items.Put(2, 5, kBusinessTestGoods, "G1", 4);
     AnswerBox(1);
     m_pShop->SellItem(m_pPackage->FindSlot(5));
     ASSERT_TRUE(m_pShop->IsSellPending());
+    m_pShop->GetBuyButton(0)->Click();
+    EXPECT_FALSE(m_pBuy->IsActive());
+    m_pBuy->Open(m_Data.GetItemTemplate(kBusinessTestGoods), GoodsName(0), 0, true, 120, 5000);
+    SetQuantity(2);
+    m_pBuy->Buy();
     ASSERT_TRUE(m_pBuy->IsActive());
     ClearSent();
     m_Boxes.clear();
