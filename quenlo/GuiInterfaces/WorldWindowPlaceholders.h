@@ -173,13 +173,6 @@ inline std::u16string GetGangPostName(int32_t post)
     return std::u16string();
 }
 
-// PLACEHOLDER: replaced by the trade-goods window DlgBusiness ("Shop and
-// trade windows"): the id of the trade shop it shows (0: none).
-inline uint32_t g_nBusinessShopIdPlaceholder = 0;
-inline uint32_t GetBusinessShopId()
-{
-    return g_nBusinessShopIdPlaceholder;
-}
 // PLACEHOLDER: the sociality window ("Invitations, team frames, revenge
 // list and the sociality window"): a society action for a name; recorded.
 class DlgSociality;

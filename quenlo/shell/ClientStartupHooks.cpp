@@ -17,6 +17,7 @@
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
+#include "TradeWindowService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
@@ -45,6 +46,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PropertyWindowService", [] { return GetPropertyWindowService() != nullptr; }},
     {"PartnerWindowService", [] { return GetPartnerWindowService() != nullptr; }},
     {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
+    {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

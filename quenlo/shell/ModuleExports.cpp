@@ -19,6 +19,7 @@
 #include "SystemOptionPages.h"
 #include "TalismanWindows.h"
 #include "TipHooks.h"
+#include "TradeWindows.h"
 #include "WorldWindows.h"
 #include "WorldHUD.h"
 #include "iltclient.h"
@@ -60,6 +61,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPropertyWindows();
     BindFellowWindows();
     BindTalismanWindows();
+    BindTradeWindows();
     BindSystemOptions();
     BindGuideWindows();
     InstallClientGuiHooks();
@@ -79,6 +81,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPropertyWindows();
     UnbindFellowWindows();
     UnbindTalismanWindows();
+    UnbindTradeWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();
     QuenloModuleUnload();

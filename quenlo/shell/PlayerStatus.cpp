@@ -15,6 +15,7 @@
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"
 #include "SystemMessage.h"
+#include "TradeWindowService.h"
 #include "ChatService.h"
 #include "WorldWindowService.h"
 
@@ -91,8 +92,8 @@ int32_t ApplyStatusRuleAction(uint32_t limitType, int32_t param1, int32_t param2
             CSystemMessage::GetInstance()->ShowById(17505);
         return 1;
     case 119:
-        if (g_pDlgP2PTrade && g_pDlgP2PTrade->IsVisible())
-            CShellRequest(INLMSG_TRADE_FINISH).ToServer();
+        if (ITradeWindowService* trade = GetTradeWindowService(); trade && trade->IsTradeWindowShown())
+            trade->FinishTrade();
         return 1;
     case 201:
         if (CHUDWindow* window = GetWindowManager()->FindWindowByID(param1))

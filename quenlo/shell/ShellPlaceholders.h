@@ -5,7 +5,6 @@
 // - "World HUD and framework windows": TeamMemberPanel;
 // - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
 //   mall's hotkey window;
-// - "Shop and trade windows": DlgP2PTrade;
 // - "Invitations, team frames, revenge list and the sociality window":
 //   the social hotkey window;
 // - "Guild battles, arena, duel and PvP gauge windows, instance queue and
@@ -84,23 +83,6 @@ public:
     // stall; counted.
     void OpenStall() { ++m_nOpenStallCalls; }
     int32_t m_nOpenStallCalls = 0;
-};
-
-// The player-to-player trade window.
-class DlgP2PTrade;
-inline DlgP2PTrade* g_pDlgP2PTrade = nullptr;
-class DlgP2PTrade : public CHUDDialog {
-public:
-    DlgP2PTrade() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgP2PTrade = this; }
-    ~DlgP2PTrade() override
-    {
-        if (g_pDlgP2PTrade == this)
-            g_pDlgP2PTrade = nullptr;
-    }
-    // PLACEHOLDER: the first free slot of the player's own trade side, -1
-    // when all are taken; here the value a test sets.
-    int32_t FindFreeSelfSlot() const { return m_nFreeSelfSlot; }
-    int32_t m_nFreeSelfSlot = 0;
 };
 
 // The mall's GUI proxy, made with the game systems.

@@ -14,6 +14,7 @@
 #include "HUDSlot.h"
 #include "KyvFormat.h"
 #include "PlayerController.h"
+#include "DlgP2PTrade.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
@@ -63,8 +64,9 @@ public:
         ASSERT_NE(m_pShop, nullptr);
         m_pShop->GetGoodsRadio()->SetCheck(1);
         m_pShop->Show(false);
-        m_pTrade = new DlgP2PTrade();
-        ASSERT_TRUE(world->AddWindow(m_pTrade));
+        m_pBed->WriteFile("HUD/DlgP2PTrade.xml", logintest::ReadSourceFile("DlgP2PTrade.xml"));
+        m_pTrade = LoadWorld<DlgP2PTrade>("DlgP2PTrade.xml");
+        ASSERT_NE(m_pTrade, nullptr);
         m_pTrade->Show(false);
         m_pStall = new DlgStallHost();
         ASSERT_TRUE(world->AddWindow(m_pStall));
@@ -164,7 +166,11 @@ TEST_F(BagItemActionsTest, TheRightClickGoesToTheOpenWindow)
         }
         ShowOnly(window);
         m_Windows["DlgNPCShop_Buy"]->Show(c.buyShown);
-        m_pTrade->m_nFreeSelfSlot = c.freeTradeSlot;
+        // The own offer holds items up to the free slot (-1: all of it).
+        for (int32_t n = 0; n < DlgP2PTrade::kSlotCount; ++n)
+            m_pTrade->GetSelfSlot(n)->SetObject(c.freeTradeSlot < 0 || n < c.freeTradeSlot
+                                                    ? CreateItemTemplateSlotObject(m_ItemData.GetItemTemplate(kItem))
+                                                    : nullptr);
         PutItem(kItem, c.flags);
         ClearSent();
         ClearPrompt();

@@ -26,6 +26,7 @@
 #include "KyvTime.h"
 #include "PnlPackageBottom.h"
 #include "RichLabelElements.h"
+#include "DlgP2PTrade.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
 

@@ -5,6 +5,7 @@
 #include "FakePropertyWindowService.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "TradeWindowService.h"
 #include "FakeChatService.h"
 #include "FakeWorldWindowService.h"
 
@@ -133,36 +134,34 @@ TEST_F(PlayerStatusTest, EntryActions)
     EXPECT_EQ(SentToServer(23)[0].m_SizeBits, 32u);
 }
 
-// The trade window is a toolkit dialog and the casting bar is reached
-// through the world windows: their entry actions act while they are shown.
-// A screen owns the trade window, and one the game deletes itself leaves its
-// screen; either way its global pointer goes with it.
-TEST_F(PlayerStatusTest, TheTradeAndCastingWindowsOnTheirScreen)
-{
-    CHUDScreen* screen = AddScreen(2);
-    auto* trade = new DlgP2PTrade;
-    shelltest::CFakeWorldWindowService casting;
-    EXPECT_EQ(g_pDlgP2PTrade, trade);
-    ASSERT_TRUE(screen->AddWindow(trade));
+// The trade window and the casting bar are reached through their windows'
+// services: their entry actions act while they are shown.
+class CPlayerStatusTradeService final : public ITradeWindowService {
+public:
+    bool IsTradeWindowShown() override { return m_bShown; }
+    void FinishTrade() override { ++m_nFinishes; }
+    bool m_bShown = false;
+    int m_nFinishes = 0;
+};
 
+TEST_F(PlayerStatusTest, TheTradeAndCastingWindowsThroughTheirServices)
+{
+    // Without the trade windows nothing happens.
+    EXPECT_EQ(ApplyStatusRuleAction(119, 0, 0), 1);
+    CPlayerStatusTradeService trade;
+    SetTradeWindowService(&trade);
+    shelltest::CFakeWorldWindowService casting;
     for (bool shown : {true, false}) {
         SCOPED_TRACE(shown ? "shown" : "hidden");
-        trade->Show(shown);
+        trade.m_bShown = shown;
+        trade.m_nFinishes = 0;
         casting.m_bCasting = shown;
-        m_Engine.ClearRecordedMessages();
         EXPECT_EQ(ApplyStatusRuleAction(119, 0, 0), 1);
         EXPECT_EQ(ApplyStatusRuleAction(204, 0, 0), 1);
-        const std::vector<CRecordedMessage> sent = SentToServer(6);
-        ASSERT_EQ(sent.size(), shown ? 1u : 0u);
-        if (shown) {
-            EXPECT_EQ(sent[0].GetEventId(), uint32_t(INLMSG_TRADE_FINISH));
-        }
+        EXPECT_EQ(trade.m_nFinishes, shown ? 1 : 0);
         EXPECT_EQ(casting.m_nCancels, 1);
     }
-
-    delete trade;
-    EXPECT_EQ(g_pDlgP2PTrade, nullptr);
-    EXPECT_TRUE(screen->GetTopWindows().empty());
+    SetTradeWindowService(nullptr);
 }
 
 TEST_F(PlayerStatusTest, Triggers)

@@ -11,6 +11,8 @@
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgBugleInput.h"
+#include "DlgBusiness.h"
+#include "DlgBusinessBuy.h"
 #include "DlgItemSplit.h"
 #include "DlgMiddlePrompt.h"
 #include "DlgPackage.h"
@@ -31,6 +33,7 @@
 #include "PnlFellowRefining.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "DlgP2PTrade.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -430,6 +433,9 @@ bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target)
         if (CheckItemNotLocked(&item) && IsShown(g_pDlgNpcShop)) {
             EndDragDisplay();
             Sell(item);
+        } else if (CheckItemNotLocked(&item) && IsShown(g_pDlgBusiness)) {
+            EndDragDisplay();
+            g_pDlgBusiness->SellItem(g_pDlgPackage ? g_pDlgPackage->FindSlot(item.bySlot) : nullptr);
         }
         return true;
     case kStallSlot:
@@ -597,6 +603,11 @@ void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
             Sell(*item);
         return;
     }
+    if (IsShown(g_pDlgBusiness) && !IsShown(g_pDlgBusinessBuy)) {
+        if (CheckItemNotLocked(item))
+            g_pDlgBusiness->SellItem(slot);
+        return;
+    }
     if (IsWorldDialogShown("DlgItemAlteration")) {
         if (CheckItemNotLocked(item))
             PutItemToAlteration(item);
@@ -761,6 +772,12 @@ void OnBagSlotDrop(CHUDDragMessage* message)
     bool handled = false;
     if (target && target->GetWindowName() == kPreviewControl) {
         Equip(copy, 0, true);
+        handled = true;
+    } else if (target && IsInsideWindowNamed(target, "DlgBusiness")) {
+        if (CheckItemNotLocked(&copy) && g_pDlgBusiness) {
+            EndDragDisplay();
+            g_pDlgBusiness->SellItem(dynamic_cast<CHUDSlot*>(message->GetSource()));
+        }
         handled = true;
     } else if (target && IsRefiningTarget(target)) {
         // A partner's refining furnace takes it as a material or catalyst.

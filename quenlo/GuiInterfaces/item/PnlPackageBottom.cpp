@@ -25,6 +25,7 @@
 #include "KyvTime.h"
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
+#include "DlgP2PTrade.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"

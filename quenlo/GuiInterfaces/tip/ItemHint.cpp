@@ -7,6 +7,7 @@
 #include "BusinessSpec.h"
 #include "CharData.h"
 #include "DataTemplate.h"
+#include "DlgBusiness.h"
 #include "DlgClosePlayers.h"
 #include "Formula.h"
 #include "GuiServices.h"
@@ -1034,7 +1035,7 @@ std::string CItemHint::TradeRunPriceLine()
             if (rate.nGoodsClass != uint32_t(m_pTemplate->iReuseB))
                 continue;
             const int32_t basePrice = HintTruncToInt32(float(m_pTemplate->iReuseA) * rate.fRate);
-            const BusinessTemplate* shop = Tables()->GetBusinessShop(GetBusinessShopId(), 0);
+            const BusinessTemplate* shop = Tables()->GetBusinessShop(g_pDlgBusiness ? g_pDlgBusiness->GetShopId() : 0, 0);
             price = shop ? HintTruncToInt32(float(basePrice) * shop->fBackPriceRate) : 0;
             break;
         }
