@@ -14,6 +14,7 @@
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
 #include "SkillWindowService.h"
+#include "SocialWindowService.h"
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
@@ -45,6 +46,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PropertyWindowService", [] { return GetPropertyWindowService() != nullptr; }},
     {"PartnerWindowService", [] { return GetPartnerWindowService() != nullptr; }},
     {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
+    {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;
