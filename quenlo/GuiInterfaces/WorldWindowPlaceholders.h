@@ -2,8 +2,8 @@
 // other code already reaches: the middle-screen state prompt, the mall buy
 // window, the direct-mall panel, the currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
-// duel window and the gang's post names (by the chat manager), the sociality
-// window, the guild battle window, the switches the option pages set in
+// duel window and the gang's post names (by the chat manager), the guild
+// battle window, the switches the option pages set in
 // windows not built yet, and what the guide book and the reward windows use
 // of the quest and guide windows, the mini map and the mall. Plain dialogs
 // that their layouts fill; the operations record their calls.
@@ -173,21 +173,6 @@ inline std::u16string GetGangPostName(int32_t post)
     return std::u16string();
 }
 
-// PLACEHOLDER: the sociality window ("Invitations, team frames, revenge
-// list and the sociality window"): a society action for a name; recorded.
-class DlgSociality;
-inline DlgSociality* g_pDlgSociality = nullptr;
-class DlgSociality : public CHUDDialog {
-public:
-    DlgSociality() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgSociality = this; }
-    ~DlgSociality() override
-    {
-        if (g_pDlgSociality == this)
-            g_pDlgSociality = nullptr;
-    }
-    void SocietyAction(int32_t type, const std::string& name) { m_Actions.push_back({type, name}); }
-    std::vector<std::pair<int32_t, std::string>> m_Actions;
-};
 // PLACEHOLDER: the guild battle window ("Guild battles, arena, duel and PvP
 // gauge windows"), which lists one PnlGangBattleItem per battle. Here only
 // its test whether the player's guild already has a battle under way (a

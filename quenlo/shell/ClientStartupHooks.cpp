@@ -14,6 +14,7 @@
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
 #include "SkillWindowService.h"
+#include "SocialWindowService.h"
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
@@ -47,6 +48,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PartnerWindowService", [] { return GetPartnerWindowService() != nullptr; }},
     {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
+    {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

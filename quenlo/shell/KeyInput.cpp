@@ -15,6 +15,7 @@
 #include "LoginScreenService.h"
 #include "MouseInput.h"
 #include "PartnerWindowService.h"
+#include "SocialWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
 #include "RouteFinder.h"
@@ -411,7 +412,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'O':
-        return ToggleAndRefresh(EHotkeyWindow::Social);
+        if (ISocialWindowService* social = GetSocialWindowService())
+            Toggle(social->GetSocialWindow());
+        RefreshHover();
+        return true;
     case 'Q':
         if (ITalismanWindowService* talismans = GetTalismanWindowService())
             talismans->ActivateTalismanXp();

@@ -13,6 +13,7 @@
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
+#include "DlgSociality.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
@@ -60,6 +61,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindItemWindows();
     BindPropertyWindows();
     BindFellowWindows();
+    BindSocialWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -80,6 +82,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindItemWindows();
     UnbindPropertyWindows();
     UnbindFellowWindows();
+    UnbindSocialWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

@@ -244,11 +244,11 @@ public:
 // Input, camera, main window and console services
 // ===========================================================================
 
-// PLACEHOLDER: the windows the hotkeys toggle (quest log, map, social,
-// mall); null while they do not exist. The bag, the skill book, the action
-// window, the property window and the partner window are reached through
-// their services.
-enum class EHotkeyWindow { QuestLog, Map, Social, Mall, Count };
+// PLACEHOLDER: the windows the hotkeys toggle (quest log, map, mall); null
+// while they do not exist. The bag, the skill book, the action window, the
+// property window, the partner window and the sociality window are reached
+// through their services.
+enum class EHotkeyWindow { QuestLog, Map, Mall, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

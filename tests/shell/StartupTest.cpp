@@ -223,7 +223,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "ChatService", "PlayerPanelService", "SystemOptionService",
                                                 "SkillWindowService", "ItemWindowService", "PropertyWindowService",
                                                 "PartnerWindowService", "TalismanWindowService",
-                                                "TradeWindowService"};
+                                                "TradeWindowService",
+                                                "SocialWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

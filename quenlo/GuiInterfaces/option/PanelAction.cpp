@@ -12,6 +12,7 @@
 #include "Datalayer.h"
 #include "DlgFastRide.h"
 #include "DlgPlayerHint.h"
+#include "DlgSociality.h"
 #include "DlgTarget.h"
 #include "GameActions.h"
 #include "GangSpec.h"

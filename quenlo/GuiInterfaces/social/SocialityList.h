@@ -1,0 +1,55 @@
+// What the sociality window's player lists share: the rebuild keeps the
+// vertical scroll position (clamped to the new range), cells are labels in
+// the row's online or offline colour, game texts are UTF-8, and the
+// hide-offline switches live in the per-user profile.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+class CHUDCheckBox;
+class CHUDLabel;
+class CHUDListView;
+struct BuddyInfoEntry;
+struct HUDColorStyle;
+
+class SocialityList {
+public:
+    // Colour styles of online and offline rows.
+    static constexpr int32_t kOnlineColour = 1204;
+    static constexpr int32_t kOfflineColour = 1205;
+    // Centred text.
+    static constexpr uint32_t kCellFormat = 0x908;
+
+    // The scroll bar's state before a rebuild.
+    struct Scroll {
+        bool shown = false;
+        int32_t position = 0;
+    };
+    static Scroll Note(const CHUDListView* list);
+    // Back to the old position (at most the new maximum) when the bar was
+    // shown before and is shown now.
+    static void Restore(CHUDListView* list, const Scroll& before);
+
+    // A label cell of the column's width in the colour style, with the
+    // integer as the label's own value.
+    static CHUDLabel* MakeCell(CHUDListView* list, int32_t column, const std::u16string& text,
+                               const HUDColorStyle* colour, uint32_t value = 0);
+
+    // A string-table format with one or two integers.
+    static std::u16string Format(const char* key, int32_t a);
+    static std::u16string Format(const char* key, int32_t a, int32_t b);
+
+    // An 8-bit game text of a fixed-size field (UTF-8), cut at its end.
+    static std::u16string Text(const char* field, size_t size);
+    static std::u16string Name(const BuddyInfoEntry& buddy);
+    static std::string NameA(const BuddyInfoEntry& buddy);
+    static std::string ToUtf8(const std::u16string& text);
+
+    // The hide-offline switch of a tab: the setting into the box when it
+    // exists / the box's state into the setting, profile saved; true when
+    // both the write and the save succeeded.
+    static void LoadSwitch(const char* setting, CHUDCheckBox* box);
+    static bool StoreSwitch(const char* setting, const CHUDCheckBox* box);
+};
