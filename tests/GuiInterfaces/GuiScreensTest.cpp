@@ -396,6 +396,11 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgTrumpSynthesize.xml",
         "DlgTrumpSynthesize_InnateCheck.xml",
         "DlgTrumpSynthesize_SpellCheck.xml",
+        "DlgPVPNeedle.xml",
+        "DlgGangBattle.xml",
+        "DlgGangBattle_Choose.xml",
+        "DlgGangBattle_Scoreboard.xml",
+        "DlgPeaceDuelTime.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
