@@ -401,6 +401,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGangBattle_Choose.xml",
         "DlgGangBattle_Scoreboard.xml",
         "DlgPeaceDuelTime.xml",
+        "DlgTussle_Result.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
