@@ -2,8 +2,7 @@
 // other code already reaches: the middle-screen state prompt, the mall buy
 // window, the direct-mall panel, the currency exchange and the mission map
 // (by the script functions, through Instance()), the PvP revenge list, the
-// duel window and the gang's post names (by the chat manager), the guild
-// battle window, the switches the option pages set in
+// gang's post names (by the chat manager), the switches the option pages set in
 // windows not built yet, and what the guide book and the reward windows use
 // of the quest and guide windows, the mini map and the mall. Plain dialogs
 // that their layouts fill; the operations record their calls.
@@ -150,21 +149,6 @@ public:
     std::vector<int32_t> m_Transports;
 };
 
-// The duel window ("Guild battles, arena, duel and PvP gauge windows"): the
-// opponent's character id (low 32 bits), set before a duel request goes.
-class DlgPeaceDuel;
-inline DlgPeaceDuel* g_pDlgPeaceDuel = nullptr;
-class DlgPeaceDuel : public CHUDDialog {
-public:
-    DlgPeaceDuel() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPeaceDuel = this; }
-    ~DlgPeaceDuel() override
-    {
-        if (g_pDlgPeaceDuel == this)
-            g_pDlgPeaceDuel = nullptr;
-    }
-    uint32_t m_nOpponentId = 0;
-};
-
 // PLACEHOLDER: the gang's name for a post ("Gang windows"); empty until the
 // gang window exists.
 inline std::u16string GetGangPostName(int32_t post)
@@ -172,35 +156,6 @@ inline std::u16string GetGangPostName(int32_t post)
     (void)post;
     return std::u16string();
 }
-
-// PLACEHOLDER: the guild battle window ("Guild battles, arena, duel and PvP
-// gauge windows"), which lists one PnlGangBattleItem per battle. Here only
-// its test whether the player's guild already has a battle under way (a
-// state from 2 to 11), read from the guild battle spec.
-class DlgGuildBattle;
-inline DlgGuildBattle* g_pDlgGuildBattle = nullptr;
-class DlgGuildBattle : public CHUDDialog {
-public:
-    DlgGuildBattle() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgGuildBattle = this; }
-    ~DlgGuildBattle() override
-    {
-        if (g_pDlgGuildBattle == this)
-            g_pDlgGuildBattle = nullptr;
-    }
-    bool HasBattleInProgress() const
-    {
-        const GuildDataEntry* guild = g_pGangSpec ? g_pGangSpec->GetGuildInfo() : nullptr;
-        if (!guild || !g_pGuildBattleSpec)
-            return false;
-        for (const GuildBattleInfoEntry& battle : g_pGuildBattleSpec->GetBattleList()) {
-            const auto& v = battle.stBuilding.dwValues;
-            if ((v[0] == guild->nGuildId || v[1] == guild->nGuildId) && v[6] >= 2 && v[6] <= 11)
-                return true;
-        }
-        return false;
-    }
-};
-
 
 // PLACEHOLDERS for what the option pages switch in windows built later;
 // each records the last value. Replaced by the middle prompt state labels

@@ -4,6 +4,7 @@
 #include "SkillWindowTestSupport.h"
 
 #include "ClientObjectRegistry.h"
+#include "DlgPeaceDuel.h"
 #include "DlgTarget.h"
 #include "HUDLabel.h"
 #include "HUDMenu.h"

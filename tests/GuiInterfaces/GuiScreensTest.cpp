@@ -404,6 +404,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgTrumpSynthesize_SpellCheck.xml",
         "DlgMail.xml",
         "DlgMail_Open.xml",
+        "DlgPVPNeedle.xml",
+        "DlgGangBattle.xml",
+        "DlgGangBattle_Choose.xml",
+        "DlgGangBattle_Scoreboard.xml",
+        "DlgPeaceDuelTime.xml",
+        "DlgTussle_Result.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {

@@ -7,6 +7,7 @@
 #include <ctime>
 
 #include "DialogFactory.h"
+#include "DlgGuildBattle.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
 #include "GuildBattleSpec.h"

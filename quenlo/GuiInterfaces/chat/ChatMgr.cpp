@@ -12,6 +12,7 @@
 #include "DlgChatItemTips.h"
 #include "DlgChatP2P.h"
 #include "DlgChatP2PMin.h"
+#include "DlgPeaceDuel.h"
 #include "DlgChatSpeakerView.h"
 #include "Datalayer.h"
 #include "DataTemplate.h"

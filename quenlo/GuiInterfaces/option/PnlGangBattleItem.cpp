@@ -7,6 +7,7 @@
 #include <DataRecords.h>
 
 #include "DataTemplate.h"
+#include "DlgGuildBattle.h"
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"

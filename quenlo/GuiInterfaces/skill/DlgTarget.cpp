@@ -15,6 +15,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgPeaceDuel.h"
 #include "DlgPlayerHint.h"
 #include "GameActions.h"
 #include "GangSpec.h"
