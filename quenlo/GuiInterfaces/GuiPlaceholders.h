@@ -1,5 +1,5 @@
 // PLACEHOLDERS, under their real names, for what the GUI root and the
-// screens call of managers built later: the invitation, learner and
+// screens call of managers built later: the learner and
 // NPC-talk managers that PostInitHUD starts. Each does the least its
 // callers rely on.
 #pragma once
@@ -12,10 +12,6 @@
 class CHUDWindow;
 
 // The managers that only register their Datalayer handlers.
-class CInviteMgr {
-public:
-    static bool Init() { return true; }
-};
 class CLearnerDlgMgr {
 public:
     static bool Init() { return true; }

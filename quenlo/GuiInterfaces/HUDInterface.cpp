@@ -27,6 +27,7 @@
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "HeadGUIMgr.h"
+#include "InviteMgr.h"
 #include "ObjectBankMgr.h"
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
@@ -121,7 +122,7 @@ int CHUDInterface::InitHUD()
 int CHUDInterface::PostInitHUD()
 {
     CStepTimer timer("PostInitHUD");
-    if (!CChatMgr::GetInstance()->Load() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::Init() ||
+    if (!CChatMgr::GetInstance()->Load() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::GetInstance()->Init() ||
         !CLearnerDlgMgr::Init() || !CNpcTalkHandler::Init() || !CMemoryItemPrompt::Init())
         return 0;
     // The loading screen's controller listens on the Datalayer: made here,

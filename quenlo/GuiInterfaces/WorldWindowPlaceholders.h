@@ -1,8 +1,8 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the middle-screen state prompt, the mall buy
 // window, the direct-mall panel, the currency exchange and the mission map
-// (by the script functions, through Instance()), the PvP revenge list, the
-// gang's post names (by the chat manager), the switches the option pages set in
+// (by the script functions, through Instance()), the gang's post names (by
+// the chat manager), the switches the option pages set in
 // windows not built yet, and what the guide book and the reward windows use
 // of the quest and guide windows, the mini map and the mall. Plain dialogs
 // that their layouts fill; the operations record their calls.
@@ -17,6 +17,7 @@
 
 #include "ActivityEntry.h"
 #include "DataRecords.h"
+#include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "GangSpec.h"
@@ -132,23 +133,6 @@ public:
     std::vector<uint32_t> m_ShownMaps;
 };
 
-// The PvP revenge list ("Invitations, team frames, revenge list and the
-// sociality window").
-class DlgPVPRevenge;
-inline DlgPVPRevenge* g_pDlgPVPRevenge = nullptr;
-class DlgPVPRevenge : public CHUDDialog {
-public:
-    DlgPVPRevenge() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgPVPRevenge = this; }
-    ~DlgPVPRevenge() override
-    {
-        if (g_pDlgPVPRevenge == this)
-            g_pDlgPVPRevenge = nullptr;
-    }
-    // PLACEHOLDER: runs the transport of the row with that key; recorded.
-    void TransportByKey(int32_t key) { m_Transports.push_back(key); }
-    std::vector<int32_t> m_Transports;
-};
-
 // PLACEHOLDER: the gang's name for a post ("Gang windows"); empty until the
 // gang window exists.
 inline std::u16string GetGangPostName(int32_t post)
@@ -159,11 +143,10 @@ inline std::u16string GetGangPostName(int32_t post)
 
 // PLACEHOLDERS for what the option pages switch in windows built later;
 // each records the last value. Replaced by the middle prompt state labels
-// (DlgMiddlePromptState::SetHideMode), the invitation manager (DlgInvite's
-// three flags) and the team frames (TeamGuiProxy's team-bubble flag).
+// (DlgMiddlePromptState::SetHideMode) and the team frames (TeamGuiProxy's
+// team-bubble flag).
 struct OptionSwitchRecord {
     int32_t nHideMode = -1;
-    int32_t nRejectTeam = -1, nRejectTrade = -1, nAutoAcceptTeam = -1;
     int32_t nTeamBubbles = -1;
 };
 inline OptionSwitchRecord& OptionSwitches()
@@ -175,15 +158,33 @@ inline void SetMiddlePromptHideMode(int32_t mode)
 {
     OptionSwitches().nHideMode = mode;
 }
-inline void SetInviteOptions(bool rejectTeam, bool rejectTrade, bool autoAcceptTeam)
-{
-    OptionSwitches().nRejectTeam = rejectTeam;
-    OptionSwitches().nRejectTrade = rejectTrade;
-    OptionSwitches().nAutoAcceptTeam = autoAcceptTeam;
-}
 inline void SetTeamBubbles(bool on)
 {
     OptionSwitches().nTeamBubbles = on;
+}
+
+// PLACEHOLDER for the daily assistant's transport switch ("Quest and guide
+// windows"), which the invitation pop-ups read: off until the daily
+// assistant loads it from the profile.
+inline bool& InstanceTransportEnable()
+{
+    static bool enabled = false;
+    return enabled;
+}
+// PLACEHOLDER for MakeActivityRewardIcons, the quest text builder's ("Quest
+// and guide windows"): the reward items of an activity as rich text, one item
+// element per reward item id that has an item template.
+inline std::string MakeActivityRewardIcons(const ActivityTypeTemplate& activity)
+{
+    const uint32_t items[] = {activity.nRewardItemId1, activity.nRewardItemId2, activity.nRewardItemId3,
+                              activity.nRewardItemId4, activity.nRewardItemId5, activity.nRewardItemId6,
+                              activity.nRewardItemId7, activity.nRewardItemId8, activity.nRewardItemId9,
+                              activity.nRewardItemId10};
+    std::string markup;
+    for (uint32_t id : items)
+        if (id != 0 && g_pDataTemplate && g_pDataTemplate->GetItemTemplate(id))
+            markup += "<String color = \"0xffffffff\" fontstyle= \"10000\">item " + std::to_string(id) + "</String>";
+    return markup.empty() ? markup : GetRichMarkupOpen(1) + "<Paragraph>" + markup + "</Paragraph>" + GetRichMarkupClose(1);
 }
 
 // PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):

@@ -8,7 +8,9 @@
 
 #include "ChatService.h"
 #include "ChatWindows.h"
+#include "DAOPVPRevenge.h"
 #include "Datalayer.h"
+#include "DlgPVPRevenge.h"
 #include "DlgChatP2P.h"
 #include "HUDScreen.h"
 #include "HUDMenu.h"
@@ -21,6 +23,8 @@
 #include "DlgChatSpeakerView.h"
 #include "HUDRichLabel.h"
 #include "ObjectBankMgr.h"
+#include "SpecPointers.h"
+#include "TKyvMessageBox.h"
 #include "SlotObject.h"
 #include "kyvwin.h"
 
@@ -336,7 +340,24 @@ TEST_F(ChatMgrTest, TheOwnPrivateLineToANewPeerOpensItMinimised)
 
 TEST_F(ChatMgrTest, ViewLinksReachTheRevengeListAndTheShownStallWindow)
 {
-    DlgPVPRevenge revenge;
+    // The revenge list holds record 42; a gang leader's transport goes at
+    // once.
+    m_pBed->WriteFile("HUD/DlgPVPRevenge.xml", logintest::ReadSourceFile("DlgPVPRevenge.xml"));
+    auto* revenge = LoadUi<DlgPVPRevenge>("DlgPVPRevenge.xml", GetWindowManager()->FindScreen(kScreenWorld));
+    ASSERT_NE(revenge, nullptr);
+    CDAOPVPRevenge records;
+    PvpRevengeEntry entry{};
+    entry.dwValues[0] = 42;
+    records.m_List.push_back(entry);
+    g_pDAOPVPRevenge = &records;
+    revenge->RebuildRows();
+    g_pDAOPVPRevenge = nullptr;
+    if (!m_Objects.m_bHasPlayer) {
+        m_Objects.m_Player = logintest::MakeChar(7, "Me");
+        m_Objects.m_bHasPlayer = true;
+    }
+    m_Objects.m_Player.SetWord(33, 1); // the gang leader's post
+    ClearSent();
     DlgStallHost stall;
     CHUDStringMessage transport(1006, 0), named(1006, 0);
     transport.m_Value = 42;
@@ -344,7 +365,15 @@ TEST_F(ChatMgrTest, ViewLinksReachTheRevengeListAndTheShownStallWindow)
     named.m_Value = 43;
     m_pTop->RaiseEvent(1006, [&] { return transport; });
     m_pTop->RaiseEvent(1006, [&] { return named; });
-    EXPECT_EQ(revenge.m_Transports, std::vector<int32_t>{42});
+    // Without the leader's post the cost is confirmed first.
+    for (TKyvMessageBox* box : OpenKyvBoxes(kScreenWorld))
+        box->PressButton(1);
+    const auto transports = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(transports.size(), 1u);
+    CFields read(transports[0]);
+    read.U32();
+    EXPECT_EQ(read.U32(), uint32_t(INLMSG_PVP_REVENGE_REQUEST_TRANSMIT));
+    EXPECT_EQ(read.U32(), 42u);
 
     CHUDItemMessage item(1014, 0);
     item.m_Value = 1;

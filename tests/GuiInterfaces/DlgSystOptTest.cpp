@@ -20,6 +20,7 @@
 #include "HUDProgressBar.h"
 #include "HUDRadioButton.h"
 #include "HeadGUIMgr.h"
+#include "InviteMgr.h"
 #include "HUDSlot.h"
 #include "PanelSysOptGame.h"
 #include "PanelSysOptGameHead.h"
@@ -444,7 +445,8 @@ TEST_F(DlgSystOptTest, ApplyWarnsBeforeAnythingIsSavedAfterAResolutionChange)
     ASSERT_EQ(account.Load(m_Account.GetPath().c_str()), 1);
     ASSERT_EQ(account.GetSetting("RejectTrade", reject), 1);
     EXPECT_EQ(reject, 1);
-    EXPECT_EQ(OptionSwitches().nRejectTrade, 1);
+    EXPECT_TRUE(CInviteMgr::GetInstance()->IsRejectTrade());
+    CInviteMgr::GetInstance()->SetOptions(false, false, false);
 
     // Only the partner changed: no notice.
     dialog->Show(true);

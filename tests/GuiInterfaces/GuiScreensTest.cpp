@@ -343,6 +343,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgChar_Buff.xml",
         "DlgPlayerView.xml",
         "DlgItemAlteration.xml",
+        "DlgPVPRevenge.xml",
         "DlgMake.xml",
         "DlgItemPassword.xml",
         "DlgItemSplit.xml",

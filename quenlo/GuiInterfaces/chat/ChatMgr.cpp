@@ -38,6 +38,7 @@
 #include "RichTextBuilder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "DlgPVPRevenge.h"
 #include "ShellPlaceholders.h"
 #include "WorldWindowPlaceholders.h"
 #include "SocialitySpec.h"
@@ -943,7 +944,7 @@ void CChatMgr::OnLinkClick(CHUDStringMessage* message)
     // A link without a name carries the transport of a gang notice, which
     // the revenge list carries out.
     if (message && message->m_Text.empty() && message->m_Value != 0 && g_pDlgPVPRevenge)
-        g_pDlgPVPRevenge->TransportByKey(message->m_Value);
+        g_pDlgPVPRevenge->TransportByRecordId(uint32_t(message->m_Value));
 }
 
 void CChatMgr::OnNameDblClick(CHUDStringMessage* message)

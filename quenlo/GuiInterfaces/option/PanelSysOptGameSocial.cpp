@@ -3,6 +3,7 @@
 #include "GameOptionStore.h"
 #include "HUDCheckBox.h"
 #include "HeadGUIMgr.h"
+#include "InviteMgr.h"
 #include "SystemOptionPages.h"
 #include "WorldWindowPlaceholders.h"
 
@@ -78,6 +79,7 @@ void PanelSysOptGameSocial::Apply()
         return;
     if (HeadGUIMgr* plates = HeadGUIMgr::GetInstance())
         plates->m_bShowBubble = IsChecked(m_pChkBubble);
-    SetInviteOptions(IsChecked(m_pChkRejectTeam), IsChecked(m_pChkRejectTrade), IsChecked(m_pChkAutoAcceptTeam));
+    CInviteMgr::GetInstance()->SetOptions(IsChecked(m_pChkRejectTeam), IsChecked(m_pChkRejectTrade),
+                                          IsChecked(m_pChkAutoAcceptTeam));
     SetTeamBubbles(IsChecked(m_pChkTeamBubble));
 }
