@@ -69,29 +69,6 @@ public:
     uint8_t m_bBuyAllowed = 1;
 };
 
-// The direct-mall panel docked to a window: the GUI name it serves.
-class DlgDirectMall : public CHUDDialog {
-public:
-    DlgDirectMall() : CHUDDialog(nullptr, -1, HUD_RECT()) {}
-    void SetKey(const std::string& key) { m_strKey = key; }
-    const std::string& GetKey() const { return m_strKey; }
-    // PLACEHOLDER: fills the panel with its GUI name's goods and shows it;
-    // here it only shows it and counts.
-    void Refresh()
-    {
-        ++m_nRefreshes;
-        Show(true);
-    }
-    // PLACEHOLDER: marks the first goods entry of the template as
-    // recommended; recorded.
-    void MarkRecommended(uint32_t templateId) { m_Marked.push_back(templateId); }
-    // PLACEHOLDER: hides every mark; recorded as a 0.
-    void ClearMarks() { m_Marked.push_back(0); }
-    std::string m_strKey;
-    int32_t m_nRefreshes = 0;
-    std::vector<uint32_t> m_Marked;
-};
-
 // The currency exchange window.
 class DlgCurrencyExchange : public CHUDDialog {
 public:
@@ -329,17 +306,6 @@ inline void WriteGoalLine(std::string& out, const char* text, int32_t goalType, 
     (void)state;
 }
 
-// PLACEHOLDER for the mall's goods records of a web reply and the goods
-// view of a cell, replaced by the mall goods query ("Stall, mall and mail
-// windows"): the goods id, item and try-on id of each "row" element; a cell
-// shows the item's id as its controls' value.
-struct MallGoodsRow {
-    uint32_t nGoodsId = 0;
-    uint32_t nItemId = 0;
-    uint32_t nTryOnId = 0;
-};
-std::vector<MallGoodsRow> ParseMallGoodsRows(const std::string& body);
-
 // PLACEHOLDER for the mall's buy window and try-on view, replaced by the
 // mall ("Stall, mall and mail windows"): the goods asked for, with the
 // opening flag of the buy window.
@@ -347,6 +313,9 @@ struct MallOpenRecord {
     uint32_t nBuyGoods = 0;
     int32_t nBuyFlag = 0;
     uint32_t nTryOnId = 0;
+    // The catalogue page the mall was asked to open at (MallGuiProxy::OpenCatalog).
+    int32_t nCatalogMain = -1;
+    int32_t nCatalogSub = -1;
 };
 inline MallOpenRecord& MallOpened()
 {

@@ -2,6 +2,7 @@
 // data table serves, where the panels dock, what hiding, dragging and
 // activating a window do to them.
 #include "WorldWindowTestSupport.h"
+#include "DlgDirectMall.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,13 +68,20 @@ TEST_F(DirectMallPanelsTest, WindowsFindTheirPanelByOwnNameOrByAVisibleChild)
     DlgDirectMall* shopPanel = m_Panels.FindPanel("DlgShop");
     ASSERT_NE(shopPanel, nullptr);
     EXPECT_EQ(shopPanel->GetKey(), "DlgShop");
+    // It shows once goods arrive while its window is visible.
+    EXPECT_FALSE(shopPanel->IsVisible());
+    MallGoods offer{};
+    offer.nGoodsId = 7;
+    shopPanel->ShowGoods({offer});
     EXPECT_TRUE(shopPanel->IsVisible());
     EXPECT_EQ(shopPanel->GetPos().x, 400 - shopPanel->GetSize().width);
     EXPECT_EQ(shopPanel->GetPos().y, 120);
     // Shown again: the same panel.
     m_Panels.Attach(shop);
     EXPECT_EQ(m_Panels.GetPanels().size(), 1u);
-    EXPECT_EQ(shopPanel->m_nRefreshes, 2);
+    // Its cells were emptied for the new query.
+    EXPECT_EQ(shopPanel->GetCell(0).nGoodsId, 0);
+    shopPanel->ShowGoods({offer});
 
     // A tab page named by a GUI name docks its panel to the dialog holding it.
     m_Panels.Attach(second);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ClientAlertMgr.h"
+#include "DlgDirectMall.h"
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
@@ -538,7 +539,12 @@ TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
     bed.WriteFile("HUD/DlgShrink.xml",
                   Layout("DlgShrink", -1, "<PropDynamic name=\"ShrinkToCtrl\" datatype=\"4\" datavalue=\"a/b\"/>"));
     bed.WriteFile("HUD/DlgStay.xml", Layout("DlgStay"));
-    bed.WriteFile("HUD/DlgDirectMall.xml", Layout("DlgDirectMall"));
+    {
+        std::ifstream in(std::string(KYV_DATA_HUD) + "DlgDirectMall.xml", std::ios::binary);
+        bed.WriteFile("HUD/DlgDirectMall.xml",
+                      std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    }
+    RegisterGuiFactories(*GetFactoryMgr());
     CDirectMallTable table({"DlgStay", "DlgShrink"});
     g_pDataTemplate = &table;
     auto* screen = new ScreenWorld();
@@ -561,7 +567,7 @@ TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
     DlgDirectMall* shrinkPanel = panels.FindPanel("DlgShrink");
     ASSERT_TRUE(stayPanel && shrinkPanel);
     EXPECT_FALSE(stayPanel->IsVisible());
-    EXPECT_TRUE(shrinkPanel->IsVisible());
+    EXPECT_EQ(shrinkPanel->GetPos().x, shrink->GetPos().x - shrinkPanel->GetSize().width);
 
     // A moved dialog (notice 128) takes its panel along; other notices do
     // nothing.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "ChatTestSupport.h"
+#include "DlgDirectMall.h"
 #include "ClientAlertMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
@@ -247,9 +248,8 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
     CHudTestBed bed;
     CRecordingGuides guides;
     // A world screen and a table that gives the dialog a side panel.
-    bed.WriteFile("HUD/DlgDirectMall.xml", "<HUDDialog id=\"-1\" name=\"DlgDirectMall\"><Rect x=\"0\" y=\"0\" "
-                                           "width=\"150\" height=\"200\"/><Style color=\"10000\" background=\"10000\" "
-                                           "split=\"1000\" font=\"10000\"/></HUDDialog>");
+    bed.WriteFile("HUD/DlgDirectMall.xml", logintest::ReadSourceFile("DlgDirectMall.xml"));
+    RegisterGuiFactories(*GetFactoryMgr());
     GetWindowManager()->AddScreen(new CHUDScreen(kScreenWorld, "ScreenWorld"));
     CDirectMallTable table({"DlgShop"});
     CDataTemplate* const data = g_pDataTemplate;
@@ -290,8 +290,9 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
     // An unnamed dialog has no side panel.
     EXPECT_TRUE(panels.GetPanels().empty());
 
-    // Named by the table: shown, its side panel is made and shown; hidden,
-    // hidden (the panel's own show and hide reach the root too).
+    // Named by the table: shown, its side panel is made and docked (it
+    // shows once its goods arrive); hidden, hidden (the panel's own show and
+    // hide reach the root too).
     dialog.SetWindowName("DlgShop");
     const struct {
         void (CHUDInterface::*handler)(CHUDMessage*);
@@ -304,7 +305,10 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
         (root->*side.handler)(&message);
         DlgDirectMall* panel = panels.FindPanel("DlgShop");
         ASSERT_NE(panel, nullptr);
-        EXPECT_EQ(panel->IsVisible(), side.visible);
+        if (side.visible)
+            EXPECT_EQ(panel->GetPos().x, dialog.GetPos().x - panel->GetSize().width);
+        else
+            EXPECT_FALSE(panel->IsVisible());
     }
     EXPECT_EQ(panels.GetPanels().size(), 1u);
     // A dialog on no screen has nothing to raise its panel above.

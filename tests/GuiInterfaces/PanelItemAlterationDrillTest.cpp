@@ -3,6 +3,9 @@
 // panel's recommended goods, the fee, the drilling request, the gem checks
 // and the gem slot choice, and the inlay boxes with the request behind them.
 #include "DlgItemAlterationTestSupport.h"
+#include "DlgDirectMall.h"
+#include "HUDRadioButton.h"
+#include "HUDSprite.h"
 
 #include "DirectMallPanels.h"
 #include "HUDButton.h"
@@ -206,6 +209,12 @@ TEST_F(DrillInlayTest, TheToolRowShowsCountMarksAndLacks)
     CDirectMallPanels mall;
     DlgDirectMall* goods = mall.GetOrCreate("DlgItemAlteration_PanelDrill");
     ASSERT_NE(goods, nullptr);
+    MallGoods drill{};
+    drill.nGoodsId = 3;
+    drill.nTemplateId = int32_t(kDrill);
+    goods->ShowGoods({drill});
+    CHUDRadioButton* mark = goods->GetCell(0).pSelect;
+    const auto marked = [mark] { return mark->GetSprite() && mark->GetSprite()->IsVisible(); };
     const struct {
         const char* what;
         std::vector<uint32_t> tools; // flags of each drill in the bag
@@ -235,9 +244,13 @@ TEST_F(DrillInlayTest, TheToolRowShowsCountMarksAndLacks)
         for (uint8_t empty = slot; empty < 8; ++empty)
             m_pPackage->UnlockItem(empty);
         m_Tables.m_Items[kSword].iReqMinLevel = c.itemLevel;
-        goods->m_Marked.clear();
+        goods->ClearMarks();
+        if (c.marks.back() == 0) {
+            goods->MarkRecommended(kDrill);
+            ASSERT_TRUE(marked());
+        }
         m_pDrill->SetItem(Sword(1));
-        EXPECT_EQ(goods->m_Marked, c.marks);
+        EXPECT_EQ(marked(), c.marks.back() != 0);
         EXPECT_EQ(m_pDrill->GetDrillButton()->IsEnable(), c.ready);
         auto* tool = dynamic_cast<CItemSlotObject*>(m_pDrill->GetToolSlot()->GetObject());
         ASSERT_NE(tool, nullptr);

@@ -1,4 +1,5 @@
 #include "PanelItemAlterationDrill.h"
+#include "DlgDirectMall.h"
 
 #include <DataRecords.h>
 

@@ -1,4 +1,5 @@
 #include "PanelItemAlterationUpgrade.h"
+#include "DlgDirectMall.h"
 
 #include <cstring>
 

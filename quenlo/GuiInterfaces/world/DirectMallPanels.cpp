@@ -1,4 +1,5 @@
 #include "DirectMallPanels.h"
+#include "DlgDirectMall.h"
 
 #include <cstring>
 #include <string>
