@@ -15,6 +15,7 @@
 #include "PropertyWindowService.h"
 #include "SkillWindowService.h"
 #include "SpecialFXService.h"
+#include "StallWindowService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
 #include "WorldWindowService.h"
@@ -45,6 +46,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PropertyWindowService", [] { return GetPropertyWindowService() != nullptr; }},
     {"PartnerWindowService", [] { return GetPartnerWindowService() != nullptr; }},
     {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
+    {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -13,6 +13,7 @@
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
+#include "DlgStallHost.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
@@ -59,6 +60,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindItemWindows();
     BindPropertyWindows();
     BindFellowWindows();
+    BindStallWindows();
     BindTalismanWindows();
     BindSystemOptions();
     BindGuideWindows();
@@ -78,6 +80,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindItemWindows();
     UnbindPropertyWindows();
     UnbindFellowWindows();
+    UnbindStallWindows();
     UnbindTalismanWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();

@@ -222,7 +222,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "WorldWindowService", "WorldHUDService",
                                                 "ChatService", "PlayerPanelService", "SystemOptionService",
                                                 "SkillWindowService", "ItemWindowService", "PropertyWindowService",
-                                                "PartnerWindowService", "TalismanWindowService"};
+                                                "PartnerWindowService", "TalismanWindowService", "StallWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

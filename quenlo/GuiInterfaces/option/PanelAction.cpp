@@ -12,6 +12,7 @@
 #include "Datalayer.h"
 #include "DlgFastRide.h"
 #include "DlgPlayerHint.h"
+#include "DlgStallHost.h"
 #include "DlgTarget.h"
 #include "GameActions.h"
 #include "GangSpec.h"
@@ -288,7 +289,7 @@ void PanelAction::ExecuteAction(const ActionTemplate* action)
         }
         case kPnlActStall:
             if (g_pDlgStallHost)
-                g_pDlgStallHost->OpenStall();
+                g_pDlgStallHost->RequestOpenStall();
             break;
         case kPnlActView: {
             if (target == 0) {
