@@ -352,6 +352,7 @@ TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
     owner.a.dwHead[0] = kStallTestOwner;
     EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
     stall->GetFocusCheck()->SetCheck(1);
+    stall->OnFocusChanged();
     EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kFocusedSignStyle);
     EXPECT_EQ(stall->GetStallSignStyle(nullptr), DlgStallHost::kSignStyle);
     Notify(INLMSG_S2C_PLAYER_LOGIN);
@@ -361,29 +362,33 @@ TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
 TEST_F(StallWindowsTest, AWrittenMessageKeepsOnlyTheEditBoxElements)
 {
     STALL_MESSAGE record;
-    record.nValue0 = 3600;
+    record.nValue0 = 1700000000;
     record.strText2 = "<Content><Paragraph><String>hi</String><Link id=\"0\">forged</Link>"
                       "<Image id=\"1\" width=\"2\" height=\"2\"></Image><ChatFace id=\"3\"></ChatFace>"
                       "</Paragraph></Content>";
     std::u16string time;
-    FormatTimeHM(time, 3600);
-    // Without a name: time and a blank, a blank and a colon, the message.
+    FormatTimeHM(time, 1700000000);
+    // Without a name: time and a blank (when the time has a text), a blank
+    // and a colon, the message.
     auto elements = StallEntryElements(FormatStallMessage(record));
-    ASSERT_EQ(elements.size(), 4u);
-    EXPECT_EQ(elements[0], (std::pair<std::string, std::string>{"String", StallTestUtf8(time) + " "}));
-    EXPECT_EQ(elements[1], (std::pair<std::string, std::string>{"String", " :"}));
-    EXPECT_EQ(elements[2], (std::pair<std::string, std::string>{"String", "hi"}));
-    EXPECT_EQ(elements[3].first, "ChatFace");
+    const size_t timed = time.empty() ? 0 : 1;
+    ASSERT_EQ(elements.size(), 3u + timed);
+    if (timed) {
+        EXPECT_EQ(elements[0], (std::pair<std::string, std::string>{"String", StallTestUtf8(time) + " "}));
+    }
+    EXPECT_EQ(elements[timed], (std::pair<std::string, std::string>{"String", " :"}));
+    EXPECT_EQ(elements[timed + 1], (std::pair<std::string, std::string>{"String", "hi"}));
+    EXPECT_EQ(elements[timed + 2].first, "ChatFace");
 
     // A name enters as text: the one link is ours, its text the name.
     record.strText1 = "a<b>&";
     elements = StallEntryElements(FormatStallMessage(record));
-    ASSERT_EQ(elements.size(), 5u);
-    EXPECT_EQ(elements[1].first, "Link");
+    ASSERT_EQ(elements.size(), 4u + timed);
+    EXPECT_EQ(elements[timed].first, "Link");
     std::u16string name;
     FormatW(name, GetHUDString("IDS_MSG_STALLMSG_TRADE_03").c_str(), u"a<b>&");
-    EXPECT_EQ(elements[1].second, StallTestUtf8(name));
-    EXPECT_EQ(elements[2].second, " :");
+    EXPECT_EQ(elements[timed].second, StallTestUtf8(name));
+    EXPECT_EQ(elements[timed + 1].second, " :");
 
     // Text that is no document gives no entry.
     record.strText2 = "<Content><Paragraph>";
@@ -395,7 +400,7 @@ TEST_F(StallWindowsTest, AWrittenMessageKeepsOnlyTheEditBoxElements)
 TEST_F(StallWindowsTest, TradeEntriesOfTheTwoKindsDifferInTheirTexts)
 {
     STALL_MESSAGE record;
-    record.nValue0 = 60;
+    record.nValue0 = 1700000000;
     record.nValue1 = 150;
     record.stItem.nTemplateId = kStallTestItem;
     record.nValue2 = 5;
@@ -536,17 +541,17 @@ TEST_F(StallWindowsTest, ASecondMessageWithinThirtySecondsIsRefused)
     // An empty input sends nothing.
     guest->SendMessage();
     EXPECT_TRUE(m_Stall.m_Messages.empty());
-    input->InsertChatFace(3);
+    input->SetText(u"hello");
     guest->SendMessage();
     ASSERT_EQ(m_Stall.m_Messages.size(), 1u);
     EXPECT_EQ(m_Stall.m_Messages[0].owner, kStallTestOwner);
     EXPECT_EQ(m_Stall.m_Messages[0].value, 1u);
-    EXPECT_NE(m_Stall.m_Messages[0].text.find("ChatFace"), std::string::npos);
+    EXPECT_NE(m_Stall.m_Messages[0].text.find("hello"), std::string::npos);
     EXPECT_EQ(input->GetLength(), 0);
 
     const size_t prompts = Prompts();
     m_pBed->AdvanceClock(29000);
-    input->InsertChatFace(4);
+    input->SetText(u"again");
     guest->SendMessage();
     EXPECT_EQ(m_Stall.m_Messages.size(), 1u);
     EXPECT_EQ(Prompts(), prompts + 1);

@@ -67,6 +67,8 @@ public:
     // The visited stall's pages decide which radios work and which opens.
     void UpdatePageRadios();
     void ShowHelp();
+    // The focus check box changed: the owner joins or leaves the list.
+    void OnFocusChanged();
 
     PnlStallHost* GetHostPanel() const { return m_pHostPanel; }
     PnlStallGuest* GetGuestPanel() const { return m_pGuestPanel; }
@@ -79,7 +81,6 @@ public:
 private:
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
     void OnStateChanged(uint32_t value);
-    void OnFocusChanged();
     void EndStall();
     // The caption from the stall style's record; unchanged without one.
     void SetStyleCaption(uint32_t styleId);

@@ -107,16 +107,24 @@ std::string FormatStallTrade(const STALL_MESSAGE& record)
     FormatW(last, GetHUDString(sold ? "IDS_MSG_STALLMSG_TRADE_02" : "IDS_MSG_STALLMSG_TRADE_13").c_str(),
             int32_t(record.nValue2), money.c_str());
 
+    // Each writer makes one element; the entry is their sequence.
     std::string out = GetRichMarkupOpen(3);
-    WriteRichString(out, 0, StallEscapedUtf8(first).c_str(), 0xFFFFFFFFu, kStallTextStyle);
-    WriteRichLink(out, 0, StallEscapedUtf8(StallNameText(record.strText1)).c_str(), "0", 0xFFFFFFFFu,
+    std::string element;
+    WriteRichString(element, 0, StallEscapedUtf8(first).c_str(), 0xFFFFFFFFu, kStallTextStyle);
+    out += element;
+    WriteRichLink(element, 0, StallEscapedUtf8(StallNameText(record.strText1)).c_str(), "0", 0xFFFFFFFFu,
                   kStallTextStyle, 0);
-    WriteRichString(out, 0,
+    out += element;
+    WriteRichString(element, 0,
                     StallEscapedUtf8(GetHUDString(sold ? "IDS_MSG_STALLMSG_TRADE_01" : "IDS_MSG_STALLMSG_TRADE_12"))
                         .c_str(),
                     0xFFFFFFFFu, kStallTextStyle);
-    WriteStallItemLink(out, record);
-    WriteRichString(out, 0, StallEscapedUtf8(last).c_str(), 0xFFFFFFFFu, kStallTextStyle);
+    out += element;
+    element.clear();
+    WriteStallItemLink(element, record);
+    out += element;
+    WriteRichString(element, 0, StallEscapedUtf8(last).c_str(), 0xFFFFFFFFu, kStallTextStyle);
+    out += element;
     out += GetRichMarkupClose(3);
     return out;
 }
