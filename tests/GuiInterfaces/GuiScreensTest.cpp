@@ -396,9 +396,15 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgTrumpSynthesize.xml",
         "DlgTrumpSynthesize_InnateCheck.xml",
         "DlgTrumpSynthesize_SpellCheck.xml",
+        "DlgStallHost.xml",
+        "DlgStall_SetUniPrice.xml",
+        "DlgStallHost_Mode.xml",
+        "DlgStall_Buy.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
+             "DlgStallHost_Sale.xml",
+             "DlgStallBuyer_Sale.xml",
              "DlgChat_ChannelShortCut.xml",
              "MenuChatChannel.xml",
              "MenuChatP2pMin.xml",
