@@ -16,6 +16,7 @@
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
 #include "SpecialFXService.h"
+#include "StallWindowService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
 #include "TradeWindowService.h"
@@ -49,6 +50,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
+    {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -14,6 +14,7 @@
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
 #include "DlgSociality.h"
+#include "DlgStallHost.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
@@ -62,6 +63,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPropertyWindows();
     BindFellowWindows();
     BindSocialWindows();
+    BindStallWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -83,6 +85,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPropertyWindows();
     UnbindFellowWindows();
     UnbindSocialWindows();
+    UnbindStallWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

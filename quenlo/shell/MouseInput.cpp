@@ -21,6 +21,7 @@
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
 #include "ShellPlaceholders.h"
+#include "StallWindowService.h"
 #include "SystemMessage.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
@@ -287,7 +288,7 @@ bool LeftClickInWorld(int32_t x, int32_t y)
 
 void MoveToPoint(const LTVector& point)
 {
-    if (IsActionBlocked(101, true) || (g_pDlgStallHost && g_pDlgStallHost->m_nState == 2))
+    if (IsActionBlocked(101, true) || IsOwnStallOpen())
         return;
     CRouteFinder::ResetIfMade();
     TriggerStatusRule(301);

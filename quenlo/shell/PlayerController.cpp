@@ -19,7 +19,7 @@
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
+#include "StallWindowService.h"
 #include "MiscSpec.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -194,7 +194,7 @@ bool CPlayerController::IsMoveInputBlocked() const
         return true;
     if (CCameraMgr::GetInstance()->IsFreeCameraActive())
         return true;
-    return g_pDlgStallHost && g_pDlgStallHost->m_nState == 2;
+    return IsOwnStallOpen();
 }
 
 bool CPlayerController::IsObstacleAhead(const LTVector& direction) const
@@ -264,7 +264,7 @@ void CPlayerController::OnOwnMovementStart()
 
 int32_t CPlayerController::MoveTo(int32_t firstValue, const LTVector& target, int32_t secondValue)
 {
-    if (IsActionBlocked(kActionMove, true) || (g_pDlgStallHost && g_pDlgStallHost->m_nState == 2))
+    if (IsActionBlocked(kActionMove, true) || IsOwnStallOpen())
         return 0;
     TriggerStatusRule(kTriggerOwnMove);
     StopAutoFight();
@@ -288,7 +288,7 @@ bool CPlayerController::CanFollow(uint64_t targetId) const
         CSystemMessage::GetInstance()->ShowById(16704);
         return false;
     }
-    if (g_pDlgStallHost && g_pDlgStallHost->m_nState == 2) {
+    if (IsOwnStallOpen()) {
         CSystemMessage::GetInstance()->ShowById(16705);
         return false;
     }

@@ -2,11 +2,10 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "World HUD and framework windows": TeamMemberPanel;
-// - "Stall, mall and mail windows": DlgStallHost, CMallGuiProxy and the
-//   mall's hotkey window;
+// - "Stall, mall and mail windows": CMallGuiProxy and the mall's hotkey
+//   window;
 // - "Invitations, team frames, revenge list and the sociality window":
-//   the social hotkey window;
+//   TeamMemberPanel;
 // - "Guild battles, arena, duel and PvP gauge windows, instance queue and
 //   friend presents": DlgFriendLargess;
 // - "Guide book and reward windows" and "Quest and guide windows":
@@ -58,32 +57,6 @@ inline TeamMemberPanel* g_pTeamMemberPanel = nullptr;
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows
 // ===========================================================================
-
-// The stall window; state 2 while the player's stall is open.
-class DlgStallHost;
-inline DlgStallHost* g_pDlgStallHost = nullptr;
-class DlgStallHost : public CHUDDialog {
-public:
-    DlgStallHost() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgStallHost = this; }
-    ~DlgStallHost() override
-    {
-        if (g_pDlgStallHost == this)
-            g_pDlgStallHost = nullptr;
-    }
-    int32_t m_nState = 0;
-    // PLACEHOLDER: takes the template of an item link right-clicked in a
-    // chat view while the window is shown; recorded.
-    void ReceiveItemLink(uint32_t templateId) { m_nLastItemLink = templateId; }
-    uint32_t m_nLastItemLink = 0;
-    // PLACEHOLDER: puts the bag item at the index onto the stall's slot
-    // (the bag's right click and drop); recorded as {bag index, stall index}.
-    void PutItem(int32_t bagIndex, int32_t stallIndex) { m_PutItems.push_back({bagIndex, stallIndex}); }
-    std::vector<std::pair<int32_t, int32_t>> m_PutItems;
-    // PLACEHOLDER: the action window's stall action opens the player's
-    // stall; counted.
-    void OpenStall() { ++m_nOpenStallCalls; }
-    int32_t m_nOpenStallCalls = 0;
-};
 
 // The mall's GUI proxy, made with the game systems.
 class CMallGuiProxy {

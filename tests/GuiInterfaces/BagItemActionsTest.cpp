@@ -15,11 +15,23 @@
 #include "KyvFormat.h"
 #include "PlayerController.h"
 #include "DlgP2PTrade.h"
+#include "DlgStallHost.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
 
 namespace {
+
+// The stall window shown in any state, keeping the bag items put on it.
+class CBagActionsStall final : public DlgStallHost {
+public:
+    void Show(bool show) override { CHUDDialog::Show(show); }
+    void AddItemToStall(uint32_t bagIndex, uint32_t gridIndex) override
+    {
+        m_PutItems.push_back({int32_t(bagIndex), int32_t(gridIndex)});
+    }
+    std::vector<std::pair<int32_t, int32_t>> m_PutItems;
+};
 
 using bagtest::BagItemTest;
 using logintest::CFields;
@@ -68,7 +80,7 @@ public:
         m_pTrade = LoadWorld<DlgP2PTrade>("DlgP2PTrade.xml");
         ASSERT_NE(m_pTrade, nullptr);
         m_pTrade->Show(false);
-        m_pStall = new DlgStallHost();
+        m_pStall = new CBagActionsStall();
         ASSERT_TRUE(world->AddWindow(m_pStall));
         m_pStall->Show(false);
         ClearSent();
@@ -126,7 +138,7 @@ public:
     std::map<std::string, CHUDWindow*> m_Windows;
     DlgNpcShop* m_pShop = nullptr;
     DlgP2PTrade* m_pTrade = nullptr;
-    DlgStallHost* m_pStall = nullptr;
+    CBagActionsStall* m_pStall = nullptr;
 };
 
 const std::vector<uint32_t> kUse = {INLMSG_C2D_USEITEM, 2, kIndex, 0, kNone};

@@ -19,6 +19,7 @@
 #include "LoginProfiles.h"
 #include "UserProfile.h"
 #include "WorldWindowPlaceholders.h"
+#include "DlgStallHost.h"
 #include "ShellPlaceholders.h"
 #include "DlgChatSpeakerView.h"
 #include "HUDRichLabel.h"
@@ -29,6 +30,14 @@
 #include "kyvwin.h"
 
 namespace {
+
+// The stall window shown in any state, keeping the item link it was given.
+class CChatMgrTestStall final : public DlgStallHost {
+public:
+    void Show(bool show) override { CHUDDialog::Show(show); }
+    void AddTemplateToStall(uint32_t templateId) override { m_nLastItemLink = templateId; }
+    uint32_t m_nLastItemLink = 0;
+};
 
 using chattest::ChatTest;
 using chattest::Line;
@@ -358,7 +367,7 @@ TEST_F(ChatMgrTest, ViewLinksReachTheRevengeListAndTheShownStallWindow)
     }
     m_Objects.m_Player.SetWord(33, 1); // the gang leader's post
     ClearSent();
-    DlgStallHost stall;
+    CChatMgrTestStall stall;
     CHUDStringMessage transport(1006, 0), named(1006, 0);
     transport.m_Value = 42;
     named.m_Text = "Ann";

@@ -412,9 +412,15 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGangBattle_Scoreboard.xml",
         "DlgPeaceDuelTime.xml",
         "DlgTussle_Result.xml",
+        "DlgStallHost.xml",
+        "DlgStall_SetUniPrice.xml",
+        "DlgStallHost_Mode.xml",
+        "DlgStall_Buy.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
+             "DlgStallHost_Sale.xml",
+             "DlgStallBuyer_Sale.xml",
              "DlgChat_ChannelShortCut.xml",
              "MenuChatChannel.xml",
              "MenuChatP2pMin.xml",

@@ -11,6 +11,7 @@
 #include "HUDScrollBar.h"
 #include "HUDSlot.h"
 #include "PanelAction.h"
+#include "DlgStallHost.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "WorldWindowPlaceholders.h"
@@ -300,10 +301,10 @@ TEST_F(PanelActionTest, BaseActionsWithoutTargetOrThingToPickUpRefuse)
     SetTarget(0x200000005ull);
     m_pAction->ExecuteAction(m_Tables.m_ActionList[3]);
     EXPECT_EQ(TakeMessages(), std::vector<uint32_t>{16505});
-    // Opening a stall goes to the stall window.
+    // Opening a stall goes to the stall window, which asks the server.
     auto* stall = new DlgStallHost();
     m_pAction->ExecuteAction(m_Tables.m_ActionList[2]);
-    EXPECT_EQ(stall->m_nOpenStallCalls, 1);
+    EXPECT_EQ(RequestIds(), std::vector<uint32_t>{INLMSG_PERSONALSHOP_OPERATION});
     delete stall;
     m_pAction->ExecuteAction(nullptr);
 }

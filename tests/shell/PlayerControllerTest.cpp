@@ -8,9 +8,17 @@
 #include "ClientHUDBinding.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "StallWindowService.h"
 #include "ltserverobj.h"
 
 namespace {
+
+// The stall window as the shell sees it: a state a test sets.
+class CControllerTestStall final : public IStallWindowService {
+public:
+    bool IsStallState(int32_t state) override { return state == m_nState; }
+    int32_t m_nState = 0;
+};
 
 using shelltest::AddDialog;
 using shelltest::AddScreen;
@@ -46,7 +54,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pDlgStallHost = nullptr;
+        SetStallWindowService(nullptr);
         SetPropertyWindowService(nullptr);
         ClientTest::TearDown();
     }
@@ -135,11 +143,11 @@ TEST_F(PlayerControllerTest, OtherBlocks)
     AddPlayerStatus(1024);
     Frame({5});
     ClearPlayerStatus();
-    DlgStallHost stall;
+    CControllerTestStall stall;
     stall.m_nState = 2;
-    g_pDlgStallHost = &stall;
+    SetStallWindowService(&stall);
     Frame({5});
-    g_pDlgStallHost = nullptr;
+    SetStallWindowService(nullptr);
     GetHUDSystem()->EnableIME(1);
     Frame({5});
     GetHUDSystem()->EnableIME(0);
@@ -224,7 +232,7 @@ TEST_F(PlayerControllerTest, OwnMovementStopsAutoFightAndFollowing)
 
 TEST_F(PlayerControllerTest, FollowRefusals)
 {
-    DlgStallHost stall;
+    CControllerTestStall stall;
     const struct {
         uint64_t target;
         bool stallOpen;
@@ -240,7 +248,7 @@ TEST_F(PlayerControllerTest, FollowRefusals)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.shown);
         stall.m_nState = c.stallOpen ? 2 : 0;
-        g_pDlgStallHost = &stall;
+        SetStallWindowService(&stall);
         m_Engine.ClearRecordedMessages();
         EXPECT_EQ(Controller().StartFollow(c.target), 0);
         EXPECT_EQ(Shown(), std::vector<std::string>{c.shown});
@@ -272,9 +280,9 @@ TEST_F(PlayerControllerTest, ClickMoves)
     EXPECT_TRUE(first.AtEnd());
     EXPECT_EQ(CRecordReader(sent[1], 32).U32(), 7u);
 
-    DlgStallHost stall;
+    CControllerTestStall stall;
     stall.m_nState = 2;
-    g_pDlgStallHost = &stall;
+    SetStallWindowService(&stall);
     EXPECT_EQ(Controller().MoveTo(0, LTVector(), 0), 0);
 }
 

@@ -224,7 +224,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "SkillWindowService", "ItemWindowService", "PropertyWindowService",
                                                 "PartnerWindowService", "TalismanWindowService",
                                                 "TradeWindowService",
-                                                "SocialWindowService"};
+                                                "SocialWindowService",
+                                                "StallWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

@@ -18,6 +18,7 @@
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgChatView.h"
+#include "DlgStallHost.h"
 #include "GameActions.h"
 #include "GameStatusManage.h"
 #include "HUDClient.h"
@@ -992,7 +993,7 @@ void CChatMgr::OnItemCtrlClick(CHUDItemMessage* message)
 void CChatMgr::OnItemRightClick(CHUDItemMessage* message)
 {
     if (message && g_pDlgStallHost && g_pDlgStallHost->IsVisible())
-        g_pDlgStallHost->ReceiveItemLink(ChatItemTemplateId(message->m_Value, message->m_Item));
+        g_pDlgStallHost->AddTemplateToStall(ChatItemTemplateId(message->m_Value, message->m_Item));
 }
 
 void CChatMgr::OnChannelLink(CHUDMessage* message)

@@ -17,6 +17,7 @@
 #include "DlgMiddlePrompt.h"
 #include "DlgPackage.h"
 #include "DlgProperty.h"
+#include "DlgStallHost.h"
 #include "DlgSystemPrompt.h"
 #include "GameActions.h"
 #include "HUDContainer.h"
@@ -441,7 +442,7 @@ bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target)
     case kStallSlot:
         if (CheckItemNotLocked(&item) && IsShown(g_pDlgStallHost)) {
             EndDragDisplay();
-            g_pDlgStallHost->PutItem(item.bySlot, index);
+            g_pDlgStallHost->AddItemToStall(item.bySlot, uint32_t(index));
         }
         return true;
     case 34:
@@ -615,7 +616,7 @@ void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
     }
     if (IsShown(g_pDlgStallHost)) {
         if (CheckItemNotLocked(item))
-            g_pDlgStallHost->PutItem(index, 0);
+            g_pDlgStallHost->AddItemToStall(uint32_t(index), 0);
         return;
     }
     if (IsShown(g_pDlgItemSplit)) {

@@ -7,6 +7,7 @@
 #include "CursorMgr.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgStallHost.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -201,7 +202,7 @@ int PnlPackageBottom::OnInitPanel()
                                 [](CHUDMessage*) { CShellRequest(INLMSG_C2D_ARRANGE_PACK).U32(kTidyBag).ToServer(); });
     m_pBtnStall->AddEventHandler(this, kEventClick, [](CHUDMessage*) {
         if (g_pDlgStallHost)
-            g_pDlgStallHost->OpenStall();
+            g_pDlgStallHost->RequestOpenStall();
     });
     m_pBtnSplit->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { RunSplitMode(); });
     m_pBtnSplit->AddEventHandler(this, kEventDragQuery, [this](CHUDMessage* m) { OnSplitDragQuery(m); });

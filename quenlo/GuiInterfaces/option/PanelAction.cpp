@@ -13,6 +13,7 @@
 #include "DlgFastRide.h"
 #include "DlgPlayerHint.h"
 #include "DlgSociality.h"
+#include "DlgStallHost.h"
 #include "DlgTarget.h"
 #include "GameActions.h"
 #include "GangSpec.h"
@@ -289,7 +290,7 @@ void PanelAction::ExecuteAction(const ActionTemplate* action)
         }
         case kPnlActStall:
             if (g_pDlgStallHost)
-                g_pDlgStallHost->OpenStall();
+                g_pDlgStallHost->RequestOpenStall();
             break;
         case kPnlActView: {
             if (target == 0) {

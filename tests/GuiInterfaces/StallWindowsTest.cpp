@@ -1,0 +1,602 @@
+// The stall windows on the window test bed: each built from its layout (a
+// missing control fails it), the stall window's state and close road, the
+// visited stall's page radios, the board's entries, the owner's price and
+// the visitor's quantity dialogs, and the visitor's message cooldown.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <tinyxml.h>
+
+#include <DataRecords.h>
+
+#include "CurrencyManageSpec.h"
+#include "DlgStallHost.h"
+#include "DlgStallHost_Mode.h"
+#include "DlgStall_Buy.h"
+#include "DlgStall_SetUniPrice.h"
+#include "GuiTextFormats.h"
+#include "HUDButton.h"
+#include "HUDCheckBox.h"
+#include "HUDLabel.h"
+#include "HUDNumberEditBox.h"
+#include "HUDRadioButton.h"
+#include "HUDRichEditBox.h"
+#include "HUDSlot.h"
+#include "HUDStringTable.h"
+#include "KyvText.h"
+#include "PlayerController.h"
+#include "PnlStallGuest.h"
+#include "PnlStallHost.h"
+#include "SlotObject.h"
+#include "SpecPointers.h"
+#include "StallSpec.h"
+#include "StallWindowService.h"
+#include "WorldWindowTestSupport.h"
+
+namespace {
+
+const char* const kStallLayouts[] = {"DlgStallHost.xml",     "DlgStallHost_Sale.xml",    "DlgStallBuyer_Sale.xml",
+                                     "DlgStall_Buy.xml",     "DlgStall_SetUniPrice.xml", "DlgStallHost_Mode.xml"};
+
+constexpr uint32_t kStallTestOwner = 77;
+constexpr uint32_t kStallTestItem = 5001;
+
+// The stall state a test puts in, and the requests the windows make of it.
+class CStallTestSpec final : public CStallSpec {
+public:
+    SaleItemMap m_Sale;
+    GridMap m_SalePage;
+    GridMap m_BuyPage;
+    std::vector<STALL_MESSAGE> m_Board;
+    uint32_t m_Viewed = 0;
+    struct Trade {
+        uint64_t owner;
+        uint32_t count;
+        uint32_t page;
+        uint32_t grid;
+    };
+    std::vector<Trade> m_Trades;
+    struct Message {
+        uint64_t owner;
+        std::string text;
+        uint32_t value;
+    };
+    std::vector<Message> m_Messages;
+    std::vector<std::pair<uint64_t, uint32_t>> m_Operations;
+    std::vector<std::string> m_Names;
+
+    const SaleItemMap& GetSaleItems() override { return m_Sale; }
+    const STALL_SALE_ITEM* GetSaleItem(uint32_t grid) override
+    {
+        auto it = m_Sale.find(grid);
+        return it == m_Sale.end() ? nullptr : &it->second;
+    }
+    const GridMap& GetPageGrid(uint32_t sale) override { return sale ? m_SalePage : m_BuyPage; }
+    const STALL_GRID_ENTRY* GetPageGridItem(uint32_t sale, uint32_t grid) override
+    {
+        const GridMap& page = GetPageGrid(sale);
+        auto it = page.find(grid);
+        return it == page.end() ? nullptr : &it->second;
+    }
+    uint32_t GetViewedOwnerId() override { return m_Viewed; }
+    const std::vector<STALL_MESSAGE>& GetMessageBoard() override { return m_Board; }
+    void ResetShop() override {}
+    int RequestShopTrade(uint64_t owner, uint32_t count, uint32_t page, uint32_t grid) override
+    {
+        m_Trades.push_back({owner, count, page, grid});
+        return 1;
+    }
+    int RequestLeaveMessage(uint64_t owner, const char* text, uint32_t value) override
+    {
+        m_Messages.push_back({owner, text ? text : "", value});
+        return 1;
+    }
+    int RequestOperateOtherShop(uint64_t owner, uint32_t operation) override
+    {
+        m_Operations.push_back({owner, operation});
+        return 1;
+    }
+    int RequestChangeShopName(const char* name) override
+    {
+        m_Names.push_back(name ? name : "");
+        return 1;
+    }
+    int RequestAddGoods(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return 1; }
+    int RequestClearMessages() override { return 1; }
+};
+
+class CStallTestData final : public CDataTemplate {
+public:
+    std::map<uint32_t, ItemTemplate> m_Items;
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override
+    {
+        auto it = m_Items.find(id);
+        return it == m_Items.end() ? nullptr : &it->second;
+    }
+};
+
+class CStallTestMoney final : public CCurrencyManageSpec {
+public:
+    CharCurrencyBlock m_Block{};
+    const CharCurrencyBlock* GetCharCurrency() override { return &m_Block; }
+};
+
+// The elements of a board entry's paragraphs: tag and text, in order.
+std::vector<std::pair<std::string, std::string>> StallEntryElements(const std::string& markup)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    TiXmlDocument document;
+    document.Parse(markup.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    const TiXmlElement* content = document.RootElement();
+    for (const TiXmlElement* paragraph = content ? content->FirstChildElement("Paragraph") : nullptr; paragraph;
+         paragraph = paragraph->NextSiblingElement("Paragraph"))
+        for (const TiXmlElement* element = paragraph->FirstChildElement(); element;
+             element = element->NextSiblingElement())
+            out.push_back({element->Value(), element->GetText() ? element->GetText() : ""});
+    return out;
+}
+
+std::string StallTestUtf8(const std::u16string& text)
+{
+    std::string out;
+    WideToMultiByte(text.c_str(), out, true);
+    return out;
+}
+
+} // namespace
+
+class StallWindowsTest : public worldtest::WorldWindowTest {
+protected:
+    void SetUp() override
+    {
+        WorldWindowTest::SetUp();
+        for (const char* layout : kStallLayouts)
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        g_pStallSpec = &m_Stall;
+        g_pCurrencyManageSpec = &m_Money;
+        g_pDataTemplate = &m_StallData;
+        ItemTemplate item{};
+        std::strncpy(item.szName, "Jade", sizeof(item.szName) - 1);
+        m_StallData.m_Items[kStallTestItem] = item;
+    }
+    void TearDown() override
+    {
+        g_pStallSpec = nullptr;
+        g_pCurrencyManageSpec = nullptr;
+        WorldWindowTest::TearDown();
+    }
+
+public:
+    template <typename T>
+    bool Loads(const char* layout)
+    {
+        return LoadWorld<T>(layout) != nullptr;
+    }
+
+protected:
+    // The stall window with the dialogs it drives.
+    DlgStallHost* LoadStall()
+    {
+        LoadWorld<DlgStall_Buy>("DlgStall_Buy.xml");
+        LoadWorld<DlgStall_SetUniPrice>("DlgStall_SetUniPrice.xml");
+        LoadWorld<DlgStallHost_Mode>("DlgStallHost_Mode.xml");
+        return LoadWorld<DlgStallHost>("DlgStallHost.xml");
+    }
+    void NotifyU32(uint32_t eventId, uint32_t value)
+    {
+        Notify(eventId, [value](IMessageWriter& w) { w.WriteBits(value, 32); });
+    }
+    // A template slot object of the test's item.
+    CSlotObject* Goods() { return MakeStallTemplateObject(kStallTestItem); }
+
+    CStallTestSpec m_Stall;
+    CStallTestMoney m_Money;
+    CStallTestData m_StallData;
+};
+
+TEST_F(StallWindowsTest, WindowsBuildFromTheirLayoutsAndAMissingControlFailsThem)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    ASSERT_NE(stall->GetHostPanel(), nullptr);
+    ASSERT_NE(stall->GetGuestPanel(), nullptr);
+    EXPECT_EQ(stall->GetCurrentPanel(), stall->GetHostPanel());
+    EXPECT_NE(g_pDlgStall_Buy, nullptr);
+    EXPECT_NE(g_pDlgStall_SetUniPrice, nullptr);
+    EXPECT_NE(g_pDlgStallHost_Mode, nullptr);
+    // Showing in state 0 leaves it hidden.
+    stall->Show(true);
+    EXPECT_FALSE(stall->IsVisible());
+
+    struct Case {
+        const char* layout;
+        const char* control;
+        const char* member; // null: the load fails without a log line
+        bool (*load)(StallWindowsTest*);
+    } cases[] = {
+        {"DlgStallHost.xml", "DlgStallHost_ChkFocus", "m_pChkFocus",
+         [](StallWindowsTest* t) { return t->Loads<DlgStallHost>("DlgStallHost.xml"); }},
+        {"DlgStallHost_Sale.xml", "DlgStallHost_Sale_Lbl1", "m_pLblAllItemPrice",
+         [](StallWindowsTest* t) { return t->Loads<DlgStallHost>("DlgStallHost.xml"); }},
+        {"DlgStallBuyer_Sale.xml", "DlgStallBuyer_Sale_RdtInput", "m_pRdtInput",
+         [](StallWindowsTest* t) { return t->Loads<DlgStallHost>("DlgStallHost.xml"); }},
+        {"DlgStallBuyer_Sale.xml", "DlgStallBuyer_Sale_Slot_3_6", nullptr,
+         [](StallWindowsTest* t) { return t->Loads<DlgStallHost>("DlgStallHost.xml"); }},
+        {"DlgStall_Buy.xml", "DlgStall_Buy_PayMoney", "m_pPayMoney",
+         [](StallWindowsTest* t) { return t->Loads<DlgStall_Buy>("DlgStall_Buy.xml"); }},
+        {"DlgStall_SetUniPrice.xml", "DlgStall_SetUniPrice_FrmEditCountCover", "m_pFrmEditCountCover",
+         [](StallWindowsTest* t) { return t->Loads<DlgStall_SetUniPrice>("DlgStall_SetUniPrice.xml"); }},
+        {"DlgStallHost_Mode.xml", "DlgStallHost_Mode_LblTimer", "m_pLblTimer",
+         [](StallWindowsTest* t) { return t->Loads<DlgStallHost_Mode>("DlgStallHost_Mode.xml"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        m_pBed->WriteFile(std::string("HUD/") + c.layout, LayoutWithout(c.layout, c.control));
+        m_pBed->Engine().ClearConsoleLines();
+        EXPECT_FALSE(c.load(this));
+        EXPECT_EQ(ConsoleHas("Load Control Failed"), c.member != nullptr);
+        if (c.member) {
+            EXPECT_TRUE(ConsoleHas(c.member));
+        }
+        m_pBed->WriteFile(std::string("HUD/") + c.layout, logintest::ReadSourceFile(c.layout));
+    }
+}
+
+TEST_F(StallWindowsTest, ClosingAnOpenStallAsksAndYesSendsOneClose)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    // Set up (654 value 0): the host panel shows, the name and the style go out.
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 0);
+    EXPECT_TRUE(stall->IsVisible());
+    EXPECT_TRUE(stall->IsState(DlgStallHost::kStateSettingUp));
+    EXPECT_TRUE(stall->IsSalePage(1));
+    ASSERT_EQ(m_Stall.m_Names.size(), 1u);
+    std::vector<worldtest::Request> sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_PERSONALSHOP_CHANGESTYLE, 1}));
+
+    // Open for business (654 value 1): No keeps the window and the stall.
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 1);
+    EXPECT_TRUE(stall->IsState(DlgStallHost::kStateOpen));
+    ClearSent();
+    AnswerBox(4);
+    stall->RequestClose();
+    ASSERT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Boxes[0], GetHUDString("IDS_MSG_STALLMSG_CLOSE_AFFIRM"));
+    EXPECT_TRUE(stall->IsVisible());
+    EXPECT_TRUE(Requests().empty());
+    // Yes hides it and sends exactly one close; the state waits for the server.
+    AnswerBox(2);
+    stall->RequestClose();
+    EXPECT_FALSE(stall->IsVisible());
+    sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_PERSONALSHOP_OPERATION, 3}));
+    EXPECT_EQ(sent[0].restBits, 0u);
+    EXPECT_TRUE(stall->IsState(DlgStallHost::kStateOpen));
+    // Closed (654 value 3): nothing more is sent.
+    ClearSent();
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 3);
+    EXPECT_TRUE(stall->IsState(DlgStallHost::kStateNone));
+    EXPECT_TRUE(Requests().empty());
+
+    // A stall only set up closes without asking.
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 0);
+    ClearSent();
+    const size_t boxes = m_Boxes.size();
+    stall->RequestClose();
+    EXPECT_FALSE(stall->IsVisible());
+    EXPECT_EQ(m_Boxes.size(), boxes);
+    sent = Requests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, INLMSG_PERSONALSHOP_OPERATION, 3}));
+}
+
+TEST_F(StallWindowsTest, AVisitedStallOpensOnThePageItHasGoodsFor)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    m_Stall.m_Viewed = kStallTestOwner;
+    struct Case {
+        bool sale;
+        bool buy;
+        uint32_t page;
+    } cases[] = {{false, true, 0}, {true, true, 1}, {false, false, 1}, {true, false, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sale << c.buy);
+        m_Stall.m_Sale.clear();
+        m_Stall.m_BuyPage.clear();
+        if (c.sale) {
+            STALL_SALE_ITEM item;
+            item.stItem.nTemplateId = kStallTestItem;
+            item.nGridIndex = 2;
+            item.nPrice = 30;
+            m_Stall.m_Sale[2] = std::move(item);
+        }
+        if (c.buy)
+            m_Stall.m_BuyPage[4] = STALL_GRID_ENTRY{0, 4, kStallTestItem, 30, 2, 0};
+        NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+        EXPECT_TRUE(stall->IsVisible());
+        EXPECT_TRUE(stall->IsState(DlgStallHost::kStateVisiting));
+        EXPECT_EQ(stall->GetStallOwner(), kStallTestOwner);
+        EXPECT_EQ(stall->GetCurrentPanel(), stall->GetGuestPanel());
+        EXPECT_EQ(stall->GetPage(), c.page);
+        EXPECT_EQ(stall->GetSaleRadio()->IsEnable(), c.sale);
+        EXPECT_EQ(stall->GetBuyRadio()->IsEnable(), c.buy);
+        EXPECT_EQ(stall->GetBuyRadio()->GetCheck(), c.page == 0 ? 1 : 0);
+        EXPECT_EQ(stall->GetSaleRadio()->GetCheck(), c.page == 1 ? 1 : 0);
+        // The server ends the visit: hidden, and no leave request of ours.
+        NotifyU32(INLMSG_OTHERSTALL_SHOW, 0);
+        EXPECT_FALSE(stall->IsVisible());
+        EXPECT_TRUE(m_Stall.m_Operations.empty());
+    }
+    // Closing a visited stall leaves it once.
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    stall->RequestClose();
+    ASSERT_EQ(m_Stall.m_Operations.size(), 1u);
+    EXPECT_EQ(m_Stall.m_Operations[0], (std::pair<uint64_t, uint32_t>{kStallTestOwner, 1}));
+}
+
+TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    m_Stall.m_Viewed = kStallTestOwner;
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    CHAR_DATA owner{};
+    owner.a.dwHead[0] = kStallTestOwner;
+    EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
+    stall->GetFocusCheck()->SetCheck(1);
+    stall->OnFocusChanged();
+    EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kFocusedSignStyle);
+    EXPECT_EQ(stall->GetStallSignStyle(nullptr), DlgStallHost::kSignStyle);
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
+}
+
+TEST_F(StallWindowsTest, AWrittenMessageKeepsOnlyTheEditBoxElements)
+{
+    STALL_MESSAGE record;
+    record.nValue0 = 1700000000;
+    record.strText2 = "<Content><Paragraph><String>hi</String><Link id=\"0\">forged</Link>"
+                      "<Image id=\"1\" width=\"2\" height=\"2\"></Image><ChatFace id=\"3\"></ChatFace>"
+                      "</Paragraph></Content>";
+    std::u16string time;
+    FormatTimeHM(time, 1700000000);
+    // Without a name: time and a blank (when the time has a text), a blank
+    // and a colon, the message.
+    auto elements = StallEntryElements(FormatStallMessage(record));
+    const size_t timed = time.empty() ? 0 : 1;
+    ASSERT_EQ(elements.size(), 3u + timed);
+    if (timed) {
+        EXPECT_EQ(elements[0], (std::pair<std::string, std::string>{"String", StallTestUtf8(time) + " "}));
+    }
+    EXPECT_EQ(elements[timed], (std::pair<std::string, std::string>{"String", " :"}));
+    EXPECT_EQ(elements[timed + 1], (std::pair<std::string, std::string>{"String", "hi"}));
+    EXPECT_EQ(elements[timed + 2].first, "ChatFace");
+
+    // A name enters as text: the one link is ours, its text the name.
+    record.strText1 = "a<b>&";
+    elements = StallEntryElements(FormatStallMessage(record));
+    ASSERT_EQ(elements.size(), 4u + timed);
+    EXPECT_EQ(elements[timed].first, "Link");
+    std::u16string name;
+    FormatW(name, GetHUDString("IDS_MSG_STALLMSG_TRADE_03").c_str(), u"a<b>&");
+    EXPECT_EQ(elements[timed].second, StallTestUtf8(name));
+    EXPECT_EQ(elements[timed + 1].second, " :");
+
+    // Text that is no document gives no entry.
+    record.strText2 = "<Content><Paragraph>";
+    EXPECT_TRUE(FormatStallMessage(record).empty());
+    record.strText2 = "<Other><Paragraph/></Other>";
+    EXPECT_TRUE(FormatStallMessage(record).empty());
+}
+
+TEST_F(StallWindowsTest, TradeEntriesOfTheTwoKindsDifferInTheirTexts)
+{
+    STALL_MESSAGE record;
+    record.nValue0 = 1700000000;
+    record.nValue1 = 150;
+    record.stItem.nTemplateId = kStallTestItem;
+    record.nValue2 = 5;
+    record.strText1 = "Li";
+    record.nValue3 = 1;
+    const auto sold = StallEntryElements(FormatStallMessage(record));
+    record.nValue3 = 0;
+    const auto bought = StallEntryElements(FormatStallMessage(record));
+    ASSERT_EQ(sold.size(), 5u);
+    ASSERT_EQ(bought.size(), 5u);
+    const char* const tags[] = {"String", "Link", "String", "Item", "String"};
+    for (size_t i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(sold[i].first, tags[i]);
+        EXPECT_EQ(bought[i].first, tags[i]);
+        EXPECT_EQ(sold[i].second == bought[i].second, i == 1 || i == 3);
+    }
+    std::u16string last;
+    FormatW(last, GetHUDString("IDS_MSG_STALLMSG_TRADE_02").c_str(), 5, FormatMoney(150, false, CURRENCY_SILVER).c_str());
+    EXPECT_EQ(sold[4].second, StallTestUtf8(last));
+}
+
+TEST_F(StallWindowsTest, TheUnitPriceDialogSplitsAndChecksThePrice)
+{
+    DlgStall_SetUniPrice* price = LoadWorld<DlgStall_SetUniPrice>("DlgStall_SetUniPrice.xml");
+    ASSERT_NE(price, nullptr);
+    EXPECT_EQ(price->Run(nullptr, 1, 1, true, "x"), DlgStall_SetUniPrice::kNoGoods);
+    // A remembered 12345 wen opens as 1 ding, 23 liang, 45 wen.
+    int32_t shown[3] = {};
+    bool countShown = true;
+    m_pBed->QueueInput([&] {
+        shown[0] = price->GetDingEdit()->GetValue();
+        shown[1] = price->GetLiangEdit()->GetValue();
+        shown[2] = price->GetWenEdit()->GetValue();
+        countShown = price->GetCountEdit()->IsVisible();
+        price->Confirm();
+    });
+    EXPECT_EQ(price->Run(Goods(), 7, 12345, true, "Jade"), 1);
+    EXPECT_EQ((std::vector<int32_t>{shown[0], shown[1], shown[2]}), (std::vector<int32_t>{1, 23, 45}));
+    EXPECT_FALSE(countShown);
+    uint32_t unit = 0;
+    uint32_t count = 0;
+    price->GetResult(&unit, &count);
+    EXPECT_EQ(unit, 12345u);
+    EXPECT_EQ(count, 7u);
+
+    // A price of 0 keeps the dialog up with a message, even with no count.
+    size_t promptsDuring = 0;
+    bool stayed = false;
+    const size_t promptsBefore = Prompts();
+    m_pBed->QueueInput([&] {
+        price->GetCountEdit()->SetValue(0);
+        price->GetDingEdit()->SetValue(0);
+        price->GetLiangEdit()->SetValue(0);
+        price->GetWenEdit()->SetValue(0);
+        price->Confirm();
+        promptsDuring = Prompts();
+        stayed = price->IsVisible();
+        price->OnCancel();
+    });
+    EXPECT_NE(price->Run(Goods(), 1, 500, false, "Jade"), 1);
+    EXPECT_EQ(promptsDuring, promptsBefore + 1);
+    EXPECT_TRUE(stayed);
+    // Hiding empties the fields.
+    EXPECT_EQ(price->GetDingEdit()->GetValue(), 0);
+
+    // Five digits of ding at most: the largest price still fits 32 bits.
+    m_pBed->QueueInput([&] {
+        price->GetDingEdit()->SetText(u"4294967");
+        price->UpdateTotal();
+        price->Confirm();
+    });
+    EXPECT_EQ(price->Run(Goods(), 1, 0, true, "Jade"), 1);
+    price->GetResult(&unit, &count);
+    EXPECT_EQ(unit, uint32_t(kStallMaxDing) * 10000u);
+}
+
+TEST_F(StallWindowsTest, BuyingChecksTheNumberAndTheSilver)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    m_Stall.m_Viewed = kStallTestOwner;
+    STALL_SALE_ITEM item;
+    item.stItem.nTemplateId = kStallTestItem;
+    item.nGridIndex = 2;
+    item.nPrice = 30;
+    m_Stall.m_Sale[2] = std::move(item);
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    DlgStall_Buy* buy = g_pDlgStall_Buy;
+    ASSERT_NE(buy, nullptr);
+    buy->Open(1, 2, Goods(), "Jade", 30, 1);
+    EXPECT_TRUE(buy->IsVisible());
+    EXPECT_TRUE(buy->IsBuying());
+    struct Case {
+        uint64_t silver;
+        int32_t number;
+        bool ok;
+    } cases[] = {{140, 5, false}, {150, 5, true}, {100000, 99, true}, {100000, 100, false}, {100000, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.silver << " " << c.number);
+        m_Money.m_Block.nSilver = c.silver;
+        buy->GetNumberEdit()->SetValue(c.number);
+        buy->Recompute();
+        EXPECT_EQ(buy->GetOkButton()->IsEnable(), c.ok);
+        EXPECT_EQ(buy->GetNumberStyle(), c.ok ? DlgStall_Buy::kGoodStyle : DlgStall_Buy::kBadStyle);
+    }
+    // 0 counts as one for the total.
+    EXPECT_EQ(buy->GetPayLabel()->GetCaption(), FormatMoney(30, false, CURRENCY_SILVER));
+    m_Money.m_Block.nSilver = 150;
+    buy->GetNumberEdit()->SetValue(5);
+    buy->Recompute();
+    buy->Confirm();
+    EXPECT_FALSE(buy->IsVisible());
+    ASSERT_EQ(m_Stall.m_Trades.size(), 1u);
+    EXPECT_EQ(m_Stall.m_Trades[0].owner, kStallTestOwner);
+    EXPECT_EQ(m_Stall.m_Trades[0].count, 5u);
+    EXPECT_EQ(m_Stall.m_Trades[0].page, 1u);
+    EXPECT_EQ(m_Stall.m_Trades[0].grid, 2u);
+
+    // Selling never compares with the silver.
+    stall->ChoosePage(0);
+    m_Money.m_Block.nSilver = 0;
+    buy->Open(0, 4, Goods(), "Jade", 30, 1);
+    EXPECT_FALSE(buy->IsBuying());
+    buy->GetNumberEdit()->SetValue(50);
+    buy->Recompute();
+    EXPECT_TRUE(buy->GetOkButton()->IsEnable());
+}
+
+TEST_F(StallWindowsTest, ASecondMessageWithinThirtySecondsIsRefused)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    m_Stall.m_Viewed = kStallTestOwner;
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    PnlStallGuest* guest = stall->GetGuestPanel();
+    CHUDRichEditBox* input = guest->GetInput();
+    // An empty input sends nothing.
+    guest->SendMessage();
+    EXPECT_TRUE(m_Stall.m_Messages.empty());
+    input->SetText(u"hello");
+    guest->SendMessage();
+    ASSERT_EQ(m_Stall.m_Messages.size(), 1u);
+    EXPECT_EQ(m_Stall.m_Messages[0].owner, kStallTestOwner);
+    EXPECT_EQ(m_Stall.m_Messages[0].value, 1u);
+    EXPECT_NE(m_Stall.m_Messages[0].text.find("hello"), std::string::npos);
+    EXPECT_EQ(input->GetLength(), 0);
+
+    const size_t prompts = Prompts();
+    m_pBed->AdvanceClock(29000);
+    input->SetText(u"again");
+    guest->SendMessage();
+    EXPECT_EQ(m_Stall.m_Messages.size(), 1u);
+    EXPECT_EQ(Prompts(), prompts + 1);
+    EXPECT_GT(input->GetLength(), 0);
+    m_pBed->AdvanceClock(1000);
+    guest->SendMessage();
+    EXPECT_EQ(m_Stall.m_Messages.size(), 2u);
+}
+
+TEST_F(StallWindowsTest, RememberedPricesKeepThirtyNewestFirst)
+{
+    std::vector<std::string> items;
+    for (uint32_t id = 1; id <= 31; ++id)
+        RememberStallPrice(items, id, id * 10);
+    ASSERT_EQ(items.size(), kStallRememberedPrices);
+    EXPECT_EQ(items.front(), "31-310");
+    EXPECT_EQ(FindStallPrice(items, 1), 0u);
+    EXPECT_EQ(FindStallPrice(items, 2), 20u);
+    RememberStallPrice(items, 5, 99);
+    EXPECT_EQ(items.front(), "5-99");
+    EXPECT_EQ(items.size(), kStallRememberedPrices);
+    EXPECT_EQ(FindStallPrice(items, 5), 99u);
+
+    struct Case {
+        const char* item;
+        uint32_t templateId;
+        uint32_t price;
+    } cases[] = {{"7-0", 7, 0},   {"-7", 7, 0}, {"7-", 7, 0},  {"7", 7, 7},
+                 {"07-12", 7, 12}, {"7-12-3", 7, 12}, {"12345678901234567890123456789012-5", 5, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        EXPECT_EQ(FindStallPrice({c.item}, c.templateId), c.price);
+    }
+}
+
+TEST_F(StallWindowsTest, TheShellAsksTheStallWindowThroughItsService)
+{
+    BindStallWindows();
+    EXPECT_FALSE(IsOwnStallOpen());
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 0);
+    EXPECT_FALSE(IsOwnStallOpen());
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 1);
+    EXPECT_TRUE(IsOwnStallOpen());
+    UnbindStallWindows();
+    EXPECT_FALSE(IsOwnStallOpen());
+}
