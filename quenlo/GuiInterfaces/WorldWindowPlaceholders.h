@@ -18,6 +18,7 @@
 
 #include "ActivityEntry.h"
 #include "DataRecords.h"
+#include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "GangSpec.h"
@@ -29,6 +30,7 @@
 #include "ItemHelpers.h"
 #include "RichTextMarkup.h"
 #include "ShellMessages.h"
+#include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 
@@ -51,23 +53,55 @@ public:
     bool m_bAutoFightLabel = false;
 };
 
-// The mall buy window ("Stall, mall and mail windows"): while its allow
-// byte is 0 it refuses to buy (system message 389).
-class MallBuyGui;
-inline MallBuyGui* g_pMallBuyGui = nullptr;
-class MallBuyGui : public CHUDDialog {
-public:
-    MallBuyGui() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pMallBuyGui = this; }
-    ~MallBuyGui() override
-    {
-        if (g_pMallBuyGui == this)
-            g_pMallBuyGui = nullptr;
-    }
-    // PLACEHOLDER: replaced by the mall buy window; sets the byte that
-    // allows buying.
-    void SetBuyAllowed(uint8_t allowed) { m_bBuyAllowed = allowed; }
-    uint8_t m_bBuyAllowed = 1;
+// PLACEHOLDER for the mall's goods record and its helpers, replaced by the
+// mall goods query and the mall goods cells ("Stall, mall and mail windows",
+// "Shop and trade windows"): the fields the buy dialog and the try-on view
+// read.
+struct MallGoods {
+    int32_t nGoodsId = 0;
+    int32_t nPrice = 0;
+    int32_t nTokenCount = 0;
+    int32_t nCoinType = 0;
+    uint8_t bDiscount = 0;
+    int32_t nDiscount = 0;
+    int32_t nLimit = 0;
+    int32_t nTemplateId = 0;
+    int32_t nStack = 0;
+    int32_t nCurAmount = 0;
+    int32_t nPreviewItemId = 0;
+    char szName[128] = {};
+    char szDesc[1024] = {};
 };
+// PLACEHOLDER: the effective unit price, replaced by the mall goods query.
+inline int64_t GetMallGoodsPrice(const MallGoods& goods)
+{
+    if (!goods.bDiscount)
+        return goods.nPrice;
+    return int64_t(double(goods.nDiscount) * 0.01 * double(uint32_t(goods.nPrice)));
+}
+// PLACEHOLDER: whether the try-on view can show the item, replaced by the
+// mall goods cells.
+inline bool CanPreviewMallItem(uint32_t templateId)
+{
+    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
+    if (!item)
+        return false;
+    switch (item->nItemType) {
+    case 1:
+        return (item->iEquipSlot >= 0 && item->iEquipSlot <= 5) || item->iEquipSlot == 7 || item->iEquipSlot == 8 ||
+               item->iEquipSlot == 19;
+    case 11: return item->iJudgeFee < 1;
+    case 29: return true;
+    default: return false;
+    }
+}
+// PLACEHOLDER: the goods slot object of a record, replaced by the mall goods
+// cells: the item template's icon.
+inline CItemSlotObject* MakeGoodsSlotObject(const MallGoods& goods)
+{
+    return CreateItemTemplateSlotObject(g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(goods.nTemplateId))
+                                                        : nullptr);
+}
 
 // The direct-mall panel docked to a window: the GUI name it serves.
 class DlgDirectMall : public CHUDDialog {
