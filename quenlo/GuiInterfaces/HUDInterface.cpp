@@ -27,6 +27,7 @@
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "HeadGUIMgr.h"
+#include "MallQueryManager.h"
 #include "ObjectBankMgr.h"
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
@@ -128,6 +129,10 @@ int CHUDInterface::PostInitHUD()
     // it goes at the module's unload before the Datalayer does.
     CLevelLoadingCtrl::GetInstance();
     AtClientModuleUnload(&CLevelLoadingCtrl::DestroyInstance);
+    // The mall's goods cache: its workers are cancelled and joined at the
+    // unload.
+    CMallQueryManager::GetInstance();
+    AtClientModuleUnload(&CMallQueryManager::ReleaseInstance);
 
     int32_t first = kScreenWorld;
     DlgServerList* serverList = DlgServerList::GetInstance();

@@ -74,13 +74,14 @@ struct SaleAgentView {
     int32_t Count() const { return RecordInt(record, 8); }
 };
 
-// The mall's and gold trade's goods record (1340 bytes).
+// The mall's and gold trade's goods record (1340 bytes, MallGoods): the
+// item template, the purchase limit and the current amount.
 struct GoodsView {
     static constexpr size_t kSize = 1340;
     const void* record;
     uint32_t TemplateId() const { return uint32_t(RecordInt(record, 40)); }
-    int32_t Quantity() const { return RecordInt(record, 44); }
-    int32_t Count() const { return RecordInt(record, 48); }
+    int32_t Quantity() const { return RecordInt(record, 24); }
+    int32_t Count() const { return RecordInt(record, 172); }
 };
 
 // A shortcut-bar function (304 bytes): its activity type, two numbers and

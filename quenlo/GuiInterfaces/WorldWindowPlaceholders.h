@@ -429,17 +429,6 @@ inline void WriteGoalLine(std::string& out, const char* text, int32_t goalType, 
     (void)state;
 }
 
-// PLACEHOLDER for the mall's goods records of a web reply and the goods
-// view of a cell, replaced by the mall goods query ("Stall, mall and mail
-// windows"): the goods id, item and try-on id of each "row" element; a cell
-// shows the item's id as its controls' value.
-struct MallGoodsRow {
-    uint32_t nGoodsId = 0;
-    uint32_t nItemId = 0;
-    uint32_t nTryOnId = 0;
-};
-std::vector<MallGoodsRow> ParseMallGoodsRows(const std::string& body);
-
 // PLACEHOLDER for the mall's buy window and try-on view, replaced by the
 // mall ("Stall, mall and mail windows"): the goods asked for, with the
 // opening flag of the buy window.

@@ -89,11 +89,16 @@ protected:
             w.WriteBits(uint32_t(value), 32);
         });
     }
-    static std::vector<MallGoodsRow> Goods(uint32_t count)
+    static std::vector<MallGoods> Goods(uint32_t count)
     {
-        std::vector<MallGoodsRow> goods;
-        for (uint32_t i = 1; i <= count; ++i)
-            goods.push_back(MallGoodsRow{100 + i, 500 + i, 900 + i});
+        std::vector<MallGoods> goods;
+        for (uint32_t i = 1; i <= count; ++i) {
+            MallGoods row{};
+            row.nGoodsId = int32_t(100 + i);
+            row.nTemplateId = int32_t(500 + i);
+            row.nPreviewItemId = int32_t(900 + i);
+            goods.push_back(row);
+        }
         return goods;
     }
 
@@ -200,8 +205,8 @@ TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
 
     HttpFixtureServer server([](const std::string&) {
         return FixtureReply(200,
-                            "<query><row gid=\"101\" itemid=\"5\" tryid=\"7\"/><row gid=\"102\"/>"
-                            "<row gid=\"103\"/></query>",
+                            "<query><row goods_id=\"101\" template_oid=\"5\" preview_item_id=\"7\"/>"
+                            "<row goods_id=\"102\"/><row goods_id=\"103\"/></query>",
                             "", 200);
     });
     m_Sales.m_Url = server.Url("");

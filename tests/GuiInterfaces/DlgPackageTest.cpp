@@ -14,6 +14,7 @@
 #include "ItemHelpers.h"
 #include "ItemTestSupport.h"
 #include "PnlPackageBottom.h"
+#include "SlotObject.h"
 
 namespace {
 

@@ -341,8 +341,8 @@ TEST_F(GuiTest, GoodsAndSaleRecordsShowTheirCounts)
     std::vector<uint8_t> goods(GoodsView::kSize, 0);
     const int32_t id = 100, quantity = 2, count = 7;
     std::memcpy(goods.data() + 40, &id, 4);
-    std::memcpy(goods.data() + 44, &quantity, 4);
-    std::memcpy(goods.data() + 48, &count, 4);
+    std::memcpy(goods.data() + 24, &quantity, 4); // the purchase limit
+    std::memcpy(goods.data() + 172, &count, 4);   // the current amount
     CItemSlotObject* object = CreateGoodsSlotObject(goods.data());
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetSubKind(), 7);

@@ -78,30 +78,21 @@ std::string PlacardEncode(const std::string& text)
     return out;
 }
 
-} // namespace
-
-// PLACEHOLDER for the mall goods query's row parsing ("Stall, mall and mail
-// windows"): "gid", "itemid" and "tryid" of every "row" of the "query".
-std::vector<MallGoodsRow> ParseMallGoodsRows(const std::string& body)
+// The offers of a goods reply; an offer without an id would read as an
+// empty cell, so it is left out.
+std::vector<MallGoods> ReadPlacardGoods(const std::string& body)
 {
-    std::vector<MallGoodsRow> rows;
-    TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    TiXmlElement* query = document.Error() ? nullptr : document.FirstChildElement("query");
-    for (TiXmlElement* row = query ? query->FirstChildElement("row") : nullptr; row;
-         row = row->NextSiblingElement("row")) {
-        MallGoodsRow goods;
-        const char* gid = row->Attribute("gid");
-        const char* item = row->Attribute("itemid");
-        const char* tryOn = row->Attribute("tryid");
-        goods.nGoodsId = gid ? uint32_t(std::strtoul(gid, nullptr, 10)) : 0;
-        goods.nItemId = item ? uint32_t(std::strtoul(item, nullptr, 10)) : 0;
-        goods.nTryOnId = tryOn ? uint32_t(std::strtoul(tryOn, nullptr, 10)) : 0;
-        if (goods.nGoodsId != 0)
-            rows.push_back(goods);
-    }
-    return rows;
+    MallGoodsReply reply;
+    if (!CMallGoodsParser().Parse(body, reply))
+        return {};
+    std::vector<MallGoods> goods;
+    for (const MallGoods& row : reply.goods)
+        if (row.nGoodsId != 0)
+            goods.push_back(row);
+    return goods;
 }
+
+} // namespace
 
 std::string ReplacePlacardFormulaToken(const std::string& text, const char* tokenName)
 {
@@ -275,7 +266,7 @@ void DlgOperationPlacard::PollQuery()
         return;
     switch (m_Query.Poll()) {
     case CWebQueryThread::kSucceeded:
-        ShowGoods(ParseMallGoodsRows(m_Query.TakeResult()));
+        ShowGoods(ReadPlacardGoods(m_Query.TakeResult()));
         break;
     case CWebQueryThread::kFailed:
         if (m_nRetries <= kMaxRetries) {
@@ -288,7 +279,7 @@ void DlgOperationPlacard::PollQuery()
     }
 }
 
-void DlgOperationPlacard::ShowGoods(const std::vector<MallGoodsRow>& goods)
+void DlgOperationPlacard::ShowGoods(const std::vector<MallGoods>& goods)
 {
     m_Goods = goods;
     if (m_Goods.empty() || !m_pLstv)
@@ -318,25 +309,25 @@ void DlgOperationPlacard::BuildGrid(int32_t count)
             cell->AddEventHandler(root->GetEventSink(), 105, [root](CHUDMessage* m) { root->OnPanelShown(m); });
             cell->AddEventHandler(root->GetEventSink(), 106, [root](CHUDMessage* m) { root->OnPanelHidden(m); });
             cell->GetBuyButton()->AddEventHandler(this, kPlacardEventPress, [this, cell](CHUDMessage*) {
-                if (const MallGoodsRow* goods = FindGoods(cell->GetBuyButton()->GetWindowData())) {
-                    MallOpened().nBuyGoods = goods->nGoodsId;
+                if (const MallGoods* goods = FindGoods(cell->GetBuyButton()->GetWindowData())) {
+                    MallOpened().nBuyGoods = uint32_t(goods->nGoodsId);
                     MallOpened().nBuyFlag = 1;
                     ShowWorldDialog("DlgMall_Buy", true);
                 }
             });
             cell->GetTryButton()->AddEventHandler(this, kPlacardEventPress, [this, cell](CHUDMessage*) {
-                if (const MallGoodsRow* goods = FindGoods(cell->GetTryButton()->GetWindowData()))
-                    MallOpened().nTryOnId = goods->nTryOnId;
+                if (const MallGoods* goods = FindGoods(cell->GetTryButton()->GetWindowData()))
+                    MallOpened().nTryOnId = uint32_t(goods->nPreviewItemId);
             });
             m_pLstv->InsertItem(row, column, cell, 0, 0);
             m_Cells.push_back(cell);
         }
 }
 
-const MallGoodsRow* DlgOperationPlacard::FindGoods(uint32_t goodsId) const
+const MallGoods* DlgOperationPlacard::FindGoods(uint32_t goodsId) const
 {
-    for (const MallGoodsRow& goods : m_Goods)
-        if (goods.nGoodsId == goodsId)
+    for (const MallGoods& goods : m_Goods)
+        if (uint32_t(goods.nGoodsId) == goodsId)
             return &goods;
     return nullptr;
 }
@@ -345,7 +336,7 @@ void DlgOperationPlacard::FillDescriptions()
 {
     size_t next = 0;
     int32_t filled = 0;
-    for (const MallGoodsRow& goods : m_Goods) {
+    for (const MallGoods& goods : m_Goods) {
         if (filled >= kMaxDescriptions)
             break;
         while (next < m_Cells.size() && m_Cells[next]->GetGoodsId() != 0)
@@ -353,12 +344,12 @@ void DlgOperationPlacard::FillDescriptions()
         if (next >= m_Cells.size())
             break;
         PnlPlacardMall* cell = m_Cells[next];
-        cell->SetGoodsId(goods.nGoodsId);
-        cell->GetBuyButton()->SetWindowData(goods.nGoodsId);
-        cell->GetTryButton()->SetWindowData(goods.nGoodsId);
-        cell->GetSlot()->SetWindowData(goods.nGoodsId);
+        cell->SetGoodsId(uint32_t(goods.nGoodsId));
+        cell->GetBuyButton()->SetWindowData(uint32_t(goods.nGoodsId));
+        cell->GetTryButton()->SetWindowData(uint32_t(goods.nGoodsId));
+        cell->GetSlot()->SetWindowData(uint32_t(goods.nGoodsId));
         cell->GetRichLabel()->Clear();
-        const PlacardGoodDesc* desc = g_pDataTemplate ? g_pDataTemplate->GetPlacardGoodDesc(goods.nGoodsId) : nullptr;
+        const PlacardGoodDesc* desc = g_pDataTemplate ? g_pDataTemplate->GetPlacardGoodDesc(uint32_t(goods.nGoodsId)) : nullptr;
         if (desc) {
             std::string text = GetRichMarkupOpen(1) +
                                std::string(desc->szXmlDesc, strnlen(desc->szXmlDesc, sizeof(desc->szXmlDesc))) +

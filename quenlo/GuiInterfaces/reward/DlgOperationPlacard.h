@@ -11,6 +11,7 @@
 
 #include "HUDDialog.h"
 #include "HttpRequest.h"
+#include "MallQueryManager.h"
 #include "WorldWindowPlaceholders.h"
 
 class CHUDBrowser;
@@ -51,7 +52,7 @@ public:
     // The per-frame poll of the query.
     void PollQuery();
     // The goods as if the query had returned them.
-    void ShowGoods(const std::vector<MallGoodsRow>& goods);
+    void ShowGoods(const std::vector<MallGoods>& goods);
     uint32_t OnGameEvent(uint32_t eventId, IMessageReader* reader);
 
     CHUDListView* GetList() const { return m_pLstv; }
@@ -67,7 +68,7 @@ private:
     void ResetCells();
     void BuildGrid(int32_t count);
     void FillDescriptions();
-    const MallGoodsRow* FindGoods(uint32_t goodsId) const;
+    const MallGoods* FindGoods(uint32_t goodsId) const;
 
     CHUDBrowser* m_pWidget = nullptr;
     CHUDPicture* m_pPicBtnClose = nullptr;
@@ -75,7 +76,7 @@ private:
     CHUDListView* m_pLstv = nullptr;
     int32_t m_nBottomMargin = 0;
     std::vector<PnlPlacardMall*> m_Cells;
-    std::vector<MallGoodsRow> m_Goods;
+    std::vector<MallGoods> m_Goods;
     CWebQueryThread m_Query;
     int32_t m_nRetries = 0;
     int32_t m_nTitle = 0;
