@@ -18,7 +18,6 @@
 
 #include "ActivityEntry.h"
 #include "DataRecords.h"
-#include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "GangSpec.h"
@@ -30,7 +29,6 @@
 #include "ItemHelpers.h"
 #include "RichTextMarkup.h"
 #include "ShellMessages.h"
-#include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 
@@ -52,56 +50,6 @@ public:
     void ShowAutoFightLabel(bool on) { m_bAutoFightLabel = on; }
     bool m_bAutoFightLabel = false;
 };
-
-// PLACEHOLDER for the mall's goods record and its helpers, replaced by the
-// mall goods query and the mall goods cells ("Stall, mall and mail windows",
-// "Shop and trade windows"): the fields the buy dialog and the try-on view
-// read.
-struct MallGoods {
-    int32_t nGoodsId = 0;
-    int32_t nPrice = 0;
-    int32_t nTokenCount = 0;
-    int32_t nCoinType = 0;
-    uint8_t bDiscount = 0;
-    int32_t nDiscount = 0;
-    int32_t nLimit = 0;
-    int32_t nTemplateId = 0;
-    int32_t nStack = 0;
-    int32_t nCurAmount = 0;
-    int32_t nPreviewItemId = 0;
-    char szName[128] = {};
-    char szDesc[1024] = {};
-};
-// PLACEHOLDER: the effective unit price, replaced by the mall goods query.
-inline int64_t GetMallGoodsPrice(const MallGoods& goods)
-{
-    if (!goods.bDiscount)
-        return goods.nPrice;
-    return int64_t(double(goods.nDiscount) * 0.01 * double(uint32_t(goods.nPrice)));
-}
-// PLACEHOLDER: whether the try-on view can show the item, replaced by the
-// mall goods cells.
-inline bool CanPreviewMallItem(uint32_t templateId)
-{
-    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(templateId) : nullptr;
-    if (!item)
-        return false;
-    switch (item->nItemType) {
-    case 1:
-        return (item->iEquipSlot >= 0 && item->iEquipSlot <= 5) || item->iEquipSlot == 7 || item->iEquipSlot == 8 ||
-               item->iEquipSlot == 19;
-    case 11: return item->iJudgeFee < 1;
-    case 29: return true;
-    default: return false;
-    }
-}
-// PLACEHOLDER: the goods slot object of a record, replaced by the mall goods
-// cells: the item template's icon.
-inline CItemSlotObject* MakeGoodsSlotObject(const MallGoods& goods)
-{
-    return CreateItemTemplateSlotObject(g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(goods.nTemplateId))
-                                                        : nullptr);
-}
 
 // The direct-mall panel docked to a window: the GUI name it serves.
 class DlgDirectMall : public CHUDDialog {
@@ -427,20 +375,6 @@ inline void WriteGoalLine(std::string& out, const char* text, int32_t goalType, 
     (void)goalType;
     (void)previousState;
     (void)state;
-}
-
-// PLACEHOLDER for the mall's buy window and try-on view, replaced by the
-// mall ("Stall, mall and mail windows"): the goods asked for, with the
-// opening flag of the buy window.
-struct MallOpenRecord {
-    uint32_t nBuyGoods = 0;
-    int32_t nBuyFlag = 0;
-    uint32_t nTryOnId = 0;
-};
-inline MallOpenRecord& MallOpened()
-{
-    static MallOpenRecord record;
-    return record;
 }
 
 // PLACEHOLDER for the quest text builder's award writers ("Quest and guide

@@ -42,3 +42,6 @@ private:
     CHUDButton* m_pBtnOK = nullptr;
     int32_t m_nMode = kModeNone;
 };
+
+// The world screen's table names the guide by its source file.
+using DlgInsufGold = DlgConsumptionGuide;

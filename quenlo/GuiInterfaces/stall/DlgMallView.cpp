@@ -10,9 +10,9 @@
 #include "HUDScreen.h"
 #include "InlMsg.h"
 #include "MallFittingSpec.h"
+#include "MallGoodsCell.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -63,7 +63,7 @@ float DlgMallView::Now()
 
 void DlgMallView::ShowPreview(uint32_t templateId)
 {
-    if (!CanPreviewMallItem(templateId))
+    if (!CanPreviewMallItem(int32_t(templateId)))
         return;
     const bool wasShown = IsVisible();
     if (!wasShown && g_pMallFittingSpec)

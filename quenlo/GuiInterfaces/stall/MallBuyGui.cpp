@@ -26,7 +26,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 
@@ -158,8 +157,9 @@ void MallBuyGui::OpenGoods(const MallGoods* goods, int32_t origin)
 {
     if (!goods)
         return;
-    m_pGoods = goods;
-    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(goods->nTemplateId)) : nullptr;
+    m_Goods = *goods;
+    m_bHasGoods = true;
+    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(m_Goods.nTemplateId)) : nullptr;
     if (!item || !m_pSlot)
         return;
     FillPrices();
@@ -176,7 +176,7 @@ void MallBuyGui::OpenGoods(const MallGoods* goods, int32_t origin)
     m_pLblName->SetCaption(name);
     if (const HUDColorStyle* style = GetGradeColorStyle(item->iQuality))
         m_pLblName->SetColorStyle(style);
-    m_pSlot->SetObject(MakeGoodsSlotObject(*goods));
+    m_pSlot->SetObject(CreateGoodsSlotObject(&m_Goods));
     if (CHUDScreen* screen = GetScreen())
         screen->SetActiveWindow(this);
     SetFocusChild(m_pEdtNumber);
@@ -191,8 +191,8 @@ void MallBuyGui::FillPrices()
 {
     m_pLblPayMoney->SetCaption(std::u16string());
     m_pLblPayValue->SetCaption(std::u16string());
-    m_nUnitPrice = GetMallGoodsPrice(*m_pGoods);
-    m_nCoinType = m_pGoods->nCoinType;
+    m_nUnitPrice = GetMallGoodsPrice(m_Goods);
+    m_nCoinType = m_Goods.nCoinType;
     if (IsMallCurrencyCoin(m_nCoinType))
         WriteTotal(m_nUnitPrice);
     else
@@ -213,7 +213,7 @@ void MallBuyGui::WriteTotal(int64_t total)
 
 void MallBuyGui::WritePayValue(int32_t quantity)
 {
-    if (!m_pGoods)
+    if (!m_bHasGoods)
         return;
     std::u16string text;
     if (const char* key = MallRewardFormatKey(m_nCoinType)) {
@@ -221,14 +221,14 @@ void MallBuyGui::WritePayValue(int32_t quantity)
     } else if (m_nCoinType == 9) {
         // The price of a token offer is the token item's template id.
         const ItemTemplate* token =
-            g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(m_pGoods->nPrice)) : nullptr;
+            g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(m_Goods.nPrice)) : nullptr;
         std::u16string tokenName;
         if (token)
             MultiByteToWide(std::string(token->szName, strnlen(token->szName, sizeof(token->szName))).c_str(),
                             tokenName, false);
         char16_t buffer[128];
         FormatToBufferW(buffer, sizeof(buffer) / sizeof(buffer[0]), u"%s X %d", tokenName.c_str(),
-                        int64_t(m_pGoods->nTokenCount) * quantity);
+                        int64_t(m_Goods.nTokenCount) * quantity);
         text = buffer;
     } else {
         return;
@@ -266,13 +266,13 @@ void MallBuyGui::Buy()
             messages->ShowById(kMallBuyRefused);
         return;
     }
-    if (!m_pGoods)
+    if (!m_bHasGoods)
         return;
     const int32_t quantity = Quantity();
-    if (g_pDlgConsumptionGuide && !g_pDlgConsumptionGuide->Check(m_pGoods->nCoinType, m_nUnitPrice * quantity))
+    if (g_pDlgConsumptionGuide && !g_pDlgConsumptionGuide->Check(m_Goods.nCoinType, m_nUnitPrice * quantity))
         return;
     const ItemTemplate* item =
-        g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(m_pGoods->nTemplateId)) : nullptr;
+        g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(uint32_t(m_Goods.nTemplateId)) : nullptr;
     if (!m_pEdtNumber || !item)
         return;
     const uint64_t free = g_pItemDAO ? uint64_t(uint32_t(g_pItemDAO->CountEmptySlots(kMallBuyBag))) : 0;
@@ -282,6 +282,6 @@ void MallBuyGui::Buy()
             messages->ShowById(kMallBuyBagFull);
         return;
     }
-    CShellRequest(INLMSG_C2S_MALL_BUY).U32(uint32_t(m_pGoods->nGoodsId)).U32(uint32_t(quantity)).ToServer(0);
+    CShellRequest(INLMSG_C2S_MALL_BUY).U32(uint32_t(m_Goods.nGoodsId)).U32(uint32_t(quantity)).ToServer(0);
     Show(false);
 }

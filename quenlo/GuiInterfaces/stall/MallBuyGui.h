@@ -9,12 +9,12 @@
 #include <cstdint>
 
 #include "HUDDialog.h"
+#include "MallQueryManager.h"
 
 class CHUDButton;
 class CHUDLabel;
 class CHUDNumberEditBox;
 class CHUDSlot;
-struct MallGoods;
 
 class MallBuyGui;
 inline MallBuyGui* g_pMallBuyGui = nullptr;
@@ -29,15 +29,15 @@ public:
     void Show(bool show) override;
     void OnKeyDown(CHUDKeyMessage* message) override;
 
-    // Fills the dialog for the record (not owned: it lives in the list that
-    // opened the dialog) and shows it; nothing for a null record or an item
-    // without template.
+    // Fills the dialog for the record and shows it; nothing for a null
+    // record or an item without template. The dialog buys from its own copy:
+    // the list that opened it may be refilled while it is shown.
     void OpenGoods(const MallGoods* goods, int32_t origin);
     // Cleared while an operation that forbids buying runs.
     void SetPurchaseAllowed(bool allowed) { m_bPurchaseAllowed = allowed; }
     bool IsPurchaseAllowed() const { return m_bPurchaseAllowed; }
     int32_t GetOrigin() const { return m_nOrigin; }
-    const MallGoods* GetGoods() const { return m_pGoods; }
+    const MallGoods* GetGoods() const { return m_bHasGoods ? &m_Goods : nullptr; }
     // The OK button's action.
     void Buy();
 
@@ -66,7 +66,8 @@ private:
     CHUDLabel* m_pLblPleaseInput = nullptr;
     CHUDLabel* m_pLblPayValue = nullptr;
 
-    const MallGoods* m_pGoods = nullptr;
+    MallGoods m_Goods{};
+    bool m_bHasGoods = false;
     int64_t m_nUnitPrice = 0;
     // The coin type the currency label shows (1-4 or 11), else 0.
     int32_t m_nCoinType = 0;
