@@ -396,6 +396,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgTrumpSynthesize.xml",
         "DlgTrumpSynthesize_InnateCheck.xml",
         "DlgTrumpSynthesize_SpellCheck.xml",
+        "DlgMall_Buy.xml",
+        "DlgMallView.xml",
+        "DlgConsumptionGuide.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
