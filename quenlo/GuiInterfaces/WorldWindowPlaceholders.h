@@ -51,24 +51,6 @@ public:
     bool m_bAutoFightLabel = false;
 };
 
-// The mall buy window ("Stall, mall and mail windows"): while its allow
-// byte is 0 it refuses to buy (system message 389).
-class MallBuyGui;
-inline MallBuyGui* g_pMallBuyGui = nullptr;
-class MallBuyGui : public CHUDDialog {
-public:
-    MallBuyGui() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pMallBuyGui = this; }
-    ~MallBuyGui() override
-    {
-        if (g_pMallBuyGui == this)
-            g_pMallBuyGui = nullptr;
-    }
-    // PLACEHOLDER: replaced by the mall buy window; sets the byte that
-    // allows buying.
-    void SetBuyAllowed(uint8_t allowed) { m_bBuyAllowed = allowed; }
-    uint8_t m_bBuyAllowed = 1;
-};
-
 // The currency exchange window.
 class DlgCurrencyExchange : public CHUDDialog {
 public:
@@ -306,20 +288,16 @@ inline void WriteGoalLine(std::string& out, const char* text, int32_t goalType, 
     (void)state;
 }
 
-// PLACEHOLDER for the mall's buy window and try-on view, replaced by the
-// mall ("Stall, mall and mail windows"): the goods asked for, with the
-// opening flag of the buy window.
-struct MallOpenRecord {
-    uint32_t nBuyGoods = 0;
-    int32_t nBuyFlag = 0;
-    uint32_t nTryOnId = 0;
-    // The catalogue page the mall was asked to open at (MallGuiProxy::OpenCatalog).
-    int32_t nCatalogMain = -1;
-    int32_t nCatalogSub = -1;
+// PLACEHOLDER for MallGuiProxy::OpenCatalog, replaced by the mall window
+// ("Stall, mall and mail windows"): the catalogue page the mall was last
+// asked to open at (-1: none).
+struct MallCatalogRecord {
+    int32_t nMain = -1;
+    int32_t nSub = -1;
 };
-inline MallOpenRecord& MallOpened()
+inline MallCatalogRecord& MallCatalogOpened()
 {
-    static MallOpenRecord record;
+    static MallCatalogRecord record;
     return record;
 }
 

@@ -18,6 +18,7 @@
 #include "HUDSlot.h"
 #include "HUDSprite.h"
 #include "HttpFixtureServer.h"
+#include "MallBuyGui.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 #include "WorldWindowPlaceholders.h"
@@ -29,10 +30,13 @@ using worldtest::WorldWindowTest;
 class CDirectMallTestData final : public CDataTemplate {
 public:
     DirectMallTemplate m_Row{};
+    ItemTemplate m_Item{};
     const DirectMallTemplate* FindDirectMall(const char* name) const override
     {
         return name && std::strcmp(name, m_Row.szGUIName) == 0 ? &m_Row : nullptr;
     }
+    // Every offered item (templates 501 and up) has a plain template.
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override { return id > 500 ? &m_Item : nullptr; }
 };
 
 class CDirectMallTestSales final : public CSaleAgentSpec {
@@ -47,6 +51,7 @@ protected:
     {
         WorldWindowTest::SetUp();
         m_pBed->WriteFile("HUD/DlgDirectMall.xml", logintest::ReadSourceFile("DlgDirectMall.xml"));
+        m_pBed->WriteFile("HUD/DlgMall_Buy.xml", logintest::ReadSourceFile("DlgMall_Buy.xml"));
         std::strcpy(m_Data.m_Row.szGUIName, "DlgShop");
         g_pDataTemplate = &m_Data;
         m_Objects.m_bHasPlayer = true;
@@ -54,7 +59,7 @@ protected:
         g_pServerObjectMgr = &m_Objects;
         g_pSaleAgentSpec = &m_Sales;
         m_Sales.m_Url = "http://127.0.0.1:1";
-        MallOpened() = MallOpenRecord();
+        MallCatalogOpened() = MallCatalogRecord();
         m_pShop = new CHUDDialog(nullptr, -1, HUD_RECT(300, 100, 200, 200));
         m_pShop->SetWindowName("DlgShop");
         GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(m_pShop);
@@ -67,7 +72,7 @@ protected:
     {
         if (m_pPanel)
             m_pPanel->StopQuery();
-        MallOpened() = MallOpenRecord();
+        MallCatalogOpened() = MallCatalogRecord();
         g_pSaleAgentSpec = nullptr;
         WorldWindowTest::TearDown();
     }
@@ -178,28 +183,32 @@ TEST_F(DlgDirectMallTest, EightRowsShowSixAndAHiddenWindowKeepsThePanelHidden)
 
 TEST_F(DlgDirectMallTest, BuyingPreviewingAndTheMoreButton)
 {
+    auto* window = LoadWorld<MallBuyGui>("DlgMall_Buy.xml");
+    ASSERT_NE(window, nullptr);
     m_pPanel->ShowGoods(Offers(2));
     CHUDButton* buy = dynamic_cast<CHUDButton*>(m_pPanel->GetCell(1).pAction);
     ASSERT_NE(buy, nullptr);
     buy->RaisePlainEvent(7);
-    EXPECT_EQ(MallOpened().nBuyGoods, 102u);
-    EXPECT_EQ(MallOpened().nBuyFlag, m_pPanel->GetSourceTag());
+    ASSERT_NE(window->GetGoods(), nullptr);
+    EXPECT_EQ(window->GetGoods()->nGoodsId, 102);
+    EXPECT_EQ(window->GetOrigin(), m_pPanel->GetSourceTag());
+    EXPECT_TRUE(window->IsVisible());
     EXPECT_EQ(m_pPanel->GetCell(1).pSelect->GetCheck(), 1);
     EXPECT_EQ(m_pPanel->GetCell(0).pSelect->GetCheck(), 0);
     // Hiding the panel hands back the buy window it opened.
     m_pPanel->Show(false);
-    EXPECT_EQ(MallOpened().nBuyFlag, 0);
+    EXPECT_FALSE(window->IsVisible());
 
     struct MoreCase {
         int8_t main, sub;
         int32_t openedMain;
     } cases[] = {{2, 3, 2}, {-1, 0, -1}, {6, 0, -1}, {0, 5, -1}};
     for (const MoreCase& c : cases) {
-        MallOpened() = MallOpenRecord();
+        MallCatalogOpened() = MallCatalogRecord();
         m_Data.m_Row.nMallCtlgTypeMain = c.main;
         m_Data.m_Row.nMallCtlgTypeSub = c.sub;
         m_pPanel->GetMoreButton()->RaisePlainEvent(107);
-        EXPECT_EQ(MallOpened().nCatalogMain, c.openedMain) << int(c.main) << "/" << int(c.sub);
+        EXPECT_EQ(MallCatalogOpened().nMain, c.openedMain) << int(c.main) << "/" << int(c.sub);
     }
 }
 

@@ -12,12 +12,15 @@
 #include "WorldWindowTestSupport.h"
 
 #include "DataTemplate.h"
+#include "DlgMallView.h"
 #include "DlgOperationPlacard.h"
 #include "Formula.h"
 #include "HUDButton.h"
 #include "HUDListView.h"
 #include "HUDRichLabel.h"
 #include "HttpFixtureServer.h"
+#include "MallBuyGui.h"
+#include "MallFittingSpec.h"
 #include "PnlPlacardMall.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
@@ -42,6 +45,12 @@ public:
 class CPlacardTestData final : public CDataTemplate {
 public:
     std::vector<PlacardGoodDesc> m_Descs;
+    std::map<uint32_t, ItemTemplate> m_Items;
+    const ItemTemplate* GetItemTemplate(uint32_t id) const override
+    {
+        auto it = m_Items.find(id);
+        return it == m_Items.end() ? nullptr : &it->second;
+    }
     const PlacardGoodDesc* GetPlacardGoodDesc(uint32_t goodsId) const override
     {
         for (const PlacardGoodDesc& desc : m_Descs)
@@ -158,19 +167,43 @@ TEST_F(DlgOperationPlacardTest, SevenGoodsInThreeColumnsGiveSixCells)
         EXPECT_EQ(cells[i]->GetGoodsId(), 101 + i);
     EXPECT_EQ(cells[0]->GetRichLabel()->GetParagraphs().size(), 1u);
     EXPECT_TRUE(cells[1]->GetRichLabel()->GetParagraphs().empty());
-    // The buy button opens the mall's buy window with flag 1; the board's
-    // hiding closes it again.
-    MallOpened() = MallOpenRecord();
+    // The buy button opens the mall's buy dialog as the board's own; the
+    // board's hiding closes it again. The try button fits the preview item.
+    for (const char* layout : {"DlgMall_Buy.xml", "DlgMallView.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    auto* buy = LoadWorld<MallBuyGui>("DlgMall_Buy.xml");
+    auto* view = LoadWorld<DlgMallView>("DlgMallView.xml");
+    ASSERT_NE(buy, nullptr);
+    ASSERT_NE(view, nullptr);
+    ItemTemplate item{};
+    item.nTemplateId = 503;
+    m_Data.m_Items[503] = item;
+    item.nTemplateId = 905;
+    item.nItemType = 29;
+    m_Data.m_Items[905] = item;
+    struct CPlacardFitting final : CMallFittingSpec {
+        uint32_t m_nTried = 0;
+        int TryOn(uint32_t templateId) override
+        {
+            m_nTried = templateId;
+            return 1;
+        }
+        int ResetFitting() override { return 1; }
+    } fitting;
+    g_pMallFittingSpec = &fitting;
     cells[2]->GetBuyButton()->RaisePlainEvent(7);
-    EXPECT_EQ(MallOpened().nBuyGoods, 103u);
-    EXPECT_EQ(MallOpened().nBuyFlag, 1);
+    ASSERT_NE(buy->GetGoods(), nullptr);
+    EXPECT_EQ(buy->GetGoods()->nGoodsId, 103);
+    EXPECT_TRUE(buy->IsVisible());
+    EXPECT_EQ(buy->GetOrigin(), 1);
     cells[4]->GetTryButton()->RaisePlainEvent(7);
-    EXPECT_EQ(MallOpened().nTryOnId, 905u);
+    EXPECT_EQ(fitting.m_nTried, 905u);
+    EXPECT_TRUE(view->IsVisible());
     m_pBoard->Show(true);
     m_pBoard->StopQuery();
     m_pBoard->Show(false);
-    EXPECT_EQ(MallOpened().nBuyFlag, 0);
-    MallOpened() = MallOpenRecord();
+    EXPECT_FALSE(buy->IsVisible());
+    g_pMallFittingSpec = nullptr;
 }
 
 TEST_F(DlgOperationPlacardTest, FormulaTokensShowTheTruncatedValue)

@@ -416,6 +416,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgStall_SetUniPrice.xml",
         "DlgStallHost_Mode.xml",
         "DlgStall_Buy.xml",
+        "DlgMall_Buy.xml",
+        "DlgMallView.xml",
+        "DlgConsumptionGuide.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {

@@ -23,6 +23,7 @@
 #include "HUDWindowManager.h"
 #include "ItemDAO.h"
 #include "KyvTime.h"
+#include "MallBuyGui.h"
 #include "PnlStarLevelInherit.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
@@ -408,7 +409,7 @@ TEST_F(PnlStarLevelInheritTest, CountdownSendsTheRequestAndHoldsTheMall)
     Confirm();
     EXPECT_EQ(m_Asked, std::vector<std::u16string>{u"Pass the sub equipment's star level to the main equipment?"});
     EXPECT_TRUE(m_pPanel->IsCountingDown());
-    EXPECT_EQ(m_pMall->m_bBuyAllowed, 0);
+    EXPECT_FALSE(m_pMall->IsPurchaseAllowed());
     EXPECT_EQ(m_pPanel->GetSubmitButton()->GetCaption(), u"Cancel");
     // Items stay put during the countdown.
     EXPECT_FALSE(m_pPanel->CanPutItem(0, m_Bag.m_Bag[0]));
@@ -424,17 +425,17 @@ TEST_F(PnlStarLevelInheritTest, CountdownSendsTheRequestAndHoldsTheMall)
     EXPECT_FALSE(m_pPanel->GetSubmitButton()->IsEnable());
     EXPECT_EQ(m_pPanel->GetSubmitButton()->GetCaption(), u"Inherit");
     // Still blocked until the answer; another kind of answer changes nothing.
-    EXPECT_EQ(m_pMall->m_bBuyAllowed, 0);
+    EXPECT_FALSE(m_pMall->IsPurchaseAllowed());
     Notify(INLMSG_ITEM_ALTERATION_RESPONSE, [](IMessageWriter& w) {
         w.WriteBits(3, 32);
         w.WriteBits(1, 32);
     });
-    EXPECT_EQ(m_pMall->m_bBuyAllowed, 0);
+    EXPECT_FALSE(m_pMall->IsPurchaseAllowed());
     Notify(INLMSG_ITEM_ALTERATION_RESPONSE, [](IMessageWriter& w) {
         w.WriteBits(5, 32);
         w.WriteBits(0, 32);
     });
-    EXPECT_EQ(m_pMall->m_bBuyAllowed, 1);
+    EXPECT_TRUE(m_pMall->IsPurchaseAllowed());
     EXPECT_TRUE(m_pPanel->GetSubmitButton()->IsEnable());
     EXPECT_TRUE(m_pPanel->HasMainItem());
     Notify(INLMSG_ITEM_ALTERATION_RESPONSE, [](IMessageWriter& w) {
@@ -453,7 +454,7 @@ TEST_F(PnlStarLevelInheritTest, PressingAgainCallsOff)
     EXPECT_FALSE(m_pPanel->IsCountingDown());
     EXPECT_EQ(m_pPanel->GetBar()->GetProgress(), 0);
     EXPECT_EQ(m_pPanel->GetSubmitButton()->GetCaption(), u"Inherit");
-    EXPECT_EQ(m_pMall->m_bBuyAllowed, 1);
+    EXPECT_TRUE(m_pMall->IsPurchaseAllowed());
     Tick(1000);
     EXPECT_TRUE(Requests().empty());
 }
@@ -467,7 +468,7 @@ TEST_F(PnlStarLevelInheritTest, ItemGoneDuringTheCountdownSendsNothing)
     std::snprintf(m_Bag.m_Bag[1].szGuid, sizeof(m_Bag.m_Bag[1].szGuid), "another");
     Tick(1501);
     EXPECT_TRUE(Requests().empty());
-    EXPECT_EQ(m_pMall->m_bBuyAllowed, 1);
+    EXPECT_TRUE(m_pMall->IsPurchaseAllowed());
     EXPECT_FALSE(m_pPanel->HasMainItem());
 }
 
@@ -482,7 +483,7 @@ TEST_F(PnlStarLevelInheritTest, CancelledBoxAndLogout)
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_FALSE(m_pPanel->IsCountingDown());
     EXPECT_FALSE(m_pPanel->HasMainItem());
-    EXPECT_EQ(m_pMall->m_bBuyAllowed, 1);
+    EXPECT_TRUE(m_pMall->IsPurchaseAllowed());
     Tick(2000);
     EXPECT_TRUE(Requests().empty());
 }

@@ -21,6 +21,7 @@
 #include "ItemDAO.h"
 #include "KyvFormat.h"
 #include "KyvTime.h"
+#include "MallBuyGui.h"
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
@@ -52,7 +53,7 @@ const ItemTemplate* TemplateOf(const ItemImage& item)
 void SetMallBuyAllowed(uint8_t allowed)
 {
     if (g_pMallBuyGui)
-        g_pMallBuyGui->SetBuyAllowed(allowed);
+        g_pMallBuyGui->SetPurchaseAllowed(allowed != 0);
 }
 
 bool ReadU32(IMessageReader* reader, uint32_t& value)

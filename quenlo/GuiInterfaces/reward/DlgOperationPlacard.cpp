@@ -12,6 +12,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgMallView.h"
 #include "DlgServerList.h"
 #include "Formula.h"
 #include "HUDBrowser.h"
@@ -31,6 +32,7 @@
 #include "InlMsg.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
+#include "MallBuyGui.h"
 #include "PlayerStatus.h"
 #include "PnlPlacard.h"
 #include "PnlPlacardMall.h"
@@ -49,6 +51,8 @@ constexpr int32_t kPlacardEventDrag = 6;
 constexpr int32_t kPlacardEventClick = 107;
 constexpr int32_t kPlacardKeyEscape = 27;
 constexpr uint32_t kPlacardStatusBase = 100000;
+// The buy dialog keeps who opened it: the board closes only its own.
+constexpr int32_t kPlacardBuyOrigin = 1;
 constexpr int32_t kPlacardWordRace = 80 / 4;
 constexpr int32_t kPlacardWordLevel = 136 / 4;
 constexpr int kPlacardTimeout = 30;
@@ -225,10 +229,9 @@ void DlgOperationPlacard::OnHide()
     }
     if (m_nTitle != 0)
         ShowWorldDialog(kPlacardMini, true);
-    if (MallOpened().nBuyFlag == 1) {
-        ShowWorldDialog("DlgMall_Buy", false);
-        MallOpened().nBuyFlag = 0;
-    }
+    // The buy dialog this board opened goes with it.
+    if (g_pMallBuyGui && g_pMallBuyGui->GetOrigin() == kPlacardBuyOrigin && g_pMallBuyGui->IsVisible())
+        g_pMallBuyGui->Show(false);
 }
 
 void DlgOperationPlacard::ResetCells()
@@ -309,15 +312,14 @@ void DlgOperationPlacard::BuildGrid(int32_t count)
             cell->AddEventHandler(root->GetEventSink(), 105, [root](CHUDMessage* m) { root->OnPanelShown(m); });
             cell->AddEventHandler(root->GetEventSink(), 106, [root](CHUDMessage* m) { root->OnPanelHidden(m); });
             cell->GetBuyButton()->AddEventHandler(this, kPlacardEventPress, [this, cell](CHUDMessage*) {
-                if (const MallGoods* goods = FindGoods(cell->GetBuyButton()->GetWindowData())) {
-                    MallOpened().nBuyGoods = uint32_t(goods->nGoodsId);
-                    MallOpened().nBuyFlag = 1;
-                    ShowWorldDialog("DlgMall_Buy", true);
-                }
+                const MallGoods* goods = FindGoods(cell->GetBuyButton()->GetWindowData());
+                if (goods && g_pMallBuyGui)
+                    g_pMallBuyGui->OpenGoods(goods, kPlacardBuyOrigin);
             });
             cell->GetTryButton()->AddEventHandler(this, kPlacardEventPress, [this, cell](CHUDMessage*) {
-                if (const MallGoods* goods = FindGoods(cell->GetTryButton()->GetWindowData()))
-                    MallOpened().nTryOnId = uint32_t(goods->nPreviewItemId);
+                const MallGoods* goods = FindGoods(cell->GetTryButton()->GetWindowData());
+                if (goods && g_pDlgMallView)
+                    g_pDlgMallView->ShowPreview(uint32_t(goods->nPreviewItemId));
             });
             m_pLstv->InsertItem(row, column, cell, 0, 0);
             m_Cells.push_back(cell);

@@ -12,6 +12,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgMallView.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -20,6 +21,7 @@
 #include "HUDScreen.h"
 #include "HUDSlot.h"
 #include "InlMsg.h"
+#include "MallBuyGui.h"
 #include "SaleAgentSpec.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
@@ -148,10 +150,9 @@ int DlgDirectMall::Render(CHUDRenderMessage* message)
 void DlgDirectMall::OnHide()
 {
     CHUDDialog::OnHide();
-    if (MallOpened().nBuyFlag == GetSourceTag()) {
-        ShowWorldDialog("DlgMall_Buy", false);
-        MallOpened().nBuyFlag = 0;
-    }
+    // The buy window this panel opened goes with it.
+    if (g_pMallBuyGui && g_pMallBuyGui->GetOrigin() == GetSourceTag() && g_pMallBuyGui->IsVisible())
+        g_pMallBuyGui->Show(false);
 }
 
 std::string DlgDirectMall::MakeAddress(const std::string& base, const std::string& guiName, int32_t race,
@@ -260,18 +261,15 @@ void DlgDirectMall::Select(uint32_t goodsId)
 void DlgDirectMall::Preview(uint32_t goodsId)
 {
     Select(goodsId);
-    if (const MallGoods* goods = Find(goodsId))
-        MallOpened().nTryOnId = uint32_t(goods->nPreviewItemId);
+    if (const MallGoods* goods = Find(goodsId); goods && g_pDlgMallView)
+        g_pDlgMallView->ShowPreview(uint32_t(goods->nPreviewItemId));
 }
 
 void DlgDirectMall::Buy(uint32_t goodsId)
 {
     Select(goodsId);
-    if (const MallGoods* goods = Find(goodsId)) {
-        MallOpened().nBuyGoods = uint32_t(goods->nGoodsId);
-        MallOpened().nBuyFlag = GetSourceTag();
-        ShowWorldDialog("DlgMall_Buy", true);
-    }
+    if (const MallGoods* goods = Find(goodsId); goods && g_pMallBuyGui)
+        g_pMallBuyGui->OpenGoods(goods, GetSourceTag());
 }
 
 void DlgDirectMall::More()
@@ -283,8 +281,7 @@ void DlgDirectMall::More()
     const int32_t sub = int32_t(row->nMallCtlgTypeSub);
     if (main < 0 || main > 5 || sub < 0 || sub > 4)
         return;
-    MallOpened().nCatalogMain = main;
-    MallOpened().nCatalogSub = sub;
+    MallCatalogOpened() = {main, sub};
 }
 
 bool DlgDirectMall::MarkRecommended(uint32_t templateId)
