@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "DlgLogin.h"
+#include "HUDEditBox.h"
 #include "HUDFactoryMgr.h"
 #include "HUDScreen.h"
 

@@ -32,6 +32,7 @@
 #include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
+#include "KyvText.h"
 #include "ListSortOrders.h"
 #include "ServerObjectMgr.h"
 #include "SocialityList.h"

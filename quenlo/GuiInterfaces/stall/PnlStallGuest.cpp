@@ -31,6 +31,7 @@
 #include "SpecPointers.h"
 #include "StallSpec.h"
 #include "SystemMessage.h"
+#include "TrumpSpec.h"
 
 namespace {
 
