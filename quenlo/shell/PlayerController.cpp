@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "CameraMgr.h"
 #include "ClientFXService.h"
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"

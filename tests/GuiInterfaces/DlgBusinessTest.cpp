@@ -417,6 +417,11 @@ TEST_F(DlgBusinessTest, TheRunEndsOnlyInBusinessModeAndEveryHideFinishesTheTrade
     EXPECT_FALSE(CPlayerController::GetInstance()->HasPlayerFlag(DlgBusiness::kBusinessFlag));
     EXPECT_EQ(RequestIds(), std::vector<uint32_t>{INLMSG_TRADE_FINISH});
     EXPECT_TRUE(GetPlayerStatusSet().empty());
+    // Hiding it again (a logout) has no run to finish.
+    ClearSent();
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    m_pShop->Show(false);
+    EXPECT_TRUE(RequestIds().empty());
 }
 
 TEST_F(DlgBusinessTest, TheBagsRightClickSellsThroughTheShownWindow)

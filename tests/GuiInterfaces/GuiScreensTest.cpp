@@ -419,6 +419,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgMall_Buy.xml",
         "DlgMallView.xml",
         "DlgConsumptionGuide.xml",
+        "DlgSocial.xml",
+        "DlgClan_Possie.xml",
+        "DlgClan_Join.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -497,6 +500,23 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgTrumpSynthesize_Avatar.xml",
              "DlgMail_Inbox.xml",
              "DlgMail_Outbox.xml",
+             "DlgSocial_Friends.xml",
+             "DlgFriendName.xml",
+             "DlgSocial_BlackList.xml",
+             "DlgSocial_Enemy.xml",
+             "DlgSocial_Clan.xml",
+             "DlgSocial_Gang.xml",
+             "DlgSocial_PVPInfo.xml",
+             "DlgTitle_Replace.xml",
+             "MenuSocietyFriend.xml",
+             "MenuSocietyBlacklist.xml",
+             "MenuSocietyEnemy.xml",
+             "MenuSocietyClan.xml",
+             "MenuSocietyGang.xml",
+             "MenuSocietyGangPossie.xml",
+             "MenuSocietyGangPossieElite.xml",
+             "MenuSocietyGangPossieMember.xml",
+             "MenuSocietyGangPossieMonger.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

@@ -253,9 +253,13 @@ TEST_F(MallQueryManagerTest, QueriesOfOneCellRunInTurnAndLongAddressesAreNotSent
     CMallQueryCell& cell = manager->GetCell(0, 0);
     ClearSent();
     manager->Query(0, 0, 1);
+    // Once the first query's request is out, its worker holds the cell: the
+    // second waits for it, and its page is the one that stays.
+    for (int i = 0; i < 200 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_FALSE(server.Requests().empty());
     manager->Query(0, 0, 2);
     WaitForCell(cell);
-    // The later query took the lock after the earlier one: its page stays.
     ASSERT_EQ(cell.GetGoods().size(), 1u);
     EXPECT_EQ(cell.GetGoods()[0].nGoodsId, 2);
     EXPECT_EQ(Updates(), (std::vector<uint32_t>{1, 1}));

@@ -177,7 +177,10 @@ void DlgBusiness::OnKeyDown(CHUDKeyMessage* message)
 void DlgBusiness::Show(bool show)
 {
     if (!show) {
-        CShellRequest(INLMSG_TRADE_FINISH).ToServer();
+        // Only a shown window has a run to finish: its layout's loading and
+        // a logout hide it while hidden, before any run (or any connection).
+        if (IsLoaded() && IsVisible())
+            CShellRequest(INLMSG_TRADE_FINISH).ToServer();
         CPlayerController::GetInstance()->SetPlayerFlag(kBusinessFlag, false);
     }
     CHUDDialog::Show(show);

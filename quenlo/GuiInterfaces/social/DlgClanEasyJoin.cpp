@@ -25,6 +25,7 @@
 #include "HUDStringTable.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
+#include "KyvText.h"
 #include "SaleAgentSpec.h"
 #include "ServerObjectMgr.h"
 #include "SocialityList.h"
