@@ -1,11 +1,11 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the middle-screen state prompt, the mall buy
-// window, the direct-mall panel, the currency exchange and the mission map
-// (by the script functions, through Instance()), the gang's post names (by
-// the chat manager), the switches the option pages set in
-// windows not built yet, and what the guide book and the reward windows use
-// of the quest and guide windows, the mini map and the mall. Plain dialogs
-// that their layouts fill; the operations record their calls.
+// other code already reaches: the middle-screen state prompt, the currency
+// exchange and the mission map (by the script functions, through
+// Instance()), the gang's post names (by the chat manager), the switches
+// the option pages set in windows not built yet, the mall's catalogue, and
+// what the guide book and the reward windows use of the quest and guide
+// windows and the mini map. Plain dialogs that their layouts fill; the
+// operations record their calls.
 #pragma once
 
 #include <cstdint>
