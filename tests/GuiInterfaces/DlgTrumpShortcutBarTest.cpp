@@ -4,7 +4,6 @@
 // grey marks, the server's switched-off talismans and the nimbus bar.
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 #include "DlgTrumpShortcutBar.h"
@@ -14,6 +13,7 @@
 #include "HUDClient.h"
 #include "HUDProgressBar.h"
 #include "HUDSlot.h"
+#include "HudTestBed.h"
 #include "InlMsg.h"
 #include "KeyInput.h"
 #include "SlotObject.h"
@@ -305,24 +305,9 @@ TEST_F(DlgTrumpShortcutBarTest, TheToggleCollapsesToTheXpPart)
     EXPECT_EQ(m_pBar->GetRect().width, wide);
 }
 
-// A first-in first-out store, as the client's profile holder is.
-class TrumpBarQueueStore : public IHUDPositionStore {
-public:
-    void PushState(int32_t value) override { m_Values.push_back(value); }
-    bool PopState(int32_t& value) override
-    {
-        if (m_Values.empty())
-            return false;
-        value = m_Values.front();
-        m_Values.pop_front();
-        return true;
-    }
-    std::deque<int32_t> m_Values;
-};
-
 TEST_F(DlgTrumpShortcutBarTest, TheStoreKeepsWhetherTheBarWasCollapsed)
 {
-    auto* store = new TrumpBarQueueStore;
+    auto* store = new CHudQueueStore;
     m_pBar->SetPositionStore(store);
     m_pBar->SetExpanded(false);
     m_pBar->SetPos(HUD_POSITION(40, 50));

@@ -2,7 +2,6 @@
 // queue, alignment, the position store and the client's dialog hooks.
 #include <gtest/gtest.h>
 
-#include <deque>
 
 #include "HUDClient.h"
 #include "HUDWindowManager.h"
@@ -165,25 +164,11 @@ TEST_F(HUDDialogTest, SeededRandomPositionsAreRepeatable)
     EXPECT_LT(first.x, 1024 - 24);
 }
 
-class CQueueStore : public IHUDPositionStore {
-public:
-    void PushState(int32_t value) override { m_Values.push_back(value); }
-    bool PopState(int32_t& value) override
-    {
-        if (m_Values.empty())
-            return false;
-        value = m_Values.front();
-        m_Values.pop_front();
-        return true;
-    }
-    std::deque<int32_t> m_Values;
-};
-
 TEST_F(HUDDialogTest, ThePositionStoreRestoresWhatItHolds)
 {
     CHUDDialog dialog(nullptr, 1, HUD_RECT(10, 20, 30, 40));
     EXPECT_EQ(dialog.LoadPosition(), 0);
-    auto* store = new CQueueStore;
+    auto* store = new CHudQueueStore;
     dialog.SetPositionStore(store);
     dialog.SetPos(HUD_POSITION(99, 99));
     EXPECT_EQ(dialog.LoadPosition(), 0); // empty: back to the saved rectangle
@@ -199,7 +184,7 @@ TEST_F(HUDDialogTest, ThePositionStoreRestoresWhatItHolds)
     EXPECT_EQ(dialog.GetRect().height, 8);
     // A second store replaces the first, which the dialog deletes (the leak
     // check of the sanitizer build would report it otherwise).
-    dialog.SetPositionStore(new CQueueStore);
+    dialog.SetPositionStore(new CHudQueueStore);
     EXPECT_EQ(dialog.LoadPosition(), 0);
 }
 

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "FrameRaster.h"
+#include "HUDClient.h"
 #include "KyvEngine.h"
 #include "kyvwin.h"
 
@@ -173,3 +174,19 @@ std::string BGStyle(int32_t id, const std::string& texture, int32_t width, int32
 std::string SplitStyle(int32_t id, const std::string& texture, int32_t corner, int32_t centre);
 std::string FontStyle(int32_t id, const std::string& file, int32_t size, const std::string& extra = "");
 } // namespace HudFixtures
+
+// A dialog position store that keeps its integers first in, first out, as
+// the client's profile holder does.
+class CHudQueueStore : public IHUDPositionStore {
+public:
+    void PushState(int32_t value) override { m_Values.push_back(value); }
+    bool PopState(int32_t& value) override
+    {
+        if (m_Values.empty())
+            return false;
+        value = m_Values.front();
+        m_Values.pop_front();
+        return true;
+    }
+    std::deque<int32_t> m_Values;
+};
