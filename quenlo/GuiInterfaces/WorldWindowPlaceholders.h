@@ -4,8 +4,9 @@
 // Instance()), the gang's post names (by the chat manager), the switches
 // the option pages set in windows not built yet, the mall's catalogue, and
 // what the guide book and the reward windows use of the quest and guide
-// windows and the mini map. Plain dialogs that their layouts fill; the
-// operations record their calls.
+// windows and the mini map, and what the daily assistant asks of the
+// activity tracker and the instance queue. Plain dialogs that their layouts
+// fill; the operations record their calls.
 #pragma once
 
 #include <cstdint>
@@ -122,13 +123,30 @@ inline void SetTeamBubbles(bool on)
     OptionSwitches().nTeamBubbles = on;
 }
 
-// PLACEHOLDER for the daily assistant's transport switch ("Quest and guide
-// windows"), which the invitation pop-ups read: off until the daily
-// assistant loads it from the profile.
-inline bool& InstanceTransportEnable()
+// PLACEHOLDER for DlgActivityTrack::SetTrackVisible, replaced by the
+// activity tracker ("Quest and guide windows"): the daily assistant's
+// option that shows the tracker, kept.
+inline int32_t& ActivityTrackVisibleFlag()
 {
-    static bool enabled = false;
-    return enabled;
+    static int32_t visible = -1;
+    return visible;
+}
+inline void SetActivityTrackVisible(bool visible)
+{
+    ActivityTrackVisibleFlag() = visible ? 1 : 0;
+}
+// PLACEHOLDER for DlgInstanceQueue::RequestSignUp, replaced by the instance
+// queue window ("Guild battles, arena, duel and PvP gauge windows, instance
+// queue and friend presents"): the instances asked for, kept by help id.
+inline std::vector<uint32_t>& InstanceSignUpRequests()
+{
+    static std::vector<uint32_t> requests;
+    return requests;
+}
+inline void RequestInstanceSignUp(uint32_t helpId)
+{
+    if (helpId != 0)
+        InstanceSignUpRequests().push_back(helpId);
 }
 // PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):
 // the consume paragraph (its id and count) and the spell requirement
@@ -142,14 +160,6 @@ inline void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::stri
 {
     out += "<Paragraph><String color = \"0xffffffff\" fontstyle= \"10000\">spell " + std::to_string(spell.nSpellId) +
            "</String></Paragraph>";
-}
-
-// PLACEHOLDER for DlgTreasurePrize::GetRemainingOpens, replaced by the
-// treasure prize window ("Quest and guide windows"): the boxes still to
-// open for a reward of boxes opened today; the window counts none yet.
-inline int32_t GetTreasurePrizeRemainingOpens(const RouletteRewardTemplate& reward)
-{
-    return reward.nAwardType == 1 ? int32_t(reward.nConditionParam1) : 0;
 }
 
 // PLACEHOLDER for the team frames' IsNear ("Invitations, team frames,
