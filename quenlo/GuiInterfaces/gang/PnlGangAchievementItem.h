@@ -45,7 +45,7 @@ public:
 
     void SetOwner(CHUDListView* owner) { m_pOwner = owner; }
     CHUDListView* GetOwner() const { return m_pOwner; }
-    int32_t GetType() const { return m_nType; }
+    int32_t GetChallengeType() const { return m_nType; }
     uint32_t GetChallengeId() const { return m_nChallengeId; }
     bool IsExpanded() const { return m_bExpanded; }
     int32_t GetFullHeight() const { return m_nFullHeight; }

@@ -72,7 +72,7 @@ void PnlGangAchievementLately::OnRowClick()
         return;
     const uint32_t challengeId = item->GetChallengeId();
     if (g_pDlgGuildChallenge)
-        g_pDlgGuildChallenge->SelectType(item->GetType());
+        g_pDlgGuildChallenge->SelectType(item->GetChallengeType());
     if (g_pPnlGangAchievementView)
         if (PnlGangAchievementItem* shown = g_pPnlGangAchievementView->FindUsedItem(challengeId))
             shown->ToggleExpand();

@@ -25,7 +25,7 @@ public:
     // The first row showing that challenge, or null.
     PnlGangAchievementItem* FindUsedItem(uint32_t challengeId) const;
     int32_t GetCategory() const { return m_nCategory; }
-    int32_t GetType() const { return m_nType; }
+    int32_t GetShownType() const { return m_nType; }
 
 protected:
     void OnRowClick() override;
