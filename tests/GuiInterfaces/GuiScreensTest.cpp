@@ -425,6 +425,10 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgSocial.xml",
         "DlgClan_Possie.xml",
         "DlgClan_Join.xml",
+        "DlgGangStorage.xml",
+        "DlgGangStorage_MoneyRightSet.xml",
+        "DlgGangStorage_ItemRightSet.xml",
+        "DlgGangAchievement.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -520,6 +524,15 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "MenuSocietyGangPossieElite.xml",
              "MenuSocietyGangPossieMember.xml",
              "MenuSocietyGangPossieMonger.xml",
+             "DlgGangStorage_Stor.xml",
+             "DlgGangStorage_Piece.xml",
+             "DlgGangStorage_Buy.xml",
+             "DlgGangStorage_Note.xml",
+             "DlgGangStorage_MoneyRightSet_Item.xml",
+             "DlgGangStorage_ItemRightSet_Item.xml",
+             "DlgGangAchievement_Lately.xml",
+             "DlgGangAchievement_View.xml",
+             "DlgGangAchievement_Item.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
