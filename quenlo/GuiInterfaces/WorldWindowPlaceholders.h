@@ -24,6 +24,8 @@
 #include "GuildBattleSpec.h"
 #include "HUDDialog.h"
 #include "HUDPanel.h"
+#include "HUDRes.h"
+#include "HUDStyles.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
@@ -244,6 +246,44 @@ inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
 {
     if (show)
         ActivityInfoShown().push_back(entry.nActId);
+}
+
+// PLACEHOLDER for DlgMiniMap::ShowInstanceQueueButton, replaced by the mini
+// map ("Map windows"): whether the instance queue's indicator button and
+// its frame are shown, kept.
+inline bool& MiniMapInstanceQueueButtonShown()
+{
+    static bool shown = false;
+    return shown;
+}
+inline void ShowMiniMapInstanceQueueButton(bool show)
+{
+    MiniMapInstanceQueueButtonShown() = show;
+}
+
+// PLACEHOLDERS for the quest text builder's style-wrapped texts, replaced by
+// the quest text builder ("Quest and guide windows"): one String element of
+// the escaped UTF-8 text, in colour style 1101 and font style 1001
+// (MakeQuestHighlight) or in the given colour style and font style 1004
+// (MakeQuestColoredText). The quest variables are not expanded yet.
+inline std::string MakeQuestStyledPlaceholder(const char* text, int32_t colourStyle, int32_t fontStyle)
+{
+    std::string escaped = text ? text : "";
+    EscapeRichText(escaped);
+    CHUDRes* res = GetHUDRes();
+    const HUDColorStyle* colours = res ? res->GetColorStyle(colourStyle) : nullptr;
+    std::string element;
+    WriteRichString(element, 0, escaped.c_str(), colours ? colours->colors[0][kStateNormal] : 0xFFFFFFFFu,
+                    fontStyle);
+    return element;
+}
+inline std::string MakeQuestHighlight(const char* text)
+{
+    return MakeQuestStyledPlaceholder(text, 1101, 1001);
+}
+inline std::string MakeQuestColoredText(const char* text, int32_t colourStyle)
+{
+    return MakeQuestStyledPlaceholder(text, colourStyle, 1004);
 }
 
 // PLACEHOLDERS for the quest text builder's award and goal writers,
