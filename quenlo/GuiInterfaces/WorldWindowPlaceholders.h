@@ -25,6 +25,8 @@
 #include "GuildBattleSpec.h"
 #include "HUDDialog.h"
 #include "HUDPanel.h"
+#include "HUDRes.h"
+#include "HUDStyles.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
@@ -238,6 +240,19 @@ inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
 {
     if (show)
         ActivityInfoShown().push_back(entry.nActId);
+}
+
+// PLACEHOLDER for DlgMiniMap::ShowInstanceQueueButton, replaced by the mini
+// map ("Map windows"): whether the instance queue's indicator button and
+// its frame are shown, kept.
+inline bool& MiniMapInstanceQueueButtonShown()
+{
+    static bool shown = false;
+    return shown;
+}
+inline void ShowMiniMapInstanceQueueButton(bool show)
+{
+    MiniMapInstanceQueueButtonShown() = show;
 }
 
 // PLACEHOLDER for MallGuiProxy::OpenCatalog, replaced by the mall window

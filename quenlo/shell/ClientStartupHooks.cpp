@@ -13,6 +13,7 @@
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
+#include "PvpWindowService.h"
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
 #include "SpecialFXService.h"
@@ -51,6 +52,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
+    {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -13,6 +13,7 @@
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
+#include "DlgFriendLargess.h"
 #include "DlgSociality.h"
 #include "DlgStallHost.h"
 #include "PropertyWindows.h"
@@ -64,6 +65,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindFellowWindows();
     BindSocialWindows();
     BindStallWindows();
+    BindPvpWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -86,6 +88,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindFellowWindows();
     UnbindSocialWindows();
     UnbindStallWindows();
+    UnbindPvpWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

@@ -6,8 +6,6 @@
 //   window;
 // - "Invitations, team frames, revenge list and the sociality window":
 //   TeamMemberPanel;
-// - "Guild battles, arena, duel and PvP gauge windows, instance queue and
-//   friend presents": DlgFriendLargess;
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
@@ -64,16 +62,6 @@ public:
     static void Create() {}
     static void Destroy() {}
 };
-
-// The friend-largess window and its present notice windows.
-class DlgFriendLargess {
-public:
-    bool IsAnyPresentWindowShown() const { return m_bPresentShown; }
-    // Removes every present notice button.
-    void CloseAllNotices() { m_bPresentShown = false; }
-    bool m_bPresentShown = false;
-};
-inline DlgFriendLargess* g_pDlgFriendLargess = nullptr;
 
 inline bool InitGuideSystem()
 {
