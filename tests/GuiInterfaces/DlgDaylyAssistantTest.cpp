@@ -23,6 +23,7 @@
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
 #include "HUDScreen.h"
+#include "HUDScrollBar.h"
 #include "HUDSprite.h"
 #include "HUDStringTable.h"
 #include "KyvCodePage.h"
@@ -427,6 +428,17 @@ TEST_F(DlgDaylyAssistantTest, SelectingARowFillsTheDetailPaneAndSwitchingModuleC
     EXPECT_EQ(m_pDlg->GetTimeLabel()->GetCaption(), u"11:50");
     EXPECT_FALSE(m_pDlg->GetPlaceLabel()->GetParagraphs().empty());
     EXPECT_FALSE(m_pDlg->GetTipLabel()->GetParagraphs().empty());
+    EXPECT_FALSE(m_pDlg->GetTipScrollBar()->IsVisible());
+
+    // A description taller than its label gets the scroll bar, at the top.
+    std::string longTips;
+    for (int i = 0; i < 40; ++i)
+        longTips += "<Paragraph><String>Line.</String></Paragraph>";
+    std::snprintf(m_Data.m_Types[0].szTips, sizeof(m_Data.m_Types[0].szTips), "%s", longTips.c_str());
+    List()->RaiseEvent(117, [] { return CHUDMessage(117, nullptr, 0); });
+    EXPECT_TRUE(m_pDlg->GetTipScrollBar()->IsVisible());
+    EXPECT_EQ(m_pDlg->GetTipScrollBar()->GetScrollPos(), 0);
+    EXPECT_EQ(m_pDlg->GetTipLabel()->GetClientOffset().y, 0);
 
     m_pDlg->GetModuleButton(1)->RaiseEvent(109, [] { return CHUDMessage(109, nullptr, 40002); });
     EXPECT_EQ(m_pDlg->GetNameLabel()->GetCaption(), u"");

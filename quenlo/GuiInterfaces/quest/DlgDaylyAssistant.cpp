@@ -231,7 +231,7 @@ int DlgDaylyAssistant::OnInitDialog()
     m_pTipScroll->Show(false);
     m_pTipScroll->AddEventHandler(this, kDailyEventScroll, [this](CHUDMessage* message) {
         const int32_t position = static_cast<CHUDNotifyMessage*>(message)->GetInt(0);
-        m_ui.m_pRblTip->SetClientOffset(HUD_POSITION(m_pTipScroll->GetRect().x, -position));
+        m_ui.m_pRblTip->SetClientOffset(HUD_POSITION(m_ui.m_pRblTip->GetClientOffset().x, -position));
     });
 
     if (!DailyBind(*this, "DlgGuideDaily_ChkAct", m_ui.m_pChkAct, "m_ui.m_pChkAct", __LINE__) ||
@@ -276,7 +276,8 @@ void DlgDaylyAssistant::OnMouseWheel(CHUDMouseMessage* message)
         point.y >= label.y + label.height)
         return;
     m_pTipScroll->SetScrollPos(m_pTipScroll->GetScrollPos() - message->m_WheelDelta);
-    m_ui.m_pRblTip->SetClientOffset(HUD_POSITION(m_pTipScroll->GetRect().x, -m_pTipScroll->GetScrollPos()));
+    m_ui.m_pRblTip->SetClientOffset(
+        HUD_POSITION(m_ui.m_pRblTip->GetClientOffset().x, -m_pTipScroll->GetScrollPos()));
 }
 
 int32_t DlgDaylyAssistant::SecondsOfDay(int64_t stamp)
