@@ -20,6 +20,7 @@
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
 #include "TalismanWindows.h"
+#include "TeamGuiProxy.h"
 #include "TipHooks.h"
 #include "TradeWindows.h"
 #include "WorldWindows.h"
@@ -63,6 +64,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPropertyWindows();
     BindFellowWindows();
     BindSocialWindows();
+    BindTeamWindows();
     BindStallWindows();
     BindTalismanWindows();
     BindTradeWindows();
@@ -85,6 +87,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPropertyWindows();
     UnbindFellowWindows();
     UnbindSocialWindows();
+    UnbindTeamWindows();
     UnbindStallWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();

@@ -422,6 +422,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgSocial.xml",
         "DlgClan_Possie.xml",
         "DlgClan_Join.xml",
+        "DlgTeammate.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -517,6 +518,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "MenuSocietyGangPossieElite.xml",
              "MenuSocietyGangPossieMember.xml",
              "MenuSocietyGangPossieMonger.xml",
+             "DlgTeamMemberName.xml",
+             "MenuTeamLeader.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
