@@ -103,13 +103,11 @@ inline std::u16string GetGangPostName(int32_t post)
     return std::u16string();
 }
 
-// PLACEHOLDERS for what the option pages switch in windows built later;
-// each records the last value. Replaced by the middle prompt state labels
-// (DlgMiddlePromptState::SetHideMode) and the team frames (TeamGuiProxy's
-// team-bubble flag).
+// PLACEHOLDER for what the option pages switch in a window built later;
+// it records the last value. Replaced by the middle prompt state labels
+// (DlgMiddlePromptState::SetHideMode).
 struct OptionSwitchRecord {
     int32_t nHideMode = -1;
-    int32_t nTeamBubbles = -1;
 };
 inline OptionSwitchRecord& OptionSwitches()
 {
@@ -119,10 +117,6 @@ inline OptionSwitchRecord& OptionSwitches()
 inline void SetMiddlePromptHideMode(int32_t mode)
 {
     OptionSwitches().nHideMode = mode;
-}
-inline void SetTeamBubbles(bool on)
-{
-    OptionSwitches().nTeamBubbles = on;
 }
 
 // PLACEHOLDER for DlgActivityTrack::SetTrackVisible, replaced by the
@@ -164,16 +158,23 @@ inline void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::stri
            "</String></Paragraph>";
 }
 
-// PLACEHOLDER for the team frames' IsNear ("Invitations, team frames,
-// revenge list and the sociality window"): whether the member stands near
-// the player; every member counts as near until the team frames exist.
-inline bool IsTeamMemberNear(uint32_t memberId, float x, float y, float z)
+// PLACEHOLDER for the mini map's line switch with a team member, replaced
+// by the mini map ("Map windows": DlgMiniMap::SetTargetMember, then
+// OnLineMenuCommand with the line index, which asks the player and
+// switches): the member and the line index asked for, kept.
+struct MiniMapMemberLineRecord {
+    uint32_t nMemberId = 0;
+    int32_t nLineIndex = -1;
+};
+inline MiniMapMemberLineRecord& MiniMapMemberLine()
 {
-    (void)memberId;
-    (void)x;
-    (void)y;
-    (void)z;
-    return true;
+    static MiniMapMemberLineRecord record;
+    return record;
+}
+inline void SwitchLineToMember(uint32_t memberId, int32_t lineIndex)
+{
+    MiniMapMemberLine().nMemberId = memberId;
+    MiniMapMemberLine().nLineIndex = lineIndex;
 }
 
 // PLACEHOLDER for the guide list page, replaced by the guide list page

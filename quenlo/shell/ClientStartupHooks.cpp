@@ -20,6 +20,7 @@
 #include "StallWindowService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
+#include "TeamWindowService.h"
 #include "TradeWindowService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
@@ -51,6 +52,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
+    {"TeamWindowService", [] { return GetTeamWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
 };

@@ -40,6 +40,7 @@
 #include "SystemMessage.h"
 #include "TeamManage.h"
 #include "UpdateConfig.h"
+#include "TeamWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
 
@@ -466,8 +467,8 @@ void CKyvClientShell::LeaveWorld()
         chat->SaveViewSettings();
     if (g_pTeamManage)
         g_pTeamManage->ClearTeam();
-    if (g_pTeamMemberPanel)
-        g_pTeamMemberPanel->Reset();
+    if (ITeamWindowService* team = GetTeamWindowService())
+        team->ResetTeamFrames();
     if (IWorldHUDService* hud = GetWorldHUDService())
         hud->ResetModelPictures();
 }

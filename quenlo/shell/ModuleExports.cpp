@@ -21,6 +21,7 @@
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
 #include "TalismanWindows.h"
+#include "TeamGuiProxy.h"
 #include "TipHooks.h"
 #include "TradeWindows.h"
 #include "WorldWindows.h"
@@ -64,6 +65,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPropertyWindows();
     BindFellowWindows();
     BindSocialWindows();
+    BindTeamWindows();
     BindStallWindows();
     BindPvpWindows();
     BindTalismanWindows();
@@ -87,6 +89,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPropertyWindows();
     UnbindFellowWindows();
     UnbindSocialWindows();
+    UnbindTeamWindows();
     UnbindStallWindows();
     UnbindPvpWindows();
     UnbindTalismanWindows();

@@ -4,8 +4,6 @@
 // back. Still standing in, each under the work that replaces it:
 // - "Stall, mall and mail windows": CMallGuiProxy and the mall's hotkey
 //   window;
-// - "Invitations, team frames, revenge list and the sociality window":
-//   TeamMemberPanel;
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
@@ -39,18 +37,6 @@ class IMessageReader;
 class ILTClient;
 class UserProfile;
 struct MapData;
-
-// ===========================================================================
-// Screens, login and GUI framework
-// ===========================================================================
-
-// The party member panel; null while it does not exist.
-class TeamMemberPanel {
-public:
-    void RefreshEntries() {}
-    void Reset() {}
-};
-inline TeamMemberPanel* g_pTeamMemberPanel = nullptr;
 
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows

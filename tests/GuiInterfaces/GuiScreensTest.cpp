@@ -433,6 +433,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGangStorage_MoneyRightSet.xml",
         "DlgGangStorage_ItemRightSet.xml",
         "DlgGangAchievement.xml",
+        "DlgTeammate.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -538,6 +539,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgGangAchievement_Lately.xml",
              "DlgGangAchievement_View.xml",
              "DlgGangAchievement_Item.xml",
+             "DlgTeamMemberName.xml",
+             "MenuTeamLeader.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

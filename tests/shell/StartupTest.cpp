@@ -224,7 +224,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "SkillWindowService", "ItemWindowService", "PropertyWindowService",
                                                 "PartnerWindowService", "TalismanWindowService",
                                                 "TradeWindowService",
-                                                "SocialWindowService",
+                                                "SocialWindowService", "TeamWindowService",
                                                 "StallWindowService",
                                                 "PvpWindowService"};
     const std::string missing = "Hook not installed: ";
