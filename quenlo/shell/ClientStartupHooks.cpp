@@ -10,6 +10,7 @@
 #include "HUDWindow.h"
 #include "ItemWindowService.h"
 #include "LoginScreenService.h"
+#include "MallWindowService.h"
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
@@ -51,6 +52,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
+    {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

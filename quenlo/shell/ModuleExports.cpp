@@ -15,6 +15,7 @@
 #include "DlgFellow.h"
 #include "DlgSociality.h"
 #include "DlgStallHost.h"
+#include "MallGuiProxy.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
@@ -64,6 +65,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindFellowWindows();
     BindSocialWindows();
     BindStallWindows();
+    BindMallWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -86,6 +88,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindFellowWindows();
     UnbindSocialWindows();
     UnbindStallWindows();
+    UnbindMallWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();
