@@ -1,12 +1,11 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the middle-screen state prompt, the currency
-// exchange and the mission map (by the script functions, through
-// Instance()), the gang's post names (by the chat manager), the switches
-// the option pages set in windows not built yet, the mall's catalogue, and
-// what the guide book and the reward windows use of the quest and guide
-// windows and the mini map, and what the daily assistant asks of the
-// activity tracker and the instance queue. Plain dialogs that their layouts
-// fill; the operations record their calls.
+// other code already reaches: the middle-screen state prompt and the mission
+// map (by the script functions, through Instance()), the gang's post names
+// (by the chat manager), the switches the option pages set in windows not
+// built yet, and what the guide book and the reward windows use of the quest
+// and guide windows and the mini map, and what the daily assistant asks of
+// the activity tracker and the instance queue. Plain dialogs that their
+// layouts fill; the operations record their calls.
 #pragma once
 
 #include <cstdint>
@@ -52,28 +51,6 @@ public:
     }
     void ShowAutoFightLabel(bool on) { m_bAutoFightLabel = on; }
     bool m_bAutoFightLabel = false;
-};
-
-// The currency exchange window.
-class DlgCurrencyExchange : public CHUDDialog {
-public:
-    DlgCurrencyExchange() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~DlgCurrencyExchange() override
-    {
-        if (Instance() == this)
-            Instance() = nullptr;
-    }
-    static DlgCurrencyExchange*& Instance()
-    {
-        static DlgCurrencyExchange* window = nullptr;
-        return window;
-    }
-    // PLACEHOLDER: asks for confirmation, then sends the gold exchange.
-    void ExchangeGold() { ++m_nGoldExchanges; }
-    // PLACEHOLDER: the same for the gold tickets.
-    void ExchangeGoldTicket() { ++m_nTicketExchanges; }
-    int32_t m_nGoldExchanges = 0;
-    int32_t m_nTicketExchanges = 0;
 };
 
 // The mission map window, the big-map window of the client's window table.
@@ -254,18 +231,5 @@ inline bool& MiniMapInstanceQueueButtonShown()
 inline void ShowMiniMapInstanceQueueButton(bool show)
 {
     MiniMapInstanceQueueButtonShown() = show;
-}
-
-// PLACEHOLDER for MallGuiProxy::OpenCatalog, replaced by the mall window
-// ("Stall, mall and mail windows"): the catalogue page the mall was last
-// asked to open at (-1: none).
-struct MallCatalogRecord {
-    int32_t nMain = -1;
-    int32_t nSub = -1;
-};
-inline MallCatalogRecord& MallCatalogOpened()
-{
-    static MallCatalogRecord record;
-    return record;
 }
 

@@ -10,6 +10,7 @@
 #include "HUDWindow.h"
 #include "ItemWindowService.h"
 #include "LoginScreenService.h"
+#include "MallWindowService.h"
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
@@ -55,6 +56,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TeamWindowService", [] { return GetTeamWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
+    {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -15,6 +15,7 @@
 #include "LoginScreenService.h"
 #include "MouseInput.h"
 #include "PartnerWindowService.h"
+#include "MallWindowService.h"
 #include "SocialWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
@@ -449,7 +450,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         }
         if (IsPlayerBuffActive(kBuffNoMall))
             return false;
-        return ToggleAndRefresh(EHotkeyWindow::Mall);
+        if (IMallWindowService* mall = GetMallWindowService())
+            Toggle(mall->GetMallWindow());
+        RefreshHover();
+        return true;
     case VK_OEM_3:
         if (ISystemOptionService* options = GetSystemOptionService())
             options->QuickEffectSwitch();

@@ -28,6 +28,7 @@
 #include "GameStatusManage.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
+#include "MallWindowService.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
 #include "LoginScreenFunctions.h"
@@ -74,7 +75,8 @@ void CreateGameSystems()
     CDebugLineList::GetInstance();
     CCameraControllerList::Fill();
     CCursorMgr::GetInstance();
-    CMallGuiProxy::Create();
+    if (IMallWindowService* mall = GetMallWindowService())
+        mall->CreateGuiProxy();
     if (!g_pFormulaSource) {
         g_pFormulaSource = new CClientFormulaSource();
         CFormulaMgr::CreateInstance(g_pFormulaSource);
@@ -97,7 +99,8 @@ void DestroyGameSystems()
     CDebugLineList::Destroy();
     CCameraControllerList::Destroy();
     CCursorMgr::Destroy();
-    CMallGuiProxy::Destroy();
+    if (IMallWindowService* mall = GetMallWindowService())
+        mall->DestroyGuiProxy();
     delete g_pGameRegistry;
     g_pGameRegistry = nullptr;
     GetSpecialFXService()->DestroyManager();

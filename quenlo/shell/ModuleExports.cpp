@@ -16,6 +16,7 @@
 #include "DlgFriendLargess.h"
 #include "DlgSociality.h"
 #include "DlgStallHost.h"
+#include "MallGuiProxy.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
@@ -68,6 +69,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindTeamWindows();
     BindStallWindows();
     BindPvpWindows();
+    BindMallWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -92,6 +94,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindTeamWindows();
     UnbindStallWindows();
     UnbindPvpWindows();
+    UnbindMallWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

@@ -2,8 +2,6 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "Stall, mall and mail windows": CMallGuiProxy and the mall's hotkey
-//   window;
 // - "Guide book and reward windows" and "Quest and guide windows":
 //   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
 //   and the quest log's hotkey window;
@@ -42,12 +40,6 @@ struct MapData;
 // Chat, character, trade, social, guide and map windows
 // ===========================================================================
 
-// The mall's GUI proxy, made with the game systems.
-class CMallGuiProxy {
-public:
-    static void Create() {}
-    static void Destroy() {}
-};
 
 inline bool InitGuideSystem()
 {
@@ -191,11 +183,11 @@ public:
 // Input, camera, main window and console services
 // ===========================================================================
 
-// PLACEHOLDER: the windows the hotkeys toggle (quest log, map, mall); null
-// while they do not exist. The bag, the skill book, the action window, the
-// property window, the partner window and the sociality window are reached
-// through their services.
-enum class EHotkeyWindow { QuestLog, Map, Mall, Count };
+// PLACEHOLDER: the windows the hotkeys toggle (quest log, map); null while
+// they do not exist. The bag, the skill book, the action window, the
+// property window, the partner window, the sociality window and the mall
+// are reached through their services.
+enum class EHotkeyWindow { QuestLog, Map, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

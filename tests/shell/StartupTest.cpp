@@ -226,7 +226,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "TradeWindowService",
                                                 "SocialWindowService", "TeamWindowService",
                                                 "StallWindowService",
-                                                "PvpWindowService"};
+                                                "PvpWindowService",
+                                                "MallWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
