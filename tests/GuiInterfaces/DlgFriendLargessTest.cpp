@@ -156,15 +156,15 @@ protected:
         m_Spec.m_Notices.push_back({name, id, uint32_t(kPresentTestType), uint32_t(param), value});
         Notify(INLMSG_S2C_FRIEND_LARGESS_SPRING_NOTIFY, [id](IMessageWriter& w) { w.WriteBits(id, 32); });
     }
+    // Clicks the button; the shown dialog of the oldest pending friend.
     DlgFriendPresent* Open()
     {
-        const size_t before = m_pButton->GetPresentDialogs().size();
+        const uint32_t id = m_pButton->GetPendingIds().empty() ? 0 : m_pButton->GetPendingIds().front();
         m_pButton->GetButton()->Click();
-        const auto& dialogs = m_pButton->GetPresentDialogs();
-        for (DlgFriendPresent* dialog : dialogs)
-            if (dialog->IsVisible() && (dialogs.size() > before || dialog == dialogs.back()))
+        for (DlgFriendPresent* dialog : m_pButton->GetPresentDialogs())
+            if (dialog->IsVisible() && dialog->GetPresent().nFriendId == id)
                 return dialog;
-        return dialogs.empty() ? nullptr : dialogs.back();
+        return nullptr;
     }
     static CHUDRadioButton* Radio(DlgFriendPresent* dialog, const char* name)
     {
@@ -173,6 +173,12 @@ protected:
     static CHUDRadioButton* Option(DlgFriendPresent* dialog, int i)
     {
         return Radio(dialog, ("DlgFriendPresent_RadPresent_" + std::to_string(i)).c_str());
+    }
+    // Checks an option radio as a click does: checked, then its event.
+    static void Choose(DlgFriendPresent* dialog, int i)
+    {
+        Option(dialog, i)->SetCheck(1);
+        Option(dialog, i)->RaisePlainEvent(109);
     }
     static std::u16string Plain(DlgFriendPresent* dialog, const char* name)
     {
@@ -323,7 +329,7 @@ TEST_F(DlgFriendLargessTest, TheOptionsFollowTheSilver)
               u"My own words");
     EXPECT_EQ(Plain(present, "DlgFriendPresent_LblPayTitle"), u"") << "no option is checked yet";
 
-    Option(present, 1)->SetCheck(1);
+    Choose(present, 1);
     EXPECT_EQ(present->GetSelectedOption(), 1);
     EXPECT_EQ(Plain(present, "DlgFriendPresent_LblPayTitle"),
               GetHUDString("IDS_DLG_FRIENDPRESENT_TITLELABEL2_1") + u"25%" +
@@ -368,7 +374,7 @@ TEST_F(DlgFriendLargessTest, SendingNeedsAnOptionAndCarriesEveryField)
         {"DlgFriendPresent_Rad_1", u"", "Cheers"},
         {"DlgFriendPresent_Rad_4", u"See you \u4E0A", "See you \xE4\xB8\x8A"},
     };
-    Option(present, 0)->SetCheck(1);
+    Choose(present, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.radio);
         ClearSent();

@@ -268,8 +268,9 @@ void DlgFriendPresent::Refresh()
     if (at != std::string::npos) {
         std::string name = m_Notice.strFriendName;
         EscapeRichText(name);
-        WriteRichString(header, 0, name.c_str(), PresentStyleColour(kPresentHighlightColour), kPresentHighlightFont);
-        header += MakeQuestHighlight(desc.substr(at + 2).c_str());
+        std::string element;
+        WriteRichString(element, 0, name.c_str(), PresentStyleColour(kPresentHighlightColour), kPresentHighlightFont);
+        header += element + MakeQuestHighlight(desc.substr(at + 2).c_str());
     }
     PresentReplace(m_pRblObject, PresentDocument(header));
 
