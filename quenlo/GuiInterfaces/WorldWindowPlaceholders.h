@@ -22,7 +22,10 @@
 #include "DlgProperty.h"
 #include "GangSpec.h"
 #include "GuildBattleSpec.h"
+#include "HUDButton.h"
+#include "HUDCheckBox.h"
 #include "HUDDialog.h"
+#include "HUDLabel.h"
 #include "HUDPanel.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
@@ -229,6 +232,56 @@ inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
     if (show)
         ActivityInfoShown().push_back(entry.nActId);
 }
+
+// PLACEHOLDER: replaced by the quest list row panel ("Quest and guide
+// windows"): a quest log row of "DlgMissionItem.xml" with its tracking box,
+// label and team button; the text sets the label.
+class PanelMissionItem : public CHUDPanel {
+public:
+    explicit PanelMissionItem(CHUDContainer* parent) : CHUDPanel(parent) {}
+    int OnInitPanel() override
+    {
+        m_pChk = dynamic_cast<CHUDCheckBox*>(FindChildByName("Pnl_Chk"));
+        m_pLbl = dynamic_cast<CHUDLabel*>(FindChildByName("Pnl_Lbl"));
+        m_pBtnJoinRecruit = dynamic_cast<CHUDButton*>(FindChildByName("Pnl_BtnJoinRecruit"));
+        return m_pChk && m_pLbl && m_pBtnJoinRecruit;
+    }
+    void SetText(const std::u16string& text)
+    {
+        if (m_pLbl)
+            m_pLbl->SetCaption(text);
+    }
+    CHUDCheckBox* GetCheckBox() const { return m_pChk; }
+    CHUDLabel* GetLabel() const { return m_pLbl; }
+    CHUDButton* GetJoinButton() const { return m_pBtnJoinRecruit; }
+
+private:
+    CHUDCheckBox* m_pChk = nullptr;
+    CHUDLabel* m_pLbl = nullptr;
+    CHUDButton* m_pBtnJoinRecruit = nullptr;
+};
+
+// PLACEHOLDER: replaced by the instance queue window ("Guild battles,
+// arena, duel and PvP gauge windows, instance queue and friend presents"):
+// a plain dialog of its layout that keeps the instance it was last asked to
+// sign up for (0: none). Null before the window exists.
+class DlgInstanceQueue;
+inline DlgInstanceQueue* g_pDlgInstanceQueue = nullptr;
+class DlgInstanceQueue : public CHUDDialog {
+public:
+    DlgInstanceQueue() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgInstanceQueue = this; }
+    ~DlgInstanceQueue() override
+    {
+        if (g_pDlgInstanceQueue == this)
+            g_pDlgInstanceQueue = nullptr;
+    }
+    void RequestSignUp(uint32_t helpId)
+    {
+        if (helpId != 0)
+            m_nSignUp = helpId;
+    }
+    uint32_t m_nSignUp = 0;
+};
 
 // PLACEHOLDER for MallGuiProxy::OpenCatalog, replaced by the mall window
 // ("Stall, mall and mail windows"): the catalogue page the mall was last

@@ -16,6 +16,7 @@
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
 #include "SpecialFXService.h"
+#include "QuestWindowService.h"
 #include "StallWindowService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
@@ -51,6 +52,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
+    {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

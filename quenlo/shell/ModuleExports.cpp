@@ -9,6 +9,7 @@
 #include "GuideWindows.h"
 #include "ItemWindows.h"
 #include "LoginScreens.h"
+#include "MissionGuiProxy.h"
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
@@ -64,6 +65,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindFellowWindows();
     BindSocialWindows();
     BindStallWindows();
+    BindQuestWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -86,6 +88,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindFellowWindows();
     UnbindSocialWindows();
     UnbindStallWindows();
+    UnbindQuestWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

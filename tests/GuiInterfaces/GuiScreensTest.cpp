@@ -422,6 +422,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgSocial.xml",
         "DlgClan_Possie.xml",
         "DlgClan_Join.xml",
+        "DlgNPCconverse.xml",
+        "DlgMission.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {

@@ -225,7 +225,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "PartnerWindowService", "TalismanWindowService",
                                                 "TradeWindowService",
                                                 "SocialWindowService",
-                                                "StallWindowService"};
+                                                "StallWindowService", "QuestWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
