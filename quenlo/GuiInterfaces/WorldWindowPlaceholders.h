@@ -22,7 +22,10 @@
 #include "DlgProperty.h"
 #include "GangSpec.h"
 #include "GuildBattleSpec.h"
+#include "HUDButton.h"
+#include "HUDCheckBox.h"
 #include "HUDDialog.h"
+#include "HUDLabel.h"
 #include "HUDPanel.h"
 #include "HUDRes.h"
 #include "HUDStyles.h"
@@ -219,6 +222,34 @@ inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
     if (show)
         ActivityInfoShown().push_back(entry.nActId);
 }
+
+// PLACEHOLDER: replaced by the quest list row panel ("Quest and guide
+// windows"): a quest log row of "DlgMissionItem.xml" with its tracking box,
+// label and team button; the text sets the label.
+class PanelMissionItem : public CHUDPanel {
+public:
+    explicit PanelMissionItem(CHUDContainer* parent) : CHUDPanel(parent) {}
+    int OnInitPanel() override
+    {
+        m_pChk = dynamic_cast<CHUDCheckBox*>(FindChildByName("Pnl_Chk"));
+        m_pLbl = dynamic_cast<CHUDLabel*>(FindChildByName("Pnl_Lbl"));
+        m_pBtnJoinRecruit = dynamic_cast<CHUDButton*>(FindChildByName("Pnl_BtnJoinRecruit"));
+        return m_pChk && m_pLbl && m_pBtnJoinRecruit;
+    }
+    void SetText(const std::u16string& text)
+    {
+        if (m_pLbl)
+            m_pLbl->SetCaption(text);
+    }
+    CHUDCheckBox* GetCheckBox() const { return m_pChk; }
+    CHUDLabel* GetLabel() const { return m_pLbl; }
+    CHUDButton* GetJoinButton() const { return m_pBtnJoinRecruit; }
+
+private:
+    CHUDCheckBox* m_pChk = nullptr;
+    CHUDLabel* m_pLbl = nullptr;
+    CHUDButton* m_pBtnJoinRecruit = nullptr;
+};
 
 // PLACEHOLDER for DlgMiniMap::ShowInstanceQueueButton, replaced by the mini
 // map ("Map windows"): whether the instance queue's indicator button and

@@ -18,6 +18,7 @@
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
 #include "SpecialFXService.h"
+#include "QuestWindowService.h"
 #include "StallWindowService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
@@ -57,6 +58,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
     {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
+    {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -19,6 +19,7 @@
 #include "SocialWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
+#include "QuestWindowService.h"
 #include "RouteFinder.h"
 #include "SharedSpecCalls.h"
 #include "ClientObjectRegistry.h"
@@ -400,7 +401,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'L':
-        return ToggleAndRefresh(EHotkeyWindow::QuestLog);
+        if (IQuestWindowService* quests = GetQuestWindowService())
+            Toggle(quests->GetQuestLogWindow());
+        RefreshHover();
+        return true;
     case 'M':
         if (modifier)
             ToggleHudSplitStyle();

@@ -9,6 +9,7 @@
 #include "GuideWindows.h"
 #include "ItemWindows.h"
 #include "LoginScreens.h"
+#include "MissionGuiProxy.h"
 #include "HUDInterface.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
@@ -70,6 +71,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindStallWindows();
     BindPvpWindows();
     BindMallWindows();
+    BindQuestWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -95,6 +97,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindStallWindows();
     UnbindPvpWindows();
     UnbindMallWindows();
+    UnbindQuestWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

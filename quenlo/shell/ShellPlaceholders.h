@@ -3,8 +3,7 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "Guide book and reward windows" and "Quest and guide windows":
-//   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
-//   and the quest log's hotkey window;
+//   CGuideSystem, InitGuideSystem and MissionTrackGuiProxy;
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's choice between a preferred and a fallback spell entry that
@@ -35,6 +34,7 @@ class IMessageReader;
 class ILTClient;
 class UserProfile;
 struct MapData;
+struct QuestEntry;
 
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows
@@ -146,8 +146,8 @@ public:
 // max(fRealAxisX, fRealAxisY) + 0.5) for the position's x and z.
 void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y);
 
-// The quest tracker and quest log windows: the function NPC the player last
-// asked to be taken to. Null while the window does not exist.
+// The quest tracker: the function NPC the player last asked to be taken to.
+// Null while the window does not exist.
 class MissionTrackGuiProxy : public CHUDDialog {
 public:
     MissionTrackGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
@@ -162,32 +162,25 @@ public:
         return window;
     }
     uint32_t m_nTrackedNpc = 0;
-};
-class MissionGuiProxy : public CHUDDialog {
-public:
-    MissionGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~MissionGuiProxy() override
-    {
-        if (Instance() == this)
-            Instance() = nullptr;
-    }
-    static MissionGuiProxy*& Instance()
-    {
-        static MissionGuiProxy* window = nullptr;
-        return window;
-    }
-    uint32_t m_nTrackedNpc = 0;
+    // What the quest log asks of the tracker: the quests it shows (tracked
+    // flag set) and the current one; an entry per tracked quest.
+    void UpdateQuest(const QuestEntry& quest);
+    void UntrackQuest(uint32_t questId) { m_Tracked.erase(questId); }
+    void SelectQuest(uint32_t questId) { m_nCurrent = questId; }
+    uint32_t GetTrackedCount() const { return uint32_t(m_Tracked.size()); }
+    std::set<uint32_t> m_Tracked;
+    uint32_t m_nCurrent = 0;
 };
 
 // ===========================================================================
 // Input, camera, main window and console services
 // ===========================================================================
 
-// PLACEHOLDER: the windows the hotkeys toggle (quest log, map); null while
-// they do not exist. The bag, the skill book, the action window, the
-// property window, the partner window, the sociality window and the mall
-// are reached through their services.
-enum class EHotkeyWindow { QuestLog, Map, Count };
+// PLACEHOLDER: the window the map hotkey toggles; null while it does not
+// exist. The bag, the skill book, the action window, the property window,
+// the partner window, the sociality window, the mall and the quest log are
+// reached through their services.
+enum class EHotkeyWindow { Map, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

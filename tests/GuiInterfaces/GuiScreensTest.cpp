@@ -437,6 +437,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGangStorage_ItemRightSet.xml",
         "DlgGangAchievement.xml",
         "DlgTeammate.xml",
+        "DlgNPCconverse.xml",
+        "DlgMission.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {

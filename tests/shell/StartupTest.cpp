@@ -227,7 +227,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "SocialWindowService", "TeamWindowService",
                                                 "StallWindowService",
                                                 "PvpWindowService",
-                                                "MallWindowService"};
+                                                "MallWindowService", "QuestWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
