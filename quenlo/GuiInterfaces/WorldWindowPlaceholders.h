@@ -111,19 +111,7 @@ inline void SetActivityTrackVisible(bool visible)
 {
     ActivityTrackVisibleFlag() = visible ? 1 : 0;
 }
-// PLACEHOLDER for DlgInstanceQueue::RequestSignUp, replaced by the instance
-// queue window ("Guild battles, arena, duel and PvP gauge windows, instance
-// queue and friend presents"): the instances asked for, kept by help id.
-inline std::vector<uint32_t>& InstanceSignUpRequests()
-{
-    static std::vector<uint32_t> requests;
-    return requests;
-}
-inline void RequestInstanceSignUp(uint32_t helpId)
-{
-    if (helpId != 0)
-        InstanceSignUpRequests().push_back(helpId);
-}
+
 // PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):
 // the consume paragraph (its id and count) and the spell requirement
 // paragraph (the spell's id), each white.

@@ -11,6 +11,7 @@
 #include "DataRecords.h"
 #include "DataTemplate.h"
 #include "DlgDaylyAssistant.h"
+#include "DlgInstanceQueue.h"
 #include "GangSpec.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -111,7 +112,7 @@ protected:
     void SetUp() override
     {
         WorldWindowTest::SetUp();
-        for (const char* layout : {"DlgGuideDaily.xml", "DlgGuideDaily_Level.xml"})
+        for (const char* layout : {"DlgGuideDaily.xml", "DlgGuideDaily_Level.xml", "DlgInstanceTeam.xml", "MenuChatRightClick.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         m_Data.m_Types.reserve(32);
         g_pDataTemplate = &m_Data;
@@ -126,7 +127,6 @@ protected:
         ASSERT_EQ(g_ProfileAccount.Create((m_pBed->GameFolder() + "/Daily.xml").c_str()), 1);
         SetActivityTrackVisible(false);
         ActivityTrackVisibleFlag() = -1;
-        InstanceSignUpRequests().clear();
         m_pDlg = LoadWorld<DlgDaylyAssistant>("DlgGuideDaily.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -138,7 +138,6 @@ protected:
         g_pGangSpec = nullptr;
         InstanceTransportEnable() = false;
         ActivityTrackVisibleFlag() = -1;
-        InstanceSignUpRequests().clear();
     }
 
     // An activity of the player's list, running (state 1) unless said.
@@ -391,8 +390,10 @@ TEST_F(DlgDaylyAssistantTest, InstanceRowsFollowTheirCountsAndAMissingEntryIsSki
     ASSERT_TRUE(Button(0, 6)->IsVisible());
     EXPECT_EQ(List()->GetItemAt(0, 6)->GetData(), 9u);
     EXPECT_TRUE(Button(0, 7)->IsVisible());
+    DlgInstanceQueue* queue = LoadWorld<DlgInstanceQueue>("DlgInstanceTeam.xml");
+    ASSERT_NE(queue, nullptr);
     Click(Button(0, 6));
-    EXPECT_EQ(InstanceSignUpRequests(), std::vector<uint32_t>{1});
+    EXPECT_EQ(queue->GetHelpId(), 1u) << "the instance queue asks to sign up for it";
     // Below the required level: dimmed, no team button; no path: no find.
     EXPECT_EQ(Cell(1, 3)->GetColorStyle(), Colour(1203));
     EXPECT_FALSE(Button(1, 6)->IsVisible());

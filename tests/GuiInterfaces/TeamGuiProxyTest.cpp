@@ -20,6 +20,7 @@
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
 #include "HUDSlot.h"
+#include "PvpWindowService.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
@@ -121,6 +122,7 @@ class TeamGuiProxyTest : public WorldWindowTest {
 protected:
     void SetUp() override
     {
+        m_pSavedPvpService = GetPvpWindowService();
         WorldWindowTest::SetUp();
         for (const char* layout : {"DlgTeammate.xml", "MenuTeamLeader.xml", "DlgTeamMemberName.xml", "DlgChat_Party.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
@@ -138,7 +140,7 @@ protected:
     void TearDown() override
     {
         g_pTeamManage = nullptr;
-        g_pDlgFriendLargess = nullptr;
+        SetPvpWindowService(m_pSavedPvpService);
         WorldWindowTest::TearDown();
         KyvClockSetReal();
     }
@@ -184,6 +186,7 @@ protected:
     CTeamTestBuffs m_Templates;
     CTeamTestSpec m_Team;
     TeamGuiProxy* m_pTeam = nullptr;
+    IPvpWindowService* m_pSavedPvpService = nullptr;
 };
 
 TEST_F(TeamGuiProxyTest, AMissingControlFailsTheWindowWithItsName)
@@ -387,16 +390,20 @@ TEST_F(TeamGuiProxyTest, MenuCommandsSendTheirRequests)
     EXPECT_EQ(sent[0].words, (std::vector<uint32_t>{6, uint32_t(INLMSG_BEE_TRANS_TEAM), 12}));
     EXPECT_EQ(sent[0].restBits, 0u);
     // Under a status that blocks it: system message 18817, nothing sent.
-    DlgFriendLargess presents;
-    presents.m_bPresentShown = true;
-    g_pDlgFriendLargess = &presents;
+    // A present dialog that is up blocks the hand-over.
+    class CTeamTestPresents final : public IPvpWindowService {
+    public:
+        bool HasFriendLargess() override { return true; }
+        bool IsAnyPresentWindowShown() override { return true; }
+    } presents;
+    SetPvpWindowService(&presents);
     ClearSent();
     const size_t prompts = Prompts();
     m_pTeam->OnMenuCommand(TeamGuiProxy::kMenuTransport);
     EXPECT_TRUE(Requests().empty());
     EXPECT_GT(Prompts(), prompts);
     EXPECT_TRUE(OpenKyvBoxes(kScreenWorld).empty());
-    g_pDlgFriendLargess = nullptr;
+    SetPvpWindowService(m_pSavedPvpService);
 
     // Line switch: the mini map gets the member and line index 2.
     m_pTeam->OnMenuCommand(TeamGuiProxy::kMenuSwitchLine);

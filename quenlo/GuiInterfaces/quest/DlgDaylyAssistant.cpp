@@ -10,6 +10,7 @@
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgInstanceQueue.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -34,6 +35,7 @@
 #include "LoginProfiles.h"
 #include "ObjectBankMgr.h"
 #include "PanelDaylyAssistantStarLevel.h"
+#include "QuestTextBuilder.h"
 #include "RichTextMarkup.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
@@ -705,7 +707,8 @@ void DlgDaylyAssistant::OnDirectJoin(int32_t windowId)
 void DlgDaylyAssistant::OnTeam(int32_t windowId)
 {
     if (CHUDWindow* button = FindCellWindow(windowId))
-        RequestInstanceSignUp(uint32_t(GetButtonValue(button)));
+        if (g_pDlgInstanceQueue)
+            g_pDlgInstanceQueue->RequestSignUp(uint32_t(GetButtonValue(button)));
 }
 
 void DlgDaylyAssistant::OnFind(int32_t windowId)

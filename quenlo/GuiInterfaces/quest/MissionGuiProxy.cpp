@@ -17,6 +17,7 @@
 #include "DialogFactory.h"
 #include "DlgClosePlayers.h"
 #include "DlgGuideSystem.h"
+#include "DlgInstanceQueue.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"

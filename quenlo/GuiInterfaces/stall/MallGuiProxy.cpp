@@ -36,6 +36,7 @@
 #include "MallWindowService.h"
 #include "PlayerStatus.h"
 #include "PnlMallHot.h"
+#include "QuestTextBuilder.h"
 #include "RichTextMarkup.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
