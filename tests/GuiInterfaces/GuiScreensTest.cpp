@@ -422,6 +422,14 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgSocial.xml",
         "DlgClan_Possie.xml",
         "DlgClan_Join.xml",
+        "DlgGangManage.xml",
+        "DlgGangAppoint.xml",
+        "DlgGang_Monger.xml",
+        "DlgGangBuilding.xml",
+        "DlgGang_Technology.xml",
+        "DlgGang_Activity.xml",
+        "DlgGang_Dispatch.xml",
+        "DlgGang_Inquire.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -517,6 +525,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "MenuSocietyGangPossieElite.xml",
              "MenuSocietyGangPossieMember.xml",
              "MenuSocietyGangPossieMonger.xml",
+             "DlgGang_Technology_Tree.xml",
+             "MenuGangInquire.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
