@@ -1,8 +1,7 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the middle-screen state prompt and the mission
-// map (by the script functions, through Instance()), the gang's post names
-// (by the chat manager), the switches the option pages set in windows not
-// built yet, and what the guide book and the reward windows use of the quest
+// map (by the script functions, through Instance()), the switches the
+// option pages set in windows not built yet, and what the guide book and the reward windows use of the quest
 // and guide windows and the mini map, and what the daily assistant asks of
 // the activity tracker and the instance queue. Plain dialogs that their
 // layouts fill; the operations record their calls.
@@ -74,14 +73,6 @@ public:
     void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
     std::vector<uint32_t> m_ShownMaps;
 };
-
-// PLACEHOLDER: the gang's name for a post ("Gang windows"); empty until the
-// gang window exists.
-inline std::u16string GetGangPostName(int32_t post)
-{
-    (void)post;
-    return std::u16string();
-}
 
 // PLACEHOLDER for what the option pages switch in a window built later;
 // it records the last value. Replaced by the middle prompt state labels
@@ -209,6 +200,15 @@ inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
 {
     if (show)
         ActivityInfoShown().push_back(entry.nActId);
+}
+
+// PLACEHOLDER for DlgActivityInfo's mode, replaced by the activity
+// information window ("Quest and guide windows"): 1 while it shows an
+// activity opened from a gang activity row.
+inline int32_t& ActivityInfoMode()
+{
+    static int32_t mode = 0;
+    return mode;
 }
 
 // PLACEHOLDER: replaced by the quest list row panel ("Quest and guide

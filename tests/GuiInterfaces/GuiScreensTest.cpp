@@ -439,6 +439,14 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgTeammate.xml",
         "DlgNPCconverse.xml",
         "DlgMission.xml",
+        "DlgGangManage.xml",
+        "DlgGangAppoint.xml",
+        "DlgGang_Monger.xml",
+        "DlgGangBuilding.xml",
+        "DlgGang_Technology.xml",
+        "DlgGang_Activity.xml",
+        "DlgGang_Dispatch.xml",
+        "DlgGang_Inquire.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -547,6 +555,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgGangAchievement_Item.xml",
              "DlgTeamMemberName.xml",
              "MenuTeamLeader.xml",
+             "DlgGang_Technology_Tree.xml",
+             "MenuGangInquire.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
