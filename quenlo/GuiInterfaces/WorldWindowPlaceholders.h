@@ -1,10 +1,10 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the middle-screen state prompt and the mission
 // map (by the script functions, through Instance()), the switches the
-// option pages set in windows not built yet, and what the guide book and the reward windows use of the quest
-// and guide windows and the mini map, and what the daily assistant asks of
-// the activity tracker and the instance queue. Plain dialogs that their
-// layouts fill; the operations record their calls.
+// option pages set in windows not built yet, what the guide book and the
+// reward windows use of the quest and guide windows and the mini map, and
+// what the daily assistant asks of the activity tracker. Plain dialogs that
+// their layouts fill; the operations record their calls.
 #pragma once
 
 #include <cstdint>

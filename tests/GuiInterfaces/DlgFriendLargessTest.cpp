@@ -132,6 +132,9 @@ protected:
         for (const char* layout : {"DlgFriendPresent_Btn.xml", DlgFriendPresent::kLayout})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         g_pDataTemplate = &m_Tables;
+        // The quest texts are written for a player.
+        m_Objects.m_bHasPlayer = true;
+        g_pServerObjectMgr = &m_Objects;
         g_pFriendLargess = &m_Spec;
         g_pCurrencyManageSpec = &m_Money;
         m_Formulas.m_Texts[kPresentTestFormula] = "x=1000";

@@ -7,6 +7,7 @@
 #include "DlgGang_Dispatch.h"
 #include "DlgGang_Technology.h"
 #include "DlgGang_Technology_Tree.h"
+#include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDLabel.h"

@@ -143,6 +143,9 @@ protected:
         m_Data.Add(kMallProxySword, 1, 3);
         m_Data.Add(kMallProxyHerb, 2, 0);
         g_pDataTemplate = &m_Data;
+        // The quest texts are written for a player.
+        m_Objects.m_bHasPlayer = true;
+        g_pServerObjectMgr = &m_Objects;
         g_pCurrencyManageSpec = &m_Purse;
         g_pMallFittingSpec = &m_Fitting;
         g_pSaleAgentSpec = &m_Sales;
