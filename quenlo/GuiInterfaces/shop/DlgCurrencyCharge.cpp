@@ -122,6 +122,7 @@ int DlgCurrencyCharge::OnInitDialog()
     });
     m_pBtnCharge->AddEventHandler(this, kChargeEventClick, [this](CHUDMessage*) { Charge(); });
     m_pEdtRmb->AddEventHandler(this, kChargeEventChanged, [this](CHUDMessage*) { UpdatePreview(); });
+    m_bBound = true;
     return 1;
 }
 
@@ -131,7 +132,7 @@ void DlgCurrencyCharge::Show(bool show)
     CHUDDialog::Show(show);
     // Only a change is asked and reported: a hidden window hidden again (its
     // layout's start, every login) or a refused show has nothing to report.
-    if (IsVisible() == wasVisible)
+    if (!m_bBound || IsVisible() == wasVisible)
         return;
     if (show)
         CShellRequest(INLMSG_CURRENCY_QUERY_GAME_POINT).ToServer();

@@ -63,6 +63,9 @@ private:
     CHUDLabel* m_pLblGainGold = nullptr;
     CHUDLabel* m_pLblGoldRate = nullptr;
     CHUDButton* m_pBtnAccountCenter = nullptr;
+    // Set once the layout is bound: what the layout itself shows or hides is
+    // no change to report.
+    bool m_bBound = false;
     int64_t m_nRemainPoints = 0;
 };
 
