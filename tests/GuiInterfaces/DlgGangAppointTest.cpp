@@ -7,6 +7,7 @@
 #include "DlgGangAppoint.h"
 #include "DlgGangManage.h"
 #include "GangMemberList.h"
+#include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDEditBox.h"

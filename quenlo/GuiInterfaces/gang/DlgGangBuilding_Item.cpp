@@ -6,6 +6,7 @@
 
 #include "DataTemplate.h"
 #include "GangMemberList.h"
+#include "GangSpec.h"
 #include "HUDLabel.h"
 #include "HUDProgressBar.h"
 #include "HUDRes.h"

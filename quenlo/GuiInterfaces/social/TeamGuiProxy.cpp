@@ -10,6 +10,7 @@
 #include "ChatLineFormat.h"
 #include "ChatMgr.h"
 #include "ClientHUDBinding.h"
+#include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
