@@ -79,13 +79,6 @@ bool Toggle(CHUDWindow* window)
     return true;
 }
 
-bool ToggleAndRefresh(EHotkeyWindow which)
-{
-    Toggle(GetHotkeyWindow(which));
-    RefreshHover();
-    return true;
-}
-
 bool ActiveScreenHasModal()
 {
     CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
