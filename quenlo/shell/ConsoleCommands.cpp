@@ -257,8 +257,7 @@ void TestSvrLevel(int, char**)
         test();
 }
 
-// PLACEHOLDER: the mall try-on and guide label windows these commands drive
-// do not exist in the client yet.
+// The mall's try-on view, through the mall window service.
 void PreViewItem(int argc, char** argv)
 {
     if (argc < 1 || !argv[0])
@@ -266,6 +265,8 @@ void PreViewItem(int argc, char** argv)
     if (IMallWindowService* mall = GetMallWindowService())
         mall->PreviewItem(std::atoi(argv[0]));
 }
+// PLACEHOLDER: the guide label windows this command drives do not exist in
+// the client yet.
 void TestGuideLabel(int, char**) {}
 
 void OpenAllSlot(int, char**)
