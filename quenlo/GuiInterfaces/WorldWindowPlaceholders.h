@@ -103,20 +103,6 @@ inline void SetActivityTrackVisible(bool visible)
     ActivityTrackVisibleFlag() = visible ? 1 : 0;
 }
 
-// PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):
-// the consume paragraph (its id and count) and the spell requirement
-// paragraph (the spell's id), each white.
-inline void WriteConsumeParagraph(const ConsumeTemplate& consume, std::string& out)
-{
-    out += "<Paragraph><String color = \"0xffffffff\" fontstyle= \"10000\">consume " +
-           std::to_string(consume.nConsumeId) + " x" + std::to_string(consume.nConsumeNum) + "</String></Paragraph>";
-}
-inline void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::string& out)
-{
-    out += "<Paragraph><String color = \"0xffffffff\" fontstyle= \"10000\">spell " + std::to_string(spell.nSpellId) +
-           "</String></Paragraph>";
-}
-
 // PLACEHOLDER for the mini map's line switch with a team member, replaced
 // by the mini map ("Map windows": DlgMiniMap::SetTargetMember, then
 // OnLineMenuCommand with the line index, which asks the player and
