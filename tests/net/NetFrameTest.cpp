@@ -292,7 +292,7 @@ TEST(NetFrame, ShortStreamsDecodeAsTheLibraryDecodesThem)
     for (int32_t cipher : {CRYPT_NONE, CRYPT_BLOWFISH}) {
         Link link(cipher);
         for (int round = 0; round < 2400; ++round) {
-            const Bytes message = Message(16 + random() % 600, random);
+            const Bytes message = Message(16 + random() % 2600, random);
             Bytes body = Compress(message);
             size_t header = 0;
             while (body[header] & 0x80)

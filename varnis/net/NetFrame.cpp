@@ -52,8 +52,9 @@ bool Uncompress(const uint8_t* stream, size_t length, PacketBlock* block)
 }
 
 // Messages up to this size are uncompressed by UncompressSmall: for the few
-// tags of a short message the library's set-up costs more than the copies.
-constexpr size_t kSmallMessage = 512;
+// tags of a short message the library's set-up costs more than the copies;
+// on long ones its wide copies win.
+constexpr size_t kSmallMessage = 2048;
 
 // Uncompresses the stream at the start of `bytes` (`size` bytes, a header
 // announcing `plain` bytes) into `out`, with the library's checks: every tag
