@@ -1,6 +1,7 @@
 // The NPCs: one frame of 1,000 NPC updates (idle variation, movement tick,
 // animator, component build, next update, view metrics), a third of them
-// walking, the rest standing idle, with the heap allocations of a frame.
+// walking, the rest standing idle, with the heap allocations of a frame;
+// and the same with the clock moving as in play.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

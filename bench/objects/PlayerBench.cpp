@@ -1,7 +1,7 @@
 // The players: one frame of 300 other players' updates (movement tick,
-// animator, caster, body, next update, buff effects and view metrics), and
-// the same players taking a changed move speed field, each with the heap
-// allocations of a frame.
+// animator, caster, body, next update, buff effects and view metrics), also
+// with the clock moving as in play, and the same players taking a changed
+// move speed field, each with the heap allocations of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
