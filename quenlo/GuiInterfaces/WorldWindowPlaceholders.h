@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -30,7 +31,9 @@
 #include "RichTextMarkup.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
+#include "SystemInfoSpec.h"
 #include "SystemMessage.h"
+#include "kyvwin.h"
 
 class CHUDSlot;
 class CSlotObject;
@@ -90,6 +93,15 @@ public:
     // PLACEHOLDER: shows the map with the id.
     void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
     std::vector<uint32_t> m_ShownMaps;
+    // PLACEHOLDERS for the quest tracker's marks on the map: the quests
+    // marked, by id, with their numbers; the selected quest.
+    void AddQuestPoints(int32_t questId, int32_t number) { m_QuestNumbers[questId] = number; }
+    void UpdateQuestPoints(int32_t questId) { (void)questId; }
+    void RemoveQuestPoints(int32_t questId) { m_QuestNumbers.erase(questId); }
+    void SetQuestNumber(int32_t questId, int32_t number) { m_QuestNumbers[questId] = number; }
+    void SelectQuest(int32_t questId) { m_nSelectedQuest = questId; }
+    std::map<int32_t, int32_t> m_QuestNumbers;
+    int32_t m_nSelectedQuest = 0;
 };
 
 // PLACEHOLDER: the gang's name for a post ("Gang windows"); empty until the
@@ -130,6 +142,56 @@ inline bool& InstanceTransportEnable()
     static bool enabled = false;
     return enabled;
 }
+// PLACEHOLDERS for the daily assistant ("Quest and guide windows"), which
+// the activity tracker asks while it exists: its global pointer (null until
+// the window is built) and its two time operations,
+// DlgDaylyAssistant::SecondsOfDay and DlgDaylyAssistant::GetActivityTimeState.
+class DlgDaylyAssistant;
+inline DlgDaylyAssistant* g_pDlgDaylyAssistant = nullptr;
+// Hour x 3600 + minute x 60 + second of the local time; -1 when the time
+// cannot be converted.
+inline int32_t SecondsOfDay(int64_t stamp)
+{
+    std::tm local{};
+    if (!win_localtime64(stamp, &local))
+        return -1;
+    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
+}
+// -1 when a time cannot be converted; 2 before the start, 1 while it runs,
+// 0 afterwards (today, on the server's clock).
+inline int32_t GetActivityTimeState(const ActivityEntry& entry)
+{
+    const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
+    const int32_t today = SecondsOfDay(now);
+    const int32_t start = SecondsOfDay(int64_t(entry.nStartTime));
+    if (today < 0 || start < 0)
+        return -1;
+    if (start > today)
+        return 2;
+    const int64_t duration = int32_t(entry.nValue2) < 1 ? 0 : int64_t(entry.nValue2);
+    return today < start + duration ? 1 : 0;
+}
+// PLACEHOLDERS for the instance queue window ("Guild battles, arena, duel and
+// PvP gauge windows, instance queue and friend presents"): its global
+// pointer (null until it is built), DlgInstanceQueue::SendUIClickStat and
+// DlgInstanceQueue::RequestSignUp, which the quest tracker's team-finder
+// button calls; the calls are recorded.
+class DlgInstanceQueue;
+inline DlgInstanceQueue* g_pDlgInstanceQueue = nullptr;
+inline std::vector<std::string>& InstanceQueueCalls()
+{
+    static std::vector<std::string> calls;
+    return calls;
+}
+inline void DlgInstanceQueueSendUIClickStat(const char* category, const char* name)
+{
+    InstanceQueueCalls().push_back(std::string(category ? category : "") + "_" + (name ? name : ""));
+}
+inline void DlgInstanceQueueRequestSignUp(uint32_t helpId)
+{
+    InstanceQueueCalls().push_back("signup " + std::to_string(helpId));
+}
+
 // PLACEHOLDER for MakeActivityRewardIcons, the quest text builder's ("Quest
 // and guide windows"): the reward items of an activity as rich text, one item
 // element per reward item id that has an item template.
@@ -230,20 +292,6 @@ inline MiniMapHelpPicture& MiniMapHelpSpriteBoxNew()
 {
     static MiniMapHelpPicture picture;
     return picture;
-}
-
-// PLACEHOLDER for DlgActivityInfo::ShowActivity, replaced by the activity
-// information window ("Quest and guide windows"): the activities asked
-// for, kept by their id.
-inline std::vector<uint32_t>& ActivityInfoShown()
-{
-    static std::vector<uint32_t> shown;
-    return shown;
-}
-inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
-{
-    if (show)
-        ActivityInfoShown().push_back(entry.nActId);
 }
 
 // PLACEHOLDERS for the quest text builder's award and goal writers,
