@@ -192,22 +192,6 @@ inline void DlgInstanceQueueRequestSignUp(uint32_t helpId)
     InstanceQueueCalls().push_back("signup " + std::to_string(helpId));
 }
 
-// PLACEHOLDER for MakeActivityRewardIcons, the quest text builder's ("Quest
-// and guide windows"): the reward items of an activity as rich text, one item
-// element per reward item id that has an item template.
-inline std::string MakeActivityRewardIcons(const ActivityTypeTemplate& activity)
-{
-    const uint32_t items[] = {activity.nRewardItemId1, activity.nRewardItemId2, activity.nRewardItemId3,
-                              activity.nRewardItemId4, activity.nRewardItemId5, activity.nRewardItemId6,
-                              activity.nRewardItemId7, activity.nRewardItemId8, activity.nRewardItemId9,
-                              activity.nRewardItemId10};
-    std::string markup;
-    for (uint32_t id : items)
-        if (id != 0 && g_pDataTemplate && g_pDataTemplate->GetItemTemplate(id))
-            markup += "<String color = \"0xffffffff\" fontstyle= \"10000\">item " + std::to_string(id) + "</String>";
-    return markup.empty() ? markup : GetRichMarkupOpen(1) + "<Paragraph>" + markup + "</Paragraph>" + GetRichMarkupClose(1);
-}
-
 // PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):
 // the consume paragraph (its id and count) and the spell requirement
 // paragraph (the spell's id), each white.
@@ -294,48 +278,6 @@ inline MiniMapHelpPicture& MiniMapHelpSpriteBoxNew()
     return picture;
 }
 
-// PLACEHOLDERS for the quest text builder's award and goal writers,
-// replaced by the quest text builder ("Quest and guide windows"): they
-// write nothing yet.
-inline std::string MakeLabelValueText(const std::u16string& label, const std::u16string& value)
-{
-    (void)label;
-    (void)value;
-    return std::string();
-}
-inline void WriteAwardValueLine(std::string& out, int32_t value, const std::u16string& label)
-{
-    (void)out;
-    (void)value;
-    (void)label;
-}
-inline void WriteTitleAwardLine(std::string& out, int32_t titleId)
-{
-    (void)out;
-    (void)titleId;
-}
-inline void WriteRenownAwardLine(std::string& out, int32_t renownId, int32_t value)
-{
-    (void)out;
-    (void)renownId;
-    (void)value;
-}
-inline void WriteRewardItemIcon(std::string& out, uint32_t itemId, int32_t count, int32_t iconId)
-{
-    (void)out;
-    (void)itemId;
-    (void)count;
-    (void)iconId;
-}
-inline void WriteGoalLine(std::string& out, const char* text, int32_t goalType, int32_t previousState, int32_t state)
-{
-    (void)out;
-    (void)text;
-    (void)goalType;
-    (void)previousState;
-    (void)state;
-}
-
 // PLACEHOLDER for MallGuiProxy::OpenCatalog, replaced by the mall window
 // ("Stall, mall and mail windows"): the catalogue page the mall was last
 // asked to open at (-1: none).
@@ -349,23 +291,3 @@ inline MallCatalogRecord& MallCatalogOpened()
     return record;
 }
 
-// PLACEHOLDER for the quest text builder's award writers ("Quest and guide
-// windows"), which replace them: the quit windows' award lists of a
-// guide record. Until then each writes the record's brief (first quit) or
-// title (other quits) as one white paragraph.
-inline void WriteGuideAwardsPlaceholder(std::string& out, const char* text, size_t size)
-{
-    std::string escaped(text, strnlen(text, size));
-    EscapeRichText(escaped);
-    std::string element;
-    WriteRichString(element, 0, escaped.c_str(), 0xFFFFFFFFu, 10000);
-    out += GetRichMarkupOpen(2) + element + GetRichMarkupClose(2);
-}
-inline void WriteFirstQuitAwards(std::string& out, const GuideTemplate& guide)
-{
-    WriteGuideAwardsPlaceholder(out, guide.szBrief, sizeof(guide.szBrief));
-}
-inline void WriteCommonQuitAwards(std::string& out, const GuideTemplate& guide)
-{
-    WriteGuideAwardsPlaceholder(out, guide.szTitle, sizeof(guide.szTitle));
-}

@@ -32,6 +32,7 @@
 #include "LaborageSpec.h"
 #include "ListSortOrders.h"
 #include "PlayerStatus.h"
+#include "QuestTextBuilder.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"

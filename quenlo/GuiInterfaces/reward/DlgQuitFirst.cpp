@@ -23,6 +23,7 @@
 #include "ObjectBankMgr.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "QuestTextBuilder.h"
 #include "QuitLabelScroller.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"

@@ -25,6 +25,7 @@
 #include "InlMsg.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
+#include "QuestTextBuilder.h"
 #include "RichTextMarkup.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
@@ -381,7 +382,7 @@ void PanelGuideOnlineSurprise::ShowSelection()
     std::string lines;
     for (int32_t i = 0; i < 4; ++i) {
         const int32_t done = entry ? int32_t(entry->stChecks[i].nDone) : (finished ? 1 : 0);
-        WriteGoalLine(lines, std::string(checks[i], strnlen(checks[i], 512)).c_str(), 1, 1, done);
+        WriteGoalLine(lines, 1, std::string(checks[i], strnlen(checks[i], 512)), 0, 0, 1, done, 0);
     }
     std::string checkDoc = GetRichMarkupOpen(1) + lines + GetRichMarkupClose(1);
     ReplaceAll(checkDoc, "&lt;", "<");

@@ -24,6 +24,7 @@
 #include "KyvTime.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "QuestTextBuilder.h"
 #include "ServerObjectMgr.h"
 #include "BuffSpec.h"
 #include "ShellMessages.h"
