@@ -13,6 +13,7 @@
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
+#include "QuestTrackService.h"
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
 #include "SpecialFXService.h"
@@ -51,6 +52,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
+    {"QuestTrackService", [] { return GetQuestTrackService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -10,6 +10,7 @@
 #include "ItemWindows.h"
 #include "LoginScreens.h"
 #include "HUDInterface.h"
+#include "MissionTrackGuiProxy.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
@@ -68,6 +69,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindTradeWindows();
     BindSystemOptions();
     BindGuideWindows();
+    BindQuestTrackWindows();
     InstallClientGuiHooks();
 }
 
@@ -90,6 +92,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindTradeWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();
+    UnbindQuestTrackWindows();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

@@ -9,8 +9,8 @@
 // - "Guild battles, arena, duel and PvP gauge windows, instance queue and
 //   friend presents": DlgFriendLargess;
 // - "Guide book and reward windows" and "Quest and guide windows":
-//   CGuideSystem, InitGuideSystem, MissionGuiProxy, MissionTrackGuiProxy
-//   and the quest log's hotkey window;
+//   CGuideSystem, InitGuideSystem, MissionGuiProxy and the quest log's
+//   hotkey window;
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's choice between a preferred and a fallback spell entry that
@@ -180,23 +180,8 @@ public:
 // max(fRealAxisX, fRealAxisY) + 0.5) for the position's x and z.
 void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y);
 
-// The quest tracker and quest log windows: the function NPC the player last
-// asked to be taken to. Null while the window does not exist.
-class MissionTrackGuiProxy : public CHUDDialog {
-public:
-    MissionTrackGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~MissionTrackGuiProxy() override
-    {
-        if (Instance() == this)
-            Instance() = nullptr;
-    }
-    static MissionTrackGuiProxy*& Instance()
-    {
-        static MissionTrackGuiProxy* window = nullptr;
-        return window;
-    }
-    uint32_t m_nTrackedNpc = 0;
-};
+// The quest log window: the function NPC the player last asked to be taken
+// to. Null while the window does not exist.
 class MissionGuiProxy : public CHUDDialog {
 public:
     MissionGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,23 @@ public:
             if (type.nInfoID == infoId && typeId == 1)
                 return &type;
         return nullptr;
+    }
+    // Every system message is a record whose colour is its own id, so that
+    // a test reads the id back from the notification.
+    mutable std::map<uint32_t, Error> m_Errors;
+    const Error* GetErrorTemplate(uint32_t id) const override
+    {
+        auto it = m_Errors.find(id);
+        if (it == m_Errors.end()) {
+            Error record;
+            std::memset(&record, 0, sizeof(record));
+            record.iID = id;
+            std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
+            record.iColor = int32_t(id);
+            record.iPoint = 1;
+            it = m_Errors.emplace(id, record).first;
+        }
+        return &it->second;
     }
     ActivityTypeTemplate& Add(uint32_t infoId, const char* name, uint32_t keyword, const char* desc)
     {

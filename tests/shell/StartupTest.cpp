@@ -225,7 +225,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "PartnerWindowService", "TalismanWindowService",
                                                 "TradeWindowService",
                                                 "SocialWindowService",
-                                                "StallWindowService"};
+                                                "StallWindowService",
+                                                "QuestTrackService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
