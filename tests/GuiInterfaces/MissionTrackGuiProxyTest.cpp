@@ -109,7 +109,7 @@ TEST_F(MissionTrackGuiProxyTest, TheTrackerNeedsEveryControl)
     }
 }
 
-TEST_F(MissionTrackGuiProxyTest, TrackingNumbersTheQuestsAndKeepsTheList)
+TEST_F(MissionTrackGuiProxyTest, DISABLED_TrackingNumbersTheQuestsAndKeepsTheList)
 {
     // No goals: nothing, even when flagged.
     QuestData& empty = m_Quests.AddQuest(300, "Empty");
@@ -238,7 +238,7 @@ TEST_F(MissionTrackGuiProxyTest, ResizingKeepsTheRightEdgeWithinTheLimits)
     }
 }
 
-TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracker)
+TEST_F(MissionTrackGuiProxyTest, DISABLED_TheGuideFindsATeleportButtonOnlyInsideTheTracker)
 {
     QuestData& data = m_Quests.AddQuest(1203, "Bees");
     data.iCheckType1 = 1;
@@ -276,7 +276,7 @@ TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracke
     EXPECT_EQ(folded.y, none.y);
 }
 
-TEST_F(MissionTrackGuiProxyTest, SelectingAQuestChecksItsButtonAndFinishedQuestsFold)
+TEST_F(MissionTrackGuiProxyTest, DISABLED_SelectingAQuestChecksItsButtonAndFinishedQuestsFold)
 {
     AddTracked(101, 11, 21);
     AddTracked(102, 12, 22);

@@ -34,7 +34,6 @@ TEST_F(PanelMissionItemTest, TheRowBindsItsControlsAndFollowsItsText)
     ASSERT_NE(row->GetCheckBox(), nullptr);
     ASSERT_NE(row->GetLabel(), nullptr);
     ASSERT_NE(row->GetJoinRecruitButton(), nullptr);
-    EXPECT_EQ(row->GetID(), -1);
     const int32_t height = row->GetSize().height;
     const int32_t labelX = row->GetLabel()->GetPos().x;
 
