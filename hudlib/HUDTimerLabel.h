@@ -21,6 +21,10 @@ public:
 
     // The caption now, and the text shown once the time is up.
     void SetFormatText(const std::u16string& text);
+    // What the remaining time shows as: the duration text in place of the
+    // format's first "%s" (default "%s"); no other conversion is expanded.
+    // Takes effect at the next refresh.
+    void SetTimeFormat(const std::u16string& format) { m_Format = format; }
     // Starts counting from now; a time above 0 shows the full duration at once.
     void SetTime(uint32_t seconds);
     // The most units the duration text shows (10: all four).

@@ -1,6 +1,6 @@
 // PLACEHOLDERS, under their real names, for what the GUI root and the
-// screens call of managers built later: the learner and
-// NPC-talk managers that PostInitHUD starts. Each does the least its
+// screens call of managers built later: the learner manager that
+// PostInitHUD starts. Each does the least its
 // callers rely on.
 #pragma once
 
@@ -11,12 +11,8 @@
 
 class CHUDWindow;
 
-// The managers that only register their Datalayer handlers.
+// The manager that only registers its Datalayer handlers.
 class CLearnerDlgMgr {
-public:
-    static bool Init() { return true; }
-};
-class CNpcTalkHandler {
 public:
     static bool Init() { return true; }
 };

@@ -33,6 +33,7 @@
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
+#include "TalkNetHandler.h"
 #include "ChatMgr.h"
 #include "DlgChatSpeakerView.h"
 #include "WorldWindowPlaceholders.h"
@@ -124,7 +125,7 @@ int CHUDInterface::PostInitHUD()
 {
     CStepTimer timer("PostInitHUD");
     if (!CChatMgr::GetInstance()->Load() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::GetInstance()->Init() ||
-        !CLearnerDlgMgr::Init() || !CNpcTalkHandler::Init() || !CMemoryItemPrompt::Init())
+        !CLearnerDlgMgr::Init() || !TalkNetHandler::Init() || !CMemoryItemPrompt::Init())
         return 0;
     // The loading screen's controller listens on the Datalayer: made here,
     // it goes at the module's unload before the Datalayer does.

@@ -1,16 +1,14 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the middle-screen state prompt, the currency
-// exchange and the mission map (by the script functions, through
-// Instance()), the gang's post names (by the chat manager), the switches
-// the option pages set in windows not built yet, the mall's catalogue, and
-// what the guide book and the reward windows use of the quest and guide
-// windows and the mini map. Plain dialogs that their layouts fill; the
-// operations record their calls.
+// other code already reaches: the middle-screen state prompt and the mission
+// map (by the script functions and the quest tracker, through Instance()),
+// the switches the option pages set in windows not built yet, and what the
+// guide book and the reward windows use of the guide windows and the mini
+// map. Plain dialogs that their layouts fill; the operations record their
+// calls.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <ctime>
 #include <map>
 #include <string>
 #include <utility>
@@ -23,17 +21,20 @@
 #include "DlgProperty.h"
 #include "GangSpec.h"
 #include "GuildBattleSpec.h"
+#include "HUDButton.h"
+#include "HUDCheckBox.h"
 #include "HUDDialog.h"
+#include "HUDLabel.h"
 #include "HUDPanel.h"
+#include "HUDRes.h"
+#include "HUDStyles.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ItemHelpers.h"
 #include "RichTextMarkup.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "SystemInfoSpec.h"
 #include "SystemMessage.h"
-#include "kyvwin.h"
 
 class CHUDSlot;
 class CSlotObject;
@@ -52,28 +53,6 @@ public:
     }
     void ShowAutoFightLabel(bool on) { m_bAutoFightLabel = on; }
     bool m_bAutoFightLabel = false;
-};
-
-// The currency exchange window.
-class DlgCurrencyExchange : public CHUDDialog {
-public:
-    DlgCurrencyExchange() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~DlgCurrencyExchange() override
-    {
-        if (Instance() == this)
-            Instance() = nullptr;
-    }
-    static DlgCurrencyExchange*& Instance()
-    {
-        static DlgCurrencyExchange* window = nullptr;
-        return window;
-    }
-    // PLACEHOLDER: asks for confirmation, then sends the gold exchange.
-    void ExchangeGold() { ++m_nGoldExchanges; }
-    // PLACEHOLDER: the same for the gold tickets.
-    void ExchangeGoldTicket() { ++m_nTicketExchanges; }
-    int32_t m_nGoldExchanges = 0;
-    int32_t m_nTicketExchanges = 0;
 };
 
 // The mission map window, the big-map window of the client's window table.
@@ -104,21 +83,11 @@ public:
     int32_t m_nSelectedQuest = 0;
 };
 
-// PLACEHOLDER: the gang's name for a post ("Gang windows"); empty until the
-// gang window exists.
-inline std::u16string GetGangPostName(int32_t post)
-{
-    (void)post;
-    return std::u16string();
-}
-
-// PLACEHOLDERS for what the option pages switch in windows built later;
-// each records the last value. Replaced by the middle prompt state labels
-// (DlgMiddlePromptState::SetHideMode) and the team frames (TeamGuiProxy's
-// team-bubble flag).
+// PLACEHOLDER for what the option pages switch in a window built later;
+// it records the last value. Replaced by the middle prompt state labels
+// (DlgMiddlePromptState::SetHideMode).
 struct OptionSwitchRecord {
     int32_t nHideMode = -1;
-    int32_t nTeamBubbles = -1;
 };
 inline OptionSwitchRecord& OptionSwitches()
 {
@@ -128,68 +97,6 @@ inline OptionSwitchRecord& OptionSwitches()
 inline void SetMiddlePromptHideMode(int32_t mode)
 {
     OptionSwitches().nHideMode = mode;
-}
-inline void SetTeamBubbles(bool on)
-{
-    OptionSwitches().nTeamBubbles = on;
-}
-
-// PLACEHOLDER for the daily assistant's transport switch ("Quest and guide
-// windows"), which the invitation pop-ups read: off until the daily
-// assistant loads it from the profile.
-inline bool& InstanceTransportEnable()
-{
-    static bool enabled = false;
-    return enabled;
-}
-// PLACEHOLDERS for the daily assistant ("Quest and guide windows"), which
-// the activity tracker asks while it exists: its global pointer (null until
-// the window is built) and its two time operations,
-// DlgDaylyAssistant::SecondsOfDay and DlgDaylyAssistant::GetActivityTimeState.
-class DlgDaylyAssistant;
-inline DlgDaylyAssistant* g_pDlgDaylyAssistant = nullptr;
-// Hour x 3600 + minute x 60 + second of the local time; -1 when the time
-// cannot be converted.
-inline int32_t SecondsOfDay(int64_t stamp)
-{
-    std::tm local{};
-    if (!win_localtime64(stamp, &local))
-        return -1;
-    return local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec;
-}
-// -1 when a time cannot be converted; 2 before the start, 1 while it runs,
-// 0 afterwards (today, on the server's clock).
-inline int32_t GetActivityTimeState(const ActivityEntry& entry)
-{
-    const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
-    const int32_t today = SecondsOfDay(now);
-    const int32_t start = SecondsOfDay(int64_t(entry.nStartTime));
-    if (today < 0 || start < 0)
-        return -1;
-    if (start > today)
-        return 2;
-    const int64_t duration = int32_t(entry.nValue2) < 1 ? 0 : int64_t(entry.nValue2);
-    return today < start + duration ? 1 : 0;
-}
-// PLACEHOLDERS for the instance queue window ("Guild battles, arena, duel and
-// PvP gauge windows, instance queue and friend presents"): its global
-// pointer (null until it is built), DlgInstanceQueue::SendUIClickStat and
-// DlgInstanceQueue::RequestSignUp, which the quest tracker's team-finder
-// button calls; the calls are recorded.
-class DlgInstanceQueue;
-inline DlgInstanceQueue* g_pDlgInstanceQueue = nullptr;
-inline std::vector<std::string>& InstanceQueueCalls()
-{
-    static std::vector<std::string> calls;
-    return calls;
-}
-inline void DlgInstanceQueueSendUIClickStat(const char* category, const char* name)
-{
-    InstanceQueueCalls().push_back(std::string(category ? category : "") + "_" + (name ? name : ""));
-}
-inline void DlgInstanceQueueRequestSignUp(uint32_t helpId)
-{
-    InstanceQueueCalls().push_back("signup " + std::to_string(helpId));
 }
 
 // PLACEHOLDERS, replaced by the reward windows ("Quest and guide windows"):
@@ -206,24 +113,23 @@ inline void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::stri
            "</String></Paragraph>";
 }
 
-// PLACEHOLDER for DlgTreasurePrize::GetRemainingOpens, replaced by the
-// treasure prize window ("Quest and guide windows"): the boxes still to
-// open for a reward of boxes opened today; the window counts none yet.
-inline int32_t GetTreasurePrizeRemainingOpens(const RouletteRewardTemplate& reward)
+// PLACEHOLDER for the mini map's line switch with a team member, replaced
+// by the mini map ("Map windows": DlgMiniMap::SetTargetMember, then
+// OnLineMenuCommand with the line index, which asks the player and
+// switches): the member and the line index asked for, kept.
+struct MiniMapMemberLineRecord {
+    uint32_t nMemberId = 0;
+    int32_t nLineIndex = -1;
+};
+inline MiniMapMemberLineRecord& MiniMapMemberLine()
 {
-    return reward.nAwardType == 1 ? int32_t(reward.nConditionParam1) : 0;
+    static MiniMapMemberLineRecord record;
+    return record;
 }
-
-// PLACEHOLDER for the team frames' IsNear ("Invitations, team frames,
-// revenge list and the sociality window"): whether the member stands near
-// the player; every member counts as near until the team frames exist.
-inline bool IsTeamMemberNear(uint32_t memberId, float x, float y, float z)
+inline void SwitchLineToMember(uint32_t memberId, int32_t lineIndex)
 {
-    (void)memberId;
-    (void)x;
-    (void)y;
-    (void)z;
-    return true;
+    MiniMapMemberLine().nMemberId = memberId;
+    MiniMapMemberLine().nLineIndex = lineIndex;
 }
 
 // PLACEHOLDER for the guide list page, replaced by the guide list page
@@ -278,16 +184,16 @@ inline MiniMapHelpPicture& MiniMapHelpSpriteBoxNew()
     return picture;
 }
 
-// PLACEHOLDER for MallGuiProxy::OpenCatalog, replaced by the mall window
-// ("Stall, mall and mail windows"): the catalogue page the mall was last
-// asked to open at (-1: none).
-struct MallCatalogRecord {
-    int32_t nMain = -1;
-    int32_t nSub = -1;
-};
-inline MallCatalogRecord& MallCatalogOpened()
+// PLACEHOLDER for DlgMiniMap::ShowInstanceQueueButton, replaced by the mini
+// map ("Map windows"): whether the instance queue's indicator button and
+// its frame are shown, kept.
+inline bool& MiniMapInstanceQueueButtonShown()
 {
-    static MallCatalogRecord record;
-    return record;
+    static bool shown = false;
+    return shown;
+}
+inline void ShowMiniMapInstanceQueueButton(bool show)
+{
+    MiniMapInstanceQueueButtonShown() = show;
 }
 

@@ -7,6 +7,7 @@
 #include "DlgCharCreate.h"
 #include "DlgCharRotate.h"
 #include "DlgCharSel.h"
+#include "DlgCurrencyExchange.h"
 #include "GameStatusManage.h"
 #include "GuiTextFormats.h"
 #include "HUDMessageBox.h"

@@ -10,16 +10,20 @@
 #include "HUDWindow.h"
 #include "ItemWindowService.h"
 #include "LoginScreenService.h"
+#include "MallWindowService.h"
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
 #include "QuestTrackService.h"
+#include "PvpWindowService.h"
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
 #include "SpecialFXService.h"
+#include "QuestWindowService.h"
 #include "StallWindowService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
+#include "TeamWindowService.h"
 #include "TradeWindowService.h"
 #include "WorldWindowService.h"
 #include "WorldHUDService.h"
@@ -51,8 +55,12 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"TalismanWindowService", [] { return GetTalismanWindowService() != nullptr; }},
     {"TradeWindowService", [] { return GetTradeWindowService() != nullptr; }},
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
+    {"TeamWindowService", [] { return GetTeamWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
     {"QuestTrackService", [] { return GetQuestTrackService() != nullptr; }},
+    {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
+    {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
+    {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

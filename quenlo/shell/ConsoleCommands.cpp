@@ -17,6 +17,7 @@
 #include "ItemWindowService.h"
 #include "KyvClientShell.h"
 #include "LoginScreenHooks.h"
+#include "MallWindowService.h"
 #include "MiscSpec.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
@@ -256,9 +257,16 @@ void TestSvrLevel(int, char**)
         test();
 }
 
-// PLACEHOLDER: the mall try-on and guide label windows these commands drive
-// do not exist in the client yet.
-void PreViewItem(int, char**) {}
+// The mall's try-on view, through the mall window service.
+void PreViewItem(int argc, char** argv)
+{
+    if (argc < 1 || !argv[0])
+        return;
+    if (IMallWindowService* mall = GetMallWindowService())
+        mall->PreviewItem(std::atoi(argv[0]));
+}
+// PLACEHOLDER: the guide label windows this command drives do not exist in
+// the client yet.
 void TestGuideLabel(int, char**) {}
 
 void OpenAllSlot(int, char**)

@@ -15,9 +15,11 @@
 #include "LoginScreenService.h"
 #include "MouseInput.h"
 #include "PartnerWindowService.h"
+#include "MallWindowService.h"
 #include "SocialWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
+#include "QuestWindowService.h"
 #include "RouteFinder.h"
 #include "SharedSpecCalls.h"
 #include "ClientObjectRegistry.h"
@@ -74,13 +76,6 @@ bool Toggle(CHUDWindow* window)
     if (!window)
         return false;
     window->Show(!window->IsVisible());
-    return true;
-}
-
-bool ToggleAndRefresh(EHotkeyWindow which)
-{
-    Toggle(GetHotkeyWindow(which));
-    RefreshHover();
     return true;
 }
 
@@ -399,7 +394,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'L':
-        return ToggleAndRefresh(EHotkeyWindow::QuestLog);
+        if (IQuestWindowService* quests = GetQuestWindowService())
+            Toggle(quests->GetQuestLogWindow());
+        RefreshHover();
+        return true;
     case 'M':
         if (modifier)
             ToggleHudSplitStyle();
@@ -449,7 +447,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         }
         if (IsPlayerBuffActive(kBuffNoMall))
             return false;
-        return ToggleAndRefresh(EHotkeyWindow::Mall);
+        if (IMallWindowService* mall = GetMallWindowService())
+            Toggle(mall->GetMallWindow());
+        RefreshHover();
+        return true;
     case VK_OEM_3:
         if (ISystemOptionService* options = GetSystemOptionService())
             options->QuickEffectSwitch();

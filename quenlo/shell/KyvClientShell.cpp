@@ -28,6 +28,7 @@
 #include "GameStatusManage.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
+#include "MallWindowService.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
 #include "LoginScreenFunctions.h"
@@ -40,6 +41,7 @@
 #include "SystemMessage.h"
 #include "TeamManage.h"
 #include "UpdateConfig.h"
+#include "TeamWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
 
@@ -73,7 +75,8 @@ void CreateGameSystems()
     CDebugLineList::GetInstance();
     CCameraControllerList::Fill();
     CCursorMgr::GetInstance();
-    CMallGuiProxy::Create();
+    if (IMallWindowService* mall = GetMallWindowService())
+        mall->CreateGuiProxy();
     if (!g_pFormulaSource) {
         g_pFormulaSource = new CClientFormulaSource();
         CFormulaMgr::CreateInstance(g_pFormulaSource);
@@ -96,7 +99,8 @@ void DestroyGameSystems()
     CDebugLineList::Destroy();
     CCameraControllerList::Destroy();
     CCursorMgr::Destroy();
-    CMallGuiProxy::Destroy();
+    if (IMallWindowService* mall = GetMallWindowService())
+        mall->DestroyGuiProxy();
     delete g_pGameRegistry;
     g_pGameRegistry = nullptr;
     GetSpecialFXService()->DestroyManager();
@@ -466,8 +470,8 @@ void CKyvClientShell::LeaveWorld()
         chat->SaveViewSettings();
     if (g_pTeamManage)
         g_pTeamManage->ClearTeam();
-    if (g_pTeamMemberPanel)
-        g_pTeamMemberPanel->Reset();
+    if (ITeamWindowService* team = GetTeamWindowService())
+        team->ResetTeamFrames();
     if (IWorldHUDService* hud = GetWorldHUDService())
         hud->ResetModelPictures();
 }

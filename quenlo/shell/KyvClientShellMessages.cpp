@@ -28,6 +28,7 @@
 #include "ShellMessages.h"
 #include "MiscSpec.h"
 #include "SpecPointers.h"
+#include "TeamWindowService.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -437,8 +438,9 @@ uint32_t CKyvClientShell::OnObjectUpdateNotify(HOBJECT object, uint32_t first, u
 {
     (void)first;
     (void)second;
-    if (object && object == CPlayerController::GetInstance()->GetObject() && g_pTeamMemberPanel)
-        g_pTeamMemberPanel->RefreshEntries();
+    if (object && object == CPlayerController::GetInstance()->GetObject())
+        if (ITeamWindowService* team = GetTeamWindowService())
+            team->UpdateAllNearStates();
     return 0;
 }
 

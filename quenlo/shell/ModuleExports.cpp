@@ -9,18 +9,22 @@
 #include "GuideWindows.h"
 #include "ItemWindows.h"
 #include "LoginScreens.h"
+#include "MissionGuiProxy.h"
 #include "HUDInterface.h"
 #include "MissionTrackGuiProxy.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
+#include "DlgFriendLargess.h"
 #include "DlgSociality.h"
 #include "DlgStallHost.h"
+#include "MallGuiProxy.h"
 #include "PropertyWindows.h"
 #include "SkillWindows.h"
 #include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
 #include "TalismanWindows.h"
+#include "TeamGuiProxy.h"
 #include "TipHooks.h"
 #include "TradeWindows.h"
 #include "WorldWindows.h"
@@ -64,7 +68,11 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPropertyWindows();
     BindFellowWindows();
     BindSocialWindows();
+    BindTeamWindows();
     BindStallWindows();
+    BindPvpWindows();
+    BindMallWindows();
+    BindQuestWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -87,7 +95,11 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPropertyWindows();
     UnbindFellowWindows();
     UnbindSocialWindows();
+    UnbindTeamWindows();
     UnbindStallWindows();
+    UnbindPvpWindows();
+    UnbindMallWindows();
+    UnbindQuestWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

@@ -10,6 +10,7 @@
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "PropertyWindowService.h"
+#include "PvpWindowService.h"
 #include "iltclient.h"
 #include "PlayerController.h"
 #include "ShellMessages.h"
@@ -128,8 +129,9 @@ int32_t ApplyStatusRuleAction(uint32_t limitType, int32_t param1, int32_t param2
 
 bool IsActionBlocked(uint32_t action, bool show)
 {
-    if (action == kActionLeaderHandOver && g_pDlgFriendLargess)
-        return g_pDlgFriendLargess->IsAnyPresentWindowShown();
+    if (action == kActionLeaderHandOver)
+        if (IPvpWindowService* pvp = GetPvpWindowService(); pvp && pvp->HasFriendLargess())
+            return pvp->IsAnyPresentWindowShown();
     if (g_PlayerStatus.empty())
         return false;
     if (const OperateRule* rule =

@@ -12,6 +12,7 @@
 #include "QuestTrackService.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
+#include "QuestWindowService.h"
 #include "ShellPlaceholders.h"
 
 namespace {
@@ -222,8 +223,8 @@ void TrackFunctionNpc(uint32_t keyWordId)
     CMapMgr* maps = CMapMgr::GetInstance();
     const uint32_t npcMap = GetNpcMapForPlayer(*record);
     const uint32_t currentMap = SavedMapId();
-    if (MissionGuiProxy* questLog = MissionGuiProxy::Instance())
-        questLog->m_nTrackedNpc = keyWordId;
+    if (IQuestWindowService* quests = GetQuestWindowService())
+        quests->SetPathTarget(keyWordId);
     // An NPC without a spot has no position to go to.
     if (!HasNpcSpot(*record))
         return;

@@ -2,15 +2,8 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "Stall, mall and mail windows": CMallGuiProxy and the mall's hotkey
-//   window;
-// - "Invitations, team frames, revenge list and the sociality window":
-//   TeamMemberPanel;
-// - "Guild battles, arena, duel and PvP gauge windows, instance queue and
-//   friend presents": DlgFriendLargess;
 // - "Guide book and reward windows" and "Quest and guide windows":
-//   CGuideSystem, InitGuideSystem, MissionGuiProxy and the quest log's
-//   hotkey window;
+//   CGuideSystem and InitGuideSystem;
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's choice between a preferred and a fallback spell entry that
@@ -43,37 +36,9 @@ class UserProfile;
 struct MapData;
 
 // ===========================================================================
-// Screens, login and GUI framework
-// ===========================================================================
-
-// The party member panel; null while it does not exist.
-class TeamMemberPanel {
-public:
-    void RefreshEntries() {}
-    void Reset() {}
-};
-inline TeamMemberPanel* g_pTeamMemberPanel = nullptr;
-
-// ===========================================================================
 // Chat, character, trade, social, guide and map windows
 // ===========================================================================
 
-// The mall's GUI proxy, made with the game systems.
-class CMallGuiProxy {
-public:
-    static void Create() {}
-    static void Destroy() {}
-};
-
-// The friend-largess window and its present notice windows.
-class DlgFriendLargess {
-public:
-    bool IsAnyPresentWindowShown() const { return m_bPresentShown; }
-    // Removes every present notice button.
-    void CloseAllNotices() { m_bPresentShown = false; }
-    bool m_bPresentShown = false;
-};
-inline DlgFriendLargess* g_pDlgFriendLargess = nullptr;
 
 inline bool InitGuideSystem()
 {
@@ -180,33 +145,15 @@ public:
 // max(fRealAxisX, fRealAxisY) + 0.5) for the position's x and z.
 void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y);
 
-// The quest log window: the function NPC the player last asked to be taken
-// to. Null while the window does not exist.
-class MissionGuiProxy : public CHUDDialog {
-public:
-    MissionGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~MissionGuiProxy() override
-    {
-        if (Instance() == this)
-            Instance() = nullptr;
-    }
-    static MissionGuiProxy*& Instance()
-    {
-        static MissionGuiProxy* window = nullptr;
-        return window;
-    }
-    uint32_t m_nTrackedNpc = 0;
-};
-
 // ===========================================================================
 // Input, camera, main window and console services
 // ===========================================================================
 
-// PLACEHOLDER: the windows the hotkeys toggle (quest log, map, mall); null
-// while they do not exist. The bag, the skill book, the action window, the
-// property window, the partner window and the sociality window are reached
-// through their services.
-enum class EHotkeyWindow { QuestLog, Map, Mall, Count };
+// PLACEHOLDER: the window the map hotkey toggles; null while it does not
+// exist. The bag, the skill book, the action window, the property window,
+// the partner window, the sociality window, the mall and the quest log are
+// reached through their services.
+enum class EHotkeyWindow { Map, Count };
 inline CHUDWindow*& HotkeyWindowSlot(EHotkeyWindow which)
 {
     static CHUDWindow* windows[size_t(EHotkeyWindow::Count)] = {};

@@ -16,6 +16,7 @@
 #include "DataTemplate.h"
 #include "DlgActivityInfo.h"
 #include "DlgActivityTrack.h"
+#include "DlgDaylyAssistant.h"
 #include "GangSpec.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -31,8 +32,6 @@
 #include "RichLabelElements.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldDialogPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 
 namespace {

@@ -19,6 +19,8 @@
 #include "HUDSprite.h"
 #include "HttpFixtureServer.h"
 #include "MallBuyGui.h"
+#include "MallGuiProxy.h"
+#include "PnlMallHot.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 #include "WorldWindowPlaceholders.h"
@@ -59,7 +61,6 @@ protected:
         g_pServerObjectMgr = &m_Objects;
         g_pSaleAgentSpec = &m_Sales;
         m_Sales.m_Url = "http://127.0.0.1:1";
-        MallCatalogOpened() = MallCatalogRecord();
         m_pShop = new CHUDDialog(nullptr, -1, HUD_RECT(300, 100, 200, 200));
         m_pShop->SetWindowName("DlgShop");
         GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(m_pShop);
@@ -72,7 +73,7 @@ protected:
     {
         if (m_pPanel)
             m_pPanel->StopQuery();
-        MallCatalogOpened() = MallCatalogRecord();
+        CMallQueryManager::ReleaseInstance();
         g_pSaleAgentSpec = nullptr;
         WorldWindowTest::TearDown();
     }
@@ -199,17 +200,27 @@ TEST_F(DlgDirectMallTest, BuyingPreviewingAndTheMoreButton)
     m_pPanel->Show(false);
     EXPECT_FALSE(window->IsVisible());
 
+    // "More" opens the mall at the row's catalogue page.
+    m_pBed->WriteFile("HUD/DlgMall.xml", logintest::ReadSourceFile("DlgMall.xml"));
+    m_pBed->WriteFile("HUD/DlgMall_Hot.xml", logintest::ReadSourceFile("DlgMall_Hot.xml"));
+    MallGuiProxy* mall = LoadWorld<MallGuiProxy>("DlgMall.xml");
+    ASSERT_NE(mall, nullptr);
     struct MoreCase {
         int8_t main, sub;
-        int32_t openedMain;
-    } cases[] = {{2, 3, 2}, {-1, 0, -1}, {6, 0, -1}, {0, 5, -1}};
+        bool opens;
+    } cases[] = {{2, 3, true}, {-1, 0, false}, {6, 0, false}, {0, 5, false}};
     for (const MoreCase& c : cases) {
-        MallCatalogOpened() = MallCatalogRecord();
+        mall->Show(false);
         m_Data.m_Row.nMallCtlgTypeMain = c.main;
         m_Data.m_Row.nMallCtlgTypeSub = c.sub;
         m_pPanel->GetMoreButton()->RaisePlainEvent(107);
-        EXPECT_EQ(MallCatalogOpened().nMain, c.openedMain) << int(c.main) << "/" << int(c.sub);
+        EXPECT_EQ(mall->IsVisible(), c.opens) << int(c.main) << "/" << int(c.sub);
+        if (c.opens) {
+            EXPECT_EQ(mall->GetMainType(), c.main);
+            EXPECT_EQ(mall->GetSubType(), c.sub);
+        }
     }
+    mall->GetHotPanel()->StopQuery();
 }
 
 TEST_F(DlgDirectMallTest, FailedQueriesAreRetriedSixTimesOverTheLife)

@@ -11,6 +11,7 @@
 #include <DataRecords.h>
 
 #include "Datalayer.h"
+#include "DlgDaylyAssistant.h"
 #include "DlgInvite.h"
 #include "GuiTextFormats.h"
 #include "HUDStringTable.h"

@@ -357,7 +357,9 @@ TEST_F(DlgQuitCommonTest, TheSectionsCloseUpAroundWhatShows)
     Answer(1, 1);
     EXPECT_TRUE(m_pDlg->HasSurprise());
     EXPECT_TRUE(Ui().m_pRblSurprise->IsVisible());
-    EXPECT_EQ(Ui().m_pRblSurprise->GetParagraphs().size(), 1u);
+    // Tomorrow's guide: its heading, then its awards.
+    EXPECT_EQ(Ui().m_pRblSurprise->GetParagraphs().size(), 2u);
+    EXPECT_EQ(ParagraphText(Ui().m_pRblSurprise, 0).rfind(u"Surprise 7", 0), 0u);
     EXPECT_EQ(Ui().m_pFrmDailyWonder->GetRect().y, frame2.y);
     EXPECT_EQ(Ui().m_pFrmDailyWonder->GetRect().height, frame2.height);
     EXPECT_EQ(Ui().m_pLblDailyWonder->GetRect().y, titleActivity.y);

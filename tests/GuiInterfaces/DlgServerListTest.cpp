@@ -10,7 +10,10 @@
 #include <sstream>
 #include <thread>
 
+#include "ChatMgr.h"
+#include "Datalayer.h"
 #include "DlgServerList.h"
+#include "InlMsg.h"
 #include "GameOptionStore.h"
 #include "HUDFactoryMgr.h"
 #include "LoginProfiles.h"
@@ -242,6 +245,7 @@ TEST_F(DlgServerListTest, AccountProfilesStayInTheServerFolder)
     ASSERT_TRUE(defaults.Create("..\\Profiles\\DefAccountSetting.xml"));
     defaults.SetSetting("Volume", 3);
     defaults.SetSetting("AutoActiveXP", 0);
+    defaults.SetSetting("ChatViewBottom_Channel", 4);
     ASSERT_TRUE(defaults.Save());
 
     CAccountSpec spec;
@@ -262,6 +266,12 @@ TEST_F(DlgServerListTest, AccountProfilesStayInTheServerFolder)
     EXPECT_EQ(g_DefGameOptionStore.m_pProfile, &g_ProfileDefAccount);
     EXPECT_EQ(g_GameOptionStore.m_pProfile, &g_ProfileAccount);
     EXPECT_EQ(g_GameOptionStore.m_nAutoActiveXP, 0);
+
+    // The account's login applies its chat settings.
+    CChatMgr::GetInstance()->Reset();
+    Datalayer::GetInstance()->Dispatch(INLMSG_S2C_ACCOUNT_LOGIN, nullptr);
+    EXPECT_EQ(CChatMgr::GetInstance()->GetBottomMask(), 4u);
+    CChatMgr::GetInstance()->Reset();
     g_DefGameOptionStore = GameOptionStore();
     g_GameOptionStore = GameOptionStore();
     std::filesystem::remove_all(profiles);

@@ -3,12 +3,14 @@
 // buttons' requests, the resize limits, the guide's button positions, the
 // repeated path and the logout.
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "MissionTestSupport.h"
 
 #include "CharacterProfile.h"
+#include "DlgInstanceQueue.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDRadioButton.h"
@@ -45,7 +47,6 @@ protected:
     void TearDown() override
     {
         UnbindQuestTrackWindows();
-        InstanceQueueCalls().clear();
         MissionTest::TearDown();
     }
     // A quest with one goal at the path and the hand-in at 'handIn'.
@@ -208,12 +209,45 @@ TEST_F(MissionTrackGuiProxyTest, ButtonsSendTheirRequests)
         text += ch;
     EXPECT_EQ(text, "QTBT_CLOSEPLAYERS");
     EXPECT_EQ(stat.Remaining(), 0u);
-    // Without an instance queue window no sign-up is asked for.
-    EXPECT_TRUE(InstanceQueueCalls().empty());
     // Unknown types do nothing.
     ClearSent();
     m_pTrack->OnMarkButton(1203, 1, 7);
     EXPECT_TRUE(Sent(EMessageRoute::ToServer, 6).empty());
+}
+
+TEST_F(MissionTrackGuiProxyTest, TheTeamFinderButtonSignsUpThroughTheInstanceQueue)
+{
+    InstanceHelpTemplate help{};
+    help.nHelpId = 4;
+    help.nTeamIntentId = 9;
+    std::snprintf(help.szName, sizeof(help.szName), "%s", "Cave");
+    m_Quests.m_Helps.push_back(help);
+    // Without the queue window nothing is asked.
+    m_pTrack->OnMarkButton(1203, 9, 2);
+    EXPECT_TRUE(Sent(EMessageRoute::ToServer, 6).empty());
+
+    m_pBed->WriteFile("HUD/DlgInstanceTeam.xml", logintest::ReadSourceFile("DlgInstanceTeam.xml"));
+    DlgInstanceQueue* queue = LoadWorld<DlgInstanceQueue>("DlgInstanceTeam.xml");
+    ASSERT_NE(queue, nullptr);
+    ClearSent();
+    // An intent without an instance: nothing.
+    m_pTrack->OnMarkButton(1203, 8, 2);
+    EXPECT_TRUE(Sent(EMessageRoute::ToServer, 6).empty());
+    EXPECT_EQ(queue->GetHelpId(), 0u);
+
+    m_pTrack->OnMarkButton(1203, 9, 2);
+    const std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    logintest::CFields stat(sent[0]);
+    EXPECT_EQ(stat.U32(), 6u);
+    EXPECT_EQ(stat.U32(), uint32_t(INLMSG_SEND_UICLICK_STAT));
+    EXPECT_EQ(stat.U32(), uint32_t(std::strlen("QuestTrack_Cave") + 1));
+    std::string text;
+    for (char ch; stat.Remaining() >= 8 && (ch = char(stat.Bits(8))) != 0;)
+        text += ch;
+    EXPECT_EQ(text, "QuestTrack_Cave");
+    EXPECT_EQ(queue->GetHelpId(), 4u) << "the queue asks to sign up for the instance";
+    CloseKyvBoxes(kScreenWorld);
 }
 
 TEST_F(MissionTrackGuiProxyTest, ResizingKeepsTheRightEdgeWithinTheLimits)

@@ -120,6 +120,7 @@ protected:
         EXPECT_EQ(g_pDlgPellixLogin, nullptr);
         for (HMODULE module : m_Modules)
             FreeLibrary(module);
+        UnloadLightSignOn();
     }
 
     // The stand-in's state, cleared; the test holds its own reference.

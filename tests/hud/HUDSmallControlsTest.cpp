@@ -174,6 +174,34 @@ TEST_F(HUDSmallControlsTest, TimerLabelCountsDownWhileDrawnAndThenShowsItsText)
     EXPECT_EQ(timer->GetCaption(), u"3\u5C0F\u65F61Cancel5OK");
 }
 
+TEST_F(HUDSmallControlsTest, TimerLabelPutsTheRemainingTimeIntoItsTimeFormat)
+{
+    auto* timer = new CHUDTimerLabel(m_pDialog, 8, HUD_RECT(10, 40, 200, 20));
+    timer->SetFormatText(u"Over");
+    struct Case {
+        std::u16string format;
+        std::u16string shown;
+    } cases[] = {
+        {u"Left %s!", u"Left 1\u520630\u79D2!"},
+        {u"%s and %s", u"1\u520630\u79D2 and %s"}, // the first "%s" only
+        {u"%d%% %s", u"%d%% 1\u520630\u79D2"},    // never handed to a formatter
+        {u"No time", u"No time"},
+        {u"", u""},
+    };
+    for (const Case& c : cases) {
+        timer->SetTimeFormat(c.format);
+        timer->SetTime(90);
+        EXPECT_EQ(timer->GetCaption(), c.shown);
+    }
+    timer->SetTimeFormat(u"Left %s");
+    timer->SetTime(2);
+    m_Bed.Frame(0);
+    m_Bed.Frame(1000);
+    EXPECT_EQ(timer->GetCaption(), u"Left 1\u79D2");
+    m_Bed.Frame(1000);
+    EXPECT_EQ(timer->GetCaption(), u"Over") << "the end text without the format";
+}
+
 TEST_F(HUDSmallControlsTest, LayoutRowsBuildTheSmallControls)
 {
     struct Case {

@@ -261,10 +261,11 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
     const auto back = std::find(requests.begin(), requests.end(), uint32_t(INLMSG_RETURN_TO_CHARSEL));
     ASSERT_NE(back, requests.end());
     requests.erase(back + 1, requests.end());
-    // The buff bar clears the player's buffs at the login and the logout.
+    // The buff bar clears the player's buffs at the login and the logout;
+    // the gang activity window asks for its list at the login.
     EXPECT_EQ(requests, (std::vector<uint32_t>{INLMSG_CONNECT_TO_SERVER, INLMSG_SERVER_THREAD_CONFIRM,
                                                INLMSG_CHARSELECT_OK, INLMSG_AUTH_REQUEST_PICK_CHAR,
-                                               INLMSG_CLEAR_BUFF, INLMSG_WORLD_LOADING,
+                                               INLMSG_CLEAR_BUFF, INLMSG_GUILD_ACT_LIST, INLMSG_WORLD_LOADING,
                                                INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER, INLMSG_WORLD_POST_LOADING,
                                                INLMSG_WORLD_REQUEST_LOGOUT, INLMSG_CLEAR_BUFF,
                                                INLMSG_RETURN_TO_CHARSEL}));

@@ -17,6 +17,7 @@
 #include "PlayerStatus.h"
 #include "FakeWorldWindowService.h"
 #include "ItemWindowService.h"
+#include "MallWindowService.h"
 
 namespace {
 
@@ -74,6 +75,7 @@ protected:
         SetItemWindowService(nullptr);
         SetPropertyWindowService(nullptr);
         SetPartnerWindowService(nullptr);
+        SetMallWindowService(nullptr);
         KyvResetWindows();
         ClientTest::TearDown();
     }
@@ -283,11 +285,23 @@ TEST_F(InputTest, XTogglesThePartnerWindow)
     EXPECT_FALSE(partner.IsVisible());
 }
 
+// The mall window the 'Z' key toggles, through the mall's service.
+class CInputTestMall final : public IMallWindowService {
+public:
+    CHUDWindow* m_pWindow = nullptr;
+    CHUDWindow* GetMallWindow() override { return m_pWindow; }
+    bool PreviewItem(int32_t) override { return false; }
+    void CreateGuiProxy() override {}
+    void DestroyGuiProxy() override {}
+};
+
 TEST_F(InputTest, ZUnderBuff114OpensNothing)
 {
     CHUDWindow mall(kHUDTypePanel, nullptr, 3, HUD_RECT());
     mall.Show(false);
-    HotkeyWindowSlot(EHotkeyWindow::Mall) = &mall;
+    CInputTestMall service;
+    service.m_pWindow = &mall;
+    SetMallWindowService(&service);
     m_Buffs.m_States.insert(114);
     EXPECT_FALSE(RunHotkey(false, 'Z'));
     EXPECT_FALSE(mall.IsVisible());
@@ -300,6 +314,7 @@ TEST_F(InputTest, ZUnderBuff114OpensNothing)
     SetPropertyWindowService(&property);
     EXPECT_TRUE(RunHotkey(true, 'Z'));
     EXPECT_TRUE(property.m_bAutoFighting);
+    SetMallWindowService(nullptr);
 }
 
 // 'C' reaches the property window through the service the window installs;

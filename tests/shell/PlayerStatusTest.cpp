@@ -5,6 +5,7 @@
 #include "FakePropertyWindowService.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "PvpWindowService.h"
 #include "TradeWindowService.h"
 #include "FakeChatService.h"
 #include "FakeWorldWindowService.h"
@@ -16,6 +17,15 @@ using shelltest::AddScreen;
 using shelltest::ClientTest;
 using shelltest::CRecordReader;
 
+// The friend presents as the shell sees them through the PvP windows.
+class CStatusPresentWindows final : public IPvpWindowService {
+public:
+    bool HasFriendLargess() override { return m_bExists; }
+    bool IsAnyPresentWindowShown() override { return m_bExists && m_bShown; }
+    bool m_bExists = true;
+    bool m_bShown = false;
+};
+
 class PlayerStatusTest : public ClientTest {
 protected:
     void SetUp() override
@@ -26,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        g_pDlgFriendLargess = nullptr;
+        SetPvpWindowService(nullptr);
         SetPropertyWindowService(nullptr);
         ClientTest::TearDown();
     }
@@ -88,10 +98,13 @@ TEST_F(PlayerStatusTest, TheLeadershipHandOverAsksOnlyTheFriendPresents)
     m_Data.AddRule(1003, kActionLeaderHandOver, 0, 0, 9001);
     AddPlayerStatus(1003);
     EXPECT_TRUE(IsActionBlocked(kActionLeaderHandOver, true));
-    DlgFriendLargess largess;
-    g_pDlgFriendLargess = &largess;
+    CStatusPresentWindows presents;
+    presents.m_bExists = false;
+    SetPvpWindowService(&presents);
+    EXPECT_TRUE(IsActionBlocked(kActionLeaderHandOver, true)) << "no notice window: the rules decide";
+    presents.m_bExists = true;
     EXPECT_FALSE(IsActionBlocked(kActionLeaderHandOver, true));
-    largess.m_bPresentShown = true;
+    presents.m_bShown = true;
     ClearPlayerStatus();
     EXPECT_TRUE(IsActionBlocked(kActionLeaderHandOver, true));
 }

@@ -4,11 +4,20 @@
 #include <cstring>
 
 #include "QuestTrackService.h"
+#include "QuestWindowService.h"
 #include "RouteFinder.h"
 #include "ShellTestSupport.h"
 
 namespace shelltest {
 namespace {
+
+// The quest log's side of an auto path: the place it heads for.
+class CRouteTestQuestLog final : public IQuestWindowService {
+public:
+    CHUDWindow* GetQuestLogWindow() override { return nullptr; }
+    void SetPathTarget(uint32_t keyWordId) override { m_nPathTarget = keyWordId; }
+    uint32_t m_nPathTarget = 0;
+};
 
 class RouteTemplates : public CFakeDataTemplate {
 public:
@@ -65,7 +74,7 @@ protected:
         CMapMgr::GetInstance()->m_Marks.clear();
         CGuideSystem::GetInstance()->m_Events.clear();
         SetQuestTrackService(nullptr);
-        MissionGuiProxy::Instance() = nullptr;
+        SetQuestWindowService(nullptr);
         ClientTest::TearDown();
     }
     // Map id of index i is 100 + i; the transport point's x is the target
@@ -221,15 +230,15 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     };
     // The windows outlive the cases: the route test after them still uses them.
     CRouteTestTracker tracker;
-    MissionGuiProxy questLog;
+    CRouteTestQuestLog questLog;
     SetQuestTrackService(&tracker);
-    MissionGuiProxy::Instance() = &questLog;
+    SetQuestWindowService(&questLog);
     shelltest::CRecordingGuideManage guide;
     g_pGuideManage = &guide;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tracker.m_nTrackedNpc = 0;
-        questLog.m_nTrackedNpc = 0;
+        questLog.m_nPathTarget = 0;
         CRouteFinder::GetInstance()->Reset();
         maps->m_AutoPaths.clear();
         maps->m_Marks.clear();
@@ -239,7 +248,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
 
         TrackFunctionNpc(c.id);
         EXPECT_EQ(tracker.m_nTrackedNpc, c.id);
-        EXPECT_EQ(questLog.m_nTrackedNpc, c.recordFound ? c.id : 0u);
+        EXPECT_EQ(questLog.m_nPathTarget, c.recordFound ? c.id : 0u);
         EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
                   (std::vector<std::pair<uint32_t, uint32_t>>{{23u, 0u}}));
         EXPECT_EQ(guide.m_Events, (std::vector<shelltest::CRecordingGuideManage::Event>{{23, 0, 0}}));
@@ -262,7 +271,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
 
     // Without the windows the tracking goes on.
     SetQuestTrackService(nullptr);
-    MissionGuiProxy::Instance() = nullptr;
+    SetQuestWindowService(nullptr);
     maps->m_AutoPaths.clear();
     TrackFunctionNpc(1);
     EXPECT_EQ(maps->m_AutoPaths.size(), 1u);

@@ -224,9 +224,11 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "SkillWindowService", "ItemWindowService", "PropertyWindowService",
                                                 "PartnerWindowService", "TalismanWindowService",
                                                 "TradeWindowService",
-                                                "SocialWindowService",
+                                                "SocialWindowService", "TeamWindowService",
                                                 "StallWindowService",
-                                                "QuestTrackService"};
+                                                "QuestTrackService",
+                                                "PvpWindowService",
+                                                "MallWindowService", "QuestWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

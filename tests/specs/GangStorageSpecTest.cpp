@@ -214,6 +214,7 @@ TEST_F(GangStorageTest, OperationAnswersChangeStateAndNotify)
          [](CGangStorageDAO& s) {
              EXPECT_EQ(s.GetHeader().nMoney, 0x100000001ull);
              EXPECT_EQ(s.GetBankMoney(), 1u);
+             EXPECT_EQ(s.GetBankMoney64(), 0x100000001ull);
          }},
         {"withdraw money", Response(5, 1, 0, 3), {INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_MONEY}, {},
          [](CGangStorageDAO& s) { EXPECT_EQ(s.GetHeader().nMoney, 0xFFFFFFFEull); }},
@@ -270,6 +271,7 @@ TEST_F(GangStorageTest, HeaderIsHeldAndNotifiedAsItsImage)
     ExpectNotice(OnlyNotice(INLMSG_GANGSTOR_HEADER_NOTIFY), fields);
     EXPECT_EQ(std::memcmp(&Store().GetHeader(), image.bytes().data(), 80), 0);
     EXPECT_EQ(Store().GetBankMoney(), 7u);
+    EXPECT_EQ(Store().GetBankMoney64(), 0x0000000500000007ull);
     EXPECT_EQ(Store().GetBankRights()[1].nValueA, -1);
     EXPECT_EQ(Store().IsAreaOpen(2), 1);
 

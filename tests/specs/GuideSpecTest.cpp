@@ -252,6 +252,10 @@ TEST_F(GuideSpecTest, RequestsSendTheirGoldenPayloads)
         {"quit dialog", 365, {{32, 0x01020304}, {1, 0}}, {{238, Builder().u32(0x01020304)}}},
         {"give buff", 367, {{32, 11}}, {{239, Builder().u32(11)}}},
         {"transfer", 368, {{32, 12}}, {{240, Builder().u32(12)}}},
+        {"guide action",
+         358,
+         {{32, 0x0A0B0C0D}, {8, 1}, {32, 0x11223344}},
+         {{171, Builder().u32(0x0A0B0C0D).u8(1).u32(0x11223344)}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

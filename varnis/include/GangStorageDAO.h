@@ -108,6 +108,8 @@ public:
     virtual int GetAreaRights(int32_t area, int& first, int& second);
     // The low 32 bits of the money.
     virtual uint32_t GetBankMoney();
+    // The whole money: the balance shown by the storehouse window.
+    virtual uint64_t GetBankMoney64();
     // Every log line in arrival order.
     virtual const std::vector<GANG_STORE_OP_RECORD>& GetOperationRecords();
     // The newest log lines of kinds 1, 3, 6 and 7 (the item log), newest

@@ -117,6 +117,7 @@ private:
 
     int OnQuitDlgRequest(IMessageReader* reader);
     int OnGiveBuffRequest(IMessageReader* reader);
+    int OnGuideActionRequest(IMessageReader* reader);
     int OnTransferRequest(IMessageReader* reader);
     int OnGuideInfo(CPacketBuffer* buffer);
     int OnGuideHistory(CPacketBuffer* buffer);

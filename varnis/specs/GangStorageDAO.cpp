@@ -133,6 +133,11 @@ uint32_t CGangStorageDAO::GetBankMoney()
     return uint32_t(m_Header.nMoney);
 }
 
+uint64_t CGangStorageDAO::GetBankMoney64()
+{
+    return m_Header.nMoney;
+}
+
 const std::vector<GANG_STORE_OP_RECORD>& CGangStorageDAO::GetOperationRecords()
 {
     return m_Records;

@@ -49,6 +49,7 @@ std::span<const SpecRoute> CGuideManage::Routes()
         SpecRoute::Request(INLMSG_CLIENT_QUIT_DLG_REQUEST, &S::OnQuitDlgRequest),
         SpecRoute::Request(INLMSG_CLIENT_QUIT_DLG_GIVE_BUFF_REQUEST, &S::OnGiveBuffRequest),
         SpecRoute::Request(INLMSG_CLIENT_QUIT_DLG_TRANSFER_REQUEST, &S::OnTransferRequest),
+        SpecRoute::Request(INLMSG_C2S_GUIDE_REQUEST_ACTION, &S::OnGuideActionRequest),
         SpecRoute::Packet(GuideInfoNotify::kId, INLMSG_GS2C_GUIDE_INFO_NOTIFY, &S::OnGuideInfo),
         SpecRoute::Packet(GuideHistoryNotify::kId, INLMSG_GS2C_GUIDE_HISTORY_NOTIFY, &S::OnGuideHistory),
         SpecRoute::Packet(GuideOperateNotify::kId, INLMSG_GS2C_GUIDE_OPERATE_NOTIFY, &S::OnGuideOperate),
@@ -191,6 +192,14 @@ int CGuideManage::OnQuitDlgRequest(IMessageReader* reader)
     const uint32_t value = ReadRequestU32(reader);
     const uint32_t flag = ReadRequestU32(reader, 1);
     return RequestQuitDlgGuide(value, uint8_t(flag));
+}
+
+int CGuideManage::OnGuideActionRequest(IMessageReader* reader)
+{
+    const uint32_t guideId = ReadRequestU32(reader);
+    const uint32_t action = ReadRequestU32(reader, 8);
+    const uint32_t param = ReadRequestU32(reader);
+    return RequestGuideAction(guideId, uint8_t(action), param);
 }
 
 int CGuideManage::OnGiveBuffRequest(IMessageReader* reader)

@@ -12,6 +12,7 @@
 #include "ChatMgr.h"
 #include "CharData.h"
 #include "DataTemplate.h"
+#include "DlgGangAppoint.h"
 #include "GuiTextFormats.h"
 #include "HUDRes.h"
 #include "HUDStringTable.h"
@@ -236,7 +237,7 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         texts.name = sender;
         break;
     case kChatGang:
-        texts.first = GetGangPostName(int32_t(line.nPost));
+        texts.first = g_pDlgGangAppoint ? g_pDlgGangAppoint->GetPostTitleName(int32_t(line.nPost)) : std::u16string();
         texts.name = sender;
         if (line.nPost == kGangNoticePost) {
             texts.format = GetHUDString("IDS_DLG_CHAT_GANG_NOTICE_FMT");

@@ -128,6 +128,8 @@ public:
     void ClearChat();
     void SaveSettings();
     void LoadSettings();
+    // The account has logged in: its profile holds the chat settings.
+    void OnAccountLogin() { LoadSettings(); }
 
     DlgChatView* GetTopView() const { return m_pTopView; }
     DlgChatView* GetBottomView() const { return m_pBottomView; }

@@ -5,6 +5,7 @@
 #include "BagItemActions.h"
 #include "CurrencyManageSpec.h"
 #include "CursorMgr.h"
+#include "DlgCurrencyExchange.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgStallHost.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <tinyxml.h>
 
+#include "ChatMgr.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "DlgLogin.h"
@@ -725,11 +726,12 @@ void DlgServerList::ApplyLevelTips()
 
 uint32_t DlgServerList::OnAccountEvent(uint32_t eventId, IMessageReader*)
 {
-    // PLACEHOLDER: the chat manager's account login and the client shell's
-    // account and player flags, which the other four events drive, are not
-    // in the client yet; the events are taken as handled.
+    // The option pages follow the player's login through the character
+    // list, and the chat manager saves on the logouts itself.
     if (eventId == INLMSG_S2C_LOAD_ACCOUNT_PROFILE)
         LoadAccountProfile();
+    else if (eventId == INLMSG_S2C_ACCOUNT_LOGIN)
+        CChatMgr::GetInstance()->OnAccountLogin();
     return 1;
 }
 

@@ -7,6 +7,7 @@
 #include "LevelLoadingCtrl.h"
 #include "LoginScreenService.h"
 #include "iltclient.h"
+#include "PartnerSignOn.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ void UnbindLoginScreens()
         SetLoginScreenService(nullptr);
     CClientLoginRoad::Destroy();
     CLevelLoadingCtrl::DestroyInstance();
+    UnloadLightSignOn();
 }
 
 void ConfirmLeaveCharacterSelection()

@@ -131,6 +131,13 @@ bool StartLightSignOn(const char* value, const char* folder)
     return true;
 }
 
+void UnloadLightSignOn()
+{
+    if (g_hQothLoginLite)
+        FreeLibrary(g_hQothLoginLite);
+    g_hQothLoginLite = nullptr;
+}
+
 void BuildPartnerTicket(const void* data, uint32_t length, uint8_t (&ticket)[kPartnerTicketSize])
 {
     std::memset(ticket, 0, sizeof(ticket));

@@ -36,6 +36,8 @@ bool IsQothLoginLibraryLoaded();
 // folder, null: the program's; kept loaded) is given the request block and
 // TavuLoginCallBack. False when the library or its "loginAction" is missing.
 bool StartLightSignOn(const char* value, const char* folder = nullptr);
+// Frees the light sign-on's library when it was loaded (module unload).
+void UnloadLightSignOn();
 
 // The partner library's answer: a non-zero length posts the ticket, 0 the
 // failure.

@@ -5,6 +5,7 @@
 #include "HeadGUIMgr.h"
 #include "InviteMgr.h"
 #include "SystemOptionPages.h"
+#include "TeamGuiProxy.h"
 #include "WorldWindowPlaceholders.h"
 
 using sysopt::IsChecked;

@@ -52,6 +52,11 @@ public:
     // its type record.
     void ShowActivity(const ActivityEntry* entry, int32_t show);
 
+    // 1 while it shows an activity opened from a gang activity row (the gang
+    // activity window then hides it with itself); 0 otherwise.
+    void SetMode(int32_t mode) { m_nMode = mode; }
+    int32_t GetMode() const { return m_nMode; }
+
     uint32_t GetActivityId() const { return m_nActivityId; }
     const ActivityTypeTemplate* GetActivityType() const { return m_pActivity; }
     CHUDButton* GetCloseButton() const { return m_pBtnClose; }
@@ -78,4 +83,5 @@ private:
     CHUDScrollBar* m_pScrollBar = nullptr;
     uint32_t m_nActivityId = 0;
     const ActivityTypeTemplate* m_pActivity = nullptr;
+    int32_t m_nMode = 0;
 };

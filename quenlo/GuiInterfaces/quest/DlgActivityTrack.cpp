@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgActivityInfo.h"
+#include "DlgDaylyAssistant.h"
 #include "GangSpec.h"
 #include "GuiServices.h"
 #include "HUDButton.h"
@@ -38,7 +39,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -199,7 +199,7 @@ void DlgActivityTrack::ApplyVisibility()
 bool DlgActivityTrack::IsCurrent(const ActivityEntry& entry) const
 {
     if (g_pDlgDaylyAssistant) {
-        const int32_t state = GetActivityTimeState(entry);
+        const int32_t state = DlgDaylyAssistant::GetActivityTimeState(entry);
         return state == 1 || state == 2;
     }
     const uint32_t kind = ActivityField::Kind(entry);
@@ -233,8 +233,8 @@ void DlgActivityTrack::Reload()
                 AddRecord(kGuildList, entry);
     if (g_pDlgDaylyAssistant)
         std::stable_sort(m_Records.begin(), m_Records.end(), [](const TrackedActivity& a, const TrackedActivity& b) {
-            const int32_t startA = SecondsOfDay(int64_t(a.entry.nStartTime));
-            const int32_t startB = SecondsOfDay(int64_t(b.entry.nStartTime));
+            const int32_t startA = DlgDaylyAssistant::SecondsOfDay(int64_t(a.entry.nStartTime));
+            const int32_t startB = DlgDaylyAssistant::SecondsOfDay(int64_t(b.entry.nStartTime));
             if (startA != startB)
                 return startA < startB;
             return a.entry.nActId < b.entry.nActId;
@@ -271,7 +271,7 @@ void DlgActivityTrack::AddRecordItems(const TrackedActivity& record)
     CHUDTreeViewWindow* items = m_ui.m_pTreeView->GetTreeWindow();
     const HUD_SIZE treeSize = m_ui.m_pTreeView->GetSize();
     const bool assistant = g_pDlgDaylyAssistant != nullptr;
-    const int32_t state = assistant ? GetActivityTimeState(record.entry) : -1;
+    const int32_t state = assistant ? DlgDaylyAssistant::GetActivityTimeState(record.entry) : -1;
     const uint32_t colour = ActivityTrackColor(assistant && state == 1 ? kColorRunning : kColorNormal);
 
     int32_t mode = kJoinNone;

@@ -13,6 +13,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgClosePlayers.h"
+#include "DlgInstanceQueue.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFont.h"
@@ -26,6 +27,7 @@
 #include "HUDTreeViewWindow.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
+#include "MissionGuiProxy.h"
 #include "MissionManage.h"
 #include "QuestTrackService.h"
 #include "RichLabelElements.h"
@@ -661,8 +663,8 @@ void MissionTrackGuiProxy::OnMarkButton(int32_t senderId, int32_t elementId, int
         const InstanceHelpTemplate* help =
             g_pDataTemplate ? g_pDataTemplate->GetInstanceHelpByTeamIntent(uint32_t(elementId)) : nullptr;
         if (help && g_pDlgInstanceQueue) {
-            DlgInstanceQueueSendUIClickStat("QuestTrack", help->szName);
-            DlgInstanceQueueRequestSignUp(help->nHelpId);
+            DlgInstanceQueue::SendUIClickStat("QuestTrack", help->szName);
+            g_pDlgInstanceQueue->RequestSignUp(help->nHelpId);
         }
         return;
     }

@@ -54,7 +54,10 @@ PanelMissionItem* LoadPanelMissionItem(CHUDContainer* parent, const char* layout
         return nullptr;
     auto* row = new PanelMissionItem(parent);
     if (!GetFactoryMgr()->LoadPanelLayout(row, layout)) {
-        parent->DeleteChild(row);
+        if (parent->HasChild(row))
+            parent->DeleteChild(row);
+        else
+            delete row;
         return nullptr;
     }
     CHUDInterface* root = CHUDInterface::GetInstance();

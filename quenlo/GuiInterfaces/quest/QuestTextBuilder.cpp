@@ -34,38 +34,69 @@ constexpr uint32_t kAcceptNpcLinkColour = 0xFF8080FFu;
 constexpr int32_t kCircleCategory = 5;
 constexpr int kGoalCount = 6;
 
+// The markup writers set their output to one element; these append it.
+template <typename Write, typename... Args>
+void AppendRich(std::string& out, Write write, const Args&... args)
+{
+    std::string element;
+    write(element, args...);
+    out += element;
+}
+void AppendRichString(std::string& out, int32_t rdat, const char* text, uint32_t colour, int32_t font)
+{
+    AppendRich(out, &WriteRichString, rdat, text, colour, font);
+}
+void AppendRichLink(std::string& out, int32_t rdat, const char* text, const char* id, uint32_t colour, int32_t font,
+                    int32_t customData)
+{
+    AppendRich(out, &WriteRichLink, rdat, text, id, colour, font, customData);
+}
+void AppendRichIcon(std::string& out, int32_t rdat, int32_t id, int32_t type, int32_t item, int32_t sum)
+{
+    AppendRich(out, &WriteRichIcon, rdat, id, type, item, sum);
+}
+void AppendRichImage(std::string& out, int32_t rdat, int32_t id, int32_t width, int32_t height)
+{
+    AppendRich(out, &WriteRichImage, rdat, id, width, height);
+}
+void AppendRichRadioBtn(std::string& out, int32_t rdat, int32_t id, int32_t type, int32_t bgStyle, int32_t width,
+                        int32_t height, const char* caption, const char* hint)
+{
+    AppendRich(out, &WriteRichRadioBtn, rdat, id, type, bgStyle, width, height, caption, hint);
+}
+
 // A record's text field up to its terminator, never past the field.
 template <size_t N>
-std::string Field(const char (&text)[N])
+std::string QuestField(const char (&text)[N])
 {
     return std::string(text, strnlen(text, N));
 }
 
-std::string Utf8(const std::u16string& text)
+std::string QuestUtf8(const std::u16string& text)
 {
     std::string out;
     KyvWideToUtf8(text.data(), text.size(), out);
     return out;
 }
 
-std::string KeyText(const char* key) { return Utf8(GetHUDString(key)); }
+std::string QuestKeyText(const char* key) { return QuestUtf8(GetHUDString(key)); }
 
-uint32_t StyleColour(int32_t style)
+uint32_t QuestStyleColour(int32_t style)
 {
     const CHUDRes* res = GetHUDRes();
     return res ? res->GetColor(style) : kQuestWhite;
 }
 
-std::string StringElement(const std::string& text, uint32_t colour, int32_t font)
+std::string QuestString(const std::string& text, uint32_t colour, int32_t font)
 {
     std::string out;
-    WriteRichString(out, 0, text.c_str(), colour, font);
+    AppendRichString(out, 0, text.c_str(), colour, font);
     return out;
 }
 
-std::string Paragraph(const std::string& body) { return GetRichMarkupOpen(2) + body + GetRichMarkupClose(2); }
+std::string QuestParagraph(const std::string& body) { return GetRichMarkupOpen(2) + body + GetRichMarkupClose(2); }
 
-void ReplaceEvery(std::string& text, const std::string& from, const std::string& to)
+void QuestReplaceEvery(std::string& text, const std::string& from, const std::string& to)
 {
     if (from.empty())
         return;
@@ -75,7 +106,7 @@ void ReplaceEvery(std::string& text, const std::string& from, const std::string&
 
 // The amount a reward names: the value of the formula whose id it is, where
 // the line applies formulas and one exists, else the amount as stored.
-int32_t RewardAmount(int32_t value, bool useFormula)
+int32_t QuestRewardAmount(int32_t value, bool useFormula)
 {
     if (!useFormula || !CFormulaMgr::GetInstance())
         return value;
@@ -97,7 +128,7 @@ struct QuestGoalFields {
     int32_t pathId;
 };
 
-QuestGoalFields GoalFields(const QuestData& q, int goal)
+QuestGoalFields QuestGoalFieldsOf(const QuestData& q, int goal)
 {
     switch (goal) {
     case 0: return {q.iCheckType1, q.iCheckCount1, q.szCheckDesc1, sizeof(q.szCheckDesc1), q.iCheckPathId1};
@@ -109,14 +140,14 @@ QuestGoalFields GoalFields(const QuestData& q, int goal)
     }
 }
 
-std::string GoalText(const QuestGoalFields& goal) { return std::string(goal.text, strnlen(goal.text, goal.textSize)); }
+std::string QuestGoalText(const QuestGoalFields& goal) { return std::string(goal.text, strnlen(goal.text, goal.textSize)); }
 
-struct RewardPair {
+struct QuestRewardPair {
     uint32_t id;
     int32_t count;
 };
 
-void QuestRewardItems(const QuestData& q, RewardPair (&items)[6])
+void QuestFixedRewards(const QuestData& q, QuestRewardPair (&items)[6])
 {
     items[0] = {q.nRewardItemId1, q.iRewardItemCount1};
     items[1] = {q.nRewardItemId2, q.iRewardItemCount2};
@@ -126,7 +157,7 @@ void QuestRewardItems(const QuestData& q, RewardPair (&items)[6])
     items[5] = {q.nRewardItemId6, q.iRewardItemCount6};
 }
 
-void QuestChoiceItems(const QuestData& q, RewardPair (&items)[6])
+void QuestChoiceRewards(const QuestData& q, QuestRewardPair (&items)[6])
 {
     items[0] = {q.nRewardChoiceItemId1, q.iRewardChoiceItemCount1};
     items[1] = {q.nRewardChoiceItemId2, q.iRewardChoiceItemCount2};
@@ -136,7 +167,7 @@ void QuestChoiceItems(const QuestData& q, RewardPair (&items)[6])
     items[5] = {q.nRewardChoiceItemId6, q.iRewardChoiceItemCount6};
 }
 
-void CircleRewardItems(const CircleQuestData& q, RewardPair (&items)[6])
+void QuestCircleRewards(const CircleQuestData& q, QuestRewardPair (&items)[6])
 {
     items[0] = {q.nRewardItemId1, q.iRewardItemCount1};
     items[1] = {q.nRewardItemId2, q.iRewardItemCount2};
@@ -146,56 +177,56 @@ void CircleRewardItems(const CircleQuestData& q, RewardPair (&items)[6])
     items[5] = {q.nRewardItemId6, q.iRewardItemCount6};
 }
 
-bool AnyItem(const RewardPair (&items)[6])
+bool QuestAnyItem(const QuestRewardPair (&items)[6])
 {
-    for (const RewardPair& item : items)
+    for (const QuestRewardPair& item : items)
         if (item.id != 0)
             return true;
     return false;
 }
 
 // The four currency amounts with their award pictures and currency names.
-struct CurrencyAward {
+struct QuestCurrencyAward {
     int32_t amount;
     int32_t picture;
     const char* key;
 };
 
-void WriteCurrencyImageLines(std::string& out, const CurrencyAward (&money)[4], bool useFormula)
+void WriteCurrencyImageLines(std::string& out, const QuestCurrencyAward (&money)[4], bool useFormula)
 {
-    for (const CurrencyAward& m : money) {
+    for (const QuestCurrencyAward& m : money) {
         if (m.amount == 0)
             continue;
         std::string body;
-        WriteRichImage(body, 0, m.picture, -1, -1);
-        body += MakeQuestColoredText(" : " + Utf8(FormatMoney(RewardAmount(m.amount, useFormula), false, 0)),
+        AppendRichImage(body, 0, m.picture, -1, -1);
+        body += MakeQuestColoredText(" : " + QuestUtf8(FormatMoney(QuestRewardAmount(m.amount, useFormula), false, 0)),
                                      kQuestColorMoney);
-        out += Paragraph(body);
+        out += QuestParagraph(body);
     }
 }
 
 void WriteItemsHeading(std::string& out)
 {
-    out += Paragraph(MakeQuestColoredText(" ", kQuestColorLabel) +
-                     StringElement(KeyText("IDS_DLG_MISSION_ITEM_AWARD"), StyleColour(kQuestColorLabel),
+    out += QuestParagraph(MakeQuestColoredText(" ", kQuestColorLabel) +
+                     QuestString(QuestKeyText("IDS_DLG_MISSION_ITEM_AWARD"), QuestStyleColour(kQuestColorLabel),
                                    kQuestFontColored));
 }
 
-void WriteFixedItems(std::string& out, const RewardPair (&items)[6])
+void WriteFixedItems(std::string& out, const QuestRewardPair (&items)[6])
 {
-    if (!AnyItem(items))
+    if (!QuestAnyItem(items))
         return;
     WriteItemsHeading(out);
     std::string body = MakeQuestColoredText(" ", kQuestColorLabel);
     for (int i = 0; i < 6; ++i)
         WriteRewardItemIcon(body, items[i].id, items[i].count, i + 1);
-    out += Paragraph(body);
+    out += QuestParagraph(body);
 }
 
 void WriteAwardHeading(std::string& out)
 {
-    out += Paragraph(
-        StringElement(KeyText("IDS_DLG_MISSION_AWARD"), StyleColour(kQuestColorHighlight), kQuestFontHighlight));
+    out += QuestParagraph(
+        QuestString(QuestKeyText("IDS_DLG_MISSION_AWARD"), QuestStyleColour(kQuestColorHighlight), kQuestFontHighlight));
 }
 
 // The guide's currency, experience, title, renown and honour awards, inline.
@@ -211,20 +242,20 @@ void WriteGuideValueAwards(std::string& out, const GuideTemplate& guide)
     for (const auto& m : money)
         if (m.amount != 0)
             out += MakeLabelValueText(GetHUDString(m.key), FormatMoney(m.amount, false, 0));
-    WriteAwardValueInline(out, RewardAmount(guide.iRewardExp, guide.iRewardFunc != 0),
+    WriteAwardValueInline(out, QuestRewardAmount(guide.iRewardExp, guide.iRewardFunc != 0),
                           GetHUDString("IDS_DLG_MISSION_EXP"));
     WriteTitleAwardInline(out, guide.iRewardTitle);
     WriteRenownAwardInline(out, guide.iRewardRenownId, guide.iRewardRenownValue);
     WriteAwardValueInline(out, guide.iRewardHonor, GetHUDString("IDS_DLG_MISSION_HONOR"));
 }
 
-struct GuideItem {
+struct QuestGuideItem {
     uint32_t id;
     int32_t count;
     int32_t picture;
 };
 
-void GuideItems(const GuideTemplate& g, GuideItem (&items)[4])
+void QuestGuideItems(const GuideTemplate& g, QuestGuideItem (&items)[4])
 {
     items[0] = {g.nRewardItemId1, g.iRewardItemCount1, g.iRewardItemPicture1};
     items[1] = {g.nRewardItemId2, g.iRewardItemCount2, g.iRewardItemPicture2};
@@ -232,18 +263,18 @@ void GuideItems(const GuideTemplate& g, GuideItem (&items)[4])
     items[3] = {g.nRewardItemId4, g.iRewardItemCount4, g.iRewardItemPicture4};
 }
 
-const CHAR_DATA* PlayerCharData() { return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr; }
+const CHAR_DATA* QuestPlayerCharData() { return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr; }
 
 // The goal's text for the log and the tracker; empty when the goal is not
 // shown (no type, a sequential predecessor not done, a state without colour).
-bool GoalShown(int32_t type, int32_t previousState, int32_t state, int32_t checkLogic)
+bool QuestGoalShown(int32_t type, int32_t previousState, int32_t state, int32_t checkLogic)
 {
     if (type == 0 || (checkLogic == 1 && previousState != 1))
         return false;
     return GetGoalStateColor(state) != 0;
 }
 
-int32_t BlockWord(const uint8_t* block, size_t offset)
+int32_t QuestBlockWord(const uint8_t* block, size_t offset)
 {
     int32_t value = 0;
     std::memcpy(&value, block + offset, sizeof(value));
@@ -279,39 +310,39 @@ bool IsCountedGoalType(int32_t goalType)
 
 std::string ExpandQuestText(const std::string& text)
 {
-    const CHAR_DATA* player = PlayerCharData();
+    const CHAR_DATA* player = QuestPlayerCharData();
     if (!player)
         return std::string();
     std::string name = GetCharName(*player);
-    ReplaceEvery(name, "<", "&lt;");
-    ReplaceEvery(name, ">", "&gt;");
+    QuestReplaceEvery(name, "<", "&lt;");
+    QuestReplaceEvery(name, ">", "&gt;");
     std::string out = text;
-    ReplaceEvery(out, "#name#", name);
-    ReplaceEvery(out, "#level#", std::to_string(int32_t(GetCharLevel(*player))));
+    QuestReplaceEvery(out, "#name#", name);
+    QuestReplaceEvery(out, "#level#", std::to_string(int32_t(GetCharLevel(*player))));
     const int32_t sex = int32_t(player->GetWord(84 / 4));
-    ReplaceEvery(out, "#sex#", KeyText(sex == 2 ? "IDS_DLG_MISSION_FEMALE" : "IDS_DLG_MISSION_MALE"));
-    ReplaceEvery(out, "#race#", Utf8(GetProfessionName(int32_t(GetCharProfession(*player)))));
+    QuestReplaceEvery(out, "#sex#", QuestKeyText(sex == 2 ? "IDS_DLG_MISSION_FEMALE" : "IDS_DLG_MISSION_MALE"));
+    QuestReplaceEvery(out, "#race#", QuestUtf8(GetProfessionName(int32_t(GetCharProfession(*player)))));
     return out;
 }
 
 std::string MakeQuestTitle(const std::string& text)
 {
-    return ExpandQuestText(StringElement(text, StyleColour(kQuestColorTitle), kQuestFontTitle));
+    return ExpandQuestText(QuestString(text, QuestStyleColour(kQuestColorTitle), kQuestFontTitle));
 }
 
 std::string MakeQuestHighlight(const std::string& text)
 {
-    return ExpandQuestText(StringElement(text, StyleColour(kQuestColorHighlight), kQuestFontHighlight));
+    return ExpandQuestText(QuestString(text, QuestStyleColour(kQuestColorHighlight), kQuestFontHighlight));
 }
 
 std::string MakeQuestColoredText(const std::string& text, int32_t colourStyle)
 {
-    return ExpandQuestText(StringElement(text, StyleColour(colourStyle), kQuestFontColored));
+    return ExpandQuestText(QuestString(text, QuestStyleColour(colourStyle), kQuestFontColored));
 }
 
 std::string MakeLabelValueText(const std::u16string& label, const std::u16string& value)
 {
-    return MakeQuestColoredText(" " + Utf8(label) + ":" + Utf8(value), kQuestColorLabel);
+    return MakeQuestColoredText(" " + QuestUtf8(label) + ":" + QuestUtf8(value), kQuestColorLabel);
 }
 
 std::string MakeCircleQuestTitle(const QuestEntry& quest)
@@ -320,7 +351,7 @@ std::string MakeCircleQuestTitle(const QuestEntry& quest)
         return std::string();
     std::u16string title;
     FormatW(title, GetHUDString("IDS_DLG_CIRCLE_MISSION_TITLE").c_str(), int32_t(quest.nCircleRound));
-    return StringElement(Utf8(title), StyleColour(kQuestColorCircleTitle), kQuestFontCircleTitle);
+    return QuestString(QuestUtf8(title), QuestStyleColour(kQuestColorCircleTitle), kQuestFontCircleTitle);
 }
 
 std::u16string GetQuestCategoryTitle(int32_t category)
@@ -347,9 +378,9 @@ std::u16string GetQuestStateSuffix(int32_t questState)
 void WriteGoalStateMark(std::string& out, int32_t goalState)
 {
     if (goalState == 1)
-        out += "[" + KeyText("IDS_DLG_MISSION_COMPLETE") + "]";
+        out += "[" + QuestKeyText("IDS_DLG_MISSION_COMPLETE") + "]";
     else if (goalState == 2)
-        out += "[" + KeyText("IDS_DLG_MISSION_FAILED") + "]";
+        out += "[" + QuestKeyText("IDS_DLG_MISSION_FAILED") + "]";
 }
 
 int32_t GetGoalStateColor(int32_t goalState)
@@ -367,7 +398,7 @@ uint32_t GetRequirementColor(bool met) { return met ? kQuestWhite : kQuestRed; }
 bool HasQuestGoals(const QuestData& quest)
 {
     for (int goal = 0; goal < kGoalCount; ++goal)
-        if (GoalFields(quest, goal).type != 0)
+        if (QuestGoalFieldsOf(quest, goal).type != 0)
             return true;
     return false;
 }
@@ -377,7 +408,7 @@ bool HasGoalPath(const QuestEntry& quest)
     if (!quest.pQuestData || !HasQuestGoals(*quest.pQuestData))
         return false;
     for (int goal = 0; goal < kGoalCount; ++goal)
-        if (GoalFields(*quest.pQuestData, goal).pathId > 0)
+        if (QuestGoalFieldsOf(*quest.pQuestData, goal).pathId > 0)
             return true;
     return false;
 }
@@ -387,9 +418,9 @@ bool HasChoiceReward(uint32_t questId)
     const QuestData* quest = g_pDataTemplate ? g_pDataTemplate->GetQuestData(questId) : nullptr;
     if (!quest)
         return false;
-    RewardPair choices[6];
-    QuestChoiceItems(*quest, choices);
-    return AnyItem(choices);
+    QuestRewardPair choices[6];
+    QuestChoiceRewards(*quest, choices);
+    return QuestAnyItem(choices);
 }
 
 int32_t GetQuestRoutePathId(const QuestEntry& quest)
@@ -399,7 +430,7 @@ int32_t GetQuestRoutePathId(const QuestEntry& quest)
         return 0;
     if (quest.nState != 1)
         for (int goal = 0; goal < kGoalCount; ++goal) {
-            const int32_t path = GoalFields(*data, goal).pathId;
+            const int32_t path = QuestGoalFieldsOf(*data, goal).pathId;
             if (GetQuestGoalState(quest, goal) == 0 && path > 0)
                 return path;
         }
@@ -409,30 +440,30 @@ int32_t GetQuestRoutePathId(const QuestEntry& quest)
 void WriteRewardItemIcon(std::string& out, uint32_t item, int32_t count, int32_t iconId)
 {
     if (item != 0)
-        WriteRichIcon(out, 0, iconId, 0, int32_t(item), count);
+        AppendRichIcon(out, 0, iconId, 0, int32_t(item), count);
 }
 
 void WriteChoiceItemIcon(std::string& out, uint32_t item, int32_t count, int32_t index)
 {
     if (item != 0)
-        WriteRichIcon(out, 0, index + 11, 1, int32_t(item), count);
+        AppendRichIcon(out, 0, index + 11, 1, int32_t(item), count);
 }
 
 void WriteDisplayItemIcon(std::string& out, uint32_t item, int32_t count, int32_t iconId)
 {
     if (item != 0)
-        WriteRichIcon(out, 0, iconId, 2, int32_t(item), count);
+        AppendRichIcon(out, 0, iconId, 2, int32_t(item), count);
 }
 
 void WriteRichImageIfSet(std::string& out, int32_t pictureId)
 {
     if (pictureId != 0)
-        WriteRichImage(out, 0, pictureId, -1, -1);
+        AppendRichImage(out, 0, pictureId, -1, -1);
 }
 
 void WriteBlanks(std::string& out, int32_t count)
 {
-    out += StringElement(std::string(size_t(count > 0 ? count : 0), ' '), kQuestWhite, kQuestFontDefault);
+    out += QuestString(std::string(size_t(count > 0 ? count : 0), ' '), kQuestWhite, kQuestFontDefault);
 }
 
 void WriteItemDescription(std::string& out, uint32_t rewardId)
@@ -442,13 +473,13 @@ void WriteItemDescription(std::string& out, uint32_t rewardId)
     const QuestRewardInfo* reward = g_pDataTemplate->GetQuestRewardInfo(rewardId);
     const ItemTemplate* item = reward ? g_pDataTemplate->GetItemTemplate(reward->nItemId) : nullptr;
     if (item)
-        out += StringElement(Field(item->szDesc), kQuestWhite, kQuestFontDefault);
+        out += QuestString(QuestField(item->szDesc), kQuestWhite, kQuestFontDefault);
 }
 
 void WriteAwardValueInline(std::string& out, int32_t value, const std::u16string& label)
 {
     if (value != 0)
-        out += MakeQuestColoredText(" " + Utf8(label) + ":" + std::to_string(value), kQuestColorLabel);
+        out += MakeQuestColoredText(" " + QuestUtf8(label) + ":" + std::to_string(value), kQuestColorLabel);
 }
 
 void WriteAwardValueLine(std::string& out, int32_t value, const std::u16string& label)
@@ -457,19 +488,19 @@ void WriteAwardValueLine(std::string& out, int32_t value, const std::u16string& 
         return;
     std::string body;
     WriteAwardValueInline(body, value, label);
-    out += Paragraph(body);
+    out += QuestParagraph(body);
 }
 
 void WriteFormulaValueLine(std::string& out, const char* key, int32_t value, bool useFormula)
 {
     if (value != 0)
-        WriteAwardValueLine(out, RewardAmount(value, useFormula), GetHUDString(key));
+        WriteAwardValueLine(out, QuestRewardAmount(value, useFormula), GetHUDString(key));
 }
 
 void WriteFundsLine(std::string& out, const char* key, int32_t amount, bool useFormula)
 {
     if (amount != 0)
-        out += Paragraph(MakeLabelValueText(GetHUDString(key), FormatMoney(RewardAmount(amount, useFormula), false, 0)));
+        out += QuestParagraph(MakeLabelValueText(GetHUDString(key), FormatMoney(QuestRewardAmount(amount, useFormula), false, 0)));
 }
 
 void WriteImageValueLine(std::string& out, int32_t value, int32_t pictureId, int32_t colourStyle, bool useFormula)
@@ -477,9 +508,9 @@ void WriteImageValueLine(std::string& out, int32_t value, int32_t pictureId, int
     if (value == 0)
         return;
     std::string body;
-    WriteRichImage(body, 0, pictureId, -1, -1);
-    body += MakeQuestColoredText(" : " + std::to_string(RewardAmount(value, useFormula)), colourStyle);
-    out += Paragraph(body);
+    AppendRichImage(body, 0, pictureId, -1, -1);
+    body += MakeQuestColoredText(" : " + std::to_string(QuestRewardAmount(value, useFormula)), colourStyle);
+    out += QuestParagraph(body);
 }
 
 void WriteRenownImageLine(std::string& out, int32_t renownId, int32_t value)
@@ -490,10 +521,10 @@ void WriteRenownImageLine(std::string& out, int32_t renownId, int32_t value)
     if (!renown)
         return;
     std::string body;
-    WriteRichImage(body, 0, kQuestPictureRenown, -1, -1);
-    body += MakeQuestColoredText(" : " + Field(renown->szTitle) + "(+" + std::to_string(value) + ")",
+    AppendRichImage(body, 0, kQuestPictureRenown, -1, -1);
+    body += MakeQuestColoredText(" : " + QuestField(renown->szTitle) + "(+" + std::to_string(value) + ")",
                                  kQuestColorRenown);
-    out += Paragraph(body);
+    out += QuestParagraph(body);
 }
 
 void WriteRenownAwardInline(std::string& out, int32_t renownId, int32_t value)
@@ -501,7 +532,7 @@ void WriteRenownAwardInline(std::string& out, int32_t renownId, int32_t value)
     const RenownTemplate* renown = g_pDataTemplate ? g_pDataTemplate->GetRenownTemplate(uint32_t(renownId)) : nullptr;
     if (!renown)
         return;
-    out += MakeQuestColoredText(" " + KeyText("IDS_DLG_MISSION_REWARD") + ":" + Field(renown->szTitle) + "(+" +
+    out += MakeQuestColoredText(" " + QuestKeyText("IDS_DLG_MISSION_REWARD") + ":" + QuestField(renown->szTitle) + "(+" +
                                     std::to_string(value) + ")",
                                 kQuestColorLabel);
 }
@@ -511,7 +542,7 @@ void WriteRenownAwardLine(std::string& out, int32_t renownId, int32_t value)
     std::string body;
     WriteRenownAwardInline(body, renownId, value);
     if (!body.empty())
-        out += Paragraph(body);
+        out += QuestParagraph(body);
 }
 
 void WriteTitleAwardInline(std::string& out, int32_t titleId)
@@ -521,8 +552,8 @@ void WriteTitleAwardInline(std::string& out, int32_t titleId)
     const TitleTemplate* title = g_pDataTemplate->GetTitleTemplate(uint32_t(titleId));
     if (!title)
         return;
-    out += MakeQuestColoredText(" " + KeyText("IDS_DLG_MISSION_TITLE") + ":", kQuestColorLabel);
-    out += StringElement(Field(title->szName), title->nColor, kQuestFontColored);
+    out += MakeQuestColoredText(" " + QuestKeyText("IDS_DLG_MISSION_TITLE") + ":", kQuestColorLabel);
+    out += QuestString(QuestField(title->szName), title->nColor, kQuestFontColored);
 }
 
 void WriteTitleAwardLine(std::string& out, int32_t titleId)
@@ -530,43 +561,43 @@ void WriteTitleAwardLine(std::string& out, int32_t titleId)
     std::string body;
     WriteTitleAwardInline(body, titleId);
     if (!body.empty())
-        out += Paragraph(body);
+        out += QuestParagraph(body);
 }
 
 void WriteClanBoomLine(std::string& out, int32_t value)
 {
     if (value >= 1)
-        out += Paragraph(MakeQuestColoredText(" " + KeyText("IDS_DLG_MISSION_CLANBOOM") + ":" + std::to_string(value),
+        out += QuestParagraph(MakeQuestColoredText(" " + QuestKeyText("IDS_DLG_MISSION_CLANBOOM") + ":" + std::to_string(value),
                                               kQuestColorLabel));
 }
 
 void WriteGuildBoomLine(std::string& out, int32_t value)
 {
     if (value >= 1)
-        out += Paragraph(MakeQuestColoredText(
-            " " + KeyText("IDS_DLG_MISSION_GUILDBOOM") + ":" + std::to_string(value), kQuestColorLabel));
+        out += QuestParagraph(MakeQuestColoredText(
+            " " + QuestKeyText("IDS_DLG_MISSION_GUILDBOOM") + ":" + std::to_string(value), kQuestColorLabel));
 }
 
 void WriteGoalLine(std::string& out, int32_t goalType, const std::string& text, int32_t count, int32_t total,
                    int32_t previousState, int32_t state, int32_t checkLogic)
 {
-    if (!GoalShown(goalType, previousState, state, checkLogic))
+    if (!QuestGoalShown(goalType, previousState, state, checkLogic))
         return;
     std::string line = " " + text;
     if (IsCountedGoalType(goalType))
         line += "(" + std::to_string(count) + "/" + std::to_string(total) + ")";
     if (line == " ")
         return;
-    std::string body = StringElement(line, StyleColour(GetGoalStateColor(state)), kQuestFontGoal);
+    std::string body = QuestString(line, QuestStyleColour(GetGoalStateColor(state)), kQuestFontGoal);
     WriteGoalStateMark(body, state);
-    out += Paragraph(body);
+    out += QuestParagraph(body);
 }
 
 void WriteQuestGoalsPreview(std::string& out, const QuestData& quest)
 {
     for (int goal = 0; goal < kGoalCount; ++goal) {
-        const QuestGoalFields fields = GoalFields(quest, goal);
-        WriteGoalLine(out, fields.type, GoalText(fields), 0, fields.count, 0, 0, 0);
+        const QuestGoalFields fields = QuestGoalFieldsOf(quest, goal);
+        WriteGoalLine(out, fields.type, QuestGoalText(fields), 0, fields.count, 0, 0, 0);
     }
 }
 
@@ -576,8 +607,8 @@ void WriteQuestGoals(std::string& out, const QuestEntry& quest)
         return;
     const QuestData& data = *quest.pQuestData;
     for (int goal = 0; goal < kGoalCount; ++goal) {
-        const QuestGoalFields fields = GoalFields(data, goal);
-        WriteGoalLine(out, fields.type, GoalText(fields), GetQuestGoalCount(quest, goal), fields.count,
+        const QuestGoalFields fields = QuestGoalFieldsOf(data, goal);
+        WriteGoalLine(out, fields.type, QuestGoalText(fields), GetQuestGoalCount(quest, goal), fields.count,
                       goal == 0 ? 1 : GetQuestGoalState(quest, goal - 1), GetQuestGoalState(quest, goal),
                       goal == 0 ? 0 : data.iCheckLogic);
     }
@@ -585,32 +616,32 @@ void WriteQuestGoals(std::string& out, const QuestEntry& quest)
 
 void WriteQuestAwards(std::string& out, const QuestData& q)
 {
-    RewardPair items[6];
-    RewardPair choices[6];
-    QuestRewardItems(q, items);
-    QuestChoiceItems(q, choices);
+    QuestRewardPair items[6];
+    QuestRewardPair choices[6];
+    QuestFixedRewards(q, items);
+    QuestChoiceRewards(q, choices);
     const int32_t values[] = {q.iRewardGolden,       q.iRewardSilver,     q.iRewardExp,        int32_t(q.nFizz),
                               q.iRewardSin,          q.iRewardCampCont,   q.iRewardGuildCont,  q.iRewardCooperate,
                               q.iRewardHonor,        q.iRewardGoldenTicket, q.iRewardSilverTicket, q.iRewardTitle,
                               q.iRewardClanCont,     q.iRewardClanFunds,  q.iRewardGuildFunds, q.iRewardClanBoom,
                               q.iRewardGuildBoom};
-    bool any = AnyItem(items) || AnyItem(choices);
+    bool any = QuestAnyItem(items) || QuestAnyItem(choices);
     for (int32_t value : values)
         any = any || value != 0;
     if (any)
         WriteAwardHeading(out);
 
     WriteFixedItems(out, items);
-    if (AnyItem(choices)) {
-        out += Paragraph(MakeQuestHighlight(KeyText("IDS_DLG_MISSION_ITEM_OPTIONAL_AWARD")));
+    if (QuestAnyItem(choices)) {
+        out += QuestParagraph(MakeQuestHighlight(QuestKeyText("IDS_DLG_MISSION_ITEM_OPTIONAL_AWARD")));
         std::string body = MakeQuestColoredText(" ", kQuestColorLabel);
         for (int i = 0; i < 6; ++i)
             WriteChoiceItemIcon(body, choices[i].id, choices[i].count, i);
-        out += Paragraph(body);
+        out += QuestParagraph(body);
     }
 
     const bool formula = q.iRewardFuncId != 0;
-    const CurrencyAward money[4] = {{q.iRewardGolden, kQuestPictureGold, "IDS_CURRENCY_GOLD"},
+    const QuestCurrencyAward money[4] = {{q.iRewardGolden, kQuestPictureGold, "IDS_CURRENCY_GOLD"},
                                     {q.iRewardGoldenTicket, kQuestPictureGoldTicket, "IDS_CURRENCY_GOLDTICKET"},
                                     {q.iRewardSilver, kQuestPictureSilver, "IDS_CURRENCY_SILVER"},
                                     {q.iRewardSilverTicket, kQuestPictureSilverTicket, "IDS_CURRENCY_SILVERTICKET"}};
@@ -639,20 +670,20 @@ void WriteQuestAwards(std::string& out, const QuestData& q)
 
 void WriteCircleQuestAwards(std::string& out, const CircleQuestData& q)
 {
-    RewardPair items[6];
-    CircleRewardItems(q, items);
+    QuestRewardPair items[6];
+    QuestCircleRewards(q, items);
     const int32_t values[] = {q.iRewardGolden,     q.iRewardSilver,       q.iRewardExp,       int32_t(q.nFizz),
                               q.iRewardCampCont,   q.iRewardGuildCont,    q.iRewardGoldenTicket,
                               q.iRewardSilverTicket, q.iRewardClanCont,   q.iRewardClanFunds, q.iRewardGuildFunds,
                               q.iRewardClanBoom,   q.iRewardGuildBoom};
-    bool any = AnyItem(items);
+    bool any = QuestAnyItem(items);
     for (int32_t value : values)
         any = any || value != 0;
     if (any)
         WriteAwardHeading(out);
     WriteFixedItems(out, items);
 
-    const CurrencyAward money[4] = {{q.iRewardGolden, kQuestPictureGold, "IDS_CURRENCY_GOLD"},
+    const QuestCurrencyAward money[4] = {{q.iRewardGolden, kQuestPictureGold, "IDS_CURRENCY_GOLD"},
                                     {q.iRewardGoldenTicket, kQuestPictureGoldTicket, "IDS_CURRENCY_GOLDTICKET"},
                                     {q.iRewardSilver, kQuestPictureSilver, "IDS_CURRENCY_SILVER"},
                                     {q.iRewardSilverTicket, kQuestPictureSilverTicket, "IDS_CURRENCY_SILVERTICKET"}};
@@ -671,11 +702,11 @@ void WriteCircleQuestAwards(std::string& out, const CircleQuestData& q)
 
 void WriteFirstQuitAwards(std::string& out, const GuideTemplate& guide)
 {
-    out += Paragraph(StringElement(Field(guide.szBrief), kFirstQuitBriefColour, kQuestFontDefault));
+    out += QuestParagraph(QuestString(QuestField(guide.szBrief), kFirstQuitBriefColour, kQuestFontDefault));
     out += GetRichMarkupOpen(2);
-    out += StringElement(KeyText("IDS_First_QUIT_AWARD"), kFirstQuitHeadingColour, kQuestFontDefault);
-    GuideItem items[4];
-    GuideItems(guide, items);
+    out += QuestString(QuestKeyText("IDS_First_QUIT_AWARD"), kFirstQuitHeadingColour, kQuestFontDefault);
+    QuestGuideItem items[4];
+    QuestGuideItems(guide, items);
     for (int i = 0; i < 4; ++i)
         WriteRewardItemIcon(out, items[i].id, items[i].count, i + 1);
     WriteGuideValueAwards(out, guide);
@@ -684,15 +715,15 @@ void WriteFirstQuitAwards(std::string& out, const GuideTemplate& guide)
 
 void WriteCommonQuitAwards(std::string& out, const GuideTemplate& guide)
 {
-    std::string heading = Field(guide.szTitle);
+    std::string heading = QuestField(guide.szTitle);
     if (heading.size() < 40)
         heading.append(40 - heading.size(), ' ');
-    out += Paragraph(StringElement(heading + KeyText("IDS_COMMON_QUIT_AWARD"), kCommonQuitHeadingColour,
+    out += QuestParagraph(QuestString(heading + QuestKeyText("IDS_COMMON_QUIT_AWARD"), kCommonQuitHeadingColour,
                                    kQuestFontCommonQuit));
     out += GetRichMarkupOpen(2);
     WriteGuideValueAwards(out, guide);
-    GuideItem items[4];
-    GuideItems(guide, items);
+    QuestGuideItem items[4];
+    QuestGuideItems(guide, items);
     bool first = true;
     for (int i = 0; i < 4; ++i) {
         if (items[i].id == 0 && items[i].picture == 0)
@@ -720,8 +751,8 @@ void WriteTalkQuestPage(std::string& out, uint32_t questId, bool summary)
     if (!quest)
         return;
     out += GetRichMarkupOpen(1);
-    out += Paragraph(MakeQuestTitle(Field(quest->szTitle)));
-    out += ExpandQuestText(summary ? Field(quest->szComplete) : Field(quest->szDesc));
+    out += QuestParagraph(MakeQuestTitle(QuestField(quest->szTitle)));
+    out += ExpandQuestText(summary ? QuestField(quest->szComplete) : QuestField(quest->szDesc));
     WriteQuestAwards(out, *quest);
     out += GetRichMarkupClose(1);
     CShellNotify(summary ? INLMSG_C2C_QUEST_COMPLETE : INLMSG_C2C_QUEST_ACCEPT).U32(questId).ToSelf(1);
@@ -730,17 +761,17 @@ void WriteTalkQuestPage(std::string& out, uint32_t questId, bool summary)
 void WriteQuestSearchText(std::string& out, const QuestData& quest)
 {
     out += GetRichMarkupOpen(1);
-    out += Paragraph(MakeQuestTitle(Field(quest.szTitle)));
-    out += Paragraph(MakeQuestHighlight(KeyText("IDS_DLG_MISSION_TYPE")) +
-                     MakeQuestHighlight(Utf8(GetQuestCategoryTitle(quest.iCategory))));
+    out += QuestParagraph(MakeQuestTitle(QuestField(quest.szTitle)));
+    out += QuestParagraph(MakeQuestHighlight(QuestKeyText("IDS_DLG_MISSION_TYPE")) +
+                     MakeQuestHighlight(QuestUtf8(GetQuestCategoryTitle(quest.iCategory))));
     std::string link;
-    WriteRichLink(link, 0, Field(quest.szAcceptNpc).c_str(), std::to_string(quest.iAcceptQuestPathId).c_str(),
+    AppendRichLink(link, 0, QuestField(quest.szAcceptNpc).c_str(), std::to_string(quest.iAcceptQuestPathId).c_str(),
                   kAcceptNpcLinkColour, kQuestFontHighlight, kQuestLinkAutoPath);
-    out += Paragraph(MakeQuestHighlight(KeyText("IDS_DLG_MISSION_DRAW")) + link);
-    out += Paragraph(MakeQuestHighlight(KeyText("IDS_DLG_MISSION_LEVEL")) +
+    out += QuestParagraph(MakeQuestHighlight(QuestKeyText("IDS_DLG_MISSION_DRAW")) + link);
+    out += QuestParagraph(MakeQuestHighlight(QuestKeyText("IDS_DLG_MISSION_LEVEL")) +
                      MakeQuestHighlight(std::to_string(quest.iLevel)));
     WriteQuestAwards(out, quest);
-    out += Paragraph(MakeQuestHighlight(KeyText("IDS_DLG_MISSION_CONDITION")));
+    out += QuestParagraph(MakeQuestHighlight(QuestKeyText("IDS_DLG_MISSION_CONDITION")));
     WriteQuestGoalsPreview(out, quest);
     out += GetRichMarkupClose(1);
 }
@@ -751,9 +782,9 @@ void WriteQuestInfoText(std::string& out, const QuestEntry* quest)
         return;
     const QuestData& data = *quest->pQuestData;
     out += GetRichMarkupOpen(1);
-    out += Paragraph(MakeCircleQuestTitle(*quest) + MakeQuestTitle(Field(data.szTitle)));
-    out += Paragraph(MakeQuestHighlight(KeyText("IDS_DLG_MISSION_BRIEF")));
-    out += ExpandQuestText(Field(data.szBrief));
+    out += QuestParagraph(MakeCircleQuestTitle(*quest) + MakeQuestTitle(QuestField(data.szTitle)));
+    out += QuestParagraph(MakeQuestHighlight(QuestKeyText("IDS_DLG_MISSION_BRIEF")));
+    out += ExpandQuestText(QuestField(data.szBrief));
     WriteQuestGoals(out, *quest);
     if (quest->nCircleQuestId != 0) {
         const CircleQuestData* circle =
@@ -763,24 +794,24 @@ void WriteQuestInfoText(std::string& out, const QuestEntry* quest)
     } else {
         WriteQuestAwards(out, data);
     }
-    out += Paragraph(MakeQuestHighlight(KeyText("IDS_DLG_MISSION_DESC")));
-    out += ExpandQuestText(Field(data.szDesc));
+    out += QuestParagraph(MakeQuestHighlight(QuestKeyText("IDS_DLG_MISSION_DESC")));
+    out += ExpandQuestText(QuestField(data.szDesc));
     out += GetRichMarkupClose(1);
 }
 
 void WriteRequirementLine(std::string& out, const std::u16string& requirement, bool met)
 {
     if (!requirement.empty())
-        out += Paragraph(StringElement(Utf8(requirement), GetRequirementColor(met), kQuestFontDefault));
+        out += QuestParagraph(QuestString(QuestUtf8(requirement), GetRequirementColor(met), kQuestFontDefault));
 }
 
 void WriteSpellTipLine(std::string& out, const SpellTemplate& spell)
 {
-    std::string text = Field(spell.szName);
+    std::string text = QuestField(spell.szName);
     if (spell.iSpellLevel > 0)
-        text += Utf8(NumberToWords(spell.iSpellLevel)) + KeyText("IDS_HINT_SPELL_LEVEL");
+        text += QuestUtf8(NumberToWords(spell.iSpellLevel)) + QuestKeyText("IDS_HINT_SPELL_LEVEL");
     const bool learned = g_pSpellSpec && g_pSpellSpec->IsSpellLearned(spell.nSpellId) != 0;
-    out += Paragraph(StringElement(text, learned ? kQuestWhite : kQuestRed, kQuestFontDefault));
+    out += QuestParagraph(QuestString(text, learned ? kQuestWhite : kQuestRed, kQuestFontDefault));
 }
 
 std::string MakeActivityRewardIcons(const ActivityTypeTemplate* activity)
@@ -794,7 +825,7 @@ std::string MakeActivityRewardIcons(const ActivityTypeTemplate* activity)
     std::string out = GetRichMarkupOpen(3);
     for (uint32_t id : ids)
         if (const ItemTemplate* item = g_pDataTemplate->GetItemTemplate(id))
-            WriteRichIcon(out, 0, item->iIconID, 2, int32_t(item->nTemplateId), 1);
+            AppendRichIcon(out, 0, item->iIconID, 2, int32_t(item->nTemplateId), 1);
     out += GetRichMarkupClose(3);
     return out;
 }
@@ -804,22 +835,22 @@ std::string MakeTrackGoalText(const QuestEntry& quest, int goal)
     if (!quest.pQuestData || goal < 0 || goal >= kGoalCount)
         return std::string();
     const QuestData& data = *quest.pQuestData;
-    const QuestGoalFields fields = GoalFields(data, goal);
+    const QuestGoalFields fields = QuestGoalFieldsOf(data, goal);
     const int32_t state = GetQuestGoalState(quest, goal);
     const int32_t previous = goal == 0 ? 1 : GetQuestGoalState(quest, goal - 1);
-    if (!GoalShown(fields.type, previous, state, goal == 0 ? 0 : data.iCheckLogic))
+    if (!QuestGoalShown(fields.type, previous, state, goal == 0 ? 0 : data.iCheckLogic))
         return std::string();
-    const uint32_t colour = StyleColour(GetGoalStateColor(state));
-    std::string text = GoalText(fields);
+    const uint32_t colour = QuestStyleColour(GetGoalStateColor(state));
+    std::string text = QuestGoalText(fields);
     if (IsCountedGoalType(fields.type) && fields.count != 0)
         text += "(" + std::to_string(GetQuestGoalCount(quest, goal)) + "/" + std::to_string(fields.count) + ")";
     const std::string id = std::to_string(data.nQuestId) + "-" + std::to_string(fields.pathId);
 
     std::string out = GetRichMarkupOpen(3);
-    WriteRichString(out, 0, " ", colour, kQuestFontGoal);
-    WriteRichLink(out, 0, text.c_str(), id.c_str(), colour, kQuestFontGoal, 0);
+    AppendRichString(out, 0, " ", colour, kQuestFontGoal);
+    AppendRichLink(out, 0, text.c_str(), id.c_str(), colour, kQuestFontGoal, 0);
     if (fields.pathId > 0 && quest.nState == 0 && data.iCheckLogic != 1 && data.isUseBee > 0)
-        WriteRichRadioBtn(out, 0, fields.pathId, 1, kQuestFlyButtonStyle, 17, 17, "", "");
+        AppendRichRadioBtn(out, 0, fields.pathId, 1, kQuestFlyButtonStyle, 17, 17, "", "");
     WriteGoalStateMark(out, state);
     out += GetRichMarkupClose(3);
     return out;
@@ -832,7 +863,7 @@ void AddTrackGoalEntries(const QuestEntry& quest, std::vector<TrackTextEntry>& e
     for (int goal = 0; goal < kGoalCount; ++goal) {
         std::string text = MakeTrackGoalText(quest, goal);
         if (!text.empty())
-            entries.push_back({uint32_t(GoalFields(*quest.pQuestData, goal).pathId), std::move(text)});
+            entries.push_back({uint32_t(QuestGoalFieldsOf(*quest.pQuestData, goal).pathId), std::move(text)});
     }
 }
 
@@ -842,24 +873,24 @@ void AddTrackQuestEntries(const QuestEntry& quest, std::vector<TrackTextEntry>& 
         return;
     const QuestData& data = *quest.pQuestData;
     std::string out = GetRichMarkupOpen(1) + GetRichMarkupOpen(2);
-    WriteRichRadioBtn(out, 0, int32_t(quest.nQuestId), 0, kQuestTrackSelectorStyle, 0, 0, "", "");
-    std::string title = Field(data.szTitle);
+    AppendRichRadioBtn(out, 0, int32_t(quest.nQuestId), 0, kQuestTrackSelectorStyle, 0, 0, "", "");
+    std::string title = QuestField(data.szTitle);
     if (data.iCategory == kCircleCategory)
         title += "[" + std::to_string(int32_t(quest.nCircleRound)) + "/10]";
-    title += Utf8(GetQuestStateSuffix(int32_t(quest.nState)));
+    title += QuestUtf8(GetQuestStateSuffix(int32_t(quest.nState)));
     std::string link;
-    WriteRichLink(link, 0, title.c_str(), std::to_string(data.iCompleteQuestPathId).c_str(),
-                  StyleColour(quest.nState == 1 ? kQuestColorGoalDone : kQuestColorTitle), kQuestFontTitle,
+    AppendRichLink(link, 0, title.c_str(), std::to_string(data.iCompleteQuestPathId).c_str(),
+                  QuestStyleColour(quest.nState == 1 ? kQuestColorGoalDone : kQuestColorTitle), kQuestFontTitle,
                   int32_t(data.nQuestId));
     out += ExpandQuestText(link);
     if (data.nTeamIntentId == 1)
-        WriteRichRadioBtn(out, 0, int32_t(data.nQuestId), 3, kQuestTeamFindButtonStyle, 17, 17,
+        AppendRichRadioBtn(out, 0, int32_t(data.nQuestId), 3, kQuestTeamFindButtonStyle, 17, 17,
                           "IDS_CLOSE_PLAYER_LIST_QUEST", "IDS_TEAMFIND_QUEST_HINT");
     else if (data.nTeamIntentId != 0)
-        WriteRichRadioBtn(out, 0, int32_t(data.nTeamIntentId), 2, kQuestTeamFindButtonStyle, 17, 17,
+        AppendRichRadioBtn(out, 0, int32_t(data.nTeamIntentId), 2, kQuestTeamFindButtonStyle, 17, 17,
                           "IDS_DAILY_ASSIST_TEAM", "IDS_TEAMFIND_INST_HINT");
     if (data.iCompleteQuestPathId > 0 && quest.nState == 1 && data.isUseBee > 0)
-        WriteRichRadioBtn(out, 0, data.iCompleteQuestPathId, 1, kQuestFlyButtonStyle, 17, 17, "", "");
+        AppendRichRadioBtn(out, 0, data.iCompleteQuestPathId, 1, kQuestFlyButtonStyle, 17, 17, "", "");
     out += GetRichMarkupClose(2) + GetRichMarkupClose(1);
     entries.push_back({data.nQuestId, std::move(out)});
     AddTrackGoalEntries(quest, entries);
@@ -874,15 +905,15 @@ bool AnnounceGoalProgress(const QuestEntry& quest, const uint8_t* newBlock, cons
     bool changed = false;
     for (int goal = 0; goal < kGoalCount; ++goal) {
         const size_t at = kGoalsAt + size_t(goal) * sizeof(QuestCheckProgress);
-        const QuestGoalFields fields = GoalFields(data, goal);
+        const QuestGoalFields fields = QuestGoalFieldsOf(data, goal);
         const bool byState = fields.type == 1 || fields.type == 6 || fields.type == 24;
-        const bool differs = byState ? GetQuestGoalState(quest, goal) != BlockWord(previousBlock, at + 12)
-                                     : GetQuestGoalCount(quest, goal) != BlockWord(previousBlock, at + 8);
+        const bool differs = byState ? GetQuestGoalState(quest, goal) != QuestBlockWord(previousBlock, at + 12)
+                                     : GetQuestGoalCount(quest, goal) != QuestBlockWord(previousBlock, at + 8);
         if (!differs)
             continue;
-        const int32_t newCount = BlockWord(newBlock, at + 8);
-        const int32_t newState = BlockWord(newBlock, at + 12);
-        std::string text = GoalText(fields);
+        const int32_t newCount = QuestBlockWord(newBlock, at + 8);
+        const int32_t newState = QuestBlockWord(newBlock, at + 12);
+        std::string text = QuestGoalText(fields);
         if (IsCountedGoalType(fields.type))
             text += "(" + std::to_string(newCount) + "/" + std::to_string(fields.count) + ")";
         WriteGoalStateMark(text, newState);

@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgFriendLargess.h"
 #include "DlgSystem.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"

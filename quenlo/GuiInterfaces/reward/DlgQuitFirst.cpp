@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgFriendLargess.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDPicture.h"

@@ -39,7 +39,7 @@ public:
     void SendBuy();
     // Cancel, Escape, or the server's answer: the panel is emptied and
     // inactive.
-    void Close();
+    void Close() override;
     void OnQuantityChanged();
 
     bool IsActive() const { return m_bActive; }

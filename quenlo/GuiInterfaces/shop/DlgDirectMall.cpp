@@ -22,6 +22,7 @@
 #include "HUDSlot.h"
 #include "InlMsg.h"
 #include "MallBuyGui.h"
+#include "MallGuiProxy.h"
 #include "SaleAgentSpec.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
@@ -281,7 +282,8 @@ void DlgDirectMall::More()
     const int32_t sub = int32_t(row->nMallCtlgTypeSub);
     if (main < 0 || main > 5 || sub < 0 || sub > 4)
         return;
-    MallCatalogOpened() = {main, sub};
+    if (g_pMallGuiProxy)
+        g_pMallGuiProxy->OpenCatalog(main, sub);
 }
 
 bool DlgDirectMall::MarkRecommended(uint32_t templateId)

@@ -22,6 +22,7 @@
 #include "InlMsg.h"
 #include "KyvFormat.h"
 #include "MiscSpec.h"
+#include "MissionGuiProxy.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "ShellPlaceholders.h"

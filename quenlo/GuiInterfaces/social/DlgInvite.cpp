@@ -7,6 +7,7 @@
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgDaylyAssistant.h"
 #include "DlgPeaceDuel.h"
 #include "DlgPlayerHint.h"
 #include "GameActions.h"

@@ -8,6 +8,9 @@
 #include "CharSelRecords.h"
 #include "ChatMgr.h"
 #include "DialogFactory.h"
+#include "DlgGangAppoint.h"
+#include "DlgGangMonger.h"
+#include "DlgGang_Technology.h"
 #include "Datalayer.h"
 #include "DlgGuildBattle.h"
 #include "DlgMoneyInputBox.h"
@@ -274,6 +277,32 @@ int PanelGang::OnInitPanel()
     m_pMenuGangList->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage* message) {
         RunMenuCommand(int32_t(static_cast<CHUDNotifyMessage*>(message)->GetWord(1)));
     });
+    // The post sub-menus appoint the chosen member through the appointment
+    // window: posts 1 to 6, the elites from post 7, the ordinary posts.
+    m_pMenuPossie->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage* message) {
+        const int32_t item = int32_t(static_cast<CHUDNotifyMessage*>(message)->GetWord(1));
+        if (item >= 0 && item <= 5 && g_pDlgGangAppoint && m_nSelected)
+            g_pDlgGangAppoint->AssignPost(nullptr, nullptr, item + 1, m_nSelected);
+    });
+    m_pMenuElite->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage* message) {
+        const int32_t item = int32_t(static_cast<CHUDNotifyMessage*>(message)->GetWord(1));
+        if (item >= 0 && item <= 7 && g_pDlgGangAppoint && m_nSelected)
+            g_pDlgGangAppoint->AssignPost(nullptr, nullptr, item + 7, m_nSelected);
+    });
+    m_pMenuMonger->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage*) {
+        if (g_pDlgGangMonger && m_nSelected)
+            g_pDlgGangMonger->AssignMonger(nullptr, nullptr, -1, m_nSelected);
+    });
+    m_pMenuMember->AddEventHandler(this, kHUDEventMenuChoice, [this](CHUDMessage* message) {
+        const int32_t item = int32_t(static_cast<CHUDNotifyMessage*>(message)->GetWord(1));
+        const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->GetBuddy(m_nSelected) : nullptr;
+        if (item < 0 || !buddy)
+            return;
+        const int32_t current = int32_t(buddy->dwValues1[kGangBuddyPost]);
+        if (!g_pDlgGangAppoint || !DlgGangAppoint::IsOrdinaryPost(current))
+            SendSocietyAction(520, "", current, "");
+        SendSocietyAction(520, SocialityList::NameA(*buddy).c_str(), item == 0 ? 0 : item + 14, "");
+    });
     m_pListView->AddEventHandler(this, kGangEventSelect, [this](CHUDMessage*) { OnRowChosen(); });
     ResetInfo();
     return 1;
@@ -338,7 +367,7 @@ void PanelGang::AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy)
         {GangNumber(u"%d", level), level},
         {GetProfessionName(int32_t(buddy.dwValues1[6])), 0},
         {GetHUDString(buddy.dwValues1[0] == 2 ? "IDS_DLG_CHARCREATE_FEMALE" : "IDS_DLG_CHARCREATE_MALE"), 0},
-        {GetGangPostName(int32_t(post)), post},
+        {g_pDlgGangAppoint ? g_pDlgGangAppoint->GetPostTitleName(int32_t(post)) : std::u16string(), post},
         {SocialityList::Format("IDS_DLG_SOCIALITY_LINE", int32_t(line)), line},
         {GangNumber(u"%d", first), first},
         {GangNumber(u"%u", second), second},
@@ -401,8 +430,11 @@ void PanelGang::UpdateInfo()
     const GuildDataEntry* guild = g_pGangSpec ? g_pGangSpec->GetGuildInfo() : nullptr;
     if (!guild) {
         ResetInfo();
-        if (CHUDWindow* technology = FindWorldDialog("DlgGang_Technology"); technology && technology->IsVisible())
-            technology->Show(false);
+        if (g_pDlgGangTechnology) {
+            g_pDlgGangTechnology->ArmTreeRequest();
+            if (g_pDlgGangTechnology->IsVisible())
+                g_pDlgGangTechnology->Show(false);
+        }
         if (CHUDWindow* activity = FindWorldDialog("DlgGang_Activity"); activity && activity->IsVisible())
             activity->Show(false);
         return;
@@ -532,8 +564,10 @@ void PanelGang::PrepareMemberMenu()
         while (m_pMenuPossie->GetItemCount() > 6)
             m_pMenuPossie->RemoveItem(0);
     }
-    FitGangMenu(m_pMenuMonger, "IDS_DLG_GANG_MONGER_MONGER_%d", kGangMongerCount, 9);
-    FitGangMenu(m_pMenuElite, "IDS_GANG_TITLE_ELITE_%d", kGangEliteCount, 7);
+    FitGangMenu(m_pMenuMonger, "IDS_DLG_GANG_MONGER_MONGER_%d",
+                g_pDlgGangMonger ? g_pDlgGangMonger->GetMongerCount() : kGangMongerCount, 9);
+    FitGangMenu(m_pMenuElite, "IDS_GANG_TITLE_ELITE_%d",
+                g_pDlgGangAppoint ? g_pDlgGangAppoint->GetEliteCount() : kGangEliteCount, 7);
 }
 
 void PanelGang::ConfirmKick(uint32_t memberId)
@@ -742,9 +776,15 @@ uint32_t PanelGang::OnEvent(uint32_t eventId, IMessageReader* reader)
         PromptGangName();
         return 1;
     case INLMSG_GANG_DATA_NOTIFY:
+        if (g_pDlgGangTechnology)
+            g_pDlgGangTechnology->RequestTree();
         UpdateInfo();
         return 1;
     case INLMSG_GANG_LEAVE:
+        if (g_pDlgGangMonger)
+            g_pDlgGangMonger->ResetMongerCount();
+        if (g_pDlgGangAppoint)
+            g_pDlgGangAppoint->ResetEliteCount();
         UpdateLeaveTimer();
         if (m_pLstvTrumpRank)
             m_pLstvTrumpRank->DeleteAllItems(true);

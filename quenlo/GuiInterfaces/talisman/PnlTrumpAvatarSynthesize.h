@@ -66,7 +66,5 @@ private:
     CTimer* m_pRequestTimer = nullptr;
     float m_fLastTurn = 0.0f;
     float m_fTurnSpeed = 0.0f;
-    float m_fPitch = 0.0f;
     float m_fYaw = 0.0f;
-    float m_fRoll = 0.0f;
 };

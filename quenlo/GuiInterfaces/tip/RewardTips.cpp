@@ -4,6 +4,7 @@
 
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
+#include "DlgTreasurePrize.h"
 #include "GuiTextFormats.h"
 #include "HUDRes.h"
 #include "HintBase.h"
@@ -101,7 +102,7 @@ CHUDRichTips* tips::CreateRewardTip(const RouletteRewardTemplate* reward)
     switch (reward->nRewardConditionType) {
     case 1: {
         markup += WideParagraph(CHintBase::FormatKey("IDS_HINT_REWARD_COUNT", first, award), colour);
-        const int32_t remaining = GetTreasurePrizeRemainingOpens(*reward);
+        const int32_t remaining = DlgTreasurePrize::GetRemainingOpens(reward);
         markup += WideParagraph(remaining > 0 ? CHintBase::FormatKey("IDS_HINT_REWARD_REMAIN", remaining)
                                               : GetHintText("IDS_HINT_REWARD_HAVE"),
                                 colour);

@@ -11,6 +11,7 @@
 #include "KyvText.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
+#include "TeamGuiProxy.h"
 #include "TeamManage.h"
 #include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
@@ -77,7 +78,7 @@ std::string CTeamMemberHint::Build()
         m_text += MakeLine("IDS_HINT_TEAMMEMBER_OFFLINE", kHintGrey);
     else if (!instance && member.nLocation / kLineFactor != PlayerLine())
         m_text += MakeLine("IDS_HINT_TEAMMEMBER_DIFFLINE", kHintGrey);
-    else if (!instance && !IsTeamMemberNear(member.nCharId, member.fPosX, member.fPosY, member.fPosZ))
+    else if (!instance && !IsTeamMemberNear(member))
         m_text += MakeLine("IDS_HINT_TEAMMEMBER_OUTRANG", kHintGrey);
     return m_text;
 }

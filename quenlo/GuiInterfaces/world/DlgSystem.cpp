@@ -9,6 +9,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgCharSel.h"
+#include "DlgFriendLargess.h"
 #include "GuideManage.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"

@@ -1,0 +1,255 @@
+#include "DlgGangMonger.h"
+
+#include <algorithm>
+#include <string>
+
+#include <DataRecords.h>
+
+#include "DataTemplate.h"
+#include "Datalayer.h"
+#include "GameActions.h"
+#include "GangMemberList.h"
+#include "GangSpec.h"
+#include "GuiTextFormats.h"
+#include "HUDButton.h"
+#include "HUDComboBox.h"
+#include "HUDListItem.h"
+#include "HUDMessage.h"
+#include "HUDMessageBox.h"
+#include "HUDStringTable.h"
+#include "InlMsg.h"
+#include "KyvFormat.h"
+#include "SocialitySpec.h"
+#include "SpecPointers.h"
+#include "iltmessage.h"
+
+namespace {
+
+constexpr const char* kMongerSource = "DlgGangMonger";
+constexpr int32_t kMongerEventClick = 107;
+constexpr int32_t kMongerEventClosed = 115;
+constexpr int32_t kMongerEventSelect = 117;
+constexpr uint32_t kMongerPostChanged = 801;
+constexpr uint32_t kMongerScience = 4;
+constexpr int32_t kMongerSilver = 3;
+// The buddy record's gang ability word; bit 0 marks a monger.
+constexpr size_t kMongerAbilityWord = 1;
+
+const uint32_t kMongerEvents[] = {INLMSG_NOTIFY_BUDDY_INFO_UPDATE_GANG_ABILITY, kMongerPostChanged,
+                                  INLMSG_GANG_PLAYER_MEMBER_NOTIFY, INLMSG_GUILDSCIENCE_RESULT,
+                                  INLMSG_S2C_PLAYER_LOGOUT};
+
+// The item each combo box returns to when a change is not carried out;
+// emptied at every appointment attempt and at every refill.
+CHUDListItem* g_MongerRevert[DlgGangMonger::kSlots] = {};
+
+void ClearMongerReverts()
+{
+    for (CHUDListItem*& item : g_MongerRevert)
+        item = nullptr;
+}
+
+std::u16string MongerName(const BuddyInfoEntry& buddy)
+{
+    return gangwindows::Wide(std::string(BuddyName(buddy)));
+}
+
+} // namespace
+
+DlgGangMonger::DlgGangMonger(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
+{
+    g_pDlgGangMonger = this;
+    Datalayer* events = Datalayer::GetInstance();
+    for (uint32_t eventId : kMongerEvents)
+        events->Register(eventId, NewDatalayerCallback(this, &DlgGangMonger::OnEvent));
+}
+
+DlgGangMonger::~DlgGangMonger()
+{
+    ClearMongerReverts();
+    if (g_pDlgGangMonger == this)
+        g_pDlgGangMonger = nullptr;
+    if (Datalayer* events = Datalayer::FindInstance())
+        for (uint32_t eventId : kMongerEvents)
+            events->Unregister(eventId, this);
+}
+
+int DlgGangMonger::OnInitDialog()
+{
+    for (int32_t i = 0; i < kSlots; ++i) {
+        std::string name;
+        FormatA(name, "DlgGang_Monger_Cbx_0%d", i);
+        if (!gangwindows::Bind(this, m_pCombos[i], name.c_str(), "m_ui.m_pCombBoxes[index]", kMongerSource,
+                               __LINE__))
+            return 0;
+    }
+    if (!gangwindows::Bind(this, m_pBtnHelp, "DlgGang_Monger_BtnHelp", "m_ui.m_pBtnHelp", kMongerSource, __LINE__) ||
+        !gangwindows::Bind(this, m_pBtnClose, "DlgGang_Monger_BtnClose", "m_ui.m_pBtnClose", kMongerSource,
+                           __LINE__) ||
+        !gangwindows::Bind(this, m_pBtnClose2, "DlgGang_Monger_BtnClose2", "m_ui.m_pBtnClose2", kMongerSource,
+                           __LINE__))
+        return 0;
+    for (int32_t i = 0; i < kSlots; ++i) {
+        m_pCombos[i]->AddEventHandler(this, kMongerEventSelect, [this, i](CHUDMessage* message) {
+            if (m_bSelecting)
+                return;
+            auto* notify = static_cast<CHUDNotifyMessage*>(message);
+            AssignMonger(notify->GetObject<CHUDListItem>(0), notify->GetObject<CHUDListItem>(1), i, 0);
+        });
+        m_pCombos[i]->AddEventHandler(this, kMongerEventClosed, [this, i](CHUDMessage*) { Revert(i); });
+    }
+    m_pBtnHelp->AddEventHandler(this, kMongerEventClick, [this](CHUDMessage*) { gangwindows::ShowHelp(this); });
+    m_pBtnClose->AddEventHandler(this, kMongerEventClick, [this](CHUDMessage*) { OnCancel(); });
+    m_pBtnClose2->AddEventHandler(this, kMongerEventClick, [this](CHUDMessage*) { OnCancel(); });
+    return 1;
+}
+
+void DlgGangMonger::OnShow()
+{
+    EnableCombos();
+    Refill();
+}
+
+bool DlgGangMonger::IsMonger(const BuddyInfoEntry& buddy)
+{
+    return (buddy.dwValues2[kMongerAbilityWord] & 1) != 0;
+}
+
+void DlgGangMonger::EnableCombos()
+{
+    if (!m_pCombos[0])
+        return;
+    const bool officer = IsGangLeader() || IsGangDeputy();
+    const int32_t usable = std::clamp(m_nCount, 0, kSlots);
+    for (int32_t i = 0; i < kSlots; ++i)
+        m_pCombos[i]->Enable(officer && i < usable);
+}
+
+void DlgGangMonger::Refill()
+{
+    if (!m_pCombos[0])
+        return;
+    ClearMongerReverts();
+    m_bSelecting = true;
+    for (CHUDComboBox* combo : m_pCombos) {
+        combo->ResetContent();
+        if (CHUDListItem* none = combo->InsertItem(GetHUDString("IDS_NULL"), 0)) {
+            none->SetData(0);
+            combo->SelectItem(none);
+        }
+    }
+    const std::vector<const BuddyInfoEntry*> members = GetSortedGangMembers();
+    auto selectedSomewhere = [this](uint32_t charId) {
+        for (CHUDComboBox* combo : m_pCombos)
+            if (CHUDListItem* item = combo->GetSelectedItem(); item && item->GetData() == charId)
+                return true;
+        return false;
+    };
+    for (CHUDComboBox* combo : m_pCombos) {
+        bool hasMonger = false;
+        for (const BuddyInfoEntry* buddy : members) {
+            const uint32_t charId = BuddyCharId(*buddy);
+            if (selectedSomewhere(charId))
+                continue;
+            const bool monger = IsMonger(*buddy);
+            if (monger && hasMonger)
+                continue;
+            CHUDListItem* item = combo->InsertItem(MongerName(*buddy), combo->GetItemCount());
+            if (!item)
+                continue;
+            item->SetData(charId);
+            if (monger) {
+                combo->SelectItem(item);
+                hasMonger = true;
+            }
+        }
+    }
+    m_bSelecting = false;
+}
+
+void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, int32_t index, uint32_t memberId)
+{
+    ClearMongerReverts();
+    if (chosen && chosen == previous)
+        return;
+    const bool fromCombo = memberId == 0 && index >= 0 && index < kSlots;
+    if (fromCombo && chosen) {
+        m_bSelecting = true;
+        m_pCombos[index]->SelectItem(chosen);
+        m_bSelecting = false;
+    }
+    const GuildDataEntry* guild = gangwindows::Guild();
+    if (!guild)
+        return;
+    const uint32_t member = fromCombo ? (chosen ? chosen->GetData() : 0) : memberId;
+    if (member) {
+        const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->FindBuddy(member) : nullptr;
+        if (!buddy || IsMonger(*buddy))
+            return;
+        const GuildLevelTemplate* level =
+            g_pDataTemplate ? g_pDataTemplate->GetGuildLevelTemplate(int32_t(gangwindows::GuildLevel(*guild))) : nullptr;
+        const int32_t fee = level ? level->iFeeBusinessMan : 0;
+        if (fromCombo && gangwindows::GuildFund(*guild) < int64_t(fee))
+            g_MongerRevert[index] = previous;
+        const std::u16string name = MongerName(*buddy);
+        const std::u16string prompt =
+            fee < 1 ? gangwindows::Format("IDS_DLG_GANGAPPOINT_ASSIGN_MONGER_PROMPT_FMT1", name)
+                    : gangwindows::Format("IDS_DLG_GANGAPPOINT_ASSIGN_MONGER_PROMPT_FMT", name,
+                                          FormatCost(kMongerSilver, fee, 0));
+        if (CHUDMessageBox::Show(prompt, u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK) {
+            if (fromCombo)
+                g_MongerRevert[index] = previous;
+            return;
+        }
+        const std::string target(BuddyName(*buddy));
+        if (fromCombo && previous && previous->GetData() != 0) {
+            const BuddyInfoEntry* replaced = g_pSocialitySpec->FindBuddy(previous->GetData());
+            if (replaced)
+                SendSocietyAction(522, target.c_str(), 0, std::string(BuddyName(*replaced)).c_str());
+            return;
+        }
+        SendSocietyAction(522, target.c_str(), 0, "");
+        return;
+    }
+    const BuddyInfoEntry* dismissed =
+        previous && g_pSocialitySpec ? g_pSocialitySpec->FindBuddy(previous->GetData()) : nullptr;
+    if (!dismissed)
+        return;
+    if (CHUDMessageBox::Show(gangwindows::Format("IDS_DLG_GANGAPPOINT_DISMISS_MONGER_PROMPT_FMT",
+                                                 MongerName(*dismissed)),
+                             u"", kHUDMessageBoxOK | kHUDMessageBoxCancel) == kHUDMessageBoxOK)
+        SendSocietyAction(522, "", 0, std::string(BuddyName(*dismissed)).c_str());
+}
+
+void DlgGangMonger::Revert(int32_t index)
+{
+    CHUDListItem* item = g_MongerRevert[index];
+    if (!item || !m_pCombos[index])
+        return;
+    m_bSelecting = true;
+    m_pCombos[index]->SelectItem(item);
+    m_bSelecting = false;
+}
+
+uint32_t DlgGangMonger::OnEvent(uint32_t eventId, IMessageReader* reader)
+{
+    switch (eventId) {
+    case INLMSG_NOTIFY_BUDDY_INFO_UPDATE_GANG_ABILITY:
+    case kMongerPostChanged:
+    case INLMSG_GANG_PLAYER_MEMBER_NOTIFY:
+        EnableCombos();
+        Refill();
+        return 1;
+    case INLMSG_GUILDSCIENCE_RESULT:
+        if (reader && reader->ReadBits(32) == kMongerScience) {
+            m_nCount = int32_t(reader->ReadBits(32));
+            EnableCombos();
+        }
+        return 1;
+    case INLMSG_S2C_PLAYER_LOGOUT:
+        ResetMongerCount();
+        return 1;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,138 @@
+#include "GangMemberList.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "CharSelRecords.h"
+#include "GangSpec.h"
+#include "HUDContainer.h"
+#include "HUDDialog.h"
+#include "HUDStringTable.h"
+#include "KyvFormat.h"
+#include "KyvText.h"
+#include "SocialitySpec.h"
+#include "SpecPointers.h"
+#include "WorldPlaceholders.h"
+
+std::u16string GetGangPostText(int32_t post)
+{
+    if (post < 0 || post > 17)
+        return std::u16string();
+    std::string key;
+    FormatA(key, "IDS_GANG_TITLE_%d", post);
+    return GetHUDString(key.c_str());
+}
+
+std::vector<const BuddyInfoEntry*> GetSortedGangMembers()
+{
+    std::vector<const BuddyInfoEntry*> members;
+    if (!g_pGangSpec || !g_pSocialitySpec)
+        return members;
+    for (uint32_t charId : g_pGangSpec->GetPlayerMemberSet())
+        if (const BuddyInfoEntry* buddy = g_pSocialitySpec->FindBuddy(charId))
+            members.push_back(buddy);
+    std::vector<std::pair<std::u16string, const BuddyInfoEntry*>> named;
+    named.reserve(members.size());
+    for (const BuddyInfoEntry* buddy : members) {
+        const std::string_view name = BuddyName(*buddy);
+        named.emplace_back(gangwindows::Wide(std::string(name)), buddy);
+    }
+    std::sort(named.begin(), named.end(),
+              [](const auto& a, const auto& b) { return CompareTextW(a.first, b.first) == 0; });
+    for (size_t i = 0; i < named.size(); ++i)
+        members[i] = named[i].second;
+    return members;
+}
+
+namespace gangwindows {
+
+const GuildDataEntry* Guild()
+{
+    return g_pGangSpec ? g_pGangSpec->GetGuildInfo() : nullptr;
+}
+
+uint32_t GuildLevel(const GuildDataEntry& guild)
+{
+    return guild.dwValues1[kGuildLevel];
+}
+
+int64_t GuildFund(const GuildDataEntry& guild)
+{
+    return int64_t(uint64_t(guild.dwValues1[kGuildFund]));
+}
+
+uint32_t GuildBoom(const GuildDataEntry& guild)
+{
+    return guild.dwValues1[kGuildBoom];
+}
+
+uint32_t BuddyPost(const BuddyInfoEntry& buddy)
+{
+    return buddy.dwValues1[kBuddyPost];
+}
+
+CHUDWindow* FindControl(CHUDContainer* window, const char* name)
+{
+    return window ? window->FindChildByName(name) : nullptr;
+}
+
+void LogMissing(const char* member, const char* source, int line)
+{
+    LogLoadControlFailed(member, source, line);
+}
+
+void ShowHelp(CHUDDialog* dialog)
+{
+    int32_t topic = 0;
+    if (dialog && dialog->GetProperties().GetInt("HelpID", topic))
+        ShowGuideHelp(topic);
+}
+
+std::u16string Wide(const char* text, size_t size)
+{
+    return Wide(std::string(text, strnlen(text, size)));
+}
+
+std::u16string Wide(const std::string& text)
+{
+    std::u16string out;
+    MultiByteToWide(text.c_str(), out, true);
+    return out;
+}
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    WideToMultiByte(text.c_str(), out, true);
+    return out;
+}
+
+std::u16string Format(const char* key, const std::u16string& a)
+{
+    std::u16string out;
+    FormatW(out, GetHUDString(key).c_str(), a);
+    return out;
+}
+
+std::u16string Format(const char* key, const std::u16string& a, const std::u16string& b)
+{
+    std::u16string out;
+    FormatW(out, GetHUDString(key).c_str(), a, b);
+    return out;
+}
+
+std::u16string Format(const char* key, const std::u16string& a, const std::u16string& b, const std::u16string& c)
+{
+    std::u16string out;
+    FormatW(out, GetHUDString(key).c_str(), a, b, c);
+    return out;
+}
+
+std::u16string Number(int64_t value)
+{
+    std::u16string out;
+    FormatW(out, u"%I64d", value);
+    return out;
+}
+
+} // namespace gangwindows

@@ -1,0 +1,66 @@
+// What the gang windows share: the post texts of the string table, the
+// gang's members in name order, and the binding and help steps of their
+// dialogs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct BuddyInfoEntry;
+struct GuildDataEntry;
+class CHUDContainer;
+class CHUDDialog;
+class CHUDWindow;
+
+// The text of "IDS_GANG_TITLE_%d" for posts 0 to 17; empty for the others.
+std::u16string GetGangPostText(int32_t post);
+
+// The buddy records of the gang's member characters that have one, by name
+// in the user locale's order.
+std::vector<const BuddyInfoEntry*> GetSortedGangMembers();
+
+namespace gangwindows {
+
+// The record words of the guild data block the gang windows read.
+constexpr size_t kGuildLevel = 0;
+constexpr size_t kGuildFund = 1;
+constexpr size_t kGuildBoom = 2;
+// The buddy record's word of the member's gang post.
+constexpr size_t kBuddyPost = 8;
+
+const GuildDataEntry* Guild();
+uint32_t GuildLevel(const GuildDataEntry& guild);
+int64_t GuildFund(const GuildDataEntry& guild);
+uint32_t GuildBoom(const GuildDataEntry& guild);
+uint32_t BuddyPost(const BuddyInfoEntry& buddy);
+
+// The named child of the window (searched in the whole tree) as a T; a
+// missing one is logged with the member name, the source and the line
+// unless 'logged' is false.
+CHUDWindow* FindControl(CHUDContainer* window, const char* name);
+void LogMissing(const char* member, const char* source, int line);
+template <typename T>
+bool Bind(CHUDContainer* window, T*& out, const char* name, const char* member, const char* source, int line,
+          bool logged = true)
+{
+    out = dynamic_cast<T*>(FindControl(window, name));
+    if (!out && logged)
+        LogMissing(member, source, line);
+    return out != nullptr;
+}
+
+// Opens the guide on the dialog's "HelpID" topic when it has one.
+void ShowHelp(CHUDDialog* dialog);
+
+// UTF-8 game text (at most 'size' bytes) to the toolkit's text and back.
+std::u16string Wide(const char* text, size_t size);
+std::u16string Wide(const std::string& text);
+std::string Utf8(const std::u16string& text);
+// The string-table text formatted with the arguments.
+std::u16string Format(const char* key, const std::u16string& a);
+std::u16string Format(const char* key, const std::u16string& a, const std::u16string& b);
+std::u16string Format(const char* key, const std::u16string& a, const std::u16string& b, const std::u16string& c);
+std::u16string Number(int64_t value);
+
+} // namespace gangwindows
