@@ -410,7 +410,7 @@ TEST_F(ActivityWindowsTest, TheTrackerWithoutTheAssistantListsOpenKindsInListOrd
     EXPECT_EQ(track->GetRecords()[1].key, 1);
 }
 
-TEST_F(ActivityWindowsTest, DISABLED_TheTrackerJoinsDirectlyOrAfterConfirmingATeleport)
+TEST_F(ActivityWindowsTest, TheTrackerJoinsDirectlyOrAfterConfirmingATeleport)
 {
     DlgActivityTrack* track = nullptr;
     DlgDaylyAssistant assistant;

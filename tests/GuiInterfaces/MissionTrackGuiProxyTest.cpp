@@ -110,7 +110,7 @@ TEST_F(MissionTrackGuiProxyTest, TheTrackerNeedsEveryControl)
     }
 }
 
-TEST_F(MissionTrackGuiProxyTest, DISABLED_TrackingNumbersTheQuestsAndKeepsTheList)
+TEST_F(MissionTrackGuiProxyTest, TrackingNumbersTheQuestsAndKeepsTheList)
 {
     // No goals: nothing, even when flagged.
     QuestData& empty = m_Quests.AddQuest(300, "Empty");
@@ -226,7 +226,8 @@ TEST_F(MissionTrackGuiProxyTest, TheTeamFinderButtonSignsUpThroughTheInstanceQue
     m_pTrack->OnMarkButton(1203, 9, 2);
     EXPECT_TRUE(Sent(EMessageRoute::ToServer, 6).empty());
 
-    m_pBed->WriteFile("HUD/DlgInstanceTeam.xml", logintest::ReadSourceFile("DlgInstanceTeam.xml"));
+    for (const char* layout : {"DlgInstanceTeam.xml", "MenuChatRightClick.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
     DlgInstanceQueue* queue = LoadWorld<DlgInstanceQueue>("DlgInstanceTeam.xml");
     ASSERT_NE(queue, nullptr);
     ClearSent();
@@ -272,7 +273,7 @@ TEST_F(MissionTrackGuiProxyTest, ResizingKeepsTheRightEdgeWithinTheLimits)
     }
 }
 
-TEST_F(MissionTrackGuiProxyTest, DISABLED_TheGuideFindsATeleportButtonOnlyInsideTheTracker)
+TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracker)
 {
     QuestData& data = m_Quests.AddQuest(1203, "Bees");
     data.iCheckType1 = 1;
@@ -310,7 +311,7 @@ TEST_F(MissionTrackGuiProxyTest, DISABLED_TheGuideFindsATeleportButtonOnlyInside
     EXPECT_EQ(folded.y, none.y);
 }
 
-TEST_F(MissionTrackGuiProxyTest, DISABLED_SelectingAQuestChecksItsButtonAndFinishedQuestsFold)
+TEST_F(MissionTrackGuiProxyTest, SelectingAQuestChecksItsButtonAndFinishedQuestsFold)
 {
     AddTracked(101, 11, 21);
     AddTracked(102, 12, 22);

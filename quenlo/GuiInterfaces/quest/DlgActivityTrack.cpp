@@ -280,16 +280,20 @@ void DlgActivityTrack::AddRecordItems(const TrackedActivity& record)
     else if (state == 1 && ActivityField::JoinFlag(record.entry) == 1)
         mode = kJoinDirect;
 
+    // Each writer sets its string to one element; the document joins them.
     std::string markup = kActivityTrackDocOpen;
-    WriteRichRadioBtn(markup, 0, mode, 0, kButtonStyle, 0, 0, "", "");
+    std::string element;
+    WriteRichRadioBtn(element, 0, mode, 0, kButtonStyle, 0, 0, "", "");
+    markup += element;
     const std::string name = ActivityTrackName(*type);
     if (mode != kJoinNone) {
         std::string id;
         FormatA(id, "%d", mode);
-        WriteRichLink(markup, 0, name.c_str(), id.c_str(), colour, kFontLink, int32_t(record.entry.nActId));
+        WriteRichLink(element, 0, name.c_str(), id.c_str(), colour, kFontLink, int32_t(record.entry.nActId));
     } else {
-        WriteRichString(markup, 0, name.c_str(), colour, kActivityTrackDefaultFont);
+        WriteRichString(element, 0, name.c_str(), colour, kActivityTrackDefaultFont);
     }
+    markup += element;
     markup += kActivityTrackDocClose;
 
     auto* title = new CHUDRichLabel(items, record.key, HUD_RECT(0, 0, treeSize.width, treeSize.height));
