@@ -1,10 +1,10 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the middle-screen state prompt and the mission
-// map (by the script functions, through Instance()), the switches the
-// option pages set in windows not built yet, what the guide book and the
-// reward windows use of the quest and guide windows and the mini map, and
-// what the daily assistant asks of the activity tracker. Plain dialogs that
-// their layouts fill; the operations record their calls.
+// map (by the script functions and the quest tracker, through Instance()),
+// the switches the option pages set in windows not built yet, and what the
+// guide book and the reward windows use of the guide windows and the mini
+// map. Plain dialogs that their layouts fill; the operations record their
+// calls.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +72,15 @@ public:
     // PLACEHOLDER: shows the map with the id.
     void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
     std::vector<uint32_t> m_ShownMaps;
+    // PLACEHOLDERS for the quest tracker's marks on the map: the quests
+    // marked, by id, with their numbers; the selected quest.
+    void AddQuestPoints(int32_t questId, int32_t number) { m_QuestNumbers[questId] = number; }
+    void UpdateQuestPoints(int32_t questId) { (void)questId; }
+    void RemoveQuestPoints(int32_t questId) { m_QuestNumbers.erase(questId); }
+    void SetQuestNumber(int32_t questId, int32_t number) { m_QuestNumbers[questId] = number; }
+    void SelectQuest(int32_t questId) { m_nSelectedQuest = questId; }
+    std::map<int32_t, int32_t> m_QuestNumbers;
+    int32_t m_nSelectedQuest = 0;
 };
 
 // PLACEHOLDER for what the option pages switch in a window built later;
@@ -88,19 +97,6 @@ inline OptionSwitchRecord& OptionSwitches()
 inline void SetMiddlePromptHideMode(int32_t mode)
 {
     OptionSwitches().nHideMode = mode;
-}
-
-// PLACEHOLDER for DlgActivityTrack::SetTrackVisible, replaced by the
-// activity tracker ("Quest and guide windows"): the daily assistant's
-// option that shows the tracker, kept.
-inline int32_t& ActivityTrackVisibleFlag()
-{
-    static int32_t visible = -1;
-    return visible;
-}
-inline void SetActivityTrackVisible(bool visible)
-{
-    ActivityTrackVisibleFlag() = visible ? 1 : 0;
 }
 
 // PLACEHOLDER for the mini map's line switch with a team member, replaced
@@ -173,57 +169,6 @@ inline MiniMapHelpPicture& MiniMapHelpSpriteBoxNew()
     static MiniMapHelpPicture picture;
     return picture;
 }
-
-// PLACEHOLDER for DlgActivityInfo::ShowActivity, replaced by the activity
-// information window ("Quest and guide windows"): the activities asked
-// for, kept by their id.
-inline std::vector<uint32_t>& ActivityInfoShown()
-{
-    static std::vector<uint32_t> shown;
-    return shown;
-}
-inline void ShowActivityInfo(const ActivityEntry& entry, int32_t show)
-{
-    if (show)
-        ActivityInfoShown().push_back(entry.nActId);
-}
-
-// PLACEHOLDER for DlgActivityInfo's mode, replaced by the activity
-// information window ("Quest and guide windows"): 1 while it shows an
-// activity opened from a gang activity row.
-inline int32_t& ActivityInfoMode()
-{
-    static int32_t mode = 0;
-    return mode;
-}
-
-// PLACEHOLDER: replaced by the quest list row panel ("Quest and guide
-// windows"): a quest log row of "DlgMissionItem.xml" with its tracking box,
-// label and team button; the text sets the label.
-class PanelMissionItem : public CHUDPanel {
-public:
-    explicit PanelMissionItem(CHUDContainer* parent) : CHUDPanel(parent) {}
-    int OnInitPanel() override
-    {
-        m_pChk = dynamic_cast<CHUDCheckBox*>(FindChildByName("Pnl_Chk"));
-        m_pLbl = dynamic_cast<CHUDLabel*>(FindChildByName("Pnl_Lbl"));
-        m_pBtnJoinRecruit = dynamic_cast<CHUDButton*>(FindChildByName("Pnl_BtnJoinRecruit"));
-        return m_pChk && m_pLbl && m_pBtnJoinRecruit;
-    }
-    void SetText(const std::u16string& text)
-    {
-        if (m_pLbl)
-            m_pLbl->SetCaption(text);
-    }
-    CHUDCheckBox* GetCheckBox() const { return m_pChk; }
-    CHUDLabel* GetLabel() const { return m_pLbl; }
-    CHUDButton* GetJoinButton() const { return m_pBtnJoinRecruit; }
-
-private:
-    CHUDCheckBox* m_pChk = nullptr;
-    CHUDLabel* m_pLbl = nullptr;
-    CHUDButton* m_pBtnJoinRecruit = nullptr;
-};
 
 // PLACEHOLDER for DlgMiniMap::ShowInstanceQueueButton, replaced by the mini
 // map ("Map windows"): whether the instance queue's indicator button and

@@ -14,6 +14,7 @@
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
+#include "QuestTrackService.h"
 #include "PvpWindowService.h"
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
@@ -56,6 +57,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
     {"TeamWindowService", [] { return GetTeamWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
+    {"QuestTrackService", [] { return GetQuestTrackService() != nullptr; }},
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
     {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
     {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},

@@ -11,6 +11,7 @@
 #include "LoginScreens.h"
 #include "MissionGuiProxy.h"
 #include "HUDInterface.h"
+#include "MissionTrackGuiProxy.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
@@ -76,6 +77,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindTradeWindows();
     BindSystemOptions();
     BindGuideWindows();
+    BindQuestTrackWindows();
     InstallClientGuiHooks();
 }
 
@@ -102,6 +104,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindTradeWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();
+    UnbindQuestTrackWindows();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

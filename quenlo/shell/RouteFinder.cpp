@@ -9,6 +9,7 @@
 #include "HUDStringTable.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
+#include "QuestTrackService.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
 #include "QuestWindowService.h"
@@ -212,8 +213,8 @@ LTVector GetNpcRandomPosition(const KeyWord& record)
 
 void TrackFunctionNpc(uint32_t keyWordId)
 {
-    if (MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance())
-        tracker->m_nTrackedNpc = keyWordId;
+    if (IQuestTrackService* tracker = GetQuestTrackService())
+        tracker->SetLastPathKeyWord(keyWordId);
     FireGuideCheckPoints(23, 0, 0);
     CGuideSystem::GetInstance()->FireEvent(23, 0, nullptr);
     const KeyWord* record = g_pDataTemplate ? g_pDataTemplate->GetKeyWord(keyWordId) : nullptr;

@@ -2,7 +2,6 @@
 #include "ShellPlaceholders.h"
 
 #include "DataTemplate.h"
-#include "MissionManage.h"
 #include "UserProfile.h"
 
 void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y)
@@ -14,12 +13,4 @@ void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x
     };
     *x = scale(position.x);
     *y = scale(position.z);
-}
-
-void MissionTrackGuiProxy::UpdateQuest(const QuestEntry& quest)
-{
-    if (quest.nClientFlag)
-        m_Tracked.insert(quest.nQuestId);
-    else
-        m_Tracked.erase(quest.nQuestId);
 }

@@ -3,7 +3,7 @@
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
 // - "Guide book and reward windows" and "Quest and guide windows":
-//   CGuideSystem, InitGuideSystem and MissionTrackGuiProxy;
+//   CGuideSystem and InitGuideSystem;
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's choice between a preferred and a fallback spell entry that
@@ -34,7 +34,6 @@ class IMessageReader;
 class ILTClient;
 class UserProfile;
 struct MapData;
-struct QuestEntry;
 
 // ===========================================================================
 // Chat, character, trade, social, guide and map windows
@@ -145,32 +144,6 @@ public:
 // A world position on the big map of a map record: trunc(v x 1000 /
 // max(fRealAxisX, fRealAxisY) + 0.5) for the position's x and z.
 void WorldToBigMapPoint(const LTVector& position, const MapData* map, int32_t* x, int32_t* y);
-
-// The quest tracker: the function NPC the player last asked to be taken to.
-// Null while the window does not exist.
-class MissionTrackGuiProxy : public CHUDDialog {
-public:
-    MissionTrackGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~MissionTrackGuiProxy() override
-    {
-        if (Instance() == this)
-            Instance() = nullptr;
-    }
-    static MissionTrackGuiProxy*& Instance()
-    {
-        static MissionTrackGuiProxy* window = nullptr;
-        return window;
-    }
-    uint32_t m_nTrackedNpc = 0;
-    // What the quest log asks of the tracker: the quests it shows (tracked
-    // flag set) and the current one; an entry per tracked quest.
-    void UpdateQuest(const QuestEntry& quest);
-    void UntrackQuest(uint32_t questId) { m_Tracked.erase(questId); }
-    void SelectQuest(uint32_t questId) { m_nCurrent = questId; }
-    uint32_t GetTrackedCount() const { return uint32_t(m_Tracked.size()); }
-    std::set<uint32_t> m_Tracked;
-    uint32_t m_nCurrent = 0;
-};
 
 // ===========================================================================
 // Input, camera, main window and console services

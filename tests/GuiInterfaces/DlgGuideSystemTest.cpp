@@ -14,6 +14,7 @@
 #include "ActivityDAO.h"
 #include "CommandLine.h"
 #include "DataTemplate.h"
+#include "DlgActivityInfo.h"
 #include "DlgGuideBubble.h"
 #include "DlgGuideSystem.h"
 #include "GuideManage.h"
@@ -213,7 +214,6 @@ protected:
         MiniMapHelpSpriteBox() = MiniMapHelpPicture();
         MiniMapHelpSpriteBoxNew() = MiniMapHelpPicture();
         GuideHintRow::SurpriseDayCount() = -1;
-        ActivityInfoShown().clear();
         LastGuideHelpTopic() = -1;
         BindGuideWindows();
         m_pGuide = LoadWorld<DlgGuideSystem>("DlgGuide.xml");
@@ -227,7 +227,6 @@ protected:
         MiniMapHelpSpriteBox() = MiniMapHelpPicture();
         MiniMapHelpSpriteBoxNew() = MiniMapHelpPicture();
         GuideHintRow::SurpriseDayCount() = -1;
-        ActivityInfoShown().clear();
         LastGuideHelpTopic() = -1;
         SetShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide, false);
         g_pActivityDao = nullptr;
@@ -670,6 +669,7 @@ ActivityEntry GuideTestActivity(uint32_t id, uint32_t start)
     ActivityEntry entry;
     entry.nActId = id;
     entry.nStartTime = start;
+    entry.nStatePresent = id;
     return entry;
 }
 
@@ -698,8 +698,16 @@ TEST_F(DlgGuideSystemTest, TheTimetableGroupsActivitiesByHour)
     EXPECT_EQ(rows[1]->GetEntry(0)->nActId, 31u);
     EXPECT_EQ(rows[1]->GetEntry(1), nullptr);
     // A click on a slot opens the activity's information.
+    ActivityTypeTemplate type{};
+    type.nInfoID = 3;
+    std::strcpy(type.szDesc, "<Paragraph><String>Races</String></Paragraph>");
+    m_Data.m_ActivityTypes.push_back(type);
+    m_pBed->WriteFile("HUD/DlgActivityInfo.xml", logintest::ReadSourceFile("DlgActivityInfo.xml"));
+    auto* info = LoadWorld<DlgActivityInfo>("DlgActivityInfo.xml");
+    ASSERT_NE(info, nullptr);
     rows[0]->OnSlotClick(PnlActivityAssistantItem::kFirstSlotId + 2);
-    EXPECT_EQ(ActivityInfoShown(), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(info->GetActivityId(), 3u);
+    EXPECT_TRUE(info->IsVisible());
 
     // Logout hides every row; the next notification reuses them.
     Notify(INLMSG_S2C_PLAYER_LOGOUT);

@@ -318,6 +318,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
     CHudTestBed bed(Bed(c.width));
     // The windows built so far bind controls of their own layouts (one a line).
     const std::set<std::string> built = {
+        "DlgMissionTrack.xml",
+        "DlgActivityTrack.xml",
+        "DlgActivityInfo.xml",
         "DlgMessage_IDLink.xml",
         "DlgSystem.xml",
         "DlgIntonate.xml",

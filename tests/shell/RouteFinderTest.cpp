@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "QuestTrackService.h"
 #include "QuestWindowService.h"
 #include "RouteFinder.h"
 #include "ShellTestSupport.h"
@@ -50,6 +51,13 @@ struct Link {
     uint32_t from, to, weight;
 };
 
+// The quest tracker's side of the shell service: the last path it was told.
+class CRouteTestTracker final : public IQuestTrackService {
+public:
+    void SetLastPathKeyWord(uint32_t keyWordId) override { m_nTrackedNpc = keyWordId; }
+    uint32_t m_nTrackedNpc = 0;
+};
+
 class RouteFinderTest : public ClientTest {
 protected:
     void SetUp() override
@@ -65,7 +73,7 @@ protected:
         CMapMgr::GetInstance()->m_pShownMap = nullptr;
         CMapMgr::GetInstance()->m_Marks.clear();
         CGuideSystem::GetInstance()->m_Events.clear();
-        MissionTrackGuiProxy::Instance() = nullptr;
+        SetQuestTrackService(nullptr);
         SetQuestWindowService(nullptr);
         ClientTest::TearDown();
     }
@@ -221,9 +229,9 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         {"unknown", 5, false, 0, 0.0f, false},
     };
     // The windows outlive the cases: the route test after them still uses them.
-    MissionTrackGuiProxy tracker;
+    CRouteTestTracker tracker;
     CRouteTestQuestLog questLog;
-    MissionTrackGuiProxy::Instance() = &tracker;
+    SetQuestTrackService(&tracker);
     SetQuestWindowService(&questLog);
     shelltest::CRecordingGuideManage guide;
     g_pGuideManage = &guide;
@@ -262,7 +270,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     EXPECT_EQ(CRouteFinder::GetInstance()->GetRoute(), (std::vector<int32_t>{3}));
 
     // Without the windows the tracking goes on.
-    MissionTrackGuiProxy::Instance() = nullptr;
+    SetQuestTrackService(nullptr);
     SetQuestWindowService(nullptr);
     maps->m_AutoPaths.clear();
     TrackFunctionNpc(1);

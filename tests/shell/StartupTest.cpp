@@ -226,6 +226,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "TradeWindowService",
                                                 "SocialWindowService", "TeamWindowService",
                                                 "StallWindowService",
+                                                "QuestTrackService",
                                                 "PvpWindowService",
                                                 "MallWindowService", "QuestWindowService"};
     const std::string missing = "Hook not installed: ";
