@@ -6,6 +6,7 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "GuideSystem.h"
 #include "GuideWindows.h"
 #include "ItemWindows.h"
 #include "LoginScreens.h"
@@ -76,6 +77,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindTradeWindows();
     BindSystemOptions();
     BindGuideWindows();
+    BindGuideSystem();
     InstallClientGuiHooks();
 }
 
@@ -102,6 +104,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindTradeWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();
+    UnbindGuideSystem();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

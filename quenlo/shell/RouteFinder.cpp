@@ -11,6 +11,7 @@
 #include "KyvText.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
+#include "GuideSystemService.h"
 #include "QuestWindowService.h"
 #include "ShellPlaceholders.h"
 
@@ -215,7 +216,7 @@ void TrackFunctionNpc(uint32_t keyWordId)
     if (MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance())
         tracker->m_nTrackedNpc = keyWordId;
     FireGuideCheckPoints(23, 0, 0);
-    CGuideSystem::GetInstance()->FireEvent(23, 0, nullptr);
+    FireGuideEvent(23, 0, nullptr);
     const KeyWord* record = g_pDataTemplate ? g_pDataTemplate->GetKeyWord(keyWordId) : nullptr;
     if (!record)
         return;
