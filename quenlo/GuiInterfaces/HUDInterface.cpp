@@ -13,6 +13,7 @@
 #include "DirectMallPanels.h"
 #include "DlgTransportBee.h"
 #include "GameStatusManage.h"
+#include "GuideSystem.h"
 #include "GuiFactories.h"
 #include "GuiPlaceholders.h"
 #include "GuiScreens.h"

@@ -5,6 +5,7 @@
 #include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "Formula.h"
+#include "GuideSystemService.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
 #include "HUDWindow.h"
@@ -61,6 +62,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
     {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
     {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},
+    {"GuideSystemService", [] { return GetGuideSystemService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -6,6 +6,7 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "GuideSystem.h"
 #include "GuideWindows.h"
 #include "ItemWindows.h"
 #include "LoginScreens.h"
@@ -78,6 +79,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindSystemOptions();
     BindGuideWindows();
     BindQuestTrackWindows();
+    BindGuideSystem();
     InstallClientGuiHooks();
 }
 
@@ -105,6 +107,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindSystemOptions();
     UnbindGuideWindows();
     UnbindQuestTrackWindows();
+    UnbindGuideSystem();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

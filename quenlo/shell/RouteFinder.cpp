@@ -12,6 +12,7 @@
 #include "QuestTrackService.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
+#include "GuideSystemService.h"
 #include "QuestWindowService.h"
 #include "ShellPlaceholders.h"
 
@@ -216,7 +217,7 @@ void TrackFunctionNpc(uint32_t keyWordId)
     if (IQuestTrackService* tracker = GetQuestTrackService())
         tracker->SetLastPathKeyWord(keyWordId);
     FireGuideCheckPoints(23, 0, 0);
-    CGuideSystem::GetInstance()->FireEvent(23, 0, nullptr);
+    FireGuideEvent(23, 0, nullptr);
     const KeyWord* record = g_pDataTemplate ? g_pDataTemplate->GetKeyWord(keyWordId) : nullptr;
     if (!record)
         return;

@@ -2,8 +2,6 @@
 // the windows and services built above it; each does the least its callers
 // rely on, and the few that keep state keep what the shell's own rules read
 // back. Still standing in, each under the work that replaces it:
-// - "Guide book and reward windows" and "Quest and guide windows":
-//   CGuideSystem and InitGuideSystem;
 // - "Map windows": CMapMgr and the map's hotkey window.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's choice between a preferred and a fallback spell entry that
@@ -39,43 +37,6 @@ struct MapData;
 // Chat, character, trade, social, guide and map windows
 // ===========================================================================
 
-
-inline bool InitGuideSystem()
-{
-    return true;
-}
-class CGuideSystem {
-public:
-    static CGuideSystem* GetInstance()
-    {
-        static CGuideSystem guides;
-        return &guides;
-    }
-    void Update() {}
-    void Draw() {}
-    void Shutdown() {}
-    // Guides shown or not (the game option); the last value.
-    void SetEnabled(int32_t on) { m_nEnabled = on; }
-    int32_t m_nEnabled = 1;
-    // The guide system's event (with a window's shown state "1" or "0", or
-    // null) and its answer.
-    uint32_t FireEvent(uint32_t event, uint32_t value, const char* text)
-    {
-        m_Events.push_back({event, value});
-        m_Texts.push_back(text ? text : "");
-        return 0;
-    }
-    // Whether the guide system takes the mouse message.
-    bool TakesMouse(uint32_t message, int32_t x, int32_t y) const
-    {
-        (void)message;
-        (void)x;
-        (void)y;
-        return false;
-    }
-    std::vector<std::pair<uint32_t, uint32_t>> m_Events;
-    std::vector<std::string> m_Texts;
-};
 
 class CMapMgr {
 public:

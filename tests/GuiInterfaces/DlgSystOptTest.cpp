@@ -31,6 +31,7 @@
 #include "PanelSystOptVideo.h"
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
+#include "GuideSystem.h"
 #include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
@@ -109,7 +110,7 @@ protected:
         g_DefShowGuideStore = ShowGuideStore();
         g_ShowGuideStore = ShowGuideStore();
         OptionSwitches() = OptionSwitchRecord();
-        CGuideSystem::GetInstance()->m_nEnabled = 1;
+        CGuideSystem::GetInstance()->SetEnabled(0);
         LastGuideHelpTopic() = -1;
         CEffectShaderMgr::Destroy();
         HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
@@ -544,7 +545,7 @@ TEST_F(DlgSystOptTest, TheGamePagesBoxesStoresAndGuides)
     ASSERT_EQ(character.Load(m_Character.GetPath().c_str()), 1);
     ASSERT_EQ(character.GetSetting("ShowGuide", value), 1);
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_nEnabled, 0);
+    EXPECT_EQ(CGuideSystem::GetInstance()->IsEnabled(), 0);
 
     // Defaults check the guide box even though the player turned it off.
     others->LoadDefaults();
@@ -557,7 +558,7 @@ TEST_F(DlgSystOptTest, TheGamePagesBoxesStoresAndGuides)
     DlgSystOpt::DisableShowGuide(dialog);
     EXPECT_FALSE(others->m_pChkPromptGuide->GetCheck());
     EXPECT_EQ(g_ShowGuideStore.m_nShowGuide, 0);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_nEnabled, 0);
+    EXPECT_EQ(CGuideSystem::GetInstance()->IsEnabled(), 0);
     g_ShowGuideStore.m_nShowGuide = 1;
     PanelSysOptGameOthers::SyncShowGuideBox();
     EXPECT_TRUE(others->m_pChkPromptGuide->GetCheck());

@@ -21,6 +21,7 @@
 #include "DirectMallPanels.h"
 #include "DirectMallTable.h"
 #include "GuiScreens.h"
+#include "GuideTestSupport.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
 #include "HUDPanel.h"
@@ -79,8 +80,6 @@ protected:
         m_pBed = std::make_unique<CHudTestBed>(Bed());
         m_pScreen = new CHUDScreen(kScreenWorld, "ScreenWorld");
         GetWindowManager()->AddScreen(m_pScreen);
-        CGuideSystem::GetInstance()->m_Events.clear();
-        CGuideSystem::GetInstance()->m_Texts.clear();
     }
     void TearDown() override { m_pBed.reset(); }
 
@@ -138,11 +137,13 @@ TEST_F(DialogFactoryTest, LoadUiBuildsPlacesAndWiresADialogOrDestroysIt)
     // Shown and hidden reach the GUI root, which tells the guide system.
     CHUDWindow* good = FindWorldDialog("DlgGood");
     ASSERT_NE(good, nullptr);
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 20, 0, "&DlgGood"); // hidden
+    guides.Watch(2, 20, 1, "&DlgGood"); // shown
     good->Show(false);
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
     good->Show(true);
-    CGuideSystem* guides = CGuideSystem::GetInstance();
-    EXPECT_EQ(guides->m_Events, (std::vector<std::pair<uint32_t, uint32_t>>{{20, 700}, {20, 700}}));
-    EXPECT_EQ(guides->m_Texts, (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{2});
 }
 
 TEST_F(DialogFactoryTest, SaveStateGivesTheDialogAPositionStore)
@@ -179,10 +180,15 @@ TEST_F(DialogFactoryTest, PanelsAndPlainDialogs)
     CCountedPanel* panel = LoadPanelUi<CCountedPanel>("PnlGood.xml", host);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(host->GetChildCount(), children + 1);
-    panel->Show(false);
-    panel->Show(true);
+    host->Show(true);
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 20, 1, "&DlgHost");
+    guides.Watch(2, 20, 0, "&DlgHost");
     // A panel's shown state reaches the guide system, its hiding does not.
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Texts, (std::vector<std::string>{"1"}));
+    panel->Show(false);
+    EXPECT_TRUE(guides.Heard().empty());
+    panel->Show(true);
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
 }
 
 TEST_F(DialogFactoryTest, WorldLookUpsSeeOnlyTopWindows)

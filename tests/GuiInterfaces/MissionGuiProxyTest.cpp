@@ -2,6 +2,7 @@
 // countdowns of timed quests, tracking and its limits, the completed quest
 // leaving the log, the search list, and the quest countdown windows.
 #include "MissionTestSupport.h"
+#include "GuideTestSupport.h"
 
 #include <algorithm>
 
@@ -168,16 +169,16 @@ TEST_F(MissionGuiProxyTest, ACompletedQuestLeavesRowTrackerAndCountdown)
     EXPECT_TRUE(m_pLog->GetRow(5)->GetCheckBox()->GetCheck());
     ASSERT_TRUE(m_pLog->GetTimers()->HasTimer(5));
 
-    CGuideSystem::GetInstance()->m_Events.clear();
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 44, 5);
     quest.nState = 2;
     Update(5);
     EXPECT_EQ(m_pLog->GetRow(5), nullptr);
     EXPECT_FALSE(m_pLog->GetTimers()->HasTimer(5));
     EXPECT_EQ(m_pTracker->GetTrackedCount(), 0);
     EXPECT_EQ(m_Missions.GetQuest(5), nullptr);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events, (std::vector<std::pair<uint32_t, uint32_t>>{{44u, 5u}}));
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
     EXPECT_EQ(CountText(), u"0/50");
-    CGuideSystem::GetInstance()->m_Events.clear();
 }
 
 TEST_F(MissionGuiProxyTest, TrackingAndItsLimits)

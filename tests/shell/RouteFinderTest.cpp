@@ -72,7 +72,6 @@ protected:
         CMapMgr::GetInstance()->m_AutoPaths.clear();
         CMapMgr::GetInstance()->m_pShownMap = nullptr;
         CMapMgr::GetInstance()->m_Marks.clear();
-        CGuideSystem::GetInstance()->m_Events.clear();
         SetQuestTrackService(nullptr);
         SetQuestWindowService(nullptr);
         ClientTest::TearDown();
@@ -235,6 +234,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     SetQuestWindowService(&questLog);
     shelltest::CRecordingGuideManage guide;
     g_pGuideManage = &guide;
+    shelltest::CRecordingGuideService guides;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tracker.m_nTrackedNpc = 0;
@@ -243,13 +243,13 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         maps->m_AutoPaths.clear();
         maps->m_Marks.clear();
         maps->m_pShownMap = nullptr;
-        CGuideSystem::GetInstance()->m_Events.clear();
+        guides.m_Events.clear();
         guide.m_Events.clear();
 
         TrackFunctionNpc(c.id);
         EXPECT_EQ(tracker.m_nTrackedNpc, c.id);
         EXPECT_EQ(questLog.m_nPathTarget, c.recordFound ? c.id : 0u);
-        EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
+        EXPECT_EQ(guides.m_Events,
                   (std::vector<std::pair<uint32_t, uint32_t>>{{23u, 0u}}));
         EXPECT_EQ(guide.m_Events, (std::vector<shelltest::CRecordingGuideManage::Event>{{23, 0, 0}}));
         ASSERT_EQ(maps->m_AutoPaths.size(), c.autoPaths);

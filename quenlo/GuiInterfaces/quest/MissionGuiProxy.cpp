@@ -18,6 +18,7 @@
 #include "DlgClosePlayers.h"
 #include "DlgGuideSystem.h"
 #include "DlgInstanceQueue.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
