@@ -1,7 +1,6 @@
 // PLACEHOLDERS, under their real names, for what the GUI root and the
-// screens call of managers built later: the learner manager that
-// PostInitHUD starts. Each does the least its
-// callers rely on.
+// screens call of managers built later. Each does the least its callers
+// rely on. None stands in at present.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +9,3 @@
 #include "ltbasedefs.h"
 
 class CHUDWindow;
-
-// The manager that only registers its Datalayer handlers.
-class CLearnerDlgMgr {
-public:
-    static bool Init() { return true; }
-};

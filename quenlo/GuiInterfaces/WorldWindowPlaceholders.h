@@ -118,39 +118,6 @@ inline void SwitchLineToMember(uint32_t memberId, int32_t lineIndex)
     MiniMapMemberLine().nLineIndex = lineIndex;
 }
 
-// PLACEHOLDER for the guide list page, replaced by the guide list page
-// ("Quest and guide windows"): the page of the teaching, level assistant
-// and growth assistant guides inside the guide book ("DlgGuide_Level.xml");
-// keeps the kind it lists and counts its clearings.
-class GuideLevelGui : public CHUDPanel {
-public:
-    explicit GuideLevelGui(CHUDContainer* parent) : CHUDPanel(parent) {}
-    void SetKind(int32_t kind) { m_nKind = kind; }
-    int32_t GetKind() const { return m_nKind; }
-    void ClearSelection() { ++m_nClearings; }
-    int32_t m_nKind = -1;
-    int32_t m_nClearings = 0;
-};
-
-// PLACEHOLDER for a guide hint button, replaced by the guide hint buttons
-// ("Quest and guide windows"): the guide book makes six of them.
-class GuideHintGui {
-public:
-    explicit GuideHintGui(int32_t index) : m_nIndex(index) {}
-    int32_t m_nIndex;
-};
-
-// PLACEHOLDER for the hint-button row, replaced by the guide hint buttons
-// ("Quest and guide windows"): the surprise button's day count, kept.
-struct GuideHintRow {
-    static int32_t& SurpriseDayCount()
-    {
-        static int32_t days = -1;
-        return days;
-    }
-    static void UpdateSurprise(int32_t dayCount) { SurpriseDayCount() = dayCount; }
-};
-
 // PLACEHOLDER for the mini map's help pictures, replaced by the mini map
 // ("Map windows": DlgMiniMap::GetHelpSpriteBox, GetHelpSpriteBoxNew): the
 // sprite each shows, kept.

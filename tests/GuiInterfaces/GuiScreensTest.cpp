@@ -515,6 +515,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgGuide_ActivityAssistant.xml",
              "DlgGuide_VipCard.xml",
              "DlgGuide_OnlineSurprise.xml",
+             "DlgGuide_MiniBtn.xml",
+             "DlgGuide_SurpriseMiniBtn.xml",
              "DlgSaleAgent_Sale.xml",
              "DlgSaleAgent_Buy.xml",
              "DlgGoldTrade_PnlGoldTrade.xml",
@@ -605,11 +607,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenWorldTest,
-                         // The shortcut bar adds its pose-spell window to the 135.
-                         ::testing::Values(WorldCase{1024, nullptr, 136, "DlgShortcutBar"},
-                                           WorldCase{1023, nullptr, 136, "DlgShortcutBar"},
+                         // The shortcut bar adds its pose-spell window to the 135, the
+                         // guide book its six hint buttons.
+                         ::testing::Values(WorldCase{1024, nullptr, 142, "DlgShortcutBar"},
+                                           WorldCase{1023, nullptr, 142, "DlgShortcutBar"},
                                            // position 7: the 128 after it are still made
-                                           WorldCase{1024, "DlgSpell.xml", 135, "DlgShortcutBar"}));
+                                           WorldCase{1024, "DlgSpell.xml", 141, "DlgShortcutBar"}));
 
 TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
 {

@@ -195,6 +195,9 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
         // start runs.
         EXPECT_TRUE(Datalayer::GetInstance()->Dispatch(INLMSG_USEMEMORY_ITEM_ASK, nullptr)) << c.what;
         EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_USEMEMORY_ITEM_ASK), 1u) << c.what;
+        // So is the learner manager's list of the guides.
+        EXPECT_TRUE(Datalayer::GetInstance()->Dispatch(INLMSG_S2C_GUIDE_CLEAR, nullptr)) << c.what;
+        EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_S2C_GUIDE_CLEAR), 1u) << c.what;
         EXPECT_EQ(manager->GetActiveScreen()->GetKey(), c.screen) << c.what;
         if (list) {
             EXPECT_EQ(list->GetRefreshTimer() != nullptr, c.screen == 1) << c.what;
