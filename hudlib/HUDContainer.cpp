@@ -419,6 +419,11 @@ int CHUDContainer::BringChildToFront(CHUDWindow* child)
     return 1;
 }
 
+void CHUDContainer::SortChildren(bool (*before)(CHUDWindow*, CHUDWindow*))
+{
+    std::sort(m_Children.begin(), m_Children.end(), before);
+}
+
 int CHUDContainer::SendChildToBack(CHUDWindow* child)
 {
     auto found = std::find(m_Children.begin(), m_Children.end(), child);

@@ -58,6 +58,9 @@ public:
     int BringChildToFront(CHUDWindow* child);
     int SendChildToBack(CHUDWindow* child);
     void RenderChildren(CHUDRenderMessage* message);
+    // Puts the children (draw order: later on top) in the relation's order;
+    // equal children keep no defined order.
+    void SortChildren(bool (*before)(CHUDWindow*, CHUDWindow*));
 
     // A window whose id the container refused keeps its parent link but is
     // no child; the container still deletes it with itself, so that it is

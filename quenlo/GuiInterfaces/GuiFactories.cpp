@@ -3,6 +3,7 @@
 #include <tinyxml.h>
 
 #include "HUDFactoryMgr.h"
+#include "HUDMap.h"
 #include "HUDModelPicture.h"
 #include "HUDRichEditBox.h"
 #include "HUDRichLabel.h"
@@ -23,6 +24,12 @@ void ReadSlotElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
     if (!tips.empty())
         static_cast<CHUDSlot*>(window)->SetDefaultTips(tips, true);
 }
+
+CHUDWindow* ConstructMap(const HUD_CONTROL_DESC& desc) { return new CHUDMap(desc.parent, desc.id, desc.rect); }
+
+// The map takes no through-over flag from its layout and reads nothing of
+// its own.
+void ReadMapElements(CHUDWindow* window, const HUD_CONTROL_DESC&) { window->SetThroughOver(false); }
 
 CHUDWindow* ConstructRichEditBox(const HUD_CONTROL_DESC& desc)
 {
@@ -66,9 +73,10 @@ void ReadModelPictureElements(CHUDWindow* window, const HUD_CONTROL_DESC& desc)
 
 } // namespace
 
-// readsPropDynamicItself: none of the four reads dynamic properties.
+// readsPropDynamicItself: none of them reads dynamic properties.
 const HUDFactoryRow kGuiFactoryRows[] = {
     {"HUDSlot", ConstructSlot, EHUDCaptionRule::kNever, nullptr, ReadSlotElements, true, nullptr, true},
+    {"HUDMap", ConstructMap, EHUDCaptionRule::kNever, nullptr, ReadMapElements, true, nullptr, true},
     {"HUDRichEditBox", ConstructRichEditBox, EHUDCaptionRule::kNever, nullptr, ReadRichEditBoxElements, true,
      nullptr, false},
     {"HUDRichLabel", ConstructRichLabel, EHUDCaptionRule::kNever, nullptr, ReadRichLabelElements, true, nullptr,

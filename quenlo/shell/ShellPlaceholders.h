@@ -67,11 +67,34 @@ public:
         m_AutoPaths.push_back({mapId, target, mode});
     }
     // Switches to the big-map screen showing the map; recorded.
-    void ShowBigMap(int32_t show, const MapData* map)
+    void ShowBigMap(int32_t show, const MapData* map = nullptr)
     {
+        m_bBigMapShown = show != 0;
         if (show)
             m_pShownMap = map;
     }
+    // PLACEHOLDER ("Map windows"): the big map's questions and requests.
+    // Whether the big-map screen is up (as last switched here).
+    bool IsBigMapShown() const { return m_bBigMapShown; }
+    bool m_bBigMapShown = false;
+    // The marker kinds both maps show; recorded.
+    void SetTypeMask(uint32_t mask) { m_dwTypeMask = mask; }
+    uint32_t m_dwTypeMask = 0xFFFFFFFF;
+    // The coordinates shown for a point of the shown map: the point itself.
+    std::u16string GetCoordinateText(int32_t x, int32_t y) const
+    {
+        std::u16string text;
+        for (char c : std::to_string(x) + "," + std::to_string(y))
+            text.push_back(char16_t(c));
+        return text;
+    }
+    // Walks the player to a point of the current map; recorded, started.
+    int32_t MoveToMapPoint(int32_t x, int32_t y)
+    {
+        m_MapMoves.push_back({x, y});
+        return 1;
+    }
+    std::vector<std::pair<int32_t, int32_t>> m_MapMoves;
     const MapData* GetShownMapRecord() const { return m_pShownMap; }
     // PLACEHOLDER: shows the map on the big map; recorded.
     void ShowMap(const MapData* record)

@@ -119,7 +119,7 @@ TEST_F(HUDInterfaceTest, InitHUDSystemStartsTheToolkitAndTimesEveryWayOut)
             EXPECT_EQ(GetGlobalEventHook(), nullptr) << c.what;
         } else {
             // The client's factories come after the toolkit's own.
-            ASSERT_EQ(GetFactoryMgr()->GetFactoryCount(), factories + 6) << c.what;
+            ASSERT_EQ(GetFactoryMgr()->GetFactoryCount(), factories + 7) << c.what;
             EXPECT_NE(GetGlobalEventHook(), nullptr) << c.what;
         }
     }

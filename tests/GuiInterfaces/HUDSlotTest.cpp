@@ -229,12 +229,14 @@ TEST_F(HUDSlotTest, FactoryRowsBuildTheirClassesCaseExactly)
     CHUDFactoryMgr registry;
     const size_t builtIn = registry.GetFactoryCount();
     RegisterGuiFactories(registry);
-    EXPECT_EQ(registry.GetFactoryCount(), builtIn + 6);
+    EXPECT_EQ(registry.GetFactoryCount(), builtIn + 7);
     const struct {
         const char* tag;
         const char* className;
-    } cases[] = {{"HUDSlot", "CHUDSlot"}, {"HUDRichEditBox", "CHUDRichEditBox"}, {"HUDRichLabel", "CHUDRichLabel"},
-                 {"HUDModelPicture", "CHUDModelPicture"}, {"HUDslot", nullptr}, {"hudRichLabel", nullptr}};
+    } cases[] = {{"HUDSlot", "CHUDSlot"},       {"HUDMap", "CHUDMap"},
+                 {"HUDRichEditBox", "CHUDRichEditBox"}, {"HUDRichLabel", "CHUDRichLabel"},
+                 {"HUDModelPicture", "CHUDModelPicture"}, {"HUDslot", nullptr},
+                 {"hudRichLabel", nullptr},             {"HUDMapX", nullptr}};
     for (const auto& c : cases) {
         const std::string xml = std::string("<") + c.tag +
                                 " id=\"9\" name=\"Ctl\"><Rect x=\"1\" y=\"2\" width=\"30\" height=\"40\"/>"

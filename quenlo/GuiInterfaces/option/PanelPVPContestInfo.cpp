@@ -265,30 +265,42 @@ void PanelPVPContestInfo::BuildPointList(int32_t areaId)
     }
 }
 
+bool ShowPvpScoreRows(CHUDWindow* const (&names)[4], CHUDWindow* const (&scores)[4], CHUDWindow* const (&signs)[4],
+                      uint32_t key)
+{
+    constexpr size_t kRows = 4;
+    for (size_t row = 0; row < kRows; ++row)
+        for (CHUDWindow* label : {names[row], scores[row], signs[row]})
+            if (label)
+                label->Show(false);
+    const PvpContestScoreGroup* table = g_pPVPContestDao ? g_pPVPContestDao->FindStandInfo(key) : nullptr;
+    if (!table)
+        return false;
+    const size_t rows = std::min(table->vScores.size(), kRows);
+    for (size_t row = 0; row < rows; ++row) {
+        const PvpContestScore& camp = table->vScores[row];
+        if (auto* name = dynamic_cast<CHUDLabel*>(names[row])) {
+            std::u16string text;
+            FormatW(text, GetHUDString("IDS_DLGSOCIAL_PVP_VAL_FMT").c_str(), PvpPageText(camp.szName));
+            name->SetCaption(text);
+        }
+        if (auto* score = dynamic_cast<CHUDLabel*>(scores[row])) {
+            std::u16string text;
+            FormatW(text, u"%d", int32_t(camp.nScore));
+            score->SetCaption(text);
+        }
+        for (CHUDWindow* label : {names[row], scores[row], signs[row]})
+            if (label)
+                label->Show(true);
+    }
+    return true;
+}
+
 bool PanelPVPContestInfo::ShowScores(int32_t areaId)
 {
     if (!m_pLblPointCamp[0])
         return false;
-    for (int32_t row = 0; row < kScoreRows; ++row)
-        for (CHUDWindow* label : {m_pLblPointCamp[row], m_pLblGoalCamp[row], m_pLblSignCamp[row]})
-            label->Show(false);
-    const PvpContestScoreGroup* table =
-        g_pPVPContestDao ? g_pPVPContestDao->FindStandInfo(uint32_t(areaId)) : nullptr;
-    if (!table)
-        return false;
-    const int32_t rows = int32_t(std::min<size_t>(table->vScores.size(), kScoreRows));
-    for (int32_t row = 0; row < rows; ++row) {
-        const PvpContestScore& camp = table->vScores[size_t(row)];
-        std::u16string name;
-        FormatW(name, GetHUDString("IDS_DLGSOCIAL_PVP_VAL_FMT").c_str(), PvpPageText(camp.szName));
-        GetScoreNameLabel(row)->SetCaption(name);
-        std::u16string score;
-        FormatW(score, u"%d", int32_t(camp.nScore));
-        GetScoreLabel(row)->SetCaption(score);
-        for (CHUDWindow* label : {m_pLblPointCamp[row], m_pLblGoalCamp[row], m_pLblSignCamp[row]})
-            label->Show(true);
-    }
-    return true;
+    return ShowPvpScoreRows(m_pLblPointCamp, m_pLblGoalCamp, m_pLblSignCamp, uint32_t(areaId));
 }
 
 uint32_t PanelPVPContestInfo::OnNotify(uint32_t eventId, IMessageReader* reader)

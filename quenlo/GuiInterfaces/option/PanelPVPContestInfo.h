@@ -15,6 +15,14 @@ class CHUDTree;
 class CHUDWindow;
 class IMessageReader;
 
+// The camp score rows of a score table (an area id or a map key) over one
+// set of four rows of three labels (camp name, score, sign), as the contest
+// page and the big map's score frame show them: every row hidden, then the
+// first four camps filled and their rows shown. False without a score
+// table; an unbound row (a null entry) is left alone.
+bool ShowPvpScoreRows(CHUDWindow* const (&names)[4], CHUDWindow* const (&scores)[4], CHUDWindow* const (&signs)[4],
+                      uint32_t key);
+
 class PanelPVPContestInfo : public CHUDPanel {
 public:
     static constexpr int32_t kScoreRows = 4;
