@@ -1,7 +1,6 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the middle-screen state prompt and the mission
-// map (by the script functions, through Instance()), the switches the
-// option pages set in windows not built yet, what the guide book and the
+// other code already reaches: the mission map (by the script functions,
+// through Instance()), what the guide book and the
 // reward windows use of the quest and guide windows and the mini map, and
 // what the daily assistant asks of the activity tracker. Plain dialogs that
 // their layouts fill; the operations record their calls.
@@ -39,22 +38,6 @@
 class CHUDSlot;
 class CSlotObject;
 
-// PLACEHOLDER: replaced by the middle-screen state prompt ("Map windows"):
-// its auto-fight label, shown or hidden on request.
-class DlgMiddlePromptState;
-inline DlgMiddlePromptState* g_pDlgMiddlePromptState = nullptr;
-class DlgMiddlePromptState : public CHUDDialog {
-public:
-    DlgMiddlePromptState() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgMiddlePromptState = this; }
-    ~DlgMiddlePromptState() override
-    {
-        if (g_pDlgMiddlePromptState == this)
-            g_pDlgMiddlePromptState = nullptr;
-    }
-    void ShowAutoFightLabel(bool on) { m_bAutoFightLabel = on; }
-    bool m_bAutoFightLabel = false;
-};
-
 // The mission map window, the big-map window of the client's window table.
 class DlgMissionMap : public CHUDDialog {
 public:
@@ -73,22 +56,6 @@ public:
     void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
     std::vector<uint32_t> m_ShownMaps;
 };
-
-// PLACEHOLDER for what the option pages switch in a window built later;
-// it records the last value. Replaced by the middle prompt state labels
-// (DlgMiddlePromptState::SetHideMode).
-struct OptionSwitchRecord {
-    int32_t nHideMode = -1;
-};
-inline OptionSwitchRecord& OptionSwitches()
-{
-    static OptionSwitchRecord record;
-    return record;
-}
-inline void SetMiddlePromptHideMode(int32_t mode)
-{
-    OptionSwitches().nHideMode = mode;
-}
 
 // PLACEHOLDER for DlgActivityTrack::SetTrackVisible, replaced by the
 // activity tracker ("Quest and guide windows"): the daily assistant's
