@@ -1,10 +1,8 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the middle-screen state prompt and the mission
-// map (by the script functions and the quest tracker, through Instance()),
-// the switches the option pages set in windows not built yet, and what the
-// guide book and the reward windows use of the guide windows and the mini
-// map. Plain dialogs that their layouts fill; the operations record their
-// calls.
+// other code already reaches: the mission map (by the script functions and
+// the quest tracker, through Instance()), and what the guide book and the
+// reward windows use of the guide windows and the mini map. Plain dialogs
+// that their layouts fill; the operations record their calls.
 #pragma once
 
 #include <cstdint>
@@ -39,22 +37,6 @@
 class CHUDSlot;
 class CSlotObject;
 
-// PLACEHOLDER: replaced by the middle-screen state prompt ("Map windows"):
-// its auto-fight label, shown or hidden on request.
-class DlgMiddlePromptState;
-inline DlgMiddlePromptState* g_pDlgMiddlePromptState = nullptr;
-class DlgMiddlePromptState : public CHUDDialog {
-public:
-    DlgMiddlePromptState() : CHUDDialog(nullptr, -1, HUD_RECT()) { g_pDlgMiddlePromptState = this; }
-    ~DlgMiddlePromptState() override
-    {
-        if (g_pDlgMiddlePromptState == this)
-            g_pDlgMiddlePromptState = nullptr;
-    }
-    void ShowAutoFightLabel(bool on) { m_bAutoFightLabel = on; }
-    bool m_bAutoFightLabel = false;
-};
-
 // The mission map window, the big-map window of the client's window table.
 class DlgMissionMap : public CHUDDialog {
 public:
@@ -82,22 +64,6 @@ public:
     std::map<int32_t, int32_t> m_QuestNumbers;
     int32_t m_nSelectedQuest = 0;
 };
-
-// PLACEHOLDER for what the option pages switch in a window built later;
-// it records the last value. Replaced by the middle prompt state labels
-// (DlgMiddlePromptState::SetHideMode).
-struct OptionSwitchRecord {
-    int32_t nHideMode = -1;
-};
-inline OptionSwitchRecord& OptionSwitches()
-{
-    static OptionSwitchRecord record;
-    return record;
-}
-inline void SetMiddlePromptHideMode(int32_t mode)
-{
-    OptionSwitches().nHideMode = mode;
-}
 
 // PLACEHOLDER for the mini map's line switch with a team member, replaced
 // by the mini map ("Map windows": DlgMiniMap::SetTargetMember, then

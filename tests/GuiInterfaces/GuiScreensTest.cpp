@@ -456,6 +456,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGang_Activity.xml",
         "DlgGang_Dispatch.xml",
         "DlgGang_Inquire.xml",
+        "DlgMiddlePromptState.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
