@@ -22,6 +22,8 @@
 #include "DlgServerList.h"
 #include "DlgSociality.h"
 #include "GangSpec.h"
+#include "GuiFactories.h"
+#include "HUDFactoryMgr.h"
 #include "HUDLVItem.h"
 #include "HUDLibrary.h"
 #include "HUDListView.h"
@@ -134,6 +136,8 @@ public:
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
         CheckEngineInterfaces();
+        // The tabs' slots and lists are the client's own controls.
+        RegisterGuiFactories(*GetFactoryMgr());
         for (uint32_t i = 0; i < kSocialityBenchMembers; ++i) {
             const uint32_t id = kSocialityBenchFirstId + i;
             m_Spec.m_Buddies[id] = SocialityBenchBuddy(id);
@@ -184,6 +188,37 @@ private:
     }
 };
 
+// Times the step, counting its allocations per iteration under the name.
+template <typename Step>
+void SocialityBenchMeasure(benchmark::State& state, int64_t itemsPerStep, const char* counter, Step step)
+{
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        kyvbench::CAllocationScope scope;
+        step();
+        allocations += scope.Count();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * itemsPerStep);
+    state.counters[counter] = benchmark::Counter(double(allocations) / double(state.iterations()));
+}
+
+// The gang tab with every member listed once; null (and the run skipped)
+// otherwise.
+PanelGang* SocialityBenchGangTab(CSocialityBenchScene& scene, benchmark::State& state)
+{
+    PanelGang* gang = scene.m_pDlg ? scene.m_pDlg->GetGangPanel() : nullptr;
+    if (!gang) {
+        state.SkipWithError("the sociality window did not load");
+        return nullptr;
+    }
+    gang->RebuildMembers();
+    if (gang->GetList()->GetRowCount() != int32_t(kSocialityBenchMembers)) {
+        state.SkipWithError("the gang tab does not list every member");
+        return nullptr;
+    }
+    return gang;
+}
+
 void BM_SocialityFriendsRebuild(benchmark::State& state)
 {
     CSocialityBenchScene scene;
@@ -197,38 +232,15 @@ void BM_SocialityFriendsRebuild(benchmark::State& state)
         state.SkipWithError("the friends tab does not list every friend");
         return;
     }
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        kyvbench::CAllocationScope scope;
-        friends->Rebuild();
-        allocations += scope.Count();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSocialityBenchFriends);
-    state.counters["allocations/rebuild"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    SocialityBenchMeasure(state, kSocialityBenchFriends, "allocations/rebuild", [&] { friends->Rebuild(); });
 }
 BENCHMARK(BM_SocialityFriendsRebuild)->Unit(benchmark::kMillisecond);
 
 void BM_GangMembersRebuild(benchmark::State& state)
 {
     CSocialityBenchScene scene;
-    PanelGang* gang = scene.m_pDlg ? scene.m_pDlg->GetGangPanel() : nullptr;
-    if (!gang) {
-        state.SkipWithError("the sociality window did not load");
-        return;
-    }
-    gang->RebuildMembers();
-    if (gang->GetList()->GetRowCount() != int32_t(kSocialityBenchMembers)) {
-        state.SkipWithError("the gang tab does not list every member");
-        return;
-    }
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        kyvbench::CAllocationScope scope;
-        gang->RebuildMembers();
-        allocations += scope.Count();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSocialityBenchMembers);
-    state.counters["allocations/rebuild"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    if (PanelGang* gang = SocialityBenchGangTab(scene, state))
+        SocialityBenchMeasure(state, kSocialityBenchMembers, "allocations/rebuild", [&] { gang->RebuildMembers(); });
 }
 BENCHMARK(BM_GangMembersRebuild)->Unit(benchmark::kMillisecond);
 
@@ -237,26 +249,14 @@ BENCHMARK(BM_GangMembersRebuild)->Unit(benchmark::kMillisecond);
 void BM_GangMembersSortByNameAndLevel(benchmark::State& state)
 {
     CSocialityBenchScene scene;
-    PanelGang* gang = scene.m_pDlg ? scene.m_pDlg->GetGangPanel() : nullptr;
-    if (!gang) {
-        state.SkipWithError("the sociality window did not load");
+    PanelGang* gang = SocialityBenchGangTab(scene, state);
+    if (!gang)
         return;
-    }
-    gang->RebuildMembers();
     CHUDListView* list = gang->GetList();
-    if (list->GetRowCount() != int32_t(kSocialityBenchMembers)) {
-        state.SkipWithError("the gang tab does not list every member");
-        return;
-    }
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        kyvbench::CAllocationScope scope;
+    SocialityBenchMeasure(state, int64_t(kSocialityBenchMembers) * 2, "allocations/sorts", [&] {
         list->SortByColumn(kSocialityBenchNameColumn);
         list->SortByColumn(kSocialityBenchLevelColumn);
-        allocations += scope.Count();
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * kSocialityBenchMembers * 2);
-    state.counters["allocations/sorts"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    });
 }
 BENCHMARK(BM_GangMembersSortByNameAndLevel)->Unit(benchmark::kMillisecond);
 
