@@ -816,7 +816,10 @@ HUD_POSITION CGuideSystem::GetLabelTarget(const GuideLabel* label)
     case 18: {
         WatchClicks(*label, 90);
         CHUDWindow* control = FindMallControl(text.c_str());
-        if (!control || !control->IsVisible())
+        for (CHUDWindow* window = control; window; window = window->GetParent())
+            if (!window->IsVisible())
+                return none;
+        if (!control)
             return none;
         const HUD_POSITION at = control->GetScreenPos();
         return HUD_POSITION(at.x + control->GetSize().width / 2, at.y + control->GetSize().height / 2);
