@@ -214,6 +214,8 @@ protected:
 
     DlgSpell* m_pBook = nullptr;
     DlgShortcutBar* m_pBar = nullptr;
+    // Outlives the action window, whose slot objects keep its records.
+    CGuideTargetActionData m_Actions{m_Data};
 };
 
 TEST_F(GuideBarAndBagTargetsTest, BagItemsByTypeAndTemplateInTheInventorysPages)
@@ -260,19 +262,18 @@ TEST_F(GuideBarAndBagTargetsTest, BagItemsByTypeAndTemplateInTheInventorysPages)
 
 TEST_F(GuideBarAndBagTargetsTest, SpellAndActionShortcutsByTheirSlotObjectsId)
 {
-    // Spell 1201 of node 2201 stands in bar slots 9 and 4; the first in
-    // slot order counts.
+    // Spell 1201 of node 2201 stands in bar slots 4 and 9; the first in
+    // slot order counts, whatever order the table keeps.
     BookSpell(1201, 2201);
     BookSpell(1202, 2202);
-    m_Shortcuts.Set(9, 0, 2201);
     m_Shortcuts.Set(4, 0, 2201);
+    m_Shortcuts.Set(9, 0, 2201);
     m_Shortcuts.Set(6, 0, 2202);
     // Action 3 in slot 15.
     for (const char* layout : {"DlgAction.xml", "DlgAction_pnl.xml"})
         m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
-    CGuideTargetActionData actions(m_Data);
-    actions.AddAction(3);
-    g_pDataTemplate = &actions;
+    m_Actions.AddAction(3);
+    g_pDataTemplate = &m_Actions;
     DlgAction* action = LoadWorld<DlgAction>("DlgAction.xml");
     g_pDataTemplate = &m_Data;
     ASSERT_NE(action, nullptr);
