@@ -1,6 +1,5 @@
 #include "GuideLabelTargets.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -81,15 +80,6 @@ bool WalkConditionPath(const char* text, bool visible, CHUDWindow** last)
     if (last)
         *last = window;
     return true;
-}
-
-bool GuidePartIs(const std::string& part, const char* name)
-{
-    size_t i = 0;
-    for (; i < part.size() && name[i]; ++i)
-        if (std::tolower(uint8_t(part[i])) != name[i])
-            return false;
-    return i == part.size() && !name[i];
 }
 
 } // namespace
@@ -175,18 +165,5 @@ CHUDWindow* FindMallControl(const char* text)
     if (!mark)
         return nullptr;
     const std::string part(text, size_t(mark - text));
-    const int32_t goodsId = std::atoi(mark + 1);
-    for (int i = 0; i < MallGuiProxy::kGridEntries; ++i) {
-        const MallGoodsCell& cell = g_pMallGuiProxy->GetEntry(i);
-        if (cell.nGoodsId != goodsId)
-            continue;
-        if (GuidePartIs(part, "try"))
-            return cell.pPreview;
-        if (GuidePartIs(part, "buy"))
-            return cell.pAction;
-        if (GuidePartIs(part, "slot"))
-            return cell.pSlot;
-        return nullptr;
-    }
-    return nullptr;
+    return g_pMallGuiProxy->FindGoodsControl(std::atoi(mark + 1), part.c_str());
 }
