@@ -8,8 +8,7 @@
 
 #include <DataRecords.h>
 
-#include "GuideLabelTargets.h"
-#include "GuideSystem.h"
+#include "GuideTestSupport.h"
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
@@ -234,37 +233,25 @@ TEST_F(DlgFellowTest, GuideLabelsPointAtTheInnateTreesNodes)
     ASSERT_TRUE(tree->GetNodeButton(11)->IsVisible());
     ASSERT_FALSE(tree->GetNodeButton(12)->IsVisible()) << "no level 2";
 
-    const HUD_POSITION none = GetGuideNoTargetPoint();
-    auto centre = [](CHUDWindow* window) {
-        const HUD_POSITION at = window->GetScreenPos();
-        return HUD_POSITION(at.x + window->GetSize().width / 2, at.y + window->GetSize().height / 2);
-    };
+    using guidetest::CentreOf;
     const struct {
         int32_t type;
         const char* text;
-        HUD_POSITION expected;
+        guidetest::GuidePoint expected;
     } cases[] = {
-        {14, "11", centre(tree->GetNodeButton(11))},
-        {14, "12", none}, // its button is hidden
-        {14, "13", none},
-        {15, "", centre(tree->GetNodeSlot(12))},
-        {15, "11", centre(tree->GetNodeSlot(12))},
+        {14, "11", CentreOf(tree->GetNodeButton(11))},
+        {14, "12", guidetest::NoTarget()}, // its button is hidden
+        {14, "13", guidetest::NoTarget()},
+        {15, "", CentreOf(tree->GetNodeSlot(12))},
+        {15, "11", CentreOf(tree->GetNodeSlot(12))},
     };
-    GuideLabel label = fellowtest::FellowZeroed<GuideLabel>();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.type << " " << c.text);
-        label.iPointPosType = c.type;
-        std::strncpy(label.szPointPos, c.text, sizeof(label.szPointPos) - 1);
-        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
-        EXPECT_EQ(target.x, c.expected.x);
-        EXPECT_EQ(target.y, c.expected.y);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(guidetest::TargetOf(c.type, c.text), c.expected) << c.type << " " << c.text;
     // The property tab shown instead: nothing.
     m_pFellow->GetInherenceRadio()->SetCheck(0);
     m_pFellow->GetPropertyRadio()->SetCheck(1);
     m_pFellow->ApplyTabs();
-    label.iPointPosType = 15;
-    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
+    EXPECT_EQ(guidetest::TargetOf(15, ""), guidetest::NoTarget());
 }
 
 } // namespace

@@ -15,8 +15,7 @@
 #include "DlgJudge.h"
 #include "DlgNpcShop.h"
 #include "DlgRichMessageBox.h"
-#include "GuideLabelTargets.h"
-#include "GuideSystem.h"
+#include "GuideTestSupport.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -225,31 +224,13 @@ TEST_F(DlgNpcShopTest, SeventyOneGoodsMakeTwoPages)
 TEST_F(DlgNpcShopTest, GuideLabelsPointAtTheGoodsSlotOfAnId)
 {
     OpenShop(3);
-    CHUDSlot* first = m_pShop->GetGoodsPanel()->GetSlot(0);
-    const HUD_POSITION none = GetGuideNoTargetPoint();
-    const HUD_POSITION at = first->GetScreenPos();
-    const HUD_POSITION centre(at.x + first->GetSize().width / 2, at.y + first->GetSize().height / 2);
-    GuideLabel label{};
-    label.iPointPosType = 7;
-    const struct {
-        std::string text;
-        HUD_POSITION expected;
-    } cases[] = {
-        {std::to_string(kNpcShopGoodsTemplate), centre},
-        {std::to_string(kNpcShopGoodsTemplate + 1), none},
-        {"", none},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::strncpy(label.szPointPos, c.text.c_str(), sizeof(label.szPointPos) - 1);
-        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
-        EXPECT_EQ(target.x, c.expected.x);
-        EXPECT_EQ(target.y, c.expected.y);
-    }
+    const std::string goods = std::to_string(kNpcShopGoodsTemplate);
+    EXPECT_EQ(guidetest::TargetOf(7, goods), guidetest::CentreOf(m_pShop->GetGoodsPanel()->GetSlot(0)));
+    EXPECT_EQ(guidetest::TargetOf(7, std::to_string(kNpcShopGoodsTemplate + 1)), guidetest::NoTarget());
+    EXPECT_EQ(guidetest::TargetOf(7, ""), guidetest::NoTarget());
     // The goods tab hidden: nothing.
-    std::strncpy(label.szPointPos, std::to_string(kNpcShopGoodsTemplate).c_str(), sizeof(label.szPointPos) - 1);
     m_pShop->GetGoodsPanel()->Show(false);
-    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
+    EXPECT_EQ(guidetest::TargetOf(7, goods), guidetest::NoTarget());
 }
 
 TEST_F(DlgNpcShopTest, SeventyGoodsMakeOnePage)

@@ -21,6 +21,7 @@
 #include "DlgShortcutBar.h"
 #include "DlgSpell.h"
 #include "GuideSystem.h"
+#include "GuideTestSupport.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDLabel.h"
@@ -58,21 +59,8 @@ std::pair<int32_t, int32_t> GuideXY(const HUD_POSITION& point)
     return {point.x, point.y};
 }
 
-std::pair<int32_t, int32_t> GuideCentreXY(CHUDWindow* window)
-{
-    const HUD_POSITION at = window->GetScreenPos();
-    return {at.x + window->GetSize().width / 2, at.y + window->GetSize().height / 2};
-}
-
-// Where a label of that target type and text points.
-std::pair<int32_t, int32_t> GuideTargetXY(int32_t type, const std::string& text)
-{
-    static GuideLabel label;
-    std::memset(static_cast<void*>(&label), 0, sizeof(label));
-    label.iPointPosType = type;
-    std::strncpy(label.szPointPos, text.c_str(), sizeof(label.szPointPos) - 1);
-    return GuideXY(CGuideSystem::GetInstance()->GetLabelTarget(&label));
-}
+using guidetest::CentreOf;
+using guidetest::TargetOf;
 
 const std::pair<int32_t, int32_t> kGuideTargetNone{400, 1200}; // the bed's screen is 800 x 600
 
@@ -248,16 +236,16 @@ TEST_F(GuideBarAndBagTargetsTest, BagItemsByTypeAndTemplateInTheInventorysPages)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.text);
-        EXPECT_EQ(GuideTargetXY(c.type, c.text), c.slot < 0 ? kGuideTargetNone : GuideCentreXY(bag->FindSlot(c.slot)));
+        EXPECT_EQ(TargetOf(c.type, c.text), c.slot < 0 ? kGuideTargetNone : CentreOf(bag->FindSlot(c.slot)));
     }
 
     // A folded page hides the slot's panel; a hidden inventory hides all.
     bag->GetPageBox(1)->SetCheck(0);
     bag->LayoutPanels();
-    EXPECT_EQ(GuideTargetXY(3, "502"), kGuideTargetNone);
-    EXPECT_EQ(GuideTargetXY(3, "501"), GuideCentreXY(bag->FindSlot(12)));
+    EXPECT_EQ(TargetOf(3, "502"), kGuideTargetNone);
+    EXPECT_EQ(TargetOf(3, "501"), CentreOf(bag->FindSlot(12)));
     bag->Show(false);
-    EXPECT_EQ(GuideTargetXY(3, "501"), kGuideTargetNone);
+    EXPECT_EQ(TargetOf(3, "501"), kGuideTargetNone);
 }
 
 TEST_F(GuideBarAndBagTargetsTest, SpellAndActionShortcutsByTheirSlotObjectsId)
@@ -304,13 +292,13 @@ TEST_F(GuideBarAndBagTargetsTest, SpellAndActionShortcutsByTheirSlotObjectsId)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(GuideTargetXY(6, c.text),
-                  c.index < 0 ? kGuideTargetNone : GuideCentreXY(m_pBar->GetSlotByShortcutIndex(c.index)));
+        EXPECT_EQ(TargetOf(6, c.text),
+                  c.index < 0 ? kGuideTargetNone : CentreOf(m_pBar->GetSlotByShortcutIndex(c.index)));
     }
 
     // The bar hidden: nothing.
     m_pBar->Show(false);
-    EXPECT_EQ(GuideTargetXY(6, "&3&1201"), kGuideTargetNone);
+    EXPECT_EQ(TargetOf(6, "&3&1201"), kGuideTargetNone);
 }
 
 } // namespace

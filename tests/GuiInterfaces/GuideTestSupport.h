@@ -12,15 +12,45 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include <DataRecords.h>
 
+#include "GuideLabelTargets.h"
 #include "GuideManage.h"
 #include "GuideSystem.h"
+#include "HUDWindow.h"
 #include "SpecPointers.h"
 
 namespace guidetest {
+
+// Screen points as (x, y), so that a failed comparison prints both.
+using GuidePoint = std::pair<int32_t, int32_t>;
+
+// Where a label points at a window: its centre on the screen.
+inline GuidePoint CentreOf(CHUDWindow* window)
+{
+    const HUD_POSITION at = window->GetScreenPos();
+    return {at.x + window->GetSize().width / 2, at.y + window->GetSize().height / 2};
+}
+
+inline GuidePoint NoTarget()
+{
+    const HUD_POSITION none = GetGuideNoTargetPoint();
+    return {none.x, none.y};
+}
+
+// Where a label of that target type and text points.
+inline GuidePoint TargetOf(int32_t type, const std::string& text)
+{
+    GuideLabel label{};
+    label.iPointPosType = type;
+    std::strncpy(label.szPointPos, text.c_str(), sizeof(label.szPointPos) - 1);
+    const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
+    return {target.x, target.y};
+}
 
 // The guide spec, recording the actions it is asked to send.
 class CGuideActionRecorder final : public CGuideManage {

@@ -27,6 +27,7 @@
 #include "GuiTextFormats.h"
 #include "GuideLabelTargets.h"
 #include "GuideSystem.h"
+#include "GuideTestSupport.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDPageNavigator.h"
@@ -456,27 +457,17 @@ TEST_F(MallGuiProxyTest, GuideLabelsFindACellsPartByItsGoodsId)
         {"name&8", nullptr},     {"buy&9", nullptr},        {"buy&0", nullptr},
         {"buy", nullptr},        {"&8", nullptr},
     };
-    GuideLabel label{};
-    label.iPointPosType = 18;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(FindMallControl(c.text), c.control);
         // A label points at the centre of the part while it is visible (the
         // herb cannot be tried on: its try button is hidden).
-        std::strncpy(label.szPointPos, c.text, sizeof(label.szPointPos) - 1);
-        HUD_POSITION expected = GetGuideNoTargetPoint();
-        if (c.control && c.control->IsVisible()) {
-            const HUD_POSITION at = c.control->GetScreenPos();
-            expected = HUD_POSITION(at.x + c.control->GetSize().width / 2, at.y + c.control->GetSize().height / 2);
-        }
-        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
-        EXPECT_EQ(target.x, expected.x);
-        EXPECT_EQ(target.y, expected.y);
+        const bool shown = c.control && c.control->IsVisible();
+        EXPECT_EQ(guidetest::TargetOf(18, c.text), shown ? guidetest::CentreOf(c.control) : guidetest::NoTarget());
     }
     EXPECT_FALSE(cell.pPreview->IsVisible());
     m_pMall->Show(false);
-    std::strncpy(label.szPointPos, "frame&8", sizeof(label.szPointPos) - 1);
-    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, GetGuideNoTargetPoint().y);
+    EXPECT_EQ(guidetest::TargetOf(18, "frame&8"), guidetest::NoTarget());
 }
 
 TEST_F(MallGuiProxyTest, BuyResultsUpdateTheAmountAndShowTheirMessage)

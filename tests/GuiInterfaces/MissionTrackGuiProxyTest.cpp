@@ -13,7 +13,7 @@
 
 #include "CharacterProfile.h"
 #include "DlgInstanceQueue.h"
-#include "GuideSystem.h"
+#include "GuideTestSupport.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDRadioButton.h"
@@ -301,12 +301,7 @@ TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracke
     const HUD_POSITION select = m_pTrack->GetMarkScreenPos("T0I1203");
     EXPECT_FALSE(select.x == none.x && select.y == none.y);
     // A guide label of target type 16 points at the mark.
-    GuideLabel label{};
-    label.iPointPosType = 16;
-    std::strncpy(label.szPointPos, "T1I505", sizeof(label.szPointPos) - 1);
-    const HUD_POSITION labelled = CGuideSystem::GetInstance()->GetLabelTarget(&label);
-    EXPECT_EQ(labelled.x, at.x);
-    EXPECT_EQ(labelled.y, at.y);
+    EXPECT_EQ(guidetest::TargetOf(16, "T1I505"), guidetest::GuidePoint(at.x, at.y));
 
     for (const char* text : {"T1I999", "T2I505", "junk", ""}) {
         SCOPED_TRACE(text);
@@ -319,7 +314,7 @@ TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracke
     const HUD_POSITION folded = m_pTrack->GetMarkScreenPos("T1I505");
     EXPECT_EQ(folded.x, none.x);
     EXPECT_EQ(folded.y, none.y);
-    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
+    EXPECT_EQ(guidetest::TargetOf(16, "T1I505"), guidetest::NoTarget());
 }
 
 TEST_F(MissionTrackGuiProxyTest, SelectingAQuestChecksItsButtonAndFinishedQuestsFold)

@@ -10,8 +10,7 @@
 #include <DataRecords.h>
 
 #include "DlgRichMessageBox.h"
-#include "GuideLabelTargets.h"
-#include "GuideSystem.h"
+#include "GuideTestSupport.h"
 #include "HUDButton.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
@@ -280,26 +279,12 @@ TEST_F(PnlFellowRefiningTest, GuideLabelsPointAtTheListedSlotOfAnItem)
     m_pPanel->Show(true);
     CHUDSlot* slot = m_pFellow->FindRefiningItemSlot(7002);
     ASSERT_NE(slot, nullptr);
-    const HUD_POSITION none = GetGuideNoTargetPoint();
-    const HUD_POSITION at = slot->GetScreenPos();
-    const HUD_POSITION centre(at.x + slot->GetSize().width / 2, at.y + slot->GetSize().height / 2);
-    GuideLabel label = fellowtest::FellowZeroed<GuideLabel>();
-    label.iPointPosType = 8;
-    const struct {
-        const char* text;
-        HUD_POSITION expected;
-    } cases[] = {{"7002", centre}, {"7003", none}, {"", none}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::strncpy(label.szPointPos, c.text, sizeof(label.szPointPos) - 1);
-        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
-        EXPECT_EQ(target.x, c.expected.x);
-        EXPECT_EQ(target.y, c.expected.y);
-    }
+    EXPECT_EQ(guidetest::TargetOf(8, "7002"), guidetest::CentreOf(slot));
+    EXPECT_EQ(guidetest::TargetOf(8, "7003"), guidetest::NoTarget());
+    EXPECT_EQ(guidetest::TargetOf(8, ""), guidetest::NoTarget());
     // The partner window closed: nothing.
-    std::strncpy(label.szPointPos, "7002", sizeof(label.szPointPos) - 1);
     m_pFellow->Show(false);
-    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
+    EXPECT_EQ(guidetest::TargetOf(8, "7002"), guidetest::NoTarget());
 }
 
 TEST_F(PnlFellowRefiningTest, TheEnergyBarCountsTheEquipmentsMagicAttack)
