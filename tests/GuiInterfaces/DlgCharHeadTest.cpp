@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <string>
 
 #include <DataRecords.h>
 
 #include "DlgCharHead.h"
+#include "DlgPackage.h"
 #include "DlgPetShortcutBar.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -19,10 +21,18 @@
 #include "HUDModelPicture.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
+#include "HUDRes.h"
+#include "HUDRichLabel.h"
+#include "HUDRichTips.h"
+#include "HUDSlot.h"
+#include "HUDTips.h"
 #include "ItemDAO.h"
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
+#include "RichLabelElements.h"
+#include "SlotObject.h"
 #include "TeamManage.h"
+#include "TipHooks.h"
 #include "WorldPlaceholders.h"
 #include "WorldRecords.h"
 
@@ -77,6 +87,10 @@ public:
         static const std::vector<ITEM_INSTANCE> kNone;
         return id == 2 ? m_Bag : kNone;
     }
+    const ITEM_INSTANCE* GetItem(uint32_t container, uint32_t slot) override
+    {
+        return container == 2 && slot < m_Bag.size() ? &m_Bag[slot] : nullptr;
+    }
     void Put(const char* uid, uint32_t templateId, uint32_t seconds)
     {
         ITEM_INSTANCE item{};
@@ -96,6 +110,23 @@ public:
 
 class DlgCharHeadTest : public WorldWindowTest {
 protected:
+    // The team-size tooltip's two colours (the team's own size, the
+    // others), told apart.
+    CHudTestBed::Options BedOptions() const override
+    {
+        CHudTestBed::Options options;
+        options.boot = false;
+        return options;
+    }
+    void WriteBootFiles() override
+    {
+        std::string sheet = m_pBed->ReadFile("HUD/ColorStyle.xml");
+        const size_t end = sheet.rfind("</Root>");
+        ASSERT_NE(end, std::string::npos);
+        sheet.insert(end, "<ColorStyle id=\"1208\"><ItemColor><Normal color=\"0xFF00FF00\"/></ItemColor></ColorStyle>"
+                          "<ColorStyle id=\"1209\"><ItemColor><Normal color=\"0xFF808080\"/></ItemColor></ColorStyle>");
+        m_pBed->WriteFile("HUD/ColorStyle.xml", sheet);
+    }
     void SetUp() override
     {
         WorldWindowTest::SetUp();
@@ -115,6 +146,7 @@ protected:
         g_pServerObjectMgr = nullptr;
         g_pItemDAO = nullptr;
         g_pDataTemplate = m_pSavedData;
+        UnbindTipHooks();
         WorldWindowTest::TearDown();
     }
     void SetWord(int offset, uint32_t value) { m_Objects.m_Player.SetWord(offset / 4, value); }
@@ -305,6 +337,49 @@ TEST_F(DlgCharHeadTest, TheTeamMenuOpensForATeamWithTheLeadersItems)
     EXPECT_FALSE(m_pHead->GetCaptainMark()->IsVisible());
 }
 
+// The team-size label's tooltip lists the team sizes 2 to 6, the team's own
+// in the highlight colour; each refresh replaces it (the label holds the
+// one reference), and a size past the list removes it.
+TEST_F(DlgCharHeadTest, TheTeamSizeLabelShowsTheSizesTooltip)
+{
+    std::string table = "<StringTable>";
+    for (int size = 2; size <= 6; ++size)
+        table += "<String id=\"IDS_TEAMNUMTIP_" + std::to_string(size) + "\" data=\"Team of %d\"/>";
+    m_pBed->WriteFile("HUD/TeamSizeStrings.xml", table + "</StringTable>");
+    LoadStringTable("HUD\\TeamSizeStrings.xml");
+    const uint32_t own = GetHUDRes()->GetColor(1208);
+    const uint32_t other = GetHUDRes()->GetColor(1209);
+    ASSERT_NE(own, other);
+    CHUDWindow* label = m_pHead->GetTeamNumLabel();
+    const struct {
+        int32_t members;
+        int32_t highlighted; // the row of the team's size, -1 for none
+    } cases[] = {{1, -1}, {3, 1}, {3, 1}, {6, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.members);
+        m_Team.m_nMembers = c.members;
+        m_pHead->RefreshTeam();
+        auto* tips = dynamic_cast<CHUDRichTips*>(label->GetTips());
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(tips->GetRefCount(), 1);
+        const auto& rows = tips->GetLabel()->GetParagraphs();
+        ASSERT_EQ(rows.size(), 5u);
+        for (size_t row = 0; row < rows.size(); ++row) {
+            std::u16string line;
+            for (CHUDRichLabelElement* element : rows[row]->GetElements()) {
+                auto* text = dynamic_cast<CHUDRichLabelString*>(element);
+                ASSERT_NE(text, nullptr);
+                EXPECT_EQ(text->GetColor(), int32_t(row) == c.highlighted ? own : other) << row;
+                line += text->GetText();
+            }
+            EXPECT_EQ(line, u"Team of " + std::u16string(1, char16_t(u'2' + row)));
+        }
+    }
+    m_Team.m_nMembers = 7;
+    m_pHead->RefreshTeam();
+    EXPECT_EQ(label->GetTips(), nullptr);
+}
+
 TEST_F(DlgCharHeadTest, TheLootRuleCaptionsTheMenuAndAnnouncesAChange)
 {
     const struct {
@@ -430,9 +505,29 @@ TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
 TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
 {
     CHangupBag bag;
+    bag.Put("uid-0", 60, 600);
     bag.Put("uid-1", 60, 3600);
     std::strncpy(m_Templates.m_Item.szName, "Trainer's charm", sizeof(m_Templates.m_Item.szName) - 1);
     g_pItemDAO = &bag;
+    // The inventory shows the bag; each slot starts with a tooltip of our
+    // own, held here so that a replaced one is told apart.
+    for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                               "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml",
+                               "DlgPackage_PanelSlot4.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    BindTipHooks(); // as the module's load step does
+    DlgPackage* package = LoadWorld<DlgPackage>("DlgPackage.xml");
+    ASSERT_NE(package, nullptr);
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
+    IHUDTips* stale[2] = {};
+    for (int32_t i = 0; i < 2; ++i) {
+        CHUDSlot* slot = package->FindSlot(i);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_NE(slot->GetObject(), nullptr);
+        slot->SetTipsText(u"stale", true);
+        stale[i] = slot->GetTips();
+        stale[i]->AddRef();
+    }
     auto answer = [this](const char* uid, uint32_t result) {
         Notify(INLMSG_HANGUP_RESPONSE, [uid, result](IMessageWriter& w) {
             w.WriteString(uid);
@@ -440,6 +535,12 @@ TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
         });
     };
     answer("uid-1", 1);
+    // The slot of the item builds its tooltip again; the other keeps its own.
+    EXPECT_NE(package->FindSlot(1)->GetTips(), stale[1]);
+    EXPECT_NE(dynamic_cast<CHUDRichTips*>(package->FindSlot(1)->GetTips()), nullptr);
+    EXPECT_EQ(package->FindSlot(0)->GetTips(), stale[0]);
+    for (IHUDTips* tips : stale)
+        tips->Release();
     EXPECT_TRUE(m_pHead->IsHangupItem("Trainer's charm"));
     EXPECT_FALSE(m_pHead->IsHangupItem("Other"));
     EXPECT_GT(m_pHead->GetHangupRemaining(), 3590);
@@ -484,7 +585,6 @@ TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
         m_Templates.m_Place.fY2 = c.spots ? 340.0f : 0.0f;
         maps->m_pShownMap = nullptr;
         maps->m_Marks.clear();
-        BagTipsRefreshed().clear();
         Notify(INLMSG_HANGUP_RESPONSE, [](IMessageWriter& w) {
             w.WriteString("uid-3");
             w.WriteBits(3, 32);
@@ -498,12 +598,10 @@ TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
             EXPECT_EQ(maps->m_Marks[0].second, u"Old mill");
         }
         EXPECT_FALSE(m_pHead->IsHangupItem("Field pass"));
-        EXPECT_EQ(BagTipsRefreshed(), (std::vector<std::string>{"uid-3"}));
     }
     maps->m_pShownMap = nullptr;
     maps->m_Marks.clear();
     g_pItemDAO = nullptr;
-    BagTipsRefreshed().clear();
 }
 
 TEST_F(DlgCharHeadTest, TheFigureShowsThePlayersModelAndTheBarsAreTemplates)

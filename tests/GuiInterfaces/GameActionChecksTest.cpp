@@ -14,16 +14,17 @@
 #include "BuffInfo.h"
 #include "BuffSpec.h"
 #include "DlgItemAlteration.h"
+#include "DlgTrumpShortcutBar.h"
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "HUDComboBox.h"
 #include "HUDListItem.h"
+#include "ItemTestSupport.h"
 #include "MapInstanceDAO.h"
 #include "ReputationSpec.h"
 #include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SpellSpec.h"
-#include "WorldPlaceholders.h"
 #include "kyvwin.h"
 
 namespace game_action_checks_test {
@@ -70,6 +71,31 @@ public:
     const MapInstanceInfo* GetInstanceInfo() override { return m_bInside ? &m_Info : nullptr; }
 };
 
+// The worn equipment (container 1): the talismans at positions 11 to 13.
+class CWornItems final : public CItemDAO {
+public:
+    std::map<uint32_t, ITEM_INSTANCE> m_Worn;
+    const ITEM_INSTANCE* GetItem(uint32_t container, uint32_t slot) override
+    {
+        auto it = m_Worn.find(slot);
+        return container == 1 && it != m_Worn.end() ? &it->second : nullptr;
+    }
+    // The talisman under the key worn at talisman position i, its record
+    // naming the three spells (active, passive, XP).
+    void Wear(itemtest::CTalismans& records, int32_t i, const char* key, const uint32_t (&spells)[3])
+    {
+        ITEM_INSTANCE& item = m_Worn[uint32_t(11 + i)] = ITEM_INSTANCE{};
+        item.nTemplateId = 900;
+        item.byContainer = 1;
+        item.bySlot = uint8_t(11 + i);
+        std::strncpy(item.szGuid, key, sizeof(item.szGuid) - 1);
+        TrumpDetail& record = records.m_ByKey[key] = TrumpDetail{};
+        std::strncpy(record.szKey, key, TrumpDetail::kKeySize);
+        for (int s = 0; s < 3; ++s)
+            record.dwValues[16 + s] = spells[s];
+    }
+};
+
 class CRenown final : public CReputationSpec {
 public:
     RenownEntry m_Entry{5, 300};
@@ -110,11 +136,13 @@ protected:
         g_pBuffSpec = &m_Buffs;
         g_pMapInstDao = &m_Instance;
         g_pRequtationSpec = &m_Renown;
+        g_pItemDAO = &m_Worn;
+        g_pTrumpSpec = &m_Talismans;
     }
     void TearDown() override
     {
-        EquippedTalismanNamesSpellFlag() = false;
-        SpellWindowShowsTalismanPage() = false;
+        g_pItemDAO = nullptr;
+        g_pTrumpSpec = nullptr;
         KyvResetAsyncKeyStates();
         g_pSpellSpec = nullptr;
         g_pBuffSpec = nullptr;
@@ -147,6 +175,8 @@ protected:
     CBuffs m_Buffs;
     CInstance m_Instance;
     CRenown m_Renown;
+    CWornItems m_Worn;
+    itemtest::CTalismans m_Talismans;
 };
 
 TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
@@ -156,26 +186,43 @@ TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
     AddSpell(103, 42, 1, 7);  // a talisman's spell
     AddSpell(104, 43);        // never learned
     m_Spells.m_Learned = {101, 102, 103, 105};  // 105 has no template
+    // Which worn talisman names spell 103, and the talisman bar's XP state
+    // (-1: no bar) with its XP-spell option.
+    enum Worn { kNone, kOther, kNoRecord, kActive, kThirdXp };
     const struct {
         const char* what;
         uint32_t spell;
         uint32_t remaining;
-        bool talismanNamesIt, talismanBuff, talismanPage;
+        Worn worn;
+        bool talismanBuff;
+        int32_t barState;
+        bool xpOption;
         int32_t check;
         size_t prompts;
     } cases[] = {
-        {"no cool-down", 101, 0, false, false, false, 1, 0},
-        {"2000 ms left", 101, 2000, false, false, false, 1, 0},
-        {"2001 ms left", 101, 2001, false, false, false, 4, 1},
-        {"passive", 102, 0, false, false, false, 2, 0},
-        {"not learned", 104, 0, false, false, false, 2, 0},
-        {"no template", 105, 0, false, false, false, 2, 0},
-        {"talisman spell, no talisman names it", 103, 0, false, false, false, 1, 0},
-        {"talisman spell refused", 103, 0, true, false, false, 3, 1},
-        {"talisman spell under its buff", 103, 0, true, true, false, 1, 0},
-        {"talisman spell on the talisman page", 103, 0, true, false, true, 1, 0},
-        {"talisman spell refused before its cool-down", 103, 5000, true, false, false, 3, 1},
+        {"no cool-down", 101, 0, kNone, false, -1, false, 1, 0},
+        {"2000 ms left", 101, 2000, kNone, false, -1, false, 1, 0},
+        {"2001 ms left", 101, 2001, kNone, false, -1, false, 4, 1},
+        {"passive", 102, 0, kNone, false, -1, false, 2, 0},
+        {"not learned", 104, 0, kNone, false, -1, false, 2, 0},
+        {"no template", 105, 0, kNone, false, -1, false, 2, 0},
+        {"talisman spell, no talisman worn", 103, 0, kNone, false, -1, false, 1, 0},
+        {"talisman spell, the worn one names others", 103, 0, kOther, false, -1, false, 1, 0},
+        {"talisman spell, the worn one has no record", 103, 0, kNoRecord, false, -1, false, 1, 0},
+        {"talisman spell refused", 103, 0, kActive, false, -1, false, 3, 1},
+        {"the third talisman's XP spell refused", 103, 0, kThirdXp, false, -1, false, 3, 1},
+        {"talisman spell under its buff", 103, 0, kActive, true, -1, false, 1, 0},
+        {"talisman spell refused before its cool-down", 103, 5000, kActive, false, -1, false, 3, 1},
+        // From here on the talisman bar exists.
+        {"the bar's XP is ready", 103, 0, kThirdXp, false, 2, true, 1, 0},
+        {"the bar's XP is ready, untimed", 103, 0, kThirdXp, false, 4, true, 1, 0},
+        {"ready, but the XP-spell option is off", 103, 0, kThirdXp, false, 2, false, 3, 1},
+        {"the bar's XP is charging", 103, 0, kThirdXp, false, 1, true, 3, 1},
+        {"the bar's XP is running", 103, 0, kThirdXp, false, 3, true, 3, 1},
+        {"running, under its buff", 103, 0, kThirdXp, true, 3, true, 1, 0},
     };
+    m_pBed->WriteFile("HUD/DlgTrumpShortcutBar.xml", logintest::ReadSourceFile("DlgTrumpShortcutBar.xml"));
+    DlgTrumpShortcutBar* bar = nullptr;
     guidetest::CGuideEventProbes guides;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -183,8 +230,34 @@ TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
         const auto spell = m_SpellData.m_Spells.find(c.spell);
         guides.Watch(1, 55, spell != m_SpellData.m_Spells.end() ? int32_t(spell->second.iNodeId) : -1);
         m_Spells.m_Remaining = c.remaining;
-        EquippedTalismanNamesSpellFlag() = c.talismanNamesIt;
-        SpellWindowShowsTalismanPage() = c.talismanPage;
+        m_Worn.m_Worn.clear();
+        m_Talismans.m_ByKey.clear();
+        switch (c.worn) {
+        case kNone: break;
+        case kOther: m_Worn.Wear(m_Talismans, 0, "tal-a", {101, 102, 104}); break;
+        case kNoRecord:
+            m_Worn.Wear(m_Talismans, 0, "tal-a", {103, 0, 0});
+            m_Talismans.m_ByKey.clear();
+            break;
+        case kActive: m_Worn.Wear(m_Talismans, 0, "tal-a", {103, 0, 0}); break;
+        case kThirdXp:
+            m_Worn.Wear(m_Talismans, 0, "tal-a", {101, 0, 0});
+            m_Worn.Wear(m_Talismans, 2, "tal-c", {0, 0, 103});
+            break;
+        }
+        if (c.barState >= 0) {
+            if (!bar) {
+                bar = LoadWorld<DlgTrumpShortcutBar>("DlgTrumpShortcutBar.xml");
+                ASSERT_NE(bar, nullptr);
+            }
+            bar->SetXpSpellOption(c.xpOption ? 1 : 0);
+            Notify(INLMSG_TRUMP_SP_VALUE, [&c](IMessageWriter& w) {
+                w.WriteBits(uint32_t(c.barState), 32);
+                w.WriteBits(30, 32);
+            });
+            ASSERT_EQ(bar->GetXpState(), c.barState);
+            ClearSent();
+        }
         m_Buffs.m_Buffs = c.talismanBuff ? std::set<uint32_t>{300008} : std::set<uint32_t>{};
         EXPECT_EQ(CheckSpellCastable(c.spell), c.check);
         EXPECT_EQ(CastSpell(c.spell), c.check == 1);

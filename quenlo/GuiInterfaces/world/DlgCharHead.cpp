@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgClosePlayers.h"
+#include "DlgPackage.h"
 #include "DlgPetShortcutBar.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -28,8 +29,10 @@
 #include "HUDModelPicture.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
+#include "HUDRichTips.h"
 #include "HUDRes.h"
 #include "HUDScreen.h"
+#include "HUDSlot.h"
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
@@ -49,6 +52,7 @@
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "TeamManage.h"
+#include "TeamMemberHint.h"
 #include "WorldPlaceholders.h"
 #include "WorldRecords.h"
 #include "iltclient.h"
@@ -467,7 +471,8 @@ void DlgCharHead::RefreshTeam()
     if (!Record() || !g_pTeamManage)
         return;
     const int32_t members = g_pTeamManage->CountOnlineOthers() + 1;
-    m_pLblTeamNum->SetTipsText(MakeTeamSizeTips(members), true);
+    // Null outside the sizes it lists: the label's old tooltip goes too.
+    m_pLblTeamNum->SetTips(tips::CreateTeamSizeTip(members), true);
     m_pPicCaptain->Show(g_pTeamManage->IsPlayerLeader());
     if (members < 2) {
         m_pMpic->SetTipsText(std::u16string(), false);
@@ -656,7 +661,10 @@ uint32_t DlgCharHead::OnHangupResponse(uint32_t, IMessageReader* reader)
     } else if (result == 3) {
         ShowHangupPlace(item->nTemplateId);
     }
-    RefreshBagItemTips(itemUid);
+    // The item's tooltip shows the hang-up time.
+    if (g_pDlgPackage)
+        if (CHUDSlot* slot = g_pDlgPackage->FindSlot(int32_t(item->bySlot)))
+            slot->RefreshTips();
     return 1;
 }
 

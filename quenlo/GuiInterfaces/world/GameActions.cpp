@@ -13,6 +13,7 @@
 #include "ChatMgr.h"
 #include "ClientInterfaces.h"
 #include "DlgItemAlteration.h"
+#include "DlgTrumpShortcutBar.h"
 #include "ClientObjectRegistry.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
@@ -28,6 +29,7 @@
 #include "iltclient.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
+#include "ItemHelpers.h"
 #include "KyvClientShell.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
@@ -43,7 +45,8 @@
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
+#include "TrumpRecord.h"
+#include "TrumpSpec.h"
 
 namespace {
 
@@ -253,6 +256,8 @@ constexpr uint32_t kActionCooldownSlack = 2001;
 constexpr int32_t kActionPassiveEffect = 14;
 constexpr int32_t kActionTalismanCategory = 7;
 constexpr uint32_t kActionTalismanBuff = 300008;
+// The worn talismans: equipment slot type 11.
+constexpr int32_t kActionTalismanEquipKind = 11;
 constexpr uint32_t kActionBusyFlag = 8192;
 constexpr int32_t kActionTipChannel = 16;
 constexpr int32_t kActionNoticePost = 100;
@@ -265,6 +270,36 @@ uint64_t ActionPlayerId()
 bool ActionHasBuff(uint32_t buffId)
 {
     return g_pBuffSpec && g_pBuffSpec->FindBuff(ActionPlayerId(), buffId) != nullptr;
+}
+
+// Whether the record of a worn talisman names the spell among its three
+// (active, passive, XP).
+bool ActionWornTalismanNamesSpell(uint32_t spellId)
+{
+    if (!g_pTrumpSpec)
+        return false;
+    const int32_t positions = GetEquipSlotCount(kActionTalismanEquipKind);
+    for (int32_t i = 0; i < positions; ++i) {
+        const ItemImage* item = GetEquippedItem(kActionTalismanEquipKind, i);
+        if (!item)
+            continue;
+        const std::string key(ItemView{item}.Key());
+        const TrumpDetail* talisman = key.empty() ? nullptr : g_pTrumpSpec->GetTrumpInfo(key.c_str());
+        if (!talisman)
+            continue;
+        for (int spell = 0; spell < 3; ++spell)
+            if (TrumpRecord{talisman}.Spell(spell) == spellId)
+                return true;
+    }
+    return false;
+}
+
+// The talisman bar lets a talisman's spell go while its XP is ready (state
+// 2 or 4) with the XP-spell option on.
+bool ActionTalismanBarAllowsSpell()
+{
+    return g_pDlgTrumpShortcutBar && g_pDlgTrumpShortcutBar->GetXpSpellOption() != 0 &&
+           g_pDlgTrumpShortcutBar->IsXpReady();
 }
 
 bool ActionHasBuffEffect(std::initializer_list<uint32_t> effects)
@@ -336,8 +371,8 @@ int32_t CheckSpellCastable(uint32_t spellId)
     const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(spellId) : nullptr;
     if (!spell || spell->iEffectTypeA == kActionPassiveEffect)
         return 2;
-    if (spell->iSpellCategory == kActionTalismanCategory && EquippedTalismanNamesSpell(spellId) &&
-        !ActionHasBuff(kActionTalismanBuff) && !SpellWindowShowsTalismanPage())
+    if (spell->iSpellCategory == kActionTalismanCategory && ActionWornTalismanNamesSpell(spellId) &&
+        !ActionHasBuff(kActionTalismanBuff) && !ActionTalismanBarAllowsSpell())
         return 3;
     return g_pSpellSpec->GetCooldownRemaining(spellId) < kActionCooldownSlack ? 1 : 4;
 }
