@@ -9,6 +9,7 @@
 
 #include "ltbasedefs.h"
 
+class CHUDRichTips;
 class CHUDWindow;
 
 // The manager that only registers its Datalayer handlers.
@@ -16,3 +17,13 @@ class CLearnerDlgMgr {
 public:
     static bool Init() { return true; }
 };
+
+// PLACEHOLDER for the quest goal tooltip, replaced by the tooltips' hint
+// builders ("Tooltips: hint builders, item, talisman, goods, action, buff,
+// spell, partner, team and guild science tips"): no tooltip yet.
+inline CHUDRichTips* BuildQuestGoalTips(int32_t questId, int32_t goalIndex)
+{
+    (void)questId;
+    (void)goalIndex;
+    return nullptr;
+}

@@ -1,6 +1,6 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the middle-screen state prompt and the mission
-// map (by the script functions, through Instance()), the switches the
+// other code already reaches: the middle-screen state prompt, the mini map
+// (by the map manager, through Instance()), the switches the
 // option pages set in windows not built yet, what the guide book and the
 // reward windows use of the quest and guide windows and the mini map, and
 // what the daily assistant asks of the activity tracker. Plain dialogs that
@@ -25,6 +25,7 @@
 #include "HUDCheckBox.h"
 #include "HUDDialog.h"
 #include "HUDLabel.h"
+#include "HUDMap.h"
 #include "HUDPanel.h"
 #include "HUDRes.h"
 #include "HUDStyles.h"
@@ -53,25 +54,116 @@ public:
     }
     void ShowAutoFightLabel(bool on) { m_bAutoFightLabel = on; }
     bool m_bAutoFightLabel = false;
+    // PLACEHOLDER: the auto-path label's flag, kept.
+    void SetAutoPath(int32_t flag) { m_nAutoPath = flag; }
+    int32_t m_nAutoPath = 0;
 };
 
-// The mission map window, the big-map window of the client's window table.
-class DlgMissionMap : public CHUDDialog {
+// PLACEHOLDER for the mini map, replaced by the mini map window ("Map
+// windows"): a plain dialog that its layout fills. It publishes itself and
+// hands the map manager's calls to its map control "DlgMiniMap_MiniMap"
+// when the layout has one (teammates and the spouse get their edge
+// arrows); the name, coordinates, lag, PvP area and zoom are not shown.
+class DlgMiniMap : public CHUDDialog {
 public:
-    DlgMissionMap() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~DlgMissionMap() override
+    DlgMiniMap() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~DlgMiniMap() override
     {
         if (Instance() == this)
             Instance() = nullptr;
     }
-    static DlgMissionMap*& Instance()
+    static DlgMiniMap*& Instance()
     {
-        static DlgMissionMap* window = nullptr;
+        static DlgMiniMap* window = nullptr;
         return window;
     }
-    // PLACEHOLDER: shows the map with the id.
-    void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
-    std::vector<uint32_t> m_ShownMaps;
+    CHUDMap* GetMap() { return dynamic_cast<CHUDMap*>(FindChildByName("DlgMiniMap_MiniMap")); }
+
+    void SetMap(const HUDBGStyle* picture)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetMap(picture);
+    }
+    void SetCenter(const HUD_POSITION& point)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetCenter(point);
+    }
+    void SetPlayerPos(int32_t, int32_t) {}
+    void SetMapName(const std::u16string&) {}
+    void SetPvpArea(int32_t) {}
+    void SetNetLag(int32_t, int32_t) {}
+    void SaveZoom() {}
+    void LoadZoom() {}
+
+    MapMarker* AddMarker(const HUD_POSITION& point, uint32_t kind)
+    {
+        CHUDMap* map = GetMap();
+        MapMarker* marker = map ? map->AddMarker(point, kind) : nullptr;
+        if (marker && (kind == MMT_TEAMMATE || kind == MMT_SPOUSE))
+            map->ShowMarkerEdgeArrow(marker, 1);
+        return marker;
+    }
+    void RemoveMarker(MapMarker* marker)
+    {
+        if (CHUDMap* map = GetMap())
+            map->RemoveMarker(marker);
+    }
+    void MoveMarker(MapMarker* marker, const HUD_POSITION& point)
+    {
+        if (CHUDMap* map = GetMap())
+            map->MoveMarker(marker, point);
+    }
+    void SetMarkerDir(MapMarker* marker, int32_t heading)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetMarkerDir(marker, heading);
+    }
+    void SetMarkerIcon(MapMarker* marker, int32_t style)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetMarkerIcon(marker, style);
+    }
+    int SetMarkerSprite(MapMarker* marker, const char* sprite, int32_t playCount)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerSprite(marker, sprite, playCount) : 0;
+    }
+    int SetMarkerTipText(MapMarker* marker, const std::u16string& text)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerTipText(marker, text) : 0;
+    }
+    int SetMarkerTips(MapMarker* marker, IHUDTips* tips)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerTips(marker, tips) : 0;
+    }
+    int SetMarkerName(MapMarker* marker, const std::u16string& name)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerName(marker, name) : 0;
+    }
+    void SetTypeMask(uint32_t mask)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetTypeMask(mask);
+    }
+    void SetRoute(const std::vector<HUD_POSITION>& route)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetRoute(route);
+    }
+    void TrimRoute(const std::vector<HUD_POSITION>& route)
+    {
+        if (CHUDMap* map = GetMap())
+            map->TrimRoute(route);
+    }
+    void ClearRoute()
+    {
+        if (CHUDMap* map = GetMap())
+            map->ClearRoute();
+    }
 };
 
 // PLACEHOLDER for what the option pages switch in a window built later;

@@ -11,6 +11,7 @@
 #include "ItemWindowService.h"
 #include "LoginScreenService.h"
 #include "MallWindowService.h"
+#include "MapWindowService.h"
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
@@ -59,6 +60,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
     {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
     {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},
+    {"MapWindowService", [] { return GetMapWindowService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -13,6 +13,7 @@
 #include "ItemWindowService.h"
 #include "KyvText.h"
 #include "LoginScreenService.h"
+#include "MapWindowService.h"
 #include "MouseInput.h"
 #include "PartnerWindowService.h"
 #include "MallWindowService.h"
@@ -401,8 +402,8 @@ bool RunHotkey(bool modifier, uint32_t key)
     case 'M':
         if (modifier)
             ToggleHudSplitStyle();
-        else
-            Toggle(GetHotkeyWindow(EHotkeyWindow::Map));
+        else if (IMapWindowService* maps = GetMapWindowService())
+            maps->ShowBigMap(!maps->IsBigMapShown(), nullptr);
         RefreshHover();
         return true;
     case 'N':

@@ -3,6 +3,7 @@
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"
+#include "MapWindowService.h"
 #include "SpecialFXService.h"
 #include "ClientFXService.h"
 #include "ClientStartupHooks.h"
@@ -409,7 +410,8 @@ void CKyvClientShell::ApplyConnectionMode()
     CCameraMgr::GetInstance()->SetController(1, 3);
     if (const MapData* map = FindRunWorldMap()) {
         CShellRequest(INLMSG_AUTOPATH_MAP).U32(map->nMapId).ToServer(0);
-        CMapMgr::GetInstance()->SetRunWorldMap(map, map->nMapId);
+        if (IMapWindowService* maps = GetMapWindowService())
+            maps->SetCurrentMap(*map, map->nMapId);
     }
 }
 
@@ -465,7 +467,8 @@ void CKyvClientShell::LeaveWorld()
     CPlayerController::GetInstance()->StopMove();
     CRouteFinder::ResetIfMade();
     CPlayerController::GetInstance()->Reset();
-    CMapMgr::GetInstance()->Reset();
+    if (IMapWindowService* maps = GetMapWindowService())
+        maps->LeaveWorld();
     if (IChatService* chat = GetChatService())
         chat->SaveViewSettings();
     if (g_pTeamManage)

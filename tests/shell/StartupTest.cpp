@@ -227,7 +227,8 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "SocialWindowService", "TeamWindowService",
                                                 "StallWindowService",
                                                 "PvpWindowService",
-                                                "MallWindowService", "QuestWindowService"};
+                                                "MallWindowService", "QuestWindowService",
+                                                "MapWindowService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

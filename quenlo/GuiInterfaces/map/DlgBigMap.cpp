@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "CharSelRecords.h"
+#include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "HUDButton.h"

@@ -1,6 +1,7 @@
 #include "PnlBigMapFlagSetting.h"
 
 #include "CharSelRecords.h"
+#include "CMapMgr.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInterface.h"
