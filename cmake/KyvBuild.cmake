@@ -140,9 +140,24 @@ option(KYV_TEST_PER_CASE "Register every GoogleTest case with CTest on its own" 
 # sanitizers a unity batch of tests took 96 s at -O2, 29 s at -O0). The code
 # under test keeps the build's level.
 set(KYV_TEST_OPTIMIZE "-O0" CACHE STRING "Optimisation of the test programs' own sources")
+# Under UndefinedBehaviorSanitizer the same holds of its checks: in a test's
+# own sources they guard assertion macros and fixtures, and at -O0 they more
+# than doubled the code each batch generates (a batch of GUI tests cost 43 s
+# of processor time with them, 31 s without). The tests' own sources keep
+# AddressSanitizer, which catches a test reaching an object the code under
+# test has freed; the code under test keeps every check.
+# -DKYV_TEST_UBSAN=ON checks the tests' sources too.
+option(KYV_TEST_UBSAN "Keep UndefinedBehaviorSanitizer in the test programs' own sources" OFF)
+set(kyv_test_sanitize)
+if(KYV_SANITIZE MATCHES "undefined" AND NOT KYV_TEST_UBSAN)
+  set(kyv_test_sanitize -fno-sanitize=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    list(APPEND kyv_test_sanitize -fno-sanitize=float-cast-overflow)
+  endif()
+endif()
 function(kyv_add_test name)
   add_executable(${name} ${ARGN})
-  target_compile_options(${name} PRIVATE ${KYV_TEST_OPTIMIZE})
+  target_compile_options(${name} PRIVATE ${KYV_TEST_OPTIMIZE} ${kyv_test_sanitize})
   target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main GTest::gmock)
   if(KYV_TEST_PER_CASE)
     # Parameterised cases are named by their name generators; the parameter's

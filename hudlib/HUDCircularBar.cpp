@@ -12,6 +12,8 @@
 namespace {
 
 constexpr double kPi = std::numbers::pi;
+// A full turn is cut at the four octant bounds: five triangles at most.
+constexpr size_t kMostPieTriangles = 5;
 
 // The point of the square's edge (side 2s, top-left at the origin) at the
 // angle, measured clockwise from twelve o'clock, and its texture coordinate
@@ -44,6 +46,7 @@ CHUDCircularBar::CHUDCircularBar(CHUDContainer* parent, int32_t id, const HUD_RE
     : CHUDWindow(kHUDTypeCircularBar, parent, id, rect)
 {
     EnableKeyInput(true);
+    m_Pie.reserve(kMostPieTriangles);
 }
 
 CHUDCircularBar::~CHUDCircularBar()
@@ -149,12 +152,11 @@ int CHUDCircularBar::Render(CHUDRenderMessage* message)
 {
     if (!m_bVisible)
         return 0;
-    std::vector<HUDTriangle> pie;
-    BuildPie(pie);
-    if (!pie.empty()) {
+    BuildPie(m_Pie);
+    if (!m_Pie.empty()) {
         CHUDDrawBatcher* batcher = GetDrawBatcher();
         batcher->SetTexture(m_pPicture->states[0].texture);
-        batcher->AddTriangles(pie.data(), int32_t(pie.size()));
+        batcher->AddTriangles(m_Pie.data(), int32_t(m_Pie.size()));
     }
     if (m_pBarSprite) {
         const HUD_SIZE size = m_pBarSprite->GetSize();

@@ -50,4 +50,6 @@ private:
     int32_t m_Step = 1;
     CHUDSprite* m_pBarSprite = nullptr;
     int32_t m_SpriteRadius = -1;
+    // The pie of the frame being drawn, kept so that drawing allocates nothing.
+    std::vector<HUDTriangle> m_Pie;
 };

@@ -4,6 +4,8 @@
 
 #include <climits>
 #include <cstdlib>
+#include <functional>
+#include <string_view>
 #include <unordered_map>
 
 #include "HUDSystem.h"
@@ -12,21 +14,30 @@
 
 namespace {
 
+// Keys are looked up as they come (a narrow text): no key string is made for
+// a look-up, which windows do while they draw.
+struct KeyHash {
+    using is_transparent = void;
+    size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+};
+template <typename Value>
+using KeyTable = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
+
 // The tables and texts are made when the library is loaded and go when it is
 // unloaded, after every singleton that may still look a text up at exit; the
 // client module is unloaded and loaded again within one process, so nothing
 // of them may outlive the library.
-std::unordered_map<std::string, std::u16string> g_Strings;
-std::unordered_map<std::string, int32_t> g_ResIds;
+KeyTable<std::u16string> g_Strings;
+KeyTable<int32_t> g_ResIds;
 const std::u16string g_EmptyText;
 std::u16string g_UnescapeWork;
 
-std::unordered_map<std::string, std::u16string>& Strings()
+KeyTable<std::u16string>& Strings()
 {
     return g_Strings;
 }
 
-std::unordered_map<std::string, int32_t>& ResIds()
+KeyTable<int32_t>& ResIds()
 {
     return g_ResIds;
 }
@@ -119,7 +130,7 @@ const std::u16string& GetHUDString(const char* key)
     if (!key)
         return EmptyText();
     auto& table = Strings();
-    auto it = table.find(key);
+    auto it = table.find(std::string_view(key));
     return it == table.end() ? EmptyText() : it->second;
 }
 
@@ -133,7 +144,7 @@ int32_t GetResID(const char* key)
     if (!key)
         return -1;
     auto& table = ResIds();
-    auto it = table.find(key);
+    auto it = table.find(std::string_view(key));
     return it == table.end() ? -1 : it->second;
 }
 

@@ -35,19 +35,18 @@ void CHUDTimerLabel::SetUnitKeys(const char* dayKey, const char* hourKey, const 
 
 void CHUDTimerLabel::Refresh(uint32_t remaining)
 {
-    std::u16string duration;
     if (m_bCustomUnits)
-        FormatDurationEx(duration, int64_t(remaining), m_UnitLimit, m_UnitKeys[0].c_str(), m_UnitKeys[1].c_str(),
-                         m_UnitKeys[2].c_str(), m_UnitKeys[3].c_str());
+        FormatDurationEx(m_DurationText, int64_t(remaining), m_UnitLimit, m_UnitKeys[0].c_str(),
+                         m_UnitKeys[1].c_str(), m_UnitKeys[2].c_str(), m_UnitKeys[3].c_str());
     else
-        FormatDurationByFlags(duration, int64_t(remaining), m_UnitLimit);
+        FormatDurationByFlags(m_DurationText, int64_t(remaining), m_UnitLimit);
     // The duration text in place of the format's "%s"; the format is never
     // handed to a printf-style formatter.
-    std::u16string caption = m_Format;
-    const size_t at = caption.find(u"%s");
+    m_CaptionText.assign(m_Format);
+    const size_t at = m_CaptionText.find(u"%s");
     if (at != std::u16string::npos)
-        caption.replace(at, 2, duration);
-    SetCaption(caption);
+        m_CaptionText.replace(at, 2, m_DurationText);
+    SetCaption(m_CaptionText);
 }
 
 int CHUDTimerLabel::Render(CHUDRenderMessage* message)

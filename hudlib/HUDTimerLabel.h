@@ -42,4 +42,8 @@ private:
     std::u16string m_Format = u"%s";
     std::string m_UnitKeys[4];
     bool m_bCustomUnits = false;
+    // The texts of the latest refresh, kept so that a frame's refresh
+    // allocates nothing.
+    std::u16string m_DurationText;
+    std::u16string m_CaptionText;
 };

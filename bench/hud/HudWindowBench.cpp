@@ -1,13 +1,16 @@
 // The toolkit's window costs: one frame of 30 loaded dialogs (update, draw,
-// flush) with the heap allocations it makes once they are laid out, loading dialog layouts, and a
-// paste into the multi-line edit box by the clipboard's length (the time
-// per pasted character should stay flat as the text grows).
+// flush) with the heap allocations it makes once they are laid out, a frame
+// of count-downs (timer labels and circular bars) with the clock moving,
+// loading dialog layouts, and a paste into the multi-line edit box by the
+// clipboard's length (the time per pasted character should stay flat as the
+// text grows).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "AllocationCounter.h"
+#include "HUDCircularBar.h"
 #include "HUDDialog.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInput.h"
@@ -17,6 +20,7 @@
 #include "HUDRes.h"
 #include "HUDScreen.h"
 #include "HUDSystem.h"
+#include "HUDTimerLabel.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "kyvwin.h"
@@ -74,6 +78,52 @@ void BM_FrameOfThirtyDialogs(benchmark::State& state)
     state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 BENCHMARK(BM_FrameOfThirtyDialogs)->Unit(benchmark::kMicrosecond);
+
+// A dialog of 20 count-downs of a few hours (their duration texts change
+// every second) and 20 cool-down pies at different shares, 50 ms a frame.
+void BM_FrameOfCountdowns(benchmark::State& state)
+{
+    KyvClockSetManual(1000, 1700000000000ull);
+    {
+        CHudTestBed bed;
+        bed.Engine().SetDrawRecording(false);
+        auto* screen = new CHUDScreen(2, "ScreenWorld");
+        GetWindowManager()->AddScreen(screen);
+        auto* dialog = new CHUDDialog(nullptr, 100, HUD_RECT(0, 0, 800, 600));
+        screen->AddWindow(dialog);
+        const HUDFontStyle* font = GetHUDRes()->GetFontStyle(10000);
+        for (int32_t i = 0; i < 20; ++i) {
+            auto* timer = new CHUDTimerLabel(dialog, 10 + i, HUD_RECT(10, 10 + 25 * i, 300, 20));
+            timer->SetFontStyle(font);
+            timer->SetFormatText(u"Ready");
+            timer->SetTimeFormat(u"Left %s");
+            timer->SetTime(uint32_t(5 * 3600 + 97 * i));
+            auto* bar = new CHUDCircularBar(dialog, 40 + i, HUD_RECT(400 + 45 * (i % 5), 10 + 45 * (i / 5), 40, 40));
+            bar->SetBGStyle(GetHUDRes()->GetBGStyle(1));
+            bar->SetProgress(5 * i);
+        }
+        CHUDWindowManager* manager = GetWindowManager();
+        // The first frames lay the captions out: what is counted is the
+        // steady state.
+        for (int frame = 0; frame < 40; ++frame) {
+            KyvClockAdvance(50);
+            manager->Update();
+            manager->Render();
+        }
+        uint64_t allocations = 0;
+        for (auto _ : state) {
+            KyvClockAdvance(50);
+            kyvbench::CAllocationScope scope;
+            manager->Update();
+            manager->Render();
+            allocations += scope.Count();
+        }
+        state.counters["allocations/frame"] =
+            benchmark::Counter(double(allocations) / double(state.iterations()));
+    }
+    KyvClockSetReal();
+}
+BENCHMARK(BM_FrameOfCountdowns)->Unit(benchmark::kMicrosecond);
 
 void BM_LoadLayouts(benchmark::State& state)
 {

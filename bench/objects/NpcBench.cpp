@@ -1,6 +1,7 @@
 // The NPCs: one frame of 1,000 NPC updates (idle variation, movement tick,
 // animator, component build, next update, view metrics), a third of them
-// walking, the rest standing idle, with the heap allocations of a frame.
+// walking, the rest standing idle, with the heap allocations of a frame;
+// and the same with the clock moving as in play.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@
 #include "ServerObjectMgr.h"
 #include "WorldRecords.h"
 #include "iltserver.h"
+#include "kyvwin.h"
 #include "ltserverobj.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
@@ -127,5 +129,35 @@ void BM_NpcsUpdateOneFrame(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.m_Npcs.size()));
 }
 BENCHMARK(BM_NpcsUpdateOneFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// The same frames with the clock moving 60 ms a frame, as in play: idle
+// variations come due, keys end and the walkers move on, so the paths that
+// only run now and then are counted too.
+void BM_NpcsUpdateClockMoving(benchmark::State& state)
+{
+    KyvClockSetManual(1000, 1700000000000ull);
+    {
+        NpcWorld world(uint32_t(state.range(0)));
+        // The first idle variations and key builds come due at once.
+        for (int frame = 0; frame < 10; ++frame) {
+            KyvClockAdvance(60);
+            for (CNpc* npc : world.m_Npcs)
+                npc->OnUpdate();
+        }
+        uint64_t allocations = 0;
+        for (auto _ : state) {
+            KyvClockAdvance(60);
+            kyvbench::CAllocationScope scope;
+            for (CNpc* npc : world.m_Npcs)
+                benchmark::DoNotOptimize(npc->OnUpdate());
+            allocations += scope.Count();
+        }
+        state.counters["allocations/frame"] =
+            benchmark::Counter(double(allocations) / double(state.iterations()));
+        state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.m_Npcs.size()));
+    }
+    KyvClockSetReal();
+}
+BENCHMARK(BM_NpcsUpdateClockMoving)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -1,7 +1,7 @@
 // The players: one frame of 300 other players' updates (movement tick,
-// animator, caster, body, next update, buff effects and view metrics), and
-// the same players taking a changed move speed field, each with the heap
-// allocations of a frame.
+// animator, caster, body, next update, buff effects and view metrics), also
+// with the clock moving as in play, and the same players taking a changed
+// move speed field, each with the heap allocations of a frame.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -16,6 +16,7 @@
 #include "OtherPlayer.h"
 #include "ServerObjectMgr.h"
 #include "iltserver.h"
+#include "kyvwin.h"
 #include "ltserverobj.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
@@ -86,6 +87,34 @@ void BM_OtherPlayersUpdateOneFrame(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.m_Players.size()));
 }
 BENCHMARK(BM_OtherPlayersUpdateOneFrame)->Arg(300)->Unit(benchmark::kMicrosecond);
+
+// The same frames with the clock moving 60 ms a frame, as in play, so that
+// what comes due only now and then (body builds, key ends) is counted too.
+void BM_OtherPlayersUpdateClockMoving(benchmark::State& state)
+{
+    KyvClockSetManual(1000, 1700000000000ull);
+    {
+        PlayerWorld world(uint32_t(state.range(0)));
+        for (int frame = 0; frame < 10; ++frame) {
+            KyvClockAdvance(60);
+            for (COtherPlayer* player : world.m_Players)
+                player->OnUpdate();
+        }
+        uint64_t allocations = 0;
+        for (auto _ : state) {
+            KyvClockAdvance(60);
+            kyvbench::CAllocationScope scope;
+            for (COtherPlayer* player : world.m_Players)
+                benchmark::DoNotOptimize(player->OnUpdate());
+            allocations += scope.Count();
+        }
+        state.counters["allocations/frame"] =
+            benchmark::Counter(double(allocations) / double(state.iterations()));
+        state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(world.m_Players.size()));
+    }
+    KyvClockSetReal();
+}
+BENCHMARK(BM_OtherPlayersUpdateClockMoving)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void BM_OtherPlayersMoveSpeedChange(benchmark::State& state)
 {

@@ -1,7 +1,6 @@
 // PLACEHOLDERS, under their real names, for what the GUI root and the
-// screens call of managers built later: the learner manager that
-// PostInitHUD starts. Each does the least its
-// callers rely on.
+// screens call of managers and builders made later: the quest goal tooltip
+// of the mission map. Each does the least its callers rely on.
 #pragma once
 
 #include <cstdint>
@@ -11,12 +10,6 @@
 
 class CHUDRichTips;
 class CHUDWindow;
-
-// The manager that only registers its Datalayer handlers.
-class CLearnerDlgMgr {
-public:
-    static bool Init() { return true; }
-};
 
 // PLACEHOLDER for the quest goal tooltip, replaced by the tooltips' hint
 // builders ("Tooltips: hint builders, item, talisman, goods, action, buff,

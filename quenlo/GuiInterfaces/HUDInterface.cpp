@@ -14,6 +14,7 @@
 #include "DirectMallPanels.h"
 #include "DlgTransportBee.h"
 #include "GameStatusManage.h"
+#include "GuideSystem.h"
 #include "GuiFactories.h"
 #include "GuiPlaceholders.h"
 #include "GuiScreens.h"
@@ -29,6 +30,7 @@
 #include "HUDWindowManager.h"
 #include "HeadGUIMgr.h"
 #include "InviteMgr.h"
+#include "LearnerMgr.h"
 #include "MallQueryManager.h"
 #include "ObjectBankMgr.h"
 #include "PlayerStatus.h"
@@ -126,7 +128,7 @@ int CHUDInterface::PostInitHUD()
 {
     CStepTimer timer("PostInitHUD");
     if (!CChatMgr::GetInstance()->Load() || !CMapMgr::GetInstance()->Subscribe() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::GetInstance()->Init() ||
-        !CLearnerDlgMgr::Init() || !TalkNetHandler::Init() || !CMemoryItemPrompt::Init())
+        !CLearnerMgr::GetInstance() || !CLearnerMgr::Init() || !TalkNetHandler::Init() || !CMemoryItemPrompt::Init())
         return 0;
     // The loading screen's controller listens on the Datalayer: made here,
     // it goes at the module's unload before the Datalayer does.

@@ -385,6 +385,9 @@ public:
     void OnMouseEnter(CHUDMouseMessage* message) override;
     void OnMouseLeave() override;
     CHUDWindow* GetControl() const { return m_pControl; }
+    // The markup's id and type.
+    int32_t GetId() const { return m_Id; }
+    int32_t GetType() const { return m_Type; }
 
 protected:
     int InitToggle(int32_t kind, CHUDRichLabelParagraph* owner, int32_t id, int32_t type, int32_t bgStyle,

@@ -5,6 +5,7 @@
 #include "ClientGuiHooks.h"
 #include "ClientInterfaces.h"
 #include "Formula.h"
+#include "GuideSystemService.h"
 #include "HUDClient.h"
 #include "HUDScriptHost.h"
 #include "HUDWindow.h"
@@ -15,6 +16,7 @@
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
+#include "QuestTrackService.h"
 #include "PvpWindowService.h"
 #include "SkillWindowService.h"
 #include "SocialWindowService.h"
@@ -57,10 +59,12 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"SocialWindowService", [] { return GetSocialWindowService() != nullptr; }},
     {"TeamWindowService", [] { return GetTeamWindowService() != nullptr; }},
     {"StallWindowService", [] { return GetStallWindowService() != nullptr; }},
+    {"QuestTrackService", [] { return GetQuestTrackService() != nullptr; }},
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
     {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
     {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},
     {"MapWindowService", [] { return GetMapWindowService() != nullptr; }},
+    {"GuideSystemService", [] { return GetGuideSystemService() != nullptr; }},
 };
 
 IClientFXService* g_pClientFXService = nullptr;

@@ -14,6 +14,7 @@
 #include "ClientInterfaces.h"
 #include "InlMsg.h"
 #include "InlMsgTable.h"
+#include "GuideSystemService.h"
 #include "ItemWindowService.h"
 #include "KyvClientShell.h"
 #include "LoginScreenHooks.h"
@@ -265,9 +266,14 @@ void PreViewItem(int argc, char** argv)
     if (IMallWindowService* mall = GetMallWindowService())
         mall->PreviewItem(std::atoi(argv[0]));
 }
-// PLACEHOLDER: the guide label windows this command drives do not exist in
-// the client yet.
-void TestGuideLabel(int, char**) {}
+// A pointing label for the label id, placed once on the guide's popup screen.
+void TestGuideLabel(int argc, char** argv)
+{
+    if (argc < 1 || !argv[0])
+        return;
+    if (IGuideSystemService* guides = GetGuideSystemService())
+        guides->ShowTestLabel(std::atoi(argv[0]));
+}
 
 void OpenAllSlot(int, char**)
 {

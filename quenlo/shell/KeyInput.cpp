@@ -10,6 +10,7 @@
 #include "HUDInputSink.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
+#include "GuideSystemService.h"
 #include "ItemWindowService.h"
 #include "KyvText.h"
 #include "LoginScreenService.h"
@@ -245,7 +246,7 @@ uint32_t HandleShellKeyDown(uint32_t key, uint32_t flags)
         return 0;
     const char character = char(MapVirtualKeyA(key, MAPVK_VK_TO_CHAR));
     FireGuideManagerEvent(kGuideEventKey, uint32_t(uint8_t(character)));
-    return CGuideSystem::GetInstance()->FireEvent(kGuideEventKey, uint32_t(uint8_t(character)), nullptr);
+    return uint32_t(FireGuideEvent(kGuideEventKey, int32_t(uint8_t(character)), nullptr));
 }
 
 uint32_t HandleShellKeyUp(uint32_t key, uint32_t flags)

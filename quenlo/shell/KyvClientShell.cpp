@@ -15,6 +15,7 @@
 
 #include "CharData.h"
 #include "ChatService.h"
+#include "GuideSystemService.h"
 #include "SystemSetting.h"
 #include "ClientFormulaSource.h"
 #include "ClientGuiHooks.h"
@@ -505,7 +506,8 @@ void CKyvClientShell::OnEngineTerm()
     m_ClientSound.Term();
     m_hSpecialObject = nullptr;
 
-    CGuideSystem::GetInstance()->Shutdown();
+    if (IGuideSystemService* guides = GetGuideSystemService())
+        guides->ClearLabels();
     if (IWorldHUDService* hud = GetWorldHUDService())
         hud->TermNamePlates();
     if (IChatService* chat = GetChatService())

@@ -14,6 +14,7 @@
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "GameStatusManage.h"
+#include "GuideSystemService.h"
 #include "HUDDrawBatcher.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
@@ -144,7 +145,8 @@ void CKyvClientShell::Update()
         return;
     }
     GetWindowManager()->Update();
-    CGuideSystem::GetInstance()->Update();
+    if (IGuideSystemService* guides = GetGuideSystemService())
+        guides->Update();
     if (!m_bWindowVisible) {
         if (g_pAudioManager)
             g_pAudioManager->Update();
@@ -259,7 +261,8 @@ void CKyvClientShell::RenderHUD()
     }
     g_pLTClient->ClearScreen(nullptr, CLEARSCREEN_RENDER, &m_ClearColour);
     GetWindowManager()->Render();
-    CGuideSystem::GetInstance()->Draw();
+    if (IGuideSystemService* guides = GetGuideSystemService())
+        guides->RenderPopups();
     DrawComposedTexture(CPlayerController::GetInstance()->GetObject());
     g_pLTClient->End2D();
 }

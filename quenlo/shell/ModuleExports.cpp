@@ -7,11 +7,13 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "GuideSystem.h"
 #include "GuideWindows.h"
 #include "ItemWindows.h"
 #include "LoginScreens.h"
 #include "MissionGuiProxy.h"
 #include "HUDInterface.h"
+#include "MissionTrackGuiProxy.h"
 #include "ModuleBinding.h"
 #include "PlayerPanelWindows.h"
 #include "DlgFellow.h"
@@ -78,6 +80,8 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindTradeWindows();
     BindSystemOptions();
     BindGuideWindows();
+    BindQuestTrackWindows();
+    BindGuideSystem();
     InstallClientGuiHooks();
 }
 
@@ -105,6 +109,8 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindTradeWindows();
     UnbindSystemOptions();
     UnbindGuideWindows();
+    UnbindQuestTrackWindows();
+    UnbindGuideSystem();
     QuenloModuleUnload();
     UninstallClientFXService();
     UnbindScriptBindings();

@@ -16,6 +16,8 @@
 #include "NavMeshTester.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
+#include "GuideSystemService.h"
+#include "HUDMessage.h"
 #include "PropertyWindowService.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
@@ -56,7 +58,14 @@ bool InWorld()
 void FireGuideMouse(uint32_t value)
 {
     FireGuideManagerEvent(kGuideEventMouse, value);
-    CGuideSystem::GetInstance()->FireEvent(kGuideEventMouse, value, nullptr);
+    FireGuideEvent(kGuideEventMouse, int32_t(value), nullptr);
+}
+
+// The guide's popup labels see the left button and the moves first.
+bool GuidePopupMouse(int32_t type, int32_t x, int32_t y)
+{
+    IGuideSystemService* guides = GetGuideSystemService();
+    return guides && guides->MouseMessage(type, x, y) != 0;
 }
 
 bool IsGround(HOBJECT object)
@@ -117,7 +126,7 @@ bool IsGameInputOn()
 bool OnLeftButtonDown(int32_t x, int32_t y)
 {
     SetInputConsumed(true);
-    if (CGuideSystem::GetInstance()->TakesMouse(WM_LBUTTONDOWN, x, y) || GetHUDInputSink()->LButtonDown(x, y))
+    if (GuidePopupMouse(kMouseLDown, x, y) || GetHUDInputSink()->LButtonDown(x, y))
         return true;
     SetInputConsumed(false);
     if (!IsGameInputOn())
@@ -129,7 +138,7 @@ bool OnLeftButtonUp(int32_t x, int32_t y)
 {
     if (InWorld())
         FireGuideMouse(1);
-    if (CGuideSystem::GetInstance()->TakesMouse(WM_LBUTTONUP, x, y))
+    if (GuidePopupMouse(kMouseLUp, x, y))
         return true;
     return GetHUDInputSink()->LButtonUp(x, y) != 0;
 }
@@ -180,7 +189,7 @@ bool OnMouseMove(int32_t x, int32_t y)
     g_nLastX = x;
     g_nLastY = y;
     g_nCursorRequest = 0;
-    if (CGuideSystem::GetInstance()->TakesMouse(WM_MOUSEMOVE, x, y))
+    if (GuidePopupMouse(kMouseMove, x, y))
         return true;
     if (GetHUDInputSink()->MouseMove(x, y)) {
         if (g_nCursorRequest == 1)

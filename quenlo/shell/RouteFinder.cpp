@@ -11,8 +11,10 @@
 #include "KyvText.h"
 #include "MapCoordinates.h"
 #include "MapWindowService.h"
+#include "QuestTrackService.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
+#include "GuideSystemService.h"
 #include "QuestWindowService.h"
 #include "ShellPlaceholders.h"
 
@@ -216,10 +218,10 @@ LTVector GetNpcRandomPosition(const KeyWord& record)
 
 void TrackFunctionNpc(uint32_t keyWordId)
 {
-    if (MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance())
-        tracker->m_nTrackedNpc = keyWordId;
+    if (IQuestTrackService* tracker = GetQuestTrackService())
+        tracker->SetLastPathKeyWord(keyWordId);
     FireGuideCheckPoints(23, 0, 0);
-    CGuideSystem::GetInstance()->FireEvent(23, 0, nullptr);
+    FireGuideEvent(23, 0, nullptr);
     const KeyWord* record = g_pDataTemplate ? g_pDataTemplate->GetKeyWord(keyWordId) : nullptr;
     if (!record)
         return;

@@ -196,8 +196,9 @@ TEST_F(DlgBigMapTest, AMissingControlFailsTheLoad)
     for (const auto& c : cases) {
         WriteWithout(c.layout, c.control);
         EXPECT_EQ(Load(), nullptr) << c.control;
-        if (c.logged.empty())
+        if (c.logged.empty()) {
             EXPECT_FALSE(ConsoleHas("Load Control Failed")) << c.control;
+        }
         for (const char* member : c.logged)
             EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + member + ",")) << c.control;
         EXPECT_EQ(g_pDlgBigMap, nullptr);

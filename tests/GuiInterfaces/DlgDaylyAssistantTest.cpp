@@ -10,6 +10,7 @@
 #include "ActivityDAO.h"
 #include "DataRecords.h"
 #include "DataTemplate.h"
+#include "DlgActivityTrack.h"
 #include "DlgDaylyAssistant.h"
 #include "DlgInstanceQueue.h"
 #include "GangSpec.h"
@@ -112,7 +113,8 @@ protected:
     void SetUp() override
     {
         WorldWindowTest::SetUp();
-        for (const char* layout : {"DlgGuideDaily.xml", "DlgGuideDaily_Level.xml", "DlgInstanceTeam.xml", "MenuChatRightClick.xml"})
+        for (const char* layout : {"DlgGuideDaily.xml", "DlgGuideDaily_Level.xml", "DlgInstanceTeam.xml",
+                                   "MenuChatRightClick.xml", "DlgActivityTrack.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         m_Data.m_Types.reserve(32);
         g_pDataTemplate = &m_Data;
@@ -125,8 +127,9 @@ protected:
         m_Objects.m_bHasPlayer = true;
         m_Objects.m_Player.SetWord(kDailyTestWordLevel, 30);
         ASSERT_EQ(g_ProfileAccount.Create((m_pBed->GameFolder() + "/Daily.xml").c_str()), 1);
-        SetActivityTrackVisible(false);
-        ActivityTrackVisibleFlag() = -1;
+        m_pTrack = LoadWorld<DlgActivityTrack>("DlgActivityTrack.xml");
+        ASSERT_NE(m_pTrack, nullptr);
+        m_pTrack->SetTrackVisible(false);
         m_pDlg = LoadWorld<DlgDaylyAssistant>("DlgGuideDaily.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -137,7 +140,6 @@ protected:
         g_pActivityDao = nullptr;
         g_pGangSpec = nullptr;
         InstanceTransportEnable() = false;
-        ActivityTrackVisibleFlag() = -1;
     }
 
     // An activity of the player's list, running (state 1) unless said.
@@ -198,6 +200,7 @@ protected:
     CDailyTestActivities m_Activities;
     CDailyTestGang m_Gang;
     int64_t m_Noon = 0;
+    DlgActivityTrack* m_pTrack = nullptr;
     DlgDaylyAssistant* m_pDlg = nullptr;
 };
 
@@ -229,12 +232,15 @@ TEST_F(DlgDaylyAssistantTest, AFreshProfileChecksBothOptionsAndAnUncheckedTracke
     EXPECT_EQ(m_pDlg->GetModuleButton(0)->GetCheck(), 1);
     EXPECT_EQ(m_pDlg->GetTrackBox()->GetCheck(), 1);
     EXPECT_EQ(m_pDlg->GetTransportBox()->GetCheck(), 1);
-    EXPECT_EQ(ActivityTrackVisibleFlag(), 1);
+    EXPECT_TRUE(m_pTrack->GetTrackVisible());
+    EXPECT_TRUE(m_pTrack->IsVisible());
     EXPECT_TRUE(InstanceTransportEnable());
 
     m_pDlg->GetTrackBox()->SetCheck(0);
     m_pDlg->GetTrackBox()->RaiseEvent(109, [] { return CHUDMessage(109, nullptr, 0); });
-    EXPECT_EQ(ActivityTrackVisibleFlag(), 0);
+    // The tracker hides at once.
+    EXPECT_FALSE(m_pTrack->GetTrackVisible());
+    EXPECT_FALSE(m_pTrack->IsVisible());
     int32_t saved = -1;
     ASSERT_TRUE(g_ProfileAccount.GetSetting("ActiveTrackVisible", saved));
     EXPECT_EQ(saved, 0);
@@ -243,7 +249,8 @@ TEST_F(DlgDaylyAssistantTest, AFreshProfileChecksBothOptionsAndAnUncheckedTracke
     m_pDlg->GetTrackBox()->SetCheck(1);
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_EQ(m_pDlg->GetTrackBox()->GetCheck(), 0);
-    EXPECT_EQ(ActivityTrackVisibleFlag(), 0);
+    EXPECT_FALSE(m_pTrack->GetTrackVisible());
+    EXPECT_FALSE(m_pTrack->IsVisible());
     EXPECT_TRUE(InstanceTransportEnable());
 }
 

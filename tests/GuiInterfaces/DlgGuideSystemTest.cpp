@@ -14,10 +14,13 @@
 #include "ActivityDAO.h"
 #include "CommandLine.h"
 #include "DataTemplate.h"
+#include "DlgActivityInfo.h"
 #include "DlgGuideBubble.h"
 #include "DlgGuideSystem.h"
 #include "GuideManage.h"
 #include "GuiServices.h"
+#include "GuideHintGui.h"
+#include "GuideLevelGui.h"
 #include "GuideWindows.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
@@ -56,7 +59,7 @@ const char* const kGuideTestLayouts[] = {
     "DlgGuide.xml",          "DlgGuide_Help.xml",           "DlgGuide_Level.xml",
     "DlgGuide_Placard.xml",  "DlgGuide_ActivityReward.xml", "DlgGuide_ActivityAssistant.xml",
     "DlgGuide_VipCard.xml",  "DlgGuide_OnlineSurprise.xml", "DlgGuide_ActivityAssistant_Item.xml",
-    "DlgGuide_MiniMapPrompt.xml",
+    "DlgGuide_MiniMapPrompt.xml", "DlgGuide_MiniBtn.xml", "DlgGuide_SurpriseMiniBtn.xml",
 };
 
 class CGuideTestData final : public CDataTemplate {
@@ -212,8 +215,6 @@ protected:
         CCommandLine::GetInstance().Set(0, nullptr);
         MiniMapHelpSpriteBox() = MiniMapHelpPicture();
         MiniMapHelpSpriteBoxNew() = MiniMapHelpPicture();
-        GuideHintRow::SurpriseDayCount() = -1;
-        ActivityInfoShown().clear();
         LastGuideHelpTopic() = -1;
         BindGuideWindows();
         m_pGuide = LoadWorld<DlgGuideSystem>("DlgGuide.xml");
@@ -226,8 +227,6 @@ protected:
         CCommandLine::GetInstance().Set(0, nullptr);
         MiniMapHelpSpriteBox() = MiniMapHelpPicture();
         MiniMapHelpSpriteBoxNew() = MiniMapHelpPicture();
-        GuideHintRow::SurpriseDayCount() = -1;
-        ActivityInfoShown().clear();
         LastGuideHelpTopic() = -1;
         SetShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide, false);
         g_pActivityDao = nullptr;
@@ -332,12 +331,13 @@ TEST_F(DlgGuideSystemTest, ShowingAndHidingTouchTheFunctionBarTheMiniMapAndTheSe
     EXPECT_EQ(MiniMapHelpSpriteBox().strSprite, DlgGuideSystem::kShownSprite);
     ASSERT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP).size(), 1u);
     EXPECT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP)[0].words.size(), 2u);
-    const int32_t clearings = m_pGuide->GetGuideLevelPage()->m_nClearings;
+    // Hiding clears the guide list's texts.
+    m_pGuide->GetGuideLevelPage()->GetTitleLabel()->SetCaption(u"Walking");
     m_pGuide->GetCloseButton()->Click();
     EXPECT_FALSE(m_pGuide->IsVisible());
     EXPECT_FALSE(ShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide));
     EXPECT_EQ(MiniMapHelpSpriteBox().strSprite, DlgGuideSystem::kHiddenSprite);
-    EXPECT_EQ(m_pGuide->GetGuideLevelPage()->m_nClearings, clearings + 1);
+    EXPECT_TRUE(m_pGuide->GetGuideLevelPage()->GetTitleLabel()->GetCaption().empty());
     // Escape hides the book and is taken; other keys are not.
     m_pGuide->Show(true);
     CHUDKeyMessage other('A', u'A');
@@ -670,6 +670,7 @@ ActivityEntry GuideTestActivity(uint32_t id, uint32_t start)
     ActivityEntry entry;
     entry.nActId = id;
     entry.nStartTime = start;
+    entry.nStatePresent = id;
     return entry;
 }
 
@@ -698,8 +699,16 @@ TEST_F(DlgGuideSystemTest, TheTimetableGroupsActivitiesByHour)
     EXPECT_EQ(rows[1]->GetEntry(0)->nActId, 31u);
     EXPECT_EQ(rows[1]->GetEntry(1), nullptr);
     // A click on a slot opens the activity's information.
+    ActivityTypeTemplate type{};
+    type.nInfoID = 3;
+    std::strcpy(type.szDesc, "<Paragraph><String>Races</String></Paragraph>");
+    m_Data.m_ActivityTypes.push_back(type);
+    m_pBed->WriteFile("HUD/DlgActivityInfo.xml", logintest::ReadSourceFile("DlgActivityInfo.xml"));
+    auto* info = LoadWorld<DlgActivityInfo>("DlgActivityInfo.xml");
+    ASSERT_NE(info, nullptr);
     rows[0]->OnSlotClick(PnlActivityAssistantItem::kFirstSlotId + 2);
-    EXPECT_EQ(ActivityInfoShown(), (std::vector<uint32_t>{3}));
+    EXPECT_EQ(info->GetActivityId(), 3u);
+    EXPECT_TRUE(info->IsVisible());
 
     // Logout hides every row; the next notification reuses them.
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
@@ -742,6 +751,7 @@ TEST_F(DlgGuideSystemTest, OnlineSurprisesListEveryStateAndTheFinishedTwice)
     guides.m_History.SetDone(8);
     guides.m_History.SetDone(3000); // never in the set
     m_Data.AddGuide(1, 1);
+    m_Data.m_Guides.back().iShowPrompt = 1;
     m_Data.AddGuide(2, 10);
     m_Data.AddGuide(3, 10);
     m_Data.AddGuide(4, 10);
@@ -766,7 +776,10 @@ TEST_F(DlgGuideSystemTest, OnlineSurprisesListEveryStateAndTheFinishedTwice)
         EXPECT_EQ(page->GetRowState(row), states[row]) << row;
     // A ready prize marks the online tab and the mini map.
     EXPECT_EQ(m_pGuide->GetAttentionMarks() & 0x10u, 0x10u);
-    EXPECT_EQ(GuideHintRow::SurpriseDayCount(), 5);
+    // The surprise hint button stands for the ready one.
+    GuideHintGui* surprise = m_pGuide->GetHintButtons().back();
+    EXPECT_TRUE(surprise->IsVisible());
+    EXPECT_EQ(surprise->GetGuideId(), 1);
 
     // Opening the tab selects the ready guide and marks the unseen ones.
     m_pGuide->OpenOnlineTab();
@@ -787,12 +800,14 @@ TEST_F(DlgGuideSystemTest, OnlineSurprisesListEveryStateAndTheFinishedTwice)
     EXPECT_EQ(page->GetChosenGuide(), 3u);
     EXPECT_FALSE(page->GetPrizeButton()->IsEnable());
 
-    // Event 361 of another type changes nothing; of type 4 it opens the book.
+    // Event 361 of another type is the guide list's, which opens its own
+    // tab; of type 4 it opens the book here.
     Notify(INLMSG_GUIDE_SHOW_LEVEL, [](IMessageWriter& w) {
         w.WriteBits(1, 32);
         w.WriteBits(5, 32);
     });
-    EXPECT_EQ(page->GetChosenGuide(), 3u);
+    EXPECT_FALSE(page->IsVisible());
+    EXPECT_EQ(m_pGuide->GetGuideLevelPage()->GetKind(), 1);
     m_pGuide->Show(false);
     Notify(INLMSG_GUIDE_SHOW_LEVEL, [](IMessageWriter& w) {
         w.WriteBits(4, 32);

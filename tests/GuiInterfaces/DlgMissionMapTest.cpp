@@ -22,6 +22,7 @@
 #include "HUDText.h"
 #include "MapWindowService.h"
 #include "MissionManage.h"
+#include "MissionTrackGuiProxy.h"
 #include "PlayerController.h"
 #include "RouteFinder.h"
 #include "ShellPlaceholders.h"
@@ -135,7 +136,8 @@ protected:
     void SetUp() override
     {
         WorldWindowTest::SetUp();
-        for (const char* layout : {"DlgMissionMap.xml", "DlgBigMap_World.xml", "DlgBigMap_World.lua"})
+        for (const char* layout :
+             {"DlgMissionMap.xml", "DlgBigMap_World.xml", "DlgBigMap_World.lua", "DlgMissionTrack.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         m_Data.AddMap(kMissionMapTestMeadow, 6001, 1000.0f);
         m_Data.AddMap(kMissionMapTestHills, 6002, 3000.0f);
@@ -152,7 +154,8 @@ protected:
         g_pLTClient->SetObjectPos(m_hSelf, &at);
         CPlayerController::GetInstance()->BindObject(m_hSelf);
         BindMapWindows();
-        m_pTrack = std::make_unique<MissionTrackGuiProxy>();
+        m_pTrack = LoadWorld<MissionTrackGuiProxy>("DlgMissionTrack.xml");
+        ASSERT_NE(m_pTrack, nullptr);
         m_pDlg = LoadWorld<DlgMissionMap>("DlgMissionMap.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -163,7 +166,6 @@ protected:
         CMapMgr::DestroyInstance();
         UnbindMapWindows();
         CPlayerController::GetInstance()->BindObject(nullptr);
-        m_pTrack.reset();
         g_pMissionManage = nullptr;
         g_pWorldInfoSpec = nullptr;
         WorldWindowTest::TearDown();
@@ -188,7 +190,7 @@ protected:
         quest.nState = state;
         quest.pQuestData = &data;
         quest.nClientFlag = 1;
-        m_pTrack->UpdateQuest(quest);
+        m_pTrack->UpdateQuest(&quest);
         return quest;
     }
     std::vector<const MissionMapPoint*> PointsOf(int32_t questId) const
@@ -204,7 +206,7 @@ protected:
     CMissionMapTestMissions m_Missions;
     CMissionMapTestWorld m_WorldInfo;
     HOBJECT m_hSelf = nullptr;
-    std::unique_ptr<MissionTrackGuiProxy> m_pTrack;
+    MissionTrackGuiProxy* m_pTrack = nullptr;
     DlgMissionMap* m_pDlg = nullptr;
 };
 

@@ -2,6 +2,7 @@
 // and the console line of a full row, the countdowns, the cancel and clear
 // requests, and the gathering buttons with the spell cast behind them.
 #include "WorldWindowTestSupport.h"
+#include "GuideTestSupport.h"
 
 #include <cstring>
 #include <map>
@@ -107,7 +108,6 @@ protected:
         g_pDataTemplate = &m_Templates;
         g_pBuffSpec = &m_Buffs;
         g_pSpellSpec = &m_Spells;
-        CGuideSystem::GetInstance()->m_Events.clear();
         m_pBar = LoadWorld<DlgPlayerBuff>("DlgChar_Buff.xml");
         ASSERT_NE(m_pBar, nullptr);
         ASSERT_EQ(g_pDlgPlayerBuff, m_pBar);
@@ -291,6 +291,8 @@ TEST_F(DlgPlayerBuffTest, TheAreaChoosesTheGatheringButton)
 
 TEST_F(DlgPlayerBuffTest, AGatheringButtonCastsItsSpell)
 {
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 55, 41);
     m_Templates.AddSpell(102058, 41);
     m_Spells.m_Learned[102058] = 0;
     m_Spells.m_Nodes[41] = SpellBookRecord{102058, 41, {}};
@@ -304,8 +306,7 @@ TEST_F(DlgPlayerBuffTest, AGatheringButtonCastsItsSpell)
     EXPECT_EQ(read.U32(), 102058u);
     EXPECT_EQ(read.Bits(1), 0u);
     EXPECT_EQ(read.Remaining(), 0u);
-    ASSERT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events[0], (std::pair<uint32_t, uint32_t>{55, 41}));
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
 }
 
 TEST_F(DlgPlayerBuffTest, ASpellIsCastOnlyWhenLearnedActiveAndCooledDown)

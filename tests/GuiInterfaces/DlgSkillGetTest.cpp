@@ -2,6 +2,7 @@
 // and how many, the slots they fill, and a drag that takes the offer away
 // whatever the drop does.
 #include "SkillBookTestSupport.h"
+#include "GuideTestSupport.h"
 
 #include <deque>
 
@@ -21,7 +22,6 @@ protected:
     void SetUp() override
     {
         SkillBookTest::SetUp();
-        CGuideSystem::GetInstance()->m_Events.clear();
         m_pBook = LoadWorld<DlgSpell>("DlgSpell.xml");
         m_pOffer = LoadWorld<DlgSkillGet>("DlgSkillGet.xml");
         ASSERT_NE(m_pBook, nullptr);
@@ -30,7 +30,6 @@ protected:
     }
     void TearDown() override
     {
-        CGuideSystem::GetInstance()->m_Events.clear();
         SkillBookTest::TearDown();
     }
     void Announce(int32_t node, uint32_t kind = 1)
@@ -121,13 +120,14 @@ TEST_F(DlgSkillGetTest, ADragTakesTheOfferAwayWhateverTheDropDoes)
         CHUDWindow* target;
         bool accepted;
     } cases[] = {{"onto the bar", bar, true}, {"onto a bag slot", bag, false}, {"onto nothing", nullptr, false}};
+    guidetest::CGuideEventProbes guides;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Notify(INLMSG_S2C_PLAYER_LOGOUT);
         Announce(2001);
         Announce(4002);
         ClearSent();
-        CGuideSystem::GetInstance()->m_Events.clear();
+        guides.Watch(1, 24, 2);
         CSlotDragData payload;
         CHUDDragMessage drag(m_pOffer->GetSlot(0), &payload);
         EXPECT_EQ(drag.CanDrop(c.target) != 0, c.accepted);
@@ -144,11 +144,10 @@ TEST_F(DlgSkillGetTest, ADragTakesTheOfferAwayWhateverTheDropDoes)
             ASSERT_EQ(sent.size(), 1u);
             EXPECT_EQ(sent[0].words,
                       (std::vector<uint32_t>{6, INLMSG_SPELL_REQUESTEXCHANGESLOTS, 6, 2001, 7, 13}));
-            EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
-                      (std::vector<std::pair<uint32_t, uint32_t>>{{24, 2}}));
+            EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
         } else {
             EXPECT_TRUE(sent.empty());
-            EXPECT_TRUE(CGuideSystem::GetInstance()->m_Events.empty());
+            EXPECT_TRUE(guides.Heard().empty());
         }
     }
     // A right click takes the offer away too.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DlgEquipCompare.h"
+#include "DlgMiddlePromptState.h"
 #include "DlgShortcutBar.h"
 #include "DlgSystOpt.h"
 #include "EffectShaderMgr.h"
@@ -31,6 +32,7 @@
 #include "PanelSystOptVideo.h"
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
+#include "GuideSystem.h"
 #include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
@@ -89,6 +91,9 @@ protected:
         for (const char* layout : kLayouts)
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         g_pMiscSpec = &m_Recording;
+        m_pBed->WriteFile("HUD/DlgMiddlePromptState.xml", logintest::ReadSourceFile("DlgMiddlePromptState.xml"));
+        m_pPromptState = LoadWorld<DlgMiddlePromptState>("DlgMiddlePromptState.xml");
+        ASSERT_NE(m_pPromptState, nullptr);
         const std::string account = m_pBed->GameFolder() + "/account.xml";
         ASSERT_EQ(m_Account.Create(account.c_str()), 1);
         ASSERT_EQ(m_Character.Create((m_pBed->GameFolder() + "/character.xml").c_str()), 1);
@@ -108,8 +113,7 @@ protected:
         g_GameOptionStore = GameOptionStore();
         g_DefShowGuideStore = ShowGuideStore();
         g_ShowGuideStore = ShowGuideStore();
-        OptionSwitches() = OptionSwitchRecord();
-        CGuideSystem::GetInstance()->m_nEnabled = 1;
+        CGuideSystem::GetInstance()->SetEnabled(0);
         LastGuideHelpTopic() = -1;
         CEffectShaderMgr::Destroy();
         HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
@@ -165,6 +169,7 @@ protected:
                                               HeadGUIMgr::HEAD_SHOW_NPC, HeadGUIMgr::HEAD_SHOW_DROPITEM};
 
     CRecordingMisc m_Recording;
+    DlgMiddlePromptState* m_pPromptState = nullptr;
     UserProfile m_Account, m_Character;
     // The name-plate manager outlives the case: its switches come back.
     std::vector<bool> m_SavedPlateOptions;
@@ -264,7 +269,7 @@ TEST_F(DlgSystOptTest, TheModelBoxesTheirMaskAndTheHideLabel)
     EXPECT_EQ(Stored("ShowModel"), 71);
     EXPECT_EQ(m_Recording.m_nMask, 64);
     EXPECT_EQ(m_Recording.m_nPartners, 0);
-    EXPECT_EQ(OptionSwitches().nHideMode, 1);
+    EXPECT_EQ(m_pPromptState->GetHideMode(), 1);
 
     // Player models off: everything below is disabled, nothing is drawn.
     Toggle(display->m_pChkPlayerModels, false);
@@ -276,7 +281,7 @@ TEST_F(DlgSystOptTest, TheModelBoxesTheirMaskAndTheHideLabel)
     // With no model shown the over-head page names the hidden names.
     Toggle(g_pPanelSysOptGameHead->m_pChkOtherPlayers, false);
     dialog->m_pBtnApply->Click();
-    EXPECT_EQ(OptionSwitches().nHideMode, 2);
+    EXPECT_EQ(m_pPromptState->GetHideMode(), 2);
 
     // All groups on: nothing is hidden; a reload brings the boxes back.
     display->SetPlayerModelsDraw(true);
@@ -285,7 +290,7 @@ TEST_F(DlgSystOptTest, TheModelBoxesTheirMaskAndTheHideLabel)
     EXPECT_EQ(Stored("ShowModel"), 79);
     EXPECT_EQ(m_Recording.m_nMask, 79);
     // Models are shown: the over-head page leaves the label alone.
-    EXPECT_EQ(OptionSwitches().nHideMode, 0);
+    EXPECT_EQ(m_pPromptState->GetHideMode(), 0);
 }
 
 TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
@@ -544,7 +549,7 @@ TEST_F(DlgSystOptTest, TheGamePagesBoxesStoresAndGuides)
     ASSERT_EQ(character.Load(m_Character.GetPath().c_str()), 1);
     ASSERT_EQ(character.GetSetting("ShowGuide", value), 1);
     EXPECT_EQ(value, 0);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_nEnabled, 0);
+    EXPECT_EQ(CGuideSystem::GetInstance()->IsEnabled(), 0);
 
     // Defaults check the guide box even though the player turned it off.
     others->LoadDefaults();
@@ -557,7 +562,7 @@ TEST_F(DlgSystOptTest, TheGamePagesBoxesStoresAndGuides)
     DlgSystOpt::DisableShowGuide(dialog);
     EXPECT_FALSE(others->m_pChkPromptGuide->GetCheck());
     EXPECT_EQ(g_ShowGuideStore.m_nShowGuide, 0);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_nEnabled, 0);
+    EXPECT_EQ(CGuideSystem::GetInstance()->IsEnabled(), 0);
     g_ShowGuideStore.m_nShowGuide = 1;
     PanelSysOptGameOthers::SyncShowGuideBox();
     EXPECT_TRUE(others->m_pChkPromptGuide->GetCheck());

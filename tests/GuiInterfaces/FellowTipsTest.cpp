@@ -332,7 +332,8 @@ TEST_F(FellowTipsTest, TheTalentTipShowsThisLevelAndTheNext)
 {
     Talent(1, 3);
     tiplines::SetText(Level(1, 2).szConsumeId, "4");
-    m_Fellow.m_Consumes[4] = ConsumeTemplate{4, 1, 30, 0};
+    m_Fellow.AddItem(701, "Pearl", 1);
+    m_Fellow.m_Consumes[4] = ConsumeTemplate{4, 8, 30, 701};
     std::string out;
     EXPECT_EQ(BuildTalentTipText(out, nullptr, 1), 0);
     EXPECT_EQ(BuildTalentTipText(out, &m_Fellow.m_Talents[1], 1), 1);
@@ -340,7 +341,7 @@ TEST_F(FellowTipsTest, TheTalentTipShowsThisLevelAndTheNext)
     const std::vector<std::string> expected = {
         "Talent1", "IDS_HINT_FELLOWINNATE_NEEDCHARLEVEL 10", "1/3", "Type", "Level 1", "<image 2188>",
         "Talent1", "IDS_HINT_FELLOWINNATE_NEEDCHARLEVEL 20", "2/3", "Type", "Level 2",
-        "IDS_DLG_FELLOW_CONFIRM_UPGRADEA", "consume 4 x30"};
+        "IDS_DLG_FELLOW_CONFIRM_UPGRADEA", "Pearl x30"};
     EXPECT_EQ(texts, expected);
     EXPECT_EQ(out.rfind("</Content>"), out.size() - 10);
     // At the last level: one hint and no upgrade text.

@@ -3,6 +3,7 @@
 // privileges from a control, the line switch and instance queue rules, the
 // renown and idle checks and the buddy rows of combo boxes.
 #include "WorldWindowTestSupport.h"
+#include "GuideTestSupport.h"
 
 #include <cstring>
 #include <map>
@@ -109,7 +110,6 @@ protected:
         g_pBuffSpec = &m_Buffs;
         g_pMapInstDao = &m_Instance;
         g_pRequtationSpec = &m_Renown;
-        CGuideSystem::GetInstance()->m_Events.clear();
     }
     void TearDown() override
     {
@@ -176,10 +176,12 @@ TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
         {"talisman spell on the talisman page", 103, 0, true, false, true, 1, 0},
         {"talisman spell refused before its cool-down", 103, 5000, true, false, false, 3, 1},
     };
+    guidetest::CGuideEventProbes guides;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClearSent();
-        CGuideSystem::GetInstance()->m_Events.clear();
+        const auto spell = m_SpellData.m_Spells.find(c.spell);
+        guides.Watch(1, 55, spell != m_SpellData.m_Spells.end() ? int32_t(spell->second.iNodeId) : -1);
         m_Spells.m_Remaining = c.remaining;
         EquippedTalismanNamesSpellFlag() = c.talismanNamesIt;
         SpellWindowShowsTalismanPage() = c.talismanPage;
@@ -190,7 +192,7 @@ TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
         EXPECT_EQ(Prompts(), c.prompts);
         if (c.check != 1) {
             EXPECT_TRUE(casts.empty());
-            EXPECT_TRUE(CGuideSystem::GetInstance()->m_Events.empty());
+            EXPECT_TRUE(guides.Heard().empty());
             continue;
         }
         // {u32 10, u32 spell, 1 bit: Alt}, then the guide hears of it with
@@ -202,9 +204,7 @@ TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
         EXPECT_EQ(read.U32(), 10u);
         EXPECT_EQ(read.U32(), c.spell);
         EXPECT_EQ(read.Bits(1), 0u);
-        ASSERT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
-        EXPECT_EQ(CGuideSystem::GetInstance()->m_Events[0],
-                  (std::pair<uint32_t, uint32_t>{55, uint32_t(m_SpellData.m_Spells[c.spell].iNodeId)}));
+        EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
     }
 
     // With Alt held the bit is set.

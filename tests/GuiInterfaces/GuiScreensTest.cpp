@@ -21,6 +21,7 @@
 #include "DirectMallPanels.h"
 #include "DirectMallTable.h"
 #include "GuiScreens.h"
+#include "GuideTestSupport.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
 #include "HUDPanel.h"
@@ -79,8 +80,6 @@ protected:
         m_pBed = std::make_unique<CHudTestBed>(Bed());
         m_pScreen = new CHUDScreen(kScreenWorld, "ScreenWorld");
         GetWindowManager()->AddScreen(m_pScreen);
-        CGuideSystem::GetInstance()->m_Events.clear();
-        CGuideSystem::GetInstance()->m_Texts.clear();
     }
     void TearDown() override { m_pBed.reset(); }
 
@@ -138,11 +137,13 @@ TEST_F(DialogFactoryTest, LoadUiBuildsPlacesAndWiresADialogOrDestroysIt)
     // Shown and hidden reach the GUI root, which tells the guide system.
     CHUDWindow* good = FindWorldDialog("DlgGood");
     ASSERT_NE(good, nullptr);
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 20, 0, "&DlgGood"); // hidden
+    guides.Watch(2, 20, 1, "&DlgGood"); // shown
     good->Show(false);
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
     good->Show(true);
-    CGuideSystem* guides = CGuideSystem::GetInstance();
-    EXPECT_EQ(guides->m_Events, (std::vector<std::pair<uint32_t, uint32_t>>{{20, 700}, {20, 700}}));
-    EXPECT_EQ(guides->m_Texts, (std::vector<std::string>{"0", "1"}));
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{2});
 }
 
 TEST_F(DialogFactoryTest, SaveStateGivesTheDialogAPositionStore)
@@ -179,10 +180,15 @@ TEST_F(DialogFactoryTest, PanelsAndPlainDialogs)
     CCountedPanel* panel = LoadPanelUi<CCountedPanel>("PnlGood.xml", host);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(host->GetChildCount(), children + 1);
-    panel->Show(false);
-    panel->Show(true);
+    host->Show(true);
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 20, 1, "&DlgHost");
+    guides.Watch(2, 20, 0, "&DlgHost");
     // A panel's shown state reaches the guide system, its hiding does not.
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Texts, (std::vector<std::string>{"1"}));
+    panel->Show(false);
+    EXPECT_TRUE(guides.Heard().empty());
+    panel->Show(true);
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
 }
 
 TEST_F(DialogFactoryTest, WorldLookUpsSeeOnlyTopWindows)
@@ -318,6 +324,9 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
     CHudTestBed bed(Bed(c.width));
     // The windows built so far bind controls of their own layouts (one a line).
     const std::set<std::string> built = {
+        "DlgMissionTrack.xml",
+        "DlgActivityTrack.xml",
+        "DlgActivityInfo.xml",
         "DlgMessage_IDLink.xml",
         "DlgSystem.xml",
         "DlgIntonate.xml",
@@ -447,6 +456,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGang_Activity.xml",
         "DlgGang_Dispatch.xml",
         "DlgGang_Inquire.xml",
+        "DlgMiddlePromptState.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -506,6 +516,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "DlgGuide_ActivityAssistant.xml",
              "DlgGuide_VipCard.xml",
              "DlgGuide_OnlineSurprise.xml",
+             "DlgGuide_MiniBtn.xml",
+             "DlgGuide_SurpriseMiniBtn.xml",
              "DlgSaleAgent_Sale.xml",
              "DlgSaleAgent_Buy.xml",
              "DlgGoldTrade_PnlGoldTrade.xml",
@@ -596,11 +608,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ScreenWorldTest,
-                         // The shortcut bar adds its pose-spell window to the 135.
-                         ::testing::Values(WorldCase{1024, nullptr, 136, "DlgShortcutBar"},
-                                           WorldCase{1023, nullptr, 136, "DlgShortcutBar"},
+                         // The shortcut bar adds its pose-spell window to the 135, the
+                         // guide book its six hint buttons.
+                         ::testing::Values(WorldCase{1024, nullptr, 142, "DlgShortcutBar"},
+                                           WorldCase{1023, nullptr, 142, "DlgShortcutBar"},
                                            // position 7: the 128 after it are still made
-                                           WorldCase{1024, "DlgSpell.xml", 135, "DlgShortcutBar"}));
+                                           WorldCase{1024, "DlgSpell.xml", 141, "DlgShortcutBar"}));
 
 TEST(ScreenWorldNotifyTest, MovedWindowsAndHiddenDialogs)
 {

@@ -25,6 +25,7 @@
 #include "GuideManage.h"
 #include "GuiFactories.h"
 #include "GuiPlaceholders.h"
+#include "GuideTestSupport.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"
 #include "HUDFactoryMgr.h"
@@ -194,6 +195,9 @@ TEST_F(HUDInterfaceTest, PostInitHUDChoosesTheFirstScreenAndRunsTheLayoutScript)
         // start runs.
         EXPECT_TRUE(Datalayer::GetInstance()->Dispatch(INLMSG_USEMEMORY_ITEM_ASK, nullptr)) << c.what;
         EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_USEMEMORY_ITEM_ASK), 1u) << c.what;
+        // So is the learner manager's list of the guides.
+        EXPECT_TRUE(Datalayer::GetInstance()->Dispatch(INLMSG_S2C_GUIDE_CLEAR, nullptr)) << c.what;
+        EXPECT_EQ(Datalayer::GetInstance()->GetHandlerCount(INLMSG_S2C_GUIDE_CLEAR), 1u) << c.what;
         EXPECT_EQ(manager->GetActiveScreen()->GetKey(), c.screen) << c.what;
         if (list) {
             EXPECT_EQ(list->GetRefreshTimer() != nullptr, c.screen == 1) << c.what;
@@ -255,9 +259,15 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
     CDataTemplate* const data = g_pDataTemplate;
     g_pDataTemplate = &table;
     CDirectMallPanels panels;
-    CGuideSystem* system = CGuideSystem::GetInstance();
-    system->m_Events.clear();
-    system->m_Texts.clear();
+    // The guide system hears shown ("1") and hidden ("0") through two labels
+    // that name a visible top window with the dialog's id.
+    auto* probeTop = new CHUDDialog(nullptr, 321, HUD_RECT(0, 0, 10, 10));
+    probeTop->SetWindowName("DlgGuideProbe");
+    GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(probeTop);
+    probeTop->Show(true);
+    guidetest::CGuideEventProbes probes;
+    probes.Watch(1, 20, 1, "&DlgGuideProbe");
+    probes.Watch(2, 20, 0, "&DlgGuideProbe");
     CHUDDialog dialog(nullptr, 321, HUD_RECT());
     CHUDInterface* root = CHUDInterface::GetInstance();
     CHUDMessage message(103, &dialog, 321);
@@ -267,25 +277,23 @@ TEST_F(HUDInterfaceTest, ShownAndHiddenWindowsReachTheGuidesAndTheSidePanels)
         bool guideManager;
         void (CHUDInterface::*handler)(CHUDMessage*);
         std::vector<std::string> guideCalls;
-        const char* systemText; // null: the guide system hears nothing
+        std::vector<int32_t> systemHeard; // the probe labels the guide system finished
         bool attached, detached;
     } cases[] = {
-        {"dialog shown", true, &CHUDInterface::OnDialogShown, {"trigger 20 321 0 null", "check 20 321 0 1"}, "1",
+        {"dialog shown", true, &CHUDInterface::OnDialogShown, {"trigger 20 321 0 null", "check 20 321 0 1"}, {1},
          true, false},
-        {"dialog hidden: check points only", true, &CHUDInterface::OnDialogHidden, {"check 20 321 0 0"}, "0", false,
+        {"dialog hidden: check points only", true, &CHUDInterface::OnDialogHidden, {"check 20 321 0 0"}, {2}, false,
          true},
-        {"dialog shown without a guide manager", false, &CHUDInterface::OnDialogShown, {}, "1", true, false},
-        {"panel shown", true, &CHUDInterface::OnPanelShown, {}, "1", true, false},
-        {"panel hidden", true, &CHUDInterface::OnPanelHidden, {}, nullptr, false, true},
+        {"dialog shown without a guide manager", false, &CHUDInterface::OnDialogShown, {}, {1}, true, false},
+        {"panel shown", true, &CHUDInterface::OnPanelShown, {}, {1}, true, false},
+        {"panel hidden", true, &CHUDInterface::OnPanelHidden, {}, {}, false, true},
     };
     for (const Case& c : cases) {
         guides.m_Calls.clear();
-        system->m_Texts.clear();
         g_pGuideManage = c.guideManager ? &guides : nullptr;
         (root->*c.handler)(&message);
         EXPECT_EQ(guides.m_Calls, c.guideCalls) << c.what;
-        EXPECT_EQ(system->m_Texts, c.systemText ? std::vector<std::string>{c.systemText} : std::vector<std::string>{})
-            << c.what;
+        EXPECT_EQ(probes.Heard(), c.systemHeard) << c.what;
     }
     // An unnamed dialog has no side panel.
     EXPECT_TRUE(panels.GetPanels().empty());

@@ -2,9 +2,11 @@
 // countdowns of timed quests, tracking and its limits, the completed quest
 // leaving the log, the search list, and the quest countdown windows.
 #include "MissionTestSupport.h"
+#include "GuideTestSupport.h"
 
 #include <algorithm>
 
+#include "CharacterProfile.h"
 #include "DlgMissionTimer.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -14,10 +16,13 @@
 #include "HUDSystem.h"
 #include "KyvTime.h"
 #include "MissionGuiProxy.h"
+#include "MissionTrackGuiProxy.h"
+#include "PanelMissionItem.h"
 #include "MissionTimerMgr.h"
 #include "QuestWindowService.h"
 #include "ShellPlaceholders.h"
 #include "SystemInfoSpec.h"
+#include "UserProfile.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {
@@ -53,8 +58,12 @@ protected:
         m_pBed->WriteFile("HUD/DlgMission.xml", logintest::ReadSourceFile("DlgMission.xml"));
         m_pBed->WriteFile("HUD/DlgMissionTimer.xml", logintest::ReadSourceFile("DlgMissionTimer.xml"));
         m_pBed->WriteFile("HUD/DlgMissionItem.xml", kMissionTestRowLayout);
+        m_pBed->WriteFile("HUD/DlgMissionTrack.xml", logintest::ReadSourceFile("DlgMissionTrack.xml"));
+        const std::string profile = m_pBed->GameFolder() + "/MissionLogTest.xml";
+        ASSERT_EQ(GetCharacterProfile().Create(profile.c_str()), 1);
         g_pSystemInfoSpec = &m_Clock;
-        MissionTrackGuiProxy::Instance() = &m_Tracker;
+        m_pTracker = LoadWorld<MissionTrackGuiProxy>("DlgMissionTrack.xml");
+        ASSERT_NE(m_pTracker, nullptr);
         BindQuestWindows();
         m_pLog = LoadWorld<MissionGuiProxy>("DlgMission.xml");
         ASSERT_NE(m_pLog, nullptr);
@@ -63,7 +72,6 @@ protected:
     void TearDown() override
     {
         UnbindQuestWindows();
-        MissionTrackGuiProxy::Instance() = nullptr;
         MissionTest::TearDown();
     }
     // A quest of the data tables with goals (type 2, five kills) and its
@@ -99,7 +107,7 @@ protected:
     std::u16string CountText() const { return m_pLog->GetControls().pMissionLabel->GetCaption(); }
 
     CMissionTestClock m_Clock;
-    MissionTrackGuiProxy m_Tracker;
+    MissionTrackGuiProxy* m_pTracker = nullptr;
     MissionGuiProxy* m_pLog = nullptr;
 };
 
@@ -129,7 +137,7 @@ TEST_F(MissionGuiProxyTest, RowsGoByCategoryAndLevelAndTheCountFollows)
     EXPECT_EQ(m_pLog->GetRow(1)->GetLabel()->GetCaption(), u"[20]Quest 1");
     EXPECT_TRUE(m_pLog->GetRow(1)->GetCheckBox()->IsVisible());
     // A full list tracks nothing by itself.
-    EXPECT_EQ(m_Tracker.GetTrackedCount(), 0u);
+    EXPECT_EQ(m_pTracker->GetTrackedCount(), 0);
 }
 
 TEST_F(MissionGuiProxyTest, ATimedQuestCountsDownFromItsStart)
@@ -158,20 +166,20 @@ TEST_F(MissionGuiProxyTest, ACompletedQuestLeavesRowTrackerAndCountdown)
     m_Quests.m_Quests[5].iTime = 60;
     Add(5);
     ASSERT_NE(m_pLog->GetRow(5), nullptr);
-    EXPECT_EQ(m_Tracker.GetTrackedCount(), 1u);
+    EXPECT_EQ(m_pTracker->GetTrackedCount(), 1);
     EXPECT_TRUE(m_pLog->GetRow(5)->GetCheckBox()->GetCheck());
     ASSERT_TRUE(m_pLog->GetTimers()->HasTimer(5));
 
-    CGuideSystem::GetInstance()->m_Events.clear();
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 44, 5);
     quest.nState = 2;
     Update(5);
     EXPECT_EQ(m_pLog->GetRow(5), nullptr);
     EXPECT_FALSE(m_pLog->GetTimers()->HasTimer(5));
-    EXPECT_EQ(m_Tracker.GetTrackedCount(), 0u);
+    EXPECT_EQ(m_pTracker->GetTrackedCount(), 0);
     EXPECT_EQ(m_Missions.GetQuest(5), nullptr);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events, (std::vector<std::pair<uint32_t, uint32_t>>{{44u, 5u}}));
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
     EXPECT_EQ(CountText(), u"0/50");
-    CGuideSystem::GetInstance()->m_Events.clear();
 }
 
 TEST_F(MissionGuiProxyTest, TrackingAndItsLimits)
@@ -186,26 +194,32 @@ TEST_F(MissionGuiProxyTest, TrackingAndItsLimits)
 
     // No selection: 3036, nothing tracked.
     m_pLog->TrackQuest(0, false);
-    EXPECT_EQ(m_Tracker.GetTrackedCount(), 0u);
+    EXPECT_EQ(m_pTracker->GetTrackedCount(), 0);
 
     m_pLog->SelectQuest(1);
     m_pLog->OnQuestTreeSelect();
     EXPECT_EQ(m_pLog->GetSelectedQuest(), 1u);
     m_pLog->GetControls().pChbxTrack->SetCheck(1);
     m_pLog->TrackQuest(1, false);
-    EXPECT_EQ(m_Tracker.GetTrackedCount(), 1u);
+    EXPECT_EQ(m_pTracker->GetTrackedCount(), 1);
     EXPECT_TRUE(m_pLog->GetRow(1)->GetCheckBox()->GetCheck());
 
     // Without goals it cannot be tracked.
     m_pLog->GetControls().pChbxTrack->SetCheck(1);
     m_pLog->TrackQuest(2, false);
-    EXPECT_EQ(m_Tracker.GetTrackedCount(), 1u);
+    EXPECT_EQ(m_pTracker->GetTrackedCount(), 1);
     EXPECT_FALSE(m_pLog->GetRow(2)->GetCheckBox()->GetCheck());
     EXPECT_FALSE(m_pLog->GetControls().pChbxTrack->GetCheck());
 
-    // A full tracker refuses another quest; unticking always works.
-    for (uint32_t id = 100; id < 160; ++id)
-        m_Tracker.m_Tracked.insert(id);
+    // A full tracker refuses another quest; unticking always works. The
+    // tracker itself takes any number.
+    for (uint32_t id = 100; id < 159; ++id) {
+        QuestEntry extra = questtest::MakeQuestEntry(&m_Quests.m_Quests[1], 0, {{0, 0}});
+        extra.nQuestId = id;
+        extra.nClientFlag = 1;
+        m_pTracker->UpdateQuest(&extra);
+    }
+    ASSERT_EQ(m_pTracker->GetTrackedCount(), 60);
     Give(3, 10);
     Add(3);
     m_pLog->GetControls().pChbxTrack->SetCheck(1);
@@ -215,7 +229,8 @@ TEST_F(MissionGuiProxyTest, TrackingAndItsLimits)
     m_pLog->GetControls().pChbxTrack->SetCheck(0);
     m_pLog->TrackQuest(1, false);
     EXPECT_FALSE(m_pLog->GetRow(1)->GetCheckBox()->GetCheck());
-    EXPECT_EQ(m_Tracker.m_Tracked.count(1), 0u);
+    EXPECT_EQ(m_pTracker->FindTrackedQuest(1), nullptr);
+    EXPECT_EQ(m_pTracker->GetTrackedCount(), 59);
 }
 
 TEST_F(MissionGuiProxyTest, TheSearchListAndItsQuery)

@@ -34,6 +34,7 @@ public:
     std::map<uint32_t, TitleTemplate> m_Titles;
     std::map<uint32_t, RenownTemplate> m_Renowns;
     std::map<uint32_t, KeyWord> m_Places;
+    std::vector<InstanceHelpTemplate> m_Helps;
 
     template <typename T>
     static const T* Find(const std::map<uint32_t, T>& table, uint32_t id)
@@ -48,6 +49,20 @@ public:
     const TitleTemplate* GetTitleTemplate(uint32_t id) const override { return Find(m_Titles, id); }
     const RenownTemplate* GetRenownTemplate(uint32_t id) const override { return Find(m_Renowns, id); }
     const KeyWord* GetKeyWord(uint32_t id) const override { return Find(m_Places, id); }
+    const InstanceHelpTemplate* GetInstanceHelp(uint32_t helpId) const override
+    {
+        for (const InstanceHelpTemplate& help : m_Helps)
+            if (help.nHelpId == helpId)
+                return &help;
+        return nullptr;
+    }
+    const InstanceHelpTemplate* GetInstanceHelpByTeamIntent(uint32_t teamIntentId) const override
+    {
+        for (const InstanceHelpTemplate& help : m_Helps)
+            if (help.nTeamIntentId == teamIntentId)
+                return &help;
+        return nullptr;
+    }
 
     QuestData& AddQuest(uint32_t id, const std::string& title)
     {

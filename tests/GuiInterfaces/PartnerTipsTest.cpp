@@ -42,14 +42,15 @@ TEST_F(PartnerTipsTest, MoodAndStatusShowNameAndDescription)
 
 TEST_F(PartnerTipsTest, TheUpgradeCostListsItsConsumes)
 {
-    m_Tips.m_Consumes[4] = ConsumeTemplate{4, 1, 30, 0};
+    m_Tips.AddItem(700, "Pearl", 1);
+    m_Tips.m_Consumes[4] = ConsumeTemplate{4, 8, 30, 700};
     const struct {
         const char* list;
         std::vector<std::string> lines;
     } cases[] = {
         {"", {}},
         {"-2", {}},
-        {"4,9", {"IDS_DLG_FELLOW_CONFIRM_UPGRADEA", "consume 4 x30"}},
+        {"4,9", {"IDS_DLG_FELLOW_CONFIRM_UPGRADEA", "Pearl x30"}},
         {"9", {"IDS_DLG_FELLOW_CONFIRM_UPGRADEA"}},
     };
     for (const auto& c : cases) {

@@ -3,6 +3,7 @@
 // into an innate slot, the slot groups and their open marks, the talent
 // slot numbers, and the equip button's list of changes.
 #include "WorldWindowTestSupport.h"
+#include "GuideTestSupport.h"
 
 #include <cstring>
 #include <map>
@@ -162,7 +163,6 @@ protected:
         g_pDaoFellow = &m_Partners;
         g_pItemDAO = &m_Items;
         g_pBuffSpec = &m_Buffs;
-        CGuideSystem::GetInstance()->m_Events.clear();
         m_pDialog = new CFellowTestDialog();
         GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(m_pDialog);
         m_pPanel = Load("DlgFellow_Inherence.xml");
@@ -177,7 +177,6 @@ protected:
         g_pDaoFellow = nullptr;
         g_pItemDAO = nullptr;
         g_pBuffSpec = nullptr;
-        CGuideSystem::GetInstance()->m_Events.clear();
         WorldWindowTest::TearDown();
     }
     PnlFellowInherence* Load(const char* layout)
@@ -370,6 +369,8 @@ TEST_F(PnlFellowInherenceTest, NodesShowLevelsAndTheLearnedLook)
 
 TEST_F(PnlFellowInherenceTest, TalentsDropOnlyIntoTheirGroup)
 {
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 88, 0);
     Carry(3, 4, 2, 3, 4, 2);
     m_FellowData.AddTalent(1, 1, 0, 0, 0);
     m_FellowData.AddTalent(2, 1, 0, 1, 1);
@@ -387,8 +388,7 @@ TEST_F(PnlFellowInherenceTest, TalentsDropOnlyIntoTheirGroup)
     // On its own group it goes in and the guide hears of it.
     Drag(m_pTree->GetNodeSlot(2), groupB, &accepted);
     EXPECT_EQ(groupB->GetObject(), m_pTree->GetTalentSlotObject(2));
-    ASSERT_FALSE(CGuideSystem::GetInstance()->m_Events.empty());
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.back(), (std::pair<uint32_t, uint32_t>{88, 2}));
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
     // Nothing but an inherence slot takes a talent.
     Drag(m_pTree->GetNodeSlot(1), m_pTree->GetNodeSlot(2), &accepted);
     EXPECT_FALSE(accepted);
@@ -398,6 +398,8 @@ TEST_F(PnlFellowInherenceTest, TalentsDropOnlyIntoTheirGroup)
 
 TEST_F(PnlFellowInherenceTest, AnUpgradeWithoutCostsIsSentAtOnce)
 {
+    guidetest::CGuideEventProbes guides;
+    guides.Watch(1, 87, 1);
     m_FellowData.AddTalent(1, 1, 0, 0);
     Learn(1, 1);
     m_Objects.m_Player.SetWord(kFellowCharAttrExercisePoints, 10);
@@ -408,7 +410,7 @@ TEST_F(PnlFellowInherenceTest, AnUpgradeWithoutCostsIsSentAtOnce)
     button->Click();
     ASSERT_EQ(Requests().size(), 1u);
     EXPECT_EQ(Requests()[0].words, (std::vector<uint32_t>{6, INLMSG_C2D_TALENT_NAZARITE, 1}));
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.back(), (std::pair<uint32_t, uint32_t>{87, 1}));
+    EXPECT_EQ(guides.Heard(), std::vector<int32_t>{1});
 }
 
 TEST_F(PnlFellowInherenceTest, GroupsShowTheirSlotsAndMarks)

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "HUDRichLabel.h"
+#include "KyvCodePage.h"
 #include "HUDRichTips.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
@@ -225,7 +226,11 @@ TEST_F(SpellTipsTest, IdListsAndCostTexts)
         EXPECT_EQ(ParseIdList(c.text), c.ids);
     }
 
-    m_Tips.m_Consumes[5] = ConsumeTemplate{5, 1, 10, 0};
+    // An item consume shows its item and count; a money consume has no item
+    // and shows nothing.
+    m_Tips.AddItem(900, "Jade", 1);
+    m_Tips.m_Consumes[5] = ConsumeTemplate{5, 8, 10, 900};
+    m_Tips.m_Consumes[8] = ConsumeTemplate{8, 1, 10, 0};
     SpellTemplate& first = m_Tips.AddSpell(30, 300);
     first.iSpellLevel = 1;
     first.nNextSpellId = 31;
@@ -238,22 +243,39 @@ TEST_F(SpellTipsTest, IdListsAndCostTexts)
     last.iSpellLevel = 3;
     last.nNextSpellId = 40; // another node's spell: no next level
     m_Tips.AddSpell(40, 302);
+    // The spell to learn first: its name and level, red while not learned.
+    std::string learnFirst;
+    const std::u16string level = NumberToWords(1) + GetHUDString("IDS_HINT_SPELL_LEVEL");
+    KyvWideToUtf8(level.data(), level.size(), learnFirst);
+    learnFirst = "S30" + learnFirst;
     const struct {
         const char* name;
         std::string text;
         std::vector<std::string> lines;
     } cases[] = {
         {"next level", BuildSpellNextLevelText(first),
-         {"IDS_UTLCURRENCY_CST_FROM_TO_LEVEL 1 2", "spell 30", "consume 5 x10"}},
+         {"IDS_UTLCURRENCY_CST_FROM_TO_LEVEL 1 2", learnFirst, "Jade x10"}},
         {"max level", BuildSpellNextLevelText(last), {"IDS_UTLCURRENCY_CST_MAX_LEVEL"}},
-        {"study", BuildSpellStudyText(second, false), {"IDS_PANELSPELLSTUDY_BTN_STUDY_TIPS", "spell 30", "consume 5 x10"}},
-        {"upgrade", BuildSpellStudyText(second, true), {"IDS_PANELSPELLSTUDY_MSGBOX_UPGRADE", "spell 30", "consume 5 x10"}},
+        {"study", BuildSpellStudyText(second, false), {"IDS_PANELSPELLSTUDY_BTN_STUDY_TIPS", learnFirst, "Jade x10"}},
+        {"upgrade", BuildSpellStudyText(second, true), {"IDS_PANELSPELLSTUDY_MSGBOX_UPGRADE", learnFirst, "Jade x10"}},
         {"no cost", BuildSpellStudyText(first, false), {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(TipTexts(c.text), c.lines);
     }
+
+    // Learning the first spell and holding the items turn both lines white.
+    const auto costColours = [&] {
+        std::vector<uint32_t> colours;
+        for (const tiplines::TipLine& line : ReadTipLines(BuildSpellStudyText(second, false)))
+            colours.push_back(line.colour);
+        return colours;
+    };
+    EXPECT_EQ(costColours(), (std::vector<uint32_t>{costColours()[0], kSpellTipRed, kSpellTipRed}));
+    m_Book.m_Learned.insert(30);
+    m_Items.m_Containers[2].push_back(guitest::MakeItem(900, 10));
+    EXPECT_EQ(costColours(), (std::vector<uint32_t>{costColours()[0], kSpellTipWhite, kSpellTipWhite}));
 }
 
 TEST_F(SpellTipsTest, CreatorsWriteTheirDocuments)

@@ -7,9 +7,12 @@
 #include "WeskConnection.h"
 #include "DrippingServer.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <random>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -183,6 +186,44 @@ TEST_F(ConnectionTest, FramesMergedSplitAndMalformed)
     // message header is dropped; reading goes on behind them.
     ASSERT_TRUE(peer.SendRaw(PEER_LOGIN, Join({{0, 0, 1, 0}, {6, 0, 0x0B, 0x04, 0, 0}, frame(4)})));
     expectValue(4);
+}
+
+// A long run of short frames with long ones among them, cut anywhere between
+// the receives: every message arrives once and in order, however far the
+// receive block fills before its unread bytes move to the front.
+TEST_F(ConnectionTest, LongRunsOfFramesCutAnywhereArriveInOrder)
+{
+    ASSERT_EQ(Open(PEER_LOGIN), 0);
+    Bytes stream;
+    std::vector<size_t> ends; // where each frame ends in the stream
+    for (uint32_t value = 0; value < 4000; ++value) {
+        Bytes payload = U32Bytes(value);
+        if (value % 500 == 499)
+            payload.resize(60000, uint8_t(value));
+        Bytes m = PeerBuildMessage(1011, payload);
+        StoreLE16(m.data(), uint16_t(m.size()));
+        stream.insert(stream.end(), m.begin(), m.end());
+        ends.push_back(stream.size());
+    }
+    std::mt19937 random(48);
+    size_t sent = 0, next = 0;
+    while (sent < stream.size()) {
+        const size_t piece = std::min(stream.size() - sent, size_t(1000 + random() % 40000));
+        ASSERT_TRUE(peer.SendRaw(PEER_LOGIN, Bytes(stream.begin() + long(sent), stream.begin() + long(sent + piece))));
+        sent += piece;
+        for (; next < ends.size() && ends[next] <= sent; ++next) {
+            // Without waiting on the socket: most messages are buffered already.
+            CPacketBuffer* buffer = nullptr;
+            const auto start = std::chrono::steady_clock::now();
+            while (!buffer && !TimedOut(start, 2000))
+                if (connection.Receive(&buffer, 0) < 0 && !buffer)
+                    std::this_thread::yield();
+            ASSERT_NE(buffer, nullptr) << "message " << next;
+            const CloseSessionConfirm m(buffer);
+            ASSERT_EQ(m.nValue, next);
+        }
+    }
+    EXPECT_EQ(next, ends.size());
 }
 
 TEST_F(ConnectionTest, CompressedBodyAnnouncingTooMuchIsDropped)

@@ -281,3 +281,86 @@ TEST(NetFrame, StreamLengthEndsAtTheLastTag)
         EXPECT_EQ(NetFrame::SnappyStreamLength(s.data(), s.size(), n), s.size()) << int(extra);
     }
 }
+
+// Short messages are uncompressed without the library: every stream, whole,
+// damaged, cut or made up, with or without padding, gives what the library
+// gives, on both sides of the size where the library takes over again.
+TEST(NetFrame, ShortStreamsDecodeAsTheLibraryDecodesThem)
+{
+    std::mt19937 random(64);
+    size_t taken = 0, refused = 0;
+    for (int32_t cipher : {CRYPT_NONE, CRYPT_BLOWFISH}) {
+        Link link(cipher);
+        for (int round = 0; round < 2400; ++round) {
+            const Bytes message = Message(16 + random() % 2600, random);
+            Bytes body = Compress(message);
+            size_t header = 0;
+            while (body[header] & 0x80)
+                ++header;
+            ++header;
+            switch (round % 5) {
+            case 0: // whole
+                break;
+            case 1: // a few bytes changed behind the header
+                for (int i = 0, n = 1 + int(random() % 3); i < n && body.size() > header; ++i)
+                    body[header + random() % (body.size() - header)] ^= uint8_t(1 + random() % 255);
+                break;
+            case 2: // cut short
+                body.resize(header + random() % (body.size() - header + 1));
+                break;
+            case 3: // tags made up behind a true header
+                for (size_t i = header; i < body.size(); ++i)
+                    body[i] = uint8_t(random());
+                break;
+            default: // up to 9 bytes behind the stream
+                for (int i = 0, n = int(random() % 10); i < n; ++i)
+                    body.push_back(uint8_t(random()));
+                break;
+            }
+            if (NetFrame::NeedsBlockPadding(cipher))
+                while (body.size() % 8 != 0)
+                    body.push_back(uint8_t(random()));
+            const auto [ours, reference] = link.Decode(body);
+            ASSERT_EQ(ours, reference) << "cipher " << cipher << " round " << round;
+            if (ours && round % 5 == 0) {
+                EXPECT_EQ(*ours, message);
+            }
+            ++(ours ? taken : refused);
+        }
+    }
+    EXPECT_GT(taken, 1500u);
+    EXPECT_GT(refused, 1500u);
+}
+
+// Copies of every width, overlapping what they copy or not, and the copies
+// and literals that reach outside the stream or the message.
+TEST(NetFrame, ShortStreamCopiesAreCheckedAsTheLibraryChecksThem)
+{
+    struct Case {
+        const char* name;
+        Bytes stream;
+    } cases[] = {
+        {"copy-1 repeating one byte", {20, 0x00, 'a', uint8_t((7 << 2) | 1), 1, uint8_t((4 << 2) | 1), 1}},
+        {"copy-2 overlapping by 8", {24, uint8_t(7 << 2), 'a', 'b', 'c', 'd', 'e', 'f', 'g', 'h',
+                                      uint8_t((15 << 2) | 2), 8, 0}},
+        {"copy-4 repeating two bytes", {22, uint8_t(1 << 2), 'x', 'y', uint8_t((19 << 2) | 3), 2, 0, 0, 0}},
+        {"copy of offset 0", {20, uint8_t(3 << 2), 'a', 'b', 'c', 'd', uint8_t((15 << 2) | 2), 0, 0}},
+        {"copy from before the start", {20, uint8_t(3 << 2), 'a', 'b', 'c', 'd', uint8_t((15 << 2) | 2), 5, 0}},
+        {"copy beyond the announced length", {20, uint8_t(3 << 2), 'a', 'b', 'c', 'd', uint8_t((16 << 2) | 2), 4, 0}},
+        {"copy-4 offset of 2 GB", {20, uint8_t(3 << 2), 'a', 'b', 'c', 'd', uint8_t((15 << 2) | 3), 0, 0, 0, 0x80}},
+        {"literal with its length in 4 bytes", {16, uint8_t(63 << 2), 15, 0, 0, 0, 'a', 'b', 'c', 'd', 'e', 'f',
+                                                'g', 'h', 'i', 'j', 'k', 'l', 'm', 'n', 'o', 'p'}},
+        {"literal of 4 GB", {16, uint8_t(63 << 2), 0xFF, 0xFF, 0xFF, 0xFF, 'a', 'b'}},
+        {"tag cut in its offset", {20, uint8_t(3 << 2), 'a', 'b', 'c', 'd', uint8_t((15 << 2) | 3), 4, 0}},
+    };
+    for (int32_t cipher : {CRYPT_NONE, CRYPT_NOTOR}) {
+        Link link(cipher);
+        size_t taken = 0;
+        for (const Case& c : cases) {
+            const auto [ours, reference] = link.Decode(c.stream);
+            EXPECT_EQ(ours, reference) << c.name;
+            taken += ours ? 1 : 0;
+        }
+        EXPECT_EQ(taken, 4u);
+    }
+}

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <deque>
+#include <vector>
 
 #include "Animator.h"
 #include "TransformComponent.h"
@@ -216,3 +218,68 @@ TEST_F(AnimatorTest, PlayByNameOverAStateKey)
 }
 
 } // namespace
+
+namespace {
+
+AnimationKeyRecord AnimatorQueueKey(int32_t value)
+{
+    AnimationKeyRecord key;
+    key.nValue = value;
+    return key;
+}
+
+} // namespace
+
+// The key queue against a deque doing the same: pushes and pops that wrap
+// round its ring, growth in the middle of a wrapped run, clears, and keys
+// handed back in from the queue itself.
+TEST(AnimatorKeyQueueTest, KeepsTheOrderOfADequeThroughWrapsAndGrowth)
+{
+    CAnimationKeyQueue queue;
+    std::deque<int32_t> model;
+    auto same = [&] {
+        ASSERT_EQ(queue.size(), model.size());
+        ASSERT_EQ(queue.empty(), model.empty());
+        std::vector<int32_t> walked;
+        for (const AnimationKeyRecord& key : queue)
+            walked.push_back(key.nValue);
+        ASSERT_EQ(walked, std::vector<int32_t>(model.begin(), model.end()));
+        if (!model.empty()) {
+            EXPECT_EQ(queue.front().nValue, model.front());
+            EXPECT_EQ(queue.back().nValue, model.back());
+        }
+    };
+    int32_t next = 1;
+    // Steps: a number of pushes, then of pops; 0 pushes and -1 pops clear.
+    const int steps[][2] = {{3, 2}, {3, 3}, {2, 0}, {5, 1}, {9, 4}, {0, -1}, {1, 1}, {30, 29}, {40, 0}, {0, 70}};
+    for (const auto& step : steps) {
+        for (int i = 0; i < step[0]; ++i) {
+            queue.push_back(AnimatorQueueKey(next));
+            model.push_back(next++);
+        }
+        if (step[1] < 0) {
+            queue.clear();
+            model.clear();
+        }
+        for (int i = 0; i < step[1] && !model.empty(); ++i) {
+            queue.pop_front();
+            model.pop_front();
+        }
+        same();
+    }
+
+    // A key of the queue itself appended while the ring is full and grows.
+    queue.clear();
+    for (int32_t value = 1; value <= 4; ++value)
+        queue.push_back(AnimatorQueueKey(value));
+    queue.pop_front();
+    queue.push_back(AnimatorQueueKey(5));
+    queue.push_back(queue.front());
+    ASSERT_EQ(queue.size(), 5u);
+    const int32_t expected[] = {2, 3, 4, 5, 2};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(queue[i].nValue, expected[i]) << i;
+    std::vector<AnimationKeyRecord> copied(queue.begin(), queue.end());
+    ASSERT_EQ(copied.size(), 5u);
+    EXPECT_EQ(copied.back().nValue, 2);
+}

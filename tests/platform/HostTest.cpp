@@ -212,6 +212,10 @@ TEST(Host, BothShellsStartWithEveryHookInstalled)
     EXPECT_FALSE(lines.empty());
     for (const std::string& line : lines)
         EXPECT_EQ(line.find("Hook not installed"), std::string::npos) << line;
+    // The guide's start-up step runs through the service the module installed.
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.rfind("InitGuideSystem done in (", 0) == 0;
+    }));
     host.UnloadModules();
 }
 

@@ -60,12 +60,13 @@ protected:
         m_hPlayer = m_Engine.CreateTestObject("player");
         m_Engine.SetClientObject(m_hPlayer);
         CPlayerController::GetInstance()->BindObject(m_hPlayer);
-        CGuideSystem::GetInstance()->m_Events.clear();
+        m_pGuides = std::make_unique<shelltest::CRecordingGuideService>();
         g_pGuideManage = &m_Guide;
         g_pBuffSpec = &m_Buffs;
     }
     void TearDown() override
     {
+        m_pGuides.reset();
         g_pGuideManage = nullptr;
         g_pBuffSpec = nullptr;
         m_pRegistry.reset();
@@ -110,6 +111,7 @@ protected:
     CRecordingSink m_Sink;
     std::unique_ptr<CClientObjectRegistry> m_pRegistry;
     shelltest::CRecordingGuideManage m_Guide;
+    std::unique_ptr<shelltest::CRecordingGuideService> m_pGuides;
     shelltest::CStateBuffSpec m_Buffs;
     HOBJECT m_hPlayer = nullptr;
 };
@@ -369,8 +371,8 @@ TEST_F(InputTest, CTogglesThePropertyWindowThroughItsService)
 TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
 {
     HandleShellKeyDown('K', 0);
-    ASSERT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events[0], std::make_pair(21u, uint32_t('K')));
+    ASSERT_EQ(m_pGuides->m_Events.size(), 1u);
+    EXPECT_EQ(m_pGuides->m_Events[0], std::make_pair(21u, uint32_t('K')));
     // The guide spec's check points hear of the key too.
     EXPECT_EQ(m_Guide.m_Events, (std::vector<shelltest::CRecordingGuideManage::Event>{{21, uint32_t('K'), 0}}));
 
@@ -386,20 +388,20 @@ TEST_F(InputTest, AKeyWithAnEditBoxFocusedRaisesNoGuideEvent)
     } cases[] = {{7, true}, {10, true}, {22, true}, {25, true}, {28, true}, {47, true}, {4, false}, {8, false}};
     int32_t id = 100;
     for (const auto& c : cases) {
-        CGuideSystem::GetInstance()->m_Events.clear();
+        m_pGuides->m_Events.clear();
         m_Guide.m_Events.clear();
         // The dialog takes the control as its child and deletes it.
         auto* control = new CHUDWindow(c.kind, dialog, id++, HUD_RECT(0, 0, 10, 10));
         dialog->SetFocusWindow(control);
         HandleShellKeyDown('K', 0);
-        EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.empty(), c.text) << c.kind;
+        EXPECT_EQ(m_pGuides->m_Events.empty(), c.text) << c.kind;
         EXPECT_EQ(m_Guide.m_Events.empty(), c.text) << c.kind;
     }
     // Without a focused control the key reaches the guide again.
     dialog->SetFocusWindow(nullptr);
-    CGuideSystem::GetInstance()->m_Events.clear();
+    m_pGuides->m_Events.clear();
     HandleShellKeyDown('K', 0);
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events.size(), 1u);
+    EXPECT_EQ(m_pGuides->m_Events.size(), 1u);
 }
 
 // ---------------------------------------------------------------------------
@@ -412,7 +414,7 @@ TEST_F(InputTest, ButtonReleasesInTheWorldReachBothGuides)
     OnLeftButtonUp(kX, kY);
     OnRightButtonUp(kX, kY);
     EXPECT_EQ(m_Guide.m_Events, (std::vector<Event>{{22, 1, 0}, {22, 3, 0}}));
-    EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
+    EXPECT_EQ(m_pGuides->m_Events,
               (std::vector<std::pair<uint32_t, uint32_t>>{{22u, 1u}, {22u, 3u}}));
 
     // Outside the world nobody hears of them.

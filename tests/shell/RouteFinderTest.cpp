@@ -6,6 +6,7 @@
 
 #include "MapCoordinates.h"
 #include "MapWindowService.h"
+#include "QuestTrackService.h"
 #include "QuestWindowService.h"
 #include "RouteFinder.h"
 #include "ShellTestSupport.h"
@@ -89,6 +90,13 @@ struct Link {
     uint32_t from, to, weight;
 };
 
+// The quest tracker's side of the shell service: the last path it was told.
+class CRouteTestTracker final : public IQuestTrackService {
+public:
+    void SetLastPathKeyWord(uint32_t keyWordId) override { m_nTrackedNpc = keyWordId; }
+    uint32_t m_nTrackedNpc = 0;
+};
+
 class RouteFinderTest : public ClientTest {
 protected:
     void SetUp() override
@@ -101,8 +109,7 @@ protected:
     {
         CRouteFinder::DestroyInstance();
         SetMapWindowService(nullptr);
-        CGuideSystem::GetInstance()->m_Events.clear();
-        MissionTrackGuiProxy::Instance() = nullptr;
+        SetQuestTrackService(nullptr);
         SetQuestWindowService(nullptr);
         ClientTest::TearDown();
     }
@@ -259,12 +266,13 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         {"unknown", 5, false, 0, 0.0f, false},
     };
     // The windows outlive the cases: the route test after them still uses them.
-    MissionTrackGuiProxy tracker;
+    CRouteTestTracker tracker;
     CRouteTestQuestLog questLog;
-    MissionTrackGuiProxy::Instance() = &tracker;
+    SetQuestTrackService(&tracker);
     SetQuestWindowService(&questLog);
     shelltest::CRecordingGuideManage guide;
     g_pGuideManage = &guide;
+    shelltest::CRecordingGuideService guides;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         tracker.m_nTrackedNpc = 0;
@@ -273,13 +281,13 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         maps->m_AutoPaths.clear();
         maps->m_Marks.clear();
         maps->m_pShown = nullptr;
-        CGuideSystem::GetInstance()->m_Events.clear();
+        guides.m_Events.clear();
         guide.m_Events.clear();
 
         TrackFunctionNpc(c.id);
         EXPECT_EQ(tracker.m_nTrackedNpc, c.id);
         EXPECT_EQ(questLog.m_nPathTarget, c.recordFound ? c.id : 0u);
-        EXPECT_EQ(CGuideSystem::GetInstance()->m_Events,
+        EXPECT_EQ(guides.m_Events,
                   (std::vector<std::pair<uint32_t, uint32_t>>{{23u, 0u}}));
         EXPECT_EQ(guide.m_Events, (std::vector<shelltest::CRecordingGuideManage::Event>{{23, 0, 0}}));
         ASSERT_EQ(maps->m_AutoPaths.size(), c.autoPaths);
@@ -300,7 +308,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     EXPECT_EQ(CRouteFinder::GetInstance()->GetRoute(), (std::vector<int32_t>{3}));
 
     // Without the windows the tracking goes on.
-    MissionTrackGuiProxy::Instance() = nullptr;
+    SetQuestTrackService(nullptr);
     SetQuestWindowService(nullptr);
     maps->m_AutoPaths.clear();
     TrackFunctionNpc(1);

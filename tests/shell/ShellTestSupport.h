@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <utility>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "DataTemplate.h"
 #include "GameStatusManage.h"
 #include "GuideManage.h"
+#include "GuideSystemService.h"
 #include "HUDDialog.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
@@ -305,6 +307,39 @@ public:
         return 1;
     }
     std::vector<Event> m_Events;
+};
+
+// The guide service, recording the game events the shell reports; it
+// installs itself and puts back the service it found.
+class CRecordingGuideService final : public IGuideSystemService {
+public:
+    CRecordingGuideService() : m_pSaved(GetGuideSystemService()) { SetGuideSystemService(this); }
+    ~CRecordingGuideService() override { SetGuideSystemService(m_pSaved); }
+    CRecordingGuideService(const CRecordingGuideService&) = delete;
+    CRecordingGuideService& operator=(const CRecordingGuideService&) = delete;
+
+    void Init() override {}
+    void Update() override {}
+    void RenderPopups() override {}
+    void ClearLabels() override {}
+    int32_t MouseMessage(int32_t type, int32_t, int32_t) override
+    {
+        m_MouseTypes.push_back(type);
+        return 0;
+    }
+    int32_t FireEvent(int32_t kind, int32_t param, const char*) override
+    {
+        m_Events.push_back({uint32_t(kind), uint32_t(param)});
+        return 0;
+    }
+    void ShowTestLabel(int32_t labelId) override { m_TestLabels.push_back(labelId); }
+
+    std::vector<std::pair<uint32_t, uint32_t>> m_Events;
+    std::vector<int32_t> m_MouseTypes;
+    std::vector<int32_t> m_TestLabels;
+
+private:
+    IGuideSystemService* m_pSaved;
 };
 
 // The buff spec with the local player's buff states set by the test.

@@ -226,9 +226,10 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "TradeWindowService",
                                                 "SocialWindowService", "TeamWindowService",
                                                 "StallWindowService",
+                                                "QuestTrackService",
                                                 "PvpWindowService",
                                                 "MallWindowService", "QuestWindowService",
-                                                "MapWindowService"};
+                                                "MapWindowService", "GuideSystemService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);
@@ -447,10 +448,11 @@ TEST_F(ClientStartTest, EveryStepIsTimed)
 {
     ASSERT_EQ(Start(), LT_OK);
     const std::vector<std::string> lines = m_Engine.GetConsoleLines();
-    for (const char* step : {"InitRender", "LoadDataTemplate", "InitSoundMisc", "InitSingle", "OnEngineInitialized"})
+    for (const char* step :
+         {"InitRender", "LoadDataTemplate", "InitSoundMisc", "InitSingle", "InitGuideSystem", "OnEngineInitialized"})
         EXPECT_EQ(CountLinesWith(lines, std::string(step) + " done in ("), 1u) << step;
     // One per step, and the two around the graphics device report.
-    EXPECT_EQ(CountLinesWith(lines, "--------------------------------------------------------------"), 7u);
+    EXPECT_EQ(CountLinesWith(lines, "--------------------------------------------------------------"), 8u);
     for (const char* line : {"OnEngineInitialized", "Load Data Template", "Init HUD...", "StartGame...", "PostInitHUD"})
         EXPECT_TRUE(HasLine(lines, line)) << line;
 }

@@ -51,6 +51,73 @@ bool Uncompress(const uint8_t* stream, size_t length, PacketBlock* block)
                                  reinterpret_cast<char*>(block->Data()) + 2);
 }
 
+// Messages up to this size are uncompressed by UncompressSmall: for the few
+// tags of a short message the library's set-up costs more than the copies;
+// on long ones its wide copies win.
+constexpr size_t kSmallMessage = 2048;
+
+// Uncompresses the stream at the start of `bytes` (`size` bytes, a header
+// announcing `plain` bytes) into `out`, with the library's checks: every tag
+// and literal within the stream, every copy from within what was written,
+// nothing written beyond `plain` bytes. Returns where the stream ends (just
+// after the tag that completes the length), or 0 when it is not a stream of
+// `plain` bytes.
+size_t UncompressSmall(const uint8_t* bytes, size_t size, size_t plain, uint8_t* out)
+{
+    size_t at = 0;
+    while (at < size && at < 5 && (bytes[at] & 0x80))
+        ++at;
+    if (at >= size || at >= 5)
+        return 0;
+    const uint8_t* p = bytes + at + 1;
+    const uint8_t* const end = bytes + size;
+    uint8_t* op = out;
+    uint8_t* const outEnd = out + plain;
+    while (op < outEnd) {
+        if (p == end)
+            return 0;
+        const uint8_t tag = *p;
+        const TagShape shape = kTagShapes.shapes[tag];
+        if (size_t(end - p) <= shape.extra)
+            return 0;
+        size_t length = shape.length;
+        if (shape.literal) {
+            if (shape.extra) {
+                length = 0;
+                for (uint8_t i = shape.extra; i > 0; --i)
+                    length = (length << 8) | p[i];
+                ++length;
+            }
+            p += 1 + shape.extra;
+            if (length > size_t(outEnd - op) || length > size_t(end - p))
+                return 0;
+            std::memcpy(op, p, length);
+            p += length;
+            op += length;
+            continue;
+        }
+        size_t offset = 0;
+        switch (tag & 3) {
+        case 1: offset = (size_t(tag >> 5) << 8) | p[1]; break;
+        case 2: offset = LoadLE16(p + 1); break;
+        default: offset = LoadLE32(p + 1); break;
+        }
+        p += 1 + shape.extra;
+        if (length > size_t(outEnd - op) || offset == 0 || offset > size_t(op - out))
+            return 0;
+        const uint8_t* from = op - offset;
+        if (offset >= length) {
+            std::memcpy(op, from, length);
+        } else {
+            // An overlapping copy repeats the last `offset` bytes.
+            for (size_t i = 0; i < length; ++i)
+                op[i] = from[i];
+        }
+        op += length;
+    }
+    return size_t(p - bytes);
+}
+
 // Cipher 0 with the null tool leaves the body as it is: nothing to call.
 bool PassesThrough(int32_t cipherType, iCryptTool* tool)
 {
@@ -192,9 +259,15 @@ PacketBlock* DecodeInto(uint8_t* frame, int32_t length, bool compressed, int32_t
             return stream != 0 && stream != tried && bodySize - stream <= kMaxPadding &&
                    Uncompress(body, stream, block);
         };
-        const bool ok = NeedsBlockPadding(cipherType)
-                            ? withoutPadding(0)
-                            : Uncompress(body, bodySize, block) || withoutPadding(bodySize);
+        bool ok = false;
+        if (plain + 2 <= kSmallMessage) {
+            // One pass finds the end of the stream as it uncompresses it.
+            const size_t stream = UncompressSmall(body, bodySize, plain, block->Data() + 2);
+            ok = stream != 0 && bodySize - stream <= kMaxPadding;
+        } else {
+            ok = NeedsBlockPadding(cipherType) ? withoutPadding(0)
+                                               : Uncompress(body, bodySize, block) || withoutPadding(bodySize);
+        }
         if (!ok) {
             drop();
             why = DecodeResult::DecompressFailed;

@@ -294,10 +294,13 @@ CPacketBuffer* AuthClientHandler::ReceivePacket(int waitMs)
         m_nState = AUTH_STATE_FRAME;
         break;
     }
+    // The unread bytes move to the front only once the room behind them
+    // could no longer take the largest frame: moved after every message, a
+    // burst of small frames would be copied over and over.
     if (rb.nReadOffset == rb.nLength) {
         rb.nReadOffset = 0;
         rb.nLength = 0;
-    } else if (rb.nReadOffset > 0) {
+    } else if (rb.nReadOffset > 0 && rb.nCapacity - rb.nLength < NetFrame::kMaxFrameLength) {
         std::memmove(rb.Data(), rb.Data() + rb.nReadOffset, size_t(rb.nLength - rb.nReadOffset));
         rb.nLength -= rb.nReadOffset;
         rb.nReadOffset = 0;

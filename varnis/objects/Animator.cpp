@@ -57,6 +57,28 @@ void CAnimatorBase::Attach(CGameObjectBase* owner)
         m_hOwner = owner->GetHandle();
 }
 
+void CAnimationKeyQueue::push_back(AnimationKeyRecord key)
+{
+    if (m_nCount == m_Slots.size()) {
+        // Twice the room, the keys moved to its start in their order.
+        std::vector<AnimationKeyRecord> grown(m_Slots.empty() ? 4 : 2 * m_Slots.size());
+        for (size_t i = 0; i < m_nCount; ++i)
+            grown[i] = (*this)[i];
+        m_Slots.swap(grown);
+        m_nHead = 0;
+    }
+    m_Slots[(m_nHead + m_nCount) & (m_Slots.size() - 1)] = key;
+    ++m_nCount;
+}
+
+void CAnimationKeyQueue::pop_front()
+{
+    if (m_nCount == 0)
+        return;
+    m_nHead = (m_nHead + 1) & (m_Slots.size() - 1);
+    --m_nCount;
+}
+
 int32_t CAnimatorBase::PlayKeys(const AnimationKeyRecord* keys, uint32_t count)
 {
     if (!m_pOwner || !keys || count == 0)

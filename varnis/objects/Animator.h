@@ -4,8 +4,9 @@
 // the model's "upper" animation set) while the legs keep the base animation.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <iterator>
 #include <vector>
 
 #include "AnimationKeys.h"
@@ -37,9 +38,80 @@ public:
     virtual const AnimationKeyRecord* GetFollowUpKey() = 0;
 };
 
+// The key queue: a ring over storage it keeps. Emptying it frees nothing, so
+// that keys played and ended frame after frame allocate nothing once it has
+// grown to the longest list an object plays.
+class CAnimationKeyQueue {
+public:
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = AnimationKeyRecord;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const AnimationKeyRecord*;
+        using reference = const AnimationKeyRecord&;
+
+        const_iterator() = default;
+        const_iterator(const CAnimationKeyQueue* queue, size_t index) : m_pQueue(queue), m_nIndex(index) {}
+        reference operator*() const { return (*m_pQueue)[m_nIndex]; }
+        pointer operator->() const { return &(*m_pQueue)[m_nIndex]; }
+        const_iterator& operator++()
+        {
+            ++m_nIndex;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_nIndex;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_nIndex == other.m_nIndex; }
+
+    private:
+        const CAnimationKeyQueue* m_pQueue = nullptr;
+        size_t m_nIndex = 0;
+    };
+
+    // Room for a few keys from the start, as an object's first keys come
+    // while it plays.
+    CAnimationKeyQueue() : m_Slots(kFirstSlots) {}
+
+    bool empty() const { return m_nCount == 0; }
+    size_t size() const { return m_nCount; }
+    // The queue must not be empty for these.
+    AnimationKeyRecord& front() { return m_Slots[m_nHead]; }
+    const AnimationKeyRecord& front() const { return m_Slots[m_nHead]; }
+    AnimationKeyRecord& back() { return (*this)[m_nCount - 1]; }
+    const AnimationKeyRecord& back() const { return (*this)[m_nCount - 1]; }
+    AnimationKeyRecord& operator[](size_t index) { return m_Slots[(m_nHead + index) & (m_Slots.size() - 1)]; }
+    const AnimationKeyRecord& operator[](size_t index) const
+    {
+        return m_Slots[(m_nHead + index) & (m_Slots.size() - 1)];
+    }
+    const_iterator begin() const { return const_iterator(this, 0); }
+    const_iterator end() const { return const_iterator(this, m_nCount); }
+
+    // By value: the key may be one of the queue's own, which growing moves.
+    void push_back(AnimationKeyRecord key);
+    void pop_front();
+    void clear()
+    {
+        m_nHead = 0;
+        m_nCount = 0;
+    }
+
+private:
+    static constexpr size_t kFirstSlots = 4;
+    // The slots stay a power of two, so that an index wraps with a mask.
+    std::vector<AnimationKeyRecord> m_Slots;
+    size_t m_nHead = 0;
+    size_t m_nCount = 0;
+};
+
 struct CCommonAnimatorData {
     AnimationKeyRecord current = GetStandKey();
-    std::deque<AnimationKeyRecord> queue;
+    CAnimationKeyQueue queue;
     float fKeyStart = 0.0f;
     float fUpperStart = 0.0f;
     float fUpperDuration = 0.0f;

@@ -3,6 +3,7 @@
 #include "CharData.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgActivityInfo.h"
 #include "DlgGang_Dispatch.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
@@ -86,8 +87,8 @@ void DlgGang_Activity::OnHide()
     CHUDDialog::OnHide();
     if (g_pDlgGangDispatch && g_pDlgGangDispatch->IsVisible())
         g_pDlgGangDispatch->Show(false);
-    if (CHUDWindow* info = FindWorldDialog("DlgActivityInfo"); info && info->IsVisible() && ActivityInfoMode() == 1)
-        info->Show(false);
+    if (g_pDlgActivityInfo && g_pDlgActivityInfo->IsVisible() && g_pDlgActivityInfo->GetMode() == 1)
+        g_pDlgActivityInfo->Show(false);
 }
 
 void DlgGang_Activity::RequestActivityList()

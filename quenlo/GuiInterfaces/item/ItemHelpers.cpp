@@ -13,6 +13,7 @@
 #include "DlgMiddlePrompt.h"
 #include "DlgTrumpShortcutBar.h"
 #include "GuideManage.h"
+#include "GuideSystem.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
 #include "InlMsg.h"

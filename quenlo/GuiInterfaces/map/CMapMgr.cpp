@@ -8,6 +8,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgBigMap.h"
+#include "DlgMiddlePromptState.h"
 #include "HUDRes.h"
 #include "HUDScreen.h"
 #include "HUDStringTable.h"
@@ -19,6 +20,7 @@
 #include "KyvText.h"
 #include "MapWindowService.h"
 #include "MiscSpec.h"
+#include "MissionTrackGuiProxy.h"
 #include "PlayerController.h"
 #include "ServerObjectMgr.h"
 #include "ShellPlaceholders.h"
@@ -224,10 +226,29 @@ bool CMapMgr::KeyBelongsToPlayerLine(uint32_t key) const
     return data && LineOfKey(key) == data->GetWord(kMapMgrWordLine);
 }
 
+namespace {
+
+// The map key of the player's map: its map id, or, when that id modulo
+// 1000000 is at most 1000, that value plus 1000000 times its line; 0
+// without player data.
+uint32_t PlayerMapKey()
+{
+    const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    if (!data)
+        return 0;
+    const uint32_t mapId = data->GetMapId();
+    const uint32_t rest = mapId % 1000000u;
+    if (rest > 1000)
+        return mapId;
+    return rest + 1000000u * data->GetWord(kMapMgrWordLine);
+}
+
+} // namespace
+
 bool CMapMgr::KeyLiesOnMap(uint32_t key, const MapData& map) const
 {
     if (IsInstanceMapKey(key))
-        return key == GetPlayerMapId();
+        return key == PlayerMapKey();
     return KeyBelongsToPlayerLine(key) && MapIdOfKey(key) == map.nMapId;
 }
 

@@ -19,6 +19,7 @@
 #include "ListSortOrders.h"
 #include "MapCoordinates.h"
 #include "MissionManage.h"
+#include "MissionTrackGuiProxy.h"
 #include "PlayerController.h"
 #include "QuestTextBuilder.h"
 #include "RecordFields.h"

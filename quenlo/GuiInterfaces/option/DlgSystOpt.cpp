@@ -3,6 +3,7 @@
 #include "Datalayer.h"
 #include "GameActions.h"
 #include "GameOptionStore.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDMessage.h"

@@ -5,6 +5,7 @@
 #include "HeadGUIMgr.h"
 #include "PanelSystOptVideoDisplay.h"
 #include "SystemOptionPages.h"
+#include "DlgMiddlePromptState.h"
 #include "WorldWindowPlaceholders.h"
 
 using sysopt::IsChecked;

@@ -5,6 +5,7 @@
 #include "DlgShortcutBar.h"
 #include "DlgTrumpShortcutBar.h"
 #include "GameOptionStore.h"
+#include "GuideSystem.h"
 #include "HUDCheckBox.h"
 #include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"

@@ -12,6 +12,7 @@
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
+#include "DlgMiddlePromptState.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {

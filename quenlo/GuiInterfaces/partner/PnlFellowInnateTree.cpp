@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "DlgRichMessageBox.h"
 #include "FellowInnateHint.h"
+#include "GuideSystem.h"
 #include "HUDArrow.h"
 #include "HUDButton.h"
 #include "HUDFactoryMgr.h"

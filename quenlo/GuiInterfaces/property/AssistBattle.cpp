@@ -30,6 +30,7 @@
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "UserProfile.h"
+#include "DlgMiddlePromptState.h"
 #include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 
@@ -213,7 +214,7 @@ void CAssistBattle::Start()
     m_nTargetMonster = selected != 0 && PassesMonsterTest(selected) ? selected : 0;
     std::fill(std::begin(m_fLastCast), std::end(m_fLastCast), 0.0f);
     if (g_pDlgMiddlePromptState)
-        g_pDlgMiddlePromptState->ShowAutoFightLabel(true);
+        g_pDlgMiddlePromptState->SetAutoFight(1);
     m_FailedItems.clear();
     m_FailedMonsters.clear();
     BattleSend(kBattleFlagGroup, 1, false);
@@ -234,7 +235,7 @@ void CAssistBattle::Stop()
     BattleSend(kBattlePickGroup, 0, true);
     BattleSend(kBattleFlagGroup, 0, false);
     if (g_pDlgMiddlePromptState)
-        g_pDlgMiddlePromptState->ShowAutoFightLabel(false);
+        g_pDlgMiddlePromptState->SetAutoFight(0);
     BattleEndCast();
 }
 

@@ -10,6 +10,7 @@
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgActivityTrack.h"
 #include "DlgInstanceQueue.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
@@ -803,7 +804,8 @@ void DlgDaylyAssistant::UpdateTipScroll()
 
 void DlgDaylyAssistant::ApplyOptions()
 {
-    SetActivityTrackVisible(m_ui.m_pChkAct && m_ui.m_pChkAct->GetCheck() != 0);
+    if (g_pDlgActivityTrack)
+        g_pDlgActivityTrack->SetTrackVisible(m_ui.m_pChkAct && m_ui.m_pChkAct->GetCheck() != 0);
     InstanceTransportEnable() = m_ui.m_pChkTransport && m_ui.m_pChkTransport->GetCheck() != 0;
 }
 

@@ -1,6 +1,8 @@
 #include "GuideLabelTargets.h"
 
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "HUDTreeViewWindow.h"
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
+#include "HUDSlot.h"
+#include "MallGuiProxy.h"
 
 namespace {
 
@@ -77,6 +81,15 @@ bool WalkConditionPath(const char* text, bool visible, CHUDWindow** last)
     if (last)
         *last = window;
     return true;
+}
+
+bool GuidePartIs(const std::string& part, const char* name)
+{
+    size_t i = 0;
+    for (; i < part.size() && name[i]; ++i)
+        if (std::tolower(uint8_t(part[i])) != name[i])
+            return false;
+    return i == part.size() && !name[i];
 }
 
 } // namespace
@@ -152,4 +165,28 @@ HUD_POSITION GetWindowPathTarget(const char* text)
     const HUD_POSITION at = window->GetScreenPos();
     const HUD_SIZE size = window->GetSize();
     return HUD_POSITION(at.x + size.width / 2, at.y + size.height / 2);
+}
+
+CHUDWindow* FindMallControl(const char* text)
+{
+    if (!text || !g_pMallGuiProxy)
+        return nullptr;
+    const char* mark = std::strrchr(text, '&');
+    if (!mark)
+        return nullptr;
+    const std::string part(text, size_t(mark - text));
+    const int32_t goodsId = std::atoi(mark + 1);
+    for (int i = 0; i < MallGuiProxy::kGridEntries; ++i) {
+        const MallGoodsCell& cell = g_pMallGuiProxy->GetEntry(i);
+        if (cell.nGoodsId != goodsId)
+            continue;
+        if (GuidePartIs(part, "try"))
+            return cell.pPreview;
+        if (GuidePartIs(part, "buy"))
+            return cell.pAction;
+        if (GuidePartIs(part, "slot"))
+            return cell.pSlot;
+        return nullptr;
+    }
+    return nullptr;
 }

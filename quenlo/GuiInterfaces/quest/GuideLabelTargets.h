@@ -29,3 +29,8 @@ CHUDWindow* FindPathTopWindow(const char* text);
 // for its inner tree window. The centre of the last window, or the
 // no-target point.
 HUD_POSITION GetWindowPathTarget(const char* text);
+
+// A mall control reference, "part&goods id": the part ("try", "buy",
+// "slot", compared without regard to case) of the mall window's goods cell
+// that shows the goods; null for no such cell or part.
+CHUDWindow* FindMallControl(const char* text);

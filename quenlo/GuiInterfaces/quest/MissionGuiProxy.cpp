@@ -18,6 +18,7 @@
 #include "DlgClosePlayers.h"
 #include "DlgGuideSystem.h"
 #include "DlgInstanceQueue.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
@@ -40,7 +41,9 @@
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
 #include "MissionManage.h"
+#include "MissionTrackGuiProxy.h"
 #include "MissionTimerMgr.h"
+#include "PanelMissionItem.h"
 #include "PanelShortcutFunc.h"
 #include "QuestTextBuilder.h"
 #include "QuestWindowService.h"
@@ -106,13 +109,13 @@ QuestEntry* LogQuest(uint32_t questId) { return g_pMissionManage ? g_pMissionMan
 uint32_t TrackedCount()
 {
     MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance();
-    return tracker ? tracker->GetTrackedCount() : 0;
+    return tracker ? uint32_t(tracker->GetTrackedCount()) : 0;
 }
 
 void TrackerUpdate(const QuestEntry& quest)
 {
     if (MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance())
-        tracker->UpdateQuest(quest);
+        tracker->UpdateQuest(&quest);
 }
 
 // The level of the quest a row of the log stands for.
@@ -409,18 +412,12 @@ void MissionGuiProxy::ShowQuestCount()
 
 PanelMissionItem* MissionGuiProxy::MakeRow(uint32_t questId, const std::u16string& text)
 {
-    CHUDContainer* owner = m_ui.pTree->GetTreeWindow();
-    auto* row = new PanelMissionItem(owner);
-    if (!GetFactoryMgr()->LoadPanelLayout(row, "DlgMissionItem.xml")) {
-        if (owner->HasChild(row))
-            owner->DeleteChild(row);
-        else
-            delete row;
+    PanelMissionItem* row = LoadPanelMissionItem(m_ui.pTree->GetTreeWindow());
+    if (!row)
         return nullptr;
-    }
     row->SetText(text);
     const QuestData* data = LogQuest(questId)->pQuestData;
-    CHUDButton* button = row->GetJoinButton();
+    CHUDButton* button = row->GetJoinRecruitButton();
     button->Show(true);
     button->GetProperties().SetBool("LGS", 1);
     if (data->nTeamIntentId == 1) {
@@ -513,7 +510,7 @@ void MissionGuiProxy::RemoveQuest(uint32_t questId)
     m_ui.pTree->DeleteItem(item);
     m_ui.pDynamicPanelDes->DeleteAllChildren();
     if (MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance())
-        tracker->UntrackQuest(questId);
+        tracker->UntrackQuest(int32_t(questId));
     if (g_pMissionManage)
         g_pMissionManage->RemoveQuest(questId);
     if (m_pTimers)
@@ -948,7 +945,7 @@ void MissionGuiProxy::OnMapButton()
     }
     if (box->GetCheck())
         if (MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance())
-            tracker->SelectQuest(m_nSelectedQuest);
+            tracker->SelectQuest(int32_t(m_nSelectedQuest));
 }
 
 void MissionGuiProxy::OnHelp()

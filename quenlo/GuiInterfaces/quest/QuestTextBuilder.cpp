@@ -21,6 +21,7 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
+#include "SkillSlotFunctions.h"
 #include "SpellSpec.h"
 
 namespace {
@@ -812,6 +813,23 @@ void WriteSpellTipLine(std::string& out, const SpellTemplate& spell)
         text += QuestUtf8(NumberToWords(spell.iSpellLevel)) + QuestKeyText("IDS_HINT_SPELL_LEVEL");
     const bool learned = g_pSpellSpec && g_pSpellSpec->IsSpellLearned(spell.nSpellId) != 0;
     out += QuestParagraph(QuestString(text, learned ? kQuestWhite : kQuestRed, kQuestFontDefault));
+}
+
+void WriteConsumeParagraph(const ConsumeTemplate& consume, std::string& out)
+{
+    const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(consume.nConsumeItemId) : nullptr;
+    if (!item)
+        return;
+    const std::string name = QuestField(item->szName);
+    if (name.empty())
+        return;
+    const std::string text = name + " x" + std::to_string(consume.nConsumeNum);
+    out += QuestParagraph(QuestString(text, IsConsumeMet(&consume) ? kQuestWhite : kQuestRed, kQuestFontDefault));
+}
+
+void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::string& out)
+{
+    WriteSpellTipLine(out, spell);
 }
 
 std::string MakeActivityRewardIcons(const ActivityTypeTemplate* activity)

@@ -15,6 +15,7 @@
 
 struct ActivityTypeTemplate;
 struct CircleQuestData;
+struct ConsumeTemplate;
 struct GuideTemplate;
 struct QuestData;
 struct QuestEntry;
@@ -140,6 +141,12 @@ void WriteQuestSearchText(std::string& out, const QuestData& quest);
 void WriteQuestInfoText(std::string& out, const QuestEntry* quest);
 void WriteRequirementLine(std::string& out, const std::u16string& requirement, bool met);
 void WriteSpellTipLine(std::string& out, const SpellTemplate& spell);
+// What learning a spell costs, for the tooltips: a consume record as its
+// item's name and count, white when the player meets it and red otherwise
+// (nothing for a record without an item), and the spell to learn first as
+// its tip line.
+void WriteConsumeParagraph(const ConsumeTemplate& consume, std::string& out);
+void WriteSpellRequirementParagraph(const SpellTemplate& spell, std::string& out);
 
 // --- Returned texts and lists ----------------------------------------------------
 

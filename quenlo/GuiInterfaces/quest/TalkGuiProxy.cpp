@@ -14,6 +14,7 @@
 #include "DlgGuideSystem.h"
 #include "DlgTarget.h"
 #include "GuideManage.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"

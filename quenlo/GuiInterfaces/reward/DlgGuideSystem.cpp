@@ -6,10 +6,13 @@
 #include "CommandLine.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "GuideHintGui.h"
+#include "GuideLevelGui.h"
 #include "HUDButton.h"
 #include "HUDInterface.h"
 #include "HUDMessage.h"
 #include "HUDRadioButton.h"
+#include "HUDScreen.h"
 #include "InlMsg.h"
 #include "PanelGuideOnlineSurprise.h"
 #include "PnlActivityAssistant.h"
@@ -28,7 +31,6 @@ namespace {
 constexpr int32_t kGuideEventClick = 107;
 constexpr int32_t kGuideEventSelect = 109;
 constexpr int32_t kGuideKeyEscape = 27;
-constexpr int32_t kGuideHintButtons = 6;
 constexpr const char* kGuideSource = "DlgGuideSystem";
 constexpr const char* kGuideVersionKey = "LAST_GAME_VERSION";
 
@@ -66,8 +68,7 @@ bool GuideIsVisiblePanel(CHUDWindow* window, void*)
 DlgGuideSystem::DlgGuideSystem() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
     g_pDlgGuideSystem = this;
-    for (int32_t index = 0; index < kGuideHintButtons; ++index)
-        m_HintButtons.push_back(new GuideHintGui(index));
+    GuideHintRow::Create(m_HintButtons);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kGuideEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGuideSystem::OnGameEvent));
@@ -80,8 +81,18 @@ DlgGuideSystem::~DlgGuideSystem()
     if (Datalayer* events = Datalayer::FindInstance())
         for (uint32_t eventId : kGuideEvents)
             events->Unregister(eventId, this);
-    for (GuideHintGui* button : m_HintButtons)
-        delete button;
+    // The buttons stand on the world screen; they go with the book. While
+    // the screen itself is being torn down it deletes them on its own.
+    std::vector<GuideHintGui*> buttons;
+    buttons.swap(m_HintButtons);
+    for (GuideHintGui* button : buttons)
+        if (CHUDScreen* screen = button->GetScreen())
+            screen->RemoveWindow(button, true);
+}
+
+void DlgGuideSystem::ForgetHintButton(GuideHintGui* button)
+{
+    std::erase(m_HintButtons, button);
 }
 
 int DlgGuideSystem::OnCreate()

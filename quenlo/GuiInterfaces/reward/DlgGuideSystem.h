@@ -90,6 +90,8 @@ public:
     CHUDRadioButton* GetActivityRewardTab() const { return m_ui.m_pRadActivityReward; }
     CHUDRadioButton* GetActivityAssistantTab() const { return m_ui.m_pRadActivityAssistant; }
     const std::vector<GuideHintGui*>& GetHintButtons() const { return m_HintButtons; }
+    // A hint button that is being deleted leaves the row.
+    void ForgetHintButton(GuideHintGui* button);
 
 private:
     void SelectPages();

@@ -10,6 +10,7 @@
 #include "Datalayer.h"
 #include "DlgGuideSystem.h"
 #include "Formula.h"
+#include "GuideHintGui.h"
 #include "GuideManage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"

@@ -5,6 +5,7 @@
 #include "ActivityDAO.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgActivityInfo.h"
 #include "GuiTextFormats.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInterface.h"
@@ -116,8 +117,9 @@ int PnlActivityAssistantItem::AddActivity(const ActivityEntry* entry)
 void PnlActivityAssistantItem::OnSlotClick(int32_t windowId)
 {
     const int32_t index = windowId - kFirstSlotId;
-    if (const ActivityEntry* entry = GetEntry(index))
-        ShowActivityInfo(*entry, 1);
+    const ActivityEntry* entry = GetEntry(index);
+    if (entry && g_pDlgActivityInfo)
+        g_pDlgActivityInfo->ShowActivity(entry, 1);
 }
 
 PnlActivityAssistantItem* LoadActivityAssistantItem(const char* layout, CHUDContainer* parent)

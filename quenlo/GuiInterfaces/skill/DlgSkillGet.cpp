@@ -9,6 +9,7 @@
 #include "DlgSpell.h"
 #include "GameActions.h"
 #include "GuideManage.h"
+#include "GuideSystem.h"
 #include "HUDMessage.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"

@@ -19,6 +19,7 @@
 #include "DlgPlayerHint.h"
 #include "GameActions.h"
 #include "GangSpec.h"
+#include "GuideSystem.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInput.h"
 #include "HUDLabel.h"

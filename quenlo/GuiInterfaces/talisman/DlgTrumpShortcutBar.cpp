@@ -15,6 +15,7 @@
 #include "DlgSpell.h"
 #include "GameActions.h"
 #include "GuideManage.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDClient.h"
 #include "HUDCircularBar.h"

@@ -21,6 +21,7 @@
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "ObjectBankMgr.h"
+#include "QuestTextBuilder.h"
 #include "RichTextBuilder.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"

@@ -17,6 +17,7 @@
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "GangSpec.h"
+#include "GuideSystem.h"
 #include "HUDComboBox.h"
 #include "HUDListItem.h"
 #include "HUDMessageBox.h"
