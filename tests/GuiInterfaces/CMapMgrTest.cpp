@@ -420,7 +420,11 @@ TEST_F(MapMgrTest, TeammatesAreMarkedOnlyOnTheirLineAndMap)
     EXPECT_EQ(MarkersOf(m_pMini, MMT_TEAMMATE).size(), 1u);
     Notify(INLMSG_MAP_REMOVE_TEAMPLAYER, [](IMessageWriter& w) { w.WriteBits64(21, 64); });
     EXPECT_TRUE(MarkersOf(m_pMini, MMT_TEAMMATE).empty());
-    EXPECT_TRUE(maps->GetTeamEntries().size() == 2u); // Bob's and Cid's entries stay, empty
+    // Cid's entry stays, without markers; Bob, on another line, never got one.
+    ASSERT_EQ(maps->GetTeamEntries().size(), 1u);
+    EXPECT_EQ(maps->GetTeamEntries()[0].nKey[0], 23u);
+    EXPECT_EQ(maps->GetTeamEntries()[0].pMini, nullptr);
+    EXPECT_EQ(maps->GetTeamEntries()[0].pBig, nullptr);
     Notify(INLMSG_MAP_CLEAR_TEAMPLAYER);
     EXPECT_TRUE(maps->GetTeamEntries().empty());
     maps->ShowBigMap(0, nullptr);

@@ -21,15 +21,17 @@
 
 namespace maptest {
 
-// A dialog of the given name holding one map control of the given name.
+// A dialog of the given name holding one map control of the given name;
+// like every layout, each window carries its styles.
 inline std::string MapLayout(const char* dialog, const char* map, int32_t width, int32_t height)
 {
+    const std::string style =
+        "  <Style color=\"10000\" background=\"10000\" split=\"10000\" font=\"10000\"/>\n";
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HUDDialog id=\"-1\" name=\"") + dialog +
            "\">\n  <Rect x=\"0\" y=\"0\" width=\"" + std::to_string(width + 20) + "\" height=\"" +
-           std::to_string(height + 40) +
-           "\"/>\n  <Children>\n    <HUDMap id=\"900\" name=\"" + map + "\">\n      <Rect x=\"10\" y=\"30\" width=\"" +
-           std::to_string(width) + "\" height=\"" + std::to_string(height) +
-           "\"/>\n    </HUDMap>\n  </Children>\n</HUDDialog>\n";
+           std::to_string(height + 40) + "\"/>\n" + style + "  <Children>\n    <HUDMap id=\"900\" name=\"" + map +
+           "\">\n      <Rect x=\"10\" y=\"30\" width=\"" + std::to_string(width) + "\" height=\"" +
+           std::to_string(height) + "\"/>\n    " + style + "    </HUDMap>\n  </Children>\n</HUDDialog>\n";
 }
 
 // The big map from its own layouts on the big-map screen (made when
