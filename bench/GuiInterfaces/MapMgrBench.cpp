@@ -1,7 +1,9 @@
 // The map manager switching maps: the player's map (the mini map) and the
 // big map's map go back and forth between two maps of 300 fixed NPCs each,
 // every switch removing the old markers and placing the new ones on both
-// map controls.
+// map controls. And the player's frame: the self marker, the centre and the
+// automatic path of 1,000 points trimmed on both maps while the player
+// walks.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -26,9 +28,15 @@
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
+#include "InlMsg.h"
+#include "MiscSpec.h"
 #include "ModuleBinding.h"
+#include "PlayerController.h"
 #include "SpecPointers.h"
 #include "WorldWindowPlaceholders.h"
+#include "iltclient.h"
+#include "iltcommon.h"
+#include "iltmessage.h"
 
 namespace {
 
@@ -60,6 +68,13 @@ public:
     }
 };
 
+// The automatic path the server walks the player along.
+class CMapBenchMisc final : public CMiscSpec {
+public:
+    std::vector<LTVector> m_Path;
+    const std::vector<LTVector>& GetPlayerPath() override { return m_Path; }
+};
+
 std::string MapBenchFile(const char* name)
 {
     std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
@@ -70,10 +85,12 @@ std::string MapBenchFile(const char* name)
 
 std::string MapBenchLayout(const char* dialog, const char* map)
 {
+    const std::string style = "<Style color=\"10000\" background=\"10000\" split=\"10000\" font=\"10000\"/>\n";
     return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HUDDialog id=\"-1\" name=\"") + dialog +
-           "\">\n  <Rect x=\"0\" y=\"0\" width=\"420\" height=\"340\"/>\n  <Children>\n    <HUDMap id=\"900\" name=\"" +
-           map + "\">\n      <Rect x=\"10\" y=\"30\" width=\"400\" height=\"300\"/>\n    </HUDMap>\n  </Children>\n"
-                 "</HUDDialog>\n";
+           "\">\n  <Rect x=\"0\" y=\"0\" width=\"420\" height=\"340\"/>\n  " + style +
+           "  <Children>\n    <HUDMap id=\"900\" name=\"" + map +
+           "\">\n      <Rect x=\"10\" y=\"30\" width=\"400\" height=\"300\"/>\n      " + style +
+           "    </HUDMap>\n  </Children>\n</HUDDialog>\n";
 }
 
 class CMapBenchScene {
@@ -174,5 +191,53 @@ void BM_MapSwitchWith300NpcsOnBothMaps(benchmark::State& state)
     state.counters["allocations/switch"] = benchmark::Counter(double(allocations) / double(state.iterations()));
 }
 BENCHMARK(BM_MapSwitchWith300NpcsOnBothMaps)->Unit(benchmark::kMillisecond);
+
+void BM_MapSelfUpdateAlongA1000PointPath(benchmark::State& state)
+{
+    CMapBenchScene scene;
+    if (!scene.Loaded()) {
+        state.SkipWithError("a map window did not load");
+        return;
+    }
+    CMapBenchMisc misc;
+    for (int32_t i = 0; i < 1000; ++i)
+        misc.m_Path.emplace_back(float(100 + i * 4), 0.0f, float(100 + (i * 7) % 4800));
+    g_pMiscSpec = &misc;
+    HOBJECT self = scene.m_Bed.Engine().CreateTestObject("self");
+    CPlayerController::GetInstance()->BindObject(self);
+    CMapMgr* maps = CMapMgr::GetInstance();
+    const MapData& map = scene.m_Data.m_Maps[0];
+    maps->SetCurrentMap(map, 1000000 + map.nMapId);
+    maps->ShowMap(&map);
+    IMessageWriter* writer = nullptr;
+    scene.m_Bed.Engine().GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(1, 1);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    maps->OnEvent(INLMSG_AUTOPATH_RESPONSE, reader);
+    reader->Release();
+    writer->Release();
+    if (!maps->IsAutoPathActive()) {
+        state.SkipWithError("the automatic path did not start");
+        return;
+    }
+    // A step of 50 units moves the self marker every frame.
+    const LTVector steps[2] = {LTVector(1000.0f, 0.0f, 1000.0f), LTVector(1050.0f, 0.0f, 1000.0f)};
+    int32_t which = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        g_pLTClient->SetObjectPos(self, &steps[which]);
+        which ^= 1;
+        kyvbench::CAllocationScope scope;
+        maps->UpdateSelf();
+        allocations += scope.Count();
+    }
+    state.counters["route"] = double(scene.m_pMini->GetMap()->GetRoute().size());
+    state.counters["allocations/frame"] = benchmark::Counter(double(allocations) / double(state.iterations()));
+    CPlayerController::GetInstance()->BindObject(nullptr);
+    g_pMiscSpec = nullptr;
+}
+BENCHMARK(BM_MapSelfUpdateAlongA1000PointPath);
 
 } // namespace

@@ -425,7 +425,7 @@ void CMapMgr::UpdateSelf()
     m_nLastHeading = heading;
 }
 
-std::vector<HUD_POSITION> CMapMgr::BuildRoute() const
+const std::vector<HUD_POSITION>& CMapMgr::BuildRoute() const
 {
     m_Route.clear();
     if (!m_nAutoPath || !g_pMiscSpec)
@@ -445,8 +445,7 @@ std::vector<HUD_POSITION> CMapMgr::BuildRoute() const
 
 void CMapMgr::ShowRoute(bool big, bool mini)
 {
-    BuildRoute();
-    const std::vector<HUD_POSITION>& route = m_Route;
+    const std::vector<HUD_POSITION>& route = BuildRoute();
     auto apply = [&route](auto* window) {
         if (route.empty())
             window->ClearRoute();
@@ -461,10 +460,9 @@ void CMapMgr::ShowRoute(bool big, bool mini)
 
 void CMapMgr::TrimRoute(bool big, bool mini)
 {
-    BuildRoute();
-    if (m_Route.empty())
+    const std::vector<HUD_POSITION>& route = BuildRoute();
+    if (route.empty())
         return;
-    const std::vector<HUD_POSITION>& route = m_Route;
     auto apply = [&route](auto* window) { window->TrimRoute(route); };
     if (big)
         OnMapWindow(true, apply);

@@ -167,7 +167,9 @@ private:
 
     bool ReadPlayer(LTVector& position, LTRotation& rotation) const;
     void PlaceSelf(bool big, bool mini);
-    std::vector<HUD_POSITION> BuildRoute() const;
+    // The automatic path as map points of the current map, from the
+    // player on; built in the kept scratch.
+    const std::vector<HUD_POSITION>& BuildRoute() const;
     void RemoveAllMarkers(EMap map);
     void PlaceAllMarkers(EMap map);
     static HUDBGStyle* AcquirePicture(const MapData& record);
