@@ -307,6 +307,16 @@ TEST_F(DlgMissionMapTest, TrackedQuestsPutTheirGoalsOnTheShownMap)
     EXPECT_TRUE(PointsOf(101).empty());
     EXPECT_EQ(PointsOf(102).size(), 1u);
 
+    // The tracker keeps the shown map in step: a quest tracked now gets its
+    // points with its number, and untracking it takes them away.
+    Track(103, {11}, 0, 0);
+    const std::vector<const MissionMapPoint*> added = PointsOf(103);
+    ASSERT_EQ(added.size(), 1u);
+    const std::string addedNumber = std::to_string(m_pTrack->FindTrackedQuest(103)->order);
+    EXPECT_EQ(added[0]->pCheck->GetCaption(), std::u16string(addedNumber.begin(), addedNumber.end()));
+    m_pTrack->UntrackQuest(103);
+    EXPECT_TRUE(PointsOf(103).empty());
+
     // The world map shows no points.
     m_pDlg->ShowMap(kWorldMapRecord);
     EXPECT_TRUE(m_pDlg->GetPoints().empty());
