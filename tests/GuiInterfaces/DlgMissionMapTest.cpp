@@ -25,7 +25,6 @@
 #include "MissionTrackGuiProxy.h"
 #include "PlayerController.h"
 #include "RouteFinder.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldInfoSpec.h"
 #include "iltclient.h"

@@ -23,7 +23,6 @@
 #include "MissionTrackGuiProxy.h"
 #include "PlayerController.h"
 #include "ServerObjectMgr.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WalkMapTool.h"
 #include "WorldInfoSpec.h"

@@ -17,7 +17,6 @@
 #include "ListSortOrders.h"
 #include "LoginProfiles.h"
 #include "PnlBigMapFlagSetting.h"
-#include "ShellPlaceholders.h"
 #include "UserProfile.h"
 #include "WorldPlaceholders.h"
 

@@ -24,7 +24,6 @@
 #include "QuestTextBuilder.h"
 #include "RecordFields.h"
 #include "RouteFinder.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 
 namespace {

@@ -8,7 +8,6 @@
 #include "HUDMap.h"
 #include "HUDMessage.h"
 #include "PnlMiniMapPVPScore.h"
-#include "ShellPlaceholders.h"
 
 namespace {
 
