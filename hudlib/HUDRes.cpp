@@ -475,8 +475,15 @@ HUDBGStyle* CHUDRes::AcquireItemBG(int32_t id)
         CHUDSystem* system = GetHUDSystem();
         for (int index = 0; index < kHUDStyleSets; ++index) {
             HTEXTURE texture = system->LoadTexture(item.files[index].c_str());
-            if (!texture)
+            if (!texture) {
+                // The sets loaded so far go back: nothing holds them.
+                for (int loaded = 0; loaded < index; ++loaded) {
+                    system->ReleaseTexture(item.style.sets[loaded].states[0].texture);
+                    for (HUDStylePiece& piece : item.style.sets[loaded].states)
+                        piece.texture = nullptr;
+                }
                 return nullptr;
+            }
             const HUD_SIZE size = system->GetTextureSize(texture);
             for (HUDStylePiece& piece : item.style.sets[index].states) {
                 if (item.coordinatesPending)
@@ -498,6 +505,10 @@ int32_t CHUDRes::ReleaseItemBG(const HUDBGStyle* style)
     if (it == m_ItemBGs.end())
         return 0;
     HUDItemBG& item = it->second;
+    // A release without an acquire must not push the count below zero: the
+    // next acquire would then load the textures without holding them.
+    if (item.references <= 0)
+        return 0;
     if (item.references-- == 1) {
         CHUDSystem* system = GetHUDSystem();
         for (HUDBGTextureSet& set : item.style.sets) {

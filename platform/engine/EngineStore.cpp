@@ -76,6 +76,8 @@ bool CEngineObjects::Remove(HOBJECT object)
         if (id == m_Ids.end())
             return false;
         auto entry = m_Objects.find(id->second);
+        if (m_pCursor == object)
+            m_pCursor = nullptr;
         removed = std::move(entry->second);
         m_Objects.erase(entry);
         m_Ids.erase(id);
@@ -141,16 +143,21 @@ std::vector<HOBJECT> CEngineObjects::GetAll() const
 HOBJECT CEngineObjects::Next(HOBJECT previous, bool active) const
 {
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto it = m_Objects.begin();
-    if (previous) {
+    auto it = m_Objects.cbegin();
+    if (previous && previous == m_pCursor) {
+        it = std::next(m_CursorAt);
+    } else if (previous) {
         auto id = m_Ids.find(previous);
         if (id == m_Ids.end())
             return nullptr;
         it = m_Objects.upper_bound(id->second);
     }
-    for (; it != m_Objects.end(); ++it)
-        if (it->second->m_bActive == active)
-            return it->second.get();
+    for (; it != m_Objects.cend(); ++it)
+        if (it->second->m_bActive == active) {
+            m_pCursor = it->second.get();
+            m_CursorAt = it;
+            return m_pCursor;
+        }
     return nullptr;
 }
 

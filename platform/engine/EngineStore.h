@@ -136,6 +136,10 @@ private:
     uint32_t m_NextId = 1;
     std::map<uint32_t, std::unique_ptr<LTObjectHandle>> m_Objects;
     std::unordered_map<LTObjectHandle*, uint32_t> m_Ids;
+    // Where the last Next stopped: a walk over every object costs one step
+    // per object instead of a search. Reset when that object goes.
+    mutable LTObjectHandle* m_pCursor = nullptr;
+    mutable std::map<uint32_t, std::unique_ptr<LTObjectHandle>>::const_iterator m_CursorAt;
 };
 
 struct LTConsoleVarHandle {

@@ -4,10 +4,18 @@
 // read, and the service the client shell's hotkey reaches it through.
 #include "FellowTestSupport.h"
 
+#include <cstring>
+
+#include <DataRecords.h>
+
+#include "GuideLabelTargets.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
+#include "HUDSlot.h"
 #include "PartnerWindowService.h"
 #include "PnlFellowInherence.h"
+#include "PnlFellowInnateTree.h"
 #include "PnlFellowRefining.h"
 #include "PnlFellowRefiningCnt.h"
 #include "PnlFellowRefiningPet.h"
@@ -204,6 +212,59 @@ TEST_F(DlgFellowTest, TheShellReachesTheWindowThroughItsService)
     UnbindFellowWindows();
     EXPECT_EQ(GetPartnerWindowService(), nullptr);
     SetPartnerWindowService(saved);
+}
+
+// Guide labels of target types 14 and 15 point at a node's upgrade button
+// and at the slot of the tree's last talent, on the inherence tab.
+TEST_F(DlgFellowTest, GuideLabelsPointAtTheInnateTreesNodes)
+{
+    m_Objects.m_Player.SetWord(20, 1); // race
+    m_Data.AddTalentTemplate(11, 1, 0, 0);
+    m_Data.AddTalentTemplate(12, 1, 1, 1);
+    m_Data.AddTalentTemplate(13, 2, 0, 1); // another race's
+    m_Data.AddTalentLevel(11, 1);
+    m_Data.AddTalentLevel(12, 1);
+    AddTalent(12, 0, 0);
+    m_pFellow->Show(true);
+    m_pFellow->GetInherenceRadio()->SetCheck(1);
+    m_pFellow->ApplyTabs();
+    Notify(INLMSG_S2C_TALENT_ALLDETAIL);
+    PnlFellowInnateTree* tree = m_pFellow->GetInherencePanel()->GetTree();
+    ASSERT_EQ(tree->GetLastTalent(), 12u);
+    ASSERT_TRUE(tree->GetNodeButton(11)->IsVisible());
+    ASSERT_FALSE(tree->GetNodeButton(12)->IsVisible()) << "no level 2";
+
+    const HUD_POSITION none = GetGuideNoTargetPoint();
+    auto centre = [](CHUDWindow* window) {
+        const HUD_POSITION at = window->GetScreenPos();
+        return HUD_POSITION(at.x + window->GetSize().width / 2, at.y + window->GetSize().height / 2);
+    };
+    const struct {
+        int32_t type;
+        const char* text;
+        HUD_POSITION expected;
+    } cases[] = {
+        {14, "11", centre(tree->GetNodeButton(11))},
+        {14, "12", none}, // its button is hidden
+        {14, "13", none},
+        {15, "", centre(tree->GetNodeSlot(12))},
+        {15, "11", centre(tree->GetNodeSlot(12))},
+    };
+    GuideLabel label = fellowtest::FellowZeroed<GuideLabel>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.text);
+        label.iPointPosType = c.type;
+        std::strncpy(label.szPointPos, c.text, sizeof(label.szPointPos) - 1);
+        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
+        EXPECT_EQ(target.x, c.expected.x);
+        EXPECT_EQ(target.y, c.expected.y);
+    }
+    // The property tab shown instead: nothing.
+    m_pFellow->GetInherenceRadio()->SetCheck(0);
+    m_pFellow->GetPropertyRadio()->SetCheck(1);
+    m_pFellow->ApplyTabs();
+    label.iPointPosType = 15;
+    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
 }
 
 } // namespace

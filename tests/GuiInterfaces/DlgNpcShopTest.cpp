@@ -5,12 +5,18 @@
 #include "BagItemTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <string>
+
+#include <DataRecords.h>
 
 #include "CurrencyManageSpec.h"
 #include "DlgJudge.h"
 #include "DlgNpcShop.h"
 #include "DlgRichMessageBox.h"
+#include "GuideLabelTargets.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -214,6 +220,36 @@ TEST_F(DlgNpcShopTest, SeventyOneGoodsMakeTwoPages)
     EXPECT_EQ(FilledSlots(), 70);
     EXPECT_NE(m_pShop->FindGoodsSlot(kNpcShopGoodsTemplate), nullptr);
     EXPECT_EQ(m_pShop->FindGoodsSlot(0), nullptr);
+}
+
+TEST_F(DlgNpcShopTest, GuideLabelsPointAtTheGoodsSlotOfAnId)
+{
+    OpenShop(3);
+    CHUDSlot* first = m_pShop->GetGoodsPanel()->GetSlot(0);
+    const HUD_POSITION none = GetGuideNoTargetPoint();
+    const HUD_POSITION at = first->GetScreenPos();
+    const HUD_POSITION centre(at.x + first->GetSize().width / 2, at.y + first->GetSize().height / 2);
+    GuideLabel label{};
+    label.iPointPosType = 7;
+    const struct {
+        std::string text;
+        HUD_POSITION expected;
+    } cases[] = {
+        {std::to_string(kNpcShopGoodsTemplate), centre},
+        {std::to_string(kNpcShopGoodsTemplate + 1), none},
+        {"", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::strncpy(label.szPointPos, c.text.c_str(), sizeof(label.szPointPos) - 1);
+        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
+        EXPECT_EQ(target.x, c.expected.x);
+        EXPECT_EQ(target.y, c.expected.y);
+    }
+    // The goods tab hidden: nothing.
+    std::strncpy(label.szPointPos, std::to_string(kNpcShopGoodsTemplate).c_str(), sizeof(label.szPointPos) - 1);
+    m_pShop->GetGoodsPanel()->Show(false);
+    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
 }
 
 TEST_F(DlgNpcShopTest, SeventyGoodsMakeOnePage)

@@ -45,6 +45,8 @@ class CFellowData final : public CDataTemplate {
 public:
     std::map<uint32_t, ItemTemplate> m_Items;
     std::map<std::pair<uint32_t, int32_t>, TalentLevelTemplate> m_TalentLevels;
+    std::map<uint32_t, TalentTemplate> m_Talents;
+    TalentTemplateTable::Index m_TalentIndex;
     std::map<uint32_t, PartnerTemplate> m_Partners;
     std::map<uint32_t, PartnerStateTemplate> m_States;
     std::map<std::pair<uint32_t, int32_t>, RaceLevelTemplate> m_RaceLevels;
@@ -57,6 +59,12 @@ public:
     {
         auto it = m_Items.find(id);
         return it == m_Items.end() ? nullptr : &it->second;
+    }
+    const TalentTemplateTable::Index& GetTalentTemplateIndex() const override { return m_TalentIndex; }
+    const TalentTemplate* GetTalentTemplate(uint32_t id) const override
+    {
+        auto it = m_Talents.find(id);
+        return it == m_Talents.end() ? nullptr : &it->second;
     }
     const TalentLevelTemplate* GetTalentLevel(uint32_t talent, int32_t level) const override
     {
@@ -119,6 +127,19 @@ public:
         record.nTalentId = talent;
         record.iTalentLevel = level;
         return record;
+    }
+    // A node of the innate tree of that race, at (layer, position).
+    TalentTemplate& AddTalentTemplate(uint32_t id, int32_t race, int32_t layer, int32_t pos)
+    {
+        TalentTemplate& talent = m_Talents[id] = FellowZeroed<TalentTemplate>();
+        talent.nTalentId = id;
+        talent.iRaceId = race;
+        talent.iLayer = layer;
+        talent.iPos = pos;
+        talent.iLevelUpper = 2;
+        talent.iIcon = 10000;
+        m_TalentIndex[id] = &talent;
+        return talent;
     }
     void AddPartner(uint32_t id, int32_t stoveMax)
     {

@@ -19,6 +19,8 @@
 #include "DlgMailBox.h"
 #include "DlgMailViewer.h"
 #include "GuiTextFormats.h"
+#include "GuideLabelTargets.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDComboBox.h"
@@ -495,6 +497,41 @@ TEST_F(MailWindowsTest, CheckedDeletesChainOneRequestPerAnswer)
     Answer(kMailOperationOpenAll, 1, "");
     EXPECT_TRUE(inbox->GetRowIcon(0)->IsEnable());
     EXPECT_TRUE(inbox->GetOpenAllButton()->IsEnable());
+}
+
+TEST_F(MailWindowsTest, GuideLabelsPointAtTheFirstAttachmentOfAnId)
+{
+    LoadPost();
+    m_Mail.Add("a", 0, 1);
+    Notify(INLMSG_O2C_MAIL_LIST_INIT);
+    m_pBox->GetPlayerInbox()->GetRowButton(0)->Click();
+    Detail(0, 0, {3, 5});
+    ASSERT_TRUE(m_pViewer->IsVisible());
+    CHUDSlot* slot = m_pViewer->GetSlot(3);
+    const HUD_POSITION none = GetGuideNoTargetPoint();
+    const HUD_POSITION at = slot->GetScreenPos();
+    const HUD_POSITION centre(at.x + slot->GetSize().width / 2, at.y + slot->GetSize().height / 2);
+    GuideLabel label{};
+    label.iPointPosType = 13;
+    const struct {
+        std::string text;
+        HUD_POSITION expected;
+    } cases[] = {
+        {std::to_string(kMailTestHerb), centre},
+        {std::to_string(kMailTestSword), none},
+        {"0", none},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::strncpy(label.szPointPos, c.text.c_str(), sizeof(label.szPointPos) - 1);
+        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
+        EXPECT_EQ(target.x, c.expected.x);
+        EXPECT_EQ(target.y, c.expected.y);
+    }
+    // The viewer closed: nothing.
+    std::strncpy(label.szPointPos, std::to_string(kMailTestHerb).c_str(), sizeof(label.szPointPos) - 1);
+    m_pViewer->Show(false);
+    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
 }
 
 TEST_F(MailWindowsTest, TakingSlotThreeSendsEightAndTwelveEmptiesTwoAndThree)

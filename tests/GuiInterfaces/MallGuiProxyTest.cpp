@@ -25,6 +25,8 @@
 #include "DlgMallView.h"
 #include "GameStatusManage.h"
 #include "GuiTextFormats.h"
+#include "GuideLabelTargets.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDPageNavigator.h"
@@ -438,6 +440,43 @@ TEST_F(MallGuiProxyTest, SelectingAnOfferFillsTheDetailAreaAsText)
     m_pMall->Show(false);
     EXPECT_FALSE(m_pBuy->IsVisible());
     EXPECT_FALSE(m_pView->IsVisible());
+}
+
+TEST_F(MallGuiProxyTest, GuideLabelsFindACellsPartByItsGoodsId)
+{
+    ShowMallWithPage("<query page=\"0\" limit=\"10\" amount=\"2\">" + MallProxyRows(7, 2) + "</query>");
+    const MallGoodsCell& cell = m_pMall->GetEntry(1);
+    ASSERT_EQ(cell.nGoodsId, 8);
+    const struct {
+        const char* text;
+        CHUDWindow* control;
+    } cases[] = {
+        {"buy&8", cell.pAction}, {"BUY&8", cell.pAction},  {"Try&8", cell.pPreview},
+        {"slot&8", cell.pSlot},  {"frame&8", cell.pSelect}, {"FRAME&8", cell.pSelect},
+        {"name&8", nullptr},     {"buy&9", nullptr},        {"buy&0", nullptr},
+        {"buy", nullptr},        {"&8", nullptr},
+    };
+    GuideLabel label{};
+    label.iPointPosType = 18;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(FindMallControl(c.text), c.control);
+        // A label points at the centre of the part while it is visible (the
+        // herb cannot be tried on: its try button is hidden).
+        std::strncpy(label.szPointPos, c.text, sizeof(label.szPointPos) - 1);
+        HUD_POSITION expected = GetGuideNoTargetPoint();
+        if (c.control && c.control->IsVisible()) {
+            const HUD_POSITION at = c.control->GetScreenPos();
+            expected = HUD_POSITION(at.x + c.control->GetSize().width / 2, at.y + c.control->GetSize().height / 2);
+        }
+        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
+        EXPECT_EQ(target.x, expected.x);
+        EXPECT_EQ(target.y, expected.y);
+    }
+    EXPECT_FALSE(cell.pPreview->IsVisible());
+    m_pMall->Show(false);
+    std::strncpy(label.szPointPos, "frame&8", sizeof(label.szPointPos) - 1);
+    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, GetGuideNoTargetPoint().y);
 }
 
 TEST_F(MallGuiProxyTest, BuyResultsUpdateTheAmountAndShowTheirMessage)

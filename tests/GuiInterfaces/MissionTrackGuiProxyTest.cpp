@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include <DataRecords.h>
+
 #include "MissionTestSupport.h"
 
 #include "CharacterProfile.h"
 #include "DlgInstanceQueue.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDRadioButton.h"
@@ -297,6 +300,13 @@ TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracke
     // The selection button by the quest id, too.
     const HUD_POSITION select = m_pTrack->GetMarkScreenPos("T0I1203");
     EXPECT_FALSE(select.x == none.x && select.y == none.y);
+    // A guide label of target type 16 points at the mark.
+    GuideLabel label{};
+    label.iPointPosType = 16;
+    std::strncpy(label.szPointPos, "T1I505", sizeof(label.szPointPos) - 1);
+    const HUD_POSITION labelled = CGuideSystem::GetInstance()->GetLabelTarget(&label);
+    EXPECT_EQ(labelled.x, at.x);
+    EXPECT_EQ(labelled.y, at.y);
 
     for (const char* text : {"T1I999", "T2I505", "junk", ""}) {
         SCOPED_TRACE(text);
@@ -309,6 +319,7 @@ TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracke
     const HUD_POSITION folded = m_pTrack->GetMarkScreenPos("T1I505");
     EXPECT_EQ(folded.x, none.x);
     EXPECT_EQ(folded.y, none.y);
+    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
 }
 
 TEST_F(MissionTrackGuiProxyTest, SelectingAQuestChecksItsButtonAndFinishedQuestsFold)

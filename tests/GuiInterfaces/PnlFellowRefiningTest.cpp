@@ -5,7 +5,13 @@
 // requirement texts of the questions.
 #include "FellowTestSupport.h"
 
+#include <cstring>
+
+#include <DataRecords.h>
+
 #include "DlgRichMessageBox.h"
+#include "GuideLabelTargets.h"
+#include "GuideSystem.h"
 #include "HUDButton.h"
 #include "HUDPicture.h"
 #include "HUDProgressBar.h"
@@ -261,6 +267,39 @@ TEST_F(PnlFellowRefiningTest, TheItemListOffersMaterialsOrCatalysts)
     EXPECT_EQ(m_pPanel->GetCandidates(), std::vector<int32_t>{2});
     m_pPanel->GetListButton(PnlFellowRefining::LIST_CATALYST)->Click();
     EXPECT_FALSE(m_pPanel->GetItemSlot(0)->IsVisible());
+}
+
+// A guide label of target type 8 points at the listed slot of an item.
+TEST_F(PnlFellowRefiningTest, GuideLabelsPointAtTheListedSlotOfAnItem)
+{
+    m_Data.m_Refines[1] = fellowtest::FellowZeroed<RefineTemplate>();
+    PutBagItem(0, 7001, 1);
+    PutBagItem(1, 7002, 1);
+    m_pFellow->Show(true);
+    m_pPanel->Show(false);
+    m_pPanel->Show(true);
+    CHUDSlot* slot = m_pFellow->FindRefiningItemSlot(7002);
+    ASSERT_NE(slot, nullptr);
+    const HUD_POSITION none = GetGuideNoTargetPoint();
+    const HUD_POSITION at = slot->GetScreenPos();
+    const HUD_POSITION centre(at.x + slot->GetSize().width / 2, at.y + slot->GetSize().height / 2);
+    GuideLabel label = fellowtest::FellowZeroed<GuideLabel>();
+    label.iPointPosType = 8;
+    const struct {
+        const char* text;
+        HUD_POSITION expected;
+    } cases[] = {{"7002", centre}, {"7003", none}, {"", none}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::strncpy(label.szPointPos, c.text, sizeof(label.szPointPos) - 1);
+        const HUD_POSITION target = CGuideSystem::GetInstance()->GetLabelTarget(&label);
+        EXPECT_EQ(target.x, c.expected.x);
+        EXPECT_EQ(target.y, c.expected.y);
+    }
+    // The partner window closed: nothing.
+    std::strncpy(label.szPointPos, "7002", sizeof(label.szPointPos) - 1);
+    m_pFellow->Show(false);
+    EXPECT_EQ(CGuideSystem::GetInstance()->GetLabelTarget(&label).y, none.y);
 }
 
 TEST_F(PnlFellowRefiningTest, TheEnergyBarCountsTheEquipmentsMagicAttack)

@@ -250,6 +250,38 @@ TEST_F(HUDResTest, DynamicBackgroundsLoadWhileUsed)
     EXPECT_EQ(res->ReleaseItemBG(nullptr), 0);
 }
 
+// A release too many leaves the count at zero, so that the next user still
+// holds what it loads; a style whose later set fails to load gives back the
+// sets it had loaded.
+TEST_F(HUDResTest, DynamicBackgroundsKeepTheirCountAndTexturesBalanced)
+{
+    std::string split = BGStyle(52, "HUD\\Textures\\white.png", 4, 2, true);
+    const std::string other = BGStyle(0, "HUD\\Textures\\none.png", 4, 2, true);
+    const size_t from = other.find("<ItemBG"), to = other.find("</BGStyle>");
+    split.insert(split.find("</BGStyle>"), other.substr(from, to - from));
+    Sheet("BGStyle.xml", BGStyle(10000, "HUD\\Textures\\bg.png", 32, 32) +
+                             BGStyle(50, "HUD\\Textures\\white.png", 4, 2, true) + split);
+    ASSERT_EQ(m_Bed.Boot(), 1);
+    CHUDRes* res = GetHUDRes();
+    auto held = [] {
+        const auto entries = GetTextureManager()->GetEntries();
+        auto entry = entries.find("hud\\textures\\white.png");
+        return entry == entries.end() ? 0 : int(entry->second.references);
+    };
+
+    HUDBGStyle* style = res->AcquireItemBG(50);
+    ASSERT_NE(style, nullptr);
+    EXPECT_EQ(res->ReleaseItemBG(style), 0);
+    EXPECT_EQ(res->ReleaseItemBG(style), 0) << "one release too many";
+    ASSERT_EQ(res->AcquireItemBG(50), style);
+    EXPECT_EQ(held(), 6);
+    EXPECT_EQ(res->ReleaseItemBG(style), 0);
+    EXPECT_EQ(held(), 0) << "the textures go with the last holder";
+
+    EXPECT_EQ(res->AcquireItemBG(52), nullptr) << "its second set does not load";
+    EXPECT_EQ(held(), 0) << "the first set's texture is given back";
+}
+
 TEST_F(HUDResTest, PeriodicPurgeFollowsTheConsoleVariable)
 {
     ASSERT_EQ(m_Bed.Boot(), 1);

@@ -291,6 +291,29 @@ TEST_F(EngineWorldTest, ObjectWalksGoInCreationOrderOverOneSideOfTheActiveFlag)
     EXPECT_EQ(server->GetNextInactiveObject(made[3]), nullptr);
 }
 
+// A walk steps on from where the last step stopped: removing the object after
+// it, the object it stands on, or creating one at the end must not lead it
+// astray.
+TEST_F(EngineWorldTest, ObjectWalksSurviveRemovalsAndCreationsOnTheWay)
+{
+    ILTServer* server = m_Engine.GetServer();
+    std::vector<HOBJECT> made;
+    for (const char* name : {"a", "b", "c", "d", "e", "f"})
+        made.push_back(m_Engine.CreateTestObject(name));
+    ASSERT_EQ(server->GetNextObject(made[0]), made[1]);
+    ASSERT_EQ(server->RemoveObject(made[2]), LT_OK);
+    EXPECT_EQ(server->GetNextObject(made[1]), made[3]);
+    ASSERT_EQ(server->RemoveObject(made[3]), LT_OK);
+    EXPECT_EQ(server->GetNextObject(made[3]), nullptr);
+    EXPECT_EQ(server->GetNextObject(made[1]), made[4]);
+    EXPECT_EQ(server->GetNextObject(made[4]), made[5]);
+    HOBJECT late = m_Engine.CreateTestObject("g");
+    EXPECT_EQ(server->GetNextObject(made[5]), late);
+    ASSERT_EQ(server->SetObjectActive(late, false), LT_OK);
+    EXPECT_EQ(server->GetNextObject(made[5]), nullptr);
+    EXPECT_EQ(server->GetNextInactiveObject(made[5]), late);
+}
+
 TEST_F(EngineWorldTest, SoundsStopAndTellTheirLength)
 {
     ILTSoundMgr* sounds = m_Engine.GetSoundMgr();

@@ -1,6 +1,5 @@
 #include "GuideLabelTargets.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,10 +29,10 @@ CHUDScreen* GuideWorldScreen()
     return windows ? windows->FindScreen(kScreenWorld) : nullptr;
 }
 
-CHUDWindow* GuideChild(CHUDWindow* parent, const std::string& name)
+CHUDWindow* GuideChild(CHUDWindow* parent, const char* name)
 {
     auto* container = dynamic_cast<CHUDContainer*>(parent);
-    return container && !name.empty() ? container->GetChildByName(name.c_str()) : nullptr;
+    return container && *name ? container->GetChildByName(name) : nullptr;
 }
 
 // The condition reader's elements; false for a text it does not accept.
@@ -74,22 +73,13 @@ bool WalkConditionPath(const char* text, bool visible, CHUDWindow** last)
     for (size_t i = 1; window && i < elements.size(); ++i) {
         if (visible && !window->IsVisible())
             return false;
-        window = GuideChild(window, elements[i]);
+        window = GuideChild(window, elements[i].c_str());
     }
     if (!window || (visible && !window->IsVisible()))
         return false;
     if (last)
         *last = window;
     return true;
-}
-
-bool GuidePartIs(const std::string& part, const char* name)
-{
-    size_t i = 0;
-    for (; i < part.size() && name[i]; ++i)
-        if (std::tolower(uint8_t(part[i])) != name[i])
-            return false;
-    return i == part.size() && !name[i];
 }
 
 } // namespace
@@ -128,27 +118,37 @@ HUD_POSITION GetWindowPathTarget(const char* text)
     CHUDScreen* screen = GuideWorldScreen();
     if (!text || !screen)
         return none;
-    std::vector<std::string> elements;
-    const std::string path(text);
-    for (size_t at = 0; at <= path.size();) {
-        const size_t next = path.find('&', at);
-        const size_t end = next == std::string::npos ? path.size() : next;
-        if (end > at)
-            elements.push_back(path.substr(at, end - at));
-        at = end + 1;
-    }
+    // Every pointing label walks its path every frame: the elements are read
+    // in place, each copied into a buffer on the stack. An element longer than
+    // a window name can be names nothing.
+    char element[kGuidePathElementMax + 1];
     CHUDWindow* window = nullptr;
-    for (size_t i = 0; i < elements.size(); ++i) {
-        const size_t mark = elements[i].find('#');
-        const std::string name = elements[i].substr(0, mark);
-        window = i == 0 ? screen->FindTopWindowByName(name.c_str()) : GuideChild(window, name);
+    bool top = true;
+    for (const char* at = text; *at;) {
+        const char* end = std::strchr(at, '&');
+        if (!end)
+            end = at + std::strlen(at);
+        const size_t length = size_t(end - at);
+        const char* from = at;
+        at = *end ? end + 1 : end;
+        if (length == 0)
+            continue;
+        if (length > kGuidePathElementMax)
+            return none;
+        std::memcpy(element, from, length);
+        element[length] = 0;
+        char* suffix = std::strchr(element, '#');
+        if (suffix)
+            *suffix++ = 0;
+        window = top ? screen->FindTopWindowByName(element) : GuideChild(window, element);
+        top = false;
         if (!window || !window->IsVisible())
             return none;
         if (auto* list = dynamic_cast<CHUDListView*>(window)) {
-            if (mark == std::string::npos)
+            if (!suffix)
                 continue;
             int column = 0, row = 0, data = 0;
-            if (std::sscanf(elements[i].c_str() + mark + 1, "C%dR%dD%d", &column, &row, &data) != 3)
+            if (std::sscanf(suffix, "C%dR%dD%d", &column, &row, &data) != 3)
                 return none;
             CHUDLVItem* cell = list->FindItem(column, uint32_t(data));
             window = cell ? cell->GetWindow() : nullptr;
@@ -175,18 +175,5 @@ CHUDWindow* FindMallControl(const char* text)
     if (!mark)
         return nullptr;
     const std::string part(text, size_t(mark - text));
-    const int32_t goodsId = std::atoi(mark + 1);
-    for (int i = 0; i < MallGuiProxy::kGridEntries; ++i) {
-        const MallGoodsCell& cell = g_pMallGuiProxy->GetEntry(i);
-        if (cell.nGoodsId != goodsId)
-            continue;
-        if (GuidePartIs(part, "try"))
-            return cell.pPreview;
-        if (GuidePartIs(part, "buy"))
-            return cell.pAction;
-        if (GuidePartIs(part, "slot"))
-            return cell.pSlot;
-        return nullptr;
-    }
-    return nullptr;
+    return g_pMallGuiProxy->FindGoodsControl(std::atoi(mark + 1), part.c_str());
 }

@@ -31,6 +31,6 @@ CHUDWindow* FindPathTopWindow(const char* text);
 HUD_POSITION GetWindowPathTarget(const char* text);
 
 // A mall control reference, "part&goods id": the part ("try", "buy",
-// "slot", compared without regard to case) of the mall window's goods cell
-// that shows the goods; null for no such cell or part.
+// "slot" or "frame", compared without regard to case) of the mall window's
+// goods cell that shows the goods; null for no such cell or part.
 CHUDWindow* FindMallControl(const char* text);

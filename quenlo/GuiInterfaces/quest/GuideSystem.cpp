@@ -1,5 +1,6 @@
 #include "GuideSystem.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -22,6 +23,7 @@
 #include "GuideManage.h"
 #include "GuideSystemService.h"
 #include "GuiServices.h"
+#include "HUDButton.h"
 #include "HUDContainer.h"
 #include "HUDDrawBatcher.h"
 #include "HUDMessage.h"
@@ -32,16 +34,28 @@
 #include "HUDWindowManager.h"
 #include "ClientHUDBinding.h"
 #include "InlMsg.h"
+#include "ItemDAO.h"
 #include "ItemRecords.h"
 #include "ServerObjectMgr.h"
+#include "ShortcutSpec.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 #include "iltmodel.h"
+#include "item/DlgPackage.h"
+#include "mail/DlgMailViewer.h"
 #include "option/DlgTransportBee.h"
+#include "partner/DlgFellow.h"
+#include "partner/PnlFellowInherence.h"
+#include "partner/PnlFellowInnateTree.h"
+#include "quest/MissionTrackGuiProxy.h"
 #include "quest/TalkGuiProxy.h"
+#include "shop/DlgNpcShop.h"
+#include "skill/DlgShortcutBar.h"
+#include "skill/DlgSpell.h"
+#include "world/DlgAction.h"
 #include "world/DlgPlayerBuff.h"
 
 namespace {
@@ -52,6 +66,7 @@ constexpr int32_t kGuideNoLabelTrigger = 40;
 constexpr int32_t kFinishLevel = 64;
 constexpr float kGuideObjectRange = 2000.0f;
 constexpr uint32_t kGuideDroppedItemFlag = 16;
+constexpr uint32_t kGuideBag = 2;
 
 const uint32_t kGuideEvents[] = {
     INLMSG_S2C_GUIDE_UPDATE_FINISH, INLMSG_S2C_GUIDE_ADD,   INLMSG_ADD_GUIDE_LABEL,
@@ -157,6 +172,71 @@ HUD_POSITION GuideBuffTarget(int32_t buffId)
             return GuideControlCentre(slot, g_pDlgPlayerBuff);
     }
     return GetGuideNoTargetPoint();
+}
+
+// The bag item's slot in the inventory's four bag pages.
+HUD_POSITION GuideBagTarget(const ITEM_INSTANCE* item)
+{
+    if (!item || !g_pDlgPackage)
+        return GetGuideNoTargetPoint();
+    return GuideControlCentre(g_pDlgPackage->FindSlot(item->bySlot), g_pDlgPackage);
+}
+
+// The kind and the key of a shortcut query, "&kind&key". The kind is read
+// from at most 63 characters, the key from at most 62 and only when no
+// further "&" follows; anything else names no shortcut.
+bool ReadGuideShortcutQuery(const char* text, int32_t& kind, int32_t& key)
+{
+    constexpr size_t kKindMax = 63;
+    constexpr size_t kKeyMax = 62;
+    const char* first = text ? std::strchr(text, '&') : nullptr;
+    const char* second = first ? std::strchr(first + 1, '&') : nullptr;
+    if (!second || size_t(second - first - 1) > kKindMax || std::strchr(second + 1, '&') ||
+        std::strlen(second + 1) > kKeyMax)
+        return false;
+    kind = std::atoi(std::string(first + 1, second).c_str());
+    key = std::atoi(second + 1);
+    return true;
+}
+
+// The shortcut-bar slot of the first spell (kind 3) or action (kind 5)
+// shortcut, in slot order, whose skill-book or action slot object has the
+// key as its id.
+HUD_POSITION GuideShortcutTarget(const char* text)
+{
+    constexpr int32_t kGuideSpellKey = 3;
+    constexpr int32_t kGuideActionKey = 5;
+    constexpr uint8_t kShortcutSpell = 0;
+    constexpr uint8_t kShortcutAction = 2;
+    const HUD_POSITION none = GetGuideNoTargetPoint();
+    int32_t kind = 0, key = 0;
+    if (!ReadGuideShortcutQuery(text, kind, key) || (kind != kGuideSpellKey && kind != kGuideActionKey) ||
+        !g_pShortcutSpec || !g_pDlgShortcutBar)
+        return none;
+    const CShortcutSpec::ShortcutMap& shortcuts = g_pShortcutSpec->GetShortcutMap();
+    std::vector<int32_t> indexes;
+    indexes.reserve(shortcuts.size());
+    for (const auto& entry : shortcuts)
+        indexes.push_back(entry.first);
+    std::sort(indexes.begin(), indexes.end());
+    for (int32_t index : indexes) {
+        const ShortcutEntry& shortcut = shortcuts.at(index);
+        const CSlotObject* object = nullptr;
+        if (kind == kGuideSpellKey && shortcut.byKind == kShortcutSpell)
+            object = g_pDlgSpell ? g_pDlgSpell->FindSpellSlot(int32_t(shortcut.nId)) : nullptr;
+        else if (kind == kGuideActionKey && shortcut.byKind == kShortcutAction)
+            object = g_pDlgAction ? g_pDlgAction->FindActionObject(shortcut.nId) : nullptr;
+        if (object && object->GetID() == key)
+            return GuideControlCentre(g_pDlgShortcutBar->GetSlotByShortcutIndex(index), g_pDlgShortcutBar);
+    }
+    return none;
+}
+
+// The partner window's innate tree, or null.
+PnlFellowInnateTree* GuideInnateTree()
+{
+    PnlFellowInherence* page = g_pDlgFellow ? g_pDlgFellow->GetInherencePanel() : nullptr;
+    return page ? page->GetTree() : nullptr;
 }
 
 class CGuideSystemService final : public IGuideSystemService {
@@ -679,6 +759,12 @@ HUD_POSITION CGuideSystem::GetLabelTarget(const GuideLabel* label)
     switch (label->iPointPosType) {
     case 1:
         return GetWindowPathTarget(text.c_str());
+    case 2:
+        return GuideBagTarget(g_pItemDAO ? g_pItemDAO->FindItemByType(kGuideBag, uint32_t(std::atoi(text.c_str())))
+                                         : nullptr);
+    case 3:
+        return GuideBagTarget(
+            g_pItemDAO ? g_pItemDAO->FindItemByTemplate(kGuideBag, uint32_t(std::atoi(text.c_str())), 0) : nullptr);
     case 4: {
         NpcEntry* npc = g_pServerObjectMgr ? g_pServerObjectMgr->FindNpcByName(text.c_str()) : nullptr;
         return npc && npc->pData ? GetObjectScreenPos(npc->pData->nObjectId) : none;
@@ -689,6 +775,16 @@ HUD_POSITION CGuideSystem::GetLabelTarget(const GuideLabel* label)
                                : nullptr;
         return model ? GetObjectScreenPos(model->nValue1) : none;
     }
+    case 6:
+        return GuideShortcutTarget(text.c_str());
+    case 7: {
+        const uint32_t id = uint32_t(std::atoi(text.c_str()));
+        return g_pDlgNpcShop ? GuideControlCentre(g_pDlgNpcShop->FindGoodsSlot(id), g_pDlgNpcShop) : none;
+    }
+    case 8: {
+        const uint32_t id = uint32_t(std::atoi(text.c_str()));
+        return g_pDlgFellow ? GuideControlCentre(g_pDlgFellow->FindRefiningItemSlot(id), g_pDlgFellow) : none;
+    }
     case 9:
         return g_pTalkGuiProxy ? g_pTalkGuiProxy->GetLinkPosition(text.c_str()) : none;
     case 10:
@@ -698,12 +794,32 @@ HUD_POSITION CGuideSystem::GetLabelTarget(const GuideLabel* label)
     case 12:
         return g_pDlgTransportBee ? GuideControlCentre(g_pDlgTransportBee->FindRowForGuide(text.c_str()), g_pDlgTransportBee)
                                   : none;
+    case 13: {
+        const uint32_t id = uint32_t(std::atoi(text.c_str()));
+        return g_pDlgMailViewer ? GuideControlCentre(g_pDlgMailViewer->FindAttachmentSlot(id), g_pDlgMailViewer)
+                                : none;
+    }
+    case 14: {
+        PnlFellowInnateTree* tree = GuideInnateTree();
+        return tree ? GuideControlCentre(tree->GetNodeButton(uint32_t(std::atoi(text.c_str()))), g_pDlgFellow) : none;
+    }
+    case 15: {
+        PnlFellowInnateTree* tree = GuideInnateTree();
+        return tree ? GuideControlCentre(tree->GetNodeSlot(tree->GetLastTalent()), g_pDlgFellow) : none;
+    }
+    case 16: {
+        const MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance();
+        return tracker ? tracker->GetMarkScreenPos(text.c_str()) : none;
+    }
     case 17:
         return GuideBuffTarget(std::atoi(text.c_str()));
     case 18: {
         WatchClicks(*label, 90);
         CHUDWindow* control = FindMallControl(text.c_str());
-        if (!control || !control->IsVisible())
+        for (CHUDWindow* window = control; window; window = window->GetParent())
+            if (!window->IsVisible())
+                return none;
+        if (!control)
             return none;
         const HUD_POSITION at = control->GetScreenPos();
         return HUD_POSITION(at.x + control->GetSize().width / 2, at.y + control->GetSize().height / 2);
