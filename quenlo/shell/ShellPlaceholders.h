@@ -1,15 +1,12 @@
 // PLACEHOLDERS, under their real names, for what the client shell calls of
 // the windows and services built above it; each does the least its callers
-// rely on, and the few that keep state keep what the shell's own rules read
-// back.
+// rely on.
 // The attack spell of a double click (GetPreferredAttackSpell) is the mouse
 // input's choice between a preferred and a fallback spell entry that
 // nothing keeps yet: the spell spec answers no such query and no window
 // stores an attack spell, so it stays a stand-in.
 // The widget toolkit is the real one; the GUI root is reached through
-// ClientGuiHooks.h. The stand-in dialogs are real toolkit dialogs: a screen
-// they are added to owns them, and each clears its global pointer when it
-// is deleted.
+// ClientGuiHooks.h.
 #pragma once
 
 #include <cstdint>
