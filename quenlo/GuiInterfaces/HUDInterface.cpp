@@ -10,6 +10,7 @@
 #include "ClientHUDBinding.h"
 #include "ClientLoginRoad.h"
 #include "ClientModuleLoad.h"
+#include "CMapMgr.h"
 #include "DirectMallPanels.h"
 #include "DlgTransportBee.h"
 #include "GameStatusManage.h"
@@ -126,7 +127,7 @@ int CHUDInterface::InitHUD()
 int CHUDInterface::PostInitHUD()
 {
     CStepTimer timer("PostInitHUD");
-    if (!CChatMgr::GetInstance()->Load() || !CMapMgr::Init() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::GetInstance()->Init() ||
+    if (!CChatMgr::GetInstance()->Load() || !CMapMgr::GetInstance()->Subscribe() || !HeadGUIMgr::GetInstance()->Init() || !CInviteMgr::GetInstance()->Init() ||
         !CLearnerMgr::GetInstance() || !CLearnerMgr::Init() || !TalkNetHandler::Init() || !CMemoryItemPrompt::Init())
         return 0;
     // The loading screen's controller listens on the Datalayer: made here,
@@ -155,6 +156,9 @@ int CHUDInterface::PostInitHUD()
 void CHUDInterface::Shutdown()
 {
     CClientLoginRoad::Destroy();
+    // The map manager's pictures come from the style tables and its markers
+    // belong to the map controls: it goes with the HUD.
+    CMapMgr::DestroyInstance();
     m_bHUDReady = false;
 }
 

@@ -1,8 +1,8 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
-// other code already reaches: the mission map (by the script functions and
-// the quest tracker, through Instance()), and what the guide book and the
-// reward windows use of the guide windows and the mini map. Plain dialogs
-// that their layouts fill; the operations record their calls.
+// other code already reaches: the mini map (by the map manager, through
+// Instance()), and what the guide book and the reward windows use of the
+// guide windows and the mini map. Plain dialogs that their layouts fill;
+// the operations record their calls.
 #pragma once
 
 #include <cstdint>
@@ -23,6 +23,7 @@
 #include "HUDCheckBox.h"
 #include "HUDDialog.h"
 #include "HUDLabel.h"
+#include "HUDMap.h"
 #include "HUDPanel.h"
 #include "HUDRes.h"
 #include "HUDStyles.h"
@@ -37,32 +38,111 @@
 class CHUDSlot;
 class CSlotObject;
 
-// The mission map window, the big-map window of the client's window table.
-class DlgMissionMap : public CHUDDialog {
+// PLACEHOLDER for the mini map, replaced by the mini map window ("Map
+// windows"): a plain dialog that its layout fills. It publishes itself and
+// hands the map manager's calls to its map control "DlgMiniMap_MiniMap"
+// when the layout has one (teammates and the spouse get their edge
+// arrows); the name, coordinates, lag, PvP area and zoom are not shown.
+class DlgMiniMap : public CHUDDialog {
 public:
-    DlgMissionMap() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
-    ~DlgMissionMap() override
+    DlgMiniMap() : CHUDDialog(nullptr, -1, HUD_RECT()) { Instance() = this; }
+    ~DlgMiniMap() override
     {
         if (Instance() == this)
             Instance() = nullptr;
     }
-    static DlgMissionMap*& Instance()
+    static DlgMiniMap*& Instance()
     {
-        static DlgMissionMap* window = nullptr;
+        static DlgMiniMap* window = nullptr;
         return window;
     }
-    // PLACEHOLDER: shows the map with the id.
-    void ShowMap(uint32_t mapId) { m_ShownMaps.push_back(mapId); }
-    std::vector<uint32_t> m_ShownMaps;
-    // PLACEHOLDERS for the quest tracker's marks on the map: the quests
-    // marked, by id, with their numbers; the selected quest.
-    void AddQuestPoints(int32_t questId, int32_t number) { m_QuestNumbers[questId] = number; }
-    void UpdateQuestPoints(int32_t questId) { (void)questId; }
-    void RemoveQuestPoints(int32_t questId) { m_QuestNumbers.erase(questId); }
-    void SetQuestNumber(int32_t questId, int32_t number) { m_QuestNumbers[questId] = number; }
-    void SelectQuest(int32_t questId) { m_nSelectedQuest = questId; }
-    std::map<int32_t, int32_t> m_QuestNumbers;
-    int32_t m_nSelectedQuest = 0;
+    CHUDMap* GetMap() { return dynamic_cast<CHUDMap*>(FindChildByName("DlgMiniMap_MiniMap")); }
+
+    void SetMap(const HUDBGStyle* picture)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetMap(picture);
+    }
+    void SetCenter(const HUD_POSITION& point)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetCenter(point);
+    }
+    void SetPlayerPos(int32_t, int32_t) {}
+    void SetMapName(const std::u16string&) {}
+    void SetPvpArea(int32_t) {}
+    void SetNetLag(int32_t, int32_t) {}
+    void SaveZoom() {}
+    void LoadZoom() {}
+
+    MapMarker* AddMarker(const HUD_POSITION& point, uint32_t kind)
+    {
+        CHUDMap* map = GetMap();
+        MapMarker* marker = map ? map->AddMarker(point, kind) : nullptr;
+        if (marker && (kind == MMT_TEAMMATE || kind == MMT_SPOUSE))
+            map->ShowMarkerEdgeArrow(marker, 1);
+        return marker;
+    }
+    void RemoveMarker(MapMarker* marker)
+    {
+        if (CHUDMap* map = GetMap())
+            map->RemoveMarker(marker);
+    }
+    void MoveMarker(MapMarker* marker, const HUD_POSITION& point)
+    {
+        if (CHUDMap* map = GetMap())
+            map->MoveMarker(marker, point);
+    }
+    void SetMarkerDir(MapMarker* marker, int32_t heading)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetMarkerDir(marker, heading);
+    }
+    void SetMarkerIcon(MapMarker* marker, int32_t style)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetMarkerIcon(marker, style);
+    }
+    int SetMarkerSprite(MapMarker* marker, const char* sprite, int32_t playCount)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerSprite(marker, sprite, playCount) : 0;
+    }
+    int SetMarkerTipText(MapMarker* marker, const std::u16string& text)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerTipText(marker, text) : 0;
+    }
+    int SetMarkerTips(MapMarker* marker, IHUDTips* tips)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerTips(marker, tips) : 0;
+    }
+    int SetMarkerName(MapMarker* marker, const std::u16string& name)
+    {
+        CHUDMap* map = GetMap();
+        return map ? map->SetMarkerName(marker, name) : 0;
+    }
+    void SetTypeMask(uint32_t mask)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetTypeMask(mask);
+    }
+    void SetRoute(const std::vector<HUD_POSITION>& route)
+    {
+        if (CHUDMap* map = GetMap())
+            map->SetRoute(route);
+    }
+    void TrimRoute(const std::vector<HUD_POSITION>& route)
+    {
+        if (CHUDMap* map = GetMap())
+            map->TrimRoute(route);
+    }
+    void ClearRoute()
+    {
+        if (CHUDMap* map = GetMap())
+            map->ClearRoute();
+    }
 };
 
 // PLACEHOLDER for the mini map's line switch with a team member, replaced

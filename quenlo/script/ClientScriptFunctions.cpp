@@ -2,12 +2,14 @@
 
 #include <string>
 
+#include "CMapMgr.h"
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
 #include "DlgCharCreate.h"
 #include "DlgCharRotate.h"
 #include "DlgCharSel.h"
 #include "DlgCurrencyExchange.h"
+#include "DlgMissionMap.h"
 #include "GameStatusManage.h"
 #include "GuiTextFormats.h"
 #include "HUDMessageBox.h"
@@ -160,7 +162,7 @@ void ScriptSetBigMap(int32_t mapId)
 {
     CMapMgr* maps = CMapMgr::GetInstance();
     const MapData* shown = maps->GetShownMapRecord();
-    if (shown && shown->nMapId == kWorldMapId) {
+    if (shown->nMapId == kWorldMapId) {
         if (const MapData* record = g_pDataTemplate ? g_pDataTemplate->GetMapData(uint32_t(mapId)) : nullptr)
             maps->ShowMap(record);
         return;

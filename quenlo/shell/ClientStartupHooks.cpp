@@ -12,6 +12,7 @@
 #include "ItemWindowService.h"
 #include "LoginScreenService.h"
 #include "MallWindowService.h"
+#include "MapWindowService.h"
 #include "PartnerWindowService.h"
 #include "PlayerPanelService.h"
 #include "PropertyWindowService.h"
@@ -62,6 +63,7 @@ const ClientStartupHookRow kClientStartupHooks[] = {
     {"PvpWindowService", [] { return GetPvpWindowService() != nullptr; }},
     {"MallWindowService", [] { return GetMallWindowService() != nullptr; }},
     {"QuestWindowService", [] { return GetQuestWindowService() != nullptr; }},
+    {"MapWindowService", [] { return GetMapWindowService() != nullptr; }},
     {"GuideSystemService", [] { return GetGuideSystemService() != nullptr; }},
 };
 

@@ -14,6 +14,7 @@
 #include "ItemWindowService.h"
 #include "KyvText.h"
 #include "LoginScreenService.h"
+#include "MapWindowService.h"
 #include "MouseInput.h"
 #include "PartnerWindowService.h"
 #include "MallWindowService.h"
@@ -402,8 +403,8 @@ bool RunHotkey(bool modifier, uint32_t key)
     case 'M':
         if (modifier)
             ToggleHudSplitStyle();
-        else
-            Toggle(GetHotkeyWindow(EHotkeyWindow::Map));
+        else if (IMapWindowService* maps = GetMapWindowService())
+            maps->ShowBigMap(!maps->IsBigMapShown(), nullptr);
         RefreshHover();
         return true;
     case 'N':

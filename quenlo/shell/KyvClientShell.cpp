@@ -3,6 +3,7 @@
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"
+#include "MapWindowService.h"
 #include "SpecialFXService.h"
 #include "ClientFXService.h"
 #include "ClientStartupHooks.h"
@@ -410,7 +411,8 @@ void CKyvClientShell::ApplyConnectionMode()
     CCameraMgr::GetInstance()->SetController(1, 3);
     if (const MapData* map = FindRunWorldMap()) {
         CShellRequest(INLMSG_AUTOPATH_MAP).U32(map->nMapId).ToServer(0);
-        CMapMgr::GetInstance()->SetRunWorldMap(map, map->nMapId);
+        if (IMapWindowService* maps = GetMapWindowService())
+            maps->SetCurrentMap(*map, map->nMapId);
     }
 }
 
@@ -466,7 +468,8 @@ void CKyvClientShell::LeaveWorld()
     CPlayerController::GetInstance()->StopMove();
     CRouteFinder::ResetIfMade();
     CPlayerController::GetInstance()->Reset();
-    CMapMgr::GetInstance()->Reset();
+    if (IMapWindowService* maps = GetMapWindowService())
+        maps->LeaveWorld();
     if (IChatService* chat = GetChatService())
         chat->SaveViewSettings();
     if (g_pTeamManage)

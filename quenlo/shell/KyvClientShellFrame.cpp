@@ -3,6 +3,7 @@
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"
+#include "MapWindowService.h"
 #include "SpecialFXService.h"
 
 #include <algorithm>
@@ -127,7 +128,8 @@ void CKyvClientShell::Update()
     if (IsGameInputOn()) {
         UpdateMouseLook();
         controller->UpdateMoveInput();
-        CMapMgr::GetInstance()->Update();
+        if (IMapWindowService* maps = GetMapWindowService())
+            maps->UpdateSelf();
         if (IWorldHUDService* hud = GetWorldHUDService())
             hud->UpdateBubbles();
     }

@@ -3,6 +3,7 @@
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"
+#include "MapWindowService.h"
 #include "SpecialFXService.h"
 
 #include <cstdio>
@@ -335,7 +336,8 @@ void CKyvClientShell::OnEnterWorld()
         if (ISystemOptionService* options = GetSystemOptionService())
             options->ApplyAllSettings();
     if (g_pAudioManager) {
-        const MapData* map = CMapMgr::GetInstance()->GetSavedMapRecord();
+        IMapWindowService* maps = GetMapWindowService();
+        const MapData* map = maps ? maps->GetCurrentMap() : nullptr;
         g_pAudioManager->PlayMusic(map ? int32_t(map->nMusicID) : 0);
     }
     ClearPlayerStatus();

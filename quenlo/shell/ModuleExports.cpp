@@ -2,6 +2,7 @@
 // carries this file; tests that link the client's code load and unload by
 // hand.
 #include "BindingModule.h"
+#include "CMapMgr.h"
 #include "ChatWindows.h"
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
@@ -74,6 +75,7 @@ __attribute__((constructor)) static void OnModuleLoad()
     BindPvpWindows();
     BindMallWindows();
     BindQuestWindows();
+    BindMapWindows();
     BindTalismanWindows();
     BindTradeWindows();
     BindSystemOptions();
@@ -102,6 +104,7 @@ __attribute__((destructor)) static void OnModuleUnload()
     UnbindPvpWindows();
     UnbindMallWindows();
     UnbindQuestWindows();
+    UnbindMapWindows();
     UnbindTalismanWindows();
     UnbindTradeWindows();
     UnbindSystemOptions();

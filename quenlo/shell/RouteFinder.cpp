@@ -9,6 +9,8 @@
 #include "HUDStringTable.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
+#include "MapCoordinates.h"
+#include "MapWindowService.h"
 #include "QuestTrackService.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
@@ -26,7 +28,8 @@ std::unique_ptr<CRouteFinder>& Slot()
 
 uint32_t SavedMapId()
 {
-    const MapData* map = CMapMgr::GetInstance()->GetSavedMapRecord();
+    IMapWindowService* maps = GetMapWindowService();
+    const MapData* map = maps ? maps->GetCurrentMap() : nullptr;
     return map ? map->nMapId : 0;
 }
 
@@ -145,7 +148,8 @@ void CRouteFinder::ContinueRoute()
     if (m_Route.empty()) {
         if (m_bPending) {
             m_bPending = false;
-            CMapMgr::GetInstance()->AutoPathTo(npcMap, m_Target, 1);
+            if (IMapWindowService* maps = GetMapWindowService())
+                maps->AutoPathTo(int32_t(npcMap), m_Target, 1);
         }
         return;
     }
@@ -155,8 +159,8 @@ void CRouteFinder::ContinueRoute()
     for (const TransportTemplate* row : g_pDataTemplate->GetTransportTemplateList()) {
         if (!row || int64_t(row->nIndex) != current || int64_t(row->nObjectIndex) != m_Route.front())
             continue;
-        CMapMgr::GetInstance()->AutoPathTo(npcMap, LTVector(row->fTransportX, row->fTransportY, row->fTransportZ),
-                                           1);
+        if (IMapWindowService* maps = GetMapWindowService())
+            maps->AutoPathTo(int32_t(npcMap), LTVector(row->fTransportX, row->fTransportY, row->fTransportZ), 1);
         m_Route.erase(m_Route.begin());
         return;
     }
@@ -221,7 +225,7 @@ void TrackFunctionNpc(uint32_t keyWordId)
     const KeyWord* record = g_pDataTemplate ? g_pDataTemplate->GetKeyWord(keyWordId) : nullptr;
     if (!record)
         return;
-    CMapMgr* maps = CMapMgr::GetInstance();
+    IMapWindowService* maps = GetMapWindowService();
     const uint32_t npcMap = GetNpcMapForPlayer(*record);
     const uint32_t currentMap = SavedMapId();
     if (IQuestWindowService* quests = GetQuestWindowService())
@@ -231,7 +235,8 @@ void TrackFunctionNpc(uint32_t keyWordId)
         return;
     const LTVector position = GetNpcRandomPosition(*record);
     if (npcMap == currentMap) {
-        maps->AutoPathTo(npcMap, position, 1);
+        if (maps)
+            maps->AutoPathTo(int32_t(npcMap), position, 1);
         return;
     }
     CRouteFinder* finder = CRouteFinder::GetInstance();
@@ -240,13 +245,15 @@ void TrackFunctionNpc(uint32_t keyWordId)
         finder->ContinueRoute();
         return;
     }
+    if (!maps)
+        return;
     maps->ShowBigMap(1, g_pDataTemplate->GetMapData(npcMap));
-    int32_t x = 0, y = 0;
-    WorldToBigMapPoint(position, maps->GetShownMapRecord(), &x, &y);
+    const MapData* shown = maps->GetShownMap();
+    const HUD_POSITION display = shown ? MapPosToDisplay(position, *shown) : HUD_POSITION(0, 0);
     std::u16string name;
     MultiByteToWide(std::string(record->szName, strnlen(record->szName, sizeof(record->szName))).c_str(), name,
                     false);
     std::u16string text;
-    FormatW(text, GetHUDString("IDS_DLG_BIGMAP_FMT_FUNCNPC2").c_str(), x, y, name.c_str());
-    maps->MarkPosition(position, text);
+    FormatW(text, GetHUDString("IDS_DLG_BIGMAP_FMT_FUNCNPC2").c_str(), display.x, display.y, name.c_str());
+    maps->ShowTrackTarget(position, text);
 }

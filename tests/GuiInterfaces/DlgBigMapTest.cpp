@@ -21,6 +21,7 @@
 #include "PVPContestDAO.h"
 #include "PnlBigMapFlagSetting.h"
 #include "PnlMiniMapPVPScore.h"
+#include "CMapMgr.h"
 #include "ShellPlaceholders.h"
 #include "UserProfile.h"
 #include "WorldPlaceholders.h"
@@ -92,13 +93,8 @@ protected:
     }
     void TearDown() override
     {
-        CMapMgr* maps = CMapMgr::GetInstance();
-        maps->ShowBigMap(0);
-        maps->m_pShownMap = nullptr;
-        maps->m_pSavedMap = nullptr;
-        maps->m_MapsShown.clear();
-        maps->m_MapMoves.clear();
-        maps->m_dwTypeMask = 0xFFFFFFFF;
+        CMapMgr::GetInstance()->ShowBigMap(0);
+        CMapMgr::DestroyInstance();
         LastGuideHelpTopic() = -1;
         g_pPVPContestDao = nullptr;
         PlayerPanelTest::TearDown();
@@ -245,7 +241,7 @@ TEST_F(DlgBigMapTest, TheSwitchButtonAndTheRightClickChangeTheShownMap)
     DlgBigMap* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     CMapMgr* maps = CMapMgr::GetInstance();
-    maps->m_pSavedMap = m_pMeadow;
+    maps->SetCurrentMap(*m_pMeadow, 1000003);
     ShowMap(m_pMeadow, kBigMapTestZonePicture, dialog);
     EXPECT_FALSE(dialog->GetWorldPanel()->IsVisible());
     EXPECT_EQ(dialog->GetSwitchButton()->GetCaption(), Text("IDS_DLG_BIGMAP_WORLDMAP"));
@@ -280,7 +276,7 @@ TEST_F(DlgBigMapTest, AClickWalksOnlyOnThePlayersOwnMapAndClosesTheBigMap)
     DlgBigMap* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     CMapMgr* maps = CMapMgr::GetInstance();
-    maps->m_pSavedMap = m_pMeadow;
+    maps->SetCurrentMap(*m_pMeadow, 1000003);
     for (const MapData* other : {static_cast<const MapData*>(m_pWorld), static_cast<const MapData*>(m_pVale)}) {
         ShowMap(other, kBigMapTestZonePicture, dialog);
         m_pBed->Click(200, 300);

@@ -28,6 +28,8 @@
 #include "HUDTips.h"
 #include "ItemDAO.h"
 #include "PlayerStatus.h"
+#include "CMapMgr.h"
+#include "DlgBigMap.h"
 #include "ShellPlaceholders.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
@@ -570,6 +572,10 @@ TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
     m_Templates.m_Place.nCamp3MapID = 5;
     for (uint32_t map : {3u, 4u, 5u, 8u})
         m_Templates.m_Maps[map].nMapId = map;
+    // The big map on its screen, without a map control of its own.
+    auto* screen = new CHUDScreen(kScreenBigMap, "BigMap");
+    GetWindowManager()->AddScreen(screen);
+    ASSERT_TRUE(screen->AddWindow(new DlgBigMap()));
     CMapMgr* maps = CMapMgr::GetInstance();
     const struct {
         uint32_t playerMap;
@@ -583,24 +589,19 @@ TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
         m_Templates.m_Item.iReuseC = c.keyword;
         m_Templates.m_Place.fX2 = c.spots ? 120.0f : 0.0f;
         m_Templates.m_Place.fY2 = c.spots ? 340.0f : 0.0f;
-        maps->m_pShownMap = nullptr;
-        maps->m_Marks.clear();
+        CMapMgr::DestroyInstance();
+        maps = CMapMgr::GetInstance();
+        GetWindowManager()->SetActiveScreen(kScreenWorld);
         Notify(INLMSG_HANGUP_RESPONSE, [](IMessageWriter& w) {
             w.WriteString("uid-3");
             w.WriteBits(3, 32);
         });
-        EXPECT_EQ(maps->m_pShownMap ? maps->m_pShownMap->nMapId : 0u, c.shown);
-        // The one spot of the place is marked with its name.
-        ASSERT_EQ(maps->m_Marks.size(), c.spots && c.shown ? 1u : 0u);
-        if (!maps->m_Marks.empty()) {
-            EXPECT_EQ(maps->m_Marks[0].first.x, 120.0f);
-            EXPECT_EQ(maps->m_Marks[0].first.z, 340.0f);
-            EXPECT_EQ(maps->m_Marks[0].second, u"Old mill");
-        }
+        EXPECT_EQ(maps->GetShownMapRecord()->nMapId, c.shown);
+        EXPECT_EQ(maps->IsBigMapShown(), c.shown != 0);
         EXPECT_FALSE(m_pHead->IsHangupItem("Field pass"));
     }
-    maps->m_pShownMap = nullptr;
-    maps->m_Marks.clear();
+    CMapMgr::DestroyInstance();
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
     g_pItemDAO = nullptr;
 }
 

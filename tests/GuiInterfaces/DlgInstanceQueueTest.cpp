@@ -29,6 +29,7 @@
 #include "HUDTimerLabel.h"
 #include "KyvFormat.h"
 #include "KyvTime.h"
+#include "CMapMgr.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
@@ -383,9 +384,9 @@ TEST_F(DlgInstanceQueueTest, SigningUpAsksAndAnotherInstanceWhileWaitingIsOperat
     EXPECT_TRUE(OpenKyvBoxes(kScreenWorld).empty());
     MapData map{};
     map.nMapId = 801;
-    CMapMgr::GetInstance()->m_pSavedMap = &map;
+    CMapMgr::GetInstance()->SetCurrentMap(map, 801);
     m_pQueue->RequestSignUp(kQueueTestHelp);
-    CMapMgr::GetInstance()->m_pSavedMap = nullptr;
+    CMapMgr::DestroyInstance();
     EXPECT_TRUE(OpenKyvBoxes(kScreenWorld).empty());
     EXPECT_EQ(Prompts(), std::vector<std::u16string>{GetHUDString("IDS_DLGINSTANCEQUEUE_MAP_ERROR")});
 }

@@ -19,6 +19,8 @@
 #include "KyvFormat.h"
 #include "PlayerStatus.h"
 #include "PnlTransportBeeItem.h"
+#include "CMapMgr.h"
+#include "MapWindowTestSupport.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
@@ -85,7 +87,6 @@ protected:
         WriteLayouts({"DlgTransport.xml", "DlgTransport_Item.xml"});
         g_pDaoBee = &m_Bee;
         g_pItemDAO = &m_Items;
-        CMapMgr::GetInstance()->m_TransportMarkers.clear();
         m_pDlg = LoadWorld<DlgTransportBee>("DlgTransport.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -94,7 +95,7 @@ protected:
     {
         g_pDaoBee = nullptr;
         g_pItemDAO = nullptr;
-        CMapMgr::GetInstance()->m_TransportMarkers.clear();
+        CMapMgr::DestroyInstance();
         PlayerPanelTest::TearDown();
     }
     void Login(uint32_t extra)
@@ -246,14 +247,21 @@ TEST_F(DlgTransportBeeTest, RecordsShowTheirNameOrTheirMapAndPlace)
     EXPECT_EQ(PnlTransportBeeItem::GetDisplayName(m_Bee.GetBeeRecord(2)), u"Lost map");
     EXPECT_EQ(PnlTransportBeeItem::GetDisplayName(m_Bee.GetBeeRecord(0)), DefaultName(u"Valley", 667, 333));
 
-    // The map button shows the record on the big map.
+    // The map button shows the record on the big map, with its marker named
+    // after the record.
+    CHUDMap* bigMap = maptest::AddTestBigMap(*m_pBed);
+    ASSERT_NE(bigMap, nullptr);
     m_pDlg->GetRow(1)->GetShowButton()->Click();
     CMapMgr* maps = CMapMgr::GetInstance();
-    EXPECT_EQ(maps->GetShownMapRecord(), m_Tables.GetMapData(5));
-    ASSERT_EQ(maps->m_TransportMarkers.size(), 1u);
-    EXPECT_EQ(maps->m_TransportMarkers[0].first.x, 10.0f);
-    EXPECT_EQ(maps->m_TransportMarkers[0].first.z, 10.0f);
-    EXPECT_EQ(maps->m_TransportMarkers[0].second, u"Home");
+    EXPECT_EQ(maps->GetShownMapRecord()->nMapId, 5u);
+    EXPECT_TRUE(maps->IsBigMapShown());
+    const MapMarker* marker = maps->GetTransportMarker();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_EQ(marker->nType, uint32_t(MMT_TRANSPORT_BEE));
+    std::u16string tip;
+    FormatW(tip, GetHUDString("IDS_DLG_BIGMAP_FMT_TRANSPORT_BEE").c_str(), u"Home");
+    EXPECT_EQ(maptest::MapMarkerTipText(*marker), tip);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
 }
 
 TEST_F(DlgTransportBeeTest, OpeningARecordAsksOnlyWhenItCosts)

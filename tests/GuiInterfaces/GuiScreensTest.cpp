@@ -457,9 +457,12 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGang_Dispatch.xml",
         "DlgGang_Inquire.xml",
         "DlgMiddlePromptState.xml",
+        "DlgMissionMap.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
+             "DlgBigMap_World.xml",
+             "DlgBigMap_World.lua",
              "DlgStallHost_Sale.xml",
              "DlgStallBuyer_Sale.xml",
              "DlgChat_ChannelShortCut.xml",

@@ -22,6 +22,7 @@
 #include "QuestWindowService.h"
 #include "ShellPlaceholders.h"
 #include "SystemInfoSpec.h"
+#include "UserProfile.h"
 #include "WorldWindowPlaceholders.h"
 
 namespace {

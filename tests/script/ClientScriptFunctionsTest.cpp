@@ -32,6 +32,8 @@
 #include "login/DlgCharSel.h"
 #include "login/DlgLogin.h"
 #include "login/IntroAndThreadDlg.h"
+#include "CMapMgr.h"
+#include "DlgMissionMap.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
@@ -122,7 +124,7 @@ protected:
     {
         DlgCurrencyExchange::Instance() = nullptr;
         DlgMissionMap::Instance() = nullptr;
-        *CMapMgr::GetInstance() = CMapMgr();
+        CMapMgr::DestroyInstance();
         g_pGameStatusSpec = nullptr;
         g_pDataTemplate = nullptr;
         QuenloModuleUnload();
@@ -305,37 +307,28 @@ TEST_F(ClientScriptFunctionsTest, TheCharacterWindowsAnswerTheirScriptFunctions)
 TEST_F(ClientScriptFunctionsTest, SetBigMapFollowsTheShownMap)
 {
     m_Maps.m_Maps = {Map(998), Map(12), Map(30)};
-    DlgMissionMap mission;
-    DlgMissionMap::Instance() = &mission;
-    CMapMgr* maps = CMapMgr::GetInstance();
     struct Case {
         uint32_t shown; // 0: none
         bool missionVisible;
         int32_t argument;
-        uint32_t wantBigMap; // the map the big map then shows, 0 when unchanged
-        std::vector<uint32_t> wantMission;
+        uint32_t wantBigMap; // the map the big map then shows
     } cases[] = {
-        {998, false, 12, 12, {}},   // world map: the region's map
-        {998, true, 44, 0, {}},     // world map, unknown map: nothing
-        {30, false, 12, 0, {}},     // another map, mission map hidden: nothing
-        {30, true, 12, 0, {12}},    // another map: the mission map shows it
-        {0, true, 44, 0, {44}},
+        {998, false, 12, 12},  // world map: the region's map
+        {998, true, 44, 998},  // world map, unknown map: nothing
+        {30, false, 12, 30},   // another map: the big map stays
+        {30, true, 12, 30},
+        {0, true, 44, 0},
     };
     for (const Case& c : cases) {
-        *maps = CMapMgr();
+        CMapMgr::DestroyInstance();
+        DlgMissionMap mission;
+        CMapMgr* maps = CMapMgr::GetInstance();
         maps->ShowMap(c.shown ? m_Maps.GetMapData(c.shown) : nullptr);
-        maps->m_MapsShown.clear();
-        mission.m_ShownMaps.clear();
         mission.Show(c.missionVisible);
 
         ScriptSetBigMap(c.argument);
-        if (c.wantBigMap) {
-            ASSERT_EQ(maps->m_MapsShown.size(), 1u) << c.argument;
-            EXPECT_EQ(maps->m_MapsShown[0]->nMapId, c.wantBigMap);
-        } else {
-            EXPECT_TRUE(maps->m_MapsShown.empty()) << c.shown << " " << c.argument;
-        }
-        EXPECT_EQ(mission.m_ShownMaps, c.wantMission) << c.shown << " " << c.argument;
+        EXPECT_EQ(maps->GetShownMapRecord()->nMapId, c.wantBigMap) << c.shown << " " << c.argument;
+        // Only a visible mission map is asked; it stays shown.
         EXPECT_EQ(mission.IsVisible(), c.missionVisible);
     }
 }

@@ -18,6 +18,7 @@
 #include "FakeWorldWindowService.h"
 #include "ItemWindowService.h"
 #include "MallWindowService.h"
+#include "MapWindowService.h"
 
 namespace {
 
@@ -71,8 +72,7 @@ protected:
         m_pRegistry.reset();
         CCameraMgr::GetInstance()->DestroyCameras();
         CCameraControllerList::Destroy();
-        for (int i = 0; i < int(EHotkeyWindow::Count); ++i)
-            HotkeyWindowSlot(EHotkeyWindow(i)) = nullptr;
+        SetMapWindowService(nullptr);
         SetItemWindowService(nullptr);
         SetPropertyWindowService(nullptr);
         SetPartnerWindowService(nullptr);
@@ -285,6 +285,39 @@ TEST_F(InputTest, XTogglesThePartnerWindow)
     EXPECT_TRUE(partner.IsVisible());
     EXPECT_TRUE(RunHotkey(false, 'X'));
     EXPECT_FALSE(partner.IsVisible());
+}
+
+// The big map the 'M' key switches, through the map manager's service.
+class CInputTestMaps final : public IMapWindowService {
+public:
+    const MapData* GetCurrentMap() override { return nullptr; }
+    const MapData* GetShownMap() override { return nullptr; }
+    int32_t AutoPathTo(int32_t, const LTVector&, int32_t) override { return 0; }
+    void ShowBigMap(int32_t show, const MapData* map) override
+    {
+        m_bShown = show != 0;
+        m_Maps.push_back(map);
+    }
+    bool IsBigMapShown() override { return m_bShown; }
+    void ShowTrackTarget(const LTVector&, const std::u16string&) override {}
+    void SetCurrentMap(const MapData&, uint32_t) override {}
+    void UpdateSelf() override {}
+    void LeaveWorld() override {}
+    bool m_bShown = false;
+    std::vector<const MapData*> m_Maps;
+};
+
+TEST_F(InputTest, MSwitchesTheBigMapOnAndOff)
+{
+    EXPECT_TRUE(RunHotkey(false, 'M')); // no map manager: nothing to switch
+    CInputTestMaps maps;
+    SetMapWindowService(&maps);
+    EXPECT_TRUE(RunHotkey(false, 'M'));
+    EXPECT_TRUE(maps.m_bShown);
+    EXPECT_TRUE(RunHotkey(false, 'M'));
+    EXPECT_FALSE(maps.m_bShown);
+    // The player's own map each time.
+    EXPECT_EQ(maps.m_Maps, (std::vector<const MapData*>{nullptr, nullptr}));
 }
 
 // The mall window the 'Z' key toggles, through the mall's service.

@@ -1,8 +1,11 @@
 // Cross-map routes over the transport table.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
+#include "MapCoordinates.h"
+#include "MapWindowService.h"
 #include "QuestTrackService.h"
 #include "QuestWindowService.h"
 #include "RouteFinder.h"
@@ -17,6 +20,42 @@ public:
     CHUDWindow* GetQuestLogWindow() override { return nullptr; }
     void SetPathTarget(uint32_t keyWordId) override { m_nPathTarget = keyWordId; }
     uint32_t m_nPathTarget = 0;
+};
+
+// The map manager's side: the maps it reports, the moves and marks asked of
+// it, in order.
+class CRouteTestMaps final : public IMapWindowService {
+public:
+    struct AutoPath {
+        int32_t nFirst = 0;
+        LTVector Target;
+        int32_t nValue = 0;
+    };
+    const MapData* GetCurrentMap() override { return m_pCurrent; }
+    const MapData* GetShownMap() override { return m_pShown; }
+    int32_t AutoPathTo(int32_t first, const LTVector& position, int32_t value) override
+    {
+        m_AutoPaths.push_back({first, position, value});
+        return 1;
+    }
+    void ShowBigMap(int32_t show, const MapData* map) override
+    {
+        if (show)
+            m_pShown = map;
+    }
+    bool IsBigMapShown() override { return m_pShown != nullptr; }
+    void ShowTrackTarget(const LTVector& position, const std::u16string& text) override
+    {
+        m_Marks.push_back({position, text});
+    }
+    void SetCurrentMap(const MapData&, uint32_t) override {}
+    void UpdateSelf() override {}
+    void LeaveWorld() override {}
+
+    const MapData* m_pCurrent = nullptr;
+    const MapData* m_pShown = nullptr;
+    std::vector<AutoPath> m_AutoPaths;
+    std::vector<std::pair<LTVector, std::u16string>> m_Marks;
 };
 
 class RouteTemplates : public CFakeDataTemplate {
@@ -64,14 +103,12 @@ protected:
     {
         ClientTest::SetUp();
         g_pDataTemplate = &m_Routes;
+        SetMapWindowService(&m_Maps);
     }
     void TearDown() override
     {
         CRouteFinder::DestroyInstance();
-        CMapMgr::GetInstance()->m_pSavedMap = nullptr;
-        CMapMgr::GetInstance()->m_AutoPaths.clear();
-        CMapMgr::GetInstance()->m_pShownMap = nullptr;
-        CMapMgr::GetInstance()->m_Marks.clear();
+        SetMapWindowService(nullptr);
         SetQuestTrackService(nullptr);
         SetQuestWindowService(nullptr);
         ClientTest::TearDown();
@@ -93,6 +130,7 @@ protected:
     }
     // Index 4 takes part only as a target of no row; a row 4 -> 4 names it.
     RouteTemplates m_Routes;
+    CRouteTestMaps m_Maps;
 };
 
 TEST_F(RouteFinderTest, TheRouteFollowsTheCheapestChain)
@@ -133,8 +171,8 @@ TEST_F(RouteFinderTest, EachArrivalWalksToTheNextTransportPoint)
     Build({{1, 2, 5}, {2, 3, 5}, {3, 3, 0}});
     MapData current{};
     current.nMapId = 101;
-    CMapMgr* maps = CMapMgr::GetInstance();
-    maps->m_pSavedMap = &current;
+    CRouteTestMaps* maps = &m_Maps;
+    maps->m_pCurrent = &current;
     KeyWord npc{};
     npc.nId = 9;
     npc.nCamp1MapID = 103;
@@ -145,7 +183,7 @@ TEST_F(RouteFinderTest, EachArrivalWalksToTheNextTransportPoint)
     ASSERT_TRUE(routes->StartRoute(101, 103, LTVector(7.0f, 8.0f, 9.0f)));
     routes->ContinueRoute();
     ASSERT_EQ(maps->m_AutoPaths.size(), 1u);
-    EXPECT_EQ(maps->m_AutoPaths[0].nMapId, 103u); // the NPC's map with every hop
+    EXPECT_EQ(maps->m_AutoPaths[0].nFirst, 103); // the NPC's map with every hop
     EXPECT_FLOAT_EQ(maps->m_AutoPaths[0].Target.x, 2.0f);
     // Still in map 1: no row leads from it to map 3, nothing happens.
     routes->ContinueRoute();
@@ -196,8 +234,8 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     far.fRealAxisX = 2000.0f;
     far.fRealAxisY = 4000.0f;
     m_Routes.m_Maps.push_back(far);
-    CMapMgr* maps = CMapMgr::GetInstance();
-    maps->m_pSavedMap = &current;
+    CRouteTestMaps* maps = &m_Maps;
+    maps->m_pCurrent = &current;
     auto npc = [](uint32_t id, uint32_t map, float x, float y) {
         KeyWord record{};
         record.nId = id;
@@ -242,7 +280,7 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         CRouteFinder::GetInstance()->Reset();
         maps->m_AutoPaths.clear();
         maps->m_Marks.clear();
-        maps->m_pShownMap = nullptr;
+        maps->m_pShown = nullptr;
         guides.m_Events.clear();
         guide.m_Events.clear();
 
@@ -255,11 +293,11 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
         ASSERT_EQ(maps->m_AutoPaths.size(), c.autoPaths);
         if (c.autoPaths) {
             EXPECT_EQ(maps->m_AutoPaths[0].Target.x, c.targetX);
-            EXPECT_EQ(maps->m_AutoPaths[0].nMode, 1);
+            EXPECT_EQ(maps->m_AutoPaths[0].nValue, 1);
         }
         ASSERT_EQ(maps->m_Marks.size(), c.marked ? 1u : 0u);
         if (c.marked) {
-            EXPECT_EQ(maps->m_pShownMap, &m_Routes.m_Maps.back());
+            EXPECT_EQ(maps->m_pShown, &m_Routes.m_Maps.back());
             EXPECT_EQ(maps->m_Marks[0].first.x, 1000.0f);
             EXPECT_EQ(maps->m_Marks[0].first.z, 2000.0f);
         }
@@ -275,25 +313,109 @@ TEST_F(RouteFinderTest, TrackingAFunctionNpc)
     maps->m_AutoPaths.clear();
     TrackFunctionNpc(1);
     EXPECT_EQ(maps->m_AutoPaths.size(), 1u);
-    maps->m_pSavedMap = nullptr;
+    // Without the map manager nothing moves and nothing fails.
+    SetMapWindowService(nullptr);
+    TrackFunctionNpc(1);
+    TrackFunctionNpc(3);
+    EXPECT_EQ(maps->m_AutoPaths.size(), 1u);
     g_pGuideManage = nullptr;
 }
 
-TEST(BigMapPointTest, TheLargerAxisScalesBothCoordinates)
+TEST(MapCoordinatesTest, DisplayCoordinatesAreThousandthsOfTheLongerSide)
 {
     MapData map{};
     map.fRealAxisX = 2000.0f;
     map.fRealAxisY = 4000.0f;
-    int32_t x = -1, y = -1;
-    WorldToBigMapPoint(LTVector(1000.0f, 0.0f, 2000.0f), &map, &x, &y);
-    EXPECT_EQ(x, 250);
-    EXPECT_EQ(y, 500);
-    WorldToBigMapPoint(LTVector(1.0f, 0.0f, 3.0f), &map, &x, &y); // 0.75 and 1.25 truncate
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 1);
-    WorldToBigMapPoint(LTVector(1.0f, 0.0f, 1.0f), nullptr, &x, &y);
-    EXPECT_EQ(x, 0);
-    EXPECT_EQ(y, 0);
+    struct Case {
+        LTVector position;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {LTVector(1000.0f, 0.0f, 2000.0f), 250, 500},
+        {LTVector(1.0f, 0.0f, 3.0f), 0, 1}, // 0.75 and 1.25 truncate
+        {LTVector(2.0f, 0.0f, 2.0f), 1, 1}, // 0.5 rounds up
+        {LTVector(4000.0f, 0.0f, 4000.0f), 1000, 1000},
+    };
+    for (const Case& c : cases) {
+        const HUD_POSITION shown = MapPosToDisplay(c.position, map);
+        EXPECT_EQ(shown.x, c.x);
+        EXPECT_EQ(shown.y, c.y);
+    }
+    // A map without extent shows (0, 0) instead of dividing.
+    const HUD_POSITION none = MapPosToDisplay(LTVector(1.0f, 0.0f, 1.0f), MapData{});
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+}
+
+TEST(MapCoordinatesTest, WorldPositionsAndMapPointsMeetAtThePictureCorners)
+{
+    MapData map{};
+    map.fRealAxisX = 1000.0f;
+    map.fRealAxisY = 500.0f;
+    const HUD_SIZE picture(200, 100);
+    struct Case {
+        LTVector position;
+        int32_t x, y;
+    };
+    const Case cases[] = {
+        {LTVector(1000.0f, 77.0f, 0.0f), 200, 100}, // (fRealAxisX, y, 0): the bottom-right corner
+        {LTVector(0.0f, -5.0f, 500.0f), 0, 0},      // (0, y, fRealAxisY): the top-left corner
+        {LTVector(500.0f, 0.0f, 250.0f), 100, 50},
+        {LTVector(2.4f, 0.0f, 0.0f), 0, 100},  // 0.48 + 0.5 truncates to 0
+        {LTVector(2.5f, 0.0f, 0.0f), 1, 100},  // 0.5 + 0.5 gives 1
+    };
+    for (const Case& c : cases) {
+        const HUD_POSITION point = WorldToMapPoint(c.position, picture, map);
+        EXPECT_EQ(point.x, c.x);
+        EXPECT_EQ(point.y, c.y);
+    }
+    const HUD_POSITION none = WorldToMapPoint(LTVector(5.0f, 0.0f, 5.0f), picture, MapData{});
+    EXPECT_EQ(none.x, 0);
+    EXPECT_EQ(none.y, 0);
+
+    const LTVector back = MapPointToWorld(HUD_POSITION(100, 25), picture, map);
+    EXPECT_FLOAT_EQ(back.x, 500.0f);
+    EXPECT_FLOAT_EQ(back.z, 375.0f);
+    const LTVector flat = MapPointToWorld(HUD_POSITION(100, 25), HUD_SIZE(0, 0), map);
+    EXPECT_FLOAT_EQ(flat.x, 0.0f);
+    EXPECT_FLOAT_EQ(flat.z, 0.0f);
+}
+
+TEST(MapCoordinatesTest, HeadingOfTheForwardDirectionOnTheGround)
+{
+    // A turn of a degrees about the up axis takes forward (0, 0, 1) to
+    // (sin a, 0, cos a) and right (1, 0, 0) to (cos a, 0, -sin a).
+    auto yaw = [](float degrees) {
+        const float half = degrees * 3.14159265f / 360.0f;
+        return LTRotation(0.0f, std::sin(half), 0.0f, std::cos(half));
+    };
+    struct Case {
+        float yawDegrees;
+        int32_t heading;
+    };
+    const Case cases[] = {
+        {90.0f, 0},    // forward along +x; right.x is 0, the arc cosine stays
+        {-90.0f, 180}, // forward along -x
+        {0.0f, 90},    // forward along +z, right along +x
+        {180.0f, 270}, // forward along -z, right along -x: 360 - 90
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.yawDegrees);
+        EXPECT_EQ(GetHeadingDegrees(yaw(c.yawDegrees)), c.heading);
+    }
+    // Forward straight up: no direction on the ground.
+    const float half = -90.0f * 3.14159265f / 360.0f;
+    EXPECT_EQ(GetHeadingDegrees(LTRotation(std::sin(half), 0.0f, 0.0f, std::cos(half))), 0);
+}
+
+TEST(MapCoordinatesTest, MapKeysNameLinesAndInstances)
+{
+    EXPECT_FALSE(IsInstanceMapKey(2000123));
+    EXPECT_EQ(MapIdOfKey(2000123), 123u);
+    EXPECT_EQ(LineOfKey(2000123), 2u);
+    EXPECT_FALSE(IsInstanceMapKey(1001000));
+    EXPECT_TRUE(IsInstanceMapKey(1001001));
+    EXPECT_EQ(MapIdOfKey(1123456), 123u);
 }
 
 } // namespace

@@ -229,7 +229,7 @@ TEST_F(ClientStartTest, StartUpInstallsEveryHookOfTheTable)
                                                 "QuestTrackService",
                                                 "PvpWindowService",
                                                 "MallWindowService", "QuestWindowService",
-                                                "GuideSystemService"};
+                                                "MapWindowService", "GuideSystemService"};
     const std::string missing = "Hook not installed: ";
     ASSERT_EQ(Start(), LT_OK);
     ASSERT_GT(GetClientStartupHooks().size(), 1u);

@@ -5,6 +5,7 @@
 #include <type_traits>
 
 #include "CharSelRecords.h"
+#include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "HUDButton.h"
@@ -16,7 +17,6 @@
 #include "ListSortOrders.h"
 #include "LoginProfiles.h"
 #include "PnlBigMapFlagSetting.h"
-#include "ShellPlaceholders.h"
 #include "UserProfile.h"
 #include "WorldPlaceholders.h"
 

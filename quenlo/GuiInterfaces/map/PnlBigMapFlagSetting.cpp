@@ -1,13 +1,13 @@
 #include "PnlBigMapFlagSetting.h"
 
 #include "CharSelRecords.h"
+#include "CMapMgr.h"
 #include "HUDCheckBox.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInterface.h"
 #include "HUDMap.h"
 #include "HUDMessage.h"
 #include "PnlMiniMapPVPScore.h"
-#include "ShellPlaceholders.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <ItemRecords.h>
 
 #include "CharSelRecords.h"
+#include "CMapMgr.h"
 #include "DAOBee.h"
 #include "DataTemplate.h"
 #include "HUDButton.h"

@@ -12,6 +12,7 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "ChatMgr.h"
+#include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgMiddlePrompt.h"

@@ -7,6 +7,7 @@
 
 #include <DataRecords.h>
 
+#include "CMapMgr.h"
 #include "CharSelRecords.h"
 #include "CharacterProfile.h"
 #include "DataTemplate.h"
@@ -14,6 +15,7 @@
 #include "DialogFactory.h"
 #include "DlgClosePlayers.h"
 #include "DlgInstanceQueue.h"
+#include "DlgMissionMap.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDFont.h"
@@ -604,7 +606,7 @@ void MissionTrackGuiProxy::OnContinueLastPath()
         return;
     const int32_t current = int32_t(g_pWorldInfoSpec->GetMapTemplateId());
     if (current == m_nLastMap) {
-        CMapMgr::GetInstance()->AutoPathTo(uint32_t(m_nLastMap), m_LastPosition, 1);
+        CMapMgr::GetInstance()->AutoPathTo(m_nLastMap, m_LastPosition, 1);
         return;
     }
     if (current == kTrackWorldMap)

@@ -11,6 +11,7 @@
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
+#include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgClosePlayers.h"
@@ -678,7 +679,7 @@ void DlgCharHead::ShowHangupPlace(uint32_t itemTemplateId)
     maps->ShowBigMap(1, g_pDataTemplate->GetMapData(GetNpcMapForPlayer(*place)));
     if (!HasNpcSpot(*place))
         return;
-    maps->MarkPosition(GetNpcRandomPosition(*place), HeadWide(place->szName, sizeof(place->szName)));
+    maps->ShowHangupMarker(GetNpcRandomPosition(*place));
 }
 
 uint32_t DlgCharHead::OnCharData(uint32_t, IMessageReader*)
