@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "DlgLogoutConfirm.h"
 #include "DlgSystem.h"
 #include "GuideManage.h"
 #include "HUDButton.h"
@@ -48,11 +49,7 @@ protected:
             ASSERT_TRUE(world->AddWindow(window));
             m_QuitWindows.push_back(window);
         }
-        m_pBed->WriteFile("HUD/DlgQuit.xml", "<?xml version=\"1.0\"?>\n<HUDDialog id=\"-1\" name=\"DlgQuit\">"
-                                             "<Rect x=\"0\" y=\"0\" width=\"200\" height=\"80\"/>"
-                                             "<Style color=\"10000\" background=\"10000\" split=\"1000\" font=\"10000\"/>"
-                                             "<Visible>0</Visible>"
-                                             "</HUDDialog>\n");
+        m_pBed->WriteFile("HUD/DlgQuit.xml", logintest::ReadSourceFile("DlgQuit.xml"));
         ClearSent();
     }
     void TearDown() override
@@ -259,7 +256,7 @@ TEST_F(DlgSystemTest, QuittingToTheDesktopOpensTheLogoutDialogThenShutsDown)
     EXPECT_TRUE(m_pMenu->IsQuitDialogShown());
     auto* logout = dynamic_cast<DlgLogoutConfirm*>(FindWorldDialog("DlgQuit"));
     ASSERT_NE(logout, nullptr);
-    EXPECT_EQ(logout->GetCountdown(), 15u);
+    EXPECT_TRUE(logout->IsVisible());
     m_pMenu->CloseQuitDialogs();
     EXPECT_FALSE(m_pMenu->IsQuitDialogShown());
 

@@ -10,6 +10,7 @@
 #include "DialogFactory.h"
 #include "DlgCharSel.h"
 #include "DlgFriendLargess.h"
+#include "DlgLogoutConfirm.h"
 #include "GuideManage.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"

@@ -1,9 +1,7 @@
-// PLACEHOLDERS, under their real names, for what the framework windows call
-// of windows that other work builds: the logout countdown of the login
-// windows, the shortcut bar's function buttons and PK-mode switch
-// (forwarded to the function panel). Each keeps what a test reads back.
-// The help buttons' road to the guide book goes to the book itself and
-// keeps the topic for the windows' tests.
+// What the framework windows call of other windows: the shortcut bar's
+// function buttons and PK-mode switch go to the function panel, the help
+// buttons to the guide book. Each also keeps what it was last asked, which
+// the windows' tests read back.
 #pragma once
 
 #include <cstdint>
@@ -15,23 +13,6 @@
 #include "HUDDialog.h"
 #include "HUDPanel.h"
 #include "PanelShortcutFunc.h"
-
-// The quit-to-desktop countdown dialog ("DlgQuit.xml"): its texts, its
-// countdown and its opening; the countdown itself is the login windows'.
-class DlgLogoutConfirm : public CHUDDialog {
-public:
-    DlgLogoutConfirm() : CHUDDialog(nullptr, -1, HUD_RECT()) {}
-    void SetTexts(const std::u16string& caption, const std::u16string& format1, const std::u16string& format2)
-    {
-        SetCaption(caption);
-        m_strFormat1 = format1;
-        m_strFormat2 = format2;
-    }
-    void SetCountdown(uint32_t seconds) { m_nSeconds = seconds; }
-    uint32_t GetCountdown() const { return m_nSeconds; }
-    std::u16string m_strFormat1, m_strFormat2;
-    uint32_t m_nSeconds = 0;
-};
 
 // The guide book shows a help topic; the last topic asked for is kept here
 // too for the windows' tests.
