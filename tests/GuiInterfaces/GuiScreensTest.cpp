@@ -457,6 +457,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGang_Dispatch.xml",
         "DlgGang_Inquire.xml",
         "DlgMiddlePromptState.xml",
+        "DlgMiniMap.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -569,6 +570,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "MenuTeamLeader.xml",
              "DlgGang_Technology_Tree.xml",
              "MenuGangInquire.xml",
+             "MenuMapInst.xml",
+             "MenuTussle.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)
