@@ -1,6 +1,6 @@
 // The mini map's share of the map manager's per-frame player update: the
-// coordinates, the self marker's place and heading and the view centre, then
-// the window drawn, with the heap allocations a frame makes.
+// coordinates, the self marker's place and heading and the view centre,
+// with the heap allocations a frame makes.
 #include <benchmark/benchmark.h>
 
 #include <fstream>
@@ -15,6 +15,7 @@
 #include "DlgMiniMap.h"
 #include "GuiFactories.h"
 #include "HUDDrawBatcher.h"
+#include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDMap.h"
 #include "HUDRes.h"

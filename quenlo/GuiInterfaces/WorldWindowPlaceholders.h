@@ -1,8 +1,7 @@
 // PLACEHOLDERS, under their real names, for world windows built later that
 // other code already reaches: the mission map (by the script functions and
-// the quest tracker, through Instance()), and what the guide book and the
-// reward windows use of the guide windows and the mini map. Plain dialogs
-// that their layouts fill; the operations record their calls.
+// the quest tracker, through Instance()). A plain dialog that its layout
+// fills; the operations record their calls.
 #pragma once
 
 #include <cstdint>
@@ -64,55 +63,4 @@ public:
     std::map<int32_t, int32_t> m_QuestNumbers;
     int32_t m_nSelectedQuest = 0;
 };
-
-// PLACEHOLDER for the mini map's line switch with a team member, replaced
-// by the mini map ("Map windows": DlgMiniMap::SetTargetMember, then
-// OnLineMenuCommand with the line index, which asks the player and
-// switches): the member and the line index asked for, kept.
-struct MiniMapMemberLineRecord {
-    uint32_t nMemberId = 0;
-    int32_t nLineIndex = -1;
-};
-inline MiniMapMemberLineRecord& MiniMapMemberLine()
-{
-    static MiniMapMemberLineRecord record;
-    return record;
-}
-inline void SwitchLineToMember(uint32_t memberId, int32_t lineIndex)
-{
-    MiniMapMemberLine().nMemberId = memberId;
-    MiniMapMemberLine().nLineIndex = lineIndex;
-}
-
-// PLACEHOLDER for the mini map's help pictures, replaced by the mini map
-// ("Map windows": DlgMiniMap::GetHelpSpriteBox, GetHelpSpriteBoxNew): the
-// sprite each shows, kept.
-struct MiniMapHelpPicture {
-    std::string strSprite;
-    bool bLoop = false;
-    bool bShown = false;
-};
-inline MiniMapHelpPicture& MiniMapHelpSpriteBox()
-{
-    static MiniMapHelpPicture picture;
-    return picture;
-}
-inline MiniMapHelpPicture& MiniMapHelpSpriteBoxNew()
-{
-    static MiniMapHelpPicture picture;
-    return picture;
-}
-
-// PLACEHOLDER for DlgMiniMap::ShowInstanceQueueButton, replaced by the mini
-// map ("Map windows"): whether the instance queue's indicator button and
-// its frame are shown, kept.
-inline bool& MiniMapInstanceQueueButtonShown()
-{
-    static bool shown = false;
-    return shown;
-}
-inline void ShowMiniMapInstanceQueueButton(bool show)
-{
-    MiniMapInstanceQueueButtonShown() = show;
-}
 

@@ -14,6 +14,7 @@
 #include "ChatMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgMiniMap.h"
 #include "DlgMiddlePrompt.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -118,6 +119,13 @@ int32_t QueueStartSeconds(const std::string& field)
     return std::atoi(field.substr(0, colon).c_str()) * 3600 + std::atoi(field.c_str() + colon + 1) * 60;
 }
 
+// The mini map's queue indicator, while the mini map exists.
+void ShowMiniMapQueueButton(bool show)
+{
+    if (g_pDlgMiniMap)
+        g_pDlgMiniMap->ShowInstanceQueueButton(show);
+}
+
 } // namespace
 
 DlgInstanceQueue::DlgInstanceQueue() : CHUDDialog(nullptr, -1, HUD_RECT())
@@ -219,7 +227,7 @@ int DlgInstanceQueue::OnInitDialog()
 
 void DlgInstanceQueue::OnShow()
 {
-    ShowMiniMapInstanceQueueButton(false);
+    ShowMiniMapQueueButton(false);
     CHUDDialog::OnShow();
 }
 
@@ -357,7 +365,7 @@ void DlgInstanceQueue::FullReset()
     ClearDisplay();
     ForgetQueue();
     Show(false);
-    ShowMiniMapInstanceQueueButton(false);
+    ShowMiniMapQueueButton(false);
     if (g_pTeamManage)
         g_pTeamManage->ClearInstanceQueue();
 }
@@ -368,7 +376,7 @@ void DlgInstanceQueue::QuitLocally()
     ClearDisplay();
     ForgetQueue();
     Show(false);
-    ShowMiniMapInstanceQueueButton(false);
+    ShowMiniMapQueueButton(false);
 }
 
 void DlgInstanceQueue::Refresh(bool full)
@@ -583,7 +591,7 @@ void DlgInstanceQueue::OnQuitConfirmed()
 
 void DlgInstanceQueue::OnMinimize()
 {
-    ShowMiniMapInstanceQueueButton(true);
+    ShowMiniMapQueueButton(true);
     Show(false);
 }
 
