@@ -256,6 +256,22 @@ TEST_F(DlgMiniMapTest, TheZoomLevelIsClampedAndScalesTheMap)
     EXPECT_FALSE(Button("DlgMiniMap_ZoomOut")->IsEnable());
 }
 
+TEST_F(DlgMiniMapTest, TeammatesAndTheSpouseGetEdgeArrows)
+{
+    m_pMap->SetMap(GetHUDRes()->GetBGStyle(10000));
+    const struct {
+        uint32_t kind;
+        bool arrow;
+    } cases[] = {{MMT_TEAMMATE, true}, {MMT_SPOUSE, true}, {MMT_SELF, false}, {0x4, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        MapMarker* marker = m_pMap->AddMarker(HUD_POSITION(10, 10), c.kind);
+        ASSERT_NE(marker, nullptr);
+        EXPECT_EQ((marker->dwFlags & MapMarker::kFlagEdgeArrow) != 0, c.arrow);
+        m_pMap->RemoveMarker(marker);
+    }
+}
+
 TEST_F(DlgMiniMapTest, CoordinatesNameColourAndLagPicture)
 {
     m_pMap->SetPlayerPos(7, 45);

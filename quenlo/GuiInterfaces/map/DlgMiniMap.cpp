@@ -568,6 +568,11 @@ void DlgMiniMap::SetMarkerIcon(MapMarker* marker, int32_t styleId)
     m_pMap->SetMarkerIcon(marker, styleId);
 }
 
+int DlgMiniMap::SetMarkerSprite(MapMarker* marker, const char* spriteFile, int32_t playCount)
+{
+    return m_pMap->SetMarkerSprite(marker, spriteFile, playCount);
+}
+
 void DlgMiniMap::SetCenter(const HUD_POSITION& point)
 {
     m_pMap->SetCenter(point);

@@ -56,6 +56,8 @@ public:
     void ZoomIn();
     void ZoomOut();
     int32_t GetZoomLevel() const { return m_nZoomLevel; }
+    // The one mini map (g_pDlgMiniMap), null while there is none.
+    static DlgMiniMap* Instance() { return g_pDlgMiniMap; }
 
     // The map control's operations, passed on unchanged.
     void SetMap(const HUDBGStyle* picture);
@@ -64,6 +66,7 @@ public:
     void MoveMarker(MapMarker* marker, const HUD_POSITION& point);
     void SetMarkerDir(MapMarker* marker, int32_t heading);
     void SetMarkerIcon(MapMarker* marker, int32_t styleId);
+    int SetMarkerSprite(MapMarker* marker, const char* spriteFile, int32_t playCount);
     void SetCenter(const HUD_POSITION& point);
     int SetMarkerTipText(MapMarker* marker, const std::u16string& text);
     int SetMarkerTips(MapMarker* marker, IHUDTips* tips);
