@@ -33,7 +33,7 @@
 #include "ModuleBinding.h"
 #include "PlayerController.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
+#include "DlgMiniMap.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
@@ -83,16 +83,6 @@ std::string MapBenchFile(const char* name)
     return text.str();
 }
 
-std::string MapBenchLayout(const char* dialog, const char* map)
-{
-    const std::string style = "<Style color=\"10000\" background=\"10000\" split=\"10000\" font=\"10000\"/>\n";
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<HUDDialog id=\"-1\" name=\"") + dialog +
-           "\">\n  <Rect x=\"0\" y=\"0\" width=\"420\" height=\"340\"/>\n  " + style +
-           "  <Children>\n    <HUDMap id=\"900\" name=\"" + map +
-           "\">\n      <Rect x=\"10\" y=\"30\" width=\"400\" height=\"300\"/>\n      " + style +
-           "    </HUDMap>\n  </Children>\n</HUDDialog>\n";
-}
-
 class CMapBenchScene {
 public:
     CMapBenchScene() : m_Bed(NoBoot())
@@ -103,9 +93,10 @@ public:
                                                  HudFixtures::BGStyle(kMapBenchPictureB, white, 512, 512, true) +
                                                  HudFixtures::BGStyle(kMapBenchIcon, white, 8, 8));
         m_Bed.WriteFile("HUD/BGStyle.xml", sheet);
-        for (const char* file : {"DlgBigMap.xml", "DlgBigMap_Set.xml", "DlgBigMap_PVPInfo.xml", "DlgBigMap.lua"})
+        for (const char* file : {"DlgBigMap.xml", "DlgBigMap_Set.xml", "DlgBigMap_PVPInfo.xml", "DlgBigMap.lua",
+                                 "DlgMiniMap.xml", "MenuMapInst.xml", "MenuTussle.xml", "DlgMenu_FindNPC.xml",
+                                 "DlgSubMenu_FindNPC.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, MapBenchFile(file));
-        m_Bed.WriteFile("HUD/MapBench_Mini.xml", MapBenchLayout("DlgMiniMap", "DlgMiniMap_MiniMap"));
         m_Bed.Boot();
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
@@ -138,7 +129,7 @@ public:
         GetWindowManager()->AddScreen(big);
         GetWindowManager()->SetActiveScreen(kScreenWorld);
         m_pBig = LoadUi<DlgBigMap>("DlgBigMap.xml", big);
-        m_pMini = LoadUi<DlgMiniMap>("MapBench_Mini.xml", world);
+        m_pMini = LoadUi<DlgMiniMap>("DlgMiniMap.xml", world);
     }
     ~CMapBenchScene()
     {

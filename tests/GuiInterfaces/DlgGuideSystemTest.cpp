@@ -17,11 +17,13 @@
 #include "DlgActivityInfo.h"
 #include "DlgGuideBubble.h"
 #include "DlgGuideSystem.h"
+#include "DlgMiniMap.h"
 #include "GuideManage.h"
 #include "GuiServices.h"
 #include "GuideHintGui.h"
 #include "GuideLevelGui.h"
 #include "GuideWindows.h"
+#include "MiniMapTestSupport.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
 #include "HUDEditBox.h"
@@ -33,6 +35,7 @@
 #include "HUDRadioButton.h"
 #include "HUDRichLabel.h"
 #include "HUDSlot.h"
+#include "HUDSprite.h"
 #include "HUDText.h"
 #include "HUDTree.h"
 #include "HUDTreeItem.h"
@@ -213,9 +216,10 @@ protected:
         m_Objects.m_Player = logintest::MakeChar(4242, "Hero");
         g_pServerObjectMgr = &m_Objects;
         CCommandLine::GetInstance().Set(0, nullptr);
-        MiniMapHelpSpriteBox() = MiniMapHelpPicture();
-        MiniMapHelpSpriteBoxNew() = MiniMapHelpPicture();
         LastGuideHelpTopic() = -1;
+        minimaptest::WriteMiniMapLayouts(*m_pBed);
+        m_pMiniMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
+        ASSERT_NE(m_pMiniMap, nullptr);
         BindGuideWindows();
         m_pGuide = LoadWorld<DlgGuideSystem>("DlgGuide.xml");
         ASSERT_NE(m_pGuide, nullptr);
@@ -225,8 +229,6 @@ protected:
     {
         UnbindGuideWindows();
         CCommandLine::GetInstance().Set(0, nullptr);
-        MiniMapHelpSpriteBox() = MiniMapHelpPicture();
-        MiniMapHelpSpriteBoxNew() = MiniMapHelpPicture();
         LastGuideHelpTopic() = -1;
         SetShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide, false);
         g_pActivityDao = nullptr;
@@ -250,6 +252,15 @@ protected:
     CGuideTestActivities m_Activities;
     logintest::CFakeObjects m_Objects;
     DlgGuideSystem* m_pGuide = nullptr;
+    DlgMiniMap* m_pMiniMap = nullptr;
+    // The sprite of the mini map's help picture ("", hidden without one).
+    std::string HelpSprite() const { return SpriteOf(m_pMiniMap->GetHelpSpriteBox()); }
+    std::string NewHelpSprite() const { return SpriteOf(m_pMiniMap->GetHelpSpriteBoxNew()); }
+    static std::string SpriteOf(const CHUDPicture* picture)
+    {
+        const CHUDSprite* sprite = picture->GetSprite();
+        return sprite && sprite->IsVisible() ? sprite->GetFile() : std::string();
+    }
 };
 
 TEST_F(DlgGuideSystemTest, TheBookNeedsEveryPageAndControl)
@@ -328,7 +339,7 @@ TEST_F(DlgGuideSystemTest, ShowingAndHidingTouchTheFunctionBarTheMiniMapAndTheSe
 {
     m_pGuide->Show(true);
     EXPECT_TRUE(ShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide));
-    EXPECT_EQ(MiniMapHelpSpriteBox().strSprite, DlgGuideSystem::kShownSprite);
+    EXPECT_EQ(HelpSprite(), DlgGuideSystem::kShownSprite);
     ASSERT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP).size(), 1u);
     EXPECT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP)[0].words.size(), 2u);
     // Hiding clears the guide list's texts.
@@ -336,7 +347,7 @@ TEST_F(DlgGuideSystemTest, ShowingAndHidingTouchTheFunctionBarTheMiniMapAndTheSe
     m_pGuide->GetCloseButton()->Click();
     EXPECT_FALSE(m_pGuide->IsVisible());
     EXPECT_FALSE(ShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide));
-    EXPECT_EQ(MiniMapHelpSpriteBox().strSprite, DlgGuideSystem::kHiddenSprite);
+    EXPECT_EQ(HelpSprite(), DlgGuideSystem::kHiddenSprite);
     EXPECT_TRUE(m_pGuide->GetGuideLevelPage()->GetTitleLabel()->GetCaption().empty());
     // Escape hides the book and is taken; other keys are not.
     m_pGuide->Show(true);
@@ -353,18 +364,16 @@ TEST_F(DlgGuideSystemTest, AttentionMarksLightTheMiniMapsNewHelpPicture)
 {
     m_pGuide->SetAttentionMark(DlgGuideSystem::kGuideLabels, true);
     EXPECT_EQ(m_pGuide->GetAttentionMarks(), 0u);
-    EXPECT_FALSE(MiniMapHelpSpriteBoxNew().bShown);
+    EXPECT_EQ(NewHelpSprite(), "");
     m_pGuide->SetAttentionMark(DlgGuideSystem::kGuideTeaching, true);
     m_pGuide->SetAttentionMark(DlgGuideSystem::kGuideOnlineSurprise, true);
     EXPECT_EQ(m_pGuide->GetAttentionMarks(), 0x11u);
-    EXPECT_TRUE(MiniMapHelpSpriteBoxNew().bShown);
-    EXPECT_TRUE(MiniMapHelpSpriteBoxNew().bLoop);
-    EXPECT_EQ(MiniMapHelpSpriteBoxNew().strSprite, DlgGuideSystem::kNewHelpSprite);
+    EXPECT_EQ(NewHelpSprite(), DlgGuideSystem::kNewHelpSprite);
     m_pGuide->SetAttentionMark(DlgGuideSystem::kGuideTeaching, false);
-    EXPECT_TRUE(MiniMapHelpSpriteBoxNew().bShown);
+    EXPECT_EQ(NewHelpSprite(), DlgGuideSystem::kNewHelpSprite);
     m_pGuide->SetAttentionMark(DlgGuideSystem::kGuideOnlineSurprise, false);
     EXPECT_EQ(m_pGuide->GetAttentionMarks(), 0u);
-    EXPECT_FALSE(MiniMapHelpSpriteBoxNew().bShown);
+    EXPECT_EQ(NewHelpSprite(), "");
 }
 
 TEST_F(DlgGuideSystemTest, ANewGameVersionOpensTheBookOnceAtLogin)

@@ -16,6 +16,7 @@
 #include "ActivityDAO.h"
 #include "DlgInstanceQueue.h"
 #include "DlgMiddlePrompt.h"
+#include "DlgMiniMap.h"
 #include "HUDButton.h"
 #include "HUDFactoryMgr.h"
 #include "HUDLabel.h"
@@ -30,6 +31,7 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "CMapMgr.h"
+#include "MiniMapTestSupport.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
@@ -124,7 +126,9 @@ protected:
         m_Objects.m_Player = logintest::MakeChar(kQueueTestLocal, "Me", 1, 30);
         m_Tables.AddHelp(kQueueTestHelp, "Cave");
         m_Tables.AddHelp(kQueueTestOther, "Tower");
-        MiniMapInstanceQueueButtonShown() = false;
+        minimaptest::WriteMiniMapLayouts(*m_pBed);
+        m_pMiniMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
+        ASSERT_NE(m_pMiniMap, nullptr);
         m_pMiddle = LoadWorld<DlgMiddlePrompt>("DlgMiddlePrompt.xml");
         ASSERT_NE(m_pMiddle, nullptr);
         m_pQueue = LoadWorld<DlgInstanceQueue>("DlgInstanceTeam.xml");
@@ -134,7 +138,6 @@ protected:
     }
     void TearDown() override
     {
-        MiniMapInstanceQueueButtonShown() = false;
         g_pTeamManage = nullptr;
         g_pActivityDao = nullptr;
         WorldWindowTest::TearDown();
@@ -226,6 +229,7 @@ protected:
     CQueueTestTeam m_Team;
     CQueueTestActivities m_Activities;
     DlgMiddlePrompt* m_pMiddle = nullptr;
+    DlgMiniMap* m_pMiniMap = nullptr;
     DlgInstanceQueue* m_pQueue = nullptr;
 };
 
@@ -396,9 +400,18 @@ TEST_F(DlgInstanceQueueTest, MinimisingHandsTheWindowToTheMiniMap)
     Answer(INLMSG_INSTANCE_QUEUE_REGISTER_RESPONSE, 0, kQueueTestHelp);
     m_pQueue->GetMinimizeButton()->RaisePlainEvent(8);
     EXPECT_FALSE(m_pQueue->IsVisible());
-    EXPECT_TRUE(MiniMapInstanceQueueButtonShown());
+    CHUDWindow* indicator = m_pMiniMap->GetControl("DlgMiniMap_Btn_Instance");
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->IsVisible());
+    EXPECT_TRUE(m_pMiniMap->GetControl("DlgMiniMap_FrmInstance")->IsVisible());
     m_pQueue->Show(true);
-    EXPECT_FALSE(MiniMapInstanceQueueButtonShown());
+    EXPECT_FALSE(indicator->IsVisible());
+    // The mini map's indicator opens the window again.
+    m_pQueue->GetMinimizeButton()->RaisePlainEvent(8);
+    ASSERT_TRUE(indicator->IsVisible());
+    static_cast<CHUDButton*>(indicator)->Click();
+    EXPECT_TRUE(m_pQueue->IsVisible());
+    EXPECT_FALSE(indicator->IsVisible());
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_FALSE(m_pQueue->IsVisible());
     EXPECT_FALSE(m_pQueue->IsQueued());

@@ -458,6 +458,7 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
         "DlgGang_Inquire.xml",
         "DlgMiddlePromptState.xml",
         "DlgMissionMap.xml",
+        "DlgMiniMap.xml",
     };
     // The panels and menus those windows load with them (one a line).
     for (const char* part : {
@@ -572,6 +573,8 @@ TEST_P(ScreenWorldTest, TheWorldScreenMakesItsWindowsAndSkipsTheMissing)
              "MenuTeamLeader.xml",
              "DlgGang_Technology_Tree.xml",
              "MenuGangInquire.xml",
+             "MenuMapInst.xml",
+             "MenuTussle.xml",
          })
         bed.WriteFile(std::string("HUD/") + part, LoginLayout(part));
     for (const WorldDialogRow& row : kWorldDialogRows)

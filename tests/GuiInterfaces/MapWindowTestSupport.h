@@ -17,7 +17,8 @@
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "LoginWindowTestSupport.h"
-#include "WorldWindowPlaceholders.h"
+#include "DlgMiniMap.h"
+#include "MiniMapTestSupport.h"
 
 namespace maptest {
 
@@ -52,9 +53,12 @@ inline CHUDMap* AddTestBigMap(CHudTestBed& bed)
 // The mini map on the world screen; its map control.
 inline CHUDMap* AddTestMiniMap(CHudTestBed& bed, int32_t width = 160, int32_t height = 160)
 {
-    bed.WriteFile("HUD/MapTest_MiniMap.xml", MapLayout("DlgMiniMap", "DlgMiniMap_MiniMap", width, height));
-    DlgMiniMap* window = LoadUi<DlgMiniMap>("MapTest_MiniMap.xml", GetWindowManager()->FindScreen(kScreenWorld));
-    return window ? window->GetMap() : nullptr;
+    minimaptest::WriteMiniMapLayouts(bed);
+    DlgMiniMap* window = LoadUi<DlgMiniMap>("DlgMiniMap.xml", GetWindowManager()->FindScreen(kScreenWorld));
+    CHUDMap* map = window ? window->GetMap() : nullptr;
+    if (map)
+        map->SetSize(HUD_SIZE(width, height));
+    return map;
 }
 
 // The tooltip text of a marker's icon; empty without one.

@@ -11,6 +11,7 @@
 
 #include <DataRecords.h>
 
+#include "DlgMiniMap.h"
 #include "DlgTeamPop.h"
 #include "HUDLabel.h"
 #include "HUDMenu.h"
@@ -20,6 +21,7 @@
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
 #include "HUDSlot.h"
+#include "MiniMapTestSupport.h"
 #include "PvpWindowService.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
@@ -405,11 +407,18 @@ TEST_F(TeamGuiProxyTest, MenuCommandsSendTheirRequests)
     EXPECT_TRUE(OpenKyvBoxes(kScreenWorld).empty());
     SetPvpWindowService(m_pSavedPvpService);
 
-    // Line switch: the mini map gets the member and line index 2.
+    // Line switch: the mini map takes the member and asks to switch to the
+    // member's line 3 (its menu's item 2).
+    minimaptest::WriteMiniMapLayouts(*m_pBed);
+    DlgMiniMap* miniMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
+    ASSERT_NE(miniMap, nullptr);
+    m_Login.m_Lines = {{1, 1}, {2, 1}, {3, 1}};
+    miniMap->BuildLineMenu();
     m_pTeam->OnMenuCommand(TeamGuiProxy::kMenuSwitchLine);
-    EXPECT_EQ(MiniMapMemberLine().nMemberId, 12u);
-    EXPECT_EQ(MiniMapMemberLine().nLineIndex, 2);
-    MiniMapMemberLine() = MiniMapMemberLineRecord();
+    EXPECT_EQ(miniMap->GetTargetMemberId(), 12);
+    EXPECT_EQ(miniMap->GetTargetLineId(), 3);
+    EXPECT_EQ(OpenKyvBoxes(kScreenWorld).size(), 1u);
+    CloseKyvBoxes(kScreenWorld);
 
     // Kick after Yes: the society action {6, 210, own, name, 7, 0, ""}.
     ClearSent();

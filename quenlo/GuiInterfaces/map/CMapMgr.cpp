@@ -26,7 +26,7 @@
 #include "SpecPointers.h"
 #include "WalkMapTool.h"
 #include "WorldInfoSpec.h"
-#include "WorldWindowPlaceholders.h"
+#include "DlgMiniMap.h"
 #include "iltmessage.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgMiniMap.h"
 #include "DlgMiddlePrompt.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -119,6 +120,13 @@ int32_t QueueStartSeconds(const std::string& field)
     return std::atoi(field.substr(0, colon).c_str()) * 3600 + std::atoi(field.c_str() + colon + 1) * 60;
 }
 
+// The mini map's queue indicator, while the mini map exists.
+void ShowMiniMapQueueButton(bool show)
+{
+    if (g_pDlgMiniMap)
+        g_pDlgMiniMap->ShowInstanceQueueButton(show);
+}
+
 } // namespace
 
 DlgInstanceQueue::DlgInstanceQueue() : CHUDDialog(nullptr, -1, HUD_RECT())
@@ -220,7 +228,7 @@ int DlgInstanceQueue::OnInitDialog()
 
 void DlgInstanceQueue::OnShow()
 {
-    ShowMiniMapInstanceQueueButton(false);
+    ShowMiniMapQueueButton(false);
     CHUDDialog::OnShow();
 }
 
@@ -358,7 +366,7 @@ void DlgInstanceQueue::FullReset()
     ClearDisplay();
     ForgetQueue();
     Show(false);
-    ShowMiniMapInstanceQueueButton(false);
+    ShowMiniMapQueueButton(false);
     if (g_pTeamManage)
         g_pTeamManage->ClearInstanceQueue();
 }
@@ -369,7 +377,7 @@ void DlgInstanceQueue::QuitLocally()
     ClearDisplay();
     ForgetQueue();
     Show(false);
-    ShowMiniMapInstanceQueueButton(false);
+    ShowMiniMapQueueButton(false);
 }
 
 void DlgInstanceQueue::Refresh(bool full)
@@ -584,7 +592,7 @@ void DlgInstanceQueue::OnQuitConfirmed()
 
 void DlgInstanceQueue::OnMinimize()
 {
-    ShowMiniMapInstanceQueueButton(true);
+    ShowMiniMapQueueButton(true);
     Show(false);
 }
 

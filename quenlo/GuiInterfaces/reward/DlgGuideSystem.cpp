@@ -6,11 +6,13 @@
 #include "CommandLine.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgMiniMap.h"
 #include "GuideHintGui.h"
 #include "GuideLevelGui.h"
 #include "HUDButton.h"
 #include "HUDInterface.h"
 #include "HUDMessage.h"
+#include "HUDPicture.h"
 #include "HUDRadioButton.h"
 #include "HUDScreen.h"
 #include "InlMsg.h"
@@ -61,6 +63,17 @@ bool GuideBind(CHUDDialog* dialog, T*& slot, const char* name, const char* membe
 bool GuideIsVisiblePanel(CHUDWindow* window, void*)
 {
     return window && window->GetType() == kHUDTypePanel && window->IsVisible();
+}
+
+// The mini map's help picture shows the book's state, not looping.
+void ShowMiniMapHelpSprite(const char* sprite)
+{
+    CHUDPicture* picture = g_pDlgMiniMap ? g_pDlgMiniMap->GetHelpSpriteBox() : nullptr;
+    if (!picture)
+        return;
+    picture->SetSprite(sprite);
+    picture->SetSpriteLoop(false);
+    picture->ShowSprite(true);
 }
 
 } // namespace
@@ -289,13 +302,15 @@ void DlgGuideSystem::SetAttentionMark(int32_t kind, bool on)
     const uint32_t bit = 1u << kind;
     m_AttentionMarks = on ? (m_AttentionMarks | bit) : (m_AttentionMarks & ~bit);
     tab->ShowSprite(on);
-    MiniMapHelpPicture& picture = MiniMapHelpSpriteBoxNew();
+    CHUDPicture* picture = g_pDlgMiniMap ? g_pDlgMiniMap->GetHelpSpriteBoxNew() : nullptr;
+    if (!picture)
+        return;
     if (m_AttentionMarks != 0) {
-        picture.strSprite = kNewHelpSprite;
-        picture.bLoop = true;
-        picture.bShown = true;
+        picture->SetSprite(kNewHelpSprite);
+        picture->SetSpriteLoop(true);
+        picture->ShowSprite(true);
     } else {
-        picture.bShown = false;
+        picture->ShowSprite(false);
     }
 }
 
@@ -311,10 +326,7 @@ void DlgGuideSystem::OnShow()
     if (m_ui.m_pPnlActivityReward && m_ui.m_pPnlActivityReward->IsVisible())
         m_ui.m_pPnlActivityReward->OnPanelShow();
     SetShortcutFuncChecked(kShortcutFuncGuide, true);
-    MiniMapHelpPicture& picture = MiniMapHelpSpriteBox();
-    picture.strSprite = kShownSprite;
-    picture.bLoop = false;
-    picture.bShown = true;
+    ShowMiniMapHelpSprite(kShownSprite);
     CShellRequest(INLMSG_REQ_INST_INFO_FIELD_UP).ToServer(0);
     if (m_ui.m_pPnlOnlineSurprise && m_ui.m_pPnlOnlineSurprise->IsVisible())
         m_ui.m_pPnlOnlineSurprise->Refresh();
@@ -328,10 +340,7 @@ void DlgGuideSystem::OnHide()
     if (m_ui.m_pPnlActivityReward && m_ui.m_pPnlActivityReward->IsVisible())
         m_ui.m_pPnlActivityReward->OnPanelHide();
     SetShortcutFuncChecked(kShortcutFuncGuide, false);
-    MiniMapHelpPicture& picture = MiniMapHelpSpriteBox();
-    picture.strSprite = kHiddenSprite;
-    picture.bLoop = false;
-    picture.bShown = true;
+    ShowMiniMapHelpSprite(kHiddenSprite);
     if (m_ui.m_pGuideLevelGui)
         m_ui.m_pGuideLevelGui->ClearSelection();
     if (m_ui.m_pPnlOnlineSurprise)

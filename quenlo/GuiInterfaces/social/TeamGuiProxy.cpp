@@ -17,6 +17,7 @@
 #include "DlgCharHead.h"
 #include "DlgPlayerHint.h"
 #include "DlgTeamPop.h"
+#include "DlgMiniMap.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
 #include "HUDBlank.h"
@@ -718,7 +719,11 @@ void TeamGuiProxy::OnMenuCommand(int32_t itemId)
             CSystemMessage::GetInstance()->ShowById(kTeamMessageInInstance);
             break;
         }
-        SwitchLineToMember(memberId, int32_t(member->nLocation / kTeamLineFactor) - 1);
+        // The mini map asks the player and switches to the member's line.
+        if (g_pDlgMiniMap) {
+            g_pDlgMiniMap->SetTargetMember(int32_t(memberId));
+            g_pDlgMiniMap->OnLineMenuItem(int32_t(member->nLocation / kTeamLineFactor) - 1);
+        }
         break;
     }
     case kMenuTransport: {
