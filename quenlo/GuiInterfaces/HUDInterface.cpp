@@ -16,7 +16,6 @@
 #include "GameStatusManage.h"
 #include "GuideSystem.h"
 #include "GuiFactories.h"
-#include "GuiPlaceholders.h"
 #include "GuiScreens.h"
 #include "GuideManage.h"
 #include "HUDClient.h"

@@ -1,8 +1,8 @@
 // The mission map on its layout: its controls and the world panel, the
 // window sized to the shown picture, the region buttons fitted to the world
-// picture, the points of the tracked quests, their selection and numbers,
-// and the walks a click starts: on the player's map, or by route across
-// maps with the tracker recording the target.
+// picture, the points of the tracked quests, their selection, numbers and
+// goal tooltips, and the walks a click starts: on the player's map, or by
+// route across maps with the tracker recording the target.
 #include "WorldWindowTestSupport.h"
 
 #include <cstring>
@@ -26,6 +26,7 @@
 #include "PlayerController.h"
 #include "RouteFinder.h"
 #include "SpecPointers.h"
+#include "TipLineTestSupport.h"
 #include "WorldInfoSpec.h"
 #include "iltclient.h"
 
@@ -323,6 +324,32 @@ TEST_F(DlgMissionMapTest, TrackedQuestsPutTheirGoalsOnTheShownMap)
     // Hidden, the window takes no points.
     m_pDlg->Show(false);
     EXPECT_EQ(m_pDlg->AddQuestPoints(102, 1), 0);
+}
+
+TEST_F(DlgMissionMapTest, APointShowsTheTooltipOfItsGoal)
+{
+    m_Data.AddPlace(11, kMissionMapTestMeadow, 100.0f, 100.0f);
+    QuestEntry& quest = Track(101, {11, 11}, 0, 0);
+    QuestData& data = m_Data.m_Quests[101];
+    std::strcpy(data.szCheckDesc1, "Hunt");
+    data.iCheckCount1 = 5;
+    // Goal 0 counted, goal 1 without content.
+    quest.stChecks[0] = {{2, 0, 3, 0}};
+    m_pDlg->ShowMap(kMissionMapTestMeadow);
+    const std::vector<const MissionMapPoint*> points = PointsOf(101);
+    ASSERT_EQ(points.size(), 2u);
+    auto* tips = dynamic_cast<CHUDRichTips*>(points[0]->pCheck->GetTips());
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tips->GetRefCount(), 1) << "the point holds its tooltip";
+    EXPECT_EQ(tiplines::TipTexts(tips), (std::vector<std::string>{"Quest", "Hunt(3/5)"}));
+    EXPECT_EQ(points[1]->pCheck->GetTips(), nullptr);
+
+    // The tracker's update gives the point the goal's new state.
+    quest.stChecks[0] = {{2, 0, 5, 1}};
+    m_pDlg->UpdateQuestPoints(101);
+    tips = dynamic_cast<CHUDRichTips*>(PointsOf(101)[0]->pCheck->GetTips());
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(tiplines::TipTexts(tips), (std::vector<std::string>{"Quest", "Hunt(5/5)[done]"}));
 }
 
 TEST_F(DlgMissionMapTest, AClickWalksOnThePlayersMapOrPlansARouteAcrossMaps)

@@ -24,7 +24,6 @@
 #include "GameStatusManage.h"
 #include "GuideManage.h"
 #include "GuiFactories.h"
-#include "GuiPlaceholders.h"
 #include "GuideTestSupport.h"
 #include "HUDClient.h"
 #include "HUDDialog.h"

@@ -1,14 +1,20 @@
 // The quest texts byte for byte: the conversation page with its awards and
 // its notification, the search and information pages, the tracker entries,
-// the quit lists of the guide, and the edge cases of goals, awards and quest
-// variables.
+// the quit lists of the guide, the edge cases of goals, awards and quest
+// variables, and the tooltip of one goal.
 #include "MissionTestSupport.h"
 
 #include <string>
 #include <vector>
 
+#include "HUDRes.h"
+#include "HUDRichLabel.h"
+#include "HUDRichTips.h"
 #include "InlMsg.h"
+#include "ObjectBankMgr.h"
+#include "QuestGoalTips.h"
 #include "QuestTextBuilder.h"
+#include "TipLineTestSupport.h"
 
 namespace {
 
@@ -300,6 +306,79 @@ TEST_F(QuestTextBuilderTest, TheQuitListsOfTheGuide)
                                 "<Icon id=\"2\" type=\"0\" item=\"502\" sum=\"1\"></Icon>" + blanks +
                                 QuestTextString("Potion", 0xFFFFFFFF, 10000) + blanks) +
                   QuestTextPara(blanks + blanks + blanks + "<Image id=\"9004\" width=\"-1\" height=\"-1\"></Image>"));
+}
+
+// The goal tips with a frame style of their own, to tell it from the default.
+class QuestGoalTipsTest : public MissionTest {
+protected:
+    static constexpr int32_t kQuestGoalTipFrame = 1010;
+
+    void WriteBootFiles() override
+    {
+        MissionTest::WriteBootFiles();
+        std::string sheet = m_pBed->ReadFile("HUD/SplitStyle.xml");
+        const size_t end = sheet.rfind("</Root>");
+        ASSERT_NE(end, std::string::npos);
+        sheet.insert(end, HudFixtures::SplitStyle(kQuestGoalTipFrame, "HUD\\Textures\\frame.png", 4, 8));
+        m_pBed->WriteFile("HUD/SplitStyle.xml", sheet);
+    }
+};
+
+TEST_F(QuestGoalTipsTest, AGoalTipShowsTheTitleAndTheGoalLine)
+{
+    QuestData& data = m_Quests.AddQuest(40, "Wolves");
+    questtest::SetText(data.szCheckDesc1, "Hunt");
+    data.iCheckCount1 = 10;
+    questtest::SetText(data.szCheckDesc2, "Pelts");
+    data.iCheckCount2 = 4;
+    questtest::SetText(data.szCheckDesc3, "Chief");
+    data.iCheckCount3 = 1;
+    questtest::SetText(data.szCheckDesc4, "Unused");
+    // Goals {kind, -, count, state}: counted, counted and done, kind 1 (no
+    // count shown) and failed, and a fourth without content.
+    QuestEntry& quest = m_Missions.m_List.emplace_back(questtest::MakeQuestEntry(&data, 0));
+    quest.stChecks[0] = {{2, 0, 3, 0}};
+    quest.stChecks[1] = {{3, 0, 4, 1}};
+    quest.stChecks[2] = {{1, 0, 0, 2}};
+    quest.stChecks[3] = {{0, 0, 0, 0}};
+    const struct {
+        int32_t questId;
+        int32_t goal;
+        const char* line; // null: no tip
+        int32_t style;
+    } cases[] = {
+        {40, 0, "Hunt(3/10)", 1109},
+        {40, 1, "Pelts(4/4)[done]", 1110},
+        {40, 2, "Chief[failed]", 1108},
+        {40, 3, nullptr, 0}, // a goal without content
+        {40, 6, nullptr, 0}, // the map's completion point
+        {40, -1, nullptr, 0},
+        {41, 0, nullptr, 0}, // not the player's quest
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.questId) + "/" + std::to_string(c.goal));
+        CHUDRichTips* tips = BuildQuestGoalTips(c.questId, c.goal);
+        if (!c.line) {
+            EXPECT_EQ(tips, nullptr);
+            continue;
+        }
+        ASSERT_NE(tips, nullptr);
+        EXPECT_EQ(tips->GetRefCount(), 0) << "handed out unheld";
+        const std::vector<tiplines::TipLine> lines = tiplines::ReadTipLines(tips);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].text, "Wolves");
+        EXPECT_EQ(lines[0].colour, QuestTextStyle(1100));
+        EXPECT_EQ(lines[1].text, c.line);
+        EXPECT_EQ(lines[1].colour, QuestTextStyle(c.style));
+        ASSERT_NE(tips->GetLabel(), nullptr);
+        EXPECT_EQ(tips->GetLabel()->GetRect().width, 200);
+        ASSERT_NE(tips->GetFrame().GetStyle(), nullptr);
+        EXPECT_EQ(tips->GetFrame().GetStyle()->id, kQuestGoalTipFrame);
+        CObjectBankMgr::GetInstance()->DestroyTips(tips);
+    }
+    // A record without its quest data has nothing to show.
+    quest.pQuestData = nullptr;
+    EXPECT_EQ(BuildQuestGoalTips(40, 0), nullptr);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include "DataTemplate.h"
 #include "DlgSystemPrompt.h"
 #include "DlgTrumpSynthesize.h"
-#include "GuiPlaceholders.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
