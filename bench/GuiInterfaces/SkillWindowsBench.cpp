@@ -43,7 +43,6 @@
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "WorldRecords.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltcommon.h"
 
 namespace {

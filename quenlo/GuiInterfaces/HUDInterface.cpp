@@ -38,7 +38,6 @@
 #include "TalkNetHandler.h"
 #include "ChatMgr.h"
 #include "DlgChatSpeakerView.h"
-#include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 #include "login/DlgServerList.h"
 #include "login/LevelLoadingCtrl.h"

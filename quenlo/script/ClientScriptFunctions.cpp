@@ -18,7 +18,6 @@
 #include "HUDWindow.h"
 #include "InlMsg.h"
 #include "KyvText.h"
-#include "WorldWindowPlaceholders.h"
 #include "login/DlgLogin.h"
 #include "login/IntroAndThreadDlg.h"
 #include "ShellMessages.h"

@@ -20,7 +20,6 @@
 #include "PlayerController.h"
 #include "SkillBookTestSupport.h"
 #include "UserProfile.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 
 namespace {

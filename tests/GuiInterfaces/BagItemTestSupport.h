@@ -21,7 +21,6 @@
 #include "ItemDAO.h"
 #include "RichLabelElements.h"
 #include "SlotRecords.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace bagtest {
 

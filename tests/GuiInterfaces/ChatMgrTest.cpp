@@ -18,7 +18,6 @@
 #include "HUDSystem.h"
 #include "LoginProfiles.h"
 #include "UserProfile.h"
-#include "WorldWindowPlaceholders.h"
 #include "DlgStallHost.h"
 #include "ShellPlaceholders.h"
 #include "DlgChatSpeakerView.h"

@@ -14,7 +14,6 @@
 #include "HUDInterface.h"
 #include "HUDPanel.h"
 #include "HUDScreen.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

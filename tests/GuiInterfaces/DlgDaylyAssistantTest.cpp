@@ -34,7 +34,6 @@
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
 #include "UserProfile.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

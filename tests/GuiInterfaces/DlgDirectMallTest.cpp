@@ -23,7 +23,6 @@
 #include "PnlMallHot.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

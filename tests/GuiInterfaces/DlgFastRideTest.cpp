@@ -9,7 +9,6 @@
 #include "PackEquipSwapNotice.h"
 #include "SkillWindowService.h"
 #include "SlotObject.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

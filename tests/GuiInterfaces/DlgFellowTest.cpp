@@ -19,7 +19,6 @@
 #include "PnlFellowRefiningCnt.h"
 #include "PnlFellowRefiningPet.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -51,7 +51,6 @@
 #include "SystemSetting.h"
 #include "UserProfile.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 
 namespace {

@@ -36,7 +36,6 @@
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
 #include "TeamManage.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include "SpecPointers.h"
 #include "TeamManage.h"
 #include "WorldInfoSpec.h"
-#include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "GuiTestSupport.h"
 #include "PlayerStatus.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "WorldWindowTestSupport.h"
 
 namespace alterationtest {

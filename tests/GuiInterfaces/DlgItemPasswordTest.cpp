@@ -16,7 +16,6 @@
 #include "HUDScreen.h"
 #include "PlayerStatus.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -12,7 +12,6 @@
 #include "LaborageSpec.h"
 #include "RichLabelElements.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -23,7 +23,6 @@
 #include "SkillSlotFunctions.h"
 #include "SkillWindowService.h"
 #include "SlotObject.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

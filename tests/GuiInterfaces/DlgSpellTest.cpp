@@ -27,7 +27,6 @@
 #include "SkillWindows.h"
 #include "SlotObject.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "SkillWindowService.h"
 #include "SlotObject.h"
 #include "WorldRecords.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

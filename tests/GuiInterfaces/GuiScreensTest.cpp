@@ -30,7 +30,6 @@
 #include "HudTestBed.h"
 #include "ShellPlaceholders.h"
 #include "TussleStateMgr.h"
-#include "WorldWindowPlaceholders.h"
 #include "WorldDialogs.h"
 #include "login/DlgLogin.h"
 #include "login/DlgServerList.h"

@@ -41,7 +41,6 @@
 #include "PlayerStatus.h"
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 #include "login/DlgServerList.h"
 
 namespace {

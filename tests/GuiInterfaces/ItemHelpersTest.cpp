@@ -10,7 +10,6 @@
 #include "ItemHelpers.h"
 #include "ItemTestSupport.h"
 #include "SlotObject.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -11,7 +11,6 @@
 #include "KyvText.h"
 #include "TipHooks.h"
 #include "DlgNpcShop.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

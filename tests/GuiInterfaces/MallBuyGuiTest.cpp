@@ -29,7 +29,6 @@
 #include "MallBuyGui.h"
 #include "MallFittingSpec.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 
 namespace {

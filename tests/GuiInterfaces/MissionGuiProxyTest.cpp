@@ -23,7 +23,6 @@
 #include "ShellPlaceholders.h"
 #include "SystemInfoSpec.h"
 #include "UserProfile.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -26,7 +26,6 @@
 #include "RichLabelElements.h"
 #include "SpecPointers.h"
 #include "UserProfile.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

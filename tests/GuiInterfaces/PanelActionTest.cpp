@@ -14,7 +14,6 @@
 #include "DlgStallHost.h"
 #include "ShellPlaceholders.h"
 #include "SlotObject.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

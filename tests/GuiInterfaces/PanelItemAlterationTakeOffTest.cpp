@@ -8,6 +8,7 @@
 #include "HUDSlot.h"
 #include "GuiTextFormats.h"
 #include "HUDStringTable.h"
+#include "ItemHelpers.h"
 #include "KyvFormat.h"
 #include "PanelItemAlterationTakeOff.h"
 

@@ -22,7 +22,6 @@
 #include "KyvFormat.h"
 #include "PnlGangBattleItem.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 
 namespace {

@@ -18,7 +18,6 @@
 #include "ItemDAO.h"
 #include "PropertyCharData.h"
 #include "SlotRecords.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace propertytest {
 

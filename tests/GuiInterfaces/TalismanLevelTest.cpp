@@ -19,7 +19,6 @@
 #include "TalismanLevel.h"
 #include "DlgPackage.h"
 #include "TrumpSpec.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -30,7 +30,6 @@
 #include "TeamManage.h"
 #include "TeamWindowService.h"
 #include "RichTextMarkup.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

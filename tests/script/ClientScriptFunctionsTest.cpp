@@ -26,7 +26,6 @@
 #include "InlMsg.h"
 #include "LoginScreenFunctions.h"
 #include "ModuleBinding.h"
-#include "WorldWindowPlaceholders.h"
 #include "login/DlgCharCreate.h"
 #include "login/DlgCharRotate.h"
 #include "login/DlgCharSel.h"

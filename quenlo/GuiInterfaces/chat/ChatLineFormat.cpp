@@ -22,7 +22,6 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
-#include "WorldWindowPlaceholders.h"
 #include "DlgServerList.h"
 #include "iltmessage.h"
 #include "XmlText.h"

@@ -41,7 +41,6 @@
 #include "ShellMessages.h"
 #include "DlgPVPRevenge.h"
 #include "ShellPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SoundSamples.h"
 #include "SpecPointers.h"

@@ -17,7 +17,6 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

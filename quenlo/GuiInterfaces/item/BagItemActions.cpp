@@ -28,6 +28,7 @@
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
+#include "ItemHelpers.h"
 #include "KyvClientShell.h"
 #include "KyvFormat.h"
 #include "PlayerController.h"
@@ -41,7 +42,6 @@
 #include "TKyvMessageBox.h"
 #include "TrumpSpec.h"
 #include "DlgNpcShop.h"
-#include "WorldWindowPlaceholders.h"
 
 using namespace bag_actions;
 

@@ -20,7 +20,6 @@
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 

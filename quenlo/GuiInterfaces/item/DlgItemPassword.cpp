@@ -22,7 +22,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -31,7 +31,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 #include "utlCommon.h"

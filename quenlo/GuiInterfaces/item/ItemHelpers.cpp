@@ -35,7 +35,6 @@
 #include "SystemMessage.h"
 #include "TitelSpec.h"
 #include "TrumpSpec.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -20,7 +20,6 @@
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

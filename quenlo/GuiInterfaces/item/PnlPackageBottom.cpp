@@ -32,7 +32,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -34,7 +34,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -6,7 +6,6 @@
 #include "PanelSystOptVideoDisplay.h"
 #include "SystemOptionPages.h"
 #include "DlgMiddlePromptState.h"
-#include "WorldWindowPlaceholders.h"
 
 using sysopt::IsChecked;
 

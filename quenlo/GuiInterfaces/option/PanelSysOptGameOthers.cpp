@@ -9,7 +9,6 @@
 #include "HUDCheckBox.h"
 #include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
-#include "WorldWindowPlaceholders.h"
 
 using sysopt::IsChecked;
 

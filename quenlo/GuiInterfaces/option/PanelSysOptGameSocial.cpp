@@ -6,7 +6,6 @@
 #include "InviteMgr.h"
 #include "SystemOptionPages.h"
 #include "TeamGuiProxy.h"
-#include "WorldWindowPlaceholders.h"
 
 using sysopt::IsChecked;
 

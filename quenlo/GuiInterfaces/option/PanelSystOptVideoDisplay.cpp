@@ -13,7 +13,6 @@
 #include "SystemSetting.h"
 #include "UserProfile.h"
 #include "DlgMiddlePromptState.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

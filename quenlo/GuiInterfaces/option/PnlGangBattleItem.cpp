@@ -26,7 +26,6 @@
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "kyvwin.h"
 
 namespace {

@@ -18,6 +18,7 @@
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "ItemDAO.h"
+#include "ItemHelpers.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
 #include "PlayerController.h"
@@ -26,7 +27,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

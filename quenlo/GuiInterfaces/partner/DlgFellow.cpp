@@ -20,7 +20,6 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -35,7 +35,6 @@
 #include "SlotRecords.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

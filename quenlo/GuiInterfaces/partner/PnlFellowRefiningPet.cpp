@@ -40,7 +40,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -31,7 +31,6 @@
 #include "SpellSpec.h"
 #include "UserProfile.h"
 #include "DlgMiddlePromptState.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 
 namespace {

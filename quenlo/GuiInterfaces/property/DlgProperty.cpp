@@ -34,7 +34,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

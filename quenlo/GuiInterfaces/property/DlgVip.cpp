@@ -10,7 +10,6 @@
 #include "InlMsg.h"
 #include "PnlPropNoble.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

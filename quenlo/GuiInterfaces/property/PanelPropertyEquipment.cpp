@@ -48,7 +48,6 @@
 #include "SystemMessage.h"
 #include "TrumpSpec.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 #include "utlCommon.h"

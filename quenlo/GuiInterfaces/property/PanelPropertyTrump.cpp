@@ -35,7 +35,6 @@
 #include "SlotRecords.h"
 #include "SpecPointers.h"
 #include "TalismanLevel.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 

@@ -35,7 +35,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -43,7 +43,6 @@
 #include "SystemInfoSpec.h"
 #include "TKyvMessageBox.h"
 #include "WindowHook.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 

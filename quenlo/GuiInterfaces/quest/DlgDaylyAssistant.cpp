@@ -47,7 +47,6 @@
 #include "TKyvMessageBox.h"
 #include "UserProfile.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 #include "iltmessage.h"

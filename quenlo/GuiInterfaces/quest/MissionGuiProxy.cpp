@@ -58,7 +58,6 @@
 #include "TalkGuiProxy.h"
 #include "UserProfile.h"
 #include "WorldRecords.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -40,7 +40,6 @@
 #include "SystemMessage.h"
 #include "UserProfile.h"
 #include "WorldInfoSpec.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

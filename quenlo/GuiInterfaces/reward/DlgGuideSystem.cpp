@@ -26,7 +26,6 @@
 #include "SystemSetting.h"
 #include "UserProfile.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -27,7 +27,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

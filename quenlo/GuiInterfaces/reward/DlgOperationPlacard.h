@@ -12,7 +12,6 @@
 #include "HUDDialog.h"
 #include "HttpRequest.h"
 #include "MallQueryManager.h"
-#include "WorldWindowPlaceholders.h"
 
 class CHUDBrowser;
 class CHUDButton;

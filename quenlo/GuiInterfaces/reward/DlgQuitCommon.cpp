@@ -40,7 +40,6 @@
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 

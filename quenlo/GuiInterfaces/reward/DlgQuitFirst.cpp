@@ -32,7 +32,6 @@
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 

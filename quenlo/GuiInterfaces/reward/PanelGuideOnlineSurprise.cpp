@@ -32,7 +32,6 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

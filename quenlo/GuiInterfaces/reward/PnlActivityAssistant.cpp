@@ -21,7 +21,6 @@
 #include "ObjectBankMgr.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -26,7 +26,6 @@
 #include "SaleAgentSpec.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

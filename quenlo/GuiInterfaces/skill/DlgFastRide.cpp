@@ -19,7 +19,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -47,7 +47,6 @@
 #include "SystemMessage.h"
 #include "UserProfile.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 

@@ -47,7 +47,6 @@
 #include "SpellSpec.h"
 #include "SystemMessage.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 

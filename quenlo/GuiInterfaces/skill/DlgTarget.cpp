@@ -47,7 +47,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

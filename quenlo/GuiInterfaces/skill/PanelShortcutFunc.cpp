@@ -28,7 +28,6 @@
 #include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

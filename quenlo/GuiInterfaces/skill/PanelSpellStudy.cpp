@@ -26,7 +26,6 @@
 #include "SpellSpec.h"
 #include "SpellTips.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -12,7 +12,6 @@
 #include "PanelShortcutFunc.h"
 #include "SkillWindowService.h"
 #include "SlotObject.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -33,7 +33,6 @@
 #include "SystemMessage.h"
 #include "TeamManage.h"
 #include "WorldInfoSpec.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 
 namespace {

@@ -44,7 +44,6 @@
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -56,7 +56,6 @@
 #include "TeamMemberHint.h"
 #include "TeamWindowService.h"
 #include "WindowHook.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 #include "kyvwin.h"
 #include "iltmessage.h"

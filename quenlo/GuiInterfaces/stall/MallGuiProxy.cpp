@@ -42,7 +42,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "WorldPlaceholders.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 

@@ -27,7 +27,6 @@
 #include "SpellSpec.h"
 #include "StallSpec.h"
 #include "TitelSpec.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

@@ -13,7 +13,6 @@
 #include "KyvText.h"
 #include "SpecPointers.h"
 #include "DlgNpcShop.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

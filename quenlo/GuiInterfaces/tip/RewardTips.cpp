@@ -12,7 +12,6 @@
 #include "MissionManage.h"
 #include "RichTextMarkup.h"
 #include "SpecPointers.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

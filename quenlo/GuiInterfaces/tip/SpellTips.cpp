@@ -27,7 +27,6 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

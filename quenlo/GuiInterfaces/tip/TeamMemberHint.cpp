@@ -13,7 +13,6 @@
 #include "ServerObjectMgr.h"
 #include "TeamGuiProxy.h"
 #include "TeamManage.h"
-#include "WorldWindowPlaceholders.h"
 #include "iltclient.h"
 
 namespace {

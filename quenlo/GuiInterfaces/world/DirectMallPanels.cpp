@@ -12,7 +12,6 @@
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "ClientHUDBinding.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 

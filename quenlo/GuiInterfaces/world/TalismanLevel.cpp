@@ -18,7 +18,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
-#include "WorldWindowPlaceholders.h"
 
 namespace {
 
