@@ -15,8 +15,7 @@ The inputs are, in any order:
   as GBK); a field left out is 0 or empty; keys starting with "_" are notes;
   or tables/<Record>.tsv, tab-separated, the first line naming the fields;
 - built.txt: the binary files built from a line each (textures, the map files,
-  a copied system font) and the placeholder layouts of windows not made yet,
-  described in that file;
+  a copied system font), described in that file;
 - any other file: copied into OUTDIR under its path relative to this script's
   folder (attribute files, HUD resources).
 
@@ -303,24 +302,6 @@ def copy_file(args, where):
         raise SampleError('%s: %s' % (where, e))
 
 
-def window(args, where):
-    # window: a PLACEHOLDER layout for a window whose own layout is not made
-    # yet, a hidden empty dialog named after the file. A window that gets its
-    # own layout file drops its line: keeping both is refused.
-    if args:
-        raise SampleError('%s: window takes no arguments' % where)
-    return None
-
-
-def window_layout(rel):
-    name = os.path.splitext(os.path.basename(rel))[0]
-    return ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<!-- PLACEHOLDER: the window\'s own layout is made with the window. -->\n'
-            '<HUDDialog id="-1" name="%s"><Rect x="0" y="0" width="0" height="0"/>'
-            '<Style color="10000" background="10000" split="1000" font="10000"/><Visible>0</Visible>'
-            '</HUDDialog>\n' % name).encode('utf-8')
-
-
 BUILDERS = {
     'png': texture,
     'heightmap': height_map,
@@ -328,11 +309,10 @@ BUILDERS = {
     'wav': tune,
     'empty': lambda args, where: b'',
     'copy': copy_file,
-    'window': window,
 }
 
 
-def build_files(path, out, placeholders):
+def build_files(path, out):
     with open(path, encoding='utf-8') as f:
         for line_no, raw in enumerate(f, 1):
             words = raw.split('#', 1)[0].split()
@@ -342,10 +322,7 @@ def build_files(path, out, placeholders):
             if len(words) < 2 or words[0] not in BUILDERS:
                 raise SampleError('%s: KIND PATH ARGS..., KIND one of %s' % (where, ', '.join(sorted(BUILDERS))))
             try:
-                data = BUILDERS[words[0]](words[2:], where)
-                out[words[1]] = window_layout(words[1]) if data is None else data
-                if data is None:
-                    placeholders.add(words[1])
+                out[words[1]] = BUILDERS[words[0]](words[2:], where)
             except ValueError as e:
                 raise SampleError('%s: %s' % (where, e))
 
@@ -360,7 +337,6 @@ def main(argv):
     outdir = argv[1]
     out = {}
     records, tables, copies = None, [], []
-    placeholders = set()
     try:
         for path in argv[2:]:
             rel = os.path.relpath(os.path.abspath(path), HERE)
@@ -371,7 +347,7 @@ def main(argv):
             elif os.path.basename(os.path.dirname(path)) == 'tables' and path.endswith(('.json', '.tsv')):
                 tables.append(path)
             elif rel == 'built.txt':
-                build_files(path, out, placeholders)
+                build_files(path, out)
             elif rel.startswith('..'):
                 raise SampleError('%s lies outside the sample folder' % path)
             else:
@@ -381,8 +357,6 @@ def main(argv):
         build_tables(records, tables, out)
         for rel, path in copies:
             rel = rel.replace(os.sep, '/')
-            if rel in placeholders:
-                raise SampleError('%s has its own layout: remove its placeholder "window" line from built.txt' % rel)
             if rel in out:
                 raise SampleError('%s is built from built.txt and kept as a file too' % rel)
             with open(path, 'rb') as f:
