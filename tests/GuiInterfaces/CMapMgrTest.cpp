@@ -125,19 +125,6 @@ public:
     }
 };
 
-class CMapTestMissions final : public CMissionManage {
-public:
-    std::vector<QuestEntry> m_List;
-    std::vector<QuestEntry>* GetQuestList() override { return &m_List; }
-    QuestEntry* GetQuest(uint32_t id) override
-    {
-        for (QuestEntry& quest : m_List)
-            if (quest.nQuestId == id)
-                return &quest;
-        return nullptr;
-    }
-};
-
 class CMapTestMisc final : public CMiscSpec {
 public:
     std::vector<LTVector> m_Path;
@@ -266,7 +253,7 @@ protected:
 
     CMapTestData m_Data;
     CMapTestTeam m_Team;
-    CMapTestMissions m_Missions;
+    maptest::CMapTestQuests m_Missions;
     CMapTestMisc m_MapMisc;
     CMapTestContests m_Contests;
     HOBJECT m_hSelf = nullptr;

@@ -15,6 +15,7 @@
 
 #include "CMapMgr.h"
 #include "DlgMissionMap.h"
+#include "MapWindowTestSupport.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDMap.h"
@@ -87,19 +88,6 @@ public:
 
 private:
     mutable RecordList<TransportTemplate> m_List;
-};
-
-class CMissionMapTestMissions final : public CMissionManage {
-public:
-    std::vector<QuestEntry> m_List;
-    std::vector<QuestEntry>* GetQuestList() override { return &m_List; }
-    QuestEntry* GetQuest(uint32_t id) override
-    {
-        for (QuestEntry& quest : m_List)
-            if (quest.nQuestId == id)
-                return &quest;
-        return nullptr;
-    }
 };
 
 // The player's map as the world information has it: the hills.
@@ -203,7 +191,7 @@ protected:
     }
 
     CMissionMapTestData m_Data;
-    CMissionMapTestMissions m_Missions;
+    maptest::CMapTestQuests m_Missions;
     CMissionMapTestWorld m_WorldInfo;
     HOBJECT m_hSelf = nullptr;
     MissionTrackGuiProxy* m_pTrack = nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "CMapMgr.h"
 #include "ClientHUDBinding.h"
@@ -17,10 +18,25 @@
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "LoginWindowTestSupport.h"
+#include "MissionManage.h"
 #include "DlgMiniMap.h"
 #include "MiniMapTestSupport.h"
 
 namespace maptest {
+
+// The player's quests, as the mission manager lists them.
+class CMapTestQuests final : public CMissionManage {
+public:
+    std::vector<QuestEntry> m_List;
+    std::vector<QuestEntry>* GetQuestList() override { return &m_List; }
+    QuestEntry* GetQuest(uint32_t id) override
+    {
+        for (QuestEntry& quest : m_List)
+            if (quest.nQuestId == id)
+                return &quest;
+        return nullptr;
+    }
+};
 
 // A dialog of the given name holding one map control of the given name;
 // like every layout, each window carries its styles.
