@@ -282,6 +282,48 @@ void BM_Decode(benchmark::State& state)
     SetCounters(state, messages.size(), ours, anchors, ourAllocations, anchorAllocations);
 }
 
+// The least any decode that hands out a message can cost: a message of the
+// frame's size taken from the pool and given back, with nothing written into
+// it, against the anchor's whole plain decode of the same frames (cipher 0).
+// Its vs_anchor is the ceiling of the plain decode rows.
+void BM_MessageRoundTrip(benchmark::State& state)
+{
+    const std::vector<Bytes>& messages = Workload(state.range(0));
+    const PlainFrames plain = MakeFrames(messages, false, CRYPT_NONE);
+    CAnchorCipher anchor(CRYPT_NONE, kKey, sizeof(kKey));
+    std::vector<uint8_t> anchorMessage(1 << 20);
+    Bytes frames = plain.bytes;
+    state.SetLabel("message round trip " + std::to_string(state.range(0)) + "B");
+    double ours = 0, anchors = 0;
+    uint64_t ourAllocations = 0, anchorAllocations = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        {
+            CAllocationScope allocations;
+            for (size_t length : plain.lengths) {
+                CPacketBuffer* buffer = CPacketBuffer::Create(int32_t(length), 0);
+                benchmark::DoNotOptimize(buffer->GetData());
+                CPacketBuffer::Free(buffer);
+            }
+            ourAllocations += allocations.Count();
+        }
+        const Clock::time_point middle = Clock::now();
+        {
+            CAllocationScope allocations;
+            for (size_t i = 0; i < plain.offsets.size(); ++i) {
+                AnchorDecode(frames.data() + plain.offsets[i], plain.lengths[i], 0, false, anchor, anchorMessage);
+                benchmark::DoNotOptimize(anchorMessage.data());
+            }
+            anchorAllocations += allocations.Count();
+        }
+        const Clock::time_point end = Clock::now();
+        ours += Seconds(start, middle);
+        anchors += Seconds(middle, end);
+        state.SetIterationTime(Seconds(start, middle));
+    }
+    SetCounters(state, messages.size(), ours, anchors, ourAllocations, anchorAllocations);
+}
+
 void Cases(benchmark::internal::Benchmark* b)
 {
     b->ArgNames({"size", "cipher", "snappy"});
@@ -300,3 +342,4 @@ void Cases(benchmark::internal::Benchmark* b)
 
 BENCHMARK(BM_Encode)->Apply(Cases);
 BENCHMARK(BM_Decode)->Apply(Cases);
+BENCHMARK(BM_MessageRoundTrip)->ArgName("size")->Arg(64)->Arg(1024)->MinTime(0.1)->UseManualTime()->Unit(benchmark::kMicrosecond);
