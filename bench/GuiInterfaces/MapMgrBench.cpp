@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,21 +14,15 @@
 
 #include "AllocationCounter.h"
 #include "CMapMgr.h"
-#include "ClientHUDBinding.h"
-#include "ClientInterfaces.h"
-#include "ClientModuleLoad.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgBigMap.h"
-#include "GuiFactories.h"
-#include "HUDFactoryMgr.h"
-#include "HUDLibrary.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "InlMsg.h"
+#include "MapBenchSupport.h"
 #include "MiscSpec.h"
-#include "ModuleBinding.h"
 #include "PlayerController.h"
 #include "SpecPointers.h"
 #include "DlgMiniMap.h"
@@ -75,17 +67,9 @@ public:
     const std::vector<LTVector>& GetPlayerPath() override { return m_Path; }
 };
 
-std::string MapBenchFile(const char* name)
-{
-    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class CMapBenchScene {
 public:
-    CMapBenchScene() : m_Bed(NoBoot())
+    CMapBenchScene() : m_Bed(mapbench::NoBoot())
     {
         std::string sheet = m_Bed.ReadFile("HUD/BGStyle.xml");
         const std::string white = "HUD\\Textures\\white.png";
@@ -93,16 +77,10 @@ public:
                                                  HudFixtures::BGStyle(kMapBenchPictureB, white, 512, 512, true) +
                                                  HudFixtures::BGStyle(kMapBenchIcon, white, 8, 8));
         m_Bed.WriteFile("HUD/BGStyle.xml", sheet);
-        for (const char* file : {"DlgBigMap.xml", "DlgBigMap_Set.xml", "DlgBigMap_PVPInfo.xml", "DlgBigMap.lua",
-                                 "DlgMiniMap.xml", "MenuMapInst.xml", "MenuTussle.xml", "DlgMenu_FindNPC.xml",
-                                 "DlgSubMenu_FindNPC.xml"})
-            m_Bed.WriteFile(std::string("HUD/") + file, MapBenchFile(file));
-        m_Bed.Boot();
-        m_Bed.Engine().SetDrawRecording(false);
-        QuenloModuleLoad();
-        BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
-        CheckEngineInterfaces();
-        RegisterGuiFactories(*GetFactoryMgr());
+        mapbench::CopyHudDataFiles(m_Bed,
+                                   {"DlgBigMap.xml", "DlgBigMap_Set.xml", "DlgBigMap_PVPInfo.xml", "DlgBigMap.lua"});
+        mapbench::CopyHudDataFiles(m_Bed, mapbench::kMiniMapFiles);
+        CHUDScreen* world = mapbench::BootMapBed(m_Bed);
         for (int32_t i = 0; i < 2; ++i) {
             MapData& map = m_Data.m_Maps[i];
             map.nMapId = uint32_t(10 + i);
@@ -123,19 +101,15 @@ public:
             }
         }
         g_pDataTemplate = &m_Data;
-        auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
         auto* big = new CHUDScreen(kScreenBigMap, "ScreenBigMap");
-        GetWindowManager()->AddScreen(world);
         GetWindowManager()->AddScreen(big);
-        GetWindowManager()->SetActiveScreen(kScreenWorld);
         m_pBig = LoadUi<DlgBigMap>("DlgBigMap.xml", big);
         m_pMini = LoadUi<DlgMiniMap>("DlgMiniMap.xml", world);
     }
     ~CMapBenchScene()
     {
         CMapMgr::DestroyInstance();
-        ShutdownHUDLibrary();
-        QuenloModuleUnload();
+        mapbench::ShutdownMapBed();
         g_pDataTemplate = nullptr;
     }
     bool Loaded() const { return m_pBig && m_pMini && m_pBig->GetMap() && m_pMini->GetMap(); }
@@ -144,14 +118,6 @@ public:
     CMapBenchData m_Data;
     DlgBigMap* m_pBig = nullptr;
     DlgMiniMap* m_pMini = nullptr;
-
-private:
-    static CHudTestBed::Options NoBoot()
-    {
-        CHudTestBed::Options options;
-        options.boot = false;
-        return options;
-    }
 };
 
 void BM_MapSwitchWith300NpcsOnBothMaps(benchmark::State& state)

@@ -3,54 +3,24 @@
 // with the heap allocations a frame makes.
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <sstream>
-#include <string>
-
 #include "AllocationCounter.h"
-#include "ClientHUDBinding.h"
-#include "ClientInterfaces.h"
-#include "ClientModuleLoad.h"
 #include "DialogFactory.h"
 #include "DlgMiniMap.h"
-#include "GuiFactories.h"
 #include "HUDDrawBatcher.h"
-#include "HUDFactoryMgr.h"
-#include "HUDLibrary.h"
 #include "HUDMap.h"
 #include "HUDRes.h"
-#include "HUDScreen.h"
-#include "HUDWindowManager.h"
-#include "HudTestBed.h"
-#include "ModuleBinding.h"
+#include "MapBenchSupport.h"
 
 namespace {
 
-std::string ReadMiniMapFile(const char* name)
-{
-    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 class CMiniMapScene {
 public:
-    CMiniMapScene() : m_Bed(NoBoot())
+    CMiniMapScene() : m_Bed(mapbench::NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgMiniMap.xml", "MenuMapInst.xml", "MenuTussle.xml", "DlgMenu_FindNPC.xml",
-                                 "DlgSubMenu_FindNPC.xml"})
-            m_Bed.WriteFile(std::string("HUD/") + file, ReadMiniMapFile(file));
-        m_Bed.Boot();
-        m_Bed.Engine().SetDrawRecording(false);
-        QuenloModuleLoad();
-        BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
-        CheckEngineInterfaces();
-        RegisterGuiFactories(*GetFactoryMgr());
-        auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
-        GetWindowManager()->AddScreen(world);
-        GetWindowManager()->SetActiveScreen(kScreenWorld);
+        mapbench::CopyHudDataFiles(
+            m_Bed, {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml"});
+        mapbench::CopyHudDataFiles(m_Bed, mapbench::kMiniMapFiles);
+        CHUDScreen* world = mapbench::BootMapBed(m_Bed);
         m_pMiniMap = LoadUi<DlgMiniMap>("DlgMiniMap.xml", world);
         if (m_pMiniMap) {
             m_pMiniMap->Show(true);
@@ -58,11 +28,7 @@ public:
             m_pSelf = m_pMiniMap->AddMarker(HUD_POSITION(10, 10), MMT_SELF);
         }
     }
-    ~CMiniMapScene()
-    {
-        ShutdownHUDLibrary();
-        QuenloModuleUnload();
-    }
+    ~CMiniMapScene() { mapbench::ShutdownMapBed(); }
     // One frame of the player's update on the mini map.
     void Step(int32_t i)
     {
@@ -76,14 +42,6 @@ public:
     CHudTestBed m_Bed;
     DlgMiniMap* m_pMiniMap = nullptr;
     MapMarker* m_pSelf = nullptr;
-
-private:
-    static CHudTestBed::Options NoBoot()
-    {
-        CHudTestBed::Options options;
-        options.boot = false;
-        return options;
-    }
 };
 
 void BM_MiniMapUpdateSelf(benchmark::State& state)

@@ -53,17 +53,7 @@ public:
     mutable std::map<uint32_t, Error> m_Errors;
     const Error* GetErrorTemplate(uint32_t id) const override
     {
-        auto it = m_Errors.find(id);
-        if (it == m_Errors.end()) {
-            Error record;
-            std::memset(&record, 0, sizeof(record));
-            record.iID = id;
-            std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
-            record.iColor = int32_t(id);
-            record.iPoint = 1;
-            it = m_Errors.emplace(id, record).first;
-        }
-        return &it->second;
+        return worldtest::MessageRecord(m_Errors, id);
     }
     ActivityTypeTemplate& Add(uint32_t infoId, const char* name, uint32_t keyword, const char* desc)
     {
@@ -168,19 +158,6 @@ protected:
             if (request.words.size() >= 2 && request.words[1] == eventId)
                 found.push_back(request);
         return found;
-    }
-    std::vector<uint32_t> SystemMessageIds() const
-    {
-        std::vector<uint32_t> ids;
-        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages()) {
-            if (m.GetGroup() != 7 || m.GetEventId() != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
-                continue;
-            logintest::CFields read(m);
-            read.U32();
-            read.U32();
-            ids.push_back(read.U32());
-        }
-        return ids;
     }
 
     CActivityTestData m_Types;

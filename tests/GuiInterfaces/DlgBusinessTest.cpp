@@ -47,17 +47,7 @@ public:
     }
     const Error* GetErrorTemplate(uint32_t id) const override
     {
-        auto it = m_Errors.find(id);
-        if (it == m_Errors.end()) {
-            Error record;
-            std::memset(&record, 0, sizeof(record));
-            record.iID = id;
-            std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
-            record.iColor = int32_t(id);
-            record.iPoint = 1;
-            it = const_cast<CBusinessTestData*>(this)->m_Errors.emplace(id, record).first;
-        }
-        return &it->second;
+        return worldtest::MessageRecord(const_cast<CBusinessTestData*>(this)->m_Errors, id);
     }
     const RecordList<BusinessTemplate>& GetBusinessTemplateList() const override { return m_List; }
     const BusinessTemplate* GetBusinessShop(uint32_t shop, uint32_t) const override

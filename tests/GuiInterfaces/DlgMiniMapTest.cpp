@@ -55,17 +55,7 @@ public:
     // Every message is a record whose colour is its id.
     const Error* GetErrorTemplate(uint32_t id) const override
     {
-        auto it = m_Errors.find(id);
-        if (it == m_Errors.end()) {
-            Error record;
-            std::memset(static_cast<void*>(&record), 0, sizeof(record));
-            record.iID = id;
-            std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
-            record.iColor = int32_t(id);
-            record.iPoint = 1;
-            it = m_Errors.emplace(id, record).first;
-        }
-        return &it->second;
+        return worldtest::MessageRecord(m_Errors, id);
     }
 };
 
@@ -144,19 +134,6 @@ protected:
 
     CHUDButton* Button(const char* name) { return dynamic_cast<CHUDButton*>(m_pMap->GetControl(name)); }
     CHUDLabel* Label(const char* name) { return dynamic_cast<CHUDLabel*>(m_pMap->GetControl(name)); }
-    std::vector<uint32_t> MessageIds() const
-    {
-        std::vector<uint32_t> ids;
-        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages()) {
-            if (m.GetGroup() != 7 || m.GetEventId() != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
-                continue;
-            logintest::CFields read(m);
-            read.U32();
-            read.U32();
-            ids.push_back(read.U32());
-        }
-        return ids;
-    }
     // Requests of that event id as {event, fields...} in 32-bit words
     // after the group.
     std::vector<worldtest::Request> RequestsOf(uint32_t eventId) const
@@ -395,7 +372,7 @@ TEST_F(DlgMiniMapTest, ALineSwitchIsRefusedWithOneMessageOrSent)
         ASSERT_EQ(boxes.size(), 1u);
         ClearSent();
         boxes[0]->PressButton(kKyvBoxOK);
-        EXPECT_EQ(MessageIds(), c.messages);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
         EXPECT_EQ(m_pMap->GetTargetMemberId(), -1);
         const auto requests = RequestsOf(INLMSG_SERVER_LINE_SWITCH_REQUEST);
         ASSERT_EQ(requests.size(), c.sent ? 1u : 0u);
@@ -476,7 +453,7 @@ TEST_F(DlgMiniMapTest, DoubleExperienceWarnsOnceBelowTenMinutes)
         ClearSent();
         CharWord(kWord, c.seconds);
         Notify(INLMSG_CHAR_DATA_UPDATE + 160, [](IMessageWriter&) {});
-        EXPECT_EQ(MessageIds(), c.messages);
+        EXPECT_EQ(SystemMessageIds(), c.messages);
     }
     EXPECT_FALSE(Button("DlgMiniMap_BtnDouble")->IsEnable());
 
@@ -493,7 +470,7 @@ TEST_F(DlgMiniMapTest, DoubleExperienceWarnsOnceBelowTenMinutes)
     // 1 freezes; any other value changes nothing.
     ClearSent();
     Notify(INLMSG_DOUBLEEXPTIME_RESPONSE, [](IMessageWriter& w) { w.WriteBits(0, 32); });
-    EXPECT_TRUE(MessageIds().empty());
+    EXPECT_TRUE(SystemMessageIds().empty());
     Notify(INLMSG_DOUBLEEXPTIME_RESPONSE, [](IMessageWriter& w) { w.WriteBits(7, 32); });
     EXPECT_EQ(m_pMap->IsDoubleExpFrozen(), 0);
     Notify(INLMSG_DOUBLEEXPTIME_RESPONSE, [](IMessageWriter& w) { w.WriteBits(1, 32); });

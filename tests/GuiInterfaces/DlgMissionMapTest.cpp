@@ -37,53 +37,16 @@ constexpr uint32_t kMissionMapTestMeadow = 3;
 constexpr uint32_t kMissionMapTestHills = 4;
 constexpr int kMissionMapTestWordLine = CHAR_DATA::kWordMapId - 1;
 
-class CMissionMapTestData final : public CDataTemplate {
+class CMissionMapTestData final : public maptest::CMapTestTables {
 public:
-    std::map<uint32_t, MapData> m_Maps;
-    std::map<uint32_t, KeyWord> m_Places;
-    std::map<uint32_t, QuestData> m_Quests;
     std::vector<TransportTemplate> m_Rows;
 
-    const MapData* GetMapData(uint32_t id) const override
-    {
-        auto it = m_Maps.find(id);
-        return it == m_Maps.end() ? nullptr : &it->second;
-    }
-    const KeyWord* GetKeyWord(uint32_t id) const override
-    {
-        auto it = m_Places.find(id);
-        return it == m_Places.end() ? nullptr : &it->second;
-    }
-    const QuestData* GetQuestData(uint32_t id) const override
-    {
-        auto it = m_Quests.find(id);
-        return it == m_Quests.end() ? nullptr : &it->second;
-    }
     const RecordList<TransportTemplate>& GetTransportTemplateList() const override
     {
         m_List.clear();
         for (const TransportTemplate& row : m_Rows)
             m_List.push_back(&row);
         return m_List;
-    }
-    void AddMap(uint32_t id, int32_t picture, float axis)
-    {
-        MapData& map = m_Maps[id];
-        std::memset(static_cast<void*>(&map), 0, sizeof(map));
-        map.nMapId = id;
-        map.image_id = picture;
-        map.fRealAxisX = axis;
-        map.fRealAxisY = axis;
-    }
-    void AddPlace(uint32_t id, uint32_t map, float x, float z)
-    {
-        KeyWord& place = m_Places[id];
-        std::memset(static_cast<void*>(&place), 0, sizeof(place));
-        place.nId = id;
-        std::strcpy(place.szName, "Place");
-        place.nCamp1MapID = map;
-        place.fX0 = x;
-        place.fY0 = z;
     }
 
 private:
@@ -127,9 +90,9 @@ protected:
         for (const char* layout :
              {"DlgMissionMap.xml", "DlgBigMap_World.xml", "DlgBigMap_World.lua", "DlgMissionTrack.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
-        m_Data.AddMap(kMissionMapTestMeadow, 6001, 1000.0f);
-        m_Data.AddMap(kMissionMapTestHills, 6002, 3000.0f);
-        m_Data.AddMap(kWorldMapRecord, 6003, 1.0f);
+        m_Data.AddMap(kMissionMapTestMeadow, "", 6001, 1000.0f, 1000.0f);
+        m_Data.AddMap(kMissionMapTestHills, "", 6002, 3000.0f, 3000.0f);
+        m_Data.AddMap(kWorldMapRecord, "", 6003, 1.0f, 1.0f);
         g_pDataTemplate = &m_Data;
         g_pMissionManage = &m_Missions;
         g_pWorldInfoSpec = &m_WorldInfo;
@@ -265,9 +228,9 @@ TEST_F(DlgMissionMapTest, TheWindowTakesTheSizeOfThePicture)
 
 TEST_F(DlgMissionMapTest, TrackedQuestsPutTheirGoalsOnTheShownMap)
 {
-    m_Data.AddPlace(11, kMissionMapTestMeadow, 100.0f, 100.0f);
-    m_Data.AddPlace(12, kMissionMapTestHills, 100.0f, 100.0f); // another map
-    m_Data.AddPlace(21, kMissionMapTestMeadow, 900.0f, 900.0f);
+    m_Data.AddPlace(11, "Place", kMissionMapTestMeadow, 100.0f, 100.0f);
+    m_Data.AddPlace(12, "Place", kMissionMapTestHills, 100.0f, 100.0f); // another map
+    m_Data.AddPlace(21, "Place", kMissionMapTestMeadow, 900.0f, 900.0f);
     Track(101, {11, 12}, 21, 1); // completable
     Track(102, {11}, 0, 0);
     m_pDlg->ShowMap(kMissionMapTestMeadow);
@@ -316,7 +279,7 @@ TEST_F(DlgMissionMapTest, TrackedQuestsPutTheirGoalsOnTheShownMap)
 
 TEST_F(DlgMissionMapTest, APointShowsTheTooltipOfItsGoal)
 {
-    m_Data.AddPlace(11, kMissionMapTestMeadow, 100.0f, 100.0f);
+    m_Data.AddPlace(11, "Place", kMissionMapTestMeadow, 100.0f, 100.0f);
     QuestEntry& quest = Track(101, {11, 11}, 0, 0);
     QuestData& data = m_Data.m_Quests[101];
     std::strcpy(data.szCheckDesc1, "Hunt");

@@ -100,16 +100,7 @@ public:
     // Every system message is a record whose colour is its own id.
     const Error* GetErrorTemplate(uint32_t id) const override
     {
-        auto it = m_Errors.find(id);
-        if (it == m_Errors.end()) {
-            Error record = FellowZeroed<Error>();
-            record.iID = id;
-            std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
-            record.iColor = int32_t(id);
-            record.iPoint = 1;
-            it = const_cast<CFellowData*>(this)->m_Errors.emplace(id, record).first;
-        }
-        return &it->second;
+        return worldtest::MessageRecord(const_cast<CFellowData*>(this)->m_Errors, id);
     }
 
     ItemTemplate& AddItem(uint32_t id, uint32_t type)
@@ -356,20 +347,6 @@ protected:
             const_cast<char*>(name), true));
     }
 
-    // The ids of the system messages shown, oldest first.
-    std::vector<uint32_t> SystemMessageIds() const
-    {
-        std::vector<uint32_t> ids;
-        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages()) {
-            if (m.GetGroup() != 7 || m.GetEventId() != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
-                continue;
-            logintest::CFields read(m);
-            read.U32();
-            read.U32();
-            ids.push_back(read.U32());
-        }
-        return ids;
-    }
 
     CFellowData m_Data;
     CFellowItems m_Items;

@@ -4,11 +4,16 @@
 // of a marker.
 #pragma once
 
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
+#include <DataRecords.h>
+
 #include "CMapMgr.h"
 #include "ClientHUDBinding.h"
+#include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgBigMap.h"
 #include "HUDMap.h"
@@ -35,6 +40,66 @@ public:
             if (quest.nQuestId == id)
                 return &quest;
         return nullptr;
+    }
+};
+
+// The map tables of the data templates: maps, places and quests by id. A
+// test's own tables add what else its windows read.
+class CMapTestTables : public CDataTemplate {
+public:
+    std::map<uint32_t, MapData> m_Maps;
+    std::map<uint32_t, KeyWord> m_Places;
+    std::map<uint32_t, QuestData> m_Quests;
+
+    const MapData* GetMapData(uint32_t id) const override
+    {
+        auto it = m_Maps.find(id);
+        return it == m_Maps.end() ? nullptr : &it->second;
+    }
+    const KeyWord* GetKeyWord(uint32_t id) const override
+    {
+        auto it = m_Places.find(id);
+        return it == m_Places.end() ? nullptr : &it->second;
+    }
+    const QuestData* GetQuestData(uint32_t id) const override
+    {
+        auto it = m_Quests.find(id);
+        return it == m_Quests.end() ? nullptr : &it->second;
+    }
+
+    MapData& AddMap(uint32_t id, const char* name, int32_t picture, float axisX, float axisY)
+    {
+        MapData& map = m_Maps[id];
+        std::memset(static_cast<void*>(&map), 0, sizeof(map));
+        map.nMapId = id;
+        std::strncpy(map.szName, name, sizeof(map.szName) - 1);
+        map.image_id = picture;
+        map.fRealAxisX = axisX;
+        map.fRealAxisY = axisY;
+        return map;
+    }
+    // A place with one spot on the map.
+    KeyWord& AddPlace(uint32_t id, const char* name, uint32_t map, float x, float z)
+    {
+        KeyWord& place = m_Places[id];
+        std::memset(static_cast<void*>(&place), 0, sizeof(place));
+        place.nId = id;
+        std::strncpy(place.szName, name, sizeof(place.szName) - 1);
+        place.nCamp1MapID = map;
+        place.fX0 = x;
+        place.fY0 = z;
+        return place;
+    }
+    QuestData& AddQuest(uint32_t id, int32_t type, int32_t acceptPlace, int32_t completePlace)
+    {
+        QuestData& quest = m_Quests[id];
+        std::memset(static_cast<void*>(&quest), 0, sizeof(quest));
+        quest.nQuestId = id;
+        quest.iType = type;
+        quest.iAcceptQuestPathId = acceptPlace;
+        quest.iCompleteQuestPathId = completePlace;
+        std::strncpy(quest.szAcceptNpc, "Elder", sizeof(quest.szAcceptNpc) - 1);
+        return quest;
     }
 };
 

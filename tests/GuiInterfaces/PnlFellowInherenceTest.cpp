@@ -68,16 +68,7 @@ public:
     // Every system message is a record whose colour is its own id.
     const Error* GetErrorTemplate(uint32_t id) const override
     {
-        auto it = m_Errors.find(id);
-        if (it == m_Errors.end()) {
-            Error record = guitest::Zeroed<Error>();
-            record.iID = id;
-            std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
-            record.iColor = int32_t(id);
-            record.iPoint = 1;
-            it = m_Errors.emplace(id, record).first;
-        }
-        return &it->second;
+        return worldtest::MessageRecord(m_Errors, id);
     }
 
     // A talent with levels 1 to upper; level n needs character level n.
@@ -219,19 +210,6 @@ protected:
             w.WriteBits(1, 32);
             w.WriteBits(14, 32);
         });
-    }
-    std::vector<uint32_t> SystemMessageIds() const
-    {
-        std::vector<uint32_t> ids;
-        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages()) {
-            if (m.GetGroup() != 7 || m.GetEventId() != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
-                continue;
-            logintest::CFields read(m);
-            read.U32();
-            read.U32();
-            ids.push_back(read.U32());
-        }
-        return ids;
     }
     // Drags the node slot's object onto the target as the window manager does.
     void Drag(CHUDSlot* source, CHUDSlot* target, bool* accepted = nullptr)

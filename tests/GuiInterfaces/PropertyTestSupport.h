@@ -76,17 +76,7 @@ public:
     // a test reads the id back from the notification.
     const Error* GetErrorTemplate(uint32_t id) const override
     {
-        auto it = m_Errors.find(id);
-        if (it == m_Errors.end()) {
-            Error record;
-            std::memset(&record, 0, sizeof(record));
-            record.iID = id;
-            std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
-            record.iColor = int32_t(id);
-            record.iPoint = 1;
-            it = const_cast<CPropertyData*>(this)->m_Errors.emplace(id, record).first;
-        }
-        return &it->second;
+        return worldtest::MessageRecord(const_cast<CPropertyData*>(this)->m_Errors, id);
     }
 
     ItemTemplate& AddItem(uint32_t id, uint32_t type, int32_t equipSlot)
@@ -175,20 +165,6 @@ protected:
         m_Objects.m_Player.SetWord(word, bits);
     }
 
-    // The ids of the system messages shown, oldest first.
-    std::vector<uint32_t> SystemMessageIds() const
-    {
-        std::vector<uint32_t> ids;
-        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages()) {
-            if (m.GetGroup() != 7 || m.GetEventId() != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
-                continue;
-            logintest::CFields read(m);
-            read.U32();
-            read.U32();
-            ids.push_back(read.U32());
-        }
-        return ids;
-    }
 
     CPropertyData m_PropertyData;
     CPropertyItems m_Items;

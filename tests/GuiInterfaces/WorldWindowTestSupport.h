@@ -6,8 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
+
+#include <DataRecords.h>
 
 #include "DialogFactory.h"
 #include "FakeClientFXService.h"
@@ -27,6 +32,24 @@ struct Request {
     std::vector<uint32_t> words;
     uint32_t restBits = 0;
 };
+
+// The record of a system message in a test's data table, made on first
+// use: the text "message <id>", one point, and the id as its colour, so that
+// a test reads the id back from the notification.
+inline const Error* MessageRecord(std::map<uint32_t, Error>& records, uint32_t id)
+{
+    auto it = records.find(id);
+    if (it == records.end()) {
+        Error record;
+        std::memset(static_cast<void*>(&record), 0, sizeof(record));
+        record.iID = id;
+        std::snprintf(record.szChinese, sizeof(record.szChinese), "message %u", id);
+        record.iColor = int32_t(id);
+        record.iPoint = 1;
+        it = records.emplace(id, record).first;
+    }
+    return &it->second;
+}
 
 class WorldWindowTest : public logintest::LoginWindowTest {
 protected:
@@ -87,6 +110,21 @@ protected:
         return requests;
     }
     void ClearSent() { m_pBed->Engine().ClearRecordedMessages(); }
+    // The ids of the system messages shown, oldest first: the colour of a
+    // record made by MessageRecord.
+    std::vector<uint32_t> SystemMessageIds() const
+    {
+        std::vector<uint32_t> ids;
+        for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages()) {
+            if (m.GetGroup() != 7 || m.GetEventId() != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
+                continue;
+            CFields read(m);
+            read.U32();
+            read.U32();
+            ids.push_back(read.U32());
+        }
+        return ids;
+    }
     // The bottom prompts the client posted to itself (a system message
     // without a data-table record is one).
     size_t Prompts() const

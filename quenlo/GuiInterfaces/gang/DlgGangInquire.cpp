@@ -1,9 +1,5 @@
 #include "DlgGangInquire.h"
 
-#include <cstdlib>
-
-#include <tinyxml.h>
-
 #include "CharData.h"
 #include "ChatMgr.h"
 #include "Datalayer.h"
@@ -26,6 +22,7 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
+#include "WebReplyFields.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -45,25 +42,6 @@ constexpr int kInquireWordGangId = 32;
 
 const uint32_t kInquireEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_GANG_INQUIRE_SHOW,
                                    INLMSG_GANG_PLAYER_MEMBER_NOTIFY};
-
-bool InquireInt(const TiXmlElement* element, const char* name, int32_t& out)
-{
-    const char* text = element->Attribute(name);
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (!end || *end != '\0')
-        return false;
-    out = int32_t(value);
-    return true;
-}
-
-std::string InquireText(const TiXmlElement* element, const char* name)
-{
-    const char* text = element->Attribute(name);
-    return text ? std::string(text) : std::string();
-}
 
 } // namespace
 
@@ -227,25 +205,22 @@ void DlgGangInquire::FillRows()
 void DlgGangInquire::ParseReply(const std::string& body, GangInquireReply& reply)
 {
     TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
-        return;
-    const TiXmlElement* query = document.FirstChildElement("query");
+    const TiXmlElement* query = ParseWebReplyQuery(document, body);
     if (!query)
         return;
-    InquireInt(query, "amount", reply.amount);
-    InquireInt(query, "count", reply.count);
-    InquireInt(query, "page", reply.page);
-    InquireInt(query, "limit", reply.limit);
+    ReadWebReplyInt(query, "amount", reply.amount);
+    ReadWebReplyInt(query, "count", reply.count);
+    ReadWebReplyInt(query, "page", reply.page);
+    ReadWebReplyInt(query, "limit", reply.limit);
     for (const TiXmlElement* row = query->FirstChildElement("row"); row; row = row->NextSiblingElement("row")) {
         GangInquireRow record;
-        if (!InquireInt(row, "guild_id", record.guildId))
+        if (!ReadWebReplyInt(row, "guild_id", record.guildId))
             continue;
-        InquireInt(row, "level", record.level);
-        InquireInt(row, "man_num", record.memberCount);
-        record.name = InquireText(row, "name");
-        record.leaderName = InquireText(row, "leader_name");
-        record.demesneName = InquireText(row, "demesne_name");
+        ReadWebReplyInt(row, "level", record.level);
+        ReadWebReplyInt(row, "man_num", record.memberCount);
+        record.name = ReadWebReplyText(row, "name");
+        record.leaderName = ReadWebReplyText(row, "leader_name");
+        record.demesneName = ReadWebReplyText(row, "demesne_name");
         reply.rows.push_back(std::move(record));
     }
 }

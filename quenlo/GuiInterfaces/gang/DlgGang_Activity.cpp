@@ -13,7 +13,6 @@
 #include "HUDListView.h"
 #include "HUDRichLabel.h"
 #include "InlMsg.h"
-#include "PnlActivityAssistant.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
@@ -44,7 +43,7 @@ DlgGang_Activity::~DlgGang_Activity()
         for (uint32_t eventId : kActivityEvents)
             events->Unregister(eventId, this);
     // The row panels go with the list's rows window; none keeps an entry.
-    for (PnlActivityAssistantItem* row : m_AllRows)
+    for (PnlActivityAssistantItem* row : m_Rows.GetAllRows())
         row->Reset();
 }
 
@@ -97,35 +96,13 @@ void DlgGang_Activity::RequestActivityList()
         CShellRequest(INLMSG_GUILD_ACT_LIST).U32(own->GetCharId()).ToServer(0);
 }
 
-void DlgGang_Activity::ClearRows()
-{
-    if (m_pLstvList)
-        m_pLstvList->DeleteAllItems(false);
-    m_FreeRows = m_AllRows;
-    for (PnlActivityAssistantItem* row : m_AllRows)
-        row->Reset();
-}
-
-PnlActivityAssistantItem* DlgGang_Activity::TakeRow()
-{
-    if (!m_FreeRows.empty()) {
-        PnlActivityAssistantItem* row = m_FreeRows.front();
-        m_FreeRows.erase(m_FreeRows.begin());
-        return row;
-    }
-    PnlActivityAssistantItem* row = LoadActivityAssistantItem(kRowLayout, m_pLstvList->GetRowsWindow());
-    if (row)
-        m_AllRows.push_back(row);
-    return row;
-}
-
 void DlgGang_Activity::Rebuild()
 {
-    ClearRows();
+    m_Rows.Clear(m_pLstvList);
     if (!m_pLstvList)
         return;
     for (const ActivityEntry& entry : m_States) {
-        PnlActivityAssistantItem* row = TakeRow();
+        PnlActivityAssistantItem* row = m_Rows.Take(m_pLstvList);
         if (!row)
             return;
         row->Reset();
@@ -145,7 +122,7 @@ uint32_t DlgGang_Activity::OnEvent(uint32_t eventId, IMessageReader* reader)
         Show(false);
         return 1;
     case INLMSG_S2C_PLAYER_LOGOUT:
-        ClearRows();
+        m_Rows.Clear(m_pLstvList);
         m_States.clear();
         Show(false);
         return 1;
@@ -167,7 +144,7 @@ uint32_t DlgGang_Activity::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_NOTIFY_GUILD_ACT_LIST:
         // The rows point into the copy: they are emptied before it changes.
-        ClearRows();
+        m_Rows.Clear(m_pLstvList);
         m_States = g_pGangSpec ? g_pGangSpec->GetActivityStates() : std::vector<ActivityEntry>();
         Rebuild();
         return 1;

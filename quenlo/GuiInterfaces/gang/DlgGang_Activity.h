@@ -9,13 +9,13 @@
 
 #include "ActivityEntry.h"
 #include "HUDDialog.h"
+#include "PnlActivityAssistant.h"
 
 class CHUDButton;
 class CHUDLabel;
 class CHUDListView;
 class CHUDRichLabel;
 class IMessageReader;
-class PnlActivityAssistantItem;
 
 class DlgGang_Activity;
 inline DlgGang_Activity* g_pDlgGangActivity = nullptr;
@@ -38,13 +38,11 @@ public:
     CHUDButton* GetDispatchButton() const { return m_pBtnDispatch; }
     CHUDLabel* GetDateLabel() const { return m_pLblDate; }
     CHUDListView* GetList() const { return m_pLstvList; }
-    const std::vector<PnlActivityAssistantItem*>& GetAllRows() const { return m_AllRows; }
-    const std::vector<PnlActivityAssistantItem*>& GetFreeRows() const { return m_FreeRows; }
+    const std::vector<PnlActivityAssistantItem*>& GetAllRows() const { return m_Rows.GetAllRows(); }
+    const std::vector<PnlActivityAssistantItem*>& GetFreeRows() const { return m_Rows.GetFreeRows(); }
 
 private:
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
-    void ClearRows();
-    PnlActivityAssistantItem* TakeRow();
     void EnableDispatch();
 
     CHUDButton* m_pBtnDispatch = nullptr;
@@ -54,6 +52,5 @@ private:
     CHUDButton* m_pBtnHelp = nullptr;
     CHUDButton* m_pBtnClose = nullptr;
     std::vector<ActivityEntry> m_States;
-    std::vector<PnlActivityAssistantItem*> m_AllRows;
-    std::vector<PnlActivityAssistantItem*> m_FreeRows;
+    ActivityItemRowPool m_Rows{kRowLayout};
 };

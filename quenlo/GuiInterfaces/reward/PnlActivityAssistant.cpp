@@ -136,6 +136,28 @@ PnlActivityAssistantItem* LoadActivityAssistantItem(const char* layout, CHUDCont
     return row;
 }
 
+void ActivityItemRowPool::Clear(CHUDListView* list)
+{
+    if (list)
+        list->DeleteAllItems(false);
+    m_FreeRows = m_AllRows;
+    for (PnlActivityAssistantItem* row : m_AllRows)
+        row->Reset();
+}
+
+PnlActivityAssistantItem* ActivityItemRowPool::Take(CHUDListView* list)
+{
+    if (!m_FreeRows.empty()) {
+        PnlActivityAssistantItem* row = m_FreeRows.front();
+        m_FreeRows.erase(m_FreeRows.begin());
+        return row;
+    }
+    PnlActivityAssistantItem* row = list ? LoadActivityAssistantItem(m_Layout, list->GetRowsWindow()) : nullptr;
+    if (row)
+        m_AllRows.push_back(row);
+    return row;
+}
+
 PnlActivityAssistant::PnlActivityAssistant(CHUDContainer* parent) : CHUDPanel(parent)
 {
     g_pPnlActivityAssistant = this;
@@ -163,38 +185,16 @@ int PnlActivityAssistant::OnInitPanel()
     return 1;
 }
 
-void PnlActivityAssistant::ClearRows()
-{
-    if (m_pList)
-        m_pList->DeleteAllItems(false);
-    m_FreeRows = m_AllRows;
-    for (PnlActivityAssistantItem* row : m_AllRows)
-        row->Reset();
-}
-
-PnlActivityAssistantItem* PnlActivityAssistant::TakeRow()
-{
-    if (!m_FreeRows.empty()) {
-        PnlActivityAssistantItem* row = m_FreeRows.front();
-        m_FreeRows.erase(m_FreeRows.begin());
-        return row;
-    }
-    PnlActivityAssistantItem* row = LoadActivityAssistantItem(kItemLayout, m_pList->GetRowsWindow());
-    if (row)
-        m_AllRows.push_back(row);
-    return row;
-}
-
 void PnlActivityAssistant::RebuildRows()
 {
-    ClearRows();
+    m_Rows.Clear(m_pList);
     if (!m_pList)
         return;
     PnlActivityAssistantItem* current = nullptr;
     for (const auto& [start, entry] : m_Activities) {
         const uint32_t hour = start / kAssistantHour * kAssistantHour;
         if (!current || current->GetSpanStart() != hour) {
-            current = TakeRow();
+            current = m_Rows.Take(m_pList);
             if (!current)
                 return;
             current->Reset();
@@ -221,7 +221,7 @@ uint32_t PnlActivityAssistant::OnGameEvent(uint32_t eventId, IMessageReader* rea
     case INLMSG_S2C_PLAYER_LOGIN:
         return 1;
     case INLMSG_S2C_PLAYER_LOGOUT:
-        ClearRows();
+        m_Rows.Clear(m_pList);
         m_Activities.clear();
         return 1;
     case INLMSG_NETLAGINFO: {

@@ -57,6 +57,27 @@ private:
 // The panel loader of an item panel inside that parent.
 PnlActivityAssistantItem* LoadActivityAssistantItem(const char* layout, CHUDContainer* parent);
 
+// The item panels of one timetable list. A rebuild hands the rows back
+// (Clear) and takes them again in order; a new panel is loaded only when
+// every loaded one is in use. The panels belong to the list's rows window.
+class ActivityItemRowPool {
+public:
+    explicit ActivityItemRowPool(const char* layout) : m_Layout(layout) {}
+
+    // Empties the list (keeping the panels) and resets every row.
+    void Clear(CHUDListView* list);
+    // The first free row, else one loaded into the list's rows window; null
+    // when the layout does not load.
+    PnlActivityAssistantItem* Take(CHUDListView* list);
+    const std::vector<PnlActivityAssistantItem*>& GetAllRows() const { return m_AllRows; }
+    const std::vector<PnlActivityAssistantItem*>& GetFreeRows() const { return m_FreeRows; }
+
+private:
+    const char* m_Layout;
+    std::vector<PnlActivityAssistantItem*> m_AllRows;
+    std::vector<PnlActivityAssistantItem*> m_FreeRows;
+};
+
 class PnlActivityAssistant;
 inline PnlActivityAssistant* g_pPnlActivityAssistant = nullptr;
 
@@ -73,18 +94,15 @@ public:
 
     CHUDListView* GetList() const { return m_pList; }
     CHUDLabel* GetDateLabel() const { return m_pLblDate; }
-    const std::vector<PnlActivityAssistantItem*>& GetAllRows() const { return m_AllRows; }
-    const std::vector<PnlActivityAssistantItem*>& GetFreeRows() const { return m_FreeRows; }
+    const std::vector<PnlActivityAssistantItem*>& GetAllRows() const { return m_Rows.GetAllRows(); }
+    const std::vector<PnlActivityAssistantItem*>& GetFreeRows() const { return m_Rows.GetFreeRows(); }
 
 private:
-    void ClearRows();
     void RebuildRows();
-    PnlActivityAssistantItem* TakeRow();
 
     CHUDListView* m_pList = nullptr;
     CHUDLabel* m_pLblDate = nullptr;
     CHUDRichLabel* m_pRblDesc = nullptr;
-    std::vector<PnlActivityAssistantItem*> m_AllRows;
-    std::vector<PnlActivityAssistantItem*> m_FreeRows;
+    ActivityItemRowPool m_Rows{kItemLayout};
     std::map<uint32_t, ActivityEntry> m_Activities;
 };

@@ -1,9 +1,6 @@
 #include "DlgClanEasyJoin.h"
 
-#include <cstdlib>
 #include <cstring>
-
-#include <tinyxml.h>
 
 #include <DataRecords.h>
 
@@ -31,6 +28,7 @@
 #include "SocialityList.h"
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
+#include "WebReplyFields.h"
 #include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
@@ -61,25 +59,6 @@ bool EasyJoinBind(CHUDDialog* dialog, T*& member, const char* name, const char* 
     if (!member)
         LogLoadControlFailed(memberName, kEasyJoinSource, line);
     return member != nullptr;
-}
-
-bool EasyJoinInt(const TiXmlElement* element, const char* name, int32_t& out)
-{
-    const char* text = element->Attribute(name);
-    if (!text || !*text)
-        return false;
-    char* end = nullptr;
-    const long long value = std::strtoll(text, &end, 10);
-    if (!end || *end != '\0')
-        return false;
-    out = int32_t(value);
-    return true;
-}
-
-std::string EasyJoinText(const TiXmlElement* element, const char* name)
-{
-    const char* text = element->Attribute(name);
-    return text ? std::string(text) : std::string();
 }
 
 std::u16string EasyJoinWide(const std::string& utf8)
@@ -247,25 +226,22 @@ void DlgClanEasyJoin::Join()
 void DlgClanEasyJoin::ParseReply(const std::string& body, FreeClanReply& reply)
 {
     TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
-        return;
-    const TiXmlElement* query = document.FirstChildElement("query");
+    const TiXmlElement* query = ParseWebReplyQuery(document, body);
     if (!query)
         return;
-    EasyJoinInt(query, "page", reply.page);
-    EasyJoinInt(query, "amount", reply.pageCount);
+    ReadWebReplyInt(query, "page", reply.page);
+    ReadWebReplyInt(query, "amount", reply.pageCount);
     if (const char* order = query->Attribute("order"))
         reply.order.assign(order, strnlen(order, kEasyJoinOrderLength));
     for (const TiXmlElement* row = query->FirstChildElement("row"); row; row = row->NextSiblingElement("row")) {
         FreeClanRecord record;
-        if (!EasyJoinInt(row, "clan_id", record.clanId))
+        if (!ReadWebReplyInt(row, "clan_id", record.clanId))
             continue;
-        EasyJoinInt(row, "level", record.level);
-        EasyJoinInt(row, "man_num", record.memberCount);
-        record.clanName = EasyJoinText(row, "name");
-        record.gangName = EasyJoinText(row, "guild_name");
-        record.leaderName = EasyJoinText(row, "leader_name");
+        ReadWebReplyInt(row, "level", record.level);
+        ReadWebReplyInt(row, "man_num", record.memberCount);
+        record.clanName = ReadWebReplyText(row, "name");
+        record.gangName = ReadWebReplyText(row, "guild_name");
+        record.leaderName = ReadWebReplyText(row, "leader_name");
         reply.rows.push_back(std::move(record));
     }
 }

@@ -405,10 +405,7 @@ void PanelGang::RebuildMembers()
         }
     }
     m_pLblCount->SetCaption(SocialityList::Format("IDS_DLG_SOCIAL_COUNT", int32_t(online), int32_t(members)));
-    if (m_pListView->GetSortColumn() < 0)
-        m_pListView->SortByColumn(0);
-    else
-        m_pListView->Resort();
+    SocialityList::Resort(m_pListView, 0);
     SocialityList::Restore(m_pListView, before);
     UpdateInfo();
     m_pBtnKickPlayer->Enable(false);

@@ -110,21 +110,13 @@ void PanelSocialityBlackList::Rebuild()
     const SocialityList::Scroll before = SocialityList::Note(m_pList);
     m_pList->DeleteAllItems(true);
     int32_t rowId = 0;
-    if (g_pSocialitySpec)
-        for (const auto& [charId, relation] : g_pSocialitySpec->GetRelationMap()) {
-            if ((relation.nFlags & kRelationBlocked) == 0)
-                continue;
-            const BuddyInfoEntry* buddy = g_pSocialitySpec->GetBuddy(charId);
-            if (!buddy)
-                continue;
-            const HUDColorStyle* colour = IsBuddyOnline(*buddy) ? m_pOnline : m_pOffline;
-            m_pList->InsertItem(rowId++, 0, SocialityList::MakeCell(m_pList, 0, SocialityList::Name(*buddy), colour),
-                                0, BuddyCharId(*buddy));
-        }
-    if (m_pList->GetSortColumn() < 0)
-        m_pList->SortByColumn(0);
-    else
-        m_pList->Resort();
+    SocialityList::ForEachRelated(kRelationBlocked, false, [this, &rowId](const BuddyInfoEntry& buddy,
+                                                                           const SocialRelation&) {
+        const HUDColorStyle* colour = IsBuddyOnline(buddy) ? m_pOnline : m_pOffline;
+        m_pList->InsertItem(rowId++, 0, SocialityList::MakeCell(m_pList, 0, SocialityList::Name(buddy), colour), 0,
+                            BuddyCharId(buddy));
+    });
+    SocialityList::Resort(m_pList, 0);
     SocialityList::Restore(m_pList, before);
     if (m_pLblCount)
         m_pLblCount->SetCaption(SocialityList::Format(

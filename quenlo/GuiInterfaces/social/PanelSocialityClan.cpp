@@ -295,10 +295,7 @@ void PanelSocialityClan::Rebuild()
                 AddMemberRow(rowId++, it->second);
         }
     }
-    if (m_pList->GetSortColumn() < 0)
-        m_pList->SortByColumn(0);
-    else
-        m_pList->Resort();
+    SocialityList::Resort(m_pList, 0);
     SocialityList::Restore(m_pList, before);
     if (m_pBtnDelete)
         m_pBtnDelete->Enable(false);

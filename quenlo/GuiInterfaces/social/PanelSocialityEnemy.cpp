@@ -193,19 +193,11 @@ void PanelSocialityEnemy::Rebuild()
     m_pList->DeleteAllItems(true);
     const bool hideOffline = m_pChkHideOffline && m_pChkHideOffline->GetCheck() != 0;
     int32_t rowId = 0;
-    if (g_pSocialitySpec)
-        for (const auto& [charId, relation] : g_pSocialitySpec->GetRelationMap()) {
-            if ((relation.nFlags & kEnemyMask) == 0)
-                continue;
-            const BuddyInfoEntry* buddy = g_pSocialitySpec->GetBuddy(charId);
-            if (!buddy || (hideOffline && !IsBuddyOnline(*buddy)))
-                continue;
-            AddRow(rowId++, *buddy, (relation.nFlags & kRelationEnemy) == 0);
-        }
-    if (m_pList->GetSortColumn() < 0)
-        m_pList->SortByColumn(2);
-    else
-        m_pList->Resort();
+    SocialityList::ForEachRelated(kEnemyMask, hideOffline,
+                                  [this, &rowId](const BuddyInfoEntry& buddy, const SocialRelation& relation) {
+                                      AddRow(rowId++, buddy, (relation.nFlags & kRelationEnemy) == 0);
+                                  });
+    SocialityList::Resort(m_pList, 2);
     SocialityList::Restore(m_pList, before);
     const int32_t count = g_pSocialitySpec ? int32_t(g_pSocialitySpec->CountRelations(kRelationFeud, 0) +
                                                      g_pSocialitySpec->CountRelations(kRelationEnemy, 0))

@@ -216,19 +216,12 @@ void PanelSocialityFriends::Rebuild()
         const bool hasServer = FriendsHaveServer(line);
         const bool hideOffline = m_pChkHideOffline && m_pChkHideOffline->GetCheck() != 0;
         int32_t rowId = 0;
-        for (const auto& [charId, relation] : g_pSocialitySpec->GetRelationMap()) {
-            if ((relation.nFlags & kRelationFriend) == 0)
-                continue;
-            const BuddyInfoEntry* buddy = g_pSocialitySpec->GetBuddy(charId);
-            if (!buddy || (hideOffline && !IsBuddyOnline(*buddy)))
-                continue;
-            AddRow(rowId++, *buddy, relation.nValue, hasServer, line);
-        }
+        SocialityList::ForEachRelated(kRelationFriend, hideOffline,
+                                      [&](const BuddyInfoEntry& buddy, const SocialRelation& relation) {
+                                          AddRow(rowId++, buddy, relation.nValue, hasServer, line);
+                                      });
     }
-    if (m_pList->GetSortColumn() < 0)
-        m_pList->SortByColumn(0);
-    else
-        m_pList->Resort();
+    SocialityList::Resort(m_pList, 0);
     if (!m_RememberedName.empty())
         for (int32_t i = 0; i < m_pList->GetRowCount(); ++i) {
             CHUDLVItem* row = m_pList->GetItemAt(i, 0);

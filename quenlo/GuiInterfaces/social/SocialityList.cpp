@@ -11,6 +11,7 @@
 #include "KyvText.h"
 #include "LoginProfiles.h"
 #include "SocialitySpec.h"
+#include "SpecPointers.h"
 #include "UserProfile.h"
 
 SocialityList::Scroll SocialityList::Note(const CHUDListView* list)
@@ -29,6 +30,30 @@ void SocialityList::Restore(CHUDListView* list, const Scroll& before)
     if (!list || !before.shown || !list->GetVScrollInfo(position, maximum))
         return;
     list->SetScrollPos(HUD_POSITION(0, -std::min(before.position, maximum)));
+}
+
+void SocialityList::Resort(CHUDListView* list, int32_t defaultColumn)
+{
+    if (!list)
+        return;
+    if (list->GetSortColumn() < 0)
+        list->SortByColumn(defaultColumn);
+    else
+        list->Resort();
+}
+
+void SocialityList::ForEachRelated(uint32_t mask, bool hideOffline, const RelatedRow& row)
+{
+    if (!g_pSocialitySpec)
+        return;
+    for (const auto& [charId, relation] : g_pSocialitySpec->GetRelationMap()) {
+        if ((relation.nFlags & mask) == 0)
+            continue;
+        const BuddyInfoEntry* buddy = g_pSocialitySpec->GetBuddy(charId);
+        if (!buddy || (hideOffline && !IsBuddyOnline(*buddy)))
+            continue;
+        row(*buddy, relation);
+    }
 }
 
 CHUDLabel* SocialityList::MakeCell(CHUDListView* list, int32_t column, const std::u16string& text,

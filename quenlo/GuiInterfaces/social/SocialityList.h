@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 class CHUDCheckBox;
@@ -13,6 +14,7 @@ class CHUDLabel;
 class CHUDListView;
 struct BuddyInfoEntry;
 struct HUDColorStyle;
+struct SocialRelation;
 
 class SocialityList {
 public:
@@ -31,6 +33,14 @@ public:
     // Back to the old position (at most the new maximum) when the bar was
     // shown before and is shown now.
     static void Restore(CHUDListView* list, const Scroll& before);
+    // A rebuilt list sorted again by the column the player chose, or by
+    // the default column when none was chosen.
+    static void Resort(CHUDListView* list, int32_t defaultColumn);
+
+    // Each known buddy with a relation in 'mask', in the relation map's
+    // order; offline buddies are left out when 'hideOffline'.
+    using RelatedRow = std::function<void(const BuddyInfoEntry& buddy, const SocialRelation& relation)>;
+    static void ForEachRelated(uint32_t mask, bool hideOffline, const RelatedRow& row);
 
     // A label cell of the column's width in the colour style, with the
     // integer as the label's own value.
