@@ -5,6 +5,7 @@
 
 #include <DataRecords.h>
 
+#include "CMapMgr.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "ClientHUDBinding.h"
