@@ -105,6 +105,19 @@ public:
     }
 };
 
+// The timer element of a rich tooltip, or null.
+const CHUDRichLabelTimer* CharHeadTipTimer(IHUDTips* tips)
+{
+    const auto* rich = dynamic_cast<CHUDRichTips*>(tips);
+    if (!rich || !rich->GetLabel())
+        return nullptr;
+    for (const CHUDRichLabelParagraph* paragraph : rich->GetLabel()->GetParagraphs())
+        for (CHUDRichLabelElement* element : paragraph->GetElements())
+            if (auto* timer = dynamic_cast<const CHUDRichLabelTimer*>(element))
+                return timer;
+    return nullptr;
+}
+
 class CPetMisc final : public CMiscSpec {
 public:
     uint64_t GetOwnGfId() override { return 77; }
@@ -510,6 +523,7 @@ TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
     bag.Put("uid-0", 60, 600);
     bag.Put("uid-1", 60, 3600);
     std::strncpy(m_Templates.m_Item.szName, "Trainer's charm", sizeof(m_Templates.m_Item.szName) - 1);
+    m_Templates.m_Item.nItemType = 58; // a hang-up ticket
     g_pItemDAO = &bag;
     // The inventory shows the bag; each slot starts with a tooltip of our
     // own, held here so that a replaced one is told apart.
@@ -543,13 +557,24 @@ TEST_F(DlgCharHeadTest, TheHangupItemCountsDownFromItsAnswer)
     EXPECT_EQ(package->FindSlot(0)->GetTips(), stale[0]);
     for (IHUDTips* tips : stale)
         tips->Release();
-    EXPECT_TRUE(m_pHead->IsHangupItem("Trainer's charm"));
-    EXPECT_FALSE(m_pHead->IsHangupItem("Other"));
+    // The running ticket is the instance, not its kind: the other ticket of
+    // the same template is not running.
+    EXPECT_TRUE(m_pHead->IsHangupItem("uid-1"));
+    EXPECT_FALSE(m_pHead->IsHangupItem("uid-0"));
+    EXPECT_FALSE(m_pHead->IsHangupItem("Trainer's charm"));
     EXPECT_GT(m_pHead->GetHangupRemaining(), 3590);
     EXPECT_LE(m_pHead->GetHangupRemaining(), 3600);
+    // The running ticket's tooltip counts down; the other's shows its stored
+    // time without a timer.
+    const CHUDRichLabelTimer* timer = CharHeadTipTimer(package->FindSlot(1)->GetTips());
+    ASSERT_NE(timer, nullptr);
+    EXPECT_GT(timer->GetRemaining(), 3590);
+    package->FindSlot(0)->RefreshTips();
+    ASSERT_NE(dynamic_cast<CHUDRichTips*>(package->FindSlot(0)->GetTips()), nullptr);
+    EXPECT_EQ(CharHeadTipTimer(package->FindSlot(0)->GetTips()), nullptr);
     // An unknown item or another result clears it.
     answer("uid-2", 1);
-    EXPECT_FALSE(m_pHead->IsHangupItem("Trainer's charm"));
+    EXPECT_FALSE(m_pHead->IsHangupItem("uid-1"));
     EXPECT_EQ(m_pHead->GetHangupRemaining(), 0);
     // A uid longer than its 72-byte field is cut there, not overrun.
     const std::string longUid(200, 'u');
@@ -598,7 +623,7 @@ TEST_F(DlgCharHeadTest, ATrainingPlaceAnswerOpensTheBigMapThere)
         });
         EXPECT_EQ(maps->GetShownMapRecord()->nMapId, c.shown);
         EXPECT_EQ(maps->IsBigMapShown(), c.shown != 0);
-        EXPECT_FALSE(m_pHead->IsHangupItem("Field pass"));
+        EXPECT_FALSE(m_pHead->IsHangupItem("uid-3"));
     }
     CMapMgr::DestroyInstance();
     GetWindowManager()->SetActiveScreen(kScreenWorld);

@@ -22,6 +22,7 @@
 #include "HUDRes.h"
 #include "HUDStringTable.h"
 #include "HUDStyles.h"
+#include "HUDTips.h"
 #include "MapInstanceDAO.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
@@ -118,7 +119,10 @@ protected:
         g_pTeamManage = &m_Team;
         ASSERT_EQ(g_ProfileAccount.Create((m_pBed->GameFolder() + "/account.xml").c_str()), 1);
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player = logintest::MakeChar(kMiniMapTestChar, "Wren", 1, 30, 1000012);
+        // On line 1, map 12: the record keeps the line in the word before the
+        // map id, which holds the bare map id.
+        m_Objects.m_Player = logintest::MakeChar(kMiniMapTestChar, "Wren", 1, 30, 12);
+        m_Objects.m_Player.SetWord(CHAR_DATA::kWordMapId - 1, 1);
         m_pMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
         ASSERT_NE(m_pMap, nullptr);
         m_pMap->Show(true);
@@ -323,6 +327,16 @@ TEST_F(DlgMiniMapTest, TheLineMenuDisablesTheCurrentAndClosedLines)
         EXPECT_EQ(item->GetData(), uint32_t(i + 1));
         EXPECT_EQ(menu->IsItemEnabled(item), enabled[i]);
     }
+    // The line button's tooltip names the same current line.
+    m_pMap->SetNetLag(20, 1700000000);
+    m_pBed->Frame();
+    const auto* tip = dynamic_cast<const CHUDTips*>(Button("DlgMiniMap_BtnBrach")->GetTips());
+    ASSERT_NE(tip, nullptr);
+    std::u16string lineOne, lineZero;
+    FormatW(lineOne, GetHUDString("IDS_DLG_MINIMAP_BRANCH_TIP").c_str(), 1);
+    FormatW(lineZero, GetHUDString("IDS_DLG_MINIMAP_BRANCH_TIP").c_str(), 0);
+    ASSERT_NE(lineOne, lineZero);
+    EXPECT_EQ(tip->GetText(), lineOne);
     // The line button asks the server for the list, which pops the menu.
     Button("DlgMiniMap_BtnBrach")->Click();
     ASSERT_EQ(RequestsOf(INLMSG_SERVER_LINE_UPDATE_REQUEST).size(), 1u);

@@ -301,6 +301,10 @@ TEST_F(DlgMissionMapTest, APointShowsTheTooltipOfItsGoal)
     tips = dynamic_cast<CHUDRichTips*>(PointsOf(101)[0]->pCheck->GetTips());
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tiplines::TipTexts(tips), (std::vector<std::string>{"Quest", "Hunt(5/5)[done]"}));
+    // A goal that lost its content keeps no tooltip of its old state.
+    quest.stChecks[0] = {{0, 0, 0, 0}};
+    m_pDlg->UpdateQuestPoints(101);
+    EXPECT_EQ(PointsOf(101)[0]->pCheck->GetTips(), nullptr);
 }
 
 TEST_F(DlgMissionMapTest, AClickWalksOnThePlayersMapOrPlansARouteAcrossMaps)

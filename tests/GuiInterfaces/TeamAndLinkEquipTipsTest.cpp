@@ -5,13 +5,16 @@
 
 #include <algorithm>
 #include <deque>
+#include <utility>
 
+#include "CharData.h"
 #include "ClientInterfaces.h"
 #include "GuiTextFormats.h"
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "KyvEngine.h"
 #include "LinkEquipHint.h"
+#include "ServerObjectMgr.h"
 #include "TeamManage.h"
 #include "TeamMemberHint.h"
 
@@ -35,6 +38,7 @@ protected:
                   {"IDS_HINT_TEAMMEMBER_MAP", "%s"},
                   {"IDS_HINT_TEAMMEMBER_OFFLINE", ""},
                   {"IDS_HINT_TEAMMEMBER_DIFFLINE", ""},
+                  {"IDS_HINT_TEAMMEMBER_OUTRANG", ""},
                   {"IDS_TEAMNUMTIP_2", "%d"},
                   {"IDS_TEAMNUMTIP_3", "%d"},
                   {"IDS_TEAMNUMTIP_4", "%d"},
@@ -210,6 +214,32 @@ TEST_F(TeamAndLinkEquipTipsTest, MemberLinesFollowMapLineAndPresence)
         expected.insert(expected.end(), c.tail.begin(), c.tail.end());
         EXPECT_EQ(TipTexts(hint.Build()), expected);
     }
+    // The player on line 2, map 7, as the character record holds them: a
+    // member far off on that line is out of range, not on another line.
+    struct CTeamTipObjects final : public CServerObjectMgr {
+        CHAR_DATA m_Player{};
+        const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
+    } objects;
+    objects.m_Player.SetWord(CHAR_DATA::kWordMapId - 1, 2);
+    objects.m_Player.SetWord(CHAR_DATA::kWordMapId, 7);
+    struct ObjectsGuard {
+        CServerObjectMgr* saved = g_pServerObjectMgr;
+        ~ObjectsGuard() { g_pServerObjectMgr = saved; }
+    } objectsGuard;
+    g_pServerObjectMgr = &objects;
+    for (const auto& c : {std::pair<uint32_t, const char*>{2000007, "IDS_HINT_TEAMMEMBER_OUTRANG"},
+                          std::pair<uint32_t, const char*>{3000007, "IDS_HINT_TEAMMEMBER_DIFFLINE"}}) {
+        SCOPED_TRACE(c.first);
+        TEAM_MEMBER member = Member(c.first);
+        member.fPosX = 50000.0f;
+        CTeamMemberHint hint;
+        hint.SetMember(&member);
+        const std::vector<std::string> lines = TipTexts(hint.Build());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back(), c.second);
+    }
+    g_pServerObjectMgr = objectsGuard.saved;
+
     // Without its map record the member gets no tip, and the console hears
     // of it.
     struct ClientGuard {

@@ -352,8 +352,9 @@ void DlgMissionMap::RefreshPoint(MissionMapPoint& point)
 {
     if (const HUDBGStyle* style = MissionMapStyle(PointStyleOf(point)))
         point.pCheck->SetBGStyle(style);
-    if (CHUDRichTips* tips = BuildQuestGoalTips(point.nQuestId, point.nGoal))
-        point.pCheck->SetTips(tips, true);
+    // A goal without a tooltip now (its content gone) drops the old one, which
+    // would describe a state that no longer holds.
+    point.pCheck->SetTips(BuildQuestGoalTips(point.nQuestId, point.nGoal), true);
     if (point.nGoal == kCompletionGoal)
         point.pCheck->SetTipsText(GetHUDString("IDS_DLG_MISSION_COMPLETE_POINT"), true);
 }

@@ -37,6 +37,7 @@
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
+#include "ItemDAO.h"
 #include "ItemHelpers.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
@@ -493,14 +494,14 @@ void DlgCharHead::ShowHpMpValues(bool show)
             window->Show(show);
 }
 
-bool DlgCharHead::IsHangupItem(const char* name) const
+bool DlgCharHead::IsHangupItem(const char* key) const
 {
-    return !m_strHangupName.empty() && name && m_strHangupName == name;
+    return !m_strHangupKey.empty() && key && m_strHangupKey == key;
 }
 
 int64_t DlgCharHead::GetHangupRemaining() const
 {
-    if (m_strHangupName.empty())
+    if (m_strHangupKey.empty())
         return 0;
     const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
     return std::max<int64_t>(0, m_nHangupStart + m_nHangupDuration - now);
@@ -642,7 +643,7 @@ uint32_t DlgCharHead::OnPvpConfirmResponse(uint32_t, IMessageReader*)
 
 uint32_t DlgCharHead::OnHangupResponse(uint32_t, IMessageReader* reader)
 {
-    m_strHangupName.clear();
+    m_strHangupKey.clear();
     m_nHangupStart = 0;
     m_nHangupDuration = 0;
     if (!reader)
@@ -655,8 +656,9 @@ uint32_t DlgCharHead::OnHangupResponse(uint32_t, IMessageReader* reader)
     if (!item)
         return 1;
     if (result == 1) {
-        const ItemTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(item->nTemplateId) : nullptr;
-        m_strHangupName = data ? std::string(data->szName, strnlen(data->szName, sizeof(data->szName))) : std::string();
+        // The instance's own key, not its template's name: the item tooltip
+        // asks with the key, and two tickets of one kind are told apart.
+        m_strHangupKey = std::string(CItemDAO::ItemKeyText(*item));
         m_nHangupStart = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
         m_nHangupDuration = int64_t(item->nHangUpTime);
     } else if (result == 3) {

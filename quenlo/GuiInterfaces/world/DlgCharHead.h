@@ -55,7 +55,8 @@ public:
     // The team's size and the captain mark.
     void RefreshTeam();
     void ShowHpMpValues(bool show);
-    bool IsHangupItem(const char* name) const;
+    // Whether the running hang-up item is the bag item of this unique key.
+    bool IsHangupItem(const char* key) const;
     // Seconds left of the hang-up item; 0 without one or when it ran out.
     int64_t GetHangupRemaining() const;
     // The name colour of a player: outlaws (flag 0x2), sinners (500 and
@@ -158,7 +159,7 @@ private:
     CHUDMenu* m_pMenuPet = nullptr;
     CHUDMenu* m_pMenuPk = nullptr;
     int32_t m_nDistributeMode = -1;
-    std::string m_strHangupName;
+    std::string m_strHangupKey;
     int64_t m_nHangupStart = 0;
     int64_t m_nHangupDuration = 0;
     const HUDFontStyle* m_pNameFont = nullptr;
