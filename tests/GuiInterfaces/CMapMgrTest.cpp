@@ -37,7 +37,7 @@ constexpr int32_t kMapTestHillsPicture = 5002;
 constexpr int32_t kMapTestWorldPicture = 5003;
 // Line 1 of the meadow.
 constexpr uint32_t kMapTestMeadowKey = 1000000 + kMapTestMeadow;
-constexpr int kMapTestWordLine = CHAR_DATA::kWordMapId - 1;
+constexpr int kMapTestWordLine = CHAR_DATA::kWordServerLine;
 
 class CMapTestData final : public maptest::CMapTestTables {
 public:

@@ -132,7 +132,7 @@ protected:
     void PlacePlayer(uint32_t mapId, uint32_t line)
     {
         m_World.m_Player.SetWord(CHAR_DATA::kWordMapId, mapId);
-        m_World.m_Player.SetWord(CHAR_DATA::kWordMapId - 1, line);
+        m_World.m_Player.SetWord(CHAR_DATA::kWordServerLine, line);
     }
     static int32_t WorldPictureReferences()
     {

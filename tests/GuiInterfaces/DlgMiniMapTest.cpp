@@ -122,7 +122,7 @@ protected:
         // On line 1, map 12: the record keeps the line in the word before the
         // map id, which holds the bare map id.
         m_Objects.m_Player = logintest::MakeChar(kMiniMapTestChar, "Wren", 1, 30, 12);
-        m_Objects.m_Player.SetWord(CHAR_DATA::kWordMapId - 1, 1);
+        m_Objects.m_Player.SetWord(CHAR_DATA::kWordServerLine, 1);
         m_pMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
         ASSERT_NE(m_pMap, nullptr);
         m_pMap->Show(true);

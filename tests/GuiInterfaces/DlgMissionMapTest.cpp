@@ -35,7 +35,7 @@ namespace {
 
 constexpr uint32_t kMissionMapTestMeadow = 3;
 constexpr uint32_t kMissionMapTestHills = 4;
-constexpr int kMissionMapTestWordLine = CHAR_DATA::kWordMapId - 1;
+constexpr int kMissionMapTestWordLine = CHAR_DATA::kWordServerLine;
 
 class CMissionMapTestData final : public maptest::CMapTestTables {
 public:

@@ -220,7 +220,7 @@ TEST_F(TeamAndLinkEquipTipsTest, MemberLinesFollowMapLineAndPresence)
         CHAR_DATA m_Player{};
         const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
     } objects;
-    objects.m_Player.SetWord(CHAR_DATA::kWordMapId - 1, 2);
+    objects.m_Player.SetWord(CHAR_DATA::kWordServerLine, 2);
     objects.m_Player.SetWord(CHAR_DATA::kWordMapId, 7);
     struct ObjectsGuard {
         CServerObjectMgr* saved = g_pServerObjectMgr;

@@ -40,6 +40,17 @@ constexpr uint32_t kTeamTestPlayer = 7;
 // Line 2, map 3.
 constexpr uint32_t kTeamTestPlayerMap = 2000003;
 
+// The player standing at a map key, as the character record holds it: the
+// line in its own word, a line map's bare id in the map word, an instance's
+// whole key there.
+CHAR_DATA TeamTestPlayerAt(uint32_t key)
+{
+    const uint32_t rest = key % 1000000;
+    CHAR_DATA player = logintest::MakeChar(kTeamTestPlayer, "Own", 1, 10, rest > 1000 ? key : rest);
+    player.SetWord(CHAR_DATA::kWordServerLine, key / 1000000);
+    return player;
+}
+
 std::string TeamTestReadText(logintest::CFields& read)
 {
     std::string text;
@@ -129,7 +140,7 @@ protected:
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         KyvClockSetManual(5000000, 0);
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player = logintest::MakeChar(kTeamTestPlayer, "Own", 1, 10, kTeamTestPlayerMap);
+        m_Objects.m_Player = TeamTestPlayerAt(kTeamTestPlayerMap);
         g_pDataTemplate = &m_Templates;
         g_pTeamManage = &m_Team;
         m_pTeam = LoadWorld<TeamGuiProxy>("DlgTeammate.xml");
@@ -291,7 +302,7 @@ TEST_F(TeamGuiProxyTest, NearnessFollowsLineInstanceAndDistance)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location);
-        m_Objects.m_Player = logintest::MakeChar(kTeamTestPlayer, "Own", 1, 10, c.playerMap);
+        m_Objects.m_Player = TeamTestPlayerAt(c.playerMap);
         m_Team.m_List.clear();
         m_Team.Add(11, "Ann", c.location, c.x, c.z);
         EXPECT_EQ(IsTeamMemberNear(m_Team.m_List[0]), c.near);
@@ -302,7 +313,7 @@ TEST_F(TeamGuiProxyTest, NearnessFollowsLineInstanceAndDistance)
                   GetHUDRes()->GetSplitStyle(c.near ? TeamGuiProxy::kStyleNear : TeamGuiProxy::kStyleFar));
     }
     // Moving the player away shows the member far on the next update.
-    m_Objects.m_Player = logintest::MakeChar(kTeamTestPlayer, "Own", 1, 10, kTeamTestPlayerMap);
+    m_Objects.m_Player = TeamTestPlayerAt(kTeamTestPlayerMap);
     m_Team.m_List.clear();
     m_Team.Add(11, "Ann");
     Rebuild();
@@ -364,6 +375,20 @@ TEST_F(TeamGuiProxyTest, BuffsFillTheirRowsAndAThirteenthIsLogged)
     EXPECT_TRUE(IsBuffWithoutIcon(nullptr));
     EXPECT_TRUE(IsBuffWithoutIcon(&without));
     EXPECT_FALSE(IsBuffWithoutIcon(&withIcon));
+}
+
+TEST_F(TeamGuiProxyTest, TheLineSwitchIsOfferedOnlyForAMemberOnAnotherLine)
+{
+    m_Team.Add(11, "Ann");            // the player's line 2
+    m_Team.Add(12, "Bob", 3000003);   // line 3
+    Rebuild();
+    for (const auto& [frame, offered] : {std::pair{0, false}, std::pair{1, true}}) {
+        SCOPED_TRACE(frame);
+        RightClickFrame(frame);
+        ASSERT_EQ(m_pTeam->GetSelected(), frame);
+        CHUDMenu* menu = m_pTeam->GetMenu();
+        EXPECT_EQ(menu->IsItemEnabled(menu->FindItem(TeamGuiProxy::kMenuSwitchLine)), offered);
+    }
 }
 
 TEST_F(TeamGuiProxyTest, MenuCommandsSendTheirRequests)

@@ -45,6 +45,10 @@ struct CHAR_DATA {
 
     static constexpr int kWordCount = 332;
     static constexpr int kWordCharId = 0;
+    // The server line the character stands on, and its map: a line map's
+    // bare id (at most 1000; its map key is line x 1000000 + id), or an
+    // instance's whole key.
+    static constexpr int kWordServerLine = 41;
     static constexpr int kWordMapId = 42;
 
     // The 32-bit word at an index counted from the start of the record; 0 for
@@ -62,6 +66,7 @@ struct CHAR_DATA {
             std::memcpy(reinterpret_cast<uint8_t*>(this) + size_t(index) * 4, &value, 4);
     }
     uint32_t GetCharId() const { return a.dwHead[0]; }
+    uint32_t GetServerLine() const { return GetWord(kWordServerLine); }
     uint32_t GetMapId() const { return GetWord(kWordMapId); }
 };
 

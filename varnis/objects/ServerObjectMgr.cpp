@@ -37,7 +37,6 @@ using objmgr::HandleOf;
 namespace {
 
 constexpr uint32_t kNoCharacterId = 999;
-constexpr int kWordServerLine = CHAR_DATA::kWordMapId - 1;
 constexpr int kWordPosition = 43;
 constexpr int kWordHeading = 46;
 constexpr int kWordStallOpen = 312;
@@ -1363,5 +1362,5 @@ uint32_t GetPlayerMapId()
     const int32_t rest = mapId % 1000000;
     if (rest > 1000)
         return uint32_t(mapId);
-    return uint32_t(rest) + 1000000u * data->GetWord(kWordServerLine);
+    return uint32_t(rest) + 1000000u * data->GetServerLine();
 }

@@ -65,7 +65,7 @@ uint32_t MainPlayerMapKey()
     const uint32_t mapId = data->GetMapId();
     if (mapId % 1000000 > 1000)
         return mapId;
-    return mapId % 1000000 + 1000000 * data->GetWord(CHAR_DATA::kWordMapId - 1);
+    return mapId % 1000000 + 1000000 * data->GetServerLine();
 }
 
 } // namespace

@@ -34,9 +34,7 @@ namespace {
 // The event the character data raises when its spouse name changes (768 +
 // the word of the name).
 constexpr uint32_t kMapEventSpouseCleared = 840;
-// The character data's server line (the word before its map id) and the
-// spouse's name (64 bytes of UTF-8 at byte 288).
-constexpr int kMapMgrWordLine = CHAR_DATA::kWordMapId - 1;
+// The spouse's name in the character data (64 bytes of UTF-8 at byte 288).
 constexpr size_t kMapMgrSpouseName = 288;
 constexpr size_t kMapMgrSpouseNameSize = 64;
 
@@ -222,7 +220,7 @@ bool CMapMgr::KeyBelongsToPlayerLine(uint32_t key) const
     if (IsInstanceMapKey(key))
         return true;
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return data && LineOfKey(key) == data->GetWord(kMapMgrWordLine);
+    return data && LineOfKey(key) == data->GetServerLine();
 }
 
 namespace {
@@ -239,7 +237,7 @@ uint32_t PlayerMapKey()
     const uint32_t rest = mapId % 1000000u;
     if (rest > 1000)
         return mapId;
-    return rest + 1000000u * data->GetWord(kMapMgrWordLine);
+    return rest + 1000000u * data->GetServerLine();
 }
 
 } // namespace

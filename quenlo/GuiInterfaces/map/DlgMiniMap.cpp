@@ -94,8 +94,6 @@ constexpr int32_t kMiniMapDoubleWarnSeconds = 600;
 constexpr uint64_t kMiniMapMailGuiFlag = 0x800000;
 constexpr int32_t kMiniMapAutoFightPage = 5;
 constexpr uint32_t kMiniMapLineFactor = 1000000;
-// The server line's word of the character record, just before the map id.
-constexpr int kMiniMapWordLine = CHAR_DATA::kWordMapId - 1;
 constexpr uint32_t kMiniMapDoubleExpWord = 160;
 constexpr uint32_t kMiniMapDoubleExpUpdate = INLMSG_CHAR_DATA_UPDATE + kMiniMapDoubleExpWord;
 constexpr uint32_t kMiniMapTussleInvite = 91;
@@ -139,7 +137,7 @@ int32_t MiniMapCurrentLine()
     const CHAR_DATA* data = MiniMapPlayer();
     // The record keeps the line in a word of its own; the map id word holds
     // the bare map id of a line map, which carries no line.
-    return data ? int32_t(data->GetWord(kMiniMapWordLine)) : 0;
+    return data ? int32_t(data->GetServerLine()) : 0;
 }
 
 void MiniMapShowMessage(uint32_t id)

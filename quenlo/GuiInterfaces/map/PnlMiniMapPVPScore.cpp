@@ -13,8 +13,6 @@ namespace {
 
 constexpr uint32_t kScoreLineFactor = 1000000;
 constexpr uint32_t kScoreOpenMapLimit = 1000;
-// The server line word of the character data sits just before its map id.
-constexpr int kScoreLineWord = CHAR_DATA::kWordMapId - 1;
 
 const CHAR_DATA* ScorePlayerData()
 {
@@ -73,7 +71,7 @@ uint32_t PnlMiniMapPVPScore::CurrentMapKey()
     const uint32_t rest = mapId % kScoreLineFactor;
     if (rest > kScoreOpenMapLimit)
         return mapId;
-    return rest + kScoreLineFactor * data->GetWord(kScoreLineWord);
+    return rest + kScoreLineFactor * data->GetServerLine();
 }
 
 bool PnlMiniMapPVPScore::ShowScores(uint32_t mapKey)

@@ -92,7 +92,7 @@ const CHAR_DATA* TeamPlayerData()
 uint32_t TeamPlayerLine()
 {
     const CHAR_DATA* data = TeamPlayerData();
-    return data ? data->GetMapId() / kTeamLineFactor : 0;
+    return data ? data->GetServerLine() : 0;
 }
 
 bool TeamHasBits(IMessageReader* reader, uint32_t bits)

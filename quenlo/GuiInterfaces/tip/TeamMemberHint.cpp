@@ -40,12 +40,12 @@ const MapData* FindMemberMap(const TEAM_MEMBER& member)
     return map;
 }
 
-// The player's server line: its own word of the character record, just
-// before the map id (which holds a line map's bare id, without the line).
+// The player's server line: its own word of the character record (the map
+// id word holds a line map's bare id, without the line).
 uint32_t PlayerLine()
 {
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return data ? data->GetWord(CHAR_DATA::kWordMapId - 1) : 0;
+    return data ? data->GetServerLine() : 0;
 }
 
 } // namespace
