@@ -51,14 +51,17 @@ struct ItemView {
 };
 
 // The talisman record (132 bytes: 22 words, the 37-byte item key, a value).
+// Its level (byte 8) is the character level needed to use it, as every
+// reader of the record takes it.
 struct TalismanView {
     static constexpr size_t kSize = 132;
+    static constexpr size_t kLevelOffset = 8;
     const void* record;
     uint32_t OwnerId() const { return uint32_t(RecordInt(record, 0)); }
     uint32_t TemplateId() const { return uint32_t(RecordInt(record, 4)); }
+    int32_t RequiredLevel() const { return RecordInt(record, kLevelOffset); }
     // The item template whose icon replaces the item's (0: none).
-    uint32_t IconItemId() const { return uint32_t(RecordInt(record, 8)); }
-    int32_t RequiredLevel() const { return RecordInt(record, 12); }
+    uint32_t IconItemId() const { return uint32_t(RecordInt(record, 12)); }
     // The five attribute values the grade formula takes.
     int32_t Attribute(int index) const { return RecordInt(record, 16 + size_t(index) * 4); }
 };

@@ -236,6 +236,24 @@ TEST_F(GuiTest, TalismanObjectsAndTheLevelRule)
         CObjectBankMgr::GetInstance()->DestroyObject(object);
     }
 
+    // The record as the talisman spec keeps it: owner, template, level
+    // (byte 8, the level needed), experience (byte 12).
+    TrumpDetail levelled;
+    const uint32_t words[] = {1, 7, 30, 5};
+    std::memcpy(static_cast<void*>(&levelled), words, sizeof(words));
+    for (const auto& c : cases) {
+        if (!c.hasLevel)
+            continue;
+        GetGuiServiceHooks().getPlayerLevel = [&](int32_t& level) {
+            level = c.level;
+            return true;
+        };
+        CItemSlotObject* object = CreateEquipSlotObject(&item, &levelled);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ((object->GetState() & kSlotStateNoUse) != 0, c.blocked) << "byte 8 level, player " << c.level;
+        CObjectBankMgr::GetInstance()->DestroyObject(object);
+    }
+
     // The key form finds both records again through the specs.
     m_Items.m_Containers[9] = {MakeItem(5), item};
     m_Trumps.m_ByKey["KEY-1"] = talisman;
