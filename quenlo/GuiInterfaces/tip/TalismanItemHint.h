@@ -21,7 +21,8 @@ struct TrumpTemplate;
 
 // The talisman record (132 bytes) as its tooltip reads it, word by word
 // after the owner's character id: the talisman template, the level (the
-// character level needed, byte 8 as for every reader), the look item, the five aptitudes (which the grade is computed from: physical
+// character level needed, byte 8 as for every reader), the look item, the
+// five aptitudes (which the grade is computed from: physical
 // attack, magic attack, physical defence, magic defence, hit points), the
 // attack and genius values, the five values (physical attack, magic attack,
 // physical defence, magic defence, hit-point regeneration), three spells and
