@@ -1,6 +1,7 @@
 #include "SlotObject.h"
 
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include <DataRecords.h>
@@ -27,6 +28,14 @@ const char kSlotCooldownSprite[] = "HUD\\Sprite\\iconmark.spr";
 const char kSlotGainSprite[] = "hud\\Sprite\\ICONSpr\\GainEquipIconSpr.spr";
 const char kSlotSkillGlowSprite[] = "fx\\FXSPRITE\\main_hud_spell_btn02c.spr";
 const char kSlotBuffBlinkSprite[] = "HUD\\Sprite\\BUFFSpr\\BUFFSpr.spr";
+
+// The record views read the data-table records by these places.
+static_assert(sizeof(RouletteRewardTemplate) == RewardView::kSize);
+static_assert(offsetof(RouletteRewardTemplate, nAwardType) == RewardView::kTypeOffset);
+static_assert(offsetof(RouletteRewardTemplate, nAwardItemId) == RewardView::kItemOffset);
+static_assert(offsetof(ActionTemplate, nIconID) == IconRecordView::kActionIconOffset);
+static_assert(offsetof(GuildScienceTemplate, iIcon) == IconRecordView::kScienceIconOffset);
+static_assert(offsetof(TalentTemplate, iIcon) == IconRecordView::kTalentIconOffset);
 
 namespace {
 
@@ -561,7 +570,7 @@ IHUDTips* CPartnerSlotObject::CreateTips()
 {
     if (!m_pRecord)
         return nullptr;
-    const TalentRecord* found = FindPartnerRecord(IconRecordView{m_pRecord}.Id());
+    const TalentRecord* found = FindPartnerRecord(IconRecordView{m_pRecord, IconRecordView::kTalentIconOffset}.Id());
     if (!found)
         return nullptr;
     const uint32_t playerId = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerId() : 0;
@@ -817,7 +826,7 @@ CRecordSlotObject* CreateActionSlotObject(const void* action)
         return nullptr;
     object->m_SubKind = 0;
     object->m_pRecord = action;
-    object->SetIcon(IconRecordView{action}.IconId());
+    object->SetIcon(IconRecordView{action, IconRecordView::kActionIconOffset}.IconId());
     return object;
 }
 
@@ -845,7 +854,7 @@ CGangSlotObject* CreateGangSlotObject(const void* gang)
     if (!object)
         return nullptr;
     object->m_pRecord = gang;
-    object->SetIcon(IconRecordView{gang}.IconId());
+    object->SetIcon(IconRecordView{gang, IconRecordView::kScienceIconOffset}.IconId());
     return object;
 }
 
@@ -857,7 +866,7 @@ CPartnerSlotObject* CreatePartnerSlotObject(const void* partner)
     if (!object)
         return nullptr;
     object->m_pRecord = partner;
-    object->SetIcon(IconRecordView{partner}.IconId());
+    object->SetIcon(IconRecordView{partner, IconRecordView::kTalentIconOffset}.IconId());
     return object;
 }
 

@@ -51,14 +51,17 @@ struct ItemView {
 };
 
 // The talisman record (132 bytes: 22 words, the 37-byte item key, a value).
+// Its level (byte 8) is the character level needed to use it, as every
+// reader of the record takes it.
 struct TalismanView {
     static constexpr size_t kSize = 132;
+    static constexpr size_t kLevelOffset = 8;
     const void* record;
     uint32_t OwnerId() const { return uint32_t(RecordInt(record, 0)); }
     uint32_t TemplateId() const { return uint32_t(RecordInt(record, 4)); }
+    int32_t RequiredLevel() const { return RecordInt(record, kLevelOffset); }
     // The item template whose icon replaces the item's (0: none).
-    uint32_t IconItemId() const { return uint32_t(RecordInt(record, 8)); }
-    int32_t RequiredLevel() const { return RecordInt(record, 12); }
+    uint32_t IconItemId() const { return uint32_t(RecordInt(record, 12)); }
     // The five attribute values the grade formula takes.
     int32_t Attribute(int index) const { return RecordInt(record, 16 + size_t(index) * 4); }
 };
@@ -95,19 +98,28 @@ struct ShortcutFuncView {
     std::string_view TextKey() const { return RecordText(record, 12, 64); }
 };
 
-// A reward: its type (1 an item) and the rewarded item template.
+// A roulette reward (RouletteRewardTemplate, 484 bytes): its award type
+// (1 an item) and the awarded item template.
 struct RewardView {
+    static constexpr size_t kSize = 484;
+    static constexpr size_t kTypeOffset = 20;
+    static constexpr size_t kItemOffset = 28;
     const void* record;
-    int32_t Type() const { return RecordInt(record, 0); }
-    uint32_t ItemId() const { return uint32_t(RecordInt(record, 4)); }
+    uint32_t Type() const { return uint32_t(RecordInt(record, kTypeOffset)); }
+    uint32_t ItemId() const { return uint32_t(RecordInt(record, kItemOffset)); }
 };
 
-// Actions, gang records and partner list records carry their icon's BG
-// style id in their second word.
+// The data-table records that action, gang and partner slot objects keep:
+// each leads with its id and holds its icon's BG style id at its own place.
 struct IconRecordView {
+    // ActionTemplate's nIconID, GuildScienceTemplate's iIcon, TalentTemplate's iIcon.
+    static constexpr size_t kActionIconOffset = 328;
+    static constexpr size_t kScienceIconOffset = 68;
+    static constexpr size_t kTalentIconOffset = 72;
     const void* record;
+    size_t iconOffset;
     uint32_t Id() const { return uint32_t(RecordInt(record, 0)); }
-    int32_t IconId() const { return RecordInt(record, 4); }
+    int32_t IconId() const { return RecordInt(record, iconOffset); }
 };
 
 // The partner list record {owner character id, id, value}.

@@ -100,12 +100,13 @@ public:
             g_pFxInstanceMgr->ClearAll();
     }
     void PlayFx(const char* name, uint32_t flags, HOBJECT parent, const LTVector& position,
-                const LTRotation& rotation) override
+                const LTRotation& rotation, uint32_t lastPassThrough) override
     {
         if (!g_pFxInstanceMgr)
             return;
         FxCreateRecord record = MakeFxCreateRecord(name, flags, position, rotation);
         record.m_hParent = parent;
+        record.m_nLastPassThrough = lastPassThrough;
         g_pFxInstanceMgr->Create(record, true, false);
     }
     void SetViewDistanceLevel(int32_t level) override

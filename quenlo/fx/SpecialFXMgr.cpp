@@ -101,10 +101,12 @@ size_t BuildFloatingNumberFx(int32_t value, uint32_t kind, FloatingNumberFx* out
 void PlayFxGroup(const char* group, const LTVector& position, float passValue)
 {
     // The instance manager takes the group by name at the position with the
-    // identity rotation; the pass-through value rides with the request.
-    (void)passValue;
+    // identity rotation; the value (a digit's horizontal offset) rides as the
+    // bits of a float in the request's last pass-through word.
+    uint32_t passBits = 0;
+    std::memcpy(&passBits, &passValue, sizeof(passBits));
     if (IClientFXService* effects = GetClientFXService())
-        effects->PlayFx(group, 0, nullptr, position, LTRotation());
+        effects->PlayFx(group, 0, nullptr, position, LTRotation(), passBits);
 }
 
 CSpecialFXMgr::CSpecialFXMgr()

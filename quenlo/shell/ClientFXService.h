@@ -43,9 +43,10 @@ public:
                                    std::vector<HOBJECT>& objects) = 0;
     virtual void RenderFxInstance(FxInstance* instance, HOBJECT camera) = 0;
     // Plays a group, started, following the parent when there is one, else
-    // at the place given.
+    // at the place given; the last value rides in the request's last
+    // pass-through word (a floating number's digit takes its offset there).
     virtual void PlayFx(const char* name, uint32_t flags, HOBJECT parent, const LTVector& position,
-                        const LTRotation& rotation) = 0;
+                        const LTRotation& rotation, uint32_t lastPassThrough = 0) = 0;
     // The view distance: a level kept and applied, a level applied for a
     // while, the kept level again.
     virtual void SetViewDistanceLevel(int32_t level) = 0;

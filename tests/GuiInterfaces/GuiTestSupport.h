@@ -137,14 +137,15 @@ inline ItemImage MakeItem(uint32_t templateId, int32_t stack = 1, uint32_t flags
     return item;
 }
 
-// A talisman record: template id, icon item, required level, attributes.
+// A talisman record: template id, icon item, required level (the level,
+// byte 8), attributes.
 inline TrumpDetail MakeTalisman(uint32_t templateId, uint32_t iconItem, int32_t requiredLevel,
                                 std::initializer_list<int32_t> attributes)
 {
     TrumpDetail talisman;
     talisman.dwValues[1] = templateId;
-    talisman.dwValues[2] = iconItem;
-    talisman.dwValues[3] = uint32_t(requiredLevel);
+    talisman.dwValues[2] = uint32_t(requiredLevel);
+    talisman.dwValues[3] = iconItem;
     int i = 4;
     for (int32_t a : attributes)
         talisman.dwValues[i++] = uint32_t(a);

@@ -3,6 +3,9 @@
 // level rule), the buff blink, the talisman grade and the tooltip choice.
 #include "GuiTestSupport.h"
 
+#include <initializer_list>
+#include <utility>
+
 #include "DAOPartner.h"
 #include "HUDSprite.h"
 #include "HUDText.h"
@@ -96,6 +99,54 @@ TEST_F(GuiTest, CreationFailsWithoutRecordOrTemplate)
     EXPECT_EQ(CreateRewardSlotObject(nullptr), nullptr);
 }
 
+// A data-table record of the given size, zero but for the words placed.
+std::vector<uint8_t> SlotRecordBytes(size_t size, std::initializer_list<std::pair<size_t, uint32_t>> words)
+{
+    std::vector<uint8_t> record(size, 0);
+    for (const auto& [offset, value] : words)
+        std::memcpy(record.data() + offset, &value, 4);
+    return record;
+}
+
+// Each record kind holds its icon (or, for a reward, its award) at its own
+// place; the first words hold other values that must not be taken for it.
+TEST_F(GuiTest, RecordSlotObjectsReadTheirRecordsWhereTheTablesHoldTheFields)
+{
+    m_Data.AddItem(100, "Ring", 2, 1, 1003);
+    // RouletteRewardTemplate: reward id, roulette type, condition, two
+    // parameters, award type (20), count, award item (28).
+    const std::vector<uint8_t> itemReward = SlotRecordBytes(484, {{0, 1}, {4, 7}, {20, 1}, {24, 3}, {28, 100}});
+    const std::vector<uint8_t> expReward = SlotRecordBytes(484, {{0, 1}, {4, 7}, {20, 2}, {24, 500}, {28, 100}});
+    const std::vector<uint8_t> lostItem = SlotRecordBytes(484, {{0, 1}, {4, 100}, {20, 1}, {28, 555}});
+    // ActionTemplate: id, type, name, text, icon (328); GuildScienceTemplate:
+    // id, name, icon (68); TalentTemplate: id, race, name, icon (72).
+    const std::vector<uint8_t> action = SlotRecordBytes(336, {{0, 7}, {4, 1003}, {328, 1002}});
+    const std::vector<uint8_t> science = SlotRecordBytes(1208, {{0, 8}, {4, 1002}, {68, 1003}});
+    const std::vector<uint8_t> talent = SlotRecordBytes(156, {{0, 9}, {4, 1003}, {72, 1002}});
+
+    struct Case {
+        const char* name;
+        CSlotObject* object;
+        int32_t icon; // 0: none set (the common reward icon has no style here)
+    };
+    const Case cases[] = {
+        {"item reward", CreateRewardSlotObject(itemReward.data()), 1003},
+        {"experience reward", CreateRewardSlotObject(expReward.data()), 0},
+        {"action", CreateActionSlotObject(action.data()), 1002},
+        {"science", CreateGangSlotObject(science.data()), 1003},
+        {"talent", CreatePartnerSlotObject(talent.data()), 1002},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.object, nullptr);
+        EXPECT_EQ(c.object->GetIconStyleId(), c.icon);
+    }
+    for (const Case& c : cases)
+        CObjectBankMgr::GetInstance()->DestroyObject(c.object);
+    // An item award whose item has no template makes no object.
+    EXPECT_EQ(CreateRewardSlotObject(lostItem.data()), nullptr);
+}
+
 TEST_F(GuiTest, CooldownSweepFollowsTheItemSpec)
 {
     m_Data.AddItem(100, "Potion", 2);
@@ -182,6 +233,24 @@ TEST_F(GuiTest, TalismanObjectsAndTheLevelRule)
         EXPECT_EQ(object->GetID(), 300);
         EXPECT_EQ(object->GetItem(), &item);
         EXPECT_EQ(object->GetTrump(), &talisman);
+        CObjectBankMgr::GetInstance()->DestroyObject(object);
+    }
+
+    // The record as the talisman spec keeps it: owner, template, level
+    // (byte 8, the level needed), experience (byte 12).
+    TrumpDetail levelled;
+    const uint32_t words[] = {1, 7, 30, 5};
+    std::memcpy(static_cast<void*>(&levelled), words, sizeof(words));
+    for (const auto& c : cases) {
+        if (!c.hasLevel)
+            continue;
+        GetGuiServiceHooks().getPlayerLevel = [&](int32_t& level) {
+            level = c.level;
+            return true;
+        };
+        CItemSlotObject* object = CreateEquipSlotObject(&item, &levelled);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ((object->GetState() & kSlotStateNoUse) != 0, c.blocked) << "byte 8 level, player " << c.level;
         CObjectBankMgr::GetInstance()->DestroyObject(object);
     }
 
@@ -323,9 +392,10 @@ TEST_F(GuiTest, PartnerTipsCarryTheLevelOnlyOfThePlayersOwnTalent)
         values.push_back(value);
         return nullptr;
     };
-    const uint32_t records[][2] = {{41, 1}, {42, 1}, {43, 1}}; // {id, icon}
-    for (const auto& record : records) {
-        CPartnerSlotObject* object = CreatePartnerSlotObject(record);
+    for (uint32_t id : {41u, 42u, 43u}) {
+        TalentTemplate record = guitest::Zeroed<TalentTemplate>();
+        record.nTalentId = id;
+        CPartnerSlotObject* object = CreatePartnerSlotObject(&record);
         ASSERT_NE(object, nullptr);
         object->CreateTips();
         CObjectBankMgr::GetInstance()->DestroyObject(object);

@@ -138,7 +138,7 @@ public: // the case tables' lambdas change the fixture
         m_Entry.nStackCount = 1;
 
         m_Record.Set(1, int32_t(kTalTrumpId));
-        m_Record.Set(3, 25); // level
+        m_Record.Set(2, 25); // level
         for (size_t i = 0; i < 5; ++i)
             m_Record.Set(4 + i, kTalAptitudeGrade5);
         m_Record.Set(9, 120); // attack
@@ -277,7 +277,7 @@ TEST_F(TalismanItemHintTest, EdgeCases)
                   "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 40 15", kTalGrade5Colour)},
          {"VAL_FMT2", "ATTACK_VAL1"}},
         {"a talisman above the player's level is red",
-         [](TalismanItemHintTest& t) { t.m_Record.Set(3, 31); },
+         [](TalismanItemHintTest& t) { t.m_Record.Set(2, 31); },
          {Line("IDS_DLG_PROPERTY_TALISMAN_LEVEL 31", kHintRed)},
          {}},
         {"spirit points below the cost are red",

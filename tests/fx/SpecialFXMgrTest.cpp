@@ -2,6 +2,7 @@
 // per-frame update and removal, the floating numbers and the water detail.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -76,6 +77,14 @@ TEST_F(FxTest, FloatingNumberDataPlaysADigitGroupPerCharacterAndKeepsNoEffect)
     ASSERT_EQ(m_Effects.m_Played.size() - before, 4u);
     EXPECT_EQ(m_Effects.m_Played.back().strName, "104");
     EXPECT_EQ(m_Effects.m_Played.back().Position, LTVector(1, 2, 3));
+    // Each digit carries its own horizontal offset (the bits of a float), so
+    // the digits stand side by side instead of on top of each other.
+    const float offsets[] = {-70.0f, -35.0f, 0.0f, 35.0f};
+    for (size_t i = 0; i < 4; ++i) {
+        float offset = 0.0f;
+        std::memcpy(&offset, &m_Effects.m_Played[before + i].nLastPassThrough, sizeof(offset));
+        EXPECT_EQ(offset, offsets[i]) << i;
+    }
     for (uint32_t id = 0; id < SFX_TOTAL_NUMBER; ++id)
         EXPECT_EQ(m_pManager->GetTypeList(id)->GetCount(), 0u) << id;
 }

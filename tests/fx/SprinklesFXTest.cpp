@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "SpecialFxTestSupport.h"
 #include "SprinklesFX.h"
@@ -117,14 +118,20 @@ TEST_F(SprinklesTest, KindsFollowTheirFileNames)
         EXPECT_EQ(m_Engine.GetLiveStringCount(), strings) << c.file;
         m_pManager->Clear();
     }
-    // Nine kinds read as eight (the data holds no more); a screen without
-    // width makes nothing.
-    SprinklesFX* eight = Make({{"a.dtx", 1, 0, 1}, {"b.dtx", 1, 0, 1}, {"c.dtx", 1, 0, 1}, {"d.dtx", 1, 0, 1},
-                               {"e.dtx", 1, 0, 1}, {"f.dtx", 1, 0, 1}, {"g.dtx", 1, 0, 1}, {"h.dtx", 1, 0, 1}},
-                              9);
+    // Eight kinds are all read; data that claims nine (more than the effect
+    // holds) makes nothing and says so; a screen without width makes nothing.
+    const std::initializer_list<KindData> eightKinds = {{"a.dtx", 1, 0, 1}, {"b.dtx", 1, 0, 1}, {"c.dtx", 1, 0, 1},
+                                                        {"d.dtx", 1, 0, 1}, {"e.dtx", 1, 0, 1}, {"f.dtx", 1, 0, 1},
+                                                        {"g.dtx", 1, 0, 1}, {"h.dtx", 1, 0, 1}};
+    SprinklesFX* eight = Make(eightKinds);
     ASSERT_NE(eight, nullptr);
     EXPECT_EQ(eight->GetKindCount(), 8u);
+    EXPECT_EQ(eight->GetKind(7).m_strFile, "h.dtx");
     m_pManager->Clear();
+    m_Engine.ClearConsoleLines();
+    EXPECT_EQ(Make(eightKinds, 9), nullptr);
+    EXPECT_EQ(m_Engine.GetConsoleLines(), std::vector<std::string>{"SprinklesFX::Init, too many FX types (9)"});
+    EXPECT_EQ(m_pManager->GetTypeList(SFX_SPRINKLES_ID)->GetCount(), 0u);
     m_Engine.SetScreenSize(0, 0);
     EXPECT_EQ(Make({{"a.dtx", 1, 0, 1}}), nullptr);
     EXPECT_EQ(m_Engine.GetLiveStringCount(), strings);

@@ -176,19 +176,33 @@ TEST_F(SFXCreateTest, SprinklesWriteTheirCountAndThatManyTypes)
     }
 }
 
-// A message that claims more types than a record holds reads only eight.
+// A message that claims more types than a record holds reads none of them
+// and keeps its count, which the effect then refuses.
 TEST_F(SFXCreateTest, SprinklesCountFromAMessageIsBounded)
 {
-    m_pWriter->WriteBits(1000, 32);
-    for (int i = 0; i < 9; ++i) {
-        SPRINKLETYPECREATESTRUCT type;
-        type.m_Count = 100 + i;
-        type.Write(m_pWriter);
+    for (uint32_t claimed : {9u, 1000u}) {
+        SCOPED_TRACE(claimed);
+        IMessageWriter* writer = nullptr;
+        ASSERT_EQ(Common()->CreateMessage(&writer), LT_OK);
+        writer->AddRef();
+        writer->WriteBits(claimed, 32);
+        for (int i = 0; i < 9; ++i) {
+            SPRINKLETYPECREATESTRUCT type;
+            type.m_Count = 100 + i;
+            type.Write(writer);
+        }
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        SPRINKLESCREATESTRUCT back;
+        back.Read(reader);
+        EXPECT_EQ(back.m_nTypes, claimed);
+        for (const SPRINKLETYPECREATESTRUCT& type : back.m_Types)
+            EXPECT_EQ(type.m_Count, 0u);
+        // Only the count was read.
+        EXPECT_EQ(reader->Tell(), 32u);
+        reader->Release();
+        writer->Release();
     }
-    SPRINKLESCREATESTRUCT back;
-    back.Read(Reader());
-    EXPECT_EQ(back.m_nTypes, 8u);
-    EXPECT_EQ(back.m_Types[7].m_Count, 107u);
 }
 
 TEST_F(SFXCreateTest, EffectRecordRotationStartsAsIdentity)

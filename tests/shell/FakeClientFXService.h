@@ -16,6 +16,7 @@ public:
         uint32_t nFlags;
         HOBJECT hParent;
         LTVector Position;
+        uint32_t nLastPassThrough;
     };
 
     bool CreateWorldFX() override { return true; }
@@ -38,10 +39,10 @@ public:
     }
     void RenderFxInstance(FxInstance*, HOBJECT) override {}
     void ClearWorldFX() override {}
-    void PlayFx(const char* name, uint32_t flags, HOBJECT parent, const LTVector& position,
-                const LTRotation&) override
+    void PlayFx(const char* name, uint32_t flags, HOBJECT parent, const LTVector& position, const LTRotation&,
+                uint32_t lastPassThrough) override
     {
-        m_Played.push_back({name ? name : "", flags, parent, position});
+        m_Played.push_back({name ? name : "", flags, parent, position, lastPassThrough});
     }
     void SetViewDistanceLevel(int32_t level) override { m_nViewLevel = level; }
     void ApplyViewDistanceLevel(int32_t level) override { m_nViewLevel = level; }
@@ -55,7 +56,7 @@ public:
     bool LoadFxSection(const char*) override { return true; }
     FxInstance* CreateInterfaceFXAt(const char* name, const LTVector& screenPoint) override
     {
-        m_Interface.push_back({name ? name : "", 0, nullptr, screenPoint});
+        m_Interface.push_back({name ? name : "", 0, nullptr, screenPoint, 0});
         return nullptr;
     }
 

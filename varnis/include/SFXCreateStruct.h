@@ -83,6 +83,8 @@ struct SPRINKLESCREATESTRUCT : public SFXCREATESTRUCT {
     void Write(IMessageWriter* writer) override;
     void Read(IMessageReader* reader) override;
 
+    // At most MAX_SPRINKLE_TYPES in a valid record; a larger count read from
+    // a message is kept with no type read (readers bound their loops).
     uint32_t m_nTypes = 0;
     SPRINKLETYPECREATESTRUCT m_Types[MAX_SPRINKLE_TYPES];
 };

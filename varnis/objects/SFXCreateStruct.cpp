@@ -168,10 +168,12 @@ void SPRINKLESCREATESTRUCT::Read(IMessageReader* reader)
 {
     if (!reader)
         return;
-    const uint32_t count = reader->ReadBits(32);
-    // The count comes from a message: more than the record holds reads only
-    // what fits, never past the array.
-    m_nTypes = count < MAX_SPRINKLE_TYPES ? count : MAX_SPRINKLE_TYPES;
+    // The count comes from a message. More types than the record holds
+    // read none, and the count stays as it came so that the effect refuses
+    // the data (it reports too many types) rather than showing a part of it.
+    m_nTypes = reader->ReadBits(32);
+    if (m_nTypes > MAX_SPRINKLE_TYPES)
+        return;
     for (uint32_t i = 0; i < m_nTypes; ++i)
         m_Types[i].Read(reader);
 }

@@ -11,8 +11,9 @@
 
 namespace {
 
-// The talisman record's look item (its third word), 0 for none.
-constexpr size_t kTalismanLookOffset = 8;
+// The talisman record's look item (its fourth word, after the level), 0 for
+// none; read where the slot objects and the talisman tooltip read it.
+constexpr size_t kTalismanLookOffset = 12;
 
 uint32_t WordAt(const uint8_t* record, size_t offset)
 {

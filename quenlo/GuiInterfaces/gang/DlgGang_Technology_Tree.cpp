@@ -19,11 +19,8 @@ CSlotObject* CreateGuildScienceSlotObject(const GuildScienceTemplate* science)
 {
     if (!science)
         return nullptr;
-    // The gang record objects take their tips from the science record.
-    CGangSlotObject* object = CreateGangSlotObject(science);
-    if (object)
-        object->SetIcon(science->iIcon);
-    return object;
+    // The gang record objects take their icon and tips from the science record.
+    return CreateGangSlotObject(science);
 }
 
 namespace {

@@ -109,9 +109,6 @@ void PnlFellowInnateNode::Setup(const TalentTemplate* talent, const TalentRecord
     m_pTalent = talent;
     m_nTalentId = talent->nTalentId;
     CSlotObject* object = CreatePartnerSlotObject(talent);
-    // The talent's own icon (the partner kind's record leads with the id).
-    if (object)
-        object->SetIcon(talent->iIcon);
     m_pSlot->SetObject(object);
     m_pSlot->SetSlotKind(talent->iTalentType);
     m_pSlot->SetSlotIndex(int32_t(talent->nTalentId));

@@ -20,8 +20,9 @@ struct TrumpDetail;
 struct TrumpTemplate;
 
 // The talisman record (132 bytes) as its tooltip reads it, word by word
-// after the owner's character id: the talisman template, the look item, the
-// level, the five aptitudes (which the grade is computed from: physical
+// after the owner's character id: the talisman template, the level (the
+// character level needed, byte 8 as for every reader), the look item, the
+// five aptitudes (which the grade is computed from: physical
 // attack, magic attack, physical defence, magic defence, hit points), the
 // attack and genius values, the five values (physical attack, magic attack,
 // physical defence, magic defence, hit-point regeneration), three spells and
@@ -35,8 +36,8 @@ struct TalismanHintView {
     const uint8_t* record;
     int32_t Word(size_t index) const { return index * 4 + 4 <= kSize ? RecordInt(record, index * 4) : 0; }
     uint32_t TemplateId() const { return uint32_t(Word(1)); }
-    uint32_t LookItemId() const { return uint32_t(Word(2)); }
-    int32_t Level() const { return Word(3); }
+    int32_t Level() const { return Word(2); }
+    uint32_t LookItemId() const { return uint32_t(Word(3)); }
     int32_t Aptitude(int i) const { return Word(4 + size_t(i)); }
     int32_t Attack() const { return Word(9); }
     int32_t Genius() const { return Word(10); }
