@@ -34,6 +34,7 @@
 #include "HUDPicture.h"
 #include "HUDRadioButton.h"
 #include "HUDSprite.h"
+#include "HUDStringTable.h"
 #include "HUDTimerLabel.h"
 #include "GuiTextFormats.h"
 #include "HttpFixtureServer.h"
@@ -696,6 +697,14 @@ TEST_F(SocialityTest, TheGangLeaveTimerRunsForADay)
             w.WriteBits(c.now, 32);
         });
         EXPECT_EQ(gang->GetLeaveTimer()->IsVisible(), c.shown);
+        if (c.shown) {
+            // The time left inside the timer's format.
+            const std::u16string format = GetHUDString("IDS_DLG_GANG_TIMER");
+            const std::u16string lead = format.substr(0, format.find(u"%s"));
+            ASSERT_FALSE(lead.empty());
+            EXPECT_EQ(gang->GetLeaveTimer()->GetCaption().rfind(lead, 0), 0u);
+            EXPECT_GT(gang->GetLeaveTimer()->GetCaption().size(), lead.size());
+        }
     }
 }
 
