@@ -2,6 +2,7 @@
 // lines into the views and private chats, the requests it sends field by
 // field, the name menu, and the view settings in the profile.
 #include "ChatTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -67,6 +68,7 @@ protected:
     void TearDown() override
     {
         KyvClockSetReal();
+        ResetAccountProfileForTest();
         ChatTest::TearDown();
     }
     // The private chat window's layouts are the data folder's.
