@@ -71,8 +71,8 @@ protected:
     }
     void TearDown() override
     {
-        ResetAccountProfileForTest();
         LoginWindowTest::TearDown();
+        ResetAccountProfileForTest();
     }
     // The server list with server 7 chosen.
     void ChooseServer7()

@@ -68,8 +68,8 @@ protected:
     void TearDown() override
     {
         KyvClockSetReal();
-        ResetAccountProfileForTest();
         ChatTest::TearDown();
+        ResetAccountProfileForTest();
     }
     // The private chat window's layouts are the data folder's.
     void WritePrivateLayout() {}

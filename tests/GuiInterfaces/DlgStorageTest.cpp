@@ -42,8 +42,8 @@ protected:
     }
     void TearDown() override
     {
-        ResetAccountProfileForTest();
         ItemWindowTest::TearDown();
+        ResetAccountProfileForTest();
     }
     void Control(uint32_t show)
     {

@@ -4,6 +4,7 @@
 // enemy, gang and clan tabs against fake sociality, clan and gang specs,
 // and the requests they send, field by field.
 #include "PlayerPanelTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -257,6 +258,7 @@ protected:
         g_pSaleAgentSpec = nullptr;
         LastGuideHelpTopic() = -1;
         PlayerPanelTest::TearDown();
+        ResetAccountProfileForTest();
     }
 
     std::vector<SocialAction> Actions() const
