@@ -22,7 +22,65 @@ int OnProgress(void* cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return (flag && flag->load()) ? 1 : 0;
 }
 
+// Runs the transfer that the multi handle holds to its end, reading the cancel
+// flag before every wait for data. The transfer's result, or
+// CURLE_ABORTED_BY_CALLBACK once cancelled.
+CURLcode RunTransfer(CURLM* multi, const std::atomic<bool>* cancel)
+{
+    CURLcode result = CURLE_FAILED_INIT;
+    for (;;) {
+        int running = 0;
+        if (curl_multi_perform(multi, &running) != CURLM_OK)
+            return result;
+        bool done = false;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done || running == 0)
+            return result;
+        if (cancel && cancel->load())
+            return CURLE_ABORTED_BY_CALLBACK;
+        // Returns early for data, for libcurl's own timers and for a wake-up.
+        if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK)
+            return result;
+    }
+}
+
 } // namespace
+
+CHttpWakeup::CHttpWakeup() : m_pLock(CreateLock()) {}
+
+CHttpWakeup::~CHttpWakeup()
+{
+    DestroyLock(m_pLock);
+}
+
+void CHttpWakeup::Wake()
+{
+    // Under the lock: the transfer cannot release its handle meanwhile.
+    Lock(m_pLock);
+    if (m_pMulti)
+        curl_multi_wakeup(static_cast<CURLM*>(m_pMulti));
+    Unlock(m_pLock);
+}
+
+void CHttpWakeup::Attach(void* multi)
+{
+    Lock(m_pLock);
+    m_pMulti = multi;
+    Unlock(m_pLock);
+}
+
+void CHttpWakeup::Detach()
+{
+    Lock(m_pLock);
+    m_pMulti = nullptr;
+    Unlock(m_pLock);
+}
 
 CHttpRequest::CHttpRequest(const char* url) : m_strUrl(url ? url : "") {}
 
@@ -81,7 +139,20 @@ char* CHttpRequest::Perform(size_t& length, int timeoutSeconds)
     curl_easy_setopt(curl, CURLOPT_XFERINFODATA, m_pCancel);
     if (timeoutSeconds != -1)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT, static_cast<long>(timeoutSeconds));
-    CURLcode result = curl_easy_perform(curl);
+    // A multi handle of its own, so that a wake-up from another thread ends
+    // the wait for data at once.
+    CURLcode result = CURLE_OUT_OF_MEMORY;
+    if (CURLM* multi = curl_multi_init()) {
+        if (curl_multi_add_handle(multi, curl) == CURLM_OK) {
+            if (m_pWakeup)
+                m_pWakeup->Attach(multi);
+            result = RunTransfer(multi, m_pCancel);
+            if (m_pWakeup)
+                m_pWakeup->Detach();
+            curl_multi_remove_handle(multi, curl);
+        }
+        curl_multi_cleanup(multi);
+    }
     long code = 0;
     curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &code);
     m_nResponseCode = static_cast<int>(code);
@@ -176,6 +247,7 @@ DWORD CWebQueryThread::Run(void* self)
     auto* me = static_cast<CWebQueryThread*>(self);
     CHttpRequest request(me->m_strUrl.c_str());
     request.SetCancelFlag(&me->m_bCancel);
+    request.SetWakeup(&me->m_Wakeup);
     Lock(me->m_pLock);
     int ok = request.GetBody(me->m_strResult, me->m_nTimeout);
     Unlock(me->m_pLock);
@@ -184,16 +256,21 @@ DWORD CWebQueryThread::Run(void* self)
 
 CWebQueryThread::State CWebQueryThread::Poll()
 {
-    if (!m_hThread)
-        return m_eLast;
+    if (!m_hThread) {
+        // Once reported, an ended query is no query: a window that polls on
+        // does not take the same outcome twice.
+        const State last = m_eLast;
+        m_eLast = kIdle;
+        return last;
+    }
     if (WaitForSingleObject(m_hThread, 0) != WAIT_OBJECT_0)
         return kRunning;
     DWORD code = kExitFailure;
     GetExitCodeThread(m_hThread, &code);
     CloseHandle(m_hThread);
     m_hThread = nullptr;
-    m_eLast = code == kExitSuccess ? kSucceeded : kFailed;
-    return m_eLast;
+    m_eLast = kIdle;
+    return code == kExitSuccess ? kSucceeded : kFailed;
 }
 
 std::string CWebQueryThread::TakeResult()
@@ -212,6 +289,7 @@ void CWebQueryThread::Stop()
     if (!m_hThread)
         return;
     m_bCancel = true;
+    m_Wakeup.Wake(); // a transfer waiting for data ends now, not at its next progress call
     WaitForSingleObject(m_hThread, INFINITE);
     CloseHandle(m_hThread);
     m_hThread = nullptr;

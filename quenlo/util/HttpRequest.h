@@ -24,6 +24,27 @@ struct HttpReceiveBuffer {
     size_t capacity = 0;
 };
 
+// Lets another thread wake a transfer that waits for data, so that a cancel
+// flag raised there ends the transfer at once instead of at the transfer's
+// next progress call (up to a second later). Raise the flag, then Wake.
+class CHttpWakeup {
+public:
+    CHttpWakeup();
+    ~CHttpWakeup();
+    CHttpWakeup(const CHttpWakeup&) = delete;
+    CHttpWakeup& operator=(const CHttpWakeup&) = delete;
+    // Any thread; nothing happens while no transfer runs.
+    void Wake();
+
+private:
+    friend class CHttpRequest;
+    void Attach(void* multi);
+    void Detach();
+
+    CRITICAL_SECTION* m_pLock;
+    void* m_pMulti = nullptr; // the running transfer's multi handle
+};
+
 class CHttpRequest {
 public:
     explicit CHttpRequest(const char* url = "");
@@ -34,6 +55,8 @@ public:
     // A flag that, once set, ends the transfer early as a failure. It is read
     // on the transfer's thread; the owner sets it from another.
     void SetCancelFlag(const std::atomic<bool>* cancel) { m_pCancel = cancel; }
+    // Where the owner wakes the transfer after raising the cancel flag.
+    void SetWakeup(CHttpWakeup* wakeup) { m_pWakeup = wakeup; }
 
     // One GET; the body in a block the caller frees with free(), or null on
     // any transfer failure and for an empty body. timeoutSeconds -1: none.
@@ -48,6 +71,7 @@ private:
     std::string m_strUrl;
     int m_nResponseCode = 0;
     const std::atomic<bool>* m_pCancel = nullptr;
+    CHttpWakeup* m_pWakeup = nullptr;
 };
 
 // Thread starts for the web queries. The thread function of StartUrlThread
@@ -94,8 +118,9 @@ public:
     // False while a worker is running (a second request is refused) or when
     // the thread cannot be started.
     bool Start(const std::string& url, int timeoutSeconds);
-    // Without waiting: kRunning while the worker runs; once it has ended, its
-    // outcome (the handle is then closed). kIdle when none was started.
+    // Without waiting: kRunning while the worker runs; the call that finds it
+    // ended reports its outcome once (the handle is then closed), and later
+    // calls kIdle, as when none was started.
     State Poll();
     bool IsRunning() const { return m_hThread != nullptr; }
     // Moves the fetched body out (under the result lock); empty after a failure.
@@ -111,5 +136,6 @@ private:
     int m_nTimeout = -1;
     std::string m_strResult;
     std::atomic<bool> m_bCancel{false};
+    CHttpWakeup m_Wakeup;
     State m_eLast = kIdle;
 };

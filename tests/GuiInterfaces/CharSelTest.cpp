@@ -2,6 +2,7 @@
 // countdowns, selecting, deleting and restoring, entering the world, the
 // server's answers, and the model bar's turning and enter-world button.
 #include "LoginWindowTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <cmath>
 
@@ -67,6 +68,11 @@ protected:
         m_SystemInfo.m_ServerMs = 1'000'000'000ull * 1000;
         ASSERT_TRUE(g_ProfileAccount.Create("Account.xml"));
         m_pBed->WriteFile("../Profiles/DefUserSetting.xml", "<Profile><Settings/></Profile>");
+    }
+    void TearDown() override
+    {
+        LoginWindowTest::TearDown();
+        ResetAccountProfileForTest();
     }
     // The server list with server 7 chosen.
     void ChooseServer7()

@@ -2,6 +2,7 @@
 // lines into the views and private chats, the requests it sends field by
 // field, the name menu, and the view settings in the profile.
 #include "ChatTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <algorithm>
 #include <cstring>
@@ -68,6 +69,7 @@ protected:
     {
         KyvClockSetReal();
         ChatTest::TearDown();
+        ResetAccountProfileForTest();
     }
     // The private chat window's layouts are the data folder's.
     void WritePrivateLayout() {}

@@ -3,6 +3,7 @@
 // modules, the join, team and find buttons, the instance rows, the detail
 // pane and its place text, and the star-level panel of each row.
 #include "WorldWindowTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <cstdio>
 #include <ctime>
@@ -137,6 +138,7 @@ protected:
     {
         WorldWindowTest::TearDown();
         g_pActivityDao = nullptr;
+        ResetAccountProfileForTest();
         g_pGangSpec = nullptr;
         InstanceTransportEnable() = false;
     }

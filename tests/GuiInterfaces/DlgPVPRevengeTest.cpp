@@ -18,6 +18,7 @@
 #include "HUDLabel.h"
 #include "HUDListView.h"
 #include "HUDScreen.h"
+#include "HUDStringTable.h"
 #include "HUDTimerLabel.h"
 #include "KyvFormat.h"
 #include "SpecPointers.h"
@@ -253,7 +254,17 @@ TEST_F(DlgPVPRevengeTest, ALinkRunsItsRowEvenWhenExpiredAndTheResultStartsTheCoo
     EXPECT_EQ(m_pList->GetTimerLabel()->GetCaption().find(u"120"), std::u16string::npos);
     result(42, 0);
     m_pBed->Frame();
-    EXPECT_FALSE(m_pList->GetTimerLabel()->GetCaption().empty());
+    CHUDTimerLabel* timer = m_pList->GetTimerLabel();
+    const std::u16string format = GetHUDString("IDS_DLG_PVPREVENGE_COOL_TIME_FMT");
+    const std::u16string lead = format.substr(0, format.find(u"%s"));
+    ASSERT_FALSE(lead.empty());
+    EXPECT_EQ(timer->GetCaption().rfind(lead, 0), 0u) << "the remaining time inside the cool-down format";
+    EXPECT_GT(timer->GetCaption().size(), lead.size());
+    // Once the time is up the start-up text comes back.
+    m_pList->Show(true);
+    timer->Show(true);
+    m_pBed->Frame(121000);
+    EXPECT_EQ(timer->GetCaption(), GetHUDString("IDS_DLG_PVPREVENGE_VALID"));
 }
 
 TEST_F(DlgPVPRevengeTest, EscapeAndCloseHideAndTheWindowLeavesTheBus)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "DlgPeaceDuel.h"
+#include "HUDStringTable.h"
 #include "HUDTimerLabel.h"
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
@@ -85,6 +86,12 @@ TEST_F(DlgPeaceDuelTest, TheCountdownPlaysEachSecondThenTheDuelTimeShows)
     }
     EXPECT_EQ(m_pDuel->GetState(), DlgPeaceDuel::kFighting);
     EXPECT_TRUE(m_pDuel->GetLabel()->IsVisible());
+    // The duel's time shows inside its format, not bare.
+    const std::u16string format = GetHUDString("IDS_DLG_PEACEDUEL_REMAINTIME");
+    const std::u16string lead = format.substr(0, format.find(u"%s"));
+    ASSERT_FALSE(lead.empty());
+    EXPECT_EQ(m_pDuel->GetLabel()->GetCaption().rfind(lead, 0), 0u);
+    EXPECT_GT(m_pDuel->GetLabel()->GetCaption().size(), lead.size());
     m_pBed->Frame(1000);
     EXPECT_EQ(Effects().size(), 4u);
 

@@ -3,6 +3,7 @@
 // button and its question, tidying once a minute, item moves to the bag and
 // between slots, locks, and the server's show and hide.
 #include "ItemTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <string>
 #include <vector>
@@ -38,6 +39,11 @@ protected:
         m_pStorage = LoadWorld<DlgStorage>("DlgStorage.xml");
         ASSERT_NE(m_pStorage, nullptr);
         ClearSent();
+    }
+    void TearDown() override
+    {
+        ItemWindowTest::TearDown();
+        ResetAccountProfileForTest();
     }
     void Control(uint32_t show)
     {

@@ -4,6 +4,7 @@
 // destination choice kept in the profile, and the prize rows with their
 // day counts.
 #include "WorldWindowTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <cstdio>
 
@@ -135,6 +136,7 @@ protected:
     {
         WorldWindowTest::TearDown();
         g_pRouletteSpec = nullptr;
+        ResetAccountProfileForTest();
     }
 
     static void Click(CHUDWindow* control)

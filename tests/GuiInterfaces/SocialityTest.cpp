@@ -4,6 +4,7 @@
 // enemy, gang and clan tabs against fake sociality, clan and gang specs,
 // and the requests they send, field by field.
 #include "PlayerPanelTestSupport.h"
+#include "AccountProfileTestSupport.h"
 
 #include <chrono>
 #include <cstdio>
@@ -34,6 +35,7 @@
 #include "HUDPicture.h"
 #include "HUDRadioButton.h"
 #include "HUDSprite.h"
+#include "HUDStringTable.h"
 #include "HUDTimerLabel.h"
 #include "GuiTextFormats.h"
 #include "HttpFixtureServer.h"
@@ -256,6 +258,7 @@ protected:
         g_pSaleAgentSpec = nullptr;
         LastGuideHelpTopic() = -1;
         PlayerPanelTest::TearDown();
+        ResetAccountProfileForTest();
     }
 
     std::vector<SocialAction> Actions() const
@@ -696,6 +699,14 @@ TEST_F(SocialityTest, TheGangLeaveTimerRunsForADay)
             w.WriteBits(c.now, 32);
         });
         EXPECT_EQ(gang->GetLeaveTimer()->IsVisible(), c.shown);
+        if (c.shown) {
+            // The time left inside the timer's format.
+            const std::u16string format = GetHUDString("IDS_DLG_GANG_TIMER");
+            const std::u16string lead = format.substr(0, format.find(u"%s"));
+            ASSERT_FALSE(lead.empty());
+            EXPECT_EQ(gang->GetLeaveTimer()->GetCaption().rfind(lead, 0), 0u);
+            EXPECT_GT(gang->GetLeaveTimer()->GetCaption().size(), lead.size());
+        }
     }
 }
 

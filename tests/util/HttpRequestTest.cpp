@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <tinyxml.h>
 
 namespace {
@@ -219,6 +220,46 @@ TEST(WebQueryThread, OwnerGoingAwayStopsTheWorker)
     ASSERT_TRUE(query.Start(server.Url("/hello"), 10)) << "a stopped query can start again";
     EXPECT_EQ(PollUntilDone(query), CWebQueryThread::kSucceeded);
     EXPECT_EQ(query.TakeResult(), "hello");
+}
+
+TEST(WebQueryThread, AnEndedQueryReportsItsOutcomeOnce)
+{
+    HttpFixtureServer server(Routes);
+    struct Case {
+        const char* path;
+        CWebQueryThread::State outcome;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"/hello", CWebQueryThread::kSucceeded, "hello"},
+        {"/empty", CWebQueryThread::kFailed, ""},
+    };
+    CWebQueryThread query;
+    for (const Case& c : cases) {
+        ASSERT_TRUE(query.Start(server.Url(c.path), 10)) << c.path;
+        EXPECT_EQ(PollUntilDone(query), c.outcome) << c.path;
+        // A window that polls every frame must not take the outcome again.
+        EXPECT_EQ(query.Poll(), CWebQueryThread::kIdle) << c.path;
+        EXPECT_EQ(query.TakeResult(), c.body) << c.path;
+        EXPECT_EQ(query.Poll(), CWebQueryThread::kIdle) << c.path;
+    }
+}
+
+TEST(WebQueryThread, StopEndsATransferThatWaitsForItsReply)
+{
+    // The reply is held until the server goes away: only the cancel can end
+    // the transfer while the test runs.
+    HttpFixtureServer server([](const std::string&) { return FixtureReply{200, "too late", "", 600000}; });
+    CWebQueryThread query;
+    ASSERT_TRUE(query.Start(server.Url("/held"), -1));
+    for (int i = 0; i < 500 && server.Requests().empty(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_EQ(server.Requests().size(), 1u) << "the request reached the server";
+    EXPECT_EQ(query.Poll(), CWebQueryThread::kRunning);
+    query.Stop();
+    EXPECT_FALSE(query.IsRunning());
+    EXPECT_EQ(query.Poll(), CWebQueryThread::kIdle);
+    EXPECT_EQ(query.TakeResult(), "");
 }
 
 } // namespace

@@ -105,7 +105,7 @@ void DlgPeaceDuel::StepCountdown()
     }
     if (m_nLastSecond >= kDuelLastCountdownSecond) {
         if (m_pLbl) {
-            m_pLbl->SetFormatText(GetHUDString("IDS_DLG_PEACEDUEL_REMAINTIME"));
+            m_pLbl->SetTimeFormat(GetHUDString("IDS_DLG_PEACEDUEL_REMAINTIME"));
             m_pLbl->SetTime(kDuelSeconds);
             m_pLbl->Show(true);
         }

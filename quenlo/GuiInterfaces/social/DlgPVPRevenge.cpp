@@ -310,7 +310,8 @@ uint32_t DlgPVPRevenge::OnEvent(uint32_t eventId, IMessageReader* reader)
         const uint32_t recordId = reader->ReadBits(32);
         const uint32_t result = reader->ReadBits(32);
         if (result == 0 && m_pLstRevengeRecord && m_pLstRevengeRecord->FindItem(kColumnTransport, recordId)) {
-            m_pLblCD->SetFormatText(GetHUDString("IDS_DLG_PVPREVENGE_COOL_TIME_FMT"));
+            // The end text stays the one set at start-up.
+            m_pLblCD->SetTimeFormat(GetHUDString("IDS_DLG_PVPREVENGE_COOL_TIME_FMT"));
             m_pLblCD->SetTime(kCoolDownSeconds);
         }
         return 1;

@@ -504,7 +504,7 @@ void PanelGang::UpdateLeaveTimer()
         m_pLblLeaveCoolDown->Show(false);
         return;
     }
-    m_pLblLeaveCoolDown->SetFormatText(GetHUDString("IDS_DLG_GANG_TIMER"));
+    m_pLblLeaveCoolDown->SetTimeFormat(GetHUDString("IDS_DLG_GANG_TIMER"));
     m_pLblLeaveCoolDown->SetTime(kLeaveWait - elapsed);
     m_pLblLeaveCoolDown->Show(true);
 }

@@ -292,7 +292,10 @@ std::string CTalismanItemHint::SpellLine(const SpellTemplate* spell)
         return {};
     CRichTextBuilder builder;
     builder.AppendImageDefaultSize(spell->iIconId);
-    builder.AppendString((" " + RecordText(spell->szName) + " ").c_str(), kHintWhite, kHintFontDefault);
+    std::string name(1, ' ');
+    name += RecordText(spell->szName);
+    name += ' ';
+    builder.AppendString(name.c_str(), kHintWhite, kHintFontDefault);
     std::string level;
     FormatA(level, TalismanUtf8Text("IDS_DLG_PROPERTY_TALISMAN_SPELL_LEVEL").c_str(), spell->iSpellLevel);
     builder.AppendString(level.c_str(), kHintWhite, kHintFontDefault);
