@@ -111,6 +111,37 @@ void SetCounters(benchmark::State& state, size_t frames, double ours, double anc
     state.counters["anchor_allocs/frame"] = double(anchorAllocations) / total;
 }
 
+// Runs each round through the project's code, then through the anchor, so
+// that both share every condition; `prepare` runs first, untimed. `ours`
+// returns false when it failed (and has said so on the state).
+template <class Prepare, class Ours, class Anchor>
+void RunRounds(benchmark::State& state, size_t frames, Prepare&& prepare, Ours&& ours, Anchor&& anchor)
+{
+    double ourSeconds = 0, anchorSeconds = 0;
+    uint64_t ourAllocations = 0, anchorAllocations = 0;
+    for (auto _ : state) {
+        prepare();
+        const Clock::time_point start = Clock::now();
+        {
+            CAllocationScope allocations;
+            if (!ours())
+                return;
+            ourAllocations += allocations.Count();
+        }
+        const Clock::time_point middle = Clock::now();
+        {
+            CAllocationScope allocations;
+            anchor();
+            anchorAllocations += allocations.Count();
+        }
+        const Clock::time_point end = Clock::now();
+        ourSeconds += Seconds(start, middle);
+        anchorSeconds += Seconds(middle, end);
+        state.SetIterationTime(Seconds(start, middle));
+    }
+    SetCounters(state, frames, ourSeconds, anchorSeconds, ourAllocations, anchorAllocations);
+}
+
 void Label(benchmark::State& state, const char* direction)
 {
     const int64_t size = state.range(0);
@@ -136,35 +167,23 @@ void BM_Encode(benchmark::State& state)
         NetFrame::Encode(m.data(), int32_t(m.size()), compressed, cipher, tool.get(), frame);
         AnchorEncode(m, compressed, cipher, anchor, anchorFrame);
     }
-    double ours = 0, anchors = 0;
-    uint64_t ourAllocations = 0, anchorAllocations = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        {
-            CAllocationScope allocations;
+    RunRounds(
+        state, messages.size(), [] {},
+        [&] {
             for (const Bytes& m : messages) {
                 if (NetFrame::Encode(m.data(), int32_t(m.size()), compressed, cipher, tool.get(), frame) !=
                     NetFrame::EncodeResult::Ok) {
                     state.SkipWithError("encode failed");
-                    return;
+                    return false;
                 }
                 benchmark::DoNotOptimize(frame.data());
             }
-            ourAllocations += allocations.Count();
-        }
-        const Clock::time_point middle = Clock::now();
-        {
-            CAllocationScope allocations;
+            return true;
+        },
+        [&] {
             for (const Bytes& m : messages)
                 benchmark::DoNotOptimize(AnchorEncode(m, compressed, cipher, anchor, anchorFrame));
-            anchorAllocations += allocations.Count();
-        }
-        const Clock::time_point end = Clock::now();
-        ours += Seconds(start, middle);
-        anchors += Seconds(middle, end);
-        state.SetIterationTime(Seconds(start, middle));
-    }
-    SetCounters(state, messages.size(), ours, anchors, ourAllocations, anchorAllocations);
+        });
 }
 
 // The frames of a workload as they leave the sender before enciphering, and
@@ -246,14 +265,13 @@ void BM_Decode(benchmark::State& state)
         }
     }
 
-    double ours = 0, anchors = 0;
-    uint64_t ourAllocations = 0, anchorAllocations = 0;
-    for (auto _ : state) {
-        Encipher(plain, sender.get(), ourFrames);
-        anchorFrames = ourFrames;
-        const Clock::time_point start = Clock::now();
-        {
-            CAllocationScope allocations;
+    RunRounds(
+        state, messages.size(),
+        [&] {
+            Encipher(plain, sender.get(), ourFrames);
+            anchorFrames = ourFrames;
+        },
+        [&] {
             for (size_t i = 0; i < plain.offsets.size(); ++i) {
                 NetFrame::DecodeResult why;
                 CPacketBuffer* buffer = NetFrame::DecodeMessage(ourFrames.data() + plain.offsets[i],
@@ -262,24 +280,15 @@ void BM_Decode(benchmark::State& state)
                 benchmark::DoNotOptimize(buffer->ReadPtr());
                 CPacketBuffer::Free(buffer);
             }
-            ourAllocations += allocations.Count();
-        }
-        const Clock::time_point middle = Clock::now();
-        {
-            CAllocationScope allocations;
+            return true;
+        },
+        [&] {
             for (size_t i = 0; i < plain.offsets.size(); ++i) {
                 AnchorDecode(anchorFrames.data() + plain.offsets[i], plain.lengths[i], plain.streams[i], compressed,
                              anchor, anchorMessage);
                 benchmark::DoNotOptimize(anchorMessage.data());
             }
-            anchorAllocations += allocations.Count();
-        }
-        const Clock::time_point end = Clock::now();
-        ours += Seconds(start, middle);
-        anchors += Seconds(middle, end);
-        state.SetIterationTime(Seconds(start, middle));
-    }
-    SetCounters(state, messages.size(), ours, anchors, ourAllocations, anchorAllocations);
+        });
 }
 
 // The least any decode that hands out a message can cost: a message of the
@@ -294,34 +303,22 @@ void BM_MessageRoundTrip(benchmark::State& state)
     std::vector<uint8_t> anchorMessage(1 << 20);
     Bytes frames = plain.bytes;
     state.SetLabel("message round trip " + std::to_string(state.range(0)) + "B");
-    double ours = 0, anchors = 0;
-    uint64_t ourAllocations = 0, anchorAllocations = 0;
-    for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        {
-            CAllocationScope allocations;
+    RunRounds(
+        state, messages.size(), [] {},
+        [&] {
             for (size_t length : plain.lengths) {
                 CPacketBuffer* buffer = CPacketBuffer::Create(int32_t(length), 0);
                 benchmark::DoNotOptimize(buffer->GetData());
                 CPacketBuffer::Free(buffer);
             }
-            ourAllocations += allocations.Count();
-        }
-        const Clock::time_point middle = Clock::now();
-        {
-            CAllocationScope allocations;
+            return true;
+        },
+        [&] {
             for (size_t i = 0; i < plain.offsets.size(); ++i) {
                 AnchorDecode(frames.data() + plain.offsets[i], plain.lengths[i], 0, false, anchor, anchorMessage);
                 benchmark::DoNotOptimize(anchorMessage.data());
             }
-            anchorAllocations += allocations.Count();
-        }
-        const Clock::time_point end = Clock::now();
-        ours += Seconds(start, middle);
-        anchors += Seconds(middle, end);
-        state.SetIterationTime(Seconds(start, middle));
-    }
-    SetCounters(state, messages.size(), ours, anchors, ourAllocations, anchorAllocations);
+        });
 }
 
 void Cases(benchmark::internal::Benchmark* b)
