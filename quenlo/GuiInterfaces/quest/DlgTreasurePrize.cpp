@@ -10,7 +10,6 @@
 #include "HUDScreen.h"
 #include "HUDSlot.h"
 #include "KyvFormat.h"
-#include "ObjectBankMgr.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 
@@ -20,28 +19,6 @@ constexpr int32_t kPrizeEventClick = 107;
 constexpr const char* kPrizeHookSprite = "hud\\Sprite\\RouletteSpr\\Hook.spr";
 
 enum PrizeCondition : int32_t { kPrizeOpenedToday = 1, kPrizeDayRank = 2, kPrizeWeekRank = 3 };
-
-// The slot object of a roulette reward: it keeps the record, which its
-// tooltip reads. An item award shows the item's icon and needs the item's
-// template; any other award shows the common reward icon.
-CSlotObject* MakePrizeRewardObject(const RouletteRewardTemplate& reward)
-{
-    int32_t icon = kSlotRewardIcon;
-    if (reward.nAwardType == 1) {
-        const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(reward.nAwardItemId) : nullptr;
-        if (!item)
-            return nullptr;
-        icon = item->iIconID;
-    }
-    CRecordSlotObject* object = CObjectBankMgr::GetInstance()->CreateRecordObject();
-    if (!object)
-        return nullptr;
-    object->m_SubKind = 1;
-    object->m_pRecord = &reward;
-    if (icon != 0)
-        object->SetIcon(icon);
-    return object;
-}
 
 CHUDSlot* BindPrizeSlot(CHUDDialog& dialog, const char* format, int32_t index)
 {
@@ -147,7 +124,7 @@ bool DlgTreasurePrize::FillRewards(int32_t rouletteType)
         }
         // A reward without an object still takes its place in the row.
         if (slot)
-            if (CSlotObject* object = MakePrizeRewardObject(*reward))
+            if (CSlotObject* object = CreateRewardSlotObject(reward))
                 slot->SetObject(object);
     }
     return dayCount > 0 || dayRank > 0 || weekRank > 0;
