@@ -71,12 +71,10 @@ class CMapBenchScene {
 public:
     CMapBenchScene() : m_Bed(mapbench::NoBoot())
     {
-        std::string sheet = m_Bed.ReadFile("HUD/BGStyle.xml");
         const std::string white = "HUD\\Textures\\white.png";
-        sheet.insert(sheet.rfind("</Root>"), HudFixtures::BGStyle(kMapBenchPictureA, white, 512, 512, true) +
-                                                 HudFixtures::BGStyle(kMapBenchPictureB, white, 512, 512, true) +
-                                                 HudFixtures::BGStyle(kMapBenchIcon, white, 8, 8));
-        m_Bed.WriteFile("HUD/BGStyle.xml", sheet);
+        m_Bed.AppendToSheet("HUD/BGStyle.xml", HudFixtures::BGStyle(kMapBenchPictureA, white, 512, 512, true) +
+                                                   HudFixtures::BGStyle(kMapBenchPictureB, white, 512, 512, true) +
+                                                   HudFixtures::BGStyle(kMapBenchIcon, white, 8, 8));
         mapbench::CopyHudDataFiles(m_Bed,
                                    {"DlgBigMap.xml", "DlgBigMap_Set.xml", "DlgBigMap_PVPInfo.xml", "DlgBigMap.lua"});
         mapbench::CopyHudDataFiles(m_Bed, mapbench::kMiniMapFiles);

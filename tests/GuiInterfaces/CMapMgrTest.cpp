@@ -98,7 +98,6 @@ protected:
     // The three map pictures (item backgrounds) and the marker pictures.
     void WriteBootFiles() override
     {
-        std::string sheet = m_pBed->ReadFile("HUD/BGStyle.xml");
         const std::string white = "HUD\\Textures\\white.png";
         std::string extra = HudFixtures::BGStyle(kMapTestMeadowPicture, white, 200, 100, true) +
                             HudFixtures::BGStyle(kMapTestHillsPicture, white, 300, 300, true) +
@@ -106,10 +105,7 @@ protected:
         for (int32_t id : {2000, 2001, 2002, 2060, 2061, 2062, 2063, 2064, 2065, 2066, 2067, 2068, 2069, 2070, 2071,
                            2072, 2076, 2077, 2078, 2085, 2114, 2115, 2118, 2119, 2146, 2147, 2150, 2151})
             extra += HudFixtures::BGStyle(id, white, 8, 8);
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, extra);
-        m_pBed->WriteFile("HUD/BGStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/BGStyle.xml", extra));
     }
     void SetUp() override
     {

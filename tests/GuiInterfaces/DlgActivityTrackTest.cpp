@@ -114,16 +114,12 @@ protected:
     // The tracker's colour styles.
     void WriteBootFiles() override
     {
-        std::string sheet = m_pBed->ReadFile("HUD/ColorStyle.xml");
         std::string extra;
         for (int32_t id : {1200, 1203, 1281, 1300})
             extra += "<ColorStyle id=\"" + std::to_string(id) +
                      "\"><ItemColor><Normal color=\"0xFF0000" + std::to_string(id % 100) +
                      "\"/></ItemColor></ColorStyle>";
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, extra);
-        m_pBed->WriteFile("HUD/ColorStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/ColorStyle.xml", extra));
     }
     void SetUp() override
     {

@@ -135,12 +135,10 @@ protected:
     }
     void WriteBootFiles() override
     {
-        std::string sheet = m_pBed->ReadFile("HUD/ColorStyle.xml");
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, "<ColorStyle id=\"1208\"><ItemColor><Normal color=\"0xFF00FF00\"/></ItemColor></ColorStyle>"
-                          "<ColorStyle id=\"1209\"><ItemColor><Normal color=\"0xFF808080\"/></ItemColor></ColorStyle>");
-        m_pBed->WriteFile("HUD/ColorStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet(
+            "HUD/ColorStyle.xml",
+            "<ColorStyle id=\"1208\"><ItemColor><Normal color=\"0xFF00FF00\"/></ItemColor></ColorStyle>"
+            "<ColorStyle id=\"1209\"><ItemColor><Normal color=\"0xFF808080\"/></ItemColor></ColorStyle>"));
     }
     void SetUp() override
     {

@@ -189,15 +189,11 @@ protected:
     // The surprise states' colours and the VIP card's.
     void WriteBootFiles() override
     {
-        std::string sheet = m_pBed->ReadFile("HUD/ColorStyle.xml");
         std::string extra;
         for (int32_t id : {1200, 1201, 1202, 1203, 1282, 1283})
             extra += "<ColorStyle id=\"" + std::to_string(id) +
                      "\"><ItemColor><Normal color=\"0xFFFFFFFF\"/></ItemColor></ColorStyle>";
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, extra);
-        m_pBed->WriteFile("HUD/ColorStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/ColorStyle.xml", extra));
     }
     void SetUp() override
     {

@@ -71,7 +71,6 @@ protected:
     // world (400 x 200), and the points' pictures.
     void WriteBootFiles() override
     {
-        std::string sheet = m_pBed->ReadFile("HUD/BGStyle.xml");
         const std::string white = "HUD\\Textures\\white.png";
         std::string extra = HudFixtures::BGStyle(6001, white, 200, 100, true) +
                             HudFixtures::BGStyle(6002, white, 300, 300, true) +
@@ -79,10 +78,7 @@ protected:
         for (int32_t id : {2000, 2001, DlgMissionMap::kPointStyle, DlgMissionMap::kPointDoneStyle,
                            DlgMissionMap::kPointCompleteStyle})
             extra += HudFixtures::BGStyle(id, white, 16, 16);
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, extra);
-        m_pBed->WriteFile("HUD/BGStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/BGStyle.xml", extra));
     }
     void SetUp() override
     {

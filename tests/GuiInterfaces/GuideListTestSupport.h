@@ -123,14 +123,10 @@ protected:
     template <typename Make, size_t N>
     void AddRecords(const char* sheetFile, Make make, const int32_t (&ids)[N])
     {
-        std::string sheet = m_pBed->ReadFile(sheetFile);
         std::string extra;
         for (int32_t id : ids)
             extra += make(id);
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, extra);
-        m_pBed->WriteFile(sheetFile, sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet(sheetFile, extra));
     }
     void SetUp() override
     {

@@ -162,7 +162,6 @@ protected:
     }
     void WriteBootFiles() override
     {
-        std::string sheet = m_pBed->ReadFile("HUD/ColorStyle.xml");
         std::string extra;
         for (int32_t id : kQuestTestStyles) {
             char colour[16];
@@ -170,10 +169,7 @@ protected:
             extra += "<ColorStyle id=\"" + std::to_string(id) + "\"><ItemColor><Normal color=\"" + colour +
                      "\"/></ItemColor></ColorStyle>";
         }
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, extra);
-        m_pBed->WriteFile("HUD/ColorStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/ColorStyle.xml", extra));
     }
     void SetUp() override
     {

@@ -316,11 +316,7 @@ protected:
     void WriteBootFiles() override
     {
         MissionTest::WriteBootFiles();
-        std::string sheet = m_pBed->ReadFile("HUD/SplitStyle.xml");
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, HudFixtures::SplitStyle(kQuestGoalTipFrame, "HUD\\Textures\\frame.png", 4, 8));
-        m_pBed->WriteFile("HUD/SplitStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/SplitStyle.xml", HudFixtures::SplitStyle(kQuestGoalTipFrame, "HUD\\Textures\\frame.png", 4, 8)));
     }
 };
 

@@ -161,14 +161,10 @@ protected:
         CHudTestBed::Options options;
         options.boot = false;
         m_pBed = std::make_unique<CHudTestBed>(options);
-        std::string sheet = m_pBed->ReadFile("HUD/ColorStyle.xml");
         std::string extra;
         for (int32_t id : kTipTestStyles)
             extra += ColourStyleXml(id, StyleColour(id));
-        const size_t end = sheet.rfind("</Root>");
-        ASSERT_NE(end, std::string::npos);
-        sheet.insert(end, extra);
-        m_pBed->WriteFile("HUD/ColorStyle.xml", sheet);
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/ColorStyle.xml", extra));
         ASSERT_EQ(m_pBed->Boot(), 1);
         g_pDataTemplate = &m_Data;
         g_pItemDAO = &m_Items;

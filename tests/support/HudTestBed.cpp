@@ -182,6 +182,17 @@ std::string CHudTestBed::ReadFile(const std::string& relative) const
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+bool CHudTestBed::AppendToSheet(const std::string& relative, const std::string& entries) const
+{
+    std::string sheet = ReadFile(relative);
+    const size_t end = sheet.rfind("</Root>");
+    if (end == std::string::npos)
+        return false;
+    sheet.insert(end, entries);
+    WriteFile(relative, sheet);
+    return true;
+}
+
 bool CHudTestBed::FileExists(const std::string& relative) const
 {
     return std::filesystem::exists(std::filesystem::path(m_Game) / relative);

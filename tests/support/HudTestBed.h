@@ -83,6 +83,9 @@ public:
     // Files under the game folder ("/"-separated relative paths).
     void WriteFile(const std::string& relative, const std::string& bytes) const;
     std::string ReadFile(const std::string& relative) const;
+    // Entries added to a style sheet file, before its closing "</Root>";
+    // false (and the file unchanged) when it has none.
+    bool AppendToSheet(const std::string& relative, const std::string& entries) const;
     bool FileExists(const std::string& relative) const;
     // An image file (PNG unless the name says otherwise) of ARGB pixels.
     void WriteImage(const std::string& relative, uint32_t width, uint32_t height,
