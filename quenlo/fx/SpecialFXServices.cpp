@@ -45,6 +45,11 @@ public:
         if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
             manager->RestoreWaterTextures();
     }
+    void SetWaterDetail(uint32_t shown, uint32_t shader) override
+    {
+        if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
+            manager->SetWaterDetail(shown, shader);
+    }
     void SetNearSwitches(const HOBJECT* nearObjects, size_t count) override
     {
         if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())

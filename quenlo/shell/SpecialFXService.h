@@ -25,6 +25,9 @@ public:
     virtual void Clear() = 0;
     virtual void OnObjectRemoved(HOBJECT object) = 0;
     virtual void RestoreWaterTextures() = 0;
+    // The water surfaces shown and the water shader used, from the video
+    // options; the server hears whether its stand-in water must show.
+    virtual void SetWaterDetail(uint32_t shown, uint32_t shader) = 0;
     // The near switches of the given objects go near, every other one far.
     virtual void SetNearSwitches(const HOBJECT* nearObjects, size_t count) = 0;
     // Inside the 3-D scene, once per frame.

@@ -34,6 +34,9 @@
 #include "PanelSystOptVideoEffect.h"
 #include "GuideSystem.h"
 #include "ShellPlaceholders.h"
+#include "SpecialFXMgr.h"
+#include "SpecialFXService.h"
+#include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
@@ -114,6 +117,8 @@ protected:
         g_ShowGuideStore = ShowGuideStore();
         CGuideSystem::GetInstance()->SetEnabled(0);
         LastGuideHelpTopic() = -1;
+        GetSpecialFXService()->DestroyManager();
+        UninstallSpecialFXService();
         CEffectShaderMgr::Destroy();
         HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
         for (size_t i = 0; i < m_SavedPlateOptions.size(); ++i)
@@ -311,8 +316,12 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
     EXPECT_TRUE(effect->m_pChkWater->GetCheck());
     EXPECT_TRUE(effect->m_pChkReflection->GetCheck());
 
-    // Shaders good enough for reflections.
+    // Shaders good enough for reflections, and the effects' manager the
+    // client shell makes at start-up.
     CEffectShaderMgr::GetInstance()->ApplyShaderVersions(0xFFFE0200u, 0xFFFF0101u);
+    InstallSpecialFXService();
+    GetSpecialFXService()->CreateManager();
+    ASSERT_NE(CSpecialFXMgr::GetInstance(), nullptr);
     m_pBed->Engine().GetClient()->RunConsoleCommand("MidFarZ 32000");
     m_pBed->Engine().GetClient()->RunConsoleCommand("OtherPlayerMidNum 30");
     ClearCalls();
@@ -337,11 +346,26 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
     EXPECT_EQ(fields.U32(), 255u);
     EXPECT_EQ(fields.U32(), 1u);
     EXPECT_EQ(fields.Remaining(), 0u);
+    // The water surfaces take the water shader with the reflections, and
+    // hide: the server shows its stand-in water ({24, 1}).
+    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShaderUsed(), 1u);
+    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShown(), 0u);
+    const std::vector<CRecordedMessage> water = Sent(EMessageRoute::ToServer, 24);
+    ASSERT_EQ(water.size(), 1u);
+    logintest::CFields waterFields(water[0]);
+    EXPECT_EQ(waterFields.U32(), 24u);
+    EXPECT_EQ(waterFields.U32(), 1u);
+    // Reflections off: no water shader either.
+    Toggle(effect->m_pChkReflection, false);
+    dialog->m_pBtnApply->Click();
+    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShaderUsed(), 0u);
 
-    // Older shaders: water and reflection are disabled and switched off.
+    // Older shaders: water and reflection are disabled and switched off;
+    // the water surfaces are left alone.
     CEffectShaderMgr::GetInstance()->ApplyShaderVersions(0xFFFE0101u, 0xFFFF0200u);
     ClearCalls();
     effect->Apply();
+    EXPECT_TRUE(Sent(EMessageRoute::ToServer, 24).empty());
     commands = Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "DrawRefect 0"), commands.end());
     EXPECT_FALSE(effect->m_pChkWater->IsEnable());
