@@ -134,6 +134,7 @@ void CKyvEngine::Impl::RunFrame()
     Deliver(EMessageRoute::ToClient);
     if (m_bClientShellRunning) {
         EnterPendingWorld();
+        DeliverEffectMessages();
         if (IClientShell* shell = FindClientShell())
             shell->Update();
     }
@@ -143,6 +144,25 @@ void CKyvEngine::Impl::RunFrame()
 IClientShell* CKyvEngine::Impl::FindClientShell()
 {
     return static_cast<IClientShell*>(m_Master.FindCurrent("IClientShell.Default"));
+}
+
+void CKyvEngine::Impl::DeliverEffectMessages()
+{
+    IClientShell* shell = FindClientShell();
+    if (!shell)
+        return;
+    for (HOBJECT object : m_Objects.GetAll()) {
+        LTObjectHandle* target = m_Objects.Resolve(object);
+        if (!target || !target->m_bHasEffect || target->m_bEffectDelivered)
+            continue;
+        target->m_bEffectDelivered = true;
+        CBitBuffer bits;
+        bits.Assign(target->m_EffectData, target->m_EffectBits);
+        auto* reader = new CEngineMessageReader(&m_MessageContext, std::move(bits));
+        reader->AddRef();
+        shell->OnSfxObjectCreated(object, reader);
+        reader->Release();
+    }
 }
 
 void CKyvEngine::Impl::EnterPendingWorld()

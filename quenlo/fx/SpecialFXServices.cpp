@@ -50,6 +50,11 @@ public:
         if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
             manager->SetWaterDetail(shown, shader);
     }
+    void OnModelKey(HOBJECT object, int32_t count, const char* const* words) override
+    {
+        if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
+            manager->OnModelKey(object, ModelKeyArgs{count, words});
+    }
     void SetNearSwitches(const HOBJECT* nearObjects, size_t count) override
     {
         if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
