@@ -34,6 +34,9 @@
 #include "PanelSystOptVideoEffect.h"
 #include "GuideSystem.h"
 #include "ShellPlaceholders.h"
+#include "ClientInterfaces.h"
+#include "SoundSamples.h"
+#include "iltsoundmgr.h"
 #include "SpecialFXMgr.h"
 #include "SpecialFXService.h"
 #include "SpecialFXServices.h"
@@ -438,6 +441,36 @@ TEST_F(DlgSystOptTest, SwitchingSoundOffDisablesTheSlidersAndSavesAtOnce)
     ClearCalls();
     RaiseEvent(voice->m_pPbrSpellEffect, sysopt::kEventValue, 30);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"SkillVolume 30"}));
+}
+
+// The sound slider also puts sound classes 1 and 2 at full volume under
+// the global one; the interface slider is the interface sounds' volume.
+TEST_F(DlgSystOptTest, TheSoundAndInterfaceSlidersReachTheirVolumes)
+{
+    KyvSoundSampleMgr samples;
+    DlgSystOpt* dialog = Load();
+    ASSERT_NE(dialog, nullptr);
+    PanelSystOptAudioVoice* voice = Voice();
+    ASSERT_NE(g_pILTSoundMgr, nullptr);
+    for (uint8_t soundClass : {uint8_t(1), uint8_t(2), uint8_t(3)})
+        g_pILTSoundMgr->SetSoundClassVolume(soundClass, 0.25f);
+    auto classVolume = [](uint8_t soundClass) {
+        float volume = -1.0f;
+        g_pILTSoundMgr->GetSoundClassVolume(soundClass, &volume);
+        return volume;
+    };
+    voice->m_pPbrSceneEffect->SetCursorProgess(60);
+    voice->m_pPbrUIEffect->SetCursorProgess(35);
+    dialog->m_pBtnApply->Click();
+    EXPECT_FLOAT_EQ(classVolume(1), 0.6f);
+    EXPECT_FLOAT_EQ(classVolume(2), 0.6f);
+    EXPECT_FLOAT_EQ(classVolume(3), 0.15f);
+    EXPECT_EQ(samples.GetDefaultVolume(), 35);
+    EXPECT_EQ(Stored("UISound"), 35);
+    // Moving the interface slider previews at once.
+    voice->m_pPbrUIEffect->SetCursorProgess(70);
+    RaiseEvent(voice->m_pPbrUIEffect, sysopt::kEventValue, 70);
+    EXPECT_EQ(samples.GetDefaultVolume(), 70);
 }
 
 TEST_F(DlgSystOptTest, ApplyWarnsBeforeAnythingIsSavedAfterAResolutionChange)
