@@ -22,6 +22,7 @@
 #include "HUDRadioButton.h"
 #include "HeadGUIMgr.h"
 #include "InviteMgr.h"
+#include "KeyInput.h"
 #include "HUDSlot.h"
 #include "PanelSysOptGame.h"
 #include "PanelSysOptGameHead.h"
@@ -632,6 +633,36 @@ TEST_F(DlgSystOptTest, TheGamePagesBoxesStoresAndGuides)
     social->m_pChkAutoAcceptTeam->SetCheck(1);
     ReloadGamePages();
     EXPECT_FALSE(social->m_pChkAutoAcceptTeam->GetCheck());
+}
+
+// The quick switch key cycles the other players: models hidden, names
+// hidden too, then both shown again.
+TEST_F(DlgSystOptTest, TheQuickSwitchKeyCyclesTheOtherPlayers)
+{
+    DlgSystOpt* dialog = Load();
+    ASSERT_NE(dialog, nullptr);
+    PanelSystOptVideoDisplay* display = Display();
+    PanelSysOptGameHead* head = g_pPanelSysOptGameHead;
+    ASSERT_NE(head, nullptr);
+    display->SetPlayerModelsDraw(true);
+    head->SetOtherPlayers(true);
+    m_Status.SetStatus(CGameStatusManage::kStatusInWorld);
+    // The option pages answer the key as the module start-up binds them.
+    BindSystemOptions();
+    struct Unbind {
+        ~Unbind() { UnbindSystemOptions(); }
+    } unbind;
+    const struct {
+        bool models;
+        bool names;
+    } steps[] = {{false, true}, {false, false}, {true, true}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(RunHotkey(false, VK_OEM_3));
+        EXPECT_EQ(display->AnyModelShown(), step.models);
+        EXPECT_EQ(head->IsOtherPlayersChecked(), step.names);
+        EXPECT_EQ(HeadGUIMgr::GetInstance()->GetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS), step.names);
+        EXPECT_EQ((m_Recording.m_nMask & 0x40) != 0, step.models);
+    }
 }
 
 TEST_F(DlgSystOptTest, TheWorldEntryAppliesThePages)
