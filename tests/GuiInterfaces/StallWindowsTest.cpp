@@ -439,6 +439,36 @@ TEST_F(StallWindowsTest, NamePlatesFrameTheFocusedStallsSignInTheFocusStyle)
     g_pServerObjectMgr = &m_Objects;
 }
 
+// The begin button asks before a stall opens, but not while the player
+// flies.
+TEST_F(StallWindowsTest, NoStallBeginsInFlight)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    struct CMover final : CGameObjectBase {
+        uint32_t m_nMoveType = 0;
+        uint32_t GetCurrentMoveType() override { return m_nMoveType; }
+    } player;
+    struct CPlayerObjects final : shelltest::CFakeServerObjectMgr {
+        CGameObjectBase* m_pMover = nullptr;
+        CGameObjectBase* GetPlayer() override { return m_pMover; }
+    } objects;
+    objects.m_pMover = &player;
+    g_pServerObjectMgr = &objects;
+    for (uint32_t moveType : {4u, 1u}) {
+        SCOPED_TRACE(moveType);
+        player.m_nMoveType = moveType;
+        m_Boxes.clear();
+        if (moveType != 4)
+            AnswerBox(2);
+        ClearSent();
+        stall->GetHostPanel()->GetBeginButton()->Click();
+        EXPECT_EQ(m_Boxes.size(), moveType == 4 ? 0u : 1u);
+        EXPECT_EQ(Requests().size(), moveType == 4 ? 0u : 1u);
+    }
+    g_pServerObjectMgr = &m_Objects;
+}
+
 TEST_F(StallWindowsTest, AWrittenMessageKeepsOnlyTheEditBoxElements)
 {
     STALL_MESSAGE record;
