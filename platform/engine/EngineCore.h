@@ -137,7 +137,7 @@ struct CKyvEngine::Impl {
     float m_FrameTime = 0.0f;
     uint32_t m_FrameCount = 0;
     // The pace of the frames that modal loops run: the host's last step.
-    uint32_t m_nStepMs = 10;
+    std::atomic<uint32_t> m_nStepMs{10};
     // Frames run inside one another: a modal loop in one of the frame's
     // calls runs whole frames. The parts of a frame that must not be entered
     // again while they run are marked, and a frame inside skips them.
