@@ -83,6 +83,13 @@ CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecord
     image.m_Width = width;
     image.m_Height = height;
     image.m_Pixels.assign(size_t(image.m_Width) * image.m_Height, background);
+    PaintDraws(engine, draws, image);
+    return image;
+}
+
+void PaintDraws(const CKyvEngine& engine, const std::vector<CRecordedDraw>& draws, CFramePicture& image)
+{
+    image.m_Pixels.resize(size_t(image.m_Width) * image.m_Height, 0);
 
     struct Prim {
         float z;
@@ -217,5 +224,4 @@ CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecord
             }
         }
     }
-    return image;
 }
