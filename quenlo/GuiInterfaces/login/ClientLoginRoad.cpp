@@ -3,6 +3,7 @@
 #include "ClientInterfaces.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ClientHUDBinding.h"
@@ -245,6 +246,19 @@ void CClientLoginRoad::ReportBoxes()
     m_ShownBoxes = std::move(shown);
 }
 
+void CClientLoginRoad::ReportWorldWindows(CHUDScreen* screen)
+{
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        if (!window->IsVisible())
+            continue;
+        const HUD_RECT& rect = window->GetRect();
+        char text[160];
+        std::snprintf(text, sizeof(text), "%s at %d,%d %dx%d", window->GetWindowName().c_str(), rect.x, rect.y, rect.width,
+                      rect.height);
+        Say("login road: the world screen shows %s", text);
+    }
+}
+
 void CClientLoginRoad::Tick()
 {
     ReportScreen();
@@ -396,6 +410,7 @@ void CClientLoginRoad::LogoutWhenDone()
         screen->GetKey() != kScreenWorld)
         return;
     m_bLogoutRequested = true;
+    ReportWorldWindows(screen);
     // The world screen's portrait names the character.
     CHUDWindow* portrait = screen->FindWindowByName("DlgChar_Head");
     auto* name = portrait ? dynamic_cast<CHUDLabel*>(portrait->FindChildByName("DlgChar_Head_LblName")) : nullptr;

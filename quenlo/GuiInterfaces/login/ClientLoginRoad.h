@@ -23,6 +23,7 @@
 #include <string>
 
 class CHUDContainer;
+class CHUDScreen;
 class CHUDWindow;
 class CTimer;
 class IMessageReader;
@@ -66,6 +67,9 @@ private:
     void OnTimer(CTimer* timer);
     void ReportScreen();
     void ReportBoxes();
+    // Each visible window of the world screen, back to front, with its
+    // place and size, as the player finds the screen on entering the world.
+    void ReportWorldWindows(CHUDScreen* screen);
     void Stop(const char* reason);
     void WipePassword();
     // The visible login-screen window of that name, or null.
