@@ -282,11 +282,22 @@ TEST_F(SampleLayoutsTest, EveryCaptionFitsItsControlInTheSampleFont)
                         format = CHUDText::kWrap;
                 if (caption.find(u'\n') != std::u16string::npos && format == CHUDText::kSingleLine)
                     format = CHUDText::kLineFeeds;
-                const HUD_SIZE size = measure(caption, font, format, rect.width);
+                // Check boxes and radio buttons draw their box at its own
+                // size on the left and the caption right of it.
+                int32_t room = rect.width;
+                if ((tag == "HUDCheckBox" || tag == "HUDRadioButton") &&
+                    !element->FirstChildElement("ForceTextCenter")) {
+                    int32_t background = kHUDDefaultStyleId;
+                    if (style)
+                        style->QueryIntAttribute("background", &background);
+                    if (const HUDBGStyle* box = res.GetBGStyle(background))
+                        room -= box->sets[0].states[kStateNormal].width + 2;
+                }
+                const HUD_SIZE size = measure(caption, font, format, room);
                 ++measured;
-                EXPECT_TRUE(size.width <= rect.width && size.height <= rect.height)
+                EXPECT_TRUE(size.width <= room && size.height <= rect.height)
                     << layout.file << ": " << name << " shows " << key << " in " << size.width << "x" << size.height
-                    << ", its control is " << rect.width << "x" << rect.height;
+                    << ", its control has " << room << "x" << rect.height;
             }
             // Column headers: "key;width;key" per column.
             if (tag == "SubString") {

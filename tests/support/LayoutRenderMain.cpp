@@ -8,7 +8,9 @@
 // rectangle is laid under it in a faint shade, so that a window that paints
 // nothing at start still shows where it sits. LAYOUT is a file name in the
 // game folder's HUD folder, or a path to a layout elsewhere, which goes into
-// that folder with the files beside it. Prints what it painted; exit code 0
+// that folder with the files beside it. Prints what it painted (the root
+// window's kind, name and place, the pixels the frame painted and the
+// colours of the picture); exit code 0
 // when the picture was written, 1 with the reason on the error output when
 // the layout did not load or show, 2 for a usage error.
 #include <tinyxml.h>
@@ -20,6 +22,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -175,8 +178,9 @@ int main(int argc, char** argv)
     PaintDraws(bed.Engine(), frame.m_Draws, over);
     if (!over.SavePng(outPath) || !std::filesystem::exists(outPath))
         return Fail("cannot write %s", outPath);
-    std::printf("%s: %s %s at %d,%d %dx%d, %zu pixels painted\n", layout.c_str(), tag.c_str(),
-                root->GetWindowName().c_str(), rect.x, rect.y, rect.width, rect.height, painted);
+    const std::set<uint32_t> colours(over.m_Pixels.begin(), over.m_Pixels.end());
+    std::printf("%s: %s %s at %d,%d %dx%d, %zu pixels painted, %zu colours\n", layout.c_str(), tag.c_str(),
+                root->GetWindowName().c_str(), rect.x, rect.y, rect.width, rect.height, painted, colours.size());
     if (menu)
         screen->RemovePopup(menu.get());
     return 0;
