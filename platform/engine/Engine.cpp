@@ -610,3 +610,5 @@ bool CKyvEngine::GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const
 }
 
 int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_TexInterface.GetLiveCount(); }
+
+std::vector<std::string> CKyvEngine::GetMissingImages() const { return m_pImpl->m_TexInterface.GetMissingFiles(); }

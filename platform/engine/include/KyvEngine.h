@@ -403,6 +403,9 @@ public:
     uint64_t GetDrawCallCount() const;
     // False for a handle the engine never made.
     bool GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const;
+    // The image files (textures and animated images) that a load asked for
+    // and could not read or decode, each once, in order.
+    std::vector<std::string> GetMissingImages() const;
     int32_t GetLiveTextureCount() const;
 
     // --- sound, physics and cache ----------------------------------------

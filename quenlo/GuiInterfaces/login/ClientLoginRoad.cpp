@@ -3,6 +3,7 @@
 #include "ClientInterfaces.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ClientHUDBinding.h"
@@ -275,6 +276,19 @@ void CClientLoginRoad::AnswerModalBox(const std::set<CHUDWindow*>& shownBefore)
     }
 }
 
+void CClientLoginRoad::ReportWorldWindows(CHUDScreen* screen)
+{
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        if (!window->IsVisible())
+            continue;
+        const HUD_RECT& rect = window->GetRect();
+        char text[160];
+        std::snprintf(text, sizeof(text), "%s at %d,%d %dx%d", window->GetWindowName().c_str(), rect.x, rect.y, rect.width,
+                      rect.height);
+        Say("login road: the world screen shows %s", text);
+    }
+}
+
 void CClientLoginRoad::Tick()
 {
     const std::set<CHUDWindow*> shownBefore = m_ShownBoxes;
@@ -430,6 +444,7 @@ void CClientLoginRoad::LogoutWhenDone()
         screen->GetKey() != kScreenWorld)
         return;
     m_bLogoutRequested = true;
+    ReportWorldWindows(screen);
     // The world screen's portrait names the character.
     CHUDWindow* portrait = screen->FindWindowByName("DlgChar_Head");
     auto* name = portrait ? dynamic_cast<CHUDLabel*>(portrait->FindChildByName("DlgChar_Head_LblName")) : nullptr;
