@@ -40,7 +40,6 @@
 #include "PnlGangStorageLog.h"
 #include "PnlGangStorage_.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
