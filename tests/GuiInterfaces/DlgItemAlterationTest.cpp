@@ -173,13 +173,13 @@ TEST_F(DlgItemAlterationTest, ShowEventsPickTheTabWithoutAnOpenedNotice)
         {"stone making 0", 5, INLMSG_STONEMERGE_SHOW, [](IMessageWriter& w) { w.WriteBits(0, 32); }, false, 0,
          {{0x20000000, kClosed}}},
         {"star level", 1, INLMSG_SHOW_GUI,
-         [kStarLevel](IMessageWriter& w) {
+         [](IMessageWriter& w) {
              w.WriteBits64(kStarLevel, 64);
              w.WriteBits(1, 8);
          },
          true, 6, {{0x10000, kClosed}}},
         {"star level hidden", 6, INLMSG_SHOW_GUI,
-         [kStarLevel](IMessageWriter& w) {
+         [](IMessageWriter& w) {
              w.WriteBits64(kStarLevel, 64);
              w.WriteBits(2, 8);
          },
