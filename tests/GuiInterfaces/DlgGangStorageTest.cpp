@@ -40,7 +40,6 @@
 #include "PnlGangStorageLog.h"
 #include "PnlGangStorage_.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -485,7 +484,7 @@ TEST_F(DlgGangStorageTest, PageRightsFollowTheirPageOnly)
         w.WriteBits(0x0100, 16);
     });
     EXPECT_EQ(m_pPageRights->GetCheck(0)->GetCheck(), 0);
-    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [key](IMessageWriter& w) {
+    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(1, 8);
         w.WriteBits(key, 16);
     });
@@ -594,7 +593,7 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
         const uint32_t position = items.front().stItem.bySlot;
         if (result == 1)
             items.erase(items.begin());
-        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [key, position, result](IMessageWriter& w) {
+        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [position, result](IMessageWriter& w) {
             w.WriteBits(key, 16);
             w.WriteBits(position, 32);
             w.WriteBits(result, 8);

@@ -29,6 +29,7 @@
 #include "KyvHost.h"
 #include "LoginRoad.h"
 #include "Peer.h"
+#include "SampleGameCopy.h"
 #include "WebFolder.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
@@ -103,8 +104,7 @@ protected:
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        m_PreviousFolder = KyvGetGameFolder();
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+        m_pSample = std::make_unique<CSampleGameCopy>(KYV_SAMPLE_GAME_FOLDER);
     }
     void TearDown() override
     {
@@ -113,7 +113,7 @@ protected:
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
         m_pWeb.reset();
-        KyvSetGameFolder(m_PreviousFolder.c_str());
+        m_pSample.reset();
         WSACleanup();
     }
 
@@ -204,9 +204,7 @@ protected:
         for (const auto& lines : {m_Engine.GetConsoleLines(), m_Engine.GetClientCalls(), m_Engine.GetOutputTexts()})
             for (const std::string& line : lines)
                 EXPECT_EQ(line.find(password), std::string::npos) << line;
-        for (const std::string& log :
-             {std::string("DebugMsg.log"), std::string("HudDebugMsg.log"),
-              std::string(KYV_SAMPLE_GAME_FOLDER) + "/DebugMsg.log", std::string(KYV_SAMPLE_GAME_FOLDER) + "/HudDebugMsg.log"})
+        for (const std::string& log : {m_pSample->Folder() + "/DebugMsg.log", m_pSample->Folder() + "/HudDebugMsg.log"})
             EXPECT_EQ(ReadFile(log).find(password), std::string::npos) << log;
     }
 
@@ -215,7 +213,7 @@ protected:
     CPeer m_Peer;
     std::unique_ptr<CServerListWeb> m_pWeb;
     std::vector<uint32_t> m_Dispatched;
-    std::string m_PreviousFolder;
+    std::unique_ptr<CSampleGameCopy> m_pSample;
     uint32_t m_nHostFrames = 0; // the frames the test ran itself
 };
 

@@ -19,6 +19,7 @@
 #include "KyvHost.h"
 #include "LoginRoad.h"
 #include "Peer.h"
+#include "SampleGameCopy.h"
 #include "WebFolder.h"
 #include "iltserver.h"
 #include "kyvsock.h"
@@ -83,8 +84,7 @@ protected:
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        m_PreviousFolder = KyvGetGameFolder();
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+        m_pSample = std::make_unique<CSampleGameCopy>(KYV_SAMPLE_GAME_FOLDER);
         // The attribute managers report a file they cannot open at this level.
         m_Engine.GetServer()->SetConsoleVariable("DebugLevel", "5");
         std::ifstream file(KYV_ROAD_SCRIPT);
@@ -105,7 +105,7 @@ protected:
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
         m_pWeb.reset();
-        KyvSetGameFolder(m_PreviousFolder.c_str());
+        m_pSample.reset();
         WSACleanup();
     }
 
@@ -120,7 +120,7 @@ protected:
     CKyvHost m_Host{m_Engine};
     CPeer m_Peer;
     std::unique_ptr<CServerListWeb> m_pWeb;
-    std::string m_PreviousFolder;
+    std::unique_ptr<CSampleGameCopy> m_pSample;
 };
 
 TEST_F(SampleGameRoadTest, StartsAndWalksIntoTheSampleWorldWithoutAMissingFile)
