@@ -10,7 +10,6 @@
 #include "KyvSystem.h"
 #include "MouseInput.h"
 #include "PartnerLogin.h"
-#include "ShellPlaceholders.h"
 #include "iltclient.h"
 
 namespace {

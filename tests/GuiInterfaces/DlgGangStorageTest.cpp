@@ -43,7 +43,6 @@
 #include "PnlGangStorageLog.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -488,7 +487,7 @@ TEST_F(DlgGangStorageTest, PageRightsFollowTheirPageOnly)
         w.WriteBits(0x0100, 16);
     });
     EXPECT_EQ(m_pPageRights->GetCheck(0)->GetCheck(), 0);
-    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [key](IMessageWriter& w) {
+    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(1, 8);
         w.WriteBits(key, 16);
     });
@@ -617,7 +616,7 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
         const uint32_t position = items.front().stItem.bySlot;
         if (result == 1)
             items.erase(items.begin());
-        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [key, position, result](IMessageWriter& w) {
+        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [position, result](IMessageWriter& w) {
             w.WriteBits(key, 16);
             w.WriteBits(position, 32);
             w.WriteBits(result, 8);

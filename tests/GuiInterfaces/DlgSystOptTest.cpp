@@ -34,7 +34,6 @@
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
 #include "GuideSystem.h"
-#include "ShellPlaceholders.h"
 #include "ClientInterfaces.h"
 #include "SoundSamples.h"
 #include "iltsoundmgr.h"
@@ -44,7 +43,6 @@
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -120,7 +118,6 @@ protected:
         g_DefShowGuideStore = ShowGuideStore();
         g_ShowGuideStore = ShowGuideStore();
         CGuideSystem::GetInstance()->SetEnabled(0);
-        LastGuideHelpTopic() = -1;
         GetSpecialFXService()->DestroyManager();
         UninstallSpecialFXService();
         CEffectShaderMgr::Destroy();

@@ -24,7 +24,6 @@
 #include "PlayerController.h"
 #include "MissionTimerMgr.h"
 #include "QuestWindowService.h"
-#include "ShellPlaceholders.h"
 #include "ShellTestSupport.h"
 #include "SystemInfoSpec.h"
 #include "UserProfile.h"

@@ -3,6 +3,7 @@
 // hovers in the world, mouse look, and the window messages.
 #include "ShellTestSupport.h"
 
+#include "CameraMgr.h"
 #include "ClientHUDBinding.h"
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "ClientObjectRegistry.h"
 #include "FakePropertyWindowService.h"
+#include "KeyInput.h"
+#include "MouseInput.h"
 #include "PartnerWindowService.h"
 #include "HUDEditBox.h"
 #include "HUDInputSink.h"
@@ -19,6 +22,7 @@
 #include "ItemWindowService.h"
 #include "MallWindowService.h"
 #include "MapWindowService.h"
+#include "WindowHook.h"
 
 namespace {
 
