@@ -158,8 +158,13 @@ void CKyvEngine::Impl::RunFrame()
         if (!m_bEnteringWorld)
             EnterPendingWorld();
         if (m_nMainDrawDepth == 0)
-            if (IClientShell* shell = FindClientShell())
+            if (IClientShell* shell = FindClientShell()) {
+                // In a world the effects near the camera take their near
+                // form before the frame draws them.
+                if (m_bClientInWorld)
+                    shell->RefreshNearbyObjectFx();
                 shell->Update();
+            }
     }
     --m_nFrameDepth;
     ++m_FrameCount;

@@ -94,6 +94,8 @@ public:
 class CWorldClientShell final : public CClientShellStub {
 public:
     void OnEnterWorld() override { m_pServer->m_Calls.push_back("client enters"); }
+    void RefreshNearbyObjectFx() override { m_pServer->m_Calls.push_back("near effects"); }
+    void Update() override { m_pServer->m_Calls.push_back("client frame"); }
     void OnExitWorld() override { m_pServer->m_Calls.push_back("client leaves"); }
     void OnObjectRemoved(HOBJECT object) override
     {
@@ -380,7 +382,8 @@ TEST_F(EngineWorldTest, SoundsStopAndTellTheirLength)
 // frame: the client leaves the old world's objects, the shell prepares the
 // new one and caches its files, the client joins once and enters, and the
 // object the shell answers becomes the client's object; the client side
-// enters in the same frame.
+// enters in the same frame, and each frame in a world switches the effects
+// near the camera before the client's frame.
 TEST_F(EngineWorldTest, ARunWorldStartsOnTheServerSideBeforeTheClientEnters)
 {
     CWorldServerShell server;
@@ -392,6 +395,10 @@ TEST_F(EngineWorldTest, ARunWorldStartsOnTheServerSideBeforeTheClientEnters)
     m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
     RMode mode;
     ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+    // Outside a world the frame has no effects near the camera to switch.
+    m_Engine.RunFrame();
+    EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "client frame"}));
+    server.m_Calls.clear();
 
     CProbe* first = MakeProbe("player");
     server.m_pPlayer = first;
@@ -399,7 +406,7 @@ TEST_F(EngineWorldTest, ARunWorldStartsOnTheServerSideBeforeTheClientEnters)
     EXPECT_TRUE(server.m_Calls.empty());
     m_Engine.RunFrame();
     EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "lite", "prepare", "cache", "add", "enter",
-                                                        "client enters"}));
+                                                        "client enters", "near effects", "client frame"}));
     HOBJECT firstHandle = first->m_hObject;
     EXPECT_EQ(m_Engine.GetClient()->GetClientObject(), firstHandle);
 
@@ -415,7 +422,8 @@ TEST_F(EngineWorldTest, ARunWorldStartsOnTheServerSideBeforeTheClientEnters)
     EXPECT_TRUE(client.m_bAliveWhenTold);
     m_Engine.RunFrame();
     EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "leave", "lite", "prepare", "cache", "enter",
-                                                        "client leaves", "client enters"}));
+                                                        "client leaves", "client enters", "near effects",
+                                                        "client frame"}));
     EXPECT_EQ(m_Engine.GetClient()->GetClientObject(), second->m_hObject);
     // Objects the client side makes and removes itself are not reported.
     HOBJECT own = m_Engine.CreateTestObject("spark");
