@@ -159,6 +159,7 @@ void CKyvEngine::Impl::RunFrame()
             EnterPendingWorld();
         if (m_nMainDrawDepth == 0)
             if (IClientShell* shell = FindClientShell()) {
+                ReportClientObjectUpdate(shell);
                 // In a world the effects near the camera take their near
                 // form before the frame draws them.
                 if (m_bClientInWorld)
@@ -212,6 +213,27 @@ void CKyvEngine::Impl::TellObjectRemoved(HOBJECT object)
         return;
     if (IClientShell* shell = FindClientShell())
         shell->OnObjectRemoved(object);
+}
+
+void CKyvEngine::Impl::ReportClientObjectUpdate(IClientShell* shell)
+{
+    HOBJECT object = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_ClientState.m_Lock);
+        object = m_ClientState.m_hClientObject;
+    }
+    const LTObjectHandle* target = m_Objects.Resolve(object);
+    if (!target) {
+        m_hReportedObject = nullptr;
+        return;
+    }
+    const bool changed = object != m_hReportedObject || !(target->m_Position == m_ReportedPosition) ||
+                         !(target->m_Rotation == m_ReportedRotation);
+    m_hReportedObject = object;
+    m_ReportedPosition = target->m_Position;
+    m_ReportedRotation = target->m_Rotation;
+    if (changed)
+        shell->OnObjectUpdateNotify(object, 0, 0);
 }
 
 void CKyvEngine::Impl::StartPendingWorld()

@@ -97,6 +97,9 @@ struct CKyvEngine::Impl {
     // The running client shell loses its view of an object the server side
     // removes (OnObjectRemoved), while the handle still resolves.
     void TellObjectRemoved(HOBJECT object);
+    // The client's own object reports an update (OnObjectUpdateNotify) on
+    // the client frame after it moved or turned, or became the client's.
+    void ReportClientObjectUpdate(IClientShell* shell);
 
     CInterfaceDatabase m_Master;
     CEngineStrings m_Strings;
@@ -139,6 +142,10 @@ struct CKyvEngine::Impl {
     // The local client was added to the server side, and is in its world.
     bool m_bClientAdded = false;
     bool m_bClientInServerWorld = false;
+    // The client's object as its last update report left it.
+    HOBJECT m_hReportedObject = nullptr;
+    LTVector m_ReportedPosition;
+    LTRotation m_ReportedRotation;
     bool m_bClientInWorld = false;
     std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
     CEngineToolkitState m_Toolkit;

@@ -103,8 +103,14 @@ public:
         // The handle still answers while the client lets go of it.
         m_bAliveWhenTold = m_pEngine->IsObjectAlive(object);
     }
+    uint32_t OnObjectUpdateNotify(HOBJECT object, uint32_t, uint32_t) override
+    {
+        m_Updated.push_back(object);
+        return 0;
+    }
     CWorldServerShell* m_pServer = nullptr;
     CKyvEngine* m_pEngine = nullptr;
+    std::vector<HOBJECT> m_Updated;
     std::vector<HOBJECT> m_Removed;
     bool m_bAliveWhenTold = false;
 };
@@ -433,4 +439,44 @@ TEST_F(EngineWorldTest, ARunWorldStartsOnTheServerSideBeforeTheClientEnters)
     m_Engine.EndClientShell();
     m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
     m_Engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+}
+
+// The client's own object reports an update on the client frame after it
+// moved or turned (or became the client's), once; other objects and still
+// frames report nothing.
+TEST_F(EngineWorldTest, TheClientsOwnObjectReportsItsMovesOncePerFrame)
+{
+    CWorldServerShell server;
+    CWorldClientShell client;
+    client.m_pServer = &server;
+    client.m_pEngine = &m_Engine;
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+    HOBJECT player = m_Engine.CreateTestObject("player");
+    HOBJECT other = m_Engine.CreateTestObject("other");
+    m_Engine.RunFrame();
+    EXPECT_TRUE(client.m_Updated.empty());
+
+    m_Engine.SetClientObject(player);
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, std::vector<HOBJECT>{player});
+
+    ILTServer* engineServer = m_Engine.GetServer();
+    const LTVector there(10.0f, 0.0f, 5.0f);
+    ASSERT_EQ(engineServer->MoveObject(player, &there), LT_OK);
+    const LTVector further(20.0f, 0.0f, 5.0f);
+    ASSERT_EQ(engineServer->MoveObject(player, &further), LT_OK);
+    ASSERT_EQ(engineServer->MoveObject(other, &further), LT_OK);
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, (std::vector<HOBJECT>{player, player}));
+    const LTRotation turned(0.0f, 0.7071068f, 0.0f, 0.7071068f);
+    ASSERT_EQ(engineServer->RotateObject(player, &turned), LT_OK);
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, (std::vector<HOBJECT>{player, player, player}));
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
 }

@@ -210,7 +210,8 @@ public:
     // new one, caches its files and lets the client enter; the object it
     // answers becomes the client's object), then messages queued to the
     // client side are delivered to a running client shell, the world is
-    // entered on the client side, and the client shell, in a world first
+    // entered on the client side, and the client shell, told first when its
+    // own object moved or turned since its last frame and, in a world,
     // switching the effects near the camera, updates (its timers, input and
     // windows) and draws. An object the server side removes is reported to
     // a running client shell first. Each message is delivered on
