@@ -258,15 +258,18 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                            uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK), uint32_t(INLMSG_D2C_GUILDBATTLE_SHOWSPR)})
         m_Dispatched.erase(std::remove(m_Dispatched.begin(), m_Dispatched.end(), loose), m_Dispatched.end());
     // On the sample game folder the map's record exists: the world runs, the
-    // client enters it, and the character's full record takes it from the
+    // server side makes the main player as the client enters it (the player
+    // object comes in, and the character's record applied to it stops any
+    // automatic path), and the character's full record takes it from the
     // loading screen into the world screen.
     EXPECT_EQ(m_Dispatched, (std::vector<uint32_t>{
                                 INLMSG_CONNECT_STATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
                                 INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
                                 INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
                                 INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
-                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD,
-                                INLMSG_C2C_WORLD_LOADED, INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
+                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_WORLD_OBJECT_ADD, INLMSG_C2C_ENTER_WORLD,
+                                INLMSG_C2C_WORLD_LOADED, INLMSG_CHAR_DATA, INLMSG_AUTOPATH_RESPONSE,
+                                INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
                                 INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_S2C_PLAYER_LOGOUT,
                                 INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,
                                 INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,

@@ -695,6 +695,23 @@ TEST_F(WindowHookTest, SizeIsNeverForwardedAndAltTakesOnlyF10)
     EXPECT_EQ(KyvGetWindowRecord(kWindow).capture, nullptr);
 }
 
+TEST_F(WindowHookTest, ActivationOfTheWindowActivatesTheShellOnlyWhenNotMinimised)
+{
+    ASSERT_EQ(InstallWindowHook(), 1);
+    CKyvClientShell* shell = GetLoadedClientShell();
+    // wParam: the activation state in the low word, minimised in the high.
+    const struct {
+        WPARAM wParam;
+        bool active;
+    } cases[] = {{0, false}, {1, true}, {WPARAM(1u | 1u << 16), false}, {2, true}, {WPARAM(2u | 1u << 16), false},
+                 {WPARAM(0u | 1u << 16), false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameWindowProc(kWindow, WM_ACTIVATE, c.wParam, 0), 0);
+        EXPECT_EQ(shell->IsActive(), c.active) << c.wParam;
+    }
+    EXPECT_TRUE(g_EngineProc.messages.empty());
+}
+
 TEST_F(WindowHookTest, AWindowedModeFitsTheWorkArea)
 {
     ASSERT_EQ(InstallWindowHook(), 1);

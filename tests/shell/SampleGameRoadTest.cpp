@@ -21,6 +21,7 @@
 #include "Peer.h"
 #include "SampleGameCopy.h"
 #include "WebFolder.h"
+#include "iltclient.h"
 #include "iltserver.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
@@ -130,9 +131,19 @@ TEST_F(SampleGameRoadTest, StartsAndWalksIntoTheSampleWorldWithoutAMissingFile)
     ExpectNoFaultLines(m_Engine.GetConsoleLines());
 
     std::vector<uint32_t> dispatched;
+    // The client's object when the world has loaded: the main player that the
+    // server side made as the client entered.
+    HOBJECT player = nullptr;
+    bool isMainPlayer = false;
     m_Engine.SetClientDeliveryObserver([&](const CRecordedMessage& message) {
         if (message.GetGroup() == 7)
             dispatched.push_back(message.GetEventId());
+        if (message.GetGroup() == 7 && message.GetEventId() == INLMSG_C2C_WORLD_LOADED && !player) {
+            player = m_Engine.GetClient()->GetClientObject();
+            ILTServer* server = m_Engine.GetServer();
+            isMainPlayer = player && server->IsKindOf(server->GetObjectClass(player),
+                                                      server->GetClass("CServerPlayer")) == LT_YES;
+        }
     });
     const std::string login =
         std::string("LoginRoad 1 ") + kLoginRoadAccount + " " + kLoginRoadPassword + " 1 501";
@@ -149,6 +160,17 @@ TEST_F(SampleGameRoadTest, StartsAndWalksIntoTheSampleWorldWithoutAMissingFile)
     EXPECT_NE(std::find(cached.begin(), cached.end(), "RunWorld 7 Worlds\\Sample\\Meadow"), cached.end());
     const std::vector<std::string> lines = m_Engine.GetConsoleLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "OnEnterWorld()"), lines.end());
+    // The server side started it first: the client joined once, entered the
+    // world as the main player, and the world's files were cached.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("OnAddClient(", 0) == 0; }),
+              1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Client ID(0)"), lines.end());
+    EXPECT_LT(std::find(lines.begin(), lines.end(), "OnClientEnterWorld"),
+              std::find(lines.begin(), lines.end(), "OnEnterWorld()"));
+    EXPECT_TRUE(player && isMainPlayer);
+    const auto run = std::find(cached.begin(), cached.end(), "RunWorld 7 Worlds\\Sample\\Meadow");
+    EXPECT_NE(std::find(run, cached.end(), "0 MODELS\\CHARACTER\\RACE_1\\MALE\\PLAYERMALE_1_.LTB"), cached.end());
     const auto loaded = std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_C2C_WORLD_LOADED));
     const auto logout = std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM));
     EXPECT_LT(loaded, logout);
