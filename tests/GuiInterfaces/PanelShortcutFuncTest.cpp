@@ -183,7 +183,11 @@ TEST_F(PanelShortcutFuncTest, TheGuideButtonOpensTheGuideOnItsHelpTab)
     m_pBar->Show(true);
     CHUDWindow* button = m_pPanel->GetFuncButton(PanelShortcutFunc::ST_GUIDE);
     ASSERT_TRUE(button->IsVisible());
+    // The bar sits at the foot of a larger screen than the bed's: it is
+    // moved up into the bed's, clear of the book.
+    m_pBar->SetPos(HUD_POSITION(0, 500));
     const HUD_RECT at = button->GetScreenRect();
+    ASSERT_LT(at.y + at.height, 600);
     m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
     EXPECT_TRUE(guide->IsVisible());
     EXPECT_TRUE(guide->GetHelpPage()->IsVisible());
