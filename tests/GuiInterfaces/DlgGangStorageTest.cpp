@@ -568,7 +568,7 @@ TEST_F(DlgGangStorageTest, TheStorageTabOpensCountsAndSelects)
 
 TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
 {
-    const uint16_t key = 0x0000;
+    static constexpr uint16_t key = 0x0000;
     m_Store.OpenPage(0, 0);
     GANG_STORE_AREA_HEADER& header = m_Store.Header(key);
     for (GANG_STORE_RIGHT& right : header.stRights)
@@ -588,7 +588,7 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
     // Take-all: each take after the success of the one before.
     ClearSent();
     page->GetTakeAllButton()->Click();
-    auto answer = [this, key](uint8_t result) {
+    auto answer = [this](uint8_t result) {
         std::vector<GANG_STORE_ITEM>& items = m_Store.m_Items[key];
         const uint32_t position = items.front().stItem.bySlot;
         if (result == 1)
