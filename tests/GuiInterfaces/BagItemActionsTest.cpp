@@ -328,7 +328,7 @@ TEST_F(BagItemActionsTest, TheRaceChangeBoxUsesTheItemByItsKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_Objects.m_Player.SetWord(251, c.blocked);
+        m_Objects.m_Player.SetWordAt(251, c.blocked);
         m_Items.EmptyBag(20);
         PutItem(kItem);
         ClearSent();

@@ -281,17 +281,17 @@ TEST_F(DlgTrumpShortcutBarTest, ASwitchedOffTalismanIsListedAndRed)
     EXPECT_FALSE(Red(1));
 }
 
-TEST_F(DlgTrumpShortcutBarTest, TheNimbusBarIsAPercentage)
+// The bar shows the nimbus against its maximum, which the character record
+// does not hold: whatever the word after the nimbus holds, the bar shows
+// nothing.
+TEST_F(DlgTrumpShortcutBarTest, TheNimbusBarShowsNothingWithoutItsMaximum)
 {
-    m_Objects.m_Player.SetWord(trump_words::kNimbus, 30);
-    m_Objects.m_Player.SetWord(trump_words::kMaxNimbus, 120);
+    const int32_t before = m_pBar->GetNimbusBar()->GetProgress();
+    m_Objects.m_Player.nNimbus = 30;
+    m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nNimbus)) + 1, 120);
     Notify(INLMSG_CHAR_DATA);
-    EXPECT_EQ(m_pBar->GetNimbusBar()->GetProgress(), 25);
-    // A maximum of 0 counts as 1.
-    m_Objects.m_Player.SetWord(trump_words::kMaxNimbus, 0);
-    m_Objects.m_Player.SetWord(trump_words::kNimbus, 0);
-    Notify(INLMSG_CHAR_DATA_UPDATE);
-    EXPECT_EQ(m_pBar->GetNimbusBar()->GetProgress(), 0);
+    EXPECT_EQ(m_pBar->GetNimbusBar()->GetProgress(), before);
+    EXPECT_EQ(m_pBar->GetNimbusBar()->GetTips(), nullptr);
 }
 
 TEST_F(DlgTrumpShortcutBarTest, TheToggleCollapsesToTheXpPart)

@@ -317,8 +317,8 @@ TEST_F(GameActionChecksTest, APrivilegeFromItsControl)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClearSent();
-        m_Objects.m_Player.SetWord(712 / 4, c.noble);
-        m_Objects.m_Player.SetWord(136 / 4, c.level);
+        m_Objects.m_Player.SetWordAt(712 / 4, c.noble);
+        m_Objects.m_Player.SetWordAt(136 / 4, c.level);
         control->SetWindowData(c.type);
         UseNoblePrivilege(control);
         const std::vector<worldtest::Request> sent = Requests();

@@ -26,7 +26,6 @@ namespace {
 
 using propertytest::PropertyWindowTest;
 using worldtest::Request;
-namespace propw = property_words;
 
 class PanelPropertyEquipmentTest : public PropertyWindowTest {
 protected:
@@ -110,16 +109,16 @@ TEST_F(PanelPropertyEquipmentTest, TalismanSlotsOpenByTheCharacterRecord)
         CHUDTips* tips = m_pPanel->GetSlot(position)->GetDefaultTips();
         return tips ? tips->GetText() : std::u16string();
     };
-    SetWord(propw::kOpenTrumpSlots, 2);
-    Notify(768 + propw::kOpenTrumpSlots);
+    Player().nOpenTalismanSlots = 2;
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nOpenTalismanSlots)));
     EXPECT_TRUE(m_pPanel->GetSlot(11)->IsEnable());
     EXPECT_TRUE(m_pPanel->GetSlot(12)->IsEnable());
     EXPECT_FALSE(m_pPanel->GetSlot(13)->IsEnable());
     EXPECT_EQ(tip(11), open);
     EXPECT_EQ(tip(13), third);
     // None open: the first keeps the tip it had.
-    SetWord(propw::kOpenTrumpSlots, 0);
-    Notify(768 + propw::kOpenTrumpSlots);
+    Player().nOpenTalismanSlots = 0;
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nOpenTalismanSlots)));
     EXPECT_FALSE(m_pPanel->GetSlot(11)->IsEnable());
     EXPECT_EQ(tip(11), open);
     EXPECT_EQ(tip(12), second);
@@ -170,7 +169,7 @@ TEST_F(PanelPropertyEquipmentTest, TheLevelUpButtonWaitsForBothMaximaAndTheExper
     m_PropertyData.AddRaceLevel(1, 50).iNextLevelExp = 500;
     CHUDButton* button = m_pPanel->GetUpgradeButton();
     button->Enable(false);
-    SetWord(propw::kExperience, 600);
+    Player().nExperience = 600;
     // Neither maximum known yet: the button keeps its state.
     Notify(INLMSG_CHAR_DATA_UPDATE);
     EXPECT_FALSE(button->IsEnable());
@@ -184,16 +183,16 @@ TEST_F(PanelPropertyEquipmentTest, TheLevelUpButtonWaitsForBothMaximaAndTheExper
     } cases[] = {{10, 500, true}, {10, 499, false}, {9, 600, false}, {50, 600, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.level << " " << c.experience);
-        SetWord(propw::kLevel, c.level);
-        SetWord(propw::kExperience, c.experience);
-        Notify(768 + propw::kExperience);
+        Player().nLevel = c.level;
+        Player().nExperience = c.experience;
+        Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExperience)));
         EXPECT_EQ(button->IsEnable(), c.enabled);
     }
 }
 
 TEST_F(PanelPropertyEquipmentTest, TheFashionSwitchSendsItsStateButTheRecordDoesNot)
 {
-    SetWord(propw::kFashionShown, 1);
+    Player().stLook.nFashionShown = 1;
     Notify(INLMSG_CHAR_DATA_UPDATE);
     EXPECT_EQ(m_pPanel->GetFashionCheck()->GetCheck(), 1);
     EXPECT_TRUE(Requests().empty());

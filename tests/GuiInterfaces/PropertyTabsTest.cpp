@@ -350,14 +350,15 @@ TEST_F(PanelPropertyTrumpTest, TheSelectedTalismanIsShownAndAMissingOneClearsThe
 TEST_F(PanelPropertyTrumpTest, RadiosFollowTheOpenSlotsAndChooseThePosition)
 {
     Wear(12, "second");
-    SetWord(property_words::kOpenTrumpSlots, 2);
-    SetWord(property_words::kNimbus, 40);
-    SetWord(property_words::kMaxNimbus, 100);
+    Player().nOpenTalismanSlots = 2;
+    Player().nNimbus = 40;
     Notify(INLMSG_CHAR_DATA);
     EXPECT_TRUE(m_pTab->GetRadio(0)->IsEnable());
     EXPECT_TRUE(m_pTab->GetRadio(1)->IsEnable());
     EXPECT_FALSE(m_pTab->GetRadio(2)->IsEnable());
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblSpiritValue")), u"Spirit: 40/100");
+    // The spirit's maximum is not in the character record: the label shows
+    // nothing.
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblSpiritValue")), u"");
     // The first position is empty.
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
 
@@ -407,7 +408,7 @@ TEST_F(PanelPropertyTrumpTest, CultivationFollowsTheServerAndCountsDown)
     m_pTab->GetCultivateButton()->Click();
     EXPECT_EQ(CultivateRequests(), (std::vector<uint32_t>{0, 1}));
 
-    SetWord(property_words::kNazariteSeconds, 100);
+    Player().nTalismanSeconds = 100;
     Notify(INLMSG_CHAR_DATA);
     EXPECT_EQ(m_pTab->GetRemainingSeconds(), 100);
     PanelPropertyTrump::s_fAccumulator = 0.0f;
@@ -490,8 +491,8 @@ protected:
     }
     void Noble(uint32_t level, float experience)
     {
-        SetWord(property_words::kNobleLevel, level);
-        SetReal(329, experience);
+        Player().nNobleLevel = level;
+        Player().fNobleExperience = experience;
         Notify(INLMSG_CHAR_DATA);
     }
     std::vector<std::pair<int32_t, int32_t>> LitPictures() const

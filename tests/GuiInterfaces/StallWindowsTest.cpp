@@ -349,7 +349,7 @@ TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
     m_Stall.m_Viewed = kStallTestOwner;
     NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
     CHAR_DATA owner{};
-    owner.a.dwHead[0] = kStallTestOwner;
+    owner.nCharId = kStallTestOwner;
     EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
     stall->GetFocusCheck()->SetCheck(1);
     stall->OnFocusChanged();

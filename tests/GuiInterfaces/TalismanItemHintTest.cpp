@@ -129,8 +129,8 @@ public: // the case tables' lambdas change the fixture
         frost.iSpellLevel = 1;
         m_TalData.m_Spells[903] = frost;
 
-        m_Objects.m_Player.SetWord(34, 30); // level
-        m_Objects.m_Player.SetWord(40, 50); // spirit points
+        m_Objects.m_Player.SetWordAt(34, 30); // level
+        m_Objects.m_Player.SetWordAt(40, 50); // spirit points
 
         m_Entry.nTemplateId = kTalItemId;
         m_Entry.byContainer = 2;
@@ -281,7 +281,7 @@ TEST_F(TalismanItemHintTest, EdgeCases)
          {Line("IDS_DLG_PROPERTY_TALISMAN_LEVEL 31", kHintRed)},
          {}},
         {"spirit points below the cost are red",
-         [](TalismanItemHintTest& t) { t.m_Objects.m_Player.SetWord(40, 29); },
+         [](TalismanItemHintTest& t) { t.m_Objects.m_Player.SetWordAt(40, 29); },
          {Line("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME 30", kHintRed)},
          {}},
         {"without character data no level and no spirit line",
@@ -322,7 +322,7 @@ TEST_F(TalismanItemHintTest, EdgeCases)
         m_TalData.m_Items[kTalItemId] = savedItem;
         m_TalData.m_Trumps[kTalTrumpId] = savedTrump;
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player.SetWord(40, 50);
+        m_Objects.m_Player.SetWordAt(40, 50);
         c.change(*this);
         const std::string markup = BuildTip();
         const std::vector<std::string> lines = tiptest::SplitParagraphs(markup);

@@ -220,8 +220,8 @@ TEST_F(TeamAndLinkEquipTipsTest, MemberLinesFollowMapLineAndPresence)
         CHAR_DATA m_Player{};
         const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
     } objects;
-    objects.m_Player.SetWord(CHAR_DATA::kWordServerLine, 2);
-    objects.m_Player.SetWord(CHAR_DATA::kWordMapId, 7);
+    objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), 2);
+    objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), 7);
     struct ObjectsGuard {
         CServerObjectMgr* saved = g_pServerObjectMgr;
         ~ObjectsGuard() { g_pServerObjectMgr = saved; }

@@ -47,7 +47,7 @@ CHAR_DATA TeamTestPlayerAt(uint32_t key)
 {
     const uint32_t rest = key % 1000000;
     CHAR_DATA player = logintest::MakeChar(kTeamTestPlayer, "Own", 1, 10, rest > 1000 ? key : rest);
-    player.SetWord(CHAR_DATA::kWordServerLine, key / 1000000);
+    player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), key / 1000000);
     return player;
 }
 

@@ -128,10 +128,10 @@ class CTipInputObjects : public CServerObjectMgr {
 public:
     CTipInputObjects()
     {
-        m_Player.SetWord(20, 3);  // profession
-        m_Player.SetWord(34, 40); // level
-        m_Player.SetWord(40, 60); // spirit
-        m_Player.SetWord(89, 10); // tussle points
+        m_Player.SetWordAt(20, 3);  // profession
+        m_Player.SetWordAt(34, 40); // level
+        m_Player.SetWordAt(40, 60); // spirit
+        m_Player.SetWordAt(89, 10); // tussle points
     }
     const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
     CHAR_DATA m_Player{};

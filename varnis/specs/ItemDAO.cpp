@@ -732,7 +732,7 @@ int CItemDAO::OnItemSwap(CPacketBuffer* buffer)
             const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
             if (trump && data &&
                 int64_t(int32_t(trump->dwValues[kTrumpLevelWord])) + kLowTalismanGap <
-                    int64_t(int32_t(data->GetWord(kCharLevelWord))))
+                    int64_t(int32_t(data->GetWordAt(kCharLevelWord))))
                 ShowSystemMessage(kLowTalismanMessage);
         }
         const ITEM_INSTANCE* destination = FindSlot(b, slotB);

@@ -65,11 +65,6 @@ const CHAR_DATA* PlayerData()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t Attribute(const CHAR_DATA* data, int word)
-{
-    return int32_t(data->GetWord(word));
-}
-
 const TrumpDetail* FindTalisman(const ItemImage& item)
 {
     if (!g_pTrumpSpec)
@@ -101,10 +96,10 @@ bool IsTitleHeldInUse(int32_t type, int32_t level)
 
 bool MeetsRequirements(const ItemTemplate& data, const CHAR_DATA* player)
 {
-    const int32_t level = Attribute(player, kCharAttrLevel);
-    if (!IsRaceAllowed(Attribute(player, kCharAttrRace), data.iReqRace))
+    const int32_t level = int32_t(player->nLevel);
+    if (!IsRaceAllowed(int32_t(player->nRace), data.iReqRace))
         return false;
-    if (data.iReqSex != 3 && data.iReqSex != Attribute(player, kCharAttrSex))
+    if (data.iReqSex != 3 && data.iReqSex != int32_t(player->nSex))
         return false;
     if (level < data.iReqMinLevel || (data.iReqMaxLevel != -1 && level > data.iReqMaxLevel))
         return false;
@@ -375,7 +370,7 @@ void UpdateSlotUsableState(CHUDSlot* slot, const ItemImage* item)
         return;
     bool usable = MeetsRequirements(*data, player);
     if (const TrumpDetail* talisman = FindTalisman(*item)) {
-        if (Attribute(player, kCharAttrLevel) < RecordInt(talisman, kTalismanLevelOffset))
+        if (int32_t(player->nLevel) < RecordInt(talisman, kTalismanLevelOffset))
             usable = false;
         const std::string key(talisman->GetKey());
         if (g_pDlgTrumpShortcutBar && g_pDlgTrumpShortcutBar->HasTalisman(key.c_str()))
@@ -706,7 +701,7 @@ int32_t CheckGoodsRequirement(const GoodsRequirement& requirement)
     }
     case 3: {
         const CHAR_DATA* player = PlayerData();
-        const int32_t points = player ? Attribute(player, kCharAttrTusslePoints) : 0;
+        const int32_t points = player ? int32_t(player->nArenaLevel) : 0;
         return requirement.nValue != 0 && points < requirement.nValue ? 3 : 0;
     }
     default: return 0;

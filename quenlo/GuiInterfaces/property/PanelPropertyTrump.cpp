@@ -42,7 +42,6 @@ float PanelPropertyTrump::s_fAccumulator = 0.0f;
 
 namespace {
 
-namespace propw = property_words;
 namespace rec = trump_record;
 
 constexpr int32_t kTrumpEventClick = 107;
@@ -405,7 +404,7 @@ void PanelPropertyTrump::RefreshSpiritColour()
     const TrumpDetail& cached = m_Cache[m_nSelected];
     const TrumpTemplate* trump =
         g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(uint32_t(TrumpWord(cached, rec::kTemplateId))) : nullptr;
-    const bool short_ = trump && propw::Int(*data, propw::kNimbus) < trump->iNimbusConsume;
+    const bool short_ = trump && int32_t(data->nNimbus) < trump->iNimbusConsume;
     if (GetHUDRes())
         m_pLblSpiritValue->SetColorStyle(GetHUDRes()->GetColorStyle(short_ ? kTrumpSpiritShortStyle : kTrumpSpiritStyle));
 }
@@ -422,13 +421,14 @@ void PanelPropertyTrump::RefreshPlayerFigures()
     const CHAR_DATA* data = TrumpCharData();
     if (!data || !m_pLblSpiritValue)
         return;
-    TrumpSet(m_pLblSpiritValue, "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_VALUE", propw::Int(*data, propw::kNimbus),
-             propw::Int(*data, propw::kMaxNimbus));
+    // The label shows the spirit with its maximum, which the character record
+    // does not hold: it shows nothing, in the colour of the current spirit.
+    m_pLblSpiritValue->SetCaption(std::u16string());
     RefreshSpiritColour();
-    TrumpSet(m_pLblStorageExp, "IDS_DLG_PROPERTY_TALISMAN_STORAGE_EXP", propw::Int(*data, propw::kTrumpStoredExp));
-    m_nRemainSeconds = propw::Int(*data, propw::kNazariteSeconds);
+    TrumpSet(m_pLblStorageExp, "IDS_DLG_PROPERTY_TALISMAN_STORAGE_EXP", int32_t(data->nTalismanExpPool));
+    m_nRemainSeconds = int32_t(data->nTalismanSeconds);
     RefreshTimeLabel();
-    const int32_t open = propw::Int(*data, propw::kOpenTrumpSlots);
+    const int32_t open = int32_t(data->nOpenTalismanSlots);
     for (int32_t i = 0; i < kTalismans; ++i)
         m_pRadTrump[i]->Enable(i < open);
 }

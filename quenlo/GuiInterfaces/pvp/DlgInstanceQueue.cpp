@@ -66,7 +66,6 @@ constexpr uint32_t kQueueBlockedMaps[] = {800, 801};
 constexpr uint32_t kQueueActivityType = 2;
 constexpr uint32_t kQueueRequeueDone = 9;
 constexpr int32_t kQueueSocietyChat = 1617;
-constexpr int kQueueWordLevel = 136 / 4;
 const uint32_t kQueueEvents[] = {INLMSG_S2C_PLAYER_LOGIN,
                                  INLMSG_S2C_PLAYER_LOGOUT,
                                  INLMSG_INSTANCE_QUEUE_REGISTER_COOLING_RESPONSE,
@@ -524,7 +523,7 @@ void DlgInstanceQueue::FillRow(int32_t row, const INSTANCE_QUEUE_MEMBER& member)
             GetProfessionName(member.byQueueValue));
     ui.pLblLevel->SetCaption(text);
     const CHAR_DATA* player = QueuePlayer();
-    const std::string own = player ? std::string(player->a.szText1, strnlen(player->a.szText1, sizeof(player->a.szText1)))
+    const std::string own = player ? std::string(player->szName, strnlen(player->szName, sizeof(player->szName)))
                                    : std::string();
     ui.pBtnChat->Show(name != own);
     ui.member = member;
@@ -611,7 +610,7 @@ void DlgInstanceQueue::ShowInstanceMenu()
         return;
     std::sort(ids.begin(), ids.end());
     const CHAR_DATA* player = QueuePlayer();
-    const uint32_t level = player ? player->GetWord(kQueueWordLevel) : 0;
+    const uint32_t level = player ? player->nLevel : 0;
     std::tm now{};
     const bool haveNow =
         win_localtime64(g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0, &now);

@@ -33,12 +33,3 @@ struct TrumpRecord {
     int32_t RemainingSynthesis() const { return Word(19); }
     uint32_t AvatarTemplateId() const { return uint32_t(Word(20)); }
 };
-
-// The character record's words the talisman windows read (the record's own
-// description does not place them; this is our reading, named once).
-namespace trump_words {
-constexpr int kTalismanSp = 43;
-constexpr int kNimbus = 40;
-constexpr int kMaxNimbus = 41;
-constexpr int kStoredTalismanExp = 126; // byte 504, the talisman experience currency
-} // namespace trump_words

@@ -163,7 +163,7 @@ void CTrumpSynthPanel::RefreshStoredExp()
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     std::u16string text;
     FormatW(text, GetHUDString("IDS_TRUMP_PLAYER_STORE_EXP").c_str(),
-            data ? int32_t(data->GetWord(trump_words::kStoredTalismanExp)) : 0);
+            data ? int32_t(data->nTalismanExpPool) : 0);
     m_pLabelExp->SetCaption(text);
     m_pLabelExp->Show(true);
 }

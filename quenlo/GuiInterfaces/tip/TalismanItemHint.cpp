@@ -15,16 +15,15 @@ static_assert(sizeof(TrumpDetail) == TalismanHintView::kSize, "the talisman reco
 
 namespace {
 
-constexpr int kTalismanCharAttrLevel = 34;
 
 const CHAR_DATA* TalismanPlayerData()
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t TalismanPlayerAttr(const CHAR_DATA& data, int index)
+int32_t TalismanPlayerAttr(const CHAR_DATA& data, uint32_t CHAR_DATA::*field)
 {
-    return int32_t(data.GetWord(index));
+    return int32_t(data.*field);
 }
 
 // The key's display text converted to UTF-8.
@@ -176,7 +175,7 @@ std::string CTalismanItemHint::LevelLine()
     if (!m_pTalisman || !player)
         return {};
     const int32_t level = TalismanHintView{Image()}.Level();
-    const bool below = TalismanPlayerAttr(*player, kTalismanCharAttrLevel) < level;
+    const bool below = TalismanPlayerAttr(*player, &CHAR_DATA::nLevel) < level;
     return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_LEVEL", level, below ? kHintRed : kHintWhite);
 }
 
@@ -229,7 +228,7 @@ std::string CTalismanItemHint::SpiritLine()
     if (!m_pTrump || !player)
         return {};
     const int32_t cost = g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(m_nGrade)) : 0;
-    const bool short_ = TalismanPlayerAttr(*player, kCharAttrSpirit) < cost;
+    const bool short_ = TalismanPlayerAttr(*player, &CHAR_DATA::nNimbus) < cost;
     return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME", cost, short_ ? kHintRed : kHintWhite);
 }
 

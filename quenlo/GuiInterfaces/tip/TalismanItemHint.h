@@ -49,8 +49,6 @@ struct TalismanHintView {
 
 // The grade stars' sprite.
 inline constexpr const char* kTalismanStarSprite = "hud\\Sprite\\ItemLevelSpr\\TrumpStarSpr.spr";
-// The local player's spirit points (nimbus), a word of the character data.
-constexpr int kCharAttrSpirit = 40;
 
 class CTalismanItemHint : public CItemInstanceHint {
 public:

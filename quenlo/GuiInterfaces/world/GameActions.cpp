@@ -60,7 +60,7 @@ std::string ActionOwnName()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return {};
-    return std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1)));
+    return std::string(record->szName, strnlen(record->szName, sizeof(record->szName)));
 }
 
 } // namespace
@@ -185,7 +185,7 @@ bool IsInGang()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return false;
-    const uint32_t post = record->GetWord(132 / 4);
+    const uint32_t post = record->nGangPost;
     return post >= 1 && post <= 6;
 }
 
@@ -357,7 +357,7 @@ void UseNoblePrivilege(CHUDWindow* control)
     if (!control || !record)
         return;
     const int32_t type = int32_t(control->GetWindowData());
-    switch (CheckNobleRequirement(type, int32_t(record->GetWord(712 / 4)), int32_t(record->GetWord(136 / 4)))) {
+    switch (CheckNobleRequirement(type, int32_t(record->nNobleLevel), int32_t(record->nLevel))) {
     case 0: SendNoblePrivilegeUse(type); break;
     case 1: CSystemMessage::GetInstance()->ShowById(kActionMessageNobleLevel); break;
     default: CSystemMessage::GetInstance()->ShowById(kActionMessageCharLevel); break;

@@ -27,7 +27,6 @@ constexpr int32_t kMutationBaseLevel = 40;
 constexpr uint32_t kChargeItemType = 19;
 constexpr uint32_t kBag = 2;
 // The character record's experience pool (byte 504).
-constexpr int kPoolWord = 504 / 4;
 
 // The talisman record by layout.
 int32_t Level(const TrumpDetail* t) { return RecordInt(t, 8); }
@@ -148,7 +147,7 @@ bool ChargeTalismanFromPool(const ItemImage* talisman, int32_t mode)
     if (need < 0)
         return false;
     const int32_t target = GetTalismanChargeTarget(mode);
-    if (int32_t(player->GetWord(kPoolWord)) < need) {
+    if (int32_t(player->nTalismanExpPool) < need) {
         Notice(GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_NOTENOUGHEXP"), kHUDMessageBoxOK);
         return true;
     }
