@@ -878,9 +878,22 @@ int32_t ComputeTrumpGrade(const TrumpDetail* talisman)
     if (!talisman)
         return -1;
     const TalismanView view{talisman};
+    int32_t aptitudes[talisman::kAptitudes];
+    for (int i = 0; i < talisman::kAptitudes; ++i) {
+        // Without its aptitudes a talisman has no grade, as without a record.
+        const std::optional<int32_t> aptitude = view.Aptitude(i);
+        if (!aptitude)
+            return -1;
+        aptitudes[i] = *aptitude;
+    }
+    return ComputeTrumpGradeOfAptitudes(aptitudes);
+}
+
+int32_t ComputeTrumpGradeOfAptitudes(const int32_t (&aptitudes)[talisman::kAptitudes])
+{
     long double product = 1.0L;
-    for (int i = 0; i < 5; ++i)
-        product *= static_cast<long double>(0.0002f) * static_cast<long double>(view.Attribute(i)) +
+    for (const int32_t aptitude : aptitudes)
+        product *= static_cast<long double>(0.0002f) * static_cast<long double>(aptitude) +
                    static_cast<long double>(0.8f);
     const long double level = std::log(product) * static_cast<long double>(35.714283f) * -0.2L;
     const long double raw = 1.0L - level;
@@ -908,8 +921,8 @@ const char* GetQualitySpritePath(const ItemTemplate* item, const ItemImage* reco
                 star = uint32_t(attr->iAttrLevel);
     } else if (int32_t(item->nItemType) == kItemClassTalisman) {
         group = 2;
-        if (talisman)
-            quality = uint32_t(ComputeTrumpGrade(talisman));
+        if (const int32_t grade = ComputeTrumpGrade(talisman); grade != -1)
+            quality = uint32_t(grade);
     }
     return g_pDataTemplate->GetEfxQualitySprite(group, quality, star);
 }

@@ -9,11 +9,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "ItemDAO.h"
-
-struct TrumpDetail;
+#include "TrumpSpec.h"
 
 using ItemImage = ITEM_INSTANCE;
 
@@ -50,20 +50,42 @@ struct ItemView {
     std::string_view Key() const { return RecordText(record, kKeyOffset, kKeySize); }
 };
 
-// The talisman record (132 bytes: 22 words, the 37-byte item key, a value).
-// Its level (byte 8) is the character level needed to use it, as every
-// reader of the record takes it.
+// How the windows read a talisman record (TrumpDetail, 132 bytes): its
+// named fields, and through the talisman:: accessors what no description
+// places, which reads as nothing. A template, spell or look item that the
+// record does not hold reads as 0, which means none to every reader.
 struct TalismanView {
-    static constexpr size_t kSize = 132;
-    static constexpr size_t kLevelOffset = 8;
-    const void* record;
-    uint32_t OwnerId() const { return uint32_t(RecordInt(record, 0)); }
-    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 4)); }
-    int32_t RequiredLevel() const { return RecordInt(record, kLevelOffset); }
-    // The item template whose icon replaces the item's (0: none).
-    uint32_t IconItemId() const { return uint32_t(RecordInt(record, 12)); }
-    // The five attribute values the grade formula takes.
-    int32_t Attribute(int index) const { return RecordInt(record, 16 + size_t(index) * 4); }
+    static constexpr size_t kSize = sizeof(TrumpDetail);
+    const TrumpDetail* record;
+
+    uint32_t OwnerId() const { return record->nOwnerId; }
+    // The character level needed to use it.
+    int32_t Level() const { return int32_t(record->nLevel); }
+    int32_t RequiredLevel() const { return Level(); }
+    int32_t Experience() const { return int32_t(record->nExperience); }
+    int32_t MutationExperience() const { return int32_t(record->nMutationExperience); }
+    int32_t MutationCount() const { return int32_t(record->nMutationCount); }
+    // The spell the record names (0: none); which of the talisman's active,
+    // passive and XP spells it is, the record does not say.
+    uint32_t SpellId() const { return record->nSpellId; }
+    std::string_view Key() const { return talisman::Key(*record); }
+
+    uint32_t TemplateId() const { return talisman::TemplateId(*record).value_or(0); }
+    uint32_t Spell(int i) const { return talisman::Spell(*record, i).value_or(0); }
+    uint32_t ActiveSpell() const { return Spell(0); }
+    uint32_t XpSpell() const { return Spell(2); }
+    // The item template whose icon replaces the item's.
+    uint32_t IconItemId() const { return talisman::LookItemId(*record).value_or(0); }
+    // The talisman template whose card face replaces the talisman's.
+    uint32_t AvatarTemplateId() const { return talisman::AvatarTemplateId(*record).value_or(0); }
+
+    std::optional<int32_t> Aptitude(int i) const { return talisman::Aptitude(*record, i); }
+    std::optional<int32_t> Attack() const { return talisman::Attack(*record); }
+    std::optional<int32_t> Savvy() const { return talisman::Savvy(*record); }
+    std::optional<int32_t> Tao() const { return talisman::Tao(*record); }
+    std::optional<int32_t> Value(int i) const { return talisman::Value(*record, i); }
+    std::optional<int32_t> ComposeTimes() const { return talisman::ComposeTimes(*record); }
+    std::optional<int32_t> RemainComposeTimes() const { return talisman::RemainComposeTimes(*record); }
 };
 
 // The partner record's PartnerInfoBlock image.

@@ -5,6 +5,7 @@
 // maximum levels, the fashion switch's request, the partner item's
 // confirmation, dragging a worn item onto a slot and the talisman swap texts.
 #include "PropertyTestSupport.h"
+#include "TalismanTestWords.h"
 
 #include <algorithm>
 #include <map>
@@ -344,15 +345,18 @@ TEST_F(PanelPropertyEquipmentMovesTest, AWornItemIsDraggedOntoBagAndEquipmentSlo
     EXPECT_TRUE(Requests().empty());
 }
 
-TEST_F(PanelPropertyEquipmentMovesTest, ATalismanSwapShowsTheRecordsDifferences)
+// The differences would be the talismans' attack and defence values, which
+// the talisman record does not hold (the words the tab once read them from
+// do not count): no difference shows.
+TEST_F(PanelPropertyEquipmentMovesTest, ATalismanSwapShowsNoDifferenceTheRecordDoesNotHold)
 {
     g_pTrumpSpec = &m_EquipTrumps;
     TrumpDetail added;
-    added.dwValues[trump_record::kPhyAttack] = 50;
-    added.dwValues[trump_record::kMgcDefence] = 7;
+    SetTalismanWord(added, 6, 50);
+    SetTalismanWord(added, 9, 7);
     TrumpDetail removed;
-    removed.dwValues[trump_record::kPhyAttack] = 20;
-    removed.dwValues[trump_record::kMgcDefence] = 7;
+    SetTalismanWord(removed, 6, 20);
+    SetTalismanWord(removed, 9, 7);
     m_EquipTrumps.m_ByKey["new-bell"] = added;
     m_EquipTrumps.m_ByKey["old-bell"] = removed;
     m_PropertyData.AddItem(500, 11, 11);
@@ -364,11 +368,9 @@ TEST_F(PanelPropertyEquipmentMovesTest, ATalismanSwapShowsTheRecordsDifferences)
         return texts;
     };
     m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "new-bell"), &m_Items.Put(2, 2, 500, "old-bell"));
-    EXPECT_EQ(shown(), std::vector<std::u16string>{u"Attack +30"});
-    // No old record: the new record's own figures.
+    EXPECT_TRUE(shown().empty());
     m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "new-bell"), &m_Items.Put(2, 2, 500, "plain"));
-    std::vector<std::u16string> texts = shown();
-    EXPECT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(shown().empty());
     // A new item without a record shows nothing.
     m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "plain"), nullptr);
     EXPECT_TRUE(shown().empty());

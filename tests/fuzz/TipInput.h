@@ -242,7 +242,7 @@ inline bool FeedTipInput(TipWorld& world, const uint8_t* data, size_t size)
         written = AppendItemEntryHint(document, &entry, equipped, viewed);
         break;
     case 1: {
-        alignas(4) uint8_t talisman[TalismanHintView::kSize];
+        alignas(4) uint8_t talisman[TalismanView::kSize];
         std::memcpy(talisman, extension, sizeof(talisman));
         if (pointAtItem) {
             const uint32_t trump = kTipTrumpId;

@@ -562,18 +562,20 @@ void PanelPropertyEquipment::ShowTrumpChanges(const ItemBlock* newItem, const It
     if (!added)
         return;
     const TrumpDetail* removed = record(oldItem);
-    auto word = [](const TrumpDetail* talisman, int index) {
-        return talisman ? double(int32_t(talisman->dwValues[index])) : 0.0;
+    // A missing old record counts 0; a value the record does not hold shows
+    // no change.
+    auto value = [](const TrumpDetail* talisman, int index) -> std::optional<double> {
+        if (!talisman)
+            return 0.0;
+        const std::optional<int32_t> read = TalismanView{talisman}.Value(index);
+        return read ? std::optional<double>(double(*read)) : std::nullopt;
     };
-    const struct {
-        const char* key;
-        int word;
-    } rows[] = {{"IDS_PROPC_PHYATK", trump_record::kPhyAttack},
-                {"IDS_PROPC_MAGATK", trump_record::kMgcAttack},
-                {"IDS_EAT_PHYDEF", trump_record::kPhyDefence},
-                {"IDS_EAT_MAGDEF", trump_record::kMgcDefence}};
-    for (const auto& row : rows)
-        ShowAttributeChange(row.key, word(added, row.word) - word(removed, row.word));
+    const char* const keys[] = {"IDS_PROPC_PHYATK", "IDS_PROPC_MAGATK", "IDS_EAT_PHYDEF", "IDS_EAT_MAGDEF"};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> now = value(added, i), before = value(removed, i);
+        if (now && before)
+            ShowAttributeChange(keys[i], *now - *before);
+    }
 }
 
 void PanelPropertyEquipment::RefreshFigures()

@@ -272,8 +272,7 @@ bool ActionHasBuff(uint32_t buffId)
     return g_pBuffSpec && g_pBuffSpec->FindBuff(ActionPlayerId(), buffId) != nullptr;
 }
 
-// Whether the record of a worn talisman names the spell among its three
-// (active, passive, XP).
+// Whether the record of a worn talisman names the spell (its spell id).
 bool ActionWornTalismanNamesSpell(uint32_t spellId)
 {
     if (!g_pTrumpSpec)
@@ -287,9 +286,8 @@ bool ActionWornTalismanNamesSpell(uint32_t spellId)
         const TrumpDetail* talisman = key.empty() ? nullptr : g_pTrumpSpec->GetTrumpInfo(key.c_str());
         if (!talisman)
             continue;
-        for (int spell = 0; spell < 3; ++spell)
-            if (TrumpRecord{talisman}.Spell(spell) == spellId)
-                return true;
+        if (TalismanView{talisman}.SpellId() == spellId)
+            return true;
     }
     return false;
 }
