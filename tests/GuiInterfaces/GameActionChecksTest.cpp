@@ -23,7 +23,6 @@
 #include "ItemTestSupport.h"
 #include "MapInstanceDAO.h"
 #include "ReputationSpec.h"
-#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SpellSpec.h"
 #include "kyvwin.h"

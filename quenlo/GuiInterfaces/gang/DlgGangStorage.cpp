@@ -6,6 +6,7 @@
 #include "CharSelRecords.h"
 #include "Datalayer.h"
 #include "DlgGangBankAuthority.h"
+#include "DlgGuideSystem.h"
 #include "DlgMoneyInputBox.h"
 #include "GameActions.h"
 #include "GangSpec.h"
@@ -31,7 +32,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -364,7 +364,7 @@ void DlgGangStorage::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgGangStorage::OnEvent(uint32_t eventId, IMessageReader* reader)

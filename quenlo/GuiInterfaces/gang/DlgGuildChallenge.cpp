@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgGangStorage.h"
+#include "DlgGuideSystem.h"
 #include "GangSpec.h"
 #include "GuildChallengeSpec.h"
 #include "HUDButton.h"
@@ -26,7 +27,6 @@
 #include "PnlGangAchievementView.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -292,7 +292,7 @@ void DlgGuildChallenge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgGuildChallenge::Reset()

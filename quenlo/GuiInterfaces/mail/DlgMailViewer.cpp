@@ -4,6 +4,7 @@
 #include "DAOMail.h"
 #include "DAOPartner.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "DlgMailBox.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -22,7 +23,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -373,7 +373,7 @@ void DlgMailViewer::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgMailViewer::OnEvent(uint32_t eventId, IMessageReader* reader)

@@ -1,6 +1,7 @@
 #include "DlgSystOpt.h"
 
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GameOptionStore.h"
 #include "GuideSystem.h"
@@ -20,9 +21,7 @@
 #include "PanelSystOptVideo.h"
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
-#include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -138,7 +137,7 @@ void DlgSystOpt::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgSystOpt::Apply()

@@ -11,6 +11,7 @@
 #include "DAOFriendPresent.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "Formula.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -34,7 +35,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -372,7 +372,7 @@ void DlgFriendPresent::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgFriendPresent::OnMailOperate(uint32_t, IMessageReader* reader)

@@ -10,6 +10,7 @@
 #include "Datalayer.h"
 #include "DlgGangBattleChoose.h"
 #include "DlgGangBattleScoreboard.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
@@ -32,7 +33,6 @@
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -580,7 +580,7 @@ void DlgGuildBattle::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgGuildBattle::OnBattleUpdate(uint32_t, IMessageReader*)

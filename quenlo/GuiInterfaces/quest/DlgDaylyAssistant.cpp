@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgActivityTrack.h"
+#include "DlgGuideSystem.h"
 #include "DlgInstanceQueue.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
@@ -46,7 +47,6 @@
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -215,7 +215,7 @@ int DlgDaylyAssistant::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kDailyEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (m_ui.m_pBtnHelp->GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pBtnClose->AddEventHandler(this, kDailyEventClick, [this](CHUDMessage*) { Show(false); });
 

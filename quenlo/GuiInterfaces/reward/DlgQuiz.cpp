@@ -1,6 +1,7 @@
 #include "DlgQuiz.h"
 
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDList.h"
@@ -17,7 +18,6 @@
 #include "QuizSpec.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -120,7 +120,7 @@ void DlgQuiz::OnHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgQuiz::OnGameEvent(uint32_t eventId, IMessageReader* reader)

@@ -9,6 +9,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "DlgPlayerHint.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -31,7 +32,6 @@
 #include "SaleAgentSpec.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "XmlText.h"
 
 namespace {
@@ -232,7 +232,7 @@ int DlgRank::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pBtnClose->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) { Show(false); });
     m_ui.m_pBtnGetReward->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) { OnGetReward(); });

@@ -1,12 +1,12 @@
 #include "DlgRankReward.h"
 
 #include "CharSelRecords.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDRichLabel.h"
 #include "InlMsg.h"
 #include "ShellMessages.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -51,7 +51,7 @@ int DlgRankReward::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kRankRewardEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pRbl->AddEventHandler(this, kRankRewardEventLink, [this](CHUDMessage* message) {
         OnLink(static_cast<CHUDStringMessage*>(message)->m_Text);

@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DlgBusinessBuy.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -28,7 +29,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -157,7 +157,7 @@ int DlgBusiness::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnPageDown->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) { NextPage(); });

@@ -5,6 +5,7 @@
 
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "DlgRichMessageBox.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
@@ -17,7 +18,6 @@
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -104,7 +104,7 @@ void DlgJudge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 bool DlgJudge::Open(int64_t fee, uint32_t container, uint32_t position)

@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -32,7 +33,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 #include "utlCommon.h"
@@ -251,7 +251,7 @@ void DlgStorage::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 // --- pages ------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "CharData.h"
 #include "DAOPVPRevenge.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "CharSelRecords.h"
 #include "DlgPlayerHint.h"
@@ -26,7 +27,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -126,7 +126,7 @@ int DlgPVPRevenge::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kRevengeEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kRevengeEventClick, [this](CHUDMessage*) { Show(false); });
     m_pLblCD->SetFormatText(GetHUDString("IDS_DLG_PVPREVENGE_VALID"));

@@ -34,7 +34,6 @@
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"
