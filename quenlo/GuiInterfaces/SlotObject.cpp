@@ -30,12 +30,6 @@ const char kSlotSkillGlowSprite[] = "fx\\FXSPRITE\\main_hud_spell_btn02c.spr";
 const char kSlotBuffBlinkSprite[] = "HUD\\Sprite\\BUFFSpr\\BUFFSpr.spr";
 
 // The record views read the data-table records by these places.
-static_assert(sizeof(RouletteRewardTemplate) == RewardView::kSize);
-static_assert(offsetof(RouletteRewardTemplate, nAwardType) == RewardView::kTypeOffset);
-static_assert(offsetof(RouletteRewardTemplate, nAwardItemId) == RewardView::kItemOffset);
-static_assert(offsetof(ActionTemplate, nIconID) == IconRecordView::kActionIconOffset);
-static_assert(offsetof(GuildScienceTemplate, iIcon) == IconRecordView::kScienceIconOffset);
-static_assert(offsetof(TalentTemplate, iIcon) == IconRecordView::kTalentIconOffset);
 
 namespace {
 
@@ -570,7 +564,7 @@ IHUDTips* CPartnerSlotObject::CreateTips()
 {
     if (!m_pRecord)
         return nullptr;
-    const TalentRecord* found = FindPartnerRecord(IconRecordView{m_pRecord, IconRecordView::kTalentIconOffset}.Id());
+    const TalentRecord* found = FindPartnerRecord(static_cast<const TalentTemplate*>(m_pRecord)->nTalentId);
     if (!found)
         return nullptr;
     const uint32_t playerId = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerId() : 0;
@@ -800,10 +794,10 @@ CRecordSlotObject* CreateRewardSlotObject(const void* reward)
 {
     if (!reward)
         return nullptr;
-    const RewardView view{reward};
+    const auto* award = static_cast<const RouletteRewardTemplate*>(reward);
     int32_t icon = kSlotRewardIcon;
-    if (view.Type() == 1) {
-        const ItemTemplate* item = FindItemTemplate(view.ItemId());
+    if (award->nAwardType == 1) {
+        const ItemTemplate* item = FindItemTemplate(award->nAwardItemId);
         if (!item)
             return nullptr;
         icon = item->iIconID;
@@ -826,7 +820,7 @@ CRecordSlotObject* CreateActionSlotObject(const void* action)
         return nullptr;
     object->m_SubKind = 0;
     object->m_pRecord = action;
-    object->SetIcon(IconRecordView{action, IconRecordView::kActionIconOffset}.IconId());
+    object->SetIcon(int32_t(static_cast<const ActionTemplate*>(action)->nIconID));
     return object;
 }
 
@@ -854,7 +848,7 @@ CGangSlotObject* CreateGangSlotObject(const void* gang)
     if (!object)
         return nullptr;
     object->m_pRecord = gang;
-    object->SetIcon(IconRecordView{gang, IconRecordView::kScienceIconOffset}.IconId());
+    object->SetIcon(static_cast<const GuildScienceTemplate*>(gang)->iIcon);
     return object;
 }
 
@@ -866,7 +860,7 @@ CPartnerSlotObject* CreatePartnerSlotObject(const void* partner)
     if (!object)
         return nullptr;
     object->m_pRecord = partner;
-    object->SetIcon(IconRecordView{partner, IconRecordView::kTalentIconOffset}.IconId());
+    object->SetIcon(static_cast<const TalentTemplate*>(partner)->iIcon);
     return object;
 }
 

@@ -1,8 +1,8 @@
 // The records the slot objects and item links read, as byte images: the
 // shared module's item entry and talisman record (ItemBlock 236,
 // TrumpInfoBlock 132 bytes) and partner record (its first 140 bytes are the
-// PartnerInfoBlock), and the records of the mall, the sale agent, the
-// shortcut bar, rewards, actions and gangs, read through the views below.
+// PartnerInfoBlock), and the records of the mall, the sale agent and the
+// shortcut bar, read through the views below.
 // Every read is bounded by the record's size.
 #pragma once
 
@@ -47,7 +47,7 @@ struct ItemView {
     uint32_t EquipAttrId() const { return uint32_t(RecordInt(record, offsetof(ItemEntry, nStarAttrId))); }
     uint8_t Container() const { return static_cast<const uint8_t*>(record)[offsetof(ItemEntry, byContainer)]; }
     uint8_t Slot() const { return static_cast<const uint8_t*>(record)[offsetof(ItemEntry, bySlot)]; }
-    std::string_view Key() const { return RecordText(record, kKeyOffset, kKeySize); }
+    std::string_view Key() const { return RecordText(record, offsetof(ItemEntry, szGuid), kKeySize); }
 };
 
 // How the windows read a talisman record (TrumpDetail, 132 bytes): its
@@ -118,30 +118,6 @@ struct ShortcutFuncView {
     float Total() const { return float(RecordInt(record, 4)); }
     float Elapsed() const { return float(RecordInt(record, 8)); }
     std::string_view TextKey() const { return RecordText(record, 12, 64); }
-};
-
-// A roulette reward (RouletteRewardTemplate, 484 bytes): its award type
-// (1 an item) and the awarded item template.
-struct RewardView {
-    static constexpr size_t kSize = 484;
-    static constexpr size_t kTypeOffset = 20;
-    static constexpr size_t kItemOffset = 28;
-    const void* record;
-    uint32_t Type() const { return uint32_t(RecordInt(record, kTypeOffset)); }
-    uint32_t ItemId() const { return uint32_t(RecordInt(record, kItemOffset)); }
-};
-
-// The data-table records that action, gang and partner slot objects keep:
-// each leads with its id and holds its icon's BG style id at its own place.
-struct IconRecordView {
-    // ActionTemplate's nIconID, GuildScienceTemplate's iIcon, TalentTemplate's iIcon.
-    static constexpr size_t kActionIconOffset = 328;
-    static constexpr size_t kScienceIconOffset = 68;
-    static constexpr size_t kTalentIconOffset = 72;
-    const void* record;
-    size_t iconOffset;
-    uint32_t Id() const { return uint32_t(RecordInt(record, 0)); }
-    int32_t IconId() const { return RecordInt(record, iconOffset); }
 };
 
 // The partner list record {owner character id, id, value}.

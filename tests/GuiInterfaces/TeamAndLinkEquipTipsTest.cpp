@@ -79,7 +79,7 @@ protected:
         TEAM_MEMBER member;
         member.nCharId = 42;
         member.wLevel = 31;
-        member.wMemberValue = 2;
+        member.wProfession = 2;
         member.nLocation = location;
         member.strName = "Ann<b>";
         member.nMemberWord = 880;
@@ -188,8 +188,8 @@ TEST_F(TeamAndLinkEquipTipsTest, MemberLinesFollowMapLineAndPresence)
                                                    std::string name;
                                                    WStringToMultiByte(GetProfessionName(2), name, true);
                                                    return name;
-                                               }(),
-                                           "IDS_DLGPLAYERHINT_ATTACK 880"};
+                                               }()};
+    // The member word (880 here) is no attack value: no attack line.
     const struct {
         const char* name;
         uint32_t location;

@@ -238,7 +238,7 @@ TEST_F(TeamGuiProxyTest, SixMembersFillFiveFramesInTeamOrder)
     for (uint32_t i = 0; i < 6; ++i)
         m_Team.Add(11 + i, names[i]);
     m_Team.m_List[2].byOffline = 1;
-    m_Team.m_List[3].byMemberFlag = 1; // waits in the instance queue
+    m_Team.m_List[3].byInQueue = 1; // waits in the instance queue
     m_Team.m_bLeader = false;
     Rebuild();
     EXPECT_TRUE(m_pTeam->IsVisible());

@@ -500,7 +500,7 @@ void DlgInstanceQueue::OnCountdownTimer(CTimer*)
 void DlgInstanceQueue::FillRow(int32_t row, const INSTANCE_QUEUE_MEMBER& member)
 {
     RowUI& ui = m_Rows[row];
-    ui.pPicJob->SetBGStyle(QueueStyle(kQueueJobStyleBase + member.byQueueValue));
+    ui.pPicJob->SetBGStyle(QueueStyle(kQueueJobStyleBase + member.byProfession));
     if (member.byState == kQueueMemberReady && (m_nState == kPrepare || m_nState == kReady)) {
         if (!ui.pPicReady) {
             const HUD_POSITION at = ui.pPicJob->GetPos();
@@ -515,11 +515,11 @@ void DlgInstanceQueue::FillRow(int32_t row, const INSTANCE_QUEUE_MEMBER& member)
     const std::string name(member.szName, strnlen(member.szName, sizeof(member.szName)));
     ui.pLblName->SetCaption(QueueUtf8(member.szName, sizeof(member.szName)));
     std::u16string text;
-    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_ATTACK_FMT").c_str(), int32_t(member.nQueueWord2));
+    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_ATTACK_FMT").c_str(), int32_t(member.nAttack));
     ui.pLblAttack->SetCaption(text);
     text.clear();
-    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_LEVEL_JOB_FMT").c_str(), int32_t(member.nQueueWord1),
-            GetProfessionName(member.byQueueValue));
+    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_LEVEL_JOB_FMT").c_str(), int32_t(member.nLevel),
+            GetProfessionName(member.byProfession));
     ui.pLblLevel->SetCaption(text);
     const CHAR_DATA* player = QueuePlayer();
     const std::string own = player ? std::string(player->szName, strnlen(player->szName, sizeof(player->szName)))
