@@ -143,9 +143,9 @@ public:
         g_pDataTemplate = &m_Data;
         g_pServerObjectMgr = &m_Objects;
         g_pDaoFellow = &m_Talents;
-        m_Objects.m_Player.a.dwHead[0] = kPartnerBenchPlayer;
-        m_Objects.m_Player.SetWord(20, 1);
-        m_Objects.m_Player.SetWord(34, 3);
+        m_Objects.m_Player.nCharId = kPartnerBenchPlayer;
+        m_Objects.m_Player.SetWordAt(20, 1);
+        m_Objects.m_Player.SetWordAt(34, 3);
         for (int i = 0; i < kPartnerBenchTalents; i += 2)
             m_Talents.m_Talents.push_back(TalentRecord{kPartnerBenchPlayer, uint32_t(i + 1), 2, 0, 0});
         RegisterGuiFactories(*GetFactoryMgr());

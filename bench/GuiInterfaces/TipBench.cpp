@@ -86,7 +86,7 @@ public:
 
 class CTipBenchObjects : public CServerObjectMgr {
 public:
-    CTipBenchObjects() { m_Player.SetWord(34, 40); }
+    CTipBenchObjects() { m_Player.SetWordAt(34, 40); }
     const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
     CHAR_DATA m_Player{};
 };

@@ -379,11 +379,11 @@ uint32_t DlgClosePlayers::OnListAnswer(uint32_t, IMessageReader* reader)
         ClosePlayerRow row;
         row.nValues[ClosePlayerRow::kCharId] = id;
         row.nValues[ClosePlayerRow::kTeam] = uint32_t(value >> 32);
-        row.nValues[ClosePlayerRow::kProfession] = record->GetWord(80 / 4);
-        row.nValues[ClosePlayerRow::kLevel] = record->GetWord(136 / 4);
-        row.nValues[ClosePlayerRow::kAttack] = record->GetWord(708 / 4);
-        row.strName = NearbyWideField(record->a.szText1, sizeof(record->a.szText1));
-        row.strText = NearbyWideField(record->a.szText3, sizeof(record->a.szText3));
+        row.nValues[ClosePlayerRow::kProfession] = record->nRace;
+        row.nValues[ClosePlayerRow::kLevel] = record->nLevel;
+        row.nValues[ClosePlayerRow::kAttack] = record->nAttack;
+        row.strName = NearbyWideField(record->szName, sizeof(record->szName));
+        row.strText = NearbyWideField(record->szGangName, sizeof(record->szGangName));
         m_Rows.push_back(std::move(row));
     }
     if (m_bSortByDistance)

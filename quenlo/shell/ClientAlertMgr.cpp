@@ -24,7 +24,6 @@ CClientAlertMgr* g_pClientAlertMgr = nullptr;
 namespace {
 
 constexpr size_t kPackLineBuffer = 512;
-constexpr int kWordLifeState = 47;
 // The clock of the last harmful-spell event (kept, never read).
 uint32_t g_nLastAlertTime = 0;
 
@@ -131,7 +130,7 @@ uint32_t CClientAlertMgr::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_CHAR_DATA_INIT: {
         const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-        if (data && data->GetWord(kWordLifeState) == 2)
+        if (data && data->nLifeState == 2)
             OnPlayerDead();
         return 1;
     }

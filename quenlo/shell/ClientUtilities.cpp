@@ -235,12 +235,10 @@ bool IsLocalPlayerObject(HOBJECT object)
     return object && g_pLTClient && object == g_pLTClient->GetClientObject();
 }
 
-// The personal-shop id: word 312 (byte 1248) of the character record,
-// nonzero while the player keeps a shop; it names the shop's style record.
+// Nonzero while the player keeps a personal shop: the record's stall word.
 static uint32_t PersonalShopIdOf(const CHAR_DATA& data)
 {
-    constexpr int kPersonalShopWord = 312;
-    return data.GetWord(kPersonalShopWord);
+    return data.nStallOpen;
 }
 
 bool IsOtherPlayerShopOpen(HOBJECT object)

@@ -485,9 +485,8 @@ void CKyvClientShell::LeaveWorld()
 
 bool CKyvClientShell::IsPlayerDead(bool showMessage) const
 {
-    constexpr int kWordLifeState = 47;
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    const bool dead = data && data->GetWord(kWordLifeState) == 2;
+    const bool dead = data && data->nLifeState == 2;
     if (dead && showMessage)
         CSystemMessage::GetInstance()->ShowById(12000);
     return dead;

@@ -268,31 +268,16 @@ TEST_F(BagItemActionsTest, UsingAnItemByItsType)
     EXPECT_EQ(m_Boxes.back(), expected);
 }
 
-// A VIP card used while another is in force asks first, naming both.
-TEST_F(BagItemActionsTest, AVipCardOverAnotherInForceAsksFirst)
+// A VIP card used while another is in force would ask first; the character
+// record does not place the card's start and current time, so no card counts
+// as in force and a new one is used without a question.
+TEST_F(BagItemActionsTest, AVipCardIsUsedWithoutAQuestionWhileNoCardTimeIsKnown)
 {
     m_ItemData.AddCard(3, "Gold card", 30);
     m_ItemData.AddCard(5, "Silver card", 30);
     m_ItemData.AddItem(kItem, 44).iReuseA = 3;
-    const uint32_t now = 1700000000;
-    m_Objects.m_Player.SetWord(148, 5);
-    m_Objects.m_Player.SetWord(149, now);
-    m_Objects.m_Player.SetWord(150, now);
-    std::u16string question;
-    FormatW(question, Text("IDS_DLG_GUIDE_VIPCARD_OVERLAY").c_str(), u"Gold card", u"Silver card");
-    for (const int32_t answer : {kHUDMessageBoxCancel, kHUDMessageBoxOK}) {
-        SCOPED_TRACE(answer);
-        PutItem(kItem);
-        ClearSent();
-        m_Boxes.clear();
-        AnswerBox(answer);
-        OnBagSlotAction(m_pBagSlot, false);
-        EXPECT_EQ(m_Boxes, std::vector<std::u16string>{question});
-        EXPECT_EQ(Sent32(), answer == kHUDMessageBoxOK ? std::vector<std::vector<uint32_t>>{kUse}
-                                                       : std::vector<std::vector<uint32_t>>{});
-    }
-    // A card that has run out is replaced without a question.
-    m_Objects.m_Player.SetWord(150, now + 40 * 86400);
+    m_Objects.m_Player.nVipCardId = 5;
+    PutItem(kItem);
     ClearSent();
     m_Boxes.clear();
     OnBagSlotAction(m_pBagSlot, false);
@@ -359,7 +344,7 @@ TEST_F(BagItemActionsTest, TheRaceChangeBoxUsesTheItemByItsKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_Objects.m_Player.SetWord(251, c.blocked);
+        m_Objects.m_Player.SetWordAt(251, c.blocked);
         m_Items.EmptyBag(20);
         PutItem(kItem);
         ClearSent();

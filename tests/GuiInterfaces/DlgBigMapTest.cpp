@@ -127,8 +127,8 @@ protected:
     }
     void PlacePlayer(uint32_t mapId, uint32_t line)
     {
-        m_World.m_Player.SetWord(CHAR_DATA::kWordMapId, mapId);
-        m_World.m_Player.SetWord(CHAR_DATA::kWordServerLine, line);
+        m_World.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), mapId);
+        m_World.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), line);
     }
     static int32_t WorldPictureReferences()
     {

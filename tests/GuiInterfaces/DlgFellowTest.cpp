@@ -212,7 +212,7 @@ TEST_F(DlgFellowTest, TheShellReachesTheWindowThroughItsService)
 // and at the slot of the tree's last talent, on the inherence tab.
 TEST_F(DlgFellowTest, GuideLabelsPointAtTheInnateTreesNodes)
 {
-    m_Objects.m_Player.SetWord(20, 1); // race
+    m_Objects.m_Player.SetWordAt(20, 1); // race
     m_Data.AddTalentTemplate(11, 1, 0, 0);
     m_Data.AddTalentTemplate(12, 1, 1, 1);
     m_Data.AddTalentTemplate(13, 2, 0, 1); // another race's

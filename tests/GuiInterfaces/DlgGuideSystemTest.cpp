@@ -639,26 +639,25 @@ TEST_F(DlgGuideSystemTest, TheVipCardCountsDaysFromItsLocalMidnight)
     m_Data.m_Cards.push_back(card);
     m_Data.AddItem(101);
     m_Data.AddItem(102);
-    m_Objects.m_Player.SetWord(kVipCardWordId, 3);
-    m_Objects.m_Player.SetWord(kVipCardWordStart, start);
-    m_Objects.m_Player.SetWord(kVipCardWordNow, start + 30);
-    EXPECT_EQ(GetVipCardDaysLeft(), 29u);
-    EXPECT_TRUE(IsVipCardActive());
+    // The record names the current card but not its start or the server's
+    // time (whatever the free words after the card hold): no day is known to
+    // be left, so the card is not in force and its type shows as none.
+    m_Objects.m_Player.nVipCardId = 3;
+    m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nVipCardId)) + 1, start);
+    m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nVipCardId)) + 2, start + 30);
+    EXPECT_EQ(GetVipCardDaysLeft(), 0u);
+    EXPECT_FALSE(IsVipCardActive());
 
     PnlVipCard* page = m_pGuide->GetVipCardPage();
     Notify(INLMSG_CHAR_DATA);
     Notify(801);
     EXPECT_EQ(page->GetRefreshes(), 1);
-    EXPECT_EQ(page->GetTypeLabel()->GetCaption(), u"Gold card");
-    EXPECT_EQ(page->GetTimerLabel()->GetCaption().substr(0, 2), u"29");
-    ASSERT_NE(page->GetSlot(0)->GetObject(), nullptr);
-    EXPECT_TRUE(page->GetSlot(0)->IsEnable());
-    EXPECT_TRUE(page->GetSlot(0)->GetObject()->GetCountText() == nullptr ||
-                page->GetSlot(0)->GetObject()->GetCountText()->GetText().empty());
-    EXPECT_EQ(page->GetSlot(2)->GetObject(), nullptr);
+    EXPECT_EQ(page->GetTypeLabel()->GetCaption(), GetHUDString("IDS_DLG_GUIDE_VIPCARD_TYPE_0"));
+    EXPECT_EQ(page->GetTimerLabel()->GetCaption(), GetHUDString("IDS_NULL"));
+    EXPECT_EQ(page->GetSlot(0)->GetObject(), nullptr);
 
     // Without a template: the no-card text, none and empty slots.
-    m_Objects.m_Player.SetWord(kVipCardWordId, 9);
+    m_Objects.m_Player.nVipCardId = 9;
     Notify(917);
     EXPECT_EQ(page->GetTypeLabel()->GetCaption(), GetHUDString("IDS_DLG_GUIDE_VIPCARD_TYPE_0"));
     EXPECT_EQ(page->GetTimerLabel()->GetCaption(), GetHUDString("IDS_NULL"));

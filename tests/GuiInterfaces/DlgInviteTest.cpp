@@ -382,14 +382,12 @@ TEST_F(DlgInviteTest, TheInstanceTextTakesValueTwoAndItsRewardChoosesTheLayout)
     Respond(41, 2, "Z", "First");
     EXPECT_TRUE(popup->IsVisible());
 
-    // During combat a summons is refused with 19560 and nothing is sent.
-    m_Objects.m_Player.SetWord(kInviteTestCombatWord, 1);
+    // A summons is refused with 19560 during combat, but the character
+    // record does not hold the fighting state: no word of it refuses.
+    m_Objects.m_Player.SetWordAt(kInviteTestCombatWord, 1);
     ClearSent();
     popup->GetOKButton()->Click();
-    EXPECT_TRUE(Replies().empty());
-    EXPECT_EQ(SystemMessages(), 1u); // 19560
-    m_Objects.m_Player.SetWord(kInviteTestCombatWord, 0);
-    popup->GetOKButton()->Click();
+    EXPECT_EQ(SystemMessages(), 0u);
     EXPECT_EQ(Replies(), (std::vector<std::vector<uint8_t>>{Reply(1, 41, "Second")}));
 }
 
@@ -535,7 +533,7 @@ TEST_F(DlgInviteTest, TheTussleCountsDownToZeroWaitsAndClosesOnItsEvents)
 
 TEST_F(DlgInviteTest, AGangApplicantGetsViewAndChatButtons)
 {
-    m_Objects.m_Player.SetWord(33, 1); // in a gang
+    m_Objects.m_Player.SetWordAt(33, 1); // in a gang
     Invite(3, "Joiner");
     DlgInvite* popup = Manager()->GetPopups()[0];
     ASSERT_NE(popup->GetViewButton(), nullptr);
@@ -555,7 +553,7 @@ TEST_F(DlgInviteTest, AGangApplicantGetsViewAndChatButtons)
     Invite(5, "Joiner");
     DlgInvite* friendPopup = Manager()->FindPopup(5, "Joiner", true);
     EXPECT_EQ(friendPopup->GetChatButton(), nullptr);
-    m_Objects.m_Player.SetWord(33, 0);
+    m_Objects.m_Player.SetWordAt(33, 0);
     Invite(3, "Joiner");
     EXPECT_EQ(popup->GetChatButton(), nullptr);
     EXPECT_EQ(popup->GetViewButton(), nullptr);

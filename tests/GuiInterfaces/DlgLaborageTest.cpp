@@ -60,8 +60,8 @@ protected:
     }
     void Player(uint32_t level, uint32_t noble = 0)
     {
-        m_Objects.m_Player.SetWord(kLaborageTestWordLevel, level);
-        m_Objects.m_Player.SetWord(kLaborageTestWordNoble, noble);
+        m_Objects.m_Player.SetWordAt(kLaborageTestWordLevel, level);
+        m_Objects.m_Player.SetWordAt(kLaborageTestWordNoble, noble);
     }
     void Info(uint32_t forWindow)
     {
@@ -254,7 +254,7 @@ TEST_F(DlgLaborageTest, ACollectIsCheckedBeforeItIsSent)
     // A dead player gets nothing.
     ClearSent();
     m_Spec.m_bFull = 0;
-    m_Objects.m_Player.SetWord(kLaborageTestWordLife, 2);
+    m_Objects.m_Player.SetWordAt(kLaborageTestWordLife, 2);
     m_pDlg->OnCollect(DlgLaborage::kWeekly);
     EXPECT_TRUE(Collected().empty());
     // The guide button opens the growth assistant on record 201 (its own

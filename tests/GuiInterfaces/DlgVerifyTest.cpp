@@ -65,7 +65,7 @@ protected:
         m_Png = m_pBed->ReadFile("answer.png");
         g_pSaleAgentSpec = &m_Agent;
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player.SetWord(1, 77);
+        m_Objects.m_Player.SetWordAt(1, 77);
     }
     void TearDown() override
     {

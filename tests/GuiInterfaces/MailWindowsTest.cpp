@@ -15,6 +15,7 @@
 
 #include "BagItemActions.h"
 #include "CurrencyManageSpec.h"
+#include "TalismanTestWords.h"
 #include "DAOMail.h"
 #include "DataTemplate.h"
 #include "DlgMailBox.h"
@@ -641,17 +642,16 @@ TEST_F(MailWindowsTest, ATalismanKnownLaterRebuildsItsAttachment)
     std::memset(static_cast<void*>(&trump), 0, sizeof(trump));
     trump.nTrumpItemId = kMailTestSword;
     TrumpDetail talisman;
-    talisman.dwValues[1] = 7000;
+    SetTalismanWord(talisman, 1, uint32_t(7000));
     m_Trumps.m_Mail["key1"] = talisman;
     Notify(INLMSG_MAIL_TRUMP_INFO_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(0, 32);
         w.WriteBits(0, 32);
     });
-    auto* after = dynamic_cast<CItemSlotObject*>(m_pViewer->GetSlot(1)->GetObject());
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->GetTrump(), &m_Trumps.m_Mail["key1"]);
-    // Still unpaid: still marked.
-    EXPECT_NE(m_pViewer->GetSlot(1)->GetObjectState() & kSlotStateNoUse, 0);
+    // Rebuilt as a talisman, which needs the talisman template its record
+    // does not name (the word the viewer once read it from does not count):
+    // the attachment shows nothing rather than a guessed talisman.
+    EXPECT_EQ(m_pViewer->GetSlot(1)->GetObject(), nullptr);
     auto* plain = dynamic_cast<CItemSlotObject*>(m_pViewer->GetSlot(4)->GetObject());
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetTrump(), nullptr);

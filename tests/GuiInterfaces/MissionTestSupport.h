@@ -180,7 +180,7 @@ protected:
         g_pMissionManage = &m_Missions;
         m_Objects.m_bHasPlayer = true;
         m_Objects.m_Player = logintest::MakeChar(7, "A<b>", 1, 33);
-        m_Objects.m_Player.SetWord(84 / 4, 2);
+        m_Objects.m_Player.SetWordAt(84 / 4, 2);
     }
     void TearDown() override
     {

@@ -50,7 +50,7 @@ protected:
         g_pMiscSpec = &m_Misc;
         SkillWindowTest::TearDown();
     }
-    void SetPkMode(uint32_t mode) { m_Objects.m_Player.SetWord(376 / 4, mode); }
+    void SetPkMode(uint32_t mode) { m_Objects.m_Player.SetWordAt(376 / 4, mode); }
     // The PK mode requests: {6, 338, u8 0, u32 mode}, nothing after.
     std::vector<uint32_t> ModeRequests() const
     {

@@ -163,12 +163,12 @@ protected:
         return dialog;
     }
     CHAR_DATA& Player() { return m_Objects.m_Player; }
-    void SetWord(int word, uint32_t value) { m_Objects.m_Player.SetWord(word, value); }
+    void SetWordAt(int word, uint32_t value) { m_Objects.m_Player.SetWordAt(word, value); }
     void SetReal(int word, float value)
     {
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof(bits));
-        m_Objects.m_Player.SetWord(word, bits);
+        m_Objects.m_Player.SetWordAt(word, bits);
     }
 
 

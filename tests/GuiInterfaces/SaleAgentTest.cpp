@@ -276,7 +276,7 @@ TEST_F(SaleAgentTest, ReplyRowsAreKeptOrDroppedByTheirBytes)
     EXPECT_EQ(records[1].item.nTemplateId, kSaleAgentPlainItem);
     EXPECT_STREQ(records[2].sale_id, "pet");
     EXPECT_EQ(records[2].hasA, 1);
-    EXPECT_EQ(records[2].instanceA.dwValues[0], 9u);
+    EXPECT_EQ(records[2].instanceA.nOwnerId, 9u);
     EXPECT_STREQ(records[3].sale_id, "egg");
     EXPECT_EQ(records[3].hasB, 1);
     EXPECT_EQ(header.date, 1000);

@@ -370,7 +370,7 @@ TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
     m_Stall.m_Viewed = kStallTestOwner;
     NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
     CHAR_DATA owner{};
-    owner.a.dwHead[0] = kStallTestOwner;
+    owner.nCharId = kStallTestOwner;
     EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
     stall->GetFocusCheck()->SetCheck(1);
     stall->OnFocusChanged();
@@ -388,10 +388,10 @@ TEST_F(StallWindowsTest, NamePlatesFrameTheFocusedStallsSignInTheFocusStyle)
     ASSERT_NE(stall, nullptr);
     shelltest::CFakeServerObjectMgr objects;
     CHAR_DATA& owner = objects.m_OtherPlayers[kStallTestOwner];
-    owner.SetWord(0, kStallTestOwner);
-    std::strcpy(owner.a.szText1, "Seller");
-    owner.SetWord(1248 / 4, 1);
-    std::strcpy(reinterpret_cast<char*>(&owner) + 1252, "Jade corner");
+    owner.nCharId = kStallTestOwner;
+    std::strcpy(owner.szName, "Seller");
+    owner.nStallOpen = 1;
+    std::strcpy(owner.szStallName, "Jade corner");
     g_pServerObjectMgr = &objects;
 
     CCameraMgr::GetInstance()->CreateMainCamera();

@@ -85,7 +85,7 @@ public:
 CHAR_DATA Character(uint32_t id)
 {
     CHAR_DATA record{};
-    record.a.dwHead[0] = id;
+    record.nCharId = id;
     return record;
 }
 

@@ -587,7 +587,7 @@ TEST_F(InputTest, DoubleClickingAKind3NpcWhileAction113IsBlockedDoesNothing)
     ClearPlayerStatus();
 }
 
-// Another player keeping a personal shop (word 312 of the character record)
+// Another player keeping a personal shop (its stall word open in the character record)
 // is not attacked by a double click; one without a shop is.
 TEST_F(InputTest, DoubleClickingAPlayerKeepingAShopDoesNotAttack)
 {
@@ -597,12 +597,12 @@ TEST_F(InputTest, DoubleClickingAPlayerKeepingAShopDoesNotAttack)
     property.m_bAutoFighting = true;
     SetPropertyWindowService(&property);
 
-    other.SetWord(312, 4);
+    other.nStallOpen = 4;
     m_Engine.ClearRecordedMessages();
     EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
     EXPECT_TRUE(property.m_Casts.empty());
 
-    other.SetWord(312, 0);
+    other.nStallOpen = 0;
     EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
     EXPECT_EQ(property.m_Casts, std::vector<int32_t>{-1});
 }

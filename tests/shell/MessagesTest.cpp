@@ -492,7 +492,7 @@ TEST_F(ClientMessagesTest, TheDeadPlayer)
     m_Data.AddError(12000, "you are dead", 0, 0, 0);
     EXPECT_FALSE(Shell().IsPlayerDead(true));
     m_Objects.m_bHasPlayer = true;
-    m_Objects.m_PlayerData.SetWord(47, 2);
+    m_Objects.m_PlayerData.SetWordAt(47, 2);
     EXPECT_TRUE(Shell().IsPlayerDead(false));
     EXPECT_TRUE(SentToSelf().empty());
     EXPECT_TRUE(Shell().IsPlayerDead(true));

@@ -97,7 +97,7 @@ std::string PlayerName()
     const CHAR_DATA* record = PlayerData();
     if (!record)
         return {};
-    return std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1)));
+    return std::string(record->szName, strnlen(record->szName, sizeof(record->szName)));
 }
 
 std::u16string WideFromUtf8(const std::string& text)
@@ -642,7 +642,7 @@ int CChatMgr::ActivateInput()
 bool CChatMgr::IsGameMaster() const
 {
     const CHAR_DATA* record = PlayerData();
-    return record && int32_t(record->GetWord(3)) > 0;
+    return record && record->nGmLevel > 0;
 }
 
 void CChatMgr::ShowTopView(int show)

@@ -38,7 +38,6 @@ constexpr uint32_t kInquireFirstHeader = 5100;
 constexpr uint32_t kInquireCellFormat = 0x908;
 constexpr uint32_t kInquireSendFlag = 1;
 // Character data: the gang id.
-constexpr int kInquireWordGangId = 32;
 
 const uint32_t kInquireEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_GANG_INQUIRE_SHOW,
                                    INLMSG_GANG_PLAYER_MEMBER_NOTIFY};
@@ -113,7 +112,7 @@ int DlgGangInquire::OnInitDialog()
 bool DlgGangInquire::HasNoGang() const
 {
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return own && own->GetWord(kInquireWordGangId) == 0;
+    return own && own->GetGangId() && *own->GetGangId() == 0;
 }
 
 void DlgGangInquire::OnShow()

@@ -39,12 +39,8 @@ namespace {
 
 constexpr int32_t kStorageEventClick = 107;
 constexpr int32_t kStorageEventCheck = 109;
-// The character data's gang words: the gang id, the post and the devotion.
-constexpr int kStorageWordGangId = 128 / 4;
-constexpr int kStorageWordGangPost = 132 / 4;
-constexpr int kStorageWordDevotion = 140 / 4;
 // The gang post's character-data update.
-constexpr uint32_t kStorageEventPostUpdate = INLMSG_CHAR_DATA_UPDATE + kStorageWordGangPost;
+constexpr uint32_t kStorageEventPostUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 // The storehouse building of the gang and its current level word.
 constexpr uint32_t kStorageBuilding = 12;
 constexpr size_t kStorageBuildingLevel = 5;
@@ -120,9 +116,10 @@ bool ReadPlayerGang(PlayerGang& out)
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!data)
         return false;
-    out.gangId = data->GetWord(kStorageWordGangId);
-    out.post = data->GetWord(kStorageWordGangPost);
-    out.devotion = int64_t(data->GetWord(kStorageWordDevotion));
+    out.gangId = data->GetGangId();
+    out.post = data->nGangPost;
+    if (const std::optional<uint32_t> devotion = data->GetGangDevotion())
+        out.devotion = int64_t(*devotion);
     return true;
 }
 
@@ -131,9 +128,9 @@ int32_t RightsRow(uint32_t post)
     return post < uint32_t(kRightPosts) ? int32_t(post) : 0;
 }
 
-bool RightAllows(const GANG_STORE_RIGHT& right, int64_t devotion)
+bool RightAllows(const GANG_STORE_RIGHT& right, std::optional<int64_t> devotion)
 {
-    return devotion >= int64_t(right.nValueA) && right.nValueB != -1;
+    return devotion && *devotion >= int64_t(right.nValueA) && right.nValueB != -1;
 }
 
 const GANG_STORE_RIGHT* PageRights(uint16_t pageKey)
@@ -257,8 +254,8 @@ void DlgGangStorage::OnShow()
     AddPlayerStatus(kStatusStorage);
     int32_t level = 0;
     PlayerGang gang;
-    if (g_pGangSpec && ReadPlayerGang(gang))
-        if (const GuildBuildingEntry* building = g_pGangSpec->GetBuilding(gang.gangId, kStorageBuilding))
+    if (g_pGangSpec && ReadPlayerGang(gang) && gang.gangId)
+        if (const GuildBuildingEntry* building = g_pGangSpec->GetBuilding(*gang.gangId, kStorageBuilding))
             level = int32_t(building->dwValues[kStorageBuildingLevel]);
     std::u16string caption;
     FormatW(caption, GetHUDString("IDS_DLG_GANGSTORAGE").c_str(), level);
@@ -343,6 +340,12 @@ void DlgGangStorage::UpdateWithdrawQuota()
     PlayerGang gang;
     if (!Bound() || !g_pGangStorageDAO || !ReadPlayerGang(gang))
         return;
+    // The quota follows the player's devotion; without it the label shows
+    // nothing.
+    if (!gang.devotion) {
+        m_pLblQuantum->SetCaption(std::u16string());
+        return;
+    }
     const GANG_STORE_RIGHT& right = g_pGangStorageDAO->GetBankRights()[size_t(RightsRow(gang.post))];
     if (!RightAllows(right, gang.devotion)) {
         m_pLblQuantum->SetCaption(GetHUDString("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM_LIMITED"));

@@ -25,7 +25,7 @@ namespace {
 
 constexpr int32_t kStorEventClick = 107;
 constexpr int32_t kStorEventCheck = 109;
-constexpr uint32_t kStorEventPostUpdate = INLMSG_CHAR_DATA_UPDATE + 33;
+constexpr uint32_t kStorEventPostUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 const uint32_t kStorEvents[] = {kStorEventPostUpdate,           INLMSG_GANGSTOR_HEADER_NOTIFY,
                                 INLMSG_GANGSTOR_OP_RESPONSE_AREA_OPEN, INLMSG_GANGSTOR_AREA_INIT,
                                 INLMSG_GANGSTOR_AREA_ITEM_UPDATE,      INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM};

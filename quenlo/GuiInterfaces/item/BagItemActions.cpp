@@ -79,8 +79,6 @@ constexpr uint32_t kMountPosition = 18;
 constexpr uint32_t kPromptColour = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 // Character attributes.
-constexpr int kAttrLevel = 34;
-constexpr int kAttrRaceChangeBlocked = 251;
 // System messages.
 constexpr uint32_t kMessageChanting = 160;
 constexpr uint32_t kMessageUseRefused = 171;
@@ -119,12 +117,6 @@ constexpr const char* kPreviewControl = "DlgProperty_PanelEquipment_MpicPreview"
 const CHAR_DATA* Player()
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-}
-
-uint32_t Attribute(int index)
-{
-    const CHAR_DATA* player = Player();
-    return player ? player->GetWord(index) : 0;
 }
 
 bool PlayerDead()
@@ -278,7 +270,7 @@ void Sell(const ITEM_INSTANCE& item)
 
 void UseChangedRace(const ITEM_INSTANCE* item)
 {
-    if (Attribute(kAttrRaceChangeBlocked)) {
+    if (Player() && Player()->stLook.nWeaponItemId) {
         const std::u16string& text = GetHUDString("IDS_DLG_PACKAGE_CHANGERACE_WEAPON_LIMIT");
         if (g_pDlgMiddlePrompt)
             g_pDlgMiddlePrompt->AddMessage(text, kRed);
@@ -318,7 +310,7 @@ void Equip(const ITEM_INSTANCE& entry, uint32_t position, bool preview)
     if (data->nItemType == kTypeTalisman && g_pTrumpSpec) {
         const std::string key = KeyOf(*item);
         const TrumpDetail* talisman = g_pTrumpSpec->GetTrumpInfo(key.c_str());
-        if (talisman && TalismanView{talisman}.RequiredLevel() > int32_t(Attribute(kAttrLevel))) {
+        if (talisman && TalismanView{talisman}.RequiredLevel() > (Player() ? int32_t(Player()->nLevel) : 0)) {
             Message(kMessageTalismanLevel);
             return;
         }
@@ -794,7 +786,7 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
         if (!CheckItemNotLocked(item))
             return;
         // A card still in force is replaced only when the player says so.
-        const uint32_t current = Attribute(kVipCardWordId);
+        const uint32_t current = Player() ? Player()->nVipCardId : 0;
         if (IsVipCardActive() && current != 0) {
             const CardTemplate* newCard = g_pDataTemplate ? g_pDataTemplate->GetCardTemplate(uint32_t(data->iReuseA))
                                                           : nullptr;

@@ -54,9 +54,8 @@ constexpr uint32_t kNoLockTargetMessage = 19300;
 constexpr uint32_t kAutoFightStoppedMessage = 17501;
 constexpr uint32_t kActionShowPackage = 308;
 constexpr int32_t kShortcutFuncPackage = 3;
-constexpr int kAttrOpenSlots = 24;
-constexpr uint32_t kEventOpenSlotAttribute = 768 + 24;
-constexpr uint32_t kEventLevelAttribute = 768 + 34;
+constexpr uint32_t kEventOpenSlotAttribute = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nOpenBagSlots));
+constexpr uint32_t kEventLevelAttribute = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 constexpr uint32_t kSwitchLockSet = 3;
 constexpr uint32_t kSwitchLockCheck = 7;
 constexpr const char* kGainMarkSprite = "hud\\Sprite\\ICONSpr\\GainEquipIconSpr.spr";
@@ -726,6 +725,6 @@ uint32_t DlgPackage::OnOpenSlotAttribute(uint32_t, IMessageReader*)
 {
     const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (player)
-        SetOpenSlotCount(int32_t(player->GetWord(kAttrOpenSlots)));
+        SetOpenSlotCount(int32_t(player->nOpenBagSlots));
     return 1;
 }

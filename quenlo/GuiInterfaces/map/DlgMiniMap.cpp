@@ -94,8 +94,7 @@ constexpr int32_t kMiniMapDoubleWarnSeconds = 600;
 constexpr uint64_t kMiniMapMailGuiFlag = 0x800000;
 constexpr int32_t kMiniMapAutoFightPage = 5;
 constexpr uint32_t kMiniMapLineFactor = 1000000;
-constexpr uint32_t kMiniMapDoubleExpWord = 160;
-constexpr uint32_t kMiniMapDoubleExpUpdate = INLMSG_CHAR_DATA_UPDATE + kMiniMapDoubleExpWord;
+constexpr uint32_t kMiniMapDoubleExpUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nDoubleExpSeconds));
 constexpr uint32_t kMiniMapTussleInvite = 91;
 constexpr uint32_t kMiniMapQuitTussleMs = 30000;
 constexpr uint32_t kMiniMapQuitTussleSeconds = 30;
@@ -1161,7 +1160,7 @@ uint32_t DlgMiniMap::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_S2C_PLAYER_LOGIN:
         BuildLineMenu();
-        m_nDoubleExpSeconds = data ? int32_t(data->GetWord(kMiniMapDoubleExpWord)) : 0;
+        m_nDoubleExpSeconds = data ? int32_t(data->nDoubleExpSeconds) : 0;
         UpdateDoubleExpButton();
         if (m_pBtnInstanceQueue)
             m_pBtnInstanceQueue->Show(false);
@@ -1244,7 +1243,7 @@ uint32_t DlgMiniMap::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case kMiniMapDoubleExpUpdate: {
         const int32_t old = m_nDoubleExpSeconds;
-        m_nDoubleExpSeconds = data ? int32_t(data->GetWord(kMiniMapDoubleExpWord)) : 0;
+        m_nDoubleExpSeconds = data ? int32_t(data->nDoubleExpSeconds) : 0;
         if (old > kMiniMapDoubleWarnSeconds && m_nDoubleExpSeconds <= kMiniMapDoubleWarnSeconds)
             MiniMapShowMessage(kMiniMapDoubleEnding);
         UpdateDoubleExpButton();

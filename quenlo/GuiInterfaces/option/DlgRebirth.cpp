@@ -36,8 +36,6 @@
 namespace {
 
 constexpr int32_t kRebirthEventClick = 107;
-constexpr int kRebirthWordLevel = 136 / 4;
-constexpr int kRebirthWordLifeState = 188 / 4;
 constexpr int32_t kRebirthUnitLimit = 10;
 constexpr uint32_t kRebirthLabelFormat = 0x102;
 constexpr int32_t kRebirthColourStyle = 10005;
@@ -65,7 +63,7 @@ const CHAR_DATA* RebirthPlayer()
 int32_t RebirthLevel()
 {
     const CHAR_DATA* record = RebirthPlayer();
-    return record ? int32_t(record->GetWord(kRebirthWordLevel)) : 0;
+    return record ? int32_t(record->nLevel) : 0;
 }
 
 uint32_t RebirthColour(int32_t style)
@@ -154,7 +152,7 @@ void DlgRebirth::Update()
 {
     if (g_pServerObjectMgr) {
         const CHAR_DATA* record = RebirthPlayer();
-        const bool dead = record && record->GetWord(kRebirthWordLifeState) == kLifeStateDead;
+        const bool dead = record && record->nLifeState == kLifeStateDead;
         if (dead && !IsVisible()) {
             Show(true);
         } else if (!dead && IsVisible()) {

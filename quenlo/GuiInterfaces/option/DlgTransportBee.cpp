@@ -49,7 +49,6 @@ constexpr uint32_t kBeeItemType = 45;
 constexpr uint32_t kBeeResultMapForbid = 2;
 constexpr uint32_t kBeeResultNameFiltered = 3;
 // The character record's count of opened extra records.
-constexpr int kBeeWordExtraRecords = 1316 / 4;
 constexpr const char* kBeeSource = "GuiInterfaces/DlgTransportBee";
 
 const uint32_t kBeeEvents[] = {INLMSG_S2C_BEE_RECORD_LIST_NOTIFY, INLMSG_S2C_BEE_OPERATION_RESPONSE,
@@ -185,7 +184,7 @@ int32_t DlgTransportBee::GetExtraRecordCount()
         return 0;
     // Bounded: a larger count from the server would build rows for records
     // that cannot exist.
-    return std::clamp(int32_t(record->GetWord(kBeeWordExtraRecords)), 0, kMaxExtraRecords);
+    return std::clamp(int32_t(record->GetExtraTeleportRecords().value_or(0)), 0, kMaxExtraRecords);
 }
 
 int32_t DlgTransportBee::GetRowCount() const

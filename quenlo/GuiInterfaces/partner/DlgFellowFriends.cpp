@@ -361,7 +361,7 @@ void DlgFellowFriends::RefreshRows()
                 continue;
             level = int32_t(detail->nLevel);
             // The character record keeps its name in UTF-8.
-            MultiByteToWide(property_words::Text(*player, property_words::kName, 64).c_str(), name, true);
+            MultiByteToWide(property_words::Text(player->szName).c_str(), name, true);
         } else {
             const BuddyInfoEntry* buddy = FriendsBuddy(charId);
             if (!buddy)

@@ -32,8 +32,6 @@
 
 namespace {
 
-constexpr int kInnateCharAttrRace = 20;
-constexpr int kInnateCharAttrLevel = 34;
 // Toolkit events: a click, the pointer entering; the slot drag's query and
 // drop, and their verdicts.
 constexpr int32_t kInnateEventClick = 107;
@@ -57,10 +55,10 @@ const CHAR_DATA* InnatePlayerData()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t InnatePlayerWord(int word)
+int32_t InnatePlayerValue(uint32_t CHAR_DATA::*field)
 {
     const CHAR_DATA* data = InnatePlayerData();
-    return data ? int32_t(data->GetWord(word)) : 0;
+    return data ? int32_t(data->*field) : 0;
 }
 
 bool IsInherenceSlotKind(int32_t kind)
@@ -132,9 +130,9 @@ void PnlFellowInnateNode::Update()
     const int32_t ownLevel = PnlFellowInnateTree::PlayerTalentLevel(m_nTalentId);
     const TalentLevelTemplate* next = g_pDataTemplate->GetTalentLevel(m_nTalentId, ownLevel + 1);
     if (next) {
-        const bool levelMet = InnatePlayerWord(kInnateCharAttrLevel) >= next->iReqCharLevel;
+        const bool levelMet = InnatePlayerValue(&CHAR_DATA::nLevel) >= next->iReqCharLevel;
         const bool layerMet = tree && tree->GetLayerPoints(next->iPrevLayerNo) >= next->iPrevLayerPoints;
-        const bool pointsMet = InnatePlayerWord(kFellowCharAttrExercisePoints) >= next->iReqTotalPoints;
+        const bool pointsMet = InnatePlayerValue(&CHAR_DATA::nExercisePoints) >= next->iReqTotalPoints;
         const bool previousMet = previousLevel >= next->iPrevLevel;
         if (levelMet && layerMet && pointsMet && previousMet)
             m_pButton->Show(true);
@@ -279,7 +277,7 @@ void PnlFellowInnateTree::Build()
     const CHAR_DATA* player = InnatePlayerData();
     if (!player || !g_pDataTemplate || !m_pBackground)
         return;
-    const int32_t race = int32_t(player->GetWord(kInnateCharAttrRace));
+    const int32_t race = int32_t(player->nRace);
     if (race >= 0 && race < kRaceCount)
         m_pBackground->SetBGStyle(GetHUDRes()->GetBGStyle(m_RaceStyles[race]));
     else

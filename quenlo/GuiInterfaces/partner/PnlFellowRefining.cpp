@@ -74,7 +74,6 @@ constexpr int32_t kRefineFont = 10000;
 constexpr uint32_t kRefineTextColour = 0xFFFFFFFFu;
 // The exercise value of a character: word 1001 of the player's record; a
 // friend's is the buddy record's matching value.
-constexpr int kRefineExerciseWord = 1001;
 
 const char* const kRefineNeedSprites[3] = {
     "hud\\Sprite\\CompanionSpr\\C_A_Badness_1.spr",
@@ -530,7 +529,7 @@ void PnlFellowRefining::FullRefresh()
     int32_t exercise = 0;
     if (IsOwnPartner()) {
         if (const CHAR_DATA* player = RefinePlayer())
-            exercise = int32_t(player->GetWord(kRefineExerciseWord));
+            exercise = int32_t(player->nExercise);
     } else if (const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->FindBuddy(GetOwnerId()) : nullptr) {
         exercise = int32_t(buddy->nValue);
     }

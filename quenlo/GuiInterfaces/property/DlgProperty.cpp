@@ -50,23 +50,6 @@ const CHAR_DATA* PropertyCharData()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-// Puts the title's colour as the picture's look with the tooltip at x on
-// its own row; false when the title has no template.
-bool PropertyPlaceVip(CHUDPicture* picture, uint32_t titleId, const char* tipKey, int32_t x)
-{
-    if (titleId == 0 || !g_pDataTemplate)
-        return false;
-    const TitleTemplate* title = g_pDataTemplate->GetTitleTemplate(titleId);
-    if (!title)
-        return false;
-    if (GetHUDRes())
-        picture->SetBGStyle(GetHUDRes()->GetBGStyle(int32_t(title->nColor)));
-    picture->SetTipsText(GetHUDString(tipKey), true);
-    picture->SetPos(HUD_POSITION(x, picture->GetPos().y));
-    picture->Show(true);
-    return true;
-}
-
 template <typename T>
 CHUDPanel* PropertyLoadTab(const char* layout, CHUDDialog* parent)
 {
@@ -336,10 +319,9 @@ void DlgProperty::RefreshCaption()
     if (!data)
         return;
     std::u16string name;
-    MultiByteToWide(property_words::Text(*data, property_words::kName, 64).c_str(), name, true);
+    MultiByteToWide(property_words::Text(data->szName).c_str(), name, true);
     std::u16string caption;
-    FormatW(caption, GetHUDString("IDS_DLG_PROPERTY_CAPTION").c_str(), name,
-            GetProfessionName(property_words::Int(*data, property_words::kProfession)));
+    FormatW(caption, GetHUDString("IDS_DLG_PROPERTY_CAPTION").c_str(), name, GetProfessionName(int32_t(data->nRace)));
     SetCaption(caption);
     RefreshVipPictures();
 }
@@ -348,16 +330,11 @@ void DlgProperty::RefreshVipPictures()
 {
     if (!m_pPellixVipPic || !m_pGameVipPic || !m_pVipPosFlag)
         return;
+    // The character record holds two VIP title ids but does not say which is
+    // the partner platform's and which the game's, so both pictures stay
+    // hidden.
     m_pPellixVipPic->Show(false);
     m_pGameVipPic->Show(false);
-    const CHAR_DATA* data = PropertyCharData();
-    if (!data)
-        return;
-    const int32_t x = m_pVipPosFlag->GetPos().x;
-    int32_t width = 0;
-    if (PropertyPlaceVip(m_pPellixVipPic, data->GetWord(property_words::kPellixVip), "IDS_TITLE_TIPS_PELLIXVIP", x))
-        width = m_pPellixVipPic->GetSize().width;
-    PropertyPlaceVip(m_pGameVipPic, data->GetWord(property_words::kGameVip), "IDS_TITLE_TIPS_GAMEVIP", x + width);
 }
 
 uint32_t DlgProperty::OnEvent(uint32_t eventId, IMessageReader* reader)

@@ -25,7 +25,6 @@ constexpr const char* kNeedleFail = "HUD\\Sprite\\PVPSpr\\PVPNeedleFail.spr";
 constexpr const char* kNeedleEnemyFmt = "HUD\\Sprite\\PVPSpr\\PVPNeedleEnemy_%d.spr";
 constexpr const char* kNeedleSelfFmt = "HUD\\Sprite\\PVPSpr\\PVPNeedleSelf_%d.spr";
 // The player's guild id, the side he fights for.
-constexpr int kNeedleCharGuildWord = 128 / 4;
 const uint32_t kNeedleEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOGOUT,
                                   INLMSG_GS2C_PVP_CONTEST_STAND_INFO_NOTIFY, INLMSG_GS2C_PVP_CONTEST_CLIENT_ACTION};
 
@@ -38,7 +37,7 @@ int32_t NeedleLoad32(const uint8_t* bytes)
 bool NeedleOwnSide(int32_t side)
 {
     const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return player && int32_t(player->GetWord(kNeedleCharGuildWord)) == side;
+    return player && player->GetGangId() == uint32_t(side);
 }
 
 // A side's name, read within its field; false when it is empty.

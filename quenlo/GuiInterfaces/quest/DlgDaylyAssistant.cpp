@@ -75,11 +75,9 @@ constexpr uint32_t kDailyWhite = 0xFFFFFFFFu;
 constexpr uint32_t kDailyLinkColour = 0xFF8080FFu;
 constexpr uint32_t kDailyTipHighlight = 0xFF00FF00u;
 constexpr int32_t kDailyFont = 10000;
-constexpr int kDailyWordLevel = 34;
-constexpr int kDailyWordCombat = 96;
 constexpr uint32_t kDailyFixedTimeFirst = 1000;
 constexpr uint32_t kDailyFixedTimeLast = 1004;
-constexpr uint32_t kDailyEvent802 = 802;
+constexpr uint32_t kDailyEvent802 = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 
 const uint32_t kDailyEvents[] = {INLMSG_S2C_PLAYER_LOGIN,        INLMSG_S2C_PLAYER_LOGOUT,
                                  INLMSG_ACTIVITY_NOTIFY,         INLMSG_ACTIVITY_STATE_UPDATE,
@@ -130,7 +128,7 @@ const CHAR_DATA* DailyPlayer()
 int32_t DailyPlayerLevel()
 {
     const CHAR_DATA* player = DailyPlayer();
-    return player ? int32_t(player->GetWord(kDailyWordLevel)) : 0;
+    return player ? int32_t(player->nLevel) : 0;
 }
 
 const HUDColorStyle* DailyColour(int32_t id)
@@ -669,7 +667,7 @@ void DlgDaylyAssistant::OnTeleportJoin(int32_t windowId)
     if (!button)
         return;
     const CHAR_DATA* player = DailyPlayer();
-    if (player && player->GetWord(kDailyWordCombat) == 1) {
+    if (player && player->GetFightingState() == 1u) {
         CSystemMessage::GetInstance()->ShowById(kDailyFightingMessage);
         return;
     }

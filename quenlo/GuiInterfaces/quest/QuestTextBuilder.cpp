@@ -320,7 +320,7 @@ std::string ExpandQuestText(const std::string& text)
     std::string out = text;
     QuestReplaceEvery(out, "#name#", name);
     QuestReplaceEvery(out, "#level#", std::to_string(int32_t(GetCharLevel(*player))));
-    const int32_t sex = int32_t(player->GetWord(84 / 4));
+    const int32_t sex = int32_t(player->nSex);
     QuestReplaceEvery(out, "#sex#", QuestKeyText(sex == 2 ? "IDS_DLG_MISSION_FEMALE" : "IDS_DLG_MISSION_MALE"));
     QuestReplaceEvery(out, "#race#", QuestUtf8(GetProfessionName(int32_t(GetCharProfession(*player)))));
     return out;

@@ -33,8 +33,6 @@ namespace {
 
 constexpr int32_t kLaborageEventClick = 107;
 constexpr int32_t kLaborageKeyEscape = 27;
-constexpr int kLaborageWordLevel = 34;
-constexpr int kLaborageWordNoble = 178;
 constexpr int32_t kLaborageWeeklyLevel = 30;
 constexpr uint32_t kLaborageWeeklyPoints = 3000;
 constexpr int32_t kLaborageDailyLevel = 19;
@@ -59,16 +57,16 @@ const CHAR_DATA* LaboragePlayer()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t LaborageWord(int word)
+int32_t LaborageValue(uint32_t CHAR_DATA::*field)
 {
     const CHAR_DATA* player = LaboragePlayer();
-    return player ? int32_t(player->GetWord(word)) : 0;
+    return player ? int32_t(player->*field) : 0;
 }
 
 // 0, 1 or 2: the noble tier of the player.
 int32_t LaborageNobleTier()
 {
-    const int32_t noble = LaborageWord(kLaborageWordNoble);
+    const int32_t noble = LaborageValue(&CHAR_DATA::nNobleLevel);
     return noble <= 1 ? 0 : noble == 2 ? 1 : 2;
 }
 
@@ -230,7 +228,7 @@ std::string DlgLaborage::BuildWeeklyText() const
     const CLaborageSpec* spec = g_pLaborageSpec;
     if (!spec)
         return std::string();
-    const int32_t level = LaborageWord(kLaborageWordLevel);
+    const int32_t level = LaborageValue(&CHAR_DATA::nLevel);
     const int32_t tier = LaborageNobleTier();
     const uint32_t lastWeek = spec->m_nLastWeekPoints;
     std::string text = GetRichMarkupOpen(1);
@@ -264,7 +262,7 @@ std::string DlgLaborage::BuildDailyText() const
     CLaborageSpec* spec = g_pLaborageSpec;
     if (!spec)
         return std::string();
-    const int32_t level = LaborageWord(kLaborageWordLevel);
+    const int32_t level = LaborageValue(&CHAR_DATA::nLevel);
     const uint32_t today = spec->m_nTodayPoints;
     const uint32_t total = spec->m_nPendingSalary;
     std::string text = GetRichMarkupOpen(1);
@@ -288,7 +286,7 @@ std::string DlgLaborage::BuildDailyText() const
         std::string line = LaborageString(LaborageText("IDS_DLGLABORAGE_DAY_KEEP_1"), kLaborageShown, kLaborageFont);
         line += LaborageString(LaborageText("IDS_DLGLABORAGE_DAY_KEEP_2", uint32_t(100 - today % 100)), kLaborageWarn,
                                kLaborageFont);
-        if (LaborageWord(kLaborageWordNoble) < 2)
+        if (LaborageValue(&CHAR_DATA::nNobleLevel) < 2)
             line += LaborageString(LaborageText("IDS_DLGLABORAGE_DAY_KEEP_GET_1", LaborageMoney(a), tier),
                                    kLaborageShown, kLaborageFont);
         else
@@ -306,7 +304,7 @@ void DlgLaborage::Refresh()
     CLaborageSpec* spec = g_pLaborageSpec;
     if (!spec)
         return;
-    const int32_t level = LaborageWord(kLaborageWordLevel);
+    const int32_t level = LaborageValue(&CHAR_DATA::nLevel);
     const bool weeklyReached = level >= kLaborageWeeklyLevel && spec->m_nLastWeekPoints >= kLaborageWeeklyPoints;
     const bool finished = weeklyReached && !spec->m_nWeeklyOpen;
     m_ui.pBtnWeekLaborage->SetCaption(GetHUDString(finished ? "IDS_DLGLABORAGE_BTN_FINISH" : "IDS_DLGLABORAGE_BTN"));
@@ -317,7 +315,7 @@ void DlgLaborage::Refresh()
     m_ui.pWeekLaborageRL->AppendContent(BuildWeeklyText());
     m_ui.pDayLaborageRL->Clear();
     m_ui.pDayLaborageRL->AppendContent(BuildDailyText());
-    const int32_t noble = LaborageWord(kLaborageWordNoble);
+    const int32_t noble = LaborageValue(&CHAR_DATA::nNobleLevel);
     for (CHUDButton* button : {m_ui.pBtnWeekLaborage, m_ui.pBtnDayLaborage})
         button->SetTips(tips::CreateNobleTierTip(noble), true);
 }

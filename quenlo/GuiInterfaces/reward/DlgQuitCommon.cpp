@@ -54,9 +54,6 @@ constexpr uint32_t kQuitCommonSurpriseGuide = 4;
 constexpr uint32_t kQuitCommonTipColour = 0xFFFFFFFFu;
 constexpr int32_t kQuitCommonTipFont = 10000;
 // Character data words read here.
-constexpr int kQuitCommonWordRace = 20;
-constexpr int kQuitCommonWordLevel = 34;
-constexpr int kQuitCommonWordTrumpTime = 127;
 // Salary: the daily points that earn the full salary, the points of one
 // salary unit, and the weekly salary's level and points.
 constexpr int64_t kQuitCommonDailyPoints = 2000;
@@ -228,7 +225,7 @@ void DlgQuitCommon::Fill()
     const CHAR_DATA* player = QuitCommonPlayer();
     if (!player)
         return;
-    m_nLevel = int32_t(player->GetWord(kQuitCommonWordLevel));
+    m_nLevel = int32_t(player->nLevel);
     FillActivities();
     FillInstances();
     FillComing();
@@ -325,7 +322,7 @@ void DlgQuitCommon::FillComing()
 void DlgQuitCommon::FillTrumpTip()
 {
     const CHAR_DATA* player = QuitCommonPlayer();
-    const uint32_t seconds = player ? player->GetWord(kQuitCommonWordTrumpTime) : 0;
+    const uint32_t seconds = player ? player->nTalismanSeconds : 0;
     std::u16string duration;
     if (seconds != 0)
         FormatDurationByFlags(duration, int64_t(seconds), 10);
@@ -349,7 +346,7 @@ void DlgQuitCommon::FillSurprise()
         return;
     const int32_t tomorrow = days + 1;
     const CHAR_DATA* player = QuitCommonPlayer();
-    const uint32_t race = player ? player->GetWord(kQuitCommonWordRace) : 0;
+    const uint32_t race = player ? player->nRace : 0;
     if (race < 1 || race > 6)
         return;
     std::string awards;
@@ -373,7 +370,7 @@ void DlgQuitCommon::FillSalary()
     const CHAR_DATA* player = QuitCommonPlayer();
     if (!spec || spec->m_fDailyFactor == 0.0f || spec->m_fWeeklyFactor == 0.0f || !player)
         return;
-    const int32_t level = int32_t(player->GetWord(kQuitCommonWordLevel));
+    const int32_t level = int32_t(player->nLevel);
     const int64_t missing = kQuitCommonDailyPoints - int64_t(spec->m_nTodayPoints);
     if (level > kQuitCommonDailyLevel && missing > 0) {
         const int32_t units = int32_t(missing / kQuitCommonPointsPerUnit + 1);

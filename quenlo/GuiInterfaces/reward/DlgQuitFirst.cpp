@@ -40,7 +40,6 @@ constexpr int32_t kQuitFirstEventClick = 107;
 constexpr int32_t kQuitFirstKeyEscape = 27;
 constexpr int32_t kQuitFirstTipFrame = 1010;
 constexpr int32_t kQuitFirstTipWidth = 200;
-constexpr int kQuitFirstWordRace = 20;
 constexpr uint32_t kQuitFirstRebirthKind = 4;
 constexpr uint32_t kQuitFirstFlagNoTransfer = 2048;
 constexpr uint32_t kQuitFirstMessageDeadBuff = 18540;
@@ -198,7 +197,7 @@ void DlgQuitFirst::Refresh()
     // 3. The rewards of the day for the player's race.
     if (g_pDataTemplate) {
         const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-        const uint32_t race = player ? player->GetWord(kQuitFirstWordRace) : 0;
+        const uint32_t race = player ? player->nRace : 0;
         std::string awards;
         for (const GuideTemplate* guide : g_pDataTemplate->GetGuideTemplateList()) {
             const int8_t races[6] = {guide->isRace1, guide->isRace2, guide->isRace3,

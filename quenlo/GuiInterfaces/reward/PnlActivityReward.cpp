@@ -161,7 +161,7 @@ void PnlActivityReward::SendScriptQuery()
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!data)
         return;
-    CShellRequest(INLMSG_C2D_SCRIPT_QUERY).U32(data->GetWord(CHAR_DATA::kWordCharId)).U32(kRewardScriptKind).ToServer(0);
+    CShellRequest(INLMSG_C2D_SCRIPT_QUERY).U32(data->nCharId).U32(kRewardScriptKind).ToServer(0);
 }
 
 void PnlActivityReward::SendTokenResponse(int32_t flag, const char* text)

@@ -263,7 +263,7 @@ void DlgP2PTrade::Reset()
     ShowSelfUnlocked();
     std::u16string name;
     if (const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr)
-        KyvUtf8ToWide(player->a.szText1, strnlen(player->a.szText1, sizeof(player->a.szText1)), name);
+        KyvUtf8ToWide(player->szName, strnlen(player->szName, sizeof(player->szName)), name);
     if (m_pLblSelfName)
         m_pLblSelfName->SetCaption(name);
     if (m_pBtnInputMoney)

@@ -55,9 +55,8 @@ constexpr uint32_t kStorageBag = 2;
 constexpr int32_t kStorageLockedState = 2;
 // CHAR_DATA word 25 (event 768 + 25) is the warehouse size, word 34 the
 // level.
-constexpr int kStorageSizeWord = 25;
-constexpr uint32_t kStorageSizeEvent = 768 + kStorageSizeWord;
-constexpr uint32_t kStorageLevelEvent = 768 + 34;
+constexpr uint32_t kStorageSizeEvent = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nStorageSize));
+constexpr uint32_t kStorageLevelEvent = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 constexpr const char* kStorageOpenSprite = "HUD\\Sprite\\OpenSlots.spr";
 constexpr const char* kStoragePageKey = "Char_%d_LastStoragePageFlag";
 
@@ -504,7 +503,7 @@ uint32_t DlgStorage::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case kStorageSizeEvent: {
         const CHAR_DATA* player = StoragePlayer();
-        SetOpenedCount(player ? int32_t(player->GetWord(kStorageSizeWord)) : 0);
+        SetOpenedCount(player ? int32_t(player->nStorageSize) : 0);
         return 1;
     }
     case kStorageLevelEvent:

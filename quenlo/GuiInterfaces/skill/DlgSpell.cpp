@@ -69,7 +69,6 @@ constexpr int32_t kStateNotLearned = 0x10;
 constexpr int32_t kStatePassive = 0x08;
 constexpr int32_t kStateOutOfRange = 0x40;
 constexpr int32_t kStateGrey = 0x01;
-constexpr int32_t kCharWordRace = 20;
 constexpr uint32_t kAttackableNpcFirst = 3;
 constexpr uint32_t kAttackableNpcLast = 5;
 constexpr int32_t kNameCut = 12;
@@ -736,7 +735,7 @@ void DlgSpell::Rebuild()
         }
         const CHAR_DATA* record = PlayerRecord();
         SpellNodeMap nodes;
-        g_pDataTemplate->CollectRaceSpellNodes(nodes, record ? record->GetWord(kCharWordRace) : 0);
+        g_pDataTemplate->CollectRaceSpellNodes(nodes, record ? record->nRace : 0);
         for (const auto& [node, spell] : nodes) {
             if (!spell || g_pSpellSpec->IsSpellLearned(spell->nSpellId) || FindSpellSlot(node))
                 continue;
@@ -837,7 +836,7 @@ void DlgSpell::SetPoseCaptions()
         {"IDS_DLG_SPELL_WUXING_TYPE1", "IDS_DLG_SPELL_WUXING_TYPE2"},
         {"IDS_DLG_SPELL_FENGSHUI_TYPE1", "IDS_DLG_SPELL_FENGSHUI_TYPE2"}};
     const CHAR_DATA* record = PlayerRecord();
-    const uint32_t race = record ? record->GetWord(kCharWordRace) : 0;
+    const uint32_t race = record ? record->nRace : 0;
     const auto& pair = kCaptions[race >= 1 && race <= 6 ? race : 0];
     if (m_pRadSchools[kTabType1])
         m_pRadSchools[kTabType1]->SetCaption(GetHUDString(pair[0]));

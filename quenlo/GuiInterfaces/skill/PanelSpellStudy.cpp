@@ -39,7 +39,7 @@ constexpr int32_t kStudyLevelId = 50001;
 constexpr int32_t kStudyButtonId = 30078;
 constexpr int32_t kStudyFrameId = 60001;
 // The level word of the character record changed.
-constexpr uint32_t kEventLevelWord = 802;
+constexpr uint32_t kEventLevelWord = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 constexpr int32_t kStudyRequirementWindow = 10;
 // Cells 5 and 10 of the first pose page stay empty: the tree starts beside
 // them.

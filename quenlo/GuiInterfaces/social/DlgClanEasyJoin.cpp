@@ -42,7 +42,6 @@ constexpr int32_t kClanDialogsKeyEscape = 27;
 constexpr uint32_t kEasyJoinLabelFormat = 0x908;
 constexpr size_t kEasyJoinOrderLength = 63;
 // Character data: the clan post (1 leads the clan).
-constexpr int kPossieWordPost = 31;
 constexpr size_t kPossieBuddyPost = 7;
 
 const uint32_t kEasyJoinEvents[] = {INLMSG_CLAN_EASYJOIN_SHOW, INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOGOUT,
@@ -350,7 +349,7 @@ void DlgClan_Possie::SetServerTime(uint32_t seconds)
     m_bLeaderUnlocked = true;
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     const uint32_t lockTime = m_Clan.dwValues[8];
-    if (own && own->GetWord(kPossieWordPost) == 1 && m_ServerTime && lockTime &&
+    if (own && own->nClanPost == 1 && m_ServerTime && lockTime &&
         m_ServerTime - lockTime < kLockSeconds)
         m_bLeaderUnlocked = false;
     if (!m_bLeaderUnlocked && m_pCombos[0])

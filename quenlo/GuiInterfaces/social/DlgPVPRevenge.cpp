@@ -34,9 +34,8 @@ namespace {
 constexpr int32_t kRevengeEventClick = 107;
 constexpr int32_t kRevengeKeyEscape = 27;
 constexpr uint32_t kRevengeCellFormat = 0x908;
-// The gang post word of the character data (its change is event 801).
-constexpr int kRevengeWordGangPost = 33;
-constexpr uint32_t kRevengeEventGangPost = 801;
+// The change of the gang post in the character data.
+constexpr uint32_t kRevengeEventGangPost = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 constexpr int32_t kRevengeCostCurrency = 3;
 
 const uint32_t kRevengeEvents[] = {INLMSG_PVP_REVENGE_TELEPORT_LIST, INLMSG_PVP_REVENGE_TELEPORT_NOTIFY,
@@ -63,7 +62,7 @@ bool RevengeGoesAtOnce()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return false;
-    const uint32_t post = record->GetWord(kRevengeWordGangPost);
+    const uint32_t post = record->nGangPost;
     return post == 1 || post == 2 || (post >= 7 && post <= 14);
 }
 

@@ -51,8 +51,6 @@ constexpr int32_t kClanNoticeLength = 200;
 constexpr uint32_t kClanBulletinFormat = 12;
 constexpr uint32_t kClanNoPost = 6;
 // Character data: the clan post, and the time the player last left a clan.
-constexpr int kClanWordPost = 31;
-constexpr int kClanWordLeaveTime = 32;
 // Buddy record words: the clan post and the clan value.
 constexpr size_t kClanBuddyPost = 7;
 constexpr size_t kClanBuddyValue = 9;
@@ -385,7 +383,7 @@ void PanelSocialityClan::PrepareRow()
     if (!row)
         return;
     const bool other = !own || row->GetData() != own->GetCharId();
-    const bool leader = own && own->GetWord(kClanWordPost) == 1;
+    const bool leader = own && own->nClanPost == 1;
     m_pBtnDelete->Enable(leader && other);
     if (CHUDMenuItem* view = m_pMenu->FindItem(6))
         view->SetData(other ? 1 : 0);
@@ -517,7 +515,12 @@ uint32_t PanelSocialityClan::OnEvent(uint32_t eventId, IMessageReader* reader)
             reader->ReadBits(32);
         m_serverTime = reader ? reader->ReadBits(32) : 0;
         const CHAR_DATA* own = ClanOwnData();
-        m_leaveTime = own ? own->GetWord(kClanWordLeaveTime) : 0;
+        // The record does not hold the time of leaving: the one the leave
+        // notice brought stays.
+        if (!own)
+            m_leaveTime = 0;
+        else if (const std::optional<uint32_t> left = own->GetClanLeaveTime())
+            m_leaveTime = *left;
         RefreshRejoinTimer();
         return 1;
     }

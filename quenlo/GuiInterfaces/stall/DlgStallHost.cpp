@@ -46,7 +46,7 @@ constexpr int32_t kStallHostEventCheck = 109;
 constexpr int32_t kStallHostKeyEscape = 27;
 constexpr uint32_t kStallNoUiColour = 0xFFFF0000u;
 // The character data update of the stall name's first word.
-constexpr uint32_t kStallNameUpdate = INLMSG_CHAR_DATA_UPDATE + 313;
+constexpr uint32_t kStallNameUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, szStallName));
 
 const uint32_t kStallHostEvents[] = {INLMSG_S2C_PLAYER_LOGIN,
                                      INLMSG_S2C_PLAYER_LOGOUT,
@@ -233,8 +233,8 @@ void DlgStallHost::Show(bool show)
         if (g_pDlgStall_Buy)
             g_pDlgStall_Buy->Show(false);
         const CHAR_DATA* owner = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(m_nStallOwner) : nullptr;
-        if (owner)
-            SetStyleCaption(owner->GetWord(kCharWordStallStyle));
+        if (const std::optional<uint32_t> style = owner ? owner->GetStallStyle() : std::nullopt)
+            SetStyleCaption(*style);
         if (m_pChkFocus) {
             const bool marked =
                 std::find(m_FocusList.begin(), m_FocusList.end(), m_nStallOwner) != m_FocusList.end();

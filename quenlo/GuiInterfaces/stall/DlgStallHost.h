@@ -102,10 +102,6 @@ private:
     std::vector<uint32_t> m_FocusList;
 };
 
-// The character data word where a player's stall style is kept (nonzero
-// while the stall is up); the stall name starts at the next word.
-constexpr int kCharWordStallStyle = 312;
-
 // The stall window's service for the client shell, installed with the
 // module.
 void BindStallWindows();

@@ -320,9 +320,10 @@ void PnlStallGuest::UpdateHeader()
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(owner) : nullptr;
     if (!data || !m_pLblBillboard)
         return;
-    m_pLblBillboard->SetCaption(StallBillboardText(data->d.szText1, sizeof(data->d.szText1)));
+    m_pLblBillboard->SetCaption(StallBillboardText(data->szStallName, sizeof(data->szStallName)));
+    const std::optional<uint32_t> style = data->GetStallStyle();
     const PersonalShopTemplate* shop =
-        g_pDataTemplate ? g_pDataTemplate->GetPersonalShopTemplate(data->GetWord(kCharWordStallStyle)) : nullptr;
+        g_pDataTemplate && style ? g_pDataTemplate->GetPersonalShopTemplate(*style) : nullptr;
     if (shop)
         EnableSlots(shop->iGirdNum);
 }

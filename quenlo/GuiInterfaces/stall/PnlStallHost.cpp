@@ -540,9 +540,9 @@ void PnlStallHost::ShowBillboard(bool withDefault)
     const CHAR_DATA* player = HostPlayerData();
     m_BillboardText.clear();
     if (player)
-        m_BillboardText = StallBillboardText(player->d.szText1, sizeof(player->d.szText1));
+        m_BillboardText = StallBillboardText(player->szStallName, sizeof(player->szStallName));
     if (withDefault && m_BillboardText.empty() && player)
-        m_BillboardText = StallWide(std::string(player->a.szText1, strnlen(player->a.szText1, sizeof(player->a.szText1)))
+        m_BillboardText = StallWide(std::string(player->szName, strnlen(player->szName, sizeof(player->szName)))
                                         .c_str()) +
                           GetHUDString("IDS_DLG_STALLHOST_LBL_BILLBOARD");
     if (m_pLblBillboard)

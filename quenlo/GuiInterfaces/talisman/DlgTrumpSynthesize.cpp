@@ -291,7 +291,8 @@ void DlgTrumpSynthesize::BuildList()
             entry.nContainer = int32_t(container);
             entry.nSlot = view.Slot();
             entry.nLevel = TrumpRecord{talisman}.Level();
-            entry.nAttack = TrumpRecord{talisman}.Attack();
+            // Attacks the record does not hold sort alike.
+            entry.nAttack = TrumpRecord{talisman}.Attack().value_or(0);
             m_List.push_back(entry);
         }
     std::stable_sort(m_List.begin(), m_List.end(), [](const Entry& a, const Entry& b) {

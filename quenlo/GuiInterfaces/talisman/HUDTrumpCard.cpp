@@ -224,8 +224,11 @@ int CHUDTrumpCard::SetTrump(const TrumpDetail* talisman, const ItemImage* item)
     }
 
     std::u16string text;
-    FormatW(text, GetHUDString("IDS_DLGTRUMPCARD_LBLATTACK").c_str(), record.Attack());
+    // An attack the record does not hold shows nothing.
+    if (const std::optional<int32_t> attack = record.Attack())
+        FormatW(text, GetHUDString("IDS_DLGTRUMPCARD_LBLATTACK").c_str(), *attack);
     m_pLblAttack->SetCaption(text);
+    text.clear();
     FormatW(text, GetHUDString("IDS_DLGTRUMPCARD_LBLLEVEL").c_str(), record.Level());
     m_pLblLevel->SetCaption(text);
 
@@ -324,7 +327,7 @@ int CHUDTrumpCard::CanAccept(const TrumpDetail* talisman, const ItemImage* item,
         Refuse("IDS_TRUMPSYNTHESIZE_TIME_LIMIT_ITEM", message);
         return 0;
     }
-    if (record.RemainingSynthesis() <= 0) {
+    if (record.RemainComposeTimes().value_or(0) <= 0) {
         Refuse("IDS_TRUMPSYNTHESIZE_MIXCOUNT", message);
         return 0;
     }

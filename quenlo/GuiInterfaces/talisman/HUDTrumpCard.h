@@ -18,7 +18,8 @@ class CHUDLabel;
 class CHUDSlot;
 class CHUDTips;
 struct HUD_CONTROL_DESC;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 
 constexpr int32_t kHUDTypeTrumpCard = 50;
 // The card's events.

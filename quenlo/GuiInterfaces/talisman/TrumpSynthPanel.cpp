@@ -56,11 +56,11 @@ bool TrumpSwapNotice::Read(IMessageReader* reader)
     nSlotB = reader->ReadBits(32);
     // The length counts the text's terminator; a key is at most 37 bytes.
     const uint32_t length = reader->ReadBits(32);
-    if (length == 0 || length > TrumpDetail::kKeySize + 1)
+    if (length == 0 || length > talisman::kKeySize + 1)
         return false;
-    char key[TrumpDetail::kKeySize + 1] = {};
+    char key[talisman::kKeySize + 1] = {};
     reader->ReadString(key, sizeof(key));
-    strKeyB.assign(key, strnlen(key, TrumpDetail::kKeySize));
+    strKeyB.assign(key, strnlen(key, talisman::kKeySize));
     return true;
 }
 
@@ -163,7 +163,7 @@ void CTrumpSynthPanel::RefreshStoredExp()
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     std::u16string text;
     FormatW(text, GetHUDString("IDS_TRUMP_PLAYER_STORE_EXP").c_str(),
-            data ? int32_t(data->GetWord(trump_words::kStoredTalismanExp)) : 0);
+            data ? int32_t(data->nTalismanExpPool) : 0);
     m_pLabelExp->SetCaption(text);
     m_pLabelExp->Show(true);
 }

@@ -54,12 +54,10 @@ void FraySetStyle(CHUDWindow* window, int32_t style)
         window->SetBGStyle(GetHUDRes()->GetBGStyle(style));
 }
 
-// The durability: the 32 bits at +80 read as a float.
+// The durability: the item's wear value, a whole number.
 float FrayDurability(const ItemBlock* item)
 {
-    float value = 0.0f;
-    std::memcpy(&value, &item->nWear, sizeof(value));
-    return value;
+    return float(item->nWear);
 }
 
 } // namespace

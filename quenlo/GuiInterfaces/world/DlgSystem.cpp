@@ -173,7 +173,7 @@ void DlgSystem::RefreshTips()
     CRichTextBuilder builder;
     std::string paragraphs;
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    if (const uint32_t seconds = record ? record->GetWord(508 / 4) : 0) {
+    if (const uint32_t seconds = record ? record->nTalismanSeconds : 0) {
         std::u16string duration, text;
         FormatDurationByFlags(duration, int64_t(seconds), 10);
         FormatW(text, GetHUDString("IDS_DLG_SYSTEM_TIP_TRUMP").c_str(), duration);

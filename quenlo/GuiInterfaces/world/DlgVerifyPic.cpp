@@ -77,7 +77,7 @@ const char* WebBase()
 uint32_t PlayerWord()
 {
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return record ? record->GetWord(1) : 0;
+    return record ? record->nVerifyCode : 0;
 }
 
 } // namespace

@@ -59,7 +59,7 @@ std::string ActionOwnName()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return {};
-    return std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1)));
+    return std::string(record->szName, strnlen(record->szName, sizeof(record->szName)));
 }
 
 } // namespace
@@ -184,7 +184,7 @@ bool IsInGang()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return false;
-    const uint32_t post = record->GetWord(132 / 4);
+    const uint32_t post = record->nGangPost;
     return post >= 1 && post <= 6;
 }
 
@@ -271,8 +271,7 @@ bool ActionHasBuff(uint32_t buffId)
     return g_pBuffSpec && g_pBuffSpec->FindBuff(ActionPlayerId(), buffId) != nullptr;
 }
 
-// Whether the record of a worn talisman names the spell among its three
-// (active, passive, XP).
+// Whether the record of a worn talisman names the spell (its spell id).
 bool ActionWornTalismanNamesSpell(uint32_t spellId)
 {
     if (!g_pTrumpSpec)
@@ -286,9 +285,8 @@ bool ActionWornTalismanNamesSpell(uint32_t spellId)
         const TrumpDetail* talisman = key.empty() ? nullptr : g_pTrumpSpec->GetTrumpInfo(key.c_str());
         if (!talisman)
             continue;
-        for (int spell = 0; spell < 3; ++spell)
-            if (TrumpRecord{talisman}.Spell(spell) == spellId)
-                return true;
+        if (TalismanView{talisman}.SpellId() == spellId)
+            return true;
     }
     return false;
 }
@@ -356,7 +354,7 @@ void UseNoblePrivilege(CHUDWindow* control)
     if (!control || !record)
         return;
     const int32_t type = int32_t(control->GetWindowData());
-    switch (CheckNobleRequirement(type, int32_t(record->GetWord(712 / 4)), int32_t(record->GetWord(136 / 4)))) {
+    switch (CheckNobleRequirement(type, int32_t(record->nNobleLevel), int32_t(record->nLevel))) {
     case 0: SendNoblePrivilegeUse(type); break;
     case 1: CSystemMessage::GetInstance()->ShowById(kActionMessageNobleLevel); break;
     default: CSystemMessage::GetInstance()->ShowById(kActionMessageCharLevel); break;
