@@ -107,7 +107,9 @@ TEST(Library, DISABLED_ReportsItsFolderAfterAFolderChange)
 TEST(Library, AProgramStartedByARelativePathKnowsItsFolderAfterAFolderChange)
 {
     const fs::path self = fs::read_symlink("/proc/self/exe");
-    const std::string command = "cd '" + self.parent_path().parent_path().string() + "' && ./" +
+    // The child runs its one test whatever share of the tests this run has.
+    const std::string command = "cd '" + self.parent_path().parent_path().string() +
+                                "' && env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE ./" +
                                 (self.parent_path().filename() / self.filename()).string() +
                                 " --gtest_also_run_disabled_tests"
                                 " --gtest_filter=Library.DISABLED_ReportsItsFolderAfterAFolderChange 2>&1";
