@@ -32,6 +32,7 @@
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
 #include "PnlFellowInnateTree.h"
+#include "ProductStyles.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 
@@ -131,11 +132,10 @@ class CPartnerScene {
 public:
     CPartnerScene() : m_Bed(NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgFellow_Note.xml", "MenuFellowLog.xml", "DlgFellow_InnateTree.xml",
+        for (const char* file : {"DlgFellow_Note.xml", "MenuFellowLog.xml", "DlgFellow_InnateTree.xml",
                                  "DlgFellow_InnateTree_Node.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, PartnerBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

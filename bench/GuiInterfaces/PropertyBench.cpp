@@ -28,6 +28,7 @@
 #include "HudTestBed.h"
 #include "InlMsg.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
@@ -75,12 +76,11 @@ public:
     CPropertyScene() : m_Bed(NoBoot())
     {
         for (const char* file :
-             {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-              "DlgProperty.xml", "DlgProperty_PanelEquipment.xml", "DlgProperty_PanelProperty.xml",
+             {"DlgProperty.xml", "DlgProperty_PanelEquipment.xml", "DlgProperty_PanelProperty.xml",
               "DlgProperty_PanelReputation.xml", "DlgProperty_PanelTrump.xml", "DlgProperty_PnlHonor.xml",
               "DlgProperty_Assistant.xml", "DlgProperty_PanelTussle.xml", "DlgProperty_PanelVip.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, PropertyBenchLayout(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

@@ -43,7 +43,22 @@ __attribute__((noinline)) void* operator new(size_t size)
     throw std::bad_alloc();
 }
 
+// The form that answers null instead of throwing is replaced too: what the
+// code makes with it comes back through the deletes here, which must be the
+// allocation's match.
+__attribute__((noinline)) void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_Counting.load(std::memory_order_relaxed))
+        g_Bytes.fetch_add(int64_t(size), std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
 __attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
