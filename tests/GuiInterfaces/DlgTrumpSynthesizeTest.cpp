@@ -359,6 +359,137 @@ TEST_F(DlgTrumpSynthesizeTest, TheAvatarTabChecksGradesAndDelaysItsRequest)
               (std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTSYNTHESIZE), 0, 1, 2}));
 }
 
+// The Yes/No question runs frames and server messages: the talisman records
+// move (a new detail grows the spec's list) or the bag item goes and the
+// cards reload. Only the keys cross the box: a moved record is found again,
+// a card emptied meanwhile stops the synthesis, and no request ever goes out
+// for an empty card (slot -1).
+TEST_F(DlgTrumpSynthesizeTest, TheQuestionKeepsOnlyTheTalismansKeys)
+{
+    PanelTrumpSpellSynthesize* spell = m_pDialog->GetSpellPanel();
+    TalismanSpec main = Talisman(900, 90, 50, 1000);
+    main.spells[0] = 7001;
+    TalismanSpec sub = Talisman(901, 91, 50, 1000);
+    m_Trumps.AddSpell(7001, 7001);
+    DropPair(spell, main, sub);
+    ASSERT_TRUE(spell->GetMixButton()->IsEnable());
+
+    // The records are freed and made again under their keys (the first
+    // record's spell changes on the way): the copy for the result window is
+    // the new record's.
+    AnswerBox(kHUDMessageBoxYes, u"", [this] {
+        for (const char* key : {"tal-main", "tal-sub"}) {
+            TrumpDetail record = m_Talismans.m_ByKey[key];
+            m_Talismans.m_ByKey.erase(key);
+            m_Talismans.m_ByKey[key] = record;
+        }
+        m_Talismans.m_ByKey["tal-main"].dwValues[16] = 7002;
+    });
+    spell->GetMixButton()->Click();
+    EXPECT_EQ(spell->GetAnimationState(), 1);
+    m_pBed->Frame(3000);
+    m_pBed->Frame(16);
+    ASSERT_EQ(SynthRequests().size(), 1u);
+    EXPECT_EQ(SynthRequests()[0].words,
+              (std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTSYNTHESIZE), 0, 1, 1}));
+    Notify(INLMSG_TRUMP_SYNTH_RESULT, [](IMessageWriter& w) {
+        w.WriteBits(1, 32);
+        w.WriteBits(1, 1);
+    });
+    EXPECT_TRUE(m_pSpellCheck->IsVisible());
+
+    // The sub leaves the bag while the question is up and the item update
+    // reloads the cards: Yes starts nothing.
+    ClearSent();
+    DropPair(spell, main, sub);
+    AnswerBox(kHUDMessageBoxYes, u"", [this] {
+        m_Items.m_Containers[2][1] = ITEM_INSTANCE{};
+        m_Talismans.m_ByKey.erase("tal-sub");
+        Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
+            w.WriteBits(2, 32);
+            w.WriteBits(1, 32);
+            w.WriteBits(0, 1);
+        });
+    });
+    spell->GetMixButton()->Click();
+    EXPECT_EQ(spell->GetAnimationState(), 0);
+    EXPECT_EQ(spell->GetSubCard()->GetBagSlot(), -1);
+
+    // Another talisman takes the sub's bag slot during the question: the
+    // answer was about the other one.
+    DropPair(spell, main, sub);
+    AnswerBox(kHUDMessageBoxYes, u"", [this, sub] {
+        Carry(1, "tal-other", sub);
+        m_Talismans.m_ByKey.erase("tal-sub");
+        Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
+            w.WriteBits(2, 32);
+            w.WriteBits(1, 32);
+            w.WriteBits(0, 1);
+        });
+    });
+    spell->GetMixButton()->Click();
+    EXPECT_EQ(spell->GetAnimationState(), 0);
+
+    // The question is answered, and the sub goes during the animation: the
+    // animation stops and nothing is sent.
+    DropPair(spell, main, sub);
+    AnswerBox(kHUDMessageBoxYes);
+    spell->GetMixButton()->Click();
+    ASSERT_EQ(spell->GetAnimationState(), 1);
+    m_Items.m_Containers[2][1] = ITEM_INSTANCE{};
+    Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(1, 32);
+        w.WriteBits(0, 1);
+    });
+    m_pBed->Frame(3000);
+    m_pBed->Frame(16);
+    EXPECT_TRUE(SynthRequests().empty());
+    EXPECT_EQ(spell->GetAnimationState(), 0);
+}
+
+// The avatar tab's box does not block: its OK counts only for the
+// talismans it asked about, and the delayed request refuses an empty card.
+TEST_F(DlgTrumpSynthesizeTest, TheAvatarAnswerCountsOnlyForTheTalismansAsked)
+{
+    PnlTrumpAvatarSynthesize* avatar = m_pDialog->GetAvatarPanel();
+    m_pDialog->GetRadio(0)->SetCheck(0);
+    m_pDialog->GetRadio(2)->SetCheck(1);
+    TalismanSpec main = Talisman(900, 90, 40, 1000);
+    TalismanSpec sub = Talisman(901, 91, 40, 1000);
+    DropPair(avatar, main, sub);
+    ASSERT_TRUE(avatar->GetMixButton()->IsEnable());
+    avatar->GetMixButton()->Click();
+    std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);
+    ASSERT_EQ(boxes.size(), 1u);
+    // The sub goes while the box is open.
+    m_Items.m_Containers[2][1] = ITEM_INSTANCE{};
+    Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(1, 32);
+        w.WriteBits(0, 1);
+    });
+    boxes[0]->PressButton(kKyvBoxOK);
+    EXPECT_FALSE(avatar->IsRequestPending());
+
+    // OK in time, and the sub goes before the delayed request.
+    DropPair(avatar, main, sub);
+    avatar->GetMixButton()->Click();
+    boxes = OpenKyvBoxes(kScreenWorld);
+    ASSERT_EQ(boxes.size(), 1u);
+    boxes[0]->PressButton(kKyvBoxOK);
+    ASSERT_TRUE(avatar->IsRequestPending());
+    m_Items.m_Containers[2][1] = ITEM_INSTANCE{};
+    Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(1, 32);
+        w.WriteBits(0, 1);
+    });
+    m_pBed->AdvanceClock(1001);
+    CTimerList::GetInstance()->Update();
+    EXPECT_TRUE(SynthRequests().empty());
+}
+
 // A worn talisman dropped on a card is taken off first; with a full bag
 // the player hears so and nothing moves.
 TEST_F(DlgTrumpSynthesizeTest, AWornTalismanNeedsARoomInTheBag)
