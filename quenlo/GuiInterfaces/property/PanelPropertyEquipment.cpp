@@ -14,6 +14,7 @@
 #include "CursorMgr.h"
 #include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
 #include "Datalayer.h"
@@ -212,7 +213,7 @@ LTRotation EquipYawRotation(float yaw)
 
 PanelPropertyEquipment::PanelPropertyEquipment(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelPropertyEquipment = this;
+    ClaimWindowGlobal(g_pPanelPropertyEquipment, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kEquipEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelPropertyEquipment::OnEvent));

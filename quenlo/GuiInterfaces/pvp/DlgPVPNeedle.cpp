@@ -7,6 +7,7 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDLabel.h"
 #include "HUDProgressBar.h"
 #include "HUDSprite.h"
@@ -79,7 +80,7 @@ PvpContestStandRecord PvpContestStandRecord::Decode(const uint8_t (&bytes)[kByte
 
 DlgPVPNeedle::DlgPVPNeedle() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPVPNeedle = this;
+    ClaimWindowGlobal(g_pDlgPVPNeedle, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kNeedleEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgPVPNeedle::OnEvent));

@@ -5,6 +5,7 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
@@ -42,7 +43,7 @@ uint32_t ResultColour()
 
 DlgTussleResult::DlgTussleResult() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTussleResult = this;
+    ClaimWindowGlobal(g_pDlgTussleResult, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kResultEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTussleResult::OnEvent));

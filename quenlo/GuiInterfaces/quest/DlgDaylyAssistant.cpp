@@ -10,6 +10,7 @@
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgActivityTrack.h"
 #include "DlgInstanceQueue.h"
 #include "GangSpec.h"
@@ -174,7 +175,7 @@ bool DailyRowOrder(CHUDLVItem* a, CHUDLVItem* b)
 
 DlgDaylyAssistant::DlgDaylyAssistant() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgDaylyAssistant = this;
+    ClaimWindowGlobal(g_pDlgDaylyAssistant, this);
 }
 
 DlgDaylyAssistant::~DlgDaylyAssistant()

@@ -1,6 +1,7 @@
 #include "DlgQuiz.h"
 
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDList.h"
@@ -67,7 +68,7 @@ uint32_t QuizRead32(IMessageReader* reader)
 
 DlgQuiz::DlgQuiz() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgQuiz = this;
+    ClaimWindowGlobal(g_pDlgQuiz, this);
 }
 
 DlgQuiz::~DlgQuiz()
