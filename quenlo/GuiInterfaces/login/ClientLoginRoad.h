@@ -7,7 +7,10 @@
 // confirms it, checks the character in the character selection and presses
 // Enter World. The windows send every request. On the way it prints each
 // change of the active screen ("login road: screen N") and the text of each
-// message box that appears ("login road: box ...").
+// message box that appears ("login road: box ..."). In the world it answers
+// a box that holds the screen modally (a server's message opened it) with
+// its OK, Yes or only button ("login road: the player answers the box with
+// ...").
 //
 // PLACEHOLDER for the player's way out through the system menu (its
 // character-selection button asks the server's quit question first, which
@@ -66,6 +69,9 @@ private:
     void OnTimer(CTimer* timer);
     void ReportScreen();
     void ReportBoxes();
+    // Presses the answer of a box that holds the active screen modally and
+    // was among those shown before this tick.
+    void AnswerModalBox(const std::set<CHUDWindow*>& shownBefore);
     void Stop(const char* reason);
     void WipePassword();
     // The visible login-screen window of that name, or null.
