@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -56,6 +57,14 @@ constexpr uint32_t kFenceFrames = 4000;
 constexpr auto kPhaseTime = std::chrono::seconds(30);
 // Tries to walk the session again before the run gives up.
 constexpr uint32_t kMaxRelogs = 5;
+// The clock's time a way out of the world and back in is given, whatever
+// it took: its frames move the clock by 16 ms each, and it gives up after
+// 30 s of real time.
+// Where the chaos clock starts: 2026-01-01 00:00 UTC, and some twelve days
+// of monotonic time.
+constexpr uint64_t kChaosWallMs = 1767225600000ull;
+constexpr uint64_t kChaosMonotonicMs = 1ull << 30;
+constexpr uint64_t kPhaseAllowanceMs = 3600 * 1000;
 // Modal boxes opened inside modal boxes: deeper than this, only answers.
 constexpr uint32_t kMaxModalDepth = 6;
 // Events remembered for a failure report.
@@ -246,6 +255,19 @@ const uint32_t kKeys[] = {VK_RETURN, VK_ESCAPE, VK_TAB, VK_BACK, VK_SPACE, VK_LE
                           0x22 /* page down */, VK_F1, VK_F1 + 4, VK_F12, '0', '5', '9', 'A', 'B', 'C', 'K', 'L',
                           'M', 'O', 'P', 'Q', 'T', 'V', 'X', 'Y', 'Z', VK_OEM_3, VK_OEM_PLUS};
 
+// One step of a sequence: a server message (its payload built when the
+// sequence starts), an action of the hand, or a key.
+struct ChaosStep {
+    enum class EKind { Message, Hand, Key } eKind = EKind::Message;
+    CChaosMessage message;
+    const char* szAction = "";
+    uint32_t nKey = 0;
+};
+
+// The other character of the sequences: the road's own character's arrival
+// record with another id and name.
+constexpr uint32_t kOtherCharacter = 502;
+
 class CChaos {
 public:
     CChaos(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& road, const ChaosOptions& options)
@@ -260,8 +282,11 @@ private:
     bool ModalPass();
     void PlayEvent();
     void PlayServerMessage();
+    void StartSequence();
+    void PlayStep(const ChaosStep& step);
+    void SendMessage(CChaosMessage& message);
     void PlayHand(const char* action, uint32_t a, uint32_t b, uint32_t c, uint32_t d);
-    void PlayKey();
+    void PlayKey(uint32_t key);
     void PlayCommand();
     void Send(const CChaosMessage& message);
     void OpenFence();
@@ -269,6 +294,7 @@ private:
     void ScanMessages();
     void OnDelivered(const CRecordedMessage& message);
     void AdvancePhase();
+    void BackInWorld();
     void Relog();
     void StartRoad();
     void EnterPhase(EPhase phase)
@@ -285,6 +311,8 @@ private:
     ChaosOptions m_Options;
     CChaosRandom m_Random;
     CPeerControl m_Peer;
+    // The steps of the sequence under way, played one an event.
+    std::deque<ChaosStep> m_Sequence;
 
     uint64_t m_nPlayed = 0;
     bool m_bEnding = false;
@@ -303,10 +331,16 @@ private:
     uint64_t m_nHands = 0;
     uint64_t m_nKeys = 0;
     uint64_t m_nSwitches = 0;
+    uint64_t m_nSequences = 0;
     uint64_t m_nLost = 0;
     uint32_t m_nRelogs = 0; // tries since the world was last reached
     bool m_bRoadStarted = false;
     uint32_t m_nMaxDepth = 0;
+    // The clock's way since the run began: as the frames moved it, and as
+    // the seed plans it (the drawn steps, and an allowance for each way
+    // back into the world).
+    uint64_t m_nClockMoved = 0;
+    uint64_t m_nClockPlanned = 0;
 };
 
 void CChaos::Note(const char* format, ...)
@@ -326,8 +360,26 @@ void CChaos::Note(const char* format, ...)
 void CChaos::Frame(uint32_t stepMs)
 {
     g_Report.turns.fetch_add(1);
+    m_nClockMoved += stepMs;
     m_Engine.StepFrame(stepMs);
     ScanMessages();
+}
+
+// Back in the world after a way out or a new session, whose frames depend on
+// the network's pace: the clock jumps to where the seed puts it, the same on
+// every run.
+void CChaos::BackInWorld()
+{
+    m_ePhase = EPhase::InWorld;
+    m_nClockPlanned += kPhaseAllowanceMs;
+    if (m_nClockMoved < m_nClockPlanned) {
+        KyvClockAdvance(m_nClockPlanned - m_nClockMoved);
+        m_nClockMoved = m_nClockPlanned;
+    } else {
+        Note("event %llu: the way back took %llu ms of frames", static_cast<unsigned long long>(m_nPlayed),
+             static_cast<unsigned long long>(m_nClockMoved - m_nClockPlanned + kPhaseAllowanceMs));
+        m_nClockPlanned = m_nClockMoved;
+    }
 }
 
 // The status changes the client reported to the server side since the last
@@ -419,11 +471,147 @@ void CChaos::PlayServerMessage()
     // screen for good, waiting for a server that never sends such a map.
     if (message.wId == kWorldEnterId)
         message.payload = CChaosPayload().U32(m_Random.Below(3)).U32(kRoadMap).Get();
+    SendMessage(message);
+}
+
+void CChaos::SendMessage(CChaosMessage& message)
+{
     Note("event %llu: server message %u %s (%zu bytes%s)", static_cast<unsigned long long>(m_nPlayed),
          message.wId, message.szClass, message.payload.size(), message.bChat ? ", chat" : "");
     ++m_nMessages;
     Send(message);
     OpenFence();
+}
+
+// Message steps of the catalogue's layout: 'plain' draws small values, so
+// that the messages of one sequence name the same containers, slots, grids
+// and members.
+ChaosStep MessageStep(uint16_t id, CChaosRandom& random, bool plain)
+{
+    ChaosStep step;
+    const NetWireLayout* layout = FindChaosLayout(id);
+    step.message.wId = id;
+    step.message.szClass = layout ? layout->szClass : "";
+    step.message.bChat = layout && std::strcmp(layout->szTable, "ChatClanMessages") == 0;
+    step.message.payload = BuildChaosPayload(layout ? layout->szLayout : "", random, plain);
+    return step;
+}
+
+ChaosStep MessageStep(uint16_t id, std::vector<uint8_t> payload)
+{
+    ChaosStep step;
+    const NetWireLayout* layout = FindChaosLayout(id);
+    step.message.wId = id;
+    step.message.szClass = layout ? layout->szClass : "";
+    step.message.payload = std::move(payload);
+    return step;
+}
+
+ChaosStep HandStep(const char* action)
+{
+    ChaosStep step;
+    step.eKind = ChaosStep::EKind::Hand;
+    step.szAction = action;
+    return step;
+}
+
+ChaosStep KeyStep(uint32_t key)
+{
+    ChaosStep step;
+    step.eKind = ChaosStep::EKind::Key;
+    step.nKey = key;
+    return step;
+}
+
+// The arrival of the other character (the road's arrival record of its own
+// character, with another id and name).
+std::vector<uint8_t> OtherCharacterArrives()
+{
+    CChaosPayload payload;
+    payload.U64(kOtherCharacter).U16(0x014C).U16(3).U32(0x31).Zeros(40).U32(kOtherCharacter);
+    for (char c : std::string("Brann"))
+        payload.U8(uint8_t(c));
+    return payload.U8(0).U8(0).U8(0).U8(1).Get();
+}
+
+// Sequences of messages and player actions that matter together: what a
+// window shows goes away under it while it is open, or arrives while it
+// waits on a box. Hand actions among them click, point and answer boxes
+// over whatever is shown then.
+void CChaos::StartSequence()
+{
+    ++m_nSequences;
+    std::vector<ChaosStep> steps;
+    auto hands = [&](uint32_t count) {
+        static const char* const kActions[] = {"click", "move", "rclick", "box", "dclick"};
+        for (uint32_t i = 0; i < count; ++i)
+            steps.push_back(HandStep(kActions[m_Random.Below(5)]));
+    };
+    const uint32_t kind = m_Random.Below(5);
+    switch (kind) {
+    case 0: // an item added, pointed at, removed, pointed at again
+        steps.push_back(MessageStep(1042, m_Random, true)); // ItemDetailMessage
+        steps.push_back(KeyStep('B'));
+        hands(3);
+        steps.push_back(MessageStep(1055, m_Random, true)); // ItemActionNotify
+        steps.push_back(MessageStep(1052, m_Random, true)); // ItemDisappearedMessage
+        hands(2);
+        break;
+    case 1: // a stall's goods shown, a buy begun, the goods sold out
+        steps.push_back(MessageStep(1321, m_Random, true)); // PersonalShopBuyPageDetail
+        steps.push_back(MessageStep(1322, m_Random, false)); // PersonalShopSalePageDetail
+        hands(4);
+        steps.push_back(MessageStep(1318, m_Random, true)); // NotifyPageGridDetail
+        hands(3);
+        break;
+    case 2: // another character arrives, is targeted and leaves
+        steps.push_back(MessageStep(1040, OtherCharacterArrives()));
+        steps.push_back(KeyStep(VK_TAB));
+        hands(2);
+        steps.push_back(MessageStep(1059, CChaosPayload().U64(kOtherCharacter).Get())); // NotifyDeleteObject
+        hands(3);
+        break;
+    case 3: { // a team shown, its member menu opened, the team dissolved
+        steps.push_back(MessageStep(1127, m_Random, true)); // NotifyTeamInfo
+        steps.push_back(HandStep("rclick"));
+        steps.push_back(HandStep("rclick"));
+        hands(1);
+        // The team again, without members.
+        steps.push_back(MessageStep(1127, CChaosPayload().U32(0).U32(0).U8(0).U32(0).U8(0).U16(0).U32(0).U32(0).Get()));
+        steps.push_back(MessageStep(1126, m_Random, true)); // NotifySocietyResult
+        hands(3);
+        break;
+    }
+    default: // talismans shown, their synthesis asked, a detail during the question
+        steps.push_back(MessageStep(1260, m_Random, true)); // TrumpDetailMessage
+        steps.push_back(MessageStep(1260, m_Random, true));
+        steps.push_back(KeyStep('L'));
+        hands(4);
+        for (uint32_t i = 0; i < 3; ++i)
+            steps.push_back(MessageStep(1260, m_Random, i != 0));
+        steps.push_back(MessageStep(1335, m_Random, true)); // TrumpMixResponse
+        hands(2);
+        break;
+    }
+    Note("event %llu: sequence %u of %zu steps", static_cast<unsigned long long>(m_nPlayed), kind, steps.size());
+    m_Sequence.assign(steps.begin(), steps.end());
+}
+
+void CChaos::PlayStep(const ChaosStep& step)
+{
+    switch (step.eKind) {
+    case ChaosStep::EKind::Message: {
+        CChaosMessage message = step.message;
+        SendMessage(message);
+        return;
+    }
+    case ChaosStep::EKind::Hand: {
+        const uint32_t a = m_Random.Draw(), b = m_Random.Draw(), c = m_Random.Draw(), d = m_Random.Draw();
+        PlayHand(step.szAction, a, b, c, d);
+        return;
+    }
+    case ChaosStep::EKind::Key: PlayKey(step.nKey); return;
+    }
 }
 
 void CChaos::PlayHand(const char* action, uint32_t a, uint32_t b, uint32_t c, uint32_t d)
@@ -435,10 +623,9 @@ void CChaos::PlayHand(const char* action, uint32_t a, uint32_t b, uint32_t c, ui
     m_Engine.RunConsoleCommand(line);
 }
 
-void CChaos::PlayKey()
+void CChaos::PlayKey(uint32_t key)
 {
     IClientShell* shell = m_Host.GetClientShell();
-    const uint32_t key = kKeys[m_Random.Below(uint32_t(sizeof(kKeys) / sizeof(kKeys[0])))];
     Note("event %llu: key %u", static_cast<unsigned long long>(m_nPlayed), key);
     ++m_nKeys;
     if (!shell)
@@ -472,7 +659,19 @@ void CChaos::PlayEvent()
         PlayHand(draw % 2 ? "box" : "click", a, b, c, d);
         return;
     }
-    if (draw < 380)
+    // A sequence under way goes on (inside a box it opened, too).
+    if (!m_Sequence.empty()) {
+        const ChaosStep step = m_Sequence.front();
+        m_Sequence.pop_front();
+        PlayStep(step);
+        return;
+    }
+    if (draw < 30) {
+        StartSequence();
+        const ChaosStep step = m_Sequence.front();
+        m_Sequence.pop_front();
+        PlayStep(step);
+    } else if (draw < 380)
         PlayServerMessage();
     else if (draw < 540)
         PlayHand(draw % 3 == 0 ? "rclick" : draw % 7 == 0 ? "dclick" : "click", a, b, c, d);
@@ -487,7 +686,7 @@ void CChaos::PlayEvent()
     else if (draw < 760)
         PlayHand("type", a, b, c, d);
     else if (draw < 840)
-        PlayKey();
+        PlayKey(kKeys[m_Random.Below(uint32_t(sizeof(kKeys) / sizeof(kKeys[0])))]);
     else if (draw < 900)
         PlayCommand();
     else if (draw < 995)
@@ -544,7 +743,7 @@ void CChaos::AdvancePhase()
         break;
     case EPhase::Entering:
         if (m_nStatus == GAME_STATUS_IN_WORLD) {
-            m_ePhase = EPhase::InWorld;
+            BackInWorld();
             return;
         }
         // Enter World pressed at the character selection again now and then
@@ -557,7 +756,7 @@ void CChaos::AdvancePhase()
         if (!m_bRoadStarted && m_nStatus == GAME_STATUS_LOGIN_SCREEN && m_nPhaseFrames > 20)
             StartRoad();
         if (m_nStatus == GAME_STATUS_IN_WORLD && m_bChatLoggedIn) {
-            m_ePhase = EPhase::InWorld;
+            BackInWorld();
             m_nRelogs = 0;
             return;
         }
@@ -602,12 +801,14 @@ void CChaos::Turn()
         Frame(16);
         return;
     }
-    PlayEvent();
     // The clock moves by a drawn step: mostly a frame, now and then seconds
-    // or minutes (timers and countdowns run out).
+    // or minutes (timers and countdowns run out). It is drawn before the
+    // event, whose box may play the next events inside it.
     const uint32_t kind = m_Random.Below(1000);
     const uint32_t step = kind < 950 ? 10 + m_Random.Below(40) : kind < 995 ? 1000 + m_Random.Below(60000)
                                                                               : 600000;
+    m_nClockPlanned += step;
+    PlayEvent();
     Frame(step);
 }
 
@@ -645,8 +846,10 @@ int CChaos::Run()
     g_Report.active.store(true);
     InstallFailureReport();
 
-    // The clock from here on moves only by the drawn steps.
-    KyvClockSetManual(timeGetTime(), WallClockMs());
+    // The clock from here on moves only by the drawn steps, from a time of
+    // its own: the wall clock at a fixed date, the monotonic clock at a
+    // fixed count (or later, on a machine up for longer).
+    KyvClockSetManual(std::max<uint64_t>(timeGetTime(), kChaosMonotonicMs), kChaosWallMs);
     m_Engine.SetDrawRecording(false);
     m_Engine.ClearRecordedMessages();
     m_Engine.ClearConsoleLines();
@@ -690,11 +893,12 @@ int CChaos::Run()
     m_Engine.SetClientDeliveryObserver(nullptr);
     g_Report.active.store(false);
     std::printf("chaos: seed %llu: %llu events played (%llu server messages, %llu hand actions, %llu keys and "
-                "commands, %llu trips out of the world, %llu sessions walked again), boxes nested %u deep; no "
-                "failure\n",
+                "commands, %llu sequences, %llu trips out of the world, %llu sessions walked again), boxes nested %u "
+                "deep; no failure\n",
                 static_cast<unsigned long long>(m_Options.nSeed), static_cast<unsigned long long>(m_nPlayed),
                 static_cast<unsigned long long>(m_nMessages), static_cast<unsigned long long>(m_nHands),
-                static_cast<unsigned long long>(m_nKeys), static_cast<unsigned long long>(m_nSwitches),
+                static_cast<unsigned long long>(m_nKeys), static_cast<unsigned long long>(m_nSequences),
+                static_cast<unsigned long long>(m_nSwitches),
                 static_cast<unsigned long long>(m_nLost), m_nMaxDepth);
     return 0;
 }
