@@ -301,7 +301,7 @@ int32_t DlgDaylyAssistant::GetActivityTimeState(const ActivityEntry& entry)
     if (start > now)
         return 2;
     const int32_t duration = int32_t(entry.nValue2) < 1 ? 0 : int32_t(entry.nValue2);
-    return now < start + duration ? 1 : 0;
+    return int64_t(now) < int64_t(start) + duration ? 1 : 0;
 }
 
 void DlgDaylyAssistant::SelectModule(int32_t index)
