@@ -30,7 +30,7 @@ for arg in "$@"; do
     fi
 done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:abort_on_error=1}
 export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
 mkdir -p "$dir/chaos"
 
@@ -64,7 +64,7 @@ run_seed() {
     wait "$peer" 2>/dev/null
     if [ $status -ne 0 ] || ! grep -q "^chaos: seed $seed: .* no failure" "$log"; then
         echo "chaos.sh: seed $seed FAILED (status $status, log $log):"
-        grep -E "^chaos: (FAILURE|  |replay)|ERROR: |runtime error|WARNING: ThreadSanitizer" "$log" | head -60
+        grep -E "^chaos: (FAILURE|  |replay)|ERROR: (Address|Leak)Sanitizer|runtime error|WARNING: ThreadSanitizer" "$log" | head -60
         return 1
     fi
     grep "^chaos: seed $seed: " "$log"

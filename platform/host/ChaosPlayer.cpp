@@ -109,7 +109,8 @@ void WriteOut(const char* text)
 // signal handler (no allocation, fixed buffers).
 void PrintFailure(const char* what)
 {
-    if (!g_Report.active.load())
+    // Once: a sanitizer's death callback may be followed by its abort.
+    if (!g_Report.active.exchange(false))
         return;
     char line[256];
     std::snprintf(line, sizeof(line), "chaos: FAILURE (%s) at seed %llu event %llu of %llu\n", what,
@@ -142,10 +143,14 @@ void OnFatalSignal(int number)
     std::raise(number);
 }
 
+// AddressSanitizer calls the death callback; UndefinedBehaviorSanitizer does
+// not, but aborts with abort_on_error=1 (scripts/chaos.sh sets it).
 void InstallFailureReport()
 {
     if (__sanitizer_set_death_callback) {
+        // The sanitizer reports a bad access itself: only its abort here.
         __sanitizer_set_death_callback(OnSanitizerDeath);
+        std::signal(SIGABRT, OnFatalSignal);
         return;
     }
     for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT})

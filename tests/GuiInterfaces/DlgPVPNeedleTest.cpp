@@ -95,6 +95,17 @@ TEST_F(DlgPVPNeedleTest, TheZonesFollowRangeAndThresholdAndRangeZeroKeepsThem)
     EXPECT_EQ(m_pNeedle->GetZone(2)->GetSize().width, 0);
 }
 
+TEST_F(DlgPVPNeedleTest, ARangeAndPositionAtTheEndsOfTheServersRangeTurnWithoutWrapping)
+{
+    // The player's side first: its position is turned, the range mirrored.
+    Send(NeedleRecord(INT32_MIN, 20, INT32_MIN, kNeedleOwnGuild, 99, 1));
+    int32_t low = 0, high = 0;
+    m_pNeedle->GetNeedle()->GetCursorRange(low, high);
+    EXPECT_EQ(low, INT32_MAX);
+    EXPECT_EQ(high, INT32_MIN);
+    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), INT32_MAX);
+}
+
 TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
 {
     const struct {

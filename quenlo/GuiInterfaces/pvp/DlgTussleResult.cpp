@@ -7,6 +7,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "HUDButton.h"
+#include "HUDGeometry.h"
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
 #include "HUDStringTable.h"
@@ -130,9 +131,10 @@ void DlgTussleResult::ShowResult(IMessageReader* reader)
     }
     const int32_t exp = changes[0], glory = changes[1], level = changes[2];
     const std::u16string expText = exp >= 0 ? ResultText("IDS_DLGTUSSLE_RESULT_EXP_UP", exp)
-                                            : ResultText("IDS_DLGTUSSLE_RESULT_EXP_DOWN", -exp);
+                                            : ResultText("IDS_DLGTUSSLE_RESULT_EXP_DOWN", Clamp32(-int64_t(exp)));
     // A loss of glory shows its size in the same text.
-    const std::u16string gloryText = ResultText("IDS_DLGTUSSLE_RESULT_GLORY_UP", glory < 0 ? -glory : glory);
+    const std::u16string gloryText =
+        ResultText("IDS_DLGTUSSLE_RESULT_GLORY_UP", glory < 0 ? Clamp32(-int64_t(glory)) : glory);
     std::u16string resultLine;
     FormatW(resultLine, GetHUDString(outcome == 0 ? "IDS_DLGTUSSLE_RESULT_WIN" : "IDS_DLGTUSSLE_RESULT_LOST").c_str(),
             expText, gloryText);
