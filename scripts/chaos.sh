@@ -29,9 +29,11 @@ for arg in "$@"; do
         exit 2
     fi
 done
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1:abort_on_error=1}
-export TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1:second_deadlock_stack=1}
+# Whatever options the caller set, a report ends the seed at once (the later
+# of two settings of an option counts).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}:abort_on_error=1
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1}:print_stacktrace=1:halt_on_error=1:abort_on_error=1
+export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}:halt_on_error=1
 mkdir -p "$dir/chaos"
 
 # One seed: its own peer (with the control listener the player sends its
@@ -62,9 +64,10 @@ run_seed() {
     local status=$?
     kill "$peer" 2>/dev/null
     wait "$peer" 2>/dev/null
-    if [ $status -ne 0 ] || ! grep -q "^chaos: seed $seed: .* no failure" "$log"; then
+    local pattern="ERROR: (Address|Leak)Sanitizer|runtime error|WARNING: ThreadSanitizer"
+    if [ $status -ne 0 ] || ! grep -q "^chaos: seed $seed: .* no failure" "$log" || grep -Eq "$pattern" "$log"; then
         echo "chaos.sh: seed $seed FAILED (status $status, log $log):"
-        grep -E "^chaos: (FAILURE|  |replay)|ERROR: (Address|Leak)Sanitizer|runtime error|WARNING: ThreadSanitizer" "$log" | head -60
+        grep -E "^chaos: (FAILURE|  |replay)|$pattern" "$log" | head -60
         return 1
     fi
     grep "^chaos: seed $seed: " "$log"

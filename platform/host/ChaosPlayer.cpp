@@ -83,7 +83,9 @@ struct ChaosReport {
     std::atomic<uint64_t> seed{0};
     std::atomic<uint64_t> event{0};
     std::atomic<uint64_t> total{0};
-    std::atomic<uint64_t> turns{0};
+    // Moves with every event played and every step of a way back into the
+    // world: frames alone are no progress (a loop may run them for ever).
+    std::atomic<uint64_t> progress{0};
     std::atomic<bool> active{false};
     // The latest events, oldest overwritten first; written by the main
     // thread only.
@@ -331,6 +333,8 @@ private:
     uint64_t m_nFence = 0;
     uint64_t m_nFences = 0;
     uint32_t m_nFenceFrames = 0;
+    // Frames waited for the world after a message left it.
+    uint32_t m_nSettleFrames = 0;
     // Figures for the closing line.
     uint64_t m_nMessages = 0;
     uint64_t m_nHands = 0;
@@ -340,6 +344,7 @@ private:
     uint64_t m_nLost = 0;
     uint32_t m_nRelogs = 0; // tries since the world was last reached
     bool m_bRoadStarted = false;
+    bool m_bRoadStopped = false;
     uint32_t m_nMaxDepth = 0;
     // The clock's way since the run began: as the frames moved it, and as
     // the seed plans it (the drawn steps, and an allowance for each way
@@ -364,7 +369,6 @@ void CChaos::Note(const char* format, ...)
 
 void CChaos::Frame(uint32_t stepMs)
 {
-    g_Report.turns.fetch_add(1);
     m_nClockMoved += stepMs;
     m_Engine.StepFrame(stepMs);
     ScanMessages();
@@ -376,6 +380,7 @@ void CChaos::Frame(uint32_t stepMs)
 void CChaos::BackInWorld()
 {
     m_ePhase = EPhase::InWorld;
+    g_Report.progress.fetch_add(1);
     m_nClockPlanned += kPhaseAllowanceMs;
     if (m_nClockMoved < m_nClockPlanned) {
         KyvClockAdvance(m_nClockPlanned - m_nClockMoved);
@@ -400,6 +405,11 @@ void CChaos::ScanMessages()
             m_nStatus = status;
         }
     m_Engine.ClearRecordedMessages();
+    // A road that gave up (a box in its way) is walked again at once.
+    if (m_ePhase == EPhase::Relogging && m_bRoadStarted)
+        for (const std::string& line : m_Engine.GetConsoleLines())
+            if (line.find("login road: the player stops") != std::string::npos)
+                m_bRoadStopped = true;
     m_Engine.ClearConsoleLines();
 }
 
@@ -657,6 +667,7 @@ void CChaos::PlayEvent()
 {
     ++m_nPlayed;
     g_Report.event.store(m_nPlayed);
+    g_Report.progress.fetch_add(1);
     const uint32_t draw = m_Random.Below(1000);
     const uint32_t a = m_Random.Draw(), b = m_Random.Draw(), c = m_Random.Draw(), d = m_Random.Draw();
     // Deep inside boxes inside boxes, only answers: the stack unwinds.
@@ -710,6 +721,7 @@ void CChaos::PlayEvent()
 void CChaos::Relog()
 {
     Note("event %llu: the road again (status %u)", static_cast<unsigned long long>(m_nPlayed), m_nStatus);
+    g_Report.progress.fetch_add(1);
     ++m_nLost;
     if (++m_nRelogs > kMaxRelogs) {
         PrintFailure("the session could not be walked again");
@@ -722,6 +734,7 @@ void CChaos::Relog()
     EnterPhase(EPhase::Relogging);
     m_bChatLoggedIn = false;
     m_bRoadStarted = false;
+    m_bRoadStopped = false;
 }
 
 void CChaos::StartRoad()
@@ -767,7 +780,7 @@ void CChaos::AdvancePhase()
         }
         break;
     }
-    if (std::chrono::steady_clock::now() - m_PhaseStart > kPhaseTime)
+    if (m_bRoadStopped || std::chrono::steady_clock::now() - m_PhaseStart > kPhaseTime)
         Relog();
 }
 
@@ -798,6 +811,16 @@ void CChaos::Turn()
         Frame(16);
         return;
     }
+    // A message may have sent the player into the world again (a pick of
+    // the character, a move to a map): the peer's answers take the client
+    // there at the network's pace, which the next event does not depend on.
+    if ((m_nStatus == GAME_STATUS_ENTERING_WORLD || m_nStatus == GAME_STATUS_LOADING_WORLD) &&
+        ++m_nSettleFrames <= kFenceFrames) {
+        Frame(0);
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+        return;
+    }
+    m_nSettleFrames = 0;
     // The session may have ended under the player (a kick, a lost line).
     if (m_nStatus != GAME_STATUS_IN_WORLD && m_nStatus != GAME_STATUS_LOADING_WORLD) {
         EnterPhase(m_nStatus == GAME_STATUS_CHAR_SELECT ? EPhase::Leaving : EPhase::Relogging);
@@ -821,7 +844,9 @@ void CChaos::Turn()
 // inside the box. Once the player is done every loop ends.
 bool CChaos::ModalPass()
 {
-    if (m_bEnding)
+    // Once the events are played (and the last one handled), every loop
+    // ends: a box left open would otherwise wait for an answer for ever.
+    if (m_bEnding || (m_nPlayed >= m_Options.nEvents && m_nFence == 0 && m_ePhase == EPhase::InWorld))
         return true;
     ++m_nDepth;
     m_nMaxDepth = std::max(m_nMaxDepth, m_nDepth);
@@ -866,16 +891,16 @@ int CChaos::Run()
     std::condition_variable stop;
     bool stopping = false;
     std::thread watchdog([&] {
-        uint64_t seen = g_Report.turns.load();
+        uint64_t seen = g_Report.progress.load();
         auto since = std::chrono::steady_clock::now();
         std::unique_lock<std::mutex> guard(lock);
         while (!stop.wait_for(guard, std::chrono::seconds(1), [&] { return stopping; })) {
-            const uint64_t turns = g_Report.turns.load();
-            if (turns != seen) {
-                seen = turns;
+            const uint64_t progress = g_Report.progress.load();
+            if (progress != seen) {
+                seen = progress;
                 since = std::chrono::steady_clock::now();
             } else if (std::chrono::steady_clock::now() - since > std::chrono::seconds(m_Options.nHangSeconds)) {
-                PrintFailure("no frame for a long time: a hang");
+                PrintFailure("no progress for a long time: a hang");
                 std::abort();
             }
         }

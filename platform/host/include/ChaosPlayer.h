@@ -31,7 +31,8 @@ struct ChaosOptions {
     uint64_t nSeed = 0;
     uint64_t nEvents = 0;
     uint16_t nControlPort = 0; // the protocol peer's control listener
-    // No frame for this long (real time) counts as a hang.
+    // No event played and no step towards the world for this long (real
+    // time) counts as a hang.
     uint32_t nHangSeconds = 120;
     // Prints every event as it is played.
     bool bVerbose = false;
