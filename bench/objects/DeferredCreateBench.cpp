@@ -17,6 +17,7 @@
 #include "KyvEngine.h"
 #include "ModuleLoad.h"
 #include "PropTypeMgr.h"
+#include "TempFolder.h"
 #include "iltserver.h"
 #include "kyvwin.h"
 #include "ltserverobj.h"
@@ -63,7 +64,7 @@ class DeferredWorld {
 public:
     explicit DeferredWorld(int entries)
     {
-        m_Folder = std::filesystem::temp_directory_path() / "kyv_bench_objects";
+        m_Folder = m_TempFolder.Path();
         std::filesystem::create_directories(m_Folder / "Game" / "Attributes");
         if (FILE* file = std::fopen((m_Folder / "Game" / "Attributes" / "PropTypes.txt").c_str(), "wb")) {
             std::fputs("[PropType0]\nType = \"Tree\"\nFilename = \"Props\\Tree.ltb\"\n", file);
@@ -87,8 +88,6 @@ public:
         m_pTypes.reset();
         VarnisModuleUnload();
         KyvSetGameFolder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
     }
 
     void Record(int entries)
@@ -114,6 +113,7 @@ public:
     CDeferredCreateMgr* m_pManager = nullptr;
 
 private:
+    CBenchTempFolder m_TempFolder{"kyv_bench_objects_"};
     std::filesystem::path m_Folder;
     std::unique_ptr<CPropTypeMgr> m_pTypes;
 };

@@ -35,7 +35,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "iltmessage.h"
 

@@ -34,7 +34,6 @@
 #include "MallQueryManager.h"
 #include "ObjectBankMgr.h"
 #include "PlayerStatus.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TalkNetHandler.h"
 #include "ChatMgr.h"

@@ -14,7 +14,6 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SharedSpecCalls.h"
-#include "ShellPlaceholders.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltphysics.h"

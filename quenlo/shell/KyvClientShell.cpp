@@ -2,7 +2,9 @@
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
 
+#include "CameraMgr.h"
 #include "DebugLineList.h"
+#include "KeyInput.h"
 #include "MapWindowService.h"
 #include "SpecialFXService.h"
 #include "ClientFXService.h"
@@ -44,6 +46,7 @@
 #include "TeamManage.h"
 #include "UpdateConfig.h"
 #include "TeamWindowService.h"
+#include "WindowHook.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
 

@@ -14,7 +14,6 @@
 #include "DebugLog.h"
 #include "EffectShaderMgr.h"
 #include "MusicMgr.h"
-#include "ShellPlaceholders.h"
 #include "SoundButeMgr.h"
 #include "SoundSamples.h"
 #include "SurfaceMgr.h"

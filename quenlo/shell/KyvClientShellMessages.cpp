@@ -1,5 +1,7 @@
 // The client shell's engine messages, engine notices, commands, world entry
 // and exit, and object and effect events.
+#include "CameraMgr.h"
+#include "KeyInput.h"
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"

@@ -16,7 +16,6 @@
 #include "PlayerController.h"
 #include "DlgP2PTrade.h"
 #include "DlgStallHost.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
 

@@ -20,7 +20,6 @@
 #include "LoginProfiles.h"
 #include "UserProfile.h"
 #include "DlgStallHost.h"
-#include "ShellPlaceholders.h"
 #include "DlgChatSpeakerView.h"
 #include "HUDRichLabel.h"
 #include "ObjectBankMgr.h"

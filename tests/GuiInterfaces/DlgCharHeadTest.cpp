@@ -30,12 +30,10 @@
 #include "PlayerStatus.h"
 #include "CMapMgr.h"
 #include "DlgBigMap.h"
-#include "ShellPlaceholders.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
 #include "TeamManage.h"
 #include "TipHooks.h"
-#include "WorldPlaceholders.h"
 #include "WorldRecords.h"
 
 namespace {
@@ -421,8 +419,19 @@ TEST_F(DlgCharHeadTest, TheLootRuleCaptionsTheMenuAndAnnouncesAChange)
 
 TEST_F(DlgCharHeadTest, ThePkModeAnswerShowsTheModeOrWhyNot)
 {
+    // The menu's mode goes to the server through the shortcut bar:
+    // {6, INLMSG_SPELL_REQUESTCHANGECHARPARAM, u8 0, u32 mode}.
+    ASSERT_NE(LoadShortcutBar(), nullptr);
+    ClearSent();
     m_pHead->OnPkMenuChoice(3);
-    EXPECT_EQ(LastPkModeSwitch(), 3);
+    const auto sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    CFields request(sent[0]);
+    request.U32();
+    EXPECT_EQ(request.U32(), uint32_t(INLMSG_SPELL_REQUESTCHANGECHARPARAM));
+    EXPECT_EQ(request.Bits(8), 0u);
+    EXPECT_EQ(request.U32(), 3u);
+    EXPECT_EQ(request.Remaining(), 0u);
     const struct {
         uint32_t result;
         int32_t mode;

@@ -16,7 +16,6 @@
 #include "HUDMenu.h"
 #include "HUDRichLabel.h"
 #include "PlayerController.h"
-#include "ShellPlaceholders.h"
 
 namespace {
 

@@ -40,7 +40,6 @@
 #include "PnlGangStorageLog.h"
 #include "PnlGangStorage_.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -485,7 +484,7 @@ TEST_F(DlgGangStorageTest, PageRightsFollowTheirPageOnly)
         w.WriteBits(0x0100, 16);
     });
     EXPECT_EQ(m_pPageRights->GetCheck(0)->GetCheck(), 0);
-    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [key](IMessageWriter& w) {
+    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(1, 8);
         w.WriteBits(key, 16);
     });
@@ -569,7 +568,7 @@ TEST_F(DlgGangStorageTest, TheStorageTabOpensCountsAndSelects)
 
 TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
 {
-    const uint16_t key = 0x0000;
+    static constexpr uint16_t key = 0x0000;
     m_Store.OpenPage(0, 0);
     GANG_STORE_AREA_HEADER& header = m_Store.Header(key);
     for (GANG_STORE_RIGHT& right : header.stRights)
@@ -589,12 +588,12 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
     // Take-all: each take after the success of the one before.
     ClearSent();
     page->GetTakeAllButton()->Click();
-    auto answer = [this, key](uint8_t result) {
+    auto answer = [this](uint8_t result) {
         std::vector<GANG_STORE_ITEM>& items = m_Store.m_Items[key];
         const uint32_t position = items.front().stItem.bySlot;
         if (result == 1)
             items.erase(items.begin());
-        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [key, position, result](IMessageWriter& w) {
+        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [position, result](IMessageWriter& w) {
             w.WriteBits(key, 16);
             w.WriteBits(position, 32);
             w.WriteBits(result, 8);

@@ -50,7 +50,6 @@
 #include "SpecPointers.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "kyvwin.h"
 
 namespace {
@@ -211,7 +210,6 @@ protected:
         m_Objects.m_Player = logintest::MakeChar(4242, "Hero");
         g_pServerObjectMgr = &m_Objects;
         CCommandLine::GetInstance().Set(0, nullptr);
-        LastGuideHelpTopic() = -1;
         minimaptest::WriteMiniMapLayouts(*m_pBed);
         m_pMiniMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
         ASSERT_NE(m_pMiniMap, nullptr);
@@ -224,8 +222,6 @@ protected:
     {
         UnbindGuideWindows();
         CCommandLine::GetInstance().Set(0, nullptr);
-        LastGuideHelpTopic() = -1;
-        SetShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide, false);
         g_pActivityDao = nullptr;
         WorldWindowTest::TearDown();
     }
@@ -332,8 +328,9 @@ TEST_F(DlgGuideSystemTest, TabsChooseThePagesAndTheGuideListsKind)
 
 TEST_F(DlgGuideSystemTest, ShowingAndHidingTouchTheFunctionBarTheMiniMapAndTheServer)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     m_pGuide->Show(true);
-    EXPECT_TRUE(ShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_GUIDE));
     EXPECT_EQ(HelpSprite(), DlgGuideSystem::kShownSprite);
     ASSERT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP).size(), 1u);
     EXPECT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP)[0].words.size(), 2u);
@@ -341,7 +338,7 @@ TEST_F(DlgGuideSystemTest, ShowingAndHidingTouchTheFunctionBarTheMiniMapAndTheSe
     m_pGuide->GetGuideLevelPage()->GetTitleLabel()->SetCaption(u"Walking");
     m_pGuide->GetCloseButton()->Click();
     EXPECT_FALSE(m_pGuide->IsVisible());
-    EXPECT_FALSE(ShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_GUIDE));
     EXPECT_EQ(HelpSprite(), DlgGuideSystem::kHiddenSprite);
     EXPECT_TRUE(m_pGuide->GetGuideLevelPage()->GetTitleLabel()->GetCaption().empty());
     // Escape hides the book and is taken; other keys are not.
@@ -421,8 +418,8 @@ TEST_F(DlgGuideSystemTest, HelpOpensTopicsAndTheBooksButtonNeedsAHelpId)
 
     // A window's help button reaches the book through the help road.
     m_pGuide->Show(false);
-    ShowGuideHelp(12);
-    EXPECT_EQ(LastGuideHelpTopic(), 12);
+    ShowGuideBookHelp(12);
+    EXPECT_EQ(ShownHelpTopic(), 12);
     EXPECT_TRUE(m_pGuide->IsVisible());
     EXPECT_EQ(m_pGuide->GetHelpTab()->GetCheck(), 1);
     EXPECT_EQ(help->GetCurrentTopic(), 12);

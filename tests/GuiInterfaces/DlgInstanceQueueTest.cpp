@@ -32,7 +32,6 @@
 #include "KyvTime.h"
 #include "CMapMgr.h"
 #include "MiniMapTestSupport.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
 #include "TeamManage.h"

@@ -10,7 +10,6 @@
 #include "HUDLabel.h"
 #include "HUDPicture.h"
 #include "HUDSystem.h"
-#include "ShellPlaceholders.h"
 #include "WorldWindowService.h"
 #include "WorldWindows.h"
 

@@ -26,7 +26,6 @@
 #include "PropertyWindowService.h"
 #include "PropertyWindows.h"
 #include "SlotObject.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -41,12 +40,6 @@ protected:
         ASSERT_NE(m_pDialog, nullptr);
         ASSERT_EQ(g_pDlgProperty, m_pDialog);
         ClearSent();
-    }
-    void TearDown() override
-    {
-        ShortcutFuncChecked(0) = false;
-        LastGuideHelpTopic() = -1;
-        PropertyWindowTest::TearDown();
     }
 
     std::vector<int32_t> VisibleTabs() const
@@ -119,16 +112,18 @@ TEST_F(DlgPropertyTest, EveryControlAndEveryTabAreNeeded)
 
 TEST_F(DlgPropertyTest, TabsFollowTheirButtonsShowTabAndLogin)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
+    ASSERT_NE(LoadGuideBook(), nullptr);
     EXPECT_EQ(VisibleTabs(), std::vector<int32_t>{0});
     m_pDialog->ShowTab(DlgProperty::TAB_NOBLE);
     EXPECT_TRUE(m_pDialog->IsVisible());
-    EXPECT_TRUE(ShortcutFuncChecked(0));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_PROPERTY));
     EXPECT_EQ(VisibleTabs(), std::vector<int32_t>{7});
     EXPECT_NE(m_pDialog->GetTabRadio(7)->GetCheck(), 0);
 
     // An unknown tab only shows the dialog.
     m_pDialog->Show(false);
-    EXPECT_FALSE(ShortcutFuncChecked(0));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_PROPERTY));
     m_pDialog->ShowTab(12);
     EXPECT_TRUE(m_pDialog->IsVisible());
     EXPECT_EQ(VisibleTabs(), std::vector<int32_t>{7});
@@ -140,7 +135,7 @@ TEST_F(DlgPropertyTest, TabsFollowTheirButtonsShowTabAndLogin)
 
     // Help opens the visible tab's topic; the values tab names 32.
     m_pDialog->ShowHelp();
-    EXPECT_EQ(LastGuideHelpTopic(), 32);
+    EXPECT_EQ(ShownHelpTopic(), 32);
 
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_FALSE(m_pDialog->IsVisible());
@@ -322,7 +317,6 @@ protected:
     void TearDown() override
     {
         CloseKyvBoxes(kScreenWorld);
-        ShortcutFuncChecked(0) = false;
         PropertyWindowTest::TearDown();
     }
 

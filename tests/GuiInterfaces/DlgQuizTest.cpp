@@ -18,7 +18,6 @@
 #include "PlayerStatus.h"
 #include "QuizSpec.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ protected:
         WorldWindowTest::SetUp();
         m_pBed->WriteFile("HUD/DlgQuiz.xml", logintest::ReadSourceFile("DlgQuiz.xml"));
         g_pQuizSpec = &m_Quiz;
-        LastGuideHelpTopic() = -1;
         m_pDlg = LoadWorld<DlgQuiz>("DlgQuiz.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -324,8 +322,9 @@ TEST_F(DlgQuizTest, ClosingLeavesTheActivityOnlyDuringARound)
         EXPECT_EQ(Requests().size(), c.leaves);
     }
     // The help page opens on the layout's topic.
+    ASSERT_NE(LoadGuideBook(), nullptr);
     m_pDlg->GetHelpPageButton()->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), 61);
+    EXPECT_EQ(ShownHelpTopic(), 61);
 }
 
 } // namespace

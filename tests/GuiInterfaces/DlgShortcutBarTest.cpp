@@ -19,7 +19,6 @@
 #include "KyvFormat.h"
 #include "PanelShortcutFunc.h"
 #include "PanelShortcutRow.h"
-#include "ShellPlaceholders.h"
 #include "SkillSlotFunctions.h"
 #include "SkillWindowService.h"
 #include "SlotObject.h"

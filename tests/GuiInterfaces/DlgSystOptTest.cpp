@@ -33,11 +33,9 @@
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
 #include "GuideSystem.h"
-#include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -113,7 +111,6 @@ protected:
         g_DefShowGuideStore = ShowGuideStore();
         g_ShowGuideStore = ShowGuideStore();
         CGuideSystem::GetInstance()->SetEnabled(0);
-        LastGuideHelpTopic() = -1;
         CEffectShaderMgr::Destroy();
         HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
         for (size_t i = 0; i < m_SavedPlateOptions.size(); ++i)

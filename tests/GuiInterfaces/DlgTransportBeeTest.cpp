@@ -21,10 +21,8 @@
 #include "PnlTransportBeeItem.h"
 #include "CMapMgr.h"
 #include "MapWindowTestSupport.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {

@@ -22,7 +22,6 @@
 #include "ItemTestSupport.h"
 #include "MapInstanceDAO.h"
 #include "ReputationSpec.h"
-#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SpellSpec.h"
 #include "kyvwin.h"

@@ -30,7 +30,6 @@
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "WorldWindowTestSupport.h"
 
 namespace {
@@ -427,13 +426,14 @@ TEST_F(GoldTradeTest, DestroyingTheWindowDuringASlowReplyIsClean)
 
 TEST_F(GoldTradeTest, HidingReturnsToTheMarketAndDropsTheStatus)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     DlgGoldTrade* window = LoadWorld<DlgGoldTrade>("DlgGoldTrade.xml");
     ASSERT_NE(window, nullptr);
     window->Show(true);
-    EXPECT_TRUE(ShortcutFuncChecked(DlgGoldTrade::kShortcutKind));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_GOLDTRADE));
     window->GetPanel()->SetMode(PnlMallGoldTrade::MODE_OWN);
     window->Show(false);
-    EXPECT_FALSE(ShortcutFuncChecked(DlgGoldTrade::kShortcutKind));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_GOLDTRADE));
     EXPECT_EQ(window->GetPanel()->GetMode(), PnlMallGoldTrade::MODE_MARKET);
     m_Money.m_Block.nGold = 12345;
     Notify(INLMSG_CURRENCY_NOTIFY);

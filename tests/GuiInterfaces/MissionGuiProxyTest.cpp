@@ -20,7 +20,6 @@
 #include "PanelMissionItem.h"
 #include "MissionTimerMgr.h"
 #include "QuestWindowService.h"
-#include "ShellPlaceholders.h"
 #include "SystemInfoSpec.h"
 #include "UserProfile.h"
 

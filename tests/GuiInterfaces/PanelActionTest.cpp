@@ -12,7 +12,6 @@
 #include "HUDSlot.h"
 #include "PanelAction.h"
 #include "DlgStallHost.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 
 namespace {

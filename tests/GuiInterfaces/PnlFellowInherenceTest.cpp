@@ -23,7 +23,6 @@
 #include "HUDSlot.h"
 #include "PnlFellowInherence.h"
 #include "PnlFellowInnateTree.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 

@@ -51,7 +51,6 @@
 #include "SocialWindowService.h"
 #include "SocialitySpec.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -256,7 +255,6 @@ protected:
         g_pClanSpec = nullptr;
         g_pGangSpec = nullptr;
         g_pSaleAgentSpec = nullptr;
-        LastGuideHelpTopic() = -1;
         PlayerPanelTest::TearDown();
         ResetAccountProfileForTest();
     }
@@ -367,6 +365,8 @@ TEST_F(SocialityTest, EveryControlAndEveryTabLayoutIsNeeded)
 
 TEST_F(SocialityTest, TabsShowTheirPanelsAndHelpReadsTheVisibleOne)
 {
+    ASSERT_NE(LoadGuideBook(), nullptr);
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     m_pDlg->Show(true);
     struct {
         int32_t tab;
@@ -381,9 +381,9 @@ TEST_F(SocialityTest, TabsShowTheirPanelsAndHelpReadsTheVisibleOne)
                 EXPECT_EQ(panel->IsVisible(), tab == c.tab) << tab;
             }
         }
-        LastGuideHelpTopic() = -1;
+        g_pDlgGuideSystem->Show(false);
         Fire(m_pDlg->GetHelpButton(), 107);
-        EXPECT_EQ(LastGuideHelpTopic(), c.help);
+        EXPECT_EQ(ShownHelpTopic(), c.help);
     }
     // Escape hides; the shown tab survives hiding and showing again.
     Check(m_pDlg->GetTabButton(DlgSociality::kTabEnemy));
@@ -392,9 +392,9 @@ TEST_F(SocialityTest, TabsShowTheirPanelsAndHelpReadsTheVisibleOne)
     EXPECT_FALSE(m_pDlg->IsVisible());
     m_pDlg->Show(true);
     EXPECT_TRUE(m_pDlg->GetTabButton(DlgSociality::kTabEnemy)->GetCheck());
-    EXPECT_TRUE(ShortcutFuncChecked(PanelShortcutFunc::ST_SOCIALITY));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_SOCIALITY));
     m_pDlg->Show(false);
-    EXPECT_FALSE(ShortcutFuncChecked(PanelShortcutFunc::ST_SOCIALITY));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_SOCIALITY));
 }
 
 TEST_F(SocialityTest, LogoutReturnsToFriendsAndTheBattleSpriteFollows683)

@@ -23,7 +23,6 @@
 #include "HUDSlot.h"
 #include "MiniMapTestSupport.h"
 #include "PvpWindowService.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TeamGuiProxy.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientShellStub.h"
 #include "KyvEngine.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -16,6 +17,7 @@
 #include "iltphysics.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
+#include "iservershell.h"
 #include "ltserverobj.h"
 
 namespace {
@@ -61,6 +63,57 @@ void DestructProbe(ILTBaseClass* object)
 {
     object->~ILTBaseClass();
 }
+
+// A server shell that notes the world calls the engine makes, in order; a
+// client entering the world gets the probe it is given.
+class CWorldServerShell final : public IServerShellStub {
+public:
+    const char* GetClassName() override { return "CWorldServerShell"; }
+    LTRESULT OnServerInitialized() override { return LT_OK; }
+    void OnServerTerm() override {}
+    void OnAddClient(HCLIENT client) override { m_Calls.push_back(client == m_hClient ? "add" : "add ?"); }
+    void OnRemoveClient(HCLIENT) override { m_Calls.push_back("remove"); }
+    void ResetLiteObjects(void*) override { m_Calls.push_back("lite"); }
+    void PrepareWorld() override { m_Calls.push_back("prepare"); }
+    ILTBaseClass* OnClientEnterWorld(HCLIENT client) override
+    {
+        m_Calls.push_back(client == m_hClient ? "enter" : "enter ?");
+        return m_pPlayer;
+    }
+    void ResetObjectManager(void* client) override { m_Calls.push_back(client == m_hClient ? "leave" : "leave ?"); }
+    void Update(float) override { m_Calls.push_back("update"); }
+    void OnMessage(HCLIENT, IMessageReader*) override {}
+    void CacheFiles() override { m_Calls.push_back("cache"); }
+    void SeedRandom(uint32_t) override {}
+
+    HCLIENT m_hClient = nullptr;
+    ILTBaseClass* m_pPlayer = nullptr;
+    std::vector<std::string> m_Calls;
+};
+
+class CWorldClientShell final : public CClientShellStub {
+public:
+    void OnEnterWorld() override { m_pServer->m_Calls.push_back("client enters"); }
+    void RefreshNearbyObjectFx() override { m_pServer->m_Calls.push_back("near effects"); }
+    void Update() override { m_pServer->m_Calls.push_back("client frame"); }
+    void OnExitWorld() override { m_pServer->m_Calls.push_back("client leaves"); }
+    void OnObjectRemoved(HOBJECT object) override
+    {
+        m_Removed.push_back(object);
+        // The handle still answers while the client lets go of it.
+        m_bAliveWhenTold = m_pEngine->IsObjectAlive(object);
+    }
+    uint32_t OnObjectUpdateNotify(HOBJECT object, uint32_t, uint32_t) override
+    {
+        m_Updated.push_back(object);
+        return 0;
+    }
+    CWorldServerShell* m_pServer = nullptr;
+    CKyvEngine* m_pEngine = nullptr;
+    std::vector<HOBJECT> m_Updated;
+    std::vector<HOBJECT> m_Removed;
+    bool m_bAliveWhenTold = false;
+};
 
 class EngineWorldTest : public ::testing::Test {
 protected:
@@ -329,4 +382,101 @@ TEST_F(EngineWorldTest, SoundsStopAndTellTheirLength)
     EXPECT_EQ(sounds->StopSound(sound), LT_OK);
     EXPECT_EQ(sounds->StopSound(sound), LT_INVALIDPARAMS);
     EXPECT_TRUE(m_Engine.GetRecordedSounds()[0].m_bStopped);
+}
+
+// A world the server side runs starts there at the end of its part of the
+// frame: the client leaves the old world's objects, the shell prepares the
+// new one and caches its files, the client joins once and enters, and the
+// object the shell answers becomes the client's object; the client side
+// enters in the same frame, and each frame in a world switches the effects
+// near the camera before the client's frame.
+TEST_F(EngineWorldTest, ARunWorldStartsOnTheServerSideBeforeTheClientEnters)
+{
+    CWorldServerShell server;
+    server.m_hClient = m_Engine.GetLocalClient();
+    CWorldClientShell client;
+    client.m_pServer = &server;
+    client.m_pEngine = &m_Engine;
+    m_Engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+    // Outside a world the frame has no effects near the camera to switch.
+    m_Engine.RunFrame();
+    EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "client frame"}));
+    server.m_Calls.clear();
+
+    CProbe* first = MakeProbe("player");
+    server.m_pPlayer = first;
+    ASSERT_EQ(m_Engine.GetServer()->RunWorld("Worlds\\Town", 7), LT_OK);
+    EXPECT_TRUE(server.m_Calls.empty());
+    m_Engine.RunFrame();
+    EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "lite", "prepare", "cache", "add", "enter",
+                                                        "client enters", "near effects", "client frame"}));
+    HOBJECT firstHandle = first->m_hObject;
+    EXPECT_EQ(m_Engine.GetClient()->GetClientObject(), firstHandle);
+
+    // The next world: the client leaves the running one first and is not
+    // added again; the server side's removal of the old player reaches the
+    // client while its handle still answers.
+    server.m_Calls.clear();
+    CProbe* second = MakeProbe("player");
+    server.m_pPlayer = second;
+    ASSERT_EQ(m_Engine.GetServer()->RunWorld("Worlds\\Field", 7), LT_OK);
+    ASSERT_EQ(m_Engine.GetServer()->RemoveObject(firstHandle), LT_OK);
+    EXPECT_EQ(client.m_Removed, std::vector<HOBJECT>{firstHandle});
+    EXPECT_TRUE(client.m_bAliveWhenTold);
+    m_Engine.RunFrame();
+    EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "leave", "lite", "prepare", "cache", "enter",
+                                                        "client leaves", "client enters", "near effects",
+                                                        "client frame"}));
+    EXPECT_EQ(m_Engine.GetClient()->GetClientObject(), second->m_hObject);
+    // Objects the client side makes and removes itself are not reported.
+    HOBJECT own = m_Engine.CreateTestObject("spark");
+    ASSERT_EQ(m_Engine.GetClient()->RemoveObject(own), LT_OK);
+    EXPECT_EQ(client.m_Removed.size(), 1u);
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+}
+
+// The client's own object reports an update on the client frame after it
+// moved or turned (or became the client's), once; other objects and still
+// frames report nothing.
+TEST_F(EngineWorldTest, TheClientsOwnObjectReportsItsMovesOncePerFrame)
+{
+    CWorldServerShell server;
+    CWorldClientShell client;
+    client.m_pServer = &server;
+    client.m_pEngine = &m_Engine;
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+    HOBJECT player = m_Engine.CreateTestObject("player");
+    HOBJECT other = m_Engine.CreateTestObject("other");
+    m_Engine.RunFrame();
+    EXPECT_TRUE(client.m_Updated.empty());
+
+    m_Engine.SetClientObject(player);
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, std::vector<HOBJECT>{player});
+
+    ILTServer* engineServer = m_Engine.GetServer();
+    const LTVector there(10.0f, 0.0f, 5.0f);
+    ASSERT_EQ(engineServer->MoveObject(player, &there), LT_OK);
+    const LTVector further(20.0f, 0.0f, 5.0f);
+    ASSERT_EQ(engineServer->MoveObject(player, &further), LT_OK);
+    ASSERT_EQ(engineServer->MoveObject(other, &further), LT_OK);
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, (std::vector<HOBJECT>{player, player}));
+    const LTRotation turned(0.0f, 0.7071068f, 0.0f, 0.7071068f);
+    ASSERT_EQ(engineServer->RotateObject(player, &turned), LT_OK);
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, (std::vector<HOBJECT>{player, player, player}));
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
 }

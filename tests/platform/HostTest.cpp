@@ -5,6 +5,7 @@
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "ModuleBinding.h"
+#include "SampleGameCopy.h"
 #include "iclientshell.h"
 #include "iltclient.h"
 #include "iltserver.h"
@@ -17,17 +18,11 @@
 
 namespace {
 
-// The client's start reads its HUD resources from the game folder: the
-// sample one while it lives.
-class CSampleGameFolder {
+// The client's start reads its HUD resources from the game folder: a copy
+// of the sample one while it lives.
+class CSampleGameFolder : public CSampleGameCopy {
 public:
-    CSampleGameFolder() : m_Previous(KyvGetGameFolder()) { KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER); }
-    ~CSampleGameFolder() { KyvSetGameFolder(m_Previous.c_str()); }
-    CSampleGameFolder(const CSampleGameFolder&) = delete;
-    CSampleGameFolder& operator=(const CSampleGameFolder&) = delete;
-
-private:
-    std::string m_Previous;
+    CSampleGameFolder() : CSampleGameCopy(KYV_SAMPLE_GAME_FOLDER) {}
 };
 
 const CModuleBindReport::Holder* FindHolder(const CModuleBindReport& report, const char* name)

@@ -33,7 +33,6 @@
 #include "login/IntroAndThreadDlg.h"
 #include "CMapMgr.h"
 #include "DlgMissionMap.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
 #include "kyvwin.h"

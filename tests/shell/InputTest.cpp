@@ -3,6 +3,7 @@
 // hovers in the world, mouse look, and the window messages.
 #include "ShellTestSupport.h"
 
+#include "CameraMgr.h"
 #include "ClientHUDBinding.h"
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "ClientObjectRegistry.h"
 #include "FakePropertyWindowService.h"
+#include "KeyInput.h"
+#include "MouseInput.h"
 #include "PartnerWindowService.h"
 #include "HUDEditBox.h"
 #include "HUDInputSink.h"
@@ -19,6 +22,7 @@
 #include "ItemWindowService.h"
 #include "MallWindowService.h"
 #include "MapWindowService.h"
+#include "WindowHook.h"
 
 namespace {
 
@@ -669,6 +673,23 @@ TEST_F(WindowHookTest, SizeIsNeverForwardedAndAltTakesOnlyF10)
     EXPECT_EQ(KyvGetWindowRecord(kWindow).capture, kWindow);
     GameWindowProc(kWindow, WM_RBUTTONUP, 0, 0);
     EXPECT_EQ(KyvGetWindowRecord(kWindow).capture, nullptr);
+}
+
+TEST_F(WindowHookTest, ActivationOfTheWindowActivatesTheShellOnlyWhenNotMinimised)
+{
+    ASSERT_EQ(InstallWindowHook(), 1);
+    CKyvClientShell* shell = GetLoadedClientShell();
+    // wParam: the activation state in the low word, minimised in the high.
+    const struct {
+        WPARAM wParam;
+        bool active;
+    } cases[] = {{0, false}, {1, true}, {WPARAM(1u | 1u << 16), false}, {2, true}, {WPARAM(2u | 1u << 16), false},
+                 {WPARAM(0u | 1u << 16), false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameWindowProc(kWindow, WM_ACTIVATE, c.wParam, 0), 0);
+        EXPECT_EQ(shell->IsActive(), c.active) << c.wParam;
+    }
+    EXPECT_TRUE(g_EngineProc.messages.empty());
 }
 
 TEST_F(WindowHookTest, AWindowedModeFitsTheWorkArea)

@@ -2,6 +2,7 @@
 // Datalayer, camera placements and the status change, world properties,
 // composed textures, debug lines, view range, player statuses, the world name,
 // world entry and exit, commands and the near and far effect switch.
+#include "CameraMgr.h"
 #include "ShellTestSupport.h"
 #include "SystemOptionService.h"
 

@@ -205,10 +205,16 @@ public:
     // One frame: the frame time is measured on the platform clock since the
     // previous frame; messages queued to the server side are delivered to
     // the server shell, the server shell updates (and with it the network),
-    // the objects update and move, then messages queued to the client side
-    // are delivered to a running client shell, a world the server side ran
-    // is entered on the client side, and the client shell updates (its
-    // timers, input and windows) and draws. Each message is delivered on
+    // the objects update and move, a world the server side ran starts there
+    // (the local client leaves the old one, the server shell prepares the
+    // new one, caches its files and lets the client enter; the object it
+    // answers becomes the client's object), then messages queued to the
+    // client side are delivered to a running client shell, the world is
+    // entered on the client side, and the client shell, told first when its
+    // own object moved or turned since its last frame and, in a world,
+    // switching the effects near the camera, updates (its timers, input and
+    // windows) and draws. An object the server side removes is reported to
+    // a running client shell first. Each message is delivered on
     // its own, so a modal loop in a message handler runs the next frames
     // inside it (ILTClient::IsShutdownRequested), which deliver the
     // messages after that one, in order. A frame inside another skips only
@@ -403,6 +409,9 @@ public:
     uint64_t GetDrawCallCount() const;
     // False for a handle the engine never made.
     bool GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const;
+    // The image files (textures and animated images) that a load asked for
+    // and could not read or decode, each once, in order.
+    std::vector<std::string> GetMissingImages() const;
     int32_t GetLiveTextureCount() const;
 
     // --- sound, physics and cache ----------------------------------------

@@ -40,7 +40,6 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "DlgPVPRevenge.h"
-#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SoundSamples.h"
 #include "SpecPointers.h"

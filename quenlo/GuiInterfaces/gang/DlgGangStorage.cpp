@@ -7,6 +7,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgGangBankAuthority.h"
+#include "DlgGuideSystem.h"
 #include "DlgMoneyInputBox.h"
 #include "GameActions.h"
 #include "GangSpec.h"
@@ -32,7 +33,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -362,7 +362,7 @@ void DlgGangStorage::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgGangStorage::OnEvent(uint32_t eventId, IMessageReader* reader)

@@ -10,6 +10,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgGangStorage.h"
+#include "DlgGuideSystem.h"
 #include "GangSpec.h"
 #include "GuildChallengeSpec.h"
 #include "HUDButton.h"
@@ -27,7 +28,6 @@
 #include "PnlGangAchievementView.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -293,7 +293,7 @@ void DlgGuildChallenge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgGuildChallenge::Reset()

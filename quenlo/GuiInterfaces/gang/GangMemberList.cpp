@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "CharSelRecords.h"
+#include "DlgGuideSystem.h"
 #include "GangSpec.h"
 #include "HUDContainer.h"
 #include "HUDDialog.h"
@@ -12,7 +13,6 @@
 #include "KyvText.h"
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 std::u16string GetGangPostText(int32_t post)
 {
@@ -85,7 +85,7 @@ void ShowHelp(CHUDDialog* dialog)
 {
     int32_t topic = 0;
     if (dialog && dialog->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 std::u16string Wide(const char* text, size_t size)

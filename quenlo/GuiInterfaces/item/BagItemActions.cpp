@@ -36,7 +36,6 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "DlgP2PTrade.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"

@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgItemAlteration.h"
 #include "DlgItemPassword.h"
 #include "DlgProperty.h"
@@ -25,16 +26,15 @@
 #include "ItemHelpers.h"
 #include "KyvClientShell.h"
 #include "KyvFormat.h"
+#include "PanelShortcutFunc.h"
 #include "kyvwin.h"
 #include "PlayerStatus.h"
 #include "PnlPackageBottom.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -228,7 +228,7 @@ int DlgPackage::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { Show(false); });
     for (int32_t page = 0; page < kPanelCount; ++page)
@@ -296,7 +296,8 @@ void DlgPackage::OnKeyDown(CHUDKeyMessage* message)
 void DlgPackage::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(kShortcutFuncPackage, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncPackage, true);
 }
 
 void DlgPackage::OnHide()
@@ -304,7 +305,8 @@ void DlgPackage::OnHide()
     CHUDDialog::OnHide();
     if (g_pDlgProperty && g_pDlgProperty->m_bCompanion)
         g_pDlgProperty->Show(false);
-    SetShortcutFuncChecked(kShortcutFuncPackage, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncPackage, false);
 }
 
 PnlPackageSlot* DlgPackage::GetSlotPanel(int32_t page) const

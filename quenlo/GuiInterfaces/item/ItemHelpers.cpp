@@ -28,7 +28,6 @@
 #include "ReputationSpec.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"

@@ -3,6 +3,7 @@
 #include "ClientInterfaces.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -279,6 +280,19 @@ void CClientLoginRoad::AnswerModalBox(const std::set<CHUDWindow*>& shownBefore)
     }
 }
 
+void CClientLoginRoad::ReportWorldWindows(CHUDScreen* screen)
+{
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        if (!window->IsVisible())
+            continue;
+        const HUD_RECT& rect = window->GetRect();
+        char text[160];
+        std::snprintf(text, sizeof(text), "%s at %d,%d %dx%d", window->GetWindowName().c_str(), rect.x, rect.y, rect.width,
+                      rect.height);
+        Say("login road: the world screen shows %s", text);
+    }
+}
+
 void CClientLoginRoad::Tick()
 {
     const std::set<CHUDWindow*> shownBefore = m_ShownBoxes;
@@ -440,6 +454,7 @@ void CClientLoginRoad::LogoutWhenDone()
         screen->GetKey() != kScreenWorld)
         return;
     m_bLogoutRequested = true;
+    ReportWorldWindows(screen);
     if (m_bStay) {
         // The player stands still from here: no more ticks, no answers.
         Say("%s", "login road: the player stays in the world");

@@ -26,6 +26,7 @@
 #include <string>
 
 class CHUDContainer;
+class CHUDScreen;
 class CHUDWindow;
 class CTimer;
 class IMessageReader;
@@ -75,6 +76,9 @@ private:
     // Presses the answer of a box that holds the active screen modally and
     // was among those shown before this tick.
     void AnswerModalBox(const std::set<CHUDWindow*>& shownBefore);
+    // Each visible window of the world screen, back to front, with its
+    // place and size, as the player finds the screen on entering the world.
+    void ReportWorldWindows(CHUDScreen* screen);
     void Stop(const char* reason);
     void WipePassword();
     // The visible login-screen window of that name, or null.

@@ -5,6 +5,7 @@
 #include "DAOPartner.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgMailBox.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -23,7 +24,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -374,7 +374,7 @@ void DlgMailViewer::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgMailViewer::OnEvent(uint32_t eventId, IMessageReader* reader)

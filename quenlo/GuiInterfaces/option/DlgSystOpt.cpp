@@ -2,6 +2,7 @@
 
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GameOptionStore.h"
 #include "GuideSystem.h"
@@ -21,9 +22,7 @@
 #include "PanelSystOptVideo.h"
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
-#include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -139,7 +138,7 @@ void DlgSystOpt::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgSystOpt::Apply()

@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDFactoryMgr.h"
@@ -38,7 +39,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -140,7 +140,7 @@ int DlgTransportBee::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kBeeEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kBeeEventClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnCloseBottom->AddEventHandler(this, kBeeEventClick, [this](CHUDMessage*) { Show(false); });

@@ -30,7 +30,6 @@
 #include "PlayerController.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"

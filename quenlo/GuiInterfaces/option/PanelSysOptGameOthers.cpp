@@ -8,7 +8,6 @@
 #include "GameOptionStore.h"
 #include "GuideSystem.h"
 #include "HUDCheckBox.h"
-#include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
 
 using sysopt::IsChecked;

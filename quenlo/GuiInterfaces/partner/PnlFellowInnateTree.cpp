@@ -26,7 +26,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"

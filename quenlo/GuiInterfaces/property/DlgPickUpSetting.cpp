@@ -7,7 +7,6 @@
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "PanelPropertyAssistant.h"
-#include "ShellPlaceholders.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -27,13 +28,13 @@
 #include "PanelPropertyHonor.h"
 #include "PanelPropertyReputation.h"
 #include "PanelPropertyTrump.h"
+#include "PanelShortcutFunc.h"
 #include "PnlPropNoble.h"
 #include "PnlPropTussle.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -201,13 +202,15 @@ void DlgProperty::OnUpdate()
 void DlgProperty::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(kPropertyShortcutKind, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kPropertyShortcutKind, true);
 }
 
 void DlgProperty::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(kPropertyShortcutKind, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kPropertyShortcutKind, false);
     if (IsTabVisible(TAB_EQUIPMENT))
         static_cast<PanelPropertyEquipment*>(m_pTabs[TAB_EQUIPMENT])->ResetRotation();
     if (IsTabVisible(TAB_ASSISTANT))
@@ -308,7 +311,7 @@ void DlgProperty::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgProperty::ApplyTabs()

@@ -12,6 +12,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "Formula.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -35,7 +36,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -373,7 +373,7 @@ void DlgFriendPresent::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgFriendPresent::OnMailOperate(uint32_t, IMessageReader* reader)

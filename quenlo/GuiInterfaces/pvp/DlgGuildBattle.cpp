@@ -11,6 +11,7 @@
 #include "DialogFactory.h"
 #include "DlgGangBattleChoose.h"
 #include "DlgGangBattleScoreboard.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
@@ -33,7 +34,6 @@
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -581,7 +581,7 @@ void DlgGuildBattle::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgGuildBattle::OnBattleUpdate(uint32_t, IMessageReader*)

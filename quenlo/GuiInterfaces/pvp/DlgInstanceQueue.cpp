@@ -39,7 +39,6 @@
 #include "KyvTime.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "TKyvMessageBox.h"

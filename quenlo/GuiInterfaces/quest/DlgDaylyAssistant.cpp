@@ -12,6 +12,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgActivityTrack.h"
+#include "DlgGuideSystem.h"
 #include "DlgInstanceQueue.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
@@ -47,7 +48,6 @@
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -218,7 +218,7 @@ int DlgDaylyAssistant::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kDailyEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (m_ui.m_pBtnHelp->GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pBtnClose->AddEventHandler(this, kDailyEventClick, [this](CHUDMessage*) { Show(false); });
 

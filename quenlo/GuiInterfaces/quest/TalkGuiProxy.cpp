@@ -36,7 +36,6 @@
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "WorldRecords.h"

@@ -38,7 +38,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "iltmessage.h"

@@ -30,7 +30,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "iltmessage.h"

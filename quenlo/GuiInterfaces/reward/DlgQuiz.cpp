@@ -2,6 +2,7 @@
 
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDGeometry.h"
 #include "HUDLabel.h"
@@ -19,7 +20,6 @@
 #include "QuizSpec.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -122,7 +122,7 @@ void DlgQuiz::OnHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgQuiz::OnGameEvent(uint32_t eventId, IMessageReader* reader)

@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPlayerHint.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -32,7 +33,6 @@
 #include "SaleAgentSpec.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "XmlText.h"
 
 namespace {
@@ -233,7 +233,7 @@ int DlgRank::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pBtnClose->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) { Show(false); });
     m_ui.m_pBtnGetReward->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) { OnGetReward(); });

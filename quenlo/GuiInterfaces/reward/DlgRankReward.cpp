@@ -2,12 +2,12 @@
 
 #include "CharSelRecords.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDRichLabel.h"
 #include "InlMsg.h"
 #include "ShellMessages.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -52,7 +52,7 @@ int DlgRankReward::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kRankRewardEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pRbl->AddEventHandler(this, kRankRewardEventLink, [this](CHUDMessage* message) {
         OnLink(static_cast<CHUDStringMessage*>(message)->m_Text);

@@ -12,6 +12,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgBusinessBuy.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -29,7 +30,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -158,7 +158,7 @@ int DlgBusiness::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnPageDown->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) { NextPage(); });

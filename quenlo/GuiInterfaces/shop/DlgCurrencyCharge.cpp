@@ -7,6 +7,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgCurrencyExchange.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"
@@ -21,7 +22,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -266,7 +266,7 @@ void DlgCurrencyCharge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgCurrencyCharge::OnEvent(uint32_t eventId, IMessageReader* reader)

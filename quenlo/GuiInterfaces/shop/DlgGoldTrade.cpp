@@ -3,14 +3,15 @@
 #include "CharSelRecords.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDRadioButton.h"
 #include "InlMsg.h"
+#include "PanelShortcutFunc.h"
 #include "PlayerStatus.h"
 #include "PnlMallGoldTrade.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -108,21 +109,23 @@ void DlgGoldTrade::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgGoldTrade::OnShow()
 {
     CHUDDialog::OnShow();
     AddPlayerStatus(kPlayerStatus);
-    SetShortcutFuncChecked(kShortcutKind, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutKind, true);
 }
 
 void DlgGoldTrade::OnHide()
 {
     CHUDDialog::OnHide();
     RemovePlayerStatus(kPlayerStatus);
-    SetShortcutFuncChecked(kShortcutKind, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutKind, false);
     if (m_pPanel)
         m_pPanel->ResetMode();
 }

@@ -6,6 +6,7 @@
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgRichMessageBox.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
@@ -18,7 +19,6 @@
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -105,7 +105,7 @@ void DlgJudge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 bool DlgJudge::Open(int64_t fee, uint32_t container, uint32_t position)

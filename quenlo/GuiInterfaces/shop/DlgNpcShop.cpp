@@ -13,6 +13,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgJudge.h"
 #include "DlgPackage.h"
 #include "DlgRichMessageBox.h"
@@ -37,7 +38,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -192,7 +192,7 @@ void DlgNpcShop::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgNpcShop::OnShow()

@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -33,7 +34,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 #include "utlCommon.h"
@@ -253,7 +253,7 @@ void DlgStorage::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 // --- pages ------------------------------------------------------------------------------

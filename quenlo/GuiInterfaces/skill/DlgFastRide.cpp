@@ -15,7 +15,6 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "PackEquipSwapNotice.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"

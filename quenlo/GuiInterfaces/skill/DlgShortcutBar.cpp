@@ -38,7 +38,6 @@
 #include "PnlPropNoble.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
-#include "ShellPlaceholders.h"
 #include "ShortcutSpec.h"
 #include "SkillSlotFunctions.h"
 #include "SlotObject.h"
@@ -46,7 +45,6 @@
 #include "SpellSpec.h"
 #include "SystemMessage.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 

@@ -15,7 +15,6 @@
 #include "HUDSlot.h"
 #include "HUDSprite.h"
 #include "InlMsg.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "iltmessage.h"

@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgProperty.h"
 #include "DlgShortcutBar.h"
 #include "DlgSystemPrompt.h"
@@ -35,18 +36,17 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "MiscSpec.h"
+#include "PanelShortcutFunc.h"
 #include "PanelSpellStudy.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SkillSlotFunctions.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -783,7 +783,8 @@ void DlgSpell::ShowSchool(int32_t type, bool keepPage)
 void DlgSpell::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(kShortcutFuncSpell, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncSpell, true);
     SetAllInBook(PointerOver(this));
     ShowSchool(m_nCurrentSchool, false);
 }
@@ -791,7 +792,8 @@ void DlgSpell::OnShow()
 void DlgSpell::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(kShortcutFuncSpell, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncSpell, false);
 }
 
 void DlgSpell::OnMouseEnter(CHUDMouseMessage* message)
@@ -821,7 +823,7 @@ void DlgSpell::ShowHelpTopic()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgSpell::SetPoseCaptions()

@@ -42,7 +42,6 @@
 #include "PanelTargetBtn.h"
 #include "PlayerController.h"
 #include "ServerObjectMgr.h"
-#include "ShellPlaceholders.h"
 #include "SkillSlotFunctions.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"

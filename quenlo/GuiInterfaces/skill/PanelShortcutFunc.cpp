@@ -25,7 +25,6 @@
 #include "MissionGuiProxy.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
 #include "iltmessage.h"

@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgSociality.h"
 #include "GameActions.h"
 #include "HUDButton.h"
@@ -30,7 +31,6 @@
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "WebReplyFields.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -73,7 +73,7 @@ void ShowClanHelp(CHUDDialog* dialog)
 {
     int32_t topic = 0;
     if (dialog->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 std::u16string PossieName(int32_t post)

@@ -7,6 +7,7 @@
 #include "DAOPVPRevenge.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "CharSelRecords.h"
 #include "DlgPlayerHint.h"
@@ -27,7 +28,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -128,7 +128,7 @@ int DlgPVPRevenge::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kRevengeEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kRevengeEventClick, [this](CHUDMessage*) { Show(false); });
     m_pLblCD->SetFormatText(GetHUDString("IDS_DLG_PVPREVENGE_VALID"));

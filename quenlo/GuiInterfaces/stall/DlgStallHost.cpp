@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
 #include "DlgPackage.h"
@@ -35,7 +36,6 @@
 #include "SpecPointers.h"
 #include "StallSpec.h"
 #include "StallWindowService.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -366,7 +366,7 @@ void DlgStallHost::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgStallHost::OnStateChanged(uint32_t value)

@@ -35,7 +35,6 @@
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"

@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "DlgTrumpSynthesizeInnateCheck.h"
 #include "DlgTrumpSynthesizeSpellCheck.h"
@@ -26,7 +27,6 @@
 #include "SpecPointers.h"
 #include "TrumpRecord.h"
 #include "TrumpSpec.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -375,7 +375,7 @@ void DlgTrumpSynthesize::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgTrumpSynthesize::OnGameEvent(uint32_t eventId, IMessageReader* reader)

@@ -44,19 +44,18 @@
 #include "KyvText.h"
 #include "MiscSpec.h"
 #include "MouseInput.h"
+#include "PanelShortcutFunc.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "TeamManage.h"
 #include "TeamMemberHint.h"
-#include "WorldPlaceholders.h"
 #include "WorldRecords.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -594,7 +593,8 @@ void DlgCharHead::OnPetMenuChoice(int32_t item)
 
 void DlgCharHead::OnPkMenuChoice(int32_t item)
 {
-    SwitchPkMode(item);
+    if (g_pPanelShortcutFunc && item >= 0)
+        g_pPanelShortcutFunc->CyclePkMode(true, uint32_t(item));
 }
 
 uint32_t DlgCharHead::OnPlayerLogin(uint32_t, IMessageReader*)

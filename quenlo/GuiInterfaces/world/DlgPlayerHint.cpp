@@ -19,7 +19,6 @@
 #include "KyvText.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPlayerHint.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -24,7 +25,6 @@
 #include "PanelPlayerViewEquipment.h"
 #include "PlayerViewSpec.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -145,7 +145,7 @@ void DlgPlayerView::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgPlayerView::RefreshVipPictures()

@@ -10,6 +10,7 @@
 #include "DialogFactory.h"
 #include "DlgCharSel.h"
 #include "DlgFriendLargess.h"
+#include "DlgGuideSystem.h"
 #include "DlgLogoutConfirm.h"
 #include "GuideManage.h"
 #include "HUDButton.h"
@@ -26,15 +27,14 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "LoginScreenFunctions.h"
+#include "PanelShortcutFunc.h"
 #include "PlayerStatus.h"
 #include "RichTextBuilder.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -148,7 +148,8 @@ void DlgSystem::OnShow()
 {
     CHUDDialog::OnShow();
     RefreshTips();
-    SetShortcutFuncChecked(kSystemShortcutFuncSystem, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kSystemShortcutFuncSystem, true);
     AddPlayerStatus(kSystemStatusSystemMenu);
     if (g_pDlgFriendLargess)
         g_pDlgFriendLargess->CloseAllNotices();
@@ -157,7 +158,8 @@ void DlgSystem::OnShow()
 void DlgSystem::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(kSystemShortcutFuncSystem, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kSystemShortcutFuncSystem, false);
     RemovePlayerStatus(kSystemStatusSystemMenu);
 }
 
@@ -193,7 +195,7 @@ void DlgSystem::OnHelp()
     int32_t topic = 0;
     if (!GetProperties().GetInt("HelpID", topic))
         return;
-    ShowGuideHelp(topic);
+    ShowGuideBookHelp(topic);
     OnOK();
 }
 

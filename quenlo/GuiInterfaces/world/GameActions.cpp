@@ -40,7 +40,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
