@@ -142,7 +142,7 @@ void DlgTussleResult::ShowResult(IMessageReader* reader)
     if (level > 0)
         levelLine = ResultText("IDS_DLGTUSSLE_RESULT_LEVELUP", level);
     else if (level < 0)
-        levelLine = ResultText("IDS_DLGTUSSLE_RESULT_LEVELDOWN", -level);
+        levelLine = ResultText("IDS_DLGTUSSLE_RESULT_LEVELDOWN", Clamp32(-int64_t(level)));
 
     const uint32_t colour = ResultColour();
     CRichTextBuilder builder;
