@@ -157,6 +157,7 @@ void CKyvEngine::Impl::RunFrame()
     if (m_bClientShellRunning) {
         if (!m_bEnteringWorld)
             EnterPendingWorld();
+        DeliverEffectMessages();
         if (m_nMainDrawDepth == 0)
             if (IClientShell* shell = FindClientShell()) {
                 ReportClientObjectUpdate(shell);
@@ -205,6 +206,25 @@ bool CKyvEngine::Impl::ModalStep()
 IClientShell* CKyvEngine::Impl::FindClientShell()
 {
     return static_cast<IClientShell*>(m_Master.FindCurrent("IClientShell.Default"));
+}
+
+void CKyvEngine::Impl::DeliverEffectMessages()
+{
+    IClientShell* shell = FindClientShell();
+    if (!shell)
+        return;
+    for (HOBJECT object : m_Objects.GetAll()) {
+        LTObjectHandle* target = m_Objects.Resolve(object);
+        if (!target || !target->m_bHasEffect || target->m_bEffectDelivered)
+            continue;
+        target->m_bEffectDelivered = true;
+        CBitBuffer bits;
+        bits.Assign(target->m_EffectData, target->m_EffectBits);
+        auto* reader = new CEngineMessageReader(&m_MessageContext, std::move(bits));
+        reader->AddRef();
+        shell->OnSfxObjectCreated(object, reader);
+        reader->Release();
+    }
 }
 
 void CKyvEngine::Impl::TellObjectRemoved(HOBJECT object)

@@ -92,6 +92,9 @@ struct CKyvEngine::Impl {
     // The world the server side ran comes up on the client side: the client
     // shell leaves the world it was in and enters the new one.
     void EnterPendingWorld();
+    // Objects whose effect message the running client shell has not had
+    // yet reach it (OnSfxObjectCreated), in creation order.
+    void DeliverEffectMessages();
 
     IClientShell* FindClientShell();
     // The running client shell loses its view of an object the server side

@@ -7,6 +7,7 @@
 #include "ClientInterfaces.h"
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
+#include "DlgShortcutBar.h"
 #include "HUDRes.h"
 #include "HUDStringTable.h"
 #include "HUDStyles.h"
@@ -18,6 +19,7 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
+#include "TKyvMessageBox.h"
 #include "iltclient.h"
 #include "kyvwin.h"
 
@@ -685,9 +687,9 @@ bool HasEnoughCost(const CostEntry* cost)
     case 3:
     case 4: return HasEnoughCurrency(int32_t(cost->nKind), amount);
     case 5:
-        // The experience value is held by the shortcut-bar window, which this
-        // build does not make yet: no window, no experience to pay with.
-        return false;
+        // The experience into the level, as the shortcut bar's bar shows it.
+        return g_pServerObjectMgr && g_pServerObjectMgr->GetPlayerCharData() && g_pDlgShortcutBar &&
+               int64_t(g_pDlgShortcutBar->GetExpInLevel()) >= amount;
     case 6: return SignedWordAtLeast(504, amount);
     case 7: return g_pHonorSpec && g_pHonorSpec->m_Glory.nHonorUsable >= amount;
     case 8:
@@ -696,6 +698,18 @@ bool HasEnoughCost(const CostEntry* cost)
     case 10: return SignedWordAtLeast(204, amount);
     default: return false;
     }
+}
+
+void ShowInsufficientGoldBox()
+{
+    ShowMessageBoxOK(nullptr, nullptr, GetHUDString("IDS_ERROR"),
+                     GetHUDString("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_GOLD"), nullptr);
+}
+
+void ShowInsufficientSilverBox()
+{
+    ShowMessageBoxOK(nullptr, nullptr, GetHUDString("IDS_ERROR"),
+                     GetHUDString("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_SILVER"), nullptr);
 }
 
 int32_t ChoosePayCurrency(int64_t amount, int32_t costType, const CharCurrencyBlock& currency,

@@ -11,6 +11,7 @@
 #include "InlMsg.h"
 #include "KyvClientShell.h"
 #include "KyvNarrowText.h"
+#include "KyvSystem.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SoundSamples.h"
@@ -32,10 +33,10 @@ bool IsGameWindowInFront()
     return GetForegroundWindow() == MainWindowHandle();
 }
 
-void FlashGameWindow()
+void FlashMainWindow()
 {
     if (HWND window = MainWindowHandle())
-        FlashWindow(window, TRUE);
+        FlashGameWindow(window);
 }
 
 void RemoveTimer(std::unique_ptr<CTimer>& timer)
@@ -150,7 +151,7 @@ uint32_t CClientAlertMgr::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_ON_NEGETIVE_SPELL:
         if (!IsGameWindowInFront())
-            FlashGameWindow();
+            FlashMainWindow();
         g_nLastAlertTime = timeGetTime();
         OnHarmfulSpell();
         return 1;
@@ -164,7 +165,7 @@ void CClientAlertMgr::OnPlayerDead()
     if (CKyvClientShell* shell = CKyvClientShell::GetInstance())
         shell->AddFullScreenEffect(kDeadEffect);
     if (!IsGameWindowInFront())
-        FlashGameWindow();
+        FlashMainWindow();
 }
 
 void CClientAlertMgr::OnHarmfulSpell()

@@ -235,13 +235,12 @@ bool IsLocalPlayerObject(HOBJECT object)
     return object && g_pLTClient && object == g_pLTClient->GetClientObject();
 }
 
-// PLACEHOLDER: which word of the character record holds the personal-shop
-// id is not laid down anywhere the client reads; until a record layout names
-// it, no other player counts as keeping a shop.
+// The personal-shop id: word 312 (byte 1248) of the character record,
+// nonzero while the player keeps a shop; it names the shop's style record.
 static uint32_t PersonalShopIdOf(const CHAR_DATA& data)
 {
-    (void)data;
-    return 0;
+    constexpr int kPersonalShopWord = 312;
+    return data.GetWord(kPersonalShopWord);
 }
 
 bool IsOtherPlayerShopOpen(HOBJECT object)

@@ -453,6 +453,12 @@ void CKyvClientShell::OnEffectShaderSetParams(void* effect, uint32_t shaderId, H
     CEffectShaderMgr::GetInstance()->SetShaderParams(effect, shaderId, object, transforms);
 }
 
+void CKyvClientShell::OnModelKey(HOBJECT object, const ModelStringKey* key, ANIMTRACKERID)
+{
+    if (object && key)
+        GetSpecialFXService()->OnModelKey(object, key->m_nWords, key->m_ppWords);
+}
+
 void CKyvClientShell::ResetRandomSeed()
 {
     win_srand(123);

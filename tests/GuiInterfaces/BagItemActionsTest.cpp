@@ -268,6 +268,38 @@ TEST_F(BagItemActionsTest, UsingAnItemByItsType)
     EXPECT_EQ(m_Boxes.back(), expected);
 }
 
+// A VIP card used while another is in force asks first, naming both.
+TEST_F(BagItemActionsTest, AVipCardOverAnotherInForceAsksFirst)
+{
+    m_ItemData.AddCard(3, "Gold card", 30);
+    m_ItemData.AddCard(5, "Silver card", 30);
+    m_ItemData.AddItem(kItem, 44).iReuseA = 3;
+    const uint32_t now = 1700000000;
+    m_Objects.m_Player.SetWord(148, 5);
+    m_Objects.m_Player.SetWord(149, now);
+    m_Objects.m_Player.SetWord(150, now);
+    std::u16string question;
+    FormatW(question, Text("IDS_DLG_GUIDE_VIPCARD_OVERLAY").c_str(), u"Gold card", u"Silver card");
+    for (const int32_t answer : {kHUDMessageBoxCancel, kHUDMessageBoxOK}) {
+        SCOPED_TRACE(answer);
+        PutItem(kItem);
+        ClearSent();
+        m_Boxes.clear();
+        AnswerBox(answer);
+        OnBagSlotAction(m_pBagSlot, false);
+        EXPECT_EQ(m_Boxes, std::vector<std::u16string>{question});
+        EXPECT_EQ(Sent32(), answer == kHUDMessageBoxOK ? std::vector<std::vector<uint32_t>>{kUse}
+                                                       : std::vector<std::vector<uint32_t>>{});
+    }
+    // A card that has run out is replaced without a question.
+    m_Objects.m_Player.SetWord(150, now + 40 * 86400);
+    ClearSent();
+    m_Boxes.clear();
+    OnBagSlotAction(m_pBagSlot, false);
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_EQ(Sent32(), std::vector<std::vector<uint32_t>>{kUse});
+}
+
 TEST_F(BagItemActionsTest, TheBeeItemSendsItsOperation)
 {
     m_ItemData.AddItem(kItem, 45);

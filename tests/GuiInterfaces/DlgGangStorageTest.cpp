@@ -11,6 +11,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "Datalayer.h"
 #include "DlgGangBankAuthority.h"
 #include "DlgGangStorage.h"
@@ -23,22 +24,24 @@
 #include "HUDCheckBox.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
+#include "HUDMessage.h"
 #include "HUDMessageBox.h"
 #include "HUDMultilineEditBox.h"
 #include "HUDNumberEditBox.h"
 #include "HUDRadioButton.h"
 #include "HUDScreen.h"
 #include "HUDSlot.h"
-#include "HUDText.h"
-#include "BagItemActions.h"
 #include "HUDStringTable.h"
+#include "HUDText.h"
 #include "HUDWindowManager.h"
+#include "ItemDAO.h"
 #include "PlayerStatus.h"
 #include "PnlGangBankAuthoritySet.h"
+#include "PnlGangStorage_.h"
 #include "PnlGangStorageArea.h"
 #include "PnlGangStorageAuthoritySet.h"
 #include "PnlGangStorageLog.h"
-#include "PnlGangStorage_.h"
+#include "SlotObject.h"
 #include "SpecPointers.h"
 
 namespace {
@@ -557,13 +560,33 @@ TEST_F(DlgGangStorageTest, TheStorageTabOpensCountsAndSelects)
     EXPECT_EQ(right->GetSelected(), -1);
     EXPECT_FALSE(right->GetPlace(20)->IsSelected());
 
-    // A drop on a place of the right page: operation 6 with side 1.
+    // The package's item 17 dropped on a place of the right page:
+    // operation 6 with side 1; right-clicked, it goes to the selected place.
+    struct CBag final : CItemDAO {
+        std::vector<ITEM_INSTANCE> m_Bag = std::vector<ITEM_INSTANCE>(20);
+        const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t container) override
+        {
+            static const std::vector<ITEM_INSTANCE> kNone;
+            return container == 2 ? m_Bag : kNone;
+        }
+    } items;
+    items.m_Bag[17].nTemplateId = kGangStoreItemId;
+    items.m_Bag[17].nStackCount = 1;
+    items.m_Bag[17].bySlot = 17;
+    items.m_Bag[17].byContainer = 2;
+    g_pItemDAO = &items;
     ClearSent();
     CHUDSlot bag(nullptr, -1, HUD_RECT());
     SetSlotPlace(&bag, 2, 17);
-    stor->DepositFromPackage(&bag, right->GetPlace(9));
-    stor->DepositFromPackage(&bag, left->GetPlace(0));
-    EXPECT_EQ(StoreRequests(), (std::vector<GangStoreRequest>{{6, 0x0101, {17, 9}}, {6, 0x0100, {17, 0}}}));
+    bag.SetObject(CreateItemSlotObject(&items.m_Bag[17], 1));
+    bag.AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+    CSlotDragData payload;
+    CHUDDragMessage drag(&bag, &payload);
+    drag.Drop(right->GetPlace(9));
+    OnBagSlotAction(&bag, false);
+    EXPECT_EQ(StoreRequests(), (std::vector<GangStoreRequest>{{6, 0x0101, {17, 9}}, {6, 0x0100, {17, 2}}}));
+    bag.SetObject(nullptr);
+    g_pItemDAO = nullptr;
 }
 
 TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)

@@ -8,6 +8,7 @@
 
 #include "DlgPackage.h"
 #include "DlgShortcutBar.h"
+#include "GuiTextFormats.h"
 #include "DlgSpell.h"
 #include "DlgTypeSpell.h"
 #include "HUDCheckBox.h"
@@ -370,18 +371,30 @@ TEST_F(DlgShortcutBarTest, ConsumesOfExperienceAndBagItemsAreChecked)
     ASSERT_EQ(m_pBar->GetExpInLevel(), 1300u);
     m_Bag.Put(1, 77, 3);
     m_Bag.Put(2, 77, 2, true);
+    // Talisman experience, partner points, a guild contribution in debt.
+    m_Objects.m_Player.SetWord(504 / 4, 40);
+    m_Objects.m_Player.SetWord(604 / 4, 7);
+    m_Objects.m_Player.SetWord(204 / 4, uint32_t(-5));
     const struct {
         uint32_t type;
         uint32_t num;
         uint32_t item;
         bool met;
-    } cases[] = {{5, 1300, 0, true}, {5, 1301, 0, false}, {8, 5, 77, true}, {8, 6, 77, false},
-                 {8, 1, 78, false}, {11, 0, 0, false},  {0, 0, 0, false}};
+    } cases[] = {{5, 1300, 0, true}, {5, 1301, 0, false}, {8, 5, 77, true},   {8, 6, 77, false},
+                 {8, 1, 78, false},  {6, 40, 0, true},     {6, 41, 0, false},  {9, 7, 0, true},
+                 {9, 8, 0, false},   {10, 0, 0, false},    {11, 0, 0, false},  {0, 0, 0, false}};
     for (const auto& c : cases) {
         const ConsumeTemplate consume{1, c.type, c.num, c.item};
         EXPECT_EQ(IsConsumeMet(&consume), c.met) << c.type << " " << c.num;
     }
     EXPECT_FALSE(IsConsumeMet(nullptr));
+    // A cost in experience is paid from the same value, while the player
+    // record exists.
+    const CostEntry enough{0, 5, 1300, 0}, tooMuch{0, 5, 1301, 0};
+    EXPECT_TRUE(HasEnoughCost(&enough));
+    EXPECT_FALSE(HasEnoughCost(&tooMuch));
+    m_Objects.m_bHasPlayer = false;
+    EXPECT_FALSE(HasEnoughCost(&enough));
 }
 
 TEST_F(DlgShortcutBarTest, ExpansionBoxesShowTheShiftRowsAndAreSaved)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CurrencyManageSpec.h"
+#include "DlgPackage.h"
 #include "DlgTrumpSynthesize.h"
 #include "DlgTrumpSynthesizeInnateCheck.h"
 #include "DlgTrumpSynthesizeSpellCheck.h"
@@ -488,6 +489,44 @@ TEST_F(DlgTrumpSynthesizeTest, TheAvatarAnswerCountsOnlyForTheTalismansAsked)
     m_pBed->AdvanceClock(1001);
     CTimerList::GetInstance()->Update();
     EXPECT_TRUE(SynthRequests().empty());
+}
+
+// A talisman dragged from the inventory onto a card is put on it when the
+// card takes it; an item without a talisman record is no talisman, and a
+// card that refuses it says why.
+TEST_F(DlgTrumpSynthesizeTest, TalismansAreDraggedFromTheInventoryOntoTheCards)
+{
+    for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                               "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    DlgPackage* package = LoadWorld<DlgPackage>("DlgPackage.xml");
+    ASSERT_NE(package, nullptr);
+    PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
+    Carry(0, "tal-main", Talisman(900, 90, 40, 1000));
+    TalismanSpec sub = Talisman(901, 91, 40, 1000);
+    Carry(1, "tal-sub", sub);
+    m_Trumps.m_Trumps[91].iMixLimit = 1; // a main card's talisman only
+    m_Items.Put(2, 2, 900, 1, "no-record");
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(0, 32);
+    });
+    Open();
+    auto drag = [package](int32_t bagIndex, CHUDWindow* target) {
+        CSlotDragData payload;
+        CHUDDragMessage message(package->FindSlot(bagIndex), &payload);
+        EXPECT_EQ(message.CanDrop(target), 1);
+        message.Drop(target);
+    };
+    drag(0, panel->GetMainCard());
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
+    // Refused by the sub card: told so, the card stays empty.
+    drag(1, panel->GetSubCard());
+    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
+    EXPECT_EQ(PromptLines().back(), GetHUDString("IDS_TRUMPSYNTHESIZE_DENY_VICE"));
+    drag(2, panel->GetSubCard());
+    EXPECT_EQ(PromptLines().back(), GetHUDString("IDS_TRUMPSYNTHESIZE_INVALID_TRUMP"));
+    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
 }
 
 // A worn talisman dropped on a card is taken off first; with a full bag

@@ -456,10 +456,11 @@ TEST_F(GameActionChecksTest, GangMembersInTheOrderOfTheirNames)
 {
     CGang gang;
     CBuddies buddies;
-    gang.m_Ids = {1, 2, 3, 4};
+    gang.m_Ids = {1, 2, 3, 4, 5};
     buddies.Add(1, "Mira");
     buddies.Add(2, "Adel");
     buddies.Add(4, "Kos"); // 3 is no buddy: left out
+    buddies.Add(5, "bea"); // the word order, not the byte order
     buddies.Add(9, "Zed"); // no member
     std::vector<const BuddyInfoEntry*> members = {nullptr};
     GetGangMembersSortedByName(members);
@@ -470,7 +471,7 @@ TEST_F(GameActionChecksTest, GangMembersInTheOrderOfTheirNames)
     std::vector<std::string> names;
     for (const BuddyInfoEntry* buddy : members)
         names.push_back(buddy->szName1);
-    EXPECT_EQ(names, (std::vector<std::string>{"Adel", "Kos", "Mira"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Adel", "bea", "Kos", "Mira"}));
     g_pGangSpec = nullptr;
     g_pSocialitySpec = nullptr;
 }

@@ -205,6 +205,7 @@ TEST_F(HUDTrumpCardTest, StarsAttackTypeAndLevelButtonsFollowTheTalisman)
         m_Trumps.m_Trumps[spec.trumpId].iMainCapacity = m.mask;
         ASSERT_EQ(m_pCard->SetTrump(&record, item), 1);
         EXPECT_EQ(m_pCard->GetAttackType()->GetBGStyle(), GetHUDRes()->GetBGStyle(m.style));
+        EXPECT_NE(m_pCard->GetAttackType()->GetTips(), nullptr);
     }
     EXPECT_EQ(ShownStars(), 9);
     EXPECT_EQ(m_pCard->GetBagSlot(), 3);
@@ -228,6 +229,9 @@ TEST_F(HUDTrumpCardTest, StarsAttackTypeAndLevelButtonsFollowTheTalisman)
     EXPECT_EQ(m_pCard->SetTrump(&record, item), 0);
     EXPECT_EQ(ShownStars(), 0);
     EXPECT_EQ(m_pCard->GetPictureStyle(), CHUDTrumpCard::kEmptyPicture);
+    // The emptied card's attack type has no tooltip left.
+    EXPECT_EQ(m_pCard->GetAttackType()->GetBGStyle(), GetHUDRes()->GetBGStyle(10000));
+    EXPECT_EQ(m_pCard->GetAttackType()->GetTips(), nullptr);
     EXPECT_EQ(m_pCard->GetBagSlot(), -1);
 }
 
@@ -240,12 +244,19 @@ TEST_F(HUDTrumpCardTest, ARightClickNeedsThePressOnTheCard)
     const HUD_POSITION at = m_pCard->GetScreenPos();
     EXPECT_TRUE(m_pBed->RightClick(at.x + 20, at.y + 20) >= 0);
     EXPECT_EQ(clicks, 1);
-    CHUDMouseMessage down(kMouseRDown, HUD_POSITION(1, 1));
-    CHUDMouseMessage up(kMouseRUp, HUD_POSITION(1, 1));
-    m_pCard->OnRButtonUp(&up);
+    // Pressed on the card, let go elsewhere; then pressed elsewhere and let
+    // go on the card: no click.
+    const HUD_POSITION away(at.x + 20, at.y + m_pCard->GetSize().height + 60);
+    m_pBed->MouseMove(at.x + 20, at.y + 20);
+    m_pBed->RightDown(at.x + 20, at.y + 20);
+    m_pBed->MouseMove(away.x, away.y);
+    m_pBed->RightUp(away.x, away.y);
     EXPECT_EQ(clicks, 1);
-    m_pCard->OnRButtonDown(&down);
-    m_pCard->OnRButtonUp(&up);
+    m_pBed->RightDown(away.x, away.y);
+    m_pBed->MouseMove(at.x + 20, at.y + 20);
+    m_pBed->RightUp(at.x + 20, at.y + 20);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(m_pBed->RightClick(at.x + 20, at.y + 20) >= 0);
     EXPECT_EQ(clicks, 2);
 }
 

@@ -13,6 +13,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CurrencyManageSpec.h"
 #include "DAOMail.h"
 #include "DataTemplate.h"
@@ -294,7 +295,7 @@ protected:
     CHUDSlot* BagSlot(int32_t index)
     {
         m_BagSlots.push_back(std::make_unique<CHUDSlot>(nullptr, -1, HUD_RECT()));
-        m_BagSlots.back()->SetSlotIndex(index);
+        SetSlotPlace(m_BagSlots.back().get(), 2, index);
         return m_BagSlots.back().get();
     }
 
@@ -749,6 +750,34 @@ TEST_F(MailWindowsTest, TheSendIsThreeTextsModeAmountAndCountedSlots)
     m_Money.m_Block.nSilver = 4;
     outbox->UpdateSendButton();
     EXPECT_FALSE(outbox->GetSendButton()->IsEnable());
+}
+
+// With the outbox shown, a bag item right-clicked (not used from code) or
+// dropped on an attachment slot is attached.
+TEST_F(MailWindowsTest, TheBagAttachesItsItemsToTheOutbox)
+{
+    LoadPost();
+    m_pBox->Show(true);
+    m_pBox->GetOutboxRadio()->SetCheck(1);
+    m_pBox->ShowTabPanels();
+    PnlMailSend* outbox = m_pBox->GetOutbox();
+    ASSERT_TRUE(outbox->IsVisible());
+    CHUDSlot* bag = BagSlot(4);
+    bag->SetObject(CreateItemSlotObject(&m_Bag.m_Bag[4], 1));
+    bag->AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+    OnBagSlotAction(bag, true);
+    EXPECT_EQ(outbox->GetAttachmentCount(), 0);
+    OnBagSlotAction(bag, false);
+    EXPECT_EQ(outbox->GetAttachmentCount(), 1);
+    EXPECT_EQ(outbox->GetBagIndex(0), 4);
+    CHUDSlot* second = BagSlot(7);
+    second->SetObject(CreateItemSlotObject(&m_Bag.m_Bag[7], 1));
+    second->AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+    CSlotDragData payload;
+    CHUDDragMessage drag(second, &payload);
+    drag.Drop(outbox->GetSlot(3));
+    EXPECT_EQ(outbox->GetAttachmentCount(), 2);
+    EXPECT_EQ(outbox->GetBagIndex(1), 7);
 }
 
 TEST_F(MailWindowsTest, ContactListTakesANameOnce)

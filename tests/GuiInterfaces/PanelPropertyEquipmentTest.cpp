@@ -10,16 +10,21 @@
 #include <map>
 #include <string>
 
+#include "DialogFactory.h"
+#include "DlgSystemPrompt.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDPicture.h"
 #include "HUDRoller.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"
+#include "HUDRichLabel.h"
 #include "HUDStringTable.h"
 #include "HUDTips.h"
+#include "HUDTrumpCard.h"
 #include "PanelPropertyEquipment.h"
 #include "PanelPropertyTrump.h"
+#include "RichLabelElements.h"
 #include "TrumpSpec.h"
 
 namespace {
@@ -317,6 +322,56 @@ TEST_F(PanelPropertyEquipmentMovesTest, APartnerItemIsTakenOffOnlyAfterOK)
     std::vector<Request> requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_C2D_ITEMMOVE, 1, 14, 2, 0, 1}));
+}
+
+// A worn talisman dragged onto a talisman card goes to it when the card
+// takes it; a worn item without a talisman record is no talisman.
+TEST_F(PanelPropertyEquipmentMovesTest, AWornTalismanIsDraggedOntoATalismanCard)
+{
+    m_pBed->WriteFile("HUD/DlgTrumpCard.xml", logintest::ReadSourceFile("DlgTrumpCard.xml"));
+    m_pBed->WriteFile("HUD/DlgSystem_Prompt.xml", logintest::ReadSourceFile("DlgSystem_Prompt.xml"));
+    m_pBed->WriteFile("HUD/CardHost.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<HUDDialog id="-1" name="CardHost"><Rect x="300" y="0" width="200" height="240"/>
+  <Style color="10000" background="10000" split="1000" font="10000"/><Children>
+    <HUDTrumpCard id="7" name="Host_Card"><Rect x="10" y="10" width="160" height="220"/>
+      <Style color="10000" background="10000" split="10000" font="10000"/></HUDTrumpCard>
+  </Children></HUDDialog>)");
+    DlgSystemPrompt* prompt = LoadWorld<DlgSystemPrompt>("DlgSystem_Prompt.xml");
+    ASSERT_NE(prompt, nullptr);
+    CHUDDialog* host = LoadPlainDialog("CardHost.xml", GetWindowManager()->FindScreen(kScreenWorld));
+    ASSERT_NE(host, nullptr);
+    auto* card = dynamic_cast<CHUDTrumpCard*>(host->FindChildByName("Host_Card"));
+    ASSERT_NE(card, nullptr);
+    card->SetSubType(CHUDTrumpCard::ROLE_MAIN);
+    std::vector<std::pair<int32_t, int32_t>> drops;
+    card->AddEventHandler(this, kTrumpCardEventDropped, [&drops](CHUDMessage* message) {
+        auto* pair = static_cast<CHUDIntPairMessage*>(message);
+        drops.push_back({pair->m_Value1, pair->m_Value2});
+    });
+    m_PropertyData.AddItem(900, 11, 11);
+    TrumpTemplate& trump = m_PropertyData.m_Trumps[90];
+    std::memset(static_cast<void*>(&trump), 0, sizeof(trump));
+    trump.nTrumpId = 90;
+    trump.nTrumpItemId = 900;
+    m_Items.Put(1, 11, 900, "worn-bell");
+    m_Items.Put(1, 12, 900, "no-record");
+    TrumpDetail& record = m_EquipTrumps.m_ByKey["worn-bell"] = TrumpDetail{};
+    record.dwValues[1] = 90;
+    record.dwValues[19] = 3; // synthesis count left
+    g_pTrumpSpec = &m_EquipTrumps;
+    for (int32_t position : {11, 12}) {
+        CSlotDragData data;
+        CHUDDragMessage drag(m_pPanel->GetSlot(position), &data);
+        EXPECT_EQ(drag.CanDrop(card), 1) << position;
+        drag.Drop(card);
+    }
+    EXPECT_EQ(drops, (std::vector<std::pair<int32_t, int32_t>>{{1, 11}}));
+    const auto& lines = prompt->GetText()->GetParagraphs();
+    ASSERT_FALSE(lines.empty());
+    std::u16string last;
+    for (CHUDRichLabelElement* element : lines.back()->GetElements())
+        last += element->GetText();
+    EXPECT_EQ(last, GetHUDString("IDS_TRUMPSYNTHESIZE_INVALID_TRUMP"));
 }
 
 TEST_F(PanelPropertyEquipmentMovesTest, AWornItemIsDraggedOntoBagAndEquipmentSlotsOnly)

@@ -41,11 +41,17 @@ public:
     std::map<int32_t, int32_t> m_MonsterTao;
     std::map<uint32_t, Error> m_Errors;
     std::map<uint32_t, EquipAttrTemplate> m_EquipAttrs;
+    std::map<uint32_t, TrumpTemplate> m_Trumps;
 
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
         auto it = m_Items.find(id);
         return it == m_Items.end() ? nullptr : &it->second;
+    }
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        auto it = m_Trumps.find(id);
+        return it == m_Trumps.end() ? nullptr : &it->second;
     }
     const EquipAttrTemplate* GetEquipAttrTemplate(uint32_t id) const override
     {

@@ -4,6 +4,7 @@
 // the visitor's quantity dialogs, and the visitor's message cooldown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,12 +14,15 @@
 
 #include <DataRecords.h>
 
+#include "CameraMgr.h"
+#include "ClientObjectRegistry.h"
 #include "CurrencyManageSpec.h"
 #include "DlgStallHost.h"
 #include "DlgStallHost_Mode.h"
 #include "DlgStall_Buy.h"
 #include "DlgStall_SetUniPrice.h"
 #include "GuiTextFormats.h"
+#include "HeadGUIMgr.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDLabel.h"
@@ -33,6 +37,7 @@
 #include "PnlStallGuest.h"
 #include "PnlStallHost.h"
 #include "SlotObject.h"
+#include "ShellTestSupport.h"
 #include "SpecPointers.h"
 #include "StallSpec.h"
 #include "StallWindowService.h"
@@ -45,6 +50,7 @@ const char* const kStallLayouts[] = {"DlgStallHost.xml",     "DlgStallHost_Sale.
 
 constexpr uint32_t kStallTestOwner = 77;
 constexpr uint32_t kStallTestItem = 5001;
+constexpr uint32_t kStallTestRed = 0xFFFF0000u;
 
 // The stall state a test puts in, and the requests the windows make of it.
 class CStallTestSpec final : public CStallSpec {
@@ -152,6 +158,21 @@ std::string StallTestUtf8(const std::u16string& text)
 
 class StallWindowsTest : public worldtest::WorldWindowTest {
 protected:
+    CHudTestBed::Options BedOptions() const override
+    {
+        CHudTestBed::Options options;
+        options.boot = false;
+        return options;
+    }
+    // The stall signs of the name plates: white, and red when focused.
+    void WriteBootFiles() override
+    {
+        m_pBed->WriteImage("HUD/Textures/red.png", 12, 12, std::vector<uint32_t>(144, kStallTestRed));
+        ASSERT_TRUE(m_pBed->AppendToSheet(
+            "HUD/SplitStyle.xml", HudFixtures::SplitStyle(DlgStallHost::kSignStyle, "HUD\\Textures\\white.png", 4, 4) +
+                                      HudFixtures::SplitStyle(DlgStallHost::kFocusedSignStyle,
+                                                              "HUD\\Textures\\red.png", 4, 4)));
+    }
     void SetUp() override
     {
         WorldWindowTest::SetUp();
@@ -358,6 +379,95 @@ TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
     EXPECT_EQ(stall->GetStallSignStyle(nullptr), DlgStallHost::kSignStyle);
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
+}
+
+// The name plates ask the stall window how to frame a stall sign: the stall
+// the player marked with the focus box is framed in the focus style.
+TEST_F(StallWindowsTest, NamePlatesFrameTheFocusedStallsSignInTheFocusStyle)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    shelltest::CFakeServerObjectMgr objects;
+    CHAR_DATA& owner = objects.m_OtherPlayers[kStallTestOwner];
+    owner.SetWord(0, kStallTestOwner);
+    std::strcpy(owner.a.szText1, "Seller");
+    owner.SetWord(1248 / 4, 1);
+    std::strcpy(reinterpret_cast<char*>(&owner) + 1252, "Jade corner");
+    g_pServerObjectMgr = &objects;
+
+    CCameraMgr::GetInstance()->CreateMainCamera();
+    HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+    ASSERT_NE(camera, nullptr);
+    const LTVector origin(0, 0, 0);
+    g_pLTClient->SetObjectPos(camera, &origin);
+    const LTRotation straight(0, 0, 0, 1);
+    g_pLTClient->SetObjectRotation(camera, &straight);
+    g_pLTClient->SetCameraFOV(camera, 1.5707964f, 1.5707964f);
+    CClientObjectRegistry registry;
+    HOBJECT seller = m_pBed->Engine().CreateTestObject("seller");
+    const LTVector ahead(0, 0, 600);
+    g_pLTClient->SetObjectPos(seller, &ahead);
+    Notify(INLMSG_WORLD_OBJECT_ADD, [seller](IMessageWriter& w) {
+        w.WriteBits64(kStallTestOwner, 64);
+        w.WriteObject(seller);
+        w.WriteBits(CClientObjectRegistry::kOtherPlayer, 32);
+    });
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    ASSERT_TRUE(plates->Init());
+    plates->SetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS, 1);
+    plates->SetFarDistance(10000.0f);
+    m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
+    auto redPixels = [this] {
+        const CHudImage picture = m_pBed->Rasterise(m_pBed->Frame());
+        return std::count(picture.m_Pixels.begin(), picture.m_Pixels.end(), kStallTestRed);
+    };
+
+    EXPECT_EQ(redPixels(), 0);
+    m_Stall.m_Viewed = kStallTestOwner;
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    const HUD_RECT box = stall->GetFocusCheck()->GetScreenRect();
+    m_pBed->Click(box.x + box.width / 2, box.y + box.height / 2);
+    ASSERT_EQ(stall->GetFocusCheck()->GetCheck(), 1);
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 0);
+    EXPECT_GT(redPixels(), 0);
+    // A new login forgets the marks.
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    EXPECT_EQ(redPixels(), 0);
+
+    m_pBed->SetDrawHook(nullptr);
+    plates->Term();
+    CCameraMgr::GetInstance()->DestroyCameras();
+    g_pServerObjectMgr = &m_Objects;
+}
+
+// The begin button asks before a stall opens, but not while the player
+// flies.
+TEST_F(StallWindowsTest, NoStallBeginsInFlight)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    struct CMover final : CGameObjectBase {
+        uint32_t m_nMoveType = 0;
+        uint32_t GetCurrentMoveType() override { return m_nMoveType; }
+    } player;
+    struct CPlayerObjects final : shelltest::CFakeServerObjectMgr {
+        CGameObjectBase* m_pMover = nullptr;
+        CGameObjectBase* GetPlayer() override { return m_pMover; }
+    } objects;
+    objects.m_pMover = &player;
+    g_pServerObjectMgr = &objects;
+    for (uint32_t moveType : {4u, 1u}) {
+        SCOPED_TRACE(moveType);
+        player.m_nMoveType = moveType;
+        m_Boxes.clear();
+        if (moveType != 4)
+            AnswerBox(2);
+        ClearSent();
+        stall->GetHostPanel()->GetBeginButton()->Click();
+        EXPECT_EQ(m_Boxes.size(), moveType == 4 ? 0u : 1u);
+        EXPECT_EQ(Requests().size(), moveType == 4 ? 0u : 1u);
+    }
+    g_pServerObjectMgr = &m_Objects;
 }
 
 TEST_F(StallWindowsTest, AWrittenMessageKeepsOnlyTheEditBoxElements)

@@ -28,6 +28,13 @@ public:
     uint32_t EngineMessageFn(uint32_t code, void* data, float parameter) override
     {
         m_Codes.push_back(code);
+        if (code == MID_MODELSTRINGKEY) {
+            const auto* key = static_cast<const ModelStringKey*>(data);
+            std::string words;
+            for (int32_t i = 0; i < key->m_nWords; ++i)
+                words += (i ? " " : "") + std::string(key->m_ppWords[i]);
+            m_Keys.push_back({words, uint32_t(parameter)});
+        }
         if (code == MID_PRECREATE && s_pServer) {
             char text[64] = {};
             if (s_pServer->GetPropString("Label", text, sizeof(text)) == LT_OK)
@@ -48,6 +55,8 @@ public:
     static ILTServer* s_pServer;
     std::vector<uint32_t> m_Codes;
     std::vector<uint32_t> m_Messages;
+    // The string keys heard: their words and tracker.
+    std::vector<std::pair<std::string, uint32_t>> m_Keys;
     std::string m_Label;
     bool m_Flag = false;
     HOBJECT m_Sender = nullptr;
@@ -298,6 +307,95 @@ TEST_F(EngineWorldTest, ModelFilesGiveSocketsAnimationsAndDims)
     LTVector extent;
     ASSERT_EQ(m_Engine.GetCommon()->GetObjectVectorValue(handle, &extent), LT_OK);
     EXPECT_EQ(extent, dims);
+}
+
+// A client shell that keeps the model keys and effect messages it is handed.
+class CKeyedClientShell final : public CClientShellStub {
+public:
+    void OnModelKey(HOBJECT object, const ModelStringKey* key, ANIMTRACKERID tracker) override
+    {
+        m_Keys.push_back({object, key->m_nWords > 0 ? key->m_ppWords[0] : "", tracker});
+    }
+    void OnSfxObjectCreated(HOBJECT object, IMessageReader* message) override
+    {
+        m_Effects.push_back({object, uint32_t(message->ReadBits(8))});
+    }
+    struct Key {
+        HOBJECT object;
+        std::string first;
+        uint32_t tracker;
+        bool operator==(const Key&) const = default;
+    };
+    std::vector<Key> m_Keys;
+    std::vector<std::pair<HOBJECT, uint32_t>> m_Effects;
+};
+
+TEST_F(EngineWorldTest, PlayedAnimationsRaiseTheKeysTheyPass)
+{
+    CModelDesc model;
+    model.m_Animations = {{"walk", 1000}, {"wave", 400}};
+    model.m_StringKeys = {{"walk", 250, {"foot_key1"}}, {"walk", 750, {"foot_key2"}}, {"wave", 400, {"snd", "7"}}};
+    m_Engine.RegisterModel("Models\\Walker.ltb", model);
+    ObjectCreateStruct record{};
+    std::strcpy(record.m_Filename, "Models\\Walker.ltb");
+    ILTServer* server = m_Engine.GetServer();
+    auto* walker = static_cast<CProbe*>(server->CreateObject(server->GetClass("Probe"), &record));
+    ASSERT_NE(walker, nullptr);
+    HOBJECT handle = walker->m_hObject;
+    ILTModel* models = m_Engine.GetModel();
+    ASSERT_EQ(models->SetCurrentAnimation(handle, MAIN_TRACKER, 0), LT_OK);
+    ASSERT_EQ(models->SetTrackerLooping(handle, MAIN_TRACKER, true), LT_OK);
+    CKeyedClientShell client;
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+
+    using Keys = std::vector<std::pair<std::string, uint32_t>>;
+    m_Engine.PlayAnimations(300);
+    EXPECT_EQ(walker->m_Keys, (Keys{{"foot_key1", MAIN_TRACKER}}));
+    // A lap and a bit: both feet, the first again, and the time wraps.
+    m_Engine.PlayAnimations(1000);
+    EXPECT_EQ(walker->m_Keys,
+              (Keys{{"foot_key1", MAIN_TRACKER}, {"foot_key2", MAIN_TRACKER}, {"foot_key1", MAIN_TRACKER}}));
+    uint32_t time = 0;
+    models->GetAnimationTime(handle, MAIN_TRACKER, &time);
+    EXPECT_EQ(time, 300u);
+    // Half the rate: 300 ms take the time to 450, past nothing.
+    models->SetTrackerRate(handle, MAIN_TRACKER, 0.5f);
+    m_Engine.PlayAnimations(300);
+    EXPECT_EQ(walker->m_Keys.size(), 3u);
+
+    // A one-shot on a second tracker stops at its end, its key raised once.
+    ASSERT_EQ(models->AddTracker(handle, 2), LT_OK);
+    ASSERT_EQ(models->SetCurrentAnimation(handle, 2, 1), LT_OK);
+    walker->m_Keys.clear();
+    models->SetTrackerRate(handle, MAIN_TRACKER, 0.0f);
+    m_Engine.PlayAnimations(500);
+    m_Engine.PlayAnimations(500);
+    EXPECT_EQ(walker->m_Keys, (Keys{{"snd 7", 2}}));
+    models->GetAnimationTime(handle, 2, &time);
+    EXPECT_EQ(time, 400u);
+    // The client shell heard every key the class heard, in order.
+    ASSERT_EQ(client.m_Keys.size(), 4u);
+    EXPECT_EQ(client.m_Keys.back(), (CKeyedClientShell::Key{handle, "snd", 2}));
+
+    // An effect message reaches the running client shell once, at a frame.
+    IMessageWriter* writer = nullptr;
+    m_Engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(24, 8);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    ASSERT_EQ(server->SetObjectEffectMessage(handle, reader), LT_OK);
+    reader->Release();
+    writer->Release();
+    EXPECT_TRUE(client.m_Effects.empty());
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Effects, (std::vector<std::pair<HOBJECT, uint32_t>>{{handle, 24u}}));
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
 }
 
 TEST_F(EngineWorldTest, AttachmentsGoWithTheirObjects)

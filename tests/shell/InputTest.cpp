@@ -587,6 +587,26 @@ TEST_F(InputTest, DoubleClickingAKind3NpcWhileAction113IsBlockedDoesNothing)
     ClearPlayerStatus();
 }
 
+// Another player keeping a personal shop (word 312 of the character record)
+// is not attacked by a double click; one without a shop is.
+TEST_F(InputTest, DoubleClickingAPlayerKeepingAShopDoesNotAttack)
+{
+    Registered(710, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 300));
+    CHAR_DATA& other = m_Objects.m_OtherPlayers[710];
+    shelltest::CFakePropertyWindowService property;
+    property.m_bAutoFighting = true;
+    SetPropertyWindowService(&property);
+
+    other.SetWord(312, 4);
+    m_Engine.ClearRecordedMessages();
+    EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
+    EXPECT_TRUE(property.m_Casts.empty());
+
+    other.SetWord(312, 0);
+    EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
+    EXPECT_EQ(property.m_Casts, std::vector<int32_t>{-1});
+}
+
 // ---------------------------------------------------------------------------
 // The window hook
 // ---------------------------------------------------------------------------

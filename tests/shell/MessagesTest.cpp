@@ -56,6 +56,8 @@ public:
     void Clear() override {}
     void OnObjectRemoved(HOBJECT) override {}
     void RestoreWaterTextures() override {}
+    void SetWaterDetail(uint32_t, uint32_t) override {}
+    void OnModelKey(HOBJECT, int32_t, const char* const*) override {}
     void SetNearSwitches(const HOBJECT* objects, size_t count) override
     {
         m_Near.emplace_back(objects, objects + count);

@@ -158,7 +158,7 @@ int CWorldInfoSpec::RunWorld(uint32_t mapId)
     const CHAR_DATA* data = GetLocalPlayerData();
     if (g_pDaoDoubleExpTime && g_pGuideManage && IsSpecialMapType(int32_t(map->map_type)) && data &&
         !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->GetWord(160)) > 0)
-        CClientNotify(INLMSG_ADD_GUIDE_LABEL).U32(227).Send();
+        g_pGuideManage->NotifyGuideLabel(227);
 
     // The map's path names its world file.
     const std::string world(map->szPath, strnlen(map->szPath, sizeof(map->szPath)));

@@ -77,6 +77,13 @@ struct CModelDesc {
         std::string m_Name;
         uint32_t m_LengthMs = 0;
     };
+    // A string key at a time of an animation (its name): the key's words
+    // ("foot_key1", "snd 12" ...).
+    struct StringKey {
+        std::string m_Animation;
+        uint32_t m_TimeMs = 0;
+        std::vector<std::string> m_Words;
+    };
     struct Socket {
         std::string m_Name;
         LTVector m_Offset;
@@ -87,6 +94,7 @@ struct CModelDesc {
         std::vector<std::string> m_Animations;
     };
     std::vector<Animation> m_Animations;
+    std::vector<StringKey> m_StringKeys;
     std::vector<Socket> m_Sockets;
     std::vector<AnimationSet> m_AnimationSets;
     std::vector<std::string> m_Pieces;
@@ -386,6 +394,13 @@ public:
     // A model file the object system knows (file names match without regard
     // to case or to the kind of slash).
     void RegisterModel(const char* fileName, CModelDesc model);
+    // Animation time moves only when a module sets it or the caller plays
+    // the animations on: every tracker's time moves by the milliseconds (at
+    // its rate; a looping animation wraps, a one-shot stops at its end), and
+    // each string key passed on the way is raised, in order: code 5 to the
+    // object's class (the key's words, the tracker), then the running client
+    // shell's OnModelKey.
+    void PlayAnimations(uint32_t milliseconds);
     // The length GetSoundValue answers for sounds of this file.
     void SetSoundLength(const char* fileName, float seconds);
 

@@ -33,6 +33,7 @@
 #include "HUDWindowManager.h"
 #include "HeadGUIMgr.h"
 #include "InlMsg.h"
+#include "KyvSystem.h"
 #include "KyvText.h"
 #include "KyvTime.h"
 #include "LoginProfiles.h"
@@ -500,7 +501,7 @@ void CChatMgr::AddPrivateWindowLine(const ChatLine& line)
     window->AddMessage(markup, false);
     if (IHUDClient* client = GetHUDClient())
         if (HWND main = client->GetMainWindowHandle(); main && GetForegroundWindow() != main)
-            FlashWindow(main, TRUE);
+            FlashGameWindow(main);
 }
 
 void CChatMgr::EvictPrivateWindow()

@@ -134,10 +134,7 @@ void DlgGangMonger::Refill()
     m_bSelecting = true;
     for (CHUDComboBox* combo : m_pCombos) {
         combo->ResetContent();
-        if (CHUDListItem* none = combo->InsertItem(GetHUDString("IDS_NULL"), 0)) {
-            none->SetData(0);
-            combo->SelectItem(none);
-        }
+        AddComboNoneItem(combo);
     }
     const std::vector<const BuddyInfoEntry*> members = GetSortedGangMembers();
     auto selectedSomewhere = [this](uint32_t charId) {

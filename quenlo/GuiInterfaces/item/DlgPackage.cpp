@@ -265,6 +265,11 @@ void DlgPackage::WireSlot(CHUDSlot* slot)
         }
         g_pItemDAO->RemoveRewardSprite(item->nTemplateId);
     });
+    // Dragged somewhere: the window under the pointer decides.
+    slot->AddEventHandler(this, kEventDragQuery,
+                          [](CHUDMessage* message) { OnBagSlotDragQuery(static_cast<CHUDDragMessage*>(message)); });
+    slot->AddEventHandler(this, kEventDrop,
+                          [](CHUDMessage* message) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(message)); });
     slot->AddEventHandler(this, kEventLeftPress, [slot](CHUDMessage*) {
         const ItemImage* item =
             g_pItemDAO ? g_pItemDAO->GetItem(kItemContainerBag, uint32_t(slot->GetTag())) : nullptr;

@@ -324,11 +324,7 @@ int32_t DlgCharSel::EnterWorld()
     if (!m_nSelectedChar)
         return 0;
     IntroAndThreadDlg* lines = IntroAndThreadDlg::Instance();
-    // The pick: {6, INLMSG_AUTH_REQUEST_PICK_CHAR, line, character}.
-    CShellRequest(INLMSG_AUTH_REQUEST_PICK_CHAR)
-        .U32(lines ? lines->GetSelectedLine() : 0)
-        .U32(m_nSelectedChar)
-        .ToServer(0);
+    RequestPickChar(lines ? lines->GetSelectedLine() : 0, m_nSelectedChar);
     return 1;
 }
 

@@ -5,6 +5,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
@@ -151,6 +152,8 @@ int PnlMailSend::OnInitPanel()
         CHUDSlot* slot = GetSlot(i);
         slot->SetSlotKind(kSlotKind);
         slot->SetSlotIndex(i);
+        // Where a bag item dropped here goes (the inventory reads it).
+        SetSlotPlace(slot, uint32_t(kSlotKind), i);
         slot->SetDragEnable(true);
         slot->EnableDrag(true);
         slot->AddEventHandler(this, kSlotEventRightClick, [this, i](CHUDMessage*) { RemoveAttachment(i); });
@@ -239,7 +242,8 @@ void PnlMailSend::AddAttachment(CHUDSlot* bagSlot)
             free = i;
     if (free < 0)
         return;
-    const int32_t bagIndex = bagSlot->GetSlotIndex();
+    // The bag slot's place: its index is the inventory's tag.
+    const int32_t bagIndex = GetSlotIndex(bagSlot);
     const ItemImage* item = bagIndex >= 0 ? g_pItemDAO->GetItem(kMailSendBag, uint32_t(bagIndex)) : nullptr;
     if (!item || item->nTemplateId == 0)
         return;

@@ -50,6 +50,7 @@
 #include "KyvText.h"
 #include "KyvTime.h"
 #include "ListSortOrders.h"
+#include "IntroAndThreadDlg.h"
 #include "LoginProfiles.h"
 #include "LoginSpec.h"
 #include "MapInstanceDAO.h"
@@ -838,7 +839,7 @@ void DlgMiniMap::OnBtnBranch()
 {
     const CHAR_DATA* data = MiniMapPlayer();
     if (data)
-        CShellRequest(INLMSG_SERVER_LINE_UPDATE_REQUEST).U32(data->GetCharId()).ToServer(0);
+        RequestServerLineUpdate(data->GetCharId());
 }
 
 void DlgMiniMap::OnLineMenuCommand(CHUDMessage* message)
@@ -902,7 +903,7 @@ void DlgMiniMap::SendLineSwitch(uint8_t mode, int32_t lineId)
     const CHAR_DATA* data = MiniMapPlayer();
     if (!data)
         return;
-    CShellRequest(INLMSG_SERVER_LINE_SWITCH_REQUEST).Bits(mode, 8).U32(uint32_t(lineId)).U32(data->GetCharId()).ToServer(0);
+    RequestServerLineSwitch(mode, uint32_t(lineId), data->GetCharId());
 }
 
 uint32_t DlgMiniMap::OnLineSwitchResponse(IMessageReader* reader)

@@ -111,8 +111,21 @@ void DlgPetShortcutBar::SetMode(int32_t mode)
 
 void DlgPetShortcutBar::UseCommand(int32_t mode)
 {
-    if (IsVisible())
-        SetMode(mode);
+    if (!IsVisible())
+        return;
+    switch (mode) {
+    case kModeCooperative:
+        SetCooperative();
+        break;
+    case kModeAggressive:
+        SetAggressive();
+        break;
+    case kModeGuard:
+        SetGuard();
+        break;
+    default:
+        break;
+    }
 }
 
 void DlgPetShortcutBar::Dismiss()

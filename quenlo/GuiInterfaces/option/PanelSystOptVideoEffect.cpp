@@ -11,6 +11,7 @@
 #include "HUDProgressBar.h"
 #include "MiscSpec.h"
 #include "ShellMessages.h"
+#include "SpecialFXService.h"
 #include "SpecPointers.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
@@ -262,6 +263,9 @@ void PanelSystOptVideoEffect::Apply()
         m_pChkReflection->Enable(false);
         sysopt::RunCommand("DrawRefect 0");
     } else {
+        // The water surfaces keep to the reflection choice; the box of
+        // their own is not asked.
+        GetSpecialFXService()->SetWaterDetail(0, wanted ? 1 : 0);
         sysopt::RunCommand(wanted ? "DrawRefect 1" : "DrawRefect 0");
         shaders->SetReflectionEnabled(wanted);
     }

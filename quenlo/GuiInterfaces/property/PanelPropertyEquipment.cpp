@@ -7,6 +7,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "ClientInterfaces.h"
@@ -20,6 +21,7 @@
 #include "Datalayer.h"
 #include "DlgTrumpSynthesize.h"
 #include "HUDDialog.h"
+#include "HUDTrumpCard.h"
 #include "GameActions.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -309,7 +311,8 @@ int PanelPropertyEquipment::OnInitPanel()
         CHUDSlot* slot = m_pSlotEquit[i];
         slot->SetSlotKind(int32_t(kWornContainer));
         slot->SetSlotIndex(i);
-        slot->SetTag(i);
+        // Where a bag item dropped here goes: the worn position.
+        SetSlotPlace(slot, kWornContainer, i);
         slot->AddEventHandler(this, kSlotEventRightClick, [this, i](CHUDMessage*) {
             if (m_pSlotEquit[i]->GetObject())
                 TakeOff(i);
@@ -503,8 +506,13 @@ void PanelPropertyEquipment::OnSlotDragQuery(CHUDDragMessage* drag)
     drag->SetResultFlags(kEquipDragAccepted, 0);
     CHUDDragData* payload = drag->GetDragData();
     CHUDWindow* target = drag->GetTarget();
-    if (!payload || payload->GetPayloadID() != kEquipDragPayload || !target || target == drag->GetSource() ||
-        target->GetType() != kHUDTypeSlot)
+    if (!payload || payload->GetPayloadID() != kEquipDragPayload || !target || target == drag->GetSource())
+        return;
+    if (target->GetType() == kHUDTypeTrumpCard) {
+        drag->SetResultFlags(kEquipDragAccepted, 1);
+        return;
+    }
+    if (target->GetType() != kHUDTypeSlot)
         return;
     auto* slot = static_cast<CHUDSlot*>(target);
     if (!slot->IsEnable() || !slot->CanDrag() || !IsDropContainer(slot->GetSlotKind()))
@@ -524,6 +532,11 @@ void PanelPropertyEquipment::OnSlotDrop(int32_t position, CHUDDragMessage* drag)
     CHUDWindow* target = drag->GetTarget();
     if (!target) {
         drag->SetResultFlags(kEquipDropDone, 0);
+        return;
+    }
+    if (target->GetType() == kHUDTypeTrumpCard) {
+        if (CheckItemNotLocked(item))
+            DropItemOnTrumpCard(kWornContainer, uint32_t(position), static_cast<CHUDTrumpCard*>(target));
         return;
     }
     if (target->GetType() != kHUDTypeSlot)

@@ -438,9 +438,10 @@ void DlgGuildBattle::OnConfirmDeclare()
         return;
     const bool fundsShort = guild->dwValues1[kBattleGangFunds] < mode->nInitiateBailBankroll;
     if (fundsShort) {
+        // System messages are code-page texts, and so is what fills them.
         std::string bail;
         const std::u16string money = FormatMoney(int64_t(mode->nInitiateBailBankroll), false, 0);
-        KyvWideToUtf8(money.data(), money.size(), bail);
+        KyvWideToAnsi(money.data(), money.size(), bail);
         messages->ShowById(kBattleShortOfFunds, bail);
     }
     if (guild->dwValues1[kBattleGangBoom] < mode->nInitiateBailBoom) {

@@ -359,8 +359,9 @@ std::u16string GetQuestCategoryTitle(int32_t category)
 {
     static const char* const keys[] = {"IDS_DLG_MISSION_TITLE_1", "IDS_DLG_MISSION_TITLE_2",
                                        "IDS_DLG_MISSION_TITLE_3", "IDS_DLG_MISSION_TITLE_4",
-                                       "IDS_DLG_MISSION_TITLE_5", "IDS_DLG_MISSION_TITLE_6"};
-    if (category < 0 || category > 5)
+                                       "IDS_DLG_MISSION_TITLE_5", "IDS_DLG_MISSION_TITLE_6",
+                                       "IDS_DLG_MISSION_TITLE_7"};
+    if (category < 0 || category > 6)
         return std::u16string();
     return GetHUDString(keys[category]);
 }

@@ -21,7 +21,7 @@
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
 #include "LaborageSpec.h"
-#include "ObjectBankMgr.h"
+#include "RewardTips.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
@@ -51,8 +51,6 @@ constexpr size_t kLaborageLineBytes = 511;
 constexpr uint32_t kLaborageMessageNoInfo = 18950;
 constexpr uint32_t kLaborageMessageDead = 18952;
 constexpr int32_t kLaborageAnswerYes = 2;
-constexpr uint32_t kLaborageNobleGreen = 0xff00ff00;
-constexpr uint32_t kLaborageNobleWhite = 0xffffffff;
 
 const uint32_t kLaborageEvents[] = {INLMSG_CLIENT_LABORAGE_INFO_RESPONSE, INLMSG_S2C_PLAYER_LOGIN};
 const char* const kLaborageNobleKeys[3] = {"IDS_DLGLABORAGE_NOBLE1", "IDS_DLGLABORAGE_NOBLE2", "IDS_DLGLABORAGE_NOBLE3"};
@@ -304,21 +302,6 @@ std::string DlgLaborage::BuildDailyText() const
     return text + GetRichMarkupClose(1);
 }
 
-std::string DlgLaborage::BuildNobleTip() const
-{
-    const int32_t tier = LaborageNobleTier();
-    std::string text = GetRichMarkupOpen(1);
-    for (int32_t i = 0; i < 3; ++i) {
-        std::string escaped = LaborageText(kLaborageNobleKeys[i]);
-        EscapeRichText(escaped);
-        std::string element;
-        WriteRichString(element, 0, escaped.c_str(), i == tier ? kLaborageNobleGreen : kLaborageNobleWhite,
-                        kLaborageFont);
-        text += LaborageParagraph(element);
-    }
-    return text + GetRichMarkupClose(1);
-}
-
 void DlgLaborage::Refresh()
 {
     CLaborageSpec* spec = g_pLaborageSpec;
@@ -335,17 +318,9 @@ void DlgLaborage::Refresh()
     m_ui.pWeekLaborageRL->AppendContent(BuildWeeklyText());
     m_ui.pDayLaborageRL->Clear();
     m_ui.pDayLaborageRL->AppendContent(BuildDailyText());
-    const std::string tip = BuildNobleTip();
-    for (CHUDButton* button : {m_ui.pBtnWeekLaborage, m_ui.pBtnDayLaborage}) {
-        CHUDRichTips* tips = CObjectBankMgr::GetInstance()->CreateRichTips();
-        if (!tips)
-            continue;
-        tips->AddRef();
-        tips->Init(200);
-        tips->SetContent(tip);
-        button->SetTips(tips, true);
-        tips->Release();
-    }
+    const int32_t noble = LaborageWord(kLaborageWordNoble);
+    for (CHUDButton* button : {m_ui.pBtnWeekLaborage, m_ui.pBtnDayLaborage})
+        button->SetTips(tips::CreateNobleTierTip(noble), true);
 }
 
 void DlgLaborage::OnCollect(int32_t kind)

@@ -139,11 +139,11 @@ void DlgGoldTradeDirect::OnOkClicked()
     if (m_bBuying) {
         // A cost past 32 bits can never be owned.
         if (cost > INT32_MAX || !HasEnoughSilver(int32_t(cost))) {
-            ShowGoldTradeError("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_SILVER");
+            ShowInsufficientSilverBox();
             return;
         }
     } else if (gold > INT32_MAX || !HasEnoughGold(int32_t(gold))) {
-        ShowGoldTradeError("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_GOLD");
+        ShowInsufficientGoldBox();
         return;
     }
     if (!CheckLimits())

@@ -5,6 +5,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CharData.h"
 #include "ClientInterfaces.h"
 #include "CharSelRecords.h"
@@ -171,6 +172,8 @@ int PnlSaleAgentMine::OnInitPanel()
 
     m_pSltItem->SetSlotKind(kSaleSlotKind);
     m_pSltItem->SetSlotIndex(-1);
+    // Where a bag item dropped here goes (the inventory reads it).
+    SetSlotPlace(m_pSltItem, uint32_t(kSaleSlotKind), 0);
     m_pSltItem->SetDragEnable(true);
     RegisterSaleListSorts(m_pSaleLstvItems);
 

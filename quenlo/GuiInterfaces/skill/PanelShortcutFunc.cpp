@@ -8,6 +8,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgAction.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "DlgProperty.h"
 #include "DlgSpell.h"
@@ -174,7 +175,10 @@ void PanelShortcutFunc::OnButton(int32_t index)
         FuncToggle(FindWorldDialog("DlgFellow"));
         break;
     case ST_GUIDE:
-        FuncToggle(FindWorldDialog("DlgGuide"));
+        FuncToggle(g_pDlgGuideSystem);
+        // Opened from here, the guide starts on its first tab, the help.
+        if (g_pDlgGuideSystem && g_pDlgGuideSystem->IsVisible())
+            g_pDlgGuideSystem->OpenHelpTab();
         break;
     case ST_MALL: {
         const CHUDWindow* synthesis = FindWorldDialog("DlgTrumpSynthesize");

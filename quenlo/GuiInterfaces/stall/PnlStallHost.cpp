@@ -14,6 +14,7 @@
 #include "DlgStallHost.h"
 #include "DlgStallHost_Mode.h"
 #include "DlgStall_SetUniPrice.h"
+#include "GameObjectBase.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
@@ -44,6 +45,7 @@ constexpr const char* kHostSource = "PnlStallHost";
 constexpr int32_t kHostEventClick = 107;
 constexpr size_t kHostPricePartChars = 31;
 constexpr int32_t kHostBeginFee = 1000;
+constexpr uint32_t kStallMoveTypeFly = 4;
 constexpr int32_t kHostInputFlags = 25;
 
 const uint32_t kHostEvents[] = {INLMSG_S2C_PLAYER_LOGIN,         INLMSG_PERSONALSHOP_STATE_CHANGE,
@@ -620,7 +622,9 @@ void PnlStallHost::BeginOrStop()
     if (IsOpen()) {
         text = GetHUDString("IDS_DLG_STALLHOST_STOPCONFIRM");
     } else {
-        if (!g_pServerObjectMgr || !g_pServerObjectMgr->GetPlayer())
+        // No stall is set up in flight.
+        CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+        if (!player || player->GetCurrentMoveType() == kStallMoveTypeFly)
             return;
         if (CHUDWindow* business = FindWorldDialog("DlgBusiness"))
             if (business->IsVisible())

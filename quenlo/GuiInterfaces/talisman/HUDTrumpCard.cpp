@@ -100,14 +100,13 @@ CHUDTrumpCard::~CHUDTrumpCard()
 
 void CHUDTrumpCard::OnRButtonDown(CHUDMouseMessage* message)
 {
-    m_bRButtonDown = true;
     CHUDWindow::OnRButtonDown(message);
 }
 
 void CHUDTrumpCard::OnRButtonUp(CHUDMouseMessage* message)
 {
-    const bool pressedHere = m_bRButtonDown;
-    m_bRButtonDown = false;
+    // The window's own press state: the pointer leaving the card forgets it.
+    const bool pressedHere = IsRButtonPressed();
     CHUDWindow::OnRButtonUp(message);
     if (!pressedHere)
         return;
@@ -179,7 +178,8 @@ void CHUDTrumpCard::Reset()
     for (CHUDWindow* star : m_pStars)
         star->Show(false);
     m_pPicAttackType->SetBGStyle(GetHUDRes()->GetBGStyle(kTrumpCardDefaultStyle));
-    m_pPicAttackType->SetTipsText(std::u16string(), true);
+    // An empty tooltip text installs nothing: the old one goes by hand.
+    m_pPicAttackType->SetTips(nullptr, false);
     for (CHUDLabel* label : {m_pLblInfo, m_pLblTips, m_pLblName, m_pLblAttack, m_pLblLevel})
         label->SetCaption(std::u16string());
     for (CHUDSlot* spell : m_pSpells) {

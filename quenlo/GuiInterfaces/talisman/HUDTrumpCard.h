@@ -95,7 +95,6 @@ private:
     int32_t m_nSynthKind = 0;
     int32_t m_nBagSlot = -1;
     int32_t m_nPictureStyle = 0;
-    bool m_bRButtonDown = false;
 };
 
 // The "HUDTrumpCard" row's construction: the card with its layout loaded,

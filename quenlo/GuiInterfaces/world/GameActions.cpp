@@ -486,10 +486,19 @@ void GetGangMembersSortedByName(std::vector<const BuddyInfoEntry*>& members)
     for (uint32_t member : g_pGangSpec->GetPlayerMemberSet())
         if (const BuddyInfoEntry* buddy = g_pSocialitySpec->FindBuddy(member))
             members.push_back(buddy);
-    // The names in byte order: the platform offers no locale collation.
-    std::stable_sort(members.begin(), members.end(), [](const BuddyInfoEntry* a, const BuddyInfoEntry* b) {
-        return std::strncmp(a->szName1, b->szName1, sizeof(a->szName1)) < 0;
-    });
+    // The names in the user locale's word order.
+    std::vector<std::pair<std::u16string, const BuddyInfoEntry*>> named;
+    named.reserve(members.size());
+    for (const BuddyInfoEntry* buddy : members) {
+        std::u16string name;
+        MultiByteToWide(std::string(buddy->szName1, strnlen(buddy->szName1, sizeof(buddy->szName1))).c_str(), name,
+                        true);
+        named.emplace_back(std::move(name), buddy);
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return CompareTextW(a.first, b.first) == 0; });
+    for (size_t i = 0; i < named.size(); ++i)
+        members[i] = named[i].second;
 }
 
 CHUDListItem* AddComboItemForBuddy(CHUDComboBox* combo, const BuddyInfoEntry* buddy)

@@ -22,6 +22,7 @@
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "DlgCharHead.h"
+#include "DlgStallHost.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDDrawBatcher.h"
@@ -552,7 +553,9 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
             stall.resize(kStallNameShown);
             stall += u"..";
         }
-        m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(2117));
+        // A stall the player marked in the stall window stands out.
+        const int32_t style = g_pDlgStallHost ? g_pDlgStallHost->GetStallSignStyle(data) : DlgStallHost::kSignStyle;
+        m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(style));
         if (m_pText && !stall.empty()) {
             m_pText->Assign(stall.data(), int32_t(stall.size()));
             const HUD_SIZE text = m_pText->GetSize();
