@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPlayerHint.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -91,7 +92,7 @@ std::u16string FormatHUDString(const char* key, uint32_t value)
 
 DlgClosePlayers::DlgClosePlayers() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgClosePlayers = this;
+    ClaimWindowGlobal(g_pDlgClosePlayers, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_NTFY_CLOSE_PLAYER, NewDatalayerCallback(this, &DlgClosePlayers::OnListAnswer));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgClosePlayers::OnPlayerLogout));

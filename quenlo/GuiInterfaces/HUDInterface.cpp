@@ -8,6 +8,7 @@
 #include "ClientFXMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
+#include "ClientChaosHand.h"
 #include "ClientLoginRoad.h"
 #include "ClientModuleLoad.h"
 #include "CMapMgr.h"
@@ -115,6 +116,8 @@ int CHUDInterface::InitHUD()
     manager->CreateAllDialogs();
     // The console's login road answers each notification after the windows.
     CClientLoginRoad::Create();
+    // The chaos player's hand, beside it.
+    CClientChaosHand::Create();
     if (g_pDlgChatSpeakerView)
         g_pDlgChatSpeakerView->SetFxMgr(CClientFXMgr::GetInstance());
     m_bHUDReady = true;
@@ -153,6 +156,7 @@ int CHUDInterface::PostInitHUD()
 void CHUDInterface::Shutdown()
 {
     CClientLoginRoad::Destroy();
+    CClientChaosHand::Destroy();
     // The map manager's pictures come from the style tables and its markers
     // belong to the map controls: it goes with the HUD.
     CMapMgr::DestroyInstance();

@@ -51,8 +51,8 @@ TEST_F(DlgActionTest, TheWindowNeedsItsButtonsAndItsPanel)
             m_pBed->WriteFile("HUD/DlgAction_pnl.xml", "<NoPanel/>");
         EXPECT_EQ(LoadWorld<DlgAction>("Broken.xml"), nullptr);
         EXPECT_TRUE(ConsoleHas(c.line));
-        // The failed window went, and its pointer with it.
-        EXPECT_EQ(g_pDlgAction, nullptr);
+        // The failed window went; the first stays the instance.
+        EXPECT_EQ(g_pDlgAction, m_pAction);
     }
 }
 

@@ -511,7 +511,10 @@ TEST_F(DlgDaylyAssistantTest, TheTimeStateFollowsTheServersClock)
         int64_t start;
         uint32_t duration;
         int32_t state;
-    } cases[] = {{3600, 600, 2}, {-600, 3600, 1}, {-7200, 600, 0}, {0, 0, 0}, {-1, 2, 1}, {-600, 0, 0}};
+    } cases[] = {{3600, 600, 2}, {-600, 3600, 1}, {-7200, 600, 0}, {0, 0, 0}, {-1, 2, 1}, {-600, 0, 0},
+                 // Durations at the ends of the server's range: a start late in the day plus the longest one
+                 // does not wrap into the past.
+                 {-600, 0x7FFFFFFFu, 1}, {-600, 0x80000000u, 0}, {-600, 0xFFFFFFFFu, 0}};
     for (const auto& c : cases) {
         ActivityEntry entry = Activity(1, 1, c.start, c.duration);
         EXPECT_EQ(DlgDaylyAssistant::GetActivityTimeState(entry), c.state) << c.start << " " << c.duration;

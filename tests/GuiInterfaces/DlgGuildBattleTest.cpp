@@ -581,6 +581,12 @@ TEST(GuildChoiceReply, RanksCountTheAcceptedRowsAndBadDocumentsGiveNothing)
     EXPECT_TRUE(rows[1].strName.empty());
     EXPECT_TRUE(ParseGuildChoiceReply("<query><row guild_id=\"1\"").empty());
     EXPECT_TRUE(ParseGuildChoiceReply("").empty());
+    // A reply nested beyond any real document is refused before the parser,
+    // which would recurse once per level until the stack ran out.
+    std::string deep = "<query>";
+    for (int level = 0; level < 200000; ++level)
+        deep += "<row>";
+    EXPECT_TRUE(ParseGuildChoiceReply(deep).empty());
 }
 
 TEST_F(DlgGuildBattleTest, DestroyingTheChoiceStopsItsWaitingWorkers)

@@ -326,7 +326,8 @@ TEST_F(DlgItemAlterationTest, TheWorldScreensRowMakesThisWindow)
     CHUDDialog* made = row->pLoad(row->szLayout, GetWindowManager()->FindScreen(kScreenWorld));
     auto* dialog = dynamic_cast<DlgItemAlteration*>(made);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(g_pDlgItemAlteration, dialog);
+    // A second window of the class leaves the instance to the first.
+    EXPECT_EQ(g_pDlgItemAlteration, m_pDialog);
     ASSERT_NE(dialog->GetPanelStoneMerge(), nullptr);
 }
 

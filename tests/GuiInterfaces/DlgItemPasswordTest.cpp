@@ -148,7 +148,8 @@ TEST_F(DlgItemPasswordTest, EveryControlIsBound)
         EXPECT_EQ(LoadWorld<DlgItemPassword>("Broken.xml"), nullptr);
         EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + c.member + ", File DlgItemPassword, Line "));
     }
-    EXPECT_EQ(g_pDlgItemPassword, nullptr);
+    // The failed windows went; the first stays the instance.
+    EXPECT_EQ(g_pDlgItemPassword, m_pDlg);
 }
 
 TEST_F(DlgItemPasswordTest, EachModeLaysTheDialogOut)

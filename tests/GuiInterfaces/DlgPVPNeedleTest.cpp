@@ -97,6 +97,19 @@ TEST_F(DlgPVPNeedleTest, TheZonesFollowRangeAndThresholdAndRangeZeroKeepsThem)
     EXPECT_EQ(m_pNeedle->GetZone(2)->GetSize().width, 0);
 }
 
+TEST_F(DlgPVPNeedleTest, ARangeAndPositionAtTheEndsOfTheServersRangeTurnWithoutWrapping)
+{
+    // The range is mirrored without wrapping. (The position would be turned
+    // for the player's own side, which the character record cannot tell:
+    // it does not hold the player's gang id.)
+    Send(NeedleRecord(INT32_MIN, 20, INT32_MIN, kNeedleOwnGuild, 99, 1));
+    int32_t low = 0, high = 0;
+    m_pNeedle->GetNeedle()->GetCursorRange(low, high);
+    EXPECT_EQ(low, INT32_MAX);
+    EXPECT_EQ(high, INT32_MIN);
+    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), INT32_MIN);
+}
+
 TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
 {
     const struct {

@@ -242,6 +242,24 @@ TEST_F(DlgQuizTest, HelpsSpendTheirUsesInOrder)
     EXPECT_EQ(m_pDlg->GetState(), DlgQuiz::kChoosing);
 }
 
+TEST_F(DlgQuizTest, NumbersAtTheEndsOfTheServersRangeShowWithoutWrapping)
+{
+    // A count far below the index, the last index there is, and a help
+    // naming the smallest answer.
+    Words(INLMSG_QUIZ_BEGIN, {kQuizTestActivity, 0x80000000u, 0});
+    Ask(0x7FFFFFFFu);
+    EXPECT_EQ(m_pDlg->GetCountLabel()->GetCaption(), Format("IDS_DLG_QUIZ_COUNT", INT32_MIN));
+    std::u16string question;
+    FormatW(question, GetHUDString("IDS_DLG_QUIZ_QUESTION_FMT").c_str(), INT32_MAX, std::u16string(u"Which?"));
+    EXPECT_EQ(m_pDlg->GetQuestionLabel()->GetCaption(), question);
+    Words(INLMSG_QUIZ_HELP_RESPONSE, {0, 0, 1, 0x80000000u});
+    EndPreview();
+    for (int32_t i = 0; i < DlgQuiz::kAnswers; ++i) {
+        EXPECT_TRUE(m_pDlg->GetAnswerButton(i)->IsEnable());
+        EXPECT_EQ(m_pDlg->GetAnswerLabel(i)->GetTextAlign() & 0x4000u, 0u);
+    }
+}
+
 TEST_F(DlgQuizTest, AQuestionWithTwoAnswersHidesTheThird)
 {
     m_Quiz.m_Answers = {"Yes", "No"};

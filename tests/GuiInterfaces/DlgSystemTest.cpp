@@ -95,7 +95,7 @@ TEST_F(DlgSystemTest, EveryControlIsBound)
         EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + c.member + ", File DlgSystem, Line "));
     }
     // The failed ones are gone; the first stays the instance.
-    EXPECT_EQ(g_pDlgSystem, nullptr);
+    EXPECT_EQ(g_pDlgSystem, m_pMenu);
 }
 
 TEST_F(DlgSystemTest, TheItemLockRequestFieldByField)

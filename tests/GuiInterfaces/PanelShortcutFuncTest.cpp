@@ -151,6 +151,33 @@ TEST_F(PanelShortcutFuncTest, LeavingPeaceAsksOnceAndCancelOrLogoutClearsTheQues
     EXPECT_FALSE(m_pPanel->IsPkConfirmPending());
 }
 
+// The question box stays open over frames and server messages; when the
+// bar that asked goes meanwhile, OK and Cancel reach nothing of it.
+TEST_F(PanelShortcutFuncTest, TheQuestionOutlivesTheBarThatAsked)
+{
+    m_Vars.m_Vars[3] = 1;
+    for (int32_t key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        SetPkMode(0);
+        if (!m_pBar) {
+            m_pBar = LoadWorld<DlgShortcutBar>("DlgShortcutBar.xml");
+            ASSERT_NE(m_pBar, nullptr);
+            m_pPanel = m_pBar->GetFuncPanel();
+        }
+        m_pPanel->CyclePkMode();
+        TKyvMessageBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->GetOwner(), m_pPanel);
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pBar, true);
+        m_pBar = nullptr;
+        m_pPanel = nullptr;
+        EXPECT_EQ(box->GetOwner(), nullptr);
+        m_pBed->PressKey(key);
+        EXPECT_TRUE(ModeRequests().empty());
+        EXPECT_EQ(OpenBox(), nullptr);
+    }
+}
+
 TEST_F(PanelShortcutFuncTest, MallButtonWaitsWhileTalismanSynthesisIsShown)
 {
     CHUDWindow* mall = AddWindow("DlgMall");

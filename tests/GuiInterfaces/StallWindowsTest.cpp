@@ -31,6 +31,7 @@
 #include "HUDRichEditBox.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
+#include "ItemDAO.h"
 #include "KyvText.h"
 #include "PlayerController.h"
 #include "PnlStallGuest.h"
@@ -638,6 +639,60 @@ TEST_F(StallWindowsTest, BuyingChecksTheNumberAndTheSilver)
     buy->GetNumberEdit()->SetValue(50);
     buy->Recompute();
     EXPECT_TRUE(buy->GetOkButton()->IsEnable());
+}
+
+// The spec drops a sale record when its goods sell out (and when the page
+// comes again); the buy dialog opened on it, its tooltip and the grid keep
+// showing what the player chose, never the dropped record.
+TEST_F(StallWindowsTest, TheBuyDialogOutlivesTheSaleRecordItShows)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    m_Stall.m_Viewed = kStallTestOwner;
+    STALL_SALE_ITEM jade;
+    jade.stItem.nTemplateId = kStallTestItem;
+    jade.stItem.nStackCount = 3;
+    jade.nGridIndex = 2;
+    jade.nPrice = 30;
+    m_Stall.m_Sale[2] = std::move(jade);
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    PnlStallGuest* guest = stall->GetGuestPanel();
+    ASSERT_EQ(stall->GetCurrentPanel(), guest);
+    CHUDSlot* cell = guest->GetGridSlot(2);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->GetObject(), nullptr);
+    const HUD_RECT at = cell->GetScreenRect();
+    m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
+    ASSERT_EQ(guest->GetSelectedSlot(), 2);
+    ASSERT_TRUE(guest->GetBuyButton()->IsEnable());
+    guest->GetBuyButton()->Click();
+    DlgStall_Buy* buy = g_pDlgStall_Buy;
+    ASSERT_TRUE(buy->IsVisible());
+    auto shown = [](CHUDSlot* slot) {
+        auto* object = slot ? dynamic_cast<CItemSlotObject*>(slot->GetObject()) : nullptr;
+        const ItemImage* item = object ? object->GetItem() : nullptr;
+        return item ? CItemDAO::ItemTemplateId(*item) : 0u;
+    };
+    ASSERT_EQ(shown(buy->GetSlot()), kStallTestItem);
+
+    // Sold out while the dialog is open; the next page brings other goods
+    // (their records reuse what the dropped one freed).
+    m_Stall.m_Sale.erase(2);
+    Notify(INLMSG_PERSONALSHOP_GRIDDETAIL, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(1, 32);
+    });
+    for (uint32_t grid = 3; grid < 6; ++grid) {
+        STALL_SALE_ITEM other;
+        other.stItem.nTemplateId = kStallTestItem + grid;
+        other.nGridIndex = grid;
+        other.nPrice = 1;
+        m_Stall.m_Sale[grid] = std::move(other);
+    }
+    EXPECT_TRUE(buy->IsVisible());
+    EXPECT_EQ(shown(buy->GetSlot()), kStallTestItem);
+    m_pBed->Frame();
+    EXPECT_EQ(shown(buy->GetSlot()), kStallTestItem);
 }
 
 TEST_F(StallWindowsTest, ASecondMessageWithinThirtySecondsIsRefused)

@@ -80,7 +80,7 @@ void ShrinkChatViewFromTop(CHUDWindow* view, int32_t excess)
 
 DlgChatSpeakerView::DlgChatSpeakerView() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgChatSpeakerView = this;
+    ClaimWindowGlobal(g_pDlgChatSpeakerView, this);
 }
 
 DlgChatSpeakerView::~DlgChatSpeakerView()

@@ -43,7 +43,7 @@ uint32_t StyleColour(int32_t styleId)
 
 DlgSystemPrompt::DlgSystemPrompt() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSystemPrompt = this;
+    ClaimWindowGlobal(g_pDlgSystemPrompt, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t event : kEvents)
         events->Register(event, NewDatalayerCallback(this, &DlgSystemPrompt::OnDatalayerEvent));

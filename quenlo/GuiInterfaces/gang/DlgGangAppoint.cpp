@@ -6,6 +6,7 @@
 
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
@@ -98,7 +99,7 @@ const GangPostRow DlgGangAppoint::GangPostTable[kPosts] = {
 DlgGangAppoint::DlgGangAppoint(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangAppoint = this;
+    ClaimWindowGlobal(g_pDlgGangAppoint, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kAppointEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangAppoint::OnEvent));

@@ -2,6 +2,7 @@
 
 #include "CharData.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
 #include "GangStorageDAO.h"
 #include "InlMsg.h"
@@ -18,7 +19,7 @@ const uint32_t kBankRightsEvents[] = {INLMSG_GANGSTOR_HEADER_NOTIFY, INLMSG_GANG
 
 DlgGangBankAuthority::DlgGangBankAuthority()
 {
-    g_pDlgGangBankAuthority = this;
+    ClaimWindowGlobal(g_pDlgGangBankAuthority, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBankRightsEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangBankAuthority::OnEvent));

@@ -3,6 +3,7 @@
 #include "CharData.h"
 #include "ChatMgr.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "HUDButton.h"
@@ -46,7 +47,7 @@ const uint32_t kInquireEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_GANG_INQUIRE
 
 DlgGangInquire::DlgGangInquire(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangInquire = this;
+    ClaimWindowGlobal(g_pDlgGangInquire, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kInquireEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangInquire::OnEvent));

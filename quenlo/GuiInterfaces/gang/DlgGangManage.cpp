@@ -3,6 +3,7 @@
 #include "CharData.h"
 #include "ClanSpec.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
@@ -43,7 +44,7 @@ bool ManageConfirm(const std::u16string& prompt, std::string& typed)
 
 DlgGangManage::DlgGangManage(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangManage = this;
+    ClaimWindowGlobal(g_pDlgGangManage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kManageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangManage::OnEvent));

@@ -5,6 +5,7 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangBankAuthority.h"
 #include "DlgGuideSystem.h"
 #include "DlgMoneyInputBox.h"
@@ -157,7 +158,7 @@ using namespace gang_storage;
 
 DlgGangStorage::DlgGangStorage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGangStorage = this;
+    ClaimWindowGlobal(g_pDlgGangStorage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStorageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangStorage::OnEvent));

@@ -2,6 +2,7 @@
 
 #include "CharData.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
 #include "GangStorageDAO.h"
 #include "InlMsg.h"
@@ -16,7 +17,7 @@ const uint32_t kPageRightsEvents[] = {INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDA
 
 DlgGangStorageAuthority::DlgGangStorageAuthority()
 {
-    g_pDlgGangStorageAuthority = this;
+    ClaimWindowGlobal(g_pDlgGangStorageAuthority, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPageRightsEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangStorageAuthority::OnEvent));

@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
 #include "DlgGuideSystem.h"
 #include "GangSpec.h"
@@ -52,7 +53,7 @@ using namespace gang_challenge;
 
 DlgGuildChallenge::DlgGuildChallenge() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGuildChallenge = this;
+    ClaimWindowGlobal(g_pDlgGuildChallenge, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kChallengeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGuildChallenge::OnEvent));

@@ -6,6 +6,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
 #include "GameActions.h"
 #include "GangStorageDAO.h"
@@ -36,7 +37,7 @@ using namespace gang_storage;
 
 PnlGangStorage_::PnlGangStorage_(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPnlGangStorage = this;
+    ClaimWindowGlobal(g_pPnlGangStorage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStorEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlGangStorage_::OnEvent));

@@ -55,7 +55,7 @@ T* CreateAlterationPanel(CHUDDialog* parent, const char* layout, const char* mem
 
 DlgItemAlteration::DlgItemAlteration() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgItemAlteration = this;
+    ClaimWindowGlobal(g_pDlgItemAlteration, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgItemAlteration::OnLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgItemAlteration::OnLogout));

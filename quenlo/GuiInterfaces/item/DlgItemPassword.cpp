@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "ClientHUDBinding.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPackage.h"
 #include "DlgSystem.h"
 #include "HUDButton.h"
@@ -67,7 +68,7 @@ struct CPasswordForm {
 
 DlgItemPassword::DlgItemPassword() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgItemPassword = this;
+    ClaimWindowGlobal(g_pDlgItemPassword, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgItemPassword::OnLogout));
     events->Register(INLMSG_OPT_WORTH_LOCK_PWD_RES, NewDatalayerCallback(this, &DlgItemPassword::OnResult));

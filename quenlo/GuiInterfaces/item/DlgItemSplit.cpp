@@ -86,7 +86,7 @@ void ReadGains(const ItemDecomposeTemplate& record, Gain (&gains)[DlgItemSplit::
 
 DlgItemSplit::DlgItemSplit() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgItemSplit = this;
+    ClaimWindowGlobal(g_pDlgItemSplit, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_ITEM_SPLIT_SHOW, NewDatalayerCallback(this, &DlgItemSplit::OnShowEvent));
     events->Register(INLMSG_ITEM_SPLIT_GAIN_ITEM_COUNT_RESPONSE,

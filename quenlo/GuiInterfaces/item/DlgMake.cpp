@@ -45,7 +45,7 @@ float Now()
 
 DlgMake::DlgMake() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMake = this;
+    ClaimWindowGlobal(g_pDlgMake, this);
 }
 
 DlgMake::~DlgMake()

@@ -142,7 +142,7 @@ int PnlPackageSlot::OnInitPanel()
 
 DlgPackage::DlgPackage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPackage = this;
+    ClaimWindowGlobal(g_pDlgPackage, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgPackage::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgPackage::OnPlayerLogout));

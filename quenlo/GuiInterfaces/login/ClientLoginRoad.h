@@ -55,6 +55,9 @@ public:
     };
 
     void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId);
+    // Once in the world the player stays there instead of logging out
+    // (after Start).
+    void StayInWorld() { m_bStay = true; }
     EStep GetStep() const { return m_eStep; }
     // One step of the player (its timer calls it once a frame).
     void Tick();
@@ -101,4 +104,5 @@ private:
     bool m_bLogoutRequested = false;
     bool m_bInWorld = false;
     bool m_bChatLoggedIn = false;
+    bool m_bStay = false;
 };

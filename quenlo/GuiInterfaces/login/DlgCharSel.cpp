@@ -8,6 +8,7 @@
 #include "CharacterProfile.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgCharCreate.h"
 #include "DlgCharRotate.h"
 #include "DlgCharSelExit.h"
@@ -93,7 +94,7 @@ void ShowOkBox(const std::u16string& text, const std::u16string& title = u"")
 
 DlgCharSel::DlgCharSel(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgCharSel = this;
+    ClaimWindowGlobal(g_pDlgCharSel, this);
     m_pTimer = new CTimer(NewTimerCallback(this, &DlgCharSel::OnCountdownTick), kCountdownIntervalMs);
     m_pTimer->SetOneShot(false);
     if (CTimerList* timers = CTimerList::GetInstance())

@@ -7,6 +7,7 @@
 #include "ChatMgr.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgLogin.h"
 #include "GameOptionStore.h"
 #include "GuiTextFormats.h"
@@ -233,7 +234,7 @@ DlgServerList* DlgServerList::GetInstance()
 DlgServerList::DlgServerList(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect), m_pShared(std::make_unique<SharedState>())
 {
-    g_pDlgServerList = this;
+    ClaimWindowGlobal(g_pDlgServerList, this);
     GetLoginScreenHooks().testLocalServerLevel = [] {
         if (g_pDlgServerList)
             g_pDlgServerList->TestLocalServerLevel();

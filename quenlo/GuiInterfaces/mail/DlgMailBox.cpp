@@ -88,7 +88,7 @@ std::u16string FormatMailTitle(const std::string& titleUtf8, uint32_t kind)
 
 DlgMailBox::DlgMailBox() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMailBox = this;
+    ClaimWindowGlobal(g_pDlgMailBox, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMailBoxEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgMailBox::OnEvent));

@@ -4,6 +4,7 @@
 #include "DAOMail.h"
 #include "DAOPartner.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "DlgMailBox.h"
 #include "GuiTextFormats.h"
@@ -79,7 +80,7 @@ const CMailEntry* ViewerMail(const std::string& id)
 
 DlgMailViewer::DlgMailViewer() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMailViewer = this;
+    ClaimWindowGlobal(g_pDlgMailViewer, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kViewerEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgMailViewer::OnEvent));

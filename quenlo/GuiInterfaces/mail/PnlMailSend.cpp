@@ -9,6 +9,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgMailBox.h"
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
@@ -105,7 +106,7 @@ std::string MailSendUtf8(const std::u16string& text)
 
 PnlMailSend::PnlMailSend(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlMailSend = this;
+    ClaimWindowGlobal(g_pPnlMailSend, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMailSendEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlMailSend::OnEvent));

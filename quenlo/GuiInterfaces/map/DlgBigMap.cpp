@@ -39,7 +39,7 @@ HUD_POSITION BigMapPoint(CHUDMessage* message)
 
 DlgBigMap::DlgBigMap() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgBigMap = this;
+    ClaimWindowGlobal(g_pDlgBigMap, this);
 }
 
 DlgBigMap::~DlgBigMap()

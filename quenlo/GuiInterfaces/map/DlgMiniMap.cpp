@@ -200,7 +200,7 @@ float& MiniMapDoubleExpClock()
 
 DlgMiniMap::DlgMiniMap() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMiniMap = this;
+    ClaimWindowGlobal(g_pDlgMiniMap, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMiniMapEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgMiniMap::OnEvent));

@@ -3,6 +3,7 @@
 #include <WorldRecords.h>
 
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDScreen.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"
@@ -52,7 +53,7 @@ void SendPetCommand(uint64_t pet, uint32_t command, uint32_t mode, uint64_t targ
 
 DlgPetShortcutBar::DlgPetShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPetShortcutBar = this;
+    ClaimWindowGlobal(g_pDlgPetShortcutBar, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPetEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgPetShortcutBar::OnGameEvent));

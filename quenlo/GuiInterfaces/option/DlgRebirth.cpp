@@ -11,6 +11,7 @@
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -77,7 +78,7 @@ uint32_t RebirthColour(int32_t style)
 
 DlgRebirth::DlgRebirth() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgRebirth = this;
+    ClaimWindowGlobal(g_pDlgRebirth, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRebirthEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgRebirth::OnGameEvent));
@@ -157,8 +158,8 @@ void DlgRebirth::Update()
             Show(true);
         } else if (!dead && IsVisible()) {
             // The open question returns no answer, so nothing is sent.
-            if (m_pConfirmBox)
-                m_pConfirmBox->OnCancel();
+            if (CHUDMessageBox* box = m_ConfirmBox.Get())
+                box->OnCancel();
             Show(false);
         }
     }
@@ -230,8 +231,7 @@ bool DlgRebirth::ConfirmRebirth(int32_t type)
     const char* key = type == 0 ? "IDS_REBIRTH_HEALTH" : m_bPayWithSilver ? "IDS_REBIRTH_WEAK_2" : "IDS_REBIRTH_WEAK";
     std::u16string text;
     FormatW(text, GetHUDString(key).c_str(), FormatMoney(RebirthCost(RebirthLevel()), false, 0));
-    const int32_t answer = CHUDMessageBox::Show(text, GetHUDString("IDS_REBIRTH_MESSAGE"), 6, &m_pConfirmBox);
-    m_pConfirmBox = nullptr;
+    const int32_t answer = CHUDMessageBox::Show(text, GetHUDString("IDS_REBIRTH_MESSAGE"), 6, &m_ConfirmBox);
     return answer == kRebirthAnswerYes;
 }
 

@@ -1,6 +1,7 @@
 #include "DlgSystOpt.h"
 
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GameOptionStore.h"
@@ -32,7 +33,7 @@ constexpr int32_t kKeyEscape = 27;
 
 DlgSystOpt::DlgSystOpt() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSystOpt = this;
+    ClaimWindowGlobal(g_pDlgSystOpt, this);
     if (Datalayer* events = Datalayer::GetInstance())
         events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgSystOpt::OnPlayerLogout));
 }

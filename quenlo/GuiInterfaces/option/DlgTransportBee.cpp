@@ -82,7 +82,7 @@ int32_t BeeGuideNumber(const std::string& field)
 
 DlgTransportBee::DlgTransportBee() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTransportBee = this;
+    ClaimWindowGlobal(g_pDlgTransportBee, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBeeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTransportBee::OnGameEvent));

@@ -1,5 +1,6 @@
 #include "PanelSysOptGameOthers.h"
 
+#include "DialogFactory.h"
 #include "DlgCharHead.h"
 #include "DlgEquipCompare.h"
 #include "DlgShortcutBar.h"
@@ -13,7 +14,7 @@ using sysopt::IsChecked;
 
 PanelSysOptGameOthers::PanelSysOptGameOthers(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSysOptGameOthers = this;
+    ClaimWindowGlobal(g_pPanelSysOptGameOthers, this);
 }
 
 PanelSysOptGameOthers::~PanelSysOptGameOthers()

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "ClientInterfaces.h"
+#include "DialogFactory.h"
 #include "HUDCheckBox.h"
 #include "HUDProgressBar.h"
 #include "MusicMgr.h"
@@ -60,7 +61,7 @@ void SetSoundEnabled(bool on)
 
 PanelSystOptAudioVoice::PanelSystOptAudioVoice(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSystOptAudioVoice = this;
+    ClaimWindowGlobal(g_pPanelSystOptAudioVoice, this);
 }
 
 PanelSystOptAudioVoice::~PanelSystOptAudioVoice()

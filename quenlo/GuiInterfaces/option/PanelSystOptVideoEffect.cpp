@@ -5,6 +5,7 @@
 
 #include "ClientFXService.h"
 #include "ClientInterfaces.h"
+#include "DialogFactory.h"
 #include "EffectShaderMgr.h"
 #include "HUDCheckBox.h"
 #include "HUDProgressBar.h"
@@ -57,7 +58,7 @@ void SetConsoleValue(const char* name, float value)
 
 PanelSystOptVideoEffect::PanelSystOptVideoEffect(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSystOptVideoEffect = this;
+    ClaimWindowGlobal(g_pPanelSystOptVideoEffect, this);
 }
 
 PanelSystOptVideoEffect::~PanelSystOptVideoEffect()

@@ -5,6 +5,7 @@
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFellowFriends.h"
 #include "DlgGuideSystem.h"
 #include "GameActions.h"
@@ -58,7 +59,7 @@ CPartnerWindowService g_PartnerWindowService;
 
 DlgFellow::DlgFellow() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFellow = this;
+    ClaimWindowGlobal(g_pDlgFellow, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kFellowEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgFellow::OnEvent));

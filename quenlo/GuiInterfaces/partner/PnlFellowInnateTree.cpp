@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgRichMessageBox.h"
 #include "FellowInnateHint.h"
 #include "GuideSystem.h"
@@ -224,7 +225,7 @@ void PnlFellowInnateNode::OnDrop(CHUDMessage* message)
 PnlFellowInnateTree::PnlFellowInnateTree(CHUDContainer* parent) : CHUDPanel(parent)
 {
     std::fill(std::begin(m_RaceStyles), std::end(m_RaceStyles), kRaceBackground);
-    g_pPnlFellowInnateTree = this;
+    ClaimWindowGlobal(g_pPnlFellowInnateTree, this);
 }
 
 PnlFellowInnateTree::~PnlFellowInnateTree()

@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPackage.h"
 #include "HUDSlot.h"
 #include "InlMsg.h"
@@ -69,7 +70,7 @@ uint32_t CompareScore(const ITEM_INSTANCE* item)
 
 DlgEquipCompare::DlgEquipCompare() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgEquipCompare = this;
+    ClaimWindowGlobal(g_pDlgEquipCompare, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kCompareEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgEquipCompare::OnEvent));

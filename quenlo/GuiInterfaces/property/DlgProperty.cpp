@@ -94,7 +94,7 @@ const uint32_t kPropertyEvents[] = {
 
 DlgProperty::DlgProperty() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgProperty = this;
+    ClaimWindowGlobal(g_pDlgProperty, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPropertyEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgProperty::OnEvent));

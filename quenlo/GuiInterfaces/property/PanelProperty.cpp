@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDDialog.h"
 #include "HUDLabel.h"
 #include "HUDRes.h"
@@ -137,7 +138,7 @@ int64_t SinFadeSeconds(int32_t sin)
 
 PanelProperty::PanelProperty(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelProperty = this;
+    ClaimWindowGlobal(g_pPanelProperty, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kValuesEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelProperty::OnEvent));

@@ -12,6 +12,7 @@
 #include "CursorMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPickUpSetting.h"
 #include "DlgSpell.h"
 #include "HUDButton.h"
@@ -112,7 +113,7 @@ PanelPropertyAssistant::PanelPropertyAssistant(CHUDContainer* parent)
     : CHUDPanel(parent), m_pRecover(std::make_unique<CAssistRecover>()),
       m_pBattle(std::make_unique<CAssistBattle>())
 {
-    g_pPanelPropertyAssistant = this;
+    ClaimWindowGlobal(g_pPanelPropertyAssistant, this);
     m_pRecover->SetReplaceHook(&PanelPropertyAssistant::OnItemReplaced, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kAssistEvents)

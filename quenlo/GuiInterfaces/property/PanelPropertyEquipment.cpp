@@ -15,6 +15,7 @@
 #include "CursorMgr.h"
 #include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
 #include "Datalayer.h"
@@ -213,7 +214,7 @@ LTRotation EquipYawRotation(float yaw)
 
 PanelPropertyEquipment::PanelPropertyEquipment(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelPropertyEquipment = this;
+    ClaimWindowGlobal(g_pPanelPropertyEquipment, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kEquipEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelPropertyEquipment::OnEvent));

@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgTrumpShortcutBar.h"
 #include "GuiServices.h"
 #include "HUDButton.h"
@@ -173,7 +174,7 @@ const size_t PanelPropertyTrumpRows::kCount = sizeof(kRows) / sizeof(kRows[0]);
 
 PanelPropertyTrump::PanelPropertyTrump(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelPropertyTrump = this;
+    ClaimWindowGlobal(g_pPanelPropertyTrump, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTrumpEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelPropertyTrump::OnEvent));

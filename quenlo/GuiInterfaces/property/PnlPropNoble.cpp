@@ -9,6 +9,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "DlgVip.h"
 #include "GameActions.h"
@@ -121,7 +122,7 @@ CHUDSlot* NobleShortcutTarget(CHUDDragMessage* drag)
 
 PnlPropNoble::PnlPropNoble(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlPropNoble = this;
+    ClaimWindowGlobal(g_pPnlPropNoble, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kNobleEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlPropNoble::OnEvent));

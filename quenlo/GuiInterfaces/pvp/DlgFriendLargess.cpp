@@ -11,6 +11,7 @@
 #include "DAOFriendPresent.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "Formula.h"
 #include "GuiTextFormats.h"
@@ -433,7 +434,7 @@ void UnbindPvpWindows()
 
 DlgFriendLargess::DlgFriendLargess() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFriendLargess = this;
+    ClaimWindowGlobal(g_pDlgFriendLargess, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kLargessEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgFriendLargess::OnEvent));

@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangBattleChoose.h"
 #include "DlgGangBattleScoreboard.h"
 #include "DlgGuideSystem.h"
@@ -98,7 +99,7 @@ std::u16string BattleUtf8(const char* text, size_t limit)
 
 DlgGuildBattle::DlgGuildBattle() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGuildBattle = this;
+    ClaimWindowGlobal(g_pDlgGuildBattle, this);
     m_Tick.Start(kBattleTickMs);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_D2C_GUILDBATTLE_UPDATE, NewDatalayerCallback(this, &DlgGuildBattle::OnBattleUpdate));

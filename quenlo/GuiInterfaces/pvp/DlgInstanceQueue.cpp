@@ -15,6 +15,7 @@
 #include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgMiniMap.h"
 #include "DlgMiddlePrompt.h"
 #include "GameActions.h"
@@ -128,7 +129,7 @@ void ShowMiniMapQueueButton(bool show)
 
 DlgInstanceQueue::DlgInstanceQueue() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgInstanceQueue = this;
+    ClaimWindowGlobal(g_pDlgInstanceQueue, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kQueueEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgInstanceQueue::OnEvent));

@@ -13,6 +13,7 @@
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgActivityInfo.h"
 #include "DlgDaylyAssistant.h"
 #include "GangSpec.h"
@@ -104,7 +105,7 @@ DlgActivityTrack::DlgActivityTrack()
       m_Frame(kActivityTrackMinWidth, kActivityTrackMinHeight, CTrackWindowFrame::kUnbounded,
               CTrackWindowFrame::kUnbounded)
 {
-    g_pDlgActivityTrack = this;
+    ClaimWindowGlobal(g_pDlgActivityTrack, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kActivityTrackEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgActivityTrack::OnGameEvent));

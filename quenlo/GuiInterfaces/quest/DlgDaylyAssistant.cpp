@@ -10,6 +10,7 @@
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgActivityTrack.h"
 #include "DlgGuideSystem.h"
 #include "DlgInstanceQueue.h"
@@ -172,7 +173,7 @@ bool DailyRowOrder(CHUDLVItem* a, CHUDLVItem* b)
 
 DlgDaylyAssistant::DlgDaylyAssistant() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgDaylyAssistant = this;
+    ClaimWindowGlobal(g_pDlgDaylyAssistant, this);
 }
 
 DlgDaylyAssistant::~DlgDaylyAssistant()
@@ -298,7 +299,7 @@ int32_t DlgDaylyAssistant::GetActivityTimeState(const ActivityEntry& entry)
     if (start > now)
         return 2;
     const int32_t duration = int32_t(entry.nValue2) < 1 ? 0 : int32_t(entry.nValue2);
-    return now < start + duration ? 1 : 0;
+    return int64_t(now) < int64_t(start) + duration ? 1 : 0;
 }
 
 void DlgDaylyAssistant::SelectModule(int32_t index)

@@ -93,7 +93,7 @@ std::vector<const GrowAssist*> CollectTopicRecords(uint32_t topic, int32_t level
 
 DlgGrowAssist::DlgGrowAssist() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGrowAssist = this;
+    ClaimWindowGlobal(g_pDlgGrowAssist, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgGrowAssist::OnGameEvent));
     events->Register(kEventCharData, NewDatalayerCallback(this, &DlgGrowAssist::OnGameEvent));

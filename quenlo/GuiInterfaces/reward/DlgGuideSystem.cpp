@@ -79,7 +79,7 @@ void ShowMiniMapHelpSprite(const char* sprite)
 
 DlgGuideSystem::DlgGuideSystem() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGuideSystem = this;
+    ClaimWindowGlobal(g_pDlgGuideSystem, this);
     GuideHintRow::Create(m_HintButtons);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kGuideEvents)

@@ -4,6 +4,7 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGrowAssist.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -125,7 +126,7 @@ std::u16string LaborageMoney(int64_t amount)
 
 DlgLaborage::DlgLaborage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgLaborage = this;
+    ClaimWindowGlobal(g_pDlgLaborage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kLaborageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgLaborage::OnGameEvent));

@@ -126,7 +126,7 @@ std::string MakePlacardGoodsAddress(const std::string& base, int32_t race, int32
 
 DlgOperationPlacard::DlgOperationPlacard() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgOperationPlacard = this;
+    ClaimWindowGlobal(g_pDlgOperationPlacard, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPlacardEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgOperationPlacard::OnGameEvent));

@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFriendLargess.h"
 #include "DlgSystem.h"
 #include "GuiServices.h"
@@ -122,7 +123,7 @@ bool QuitCommonLevelTooLow(int32_t level, uint32_t limitLevel)
 
 DlgQuitCommon::DlgQuitCommon() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgQuitCommon = this;
+    ClaimWindowGlobal(g_pDlgQuitCommon, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kQuitCommonEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgQuitCommon::OnGameEvent));

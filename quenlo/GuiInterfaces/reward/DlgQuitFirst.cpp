@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFriendLargess.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
@@ -68,7 +69,7 @@ bool QuitFirstDead(bool showMessage)
 
 DlgQuitFirst::DlgQuitFirst() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgQuitFirst = this;
+    ClaimWindowGlobal(g_pDlgQuitFirst, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kQuitFirstEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgQuitFirst::OnGameEvent));

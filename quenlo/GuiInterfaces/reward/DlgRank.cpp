@@ -9,6 +9,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "DlgPlayerHint.h"
 #include "GuiTextFormats.h"
@@ -187,7 +188,7 @@ int32_t DlgRank::PlaceColourStyle(int32_t place)
 
 DlgRank::DlgRank() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgRank = this;
+    ClaimWindowGlobal(g_pDlgRank, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRankEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgRank::OnGameEvent));

@@ -1,6 +1,7 @@
 #include "DlgRankReward.h"
 
 #include "CharSelRecords.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
@@ -30,7 +31,7 @@ bool RankRewardBind(CHUDDialog* dialog, T*& slot, const char* name, const char* 
 
 DlgRankReward::DlgRankReward() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgRankReward = this;
+    ClaimWindowGlobal(g_pDlgRankReward, this);
 }
 
 DlgRankReward::~DlgRankReward()

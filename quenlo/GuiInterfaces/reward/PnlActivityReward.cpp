@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
@@ -93,7 +94,7 @@ ActivityAward ActivityAward::Decode(const uint8_t* bytes, size_t size)
 PnlActivityReward::PnlActivityReward(CHUDContainer* parent) : CHUDPanel(parent)
 {
     Reset();
-    g_pPnlActivityReward = this;
+    ClaimWindowGlobal(g_pPnlActivityReward, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRewardEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlActivityReward::OnGameEvent));

@@ -5,6 +5,7 @@
 #include "CharSelRecords.h"
 #include "CurrencyManageSpec.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgCurrencyExchange.h"
 #include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
@@ -79,7 +80,7 @@ int64_t ReadTypedNumber(const std::u16string& text)
 
 DlgCurrencyCharge::DlgCurrencyCharge() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgCurrencyCharge = this;
+    ClaimWindowGlobal(g_pDlgCurrencyCharge, this);
     EnableKeyInput(true);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kChargeEvents)

@@ -35,7 +35,7 @@ bool GoldWindowBind(CHUDDialog* dialog, T*& member, const char* name, const char
 
 DlgGoldTrade::DlgGoldTrade() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGoldTrade = this;
+    ClaimWindowGlobal(g_pDlgGoldTrade, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kGoldWindowEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGoldTrade::OnEvent));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CharSelRecords.h"
+#include "DialogFactory.h"
 #include "GoldTradeOrder.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -184,7 +185,7 @@ void DlgGoldTradeDirect::OnKeyDown(CHUDKeyMessage* message)
 
 DlgGoldTradeBuy::DlgGoldTradeBuy() : DlgGoldTradeDirect(true)
 {
-    g_pDlgGoldTradeBuy = this;
+    ClaimWindowGlobal(g_pDlgGoldTradeBuy, this);
 }
 
 DlgGoldTradeBuy::~DlgGoldTradeBuy()
@@ -195,7 +196,7 @@ DlgGoldTradeBuy::~DlgGoldTradeBuy()
 
 DlgGoldTradeSale::DlgGoldTradeSale() : DlgGoldTradeDirect(false)
 {
-    g_pDlgGoldTradeSale = this;
+    ClaimWindowGlobal(g_pDlgGoldTradeSale, this);
 }
 
 DlgGoldTradeSale::~DlgGoldTradeSale()

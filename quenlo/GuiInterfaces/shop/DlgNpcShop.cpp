@@ -124,7 +124,7 @@ bool AskShopPrice(int64_t price, const char* key, const std::u16string& caption,
 
 DlgNpcShop::DlgNpcShop() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgNpcShop = this;
+    ClaimWindowGlobal(g_pDlgNpcShop, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kShopEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgNpcShop::OnEvent));

@@ -54,7 +54,7 @@ void ReadSaleAgentResult(IMessageReader* reader, SaleAgentResult& out)
 
 DlgSaleAgent::DlgSaleAgent() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSaleAgent = this;
+    ClaimWindowGlobal(g_pDlgSaleAgent, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kSaleAgentEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgSaleAgent::OnEvent));

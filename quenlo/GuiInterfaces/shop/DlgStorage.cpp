@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
@@ -124,7 +125,7 @@ bool StorageInside(CHUDWindow* window, const CHUDWindow* outer)
 
 DlgStorage::DlgStorage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgStorage = this;
+    ClaimWindowGlobal(g_pDlgStorage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStorageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgStorage::OnEvent));

@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDBitLabel.h"
@@ -135,7 +136,7 @@ void SortSaleListByState(CHUDListView* list)
 
 PnlSaleAgentMine::PnlSaleAgentMine(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlSaleAgentMine = this;
+    ClaimWindowGlobal(g_pPnlSaleAgentMine, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMineEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlSaleAgentMine::OnEvent));

@@ -41,7 +41,7 @@ const CItemSlotObject* RideShownItem(const CHUDSlot* slot)
 
 DlgFastRide::DlgFastRide() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFastRide = this;
+    ClaimWindowGlobal(g_pDlgFastRide, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRideRideEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgFastRide::OnGameEvent));

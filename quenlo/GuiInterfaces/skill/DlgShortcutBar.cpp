@@ -166,7 +166,7 @@ void BarUseBagItemOfTemplate(uint32_t templateId, uint32_t bindFilter)
 
 DlgShortcutBar::DlgShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgShortcutBar = this;
+    ClaimWindowGlobal(g_pDlgShortcutBar, this);
     BuildKeyLabels();
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBarBarEvents)

@@ -527,7 +527,7 @@ const int32_t DlgSpell::kSchoolTypes[kSchoolCount] = {-1, 1000, 2000, 3000, 4000
 
 DlgSpell::DlgSpell() : CHUDDialog(nullptr, -1, HUD_RECT()), m_SpellObjects(9)
 {
-    g_pDlgSpell = this;
+    ClaimWindowGlobal(g_pDlgSpell, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kSpellEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgSpell::OnEvent));

@@ -102,7 +102,7 @@ std::string TargetNameOf(const char* text, size_t bytes)
 
 DlgTarget::DlgTarget() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTarget = this;
+    ClaimWindowGlobal(g_pDlgTarget, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTargetTargetEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTarget::OnGameEvent));

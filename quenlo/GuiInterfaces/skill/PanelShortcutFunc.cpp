@@ -78,7 +78,7 @@ const CHAR_DATA* FuncOwnData()
 
 PanelShortcutFunc::PanelShortcutFunc(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelShortcutFunc = this;
+    ClaimWindowGlobal(g_pPanelShortcutFunc, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kFuncFuncEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelShortcutFunc::OnGameEvent));

@@ -274,9 +274,11 @@ void PanelSpellStudy::Study(int32_t cell)
         std::string body = GetRichMarkupOpen(1);
         body += BuildSpellStudyText(*costly, false);
         body += GetRichMarkupClose(1);
+        // The skill book may go while the question runs.
+        CHUDSourceWatch watch(this);
         const int32_t answer = ShowRichMessageBox(
-            body.c_str(), GetHUDString("IDS_PANELSPELLSTUDY_CONFIRM_MESSAGEBOX"), 1, &m_pConfirmBox, 1);
-        if (answer != kRichBoxOK)
+            body.c_str(), GetHUDString("IDS_PANELSPELLSTUDY_CONFIRM_MESSAGEBOX"), 1, &m_ConfirmBox, 1);
+        if (answer != kRichBoxOK || !watch.Alive())
             return;
     }
     if (learned && !CheckUpgrade(*costly))

@@ -9,6 +9,7 @@
 #include "ClanSpec.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "DlgSociality.h"
 #include "GameActions.h"
@@ -86,7 +87,7 @@ std::u16string PossieName(int32_t post)
 
 DlgClanEasyJoin::DlgClanEasyJoin() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgClanEasyJoin = this;
+    ClaimWindowGlobal(g_pDlgClanEasyJoin, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kEasyJoinEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgClanEasyJoin::OnEvent));
@@ -295,7 +296,7 @@ uint32_t DlgClanEasyJoin::OnEvent(uint32_t eventId, IMessageReader* reader)
 
 DlgClan_Possie::DlgClan_Possie() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgClanPossie = this;
+    ClaimWindowGlobal(g_pDlgClanPossie, this);
 }
 
 DlgClan_Possie::~DlgClan_Possie()

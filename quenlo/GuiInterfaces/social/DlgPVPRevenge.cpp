@@ -6,6 +6,7 @@
 #include "CharData.h"
 #include "DAOPVPRevenge.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "CharSelRecords.h"
@@ -84,7 +85,7 @@ CHUDButton* CopyRevengeButton(CHUDListView* list, CHUDButton* model, const char*
 
 DlgPVPRevenge::DlgPVPRevenge() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPVPRevenge = this;
+    ClaimWindowGlobal(g_pDlgPVPRevenge, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRevengeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgPVPRevenge::OnEvent));

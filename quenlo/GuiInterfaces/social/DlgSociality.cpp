@@ -75,7 +75,7 @@ void UnbindSocialWindows()
 
 DlgSociality::DlgSociality() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSociality = this;
+    ClaimWindowGlobal(g_pDlgSociality, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kSocialityEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgSociality::OnEvent));

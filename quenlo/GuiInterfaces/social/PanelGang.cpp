@@ -596,8 +596,7 @@ void PanelGang::PromptGangName()
 {
     std::u16string name;
     const int32_t result = CHUDInputBox::Show(name, GetHUDString("IDS_PNL_GANG_INPUTNAME_PROMPT"),
-                                              GetHUDString("IDS_INPUTBOX"), 1 | 8, u"", kGangNameLength, &m_pNameBox);
-    m_pNameBox = nullptr;
+                                              GetHUDString("IDS_INPUTBOX"), 1 | 8, u"", kGangNameLength, &m_NameBox);
     if (result == 1 && !name.empty())
         SendSocietyAction(513, "", 0, SocialityList::ToUtf8(name).c_str());
 }
@@ -739,8 +738,8 @@ uint32_t PanelGang::OnEvent(uint32_t eventId, IMessageReader* reader)
             m_pLstvTrumpRank->DeleteAllItems(true);
         return 1;
     case INLMSG_S2C_PLAYER_DEAD:
-        if (m_pNameBox)
-            m_pNameBox->OnCancel();
+        if (CHUDInputBox* box = m_NameBox.Get())
+            box->OnCancel();
         return 1;
     case INLMSG_NOTIFY_BUDDY_INFO_UPDATE_CHATCHANNEL:
         return 1;

@@ -490,8 +490,7 @@ void PanelSocialityClan::PromptClanName(uint64_t amount, uint32_t currency)
     FormatW(prompt, GetHUDString("IDS_DLG_SOCIAL_CLAN_INPUT").c_str(), FormatMoney(int64_t(amount), false, 0),
             GetCurrencyName(int32_t(currency)));
     std::u16string name;
-    const int32_t result = CHUDInputBox::Show(name, prompt, u"", 1 | 8, u"", kClanNameLength, &m_pPrompt);
-    m_pPrompt = nullptr;
+    const int32_t result = CHUDInputBox::Show(name, prompt, u"", 1 | 8, u"", kClanNameLength, &m_Prompt);
     if (result == 1 && !name.empty() && g_pDlgSociality)
         g_pDlgSociality->RequestCreateClan(SocialityList::ToUtf8(name).c_str());
 }
@@ -500,8 +499,8 @@ uint32_t PanelSocialityClan::OnEvent(uint32_t eventId, IMessageReader* reader)
 {
     switch (eventId) {
     case INLMSG_S2C_PLAYER_DEAD:
-        if (m_pPrompt)
-            m_pPrompt->OnCancel();
+        if (CHUDInputBox* box = m_Prompt.Get())
+            box->OnCancel();
         return 1;
     case INLMSG_BUFFYFRIEF_FIELD_UPDATE: {
         if (reader)

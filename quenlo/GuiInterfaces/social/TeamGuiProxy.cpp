@@ -177,7 +177,7 @@ void UnbindTeamWindows()
 
 TeamGuiProxy::TeamGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pTeamGuiProxy = this;
+    ClaimWindowGlobal(g_pTeamGuiProxy, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTeamEvents)
         events->Register(eventId, NewDatalayerCallback(this, &TeamGuiProxy::OnEvent));

@@ -106,7 +106,7 @@ void UnbindStallWindows()
 
 DlgStallHost::DlgStallHost() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgStallHost = this;
+    ClaimWindowGlobal(g_pDlgStallHost, this);
     EnableKeyInput(true);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStallHostEvents)
@@ -279,9 +279,8 @@ void DlgStallHost::OnHide()
         m_pRadSale->Enable(true);
     if (m_pRadBuy)
         m_pRadBuy->Enable(true);
-    if (m_pCloseConfirm) {
-        CHUDMessageBox* box = m_pCloseConfirm;
-        m_pCloseConfirm = nullptr;
+    if (CHUDMessageBox* box = m_CloseConfirm.Get()) {
+        m_CloseConfirm.Reset();
         box->OnCancel();
     }
     EndStall();
@@ -299,10 +298,10 @@ void DlgStallHost::EndStall()
 void DlgStallHost::RequestClose()
 {
     if (m_nState == kStateOpen) {
+        CHUDSourceWatch watch(this);
         const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_MSG_STALLMSG_CLOSE_AFFIRM"), std::u16string(),
-                                                    kHUDMessageBoxYes | kHUDMessageBoxNo, &m_pCloseConfirm);
-        m_pCloseConfirm = nullptr;
-        if (answer != kHUDMessageBoxYes)
+                                                    kHUDMessageBoxYes | kHUDMessageBoxNo, &m_CloseConfirm);
+        if (answer != kHUDMessageBoxYes || !watch.Alive())
             return;
     }
     Show(false);

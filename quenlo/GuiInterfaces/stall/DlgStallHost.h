@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -95,7 +96,7 @@ private:
     CHUDCheckBox* m_pChkFocus = nullptr;
     CHUDButton* m_pBtnClose = nullptr;
     CHUDButton* m_pBtnHelp = nullptr;
-    CHUDMessageBox* m_pCloseConfirm = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_CloseConfirm;
     int32_t m_nState = kStateNone;
     uint32_t m_nPage = kPageSale;
     uint32_t m_nStallOwner = 0;

@@ -123,7 +123,7 @@ void UnbindMallWindows()
 
 MallGuiProxy::MallGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pMallGuiProxy = this;
+    ClaimWindowGlobal(g_pMallGuiProxy, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMallEvents)
         events->Register(eventId, NewDatalayerCallback(this, &MallGuiProxy::OnEvent));

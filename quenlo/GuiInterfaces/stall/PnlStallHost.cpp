@@ -556,19 +556,16 @@ void PnlStallHost::Reset()
     SelectSlot(0);
     EnableSlots(0);
     SetOwnerMessage(std::u16string());
-    if (m_pMessageInput) {
-        CHUDMultilineInputBox* box = m_pMessageInput;
-        m_pMessageInput = nullptr;
+    if (CHUDMultilineInputBox* box = m_MessageInput.Get()) {
+        m_MessageInput.Reset();
         box->OnCancel();
     }
-    if (m_pBillboardInput) {
-        CHUDInputBox* box = m_pBillboardInput;
-        m_pBillboardInput = nullptr;
+    if (CHUDInputBox* box = m_BillboardInput.Get()) {
+        m_BillboardInput.Reset();
         box->OnCancel();
     }
-    if (m_pBeginConfirm) {
-        CHUDMessageBox* box = m_pBeginConfirm;
-        m_pBeginConfirm = nullptr;
+    if (CHUDMessageBox* box = m_BeginConfirm.Get()) {
+        m_BeginConfirm.Reset();
         box->OnCancel();
     }
 }
@@ -578,8 +575,7 @@ void PnlStallHost::EditBillboard()
     std::u16string text;
     const int32_t answer = CHUDInputBox::Show(text, GetHUDString("IDS_DLG_STALLHOST_LBLEDIT_BILLBOARD"),
                                               std::u16string(), kHostInputFlags, std::u16string(), kBillboardChars,
-                                              &m_pBillboardInput);
-    m_pBillboardInput = nullptr;
+                                              &m_BillboardInput);
     if (answer == kHUDInputBoxOK && g_pStallSpec)
         g_pStallSpec->RequestChangeShopName(HostNarrow(text).c_str());
 }
@@ -597,9 +593,8 @@ void PnlStallHost::EditOwnerMessage()
     const std::u16string current = m_pLBHostMessage->GetCaption();
     box->SetText(current);
     box->SetMaxLength(kOwnerMessageChars);
-    m_pMessageInput = box;
+    m_MessageInput.Set(box);
     box->ShowModal();
-    m_pMessageInput = nullptr;
     const int32_t result = box->GetResult();
     const std::u16string text = box->GetText();
     delete box;
@@ -637,10 +632,10 @@ void PnlStallHost::BeginOrStop()
         FormatW(text, GetHUDString("IDS_DLG_STALLHOST_BEGINCONFIRM").c_str(),
                 FormatMoney(kHostBeginFee, false, CURRENCY_SILVERTICKET).c_str());
     }
+    CHUDSourceWatch watch(this);
     const int32_t answer =
-        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_pBeginConfirm);
-    m_pBeginConfirm = nullptr;
-    if (answer != kHUDMessageBoxYes)
+        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_BeginConfirm);
+    if (answer != kHUDMessageBoxYes || !watch.Alive())
         return;
     CShellRequest(INLMSG_PERSONALSHOP_OPERATION)
         .U32(IsOpen() ? DlgStallHost::kOperationStop : DlgStallHost::kOperationOpen)

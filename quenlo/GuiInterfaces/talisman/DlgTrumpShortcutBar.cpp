@@ -11,6 +11,7 @@
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "DlgSpell.h"
 #include "GameActions.h"
@@ -120,7 +121,7 @@ void TrumpBarStopShine(CSlotObject* object)
 
 DlgTrumpShortcutBar::DlgTrumpShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTrumpShortcutBar = this;
+    ClaimWindowGlobal(g_pDlgTrumpShortcutBar, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTrumpBarEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTrumpShortcutBar::OnGameEvent));

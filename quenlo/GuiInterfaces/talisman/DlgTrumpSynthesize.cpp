@@ -57,7 +57,7 @@ const TrumpDetail* SynthDialogTalismanOf(const ItemImage* item)
 
 DlgTrumpSynthesize::DlgTrumpSynthesize() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTrumpSynthesize = this;
+    ClaimWindowGlobal(g_pDlgTrumpSynthesize, this);
 }
 
 DlgTrumpSynthesize::~DlgTrumpSynthesize()

@@ -220,10 +220,18 @@ void PnlTrumpAvatarSynthesize::Mix()
     MultiByteToWide(std::string(data->szName, strnlen(data->szName, sizeof(data->szName))).c_str(), name, true);
     std::u16string text;
     FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CONFIRM").c_str(), name.c_str(), TrumpRecord{sub}.Level());
+    // The box stays open over frames and server messages: the answer counts
+    // only for the talismans it asked about.
+    m_strAskedMain.assign(ItemView{mainItem}.Key());
+    m_strAskedSub.assign(ItemView{subItem}.Key());
     ShowMessageBoxOKCancel(
         this,
         [](CHUDWindow* owner, TKyvMessageBox*) {
             auto* panel = static_cast<PnlTrumpAvatarSynthesize*>(owner);
+            const TrumpDetail* main = nullptr;
+            const TrumpDetail* sub = nullptr;
+            if (!panel->CardsHold(panel->m_strAskedMain, panel->m_strAskedSub, main, sub))
+                return;
             if (panel->m_pAnimation) {
                 if (CHUDSprite* sprite = panel->m_pAnimation->GetSprite())
                     sprite->Restart();
@@ -247,7 +255,8 @@ void PnlTrumpAvatarSynthesize::OnRequestTimer(CTimer* timer)
 {
     if (timer)
         timer->Stop();
-    SendSynthRequest();
+    if (!SendSynthRequest() && m_pAnimation)
+        m_pAnimation->ShowSprite(false);
 }
 
 void PnlTrumpAvatarSynthesize::OnSynthResult(bool success)

@@ -22,7 +22,7 @@ const uint32_t kActionEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOG
 
 DlgAction::DlgAction() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgAction = this;
+    ClaimWindowGlobal(g_pDlgAction, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kActionEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgAction::OnGameEvent));

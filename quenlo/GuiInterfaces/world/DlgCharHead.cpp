@@ -14,6 +14,7 @@
 #include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgClosePlayers.h"
 #include "DlgPackage.h"
 #include "DlgPetShortcutBar.h"
@@ -155,7 +156,7 @@ std::u16string HeadNumber(int32_t value)
 
 DlgCharHead::DlgCharHead() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgCharHead = this;
+    ClaimWindowGlobal(g_pDlgCharHead, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgCharHead::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgCharHead::OnPetGone));

@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDPicture.h"
 #include "HUDRes.h"
 #include "InlMsg.h"
@@ -75,7 +76,7 @@ int32_t DlgFray::WearState(const ItemBlock* item)
 
 DlgFray::DlgFray() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFray = this;
+    ClaimWindowGlobal(g_pDlgFray, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgFray::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgFray::OnPlayerLogout));

@@ -5,6 +5,7 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgClosePlayers.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
@@ -68,7 +69,7 @@ void RequestViewPlayer(const char* name)
 
 DlgPlayerHint::DlgPlayerHint() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPlayerHint = this;
+    ClaimWindowGlobal(g_pDlgPlayerHint, this);
     Datalayer::GetInstance()->Register(INLMSG_S2C_PLAYER_LOGOUT,
                                        NewDatalayerCallback(this, &DlgPlayerHint::OnPlayerLogout));
 }

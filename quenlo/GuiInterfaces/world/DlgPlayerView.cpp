@@ -75,7 +75,7 @@ bool ViewPlaceVip(CHUDPicture* picture, uint32_t titleId, const char* tipKey, in
 
 DlgPlayerView::DlgPlayerView() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPlayerView = this;
+    ClaimWindowGlobal(g_pDlgPlayerView, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_OBSERVER_RESPONSE, NewDatalayerCallback(this, &DlgPlayerView::OnObserverResponse));
     events->Register(INLMSG_S2C_GUI_PLAYERVIEW, NewDatalayerCallback(this, &DlgPlayerView::OnPlayerModel));

@@ -57,7 +57,7 @@ const uint32_t kSystemLoginEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYE
 
 DlgSystem::DlgSystem() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSystem = this;
+    ClaimWindowGlobal(g_pDlgSystem, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_WORLD_LOGOUT_NOTIFY, NewDatalayerCallback(this, &DlgSystem::OnLogoutNotify));
     events->Register(INLMSG_WORLD_LOGOUT_CONFIRM, NewDatalayerCallback(this, &DlgSystem::OnLogoutConfirm));
@@ -211,7 +211,7 @@ void DlgSystem::SendItemLock()
 bool DlgSystem::IsQuitDialogShown() const
 {
     return (m_pLogoutDialog && m_pLogoutDialog->IsVisible()) ||
-           (m_pTickBox && m_pTickBox->IsVisible());
+           (m_TickBox && m_TickBox->IsVisible());
 }
 
 bool DlgSystem::RequestQuit(bool toDesktop)
@@ -243,8 +243,8 @@ void DlgSystem::CloseQuitDialogs()
 {
     if (m_pLogoutDialog)
         m_pLogoutDialog->Close();
-    if (m_pTickBox)
-        m_pTickBox->OnOK();
+    if (CDlgTickMessageBox* box = m_TickBox.Get())
+        box->OnOK();
 }
 
 void DlgSystem::StartWatchdog()
@@ -303,8 +303,7 @@ uint32_t DlgSystem::OnLogoutNotify(uint32_t, IMessageReader* reader)
     }
     const int answer = ShowTickMessageBox(int32_t(seconds), GetHUDString("IDS_DLG_QUIT_CHARSELECT"),
                                           GetHUDString("IDS_DLG_QUIT_TIME"), GetHUDString("IDS_DLG_QUIT_RSUMEGAME"),
-                                          &m_pTickBox);
-    m_pTickBox = nullptr;
+                                          &m_TickBox);
     if (answer == HUDRC_CANCEL)
         CShellRequest(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT).ToServer(0);
     return 1;
