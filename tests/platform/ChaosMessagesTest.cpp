@@ -60,8 +60,9 @@ TEST(ChaosMessagesTest, EveryLayoutMatchesItsMessageClass)
     std::set<uint16_t> listed;
     for (size_t i = 0; i < count; ++i) {
         listed.insert(layouts[i].wId);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_LT(layouts[i - 1].wId, layouts[i].wId);
+        }
     }
     // Every class the server sends has its layout, and only those.
     size_t received = 0;
