@@ -1,8 +1,12 @@
 // kyvpeer: the protocol peer as a program. It listens on 127.0.0.1, prints the
-// three ports, answers from the script and reports the traffic (message ids
-// and sizes only; payloads may hold passwords) until it is stopped. With a
+// three ports, answers from the script and reports the traffic (message names,
+// ids and sizes only; payloads may hold passwords) until it is stopped. With a
 // web folder it also serves that folder's files over HTTP (the server list,
 // naming the login port) and prints the web port as "web 127.0.0.1 PORT".
+// A script with expectations (Peer.h) is checked as the messages come: each
+// failure is reported at once ("kyvpeer: FAIL: ..."), and when the peer stops
+// it reports the expectations not met and ends with status 1 when anything
+// failed or is missing.
 //
 //   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]
 #include <atomic>
@@ -14,7 +18,9 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Peer.h"
 #include "WebFolder.h"
@@ -67,9 +73,10 @@ int main(int argc, char** argv)
         }
     }
     peer.SetObserver([](const PeerMessage& m) {
-        std::fprintf(stderr, "kyvpeer: %s #%d received id %u (%zu bytes)\n", CPeer::ListenerName(m.nListener),
-                     m.nConnection, unsigned(m.Id()), m.bytes.size());
+        std::fprintf(stderr, "kyvpeer: %s #%d received %s (id %u, %zu bytes)\n", CPeer::ListenerName(m.nListener),
+                     m.nConnection, m.Name().c_str(), unsigned(m.Id()), m.bytes.size());
     });
+    peer.SetFailureObserver([](const std::string& failure) { std::fprintf(stderr, "kyvpeer: FAIL: %s\n", failure.c_str()); });
     if (!peer.Start()) {
         std::fprintf(stderr, "kyvpeer: cannot listen on 127.0.0.1\n");
         return 1;
@@ -98,5 +105,12 @@ int main(int argc, char** argv)
     while (!g_stop && (seconds <= 0 || std::chrono::steady_clock::now() < end))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.Stop();
-    return 0;
+    const std::vector<std::string> unmet = peer.Unmet();
+    for (const std::string& line : unmet)
+        std::fprintf(stderr, "kyvpeer: FAIL: %s\n", line.c_str());
+    const size_t failures = peer.Failures().size() + unmet.size();
+    if (peer.ExpectationsMet() > 0 || failures > 0)
+        std::fprintf(stderr, "kyvpeer: %d expected requests came as the script says, %zu failures\n",
+                     peer.ExpectationsMet(), failures);
+    return failures ? 1 : 0;
 }
