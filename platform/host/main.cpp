@@ -2,7 +2,7 @@
 //
 //   kyvhost --module path/to/libVarnis.so [--module path/to/libQuenlo.so]...
 //           [--frames N] [--game-folder D] [--login-road PORT]
-//           [--server-list URL] [--png FILE]
+//           [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]
 //
 // Loads the modules in the given order, binds each to the engine's master
 // database and reports what each bound, starts the server shell and the
@@ -11,7 +11,9 @@
 // the reverse order. --server-list names the web folder the client's server
 // list is fetched from (before the client shell starts, which fetches it);
 // --png paints the world screen, with the portrait naming the road's
-// character, into a PNG.
+// character, into a PNG; --world-road lets the player go on along the world
+// road once in the world, and --gallery paints each of its steps into the
+// folder.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,7 +31,7 @@ constexpr uint32_t kStepMs = 33;
 constexpr uint32_t kDefaultFrames = 30;
 
 const char kUsage[] = "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
-                      "[--login-road PORT] [--server-list URL] [--png FILE]\n";
+                      "[--login-road PORT] [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]\n";
 // Where the client's server list looks for its web folder.
 constexpr const char* kServerListVariable = "env_region_tag";
 
@@ -87,6 +89,10 @@ int main(int argc, char** argv)
             ::setenv(kServerListVariable, url, 1);
         } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
             road.strPicturePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--world-road") == 0) {
+            road.bWorldRoad = true;
+        } else if (std::strcmp(argv[i], "--gallery") == 0 && hasValue) {
+            road.strGalleryFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--game-folder") == 0 && hasValue) {
             KyvSetGameFolder(argv[++i]);
         } else {

@@ -249,9 +249,17 @@ bool ParseNamedFields(const std::vector<std::string>& words, size_t from, std::v
             return false;
         }
         NamedField f;
-        f.path = words[i].substr(0, eq);
+        const bool contains = eq > 0 && words[i][eq - 1] == '~';
+        f.path = words[i].substr(0, contains ? eq - 1 : eq);
         if (!ParseValue(words[i].substr(eq + 1), f.value, why))
             return false;
+        if (contains) {
+            if (f.value.kind != ValueSource::Literal || !f.value.literal.bBytes) {
+                why = "~= compares with a text: " + words[i];
+                return false;
+            }
+            f.value.literal.bContains = true;
+        }
         out.push_back(std::move(f));
     }
     return true;
@@ -513,9 +521,12 @@ struct CPeer::Impl {
                 out += (out.empty() ? "" : ", ") + want.path + " is missing";
                 continue;
             }
-            if (!it->second.Equals(want.value))
-                out += (out.empty() ? "" : ", ") + want.path + " is " + it->second.Describe() + ", not " +
-                       want.value.Describe();
+            const bool holds = want.value.bContains
+                                   ? it->second.bBytes && it->second.text.find(want.value.text) != std::string::npos
+                                   : it->second.Equals(want.value);
+            if (!holds)
+                out += (out.empty() ? "" : ", ") + want.path + " is " + it->second.Describe() +
+                       (want.value.bContains ? ", without " : ", not ") + want.value.Describe();
         }
         return out;
     }
@@ -1006,6 +1017,8 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
                 for (const NamedField& f : action.named) {
                     if (f.value.kind == ValueSource::Received && !rule.layout)
                         return fail("$in needs a message of the catalogue");
+                    if (f.value.literal.bContains)
+                        return fail("~= belongs to conditions: " + f.path);
                     if (f.value.kind == ValueSource::Literal)
                         given.push_back({f.path, f.value.literal});
                     else

@@ -13,7 +13,8 @@
 //
 // A message is a class name of the message catalogue (varnis/net/catalogue,
 // as the client sends it) or an id. An 'on' rule answers every message of
-// its kind whose fields hold the values given (none given: every one).
+// its kind whose fields hold the values given (none given: every one); a
+// condition <path>~="text" holds when the field contains the text.
 // 'expect' lines are the road: on each listener, the messages the client must
 // send next, in script order, with the fields they must carry. A script with
 // expectations checks every message: one that is neither the next expected

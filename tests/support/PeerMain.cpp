@@ -9,6 +9,8 @@
 // failed or is missing.
 //
 //   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]
+//   kyvpeer --read MESSAGE HEX   prints the fields of a payload (MESSAGE as the
+//                                server sends it) as path=value lines
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -23,17 +25,45 @@
 #include <vector>
 
 #include "Peer.h"
+#include "PeerMessages.h"
 #include "WebFolder.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
+// Prints the fields of a payload given in hex, for turning a message into
+// a script's named form.
+int ReadPayload(const std::string& name, const std::string& hex)
+{
+    const PeerMessageLayout* layout = CPeerLayouts::Get().Find(name, false);
+    if (!layout)
+        layout = CPeerLayouts::Get().Find(name, true);
+    if (!layout || hex.size() % 2) {
+        std::fprintf(stderr, "kyvpeer: no message %s, or the hex is cut\n", name.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes.push_back(uint8_t(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    PeerFields fields;
+    std::string error;
+    const bool ok = CPeerLayouts::Get().Read(*layout, bytes.data(), bytes.size(), fields, &error);
+    for (const auto& [path, value] : fields)
+        std::printf("%s=%s\n", path.c_str(), value.Describe().c_str());
+    if (!ok)
+        std::fprintf(stderr, "kyvpeer: %s\n", error.c_str());
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const char* usage = "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]\n";
+    const char* usage = "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]\n"
+                        "       kyvpeer --read MESSAGE HEX\n";
+    if (argc == 4 && std::string(argv[1]) == "--read")
+        return ReadPayload(argv[2], argv[3]);
     std::string scriptPath;
     std::string portsPath;
     std::string webFolder;

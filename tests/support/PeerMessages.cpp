@@ -422,6 +422,13 @@ struct CPeerLayouts::Impl {
             return Insert(*t.elem, node.elems[token.number], tokens, i + 1, std::nullopt, value, why);
         case Kind::Optional:
             return Insert(*t.elem, node, tokens, i, std::nullopt, value, why);
+        case Kind::Bitmask: {
+            // The mask's bytes, one by one.
+            PeerType byte;
+            byte.kind = Kind::Scalar;
+            byte.width = 1;
+            return Insert(byte, node.elems[token.number], tokens, i + 1, std::nullopt, value, why);
+        }
         default:
             why = "[" + std::to_string(token.number) + "] follows a field that is no list";
             return false;

@@ -24,9 +24,11 @@
 struct PeerValue {
     bool bBytes = false;
     std::string text;
+    // A condition that holds when the field's bytes contain these ("~=").
+    bool bContains = false;
 
-    static PeerValue Number(std::string digits) { return {false, std::move(digits)}; }
-    static PeerValue Bytes(std::string bytes) { return {true, std::move(bytes)}; }
+    static PeerValue Number(std::string digits) { return {false, std::move(digits), false}; }
+    static PeerValue Bytes(std::string bytes) { return {true, std::move(bytes), false}; }
     // Numbers compare by value, bytes byte for byte; a number never equals bytes.
     bool Equals(const PeerValue& other) const;
     // For reports: numbers as they stand, bytes as a quoted text when they

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "iltdrawprim.h"
@@ -239,6 +240,13 @@ public:
     void SetReadConfigResult(uint32_t result);
     void SetClientObject(HOBJECT object);
     void SetCommandOn(uint32_t command, bool on);
+    // The main window, published as the engine object "HWND" (the host makes
+    // it before it starts the client shell). Key messages that reach its
+    // procedure become the client shell's key calls and the input commands
+    // bound to the key (by default those the client's key table knows).
+    void* CreateMainWindow();
+    // The engine's key configuration: {virtual key, command} pairs.
+    void SetKeyCommands(const std::vector<std::pair<uint32_t, uint32_t>>& keyCommands);
     // What the next GetMouseMovement answers.
     void SetMouseMovement(float dx, float dy);
     // The device's shader version tokens QueryShaderVersions answers (3.0

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "ClientHUDBinding.h"
+#include "ClientWorldRoad.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "HUDButton.h"
@@ -61,12 +62,13 @@ void Say(const char* format, const char* text)
 void LoginRoadCommand(int argc, char** argv)
 {
     uint32_t server = 0, line = 0, character = 0;
-    if (argc < 5 || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) || !ParseU32(argv[4], character) ||
-        !g_pLoginRoad) {
-        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character>");
+    const bool world = argc == 6 && std::string(argv[5]) == "world";
+    if (argc < 5 || (argc > 5 && !world) || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) ||
+        !ParseU32(argv[4], character) || !g_pLoginRoad) {
+        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world]");
         return;
     }
-    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character);
+    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character, world);
 }
 
 // The first row whose first cell holds the id; -1 for none.
@@ -143,8 +145,10 @@ CClientLoginRoad::~CClientLoginRoad()
 }
 
 void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* password, uint32_t line,
-                             uint32_t characterId)
+                             uint32_t characterId, bool worldRoad)
 {
+    m_bWorldRoad = worldRoad;
+    m_pWorldRoad.reset();
     WipePassword();
     m_nServerId = serverId;
     m_Account = account ? account : "";
@@ -379,6 +383,18 @@ void CClientLoginRoad::Tick()
         break;
     }
     case STEP_IN_WORLD:
+        if (m_pWorldRoad) {
+            if (!m_pWorldRoad->Tick()) {
+                if (m_pWorldRoad->Failed()) {
+                    Stop("the world road failed");
+                    break;
+                }
+                m_pWorldRoad.reset();
+                m_bWorldRoad = false;
+                CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
+            }
+            break;
+        }
         LogoutWhenDone();
         break;
     case STEP_IDLE:
@@ -403,6 +419,10 @@ void CClientLoginRoad::LogoutWhenDone()
     if (name)
         KyvWideToUtf8(name->GetCaption().data(), name->GetCaption().size(), text);
     Say("login road: the portrait names \"%s\"", text.c_str());
+    if (m_bWorldRoad) {
+        m_pWorldRoad = std::make_unique<CClientWorldRoad>(true);
+        return;
+    }
     CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
 }
 

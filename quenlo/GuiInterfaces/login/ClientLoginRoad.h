@@ -1,5 +1,5 @@
 // The scripted player of the login road: "LoginRoad <server> <account>
-// <password> <line> <character>" on the console starts it, and from then on
+// <password> <line> <character> [world]" on the console starts it, and from then on
 // it plays the login screens as a person would, through the toolkit's mouse
 // and keyboard input on the windows' controls: it picks the server in the
 // server list and confirms it, types the account and the password into the
@@ -9,12 +9,16 @@
 // change of the active screen ("login road: screen N") and the text of each
 // message box that appears ("login road: box ...").
 //
+// Once the player stands in the world (the world screen shows, the portrait
+// names the character) with the chat connection logged in, the player goes
+// on along the world road ("world": every window of the world, see
+// ClientWorldRoad.h).
+//
 // PLACEHOLDER for the player's way out through the system menu (its
 // character-selection button asks the server's quit question first, which
-// the protocol peer does not answer yet): once the player stands in the
-// world (the world screen shows) with the chat connection logged in, the
-// road sends the logout request itself; the system menu answers the
-// server's confirmation with the return to the character selection.
+// the protocol peer does not answer yet): after the world road, the road
+// sends the logout request itself; the system menu answers the server's
+// confirmation with the return to the character selection.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +26,7 @@
 #include <set>
 #include <string>
 
+class CClientWorldRoad;
 class CHUDContainer;
 class CHUDWindow;
 class CTimer;
@@ -50,7 +55,8 @@ public:
         STEP_STOPPED,
     };
 
-    void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId);
+    void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId,
+               bool worldRoad = false);
     EStep GetStep() const { return m_eStep; }
     // One step of the player (its timer calls it once a frame).
     void Tick();
@@ -91,4 +97,6 @@ private:
     bool m_bLogoutRequested = false;
     bool m_bInWorld = false;
     bool m_bChatLoggedIn = false;
+    bool m_bWorldRoad = false;
+    std::unique_ptr<CClientWorldRoad> m_pWorldRoad; // from the world on
 };

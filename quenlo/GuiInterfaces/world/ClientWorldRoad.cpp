@@ -1,0 +1,263 @@
+#include "ClientWorldRoad.h"
+
+#include "ClientInterfaces.h"
+#include "DialogFactory.h"
+#include "DlgChatInput.h"
+#include "DlgChatView.h"
+#include "HUDButton.h"
+#include "HUDContainer.h"
+#include "HUDRichLabel.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
+#include "KyvCodePage.h"
+#include "RichLabelElements.h"
+#include "RoadInput.h"
+#include "iltclient.h"
+#include "kyvwin.h"
+
+namespace {
+
+using EResult = CClientWorldRoad::EResult;
+using SStepState = CClientWorldRoad::SStepState;
+
+// Ticks (frames) a step may wait for what it did to show: the server's
+// answer takes a few frames, a sanitizer build many more.
+constexpr uint32_t kStepTicks = 1500;
+
+void Say(const std::string& line)
+{
+    if (g_pLTClient)
+        g_pLTClient->PrintToConsole("%s", line.c_str());
+}
+
+CHUDWindow* Dlg(const char* name)
+{
+    return FindWorldDialog(name);
+}
+
+bool Shown(const char* name)
+{
+    CHUDWindow* window = Dlg(name);
+    return window && window->IsVisible();
+}
+
+template <class T>
+T* Child(const char* dialog, const char* name)
+{
+    auto* window = dynamic_cast<CHUDContainer*>(Dlg(dialog));
+    return window ? dynamic_cast<T*>(window->FindChildByName(name)) : nullptr;
+}
+
+EResult Fail(SStepState& s, const std::string& why)
+{
+    s.strWhy = why;
+    return EResult::Fail;
+}
+
+// A click a player can make: the control shows and nothing covers its middle.
+bool Clickable(SStepState& s, CHUDWindow* control, const char* name)
+{
+    if (!control || !control->IsVisible()) {
+        s.strWhy = std::string("no visible ") + name;
+        return false;
+    }
+    std::string covered;
+    if (!RoadInput::Reaches(control, &covered)) {
+        s.strWhy = std::string(name) + " is covered by " + covered;
+        return false;
+    }
+    return true;
+}
+
+// Waits for a condition of the window's state; fails after the step's time.
+EResult WaitFor(SStepState& s, bool done, const char* otherwise)
+{
+    if (done)
+        return EResult::Done;
+    return s.nWaited > kStepTicks ? Fail(s, otherwise) : EResult::Wait;
+}
+
+// The text a rich label shows, every element's text one after the other.
+std::string LabelText(CHUDRichLabel* label)
+{
+    std::u16string text;
+    if (label)
+        for (CHUDRichLabelParagraph* paragraph : label->GetParagraphs()) {
+            for (CHUDRichLabelElement* element : paragraph->GetElements())
+                text += element->GetText();
+            text += u'\n';
+        }
+    std::string out;
+    KyvWideToUtf8(text.data(), text.size(), out);
+    return out;
+}
+
+DlgChatView* BottomChatView()
+{
+    return dynamic_cast<DlgChatView*>(Dlg("DlgChat_Bottom"));
+}
+
+DlgChatInput* ChatInput()
+{
+    return dynamic_cast<DlgChatInput*>(Dlg("DlgChat_Input"));
+}
+
+// A window opened or closed by a key (its hotkey): the key is pressed once,
+// then the window must show (or hide).
+std::function<EResult(SStepState&)> ByKey(const char* window, uint32_t key, bool open)
+{
+    return [window, key, open](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Dlg(window))
+                return Fail(s, "the world screen has no such window");
+            if (Shown(window) == open)
+                return Fail(s, open ? "it is open already" : "it is not open");
+            s.nPhase = 1;
+            RoadInput::PressKey(key);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown(window) == open, open ? "it did not open" : "it did not close");
+    };
+}
+
+// A window opened or closed by a click on a control of another window.
+std::function<EResult(SStepState&)> ByClick(const char* window, const char* dialog, const char* control, bool open)
+{
+    return [window, dialog, control, open](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDWindow* button = Child<CHUDWindow>(dialog, control);
+            if (!Clickable(s, button, control))
+                return EResult::Fail;
+            if (Shown(window) == open)
+                return Fail(s, open ? "it is open already" : "it is not open");
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown(window) == open, open ? "it did not open" : "it did not close");
+    };
+}
+
+} // namespace
+
+CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
+{
+    BuildSteps(wholeRoad);
+}
+
+CClientWorldRoad::~CClientWorldRoad() = default;
+
+void CClientWorldRoad::Add(const char* window, const char* action, std::function<EResult(SStepState&)> run)
+{
+    m_Steps.push_back({window, action, std::move(run)});
+}
+
+std::vector<std::pair<std::string, std::string>> CClientWorldRoad::ListSteps() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const SStep& step : m_Steps)
+        out.emplace_back(step.strWindow, step.strAction);
+    return out;
+}
+
+bool CClientWorldRoad::Tick()
+{
+    if (m_bDone || m_bFailed)
+        return false;
+    if (m_nStep >= m_Steps.size()) {
+        m_bDone = true;
+        Say("world road: done");
+        return false;
+    }
+    const size_t index = m_nStep;
+    ++m_State.nWaited;
+    const int32_t phase = m_State.nPhase;
+    ++m_nDepth;
+    // The step may run a modal loop through its input; the ticks inside it go
+    // on with the road, so nothing of this step is touched once it acted.
+    const EResult result = m_Steps[index].run(m_State);
+    --m_nDepth;
+    if (index != m_nStep || m_bFailed || m_bDone)
+        return !m_bFailed && !m_bDone;
+    if (m_State.nPhase != phase)
+        m_State.nWaited = 0;
+    const SStep& step = m_Steps[index];
+    switch (result) {
+    case EResult::Wait:
+        break;
+    case EResult::Done:
+        Say("world road: " + step.strWindow + ": " + step.strAction + ": ok");
+        ++m_nStep;
+        m_State = SStepState{};
+        break;
+    case EResult::Fail:
+        Say("world road: " + step.strWindow + ": " + step.strAction + ": failed: " + m_State.strWhy);
+        m_bFailed = true;
+        return false;
+    }
+    return true;
+}
+
+void CClientWorldRoad::BuildSteps(bool wholeRoad)
+{
+    if (!wholeRoad)
+        return;
+
+    // --- the main windows by their hotkeys ------------------------------------
+    const struct {
+        const char* window;
+        uint32_t key;
+        const char* open;
+        const char* close;
+    } hotkeys[] = {
+        {"DlgPackage", 'B', "open with the B key", "close with the B key"},
+        {"DlgProperty", 'C', "open with the C key", "close with the C key"},
+        {"DlgSpell", 'K', "open with the K key", "close with the K key"},
+        {"DlgMission", 'L', "open with the L key", "close with the L key"},
+        {"DlgSocial", 'O', "open with the O key", "close with the O key"},
+        {"DlgFellow", 'X', "open with the X key", "close with the X key"},
+        {"DlgAction", 'Y', "open with the Y key", "close with the Y key"},
+        {"DlgMall", 'Z', "open with the Z key", "close with the Z key"},
+    };
+    for (const auto& h : hotkeys) {
+        Add(h.window, h.open, ByKey(h.window, h.key, true));
+        Add(h.window, h.close, ByKey(h.window, h.key, false));
+    }
+
+    // --- windows of the shortcut bar's function buttons -------------------------
+    Add("DlgGoldTrade", "open with the shortcut bar's gold trade button",
+        ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", true));
+    Add("DlgGoldTrade", "close with the shortcut bar's gold trade button",
+        ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", false));
+
+    // --- chat -------------------------------------------------------------------
+    Add("DlgChat_Input", "pick the normal channel with its shortcut button", [](SStepState& s) {
+        DlgChatInput* input = ChatInput();
+        if (!input)
+            return Fail(s, "no chat input");
+        if (s.nPhase == 0) {
+            auto* button = Child<CHUDWindow>("DlgChat_Input", "DlgChat_ChannelShortCut_BtnChannelNormal");
+            if (!Clickable(s, button, "DlgChat_ChannelShortCut_BtnChannelNormal"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, input->IsExpanded() && input->GetChannelFlag() == 2,
+                       "the input did not open on the normal channel");
+    });
+    Add("DlgChat_Input", "say a line on the normal channel", [](SStepState& s) {
+        DlgChatView* view = BottomChatView();
+        if (!view || !ChatInput())
+            return Fail(s, "no chat view or input");
+        if (s.nPhase == 0) {
+            s.nPhase = 1;
+            RoadInput::TypeText("Hello meadow");
+            RoadInput::PressKey(VK_RETURN);
+            return EResult::Wait;
+        }
+        // The chat server sends the line back to everyone near, the player too.
+        return WaitFor(s, LabelText(view->GetLabel()).find("Hello meadow") != std::string::npos,
+                       "the line did not come back from the chat server");
+    });
+}
