@@ -94,7 +94,10 @@ int main(int argc, char** argv)
         } else if (std::strcmp(argv[i], "--gallery") == 0 && hasValue) {
             road.strGalleryFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--game-folder") == 0 && hasValue) {
-            KyvSetGameFolder(argv[++i]);
+            // The game folder holds the data tables too, whatever its name.
+            const char* folder = argv[++i];
+            KyvSetGameFolder(folder);
+            KyvSetDataFolder(folder);
         } else {
             return Usage();
         }

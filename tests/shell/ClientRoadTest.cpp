@@ -368,6 +368,21 @@ TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheWorldScreen)
     EXPECT_EQ(be32(20), 768u);
     std::remove(options.strPicturePath.c_str());
     ExpectNoPasswordAnywhere();
+
+    // Nothing failed on the way: the server list's level descriptions came
+    // beside it, and the character selection's scene ran again on the way
+    // back.
+    const std::vector<std::string> fetched = m_pWeb->Server().Requests();
+    EXPECT_TRUE(std::any_of(fetched.begin(), fetched.end(), [](const std::string& request) {
+        return request.rfind("GET /svrlevel.xml HTTP/1.1\r\n", 0) == 0;
+    })) << ::testing::PrintToString(fetched);
+    const std::vector<std::string> console = m_Engine.GetConsoleLines();
+    EXPECT_NE(std::find(console.begin(), console.end(), "[THREAD]TFun_FetchServerLevelInfo EXIT_SUCCESS\n"),
+              console.end());
+    for (const std::string& line : console) {
+        EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+        EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+    }
 }
 
 } // namespace

@@ -126,6 +126,11 @@ KYVWIN_API BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
 // default the process's working directory.
 KYVWIN_API void KyvSetGameFolder(const char* folder);
 KYVWIN_API std::string KyvGetGameFolder();
+// The folder the game's "..\data\" names: the data tables sit there, beside
+// the folder the game runs in. Unset (null or empty, the default), that path
+// is taken as it stands, from the game folder; set, it names this folder
+// instead, so a game folder that holds the tables itself may have any name.
+KYVWIN_API void KyvSetDataFolder(const char* folder);
 // Maps a game path to the file system. For a path that does not exist the
 // existing leading components are matched and the rest is kept as written
 // (so a new file can be created beside existing ones).
