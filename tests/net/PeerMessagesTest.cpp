@@ -247,6 +247,30 @@ TEST_F(PeerScriptTest, AMessageOutOfTurnAndOneNeverSentAreFailures)
     EXPECT_EQ(unmet[0], "line 1: login RequestServerLogin never came");
 }
 
+// Requests that two windows send at once may come in either order when the
+// script groups them with 'and'.
+TEST_F(PeerScriptTest, AGroupOfExpectationsComesInAnyOrder)
+{
+    CPeer peer;
+    std::string error;
+    ASSERT_TRUE(peer.LoadScript("expect login RequestServerLogin\nand login RequestServerLogout\n"
+                                "expect login RequestServerLogin nLoginId=3\n",
+                                &error))
+        << error;
+    ASSERT_TRUE(peer.Start());
+    WeskConnection login(0);
+    ASSERT_EQ(login.Connect("127.0.0.1", std::to_string(peer.GetPort(PEER_LOGIN)).c_str(), 10), 0);
+    RequestServerLogout logout(0, 1, "player");
+    RequestServerLogin first(0, 2, "player"), second(0, 3, "player");
+    ASSERT_GT(login.Send(&logout), 0);
+    ASSERT_GT(login.Send(&first), 0);
+    ASSERT_GT(login.Send(&second), 0);
+    EXPECT_TRUE(peer.WaitForExpectations(2000));
+    peer.Stop();
+    EXPECT_TRUE(peer.Failures().empty()) << ::testing::PrintToString(peer.Failures());
+    EXPECT_TRUE(peer.Unmet().empty());
+}
+
 TEST(PeerScriptNames, RejectsWhatItCannotRead)
 {
     struct Case {
@@ -264,6 +288,7 @@ TEST(PeerScriptNames, RejectsWhatItCannotRead)
         {"on login RequestServerLogin: send LoginOk nLoginId=$in.nOther", "line 1: $in.nOther: RequestServerLogin: nOther: RequestServerLogin has no field nOther"},
         {"on login RequestServerLogin: let x", "line 1: field without '=': x"},
         {"on login RequestServerLogin: let x=1 y=2", "line 1: let needs one NAME=VALUE"},
+        {"and login RequestServerLogin", "line 1: 'and' follows an expectation"},
     };
     for (const Case& c : cases) {
         CPeer peer;

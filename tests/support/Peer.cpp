@@ -71,6 +71,7 @@ struct Rule {
     int listener = -1; // -1: any
     int id = 0;        // kOnConnect: when a client connects
     bool expect = false;
+    int group = 0;     // expectations of one group may come in any order
     int line = 0;      // in the script, for reports
     const PeerMessageLayout* layout = nullptr; // the trigger's, when the catalogue has it
     std::vector<PeerAssignment> conditions;    // resolved paths
@@ -554,11 +555,17 @@ struct CPeer::Impl {
                         expected = int(i);
                         break;
                     }
-            if (expected >= 0 && rules[size_t(expected)].id == id) {
-                met[size_t(expected)] = true;
+            // The message may be any of the group's expectations not met yet.
+            int taken = -1;
+            for (size_t i = size_t(std::max(expected, 0)); expected >= 0 && i < rules.size() && taken < 0; ++i)
+                if (rules[i].expect && rules[i].group == rules[size_t(expected)].group && !met[i] &&
+                    rules[i].listener == c.listener && rules[i].id == id)
+                    taken = int(i);
+            if (taken >= 0) {
+                met[size_t(taken)] = true;
                 ++checked;
                 changed.notify_all();
-                matching.push_back(rules[size_t(expected)]);
+                matching.push_back(rules[size_t(taken)]);
             } else {
                 for (const Rule& r : rules)
                     if (!r.expect && (r.listener == -1 || r.listener == c.listener) && r.id == id)
@@ -915,9 +922,12 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
             handshakes.emplace_back(ListenerByName(head[1]), hs);
             continue;
         }
-        const bool expect = head[0] == "expect";
+        const bool expect = head[0] == "expect" || head[0] == "and";
         if ((head[0] != "on" && !expect) || head.size() < 3)
-            return fail("expected 'handshake', 'on <listener> <message>: <actions>' or 'expect <listener> <message>'");
+            return fail("expected 'handshake', 'on <listener> <message>: <actions>', 'expect <listener> <message>' "
+                        "or 'and <listener> <message>'");
+        if (head[0] == "and" && (rules.empty() || !rules.back().expect))
+            return fail("'and' follows an expectation");
         const size_t colon = FindOutsideQuotes(line, ':');
         if (colon == std::string::npos && !expect)
             return fail("missing ':' after the message id");
@@ -925,6 +935,7 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
         Rule rule;
         rule.expect = expect;
         rule.line = number;
+        rule.group = head[0] == "and" ? rules.back().group : number;
         rule.listener = ListenerByName(trigger[1]);
         if (rule.listener == -3 || (expect && rule.listener < 0))
             return fail("unknown listener " + trigger[1]);

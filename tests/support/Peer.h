@@ -10,6 +10,7 @@
 //   handshake <listener> [compress=0|1] [cipher=N] [key=HEX]
 //   on <listener|any> <message|connect> [<path>=<value> ...]: <action> [; <action> ...]
 //   expect <listener> <message> [<path>=<value> ...] [: <action> [; <action> ...]]
+//   and <listener> <message> [<path>=<value> ...] [: <action> [; <action> ...]]
 //
 // A message is a class name of the message catalogue (varnis/net/catalogue,
 // as the client sends it) or an id. An 'on' rule answers every message of
@@ -21,7 +22,9 @@
 // on its listener nor taken by an 'on' rule, an expected one whose fields
 // differ, and a message of the catalogue that does not read by its layout
 // are failures (Failures(); kyvpeer reports them as "kyvpeer: FAIL: ...").
-// The next expected message comes before the 'on' rules.
+// The next expected message comes before the 'on' rules. An 'and' line
+// joins the expectation before it: the messages of such a group may come in
+// any order (two windows that ask at once).
 //
 // Actions:
 //   send [listener] <name> <path>=<value> ...   a message of the catalogue,

@@ -4,6 +4,9 @@
 #include "DialogFactory.h"
 #include "DlgChatInput.h"
 #include "DlgChatView.h"
+#include "DlgPackage.h"
+#include "HUDSlot.h"
+#include "SlotObject.h"
 #include "HUDButton.h"
 #include "HUDContainer.h"
 #include "HUDRichLabel.h"
@@ -70,7 +73,7 @@ bool Clickable(SStepState& s, CHUDWindow* control, const char* name)
 }
 
 // Waits for a condition of the window's state; fails after the step's time.
-EResult WaitFor(SStepState& s, bool done, const char* otherwise)
+EResult WaitFor(SStepState& s, bool done, const std::string& otherwise)
 {
     if (done)
         return EResult::Done;
@@ -100,6 +103,27 @@ DlgChatView* BottomChatView()
 DlgChatInput* ChatInput()
 {
     return dynamic_cast<DlgChatInput*>(Dlg("DlgChat_Input"));
+}
+
+// The bag slot of a bag index, and the count it shows ("" for an empty
+// slot, "-" without one).
+CHUDSlot* BagSlot(int32_t index)
+{
+    auto* bag = dynamic_cast<DlgPackage*>(Dlg("DlgPackage"));
+    return bag ? bag->FindSlot(index) : nullptr;
+}
+
+std::string BagCount(int32_t index)
+{
+    CHUDSlot* slot = BagSlot(index);
+    if (!slot)
+        return "-";
+    if (!slot->GetObject())
+        return "";
+    std::string text;
+    const std::u16string& count = slot->GetObject()->GetCountString();
+    KyvWideToUtf8(count.data(), count.size(), text);
+    return text.empty() ? "1" : text;
 }
 
 // A window opened or closed by a key (its hotkey): the key is pressed once,
@@ -198,6 +222,27 @@ bool CClientWorldRoad::Tick()
     return true;
 }
 
+// The bag the server filled at the world entry: five potions at index 0,
+// twelve pelts at 1, a tunic at 2, the elder's letter at 3.
+void CClientWorldRoad::AddBagSteps()
+{
+    Add("DlgPackage", "shows the items the server put in the bag", [](SStepState& s) {
+        return WaitFor(s, BagCount(0) == "5" && BagCount(1) == "12" && BagCount(2) == "1" && BagCount(3) == "1",
+                       "the bag does not show the server's items (index 0 shows \"" + BagCount(0) + "\")");
+    });
+    Add("DlgPackage", "use a potion with a right click", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Clickable(s, BagSlot(0), "the potion's slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::RightClick(BagSlot(0));
+            return EResult::Wait;
+        }
+        // The server takes one potion.
+        return WaitFor(s, BagCount(0) == "4", "the potion's count did not go down to 4");
+    });
+}
+
 void CClientWorldRoad::BuildSteps(bool wholeRoad)
 {
     if (!wholeRoad)
@@ -221,6 +266,8 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     };
     for (const auto& h : hotkeys) {
         Add(h.window, h.open, ByKey(h.window, h.key, true));
+        if (std::string(h.window) == "DlgPackage")
+            AddBagSteps();
         Add(h.window, h.close, ByKey(h.window, h.key, false));
     }
 

@@ -49,6 +49,7 @@ public:
 
 private:
     void BuildSteps(bool wholeRoad);
+    void AddBagSteps();
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
 
     std::vector<SStep> m_Steps;
