@@ -5,10 +5,12 @@
 #include "DlgChatInput.h"
 #include "DlgChatView.h"
 #include "DlgPackage.h"
+#include "DlgProperty.h"
 #include "HUDSlot.h"
 #include "SlotObject.h"
 #include "HUDButton.h"
 #include "HUDContainer.h"
+#include "HUDPanel.h"
 #include "HUDRichLabel.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
@@ -26,6 +28,9 @@ using SStepState = CClientWorldRoad::SStepState;
 // Ticks (frames) a step may wait for what it did to show: the server's
 // answer takes a few frames, a sanitizer build many more.
 constexpr uint32_t kStepTicks = 1500;
+// Ticks between a step and the next: the frame that shows the step's result
+// comes first.
+constexpr int32_t kSettleTicks = 2;
 
 void Say(const std::string& line)
 {
@@ -162,6 +167,24 @@ std::function<EResult(SStepState&)> ByClick(const char* window, const char* dial
     };
 }
 
+// A click on a control of a dialog, then a condition of what the click
+// brings about.
+std::function<EResult(SStepState&)> ClickThen(const char* dialog, const char* control, std::function<bool()> done,
+                                              std::string otherwise)
+{
+    return [dialog, control, done, otherwise](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDWindow* button = Child<CHUDWindow>(dialog, control);
+            if (!Clickable(s, button, control))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, done(), otherwise);
+    };
+}
+
 } // namespace
 
 CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
@@ -193,6 +216,12 @@ bool CClientWorldRoad::Tick()
         Say("world road: done");
         return false;
     }
+    // The frame after a step shows its result (the host paints it): the next
+    // step waits for it.
+    if (m_nSettle > 0) {
+        --m_nSettle;
+        return true;
+    }
     const size_t index = m_nStep;
     ++m_State.nWaited;
     const int32_t phase = m_State.nPhase;
@@ -213,6 +242,7 @@ bool CClientWorldRoad::Tick()
         Say("world road: " + step.strWindow + ": " + step.strAction + ": ok");
         ++m_nStep;
         m_State = SStepState{};
+        m_nSettle = kSettleTicks;
         break;
     case EResult::Fail:
         Say("world road: " + step.strWindow + ": " + step.strAction + ": failed: " + m_State.strWhy);
@@ -243,6 +273,59 @@ void CClientWorldRoad::AddBagSteps()
     });
 }
 
+// Every tab of the character's property window, by its radio button.
+void CClientWorldRoad::AddPropertySteps()
+{
+    const struct {
+        const char* radio;
+        int32_t tab;
+        const char* action;
+    } tabs[] = {
+        {"DlgProperty_RadProperty", 1, "show the properties tab"},
+        {"DlgProperty_RadReputation", 2, "show the reputation tab"},
+        {"DlgProperty_RadTrump", 3, "show the talisman tab"},
+        {"DlgProperty_RadHonor", 4, "show the honour tab"},
+        {"DlgProperty_RadAssistant", 5, "show the assistant tab"},
+        {"DlgProperty_RadTussle", 6, "show the tussle tab"},
+        {"DlgProperty_RadNoble", 7, "show the noble tab"},
+        {"DlgProperty_RadEquipment", 0, "show the equipment tab"},
+    };
+    for (const auto& t : tabs) {
+        const int32_t tab = t.tab;
+        Add("DlgProperty", t.action, ClickThen("DlgProperty", t.radio, [tab] {
+                auto* property = dynamic_cast<DlgProperty*>(Dlg("DlgProperty"));
+                CHUDPanel* panel = property ? property->GetTabPanel(tab) : nullptr;
+                return panel && panel->IsVisible();
+            }, "the tab's panel did not show"));
+    }
+}
+
+// The skill book opens on the common school: Slash is learned, Mend (node
+// 3, cell 3) may be studied at level 3.
+void CClientWorldRoad::AddSkillSteps()
+{
+    // Cell 3 of the study panel: its slot and its study button, by id (the
+    // other panels of the book use the same slot ids).
+    auto cell = [](int32_t firstId) {
+        auto* panel = Child<CHUDContainer>("DlgSpell", "DlgSpell_PanelCharacter_Player");
+        return panel ? panel->FindChildByID(firstId + 3) : nullptr;
+    };
+    Add("DlgSpell", "study Mend with its study button", [cell](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Clickable(s, cell(30078), "Mend's study button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(cell(30078));
+            return EResult::Wait;
+        }
+        // The server adds Mend to the spell book; the cell shows it learned.
+        uint8_t learned = 0;
+        CHUDWindow* slot = cell(30001);
+        return WaitFor(s, slot && slot->GetProperties().GetBool("IsLearn", learned) && learned,
+                       "Mend did not show as learned");
+    });
+}
+
 void CClientWorldRoad::BuildSteps(bool wholeRoad)
 {
     if (!wholeRoad)
@@ -268,6 +351,10 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         Add(h.window, h.open, ByKey(h.window, h.key, true));
         if (std::string(h.window) == "DlgPackage")
             AddBagSteps();
+        if (std::string(h.window) == "DlgProperty")
+            AddPropertySteps();
+        if (std::string(h.window) == "DlgSpell")
+            AddSkillSteps();
         Add(h.window, h.close, ByKey(h.window, h.key, false));
     }
 

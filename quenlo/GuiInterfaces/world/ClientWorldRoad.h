@@ -50,6 +50,8 @@ public:
 private:
     void BuildSteps(bool wholeRoad);
     void AddBagSteps();
+    void AddPropertySteps();
+    void AddSkillSteps();
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
 
     std::vector<SStep> m_Steps;
@@ -60,4 +62,5 @@ private:
     // Set while a step acts: a modal loop run by its input ticks the player
     // again, and that tick goes on with the steps that follow.
     int32_t m_nDepth = 0;
+    int32_t m_nSettle = 0; // ticks left before the next step acts
 };
