@@ -337,6 +337,13 @@ const char* const kLoginRoadPassword = "secret99";
 
 int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options)
 {
+    // No model files load headless: the stock model that every game object
+    // starts from (its own look is attached to it) is a standing figure, so
+    // that the player can point at the people of the world.
+    CModelDesc figure;
+    figure.m_Animations.push_back({"idle", 1000});
+    figure.m_Dims = LTVector(24.0f, 50.0f, 24.0f);
+    engine.RegisterModel("Models\\default.ltb", figure);
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);

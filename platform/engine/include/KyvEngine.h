@@ -313,7 +313,9 @@ public:
     // What the client side asks of an object.
     void SetObjectType(HOBJECT object, uint32_t type);
     void SetObjectKind(HOBJECT object, uint32_t kind);
-    // Segment tests hit the object within this radius of its position.
+    // Segment tests hit the object within this radius of its position;
+    // without one, within the box of its dimensions (a segment that starts
+    // inside that box does not hit it).
     void SetObjectHitRadius(HOBJECT object, float radius);
     void SetObjectSurfaceValues(HOBJECT object, uint32_t first, uint32_t second);
     // The engine takes a reference to the texture.

@@ -1,6 +1,9 @@
 #include "ClientWorldRoad.h"
 
+#include "CameraMgr.h"
 #include "ClientInterfaces.h"
+#include "ClientObjectRegistry.h"
+#include "ServerObjectMgr.h"
 #include "DialogFactory.h"
 #include "DlgChatInput.h"
 #include "DlgChatView.h"
@@ -18,6 +21,7 @@
 #include "RichLabelElements.h"
 #include "RoadInput.h"
 #include "iltclient.h"
+#include <cmath>
 #include "kyvwin.h"
 
 namespace {
@@ -185,6 +189,100 @@ std::function<EResult(SStepState&)> ClickThen(const char* dialog, const char* co
     };
 }
 
+// Where the camera shows a point of the world on the screen; false when it
+// lies behind the camera or off the screen.
+bool WorldToScreen(const LTVector& point, int32_t& x, int32_t& y)
+{
+    CCameraMgr* cameras = CCameraMgr::GetInstance();
+    uint32_t width = 0, height = 0;
+    if (!g_pLTClient || g_pLTClient->GetSurfaceDims(g_pLTClient->GetScreenSurface(), &width, &height) != LT_OK ||
+        !width || !height)
+        return false;
+    float fovX = 0.0f, fovY = 0.0f;
+    if (g_pLTClient->GetCameraFOV(cameras->GetCameraObject(), &fovX, &fovY) != LT_OK || fovY <= 0.0f)
+        return false;
+    const LTVector camera = cameras->GetCameraPosition();
+    const LTRotation r = cameras->GetCameraRotation();
+    const LTRotation inverse(-r.m_Quat[0], -r.m_Quat[1], -r.m_Quat[2], r.m_Quat[3]);
+    const LTVector local =
+        RotateVector(inverse, LTVector(point.x - camera.x, point.y - camera.y, point.z - camera.z));
+    if (local.z <= 1.0f)
+        return false;
+    const float tanY = std::tan(fovY * 0.5f), tanX = tanY * float(width) / float(height);
+    x = int32_t((local.x / local.z / tanX + 1.0f) * 0.5f * float(width));
+    y = int32_t((1.0f - local.y / local.z / tanY) * 0.5f * float(height));
+    return x >= 0 && y >= 0 && x < int32_t(width) && y < int32_t(height);
+}
+
+// The engine object of the NPC of that name the server placed, or null.
+HOBJECT FindNpcObject(const char* name)
+{
+    NpcEntry* entry = g_pServerObjectMgr ? g_pServerObjectMgr->FindNpcByName(name) : nullptr;
+    if (!entry || !entry->pData || !g_pClientObjectRegistry)
+        return nullptr;
+    return g_pClientObjectRegistry->GetObject(entry->pData->nObjectId);
+}
+
+// The first rich label among a window's children (depth first), or null.
+CHUDRichLabel* FindRichLabel(CHUDWindow* window)
+{
+    if (auto* label = dynamic_cast<CHUDRichLabel*>(window))
+        return label->IsVisible() ? label : nullptr;
+    auto* container = dynamic_cast<CHUDContainer*>(window);
+    if (!container)
+        return nullptr;
+    for (CHUDWindow* child : container->GetChildren())
+        if (CHUDRichLabel* found = FindRichLabel(child))
+            return found;
+    return nullptr;
+}
+
+// The screen point of the middle of the first element of a rich label that
+// shows the text; false when none does.
+bool ElementPoint(CHUDRichLabel* label, const std::string& text, int32_t& x, int32_t& y)
+{
+    if (!label)
+        return false;
+    for (CHUDRichLabelParagraph* paragraph : label->GetParagraphs())
+        for (CHUDRichLabelElement* element : paragraph->GetElements()) {
+            std::string shown;
+            const std::u16string& wide = element->GetText();
+            KyvWideToUtf8(wide.data(), wide.size(), shown);
+            if (shown != text)
+                continue;
+            // A link or a formatted text lies in parts; the first part is
+            // where the pointer finds it.
+            const CHUDRichLabelElement* part = element->GetChildCount() > 0 ? element->GetChild(0) : element;
+            if (!part)
+                continue;
+            const HUD_POSITION at = label->GetElementPos(element);
+            const HUD_RECT parent = label->GetParent() ? label->GetParent()->GetScreenRect() : HUD_RECT{};
+            x = parent.x + at.x - element->GetPos().x + part->GetPos().x + std::max(1, part->GetSize().width / 2);
+            y = parent.y + at.y - element->GetPos().y + part->GetPos().y + std::max(1, part->GetSize().height / 2);
+            return true;
+        }
+    return false;
+}
+
+// A left click on an NPC where the screen shows it; the world under the
+// pointer must be the NPC.
+EResult ClickNpc(SStepState& s, const char* name)
+{
+    HOBJECT npc = FindNpcObject(name);
+    LTVector position;
+    if (!npc || g_pLTClient->GetObjectPos(npc, &position) != LT_OK)
+        return Fail(s, std::string("no ") + name + " in the world");
+    int32_t x = 0, y = 0;
+    if (!WorldToScreen(position, x, y))
+        return Fail(s, std::string(name) + " is not on the screen");
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    HUD_POSITION local;
+    if (CHUDWindow* window = screen ? screen->WindowFromPoint(HUD_POSITION(x, y), local) : nullptr)
+        return Fail(s, std::string(name) + " is covered by " + window->GetWindowName());
+    RoadInput::ClickAt(x, y);
+    return EResult::Wait;
+}
+
 } // namespace
 
 CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
@@ -326,6 +424,51 @@ void CClientWorldRoad::AddSkillSteps()
     });
 }
 
+// The elder stands in front of the player: a click on him opens his
+// conversation.
+void CClientWorldRoad::AddNpcSteps()
+{
+    Add("DlgNPCconverse", "open with a click on Elder Moss", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            s.nPhase = 1;
+            return ClickNpc(s, "Elder Moss");
+        }
+        return WaitFor(s, Shown("DlgNPCconverse"), "the elder's conversation did not open");
+    });
+    // The page's link to the quest, clicked where the page shows it.
+    Add("DlgNPCconverse", "pick the quest on the elder's page", [](SStepState& s) {
+        CHUDRichLabel* page = FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
+        if (s.nPhase == 0) {
+            int32_t x = 0, y = 0;
+            if (!ElementPoint(page, "Wolves at the Gate", x, y))
+                return Fail(s, "the page shows no link to the quest: \"" + LabelText(page) + "\"");
+            s.nPhase = 1;
+            s.strWhy = LabelText(page);
+            RoadInput::ClickAt(x, y);
+            return EResult::Wait;
+        }
+        // The quest page that follows offers Accept.
+        auto* accept = Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Button_Left");
+        return WaitFor(s, accept && accept->IsVisible() && LabelText(page) != s.strWhy,
+                       "no quest page with an Accept button came");
+    });
+    Add("DlgNPCconverse", "accept the quest", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* accept = Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Button_Left");
+            if (!Clickable(s, accept, "the Accept button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(accept);
+            return EResult::Wait;
+        }
+        // The server adds the quest and closes the conversation; the quest
+        // tracker lists it.
+        return WaitFor(s, !Shown("DlgNPCconverse") &&
+                              LabelText(FindRichLabel(Dlg("DlgMissionTrack"))).find("Wolves at the Gate") != std::string::npos,
+                       "the conversation did not close with the quest in the tracker");
+    });
+}
+
 void CClientWorldRoad::BuildSteps(bool wholeRoad)
 {
     if (!wholeRoad)
@@ -363,6 +506,9 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", true));
     Add("DlgGoldTrade", "close with the shortcut bar's gold trade button",
         ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", false));
+
+    // --- NPCs --------------------------------------------------------------------
+    AddNpcSteps();
 
     // --- chat -------------------------------------------------------------------
     Add("DlgChat_Input", "pick the normal channel with its shortcut button", [](SStepState& s) {

@@ -52,6 +52,7 @@ private:
     void AddBagSteps();
     void AddPropertySteps();
     void AddSkillSteps();
+    void AddNpcSteps();
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
 
     std::vector<SStep> m_Steps;
