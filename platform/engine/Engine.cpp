@@ -79,33 +79,42 @@ LTRESULT CKyvEngine::Impl::Send(IMessageReader* message, CRecordedMessage record
     queued.m_Record = record;
 
     std::lock_guard<std::mutex> guard(m_TransportLock);
-    const bool deliver = record.m_Route == EMessageRoute::ToServer || record.m_Route == EMessageRoute::ToClient;
+    const EMessageRoute route = record.m_Route;
     CRecordedMessage kept = std::move(record);
     if (m_Redacted.count({kept.GetGroup(), kept.GetEventId()})) {
         kept.m_bRedacted = true;
         kept.m_Data.resize(std::min<size_t>(kept.m_Data.size(), 8));
     }
     m_Recorded.push_back(std::move(kept));
-    if (deliver)
-        m_Queue.push_back(std::move(queued));
+    queued.m_nSequence = m_nNextSequence++;
+    if (route == EMessageRoute::ToServer)
+        m_ServerQueue.push_back(std::move(queued));
+    else if (route == EMessageRoute::ToClient)
+        m_ClientQueue.push_back(std::move(queued));
     return LT_OK;
 }
 
 void CKyvEngine::Impl::Deliver(EMessageRoute route)
 {
-    std::deque<CQueuedMessage> batch;
+    // One message at a time: a handler that runs a modal loop runs frames
+    // inside it, which deliver the messages queued after its own, in order,
+    // before this loop goes on with what is left. Messages queued from now
+    // on wait for the next frame.
+    std::deque<CQueuedMessage>& queue = route == EMessageRoute::ToServer ? m_ServerQueue : m_ClientQueue;
+    uint64_t end = 0;
     {
         std::lock_guard<std::mutex> guard(m_TransportLock);
-        for (auto it = m_Queue.begin(); it != m_Queue.end();) {
-            if (it->m_Record.m_Route == route) {
-                batch.push_back(std::move(*it));
-                it = m_Queue.erase(it);
-            } else {
-                ++it;
-            }
-        }
+        end = m_nNextSequence;
     }
-    for (CQueuedMessage& queued : batch) {
+    for (;;) {
+        CQueuedMessage queued;
+        {
+            std::lock_guard<std::mutex> guard(m_TransportLock);
+            if (queue.empty() || queue.front().m_nSequence >= end)
+                return;
+            queued = std::move(queue.front());
+            queue.pop_front();
+        }
         auto* reader = new CEngineMessageReader(&m_MessageContext, std::move(queued.m_Bits));
         reader->AddRef();
         if (route == EMessageRoute::ToServer) {
@@ -127,18 +136,64 @@ void CKyvEngine::Impl::RunFrame()
     m_FrameTime = Seconds(now.QuadPart - m_LastFrameTicks);
     m_LastFrameTicks = now.QuadPart;
 
-    Deliver(EMessageRoute::ToServer);
-    if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
-        shell->Update(m_FrameTime);
-    m_ObjectSystem.RunUpdates(GetTime());
-    m_Motion.Integrate(m_Objects, m_FrameTime);
+    // A frame that a modal loop runs inside another one runs all of it but
+    // what the outer frame is in the middle of and must not be entered
+    // again: the server side (its object lists must not change under it),
+    // world entry, and the client shell's update while the client shell
+    // draws (a frame cannot begin inside the drawing of another).
+    if (m_nFrameDepth == 0)
+        m_nMainDrawDepth = 0;
+    ++m_nFrameDepth;
+    if (!m_bInServerPart) {
+        m_bInServerPart = true;
+        Deliver(EMessageRoute::ToServer);
+        if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
+            shell->Update(m_FrameTime);
+        m_ObjectSystem.RunUpdates(GetTime());
+        m_Motion.Integrate(m_Objects, m_FrameTime);
+        m_bInServerPart = false;
+    }
     Deliver(EMessageRoute::ToClient);
     if (m_bClientShellRunning) {
-        EnterPendingWorld();
-        if (IClientShell* shell = FindClientShell())
-            shell->Update();
+        if (!m_bEnteringWorld)
+            EnterPendingWorld();
+        if (m_nMainDrawDepth == 0)
+            if (IClientShell* shell = FindClientShell())
+                shell->Update();
     }
+    --m_nFrameDepth;
     ++m_FrameCount;
+}
+
+void CKyvEngine::Impl::StepFrame(uint32_t stepMs)
+{
+    m_nStepMs = stepMs;
+    if (KyvClockIsManual())
+        KyvClockAdvance(stepMs);
+    else
+        Sleep(stepMs);
+    RunFrame();
+}
+
+bool CKyvEngine::Impl::ModalStep()
+{
+    std::function<bool()> poll;
+    {
+        std::lock_guard<std::mutex> guard(m_Toolkit.m_Lock);
+        if (m_Toolkit.m_bShutdown)
+            return true;
+        poll = m_Toolkit.m_ShutdownPoll;
+    }
+    // Outside the lock: the poll and the frame call back into the engine.
+    if (poll)
+        return poll();
+    // Frames run on the main thread only; a loop elsewhere waits the step.
+    if (IsMainThread())
+        StepFrame(m_nStepMs);
+    else
+        Sleep(m_nStepMs);
+    std::lock_guard<std::mutex> guard(m_Toolkit.m_Lock);
+    return m_Toolkit.m_bShutdown;
 }
 
 IClientShell* CKyvEngine::Impl::FindClientShell()
@@ -154,6 +209,7 @@ void CKyvEngine::Impl::EnterPendingWorld()
     IClientShell* shell = FindClientShell();
     if (!shell)
         return;
+    m_bEnteringWorld = true;
     if (m_bClientInWorld)
         shell->OnExitWorld();
     // No geometry loads headless: the load reports its start and its end.
@@ -161,6 +217,7 @@ void CKyvEngine::Impl::EnterPendingWorld()
     shell->OnWorldLoadProgress(100.0f);
     shell->OnEnterWorld();
     m_bClientInWorld = true;
+    m_bEnteringWorld = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -223,6 +280,7 @@ bool CKyvEngine::WithdrawInterface(const char* name)
 HCLIENT CKyvEngine::GetLocalClient() { return &m_pImpl->m_LocalClient; }
 
 void CKyvEngine::RunFrame() { m_pImpl->RunFrame(); }
+void CKyvEngine::StepFrame(uint32_t stepMs) { m_pImpl->StepFrame(stepMs); }
 uint32_t CKyvEngine::GetFrameCount() const { return m_pImpl->m_FrameCount; }
 
 void CKyvEngine::RestartClock(float seconds)
@@ -257,7 +315,7 @@ uint64_t CKyvEngine::GetReadPastEndCount() const { return m_pImpl->m_MessageCont
 size_t CKyvEngine::GetQueuedMessageCount() const
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_TransportLock);
-    return m_pImpl->m_Queue.size();
+    return m_pImpl->m_ServerQueue.size() + m_pImpl->m_ClientQueue.size();
 }
 
 std::vector<std::string> CKyvEngine::GetConsoleLines() const { return m_pImpl->m_Console.GetLines(); }
@@ -553,3 +611,5 @@ bool CKyvEngine::GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const
 }
 
 int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_TexInterface.GetLiveCount(); }
+
+std::vector<std::string> CKyvEngine::GetMissingImages() const { return m_pImpl->m_TexInterface.GetMissingFiles(); }

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -39,10 +40,12 @@ struct LTClientHandle {
     uint32_t m_Id = 0;
 };
 
-// A queued message: its bits, where it goes and with which flags.
+// A queued message: its bits, where it goes and with which flags, and its
+// place in the order of sends.
 struct CQueuedMessage {
     CRecordedMessage m_Record;
     CBitBuffer m_Bits;
+    uint64_t m_nSequence = 0;
 };
 
 struct CKyvEngine::Impl {
@@ -67,9 +70,20 @@ struct CKyvEngine::Impl {
 
     // Copies the message and queues (and records) it; any thread.
     LTRESULT Send(IMessageReader* message, CRecordedMessage record);
-    // Delivers the queued messages of one route, in order, on this thread.
+    // Delivers the messages of one route queued before the call, in order,
+    // one at a time, on this thread.
     void Deliver(EMessageRoute route);
     void RunFrame();
+    // One frame at the step's pace: the manual clock moves by the step, or
+    // the thread sleeps for it on the real one.
+    void StepFrame(uint32_t stepMs);
+    // What a modal loop's pass runs (ILTClient::IsShutdownRequested): one
+    // frame at the pace of the host's last one; true when the application
+    // is ending.
+    bool ModalStep();
+    // Whether this thread is the one the engine was made on, which runs the
+    // frames.
+    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
     // The world the server side ran comes up on the client side: the client
     // shell leaves the world it was in and enters the new one.
     void EnterPendingWorld();
@@ -122,9 +136,23 @@ struct CKyvEngine::Impl {
     int64_t m_LastFrameTicks = 0;
     float m_FrameTime = 0.0f;
     uint32_t m_FrameCount = 0;
+    // The pace of the frames that modal loops run: the host's last step.
+    std::atomic<uint32_t> m_nStepMs{10};
+    // Frames run inside one another: a modal loop in one of the frame's
+    // calls runs whole frames. The parts of a frame that must not be entered
+    // again while they run are marked, and a frame inside skips them.
+    std::thread::id m_MainThread = std::this_thread::get_id();
+    uint32_t m_nFrameDepth = 0;
+    bool m_bInServerPart = false;
+    bool m_bEnteringWorld = false;
+    // Start3D ... End3D on the main thread: the client shell draws.
+    int32_t m_nMainDrawDepth = 0;
 
     mutable std::mutex m_TransportLock;
-    std::deque<CQueuedMessage> m_Queue;
+    // Per route (to the server shell, to the client shell), in send order.
+    std::deque<CQueuedMessage> m_ServerQueue;
+    std::deque<CQueuedMessage> m_ClientQueue;
+    uint64_t m_nNextSequence = 0;
     std::vector<CRecordedMessage> m_Recorded;
     std::set<std::pair<uint32_t, uint32_t>> m_Redacted;
 

@@ -470,6 +470,8 @@ TEST_F(ActivityWindowsTest, TheTrackerResizesLeftwardFoldsAndKeepsItsState)
     auto* track = LoadWorld<DlgActivityTrack>("DlgActivityTrack.xml");
     ASSERT_NE(track, nullptr);
     track->Show(true);
+    // Room on the bed's screen to drag the grip left and down.
+    track->SetPos(HUD_POSITION(300, 200));
     const HUD_POSITION at = track->GetPos();
     const HUD_SIZE size = track->GetSize();
     const int32_t right = at.x + size.width;

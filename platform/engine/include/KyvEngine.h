@@ -205,11 +205,23 @@ public:
     // --- frames -----------------------------------------------------------
     // One frame: the frame time is measured on the platform clock since the
     // previous frame; messages queued to the server side are delivered to
-    // the server shell, the server shell updates, then messages queued to
-    // the client side are delivered to a running client shell, a world the
-    // server side ran is entered on the client side, and the client shell
-    // updates. Main thread only.
+    // the server shell, the server shell updates (and with it the network),
+    // the objects update and move, then messages queued to the client side
+    // are delivered to a running client shell, a world the server side ran
+    // is entered on the client side, and the client shell updates (its
+    // timers, input and windows) and draws. Each message is delivered on
+    // its own, so a modal loop in a message handler runs the next frames
+    // inside it (ILTClient::IsShutdownRequested), which deliver the
+    // messages after that one, in order. A frame inside another skips only
+    // what the outer one is in the middle of: the server side, world entry,
+    // and the client shell's update while the client shell draws (between
+    // its Start3D and End3D). Main thread (the one the engine was made on)
+    // only.
     void RunFrame();
+    // One frame at a fixed step: on a manual platform clock the clock moves
+    // by the step, on the real one the thread sleeps for it. The step is the
+    // pace of the frames modal loops run (10 ms until the first call).
+    void StepFrame(uint32_t stepMs);
     uint32_t GetFrameCount() const;
     // Engine time starts again at 'seconds' from the platform clock's present
     // reading, and so does the frame timer: for a caller that takes the clock
@@ -384,9 +396,11 @@ public:
     // --- the client's screen, loops and 2-D drawing -----------------------
     // The screen surface's size (1024 x 768 until set).
     void SetScreenSize(uint32_t width, uint32_t height);
-    // What ILTClient::IsShutdownRequested answers: the poll's answer when
-    // one is set (tests answer modal loops with it), else whether
-    // RequestShutdown was called.
+    // ILTClient::IsShutdownRequested, the modal loops' pass: true once
+    // RequestShutdown was called; else the poll's answer when one is set
+    // (tests answer modal loops with it); else one frame at the pace of the
+    // last StepFrame, as an engine step runs one, and then whether
+    // RequestShutdown was called meanwhile.
     void SetShutdownPoll(std::function<bool()> poll);
     void RequestShutdown();
     uint32_t GetRefreshCount() const;
@@ -399,6 +413,9 @@ public:
     uint64_t GetDrawCallCount() const;
     // False for a handle the engine never made.
     bool GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const;
+    // The image files (textures and animated images) that a load asked for
+    // and could not read or decode, each once, in order.
+    std::vector<std::string> GetMissingImages() const;
     int32_t GetLiveTextureCount() const;
 
     // --- sound, physics and cache ----------------------------------------

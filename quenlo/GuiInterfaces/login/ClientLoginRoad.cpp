@@ -3,6 +3,7 @@
 #include "ClientInterfaces.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 
 #include "ClientHUDBinding.h"
@@ -88,7 +89,8 @@ T* Child(CHUDContainer* window, const char* name)
     return window ? dynamic_cast<T*>(window->GetChildByName(name)) : nullptr;
 }
 
-// A message box's text and its first (OK) button.
+// A message box's text and the button that answers it: the first (OK or
+// Yes) button, or the countdown box's only one.
 bool ReadBox(CHUDWindow* window, CHUDLabel*& label, CHUDButton*& ok)
 {
     if (auto* box = dynamic_cast<TKyvMessageBox*>(window)) {
@@ -101,7 +103,21 @@ bool ReadBox(CHUDWindow* window, CHUDLabel*& label, CHUDButton*& ok)
         ok = box->GetYesOkButton();
         return true;
     }
+    if (auto* box = dynamic_cast<CDlgTickMessageBox*>(window)) {
+        label = box->GetMessageLabel();
+        ok = box->GetCancelButton();
+        return true;
+    }
     return false;
+}
+
+template <class T>
+std::string CaptionOf(const T* control)
+{
+    std::string text;
+    if (control)
+        KyvWideToUtf8(control->GetCaption().data(), control->GetCaption().size(), text);
+    return text;
 }
 
 } // namespace
@@ -241,16 +257,45 @@ void CClientLoginRoad::ReportBoxes()
             shown.insert(window);
             if (m_ShownBoxes.count(window))
                 continue;
-            std::string text;
-            if (label)
-                KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
-            Say("login road: box \"%s\"", text.c_str());
+            Say("login road: box \"%s\"", CaptionOf(label).c_str());
         }
     m_ShownBoxes = std::move(shown);
 }
 
+void CClientLoginRoad::AnswerModalBox(const std::set<CHUDWindow*>& shownBefore)
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (!screen || !screen->HasModal())
+        return;
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        CHUDLabel* label = nullptr;
+        CHUDButton* answer = nullptr;
+        // A box already shown on a frame before, as a person would see it.
+        if (!window->IsVisible() || !screen->IsModal(window) || !shownBefore.count(window) ||
+            !ReadBox(window, label, answer) || !answer || !answer->IsVisible())
+            continue;
+        Say("login road: the player answers the box with \"%s\"", CaptionOf(answer).c_str());
+        ClickControl(answer);
+        return;
+    }
+}
+
+void CClientLoginRoad::ReportWorldWindows(CHUDScreen* screen)
+{
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        if (!window->IsVisible())
+            continue;
+        const HUD_RECT& rect = window->GetRect();
+        char text[160];
+        std::snprintf(text, sizeof(text), "%s at %d,%d %dx%d", window->GetWindowName().c_str(), rect.x, rect.y, rect.width,
+                      rect.height);
+        Say("login road: the world screen shows %s", text);
+    }
+}
+
 void CClientLoginRoad::Tick()
 {
+    const std::set<CHUDWindow*> shownBefore = m_ShownBoxes;
     ReportScreen();
     ReportBoxes();
     ++m_nWaited;
@@ -383,6 +428,7 @@ void CClientLoginRoad::Tick()
         break;
     }
     case STEP_IN_WORLD:
+        // On the world road the road's steps answer the boxes they bring.
         if (m_pWorldRoad) {
             if (!m_pWorldRoad->Tick()) {
                 if (m_pWorldRoad->Failed()) {
@@ -395,6 +441,9 @@ void CClientLoginRoad::Tick()
             }
             break;
         }
+        // A box the server's message holds the world with: the player
+        // answers it (the frames go on inside its modal loop).
+        AnswerModalBox(shownBefore);
         LogoutWhenDone();
         break;
     case STEP_IDLE:
@@ -412,6 +461,7 @@ void CClientLoginRoad::LogoutWhenDone()
         screen->GetKey() != kScreenWorld)
         return;
     m_bLogoutRequested = true;
+    ReportWorldWindows(screen);
     // The world screen's portrait names the character.
     CHUDWindow* portrait = screen->FindWindowByName("DlgChar_Head");
     auto* name = portrait ? dynamic_cast<CHUDLabel*>(portrait->FindChildByName("DlgChar_Head_LblName")) : nullptr;

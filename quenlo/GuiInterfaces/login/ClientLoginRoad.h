@@ -7,7 +7,10 @@
 // confirms it, checks the character in the character selection and presses
 // Enter World. The windows send every request. On the way it prints each
 // change of the active screen ("login road: screen N") and the text of each
-// message box that appears ("login road: box ...").
+// message box that appears ("login road: box ..."). In the world it answers
+// a box that holds the screen modally (a server's message opened it) with
+// its OK, Yes or only button ("login road: the player answers the box with
+// ...").
 //
 // Once the player stands in the world (the world screen shows, the portrait
 // names the character) with the chat connection logged in, the player goes
@@ -28,6 +31,7 @@
 
 class CClientWorldRoad;
 class CHUDContainer;
+class CHUDScreen;
 class CHUDWindow;
 class CTimer;
 class IMessageReader;
@@ -72,6 +76,12 @@ private:
     void OnTimer(CTimer* timer);
     void ReportScreen();
     void ReportBoxes();
+    // Presses the answer of a box that holds the active screen modally and
+    // was among those shown before this tick.
+    void AnswerModalBox(const std::set<CHUDWindow*>& shownBefore);
+    // Each visible window of the world screen, back to front, with its
+    // place and size, as the player finds the screen on entering the world.
+    void ReportWorldWindows(CHUDScreen* screen);
     void Stop(const char* reason);
     void WipePassword();
     // The visible login-screen window of that name, or null.
