@@ -53,11 +53,11 @@ struct NamedField {
     ValueSource value;
 };
 
-enum class ActionKind { Send, SendNamed, Raw, Close, Let };
+enum class ActionKind { Send, SendNamed, Raw, Close, Let, Wait };
 
 struct Action {
     ActionKind kind = ActionKind::Send;
-    uint16_t id = 0;
+    uint16_t id = 0; // Send: the message id; Wait: the milliseconds
     std::vector<Field> fields;
     std::vector<uint8_t> bytes;
     const PeerMessageLayout* layout = nullptr; // SendNamed
@@ -319,6 +319,15 @@ struct CPeer::Impl {
 
     // Touched only by the peer's thread.
     std::vector<std::unique_ptr<Connection>> connections;
+    struct Deferred {
+        std::chrono::steady_clock::time_point due;
+        Connection* connection = nullptr; // connections are kept until the peer stops
+        Rule rule;
+        size_t next = 0;
+        PeerMessage message;
+        bool hasMessage = false;
+    };
+    std::vector<Deferred> deferred;
 
     void Post(std::function<void()> command)
     {
@@ -596,69 +605,106 @@ struct CPeer::Impl {
             problems.push_back(where + in.error);
         for (const std::string& p : problems)
             Fail(p);
-        for (const Rule& r : matching) {
-            for (const Action& a : r.actions) {
-                if (c.fd < 0)
-                    return;
-                switch (a.kind) {
-                case ActionKind::Send: {
-                    std::vector<uint8_t> payload;
-                    try {
-                        payload = BuildPayload(a.fields, context);
-                    } catch (const std::exception&) {
-                        break; // a variable that is not a number where one is needed
-                    }
-                    SendMessage(c, PeerBuildMessage(a.id, payload));
-                    break;
-                }
-                case ActionKind::SendNamed: {
-                    std::vector<PeerAssignment> assignments;
-                    std::string why;
-                    bool ok = true;
-                    for (const NamedField& f : a.named) {
-                        PeerValue value;
-                        if (!ResolveValue(f.value, in, value, why)) {
-                            ok = false;
-                            break;
-                        }
-                        assignments.push_back({f.path, value});
-                    }
-                    std::vector<uint8_t> payload;
-                    if (ok && !CPeerLayouts::Get().Build(*a.layout, assignments, payload, &why))
-                        ok = false;
-                    if (!ok) {
-                        Fail("line " + std::to_string(r.line) + ": cannot send " + a.layout->name + ": " + why);
-                        break;
-                    }
-                    Connection* to = a.listener < 0 ? &c : Newest(a.listener);
-                    if (to)
-                        SendMessage(*to, PeerBuildMessage(a.layout->wId, payload));
-                    else
-                        Fail("line " + std::to_string(r.line) + ": no " + CPeer::ListenerName(a.listener) +
-                             " connection for " + a.layout->name);
-                    break;
-                }
-                case ActionKind::Let: {
-                    PeerValue value;
-                    std::string why;
-                    if (!ResolveValue(a.named.front().value, in, value, why)) {
-                        Fail("line " + std::to_string(r.line) + ": let " + a.named.front().path + ": " + why);
-                        break;
-                    }
-                    std::lock_guard<std::mutex> guard(lock);
-                    variables[a.named.front().path] = value;
-                    break;
-                }
-                case ActionKind::Raw:
-                    c.out.insert(c.out.end(), a.bytes.begin(), a.bytes.end());
-                    Flush(c);
-                    break;
-                case ActionKind::Close:
-                    c.closing = true;
-                    Flush(c);
-                    break;
-                }
+        for (const Rule& r : matching)
+            RunActions(c, r, 0, in);
+    }
+
+    // The rule's actions from the index on; a 'wait' leaves the rest for
+    // later (the peer's loop runs it when it is due).
+    void RunActions(Connection& c, const Rule& r, size_t from, Received& in)
+    {
+        for (size_t k = from; k < r.actions.size(); ++k) {
+            const Action& a = r.actions[k];
+            if (c.fd < 0)
+                return;
+            switch (a.kind) {
+            case ActionKind::Wait: {
+                Deferred later;
+                later.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.id);
+                later.connection = &c;
+                later.rule = r;
+                later.next = k + 1;
+                if (in.message)
+                    later.message = *in.message;
+                later.hasMessage = in.message != nullptr;
+                deferred.push_back(std::move(later));
+                return;
             }
+            case ActionKind::Send: {
+                std::vector<uint8_t> payload;
+                try {
+                    payload = BuildPayload(a.fields, in.message);
+                } catch (const std::exception&) {
+                    break; // a variable that is not a number where one is needed
+                }
+                SendMessage(c, PeerBuildMessage(a.id, payload));
+                break;
+            }
+            case ActionKind::SendNamed: {
+                std::vector<PeerAssignment> assignments;
+                std::string why;
+                bool ok = true;
+                for (const NamedField& f : a.named) {
+                    PeerValue value;
+                    if (!ResolveValue(f.value, in, value, why)) {
+                        ok = false;
+                        break;
+                    }
+                    assignments.push_back({f.path, value});
+                }
+                std::vector<uint8_t> payload;
+                if (ok && !CPeerLayouts::Get().Build(*a.layout, assignments, payload, &why))
+                    ok = false;
+                if (!ok) {
+                    Fail("line " + std::to_string(r.line) + ": cannot send " + a.layout->name + ": " + why);
+                    break;
+                }
+                Connection* to = a.listener < 0 ? &c : Newest(a.listener);
+                if (to)
+                    SendMessage(*to, PeerBuildMessage(a.layout->wId, payload));
+                else
+                    Fail("line " + std::to_string(r.line) + ": no " + CPeer::ListenerName(a.listener) +
+                         " connection for " + a.layout->name);
+                break;
+            }
+            case ActionKind::Let: {
+                PeerValue value;
+                std::string why;
+                if (!ResolveValue(a.named.front().value, in, value, why)) {
+                    Fail("line " + std::to_string(r.line) + ": let " + a.named.front().path + ": " + why);
+                    break;
+                }
+                std::lock_guard<std::mutex> guard(lock);
+                variables[a.named.front().path] = value;
+                break;
+            }
+            case ActionKind::Raw:
+                c.out.insert(c.out.end(), a.bytes.begin(), a.bytes.end());
+                Flush(c);
+                break;
+            case ActionKind::Close:
+                c.closing = true;
+                Flush(c);
+                break;
+            }
+        }
+    }
+
+    // The actions that a 'wait' put off, whose time has come.
+    void RunDeferred()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < deferred.size();) {
+            if (deferred[i].due > now) {
+                ++i;
+                continue;
+            }
+            Deferred later = std::move(deferred[i]);
+            deferred.erase(deferred.begin() + long(i));
+            Received in;
+            in.message = later.hasMessage ? &later.message : nullptr;
+            in.layout = later.hasMessage ? CPeerLayouts::Get().Find(later.message.Id(), true) : nullptr;
+            RunActions(*later.connection, later.rule, later.next, in);
         }
     }
 
@@ -760,6 +806,7 @@ struct CPeer::Impl {
             }
             for (auto& command : pending)
                 command();
+            RunDeferred();
             fds.clear();
             owners.clear();
             fds.push_back({wakeFd, POLLIN, 0});
@@ -997,6 +1044,13 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
                 action.kind = ActionKind::Raw;
                 if (words.size() != 2 || !ParseHex(words[1], action.bytes))
                     return fail("raw needs one hexadecimal word");
+            } else if (words[0] == "wait") {
+                action.kind = ActionKind::Wait;
+                char* end = nullptr;
+                const long ms = words.size() == 2 ? std::strtol(words[1].c_str(), &end, 10) : -1;
+                if (words.size() != 2 || !end || *end || ms < 0 || ms > 60000)
+                    return fail("wait needs a number of milliseconds up to 60000");
+                action.id = uint16_t(ms);
             } else if (words[0] == "let") {
                 action.kind = ActionKind::Let;
                 std::string why;

@@ -33,6 +33,7 @@
 //                           connection of the listener named
 //   send <id> <field> ...   a message with that id and these payload fields
 //   let <name>=<value>      keeps a value for later rules ($name)
+//   wait <ms>               the rule's further actions follow that much later
 //   raw <HEX>               bytes written to the socket as they stand
 //   close                   the peer closes the connection
 //

@@ -150,9 +150,13 @@ CClientLoginRoad::CClientLoginRoad()
 CClientLoginRoad::~CClientLoginRoad()
 {
     WipePassword();
-    if (m_pTimer)
-        if (CTimerList* timers = CTimerList::GetInstance())
+    if (CTimerList* timers = CTimerList::GetInstance()) {
+        if (m_pTimer)
             timers->Remove(m_pTimer.get());
+        for (auto& relief : m_pRelief)
+            if (relief)
+                timers->Remove(relief.get());
+    }
     if (g_pLTClient)
         g_pLTClient->UnregisterConsoleCommand(kCommand);
     if (Datalayer* events = Datalayer::FindInstance())
@@ -180,15 +184,40 @@ void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* 
         m_pTimer = std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnTimer), 1);
         m_pTimer->SetOneShot(false);
     }
-    if (CTimerList* timers = CTimerList::GetInstance())
+    for (auto& relief : m_pRelief)
+        if (!relief) {
+            relief = std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnReliefTimer), 1);
+            relief->SetOneShot(false);
+        }
+    if (CTimerList* timers = CTimerList::GetInstance()) {
         timers->FindOrAdd(m_pTimer.get());
+        for (auto& relief : m_pRelief)
+            timers->FindOrAdd(relief.get());
+    }
     m_pTimer->Start(true);
+    for (auto& relief : m_pRelief)
+        relief->Start(true);
     Say("%s", "login road: the player starts at the login screen");
     ReportScreen();
 }
 
 void CClientLoginRoad::OnTimer(CTimer*)
 {
+    Tick();
+}
+
+void CClientLoginRoad::OnReliefTimer(CTimer* timer)
+{
+    // Only the first timer not held in its callback plays: a modal loop the
+    // player's own input opened ticks every timer but the one that opened it.
+    if (!m_pTimer || !m_pTimer->IsInCallback())
+        return;
+    for (auto& relief : m_pRelief) {
+        if (relief.get() == timer)
+            break;
+        if (!relief->IsInCallback())
+            return;
+    }
     Tick();
 }
 
@@ -428,17 +457,11 @@ void CClientLoginRoad::Tick()
         break;
     }
     case STEP_IN_WORLD:
-        // On the world road the road's steps answer the boxes they bring.
+        // In the world the road's steps answer the boxes they bring; its
+        // last steps leave through the system menu.
         if (m_pWorldRoad) {
-            if (!m_pWorldRoad->Tick()) {
-                if (m_pWorldRoad->Failed()) {
-                    Stop("the world road failed");
-                    break;
-                }
-                m_pWorldRoad.reset();
-                m_bWorldRoad = false;
-                CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
-            }
+            if (!m_pWorldRoad->Tick())
+                Stop(m_pWorldRoad->Failed() ? "the world road failed" : "logged out, back to the character selection");
             break;
         }
         // A box the server's message holds the world with: the player
@@ -469,11 +492,8 @@ void CClientLoginRoad::LogoutWhenDone()
     if (name)
         KyvWideToUtf8(name->GetCaption().data(), name->GetCaption().size(), text);
     Say("login road: the portrait names \"%s\"", text.c_str());
-    if (m_bWorldRoad) {
-        m_pWorldRoad = std::make_unique<CClientWorldRoad>(true);
-        return;
-    }
-    CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
+    // The whole world road, or only its way out.
+    m_pWorldRoad = std::make_unique<CClientWorldRoad>(m_bWorldRoad);
 }
 
 uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
@@ -497,8 +517,9 @@ uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
         break;
     case INLMSG_WORLD_LOGOUT_CONFIRM:
         // The system menu answers the confirmation with the return to the
-        // character selection.
-        Stop("logged out, back to the character selection");
+        // character selection, which the world road's last step waits for.
+        if (!m_pWorldRoad)
+            Stop("logged out, back to the character selection");
         break;
     default:
         return 0;

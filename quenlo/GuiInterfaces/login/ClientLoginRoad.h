@@ -15,13 +15,9 @@
 // Once the player stands in the world (the world screen shows, the portrait
 // names the character) with the chat connection logged in, the player goes
 // on along the world road ("world": every window of the world, see
-// ClientWorldRoad.h).
-//
-// PLACEHOLDER for the player's way out through the system menu (its
-// character-selection button asks the server's quit question first, which
-// the protocol peer does not answer yet): after the world road, the road
-// sends the logout request itself; the system menu answers the server's
-// confirmation with the return to the character selection.
+// ClientWorldRoad.h), or only along its way out: the system menu's quit
+// question, the server's quit windows and the logout's countdown back to the
+// character selection.
 #pragma once
 
 #include <cstdint>
@@ -74,6 +70,7 @@ private:
     CClientLoginRoad& operator=(const CClientLoginRoad&) = delete;
 
     void OnTimer(CTimer* timer);
+    void OnReliefTimer(CTimer* timer);
     void ReportScreen();
     void ReportBoxes();
     // Presses the answer of a box that holds the active screen modally and
@@ -94,6 +91,10 @@ private:
     void LogoutWhenDone();
 
     std::unique_ptr<CTimer> m_pTimer;
+    // They tick the player while its timer's callback holds a modal loop
+    // that the player's own input opened (a menu, a box, a drag), one for
+    // each loop within the one before.
+    std::unique_ptr<CTimer> m_pRelief[3];
     EStep m_eStep = STEP_IDLE;
     int32_t m_nServerId = 0;
     std::string m_Account;

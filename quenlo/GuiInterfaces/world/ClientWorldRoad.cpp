@@ -1,6 +1,7 @@
 #include "ClientWorldRoad.h"
 
 #include "CameraMgr.h"
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientObjectRegistry.h"
 #include "ServerObjectMgr.h"
@@ -275,10 +276,13 @@ EResult ClickNpc(SStepState& s, const char* name)
     int32_t x = 0, y = 0;
     if (!WorldToScreen(position, x, y))
         return Fail(s, std::string(name) + " is not on the screen");
+    // Windows over the spot (the prompts over the middle of the screen) may
+    // let the click through to the world; what is there is told if the
+    // click comes to nothing.
     CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
     HUD_POSITION local;
-    if (CHUDWindow* window = screen ? screen->WindowFromPoint(HUD_POSITION(x, y), local) : nullptr)
-        return Fail(s, std::string(name) + " is covered by " + window->GetWindowName());
+    CHUDWindow* over = screen ? screen->WindowFromPoint(HUD_POSITION(x, y), local) : nullptr;
+    s.strWhy = over ? std::string(" (") + over->GetWindowName() + " lies over " + name + ")" : std::string();
     RoadInput::ClickAt(x, y);
     return EResult::Wait;
 }
@@ -433,7 +437,7 @@ void CClientWorldRoad::AddNpcSteps()
             s.nPhase = 1;
             return ClickNpc(s, "Elder Moss");
         }
-        return WaitFor(s, Shown("DlgNPCconverse"), "the elder's conversation did not open");
+        return WaitFor(s, Shown("DlgNPCconverse"), "the elder's conversation did not open" + s.strWhy);
     });
     // The page's link to the quest, clicked where the page shows it.
     Add("DlgNPCconverse", "pick the quest on the elder's page", [](SStepState& s) {
@@ -469,10 +473,56 @@ void CClientWorldRoad::AddNpcSteps()
     });
 }
 
+// The way out: the system menu's character-selection button asks the
+// server which quit window to show. On the whole road the first answer
+// offers help to stay (the player goes back to the game) and the second the
+// summary; on the login road the summary comes at once. The summary's
+// continue button starts the logout: the server counts down, confirms, and
+// the player is back at the character selection.
+void CClientWorldRoad::AddExitSteps(bool offerToStay)
+{
+    const auto byEscape = [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (Shown("DlgSystem"))
+                return Fail(s, "it is open already");
+            s.nPhase = 1;
+            // The menu is modal: the player goes on inside its loop.
+            RoadInput::PressKey(VK_ESCAPE);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown("DlgSystem"), "it did not open");
+    };
+    const auto toSummary = ClickThen(
+        "DlgSystem", "DlgSystem_BtnChooseChar", [] { return Shown("DlgQuit_Common") && !Shown("DlgSystem"); },
+        "the server's quit summary did not come");
+    if (offerToStay) {
+        Add("DlgSystem", "open with the shortcut bar's system button",
+            ByClick("DlgSystem", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkSystem", true));
+        Add("DlgQuit_First", "open with the system menu's character selection button",
+            ClickThen("DlgSystem", "DlgSystem_BtnChooseChar",
+                      [] { return Shown("DlgQuit_First") && !Shown("DlgSystem"); },
+                      "the server's first-quit window did not come"));
+        Add("DlgQuit_First", "go back to the game with its return button",
+            ClickThen("DlgQuit_First", "DlgQuit_First_BtnReturn", [] { return !Shown("DlgQuit_First"); },
+                      "it did not close"));
+    }
+    Add("DlgSystem", "open with the Escape key", byEscape);
+    Add("DlgQuit_Common", "open with the system menu's character selection button", toSummary);
+    Add("DlgQuit_Common", "go on with the logout", ClickThen("DlgQuit_Common", "DlgQuit_Common_Btn", [] {
+            // The logout's countdown runs, the server confirms, and the
+            // login screen shows the character selection.
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            CHUDWindow* select = screen ? screen->FindWindowByName("DlgCharSel") : nullptr;
+            return screen && screen->GetKey() == kScreenLogin && select && select->IsVisible();
+        }, "the player did not come back to the character selection"));
+}
+
 void CClientWorldRoad::BuildSteps(bool wholeRoad)
 {
-    if (!wholeRoad)
+    if (!wholeRoad) {
+        AddExitSteps(false);
         return;
+    }
 
     // --- the main windows by their hotkeys ------------------------------------
     const struct {
@@ -540,4 +590,9 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         return WaitFor(s, LabelText(view->GetLabel()).find("Hello meadow") != std::string::npos,
                        "the line did not come back from the chat server");
     });
+
+    // --- the way out --------------------------------------------------------------
+    // The elder is still the target: Escape clears the target first.
+    Add("DlgTarget", "clear the target with the Escape key", ByKey("DlgTarget", VK_ESCAPE, false));
+    AddExitSteps(true);
 }
