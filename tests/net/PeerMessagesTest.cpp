@@ -271,6 +271,41 @@ TEST_F(PeerScriptTest, AGroupOfExpectationsComesInAnyOrder)
     EXPECT_TRUE(peer.Unmet().empty());
 }
 
+// A 'wait' puts the rule's further actions off: the answer before it comes
+// at once, those after it later, still carrying the fields of the message
+// the rule answers, while the peer answers other messages meanwhile.
+TEST_F(PeerScriptTest, AWaitPutsTheRestOfTheAnswerOff)
+{
+    CPeer peer;
+    std::string error;
+    ASSERT_TRUE(peer.LoadScript(R"(handshake login compress=1 cipher=1 key=0011223344556677
+on login SystemHeartBeat: send SystemHeartBeat nServerTime=5 nClientTime=$in.nClientTime
+expect login RequestServerLogin nLoginId=7: send LoginOk nLoginId=1 strMessage="now" ; wait 300 ; send LoginOk nLoginId=$in.nLoginId strMessage=$in.strAccount
+)",
+                                &error))
+        << error;
+    ASSERT_TRUE(peer.Start());
+    WeskConnection login(0);
+    ASSERT_EQ(login.Connect("127.0.0.1", std::to_string(peer.GetPort(PEER_LOGIN)).c_str(), 10), 0);
+    RequestServerLogin server(0, 7, "player");
+    ASSERT_GT(login.Send(&server), 0);
+    const LoginOk first(Next(login));
+    EXPECT_EQ(first.nLoginId, 1u);
+    EXPECT_EQ(first.strMessage, "now");
+    // The heartbeat is answered before the rest of the login's answer.
+    SystemHeartBeat beat(0, 0, 0x1234);
+    ASSERT_GT(login.Send(&beat), 0);
+    CPacketBuffer* echo = Next(login);
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->GetMessageId(), SystemHeartBeat::kId);
+    delete new SystemHeartBeat(echo);
+    const LoginOk later(Next(login));
+    EXPECT_EQ(later.nLoginId, 7u);
+    EXPECT_EQ(later.strMessage, "player");
+    peer.Stop();
+    EXPECT_TRUE(peer.Failures().empty()) << ::testing::PrintToString(peer.Failures());
+}
+
 TEST(PeerScriptNames, RejectsWhatItCannotRead)
 {
     struct Case {
@@ -289,6 +324,9 @@ TEST(PeerScriptNames, RejectsWhatItCannotRead)
         {"on login RequestServerLogin: let x", "line 1: field without '=': x"},
         {"on login RequestServerLogin: let x=1 y=2", "line 1: let needs one NAME=VALUE"},
         {"and login RequestServerLogin", "line 1: 'and' follows an expectation"},
+        {"on login RequestServerLogin: wait", "line 1: wait needs a number of milliseconds up to 60000"},
+        {"on login RequestServerLogin: wait 60001", "line 1: wait needs a number of milliseconds up to 60000"},
+        {"on login RequestServerLogin: wait soon", "line 1: wait needs a number of milliseconds up to 60000"},
     };
     for (const Case& c : cases) {
         CPeer peer;
