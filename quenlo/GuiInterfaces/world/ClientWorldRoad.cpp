@@ -14,6 +14,7 @@
 #include "SlotObject.h"
 #include "HUDButton.h"
 #include "HUDContainer.h"
+#include "HUDLabel.h"
 #include "HUDPanel.h"
 #include "HUDRichLabel.h"
 #include "HUDScreen.h"
@@ -287,6 +288,48 @@ EResult ClickNpc(SStepState& s, const char* name)
     return EResult::Wait;
 }
 
+// Whether a label among the window's children (depth first) shows the text.
+bool ShowsText(CHUDWindow* window, const char* text)
+{
+    if (!window || !window->IsVisible())
+        return false;
+    if (auto* label = dynamic_cast<CHUDLabel*>(window)) {
+        std::string caption;
+        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), caption);
+        if (caption.find(text) != std::string::npos)
+            return true;
+    }
+    if (auto* container = dynamic_cast<CHUDContainer*>(window))
+        for (CHUDWindow* child : container->GetChildren())
+            if (ShowsText(child, text))
+                return true;
+    return false;
+}
+
+// The big map is a screen of its own: the M key switches to it and back.
+bool BigMapShown()
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    CHUDWindow* map = screen ? screen->FindWindowByName("DlgBigMap") : nullptr;
+    return screen && screen->GetKey() == kScreenBigMap && map && map->IsVisible();
+}
+
+std::function<EResult(SStepState&)> BigMapByKey(bool open)
+{
+    return [open](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (BigMapShown() == open)
+                return Fail(s, open ? "it is open already" : "it is not open");
+            s.nPhase = 1;
+            RoadInput::PressKey('M');
+            return EResult::Wait;
+        }
+        const bool world = GetWindowManager()->GetActiveScreen() &&
+                           GetWindowManager()->GetActiveScreen()->GetKey() == kScreenWorld;
+        return WaitFor(s, open ? BigMapShown() : world, open ? "it did not open" : "the world screen did not come back");
+    };
+}
+
 } // namespace
 
 CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
@@ -439,6 +482,11 @@ void CClientWorldRoad::AddNpcSteps()
         }
         return WaitFor(s, Shown("DlgNPCconverse"), "the elder's conversation did not open" + s.strWhy);
     });
+    // The click made the elder the target: the target frame names him.
+    Add("DlgTarget", "shows the elder the player clicked", [](SStepState& s) {
+        return WaitFor(s, Shown("DlgTarget") && ShowsText(Dlg("DlgTarget"), "Elder Moss"),
+                       "the target frame does not show the elder");
+    });
     // The page's link to the quest, clicked where the page shows it.
     Add("DlgNPCconverse", "pick the quest on the elder's page", [](SStepState& s) {
         CHUDRichLabel* page = FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
@@ -465,11 +513,12 @@ void CClientWorldRoad::AddNpcSteps()
             RoadInput::Click(accept);
             return EResult::Wait;
         }
-        // The server adds the quest and closes the conversation; the quest
-        // tracker lists it.
-        return WaitFor(s, !Shown("DlgNPCconverse") &&
-                              LabelText(FindRichLabel(Dlg("DlgMissionTrack"))).find("Wolves at the Gate") != std::string::npos,
-                       "the conversation did not close with the quest in the tracker");
+        // The server adds the quest and closes the conversation.
+        return WaitFor(s, !Shown("DlgNPCconverse"), "the conversation did not close");
+    });
+    Add("DlgMissionTrack", "lists the accepted quest", [](SStepState& s) {
+        return WaitFor(s, LabelText(FindRichLabel(Dlg("DlgMissionTrack"))).find("Wolves at the Gate") != std::string::npos,
+                       "the quest tracker does not list the quest");
     });
 }
 
@@ -556,6 +605,10 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", true));
     Add("DlgGoldTrade", "close with the shortcut bar's gold trade button",
         ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", false));
+
+    // --- maps --------------------------------------------------------------------
+    Add("DlgBigMap", "open with the M key", BigMapByKey(true));
+    Add("DlgBigMap", "close with the M key", BigMapByKey(false));
 
     // --- NPCs --------------------------------------------------------------------
     AddNpcSteps();
