@@ -4,6 +4,9 @@
 // way a player opens it, against the protocol peer playing the servers and
 // the other players from tests/specs/WorldRoad.peer. The peer checks every
 // request the client sends against the script; the host paints each step.
+// The test runs in CI under the sanitizers: a step that does not come about,
+// a window that does not open or close, a request that differs from the
+// script or a window of the coverage table whose step is missing fails it.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -118,6 +121,19 @@ TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest
     }
     EXPECT_TRUE(done) << ::testing::PrintToString(steps);
     ASSERT_FALSE(steps.empty());
+    // Every window the coverage table puts on the road was opened by the
+    // step it names.
+    std::istringstream table(ReadFile(KYV_WORLD_ROAD_COVERAGE));
+    size_t onRoad = 0;
+    for (std::string row; std::getline(table, row);) {
+        const size_t kind = row.find(" road: ");
+        if (row.empty() || row[0] == '#' || kind == std::string::npos)
+            continue;
+        ++onRoad;
+        const std::string line = "world road: " + row.substr(0, kind) + ": " + row.substr(kind + 7) + ": ok";
+        EXPECT_NE(std::find(steps.begin(), steps.end(), line), steps.end()) << "missing: " << line;
+    }
+    EXPECT_GT(onRoad, 10u);
 
     // The servers saw each request the script expects, with its fields, and
     // nothing else.
