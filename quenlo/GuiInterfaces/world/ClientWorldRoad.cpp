@@ -13,6 +13,7 @@
 #include "HUDSlot.h"
 #include "SlotObject.h"
 #include "HUDButton.h"
+#include "HUDCheckBox.h"
 #include "HUDContainer.h"
 #include "HUDLabel.h"
 #include "HUDPanel.h"
@@ -22,6 +23,8 @@
 #include "KyvCodePage.h"
 #include "RichLabelElements.h"
 #include "RoadInput.h"
+#include "SystemSetting.h"
+#include "UserProfile.h"
 #include "iltclient.h"
 #include <cmath>
 #include "kyvwin.h"
@@ -522,6 +525,52 @@ void CClientWorldRoad::AddNpcSteps()
     });
 }
 
+// The system settings, from the system menu: the effects page's scene
+// detail switched and applied (the settings file keeps it), then OK.
+void CClientWorldRoad::AddOptionSteps()
+{
+    Add("DlgSystem", "open with the shortcut bar's system button",
+        ByClick("DlgSystem", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkSystem", true));
+    Add("DlgSystOpt", "open with the system menu's system settings button",
+        ClickThen("DlgSystem", "DlgSystem_BtnSystemSet", [] { return Shown("DlgSystOpt") && !Shown("DlgSystem"); },
+                  "the settings did not open"));
+    Add("DlgSystOpt", "show the video effects page", ClickThen("DlgSystOpt", "DlgSystOpt_Video_RadEffect", [] {
+            auto* detail = Child<CHUDWindow>("DlgSystOpt", "DlgSystOpt_Video_Effect_ChkOthersSceneDetail");
+            return detail && detail->IsVisible();
+        }, "the effects page did not show"));
+    // The file may keep either state from an earlier run: the player turns
+    // it the other way, and the settings file must say so after Apply.
+    Add("DlgSystOpt", "switch the scene detail and apply it", [](SStepState& s) {
+        auto* detail = Child<CHUDCheckBox>("DlgSystOpt", "DlgSystOpt_Video_Effect_ChkOthersSceneDetail");
+        if (!detail)
+            return Fail(s, "no scene detail check box");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, detail, "the scene detail check box"))
+                return EResult::Fail;
+            s.strWhy = detail->GetCheck() ? "1" : "0";
+            s.nPhase = 1;
+            RoadInput::Click(detail);
+            return EResult::Wait;
+        }
+        const int32_t wanted = s.strWhy == "1" ? 0 : 1;
+        if (s.nPhase == 1) {
+            if (detail->GetCheck() != wanted)
+                return WaitFor(s, false, "the check box did not change");
+            auto* apply = Child<CHUDWindow>("DlgSystOpt", "DlgSystOpt_Btn3");
+            if (!Clickable(s, apply, "the apply button"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(apply);
+            return EResult::Wait;
+        }
+        int32_t other = -1;
+        const bool saved = g_pSystemSetting && g_pSystemSetting->GetSetting("VidEfcOther", other);
+        return WaitFor(s, saved && (other & 1) == wanted, "the settings file does not keep the scene detail");
+    });
+    Add("DlgSystOpt", "close with the OK button",
+        ClickThen("DlgSystOpt", "DlgSystOpt_Btn1", [] { return !Shown("DlgSystOpt"); }, "it did not close"));
+}
+
 // The way out: the system menu's character-selection button asks the
 // server which quit window to show. On the whole road the first answer
 // offers help to stay (the player goes back to the game) and the second the
@@ -643,6 +692,9 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         return WaitFor(s, LabelText(view->GetLabel()).find("Hello meadow") != std::string::npos,
                        "the line did not come back from the chat server");
     });
+
+    // --- options -------------------------------------------------------------------
+    AddOptionSteps();
 
     // --- the way out --------------------------------------------------------------
     // The elder is still the target: Escape clears the target first.
