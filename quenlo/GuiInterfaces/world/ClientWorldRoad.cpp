@@ -8,6 +8,7 @@
 #include "DialogFactory.h"
 #include "DlgChatInput.h"
 #include "DlgChatView.h"
+#include "DlgMiniMap.h"
 #include "DlgPackage.h"
 #include "DlgProperty.h"
 #include "HUDSlot.h"
@@ -330,6 +331,27 @@ std::function<EResult(SStepState&)> BigMapByKey(bool open)
         const bool world = GetWindowManager()->GetActiveScreen() &&
                            GetWindowManager()->GetActiveScreen()->GetKey() == kScreenWorld;
         return WaitFor(s, open ? BigMapShown() : world, open ? "it did not open" : "the world screen did not come back");
+    };
+}
+
+// A click on a zoom button of the mini map: the zoom level goes one step.
+std::function<EResult(SStepState&)> MiniMapZoom(const char* button, int32_t step)
+{
+    return [button, step](SStepState& s) {
+        auto* map = dynamic_cast<DlgMiniMap*>(Dlg("DlgMiniMap"));
+        if (!map)
+            return Fail(s, "no mini map");
+        if (s.nPhase == 0) {
+            CHUDWindow* control = Child<CHUDWindow>("DlgMiniMap", button);
+            if (!Clickable(s, control, button))
+                return EResult::Fail;
+            s.strWhy = std::to_string(map->GetZoomLevel() + step);
+            s.nPhase = 1;
+            RoadInput::Click(control);
+            return EResult::Wait;
+        }
+        return WaitFor(s, std::to_string(map->GetZoomLevel()) == s.strWhy,
+                       "the zoom level is " + std::to_string(map->GetZoomLevel()) + ", not " + s.strWhy);
     };
 }
 
@@ -658,6 +680,40 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     // --- maps --------------------------------------------------------------------
     Add("DlgBigMap", "open with the M key", BigMapByKey(true));
     Add("DlgBigMap", "close with the M key", BigMapByKey(false));
+    Add("DlgMiniMap", "zoom in with its zoom-in button", MiniMapZoom("DlgMiniMap_ZoomIn", 1));
+    Add("DlgMiniMap", "zoom out with its zoom-out button", MiniMapZoom("DlgMiniMap_ZoomOut", -1));
+    Add("DlgBigMap", "open with the mini map's big map button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDWindow* button = Child<CHUDWindow>("DlgMiniMap", "DlgMiniMap_ShowBigMap");
+            if (!Clickable(s, button, "DlgMiniMap_ShowBigMap"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, BigMapShown(), "it did not open");
+    });
+    Add("DlgBigMap", "close with the M key", BigMapByKey(false));
+
+    // The mini map's buttons that open a window; each closes with its own
+    // close button.
+    const struct {
+        const char* window;
+        const char* button;
+        const char* open;
+        const char* closeButton;
+    } miniMapButtons[] = {
+        {"DlgGuide", "DlgMiniMap_BtnHelp", "open with the mini map's help button", "DlgGuide_BtnClose"},
+        {"DlgGuideDaily", "DlgMiniMap_BtnDaily", "open with the mini map's daily assistant button", "DlgGuideDaily_Btn"},
+        {"DlgGrowAssist", "DlgMiniMap_BtnGrowAssist", "open with the mini map's growth assistant button",
+         "DlgGrowAssist_Btn"},
+        {"DlgClosePlayers", "DlgMiniMap_BtnClosePlayers", "open with the mini map's close players button",
+         "DlgClosePlayers_BtnClose"},
+    };
+    for (const auto& b : miniMapButtons) {
+        Add(b.window, b.open, ByClick(b.window, "DlgMiniMap", b.button, true));
+        Add(b.window, "close with its close button", ByClick(b.window, b.window, b.closeButton, false));
+    }
 
     // --- NPCs --------------------------------------------------------------------
     AddNpcSteps();
