@@ -310,6 +310,19 @@ bool ShowsText(CHUDWindow* window, const char* text)
     return false;
 }
 
+// A shown window of the world screen made outside its dialog list (a
+// pop-up), by name; null when none shows.
+CHUDWindow* TopWindow(const char* name)
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (!screen || screen->GetKey() != kScreenWorld)
+        return nullptr;
+    for (CHUDWindow* window : screen->GetTopWindows())
+        if (window->IsVisible() && window->GetWindowName() == name && dynamic_cast<CHUDContainer*>(window))
+            return window;
+    return nullptr;
+}
+
 // The big map is a screen of its own: the M key switches to it and back.
 bool BigMapShown()
 {
@@ -747,6 +760,27 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         // The chat server sends the line back to everyone near, the player too.
         return WaitFor(s, LabelText(view->GetLabel()).find("Hello meadow") != std::string::npos,
                        "the line did not come back from the chat server");
+    });
+
+    // --- social ---------------------------------------------------------------------
+    // Brenna heard the line and invites the player to her team: her
+    // invitation pops up over the corner of the screen.
+    Add("DlgInvite", "accept Brenna's team invitation with its OK button", [](SStepState& s) {
+        CHUDWindow* popup = TopWindow("DlgInvite");
+        if (s.nPhase == 0) {
+            if (!popup)
+                return WaitFor(s, false, "no invitation came");
+            auto* ok = dynamic_cast<CHUDContainer*>(popup)->FindChildByName("DlgInvite_BtnOK");
+            if (!Clickable(s, ok, "DlgInvite_BtnOK"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !popup, "the invitation did not close");
+    });
+    Add("DlgTeammate", "shows Brenna, who leads the team", [](SStepState& s) {
+        return WaitFor(s, ShowsText(Dlg("DlgTeammate"), "Brenna"), "the team frames do not show Brenna");
     });
 
     // --- options -------------------------------------------------------------------
