@@ -10,6 +10,7 @@
 #include "DlgChatView.h"
 #include "DlgMiniMap.h"
 #include "DlgPackage.h"
+#include "DlgPeaceDuel.h"
 #include "DlgProperty.h"
 #include "HUDSlot.h"
 #include "SlotObject.h"
@@ -321,6 +322,26 @@ CHUDWindow* TopWindow(const char* name)
         if (window->IsVisible() && window->GetWindowName() == name && dynamic_cast<CHUDContainer*>(window))
             return window;
     return nullptr;
+}
+
+// The invitation that pops up over the corner of the screen, accepted with
+// its OK button; the server's answer closes it.
+std::function<EResult(SStepState&)> AcceptInvitation()
+{
+    return [](SStepState& s) {
+        CHUDWindow* popup = TopWindow("DlgInvite");
+        if (s.nPhase == 0) {
+            if (!popup)
+                return WaitFor(s, false, "no invitation came");
+            CHUDWindow* ok = static_cast<CHUDContainer*>(popup)->FindChildByName("DlgInvite_BtnOK");
+            if (!Clickable(s, ok, "DlgInvite_BtnOK"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !popup, "the invitation did not close");
+    };
 }
 
 // The big map is a screen of its own: the M key switches to it and back.
@@ -765,22 +786,24 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     // --- social ---------------------------------------------------------------------
     // Brenna heard the line and invites the player to her team: her
     // invitation pops up over the corner of the screen.
-    Add("DlgInvite", "accept Brenna's team invitation with its OK button", [](SStepState& s) {
-        CHUDWindow* popup = TopWindow("DlgInvite");
-        if (s.nPhase == 0) {
-            if (!popup)
-                return WaitFor(s, false, "no invitation came");
-            auto* ok = dynamic_cast<CHUDContainer*>(popup)->FindChildByName("DlgInvite_BtnOK");
-            if (!Clickable(s, ok, "DlgInvite_BtnOK"))
-                return EResult::Fail;
-            s.nPhase = 1;
-            RoadInput::Click(ok);
-            return EResult::Wait;
-        }
-        return WaitFor(s, !popup, "the invitation did not close");
-    });
+    Add("DlgInvite", "accept Brenna's team invitation with its OK button", AcceptInvitation());
     Add("DlgTeammate", "shows Brenna, who leads the team", [](SStepState& s) {
         return WaitFor(s, ShowsText(Dlg("DlgTeammate"), "Brenna"), "the team frames do not show Brenna");
+    });
+    // Then she asks for a friendly duel: once accepted, the duel counts down
+    // three seconds and shows its time left until the server ends it.
+    Add("DlgInvite", "accept Brenna's duel invitation with its OK button", AcceptInvitation());
+    Add("DlgPeaceDuelTime", "counts down to the duel and shows its time left", [](SStepState& s) {
+        auto* duel = dynamic_cast<DlgPeaceDuel*>(Dlg("DlgPeaceDuelTime"));
+        auto* left = Child<CHUDWindow>("DlgPeaceDuelTime", "DlgPeaceDuelTime_Lbl");
+        return WaitFor(s, duel && duel->GetState() == DlgPeaceDuel::kFighting && left && left->IsVisible(),
+                       "the duel's countdown did not run to the fight");
+    });
+    Add("DlgPeaceDuelTime", "ends with the server's result", [](SStepState& s) {
+        auto* duel = dynamic_cast<DlgPeaceDuel*>(Dlg("DlgPeaceDuelTime"));
+        auto* left = Child<CHUDWindow>("DlgPeaceDuelTime", "DlgPeaceDuelTime_Lbl");
+        return WaitFor(s, duel && duel->GetState() == DlgPeaceDuel::kIdle && left && !left->IsVisible(),
+                       "the duel did not end");
     });
 
     // --- options -------------------------------------------------------------------
