@@ -373,9 +373,11 @@ TEST_F(ClientRoadTest, TheLogoutCountdownBoxHoldsTheWorldUntilTheServerConfirms)
         << ::testing::PrintToString(console);
     EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_WORLD_LOGOUT_NOTIFY)), 1);
     // Nobody cancelled the logout.
-    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
-        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6)
+    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
+        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6) {
             EXPECT_NE(message.GetEventId(), uint32_t(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT));
+        }
+    }
     ExpectNoPasswordAnywhere();
 }
 
