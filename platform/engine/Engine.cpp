@@ -151,15 +151,23 @@ void CKyvEngine::Impl::RunFrame()
             shell->Update(m_FrameTime);
         m_ObjectSystem.RunUpdates(GetTime());
         m_Motion.Integrate(m_Objects, m_FrameTime);
+        StartPendingWorld();
         m_bInServerPart = false;
     }
     Deliver(EMessageRoute::ToClient);
     if (m_bClientShellRunning) {
         if (!m_bEnteringWorld)
             EnterPendingWorld();
+        DeliverEffectMessages();
         if (m_nMainDrawDepth == 0)
-            if (IClientShell* shell = FindClientShell())
+            if (IClientShell* shell = FindClientShell()) {
+                ReportClientObjectUpdate(shell);
+                // In a world the effects near the camera take their near
+                // form before the frame draws them.
+                if (m_bClientInWorld)
+                    shell->RefreshNearbyObjectFx();
                 shell->Update();
+            }
     }
     --m_nFrameDepth;
     ++m_FrameCount;
@@ -199,6 +207,82 @@ bool CKyvEngine::Impl::ModalStep()
 IClientShell* CKyvEngine::Impl::FindClientShell()
 {
     return static_cast<IClientShell*>(m_Master.FindCurrent("IClientShell.Default"));
+}
+
+void CKyvEngine::Impl::DeliverEffectMessages()
+{
+    IClientShell* shell = FindClientShell();
+    if (!shell)
+        return;
+    for (HOBJECT object : m_Objects.GetAll()) {
+        LTObjectHandle* target = m_Objects.Resolve(object);
+        if (!target || !target->m_bHasEffect || target->m_bEffectDelivered)
+            continue;
+        target->m_bEffectDelivered = true;
+        CBitBuffer bits;
+        bits.Assign(target->m_EffectData, target->m_EffectBits);
+        auto* reader = new CEngineMessageReader(&m_MessageContext, std::move(bits));
+        reader->AddRef();
+        shell->OnSfxObjectCreated(object, reader);
+        reader->Release();
+    }
+}
+
+void CKyvEngine::Impl::TellObjectRemoved(HOBJECT object)
+{
+    if (!m_bClientShellRunning || !m_Objects.Resolve(object))
+        return;
+    if (IClientShell* shell = FindClientShell())
+        shell->OnObjectRemoved(object);
+}
+
+void CKyvEngine::Impl::ReportClientObjectUpdate(IClientShell* shell)
+{
+    HOBJECT object = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_ClientState.m_Lock);
+        object = m_ClientState.m_hClientObject;
+    }
+    const LTObjectHandle* target = m_Objects.Resolve(object);
+    if (!target) {
+        m_hReportedObject = nullptr;
+        return;
+    }
+    const bool changed = object != m_hReportedObject || !(target->m_Position == m_ReportedPosition) ||
+                         !(target->m_Rotation == m_ReportedRotation);
+    m_hReportedObject = object;
+    m_ReportedPosition = target->m_Position;
+    m_ReportedRotation = target->m_Rotation;
+    if (changed)
+        shell->OnObjectUpdateNotify(object, 0, 0);
+}
+
+void CKyvEngine::Impl::StartPendingWorld()
+{
+    if (!m_bServerWorldPending)
+        return;
+    m_bServerWorldPending = false;
+    m_bWorldPending = true;
+    auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default"));
+    if (!shell)
+        return;
+    // The client leaves the running world, whose objects go with it; then
+    // the new world starts (headless it brings no objects of its own).
+    if (m_bClientInServerWorld) {
+        m_bClientInServerWorld = false;
+        shell->ResetObjectManager(&m_LocalClient);
+    }
+    shell->ResetLiteObjects(nullptr);
+    shell->PrepareWorld();
+    shell->CacheFiles();
+    if (!m_bClientAdded) {
+        m_bClientAdded = true;
+        shell->OnAddClient(&m_LocalClient);
+    }
+    ILTBaseClass* object = shell->OnClientEnterWorld(&m_LocalClient);
+    m_bClientInServerWorld = true;
+    std::lock_guard<std::mutex> guard(m_ClientState.m_Lock);
+    m_ClientState.m_hClientObject = m_ObjectSystem.FindHandle(object);
 }
 
 void CKyvEngine::Impl::EnterPendingWorld()

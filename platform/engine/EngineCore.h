@@ -84,11 +84,25 @@ struct CKyvEngine::Impl {
     // Whether this thread is the one the engine was made on, which runs the
     // frames.
     bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+    // The world the server side ran starts on the server side: the local
+    // client leaves the world it was in, the server shell prepares the new
+    // one, caches its files and lets the client enter, and the object it
+    // answers becomes the client's object. The client side enters after.
+    void StartPendingWorld();
     // The world the server side ran comes up on the client side: the client
     // shell leaves the world it was in and enters the new one.
     void EnterPendingWorld();
+    // Objects whose effect message the running client shell has not had
+    // yet reach it (OnSfxObjectCreated), in creation order.
+    void DeliverEffectMessages();
 
     IClientShell* FindClientShell();
+    // The running client shell loses its view of an object the server side
+    // removes (OnObjectRemoved), while the handle still resolves.
+    void TellObjectRemoved(HOBJECT object);
+    // The client's own object reports an update (OnObjectUpdateNotify) on
+    // the client frame after it moved or turned, or became the client's.
+    void ReportClientObjectUpdate(IClientShell* shell);
 
     CInterfaceDatabase m_Master;
     CEngineStrings m_Strings;
@@ -124,8 +138,17 @@ struct CKyvEngine::Impl {
     // (it answered 0, so it gets frames).
     bool m_bClientShellStarted = false;
     bool m_bClientShellRunning = false;
-    // A world the server side ran, for the client to enter next frame.
+    // A world the server side ran, for the server side to start at the end
+    // of its next part of a frame; then for the client to enter.
+    bool m_bServerWorldPending = false;
     bool m_bWorldPending = false;
+    // The local client was added to the server side, and is in its world.
+    bool m_bClientAdded = false;
+    bool m_bClientInServerWorld = false;
+    // The client's object as its last update report left it.
+    HOBJECT m_hReportedObject = nullptr;
+    LTVector m_ReportedPosition;
+    LTRotation m_ReportedRotation;
     bool m_bClientInWorld = false;
     std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
     CEngineToolkitState m_Toolkit;

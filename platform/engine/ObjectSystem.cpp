@@ -134,8 +134,13 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     object->m_Type = record->m_ObjectType;
     object->m_Scale = record->m_Scale;
     object->m_ModelFile = record->m_Filename;
-    if (const CModelDesc* model = FindModel(object->m_ModelFile))
+    // A model object starts on its model's first animation, whose
+    // dimensions are the object's.
+    if (const CModelDesc* model = FindModel(object->m_ModelFile)) {
         object->m_Dims = model->m_Dims;
+        if (!model->m_Animations.empty())
+            object->m_Animation = 0;
+    }
     // Every module class derives from BaseClass.
     static_cast<BaseClass*>(entry.m_pObject)->m_hObject = handle;
     ILTBaseClass* created = entry.m_pObject;
@@ -162,6 +167,16 @@ ILTBaseClass* CEngineObjectSystem::GetServerObject(HOBJECT object) const
 {
     auto entry = m_Entries.find(object);
     return entry == m_Entries.end() ? nullptr : entry->second.m_pObject;
+}
+
+HOBJECT CEngineObjectSystem::FindHandle(const ILTBaseClass* object) const
+{
+    if (!object)
+        return nullptr;
+    for (const auto& [handle, entry] : m_Entries)
+        if (entry.m_pObject == object)
+            return handle;
+    return nullptr;
 }
 
 bool CEngineObjectSystem::Remove(HOBJECT object)

@@ -338,12 +338,15 @@ const char* const kLoginRoadPassword = "secret99";
 int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options)
 {
     // No model files load headless: the stock model that every game object
-    // starts from (its own look is attached to it) is a standing figure, so
-    // that the player can point at the people of the world.
+    // starts from, and the model of each person of the sample world that the
+    // server side gives him when it applies his look (the NPC's attachment
+    // record names it, and his box comes from its animation), are a standing
+    // figure, so that the player can point at the people of the world.
     CModelDesc figure;
     figure.m_Animations.push_back({"idle", 1000});
     figure.m_Dims = LTVector(24.0f, 50.0f, 24.0f);
-    engine.RegisterModel("Models\\default.ltb", figure);
+    for (const char* model : {"Models\\default.ltb", "Models\\Npc\\elder.ltb"})
+        engine.RegisterModel(model, figure);
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
@@ -422,7 +425,7 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
     road.SetGallery(options.strGalleryFolder);
     const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
                               kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId) +
-                              (options.bWorldRoad ? " world" : "");
+                              (options.bStayInWorld ? " stay" : options.bWorldRoad ? " world" : "");
     if (!engine.RunConsoleCommand(login.c_str())) {
         std::printf("login road: the client module offers no login\n");
         return 1;
@@ -431,6 +434,12 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
                              uint32_t(INLMSG_WORLD_ENTER_CONFIRM), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK)})
         if (!road.StepUntil(eventId, options.nTimeoutMs))
             return 1;
+    if (options.bStayInWorld) {
+        // A few frames, so that the world screen shows.
+        road.Step(4);
+        std::printf("the character stays in the world\n");
+        return 0;
+    }
     if (options.bWorldRoad) {
         // The world road paces itself; each of its steps has its own time.
         const auto start = std::chrono::steady_clock::now();

@@ -4,6 +4,7 @@
 #include "kyvwin.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <link.h>
 #include <strings.h>
 #include <unistd.h>
@@ -32,8 +33,10 @@ std::string CallerFolder(const void* address)
     if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
         return {};
     std::string file = info.dli_fname;
-    // The main program may be reported by its bare name.
-    if (file.find('/') == std::string::npos) {
+    // The main program is reported by the name it was started with: a bare
+    // name, or a relative path that meant the working folder of the start,
+    // not the one of now. Its file is asked of the process instead.
+    if (file.find('/') == std::string::npos || (file[0] != '/' && file == program_invocation_name)) {
         char exe[4096];
         const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
         if (n <= 0)

@@ -154,7 +154,7 @@ protected:
     CHAR_DATA& Player(uint64_t id, const char* name)
     {
         CHAR_DATA& data = m_Objects.m_OtherPlayers[id] = CHAR_DATA{};
-        data.SetWord(0, uint32_t(id));
+        data.SetWordAt(0, uint32_t(id));
         PutText(&data, 16, name);
         return data;
     }

@@ -90,9 +90,10 @@ TEST(PeerLayouts, BuildByPathAndReadBack)
     ASSERT_TRUE(decoded.IsValid());
     ASSERT_EQ(decoded.vChars.size(), 1u);
     EXPECT_EQ(decoded.vChars[0].GetCharId(), 501u);
-    EXPECT_STREQ(decoded.vChars[0].a.szText1, "Aldric");
-    EXPECT_EQ(decoded.vChars[0].GetWord(136 / 4), 7u);
-    EXPECT_STREQ(decoded.vChars[0].b.szText1, "guild");
+    EXPECT_STREQ(decoded.vChars[0].szName, "Aldric");
+    EXPECT_EQ(decoded.vChars[0].nLevel, 7u);
+    // The second block's text is the record's place name.
+    EXPECT_STREQ(decoded.vChars[0].szPlaceName, "guild");
     EXPECT_EQ(decoded.nValue, 0xFFFFFFFFu);
 
     PeerFields fields;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,40 @@ TEST(Library, ModuleFileNameIsCutToTheBuffer)
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(small[3], '\0');
     EXPECT_EQ(small[4], 'x');
+}
+
+void OwnFolderMarker() {}
+
+// The child of the next test: started by a relative path, it moves to
+// another folder and reports the folder of its program.
+TEST(Library, DISABLED_ReportsItsFolderAfterAFolderChange)
+{
+    fs::current_path("/");
+    char folder[4096] = {};
+    ASSERT_TRUE(KyvGetModuleFolderOf(reinterpret_cast<const void*>(&OwnFolderMarker), folder, sizeof(folder)));
+    std::printf("own folder: %s\n", folder);
+}
+
+// What a module beside the program is looked up by: the program's own
+// folder, however it was started and wherever it went since.
+TEST(Library, AProgramStartedByARelativePathKnowsItsFolderAfterAFolderChange)
+{
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    // The child runs its one test whatever share of the tests this run has.
+    const std::string command = "cd '" + self.parent_path().parent_path().string() +
+                                "' && env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE ./" +
+                                (self.parent_path().filename() / self.filename()).string() +
+                                " --gtest_also_run_disabled_tests"
+                                " --gtest_filter=Library.DISABLED_ReportsItsFolderAfterAFolderChange 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    EXPECT_NE(output.find("own folder: " + self.parent_path().string() + "\n"), std::string::npos) << output;
 }
 
 TEST(Environment, SetGetRemoveWithoutRegardToCase)

@@ -29,6 +29,7 @@
 #include "KyvHost.h"
 #include "LoginRoad.h"
 #include "Peer.h"
+#include "SampleGameCopy.h"
 #include "WebFolder.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
@@ -103,8 +104,7 @@ protected:
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        m_PreviousFolder = KyvGetGameFolder();
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+        m_pSample = std::make_unique<CSampleGameCopy>(KYV_SAMPLE_GAME_FOLDER);
     }
     void TearDown() override
     {
@@ -113,7 +113,7 @@ protected:
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
         m_pWeb.reset();
-        KyvSetGameFolder(m_PreviousFolder.c_str());
+        m_pSample.reset();
         WSACleanup();
     }
 
@@ -204,9 +204,7 @@ protected:
         for (const auto& lines : {m_Engine.GetConsoleLines(), m_Engine.GetClientCalls(), m_Engine.GetOutputTexts()})
             for (const std::string& line : lines)
                 EXPECT_EQ(line.find(password), std::string::npos) << line;
-        for (const std::string& log :
-             {std::string("DebugMsg.log"), std::string("HudDebugMsg.log"),
-              std::string(KYV_SAMPLE_GAME_FOLDER) + "/DebugMsg.log", std::string(KYV_SAMPLE_GAME_FOLDER) + "/HudDebugMsg.log"})
+        for (const std::string& log : {m_pSample->Folder() + "/DebugMsg.log", m_pSample->Folder() + "/HudDebugMsg.log"})
             EXPECT_EQ(ReadFile(log).find(password), std::string::npos) << log;
     }
 
@@ -215,7 +213,7 @@ protected:
     CPeer m_Peer;
     std::unique_ptr<CServerListWeb> m_pWeb;
     std::vector<uint32_t> m_Dispatched;
-    std::string m_PreviousFolder;
+    std::unique_ptr<CSampleGameCopy> m_pSample;
     uint32_t m_nHostFrames = 0; // the frames the test ran itself
 };
 
@@ -260,15 +258,18 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                            uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK), uint32_t(INLMSG_D2C_GUILDBATTLE_SHOWSPR)})
         m_Dispatched.erase(std::remove(m_Dispatched.begin(), m_Dispatched.end(), loose), m_Dispatched.end());
     // On the sample game folder the map's record exists: the world runs, the
-    // client enters it, and the character's full record takes it from the
+    // server side makes the main player as the client enters it (the player
+    // object comes in, and the character's record applied to it stops any
+    // automatic path), and the character's full record takes it from the
     // loading screen into the world screen.
     EXPECT_EQ(m_Dispatched, (std::vector<uint32_t>{
                                 INLMSG_CONNECT_STATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
                                 INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
                                 INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
                                 INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
-                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD,
-                                INLMSG_C2C_WORLD_LOADED, INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
+                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_WORLD_OBJECT_ADD, INLMSG_C2C_ENTER_WORLD,
+                                INLMSG_C2C_WORLD_LOADED, INLMSG_CHAR_DATA, INLMSG_AUTOPATH_RESPONSE,
+                                INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
                                 INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_QUIT_DLG_RESPONSE,
                                 INLMSG_WORLD_LOGOUT_NOTIFY, INLMSG_S2C_PLAYER_LOGOUT,
                                 INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,

@@ -19,7 +19,9 @@
 #include "KyvHost.h"
 #include "LoginRoad.h"
 #include "Peer.h"
+#include "SampleGameCopy.h"
 #include "WebFolder.h"
+#include "iltclient.h"
 #include "iltserver.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
@@ -83,8 +85,7 @@ protected:
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        m_PreviousFolder = KyvGetGameFolder();
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+        m_pSample = std::make_unique<CSampleGameCopy>(KYV_SAMPLE_GAME_FOLDER);
         // The attribute managers report a file they cannot open at this level.
         m_Engine.GetServer()->SetConsoleVariable("DebugLevel", "5");
         std::ifstream file(KYV_ROAD_SCRIPT);
@@ -105,7 +106,7 @@ protected:
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
         m_pWeb.reset();
-        KyvSetGameFolder(m_PreviousFolder.c_str());
+        m_pSample.reset();
         WSACleanup();
     }
 
@@ -120,7 +121,7 @@ protected:
     CKyvHost m_Host{m_Engine};
     CPeer m_Peer;
     std::unique_ptr<CServerListWeb> m_pWeb;
-    std::string m_PreviousFolder;
+    std::unique_ptr<CSampleGameCopy> m_pSample;
 };
 
 TEST_F(SampleGameRoadTest, StartsAndWalksIntoTheSampleWorldWithoutAMissingFile)
@@ -130,9 +131,19 @@ TEST_F(SampleGameRoadTest, StartsAndWalksIntoTheSampleWorldWithoutAMissingFile)
     ExpectNoFaultLines(m_Engine.GetConsoleLines());
 
     std::vector<uint32_t> dispatched;
+    // The client's object when the world has loaded: the main player that the
+    // server side made as the client entered.
+    HOBJECT player = nullptr;
+    bool isMainPlayer = false;
     m_Engine.SetClientDeliveryObserver([&](const CRecordedMessage& message) {
         if (message.GetGroup() == 7)
             dispatched.push_back(message.GetEventId());
+        if (message.GetGroup() == 7 && message.GetEventId() == INLMSG_C2C_WORLD_LOADED && !player) {
+            player = m_Engine.GetClient()->GetClientObject();
+            ILTServer* server = m_Engine.GetServer();
+            isMainPlayer = player && server->IsKindOf(server->GetObjectClass(player),
+                                                      server->GetClass("CServerPlayer")) == LT_YES;
+        }
     });
     const std::string login =
         std::string("LoginRoad 1 ") + kLoginRoadAccount + " " + kLoginRoadPassword + " 1 501";
@@ -149,6 +160,17 @@ TEST_F(SampleGameRoadTest, StartsAndWalksIntoTheSampleWorldWithoutAMissingFile)
     EXPECT_NE(std::find(cached.begin(), cached.end(), "RunWorld 7 Worlds\\Sample\\Meadow"), cached.end());
     const std::vector<std::string> lines = m_Engine.GetConsoleLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "OnEnterWorld()"), lines.end());
+    // The server side started it first: the client joined once, entered the
+    // world as the main player, and the world's files were cached.
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("OnAddClient(", 0) == 0; }),
+              1);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Client ID(0)"), lines.end());
+    EXPECT_LT(std::find(lines.begin(), lines.end(), "OnClientEnterWorld"),
+              std::find(lines.begin(), lines.end(), "OnEnterWorld()"));
+    EXPECT_TRUE(player && isMainPlayer);
+    const auto run = std::find(cached.begin(), cached.end(), "RunWorld 7 Worlds\\Sample\\Meadow");
+    EXPECT_NE(std::find(run, cached.end(), "0 MODELS\\CHARACTER\\RACE_1\\MALE\\PLAYERMALE_1_.LTB"), cached.end());
     const auto loaded = std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_C2C_WORLD_LOADED));
     const auto logout = std::find(dispatched.begin(), dispatched.end(), uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM));
     EXPECT_LT(loaded, logout);

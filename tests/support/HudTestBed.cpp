@@ -383,6 +383,18 @@ int CHudTestBed::RightClick(int32_t x, int32_t y)
     return down | HUDOnRButtonUp(x, y);
 }
 
+int CHudTestBed::RightDown(int32_t x, int32_t y)
+{
+    KyvSetAsyncKeyState(2, true);
+    return HUDOnRButtonDown(x, y);
+}
+
+int CHudTestBed::RightUp(int32_t x, int32_t y)
+{
+    KyvSetAsyncKeyState(2, false);
+    return HUDOnRButtonUp(x, y);
+}
+
 int CHudTestBed::DoubleClick(int32_t x, int32_t y)
 {
     return HUDOnLButtonDblClk(x, y);

@@ -125,6 +125,8 @@ public:
     int LeftUp(int32_t x, int32_t y);
     int Click(int32_t x, int32_t y);
     int RightClick(int32_t x, int32_t y);
+    int RightDown(int32_t x, int32_t y);
+    int RightUp(int32_t x, int32_t y);
     int DoubleClick(int32_t x, int32_t y);
     int Wheel(int32_t delta);
     // The key's system state and the toolkit's key table, then the entry.

@@ -48,6 +48,10 @@
 // received message, counted from its header). TEXT is "quoted" or one of the
 // variables $host, $login_port, $game_port, $chat_port; V may also be $now or
 // a port variable.
+//
+// Commands (RunCommand, and the lines of the control listener): a listener
+// and one action, "game send 1234 u32=1 hex=00ff", "chat close", "game raw
+// 0a0b"; the action goes to the listener's newest connection.
 #pragma once
 
 #include <condition_variable>
@@ -142,6 +146,16 @@ public:
     int ExpectationsMet() const;
     // Waits until every expectation is met or a failure came; false on time-out.
     bool WaitForExpectations(int timeoutMs);
+
+    // Runs one command (see above) on the peer's thread and waits for it:
+    // true once its bytes went to the connection, false with the reason
+    // when the line cannot be read or the listener has no open connection.
+    bool RunCommand(const std::string& line, std::string* error);
+    // Opens the control listener on 127.0.0.1 (after Start): each line a
+    // client writes is run as a command and answered with "ok" or
+    // "error REASON", in order, once it ran. Its port; 0 when it cannot be
+    // bound.
+    uint16_t StartControl();
 
     struct Impl;
 

@@ -7,8 +7,12 @@
 // failure is reported at once ("kyvpeer: FAIL: ..."), and when the peer stops
 // it reports the expectations not met and ends with status 1 when anything
 // failed or is missing.
+// With --control it opens the control listener, whose lines are commands
+// (a listener and an action of the script form, see Peer.h), and prints its
+// port as "control 127.0.0.1 PORT": the host's chaos player sends its
+// server messages through it.
 //
-//   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]
+//   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR] [--control]
 //   kyvpeer --read MESSAGE HEX   prints the fields of a payload (MESSAGE as the
 //                                server sends it) as path=value lines
 #include <atomic>
@@ -60,14 +64,16 @@ int ReadPayload(const std::string& name, const std::string& hex)
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const char* usage = "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]\n"
-                        "       kyvpeer --read MESSAGE HEX\n";
+    const char* usage =
+        "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR] [--control]\n"
+        "       kyvpeer --read MESSAGE HEX\n";
     if (argc == 4 && std::string(argv[1]) == "--read")
         return ReadPayload(argv[2], argv[3]);
     std::string scriptPath;
     std::string portsPath;
     std::string webFolder;
     int seconds = 0;
+    bool control = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -82,6 +88,8 @@ int main(int argc, char** argv)
             portsPath = argv[++i];
         else if (arg == "--web-folder" && i + 1 < argc)
             webFolder = argv[++i];
+        else if (arg == "--control")
+            control = true;
         else {
             std::fputs(usage, stderr);
             return 2;
@@ -122,6 +130,14 @@ int main(int argc, char** argv)
         web = std::make_unique<HttpFixtureServer>(
             [webFolder, loginPort](const std::string& request) { return ServeWebFolderFile(webFolder, request, loginPort); });
         ports += "web 127.0.0.1 " + std::to_string(web->Port()) + "\n";
+    }
+    if (control) {
+        const uint16_t port = peer.StartControl();
+        if (port == 0) {
+            std::fprintf(stderr, "kyvpeer: cannot open the control listener\n");
+            return 1;
+        }
+        ports += "control 127.0.0.1 " + std::to_string(port) + "\n";
     }
     std::fputs(ports.c_str(), stdout);
     std::fflush(stdout);

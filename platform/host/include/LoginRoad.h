@@ -28,6 +28,9 @@ struct LoginRoadOptions {
     std::string strGalleryFolder;
     // The whole of the world road may take this long.
     uint32_t nWorldRoadTimeoutMs = 600000;
+    // The player stays in the world: the road ends there, with the chat
+    // connection logged in, instead of logging out.
+    bool bStayInWorld = false;
 };
 
 // The player's account and password on the road.

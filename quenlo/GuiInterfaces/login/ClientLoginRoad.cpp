@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "ClientHUDBinding.h"
 #include "ClientWorldRoad.h"
@@ -63,13 +64,18 @@ void Say(const char* format, const char* text)
 void LoginRoadCommand(int argc, char** argv)
 {
     uint32_t server = 0, line = 0, character = 0;
-    const bool world = argc == 6 && std::string(argv[5]) == "world";
-    if (argc < 5 || (argc > 5 && !world) || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) ||
+    // The last word: "world" walks the world road once in the world, "stay"
+    // leaves the player standing there (the chaos player takes over).
+    const bool world = argc == 6 && std::strcmp(argv[5], "world") == 0;
+    const bool stay = argc == 6 && std::strcmp(argv[5], "stay") == 0;
+    if (argc < 5 || (argc > 5 && !world && !stay) || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) ||
         !ParseU32(argv[4], character) || !g_pLoginRoad) {
-        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world]");
+        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world|stay]");
         return;
     }
     g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character, world);
+    if (stay)
+        g_pLoginRoad->StayInWorld();
 }
 
 // The first row whose first cell holds the id; -1 for none.
@@ -179,7 +185,7 @@ void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* 
     m_nWaited = 0;
     m_nScreen = -1;
     m_ShownBoxes.clear();
-    m_bHeartbeatSeen = m_bInWorld = m_bChatLoggedIn = m_bLogoutRequested = false;
+    m_bHeartbeatSeen = m_bInWorld = m_bChatLoggedIn = m_bLogoutRequested = m_bStay = false;
     if (!m_pTimer) {
         m_pTimer = std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnTimer), 1);
         m_pTimer->SetOneShot(false);
@@ -331,6 +337,12 @@ void CClientLoginRoad::Tick()
     const EStep before = m_eStep;
     switch (m_eStep) {
     case STEP_PICK_SERVER: {
+        // Back at the login screen after a session, the server is chosen
+        // already: the login window stands open.
+        if (!FindLoginWindow("DlgServerList") && FindLoginWindow("DlgLogin")) {
+            m_eStep = STEP_TYPE_LOGIN;
+            break;
+        }
         auto* list = Child<CHUDListView>(FindLoginWindow("DlgServerList"), "DlgServerList_lstvList");
         if (!list || list->GetRowCount() == 0) {
             // No address or no answer: the list stays empty behind its box.
@@ -485,6 +497,14 @@ void CClientLoginRoad::LogoutWhenDone()
         return;
     m_bLogoutRequested = true;
     ReportWorldWindows(screen);
+    if (m_bStay) {
+        // The player stands still from here: no more ticks, no answers.
+        Say("%s", "login road: the player stays in the world");
+        m_eStep = STEP_IDLE;
+        if (m_pTimer)
+            m_pTimer->Stop();
+        return;
+    }
     // The world screen's portrait names the character.
     CHUDWindow* portrait = screen->FindWindowByName("DlgChar_Head");
     auto* name = portrait ? dynamic_cast<CHUDLabel*>(portrait->FindChildByName("DlgChar_Head_LblName")) : nullptr;

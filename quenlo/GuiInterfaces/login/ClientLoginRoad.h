@@ -57,6 +57,9 @@ public:
 
     void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId,
                bool worldRoad = false);
+    // Once in the world the player stays there instead of logging out
+    // (after Start).
+    void StayInWorld() { m_bStay = true; }
     EStep GetStep() const { return m_eStep; }
     // One step of the player (its timer calls it once a frame).
     void Tick();
@@ -110,4 +113,5 @@ private:
     bool m_bChatLoggedIn = false;
     bool m_bWorldRoad = false;
     std::unique_ptr<CClientWorldRoad> m_pWorldRoad; // from the world on
+    bool m_bStay = false;
 };

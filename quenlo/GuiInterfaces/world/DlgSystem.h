@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CDlgTickMessageBox;
@@ -75,7 +76,7 @@ private:
     // box that the way back closes was not resumed by the player.
     bool m_bLogoutConfirmed = false;
     bool m_bPlayerLoggedIn = false;
-    CDlgTickMessageBox* m_pTickBox = nullptr;
+    THUDBoxRef<CDlgTickMessageBox> m_TickBox;
     CHUDDialog* m_pLogoutDialog = nullptr;
     CTimer* m_pWatchdog = nullptr;
     TKyvMessageBox* m_pTimeoutBox = nullptr;
