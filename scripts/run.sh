@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs the main job: the protocol peer plays
-# the login, game and chat servers on 127.0.0.1 and serves the server list
-# (tests/fixtures/login) over HTTP, and the headless engine host loads the
-# shared and the client module (in that order: the client module links the
-# shared one) and lets the client's scripted player walk the login road
-# through the login windows, from the server list to the character in the
-# world and logged out again, on the sample game folder. Arguments go to the
-# host (e.g. --png world.png writes the world screen with the portrait).
+# the login, game and chat servers and the other players on 127.0.0.1 from
+# tests/specs/WorldRoad.peer and serves the server list (tests/fixtures/login)
+# over HTTP, and the headless engine host loads the shared and the client
+# module (in that order: the client module links the shared one) and lets the
+# client's scripted player walk the login road through the login windows into
+# the world and the world road through the world's windows, and out again, on
+# the sample game folder. Each step of the world road is painted into
+# build/gallery/world/. The peer checks every request the client sends
+# against its script; the run fails when the road or the peer does. Arguments
+# go to the host (e.g. --png world.png writes the world screen with the
+# portrait).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -22,7 +26,7 @@ fi
 ports=$(mktemp)
 # The peer reports each message it receives ("kyvpeer: ..."), between the
 # host's lines.
-./build/tests/support/kyvpeer --script tests/specs/LoginRoad.peer --web-folder tests/fixtures/login --seconds 60 \
+./build/tests/support/kyvpeer --script tests/specs/WorldRoad.peer --web-folder tests/fixtures/login --seconds 600 \
     --ports-file "$ports" >/dev/null &
 peer=$!
 trap 'kill "$peer" 2>/dev/null || true; rm -f "$ports"' EXIT
@@ -36,6 +40,16 @@ login_port=$(awk '$1 == "login" { print $3 }' "$ports")
 web_port=$(awk '$1 == "web" { print $3 }' "$ports")
 [ -n "$login_port" ] && [ -n "$web_port" ] || { echo "run.sh: the protocol peer did not start" >&2; exit 1; }
 
-# The game folder is the sample the build writes from data/.
+# The game folder is the sample the build writes from data/; the gallery
+# starts empty.
+gallery=build/gallery/world
+rm -rf "$gallery"
+status=0
 ./build/platform/host/kyvhost --module ./build/varnis/libVarnis.so --module ./build/quenlo/libQuenlo.so \
-    --game-folder build/generated/data --login-road "$login_port" --server-list "http://127.0.0.1:$web_port/" "$@"
+    --game-folder build/generated/data --login-road "$login_port" --server-list "http://127.0.0.1:$web_port/" \
+    --world-road --gallery "$gallery" "$@" || status=$?
+# The peer reports what did not come as its script says when it stops.
+kill "$peer" 2>/dev/null || true
+wait "$peer" || status=1
+trap 'rm -f "$ports"' EXIT
+exit "$status"

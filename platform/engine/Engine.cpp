@@ -40,6 +40,7 @@ CKyvEngine::Impl::Impl()
 
 CKyvEngine::Impl::~Impl()
 {
+    ForgetEngineWindow(this);
     for (const Published& entry : Publications())
         if (m_Master.FindEntry(entry.m_pName))
             m_Master.RemoveImplementation(entry.m_pImplementation, entry.m_pName);

@@ -51,6 +51,36 @@ float SegmentSphere(const LTVector& from, const LTVector& to, const LTVector& ce
     return t >= 0.0f && t <= 1.0f ? t : -1.0f;
 }
 
+// Where the segment enters the box of half dimensions 'half' around the
+// centre, as a fraction of the segment; -1 when it misses it or starts
+// inside it (a ray leaving a body does not hit that body).
+float SegmentBox(const LTVector& from, const LTVector& to, const LTVector& centre, const LTVector& half)
+{
+    const float start[3] = {from.x - centre.x, from.y - centre.y, from.z - centre.z};
+    const float delta[3] = {to.x - from.x, to.y - from.y, to.z - from.z};
+    const float extent[3] = {half.x, half.y, half.z};
+    bool inside = true;
+    float enter = 0.0f, leave = 1.0f;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (start[axis] < -extent[axis] || start[axis] > extent[axis])
+            inside = false;
+        if (delta[axis] == 0.0f) {
+            if (start[axis] < -extent[axis] || start[axis] > extent[axis])
+                return -1.0f;
+            continue;
+        }
+        float t0 = (-extent[axis] - start[axis]) / delta[axis];
+        float t1 = (extent[axis] - start[axis]) / delta[axis];
+        if (t0 > t1)
+            std::swap(t0, t1);
+        enter = std::max(enter, t0);
+        leave = std::min(leave, t1);
+        if (enter > leave)
+            return -1.0f;
+    }
+    return inside ? -1.0f : enter;
+}
+
 } // namespace
 
 LTRESULT CEngineClient::SendToServer(IMessageReader* message, uint32_t flags)
@@ -364,14 +394,19 @@ bool CEngineClient::IntersectSegment(const IntersectQuery& query, IntersectInfo*
     HOBJECT hit = nullptr;
     for (HOBJECT object : m_pEngine->m_Objects.GetAll()) {
         LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
-        if (!target || target->m_HitRadius <= 0.0f)
+        // An object is hit within its hit radius when it has one, else
+        // within the box of its dimensions.
+        const bool sized = target && (target->m_Dims.x > 0.0f || target->m_Dims.y > 0.0f || target->m_Dims.z > 0.0f);
+        if (!target || (target->m_HitRadius <= 0.0f && !sized))
             continue;
         const HOBJECT* ignoreEnd = query.m_pIgnoreObjects + (query.m_pIgnoreObjects ? query.m_nIgnoreObjects : 0);
         if (query.m_pIgnoreObjects && std::find(query.m_pIgnoreObjects, ignoreEnd, object) != ignoreEnd)
             continue;
         if (query.m_FilterFn && !query.m_FilterFn(object, query.m_pUserData))
             continue;
-        const float t = SegmentSphere(query.m_From, query.m_To, target->m_Position, target->m_HitRadius);
+        const float t = target->m_HitRadius > 0.0f
+                            ? SegmentSphere(query.m_From, query.m_To, target->m_Position, target->m_HitRadius)
+                            : SegmentBox(query.m_From, query.m_To, target->m_Position, target->m_Dims);
         if (t < 0.0f || t >= best)
             continue;
         if (query.m_FilterActualIntersectFn && !query.m_FilterActualIntersectFn(object))

@@ -72,8 +72,12 @@ LTRESULT CEngineCommon::SetObjectFilenames(HOBJECT object, ObjectCreateStruct* r
         return LT_INVALIDPARAMS;
     target->m_ModelFile.assign(record->m_Filename, strnlen(record->m_Filename, kCreateNameLength));
     target->m_HiddenPieces.clear();
-    if (const CModelDesc* model = m_pEngine->m_ObjectSystem.FindModel(target->m_ModelFile))
+    // The new model starts on its first animation, as a new object does.
+    if (const CModelDesc* model = m_pEngine->m_ObjectSystem.FindModel(target->m_ModelFile)) {
         target->m_Dims = model->m_Dims;
+        if (target->m_Animation == INVALID_ANI && !model->m_Animations.empty())
+            target->m_Animation = 0;
+    }
     m_pEngine->m_ObjectSystem.LogCall("SetObjectFilenames " + std::to_string(m_pEngine->m_Objects.GetId(object)) +
                                       " " + target->m_ModelFile);
     return LT_OK;

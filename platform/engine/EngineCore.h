@@ -209,4 +209,12 @@ struct CKyvEngine::Impl {
     mutable std::atomic<uint64_t> m_nSegmentQueries{0};
     // Velocities, speeds and standing surfaces of objects (EngineMotion.h).
     CEngineMotion m_Motion;
+
+    // The main window (EngineWindow.cpp): its handle is this byte's address;
+    // the keys the engine's input commands are bound to.
+    char m_WindowTag = 0;
+    std::vector<std::pair<uint32_t, uint32_t>> m_KeyCommands;
 };
+
+// The engine's window stops answering for the engine (its destruction).
+void ForgetEngineWindow(CKyvEngine::Impl* engine);

@@ -134,8 +134,13 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     object->m_Type = record->m_ObjectType;
     object->m_Scale = record->m_Scale;
     object->m_ModelFile = record->m_Filename;
-    if (const CModelDesc* model = FindModel(object->m_ModelFile))
+    // A model object starts on its model's first animation, whose
+    // dimensions are the object's.
+    if (const CModelDesc* model = FindModel(object->m_ModelFile)) {
         object->m_Dims = model->m_Dims;
+        if (!model->m_Animations.empty())
+            object->m_Animation = 0;
+    }
     // Every module class derives from BaseClass.
     static_cast<BaseClass*>(entry.m_pObject)->m_hObject = handle;
     ILTBaseClass* created = entry.m_pObject;

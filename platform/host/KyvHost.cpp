@@ -248,6 +248,8 @@ uint32_t CKyvHost::StartClientShell()
 {
     if (!GetClientShell())
         return LT_NOTFOUND;
+    // The engine's window comes first: the client hooks its procedure.
+    m_Engine.CreateMainWindow();
     RMode mode;
     mode.m_Width = 1024;
     mode.m_Height = 768;

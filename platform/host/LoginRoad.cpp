@@ -2,6 +2,8 @@
 #include "LoginRoad.h"
 
 #include <chrono>
+#include <cstring>
+#include <filesystem>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -33,6 +35,8 @@ constexpr uint32_t kScreenHeight = 768;
 // What the client's scripted player prints.
 constexpr const char* kPlayerSeesPortrait = "login road: the portrait names";
 constexpr const char* kPlayerStops = "login road: the player stops";
+constexpr const char* kWorldRoadStep = "world road: ";
+constexpr const char* kWorldRoadDone = "world road: done";
 
 // The event's name from the event table; null for an id without one.
 const char* EventNameOf(uint32_t id)
@@ -188,6 +192,14 @@ public:
     // The road's character, once the client shell saw it enter the world.
     void SetCharacter(uint32_t characterId) { m_nCharacter = characterId; }
 
+    // Paint the frame after each step of the world road into the folder.
+    void SetGallery(const std::string& folder) { m_GalleryFolder = folder; }
+    bool GalleryFailed() const { return m_bGalleryFailed; }
+    bool WorldRoadDone() const { return m_bWorldRoadDone; }
+    bool WorldRoadFailed() const { return m_bWorldRoadFailed; }
+    bool PlayerStopped() const { return m_bPlayerStopped; }
+    size_t WorldRoadSteps() const { return m_nWorldSteps; }
+
 private:
     // One frame, its draws kept alone; then what the player said.
     void RunFrame()
@@ -202,6 +214,16 @@ private:
                         m_PicturePath.c_str());
             m_bPictureNext = false;
         }
+        if (!m_GalleryNext.empty()) {
+            const std::string path = m_GalleryFolder + "/" + m_GalleryNext + ".png";
+            const CFramePicture picture =
+                RasteriseDraws(m_Engine, m_Engine.GetRecordedDraws(), kScreenWidth, kScreenHeight);
+            if (!picture.SavePng(path)) {
+                std::printf("  (cannot write %s)\n", path.c_str());
+                m_bGalleryFailed = true;
+            }
+            m_GalleryNext.clear();
+        }
         const std::vector<std::string> lines = m_Engine.GetConsoleLines();
         for (; m_nConsoleSeen < lines.size(); ++m_nConsoleSeen) {
             const std::string& line = lines[m_nConsoleSeen];
@@ -209,6 +231,27 @@ private:
                 m_bPictureNext = true;
             if (line.find(kPlayerStops) != std::string::npos)
                 m_bPlayerStopped = true;
+            if (line.rfind(kWorldRoadStep, 0) == 0)
+                OnWorldRoadLine(line);
+        }
+    }
+
+    // "world road: <window>: <action>: ok" paints the next frame as
+    // "<step>-<window>.png"; "... failed: ..." and "done" end the road.
+    void OnWorldRoadLine(const std::string& line)
+    {
+        if (line == kWorldRoadDone) {
+            m_bWorldRoadDone = true;
+            return;
+        }
+        const size_t windowEnd = line.find(": ", std::strlen(kWorldRoadStep));
+        if (line.size() >= 4 && line.compare(line.size() - 4, 4, ": ok") == 0 && windowEnd != std::string::npos) {
+            ++m_nWorldSteps;
+            if (!m_GalleryFolder.empty())
+                m_GalleryNext = (m_nWorldSteps < 10 ? "0" : "") + std::to_string(m_nWorldSteps) + "-" +
+                                line.substr(std::strlen(kWorldRoadStep), windowEnd - std::strlen(kWorldRoadStep));
+        } else if (line.find(": failed: ") != std::string::npos) {
+            m_bWorldRoadFailed = true;
         }
     }
 
@@ -276,6 +319,12 @@ private:
     std::string m_PicturePath;
     bool m_bPictureNext = false;
     bool m_bPictureWritten = false;
+    std::string m_GalleryFolder;
+    std::string m_GalleryNext; // the picture's name for the frame to come
+    bool m_bGalleryFailed = false;
+    size_t m_nWorldSteps = 0;
+    bool m_bWorldRoadDone = false;
+    bool m_bWorldRoadFailed = false;
 };
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
@@ -288,6 +337,16 @@ const char* const kLoginRoadPassword = "secret99";
 
 int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options)
 {
+    // No model files load headless: the stock model that every game object
+    // starts from, and the model of each person of the sample world that the
+    // server side gives him when it applies his look (the NPC's attachment
+    // record names it, and his box comes from its animation), are a standing
+    // figure, so that the player can point at the people of the world.
+    CModelDesc figure;
+    figure.m_Animations.push_back({"idle", 1000});
+    figure.m_Dims = LTVector(24.0f, 50.0f, 24.0f);
+    for (const char* model : {"Models\\default.ltb", "Models\\Npc\\elder.ltb"})
+        engine.RegisterModel(model, figure);
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.
     engine.RedactMessages(kGroupRequest, INLMSG_CONNECT_TO_SERVER);
@@ -357,11 +416,16 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
 {
     CRoad road(engine, host);
     std::printf("login road through the client's windows, server %d of the list\n", options.nServerId);
+    if (!options.strGalleryFolder.empty()) {
+        std::error_code ignored;
+        std::filesystem::create_directories(options.strGalleryFolder, ignored);
+    }
     road.SetCharacter(kCharId);
     road.SetPicturePath(options.strPicturePath);
+    road.SetGallery(options.strGalleryFolder);
     const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
                               kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId) +
-                              (options.bStayInWorld ? " stay" : "");
+                              (options.bStayInWorld ? " stay" : options.bWorldRoad ? " world" : "");
     if (!engine.RunConsoleCommand(login.c_str())) {
         std::printf("login road: the client module offers no login\n");
         return 1;
@@ -375,6 +439,22 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
         road.Step(4);
         std::printf("the character stays in the world\n");
         return 0;
+    }
+    if (options.bWorldRoad) {
+        // The world road paces itself; each of its steps has its own time.
+        const auto start = std::chrono::steady_clock::now();
+        while (!road.WorldRoadDone() && !road.WorldRoadFailed() && !road.PlayerStopped()) {
+            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(options.nWorldRoadTimeoutMs)) {
+                std::printf("  (the world road did not end within %u ms)\n", options.nWorldRoadTimeoutMs);
+                return 1;
+            }
+            road.Step(1);
+        }
+        if (!road.WorldRoadDone())
+            return 1;
+        std::printf("world road: %zu steps walked\n", road.WorldRoadSteps());
+        if (road.GalleryFailed())
+            return 1;
     }
     for (uint32_t eventId : {uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM), uint32_t(INLMSG_RETURN_TO_CHARSEL)})
         if (!road.StepUntil(eventId, options.nTimeoutMs))

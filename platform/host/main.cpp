@@ -2,7 +2,7 @@
 //
 //   kyvhost --module path/to/libVarnis.so [--module path/to/libQuenlo.so]...
 //           [--frames N] [--game-folder D] [--login-road PORT]
-//           [--server-list URL] [--png FILE]
+//           [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]
 //           [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]
 //
 // Loads the modules in the given order, binds each to the engine's master
@@ -12,9 +12,11 @@
 // the reverse order. --server-list names the web folder the client's server
 // list is fetched from (before the client shell starts, which fetches it);
 // --png paints the world screen, with the portrait naming the road's
-// character, into a PNG. --chaos plays N chaos events drawn from the seed
-// once the road is in the world (ChaosPlayer.h), sending its server
-// messages through the protocol peer's control listener.
+// character, into a PNG; --world-road lets the player go on along the world
+// road once in the world, and --gallery paints each of its steps into the
+// folder. --chaos plays N chaos events drawn from the seed once the road is
+// in the world (ChaosPlayer.h), sending its server messages through the
+// protocol peer's control listener.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,7 +35,7 @@ constexpr uint32_t kStepMs = 33;
 constexpr uint32_t kDefaultFrames = 30;
 
 const char kUsage[] = "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
-                      "[--login-road PORT] [--server-list URL] [--png FILE]\n"
+                      "[--login-road PORT] [--server-list URL] [--png FILE] [--world-road] [--gallery DIR]\n"
                       "               [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]\n";
 
 bool ParseNumber(const char* text, uint64_t limit, uint64_t& value)
@@ -104,6 +106,10 @@ int main(int argc, char** argv)
             ::setenv(kServerListVariable, url, 1);
         } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
             road.strPicturePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--world-road") == 0) {
+            road.bWorldRoad = true;
+        } else if (std::strcmp(argv[i], "--gallery") == 0 && hasValue) {
+            road.strGalleryFolder = argv[++i];
         } else if (std::strcmp(argv[i], "--chaos") == 0 && hasValue) {
             if (!ParseNumber(argv[++i], ~0ull, chaos.nSeed))
                 return Usage();

@@ -59,6 +59,12 @@ extern "C" LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message,
     return procedure ? procedure(window, message, wParam, lParam) : 0;
 }
 
+extern "C" LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const WNDPROC procedure = reinterpret_cast<WNDPROC>(GetWindowLongA(window, GWL_WNDPROC));
+    return procedure ? procedure(window, message, wParam, lParam) : 0;
+}
+
 extern "C" BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags)
 {
     (void)after;

@@ -51,8 +51,10 @@ bool HasDisplayChanged()
 
 int InstallWindowHook()
 {
+    // The start-up hooks the window before it checks the engine interfaces
+    // (and sets the working pointers), so the holder is asked here.
     void* window = nullptr;
-    if (!g_pLTClient || g_pLTClient->GetEngineObject("HWND", &window) != LT_OK || !window)
+    if (!g_pILTClient || g_pILTClient->GetEngineObject("HWND", &window) != LT_OK || !window)
         return 0;
     HWND handle = static_cast<HWND>(window);
     const LONG_PTR previous = GetWindowLongA(handle, GWL_WNDPROC);

@@ -309,6 +309,40 @@ TEST_F(EngineWorldTest, ModelFilesGiveSocketsAnimationsAndDims)
     EXPECT_EQ(extent, dims);
 }
 
+// A model object plays its model's first animation from the start, and again
+// after its look gives it another model: the dimensions of the current
+// animation are those of the model it runs now (what the NPC's look asks
+// right after the model changes).
+TEST_F(EngineWorldTest, AModelObjectStartsOnItsFirstAnimation)
+{
+    CModelDesc stock;
+    stock.m_Animations = {{"idle", 1000}};
+    stock.m_Dims = LTVector(24, 50, 24);
+    m_Engine.RegisterModel("Models\\default.ltb", stock);
+    CModelDesc elder = stock;
+    elder.m_Dims = LTVector(20, 60, 20);
+    m_Engine.RegisterModel("Models\\Npc\\elder.ltb", elder);
+    ILTServer* server = m_Engine.GetServer();
+    ObjectCreateStruct record{};
+    std::strcpy(record.m_Filename, "Models\\default.ltb");
+    ILTBaseClass* npc = server->CreateObject(server->GetClass("Probe"), &record);
+    ASSERT_NE(npc, nullptr);
+    HOBJECT handle = static_cast<BaseClass*>(npc)->m_hObject;
+    EXPECT_EQ(server->GetObjectAnimation(handle), 0u);
+
+    std::strcpy(record.m_Filename, "Models\\Npc\\elder.ltb");
+    ASSERT_EQ(m_Engine.GetCommon()->SetObjectFilenames(handle, &record), LT_OK);
+    LTVector dims;
+    ASSERT_EQ(m_Engine.GetCommon()->GetModelAnimUserDims(handle, &dims, server->GetObjectAnimation(handle)), LT_OK);
+    EXPECT_EQ(dims, LTVector(20, 60, 20));
+
+    // A model the engine does not know has no animation to start on.
+    std::strcpy(record.m_Filename, "Models\\Npc\\unknown.ltb");
+    ILTBaseClass* stranger = server->CreateObject(server->GetClass("Probe"), &record);
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_EQ(server->GetObjectAnimation(static_cast<BaseClass*>(stranger)->m_hObject), INVALID_ANI);
+}
+
 // A client shell that keeps the model keys and effect messages it is handed.
 class CKeyedClientShell final : public CClientShellStub {
 public:

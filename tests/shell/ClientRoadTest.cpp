@@ -270,7 +270,8 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                                 INLMSG_REMOVE_GUIDE_LABEL, INLMSG_WORLD_OBJECT_ADD, INLMSG_C2C_ENTER_WORLD,
                                 INLMSG_C2C_WORLD_LOADED, INLMSG_CHAR_DATA, INLMSG_AUTOPATH_RESPONSE,
                                 INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
-                                INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_S2C_PLAYER_LOGOUT,
+                                INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_QUIT_DLG_RESPONSE,
+                                INLMSG_WORLD_LOGOUT_NOTIFY, INLMSG_S2C_PLAYER_LOGOUT,
                                 INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,
                                 INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
                             }));
@@ -280,8 +281,11 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
     // line list's OK, the character selection's choice and its Enter World
     // on the chosen line; the loading screen asks for the world, the
     // character selection opens the chat connection once the world is
-    // confirmed, and the loaded world ends the loading screen. Then the
-    // stand-in logout and the way back.
+    // confirmed, and the loaded world ends the loading screen. Then the way
+    // out: the quit summary that the system menu's character selection
+    // button brings tells the server it opens (and asks for the labour
+    // figures) and closes, its continue button asks for the logout, and the
+    // server's confirmation brings the way back.
     std::vector<uint32_t> requests;
     const auto u32At = [](const CRecordedMessage& message, size_t offset) {
         if (message.m_Data.size() < offset + 4)
@@ -312,7 +316,9 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                                                INLMSG_CHARSELECT_OK, INLMSG_AUTH_REQUEST_PICK_CHAR,
                                                INLMSG_CLEAR_BUFF, INLMSG_GUILD_ACT_LIST, INLMSG_WORLD_LOADING,
                                                INLMSG_CONNECT2CHAT_SVR_ON_WORLD_ENTER, INLMSG_WORLD_POST_LOADING,
-                                               INLMSG_WORLD_REQUEST_LOGOUT, INLMSG_CLEAR_BUFF,
+                                               INLMSG_C2D_REQUEST_GUICONTROL, INLMSG_CLIENT_LABORAGE_INFO_REQUEST,
+                                               INLMSG_C2D_REQUEST_GUICONTROL, INLMSG_WORLD_REQUEST_LOGOUT,
+                                               INLMSG_CLEAR_BUFF,
                                                INLMSG_RETURN_TO_CHARSEL}));
 
     // In the world the portrait names the character of the server's record.
@@ -324,61 +330,55 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
     const std::vector<int> screens = Screens();
     ASSERT_GE(screens.size(), 3u) << ::testing::PrintToString(PlayerLines());
     EXPECT_EQ(std::vector<int>(screens.begin(), screens.begin() + 3), (std::vector<int>{1, 4, 2}));
-    // The only boxes on the way: the server list's question and the login
-    // window's progress.
+    // The only boxes on the way: the server list's question, the login
+    // window's progress and the logout's countdown.
     for (const std::string& line : PlayerLines())
         if (line.compare(0, 4, "box ") == 0) {
             EXPECT_TRUE(line == "box \"Enter this server?\"" || line == "box \"Logging in...\"" ||
                         line == "box \"Connecting to the login server...\"" ||
-                        line == "box \"Connecting to the game server...\"")
+                        line == "box \"Connecting to the game server...\"" || line == "box \"Returning in 1秒\"")
                 << line;
         }
     ExpectNoPasswordAnywhere();
 }
 
-// The game server answers the logout request with its countdown: the system
-// menu runs the countdown box modally from the notice's handler. The frames
-// go on inside its loop (the network, the server side, the client's timers
-// and drawing), the scripted player answers the box, the answer reaches the
-// server, and the world goes on until the server's confirmation takes the
-// client back to the character selection.
-TEST_F(ClientRoadTest, ThePlayerAnswersABoxAServerMessageOpensInTheWorld)
+// The game server answers the logout request with a long countdown: the
+// system menu runs the countdown box modally from the notice's handler. The
+// frames go on inside its loop (the network, the server side, the client's
+// timers and drawing, the scripted player waiting for the character
+// selection), and the server's confirmation, which comes while the box
+// stands, closes it and takes the client back to the character selection.
+TEST_F(ClientRoadTest, TheLogoutCountdownBoxHoldsTheWorldUntilTheServerConfirms)
 {
-    Start(nullptr, "on game 30: send 1020 u32=0 u32=0 str=\"\"",
-          "on game 30: send 1015 u32=30000\non game 31: send 1016 u32=0");
+    Start(nullptr, "on game WorldLogoutMessage: send AuthWorldLogoutNotify nDelayMs=1000 ; wait 1000 ; send WorldLogoutConfirm",
+          "on game WorldLogoutMessage: send AuthWorldLogoutNotify nDelayMs=30000 ; wait 2000 ; send WorldLogoutConfirm");
     CQuitWatchdog watchdog(m_Engine, std::chrono::seconds(20));
     StartPlayer();
-    ASSERT_TRUE(RunUntil(INLMSG_CANCEL_LOGOUT_CONFIRM)) << ::testing::PrintToString(PlayerLines());
-
-    // The box stood over the world until the player pressed its button.
-    const std::vector<std::string> said = PlayerLines();
-    const auto box = std::find(said.begin(), said.end(), "box \"Returning in 30秒\"");
-    const auto answer = std::find(said.begin(), said.end(), "the player answers the box with \"Resume\"");
-    ASSERT_NE(box, said.end()) << ::testing::PrintToString(said);
-    EXPECT_LT(box, answer) << ::testing::PrintToString(said);
-    // Its loop ran frames of its own: the test's frames alone cannot answer
-    // a box whose loop holds one of them.
-    EXPECT_GT(m_Engine.GetFrameCount(), m_nHostFrames);
-    // The system menu sent the cancel, which the server got and confirmed.
-    PeerMessage cancel;
-    EXPECT_TRUE(m_Peer.WaitForMessage(PEER_GAME, 31, 1000, &cancel));
-    std::vector<uint32_t> requests;
-    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
-        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6)
-            requests.push_back(message.GetEventId());
-    const auto logout = std::find(requests.begin(), requests.end(), uint32_t(INLMSG_WORLD_REQUEST_LOGOUT));
-    ASSERT_NE(logout, requests.end());
-    EXPECT_EQ(std::count(logout, requests.end(), uint32_t(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT)), 1);
-
-    // The world goes on: the server's confirmation still takes the client
-    // back to the character selection.
-    ASSERT_TRUE(m_Peer.Send(PEER_GAME, PeerBuildMessage(1020, std::vector<uint8_t>(10, 0))));
     ASSERT_TRUE(RunUntil(INLMSG_RETURN_TO_CHARSEL)) << ::testing::PrintToString(PlayerLines());
     m_Host.RunFrames(2, 10);
-    ASSERT_FALSE(Screens().empty());
-    EXPECT_EQ(Screens().back(), 1) << ::testing::PrintToString(PlayerLines());
     EXPECT_TRUE(watchdog.Dismiss()) << "the engine had to be ended";
+
+    // The box stood over the world; its loop ran frames of its own (two
+    // seconds of them), which the test's frames alone do not reach.
+    const std::vector<std::string> said = PlayerLines();
+    EXPECT_NE(std::find(said.begin(), said.end(), "box \"Returning in 30秒\""), said.end())
+        << ::testing::PrintToString(said);
+    EXPECT_GT(m_Engine.GetFrameCount(), m_nHostFrames + 50);
+    // The confirmation closed it and took the client back to the character
+    // selection, as the player's last step expects.
+    ASSERT_FALSE(Screens().empty());
+    EXPECT_EQ(Screens().back(), 1) << ::testing::PrintToString(said);
+    const std::vector<std::string> console = m_Engine.GetConsoleLines();
+    EXPECT_NE(std::find(console.begin(), console.end(), "world road: DlgQuit_Common: go on with the logout: ok"),
+              console.end())
+        << ::testing::PrintToString(console);
     EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_WORLD_LOGOUT_NOTIFY)), 1);
+    // Nobody cancelled the logout.
+    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
+        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6) {
+            EXPECT_NE(message.GetEventId(), uint32_t(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT));
+        }
+    }
     ExpectNoPasswordAnywhere();
 }
 

@@ -76,4 +76,29 @@ TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
     }
 }
 
+// The start-up hooks the engine's window (before it checks the engine
+// interfaces), so that the mouse and the keys reach the client; the shut-down
+// gives the window its own procedure back.
+TEST(GuiStartup, TheClientHooksTheEnginesWindowAndGivesItBack)
+{
+    const std::string previous = KyvGetGameFolder();
+    KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+    {
+        CKyvEngine engine;
+        CKyvHost host(engine);
+        std::string error;
+        ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+        ASSERT_TRUE(host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+        HWND window = static_cast<HWND>(engine.CreateMainWindow());
+        const LONG_PTR engineProcedure = GetWindowLongA(window, GWL_WNDPROC);
+        ASSERT_NE(engineProcedure, 0);
+        host.StartServerShell();
+        ASSERT_EQ(host.StartClientShell(), uint32_t(LT_OK));
+        EXPECT_NE(GetWindowLongA(window, GWL_WNDPROC), engineProcedure);
+        host.UnloadModules();
+        EXPECT_EQ(GetWindowLongA(window, GWL_WNDPROC), engineProcedure);
+    }
+    KyvSetGameFolder(previous.c_str());
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 #include "CryptTool.h"
 #include "NetFrame.h"
 #include "PacketBuffer.h"
+#include "PeerMessages.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -13,7 +14,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -37,13 +40,30 @@ struct Field {
     std::vector<uint8_t> bytes;
 };
 
-enum class ActionKind { Send, Raw, Close };
+// A value of the named forms: given as it stands, a variable ($now, the
+// ports, a name a 'let' gave) or a field of the message that set the rule off
+// ($in.PATH).
+struct ValueSource {
+    enum Kind { Literal, Variable, Received } kind = Literal;
+    PeerValue literal;
+    std::string name; // the variable, or the received field's path
+};
+
+struct NamedField {
+    std::string path;
+    ValueSource value;
+};
+
+enum class ActionKind { Send, SendNamed, Raw, Close, Let, Wait };
 
 struct Action {
     ActionKind kind = ActionKind::Send;
-    uint16_t id = 0;
+    uint16_t id = 0; // Send: the message id; Wait: the milliseconds
     std::vector<Field> fields;
     std::vector<uint8_t> bytes;
+    const PeerMessageLayout* layout = nullptr; // SendNamed
+    std::vector<NamedField> named;              // SendNamed; Let: one, its path the variable
+    int listener = -1;                          // SendNamed: -1 the connection the rule answers
 };
 
 constexpr int kOnConnect = -2;
@@ -51,6 +71,11 @@ constexpr int kOnConnect = -2;
 struct Rule {
     int listener = -1; // -1: any
     int id = 0;        // kOnConnect: when a client connects
+    bool expect = false;
+    int group = 0;     // expectations of one group may come in any order
+    int line = 0;      // in the script, for reports
+    const PeerMessageLayout* layout = nullptr; // the trigger's, when the catalogue has it
+    std::vector<PeerAssignment> conditions;    // resolved paths
     std::vector<Action> actions;
 };
 
@@ -98,6 +123,22 @@ bool ParseHex(const std::string& text, std::vector<uint8_t>& out)
     return true;
 }
 
+size_t FindOutsideQuotes(const std::string& text, char wanted)
+{
+    bool quoted = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (quoted && text[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (text[i] == '"')
+            quoted = !quoted;
+        else if (!quoted && text[i] == wanted)
+            return i;
+    }
+    return std::string::npos;
+}
+
 int ListenerByName(const std::string& name)
 {
     for (int i = 0; i < PEER_LISTENER_COUNT; ++i)
@@ -106,7 +147,7 @@ int ListenerByName(const std::string& name)
     return name == "any" ? -1 : -3;
 }
 
-// Splits at blanks; a "quoted text" (no escapes) stays one token, quotes kept.
+// Splits at blanks; a "quoted text" stays one token, quotes and escapes kept.
 std::vector<std::string> Tokens(const std::string& text)
 {
     std::vector<std::string> out;
@@ -119,6 +160,11 @@ std::vector<std::string> Tokens(const std::string& text)
         std::string token;
         bool quoted = false;
         while (i < text.size() && (quoted || (text[i] != ' ' && text[i] != '\t'))) {
+            if (quoted && text[i] == '\\' && i + 1 < text.size()) {
+                token += text[i++];
+                token += text[i++];
+                continue;
+            }
             if (text[i] == '"')
                 quoted = !quoted;
             token += text[i++];
@@ -126,6 +172,106 @@ std::vector<std::string> Tokens(const std::string& text)
         out.push_back(token);
     }
     return out;
+}
+
+// The text of a "quoted" token: \" \\ \n \t and \xHH stand for their bytes.
+bool Unquote(const std::string& token, std::string& text)
+{
+    text.clear();
+    if (token.size() < 2 || token.front() != '"' || token.back() != '"')
+        return false;
+    for (size_t i = 1; i + 1 < token.size(); ++i) {
+        if (token[i] != '\\') {
+            text += token[i];
+            continue;
+        }
+        if (i + 2 >= token.size())
+            return false;
+        const char e = token[++i];
+        if (e == 'n')
+            text += '\n';
+        else if (e == 't')
+            text += '\t';
+        else if (e == 'x') {
+            std::vector<uint8_t> byte;
+            if (i + 3 >= token.size() || !ParseHex(token.substr(i + 1, 2), byte))
+                return false;
+            text += char(byte[0]);
+            i += 2;
+        } else
+            text += e;
+    }
+    return true;
+}
+
+// The value of a path=value word of the named forms.
+bool ParseValue(const std::string& word, ValueSource& value, std::string& why)
+{
+    value = ValueSource{};
+    if (word.rfind("$in.", 0) == 0 && word.size() > 4) {
+        value.kind = ValueSource::Received;
+        value.name = word.substr(4);
+        return true;
+    }
+    if (word.size() > 1 && word[0] == '$') {
+        value.kind = ValueSource::Variable;
+        value.name = word.substr(1);
+        return true;
+    }
+    if (!word.empty() && word[0] == '"') {
+        std::string text;
+        if (!Unquote(word, text)) {
+            why = "bad text " + word;
+            return false;
+        }
+        value.literal = PeerValue::Bytes(text);
+        return true;
+    }
+    if (word.rfind("hex:", 0) == 0) {
+        std::vector<uint8_t> bytes;
+        if (!ParseHex(word.substr(4), bytes)) {
+            why = "bad hex " + word;
+            return false;
+        }
+        value.literal = PeerValue::Bytes(std::string(bytes.begin(), bytes.end()));
+        return true;
+    }
+    char* end = nullptr;
+    if (word.empty() || (std::strtod(word.c_str(), &end), !end || *end)) {
+        if (word.rfind("0x", 0) != 0 || (std::strtoull(word.c_str(), &end, 16), !end || *end)) {
+            why = "bad value " + word;
+            return false;
+        }
+    }
+    value.literal = PeerValue::Number(word);
+    return true;
+}
+
+// path=value words into fields; false with the reason.
+bool ParseNamedFields(const std::vector<std::string>& words, size_t from, std::vector<NamedField>& out,
+                      std::string& why)
+{
+    for (size_t i = from; i < words.size(); ++i) {
+        const size_t eq = words[i].find('=');
+        if (eq == std::string::npos || eq == 0) {
+            why = "field without '=': " + words[i];
+            return false;
+        }
+        NamedField f;
+        const bool contains = eq > 0 && words[i][eq - 1] == '~';
+        f.path = words[i].substr(0, contains ? eq - 1 : eq);
+        if (!ParseValue(words[i].substr(eq + 1), f.value, why))
+            return false;
+        if (contains) {
+            if (f.value.kind != ValueSource::Literal || !f.value.literal.bBytes) {
+                why = "~= compares with a text: " + words[i];
+                return false;
+            }
+            f.value.literal.bContains = true;
+        }
+        out.push_back(std::move(f));
+    }
+    return true;
 }
 
 uint64_t NowUnixMs()
@@ -172,9 +318,24 @@ struct CPeer::Impl {
     bool paused[PEER_LISTENER_COUNT] = {};
     std::deque<std::function<void()>> commands;
     std::function<void(const PeerMessage&)> observer;
+    std::function<void(const std::string&)> failureObserver;
+    std::vector<bool> met;              // per rule: an expectation that was met
+    std::map<std::string, PeerValue> variables;
+    std::vector<std::string> failures;
+    bool strict = false;                // the script expects: every message is checked
+    int checked = 0;                    // expectations met
 
     // Touched only by the peer's thread.
     std::vector<std::unique_ptr<Connection>> connections;
+    struct Deferred {
+        std::chrono::steady_clock::time_point due;
+        Connection* connection = nullptr; // connections are kept until the peer stops
+        Rule rule;
+        size_t next = 0;
+        PeerMessage message;
+        bool hasMessage = false;
+    };
+    std::vector<Deferred> deferred;
     int controlFd = -1;
     uint16_t controlPort = 0;
     std::vector<std::unique_ptr<ControlConnection>> controls;
@@ -289,33 +450,243 @@ struct CPeer::Impl {
         return out;
     }
 
-    void RunRules(Connection& c, int id, const PeerMessage* context)
+    void Fail(const std::string& text)
     {
-        std::vector<Rule> matching;
+        std::function<void(const std::string&)> watch;
         {
             std::lock_guard<std::mutex> guard(lock);
-            for (const Rule& r : rules)
-                if ((r.listener == -1 || r.listener == c.listener) && r.id == id)
-                    matching.push_back(r);
+            failures.push_back(text);
+            watch = failureObserver;
+            changed.notify_all();
         }
-        for (const Rule& r : matching)
-            RunActions(c, r.actions, context);
+        if (watch)
+            watch(text);
     }
 
-    void RunActions(Connection& c, const std::vector<Action>& actions, const PeerMessage* context)
+    // The received message's fields, read once; null when it has no layout
+    // or does not read (the reason in 'error').
+    struct Received {
+        const PeerMessage* message = nullptr;
+        const PeerMessageLayout* layout = nullptr;
+        bool read = false;
+        bool ok = false;
+        PeerFields fields;
+        std::string error;
+
+        const PeerFields* Fields()
+        {
+            if (!read && message && layout) {
+                read = true;
+                const std::vector<uint8_t> payload = message->Payload();
+                ok = CPeerLayouts::Get().Read(*layout, payload.data(), payload.size(), fields, &error);
+            }
+            return ok ? &fields : nullptr;
+        }
+    };
+
+    bool ResolveValue(const ValueSource& source, Received& in, PeerValue& value, std::string& why)
     {
-        for (const Action& a : actions) {
+        switch (source.kind) {
+        case ValueSource::Literal:
+            value = source.literal;
+            return true;
+        case ValueSource::Received: {
+            const PeerFields* fields = in.Fields();
+            if (fields) {
+                auto it = fields->find(source.name);
+                if (it != fields->end()) {
+                    value = it->second;
+                    return true;
+                }
+            }
+            why = "$in." + source.name + ": the message that set the rule off has no such field";
+            return false;
+        }
+        case ValueSource::Variable:
+            if (source.name == "host") {
+                value = PeerValue::Bytes("127.0.0.1");
+                return true;
+            }
+            if (source.name == "now" || source.name == "login_port" || source.name == "game_port" ||
+                source.name == "chat_port") {
+                value = PeerValue::Number(Resolve("$" + source.name));
+                return true;
+            }
+            {
+                std::lock_guard<std::mutex> guard(lock);
+                auto it = variables.find(source.name);
+                if (it != variables.end()) {
+                    value = it->second;
+                    return true;
+                }
+            }
+            why = "$" + source.name + " is not set";
+            return false;
+        }
+        return false;
+    }
+
+    // The differences between a rule's conditions and the message; empty
+    // when they hold.
+    std::string Mismatch(const Rule& r, Received& in)
+    {
+        if (r.conditions.empty())
+            return {};
+        const PeerFields* fields = in.Fields();
+        if (!fields)
+            return in.error;
+        std::string out;
+        for (const PeerAssignment& want : r.conditions) {
+            auto it = fields->find(want.path);
+            if (it == fields->end()) {
+                out += (out.empty() ? "" : ", ") + want.path + " is missing";
+                continue;
+            }
+            const bool holds = want.value.bContains
+                                   ? it->second.bBytes && it->second.text.find(want.value.text) != std::string::npos
+                                   : it->second.Equals(want.value);
+            if (!holds)
+                out += (out.empty() ? "" : ", ") + want.path + " is " + it->second.Describe() +
+                       (want.value.bContains ? ", without " : ", not ") + want.value.Describe();
+        }
+        return out;
+    }
+
+    std::string NameOf(int id) const
+    {
+        const PeerMessageLayout* layout = id >= 0 ? CPeerLayouts::Get().Find(uint16_t(id), true) : nullptr;
+        return layout ? layout->name : "message " + std::to_string(id);
+    }
+
+    void RunRules(Connection& c, int id, const PeerMessage* context)
+    {
+        Received in;
+        in.message = context;
+        in.layout = id >= 0 ? CPeerLayouts::Get().Find(uint16_t(id), true) : nullptr;
+        const std::string where = std::string(CPeer::ListenerName(c.listener)) + ": ";
+        std::vector<Rule> matching;
+        std::vector<std::string> problems;
+        int expected = -1;
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            if (id != kOnConnect)
+                for (size_t i = 0; i < rules.size(); ++i)
+                    if (rules[i].expect && !met[i] && rules[i].listener == c.listener) {
+                        expected = int(i);
+                        break;
+                    }
+            // The message may be any of the group's expectations not met yet.
+            int taken = -1;
+            for (size_t i = size_t(std::max(expected, 0)); expected >= 0 && i < rules.size() && taken < 0; ++i)
+                if (rules[i].expect && rules[i].group == rules[size_t(expected)].group && !met[i] &&
+                    rules[i].listener == c.listener && rules[i].id == id)
+                    taken = int(i);
+            if (taken >= 0) {
+                met[size_t(taken)] = true;
+                ++checked;
+                changed.notify_all();
+                matching.push_back(rules[size_t(taken)]);
+            } else {
+                for (const Rule& r : rules)
+                    if (!r.expect && (r.listener == -1 || r.listener == c.listener) && r.id == id)
+                        matching.push_back(r);
+            }
+        }
+        if (!matching.empty() && matching.front().expect) {
+            const std::string why = Mismatch(matching.front(), in);
+            if (!why.empty())
+                problems.push_back(where + NameOf(id) + " (line " + std::to_string(matching.front().line) + "): " + why);
+        } else {
+            // Rules with conditions answer only the messages that meet them.
+            matching.erase(std::remove_if(matching.begin(), matching.end(),
+                                          [&](const Rule& r) { return !Mismatch(r, in).empty(); }),
+                           matching.end());
+            if (matching.empty() && strict && id != kOnConnect) {
+                if (expected >= 0) {
+                    const Rule& next = rules[size_t(expected)];
+                    problems.push_back(where + NameOf(id) + " where line " + std::to_string(next.line) + " expects " +
+                                       NameOf(next.id));
+                } else {
+                    problems.push_back(where + "unexpected " + NameOf(id));
+                }
+            }
+        }
+        // A message of the catalogue that does not read by its layout.
+        if (strict && in.layout && !in.Fields())
+            problems.push_back(where + in.error);
+        for (const std::string& p : problems)
+            Fail(p);
+        for (const Rule& r : matching)
+            RunActions(c, r, 0, in);
+    }
+
+    // The rule's actions from the index on; a 'wait' leaves the rest for
+    // later (the peer's loop runs it when it is due).
+    void RunActions(Connection& c, const Rule& r, size_t from, Received& in)
+    {
+        for (size_t k = from; k < r.actions.size(); ++k) {
+            const Action& a = r.actions[k];
             if (c.fd < 0)
                 return;
             switch (a.kind) {
+            case ActionKind::Wait: {
+                Deferred later;
+                later.due = std::chrono::steady_clock::now() + std::chrono::milliseconds(a.id);
+                later.connection = &c;
+                later.rule = r;
+                later.next = k + 1;
+                if (in.message)
+                    later.message = *in.message;
+                later.hasMessage = in.message != nullptr;
+                deferred.push_back(std::move(later));
+                return;
+            }
             case ActionKind::Send: {
                 std::vector<uint8_t> payload;
                 try {
-                    payload = BuildPayload(a.fields, context);
+                    payload = BuildPayload(a.fields, in.message);
                 } catch (const std::exception&) {
                     break; // a variable that is not a number where one is needed
                 }
                 SendMessage(c, PeerBuildMessage(a.id, payload));
+                break;
+            }
+            case ActionKind::SendNamed: {
+                std::vector<PeerAssignment> assignments;
+                std::string why;
+                bool ok = true;
+                for (const NamedField& f : a.named) {
+                    PeerValue value;
+                    if (!ResolveValue(f.value, in, value, why)) {
+                        ok = false;
+                        break;
+                    }
+                    assignments.push_back({f.path, value});
+                }
+                std::vector<uint8_t> payload;
+                if (ok && !CPeerLayouts::Get().Build(*a.layout, assignments, payload, &why))
+                    ok = false;
+                if (!ok) {
+                    Fail("line " + std::to_string(r.line) + ": cannot send " + a.layout->name + ": " + why);
+                    break;
+                }
+                Connection* to = a.listener < 0 ? &c : Newest(a.listener);
+                if (to)
+                    SendMessage(*to, PeerBuildMessage(a.layout->wId, payload));
+                else
+                    Fail("line " + std::to_string(r.line) + ": no " + CPeer::ListenerName(a.listener) +
+                         " connection for " + a.layout->name);
+                break;
+            }
+            case ActionKind::Let: {
+                PeerValue value;
+                std::string why;
+                if (!ResolveValue(a.named.front().value, in, value, why)) {
+                    Fail("line " + std::to_string(r.line) + ": let " + a.named.front().path + ": " + why);
+                    break;
+                }
+                std::lock_guard<std::mutex> guard(lock);
+                variables[a.named.front().path] = value;
                 break;
             }
             case ActionKind::Raw:
@@ -327,6 +698,24 @@ struct CPeer::Impl {
                 Flush(c);
                 break;
             }
+        }
+    }
+
+    // The actions that a 'wait' put off, whose time has come.
+    void RunDeferred()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (size_t i = 0; i < deferred.size();) {
+            if (deferred[i].due > now) {
+                ++i;
+                continue;
+            }
+            Deferred later = std::move(deferred[i]);
+            deferred.erase(deferred.begin() + long(i));
+            Received in;
+            in.message = later.hasMessage ? &later.message : nullptr;
+            in.layout = later.hasMessage ? CPeerLayouts::Get().Find(later.message.Id(), true) : nullptr;
+            RunActions(*later.connection, later.rule, later.next, in);
         }
     }
 
@@ -349,8 +738,10 @@ struct CPeer::Impl {
         Connection* c = Newest(listener);
         if (!c)
             return "no open connection on " + words[0];
-        for (const Rule& rule : reader.m_pImpl->rules)
-            RunActions(*c, rule.actions, nullptr);
+        for (const Rule& rule : reader.m_pImpl->rules) {
+            Received none;
+            RunActions(*c, rule, 0, none);
+        }
         return std::string();
     }
 
@@ -504,6 +895,7 @@ struct CPeer::Impl {
             }
             for (auto& command : pending)
                 command();
+            RunDeferred();
             fds.clear();
             owners.clear();
             fds.push_back({wakeFd, POLLIN, 0});
@@ -743,38 +1135,71 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
             handshakes.emplace_back(ListenerByName(head[1]), hs);
             continue;
         }
-        if (head[0] != "on" || head.size() < 3)
-            return fail("expected 'handshake' or 'on <listener> <id>: <actions>'");
-        const size_t colon = line.find(':');
-        if (colon == std::string::npos)
+        const bool expect = head[0] == "expect" || head[0] == "and";
+        if ((head[0] != "on" && !expect) || head.size() < 3)
+            return fail("expected 'handshake', 'on <listener> <message>: <actions>', 'expect <listener> <message>' "
+                        "or 'and <listener> <message>'");
+        if (head[0] == "and" && (rules.empty() || !rules.back().expect))
+            return fail("'and' follows an expectation");
+        const size_t colon = FindOutsideQuotes(line, ':');
+        if (colon == std::string::npos && !expect)
             return fail("missing ':' after the message id");
         const std::vector<std::string> trigger = Tokens(line.substr(0, colon));
-        if (trigger.size() != 3)
-            return fail("expected 'on <listener> <id>:'");
         Rule rule;
+        rule.expect = expect;
+        rule.line = number;
+        rule.group = head[0] == "and" ? rules.back().group : number;
         rule.listener = ListenerByName(trigger[1]);
-        if (rule.listener == -3)
+        if (rule.listener == -3 || (expect && rule.listener < 0))
             return fail("unknown listener " + trigger[1]);
-        if (trigger[2] == "connect")
+        if (trigger[2] == "connect" && !expect)
             rule.id = kOnConnect;
         else {
-            char* end = nullptr;
-            rule.id = int(std::strtol(trigger[2].c_str(), &end, 0));
-            if (!end || *end || rule.id < 0 || rule.id > 0xFFFF)
-                return fail("bad message id " + trigger[2]);
+            const bool numeric = std::isdigit(static_cast<unsigned char>(trigger[2][0])) != 0;
+            rule.layout = CPeerLayouts::Get().Find(trigger[2], true);
+            if (numeric) {
+                char* end = nullptr;
+                rule.id = int(std::strtol(trigger[2].c_str(), &end, 0));
+                if (!end || *end || rule.id < 0 || rule.id > 0xFFFF)
+                    return fail("bad message id " + trigger[2]);
+            } else if (!rule.layout) {
+                return fail("no message " + trigger[2] + " the client sends");
+            } else {
+                rule.id = rule.layout->wId;
+            }
         }
-        std::string rest = line.substr(colon + 1);
+        if (trigger.size() > 3) {
+            if (!rule.layout)
+                return fail("conditions need a message of the catalogue");
+            std::vector<NamedField> conditions;
+            std::string why;
+            if (!ParseNamedFields(trigger, 3, conditions, why))
+                return fail(why);
+            std::vector<PeerAssignment> given;
+            for (const NamedField& f : conditions) {
+                if (f.value.kind != ValueSource::Literal)
+                    return fail("a condition compares with a value as it stands: " + f.path);
+                given.push_back({f.path, f.value.literal});
+            }
+            if (!CPeerLayouts::Get().Resolve(*rule.layout, given, rule.conditions, &why))
+                return fail(why);
+        }
+        std::string rest = colon == std::string::npos ? std::string() : line.substr(colon + 1);
         size_t from = 0;
         while (from <= rest.size()) {
             // Actions are separated by ';' outside quotes.
             size_t to = from;
             bool quoted = false;
             while (to < rest.size() && (quoted || rest[to] != ';')) {
+                if (quoted && rest[to] == '\\') {
+                    to += 2;
+                    continue;
+                }
                 if (rest[to] == '"')
                     quoted = !quoted;
                 ++to;
             }
-            const std::vector<std::string> words = Tokens(rest.substr(from, to - from));
+            const std::vector<std::string> words = Tokens(rest.substr(from, to < rest.size() ? to - from : std::string::npos));
             from = to + 1;
             if (words.empty())
                 continue;
@@ -785,6 +1210,64 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
                 action.kind = ActionKind::Raw;
                 if (words.size() != 2 || !ParseHex(words[1], action.bytes))
                     return fail("raw needs one hexadecimal word");
+            } else if (words[0] == "wait") {
+                action.kind = ActionKind::Wait;
+                char* end = nullptr;
+                const long ms = words.size() == 2 ? std::strtol(words[1].c_str(), &end, 10) : -1;
+                if (words.size() != 2 || !end || *end || ms < 0 || ms > 60000)
+                    return fail("wait needs a number of milliseconds up to 60000");
+                action.id = uint16_t(ms);
+            } else if (words[0] == "let") {
+                action.kind = ActionKind::Let;
+                std::string why;
+                if (!ParseNamedFields(words, 1, action.named, why))
+                    return fail(why);
+                if (action.named.size() != 1)
+                    return fail("let needs one NAME=VALUE");
+                if (action.named.front().value.kind == ValueSource::Received && !rule.layout)
+                    return fail("$in needs a message of the catalogue");
+            } else if (words[0] == "send" && words.size() >= 2 && !std::isdigit(static_cast<unsigned char>(words[1][0]))) {
+                // send [listener] MESSAGE path=value ...
+                action.kind = ActionKind::SendNamed;
+                size_t at = 1;
+                if (ListenerByName(words[1]) >= 0) {
+                    action.listener = ListenerByName(words[1]);
+                    ++at;
+                }
+                if (at >= words.size())
+                    return fail("send needs a message");
+                action.layout = CPeerLayouts::Get().Find(words[at], false);
+                if (!action.layout)
+                    return fail("no message " + words[at] + " the server sends");
+                std::string why;
+                if (!ParseNamedFields(words, at + 1, action.named, why))
+                    return fail(why);
+                // Paths and the values as they stand are checked now, the
+                // paths of the others too.
+                std::vector<PeerAssignment> given, paths;
+                for (const NamedField& f : action.named) {
+                    if (f.value.kind == ValueSource::Received && !rule.layout)
+                        return fail("$in needs a message of the catalogue");
+                    if (f.value.literal.bContains)
+                        return fail("~= belongs to conditions: " + f.path);
+                    if (f.value.kind == ValueSource::Literal)
+                        given.push_back({f.path, f.value.literal});
+                    else
+                        paths.push_back({f.path, PeerValue::Number("0")});
+                }
+                std::vector<uint8_t> payload;
+                std::vector<PeerAssignment> resolved;
+                if (!CPeerLayouts::Get().Build(*action.layout, given, payload, &why) ||
+                    !CPeerLayouts::Get().Resolve(*action.layout, paths, resolved, &why))
+                    return fail(why);
+                for (NamedField& f : action.named)
+                    if (f.value.kind == ValueSource::Received) {
+                        std::vector<PeerAssignment> path;
+                        if (!CPeerLayouts::Get().Resolve(*rule.layout, {{f.value.name, PeerValue::Number("0")}}, path, &why) ||
+                            path.size() != 1)
+                            return fail("$in." + f.value.name + ": " + why);
+                        f.value.name = path.front().path;
+                    }
             } else if (words[0] == "send") {
                 if (words.size() < 2)
                     return fail("send needs a message id");
@@ -847,8 +1330,11 @@ bool CPeer::LoadScript(const std::string& text, std::string* error)
     std::lock_guard<std::mutex> guard(m_pImpl->lock);
     for (auto& [listener, hs] : handshakes)
         m_pImpl->handshake[listener] = hs;
-    for (auto& r : rules)
+    for (auto& r : rules) {
+        m_pImpl->strict = m_pImpl->strict || r.expect;
         m_pImpl->rules.push_back(std::move(r));
+        m_pImpl->met.push_back(false);
+    }
     return true;
 }
 
@@ -970,4 +1456,50 @@ void CPeer::SetObserver(std::function<void(const PeerMessage&)> observer)
 {
     std::lock_guard<std::mutex> guard(m_pImpl->lock);
     m_pImpl->observer = std::move(observer);
+}
+
+void CPeer::SetFailureObserver(std::function<void(const std::string&)> observer)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    m_pImpl->failureObserver = std::move(observer);
+}
+
+std::vector<std::string> CPeer::Failures() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    return m_pImpl->failures;
+}
+
+std::vector<std::string> CPeer::Unmet() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    std::vector<std::string> out;
+    for (size_t i = 0; i < m_pImpl->rules.size(); ++i) {
+        const Rule& r = m_pImpl->rules[i];
+        if (r.expect && !m_pImpl->met[i])
+            out.push_back("line " + std::to_string(r.line) + ": " + ListenerName(r.listener) + " " +
+                          m_pImpl->NameOf(r.id) + " never came");
+    }
+    return out;
+}
+
+int CPeer::ExpectationsMet() const
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    return m_pImpl->checked;
+}
+
+bool CPeer::WaitForExpectations(int timeoutMs)
+{
+    std::unique_lock<std::mutex> guard(m_pImpl->lock);
+    return m_pImpl->changed.wait_for(guard, std::chrono::milliseconds(timeoutMs), [&] {
+        return std::find(m_pImpl->met.begin(), m_pImpl->met.end(), false) == m_pImpl->met.end() ||
+               !m_pImpl->failures.empty();
+    });
+}
+
+std::string PeerMessage::Name() const
+{
+    const PeerMessageLayout* layout = CPeerLayouts::Get().Find(Id(), true);
+    return layout ? layout->name : "id " + std::to_string(Id());
 }

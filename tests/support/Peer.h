@@ -8,23 +8,50 @@
 // Script lines (blank lines and lines starting with '#' are skipped):
 //
 //   handshake <listener> [compress=0|1] [cipher=N] [key=HEX]
-//   on <listener|any> <message id|connect>: <action> [; <action> ...]
+//   on <listener|any> <message|connect> [<path>=<value> ...]: <action> [; <action> ...]
+//   expect <listener> <message> [<path>=<value> ...] [: <action> [; <action> ...]]
+//   and <listener> <message> [<path>=<value> ...] [: <action> [; <action> ...]]
+//
+// A message is a class name of the message catalogue (varnis/net/catalogue,
+// as the client sends it) or an id. An 'on' rule answers every message of
+// its kind whose fields hold the values given (none given: every one); a
+// condition <path>~="text" holds when the field contains the text.
+// 'expect' lines are the road: on each listener, the messages the client must
+// send next, in script order, with the fields they must carry. A script with
+// expectations checks every message: one that is neither the next expected
+// on its listener nor taken by an 'on' rule, an expected one whose fields
+// differ, and a message of the catalogue that does not read by its layout
+// are failures (Failures(); kyvpeer reports them as "kyvpeer: FAIL: ...").
+// The next expected message comes before the 'on' rules. An 'and' line
+// joins the expectation before it: the messages of such a group may come in
+// any order (two windows that ask at once).
 //
 // Actions:
+//   send [listener] <name> <path>=<value> ...   a message of the catalogue,
+//                           its fields by path (PeerMessages.h), to the
+//                           connection the rule answers or to the newest
+//                           connection of the listener named
 //   send <id> <field> ...   a message with that id and these payload fields
+//   let <name>=<value>      keeps a value for later rules ($name)
+//   wait <ms>               the rule's further actions follow that much later
 //   raw <HEX>               bytes written to the socket as they stand
 //   close                   the peer closes the connection
+//
+// Values of the named forms: a number (decimal, 0x hex, negative, with a
+// fraction for float fields), "text" (\" \\ \n \t \xHH), hex:HEX (bytes),
+// $now (ms since 1970), $host, $login_port, $game_port, $chat_port, $name
+// (a 'let' value) or $in.<path> (a field of the message the rule answers).
+//
+// Fields of the numbered form: u8=V u16=V u32=V i32=V u64=V (decimal or 0x
+// hex), str=TEXT (u16 length and the bytes), charN=TEXT (u16 N and N bytes,
+// zero-filled), hex=HEX (raw bytes), copy=OFFSET+LENGTH (bytes of the
+// received message, counted from its header). TEXT is "quoted" or one of the
+// variables $host, $login_port, $game_port, $chat_port; V may also be $now or
+// a port variable.
 //
 // Commands (RunCommand, and the lines of the control listener): a listener
 // and one action, "game send 1234 u32=1 hex=00ff", "chat close", "game raw
 // 0a0b"; the action goes to the listener's newest connection.
-//
-// Fields: u8=V u16=V u32=V i32=V u64=V (decimal or 0x hex), str=TEXT (u16
-// length and the bytes), charN=TEXT (u16 N and N bytes, zero-filled),
-// hex=HEX (raw bytes), copy=OFFSET+LENGTH (bytes of the received message,
-// counted from its header). TEXT is "quoted" or one of the variables $host,
-// $login_port, $game_port, $chat_port; V may also be $now (ms since 1970)
-// or a port variable.
 #pragma once
 
 #include <condition_variable>
@@ -55,6 +82,8 @@ struct PeerMessage {
     std::vector<uint8_t> frame; // the frame as it came off the wire
 
     uint16_t Id() const;
+    // The class name the catalogue gives the id, else "id N".
+    std::string Name() const;
     // Payload bytes (after the 16-byte header).
     std::vector<uint8_t> Payload() const;
 };
@@ -107,6 +136,16 @@ public:
     // Called on the peer's thread for every message received (after the
     // script has answered it); used by kyvpeer to report traffic.
     void SetObserver(std::function<void(const PeerMessage&)> observer);
+    // Called on the peer's thread for every failure of a checking script.
+    void SetFailureObserver(std::function<void(const std::string&)> observer);
+
+    // A checking script's verdict: the failures so far, the expectations not
+    // met yet (each a line of text) and how many were met.
+    std::vector<std::string> Failures() const;
+    std::vector<std::string> Unmet() const;
+    int ExpectationsMet() const;
+    // Waits until every expectation is met or a failure came; false on time-out.
+    bool WaitForExpectations(int timeoutMs);
 
     // Runs one command (see above) on the peer's thread and waits for it:
     // true once its bytes went to the connection, false with the reason

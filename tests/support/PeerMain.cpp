@@ -1,14 +1,20 @@
 // kyvpeer: the protocol peer as a program. It listens on 127.0.0.1, prints the
-// three ports, answers from the script and reports the traffic (message ids
-// and sizes only; payloads may hold passwords) until it is stopped. With a
+// three ports, answers from the script and reports the traffic (message names,
+// ids and sizes only; payloads may hold passwords) until it is stopped. With a
 // web folder it also serves that folder's files over HTTP (the server list,
 // naming the login port) and prints the web port as "web 127.0.0.1 PORT".
+// A script with expectations (Peer.h) is checked as the messages come: each
+// failure is reported at once ("kyvpeer: FAIL: ..."), and when the peer stops
+// it reports the expectations not met and ends with status 1 when anything
+// failed or is missing.
 // With --control it opens the control listener, whose lines are commands
 // (a listener and an action of the script form, see Peer.h), and prints its
 // port as "control 127.0.0.1 PORT": the host's chaos player sends its
 // server messages through it.
 //
 //   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR] [--control]
+//   kyvpeer --read MESSAGE HEX   prints the fields of a payload (MESSAGE as the
+//                                server sends it) as path=value lines
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,21 +24,51 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "Peer.h"
+#include "PeerMessages.h"
 #include "WebFolder.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
 void OnSignal(int) { g_stop = true; }
+// Prints the fields of a payload given in hex, for turning a message into
+// a script's named form.
+int ReadPayload(const std::string& name, const std::string& hex)
+{
+    const PeerMessageLayout* layout = CPeerLayouts::Get().Find(name, false);
+    if (!layout)
+        layout = CPeerLayouts::Get().Find(name, true);
+    if (!layout || hex.size() % 2) {
+        std::fprintf(stderr, "kyvpeer: no message %s, or the hex is cut\n", name.c_str());
+        return 2;
+    }
+    std::vector<uint8_t> bytes;
+    for (size_t i = 0; i < hex.size(); i += 2)
+        bytes.push_back(uint8_t(std::strtoul(hex.substr(i, 2).c_str(), nullptr, 16)));
+    PeerFields fields;
+    std::string error;
+    const bool ok = CPeerLayouts::Get().Read(*layout, bytes.data(), bytes.size(), fields, &error);
+    for (const auto& [path, value] : fields)
+        std::printf("%s=%s\n", path.c_str(), value.Describe().c_str());
+    if (!ok)
+        std::fprintf(stderr, "kyvpeer: %s\n", error.c_str());
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     const char* usage =
-        "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR] [--control]\n";
+        "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR] [--control]\n"
+        "       kyvpeer --read MESSAGE HEX\n";
+    if (argc == 4 && std::string(argv[1]) == "--read")
+        return ReadPayload(argv[2], argv[3]);
     std::string scriptPath;
     std::string portsPath;
     std::string webFolder;
@@ -75,9 +111,10 @@ int main(int argc, char** argv)
         }
     }
     peer.SetObserver([](const PeerMessage& m) {
-        std::fprintf(stderr, "kyvpeer: %s #%d received id %u (%zu bytes)\n", CPeer::ListenerName(m.nListener),
-                     m.nConnection, unsigned(m.Id()), m.bytes.size());
+        std::fprintf(stderr, "kyvpeer: %s #%d received %s (id %u, %zu bytes)\n", CPeer::ListenerName(m.nListener),
+                     m.nConnection, m.Name().c_str(), unsigned(m.Id()), m.bytes.size());
     });
+    peer.SetFailureObserver([](const std::string& failure) { std::fprintf(stderr, "kyvpeer: FAIL: %s\n", failure.c_str()); });
     if (!peer.Start()) {
         std::fprintf(stderr, "kyvpeer: cannot listen on 127.0.0.1\n");
         return 1;
@@ -114,5 +151,12 @@ int main(int argc, char** argv)
     while (!g_stop && (seconds <= 0 || std::chrono::steady_clock::now() < end))
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     peer.Stop();
-    return 0;
+    const std::vector<std::string> unmet = peer.Unmet();
+    for (const std::string& line : unmet)
+        std::fprintf(stderr, "kyvpeer: FAIL: %s\n", line.c_str());
+    const size_t failures = peer.Failures().size() + unmet.size();
+    if (peer.ExpectationsMet() > 0 || failures > 0)
+        std::fprintf(stderr, "kyvpeer: %d expected requests came as the script says, %zu failures\n",
+                     peer.ExpectationsMet(), failures);
+    return failures ? 1 : 0;
 }

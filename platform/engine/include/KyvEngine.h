@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "iltdrawprim.h"
@@ -265,6 +266,13 @@ public:
     void SetReadConfigResult(uint32_t result);
     void SetClientObject(HOBJECT object);
     void SetCommandOn(uint32_t command, bool on);
+    // The main window, published as the engine object "HWND" (the host makes
+    // it before it starts the client shell). Key messages that reach its
+    // procedure become the client shell's key calls and the input commands
+    // bound to the key (by default those the client's key table knows).
+    void* CreateMainWindow();
+    // The engine's key configuration: {virtual key, command} pairs.
+    void SetKeyCommands(const std::vector<std::pair<uint32_t, uint32_t>>& keyCommands);
     // What the next GetMouseMovement answers.
     void SetMouseMovement(float dx, float dy);
     // The device's shader version tokens QueryShaderVersions answers (3.0
@@ -331,7 +339,9 @@ public:
     // What the client side asks of an object.
     void SetObjectType(HOBJECT object, uint32_t type);
     void SetObjectKind(HOBJECT object, uint32_t kind);
-    // Segment tests hit the object within this radius of its position.
+    // Segment tests hit the object within this radius of its position;
+    // without one, within the box of its dimensions (a segment that starts
+    // inside that box does not hit it).
     void SetObjectHitRadius(HOBJECT object, float radius);
     void SetObjectSurfaceValues(HOBJECT object, uint32_t first, uint32_t second);
     // The engine takes a reference to the texture.

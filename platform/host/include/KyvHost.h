@@ -71,7 +71,8 @@ public:
     // result, or LT_NOTFOUND.
     uint32_t StartServerShell();
     // Starts the client shell when a module published one, with a render
-    // mode of 1024 x 768 x 32; answers its result, or LT_NOTFOUND.
+    // mode of 1024 x 768 x 32, after making the engine's main window;
+    // answers its result, or LT_NOTFOUND.
     uint32_t StartClientShell();
     // Runs frames at a fixed step (CKyvEngine::StepFrame): on a manual clock
     // the clock is moved by the step, on the real one the host sleeps for

@@ -21,6 +21,13 @@ struct LoginRoadOptions {
     // When set, the world screen, once the player read the character's name
     // on its portrait, is painted into this PNG file.
     std::string strPicturePath;
+    // The player goes on along the world road once in the world.
+    bool bWorldRoad = false;
+    // When set (a folder), the frame after each step of the world road is
+    // painted into it as "<step>-<window>.png" (the step numbered from 01).
+    std::string strGalleryFolder;
+    // The whole of the world road may take this long.
+    uint32_t nWorldRoadTimeoutMs = 600000;
     // The player stays in the world: the road ends there, with the chat
     // connection logged in, instead of logging out.
     bool bStayInWorld = false;

@@ -724,6 +724,8 @@ struct RECT {
 #define WM_ACTIVATE 0x0006u
 #define WM_ACTIVATEAPP 0x001Cu
 #define WM_DISPLAYCHANGE 0x007Eu
+#define WM_KEYDOWN 0x0100u
+#define WM_KEYUP 0x0101u
 #define WM_CHAR 0x0102u
 #define WM_SYSKEYDOWN 0x0104u
 #define WM_SYSKEYUP 0x0105u
@@ -737,6 +739,9 @@ struct RECT {
 #define WM_MBUTTONDOWN 0x0207u
 #define WM_MBUTTONUP 0x0208u
 #define WM_MOUSEWHEEL 0x020Au
+
+#define MK_LBUTTON 0x0001u
+#define MK_RBUTTON 0x0002u
 
 #define VK_LBUTTON 0x01
 #define VK_RBUTTON 0x02
@@ -762,6 +767,9 @@ extern "C" {
 KYVWIN_API LONG_PTR GetWindowLongA(HWND window, int index);
 KYVWIN_API LONG_PTR SetWindowLongA(HWND window, int index, LONG_PTR value);
 KYVWIN_API LRESULT CallWindowProcA(WNDPROC procedure, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+// Calls the window's procedure with the message at once, as the window's own
+// thread would; 0 without a procedure.
+KYVWIN_API LRESULT SendMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 KYVWIN_API BOOL SetWindowPos(HWND window, HWND after, int x, int y, int cx, int cy, UINT flags);
 KYVWIN_API BOOL SetWindowTextA(HWND window, LPCSTR text);
 KYVWIN_API HWND SetCapture(HWND window);

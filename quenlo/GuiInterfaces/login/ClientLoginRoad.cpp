@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "ClientHUDBinding.h"
+#include "ClientWorldRoad.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "HUDButton.h"
@@ -63,14 +64,17 @@ void Say(const char* format, const char* text)
 void LoginRoadCommand(int argc, char** argv)
 {
     uint32_t server = 0, line = 0, character = 0;
-    if (argc < 5 || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) || !ParseU32(argv[4], character) ||
-        !g_pLoginRoad) {
-        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [stay]");
+    // The last word: "world" walks the world road once in the world, "stay"
+    // leaves the player standing there (the chaos player takes over).
+    const bool world = argc == 6 && std::strcmp(argv[5], "world") == 0;
+    const bool stay = argc == 6 && std::strcmp(argv[5], "stay") == 0;
+    if (argc < 5 || (argc > 5 && !world && !stay) || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) ||
+        !ParseU32(argv[4], character) || !g_pLoginRoad) {
+        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [world|stay]");
         return;
     }
-    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character);
-    // "stay": the player stays in the world (the chaos player takes over).
-    if (argc > 5 && std::strcmp(argv[5], "stay") == 0)
+    g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character, world);
+    if (stay)
         g_pLoginRoad->StayInWorld();
 }
 
@@ -152,9 +156,13 @@ CClientLoginRoad::CClientLoginRoad()
 CClientLoginRoad::~CClientLoginRoad()
 {
     WipePassword();
-    if (m_pTimer)
-        if (CTimerList* timers = CTimerList::GetInstance())
+    if (CTimerList* timers = CTimerList::GetInstance()) {
+        if (m_pTimer)
             timers->Remove(m_pTimer.get());
+        for (auto& relief : m_pRelief)
+            if (relief)
+                timers->Remove(relief.get());
+    }
     if (g_pLTClient)
         g_pLTClient->UnregisterConsoleCommand(kCommand);
     if (Datalayer* events = Datalayer::FindInstance())
@@ -163,8 +171,10 @@ CClientLoginRoad::~CClientLoginRoad()
 }
 
 void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* password, uint32_t line,
-                             uint32_t characterId)
+                             uint32_t characterId, bool worldRoad)
 {
+    m_bWorldRoad = worldRoad;
+    m_pWorldRoad.reset();
     WipePassword();
     m_nServerId = serverId;
     m_Account = account ? account : "";
@@ -180,15 +190,40 @@ void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* 
         m_pTimer = std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnTimer), 1);
         m_pTimer->SetOneShot(false);
     }
-    if (CTimerList* timers = CTimerList::GetInstance())
+    for (auto& relief : m_pRelief)
+        if (!relief) {
+            relief = std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnReliefTimer), 1);
+            relief->SetOneShot(false);
+        }
+    if (CTimerList* timers = CTimerList::GetInstance()) {
         timers->FindOrAdd(m_pTimer.get());
+        for (auto& relief : m_pRelief)
+            timers->FindOrAdd(relief.get());
+    }
     m_pTimer->Start(true);
+    for (auto& relief : m_pRelief)
+        relief->Start(true);
     Say("%s", "login road: the player starts at the login screen");
     ReportScreen();
 }
 
 void CClientLoginRoad::OnTimer(CTimer*)
 {
+    Tick();
+}
+
+void CClientLoginRoad::OnReliefTimer(CTimer* timer)
+{
+    // Only the first timer not held in its callback plays: a modal loop the
+    // player's own input opened ticks every timer but the one that opened it.
+    if (!m_pTimer || !m_pTimer->IsInCallback())
+        return;
+    for (auto& relief : m_pRelief) {
+        if (relief.get() == timer)
+            break;
+        if (!relief->IsInCallback())
+            return;
+    }
     Tick();
 }
 
@@ -434,6 +469,13 @@ void CClientLoginRoad::Tick()
         break;
     }
     case STEP_IN_WORLD:
+        // In the world the road's steps answer the boxes they bring; its
+        // last steps leave through the system menu.
+        if (m_pWorldRoad) {
+            if (!m_pWorldRoad->Tick())
+                Stop(m_pWorldRoad->Failed() ? "the world road failed" : "logged out, back to the character selection");
+            break;
+        }
         // A box the server's message holds the world with: the player
         // answers it (the frames go on inside its modal loop).
         AnswerModalBox(shownBefore);
@@ -470,7 +512,8 @@ void CClientLoginRoad::LogoutWhenDone()
     if (name)
         KyvWideToUtf8(name->GetCaption().data(), name->GetCaption().size(), text);
     Say("login road: the portrait names \"%s\"", text.c_str());
-    CShellRequest(INLMSG_WORLD_REQUEST_LOGOUT).ToServer(0);
+    // The whole world road, or only its way out.
+    m_pWorldRoad = std::make_unique<CClientWorldRoad>(m_bWorldRoad);
 }
 
 uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
@@ -494,8 +537,9 @@ uint32_t CClientLoginRoad::OnEvent(uint32_t eventId, IMessageReader*)
         break;
     case INLMSG_WORLD_LOGOUT_CONFIRM:
         // The system menu answers the confirmation with the return to the
-        // character selection.
-        Stop("logged out, back to the character selection");
+        // character selection, which the world road's last step waits for.
+        if (!m_pWorldRoad)
+            Stop("logged out, back to the character selection");
         break;
     default:
         return 0;

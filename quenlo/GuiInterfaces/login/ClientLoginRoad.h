@@ -1,5 +1,5 @@
 // The scripted player of the login road: "LoginRoad <server> <account>
-// <password> <line> <character>" on the console starts it, and from then on
+// <password> <line> <character> [world]" on the console starts it, and from then on
 // it plays the login screens as a person would, through the toolkit's mouse
 // and keyboard input on the windows' controls: it picks the server in the
 // server list and confirms it, types the account and the password into the
@@ -12,12 +12,12 @@
 // its OK, Yes or only button ("login road: the player answers the box with
 // ...").
 //
-// PLACEHOLDER for the player's way out through the system menu (its
-// character-selection button asks the server's quit question first, which
-// the protocol peer does not answer yet): once the player stands in the
-// world (the world screen shows) with the chat connection logged in, the
-// road sends the logout request itself; the system menu answers the
-// server's confirmation with the return to the character selection.
+// Once the player stands in the world (the world screen shows, the portrait
+// names the character) with the chat connection logged in, the player goes
+// on along the world road ("world": every window of the world, see
+// ClientWorldRoad.h), or only along its way out: the system menu's quit
+// question, the server's quit windows and the logout's countdown back to the
+// character selection.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,7 @@
 #include <set>
 #include <string>
 
+class CClientWorldRoad;
 class CHUDContainer;
 class CHUDScreen;
 class CHUDWindow;
@@ -54,7 +55,8 @@ public:
         STEP_STOPPED,
     };
 
-    void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId);
+    void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId,
+               bool worldRoad = false);
     // Once in the world the player stays there instead of logging out
     // (after Start).
     void StayInWorld() { m_bStay = true; }
@@ -71,6 +73,7 @@ private:
     CClientLoginRoad& operator=(const CClientLoginRoad&) = delete;
 
     void OnTimer(CTimer* timer);
+    void OnReliefTimer(CTimer* timer);
     void ReportScreen();
     void ReportBoxes();
     // Presses the answer of a box that holds the active screen modally and
@@ -91,6 +94,10 @@ private:
     void LogoutWhenDone();
 
     std::unique_ptr<CTimer> m_pTimer;
+    // They tick the player while its timer's callback holds a modal loop
+    // that the player's own input opened (a menu, a box, a drag), one for
+    // each loop within the one before.
+    std::unique_ptr<CTimer> m_pRelief[3];
     EStep m_eStep = STEP_IDLE;
     int32_t m_nServerId = 0;
     std::string m_Account;
@@ -104,5 +111,7 @@ private:
     bool m_bLogoutRequested = false;
     bool m_bInWorld = false;
     bool m_bChatLoggedIn = false;
+    bool m_bWorldRoad = false;
+    std::unique_ptr<CClientWorldRoad> m_pWorldRoad; // from the world on
     bool m_bStay = false;
 };

@@ -301,16 +301,20 @@ uint32_t DlgSystem::OnLogoutNotify(uint32_t, IMessageReader* reader)
         dialog->Open();
         return 1;
     }
+    m_bLogoutConfirmed = false;
     const int answer = ShowTickMessageBox(int32_t(seconds), GetHUDString("IDS_DLG_QUIT_CHARSELECT"),
                                           GetHUDString("IDS_DLG_QUIT_TIME"), GetHUDString("IDS_DLG_QUIT_RSUMEGAME"),
                                           &m_TickBox);
-    if (answer == HUDRC_CANCEL)
+    // The return to the character selection cancels the box as well: only
+    // the player's resume, before the server confirmed, cancels the logout.
+    if (answer == HUDRC_CANCEL && !m_bLogoutConfirmed)
         CShellRequest(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT).ToServer(0);
     return 1;
 }
 
 uint32_t DlgSystem::OnLogoutConfirm(uint32_t, IMessageReader*)
 {
+    m_bLogoutConfirmed = true;
     if (m_bQuitToDesktop) {
         CShellRequest(INLMSG_REQUEST_SERVER_LOGOUT).ToServer(0);
         if (g_pLTClient)

@@ -7,6 +7,11 @@ For every table NAME.msg it writes OUTDIR/NAME.h and OUTDIR/NAME.cpp, and for
 all tables together OUTDIR/NetCatalogueTable.cpp (id, class, direction and a
 decoder per received class). The table format is described in README.md beside
 this script. Any error stops the build with the table's file name and line.
+
+A NAME.layout input describes the records and classes written by hand in the
+tables' words (README.md); it makes no code. With all tables it goes into
+OUTDIR/NetCatalogueLayouts.h and .cpp: every record and message by field
+name and type word, for the tools that build and read messages by name.
 """
 
 import os
@@ -108,6 +113,16 @@ class Field:
         self.comment = comment
 
 
+class LayoutField:
+    """A field of a layout file: its type word is kept as written."""
+
+    def __init__(self, type_word, name, comment):
+        self.word = type_word
+        self.name = name
+        self.offset = None
+        self.comment = comment
+
+
 class Item:
     def __init__(self, kind, name, line):
         self.kind = kind  # record, image, message
@@ -131,10 +146,35 @@ class Table:
         self.title = []
         self.uses = []
         self.items = []
+        self.layout_only = False
+
+
+# The type words a layout file may use beyond the tables' own (README.md).
+LAYOUT_WORD = re.compile(r"^(?:rest|bitmask\((\w+)\)|(\w+)([*?])(\w+))$")
+
+
+def layout_word_records(word):
+    """The record names a layout file's type word refers to; raises on a bad word."""
+    m = LAYOUT_WORD.match(word)
+    if m:
+        if m.group(2):
+            return layout_word_records(m.group(2))
+        return []
+    return type_records(Type(word))
+
+
+def type_records(t):
+    if t.kind == "record":
+        return [t.word]
+    if t.elem is not None:
+        return type_records(t.elem)
+    return []
 
 
 def parse(path):
     table = Table(path)
+    layout_only = path.endswith(".layout")
+    table.layout_only = layout_only
     current = None
     doc = []
     with open(path, encoding="utf-8") as f:
@@ -167,11 +207,20 @@ def parse(path):
                     if not words[2].startswith("@"):
                         raise TableError("an offset is written @N")
                     offset = int(words[2][1:])
+                if layout_only:
+                    if not re.fullmatch(r"[A-Za-z_]\w*", words[1]):
+                        raise TableError("'%s' is no member name" % words[1])
+                    if words[0] != "zip":
+                        layout_word_records(words[0])
+                    current.fields.append(LayoutField(words[0], words[1], comment))
+                    continue
                 if not re.fullmatch(r"[a-z]+[A-Z0-9]\w*", words[1]):
                     raise TableError("member '%s' lacks a type prefix" % words[1])
                 current.fields.append(Field(words[0], words[1], offset, comment))
                 continue
             head = words[0]
+            if layout_only and head in ("use", "image") or layout_only and "handwritten" in words:
+                raise TableError("a layout file holds records and messages only")
             if head == "use":
                 table.uses.append(words[1])
             elif head == "record":
@@ -255,6 +304,64 @@ def check(tables):
                     raise TableError("%s: %s is not a record with an image size" % (where, item.of))
             if item.image_size is not None:
                 layout(item, where)
+
+
+def check_layouts(tables, layouts):
+    """Every hand-written class has its layout, every layout names one, and every
+    record a field refers to is described somewhere."""
+    handwritten = {}
+    records = set()
+    for t in tables:
+        for item in t.items:
+            if item.kind in ("record", "image"):
+                records.add(item.name)
+            elif item.handwritten:
+                handwritten[(item.msg_id, item.name)] = item
+    described = set()
+    for t in layouts:
+        for item in t.items:
+            where = "%s:%d" % (t.path, item.line)
+            names = [f.name for f in item.fields if f.word != "zip"]
+            if len(set(names)) != len(names):
+                raise TableError("%s: a member name repeats in %s" % (where, item.name))
+            if item.kind == "record":
+                if item.name in records:
+                    raise TableError("%s: record %s is described twice" % (where, item.name))
+                records.add(item.name)
+                continue
+            key = (item.msg_id, item.name)
+            hand = handwritten.get(key)
+            if hand is None:
+                raise TableError("%s: no table lists %d %s as handwritten" % (where, item.msg_id, item.name))
+            if hand.direction != item.direction:
+                raise TableError("%s: %s is %s in its table" % (where, item.name, hand.direction))
+            if key in described:
+                raise TableError("%s: %d %s is described twice" % (where, item.msg_id, item.name))
+            described.add(key)
+    for key, hand in sorted(handwritten.items()):
+        if key not in described:
+            raise TableError("no layout describes the handwritten %d %s" % key)
+    for t in tables + layouts:
+        for item in t.items:
+            where = "%s:%d" % (t.path, item.line)
+            if item.kind == "image" and item.of not in records:
+                raise TableError("%s: %s is not described" % (where, item.of))
+            for i, f in enumerate(item.fields):
+                if isinstance(f, LayoutField):
+                    if f.word == "zip":
+                        if f.name not in [g.name for g in item.fields[:i]]:
+                            raise TableError("%s: zip names no earlier field of %s" % (where, item.name))
+                        continue
+                    used = layout_word_records(f.word)
+                    m = LAYOUT_WORD.match(f.word)
+                    count = m.group(1) or m.group(4) if m else None
+                    if count and count not in [g.name for g in item.fields[:i]]:
+                        raise TableError("%s: %s names no earlier field of %s" % (where, f.word, item.name))
+                else:
+                    used = type_records(f.type)
+                for name in used:
+                    if name not in records:
+                        raise TableError("%s: record %s of %s.%s is not described" % (where, name, item.name, f.name))
 
 
 def layout(item, where):
@@ -454,6 +561,83 @@ def gen_catalogue(tables):
     return "\n".join(out) + "\n"
 
 
+LAYOUTS_HEADER = """// Generated by gen_catalogue.py; edit the tables, not this file.
+// The message tables and the layouts of the hand-written classes by field name
+// and type word, for the tools that build and read messages by name (the
+// protocol peer). The type words are those of the tables (README.md beside
+// them).
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+enum class NetLayoutKind : uint8_t {
+    Record,  // fields in wire order
+    Image,   // the memory image of the record szImageOf
+    Message, // a message's payload, fields in wire order
+};
+
+struct NetLayoutField {
+    const char* szType; // the type word; "zip" marks where a compressed tail begins
+    const char* szName;
+};
+
+struct NetLayoutItem {
+    NetLayoutKind eKind;
+    const char* szName;
+    uint16_t wId;             // messages
+    uint8_t nDirection;       // messages: 0 sent, 1 received, 2 both
+    uint32_t nImageSize;      // records with a memory image, else 0
+    const char* szImageOf;    // images
+    const NetLayoutField* pFields;
+    uint32_t nFields;
+};
+
+std::span<const NetLayoutItem> NetCatalogueLayouts();
+"""
+
+
+def c_string(text):
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def gen_layouts(tables, layouts):
+    out = ["// Generated by gen_catalogue.py from the message tables and the layout files; edit them, not this file.",
+           '#include "NetCatalogueLayouts.h"', "", "namespace {"]
+    rows = []
+    directions = {"sent": 0, "recv": 1, "both": 2}
+    for t in tables + layouts:
+        for item in t.items:
+            if item.kind == "message" and item.handwritten:
+                continue
+            fields = []
+            for f in item.fields:
+                word = f.word if isinstance(f, LayoutField) else f.type.word
+                fields.append((word, f.name))
+            array = "nullptr"
+            if fields:
+                array = "k%s%d" % (item.name, len(rows))
+                out.append("const NetLayoutField %s[] = {" % array)
+                for word, name in fields:
+                    out.append("    {%s, %s}," % (c_string(word), c_string(name)))
+                out.append("};")
+            rows.append((item, array, len(fields)))
+    out.append("")
+    out.append("const NetLayoutItem kItems[] = {")
+    for item, array, count in rows:
+        if item.kind == "message":
+            out.append('    {NetLayoutKind::Message, "%s", %d, %d, 0, nullptr, %s, %d},'
+                       % (item.name, item.msg_id, directions[item.direction], array, count))
+        elif item.kind == "image":
+            out.append('    {NetLayoutKind::Image, "%s", 0, 0, 0, "%s", nullptr, 0},' % (item.name, item.of))
+        else:
+            out.append('    {NetLayoutKind::Record, "%s", 0, 0, %d, nullptr, %s, %d},'
+                       % (item.name, item.image_size or 0, array, count))
+    out += ["};", "} // namespace", "",
+            "std::span<const NetLayoutItem> NetCatalogueLayouts() { return kItems; }"]
+    return "\n".join(out) + "\n"
+
+
 def write_if_changed(path, text):
     try:
         with open(path, encoding="utf-8") as f:
@@ -471,13 +655,18 @@ def main(argv):
         return 2
     outdir = argv[1]
     try:
-        tables = [parse(p) for p in argv[2:]]
+        parsed = [parse(p) for p in argv[2:]]
+        tables = [t for t in parsed if not t.layout_only]
+        layouts = [t for t in parsed if t.layout_only]
         check(tables)
+        check_layouts(tables, layouts)
         os.makedirs(outdir, exist_ok=True)
         for t in tables:
             write_if_changed(os.path.join(outdir, t.name + ".h"), gen_header(t))
             write_if_changed(os.path.join(outdir, t.name + ".cpp"), gen_source(t))
         write_if_changed(os.path.join(outdir, "NetCatalogueTable.cpp"), gen_catalogue(tables))
+        write_if_changed(os.path.join(outdir, "NetCatalogueLayouts.h"), LAYOUTS_HEADER)
+        write_if_changed(os.path.join(outdir, "NetCatalogueLayouts.cpp"), gen_layouts(tables, layouts))
     except TableError as e:
         print("gen_catalogue: %s" % e, file=sys.stderr)
         return 1

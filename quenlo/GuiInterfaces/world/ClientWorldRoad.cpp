@@ -1,0 +1,816 @@
+#include "ClientWorldRoad.h"
+
+#include "CameraMgr.h"
+#include "ClientHUDBinding.h"
+#include "ClientInterfaces.h"
+#include "ClientObjectRegistry.h"
+#include "ServerObjectMgr.h"
+#include "DialogFactory.h"
+#include "DlgChatInput.h"
+#include "DlgChatView.h"
+#include "DlgMiniMap.h"
+#include "DlgPackage.h"
+#include "DlgPeaceDuel.h"
+#include "DlgProperty.h"
+#include "HUDSlot.h"
+#include "SlotObject.h"
+#include "HUDButton.h"
+#include "HUDCheckBox.h"
+#include "HUDContainer.h"
+#include "HUDLabel.h"
+#include "HUDPanel.h"
+#include "HUDRichLabel.h"
+#include "HUDScreen.h"
+#include "HUDWindowManager.h"
+#include "KyvCodePage.h"
+#include "RichLabelElements.h"
+#include "RoadInput.h"
+#include "SystemSetting.h"
+#include "UserProfile.h"
+#include "iltclient.h"
+#include <cmath>
+#include "kyvwin.h"
+
+namespace {
+
+using EResult = CClientWorldRoad::EResult;
+using SStepState = CClientWorldRoad::SStepState;
+
+// Ticks (frames) a step may wait for what it did to show: the server's
+// answer takes a few frames, a sanitizer build many more.
+constexpr uint32_t kStepTicks = 1500;
+// Ticks between a step and the next: the frame that shows the step's result
+// comes first.
+constexpr int32_t kSettleTicks = 2;
+
+void Say(const std::string& line)
+{
+    if (g_pLTClient)
+        g_pLTClient->PrintToConsole("%s", line.c_str());
+}
+
+CHUDWindow* Dlg(const char* name)
+{
+    return FindWorldDialog(name);
+}
+
+bool Shown(const char* name)
+{
+    CHUDWindow* window = Dlg(name);
+    return window && window->IsVisible();
+}
+
+template <class T>
+T* Child(const char* dialog, const char* name)
+{
+    auto* window = dynamic_cast<CHUDContainer*>(Dlg(dialog));
+    return window ? dynamic_cast<T*>(window->FindChildByName(name)) : nullptr;
+}
+
+EResult Fail(SStepState& s, const std::string& why)
+{
+    s.strWhy = why;
+    return EResult::Fail;
+}
+
+// A click a player can make: the control shows and nothing covers its middle.
+bool Clickable(SStepState& s, CHUDWindow* control, const char* name)
+{
+    if (!control || !control->IsVisible()) {
+        s.strWhy = std::string("no visible ") + name;
+        return false;
+    }
+    std::string covered;
+    if (!RoadInput::Reaches(control, &covered)) {
+        s.strWhy = std::string(name) + " is covered by " + covered;
+        return false;
+    }
+    return true;
+}
+
+// Waits for a condition of the window's state; fails after the step's time.
+EResult WaitFor(SStepState& s, bool done, const std::string& otherwise)
+{
+    if (done)
+        return EResult::Done;
+    return s.nWaited > kStepTicks ? Fail(s, otherwise) : EResult::Wait;
+}
+
+// The text a rich label shows, every element's text one after the other.
+std::string LabelText(CHUDRichLabel* label)
+{
+    std::u16string text;
+    if (label)
+        for (CHUDRichLabelParagraph* paragraph : label->GetParagraphs()) {
+            for (CHUDRichLabelElement* element : paragraph->GetElements())
+                text += element->GetText();
+            text += u'\n';
+        }
+    std::string out;
+    KyvWideToUtf8(text.data(), text.size(), out);
+    return out;
+}
+
+DlgChatView* BottomChatView()
+{
+    return dynamic_cast<DlgChatView*>(Dlg("DlgChat_Bottom"));
+}
+
+DlgChatInput* ChatInput()
+{
+    return dynamic_cast<DlgChatInput*>(Dlg("DlgChat_Input"));
+}
+
+// The bag slot of a bag index, and the count it shows ("" for an empty
+// slot, "-" without one).
+CHUDSlot* BagSlot(int32_t index)
+{
+    auto* bag = dynamic_cast<DlgPackage*>(Dlg("DlgPackage"));
+    return bag ? bag->FindSlot(index) : nullptr;
+}
+
+std::string BagCount(int32_t index)
+{
+    CHUDSlot* slot = BagSlot(index);
+    if (!slot)
+        return "-";
+    if (!slot->GetObject())
+        return "";
+    std::string text;
+    const std::u16string& count = slot->GetObject()->GetCountString();
+    KyvWideToUtf8(count.data(), count.size(), text);
+    return text.empty() ? "1" : text;
+}
+
+// A window opened or closed by a key (its hotkey): the key is pressed once,
+// then the window must show (or hide).
+std::function<EResult(SStepState&)> ByKey(const char* window, uint32_t key, bool open)
+{
+    return [window, key, open](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Dlg(window))
+                return Fail(s, "the world screen has no such window");
+            if (Shown(window) == open)
+                return Fail(s, open ? "it is open already" : "it is not open");
+            s.nPhase = 1;
+            RoadInput::PressKey(key);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown(window) == open, open ? "it did not open" : "it did not close");
+    };
+}
+
+// A window opened or closed by a click on a control of another window.
+std::function<EResult(SStepState&)> ByClick(const char* window, const char* dialog, const char* control, bool open)
+{
+    return [window, dialog, control, open](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDWindow* button = Child<CHUDWindow>(dialog, control);
+            if (!Clickable(s, button, control))
+                return EResult::Fail;
+            if (Shown(window) == open)
+                return Fail(s, open ? "it is open already" : "it is not open");
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown(window) == open, open ? "it did not open" : "it did not close");
+    };
+}
+
+// A click on a control of a dialog, then a condition of what the click
+// brings about.
+std::function<EResult(SStepState&)> ClickThen(const char* dialog, const char* control, std::function<bool()> done,
+                                              std::string otherwise)
+{
+    return [dialog, control, done, otherwise](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDWindow* button = Child<CHUDWindow>(dialog, control);
+            if (!Clickable(s, button, control))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, done(), otherwise);
+    };
+}
+
+// Where the camera shows a point of the world on the screen; false when it
+// lies behind the camera or off the screen.
+bool WorldToScreen(const LTVector& point, int32_t& x, int32_t& y)
+{
+    CCameraMgr* cameras = CCameraMgr::GetInstance();
+    uint32_t width = 0, height = 0;
+    if (!g_pLTClient || g_pLTClient->GetSurfaceDims(g_pLTClient->GetScreenSurface(), &width, &height) != LT_OK ||
+        !width || !height)
+        return false;
+    float fovX = 0.0f, fovY = 0.0f;
+    if (g_pLTClient->GetCameraFOV(cameras->GetCameraObject(), &fovX, &fovY) != LT_OK || fovY <= 0.0f)
+        return false;
+    const LTVector camera = cameras->GetCameraPosition();
+    const LTRotation r = cameras->GetCameraRotation();
+    const LTRotation inverse(-r.m_Quat[0], -r.m_Quat[1], -r.m_Quat[2], r.m_Quat[3]);
+    const LTVector local =
+        RotateVector(inverse, LTVector(point.x - camera.x, point.y - camera.y, point.z - camera.z));
+    if (local.z <= 1.0f)
+        return false;
+    const float tanY = std::tan(fovY * 0.5f), tanX = tanY * float(width) / float(height);
+    x = int32_t((local.x / local.z / tanX + 1.0f) * 0.5f * float(width));
+    y = int32_t((1.0f - local.y / local.z / tanY) * 0.5f * float(height));
+    return x >= 0 && y >= 0 && x < int32_t(width) && y < int32_t(height);
+}
+
+// The engine object of the NPC of that name the server placed, or null.
+HOBJECT FindNpcObject(const char* name)
+{
+    NpcEntry* entry = g_pServerObjectMgr ? g_pServerObjectMgr->FindNpcByName(name) : nullptr;
+    if (!entry || !entry->pData || !g_pClientObjectRegistry)
+        return nullptr;
+    return g_pClientObjectRegistry->GetObject(entry->pData->nObjectId);
+}
+
+// The first rich label among a window's children (depth first), or null.
+CHUDRichLabel* FindRichLabel(CHUDWindow* window)
+{
+    if (auto* label = dynamic_cast<CHUDRichLabel*>(window))
+        return label->IsVisible() ? label : nullptr;
+    auto* container = dynamic_cast<CHUDContainer*>(window);
+    if (!container)
+        return nullptr;
+    for (CHUDWindow* child : container->GetChildren())
+        if (CHUDRichLabel* found = FindRichLabel(child))
+            return found;
+    return nullptr;
+}
+
+// The screen point of the middle of the first element of a rich label that
+// shows the text; false when none does.
+bool ElementPoint(CHUDRichLabel* label, const std::string& text, int32_t& x, int32_t& y)
+{
+    if (!label)
+        return false;
+    for (CHUDRichLabelParagraph* paragraph : label->GetParagraphs())
+        for (CHUDRichLabelElement* element : paragraph->GetElements()) {
+            std::string shown;
+            const std::u16string& wide = element->GetText();
+            KyvWideToUtf8(wide.data(), wide.size(), shown);
+            if (shown != text)
+                continue;
+            // A link or a formatted text lies in parts; the first part is
+            // where the pointer finds it.
+            const CHUDRichLabelElement* part = element->GetChildCount() > 0 ? element->GetChild(0) : element;
+            if (!part)
+                continue;
+            const HUD_POSITION at = label->GetElementPos(element);
+            const HUD_RECT parent = label->GetParent() ? label->GetParent()->GetScreenRect() : HUD_RECT{};
+            x = parent.x + at.x - element->GetPos().x + part->GetPos().x + std::max(1, part->GetSize().width / 2);
+            y = parent.y + at.y - element->GetPos().y + part->GetPos().y + std::max(1, part->GetSize().height / 2);
+            return true;
+        }
+    return false;
+}
+
+// A left click on an NPC where the screen shows it; the world under the
+// pointer must be the NPC.
+EResult ClickNpc(SStepState& s, const char* name)
+{
+    HOBJECT npc = FindNpcObject(name);
+    LTVector position;
+    if (!npc || g_pLTClient->GetObjectPos(npc, &position) != LT_OK)
+        return Fail(s, std::string("no ") + name + " in the world");
+    int32_t x = 0, y = 0;
+    if (!WorldToScreen(position, x, y))
+        return Fail(s, std::string(name) + " is not on the screen");
+    // Windows over the spot (the prompts over the middle of the screen) may
+    // let the click through to the world; what is there is told if the
+    // click comes to nothing.
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    HUD_POSITION local;
+    CHUDWindow* over = screen ? screen->WindowFromPoint(HUD_POSITION(x, y), local) : nullptr;
+    s.strWhy = over ? std::string(" (") + over->GetWindowName() + " lies over " + name + ")" : std::string();
+    RoadInput::ClickAt(x, y);
+    return EResult::Wait;
+}
+
+// Whether a label among the window's children (depth first) shows the text.
+bool ShowsText(CHUDWindow* window, const char* text)
+{
+    if (!window || !window->IsVisible())
+        return false;
+    if (auto* label = dynamic_cast<CHUDLabel*>(window)) {
+        std::string caption;
+        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), caption);
+        if (caption.find(text) != std::string::npos)
+            return true;
+    }
+    if (auto* container = dynamic_cast<CHUDContainer*>(window))
+        for (CHUDWindow* child : container->GetChildren())
+            if (ShowsText(child, text))
+                return true;
+    return false;
+}
+
+// A shown window of the world screen made outside its dialog list (a
+// pop-up), by name; null when none shows.
+CHUDWindow* TopWindow(const char* name)
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (!screen || screen->GetKey() != kScreenWorld)
+        return nullptr;
+    for (CHUDWindow* window : screen->GetTopWindows())
+        if (window->IsVisible() && window->GetWindowName() == name && dynamic_cast<CHUDContainer*>(window))
+            return window;
+    return nullptr;
+}
+
+// The invitation that pops up over the corner of the screen, accepted with
+// its OK button; the server's answer closes it.
+std::function<EResult(SStepState&)> AcceptInvitation()
+{
+    return [](SStepState& s) {
+        CHUDWindow* popup = TopWindow("DlgInvite");
+        if (s.nPhase == 0) {
+            if (!popup)
+                return WaitFor(s, false, "no invitation came");
+            CHUDWindow* ok = static_cast<CHUDContainer*>(popup)->FindChildByName("DlgInvite_BtnOK");
+            if (!Clickable(s, ok, "DlgInvite_BtnOK"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !popup, "the invitation did not close");
+    };
+}
+
+// The big map is a screen of its own: the M key switches to it and back.
+bool BigMapShown()
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    CHUDWindow* map = screen ? screen->FindWindowByName("DlgBigMap") : nullptr;
+    return screen && screen->GetKey() == kScreenBigMap && map && map->IsVisible();
+}
+
+std::function<EResult(SStepState&)> BigMapByKey(bool open)
+{
+    return [open](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (BigMapShown() == open)
+                return Fail(s, open ? "it is open already" : "it is not open");
+            s.nPhase = 1;
+            RoadInput::PressKey('M');
+            return EResult::Wait;
+        }
+        const bool world = GetWindowManager()->GetActiveScreen() &&
+                           GetWindowManager()->GetActiveScreen()->GetKey() == kScreenWorld;
+        return WaitFor(s, open ? BigMapShown() : world, open ? "it did not open" : "the world screen did not come back");
+    };
+}
+
+// A click on a zoom button of the mini map: the zoom level goes one step.
+std::function<EResult(SStepState&)> MiniMapZoom(const char* button, int32_t step)
+{
+    return [button, step](SStepState& s) {
+        auto* map = dynamic_cast<DlgMiniMap*>(Dlg("DlgMiniMap"));
+        if (!map)
+            return Fail(s, "no mini map");
+        if (s.nPhase == 0) {
+            CHUDWindow* control = Child<CHUDWindow>("DlgMiniMap", button);
+            if (!Clickable(s, control, button))
+                return EResult::Fail;
+            s.strWhy = std::to_string(map->GetZoomLevel() + step);
+            s.nPhase = 1;
+            RoadInput::Click(control);
+            return EResult::Wait;
+        }
+        return WaitFor(s, std::to_string(map->GetZoomLevel()) == s.strWhy,
+                       "the zoom level is " + std::to_string(map->GetZoomLevel()) + ", not " + s.strWhy);
+    };
+}
+
+} // namespace
+
+CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
+{
+    BuildSteps(wholeRoad);
+}
+
+CClientWorldRoad::~CClientWorldRoad() = default;
+
+void CClientWorldRoad::Add(const char* window, const char* action, std::function<EResult(SStepState&)> run)
+{
+    m_Steps.push_back({window, action, std::move(run)});
+}
+
+std::vector<std::pair<std::string, std::string>> CClientWorldRoad::ListSteps() const
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const SStep& step : m_Steps)
+        out.emplace_back(step.strWindow, step.strAction);
+    return out;
+}
+
+bool CClientWorldRoad::Tick()
+{
+    if (m_bDone || m_bFailed)
+        return false;
+    if (m_nStep >= m_Steps.size()) {
+        m_bDone = true;
+        Say("world road: done");
+        return false;
+    }
+    // The frame after a step shows its result (the host paints it): the next
+    // step waits for it.
+    if (m_nSettle > 0) {
+        --m_nSettle;
+        return true;
+    }
+    const size_t index = m_nStep;
+    ++m_State.nWaited;
+    const int32_t phase = m_State.nPhase;
+    ++m_nDepth;
+    // The step may run a modal loop through its input; the ticks inside it go
+    // on with the road, so nothing of this step is touched once it acted.
+    const EResult result = m_Steps[index].run(m_State);
+    --m_nDepth;
+    if (index != m_nStep || m_bFailed || m_bDone)
+        return !m_bFailed && !m_bDone;
+    if (m_State.nPhase != phase)
+        m_State.nWaited = 0;
+    const SStep& step = m_Steps[index];
+    switch (result) {
+    case EResult::Wait:
+        break;
+    case EResult::Done:
+        Say("world road: " + step.strWindow + ": " + step.strAction + ": ok");
+        ++m_nStep;
+        m_State = SStepState{};
+        m_nSettle = kSettleTicks;
+        break;
+    case EResult::Fail:
+        Say("world road: " + step.strWindow + ": " + step.strAction + ": failed: " + m_State.strWhy);
+        m_bFailed = true;
+        return false;
+    }
+    return true;
+}
+
+// The bag the server filled at the world entry: five potions at index 0,
+// twelve pelts at 1, a tunic at 2, the elder's letter at 3.
+void CClientWorldRoad::AddBagSteps()
+{
+    Add("DlgPackage", "shows the items the server put in the bag", [](SStepState& s) {
+        return WaitFor(s, BagCount(0) == "5" && BagCount(1) == "12" && BagCount(2) == "1" && BagCount(3) == "1",
+                       "the bag does not show the server's items (index 0 shows \"" + BagCount(0) + "\")");
+    });
+    Add("DlgPackage", "use a potion with a right click", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Clickable(s, BagSlot(0), "the potion's slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::RightClick(BagSlot(0));
+            return EResult::Wait;
+        }
+        // The server takes one potion.
+        return WaitFor(s, BagCount(0) == "4", "the potion's count did not go down to 4");
+    });
+}
+
+// Every tab of the character's property window, by its radio button.
+void CClientWorldRoad::AddPropertySteps()
+{
+    const struct {
+        const char* radio;
+        int32_t tab;
+        const char* action;
+    } tabs[] = {
+        {"DlgProperty_RadProperty", 1, "show the properties tab"},
+        {"DlgProperty_RadReputation", 2, "show the reputation tab"},
+        {"DlgProperty_RadTrump", 3, "show the talisman tab"},
+        {"DlgProperty_RadHonor", 4, "show the honour tab"},
+        {"DlgProperty_RadAssistant", 5, "show the assistant tab"},
+        {"DlgProperty_RadTussle", 6, "show the tussle tab"},
+        {"DlgProperty_RadNoble", 7, "show the noble tab"},
+        {"DlgProperty_RadEquipment", 0, "show the equipment tab"},
+    };
+    for (const auto& t : tabs) {
+        const int32_t tab = t.tab;
+        Add("DlgProperty", t.action, ClickThen("DlgProperty", t.radio, [tab] {
+                auto* property = dynamic_cast<DlgProperty*>(Dlg("DlgProperty"));
+                CHUDPanel* panel = property ? property->GetTabPanel(tab) : nullptr;
+                return panel && panel->IsVisible();
+            }, "the tab's panel did not show"));
+    }
+}
+
+// The skill book opens on the common school: Slash is learned, Mend (node
+// 3, cell 3) may be studied at level 3.
+void CClientWorldRoad::AddSkillSteps()
+{
+    // Cell 3 of the study panel: its slot and its study button, by id (the
+    // other panels of the book use the same slot ids).
+    auto cell = [](int32_t firstId) {
+        auto* panel = Child<CHUDContainer>("DlgSpell", "DlgSpell_PanelCharacter_Player");
+        return panel ? panel->FindChildByID(firstId + 3) : nullptr;
+    };
+    Add("DlgSpell", "study Mend with its study button", [cell](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Clickable(s, cell(30078), "Mend's study button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(cell(30078));
+            return EResult::Wait;
+        }
+        // The server adds Mend to the spell book; the cell shows it learned.
+        uint8_t learned = 0;
+        CHUDWindow* slot = cell(30001);
+        return WaitFor(s, slot && slot->GetProperties().GetBool("IsLearn", learned) && learned,
+                       "Mend did not show as learned");
+    });
+}
+
+// The elder stands in front of the player: a click on him opens his
+// conversation.
+void CClientWorldRoad::AddNpcSteps()
+{
+    Add("DlgNPCconverse", "open with a click on Elder Moss", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            s.nPhase = 1;
+            return ClickNpc(s, "Elder Moss");
+        }
+        return WaitFor(s, Shown("DlgNPCconverse"), "the elder's conversation did not open" + s.strWhy);
+    });
+    // The click made the elder the target: the target frame names him.
+    Add("DlgTarget", "shows the elder the player clicked", [](SStepState& s) {
+        return WaitFor(s, Shown("DlgTarget") && ShowsText(Dlg("DlgTarget"), "Elder Moss"),
+                       "the target frame does not show the elder");
+    });
+    // The page's link to the quest, clicked where the page shows it.
+    Add("DlgNPCconverse", "pick the quest on the elder's page", [](SStepState& s) {
+        CHUDRichLabel* page = FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
+        if (s.nPhase == 0) {
+            int32_t x = 0, y = 0;
+            if (!ElementPoint(page, "Wolves at the Gate", x, y))
+                return Fail(s, "the page shows no link to the quest: \"" + LabelText(page) + "\"");
+            s.nPhase = 1;
+            s.strWhy = LabelText(page);
+            RoadInput::ClickAt(x, y);
+            return EResult::Wait;
+        }
+        // The quest page that follows offers Accept.
+        auto* accept = Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Button_Left");
+        return WaitFor(s, accept && accept->IsVisible() && LabelText(page) != s.strWhy,
+                       "no quest page with an Accept button came");
+    });
+    Add("DlgNPCconverse", "accept the quest", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* accept = Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Button_Left");
+            if (!Clickable(s, accept, "the Accept button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(accept);
+            return EResult::Wait;
+        }
+        // The server adds the quest and closes the conversation.
+        return WaitFor(s, !Shown("DlgNPCconverse"), "the conversation did not close");
+    });
+    Add("DlgMissionTrack", "lists the accepted quest", [](SStepState& s) {
+        return WaitFor(s, LabelText(FindRichLabel(Dlg("DlgMissionTrack"))).find("Wolves at the Gate") != std::string::npos,
+                       "the quest tracker does not list the quest");
+    });
+}
+
+// The system settings, from the system menu: the effects page's scene
+// detail switched and applied (the settings file keeps it), then OK.
+void CClientWorldRoad::AddOptionSteps()
+{
+    Add("DlgSystem", "open with the shortcut bar's system button",
+        ByClick("DlgSystem", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkSystem", true));
+    Add("DlgSystOpt", "open with the system menu's system settings button",
+        ClickThen("DlgSystem", "DlgSystem_BtnSystemSet", [] { return Shown("DlgSystOpt") && !Shown("DlgSystem"); },
+                  "the settings did not open"));
+    Add("DlgSystOpt", "show the video effects page", ClickThen("DlgSystOpt", "DlgSystOpt_Video_RadEffect", [] {
+            auto* detail = Child<CHUDWindow>("DlgSystOpt", "DlgSystOpt_Video_Effect_ChkOthersSceneDetail");
+            return detail && detail->IsVisible();
+        }, "the effects page did not show"));
+    // The file may keep either state from an earlier run: the player turns
+    // it the other way, and the settings file must say so after Apply.
+    Add("DlgSystOpt", "switch the scene detail and apply it", [](SStepState& s) {
+        auto* detail = Child<CHUDCheckBox>("DlgSystOpt", "DlgSystOpt_Video_Effect_ChkOthersSceneDetail");
+        if (!detail)
+            return Fail(s, "no scene detail check box");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, detail, "the scene detail check box"))
+                return EResult::Fail;
+            s.strWhy = detail->GetCheck() ? "1" : "0";
+            s.nPhase = 1;
+            RoadInput::Click(detail);
+            return EResult::Wait;
+        }
+        const int32_t wanted = s.strWhy == "1" ? 0 : 1;
+        if (s.nPhase == 1) {
+            if (detail->GetCheck() != wanted)
+                return WaitFor(s, false, "the check box did not change");
+            auto* apply = Child<CHUDWindow>("DlgSystOpt", "DlgSystOpt_Btn3");
+            if (!Clickable(s, apply, "the apply button"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(apply);
+            return EResult::Wait;
+        }
+        int32_t other = -1;
+        const bool saved = g_pSystemSetting && g_pSystemSetting->GetSetting("VidEfcOther", other);
+        return WaitFor(s, saved && (other & 1) == wanted, "the settings file does not keep the scene detail");
+    });
+    Add("DlgSystOpt", "close with the OK button",
+        ClickThen("DlgSystOpt", "DlgSystOpt_Btn1", [] { return !Shown("DlgSystOpt"); }, "it did not close"));
+}
+
+// The way out: the system menu's character-selection button asks the
+// server which quit window to show. On the whole road the first answer
+// offers help to stay (the player goes back to the game) and the second the
+// summary; on the login road the summary comes at once. The summary's
+// continue button starts the logout: the server counts down, confirms, and
+// the player is back at the character selection.
+void CClientWorldRoad::AddExitSteps(bool offerToStay)
+{
+    const auto byEscape = [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (Shown("DlgSystem"))
+                return Fail(s, "it is open already");
+            s.nPhase = 1;
+            // The menu is modal: the player goes on inside its loop.
+            RoadInput::PressKey(VK_ESCAPE);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown("DlgSystem"), "it did not open");
+    };
+    const auto toSummary = ClickThen(
+        "DlgSystem", "DlgSystem_BtnChooseChar", [] { return Shown("DlgQuit_Common") && !Shown("DlgSystem"); },
+        "the server's quit summary did not come");
+    if (offerToStay) {
+        Add("DlgSystem", "open with the shortcut bar's system button",
+            ByClick("DlgSystem", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkSystem", true));
+        Add("DlgQuit_First", "open with the system menu's character selection button",
+            ClickThen("DlgSystem", "DlgSystem_BtnChooseChar",
+                      [] { return Shown("DlgQuit_First") && !Shown("DlgSystem"); },
+                      "the server's first-quit window did not come"));
+        Add("DlgQuit_First", "go back to the game with its return button",
+            ClickThen("DlgQuit_First", "DlgQuit_First_BtnReturn", [] { return !Shown("DlgQuit_First"); },
+                      "it did not close"));
+    }
+    Add("DlgSystem", "open with the Escape key", byEscape);
+    Add("DlgQuit_Common", "open with the system menu's character selection button", toSummary);
+    Add("DlgQuit_Common", "go on with the logout", ClickThen("DlgQuit_Common", "DlgQuit_Common_Btn", [] {
+            // The logout's countdown runs, the server confirms, and the
+            // login screen shows the character selection.
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            CHUDWindow* select = screen ? screen->FindWindowByName("DlgCharSel") : nullptr;
+            return screen && screen->GetKey() == kScreenLogin && select && select->IsVisible();
+        }, "the player did not come back to the character selection"));
+}
+
+void CClientWorldRoad::BuildSteps(bool wholeRoad)
+{
+    if (!wholeRoad) {
+        AddExitSteps(false);
+        return;
+    }
+
+    // --- the main windows by their hotkeys ------------------------------------
+    const struct {
+        const char* window;
+        uint32_t key;
+        const char* open;
+        const char* close;
+    } hotkeys[] = {
+        {"DlgPackage", 'B', "open with the B key", "close with the B key"},
+        {"DlgProperty", 'C', "open with the C key", "close with the C key"},
+        {"DlgSpell", 'K', "open with the K key", "close with the K key"},
+        {"DlgMission", 'L', "open with the L key", "close with the L key"},
+        {"DlgSocial", 'O', "open with the O key", "close with the O key"},
+        {"DlgFellow", 'X', "open with the X key", "close with the X key"},
+        {"DlgAction", 'Y', "open with the Y key", "close with the Y key"},
+        {"DlgMall", 'Z', "open with the Z key", "close with the Z key"},
+    };
+    for (const auto& h : hotkeys) {
+        Add(h.window, h.open, ByKey(h.window, h.key, true));
+        if (std::string(h.window) == "DlgPackage")
+            AddBagSteps();
+        if (std::string(h.window) == "DlgProperty")
+            AddPropertySteps();
+        if (std::string(h.window) == "DlgSpell")
+            AddSkillSteps();
+        Add(h.window, h.close, ByKey(h.window, h.key, false));
+    }
+
+    // --- windows of the shortcut bar's function buttons -------------------------
+    Add("DlgGoldTrade", "open with the shortcut bar's gold trade button",
+        ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", true));
+    Add("DlgGoldTrade", "close with the shortcut bar's gold trade button",
+        ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", false));
+
+    // --- maps --------------------------------------------------------------------
+    Add("DlgBigMap", "open with the M key", BigMapByKey(true));
+    Add("DlgBigMap", "close with the M key", BigMapByKey(false));
+    Add("DlgMiniMap", "zoom in with its zoom-in button", MiniMapZoom("DlgMiniMap_ZoomIn", 1));
+    Add("DlgMiniMap", "zoom out with its zoom-out button", MiniMapZoom("DlgMiniMap_ZoomOut", -1));
+    Add("DlgBigMap", "open with the mini map's big map button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDWindow* button = Child<CHUDWindow>("DlgMiniMap", "DlgMiniMap_ShowBigMap");
+            if (!Clickable(s, button, "DlgMiniMap_ShowBigMap"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, BigMapShown(), "it did not open");
+    });
+    Add("DlgBigMap", "close with the M key", BigMapByKey(false));
+
+    // The mini map's buttons that open a window; each closes with its own
+    // close button.
+    const struct {
+        const char* window;
+        const char* button;
+        const char* open;
+        const char* closeButton;
+    } miniMapButtons[] = {
+        {"DlgGuide", "DlgMiniMap_BtnHelp", "open with the mini map's help button", "DlgGuide_BtnClose"},
+        {"DlgGuideDaily", "DlgMiniMap_BtnDaily", "open with the mini map's daily assistant button", "DlgGuideDaily_Btn"},
+        {"DlgGrowAssist", "DlgMiniMap_BtnGrowAssist", "open with the mini map's growth assistant button",
+         "DlgGrowAssist_Btn"},
+        {"DlgClosePlayers", "DlgMiniMap_BtnClosePlayers", "open with the mini map's close players button",
+         "DlgClosePlayers_BtnClose"},
+    };
+    for (const auto& b : miniMapButtons) {
+        Add(b.window, b.open, ByClick(b.window, "DlgMiniMap", b.button, true));
+        Add(b.window, "close with its close button", ByClick(b.window, b.window, b.closeButton, false));
+    }
+
+    // --- NPCs --------------------------------------------------------------------
+    AddNpcSteps();
+
+    // --- chat -------------------------------------------------------------------
+    Add("DlgChat_Input", "pick the normal channel with its shortcut button", [](SStepState& s) {
+        DlgChatInput* input = ChatInput();
+        if (!input)
+            return Fail(s, "no chat input");
+        if (s.nPhase == 0) {
+            auto* button = Child<CHUDWindow>("DlgChat_Input", "DlgChat_ChannelShortCut_BtnChannelNormal");
+            if (!Clickable(s, button, "DlgChat_ChannelShortCut_BtnChannelNormal"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, input->IsExpanded() && input->GetChannelFlag() == 2,
+                       "the input did not open on the normal channel");
+    });
+    Add("DlgChat_Input", "say a line on the normal channel", [](SStepState& s) {
+        DlgChatView* view = BottomChatView();
+        if (!view || !ChatInput())
+            return Fail(s, "no chat view or input");
+        if (s.nPhase == 0) {
+            s.nPhase = 1;
+            RoadInput::TypeText("Hello meadow");
+            RoadInput::PressKey(VK_RETURN);
+            return EResult::Wait;
+        }
+        // The chat server sends the line back to everyone near, the player too.
+        return WaitFor(s, LabelText(view->GetLabel()).find("Hello meadow") != std::string::npos,
+                       "the line did not come back from the chat server");
+    });
+
+    // --- social ---------------------------------------------------------------------
+    // Brenna heard the line and invites the player to her team: her
+    // invitation pops up over the corner of the screen.
+    Add("DlgInvite", "accept Brenna's team invitation with its OK button", AcceptInvitation());
+    Add("DlgTeammate", "shows Brenna, who leads the team", [](SStepState& s) {
+        return WaitFor(s, ShowsText(Dlg("DlgTeammate"), "Brenna"), "the team frames do not show Brenna");
+    });
+    // Then she asks for a friendly duel: once accepted, the duel counts down
+    // three seconds and shows its time left until the server ends it.
+    Add("DlgInvite", "accept Brenna's duel invitation with its OK button", AcceptInvitation());
+    Add("DlgPeaceDuelTime", "counts down to the duel and shows its time left", [](SStepState& s) {
+        auto* duel = dynamic_cast<DlgPeaceDuel*>(Dlg("DlgPeaceDuelTime"));
+        auto* left = Child<CHUDWindow>("DlgPeaceDuelTime", "DlgPeaceDuelTime_Lbl");
+        return WaitFor(s, duel && duel->GetState() == DlgPeaceDuel::kFighting && left && left->IsVisible(),
+                       "the duel's countdown did not run to the fight");
+    });
+    Add("DlgPeaceDuelTime", "ends with the server's result", [](SStepState& s) {
+        auto* duel = dynamic_cast<DlgPeaceDuel*>(Dlg("DlgPeaceDuelTime"));
+        auto* left = Child<CHUDWindow>("DlgPeaceDuelTime", "DlgPeaceDuelTime_Lbl");
+        return WaitFor(s, duel && duel->GetState() == DlgPeaceDuel::kIdle && left && !left->IsVisible(),
+                       "the duel did not end");
+    });
+
+    // --- options -------------------------------------------------------------------
+    AddOptionSteps();
+
+    // --- the way out --------------------------------------------------------------
+    // The elder is still the target: Escape clears the target first.
+    Add("DlgTarget", "clear the target with the Escape key", ByKey("DlgTarget", VK_ESCAPE, false));
+    AddExitSteps(true);
+}

@@ -1,0 +1,155 @@
+// The world road as the run command walks it: both modules loaded as the
+// engine host loads them, the client's scripted player logs in through the
+// login windows and goes on through the windows of the world, each opened the
+// way a player opens it, against the protocol peer playing the servers and
+// the other players from tests/specs/WorldRoad.peer. The peer checks every
+// request the client sends against the script; the host paints each step.
+// The test runs in CI under the sanitizers: a step that does not come about,
+// a window that does not open or close, a request that differs from the
+// script or a window of the coverage table whose step is missing fails it.
+#include <gtest/gtest.h>
+
+#include <FreeImage.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "InlMsg.h"
+#include "KyvEngine.h"
+#include "KyvHost.h"
+#include "LoginRoad.h"
+#include "Peer.h"
+#include "WebFolder.h"
+#include "kyvsock.h"
+#include "kyvwin.h"
+
+namespace {
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// Distinct colours in a picture, up to a small bound.
+size_t ColourCount(const std::string& path)
+{
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, path.c_str());
+    if (!image)
+        return 0;
+    FIBITMAP* rgb = FreeImage_ConvertTo32Bits(image);
+    FreeImage_Unload(image);
+    std::set<uint32_t> colours;
+    const unsigned width = FreeImage_GetWidth(rgb), height = FreeImage_GetHeight(rgb);
+    for (unsigned y = 0; y < height && colours.size() < 16; y += 7) {
+        const auto* line = reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(rgb, int(y)));
+        for (unsigned x = 0; x < width && colours.size() < 16; x += 7)
+            colours.insert(line[x]);
+    }
+    FreeImage_Unload(rgb);
+    return colours.size();
+}
+
+class WorldRoadTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        WSADATA data;
+        ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+        m_PreviousFolder = KyvGetGameFolder();
+        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+        m_Gallery = std::filesystem::path(::testing::TempDir()) / "kyv_world_road_gallery";
+        std::filesystem::remove_all(m_Gallery);
+        std::filesystem::create_directories(m_Gallery);
+    }
+    void TearDown() override
+    {
+        m_Host.UnloadModules();
+        EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
+        m_Peer.Stop();
+        m_pWeb.reset();
+        KyvSetGameFolder(m_PreviousFolder.c_str());
+        WSACleanup();
+        std::filesystem::remove_all(m_Gallery);
+    }
+
+    CKyvEngine m_Engine;
+    CKyvHost m_Host{m_Engine};
+    CPeer m_Peer;
+    std::unique_ptr<CServerListWeb> m_pWeb;
+    std::string m_PreviousFolder;
+    std::filesystem::path m_Gallery;
+};
+
+TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest)
+{
+    std::string error;
+    ASSERT_TRUE(m_Peer.LoadScript(ReadFile(KYV_WORLD_ROAD_SCRIPT), &error)) << error;
+    ASSERT_TRUE(m_Peer.Start());
+    m_pWeb = std::make_unique<CServerListWeb>(KYV_LOGIN_WEB_FOLDER, m_Peer.GetPort(PEER_LOGIN));
+    ASSERT_TRUE(m_Host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+    ASSERT_TRUE(m_Host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+    m_Host.StartServerShell();
+    ASSERT_EQ(m_Host.StartClientShell(), uint32_t(LT_OK));
+
+    LoginRoadOptions options;
+    options.nLoginPort = m_Peer.GetPort(PEER_LOGIN);
+    options.bWorldRoad = true;
+    options.strGalleryFolder = m_Gallery.string();
+    options.nTimeoutMs = 20000;
+    EXPECT_EQ(RunLoginRoad(m_Engine, m_Host, options), 0);
+
+    // Every step of the road came about, in order, and the road ended.
+    std::vector<std::string> steps;
+    bool done = false;
+    for (const std::string& line : m_Engine.GetConsoleLines()) {
+        if (line.rfind("world road: ", 0) != 0)
+            continue;
+        if (line == "world road: done")
+            done = true;
+        else
+            steps.push_back(line);
+        EXPECT_EQ(line.find(": failed: "), std::string::npos) << line;
+    }
+    EXPECT_TRUE(done) << ::testing::PrintToString(steps);
+    ASSERT_FALSE(steps.empty());
+    // Every window the coverage table puts on the road was opened by the
+    // step it names.
+    std::istringstream table(ReadFile(KYV_WORLD_ROAD_COVERAGE));
+    size_t onRoad = 0;
+    for (std::string row; std::getline(table, row);) {
+        const size_t kind = row.find(" road: ");
+        if (row.empty() || row[0] == '#' || kind == std::string::npos)
+            continue;
+        ++onRoad;
+        const std::string line = "world road: " + row.substr(0, kind) + ": " + row.substr(kind + 7) + ": ok";
+        EXPECT_NE(std::find(steps.begin(), steps.end(), line), steps.end()) << "missing: " << line;
+    }
+    EXPECT_GT(onRoad, 10u);
+
+    // The servers saw each request the script expects, with its fields, and
+    // nothing else.
+    m_Peer.Stop();
+    EXPECT_TRUE(m_Peer.Failures().empty()) << ::testing::PrintToString(m_Peer.Failures());
+    EXPECT_TRUE(m_Peer.Unmet().empty()) << ::testing::PrintToString(m_Peer.Unmet());
+
+    // One picture per step, named by its number and window, with the world
+    // screen drawn in it.
+    for (size_t i = 0; i < steps.size(); ++i) {
+        const std::string window = steps[i].substr(12, steps[i].find(": ", 12) - 12);
+        const std::string number = (i + 1 < 10 ? "0" : "") + std::to_string(i + 1);
+        const std::filesystem::path picture = m_Gallery / (number + "-" + window + ".png");
+        ASSERT_TRUE(std::filesystem::exists(picture)) << picture;
+        EXPECT_GT(ColourCount(picture.string()), 3u) << picture;
+    }
+}
+
+} // namespace
