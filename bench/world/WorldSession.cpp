@@ -183,12 +183,14 @@ CPayload& CPayload::Float(float value)
 
 CPayload& CPayload::Str(const std::string& text)
 {
+    U16(uint16_t(text.size()));
     m_Bytes.insert(m_Bytes.end(), text.begin(), text.end());
-    return U8(0);
+    return *this;
 }
 
 CPayload& CPayload::Chars(const std::string& text, size_t size)
 {
+    U16(uint16_t(size));
     for (size_t i = 0; i < size; ++i)
         U8(i < text.size() ? uint8_t(text[i]) : 0);
     return *this;
@@ -233,13 +235,16 @@ CPayload& CPayload::Fields(const std::string& fields)
             U32(uint32_t(std::strtoul(value.c_str(), nullptr, 0)));
         else if (kind == "u64")
             U64(std::strtoull(value.c_str(), nullptr, 0));
+        else if (kind.rfind("char", 0) == 0 && kind.size() > 4)
+            Chars(value.size() >= 2 && value.front() == '"' ? value.substr(1, value.size() - 2) : value,
+                  size_t(std::atoi(kind.c_str() + 4)));
     }
     return *this;
 }
 
 // --- the session ----------------------------------------------------------------
 
-CWorldSession::CWorldSession()
+CWorldSession::CWorldSession(EStart start)
 {
     KyvClockSetManual(1000, 1700000000000ull);
     m_Engine.RestartClock(1.0f);
@@ -259,7 +264,7 @@ CWorldSession::CWorldSession()
     }
     m_PreviousFolder = KyvGetGameFolder();
     KyvSetGameFolder(m_Game.string().c_str());
-    if (Start())
+    if (Start() && start == kEnterWorld)
         EnterWorld();
 }
 

@@ -32,14 +32,15 @@ public:
     CPayload& U32(uint32_t value);
     CPayload& U64(uint64_t value);
     CPayload& Float(float value);
-    // The characters and the terminator.
+    // A text: its 16-bit byte count, then its bytes.
     CPayload& Str(const std::string& text);
-    // Exactly 'size' bytes: the text, then zeros.
+    // A character array: the 16-bit count 'size', then the text cut or
+    // padded with zeros to that size.
     CPayload& Chars(const std::string& text, size_t size);
     CPayload& Raw(const void* bytes, size_t size);
     CPayload& Hex(const std::string& hex);
     // Fields as the protocol peer's script writes them: "u32=0 u16=2
-    // hex=0a0b str=\"text\"" (no spaces inside a text).
+    // hex=0a0b str=\"text\" char31=text" (no spaces inside a text).
     CPayload& Fields(const std::string& fields);
     const std::vector<uint8_t>& Bytes() const { return m_Bytes; }
 
@@ -53,9 +54,11 @@ public:
     static constexpr int32_t kWidth = 1024;
     static constexpr int32_t kHeight = 768;
 
-    // Starts everything and enters the world; Ready() tells whether it got
-    // there (Why() says what failed).
-    CWorldSession();
+    enum EStart { kStartOnly, kEnterWorld };
+
+    // Starts everything and (unless asked not to) enters the world; Ready()
+    // tells whether it got there (Why() says what failed).
+    explicit CWorldSession(EStart start = kEnterWorld);
     ~CWorldSession();
     CWorldSession(const CWorldSession&) = delete;
     CWorldSession& operator=(const CWorldSession&) = delete;

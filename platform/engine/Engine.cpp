@@ -317,6 +317,12 @@ void CKyvEngine::EndClientShell()
 
 bool CKyvEngine::IsClientShellRunning() const { return m_pImpl->m_bClientShellRunning; }
 
+void CKyvEngine::SetOpenFileObserver(std::function<void(const char*)> observer)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_OpenFileLock);
+    m_pImpl->m_OpenFileObserver = std::move(observer);
+}
+
 void CKyvEngine::SetClientDeliveryObserver(std::function<void(const CRecordedMessage&)> observer)
 {
     m_pImpl->m_DeliveryObserver = std::move(observer);

@@ -114,6 +114,8 @@ struct CKyvEngine::Impl {
     bool m_bWorldPending = false;
     bool m_bClientInWorld = false;
     std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
+    std::mutex m_OpenFileLock;
+    std::function<void(const char*)> m_OpenFileObserver;
     CEngineToolkitState m_Toolkit;
 
     LTClientHandle m_LocalClient;

@@ -227,6 +227,9 @@ public:
     // Told of each message as it is handed to the running client shell
     // (main thread); null stops it.
     void SetClientDeliveryObserver(std::function<void(const CRecordedMessage&)> observer);
+    // Told of each file name as either side opens it (any thread, called
+    // under the engine's lock); null stops it.
+    void SetOpenFileObserver(std::function<void(const char*)> observer);
 
     // --- what the client side is told, and what it did --------------------
     void SetEngineBuild(uint32_t build);
