@@ -26,14 +26,27 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
+bool IsMainProgram(const void* base)
+{
+    void* program = dlopen(nullptr, RTLD_NOW);
+    link_map* map = nullptr;
+    const bool found = program && dlinfo(program, RTLD_DI_LINKMAP, &map) == 0 && map &&
+                       reinterpret_cast<const void*>(map->l_addr) == base;
+    if (program)
+        dlclose(program);
+    return found;
+}
+
 std::string CallerFolder(const void* address)
 {
     Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
+    if (!dladdr(address, &info) || !info.dli_fname)
         return {};
     std::string file = info.dli_fname;
-    // The main program may be reported by its bare name.
-    if (file.find('/') == std::string::npos) {
+    // The main program is reported by the name it was started with (bare,
+    // relative to a folder it may have left since, or none): the system
+    // knows its real file.
+    if (file.empty() || (file[0] != '/' && IsMainProgram(info.dli_fbase))) {
         char exe[4096];
         const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
         if (n <= 0)

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -87,6 +88,34 @@ TEST(Library, ModuleFileNameIsCutToTheBuffer)
     EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
     EXPECT_EQ(small[3], '\0');
     EXPECT_EQ(small[4], 'x');
+}
+
+void ProgramFolderMarker() {}
+
+// Run by the case below as a program of its own: it leaves the folder it
+// was started from and names the folder of its own code.
+TEST(Library, ProgramFolderSeenFromElsewhere)
+{
+    const char* expected = std::getenv("KYV_EXPECT_PROGRAM_FOLDER");
+    if (!expected)
+        GTEST_SKIP() << "run by ProgramFolderOfAProgramStartedByARelativePath";
+    ASSERT_EQ(::chdir("/"), 0);
+    char folder[1024] = {};
+    ASSERT_TRUE(KyvGetModuleFolderOf(reinterpret_cast<const void*>(&ProgramFolderMarker), folder, sizeof(folder)));
+    EXPECT_EQ(std::string(folder), expected);
+}
+
+// A program started by a path relative to the current folder still finds
+// the folder of its own code once it has moved elsewhere (the loader knows
+// it only by the relative name it was started with).
+TEST(Library, ProgramFolderOfAProgramStartedByARelativePath)
+{
+    const fs::path program = fs::read_symlink("/proc/self/exe");
+    const std::string command = "cd '" + program.parent_path().parent_path().string() + "' && KYV_EXPECT_PROGRAM_FOLDER='" +
+                                program.parent_path().string() + "' ./" + program.parent_path().filename().string() +
+                                "/" + program.filename().string() +
+                                " --gtest_filter=Library.ProgramFolderSeenFromElsewhere > /dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
 }
 
 TEST(Environment, SetGetRemoveWithoutRegardToCase)
