@@ -40,6 +40,9 @@ CKyvEngine::Impl::Impl()
 
 CKyvEngine::Impl::~Impl()
 {
+    for (CQueuedMessage& queued : m_Queue)
+        m_MessageContext.ReleaseBits(queued.m_pBits);
+    m_Queue.clear();
     for (const Published& entry : Publications())
         if (m_Master.FindEntry(entry.m_pName))
             m_Master.RemoveImplementation(entry.m_pImplementation, entry.m_pName);
@@ -72,51 +75,75 @@ LTRESULT CKyvEngine::Impl::Send(IMessageReader* message, CRecordedMessage record
     if (!message)
         return LT_INVALIDPARAMS;
     CQueuedMessage queued;
-    queued.m_Bits = CopyMessageBits(message);
-    record.m_SizeBits = queued.m_Bits.SizeBits();
-    record.m_Data = queued.m_Bits.Data();
-    queued.m_Record = record;
+    queued.m_pBits = m_MessageContext.NewBits();
+    const CBitBuffer& bits = queued.m_pBits->m_Bits;
+    CopyMessageBitsInto(message, queued.m_pBits->m_Bits);
+    record.m_SizeBits = bits.SizeBits();
+    const bool recording = m_bRecordMessages.load(std::memory_order_relaxed);
+    if (recording)
+        record.m_Data = bits.Data();
 
     std::lock_guard<std::mutex> guard(m_TransportLock);
     const bool deliver = record.m_Route == EMessageRoute::ToServer || record.m_Route == EMessageRoute::ToClient;
-    CRecordedMessage kept = std::move(record);
-    if (m_Redacted.count({kept.GetGroup(), kept.GetEventId()})) {
-        kept.m_bRedacted = true;
-        kept.m_Data.resize(std::min<size_t>(kept.m_Data.size(), 8));
+    if (recording) {
+        CRecordedMessage kept = deliver ? record : std::move(record);
+        if (m_Redacted.count({kept.GetGroup(), kept.GetEventId()})) {
+            kept.m_bRedacted = true;
+            kept.m_Data.resize(std::min<size_t>(kept.m_Data.size(), 8));
+        }
+        m_Recorded.push_back(std::move(kept));
     }
-    m_Recorded.push_back(std::move(kept));
-    if (deliver)
+    if (deliver) {
+        queued.m_Record = std::move(record);
         m_Queue.push_back(std::move(queued));
+    } else {
+        m_MessageContext.ReleaseBits(queued.m_pBits);
+    }
     return LT_OK;
 }
 
 void CKyvEngine::Impl::Deliver(EMessageRoute route)
 {
-    std::deque<CQueuedMessage> batch;
+    if (m_Deliveries.size() <= m_DeliveryDepth)
+        m_Deliveries.resize(m_DeliveryDepth + 1);
+    std::vector<CQueuedMessage>& batch = m_Deliveries[m_DeliveryDepth];
+    batch.clear();
     {
         std::lock_guard<std::mutex> guard(m_TransportLock);
-        for (auto it = m_Queue.begin(); it != m_Queue.end();) {
-            if (it->m_Record.m_Route == route) {
-                batch.push_back(std::move(*it));
-                it = m_Queue.erase(it);
-            } else {
-                ++it;
-            }
+        size_t kept = 0;
+        for (size_t i = 0; i < m_Queue.size(); ++i) {
+            if (m_Queue[i].m_Record.m_Route == route)
+                batch.push_back(std::move(m_Queue[i]));
+            else if (kept != i)
+                m_Queue[kept++] = std::move(m_Queue[i]);
+            else
+                ++kept;
         }
+        m_Queue.resize(kept);
     }
+    if (batch.empty())
+        return;
+    ++m_DeliveryDepth;
     for (CQueuedMessage& queued : batch) {
-        auto* reader = new CEngineMessageReader(&m_MessageContext, std::move(queued.m_Bits));
+        CEngineMessageReader* reader = m_MessageContext.NewReader(queued.m_pBits, 0);
+        queued.m_pBits = nullptr;
         reader->AddRef();
         if (route == EMessageRoute::ToServer) {
             if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
                 shell->OnMessage(&m_LocalClient, reader);
         } else if (IClientShell* shell = m_bClientShellRunning ? FindClientShell() : nullptr) {
-            if (m_DeliveryObserver)
+            if (m_DeliveryObserver) {
+                if (queued.m_Record.m_Data.empty())
+                    queued.m_Record.m_Data = reader->GetBits().Data();
                 m_DeliveryObserver(queued.m_Record);
+            }
             shell->OnMessage(reader);
         }
         reader->Release();
     }
+    // The records go; the lists keep their memory.
+    batch.clear();
+    --m_DeliveryDepth;
 }
 
 void CKyvEngine::Impl::RunFrame()
@@ -316,6 +343,12 @@ void CKyvEngine::EndClientShell()
 }
 
 bool CKyvEngine::IsClientShellRunning() const { return m_pImpl->m_bClientShellRunning; }
+
+void CKyvEngine::SetCallRecording(bool keep)
+{
+    m_pImpl->m_ClientState.m_bRecordCalls.store(keep, std::memory_order_relaxed);
+    m_pImpl->m_bRecordMessages.store(keep, std::memory_order_relaxed);
+}
 
 void CKyvEngine::SetOpenFileObserver(std::function<void(const char*)> observer)
 {

@@ -39,10 +39,11 @@ struct LTClientHandle {
     uint32_t m_Id = 0;
 };
 
-// A queued message: its bits, where it goes and with which flags.
+// A queued message: its bits (one reference of them), where it goes and
+// with which flags.
 struct CQueuedMessage {
     CRecordedMessage m_Record;
-    CBitBuffer m_Bits;
+    CSharedBits* m_pBits = nullptr;
 };
 
 struct CKyvEngine::Impl {
@@ -126,7 +127,13 @@ struct CKyvEngine::Impl {
     uint32_t m_FrameCount = 0;
 
     mutable std::mutex m_TransportLock;
-    std::deque<CQueuedMessage> m_Queue;
+    std::vector<CQueuedMessage> m_Queue;
+    // Messages being delivered, one list per delivery in progress (a
+    // handler may run a frame of its own, in a modal loop); kept for their
+    // capacity.
+    std::deque<std::vector<CQueuedMessage>> m_Deliveries;
+    size_t m_DeliveryDepth = 0;
+    std::atomic<bool> m_bRecordMessages{true};
     std::vector<CRecordedMessage> m_Recorded;
     std::set<std::pair<uint32_t, uint32_t>> m_Redacted;
 
