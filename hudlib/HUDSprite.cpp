@@ -15,6 +15,7 @@ void CHUDSprite::SetFile(const char* fileName)
 {
     m_File = fileName ? fileName : "";
     m_Color = 0xFFFFFFFF;
+    m_bLoadFailed = false;
 }
 
 void CHUDSprite::Load(const char* fileName)
@@ -25,8 +26,12 @@ void CHUDSprite::Load(const char* fileName)
         m_pAnimation = nullptr;
     }
     m_pAnimation = system->LoadAnimation(fileName);
-    if (!m_pAnimation)
+    if (!m_pAnimation) {
+        m_bLoadFailed = true;
+        m_FailedGeneration = system->GetResourceGeneration();
         return;
+    }
+    m_bLoadFailed = false;
     m_Size = system->GetTextureSize(m_pAnimation->frameCount ? m_pAnimation->frames[0] : nullptr);
     system->ScalePoint(m_Size);
     if (!m_bPlayTimeSet)
@@ -34,10 +39,16 @@ void CHUDSprite::Load(const char* fileName)
     m_bLoaded = true;
 }
 
+void CHUDSprite::LoadIfDue()
+{
+    if (m_bLoaded || (m_bLoadFailed && m_FailedGeneration == GetHUDSystem()->GetResourceGeneration()))
+        return;
+    Load(m_File.c_str());
+}
+
 HUD_SIZE CHUDSprite::GetSize()
 {
-    if (!m_bLoaded)
-        Load(m_File.c_str());
+    LoadIfDue();
     return m_Size;
 }
 
@@ -71,8 +82,7 @@ void CHUDSprite::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
 {
     if (!m_bVisible)
         return;
-    if (!m_bLoaded)
-        Load(m_File.c_str());
+    LoadIfDue();
     if (!m_pAnimation || m_pAnimation->frameCount == 0)
         return;
     const float now = GetHUDSystem()->GetTime();

@@ -25,7 +25,8 @@ public:
     const std::string& GetFile() const { return m_File; }
     // Loads the animation: the size of its first frame, and its play length
     // as the play time unless one was set. Without success the sprite stays
-    // unloaded, and the next draw tries again.
+    // unloaded; draws and sizes try again only once the resources changed
+    // (CHUDSystem::OnResourcesChanged) or the sprite was given a file.
     void Load(const char* fileName);
     bool IsLoaded() const { return m_bLoaded; }
     // Loads first when not loaded.
@@ -67,4 +68,10 @@ private:
     bool m_bLoaded = false;
     bool m_bPlayTimeSet = false;
     uint32_t m_Color = 0xFFFFFFFF;
+    // The last load failed, in this generation of the resources.
+    bool m_bLoadFailed = false;
+    uint32_t m_FailedGeneration = 0;
+
+    // Load unless it failed already with the resources as they are.
+    void LoadIfDue();
 };

@@ -353,13 +353,18 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
     ILTClient* client = GetHUDLTClient();
     if (!client || !fileName)
         return nullptr;
+    // Known to fail: opening it again would only search for it again.
+    if (m_MissingAnimations.find(std::string_view(fileName)) != m_MissingAnimations.end())
+        return nullptr;
     ObjectCreateStruct record{};
     record.m_ObjectType = OT_SPRITE;
     record.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
     std::strncpy(record.m_Filename, fileName, sizeof(record.m_Filename) - 1);
     HOBJECT object = client->CreateObject(&record);
-    if (!object)
+    if (!object) {
+        m_MissingAnimations.emplace(fileName);
         return nullptr;
+    }
 
     auto* animation = new HUDAnimation;
     animation->object = object;
@@ -377,6 +382,12 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
     for (uint32_t i = 0; i < count; ++i)
         info->GetFrameTexture(&animation->frames[i], 0, i);
     return animation;
+}
+
+void CHUDSystem::OnResourcesChanged()
+{
+    m_MissingAnimations.clear();
+    ++m_ResourceGeneration;
 }
 
 void CHUDSystem::FreeAnimation(HUDAnimation* animation)

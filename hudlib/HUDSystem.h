@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "HUDDebugLog.h"
@@ -116,8 +118,15 @@ public:
     void EndTextureWrite(HTEXTURE texture);
     HUD_SIZE GetTextureSize(HTEXTURE texture);
     void ReleaseTexture(HTEXTURE texture);
+    // Null when the engine makes no animated image of the file. A file that
+    // failed is remembered, and not opened again, until the resources change.
     HUDAnimation* LoadAnimation(const char* fileName);
     void FreeAnimation(HUDAnimation* animation);
+    // The resources the engine draws from may have changed (the rendering
+    // device was reset): files that failed to load are tried again.
+    void OnResourcesChanged();
+    // Counts the changes of the resources.
+    uint32_t GetResourceGeneration() const { return m_ResourceGeneration; }
 
     // --- drawing (the draw batcher's only) ----------------------------------
     void SetBatchTexture(HTEXTURE texture) { m_hBatchTexture = texture; }
@@ -194,6 +203,14 @@ private:
     std::string m_DefaultFontFile;
     CHUDDebugLog m_DebugLog;
     std::unique_ptr<CHUDObjectPool> m_Pools[5];
+    // Animation files the engine could not make an image of, in this
+    // generation of the resources.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_set<std::string, TextHash, std::equal_to<>> m_MissingAnimations;
+    uint32_t m_ResourceGeneration = 0;
     // The live texts, linked through themselves (no allocation per text).
     CHUDText* m_pFirstLiveText = nullptr;
     size_t m_LiveTextCount = 0;
