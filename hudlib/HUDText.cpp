@@ -236,10 +236,14 @@ void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
     }
     if (m_bDirty)
         Layout();
+    if (m_Lines.empty())
+        return;
+    const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
     for (const Line& line : m_Lines) {
         for (uint32_t i = 0; i < line.runCount; ++i) {
             const Run& run = m_Runs[line.firstRun + i];
-            run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y), clip);
+            run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y), clip,
+                          settings);
         }
     }
 }

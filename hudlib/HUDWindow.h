@@ -20,6 +20,7 @@ class CHUDScreen;
 class CHUDSprite;
 class IHUDTips;
 class CHUDMenu;
+class CHUDDialog;
 struct HUDColorStyle;
 struct HUDBGStyle;
 struct HUDSplitStyle;
@@ -103,6 +104,9 @@ public:
     virtual void OnDeviceLost();
     virtual void OnDeviceReset();
     virtual void SetAlpha(uint8_t alpha);
+    // The dialog this window is, or null: what a cast to CHUDDialog gives,
+    // without the cost of one (screens ask for every top window each frame).
+    virtual CHUDDialog* AsDialog() { return nullptr; }
 
     // --- plain operations -----------------------------------------------------
     int32_t GetID() const { return m_ID; }
