@@ -913,3 +913,20 @@ const char* GetQualitySpritePath(const ItemTemplate* item, const ItemImage* reco
     }
     return g_pDataTemplate->GetEfxQualitySprite(group, quality, star);
 }
+
+void* CSlotObject::operator new(size_t size)
+{
+    if (void* memory = CObjectBankMgr::TakeMemory(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* CSlotObject::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return CObjectBankMgr::TakeMemory(size);
+}
+
+void CSlotObject::operator delete(void* memory, size_t size) noexcept
+{
+    CObjectBankMgr::GiveMemory(memory, size);
+}

@@ -7,6 +7,9 @@
 // reference.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -55,6 +58,10 @@ extern const char kSlotBuffBlinkSprite[];
 class CSlotObject {
 public:
     explicit CSlotObject(int32_t kind);
+    // Their memory comes from the object banks' pools.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, size_t size) noexcept;
     CSlotObject(const CSlotObject&) = delete;
     CSlotObject& operator=(const CSlotObject&) = delete;
 
