@@ -123,6 +123,7 @@ CSteadyScene::CSteadyScene()
     if (!m_Session.Ready())
         return;
     m_Session.Engine().SetDrawRecording(false);
+    m_Session.Engine().SetCallRecording(false);
     // A second of the world first: whatever entering set going settles.
     m_Session.Frames(60);
     m_Session.DropSent();
@@ -175,6 +176,7 @@ CBusyScene::CBusyScene()
     g_GameOptionStore.m_nShowChatBubble = 1;
     g_DefGameOptionStore.m_nShowChatBubble = 1;
     m_Session.Engine().SetDrawRecording(false);
+    m_Session.Engine().SetCallRecording(false);
     Populate();
     OpenWindows();
     m_Session.Frames(60);
