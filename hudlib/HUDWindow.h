@@ -101,6 +101,10 @@ public:
     virtual CHUDMenu* GetContextMenu();
     virtual int SetTips(IHUDTips* tips, bool show);
     virtual int SetTipsText(const std::u16string& text, bool show);
+    // SetTipsText for a window that renews its tip often (every frame, every
+    // second): a text tooltip the window alone holds takes the new text in
+    // place, so that no tooltip is taken and laid out from nothing.
+    int RenewTipsText(const std::u16string& text, bool show);
     virtual void OnDeviceLost();
     virtual void OnDeviceReset();
     virtual void SetAlpha(uint8_t alpha);

@@ -565,7 +565,7 @@ void DlgTrumpShortcutBar::UpdateRing()
     m_nRingTipValue = shown;
     std::u16string tip;
     FormatW(tip, GetHUDString("IDS_TRUMPSHORTCUTBAR_SP_TIP").c_str(), shown, kRingMaximum);
-    m_ui.m_CircleBarXp->SetTipsText(tip, true);
+    m_ui.m_CircleBarXp->RenewTipsText(tip, true);
 }
 
 void DlgTrumpShortcutBar::UpdateNimbus()
