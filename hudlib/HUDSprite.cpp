@@ -1,9 +1,26 @@
 #include "HUDSprite.h"
 
 #include <cmath>
+#include <set>
+#include <string_view>
 
 #include "HUDDrawBatcher.h"
 #include "HUDSystem.h"
+
+namespace {
+
+const std::string kNoFile;
+
+const std::string* KeptFileName(const char* name)
+{
+    static std::set<std::string, std::less<>> names;
+    auto found = names.find(std::string_view(name));
+    if (found == names.end())
+        found = names.emplace(name).first;
+    return &*found;
+}
+
+} // namespace
 
 CHUDSprite::~CHUDSprite()
 {
@@ -13,10 +30,12 @@ CHUDSprite::~CHUDSprite()
 
 void CHUDSprite::SetFile(const char* fileName)
 {
-    m_File = fileName ? fileName : "";
+    m_pFile = fileName && *fileName ? KeptFileName(fileName) : nullptr;
     m_Color = 0xFFFFFFFF;
     m_bLoadFailed = false;
 }
+
+const std::string& CHUDSprite::GetFile() const { return m_pFile ? *m_pFile : kNoFile; }
 
 void CHUDSprite::Load(const char* fileName)
 {
@@ -43,7 +62,7 @@ void CHUDSprite::LoadIfDue()
 {
     if (m_bLoaded || (m_bLoadFailed && m_FailedGeneration == GetHUDSystem()->GetResourceGeneration()))
         return;
-    Load(m_File.c_str());
+    Load(GetFile().c_str());
 }
 
 HUD_SIZE CHUDSprite::GetSize()

@@ -592,10 +592,12 @@ CItemSlotObject* CreateItemSlotObject(const ItemImage* item, int32_t subKind)
     if (!object)
         return nullptr;
     SetIconFromItemTemplate(object, itemTemplate);
-    if (subKind == 1)
+    if (subKind == 1) {
         object->SetLocation(view.Container(), view.Slot());
-    else
+        object->KeepMadeFrom(*item);
+    } else {
         object->SetItemRecord(item);
+    }
 
     if (view.StackCount() > 1 && int32_t(itemTemplate->nItemType) != kItemClassNoCount)
         object->SetCountText(DecimalText(view.StackCount()));

@@ -11,6 +11,7 @@
 #include <new>
 
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -153,6 +154,16 @@ public:
     uint8_t GetContainer() const { return m_Container; }
     uint8_t GetSlot() const { return m_Slot; }
     void SetItemRecord(const ItemImage* item) { m_pItem = item; }
+    // The live item as it was when the object was made (sub-kind 1).
+    void KeepMadeFrom(const ItemImage& item)
+    {
+        m_MadeFrom = item;
+        m_bMadeFrom = true;
+    }
+    bool IsMadeFrom(const ItemImage& item) const
+    {
+        return m_bMadeFrom && std::memcmp(&m_MadeFrom, &item, sizeof(item)) == 0;
+    }
     void SetTrumpRecord(const TrumpDetail* talisman) { m_pTrump = talisman; }
     void SetPartnerRecord(const PartnerRecord* partner) { m_pPartner = partner; }
     const PartnerRecord* GetPartnerRecord() const { return m_pPartner; }
@@ -191,6 +202,8 @@ private:
     bool m_bSecondMark = false;
     CHUDSprite* m_pQualitySprite = nullptr;
     uint8_t m_TipsOption = 0;
+    ItemImage m_MadeFrom{};
+    bool m_bMadeFrom = false;
 };
 
 // Kind 3: a skill; sub-kind 1 a learnt skill (id, level), 2 a template.
