@@ -7,6 +7,12 @@ if(CCACHE_PROGRAM)
 endif()
 
 add_compile_options(-Wall -Wextra -fno-strict-aliasing)
+# -DKYV_WERROR=ON turns every warning into an error: CI builds with it under
+# both compilers, so a warning cannot reach main unseen.
+option(KYV_WERROR "Treat compiler warnings as errors" OFF)
+if(KYV_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 # Unity (jumbo) batches: each target's sources compile a few at a time as one
 # unit, which spares the compiler most of the shared headers. A file that

@@ -100,49 +100,9 @@ def file_scope_names(path):
     return names
 
 
-# Headers that define one class under one name, a placeholder and the real
-# code that replaces it: a unit that sees both does not compile, so files that
-# see one are kept apart from files that see the other.
-EXCLUSIVE_HEADERS = [('ToolkitPlaceholders.h', 'ObjectBankMgr.h')]
-INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
-
-
-class Includes:
-    """The repository's headers by file name, and what each file includes,
-    followed through quoted includes."""
-
-    def __init__(self, root):
-        self.by_name = {}
-        for folder, dirs, files in os.walk(root):
-            dirs[:] = [d for d in dirs if not d.startswith(('.', 'build'))]
-            for name in files:
-                if name.endswith('.h'):
-                    self.by_name.setdefault(name, []).append(os.path.join(folder, name))
-        self.cache = {}
-
-    def seen(self, path):
-        if path in self.cache:
-            return self.cache[path]
-        self.cache[path] = set()
-        result = set()
-        try:
-            with open(path, encoding='utf-8', errors='replace') as f:
-                text = f.read()
-        except OSError:
-            return result
-        for include in INCLUDE.findall(text):
-            name = os.path.basename(include)
-            result.add(name)
-            for header in self.by_name.get(name, []):
-                result |= self.seen(header)
-        self.cache[path] = result
-        return result
-
-
 def main():
     batch_size = int(sys.argv[1])
     root = os.path.join(os.path.abspath(sys.argv[2]), '')
-    includes = Includes(root)
     targets = OrderedDict()
     with open(sys.argv[3], encoding='utf-8') as f:
         for line in f:
@@ -152,32 +112,27 @@ def main():
                 targets.setdefault(target, []).append(source)
     out = []
     for target, sources in targets.items():
-        groups = []  # [names, count, generated, alone, sides]
+        groups = []  # [names, count, generated, alone]
         for source in sources:
             generated = not os.path.abspath(source).startswith(root)
             names = file_scope_names(source) if os.path.exists(source) else set()
             if names is None:
                 continue
-            seen = includes.seen(source)
-            sides = {(index, side) for index, pair in enumerate(EXCLUSIVE_HEADERS)
-                     for side, header in enumerate(pair) if header in seen}
-            clashes = {(index, 1 - side) for index, side in sides}
             alone = 'using namespace' in names
             chosen = None
             for index, group in enumerate(groups):
-                g_names, count, g_generated, g_alone, g_sides = group
+                g_names, count, g_generated, g_alone = group
                 if count >= batch_size or g_generated != generated or g_alone or alone and count:
                     continue
-                if clash(names, g_names) or clashes & g_sides:
+                if clash(names, g_names):
                     continue
                 chosen = index
                 break
             if chosen is None:
-                groups.append([set(), 0, generated, alone, set()])
+                groups.append([set(), 0, generated, alone])
                 chosen = len(groups) - 1
             groups[chosen][0] |= names
             groups[chosen][1] += 1
-            groups[chosen][4] |= sides
             out.append(f'{target}\t{source}\t{target}_{chosen}')
     with open(sys.argv[4], 'w', encoding='utf-8') as f:
         f.write('\n'.join(out) + '\n')

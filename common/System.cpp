@@ -111,7 +111,18 @@ void* ShellOpen(const char* fileOrAddress)
     return ShellExecuteA(nullptr, "open", fileOrAddress, nullptr, nullptr, SW_SHOWNORMAL);
 }
 
-bool FlashGameWindow(void*) { return false; }
+bool FlashGameWindow(void* window)
+{
+    // The taskbar button flashes three times, 500 ms apart, and keeps
+    // flashing until the window comes to the foreground.
+    FLASHWINFO info{};
+    info.cbSize = sizeof(info);
+    info.hwnd = static_cast<HWND>(window);
+    info.dwFlags = FLASHW_TRAY | FLASHW_TIMERNOFG;
+    info.uCount = 3;
+    info.dwTimeout = 500;
+    return FlashWindowEx(&info) != FALSE;
+}
 
 void ShowSystemMessageBox(const char* text, const char* caption)
 {

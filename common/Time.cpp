@@ -133,9 +133,10 @@ void CTimerList::Remove(CTimer* timer)
         return;
     size_t index = static_cast<size_t>(it - m_timers.begin());
     m_timers.erase(it);
-    // Keep a running update on the timer it was going to tick next.
-    if (m_bUpdating && index < m_nNext)
-        --m_nNext;
+    // Keep each running update on the timer it was going to tick next.
+    for (size_t* next : m_Cursors)
+        if (index < *next)
+            --*next;
 }
 
 void CTimerList::QueueRemove(CTimer* timer)
@@ -151,15 +152,19 @@ bool CTimerList::Contains(const CTimer* timer) const
 
 void CTimerList::Update()
 {
-    if (m_bUpdating)
-        return;
-    m_bUpdating = true;
-    for (m_nNext = 0; m_nNext < m_timers.size();) {
-        CTimer* timer = m_timers[m_nNext++];
-        if (timer && std::find(m_removeQueue.begin(), m_removeQueue.end(), timer) == m_removeQueue.end())
+    size_t next = 0;
+    m_Cursors.push_back(&next);
+    while (next < m_timers.size()) {
+        CTimer* timer = m_timers[next++];
+        // A timer whose callback runs (it opened a modal loop, which runs
+        // this update) is not ticked into its callback again.
+        if (timer && !timer->IsInCallback() &&
+            std::find(m_removeQueue.begin(), m_removeQueue.end(), timer) == m_removeQueue.end())
             timer->Tick();
     }
-    m_bUpdating = false;
+    m_Cursors.pop_back();
+    if (!m_Cursors.empty())
+        return;
     for (CTimer* timer : m_removeQueue)
         Remove(timer);
     m_removeQueue.clear();

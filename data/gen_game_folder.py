@@ -302,8 +302,19 @@ def copy_file(args, where):
         raise SampleError('%s: %s' % (where, e))
 
 
+def sprite(args, where):
+    # sprite MILLISECONDS FRAME...: an animated image as the engine reads it,
+    # a text of lines: the length of one pass in milliseconds, then the file
+    # of each frame.
+    if len(args) < 2:
+        raise SampleError('%s: sprite MILLISECONDS FRAME...' % where)
+    int(args[0])
+    return ('\r\n'.join(args) + '\r\n').encode('ascii')
+
+
 BUILDERS = {
     'png': texture,
+    'sprite': sprite,
     'heightmap': height_map,
     'walkmap': walk_map,
     'wav': tune,

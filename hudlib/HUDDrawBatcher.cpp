@@ -5,6 +5,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "HUDAtUnload.h"
 #include "HUDSystem.h"
 
 namespace {
@@ -17,7 +18,6 @@ constexpr int32_t kSpriteBatches = 20;
 
 std::atomic<CHUDDrawBatcher*> g_pBatcher{nullptr};
 std::mutex g_BatcherMake;
-bool g_bBatcherExitRegistered = false;
 
 int64_t ClampTo(int64_t value, int64_t low, int64_t high)
 {
@@ -282,10 +282,7 @@ CHUDDrawBatcher* GetDrawBatcher()
         return batcher;
     auto* batcher = new CHUDDrawBatcher;
     g_pBatcher.store(batcher);
-    if (!g_bBatcherExitRegistered) {
-        g_bBatcherExitRegistered = true;
-        std::atexit(DestroyDrawBatcher);
-    }
+    static const CHUDAtUnload teardown(DestroyDrawBatcher);
     return batcher;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <tinyxml.h>
 
+#include "HUDAtUnload.h"
 #include "HUDControlFactories.h"
 #include "HUDControlFactory.h"
 #include "HUDDialog.h"
@@ -28,43 +29,9 @@ TiXmlElement* FirstTopLevel(TiXmlDocument& document, const char* tag)
     return document.FirstChildElement(tag);
 }
 
-// Real layouts nest a few levels; the XML parser and the fills recurse once
-// per level, so a document nested deeper than this is refused before
-// parsing rather than allowed to exhaust the stack.
-constexpr int kMaxLayoutDepth = 256;
-
-// An upper bound of the element depth: every "<" that opens a tag counts
-// one level in, every "</" and "/>" one out; comments, declarations and
-// processing instructions count nothing.
-bool WithinLayoutDepth(const char* text)
-{
-    int depth = 0;
-    for (const char* at = text; *at; ++at) {
-        if (at[0] == '<') {
-            if (at[1] == '!' && at[2] == '-' && at[3] == '-') {
-                const char* end = std::strstr(at + 4, "-->");
-                if (!end)
-                    return true; // the parser reports the broken comment
-                at = end + 2;
-            } else if (at[1] == '/') {
-                --depth;
-            } else if (at[1] != '!' && at[1] != '?') {
-                if (++depth > kMaxLayoutDepth)
-                    return false;
-            }
-        } else if (at[0] == '/' && at[1] == '>') {
-            --depth;
-        }
-    }
-    return true;
-}
-
 bool ParseLayout(const char* text, TiXmlDocument& document)
 {
-    if (!text || !WithinLayoutDepth(text))
-        return false;
-    ParseXmlText(document, text, TIXML_ENCODING_UTF8);
-    return !document.Error();
+    return text && ParseXmlText(document, text, TIXML_ENCODING_UTF8);
 }
 
 bool ReadLayout(const char* fileName, std::string& text)
@@ -80,11 +47,7 @@ bool ReadLayout(const char* fileName, std::string& text)
 CHUDFactoryMgr* GetFactoryMgr()
 {
     if (!g_pFactoryMgr) {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            std::atexit(DestroyAtExit);
-        }
+        static const CHUDAtUnload teardown(DestroyAtExit);
         g_pFactoryMgr = new CHUDFactoryMgr;
     }
     return g_pFactoryMgr;

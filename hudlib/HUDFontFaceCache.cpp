@@ -8,13 +8,13 @@
 #include <mutex>
 #include <string>
 
+#include "HUDAtUnload.h"
 #include "KyvTime.h"
 
 namespace {
 
 std::atomic<CHUDFontFaceCache*> g_pCache{nullptr};
 std::mutex g_CacheMake;
-bool g_bFontCacheExitRegistered = false;
 
 } // namespace
 
@@ -85,10 +85,7 @@ CHUDFontFaceCache* GetFontFaceCache()
         return cache;
     auto* cache = new CHUDFontFaceCache;
     g_pCache.store(cache);
-    if (!g_bFontCacheExitRegistered) {
-        g_bFontCacheExitRegistered = true;
-        std::atexit(DestroyFontFaceCache);
-    }
+    static const CHUDAtUnload teardown(DestroyFontFaceCache);
     return cache;
 }
 

@@ -26,7 +26,7 @@ CHUDInputBox::CHUDInputBox(CHUDContainer* parent, int32_t id, const HUD_RECT& re
 CHUDInputBox::~CHUDInputBox() = default;
 
 int32_t CHUDInputBox::Show(std::u16string& text, const std::u16string& prompt, const std::u16string& title,
-                           int32_t flags, const std::u16string& defaultText, int32_t maxLength, CHUDInputBox** outBox)
+                           int32_t flags, const std::u16string& defaultText, int32_t maxLength, THUDBoxRef<CHUDInputBox>* outBox)
 {
     CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
     if (!screen)
@@ -52,15 +52,13 @@ int32_t CHUDInputBox::Show(std::u16string& text, const std::u16string& prompt, c
         box->m_pActiveEdit->SetMaxLength(maxLength);
     screen->AddWindow(box);
     if (outBox)
-        *outBox = box;
+        outBox->Set(box);
     box->ShowModal();
     screen->RemoveWindow(box, false);
     const int32_t result = box->m_Result;
     if (result != kHUDInputBoxCancel)
         text = box->m_pActiveEdit->GetText();
     delete box;
-    if (outBox)
-        *outBox = nullptr;
     return result;
 }
 

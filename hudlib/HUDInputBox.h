@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -30,7 +31,7 @@ public:
     // text: in, the text to return into (left alone on 8 and on failure).
     // maxLength -1 keeps the field's own.
     static int32_t Show(std::u16string& text, const std::u16string& prompt, const std::u16string& title, int32_t flags,
-                        const std::u16string& defaultText, int32_t maxLength, CHUDInputBox** outBox = nullptr);
+                        const std::u16string& defaultText, int32_t maxLength, THUDBoxRef<CHUDInputBox>* outBox = nullptr);
 
     void OnKeyDown(CHUDKeyMessage* message) override;
     int OnInitDialog() override;

@@ -34,7 +34,7 @@ CHUDInputBoxNumber::CHUDInputBoxNumber(CHUDContainer* parent, int32_t id, const 
 CHUDInputBoxNumber::~CHUDInputBoxNumber() = default;
 
 int32_t CHUDInputBoxNumber::Show(int32_t& value, const std::u16string& prompt, const std::u16string& title,
-                                 int32_t minimum, int32_t maximum, CHUDInputBoxNumber** outBox)
+                                 int32_t minimum, int32_t maximum, THUDBoxRef<CHUDInputBoxNumber>* outBox)
 {
     CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
     if (!screen)
@@ -55,15 +55,13 @@ int32_t CHUDInputBoxNumber::Show(int32_t& value, const std::u16string& prompt, c
     box->SetFocusChild(box->m_pNumberEdit);
     screen->AddWindow(box);
     if (outBox)
-        *outBox = box;
+        outBox->Set(box);
     box->ShowModal();
     screen->RemoveWindow(box, false);
     const int32_t result = box->m_Result;
     if (result == 1)
         value = box->m_pNumberEdit->GetValue();
     delete box;
-    if (outBox)
-        *outBox = nullptr;
     return result;
 }
 

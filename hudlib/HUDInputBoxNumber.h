@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -23,7 +24,7 @@ public:
 
     // value is set only on 1 (confirmed).
     static int32_t Show(int32_t& value, const std::u16string& prompt, const std::u16string& title, int32_t minimum,
-                        int32_t maximum, CHUDInputBoxNumber** outBox = nullptr);
+                        int32_t maximum, THUDBoxRef<CHUDInputBoxNumber>* outBox = nullptr);
 
     void OnKeyDown(CHUDKeyMessage* message) override;
     int OnInitDialog() override;

@@ -1,5 +1,12 @@
 #include "HUDItem.h"
 
+#include "HUDScriptHost.h"
+
+CHUDItem::~CHUDItem()
+{
+    ForgetScriptObject(this);
+}
+
 CHUDItem* CHUDItem::GetItemAfter(int32_t steps)
 {
     CHUDItem* item = this;

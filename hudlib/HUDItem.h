@@ -31,7 +31,8 @@ public:
     CHUDItem& operator=(const CHUDItem&) = delete;
 
     // --- virtual operations, in slot order ----------------------------------
-    virtual ~CHUDItem() = default;
+    // Scripts may hold the item: their references to it name nothing after.
+    virtual ~CHUDItem();
     // Sets the bits when on, clears them otherwise.
     virtual void SetState(uint32_t bits, bool on) { m_State = on ? (m_State | bits) : (m_State & ~bits); }
     // Whether any of the bits is set.

@@ -23,7 +23,7 @@ CHUDMessageBox::CHUDMessageBox(CHUDContainer* parent, int32_t id, const HUD_RECT
 CHUDMessageBox::~CHUDMessageBox() = default;
 
 int32_t CHUDMessageBox::Show(const std::u16string& text, const std::u16string& title, int32_t flags,
-                             CHUDMessageBox** outBox)
+                             THUDBoxRef<CHUDMessageBox>* openBox)
 {
     CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
     if (!screen)
@@ -43,14 +43,14 @@ int32_t CHUDMessageBox::Show(const std::u16string& text, const std::u16string& t
     box->Arrange(flags);
     CenterWindowOnScreen(box);
     screen->AddWindow(box);
-    if (outBox)
-        *outBox = box;
+    // The caller may go while the box runs: the reference empties itself
+    // when the box goes, and nothing of the caller's is touched afterwards.
+    if (openBox)
+        openBox->Set(box);
     box->ShowModal();
     screen->RemoveWindow(box, false);
     const int32_t result = box->m_Result;
     delete box;
-    if (outBox)
-        *outBox = nullptr;
     return result;
 }
 

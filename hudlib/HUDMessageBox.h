@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -24,9 +25,9 @@ public:
     CHUDMessageBox(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
     ~CHUDMessageBox() override;
 
-    // The running box is stored in *outBox while it runs (cleared after).
+    // The running box is in *openBox while it runs (empty after).
     static int32_t Show(const std::u16string& text, const std::u16string& title, int32_t flags,
-                        CHUDMessageBox** outBox = nullptr);
+                        THUDBoxRef<CHUDMessageBox>* openBox = nullptr);
 
     void OnKeyDown(CHUDKeyMessage* message) override;
     int OnInitDialog() override;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "HUDAtUnload.h"
 #include "HUDClient.h"
 #include "HUDFont.h"
 #include "HUDStringTable.h"
@@ -27,7 +28,6 @@ const char* const kSheetTags[4] = {"ColorStyle", "BGStyle", "SplitStyle", "FontS
 
 std::atomic<CHUDRes*> g_pRes{nullptr};
 std::mutex g_ResMake;
-bool g_bResExitRegistered = false;
 
 CHUDConsoleVariable g_FontUpdateFreq("FontUpdateFreq");
 
@@ -594,10 +594,7 @@ CHUDRes* GetHUDRes()
         return res;
     auto* res = new CHUDRes;
     g_pRes.store(res);
-    if (!g_bResExitRegistered) {
-        g_bResExitRegistered = true;
-        std::atexit(DestroyHUDRes);
-    }
+    static const CHUDAtUnload teardown(DestroyHUDRes);
     return res;
 }
 

@@ -12,6 +12,7 @@ extern "C" {
 #include <lualib.h>
 }
 
+#include "HUDAtUnload.h"
 #include "HUDSystem.h"
 
 namespace {
@@ -113,6 +114,78 @@ void CloseAtExit()
     DestroyScriptHost();
 }
 
+// The bindings hand each object to scripts in one userdata that they keep,
+// weakly, in a "tolua_ubox" table (the registry's, and one per root class in
+// the class metatables) and hand out again; a script may keep it past the
+// object. The registry lists those tables under this key once the bindings
+// are open, so that a going object's userdata can be found in a few look-ups.
+const char kObjectBoxesKey[] = "HUDObjectBoxes";
+
+void CollectObjectBoxes(lua_State* state)
+{
+    lua_newtable(state);
+    const int list = lua_gettop(state);
+    int count = 0;
+    // The table at the top: listed once (a class and its bases share one),
+    // and popped.
+    auto add = [state, list, &count]() {
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(state, list, i);
+            const bool known = lua_rawequal(state, -1, -2) != 0;
+            lua_pop(state, 1);
+            if (known) {
+                lua_pop(state, 1);
+                return;
+            }
+        }
+        lua_rawseti(state, list, ++count);
+    };
+    lua_getfield(state, LUA_REGISTRYINDEX, "tolua_ubox");
+    if (lua_istable(state, -1))
+        add();
+    else
+        lua_pop(state, 1);
+    lua_pushnil(state);
+    while (lua_next(state, LUA_REGISTRYINDEX) != 0) {
+        if (lua_istable(state, -1)) {
+            lua_pushstring(state, "tolua_ubox");
+            lua_rawget(state, -2);
+            if (lua_istable(state, -1))
+                add();
+            else
+                lua_pop(state, 1);
+        }
+        lua_pop(state, 1);
+    }
+    lua_setfield(state, LUA_REGISTRYINDEX, kObjectBoxesKey);
+}
+
+// Empties the object's userdata in the bindings' tables (the bindings then
+// refuse it as a null object) and drops the entry, so that a new object at
+// the same address gets a new userdata.
+void ForgetBoxedObject(lua_State* state, const void* object)
+{
+    if (!lua_checkstack(state, 4))
+        return;
+    lua_getfield(state, LUA_REGISTRYINDEX, kObjectBoxesKey);
+    if (lua_istable(state, -1)) {
+        const int count = int(lua_objlen(state, -1));
+        for (int i = 1; i <= count; ++i) {
+            lua_rawgeti(state, -1, i);
+            lua_pushlightuserdata(state, const_cast<void*>(object));
+            lua_rawget(state, -2);
+            if (void** box = static_cast<void**>(lua_touserdata(state, -1))) {
+                *box = nullptr;
+                lua_pushlightuserdata(state, const_cast<void*>(object));
+                lua_pushnil(state);
+                lua_rawset(state, -4);
+            }
+            lua_pop(state, 2);
+        }
+    }
+    lua_pop(state, 1);
+}
+
 } // namespace
 
 void* LuaCountingAlloc(void*, void* block, size_t oldSize, size_t newSize)
@@ -194,6 +267,7 @@ int OpenScriptLibraries(lua_State* state)
     lua_pop(state, 1);
     if (g_pBindingOpener)
         g_pBindingOpener(state);
+    CollectObjectBoxes(state);
     return 1;
 }
 
@@ -218,6 +292,8 @@ void ExportScriptObject(lua_State* state, void* object, const char* className, c
 
 void ForgetScriptObject(const void* object)
 {
+    if (g_pScriptHost && g_pScriptHost->GetState())
+        ForgetBoxedObject(g_pScriptHost->GetState(), object);
     if (!g_pExports)
         return;
     ExportRegistry& exports = *g_pExports;
@@ -317,12 +393,9 @@ void CHUDScriptHost::Close()
 CHUDScriptHost* GetScriptHost()
 {
     if (!g_pScriptHost) {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            GetTally();
-            std::atexit(CloseAtExit);
-        }
+        // The tally is built first, so that it outlives the close.
+        GetTally();
+        static const CHUDAtUnload teardown(CloseAtExit);
         g_pScriptHost = new CHUDScriptHost;
     }
     return g_pScriptHost;

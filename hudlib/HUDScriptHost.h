@@ -62,8 +62,9 @@ int OpenScriptLibraries(lua_State* state);
 // and stores it in the globals under the name.
 void ExportScriptObject(lua_State* state, void* object, const char* className, const char* globalName);
 // The object is going: every global that an export made of it is cleared,
-// and copies of those references name nothing any more. Event sources call
-// it as they are destroyed.
+// and copies of those references name nothing any more, nor does any
+// reference the bindings handed out for it. Event sources and items call it
+// as they are destroyed.
 void ForgetScriptObject(const void* object);
 // The object a script value refers to when it is a reference of that class.
 void* GetScriptObject(lua_State* state, int index, const char* className);

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <vector>
 
+#include "HUDAtUnload.h"
 #include "HUDClient.h"
 #include "HUDEditLine.h"
 #include "HUDGlyphRun.h"
@@ -59,7 +60,6 @@ std::vector<OrphanPool>* g_pOrphanPools = nullptr;
 
 std::atomic<CHUDSystem*> g_pSystem{nullptr};
 std::mutex g_SystemMake;
-bool g_bSystemExitRegistered = false;
 
 int32_t ScaleValue(int32_t value, float scale)
 {
@@ -776,10 +776,7 @@ CHUDSystem* GetHUDSystem()
         return system;
     auto* system = new CHUDSystem;
     g_pSystem.store(system);
-    if (!g_bSystemExitRegistered) {
-        g_bSystemExitRegistered = true;
-        std::atexit(DestroyHUDSystem);
-    }
+    static const CHUDAtUnload teardown(DestroyHUDSystem);
     return system;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "HUDAtUnload.h"
 #include "HUDClient.h"
 #include "HUDLock.h"
 #include "KyvFormat.h"
@@ -32,7 +33,6 @@ void AppendFloat(std::string& out, float value)
 
 std::atomic<CHUDTextureManager*> g_pManager{nullptr};
 std::mutex g_ManagerMake;
-bool g_bTexturesExitRegistered = false;
 
 } // namespace
 
@@ -135,10 +135,7 @@ CHUDTextureManager* GetTextureManager()
         return manager;
     auto* manager = new CHUDTextureManager;
     g_pManager.store(manager);
-    if (!g_bTexturesExitRegistered) {
-        g_bTexturesExitRegistered = true;
-        std::atexit(DestroyTextureManager);
-    }
+    static const CHUDAtUnload teardown(DestroyTextureManager);
     return manager;
 }
 

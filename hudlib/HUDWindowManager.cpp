@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "HUDAtUnload.h"
 #include "HUDDrawBatcher.h"
 #include "HUDInput.h"
 #include "HUDMessage.h"
@@ -23,11 +24,7 @@ void DestroyAtExit()
 CHUDWindowManager* GetWindowManager()
 {
     if (!g_pWindowManager) {
-        static bool registered = false;
-        if (!registered) {
-            registered = true;
-            std::atexit(DestroyAtExit);
-        }
+        static const CHUDAtUnload teardown(DestroyAtExit);
         g_pWindowManager = new CHUDWindowManager;
     }
     return g_pWindowManager;

@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,6 +22,8 @@
 #include "DlgChatInput.h"
 #include "DlgChatP2PMin.h"
 #include "DlgChatView.h"
+#include "GuiFactories.h"
+#include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDMessage.h"
 #include "HUDScreen.h"
@@ -31,18 +31,11 @@
 #include "HeadGUIMgr.h"
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 
 namespace {
-
-std::string ReadProductFile(const char* name)
-{
-    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class CChatData final : public CDataTemplate {
 public:
@@ -70,17 +63,17 @@ class CChatScene {
 public:
     CChatScene() : m_Bed(NoBoot())
     {
-        for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml",
-                                  "StringTable.xml", "DlgChat_Top.xml", "DlgChat_Bottom.xml", "MenuChat.xml",
-                                  "MenuChatRightClick.xml", "DlgChat_Input.xml", "DlgChat_ChannelShortCut.xml",
-                                  "MenuChatChannel.xml", "DlgChat_Channel.xml", "DlgChat_Face.xml",
-                                  "DlgChat_P2p_Mini.xml", "MenuChatP2pMin.xml", "MenuChatP2pMinOther.xml"})
-            m_Bed.WriteFile(std::string("HUD/") + sheet, ReadProductFile(sheet));
-        m_Bed.Boot();
+        for (const char* layout : {"DlgChat_Top.xml", "DlgChat_Bottom.xml", "MenuChat.xml", "MenuChatRightClick.xml",
+                                   "DlgChat_Input.xml", "DlgChat_ChannelShortCut.xml", "MenuChatChannel.xml",
+                                   "DlgChat_Channel.xml", "DlgChat_Face.xml", "DlgChat_P2p_Mini.xml",
+                                   "MenuChatP2pMin.xml", "MenuChatP2pMinOther.xml"})
+            m_Bed.WriteFile(std::string("HUD/") + layout, guibench::ReadProductHudFile(layout));
+        const bool booted = guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
         CheckEngineInterfaces();
+        RegisterGuiFactories(*GetFactoryMgr());
         g_pDataTemplate = &m_Data;
         auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
         GetWindowManager()->AddScreen(world);
@@ -91,7 +84,7 @@ public:
         LoadUi<DlgChatChannel>("DlgChat_Channel.xml", world);
         LoadUi<DlgChatFace>("DlgChat_Face.xml", world);
         LoadUi<DlgChatP2PMin>("DlgChat_P2p_Mini.xml", world);
-        CChatMgr::GetInstance()->Load();
+        m_bReady = booted && m_pTop && m_pBottom && CChatMgr::GetInstance()->Load() == 1;
     }
     ~CChatScene()
     {
@@ -100,6 +93,14 @@ public:
         g_pDataTemplate = nullptr;
         ShutdownHUDLibrary();
         QuenloModuleUnload();
+    }
+
+    // Both views made from their layouts and bound to the chat manager.
+    bool Ready(benchmark::State& state) const
+    {
+        if (!m_bReady)
+            state.SkipWithError("the chat views did not load");
+        return m_bReady;
     }
 
     DlgChatView* m_pTop = nullptr;
@@ -114,6 +115,7 @@ private:
     }
     CHudTestBed m_Bed;
     CChatData m_Data;
+    bool m_bReady = false;
 };
 
 std::string LineMarkup(int i)
@@ -125,6 +127,8 @@ std::string LineMarkup(int i)
 void BM_AddChatLine(benchmark::State& state)
 {
     CChatScene scene;
+    if (!scene.Ready(state))
+        return;
     std::vector<ChatLine> lines(200);
     for (int i = 0; i < 200; ++i) {
         lines[size_t(i)].nChannel = int32_t(kChatTeam);
@@ -146,6 +150,8 @@ BENCHMARK(BM_AddChatLine)->Unit(benchmark::kMillisecond);
 void BM_FlushHeldLines(benchmark::State& state)
 {
     CChatScene scene;
+    if (!scene.Ready(state))
+        return;
     DlgChatView* view = scene.m_pBottom;
     std::vector<std::string> lines;
     for (int i = 0; i < 50; ++i)

@@ -26,6 +26,7 @@
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "SpecPointers.h"
 
 namespace {
@@ -64,11 +65,10 @@ class CAchievementBenchScene {
 public:
     CAchievementBenchScene() : m_Bed(NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgGangAchievement.xml", "DlgGangAchievement_Lately.xml",
+        for (const char* file : {"DlgGangAchievement.xml", "DlgGangAchievement_Lately.xml",
                                  "DlgGangAchievement_View.xml", "DlgGangAchievement_Item.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, AchievementBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

@@ -28,6 +28,7 @@
 #include "HudTestBed.h"
 #include "HUDWindowManager.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "SpecPointers.h"
 
 namespace {
@@ -55,10 +56,9 @@ class CTechnologyBenchScene {
 public:
     CTechnologyBenchScene() : m_Bed(NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgGang_Technology.xml", "DlgGang_Technology_Tree.xml"})
+        for (const char* file : {"DlgGang_Technology.xml", "DlgGang_Technology_Tree.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, TechnologyBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

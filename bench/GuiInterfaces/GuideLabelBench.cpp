@@ -27,6 +27,7 @@
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
 #include "GuiFactories.h"
+#include "ProductStyles.h"
 
 namespace {
 
@@ -68,10 +69,9 @@ class CGuideBenchScene {
 public:
     CGuideBenchScene() : m_Bed(NoBoot())
     {
-        for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                  "DlgGuideLabel.xml", "DlgPicGuide.xml"})
+        for (const char* sheet : {"DlgGuideLabel.xml", "DlgPicGuide.xml"})
             m_Bed.WriteFile(std::string("HUD/") + sheet, ReadGuideBenchFile(sheet));
-        m_Bed.Boot();
+        m_bReady = guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
@@ -82,7 +82,8 @@ public:
         GetWindowManager()->SetActiveScreen(kScreenWorld);
         for (int i = 0; i < kGuideBenchDialogs; ++i) {
             auto* dialog = new CHUDDialog(nullptr, -1, HUD_RECT());
-            GetFactoryMgr()->LoadFromText(GuideBenchDialog(i).c_str(), "HUDDialog", nullptr, dialog);
+            if (!GetFactoryMgr()->LoadFromText(GuideBenchDialog(i).c_str(), "HUDDialog", nullptr, dialog))
+                m_bReady = false;
             world->AddWindow(dialog);
             dialog->Show(i % 2 == 0);
         }
@@ -133,8 +134,17 @@ public:
         g_pDataTemplate = nullptr;
     }
 
+    // The product's styles loaded and every dialog made from its layout.
+    bool Ready(benchmark::State& state) const
+    {
+        if (!m_bReady)
+            state.SkipWithError("the guide scene's dialogs did not load");
+        return m_bReady;
+    }
+
     CHudTestBed m_Bed;
     CGuideBenchData m_Data;
+    bool m_bReady = false;
 
 private:
     static CHudTestBed::Options NoBoot()
@@ -148,6 +158,8 @@ private:
 void BM_GuideLabelFrame(benchmark::State& state)
 {
     CGuideBenchScene scene;
+    if (!scene.Ready(state))
+        return;
     CGuideSystem* guides = CGuideSystem::GetInstance();
     guides->RenderPopups(); // the reused buffers grow once
     GetDrawBatcher()->Flush();

@@ -4,9 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 
 #include <DataRecords.h>
@@ -29,6 +27,7 @@
 #include "HudTestBed.h"
 #include "InlMsg.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "iltclient.h"
@@ -36,14 +35,6 @@
 #include "iltmessage.h"
 
 namespace {
-
-std::string ReadProductFile(const char* name)
-{
-    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
 
 class CCrowd final : public CServerObjectMgr {
 public:
@@ -81,9 +72,7 @@ class CPlateScene {
 public:
     CPlateScene() : m_Bed(NoBoot())
     {
-        for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml"})
-            m_Bed.WriteFile(std::string("HUD/") + sheet, ReadProductFile(sheet));
-        m_Bed.Boot();
+        m_bReady = guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
@@ -146,6 +135,15 @@ public:
         }
     }
 
+    // The product's styles loaded: the plates' fonts and colours.
+    bool Ready(benchmark::State& state) const
+    {
+        if (!m_bReady)
+            state.SkipWithError("the product's styles did not load");
+        return m_bReady;
+    }
+
+    bool m_bReady = false;
     CHudTestBed m_Bed;
     CCrowd m_Crowd;
     CCrowdData m_Data;
@@ -177,6 +175,8 @@ private:
 void BM_DrawPlates(benchmark::State& state)
 {
     CPlateScene scene;
+    if (!scene.Ready(state))
+        return;
     scene.Populate(300, 500, 200);
     HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
     plates->Draw(); // the reused lists grow once
@@ -195,6 +195,8 @@ BENCHMARK(BM_DrawPlates)->Unit(benchmark::kMillisecond);
 void BM_AddBubbles(benchmark::State& state)
 {
     CPlateScene scene;
+    if (!scene.Ready(state))
+        return;
     HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
     std::vector<std::string> lines;
     for (int i = 0; i < 1000; ++i)

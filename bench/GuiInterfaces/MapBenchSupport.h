@@ -4,9 +4,7 @@
 // product's data folder.
 #pragma once
 
-#include <fstream>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 
 #include "ClientHUDBinding.h"
@@ -19,6 +17,7 @@
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 
 namespace mapbench {
 
@@ -33,20 +32,11 @@ inline CHudTestBed::Options NoBoot()
     return options;
 }
 
-// A file of the product's HUD folder; empty when it cannot be read.
-inline std::string ReadHudDataFile(const char* name)
-{
-    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 // The product's files into the bed's HUD folder.
 inline void CopyHudDataFiles(CHudTestBed& bed, std::initializer_list<const char*> names)
 {
     for (const char* name : names)
-        bed.WriteFile(std::string("HUD/") + name, ReadHudDataFile(name));
+        bed.WriteFile(std::string("HUD/") + name, guibench::ReadProductHudFile(name));
 }
 
 // Boots the bed (made with NoBoot) as the client does; the world screen,

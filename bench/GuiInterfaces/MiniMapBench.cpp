@@ -10,6 +10,7 @@
 #include "HUDMap.h"
 #include "HUDRes.h"
 #include "MapBenchSupport.h"
+#include "ProductStyles.h"
 
 namespace {
 
@@ -17,8 +18,7 @@ class CMiniMapScene {
 public:
     CMiniMapScene() : m_Bed(mapbench::NoBoot())
     {
-        mapbench::CopyHudDataFiles(
-            m_Bed, {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml"});
+        guibench::WriteProductStyles(m_Bed);
         mapbench::CopyHudDataFiles(m_Bed, mapbench::kMiniMapFiles);
         CHUDScreen* world = mapbench::BootMapBed(m_Bed);
         m_pMiniMap = LoadUi<DlgMiniMap>("DlgMiniMap.xml", world);

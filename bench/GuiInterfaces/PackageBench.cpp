@@ -31,6 +31,7 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "SpecPointers.h"
 #include "iltcommon.h"
 
@@ -87,11 +88,10 @@ class CPackageScene {
 public:
     CPackageScene() : m_Bed(NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+        for (const char* file : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
                                  "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, ReadPackageBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

@@ -32,6 +32,7 @@
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
 #include "PnlFellowInnateTree.h"
+#include "ProductStyles.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 
@@ -131,11 +132,10 @@ class CPartnerScene {
 public:
     CPartnerScene() : m_Bed(NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgFellow_Note.xml", "MenuFellowLog.xml", "DlgFellow_InnateTree.xml",
+        for (const char* file : {"DlgFellow_Note.xml", "MenuFellowLog.xml", "DlgFellow_InnateTree.xml",
                                  "DlgFellow_InnateTree_Node.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, PartnerBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
@@ -143,9 +143,9 @@ public:
         g_pDataTemplate = &m_Data;
         g_pServerObjectMgr = &m_Objects;
         g_pDaoFellow = &m_Talents;
-        m_Objects.m_Player.a.dwHead[0] = kPartnerBenchPlayer;
-        m_Objects.m_Player.SetWord(20, 1);
-        m_Objects.m_Player.SetWord(34, 3);
+        m_Objects.m_Player.nCharId = kPartnerBenchPlayer;
+        m_Objects.m_Player.SetWordAt(20, 1);
+        m_Objects.m_Player.SetWordAt(34, 3);
         for (int i = 0; i < kPartnerBenchTalents; i += 2)
             m_Talents.m_Talents.push_back(TalentRecord{kPartnerBenchPlayer, uint32_t(i + 1), 2, 0, 0});
         RegisterGuiFactories(*GetFactoryMgr());

@@ -28,6 +28,7 @@
 #include "HudTestBed.h"
 #include "InlMsg.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
@@ -75,12 +76,11 @@ public:
     CPropertyScene() : m_Bed(NoBoot())
     {
         for (const char* file :
-             {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-              "DlgProperty.xml", "DlgProperty_PanelEquipment.xml", "DlgProperty_PanelProperty.xml",
+             {"DlgProperty.xml", "DlgProperty_PanelEquipment.xml", "DlgProperty_PanelProperty.xml",
               "DlgProperty_PanelReputation.xml", "DlgProperty_PanelTrump.xml", "DlgProperty_PnlHonor.xml",
               "DlgProperty_Assistant.xml", "DlgProperty_PanelTussle.xml", "DlgProperty_PanelVip.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, PropertyBenchLayout(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
@@ -88,14 +88,14 @@ public:
         g_pDataTemplate = &m_Data;
         g_pServerObjectMgr = &m_Objects;
         CHAR_DATA& player = m_Objects.m_Player;
-        std::strncpy(player.a.szText1, "Benchmark", sizeof(player.a.szText1) - 1);
-        player.SetWord(property_words::kProfession, 1);
-        player.SetWord(property_words::kLevel, 60);
-        player.SetWord(property_words::kExperience, 123456);
-        player.SetWord(property_words::kCombatPower, 4100);
-        player.SetWord(property_words::kGameVip, 3);
-        player.SetWord(property_words::kPhyDefence, 2500);
-        player.SetWord(property_words::kOpenTrumpSlots, 2);
+        std::strncpy(player.szName, "Benchmark", sizeof(player.szName) - 1);
+        player.nRace = 1;
+        player.nLevel = 60;
+        player.nExperience = 123456;
+        player.nAttack = 4100;
+        player.nVipTitleA = 3;
+        player.nPhyDefence = 2500;
+        player.nOpenTalismanSlots = 2;
         RegisterGuiFactories(*GetFactoryMgr());
         auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
         GetWindowManager()->AddScreen(world);

@@ -26,6 +26,7 @@
 #include "HudTestBed.h"
 #include "InlMsg.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "SpecPointers.h"
 
 namespace {
@@ -50,11 +51,10 @@ class CPvpBenchScene {
 public:
     CPvpBenchScene() : m_Bed(NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgPVPNeedle.xml", "DlgGangBattle.xml", "DlgGangBattle_Item.xml",
+        for (const char* file : {"DlgPVPNeedle.xml", "DlgGangBattle.xml", "DlgGangBattle_Item.xml",
                                  "DlgGangBattle_Choose.xml", "DlgGangBattle_Scoreboard.xml", "DlgPeaceDuelTime.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, PvpBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

@@ -28,6 +28,7 @@
 #include "MissionManage.h"
 #include "MissionTrackGuiProxy.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "SpecPointers.h"
 #include "UserProfile.h"
 
@@ -70,10 +71,9 @@ class CQuestBenchScene {
 public:
     CQuestBenchScene() : m_Bed(NoBoot())
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml",
-                                 "DlgMissionTrack.xml"})
+        for (const char* file : {"DlgMissionTrack.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, QuestBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

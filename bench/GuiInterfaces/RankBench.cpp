@@ -12,11 +12,14 @@
 #include "ClientModuleLoad.h"
 #include "DialogFactory.h"
 #include "DlgRank.h"
+#include "GuiFactories.h"
+#include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 
 namespace {
 
@@ -44,14 +47,13 @@ class CRankBenchScene {
 public:
     CRankBenchScene() : m_Bed(NoBoot())
     {
-        for (const char* file :
-             {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml", "DlgRank.xml"})
-            m_Bed.WriteFile(std::string("HUD/") + file, RankBenchLayout(file));
-        m_Bed.Boot();
+        m_Bed.WriteFile("HUD/DlgRank.xml", RankBenchLayout("DlgRank.xml"));
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
         CheckEngineInterfaces();
+        RegisterGuiFactories(*GetFactoryMgr());
         auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");
         GetWindowManager()->AddScreen(world);
         GetWindowManager()->SetActiveScreen(kScreenWorld);

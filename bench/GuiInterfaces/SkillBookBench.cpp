@@ -17,11 +17,14 @@
 #include "DataTemplate.h"
 #include "DialogFactory.h"
 #include "DlgSpell.h"
+#include "GuiFactories.h"
+#include "HUDFactoryMgr.h"
 #include "HUDLibrary.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 
@@ -93,15 +96,15 @@ class CBookScene {
 public:
     CBookScene() : m_Bed(NoBoot()), m_Spells(m_Data)
     {
-        for (const char* file : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml",
-                                 "StringTable.xml", "DlgSpell.xml", "DlgSpell_PanelCharacter.xml",
+        for (const char* file : {"DlgSpell.xml", "DlgSpell_PanelCharacter.xml",
                                  "DlgSpell_PanelBusiness.xml", "DlgSpell_PanelCharacter_Player.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, ReadLayout(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());
         CheckEngineInterfaces();
+        RegisterGuiFactories(*GetFactoryMgr());
         g_pDataTemplate = &m_Data;
         g_pSpellSpec = &m_Spells;
         auto* world = new CHUDScreen(kScreenWorld, "ScreenWorld");

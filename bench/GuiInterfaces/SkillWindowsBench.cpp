@@ -37,6 +37,7 @@
 #include "HudTestBed.h"
 #include "InlMsg.h"
 #include "ModuleBinding.h"
+#include "ProductStyles.h"
 #include "ServerObjectMgr.h"
 #include "ShortcutSpec.h"
 #include "SlotObject.h"
@@ -104,18 +105,16 @@ class CSkillScene {
 public:
     CSkillScene() : m_Bed(NoBoot())
     {
-        for (const char* file :
-             {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml", "DlgTypeSpell.xml",
-              "DlgShortcutBar.xml", "DlgShortcutBar_8X6.xml", "DlgTarget.xml", "DlgTarget_Normal.xml",
-              "DlgTarget_Boss.xml", "DlgTarget_Elite.xml", "DlgTarget_Buff.xml", "DlgTarget_Btn.xml",
-              "MenuTargetSameCamp.xml"})
+        for (const char* file : {"DlgTypeSpell.xml", "DlgShortcutBar.xml", "DlgShortcutBar_8X6.xml", "DlgTarget.xml",
+                                 "DlgTarget_Normal.xml", "DlgTarget_Boss.xml", "DlgTarget_Elite.xml",
+                                 "DlgTarget_Buff.xml", "DlgTarget_Btn.xml", "MenuTargetSameCamp.xml"})
             m_Bed.WriteFile(std::string("HUD/") + file, ReadProductFile(file));
         for (const char* part : {"Middle", "Left_Bottom", "Right_Bottom", "Left_Top", "Right_Top"})
             for (const char* size : {"", "_8X6"}) {
                 const std::string layout = std::string("DlgShortcutBar_") + part + size + ".xml";
                 m_Bed.WriteFile("HUD/" + layout, ReadProductFile(layout));
             }
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

@@ -34,6 +34,7 @@
 #include "ModuleBinding.h"
 #include "PanelGang.h"
 #include "PanelSocialityFriends.h"
+#include "ProductStyles.h"
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "UserProfile.h"
@@ -48,20 +49,12 @@ constexpr int32_t kSocialityBenchNameColumn = 0;
 constexpr int32_t kSocialityBenchLevelColumn = 1;
 
 const char* const kSocialityBenchFiles[] = {
-    "ColorStyle.xml",           "BGStyle.xml",
-    "SplitStyle.xml",           "FontStyle.xml",
-    "StringTable.xml",          "DlgSocial.xml",
-    "DlgSocial_Friends.xml",    "DlgFriendName.xml",
-    "DlgSocial_BlackList.xml",  "DlgSocial_Enemy.xml",
-    "DlgSocial_Clan.xml",       "DlgSocial_Gang.xml",
-    "DlgSocial_PVPInfo.xml",    "DlgTitle_Replace.xml",
-    "MenuSocietyFriend.xml",    "MenuSocietyBlacklist.xml",
-    "MenuSocietyEnemy.xml",     "MenuSocietyClan.xml",
-    "MenuSocietyGang.xml",      "MenuSocietyGangPossie.xml",
-    "MenuSocietyGangPossieElite.xml", "MenuSocietyGangPossieMember.xml",
-    "MenuSocietyGangPossieMonger.xml", "DlgClan_Possie.xml",
-    "DlgClan_Join.xml",         "DlgServerList.xml",
-    "DlgMultilineInputBox.xml"};
+    "DlgSocial.xml", "DlgSocial_Friends.xml", "DlgFriendName.xml", "DlgSocial_BlackList.xml", "DlgSocial_Enemy.xml",
+    "DlgSocial_Clan.xml", "DlgSocial_Gang.xml", "DlgSocial_PVPInfo.xml", "DlgTitle_Replace.xml",
+    "MenuSocietyFriend.xml", "MenuSocietyBlacklist.xml", "MenuSocietyEnemy.xml", "MenuSocietyClan.xml",
+    "MenuSocietyGang.xml", "MenuSocietyGangPossie.xml", "MenuSocietyGangPossieElite.xml",
+    "MenuSocietyGangPossieMember.xml", "MenuSocietyGangPossieMonger.xml", "DlgClan_Possie.xml", "DlgClan_Join.xml",
+    "DlgServerList.xml", "DlgMultilineInputBox.xml"};
 
 std::string SocialityBenchFile(const char* name)
 {
@@ -131,7 +124,7 @@ public:
     {
         for (const char* file : kSocialityBenchFiles)
             m_Bed.WriteFile(std::string("HUD/") + file, SocialityBenchFile(file));
-        m_Bed.Boot();
+        guibench::BootOnProductStyles(m_Bed);
         m_Bed.Engine().SetDrawRecording(false);
         QuenloModuleLoad();
         BindMasterDatabase(m_Bed.Engine().GetMasterDatabase());

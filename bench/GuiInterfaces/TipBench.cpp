@@ -86,7 +86,7 @@ public:
 
 class CTipBenchObjects : public CServerObjectMgr {
 public:
-    CTipBenchObjects() { m_Player.SetWord(34, 40); }
+    CTipBenchObjects() { m_Player.SetWordAt(34, 40); }
     const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
     CHAR_DATA m_Player{};
 };
@@ -140,8 +140,10 @@ void BM_AssembleSuitItemTip(benchmark::State& state)
     TipBenchWorld world;
     const std::string document = WrapHintDocument(world.BuildMarkup());
     for (auto _ : state) {
+        // The release keeps the work observable. (The pointer passed through
+        // DoNotOptimize came out lost in the sanitizer build of GCC: the tip
+        // leaked, or its release read a null vtable.)
         CHUDRichTips* tip = AssembleHintTip(document, 1002);
-        benchmark::DoNotOptimize(tip);
         if (tip)
             tip->Release();
     }

@@ -23,6 +23,7 @@
 #include "DataRecordLayouts.h"
 #include "DataTemplate.h"
 #include "KyvEngine.h"
+#include "TempFolder.h"
 #include "XdsWriter.h"
 #include "kyvwin.h"
 
@@ -113,21 +114,14 @@ void FillRecord(const DataRecordLayout& layout, uint8_t* record, uint32_t index,
 
 // The data folder and its table files; removed when the program ends.
 struct DataFolder {
-    fs::path root;
+    CBenchTempFolder folder{"kyv_bench_data_"};
+    fs::path root = folder.Path();
     std::vector<fs::path> files;
     uint64_t bytes = 0;
     uint32_t records = 0;
 
     DataFolder()
     {
-        std::random_device entropy;
-        for (int attempt = 0; root.empty() && attempt < 100; ++attempt) {
-            const fs::path candidate = fs::temp_directory_path() / ("kyv_bench_data_" + std::to_string(entropy()));
-            if (fs::create_directory(candidate))
-                root = candidate;
-        }
-        if (root.empty())
-            return;
         fs::create_directories(root / "bin");
         fs::create_directories(root / "data");
         std::mt19937 random(7);
@@ -145,12 +139,6 @@ struct DataFolder {
             bytes += bytesOfFile.size();
             records += count;
         }
-    }
-    ~DataFolder()
-    {
-        std::error_code ignored;
-        if (!root.empty())
-            fs::remove_all(root, ignored);
     }
 };
 
@@ -191,10 +179,6 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 void BM_InitDataTemplate(benchmark::State& state)
 {
     const DataFolder& folder = Folder();
-    if (folder.root.empty()) {
-        state.SkipWithError("no data folder");
-        return;
-    }
     KyvSetGameFolder((folder.root / "bin").c_str());
     CKyvEngine engine;
     std::vector<std::unique_ptr<uint8_t[]>> held;

@@ -16,6 +16,7 @@
 #include "FxfWriter.h"
 #include "KyvEngine.h"
 #include "ModuleBinding.h"
+#include "TempFolder.h"
 #include "iltclient.h"
 #include "kyvwin.h"
 
@@ -29,8 +30,7 @@ class CBoundEffects {
 public:
     CBoundEffects()
     {
-        char pattern[] = "/tmp/kyv_fxbench_XXXXXX";
-        m_Root = ::mkdtemp(pattern);
+        m_Root = m_Folder.Path().string();
         std::filesystem::create_directories(m_Root + "/ClientFX");
         KyvSetGameFolder(m_Root.c_str());
         QuenloModuleLoad();
@@ -48,8 +48,6 @@ public:
             FreeLibrary(m_hModule);
         QuenloModuleUnload();
         KyvSetGameFolder(nullptr);
-        std::error_code error;
-        std::filesystem::remove_all(m_Root, error);
     }
     FxTestControl* Control()
     {
@@ -60,6 +58,8 @@ public:
     void Write(const std::string& name, const std::string& bytes)
     {
         FILE* file = std::fopen((m_Root + "/ClientFX/" + name).c_str(), "wb");
+        if (!file)
+            return;
         std::fwrite(bytes.data(), 1, bytes.size(), file);
         std::fclose(file);
     }
@@ -67,6 +67,7 @@ public:
 
 private:
     CKyvEngine m_Engine;
+    CBenchTempFolder m_Folder{"kyv_fxbench_"};
     std::string m_Root;
     HMODULE m_hModule = nullptr;
 };

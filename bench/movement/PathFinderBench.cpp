@@ -11,6 +11,7 @@
 #include "MapFileWriter.h"
 #include "ModuleLoad.h"
 #include "NavMeshPathFinder.h"
+#include "TempFolder.h"
 #include "WalkGrid.h"
 #include "kyvwin.h"
 
@@ -105,15 +106,12 @@ public:
     {
         VarnisModuleUnload();
         KyvSetGameFolder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Root, ignored);
     }
 
 private:
     World()
     {
-        m_Root = std::filesystem::temp_directory_path() / "kyv_bench_paths";
-        std::filesystem::remove_all(m_Root);
+        m_Root = m_Folder.Path();
         std::filesystem::create_directories(m_Root / "game");
         for (int terrain : {kOpen, kMaze, kRandom})
             for (int side : kGridSides)
@@ -183,6 +181,7 @@ public:
         return WalkPicture(lines);
     }
 
+    CBenchTempFolder m_Folder{"kyv_bench_paths_"};
     std::filesystem::path m_Root;
     CKyvEngine m_Engine;
 };

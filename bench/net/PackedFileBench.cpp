@@ -16,6 +16,7 @@
 #include "PackedFileReader.h"
 #include "PackedFileWriter.h"
 #include "PacketBuffer.h"
+#include "TempFolder.h"
 #include "kyvwin.h"
 
 #include <benchmark/benchmark.h>
@@ -56,23 +57,8 @@ std::vector<uint8_t> HeightMap(size_t bytes)
 
 // The game folder with the packed files, one per size; removed at the end.
 struct PackedFolder {
-    fs::path root;
-
-    PackedFolder()
-    {
-        std::random_device entropy;
-        for (int attempt = 0; root.empty() && attempt < 100; ++attempt) {
-            const fs::path candidate = fs::temp_directory_path() / ("kyv_bench_packed_" + std::to_string(entropy()));
-            if (fs::create_directory(candidate))
-                root = candidate;
-        }
-    }
-    ~PackedFolder()
-    {
-        std::error_code ignored;
-        if (!root.empty())
-            fs::remove_all(root, ignored);
-    }
+    CBenchTempFolder folder{"kyv_bench_packed_"};
+    fs::path root = folder.Path();
 
     // The file's name in the game folder, written on first use.
     std::string File(size_t unpacked)
@@ -140,8 +126,8 @@ double Seconds(Clock::time_point from, Clock::time_point to)
 void BM_PackedFileRead(benchmark::State& state)
 {
     PackedFolder& folder = Folder();
-    if (folder.root.empty() || lzo_init() != LZO_E_OK) {
-        state.SkipWithError("no folder for the file");
+    if (lzo_init() != LZO_E_OK) {
+        state.SkipWithError("no lzo");
         return;
     }
     const std::string name = folder.File(size_t(state.range(0)));
@@ -189,8 +175,8 @@ void BM_PackedFileRead(benchmark::State& state)
 void BM_PackedFileUnpack(benchmark::State& state)
 {
     PackedFolder& folder = Folder();
-    if (folder.root.empty() || lzo_init() != LZO_E_OK) {
-        state.SkipWithError("no folder for the file");
+    if (lzo_init() != LZO_E_OK) {
+        state.SkipWithError("no lzo");
         return;
     }
     const std::vector<uint8_t> file = FileBytes(folder.root / folder.File(size_t(state.range(0))));

@@ -17,6 +17,7 @@
 #include "KyvEngine.h"
 #include "ModuleLoad.h"
 #include "PropTypeMgr.h"
+#include "TempFolder.h"
 #include "iltserver.h"
 #include "kyvwin.h"
 #include "ltserverobj.h"
@@ -42,7 +43,22 @@ __attribute__((noinline)) void* operator new(size_t size)
     throw std::bad_alloc();
 }
 
+// The form that answers null instead of throwing is replaced too: what the
+// code makes with it comes back through the deletes here, which must be the
+// allocation's match.
+__attribute__((noinline)) void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    if (g_Counting.load(std::memory_order_relaxed))
+        g_Bytes.fetch_add(int64_t(size), std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
 __attribute__((noinline)) void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+
+__attribute__((noinline)) void operator delete(void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }
@@ -63,7 +79,7 @@ class DeferredWorld {
 public:
     explicit DeferredWorld(int entries)
     {
-        m_Folder = std::filesystem::temp_directory_path() / "kyv_bench_objects";
+        m_Folder = m_TempFolder.Path();
         std::filesystem::create_directories(m_Folder / "Game" / "Attributes");
         if (FILE* file = std::fopen((m_Folder / "Game" / "Attributes" / "PropTypes.txt").c_str(), "wb")) {
             std::fputs("[PropType0]\nType = \"Tree\"\nFilename = \"Props\\Tree.ltb\"\n", file);
@@ -87,8 +103,6 @@ public:
         m_pTypes.reset();
         VarnisModuleUnload();
         KyvSetGameFolder("");
-        std::error_code ignored;
-        std::filesystem::remove_all(m_Folder, ignored);
     }
 
     void Record(int entries)
@@ -114,6 +128,7 @@ public:
     CDeferredCreateMgr* m_pManager = nullptr;
 
 private:
+    CBenchTempFolder m_TempFolder{"kyv_bench_objects_"};
     std::filesystem::path m_Folder;
     std::unique_ptr<CPropTypeMgr> m_pTypes;
 };

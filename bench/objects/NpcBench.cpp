@@ -66,7 +66,7 @@ public:
         m_Engine.RegisterObjectClasses(classes, count);
         m_pMgr = std::make_unique<CServerObjectMgr>();
         CHAR_DATA player{};
-        player.SetWord(0, 1);
+        player.SetWordAt(0, 1);
         m_pMgr->CreateMainPlayer(1, player);
         for (uint32_t i = 0; i < npcs; ++i) {
             const uint64_t id = (uint64_t(0x6F000000) << 32) + 1 + i;

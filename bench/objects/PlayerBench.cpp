@@ -57,11 +57,11 @@ public:
     static CHAR_DATA Record(uint32_t charId, float x)
     {
         CHAR_DATA record{};
-        record.SetWord(0, charId);
+        record.SetWordAt(0, charId);
         uint32_t bits;
         std::memcpy(&bits, &x, 4);
-        record.SetWord(43, bits);
-        record.SetWord(310, 300);
+        record.SetWordAt(43, bits);
+        record.SetWordAt(310, 300);
         return record;
     }
 
@@ -120,8 +120,8 @@ void BM_OtherPlayersMoveSpeedChange(benchmark::State& state)
 {
     PlayerWorld world(uint32_t(state.range(0)));
     CHAR_DATA before{}, after{};
-    before.SetWord(310, 300);
-    after.SetWord(310, 450);
+    before.SetWordAt(310, 300);
+    after.SetWordAt(310, 450);
     uint64_t allocations = 0;
     for (auto _ : state) {
         kyvbench::CAllocationScope scope;

@@ -85,10 +85,10 @@ public:
     static CHAR_DATA Record(uint32_t charId, float x)
     {
         CHAR_DATA record{};
-        record.SetWord(0, charId);
+        record.SetWordAt(0, charId);
         uint32_t bits;
         std::memcpy(&bits, &x, 4);
-        record.SetWord(43, bits);
+        record.SetWordAt(43, bits);
         return record;
     }
 

@@ -124,6 +124,18 @@ void* operator new[](size_t size)
 {
     return operator new(size);
 }
+// The forms that answer null instead of throwing are replaced too: a library
+// that allocates with one of them (the image library does) frees through the
+// deletes below, which must be the allocation's match.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    ++t_allocations;
+    return __real_malloc(size ? size : 1);
+}
+void* operator new[](size_t size, const std::nothrow_t& tag) noexcept
+{
+    return operator new(size, tag);
+}
 // Blocks from operator new above come from malloc, so free is their match.
 void operator delete(void* p) noexcept
 {
@@ -138,6 +150,14 @@ void operator delete[](void* p) noexcept
     std::free(p);
 }
 void operator delete[](void* p, size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     std::free(p);
 }

@@ -138,7 +138,6 @@ constexpr uint16_t kChatMessage = 1082;
 constexpr uint16_t kShopInventoryMessage = 1091;
 constexpr uint16_t kQuestInfoMessage = 1095;
 constexpr uint16_t kNpcInfoMessage = 1105;
-constexpr int kWordPosition = 43;
 constexpr uint32_t kNearbyChannel = 0x2;
 constexpr uint32_t kBagSlots = 60;
 // The sample's item templates.
@@ -162,7 +161,7 @@ CPayload FullRecord(const CHAR_DATA& record)
         payload.U8(i * 8 + 8 <= size_t(CHAR_DATA::kWordCount) ? 0xFF
                                                                 : uint8_t((1u << (CHAR_DATA::kWordCount % 8)) - 1));
     for (int word = 0; word < CHAR_DATA::kWordCount; ++word)
-        payload.U32(record.GetWord(word));
+        payload.U32(record.GetWordAt(word));
     return payload.U8(0).U8(1);
 }
 
@@ -220,26 +219,22 @@ void CBusyScene::Populate()
     }
     m_Right = LTVector(m_Forward.z, 0.0f, -m_Forward.x);
     if (const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr) {
-        float y = 0.0f;
-        const uint32_t bits = own->GetWord(kWordPosition + 1);
-        std::memcpy(&y, &bits, sizeof(y));
-        m_Origin.y = y;
+        m_Origin.y = own->fPosY;
     }
 
     // Other players come into view: each its whole record.
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     for (uint32_t i = 0; i < kPlayers && own; ++i) {
         CHAR_DATA record = *own;
-        record.SetWord(CHAR_DATA::kWordCharId, kFirstPlayer + i);
-        char* bytes = reinterpret_cast<char*>(&record);
-        std::memset(bytes + 16, 0, 32);
-        std::snprintf(bytes + 16, 32, "Player%u", i);
-        std::memset(bytes + 252, 0, 36);
-        std::snprintf(bytes + 252, 36, "Guild%u", i % 12);
+        record.nCharId = kFirstPlayer + i;
+        std::memset(record.szName, 0, sizeof(record.szName));
+        std::snprintf(record.szName, sizeof(record.szName), "Player%u", i);
+        std::memset(record.szGangName, 0, sizeof(record.szGangName));
+        std::snprintf(record.szGangName, sizeof(record.szGangName), "Guild%u", i % 12);
         const LTVector at = Place(i);
-        record.SetWord(kWordPosition, FloatBits(at.x));
-        record.SetWord(kWordPosition + 1, FloatBits(at.y));
-        record.SetWord(kWordPosition + 2, FloatBits(at.z));
+        record.fPosX = at.x;
+        record.fPosY = at.y;
+        record.fPosZ = at.z;
         m_Session.Receive(kCharDataMessage, FullRecord(record));
     }
     // NPCs of the sample's templates among them.

@@ -27,9 +27,8 @@ bool SetEnvVar(const char* name, const char* value);
 unsigned GetEnvVar(const char* name, char* buffer, unsigned bufferSize);
 // Asks the shell to "open" a file or address with its program.
 void* ShellOpen(const char* fileOrAddress);
-// Flashes the window's taskbar button until it comes to the foreground;
-// whether it was active before. The headless platform has no taskbar: the
-// request is a no-op there and the window counts as not active.
+// Flashes the window's taskbar button (three times, 500 ms apart) until it
+// comes to the foreground; whether it was active before.
 bool FlashGameWindow(void* window);
 
 // A system message box with an OK button and no owner window; returns once

@@ -66,6 +66,8 @@ public:
     void SetOneShot(bool oneShot) { m_bOneShot = oneShot; }
     uint32_t GetInterval() const { return m_nInterval; }
     uint32_t GetLastTick() const { return m_nLastTick; }
+    // Its callback runs now (a tick of it is under way).
+    bool IsInCallback() const { return m_pDeletedDuringTick != nullptr; }
     // A value of the owner's that the callback may read.
     uint32_t GetUserData() const { return m_nUserData; }
     void SetUserData(uint32_t value) { m_nUserData = value; }
@@ -83,7 +85,10 @@ private:
 };
 
 // The module's list of timers, ticked once per frame. It does not own them.
-// Timers may be added and removed from their callbacks while it ticks.
+// Timers may be added and removed from their callbacks while it ticks. A
+// callback that runs a modal loop runs frames, and so updates, inside its
+// own: such an update ticks every timer but those whose callbacks are
+// running.
 class CTimerList {
 public:
     CTimerList() = default;
@@ -110,8 +115,9 @@ public:
 private:
     std::vector<CTimer*> m_timers;
     std::vector<CTimer*> m_removeQueue;
-    size_t m_nNext = 0; // index of the next timer to tick while Update runs
-    bool m_bUpdating = false;
+    // The index of the next timer to tick of each running update, the
+    // outermost first.
+    std::vector<size_t*> m_Cursors;
 };
 
 inline CTimer* IntVectorFindOrAdd(CTimerList& list, CTimer* timer) { return list.FindOrAdd(timer); }

@@ -40,9 +40,11 @@ CKyvEngine::Impl::Impl()
 
 CKyvEngine::Impl::~Impl()
 {
-    for (CQueuedMessage& queued : m_Queue)
-        m_MessageContext.ReleaseBits(queued.m_pBits);
-    m_Queue.clear();
+    for (std::deque<CQueuedMessage>* queue : {&m_ServerQueue, &m_ClientQueue}) {
+        for (CQueuedMessage& queued : *queue)
+            m_MessageContext.ReleaseBits(queued.m_pBits);
+        queue->clear();
+    }
     for (const Published& entry : Publications())
         if (m_Master.FindEntry(entry.m_pName))
             m_Master.RemoveImplementation(entry.m_pImplementation, entry.m_pName);
@@ -84,7 +86,8 @@ LTRESULT CKyvEngine::Impl::Send(IMessageReader* message, CRecordedMessage record
         record.m_Data = bits.Data();
 
     std::lock_guard<std::mutex> guard(m_TransportLock);
-    const bool deliver = record.m_Route == EMessageRoute::ToServer || record.m_Route == EMessageRoute::ToClient;
+    const EMessageRoute route = record.m_Route;
+    const bool deliver = route == EMessageRoute::ToServer || route == EMessageRoute::ToClient;
     if (recording) {
         CRecordedMessage kept = deliver ? record : std::move(record);
         if (m_Redacted.count({kept.GetGroup(), kept.GetEventId()})) {
@@ -93,38 +96,40 @@ LTRESULT CKyvEngine::Impl::Send(IMessageReader* message, CRecordedMessage record
         }
         m_Recorded.push_back(std::move(kept));
     }
-    if (deliver) {
-        queued.m_Record = std::move(record);
-        m_Queue.push_back(std::move(queued));
-    } else {
+    if (!deliver) {
         m_MessageContext.ReleaseBits(queued.m_pBits);
+        return LT_OK;
     }
+    queued.m_Record = std::move(record);
+    queued.m_nSequence = m_nNextSequence++;
+    if (route == EMessageRoute::ToServer)
+        m_ServerQueue.push_back(std::move(queued));
+    else
+        m_ClientQueue.push_back(std::move(queued));
     return LT_OK;
 }
 
 void CKyvEngine::Impl::Deliver(EMessageRoute route)
 {
-    if (m_Deliveries.size() <= m_DeliveryDepth)
-        m_Deliveries.resize(m_DeliveryDepth + 1);
-    std::vector<CQueuedMessage>& batch = m_Deliveries[m_DeliveryDepth];
-    batch.clear();
+    // One message at a time: a handler that runs a modal loop runs frames
+    // inside it, which deliver the messages queued after its own, in order,
+    // before this loop goes on with what is left. Messages queued from now
+    // on wait for the next frame.
+    std::deque<CQueuedMessage>& queue = route == EMessageRoute::ToServer ? m_ServerQueue : m_ClientQueue;
+    uint64_t end = 0;
     {
         std::lock_guard<std::mutex> guard(m_TransportLock);
-        size_t kept = 0;
-        for (size_t i = 0; i < m_Queue.size(); ++i) {
-            if (m_Queue[i].m_Record.m_Route == route)
-                batch.push_back(std::move(m_Queue[i]));
-            else if (kept != i)
-                m_Queue[kept++] = std::move(m_Queue[i]);
-            else
-                ++kept;
-        }
-        m_Queue.resize(kept);
+        end = m_nNextSequence;
     }
-    if (batch.empty())
-        return;
-    ++m_DeliveryDepth;
-    for (CQueuedMessage& queued : batch) {
+    for (;;) {
+        CQueuedMessage queued;
+        {
+            std::lock_guard<std::mutex> guard(m_TransportLock);
+            if (queue.empty() || queue.front().m_nSequence >= end)
+                return;
+            queued = std::move(queue.front());
+            queue.pop_front();
+        }
         CEngineMessageReader* reader = m_MessageContext.NewReader(queued.m_pBits, 0);
         queued.m_pBits = nullptr;
         reader->AddRef();
@@ -141,9 +146,6 @@ void CKyvEngine::Impl::Deliver(EMessageRoute route)
         }
         reader->Release();
     }
-    // The records go; the lists keep their memory.
-    batch.clear();
-    --m_DeliveryDepth;
 }
 
 void CKyvEngine::Impl::RunFrame()
@@ -153,23 +155,153 @@ void CKyvEngine::Impl::RunFrame()
     m_FrameTime = Seconds(now.QuadPart - m_LastFrameTicks);
     m_LastFrameTicks = now.QuadPart;
 
-    Deliver(EMessageRoute::ToServer);
-    if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
-        shell->Update(m_FrameTime);
-    m_ObjectSystem.RunUpdates(GetTime());
-    m_Motion.Integrate(m_Objects, m_FrameTime);
+    // A frame that a modal loop runs inside another one runs all of it but
+    // what the outer frame is in the middle of and must not be entered
+    // again: the server side (its object lists must not change under it),
+    // world entry, and the client shell's update while the client shell
+    // draws (a frame cannot begin inside the drawing of another).
+    if (m_nFrameDepth == 0)
+        m_nMainDrawDepth = 0;
+    ++m_nFrameDepth;
+    if (!m_bInServerPart) {
+        m_bInServerPart = true;
+        Deliver(EMessageRoute::ToServer);
+        if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
+            shell->Update(m_FrameTime);
+        m_ObjectSystem.RunUpdates(GetTime());
+        m_Motion.Integrate(m_Objects, m_FrameTime);
+        StartPendingWorld();
+        m_bInServerPart = false;
+    }
     Deliver(EMessageRoute::ToClient);
     if (m_bClientShellRunning) {
-        EnterPendingWorld();
-        if (IClientShell* shell = FindClientShell())
-            shell->Update();
+        if (!m_bEnteringWorld)
+            EnterPendingWorld();
+        DeliverEffectMessages();
+        if (m_nMainDrawDepth == 0)
+            if (IClientShell* shell = FindClientShell()) {
+                ReportClientObjectUpdate(shell);
+                // In a world the effects near the camera take their near
+                // form before the frame draws them.
+                if (m_bClientInWorld)
+                    shell->RefreshNearbyObjectFx();
+                shell->Update();
+            }
     }
+    --m_nFrameDepth;
     ++m_FrameCount;
+}
+
+void CKyvEngine::Impl::StepFrame(uint32_t stepMs)
+{
+    m_nStepMs = stepMs;
+    if (KyvClockIsManual())
+        KyvClockAdvance(stepMs);
+    else
+        Sleep(stepMs);
+    RunFrame();
+}
+
+bool CKyvEngine::Impl::ModalStep()
+{
+    std::function<bool()> poll;
+    {
+        std::lock_guard<std::mutex> guard(m_Toolkit.m_Lock);
+        if (m_Toolkit.m_bShutdown)
+            return true;
+        poll = m_Toolkit.m_ShutdownPoll;
+    }
+    // Outside the lock: the poll and the frame call back into the engine.
+    if (poll)
+        return poll();
+    // Frames run on the main thread only; a loop elsewhere waits the step.
+    if (IsMainThread())
+        StepFrame(m_nStepMs);
+    else
+        Sleep(m_nStepMs);
+    std::lock_guard<std::mutex> guard(m_Toolkit.m_Lock);
+    return m_Toolkit.m_bShutdown;
 }
 
 IClientShell* CKyvEngine::Impl::FindClientShell()
 {
     return static_cast<IClientShell*>(m_Master.FindCurrent("IClientShell.Default"));
+}
+
+void CKyvEngine::Impl::DeliverEffectMessages()
+{
+    IClientShell* shell = FindClientShell();
+    if (!shell)
+        return;
+    for (HOBJECT object : m_Objects.GetAll()) {
+        LTObjectHandle* target = m_Objects.Resolve(object);
+        if (!target || !target->m_bHasEffect || target->m_bEffectDelivered)
+            continue;
+        target->m_bEffectDelivered = true;
+        CSharedBits* bits = m_MessageContext.NewBits();
+        bits->m_Bits.Assign(target->m_EffectData, target->m_EffectBits);
+        CEngineMessageReader* reader = m_MessageContext.NewReader(bits, 0);
+        reader->AddRef();
+        shell->OnSfxObjectCreated(object, reader);
+        reader->Release();
+    }
+}
+
+void CKyvEngine::Impl::TellObjectRemoved(HOBJECT object)
+{
+    if (!m_bClientShellRunning || !m_Objects.Resolve(object))
+        return;
+    if (IClientShell* shell = FindClientShell())
+        shell->OnObjectRemoved(object);
+}
+
+void CKyvEngine::Impl::ReportClientObjectUpdate(IClientShell* shell)
+{
+    HOBJECT object = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_ClientState.m_Lock);
+        object = m_ClientState.m_hClientObject;
+    }
+    const LTObjectHandle* target = m_Objects.Resolve(object);
+    if (!target) {
+        m_hReportedObject = nullptr;
+        return;
+    }
+    const bool changed = object != m_hReportedObject || !(target->m_Position == m_ReportedPosition) ||
+                         !(target->m_Rotation == m_ReportedRotation);
+    m_hReportedObject = object;
+    m_ReportedPosition = target->m_Position;
+    m_ReportedRotation = target->m_Rotation;
+    if (changed)
+        shell->OnObjectUpdateNotify(object, 0, 0);
+}
+
+void CKyvEngine::Impl::StartPendingWorld()
+{
+    if (!m_bServerWorldPending)
+        return;
+    m_bServerWorldPending = false;
+    m_bWorldPending = true;
+    auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default"));
+    if (!shell)
+        return;
+    // The client leaves the running world, whose objects go with it; then
+    // the new world starts (headless it brings no objects of its own).
+    if (m_bClientInServerWorld) {
+        m_bClientInServerWorld = false;
+        shell->ResetObjectManager(&m_LocalClient);
+    }
+    shell->ResetLiteObjects(nullptr);
+    shell->PrepareWorld();
+    shell->CacheFiles();
+    if (!m_bClientAdded) {
+        m_bClientAdded = true;
+        shell->OnAddClient(&m_LocalClient);
+    }
+    ILTBaseClass* object = shell->OnClientEnterWorld(&m_LocalClient);
+    m_bClientInServerWorld = true;
+    std::lock_guard<std::mutex> guard(m_ClientState.m_Lock);
+    m_ClientState.m_hClientObject = m_ObjectSystem.FindHandle(object);
 }
 
 void CKyvEngine::Impl::EnterPendingWorld()
@@ -180,6 +312,7 @@ void CKyvEngine::Impl::EnterPendingWorld()
     IClientShell* shell = FindClientShell();
     if (!shell)
         return;
+    m_bEnteringWorld = true;
     if (m_bClientInWorld)
         shell->OnExitWorld();
     // No geometry loads headless: the load reports its start and its end.
@@ -187,6 +320,7 @@ void CKyvEngine::Impl::EnterPendingWorld()
     shell->OnWorldLoadProgress(100.0f);
     shell->OnEnterWorld();
     m_bClientInWorld = true;
+    m_bEnteringWorld = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -249,6 +383,7 @@ bool CKyvEngine::WithdrawInterface(const char* name)
 HCLIENT CKyvEngine::GetLocalClient() { return &m_pImpl->m_LocalClient; }
 
 void CKyvEngine::RunFrame() { m_pImpl->RunFrame(); }
+void CKyvEngine::StepFrame(uint32_t stepMs) { m_pImpl->StepFrame(stepMs); }
 uint32_t CKyvEngine::GetFrameCount() const { return m_pImpl->m_FrameCount; }
 
 void CKyvEngine::RestartClock(float seconds)
@@ -283,7 +418,7 @@ uint64_t CKyvEngine::GetReadPastEndCount() const { return m_pImpl->m_MessageCont
 size_t CKyvEngine::GetQueuedMessageCount() const
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_TransportLock);
-    return m_pImpl->m_Queue.size();
+    return m_pImpl->m_ServerQueue.size() + m_pImpl->m_ClientQueue.size();
 }
 
 std::vector<std::string> CKyvEngine::GetConsoleLines() const { return m_pImpl->m_Console.GetLines(); }
@@ -591,3 +726,5 @@ bool CKyvEngine::GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const
 }
 
 int32_t CKyvEngine::GetLiveTextureCount() const { return m_pImpl->m_TexInterface.GetLiveCount(); }
+
+std::vector<std::string> CKyvEngine::GetMissingImages() const { return m_pImpl->m_TexInterface.GetMissingFiles(); }

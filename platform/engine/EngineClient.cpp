@@ -232,12 +232,16 @@ LTRESULT CEngineClient::ClearScreen(const LTRect* rect, uint32_t flags, const ui
 LTRESULT CEngineClient::Start3D()
 {
     m_pEngine->m_ClientState.Log("Start3D");
+    if (m_pEngine->IsMainThread())
+        ++m_pEngine->m_nMainDrawDepth;
     return LT_OK;
 }
 
 LTRESULT CEngineClient::End3D(uint32_t flags)
 {
     m_pEngine->m_ClientState.Log("End3D ", flags);
+    if (m_pEngine->IsMainThread() && m_pEngine->m_nMainDrawDepth > 0)
+        --m_pEngine->m_nMainDrawDepth;
     return LT_OK;
 }
 

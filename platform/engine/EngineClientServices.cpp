@@ -226,9 +226,14 @@ LTRESULT CEngineClientSoundMgr::GetVolume(uint16_t* volume)
 
 LTRESULT CEngineClientSoundMgr::GetSoundClassVolume(uint8_t soundClass, float* volume)
 {
-    (void)soundClass;
     if (!volume)
         return LT_INVALIDPARAMS;
-    *volume = float(m_pSounds->GetGlobalVolume()) / 100.0f;
+    *volume = m_pSounds->GetClassVolume(soundClass) * float(m_pSounds->GetGlobalVolume()) / 100.0f;
+    return LT_OK;
+}
+
+LTRESULT CEngineClientSoundMgr::SetSoundClassVolume(uint8_t soundClass, float volume)
+{
+    m_pSounds->SetClassVolume(soundClass, volume);
     return LT_OK;
 }

@@ -102,8 +102,9 @@ public:
     LTRESULT InitSound(InitSoundInfo* info) override;
     LTRESULT SetVolume(uint16_t volume) override;
     LTRESULT GetVolume(uint16_t* volume) override;
-    // Every class follows the global volume.
+    // A class's own volume (1 until set) under the global volume.
     LTRESULT GetSoundClassVolume(uint8_t soundClass, float* volume) override;
+    LTRESULT SetSoundClassVolume(uint8_t soundClass, float volume) override;
 
 private:
     CEngineSoundMgr* m_pSounds;

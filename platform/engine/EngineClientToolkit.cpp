@@ -15,16 +15,7 @@ void CEngineClient::RefreshClientShell()
 
 LTBOOL CEngineClient::IsShutdownRequested()
 {
-    std::function<bool()> poll;
-    {
-        std::lock_guard<std::mutex> guard(m_pEngine->m_Toolkit.m_Lock);
-        if (m_pEngine->m_Toolkit.m_bShutdown)
-            return LTTRUE;
-        poll = m_pEngine->m_Toolkit.m_ShutdownPoll;
-    }
-    // Outside the lock: the poll runs queued input and frames, which may
-    // call back into the engine.
-    return poll && poll() ? LTTRUE : LTFALSE;
+    return m_pEngine->ModalStep() ? LTTRUE : LTFALSE;
 }
 
 LTRESULT CEngineClient::SetGameInputEnabled(bool enabled)

@@ -12,6 +12,7 @@
 #include <random>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -40,10 +41,11 @@ struct LTClientHandle {
 };
 
 // A queued message: its bits (one reference of them), where it goes and
-// with which flags.
+// with which flags, and its place in the order of sends.
 struct CQueuedMessage {
     CRecordedMessage m_Record;
     CSharedBits* m_pBits = nullptr;
+    uint64_t m_nSequence = 0;
 };
 
 struct CKyvEngine::Impl {
@@ -68,14 +70,39 @@ struct CKyvEngine::Impl {
 
     // Copies the message and queues (and records) it; any thread.
     LTRESULT Send(IMessageReader* message, CRecordedMessage record);
-    // Delivers the queued messages of one route, in order, on this thread.
+    // Delivers the messages of one route queued before the call, in order,
+    // one at a time, on this thread.
     void Deliver(EMessageRoute route);
     void RunFrame();
+    // One frame at the step's pace: the manual clock moves by the step, or
+    // the thread sleeps for it on the real one.
+    void StepFrame(uint32_t stepMs);
+    // What a modal loop's pass runs (ILTClient::IsShutdownRequested): one
+    // frame at the pace of the host's last one; true when the application
+    // is ending.
+    bool ModalStep();
+    // Whether this thread is the one the engine was made on, which runs the
+    // frames.
+    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+    // The world the server side ran starts on the server side: the local
+    // client leaves the world it was in, the server shell prepares the new
+    // one, caches its files and lets the client enter, and the object it
+    // answers becomes the client's object. The client side enters after.
+    void StartPendingWorld();
     // The world the server side ran comes up on the client side: the client
     // shell leaves the world it was in and enters the new one.
     void EnterPendingWorld();
+    // Objects whose effect message the running client shell has not had
+    // yet reach it (OnSfxObjectCreated), in creation order.
+    void DeliverEffectMessages();
 
     IClientShell* FindClientShell();
+    // The running client shell loses its view of an object the server side
+    // removes (OnObjectRemoved), while the handle still resolves.
+    void TellObjectRemoved(HOBJECT object);
+    // The client's own object reports an update (OnObjectUpdateNotify) on
+    // the client frame after it moved or turned, or became the client's.
+    void ReportClientObjectUpdate(IClientShell* shell);
 
     CInterfaceDatabase m_Master;
     CEngineStrings m_Strings;
@@ -111,8 +138,17 @@ struct CKyvEngine::Impl {
     // (it answered 0, so it gets frames).
     bool m_bClientShellStarted = false;
     bool m_bClientShellRunning = false;
-    // A world the server side ran, for the client to enter next frame.
+    // A world the server side ran, for the server side to start at the end
+    // of its next part of a frame; then for the client to enter.
+    bool m_bServerWorldPending = false;
     bool m_bWorldPending = false;
+    // The local client was added to the server side, and is in its world.
+    bool m_bClientAdded = false;
+    bool m_bClientInServerWorld = false;
+    // The client's object as its last update report left it.
+    HOBJECT m_hReportedObject = nullptr;
+    LTVector m_ReportedPosition;
+    LTRotation m_ReportedRotation;
     bool m_bClientInWorld = false;
     std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
     std::mutex m_OpenFileLock;
@@ -125,14 +161,23 @@ struct CKyvEngine::Impl {
     int64_t m_LastFrameTicks = 0;
     float m_FrameTime = 0.0f;
     uint32_t m_FrameCount = 0;
+    // The pace of the frames that modal loops run: the host's last step.
+    std::atomic<uint32_t> m_nStepMs{10};
+    // Frames run inside one another: a modal loop in one of the frame's
+    // calls runs whole frames. The parts of a frame that must not be entered
+    // again while they run are marked, and a frame inside skips them.
+    std::thread::id m_MainThread = std::this_thread::get_id();
+    uint32_t m_nFrameDepth = 0;
+    bool m_bInServerPart = false;
+    bool m_bEnteringWorld = false;
+    // Start3D ... End3D on the main thread: the client shell draws.
+    int32_t m_nMainDrawDepth = 0;
 
     mutable std::mutex m_TransportLock;
-    std::vector<CQueuedMessage> m_Queue;
-    // Messages being delivered, one list per delivery in progress (a
-    // handler may run a frame of its own, in a modal loop); kept for their
-    // capacity.
-    std::deque<std::vector<CQueuedMessage>> m_Deliveries;
-    size_t m_DeliveryDepth = 0;
+    // Per route (to the server shell, to the client shell), in send order.
+    std::deque<CQueuedMessage> m_ServerQueue;
+    std::deque<CQueuedMessage> m_ClientQueue;
+    uint64_t m_nNextSequence = 0;
     std::atomic<bool> m_bRecordMessages{true};
     std::vector<CRecordedMessage> m_Recorded;
     std::set<std::pair<uint32_t, uint32_t>> m_Redacted;

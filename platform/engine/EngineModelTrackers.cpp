@@ -3,8 +3,14 @@
 // object's registered model at its own rate, time and looping.
 #include <strings.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "EngineCore.h"
 #include "EngineModel.h"
+#include "iclientshell.h"
+#include "ltserverobj.h"
 
 struct CEngineModel::TrackerRef {
     const CModelDesc* model = nullptr;
@@ -187,4 +193,78 @@ LTRESULT CEngineModel::GetPlaybackState(HOBJECT object, ANIMTRACKERID tracker, u
     const bool known = animation != INVALID_ANI && animation < ref.model->m_Animations.size();
     *state = known && !*ref.looping && *ref.time >= ref.model->m_Animations[animation].m_LengthMs ? 1u : 0u;
     return LT_OK;
+}
+
+// --- playing on -------------------------------------------------------------
+
+namespace {
+
+// A key an animation passed, raised once every tracker has moved.
+struct CPassedKey {
+    HOBJECT m_hObject = nullptr;
+    ANIMTRACKERID m_Tracker = MAIN_TRACKER;
+    std::vector<std::string> m_Words;
+};
+
+// Moves one tracker's time on and notes the keys it passes: a key at time t
+// passes when old < t <= new, once per lap of a looping animation.
+uint32_t PlayTracker(const CModelDesc& model, HMODELANIM animation, bool looping, float rate, uint32_t time,
+                     uint32_t milliseconds, HOBJECT object, ANIMTRACKERID tracker, std::vector<CPassedKey>& passed)
+{
+    if (animation == INVALID_ANI || animation >= model.m_Animations.size() || rate <= 0.0f)
+        return time;
+    const CModelDesc::Animation& played = model.m_Animations[animation];
+    const uint64_t length = played.m_LengthMs;
+    std::vector<const CModelDesc::StringKey*> keys;
+    for (const CModelDesc::StringKey& key : model.m_StringKeys)
+        if (strcasecmp(key.m_Animation.c_str(), played.m_Name.c_str()) == 0)
+            keys.push_back(&key);
+    uint64_t from = time;
+    uint64_t to = from + uint64_t(double(milliseconds) * double(rate));
+    if (!looping || length == 0) {
+        to = std::min<uint64_t>(to, std::max<uint64_t>(length, from));
+        for (const CModelDesc::StringKey* key : keys)
+            if (key->m_TimeMs > from && key->m_TimeMs <= to)
+                passed.push_back({object, tracker, key->m_Words});
+        return uint32_t(to);
+    }
+    for (uint64_t lap = from / length * length; lap <= to; lap += length)
+        for (const CModelDesc::StringKey* key : keys)
+            if (lap + key->m_TimeMs > from && lap + key->m_TimeMs <= to)
+                passed.push_back({object, tracker, key->m_Words});
+    return uint32_t(to % length);
+}
+
+} // namespace
+
+void CKyvEngine::PlayAnimations(uint32_t milliseconds)
+{
+    std::vector<CPassedKey> passed;
+    for (HOBJECT object : m_pImpl->m_Objects.GetAll()) {
+        LTObjectHandle* target = m_pImpl->m_Objects.Resolve(object);
+        const CModelDesc* model = m_pImpl->m_ObjectSystem.FindObjectModel(object);
+        if (!target || !model)
+            continue;
+        target->m_AnimationTime = PlayTracker(*model, target->m_Animation, target->m_bAnimationLooping,
+                                              target->m_AnimationRate, target->m_AnimationTime, milliseconds,
+                                              object, MAIN_TRACKER, passed);
+        for (LTObjectHandle::Tracker& added : target->m_Trackers)
+            added.m_Time = PlayTracker(*model, added.m_Animation, added.m_bLooping, added.m_Rate, added.m_Time,
+                                       milliseconds, object, added.m_Id, passed);
+    }
+    // A handler may remove an object, which then hears no later key.
+    for (const CPassedKey& key : passed) {
+        if (!m_pImpl->m_Objects.Resolve(key.m_hObject))
+            continue;
+        std::vector<const char*> words;
+        for (const std::string& word : key.m_Words)
+            words.push_back(word.c_str());
+        const ModelStringKey record{words.data(), int32_t(words.size())};
+        if (ILTBaseClass* owner = m_pImpl->m_ObjectSystem.GetServerObject(key.m_hObject))
+            owner->EngineMessageFn(MID_MODELSTRINGKEY, const_cast<ModelStringKey*>(&record), float(key.m_Tracker));
+        if (!m_pImpl->m_Objects.Resolve(key.m_hObject))
+            continue;
+        if (IClientShell* shell = m_pImpl->m_bClientShellRunning ? m_pImpl->FindClientShell() : nullptr)
+            shell->OnModelKey(key.m_hObject, &record, key.m_Tracker);
+    }
 }

@@ -127,6 +127,7 @@ LTRESULT CEngineServer::SetObjectEffectMessage(HOBJECT object, IMessageReader* m
     target->m_EffectData = bits.Data();
     target->m_EffectBits = bits.SizeBits();
     target->m_bHasEffect = true;
+    target->m_bEffectDelivered = false;
     return LT_OK;
 }
 

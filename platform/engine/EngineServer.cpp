@@ -52,6 +52,7 @@ LTRESULT CEngineServer::SendPositionalMessage(IMessageReader* message, const LTV
 
 LTRESULT CEngineServer::RemoveObject(HOBJECT object)
 {
+    m_pEngine->TellObjectRemoved(object);
     return m_pEngine->m_ObjectSystem.Remove(object) ? LT_OK : LT_INVALIDPARAMS;
 }
 
@@ -122,8 +123,9 @@ LTRESULT CEngineServer::RunWorld(const char* world, uint32_t flags)
         std::lock_guard<std::mutex> guard(m_pEngine->m_CacheLock);
         m_pEngine->m_CachedFiles.push_back(line);
     }
-    // The client side enters the world on the next frame.
-    m_pEngine->m_bWorldPending = true;
+    // The server side starts the world at the end of its part of the frame,
+    // and the client side enters it after.
+    m_pEngine->m_bServerWorldPending = true;
     return LT_OK;
 }
 

@@ -1,6 +1,8 @@
 // The sound manager: played sounds are recorded, never heard.
 #include "EngineSoundMgr.h"
 
+#include <algorithm>
+
 LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
 {
     if (sound)
@@ -176,4 +178,17 @@ uint16_t CEngineSoundMgr::GetGlobalVolume() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     return m_nVolume;
+}
+
+float CEngineSoundMgr::GetClassVolume(uint8_t soundClass) const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    auto it = m_ClassVolumes.find(soundClass);
+    return it == m_ClassVolumes.end() ? 1.0f : it->second;
+}
+
+void CEngineSoundMgr::SetClassVolume(uint8_t soundClass, float volume)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    m_ClassVolumes[soundClass] = std::clamp(volume, 0.0f, 1.0f);
 }

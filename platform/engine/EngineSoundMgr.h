@@ -43,6 +43,9 @@ public:
     void SetInitResult(LTRESULT result) { m_InitResult = result; }
     std::optional<InitSoundInfo> GetInitRecord() const;
     uint16_t GetGlobalVolume() const;
+    // A sound class's own volume, 0 to 1 (1 until set).
+    float GetClassVolume(uint8_t soundClass) const;
+    void SetClassVolume(uint8_t soundClass, float volume);
     // The sound's end, as the mixer would report it; false for an unknown
     // handle.
     bool EndSound(HLTSOUND sound);
@@ -62,4 +65,5 @@ private:
     LTRESULT m_InitResult = LT_OK;
     LTRESULT m_PlayResult = LT_OK;
     uint16_t m_nVolume = 100;
+    std::map<uint8_t, float> m_ClassVolumes;
 };

@@ -86,6 +86,8 @@ struct LTObjectHandle {
     std::vector<uint8_t> m_EffectData;
     uint32_t m_EffectBits = 0;
     bool m_bHasEffect = false;
+    // The running client shell was handed the effect message.
+    bool m_bEffectDelivered = false;
     // The model's pieces hidden by index (all shown when the model is set),
     // and the files put on the model by (kind, index).
     std::vector<bool> m_HiddenPieces;

@@ -176,12 +176,16 @@ LTRESULT CEngineTexInterface::CreateTextureFromFile(HTEXTURE* texture, const cha
         }
     }
     std::vector<uint8_t> bytes;
-    if (!ReadWholeFile(fileName, &bytes))
+    if (!ReadWholeFile(fileName, &bytes)) {
+        NoteMissing(fileName);
         return LT_MISSINGFILE;
+    }
     uint32_t width = 0, height = 0;
     std::vector<uint8_t> texels;
-    if (!DecodeImage(bytes, &width, &height, &texels))
+    if (!DecodeImage(bytes, &width, &height, &texels)) {
+        NoteMissing(fileName);
         return LT_INVALIDDATA;
+    }
 
     std::lock_guard<std::mutex> guard(m_Lock);
     auto it = m_Files.find(key); // another thread may have loaded it meanwhile
@@ -435,8 +439,12 @@ int32_t CEngineTexInterface::GetLiveCount() const
 bool CEngineTexInterface::AddAnimation(HOBJECT object, const char* fileName)
 {
     std::vector<uint8_t> bytes;
-    if (!object || !fileName || !ReadWholeFile(fileName, &bytes))
+    if (!object || !fileName)
         return false;
+    if (!ReadWholeFile(fileName, &bytes)) {
+        NoteMissing(fileName);
+        return false;
+    }
     std::istringstream lines(std::string(bytes.begin(), bytes.end()));
     std::string line;
     bool haveLength = false;
@@ -467,6 +475,19 @@ bool CEngineTexInterface::AddAnimation(HOBJECT object, const char* fileName)
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Animations[object] = std::move(animation);
     return true;
+}
+
+void CEngineTexInterface::NoteMissing(const char* fileName)
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    if (std::find(m_Missing.begin(), m_Missing.end(), fileName) == m_Missing.end())
+        m_Missing.emplace_back(fileName);
+}
+
+std::vector<std::string> CEngineTexInterface::GetMissingFiles() const
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    return m_Missing;
 }
 
 ILTTextureInfo* CEngineTexInterface::FindAnimation(HOBJECT object)

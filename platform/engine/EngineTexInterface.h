@@ -72,6 +72,9 @@ public:
     bool AddAnimation(HOBJECT object, const char* fileName);
     ILTTextureInfo* FindAnimation(HOBJECT object);
     void RemoveAnimation(HOBJECT object);
+    // The image files (textures and animated images) that a load asked for
+    // and could not read or decode, each once, in order.
+    std::vector<std::string> GetMissingFiles() const;
 
 private:
     class CAnimation;
@@ -79,11 +82,13 @@ private:
     LTTextureHandle* Alive(HTEXTURE texture) const;
     LTTextureHandle* NewTexture();
     void Unref(LTTextureHandle* texture);
+    void NoteMissing(const char* fileName);
 
     mutable std::mutex m_Lock;
     std::vector<std::unique_ptr<LTTextureHandle>> m_Textures;
     std::unordered_map<const LTTextureHandle*, LTTextureHandle*> m_Known;
     std::unordered_map<std::string, LTTextureHandle*> m_Files; // live file textures by key
     std::map<HOBJECT, std::unique_ptr<CAnimation>> m_Animations;
+    std::vector<std::string> m_Missing;
     CEngineClientState* m_pRecord = nullptr;
 };

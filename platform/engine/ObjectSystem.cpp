@@ -164,6 +164,16 @@ ILTBaseClass* CEngineObjectSystem::GetServerObject(HOBJECT object) const
     return entry == m_Entries.end() ? nullptr : entry->second.m_pObject;
 }
 
+HOBJECT CEngineObjectSystem::FindHandle(const ILTBaseClass* object) const
+{
+    if (!object)
+        return nullptr;
+    for (const auto& [handle, entry] : m_Entries)
+        if (entry.m_pObject == object)
+            return handle;
+    return nullptr;
+}
+
 bool CEngineObjectSystem::Remove(HOBJECT object)
 {
     std::erase_if(m_Attachments, [object](const std::unique_ptr<LTAttachmentHandle>& attachment) {

@@ -55,6 +55,8 @@ public:
     // when the class is unknown or the object refuses the record.
     ILTBaseClass* Create(HCLASS objectClass, ObjectCreateStruct* record, float parameter);
     ILTBaseClass* GetServerObject(HOBJECT object) const;
+    // The engine object of a module object the system made, or null.
+    HOBJECT FindHandle(const ILTBaseClass* object) const;
     // Every object's code 14, in creation order.
     void NotifyAllObjectsCreated();
     // Takes the object out of the world at once (references are told); its

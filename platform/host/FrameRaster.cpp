@@ -83,6 +83,13 @@ CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecord
     image.m_Width = width;
     image.m_Height = height;
     image.m_Pixels.assign(size_t(image.m_Width) * image.m_Height, background);
+    PaintDraws(engine, draws, image);
+    return image;
+}
+
+void PaintDraws(const CKyvEngine& engine, const std::vector<CRecordedDraw>& draws, CFramePicture& image)
+{
+    image.m_Pixels.resize(size_t(image.m_Width) * image.m_Height, 0);
 
     struct Prim {
         float z;
@@ -147,16 +154,21 @@ CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecord
             const float x0 = prim.verts[0].x, y0 = prim.verts[0].y, x1 = prim.verts[2].x, y1 = prim.verts[2].y;
             if (x1 <= x0 || y1 <= y0)
                 continue;
-            const int64_t left = std::max<int64_t>(0, int64_t(std::ceil(x0 - 0.5f)));
-            const int64_t right = std::min<int64_t>(image.m_Width, int64_t(std::ceil(x1 - 0.5f)));
-            const int64_t top = std::max<int64_t>(0, int64_t(std::ceil(y0 - 0.5f)));
-            const int64_t bottom = std::min<int64_t>(image.m_Height, int64_t(std::ceil(y1 - 0.5f)));
+            // Pixel centres lie on integer coordinates, as on the engine's
+            // device: a quad covers the pixels whose centre lies in
+            // [x0, x1) x [y0, y1), and its texture coordinates are taken at
+            // those centres, so a texel-centre coordinate at a quad's integer
+            // corner reads exactly that texel.
+            const int64_t left = std::max<int64_t>(0, int64_t(std::ceil(x0)));
+            const int64_t right = std::min<int64_t>(image.m_Width, int64_t(std::ceil(x1)));
+            const int64_t top = std::max<int64_t>(0, int64_t(std::ceil(y0)));
+            const int64_t bottom = std::min<int64_t>(image.m_Height, int64_t(std::ceil(y1)));
             for (int64_t y = top; y < bottom; ++y) {
                 for (int64_t x = left; x < right; ++x) {
                     uint32_t color = prim.verts[0].rgba;
                     if (tex) {
-                        const float s = (float(x) + 0.5f - x0) / (x1 - x0);
-                        const float t = (float(y) + 0.5f - y0) / (y1 - y0);
+                        const float s = (float(x) - x0) / (x1 - x0);
+                        const float t = (float(y) - y0) / (y1 - y0);
                         const float u = prim.verts[0].u + s * (prim.verts[2].u - prim.verts[0].u);
                         const float v = prim.verts[0].v + t * (prim.verts[2].v - prim.verts[0].v);
                         color = Modulate(Texel(*tex, u, v), color);
@@ -167,25 +179,37 @@ CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecord
             }
             continue;
         }
-        // A triangle: every pixel centre inside it, texture coordinates and
-        // colours interpolated.
+        // A triangle: every pixel centre (integer coordinates, as above)
+        // inside it, texture coordinates and colours interpolated.
         const LT_VERTGT& a = prim.verts[0];
         const LT_VERTGT& b = prim.verts[1];
         const LT_VERTGT& c = prim.verts[2];
         const float area = (b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y);
         if (area == 0.0f)
             continue;
-        const int64_t left = std::max<int64_t>(0, int64_t(std::floor(std::min({a.x, b.x, c.x}))));
-        const int64_t right = std::min<int64_t>(image.m_Width, int64_t(std::ceil(std::max({a.x, b.x, c.x}))));
-        const int64_t top = std::max<int64_t>(0, int64_t(std::floor(std::min({a.y, b.y, c.y}))));
-        const int64_t bottom = std::min<int64_t>(image.m_Height, int64_t(std::ceil(std::max({a.y, b.y, c.y}))));
+        // A centre on an edge belongs to the triangle when the edge is a top
+        // or a left one, so that two triangles sharing an edge paint its
+        // pixels once (the quads' half-open rule).
+        const auto ownsEdge = [area](const LT_VERTGT& from, const LT_VERTGT& to) {
+            // The edge's outward normal, for either winding.
+            const float nx = area > 0.0f ? to.y - from.y : from.y - to.y;
+            const float ny = area > 0.0f ? from.x - to.x : to.x - from.x;
+            return nx < 0.0f || (nx == 0.0f && ny < 0.0f);
+        };
+        const bool ownsBC = ownsEdge(b, c), ownsCA = ownsEdge(c, a), ownsAB = ownsEdge(a, b);
+        const int64_t left = std::max<int64_t>(0, int64_t(std::ceil(std::min({a.x, b.x, c.x}))));
+        const int64_t right = std::min<int64_t>(image.m_Width, int64_t(std::floor(std::max({a.x, b.x, c.x}))) + 1);
+        const int64_t top = std::max<int64_t>(0, int64_t(std::ceil(std::min({a.y, b.y, c.y}))));
+        const int64_t bottom = std::min<int64_t>(image.m_Height, int64_t(std::floor(std::max({a.y, b.y, c.y}))) + 1);
         for (int64_t y = top; y < bottom; ++y) {
             for (int64_t x = left; x < right; ++x) {
-                const float px = float(x) + 0.5f, py = float(y) + 0.5f;
+                const float px = float(x), py = float(y);
+                // The centre's weights of the three corners.
                 const float wa = ((b.x - px) * (c.y - py) - (c.x - px) * (b.y - py)) / area;
                 const float wb = ((c.x - px) * (a.y - py) - (a.x - px) * (c.y - py)) / area;
-                const float wc = 1.0f - wa - wb;
-                if (wa < 0.0f || wb < 0.0f || wc < 0.0f)
+                const float wc = ((a.x - px) * (b.y - py) - (b.x - px) * (a.y - py)) / area;
+                if (wa < 0.0f || wb < 0.0f || wc < 0.0f || (wa == 0.0f && !ownsBC) || (wb == 0.0f && !ownsCA) ||
+                    (wc == 0.0f && !ownsAB))
                     continue;
                 uint32_t color = 0;
                 for (int shift = 0; shift < 32; shift += 8) {
@@ -200,5 +224,4 @@ CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecord
             }
         }
     }
-    return image;
 }

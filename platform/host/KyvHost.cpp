@@ -17,7 +17,6 @@
 #include "iltclient.h"
 #include "iltserver.h"
 #include "iservershell.h"
-#include "kyvwin.h"
 
 namespace {
 
@@ -267,13 +266,8 @@ uint32_t CKyvHost::StartServerShell()
 
 void CKyvHost::RunFrames(uint32_t count, uint32_t stepMs)
 {
-    for (uint32_t i = 0; i < count; ++i) {
-        if (KyvClockIsManual())
-            KyvClockAdvance(stepMs);
-        else
-            Sleep(stepMs);
-        m_Engine.RunFrame();
-    }
+    for (uint32_t i = 0; i < count; ++i)
+        m_Engine.StepFrame(stepMs);
 }
 
 void CKyvHost::UnloadModules()

@@ -360,14 +360,23 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
     road.SetCharacter(kCharId);
     road.SetPicturePath(options.strPicturePath);
     const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
-                              kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId);
+                              kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId) +
+                              (options.bStayInWorld ? " stay" : "");
     if (!engine.RunConsoleCommand(login.c_str())) {
         std::printf("login road: the client module offers no login\n");
         return 1;
     }
     for (uint32_t eventId : {uint32_t(INLMSG_SERVER_THREAD_LIST), uint32_t(INLMSG_CHAR_PICKINFOLIST),
-                             uint32_t(INLMSG_WORLD_ENTER_CONFIRM), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK),
-                             uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM), uint32_t(INLMSG_RETURN_TO_CHARSEL)})
+                             uint32_t(INLMSG_WORLD_ENTER_CONFIRM), uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK)})
+        if (!road.StepUntil(eventId, options.nTimeoutMs))
+            return 1;
+    if (options.bStayInWorld) {
+        // A few frames, so that the world screen shows.
+        road.Step(4);
+        std::printf("the character stays in the world\n");
+        return 0;
+    }
+    for (uint32_t eventId : {uint32_t(INLMSG_WORLD_LOGOUT_CONFIRM), uint32_t(INLMSG_RETURN_TO_CHARSEL)})
         if (!road.StepUntil(eventId, options.nTimeoutMs))
             return 1;
     // The way back shows the character selection again.

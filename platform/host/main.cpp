@@ -3,6 +3,7 @@
 //   kyvhost --module path/to/libVarnis.so [--module path/to/libQuenlo.so]...
 //           [--frames N] [--game-folder D] [--login-road PORT]
 //           [--server-list URL] [--png FILE]
+//           [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]
 //
 // Loads the modules in the given order, binds each to the engine's master
 // database and reports what each bound, starts the server shell and the
@@ -11,13 +12,16 @@
 // the reverse order. --server-list names the web folder the client's server
 // list is fetched from (before the client shell starts, which fetches it);
 // --png paints the world screen, with the portrait naming the road's
-// character, into a PNG.
+// character, into a PNG. --chaos plays N chaos events drawn from the seed
+// once the road is in the world (ChaosPlayer.h), sending its server
+// messages through the protocol peer's control listener.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "ChaosPlayer.h"
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "LoginRoad.h"
@@ -29,7 +33,18 @@ constexpr uint32_t kStepMs = 33;
 constexpr uint32_t kDefaultFrames = 30;
 
 const char kUsage[] = "usage: kyvhost --module PATH [--module PATH]... [--frames N] [--game-folder DIR] "
-                      "[--login-road PORT] [--server-list URL] [--png FILE]\n";
+                      "[--login-road PORT] [--server-list URL] [--png FILE]\n"
+                      "               [--chaos SEED --events N --peer-control PORT [--chaos-verbose]]\n";
+
+bool ParseNumber(const char* text, uint64_t limit, uint64_t& value)
+{
+    char* end = nullptr;
+    const unsigned long long parsed = std::strtoull(text, &end, 10);
+    if (!end || *end || !*text || parsed > limit)
+        return false;
+    value = parsed;
+    return true;
+}
 // Where the client's server list looks for its web folder.
 constexpr const char* kServerListVariable = "env_region_tag";
 
@@ -60,6 +75,8 @@ int main(int argc, char** argv)
     std::vector<const char*> modulePaths;
     uint32_t frames = kDefaultFrames;
     LoginRoadOptions road;
+    ChaosOptions chaos;
+    bool chaosAsked = false;
     for (int i = 1; i < argc; ++i) {
         const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
@@ -87,13 +104,33 @@ int main(int argc, char** argv)
             ::setenv(kServerListVariable, url, 1);
         } else if (std::strcmp(argv[i], "--png") == 0 && hasValue) {
             road.strPicturePath = argv[++i];
+        } else if (std::strcmp(argv[i], "--chaos") == 0 && hasValue) {
+            if (!ParseNumber(argv[++i], ~0ull, chaos.nSeed))
+                return Usage();
+            chaosAsked = true;
+        } else if (std::strcmp(argv[i], "--events") == 0 && hasValue) {
+            if (!ParseNumber(argv[++i], 1000000000ull, chaos.nEvents))
+                return Usage();
+        } else if (std::strcmp(argv[i], "--peer-control") == 0 && hasValue) {
+            uint64_t port = 0;
+            if (!ParseNumber(argv[++i], 65535, port) || port == 0)
+                return Usage();
+            chaos.nControlPort = uint16_t(port);
+        } else if (std::strcmp(argv[i], "--chaos-verbose") == 0) {
+            chaos.bVerbose = true;
         } else if (std::strcmp(argv[i], "--game-folder") == 0 && hasValue) {
-            KyvSetGameFolder(argv[++i]);
+            // The game folder holds the data tables too, whatever its name.
+            const char* folder = argv[++i];
+            KyvSetGameFolder(folder);
+            KyvSetDataFolder(folder);
         } else {
             return Usage();
         }
     }
     if (modulePaths.empty())
+        return Usage();
+    // Chaos needs the road into the world and the peer's control listener.
+    if (chaosAsked && (road.nLoginPort == 0 || chaos.nControlPort == 0))
         return Usage();
 
     CKyvEngine engine;
@@ -117,7 +154,9 @@ int main(int argc, char** argv)
         std::printf("  client shell started: result %u\n", result);
     }
     int roadResult = 0;
-    if (road.nLoginPort != 0)
+    if (chaosAsked)
+        roadResult = RunChaos(engine, host, road, chaos);
+    else if (road.nLoginPort != 0)
         roadResult = RunLoginRoad(engine, host, road);
     else
         host.RunFrames(frames, kStepMs);

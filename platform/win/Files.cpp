@@ -18,6 +18,25 @@ namespace {
 
 std::mutex g_gameFolderLock;
 std::string g_gameFolder; // empty: the process's working directory
+std::string g_dataFolder; // empty: "../data" from the game folder
+
+// "../data/..." (the data folder, any case) -> the rest after it, with its
+// leading slash; false for any other path.
+bool InDataFolder(const std::string& path, std::string& rest)
+{
+    if (path.size() < 7 || path.compare(0, 3, "../") != 0 || ::strncasecmp(path.c_str() + 3, "data", 4) != 0)
+        return false;
+    if (path.size() > 7 && path[7] != '/')
+        return false;
+    rest = path.substr(7);
+    return true;
+}
+
+void TrimSlashes(std::string& folder)
+{
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+}
 
 bool Exists(const std::string& path)
 {
@@ -49,8 +68,14 @@ void KyvSetGameFolder(const char* folder)
 {
     std::lock_guard<std::mutex> guard(g_gameFolderLock);
     g_gameFolder = folder ? folder : "";
-    while (g_gameFolder.size() > 1 && g_gameFolder.back() == '/')
-        g_gameFolder.pop_back();
+    TrimSlashes(g_gameFolder);
+}
+
+void KyvSetDataFolder(const char* folder)
+{
+    std::lock_guard<std::mutex> guard(g_gameFolderLock);
+    g_dataFolder = folder ? folder : "";
+    TrimSlashes(g_dataFolder);
 }
 
 std::string KyvGetGameFolder()
@@ -68,11 +93,13 @@ std::string KyvMapPath(const char* path)
         if (c == '\\')
             c = '/';
 
-    std::string base;
     if (!p.empty() && p[0] != '/') {
-        base = KyvGetGameFolder();
-        if (!base.empty())
-            p = base + "/" + p;
+        std::lock_guard<std::mutex> guard(g_gameFolderLock);
+        std::string rest;
+        if (!g_dataFolder.empty() && InDataFolder(p, rest))
+            p = g_dataFolder + rest;
+        else if (!g_gameFolder.empty())
+            p = g_gameFolder + "/" + p;
     }
     if (Exists(p))
         return p;

@@ -4,6 +4,7 @@
 #include "kyvwin.h"
 
 #include <dlfcn.h>
+#include <errno.h>
 #include <link.h>
 #include <strings.h>
 #include <unistd.h>
@@ -26,27 +27,16 @@ std::string FolderOf(const std::string& path)
     return slash == std::string::npos ? std::string(".") : path.substr(0, slash);
 }
 
-bool IsMainProgram(const void* base)
-{
-    void* program = dlopen(nullptr, RTLD_NOW);
-    link_map* map = nullptr;
-    const bool found = program && dlinfo(program, RTLD_DI_LINKMAP, &map) == 0 && map &&
-                       reinterpret_cast<const void*>(map->l_addr) == base;
-    if (program)
-        dlclose(program);
-    return found;
-}
-
 std::string CallerFolder(const void* address)
 {
     Dl_info info{};
-    if (!dladdr(address, &info) || !info.dli_fname)
+    if (!dladdr(address, &info) || !info.dli_fname || !*info.dli_fname)
         return {};
     std::string file = info.dli_fname;
-    // The main program is reported by the name it was started with (bare,
-    // relative to a folder it may have left since, or none): the system
-    // knows its real file.
-    if (file.empty() || (file[0] != '/' && IsMainProgram(info.dli_fbase))) {
+    // The main program is reported by the name it was started with: a bare
+    // name, or a relative path that meant the working folder of the start,
+    // not the one of now. Its file is asked of the process instead.
+    if (file.find('/') == std::string::npos || (file[0] != '/' && file == program_invocation_name)) {
         char exe[4096];
         const ssize_t n = ::readlink("/proc/self/exe", exe, sizeof(exe) - 1);
         if (n <= 0)

@@ -105,21 +105,36 @@ extern "C" HWND GetForegroundWindow(void)
 }
 
 namespace {
-std::atomic<uint32_t> g_FlashCount{0};
+std::mutex g_FlashLock;
+uint32_t g_FlashCount = 0;
+FLASHWINFO g_LastFlash{};
 }
 
-extern "C" BOOL FlashWindow(HWND window, BOOL invert)
+extern "C" BOOL FlashWindowEx(const FLASHWINFO* info)
 {
-    (void)invert;
-    if (!window)
+    if (!info || info->cbSize != sizeof(FLASHWINFO) || !info->hwnd)
         return FALSE;
-    g_FlashCount.fetch_add(1);
-    return TRUE;
+    {
+        std::lock_guard<std::mutex> guard(g_FlashLock);
+        ++g_FlashCount;
+        g_LastFlash = *info;
+    }
+    return info->hwnd == g_ForegroundWindow.load() ? TRUE : FALSE;
 }
 
 extern "C" uint32_t KyvGetFlashCount(void)
 {
-    return g_FlashCount.load();
+    std::lock_guard<std::mutex> guard(g_FlashLock);
+    return g_FlashCount;
+}
+
+extern "C" BOOL KyvGetLastFlash(FLASHWINFO* info)
+{
+    std::lock_guard<std::mutex> guard(g_FlashLock);
+    if (!info || g_FlashCount == 0)
+        return FALSE;
+    *info = g_LastFlash;
+    return TRUE;
 }
 
 extern "C" HCURSOR LoadCursorFromFileA(LPCSTR fileName)

@@ -44,6 +44,18 @@ T* LoadPanelUi(const char* layout, CHUDDialog* parent)
     return dialog_factory::FinishPanel(panel, layout, parent) ? panel : nullptr;
 }
 
+// A window class's global pointer, set in its constructor: the first
+// window of the class takes it and only that window gives it back (its
+// destructor clears it when it still holds it). A second window of the
+// class, say one whose layout fails and which is destroyed again at once,
+// never takes it from the first.
+template <typename T, typename W>
+void ClaimWindowGlobal(T*& global, W* window)
+{
+    if (!global)
+        global = window;
+}
+
 // The toolkit's factories choose the class; no message, no events.
 CHUDDialog* LoadPlainDialog(const char* layout, CHUDScreen* screen);
 

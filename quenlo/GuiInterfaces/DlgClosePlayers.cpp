@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPlayerHint.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -34,7 +35,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "iltmessage.h"
 
@@ -92,7 +92,7 @@ std::u16string FormatHUDString(const char* key, uint32_t value)
 
 DlgClosePlayers::DlgClosePlayers() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgClosePlayers = this;
+    ClaimWindowGlobal(g_pDlgClosePlayers, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_NTFY_CLOSE_PLAYER, NewDatalayerCallback(this, &DlgClosePlayers::OnListAnswer));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgClosePlayers::OnPlayerLogout));
@@ -380,11 +380,11 @@ uint32_t DlgClosePlayers::OnListAnswer(uint32_t, IMessageReader* reader)
         ClosePlayerRow row;
         row.nValues[ClosePlayerRow::kCharId] = id;
         row.nValues[ClosePlayerRow::kTeam] = uint32_t(value >> 32);
-        row.nValues[ClosePlayerRow::kProfession] = record->GetWord(80 / 4);
-        row.nValues[ClosePlayerRow::kLevel] = record->GetWord(136 / 4);
-        row.nValues[ClosePlayerRow::kAttack] = record->GetWord(708 / 4);
-        row.strName = NearbyWideField(record->a.szText1, sizeof(record->a.szText1));
-        row.strText = NearbyWideField(record->a.szText3, sizeof(record->a.szText3));
+        row.nValues[ClosePlayerRow::kProfession] = record->nRace;
+        row.nValues[ClosePlayerRow::kLevel] = record->nLevel;
+        row.nValues[ClosePlayerRow::kAttack] = record->nAttack;
+        row.strName = NearbyWideField(record->szName, sizeof(record->szName));
+        row.strText = NearbyWideField(record->szGangName, sizeof(record->szGangName));
         m_Rows.push_back(std::move(row));
     }
     if (m_bSortByDistance)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDClient.h"
@@ -47,7 +48,7 @@ std::string AuthLink()
 
 DlgMessageIDLink::DlgMessageIDLink() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMessageIDLink = this;
+    ClaimWindowGlobal(g_pDlgMessageIDLink, this);
 }
 
 DlgMessageIDLink::~DlgMessageIDLink()

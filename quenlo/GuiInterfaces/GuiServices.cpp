@@ -135,12 +135,10 @@ bool GetPlayerLevel(int32_t& level)
 {
     if (GetGuiServiceHooks().getPlayerLevel)
         return GetGuiServiceHooks().getPlayerLevel(level);
-    // The level is word 34 of the character record.
-    constexpr int kLevelWord = 34;
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return false;
-    level = int32_t(record->GetWord(kLevelWord));
+    level = int32_t(record->nLevel);
     return true;
 }
 

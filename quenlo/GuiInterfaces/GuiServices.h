@@ -20,7 +20,8 @@ class CBuffInfo;
 struct ItemTemplate;
 struct SpellTemplate;
 struct SpellBookRecord;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 struct PartnerRecord;
 struct TalentRecord;
 

@@ -7,6 +7,7 @@
 #include "ClientInterfaces.h"
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
+#include "DlgShortcutBar.h"
 #include "HUDRes.h"
 #include "HUDStringTable.h"
 #include "HUDStyles.h"
@@ -18,6 +19,7 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
+#include "TKyvMessageBox.h"
 #include "iltclient.h"
 #include "kyvwin.h"
 
@@ -72,26 +74,16 @@ const CharCurrencyBlock* CurrencyBlock()
     return g_pCurrencyManageSpec ? g_pCurrencyManageSpec->GetCharCurrency() : nullptr;
 }
 
-// The player record's 32-bit value at a byte offset; false without a record.
-bool PlayerWord(uint32_t byteOffset, uint32_t& value)
+const CHAR_DATA* PlayerData()
 {
-    const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    if (!data)
-        return false;
-    value = data->GetWord(int(byteOffset / 4));
-    return true;
+    return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-bool SignedWordAtLeast(uint32_t byteOffset, int32_t amount)
+// A 32-bit field of the player record, signed; false without a record.
+bool SignedFieldAtLeast(uint32_t CHAR_DATA::*field, int32_t amount)
 {
-    uint32_t value = 0;
-    return PlayerWord(byteOffset, value) && int32_t(value) >= amount;
-}
-
-bool UnsignedWordAtLeast(uint32_t byteOffset, int32_t amount)
-{
-    uint32_t value = 0;
-    return PlayerWord(byteOffset, value) && value >= uint32_t(amount);
+    const CHAR_DATA* data = PlayerData();
+    return data && int32_t(data->*field) >= amount;
 }
 
 const char* CurrencyNameKey(int32_t type)
@@ -624,8 +616,8 @@ uint64_t GetSilverTicketAmount()
 
 uint64_t GetPlayerScore()
 {
-    uint32_t value = 0;
-    return PlayerWord(668, value) ? uint64_t(value) : 0;
+    const CHAR_DATA* data = PlayerData();
+    return data ? data->GetScore() : 0;
 }
 
 // The 32-bit amount is sign-extended and compared with the 64-bit balances
@@ -663,9 +655,9 @@ bool HasEnoughCurrency(int32_t currencyType, int32_t amount)
     case CURRENCY_SILVER: return HasEnoughSilver(amount);
     case CURRENCY_SILVERTICKET: return HasEnoughSilverOrTicket(amount);
     case CURRENCY_GLORY: return g_pHonorSpec && uint32_t(g_pHonorSpec->m_Glory.nHonorUsable) >= uint32_t(amount);
-    case CURRENCY_GUILD: return SignedWordAtLeast(204, amount);
-    case CURRENCY_FAMILY: return SignedWordAtLeast(200, amount);
-    case CURRENCY_SCORE: return UnsignedWordAtLeast(668, amount);
+    case CURRENCY_GUILD: return SignedFieldAtLeast(&CHAR_DATA::nGuildContribution, amount);
+    case CURRENCY_FAMILY: return SignedFieldAtLeast(&CHAR_DATA::nFamilyContribution, amount);
+    case CURRENCY_SCORE: return PlayerData() && PlayerData()->GetScore() >= uint64_t(uint32_t(amount));
     case CURRENCY_TOKEN:
         // What a token balance is stays open: any item of template 0 in
         // the bag answers.
@@ -685,17 +677,29 @@ bool HasEnoughCost(const CostEntry* cost)
     case 3:
     case 4: return HasEnoughCurrency(int32_t(cost->nKind), amount);
     case 5:
-        // The experience value is held by the shortcut-bar window, which this
-        // build does not make yet: no window, no experience to pay with.
-        return false;
-    case 6: return SignedWordAtLeast(504, amount);
+        // The experience into the level, as the shortcut bar's bar shows it.
+        return g_pServerObjectMgr && g_pServerObjectMgr->GetPlayerCharData() && g_pDlgShortcutBar &&
+               int64_t(g_pDlgShortcutBar->GetExpInLevel()) >= amount;
+    case 6: return SignedFieldAtLeast(&CHAR_DATA::nTalismanExpPool, amount);
     case 7: return g_pHonorSpec && g_pHonorSpec->m_Glory.nHonorUsable >= amount;
     case 8:
         return g_pItemDAO && int64_t(g_pItemDAO->CountItemsByTemplate(2, cost->nItemTemplateId, 0)) >= amount;
-    case 9: return SignedWordAtLeast(604, amount);
-    case 10: return SignedWordAtLeast(204, amount);
+    case 9: return SignedFieldAtLeast(&CHAR_DATA::nExercise, amount);
+    case 10: return SignedFieldAtLeast(&CHAR_DATA::nGuildContribution, amount);
     default: return false;
     }
+}
+
+void ShowInsufficientGoldBox()
+{
+    ShowMessageBoxOK(nullptr, nullptr, GetHUDString("IDS_ERROR"),
+                     GetHUDString("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_GOLD"), nullptr);
+}
+
+void ShowInsufficientSilverBox()
+{
+    ShowMessageBoxOK(nullptr, nullptr, GetHUDString("IDS_ERROR"),
+                     GetHUDString("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_SILVER"), nullptr);
 }
 
 int32_t ChoosePayCurrency(int64_t amount, int32_t costType, const CharCurrencyBlock& currency,

@@ -95,6 +95,9 @@ bool HasEnoughSilver(int32_t amount);
 bool HasEnoughSilverOrTicket(int32_t amount);
 bool HasEnoughCurrency(int32_t currencyType, int32_t amount);
 bool HasEnoughCost(const CostEntry* cost);
+// The error boxes of a purse too light for a price.
+void ShowInsufficientGoldBox();
+void ShowInsufficientSilverBox();
 // The currency actually charged, 0 when nothing suffices. preferTickets[0]:
 // gold tickets before gold; [1]: silver tickets before silver.
 int32_t ChoosePayCurrency(int64_t amount, int32_t costType, const CharCurrencyBlock& currency,

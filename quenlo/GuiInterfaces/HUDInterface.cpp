@@ -8,6 +8,7 @@
 #include "ClientFXMgr.h"
 #include "ClientGuiHooks.h"
 #include "ClientHUDBinding.h"
+#include "ClientChaosHand.h"
 #include "ClientLoginRoad.h"
 #include "ClientModuleLoad.h"
 #include "CMapMgr.h"
@@ -33,7 +34,6 @@
 #include "MallQueryManager.h"
 #include "ObjectBankMgr.h"
 #include "PlayerStatus.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TalkNetHandler.h"
 #include "ChatMgr.h"
@@ -116,6 +116,8 @@ int CHUDInterface::InitHUD()
     manager->CreateAllDialogs();
     // The console's login road answers each notification after the windows.
     CClientLoginRoad::Create();
+    // The chaos player's hand, beside it.
+    CClientChaosHand::Create();
     if (g_pDlgChatSpeakerView)
         g_pDlgChatSpeakerView->SetFxMgr(CClientFXMgr::GetInstance());
     m_bHUDReady = true;
@@ -154,6 +156,7 @@ int CHUDInterface::PostInitHUD()
 void CHUDInterface::Shutdown()
 {
     CClientLoginRoad::Destroy();
+    CClientChaosHand::Destroy();
     // The map manager's pictures come from the style tables and its markers
     // belong to the map controls: it goes with the HUD.
     CMapMgr::DestroyInstance();

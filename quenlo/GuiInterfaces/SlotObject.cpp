@@ -30,12 +30,6 @@ const char kSlotSkillGlowSprite[] = "fx\\FXSPRITE\\main_hud_spell_btn02c.spr";
 const char kSlotBuffBlinkSprite[] = "HUD\\Sprite\\BUFFSpr\\BUFFSpr.spr";
 
 // The record views read the data-table records by these places.
-static_assert(sizeof(RouletteRewardTemplate) == RewardView::kSize);
-static_assert(offsetof(RouletteRewardTemplate, nAwardType) == RewardView::kTypeOffset);
-static_assert(offsetof(RouletteRewardTemplate, nAwardItemId) == RewardView::kItemOffset);
-static_assert(offsetof(ActionTemplate, nIconID) == IconRecordView::kActionIconOffset);
-static_assert(offsetof(GuildScienceTemplate, iIcon) == IconRecordView::kScienceIconOffset);
-static_assert(offsetof(TalentTemplate, iIcon) == IconRecordView::kTalentIconOffset);
 
 namespace {
 
@@ -570,7 +564,7 @@ IHUDTips* CPartnerSlotObject::CreateTips()
 {
     if (!m_pRecord)
         return nullptr;
-    const TalentRecord* found = FindPartnerRecord(IconRecordView{m_pRecord, IconRecordView::kTalentIconOffset}.Id());
+    const TalentRecord* found = FindPartnerRecord(static_cast<const TalentTemplate*>(m_pRecord)->nTalentId);
     if (!found)
         return nullptr;
     const uint32_t playerId = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerId() : 0;
@@ -802,10 +796,10 @@ CRecordSlotObject* CreateRewardSlotObject(const void* reward)
 {
     if (!reward)
         return nullptr;
-    const RewardView view{reward};
+    const auto* award = static_cast<const RouletteRewardTemplate*>(reward);
     int32_t icon = kSlotRewardIcon;
-    if (view.Type() == 1) {
-        const ItemTemplate* item = FindItemTemplate(view.ItemId());
+    if (award->nAwardType == 1) {
+        const ItemTemplate* item = FindItemTemplate(award->nAwardItemId);
         if (!item)
             return nullptr;
         icon = item->iIconID;
@@ -828,7 +822,7 @@ CRecordSlotObject* CreateActionSlotObject(const void* action)
         return nullptr;
     object->m_SubKind = 0;
     object->m_pRecord = action;
-    object->SetIcon(IconRecordView{action, IconRecordView::kActionIconOffset}.IconId());
+    object->SetIcon(int32_t(static_cast<const ActionTemplate*>(action)->nIconID));
     return object;
 }
 
@@ -856,7 +850,7 @@ CGangSlotObject* CreateGangSlotObject(const void* gang)
     if (!object)
         return nullptr;
     object->m_pRecord = gang;
-    object->SetIcon(IconRecordView{gang, IconRecordView::kScienceIconOffset}.IconId());
+    object->SetIcon(static_cast<const GuildScienceTemplate*>(gang)->iIcon);
     return object;
 }
 
@@ -868,7 +862,7 @@ CPartnerSlotObject* CreatePartnerSlotObject(const void* partner)
     if (!object)
         return nullptr;
     object->m_pRecord = partner;
-    object->SetIcon(IconRecordView{partner, IconRecordView::kTalentIconOffset}.IconId());
+    object->SetIcon(static_cast<const TalentTemplate*>(partner)->iIcon);
     return object;
 }
 
@@ -880,9 +874,22 @@ int32_t ComputeTrumpGrade(const TrumpDetail* talisman)
     if (!talisman)
         return -1;
     const TalismanView view{talisman};
+    int32_t aptitudes[talisman::kAptitudes];
+    for (int i = 0; i < talisman::kAptitudes; ++i) {
+        // Without its aptitudes a talisman has no grade, as without a record.
+        const std::optional<int32_t> aptitude = view.Aptitude(i);
+        if (!aptitude)
+            return -1;
+        aptitudes[i] = *aptitude;
+    }
+    return ComputeTrumpGradeOfAptitudes(aptitudes);
+}
+
+int32_t ComputeTrumpGradeOfAptitudes(const int32_t (&aptitudes)[talisman::kAptitudes])
+{
     long double product = 1.0L;
-    for (int i = 0; i < 5; ++i)
-        product *= static_cast<long double>(0.0002f) * static_cast<long double>(view.Attribute(i)) +
+    for (const int32_t aptitude : aptitudes)
+        product *= static_cast<long double>(0.0002f) * static_cast<long double>(aptitude) +
                    static_cast<long double>(0.8f);
     const long double level = std::log(product) * static_cast<long double>(35.714283f) * -0.2L;
     const long double raw = 1.0L - level;
@@ -910,8 +917,8 @@ const char* GetQualitySpritePath(const ItemTemplate* item, const ItemImage* reco
                 star = uint32_t(attr->iAttrLevel);
     } else if (int32_t(item->nItemType) == kItemClassTalisman) {
         group = 2;
-        if (talisman)
-            quality = uint32_t(ComputeTrumpGrade(talisman));
+        if (const int32_t grade = ComputeTrumpGrade(talisman); grade != -1)
+            quality = uint32_t(grade);
     }
     return g_pDataTemplate->GetEfxQualitySprite(group, quality, star);
 }

@@ -26,7 +26,8 @@ class IHUDTips;
 class CBuffInfo;
 struct ItemTemplate;
 struct SpellTemplate;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 struct PartnerRecord;
 
 // Object kinds.
@@ -305,7 +306,11 @@ CShortcutFuncSlotObject* CreateShortcutFuncSlotObject(const void* record);
 CGangSlotObject* CreateGangSlotObject(const void* gang);
 CPartnerSlotObject* CreatePartnerSlotObject(const void* partner);
 
-// The talisman grade 1 to 9 from its five attributes; -1 without a record.
+// The talisman grade 1 to 9 from its five aptitudes; -1 without a record or
+// without the aptitudes.
 int32_t ComputeTrumpGrade(const TrumpDetail* talisman);
+// The grade 1 to 9 of five aptitudes (physical and magic attack and defence,
+// hit points).
+int32_t ComputeTrumpGradeOfAptitudes(const int32_t (&aptitudes)[5]);
 // The quality frame's sprite path of an item, or null.
 const char* GetQualitySpritePath(const ItemTemplate* item, const ItemImage* record, const TrumpDetail* talisman);

@@ -1,19 +1,19 @@
 // The records the slot objects and item links read, as byte images: the
 // shared module's item entry and talisman record (ItemBlock 236,
 // TrumpInfoBlock 132 bytes) and partner record (its first 140 bytes are the
-// PartnerInfoBlock), and the records of the mall, the sale agent, the
-// shortcut bar, rewards, actions and gangs, read through the views below.
+// PartnerInfoBlock), and the records of the mall, the sale agent and the
+// shortcut bar, read through the views below.
 // Every read is bounded by the record's size.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "ItemDAO.h"
-
-struct TrumpDetail;
+#include "TrumpSpec.h"
 
 using ItemImage = ITEM_INSTANCE;
 
@@ -47,23 +47,45 @@ struct ItemView {
     uint32_t EquipAttrId() const { return uint32_t(RecordInt(record, offsetof(ItemEntry, nStarAttrId))); }
     uint8_t Container() const { return static_cast<const uint8_t*>(record)[offsetof(ItemEntry, byContainer)]; }
     uint8_t Slot() const { return static_cast<const uint8_t*>(record)[offsetof(ItemEntry, bySlot)]; }
-    std::string_view Key() const { return RecordText(record, kKeyOffset, kKeySize); }
+    std::string_view Key() const { return RecordText(record, offsetof(ItemEntry, szGuid), kKeySize); }
 };
 
-// The talisman record (132 bytes: 22 words, the 37-byte item key, a value).
-// Its level (byte 8) is the character level needed to use it, as every
-// reader of the record takes it.
+// How the windows read a talisman record (TrumpDetail, 132 bytes): its
+// named fields, and through the talisman:: accessors what no description
+// places, which reads as nothing. A template, spell or look item that the
+// record does not hold reads as 0, which means none to every reader.
 struct TalismanView {
-    static constexpr size_t kSize = 132;
-    static constexpr size_t kLevelOffset = 8;
-    const void* record;
-    uint32_t OwnerId() const { return uint32_t(RecordInt(record, 0)); }
-    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 4)); }
-    int32_t RequiredLevel() const { return RecordInt(record, kLevelOffset); }
-    // The item template whose icon replaces the item's (0: none).
-    uint32_t IconItemId() const { return uint32_t(RecordInt(record, 12)); }
-    // The five attribute values the grade formula takes.
-    int32_t Attribute(int index) const { return RecordInt(record, 16 + size_t(index) * 4); }
+    static constexpr size_t kSize = sizeof(TrumpDetail);
+    const TrumpDetail* record;
+
+    uint32_t OwnerId() const { return record->nOwnerId; }
+    // The character level needed to use it.
+    int32_t Level() const { return int32_t(record->nLevel); }
+    int32_t RequiredLevel() const { return Level(); }
+    int32_t Experience() const { return int32_t(record->nExperience); }
+    int32_t MutationExperience() const { return int32_t(record->nMutationExperience); }
+    int32_t MutationCount() const { return int32_t(record->nMutationCount); }
+    // The spell the record names (0: none); which of the talisman's active,
+    // passive and XP spells it is, the record does not say.
+    uint32_t SpellId() const { return record->nSpellId; }
+    std::string_view Key() const { return talisman::Key(*record); }
+
+    uint32_t TemplateId() const { return talisman::TemplateId(*record).value_or(0); }
+    uint32_t Spell(int i) const { return talisman::Spell(*record, i).value_or(0); }
+    uint32_t ActiveSpell() const { return Spell(0); }
+    uint32_t XpSpell() const { return Spell(2); }
+    // The item template whose icon replaces the item's.
+    uint32_t IconItemId() const { return talisman::LookItemId(*record).value_or(0); }
+    // The talisman template whose card face replaces the talisman's.
+    uint32_t AvatarTemplateId() const { return talisman::AvatarTemplateId(*record).value_or(0); }
+
+    std::optional<int32_t> Aptitude(int i) const { return talisman::Aptitude(*record, i); }
+    std::optional<int32_t> Attack() const { return talisman::Attack(*record); }
+    std::optional<int32_t> Savvy() const { return talisman::Savvy(*record); }
+    std::optional<int32_t> Tao() const { return talisman::Tao(*record); }
+    std::optional<int32_t> Value(int i) const { return talisman::Value(*record, i); }
+    std::optional<int32_t> ComposeTimes() const { return talisman::ComposeTimes(*record); }
+    std::optional<int32_t> RemainComposeTimes() const { return talisman::RemainComposeTimes(*record); }
 };
 
 // The partner record's PartnerInfoBlock image.
@@ -96,30 +118,6 @@ struct ShortcutFuncView {
     float Total() const { return float(RecordInt(record, 4)); }
     float Elapsed() const { return float(RecordInt(record, 8)); }
     std::string_view TextKey() const { return RecordText(record, 12, 64); }
-};
-
-// A roulette reward (RouletteRewardTemplate, 484 bytes): its award type
-// (1 an item) and the awarded item template.
-struct RewardView {
-    static constexpr size_t kSize = 484;
-    static constexpr size_t kTypeOffset = 20;
-    static constexpr size_t kItemOffset = 28;
-    const void* record;
-    uint32_t Type() const { return uint32_t(RecordInt(record, kTypeOffset)); }
-    uint32_t ItemId() const { return uint32_t(RecordInt(record, kItemOffset)); }
-};
-
-// The data-table records that action, gang and partner slot objects keep:
-// each leads with its id and holds its icon's BG style id at its own place.
-struct IconRecordView {
-    // ActionTemplate's nIconID, GuildScienceTemplate's iIcon, TalentTemplate's iIcon.
-    static constexpr size_t kActionIconOffset = 328;
-    static constexpr size_t kScienceIconOffset = 68;
-    static constexpr size_t kTalentIconOffset = 72;
-    const void* record;
-    size_t iconOffset;
-    uint32_t Id() const { return uint32_t(RecordInt(record, 0)); }
-    int32_t IconId() const { return RecordInt(record, iconOffset); }
 };
 
 // The partner list record {owner character id, id, value}.

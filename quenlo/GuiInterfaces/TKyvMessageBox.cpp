@@ -75,6 +75,7 @@ TKyvMessageBox* TKyvMessageBox::Create(CHUDWindow* owner, const std::u16string& 
         return nullptr;
     }
     box->m_pOwner = owner;
+    box->m_pOwnerWatch.reset(owner ? new CHUDSourceWatch(owner) : nullptr);
     box->SetCaption(caption);
     box->SetText(text);
     // A refused box would belong to nobody.
@@ -274,8 +275,13 @@ void TKyvMessageBox::Press(const ButtonEntry* entry)
 {
     // The callback may replace the entries: keep what the press needs.
     const KyvBoxCallback callback = entry->callback;
-    if (m_pOwner && callback)
+    // The box stays open over frames and server messages: an owner that
+    // went meanwhile gets no callback, and a callback may take the box down.
+    CHUDSourceWatch self(this);
+    if (callback && m_pOwnerWatch && m_pOwnerWatch->Alive())
         callback(m_pOwner, this);
+    if (!self.Alive())
+        return;
     Close();
     SetPendingDelete(true);
     if (m_CloseHandler && m_pCloseOwnerWatch && m_pCloseOwnerWatch->Alive()) {
@@ -408,7 +414,7 @@ int CDlgTickMessageBox::Render(CHUDRenderMessage* message)
 }
 
 int ShowTickMessageBox(int32_t seconds, const std::u16string& caption, const std::u16string& textFormat,
-                       const std::u16string& cancelText, CDlgTickMessageBox** outBox)
+                       const std::u16string& cancelText, THUDBoxRef<CDlgTickMessageBox>* outBox)
 {
     CHUDScreen* screen = CurrentScreen();
     if (!screen)
@@ -432,11 +438,9 @@ int ShowTickMessageBox(int32_t seconds, const std::u16string& caption, const std
         return 0;
     }
     if (outBox)
-        *outBox = box;
+        outBox->Set(box);
     const int result = box->ShowModal();
     screen->RemoveWindow(box, false);
     delete box;
-    if (outBox)
-        *outBox = nullptr;
     return result;
 }

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "HUDBoxRef.h"
+#include "HUDEventSource.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -75,7 +77,8 @@ public:
     // no such button.
     void PressButton(int32_t buttonId);
 
-    CHUDWindow* GetOwner() const { return m_pOwner; }
+    // The owner, null once it has gone.
+    CHUDWindow* GetOwner() const { return m_pOwnerWatch && m_pOwnerWatch->Alive() ? m_pOwner : nullptr; }
     CHUDLabel* GetLabel() const { return m_pLabel; }
     CHUDTimerLabel* GetTimerLabel() const { return m_pLblTimer; }
     CHUDButton* GetButtonControl(int index) const { return index >= 0 && index < 3 ? m_pButtons[index] : nullptr; }
@@ -98,6 +101,7 @@ private:
     CHUDTimerLabel* m_pLblTimer = nullptr;
     CHUDButton* m_pButtons[3] = {};
     CHUDWindow* m_pOwner = nullptr;
+    std::unique_ptr<CHUDSourceWatch> m_pOwnerWatch;
     std::vector<ButtonEntry> m_Entries;
     int32_t m_nMaxWidth = kDefaultMaxWidth;
     int32_t m_nButtonSpacing = kDefaultButtonSpacing;
@@ -159,6 +163,6 @@ private:
 
 // Runs the countdown box modally: HUDRC_OK (1) when the time ran out or the
 // box was accepted, HUDRC_CANCEL (3) for the cancel button, 0 without a
-// screen or layout. *outBox holds the box while it runs.
+// screen or layout. *outBox holds the box while it runs (empty after).
 int ShowTickMessageBox(int32_t seconds, const std::u16string& caption, const std::u16string& textFormat,
-                       const std::u16string& cancelText, CDlgTickMessageBox** outBox = nullptr);
+                       const std::u16string& cancelText, THUDBoxRef<CDlgTickMessageBox>* outBox = nullptr);

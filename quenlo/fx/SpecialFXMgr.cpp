@@ -15,7 +15,6 @@
 #include "ParticleSystemFX.h"
 #include "SFXCreateStruct.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SnowFX.h"
 #include "SpecialFXBank.h"
 #include "SprinklesFX.h"

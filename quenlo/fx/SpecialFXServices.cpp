@@ -45,6 +45,16 @@ public:
         if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
             manager->RestoreWaterTextures();
     }
+    void SetWaterDetail(uint32_t shown, uint32_t shader) override
+    {
+        if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
+            manager->SetWaterDetail(shown, shader);
+    }
+    void OnModelKey(HOBJECT object, int32_t count, const char* const* words) override
+    {
+        if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())
+            manager->OnModelKey(object, ModelKeyArgs{count, words});
+    }
     void SetNearSwitches(const HOBJECT* nearObjects, size_t count) override
     {
         if (CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance())

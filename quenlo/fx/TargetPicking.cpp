@@ -32,11 +32,6 @@ constexpr float kModelRange = 500.0f;
 constexpr size_t kModelNameSize = 32;
 
 // Character data words the filters read.
-constexpr int kWordSin = 36;
-constexpr int kWordState = 47;
-constexpr int kWordTargetMode = 94;
-constexpr int kWordFlags = 95;
-constexpr int kWordPvpStatus = 97;
 constexpr uint32_t kDeadState = 2;
 constexpr uint32_t kFlaggedBit = 0x2;
 constexpr uint32_t kHostileSin = 500;
@@ -89,20 +84,20 @@ const CHAR_DATA* TargetableData(const TargetCandidate& c, uint32_t& charId)
     if (!charId || !g_pServerObjectMgr)
         return nullptr;
     const CHAR_DATA* data = g_pServerObjectMgr->GetOtherPlayerCharData(uint64_t(charId));
-    return data && data->GetWord(kWordState) != kDeadState ? data : nullptr;
+    return data && data->nLifeState != kDeadState ? data : nullptr;
 }
 
 bool Flagged(const CHAR_DATA* d)
 {
-    return (d->GetWord(kWordFlags) & kFlaggedBit) != 0;
+    return (d->dwFlags & kFlaggedBit) != 0;
 }
 bool Hostile(const CHAR_DATA* d)
 {
-    return d->GetWord(kWordSin) >= kHostileSin;
+    return d->nSin >= kHostileSin;
 }
 bool Marked(const CHAR_DATA* d)
 {
-    return d->GetWord(kWordPvpStatus) == 1;
+    return d->nPvpStatus == 1;
 }
 bool Plain(const CHAR_DATA* d)
 {
@@ -284,7 +279,7 @@ uint64_t PickNextTarget()
         return enemy ? enemy->nServerId : 0;
     }
     std::span<const Filter> filters;
-    switch (own->GetWord(kWordTargetMode)) {
+    switch (own->nPkMode) {
     case 0:
         filters = kMode0;
         break;

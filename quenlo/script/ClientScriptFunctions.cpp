@@ -21,7 +21,6 @@
 #include "login/DlgLogin.h"
 #include "login/IntroAndThreadDlg.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "iltclient.h"
 
 namespace {

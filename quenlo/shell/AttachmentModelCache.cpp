@@ -10,7 +10,6 @@
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
 #include "DataTemplate.h"
-#include "ShellPlaceholders.h"
 #include "iltclient.h"
 #include "iltcommon.h"
 #include "ltserverobj.h"

@@ -8,7 +8,6 @@
 #include "ClientUtilities.h"
 #include "GameStatusManage.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
 #include "iltclient.h"

@@ -11,6 +11,7 @@
 #include "InlMsg.h"
 #include "KyvClientShell.h"
 #include "KyvNarrowText.h"
+#include "KyvSystem.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SoundSamples.h"
@@ -23,7 +24,6 @@ CClientAlertMgr* g_pClientAlertMgr = nullptr;
 namespace {
 
 constexpr size_t kPackLineBuffer = 512;
-constexpr int kWordLifeState = 47;
 // The clock of the last harmful-spell event (kept, never read).
 uint32_t g_nLastAlertTime = 0;
 
@@ -32,10 +32,10 @@ bool IsGameWindowInFront()
     return GetForegroundWindow() == MainWindowHandle();
 }
 
-void FlashGameWindow()
+void FlashMainWindow()
 {
     if (HWND window = MainWindowHandle())
-        FlashWindow(window, TRUE);
+        FlashGameWindow(window);
 }
 
 void RemoveTimer(std::unique_ptr<CTimer>& timer)
@@ -130,7 +130,7 @@ uint32_t CClientAlertMgr::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_CHAR_DATA_INIT: {
         const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-        if (data && data->GetWord(kWordLifeState) == 2)
+        if (data && data->nLifeState == 2)
             OnPlayerDead();
         return 1;
     }
@@ -150,7 +150,7 @@ uint32_t CClientAlertMgr::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_ON_NEGETIVE_SPELL:
         if (!IsGameWindowInFront())
-            FlashGameWindow();
+            FlashMainWindow();
         g_nLastAlertTime = timeGetTime();
         OnHarmfulSpell();
         return 1;
@@ -164,7 +164,7 @@ void CClientAlertMgr::OnPlayerDead()
     if (CKyvClientShell* shell = CKyvClientShell::GetInstance())
         shell->AddFullScreenEffect(kDeadEffect);
     if (!IsGameWindowInFront())
-        FlashGameWindow();
+        FlashMainWindow();
 }
 
 void CClientAlertMgr::OnHarmfulSpell()

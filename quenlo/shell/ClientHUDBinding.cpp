@@ -8,6 +8,7 @@
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "KyvClientShell.h"
+#include "WindowHook.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "Datalayer.h"
 #include "GameOptionStore.h"
 #include "HeightMap.h"
+#include "KeyInput.h"
 #include "KyvClientShell.h"
 #include "KyvTime.h"
 #include "MusicMgr.h"

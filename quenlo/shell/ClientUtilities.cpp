@@ -14,7 +14,6 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SharedSpecCalls.h"
-#include "ShellPlaceholders.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltphysics.h"
@@ -236,13 +235,10 @@ bool IsLocalPlayerObject(HOBJECT object)
     return object && g_pLTClient && object == g_pLTClient->GetClientObject();
 }
 
-// PLACEHOLDER: which word of the character record holds the personal-shop
-// id is not laid down anywhere the client reads; until a record layout names
-// it, no other player counts as keeping a shop.
+// Nonzero while the player keeps a personal shop: the record's stall word.
 static uint32_t PersonalShopIdOf(const CHAR_DATA& data)
 {
-    (void)data;
-    return 0;
+    return data.nStallOpen;
 }
 
 bool IsOtherPlayerShopOpen(HOBJECT object)

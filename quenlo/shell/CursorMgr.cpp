@@ -5,7 +5,7 @@
 #include <string>
 
 #include "DataTemplate.h"
-#include "ShellPlaceholders.h"
+#include "WindowHook.h"
 
 namespace {
 

@@ -3,7 +3,9 @@
 #include <cstring>
 #include <map>
 
+#include "CameraMgr.h"
 #include "ClientHUDBinding.h"
+#include "ConsoleCommands.h"
 #include "GameStatusManage.h"
 #include "HUDContainer.h"
 #include "HUDInput.h"
@@ -25,10 +27,10 @@
 #include "RouteFinder.h"
 #include "SharedSpecCalls.h"
 #include "ClientObjectRegistry.h"
-#include "ShellPlaceholders.h"
 #include "SpecialFXService.h"
 #include "SystemOptionService.h"
 #include "TalismanWindowService.h"
+#include "WindowHook.h"
 #include "kyvwin.h"
 #include "ChatService.h"
 #include "SkillWindowService.h"

@@ -2,7 +2,9 @@
 // systems, the display mode, leaving the world and termination.
 #include "KyvClientShell.h"
 
+#include "CameraMgr.h"
 #include "DebugLineList.h"
+#include "KeyInput.h"
 #include "MapWindowService.h"
 #include "SpecialFXService.h"
 #include "ClientFXService.h"
@@ -44,6 +46,7 @@
 #include "TeamManage.h"
 #include "UpdateConfig.h"
 #include "TeamWindowService.h"
+#include "WindowHook.h"
 #include "WorldHUDService.h"
 #include "iltclient.h"
 
@@ -482,9 +485,8 @@ void CKyvClientShell::LeaveWorld()
 
 bool CKyvClientShell::IsPlayerDead(bool showMessage) const
 {
-    constexpr int kWordLifeState = 47;
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    const bool dead = data && data->GetWord(kWordLifeState) == 2;
+    const bool dead = data && data->nLifeState == 2;
     if (dead && showMessage)
         CSystemMessage::GetInstance()->ShowById(12000);
     return dead;

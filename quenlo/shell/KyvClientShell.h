@@ -14,7 +14,6 @@
 #include "DebugLog.h"
 #include "EffectShaderMgr.h"
 #include "MusicMgr.h"
-#include "ShellPlaceholders.h"
 #include "SoundButeMgr.h"
 #include "SoundSamples.h"
 #include "SurfaceMgr.h"
@@ -114,6 +113,7 @@ public:
     void OnEngineNotice5B(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
     void OnEffectShaderSetParams(void* effect, uint32_t shaderId, HOBJECT object, void* transforms) override;
     void ResetRandomSeed() override;
+    void OnModelKey(HOBJECT object, const ModelStringKey* key, ANIMTRACKERID tracker) override;
 
     // --- start-up and shut-down --------------------------------------------
     // The server-selection screen's requests, carried out at shut-down or

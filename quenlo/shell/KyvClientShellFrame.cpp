@@ -1,9 +1,13 @@
 // The client shell's frame: the update, the render under the render lock,
 // the 2-D phase, the lost device and the full-screen effect list.
+#include "CameraMgr.h"
+#include "HUDWindow.h"
+#include "KeyInput.h"
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"
 #include "MapWindowService.h"
+#include "MouseInput.h"
 #include "SpecialFXService.h"
 
 #include <algorithm>
@@ -20,6 +24,7 @@
 #include "HUDSystem.h"
 #include "HUDWindowManager.h"
 #include "KyvTime.h"
+#include "WindowHook.h"
 #include "d3d9.h"
 #include "LoginScreenFunctions.h"
 #include "PartnerLogin.h"

@@ -1,5 +1,7 @@
 // The client shell's engine messages, engine notices, commands, world entry
 // and exit, and object and effect events.
+#include "CameraMgr.h"
+#include "KeyInput.h"
 #include "KyvClientShell.h"
 
 #include "DebugLineList.h"
@@ -449,6 +451,12 @@ uint32_t CKyvClientShell::OnObjectUpdateNotify(HOBJECT object, uint32_t first, u
 void CKyvClientShell::OnEffectShaderSetParams(void* effect, uint32_t shaderId, HOBJECT object, void* transforms)
 {
     CEffectShaderMgr::GetInstance()->SetShaderParams(effect, shaderId, object, transforms);
+}
+
+void CKyvClientShell::OnModelKey(HOBJECT object, const ModelStringKey* key, ANIMTRACKERID)
+{
+    if (object && key)
+        GetSpecialFXService()->OnModelKey(object, key->m_nWords, key->m_ppWords);
 }
 
 void CKyvClientShell::ResetRandomSeed()

@@ -22,7 +22,6 @@
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "SharedSpecCalls.h"
-#include "ShellPlaceholders.h"
 #include "StallWindowService.h"
 #include "SystemMessage.h"
 #include "WorldHUDService.h"
@@ -364,9 +363,12 @@ bool DoubleClickInWorld(int32_t x, int32_t y)
     return skills && skills->CastAttackSpell(spell);
 }
 
+// PLACEHOLDER: the attack spell is the spell spec's preferred entry, or its
+// fallback entry while the player cannot pay for the preferred one. It waits
+// for the spell spec to answer those two queries; until then no spell (-1).
 int32_t GetAttackSpell()
 {
-    return GetPreferredAttackSpell();
+    return -1;
 }
 
 bool RightClickInWorld(int32_t x, int32_t y)

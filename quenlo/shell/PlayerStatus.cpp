@@ -14,7 +14,6 @@
 #include "iltclient.h"
 #include "PlayerController.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SystemMessage.h"
 #include "TradeWindowService.h"
 #include "ChatService.h"

@@ -16,7 +16,6 @@
 #include "SharedSpecCalls.h"
 #include "GuideSystemService.h"
 #include "QuestWindowService.h"
-#include "ShellPlaceholders.h"
 
 namespace {
 

@@ -199,6 +199,12 @@ void KyvSoundSampleMgr::SetDefaultVolume(int32_t volume)
     m_nDefaultVolume = std::clamp(volume, 0, 100);
 }
 
+void UISoundPlayer::SetVolume(int32_t volume)
+{
+    if (g_pSoundSampleMgr)
+        g_pSoundSampleMgr->SetDefaultVolume(volume);
+}
+
 LTRESULT KyvSoundSampleMgr::SetGlobalVolume(int32_t volume)
 {
     if (!g_pILTSoundMgr)

@@ -85,6 +85,13 @@ private:
 // The sample manager of the client shell while it exists.
 extern KyvSoundSampleMgr* g_pSoundSampleMgr;
 
+// The interface sounds the windows play take the default volume of the
+// sample manager: the options' interface slider sets it (0..100).
+class UISoundPlayer {
+public:
+    static void SetVolume(int32_t volume);
+};
+
 // The client's sound attribute manager ("Attributes\\ClientSnd.txt"): the
 // shared sound manager's records, played through the client's sound manager.
 class CClientSoundMgr : public WeskGameSoundMgr {

@@ -14,6 +14,8 @@ public:
     void Clear() override {}
     void OnObjectRemoved(HOBJECT) override {}
     void RestoreWaterTextures() override {}
+    void SetWaterDetail(uint32_t, uint32_t) override {}
+    void OnModelKey(HOBJECT, int32_t, const char* const*) override {}
     void SetNearSwitches(const HOBJECT*, size_t) override {}
     void DrawDebugLines() override {}
     uint64_t PickNextTarget() override { return 0; }

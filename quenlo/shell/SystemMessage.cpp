@@ -10,7 +10,6 @@
 #include "InlMsg.h"
 #include "KyvText.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SystemMessageTable.h"
 #include "kyvwin.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "Datalayer.h"
+#include "HUDDialog.h"
 #include "InlMsg.h"
-#include "ShellPlaceholders.h"
 #include "GameOptionStore.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"

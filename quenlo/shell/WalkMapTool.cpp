@@ -12,7 +12,6 @@
 #include "HUDSystem.h"
 #include "PlayerController.h"
 #include "DebugLineList.h"
-#include "ShellPlaceholders.h"
 #include "iltclient.h"
 #include "kyvwin.h"
 

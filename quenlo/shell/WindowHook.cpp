@@ -10,7 +10,6 @@
 #include "KyvSystem.h"
 #include "MouseInput.h"
 #include "PartnerLogin.h"
-#include "ShellPlaceholders.h"
 #include "iltclient.h"
 
 namespace {
@@ -135,6 +134,19 @@ void CallOriginalWindowProc(uint32_t message, uintptr_t wParam, intptr_t lParam)
         g_pPreviousProc(g_hWindow, message, wParam, lParam);
 }
 
+namespace {
+
+// The activation message becomes the engine's notice: activated and not
+// minimised is notice 7, anything else (inactive, or minimised) notice 6.
+void OnActivateMessage(CKyvClientShell& shell, WPARAM wParam)
+{
+    const bool activated = (wParam & 0xFFFF) != 0 && ((wParam >> 16) & 0xFFFF) == 0;
+    uint32_t answer = 0;
+    shell.OnEngineNotify(activated ? 7 : 6, &answer);
+}
+
+} // namespace
+
 LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     FilterPartnerLoginMessage(window, message, wParam, lParam);
@@ -148,9 +160,8 @@ LRESULT GameWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATEAPP:
         return 0;
     case WM_ACTIVATE:
-        // Any state but "inactive" (0) in the low word activates.
-        if (shell && (wParam & 0xFFFF) != 0)
-            shell->OnAppActivated();
+        if (shell)
+            OnActivateMessage(*shell, wParam);
         return 0;
     case WM_DISPLAYCHANGE:
         g_bDisplayChanged = true;

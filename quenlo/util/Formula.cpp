@@ -11,24 +11,23 @@
 
 namespace {
 
-enum class VarKind { kInt32, kFloat, kBagSum };
-
+// A character field, read as a signed 32-bit value; none: the bag sum.
 struct Variable {
     const char* name;
-    VarKind kind;
-    uint32_t byteOffset;
+    uint32_t CHAR_DATA::*field;
 };
 
-// Looked up in this order.
+// Looked up in this order. The attack speed (CAS) is the record's 32-bit
+// word like every other.
 const Variable kVariables[] = {
-    {"CYR", VarKind::kInt32, 136},   {"CHP", VarKind::kInt32, 148},   {"CMP", VarKind::kInt32, 152},
-    {"CNB", VarKind::kInt32, 160},   {"CHL", VarKind::kInt32, 1184},  {"CXH", VarKind::kInt32, 1112},
-    {"CPAN", VarKind::kInt32, 1132}, {"CPAX", VarKind::kInt32, 1136}, {"CMAN", VarKind::kInt32, 1140},
-    {"CMAX", VarKind::kInt32, 1144}, {"CPD", VarKind::kInt32, 1148},  {"CMD", VarKind::kInt32, 1152},
-    {"CPL", VarKind::kInt32, 1192},  {"CML", VarKind::kInt32, 1196},  {"CHG", VarKind::kInt32, 1120},
-    {"CMG", VarKind::kInt32, 1124},  {"CSG", VarKind::kInt32, 1128},  {"CSN", VarKind::kInt32, 144},
-    {"CAS", VarKind::kFloat, 1156},  {"CMS", VarKind::kInt32, 1240},  {"CCQL", VarKind::kInt32, 456},
-    {"CBT", VarKind::kBagSum, 0},
+    {"CYR", &CHAR_DATA::nLevel},        {"CHP", &CHAR_DATA::nHp},           {"CMP", &CHAR_DATA::nMp},
+    {"CNB", &CHAR_DATA::nNimbus},       {"CHL", &CHAR_DATA::nCHL},          {"CXH", &CHAR_DATA::nMaxHp},
+    {"CPAN", &CHAR_DATA::nPhyAttackMin}, {"CPAX", &CHAR_DATA::nPhyAttackMax}, {"CMAN", &CHAR_DATA::nMgcAttackMin},
+    {"CMAX", &CHAR_DATA::nMgcAttackMax}, {"CPD", &CHAR_DATA::nPhyDefence},   {"CMD", &CHAR_DATA::nMgcDefence},
+    {"CPL", &CHAR_DATA::nCPL},          {"CML", &CHAR_DATA::nCML},          {"CHG", &CHAR_DATA::nCHG},
+    {"CMG", &CHAR_DATA::nCMG},          {"CSG", &CHAR_DATA::nCSG},          {"CSN", &CHAR_DATA::nSin},
+    {"CAS", &CHAR_DATA::nAttackSpeed},  {"CMS", &CHAR_DATA::nMoveSpeed},    {"CCQL", &CHAR_DATA::nCCQL},
+    {"CBT", nullptr},
 };
 
 } // namespace
@@ -39,21 +38,14 @@ bool GetFormulaVariable(const std::string& name, IFormulaSource& source, double&
         if (name != v.name)
             continue;
         value = 0.0;
-        if (v.kind == VarKind::kBagSum) {
+        if (!v.field) {
             value = static_cast<double>(source.SumBagTalismanValues());
             return true;
         }
         const CHAR_DATA* data = source.GetPlayerCharData();
         if (!data)
             return true;
-        uint32_t word = data->GetWord(static_cast<int>(v.byteOffset / 4));
-        if (v.kind == VarKind::kFloat) {
-            float f;
-            std::memcpy(&f, &word, sizeof(f));
-            value = f;
-        } else {
-            value = static_cast<int32_t>(word);
-        }
+        value = static_cast<int32_t>(data->*v.field);
         return true;
     }
     return false;

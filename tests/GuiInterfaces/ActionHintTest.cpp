@@ -48,8 +48,8 @@ protected:
     }
     void SetPlayer(uint32_t nobleLevel, uint32_t level)
     {
-        m_Objects.m_Player.SetWord(712 / 4, nobleLevel);
-        m_Objects.m_Player.SetWord(136 / 4, level);
+        m_Objects.m_Player.SetWordAt(712 / 4, nobleLevel);
+        m_Objects.m_Player.SetWordAt(136 / 4, level);
     }
 };
 

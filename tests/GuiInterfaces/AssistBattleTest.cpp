@@ -194,7 +194,7 @@ protected:
     {
         SkillBookTest::SetUp();
         m_World.m_Player = logintest::MakeChar(kAssistPlayer, "Own");
-        m_World.m_Player.SetWord(kAssistWordProfession, 1);
+        m_World.m_Player.SetWordAt(kAssistWordProfession, 1);
         g_pServerObjectMgr = &m_World;
         g_pMiscSpec = &m_Paths;
         g_pItemDAO = &m_Bag;
@@ -324,7 +324,7 @@ TEST_F(AssistBattleTest, DefaultRecordsMatchTheServerImage)
     } cases[] = {{true, 1, 5046}, {true, 3, 5046}, {true, 4, 5047}, {true, 0, 5047}, {false, 1, -1}};
     for (const Case& c : cases) {
         m_World.m_bHasPlayer = c.hasPlayer;
-        m_World.m_Player.SetWord(kAssistWordProfession, c.profession);
+        m_World.m_Player.SetWordAt(kAssistWordProfession, c.profession);
         AssistBattleSetting battle;
         CAssistBattle::GetDefaultSettings(battle);
         std::vector<uint8_t> expected(std::begin(kAssistBattleGolden), std::end(kAssistBattleGolden));
@@ -582,9 +582,9 @@ protected:
         AssistBattleTest::SetUp();
         m_Items.AddItem(74300, 2);
         m_Bag.Put(3, 74300, 5);
-        m_World.m_Player.SetWord(1112 / 4, 1000);
-        m_World.m_Player.SetWord(1116 / 4, 1000);
-        m_World.m_Player.SetWord(152 / 4, 1000);
+        m_World.m_Player.SetWordAt(1112 / 4, 1000);
+        m_World.m_Player.SetWordAt(1116 / 4, 1000);
+        m_World.m_Player.SetWordAt(152 / 4, 1000);
     }
     size_t Uses() const { return Group(6).size(); }
 };
@@ -602,16 +602,16 @@ TEST_F(AssistRecoverTest, PercentThresholdIsStrict)
     CAssistRecover recover;
     recover.SetSetting(s);
     for (const Case& c : cases) {
-        m_World.m_Player.SetWord(148 / 4, c.hp);
+        m_World.m_Player.SetWordAt(148 / 4, c.hp);
         EXPECT_EQ(recover.NeedsRecovery(0), c.needs) << c.hp;
     }
     // Point mode: below the smaller of threshold and maximum.
     s.byPercent[0] = 0;
     s.nPoint[0] = 5000;
     recover.SetSetting(s);
-    m_World.m_Player.SetWord(148 / 4, 999);
+    m_World.m_Player.SetWordAt(148 / 4, 999);
     EXPECT_TRUE(recover.NeedsRecovery(0));
-    m_World.m_Player.SetWord(148 / 4, 1000);
+    m_World.m_Player.SetWordAt(148 / 4, 1000);
     EXPECT_FALSE(recover.NeedsRecovery(0));
 }
 
@@ -622,7 +622,7 @@ TEST_F(AssistRecoverTest, OneUsePerEntryEveryThreeSeconds)
     s.byPercent[0] = 1;
     CAssistRecover recover;
     recover.SetSetting(s);
-    m_World.m_Player.SetWord(148 / 4, 100);
+    m_World.m_Player.SetWordAt(148 / 4, 100);
     ClearSent();
     m_pBed->AdvanceClock(5000);
     recover.Update();

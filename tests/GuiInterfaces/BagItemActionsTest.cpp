@@ -16,7 +16,6 @@
 #include "PlayerController.h"
 #include "DlgP2PTrade.h"
 #include "DlgStallHost.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "TKyvMessageBox.h"
 
@@ -269,6 +268,23 @@ TEST_F(BagItemActionsTest, UsingAnItemByItsType)
     EXPECT_EQ(m_Boxes.back(), expected);
 }
 
+// A VIP card used while another is in force would ask first; the character
+// record does not place the card's start and current time, so no card counts
+// as in force and a new one is used without a question.
+TEST_F(BagItemActionsTest, AVipCardIsUsedWithoutAQuestionWhileNoCardTimeIsKnown)
+{
+    m_ItemData.AddCard(3, "Gold card", 30);
+    m_ItemData.AddCard(5, "Silver card", 30);
+    m_ItemData.AddItem(kItem, 44).iReuseA = 3;
+    m_Objects.m_Player.nVipCardId = 5;
+    PutItem(kItem);
+    ClearSent();
+    m_Boxes.clear();
+    OnBagSlotAction(m_pBagSlot, false);
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_EQ(Sent32(), std::vector<std::vector<uint32_t>>{kUse});
+}
+
 TEST_F(BagItemActionsTest, TheBeeItemSendsItsOperation)
 {
     m_ItemData.AddItem(kItem, 45);
@@ -328,7 +344,7 @@ TEST_F(BagItemActionsTest, TheRaceChangeBoxUsesTheItemByItsKey)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        m_Objects.m_Player.SetWord(251, c.blocked);
+        m_Objects.m_Player.SetWordAt(251, c.blocked);
         m_Items.EmptyBag(20);
         PutItem(kItem);
         ClearSent();

@@ -29,11 +29,25 @@ public:
     std::map<uint32_t, ItemTemplate> m_Items;
     std::map<uint32_t, ItemDecomposeTemplate> m_Decompose;
     std::map<uint32_t, Error> m_Errors;
+    std::map<uint32_t, CardTemplate> m_Cards;
 
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
         auto it = m_Items.find(id);
         return it == m_Items.end() ? nullptr : &it->second;
+    }
+    const CardTemplate* GetCardTemplate(uint32_t id) const override
+    {
+        auto it = m_Cards.find(id);
+        return it == m_Cards.end() ? nullptr : &it->second;
+    }
+    void AddCard(uint32_t id, const char* name, uint32_t days)
+    {
+        CardTemplate& card = m_Cards[id];
+        std::memset(static_cast<void*>(&card), 0, sizeof(card));
+        card.nCardId = id;
+        std::snprintf(card.szCardName, sizeof(card.szCardName), "%s", name);
+        card.nAvalidDays = days;
     }
     const ItemDecomposeTemplate* GetItemDecomposeTemplate(uint32_t id) const override
     {

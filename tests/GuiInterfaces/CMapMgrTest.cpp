@@ -37,7 +37,7 @@ constexpr int32_t kMapTestHillsPicture = 5002;
 constexpr int32_t kMapTestWorldPicture = 5003;
 // Line 1 of the meadow.
 constexpr uint32_t kMapTestMeadowKey = 1000000 + kMapTestMeadow;
-constexpr int kMapTestWordLine = CHAR_DATA::kWordServerLine;
+constexpr int kMapTestWordLine = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine));
 
 class CMapTestData final : public maptest::CMapTestTables {
 public:
@@ -143,8 +143,8 @@ protected:
 
     void SetPlayer(uint32_t line, uint32_t map)
     {
-        m_World.m_Player.SetWord(kMapTestWordLine, line);
-        m_World.m_Player.SetWord(CHAR_DATA::kWordMapId, map);
+        m_World.m_Player.SetWordAt(kMapTestWordLine, line);
+        m_World.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), map);
     }
     void MovePlayer(const LTVector& at)
     {

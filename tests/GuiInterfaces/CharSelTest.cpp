@@ -66,7 +66,7 @@ protected:
         m_pExitBar = Load<DlgCharSelExit>("DlgChar_SelExit.xml");
         ASSERT_TRUE(m_pExitBar);
         m_SystemInfo.m_ServerMs = 1'000'000'000ull * 1000;
-        ASSERT_TRUE(g_ProfileAccount.Create("Account.xml"));
+        ASSERT_TRUE(g_ProfileAccount.Create((m_pBed->GameFolder() + "/Account.xml").c_str()));
         m_pBed->WriteFile("../Profiles/DefUserSetting.xml", "<Profile><Settings/></Profile>");
     }
     void TearDown() override

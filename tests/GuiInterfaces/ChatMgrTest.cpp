@@ -20,7 +20,6 @@
 #include "LoginProfiles.h"
 #include "UserProfile.h"
 #include "DlgStallHost.h"
-#include "ShellPlaceholders.h"
 #include "DlgChatSpeakerView.h"
 #include "HUDRichLabel.h"
 #include "ObjectBankMgr.h"
@@ -366,7 +365,7 @@ TEST_F(ChatMgrTest, ViewLinksReachTheRevengeListAndTheShownStallWindow)
         m_Objects.m_Player = logintest::MakeChar(7, "Me");
         m_Objects.m_bHasPlayer = true;
     }
-    m_Objects.m_Player.SetWord(33, 1); // the gang leader's post
+    m_Objects.m_Player.SetWordAt(33, 1); // the gang leader's post
     ClearSent();
     CChatMgrTestStall stall;
     CHUDStringMessage transport(1006, 0), named(1006, 0);

@@ -146,6 +146,32 @@ TEST_F(ChatNoticesTest, ASystemBulletinGoesWhereItsPlaceFlagsSay)
     }
 }
 
+// The text, its scroll bar and the new-message button keep inside the
+// frame's client area (the layout's frame: 4-pixel borders), also after a
+// resize.
+TEST_F(ChatNoticesTest, TheSystemPromptLaysOutInsideItsFrame)
+{
+    for (int i = 0; i < 30; ++i)
+        m_pPrompt->AddTextA(("line " + std::to_string(i)).c_str(), 0xFFFFFFFFu);
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass);
+        const HUD_SIZE size = m_pPrompt->GetSize();
+        const HUD_RECT text = m_pPrompt->GetText()->GetRect();
+        const HUD_RECT bar = m_pPrompt->GetScrollBar()->GetRect();
+        ASSERT_TRUE(m_pPrompt->GetScrollBar()->IsVisible());
+        EXPECT_EQ(text.x, 4 + m_pPrompt->GetResizeButton()->GetRect().width);
+        EXPECT_EQ(text.y, 4);
+        EXPECT_EQ(text.height, size.height - 8);
+        EXPECT_EQ(bar.x + bar.width, size.width - 4);
+        EXPECT_EQ(bar.y, 4);
+        EXPECT_EQ(bar.height, size.height - 8);
+        const HUD_RECT button = m_pPrompt->GetNewMessageButton()->GetRect();
+        EXPECT_EQ(button.x + button.width, size.width - 4);
+        EXPECT_EQ(button.y + button.height, size.height - 4);
+        m_pPrompt->OnResizeDrag(-60, -40);
+    }
+}
+
 TEST_F(ChatNoticesTest, TheSystemPromptKeepsItsLinesAndItsCorner)
 {
     m_pPrompt->AddTextA("one\ntwo\nthree", 0xFF00FF00u);

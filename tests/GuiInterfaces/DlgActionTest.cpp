@@ -7,7 +7,6 @@
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "PanelAction.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -20,8 +19,8 @@ protected:
         WorldWindowTest::SetUp();
         for (const char* layout : {"DlgAction.xml", "DlgAction_pnl.xml"})
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
-        LastGuideHelpTopic() = -1;
-        SetShortcutFuncChecked(DlgAction::kShortcutFuncAction, false);
+        ASSERT_NE(LoadGuideBook(), nullptr);
+        ASSERT_NE(LoadShortcutBar(), nullptr);
         m_pAction = LoadWorld<DlgAction>("DlgAction.xml");
         ASSERT_NE(m_pAction, nullptr);
     }
@@ -52,18 +51,18 @@ TEST_F(DlgActionTest, TheWindowNeedsItsButtonsAndItsPanel)
             m_pBed->WriteFile("HUD/DlgAction_pnl.xml", "<NoPanel/>");
         EXPECT_EQ(LoadWorld<DlgAction>("Broken.xml"), nullptr);
         EXPECT_TRUE(ConsoleHas(c.line));
-        // The failed window went, and its pointer with it.
-        EXPECT_EQ(g_pDlgAction, nullptr);
+        // The failed window went; the first stays the instance.
+        EXPECT_EQ(g_pDlgAction, m_pAction);
     }
 }
 
 TEST_F(DlgActionTest, ShowingAndHidingCheckTheShortcutBarsActionButton)
 {
     m_pAction->Show(true);
-    EXPECT_TRUE(ShortcutFuncChecked(DlgAction::kShortcutFuncAction));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_ACTION));
     m_pAction->GetCloseButton()->Click();
     EXPECT_FALSE(m_pAction->IsVisible());
-    EXPECT_FALSE(ShortcutFuncChecked(DlgAction::kShortcutFuncAction));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_ACTION));
 
     // Escape hides the window and is taken by it; other keys are not.
     m_pAction->Show(true);
@@ -75,13 +74,13 @@ TEST_F(DlgActionTest, ShowingAndHidingCheckTheShortcutBarsActionButton)
     m_pAction->OnKeyDown(&escape);
     EXPECT_EQ(escape.GetHandlerWindow(), m_pAction);
     EXPECT_FALSE(m_pAction->IsVisible());
-    EXPECT_FALSE(ShortcutFuncChecked(DlgAction::kShortcutFuncAction));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_ACTION));
 }
 
 TEST_F(DlgActionTest, HelpOpensTheLayoutsTopic)
 {
     m_pAction->GetHelpButton()->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), 45);
+    EXPECT_EQ(ShownHelpTopic(), 45);
 
     // Without "HelpID" the button does nothing.
     std::string layout = logintest::ReadSourceFile("DlgAction.xml");
@@ -92,9 +91,9 @@ TEST_F(DlgActionTest, HelpOpensTheLayoutsTopic)
     GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pAction, true);
     auto* plain = LoadWorld<DlgAction>("DlgActionNoHelp.xml");
     ASSERT_NE(plain, nullptr);
-    LastGuideHelpTopic() = -1;
+    g_pDlgGuideSystem->Show(false);
     plain->GetHelpButton()->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), -1);
+    EXPECT_EQ(ShownHelpTopic(), -1);
 }
 
 TEST_F(DlgActionTest, ALoginClosesTheWindow)
@@ -114,7 +113,7 @@ TEST_F(DlgActionTest, ALoginClosesTheWindow)
     m_pAction->Show(true);
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_FALSE(m_pAction->IsVisible());
-    EXPECT_FALSE(ShortcutFuncChecked(DlgAction::kShortcutFuncAction));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_ACTION));
 }
 
 } // namespace

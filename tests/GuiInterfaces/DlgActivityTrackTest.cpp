@@ -311,10 +311,10 @@ TEST_F(ActivityWindowsTest, TheTrackerShowsFromLevelTwentyWhileTheOptionIsOn)
 {
     auto* track = LoadWorld<DlgActivityTrack>("DlgActivityTrack.xml");
     ASSERT_NE(track, nullptr);
-    m_Objects.m_Player.SetWord(136 / 4, 19);
+    m_Objects.m_Player.SetWordAt(136 / 4, 19);
     track->SetTrackVisible(true);
     EXPECT_FALSE(track->IsVisible());
-    m_Objects.m_Player.SetWord(136 / 4, 20);
+    m_Objects.m_Player.SetWordAt(136 / 4, 20);
     Notify(802);
     EXPECT_TRUE(track->IsVisible());
     track->SetTrackVisible(false);
@@ -434,17 +434,13 @@ TEST_F(ActivityWindowsTest, TheTrackerJoinsDirectlyOrAfterConfirmingATeleport)
     ASSERT_EQ(enrolled.size(), 1u);
     EXPECT_EQ(enrolled[0].words, (std::vector<uint32_t>{6, INLMSG_ACTIVITY_ENROLL, 1}));
 
-    // A teleport while fighting: message 19563 and no box.
-    ClearSent();
-    m_Objects.m_Player.SetWord(96, 1);
-    track->Join(1);
-    EXPECT_EQ(SystemMessageIds(), (std::vector<uint32_t>{DlgActivityTrack::kFightingMessage}));
-    EXPECT_TRUE(OpenKyvTexts(kScreenWorld).empty());
-
-    // Otherwise a box; OK sends the remembered activity once.
-    m_Objects.m_Player.SetWord(96, 0);
+    // A teleport asks first. The character record does not hold the
+    // fighting state, so no word of it refuses the teleport with message
+    // 19563; OK sends the remembered activity once.
+    m_Objects.m_Player.SetWordAt(96, 1);
     ClearSent();
     track->Join(1);
+    EXPECT_TRUE(SystemMessageIds().empty());
     ASSERT_EQ(OpenKyvTexts(kScreenWorld), (std::vector<std::u16string>{Text("IDS_DLGDAILYASSISTANT_HIT_JOIN_FMT")}));
     EXPECT_EQ(track->GetPendingActivity(), 2u);
     EXPECT_TRUE(RequestsOf(INLMSG_ACTIVITY_ENROLL).empty());
@@ -470,6 +466,8 @@ TEST_F(ActivityWindowsTest, TheTrackerResizesLeftwardFoldsAndKeepsItsState)
     auto* track = LoadWorld<DlgActivityTrack>("DlgActivityTrack.xml");
     ASSERT_NE(track, nullptr);
     track->Show(true);
+    // Room on the bed's screen to drag the grip left and down.
+    track->SetPos(HUD_POSITION(300, 200));
     const HUD_POSITION at = track->GetPos();
     const HUD_SIZE size = track->GetSize();
     const int32_t right = at.x + size.width;

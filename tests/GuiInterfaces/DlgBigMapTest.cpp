@@ -22,9 +22,7 @@
 #include "PnlBigMapFlagSetting.h"
 #include "PnlMiniMapPVPScore.h"
 #include "CMapMgr.h"
-#include "ShellPlaceholders.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -89,13 +87,11 @@ protected:
         m_pVale = &m_Tables.AddMap(5, "Vale");
         g_pPVPContestDao = &m_Contests;
         ASSERT_EQ(g_ProfileAccount.Create((m_pBed->GameFolder() + "/BigMap.xml").c_str()), 1);
-        LastGuideHelpTopic() = -1;
     }
     void TearDown() override
     {
         CMapMgr::GetInstance()->ShowBigMap(0);
         CMapMgr::DestroyInstance();
-        LastGuideHelpTopic() = -1;
         g_pPVPContestDao = nullptr;
         PlayerPanelTest::TearDown();
     }
@@ -131,8 +127,8 @@ protected:
     }
     void PlacePlayer(uint32_t mapId, uint32_t line)
     {
-        m_World.m_Player.SetWord(CHAR_DATA::kWordMapId, mapId);
-        m_World.m_Player.SetWord(CHAR_DATA::kWordServerLine, line);
+        m_World.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), mapId);
+        m_World.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), line);
     }
     static int32_t WorldPictureReferences()
     {
@@ -324,9 +320,10 @@ TEST_F(DlgBigMapTest, EscapeAndTheButtonsCloseTheBigMap)
     EXPECT_FALSE(maps->IsBigMapShown());
 
     // Help opens the layout's topic and closes the big map.
+    ASSERT_NE(LoadGuideBook(), nullptr);
     maps->ShowBigMap(1);
     Fire(dialog->FindChildByName("DlgBigMap_BtnHelp"), 107);
-    EXPECT_EQ(LastGuideHelpTopic(), 127);
+    EXPECT_EQ(ShownHelpTopic(), 127);
     EXPECT_FALSE(maps->IsBigMapShown());
 }
 
@@ -335,10 +332,11 @@ TEST_F(DlgBigMapTest, WithoutAHelpTopicTheHelpButtonDoesNothing)
     std::string layout = logintest::ReadSourceFile("DlgBigMap.xml");
     layout = std::regex_replace(layout, std::regex("  <PropDynamic name=\"HelpID\"[^>]*>\n"), "");
     m_pBed->WriteFile("HUD/DlgBigMap.xml", layout);
+    ASSERT_NE(LoadGuideBook(), nullptr);
     DlgBigMap* dialog = Open();
     ASSERT_NE(dialog, nullptr);
     Fire(dialog->FindChildByName("DlgBigMap_BtnHelp"), 107);
-    EXPECT_EQ(LastGuideHelpTopic(), -1);
+    EXPECT_EQ(ShownHelpTopic(), -1);
     EXPECT_TRUE(CMapMgr::GetInstance()->IsBigMapShown());
 }
 

@@ -30,12 +30,10 @@
 #include "PlayerStatus.h"
 #include "CMapMgr.h"
 #include "DlgBigMap.h"
-#include "ShellPlaceholders.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
 #include "TeamManage.h"
 #include "TipHooks.h"
-#include "WorldPlaceholders.h"
 #include "WorldRecords.h"
 
 namespace {
@@ -162,7 +160,7 @@ protected:
         UnbindTipHooks();
         WorldWindowTest::TearDown();
     }
-    void SetWord(int offset, uint32_t value) { m_Objects.m_Player.SetWord(offset / 4, value); }
+    void SetWordAt(int offset, uint32_t value) { m_Objects.m_Player.SetWordAt(offset / 4, value); }
     // A society action's fields after the two leading words.
     struct Society {
         std::string own, target;
@@ -225,13 +223,13 @@ TEST_F(DlgCharHeadTest, EveryControlIsBoundAndTheMenusLoad)
 
 TEST_F(DlgCharHeadTest, TheFullRefreshFillsThePortrait)
 {
-    SetWord(148, 30);
-    SetWord(1112, 120);
-    SetWord(152, 5);
-    SetWord(1116, 50);
-    SetWord(388, 1);
-    SetWord(376, 2);
-    SetWord(1324, 1);
+    SetWordAt(148, 30);
+    SetWordAt(1112, 120);
+    SetWordAt(152, 5);
+    SetWordAt(1116, 50);
+    SetWordAt(388, 1);
+    SetWordAt(376, 2);
+    SetWordAt(1324, 1);
     Notify(INLMSG_CHAR_DATA);
     EXPECT_EQ(m_pHead->GetNameLabel()->GetCaption(), u"Own");
     EXPECT_EQ(m_pHead->GetLevelLabel()->GetCaption(), u"40");
@@ -245,8 +243,8 @@ TEST_F(DlgCharHeadTest, TheFullRefreshFillsThePortrait)
     EXPECT_TRUE(m_pHead->GetPvpRuleMark()->IsVisible());
     EXPECT_EQ(m_pHead->GetPkButton()->GetCaption(), u"Guild");
     // A PK mode outside 0..3 leaves the button as it was.
-    SetWord(376, 4);
-    SetWord(388, 0);
+    SetWordAt(376, 4);
+    SetWordAt(388, 0);
     Notify(INLMSG_CHAR_DATA);
     EXPECT_EQ(m_pHead->GetPkButton()->GetCaption(), u"Guild");
     EXPECT_FALSE(m_pHead->GetPvpSprite()->IsVisible());
@@ -266,8 +264,8 @@ TEST_F(DlgCharHeadTest, TheWarningShowsAtAQuarterOfTheHitPoints)
     } cases[] = {{25, 100, true}, {26, 100, false}, {0, 0, false}, {0, 10, true}, {100, 100, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.hp << "/" << c.max);
-        SetWord(148, c.hp);
-        SetWord(1112, c.max);
+        SetWordAt(148, c.hp);
+        SetWordAt(1112, c.max);
         Notify(768 + 148 / 4);
         EXPECT_EQ(m_pHead->GetWarningSprite()->IsVisible(), c.warn);
         Notify(768 + 1112 / 4);
@@ -421,8 +419,19 @@ TEST_F(DlgCharHeadTest, TheLootRuleCaptionsTheMenuAndAnnouncesAChange)
 
 TEST_F(DlgCharHeadTest, ThePkModeAnswerShowsTheModeOrWhyNot)
 {
+    // The menu's mode goes to the server through the shortcut bar:
+    // {6, INLMSG_SPELL_REQUESTCHANGECHARPARAM, u8 0, u32 mode}.
+    ASSERT_NE(LoadShortcutBar(), nullptr);
+    ClearSent();
     m_pHead->OnPkMenuChoice(3);
-    EXPECT_EQ(LastPkModeSwitch(), 3);
+    const auto sent = Sent(EMessageRoute::ToServer, 6);
+    ASSERT_EQ(sent.size(), 1u);
+    CFields request(sent[0]);
+    request.U32();
+    EXPECT_EQ(request.U32(), uint32_t(INLMSG_SPELL_REQUESTCHANGECHARPARAM));
+    EXPECT_EQ(request.Bits(8), 0u);
+    EXPECT_EQ(request.U32(), 3u);
+    EXPECT_EQ(request.Remaining(), 0u);
     const struct {
         uint32_t result;
         int32_t mode;
@@ -490,7 +499,7 @@ TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.templateLevel);
         m_Templates.m_Npc.iLevel = c.templateLevel;
-        SetWord(136, c.ownLevel);
+        SetWordAt(136, c.ownLevel);
         Notify(INLMSG_D2C_GF_CREATE);
         EXPECT_TRUE(m_pHead->GetPetPanel()->IsVisible());
         EXPECT_EQ(m_pHead->GetPetLevelLabel()->GetCaption(), c.shown);

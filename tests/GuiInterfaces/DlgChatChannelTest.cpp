@@ -6,7 +6,6 @@
 #include "DlgChatChannel.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -102,6 +101,7 @@ TEST_F(DlgChatChannelTest, SettingAMaskTicksTheRows)
 
 TEST_F(DlgChatChannelTest, CloseHelpAndEscape)
 {
+    ASSERT_NE(LoadGuideBook(), nullptr);
     m_pDialog->Show(true);
     CHUDKeyMessage escape(27, 0);
     m_pDialog->OnKeyDown(&escape);
@@ -111,7 +111,7 @@ TEST_F(DlgChatChannelTest, CloseHelpAndEscape)
     static_cast<CHUDButton*>(m_pDialog->GetChildByName("DlgChat_Channel_Button_Close"))->Click();
     EXPECT_FALSE(m_pDialog->IsVisible());
     static_cast<CHUDButton*>(m_pDialog->GetChildByName("DlgChat_Channel_Button_Help"))->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), 62);
+    EXPECT_EQ(ShownHelpTopic(), 62);
 }
 
 } // namespace

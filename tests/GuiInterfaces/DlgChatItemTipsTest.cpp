@@ -2,6 +2,7 @@
 // player's equipped items of the same place, talisman and partner records of
 // equipped items, the refresh on equipment changes, and the panel's size.
 #include "ChatWindowTestSupport.h"
+#include "TalismanTestWords.h"
 
 #include <cstring>
 #include <map>
@@ -165,7 +166,7 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     Equip(9, 201, "TAL");
     Equip(10, 202, "PAL");
     TrumpDetail talisman;
-    talisman.dwValues[1] = 900;
+    SetTalismanWord(talisman, 1, uint32_t(900));
     m_Talismans.m_ByKey["TAL"] = talisman;
     PartnerRecord partner;
     partner.nItemTemplate = 901;
@@ -173,11 +174,13 @@ TEST_F(DlgChatItemTipsTest, EquippedTalismansAndPartnersKeepTheirRecords)
     m_Partners.m_ByKey["PAL"] = partner;
     ShowChatItemTips(1, Link(200).data());
     const std::vector<std::u16string> shown = Shown();
-    ASSERT_EQ(shown.size(), 3u);
+    // The talisman's tooltip needs its talisman template, which its record
+    // does not name (the word the panel once read it from does not count):
+    // its panel shows nothing.
+    ASSERT_EQ(shown.size(), 2u);
     EXPECT_EQ(shown[0], u"item 200");
-    EXPECT_EQ(shown[1], u"item 201");
     // The partner's tooltip opens with its own name from its record.
-    EXPECT_EQ(shown[2].substr(0, 3), u"Pal");
+    EXPECT_EQ(shown[1].substr(0, 3), u"Pal");
 }
 
 TEST_F(DlgChatItemTipsTest, AnEquipmentChangeRefreshesTheEquippedPanels)

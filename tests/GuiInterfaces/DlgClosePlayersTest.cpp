@@ -16,7 +16,6 @@
 #include "HUDMenu.h"
 #include "HUDRichLabel.h"
 #include "PlayerController.h"
-#include "ShellPlaceholders.h"
 
 namespace {
 
@@ -51,8 +50,8 @@ public:
     void Add(uint32_t id, const char* name, uint32_t level, uint32_t attack, const char* gang = "")
     {
         CHAR_DATA record = logintest::MakeChar(id, name, 1, level);
-        record.SetWord(708 / 4, attack);
-        std::strncpy(record.a.szText3, gang, sizeof(record.a.szText3) - 1);
+        record.SetWordAt(708 / 4, attack);
+        std::strncpy(record.szGangName, gang, sizeof(record.szGangName) - 1);
         m_Records[id] = record;
     }
 };

@@ -40,8 +40,7 @@ namespace {
 
 using worldtest::WorldWindowTest;
 
-constexpr int kDailyTestWordLevel = 34;
-constexpr int kDailyTestWordCombat = 96;
+constexpr int kDailyTestWordFree = 96;
 constexpr uint32_t kDailyTestKeyword = 700;
 constexpr uint32_t kDailyTestMap = 12;
 
@@ -125,7 +124,7 @@ protected:
         m_Noon = base - DlgDaylyAssistant::SecondsOfDay(base) + 12 * 3600;
         m_SystemInfo.m_ServerMs = uint64_t(m_Noon) * 1000;
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player.SetWord(kDailyTestWordLevel, 30);
+        m_Objects.m_Player.nLevel = 30;
         ASSERT_EQ(g_ProfileAccount.Create((m_pBed->GameFolder() + "/Daily.xml").c_str()), 1);
         m_pTrack = LoadWorld<DlgActivityTrack>("DlgActivityTrack.xml");
         ASSERT_NE(m_pTrack, nullptr);
@@ -338,7 +337,7 @@ TEST_F(DlgDaylyAssistantTest, ActivityRowsShowTheirCountsAndJoinButtonsByState)
     EXPECT_EQ(Requests()[0].restBits, 0u);
 }
 
-TEST_F(DlgDaylyAssistantTest, ATeleportJoinAsksFirstAndIsRefusedWhileFighting)
+TEST_F(DlgDaylyAssistantTest, ATeleportJoinAsksFirst)
 {
     m_Data.AddType(1, 1, "Teleport", "11:50", 1, 1, 1).nKeywordID = kDailyTestKeyword;
     ActivityEntry teleport = Activity(11, 1);
@@ -348,14 +347,13 @@ TEST_F(DlgDaylyAssistantTest, ATeleportJoinAsksFirstAndIsRefusedWhileFighting)
     CHUDButton* join = Button(0, 7);
     ASSERT_TRUE(join && join->IsEnable());
 
-    m_Objects.m_Player.SetWord(kDailyTestWordCombat, 1);
-    Click(join);
-    EXPECT_EQ(Prompts(), 1u); // 19563
+    // The character record does not hold the fighting state: no word of it
+    // refuses the teleport with message 19563.
+    m_Objects.m_Player.SetWordAt(kDailyTestWordFree, 1);
     CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
     const size_t windows = world->GetTopWindows().size();
-    m_Objects.m_Player.SetWord(kDailyTestWordCombat, 0);
-
     Click(join);
+    EXPECT_EQ(Prompts(), 0u);
     ASSERT_EQ(world->GetTopWindows().size(), windows + 1);
     auto* box = dynamic_cast<TKyvMessageBox*>(world->GetTopWindows().back());
     ASSERT_NE(box, nullptr);
@@ -513,7 +511,10 @@ TEST_F(DlgDaylyAssistantTest, TheTimeStateFollowsTheServersClock)
         int64_t start;
         uint32_t duration;
         int32_t state;
-    } cases[] = {{3600, 600, 2}, {-600, 3600, 1}, {-7200, 600, 0}, {0, 0, 0}, {-1, 2, 1}, {-600, 0, 0}};
+    } cases[] = {{3600, 600, 2}, {-600, 3600, 1}, {-7200, 600, 0}, {0, 0, 0}, {-1, 2, 1}, {-600, 0, 0},
+                 // Durations at the ends of the server's range: a start late in the day plus the longest one
+                 // does not wrap into the past.
+                 {-600, 0x7FFFFFFFu, 1}, {-600, 0x80000000u, 0}, {-600, 0xFFFFFFFFu, 0}};
     for (const auto& c : cases) {
         ActivityEntry entry = Activity(1, 1, c.start, c.duration);
         EXPECT_EQ(DlgDaylyAssistant::GetActivityTimeState(entry), c.state) << c.start << " " << c.duration;

@@ -18,7 +18,6 @@
 #include "PnlFellowRefining.h"
 #include "PnlFellowRefiningCnt.h"
 #include "PnlFellowRefiningPet.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -30,12 +29,6 @@ protected:
     {
         FellowWindowTest::SetUp();
         LoadFellowWindows();
-    }
-    void TearDown() override
-    {
-        ShortcutFuncChecked(DlgFellow::kShortcutKind) = false;
-        LastGuideHelpTopic() = -1;
-        FellowWindowTest::TearDown();
     }
 
     // A talent of the player's partner in a slot, naming the node with its
@@ -112,28 +105,31 @@ TEST_F(DlgFellowTest, OpeningStartsOnThePropertyTabWithTheListDockedAndThePlayer
     EXPECT_EQ(m_pFriends->GetPos().x, 100 + m_pFellow->GetSize().width);
 
     // Hiding takes the list and the panels along and unchecks the button.
-    ShortcutFuncChecked(DlgFellow::kShortcutKind) = true;
+    ASSERT_NE(LoadShortcutBar(), nullptr);
+    g_pPanelShortcutFunc->SetFuncChecked(DlgFellow::kShortcutKind, true);
+    ASSERT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_FELLOWFRIEND));
     m_pFellow->GetRefiningPanel()->GetFurnacePanel()->Show(true);
     m_pFellow->Show(false);
     EXPECT_FALSE(m_pFriends->IsVisible());
     EXPECT_FALSE(m_pFellow->GetRefiningPanel()->GetFurnacePanel()->IsVisible());
     EXPECT_FALSE(m_pFellow->GetRefiningPanel()->GetStatePanel()->IsVisible());
-    EXPECT_FALSE(ShortcutFuncChecked(DlgFellow::kShortcutKind));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_FELLOWFRIEND));
 }
 
 TEST_F(DlgFellowTest, TheTabButtonsSwitchAndHelpOpensTheVisibleTabsTopic)
 {
+    ASSERT_NE(LoadGuideBook(), nullptr);
     m_pFellow->Show(true);
     m_pFellow->GetInherenceRadio()->SetCheck(1);
     m_pFellow->ApplyTabs();
     EXPECT_FALSE(m_pFellow->GetRefiningPanel()->IsVisible());
     // The inherence tab names no topic: nothing happens.
     m_pFellow->ShowHelp();
-    EXPECT_EQ(LastGuideHelpTopic(), -1);
+    EXPECT_EQ(ShownHelpTopic(), -1);
     m_pFellow->GetPropertyRadio()->SetCheck(1);
     m_pFellow->ApplyTabs();
     m_pFellow->ShowHelp();
-    EXPECT_EQ(LastGuideHelpTopic(), 71);
+    EXPECT_EQ(ShownHelpTopic(), 71);
 }
 
 // add + v x (factor + 1), summed over the player's talents in slots 0-26
@@ -216,7 +212,7 @@ TEST_F(DlgFellowTest, TheShellReachesTheWindowThroughItsService)
 // and at the slot of the tree's last talent, on the inherence tab.
 TEST_F(DlgFellowTest, GuideLabelsPointAtTheInnateTreesNodes)
 {
-    m_Objects.m_Player.SetWord(20, 1); // race
+    m_Objects.m_Player.SetWordAt(20, 1); // race
     m_Data.AddTalentTemplate(11, 1, 0, 0);
     m_Data.AddTalentTemplate(12, 1, 1, 1);
     m_Data.AddTalentTemplate(13, 2, 0, 1); // another race's

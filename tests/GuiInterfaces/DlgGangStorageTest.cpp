@@ -11,6 +11,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "Datalayer.h"
 #include "DlgGangBankAuthority.h"
 #include "DlgGangStorage.h"
@@ -23,32 +24,30 @@
 #include "HUDCheckBox.h"
 #include "HUDInputBox.h"
 #include "HUDLabel.h"
+#include "HUDMessage.h"
 #include "HUDMessageBox.h"
 #include "HUDMultilineEditBox.h"
 #include "HUDNumberEditBox.h"
 #include "HUDRadioButton.h"
 #include "HUDScreen.h"
 #include "HUDSlot.h"
-#include "HUDText.h"
-#include "BagItemActions.h"
 #include "HUDStringTable.h"
+#include "HUDText.h"
 #include "HUDWindowManager.h"
+#include "ItemDAO.h"
 #include "PlayerStatus.h"
 #include "PnlGangBankAuthoritySet.h"
+#include "PnlGangStorage_.h"
 #include "PnlGangStorageArea.h"
 #include "PnlGangStorageAuthoritySet.h"
 #include "PnlGangStorageLog.h"
-#include "PnlGangStorage_.h"
+#include "SlotObject.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
 using worldtest::WorldWindowTest;
 
-constexpr int kGangStoreWordGang = 128 / 4;
-constexpr int kGangStoreWordPost = 132 / 4;
-constexpr int kGangStoreWordDevotion = 140 / 4;
 constexpr uint32_t kGangStoreItemId = 5001;
 
 class CGangStoreTestDAO final : public CGangStorageDAO {
@@ -117,7 +116,7 @@ class CGangStoreTestGang final : public CGangSpec {
 public:
     const CHAR_DATA* m_pPlayer = nullptr;
     GuildBuildingEntry m_Store{};
-    bool IsPlayerGuildPost(uint32_t post) override { return m_pPlayer && m_pPlayer->GetWord(kGangStoreWordPost) == post; }
+    bool IsPlayerGuildPost(uint32_t post) override { return m_pPlayer && m_pPlayer->nGangPost == post; }
     const GuildBuildingEntry* GetBuilding(uint32_t, uint32_t buildingId) override
     {
         return buildingId == 12 ? &m_Store : nullptr;
@@ -195,9 +194,11 @@ protected:
 
     void SetPlayer(uint32_t post, uint32_t devotion, uint32_t gang = 40)
     {
-        m_Objects.m_Player.SetWord(kGangStoreWordGang, gang);
-        m_Objects.m_Player.SetWord(kGangStoreWordPost, post);
-        m_Objects.m_Player.SetWord(kGangStoreWordDevotion, devotion);
+        // The gang id and the devotion go where the windows once looked for
+        // them (the team id and the experience): they must not count.
+        m_Objects.m_Player.nTeamId = gang;
+        m_Objects.m_Player.nGangPost = post;
+        m_Objects.m_Player.nExperience = devotion;
     }
     // The storehouse requests sent (572), oldest first.
     std::vector<GangStoreRequest> StoreRequests() const
@@ -309,8 +310,10 @@ TEST_F(DlgGangStorageTest, TheServerOpensAndClosesTheWindow)
     Notify(INLMSG_GANG_STOR_SHOW, [](IMessageWriter& w) { w.WriteBits(1, 32); });
     ASSERT_TRUE(m_pDlg->IsVisible());
     EXPECT_EQ(GetPlayerStatusSet(), std::vector<uint32_t>{1026});
+    // The storehouse building is looked up by the player's gang id, which the
+    // character record does not hold: the caption shows level 0.
     std::u16string caption;
-    FormatW(caption, Text("IDS_DLG_GANGSTORAGE").c_str(), 3);
+    FormatW(caption, Text("IDS_DLG_GANGSTORAGE").c_str(), 0);
     ASSERT_NE(m_pDlg->GetCaption(), nullptr);
     EXPECT_EQ(m_pDlg->GetCaption()->GetText(), caption);
     EXPECT_TRUE(m_pDlg->GetRightsButton()->IsEnable());
@@ -371,43 +374,25 @@ TEST_F(DlgGangStorageTest, TheBalanceShowsAllSixtyFourBits)
     EXPECT_NE(Cost(5), Cost(int64_t((uint64_t(1) << 32) + 5)));
 }
 
-TEST_F(DlgGangStorageTest, TheWithdrawalQuotaFollowsTheRowOfThePost)
+// The quota follows the player's devotion, which the character record does
+// not hold (whatever the free words hold): the label shows nothing, for the
+// rights of every post.
+TEST_F(DlgGangStorageTest, TheWithdrawalQuotaShowsNothingWithoutTheDevotion)
 {
-    auto daily = [this](int64_t left) {
-        std::u16string text;
-        FormatW(text, Text("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM").c_str(), Cost(left));
-        return text;
-    };
-    const struct {
-        const char* what;
-        uint32_t post, devotion;
-        GANG_STORE_RIGHT right;
-        uint32_t used;
-        std::u16string shown;
-    } cases[] = {
-        {"quota 100, 150 taken", 3, 50, {10, 100}, 150, daily(0)},
-        {"quota 100, 30 taken", 3, 50, {10, 100}, 30, daily(70)},
-        {"devotion below the row, even without limit", 3, 5, {10, 0}, 0,
-         Text("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM_LIMITED")},
-        {"not allowed", 3, 50, {0, -1}, 0, Text("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM_LIMITED")},
-        {"no limit", 3, 50, {0, 0}, 0, Text("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM_INFINATE")},
-        {"post 12 takes the row of post 0", 12, 50, {0, 0}, 0, Text("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM_INFINATE")},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
+    const GANG_STORE_RIGHT rights[] = {{10, 100}, {0, -1}, {0, 0}};
+    for (const GANG_STORE_RIGHT& given : rights) {
+        SCOPED_TRACE(given.nValueB);
         for (GANG_STORE_RIGHT& right : m_Store.m_Bank)
-            right = {0, -1};
-        m_Store.m_Bank[c.post < 7 ? c.post : 0] = c.right;
-        m_Store.m_nUsedMoney = c.used;
-        SetPlayer(c.post, c.devotion);
+            right = given;
+        m_pDlg->GetQuotaLabel()->SetCaption(u"old");
+        SetPlayer(3, 50);
         Notify(INLMSG_GUILD_STORE_CHAR_MONEY_QUOTA_UPDATE);
-        EXPECT_EQ(m_pDlg->GetQuotaLabel()->GetCaption(), c.shown);
+        EXPECT_EQ(m_pDlg->GetQuotaLabel()->GetCaption(), u"");
     }
     // Without character data the label stays.
     m_Objects.m_bHasPlayer = false;
-    m_Store.m_Bank[0] = {0, 0};
     Notify(INLMSG_GANGSTOR_QUOTA_NOTIFY);
-    EXPECT_EQ(m_pDlg->GetQuotaLabel()->GetCaption(), Text("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM_INFINATE"));
+    EXPECT_EQ(m_pDlg->GetQuotaLabel()->GetCaption(), u"");
 }
 
 TEST_F(DlgGangStorageTest, BankRightsFillAndSendPostByPost)
@@ -485,7 +470,7 @@ TEST_F(DlgGangStorageTest, PageRightsFollowTheirPageOnly)
         w.WriteBits(0x0100, 16);
     });
     EXPECT_EQ(m_pPageRights->GetCheck(0)->GetCheck(), 0);
-    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [key](IMessageWriter& w) {
+    Notify(INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(1, 8);
         w.WriteBits(key, 16);
     });
@@ -558,18 +543,38 @@ TEST_F(DlgGangStorageTest, TheStorageTabOpensCountsAndSelects)
     EXPECT_EQ(right->GetSelected(), -1);
     EXPECT_FALSE(right->GetPlace(20)->IsSelected());
 
-    // A drop on a place of the right page: operation 6 with side 1.
+    // The package's item 17 dropped on a place of the right page:
+    // operation 6 with side 1; right-clicked, it goes to the selected place.
+    struct CBag final : CItemDAO {
+        std::vector<ITEM_INSTANCE> m_Bag = std::vector<ITEM_INSTANCE>(20);
+        const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t container) override
+        {
+            static const std::vector<ITEM_INSTANCE> kNone;
+            return container == 2 ? m_Bag : kNone;
+        }
+    } items;
+    items.m_Bag[17].nTemplateId = kGangStoreItemId;
+    items.m_Bag[17].nStackCount = 1;
+    items.m_Bag[17].bySlot = 17;
+    items.m_Bag[17].byContainer = 2;
+    g_pItemDAO = &items;
     ClearSent();
     CHUDSlot bag(nullptr, -1, HUD_RECT());
     SetSlotPlace(&bag, 2, 17);
-    stor->DepositFromPackage(&bag, right->GetPlace(9));
-    stor->DepositFromPackage(&bag, left->GetPlace(0));
-    EXPECT_EQ(StoreRequests(), (std::vector<GangStoreRequest>{{6, 0x0101, {17, 9}}, {6, 0x0100, {17, 0}}}));
+    bag.SetObject(CreateItemSlotObject(&items.m_Bag[17], 1));
+    bag.AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+    CSlotDragData payload;
+    CHUDDragMessage drag(&bag, &payload);
+    drag.Drop(right->GetPlace(9));
+    OnBagSlotAction(&bag, false);
+    EXPECT_EQ(StoreRequests(), (std::vector<GangStoreRequest>{{6, 0x0101, {17, 9}}, {6, 0x0100, {17, 2}}}));
+    bag.SetObject(nullptr);
+    g_pItemDAO = nullptr;
 }
 
 TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
 {
-    const uint16_t key = 0x0000;
+    static constexpr uint16_t key = 0x0000;
     m_Store.OpenPage(0, 0);
     GANG_STORE_AREA_HEADER& header = m_Store.Header(key);
     for (GANG_STORE_RIGHT& right : header.stRights)
@@ -578,7 +583,9 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
         m_Store.AddItem(key, position);
     m_pDlg->Show(true);
     PnlGangStorageArea* page = m_pDlg->GetStoragePanel()->GetPage(0);
-    ASSERT_TRUE(page->GetTakeAllButton()->IsEnable());
+    // Taking needs the player's gang id, which the character record does not
+    // hold: the take-all button stays disabled.
+    EXPECT_FALSE(page->GetTakeAllButton()->IsEnable());
 
     // A right-click on an empty place sends nothing.
     ClearSent();
@@ -588,13 +595,13 @@ TEST_F(DlgGangStorageTest, PagesTakeOneOrAllItems)
 
     // Take-all: each take after the success of the one before.
     ClearSent();
-    page->GetTakeAllButton()->Click();
-    auto answer = [this, key](uint8_t result) {
+    page->TakeAll();
+    auto answer = [this](uint8_t result) {
         std::vector<GANG_STORE_ITEM>& items = m_Store.m_Items[key];
         const uint32_t position = items.front().stItem.bySlot;
         if (result == 1)
             items.erase(items.begin());
-        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [key, position, result](IMessageWriter& w) {
+        Notify(INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM, [position, result](IMessageWriter& w) {
             w.WriteBits(key, 16);
             w.WriteBits(position, 32);
             w.WriteBits(result, 8);
@@ -631,23 +638,20 @@ TEST_F(DlgGangStorageTest, PageTextsFollowRightsAndTitles)
     m_Store.m_Items[key];
     m_pDlg->Show(true);
     PnlGangStorageArea* page = m_pDlg->GetStoragePanel()->GetPage(0);
-    // The leader may take, while the tips follow the row of post 1.
-    EXPECT_TRUE(page->GetTakeAllButton()->IsEnable());
+    // Taking and its tips need the player's gang id, which the character
+    // record does not hold: no take and no tip, whatever the post.
+    EXPECT_FALSE(page->GetTakeAllButton()->IsEnable());
     EXPECT_TRUE(page->GetRenameButton()->IsVisible());
-    EXPECT_EQ(page->GetTipsLabel()->GetCaption(), Text("IDS_DLG_GANGSTORAGE_STOR_TAKE_CANT"));
+    EXPECT_EQ(page->GetTipsLabel()->GetCaption(), u"");
     EXPECT_EQ(page->GetTitleLabel()->GetCaption(), gang_storage::FormatKey("IDS_DLG_GANGSTORAGE_STOR_AREA_TITLE", 0));
     EXPECT_EQ(m_pDlg->GetStoragePanel()->GetPage(1)->GetTitleLabel()->GetCaption(),
               Text("IDS_DLG_GANGSTORAGE_STOR_DOESNOT_OPEN"));
 
     SetPlayer(3, 20);
-    Notify(INLMSG_CHAR_DATA_UPDATE + 33);
-    EXPECT_TRUE(page->GetTakeAllButton()->IsEnable());
-    EXPECT_FALSE(page->GetRenameButton()->IsVisible());
-    EXPECT_EQ(page->GetTipsLabel()->GetCaption(),
-              gang_storage::FormatKey("IDS_DLG_GANGSTORAGE_STOR_TAKE_DAILY", 0, 5));
-    SetPlayer(3, 5);
-    Notify(INLMSG_CHAR_DATA_UPDATE + 33);
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost)));
     EXPECT_FALSE(page->GetTakeAllButton()->IsEnable());
+    EXPECT_FALSE(page->GetRenameButton()->IsVisible());
+    EXPECT_EQ(page->GetTipsLabel()->GetCaption(), u"");
 
     std::strcpy(header.szTitle, "Ore \xE7\x9F\xBF");
     Notify(INLMSG_GANGSTOR_OP_RESPONSE_TITLE_UP, [](IMessageWriter& w) { w.WriteBits(0x0000, 16); });

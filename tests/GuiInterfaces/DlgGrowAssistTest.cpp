@@ -85,7 +85,7 @@ protected:
     }
     void SetLevel(uint32_t level)
     {
-        m_Objects.m_Player.SetWord(136 / 4, level);
+        m_Objects.m_Player.SetWordAt(136 / 4, level);
         Notify(DlgGrowAssist::kEventCharData);
     }
     std::vector<CHUDRadioButton*> ShownTabs() const
@@ -144,7 +144,7 @@ TEST_F(DlgGrowAssistTest, SevenLevelTabsWrapUnderTheFirst)
         m_Data.Add(5, level, level, 1);
     m_Data.Add(5, 30, 40, 1); // not reached: no tab
     Build();
-    m_Objects.m_Player.SetWord(136 / 4, 7);
+    m_Objects.m_Player.SetWordAt(136 / 4, 7);
     m_pGrow->Show(true);
     const std::vector<CHUDRadioButton*> tabs = ShownTabs();
     ASSERT_EQ(tabs.size(), 7u);
@@ -164,7 +164,7 @@ TEST_F(DlgGrowAssistTest, OtherWindowsOpenItOnOneRecord)
     for (uint32_t level = 1; level <= 4; ++level)
         m_Data.Add(5, level, level, 1); // unique ids 2 to 5
     Build();
-    m_Objects.m_Player.SetWord(136 / 4, 4);
+    m_Objects.m_Player.SetWordAt(136 / 4, 4);
     m_pGrow->Show(true);
     m_pGrow->Show(false);
     OpenGrowAssistRecord(99); // no such record: nothing

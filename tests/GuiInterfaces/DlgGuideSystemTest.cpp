@@ -50,7 +50,6 @@
 #include "SpecPointers.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "kyvwin.h"
 
 namespace {
@@ -211,7 +210,6 @@ protected:
         m_Objects.m_Player = logintest::MakeChar(4242, "Hero");
         g_pServerObjectMgr = &m_Objects;
         CCommandLine::GetInstance().Set(0, nullptr);
-        LastGuideHelpTopic() = -1;
         minimaptest::WriteMiniMapLayouts(*m_pBed);
         m_pMiniMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
         ASSERT_NE(m_pMiniMap, nullptr);
@@ -224,8 +222,6 @@ protected:
     {
         UnbindGuideWindows();
         CCommandLine::GetInstance().Set(0, nullptr);
-        LastGuideHelpTopic() = -1;
-        SetShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide, false);
         g_pActivityDao = nullptr;
         WorldWindowTest::TearDown();
     }
@@ -332,8 +328,9 @@ TEST_F(DlgGuideSystemTest, TabsChooseThePagesAndTheGuideListsKind)
 
 TEST_F(DlgGuideSystemTest, ShowingAndHidingTouchTheFunctionBarTheMiniMapAndTheServer)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     m_pGuide->Show(true);
-    EXPECT_TRUE(ShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_GUIDE));
     EXPECT_EQ(HelpSprite(), DlgGuideSystem::kShownSprite);
     ASSERT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP).size(), 1u);
     EXPECT_EQ(RequestsOf(INLMSG_REQ_INST_INFO_FIELD_UP)[0].words.size(), 2u);
@@ -341,7 +338,7 @@ TEST_F(DlgGuideSystemTest, ShowingAndHidingTouchTheFunctionBarTheMiniMapAndTheSe
     m_pGuide->GetGuideLevelPage()->GetTitleLabel()->SetCaption(u"Walking");
     m_pGuide->GetCloseButton()->Click();
     EXPECT_FALSE(m_pGuide->IsVisible());
-    EXPECT_FALSE(ShortcutFuncChecked(DlgGuideSystem::kShortcutFuncGuide));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_GUIDE));
     EXPECT_EQ(HelpSprite(), DlgGuideSystem::kHiddenSprite);
     EXPECT_TRUE(m_pGuide->GetGuideLevelPage()->GetTitleLabel()->GetCaption().empty());
     // Escape hides the book and is taken; other keys are not.
@@ -421,8 +418,8 @@ TEST_F(DlgGuideSystemTest, HelpOpensTopicsAndTheBooksButtonNeedsAHelpId)
 
     // A window's help button reaches the book through the help road.
     m_pGuide->Show(false);
-    ShowGuideHelp(12);
-    EXPECT_EQ(LastGuideHelpTopic(), 12);
+    ShowGuideBookHelp(12);
+    EXPECT_EQ(ShownHelpTopic(), 12);
     EXPECT_TRUE(m_pGuide->IsVisible());
     EXPECT_EQ(m_pGuide->GetHelpTab()->GetCheck(), 1);
     EXPECT_EQ(help->GetCurrentTopic(), 12);
@@ -642,26 +639,25 @@ TEST_F(DlgGuideSystemTest, TheVipCardCountsDaysFromItsLocalMidnight)
     m_Data.m_Cards.push_back(card);
     m_Data.AddItem(101);
     m_Data.AddItem(102);
-    m_Objects.m_Player.SetWord(kVipCardWordId, 3);
-    m_Objects.m_Player.SetWord(kVipCardWordStart, start);
-    m_Objects.m_Player.SetWord(kVipCardWordNow, start + 30);
-    EXPECT_EQ(GetVipCardDaysLeft(), 29u);
-    EXPECT_TRUE(IsVipCardActive());
+    // The record names the current card but not its start or the server's
+    // time (whatever the free words after the card hold): no day is known to
+    // be left, so the card is not in force and its type shows as none.
+    m_Objects.m_Player.nVipCardId = 3;
+    m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nVipCardId)) + 1, start);
+    m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nVipCardId)) + 2, start + 30);
+    EXPECT_EQ(GetVipCardDaysLeft(), 0u);
+    EXPECT_FALSE(IsVipCardActive());
 
     PnlVipCard* page = m_pGuide->GetVipCardPage();
     Notify(INLMSG_CHAR_DATA);
     Notify(801);
     EXPECT_EQ(page->GetRefreshes(), 1);
-    EXPECT_EQ(page->GetTypeLabel()->GetCaption(), u"Gold card");
-    EXPECT_EQ(page->GetTimerLabel()->GetCaption().substr(0, 2), u"29");
-    ASSERT_NE(page->GetSlot(0)->GetObject(), nullptr);
-    EXPECT_TRUE(page->GetSlot(0)->IsEnable());
-    EXPECT_TRUE(page->GetSlot(0)->GetObject()->GetCountText() == nullptr ||
-                page->GetSlot(0)->GetObject()->GetCountText()->GetText().empty());
-    EXPECT_EQ(page->GetSlot(2)->GetObject(), nullptr);
+    EXPECT_EQ(page->GetTypeLabel()->GetCaption(), GetHUDString("IDS_DLG_GUIDE_VIPCARD_TYPE_0"));
+    EXPECT_EQ(page->GetTimerLabel()->GetCaption(), GetHUDString("IDS_NULL"));
+    EXPECT_EQ(page->GetSlot(0)->GetObject(), nullptr);
 
     // Without a template: the no-card text, none and empty slots.
-    m_Objects.m_Player.SetWord(kVipCardWordId, 9);
+    m_Objects.m_Player.nVipCardId = 9;
     Notify(917);
     EXPECT_EQ(page->GetTypeLabel()->GetCaption(), GetHUDString("IDS_DLG_GUIDE_VIPCARD_TYPE_0"));
     EXPECT_EQ(page->GetTimerLabel()->GetCaption(), GetHUDString("IDS_NULL"));

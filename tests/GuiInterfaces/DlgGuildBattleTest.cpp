@@ -17,6 +17,7 @@
 #include <DataRecords.h>
 
 #include "DialogFactory.h"
+#include "KyvCodePage.h"
 #include "DlgGangBattleChoose.h"
 #include "DlgGangBattleScoreboard.h"
 #include "DlgGuildBattle.h"
@@ -72,7 +73,8 @@ public:
         Error& record = m_Errors[id];
         std::memset(static_cast<void*>(&record), 0, sizeof(record));
         record.iID = id;
-        std::snprintf(record.szChinese, sizeof(record.szChinese), "#%u", id);
+        // The bail message names the money it misses.
+        std::snprintf(record.szChinese, sizeof(record.szChinese), id == 14630 ? "#bail %%s" : "#%u", id);
         return &record;
     }
     void AddMode(int32_t id, const char* name, uint32_t bankroll, uint32_t boom)
@@ -342,6 +344,40 @@ TEST_F(DlgGuildBattleTest, DaysAndHoursFollowTheServerWeek)
     EXPECT_FALSE(m_pBattle->GetDayRadio(2)->IsEnable());
 }
 
+// The missing bail reaches the prompt in the money's own units, whatever
+// their script: the message's text is code-page text.
+TEST_F(DlgGuildBattleTest, TheMissingBailReadsInTheMoneysOwnUnits)
+{
+    ResetHUDStringTables();
+    m_pBed->WriteFile("HUD/UnitStrings.xml", "<StringTable><String id=\"IDS_DLG_CURRENCY_UNIT_FROMAT_DING\" "
+                                             "data=\"%d \xE9\x94\xAD\"/></StringTable>");
+    ASSERT_EQ(LoadStringTable("HUD\\UnitStrings.xml"), 1);
+    ASSERT_EQ(LoadStringTable("HUD\\LoginStrings.xml"), 1);
+    ResetGuiTextCaches();
+    const std::u16string bail = FormatMoney(10000, false, 0);
+    ASSERT_NE(bail.find(u'\u952D'), std::u16string::npos);
+    Declare();
+    m_Gang.m_Guild.dwValues1[1] = 0;
+    m_Gang.m_Guild.dwValues1[2] = 1000;
+    m_pBattle->GetOkButton()->Click();
+    // The notice the client posts to itself carries the code-page text: the
+    // unit in the code page, not in UTF-8.
+    std::string expected = "#bail ";
+    KyvWideToAnsi(bail.data(), bail.size(), expected);
+    std::string utf8;
+    KyvWideToUtf8(bail.data(), bail.size(), utf8);
+    ASSERT_EQ(expected.find(utf8), std::string::npos);
+    size_t found = 0;
+    for (const CRecordedMessage& m : m_pBed->Engine().GetRecordedMessages()) {
+        if (m.GetGroup() != 7 || m.GetEventId() != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
+            continue;
+        const std::string bytes(m.m_Data.begin(), m.m_Data.end());
+        found += bytes.find(expected + '\0') != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(found, 1u);
+    ResetGuiTextCaches();
+}
+
 TEST_F(DlgGuildBattleTest, TheDeclarationIsCheckedThenSentFieldByField)
 {
     Declare();
@@ -545,6 +581,12 @@ TEST(GuildChoiceReply, RanksCountTheAcceptedRowsAndBadDocumentsGiveNothing)
     EXPECT_TRUE(rows[1].strName.empty());
     EXPECT_TRUE(ParseGuildChoiceReply("<query><row guild_id=\"1\"").empty());
     EXPECT_TRUE(ParseGuildChoiceReply("").empty());
+    // A reply nested beyond any real document is refused before the parser,
+    // which would recurse once per level until the stack ran out.
+    std::string deep = "<query>";
+    for (int level = 0; level < 200000; ++level)
+        deep += "<row>";
+    EXPECT_TRUE(ParseGuildChoiceReply(deep).empty());
 }
 
 TEST_F(DlgGuildBattleTest, DestroyingTheChoiceStopsItsWaitingWorkers)

@@ -32,7 +32,6 @@
 #include "KyvTime.h"
 #include "CMapMgr.h"
 #include "MiniMapTestSupport.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
 #include "TeamManage.h"
@@ -104,9 +103,9 @@ INSTANCE_QUEUE_MEMBER QueueMember(uint32_t id, const char* name, uint8_t state, 
     INSTANCE_QUEUE_MEMBER member;
     member.nCharId = id;
     std::memcpy(member.szName, name, std::min(std::strlen(name), sizeof(member.szName)));
-    member.byQueueValue = profession;
-    member.nQueueWord1 = 40;
-    member.nQueueWord2 = 1234;
+    member.byProfession = profession;
+    member.nLevel = 40;
+    member.nAttack = 1234;
     member.byState = state;
     return member;
 }

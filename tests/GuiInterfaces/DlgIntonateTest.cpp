@@ -47,7 +47,8 @@ TEST_F(DlgIntonateTest, TheLayoutHoldsTheBar)
     m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgIntonate.xml", "DlgIntonate_ProgressBar"));
     EXPECT_EQ(LoadWorld<DlgIntonate>("Broken.xml"), nullptr);
     EXPECT_TRUE(ConsoleHas("Load Control Failed m_pProgressBar, File DlgIntonate, Line "));
-    EXPECT_EQ(g_pDlgIntonate, nullptr);
+    // The failed window went; the first stays the instance.
+    EXPECT_EQ(g_pDlgIntonate, m_pBar);
 }
 
 TEST_F(DlgIntonateTest, TheBarFillsOverTheChant)

@@ -26,6 +26,7 @@
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "TeamManage.h"
+#include "WindowHook.h"
 #include "WorldInfoSpec.h"
 #include "kyvwin.h"
 
@@ -381,14 +382,12 @@ TEST_F(DlgInviteTest, TheInstanceTextTakesValueTwoAndItsRewardChoosesTheLayout)
     Respond(41, 2, "Z", "First");
     EXPECT_TRUE(popup->IsVisible());
 
-    // During combat a summons is refused with 19560 and nothing is sent.
-    m_Objects.m_Player.SetWord(kInviteTestCombatWord, 1);
+    // A summons is refused with 19560 during combat, but the character
+    // record does not hold the fighting state: no word of it refuses.
+    m_Objects.m_Player.SetWordAt(kInviteTestCombatWord, 1);
     ClearSent();
     popup->GetOKButton()->Click();
-    EXPECT_TRUE(Replies().empty());
-    EXPECT_EQ(SystemMessages(), 1u); // 19560
-    m_Objects.m_Player.SetWord(kInviteTestCombatWord, 0);
-    popup->GetOKButton()->Click();
+    EXPECT_EQ(SystemMessages(), 0u);
     EXPECT_EQ(Replies(), (std::vector<std::vector<uint8_t>>{Reply(1, 41, "Second")}));
 }
 
@@ -414,6 +413,56 @@ TEST_F(DlgInviteTest, ATransportLimitedActivityOnAnInstanceMapIsRefusedAtOnce)
     Invite(51, "Host", record);
     EXPECT_TRUE(Manager()->GetPopups()[0]->IsVisible());
     EXPECT_TRUE(Replies().empty());
+}
+
+namespace {
+LRESULT InviteEngineProc(HWND, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+} // namespace
+
+// An invitation the player must answer flashes the game window's taskbar
+// button: three flashes 500 ms apart, until the window comes forward. One
+// answered for the player, or refused at once, does not.
+TEST_F(DlgInviteTest, AnInvitationToAnswerFlashesTheGameWindow)
+{
+    HWND const window = reinterpret_cast<HWND>(uintptr_t(0x5100));
+    SetWindowLongA(window, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&InviteEngineProc));
+    m_pBed->Engine().SetEngineObject("HWND", window);
+    ASSERT_EQ(InstallWindowHook(), 1);
+    struct Unhook {
+        ~Unhook() { RemoveWindowHook(); }
+    } unhook;
+
+    const uint32_t before = KyvGetFlashCount();
+    Invite(2, "A");
+    ASSERT_EQ(KyvGetFlashCount(), before + 1);
+    FLASHWINFO flash{};
+    ASSERT_TRUE(KyvGetLastFlash(&flash));
+    EXPECT_EQ(flash.hwnd, window);
+    EXPECT_EQ(flash.dwFlags, 14u);
+    EXPECT_EQ(flash.uCount, 3u);
+    EXPECT_EQ(flash.dwTimeout, 500u);
+
+    // Answered by the options: no pop-up, no flash.
+    Manager()->SetOptions(false, true, false);
+    Invite(1, "B");
+    EXPECT_EQ(KyvGetFlashCount(), before + 1);
+    Manager()->SetOptions(false, false, false);
+
+    // Refused at once on an instance map: no flash.
+    m_Templates.AddActivity(3, 1).iTransportLimitID = 8;
+    MapData map{};
+    map.map_type = 101;
+    m_Templates.m_Maps[77] = map;
+    m_World.m_nMap = 77;
+    InstanceTransportEnable() = true;
+    InviteRecord record;
+    record.activityInfoId = 3;
+    record.activityTypeId = 1;
+    Invite(51, "Host", record);
+    EXPECT_EQ(KyvGetFlashCount(), before + 1);
 }
 
 TEST_F(DlgInviteTest, PopupsStackFromTheBottomRightByStamp)
@@ -484,7 +533,7 @@ TEST_F(DlgInviteTest, TheTussleCountsDownToZeroWaitsAndClosesOnItsEvents)
 
 TEST_F(DlgInviteTest, AGangApplicantGetsViewAndChatButtons)
 {
-    m_Objects.m_Player.SetWord(33, 1); // in a gang
+    m_Objects.m_Player.SetWordAt(33, 1); // in a gang
     Invite(3, "Joiner");
     DlgInvite* popup = Manager()->GetPopups()[0];
     ASSERT_NE(popup->GetViewButton(), nullptr);
@@ -504,7 +553,7 @@ TEST_F(DlgInviteTest, AGangApplicantGetsViewAndChatButtons)
     Invite(5, "Joiner");
     DlgInvite* friendPopup = Manager()->FindPopup(5, "Joiner", true);
     EXPECT_EQ(friendPopup->GetChatButton(), nullptr);
-    m_Objects.m_Player.SetWord(33, 0);
+    m_Objects.m_Player.SetWordAt(33, 0);
     Invite(3, "Joiner");
     EXPECT_EQ(popup->GetChatButton(), nullptr);
     EXPECT_EQ(popup->GetViewButton(), nullptr);

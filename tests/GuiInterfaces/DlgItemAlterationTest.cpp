@@ -173,13 +173,13 @@ TEST_F(DlgItemAlterationTest, ShowEventsPickTheTabWithoutAnOpenedNotice)
         {"stone making 0", 5, INLMSG_STONEMERGE_SHOW, [](IMessageWriter& w) { w.WriteBits(0, 32); }, false, 0,
          {{0x20000000, kClosed}}},
         {"star level", 1, INLMSG_SHOW_GUI,
-         [kStarLevel](IMessageWriter& w) {
+         [](IMessageWriter& w) {
              w.WriteBits64(kStarLevel, 64);
              w.WriteBits(1, 8);
          },
          true, 6, {{0x10000, kClosed}}},
         {"star level hidden", 6, INLMSG_SHOW_GUI,
-         [kStarLevel](IMessageWriter& w) {
+         [](IMessageWriter& w) {
              w.WriteBits64(kStarLevel, 64);
              w.WriteBits(2, 8);
          },
@@ -301,17 +301,18 @@ TEST_F(DlgItemAlterationTest, HelpShowsTheTopicOfTheShownTab)
         int32_t panel;
         int32_t topic;
     } cases[] = {{1, 71}, {2, 72}, {3, 83}, {4, 74}, {5, 75}, {6, 86}};
+    ASSERT_NE(LoadGuideBook(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.panel);
         Open(c.panel);
         m_pDialog->GetHelpButton()->Click();
-        EXPECT_EQ(LastGuideHelpTopic(), c.topic);
+        EXPECT_EQ(ShownHelpTopic(), c.topic);
     }
     // No tab shown: no help.
-    LastGuideHelpTopic() = -1;
+    g_pDlgGuideSystem->Show(false);
     m_pDialog->SelectPanel(0, false);
     m_pDialog->GetHelpButton()->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), -1);
+    EXPECT_EQ(ShownHelpTopic(), -1);
 }
 
 TEST_F(DlgItemAlterationTest, TheWorldScreensRowMakesThisWindow)
@@ -325,7 +326,8 @@ TEST_F(DlgItemAlterationTest, TheWorldScreensRowMakesThisWindow)
     CHUDDialog* made = row->pLoad(row->szLayout, GetWindowManager()->FindScreen(kScreenWorld));
     auto* dialog = dynamic_cast<DlgItemAlteration*>(made);
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(g_pDlgItemAlteration, dialog);
+    // A second window of the class leaves the instance to the first.
+    EXPECT_EQ(g_pDlgItemAlteration, m_pDialog);
     ASSERT_NE(dialog->GetPanelStoneMerge(), nullptr);
 }
 

@@ -21,7 +21,6 @@
 #include "RichLabelElements.h"
 #include "GuiTestSupport.h"
 #include "PlayerStatus.h"
-#include "WorldPlaceholders.h"
 #include "WorldWindowTestSupport.h"
 
 namespace alterationtest {
@@ -130,12 +129,10 @@ protected:
         ASSERT_NE(m_pPackage, nullptr);
         ASSERT_EQ(g_pDlgPackage, m_pPackage);
         ClearPlayerStatus();
-        LastGuideHelpTopic() = -1;
     }
     void TearDown() override
     {
         ClearPlayerStatus();
-        LastGuideHelpTopic() = -1;
         g_pItemDAO = nullptr;
         g_pCurrencyManageSpec = nullptr;
         WorldWindowTest::TearDown();

@@ -148,7 +148,8 @@ TEST_F(DlgItemPasswordTest, EveryControlIsBound)
         EXPECT_EQ(LoadWorld<DlgItemPassword>("Broken.xml"), nullptr);
         EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + c.member + ", File DlgItemPassword, Line "));
     }
-    EXPECT_EQ(g_pDlgItemPassword, nullptr);
+    // The failed windows went; the first stays the instance.
+    EXPECT_EQ(g_pDlgItemPassword, m_pDlg);
 }
 
 TEST_F(DlgItemPasswordTest, EachModeLaysTheDialogOut)
@@ -460,7 +461,7 @@ TEST_F(DlgItemPasswordTest, TheResetRightFollowsItsAttribute)
     } cases[] = {{0, 2, true}, {1, 2, false}, {0, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.forbidden);
-        m_Objects.m_Player.SetWord(245, c.forbidden);
+        m_Objects.m_Player.SetWordAt(245, c.forbidden);
         if (!m_pDlg->IsVisible())
             m_pDlg->Show(c.mode);
         Notify(768 + 245);
@@ -468,13 +469,13 @@ TEST_F(DlgItemPasswordTest, TheResetRightFollowsItsAttribute)
     }
     // Shown in mode 2 with the attribute set, the button starts disabled.
     m_pDlg->CloseAndClear();
-    m_Objects.m_Player.SetWord(245, 1);
+    m_Objects.m_Player.SetWordAt(245, 1);
     m_pDlg->Show(2);
     EXPECT_FALSE(m_pDlg->GetForceButton()->IsEnable());
     // In another mode the event leaves it alone.
     m_pDlg->CloseAndClear();
     m_pDlg->Show(1);
-    m_Objects.m_Player.SetWord(245, 0);
+    m_Objects.m_Player.SetWordAt(245, 0);
     Notify(768 + 245);
     EXPECT_FALSE(m_pDlg->GetForceButton()->IsEnable());
 }

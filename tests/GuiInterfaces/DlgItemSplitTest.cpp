@@ -67,7 +67,7 @@ public:
         item.nMagicAttrId = magic;
         return item;
     }
-    void SetMoney(uint32_t amount) { m_Objects.m_Player.SetWord(200 / 4, amount); }
+    void SetMoney(uint32_t amount) { m_Objects.m_Player.SetWordAt(200 / 4, amount); }
     // Fills the bag's other slots so that 'free' stay empty.
     void LeaveFree(int32_t free)
     {

@@ -6,12 +6,14 @@
 #include "DlgLaborage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
+#include "HUDRes.h"
 #include "HUDRichLabel.h"
 #include "HUDStringTable.h"
 #include "KyvFormat.h"
 #include "LaborageSpec.h"
 #include "RichLabelElements.h"
 #include "SpecPointers.h"
+#include "TipLineTestSupport.h"
 
 namespace {
 
@@ -30,6 +32,14 @@ public:
 constexpr int kLaborageTestWordLevel = 34;
 constexpr int kLaborageTestWordNoble = 178;
 constexpr int kLaborageTestWordLife = 47;
+const char* const kNobleKeys[3] = {"IDS_DLGLABORAGE_NOBLE1", "IDS_DLGLABORAGE_NOBLE2", "IDS_DLGLABORAGE_NOBLE3"};
+
+std::string Utf8(const std::u16string& text)
+{
+    std::string out;
+    WStringToMultiByte(text, out, true);
+    return out;
+}
 
 class DlgLaborageTest : public WorldWindowTest {
 protected:
@@ -50,8 +60,8 @@ protected:
     }
     void Player(uint32_t level, uint32_t noble = 0)
     {
-        m_Objects.m_Player.SetWord(kLaborageTestWordLevel, level);
-        m_Objects.m_Player.SetWord(kLaborageTestWordNoble, noble);
+        m_Objects.m_Player.SetWordAt(kLaborageTestWordLevel, level);
+        m_Objects.m_Player.SetWordAt(kLaborageTestWordNoble, noble);
     }
     void Info(uint32_t forWindow)
     {
@@ -130,6 +140,33 @@ TEST_F(DlgLaborageTest, OnlyAnAnswerForTheWindowWithRatesOpensIt)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_CLIENT_LABORAGE_INFO_REQUEST}));
     EXPECT_EQ(requests[0].restBits, 1u);
+}
+
+// Both collect buttons carry the noble tier tip in its frame, the player's
+// tier green; noble level 0 counts as the first tier.
+TEST_F(DlgLaborageTest, TheCollectButtonsShowTheNobleTierTip)
+{
+    Rates(1.0f);
+    const struct {
+        uint32_t noble;
+        size_t green;
+    } cases[] = {{0, 0}, {2, 1}, {5, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.noble);
+        Player(35, c.noble);
+        Info(1);
+        for (CHUDButton* button : {m_pDlg->GetControls().pBtnWeekLaborage, m_pDlg->GetControls().pBtnDayLaborage}) {
+            auto* tip = dynamic_cast<CHUDRichTips*>(button->GetTips());
+            ASSERT_NE(tip, nullptr);
+            EXPECT_EQ(tip->GetFrame().GetStyle(), GetHUDRes()->GetSplitStyle(1010));
+            const std::vector<tiplines::TipLine> lines = tiplines::ReadTipLines(tip);
+            ASSERT_EQ(lines.size(), 3u);
+            for (size_t i = 0; i < 3; ++i) {
+                EXPECT_EQ(lines[i].text, Utf8(GetHUDString(kNobleKeys[i]))) << i;
+                EXPECT_EQ(lines[i].colour, i == c.green ? 0xFF00FF00u : 0xFFFFFFFFu) << i;
+            }
+        }
+    }
 }
 
 TEST_F(DlgLaborageTest, TheButtonsAndTheLastLinesFollowLevelPointsAndTheOpenSalary)
@@ -217,7 +254,7 @@ TEST_F(DlgLaborageTest, ACollectIsCheckedBeforeItIsSent)
     // A dead player gets nothing.
     ClearSent();
     m_Spec.m_bFull = 0;
-    m_Objects.m_Player.SetWord(kLaborageTestWordLife, 2);
+    m_Objects.m_Player.SetWordAt(kLaborageTestWordLife, 2);
     m_pDlg->OnCollect(DlgLaborage::kWeekly);
     EXPECT_TRUE(Collected().empty());
     // The guide button opens the growth assistant on record 201 (its own

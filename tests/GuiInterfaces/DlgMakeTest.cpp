@@ -29,7 +29,6 @@
 #include "PanelMakeMaterial.h"
 #include "PlayerStatus.h"
 #include "SpellSpec.h"
-#include "WorldPlaceholders.h"
 
 namespace maketest {
 
@@ -261,7 +260,6 @@ protected:
         g_pMakeMaterialSpec = nullptr;
         g_pItemDAO = nullptr;
         g_pCurrencyManageSpec = nullptr;
-        LastGuideHelpTopic() = -1;
         WorldWindowTest::TearDown();
     }
     template <typename T>
@@ -580,8 +578,9 @@ TEST_F(DlgMakeTest, SkillAndHelp)
     EXPECT_EQ(bar->GetCaption(), u"");
     EXPECT_EQ(Control<CHUDSlot>("DlgMake_Material_SlotSkill")->GetObject(), nullptr);
 
+    ASSERT_NE(LoadGuideBook(), nullptr);
     dynamic_cast<CHUDButton*>(m_pMake->FindChildByName("DlgMake_BtnHelp"))->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), 71);
+    EXPECT_EQ(ShownHelpTopic(), 71);
 }
 
 class DlgMakeLayoutTest : public WorldWindowTest {};

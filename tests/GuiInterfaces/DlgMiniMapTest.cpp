@@ -122,7 +122,7 @@ protected:
         // On line 1, map 12: the record keeps the line in the word before the
         // map id, which holds the bare map id.
         m_Objects.m_Player = logintest::MakeChar(kMiniMapTestChar, "Wren", 1, 30, 12);
-        m_Objects.m_Player.SetWord(CHAR_DATA::kWordServerLine, 1);
+        m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), 1);
         m_pMap = LoadWorld<DlgMiniMap>("DlgMiniMap.xml");
         ASSERT_NE(m_pMap, nullptr);
         m_pMap->Show(true);
@@ -150,7 +150,7 @@ protected:
             }
         return found;
     }
-    void CharWord(int index, uint32_t value) { m_Objects.m_Player.SetWord(index, value); }
+    void CharWord(int index, uint32_t value) { m_Objects.m_Player.SetWordAt(index, value); }
 
     CMiniMapTestTables m_Tables;
     CMiniMapTestInstances m_Instances;

@@ -35,7 +35,7 @@ namespace {
 
 constexpr uint32_t kMissionMapTestMeadow = 3;
 constexpr uint32_t kMissionMapTestHills = 4;
-constexpr int kMissionMapTestWordLine = CHAR_DATA::kWordServerLine;
+constexpr int kMissionMapTestWordLine = CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine));
 
 class CMissionMapTestData final : public maptest::CMapTestTables {
 public:
@@ -94,8 +94,8 @@ protected:
         g_pWorldInfoSpec = &m_WorldInfo;
         m_Objects.m_bHasPlayer = true;
         m_Objects.m_Player = logintest::MakeChar(7, "Own", 1, 30);
-        m_Objects.m_Player.SetWord(kMissionMapTestWordLine, 1);
-        m_Objects.m_Player.SetWord(CHAR_DATA::kWordMapId, kMissionMapTestHills);
+        m_Objects.m_Player.SetWordAt(kMissionMapTestWordLine, 1);
+        m_Objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), kMissionMapTestHills);
         m_hSelf = m_pBed->Engine().CreateTestObject("self");
         const LTVector at(1500.0f, 0.0f, 1500.0f);
         g_pLTClient->SetObjectPos(m_hSelf, &at);

@@ -28,15 +28,15 @@ protected:
                 std::function<void(DlgMoneyInputBox*)> answer)
     {
         m_pBed->QueueInput([this, answer] {
-            ASSERT_NE(m_pOpen, nullptr);
-            answer(m_pOpen);
+            ASSERT_NE(m_Open.Get(), nullptr);
+            answer(m_Open.Get());
         });
-        const int32_t result = DlgMoneyInputBox::DoModal(&amount, flags, title, unit, &m_pOpen);
-        EXPECT_EQ(m_pOpen, nullptr);
+        const int32_t result = DlgMoneyInputBox::DoModal(&amount, flags, title, unit, &m_Open);
+        EXPECT_EQ(m_Open.Get(), nullptr);
         return result;
     }
 
-    DlgMoneyInputBox* m_pOpen = nullptr;
+    THUDBoxRef<DlgMoneyInputBox> m_Open;
 };
 
 void PressOnMoneyBox(DlgMoneyInputBox* box, int32_t key)

@@ -37,7 +37,9 @@ protected:
     {
         PlayerPanelTest::SetUp();
         WriteLayouts({"DlgPVPNeedle.xml"});
-        m_World.m_Player.SetWord(128 / 4, kNeedleOwnGuild);
+        // The character record does not hold the player's gang id: a side
+        // that carries the team id's value is not the player's.
+        m_World.m_Player.nTeamId = kNeedleOwnGuild;
         m_pNeedle = LoadWorld<DlgPVPNeedle>("DlgPVPNeedle.xml");
         ASSERT_NE(m_pNeedle, nullptr);
     }
@@ -95,6 +97,19 @@ TEST_F(DlgPVPNeedleTest, TheZonesFollowRangeAndThresholdAndRangeZeroKeepsThem)
     EXPECT_EQ(m_pNeedle->GetZone(2)->GetSize().width, 0);
 }
 
+TEST_F(DlgPVPNeedleTest, ARangeAndPositionAtTheEndsOfTheServersRangeTurnWithoutWrapping)
+{
+    // The range is mirrored without wrapping. (The position would be turned
+    // for the player's own side, which the character record cannot tell:
+    // it does not hold the player's gang id.)
+    Send(NeedleRecord(INT32_MIN, 20, INT32_MIN, kNeedleOwnGuild, 99, 1));
+    int32_t low = 0, high = 0;
+    m_pNeedle->GetNeedle()->GetCursorRange(low, high);
+    EXPECT_EQ(low, INT32_MAX);
+    EXPECT_EQ(high, INT32_MIN);
+    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), INT32_MIN);
+}
+
 TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
 {
     const struct {
@@ -102,7 +117,7 @@ TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
         const char* flash; // null: the background keeps its sprite
     } cases[] = {
         {10, 20, 1, "HUD\\Sprite\\PVPSpr\\PVPNeedleSuc.spr"},
-        {10, 20, kNeedleOwnGuild, "HUD\\Sprite\\PVPSpr\\PVPNeedleEnemySuc.spr"},
+        {10, 20, kNeedleOwnGuild, "HUD\\Sprite\\PVPSpr\\PVPNeedleSuc.spr"},
         {30, 20, 1, "HUD\\Sprite\\PVPSpr\\PVPNeedleFail.spr"},
         {20, 20, 1, nullptr},
     };
@@ -115,21 +130,25 @@ TEST_F(DlgPVPNeedleTest, CrossingTheThresholdFlashes)
     }
 }
 
-TEST_F(DlgPVPNeedleTest, ThePlayersSideIsOnTheLeftAndTheSpriteTellsWhoPushes)
+// The player's side would go on the left, but the character record does not
+// hold the player's gang id: the first side never counts as the player's, so
+// the second side is on the left and the needle stands at the position.
+TEST_F(DlgPVPNeedleTest, TheSecondSideIsOnTheLeftAndTheSpriteTellsWhoPushes)
 {
     Send(NeedleRecord(100, 20, 30, kNeedleOwnGuild, 99, 2));
-    EXPECT_EQ(m_pNeedle->GetLeftName()->GetCaption(), u"Reds");
-    EXPECT_EQ(m_pNeedle->GetRightName()->GetCaption(), u"Blues");
-    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), -30);
+    EXPECT_EQ(m_pNeedle->GetLeftName()->GetCaption(), u"Blues");
+    EXPECT_EQ(m_pNeedle->GetRightName()->GetCaption(), u"Reds");
+    EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), 30);
     EXPECT_EQ(Own(), "HUD\\Sprite\\PVPSpr\\PVPNeedleSelf_2.spr");
+    // An empty name keeps the one shown.
     Send(NeedleRecord(100, 20, 10, 1, 99, 3, 1, "", "Golds"));
     EXPECT_EQ(m_pNeedle->GetLeftName()->GetCaption(), u"Golds");
-    EXPECT_EQ(m_pNeedle->GetRightName()->GetCaption(), u"Blues");
+    EXPECT_EQ(m_pNeedle->GetRightName()->GetCaption(), u"Reds");
     EXPECT_EQ(m_pNeedle->GetNeedle()->GetCursorProgess(), 10);
-    EXPECT_EQ(Own(), "HUD\\Sprite\\PVPSpr\\PVPNeedleEnemy_3.spr");
+    EXPECT_EQ(Own(), "HUD\\Sprite\\PVPSpr\\PVPNeedleSelf_3.spr");
     EXPECT_EQ(m_pNeedle->GetNeedle()->IsCursorShown(), 0);
     Send(NeedleRecord(100, 20, 10, 1, 99, 5));
-    EXPECT_EQ(Own(), "HUD\\Sprite\\PVPSpr\\PVPNeedleEnemy_3.spr");
+    EXPECT_EQ(Own(), "HUD\\Sprite\\PVPSpr\\PVPNeedleSelf_3.spr");
     Send(NeedleRecord(100, 20, 10, 1, 99, 0));
     EXPECT_FALSE(m_pNeedle->GetSprite()->IsVisible());
     // A name filling its whole field is read within it.

@@ -65,7 +65,7 @@ protected:
         entry.nValue4 = 2;
         return entry;
     }
-    void SetGangPost(uint32_t post) { m_Objects.m_Player.SetWord(kRevengeTestGangPostWord, post); }
+    void SetGangPost(uint32_t post) { m_Objects.m_Player.SetWordAt(kRevengeTestGangPostWord, post); }
     void ServerTime(uint32_t seconds)
     {
         Notify(INLMSG_NETLAGINFO, [seconds](IMessageWriter& w) {

@@ -7,7 +7,6 @@
 #include "DlgPickUpSetting.h"
 #include "DlgProperty.h"
 #include "HUDCheckBox.h"
-#include "ShellPlaceholders.h"
 #include "WorldWindowTestSupport.h"
 
 namespace {

@@ -15,7 +15,6 @@
 #include "HUDButton.h"
 #include "HUDSlot.h"
 #include "HUDTimerLabel.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpellSpec.h"
 

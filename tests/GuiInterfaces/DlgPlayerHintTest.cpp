@@ -10,7 +10,6 @@
 #include "HUDLabel.h"
 #include "HUDPicture.h"
 #include "HUDSystem.h"
-#include "ShellPlaceholders.h"
 #include "WorldWindowService.h"
 #include "WorldWindows.h"
 
@@ -36,8 +35,8 @@ protected:
         WorldWindowTest::SetUp();
         g_pServerObjectMgr = &m_Others;
         CHAR_DATA record = logintest::MakeChar(42, "Zed", 1, 33);
-        record.SetWord(708 / 4, 1234);
-        record.SetWord(388 / 4, 1);
+        record.SetWordAt(708 / 4, 1234);
+        record.SetWordAt(388 / 4, 1);
         m_Others.m_Records[42] = record;
         m_Others.m_Records[43] = logintest::MakeChar(43, "Amy", 1, 5);
         m_pHint = LoadWorld<DlgPlayerHint>("DlgPlayerHint.xml");

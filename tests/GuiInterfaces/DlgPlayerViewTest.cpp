@@ -21,7 +21,6 @@
 #include "KyvFormat.h"
 #include "PanelPlayerViewEquipment.h"
 #include "PlayerViewSpec.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -173,12 +172,12 @@ TEST_F(DlgPlayerViewTest, TheModelTabsHelpAndClose)
     EXPECT_TRUE(m_pPanel->IsVisible());
 
     // Help opens the visible page's topic; a page without one opens none.
-    LastGuideHelpTopic() = -1;
+    ASSERT_NE(LoadGuideBook(), nullptr);
     m_pView->ShowHelp();
-    EXPECT_EQ(LastGuideHelpTopic(), -1);
+    EXPECT_EQ(ShownHelpTopic(), -1);
     m_pPanel->GetProperties().SetInt("HelpID", 77);
     m_pView->FindChildByName("DlgPlayerView_BtnHelp")->RaisePlainEvent(107);
-    EXPECT_EQ(LastGuideHelpTopic(), 77);
+    EXPECT_EQ(ShownHelpTopic(), 77);
 
     // Closing with the page shown turns the figure back and locks the
     // preview's camera again.

@@ -26,7 +26,6 @@
 #include "PropertyWindowService.h"
 #include "PropertyWindows.h"
 #include "SlotObject.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -41,12 +40,6 @@ protected:
         ASSERT_NE(m_pDialog, nullptr);
         ASSERT_EQ(g_pDlgProperty, m_pDialog);
         ClearSent();
-    }
-    void TearDown() override
-    {
-        ShortcutFuncChecked(0) = false;
-        LastGuideHelpTopic() = -1;
-        PropertyWindowTest::TearDown();
     }
 
     std::vector<int32_t> VisibleTabs() const
@@ -119,16 +112,18 @@ TEST_F(DlgPropertyTest, EveryControlAndEveryTabAreNeeded)
 
 TEST_F(DlgPropertyTest, TabsFollowTheirButtonsShowTabAndLogin)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
+    ASSERT_NE(LoadGuideBook(), nullptr);
     EXPECT_EQ(VisibleTabs(), std::vector<int32_t>{0});
     m_pDialog->ShowTab(DlgProperty::TAB_NOBLE);
     EXPECT_TRUE(m_pDialog->IsVisible());
-    EXPECT_TRUE(ShortcutFuncChecked(0));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_PROPERTY));
     EXPECT_EQ(VisibleTabs(), std::vector<int32_t>{7});
     EXPECT_NE(m_pDialog->GetTabRadio(7)->GetCheck(), 0);
 
     // An unknown tab only shows the dialog.
     m_pDialog->Show(false);
-    EXPECT_FALSE(ShortcutFuncChecked(0));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_PROPERTY));
     m_pDialog->ShowTab(12);
     EXPECT_TRUE(m_pDialog->IsVisible());
     EXPECT_EQ(VisibleTabs(), std::vector<int32_t>{7});
@@ -140,7 +135,7 @@ TEST_F(DlgPropertyTest, TabsFollowTheirButtonsShowTabAndLogin)
 
     // Help opens the visible tab's topic; the values tab names 32.
     m_pDialog->ShowHelp();
-    EXPECT_EQ(LastGuideHelpTopic(), 32);
+    EXPECT_EQ(ShownHelpTopic(), 32);
 
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_FALSE(m_pDialog->IsVisible());
@@ -148,37 +143,25 @@ TEST_F(DlgPropertyTest, TabsFollowTheirButtonsShowTabAndLogin)
     EXPECT_NE(m_pDialog->GetTabRadio(0)->GetCheck(), 0);
 }
 
-TEST_F(DlgPropertyTest, CaptionAndVipPicturesFollowTheCharacter)
+// The record holds two VIP title ids without saying which is the partner
+// platform's and which the game's: both pictures stay hidden.
+TEST_F(DlgPropertyTest, CaptionFollowsTheCharacterAndTheVipPicturesStayHidden)
 {
     m_PropertyData.AddTitle(11, 10000);
     m_PropertyData.AddTitle(12, 10000);
-    const int32_t marker = m_pDialog->FindChildByName("DlgProperty_VipPosFlag")->GetPos().x;
-    const int32_t width = m_pDialog->GetPellixVipPicture()->GetSize().width;
-    const struct {
-        uint32_t gameVip, pellixVip;
-        bool pellixShown, gameShown;
-        int32_t gameX;
-    } cases[] = {
-        {11, 12, true, true, marker + width},
-        {11, 0, false, true, marker},
-        {99, 12, true, false, 0},
-        {0, 0, false, false, 0},
-    };
+    const uint32_t cases[][2] = {{11, 12}, {11, 0}, {0, 0}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.gameVip << " " << c.pellixVip);
-        SetWord(property_words::kGameVip, c.gameVip);
-        SetWord(property_words::kPellixVip, c.pellixVip);
+        SCOPED_TRACE(testing::Message() << c[0] << " " << c[1]);
+        Player().nVipTitleA = c[0];
+        Player().nVipTitleB = c[1];
         Notify(INLMSG_CHAR_DATA_UPDATE);
         std::u16string caption;
         FormatW(caption, GetHUDString("IDS_DLG_PROPERTY_CAPTION").c_str(), std::u16string(u"Me"),
                 GetProfessionName(1));
         ASSERT_NE(m_pDialog->GetCaption(), nullptr);
         EXPECT_EQ(m_pDialog->GetCaption()->GetText(), caption);
-        EXPECT_EQ(m_pDialog->GetPellixVipPicture()->IsVisible(), c.pellixShown);
-        EXPECT_EQ(m_pDialog->GetGameVipPicture()->IsVisible(), c.gameShown);
-        if (c.gameShown) {
-            EXPECT_EQ(m_pDialog->GetGameVipPicture()->GetPos().x, c.gameX);
-        }
+        EXPECT_FALSE(m_pDialog->GetPellixVipPicture()->IsVisible());
+        EXPECT_FALSE(m_pDialog->GetGameVipPicture()->IsVisible());
     }
 }
 
@@ -322,7 +305,6 @@ protected:
     void TearDown() override
     {
         CloseKyvBoxes(kScreenWorld);
-        ShortcutFuncChecked(0) = false;
         PropertyWindowTest::TearDown();
     }
 
@@ -389,10 +371,10 @@ protected:
     }
     void Arena(uint32_t level, uint32_t experience, uint32_t matches, uint32_t wins)
     {
-        SetWord(89, level);
-        SetWord(90, experience);
-        SetWord(91, matches);
-        SetWord(92, wins);
+        Player().nArenaLevel = level;
+        Player().nArenaExperience = experience;
+        Player().nArenaMatches = matches;
+        Player().nArenaWins = wins;
         Notify(INLMSG_CHAR_DATA);
     }
 

@@ -141,7 +141,7 @@ protected:
         g_pGuideManage = &m_Guides;
         m_SystemInfo.m_ServerMs = kQuitCommonTestNow * 1000;
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player.SetWord(kQuitCommonTestWordRace, 1);
+        m_Objects.m_Player.SetWordAt(kQuitCommonTestWordRace, 1);
         Level(25);
         m_pDlg = LoadWorld<DlgQuitCommon>("DlgQuit_Common.xml");
         ASSERT_NE(m_pDlg, nullptr);
@@ -154,7 +154,7 @@ protected:
         g_pLaborageSpec = nullptr;
         g_pGuideManage = nullptr;
     }
-    void Level(uint32_t level) { m_Objects.m_Player.SetWord(kQuitCommonTestWordLevel, level); }
+    void Level(uint32_t level) { m_Objects.m_Player.SetWordAt(kQuitCommonTestWordLevel, level); }
     void Answer(uint32_t kind, uint32_t flag)
     {
         Notify(INLMSG_QUIT_DLG_RESPONSE, [kind, flag](IMessageWriter& w) {
@@ -412,7 +412,7 @@ TEST_F(DlgQuitCommonTest, TheTalismanTipAndTheSalaryLines)
     EXPECT_TRUE(Ui().m_pLblCommend1->GetCaption().empty());
 
     // A cultivation time is written as a duration.
-    m_Objects.m_Player.SetWord(kQuitCommonTestWordTrump, 7200);
+    m_Objects.m_Player.SetWordAt(kQuitCommonTestWordTrump, 7200);
     Answer(1, 1);
     EXPECT_EQ(ParagraphText(Ui().m_pRblTrump, 0).find(u"0小时"), std::u16string::npos);
 }

@@ -35,7 +35,7 @@ protected:
         m_pBed->WriteFile("HUD/DlgQuit_First.xml", logintest::ReadSourceFile("DlgQuit_First.xml"));
         g_pBuffSpec = &m_Buffs;
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player.SetWord(0, 77);
+        m_Objects.m_Player.SetWordAt(0, 77);
         m_pDlg = LoadWorld<DlgQuitFirst>("DlgQuit_First.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -52,7 +52,7 @@ protected:
             w.WriteBits(left, 32);
         });
     }
-    void Dead(bool dead) { m_Objects.m_Player.SetWord(kQuitFirstTestWordLife, dead ? 2 : 1); }
+    void Dead(bool dead) { m_Objects.m_Player.SetWordAt(kQuitFirstTestWordLife, dead ? 2 : 1); }
     static bool HasStatus(uint32_t status)
     {
         const std::vector<uint32_t>& set = GetPlayerStatusSet();

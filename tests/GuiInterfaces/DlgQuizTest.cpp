@@ -18,7 +18,6 @@
 #include "PlayerStatus.h"
 #include "QuizSpec.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -43,7 +42,6 @@ protected:
         WorldWindowTest::SetUp();
         m_pBed->WriteFile("HUD/DlgQuiz.xml", logintest::ReadSourceFile("DlgQuiz.xml"));
         g_pQuizSpec = &m_Quiz;
-        LastGuideHelpTopic() = -1;
         m_pDlg = LoadWorld<DlgQuiz>("DlgQuiz.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -244,6 +242,24 @@ TEST_F(DlgQuizTest, HelpsSpendTheirUsesInOrder)
     EXPECT_EQ(m_pDlg->GetState(), DlgQuiz::kChoosing);
 }
 
+TEST_F(DlgQuizTest, NumbersAtTheEndsOfTheServersRangeShowWithoutWrapping)
+{
+    // A count far below the index, the last index there is, and a help
+    // naming the smallest answer.
+    Words(INLMSG_QUIZ_BEGIN, {kQuizTestActivity, 0x80000000u, 0});
+    Ask(0x7FFFFFFFu);
+    EXPECT_EQ(m_pDlg->GetCountLabel()->GetCaption(), Format("IDS_DLG_QUIZ_COUNT", INT32_MIN));
+    std::u16string question;
+    FormatW(question, GetHUDString("IDS_DLG_QUIZ_QUESTION_FMT").c_str(), INT32_MAX, std::u16string(u"Which?"));
+    EXPECT_EQ(m_pDlg->GetQuestionLabel()->GetCaption(), question);
+    Words(INLMSG_QUIZ_HELP_RESPONSE, {0, 0, 1, 0x80000000u});
+    EndPreview();
+    for (int32_t i = 0; i < DlgQuiz::kAnswers; ++i) {
+        EXPECT_TRUE(m_pDlg->GetAnswerButton(i)->IsEnable());
+        EXPECT_EQ(m_pDlg->GetAnswerLabel(i)->GetTextAlign() & 0x4000u, 0u);
+    }
+}
+
 TEST_F(DlgQuizTest, AQuestionWithTwoAnswersHidesTheThird)
 {
     m_Quiz.m_Answers = {"Yes", "No"};
@@ -306,8 +322,9 @@ TEST_F(DlgQuizTest, ClosingLeavesTheActivityOnlyDuringARound)
         EXPECT_EQ(Requests().size(), c.leaves);
     }
     // The help page opens on the layout's topic.
+    ASSERT_NE(LoadGuideBook(), nullptr);
     m_pDlg->GetHelpPageButton()->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), 61);
+    EXPECT_EQ(ShownHelpTopic(), 61);
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDRichLabel.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -19,7 +18,6 @@ protected:
     {
         WorldWindowTest::SetUp();
         m_pBed->WriteFile("HUD/DlgRankReward.xml", logintest::ReadSourceFile("DlgRankReward.xml"));
-        LastGuideHelpTopic() = -1;
         m_pDlg = LoadWorld<DlgRankReward>("DlgRankReward.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -67,8 +65,9 @@ TEST_F(DlgRankRewardTest, ATextReplacesTheLastAndAPickIsSentBack)
         EXPECT_EQ(text, data);
         EXPECT_TRUE(m_pDlg->IsVisible());
     }
+    ASSERT_NE(LoadGuideBook(), nullptr);
     m_pDlg->GetControls().m_pBtnHelp->Click();
-    EXPECT_EQ(LastGuideHelpTopic(), 62);
+    EXPECT_EQ(ShownHelpTopic(), 62);
     m_pDlg->GetControls().m_pBtnReturn->Click();
     EXPECT_FALSE(m_pDlg->IsVisible());
 }

@@ -45,8 +45,8 @@ protected:
     }
     void SetPlayer(uint32_t level, uint32_t lifeState)
     {
-        m_World.m_Player.SetWord(kWordLevel, level);
-        m_World.m_Player.SetWord(kWordLifeState, lifeState);
+        m_World.m_Player.SetWordAt(kWordLevel, level);
+        m_World.m_Player.SetWordAt(kWordLifeState, lifeState);
     }
     void NotifyTime(uint64_t seconds, uint32_t map)
     {

@@ -45,7 +45,7 @@ protected:
         m_pBed->QueueInput([this, answer] {
             DlgRichMessageBox* box = Newest<DlgRichMessageBox>("DlgRichMessageBox");
             ASSERT_NE(box, nullptr);
-            m_bOpenSeen = m_pOpen == box;
+            m_bOpenSeen = m_Open.Get() == box;
             m_Look.dialog = box->GetRect();
             m_Look.label = box->GetBody()->GetRect();
             m_Look.ok = box->GetOKButton()->GetRect();
@@ -58,12 +58,12 @@ protected:
             m_Look.caption = box->GetCaption() ? box->GetCaption()->GetText() : u"";
             answer(box);
         });
-        const int32_t result = ShowRichMessageBox(body.c_str(), caption, buttons, &m_pOpen, framed);
-        EXPECT_EQ(m_pOpen, nullptr);
+        const int32_t result = ShowRichMessageBox(body.c_str(), caption, buttons, &m_Open, framed);
+        EXPECT_EQ(m_Open.Get(), nullptr);
         return result;
     }
 
-    DlgRichMessageBox* m_pOpen = nullptr;
+    THUDBoxRef<DlgRichMessageBox> m_Open;
     bool m_bOpenSeen = false;
     BoxLook m_Look;
 };
@@ -175,17 +175,17 @@ TEST_F(DlgRichMessageBoxTest, NoScreenOrABrokenLayoutShowsNothing)
         m_pBed->WriteFile("HUD/DlgRichMessageBox.xml", LayoutWithout("DlgRichMessageBox.xml", c.control));
         m_pBed->Engine().ClearConsoleLines();
         const uint32_t before = m_pBed->GetStepsRun();
-        EXPECT_EQ(ShowRichMessageBox(kOneLine, u"Q", 1, &m_pOpen, 1), 0);
+        EXPECT_EQ(ShowRichMessageBox(kOneLine, u"Q", 1, &m_Open, 1), 0);
         EXPECT_EQ(m_pBed->GetStepsRun(), before);
         EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + c.member));
-        EXPECT_EQ(m_pOpen, nullptr);
+        EXPECT_EQ(m_Open.Get(), nullptr);
     }
     m_pBed->WriteFile("HUD/DlgRichMessageBox.xml", logintest::ReadSourceFile("DlgRichMessageBox.xml"));
     // Last: without screens the box has nowhere to stand.
     GetWindowManager()->DeleteAllScreens();
     ASSERT_EQ(GetWindowManager()->GetActiveScreen(), nullptr);
-    EXPECT_EQ(ShowRichMessageBox(kOneLine, u"Q", 1, &m_pOpen, 1), 0);
-    EXPECT_EQ(m_pOpen, nullptr);
+    EXPECT_EQ(ShowRichMessageBox(kOneLine, u"Q", 1, &m_Open, 1), 0);
+    EXPECT_EQ(m_Open.Get(), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "DlgPackage.h"
 #include "DlgShortcutBar.h"
+#include "GuiTextFormats.h"
 #include "DlgSpell.h"
 #include "DlgTypeSpell.h"
 #include "HUDCheckBox.h"
@@ -19,7 +20,6 @@
 #include "KyvFormat.h"
 #include "PanelShortcutFunc.h"
 #include "PanelShortcutRow.h"
-#include "ShellPlaceholders.h"
 #include "SkillSlotFunctions.h"
 #include "SkillWindowService.h"
 #include "SlotObject.h"
@@ -327,6 +327,9 @@ TEST_F(DlgShortcutBarTest, ItemShortcutsShowTheBagCountOrStayGreyedWithoutTheIte
     EXPECT_EQ(m_pBar->GetSlot(0)->GetObject()->GetCountString(), u"4");
 }
 
+// The bar's tip names the fatigue (and the stored experience), which the
+// character record does not hold: the bar shows its progress and, from level
+// + 5's experience on, the store-full look, but no tip.
 TEST_F(DlgShortcutBarTest, ExperienceBarShowsTheStoreFullStateFromLevelPlusFive)
 {
     // Leaving level L needs 1000 x (L + 1) in all: level 20 spans 20000 to
@@ -334,11 +337,9 @@ TEST_F(DlgShortcutBarTest, ExperienceBarShowsTheStoreFullStateFromLevelPlusFive)
     m_Data.SetLevels(1, 80, [](int32_t level) { return uint32_t(level) * 1000u; });
     const uint32_t level = 20;
     CHAR_DATA& own = m_Objects.m_Player;
-    own.SetWord(136 / 4, level);
+    own.nLevel = level;
     Notify(INLMSG_NTFY_SVR_MAX_LEVEL, [](IMessageWriter& w) { w.WriteBits(60, 32); });
     Notify(INLMSG_NTFY_AUTO_UPGRADE_MAX_LEVEL, [](IMessageWriter& w) { w.WriteBits(60, 32); });
-    const std::u16string full = GetHUDString("IDS_STORE_EXP_FULL");
-    ASSERT_FALSE(full.empty());
 
     const struct {
         uint32_t exp;
@@ -346,43 +347,52 @@ TEST_F(DlgShortcutBarTest, ExperienceBarShowsTheStoreFullStateFromLevelPlusFive)
     } cases[] = {{20500, false}, {24999, false}, {25000, true}, {30000, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.exp);
-        own.SetWord(140 / 4, c.exp);
+        own.nExperience = c.exp;
         Notify(INLMSG_CHAR_DATA);
         CHUDProgressBar* bar = m_pBar->GetExpBar();
-        EXPECT_EQ(TipsOf(bar).find(full) != std::u16string::npos, c.storeFull);
+        EXPECT_EQ(bar->GetProgressStyle(), GetHUDRes()->GetSplitStyle(c.storeFull ? 1017 : 100013));
+        EXPECT_EQ(TipsOf(bar), u"");
         int32_t minimum = 0, maximum = 0;
         bar->GetProgressRange(minimum, maximum);
         EXPECT_EQ(maximum, 1000);
         EXPECT_EQ(uint32_t(bar->GetProgress()), std::min(c.exp - 20000u, 1000u));
         EXPECT_EQ(m_pBar->GetExpInLevel(), c.exp - 20000u);
     }
-    // The tip's numbers: progress, span, the extra text, fatigue, maximum.
-    std::u16string expected;
-    FormatW(expected, GetHUDString("IDS_DLG_SHORTCUT_EXP_TIP").c_str(), 10000u, 1000u, full, 0u, 100u);
-    EXPECT_EQ(TipsOf(m_pBar->GetExpBar()), expected);
 }
 
 TEST_F(DlgShortcutBarTest, ConsumesOfExperienceAndBagItemsAreChecked)
 {
     m_Data.SetLevels(1, 40, [](int32_t level) { return uint32_t(level) * 1000u; });
-    m_Objects.m_Player.SetWord(140 / 4, 21300); // level 20: 1300 into the level
+    m_Objects.m_Player.nExperience = 21300; // level 20: 1300 into the level
     Notify(INLMSG_NTFY_SVR_MAX_LEVEL, [](IMessageWriter& w) { w.WriteBits(60, 32); });
     Notify(INLMSG_NTFY_AUTO_UPGRADE_MAX_LEVEL, [](IMessageWriter& w) { w.WriteBits(60, 32); });
     ASSERT_EQ(m_pBar->GetExpInLevel(), 1300u);
     m_Bag.Put(1, 77, 3);
     m_Bag.Put(2, 77, 2, true);
+    // Talisman experience, partner points, a guild contribution in debt.
+    m_Objects.m_Player.nTalismanExpPool = 40;
+    m_Objects.m_Player.nExercise = 7;
+    m_Objects.m_Player.nGuildContribution = uint32_t(-5);
     const struct {
         uint32_t type;
         uint32_t num;
         uint32_t item;
         bool met;
-    } cases[] = {{5, 1300, 0, true}, {5, 1301, 0, false}, {8, 5, 77, true}, {8, 6, 77, false},
-                 {8, 1, 78, false}, {11, 0, 0, false},  {0, 0, 0, false}};
+    } cases[] = {{5, 1300, 0, true}, {5, 1301, 0, false}, {8, 5, 77, true},   {8, 6, 77, false},
+                 {8, 1, 78, false},  {6, 40, 0, true},     {6, 41, 0, false},  {9, 7, 0, true},
+                 {9, 8, 0, false},   {10, 0, 0, false},    {11, 0, 0, false},  {0, 0, 0, false}};
     for (const auto& c : cases) {
         const ConsumeTemplate consume{1, c.type, c.num, c.item};
         EXPECT_EQ(IsConsumeMet(&consume), c.met) << c.type << " " << c.num;
     }
     EXPECT_FALSE(IsConsumeMet(nullptr));
+    // A cost in experience is paid from the same value, while the player
+    // record exists.
+    const CostEntry enough{0, 5, 1300, 0}, tooMuch{0, 5, 1301, 0};
+    EXPECT_TRUE(HasEnoughCost(&enough));
+    EXPECT_FALSE(HasEnoughCost(&tooMuch));
+    m_Objects.m_bHasPlayer = false;
+    EXPECT_FALSE(HasEnoughCost(&enough));
 }
 
 TEST_F(DlgShortcutBarTest, ExpansionBoxesShowTheShiftRowsAndAreSaved)

@@ -9,7 +9,6 @@
 #include "DlgSkillGet.h"
 #include "DlgSpell.h"
 #include "HUDSlot.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 
 namespace {

@@ -21,12 +21,10 @@
 #include "PanelSpellStudy.h"
 #include "PlayerController.h"
 #include "PropertyTestSupport.h"
-#include "ShellPlaceholders.h"
 #include "ShortcutSpec.h"
 #include "SkillWindowService.h"
 #include "SkillWindows.h"
 #include "SlotObject.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -65,7 +63,6 @@ protected:
     void TearDown() override
     {
         CPlayerController::GetInstance()->BindObject(nullptr);
-        SetShortcutFuncChecked(1, false);
         g_pShortcutSpec = nullptr;
         SkillBookTest::TearDown();
     }
@@ -363,13 +360,14 @@ TEST_F(DlgSpellTest, ATargetAtExactlyTheSpellsDistanceIsOutOfRange)
 TEST_F(DlgSpellTest, TheHotkeyServiceTogglesTheBookAndTheTabsFollowTheRace)
 {
     BindSkillWindows();
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     ASSERT_NE(GetSkillWindowService(), nullptr);
     EXPECT_TRUE(GetSkillWindowService()->ToggleSkillBook());
     EXPECT_TRUE(m_pBook->IsVisible());
-    EXPECT_TRUE(ShortcutFuncChecked(1));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_SPELL));
     EXPECT_TRUE(GetSkillWindowService()->ToggleSkillBook());
     EXPECT_FALSE(m_pBook->IsVisible());
-    EXPECT_FALSE(ShortcutFuncChecked(1));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_SPELL));
     UnbindSkillWindows();
     EXPECT_EQ(GetSkillWindowService(), nullptr);
 

@@ -132,7 +132,7 @@ TEST_F(DlgStorageTest, TheOpenButtonStandsOnTheFirstClosedPlaceAndAsksItsPrice)
     } cases[] = {{40, true}, {41, true}, {60, false}, {100, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.opened);
-        m_Objects.m_Player.SetWord(25, uint32_t(c.opened));
+        m_Objects.m_Player.SetWordAt(25, uint32_t(c.opened));
         Notify(768 + 25);
         EXPECT_EQ(m_pStorage->GetOpenedCount(), c.opened);
         EXPECT_EQ(m_pStorage->GetOpenSlotButton()->IsVisible(), c.shown);
@@ -149,11 +149,11 @@ TEST_F(DlgStorageTest, TheOpenButtonStandsOnTheFirstClosedPlaceAndAsksItsPrice)
     }
     // The free place is asked as free; the priced one with its cost; only
     // OK asks the server, and nothing changes until it answers.
-    m_Objects.m_Player.SetWord(25, 40);
+    m_Objects.m_Player.SetWordAt(25, 40);
     Notify(768 + 25);
     AnswerBox(1);
     m_pStorage->GetOpenSlotButton()->Click();
-    m_Objects.m_Player.SetWord(25, 41);
+    m_Objects.m_Player.SetWordAt(25, 41);
     Notify(768 + 25);
     AnswerBox(8);
     m_pStorage->GetOpenSlotButton()->Click();

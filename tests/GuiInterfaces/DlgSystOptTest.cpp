@@ -22,6 +22,7 @@
 #include "HUDRadioButton.h"
 #include "HeadGUIMgr.h"
 #include "InviteMgr.h"
+#include "KeyInput.h"
 #include "HUDSlot.h"
 #include "PanelSysOptGame.h"
 #include "PanelSysOptGameHead.h"
@@ -33,11 +34,15 @@
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
 #include "GuideSystem.h"
-#include "ShellPlaceholders.h"
+#include "ClientInterfaces.h"
+#include "SoundSamples.h"
+#include "iltsoundmgr.h"
+#include "SpecialFXMgr.h"
+#include "SpecialFXService.h"
+#include "SpecialFXServices.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -113,7 +118,8 @@ protected:
         g_DefShowGuideStore = ShowGuideStore();
         g_ShowGuideStore = ShowGuideStore();
         CGuideSystem::GetInstance()->SetEnabled(0);
-        LastGuideHelpTopic() = -1;
+        GetSpecialFXService()->DestroyManager();
+        UninstallSpecialFXService();
         CEffectShaderMgr::Destroy();
         HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
         for (size_t i = 0; i < m_SavedPlateOptions.size(); ++i)
@@ -311,8 +317,12 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
     EXPECT_TRUE(effect->m_pChkWater->GetCheck());
     EXPECT_TRUE(effect->m_pChkReflection->GetCheck());
 
-    // Shaders good enough for reflections.
+    // Shaders good enough for reflections, and the effects' manager the
+    // client shell makes at start-up.
     CEffectShaderMgr::GetInstance()->ApplyShaderVersions(0xFFFE0200u, 0xFFFF0101u);
+    InstallSpecialFXService();
+    GetSpecialFXService()->CreateManager();
+    ASSERT_NE(CSpecialFXMgr::GetInstance(), nullptr);
     m_pBed->Engine().GetClient()->RunConsoleCommand("MidFarZ 32000");
     m_pBed->Engine().GetClient()->RunConsoleCommand("OtherPlayerMidNum 30");
     ClearCalls();
@@ -337,11 +347,26 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
     EXPECT_EQ(fields.U32(), 255u);
     EXPECT_EQ(fields.U32(), 1u);
     EXPECT_EQ(fields.Remaining(), 0u);
+    // The water surfaces take the water shader with the reflections, and
+    // hide: the server shows its stand-in water ({24, 1}).
+    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShaderUsed(), 1u);
+    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShown(), 0u);
+    const std::vector<CRecordedMessage> water = Sent(EMessageRoute::ToServer, 24);
+    ASSERT_EQ(water.size(), 1u);
+    logintest::CFields waterFields(water[0]);
+    EXPECT_EQ(waterFields.U32(), 24u);
+    EXPECT_EQ(waterFields.U32(), 1u);
+    // Reflections off: no water shader either.
+    Toggle(effect->m_pChkReflection, false);
+    dialog->m_pBtnApply->Click();
+    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShaderUsed(), 0u);
 
-    // Older shaders: water and reflection are disabled and switched off.
+    // Older shaders: water and reflection are disabled and switched off;
+    // the water surfaces are left alone.
     CEffectShaderMgr::GetInstance()->ApplyShaderVersions(0xFFFE0101u, 0xFFFF0200u);
     ClearCalls();
     effect->Apply();
+    EXPECT_TRUE(Sent(EMessageRoute::ToServer, 24).empty());
     commands = Commands();
     EXPECT_NE(std::find(commands.begin(), commands.end(), "DrawRefect 0"), commands.end());
     EXPECT_FALSE(effect->m_pChkWater->IsEnable());
@@ -414,6 +439,36 @@ TEST_F(DlgSystOptTest, SwitchingSoundOffDisablesTheSlidersAndSavesAtOnce)
     ClearCalls();
     RaiseEvent(voice->m_pPbrSpellEffect, sysopt::kEventValue, 30);
     EXPECT_EQ(Commands(), (std::vector<std::string>{"SkillVolume 30"}));
+}
+
+// The sound slider also puts sound classes 1 and 2 at full volume under
+// the global one; the interface slider is the interface sounds' volume.
+TEST_F(DlgSystOptTest, TheSoundAndInterfaceSlidersReachTheirVolumes)
+{
+    KyvSoundSampleMgr samples;
+    DlgSystOpt* dialog = Load();
+    ASSERT_NE(dialog, nullptr);
+    PanelSystOptAudioVoice* voice = Voice();
+    ASSERT_NE(g_pILTSoundMgr, nullptr);
+    for (uint8_t soundClass : {uint8_t(1), uint8_t(2), uint8_t(3)})
+        g_pILTSoundMgr->SetSoundClassVolume(soundClass, 0.25f);
+    auto classVolume = [](uint8_t soundClass) {
+        float volume = -1.0f;
+        g_pILTSoundMgr->GetSoundClassVolume(soundClass, &volume);
+        return volume;
+    };
+    voice->m_pPbrSceneEffect->SetCursorProgess(60);
+    voice->m_pPbrUIEffect->SetCursorProgess(35);
+    dialog->m_pBtnApply->Click();
+    EXPECT_FLOAT_EQ(classVolume(1), 0.6f);
+    EXPECT_FLOAT_EQ(classVolume(2), 0.6f);
+    EXPECT_FLOAT_EQ(classVolume(3), 0.15f);
+    EXPECT_EQ(samples.GetDefaultVolume(), 35);
+    EXPECT_EQ(Stored("UISound"), 35);
+    // Moving the interface slider previews at once.
+    voice->m_pPbrUIEffect->SetCursorProgess(70);
+    RaiseEvent(voice->m_pPbrUIEffect, sysopt::kEventValue, 70);
+    EXPECT_EQ(samples.GetDefaultVolume(), 70);
 }
 
 TEST_F(DlgSystOptTest, ApplyWarnsBeforeAnythingIsSavedAfterAResolutionChange)
@@ -575,6 +630,36 @@ TEST_F(DlgSystOptTest, TheGamePagesBoxesStoresAndGuides)
     social->m_pChkAutoAcceptTeam->SetCheck(1);
     ReloadGamePages();
     EXPECT_FALSE(social->m_pChkAutoAcceptTeam->GetCheck());
+}
+
+// The quick switch key cycles the other players: models hidden, names
+// hidden too, then both shown again.
+TEST_F(DlgSystOptTest, TheQuickSwitchKeyCyclesTheOtherPlayers)
+{
+    DlgSystOpt* dialog = Load();
+    ASSERT_NE(dialog, nullptr);
+    PanelSystOptVideoDisplay* display = Display();
+    PanelSysOptGameHead* head = g_pPanelSysOptGameHead;
+    ASSERT_NE(head, nullptr);
+    display->SetPlayerModelsDraw(true);
+    head->SetOtherPlayers(true);
+    m_Status.SetStatus(CGameStatusManage::kStatusInWorld);
+    // The option pages answer the key as the module start-up binds them.
+    BindSystemOptions();
+    struct Unbind {
+        ~Unbind() { UnbindSystemOptions(); }
+    } unbind;
+    const struct {
+        bool models;
+        bool names;
+    } steps[] = {{false, true}, {false, false}, {true, true}};
+    for (const auto& step : steps) {
+        EXPECT_TRUE(RunHotkey(false, VK_OEM_3));
+        EXPECT_EQ(display->AnyModelShown(), step.models);
+        EXPECT_EQ(head->IsOtherPlayersChecked(), step.names);
+        EXPECT_EQ(HeadGUIMgr::GetInstance()->GetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS), step.names);
+        EXPECT_EQ((m_Recording.m_nMask & 0x40) != 0, step.models);
+    }
 }
 
 TEST_F(DlgSystOptTest, TheWorldEntryAppliesThePages)

@@ -12,7 +12,6 @@
 #include "HUDMessage.h"
 #include "PlayerStatus.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "WorldWindowService.h"
 #include "WorldWindows.h"
 
@@ -96,7 +95,7 @@ TEST_F(DlgSystemTest, EveryControlIsBound)
         EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + c.member + ", File DlgSystem, Line "));
     }
     // The failed ones are gone; the first stays the instance.
-    EXPECT_EQ(g_pDlgSystem, nullptr);
+    EXPECT_EQ(g_pDlgSystem, m_pMenu);
 }
 
 TEST_F(DlgSystemTest, TheItemLockRequestFieldByField)
@@ -119,21 +118,22 @@ TEST_F(DlgSystemTest, ButtonsAndEscapeCloseTheMenu)
         bool closes;
     } cases[] = {{"DlgSystem_BtnKeySet", true}, {"DlgSystem_BtnReturn", true}, {"DlgSystem_BtnSystemSet", true},
                  {"DlgSystem_BtnHelp", true}};
+    ASSERT_NE(LoadGuideBook(), nullptr);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.button);
         m_pMenu->Show(true);
         Click(c.button);
         EXPECT_EQ(m_pMenu->IsVisible(), !c.closes);
     }
-    EXPECT_EQ(LastGuideHelpTopic(), 1);
+    EXPECT_EQ(ShownHelpTopic(), 1);
 
     // Without "HelpID" the help button does nothing and the menu stays.
-    LastGuideHelpTopic() = -1;
+    g_pDlgGuideSystem->Show(false);
     m_pMenu->GetProperties().Destroy();
     m_pMenu->Show(true);
     Click("DlgSystem_BtnHelp");
     EXPECT_TRUE(m_pMenu->IsVisible());
-    EXPECT_EQ(LastGuideHelpTopic(), -1);
+    EXPECT_EQ(ShownHelpTopic(), -1);
 
     CHUDKeyMessage escape(27, 0);
     m_pMenu->OnKeyDown(&escape);
@@ -142,16 +142,17 @@ TEST_F(DlgSystemTest, ButtonsAndEscapeCloseTheMenu)
 
 TEST_F(DlgSystemTest, ShownTheMenuHoldsItsStatusAndChecksTheBarButton)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     m_pMenu->Show(true);
     auto has = [] {
         const std::vector<uint32_t>& set = GetPlayerStatusSet();
         return std::find(set.begin(), set.end(), 1021u) != set.end();
     };
     EXPECT_TRUE(has());
-    EXPECT_TRUE(ShortcutFuncChecked(5));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_SYSTEM));
     m_pMenu->Show(false);
     EXPECT_FALSE(has());
-    EXPECT_FALSE(ShortcutFuncChecked(5));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_SYSTEM));
 }
 
 TEST_F(DlgSystemTest, QuitAsksTheServerWhichWindowToShow)

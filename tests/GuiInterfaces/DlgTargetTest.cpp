@@ -92,8 +92,8 @@ protected:
     CHAR_DATA& AddOther(uint32_t level = 33)
     {
         CHAR_DATA& other = m_Targets.m_Players[kOther] = logintest::MakeChar(uint32_t(kOther), "Pal", 2, level);
-        other.SetWord(148 / 4, 70);
-        other.SetWord(1112 / 4, 90);
+        other.SetWordAt(148 / 4, 70);
+        other.SetWordAt(1112 / 4, 90);
         Announce(kOther, CClientObjectRegistry::kOtherPlayer);
         return other;
     }
@@ -173,7 +173,7 @@ TEST_F(DlgTargetTest, AnOwnedNpcShowsTheLowerOfOwnerAndTemplateLevel)
         EXPECT_EQ(Level(), c.shown) << c.ownerLevel;
     }
     // The owner's level up shows on the next frame.
-    m_Targets.m_Players[77].SetWord(136 / 4, 20);
+    m_Targets.m_Players[77].SetWordAt(136 / 4, 20);
     m_pBed->Frame();
     EXPECT_EQ(Level(), u"20");
 }

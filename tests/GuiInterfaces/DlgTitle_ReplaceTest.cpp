@@ -75,7 +75,7 @@ protected:
         m_TitleData.Add(41, 5, "Secret", 1);
         m_TitleData.Add(50, 8, "Lost");
         m_Titles.m_Owned = {5, 40, 50};
-        m_World.m_Player.SetWord(92 / 4, 40);
+        m_World.m_Player.SetWordAt(92 / 4, 40);
         m_pHost = new CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 600, 460));
         m_pHost->SetWindowName("TitleHost");
         ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(m_pHost));

@@ -21,16 +21,16 @@
 #include "PnlTransportBeeItem.h"
 #include "CMapMgr.h"
 #include "MapWindowTestSupport.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
 
 using paneltest::PlayerPanelTest;
 
+// Where the window once looked for the extra record count (the noble
+// experience): it must not count.
 constexpr int kWordExtraRecords = 1316 / 4;
 
 class CFakeBee final : public CDAOBee {
@@ -100,7 +100,7 @@ protected:
     }
     void Login(uint32_t extra)
     {
-        m_World.m_Player.SetWord(kWordExtraRecords, extra);
+        m_World.m_Player.SetWordAt(kWordExtraRecords, extra);
         Notify(INLMSG_S2C_PLAYER_LOGIN);
     }
     void SetUses(int32_t uses)
@@ -186,13 +186,16 @@ TEST_F(DlgTransportBeeTest, TheWindowNeedsEveryControl)
     }
 }
 
-TEST_F(DlgTransportBeeTest, TheRowsFollowTheExtraRecordCountBoundedByTwelve)
+// The character record does not hold the count of records opened beyond the
+// eight base records: the window shows the base records, whatever the other
+// words hold.
+TEST_F(DlgTransportBeeTest, TheRowsAreTheBaseRecordsWithoutAnExtraRecordCount)
 {
     const struct {
         uint32_t extra;
         int32_t rows;
         bool canOpen;
-    } cases[] = {{0, 8, true}, {5, 13, true}, {12, 20, false}, {1000000, 20, false}, {0x80000000u, 8, true}};
+    } cases[] = {{0, 8, true}, {5, 8, true}, {12, 8, true}, {0x80000000u, 8, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.extra);
         Notify(INLMSG_S2C_PLAYER_LOGOUT);
@@ -216,18 +219,12 @@ TEST_F(DlgTransportBeeTest, TheRowsFollowTheExtraRecordCountBoundedByTwelve)
     EXPECT_FALSE(row->GetTransmitButton()->IsEnable());
 
     // A newly opened record adds its row.
-    m_World.m_Player.SetWord(kWordExtraRecords, 1);
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(25, 32);
         w.WriteBits(0, 32);
     });
     ASSERT_EQ(m_pDlg->GetRowCount(), 9);
     EXPECT_EQ(m_pDlg->GetRow(8)->GetRecordIndex(), 8);
-    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
-        w.WriteBits(2, 32);
-        w.WriteBits(0, 32);
-    });
-    EXPECT_EQ(m_pDlg->GetRowCount(), 9);
 }
 
 TEST_F(DlgTransportBeeTest, RecordsShowTheirNameOrTheirMapAndPlace)
@@ -266,20 +263,22 @@ TEST_F(DlgTransportBeeTest, RecordsShowTheirNameOrTheirMapAndPlace)
 
 TEST_F(DlgTransportBeeTest, OpeningARecordAsksOnlyWhenItCosts)
 {
+    // The next record is the first beyond the base ones: no extra record
+    // count is known.
     Login(3);
     m_pDlg->GetOpenButton()->Click();
     EXPECT_TRUE(RequestIds().empty());
 
-    m_Tables.m_Costs = {{25, 3, 0, 1}, {25, 4, 500, 3}};
+    m_Tables.m_Costs = {{25, 0, 0, 1}};
     m_Boxes.clear();
     m_pDlg->GetOpenButton()->Click();
     EXPECT_TRUE(m_Boxes.empty());
     auto requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_REQUEST_OPENSLOT, 25, 3}));
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_REQUEST_OPENSLOT, 25, 0}));
     EXPECT_EQ(requests[0].restBits, 0u);
 
-    m_World.m_Player.SetWord(kWordExtraRecords, 4);
+    m_Tables.m_Costs = {{25, 0, 500, 3}};
     ClearSent();
     AnswerBox(8);
     m_pDlg->GetOpenButton()->Click();
@@ -293,7 +292,7 @@ TEST_F(DlgTransportBeeTest, OpeningARecordAsksOnlyWhenItCosts)
     EXPECT_EQ(m_Boxes[1], text);
     requests = Requests();
     ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_REQUEST_OPENSLOT, 25, 4}));
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_REQUEST_OPENSLOT, 25, 0}));
 }
 
 TEST_F(DlgTransportBeeTest, TheServersAnswersOpenCloseAndReportErrors)

@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "DataRecords.h"
+#include "BagItemActions.h"
 #include "DataTemplate.h"
 #include "DlgTreasureBox.h"
 #include "DlgTreasurePrize.h"
@@ -21,6 +22,7 @@
 #include "HUDSprite.h"
 #include "HUDStringTable.h"
 #include "HUDText.h"
+#include "ItemDAO.h"
 #include "KyvFormat.h"
 #include "LoginProfiles.h"
 #include "RouletteSpec.h"
@@ -234,6 +236,38 @@ TEST_F(DlgTreasureBoxTest, AMissingControlFailsEitherWindowWithoutALogLine)
             EXPECT_EQ(LoadWorld<DlgTreasurePrize>("Broken.xml"), nullptr);
         EXPECT_FALSE(ConsoleHas("Load Control Failed"));
     }
+}
+
+// A box used in the bag asks the server to open it, named in the caption.
+TEST_F(DlgTreasureBoxTest, ABoxUsedInTheBagAsksForItsWheel)
+{
+    for (ItemTemplate& item : m_Data.m_Items)
+        if (item.nTemplateId == kTreasureTestBox)
+            item.nItemType = 12;
+    struct CBoxBag final : CItemDAO {
+        std::vector<ITEM_INSTANCE> m_Bag = std::vector<ITEM_INSTANCE>(8);
+        const std::vector<ITEM_INSTANCE>& GetContainer(uint32_t container) override
+        {
+            static const std::vector<ITEM_INSTANCE> kNone;
+            return container == 2 ? m_Bag : kNone;
+        }
+    } bag;
+    bag.m_Bag[7].nTemplateId = kTreasureTestBox;
+    bag.m_Bag[7].nStackCount = 1;
+    bag.m_Bag[7].bySlot = 7;
+    bag.m_Bag[7].byContainer = 2;
+    g_pItemDAO = &bag;
+    CHUDSlot slot(nullptr, -1, HUD_RECT(0, 0, 40, 40));
+    SetSlotPlace(&slot, 2, 7);
+    slot.SetObject(CreateItemSlotObject(&bag.m_Bag[7], 1));
+    ClearSent();
+    OnBagSlotAction(&slot, false);
+    const std::vector<worldtest::Request> requests = Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_ROULETTE_DEST_PACK_REQUEST, 2, 7}));
+    EXPECT_EQ(m_pBox->GetCaption()->GetText(), u"Lucky box");
+    slot.SetObject(nullptr);
+    g_pItemDAO = nullptr;
 }
 
 TEST_F(DlgTreasureBoxTest, StoppingDistancesCountSeventeenSlotsATurn)

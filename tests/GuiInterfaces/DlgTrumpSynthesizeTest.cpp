@@ -5,13 +5,17 @@
 // and delayed request.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "CurrencyManageSpec.h"
+#include "DlgPackage.h"
+#include "TalismanTestWords.h"
 #include "DlgTrumpSynthesize.h"
 #include "DlgTrumpSynthesizeInnateCheck.h"
 #include "DlgTrumpSynthesizeSpellCheck.h"
+#include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -26,6 +30,8 @@
 #include "TKyvMessageBox.h"
 #include "TalismanWindowTestSupport.h"
 #include "TrumpRecord.h"
+#include "SlotObject.h"
+#include "TalismanLevel.h"
 #include "TrumpSynthRows.h"
 
 namespace {
@@ -143,7 +149,10 @@ TEST_F(DlgTrumpSynthesizeTest, EveryControlOfTheWindowAndItsTabsIsBound)
 }
 
 // Nine listed talismans make three pages; a timed talisman and an entry
-// with flag 0x8 are never listed; level, then attack, sort the list.
+// with flag 0x8 are never listed; level, then attack, sort the list. The
+// record holds no attack (the word the list once read it from does not
+// count), so talismans of one level keep the bag's order, and no row shows a
+// talisman whose record names no template.
 TEST_F(DlgTrumpSynthesizeTest, TheListSortsSkipsAndPages)
 {
     for (uint32_t slot = 0; slot < 9; ++slot) {
@@ -158,18 +167,17 @@ TEST_F(DlgTrumpSynthesizeTest, TheListSortsSkipsAndPages)
     Open();
     const std::vector<DlgTrumpSynthesize::Entry>& list = m_pDialog->GetList();
     ASSERT_EQ(list.size(), 9u);
-    // Levels 43 (slots 8, 5, 2 by attack), then 42, then 41.
-    EXPECT_EQ(list[0].nSlot, 8);
+    // Levels 43 (slots 2, 5, 8 in bag order), then 42, then 41.
+    EXPECT_EQ(list[0].nSlot, 2);
     EXPECT_EQ(list[1].nSlot, 5);
-    EXPECT_EQ(list[2].nSlot, 2);
+    EXPECT_EQ(list[2].nSlot, 8);
     EXPECT_EQ(list[3].nLevel, 42);
     EXPECT_FALSE(m_pDialog->GetPageUp()->IsEnable());
     EXPECT_TRUE(m_pDialog->GetPageDown()->IsEnable());
     m_pDialog->PageDown();
     m_pDialog->PageDown();
     EXPECT_EQ(m_pDialog->GetPage(), 2);
-    EXPECT_NE(m_pDialog->GetRow(0)->GetSlot()->GetObject(), nullptr);
-    for (int32_t i = 1; i < 4; ++i)
+    for (int32_t i = 0; i < 4; ++i)
         EXPECT_EQ(m_pDialog->GetRow(i)->GetSlot()->GetObject(), nullptr) << i;
     EXPECT_FALSE(m_pDialog->GetPageDown()->IsEnable());
     EXPECT_TRUE(m_pDialog->GetPageUp()->IsEnable());
@@ -200,49 +208,24 @@ TEST_F(DlgTrumpSynthesizeTest, TheInnatePredictionFollowsTheFormula)
     EXPECT_EQ(PredictTrumpAptitude(1000, -5000, 0, 0), 1000);
 }
 
-TEST_F(DlgTrumpSynthesizeTest, TheInnateRequestLeavesWhenTheAnimationEnds)
+// A card takes a talisman only with synthesis left, and the record holds no
+// remaining synthesis count (the word the cards once read it from does not
+// count): neither card takes its talisman, the mix stays off, no price shows
+// and nothing is sent.
+TEST_F(DlgTrumpSynthesizeTest, TheCardsRefuseTalismansWhoseRecordHoldsNoSynthesisLeft)
 {
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
-    // A grade-3 sub talisman (aptitudes 1350) costs 3 x 3 x 1400 + 1600.
     DropPair(panel, Talisman(900, 90, 40, 1000), Talisman(901, 91, 40, 1350));
-    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
-    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), 1);
-    EXPECT_TRUE(panel->GetMixButton()->IsEnable());
-    std::u16string price;
-    FormatW(price, GetHUDString("IDS_TRUMPSYNTHESIZE_SPELL_LBLPAY_SILVER").c_str(),
-            FormatMoney(14200, false, 0).c_str());
-    EXPECT_EQ(panel->GetPayLabel()->GetCaption(), price);
-    // Both cards' talismans are in use in the list.
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), -1);
+    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
+    EXPECT_FALSE(panel->GetMixButton()->IsEnable());
+    EXPECT_EQ(panel->GetPayLabel()->GetCaption(), u"");
+    // The put marks the bag talismans in use before the card looks at them.
     for (const DlgTrumpSynthesize::Entry& entry : m_pDialog->GetList())
         EXPECT_EQ(entry.nInUse, 1);
-
-    AnswerBox(kHUDMessageBoxYes);
-    panel->Mix();
-    EXPECT_EQ(panel->GetAnimationState(), 1);
-    EXPECT_FALSE(m_pDialog->GetRadio(1)->IsEnable());
-    EXPECT_TRUE(SynthRequests().empty());
-    m_pBed->Frame(100);
-    EXPECT_TRUE(SynthRequests().empty());
     m_pBed->Frame(2000);
     m_pBed->Frame(16);
-    ASSERT_EQ(SynthRequests().size(), 1u);
-    EXPECT_EQ(SynthRequests()[0].words,
-              (std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTSYNTHESIZE), 0, 1, 0}));
-    EXPECT_EQ(panel->GetAnimationState(), 2);
-
-    // A result of another kind does not end the wait; its own does.
-    Notify(INLMSG_TRUMP_SYNTH_RESULT, [](IMessageWriter& w) {
-        w.WriteBits(1, 32);
-        w.WriteBits(1, 1);
-    });
-    EXPECT_EQ(panel->GetAnimationState(), 2);
-    Notify(INLMSG_TRUMP_SYNTH_RESULT, [](IMessageWriter& w) {
-        w.WriteBits(0, 32);
-        w.WriteBits(1, 1);
-    });
-    EXPECT_EQ(panel->GetAnimationState(), 0);
-    EXPECT_TRUE(m_pDialog->GetRadio(1)->IsEnable());
-    EXPECT_TRUE(m_pInnateCheck->IsVisible());
+    EXPECT_TRUE(SynthRequests().empty());
 }
 
 // A tab switch or closing during the animation resets the tab: nothing is
@@ -301,62 +284,77 @@ TEST_F(DlgTrumpSynthesizeTest, TheSpellTabNeedsLevelFiftyAndKeepsSpellsWithoutMi
     // The same pair is fine for the innate tab's level rule.
     EXPECT_GE(TrumpRecord{m_Talismans.GetTrumpInfo("tal-main")}.Level(), PanelTrumpInnateSynthesize::kMinLevel);
 
-    // No mix bits on the sub's template: all three spells stay.
-    EXPECT_EQ(spell->GetShownSpell(6), 7001u);
-    EXPECT_EQ(spell->GetShownSpell(7), 0u);
-    EXPECT_EQ(spell->GetShownSpell(8), 7003u);
-    // The active bit: the next spell of the main's active spell; the XP
-    // bit with no spell on either side: the main template's first.
+    // The three spells and the templates the prediction starts from are not
+    // in the records (the words the tab once read them from do not count):
+    // no spell is shown or predicted, whatever the mix bits say.
+    for (int32_t slot = 0; slot < 9; ++slot)
+        EXPECT_EQ(spell->GetShownSpell(slot), 0u) << slot;
     m_Trumps.m_Trumps[91].iSpellMixLimitValue = 0x4 | 0x2;
     m_Trumps.m_Trumps[90].nPasSpellId1 = 7200;
-    uint32_t next[3];
+    uint32_t next[3] = {1, 1, 1};
     PanelTrumpSpellSynthesize::PredictSpells(m_Talismans.GetTrumpInfo("tal-main"),
                                              m_Talismans.GetTrumpInfo("tal-sub"), next);
-    EXPECT_EQ(next[0], 7002u);
-    EXPECT_EQ(next[1], 7200u);
-    EXPECT_EQ(next[2], 7003u);
+    EXPECT_EQ(next[0], 0u);
+    EXPECT_EQ(next[1], 0u);
+    EXPECT_EQ(next[2], 0u);
 }
 
-TEST_F(DlgTrumpSynthesizeTest, TheAvatarTabChecksGradesAndDelaysItsRequest)
+// The avatar tab compares the talismans' grades, which come from aptitudes
+// the records do not hold: its cards take neither talisman (no synthesis
+// count either), and a mix sends nothing.
+TEST_F(DlgTrumpSynthesizeTest, TheAvatarTabTakesNoTalismanWithoutItsCounts)
 {
     PnlTrumpAvatarSynthesize* avatar = m_pDialog->GetAvatarPanel();
     m_pDialog->GetRadio(0)->SetCheck(0);
     m_pDialog->GetRadio(2)->SetCheck(1);
-    // A grade-4 main (1450) and a grade-5 avatar (1600): refused.
-    TalismanSpec main = Talisman(900, 90, 40, 1450);
-    TalismanSpec sub = Talisman(901, 91, 40, 1600);
-    DropPair(avatar, main, sub);
+    DropPair(avatar, Talisman(900, 90, 40, 1450), Talisman(901, 91, 40, 1600));
     m_Trumps.m_Items[901].iReuseA = 3;
     avatar->GetSubCard()->NotifyItemDropped(2, 1);
+    EXPECT_EQ(avatar->GetMainCard()->GetBagSlot(), -1);
+    EXPECT_EQ(avatar->GetSubCard()->GetBagSlot(), -1);
+    EXPECT_FALSE(avatar->GetMixButton()->IsEnable());
     avatar->Mix();
-    std::vector<std::u16string> texts = OpenKyvTexts(kScreenWorld);
-    ASSERT_EQ(texts.size(), 1u);
-    EXPECT_EQ(texts[0], GetHUDString("IDS_SYNTH_AVATAR_INVALID_QA"));
     CloseKyvBoxes(kScreenWorld);
-
-    // A grade-1 avatar costs nothing; its request leaves a second after OK.
-    m_Talismans.m_ByKey["tal-sub"].dwValues[11] = 1000;
-    for (int i = 0; i < 5; ++i)
-        m_Talismans.m_ByKey["tal-sub"].dwValues[11 + i] = 1000;
-    m_Money.m_Block.nSilver = 0;
-    avatar->GetSubCard()->NotifyItemDropped(2, 1);
-    std::u16string price;
-    FormatW(price, GetHUDString("IDS_TRUMPSYNTHESIZE_SPELL_LBLPAY_SILVER").c_str(), FormatMoney(0, false, 0).c_str());
-    EXPECT_EQ(avatar->GetPayLabel()->GetCaption(), price);
-    EXPECT_TRUE(avatar->GetMixButton()->IsEnable());
-    avatar->Mix();
-    std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);
-    ASSERT_EQ(boxes.size(), 1u);
-    boxes[0]->PressButton(kKyvBoxOK);
-    EXPECT_TRUE(avatar->IsRequestPending());
-    m_pBed->AdvanceClock(999);
+    m_pBed->AdvanceClock(1001);
     CTimerList::GetInstance()->Update();
     EXPECT_TRUE(SynthRequests().empty());
-    m_pBed->AdvanceClock(2);
-    CTimerList::GetInstance()->Update();
-    ASSERT_EQ(SynthRequests().size(), 1u);
-    EXPECT_EQ(SynthRequests()[0].words,
-              (std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTSYNTHESIZE), 0, 1, 2}));
+}
+
+// A talisman dragged from the inventory reaches the card, which says why it
+// refuses it; an item without a talisman record is no talisman. (No card
+// takes a talisman yet: its record names no template.)
+TEST_F(DlgTrumpSynthesizeTest, TalismansAreDraggedFromTheInventoryOntoTheCards)
+{
+    for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                               "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    DlgPackage* package = LoadWorld<DlgPackage>("DlgPackage.xml");
+    ASSERT_NE(package, nullptr);
+    PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
+    Carry(0, "tal-main", Talisman(900, 90, 40, 1000));
+    TalismanSpec sub = Talisman(901, 91, 40, 1000);
+    Carry(1, "tal-sub", sub);
+    m_Trumps.m_Trumps[91].iMixLimit = 1; // a main card's talisman only
+    m_Items.Put(2, 2, 900, 1, "no-record");
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(0, 32);
+    });
+    Open();
+    auto drag = [package](int32_t bagIndex, CHUDWindow* target) {
+        CSlotDragData payload;
+        CHUDDragMessage message(package->FindSlot(bagIndex), &payload);
+        EXPECT_EQ(message.CanDrop(target), 1);
+        message.Drop(target);
+    };
+    drag(0, panel->GetMainCard());
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), -1);
+    drag(1, panel->GetSubCard());
+    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
+    drag(2, panel->GetSubCard());
+    ASSERT_FALSE(PromptLines().empty());
+    EXPECT_EQ(PromptLines().back(), GetHUDString("IDS_TRUMPSYNTHESIZE_INVALID_TRUMP"));
+    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
 }
 
 // A worn talisman dropped on a card is taken off first; with a full bag
@@ -378,6 +376,53 @@ TEST_F(DlgTrumpSynthesizeTest, AWornTalismanNeedsARoomInTheBag)
     EXPECT_TRUE(Requests().empty());
     EXPECT_TRUE(panel->GetPendingUnequipKey().empty());
     EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), -1);
+}
+
+// One talisman record as the server sends it, byte for byte, with every word
+// that no field places filled: the readers that once took its aptitudes,
+// spells and counts from different words now agree. The synthesis list, the
+// card and the level helpers take the level from its name; the grade of the
+// tooltip, the slot objects and the synthesis tabs is none alike; the card
+// shows nothing of it, as it names no template.
+TEST_F(DlgTrumpSynthesizeTest, EveryReaderTakesTheSameValuesFromOneRecord)
+{
+    TalismanSpec spec = Talisman(900, 90, 1, 1000);
+    TrumpDetail& record = Carry(0, "tal-one", spec);
+    uint8_t image[132] = {};
+    const auto word = [&image](size_t at, uint32_t value) {
+        for (size_t i = 0; i < 4; ++i)
+            image[at + i] = uint8_t(value >> (8 * i));
+    };
+    for (size_t at = 4; at < 88; at += 4)
+        word(at, 1500 + uint32_t(at)); // what no field places
+    word(0, 7);      // owner
+    word(8, 37);     // level
+    word(12, 4321);  // experience
+    word(16, 55);    // mutation experience
+    word(76, 7001);  // spell
+    word(80, 1);     // mutation count
+    std::memcpy(image + 88, "tal-one", 7);
+    static_assert(sizeof(image) == sizeof(TrumpDetail));
+    std::memcpy(static_cast<void*>(&record), image, sizeof(image));
+
+    Open();
+    ASSERT_EQ(m_pDialog->GetList().size(), 1u);
+    EXPECT_EQ(m_pDialog->GetList()[0].nLevel, 37);
+    EXPECT_EQ(TalismanView{&record}.RequiredLevel(), 37);
+    // Level 37 is below the charge target 40: the level helpers read the
+    // same level (a missing level row gives -1, a reached level 0).
+    EXPECT_EQ(GetTalismanExpToLevel(&record, 37), 0);
+    EXPECT_EQ(GetTalismanExpToLevel(&record, 38), -1);
+
+    EXPECT_EQ(GetTalismanGrade(&record), -1);
+    EXPECT_EQ(ComputeTrumpGrade(&record), -1);
+    EXPECT_EQ(TrumpRecordGrade(&record), -1);
+
+    PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
+    ClearPrompt();
+    panel->GetMainCard()->NotifyItemDropped(2, 0);
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), -1);
+    EXPECT_EQ(panel->GetMainCard()->SetTrump(&record, m_Items.GetItem(2, 0)), 0);
 }
 
 } // namespace

@@ -116,6 +116,15 @@ TEST_F(DlgTussleResultTest, TheResultNamesItsChangesAndAGloryLossShowsItsSize)
     FormatW(lost, GetHUDString("IDS_DLGTUSSLE_RESULT_LOST").c_str(), Key("IDS_DLGTUSSLE_RESULT_EXP_DOWN", 30),
             Key("IDS_DLGTUSSLE_RESULT_GLORY_UP", 0));
     EXPECT_EQ(lines[0], lost);
+
+    // The smallest changes there are show their size without wrapping.
+    SendResult(3, {{0, INT32_MIN}, {1, INT32_MIN}, {2, INT32_MIN}}, 3);
+    lines = Lines();
+    ASSERT_EQ(lines.size(), 3u);
+    FormatW(lost, GetHUDString("IDS_DLGTUSSLE_RESULT_LOST").c_str(), Key("IDS_DLGTUSSLE_RESULT_EXP_DOWN", INT32_MAX),
+            Key("IDS_DLGTUSSLE_RESULT_GLORY_UP", INT32_MAX));
+    EXPECT_EQ(lines[0], lost);
+    EXPECT_EQ(lines[1], Key("IDS_DLGTUSSLE_RESULT_LEVELDOWN", INT32_MAX));
 }
 
 TEST_F(DlgTussleResultTest, TheQuitGoesAfterTenSecondsOrAtOnceButNeverTwice)

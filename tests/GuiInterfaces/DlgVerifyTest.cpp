@@ -65,7 +65,7 @@ protected:
         m_Png = m_pBed->ReadFile("answer.png");
         g_pSaleAgentSpec = &m_Agent;
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player.SetWord(1, 77);
+        m_Objects.m_Player.SetWordAt(1, 77);
     }
     void TearDown() override
     {
@@ -396,7 +396,8 @@ TEST_F(DlgVerifyPicTest, TheLayoutHoldsEveryControl)
         m_pBed->WriteFile("HUD/Broken.xml", LayoutWithout("DlgVrfyPic.xml", c.control));
         EXPECT_EQ(LoadWorld<DlgVerifyPic>("Broken.xml"), nullptr);
         EXPECT_TRUE(ConsoleHas(std::string("Load Control Failed ") + c.member + ", File DlgVerifyPic, Line "));
-        EXPECT_EQ(g_pDlgVerifyPic, nullptr);
+        // The failed window went; the first stays the instance.
+        EXPECT_EQ(g_pDlgVerifyPic, m_pPic);
     }
 }
 

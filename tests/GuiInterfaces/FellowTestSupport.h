@@ -13,6 +13,7 @@
 #include <DataRecords.h>
 
 #include "WorldWindowTestSupport.h"
+#include "TalismanTestWords.h"
 
 #include "DAOPartner.h"
 #include "DAORefine.h"
@@ -265,7 +266,7 @@ public:
         TrumpDetail& detail = m_ByKey[key];
         detail = TrumpDetail{};
         for (int i = 0; i < 5; ++i)
-            detail.dwValues[4 + i] = uint32_t(aptitude);
+            SetTalismanWord(detail, 4 + i, uint32_t(aptitude));
     }
 };
 

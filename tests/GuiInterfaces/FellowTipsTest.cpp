@@ -124,7 +124,7 @@ protected:
                   {"IDS_HINT_REFINE_PRODUCT_NAZA", "%d %d"},
                   {"IDS_HINT_REFINE_PRODUCT_ITEM", "%s %d %d"},
                   {"IDS_HINT_ITEM_LEVEL", "%d"}});
-        m_Objects.m_Player.SetWord(34, 30);
+        m_Objects.m_Player.SetWordAt(34, 30);
     }
     void TearDown() override
     {
@@ -294,7 +294,7 @@ TEST_F(FellowTipsTest, TheTalentHintColoursItsRequirements)
     } cases[] = {{50, kHintWhite}, {49, kHintRed}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
-        m_Objects.m_Player.SetWord(152, c.points);
+        m_Objects.m_Player.SetWordAt(152, c.points);
         CFellowInnateHint hint;
         hint.Set(&m_Fellow.m_Talents[2], &level, 2);
         const std::vector<TipLine> lines = ReadTipLines(hint.Build());
@@ -316,7 +316,7 @@ TEST_F(FellowTipsTest, TheTalentHintColoursItsRequirements)
     // The preceding talent below its level: the whole line red; a low
     // character level too.
     level.iPrevLevel = 3;
-    m_Objects.m_Player.SetWord(34, 19);
+    m_Objects.m_Player.SetWordAt(34, 19);
     CFellowInnateHint hint;
     hint.Set(&m_Fellow.m_Talents[2], &level, 2);
     const std::vector<TipLine> lines = ReadTipLines(hint.Build());

@@ -3,6 +3,7 @@
 // privileges from a control, the line switch and instance queue rules, the
 // renown and idle checks and the buddy rows of combo boxes.
 #include "WorldWindowTestSupport.h"
+#include "TalismanTestWords.h"
 #include "GuideTestSupport.h"
 
 #include <cstring>
@@ -22,7 +23,6 @@
 #include "ItemTestSupport.h"
 #include "MapInstanceDAO.h"
 #include "ReputationSpec.h"
-#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SpellSpec.h"
 #include "kyvwin.h"
@@ -81,8 +81,8 @@ public:
         return container == 1 && it != m_Worn.end() ? &it->second : nullptr;
     }
     // The talisman under the key worn at talisman position i, its record
-    // naming the three spells (active, passive, XP).
-    void Wear(itemtest::CTalismans& records, int32_t i, const char* key, const uint32_t (&spells)[3])
+    // naming the spell (its spell id).
+    void Wear(itemtest::CTalismans& records, int32_t i, const char* key, uint32_t spell)
     {
         ITEM_INSTANCE& item = m_Worn[uint32_t(11 + i)] = ITEM_INSTANCE{};
         item.nTemplateId = 900;
@@ -90,9 +90,8 @@ public:
         item.bySlot = uint8_t(11 + i);
         std::strncpy(item.szGuid, key, sizeof(item.szGuid) - 1);
         TrumpDetail& record = records.m_ByKey[key] = TrumpDetail{};
-        std::strncpy(record.szKey, key, TrumpDetail::kKeySize);
-        for (int s = 0; s < 3; ++s)
-            record.dwValues[16 + s] = spells[s];
+        std::strncpy(record.szKey, key, talisman::kKeySize);
+        record.nSpellId = spell;
     }
 };
 
@@ -210,7 +209,7 @@ TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
         {"talisman spell, the worn one names others", 103, 0, kOther, false, -1, false, 1, 0},
         {"talisman spell, the worn one has no record", 103, 0, kNoRecord, false, -1, false, 1, 0},
         {"talisman spell refused", 103, 0, kActive, false, -1, false, 3, 1},
-        {"the third talisman's XP spell refused", 103, 0, kThirdXp, false, -1, false, 3, 1},
+        {"the third talisman's spell refused", 103, 0, kThirdXp, false, -1, false, 3, 1},
         {"talisman spell under its buff", 103, 0, kActive, true, -1, false, 1, 0},
         {"talisman spell refused before its cool-down", 103, 5000, kActive, false, -1, false, 3, 1},
         // From here on the talisman bar exists.
@@ -234,15 +233,15 @@ TEST_F(GameActionChecksTest, ASpellCastOnTheWireAndItsRefusals)
         m_Talismans.m_ByKey.clear();
         switch (c.worn) {
         case kNone: break;
-        case kOther: m_Worn.Wear(m_Talismans, 0, "tal-a", {101, 102, 104}); break;
+        case kOther: m_Worn.Wear(m_Talismans, 0, "tal-a", 101); break;
         case kNoRecord:
-            m_Worn.Wear(m_Talismans, 0, "tal-a", {103, 0, 0});
+            m_Worn.Wear(m_Talismans, 0, "tal-a", 103);
             m_Talismans.m_ByKey.clear();
             break;
-        case kActive: m_Worn.Wear(m_Talismans, 0, "tal-a", {103, 0, 0}); break;
+        case kActive: m_Worn.Wear(m_Talismans, 0, "tal-a", 103); break;
         case kThirdXp:
-            m_Worn.Wear(m_Talismans, 0, "tal-a", {101, 0, 0});
-            m_Worn.Wear(m_Talismans, 2, "tal-c", {0, 0, 103});
+            m_Worn.Wear(m_Talismans, 0, "tal-a", 101);
+            m_Worn.Wear(m_Talismans, 2, "tal-c", 103);
             break;
         }
         if (c.barState >= 0) {
@@ -317,8 +316,8 @@ TEST_F(GameActionChecksTest, APrivilegeFromItsControl)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ClearSent();
-        m_Objects.m_Player.SetWord(712 / 4, c.noble);
-        m_Objects.m_Player.SetWord(136 / 4, c.level);
+        m_Objects.m_Player.SetWordAt(712 / 4, c.noble);
+        m_Objects.m_Player.SetWordAt(136 / 4, c.level);
         control->SetWindowData(c.type);
         UseNoblePrivilege(control);
         const std::vector<worldtest::Request> sent = Requests();
@@ -457,10 +456,11 @@ TEST_F(GameActionChecksTest, GangMembersInTheOrderOfTheirNames)
 {
     CGang gang;
     CBuddies buddies;
-    gang.m_Ids = {1, 2, 3, 4};
+    gang.m_Ids = {1, 2, 3, 4, 5};
     buddies.Add(1, "Mira");
     buddies.Add(2, "Adel");
     buddies.Add(4, "Kos"); // 3 is no buddy: left out
+    buddies.Add(5, "bea"); // the word order, not the byte order
     buddies.Add(9, "Zed"); // no member
     std::vector<const BuddyInfoEntry*> members = {nullptr};
     GetGangMembersSortedByName(members);
@@ -471,7 +471,7 @@ TEST_F(GameActionChecksTest, GangMembersInTheOrderOfTheirNames)
     std::vector<std::string> names;
     for (const BuddyInfoEntry* buddy : members)
         names.push_back(buddy->szName1);
-    EXPECT_EQ(names, (std::vector<std::string>{"Adel", "Kos", "Mira"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"Adel", "bea", "Kos", "Mira"}));
     g_pGangSpec = nullptr;
     g_pSocialitySpec = nullptr;
 }

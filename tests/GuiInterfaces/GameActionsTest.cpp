@@ -239,7 +239,7 @@ TEST_F(GameActionsTest, IdListsAndTheGangPost)
     EXPECT_TRUE(IsIdInList(8, 3, list, 2));
     EXPECT_FALSE(IsIdInList(8, 3, list, 1));
     for (uint32_t post : {0u, 1u, 6u, 7u}) {
-        m_Objects.m_Player.SetWord(132 / 4, post);
+        m_Objects.m_Player.SetWordAt(132 / 4, post);
         EXPECT_EQ(IsInGang(), post >= 1 && post <= 6) << post;
     }
     m_Objects.m_bHasPlayer = false;

@@ -20,7 +20,6 @@
 #include "PlayerPanelTestSupport.h"
 #include "SocialitySpec.h"
 #include "SaleAgentSpec.h"
-#include "WorldPlaceholders.h"
 
 namespace gangtest {
 
@@ -242,7 +241,6 @@ protected:
         g_pClanSpec = nullptr;
         g_pItemDAO = nullptr;
         g_pSaleAgentSpec = nullptr;
-        LastGuideHelpTopic() = -1;
         PlayerPanelTest::TearDown();
     }
 

@@ -30,7 +30,6 @@
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "WorldWindowTestSupport.h"
 
 namespace {
@@ -273,6 +272,25 @@ TEST_F(GoldTradeTest, BuyingStopsAtTheGoldCapAndTheStock)
     Destroy(buy);
 }
 
+// Selling needs the gold: a purse without it gets the gold box.
+TEST_F(GoldTradeTest, SellingNeedsTheGold)
+{
+    DlgGoldTradeSale* sale = LoadWorld<DlgGoldTradeSale>("DlgGoldTrade_Sale.xml");
+    ASSERT_NE(sale, nullptr);
+    sale->SetUnitPrice(100);
+    sale->SetAvailableStock(5);
+    sale->Open();
+    m_Money.m_Block.nGold = 20000; // two ding
+    for (const auto& [count, refused] : {std::pair<const char16_t*, bool>{u"2", false}, {u"3", true}}) {
+        sale->GetCountEdit()->SetText(count);
+        sale->OnCountChanged();
+        CloseBoxes();
+        sale->OnOkClicked();
+        EXPECT_EQ(VisibleBoxes(), 1u);
+        EXPECT_EQ(BoxShown("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_GOLD"), refused);
+    }
+}
+
 TEST_F(GoldTradeTest, EntrustedBuyShowsTheFeeAndChecksTheNeed)
 {
     DlgGoldTradeEntrustBuy* entrust = LoadWorld<DlgGoldTradeEntrustBuy>("DlgGoldTrade_EntrustBuy.xml");
@@ -427,13 +445,14 @@ TEST_F(GoldTradeTest, DestroyingTheWindowDuringASlowReplyIsClean)
 
 TEST_F(GoldTradeTest, HidingReturnsToTheMarketAndDropsTheStatus)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     DlgGoldTrade* window = LoadWorld<DlgGoldTrade>("DlgGoldTrade.xml");
     ASSERT_NE(window, nullptr);
     window->Show(true);
-    EXPECT_TRUE(ShortcutFuncChecked(DlgGoldTrade::kShortcutKind));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_GOLDTRADE));
     window->GetPanel()->SetMode(PnlMallGoldTrade::MODE_OWN);
     window->Show(false);
-    EXPECT_FALSE(ShortcutFuncChecked(DlgGoldTrade::kShortcutKind));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_GOLDTRADE));
     EXPECT_EQ(window->GetPanel()->GetMode(), PnlMallGoldTrade::MODE_MARKET);
     m_Money.m_Block.nGold = 12345;
     Notify(INLMSG_CURRENCY_NOTIFY);

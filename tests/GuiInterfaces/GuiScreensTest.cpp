@@ -28,7 +28,6 @@
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
-#include "ShellPlaceholders.h"
 #include "TussleStateMgr.h"
 #include "WorldDialogs.h"
 #include "login/DlgLogin.h"

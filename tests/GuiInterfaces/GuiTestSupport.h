@@ -29,6 +29,7 @@
 #include "ObjectBankMgr.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"
+#include "TalismanTestWords.h"
 #include "TrumpSpec.h"
 
 namespace guitest {
@@ -137,18 +138,20 @@ inline ItemImage MakeItem(uint32_t templateId, int32_t stack = 1, uint32_t flags
     return item;
 }
 
-// A talisman record: template id, icon item, required level (the level,
-// byte 8), attributes.
+// A talisman record with the required level (the level, byte 8) and, in the
+// words the windows once read them from (word 1, word 3 and from word 4 on),
+// a template id, an icon item and attributes, which the record does not hold
+// there.
 inline TrumpDetail MakeTalisman(uint32_t templateId, uint32_t iconItem, int32_t requiredLevel,
                                 std::initializer_list<int32_t> attributes)
 {
     TrumpDetail talisman;
-    talisman.dwValues[1] = templateId;
-    talisman.dwValues[2] = uint32_t(requiredLevel);
-    talisman.dwValues[3] = iconItem;
-    int i = 4;
+    talisman.nLevel = uint32_t(requiredLevel);
+    SetTalismanWord(talisman, 1, templateId);
+    SetTalismanWord(talisman, 3, iconItem);
+    int word = 4;
     for (int32_t a : attributes)
-        talisman.dwValues[i++] = uint32_t(a);
+        SetTalismanWord(talisman, word++, uint32_t(a));
     return talisman;
 }
 

@@ -234,8 +234,8 @@ TEST_F(GuiTextFormatsTest, MoneyChecksAndPayment)
     honor.m_Glory.nHonorUsable = 40;
     g_pHonorSpec = &honor;
     CPlayerRecord objects;
-    objects.m_PlayerData.SetWord(204 / 4, uint32_t(-3)); // guild contribution
-    objects.m_PlayerData.SetWord(668 / 4, 9);            // score
+    objects.m_PlayerData.SetWordAt(204 / 4, uint32_t(-3)); // guild contribution
+    objects.m_PlayerData.SetWordAt(668 / 4, 9);            // score
     g_pServerObjectMgr = &objects;
 
     struct Case {

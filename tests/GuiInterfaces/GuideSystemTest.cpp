@@ -280,11 +280,11 @@ TEST_F(GuideSystemTest, ReachingTheLevelDropsALabel)
     m_Data.m_Labels[501].iFinishCParam = 64;
     NotifyU32(INLMSG_S2C_GUIDE_ADD, 5);
     m_pGuides->Update();
-    m_Objects.m_Player.SetWord(34, 63);
+    m_Objects.m_Player.SetWordAt(34, 63);
     m_pGuides->Update();
     EXPECT_EQ(Windows(), std::vector<int32_t>{501});
     EXPECT_TRUE(TakeActions().empty());
-    m_Objects.m_Player.SetWord(34, 64);
+    m_Objects.m_Player.SetWordAt(34, 64);
     m_pGuides->Update();
     EXPECT_TRUE(Windows().empty());
     EXPECT_EQ(TakeActions(), (std::vector<Action>{{5, 1, 0}}));

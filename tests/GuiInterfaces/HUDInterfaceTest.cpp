@@ -39,7 +39,6 @@
 #include "InlMsg.h"
 #include "LevelLoadingCtrl.h"
 #include "PlayerStatus.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "login/DlgServerList.h"
 

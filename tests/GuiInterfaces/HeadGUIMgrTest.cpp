@@ -5,8 +5,6 @@
 #include "ShellTestSupport.h"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include <DataRecords.h>
 #include <ItemRecords.h>
@@ -24,14 +22,6 @@
 
 namespace {
 
-std::string ReadProductFile(const char* name)
-{
-    std::ifstream file(std::string(KYV_DATA_HUD) + name, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
 template <typename T>
 T Zeroed()
 {
@@ -40,10 +30,12 @@ T Zeroed()
     return record;
 }
 
-CHudTestBed::Options NoBoot()
+// The sample game folder's sheets, string table and textures.
+CHudTestBed::Options SampleFolder()
 {
     CHudTestBed::Options options;
     options.boot = false;
+    options.gameFolder = KYV_SAMPLE_GAME_FOLDER;
     return options;
 }
 
@@ -94,9 +86,7 @@ protected:
     void SetUp() override
     {
         KyvResetAsyncKeyStates();
-        m_pBed = std::make_unique<CHudTestBed>(NoBoot());
-        for (const char* sheet : {"ColorStyle.xml", "BGStyle.xml", "SplitStyle.xml", "FontStyle.xml", "StringTable.xml"})
-            m_pBed->WriteFile(std::string("HUD/") + sheet, ReadProductFile(sheet));
+        m_pBed = std::make_unique<CHudTestBed>(SampleFolder());
         ASSERT_EQ(m_pBed->Boot(), 1);
         QuenloModuleLoad();
         BindMasterDatabase(m_pBed->Engine().GetMasterDatabase());
@@ -164,7 +154,7 @@ protected:
     CHAR_DATA& Player(uint64_t id, const char* name)
     {
         CHAR_DATA& data = m_Objects.m_OtherPlayers[id] = CHAR_DATA{};
-        data.SetWord(0, uint32_t(id));
+        data.SetWordAt(0, uint32_t(id));
         PutText(&data, 16, name);
         return data;
     }

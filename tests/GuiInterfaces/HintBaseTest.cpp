@@ -6,6 +6,7 @@
 #include "HUDRichLabel.h"
 #include "HUDRichTips.h"
 #include "HintBase.h"
+#include "SlotObject.h"
 #include "TipTestSupport.h"
 
 namespace {
@@ -103,12 +104,17 @@ TEST_F(HintBaseTest, GradeColoursFollowTheTable)
     }
 }
 
-TEST_F(HintBaseTest, TalismanGradeIsMinusOneWithoutARecordElseOneToNine)
+// The grade comes from the five aptitudes, which the talisman record does
+// not hold: a record has none (-1), as no record has; five aptitudes give 1
+// to 9.
+TEST_F(HintBaseTest, TalismanGradeIsMinusOneWithoutTheAptitudesElseOneToNine)
 {
     EXPECT_EQ(GetTalismanGrade(nullptr), -1);
     for (int32_t aptitude : {-100000, 0, 1000, 20000, 2000000}) {
         const TrumpDetail talisman = guitest::MakeTalisman(1, 0, 1, {aptitude, aptitude, aptitude, aptitude, aptitude});
-        const int32_t grade = GetTalismanGrade(&talisman);
+        EXPECT_EQ(GetTalismanGrade(&talisman), -1) << aptitude;
+        const int32_t aptitudes[5] = {aptitude, aptitude, aptitude, aptitude, aptitude};
+        const int32_t grade = ComputeTrumpGradeOfAptitudes(aptitudes);
         EXPECT_GE(grade, 1) << aptitude;
         EXPECT_LE(grade, 9) << aptitude;
     }

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "DlgTrumpShortcutBar.h"
+#include "TalismanTestWords.h"
 #include "HUDSlot.h"
 #include "ItemHelpers.h"
 #include "ItemTestSupport.h"
@@ -107,7 +108,7 @@ TEST_F(ItemHelpersTest, ATalismanIsRedBelowItsLevelOrSwitchedOffOnTheBar)
     } cases[] = {{30, false, true}, {31, false, false}, {30, true, false}, {1, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.level << " " << c.onBar);
-        talisman.dwValues[2] = uint32_t(c.level);
+        talisman.nLevel = uint32_t(c.level);
         m_Talismans.m_ByKey["tal-1"] = talisman;
         Notify(INLMSG_TRUMP_STATE, [&](IMessageWriter& w) {
             w.WriteBits(11, 32);
@@ -320,9 +321,9 @@ protected:
         size_t i = 0;
         for (uint32_t stone : stones)
             itemtest::PutWord(item, 20 + 4 * i++, stone);
-        itemtest::PutFloat(item, 96 + 0 * 4, 2);  // hit points level
-        itemtest::PutFloat(item, 96 + 1 * 4, 1);  // physical attack level
-        itemtest::PutFloat(item, 96 + 9 * 4, 50); // attack speed: weight 0
+        item.dwAttrValues[0] = 2;  // hit points level
+        item.dwAttrValues[1] = 1;  // physical attack level
+        item.dwAttrValues[9] = 50; // attack speed: weight 0
         return item;
     }
 };
@@ -342,19 +343,19 @@ TEST_F(EquipPowerTest, GoldenPowersWithStonesSuiteAndRecords)
         const char* what;
         uint32_t holes;
         std::vector<uint32_t> stones;
-        float thirdDurability; // < 0: the third part is not worn
+        uint32_t thirdDurability; // 0: the third part is worn down
         int64_t power;
         float fight;
     } cases[] = {
-        {"two stones", 2, {200, 201}, 0.0f, 1347, 10.75f},
-        {"one stone", 1, {200, 201}, 0.0f, 1027, 7.25f},
-        {"an opened empty hole beside a stone", 2, {200, 0}, 0.0f, 1027 - 0, 7.25f},
-        {"three parts", 2, {200, 201}, 5.0f, 1327, 10.75f},
+        {"two stones", 2, {200, 201}, 0, 1347, 10.75f},
+        {"one stone", 1, {200, 201}, 0, 1027, 7.25f},
+        {"an opened empty hole beside a stone", 2, {200, 0}, 0, 1027 - 0, 7.25f},
+        {"three parts", 2, {200, 201}, 5, 1327, 10.75f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ITEM_INSTANCE& worn = m_Items.m_Containers[1][4];
-        itemtest::PutFloat(worn, 80, c.thirdDurability);
+        worn.nWear = c.thirdDurability;
         ITEM_INSTANCE item = Equipment(c.holes, {c.stones[0], c.stones[1]});
         EXPECT_EQ(GetEquipPower(&item), c.power);
         EXPECT_FLOAT_EQ(GetEquipFightValue(&item), c.fight);

@@ -205,9 +205,9 @@ protected:
         m_pBed->WriteFile("HUD/ItemHintStrings.xml", table);
         LoadStringTable("HUD\\ItemHintStrings.xml");
         // A warrior (profession 1), male, level 30.
-        m_Objects.m_Player.SetWord(kCharAttrRace, 1);
-        m_Objects.m_Player.SetWord(kCharAttrSex, 1);
-        m_Objects.m_Player.SetWord(kCharAttrLevel, 30);
+        m_Objects.m_Player.nRace = 1;
+        m_Objects.m_Player.nSex = 1;
+        m_Objects.m_Player.nLevel = 30;
     }
     void TearDown() override
     {

@@ -23,11 +23,6 @@ constexpr uint32_t kIihGreen = 0xFF00FF00;
 constexpr uint32_t kIihYellow = 0xFFFFFF00;
 constexpr uint32_t kIihBlue = 0xFF00B0F0;
 
-void IihSetFloat(void* field, float value)
-{
-    std::memcpy(field, &value, sizeof(value));
-}
-
 std::string IihUtf8(const std::u16string& text)
 {
     std::string out;
@@ -47,10 +42,10 @@ protected:
         m_pShop.reset();
         ItemHintTest::TearDown();
     }
-    ItemImage Entry(uint32_t templateId, float durability = 0.0f)
+    ItemImage Entry(uint32_t templateId, uint32_t durability = 0)
     {
         ItemImage entry = guitest::MakeItem(templateId);
-        IihSetFloat(&entry.nWear, durability);
+        entry.nWear = durability;
         return entry;
     }
     std::string BuildEntry(const ItemImage& entry, int32_t equipped = 0)
@@ -81,13 +76,13 @@ TEST_F(ItemInstanceHintTest, GoldenWornWeapon)
     upgrade.iAttrTypeA = 5;
     upgrade.fAttrValA = 3;
     std::strcpy(AddAttr(51, 0).szAttrName, "Ice");
-    ItemImage entry = Entry(100, 90.0f);
+    ItemImage entry = Entry(100, 90);
     entry.nStarAttrId = 50;
     entry.nMagicAttrId = 51;
     entry.dwFlags = 0x2;
     entry.nHoles = 2;
     entry.dwStones[0] = 600;
-    IihSetFloat(&entry.dwAttrValues[1], 8.0f); // physical attack level
+    entry.dwAttrValues[1] = 8; // physical attack level
     std::strcpy(entry.szMaker, "Smith");
     m_pShop->Show(true);
     m_pShop->m_bRepairMode = true;
@@ -130,16 +125,16 @@ TEST_F(ItemInstanceHintTest, EntryEdgeCases)
              e.dwFlags = 0x2;
          },
          3, {Line("IDS_HINT_ITEM_BIND", kIihGreen)}, {"BIND_PICK"}},
-        {"durability 9.5 of 100 is red",
+        {"durability 10 of 100 is red",
          [](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
-             IihSetFloat(&e.nWear, 9.5f);
+             e.nWear = 10;
          },
          1, {Line("IDS_HINT_ITEM_FRAY(10,100)", kIihRed)}, {}},
-        {"durability 10.5 of 100 is white",
+        {"durability 11 of 100 is white",
          [](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
-             IihSetFloat(&e.nWear, 10.5f);
+             e.nWear = 11;
          },
          1, {Line("IDS_HINT_ITEM_FRAY(11,100)", kIihWhite)}, {}},
         {"two opened holes of five with one jewel",
@@ -164,7 +159,7 @@ TEST_F(ItemInstanceHintTest, EntryEdgeCases)
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 1000;
-             IihSetFloat(&e.nWear, 99.5f);
+             e.nWear = 100;
              m_pShop->Show(true);
              m_pShop->m_bRepairMode = true;
          },
@@ -173,28 +168,28 @@ TEST_F(ItemInstanceHintTest, EntryEdgeCases)
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 1;
-             IihSetFloat(&e.nWear, 98.5f);
+             e.nWear = 99;
          },
          1, {Line("IDS_HINT_ITEM_REPAIRPRICE(" + IihUtf8(FormatMoney(1, false, 4)) + ")", kIihWhite)}, {}},
         {"a repair of a worn-down item is red",
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 10;
-             IihSetFloat(&e.nWear, 5.0f);
+             e.nWear = 5;
          },
          1, {Line("IDS_HINT_ITEM_REPAIRPRICE(" + IihUtf8(FormatMoney(9, false, 4)) + ")", kIihRed)}, {}},
         {"no repair price outside repair mode",
          [&](ItemTemplate& t, ItemImage& e) {
              t.iFray = 100;
              t.iReuseB = 1000;
-             IihSetFloat(&e.nWear, 50.0f);
+             e.nWear = 50;
              m_pShop->m_bRepairMode = false;
          },
          1, {}, {"REPAIRPRICE"}},
         {"no durability maximum: no durability, no repair price",
          [&](ItemTemplate& t, ItemImage& e) {
              t.iReuseB = 1000;
-             IihSetFloat(&e.nWear, 5.0f);
+             e.nWear = 5;
              m_pShop->m_bRepairMode = true;
          },
          1, {}, {"REPAIRPRICE", "FRAY"}},

@@ -244,7 +244,7 @@ protected:
         g_pDataTemplate = m_pSavedData;
         WorldWindowTest::TearDown();
     }
-    void SetAttribute(int word, uint32_t value) { m_Objects.m_Player.SetWord(word, value); }
+    void SetAttribute(int word, uint32_t value) { m_Objects.m_Player.SetWordAt(word, value); }
     void BlockItemActions()
     {
         m_ItemData.BlockActions({104, 122});

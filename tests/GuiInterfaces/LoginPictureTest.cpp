@@ -1,6 +1,8 @@
 // The login window as the login road's player fills it, painted by the test
 // bed's rasteriser into a PNG: the painted frame reads back as the window's
-// texts, with the account in the clear and the password hidden.
+// texts, with the account in the clear and the password hidden, and every
+// glyph of its captions and boxes shows the pixels that FreeType renders for
+// it, whole (a caption wider than its control loses its cut pixels).
 #include "GuiTestSupport.h"
 
 #include <cstdio>
@@ -8,8 +10,11 @@
 #include <sstream>
 
 #include "DlgLogin.h"
+#include "GlyphPicture.h"
 #include "HUDEditBox.h"
 #include "HUDFactoryMgr.h"
+#include "HUDFont.h"
+#include "HUDRes.h"
 #include "HUDScreen.h"
 
 namespace {
@@ -68,12 +73,32 @@ TEST_F(LoginPictureTest, TheFilledLoginWindowPaintsIntoAPngWhoseFrameReadsBack)
     std::remove(path.c_str());
     ASSERT_GE(png.size(), 24u);
     EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
-    const HUD_RECT box = login->GetAccountBox()->GetScreenRect();
-    size_t painted = 0;
-    for (int32_t y = box.y; y < box.y + box.height; ++y)
-        for (int32_t x = box.x; x < box.x + box.width; ++x)
-            painted += picture.At(uint32_t(x), uint32_t(y)) != 0xFF202020 ? 1 : 0;
-    EXPECT_GT(painted, 0u);
+
+    // The glyphs over what lies beneath them: the frame painted without its
+    // glyph pages' quads, and each glyph FreeType renders laid over it in
+    // its quad's colour, in draw order.
+    CHudFrame bare = frame;
+    for (CRecordedDraw& draw : bare.m_Draws) {
+        CTextureSnapshot texture;
+        if (draw.m_hTexture && m_pBed->Engine().GetTexture(draw.m_hTexture, &texture) &&
+            texture.m_Format == TEXFMT_ARGB4444)
+            draw.m_Quads.clear();
+    }
+    CHudImage expected = m_pBed->Rasterise(bare, 0xFF202020);
+    const CHUDFont* font = GetHUDRes()->GetFontStyle(kHUDDefaultStyleId)->font;
+    CGlyphPainter reference(m_pBed->GameFolder() + "/Fonts/DejaVuSans.ttf", font->GetSize(), false);
+    ASSERT_TRUE(reference.IsLoaded());
+    const std::vector<CHudDecodedGlyph> glyphs = m_pBed->DecodeGlyphs(frame);
+    std::vector<CGlyphPainter::Quad> quads;
+    for (const CHudDecodedGlyph& glyph : glyphs) {
+        CGlyphPainter::Quad quad;
+        ASSERT_TRUE(reference.Paint(expected, glyph.m_Char, glyph.m_OriginX, glyph.m_OriginY, glyph.m_Color, &quad));
+        quads.push_back(quad);
+    }
+    EXPECT_GT(glyphs.size(), 40u) << "the captions and the two boxes";
+    for (size_t i = 0; i < glyphs.size(); ++i)
+        EXPECT_EQ(CountDifferentPixels(picture, expected, quads[i]), 0u)
+            << "'" << char(glyphs[i].m_Char) << "' at " << quads[i].x << "," << quads[i].y;
 }
 
 } // namespace

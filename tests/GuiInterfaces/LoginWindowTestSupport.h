@@ -182,12 +182,12 @@ inline CHAR_DATA MakeChar(uint32_t id, const char* name, uint32_t profession = 1
                           uint32_t map = 0, uint32_t restoreDeadline = 0)
 {
     CHAR_DATA record{};
-    record.a.dwHead[0] = id;
-    std::strncpy(record.a.szText1, name, sizeof(record.a.szText1) - 1);
-    record.SetWord(80 / 4, profession);
-    record.SetWord(136 / 4, level);
-    record.SetWord(168 / 4, map);
-    record.SetWord(984 / 4, restoreDeadline);
+    record.nCharId = id;
+    std::strncpy(record.szName, name, sizeof(record.szName) - 1);
+    record.SetWordAt(80 / 4, profession);
+    record.SetWordAt(136 / 4, level);
+    record.SetWordAt(168 / 4, map);
+    record.SetWordAt(984 / 4, restoreDeadline);
     return record;
 }
 

@@ -13,7 +13,9 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CurrencyManageSpec.h"
+#include "TalismanTestWords.h"
 #include "DAOMail.h"
 #include "DataTemplate.h"
 #include "DlgMailBox.h"
@@ -294,7 +296,7 @@ protected:
     CHUDSlot* BagSlot(int32_t index)
     {
         m_BagSlots.push_back(std::make_unique<CHUDSlot>(nullptr, -1, HUD_RECT()));
-        m_BagSlots.back()->SetSlotIndex(index);
+        SetSlotPlace(m_BagSlots.back().get(), 2, index);
         return m_BagSlots.back().get();
     }
 
@@ -640,17 +642,16 @@ TEST_F(MailWindowsTest, ATalismanKnownLaterRebuildsItsAttachment)
     std::memset(static_cast<void*>(&trump), 0, sizeof(trump));
     trump.nTrumpItemId = kMailTestSword;
     TrumpDetail talisman;
-    talisman.dwValues[1] = 7000;
+    SetTalismanWord(talisman, 1, uint32_t(7000));
     m_Trumps.m_Mail["key1"] = talisman;
     Notify(INLMSG_MAIL_TRUMP_INFO_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(0, 32);
         w.WriteBits(0, 32);
     });
-    auto* after = dynamic_cast<CItemSlotObject*>(m_pViewer->GetSlot(1)->GetObject());
-    ASSERT_NE(after, nullptr);
-    EXPECT_EQ(after->GetTrump(), &m_Trumps.m_Mail["key1"]);
-    // Still unpaid: still marked.
-    EXPECT_NE(m_pViewer->GetSlot(1)->GetObjectState() & kSlotStateNoUse, 0);
+    // Rebuilt as a talisman, which needs the talisman template its record
+    // does not name (the word the viewer once read it from does not count):
+    // the attachment shows nothing rather than a guessed talisman.
+    EXPECT_EQ(m_pViewer->GetSlot(1)->GetObject(), nullptr);
     auto* plain = dynamic_cast<CItemSlotObject*>(m_pViewer->GetSlot(4)->GetObject());
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(plain->GetTrump(), nullptr);
@@ -749,6 +750,34 @@ TEST_F(MailWindowsTest, TheSendIsThreeTextsModeAmountAndCountedSlots)
     m_Money.m_Block.nSilver = 4;
     outbox->UpdateSendButton();
     EXPECT_FALSE(outbox->GetSendButton()->IsEnable());
+}
+
+// With the outbox shown, a bag item right-clicked (not used from code) or
+// dropped on an attachment slot is attached.
+TEST_F(MailWindowsTest, TheBagAttachesItsItemsToTheOutbox)
+{
+    LoadPost();
+    m_pBox->Show(true);
+    m_pBox->GetOutboxRadio()->SetCheck(1);
+    m_pBox->ShowTabPanels();
+    PnlMailSend* outbox = m_pBox->GetOutbox();
+    ASSERT_TRUE(outbox->IsVisible());
+    CHUDSlot* bag = BagSlot(4);
+    bag->SetObject(CreateItemSlotObject(&m_Bag.m_Bag[4], 1));
+    bag->AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+    OnBagSlotAction(bag, true);
+    EXPECT_EQ(outbox->GetAttachmentCount(), 0);
+    OnBagSlotAction(bag, false);
+    EXPECT_EQ(outbox->GetAttachmentCount(), 1);
+    EXPECT_EQ(outbox->GetBagIndex(0), 4);
+    CHUDSlot* second = BagSlot(7);
+    second->SetObject(CreateItemSlotObject(&m_Bag.m_Bag[7], 1));
+    second->AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+    CSlotDragData payload;
+    CHUDDragMessage drag(second, &payload);
+    drag.Drop(outbox->GetSlot(3));
+    EXPECT_EQ(outbox->GetAttachmentCount(), 2);
+    EXPECT_EQ(outbox->GetBagIndex(1), 7);
 }
 
 TEST_F(MailWindowsTest, ContactListTakesANameOnce)

@@ -46,7 +46,6 @@
 #include "PnlMallHot.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -545,10 +544,11 @@ TEST_F(MallGuiProxyTest, TabsChooseTheCellAndTheScoreCatalogueShowsTheScore)
 
 TEST_F(MallGuiProxyTest, ShowingAndHidingReportTheMall)
 {
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     m_Purse.m_Currency.nGold = 12345;
     ClearSent();
     ShowMallWithPage("<query/>");
-    EXPECT_TRUE(ShortcutFuncChecked(MallGuiProxy::kShortcutKind));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_MALL));
     EXPECT_EQ(m_pMall->GetBalanceLabel(CURRENCY_GOLD)->GetCaption(), FormatMoney(12345, false, 0));
     m_Purse.m_Currency.nSilver = 77;
     Notify(INLMSG_CURRENCY_NOTIFY);
@@ -556,7 +556,7 @@ TEST_F(MallGuiProxyTest, ShowingAndHidingReportTheMall)
     EXPECT_EQ(GuiControls(), (std::vector<uint32_t>{1024, 1}));
     ClearSent();
     m_pMall->Show(false);
-    EXPECT_FALSE(ShortcutFuncChecked(MallGuiProxy::kShortcutKind));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_MALL));
     EXPECT_EQ(GuiControls(), (std::vector<uint32_t>{1024, 2}));
 }
 

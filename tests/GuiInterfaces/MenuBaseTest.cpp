@@ -74,6 +74,34 @@ TEST_F(MenuBaseTest, ItemsTakeTheOrderOfTheirKeysAndStack)
     EXPECT_EQ(menu.GetChildCount(), 1); // the removed item's highlight stays
 }
 
+// Items of one key stand in the order they came, each in its own place,
+// and the pointer finds each of them.
+TEST_F(MenuBaseTest, ItemsOfAnEqualKeyKeepTheirOrder)
+{
+    MenuBase menu(nullptr, nullptr, -1, HUD_RECT(0, 0, 100, 60));
+    menu.SetItemSize(HUD_SIZE(100, 20));
+    MenuBaseItem* first = menu.AddItem(u"first", 5);
+    MenuBaseItem* second = menu.AddItem(u"second", 5);
+    MenuBaseItem* early = menu.AddItem(u"early", 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(menu.GetItemIds(), (std::vector<int32_t>{1, 5, 5}));
+    const MenuBaseItem* expected[] = {early, first, second};
+    for (int32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(menu.GetItemAt(i), expected[i]);
+        EXPECT_EQ(menu.GetItemAt(i)->GetIndex(), i);
+        EXPECT_EQ(Rect(menu.GetItemAt(i)->GetRect()), std::make_tuple(0, 20 * i, 100, 20));
+    }
+    menu.OpenSubMenu(2);
+    MenuBase* sub = second->GetSubMenu();
+    ASSERT_NE(sub, nullptr);
+    sub->SetSize(HUD_SIZE(100, 20));
+    ASSERT_EQ(menu.ShowAt(HUD_POSITION(600, 100), nullptr, true), 1);
+    HUDOnMouseMove(550, 145); // onto the second item of key 5
+    EXPECT_EQ(menu.GetOpenSubMenu(), sub);
+    Screen()->ClosePopups();
+}
+
 TEST_F(MenuBaseTest, SubMenusAreMadeOnceForItemsThatExist)
 {
     MenuBase menu(nullptr, nullptr, -1, HUD_RECT(0, 0, 100, 60));

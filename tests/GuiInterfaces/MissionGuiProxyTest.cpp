@@ -6,7 +6,9 @@
 
 #include <algorithm>
 
+#include "CameraMgr.h"
 #include "CharacterProfile.h"
+#include "ClientObjectRegistry.h"
 #include "DlgMissionTimer.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -14,13 +16,15 @@
 #include "HUDRadioButton.h"
 #include "HUDRichLabel.h"
 #include "HUDSystem.h"
+#include "HUDTreeViewItem.h"
 #include "KyvTime.h"
 #include "MissionGuiProxy.h"
 #include "MissionTrackGuiProxy.h"
 #include "PanelMissionItem.h"
+#include "PlayerController.h"
 #include "MissionTimerMgr.h"
 #include "QuestWindowService.h"
-#include "ShellPlaceholders.h"
+#include "ShellTestSupport.h"
 #include "SystemInfoSpec.h"
 #include "UserProfile.h"
 
@@ -121,6 +125,13 @@ TEST_F(MissionGuiProxyTest, AMissingControlFailsTheWindow)
 
 TEST_F(MissionGuiProxyTest, RowsGoByCategoryAndLevelAndTheCountFollows)
 {
+    // Each of the seven category nodes carries its title from the strings.
+    for (int32_t category = 0; category < 7; ++category) {
+        auto* item = dynamic_cast<CHUDTreeViewItem*>(m_pLog->GetCategoryNode(category));
+        auto* node = item ? dynamic_cast<CHUDLabel*>(item->GetContentWindow()) : nullptr;
+        ASSERT_NE(node, nullptr) << category;
+        EXPECT_FALSE(node->GetCaption().empty()) << category;
+    }
     Notify(INLMSG_S2C_QUEST_INIT);
     EXPECT_EQ(CountText(), u"0/50");
     Give(1, 20);
@@ -268,6 +279,128 @@ TEST_F(MissionGuiProxyTest, TheSearchListAndItsQuery)
     EXPECT_EQ(requests.back().words, (std::vector<uint32_t>{6, INLMSG_C2D_QUEST_QUERY, 0}));
     EXPECT_TRUE(m_pLog->GetControls().pDynamicPanelFind->IsVisible());
     EXPECT_FALSE(m_pLog->GetControls().pDynamicPanelDes->IsVisible());
+}
+
+// What the path's end meets: NPCs and scene models where the test puts
+// them, found by name as the server object manager finds them.
+class CPathEndObjects final : public shelltest::CFakeServerObjectMgr {
+public:
+    NpcEntry* FindNpcByName(const char* name) override
+    {
+        for (auto& [id, npc] : m_Npcs)
+            if (std::strncmp(npc.szText1, name, sizeof(npc.szText1)) == 0) {
+                m_Found = NpcEntry{nullptr, &npc};
+                return &m_Found;
+            }
+        return nullptr;
+    }
+    ActiveModelEntry* FindActiveModelEntry(uint64_t id) override
+    {
+        auto it = m_ActiveModels.find(id);
+        if (it == m_ActiveModels.end())
+            return nullptr;
+        m_FoundModel = ActiveModelEntry{&m_ActiveModelObject, &it->second};
+        return &m_FoundModel;
+    }
+    NpcEntry m_Found;
+    ActiveModelEntry m_FoundModel;
+};
+
+// The auto path the log started ends: the log talks to the NPC of the
+// place's name, the nearest of its kind when several share the name, or
+// else to the nearest scene model of that name.
+TEST_F(MissionGuiProxyTest, ThePathsEndTalksToTheNearestOfTheName)
+{
+    CPathEndObjects objects;
+    objects.m_bHasPlayer = true;
+    g_pServerObjectMgr = &objects;
+    CClientObjectRegistry registry;
+    CCameraMgr::GetInstance()->CreateMainCamera();
+    HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+    ASSERT_NE(camera, nullptr);
+    HOBJECT player = m_pBed->Engine().CreateTestObject("player");
+    CPlayerController::GetInstance()->BindObject(player);
+    std::map<uint64_t, HOBJECT> placed;
+    auto place = [&](uint64_t id, uint32_t kinds, const LTVector& at) {
+        HOBJECT object = m_pBed->Engine().CreateTestObject("placed");
+        g_pLTClient->SetObjectPos(object, &at);
+        Notify(INLMSG_WORLD_OBJECT_ADD, [&](IMessageWriter& w) {
+            w.WriteBits64(id, 64);
+            w.WriteObject(object);
+            w.WriteBits(kinds, 32);
+        });
+        placed[id] = object;
+    };
+    auto npc = [&](uint64_t id, const char* name, int8_t kind, float z) {
+        NpcInfoEntry& record = objects.m_Npcs[id] = shelltest::NpcRecord(kind, 100, 0);
+        record.nObjectId = id;
+        questtest::SetText(record.szText1, name);
+        place(id, CClientObjectRegistry::kNpc, LTVector(0, 0, z));
+    };
+    auto placeName = [&](uint32_t keyWord, const char* name) {
+        KeyWord& record = m_Quests.m_Places[keyWord];
+        std::memset(static_cast<void*>(&record), 0, sizeof(record));
+        questtest::SetText(record.szName, name);
+    };
+    // Who hears the talk interaction {8, object, 2}.
+    auto talkedTo = [&]() -> uint64_t {
+        const std::vector<CRecordedMessage> sent = Sent(EMessageRoute::ToServer, 8);
+        ClearSent();
+        if (sent.size() != 1)
+            return 0;
+        logintest::CFields read(sent[0]);
+        read.U32();
+        const uint32_t object = read.U32();
+        EXPECT_EQ(read.U32(), 2u);
+        for (const auto& [id, at] : placed)
+            if (m_pBed->Engine().GetObjectId(at) == object)
+                return id;
+        return 0;
+    };
+    auto walk = [&](uint32_t keyWord) {
+        Notify(INLMSG_NOTIFY_FIND_PATH, [keyWord](IMessageWriter& w) { w.WriteBits(keyWord, 32); });
+        EXPECT_EQ(m_pLog->GetPendingPathTarget(), keyWord);
+        ClearSent();
+        Notify(INLMSG_MISSION_AUTOPATH_END);
+    };
+
+    npc(0x300000001ull, "Guard", 3, 1900.0f);  // first of the name, far
+    npc(0x300000002ull, "Guard", 3, 300.0f);   // the nearest guard
+    npc(0x300000003ull, "Keeper", 4, 100.0f);  // nearer, another kind
+    npc(0x300000004ull, "Elder", 2, 2500.0f);  // a kind without the rule
+    placeName(501, "Guard");
+    placeName(502, "Elder");
+    placeName(503, "Well");
+    placeName(504, "Nobody");
+    walk(501);
+    EXPECT_EQ(talkedTo(), 0x300000002ull);
+    objects.m_Npcs[0x300000003ull].byValues[4] = 3;
+    walk(501);
+    EXPECT_EQ(talkedTo(), 0x300000001ull) << "the nearest of the kind bears another name";
+    walk(502);
+    EXPECT_EQ(talkedTo(), 0x300000004ull);
+    // No NPC of the name: the nearest usable scene model within 500.
+    m_Quests.m_Models[9] = ModelTemplate{};
+    for (const auto& [id, z] : {std::pair<uint64_t, float>{0x500000001ull, 450.0f}, {0x500000002ull, 600.0f}}) {
+        ModelInfoEntry& record = objects.m_ActiveModels[id] = ModelInfoEntry{};
+        questtest::SetText(record.szText1, "Well");
+        record.nValue3 = 9;
+        place(id, CClientObjectRegistry::kInteractiveModel, LTVector(0, 0, z));
+    }
+    walk(503);
+    EXPECT_EQ(talkedTo(), 0x500000001ull);
+    objects.m_ActiveModels.erase(0x500000001ull);
+    walk(503);
+    EXPECT_EQ(talkedTo(), 0u) << "600 units is too far";
+    walk(504);
+    EXPECT_EQ(talkedTo(), 0u);
+    // The end of a path the log did not start talks to nobody.
+    Notify(INLMSG_MISSION_AUTOPATH_END);
+    EXPECT_EQ(talkedTo(), 0u);
+
+    CPlayerController::GetInstance()->BindObject(nullptr);
+    CCameraMgr::GetInstance()->DestroyCameras();
+    g_pServerObjectMgr = &m_Objects;
 }
 
 TEST_F(MissionGuiProxyTest, TheCountdownWindowsShowTheNewestThree)

@@ -34,6 +34,7 @@ public:
     std::map<uint32_t, TitleTemplate> m_Titles;
     std::map<uint32_t, RenownTemplate> m_Renowns;
     std::map<uint32_t, KeyWord> m_Places;
+    std::map<uint32_t, ModelTemplate> m_Models;
     std::vector<InstanceHelpTemplate> m_Helps;
 
     template <typename T>
@@ -49,6 +50,7 @@ public:
     const TitleTemplate* GetTitleTemplate(uint32_t id) const override { return Find(m_Titles, id); }
     const RenownTemplate* GetRenownTemplate(uint32_t id) const override { return Find(m_Renowns, id); }
     const KeyWord* GetKeyWord(uint32_t id) const override { return Find(m_Places, id); }
+    const ModelTemplate* GetModelTemplate(uint32_t id) const override { return Find(m_Models, id); }
     const InstanceHelpTemplate* GetInstanceHelp(uint32_t helpId) const override
     {
         for (const InstanceHelpTemplate& help : m_Helps)
@@ -178,7 +180,7 @@ protected:
         g_pMissionManage = &m_Missions;
         m_Objects.m_bHasPlayer = true;
         m_Objects.m_Player = logintest::MakeChar(7, "A<b>", 1, 33);
-        m_Objects.m_Player.SetWord(84 / 4, 2);
+        m_Objects.m_Player.SetWordAt(84 / 4, 2);
     }
     void TearDown() override
     {

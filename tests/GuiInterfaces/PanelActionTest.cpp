@@ -12,7 +12,6 @@
 #include "HUDSlot.h"
 #include "PanelAction.h"
 #include "DlgStallHost.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 
 namespace {
@@ -242,7 +241,7 @@ TEST_F(PanelActionTest, FaceActionsSendTheEmotionToTheTarget)
     // While dead only the death message shows.
     ClearSent();
     TakeMessages();
-    m_World.m_Player.SetWord(kWordLifeState, 2);
+    m_World.m_Player.SetWordAt(kWordLifeState, 2);
     paneltest::Fire(panel->GetGroup(3)[0], kSlotEventRightClick);
     EXPECT_TRUE(Emotions().empty());
     EXPECT_EQ(TakeMessages(), std::vector<uint32_t>{12000});

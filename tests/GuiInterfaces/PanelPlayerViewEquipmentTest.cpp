@@ -3,6 +3,7 @@
 // values for physical and magic classes, the equipment stars and the
 // turning of the preview.
 #include "PlayerPanelTestSupport.h"
+#include "TalismanTestWords.h"
 
 #include <cmath>
 #include <map>
@@ -84,7 +85,7 @@ ItemEntry ViewEquipItem(uint32_t templateId, uint8_t slot, uint32_t starAttr = 0
     item.byContainer = 1;
     item.bySlot = slot;
     item.nStarAttrId = starAttr;
-    item.nWear = ViewEquipBits(50.0f);
+    item.nWear = 50;
     return item;
 }
 
@@ -224,8 +225,8 @@ TEST_F(PanelPlayerViewEquipmentTest, TheEquipmentGoesIntoTheSlotsOfItsIndex)
                             // A slot index from the server beyond the twenty slots is left out.
                             ViewEquipItem(3, 20), ViewEquipItem(4, 255)};
     TrumpInfoEntry trump{};
-    trump.dwValues[0] = 42; // the owner
-    trump.dwValues[1] = 900; // the talisman template, whose item is 5
+    trump.nOwnerId = 42; // the owner
+    SetTalismanWord(trump, 1, uint32_t(900)); // the talisman template, whose item is 5
     TrumpTemplate& data = m_ViewData.m_Trumps[900];
     std::memset(static_cast<void*>(&data), 0, sizeof(data));
     data.nTrumpId = 900;
@@ -246,7 +247,6 @@ TEST_F(PanelPlayerViewEquipmentTest, TheEquipmentGoesIntoTheSlotsOfItsIndex)
         SCOPED_TRACE(slot);
         const uint32_t expected = slot == ViewEquipBody::BODY_SLOT_WEAPON    ? 1
                                 : slot == ViewEquipBody::BODY_SLOT_FASHION   ? 2
-                                : slot == ViewEquipBody::BODY_SLOT_TRUMP2    ? 5
                                                                     : 0;
         EXPECT_EQ(item(slot) ? item(slot)->nTemplateId : 0u, expected);
         if (expected == 1 || expected == 2) {
@@ -260,10 +260,9 @@ TEST_F(PanelPlayerViewEquipmentTest, TheEquipmentGoesIntoTheSlotsOfItsIndex)
     ASSERT_NE(mount, nullptr);
     ASSERT_NE(mount->GetPartnerRecord(), nullptr);
     EXPECT_EQ(mount->GetPartnerRecord()->nItemTemplate, 6u);
-    auto* trumpObject = dynamic_cast<CItemSlotObject*>(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP2)->GetObject());
-    ASSERT_NE(trumpObject, nullptr);
-    ASSERT_NE(trumpObject->GetTrump(), nullptr);
-    EXPECT_EQ(trumpObject->GetTrump()->GetOwnerId(), 42u);
+    // The viewed talisman's record does not name its talisman template (the
+    // word the page once read it from does not count): its slot stays empty.
+    EXPECT_EQ(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP2)->GetObject(), nullptr);
     // Two usable talisman slots: the first two enabled, the third not.
     EXPECT_TRUE(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP1)->IsEnable());
     EXPECT_TRUE(m_pPage->GetSlot(ViewEquipBody::BODY_SLOT_TRUMP2)->IsEnable());
@@ -383,7 +382,7 @@ TEST_F(PanelPlayerViewEquipmentTest, StarsLightOnlyWhenAllTenMainItemsCount)
         if (c.wornThrough >= 0)
             for (ItemEntry& e : m_Viewed.m_Equipment)
                 if (e.bySlot == c.wornThrough)
-                    e.nWear = ViewEquipBits(0.0f);
+                    e.nWear = 0;
         m_pPage->ShowStars();
         EXPECT_EQ(LitStars(), c.lit);
         EXPECT_NE(m_pPage->GetStar(8)->GetTips(), nullptr);
@@ -392,7 +391,7 @@ TEST_F(PanelPlayerViewEquipmentTest, StarsLightOnlyWhenAllTenMainItemsCount)
     // star level of the ten decides.
     WearTen(5);
     m_ViewData.m_Items[5].iFray = 0;
-    m_Viewed.m_Equipment[4].nWear = ViewEquipBits(0.0f);
+    m_Viewed.m_Equipment[4].nWear = 0;
     m_Viewed.m_Equipment[7].nStarAttrId = 502;
     m_pPage->ShowStars();
     EXPECT_EQ(LitStars(), 2);

@@ -23,7 +23,6 @@
 #include "ItemDAO.h"
 #include <DataRecords.h>
 #include "PanelPropertyAssistant.h"
-#include "ShellPlaceholders.h"
 #include "WorldWindowTestSupport.h"
 
 namespace {

@@ -5,28 +5,33 @@
 // maximum levels, the fashion switch's request, the partner item's
 // confirmation, dragging a worn item onto a slot and the talisman swap texts.
 #include "PropertyTestSupport.h"
+#include "TalismanTestWords.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
+#include "DialogFactory.h"
+#include "DlgSystemPrompt.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDPicture.h"
 #include "HUDRoller.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"
+#include "HUDRichLabel.h"
 #include "HUDStringTable.h"
 #include "HUDTips.h"
+#include "HUDTrumpCard.h"
 #include "PanelPropertyEquipment.h"
 #include "PanelPropertyTrump.h"
+#include "RichLabelElements.h"
 #include "TrumpSpec.h"
 
 namespace {
 
 using propertytest::PropertyWindowTest;
 using worldtest::Request;
-namespace propw = property_words;
 
 class PanelPropertyEquipmentTest : public PropertyWindowTest {
 protected:
@@ -110,16 +115,16 @@ TEST_F(PanelPropertyEquipmentTest, TalismanSlotsOpenByTheCharacterRecord)
         CHUDTips* tips = m_pPanel->GetSlot(position)->GetDefaultTips();
         return tips ? tips->GetText() : std::u16string();
     };
-    SetWord(propw::kOpenTrumpSlots, 2);
-    Notify(768 + propw::kOpenTrumpSlots);
+    Player().nOpenTalismanSlots = 2;
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nOpenTalismanSlots)));
     EXPECT_TRUE(m_pPanel->GetSlot(11)->IsEnable());
     EXPECT_TRUE(m_pPanel->GetSlot(12)->IsEnable());
     EXPECT_FALSE(m_pPanel->GetSlot(13)->IsEnable());
     EXPECT_EQ(tip(11), open);
     EXPECT_EQ(tip(13), third);
     // None open: the first keeps the tip it had.
-    SetWord(propw::kOpenTrumpSlots, 0);
-    Notify(768 + propw::kOpenTrumpSlots);
+    Player().nOpenTalismanSlots = 0;
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nOpenTalismanSlots)));
     EXPECT_FALSE(m_pPanel->GetSlot(11)->IsEnable());
     EXPECT_EQ(tip(11), open);
     EXPECT_EQ(tip(12), second);
@@ -170,7 +175,7 @@ TEST_F(PanelPropertyEquipmentTest, TheLevelUpButtonWaitsForBothMaximaAndTheExper
     m_PropertyData.AddRaceLevel(1, 50).iNextLevelExp = 500;
     CHUDButton* button = m_pPanel->GetUpgradeButton();
     button->Enable(false);
-    SetWord(propw::kExperience, 600);
+    Player().nExperience = 600;
     // Neither maximum known yet: the button keeps its state.
     Notify(INLMSG_CHAR_DATA_UPDATE);
     EXPECT_FALSE(button->IsEnable());
@@ -184,16 +189,16 @@ TEST_F(PanelPropertyEquipmentTest, TheLevelUpButtonWaitsForBothMaximaAndTheExper
     } cases[] = {{10, 500, true}, {10, 499, false}, {9, 600, false}, {50, 600, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.level << " " << c.experience);
-        SetWord(propw::kLevel, c.level);
-        SetWord(propw::kExperience, c.experience);
-        Notify(768 + propw::kExperience);
+        Player().nLevel = c.level;
+        Player().nExperience = c.experience;
+        Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExperience)));
         EXPECT_EQ(button->IsEnable(), c.enabled);
     }
 }
 
 TEST_F(PanelPropertyEquipmentTest, TheFashionSwitchSendsItsStateButTheRecordDoesNot)
 {
-    SetWord(propw::kFashionShown, 1);
+    Player().stLook.nFashionShown = 1;
     Notify(INLMSG_CHAR_DATA_UPDATE);
     EXPECT_EQ(m_pPanel->GetFashionCheck()->GetCheck(), 1);
     EXPECT_TRUE(Requests().empty());
@@ -319,6 +324,56 @@ TEST_F(PanelPropertyEquipmentMovesTest, APartnerItemIsTakenOffOnlyAfterOK)
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_C2D_ITEMMOVE, 1, 14, 2, 0, 1}));
 }
 
+// A worn talisman dragged onto a talisman card goes to it when the card
+// takes it; a worn item without a talisman record is no talisman.
+TEST_F(PanelPropertyEquipmentMovesTest, AWornTalismanIsDraggedOntoATalismanCard)
+{
+    m_pBed->WriteFile("HUD/DlgTrumpCard.xml", logintest::ReadSourceFile("DlgTrumpCard.xml"));
+    m_pBed->WriteFile("HUD/DlgSystem_Prompt.xml", logintest::ReadSourceFile("DlgSystem_Prompt.xml"));
+    m_pBed->WriteFile("HUD/CardHost.xml", R"(<?xml version="1.0" encoding="UTF-8"?>
+<HUDDialog id="-1" name="CardHost"><Rect x="300" y="0" width="200" height="240"/>
+  <Style color="10000" background="10000" split="1000" font="10000"/><Children>
+    <HUDTrumpCard id="7" name="Host_Card"><Rect x="10" y="10" width="160" height="220"/>
+      <Style color="10000" background="10000" split="10000" font="10000"/></HUDTrumpCard>
+  </Children></HUDDialog>)");
+    DlgSystemPrompt* prompt = LoadWorld<DlgSystemPrompt>("DlgSystem_Prompt.xml");
+    ASSERT_NE(prompt, nullptr);
+    CHUDDialog* host = LoadPlainDialog("CardHost.xml", GetWindowManager()->FindScreen(kScreenWorld));
+    ASSERT_NE(host, nullptr);
+    auto* card = dynamic_cast<CHUDTrumpCard*>(host->FindChildByName("Host_Card"));
+    ASSERT_NE(card, nullptr);
+    card->SetSubType(CHUDTrumpCard::ROLE_MAIN);
+    std::vector<std::pair<int32_t, int32_t>> drops;
+    card->AddEventHandler(this, kTrumpCardEventDropped, [&drops](CHUDMessage* message) {
+        auto* pair = static_cast<CHUDIntPairMessage*>(message);
+        drops.push_back({pair->m_Value1, pair->m_Value2});
+    });
+    m_PropertyData.AddItem(900, 11, 11);
+    TrumpTemplate& trump = m_PropertyData.m_Trumps[90];
+    std::memset(static_cast<void*>(&trump), 0, sizeof(trump));
+    trump.nTrumpId = 90;
+    trump.nTrumpItemId = 900;
+    m_Items.Put(1, 11, 900, "worn-bell");
+    m_Items.Put(1, 12, 900, "no-record");
+    // The worn talisman has its record; the other item has none.
+    m_EquipTrumps.m_ByKey["worn-bell"] = TrumpDetail{};
+    g_pTrumpSpec = &m_EquipTrumps;
+    for (int32_t position : {11, 12}) {
+        CSlotDragData data;
+        CHUDDragMessage drag(m_pPanel->GetSlot(position), &data);
+        EXPECT_EQ(drag.CanDrop(card), 1) << position;
+        drag.Drop(card);
+    }
+    // The card takes no talisman whose record names no template.
+    EXPECT_TRUE(drops.empty());
+    const auto& lines = prompt->GetText()->GetParagraphs();
+    ASSERT_FALSE(lines.empty());
+    std::u16string last;
+    for (CHUDRichLabelElement* element : lines.back()->GetElements())
+        last += element->GetText();
+    EXPECT_EQ(last, GetHUDString("IDS_TRUMPSYNTHESIZE_INVALID_TRUMP"));
+}
+
 TEST_F(PanelPropertyEquipmentMovesTest, AWornItemIsDraggedOntoBagAndEquipmentSlotsOnly)
 {
     m_PropertyData.AddItem(100, 1, 0);
@@ -345,15 +400,18 @@ TEST_F(PanelPropertyEquipmentMovesTest, AWornItemIsDraggedOntoBagAndEquipmentSlo
     EXPECT_TRUE(Requests().empty());
 }
 
-TEST_F(PanelPropertyEquipmentMovesTest, ATalismanSwapShowsTheRecordsDifferences)
+// The differences would be the talismans' attack and defence values, which
+// the talisman record does not hold (the words the tab once read them from
+// do not count): no difference shows.
+TEST_F(PanelPropertyEquipmentMovesTest, ATalismanSwapShowsNoDifferenceTheRecordDoesNotHold)
 {
     g_pTrumpSpec = &m_EquipTrumps;
     TrumpDetail added;
-    added.dwValues[trump_record::kPhyAttack] = 50;
-    added.dwValues[trump_record::kMgcDefence] = 7;
+    SetTalismanWord(added, 6, 50);
+    SetTalismanWord(added, 9, 7);
     TrumpDetail removed;
-    removed.dwValues[trump_record::kPhyAttack] = 20;
-    removed.dwValues[trump_record::kMgcDefence] = 7;
+    SetTalismanWord(removed, 6, 20);
+    SetTalismanWord(removed, 9, 7);
     m_EquipTrumps.m_ByKey["new-bell"] = added;
     m_EquipTrumps.m_ByKey["old-bell"] = removed;
     m_PropertyData.AddItem(500, 11, 11);
@@ -365,11 +423,9 @@ TEST_F(PanelPropertyEquipmentMovesTest, ATalismanSwapShowsTheRecordsDifferences)
         return texts;
     };
     m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "new-bell"), &m_Items.Put(2, 2, 500, "old-bell"));
-    EXPECT_EQ(shown(), std::vector<std::u16string>{u"Attack +30"});
-    // No old record: the new record's own figures.
+    EXPECT_TRUE(shown().empty());
     m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "new-bell"), &m_Items.Put(2, 2, 500, "plain"));
-    std::vector<std::u16string> texts = shown();
-    EXPECT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(shown().empty());
     // A new item without a record shows nothing.
     m_pPanel->ShowTrumpChanges(&m_Items.Put(1, 11, 500, "plain"), nullptr);
     EXPECT_TRUE(shown().empty());

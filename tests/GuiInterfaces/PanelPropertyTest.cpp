@@ -7,12 +7,12 @@
 #include "HUDLabel.h"
 #include "HUDStringTable.h"
 #include "HUDTips.h"
+#include "KyvFormat.h"
 #include "PanelProperty.h"
 
 namespace {
 
 using propertytest::PropertyWindowTest;
-namespace propw = property_words;
 
 class PanelPropertyTest : public PropertyWindowTest {
 protected:
@@ -57,19 +57,48 @@ TEST_F(PanelPropertyTest, ExperienceNamesAndVitalValues)
         uint32_t experience;
         const char16_t* shown;
     } cases[] = {{1200, u"3800"}, {5000, u"0"}, {9000, u"0"}};
-    SetWord(propw::kHp, 80);
-    SetWord(propw::kMaxHp, 120);
-    std::strncpy(reinterpret_cast<char*>(&Player()) + propw::kGangName * 4, "Wolves", 35);
+    Player().nHp = 80;
+    Player().nMaxHp = 120;
+    std::strncpy(Player().szGangName, "Wolves", sizeof(Player().szGangName) - 1);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.experience);
-        SetWord(propw::kExperience, c.experience);
+        Player().nExperience = c.experience;
         Notify(INLMSG_CHAR_DATA_UPDATE);
         EXPECT_EQ(Text(PanelProperty::LBL_EXP), c.shown);
     }
     EXPECT_EQ(Text(PanelProperty::LBL_HP), u"80/120");
-    EXPECT_EQ(Text(PanelProperty::LBL_CLAN), u"None");
     EXPECT_EQ(Text(PanelProperty::LBL_GUILD), u"Wolves");
     EXPECT_EQ(Text(PanelProperty::LBL_LEVEL), u"10");
+}
+
+// The character record does not hold the SP, the clan name, the fatigue or
+// the fight block's levels, regains and rates: whatever the free words
+// hold, those labels show nothing.
+TEST_F(PanelPropertyTest, WhatTheRecordDoesNotHoldShowsNothing)
+{
+    for (int word = 0; word < CHAR_DATA::kWordCount; ++word)
+        Player().SetWordAt(word, 0x3F800000u + uint32_t(word));
+    Player().nLevel = 10;
+    Player().nRace = 1;
+    std::strncpy(Player().szUnplaced54, "Clan", sizeof(Player().szUnplaced54));
+    Notify(INLMSG_CHAR_DATA_UPDATE);
+    for (const int32_t label :
+         {PanelProperty::LBL_SP, PanelProperty::LBL_CLAN, PanelProperty::LBL_FATIGUE, PanelProperty::LBL_HP_LEVEL,
+          PanelProperty::LBL_HP_REGAIN, PanelProperty::LBL_MP_LEVEL, PanelProperty::LBL_MP_REGAIN,
+          PanelProperty::LBL_SP_REGAIN, PanelProperty::LBL_ATK_SPEED_LEVEL, PanelProperty::LBL_PHY_ATK_LV,
+          PanelProperty::LBL_PHY_HIT_LV, PanelProperty::LBL_PHY_DODGE_LV, PanelProperty::LBL_PHY_KNOCK_LV,
+          PanelProperty::LBL_PHY_TOUGH_LV, PanelProperty::LBL_MGC_ATK_LV, PanelProperty::LBL_MGC_HIT_LV,
+          PanelProperty::LBL_MGC_DODGE_LV, PanelProperty::LBL_MGC_KNOCK_LV, PanelProperty::LBL_MGC_TOUGH_LV,
+          PanelProperty::LBL_PHY_HIT_RATE, PanelProperty::LBL_PHY_DODGE_RATE, PanelProperty::LBL_PHY_KNOCK_RATE,
+          PanelProperty::LBL_MGC_HIT_RATE, PanelProperty::LBL_MGC_DODGE_RATE, PanelProperty::LBL_MGC_KNOCK_RATE}) {
+        SCOPED_TRACE(label);
+        EXPECT_EQ(Text(label), u"");
+        EXPECT_EQ(Tip(label), u"");
+    }
+    // The attack speed is the record's 32-bit word, shown times 100.
+    std::u16string speed;
+    FormatW(speed, GetHUDString("IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED").c_str(), double(float(0x3F800000u + 289) * 100.0f));
+    EXPECT_EQ(Text(PanelProperty::LBL_ATK_SPEED), speed);
 }
 
 TEST_F(PanelPropertyTest, CombatPowerTipIsBoundedOnBothSides)
@@ -86,7 +115,7 @@ TEST_F(PanelPropertyTest, CombatPowerTipIsBoundedOnBothSides)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.power);
-        SetWord(propw::kCombatPower, c.power);
+        Player().nAttack = c.power;
         Notify(INLMSG_CHAR_DATA_UPDATE);
         EXPECT_EQ(Tip(PanelProperty::LBL_TOTAL_FIGHT), c.tip);
     }
@@ -96,7 +125,7 @@ TEST_F(PanelPropertyTest, CombatPowerTipIsBoundedOnBothSides)
 
 TEST_F(PanelPropertyTest, DefenceTipsWrapTheLevelProductsAs32BitValues)
 {
-    SetWord(propw::kPhyDefence, 1000);
+    Player().nPhyDefence = 1000;
     Notify(INLMSG_CHAR_DATA_UPDATE);
     EXPECT_EQ(Tip(PanelProperty::LBL_PHY_DEF), u"Against level 10 attackers physical damage is reduced by 90.45%");
     // 2000 cubed wraps to 3705032704; a signed product would overflow.
@@ -114,8 +143,8 @@ TEST_F(PanelPropertyTest, SinShowsTheHintBelow500AndTheFadeTimeFrom500)
     } cases[] = {{499, -1}, {500, 60}, {503, 120}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sin);
-        SetWord(propw::kSin, c.sin);
-        Notify(768 + propw::kSin);
+        Player().nSin = c.sin;
+        Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nSin)));
         EXPECT_EQ(m_pPanel->GetLastSin(), int32_t(c.sin));
         std::u16string expected = GetHUDString("IDS_DLG_PROPERTY_HINT_SIN");
         if (c.seconds >= 0) {
@@ -127,7 +156,7 @@ TEST_F(PanelPropertyTest, SinShowsTheHintBelow500AndTheFadeTimeFrom500)
         EXPECT_EQ(Tip(PanelProperty::LBL_SIN), expected);
     }
     // The sin label keeps its text through a plain update; logout forgets it.
-    SetWord(propw::kSin, 7);
+    Player().nSin = 7;
     Notify(INLMSG_CHAR_DATA_UPDATE);
     EXPECT_EQ(Text(PanelProperty::LBL_SIN), u"503");
     Notify(INLMSG_S2C_PLAYER_LOGOUT);

@@ -4,7 +4,10 @@
 #include "SkillWindowTestSupport.h"
 
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgShortcutBar.h"
+#include "GuideLevelGui.h"
+#include "PnlHelp.h"
 #include "HUDCheckBox.h"
 #include "HUDScreen.h"
 #include "HUDSprite.h"
@@ -47,7 +50,7 @@ protected:
         g_pMiscSpec = &m_Misc;
         SkillWindowTest::TearDown();
     }
-    void SetPkMode(uint32_t mode) { m_Objects.m_Player.SetWord(376 / 4, mode); }
+    void SetPkMode(uint32_t mode) { m_Objects.m_Player.SetWordAt(376 / 4, mode); }
     // The PK mode requests: {6, 338, u8 0, u32 mode}, nothing after.
     std::vector<uint32_t> ModeRequests() const
     {
@@ -148,6 +151,33 @@ TEST_F(PanelShortcutFuncTest, LeavingPeaceAsksOnceAndCancelOrLogoutClearsTheQues
     EXPECT_FALSE(m_pPanel->IsPkConfirmPending());
 }
 
+// The question box stays open over frames and server messages; when the
+// bar that asked goes meanwhile, OK and Cancel reach nothing of it.
+TEST_F(PanelShortcutFuncTest, TheQuestionOutlivesTheBarThatAsked)
+{
+    m_Vars.m_Vars[3] = 1;
+    for (int32_t key : {VK_RETURN, VK_ESCAPE}) {
+        SCOPED_TRACE(key);
+        SetPkMode(0);
+        if (!m_pBar) {
+            m_pBar = LoadWorld<DlgShortcutBar>("DlgShortcutBar.xml");
+            ASSERT_NE(m_pBar, nullptr);
+            m_pPanel = m_pBar->GetFuncPanel();
+        }
+        m_pPanel->CyclePkMode();
+        TKyvMessageBox* box = OpenBox();
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->GetOwner(), m_pPanel);
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pBar, true);
+        m_pBar = nullptr;
+        m_pPanel = nullptr;
+        EXPECT_EQ(box->GetOwner(), nullptr);
+        m_pBed->PressKey(key);
+        EXPECT_TRUE(ModeRequests().empty());
+        EXPECT_EQ(OpenBox(), nullptr);
+    }
+}
+
 TEST_F(PanelShortcutFuncTest, MallButtonWaitsWhileTalismanSynthesisIsShown)
 {
     CHUDWindow* mall = AddWindow("DlgMall");
@@ -162,6 +192,37 @@ TEST_F(PanelShortcutFuncTest, MallButtonWaitsWhileTalismanSynthesisIsShown)
     EXPECT_TRUE(mall->IsVisible());
     Press(PanelShortcutFunc::ST_MALL);
     EXPECT_FALSE(mall->IsVisible());
+}
+
+// The guide button opens the guide book on its first tab, the help,
+// whichever tab it was left on.
+TEST_F(PanelShortcutFuncTest, TheGuideButtonOpensTheGuideOnItsHelpTab)
+{
+    for (const char* layout :
+         {"DlgGuide.xml", "DlgGuide_Help.xml", "DlgGuide_Level.xml", "DlgGuide_Placard.xml",
+          "DlgGuide_ActivityReward.xml", "DlgGuide_ActivityAssistant.xml", "DlgGuide_VipCard.xml",
+          "DlgGuide_OnlineSurprise.xml", "DlgGuide_ActivityAssistant_Item.xml", "TreeHelp.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    DlgGuideSystem* guide = LoadWorld<DlgGuideSystem>("DlgGuide.xml");
+    ASSERT_NE(guide, nullptr);
+    guide->OpenTeachingTab();
+    ASSERT_FALSE(guide->GetHelpPage()->IsVisible());
+    m_pBar->Show(true);
+    CHUDWindow* button = m_pPanel->GetFuncButton(PanelShortcutFunc::ST_GUIDE);
+    ASSERT_TRUE(button->IsVisible());
+    // The bar sits at the foot of a larger screen than the bed's: it is
+    // moved up into the bed's, clear of the book.
+    m_pBar->SetPos(HUD_POSITION(0, 500));
+    const HUD_RECT at = button->GetScreenRect();
+    ASSERT_LT(at.y + at.height, 600);
+    m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
+    EXPECT_TRUE(guide->IsVisible());
+    EXPECT_TRUE(guide->GetHelpPage()->IsVisible());
+    EXPECT_FALSE(guide->GetGuideLevelPage()->IsVisible());
+    EXPECT_EQ(guide->IsPageShown(DlgGuideSystem::kGuideTeaching), 0);
+    // Pressed again (the book may stand over the button now), it closes.
+    Press(PanelShortcutFunc::ST_GUIDE);
+    EXPECT_FALSE(guide->IsVisible());
 }
 
 TEST_F(PanelShortcutFuncTest, WindowsSetTheirButtonsByKind)

@@ -180,6 +180,40 @@ TEST_F(PanelSpellStudyTest, StudyRequestsAfterTheConfirmationAndTheUpgradeCheck)
     EXPECT_EQ(Prompts(), before);
 }
 
+// The question runs frames and server messages: the skill book may be
+// destroyed before the player answers. The answer then goes nowhere, and
+// nothing is written into the gone panel.
+TEST_F(PanelSpellStudyTest, TheBookMayGoWhileTheStudyQuestionRuns)
+{
+    SetLevel(50);
+    CCurrencyManageSpec purse;
+    purse.m_Currency.nGold = 100;
+    g_pCurrencyManageSpec = &purse;
+    struct PurseGuard {
+        ~PurseGuard() { g_pCurrencyManageSpec = nullptr; }
+    } purseGuard;
+    ConsumeTemplate gold{};
+    gold.nConsumeType = 1;
+    gold.nConsumeNum = 10;
+    m_Data.m_Consumes[5] = gold;
+    std::strncpy(m_Data.Add(300, 0).szConsume, "5", sizeof(SpellTemplate::szConsume));
+    Show(0);
+    ClearSent();
+    m_pBed->QueueInput([this] {
+        auto* box = Newest<DlgRichMessageBox>("DlgRichMessageBox");
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(m_pStudy->GetOpenBox(), box);
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pBook, true);
+        m_pBook = nullptr;
+        m_pStudy = nullptr;
+        box->GetOKButton()->Click();
+    });
+    auto* study = m_pStudy;
+    study->GetStudyButton(0)->Click();
+    EXPECT_EQ(m_pBook, nullptr);
+    EXPECT_TRUE(Requests().empty());
+}
+
 TEST_F(PanelSpellStudyTest, ArrowsJoinASpellToTheNodeItLeadsTo)
 {
     m_Data.Add(300, 100).nPointToNode = 101;

@@ -23,7 +23,6 @@
 #include "HUDSlot.h"
 #include "PnlFellowInherence.h"
 #include "PnlFellowInnateTree.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 
@@ -149,7 +148,7 @@ protected:
             m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
         m_Objects.m_bHasPlayer = true;
         m_Objects.m_Player = logintest::MakeChar(kFellowTestPlayer, "Me", 1, 30);
-        m_Objects.m_Player.SetWord(20, 1); // race
+        m_Objects.m_Player.SetWordAt(20, 1); // race
         g_pDataTemplate = &m_FellowData;
         g_pDaoFellow = &m_Partners;
         g_pItemDAO = &m_Items;
@@ -306,8 +305,8 @@ TEST_F(PnlFellowInherenceTest, TheUpgradeButtonNeedsAllFourRequirements)
         Learn(2, 1);
         if (c.layerLevel)
             Learn(8, c.layerLevel);
-        m_Objects.m_Player.SetWord(34, c.charLevel);
-        m_Objects.m_Player.SetWord(kFellowCharAttrExercisePoints, c.points);
+        m_Objects.m_Player.SetWordAt(34, c.charLevel);
+        m_Objects.m_Player.nExercisePoints = c.points;
         Notify(INLMSG_S2C_TALENT_ALLDETAIL);
         EXPECT_EQ(m_pTree->GetLayerPoints(0), int32_t(c.prevLevel + c.layerLevel));
         EXPECT_EQ(m_pTree->GetNodeButton(2)->IsVisible(), c.shown);
@@ -380,7 +379,7 @@ TEST_F(PnlFellowInherenceTest, AnUpgradeWithoutCostsIsSentAtOnce)
     guides.Watch(1, 87, 1);
     m_FellowData.AddTalent(1, 1, 0, 0);
     Learn(1, 1);
-    m_Objects.m_Player.SetWord(kFellowCharAttrExercisePoints, 10);
+    m_Objects.m_Player.nExercisePoints = 10;
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     CHUDButton* button = m_pTree->GetNodeButton(1);
     ASSERT_TRUE(button->IsVisible());
@@ -498,15 +497,15 @@ TEST_F(PnlFellowInherenceTest, BlockingStatesStopTheCommitInTheirOrder)
 
 TEST_F(PnlFellowInherenceTest, ExerciseLabelsAndTheScrolledTree)
 {
-    m_Objects.m_Player.SetWord(kFellowCharAttrExercise, 12);
-    m_Objects.m_Player.SetWord(kFellowCharAttrExercisePoints, 34);
+    m_Objects.m_Player.nExercise = 12;
+    m_Objects.m_Player.nExercisePoints = 34;
     for (int32_t layer = 0; layer < 8; ++layer)
         m_FellowData.AddTalent(uint32_t(layer + 1), 1, layer, 0);
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_EQ(m_pPanel->GetExercisePointLabel()->GetCaption(), u"Exercise points: 34");
     EXPECT_EQ(m_pPanel->GetExerciseLabel()->GetCaption(), u"Exercise: 12");
-    m_Objects.m_Player.SetWord(kFellowCharAttrExercise, 13);
-    Notify(768 + kFellowCharAttrExercise);
+    m_Objects.m_Player.nExercise = 13;
+    Notify(CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExercise)));
     EXPECT_EQ(m_pPanel->GetExerciseLabel()->GetCaption(), u"Exercise: 13");
     // Eight rows (the last at 430) are taller than the 190 of the view.
     CHUDScrollBar* bar = m_pPanel->GetScrollBar();

@@ -185,24 +185,23 @@ TEST_F(PnlFellowRefiningTest, FurnacesSuggestTheirCare)
     EXPECT_EQ(m_pPanel->GetCursor(), 1);
 }
 
-// A talisman above grade 3 is not refined (aptitudes 1500 give grade 4,
-// 1350 grade 3).
-TEST_F(PnlFellowRefiningTest, AGradeFourTalismanIsRefused)
+// A talisman above grade 3 is not refined, but the grade comes from the
+// aptitudes, which the talisman record does not hold (the words the panel
+// once read them from do not count): no talisman is refused for its grade,
+// whatever those words hold.
+TEST_F(PnlFellowRefiningTest, ATalismanIsNotRefusedForAGradeItsRecordDoesNotHold)
 {
     m_Data.m_Refines[1] = fellowtest::FellowZeroed<RefineTemplate>();
     PutBagItem(4, 5001, 1, 1500);
     PutBagItem(5, 5002, 1, 1350);
-    m_pPanel->DropBagItem(4, m_pPanel->GetFurnace(0));
-    std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0]->GetLabel()->GetCaption(), GetHUDString("IDS_DLG_FELLOW_TRUMP_REFINE_NOTICE"));
-    EXPECT_TRUE(Operations().empty());
-    CloseKyvBoxes(kScreenWorld);
-
-    AnswerRichBox(true);
-    m_pPanel->DropBagItem(5, m_pPanel->GetFurnace(0));
-    EXPECT_TRUE(OpenKyvBoxes(kScreenWorld).empty());
-    EXPECT_EQ(Operations(), (std::vector<std::vector<uint32_t>>{{kPlayer, 0, 1, 5}}));
+    for (uint8_t slot : {4, 5}) {
+        SCOPED_TRACE(int(slot));
+        ClearSent();
+        AnswerRichBox(true);
+        m_pPanel->DropBagItem(slot, m_pPanel->GetFurnace(0));
+        EXPECT_TRUE(OpenKyvBoxes(kScreenWorld).empty());
+        EXPECT_EQ(Operations(), (std::vector<std::vector<uint32_t>>{{kPlayer, 0, 1, slot}}));
+    }
 
     // Cancelled, or on a furnace beyond the opened ones: nothing.
     ClearSent();

@@ -27,7 +27,6 @@
 #include "PnlPackageBottom.h"
 #include "RichLabelElements.h"
 #include "DlgP2PTrade.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 
 namespace {

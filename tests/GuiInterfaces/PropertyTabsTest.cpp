@@ -3,6 +3,7 @@
 // cultivation and take-off; the noble rows, experience and privilege grid;
 // the glory figures; the renown tree and its bars.
 #include "PropertyTestSupport.h"
+#include "TalismanTestWords.h"
 
 #include <cstring>
 #include <map>
@@ -262,14 +263,16 @@ protected:
         m_TabsItems.Put(1, position, 500, key);
         TrumpDetail& record = m_TabsTrumps.m_ByKey[key];
         record = TrumpDetail();
-        record.dwValues[trump_record::kTemplateId] = 70;
-        record.dwValues[trump_record::kLevel] = 12;
-        record.dwValues[trump_record::kExperience] = 400;
-        record.dwValues[trump_record::kSavvy] = 9;
-        record.dwValues[trump_record::kPhyDefence] = 77;
-        record.dwValues[trump_record::kFirstSpell] = 5001;
-        record.dwValues[trump_record::kFirstSpell + 1] = 4242; // no such spell
-        record.dwValues[trump_record::kFirstSpell + 2] = 5003;
+        record.nLevel = 12;
+        record.nExperience = 400;
+        // The template, the savvy, the physical defence and the spells where
+        // the tab once read them: the record does not hold them there.
+        SetTalismanWord(record, 1, 70);
+        SetTalismanWord(record, 5, 9);
+        SetTalismanWord(record, 8, 77);
+        SetTalismanWord(record, 16, 5001);
+        SetTalismanWord(record, 17, 4242);
+        SetTalismanWord(record, 18, 5003);
         return record;
     }
     void ContainerUpdate()
@@ -309,7 +312,10 @@ TEST_F(PanelPropertyTrumpTest, EveryControlIsNeeded)
                        (std::string("Load Control Failed ") + member + ", File PanelPropertyTrump, Line ").c_str());
 }
 
-TEST_F(PanelPropertyTrumpTest, TheSelectedTalismanIsShownAndAMissingOneClearsTheDisplay)
+// A record without a template id counts as none, and the talisman record
+// does not hold its template id: a worn talisman leaves the cleared display,
+// whatever its record's other words hold.
+TEST_F(PanelPropertyTrumpTest, AWornTalismanWhoseRecordHoldsNoTemplateCountsAsNone)
 {
     // Nothing worn: the cleared display.
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
@@ -318,46 +324,28 @@ TEST_F(PanelPropertyTrumpTest, TheSelectedTalismanIsShownAndAMissingOneClearsThe
 
     Wear(11, "bell");
     ContainerUpdate();
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblName")), u"Name: Jade Bell");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblType")), u"Type: Physical defence");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 12");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblNeedExp")), u"Experience to next level: 600");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevelLimit")), u"Required level: 30");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblSpiritConsume")), u"Spirit use: 30");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblGenius")), u"Savvy: 9");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblPhysicalDefend")), u"Physical defence: 77");
-    // Without compose history the mutation level is hidden.
-    EXPECT_FALSE(m_pTab->GetLabel("LblMutationLevel")->IsVisible());
-
-    // Spell rows: a missing spell clears its row and hides its button.
-    EXPECT_EQ(Caption(m_pTab->GetSpellLabel(0)), u"Thunder");
-    EXPECT_NE(m_pTab->GetSpellSlot(0)->GetObject(), nullptr);
-    EXPECT_FALSE(m_pTab->GetSpellSlot(0)->CanDrag());
-    EXPECT_TRUE(m_pTab->GetAbandonButton(0)->IsVisible());
-    EXPECT_EQ(Caption(m_pTab->GetSpellLabel(1)), u"");
-    EXPECT_EQ(m_pTab->GetSpellSlot(1)->GetObject(), nullptr);
-    EXPECT_FALSE(m_pTab->GetAbandonButton(1)->IsVisible());
-    EXPECT_TRUE(m_pTab->GetAbandonButton(2)->IsVisible());
-
-    // A record with template id 0 counts as none.
-    m_TabsTrumps.m_ByKey["bell"].dwValues[trump_record::kTemplateId] = 0;
-    ContainerUpdate();
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblName")), u"");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblType")), u"");
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblGenius")), u"Savvy: 0");
     EXPECT_EQ(Caption(m_pTab->GetSpellLabel(0)), u"");
+    EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObject(), nullptr);
     EXPECT_FALSE(m_pTab->GetAbandonButton(0)->IsVisible());
+    EXPECT_FALSE(m_pTab->GetAbandonButton(2)->IsVisible());
 }
 
 TEST_F(PanelPropertyTrumpTest, RadiosFollowTheOpenSlotsAndChooseThePosition)
 {
     Wear(12, "second");
-    SetWord(property_words::kOpenTrumpSlots, 2);
-    SetWord(property_words::kNimbus, 40);
-    SetWord(property_words::kMaxNimbus, 100);
+    Player().nOpenTalismanSlots = 2;
+    Player().nNimbus = 40;
     Notify(INLMSG_CHAR_DATA);
     EXPECT_TRUE(m_pTab->GetRadio(0)->IsEnable());
     EXPECT_TRUE(m_pTab->GetRadio(1)->IsEnable());
     EXPECT_FALSE(m_pTab->GetRadio(2)->IsEnable());
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblSpiritValue")), u"Spirit: 40/100");
+    // The spirit's maximum is not in the character record: the label shows
+    // nothing.
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblSpiritValue")), u"");
     // The first position is empty.
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
 
@@ -365,7 +353,8 @@ TEST_F(PanelPropertyTrumpTest, RadiosFollowTheOpenSlotsAndChooseThePosition)
     m_pTab->GetRadio(1)->RaisePlainEvent(109);
     EXPECT_EQ(m_pTab->GetSelected(), 1);
     EXPECT_EQ(m_pTab->GetTrumpSlot()->GetSlotIndex(), 12);
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 12");
+    // Its record holds no template: it shows as none.
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
 
     // Logout resets the choice to the first talisman.
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
@@ -375,24 +364,18 @@ TEST_F(PanelPropertyTrumpTest, RadiosFollowTheOpenSlotsAndChooseThePosition)
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
 }
 
-TEST_F(PanelPropertyTrumpTest, AbandonAsksFirstAndSendsTheSpellAndPosition)
+// A spell is abandoned from its row, but the talisman record does not hold
+// its spells: no row offers one, and nothing is asked or sent.
+TEST_F(PanelPropertyTrumpTest, AbandonNeedsASpellTheRecordDoesNotHold)
 {
     Wear(11, "bell");
     ContainerUpdate();
     m_pDialog->ShowTab(DlgProperty::TAB_TRUMP);
     m_pBed->Frame();
-
-    AnswerBox(4);
-    m_pTab->GetAbandonButton(2)->Click();
-    EXPECT_TRUE(Requests().empty());
-
     AnswerBox(2);
-    m_pTab->GetAbandonButton(2)->Click();
-    ASSERT_EQ(m_Boxes.size(), 2u);
-    EXPECT_EQ(m_Boxes[1], u"Abandon the talisman spell Frost for good?");
-    std::vector<Request> requests = Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_TRUMP_REQUESTABANDBON, 5003, 11}));
+    m_pTab->OnAbandonClick(2);
+    EXPECT_TRUE(m_Boxes.empty());
+    EXPECT_TRUE(Requests().empty());
 }
 
 TEST_F(PanelPropertyTrumpTest, CultivationFollowsTheServerAndCountsDown)
@@ -407,7 +390,7 @@ TEST_F(PanelPropertyTrumpTest, CultivationFollowsTheServerAndCountsDown)
     m_pTab->GetCultivateButton()->Click();
     EXPECT_EQ(CultivateRequests(), (std::vector<uint32_t>{0, 1}));
 
-    SetWord(property_words::kNazariteSeconds, 100);
+    Player().nTalismanSeconds = 100;
     Notify(INLMSG_CHAR_DATA);
     EXPECT_EQ(m_pTab->GetRemainingSeconds(), 100);
     PanelPropertyTrump::s_fAccumulator = 0.0f;
@@ -424,7 +407,10 @@ TEST_F(PanelPropertyTrumpTest, CultivationFollowsTheServerAndCountsDown)
     PanelPropertyTrump::s_fAccumulator = 0.0f;
 }
 
-TEST_F(PanelPropertyTrumpTest, RightClickTakesTheTalismanOffOnlyIntoAFreeBagPosition)
+// A right click takes the talisman in the slot off, but the slot shows no
+// talisman whose record names no template: nothing to take off, even with a
+// free bag position.
+TEST_F(PanelPropertyTrumpTest, RightClickTakesNothingOffWhoseRecordNamesNoTemplate)
 {
     Wear(11, "bell");
     m_TabsItems.Put(2, 0, 500, "other");
@@ -432,14 +418,8 @@ TEST_F(PanelPropertyTrumpTest, RightClickTakesTheTalismanOffOnlyIntoAFreeBagPosi
     ContainerUpdate();
     m_pDialog->ShowTab(DlgProperty::TAB_TRUMP);
     m_pBed->Frame();
+    EXPECT_EQ(m_pTab->GetTrumpSlot()->GetObject(), nullptr);
     const HUD_POSITION at = m_pTab->GetTrumpSlot()->GetScreenPos();
-    m_pBed->RightClick(at.x + 4, at.y + 4);
-    std::vector<Request> requests = Requests();
-    ASSERT_EQ(requests.size(), 1u);
-    EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_C2D_ITEMMOVE, 1, 11, 2, 1, 1}));
-
-    m_TabsItems.Put(2, 1, 500, "full");
-    ClearSent();
     m_pBed->RightClick(at.x + 4, at.y + 4);
     EXPECT_TRUE(Requests().empty());
 }
@@ -451,12 +431,15 @@ TEST_F(PanelPropertyTrumpTest, AShortNoticeChangesNothing)
     Notify(INLMSG_NAZARITE_STATE);
     EXPECT_EQ(m_pTab->GetCultivateState(), 1);
     Notify(INLMSG_TRUMP_STATE, [](IMessageWriter& m) { m.WriteBits(11, 32); });
+    EXPECT_EQ(m_pTab->GetCultivateState(), 1);
     EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObjectState() & 4, 0);
+    // A full notice would grey the spells, which the record does not hold:
+    // the spell slots stay empty.
     Notify(INLMSG_TRUMP_STATE, [](IMessageWriter& m) {
         m.WriteBits(11, 32);
         m.WriteBits(0, 8);
     });
-    EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObjectState() & 4, 4);
+    EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObject(), nullptr);
 }
 
 // --- Noble tab ----------------------------------------------------------------
@@ -490,8 +473,8 @@ protected:
     }
     void Noble(uint32_t level, float experience)
     {
-        SetWord(property_words::kNobleLevel, level);
-        SetReal(329, experience);
+        Player().nNobleLevel = level;
+        Player().fNobleExperience = experience;
         Notify(INLMSG_CHAR_DATA);
     }
     std::vector<std::pair<int32_t, int32_t>> LitPictures() const

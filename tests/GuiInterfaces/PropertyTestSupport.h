@@ -41,11 +41,17 @@ public:
     std::map<int32_t, int32_t> m_MonsterTao;
     std::map<uint32_t, Error> m_Errors;
     std::map<uint32_t, EquipAttrTemplate> m_EquipAttrs;
+    std::map<uint32_t, TrumpTemplate> m_Trumps;
 
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
         auto it = m_Items.find(id);
         return it == m_Items.end() ? nullptr : &it->second;
+    }
+    const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override
+    {
+        auto it = m_Trumps.find(id);
+        return it == m_Trumps.end() ? nullptr : &it->second;
     }
     const EquipAttrTemplate* GetEquipAttrTemplate(uint32_t id) const override
     {
@@ -157,12 +163,12 @@ protected:
         return dialog;
     }
     CHAR_DATA& Player() { return m_Objects.m_Player; }
-    void SetWord(int word, uint32_t value) { m_Objects.m_Player.SetWord(word, value); }
+    void SetWordAt(int word, uint32_t value) { m_Objects.m_Player.SetWordAt(word, value); }
     void SetReal(int word, float value)
     {
         uint32_t bits = 0;
         std::memcpy(&bits, &value, sizeof(bits));
-        m_Objects.m_Player.SetWord(word, bits);
+        m_Objects.m_Player.SetWordAt(word, bits);
     }
 
 

@@ -212,7 +212,7 @@ TEST_F(QuestTextBuilderTest, EdgeCases)
     // Quest variables.
     EXPECT_EQ(ExpandQuestText("no variables here"), "no variables here");
     EXPECT_EQ(ExpandQuestText("#name# at #level##level#"), "A&lt;b&gt; at 3333");
-    m_Objects.m_Player.SetWord(84 / 4, 1);
+    m_Objects.m_Player.SetWordAt(84 / 4, 1);
     EXPECT_EQ(ExpandQuestText("#sex#"), "hero");
     // Without character data every expanded text is gone, the structure
     // stays.

@@ -14,15 +14,19 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "Base64.h"
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
 #include "DlgSaleAgent.h"
+#include "DlgSystemPrompt.h"
+#include "HUDMessage.h"
 #include "HUDButton.h"
 #include "HUDScreen.h"
 #include "HUDLVItem.h"
 #include "HUDLabel.h"
 #include "HUDListView.h"
+#include "HUDRichLabel.h"
 #include "HUDNumberEditBox.h"
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
@@ -32,6 +36,7 @@
 #include "ItemDAO.h"
 #include "PnlSaleAgentMine.h"
 #include "PnlSaleAgentOther.h"
+#include "RichLabelElements.h"
 #include "SaleAgentGoods.h"
 #include "SaleAgentSpec.h"
 #include "SlotObject.h"
@@ -271,7 +276,7 @@ TEST_F(SaleAgentTest, ReplyRowsAreKeptOrDroppedByTheirBytes)
     EXPECT_EQ(records[1].item.nTemplateId, kSaleAgentPlainItem);
     EXPECT_STREQ(records[2].sale_id, "pet");
     EXPECT_EQ(records[2].hasA, 1);
-    EXPECT_EQ(records[2].instanceA.dwValues[0], 9u);
+    EXPECT_EQ(records[2].instanceA.nOwnerId, 9u);
     EXPECT_STREQ(records[3].sale_id, "egg");
     EXPECT_EQ(records[3].hasB, 1);
     EXPECT_EQ(header.date, 1000);
@@ -377,6 +382,79 @@ TEST_F(SaleAgentTest, ConsignSendsSlotDurationAndPrice)
         ClearSent();
         mine->Consign();
         EXPECT_TRUE(Requests().empty());
+    }
+    Destroy(agent);
+}
+
+// A bag item right-clicked or dropped while the sale tab is shown goes into
+// the sale slot, unless it is bound, timed or of a class not consigned.
+TEST_F(SaleAgentTest, TheBagHandsItsItemToTheSaleSlot)
+{
+    m_pBed->WriteFile("HUD/DlgSystem_Prompt.xml", logintest::ReadSourceFile("DlgSystem_Prompt.xml"));
+    DlgSystemPrompt* prompt = LoadWorld<DlgSystemPrompt>("DlgSystem_Prompt.xml");
+    ASSERT_NE(prompt, nullptr);
+    DlgSaleAgent* agent = LoadAgent();
+    ASSERT_NE(agent, nullptr);
+    agent->Show(true);
+    agent->GetSaleRadio()->SetCheck(1);
+    agent->ApplyTabs();
+    PnlSaleAgentMine* mine = agent->GetMinePanel();
+    ASSERT_TRUE(mine->IsVisible());
+    ITEM_INSTANCE& item = m_Bag.m_Bag[4];
+    item.nTemplateId = kSaleAgentPlainItem;
+    item.nStackCount = 1;
+    item.bySlot = 4;
+    item.byContainer = 2;
+    CHUDSlot bagSlot(nullptr, -1, HUD_RECT(0, 0, 40, 40));
+    SetSlotPlace(&bagSlot, 2, 4);
+    bagSlot.SetObject(CreateItemSlotObject(&item, 1));
+    bagSlot.AddEventHandler(this, 2, [](CHUDMessage* m) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(m)); });
+    auto lastPrompt = [prompt] {
+        const auto& lines = prompt->GetText()->GetParagraphs();
+        std::u16string text;
+        if (!lines.empty())
+            for (CHUDRichLabelElement* element : lines.back()->GetElements())
+                text += element->GetText();
+        return text;
+    };
+
+    const struct {
+        uint32_t flags;
+        uint8_t timeLimit;
+        int32_t saleClass;
+        const char* refusal;
+    } cases[] = {{0x2, 0, 1, "IDS_DLG_SALEAGENT_DROPREJECT_BIND"},
+                 {0, 1, 1, "IDS_DLG_SALEAGENT_DROPREJECT_TIME"},
+                 {0, 0, 0, "IDS_DLG_SALEAGENT_DROPREJECT_FORBID_CLASS"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        item.dwFlags = c.flags;
+        item.byTimeLimit = c.timeLimit;
+        m_Data.m_Items[kSaleAgentPlainItem].iSaleAgentClass = c.saleClass;
+        OnBagSlotAction(&bagSlot, false);
+        EXPECT_EQ(lastPrompt(), GetHUDString(c.refusal));
+        EXPECT_EQ(mine->GetSaleSlot()->GetObject(), nullptr);
+    }
+    item.dwFlags = 0;
+    item.byTimeLimit = 0;
+    m_Data.m_Items[kSaleAgentPlainItem].iSaleAgentClass = 1;
+    // By the right click, then by a drop on the slot after the form was
+    // cleared.
+    for (int way = 0; way < 2; ++way) {
+        SCOPED_TRACE(way);
+        if (way == 0) {
+            OnBagSlotAction(&bagSlot, false);
+        } else {
+            CSlotDragData payload;
+            CHUDDragMessage drag(&bagSlot, &payload);
+            drag.Drop(mine->GetSaleSlot());
+        }
+        ASSERT_NE(mine->GetSaleSlot()->GetObject(), nullptr);
+        EXPECT_EQ(mine->GetSaleSlot()->GetSlotIndex(), 4);
+        EXPECT_EQ(mine->GetLockedPosition(), 4);
+        EXPECT_TRUE(mine->GetSaleButton()->IsEnable());
+        mine->GetCancelButton()->Click();
+        EXPECT_EQ(mine->GetSaleSlot()->GetObject(), nullptr);
     }
     Destroy(agent);
 }

@@ -155,7 +155,7 @@ public: // the case tables' lambdas change the fixture
         std::strcpy(title.szName, "Hero");
         m_GoodsData.m_Titles[{3, 2}] = title;
         m_Renowns.m_Entries[kGoodsRenownId] = RenownEntry{kGoodsRenownId, 500};
-        m_Objects.m_Player.SetWord(89, 40); // tussle points
+        m_Objects.m_Player.SetWordAt(89, 40); // tussle points
 
         m_Shop.words[1] = kGoodsItemId;
         m_Shop.Bind(-1);

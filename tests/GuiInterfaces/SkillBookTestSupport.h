@@ -107,8 +107,8 @@ protected:
         g_pSpellSpec = nullptr;
         WorldWindowTest::TearDown();
     }
-    void SetLevel(uint32_t level) { m_Objects.m_Player.SetWord(kLevelWord, level); }
-    void SetRace(uint32_t race) { m_Objects.m_Player.SetWord(kRaceWord, race); }
+    void SetLevel(uint32_t level) { m_Objects.m_Player.SetWordAt(kLevelWord, level); }
+    void SetRace(uint32_t race) { m_Objects.m_Player.SetWordAt(kRaceWord, race); }
 
     // The newest top window of that name on the active screen.
     template <typename T>

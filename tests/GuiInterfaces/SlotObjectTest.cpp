@@ -215,7 +215,7 @@ TEST_F(GuiTest, CooldownSweepFollowsTheItemSpec)
 TEST(SlotObjects, TalismanGrade)
 {
     const struct {
-        std::initializer_list<int32_t> attributes;
+        int32_t aptitudes[5];
         int32_t grade;
     } cases[] = {
         {{0, 0, 0, 0, 0}, 1},
@@ -229,15 +229,20 @@ TEST(SlotObjects, TalismanGrade)
         {{-10000, 0, 0, 0, 0}, 1},        // a negative product
         {{INT32_MAX, INT32_MIN, 0, 0, 0}, 1},
     };
-    for (const auto& c : cases) {
-        const TrumpDetail talisman = MakeTalisman(1, 0, 0, c.attributes);
-        EXPECT_EQ(ComputeTrumpGrade(&talisman), c.grade) << *c.attributes.begin();
-        EXPECT_EQ(GetTalismanGrade(&talisman), c.grade);
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(ComputeTrumpGradeOfAptitudes(c.aptitudes), c.grade) << c.aptitudes[0];
+    // The talisman record does not hold its aptitudes: whatever its words,
+    // it has no grade, as no record has none.
+    const TrumpDetail talisman = MakeTalisman(1, 0, 0, {3000, 3000, 3000, 3000, 3000});
+    EXPECT_EQ(ComputeTrumpGrade(&talisman), -1);
+    EXPECT_EQ(GetTalismanGrade(&talisman), -1);
     EXPECT_EQ(ComputeTrumpGrade(nullptr), -1);
 }
 
-TEST_F(GuiTest, TalismanObjectsAndTheLevelRule)
+// A talisman's slot object needs its talisman template, which the talisman
+// record does not name (the word the objects once read it from does not
+// count): no object, in either form.
+TEST_F(GuiTest, TalismanObjectsNeedATemplateTheRecordDoesNotName)
 {
     m_Data.AddItem(300, "Bell", 11, 2, 10000);
     m_Data.AddItem(301, "Bell skin", 2, 1, 10000);
@@ -246,54 +251,15 @@ TEST_F(GuiTest, TalismanObjectsAndTheLevelRule)
     trump.nTrumpItemId = 300;
     const ItemImage item = MakeItem(300, 1, 0, "KEY-1");
     const TrumpDetail talisman = MakeTalisman(7, 301, 30, {0, 0, 0, 0, 0});
-
-    const struct {
-        bool hasLevel;
-        int32_t level;
-        bool blocked;
-    } cases[] = {{true, 29, true}, {true, 30, false}, {true, 60, false}, {false, 0, true}};
-    for (const auto& c : cases) {
-        GetGuiServiceHooks().getPlayerLevel = [&](int32_t& level) {
-            level = c.level;
-            return c.hasLevel;
-        };
-        CItemSlotObject* object = CreateEquipSlotObject(&item, &talisman);
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ((object->GetState() & kSlotStateNoUse) != 0, c.blocked) << c.level;
-        EXPECT_EQ(object->GetSubKind(), 4);
-        EXPECT_EQ(object->GetID(), 300);
-        EXPECT_EQ(object->GetItem(), &item);
-        EXPECT_EQ(object->GetTrump(), &talisman);
-        CObjectBankMgr::GetInstance()->DestroyObject(object);
-    }
-
-    // The record as the talisman spec keeps it: owner, template, level
-    // (byte 8, the level needed), experience (byte 12).
-    TrumpDetail levelled;
-    const uint32_t words[] = {1, 7, 30, 5};
-    std::memcpy(static_cast<void*>(&levelled), words, sizeof(words));
-    for (const auto& c : cases) {
-        if (!c.hasLevel)
-            continue;
-        GetGuiServiceHooks().getPlayerLevel = [&](int32_t& level) {
-            level = c.level;
-            return true;
-        };
-        CItemSlotObject* object = CreateEquipSlotObject(&item, &levelled);
-        ASSERT_NE(object, nullptr);
-        EXPECT_EQ((object->GetState() & kSlotStateNoUse) != 0, c.blocked) << "byte 8 level, player " << c.level;
-        CObjectBankMgr::GetInstance()->DestroyObject(object);
-    }
-
-    // The key form finds both records again through the specs.
+    GetGuiServiceHooks().getPlayerLevel = [](int32_t& level) {
+        level = 60;
+        return true;
+    };
+    EXPECT_EQ(CreateEquipSlotObject(&item, &talisman), nullptr);
     m_Items.m_Containers[9] = {MakeItem(5), item};
     m_Trumps.m_ByKey["KEY-1"] = talisman;
-    CItemSlotObject* keyed = CreateTrumpKeySlotObject(&item, &talisman);
-    ASSERT_NE(keyed, nullptr);
-    EXPECT_STREQ(keyed->GetItemKey(), "KEY-1");
-    EXPECT_EQ(keyed->GetItem(), &m_Items.m_Containers[9][1]);
-    EXPECT_EQ(keyed->GetTrump(), &m_Trumps.m_ByKey["KEY-1"]);
-    CObjectBankMgr::GetInstance()->DestroyObject(keyed);
+    EXPECT_EQ(CreateTrumpKeySlotObject(&item, &talisman), nullptr);
+    EXPECT_EQ(CreateEquipSlotObject(&item, nullptr), nullptr);
 }
 
 TEST_F(GuiTest, QualityFrameLookUp)
@@ -314,8 +280,10 @@ TEST_F(GuiTest, QualityFrameLookUp)
     EXPECT_STREQ(GetQualitySpritePath(&m_Data.m_Items[100], &withAttr, nullptr), "fx\\q36.spr");
     EXPECT_EQ(GetQualitySpritePath(&m_Data.m_Items[100], nullptr, nullptr), nullptr);
     EXPECT_EQ(m_Data.m_LastQualityKey, "1/3/2");
+    // A talisman record without its aptitudes has no grade: the template's
+    // quality stands.
     GetQualitySpritePath(&m_Data.m_Items[200], nullptr, &talisman);
-    EXPECT_EQ(m_Data.m_LastQualityKey, "2/9/1");
+    EXPECT_EQ(m_Data.m_LastQualityKey, "2/4/1");
     GetQualitySpritePath(&m_Data.m_Items[400], nullptr, nullptr);
     EXPECT_EQ(m_Data.m_LastQualityKey, "3/5/0");
     EXPECT_EQ(GetQualitySpritePath(nullptr, nullptr, nullptr), nullptr);

@@ -51,7 +51,6 @@
 #include "SocialWindowService.h"
 #include "SocialitySpec.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -256,7 +255,6 @@ protected:
         g_pClanSpec = nullptr;
         g_pGangSpec = nullptr;
         g_pSaleAgentSpec = nullptr;
-        LastGuideHelpTopic() = -1;
         PlayerPanelTest::TearDown();
         ResetAccountProfileForTest();
     }
@@ -367,6 +365,8 @@ TEST_F(SocialityTest, EveryControlAndEveryTabLayoutIsNeeded)
 
 TEST_F(SocialityTest, TabsShowTheirPanelsAndHelpReadsTheVisibleOne)
 {
+    ASSERT_NE(LoadGuideBook(), nullptr);
+    ASSERT_NE(LoadShortcutBar(), nullptr);
     m_pDlg->Show(true);
     struct {
         int32_t tab;
@@ -381,9 +381,9 @@ TEST_F(SocialityTest, TabsShowTheirPanelsAndHelpReadsTheVisibleOne)
                 EXPECT_EQ(panel->IsVisible(), tab == c.tab) << tab;
             }
         }
-        LastGuideHelpTopic() = -1;
+        g_pDlgGuideSystem->Show(false);
         Fire(m_pDlg->GetHelpButton(), 107);
-        EXPECT_EQ(LastGuideHelpTopic(), c.help);
+        EXPECT_EQ(ShownHelpTopic(), c.help);
     }
     // Escape hides; the shown tab survives hiding and showing again.
     Check(m_pDlg->GetTabButton(DlgSociality::kTabEnemy));
@@ -392,9 +392,9 @@ TEST_F(SocialityTest, TabsShowTheirPanelsAndHelpReadsTheVisibleOne)
     EXPECT_FALSE(m_pDlg->IsVisible());
     m_pDlg->Show(true);
     EXPECT_TRUE(m_pDlg->GetTabButton(DlgSociality::kTabEnemy)->GetCheck());
-    EXPECT_TRUE(ShortcutFuncChecked(PanelShortcutFunc::ST_SOCIALITY));
+    EXPECT_TRUE(FuncButtonChecked(PanelShortcutFunc::ST_SOCIALITY));
     m_pDlg->Show(false);
-    EXPECT_FALSE(ShortcutFuncChecked(PanelShortcutFunc::ST_SOCIALITY));
+    EXPECT_FALSE(FuncButtonChecked(PanelShortcutFunc::ST_SOCIALITY));
 }
 
 TEST_F(SocialityTest, LogoutReturnsToFriendsAndTheBattleSpriteFollows683)
@@ -678,7 +678,10 @@ TEST_F(SocialityTest, TheTalismanRankingReadsOnlyTheEntriesSent)
     EXPECT_EQ(Caption(ranks, 1, 2), u"50");
 }
 
-TEST_F(SocialityTest, TheGangLeaveTimerRunsForADay)
+// The timer counts a day from the time the player left a gang, which the
+// character record does not hold (the sin value that once stood in for it
+// does not count): the timer stays hidden.
+TEST_F(SocialityTest, TheGangLeaveTimerNeedsTheTimeOfLeaving)
 {
     PanelGang* gang = m_pDlg->GetGangPanel();
     const struct {
@@ -686,13 +689,13 @@ TEST_F(SocialityTest, TheGangLeaveTimerRunsForADay)
         uint32_t now;
         bool hasGang;
         bool shown;
-    } cases[] = {{1000, 1000 + 23 * 3600, false, true},
+    } cases[] = {{1000, 1000 + 23 * 3600, false, false},
                  {1000, 1000 + 86400, false, false},
                  {1000, 1000 + 3600, true, false},
                  {0, 5000, false, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.now - c.left);
-        m_World.m_Player.SetWord(36, c.left);
+        m_World.m_Player.nSin = c.left;
         m_Gang.m_bHas = c.hasGang;
         Notify(INLMSG_NETLAGINFO, [&c](IMessageWriter& w) {
             w.WriteBits(0, 32);
@@ -743,8 +746,9 @@ TEST_F(SocialityTest, TheRejoinTimerEndsAfterADay)
     } cases[] = {{86399, true}, {86400, false}, {1, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.elapsed);
+        // The leave notice brings the time; the record does not hold it.
         Notify(INLMSG_CLAN_LEAVE, [](IMessageWriter& w) { w.WriteBits(500, 32); });
-        m_World.m_Player.SetWord(32, 500);
+        m_World.m_Player.nTeamId = 77;
         Notify(INLMSG_NETLAGINFO, [&c](IMessageWriter& w) {
             w.WriteBits(0, 32);
             w.WriteBits(500 + c.elapsed, 32);
@@ -780,7 +784,7 @@ TEST_F(SocialityTest, ClanLabelsAndTitles)
     m_Clan.Set({kSocialOwnId, 9});
     m_Clan.Data().dwValues[1] = 0x80000000u;
     m_Clan.Data().dwValues[4] = 1;
-    m_World.m_Player.SetWord(31, 1);
+    m_World.m_Player.SetWordAt(31, 1);
     Notify(INLMSG_CLAN_MEMBER_NOTIFY);
     PanelSocialityClan* clan = m_pDlg->GetClanPanel();
     CHUDListView* list = clan->GetList();

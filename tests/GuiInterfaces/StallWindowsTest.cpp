@@ -4,6 +4,7 @@
 // the visitor's quantity dialogs, and the visitor's message cooldown.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -13,12 +14,15 @@
 
 #include <DataRecords.h>
 
+#include "CameraMgr.h"
+#include "ClientObjectRegistry.h"
 #include "CurrencyManageSpec.h"
 #include "DlgStallHost.h"
 #include "DlgStallHost_Mode.h"
 #include "DlgStall_Buy.h"
 #include "DlgStall_SetUniPrice.h"
 #include "GuiTextFormats.h"
+#include "HeadGUIMgr.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDLabel.h"
@@ -27,11 +31,13 @@
 #include "HUDRichEditBox.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
+#include "ItemDAO.h"
 #include "KyvText.h"
 #include "PlayerController.h"
 #include "PnlStallGuest.h"
 #include "PnlStallHost.h"
 #include "SlotObject.h"
+#include "ShellTestSupport.h"
 #include "SpecPointers.h"
 #include "StallSpec.h"
 #include "StallWindowService.h"
@@ -44,6 +50,7 @@ const char* const kStallLayouts[] = {"DlgStallHost.xml",     "DlgStallHost_Sale.
 
 constexpr uint32_t kStallTestOwner = 77;
 constexpr uint32_t kStallTestItem = 5001;
+constexpr uint32_t kStallTestRed = 0xFFFF0000u;
 
 // The stall state a test puts in, and the requests the windows make of it.
 class CStallTestSpec final : public CStallSpec {
@@ -151,6 +158,21 @@ std::string StallTestUtf8(const std::u16string& text)
 
 class StallWindowsTest : public worldtest::WorldWindowTest {
 protected:
+    CHudTestBed::Options BedOptions() const override
+    {
+        CHudTestBed::Options options;
+        options.boot = false;
+        return options;
+    }
+    // The stall signs of the name plates: white, and red when focused.
+    void WriteBootFiles() override
+    {
+        m_pBed->WriteImage("HUD/Textures/red.png", 12, 12, std::vector<uint32_t>(144, kStallTestRed));
+        ASSERT_TRUE(m_pBed->AppendToSheet(
+            "HUD/SplitStyle.xml", HudFixtures::SplitStyle(DlgStallHost::kSignStyle, "HUD\\Textures\\white.png", 4, 4) +
+                                      HudFixtures::SplitStyle(DlgStallHost::kFocusedSignStyle,
+                                                              "HUD\\Textures\\red.png", 4, 4)));
+    }
     void SetUp() override
     {
         WorldWindowTest::SetUp();
@@ -349,7 +371,7 @@ TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
     m_Stall.m_Viewed = kStallTestOwner;
     NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
     CHAR_DATA owner{};
-    owner.a.dwHead[0] = kStallTestOwner;
+    owner.nCharId = kStallTestOwner;
     EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
     stall->GetFocusCheck()->SetCheck(1);
     stall->OnFocusChanged();
@@ -357,6 +379,95 @@ TEST_F(StallWindowsTest, TheFocusMarkColoursTheSignUntilTheNextLogin)
     EXPECT_EQ(stall->GetStallSignStyle(nullptr), DlgStallHost::kSignStyle);
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_EQ(stall->GetStallSignStyle(&owner), DlgStallHost::kSignStyle);
+}
+
+// The name plates ask the stall window how to frame a stall sign: the stall
+// the player marked with the focus box is framed in the focus style.
+TEST_F(StallWindowsTest, NamePlatesFrameTheFocusedStallsSignInTheFocusStyle)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    shelltest::CFakeServerObjectMgr objects;
+    CHAR_DATA& owner = objects.m_OtherPlayers[kStallTestOwner];
+    owner.nCharId = kStallTestOwner;
+    std::strcpy(owner.szName, "Seller");
+    owner.nStallOpen = 1;
+    std::strcpy(owner.szStallName, "Jade corner");
+    g_pServerObjectMgr = &objects;
+
+    CCameraMgr::GetInstance()->CreateMainCamera();
+    HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+    ASSERT_NE(camera, nullptr);
+    const LTVector origin(0, 0, 0);
+    g_pLTClient->SetObjectPos(camera, &origin);
+    const LTRotation straight(0, 0, 0, 1);
+    g_pLTClient->SetObjectRotation(camera, &straight);
+    g_pLTClient->SetCameraFOV(camera, 1.5707964f, 1.5707964f);
+    CClientObjectRegistry registry;
+    HOBJECT seller = m_pBed->Engine().CreateTestObject("seller");
+    const LTVector ahead(0, 0, 600);
+    g_pLTClient->SetObjectPos(seller, &ahead);
+    Notify(INLMSG_WORLD_OBJECT_ADD, [seller](IMessageWriter& w) {
+        w.WriteBits64(kStallTestOwner, 64);
+        w.WriteObject(seller);
+        w.WriteBits(CClientObjectRegistry::kOtherPlayer, 32);
+    });
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    ASSERT_TRUE(plates->Init());
+    plates->SetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS, 1);
+    plates->SetFarDistance(10000.0f);
+    m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
+    auto redPixels = [this] {
+        const CHudImage picture = m_pBed->Rasterise(m_pBed->Frame());
+        return std::count(picture.m_Pixels.begin(), picture.m_Pixels.end(), kStallTestRed);
+    };
+
+    EXPECT_EQ(redPixels(), 0);
+    m_Stall.m_Viewed = kStallTestOwner;
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    const HUD_RECT box = stall->GetFocusCheck()->GetScreenRect();
+    m_pBed->Click(box.x + box.width / 2, box.y + box.height / 2);
+    ASSERT_EQ(stall->GetFocusCheck()->GetCheck(), 1);
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 0);
+    EXPECT_GT(redPixels(), 0);
+    // A new login forgets the marks.
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    EXPECT_EQ(redPixels(), 0);
+
+    m_pBed->SetDrawHook(nullptr);
+    plates->Term();
+    CCameraMgr::GetInstance()->DestroyCameras();
+    g_pServerObjectMgr = &m_Objects;
+}
+
+// The begin button asks before a stall opens, but not while the player
+// flies.
+TEST_F(StallWindowsTest, NoStallBeginsInFlight)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    struct CMover final : CGameObjectBase {
+        uint32_t m_nMoveType = 0;
+        uint32_t GetCurrentMoveType() override { return m_nMoveType; }
+    } player;
+    struct CPlayerObjects final : shelltest::CFakeServerObjectMgr {
+        CGameObjectBase* m_pMover = nullptr;
+        CGameObjectBase* GetPlayer() override { return m_pMover; }
+    } objects;
+    objects.m_pMover = &player;
+    g_pServerObjectMgr = &objects;
+    for (uint32_t moveType : {4u, 1u}) {
+        SCOPED_TRACE(moveType);
+        player.m_nMoveType = moveType;
+        m_Boxes.clear();
+        if (moveType != 4)
+            AnswerBox(2);
+        ClearSent();
+        stall->GetHostPanel()->GetBeginButton()->Click();
+        EXPECT_EQ(m_Boxes.size(), moveType == 4 ? 0u : 1u);
+        EXPECT_EQ(Requests().size(), moveType == 4 ? 0u : 1u);
+    }
+    g_pServerObjectMgr = &m_Objects;
 }
 
 TEST_F(StallWindowsTest, AWrittenMessageKeepsOnlyTheEditBoxElements)
@@ -528,6 +639,60 @@ TEST_F(StallWindowsTest, BuyingChecksTheNumberAndTheSilver)
     buy->GetNumberEdit()->SetValue(50);
     buy->Recompute();
     EXPECT_TRUE(buy->GetOkButton()->IsEnable());
+}
+
+// The spec drops a sale record when its goods sell out (and when the page
+// comes again); the buy dialog opened on it, its tooltip and the grid keep
+// showing what the player chose, never the dropped record.
+TEST_F(StallWindowsTest, TheBuyDialogOutlivesTheSaleRecordItShows)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    m_Stall.m_Viewed = kStallTestOwner;
+    STALL_SALE_ITEM jade;
+    jade.stItem.nTemplateId = kStallTestItem;
+    jade.stItem.nStackCount = 3;
+    jade.nGridIndex = 2;
+    jade.nPrice = 30;
+    m_Stall.m_Sale[2] = std::move(jade);
+    NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+    PnlStallGuest* guest = stall->GetGuestPanel();
+    ASSERT_EQ(stall->GetCurrentPanel(), guest);
+    CHUDSlot* cell = guest->GetGridSlot(2);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_NE(cell->GetObject(), nullptr);
+    const HUD_RECT at = cell->GetScreenRect();
+    m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
+    ASSERT_EQ(guest->GetSelectedSlot(), 2);
+    ASSERT_TRUE(guest->GetBuyButton()->IsEnable());
+    guest->GetBuyButton()->Click();
+    DlgStall_Buy* buy = g_pDlgStall_Buy;
+    ASSERT_TRUE(buy->IsVisible());
+    auto shown = [](CHUDSlot* slot) {
+        auto* object = slot ? dynamic_cast<CItemSlotObject*>(slot->GetObject()) : nullptr;
+        const ItemImage* item = object ? object->GetItem() : nullptr;
+        return item ? CItemDAO::ItemTemplateId(*item) : 0u;
+    };
+    ASSERT_EQ(shown(buy->GetSlot()), kStallTestItem);
+
+    // Sold out while the dialog is open; the next page brings other goods
+    // (their records reuse what the dropped one freed).
+    m_Stall.m_Sale.erase(2);
+    Notify(INLMSG_PERSONALSHOP_GRIDDETAIL, [](IMessageWriter& w) {
+        w.WriteBits(2, 32);
+        w.WriteBits(1, 32);
+    });
+    for (uint32_t grid = 3; grid < 6; ++grid) {
+        STALL_SALE_ITEM other;
+        other.stItem.nTemplateId = kStallTestItem + grid;
+        other.nGridIndex = grid;
+        other.nPrice = 1;
+        m_Stall.m_Sale[grid] = std::move(other);
+    }
+    EXPECT_TRUE(buy->IsVisible());
+    EXPECT_EQ(shown(buy->GetSlot()), kStallTestItem);
+    m_pBed->Frame();
+    EXPECT_EQ(shown(buy->GetSlot()), kStallTestItem);
 }
 
 TEST_F(StallWindowsTest, ASecondMessageWithinThirtySecondsIsRefused)

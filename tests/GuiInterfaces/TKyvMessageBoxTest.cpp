@@ -312,10 +312,10 @@ TEST_F(KyvMessageBoxTest, TheCountdownBoxCountsDownAndEndsHowItWasLeft)
         {"cancelled", true, HUDRC_CANCEL, {u"3 s"}},
     };
     for (const Case& c : cases) {
-        CDlgTickMessageBox* running = nullptr;
+        THUDBoxRef<CDlgTickMessageBox> running;
         std::vector<std::u16string> texts;
         auto note = [&] {
-            if (running)
+            if (running.Get())
                 texts.push_back(running->GetMessageLabel()->GetCaption());
         };
         m_Bed.QueueInput(note);
@@ -334,7 +334,7 @@ TEST_F(KyvMessageBoxTest, TheCountdownBoxCountsDownAndEndsHowItWasLeft)
         }
         const int result = ShowTickMessageBox(3, u"Wait", u"%s s", u"Stop", &running);
         EXPECT_EQ(result, c.want) << c.what;
-        EXPECT_EQ(running, nullptr);
+        EXPECT_EQ(running.Get(), nullptr);
         EXPECT_EQ(texts, c.texts) << c.what;
         EXPECT_EQ(m_Bed.GetQueuedSteps(), 0u) << c.what;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "CharData.h"
+#include "TalismanTestWords.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "TalismanItemHint.h"
@@ -23,9 +24,8 @@ using tiptest::StringElement;
 constexpr uint32_t kTalItemId = 300;
 constexpr uint32_t kTalTrumpId = 40;
 constexpr uint32_t kTalLookId = 301;
-// All five aptitudes at 1700 give grade 5; at 1000 grade 1.
+// All five aptitudes at 1700 would give grade 5.
 constexpr int32_t kTalAptitudeGrade5 = 1700;
-constexpr int32_t kTalAptitudeGrade1 = 1000;
 
 class CTalismanTipData : public guitest::CFakeGuiData {
 public:
@@ -44,11 +44,13 @@ public:
     const CHAR_DATA* GetPlayerCharData() override { return m_bHasPlayer ? &m_Player : nullptr; }
 };
 
-// The talisman record's words (after the owner): template, look item, level,
-// five aptitudes, attack, genius, five values, three spells, two counts.
+// The talisman record with its level by name and, in the words the tip once
+// read them from (after the owner: template, look item, level, five
+// aptitudes, attack, genius, five values, three spells, two counts), values
+// the record does not hold there.
 struct TalTipRecord {
     TrumpDetail detail;
-    void Set(size_t word, int32_t value) { detail.dwValues[word] = uint32_t(value); }
+    void Set(size_t word, int32_t value) { SetTalismanWord(detail, int(word), uint32_t(value)); }
 };
 
 class TalismanItemHintTest : public tiptest::TipTest {
@@ -129,8 +131,8 @@ public: // the case tables' lambdas change the fixture
         frost.iSpellLevel = 1;
         m_TalData.m_Spells[903] = frost;
 
-        m_Objects.m_Player.SetWord(34, 30); // level
-        m_Objects.m_Player.SetWord(40, 50); // spirit points
+        m_Objects.m_Player.SetWordAt(34, 30); // level
+        m_Objects.m_Player.SetWordAt(40, 50); // spirit points
 
         m_Entry.nTemplateId = kTalItemId;
         m_Entry.byContainer = 2;
@@ -138,7 +140,7 @@ public: // the case tables' lambdas change the fixture
         m_Entry.nStackCount = 1;
 
         m_Record.Set(1, int32_t(kTalTrumpId));
-        m_Record.Set(2, 25); // level
+        m_Record.detail.nLevel = 25;
         for (size_t i = 0; i < 5; ++i)
             m_Record.Set(4 + i, kTalAptitudeGrade5);
         m_Record.Set(9, 120); // attack
@@ -193,51 +195,23 @@ public: // the case tables' lambdas change the fixture
     TalTipRecord m_Record;
 };
 
-// Grade 5 is style 1243 in the bed.
-const uint32_t kTalGrade5Colour = tiptest::StyleColour(1243);
-
-TEST_F(TalismanItemHintTest, GoldenParagraphListOfAWornGradeFiveTalisman)
+// A worn talisman whose record's words are all full: the tip shows the
+// record's level and the item's own lines, and nothing of the template, the
+// grade, the attack, the genius, the aptitudes, the values, the spells or the
+// composition counts, which the record does not hold.
+TEST_F(TalismanItemHintTest, GoldenParagraphListOfAWornTalisman)
 {
     const std::vector<std::string> expected = {
-        // 1 worn, 2 name (escaped once), 3 stars, 4 level
+        // 1 worn, 2 name (escaped once) without a grade colour, 3 no stars,
+        // 4 level
         Line("IDS_HINT_ITEM_DRESSING", kHintBlue),
-        Line("Jade &amp; Bell", kTalGrade5Colour, kHintFontTitle),
-        Stars(5),
+        Line("Jade &amp; Bell", kHintWhite, kHintFontTitle),
+        Stars(0),
         Line("IDS_DLG_PROPERTY_TALISMAN_LEVEL 25", kHintWhite),
         // 5 no upgrade stars, 6 no lifetime, bound
         Line("IDS_HINT_ITEM_BIND", kHintGreen),
-        // 7 attack with value, grade and bonus, 8 genius
-        TwoPart("IDS_DLG_PROPERTY_TALISMAN_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL 120 5 7",
-                kTalGrade5Colour),
-        Line("IDS_DLG_PROPERTY_TALISMAN_GENIUS 8", kHintWhite),
         // 9 no ticket, 10 requirements
         Line("IDS_HINT_ITEM_REQUIRED_LEVEL1 20", kHintWhite),
-        // 11 type (lowest bit of 0x6), mixing limit, spirit, compositions
-        Line("IDS_DLG_PROPERTY_TALISMAN_TYPE IDS_DLG_PROPERTY_TALISMAN_TYPE_MAGIC_ATTACK", kHintWhite),
-        Line("IDS_HINT_TRUMP_MIXLIMIT_2", kHintWhite),
-        Line("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME 30", kHintWhite),
-        Line("IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES 3", kHintWhite),
-        Line("IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES 2", kHintWhite),
-        // 12 aptitudes
-        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_ATTACK 1700", kHintWhite),
-        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_ATTACK 1700", kHintWhite),
-        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF 1700", kHintWhite),
-        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF 1700", kHintWhite),
-        Line("IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP 1700", kHintWhite),
-        // 13 values with the grade rate 0.150 as 15
-        TwoPart("IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 40 15",
-                kTalGrade5Colour),
-        TwoPart("IDS_DLG_PROPERTY_TALISMAN_MAGIC_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 41 15",
-                kTalGrade5Colour),
-        TwoPart("IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_DEF", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 42 15",
-                kTalGrade5Colour),
-        TwoPart("IDS_DLG_PROPERTY_TALISMAN_MAGIC_DEF", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 43 15",
-                kTalGrade5Colour),
-        TwoPart("IDS_DLG_PROPERTY_TALISMAN_HP_REGAIN", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 44 15",
-                kTalGrade5Colour),
-        // 14 spells: the second id has no record
-        Spell(501, "Thunder", 3),
-        Spell(503, "Frost", 1),
         // 15-18 nothing for a talisman of this kind, 19 price
         Line("IDS_HINT_ITEM_CANT_SALE", kHintWhite),
         // 20 description, cut at "||"
@@ -256,53 +230,21 @@ TEST_F(TalismanItemHintTest, EdgeCases)
         std::vector<std::string> absent; // texts no line may hold
     };
     const Case cases[] = {
-        {"grade 1: one star, value-only attack and values in white",
-         [](TalismanItemHintTest& t) {
-             for (size_t i = 0; i < 5; ++i)
-                 t.m_Record.Set(4 + i, kTalAptitudeGrade1);
-         },
-         {Stars(1),
-          TwoPart("IDS_DLG_PROPERTY_TALISMAN_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL1 120",
-                  kHintWhite),
-          TwoPart("IDS_DLG_PROPERTY_TALISMAN_HP_REGAIN", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT2 44",
-                  kHintWhite),
-          Line("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME 10", kHintWhite)},
-         {"VAL_FMT1", "ATTACK_VAL "}},
-        {"grade 5: five stars, (value, 5, 7) and 15",
-         [](TalismanItemHintTest&) {},
-         {Stars(5),
-          TwoPart("IDS_DLG_PROPERTY_TALISMAN_ATTACK", kHintWhite, "IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL 120 5 7",
-                  kTalGrade5Colour),
-          TwoPart("IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_ATTACK", kHintWhite,
-                  "IDS_DLG_PROPERTY_TALISMAN_VAL_FMT1 40 15", kTalGrade5Colour)},
-         {"VAL_FMT2", "ATTACK_VAL1"}},
         {"a talisman above the player's level is red",
-         [](TalismanItemHintTest& t) { t.m_Record.Set(2, 31); },
+         [](TalismanItemHintTest& t) { t.m_Record.detail.nLevel = 31; },
          {Line("IDS_DLG_PROPERTY_TALISMAN_LEVEL 31", kHintRed)},
          {}},
-        {"spirit points below the cost are red",
-         [](TalismanItemHintTest& t) { t.m_Objects.m_Player.SetWord(40, 29); },
-         {Line("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME 30", kHintRed)},
-         {}},
-        {"without character data no level and no spirit line",
+        {"without character data no level line",
          [](TalismanItemHintTest& t) { t.m_Objects.m_bHasPlayer = false; },
-         {Stars(5)},
-         {"TALISMAN_LEVEL", "SPIRIT_CONSUME"}},
-        {"main capacity 0x1 is the physical attack type",
-         [](TalismanItemHintTest& t) { t.m_TalData.m_Trumps[kTalTrumpId].iMainCapacity = 0x11; },
-         {Line("IDS_DLG_PROPERTY_TALISMAN_TYPE IDS_DLG_PROPERTY_TALISMAN_TYPE_PHYSICAL_ATTACK", kHintWhite)},
-         {"TYPE_MAGIC_ATTACK"}},
-        {"main capacity 0 shows no type line",
-         [](TalismanItemHintTest& t) { t.m_TalData.m_Trumps[kTalTrumpId].iMainCapacity = 0x20; },
-         {Stars(5)},
-         {"IDS_DLG_PROPERTY_TALISMAN_TYPE"}},
+         {Line("IDS_HINT_ITEM_BIND", kHintGreen)},
+         {"TALISMAN_LEVEL"}},
         {"no type name and no jewel lines even with holes",
          [](TalismanItemHintTest& t) {
              t.m_TalData.m_Items[kTalItemId].iMaxHole = 3;
              t.m_Entry.nHoles = 2;
              t.m_Entry.dwStones[0] = kTalLookId;
          },
-         {Stars(5)},
+         {Stars(0)},
          {"IDS_HINT_ITEM_EQUIP_EMBED_HINT", "1000419", "1000454"}},
         {"spell ids without records give no spell lines",
          [](TalismanItemHintTest& t) {
@@ -322,7 +264,7 @@ TEST_F(TalismanItemHintTest, EdgeCases)
         m_TalData.m_Items[kTalItemId] = savedItem;
         m_TalData.m_Trumps[kTalTrumpId] = savedTrump;
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_Player.SetWord(40, 50);
+        m_Objects.m_Player.SetWordAt(40, 50);
         c.change(*this);
         const std::string markup = BuildTip();
         const std::vector<std::string> lines = tiptest::SplitParagraphs(markup);
@@ -343,7 +285,8 @@ TEST_F(TalismanItemHintTest, NothingWithoutEntryOrRecord)
 
     CTalismanItemHint noEntry;
     noEntry.SetTalisman(&m_Record.detail);
-    EXPECT_EQ(noEntry.GetGrade(), 5);
+    // The record holds no aptitudes: no grade.
+    EXPECT_EQ(noEntry.GetGrade(), 0);
     EXPECT_EQ(noEntry.Build(), "");
 
     m_Entry.nTemplateId = 999;

@@ -242,7 +242,7 @@ TEST_F(TalismanLevelTest, PoolCharging)
     };
     for (const Case& c : cases) {
         SetTalisman(c.level, c.level == 10 ? 950 : 4000);
-        m_Objects.m_PlayerData.SetWord(126, uint32_t(c.pool));
+        m_Objects.m_PlayerData.SetWordAt(126, uint32_t(c.pool));
         m_pBed->Engine().ClearRecordedMessages();
         m_Boxes.clear();
         AnswerBox(c.answer ? c.answer : kHUDMessageBoxOK);

@@ -22,6 +22,7 @@
 #include "RichLabelElements.h"
 #include "SkillWindowTestSupport.h"
 #include "TalismanWindows.h"
+#include "TalismanTestWords.h"
 #include "TrumpSpec.h"
 
 namespace talismantest {
@@ -169,15 +170,18 @@ protected:
         m_Trumps.AddItem(spec.itemId, 11);
         m_Trumps.AddTrump(spec.trumpId, spec.itemId);
         TrumpDetail& record = m_Talismans.m_ByKey[key] = TrumpDetail{};
-        std::strncpy(record.szKey, key, TrumpDetail::kKeySize);
-        record.dwValues[1] = spec.trumpId;
-        record.dwValues[2] = uint32_t(spec.level);
-        record.dwValues[4] = uint32_t(spec.attack);
+        std::strncpy(record.szKey, key, talisman::kKeySize);
+        record.nLevel = uint32_t(spec.level);
+        // Where the talisman windows once read the template, the attack, the
+        // aptitudes, the spells and the remaining synthesis count: the record
+        // does not hold them there.
+        SetTalismanWord(record, 1, spec.trumpId);
+        SetTalismanWord(record, 4, uint32_t(spec.attack));
         for (int i = 0; i < 5; ++i)
-            record.dwValues[11 + i] = uint32_t(spec.aptitude);
+            SetTalismanWord(record, 11 + i, uint32_t(spec.aptitude));
         for (int i = 0; i < 3; ++i)
-            record.dwValues[16 + i] = spec.spells[i];
-        record.dwValues[19] = uint32_t(spec.remaining);
+            SetTalismanWord(record, 16 + i, spec.spells[i]);
+        SetTalismanWord(record, 19, uint32_t(spec.remaining));
         return record;
     }
     // The talisman worn at talisman position i (equipment 11 + i).

@@ -59,7 +59,7 @@ protected:
         item = guitest::Zeroed<ItemImage>();
         item.nTemplateId = id;
         item.bySlot = uint8_t(position);
-        std::memcpy(&item.nWear, &durability, sizeof(durability));
+        item.nWear = uint32_t(durability);
         if (attrLevel >= 0) {
             item.nStarAttrId = 500 + id;
             EquipAttrTemplate& attr = m_Tips.m_EquipAttrs[500 + id] = guitest::Zeroed<EquipAttrTemplate>();
@@ -79,7 +79,7 @@ protected:
         TEAM_MEMBER member;
         member.nCharId = 42;
         member.wLevel = 31;
-        member.wMemberValue = 2;
+        member.wProfession = 2;
         member.nLocation = location;
         member.strName = "Ann<b>";
         member.nMemberWord = 880;
@@ -188,8 +188,8 @@ TEST_F(TeamAndLinkEquipTipsTest, MemberLinesFollowMapLineAndPresence)
                                                    std::string name;
                                                    WStringToMultiByte(GetProfessionName(2), name, true);
                                                    return name;
-                                               }(),
-                                           "IDS_DLGPLAYERHINT_ATTACK 880"};
+                                               }()};
+    // The member word (880 here) is no attack value: no attack line.
     const struct {
         const char* name;
         uint32_t location;
@@ -220,8 +220,8 @@ TEST_F(TeamAndLinkEquipTipsTest, MemberLinesFollowMapLineAndPresence)
         CHAR_DATA m_Player{};
         const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
     } objects;
-    objects.m_Player.SetWord(CHAR_DATA::kWordServerLine, 2);
-    objects.m_Player.SetWord(CHAR_DATA::kWordMapId, 7);
+    objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), 2);
+    objects.m_Player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), 7);
     struct ObjectsGuard {
         CServerObjectMgr* saved = g_pServerObjectMgr;
         ~ObjectsGuard() { g_pServerObjectMgr = saved; }

@@ -23,7 +23,6 @@
 #include "HUDSlot.h"
 #include "MiniMapTestSupport.h"
 #include "PvpWindowService.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TeamGuiProxy.h"
@@ -47,7 +46,7 @@ CHAR_DATA TeamTestPlayerAt(uint32_t key)
 {
     const uint32_t rest = key % 1000000;
     CHAR_DATA player = logintest::MakeChar(kTeamTestPlayer, "Own", 1, 10, rest > 1000 ? key : rest);
-    player.SetWord(CHAR_DATA::kWordServerLine, key / 1000000);
+    player.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), key / 1000000);
     return player;
 }
 
@@ -239,7 +238,7 @@ TEST_F(TeamGuiProxyTest, SixMembersFillFiveFramesInTeamOrder)
     for (uint32_t i = 0; i < 6; ++i)
         m_Team.Add(11 + i, names[i]);
     m_Team.m_List[2].byOffline = 1;
-    m_Team.m_List[3].byMemberFlag = 1; // waits in the instance queue
+    m_Team.m_List[3].byInQueue = 1; // waits in the instance queue
     m_Team.m_bLeader = false;
     Rebuild();
     EXPECT_TRUE(m_pTeam->IsVisible());

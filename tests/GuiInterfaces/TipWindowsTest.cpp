@@ -97,8 +97,10 @@ TEST_F(TipWindowsTest, WritersRefuseMissingInputsAndWrapTheTooltip)
         {"null entry", [&](std::string& out) { return AppendItemEntryHint(out, nullptr, 0, 0); }, nullptr},
         {"template id 0", [&](std::string& out) { return AppendItemEntryHint(out, &none, 0, 0); }, nullptr},
         {"no template", [&](std::string& out) { return AppendItemEntryHint(out, &unknown, 0, 0); }, nullptr},
+        // The record does not name its talisman template (the word the tip
+        // once read it from does not count): no talisman tip.
         {"talisman", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, talismanImage, 0); },
-         "Blade"},
+         nullptr},
         {"no talisman record", [&](std::string& out) { return AppendTalismanItemHint(out, &blade, nullptr, 0); },
          nullptr},
         {"no talisman template",
@@ -157,7 +159,6 @@ TEST_F(TipWindowsTest, CreatorsPickTheirIcons)
         return tip && tip->GetIcon() ? tip->GetIcon()->GetStyle() : nullptr;
     };
     const HUDBGTextureSet* bg1 = &GetHUDRes()->GetBGStyle(1)->sets[0];
-    const HUDBGTextureSet* bg1003 = &GetHUDRes()->GetBGStyle(1003)->sets[0];
 
     CHUDRichTips* tip = tips::CreateItemTip(&blade, 0, 0);
     ASSERT_NE(tip, nullptr);
@@ -171,13 +172,11 @@ TEST_F(TipWindowsTest, CreatorsPickTheirIcons)
     EXPECT_EQ(tips::CreateItemTip(&none, 0, 0), nullptr);
     EXPECT_EQ(tips::CreateItemTip(nullptr, 0, 0), nullptr);
 
-    // The look item's icon when it has one, else the item's own.
-    tip = tips::CreateSlotItemTip(&blade, &withLook, 0);
-    EXPECT_EQ(icon(tip), bg1003);
-    Release(tip);
-    tip = tips::CreateSlotItemTip(&blade, &blankLook, 0);
-    EXPECT_EQ(icon(tip), bg1);
-    Release(tip);
+    // A talisman's tip takes the icon of its look item, but the record names
+    // neither its template nor its look item: no tip, whatever the words the
+    // tip once read them from hold.
+    EXPECT_EQ(tips::CreateSlotItemTip(&blade, &withLook, 0), nullptr);
+    EXPECT_EQ(tips::CreateSlotItemTip(&blade, &blankLook, 0), nullptr);
 
     // The partner item's icon is set even when its id is 0.
     tip = tips::CreateFellowItemTip(nullptr, &partner, 0);

@@ -15,12 +15,18 @@
 #include <DataRecords.h>
 
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
+#include "DlgShortcutBar.h"
 #include "FakeClientFXService.h"
 #include "GuiFactories.h"
+#include "HUDCheckBox.h"
+#include "HUDRadioButton.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
 #include "LoginWindowTestSupport.h"
 #include "MiscSpec.h"
+#include "PanelShortcutFunc.h"
+#include "PnlHelp.h"
 #include "SystemMessage.h"
 
 namespace worldtest {
@@ -94,6 +100,47 @@ protected:
         const size_t close = text.find("</" + tag + ">", at);
         text.erase(open, close + tag.size() + 3 - open);
         return text;
+    }
+
+    // The guide book on the world screen: a window's help button opens it
+    // at the layout's topic (ShownHelpTopic).
+    DlgGuideSystem* LoadGuideBook()
+    {
+        for (const char* layout :
+             {"DlgGuide.xml", "DlgGuide_Help.xml", "DlgGuide_Level.xml", "DlgGuide_Placard.xml",
+              "DlgGuide_ActivityReward.xml", "DlgGuide_ActivityAssistant.xml", "DlgGuide_VipCard.xml",
+              "DlgGuide_OnlineSurprise.xml", "DlgGuide_ActivityAssistant_Item.xml", "TreeHelp.xml"})
+            m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+        return LoadWorld<DlgGuideSystem>("DlgGuide.xml");
+    }
+    // The topic of the guide book's help page while the book shows that
+    // page; -1 otherwise.
+    static int32_t ShownHelpTopic()
+    {
+        const DlgGuideSystem* book = g_pDlgGuideSystem;
+        if (!book || !book->IsVisible() || !book->GetHelpTab() || book->GetHelpTab()->GetCheck() != 1)
+            return -1;
+        return book->GetHelpPage()->GetCurrentTopic();
+    }
+    // The shortcut bar, whose function panel's buttons follow the main
+    // windows (FuncButtonChecked).
+    DlgShortcutBar* LoadShortcutBar()
+    {
+        for (const char* size : {"", "_8X6"}) {
+            for (const char* part : {"", "_Middle", "_Left_Bottom", "_Right_Bottom", "_Left_Top", "_Right_Top"}) {
+                const std::string layout = std::string("DlgShortcutBar") + part + size + ".xml";
+                m_pBed->WriteFile("HUD/" + layout, logintest::ReadSourceFile(layout.c_str()));
+            }
+        }
+        // The bar makes the pose spell bar beside itself.
+        m_pBed->WriteFile("HUD/DlgTypeSpell.xml", logintest::ReadSourceFile("DlgTypeSpell.xml"));
+        return LoadWorld<DlgShortcutBar>("DlgShortcutBar.xml");
+    }
+    // The check state of a function button (PanelShortcutFunc::ST_...).
+    static bool FuncButtonChecked(int32_t button)
+    {
+        const CHUDCheckBox* box = g_pPanelShortcutFunc ? g_pPanelShortcutFunc->GetFuncButton(button) : nullptr;
+        return box && box->GetCheck() == 1;
     }
 
     std::vector<Request> Requests() const

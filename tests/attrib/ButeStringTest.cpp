@@ -26,7 +26,8 @@ TEST(ButeString, AssignFromItsOwnCharacters)
     s.Assign(s.c_str() + 6);
     EXPECT_STREQ(s.c_str(), "world");
     CButeString t(s);
-    t = t;
+    const CButeString& same = t; // assigned to itself through another name
+    t = same;
     EXPECT_STREQ(t.c_str(), "world");
 }
 

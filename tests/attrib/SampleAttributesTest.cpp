@@ -9,6 +9,7 @@
 #include "AttribEngine.h"
 #include "ButeMgr.h"
 #include "PropTypeMgr.h"
+#include "SampleGameCopy.h"
 #include "SkillButeMgr.h"
 #include "SoundButeMgr.h"
 #include "SoundFilterMgr.h"
@@ -19,16 +20,14 @@ namespace {
 
 class SampleAttributes : public AttribEngine {
 protected:
-    SampleAttributes()
-    {
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
-        PassInterfaceCheck();
-    }
+    SampleAttributes() { PassInterfaceCheck(); }
+
+    CSampleGameCopy m_Sample{KYV_SAMPLE_GAME_FOLDER};
 };
 
 TEST_F(SampleAttributes, EveryFileParsesWithoutAnError)
 {
-    const std::filesystem::path folder = std::filesystem::path(KYV_SAMPLE_GAME_FOLDER) / "Attributes";
+    const std::filesystem::path folder = std::filesystem::path(m_Sample.Folder()) / "Attributes";
     int files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {
         if (entry.path().extension() != ".txt")

@@ -134,6 +134,48 @@ TEST_F(TimerTest, ListTicksInOrderAndSurvivesRemovalFromCallbacks)
     EXPECT_EQ(list.GetCount(), 0u);
 }
 
+// A timer whose callback opens a modal box (on its first call): the box's
+// loop runs a frame, and so an update of the list, inside the callback.
+struct ModalOpener {
+    CTimerList* list = nullptr;
+    int fired = 0;
+    void OnTimer(CTimer*)
+    {
+        if (fired++ > 0)
+            return;
+        KyvClockAdvance(11);
+        list->Update();
+    }
+};
+
+TEST_F(TimerTest, AnUpdateInsideACallbackTicksTheOtherTimersButNotThatOne)
+{
+    CTimerList list;
+    SelfDeleting first{&list};
+    ModalOpener opener{&list};
+    Counter after;
+    // The first timer is due only in the frame inside, where it takes
+    // itself out of the list ahead of both running updates.
+    first.timer = new CTimer(NewTimerCallback(&first, &SelfDeleting::OnTimer), 15);
+    CTimer tOpener(NewTimerCallback(&opener, &ModalOpener::OnTimer), 10);
+    CTimer tAfter(NewTimerCallback(&after, &Counter::OnTimer), 10);
+    for (CTimer* t : {first.timer, &tOpener, &tAfter}) {
+        t->SetOneShot(false);
+        t->Start(true);
+        list.FindOrAdd(t);
+    }
+
+    KyvClockAdvance(11);
+    list.Update();
+    EXPECT_EQ(opener.fired, 1) << "the opener is not ticked into its callback again";
+    EXPECT_EQ(first.fired, 1);
+    // Once in the frame inside, once more (it is behind) in the outer
+    // update, which went on at the right timer after the removal.
+    EXPECT_EQ(after.fired, 2);
+    EXPECT_EQ(list.GetCount(), 2u);
+    EXPECT_FALSE(tOpener.IsInCallback());
+}
+
 TEST_F(TimerTest, ModuleWideList)
 {
     EXPECT_EQ(CTimerList::GetInstance(), nullptr);

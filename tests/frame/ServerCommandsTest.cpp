@@ -160,7 +160,7 @@ protected:
         m_pMain = MakeMainPlayer(501);
         m_pMain->SetSpellCaster(new StartRecorder(m_MainStarts));
         CHAR_DATA record{};
-        record.SetWord(0, 502);
+        record.SetWordAt(0, 502);
         m_pOther = m_pMgr->AddOtherPlayer(502, record);
         ASSERT_NE(m_pOther, nullptr);
         m_pOther->SetSpellCaster(new StartRecorder(m_OtherStarts));

@@ -69,7 +69,7 @@ TEST_F(ShellTest, TheMainPlayersBuffsReachItsHandlerThroughTheBuffSpec)
     } release{m_Engine, saved};
 
     CHAR_DATA record{};
-    record.SetWord(0, 501);
+    record.SetWordAt(0, 501);
     CGameObjectBase* player = g_pServerObjectMgr->CreateMainPlayer(501, record);
     ASSERT_NE(player, nullptr);
     player->SetBuffEffectsPending(0);

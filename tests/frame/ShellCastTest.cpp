@@ -67,7 +67,7 @@ TEST_F(ShellTest, AClientCastRequestLeavesForTheGameServerWithNodeTargetAndFacin
     TakeSentPayloads();
 
     CHAR_DATA record{};
-    record.SetWord(0, 501);
+    record.SetWordAt(0, 501);
     auto* player = dynamic_cast<CPlayer*>(g_pServerObjectMgr->CreateMainPlayer(501, record));
     ASSERT_NE(player, nullptr);
     player->ApplyCharData();

@@ -131,7 +131,7 @@ TEST_F(ShellHooksTest, DoubleExperienceStoppedByDeathInASpecialMapIsRequested)
 {
     RegisterClasses();
     CHAR_DATA record{};
-    record.SetWord(0, 501);
+    record.SetWordAt(0, 501);
     auto* player = dynamic_cast<CServerPlayer*>(g_pServerObjectMgr->CreateMainPlayer(501, record));
     ASSERT_NE(player, nullptr);
     OpenGameConnectionForTest();

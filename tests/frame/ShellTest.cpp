@@ -616,9 +616,9 @@ TEST_F(ShellTest, ConsoleCommandsChangeTheMainPlayer)
     } release{m_Engine};
     EXPECT_TRUE(m_Engine.RunConsoleCommand("Race 2")) << "no main player: nothing";
     CHAR_DATA record{};
-    record.SetWord(0, 501);
-    record.SetWord(20, 1);
-    record.SetWord(21, 2);
+    record.SetWordAt(0, 501);
+    record.SetWordAt(20, 1);
+    record.SetWordAt(21, 2);
     ASSERT_NE(g_pServerObjectMgr, nullptr);
     auto* player = dynamic_cast<CPlayer*>(g_pServerObjectMgr->CreateMainPlayer(501, record));
     ASSERT_NE(player, nullptr);
@@ -634,7 +634,7 @@ TEST_F(ShellTest, ConsoleCommandsChangeTheMainPlayer)
     };
     for (const Case& c : cases) {
         EXPECT_TRUE(m_Engine.RunConsoleCommand(c.line));
-        EXPECT_EQ(data->GetWord(c.word), c.expected) << c.line;
+        EXPECT_EQ(data->GetWordAt(c.word), c.expected) << c.line;
     }
     EXPECT_EQ(player->GetMoveSpeed(), 450.0f) << "speed stores with refresh and the player applies it";
 

@@ -128,10 +128,10 @@ class CTipInputObjects : public CServerObjectMgr {
 public:
     CTipInputObjects()
     {
-        m_Player.SetWord(20, 3);  // profession
-        m_Player.SetWord(34, 40); // level
-        m_Player.SetWord(40, 60); // spirit
-        m_Player.SetWord(89, 10); // tussle points
+        m_Player.SetWordAt(20, 3);  // profession
+        m_Player.SetWordAt(34, 40); // level
+        m_Player.SetWordAt(40, 60); // spirit
+        m_Player.SetWordAt(89, 10); // tussle points
     }
     const CHAR_DATA* GetPlayerCharData() override { return &m_Player; }
     CHAR_DATA m_Player{};
@@ -242,7 +242,7 @@ inline bool FeedTipInput(TipWorld& world, const uint8_t* data, size_t size)
         written = AppendItemEntryHint(document, &entry, equipped, viewed);
         break;
     case 1: {
-        alignas(4) uint8_t talisman[TalismanHintView::kSize];
+        alignas(4) uint8_t talisman[TalismanView::kSize];
         std::memcpy(talisman, extension, sizeof(talisman));
         if (pointAtItem) {
             const uint32_t trump = kTipTrumpId;

@@ -10,7 +10,6 @@
 #include "SpecialFxTestSupport.h"
 #include "ModelKeyFX.h"
 #include "NearSwitchFX.h"
-#include "ShellPlaceholders.h"
 #include "SoundSamples.h"
 #include "SurfaceMgr.h"
 #include "kyvwin.h"

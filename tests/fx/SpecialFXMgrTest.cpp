@@ -8,7 +8,6 @@
 
 #include "SpecialFxTestSupport.h"
 #include "EffectShaderMgr.h"
-#include "ShellPlaceholders.h"
 #include "SpecialFXBank.h"
 
 namespace sfxtest {

@@ -71,7 +71,7 @@ protected:
         view->SetActive(true);
         CCameraMgr::GetInstance()->AddCamera(view);
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_PlayerData.SetWord(0, 1);
+        m_Objects.m_PlayerData.SetWordAt(0, 1);
     }
     void TearDown() override
     {
@@ -104,7 +104,7 @@ protected:
     {
         Add(charId, at, CClientObjectRegistry::kOtherPlayer);
         CHAR_DATA& data = m_Objects.m_OtherPlayers[charId];
-        data.SetWord(0, charId);
+        data.SetWordAt(0, charId);
         return data;
     }
     void AddNpc(uint64_t id, LTVector at, int8_t kind, uint32_t owner = 0)
@@ -114,7 +114,7 @@ protected:
         if (owner)
             m_Objects.m_NpcOwners[id] = owner;
     }
-    void SetMode(uint32_t mode) { m_Objects.m_PlayerData.SetWord(kMode, mode); }
+    void SetMode(uint32_t mode) { m_Objects.m_PlayerData.SetWordAt(kMode, mode); }
 
     std::unique_ptr<CClientObjectRegistry> m_pRegistry;
     std::unique_ptr<FakeGang> m_pGang;
@@ -169,8 +169,8 @@ TEST_F(TargetPickingTest, CandidatesSplitByTheViewAndSortByDistance)
 TEST_F(TargetPickingTest, ACandidateBehindWinsOnlyWithAHigherPriority)
 {
     SetMode(0);
-    AddPlayer(21, LTVector(0, 0, 100)).SetWord(kFlags, 2);
-    AddPlayer(22, LTVector(0, 0, -100)).SetWord(kFlags, 2);
+    AddPlayer(21, LTVector(0, 0, 100)).SetWordAt(kFlags, 2);
+    AddPlayer(22, LTVector(0, 0, -100)).SetWordAt(kFlags, 2);
     m_pSociality->m_Relations[22] = 16;
     EXPECT_EQ(PickNextTarget(), 22u);
     m_pSociality->m_Relations[21] = 64;
@@ -184,13 +184,13 @@ TEST_F(TargetPickingTest, TargetModesTryTheirFiltersInOrder)
 {
     // 31 flagged outsider far, 32 hostile outsider near, 33 PvP-marked clan
     // outsider, 34 a plain gang member, 35 a dead flagged player, a monster.
-    AddPlayer(31, LTVector(0, 0, 500)).SetWord(kFlags, 2);
-    AddPlayer(32, LTVector(0, 0, 50)).SetWord(kSin, 500);
-    AddPlayer(33, LTVector(0, 0, 40)).SetWord(kPvp, 1);
+    AddPlayer(31, LTVector(0, 0, 500)).SetWordAt(kFlags, 2);
+    AddPlayer(32, LTVector(0, 0, 50)).SetWordAt(kSin, 500);
+    AddPlayer(33, LTVector(0, 0, 40)).SetWordAt(kPvp, 1);
     AddPlayer(34, LTVector(0, 0, 30));
     CHAR_DATA& dead = AddPlayer(35, LTVector(0, 0, 20));
-    dead.SetWord(kFlags, 2);
-    dead.SetWord(kState, 2);
+    dead.SetWordAt(kFlags, 2);
+    dead.SetWordAt(kState, 2);
     AddNpc(36, LTVector(0, 0, 10), 5);
     m_pGang->m_Members = {34};
     m_pClan->m_Members = {31, 32};
@@ -223,10 +223,10 @@ TEST_F(TargetPickingTest, GangMembersWithoutMarksComeLastInModeThree)
 TEST_F(TargetPickingTest, TeamMembersAndTheirCompanionsAreNeverChosenOutsideAnArena)
 {
     SetMode(0);
-    AddPlayer(51, LTVector(0, 0, 50)).SetWord(kFlags, 2);
+    AddPlayer(51, LTVector(0, 0, 50)).SetWordAt(kFlags, 2);
     AddNpc(52, LTVector(0, 0, 40), 6, 51);
-    m_Objects.m_OtherPlayers[51].SetWord(kFlags, 2);
-    AddPlayer(53, LTVector(0, 0, 900)).SetWord(kFlags, 2);
+    m_Objects.m_OtherPlayers[51].SetWordAt(kFlags, 2);
+    AddPlayer(53, LTVector(0, 0, 900)).SetWordAt(kFlags, 2);
     // The companion stands for its owner but ranks below a player.
     EXPECT_EQ(PickNextTarget(), 51u);
     m_Team.m_Members = {51};

@@ -59,20 +59,20 @@ TEST_F(HUDInputBoxNumberTest, TheFieldStaysInItsRange)
          8, -7},
     };
     for (const Case& c : cases) {
-        CHUDInputBoxNumber* box = nullptr;
+        THUDBoxRef<CHUDInputBoxNumber> box;
         int32_t value = -7;
         m_Bed.QueueFrame();
-        m_Bed.QueueInput([&] { c.act(*this, box); });
+        m_Bed.QueueInput([&] { c.act(*this, box.Get()); });
         EXPECT_EQ(CHUDInputBoxNumber::Show(value, u"How many?", u"", 1, 99, &box), c.want) << c.what;
         EXPECT_EQ(value, c.value) << c.what;
-        EXPECT_EQ(box, nullptr);
+        EXPECT_EQ(box.Get(), nullptr);
         EXPECT_TRUE(m_Bed.Engine().IsGameInputEnabled()) << c.what;
     }
 }
 
 TEST_F(HUDInputBoxNumberTest, KeepsTheLayoutAndShowsOnlyTheNumberField)
 {
-    CHUDInputBoxNumber* box = nullptr;
+    THUDBoxRef<CHUDInputBoxNumber> box;
     HUD_SIZE size;
     uint32_t format = 0;
     std::vector<std::u16string> texts;

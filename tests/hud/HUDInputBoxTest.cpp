@@ -90,17 +90,17 @@ TEST_F(HUDInputBoxTest, ConfirmAndCancelFollowTheFlags)
          0, u"z"},
     };
     for (const Case& c : cases) {
-        CHUDInputBox* box = nullptr;
+        THUDBoxRef<CHUDInputBox> box;
         std::u16string text = u"keep";
         m_Bed.QueueFrame();
-        m_Bed.QueueInput([&] { c.act(*this, box); });
+        m_Bed.QueueInput([&] { c.act(*this, box.Get()); });
         EXPECT_EQ(CHUDInputBox::Show(text, u"Name?", u"", c.flags, u"", -1, &box), c.want) << c.what;
         EXPECT_EQ(text, c.text) << c.what;
-        EXPECT_EQ(box, nullptr) << c.what;
+        EXPECT_EQ(box.Get(), nullptr) << c.what;
         EXPECT_TRUE(m_Bed.Engine().IsGameInputEnabled()) << c.what;
     }
     // The password flag wins over the number flag.
-    CHUDInputBox* box = nullptr;
+    THUDBoxRef<CHUDInputBox> box;
     int32_t type = 0;
     m_Bed.QueueInput([&] { type = box->GetActiveEdit()->GetType(); });
     std::u16string text;
@@ -110,7 +110,7 @@ TEST_F(HUDInputBoxTest, ConfirmAndCancelFollowTheFlags)
 
 TEST_F(HUDInputBoxTest, DefaultTextMaximumLengthAndTheArrangement)
 {
-    CHUDInputBox* box = nullptr;
+    THUDBoxRef<CHUDInputBox> box;
     bool okEnabled = false;
     std::vector<std::u16string> texts;
     HUD_RECT edit, ok, cancel, label;

@@ -26,7 +26,7 @@ TEST_F(HUDMessageBoxTest, KeysCloseTheBoxWithTheFlagOfTheirButton)
     };
     for (const Case& c : cases) {
         bool open = false;
-        CHUDMessageBox* running = nullptr;
+        THUDBoxRef<CHUDMessageBox> running;
         m_Bed.QueueFrame();
         m_Bed.QueueInput([&] { m_Bed.PressKey(c.key); });
         // A box that stays open is still there at the next pass; the empty
@@ -35,7 +35,7 @@ TEST_F(HUDMessageBoxTest, KeysCloseTheBoxWithTheFlagOfTheirButton)
             m_Bed.QueueInput([&] { open = running && running->IsVisible(); });
         EXPECT_EQ(CHUDMessageBox::Show(u"Sure?", u"", c.flags, &running), c.want) << c.flags << " " << c.key;
         EXPECT_EQ(open, c.want == 0) << c.flags << " " << c.key;
-        EXPECT_EQ(running, nullptr);
+        EXPECT_EQ(running.Get(), nullptr);
         EXPECT_EQ(m_Bed.GetQueuedSteps(), 0u);
         EXPECT_FALSE(CHUDDialog::IsModalRunning());
     }
@@ -55,7 +55,7 @@ TEST_F(HUDMessageBoxTest, ClicksOnTheButtonsAndTheCaptionsFromTheStringTable)
         {1, 0, 1, {u"Message", u"Sure?", u"OK"}},
     };
     for (const Case& c : cases) {
-        CHUDMessageBox* box = nullptr;
+        THUDBoxRef<CHUDMessageBox> box;
         std::vector<std::u16string> texts;
         m_Bed.QueueFrame();
         m_Bed.QueueInput([&] {
@@ -83,7 +83,7 @@ TEST_F(HUDMessageBoxTest, TheBoxIsSizedToItsTextAndButtons)
         {"a short text and three buttons", u"Hi", u"T", 14, 260 + 40, 20},
     };
     for (const Case& c : cases) {
-        CHUDMessageBox* box = nullptr;
+        THUDBoxRef<CHUDMessageBox> box;
         HUD_SIZE size;
         HUD_POSITION first, position;
         int32_t labelWidth = 0;
@@ -108,7 +108,7 @@ TEST_F(HUDMessageBoxTest, TheBoxIsSizedToItsTextAndButtons)
     }
     // A one-button box is as wide as the button plus the margins when the
     // text is narrower; a long text wraps at 720.
-    CHUDMessageBox* box = nullptr;
+    THUDBoxRef<CHUDMessageBox> box;
     HUD_SIZE one, lines;
     int32_t lineHeight = 0;
     m_Bed.QueueInput([&] { one = box->GetSize(); });

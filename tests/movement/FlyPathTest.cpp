@@ -493,7 +493,7 @@ protected:
         g_bUseNavMesh = 1;
         m_pPrevious = g_pServerObjectMgr;
         m_pObjects = std::make_unique<MapObjects>();
-        m_pObjects->m_Data.a.dwHead[0] = kPlayerId;
+        m_pObjects->m_Data.nCharId = kPlayerId;
         m_Player.m_hObject = m_Engine.CreateTestObject("player");
         m_pObjects->SetPlayer(&m_Player);
         Place(LTVector(40, 0, 100));
@@ -506,7 +506,7 @@ protected:
         g_pServerObjectMgr = m_pPrevious;
         FlyPathTest::TearDown();
     }
-    void SetPlayerMap(uint32_t mapId) { m_pObjects->m_Data.SetWord(CHAR_DATA::kWordMapId, mapId); }
+    void SetPlayerMap(uint32_t mapId) { m_pObjects->m_Data.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), mapId); }
     static CMoveCommand Walk(const LTVector& target, uint32_t mapId = 0, uint64_t targetObject = 0)
     {
         CMoveCommand command = Command(6, target);

@@ -8,6 +8,7 @@
 #include "HeightMapMgr.h"
 #include "KyvEngine.h"
 #include "ModuleLoad.h"
+#include "SampleGameCopy.h"
 #include "kyvwin.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
@@ -18,8 +19,6 @@ class SampleMapTest : public ::testing::Test {
 protected:
     SampleMapTest()
     {
-        m_PreviousFolder = KyvGetGameFolder();
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
         VarnisModuleLoad();
         SetMasterDatabase(m_Engine.GetMasterDatabase());
         InitDataTemplate(".xds", m_Engine.GetClient());
@@ -30,11 +29,10 @@ protected:
         CAStarTools::DestroyInstance();
         FreeDataTemplate();
         VarnisModuleUnload();
-        KyvSetGameFolder(m_PreviousFolder.c_str());
     }
 
     CKyvEngine m_Engine;
-    std::string m_PreviousFolder;
+    CSampleGameCopy m_Sample{KYV_SAMPLE_GAME_FOLDER};
 };
 
 TEST_F(SampleMapTest, TheWalkGridIsOpenInsideItsBlockedEdge)

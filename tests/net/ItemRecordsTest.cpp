@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 using wire::Builder;
 using wire::Bytes;
@@ -101,8 +102,8 @@ TEST(ItemRecords, ItemBlockIsTheRecordImage)
 TEST(ItemRecords, TrumpBlockIsTheRecordImage)
 {
     TrumpInfoBlock trump{};
-    trump.dwValues[21] = 7;
-    Codec::CopyChars(trump.szName, "Bell");
+    trump.dwUnplaced21 = 7;
+    Codec::CopyChars(trump.szKey, "Bell");
     trump.nValue = 3;
     Builder expected;
     expected.zeros(84).u32(7).raw("Bell", 4).zeros(33).zeros(3).u32(3);
@@ -181,4 +182,116 @@ TEST(ItemRecords, AwardCountBeyondSixIsReadPastToTheNextList)
     EXPECT_EQ(entry.stItems2[1].nItemId, 0u);
     EXPECT_STREQ(entry.szText, "Prize");
     CPacketBuffer::Free(buffer);
+}
+
+namespace {
+
+// One field of a record image: where the server puts it, what it puts there
+// and how the declaration reads it back.
+template <typename Record>
+struct ImageField {
+    const char* name;
+    size_t offset;
+    uint32_t value;
+    uint32_t (*read)(const Record&);
+};
+
+template <typename Record, size_t N>
+Bytes ImageOf(size_t size, const ImageField<Record> (&fields)[N])
+{
+    Bytes image(size, 0);
+    for (const auto& field : fields)
+        for (size_t i = 0; i < 4; ++i)
+            image[field.offset + i] = uint8_t(field.value >> (8 * i));
+    return image;
+}
+
+} // namespace
+
+// The talisman record as the server sends it, byte for byte: every field the
+// record places reads back by its name from its own bytes, and the words no
+// field places stay apart from them.
+TEST(ItemRecords, TheTalismanRecordReadsEveryPlacedFieldByName)
+{
+    using R = TrumpInfoBlock;
+    const ImageField<R> fields[] = {
+        {"owner", 0, 0x11000001, [](const R& r) { return r.nOwnerId; }},
+        {"level", 8, 37, [](const R& r) { return r.nLevel; }},
+        {"experience", 12, 123456, [](const R& r) { return r.nExperience; }},
+        {"mutation experience", 16, 6543, [](const R& r) { return r.nMutationExperience; }},
+        {"spell", 76, 50021, [](const R& r) { return r.nSpellId; }},
+        {"mutation count", 80, 2, [](const R& r) { return r.nMutationCount; }},
+        {"last value", 128, 0xFEEDBEEF, [](const R& r) { return r.nValue; }},
+    };
+    Bytes image = ImageOf(132, fields);
+    // Unplaced words hold values of their own, which no named field picks up.
+    for (size_t word : {1u, 5u, 11u, 18u, 21u})
+        image[word * 4] = uint8_t(0xA0 + word);
+    std::memcpy(image.data() + 88, "TALISMAN-KEY-0123456789-abcdefghijkl", 36);
+
+    const R talisman = ReadRecord<R>(image);
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.name);
+        EXPECT_EQ(field.read(talisman), field.value);
+    }
+    EXPECT_EQ(std::string(talisman.szKey, strnlen(talisman.szKey, sizeof(talisman.szKey))),
+              "TALISMAN-KEY-0123456789-abcdefghijkl");
+    EXPECT_EQ(talisman.dwUnplaced1, 0xA1u);
+    EXPECT_EQ(talisman.dwUnplaced5[0], 0xA5u);
+    EXPECT_EQ(talisman.dwUnplaced21, 0xB5u);
+    // Written back, the image is the same bytes.
+    EXPECT_EQ(WriteRecord(talisman), image);
+}
+
+// The same record field by field (the detail message's form): the 22 words,
+// the key with its count, the last value.
+TEST(ItemRecords, TheTalismanRecordFieldByFieldFillsTheSameNames)
+{
+    Builder b;
+    b.u32(7).u32(0xA1).u32(37).u32(123456).u32(6543).u32s(14, 0xA5).u32(50021).u32(2).u32(0xB5);
+    b.chars(37, "BELL").u32(9);
+    const auto talisman = ReadRecord<TrumpInfoEntry>(b);
+    EXPECT_EQ(talisman.nOwnerId, 7u);
+    EXPECT_EQ(talisman.nLevel, 37u);
+    EXPECT_EQ(talisman.nExperience, 123456u);
+    EXPECT_EQ(talisman.nMutationExperience, 6543u);
+    EXPECT_EQ(talisman.nSpellId, 50021u);
+    EXPECT_EQ(talisman.nMutationCount, 2u);
+    EXPECT_STREQ(talisman.szKey, "BELL");
+    EXPECT_EQ(talisman.nValue, 9u);
+}
+
+// The item record as the server sends it in its image form: every word field
+// by its name, the wear a whole number at byte 80.
+TEST(ItemRecords, TheItemRecordReadsEveryFieldByName)
+{
+    using R = ItemBlock;
+    const ImageField<R> fields[] = {
+        {"template", 0, 5001, [](const R& r) { return r.nTemplateId; }},
+        {"magic attribute", 12, 301, [](const R& r) { return r.nMagicAttrId; }},
+        {"star attribute", 16, 300, [](const R& r) { return r.nStarAttrId; }},
+        {"stone 1", 20, 610, [](const R& r) { return r.dwStones[0]; }},
+        {"stone 4", 32, 613, [](const R& r) { return r.dwStones[3]; }},
+        {"flags", 52, 0x2, [](const R& r) { return r.dwFlags; }},
+        {"stack", 56, 20, [](const R& r) { return r.nStackCount; }},
+        {"holes", 64, 3, [](const R& r) { return r.nHoles; }},
+        {"wear", 80, 87, [](const R& r) { return r.nWear; }},
+        {"hit points level", 96, 2, [](const R& r) { return r.dwAttrValues[0]; }},
+        {"magic toughness", 140, 12, [](const R& r) { return r.dwAttrValues[11]; }},
+        {"energy B", 232, 77, [](const R& r) { return r.nEnergyB; }},
+    };
+    Bytes image = ImageOf(236, fields);
+    image[76] = 1; // container
+    image[77] = 11; // slot
+    std::memcpy(image.data() + 180, "ITEM-KEY", 8);
+
+    const R item = ReadRecord<R>(image);
+    for (const auto& field : fields) {
+        SCOPED_TRACE(field.name);
+        EXPECT_EQ(field.read(item), field.value);
+    }
+    EXPECT_EQ(item.byContainer, 1);
+    EXPECT_EQ(item.bySlot, 11);
+    EXPECT_STREQ(item.szGuid, "ITEM-KEY");
+    EXPECT_EQ(WriteRecord(item), image);
 }

@@ -6,8 +6,16 @@
 #include "WeskConnection.h"
 #include "WorldMessages.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -32,6 +40,50 @@ on login 21: send 1002 u32=77 u32=0 str="welcome" ; send 1006 u8=1 u16=1 u16=1 c
 on game 32: send 32 u64=123456789 copy=24+8
 on game 27: close
 )";
+
+// A plain connection to the control listener; -1 when refused.
+int ConnectLoopback(uint16_t port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(port);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+void SendText(int fd, const std::string& text)
+{
+    ASSERT_EQ(::send(fd, text.data(), text.size(), MSG_NOSIGNAL), ssize_t(text.size()));
+}
+
+// The next 'count' lines the peer answers (fewer after two seconds).
+std::vector<std::string> ReadLines(int fd, size_t count)
+{
+    std::vector<std::string> lines;
+    std::string text;
+    const auto start = std::chrono::steady_clock::now();
+    while (lines.size() < count && !TimedOut(start, 2000)) {
+        pollfd wait{fd, POLLIN, 0};
+        if (::poll(&wait, 1, 50) <= 0)
+            continue;
+        char chunk[256];
+        const ssize_t n = ::recv(fd, chunk, sizeof(chunk), 0);
+        if (n <= 0)
+            break;
+        text.append(chunk, size_t(n));
+        size_t end;
+        while ((end = text.find('\n')) != std::string::npos) {
+            lines.push_back(text.substr(0, end));
+            text.erase(0, end + 1);
+        }
+    }
+    return lines;
+}
 
 } // namespace
 
@@ -105,6 +157,57 @@ TEST_F(PeerLoginTest, ScriptedLoginRoad)
     ASSERT_GT(game.Send(&logout), 0);
     EXPECT_EQ(NextOn(game), nullptr);
     EXPECT_EQ(game.GetState(), WESK_STATE_LOST);
+    peer.Stop();
+}
+
+// Commands send what the script's actions send, on command: through the
+// call and through the control listener's lines, each answered once it ran.
+TEST_F(PeerLoginTest, CommandsSendMessagesOnCommand)
+{
+    CPeer peer;
+    std::string error;
+    ASSERT_TRUE(peer.LoadScript("handshake game compress=1 cipher=4 key=a1b2c3d4", &error)) << error;
+    ASSERT_TRUE(peer.Start());
+    // Nobody connected yet: refused with the reason.
+    EXPECT_FALSE(peer.RunCommand("game send 1007 u32=1 u32=2", &error));
+    EXPECT_EQ(error, "no open connection on game");
+    const struct {
+        const char* line;
+        const char* error;
+    } refused[] = {
+        {"game", "a command is: <listener> <action>"},
+        {"nowhere close", "unknown listener nowhere"},
+        {"game send 1007 q32=1", "unknown field type q32"},
+        {"game dance", "unknown action dance"},
+    };
+    for (const auto& c : refused) {
+        EXPECT_FALSE(peer.RunCommand(c.line, &error)) << c.line;
+        EXPECT_EQ(error, c.error) << c.line;
+    }
+
+    WeskConnection game(0);
+    ASSERT_EQ(game.Connect("127.0.0.1", std::to_string(peer.GetPort(PEER_GAME)).c_str(), 10), 0);
+    ASSERT_TRUE(peer.WaitForConnection(PEER_GAME, 1, 1000));
+    ASSERT_TRUE(peer.RunCommand("game send 1007 u32=5 u32=6", &error)) << error;
+    const VersionOk first(NextOn(game));
+    EXPECT_EQ(first.nValue1, 5u);
+
+    // The control listener: lines in, answers out, in order.
+    const uint16_t port = peer.StartControl();
+    ASSERT_NE(port, 0);
+    EXPECT_EQ(peer.StartControl(), port);
+    const int control = ConnectLoopback(port);
+    ASSERT_GE(control, 0);
+    SendText(control, "game send 1007 u32=7 u32=8\nnowhere close\n\ngame send 1007 hex=0900000000000000\n");
+    EXPECT_EQ(ReadLines(control, 3), (std::vector<std::string>{"ok", "error unknown listener nowhere", "ok"}));
+    const VersionOk second(NextOn(game));
+    EXPECT_EQ(second.nValue1, 7u);
+    const VersionOk third(NextOn(game));
+    EXPECT_EQ(third.nValue1, 9u);
+    SendText(control, "game close\n");
+    EXPECT_EQ(ReadLines(control, 1), std::vector<std::string>{"ok"});
+    EXPECT_EQ(NextOn(game), nullptr);
+    ::close(control);
     peer.Stop();
 }
 

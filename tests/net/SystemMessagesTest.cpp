@@ -100,9 +100,9 @@ TEST(SystemMessages, ReceivedMessagesDecode)
 
     auto created = DecodeAs<CharCreateApprovedMessage>(Builder().u32(1).u32(2).u32(3).add(CharData(4711, 5)));
     EXPECT_EQ(created->nValue3, 3u);
-    EXPECT_EQ(created->stChar.a.dwHead[0], 4711u);
-    EXPECT_STREQ(created->stChar.a.szText1, "Ann");
-    EXPECT_EQ(created->stChar.d.dwValues2[2], 5u);
+    EXPECT_EQ(created->stChar.nCharId, 4711u);
+    EXPECT_STREQ(created->stChar.szName, "Ann");
+    EXPECT_EQ(created->stChar.nPvpRule, 5u);
 
     EXPECT_EQ(DecodeAs<CharValidateCreationFail>(Builder().u32(6))->nReason, 6u);
     EXPECT_EQ(DecodeAs<CharDeleteApprovedMessage>(Builder().u32(4711))->nCharId, 4711u);
@@ -115,7 +115,7 @@ TEST(SystemMessages, ReceivedMessagesDecode)
     auto list = DecodeAs<CharPickInfoList>(Builder().u8(2).u16(2).add(CharData(7)).add(CharData(8)).u32(0xFEED));
     EXPECT_EQ(list->byCharCount, 2);
     ASSERT_EQ(list->vChars.size(), 2u);
-    EXPECT_EQ(list->vChars[1].a.dwHead[0], 8u);
+    EXPECT_EQ(list->vChars[1].nCharId, 8u);
     EXPECT_EQ(list->nValue, 0xFEEDu);
 
     auto formulas = DecodeAs<CharArtisanFormulaList>(Builder().u32(0).u16(1).u32(11).u32(12).u32(13).u32(14));
@@ -159,7 +159,7 @@ TEST(SystemMessages, CharacterListCountIsBoundedByThePayload)
     const CharPickInfoList list(wire::Received(1038, Builder().u8(255).u16(0xFFFF).add(CharData(7))));
     EXPECT_FALSE(list.IsValid());
     ASSERT_EQ(list.vChars.size(), 1u);
-    EXPECT_EQ(list.vChars[0].a.dwHead[0], 7u);
+    EXPECT_EQ(list.vChars[0].nCharId, 7u);
     EXPECT_LE(list.vChars.capacity(), 2u);
 
     // An empty list still reads the trailing word.

@@ -106,11 +106,11 @@ TEST(WorldMessages, MapTemplateOfInstanceMaps)
 TEST(CharRecords, CharDataRoundTripAndWireSize)
 {
     CHAR_DATA sent{};
-    sent.a.dwHead[0] = 4711;
-    sent.SetWord(CHAR_DATA::kWordMapId, 5001);
-    std::strcpy(sent.a.szText1, "Hero");
-    std::strcpy(sent.b.szText2, "motto");
-    sent.d.dwValues2[2] = 0xCAFEBABE;
+    sent.nCharId = 4711;
+    sent.nMapId = 5001;
+    std::strcpy(sent.szName, "Hero");
+    std::strcpy(sent.szUnplaced181, "motto");
+    sent.nPvpRule = 0xCAFEBABE;
 
     CPacketBuffer buffer;
     buffer.InitForSend(0, 1, 0);
@@ -125,13 +125,13 @@ TEST(CharRecords, CharDataRoundTripAndWireSize)
     EXPECT_EQ(std::memcmp(&read, &sent, sizeof(read)), 0);
     EXPECT_EQ(read.GetCharId(), 4711u);
     EXPECT_EQ(read.GetMapId(), 5001u);
-    EXPECT_EQ(read.GetWord(1000), 0u);
+    EXPECT_EQ(read.GetWordAt(1000), 0u);
 }
 
 TEST(CharRecords, OverlongCharacterCountSpillsIntoNextFields)
 {
-    // Block A with a count of 70 for its char[64]: 64 bytes land in the array,
-    // the 6 surplus bytes are read as the first following words.
+    // The first block with a count of 70 for its char[64]: 64 bytes land in
+    // the name, the 6 surplus bytes are read as the first following words.
     CPacketBuffer buffer;
     buffer.InitForSend(0, 1, 0);
     for (uint32_t i = 0; i < 4; ++i)
@@ -139,15 +139,15 @@ TEST(CharRecords, OverlongCharacterCountSpillsIntoNextFields)
     buffer.AppendU16(70);
     for (int i = 0; i < 70; ++i)
         buffer.AppendU8(uint8_t(i < 64 ? 'n' : 0xA0 + i - 64));
-    for (int i = 0; i < 100; ++i)
+    for (int i = 0; i < 400; ++i)
         buffer.AppendU32(0);
     buffer.Skip(16);
-    CharDataBlockA block{};
-    Get(buffer, block);
-    EXPECT_EQ(block.dwHead[0], 1u);
-    EXPECT_EQ(block.szText1[63], 'n');
-    EXPECT_EQ(block.dwValues1[0], 0xA3A2A1A0u);
-    EXPECT_EQ(block.dwValues1[1], 0x0000A5A4u);
+    CHAR_DATA record{};
+    Get(buffer, record);
+    EXPECT_EQ(record.nCharId, 1u);
+    EXPECT_EQ(record.szName[63], 'n');
+    EXPECT_EQ(record.nRace, 0xA3A2A1A0u);
+    EXPECT_EQ(record.nSex, 0x0000A5A4u);
 }
 
 TEST(CharRecords, WrittenRecordsSendWholeCharacterArrays)

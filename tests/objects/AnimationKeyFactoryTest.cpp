@@ -72,7 +72,7 @@ protected:
         ASSERT_TRUE(m_Sounds.Init("Attributes//ServerSnd.txt"));
         m_pMgr = std::make_unique<CServerObjectMgr>();
         CHAR_DATA record{};
-        record.SetWord(0, kTargetId);
+        record.SetWordAt(0, kTargetId);
         m_pTarget = m_pMgr->CreateMainPlayer(kTargetId, record);
         ASSERT_NE(m_pTarget, nullptr);
 

@@ -13,7 +13,7 @@ TEST(AppearanceTables, CharacterParameters)
 {
     CHAR_DATA data{};
     for (int word = 0; word < CHAR_DATA::kWordCount; ++word)
-        data.SetWord(word, uint32_t(word * 10));
+        data.SetWordAt(word, uint32_t(word * 10));
     uint32_t at1004 = 0;
     std::memcpy(&at1004, reinterpret_cast<const uint8_t*>(&data) + 1004, 4);
     EXPECT_EQ(GetCharParamValue(data, 251), int32_t(at1004));

@@ -38,8 +38,8 @@ protected:
     void SetOwnerWords(uint32_t add, uint32_t level)
     {
         CHAR_DATA record = Record(kOwnerId);
-        record.SetWord(273, add);
-        record.SetWord(274, level);
+        record.SetWordAt(273, add);
+        record.SetWordAt(274, level);
         m_pMgr->SetMainPlayerData(kOwnerId, record, false);
     }
     // "add <effect> <prefix>" (103) and "remove <effect> <prefix>" (104).
@@ -128,10 +128,10 @@ TEST_F(AttachmentTest, AGuiPlayersAttachmentReadsTheShownCharacter)
 {
     SetOwnerWords(11, 12);
     CHAR_DATA shown = Record(kOwnerId); // the main player, shown in a window
-    shown.SetWord(273, 13);
+    shown.SetWordAt(273, 13);
     ASSERT_NE(m_pMgr->AddGuiPlayer(0x7000000000000001ull, kOwnerId, shown, 0), nullptr);
     CHAR_DATA stranger = Record(777); // nobody the manager knows
-    stranger.SetWord(274, 11);
+    stranger.SetWordAt(274, 11);
     ASSERT_NE(m_pMgr->AddGuiPlayer(0x7000000000000002ull, kOwnerId, stranger, 0), nullptr);
 
     CAttachment* own = Add(2, 0x7000000000000001ull);

@@ -220,9 +220,9 @@ TEST_F(GuiModelTest, AWindowPlayerKeepsItsFashionUnderATransform)
 TEST_F(GuiModelTest, AWindowPlayerFollowsItsRecord)
 {
     CHAR_DATA record = Record(kOwnerId);
-    record.SetWord(21, 2);
-    record.SetWord(270, 8001);
-    record.SetWord(277, 1);
+    record.SetWordAt(21, 2);
+    record.SetWordAt(270, 8001);
+    record.SetWordAt(277, 1);
     CGuiPlayer* player = AddGuiPlayer(record);
     ASSERT_NE(player, nullptr);
     EXPECT_TRUE(player->IsFemale());
@@ -244,7 +244,7 @@ TEST_F(GuiModelTest, AWindowPlayerFollowsItsRecord)
     CHAR_DATA before = record;
     for (const auto& c : cases) {
         CHAR_DATA after = before;
-        after.SetWord(c.field, c.value);
+        after.SetWordAt(c.field, c.value);
         player->OnCharDataChanged(before, after, c.field);
         EXPECT_EQ(TypeOf(player->GetComponent()), c.type) << c.field << " = " << c.value;
         before = after;
@@ -255,8 +255,8 @@ TEST_F(GuiModelTest, AWindowPlayerFollowsItsRecord)
     ASSERT_EQ(m_pMgr->ReplaceGuiPlayerData(m_nGuiPlayerId, kOwnerId, plain), 1);
     EXPECT_FALSE(player->IsFemale());
     CHAR_DATA shown = plain;
-    shown.SetWord(270, 8001);
-    shown.SetWord(277, 1);
+    shown.SetWordAt(270, 8001);
+    shown.SetWordAt(277, 1);
     ASSERT_EQ(m_pMgr->ReplaceGuiPlayerData(m_nGuiPlayerId, kOwnerId, shown), 1);
     EXPECT_EQ(TypeOf(player->GetComponent()), uint32_t(kTransformComponentAlt));
 }

@@ -63,7 +63,7 @@ protected:
         std::strcpy(m_Tables.AddAttachment(kRide, "Models\\Horse.ltb").szSpecialFx, "ma_guang");
         m_Tables.AddAttachment(kPlainRide, "Models\\Horse2.ltb");
         CHAR_DATA rider = Record(kRiderId);
-        rider.SetWord(310, 450);
+        rider.SetWordAt(310, 450);
         m_pMgr->CreateMainPlayer(kRiderId, rider);
         m_Engine.ClearRecordedMessages();
     }

@@ -493,7 +493,7 @@ TEST_F(ObjectKindsTest, NewNpcsFireTheGuideTriggerAndPlayersShowTheirPartners)
     // companion not.
     SpecSide::playerShown = true;
     CHAR_DATA owner = Record(502);
-    owner.SetWord(312, 1);
+    owner.SetWordAt(312, 1);
     CGameObjectBase* player = m_pMgr->AddOtherPlayer(502, owner);
     ASSERT_NE(player, nullptr);
     EXPECT_NE(Flags(player->GetHandle(), OFT_Flags) & kVisibleFlag, 0u);

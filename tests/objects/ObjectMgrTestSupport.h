@@ -24,7 +24,7 @@ protected:
     CHAR_DATA Record(uint32_t charId)
     {
         CHAR_DATA record{};
-        record.SetWord(0, charId);
+        record.SetWordAt(0, charId);
         return record;
     }
     CGameObjectBase* MakeMainPlayer(uint32_t charId = 501)

@@ -81,16 +81,16 @@ protected:
     }
     void SetLook(uint32_t race, uint32_t sex, uint32_t hairStyle, uint32_t hairColour, uint32_t face)
     {
-        m_Record.SetWord(20, race);
-        m_Record.SetWord(21, sex);
-        m_Record.SetWord(248, hairStyle);
-        m_Record.SetWord(249, hairColour);
-        m_Record.SetWord(250, face);
+        m_Record.SetWordAt(20, race);
+        m_Record.SetWordAt(21, sex);
+        m_Record.SetWordAt(248, hairStyle);
+        m_Record.SetWordAt(249, hairColour);
+        m_Record.SetWordAt(250, face);
         Store();
     }
     void Wear(int32_t slot, uint32_t item)
     {
-        m_Record.SetWord(243 + slot, item);
+        m_Record.SetWordAt(243 + slot, item);
         Store();
     }
     void Store() { m_pMgr->SetMainPlayerData(kCharId, m_Record, false); }
@@ -98,8 +98,8 @@ protected:
     void Change(int32_t field, uint32_t value)
     {
         const CHAR_DATA before = m_Record;
-        const int32_t old = int32_t(m_Record.GetWord(field));
-        m_Record.SetWord(field, value);
+        const int32_t old = int32_t(m_Record.GetWordAt(field));
+        m_Record.SetWordAt(field, value);
         Store();
         m_Look.OnCharParamChanged(before, m_Record, old, int32_t(value), field);
     }
@@ -319,7 +319,7 @@ TEST_F(PlayerComponentTest, WindowPlayersReadTheirRecordByViewMode)
     EXPECT_EQ(look.GetCharEntry(nullptr), nullptr);
     EXPECT_EQ(look.GetCharEntry(m_pPlayer), nullptr) << "not a window player";
     CHAR_DATA shown = Record(kCharId);
-    shown.SetWord(20, 4);
+    shown.SetWordAt(20, 4);
     struct Case {
         int32_t mode;
         const CHAR_DATA* (*expected)(CServerObjectMgr*, uint64_t);

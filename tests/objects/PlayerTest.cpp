@@ -125,7 +125,7 @@ protected:
     // An other player whose appearance is complete (its record applied).
     COtherPlayer* Other(uint32_t charId, CHAR_DATA record = {})
     {
-        record.SetWord(0, charId);
+        record.SetWordAt(0, charId);
         auto* other = dynamic_cast<COtherPlayer*>(m_pMgr->AddOtherPlayer(charId, record));
         if (other)
             other->ApplyCharData();
@@ -135,7 +135,7 @@ protected:
     void SetMainRecordWord(int word, uint32_t value)
     {
         CHAR_DATA record = *m_pMgr->GetPlayerCharData();
-        record.SetWord(word, value);
+        record.SetWordAt(word, value);
         m_pMgr->SetMainPlayerData(record.GetCharId(), record, false);
     }
     void Playing()
@@ -195,7 +195,7 @@ TEST_F(PlayerTest, BuffEventsBeforeTheRecordQueueAndReplayAtTheNextBodyUpdate)
     CServerPlayer* main = Main();
     ASSERT_NE(main, nullptr);
     CHAR_DATA record{};
-    record.SetWord(0, 502);
+    record.SetWordAt(0, 502);
     auto* other = dynamic_cast<COtherPlayer*>(m_pMgr->AddOtherPlayer(502, record));
     ASSERT_NE(other, nullptr);
     other->SetBuffHandler(new FakeBuff());
@@ -217,7 +217,7 @@ TEST_F(PlayerTest, MovementCommandsBeforeTheRecordAreSwallowed)
 {
     Main();
     CHAR_DATA record{};
-    record.SetWord(0, 502);
+    record.SetWordAt(0, 502);
     auto* other = dynamic_cast<COtherPlayer*>(m_pMgr->AddOtherPlayer(502, record));
     ASSERT_NE(other, nullptr);
     CMoveCommand command;
@@ -226,7 +226,7 @@ TEST_F(PlayerTest, MovementCommandsBeforeTheRecordAreSwallowed)
     other->ApplyCharData();
     SetMainRecordWord(47, 0);
     CHAR_DATA dead = *m_pMgr->GetOtherPlayerCharData(502);
-    dead.SetWord(47, 2);
+    dead.SetWordAt(47, 2);
     m_pMgr->ReplaceOtherPlayerData(502, dead);
     EXPECT_TRUE(other->IsDead());
     EXPECT_EQ(other->StartMove(command), 0) << "a dead player takes no command";
@@ -269,8 +269,8 @@ TEST_F(PlayerTest, StateChangesDieAndRevive)
         {1, 1, {}},
     };
     for (const Case& c : cases) {
-        before.SetWord(47, c.from);
-        after.SetWord(47, c.to);
+        before.SetWordAt(47, c.from);
+        after.SetWordAt(47, c.to);
         m_Engine.ClearRecordedMessages();
         m_Messages.codes.clear();
         main->OnCharDataChanged(before, after, 47);
@@ -542,7 +542,7 @@ TEST_F(PlayerTest, OtherPlayerStallInteraction)
     SetPlayerSpecHooks(hooks);
     COtherPlayer* plain = Other(502);
     CHAR_DATA stall{};
-    stall.SetWord(312, 1);
+    stall.SetWordAt(312, 1);
     COtherPlayer* seller = Other(503, stall);
     ASSERT_NE(plain, nullptr);
     ASSERT_NE(seller, nullptr);
@@ -803,14 +803,14 @@ TEST_F(PlayerTest, FashionShowsOnlyWhenAllowedAndItsModelOpens)
     ASSERT_NE(main, nullptr);
     const CHAR_DATA before = *m_pMgr->GetPlayerCharData();
     CHAR_DATA after = before;
-    after.SetWord(270, 8001);
-    after.SetWord(277, 1);
+    after.SetWordAt(270, 8001);
+    after.SetWordAt(277, 1);
     Server()->SetConsoleVariable("ShowFashion", "1");
     main->OnCharDataChanged(before, after, 277);
     EXPECT_EQ(main->GetBodyType(), uint32_t(kPlayerFashionComponent));
     EXPECT_EQ(main->GetFashionComponent()->GetModelId(), 81u);
     CHAR_DATA hidden = after;
-    hidden.SetWord(277, 0);
+    hidden.SetWordAt(277, 0);
     main->OnCharDataChanged(after, hidden, 277);
     EXPECT_EQ(main->GetBodyType(), uint32_t(kPlayerBodyComponent));
     Server()->SetConsoleVariable("ShowFashion", "0");

@@ -117,9 +117,9 @@ TEST_F(ServerObjectMgrTest, OtherPlayerUpdatesMatchTheFullId)
     m_Engine.ClearRecordedMessages();
     const DataUpdateMessage aimed(UpdateFrame({{34, 60}}));
     m_pMgr->UpdateOtherPlayerCharData(501 | (7ull << 32), aimed);
-    EXPECT_EQ(m_pMgr->GetOtherPlayerCharData(501)->GetWord(34), 0u) << "(501, 7) is no player";
+    EXPECT_EQ(m_pMgr->GetOtherPlayerCharData(501)->GetWordAt(34), 0u) << "(501, 7) is no player";
     m_pMgr->UpdateOtherPlayerCharData(501, aimed);
-    EXPECT_EQ(m_pMgr->GetOtherPlayerCharData(501)->GetWord(34), 60u);
+    EXPECT_EQ(m_pMgr->GetOtherPlayerCharData(501)->GetWordAt(34), 60u);
     EXPECT_TRUE(Events().empty()) << "no client event for other players";
 }
 
@@ -142,14 +142,14 @@ TEST_F(ServerObjectMgrTest, MainPlayerUpdatesSendOneEventPerField)
         m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame(c.words)));
         EXPECT_EQ(Events(), c.events);
         for (const auto& [word, value] : c.words)
-            EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(int(word)), value);
+            EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(int(word)), value);
     }
 }
 
 TEST_F(ServerObjectMgrTest, WithoutAMainPlayerTheRecordChangesSilently)
 {
     m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{20, 5}, {43, 1}})));
-    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(20), 5u);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(20), 5u);
     EXPECT_TRUE(Events().empty());
 }
 
@@ -162,15 +162,15 @@ TEST_F(ServerObjectMgrTest, HostileUpdatesStayInsideTheRecord)
     for (uint32_t word = 320; word < 400; ++word)
         words[word] = 0xEEEE0000u + word;
     m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame(words, 400, words.size())));
-    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(331), 0xEEEE0000u + 331);
-    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(0), 501u);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(331), 0xEEEE0000u + 331);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(0), 501u);
     // A short value list: the values announced that did not arrive read as 0.
     m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{31, 7}, {32, 8}})));
-    ASSERT_EQ(m_pMgr->GetPlayerCharData()->GetWord(31), 7u);
+    ASSERT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(31), 7u);
     m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{30, 1}, {31, 2}, {32, 3}}, 332, 1)));
-    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(30), 1u);
-    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(31), 0u);
-    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWord(32), 0u);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(30), 1u);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(31), 0u);
+    EXPECT_EQ(m_pMgr->GetPlayerCharData()->GetWordAt(32), 0u);
 }
 
 TEST_F(ServerObjectMgrTest, TheFieldTableGroupsTheWideFields)
@@ -258,10 +258,10 @@ TEST_F(ServerObjectMgrTest, DelayedRemovalsLeaveTheEngineInTheThirdUpdate)
 TEST_F(ServerObjectMgrTest, NamesAreReadWithinTheirFields)
 {
     CHAR_DATA record = Record(502);
-    std::memset(record.a.szText1, 'x', sizeof(record.a.szText1)); // no terminator
+    std::memset(record.szName, 'x', sizeof(record.szName)); // no terminator
     ASSERT_NE(m_pMgr->AddOtherPlayer(502, record), nullptr);
     CHAR_DATA named = Record(503);
-    std::strcpy(named.a.szText1, "Aldo");
+    std::strcpy(named.szName, "Aldo");
     ASSERT_NE(m_pMgr->AddOtherPlayer(503, named), nullptr);
     EXPECT_EQ(m_pMgr->FindOtherPlayerIdByName("Aldo"), 503u);
     EXPECT_EQ(m_pMgr->FindOtherPlayerIdByName(std::string(64, 'x').c_str()), 0u);
@@ -539,7 +539,7 @@ TEST_F(NpcRegistrationTest, ANormalNpcNearerThanTheFirstPendingGoesFirst)
         const float five = 5.0f;
         uint32_t bits;
         std::memcpy(&bits, &five, 4);
-        near.SetWord(45, bits); // z
+        near.SetWordAt(45, bits); // z
         ASSERT_NE(m_pMgr->AddOtherPlayer(502, near), nullptr);
         ASSERT_NE(m_pMgr->AddNpc(1, Npc(1, c.kind1, c.x1)), nullptr);
         CGameObjectBase* second = m_pMgr->AddNpc(2, Npc(2, c.kind2, c.x2));
@@ -616,11 +616,11 @@ TEST_F(NpcRegistrationTest, DuringAnAutomaticFlightOnlyNearPlayersAreAdded)
         CHAR_DATA record = Record(id);
         uint32_t word = 0;
         PutFloat(word, 100 + offset.x);
-        record.SetWord(43, word);
+        record.SetWordAt(43, word);
         PutFloat(word, 20 + offset.y);
-        record.SetWord(44, word);
+        record.SetWordAt(44, word);
         PutFloat(word, -100 + offset.z);
-        record.SetWord(45, word);
+        record.SetWordAt(45, word);
         return record;
     };
     const struct {

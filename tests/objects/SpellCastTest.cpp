@@ -99,7 +99,7 @@ protected:
     COtherPlayer* Other(uint64_t id)
     {
         CHAR_DATA record{};
-        record.SetWord(0, uint32_t(id));
+        record.SetWordAt(0, uint32_t(id));
         auto* other = dynamic_cast<COtherPlayer*>(m_pMgr->AddOtherPlayer(id, record));
         if (!other)
             return nullptr;
@@ -113,7 +113,7 @@ protected:
     void Kill(uint64_t id)
     {
         CHAR_DATA record = *m_pMgr->GetOtherPlayerCharData(id);
-        record.SetWord(47, 2);
+        record.SetWordAt(47, 2);
         m_pMgr->ReplaceOtherPlayerData(id, record);
     }
     INewSpellCast* Caster() { return m_pCaster->GetSpellCaster(); }
@@ -417,7 +417,7 @@ TEST_F(SpellCastTest, TheStateAnimationFollowsTheState)
         SCOPED_TRACE(c.what);
         g_pGameStatusSpec = c.playing ? &playing : saved;
         CHAR_DATA record = *m_pMgr->GetOtherPlayerCharData(kCasterId);
-        record.SetWord(47, c.dead ? 2 : 1);
+        record.SetWordAt(47, c.dead ? 2 : 1);
         m_pMgr->ReplaceOtherPlayerData(kCasterId, record);
         Data().m_bChanting = c.chanting ? 1 : 0;
         Data().m_nRequestedSpell = c.spell;
@@ -455,9 +455,9 @@ TEST_F(SpellCastTest, ADyingPlayerStopsTheMainPlayersCastAtItAndItsApproach)
     ASSERT_NE(mainCaster, nullptr);
     // The record change as the object manager reports it.
     CHAR_DATA alive = *m_pMgr->GetOtherPlayerCharData(kTargetId);
-    alive.SetWord(47, 1);
+    alive.SetWordAt(47, 1);
     CHAR_DATA dead = alive;
-    dead.SetWord(47, 2);
+    dead.SetWordAt(47, 2);
     struct Case {
         const char* what;
         uint64_t castTarget;

@@ -67,7 +67,7 @@ protected:
         hero.m_Sockets.push_back({"talisman", LTVector(0, 100, 0)});
         m_Engine.RegisterModel("Models\\hero.ltb", hero);
         CHAR_DATA record = Record(kOwnerId);
-        record.SetWord(266, kItemId);
+        record.SetWordAt(266, kItemId);
         m_pOwner = m_pMgr->CreateMainPlayer(kOwnerId, record);
         ASSERT_NE(m_pOwner, nullptr);
         ObjectCreateStruct files{};

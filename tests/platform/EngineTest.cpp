@@ -360,8 +360,8 @@ TEST(EngineTransport, CallRecordingOffKeepsNothingAndDeliversTheSame)
 }
 
 // A client shell that runs frames of its own while it handles a message (a
-// modal loop does): the messages of the inner frames and those still
-// waiting in the outer delivery all arrive, each once, in order.
+// modal loop does): the messages still waiting in the outer delivery and
+// those sent by the handler all arrive, each once, in the order of sending.
 TEST(EngineTransport, FramesRunInsideADeliveryLoseNoMessage)
 {
     class CModalClientShell final : public CClientShellStub {
@@ -392,13 +392,13 @@ TEST(EngineTransport, FramesRunInsideADeliveryLoseNoMessage)
     for (uint32_t event : {1u, 2u, 3u})
         PostToClient(engine, event);
     engine.RunFrame();
-    EXPECT_EQ(client.m_Received, (std::vector<uint32_t>{1, 2, 10, 11, 3}));
+    EXPECT_EQ(client.m_Received, (std::vector<uint32_t>{1, 2, 3, 10, 11}));
     // A second round reuses the messages the first one gave back.
     client.m_Received.clear();
     for (uint32_t event : {1u, 2u, 3u})
         PostToClient(engine, event);
     engine.RunFrame();
-    EXPECT_EQ(client.m_Received, (std::vector<uint32_t>{1, 2, 10, 11, 3}));
+    EXPECT_EQ(client.m_Received, (std::vector<uint32_t>{1, 2, 3, 10, 11}));
     EXPECT_EQ(engine.GetLiveMessageCount(), 0);
     engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
 }
@@ -497,6 +497,92 @@ TEST(EngineTransport, APostToTheClientFromAWorkerThreadArrivesOnTheMainThread)
     EXPECT_EQ(recorded[0].m_Flags, 0u);
     EXPECT_EQ(engine.GetLiveMessageCount(), 0);
     engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+}
+
+namespace {
+
+// A client shell whose handlers open modal boxes as the client's windows
+// do: the box's loop asks IsShutdownRequested once a pass until an answer
+// (here: a number of passes) closes it.
+class CModalClientShell final : public CClientShellStub {
+public:
+    CModalClientShell(CKyvEngine& engine, uint32_t opener) : m_Engine(engine), m_nOpener(opener) {}
+    const char* GetClassName() override { return "CModalClientShell"; }
+    void OnMessage(IMessageReader* message) override
+    {
+        message->SeekTo(0);
+        message->ReadBits(32);
+        const uint32_t event = message->ReadBits(32);
+        m_Log.push_back("message " + std::to_string(event));
+        if (event == m_nOpener)
+            RunBox("box", 2);
+        if (event == m_nOpener + 1)
+            PostToClient(m_Engine, m_nOpener + 10);
+    }
+    void Update() override
+    {
+        m_Log.push_back("update");
+        if (m_bBoxWhileDrawing) {
+            m_bBoxWhileDrawing = false;
+            ILTClient* client = m_Engine.GetClient();
+            client->Start3D();
+            RunBox("drawing box", 2);
+            client->End3D(0);
+        }
+    }
+    void RunBox(const std::string& name, int passes)
+    {
+        m_Log.push_back(name + " opens");
+        for (int pass = 0; pass < passes; ++pass)
+            if (m_Engine.GetClient()->IsShutdownRequested())
+                break;
+        m_Log.push_back(name + " closes");
+    }
+
+    CKyvEngine& m_Engine;
+    uint32_t m_nOpener;
+    bool m_bBoxWhileDrawing = false;
+    std::vector<std::string> m_Log;
+};
+
+} // namespace
+
+// Each pass of a modal loop is one engine frame at the host's pace: the
+// messages after the one that opened the box arrive inside it, in order and
+// once each, with the client shell's updates; a message sent meanwhile
+// waits for the next frame. A frame inside the client shell's drawing
+// leaves the client shell alone.
+TEST(EngineTransport, AModalLoopRunsFramesThatDeliverTheNextMessagesInOrder)
+{
+    KyvClockSetManual(1000, 1700000000000ULL);
+    CKyvEngine engine;
+    CModalClientShell client(engine, 1);
+    engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(engine.StartClientShell(&mode), LT_OK);
+
+    for (uint32_t event : {1u, 2u, 3u})
+        PostToClient(engine, event);
+    engine.StepFrame(25);
+    EXPECT_EQ(client.m_Log, (std::vector<std::string>{"message 1", "box opens", "message 2", "message 3", "update",
+                                                      "message 11", "update", "box closes", "update"}));
+    EXPECT_EQ(engine.GetFrameCount(), 3u);
+    EXPECT_FLOAT_EQ(engine.GetClient()->GetTime(), 0.075f) << "each pass keeps the host's pace";
+    EXPECT_EQ(engine.GetQueuedMessageCount(), 0u);
+
+    client.m_Log.clear();
+    client.m_bBoxWhileDrawing = true;
+    engine.StepFrame(25);
+    EXPECT_EQ(client.m_Log, (std::vector<std::string>{"update", "drawing box opens", "drawing box closes"}));
+    EXPECT_EQ(engine.GetFrameCount(), 6u);
+
+    // Once the application ends, a pass answers at once, without a frame.
+    engine.RequestShutdown();
+    EXPECT_EQ(engine.GetClient()->IsShutdownRequested(), LTTRUE);
+    EXPECT_EQ(engine.GetFrameCount(), 6u);
+    engine.EndClientShell();
+    engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+    KyvClockSetReal();
 }
 
 TEST(EngineTransport, RedactedMessagesAreRecordedWithoutTheirPayload)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ClientShellStub.h"
 #include "KyvEngine.h"
 #include "iltclient.h"
 #include "iltcommon.h"
@@ -16,6 +17,7 @@
 #include "iltphysics.h"
 #include "iltserver.h"
 #include "iltsoundmgr.h"
+#include "iservershell.h"
 #include "ltserverobj.h"
 
 namespace {
@@ -26,6 +28,13 @@ public:
     uint32_t EngineMessageFn(uint32_t code, void* data, float parameter) override
     {
         m_Codes.push_back(code);
+        if (code == MID_MODELSTRINGKEY) {
+            const auto* key = static_cast<const ModelStringKey*>(data);
+            std::string words;
+            for (int32_t i = 0; i < key->m_nWords; ++i)
+                words += (i ? " " : "") + std::string(key->m_ppWords[i]);
+            m_Keys.push_back({words, uint32_t(parameter)});
+        }
         if (code == MID_PRECREATE && s_pServer) {
             char text[64] = {};
             if (s_pServer->GetPropString("Label", text, sizeof(text)) == LT_OK)
@@ -46,6 +55,8 @@ public:
     static ILTServer* s_pServer;
     std::vector<uint32_t> m_Codes;
     std::vector<uint32_t> m_Messages;
+    // The string keys heard: their words and tracker.
+    std::vector<std::pair<std::string, uint32_t>> m_Keys;
     std::string m_Label;
     bool m_Flag = false;
     HOBJECT m_Sender = nullptr;
@@ -61,6 +72,57 @@ void DestructProbe(ILTBaseClass* object)
 {
     object->~ILTBaseClass();
 }
+
+// A server shell that notes the world calls the engine makes, in order; a
+// client entering the world gets the probe it is given.
+class CWorldServerShell final : public IServerShellStub {
+public:
+    const char* GetClassName() override { return "CWorldServerShell"; }
+    LTRESULT OnServerInitialized() override { return LT_OK; }
+    void OnServerTerm() override {}
+    void OnAddClient(HCLIENT client) override { m_Calls.push_back(client == m_hClient ? "add" : "add ?"); }
+    void OnRemoveClient(HCLIENT) override { m_Calls.push_back("remove"); }
+    void ResetLiteObjects(void*) override { m_Calls.push_back("lite"); }
+    void PrepareWorld() override { m_Calls.push_back("prepare"); }
+    ILTBaseClass* OnClientEnterWorld(HCLIENT client) override
+    {
+        m_Calls.push_back(client == m_hClient ? "enter" : "enter ?");
+        return m_pPlayer;
+    }
+    void ResetObjectManager(void* client) override { m_Calls.push_back(client == m_hClient ? "leave" : "leave ?"); }
+    void Update(float) override { m_Calls.push_back("update"); }
+    void OnMessage(HCLIENT, IMessageReader*) override {}
+    void CacheFiles() override { m_Calls.push_back("cache"); }
+    void SeedRandom(uint32_t) override {}
+
+    HCLIENT m_hClient = nullptr;
+    ILTBaseClass* m_pPlayer = nullptr;
+    std::vector<std::string> m_Calls;
+};
+
+class CWorldClientShell final : public CClientShellStub {
+public:
+    void OnEnterWorld() override { m_pServer->m_Calls.push_back("client enters"); }
+    void RefreshNearbyObjectFx() override { m_pServer->m_Calls.push_back("near effects"); }
+    void Update() override { m_pServer->m_Calls.push_back("client frame"); }
+    void OnExitWorld() override { m_pServer->m_Calls.push_back("client leaves"); }
+    void OnObjectRemoved(HOBJECT object) override
+    {
+        m_Removed.push_back(object);
+        // The handle still answers while the client lets go of it.
+        m_bAliveWhenTold = m_pEngine->IsObjectAlive(object);
+    }
+    uint32_t OnObjectUpdateNotify(HOBJECT object, uint32_t, uint32_t) override
+    {
+        m_Updated.push_back(object);
+        return 0;
+    }
+    CWorldServerShell* m_pServer = nullptr;
+    CKyvEngine* m_pEngine = nullptr;
+    std::vector<HOBJECT> m_Updated;
+    std::vector<HOBJECT> m_Removed;
+    bool m_bAliveWhenTold = false;
+};
 
 class EngineWorldTest : public ::testing::Test {
 protected:
@@ -247,6 +309,95 @@ TEST_F(EngineWorldTest, ModelFilesGiveSocketsAnimationsAndDims)
     EXPECT_EQ(extent, dims);
 }
 
+// A client shell that keeps the model keys and effect messages it is handed.
+class CKeyedClientShell final : public CClientShellStub {
+public:
+    void OnModelKey(HOBJECT object, const ModelStringKey* key, ANIMTRACKERID tracker) override
+    {
+        m_Keys.push_back({object, key->m_nWords > 0 ? key->m_ppWords[0] : "", tracker});
+    }
+    void OnSfxObjectCreated(HOBJECT object, IMessageReader* message) override
+    {
+        m_Effects.push_back({object, uint32_t(message->ReadBits(8))});
+    }
+    struct Key {
+        HOBJECT object;
+        std::string first;
+        uint32_t tracker;
+        bool operator==(const Key&) const = default;
+    };
+    std::vector<Key> m_Keys;
+    std::vector<std::pair<HOBJECT, uint32_t>> m_Effects;
+};
+
+TEST_F(EngineWorldTest, PlayedAnimationsRaiseTheKeysTheyPass)
+{
+    CModelDesc model;
+    model.m_Animations = {{"walk", 1000}, {"wave", 400}};
+    model.m_StringKeys = {{"walk", 250, {"foot_key1"}}, {"walk", 750, {"foot_key2"}}, {"wave", 400, {"snd", "7"}}};
+    m_Engine.RegisterModel("Models\\Walker.ltb", model);
+    ObjectCreateStruct record{};
+    std::strcpy(record.m_Filename, "Models\\Walker.ltb");
+    ILTServer* server = m_Engine.GetServer();
+    auto* walker = static_cast<CProbe*>(server->CreateObject(server->GetClass("Probe"), &record));
+    ASSERT_NE(walker, nullptr);
+    HOBJECT handle = walker->m_hObject;
+    ILTModel* models = m_Engine.GetModel();
+    ASSERT_EQ(models->SetCurrentAnimation(handle, MAIN_TRACKER, 0), LT_OK);
+    ASSERT_EQ(models->SetTrackerLooping(handle, MAIN_TRACKER, true), LT_OK);
+    CKeyedClientShell client;
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+
+    using Keys = std::vector<std::pair<std::string, uint32_t>>;
+    m_Engine.PlayAnimations(300);
+    EXPECT_EQ(walker->m_Keys, (Keys{{"foot_key1", MAIN_TRACKER}}));
+    // A lap and a bit: both feet, the first again, and the time wraps.
+    m_Engine.PlayAnimations(1000);
+    EXPECT_EQ(walker->m_Keys,
+              (Keys{{"foot_key1", MAIN_TRACKER}, {"foot_key2", MAIN_TRACKER}, {"foot_key1", MAIN_TRACKER}}));
+    uint32_t time = 0;
+    models->GetAnimationTime(handle, MAIN_TRACKER, &time);
+    EXPECT_EQ(time, 300u);
+    // Half the rate: 300 ms take the time to 450, past nothing.
+    models->SetTrackerRate(handle, MAIN_TRACKER, 0.5f);
+    m_Engine.PlayAnimations(300);
+    EXPECT_EQ(walker->m_Keys.size(), 3u);
+
+    // A one-shot on a second tracker stops at its end, its key raised once.
+    ASSERT_EQ(models->AddTracker(handle, 2), LT_OK);
+    ASSERT_EQ(models->SetCurrentAnimation(handle, 2, 1), LT_OK);
+    walker->m_Keys.clear();
+    models->SetTrackerRate(handle, MAIN_TRACKER, 0.0f);
+    m_Engine.PlayAnimations(500);
+    m_Engine.PlayAnimations(500);
+    EXPECT_EQ(walker->m_Keys, (Keys{{"snd 7", 2}}));
+    models->GetAnimationTime(handle, 2, &time);
+    EXPECT_EQ(time, 400u);
+    // The client shell heard every key the class heard, in order.
+    ASSERT_EQ(client.m_Keys.size(), 4u);
+    EXPECT_EQ(client.m_Keys.back(), (CKeyedClientShell::Key{handle, "snd", 2}));
+
+    // An effect message reaches the running client shell once, at a frame.
+    IMessageWriter* writer = nullptr;
+    m_Engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(24, 8);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    ASSERT_EQ(server->SetObjectEffectMessage(handle, reader), LT_OK);
+    reader->Release();
+    writer->Release();
+    EXPECT_TRUE(client.m_Effects.empty());
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Effects, (std::vector<std::pair<HOBJECT, uint32_t>>{{handle, 24u}}));
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+}
+
 TEST_F(EngineWorldTest, AttachmentsGoWithTheirObjects)
 {
     ILTServer* server = m_Engine.GetServer();
@@ -329,4 +480,101 @@ TEST_F(EngineWorldTest, SoundsStopAndTellTheirLength)
     EXPECT_EQ(sounds->StopSound(sound), LT_OK);
     EXPECT_EQ(sounds->StopSound(sound), LT_INVALIDPARAMS);
     EXPECT_TRUE(m_Engine.GetRecordedSounds()[0].m_bStopped);
+}
+
+// A world the server side runs starts there at the end of its part of the
+// frame: the client leaves the old world's objects, the shell prepares the
+// new one and caches its files, the client joins once and enters, and the
+// object the shell answers becomes the client's object; the client side
+// enters in the same frame, and each frame in a world switches the effects
+// near the camera before the client's frame.
+TEST_F(EngineWorldTest, ARunWorldStartsOnTheServerSideBeforeTheClientEnters)
+{
+    CWorldServerShell server;
+    server.m_hClient = m_Engine.GetLocalClient();
+    CWorldClientShell client;
+    client.m_pServer = &server;
+    client.m_pEngine = &m_Engine;
+    m_Engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+    // Outside a world the frame has no effects near the camera to switch.
+    m_Engine.RunFrame();
+    EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "client frame"}));
+    server.m_Calls.clear();
+
+    CProbe* first = MakeProbe("player");
+    server.m_pPlayer = first;
+    ASSERT_EQ(m_Engine.GetServer()->RunWorld("Worlds\\Town", 7), LT_OK);
+    EXPECT_TRUE(server.m_Calls.empty());
+    m_Engine.RunFrame();
+    EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "lite", "prepare", "cache", "add", "enter",
+                                                        "client enters", "near effects", "client frame"}));
+    HOBJECT firstHandle = first->m_hObject;
+    EXPECT_EQ(m_Engine.GetClient()->GetClientObject(), firstHandle);
+
+    // The next world: the client leaves the running one first and is not
+    // added again; the server side's removal of the old player reaches the
+    // client while its handle still answers.
+    server.m_Calls.clear();
+    CProbe* second = MakeProbe("player");
+    server.m_pPlayer = second;
+    ASSERT_EQ(m_Engine.GetServer()->RunWorld("Worlds\\Field", 7), LT_OK);
+    ASSERT_EQ(m_Engine.GetServer()->RemoveObject(firstHandle), LT_OK);
+    EXPECT_EQ(client.m_Removed, std::vector<HOBJECT>{firstHandle});
+    EXPECT_TRUE(client.m_bAliveWhenTold);
+    m_Engine.RunFrame();
+    EXPECT_EQ(server.m_Calls, (std::vector<std::string>{"update", "leave", "lite", "prepare", "cache", "enter",
+                                                        "client leaves", "client enters", "near effects",
+                                                        "client frame"}));
+    EXPECT_EQ(m_Engine.GetClient()->GetClientObject(), second->m_hObject);
+    // Objects the client side makes and removes itself are not reported.
+    HOBJECT own = m_Engine.CreateTestObject("spark");
+    ASSERT_EQ(m_Engine.GetClient()->RemoveObject(own), LT_OK);
+    EXPECT_EQ(client.m_Removed.size(), 1u);
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+}
+
+// The client's own object reports an update on the client frame after it
+// moved or turned (or became the client's), once; other objects and still
+// frames report nothing.
+TEST_F(EngineWorldTest, TheClientsOwnObjectReportsItsMovesOncePerFrame)
+{
+    CWorldServerShell server;
+    CWorldClientShell client;
+    client.m_pServer = &server;
+    client.m_pEngine = &m_Engine;
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+    HOBJECT player = m_Engine.CreateTestObject("player");
+    HOBJECT other = m_Engine.CreateTestObject("other");
+    m_Engine.RunFrame();
+    EXPECT_TRUE(client.m_Updated.empty());
+
+    m_Engine.SetClientObject(player);
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, std::vector<HOBJECT>{player});
+
+    ILTServer* engineServer = m_Engine.GetServer();
+    const LTVector there(10.0f, 0.0f, 5.0f);
+    ASSERT_EQ(engineServer->MoveObject(player, &there), LT_OK);
+    const LTVector further(20.0f, 0.0f, 5.0f);
+    ASSERT_EQ(engineServer->MoveObject(player, &further), LT_OK);
+    ASSERT_EQ(engineServer->MoveObject(other, &further), LT_OK);
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, (std::vector<HOBJECT>{player, player}));
+    const LTRotation turned(0.0f, 0.7071068f, 0.0f, 0.7071068f);
+    ASSERT_EQ(engineServer->RotateObject(player, &turned), LT_OK);
+    m_Engine.RunFrame();
+    m_Engine.RunFrame();
+    EXPECT_EQ(client.m_Updated, (std::vector<HOBJECT>{player, player, player}));
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
 }

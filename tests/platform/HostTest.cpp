@@ -5,29 +5,27 @@
 #include "KyvEngine.h"
 #include "KyvHost.h"
 #include "ModuleBinding.h"
+#include "SampleGameCopy.h"
 #include "iclientshell.h"
 #include "iltclient.h"
+#include "iltcommon.h"
+#include "iltmodel.h"
 #include "iltserver.h"
 #include "iservershell.h"
 #include "kyvwin.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
 
-// The client's start reads its HUD resources from the game folder: the
-// sample one while it lives.
-class CSampleGameFolder {
+// The client's start reads its HUD resources from the game folder: a copy
+// of the sample one while it lives.
+class CSampleGameFolder : public CSampleGameCopy {
 public:
-    CSampleGameFolder() : m_Previous(KyvGetGameFolder()) { KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER); }
-    ~CSampleGameFolder() { KyvSetGameFolder(m_Previous.c_str()); }
-    CSampleGameFolder(const CSampleGameFolder&) = delete;
-    CSampleGameFolder& operator=(const CSampleGameFolder&) = delete;
-
-private:
-    std::string m_Previous;
+    CSampleGameFolder() : CSampleGameCopy(KYV_SAMPLE_GAME_FOLDER) {}
 };
 
 const CModuleBindReport::Holder* FindHolder(const CModuleBindReport& report, const char* name)
@@ -216,6 +214,61 @@ TEST(Host, BothShellsStartWithEveryHookInstalled)
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.rfind("InitGuideSystem done in (", 0) == 0;
     }));
+    host.UnloadModules();
+}
+
+// A foot key of the local player's walk reaches the footstep effect the
+// object's effect data made: the engine hands the data to the client shell,
+// which makes the effect, and the animation's key to the client shell, which
+// passes it to the effects.
+TEST(Host, TheLocalPlayersFootKeysReachItsFootstepEffect)
+{
+    CSampleGameFolder folder;
+    CKyvEngine engine;
+    CKyvHost host(engine);
+    std::string error;
+    ASSERT_TRUE(host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
+    ASSERT_TRUE(host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
+    host.StartServerShell();
+    ASSERT_EQ(host.StartClientShell(), uint32_t(LT_OK));
+
+    CModelDesc model;
+    model.m_Animations = {{"walk", 1000}};
+    model.m_StringKeys = {{"walk", 250, {"foot_key1"}}, {"walk", 750, {"foot_key2"}}};
+    engine.RegisterModel("Models\\Walker.ltb", model);
+    HOBJECT walkers[2] = {};
+    for (HOBJECT& walker : walkers) {
+        ObjectCreateStruct record{};
+        record.m_ObjectType = OT_MODEL;
+        std::strcpy(record.m_Filename, "Models\\Walker.ltb");
+        walker = engine.GetClient()->CreateObject(&record);
+        ASSERT_NE(walker, nullptr);
+        ASSERT_EQ(engine.GetModel()->SetCurrentAnimation(walker, MAIN_TRACKER, 0), LT_OK);
+        engine.GetModel()->SetTrackerLooping(walker, MAIN_TRACKER, true);
+        IMessageWriter* writer = nullptr;
+        engine.GetCommon()->CreateMessage(&writer);
+        writer->AddRef();
+        writer->WriteBits(24, 8);
+        writer->WriteObject(walker);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        ASSERT_EQ(engine.GetServer()->SetObjectEffectMessage(walker, reader), LT_OK);
+        reader->Release();
+        writer->Release();
+    }
+    engine.SetClientObject(walkers[0]);
+    engine.RunFrame();
+    ASSERT_TRUE(engine.RunConsoleCommand("ModelKey 1"));
+    engine.ClearConsoleLines();
+
+    engine.PlayAnimations(800);
+    // The other walker's keys make no steps: two lines, the player's feet.
+    const std::vector<std::string> lines = engine.GetConsoleLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("ModelKey:") != std::string::npos; }),
+              2);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Player ModelKey: 'foot_key1'"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Player ModelKey: 'foot_key2'"), lines.end());
     host.UnloadModules();
 }
 

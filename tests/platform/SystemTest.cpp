@@ -5,7 +5,7 @@
 
 #include <unistd.h>
 
-#include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -90,32 +90,38 @@ TEST(Library, ModuleFileNameIsCutToTheBuffer)
     EXPECT_EQ(small[4], 'x');
 }
 
-void ProgramFolderMarker() {}
+void OwnFolderMarker() {}
 
-// Run by the case below as a program of its own: it leaves the folder it
-// was started from and names the folder of its own code.
-TEST(Library, ProgramFolderSeenFromElsewhere)
+// The child of the next test: started by a relative path, it moves to
+// another folder and reports the folder of its program.
+TEST(Library, DISABLED_ReportsItsFolderAfterAFolderChange)
 {
-    const char* expected = std::getenv("KYV_EXPECT_PROGRAM_FOLDER");
-    if (!expected)
-        GTEST_SKIP() << "run by ProgramFolderOfAProgramStartedByARelativePath";
-    ASSERT_EQ(::chdir("/"), 0);
-    char folder[1024] = {};
-    ASSERT_TRUE(KyvGetModuleFolderOf(reinterpret_cast<const void*>(&ProgramFolderMarker), folder, sizeof(folder)));
-    EXPECT_EQ(std::string(folder), expected);
+    fs::current_path("/");
+    char folder[4096] = {};
+    ASSERT_TRUE(KyvGetModuleFolderOf(reinterpret_cast<const void*>(&OwnFolderMarker), folder, sizeof(folder)));
+    std::printf("own folder: %s\n", folder);
 }
 
-// A program started by a path relative to the current folder still finds
-// the folder of its own code once it has moved elsewhere (the loader knows
-// it only by the relative name it was started with).
-TEST(Library, ProgramFolderOfAProgramStartedByARelativePath)
+// What a module beside the program is looked up by: the program's own
+// folder, however it was started and wherever it went since.
+TEST(Library, AProgramStartedByARelativePathKnowsItsFolderAfterAFolderChange)
 {
-    const fs::path program = fs::read_symlink("/proc/self/exe");
-    const std::string command = "cd '" + program.parent_path().parent_path().string() + "' && KYV_EXPECT_PROGRAM_FOLDER='" +
-                                program.parent_path().string() + "' ./" + program.parent_path().filename().string() +
-                                "/" + program.filename().string() +
-                                " --gtest_filter=Library.ProgramFolderSeenFromElsewhere > /dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0);
+    const fs::path self = fs::read_symlink("/proc/self/exe");
+    // The child runs its one test whatever share of the tests this run has.
+    const std::string command = "cd '" + self.parent_path().parent_path().string() +
+                                "' && env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX -u GTEST_SHARD_STATUS_FILE ./" +
+                                (self.parent_path().filename() / self.filename()).string() +
+                                " --gtest_also_run_disabled_tests"
+                                " --gtest_filter=Library.DISABLED_ReportsItsFolderAfterAFolderChange 2>&1";
+    std::string output;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof(buffer), pipe)) > 0)
+        output.append(buffer, n);
+    EXPECT_EQ(::pclose(pipe), 0) << output;
+    EXPECT_NE(output.find("own folder: " + self.parent_path().string() + "\n"), std::string::npos) << output;
 }
 
 TEST(Environment, SetGetRemoveWithoutRegardToCase)

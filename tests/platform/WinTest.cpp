@@ -63,6 +63,7 @@ protected:
     void TearDown() override
     {
         KyvSetGameFolder(nullptr);
+        KyvSetDataFolder(nullptr);
         fs::remove_all(m_root);
     }
     fs::path m_root;
@@ -83,4 +84,34 @@ TEST_F(GameFolder, MissingFileKeepsTheMatchedFolder)
     EXPECT_EQ(KyvOpenFile("..\\data\\Missing.xds", "rb"), nullptr);
     const std::string mapped = KyvMapPath("..\\DATA\\New.txt");
     EXPECT_NE(mapped.find("/data/New.txt"), std::string::npos) << mapped;
+}
+
+// A game folder that holds its tables itself, under another name: the data
+// folder names it, and only the game's "..\data\" goes there.
+TEST_F(GameFolder, TheDataFolderTakesTheDataPathsOnly)
+{
+    fs::create_directories(m_root / "Sample" / "HUD");
+    std::ofstream(m_root / "Sample" / "MapData_table.xds") << "own";
+    KyvSetGameFolder((m_root / "Sample").c_str());
+    KyvSetDataFolder((m_root / "Sample").c_str());
+    const struct {
+        const char* path;
+        fs::path expected;
+    } cases[] = {
+        {"..\\data\\MapData_table.xds", m_root / "Sample" / "MapData_table.xds"},
+        {"..\\DATA\\mapdata_table.XDS", m_root / "Sample" / "MapData_table.xds"},
+        {"../data", m_root / "Sample"},
+        {"HUD\\HUDRes.xml", m_root / "Sample" / "HUD" / "HUDRes.xml"},
+        {"..\\database\\x", m_root / "database" / "x"},
+        {"..\\Profiles\\SystemSetting.xml", m_root / "Profiles" / "SystemSetting.xml"},
+        {"data\\x", m_root / "Sample" / "data" / "x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::path(KyvMapPath(c.path)).lexically_normal(), c.expected.lexically_normal()) << c.path;
+    FILE* f = KyvOpenFile("..\\data\\MapData_table.xds", "rb");
+    ASSERT_NE(f, nullptr);
+    char buf[4] = {};
+    EXPECT_EQ(fread(buf, 1, 3, f), 3u);
+    EXPECT_STREQ(buf, "own");
+    fclose(f);
 }

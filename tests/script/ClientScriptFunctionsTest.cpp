@@ -33,7 +33,6 @@
 #include "login/IntroAndThreadDlg.h"
 #include "CMapMgr.h"
 #include "DlgMissionMap.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "WorldRecords.h"
 #include "kyvwin.h"
@@ -86,7 +85,7 @@ public:
 CHAR_DATA Character(uint32_t id)
 {
     CHAR_DATA record{};
-    record.a.dwHead[0] = id;
+    record.nCharId = id;
     return record;
 }
 

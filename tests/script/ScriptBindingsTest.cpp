@@ -16,6 +16,8 @@ extern "C" {
 #include "HUDDialog.h"
 #include "HUDEditBox.h"
 #include "HUDLabel.h"
+#include "HUDList.h"
+#include "HUDListItem.h"
 #include "HUDPasswordEditBox.h"
 #include "HUDProgressBar.h"
 #include "HUDScriptHost.h"
@@ -258,6 +260,28 @@ TEST_F(ScriptBindingsTest, ADeletedWindowIsNoLongerReachableFromScripts)
     // Everything else stays as it was.
     EXPECT_EQ(Run("assert(other == 'lbl' and edt:GetID() == 13)"), "");
     EXPECT_EQ(Run("edt:SetText(edt:GetText())"), "");
+}
+
+// The list hands its items to scripts, which may keep them past the rows:
+// once the list deletes them, a kept item refuses every call, and a new
+// item at the same address is a new reference.
+TEST_F(ScriptBindingsTest, ADeletedListItemIsNoLongerReachableFromScripts)
+{
+    CHUDDialog dialog(nullptr, 7, HUD_RECT(0, 0, 400, 300));
+    auto* list = new CHUDList(&dialog, 20, HUD_RECT(10, 10, 200, 100));
+    auto* edit = new CHUDEditBox(&dialog, 21, HUD_RECT(10, 120, 100, 12));
+    edit->SetText(u"a");
+    ExportScriptObject(m_pState, list, list->GetClassName(), "lst");
+    ExportScriptObject(m_pState, edit, edit->GetClassName(), "edt");
+    EXPECT_EQ(Run("lst:SetColumnCount(1) kept = lst:InsertItem(edt:GetText(), 0) kept:SetData(7)"), "");
+    ASSERT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItem(0)->GetData(), 7u);
+    list->DeleteAllItems();
+    const std::string stale = Run("kept:SetData(9)");
+    EXPECT_NE(stale.find("invalid 'self' in function 'SetData'"), std::string::npos) << stale;
+    // The next item is reached through a fresh reference.
+    EXPECT_EQ(Run("fresh = lst:InsertItem(edt:GetText(), 0) fresh:SetData(5) assert(fresh ~= kept)"), "");
+    EXPECT_EQ(list->GetItem(0)->GetData(), 5u);
 }
 
 TEST_F(ScriptBindingsTest, CopiedTextsAreCollectedAndCaptionsAreNot)

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "CameraMgr.h"
 #include "LoginScreenFunctions.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"

@@ -3,7 +3,9 @@
 // road walked by the client's scripted player through the login windows
 // against the protocol peer: the windows send every request, in order, the
 // screens change from the login screen through the loading screen to the
-// world, and the failures on the way show their boxes.
+// world, and the failures on the way show their boxes. A box a server's
+// message opens in the world runs its modal loop on the engine's frames,
+// and the player answers it.
 #include <gtest/gtest.h>
 
 #include <sys/socket.h>
@@ -12,11 +14,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "InlMsg.h"
@@ -24,6 +29,7 @@
 #include "KyvHost.h"
 #include "LoginRoad.h"
 #include "Peer.h"
+#include "SampleGameCopy.h"
 #include "WebFolder.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
@@ -55,14 +61,50 @@ uint16_t ClosedPort()
     return ntohs(addr.sin_port);
 }
 
+// Asks the engine to end after the time unless dismissed first, so that a
+// modal loop nothing answers ends (its box answers "quit") instead of
+// holding the test for good.
+class CQuitWatchdog {
+public:
+    CQuitWatchdog(CKyvEngine& engine, std::chrono::seconds after)
+        : m_Thread([this, &engine, after] {
+              std::unique_lock<std::mutex> lock(m_Lock);
+              if (!m_Done.wait_for(lock, after, [this] { return m_bDismissed; })) {
+                  m_bFired = true;
+                  engine.RequestShutdown();
+              }
+          })
+    {
+    }
+    ~CQuitWatchdog() { Dismiss(); }
+    // False when it had to end the engine.
+    bool Dismiss()
+    {
+        {
+            std::lock_guard<std::mutex> guard(m_Lock);
+            m_bDismissed = true;
+        }
+        m_Done.notify_all();
+        if (m_Thread.joinable())
+            m_Thread.join();
+        return !m_bFired;
+    }
+
+private:
+    std::mutex m_Lock;
+    std::condition_variable m_Done;
+    bool m_bDismissed = false;
+    bool m_bFired = false;
+    std::thread m_Thread;
+};
+
 class ClientRoadTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        m_PreviousFolder = KyvGetGameFolder();
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+        m_pSample = std::make_unique<CSampleGameCopy>(KYV_SAMPLE_GAME_FOLDER);
     }
     void TearDown() override
     {
@@ -71,7 +113,7 @@ protected:
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
         m_pWeb.reset();
-        KyvSetGameFolder(m_PreviousFolder.c_str());
+        m_pSample.reset();
         WSACleanup();
     }
 
@@ -124,6 +166,7 @@ protected:
                     if (line.find(said) != std::string::npos)
                         return true;
             m_Host.RunFrames(1, 10);
+            ++m_nHostFrames;
         }
         return false;
     }
@@ -161,9 +204,7 @@ protected:
         for (const auto& lines : {m_Engine.GetConsoleLines(), m_Engine.GetClientCalls(), m_Engine.GetOutputTexts()})
             for (const std::string& line : lines)
                 EXPECT_EQ(line.find(password), std::string::npos) << line;
-        for (const std::string& log :
-             {std::string("DebugMsg.log"), std::string("HudDebugMsg.log"),
-              std::string(KYV_SAMPLE_GAME_FOLDER) + "/DebugMsg.log", std::string(KYV_SAMPLE_GAME_FOLDER) + "/HudDebugMsg.log"})
+        for (const std::string& log : {m_pSample->Folder() + "/DebugMsg.log", m_pSample->Folder() + "/HudDebugMsg.log"})
             EXPECT_EQ(ReadFile(log).find(password), std::string::npos) << log;
     }
 
@@ -172,7 +213,8 @@ protected:
     CPeer m_Peer;
     std::unique_ptr<CServerListWeb> m_pWeb;
     std::vector<uint32_t> m_Dispatched;
-    std::string m_PreviousFolder;
+    std::unique_ptr<CSampleGameCopy> m_pSample;
+    uint32_t m_nHostFrames = 0; // the frames the test ran itself
 };
 
 TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
@@ -216,15 +258,18 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                            uint32_t(INLMSG_LOGIN_TO_CHAT_SERVER_OK), uint32_t(INLMSG_D2C_GUILDBATTLE_SHOWSPR)})
         m_Dispatched.erase(std::remove(m_Dispatched.begin(), m_Dispatched.end(), loose), m_Dispatched.end());
     // On the sample game folder the map's record exists: the world runs, the
-    // client enters it, and the character's full record takes it from the
+    // server side makes the main player as the client enters it (the player
+    // object comes in, and the character's record applied to it stops any
+    // automatic path), and the character's full record takes it from the
     // loading screen into the world screen.
     EXPECT_EQ(m_Dispatched, (std::vector<uint32_t>{
                                 INLMSG_CONNECT_STATE, INLMSG_AUTH_LOGIN_OK, INLMSG_CONNECT_STATE,
                                 INLMSG_S2C_LOAD_ACCOUNT_PROFILE, INLMSG_S2C_ACCOUNT_LOGIN, INLMSG_SERVER_THREAD_LIST,
                                 INLMSG_CHAR_PICKINFOLIST, INLMSG_S2C_PLAYER_LOGIN, INLMSG_WORLD_PRE_LOADING,
                                 INLMSG_MAP_UPDATE_MAPID, INLMSG_WORLD_ENTER_CONFIRM, INLMSG_REMOVE_GUIDE_LABEL,
-                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_C2C_ENTER_WORLD,
-                                INLMSG_C2C_WORLD_LOADED, INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
+                                INLMSG_REMOVE_GUIDE_LABEL, INLMSG_WORLD_OBJECT_ADD, INLMSG_C2C_ENTER_WORLD,
+                                INLMSG_C2C_WORLD_LOADED, INLMSG_CHAR_DATA, INLMSG_AUTOPATH_RESPONSE,
+                                INLMSG_S2C_GUI_SERVER_PLAYER, INLMSG_CHAR_DATA_INIT,
                                 INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_S2C_PLAYER_LOGOUT,
                                 INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,
                                 INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
@@ -288,6 +333,52 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                         line == "box \"Connecting to the game server...\"")
                 << line;
         }
+    ExpectNoPasswordAnywhere();
+}
+
+// The game server answers the logout request with its countdown: the system
+// menu runs the countdown box modally from the notice's handler. The frames
+// go on inside its loop (the network, the server side, the client's timers
+// and drawing), the scripted player answers the box, the answer reaches the
+// server, and the world goes on until the server's confirmation takes the
+// client back to the character selection.
+TEST_F(ClientRoadTest, ThePlayerAnswersABoxAServerMessageOpensInTheWorld)
+{
+    Start(nullptr, "on game 30: send 1020 u32=0 u32=0 str=\"\"",
+          "on game 30: send 1015 u32=30000\non game 31: send 1016 u32=0");
+    CQuitWatchdog watchdog(m_Engine, std::chrono::seconds(20));
+    StartPlayer();
+    ASSERT_TRUE(RunUntil(INLMSG_CANCEL_LOGOUT_CONFIRM)) << ::testing::PrintToString(PlayerLines());
+
+    // The box stood over the world until the player pressed its button.
+    const std::vector<std::string> said = PlayerLines();
+    const auto box = std::find(said.begin(), said.end(), "box \"Returning in 30秒\"");
+    const auto answer = std::find(said.begin(), said.end(), "the player answers the box with \"Resume\"");
+    ASSERT_NE(box, said.end()) << ::testing::PrintToString(said);
+    EXPECT_LT(box, answer) << ::testing::PrintToString(said);
+    // Its loop ran frames of its own: the test's frames alone cannot answer
+    // a box whose loop holds one of them.
+    EXPECT_GT(m_Engine.GetFrameCount(), m_nHostFrames);
+    // The system menu sent the cancel, which the server got and confirmed.
+    PeerMessage cancel;
+    EXPECT_TRUE(m_Peer.WaitForMessage(PEER_GAME, 31, 1000, &cancel));
+    std::vector<uint32_t> requests;
+    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages())
+        if (message.m_Route == EMessageRoute::ToServer && message.GetGroup() == 6)
+            requests.push_back(message.GetEventId());
+    const auto logout = std::find(requests.begin(), requests.end(), uint32_t(INLMSG_WORLD_REQUEST_LOGOUT));
+    ASSERT_NE(logout, requests.end());
+    EXPECT_EQ(std::count(logout, requests.end(), uint32_t(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT)), 1);
+
+    // The world goes on: the server's confirmation still takes the client
+    // back to the character selection.
+    ASSERT_TRUE(m_Peer.Send(PEER_GAME, PeerBuildMessage(1020, std::vector<uint8_t>(10, 0))));
+    ASSERT_TRUE(RunUntil(INLMSG_RETURN_TO_CHARSEL)) << ::testing::PrintToString(PlayerLines());
+    m_Host.RunFrames(2, 10);
+    ASSERT_FALSE(Screens().empty());
+    EXPECT_EQ(Screens().back(), 1) << ::testing::PrintToString(PlayerLines());
+    EXPECT_TRUE(watchdog.Dismiss()) << "the engine had to be ended";
+    EXPECT_EQ(std::count(m_Dispatched.begin(), m_Dispatched.end(), uint32_t(INLMSG_WORLD_LOGOUT_NOTIFY)), 1);
     ExpectNoPasswordAnywhere();
 }
 
@@ -368,6 +459,21 @@ TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheWorldScreen)
     EXPECT_EQ(be32(20), 768u);
     std::remove(options.strPicturePath.c_str());
     ExpectNoPasswordAnywhere();
+
+    // Nothing failed on the way: the server list's level descriptions came
+    // beside it, and the character selection's scene ran again on the way
+    // back.
+    const std::vector<std::string> fetched = m_pWeb->Server().Requests();
+    EXPECT_TRUE(std::any_of(fetched.begin(), fetched.end(), [](const std::string& request) {
+        return request.rfind("GET /svrlevel.xml HTTP/1.1\r\n", 0) == 0;
+    })) << ::testing::PrintToString(fetched);
+    const std::vector<std::string> console = m_Engine.GetConsoleLines();
+    EXPECT_NE(std::find(console.begin(), console.end(), "[THREAD]TFun_FetchServerLevelInfo EXIT_SUCCESS\n"),
+              console.end());
+    for (const std::string& line : console) {
+        EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+        EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+    }
 }
 
 } // namespace

@@ -100,7 +100,7 @@ protected:
 TEST_F(ClientObjectsTest, PredicatesAndThePickFilter)
 {
     m_Objects.m_bHasPlayer = true;
-    m_Objects.m_PlayerData.SetWord(CHAR_DATA::kWordCharId, 501);
+    m_Objects.m_PlayerData.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), 501);
     HOBJECT self = Registered(501, CClientObjectRegistry::kLocalPlayer);
     HOBJECT mount = Registered(600, CClientObjectRegistry::kMount);
     HOBJECT otherMount = Registered(601, CClientObjectRegistry::kMount);

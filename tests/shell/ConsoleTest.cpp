@@ -1,11 +1,13 @@
 // The client's console commands and variables on the engine's console.
 #include "ShellTestSupport.h"
 
+#include "CameraMgr.h"
 #include "ClientHUDBinding.h"
 
 #include <algorithm>
 
 #include "ClientUtilities.h"
+#include "MouseInput.h"
 #include "PlayerController.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "CameraMgr.h"
 #include "ClientHUDBinding.h"
 #include "HUDDialog.h"
 #include "HUDDrawBatcher.h"

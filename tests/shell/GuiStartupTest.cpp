@@ -14,6 +14,7 @@
 
 #include "KyvEngine.h"
 #include "KyvHost.h"
+#include "SampleGameCopy.h"
 #include "kyvwin.h"
 
 namespace {
@@ -39,10 +40,9 @@ bool HasLine(const std::vector<std::string>& lines, const std::string& text)
 
 TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
 {
-    const std::filesystem::path folder =
-        std::filesystem::path(::testing::TempDir()) / "kyv_gui_startup";
-    std::filesystem::remove_all(folder);
-    std::filesystem::copy(KYV_SAMPLE_GAME_FOLDER, folder, std::filesystem::copy_options::recursive);
+    CSampleGameCopy sample(KYV_SAMPLE_GAME_FOLDER);
+    ASSERT_FALSE(sample.Folder().empty());
+    const std::filesystem::path folder = sample.Folder();
     // A window not built yet loads any layout: the controls come from the
     // client's factories.
     std::ofstream(folder / "HUD" / "DlgVip_MiniBtn.xml")
@@ -50,9 +50,6 @@ TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
                                         Child("HUDRichEditBox", "DlgVip_Reb", 3));
     std::ofstream(folder / "HUD" / "DlgSkillGet.xml")
         << Dialog("DlgSkillGet", Child("HUDNoSuchControl", "DlgSkillGet_X", 1));
-    const std::string previous = KyvGetGameFolder();
-    KyvSetGameFolder(folder.string().c_str());
-
     {
         CKyvEngine engine;
         CKyvHost host(engine);
@@ -77,8 +74,6 @@ TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
         host.UnloadModules();
         EXPECT_EQ(engine.GetLiveStringCount(), 0);
     }
-    KyvSetGameFolder(previous.c_str());
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "InlMsgTable.h"
+#include "kyvwin.h"
 
 namespace {
 
@@ -60,12 +61,11 @@ std::string ReadFile(const char* path)
 
 TEST(InlMsg, PrintoutWrittenTwiceHoldsTheTableOnce)
 {
+    // Written in the game folder, as every file the client writes.
     const char* file = "InlMsg.txt";
-    std::remove(file);
     ASSERT_TRUE(WriteInlMsgFile(file));
     ASSERT_TRUE(WriteInlMsgFile(file));
-    const std::string text = ReadFile(file);
-    std::remove(file);
+    const std::string text = ReadFile((KyvGetGameFolder() + "/" + file).c_str());
 
     EXPECT_EQ(text.size(), 59245u);
     EXPECT_EQ(crc32(0, reinterpret_cast<const Bytef*>(text.data()), uInt(text.size())), 0x65035B84u);

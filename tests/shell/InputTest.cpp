@@ -3,6 +3,7 @@
 // hovers in the world, mouse look, and the window messages.
 #include "ShellTestSupport.h"
 
+#include "CameraMgr.h"
 #include "ClientHUDBinding.h"
 
 #include <cstdio>
@@ -10,6 +11,8 @@
 
 #include "ClientObjectRegistry.h"
 #include "FakePropertyWindowService.h"
+#include "KeyInput.h"
+#include "MouseInput.h"
 #include "PartnerWindowService.h"
 #include "HUDEditBox.h"
 #include "HUDInputSink.h"
@@ -19,6 +22,7 @@
 #include "ItemWindowService.h"
 #include "MallWindowService.h"
 #include "MapWindowService.h"
+#include "WindowHook.h"
 
 namespace {
 
@@ -583,6 +587,26 @@ TEST_F(InputTest, DoubleClickingAKind3NpcWhileAction113IsBlockedDoesNothing)
     ClearPlayerStatus();
 }
 
+// Another player keeping a personal shop (its stall word open in the character record)
+// is not attacked by a double click; one without a shop is.
+TEST_F(InputTest, DoubleClickingAPlayerKeepingAShopDoesNotAttack)
+{
+    Registered(710, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 300));
+    CHAR_DATA& other = m_Objects.m_OtherPlayers[710];
+    shelltest::CFakePropertyWindowService property;
+    property.m_bAutoFighting = true;
+    SetPropertyWindowService(&property);
+
+    other.nStallOpen = 4;
+    m_Engine.ClearRecordedMessages();
+    EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
+    EXPECT_TRUE(property.m_Casts.empty());
+
+    other.nStallOpen = 0;
+    EXPECT_FALSE(OnLeftDoubleClick(kX, kY));
+    EXPECT_EQ(property.m_Casts, std::vector<int32_t>{-1});
+}
+
 // ---------------------------------------------------------------------------
 // The window hook
 // ---------------------------------------------------------------------------
@@ -669,6 +693,23 @@ TEST_F(WindowHookTest, SizeIsNeverForwardedAndAltTakesOnlyF10)
     EXPECT_EQ(KyvGetWindowRecord(kWindow).capture, kWindow);
     GameWindowProc(kWindow, WM_RBUTTONUP, 0, 0);
     EXPECT_EQ(KyvGetWindowRecord(kWindow).capture, nullptr);
+}
+
+TEST_F(WindowHookTest, ActivationOfTheWindowActivatesTheShellOnlyWhenNotMinimised)
+{
+    ASSERT_EQ(InstallWindowHook(), 1);
+    CKyvClientShell* shell = GetLoadedClientShell();
+    // wParam: the activation state in the low word, minimised in the high.
+    const struct {
+        WPARAM wParam;
+        bool active;
+    } cases[] = {{0, false}, {1, true}, {WPARAM(1u | 1u << 16), false}, {2, true}, {WPARAM(2u | 1u << 16), false},
+                 {WPARAM(0u | 1u << 16), false}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(GameWindowProc(kWindow, WM_ACTIVATE, c.wParam, 0), 0);
+        EXPECT_EQ(shell->IsActive(), c.active) << c.wParam;
+    }
+    EXPECT_TRUE(g_EngineProc.messages.empty());
 }
 
 TEST_F(WindowHookTest, AWindowedModeFitsTheWorkArea)

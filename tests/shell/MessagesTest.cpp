@@ -2,6 +2,7 @@
 // Datalayer, camera placements and the status change, world properties,
 // composed textures, debug lines, view range, player statuses, the world name,
 // world entry and exit, commands and the near and far effect switch.
+#include "CameraMgr.h"
 #include "ShellTestSupport.h"
 #include "SystemOptionService.h"
 
@@ -55,6 +56,8 @@ public:
     void Clear() override {}
     void OnObjectRemoved(HOBJECT) override {}
     void RestoreWaterTextures() override {}
+    void SetWaterDetail(uint32_t, uint32_t) override {}
+    void OnModelKey(HOBJECT, int32_t, const char* const*) override {}
     void SetNearSwitches(const HOBJECT* objects, size_t count) override
     {
         m_Near.emplace_back(objects, objects + count);
@@ -489,7 +492,7 @@ TEST_F(ClientMessagesTest, TheDeadPlayer)
     m_Data.AddError(12000, "you are dead", 0, 0, 0);
     EXPECT_FALSE(Shell().IsPlayerDead(true));
     m_Objects.m_bHasPlayer = true;
-    m_Objects.m_PlayerData.SetWord(47, 2);
+    m_Objects.m_PlayerData.SetWordAt(47, 2);
     EXPECT_TRUE(Shell().IsPlayerDead(false));
     EXPECT_TRUE(SentToSelf().empty());
     EXPECT_TRUE(Shell().IsPlayerDead(true));

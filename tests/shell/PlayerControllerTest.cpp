@@ -45,7 +45,7 @@ protected:
         m_hPlayer = m_Engine.CreateTestObject("player");
         Controller().BindObject(m_hPlayer);
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_PlayerData.SetWord(CHAR_DATA::kWordCharId, 501);
+        m_Objects.m_PlayerData.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), 501);
         m_Data.AddError(16502, "not yourself", 0, 0, 0);
         m_Data.AddError(16704, "no such player", 0, 0, 0);
         m_Data.AddError(16705, "stall open", 0, 0, 0);

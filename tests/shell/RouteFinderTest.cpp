@@ -209,9 +209,9 @@ TEST_F(RouteFinderTest, TheNpcIsSoughtOnTheCampMapOfThePlayer)
     npc.nCamp3MapID = 30;
     EXPECT_EQ(GetNpcMapForPlayer(npc), 10u); // no player data
     m_Objects.m_bHasPlayer = true;
-    m_Objects.m_PlayerData.SetWord(CHAR_DATA::kWordMapId, 20);
+    m_Objects.m_PlayerData.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), 20);
     EXPECT_EQ(GetNpcMapForPlayer(npc), 20u);
-    m_Objects.m_PlayerData.SetWord(CHAR_DATA::kWordMapId, 40);
+    m_Objects.m_PlayerData.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), 40);
     EXPECT_EQ(GetNpcMapForPlayer(npc), 10u);
 
     npc.fX1 = 10.0f;

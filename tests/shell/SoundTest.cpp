@@ -15,6 +15,7 @@
 #include "ShellTestSupport.h"
 #include "SoundButeMgr.h"
 #include "SoundSamples.h"
+#include "WindowHook.h"
 #include "fmod.h"
 #include "kyvwin.h"
 

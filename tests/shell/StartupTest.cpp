@@ -428,8 +428,8 @@ TEST_F(ClientStartTest, TheFormulaCommandReadsThePlayersData)
     std::strcpy(formula.szScriptTxt, "hp=A:CHP*2+1");
     WriteTable<MathScriptFormula>("MathScriptFormula", {formula});
     m_Objects.m_bHasPlayer = true;
-    m_Objects.m_PlayerData.SetWord(CHAR_DATA::kWordCharId, 501);
-    m_Objects.m_PlayerData.SetWord(37, 123); // current HP, byte 148
+    m_Objects.m_PlayerData.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), 501);
+    m_Objects.m_PlayerData.SetWordAt(37, 123); // current HP, byte 148
     ASSERT_EQ(Start(), LT_OK);
 
     m_Engine.ClearConsoleLines();

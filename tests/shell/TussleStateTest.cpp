@@ -11,7 +11,7 @@ protected:
     {
         ClientTest::SetUp();
         m_Objects.m_bHasPlayer = true;
-        m_Objects.m_PlayerData.a.dwHead[0] = kLocal;
+        m_Objects.m_PlayerData.nCharId = kLocal;
         m_pTussle = std::make_unique<CTussleStateMgr>();
     }
     void TearDown() override
@@ -91,7 +91,7 @@ TEST_F(TussleStateTest, EnemiesAreActiveMembersOfAnotherSide)
     MemberState((uint64_t(1) << 32) | 603, 2, 2);
     EXPECT_EQ(m_pTussle->GetMembers().size(), 6u);
     // Without the local entry every active member is an enemy.
-    m_Objects.m_PlayerData.a.dwHead[0] = 1;
+    m_Objects.m_PlayerData.nCharId = 1;
     EXPECT_TRUE(m_pTussle->IsEnemy(602));
 }
 

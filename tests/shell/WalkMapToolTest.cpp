@@ -11,7 +11,6 @@
 
 #include "DebugLineList.h"
 #include "PlayerController.h"
-#include "ShellPlaceholders.h"
 #include "ShellTestSupport.h"
 #include "WalkMapTool.h"
 

@@ -149,10 +149,10 @@ TEST_F(ActionSpecTest, KeyListsFromTheTemplate)
 TEST_F(ActionSpecTest, DeadCharactersGetNoKeys)
 {
     SetActs(4, "wave", "", "", 0);
-    Objects().PlayerData().SetWord(47, 2);
+    Objects().PlayerData().SetWordAt(47, 2);
     Receive(CharNotifyActEmotion::kId, 0, uint64_t(kPlayerId), uint32_t(4), 0.0f, 0.0f, 0.0f);
     EXPECT_TRUE(Played().empty());
-    Objects().PlayerData().SetWord(47, 1);
+    Objects().PlayerData().SetWordAt(47, 1);
     Receive(CharNotifyActEmotion::kId, 0, uint64_t(kPlayerId), uint32_t(4), 0.0f, 0.0f, 0.0f);
     EXPECT_EQ(Played().size(), 1u);
 }

@@ -25,9 +25,9 @@ namespace {
 CHAR_DATA Char(uint32_t id, uint32_t order, uint32_t mapId = 1)
 {
     CHAR_DATA record{};
-    record.SetWord(CHAR_DATA::kWordCharId, id);
-    record.SetWord(CCharListInfoSpec::kWordListOrder, order);
-    record.SetWord(CHAR_DATA::kWordMapId, mapId);
+    record.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), id);
+    record.SetWordAt(CCharListInfoSpec::kWordListOrder, order);
+    record.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), mapId);
     return record;
 }
 
@@ -54,7 +54,7 @@ TEST_F(CharListInfoSpecTest, TheListIsHeldInListOrder)
     EXPECT_EQ(Ids(), (std::vector<uint32_t>{2, 3, 1}));
     EXPECT_EQ(Status(), 8u);
     EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_CHAR_PICKINFOLIST}));
-    EXPECT_EQ(g_pCharListInfoSpec->GetChar(0)->GetWord(CCharListInfoSpec::kWordMoveSpeed), 300u);
+    EXPECT_EQ(g_pCharListInfoSpec->GetChar(0)->GetWordAt(CCharListInfoSpec::kWordMoveSpeed), 300u);
     // Past the end: the all-zero record.
     EXPECT_EQ(g_pCharListInfoSpec->GetChar(3)->GetCharId(), 0u);
 
@@ -226,13 +226,13 @@ TEST_F(CharListInfoSpecTest, PreviewValuesFillThePreviewRecord)
     for (const auto& row : rows) {
         g_pCharListInfoSpec->SetPreviewValues(row.a, row.b, 30, 40, 50);
         const CHAR_DATA& preview = g_pCharListInfoSpec->GetPreview();
-        EXPECT_EQ(preview.GetWord(20), row.a);
-        EXPECT_EQ(preview.GetWord(21), row.b);
-        EXPECT_EQ(preview.GetWord(250), 30u);
-        EXPECT_EQ(preview.GetWord(248), 40u);
-        EXPECT_EQ(preview.GetWord(249), 50u);
-        EXPECT_EQ(preview.GetWord(256), row.garment) << row.a << "," << row.b;
-        EXPECT_EQ(preview.GetWord(310), 300u);
+        EXPECT_EQ(preview.GetWordAt(20), row.a);
+        EXPECT_EQ(preview.GetWordAt(21), row.b);
+        EXPECT_EQ(preview.GetWordAt(250), 30u);
+        EXPECT_EQ(preview.GetWordAt(248), 40u);
+        EXPECT_EQ(preview.GetWordAt(249), 50u);
+        EXPECT_EQ(preview.GetWordAt(256), row.garment) << row.a << "," << row.b;
+        EXPECT_EQ(preview.GetWordAt(310), 300u);
     }
 }
 

@@ -115,8 +115,8 @@ public:
 inline CHAR_DATA MakeCharData(uint32_t charId, bool stall = false)
 {
     CHAR_DATA data{};
-    data.SetWord(CHAR_DATA::kWordCharId, charId);
-    data.SetWord(312, stall ? 1 : 0);
+    data.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), charId);
+    data.SetWordAt(312, stall ? 1 : 0);
     return data;
 }
 

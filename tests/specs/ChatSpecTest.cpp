@@ -91,9 +91,9 @@ TEST_F(ChatSpecTest, ALineGoesOutUnderThePlayersNameAndId)
     OpenSlot(1, 2);
     TakeSent();
     CHAR_DATA own{};
-    own.a.dwHead[0] = 4711;
+    own.nCharId = 4711;
     // A name that fills its field has no terminator.
-    std::memset(own.a.szText1, 'n', sizeof(own.a.szText1));
+    std::memset(own.szName, 'n', sizeof(own.szName));
     g_pServerObjectMgr->SetMainPlayerData(4711, own, false);
 
     ASSERT_EQ(Request(INLMSG_SEND_CHAT_MSG,
@@ -109,7 +109,7 @@ TEST_F(ChatSpecTest, ALineGoesOutUnderThePlayersNameAndId)
     ChatMessage line(AsReceived(sent[0])); // takes the copy
     ASSERT_TRUE(line.IsValid());
     EXPECT_EQ(line.entry.nChannel, 3u);
-    EXPECT_EQ(line.entry.strSenderName, std::string(sizeof(own.a.szText1), 'n'));
+    EXPECT_EQ(line.entry.strSenderName, std::string(sizeof(own.szName), 'n'));
     EXPECT_EQ(line.entry.nSenderId, 4711u);
     EXPECT_EQ(line.entry.strText1, "text b");
     EXPECT_EQ(line.entry.strText2, "text a");

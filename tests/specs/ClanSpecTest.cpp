@@ -276,7 +276,7 @@ TEST_F(ClanTest, LeaderClearingAndShortMessages)
     } posts[] = {{true, 1, true}, {true, 0, false}, {true, 2, false}, {false, 1, false}};
     for (const auto& p : posts) {
         m_pObjects->SetPlayer(nullptr, kPlayerId);
-        m_pObjects->PlayerData().SetWord(31, p.post);
+        m_pObjects->PlayerData().SetWordAt(31, p.post);
         if (!p.data)
             m_pObjects->m_pPlayerData.reset();
         EXPECT_EQ(Clan().IsPlayerClanLeader(), p.leader) << p.post << " " << p.data;

@@ -188,7 +188,7 @@ TEST_F(GangSpecTest, RequestsSendTheirValuesAndAnswerOne)
 
 TEST_F(GangSpecTest, BuildConstructionAndGuildPostNeedThePlayersData)
 {
-    m_pObjects->PlayerData().SetWord(33, 1); // guild post at byte 132: leader
+    m_pObjects->PlayerData().SetWordAt(33, 1); // guild post at byte 132: leader
     EXPECT_TRUE(Gang().IsPlayerGuildPost(1));
     EXPECT_FALSE(Gang().IsPlayerGuildPost(2));
     Gang().RequestBuildConstruction(0x0A0B);

@@ -100,6 +100,22 @@ TEST_F(HonorSpecTest, AGainOfTodaysHonourFloatsInFrontOfThePlayer)
     }
 }
 
+TEST_F(HonorSpecTest, AGainAcrossTheWholeRangeFloatsItsTrueSize)
+{
+    Objects().SetPlayer(&m_Player, kPlayerId);
+    // From the smallest honour to the largest: 2^32 - 1 gained.
+    Glory(0x80000000u, 0);
+    m_Engine.ClearRecordedMessages();
+    Glory(0x7FFFFFFFu, 1);
+    const std::vector<CRecordedMessage> numbers = Numbers();
+    ASSERT_EQ(numbers.size(), 1u);
+    EXPECT_EQ(ReadNumber(numbers[0]).value, 0xFFFFFFFFu);
+    // And back down: a loss, no number.
+    m_Engine.ClearRecordedMessages();
+    Glory(0x80000000u, 1);
+    EXPECT_TRUE(Numbers().empty());
+}
+
 TEST_F(HonorSpecTest, NoNumberWithoutAGainTheFlagOrAPlayer)
 {
     const struct {

@@ -129,8 +129,8 @@ public:
     }
     void Player(int32_t level, int32_t noble)
     {
-        m_pObjects->PlayerData().SetWord(kWordLevel, uint32_t(level));
-        m_pObjects->PlayerData().SetWord(kWordNoble, uint32_t(noble));
+        m_pObjects->PlayerData().SetWordAt(kWordLevel, uint32_t(level));
+        m_pObjects->PlayerData().SetWordAt(kWordNoble, uint32_t(noble));
     }
     void Money(uint64_t goldTickets) { g_pCurrencyManageSpec->m_Currency.nGoldTicket = goldTickets; }
 };
@@ -250,8 +250,8 @@ TEST_F(LaborageTest, TheDailySalaryFollowsTheLevelTheFactorAndTheCount)
         SCOPED_TRACE(::testing::Message() << row.level << " x " << row.count);
         Info(100, row.dailyRate);
         CHAR_DATA player = MakeCharData(kPlayerId);
-        player.SetWord(kWordLevel, uint32_t(row.level));
-        player.SetWord(kWordNoble, uint32_t(row.noble));
+        player.SetWordAt(kWordLevel, uint32_t(row.level));
+        player.SetWordAt(kWordNoble, uint32_t(row.noble));
         EXPECT_EQ(Laborage().GetDailySalary(&player, row.count), row.daily);
         EXPECT_EQ(Laborage().GetDailySalaryWithBonus(&player, row.count), row.bonus);
     }

@@ -202,11 +202,11 @@ TEST_F(ItemDAOTest, BagToEquipmentWithALowTalismanWarnsAndSwaps)
 {
     Inventory(1, 4, {MakeItem(kSword, 1, 2, 1, "WORN")});
     Inventory(2, 4, {MakeItem(kCharm, 2, 1, 1, "CHARM")});
-    m_pObjects->PlayerData().SetWord(34, 30);
+    m_pObjects->PlayerData().nLevel = 30;
     TrumpInfoEntry trump{};
-    trump.dwValues[0] = kPlayerId;
-    trump.dwValues[2] = 24; // 24 + 5 < 30
-    std::memcpy(trump.szName, "CHARM", 5);
+    trump.nOwnerId = kPlayerId;
+    trump.nLevel = 24; // 24 + 5 < 30
+    std::memcpy(trump.szKey, "CHARM", 5);
     Receive(1260, 0, uint32_t(2), uint32_t(1), trump);
     ClearNotices();
 
@@ -244,7 +244,7 @@ TEST_F(ItemDAOTest, BagToEquipmentWithALowTalismanWarnsAndSwaps)
     // A talisman within five levels is put on without a word; a swap with
     // an unknown destination only announces the move.
     m_Messenger.m_Codes.clear();
-    m_pObjects->PlayerData().SetWord(34, 29);
+    m_pObjects->PlayerData().SetWordAt(34, 29);
     Receive(ItemSwapNotify::kId, 0, uint16_t(1), uint16_t(2), uint16_t(2), uint16_t(1));
     Receive(ItemSwapNotify::kId, 0, uint16_t(2), uint16_t(1), uint16_t(1), uint16_t(2));
     EXPECT_TRUE(m_Messenger.m_Codes.empty());

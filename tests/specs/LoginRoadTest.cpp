@@ -51,8 +51,8 @@ std::string Hex(const uint8_t* bytes, size_t n)
 std::string CharListHex()
 {
     CHAR_DATA record{};
-    record.SetWord(CHAR_DATA::kWordCharId, kCharId);
-    record.SetWord(CHAR_DATA::kWordMapId, kMapId);
+    record.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), kCharId);
+    record.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), kMapId);
     CPacketBuffer buffer;
     buffer.InitForSend(PACKET_HEADER_SIZE + 2048, CharPickInfoList::kId, 0);
     Codec::PutFields(buffer, uint8_t(1), std::vector<CHAR_DATA>{record}, uint32_t(0));

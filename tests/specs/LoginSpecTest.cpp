@@ -263,7 +263,7 @@ TEST_F(LoginSpecTest, ShortMessagesAreTakenAsRead)
         // A kept list that the short one replaces, and the road's character.
         Receive(ServerLineList::kId, 0, uint32_t(0), std::vector<ServerLineEntry>{{1, 1}, {2, 2}, {3, 3}});
         CHAR_DATA data{};
-        data.SetWord(CHAR_DATA::kWordCharId, 501);
+        data.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), 501);
         g_pServerObjectMgr->SetMainPlayerData(501, data, true);
         g_pGameStatusSpec->SetStatus(6);
         TakeSent();

@@ -55,8 +55,8 @@ public:
     void SetUp() override
     {
         MarketSpecTest::SetUp();
-        m_pObjects->PlayerData().SetWord(20, 2); // school
-        m_pObjects->PlayerData().SetWord(21, 1); // sex
+        m_pObjects->PlayerData().SetWordAt(20, 2); // school
+        m_pObjects->PlayerData().SetWordAt(21, 1); // sex
         Equipment(kFittingWeapon, 0);
         Equipment(kFittingFashion, 19);
         Equipment(kFittingRing, 6);
@@ -92,8 +92,8 @@ TEST_F(FittingTest, TheFirstFittingMakesTheModelOfSlotThreeAndShowsItWithFlagsZe
     EXPECT_EQ(m_Calls.m_Creations[0].slot, 3);
     EXPECT_EQ(m_Calls.m_Creations[0].viewMode, 4);
     // The model's own copy carries the GUI-model flag.
-    EXPECT_EQ(m_Calls.m_Shown.GetWord(277), 1u);
-    EXPECT_EQ(m_pObjects->PlayerData().GetWord(277), 0u);
+    EXPECT_EQ(m_Calls.m_Shown.GetWordAt(277), 1u);
+    EXPECT_EQ(m_pObjects->PlayerData().GetWordAt(277), 0u);
 
     std::vector<Notice> notices = TakeNotices();
     ASSERT_EQ(EventsOf(notices), std::vector<uint32_t>{INLMSG_S2C_GUI_FITTINGVIEW});
@@ -155,9 +155,9 @@ TEST_F(FittingTest, EquipmentSetsTheDisplayWordOfItsSlotOnTheModelsCopy)
 {
     Fitting().TryOn(kFittingWeapon);
     Fitting().TryOn(kFittingFashion);
-    EXPECT_EQ(LastShown().GetWord(251), kFittingWeapon);
-    EXPECT_EQ(LastShown().GetWord(270), kFittingFashion);
-    EXPECT_EQ(LastShown().GetWord(277), 1u);
+    EXPECT_EQ(LastShown().GetWordAt(251), kFittingWeapon);
+    EXPECT_EQ(LastShown().GetWordAt(270), kFittingFashion);
+    EXPECT_EQ(LastShown().GetWordAt(277), 1u);
     EXPECT_EQ(m_Calls.m_Updates.back().ownerId, uint64_t(kPlayerId));
     // Slot 6 has no display word: the record goes to the model unchanged.
     const CHAR_DATA before = LastShown();
@@ -165,7 +165,7 @@ TEST_F(FittingTest, EquipmentSetsTheDisplayWordOfItsSlotOnTheModelsCopy)
     EXPECT_EQ(std::memcmp(&before, &LastShown(), sizeof before), 0);
     EXPECT_EQ(m_Calls.m_Updates.size(), 3u);
     // The player himself is never touched.
-    EXPECT_EQ(m_pObjects->PlayerData().GetWord(251), 0u);
+    EXPECT_EQ(m_pObjects->PlayerData().GetWordAt(251), 0u);
 }
 
 TEST_F(FittingTest, SchoolAndSexRequirementsRefuseWithTheirMessages)
@@ -191,8 +191,8 @@ TEST_F(FittingTest, SchoolAndSexRequirementsRefuseWithTheirMessages)
         Fitting().Reset();
         m_Calls.Forget();
         m_Texts.m_Codes.clear();
-        m_pObjects->PlayerData().SetWord(20, row.school);
-        m_pObjects->PlayerData().SetWord(21, row.sex);
+        m_pObjects->PlayerData().SetWordAt(20, row.school);
+        m_pObjects->PlayerData().SetWordAt(21, row.sex);
         ItemTemplate& item = Wearable(kFittingWeapon, 1);
         item.iReqRace = row.reqRace;
         item.iReqSex = row.reqSex;
@@ -235,8 +235,8 @@ TEST_F(FittingTest, ResettingTheFittingDressesTheModelAsThePlayerIs)
     EXPECT_EQ(Fitting().ResetFitting(), 0);
     Fitting().TryOn(kFittingWeapon);
     EXPECT_EQ(Fitting().ResetFitting(), 1);
-    EXPECT_EQ(LastShown().GetWord(251), 0u);
-    EXPECT_EQ(LastShown().GetWord(277), 1u);
+    EXPECT_EQ(LastShown().GetWordAt(251), 0u);
+    EXPECT_EQ(LastShown().GetWordAt(277), 1u);
     m_Calls.m_bExists = false;
     EXPECT_EQ(Fitting().ResetFitting(), 0);
 }

@@ -34,8 +34,8 @@ public:
         CharacterSpecTest::SetUp();
         g_pGameStatusSpec->SetStatus(12);
         Objects().SetPlayer(&m_Player, kPlayerId);
-        Objects().PlayerData().SetWord(CHAR_DATA::kWordMapId, kMapId);
-        Objects().PlayerData().SetWord(CHAR_DATA::kWordServerLine, kLine);
+        Objects().PlayerData().SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), kMapId);
+        Objects().PlayerData().SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), kLine);
         Objects().AddOtherPlayer(m_Other, MakeCharData(uint32_t(kOtherId)));
         Objects().AddNpcEntry(m_Npc, MakeNpcRecord(kNpcId, 4));
         m_Player.m_Position = LTVector(1, 2, 3);

@@ -64,7 +64,7 @@ TEST_F(PlayerTest, OwnUpdatesWaitForTheFullRecord)
 {
     Objects().CServerObjectMgr::SetMainPlayerData(kPlayerId, MakeCharData(kPlayerId), false);
     Update(kPlayerId, {{34, 50}});
-    EXPECT_EQ(Kept().GetWord(34), 0u) << "dropped before the full record";
+    EXPECT_EQ(Kept().GetWordAt(34), 0u) << "dropped before the full record";
 
     const float position[3] = {10.0f, 20.0f, 30.0f};
     uint32_t words[3];
@@ -72,7 +72,7 @@ TEST_F(PlayerTest, OwnUpdatesWaitForTheFullRecord)
     ClearNotices();
     Update(kPlayerId, {{0, kPlayerId}, {34, 7}, {43, words[0]}, {44, words[1]}, {45, words[2]}}, 0, 1);
     EXPECT_TRUE(g_pPlayerSpec->HasOwnData());
-    EXPECT_EQ(Kept().GetWord(34), 7u);
+    EXPECT_EQ(Kept().GetWordAt(34), 7u);
     ASSERT_EQ(m_Player.m_Moves.size(), 1u);
     EXPECT_EQ(m_Player.m_Moves[0].how, "start");
     EXPECT_EQ(m_Player.m_Moves[0].command.m_MoveType, 5u);
@@ -84,11 +84,11 @@ TEST_F(PlayerTest, OwnUpdatesWaitForTheFullRecord)
               (std::vector<uint32_t>{INLMSG_CHAR_DATA_INIT, INLMSG_SWITCH_SCREEN_INTO_WORLD}));
 
     Update(kPlayerId, {{34, 50}});
-    EXPECT_EQ(Kept().GetWord(34), 50u) << "applied once the record is there";
+    EXPECT_EQ(Kept().GetWordAt(34), 50u) << "applied once the record is there";
     // A reset forgets it again.
     g_pPlayerSpec->Reset();
     Update(kPlayerId, {{34, 60}});
-    EXPECT_EQ(Kept().GetWord(34), 50u);
+    EXPECT_EQ(Kept().GetWordAt(34), 50u);
 }
 
 TEST_F(PlayerTest, AnotherCharactersFullRecordAddsThatPlayer)
@@ -165,5 +165,5 @@ TEST_F(PlayerTest, PartnerUpdatesReachThePartnerRecords)
     Update(owner, {{4, 9}}, DataUpdateMessage::TARGET_PARTNER);
     ASSERT_NE(g_pDaoFellow->GetPartnerDetail(owner), nullptr);
     EXPECT_EQ(g_pDaoFellow->GetPartnerDetail(owner)->nLevel, 9u);
-    EXPECT_EQ(Kept().GetWord(4), 0u) << "not the character record";
+    EXPECT_EQ(Kept().GetWordAt(4), 0u) << "not the character record";
 }

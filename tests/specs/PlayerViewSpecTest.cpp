@@ -139,7 +139,7 @@ TEST_F(PlayerViewTest, TheSameCharactersRecordMakesThePreviewModel)
             std::vector<ItemEntry>{});
     EXPECT_EQ(g_pServerObjectMgr->FindGuiPlayer(modelId), model);
     EXPECT_EQ(NoticeEvents(), (std::vector<uint32_t>{INLMSG_S2C_GUI_PLAYERVIEW, INLMSG_OBSERVER_RESPONSE}));
-    EXPECT_EQ(g_pServerObjectMgr->GetGuiPlayerCharData(modelId)->GetWord(708 / 4), 1111u);
+    EXPECT_EQ(g_pServerObjectMgr->GetGuiPlayerCharData(modelId)->GetWordAt(708 / 4), 1111u);
 
     // Another character's 607 makes no model and raises 607 alone.
     ClearNotices();

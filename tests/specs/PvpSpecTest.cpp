@@ -376,7 +376,7 @@ TEST_F(PvpSpecTest, ScoresListTheOwnSideFirstThenByScoreDescending)
         {"no own record", {{1, 5}, {2, 9}, {3, 7}}, {{2, 9}, {3, 7}, {1, 5}}},
         {"empty", {}, {}},
     };
-    m_pObjects->PlayerData().SetWord(32, kOwnGuild);
+    m_pObjects->PlayerData().SetWordAt(32, kOwnGuild);
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
         ReceiveBytes(1280, ScoreInfoBytes({{1, 0, row.scores}}));

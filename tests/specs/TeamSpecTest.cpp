@@ -226,7 +226,7 @@ TEST_F(TeamSpecTest, MemberFieldUpdates)
     } cases[] = {
         {1, 80, 40, [](const TEAM_MEMBER& m) { return m.nHP == 80 && m.nMP == 40 && m.nMaxHP == 2000; }, 370},
         {2, 900, 700, [](const TEAM_MEMBER& m) { return m.nMaxHP == 900 && m.nMaxMP == 700 && m.nHP == 110; }, 370},
-        {4, 0x12345, 0, [](const TEAM_MEMBER& m) { return m.wLevel == 0x2345 && m.wMemberValue == 7; }, 370},
+        {4, 0x12345, 0, [](const TEAM_MEMBER& m) { return m.wLevel == 0x2345 && m.wProfession == 7; }, 370},
         {8, 3'000'100, 0, [](const TEAM_MEMBER& m) { return m.nLocation == 3'000'100; }, 370},
         {16, uint32_t(-5), 0, [](const TEAM_MEMBER& m) { return m.fPosX == -5.0f && m.fPosY == 2.5f; }, 370},
         {32, 1000, 0, [](const TEAM_MEMBER& m) { return m.fPosY == 1000.0f; }, 370},
@@ -234,8 +234,8 @@ TEST_F(TeamSpecTest, MemberFieldUpdates)
         {128, 333, 0, [](const TEAM_MEMBER& m) { return m.nGameTitleId == 333 && m.nSecondTitleId == 902; }, 370},
         {256, 0x101, 0, [](const TEAM_MEMBER& m) { return m.byOffline == 1; }, 371},
         {512, 0xABCDEF, 0, [](const TEAM_MEMBER& m) { return m.nMemberWord == 0xABCDEF; }, 370},
-        {1024, 0x1FF, 0, [](const TEAM_MEMBER& m) { return m.byMemberFlag == 0xFF; }, 370},
-        {2048, 5, 5, [](const TEAM_MEMBER& m) { return m.nHP == 110 && m.byMemberFlag == 3 && m.byOffline == 0; },
+        {1024, 0x1FF, 0, [](const TEAM_MEMBER& m) { return m.byInQueue == 0xFF; }, 370},
+        {2048, 5, 5, [](const TEAM_MEMBER& m) { return m.nHP == 110 && m.byInQueue == 3 && m.byOffline == 0; },
          370},
     };
     for (const auto& c : cases) {
@@ -396,9 +396,9 @@ TEST_F(TeamSpecTest, TheQueueListAndItsEntries)
     const auto& queue = Team().GetInstanceQueueMembers();
     ASSERT_EQ(queue.size(), 3u);
     EXPECT_EQ(std::string(queue[0].szName, sizeof(queue[0].szName)), full36) << "a full name keeps to its field";
-    EXPECT_EQ(queue[0].byQueueValue, 0x51);
-    EXPECT_EQ(queue[0].nQueueWord1, 0x5201u);
-    EXPECT_EQ(queue[0].nQueueWord2, 0x5302u);
+    EXPECT_EQ(queue[0].byProfession, 0x51);
+    EXPECT_EQ(queue[0].nLevel, 0x5201u);
+    EXPECT_EQ(queue[0].nAttack, 0x5302u);
     EXPECT_EQ(Team().CountInstanceQueueMembers(), 2) << "state 4 is not counted";
 
     // Added: the same character in place, a new one at the end.

@@ -18,9 +18,9 @@ using Payloads = std::vector<std::pair<uint16_t, Bytes>>;
 TrumpInfoEntry Info(uint32_t owner, const std::string& key, uint32_t value = 0)
 {
     TrumpInfoEntry info;
-    info.dwValues[0] = owner;
-    info.dwValues[21] = value;
-    std::memcpy(info.szName, key.data(), std::min(key.size(), sizeof(info.szName)));
+    info.nOwnerId = owner;
+    info.dwUnplaced21 = value;
+    std::memcpy(info.szKey, key.data(), std::min(key.size(), sizeof(info.szKey)));
     info.nValue = value;
     return info;
 }
@@ -53,7 +53,7 @@ TEST_F(TrumpSpecTest, OneKeyKeepsOneCarriedEntry)
     Detail(2, 5, Info(kPlayerId, "KEY-1", 2));
     const TrumpDetail* detail = g_pTrumpSpec->GetTrumpInfo("KEY-1");
     ASSERT_NE(detail, nullptr);
-    EXPECT_EQ(detail->nLastValue, 2u);
+    EXPECT_EQ(detail->nValue, 2u);
     EXPECT_EQ(g_pTrumpSpec->FindTrumpAt(kPlayerId, 2, 5), detail);
     EXPECT_EQ(g_pTrumpSpec->FindTrumpAt(kPlayerId, 2, 4), nullptr);
     const std::vector<Notice> notices = Notices();

@@ -173,8 +173,8 @@ TEST_F(WorldInfoSpecTest, MapChangesShowTheirSystemMessages)
     CSystemMessenger::GetInstance();
     OpenGame();
     CHAR_DATA data{};
-    data.SetWord(CHAR_DATA::kWordCharId, 501);
-    data.SetWord(CHAR_DATA::kWordMapId, 3001);
+    data.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nCharId)), 501);
+    data.SetWordAt(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nMapId)), 3001);
     g_pServerObjectMgr->SetMainPlayerData(501, data, true);
     // The player's map: no change, the text of 18811.
     Receive(NotifyGotoMap::kId, 0, uint32_t(3001), uint32_t(0));

@@ -71,7 +71,7 @@ protected:
     void SetPlayerWord160(uint32_t value)
     {
         CHAR_DATA data{};
-        data.SetWord(160, value);
+        data.SetWordAt(160, value);
         g_pServerObjectMgr->SetMainPlayerData(1, data, true);
     }
     // The groups of every message to the client, in order, notices as

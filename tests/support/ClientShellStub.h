@@ -41,4 +41,5 @@ public:
     void OnEngineNotice5B(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override {}
     void OnEffectShaderSetParams(void*, uint32_t, HOBJECT, void*) override {}
     void ResetRandomSeed() override {}
+    void OnModelKey(HOBJECT, const ModelStringKey*, ANIMTRACKERID) override {}
 };

@@ -213,6 +213,16 @@ void CHudTestBed::WriteImage(const std::string& relative, uint32_t width, uint32
 
 void CHudTestBed::WriteFixtures()
 {
+    if (!m_Options.gameFolder.empty()) {
+        // A folder that cannot be copied leaves the game folder without its
+        // resources: the boot then fails.
+        std::error_code error;
+        std::filesystem::copy(m_Options.gameFolder, m_Game,
+                              std::filesystem::copy_options::recursive |
+                                  std::filesystem::copy_options::overwrite_existing,
+                              error);
+        return;
+    }
     using namespace HudFixtures;
     // Textures: white, a blue background, and a 3 x 3 frame grid (corners 4,
     // centre 8) whose pieces have colours of their own.
@@ -371,6 +381,18 @@ int CHudTestBed::RightClick(int32_t x, int32_t y)
     const int down = HUDOnRButtonDown(x, y);
     KyvSetAsyncKeyState(2, false);
     return down | HUDOnRButtonUp(x, y);
+}
+
+int CHudTestBed::RightDown(int32_t x, int32_t y)
+{
+    KyvSetAsyncKeyState(2, true);
+    return HUDOnRButtonDown(x, y);
+}
+
+int CHudTestBed::RightUp(int32_t x, int32_t y)
+{
+    KyvSetAsyncKeyState(2, false);
+    return HUDOnRButtonUp(x, y);
 }
 
 int CHudTestBed::DoubleClick(int32_t x, int32_t y)

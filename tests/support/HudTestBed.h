@@ -5,7 +5,8 @@
 // texts (decoded back from the glyph quads), and a picture of the frame
 // painted by a small software rasteriser.
 //
-// Fixture resources (in a temporary game folder):
+// Fixture resources (in a temporary game folder), unless the bed boots on a
+// copy of a game folder of its own (Options::gameFolder):
 //   "HUD\HUDRes.xml" naming "HUD\StringTable.xml", "HUD\ResID.xml" and the
 //   four sheets "HUD\ColorStyle.xml", "HUD\BGStyle.xml",
 //   "HUD\SplitStyle.xml", "HUD\FontStyle.xml"; textures built as PNG files
@@ -60,6 +61,10 @@ public:
         // Write the fixtures and boot at once; otherwise the test writes or
         // replaces files first and calls Boot itself.
         bool boot = true;
+        // A game folder whose copy the bed boots on (its HUD resource list,
+        // style sheets, textures, fonts and string tables) in place of the
+        // fixtures; empty: the fixtures.
+        std::string gameFolder = {};
     };
 
     CHudTestBed();
@@ -70,8 +75,8 @@ public:
     CHudTestBed(const CHudTestBed&) = delete;
     CHudTestBed& operator=(const CHudTestBed&) = delete;
 
-    // The fixture files (written by the constructor; again here after a
-    // test changed them).
+    // The fixture files, or the copy of the game folder (written by the
+    // constructor; again here after a test changed them).
     void WriteFixtures();
     // The client's start: console variables, engine interfaces, HUD root,
     // CHUDSystem::Init, the master list and the input method context, then
@@ -120,6 +125,8 @@ public:
     int LeftUp(int32_t x, int32_t y);
     int Click(int32_t x, int32_t y);
     int RightClick(int32_t x, int32_t y);
+    int RightDown(int32_t x, int32_t y);
+    int RightUp(int32_t x, int32_t y);
     int DoubleClick(int32_t x, int32_t y);
     int Wheel(int32_t delta);
     // The key's system state and the toolkit's key table, then the entry.

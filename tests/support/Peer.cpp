@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <future>
 #include <sstream>
 #include <stdexcept>
 
@@ -51,6 +52,13 @@ struct Rule {
     int listener = -1; // -1: any
     int id = 0;        // kOnConnect: when a client connects
     std::vector<Action> actions;
+};
+
+// A client of the control listener: command lines in, answers out.
+struct ControlConnection {
+    int fd = -1;
+    std::string in;
+    std::string out;
 };
 
 struct Connection {
@@ -167,6 +175,9 @@ struct CPeer::Impl {
 
     // Touched only by the peer's thread.
     std::vector<std::unique_ptr<Connection>> connections;
+    int controlFd = -1;
+    uint16_t controlPort = 0;
+    std::vector<std::unique_ptr<ControlConnection>> controls;
 
     void Post(std::function<void()> command)
     {
@@ -287,32 +298,112 @@ struct CPeer::Impl {
                 if ((r.listener == -1 || r.listener == c.listener) && r.id == id)
                     matching.push_back(r);
         }
-        for (const Rule& r : matching) {
-            for (const Action& a : r.actions) {
-                if (c.fd < 0)
-                    return;
-                switch (a.kind) {
-                case ActionKind::Send: {
-                    std::vector<uint8_t> payload;
-                    try {
-                        payload = BuildPayload(a.fields, context);
-                    } catch (const std::exception&) {
-                        break; // a variable that is not a number where one is needed
-                    }
-                    SendMessage(c, PeerBuildMessage(a.id, payload));
-                    break;
+        for (const Rule& r : matching)
+            RunActions(c, r.actions, context);
+    }
+
+    void RunActions(Connection& c, const std::vector<Action>& actions, const PeerMessage* context)
+    {
+        for (const Action& a : actions) {
+            if (c.fd < 0)
+                return;
+            switch (a.kind) {
+            case ActionKind::Send: {
+                std::vector<uint8_t> payload;
+                try {
+                    payload = BuildPayload(a.fields, context);
+                } catch (const std::exception&) {
+                    break; // a variable that is not a number where one is needed
                 }
-                case ActionKind::Raw:
-                    c.out.insert(c.out.end(), a.bytes.begin(), a.bytes.end());
-                    Flush(c);
-                    break;
-                case ActionKind::Close:
-                    c.closing = true;
-                    Flush(c);
-                    break;
-                }
+                SendMessage(c, PeerBuildMessage(a.id, payload));
+                break;
+            }
+            case ActionKind::Raw:
+                c.out.insert(c.out.end(), a.bytes.begin(), a.bytes.end());
+                Flush(c);
+                break;
+            case ActionKind::Close:
+                c.closing = true;
+                Flush(c);
+                break;
             }
         }
+    }
+
+    // One command (a listener and an action of the script form), on the
+    // peer's thread: "" once it ran, else the reason.
+    std::string Execute(const std::string& line)
+    {
+        const std::vector<std::string> words = Tokens(line);
+        if (words.size() < 2)
+            return "a command is: <listener> <action>";
+        const int listener = ListenerByName(words[0]);
+        if (listener < 0)
+            return "unknown listener " + words[0];
+        // Read as the script line of a rule, by a peer of its own.
+        CPeer reader;
+        std::string error;
+        const size_t rest = line.find(words[0]) + words[0].size();
+        if (!reader.LoadScript("on " + words[0] + " 0: " + line.substr(rest), &error))
+            return error.substr(error.find(": ") == std::string::npos ? 0 : error.find(": ") + 2);
+        Connection* c = Newest(listener);
+        if (!c)
+            return "no open connection on " + words[0];
+        for (const Rule& rule : reader.m_pImpl->rules)
+            RunActions(*c, rule.actions, nullptr);
+        return std::string();
+    }
+
+    void AcceptControl()
+    {
+        const int fd = ::accept(controlFd, nullptr, nullptr);
+        if (fd < 0)
+            return;
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        const int one = 1;
+        setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof(one));
+        auto control = std::make_unique<ControlConnection>();
+        control->fd = fd;
+        controls.push_back(std::move(control));
+    }
+
+    void FlushControl(ControlConnection& control)
+    {
+        while (!control.out.empty() && control.fd >= 0) {
+            const ssize_t n = ::send(control.fd, control.out.data(), control.out.size(), MSG_NOSIGNAL);
+            if (n <= 0)
+                break;
+            control.out.erase(0, size_t(n));
+        }
+    }
+
+    // Runs each whole line the client wrote and answers it.
+    void ReadControl(ControlConnection& control)
+    {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(control.fd, chunk, sizeof(chunk), 0);
+            if (n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)) {
+                ::close(control.fd);
+                control.fd = -1;
+                return;
+            }
+            if (n < 0)
+                break;
+            control.in.append(chunk, size_t(n));
+        }
+        size_t end;
+        while ((end = control.in.find('\n')) != std::string::npos) {
+            std::string line = control.in.substr(0, end);
+            control.in.erase(0, end + 1);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.find_first_not_of(" \t") == std::string::npos)
+                continue;
+            const std::string error = Execute(line);
+            control.out += error.empty() ? "ok\n" : "error " + error + "\n";
+        }
+        FlushControl(control);
     }
 
     void Accept(int listener)
@@ -432,6 +523,15 @@ struct CPeer::Impl {
                 fds.push_back({c->fd, events, 0});
                 owners.push_back(c.get());
             }
+            // The control listener and its clients come after the game
+            // connections.
+            std::erase_if(controls, [](const auto& control) { return control->fd < 0; });
+            const size_t controlAt = fds.size();
+            if (controlFd >= 0)
+                fds.push_back({controlFd, POLLIN, 0});
+            const size_t clientsAt = fds.size();
+            for (auto& control : controls)
+                fds.push_back({control->fd, short(POLLIN | (control->out.empty() ? 0 : POLLOUT)), 0});
             if (poll(fds.data(), fds.size(), 50) <= 0)
                 continue;
             if (fds[0].revents & POLLIN) {
@@ -441,7 +541,7 @@ struct CPeer::Impl {
             for (int i = 0; i < PEER_LISTENER_COUNT; ++i)
                 if (fds[1 + i].revents & POLLIN)
                     Accept(i);
-            for (size_t k = 1 + PEER_LISTENER_COUNT; k < fds.size(); ++k) {
+            for (size_t k = 1 + PEER_LISTENER_COUNT; k < controlAt; ++k) {
                 Connection* c = owners[k];
                 if (c->fd < 0)
                     continue;
@@ -450,7 +550,20 @@ struct CPeer::Impl {
                 if (c->fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
                     Read(*c);
             }
+            for (size_t k = clientsAt; k < fds.size(); ++k) {
+                ControlConnection& control = *controls[k - clientsAt];
+                if (fds[k].revents & POLLOUT)
+                    FlushControl(control);
+                if (control.fd >= 0 && (fds[k].revents & (POLLIN | POLLHUP | POLLERR)))
+                    ReadControl(control);
+            }
+            if (controlAt < clientsAt && (fds[controlAt].revents & POLLIN))
+                AcceptControl();
         }
+        for (auto& control : controls)
+            if (control->fd >= 0)
+                ::close(control->fd);
+        controls.clear();
         for (auto& c : connections)
             Drop(*c, false);
         connections.clear();
@@ -519,6 +632,61 @@ void CPeer::Stop()
     if (d.wakeFd >= 0)
         ::close(d.wakeFd);
     d.wakeFd = -1;
+    if (d.controlFd >= 0)
+        ::close(d.controlFd);
+    d.controlFd = -1;
+    d.controlPort = 0;
+}
+
+uint16_t CPeer::StartControl()
+{
+    Impl& d = *m_pImpl;
+    if (!d.thread.joinable())
+        return 0;
+    if (d.controlPort != 0)
+        return d.controlPort;
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+        return 0;
+    const int one = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof(one));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof(address);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || ::listen(fd, 4) != 0 ||
+        getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+        ::close(fd);
+        return 0;
+    }
+    const uint16_t port = ntohs(address.sin_port);
+    // The peer's thread takes the listener over at its next turn.
+    std::promise<void> taken;
+    std::future<void> done = taken.get_future();
+    d.Post([&d, fd, port, &taken] {
+        d.controlFd = fd;
+        d.controlPort = port;
+        taken.set_value();
+    });
+    done.wait();
+    return port;
+}
+
+bool CPeer::RunCommand(const std::string& line, std::string* error)
+{
+    Impl* d = m_pImpl.get();
+    if (!d->thread.joinable()) {
+        if (error)
+            *error = "the peer is not running";
+        return false;
+    }
+    std::promise<std::string> result;
+    std::future<std::string> answer = result.get_future();
+    d->Post([d, &line, &result] { result.set_value(d->Execute(line)); });
+    const std::string why = answer.get();
+    if (error)
+        *error = why;
+    return why.empty();
 }
 
 uint16_t CPeer::GetPort(int listener) const

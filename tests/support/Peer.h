@@ -15,6 +15,10 @@
 //   raw <HEX>               bytes written to the socket as they stand
 //   close                   the peer closes the connection
 //
+// Commands (RunCommand, and the lines of the control listener): a listener
+// and one action, "game send 1234 u32=1 hex=00ff", "chat close", "game raw
+// 0a0b"; the action goes to the listener's newest connection.
+//
 // Fields: u8=V u16=V u32=V i32=V u64=V (decimal or 0x hex), str=TEXT (u16
 // length and the bytes), charN=TEXT (u16 N and N bytes, zero-filled),
 // hex=HEX (raw bytes), copy=OFFSET+LENGTH (bytes of the received message,
@@ -103,6 +107,16 @@ public:
     // Called on the peer's thread for every message received (after the
     // script has answered it); used by kyvpeer to report traffic.
     void SetObserver(std::function<void(const PeerMessage&)> observer);
+
+    // Runs one command (see above) on the peer's thread and waits for it:
+    // true once its bytes went to the connection, false with the reason
+    // when the line cannot be read or the listener has no open connection.
+    bool RunCommand(const std::string& line, std::string* error);
+    // Opens the control listener on 127.0.0.1 (after Start): each line a
+    // client writes is run as a command and answered with "ok" or
+    // "error REASON", in order, once it ran. Its port; 0 when it cannot be
+    // bound.
+    uint16_t StartControl();
 
     struct Impl;
 

@@ -3,8 +3,12 @@
 // and sizes only; payloads may hold passwords) until it is stopped. With a
 // web folder it also serves that folder's files over HTTP (the server list,
 // naming the login port) and prints the web port as "web 127.0.0.1 PORT".
+// With --control it opens the control listener, whose lines are commands
+// (a listener and an action of the script form, see Peer.h), and prints its
+// port as "control 127.0.0.1 PORT": the host's chaos player sends its
+// server messages through it.
 //
-//   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]
+//   kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR] [--control]
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -27,11 +31,13 @@ void OnSignal(int) { g_stop = true; }
 int main(int argc, char** argv)
 {
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
-    const char* usage = "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR]\n";
+    const char* usage =
+        "usage: kyvpeer [--script FILE] [--seconds N] [--ports-file FILE] [--web-folder DIR] [--control]\n";
     std::string scriptPath;
     std::string portsPath;
     std::string webFolder;
     int seconds = 0;
+    bool control = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--help" || arg == "-h") {
@@ -46,6 +52,8 @@ int main(int argc, char** argv)
             portsPath = argv[++i];
         else if (arg == "--web-folder" && i + 1 < argc)
             webFolder = argv[++i];
+        else if (arg == "--control")
+            control = true;
         else {
             std::fputs(usage, stderr);
             return 2;
@@ -85,6 +93,14 @@ int main(int argc, char** argv)
         web = std::make_unique<HttpFixtureServer>(
             [webFolder, loginPort](const std::string& request) { return ServeWebFolderFile(webFolder, request, loginPort); });
         ports += "web 127.0.0.1 " + std::to_string(web->Port()) + "\n";
+    }
+    if (control) {
+        const uint16_t port = peer.StartControl();
+        if (port == 0) {
+            std::fprintf(stderr, "kyvpeer: cannot open the control listener\n");
+            return 1;
+        }
+        ports += "control 127.0.0.1 " + std::to_string(port) + "\n";
     }
     std::fputs(ports.c_str(), stdout);
     std::fflush(stdout);

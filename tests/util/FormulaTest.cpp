@@ -21,7 +21,7 @@ public:
         auto it = texts.find(id);
         return it == texts.end() ? nullptr : it->second.c_str();
     }
-    void SetInt(uint32_t byteOffset, int32_t v) { data.SetWord(static_cast<int>(byteOffset / 4), static_cast<uint32_t>(v)); }
+    void SetInt(uint32_t byteOffset, int32_t v) { data.SetWordAt(static_cast<int>(byteOffset / 4), static_cast<uint32_t>(v)); }
 
     CHAR_DATA data;
     bool hasPlayer = true;
@@ -66,10 +66,7 @@ TEST(Formula, EvaluatesWithThePlayersCurrentAttributes)
     src.SetInt(1132, 100); // CPAN
     src.SetInt(1136, 150); // CPAX
     src.SetInt(148, -5);   // CHP
-    float speed = 1.25f;
-    uint32_t bits;
-    std::memcpy(&bits, &speed, 4);
-    src.data.SetWord(1156 / 4, bits); // CAS
+    src.data.nAttackSpeed = 3; // CAS: the record's 32-bit word, like every other
     src.bagSum = 7;
 
     CFormula sum("x=A:CPAN+A:CPAX", &src);
@@ -78,7 +75,7 @@ TEST(Formula, EvaluatesWithThePlayersCurrentAttributes)
     EXPECT_EQ(sum.Evaluate(), 300.0) << "read again at every evaluation";
 
     CFormula mix("y=A:CHP*2 + A:CAS + A:CBT + A:CUNKNOWN", &src);
-    EXPECT_EQ(mix.Evaluate(), -10.0 + 1.25 + 7.0);
+    EXPECT_EQ(mix.Evaluate(), -10.0 + 3.0 + 7.0);
 
     src.hasPlayer = false;
     EXPECT_EQ(sum.Evaluate(), 0.0) << "no player data: every attribute is 0";

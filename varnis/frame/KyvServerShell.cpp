@@ -254,13 +254,17 @@ public:
     }
 
 private:
-    // The five attribute values follow the owner, item and level words.
+    // The five aptitudes; none while the record does not hold them.
     static bool Copy(const TrumpDetail* detail, int32_t (&aptitudes)[kAptitudeCount])
     {
         if (!detail)
             return false;
-        for (int i = 0; i < kAptitudeCount; ++i)
-            aptitudes[i] = int32_t(detail->dwValues[4 + i]);
+        for (int i = 0; i < kAptitudeCount; ++i) {
+            const std::optional<int32_t> aptitude = talisman::Aptitude(*detail, i);
+            if (!aptitude)
+                return false;
+            aptitudes[i] = *aptitude;
+        }
         return true;
     }
 };

@@ -445,7 +445,7 @@ void CmdStatTime(int argc, char** argv)
 void StoreMainPlayerWord(int index, uint32_t value, bool refresh)
 {
     CHAR_DATA data = *g_pServerObjectMgr->GetPlayerCharData();
-    data.SetWord(index, value);
+    data.SetWordAt(index, value);
     g_pServerObjectMgr->SetMainPlayerData(g_pServerObjectMgr->GetPlayerId(), data, refresh);
 }
 
@@ -464,8 +464,8 @@ void ChangeLook(uint32_t race, uint32_t sex, int changedWord, uint32_t value)
     if (!player || race > 6 || sex > 2)
         return;
     CHAR_DATA data = *g_pServerObjectMgr->GetPlayerCharData();
-    data.SetWord(changedWord, value);
-    data.SetWord(CCharListInfoSpec::kWordGarment, CCharListInfoSpec::GetPreviewGarment(race, sex));
+    data.SetWordAt(changedWord, value);
+    data.SetWordAt(CCharListInfoSpec::kWordGarment, CCharListInfoSpec::GetPreviewGarment(race, sex));
     g_pServerObjectMgr->SetMainPlayerData(g_pServerObjectMgr->GetPlayerId(), data, false);
     player->ApplyCharData();
 }
@@ -479,7 +479,7 @@ void CmdRace(int argc, char** argv)
     const int32_t race = ArgInt(argv, 0);
     if (race < 1 || race > 6 || !MainPlayer())
         return;
-    const uint32_t sex = g_pServerObjectMgr->GetPlayerCharData()->GetWord(CCharListInfoSpec::kWordModel2);
+    const uint32_t sex = g_pServerObjectMgr->GetPlayerCharData()->GetWordAt(CCharListInfoSpec::kWordModel2);
     ChangeLook(uint32_t(race), sex, CCharListInfoSpec::kWordModel1, uint32_t(race));
 }
 
@@ -492,7 +492,7 @@ void CmdSex(int argc, char** argv)
     const int32_t sex = ArgInt(argv, 0);
     if (sex < 1 || sex > 2 || !MainPlayer())
         return;
-    const uint32_t race = g_pServerObjectMgr->GetPlayerCharData()->GetWord(CCharListInfoSpec::kWordModel1);
+    const uint32_t race = g_pServerObjectMgr->GetPlayerCharData()->GetWordAt(CCharListInfoSpec::kWordModel1);
     ChangeLook(race, uint32_t(sex), CCharListInfoSpec::kWordModel2, uint32_t(sex));
 }
 

@@ -162,6 +162,9 @@ public:
     void UpdateViewMetrics();
     virtual float GetPlayerDistance() { return m_fPlayerDistance; }
     virtual float GetViewFacing() { return m_fViewFacing; }
+    // The running movement's type (1 point, 2 direction, 3 jump, 4 fly ...);
+    // a player counts its horse's while mounted. 0 for none.
+    virtual uint32_t GetCurrentMoveType();
 
     // --- movement ----------------------------------------------------------------
     // The factory's movement of that type; null without a factory.

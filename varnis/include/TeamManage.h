@@ -35,7 +35,7 @@ struct TEAM_MEMBER {
     uint32_t nMP = 0;
     uint32_t nMaxMP = 0;
     uint16_t wLevel = 0;
-    uint16_t wMemberValue = 0; // not interpreted
+    uint16_t wProfession = 0; // the member's profession, as the team windows show it
     // Line x 1000000 + map id on ordinary maps.
     uint32_t nLocation = 0;
     float fPosX = 0.0f;
@@ -45,8 +45,8 @@ struct TEAM_MEMBER {
     uint32_t nGameTitleId = 0;
     uint32_t nSecondTitleId = 0;
     uint8_t byOffline = 0; // non-zero while offline
-    uint8_t byMemberFlag = 0; // not interpreted
-    uint32_t nMemberWord = 0; // not interpreted
+    uint8_t byInQueue = 0; // non-zero while in an instance queue
+    uint32_t nMemberWord = 0; // not interpreted: no reader knows what it holds
     // The member's buffs as the message brought them.
     std::vector<BUFF_ENTRY> vBuffs;
 };
@@ -63,9 +63,9 @@ static_assert(sizeof(TEAM_RECRUIT_INFO) == 84);
 struct INSTANCE_QUEUE_MEMBER {
     uint32_t nCharId = 0;
     char szName[36] = {}; // zero-filled; a 36-byte name has no terminator
-    uint8_t byQueueValue = 0;
-    uint32_t nQueueWord1 = 0;
-    uint32_t nQueueWord2 = 0;
+    uint8_t byProfession = 0;
+    uint32_t nLevel = 0;
+    uint32_t nAttack = 0; // the attack value the queue window shows
     uint8_t byState = 0; // 0 waiting, 2 ready, 4 not counted; others the server's
 };
 static_assert(sizeof(INSTANCE_QUEUE_MEMBER) == 56);

@@ -5,9 +5,11 @@
 #pragma once
 
 #include "DataObject.h"
+#include "ItemRecords.h"
 
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -15,19 +17,38 @@
 
 class CPacketBuffer;
 
-struct TrumpDetail {
-    static constexpr size_t kKeySize = 37;
+// A talisman's record as the spec keeps it: the record the server sends
+// (ItemRecords), with its fields by name.
+using TrumpDetail = TrumpInfoEntry;
 
-    uint32_t dwValues[22] = {}; // the first is the owner's character id
-    // The item key text: at most 37 bytes kept, NUL-padded to 40.
-    char szKey[40] = {};
-    uint32_t nLastValue = 0;
+namespace talisman {
 
-    uint32_t GetOwnerId() const { return dwValues[0]; }
-    // The key text within its 37 bytes (inline: the client module reads it
-    // too, and the shared module exports no member functions).
-    std::string_view GetKey() const { return {szKey, strnlen(szKey, kKeySize)}; }
-};
+constexpr size_t kKeySize = sizeof(TrumpDetail::szKey);
+constexpr int kAptitudes = 5; // physical and magic attack and defence, hit points
+constexpr int kValues = 5;    // physical and magic attack and defence, hit-point regeneration
+constexpr int kSpells = 3;    // active, passive, XP
+
+// The key text within its 37 bytes (inline: the client module reads it too,
+// and the shared module exports no member functions).
+inline std::string_view Key(const TrumpDetail& detail) { return {detail.szKey, strnlen(detail.szKey, kKeySize)}; }
+
+// Fields that windows name but that no description places in the record: no
+// word holds them, so they read as nothing, and a window shows nothing of
+// them (without the template no talisman template is found, without the
+// aptitudes no grade is computed).
+inline std::optional<uint32_t> TemplateId(const TrumpDetail&) { return std::nullopt; }
+inline std::optional<int32_t> Aptitude(const TrumpDetail&, int) { return std::nullopt; }
+inline std::optional<int32_t> Attack(const TrumpDetail&) { return std::nullopt; }
+inline std::optional<int32_t> Savvy(const TrumpDetail&) { return std::nullopt; } // the genius
+inline std::optional<int32_t> Tao(const TrumpDetail&) { return std::nullopt; }
+inline std::optional<int32_t> Value(const TrumpDetail&, int) { return std::nullopt; }
+inline std::optional<uint32_t> Spell(const TrumpDetail&, int) { return std::nullopt; }
+inline std::optional<uint32_t> LookItemId(const TrumpDetail&) { return std::nullopt; } // an item template
+inline std::optional<uint32_t> AvatarTemplateId(const TrumpDetail&) { return std::nullopt; } // a talisman template
+inline std::optional<int32_t> ComposeTimes(const TrumpDetail&) { return std::nullopt; }
+inline std::optional<int32_t> RemainComposeTimes(const TrumpDetail&) { return std::nullopt; }
+
+} // namespace talisman
 
 struct TrumpEntry {
     uint32_t nContainer = 0;

@@ -11,16 +11,11 @@
 #include <cstdint>
 
 // ---- CHAR_DATA ----------------------------------------------------------------
-// The blocks keep their memory layout for the client module, so their readers
-// and writers are free functions rather than members.
-void Put(CPacketBuffer& b, const CharDataBlockA& r);
-void Get(CPacketBuffer& b, CharDataBlockA& r);
-void Put(CPacketBuffer& b, const CharDataBlockB& r);
-void Get(CPacketBuffer& b, CharDataBlockB& r);
+// CHAR_DATA keeps its memory layout for the client module, so its reader and
+// writer are free functions rather than members. On the wire it is four
+// blocks, of which the third (the look) also travels on its own.
 void Put(CPacketBuffer& b, const CharDataBlockC& r);
 void Get(CPacketBuffer& b, CharDataBlockC& r);
-void Put(CPacketBuffer& b, const CharDataBlockD& r);
-void Get(CPacketBuffer& b, CharDataBlockD& r);
 void Put(CPacketBuffer& b, const CHAR_DATA& r);
 void Get(CPacketBuffer& b, CHAR_DATA& r);
 // The smallest encoding of a CHAR_DATA (its words and six array counts), which

@@ -17,10 +17,7 @@ class CGameObjectBase;
 
 // What the engine passes with a model string key (engine code 5): the key's
 // words. The float of the code carries the tracker that played the frame.
-struct ModelStringKeyData {
-    const char* const* m_ppWords = nullptr;
-    int32_t m_nWords = 0;
-};
+using ModelStringKeyData = ModelStringKey;
 
 class IAnimationKey {
 public:

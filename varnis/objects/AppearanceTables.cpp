@@ -91,7 +91,7 @@ int32_t GetCharParamValue(const CHAR_DATA& data, int32_t field)
 {
     if (field < kFirstReadField || field > kLastReadField)
         return -1;
-    return int32_t(data.GetWord(field));
+    return int32_t(data.GetWordAt(field));
 }
 
 int32_t GetCharParamIndex(int32_t field)

@@ -72,8 +72,8 @@ void CAttachment::RefreshGlow()
     }
     if (!data)
         return;
-    const uint32_t add = data->GetWord(fields->nAddField);
-    const uint32_t level = data->GetWord(fields->nLevelField);
+    const uint32_t add = data->GetWordAt(fields->nAddField);
+    const uint32_t level = data->GetWordAt(fields->nLevelField);
     SwitchGlow(m_nLevelGlow, level, kLevelPrefix);
     m_nLevelGlow = level;
     if (add) {

@@ -491,6 +491,11 @@ uint32_t CGameObjectBase::GetCurrentMoveTypeOf()
     return m_pMovement ? m_pMovement->GetMoveType() : 0;
 }
 
+uint32_t CGameObjectBase::GetCurrentMoveType()
+{
+    return GetCurrentMoveTypeOf();
+}
+
 LTVector& GetGroundPosition(CGameObjectBase* object, LTVector& out, const LTVector& position)
 {
     out = position;

@@ -120,7 +120,7 @@ uint32_t CGuiPlayer::OnUpdate()
 bool CGuiPlayer::IsFemale()
 {
     const CHAR_DATA* record = GetRecord();
-    return record && record->GetWord(kFieldSex) == kSexFemale;
+    return record && record->GetWordAt(kFieldSex) == kSexFemale;
 }
 
 int32_t CGuiPlayer::OnObjectMessageId(uint32_t messageId, HOBJECT, IMessageReader*)
@@ -189,9 +189,9 @@ void CGuiPlayer::RefreshAppearance()
         return;
     // A copy: the steps below may replace the manager's record.
     const CHAR_DATA record = *found;
-    m_pWeapon->SetWeapon(record.GetWord(kFieldWeapon));
-    const uint32_t fashionItem = record.GetWord(kFieldFashionItem);
-    if (fashionItem && record.GetWord(kFieldFashionShown) && ApplyFashion(FashionAttachId(fashionItem)))
+    m_pWeapon->SetWeapon(record.GetWordAt(kFieldWeapon));
+    const uint32_t fashionItem = record.GetWordAt(kFieldFashionItem);
+    if (fashionItem && record.GetWordAt(kFieldFashionShown) && ApplyFashion(FashionAttachId(fashionItem)))
         return;
     SwitchTo(m_pAppearance);
     m_pAppearance->Refresh();
@@ -217,7 +217,7 @@ void CGuiPlayer::OnCharDataField(const CHAR_DATA& before, const CHAR_DATA& after
         return;
     case kFieldFashionItem: {
         const uint32_t attachmentId = FashionAttachId(uint32_t(newValue));
-        ApplyFashion(after.GetWord(kFieldFashionShown) ? attachmentId : 0);
+        ApplyFashion(after.GetWordAt(kFieldFashionShown) ? attachmentId : 0);
         return;
     }
     case kFieldAttachments:
@@ -225,7 +225,7 @@ void CGuiPlayer::OnCharDataField(const CHAR_DATA& before, const CHAR_DATA& after
             m_pWeapon->RefreshAttachments();
         return;
     case kFieldFashionShown:
-        ApplyFashion(newValue ? FashionAttachId(after.GetWord(kFieldFashionItem)) : 0);
+        ApplyFashion(newValue ? FashionAttachId(after.GetWordAt(kFieldFashionItem)) : 0);
         return;
     default:
         if (m_pComponent == m_pAppearance)

@@ -126,7 +126,7 @@ int32_t CHorse::ApplyMoveCommand(const CMoveCommand& command)
     const CHAR_DATA* rider = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(GetOwnerId()) : nullptr;
     if (!rider)
         return 0;
-    m_MoveState.m_fMoveSpeed = float(int32_t(rider->GetWord(kFieldMoveSpeed)));
+    m_MoveState.m_fMoveSpeed = float(int32_t(rider->GetWordAt(kFieldMoveSpeed)));
     if (command.m_MoveType == kMoveJump)
         return 1;
     SetMovementType(command.m_MoveType);

@@ -45,7 +45,7 @@ int32_t COtherPlayer::OnObjectMessageId(uint32_t messageId, HOBJECT sender, IMes
     if (messageId != 102)
         return CPlayer::OnObjectMessageId(messageId, sender, message);
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayerCharData(m_nObjectId) : nullptr;
-    if (record && record->GetWord(kStallWord) != 0)
+    if (record && record->GetWordAt(kStallWord) != 0)
         if (const auto open = GetPlayerSpecHooks().pViewOtherStall)
             open(record->GetCharId());
     return 1;

@@ -427,14 +427,14 @@ int32_t CPlayer::OnBuffEvent(uint32_t code)
         if (!record)
             return 0;
         SwitchTo(m_pBody);
-        const uint32_t fashionItem = record->GetWord(270);
-        if (record->GetWord(277) && fashionItem) {
+        const uint32_t fashionItem = record->GetWordAt(270);
+        if (record->GetWordAt(277) && fashionItem) {
             const ItemTemplate* item = g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(fashionItem) : nullptr;
             ApplyFashion(item ? uint32_t(item->iAttachId) : 0);
         } else {
             m_pBody->Refresh();
         }
-        SetTalisman(record->GetWord(266));
+        SetTalisman(record->GetWordAt(266));
         return 1;
     }
     case 5:
@@ -543,7 +543,7 @@ void CPlayer::OnBodyComponentSwitched(uint32_t oldType, uint32_t newType)
 {
     if (oldType == kPlayerShapeComponent && newType != kPlayerShapeComponent) {
         if (const CHAR_DATA* record = GetCharData())
-            m_pWeapon->SetWeapon(record->GetWord(251));
+            m_pWeapon->SetWeapon(record->GetWordAt(251));
     } else if (newType == kPlayerShapeComponent && oldType != kPlayerShapeComponent) {
         m_pWeapon->ClearWeapon();
     }
@@ -672,13 +672,13 @@ const CHAR_DATA* CPlayer::GetCharData()
 bool CPlayer::IsFemale()
 {
     const CHAR_DATA* record = GetCharData();
-    return record && record->GetWord(21) == 2;
+    return record && record->GetWordAt(21) == 2;
 }
 
 bool CPlayer::IsDead()
 {
     const CHAR_DATA* record = GetCharData();
-    return record && record->GetWord(47) == 2;
+    return record && record->GetWordAt(47) == 2;
 }
 
 bool CPlayer::IsInJumpMovement()
@@ -704,7 +704,7 @@ bool CPlayer::IsNotInMoveState3()
 float CPlayer::GetMoveSpeed()
 {
     if (const CHAR_DATA* record = GetCharData())
-        return float(int32_t(record->GetWord(310)));
+        return float(int32_t(record->GetWordAt(310)));
     return m_MoveState.m_fMoveSpeed;
 }
 

@@ -105,7 +105,7 @@ public:
     // One changed field of the character record (its first word).
     virtual void OnCharDataChanged(const CHAR_DATA& before, const CHAR_DATA& after, uint32_t field);
     // The running movement's type (the horse's while mounted); 0 for none.
-    virtual uint32_t GetCurrentMoveType();
+    uint32_t GetCurrentMoveType() override;
     virtual int32_t GetMoveStateCode();
     virtual void GetMoveTarget(LTVector& target);
     virtual int32_t StopMoveInPlace(uint32_t flags);

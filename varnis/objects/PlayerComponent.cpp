@@ -545,7 +545,7 @@ void CPlayerComponent::Refresh()
     const CHAR_DATA* record = m_hOwner && m_pOwner ? GetCharEntry(m_pOwner) : nullptr;
     if (!record)
         return;
-    auto word = [record](int32_t index) { return int32_t(record->GetWord(index)); };
+    auto word = [record](int32_t index) { return int32_t(record->GetWordAt(index)); };
     const int32_t race = word(kWordRace);
     const int32_t sex = word(kWordSex);
     SetBaseModel(race, sex);
@@ -566,7 +566,7 @@ void CPlayerComponent::Refresh()
         SetRegionLayer(region, 0, defaults[region]);
     int32_t equipped[CPlayerComponentData::kLookSlots] = {};
     for (int32_t slot : kRefreshSlots) {
-        const uint32_t item = record->GetWord(kItemWordBase + slot);
+        const uint32_t item = record->GetWordAt(kItemWordBase + slot);
         equipped[slot] = Equip(item, slot) == 1 && item == 0;
     }
     // An empty slot shows the bare piece again.

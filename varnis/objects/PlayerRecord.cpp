@@ -96,7 +96,7 @@ void CPlayer::OnCharDataChanged(const CHAR_DATA& before, const CHAR_DATA& after,
                        GetCharParamValue(after, int32_t(field)));
     switch (field) {
     case kFieldLevel: OnLevelChanged(); break;
-    case kFieldState: OnStateChanged(int32_t(before.GetWord(kFieldState)), int32_t(after.GetWord(kFieldState))); break;
+    case kFieldState: OnStateChanged(int32_t(before.GetWordAt(kFieldState)), int32_t(after.GetWordAt(kFieldState))); break;
     case kFieldMoveSpeed: OnMoveSpeedChanged(); break;
     case kFieldStall:
         if (const auto hook = GetPlayerSpecHooks().pRefreshVisibility)
@@ -119,8 +119,8 @@ void CPlayer::AppearanceRule(uint32_t field, const CHAR_DATA& before, const CHAR
     case kFieldTalisman: SetTalisman(uint32_t(newValue)); return;
     case kFieldFashionItem:
     case kFieldFashionShown: {
-        const bool shown = field == kFieldFashionItem ? after.GetWord(kFieldFashionShown) != 0 : newValue != 0;
-        const uint32_t item = field == kFieldFashionItem ? uint32_t(newValue) : after.GetWord(kFieldFashionItem);
+        const bool shown = field == kFieldFashionItem ? after.GetWordAt(kFieldFashionShown) != 0 : newValue != 0;
+        const uint32_t item = field == kFieldFashionItem ? uint32_t(newValue) : after.GetWordAt(kFieldFashionItem);
         ApplyFashion(shown ? FashionAttachId(item) : 0);
         return;
     }
@@ -168,9 +168,9 @@ void CPlayer::SetFashionModel(uint32_t attachmentId)
 
 void CPlayer::RefreshAppearance(const CHAR_DATA& record)
 {
-    m_pWeapon->SetWeapon(record.GetWord(kFieldWeapon));
-    const uint32_t fashionItem = record.GetWord(kFieldFashionItem);
-    if (fashionItem && record.GetWord(kFieldFashionShown) && ApplyFashion(FashionAttachId(fashionItem)))
+    m_pWeapon->SetWeapon(record.GetWordAt(kFieldWeapon));
+    const uint32_t fashionItem = record.GetWordAt(kFieldFashionItem);
+    if (fashionItem && record.GetWordAt(kFieldFashionShown) && ApplyFashion(FashionAttachId(fashionItem)))
         return;
     SwitchTo(m_pBody);
     m_pBody->Refresh();
@@ -184,11 +184,11 @@ void CPlayer::ApplyCharData()
     // A copy: the steps below may replace the manager's record.
     const CHAR_DATA record = *found;
     RefreshAppearance(record);
-    SetTalisman(record.GetWord(kFieldTalisman));
+    SetTalisman(record.GetWordAt(kFieldTalisman));
     m_bReady = 1;
-    if (IsPlaying() && record.GetWord(kFieldState) == kStateDead)
+    if (IsPlaying() && record.GetWordAt(kFieldState) == kStateDead)
         TakeDeadPose();
-    m_MoveState.m_fMoveSpeed = float(int32_t(record.GetWord(kFieldMoveSpeed)));
+    m_MoveState.m_fMoveSpeed = float(int32_t(record.GetWordAt(kFieldMoveSpeed)));
     if (m_pAnimator)
         m_pAnimator->SetSpeedScale(m_MoveState.m_fMoveSpeed / kNormalMoveSpeed);
 }
@@ -198,7 +198,7 @@ void CPlayer::OnMoveSpeedChanged()
     const CHAR_DATA* record = GetCharData();
     if (!record)
         return;
-    const float speed = float(int32_t(record->GetWord(kFieldMoveSpeed)));
+    const float speed = float(int32_t(record->GetWordAt(kFieldMoveSpeed)));
     m_MoveState.m_fMoveSpeed = speed;
     if (m_pAnimator)
         m_pAnimator->SetSpeedScale(speed / kNormalMoveSpeed);

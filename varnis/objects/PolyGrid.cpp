@@ -162,12 +162,12 @@ void PolyGrid::ReadProps()
     ReadLong("NumStartupFrames", m_nNumStartupFrames);
     ReadLong("SurfaceType", m_nSurfaceType);
     for (int i = 0; i < 4; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof(name), "Ring%dRate", i + 1);
         ReadLong(name, m_nRingRates[i]);
     }
     for (int i = 0; i < kModifiers; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof(name), "Modifier%d", i + 1);
         ReadText(name, m_ModifierNames[i]);
     }

@@ -148,7 +148,7 @@ uint32_t High(uint64_t id)
 
 float ReadFloatWord(const CHAR_DATA& record, int word)
 {
-    const uint32_t bits = record.GetWord(word);
+    const uint32_t bits = record.GetWordAt(word);
     float value;
     std::memcpy(&value, &bits, 4);
     return value;
@@ -204,7 +204,7 @@ uint64_t NewLocalObjectId()
 
 CServerObjectMgr::CServerObjectMgr() : m_pTables(new Tables)
 {
-    m_PlayerData.a.dwHead[0] = kNoCharacterId;
+    m_PlayerData.nCharId = kNoCharacterId;
     g_pServerObjectMgr = this;
 }
 
@@ -340,12 +340,12 @@ uint64_t CServerObjectMgr::FindOtherPlayerIdByName(const char* name)
     if (!name)
         return 0;
     const size_t length = std::strlen(name);
-    constexpr size_t kNameSize = sizeof(CHAR_DATA::a.szText1);
+    constexpr size_t kNameSize = sizeof(CHAR_DATA::szName);
     if (length >= kNameSize)
         return 0;
     for (auto& [id, entry] : m_pTables->m_OtherPlayers) {
         // The kept name is read within its 64 bytes, terminated or not.
-        const char* kept = entry.data.a.szText1;
+        const char* kept = entry.data.szName;
         if (strnlen(kept, kNameSize) == length && std::memcmp(kept, name, length) == 0)
             return id;
     }
@@ -829,7 +829,7 @@ CGameObjectBase* CreatePlayerObject(const char* className, const CHAR_DATA& reco
     create.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
     create.m_Pos = RecordPosition(record);
     float heading;
-    const uint32_t bits = record.GetWord(kWordHeading);
+    const uint32_t bits = record.GetWordAt(kWordHeading);
     std::memcpy(&heading, &bits, 4);
     create.m_Rotation = HeadingRotation(heading);
     CopyName(create.m_Filename, model);
@@ -919,7 +919,7 @@ CGameObjectBase* CServerObjectMgr::AddOtherPlayer(uint64_t id, const CHAR_DATA& 
         partner->pObject->SetVisible(shown && ShowPartners());
     // A player with an open stall shows without its companion.
     if (NpcEntry* companion = FindNpcByOwner(id); companion && companion->pObject)
-        companion->pObject->SetVisible(record.GetWord(kWordStallOpen) == 0 && shown);
+        companion->pObject->SetVisible(record.GetWordAt(kWordStallOpen) == 0 && shown);
     OtherPlayerRecord& entry = m_pTables->m_OtherPlayers[id];
     entry.data = record;
     entry.view.pObject = dynamic_cast<CPlayer*>(object);
@@ -1018,7 +1018,7 @@ int32_t CServerObjectMgr::ReplaceOtherPlayerData(uint64_t id, const CHAR_DATA& r
 void CServerObjectMgr::CopyCharListFields(const CHAR_DATA& record)
 {
     for (int word : {20, 21, 248, 249, 250, 256, 310})
-        m_PlayerData.SetWord(word, record.GetWord(word));
+        m_PlayerData.SetWordAt(word, record.GetWordAt(word));
 }
 
 // --- NPCs ---------------------------------------------------------------------------
@@ -1177,7 +1177,7 @@ CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& recor
         bool visible = IsOwnerShown(owner);
         if (!own && visible) {
             const CHAR_DATA* ownerData = GetOtherPlayerCharData(owner);
-            if (ownerData && ownerData->GetWord(kWordStallOpen) != 0)
+            if (ownerData && ownerData->GetWordAt(kWordStallOpen) != 0)
                 visible = false;
         }
         object->SetVisible(visible);

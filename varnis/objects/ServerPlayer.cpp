@@ -681,7 +681,7 @@ void CServerPlayer::OnCharDataChanged(const CHAR_DATA& before, const CHAR_DATA& 
     CPlayer::OnCharDataChanged(before, after, field);
     if (field != 35)
         return;
-    const int64_t gained = int64_t(after.GetWord(35)) - int64_t(before.GetWord(35));
+    const int64_t gained = int64_t(after.GetWordAt(35)) - int64_t(before.GetWordAt(35));
     if (gained > 0) {
         ShowCombatNumber(uint32_t(gained), 10);
         PlayClientFXSimple("jingyanhuode_fx", m_hObject, nullptr, 0);

@@ -96,7 +96,7 @@ int32_t CheckSpellTarget(uint64_t targetId)
     case kObjectKindOtherPlayer:
     case kObjectKindServerPlayer: {
         const CHAR_DATA* record = g_pServerObjectMgr->GetCharData(targetId);
-        return record && record->GetWord(kStateWord) == kStateDead ? 1 : 0;
+        return record && record->GetWordAt(kStateWord) == kStateDead ? 1 : 0;
     }
     case kObjectKindNpc: {
         auto* npc = dynamic_cast<CNpc*>(target);

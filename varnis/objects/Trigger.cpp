@@ -45,7 +45,7 @@ uint32_t Trigger::EngineMessageFn(uint32_t code, void* data, float parameter)
         g_pClassLTServer->GetPropString("Name", record->m_Filename, kCreateNameLength);
         g_pClassLTServer->GetPropString("Target", m_szTarget, kTargetNameSize);
         for (int i = 0; i < kEndTargets; ++i) {
-            char property[16];
+            char property[32];
             std::snprintf(property, sizeof(property), "TargetEnd%d", i);
             g_pClassLTServer->GetPropString(property, m_szEndTargets[i], kTargetNameSize);
         }
@@ -68,7 +68,7 @@ uint32_t Trigger::OnTouched(HOBJECT toucher)
     }
     if (g_pClassLTCommon) {
         for (int i = 0; i < kRearmedTriggers; ++i) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof(name), "Trigger%d", i);
             if (HOBJECT other = FindFirst(name))
                 g_pClassLTCommon->SetObjectFlags(other, OFT_Flags, kFlagTouch, kFlagTouch);

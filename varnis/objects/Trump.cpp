@@ -151,7 +151,7 @@ bool CTrump::GetSocketPosition(HOBJECT owner, LTVector& position)
 const ItemTemplate* CTrump::GetItemTemplate(uint64_t ownerId)
 {
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(ownerId) : nullptr;
-    const uint32_t itemId = record ? record->GetWord(kCharWordTalismanItem) : 0;
+    const uint32_t itemId = record ? record->GetWordAt(kCharWordTalismanItem) : 0;
     if (itemId == 0 || !g_pDataTemplate)
         return nullptr;
     return g_pDataTemplate->GetItemTemplate(itemId);

@@ -209,7 +209,7 @@ void SendEmotionKeys(CGameObjectBase* player, std::vector<AnimationKeyRecord>& k
     if (!player)
         return;
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(player->GetObjectId()) : nullptr;
-    if (data && data->GetWord(kLifeStateWord) == kLifeDead)
+    if (data && data->GetWordAt(kLifeStateWord) == kLifeDead)
         return;
     CPlayer* asPlayer = dynamic_cast<CPlayer*>(player);
     const bool riding = asPlayer && asPlayer->IsRiding();

@@ -104,7 +104,7 @@ const CHAR_DATA* CCharListInfoSpec::FindChar(uint32_t charId)
 void CCharListInfoSpec::SortList()
 {
     std::stable_sort(m_Chars.begin(), m_Chars.end(), [](const CHAR_DATA& a, const CHAR_DATA& b) {
-        return a.GetWord(kWordListOrder) < b.GetWord(kWordListOrder);
+        return a.GetWordAt(kWordListOrder) < b.GetWordAt(kWordListOrder);
     });
 }
 
@@ -153,13 +153,13 @@ void CCharListInfoSpec::SelectCharacter(const CHAR_DATA& record, int reset, int 
 
 void CCharListInfoSpec::SetPreviewValues(uint32_t a, uint32_t b, uint32_t c, uint32_t d, uint32_t e)
 {
-    m_Preview.SetWord(kWordModel1, a);
-    m_Preview.SetWord(kWordModel2, b);
-    m_Preview.SetWord(kWordAppearance3, c);
-    m_Preview.SetWord(kWordAppearance1, d);
-    m_Preview.SetWord(kWordAppearance2, e);
-    m_Preview.SetWord(kWordGarment, GetPreviewGarment(a, b));
-    m_Preview.SetWord(kWordMoveSpeed, kListMoveSpeed);
+    m_Preview.SetWordAt(kWordModel1, a);
+    m_Preview.SetWordAt(kWordModel2, b);
+    m_Preview.SetWordAt(kWordAppearance3, c);
+    m_Preview.SetWordAt(kWordAppearance1, d);
+    m_Preview.SetWordAt(kWordAppearance2, e);
+    m_Preview.SetWordAt(kWordGarment, GetPreviewGarment(a, b));
+    m_Preview.SetWordAt(kWordMoveSpeed, kListMoveSpeed);
 }
 
 void CCharListInfoSpec::Preview(uint32_t eventId)
@@ -178,7 +178,7 @@ void CCharListInfoSpec::Preview(uint32_t eventId)
     for (size_t i = 0; i < kCharDataFieldCount; ++i) {
         const uint32_t end = i + 1 < kCharDataFieldCount ? fields[i + 1] : uint32_t(CHAR_DATA::kWordCount);
         for (uint32_t word = fields[i]; word < end; ++word)
-            if (current->GetWord(int(word)) != m_Preview.GetWord(int(word))) {
+            if (current->GetWordAt(int(word)) != m_Preview.GetWordAt(int(word))) {
                 changed.push_back(fields[i]);
                 break;
             }
@@ -389,7 +389,7 @@ int CCharListInfoSpec::OnPickInfoList(CPacketBuffer* buffer)
     const size_t take = std::min<size_t>(message.byCharCount, message.vChars.size());
     for (size_t i = 0; i < take; ++i) {
         m_Chars.push_back(message.vChars[i]);
-        m_Chars.back().SetWord(kWordMoveSpeed, kListMoveSpeed);
+        m_Chars.back().SetWordAt(kWordMoveSpeed, kListMoveSpeed);
     }
     SortList();
     g_pGameStatusSpec->SetStatus(CGameStatusManage::kStatusCharSelect);

@@ -283,7 +283,7 @@ int CChatSpec::OnSendChatMessage(IMessageReader* reader)
     // The sender is the main player: its name (the record's name field, read
     // within its bytes) and its character id with high word 0.
     if (const CHAR_DATA* own = GetLocalPlayerData())
-        entry.strSenderName.assign(own->a.szText1, strnlen(own->a.szText1, sizeof(own->a.szText1)));
+        entry.strSenderName.assign(own->szName, strnlen(own->szName, sizeof(own->szName)));
     entry.nSenderId = GetLocalPlayerId() & 0xFFFFFFFFu;
     entry.strText1 = textB;
     entry.strText2 = textA;

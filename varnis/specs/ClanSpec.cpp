@@ -85,7 +85,7 @@ int CClanSpec::OnPacket(uint32_t eventId, CPacketBuffer* buffer)
 bool CClanSpec::IsPlayerClanLeader()
 {
     const CHAR_DATA* data = GetLocalPlayerData();
-    return data && data->GetWord(kClanPostWord) == kPostLeader;
+    return data && data->GetWordAt(kClanPostWord) == kPostLeader;
 }
 
 bool CClanSpec::IsClanMember(uint32_t charId)

@@ -160,7 +160,7 @@ const GuildBuildingEntry* CGangSpec::GetBuilding(uint32_t buildingType, uint32_t
 bool CGangSpec::IsPlayerGuildPost(uint32_t post)
 {
     const CHAR_DATA* data = PlayerCharData();
-    return data && data->GetWord(kCharWordGuildPost) == post;
+    return data && data->GetWordAt(kCharWordGuildPost) == post;
 }
 
 void CGangSpec::ClearGuild()

@@ -44,7 +44,9 @@ int CHonorSpec::OnGloryInfo(CPacketBuffer* buffer)
     NotifyCharGloryInfo message(buffer);
     const auto& values = message.stGlory.dwValues;
     if (message.byShowGain == 1) {
-        const int32_t gain = int32_t(values[1]) - m_Glory.nTodayHonor;
+        // Both honours are the server's: their difference is worked out wide
+        // (it spans at most 32 bits once positive).
+        const int64_t gain = int64_t(int32_t(values[1])) - m_Glory.nTodayHonor;
         CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
         if (gain > 0 && player) {
             LTRotation rotation;

@@ -37,10 +37,6 @@ constexpr uint32_t kTimedContainers[] = {CItemDAO::kContainerEquip,      CItemDA
                                          CItemDAO::kContainerStorage,    CItemDAO::kContainerTradeSelf,
                                          CItemDAO::kContainerTradeOther, CItemDAO::kContainerBuyBack};
 
-// The character level's word of the character data, and the talisman
-// level's word of the talisman detail.
-constexpr int kCharLevelWord = 34;
-constexpr size_t kTrumpLevelWord = 2;
 // A talisman this many levels below the character is worth a warning.
 constexpr int32_t kLowTalismanGap = 5;
 
@@ -731,8 +727,7 @@ int CItemDAO::OnItemSwap(CPacketBuffer* buffer)
             const TrumpDetail* trump = g_pTrumpSpec->GetTrumpInfo(key.c_str());
             const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
             if (trump && data &&
-                int64_t(int32_t(trump->dwValues[kTrumpLevelWord])) + kLowTalismanGap <
-                    int64_t(int32_t(data->GetWord(kCharLevelWord))))
+                int64_t(int32_t(trump->nLevel)) + kLowTalismanGap < int64_t(int32_t(data->nLevel)))
                 ShowSystemMessage(kLowTalismanMessage);
         }
         const ITEM_INSTANCE* destination = FindSlot(b, slotB);

@@ -26,7 +26,7 @@ constexpr int32_t kWeeklyUnit = 10000;
 
 int32_t Level(const CHAR_DATA& player)
 {
-    return int32_t(player.GetWord(kWordLevel));
+    return int32_t(player.GetWordAt(kWordLevel));
 }
 
 int32_t WeeklyBase(const CHAR_DATA& player)
@@ -40,7 +40,7 @@ int32_t WeeklyBase(const CHAR_DATA& player)
 
 float NobleMultiplier(const CHAR_DATA& player)
 {
-    const int32_t noble = int32_t(player.GetWord(kWordNobleLevel));
+    const int32_t noble = int32_t(player.GetWordAt(kWordNobleLevel));
     if (noble >= 3)
         return 1.0f;
     return noble == 2 ? 0.25f : 0.0f;

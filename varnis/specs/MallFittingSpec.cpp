@@ -99,7 +99,7 @@ bool CMallFittingSpec::CreateFittingModel()
     if (!player)
         return false;
     CHAR_DATA copy = *player;
-    copy.SetWord(kWordGuiModel, 1);
+    copy.SetWordAt(kWordGuiModel, 1);
     const uint64_t id = GetGuiModelId(kModelSlot);
     CGameObjectBase* model =
         SpecObjectCalls().CreateGuiModel(id, copy.GetCharId(), copy, kModelSlot, kModelViewMode);
@@ -123,12 +123,12 @@ int CMallFittingSpec::TryOn(uint32_t templateId)
     if (!item || !model || !shown)
         return 0;
     CHAR_DATA copy = *shown;
-    copy.SetWord(kWordGuiModel, 1);
-    if (!SchoolAllows(item->iReqRace, copy.GetWord(kWordSchool))) {
+    copy.SetWordAt(kWordGuiModel, 1);
+    if (!SchoolAllows(item->iReqRace, copy.GetWordAt(kWordSchool))) {
         ShowSystemMessage(kMessageWrongSchool);
         return 0;
     }
-    if (!SexAllows(item->iReqSex, copy.GetWord(kWordSex))) {
+    if (!SexAllows(item->iReqSex, copy.GetWordAt(kWordSex))) {
         ShowSystemMessage(kMessageWrongSex);
         return 0;
     }
@@ -155,7 +155,7 @@ int CMallFittingSpec::FitEquipment(uint32_t templateId, const ItemTemplate& item
     }
     const int word = DisplayWordOfSlot(item.iEquipSlot);
     if (word >= 0 && templateId != 0)
-        copy.SetWord(word, templateId);
+        copy.SetWordAt(word, templateId);
     SpecObjectCalls().UpdateGuiModel(m_nModelId, copy.GetCharId(), copy);
     m_nLastFitting = kFitEquipment;
     return result;
@@ -195,6 +195,6 @@ int CMallFittingSpec::ResetFitting()
     if (!player)
         return 0;
     CHAR_DATA copy = *player;
-    copy.SetWord(kWordGuiModel, 1);
+    copy.SetWordAt(kWordGuiModel, 1);
     return SpecObjectCalls().UpdateGuiModel(m_nModelId, copy.GetCharId(), copy);
 }

@@ -230,7 +230,7 @@ int CMiscSpec::OnSpousePosition(CPacketBuffer* buffer)
 {
     SyncSpousePos message(buffer);
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    const uint32_t spouseId = data ? data->GetWord(kWordSpouseId) : 0;
+    const uint32_t spouseId = data ? data->GetWordAt(kWordSpouseId) : 0;
     if (spouseId == 0 || message.nSpouseId != uint64_t(spouseId))
         return 1;
     m_SpousePosition.nMapKey = message.stPos.nValue1;

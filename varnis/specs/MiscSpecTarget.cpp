@@ -44,7 +44,7 @@ uint32_t NpcTemplateId(const NpcInfoEntry& record)
 
 bool HasOpenStall(const CHAR_DATA* data)
 {
-    return data && data->GetWord(kWordStallOpen) != 0;
+    return data && data->GetWordAt(kWordStallOpen) != 0;
 }
 
 CGameObjectBase* FindObject(uint64_t id)

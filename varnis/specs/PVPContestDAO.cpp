@@ -226,7 +226,7 @@ int CPVPContestDAO::OnScoreInfo(CPacketBuffer* buffer)
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     for (PvpContestScoreGroup& group : m_ScoreTables) {
         if (own)
-            SortScores(group.vScores, own->GetWord(kWordGuildId));
+            SortScores(group.vScores, own->GetWordAt(kWordGuildId));
         else
             std::stable_sort(group.vScores.begin(), group.vScores.end(),
                              [](const PvpContestScore& x, const PvpContestScore& y) { return y.nScore < x.nScore; });

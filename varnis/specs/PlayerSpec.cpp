@@ -164,8 +164,8 @@ void CPlayerSpec::SetCharacterData(const CHAR_DATA* record)
     g_pServerObjectMgr->SetMainPlayerData(charId, *record, true);
     if (CGameObjectBase* player = g_pServerObjectMgr->FindGameObject(charId)) {
         LTVector position;
-        const uint32_t words[3] = {record->GetWord(kWordPosition), record->GetWord(kWordPosition + 1),
-                                   record->GetWord(kWordPosition + 2)};
+        const uint32_t words[3] = {record->GetWordAt(kWordPosition), record->GetWordAt(kWordPosition + 1),
+                                   record->GetWordAt(kWordPosition + 2)};
         std::memcpy(&position, words, sizeof(position));
         CMoveCommand command;
         command.SetStartFromPosition();

@@ -20,17 +20,13 @@ constexpr int32_t kViewModelMode = 3;
 
 static_assert(sizeof(CHAR_DATA) == 1328);
 
-void PutWord(CHAR_DATA& data, size_t byte, uint32_t value)
-{
-    std::memcpy(reinterpret_cast<uint8_t*>(&data) + byte, &value, sizeof(value));
-}
-
 // At most 'count' characters of a fixed text field (which a full field
-// leaves unterminated), NUL-terminated at byte + count.
-template <size_t N>
-void PutText(CHAR_DATA& data, size_t byte, const char (&text)[N], size_t count)
+// leaves unterminated), NUL-terminated after them.
+template <size_t N, size_t M>
+void PutText(char (&out)[M], const char (&text)[N], size_t count)
 {
-    uint8_t* out = reinterpret_cast<uint8_t*>(&data) + byte;
+    static_assert(M > 0);
+    count = count < M ? count : M - 1;
     const size_t length = strnlen(text, count < N ? count : N);
     std::memcpy(out, text, length);
     out[count] = 0;
@@ -117,20 +113,25 @@ void CPlayerViewSpec::CreateViewModel(uint32_t charId)
     if (info.nObjectId != uint64_t(charId))
         return;
     CHAR_DATA data{};
-    PutWord(data, 0, uint32_t(info.nObjectId));
-    PutWord(data, 104, info.nValue);
-    PutText(data, 216, info.szText1, 35);
-    PutText(data, 252, info.szText2, 35);
-    // The attribute words in their record order.
-    static constexpr size_t kAttributeBytes[] = {708, 1132, 1136, 1140, 1144, 1180, 1176, 1164, 1160, 1172, 1168};
-    for (size_t i = 0; i < std::size(kAttributeBytes); ++i)
-        PutWord(data, kAttributeBytes[i], info.dwValues1[i]);
-    PutText(data, 16, info.szText3, 63);
-    PutWord(data, 80, info.dwValues2[0]);
-    PutWord(data, 136, info.dwValues2[1]);
-    PutWord(data, 84, info.dwValues2[2]);
-    static_assert(sizeof(info.stBlockC) == 120);
-    std::memcpy(reinterpret_cast<uint8_t*>(&data) + 992, &info.stBlockC, sizeof(info.stBlockC));
+    data.nCharId = uint32_t(info.nObjectId);
+    data.nOpenTalismanSlots = info.nValue;
+    PutText(data.szUnplaced54, info.szText1, 35);
+    PutText(data.szGangName, info.szText2, 35);
+    // The attribute values in their record order: the attack, the physical
+    // and magic attack ranges, then six words the record leaves unnamed.
+    data.nAttack = info.dwValues1[0];
+    data.nPhyAttackMin = info.dwValues1[1];
+    data.nPhyAttackMax = info.dwValues1[2];
+    data.nMgcAttackMin = info.dwValues1[3];
+    data.nMgcAttackMax = info.dwValues1[4];
+    static constexpr size_t kRateWords[] = {5, 4, 1, 0, 3, 2}; // into words 290 to 295
+    for (size_t i = 0; i < std::size(kRateWords); ++i)
+        data.dwUnplaced290[kRateWords[i]] = info.dwValues1[5 + i];
+    PutText(data.szName, info.szText3, 63);
+    data.nRace = info.dwValues2[0];
+    data.nLevel = info.dwValues2[1];
+    data.nSex = info.dwValues2[2];
+    data.stLook = info.stBlockC;
 
     CGuiModelSlots* slots = GetGuiModelSlots();
     CGameObjectBase* model = slots ? slots->CreateModel(GetGuiModelId(kViewModelSlot), charId, 0, &data,

@@ -91,7 +91,7 @@ TEAM_MEMBER ToMember(const TeamMemberEntry& wire, uint32_t age)
     member.nMP = wire.nValueC;
     member.nMaxMP = wire.nValueD;
     member.wLevel = wire.wValueE;
-    member.wMemberValue = wire.wValueF;
+    member.wProfession = wire.wValueF;
     member.nLocation = wire.nValueG;
     member.fPosX = wire.fValueH;
     member.fPosY = wire.fValueI;
@@ -100,7 +100,7 @@ TEAM_MEMBER ToMember(const TeamMemberEntry& wire, uint32_t age)
     member.nGameTitleId = wire.nValueK;
     member.nSecondTitleId = wire.nValueL;
     member.byOffline = wire.byValueM;
-    member.byMemberFlag = wire.byValueN;
+    member.byInQueue = wire.byValueN;
     member.nMemberWord = wire.nValueO;
     member.vBuffs.reserve(wire.vBuffs.size());
     for (const BuffStateEntry& buff : wire.vBuffs)
@@ -114,9 +114,9 @@ INSTANCE_QUEUE_MEMBER ToQueueMember(const InstanceQueueMemberEntry& wire)
     member.nCharId = wire.nValue1;
     static_assert(sizeof(member.szName) == sizeof(wire.szName));
     std::memcpy(member.szName, wire.szName, sizeof(member.szName));
-    member.byQueueValue = wire.byValue1;
-    member.nQueueWord1 = wire.nValue2;
-    member.nQueueWord2 = wire.nValue3;
+    member.byProfession = wire.byValue1;
+    member.nLevel = wire.nValue2;
+    member.nAttack = wire.nValue3;
     member.byState = wire.byValue2;
     return member;
 }
@@ -594,7 +594,7 @@ int CTeamManage::OnMemberUpdate(CPacketBuffer* buffer)
             member->nMemberWord = field.nValue1;
             break;
         case kFieldFlag:
-            member->byMemberFlag = uint8_t(field.nValue1);
+            member->byInQueue = uint8_t(field.nValue1);
             break;
         default:
             break;

@@ -22,7 +22,7 @@ bool IsLocalPlayerId(uint64_t id)
 
 std::string_view BoundedKey(const char* key)
 {
-    return key ? std::string_view(key, strnlen(key, TrumpDetail::kKeySize)) : std::string_view();
+    return key ? std::string_view(key, strnlen(key, talisman::kKeySize)) : std::string_view();
 }
 
 } // namespace
@@ -78,7 +78,7 @@ const TrumpDetail* CTrumpSpec::GetTrumpInfo(const char* key)
     if (wanted.empty())
         return nullptr;
     for (const TrumpEntry& entry : m_Carried)
-        if (entry.stDetail.GetKey() == wanted)
+        if (talisman::Key(entry.stDetail) == wanted)
             return &entry.stDetail;
     return nullptr;
 }
@@ -86,7 +86,7 @@ const TrumpDetail* CTrumpSpec::GetTrumpInfo(const char* key)
 const TrumpDetail* CTrumpSpec::FindTrumpAt(uint32_t ownerId, uint32_t container, uint32_t slot)
 {
     for (const TrumpEntry& entry : m_Carried)
-        if (entry.stDetail.GetOwnerId() == ownerId && entry.nContainer == container && entry.nSlot == slot)
+        if (entry.stDetail.nOwnerId == ownerId && entry.nContainer == container && entry.nSlot == slot)
             return &entry.stDetail;
     return nullptr;
 }
@@ -162,24 +162,19 @@ int CTrumpSpec::OnInjectFromItem(IMessageReader* reader)
 int CTrumpSpec::OnDetail(CPacketBuffer* buffer)
 {
     TrumpDetailMessage message(buffer);
-    TrumpDetail detail;
-    static_assert(sizeof(detail.dwValues) == sizeof(message.stInfo.dwValues));
-    std::memcpy(detail.dwValues, message.stInfo.dwValues.data(), sizeof(detail.dwValues));
-    static_assert(sizeof(message.stInfo.szName) == TrumpDetail::kKeySize);
-    std::memcpy(detail.szKey, message.stInfo.szName, TrumpDetail::kKeySize);
-    detail.nLastValue = message.stInfo.nValue;
+    const TrumpDetail& detail = message.stInfo;
     const uint32_t container = message.nContainer;
     const uint32_t slot = message.nSlot;
 
     if (container == kMailContainer) {
-        m_Mail[std::string(detail.GetKey())] = detail;
+        m_Mail[std::string(talisman::Key(detail))] = detail;
         CClientNotify(INLMSG_MAIL_TRUMP_INFO_UPDATE).U32(container).U32(slot).Send();
         return 1;
     }
     bool added = true;
-    if (!detail.GetKey().empty()) {
+    if (!talisman::Key(detail).empty()) {
         for (TrumpEntry& entry : m_Carried) {
-            if (entry.stDetail.GetKey() == detail.GetKey()) {
+            if (talisman::Key(entry.stDetail) == talisman::Key(detail)) {
                 entry = {container, slot, detail};
                 added = false;
                 break;
@@ -189,10 +184,10 @@ int CTrumpSpec::OnDetail(CPacketBuffer* buffer)
     if (added)
         m_Carried.push_back({container, slot, detail});
 
-    if (g_pServerObjectMgr && detail.GetOwnerId() == g_pServerObjectMgr->GetPlayerId()) {
+    if (g_pServerObjectMgr && detail.nOwnerId == g_pServerObjectMgr->GetPlayerId()) {
         CClientNotify(INLMSG_TRUMP_INFO_UPDATE).U32(container).U32(slot).U32(added ? 1 : 0).Send();
     } else {
-        const std::string key(detail.GetKey());
+        const std::string key(talisman::Key(detail));
         CClientNotify(INLMSG_OTHER_PLAYER_TRUMP_UPD).TextHandle(key.c_str()).U32(container).U32(slot).Send();
     }
     return 1;

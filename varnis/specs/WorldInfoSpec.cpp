@@ -157,8 +157,8 @@ int CWorldInfoSpec::RunWorld(uint32_t mapId)
     CClientNotify(INLMSG_REMOVE_GUIDE_LABEL).U32(227).Send();
     const CHAR_DATA* data = GetLocalPlayerData();
     if (g_pDaoDoubleExpTime && g_pGuideManage && IsSpecialMapType(int32_t(map->map_type)) && data &&
-        !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->GetWord(160)) > 0)
-        CClientNotify(INLMSG_ADD_GUIDE_LABEL).U32(227).Send();
+        !g_pDaoDoubleExpTime->m_bRunning && int32_t(data->GetWordAt(160)) > 0)
+        g_pGuideManage->NotifyGuideLabel(227);
 
     // The map's path names its world file.
     const std::string world(map->szPath, strnlen(map->szPath, sizeof(map->szPath)));
@@ -364,10 +364,11 @@ int CWorldInfoSpec::OnResetStartPoint(CPacketBuffer* buffer)
     if (!message.IsValid() || !data)
         return 1;
     CHAR_DATA copy = *data;
-    const uint32_t values[4] = {message.stStartPoint.nValue1, message.stStartPoint.nValue2,
-                                message.stStartPoint.nValue3, message.stStartPoint.nValue4};
-    for (int i = 0; i < 4; ++i)
-        copy.SetWord(CHAR_DATA::kWordMapId + i, values[i]);
+    // The map id and the three position words (their bits as they came).
+    copy.nMapId = message.stStartPoint.nValue1;
+    std::memcpy(&copy.fPosX, &message.stStartPoint.nValue2, 4);
+    std::memcpy(&copy.fPosY, &message.stStartPoint.nValue3, 4);
+    std::memcpy(&copy.fPosZ, &message.stStartPoint.nValue4, 4);
     SetLocalPlayerData(copy.GetCharId(), copy, true);
     return 1;
 }

@@ -77,6 +77,13 @@ struct CModelDesc {
         std::string m_Name;
         uint32_t m_LengthMs = 0;
     };
+    // A string key at a time of an animation (its name): the key's words
+    // ("foot_key1", "snd 12" ...).
+    struct StringKey {
+        std::string m_Animation;
+        uint32_t m_TimeMs = 0;
+        std::vector<std::string> m_Words;
+    };
     struct Socket {
         std::string m_Name;
         LTVector m_Offset;
@@ -87,6 +94,7 @@ struct CModelDesc {
         std::vector<std::string> m_Animations;
     };
     std::vector<Animation> m_Animations;
+    std::vector<StringKey> m_StringKeys;
     std::vector<Socket> m_Sockets;
     std::vector<AnimationSet> m_AnimationSets;
     std::vector<std::string> m_Pieces;
@@ -204,11 +212,29 @@ public:
     // --- frames -----------------------------------------------------------
     // One frame: the frame time is measured on the platform clock since the
     // previous frame; messages queued to the server side are delivered to
-    // the server shell, the server shell updates, then messages queued to
-    // the client side are delivered to a running client shell, a world the
-    // server side ran is entered on the client side, and the client shell
-    // updates. Main thread only.
+    // the server shell, the server shell updates (and with it the network),
+    // the objects update and move, a world the server side ran starts there
+    // (the local client leaves the old one, the server shell prepares the
+    // new one, caches its files and lets the client enter; the object it
+    // answers becomes the client's object), then messages queued to the
+    // client side are delivered to a running client shell, the world is
+    // entered on the client side, and the client shell, told first when its
+    // own object moved or turned since its last frame and, in a world,
+    // switching the effects near the camera, updates (its timers, input and
+    // windows) and draws. An object the server side removes is reported to
+    // a running client shell first. Each message is delivered on
+    // its own, so a modal loop in a message handler runs the next frames
+    // inside it (ILTClient::IsShutdownRequested), which deliver the
+    // messages after that one, in order. A frame inside another skips only
+    // what the outer one is in the middle of: the server side, world entry,
+    // and the client shell's update while the client shell draws (between
+    // its Start3D and End3D). Main thread (the one the engine was made on)
+    // only.
     void RunFrame();
+    // One frame at a fixed step: on a manual platform clock the clock moves
+    // by the step, on the real one the thread sleeps for it. The step is the
+    // pace of the frames modal loops run (10 ms until the first call).
+    void StepFrame(uint32_t stepMs);
     uint32_t GetFrameCount() const;
     // Engine time starts again at 'seconds' from the platform clock's present
     // reading, and so does the frame timer: for a caller that takes the clock
@@ -371,15 +397,24 @@ public:
     // A model file the object system knows (file names match without regard
     // to case or to the kind of slash).
     void RegisterModel(const char* fileName, CModelDesc model);
+    // Animation time moves only when a module sets it or the caller plays
+    // the animations on: every tracker's time moves by the milliseconds (at
+    // its rate; a looping animation wraps, a one-shot stops at its end), and
+    // each string key passed on the way is raised, in order: code 5 to the
+    // object's class (the key's words, the tracker), then the running client
+    // shell's OnModelKey.
+    void PlayAnimations(uint32_t milliseconds);
     // The length GetSoundValue answers for sounds of this file.
     void SetSoundLength(const char* fileName, float seconds);
 
     // --- the client's screen, loops and 2-D drawing -----------------------
     // The screen surface's size (1024 x 768 until set).
     void SetScreenSize(uint32_t width, uint32_t height);
-    // What ILTClient::IsShutdownRequested answers: the poll's answer when
-    // one is set (tests answer modal loops with it), else whether
-    // RequestShutdown was called.
+    // ILTClient::IsShutdownRequested, the modal loops' pass: true once
+    // RequestShutdown was called; else the poll's answer when one is set
+    // (tests answer modal loops with it); else one frame at the pace of the
+    // last StepFrame, as an engine step runs one, and then whether
+    // RequestShutdown was called meanwhile.
     void SetShutdownPoll(std::function<bool()> poll);
     void RequestShutdown();
     uint32_t GetRefreshCount() const;
@@ -397,6 +432,9 @@ public:
     uint64_t GetDrawCallCount() const;
     // False for a handle the engine never made.
     bool GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const;
+    // The image files (textures and animated images) that a load asked for
+    // and could not read or decode, each once, in order.
+    std::vector<std::string> GetMissingImages() const;
     int32_t GetLiveTextureCount() const;
 
     // --- sound, physics and cache ----------------------------------------

@@ -50,6 +50,8 @@ public:
     // Asked every time the engine is about to draw with an effect shader.
     virtual void OnEffectShaderSetParams(void* effect, uint32_t shaderId, HOBJECT object, void* transforms) = 0;
     virtual void ResetRandomSeed() = 0;
+    // An animation of the object's model passed a string key.
+    virtual void OnModelKey(HOBJECT object, const ModelStringKey* key, ANIMTRACKERID tracker) = 0;
     virtual ~IClientShell() = default;
 };
 

@@ -79,6 +79,7 @@ public:
     virtual LTRESULT GetVolume(uint16_t* volume) = 0;
     // The volume of a sound class, 0 to 1.
     virtual LTRESULT GetSoundClassVolume(uint8_t soundClass, float* volume) = 0;
+    virtual LTRESULT SetSoundClassVolume(uint8_t soundClass, float volume) = 0;
 
 protected:
     ~ILTClientSoundMgr() = default;

@@ -73,6 +73,13 @@ constexpr uint32_t INVALID_ANI = 0xFFFFFFFFu;
 // The tracker that plays an object's main animation.
 constexpr ANIMTRACKERID MAIN_TRACKER = 0xFF;
 
+// The words of a string key an animation passed (engine code 5 to the
+// object, and the client shell's model-key notice).
+struct ModelStringKey {
+    const char* const* m_ppWords = nullptr;
+    int32_t m_nWords = 0;
+};
+
 // ---------------------------------------------------------------------------
 // Vectors and rotations
 // ---------------------------------------------------------------------------

@@ -167,13 +167,14 @@ struct ObjectList {
 // Engine message codes that reach an object's EngineMessageFn
 // ---------------------------------------------------------------------------
 enum : uint32_t {
-    MID_PRECREATE = 0,     // data: the creation record
-    MID_INITIALUPDATE = 1, // once, after creation
-    MID_UPDATE = 2,        // the update the object asked for
-    MID_TOUCHNOTIFY = 3,   // data: the touching object
-    MID_LOADOBJECT = 7,    // data: a message reader with the saved state
-    MID_SAVEOBJECT = 8,    // data: a message writer for the saved state
-    MID_AFFECTPHYSICS = 9, // data: the engine's container-physics record
+    MID_PRECREATE = 0,      // data: the creation record
+    MID_INITIALUPDATE = 1,  // once, after creation
+    MID_UPDATE = 2,         // the update the object asked for
+    MID_TOUCHNOTIFY = 3,    // data: the touching object
+    MID_MODELSTRINGKEY = 5, // data: the ModelStringKey; parameter: the tracker
+    MID_LOADOBJECT = 7,     // data: a message reader with the saved state
+    MID_SAVEOBJECT = 8,     // data: a message writer for the saved state
+    MID_AFFECTPHYSICS = 9,  // data: the engine's container-physics record
     MID_ALLOBJECTSCREATED = 14,
 };
 

@@ -24,3 +24,5 @@ struct CFramePicture {
 // textures come from the engine that drew them.
 CFramePicture RasteriseDraws(const CKyvEngine& engine, const std::vector<CRecordedDraw>& draws, uint32_t width,
                              uint32_t height, uint32_t background = 0xFF000000);
+// The draws painted over what the picture already holds.
+void PaintDraws(const CKyvEngine& engine, const std::vector<CRecordedDraw>& draws, CFramePicture& picture);

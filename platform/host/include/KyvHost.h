@@ -73,8 +73,9 @@ public:
     // Starts the client shell when a module published one, with a render
     // mode of 1024 x 768 x 32; answers its result, or LT_NOTFOUND.
     uint32_t StartClientShell();
-    // Runs frames at a fixed step: on a manual clock the clock is moved by
-    // the step, on the real one the host sleeps for it.
+    // Runs frames at a fixed step (CKyvEngine::StepFrame): on a manual clock
+    // the clock is moved by the step, on the real one the host sleeps for
+    // it. The modal loops the client runs meanwhile keep the same pace.
     void RunFrames(uint32_t count, uint32_t stepMs);
 
     // One report per loaded module, in load order.

@@ -21,6 +21,9 @@ struct LoginRoadOptions {
     // When set, the world screen, once the player read the character's name
     // on its portrait, is painted into this PNG file.
     std::string strPicturePath;
+    // The player stays in the world: the road ends there, with the chat
+    // connection logged in, instead of logging out.
+    bool bStayInWorld = false;
 };
 
 // The player's account and password on the road.

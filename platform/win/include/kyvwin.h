@@ -126,6 +126,11 @@ KYVWIN_API BOOL TryEnterCriticalSection(CRITICAL_SECTION* section);
 // default the process's working directory.
 KYVWIN_API void KyvSetGameFolder(const char* folder);
 KYVWIN_API std::string KyvGetGameFolder();
+// The folder the game's "..\data\" names: the data tables sit there, beside
+// the folder the game runs in. Unset (null or empty, the default), that path
+// is taken as it stands, from the game folder; set, it names this folder
+// instead, so a game folder that holds the tables itself may have any name.
+KYVWIN_API void KyvSetDataFolder(const char* folder);
 // Maps a game path to the file system. For a path that does not exist the
 // existing leading components are matched and the rest is kept as written
 // (so a new file can be created beside existing ones).
@@ -514,10 +519,25 @@ KYVWIN_API LPSTR GetCommandLineA(void);
 // The foreground window is the one last brought there (null at start).
 KYVWIN_API BOOL SetForegroundWindow(HWND window);
 KYVWIN_API HWND GetForegroundWindow(void);
-// Flashes the window's taskbar button; the stand-in counts the calls
-// (KyvGetFlashCount).
-KYVWIN_API BOOL FlashWindow(HWND window, BOOL invert);
+// Flashes the window's caption and taskbar button as the record says;
+// answers whether the window was the active one. The stand-in counts the
+// calls and keeps the last record (KyvGetFlashCount, KyvGetLastFlash).
+struct FLASHWINFO {
+    UINT cbSize;
+    HWND hwnd;
+    DWORD dwFlags;
+    UINT uCount;
+    DWORD dwTimeout;
+};
+constexpr DWORD FLASHW_CAPTION = 0x1;
+constexpr DWORD FLASHW_TRAY = 0x2;
+constexpr DWORD FLASHW_ALL = FLASHW_CAPTION | FLASHW_TRAY;
+constexpr DWORD FLASHW_TIMER = 0x4;
+constexpr DWORD FLASHW_TIMERNOFG = 0xC;
+KYVWIN_API BOOL FlashWindowEx(const FLASHWINFO* info);
 KYVWIN_API uint32_t KyvGetFlashCount(void);
+// False before the first flash.
+KYVWIN_API BOOL KyvGetLastFlash(FLASHWINFO* info);
 // A cursor file that cannot be opened gives null.
 KYVWIN_API HCURSOR LoadCursorFromFileA(LPCSTR fileName);
 // The system's cursors (IDC_ARROW); others give null.

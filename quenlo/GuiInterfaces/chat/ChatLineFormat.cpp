@@ -262,13 +262,13 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_9");
         texts.name = sender;
         if (player && g_pDataTemplate)
-            g_pDataTemplate->GetProvinceName(texts.first, int32_t(player->GetWord(27)));
+            g_pDataTemplate->GetProvinceName(texts.first, int32_t(player->nProvinceId));
         break;
     case kChatCity:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_10");
         texts.name = sender;
         if (player && g_pDataTemplate)
-            g_pDataTemplate->GetCityName(texts.first, int32_t(player->GetWord(28)));
+            g_pDataTemplate->GetCityName(texts.first, int32_t(player->nCityId));
         break;
     case kChatClan:
         texts.name = sender;

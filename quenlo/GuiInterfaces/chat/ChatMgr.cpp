@@ -33,6 +33,7 @@
 #include "HUDWindowManager.h"
 #include "HeadGUIMgr.h"
 #include "InlMsg.h"
+#include "KyvSystem.h"
 #include "KyvText.h"
 #include "KyvTime.h"
 #include "LoginProfiles.h"
@@ -40,7 +41,6 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "DlgPVPRevenge.h"
-#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SoundSamples.h"
 #include "SpecPointers.h"
@@ -97,7 +97,7 @@ std::string PlayerName()
     const CHAR_DATA* record = PlayerData();
     if (!record)
         return {};
-    return std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1)));
+    return std::string(record->szName, strnlen(record->szName, sizeof(record->szName)));
 }
 
 std::u16string WideFromUtf8(const std::string& text)
@@ -501,7 +501,7 @@ void CChatMgr::AddPrivateWindowLine(const ChatLine& line)
     window->AddMessage(markup, false);
     if (IHUDClient* client = GetHUDClient())
         if (HWND main = client->GetMainWindowHandle(); main && GetForegroundWindow() != main)
-            FlashWindow(main, TRUE);
+            FlashGameWindow(main);
 }
 
 void CChatMgr::EvictPrivateWindow()
@@ -642,7 +642,7 @@ int CChatMgr::ActivateInput()
 bool CChatMgr::IsGameMaster() const
 {
     const CHAR_DATA* record = PlayerData();
-    return record && int32_t(record->GetWord(3)) > 0;
+    return record && record->nGmLevel > 0;
 }
 
 void CChatMgr::ShowTopView(int show)

@@ -9,6 +9,7 @@
 #include "DlgChatFace.h"
 #include "DlgChatInput.h"
 #include "DlgChatSpeakerView.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDLibrary.h"
@@ -31,7 +32,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -252,7 +252,7 @@ void DlgBugleInput::OnHelp(CHUDMessage*)
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgBugleInput::OnShow()

@@ -26,7 +26,7 @@ const uint32_t kEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOGOUT, I
 
 DlgBulletin::DlgBulletin() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgBulletin = this;
+    ClaimWindowGlobal(g_pDlgBulletin, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t event : kEvents)
         events->Register(event, NewDatalayerCallback(this, &DlgBulletin::OnDatalayerEvent));

@@ -1,10 +1,10 @@
 #include "DlgChatChannel.h"
 
 #include "ChatMgr.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDMessage.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -114,7 +114,7 @@ void DlgChatChannel::OnHelp(CHUDMessage*)
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgChatChannel::OnKeyDown(CHUDKeyMessage* message)

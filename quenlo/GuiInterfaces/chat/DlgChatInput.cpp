@@ -51,7 +51,6 @@ constexpr int32_t kEventChanged = 115;
 constexpr int32_t kEventMenuChoice = 116;
 constexpr int32_t kEventChatSend = 1001;
 constexpr int32_t kEventGMCommand = 1002;
-constexpr int32_t kWordLevel = 136 / 4;
 
 const struct {
     const char* name;
@@ -67,7 +66,7 @@ const struct {
 int32_t PlayerLevel()
 {
     const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return player ? int32_t(player->GetWord(kWordLevel)) : 0;
+    return player ? int32_t(player->nLevel) : 0;
 }
 
 // The table row of a channel flag; -1 when it is no sendable channel.

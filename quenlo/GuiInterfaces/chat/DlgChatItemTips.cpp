@@ -159,8 +159,8 @@ void DlgChatItemTips::FillEquipped(uint32_t templateId)
             continue;
         uint8_t record[kRecordBytes] = {};
         std::memcpy(record, static_cast<const void*>(equipped), kEntryBytes);
-        char key[TrumpDetail::kKeySize + 1] = {};
-        std::memcpy(key, record + kKeyOffset, TrumpDetail::kKeySize);
+        char key[talisman::kKeySize + 1] = {};
+        std::memcpy(key, record + kKeyOffset, talisman::kKeySize);
         int32_t kind = 1;
         if (const TrumpDetail* talisman = g_pTrumpSpec ? g_pTrumpSpec->GetTrumpInfo(key) : nullptr) {
             std::memcpy(record + kEntryBytes, static_cast<const void*>(talisman), kTalismanBytes);

@@ -31,8 +31,6 @@
 
 namespace {
 
-constexpr int32_t kWordTitleA = 156;
-constexpr int32_t kWordTitleB = 157;
 constexpr float kFixedDepth = 55.0f;
 constexpr float kWindowDepth = 75.0f;
 
@@ -66,7 +64,7 @@ std::string Field(const char* text, size_t size) { return std::string(text, strn
 
 void PlayerName(const CHAR_DATA& player, std::string& name)
 {
-    name = Field(player.a.szText1, sizeof(player.a.szText1));
+    name = Field(player.szName, sizeof(player.szName));
 }
 
 // The top chat view gives up the excess height at its top edge.
@@ -82,7 +80,7 @@ void ShrinkChatViewFromTop(CHUDWindow* view, int32_t excess)
 
 DlgChatSpeakerView::DlgChatSpeakerView() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgChatSpeakerView = this;
+    ClaimWindowGlobal(g_pDlgChatSpeakerView, this);
 }
 
 DlgChatSpeakerView::~DlgChatSpeakerView()
@@ -205,8 +203,8 @@ void DlgChatSpeakerView::BuildPreview(std::string& out, const std::string& marku
     PlayerName(*player, line.strSender);
     line.nSenderId = int32_t(g_pServerObjectMgr->GetPlayerId());
     line.strContent = markup;
-    line.nTitleA = int32_t(player->GetWord(kWordTitleA));
-    line.nTitleB = int32_t(player->GetWord(kWordTitleB));
+    line.nTitleA = int32_t(player->nVipTitleA);
+    line.nTitleB = int32_t(player->nVipTitleB);
     if (!BuildLineMarkup(out, line, colourStyle))
         out.clear();
 }

@@ -4,6 +4,7 @@
 #include "ChatMgr.h"
 #include "ChatSpec.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgSystemPrompt.h"
 #include "HUDRes.h"
 #include "HUDRoller.h"
@@ -60,7 +61,7 @@ void ReplaceLineBreaks(std::u16string& text)
 
 DlgMiddlePrompt::DlgMiddlePrompt() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMiddlePrompt = this;
+    ClaimWindowGlobal(g_pDlgMiddlePrompt, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t event : kEvents)
         events->Register(event, NewDatalayerCallback(this, &DlgMiddlePrompt::OnDatalayerEvent));

@@ -43,7 +43,7 @@ uint32_t StyleColour(int32_t styleId)
 
 DlgSystemPrompt::DlgSystemPrompt() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSystemPrompt = this;
+    ClaimWindowGlobal(g_pDlgSystemPrompt, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t event : kEvents)
         events->Register(event, NewDatalayerCallback(this, &DlgSystemPrompt::OnDatalayerEvent));
@@ -102,14 +102,23 @@ void DlgSystemPrompt::Layout()
 {
     if (!m_pText || !m_pScrollBar)
         return;
-    const int32_t width = m_Rect.width, height = m_Rect.height;
+    // Inside the frame's client area, as the frame of the layout draws it
+    // (the idle frame only changes the look).
+    CHUDSplitFrame& frame = GetFrame();
+    frame.SetStyle(m_pOwnSplit);
+    frame.SetState(0);
+    frame.SetSize(GetSize());
+    const HUD_RECT client = frame.GetPieceRect(1, 1);
+    const int32_t left = client.x, top = client.y, width = client.width, height = client.height;
     const int32_t resizeWidth = m_pResize->GetRect().width;
-    m_pText->SetPos(HUD_POSITION(resizeWidth, 0));
-    m_pText->SetSize(HUD_SIZE(std::max(1, width - resizeWidth - kScrollBarWidth), height));
-    m_pScrollBar->SetPos(HUD_POSITION(width - kScrollBarWidth, 0));
+    // The bar keeps the width its arrows need.
     m_pScrollBar->SetSize(HUD_SIZE(kScrollBarWidth, std::max(1, height)));
+    const int32_t barWidth = m_pScrollBar->GetRect().width;
+    m_pScrollBar->SetPos(HUD_POSITION(left + width - barWidth, top));
+    m_pText->SetPos(HUD_POSITION(left + resizeWidth, top));
+    m_pText->SetSize(HUD_SIZE(std::max(1, width - resizeWidth - barWidth), std::max(1, height)));
     const HUD_RECT& button = m_pGetBottom->GetRect();
-    m_pGetBottom->SetPos(HUD_POSITION(width - button.width, height - button.height));
+    m_pGetBottom->SetPos(HUD_POSITION(left + width - button.width, top + height - button.height));
     const int32_t content = m_pText->GetContentSize()->height;
     if (content > height) {
         // A hidden bar stands for content that fitted: the view was at its end.

@@ -50,6 +50,8 @@ public:
 
     CHUDRichLabel* GetText() const { return m_pText; }
     CHUDScrollBar* GetScrollBar() const { return m_pScrollBar; }
+    CHUDWindow* GetResizeButton() const { return m_pResize; }
+    CHUDWindow* GetNewMessageButton() const { return m_pGetBottom; }
     bool IsNewMessageShown() const { return m_bNewMessage; }
     size_t GetTimerCount() const { return m_Timers.size(); }
 

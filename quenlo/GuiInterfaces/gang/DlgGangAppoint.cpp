@@ -6,6 +6,7 @@
 
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
@@ -98,7 +99,7 @@ const GangPostRow DlgGangAppoint::GangPostTable[kPosts] = {
 DlgGangAppoint::DlgGangAppoint(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangAppoint = this;
+    ClaimWindowGlobal(g_pDlgGangAppoint, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kAppointEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangAppoint::OnEvent));
@@ -213,25 +214,21 @@ void DlgGangAppoint::Refresh()
     for (int32_t post = 0; post < kPosts; ++post) {
         CHUDComboBox* combo = m_pCombos[post];
         combo->ResetContent();
-        const char* first = IsOrdinaryPost(post) ? "IDS_DLGGANGAPPOINT_NO_LIMIT" : post == 1 ? nullptr : "IDS_NULL";
-        if (first)
-            if (CHUDListItem* item = combo->InsertItem(GetHUDString(first), 0)) {
-                item->SetData(0);
-                combo->SelectItem(item);
-            }
+        if (IsOrdinaryPost(post))
+            AddComboNoLimitItem(combo);
+        else if (post != 1)
+            AddComboNoneItem(combo);
     }
     for (const BuddyInfoEntry* buddy : GetSortedGangMembers()) {
         const uint32_t memberPost = gangwindows::BuddyPost(*buddy);
-        const std::u16string name = gangwindows::Wide(std::string(BuddyName(*buddy)));
         for (int32_t post = 0; post < kPosts; ++post) {
             CHUDComboBox* combo = m_pCombos[post];
             const bool ordinary = IsOrdinaryPost(int32_t(memberPost));
             if (!ordinary && memberPost != uint32_t(post))
                 continue;
-            CHUDListItem* item = combo->InsertItem(name, combo->GetItemCount());
+            CHUDListItem* item = AddComboItemForBuddy(combo, buddy);
             if (!item)
                 continue;
-            item->SetData(BuddyCharId(*buddy));
             if (!ordinary)
                 combo->SelectItem(item);
         }

@@ -1,6 +1,8 @@
 #include "DlgGangBankAuthority.h"
 
+#include "CharData.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
 #include "GangStorageDAO.h"
 #include "InlMsg.h"
@@ -11,13 +13,13 @@
 namespace {
 
 const uint32_t kBankRightsEvents[] = {INLMSG_GANGSTOR_HEADER_NOTIFY, INLMSG_GANGSTOR_OP_RESPONSE_BANK_AUTH_UPDATE,
-                                      INLMSG_CHAR_DATA_UPDATE + 33};
+                                      CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost))};
 
 } // namespace
 
 DlgGangBankAuthority::DlgGangBankAuthority()
 {
-    g_pDlgGangBankAuthority = this;
+    ClaimWindowGlobal(g_pDlgGangBankAuthority, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBankRightsEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangBankAuthority::OnEvent));
@@ -59,7 +61,7 @@ uint32_t DlgGangBankAuthority::OnEvent(uint32_t eventId, IMessageReader* reader)
         if (reader && reader->ReadBits(8) == 1)
             Refill();
         return 1;
-    case INLMSG_CHAR_DATA_UPDATE + 33:
+    case CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost)):
         UpdateLeaderControls();
         return 1;
     default:

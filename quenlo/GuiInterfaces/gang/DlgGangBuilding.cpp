@@ -4,6 +4,7 @@
 
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDFactoryMgr.h"
 #include "HUDInterface.h"
 #include "DlgGangBuilding_Item.h"
@@ -28,7 +29,7 @@ constexpr size_t kBuildingWordLevel = 5;
 DlgGangBuilding::DlgGangBuilding(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangBuilding = this;
+    ClaimWindowGlobal(g_pDlgGangBuilding, this);
     Datalayer::GetInstance()->Register(INLMSG_GUILDBUILDING_DATA_NOTIFY,
                                        NewDatalayerCallback(this, &DlgGangBuilding::OnEvent));
 }

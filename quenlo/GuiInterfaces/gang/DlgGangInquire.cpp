@@ -3,6 +3,7 @@
 #include "CharData.h"
 #include "ChatMgr.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "HUDButton.h"
@@ -38,7 +39,6 @@ constexpr uint32_t kInquireFirstHeader = 5100;
 constexpr uint32_t kInquireCellFormat = 0x908;
 constexpr uint32_t kInquireSendFlag = 1;
 // Character data: the gang id.
-constexpr int kInquireWordGangId = 32;
 
 const uint32_t kInquireEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_GANG_INQUIRE_SHOW,
                                    INLMSG_GANG_PLAYER_MEMBER_NOTIFY};
@@ -47,7 +47,7 @@ const uint32_t kInquireEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_GANG_INQUIRE
 
 DlgGangInquire::DlgGangInquire(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangInquire = this;
+    ClaimWindowGlobal(g_pDlgGangInquire, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kInquireEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangInquire::OnEvent));
@@ -113,7 +113,7 @@ int DlgGangInquire::OnInitDialog()
 bool DlgGangInquire::HasNoGang() const
 {
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return own && own->GetWord(kInquireWordGangId) == 0;
+    return own && own->GetGangId() && *own->GetGangId() == 0;
 }
 
 void DlgGangInquire::OnShow()

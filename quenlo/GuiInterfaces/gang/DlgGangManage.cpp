@@ -3,6 +3,7 @@
 #include "CharData.h"
 #include "ClanSpec.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
@@ -26,7 +27,6 @@ constexpr uint32_t kManageCellFormat = 0x908;
 // The character-data change of the gang post word (768 + 33).
 constexpr uint32_t kManagePostChanged = 801;
 // Character data: the gang id.
-constexpr int kManageWordGangId = 32;
 
 const uint32_t kManageEvents[] = {INLMSG_GANG_CLAN_MEMBER_NOTIFY, kManagePostChanged};
 
@@ -44,7 +44,7 @@ bool ManageConfirm(const std::u16string& prompt, std::string& typed)
 
 DlgGangManage::DlgGangManage(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangManage = this;
+    ClaimWindowGlobal(g_pDlgGangManage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kManageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangManage::OnEvent));
@@ -96,7 +96,7 @@ void DlgGangManage::Refresh()
     m_pBtnDismiss->Show(leader);
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     const bool clanLeader = g_pClanSpec && g_pClanSpec->IsPlayerClanLeader();
-    m_pBtnLeave->Enable(own && own->GetWord(kManageWordGangId) != 0 && !leader && clanLeader);
+    m_pBtnLeave->Enable(own && own->GetGangId() && *own->GetGangId() != 0 && !leader && clanLeader);
     m_pBtnKick->Enable(false);
     m_pListView->DeleteAllItems(true);
     if (!g_pGangSpec)

@@ -7,6 +7,7 @@
 
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
@@ -58,7 +59,7 @@ std::u16string MongerName(const BuddyInfoEntry& buddy)
 
 DlgGangMonger::DlgGangMonger(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangMonger = this;
+    ClaimWindowGlobal(g_pDlgGangMonger, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMongerEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangMonger::OnEvent));
@@ -133,10 +134,7 @@ void DlgGangMonger::Refill()
     m_bSelecting = true;
     for (CHUDComboBox* combo : m_pCombos) {
         combo->ResetContent();
-        if (CHUDListItem* none = combo->InsertItem(GetHUDString("IDS_NULL"), 0)) {
-            none->SetData(0);
-            combo->SelectItem(none);
-        }
+        AddComboNoneItem(combo);
     }
     const std::vector<const BuddyInfoEntry*> members = GetSortedGangMembers();
     auto selectedSomewhere = [this](uint32_t charId) {

@@ -5,7 +5,9 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangBankAuthority.h"
+#include "DlgGuideSystem.h"
 #include "DlgMoneyInputBox.h"
 #include "GameActions.h"
 #include "GangSpec.h"
@@ -31,7 +33,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -39,12 +40,8 @@ namespace {
 
 constexpr int32_t kStorageEventClick = 107;
 constexpr int32_t kStorageEventCheck = 109;
-// The character data's gang words: the gang id, the post and the devotion.
-constexpr int kStorageWordGangId = 128 / 4;
-constexpr int kStorageWordGangPost = 132 / 4;
-constexpr int kStorageWordDevotion = 140 / 4;
 // The gang post's character-data update.
-constexpr uint32_t kStorageEventPostUpdate = INLMSG_CHAR_DATA_UPDATE + kStorageWordGangPost;
+constexpr uint32_t kStorageEventPostUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 // The storehouse building of the gang and its current level word.
 constexpr uint32_t kStorageBuilding = 12;
 constexpr size_t kStorageBuildingLevel = 5;
@@ -120,9 +117,10 @@ bool ReadPlayerGang(PlayerGang& out)
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!data)
         return false;
-    out.gangId = data->GetWord(kStorageWordGangId);
-    out.post = data->GetWord(kStorageWordGangPost);
-    out.devotion = int64_t(data->GetWord(kStorageWordDevotion));
+    out.gangId = data->GetGangId();
+    out.post = data->nGangPost;
+    if (const std::optional<uint32_t> devotion = data->GetGangDevotion())
+        out.devotion = int64_t(*devotion);
     return true;
 }
 
@@ -131,9 +129,9 @@ int32_t RightsRow(uint32_t post)
     return post < uint32_t(kRightPosts) ? int32_t(post) : 0;
 }
 
-bool RightAllows(const GANG_STORE_RIGHT& right, int64_t devotion)
+bool RightAllows(const GANG_STORE_RIGHT& right, std::optional<int64_t> devotion)
 {
-    return devotion >= int64_t(right.nValueA) && right.nValueB != -1;
+    return devotion && *devotion >= int64_t(right.nValueA) && right.nValueB != -1;
 }
 
 const GANG_STORE_RIGHT* PageRights(uint16_t pageKey)
@@ -160,7 +158,7 @@ using namespace gang_storage;
 
 DlgGangStorage::DlgGangStorage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGangStorage = this;
+    ClaimWindowGlobal(g_pDlgGangStorage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStorageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangStorage::OnEvent));
@@ -257,8 +255,8 @@ void DlgGangStorage::OnShow()
     AddPlayerStatus(kStatusStorage);
     int32_t level = 0;
     PlayerGang gang;
-    if (g_pGangSpec && ReadPlayerGang(gang))
-        if (const GuildBuildingEntry* building = g_pGangSpec->GetBuilding(gang.gangId, kStorageBuilding))
+    if (g_pGangSpec && ReadPlayerGang(gang) && gang.gangId)
+        if (const GuildBuildingEntry* building = g_pGangSpec->GetBuilding(*gang.gangId, kStorageBuilding))
             level = int32_t(building->dwValues[kStorageBuildingLevel]);
     std::u16string caption;
     FormatW(caption, GetHUDString("IDS_DLG_GANGSTORAGE").c_str(), level);
@@ -343,6 +341,12 @@ void DlgGangStorage::UpdateWithdrawQuota()
     PlayerGang gang;
     if (!Bound() || !g_pGangStorageDAO || !ReadPlayerGang(gang))
         return;
+    // The quota follows the player's devotion; without it the label shows
+    // nothing.
+    if (!gang.devotion) {
+        m_pLblQuantum->SetCaption(std::u16string());
+        return;
+    }
     const GANG_STORE_RIGHT& right = g_pGangStorageDAO->GetBankRights()[size_t(RightsRow(gang.post))];
     if (!RightAllows(right, gang.devotion)) {
         m_pLblQuantum->SetCaption(GetHUDString("IDS_DLG_GANGSTORAGEBANK_LBLQUANTUM_LIMITED"));
@@ -361,7 +365,7 @@ void DlgGangStorage::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgGangStorage::OnEvent(uint32_t eventId, IMessageReader* reader)

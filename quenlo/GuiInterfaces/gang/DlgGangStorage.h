@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "HUDDialog.h"
@@ -74,17 +75,19 @@ std::u16string FormatKey(const char* key, const Args&... args)
 }
 
 // The player's gang, post and devotion from the character data; false
-// without character data.
+// without character data. The gang id and the devotion are absent while the
+// character data does not hold them.
 struct PlayerGang {
-    uint32_t gangId = 0;
+    std::optional<uint32_t> gangId;
     uint32_t post = 0;
-    int64_t devotion = 0;
+    std::optional<int64_t> devotion;
 };
 bool ReadPlayerGang(PlayerGang& out);
 // The row of the rights tables for a post: posts of 7 and more take row 0.
 int32_t RightsRow(uint32_t post);
-// Whether a member with that devotion may take under the right.
-bool RightAllows(const GANG_STORE_RIGHT& right, int64_t devotion);
+// Whether a member with that devotion may take under the right (never with
+// the devotion unknown).
+bool RightAllows(const GANG_STORE_RIGHT& right, std::optional<int64_t> devotion);
 // The rights of a page record by post (null without record).
 const GANG_STORE_RIGHT* PageRights(uint16_t pageKey);
 

@@ -1,6 +1,8 @@
 #include "DlgGangStorageAuthority.h"
 
+#include "CharData.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
 #include "GangStorageDAO.h"
 #include "InlMsg.h"
@@ -9,13 +11,13 @@
 
 namespace {
 
-const uint32_t kPageRightsEvents[] = {INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, INLMSG_CHAR_DATA_UPDATE + 33};
+const uint32_t kPageRightsEvents[] = {INLMSG_GANGSTOR_OP_RESPONSE_ITEM_AUTH_UPDATE, CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost))};
 
 } // namespace
 
 DlgGangStorageAuthority::DlgGangStorageAuthority()
 {
-    g_pDlgGangStorageAuthority = this;
+    ClaimWindowGlobal(g_pDlgGangStorageAuthority, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPageRightsEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGangStorageAuthority::OnEvent));
@@ -53,7 +55,7 @@ uint32_t DlgGangStorageAuthority::OnEvent(uint32_t eventId, IMessageReader* read
         if (reader && reader->ReadBits(8) == 1 && reader->ReadBits(16) == m_nPageKey)
             Fill(gang_storage::PageRights(m_nPageKey));
         return 1;
-    case INLMSG_CHAR_DATA_UPDATE + 33:
+    case CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost)):
         UpdateLeaderControls();
         return 1;
     default:

@@ -32,7 +32,7 @@ const uint32_t kActivityEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_L
 DlgGang_Activity::DlgGang_Activity(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangActivity = this;
+    ClaimWindowGlobal(g_pDlgGangActivity, this);
 }
 
 DlgGang_Activity::~DlgGang_Activity()

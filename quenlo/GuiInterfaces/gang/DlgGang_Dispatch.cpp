@@ -4,6 +4,7 @@
 
 #include "CharData.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGang_Activity.h"
 #include "GangMemberList.h"
 #include "GangSpec.h"
@@ -62,7 +63,7 @@ CHUDListItem* DispatchEmptyItem(CHUDComboBox* combo)
 DlgGang_Dispatch::DlgGang_Dispatch(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangDispatch = this;
+    ClaimWindowGlobal(g_pDlgGangDispatch, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kDispatchEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGang_Dispatch::OnEvent));

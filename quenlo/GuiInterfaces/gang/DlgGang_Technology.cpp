@@ -57,7 +57,7 @@ const GuildBuildingEntry* TechnologyBuilding(const GuildDataEntry& guild, int32_
 DlgGang_Technology::DlgGang_Technology(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pDlgGangTechnology = this;
+    ClaimWindowGlobal(g_pDlgGangTechnology, this);
 }
 
 DlgGang_Technology::~DlgGang_Technology()

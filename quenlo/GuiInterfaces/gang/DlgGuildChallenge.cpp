@@ -8,7 +8,9 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
+#include "DlgGuideSystem.h"
 #include "GangSpec.h"
 #include "GuildChallengeSpec.h"
 #include "HUDButton.h"
@@ -26,7 +28,6 @@
 #include "PnlGangAchievementView.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ using namespace gang_challenge;
 
 DlgGuildChallenge::DlgGuildChallenge() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGuildChallenge = this;
+    ClaimWindowGlobal(g_pDlgGuildChallenge, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kChallengeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGuildChallenge::OnEvent));
@@ -292,7 +293,7 @@ void DlgGuildChallenge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgGuildChallenge::Reset()

@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "CharSelRecords.h"
+#include "DlgGuideSystem.h"
+#include "GameActions.h"
 #include "GangSpec.h"
 #include "HUDContainer.h"
 #include "HUDDialog.h"
@@ -12,7 +14,6 @@
 #include "KyvText.h"
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 std::u16string GetGangPostText(int32_t post)
 {
@@ -26,21 +27,7 @@ std::u16string GetGangPostText(int32_t post)
 std::vector<const BuddyInfoEntry*> GetSortedGangMembers()
 {
     std::vector<const BuddyInfoEntry*> members;
-    if (!g_pGangSpec || !g_pSocialitySpec)
-        return members;
-    for (uint32_t charId : g_pGangSpec->GetPlayerMemberSet())
-        if (const BuddyInfoEntry* buddy = g_pSocialitySpec->FindBuddy(charId))
-            members.push_back(buddy);
-    std::vector<std::pair<std::u16string, const BuddyInfoEntry*>> named;
-    named.reserve(members.size());
-    for (const BuddyInfoEntry* buddy : members) {
-        const std::string_view name = BuddyName(*buddy);
-        named.emplace_back(gangwindows::Wide(std::string(name)), buddy);
-    }
-    std::sort(named.begin(), named.end(),
-              [](const auto& a, const auto& b) { return CompareTextW(a.first, b.first) == 0; });
-    for (size_t i = 0; i < named.size(); ++i)
-        members[i] = named[i].second;
+    GetGangMembersSortedByName(members);
     return members;
 }
 
@@ -85,7 +72,7 @@ void ShowHelp(CHUDDialog* dialog)
 {
     int32_t topic = 0;
     if (dialog && dialog->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 std::u16string Wide(const char* text, size_t size)

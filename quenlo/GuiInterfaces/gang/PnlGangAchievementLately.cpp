@@ -5,6 +5,7 @@
 
 #include <DataRecords.h>
 
+#include "DialogFactory.h"
 #include "DlgGuildChallenge.h"
 #include "GuildChallengeSpec.h"
 #include "HUDListView.h"
@@ -23,7 +24,7 @@ using namespace gang_challenge;
 PnlGangAchievementLately::PnlGangAchievementLately(CHUDContainer* parent)
     : GangAchievementList(parent, "DlgGangAchievement_Lately_Lstv", "PnlGangAchievementLately.cpp")
 {
-    g_pPnlGangAchievementLately = this;
+    ClaimWindowGlobal(g_pPnlGangAchievementLately, this);
 }
 
 PnlGangAchievementLately::~PnlGangAchievementLately()

@@ -5,6 +5,7 @@
 
 #include <DataRecords.h>
 
+#include "DialogFactory.h"
 #include "GuildChallengeSpec.h"
 #include "HUDListView.h"
 #include "PnlGangAchievementItem.h"
@@ -15,7 +16,7 @@ using namespace gang_challenge;
 PnlGangAchievementView::PnlGangAchievementView(CHUDContainer* parent)
     : GangAchievementList(parent, "DlgGangAchievement_View_Lstv", "PnlGangAchievementView.cpp")
 {
-    g_pPnlGangAchievementView = this;
+    ClaimWindowGlobal(g_pPnlGangAchievementView, this);
 }
 
 PnlGangAchievementView::~PnlGangAchievementView()

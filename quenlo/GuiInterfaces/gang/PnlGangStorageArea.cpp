@@ -30,7 +30,7 @@ namespace {
 
 constexpr int32_t kAreaEventClick = 107;
 constexpr int32_t kAreaEventSlotPress = 7;
-constexpr uint32_t kAreaEventPostUpdate = INLMSG_CHAR_DATA_UPDATE + 33;
+constexpr uint32_t kAreaEventPostUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 constexpr uint8_t kAreaClassEquip = 11;
 constexpr uint8_t kAreaClassInstance = 47;
 constexpr int32_t kAreaColorCant = 1108;
@@ -205,7 +205,7 @@ void PnlGangStorageArea::UpdateTakeTips()
     m_pLblTips->SetCaption(std::u16string());
     PlayerGang gang;
     const GANG_STORE_RIGHT* rights = PageRights(GetPageKey());
-    if (!IsEnable() || !rights || !ReadPlayerGang(gang) || gang.gangId == 0)
+    if (!IsEnable() || !rights || !ReadPlayerGang(gang) || !gang.gangId || *gang.gangId == 0)
         return;
     const GANG_STORE_RIGHT& right = rights[RightsRow(gang.post)];
     if (!RightAllows(right, gang.devotion)) {
@@ -322,7 +322,7 @@ bool PnlGangStorageArea::CanTakeFromPage(uint16_t pageKey)
 {
     PlayerGang gang;
     const GANG_STORE_RIGHT* rights = PageRights(pageKey);
-    if (!rights || !ReadPlayerGang(gang) || gang.gangId == 0)
+    if (!rights || !ReadPlayerGang(gang) || !gang.gangId || *gang.gangId == 0)
         return false;
     if (gang.post == 1)
         return true;

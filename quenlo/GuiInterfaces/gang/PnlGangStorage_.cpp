@@ -6,6 +6,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangStorage.h"
 #include "GameActions.h"
 #include "GangStorageDAO.h"
@@ -25,7 +26,7 @@ namespace {
 
 constexpr int32_t kStorEventClick = 107;
 constexpr int32_t kStorEventCheck = 109;
-constexpr uint32_t kStorEventPostUpdate = INLMSG_CHAR_DATA_UPDATE + 33;
+constexpr uint32_t kStorEventPostUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 const uint32_t kStorEvents[] = {kStorEventPostUpdate,           INLMSG_GANGSTOR_HEADER_NOTIFY,
                                 INLMSG_GANGSTOR_OP_RESPONSE_AREA_OPEN, INLMSG_GANGSTOR_AREA_INIT,
                                 INLMSG_GANGSTOR_AREA_ITEM_UPDATE,      INLMSG_GANGSTOR_OP_RESPONSE_WITHDRAW_ITEM};
@@ -36,7 +37,7 @@ using namespace gang_storage;
 
 PnlGangStorage_::PnlGangStorage_(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPnlGangStorage = this;
+    ClaimWindowGlobal(g_pPnlGangStorage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStorEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlGangStorage_::OnEvent));

@@ -13,12 +13,18 @@
 #include "DlgBugleInput.h"
 #include "DlgBusiness.h"
 #include "DlgBusinessBuy.h"
+#include "DlgGangStorage.h"
 #include "DlgItemSplit.h"
+#include "DlgMailBox.h"
 #include "DlgMiddlePrompt.h"
+#include "DlgNpcShop.h"
+#include "DlgP2PTrade.h"
 #include "DlgPackage.h"
 #include "DlgProperty.h"
+#include "DlgSaleAgent.h"
 #include "DlgStallHost.h"
 #include "DlgSystemPrompt.h"
+#include "DlgTreasureBox.h"
 #include "GameActions.h"
 #include "HUDContainer.h"
 #include "HUDMessage.h"
@@ -26,22 +32,27 @@
 #include "HUDScreen.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
+#include "HUDTrumpCard.h"
 #include "HUDWindowManager.h"
 #include "InlMsg.h"
 #include "ItemHelpers.h"
 #include "KyvClientShell.h"
 #include "KyvFormat.h"
+#include "KyvText.h"
 #include "PlayerController.h"
 #include "PnlFellowRefining.h"
+#include "PnlGangStorage_.h"
+#include "PnlMailSend.h"
+#include "PnlSaleAgentMine.h"
+#include "PnlVipCard.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
+#include "SlotObject.h"
 #include "DlgP2PTrade.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "TrumpSpec.h"
-#include "DlgNpcShop.h"
 
 using namespace bag_actions;
 
@@ -55,6 +66,11 @@ constexpr uint32_t kShortcutBar = 7;
 constexpr uint32_t kShopSlot = 10;
 constexpr uint32_t kStallSlot = 19;
 constexpr uint32_t kSplitSlot = DlgItemSplit::kSlotContainer;
+constexpr uint32_t kGangStorageSlot = 21;
+constexpr uint32_t kTypeTreasureBox = 12;
+constexpr uint32_t kTypeVipCard = 44;
+constexpr uint32_t kConsignmentSlot = 27;
+constexpr uint32_t kMailSlot = 36;
 constexpr int32_t kTypeSlot = 49;
 constexpr int32_t kTypeTalismanCard = 50;
 constexpr uint32_t kFlagBound = CItemDAO::kItemFlagBound;
@@ -63,8 +79,6 @@ constexpr uint32_t kMountPosition = 18;
 constexpr uint32_t kPromptColour = 0xFFFFFFFFu;
 constexpr uint32_t kRed = 0xFFFF0000u;
 // Character attributes.
-constexpr int kAttrLevel = 34;
-constexpr int kAttrRaceChangeBlocked = 251;
 // System messages.
 constexpr uint32_t kMessageChanting = 160;
 constexpr uint32_t kMessageUseRefused = 171;
@@ -103,12 +117,6 @@ constexpr const char* kPreviewControl = "DlgProperty_PanelEquipment_MpicPreview"
 const CHAR_DATA* Player()
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-}
-
-uint32_t Attribute(int index)
-{
-    const CHAR_DATA* player = Player();
-    return player ? player->GetWord(index) : 0;
 }
 
 bool PlayerDead()
@@ -177,6 +185,15 @@ private:
 int32_t Ask(const char* key, int32_t buttons)
 {
     return CHUDMessageBox::Show(GetHUDString(key), std::u16string(), buttons);
+}
+
+std::u16string CardName(const CardTemplate* card)
+{
+    std::u16string name;
+    if (card)
+        MultiByteToWide(std::string(card->szCardName, strnlen(card->szCardName, sizeof(card->szCardName))).c_str(),
+                        name, true);
+    return name;
 }
 
 int32_t AskText(const std::u16string& text, int32_t buttons)
@@ -253,7 +270,7 @@ void Sell(const ITEM_INSTANCE& item)
 
 void UseChangedRace(const ITEM_INSTANCE* item)
 {
-    if (Attribute(kAttrRaceChangeBlocked)) {
+    if (Player() && Player()->stLook.nWeaponItemId) {
         const std::u16string& text = GetHUDString("IDS_DLG_PACKAGE_CHANGERACE_WEAPON_LIMIT");
         if (g_pDlgMiddlePrompt)
             g_pDlgMiddlePrompt->AddMessage(text, kRed);
@@ -293,7 +310,7 @@ void Equip(const ITEM_INSTANCE& entry, uint32_t position, bool preview)
     if (data->nItemType == kTypeTalisman && g_pTrumpSpec) {
         const std::string key = KeyOf(*item);
         const TrumpDetail* talisman = g_pTrumpSpec->GetTrumpInfo(key.c_str());
-        if (talisman && TalismanView{talisman}.RequiredLevel() > int32_t(Attribute(kAttrLevel))) {
+        if (talisman && TalismanView{talisman}.RequiredLevel() > (Player() ? int32_t(Player()->nLevel) : 0)) {
             Message(kMessageTalismanLevel);
             return;
         }
@@ -336,11 +353,11 @@ bool IsAcceptedContainer(uint32_t container)
     case kShortcutBar:
     case kShopSlot:
     case kStallSlot:
-    case 21:
-    case 27:
+    case kGangStorageSlot:
+    case kConsignmentSlot:
     case 34:
     case 35:
-    case 36:
+    case kMailSlot:
     case kSplitSlot:
     case 47:
     case 49:
@@ -390,7 +407,39 @@ void Discard(const ITEM_INSTANCE& entry)
 }
 
 // The slot drop (payload 101); false leaves the drop unhandled.
-bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target)
+// The consignment's sale slot takes a bag item that may be consigned: not
+// bound, not timed, of a class the agent sells.
+void PutOnConsignment(const ITEM_INSTANCE& item)
+{
+    PnlSaleAgentMine* panel = g_pPnlSaleAgentMine;
+    CHUDSlot* slot = panel ? panel->GetSaleSlot() : nullptr;
+    const ItemTemplate* data = TemplateOf(&item);
+    if (!slot || !data)
+        return;
+    if (item.dwFlags & kFlagBound) {
+        SystemPrompt("IDS_DLG_SALEAGENT_DROPREJECT_BIND");
+        return;
+    }
+    if (item.byTimeLimit != 0 || item.nLifetime != 0) {
+        SystemPrompt("IDS_DLG_SALEAGENT_DROPREJECT_TIME");
+        return;
+    }
+    if (data->iSaleAgentClass == 0) {
+        SystemPrompt("IDS_DLG_SALEAGENT_DROPREJECT_FORBID_CLASS");
+        return;
+    }
+    slot->SetObject(CreateItemSlotObject(&item, 1));
+    slot->SetSlotIndex(item.bySlot);
+    panel->SetSaleItem();
+}
+
+PnlGangStorage_* ShownGangStorage()
+{
+    return g_pDlgGangStorage && g_pDlgGangStorage->IsStorageTabShown() ? g_pDlgGangStorage->GetStoragePanel()
+                                                                       : nullptr;
+}
+
+bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target, CHUDSlot* source)
 {
     if (!target) {
         if (CheckItemNotLocked(&item))
@@ -452,6 +501,19 @@ bool DropOnSlot(const ITEM_INSTANCE& item, CHUDWindow* target)
     case kSplitSlot:
         if (CheckItemNotLocked(&item) && g_pDlgItemSplit)
             g_pDlgItemSplit->PutItem(item.bySlot);
+        return true;
+    case kGangStorageSlot:
+        if (CheckItemNotLocked(&item))
+            if (PnlGangStorage_* storage = ShownGangStorage())
+                storage->DepositFromPackage(source, dynamic_cast<CHUDSlot*>(target));
+        return true;
+    case kConsignmentSlot:
+        if (CheckItemNotLocked(&item))
+            PutOnConsignment(item);
+        return true;
+    case kMailSlot:
+        if (CheckItemNotLocked(&item) && g_pPnlMailSend)
+            g_pPnlMailSend->AddAttachment(source);
         return true;
     default:
         if ((container >= 28 && container <= 33) || (container >= 43 && container <= 46) || container == 49) {
@@ -579,7 +641,6 @@ void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
     const ITEM_INSTANCE* item = index >= 0 ? g_pItemDAO->GetItem(kBag, uint32_t(index)) : nullptr;
     if (!item)
         return;
-    (void)fromCode;
     if (IsShown(g_pDlgP2PTrade)) {
         if (!CheckItemNotLocked(item))
             return;
@@ -597,6 +658,11 @@ void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
         const int32_t free = g_pItemDAO->GetFirstEmptySlot(kStorage);
         if (free >= 0)
             UseSlotItem(item, kStorage, uint32_t(free));
+        return;
+    }
+    if (IsShown(g_pDlgSaleAgent)) {
+        if (CheckItemNotLocked(item) && IsShown(g_pPnlSaleAgentMine))
+            PutOnConsignment(*item);
         return;
     }
     if (IsShown(g_pDlgNpcShop) && !IsWorldDialogShown("DlgNPCShop_Buy")) {
@@ -619,9 +685,20 @@ void OnBagSlotAction(CHUDSlot* slot, bool fromCode)
             g_pDlgStallHost->AddItemToStall(uint32_t(index), 0);
         return;
     }
+    if (IsShown(g_pDlgMailBox) && IsShown(g_pPnlMailSend) && !fromCode) {
+        if (CheckItemNotLocked(item))
+            g_pPnlMailSend->AddAttachment(slot);
+        return;
+    }
     if (IsShown(g_pDlgItemSplit)) {
         if (CheckItemNotLocked(item))
             g_pDlgItemSplit->PutItem(index);
+        return;
+    }
+    if (PnlGangStorage_* storage = ShownGangStorage()) {
+        CHUDSlot* target = storage->FindDepositSlot();
+        if (target && CheckItemNotLocked(item))
+            storage->DepositFromPackage(slot, target);
         return;
     }
     UseBagItem(slot, item);
@@ -701,17 +778,28 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
         if (CheckItemNotLocked(item))
             RunTargetMode(slot, *item, type);
         return;
-    case 12:
-        // The treasure box belongs to a window not made yet: only the lock
-        // test runs.
-        CheckItemNotLocked(item);
+    case kTypeTreasureBox:
+        if (CheckItemNotLocked(item) && g_pDlgTreasureBox)
+            g_pDlgTreasureBox->OpenBox(item->bySlot, *data);
         return;
-    case 44:
-        // The question about a VIP card still in force belongs to the
-        // reward windows, not made yet: the card is used.
-        if (CheckItemNotLocked(item))
-            UseItem(item);
+    case kTypeVipCard: {
+        if (!CheckItemNotLocked(item))
+            return;
+        // A card still in force is replaced only when the player says so.
+        const uint32_t current = Player() ? Player()->nVipCardId : 0;
+        if (IsVipCardActive() && current != 0) {
+            const CardTemplate* newCard = g_pDataTemplate ? g_pDataTemplate->GetCardTemplate(uint32_t(data->iReuseA))
+                                                          : nullptr;
+            const CardTemplate* oldCard = g_pDataTemplate ? g_pDataTemplate->GetCardTemplate(current) : nullptr;
+            std::u16string text;
+            FormatW(text, GetHUDString("IDS_DLG_GUIDE_VIPCARD_OVERLAY").c_str(), CardName(newCard).c_str(),
+                    CardName(oldCard).c_str());
+            if (AskText(text, kHUDMessageBoxOK | kHUDMessageBoxCancel) != kHUDMessageBoxOK || !(item = held.Find()))
+                return;
+        }
+        UseItem(item);
         return;
+    }
     default:
         UseItem(item);
         return;
@@ -761,6 +849,21 @@ void OnBagSlotDragQuery(CHUDDragMessage* message)
         message->SetResultFlags(kDragAccepted, 1);
 }
 
+void DropItemOnTrumpCard(uint32_t container, uint32_t index, CHUDTrumpCard* card)
+{
+    const ITEM_INSTANCE* item = card && g_pItemDAO ? g_pItemDAO->GetItem(container, index) : nullptr;
+    if (!item)
+        return;
+    const std::string key = KeyOf(*item);
+    const TrumpDetail* talisman = g_pTrumpSpec && !key.empty() ? g_pTrumpSpec->GetTrumpInfo(key.c_str()) : nullptr;
+    if (!talisman) {
+        SystemPrompt("IDS_TRUMPSYNTHESIZE_INVALID_TRUMP");
+        return;
+    }
+    if (card->CanAccept(talisman, item, 1))
+        card->NotifyItemDropped(int32_t(container), int32_t(index));
+}
+
 void OnBagSlotDrop(CHUDDragMessage* message)
 {
     const ITEM_INSTANCE* item = SourceItem(message);
@@ -773,6 +876,10 @@ void OnBagSlotDrop(CHUDDragMessage* message)
     bool handled = false;
     if (target && target->GetWindowName() == kPreviewControl) {
         Equip(copy, 0, true);
+        handled = true;
+    } else if (target && target->GetType() == kTypeTalismanCard) {
+        if (CheckItemNotLocked(&copy))
+            DropItemOnTrumpCard(kBag, uint32_t(GetSlotIndex(message->GetSource())), dynamic_cast<CHUDTrumpCard*>(target));
         handled = true;
     } else if (target && IsInsideWindowNamed(target, "DlgBusiness")) {
         if (CheckItemNotLocked(&copy) && g_pDlgBusiness) {
@@ -789,7 +896,7 @@ void OnBagSlotDrop(CHUDDragMessage* message)
         const int32_t payload = message->GetDragData()->GetPayloadID();
         const auto* action = dynamic_cast<const CItemActionDragData*>(message->GetDragData());
         if (payload == kPayloadSlot) {
-            handled = DropOnSlot(copy, target);
+            handled = DropOnSlot(copy, target, dynamic_cast<CHUDSlot*>(message->GetSource()));
         } else if (payload == kPayloadAppraisal && action) {
             DropAppraisal(int32_t(action->m_ItemReference), target);
             handled = true;

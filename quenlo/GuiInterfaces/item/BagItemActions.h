@@ -15,6 +15,7 @@
 class CHUDDragMessage;
 class CHUDNotifyMessage;
 class CHUDSlot;
+class CHUDTrumpCard;
 class CHUDWindow;
 
 namespace bag_actions {
@@ -43,3 +44,7 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* item);
 void OnBagSlotDragQuery(CHUDDragMessage* message);
 // Toolkit event 2: the drop.
 void OnBagSlotDrop(CHUDDragMessage* message);
+// A talisman of the bag or the worn equipment dropped on a talisman card:
+// the card takes it when it accepts it (telling the player why not); an
+// item without a talisman record is no talisman.
+void DropItemOnTrumpCard(uint32_t container, uint32_t index, CHUDTrumpCard* card);

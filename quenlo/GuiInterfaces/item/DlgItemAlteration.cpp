@@ -2,6 +2,7 @@
 
 #include "ClientFXService.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GameActions.h"
@@ -19,7 +20,6 @@
 #include "PnlStarLevelInherit.h"
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -55,7 +55,7 @@ T* CreateAlterationPanel(CHUDDialog* parent, const char* layout, const char* mem
 
 DlgItemAlteration::DlgItemAlteration() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgItemAlteration = this;
+    ClaimWindowGlobal(g_pDlgItemAlteration, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgItemAlteration::OnLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgItemAlteration::OnLogout));
@@ -216,7 +216,7 @@ void DlgItemAlteration::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgItemAlteration::OnShow()

@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "ClientHUDBinding.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPackage.h"
 #include "DlgSystem.h"
 #include "HUDButton.h"
@@ -31,10 +32,9 @@ constexpr int32_t kEventCharFilter = 114;
 constexpr int32_t kKeyTab = 9;
 constexpr int32_t kKeyEnter = 13;
 constexpr int32_t kKeyEscape = 27;
-// The character attribute that forbids a forced reset while set, and the
-// event of its change.
-constexpr int kResetForbiddenWord = 245;
-constexpr uint32_t kResetRightEvent = 768 + kResetForbiddenWord;
+// The change of the character attribute that forbids a forced reset while
+// set.
+constexpr uint32_t kResetRightEvent = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nPasswordResetLocked));
 // The dialog's height in each mode (any other mode: the change height).
 constexpr int32_t kHeightSet = 160;
 constexpr int32_t kHeightChange = 192;
@@ -68,7 +68,7 @@ struct CPasswordForm {
 
 DlgItemPassword::DlgItemPassword() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgItemPassword = this;
+    ClaimWindowGlobal(g_pDlgItemPassword, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgItemPassword::OnLogout));
     events->Register(INLMSG_OPT_WORTH_LOCK_PWD_RES, NewDatalayerCallback(this, &DlgItemPassword::OnResult));
@@ -256,7 +256,7 @@ void DlgItemPassword::RefreshForceButton()
 {
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (m_pBtnForce)
-        m_pBtnForce->Enable(record && record->GetWord(kResetForbiddenWord) == 0);
+        m_pBtnForce->Enable(record && record->nPasswordResetLocked == 0);
 }
 
 void DlgItemPassword::FocusNext(bool fromStart)

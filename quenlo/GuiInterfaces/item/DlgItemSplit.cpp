@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
@@ -30,7 +31,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
@@ -86,7 +86,7 @@ void ReadGains(const ItemDecomposeTemplate& record, Gain (&gains)[DlgItemSplit::
 
 DlgItemSplit::DlgItemSplit() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgItemSplit = this;
+    ClaimWindowGlobal(g_pDlgItemSplit, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_ITEM_SPLIT_SHOW, NewDatalayerCallback(this, &DlgItemSplit::OnShowEvent));
     events->Register(INLMSG_ITEM_SPLIT_GAIN_ITEM_COUNT_RESPONSE,
@@ -151,7 +151,7 @@ int DlgItemSplit::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnSplit->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { OnSplit(); });

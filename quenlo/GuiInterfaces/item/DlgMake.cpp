@@ -3,6 +3,7 @@
 #include "CharSelRecords.h"
 #include "DialogFactory.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDProgressBar.h"
@@ -15,7 +16,6 @@
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -45,7 +45,7 @@ float Now()
 
 DlgMake::DlgMake() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMake = this;
+    ClaimWindowGlobal(g_pDlgMake, this);
 }
 
 DlgMake::~DlgMake()
@@ -77,7 +77,7 @@ int DlgMake::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { Show(false); });
     m_pRadMaterial->AddEventHandler(this, kEventChange, [this](CHUDMessage*) { OnRadioChanged(); });

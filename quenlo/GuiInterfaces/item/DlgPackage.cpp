@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgItemAlteration.h"
 #include "DlgItemPassword.h"
 #include "DlgProperty.h"
@@ -25,16 +26,15 @@
 #include "ItemHelpers.h"
 #include "KyvClientShell.h"
 #include "KyvFormat.h"
+#include "PanelShortcutFunc.h"
 #include "kyvwin.h"
 #include "PlayerStatus.h"
 #include "PnlPackageBottom.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -54,9 +54,8 @@ constexpr uint32_t kNoLockTargetMessage = 19300;
 constexpr uint32_t kAutoFightStoppedMessage = 17501;
 constexpr uint32_t kActionShowPackage = 308;
 constexpr int32_t kShortcutFuncPackage = 3;
-constexpr int kAttrOpenSlots = 24;
-constexpr uint32_t kEventOpenSlotAttribute = 768 + 24;
-constexpr uint32_t kEventLevelAttribute = 768 + 34;
+constexpr uint32_t kEventOpenSlotAttribute = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nOpenBagSlots));
+constexpr uint32_t kEventLevelAttribute = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 constexpr uint32_t kSwitchLockSet = 3;
 constexpr uint32_t kSwitchLockCheck = 7;
 constexpr const char* kGainMarkSprite = "hud\\Sprite\\ICONSpr\\GainEquipIconSpr.spr";
@@ -143,7 +142,7 @@ int PnlPackageSlot::OnInitPanel()
 
 DlgPackage::DlgPackage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPackage = this;
+    ClaimWindowGlobal(g_pDlgPackage, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgPackage::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgPackage::OnPlayerLogout));
@@ -228,7 +227,7 @@ int DlgPackage::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kEventClick, [this](CHUDMessage*) { Show(false); });
     for (int32_t page = 0; page < kPanelCount; ++page)
@@ -265,6 +264,11 @@ void DlgPackage::WireSlot(CHUDSlot* slot)
         }
         g_pItemDAO->RemoveRewardSprite(item->nTemplateId);
     });
+    // Dragged somewhere: the window under the pointer decides.
+    slot->AddEventHandler(this, kEventDragQuery,
+                          [](CHUDMessage* message) { OnBagSlotDragQuery(static_cast<CHUDDragMessage*>(message)); });
+    slot->AddEventHandler(this, kEventDrop,
+                          [](CHUDMessage* message) { OnBagSlotDrop(static_cast<CHUDDragMessage*>(message)); });
     slot->AddEventHandler(this, kEventLeftPress, [slot](CHUDMessage*) {
         const ItemImage* item =
             g_pItemDAO ? g_pItemDAO->GetItem(kItemContainerBag, uint32_t(slot->GetTag())) : nullptr;
@@ -296,7 +300,8 @@ void DlgPackage::OnKeyDown(CHUDKeyMessage* message)
 void DlgPackage::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(kShortcutFuncPackage, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncPackage, true);
 }
 
 void DlgPackage::OnHide()
@@ -304,7 +309,8 @@ void DlgPackage::OnHide()
     CHUDDialog::OnHide();
     if (g_pDlgProperty && g_pDlgProperty->m_bCompanion)
         g_pDlgProperty->Show(false);
-    SetShortcutFuncChecked(kShortcutFuncPackage, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncPackage, false);
 }
 
 PnlPackageSlot* DlgPackage::GetSlotPanel(int32_t page) const
@@ -719,6 +725,6 @@ uint32_t DlgPackage::OnOpenSlotAttribute(uint32_t, IMessageReader*)
 {
     const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (player)
-        SetOpenSlotCount(int32_t(player->GetWord(kAttrOpenSlots)));
+        SetOpenSlotCount(int32_t(player->nOpenBagSlots));
     return 1;
 }

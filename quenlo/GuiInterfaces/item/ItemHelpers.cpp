@@ -28,7 +28,6 @@
 #include "ReputationSpec.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
@@ -38,12 +37,7 @@
 
 namespace {
 
-constexpr size_t kStonesOffset = 20;
-constexpr size_t kRolledValuesOffset = 96;
-constexpr size_t kRolledValueCount = 12;
 constexpr int32_t kFightAttribute = 19;
-// The talisman record's level: the character level it needs (byte 8).
-constexpr size_t kTalismanLevelOffset = 8;
 constexpr uint32_t kSkillBookType = 5;
 constexpr uint32_t kSystemMessageItemLocked = 19301;
 constexpr uint32_t kSystemMessageCannotOperate = 173;
@@ -53,21 +47,9 @@ constexpr uint32_t kGuideBagShown = 81;
 constexpr uint32_t kGuideBagUsed = 82;
 constexpr int32_t kCheckPointEquip = 3;
 
-float ReadFloat(const void* record, size_t offset)
-{
-    float value = 0.0f;
-    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(value));
-    return value;
-}
-
 const CHAR_DATA* PlayerData()
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-}
-
-int32_t Attribute(const CHAR_DATA* data, int word)
-{
-    return int32_t(data->GetWord(word));
 }
 
 const TrumpDetail* FindTalisman(const ItemImage& item)
@@ -101,10 +83,10 @@ bool IsTitleHeldInUse(int32_t type, int32_t level)
 
 bool MeetsRequirements(const ItemTemplate& data, const CHAR_DATA* player)
 {
-    const int32_t level = Attribute(player, kCharAttrLevel);
-    if (!IsRaceAllowed(Attribute(player, kCharAttrRace), data.iReqRace))
+    const int32_t level = int32_t(player->nLevel);
+    if (!IsRaceAllowed(int32_t(player->nRace), data.iReqRace))
         return false;
-    if (data.iReqSex != 3 && data.iReqSex != Attribute(player, kCharAttrSex))
+    if (data.iReqSex != 3 && data.iReqSex != int32_t(player->nSex))
         return false;
     if (level < data.iReqMinLevel || (data.iReqMaxLevel != -1 && level > data.iReqMaxLevel))
         return false;
@@ -288,7 +270,8 @@ int64_t ComputePower(const PowerInput& in)
 
 uint32_t GetItemStoneId(const ItemImage& item, size_t index)
 {
-    return index < kItemStoneCapacity ? uint32_t(RecordInt(&item, kStonesOffset + index * 4)) : 0;
+    // The item record holds the stones of its first four holes.
+    return index < item.dwStones.size() ? item.dwStones[index] : 0;
 }
 
 size_t GetItemStoneCount(const ItemImage& item)
@@ -296,14 +279,16 @@ size_t GetItemStoneCount(const ItemImage& item)
     return item.nHoles < kItemStoneCapacity ? size_t(item.nHoles) : kItemStoneCapacity;
 }
 
+// The wear value, a whole number.
 float GetItemDurability(const ItemImage& item)
 {
-    return ReadFloat(&item, offsetof(ItemEntry, nWear));
+    return float(item.nWear);
 }
 
+// The record's attribute values are whole numbers.
 float GetItemRolledValue(const ItemImage& item, size_t key)
 {
-    return key < kRolledValueCount ? ReadFloat(&item, kRolledValuesOffset + key * 4) : 0.0f;
+    return key < std::size(item.dwAttrValues) ? float(item.dwAttrValues[key]) : 0.0f;
 }
 
 bool IsRaceAllowed(int32_t race, int32_t reqRace)
@@ -386,9 +371,9 @@ void UpdateSlotUsableState(CHUDSlot* slot, const ItemImage* item)
         return;
     bool usable = MeetsRequirements(*data, player);
     if (const TrumpDetail* talisman = FindTalisman(*item)) {
-        if (Attribute(player, kCharAttrLevel) < RecordInt(talisman, kTalismanLevelOffset))
+        if (int32_t(player->nLevel) < TalismanView{talisman}.RequiredLevel())
             usable = false;
-        const std::string key(talisman->GetKey());
+        const std::string key(talisman::Key(*talisman));
         if (g_pDlgTrumpShortcutBar && g_pDlgTrumpShortcutBar->HasTalisman(key.c_str()))
             usable = false;
     }
@@ -718,7 +703,7 @@ int32_t CheckGoodsRequirement(const GoodsRequirement& requirement)
     }
     case 3: {
         const CHAR_DATA* player = PlayerData();
-        const int32_t points = player ? Attribute(player, kCharAttrTusslePoints) : 0;
+        const int32_t points = player ? int32_t(player->nArenaLevel) : 0;
         return requirement.nValue != 0 && points < requirement.nValue ? 3 : 0;
     }
     default: return 0;

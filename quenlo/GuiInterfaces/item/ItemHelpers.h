@@ -32,10 +32,6 @@ constexpr int32_t kSlotStateDragged = 8;
 constexpr uint32_t kActionItemOperate = 104;
 
 // Character attributes read here.
-constexpr int kCharAttrRace = 20;
-constexpr int kCharAttrSex = 21;
-constexpr int kCharAttrLevel = 34;
-constexpr int kCharAttrTusslePoints = 89;
 
 // The item entry's fields that the shared record names do not give.
 constexpr size_t kItemStoneCapacity = 11;

@@ -43,7 +43,6 @@ constexpr int32_t kEventSelect = 117;
 constexpr int32_t kEventEditChanged = 113;
 constexpr int32_t kEventEditEnter = 101;
 constexpr uint32_t kPageLabelFormat = 0x808;
-constexpr int32_t kWordLevel = 136 / 4;
 // A stored product rate is the chance times 10,000,000.
 constexpr double kRateScale = 0.0000001;
 
@@ -77,7 +76,7 @@ std::u16string Formatted(const char* key, int32_t value)
 int32_t PlayerLevel()
 {
     const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return player ? int32_t(player->GetWord(kWordLevel)) : 0;
+    return player ? int32_t(player->nLevel) : 0;
 }
 
 uint32_t BagCount(uint32_t templateId)

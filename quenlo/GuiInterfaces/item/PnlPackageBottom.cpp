@@ -28,7 +28,6 @@
 #include "PlayerStatus.h"
 #include "ShellMessages.h"
 #include "DlgP2PTrade.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"

@@ -5,39 +5,29 @@
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 
-namespace {
-
-uint32_t WordAt(const CHAR_DATA& record, size_t byteOffset)
-{
-    return record.GetWord(int(byteOffset / 4));
-}
-
-} // namespace
-
 uint32_t GetCharProfession(const CHAR_DATA& record)
 {
-    return WordAt(record, 80);
+    return record.nRace;
 }
 
 uint32_t GetCharLevel(const CHAR_DATA& record)
 {
-    return WordAt(record, 136);
+    return record.nLevel;
 }
 
 uint32_t GetCharLastMap(const CHAR_DATA& record)
 {
-    return WordAt(record, 168);
+    return record.nMapId;
 }
 
 uint32_t GetRestoreDeadline(const CHAR_DATA& record)
 {
-    return WordAt(record, 984);
+    return record.nPasswordRestoreDeadline;
 }
 
 std::string GetCharName(const CHAR_DATA& record)
 {
-    const char* name = record.a.szText1;
-    return std::string(name, strnlen(name, sizeof(record.a.szText1)));
+    return std::string(record.szName, strnlen(record.szName, sizeof(record.szName)));
 }
 
 uint32_t GetLastPositionMapKey(uint32_t mapId)

@@ -1,5 +1,5 @@
-// What the character windows read of a character record, by byte offset,
-// and the small rules of the character list: the map key of a last
+// What the character windows read of a character record, by its fields'
+// names, and the small rules of the character list: the map key of a last
 // position, the restore countdown's hours and minutes, and the control-load
 // log line every window of the login screen prints.
 #pragma once
@@ -9,8 +9,8 @@
 
 #include "CharData.h"
 
-// +0 id, +16 name (UTF-8), +80 profession, +136 level, +168 last map id,
-// +984 item-password restore deadline (server seconds, 0 = none).
+// The profession (the race), the level, the last map id and the
+// item-password restore deadline (server seconds, 0 = none).
 uint32_t GetCharProfession(const CHAR_DATA& record);
 uint32_t GetCharLevel(const CHAR_DATA& record);
 uint32_t GetCharLastMap(const CHAR_DATA& record);

@@ -3,7 +3,9 @@
 #include "ClientInterfaces.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
@@ -63,10 +65,13 @@ void LoginRoadCommand(int argc, char** argv)
     uint32_t server = 0, line = 0, character = 0;
     if (argc < 5 || !ParseU32(argv[0], server) || !ParseU32(argv[3], line) || !ParseU32(argv[4], character) ||
         !g_pLoginRoad) {
-        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character>");
+        Say("%s", "[usage:] LoginRoad <server> <account> <password> <line> <character> [stay]");
         return;
     }
     g_pLoginRoad->Start(int32_t(server), argv[1], argv[2], line, character);
+    // "stay": the player stays in the world (the chaos player takes over).
+    if (argc > 5 && std::strcmp(argv[5], "stay") == 0)
+        g_pLoginRoad->StayInWorld();
 }
 
 // The first row whose first cell holds the id; -1 for none.
@@ -86,7 +91,8 @@ T* Child(CHUDContainer* window, const char* name)
     return window ? dynamic_cast<T*>(window->GetChildByName(name)) : nullptr;
 }
 
-// A message box's text and its first (OK) button.
+// A message box's text and the button that answers it: the first (OK or
+// Yes) button, or the countdown box's only one.
 bool ReadBox(CHUDWindow* window, CHUDLabel*& label, CHUDButton*& ok)
 {
     if (auto* box = dynamic_cast<TKyvMessageBox*>(window)) {
@@ -99,7 +105,21 @@ bool ReadBox(CHUDWindow* window, CHUDLabel*& label, CHUDButton*& ok)
         ok = box->GetYesOkButton();
         return true;
     }
+    if (auto* box = dynamic_cast<CDlgTickMessageBox*>(window)) {
+        label = box->GetMessageLabel();
+        ok = box->GetCancelButton();
+        return true;
+    }
     return false;
+}
+
+template <class T>
+std::string CaptionOf(const T* control)
+{
+    std::string text;
+    if (control)
+        KyvWideToUtf8(control->GetCaption().data(), control->GetCaption().size(), text);
+    return text;
 }
 
 } // namespace
@@ -155,7 +175,7 @@ void CClientLoginRoad::Start(int32_t serverId, const char* account, const char* 
     m_nWaited = 0;
     m_nScreen = -1;
     m_ShownBoxes.clear();
-    m_bHeartbeatSeen = m_bInWorld = m_bChatLoggedIn = m_bLogoutRequested = false;
+    m_bHeartbeatSeen = m_bInWorld = m_bChatLoggedIn = m_bLogoutRequested = m_bStay = false;
     if (!m_pTimer) {
         m_pTimer = std::make_unique<CTimer>(NewTimerCallback(this, &CClientLoginRoad::OnTimer), 1);
         m_pTimer->SetOneShot(false);
@@ -237,22 +257,57 @@ void CClientLoginRoad::ReportBoxes()
             shown.insert(window);
             if (m_ShownBoxes.count(window))
                 continue;
-            std::string text;
-            if (label)
-                KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
-            Say("login road: box \"%s\"", text.c_str());
+            Say("login road: box \"%s\"", CaptionOf(label).c_str());
         }
     m_ShownBoxes = std::move(shown);
 }
 
+void CClientLoginRoad::AnswerModalBox(const std::set<CHUDWindow*>& shownBefore)
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (!screen || !screen->HasModal())
+        return;
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        CHUDLabel* label = nullptr;
+        CHUDButton* answer = nullptr;
+        // A box already shown on a frame before, as a person would see it.
+        if (!window->IsVisible() || !screen->IsModal(window) || !shownBefore.count(window) ||
+            !ReadBox(window, label, answer) || !answer || !answer->IsVisible())
+            continue;
+        Say("login road: the player answers the box with \"%s\"", CaptionOf(answer).c_str());
+        ClickControl(answer);
+        return;
+    }
+}
+
+void CClientLoginRoad::ReportWorldWindows(CHUDScreen* screen)
+{
+    for (CHUDWindow* window : screen->GetTopWindows()) {
+        if (!window->IsVisible())
+            continue;
+        const HUD_RECT& rect = window->GetRect();
+        char text[160];
+        std::snprintf(text, sizeof(text), "%s at %d,%d %dx%d", window->GetWindowName().c_str(), rect.x, rect.y, rect.width,
+                      rect.height);
+        Say("login road: the world screen shows %s", text);
+    }
+}
+
 void CClientLoginRoad::Tick()
 {
+    const std::set<CHUDWindow*> shownBefore = m_ShownBoxes;
     ReportScreen();
     ReportBoxes();
     ++m_nWaited;
     const EStep before = m_eStep;
     switch (m_eStep) {
     case STEP_PICK_SERVER: {
+        // Back at the login screen after a session, the server is chosen
+        // already: the login window stands open.
+        if (!FindLoginWindow("DlgServerList") && FindLoginWindow("DlgLogin")) {
+            m_eStep = STEP_TYPE_LOGIN;
+            break;
+        }
         auto* list = Child<CHUDListView>(FindLoginWindow("DlgServerList"), "DlgServerList_lstvList");
         if (!list || list->GetRowCount() == 0) {
             // No address or no answer: the list stays empty behind its box.
@@ -379,6 +434,9 @@ void CClientLoginRoad::Tick()
         break;
     }
     case STEP_IN_WORLD:
+        // A box the server's message holds the world with: the player
+        // answers it (the frames go on inside its modal loop).
+        AnswerModalBox(shownBefore);
         LogoutWhenDone();
         break;
     case STEP_IDLE:
@@ -396,6 +454,15 @@ void CClientLoginRoad::LogoutWhenDone()
         screen->GetKey() != kScreenWorld)
         return;
     m_bLogoutRequested = true;
+    ReportWorldWindows(screen);
+    if (m_bStay) {
+        // The player stands still from here: no more ticks, no answers.
+        Say("%s", "login road: the player stays in the world");
+        m_eStep = STEP_IDLE;
+        if (m_pTimer)
+            m_pTimer->Stop();
+        return;
+    }
     // The world screen's portrait names the character.
     CHUDWindow* portrait = screen->FindWindowByName("DlgChar_Head");
     auto* name = portrait ? dynamic_cast<CHUDLabel*>(portrait->FindChildByName("DlgChar_Head_LblName")) : nullptr;

@@ -7,7 +7,10 @@
 // confirms it, checks the character in the character selection and presses
 // Enter World. The windows send every request. On the way it prints each
 // change of the active screen ("login road: screen N") and the text of each
-// message box that appears ("login road: box ...").
+// message box that appears ("login road: box ..."). In the world it answers
+// a box that holds the screen modally (a server's message opened it) with
+// its OK, Yes or only button ("login road: the player answers the box with
+// ...").
 //
 // PLACEHOLDER for the player's way out through the system menu (its
 // character-selection button asks the server's quit question first, which
@@ -23,6 +26,7 @@
 #include <string>
 
 class CHUDContainer;
+class CHUDScreen;
 class CHUDWindow;
 class CTimer;
 class IMessageReader;
@@ -51,6 +55,9 @@ public:
     };
 
     void Start(int32_t serverId, const char* account, const char* password, uint32_t line, uint32_t characterId);
+    // Once in the world the player stays there instead of logging out
+    // (after Start).
+    void StayInWorld() { m_bStay = true; }
     EStep GetStep() const { return m_eStep; }
     // One step of the player (its timer calls it once a frame).
     void Tick();
@@ -66,6 +73,12 @@ private:
     void OnTimer(CTimer* timer);
     void ReportScreen();
     void ReportBoxes();
+    // Presses the answer of a box that holds the active screen modally and
+    // was among those shown before this tick.
+    void AnswerModalBox(const std::set<CHUDWindow*>& shownBefore);
+    // Each visible window of the world screen, back to front, with its
+    // place and size, as the player finds the screen on entering the world.
+    void ReportWorldWindows(CHUDScreen* screen);
     void Stop(const char* reason);
     void WipePassword();
     // The visible login-screen window of that name, or null.
@@ -91,4 +104,5 @@ private:
     bool m_bLogoutRequested = false;
     bool m_bInWorld = false;
     bool m_bChatLoggedIn = false;
+    bool m_bStay = false;
 };

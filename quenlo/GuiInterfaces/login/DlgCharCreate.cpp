@@ -5,6 +5,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgCharRotate.h"
 #include "GameStatusManage.h"
 #include "HUDButton.h"
@@ -57,7 +58,7 @@ uint32_t SelectedValue(CHUDComboBox* box, uint32_t fallback)
 
 DlgCharCreate::DlgCharCreate(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgCharCreate = this;
+    ClaimWindowGlobal(g_pDlgCharCreate, this);
     Datalayer::GetInstance()->Register(INLMSG_CHARCREATE_FAILED,
                                        NewDatalayerCallback(this, &DlgCharCreate::OnCreateResult));
 }
@@ -131,10 +132,10 @@ void DlgCharCreate::OnHide()
 
 void DlgCharCreate::CloseCreatingBox()
 {
-    CHUDMessageBox* box = m_pCreatingBox;
-    m_pCreatingBox = nullptr;
-    if (box)
+    if (CHUDMessageBox* box = m_CreatingBox.Get()) {
+        m_CreatingBox.Reset();
         box->OnCancel();
+    }
 }
 
 void DlgCharCreate::ResetProvinceAndCity()
@@ -202,7 +203,9 @@ int32_t DlgCharCreate::CreateChar()
         return 0;
     if (nameBox->GetText().empty()) {
         CHUDMessageBox::Show(GetHUDString("IDS_DLG_CHARCREATE_INPUTCHARNAME"), u"", kHUDMessageBoxOK);
-        rotate->FocusName();
+        // Looked up again: the box runs frames.
+        if ((rotate = DlgCharRotate::Instance()) != nullptr)
+            rotate->FocusName();
         return 0;
     }
     std::string name;
@@ -210,7 +213,8 @@ int32_t DlgCharCreate::CreateChar()
     CharCreateRecord record;
     if (!BuildCharCreateRecord(ReadChoices(), name, record)) {
         CHUDMessageBox::Show(GetHUDString("IDS_DLG_CHARCREATE_INVALIDCHARNAME"), u"", kHUDMessageBoxOK);
-        rotate->FocusName();
+        if ((rotate = DlgCharRotate::Instance()) != nullptr)
+            rotate->FocusName();
         return 0;
     }
     IntroAndThreadDlg* lines = IntroAndThreadDlg::Instance();
@@ -219,8 +223,7 @@ int32_t DlgCharCreate::CreateChar()
         .U32(lines ? lines->GetSelectedLine() : 0)
         .ToServer(0);
     // The box stays up until the server answers; a failure closes it.
-    CHUDMessageBox::Show(GetHUDString("IDS_DLG_CHARCREATE_CREATEING"), u"", 0, &m_pCreatingBox);
-    m_pCreatingBox = nullptr;
+    CHUDMessageBox::Show(GetHUDString("IDS_DLG_CHARCREATE_CREATEING"), u"", 0, &m_CreatingBox);
     return 1;
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "CharCreateRecord.h"
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDComboBox;
@@ -47,7 +48,7 @@ public:
     CharCreateChoices ReadChoices() const;
     CHUDComboBox* GetProvinceBox() const { return m_pCmbProvince; }
     CHUDComboBox* GetCityBox() const { return m_pCmbCity; }
-    CHUDMessageBox* GetCreatingBox() const { return m_pCreatingBox; }
+    CHUDMessageBox* GetCreatingBox() const { return m_CreatingBox.Get(); }
 
 private:
     void CloseCreatingBox();
@@ -59,5 +60,5 @@ private:
     CHUDLabel* m_pLblHairColor = nullptr;
     CHUDComboBox* m_pCmbProvince = nullptr;
     CHUDComboBox* m_pCmbCity = nullptr;
-    CHUDMessageBox* m_pCreatingBox = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_CreatingBox;
 };

@@ -5,6 +5,7 @@
 #include "CameraMgr.h"
 #include "CharSelRecords.h"
 #include "ClientInterfaces.h"
+#include "DialogFactory.h"
 #include "DlgCharSel.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"
@@ -38,7 +39,7 @@ float EngineTime()
 
 DlgCharRotate::DlgCharRotate(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgCharRotate = this;
+    ClaimWindowGlobal(g_pDlgCharRotate, this);
 }
 
 DlgCharRotate::~DlgCharRotate()

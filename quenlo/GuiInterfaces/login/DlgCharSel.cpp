@@ -8,6 +8,7 @@
 #include "CharacterProfile.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgCharCreate.h"
 #include "DlgCharRotate.h"
 #include "DlgCharSelExit.h"
@@ -93,7 +94,7 @@ void ShowOkBox(const std::u16string& text, const std::u16string& title = u"")
 
 DlgCharSel::DlgCharSel(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgCharSel = this;
+    ClaimWindowGlobal(g_pDlgCharSel, this);
     m_pTimer = new CTimer(NewTimerCallback(this, &DlgCharSel::OnCountdownTick), kCountdownIntervalMs);
     m_pTimer->SetOneShot(false);
     if (CTimerList* timers = CTimerList::GetInstance())
@@ -323,11 +324,7 @@ int32_t DlgCharSel::EnterWorld()
     if (!m_nSelectedChar)
         return 0;
     IntroAndThreadDlg* lines = IntroAndThreadDlg::Instance();
-    // The pick: {6, INLMSG_AUTH_REQUEST_PICK_CHAR, line, character}.
-    CShellRequest(INLMSG_AUTH_REQUEST_PICK_CHAR)
-        .U32(lines ? lines->GetSelectedLine() : 0)
-        .U32(m_nSelectedChar)
-        .ToServer(0);
+    RequestPickChar(lines ? lines->GetSelectedLine() : 0, m_nSelectedChar);
     return 1;
 }
 

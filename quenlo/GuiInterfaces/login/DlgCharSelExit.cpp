@@ -1,5 +1,6 @@
 #include "DlgCharSelExit.h"
 
+#include "DialogFactory.h"
 #include "DlgLogin.h"
 #include "DlgServerList.h"
 #include "HUDButton.h"
@@ -17,7 +18,7 @@ constexpr int32_t kEventButtonClick = 107;
 DlgCharSelExit::DlgCharSelExit(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pDlgCharSelExit = this;
+    ClaimWindowGlobal(g_pDlgCharSelExit, this);
 }
 
 DlgCharSelExit::~DlgCharSelExit()

@@ -4,6 +4,7 @@
 
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "HUDLabel.h"
 #include "HUDProgressBar.h"
 #include "HUDRes.h"
@@ -20,7 +21,7 @@ DlgLevelLoading* g_pDlgLevelLoading = nullptr;
 
 DlgLevelLoading::DlgLevelLoading(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgLevelLoading = this;
+    ClaimWindowGlobal(g_pDlgLevelLoading, this);
 }
 
 DlgLevelLoading::~DlgLevelLoading()

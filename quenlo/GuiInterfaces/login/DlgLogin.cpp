@@ -7,6 +7,7 @@
 #include "ClientInterfaces.h"
 #include "CursorMgr.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgCharSelExit.h"
 #include "DlgMessageIDLink.h"
 #include "DlgServerList.h"
@@ -195,7 +196,7 @@ DlgLogin* DlgLogin::Instance()
 
 DlgLogin::DlgLogin(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgLogin = this;
+    ClaimWindowGlobal(g_pDlgLogin, this);
     for (uint32_t eventId : kLoginEvents)
         Datalayer::GetInstance()->Register(eventId, NewDatalayerCallback(this, &DlgLogin::OnGameEvent));
 }

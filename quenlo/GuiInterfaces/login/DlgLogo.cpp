@@ -1,6 +1,7 @@
 #include "DlgLogo.h"
 
 #include "ClientInterfaces.h"
+#include "DialogFactory.h"
 #include "HUDPicture.h"
 #include "iltclient.h"
 
@@ -17,7 +18,7 @@ DlgLogo* DlgLogo::Instance()
 
 DlgLogo::DlgLogo(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : CHUDDialog(parent, id, rect)
 {
-    g_pDlgLogo = this;
+    ClaimWindowGlobal(g_pDlgLogo, this);
 }
 
 DlgLogo::~DlgLogo()

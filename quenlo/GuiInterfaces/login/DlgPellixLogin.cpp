@@ -7,6 +7,7 @@
 #include "ClientInterfaces.h"
 #include "CommandLine.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgLogo.h"
 #include "DlgServerList.h"
 #include "HUDStringTable.h"
@@ -57,7 +58,7 @@ void PartnerBackToServerList(CHUDWindow* window)
 
 DlgPellixLogin::DlgPellixLogin(CHUDContainer* parent, int32_t id, const HUD_RECT& rect) : DlgLogin(parent, id, rect)
 {
-    g_pDlgPellixLogin = this;
+    ClaimWindowGlobal(g_pDlgPellixLogin, this);
     for (uint32_t eventId : kPartnerEvents)
         Datalayer::GetInstance()->Register(eventId,
                                            NewDatalayerCallback(static_cast<DlgLogin*>(this), &DlgLogin::OnGameEvent));

@@ -7,6 +7,7 @@
 #include "ChatMgr.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgLogin.h"
 #include "GameOptionStore.h"
 #include "GuiTextFormats.h"
@@ -161,28 +162,7 @@ DWORD TFun_FetchServerLevelInfo(void* parameter)
     }
     DlgServerList::SharedState* shared = job->shared;
     delete job;
-    std::vector<ServerLevelInfo> levels;
-    bool parsed = false;
-    if (read) {
-        TiXmlDocument document;
-        ParseXmlText(document, text);
-        if (!document.Error()) {
-            if (const TiXmlElement* root = document.RootElement()) {
-                for (const TiXmlElement* entry = root->FirstChildElement("I"); entry;
-                     entry = entry->NextSiblingElement("I")) {
-                    int lv = 0;
-                    const char* dsc = entry->Attribute("dsc");
-                    if (entry->QueryIntAttribute("lv", &lv) == TIXML_SUCCESS && dsc)
-                        levels.push_back({int32_t(lv), dsc});
-                }
-                parsed = true;
-            }
-        }
-    }
-    if (parsed) {
-        EnterCriticalSection(&shared->levelLock);
-        shared->levels = std::move(levels);
-        LeaveCriticalSection(&shared->levelLock);
+    if (read && DlgServerList::ParseServerLevels(*shared, text)) {
         DebugLine("[THREAD]TFun_FetchServerLevelInfo EXIT_SUCCESS\n");
         return SERVERLIST_EXIT_SUCCESS;
     }
@@ -254,7 +234,7 @@ DlgServerList* DlgServerList::GetInstance()
 DlgServerList::DlgServerList(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect), m_pShared(std::make_unique<SharedState>())
 {
-    g_pDlgServerList = this;
+    ClaimWindowGlobal(g_pDlgServerList, this);
     GetLoginScreenHooks().testLocalServerLevel = [] {
         if (g_pDlgServerList)
             g_pDlgServerList->TestLocalServerLevel();
@@ -544,6 +524,11 @@ int32_t DlgServerList::ParseServerList(const std::string& text)
 
 bool DlgServerList::ParseServerLevels(const std::string& text)
 {
+    return ParseServerLevels(*m_pShared, text);
+}
+
+bool DlgServerList::ParseServerLevels(SharedState& shared, const std::string& text)
+{
     TiXmlDocument document;
     ParseXmlText(document, text);
     if (document.Error())
@@ -558,9 +543,9 @@ bool DlgServerList::ParseServerLevels(const std::string& text)
         if (entry->QueryIntAttribute("lv", &lv) == TIXML_SUCCESS && dsc)
             levels.push_back({int32_t(lv), dsc});
     }
-    EnterCriticalSection(&m_pShared->levelLock);
-    m_pShared->levels = std::move(levels);
-    LeaveCriticalSection(&m_pShared->levelLock);
+    EnterCriticalSection(&shared.levelLock);
+    shared.levels = std::move(levels);
+    LeaveCriticalSection(&shared.levelLock);
     return true;
 }
 

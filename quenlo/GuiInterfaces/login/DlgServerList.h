@@ -105,6 +105,8 @@ public:
 
     // Shared with the download threads.
     struct SharedState;
+    // The level download's thread parses into the state it holds.
+    static bool ParseServerLevels(SharedState& shared, const std::string& text);
 
 private:
     // "DlgServerList_BtnOK": a server that is not open gets its notice,

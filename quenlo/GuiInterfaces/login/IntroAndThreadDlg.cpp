@@ -2,6 +2,7 @@
 
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgLogin.h"
 #include "DlgServerList.h"
 #include "HUDLVItem.h"
@@ -71,7 +72,7 @@ IntroAndThreadDlg* IntroAndThreadDlg::Instance()
 IntroAndThreadDlg::IntroAndThreadDlg(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDDialog(parent, id, rect)
 {
-    g_pIntroAndThreadDlg = this;
+    ClaimWindowGlobal(g_pIntroAndThreadDlg, this);
     Datalayer::GetInstance()->Register(INLMSG_SERVER_THREAD_LIST,
                                        NewDatalayerCallback(this, &IntroAndThreadDlg::OnThreadList));
 }

@@ -1,6 +1,7 @@
 #include "LoginScreens.h"
 
 #include "ClientInterfaces.h"
+#include "ClientChaosHand.h"
 #include "ClientLoginRoad.h"
 #include "HUDMessageBox.h"
 #include "HUDStringTable.h"
@@ -37,6 +38,7 @@ void UnbindLoginScreens()
     if (GetLoginScreenService() == &g_LoginScreenService)
         SetLoginScreenService(nullptr);
     CClientLoginRoad::Destroy();
+    CClientChaosHand::Destroy();
     CLevelLoadingCtrl::DestroyInstance();
     UnloadLightSignOn();
 }

@@ -4,6 +4,7 @@
 #include "DAOMail.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgMailViewer.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
@@ -17,7 +18,6 @@
 #include "PnlMailSend.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -88,7 +88,7 @@ std::u16string FormatMailTitle(const std::string& titleUtf8, uint32_t kind)
 
 DlgMailBox::DlgMailBox() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMailBox = this;
+    ClaimWindowGlobal(g_pDlgMailBox, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMailBoxEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgMailBox::OnEvent));
@@ -189,7 +189,7 @@ void DlgMailBox::ShowHelp()
         [](CHUDWindow* window, void*) { return dynamic_cast<CHUDPanel*>(window) && window->IsVisible(); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgMailBox::OnShow()

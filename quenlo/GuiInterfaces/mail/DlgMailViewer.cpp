@@ -4,6 +4,8 @@
 #include "DAOMail.h"
 #include "DAOPartner.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgMailBox.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -22,7 +24,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -79,7 +80,7 @@ const CMailEntry* ViewerMail(const std::string& id)
 
 DlgMailViewer::DlgMailViewer() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMailViewer = this;
+    ClaimWindowGlobal(g_pDlgMailViewer, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kViewerEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgMailViewer::OnEvent));
@@ -373,7 +374,7 @@ void DlgMailViewer::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgMailViewer::OnEvent(uint32_t eventId, IMessageReader* reader)

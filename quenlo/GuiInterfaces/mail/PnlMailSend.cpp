@@ -5,9 +5,11 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgMailBox.h"
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
@@ -104,7 +106,7 @@ std::string MailSendUtf8(const std::u16string& text)
 
 PnlMailSend::PnlMailSend(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlMailSend = this;
+    ClaimWindowGlobal(g_pPnlMailSend, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMailSendEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlMailSend::OnEvent));
@@ -150,6 +152,8 @@ int PnlMailSend::OnInitPanel()
         CHUDSlot* slot = GetSlot(i);
         slot->SetSlotKind(kSlotKind);
         slot->SetSlotIndex(i);
+        // Where a bag item dropped here goes (the inventory reads it).
+        SetSlotPlace(slot, uint32_t(kSlotKind), i);
         slot->SetDragEnable(true);
         slot->EnableDrag(true);
         slot->AddEventHandler(this, kSlotEventRightClick, [this, i](CHUDMessage*) { RemoveAttachment(i); });
@@ -238,7 +242,8 @@ void PnlMailSend::AddAttachment(CHUDSlot* bagSlot)
             free = i;
     if (free < 0)
         return;
-    const int32_t bagIndex = bagSlot->GetSlotIndex();
+    // The bag slot's place: its index is the inventory's tag.
+    const int32_t bagIndex = GetSlotIndex(bagSlot);
     const ItemImage* item = bagIndex >= 0 ? g_pItemDAO->GetItem(kMailSendBag, uint32_t(bagIndex)) : nullptr;
     if (!item || item->nTemplateId == 0)
         return;

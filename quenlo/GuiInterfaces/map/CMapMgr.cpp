@@ -33,15 +33,10 @@ namespace {
 
 // The event the character data raises when its spouse name changes (768 +
 // the word of the name).
-constexpr uint32_t kMapEventSpouseCleared = 840;
-// The spouse's name in the character data (64 bytes of UTF-8 at byte 288).
-constexpr size_t kMapMgrSpouseName = 288;
-constexpr size_t kMapMgrSpouseNameSize = 64;
-
+constexpr uint32_t kMapEventSpouseCleared = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, szSpouseName));
 std::string MapSpouseName(const CHAR_DATA& data)
 {
-    const char* text = reinterpret_cast<const char*>(&data) + kMapMgrSpouseName;
-    return std::string(text, strnlen(text, kMapMgrSpouseNameSize));
+    return std::string(data.szSpouseName, strnlen(data.szSpouseName, sizeof(data.szSpouseName)));
 }
 
 // The notifications, in the order they are registered.

@@ -39,9 +39,6 @@ constexpr uint32_t kMarkBigMapOnlyNpcKind = 0x8000;
 
 // Words of the character data: the spouse's character id and name (64
 // bytes of UTF-8 at byte 288).
-constexpr int kMarkWordSpouseId = 88;
-constexpr size_t kMarkSpouseName = 288;
-constexpr size_t kMarkSpouseNameSize = 64;
 
 // A PvP contest point's values after its mode and state, in our reading:
 // end time, model template, map key and the position's three floats.
@@ -74,13 +71,13 @@ const CHAR_DATA* MarkPlayerData()
 
 std::string MarkSpouseName(const CHAR_DATA& data)
 {
-    const char* text = reinterpret_cast<const char*>(&data) + kMarkSpouseName;
-    return std::string(text, strnlen(text, kMarkSpouseNameSize));
+    return std::string(data.szSpouseName, strnlen(data.szSpouseName, sizeof(data.szSpouseName)));
 }
 
+// 0 (no spouse) while the character data does not hold the spouse's id.
 uint32_t MarkSpouseId(const CHAR_DATA* data)
 {
-    return data ? data->GetWord(kMarkWordSpouseId) : 0;
+    return data ? data->GetSpouseId().value_or(0) : 0;
 }
 
 std::u16string MarkTeamTip(const HUD_POSITION& display, const std::u16string& name)

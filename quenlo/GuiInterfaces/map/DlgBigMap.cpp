@@ -8,6 +8,7 @@
 #include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDPanel.h"
 #include "HUDRes.h"
@@ -18,7 +19,6 @@
 #include "LoginProfiles.h"
 #include "PnlBigMapFlagSetting.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ HUD_POSITION BigMapPoint(CHUDMessage* message)
 
 DlgBigMap::DlgBigMap() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgBigMap = this;
+    ClaimWindowGlobal(g_pDlgBigMap, this);
 }
 
 DlgBigMap::~DlgBigMap()
@@ -190,7 +190,7 @@ void DlgBigMap::OnHelp(CHUDMessage*)
     int32_t topic = 0;
     if (!GetProperties().GetInt("HelpID", topic))
         return;
-    ShowGuideHelp(topic);
+    ShowGuideBookHelp(topic);
     CMapMgr::GetInstance()->ShowBigMap(0);
 }
 

@@ -1,11 +1,12 @@
 #include "DlgMiddlePromptState.h"
 
+#include "DialogFactory.h"
 #include "HUDLabel.h"
 #include "HUDStringTable.h"
 
 DlgMiddlePromptState::DlgMiddlePromptState() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMiddlePromptState = this;
+    ClaimWindowGlobal(g_pDlgMiddlePromptState, this);
 }
 
 DlgMiddlePromptState::~DlgMiddlePromptState()

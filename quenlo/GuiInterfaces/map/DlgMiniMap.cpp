@@ -50,6 +50,7 @@
 #include "KyvText.h"
 #include "KyvTime.h"
 #include "ListSortOrders.h"
+#include "IntroAndThreadDlg.h"
 #include "LoginProfiles.h"
 #include "LoginSpec.h"
 #include "MapInstanceDAO.h"
@@ -58,7 +59,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
@@ -94,8 +94,7 @@ constexpr int32_t kMiniMapDoubleWarnSeconds = 600;
 constexpr uint64_t kMiniMapMailGuiFlag = 0x800000;
 constexpr int32_t kMiniMapAutoFightPage = 5;
 constexpr uint32_t kMiniMapLineFactor = 1000000;
-constexpr uint32_t kMiniMapDoubleExpWord = 160;
-constexpr uint32_t kMiniMapDoubleExpUpdate = INLMSG_CHAR_DATA_UPDATE + kMiniMapDoubleExpWord;
+constexpr uint32_t kMiniMapDoubleExpUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nDoubleExpSeconds));
 constexpr uint32_t kMiniMapTussleInvite = 91;
 constexpr uint32_t kMiniMapQuitTussleMs = 30000;
 constexpr uint32_t kMiniMapQuitTussleSeconds = 30;
@@ -201,7 +200,7 @@ float& MiniMapDoubleExpClock()
 
 DlgMiniMap::DlgMiniMap() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMiniMap = this;
+    ClaimWindowGlobal(g_pDlgMiniMap, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMiniMapEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgMiniMap::OnEvent));
@@ -846,7 +845,7 @@ void DlgMiniMap::OnBtnBranch()
 {
     const CHAR_DATA* data = MiniMapPlayer();
     if (data)
-        CShellRequest(INLMSG_SERVER_LINE_UPDATE_REQUEST).U32(data->GetCharId()).ToServer(0);
+        RequestServerLineUpdate(data->GetCharId());
 }
 
 void DlgMiniMap::OnLineMenuCommand(CHUDMessage* message)
@@ -910,7 +909,7 @@ void DlgMiniMap::SendLineSwitch(uint8_t mode, int32_t lineId)
     const CHAR_DATA* data = MiniMapPlayer();
     if (!data)
         return;
-    CShellRequest(INLMSG_SERVER_LINE_SWITCH_REQUEST).Bits(mode, 8).U32(uint32_t(lineId)).U32(data->GetCharId()).ToServer(0);
+    RequestServerLineSwitch(mode, uint32_t(lineId), data->GetCharId());
 }
 
 uint32_t DlgMiniMap::OnLineSwitchResponse(IMessageReader* reader)
@@ -1168,7 +1167,7 @@ uint32_t DlgMiniMap::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case INLMSG_S2C_PLAYER_LOGIN:
         BuildLineMenu();
-        m_nDoubleExpSeconds = data ? int32_t(data->GetWord(kMiniMapDoubleExpWord)) : 0;
+        m_nDoubleExpSeconds = data ? int32_t(data->nDoubleExpSeconds) : 0;
         UpdateDoubleExpButton();
         if (m_pBtnInstanceQueue)
             m_pBtnInstanceQueue->Show(false);
@@ -1251,7 +1250,7 @@ uint32_t DlgMiniMap::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case kMiniMapDoubleExpUpdate: {
         const int32_t old = m_nDoubleExpSeconds;
-        m_nDoubleExpSeconds = data ? int32_t(data->GetWord(kMiniMapDoubleExpWord)) : 0;
+        m_nDoubleExpSeconds = data ? int32_t(data->nDoubleExpSeconds) : 0;
         if (old > kMiniMapDoubleWarnSeconds && m_nDoubleExpSeconds <= kMiniMapDoubleWarnSeconds)
             MiniMapShowMessage(kMiniMapDoubleEnding);
         UpdateDoubleExpButton();

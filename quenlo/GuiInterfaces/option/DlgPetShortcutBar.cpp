@@ -3,6 +3,7 @@
 #include <WorldRecords.h>
 
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDScreen.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"
@@ -52,7 +53,7 @@ void SendPetCommand(uint64_t pet, uint32_t command, uint32_t mode, uint64_t targ
 
 DlgPetShortcutBar::DlgPetShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPetShortcutBar = this;
+    ClaimWindowGlobal(g_pDlgPetShortcutBar, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPetEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgPetShortcutBar::OnGameEvent));
@@ -110,8 +111,21 @@ void DlgPetShortcutBar::SetMode(int32_t mode)
 
 void DlgPetShortcutBar::UseCommand(int32_t mode)
 {
-    if (IsVisible())
-        SetMode(mode);
+    if (!IsVisible())
+        return;
+    switch (mode) {
+    case kModeCooperative:
+        SetCooperative();
+        break;
+    case kModeAggressive:
+        SetAggressive();
+        break;
+    case kModeGuard:
+        SetGuard();
+        break;
+    default:
+        break;
+    }
 }
 
 void DlgPetShortcutBar::Dismiss()

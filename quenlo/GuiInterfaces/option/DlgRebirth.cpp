@@ -11,6 +11,7 @@
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -36,8 +37,6 @@
 namespace {
 
 constexpr int32_t kRebirthEventClick = 107;
-constexpr int kRebirthWordLevel = 136 / 4;
-constexpr int kRebirthWordLifeState = 188 / 4;
 constexpr int32_t kRebirthUnitLimit = 10;
 constexpr uint32_t kRebirthLabelFormat = 0x102;
 constexpr int32_t kRebirthColourStyle = 10005;
@@ -65,7 +64,7 @@ const CHAR_DATA* RebirthPlayer()
 int32_t RebirthLevel()
 {
     const CHAR_DATA* record = RebirthPlayer();
-    return record ? int32_t(record->GetWord(kRebirthWordLevel)) : 0;
+    return record ? int32_t(record->nLevel) : 0;
 }
 
 uint32_t RebirthColour(int32_t style)
@@ -79,7 +78,7 @@ uint32_t RebirthColour(int32_t style)
 
 DlgRebirth::DlgRebirth() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgRebirth = this;
+    ClaimWindowGlobal(g_pDlgRebirth, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRebirthEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgRebirth::OnGameEvent));
@@ -154,13 +153,13 @@ void DlgRebirth::Update()
 {
     if (g_pServerObjectMgr) {
         const CHAR_DATA* record = RebirthPlayer();
-        const bool dead = record && record->GetWord(kRebirthWordLifeState) == kLifeStateDead;
+        const bool dead = record && record->nLifeState == kLifeStateDead;
         if (dead && !IsVisible()) {
             Show(true);
         } else if (!dead && IsVisible()) {
             // The open question returns no answer, so nothing is sent.
-            if (m_pConfirmBox)
-                m_pConfirmBox->OnCancel();
+            if (CHUDMessageBox* box = m_ConfirmBox.Get())
+                box->OnCancel();
             Show(false);
         }
     }
@@ -232,8 +231,7 @@ bool DlgRebirth::ConfirmRebirth(int32_t type)
     const char* key = type == 0 ? "IDS_REBIRTH_HEALTH" : m_bPayWithSilver ? "IDS_REBIRTH_WEAK_2" : "IDS_REBIRTH_WEAK";
     std::u16string text;
     FormatW(text, GetHUDString(key).c_str(), FormatMoney(RebirthCost(RebirthLevel()), false, 0));
-    const int32_t answer = CHUDMessageBox::Show(text, GetHUDString("IDS_REBIRTH_MESSAGE"), 6, &m_pConfirmBox);
-    m_pConfirmBox = nullptr;
+    const int32_t answer = CHUDMessageBox::Show(text, GetHUDString("IDS_REBIRTH_MESSAGE"), 6, &m_ConfirmBox);
     return answer == kRebirthAnswerYes;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -67,7 +68,7 @@ private:
     float m_fLastTime = 0.0f;
     float m_fRemainingTime = 0.0f;
     int32_t m_bWaiting = 0;
-    CHUDMessageBox* m_pConfirmBox = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_ConfirmBox;
     TKyvMessageBox* m_pDeathDropNotice = nullptr;
     int32_t m_bPayWithSilver = 0;
     uint32_t m_nOptions = 0;

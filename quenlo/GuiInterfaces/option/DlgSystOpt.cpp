@@ -1,6 +1,8 @@
 #include "DlgSystOpt.h"
 
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GameOptionStore.h"
 #include "GuideSystem.h"
@@ -20,9 +22,7 @@
 #include "PanelSystOptVideo.h"
 #include "PanelSystOptVideoDisplay.h"
 #include "PanelSystOptVideoEffect.h"
-#include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ constexpr int32_t kKeyEscape = 27;
 
 DlgSystOpt::DlgSystOpt() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSystOpt = this;
+    ClaimWindowGlobal(g_pDlgSystOpt, this);
     if (Datalayer* events = Datalayer::GetInstance())
         events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgSystOpt::OnPlayerLogout));
 }
@@ -138,7 +138,7 @@ void DlgSystOpt::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgSystOpt::Apply()

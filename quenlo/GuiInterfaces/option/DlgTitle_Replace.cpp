@@ -65,9 +65,10 @@ constexpr int32_t kTitleScrollWidth = 16;
 constexpr int32_t kTitleSpouseA = 100;
 constexpr int32_t kTitleSpouseB = 101;
 // CHAR_DATA: the worn title, the spouse's name, the two further worn titles.
-constexpr size_t kTitleCharWorn = 92;
-constexpr size_t kTitleCharSpouse = 288, kTitleCharSpouseSize = 64;
-constexpr size_t kTitleCharWornB = 624, kTitleCharWornC = 628;
+// The worn title and the two further titles of the character data.
+constexpr int32_t CHAR_DATA::*kTitleCharWorn = &CHAR_DATA::nTitleId;
+constexpr uint32_t CHAR_DATA::*kTitleCharWornB = &CHAR_DATA::nVipTitleA;
+constexpr uint32_t CHAR_DATA::*kTitleCharWornC = &CHAR_DATA::nVipTitleB;
 
 const char* const kTitleKindKeys[DlgTitle_Replace::kKinds] = {
     "IDS_TITLE_TYPE_CAMP",    "IDS_TITLE_TYPE_RANK",        "IDS_TITLE_TYPE_REPUTATION", "IDS_TITLE_TYPE_MISSION",
@@ -78,9 +79,10 @@ const CHAR_DATA* TitlePlayer()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t TitleCharInt(const CHAR_DATA* player, size_t offset)
+template <typename T>
+int32_t TitleCharInt(const CHAR_DATA* player, T CHAR_DATA::*field)
 {
-    return player ? int32_t(player->GetWord(int(offset / 4))) : 0;
+    return player ? int32_t(player->*field) : 0;
 }
 
 template <size_t N>
@@ -99,8 +101,7 @@ std::u16string TitleName(int32_t titleId, const TitleTemplate& title)
         return name;
     std::u16string spouse;
     if (const CHAR_DATA* player = TitlePlayer()) {
-        const char* text = reinterpret_cast<const char*>(player) + kTitleCharSpouse;
-        KyvUtf8ToWide(text, strnlen(text, kTitleCharSpouseSize), spouse);
+        KyvUtf8ToWide(player->szSpouseName, strnlen(player->szSpouseName, sizeof(player->szSpouseName)), spouse);
     }
     std::u16string out;
     FormatW(out, name.c_str(), spouse);
@@ -342,8 +343,8 @@ void DlgTitle_Replace::AddTitleItem(int32_t titleId, Entry& entry)
             m_pTree->SetItemColor(item, kColourWorn);
         }
     }
-    for (size_t offset : {kTitleCharWornB, kTitleCharWornC}) {
-        const int32_t worn = TitleCharInt(player, offset);
+    for (uint32_t CHAR_DATA::*field : {kTitleCharWornB, kTitleCharWornC}) {
+        const int32_t worn = TitleCharInt(player, field);
         if (item && worn != 0 && worn == titleId) {
             m_pTree->SelectItem(item);
             m_pTree->SetItemColor(item, kColourWorn);

@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDFactoryMgr.h"
@@ -38,7 +39,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -49,7 +49,6 @@ constexpr uint32_t kBeeItemType = 45;
 constexpr uint32_t kBeeResultMapForbid = 2;
 constexpr uint32_t kBeeResultNameFiltered = 3;
 // The character record's count of opened extra records.
-constexpr int kBeeWordExtraRecords = 1316 / 4;
 constexpr const char* kBeeSource = "GuiInterfaces/DlgTransportBee";
 
 const uint32_t kBeeEvents[] = {INLMSG_S2C_BEE_RECORD_LIST_NOTIFY, INLMSG_S2C_BEE_OPERATION_RESPONSE,
@@ -83,7 +82,7 @@ int32_t BeeGuideNumber(const std::string& field)
 
 DlgTransportBee::DlgTransportBee() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTransportBee = this;
+    ClaimWindowGlobal(g_pDlgTransportBee, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBeeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTransportBee::OnGameEvent));
@@ -140,7 +139,7 @@ int DlgTransportBee::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kBeeEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kBeeEventClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnCloseBottom->AddEventHandler(this, kBeeEventClick, [this](CHUDMessage*) { Show(false); });
@@ -185,7 +184,7 @@ int32_t DlgTransportBee::GetExtraRecordCount()
         return 0;
     // Bounded: a larger count from the server would build rows for records
     // that cannot exist.
-    return std::clamp(int32_t(record->GetWord(kBeeWordExtraRecords)), 0, kMaxExtraRecords);
+    return std::clamp(int32_t(record->GetExtraTeleportRecords().value_or(0)), 0, kMaxExtraRecords);
 }
 
 int32_t DlgTransportBee::GetRowCount() const

@@ -30,7 +30,6 @@
 #include "PlayerController.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -52,8 +51,6 @@ constexpr uint32_t kPnlActMessageInvalidTarget = 16504;
 constexpr uint32_t kPnlActMessageCannotObserve = 16505;
 constexpr uint32_t kPnlActMessageNobleLevel = 18815;
 constexpr uint32_t kPnlActMessageCharLevel = 18816;
-constexpr int kPnlActWordNobleLevel = 712 / 4;
-constexpr int kPnlActWordLevel = 136 / 4;
 
 const char* const kPnlActLabels[3] = {"DlgAction_Pnl_LblBase", "DlgAction_Pnl_LblInvite", "DlgAction_Pnl_LblFace"};
 const char* const kPnlActLabelMembers[3] = {"m_ui.m_pLblBase", "m_ui.m_pLblInvite", "m_ui.m_pLblFace"};
@@ -301,7 +298,7 @@ void PanelAction::ExecuteAction(const ActionTemplate* action)
                 PnlActShowMessage(kPnlActMessageCannotObserve);
                 break;
             }
-            const std::string name(data->a.szText1, strnlen(data->a.szText1, sizeof(data->a.szText1)));
+            const std::string name(data->szName, strnlen(data->szName, sizeof(data->szName)));
             RequestViewPlayer(name.c_str());
             break;
         }
@@ -361,8 +358,8 @@ void PanelAction::ExecuteAction(const ActionTemplate* action)
         if (!own)
             break;
         const int32_t privilege = int32_t(action->nOperate);
-        switch (CheckNobleRequirement(privilege, int32_t(own->GetWord(kPnlActWordNobleLevel)),
-                                      int32_t(own->GetWord(kPnlActWordLevel)))) {
+        switch (CheckNobleRequirement(privilege, int32_t(own->nNobleLevel),
+                                      int32_t(own->nLevel))) {
         case 0: SendNoblePrivilegeUse(privilege); break;
         case 1: PnlActShowMessage(kPnlActMessageNobleLevel); break;
         default: PnlActShowMessage(kPnlActMessageCharLevel); break;

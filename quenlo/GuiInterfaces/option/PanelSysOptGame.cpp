@@ -1,5 +1,6 @@
 #include "PanelSysOptGame.h"
 
+#include "DialogFactory.h"
 #include "GameOptionStore.h"
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
@@ -10,7 +11,7 @@
 
 PanelSysOptGame::PanelSysOptGame(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSysOptGame = this;
+    ClaimWindowGlobal(g_pPanelSysOptGame, this);
 }
 
 PanelSysOptGame::~PanelSysOptGame()

@@ -1,5 +1,6 @@
 #include "PanelSysOptGameHead.h"
 
+#include "DialogFactory.h"
 #include "GameOptionStore.h"
 #include "HUDCheckBox.h"
 #include "HeadGUIMgr.h"
@@ -11,7 +12,7 @@ using sysopt::IsChecked;
 
 PanelSysOptGameHead::PanelSysOptGameHead(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSysOptGameHead = this;
+    ClaimWindowGlobal(g_pPanelSysOptGameHead, this);
 }
 
 PanelSysOptGameHead::~PanelSysOptGameHead()

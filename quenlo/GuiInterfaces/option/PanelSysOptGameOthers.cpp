@@ -1,5 +1,6 @@
 #include "PanelSysOptGameOthers.h"
 
+#include "DialogFactory.h"
 #include "DlgCharHead.h"
 #include "DlgEquipCompare.h"
 #include "DlgShortcutBar.h"
@@ -7,14 +8,13 @@
 #include "GameOptionStore.h"
 #include "GuideSystem.h"
 #include "HUDCheckBox.h"
-#include "ShellPlaceholders.h"
 #include "SystemOptionPages.h"
 
 using sysopt::IsChecked;
 
 PanelSysOptGameOthers::PanelSysOptGameOthers(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSysOptGameOthers = this;
+    ClaimWindowGlobal(g_pPanelSysOptGameOthers, this);
 }
 
 PanelSysOptGameOthers::~PanelSysOptGameOthers()

@@ -1,5 +1,6 @@
 #include "PanelSysOptGameSocial.h"
 
+#include "DialogFactory.h"
 #include "GameOptionStore.h"
 #include "HUDCheckBox.h"
 #include "HeadGUIMgr.h"
@@ -11,7 +12,7 @@ using sysopt::IsChecked;
 
 PanelSysOptGameSocial::PanelSysOptGameSocial(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSysOptGameSocial = this;
+    ClaimWindowGlobal(g_pPanelSysOptGameSocial, this);
 }
 
 PanelSysOptGameSocial::~PanelSysOptGameSocial()

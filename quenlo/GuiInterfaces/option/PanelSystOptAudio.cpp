@@ -1,12 +1,13 @@
 #include "PanelSystOptAudio.h"
 
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "PanelSystOptAudioVoice.h"
 #include "SystemOptionPages.h"
 
 PanelSystOptAudio::PanelSystOptAudio(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSystOptAudio = this;
+    ClaimWindowGlobal(g_pPanelSystOptAudio, this);
 }
 
 PanelSystOptAudio::~PanelSystOptAudio()

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "ClientInterfaces.h"
+#include "DialogFactory.h"
 #include "HUDCheckBox.h"
 #include "HUDProgressBar.h"
 #include "MusicMgr.h"
+#include "SoundSamples.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
@@ -34,8 +36,15 @@ void SetSoundVolume(int32_t percent)
     if (!g_pILTSoundMgr)
         return;
     g_pILTSoundMgr->SetVolume(uint16_t(std::clamp(percent, 0, 100)));
+    for (uint8_t soundClass : {uint8_t(1), uint8_t(2)})
+        g_pILTSoundMgr->SetSoundClassVolume(soundClass, 1.0f);
     uint16_t volume = 0;
     g_pILTSoundMgr->GetVolume(&volume);
+}
+
+void SetInterfaceVolume(int32_t percent)
+{
+    UISoundPlayer::SetVolume(std::clamp(percent, 0, 100));
 }
 
 void SetSkillVolume(int32_t percent)
@@ -52,7 +61,7 @@ void SetSoundEnabled(bool on)
 
 PanelSystOptAudioVoice::PanelSystOptAudioVoice(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSystOptAudioVoice = this;
+    ClaimWindowGlobal(g_pPanelSystOptAudioVoice, this);
 }
 
 PanelSystOptAudioVoice::~PanelSystOptAudioVoice()
@@ -117,7 +126,8 @@ void PanelSystOptAudioVoice::OnSliderChanged(CHUDProgressBar* slider)
         SetSoundVolume(value);
     else if (slider == m_pPbrSpellEffect)
         SetSkillVolume(value);
-    // The interface sounds have no volume of their own here.
+    else if (slider == m_pPbrUIEffect)
+        SetInterfaceVolume(value);
 }
 
 void PanelSystOptAudioVoice::Load(const char* prefix)
@@ -159,4 +169,5 @@ void PanelSystOptAudioVoice::Apply()
     SetMusicVolume(m_pPbrSceneMusic->GetCursorProgess());
     SetSoundVolume(m_pPbrSceneEffect->GetCursorProgess());
     SetSkillVolume(m_pPbrSpellEffect->GetCursorProgess());
+    SetInterfaceVolume(m_pPbrUIEffect->GetCursorProgess());
 }

@@ -38,4 +38,5 @@ private:
 void SetMusicVolume(int32_t percent);
 void SetSoundVolume(int32_t percent);
 void SetSkillVolume(int32_t percent);
+void SetInterfaceVolume(int32_t percent);
 void SetSoundEnabled(bool on);

@@ -1,5 +1,6 @@
 #include "PanelSystOptVideo.h"
 
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
 #include "PanelSystOptVideoDisplay.h"
@@ -8,7 +9,7 @@
 
 PanelSystOptVideo::PanelSystOptVideo(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSystOptVideo = this;
+    ClaimWindowGlobal(g_pPanelSystOptVideo, this);
 }
 
 PanelSystOptVideo::~PanelSystOptVideo()

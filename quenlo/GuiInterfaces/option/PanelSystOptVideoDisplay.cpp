@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "DialogFactory.h"
 #include "HUDCheckBox.h"
 #include "HUDComboBox.h"
 #include "HUDListItem.h"
@@ -41,7 +42,7 @@ int32_t Selection(const CHUDComboBox* combo)
 
 PanelSystOptVideoDisplay::PanelSystOptVideoDisplay(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSystOptVideoDisplay = this;
+    ClaimWindowGlobal(g_pPanelSystOptVideoDisplay, this);
 }
 
 PanelSystOptVideoDisplay::~PanelSystOptVideoDisplay()

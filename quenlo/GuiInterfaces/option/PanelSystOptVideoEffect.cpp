@@ -5,11 +5,13 @@
 
 #include "ClientFXService.h"
 #include "ClientInterfaces.h"
+#include "DialogFactory.h"
 #include "EffectShaderMgr.h"
 #include "HUDCheckBox.h"
 #include "HUDProgressBar.h"
 #include "MiscSpec.h"
 #include "ShellMessages.h"
+#include "SpecialFXService.h"
 #include "SpecPointers.h"
 #include "SystemOptionPages.h"
 #include "SystemSetting.h"
@@ -56,7 +58,7 @@ void SetConsoleValue(const char* name, float value)
 
 PanelSystOptVideoEffect::PanelSystOptVideoEffect(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPanelSystOptVideoEffect = this;
+    ClaimWindowGlobal(g_pPanelSystOptVideoEffect, this);
 }
 
 PanelSystOptVideoEffect::~PanelSystOptVideoEffect()
@@ -261,6 +263,9 @@ void PanelSystOptVideoEffect::Apply()
         m_pChkReflection->Enable(false);
         sysopt::RunCommand("DrawRefect 0");
     } else {
+        // The water surfaces keep to the reflection choice; the box of
+        // their own is not asked.
+        GetSpecialFXService()->SetWaterDetail(0, wanted ? 1 : 0);
         sysopt::RunCommand(wanted ? "DrawRefect 1" : "DrawRefect 0");
         shaders->SetReflectionEnabled(wanted);
     }

@@ -23,7 +23,6 @@
 #include "KyvFormat.h"
 #include "PlayerController.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"

@@ -116,6 +116,7 @@ void ApplyVideoAudioDefaults()
     SetMusicVolume(20);
     SetSoundVolume(5);
     SetSkillVolume(5);
+    SetInterfaceVolume(5);
     if (HeadGUIMgr* plates = HeadGUIMgr::GetInstance()) {
         for (int32_t flag : {HeadGUIMgr::HEAD_SHOW_SELF, HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS,
                              HeadGUIMgr::HEAD_SHOW_DROPITEM, HeadGUIMgr::HEAD_SHOW_NPC})
@@ -176,9 +177,23 @@ public:
         if (g_pPanelSystOptVideoEffect)
             g_pPanelSystOptVideoEffect->Apply();
     }
-    // The quick effect switch has no behaviour of its own yet: the key is
-    // taken and nothing changes.
-    void QuickEffectSwitch() override {}
+    // The key cycles the other players: shown in full, their models
+    // hidden, their names hidden as well, and back.
+    void QuickEffectSwitch() override
+    {
+        PanelSystOptVideoDisplay* display = g_pPanelSystOptVideoDisplay;
+        PanelSysOptGameHead* head = g_pPanelSysOptGameHead;
+        if (!display || !head)
+            return;
+        if (display->AnyModelShown()) {
+            display->SetPlayerModelsDraw(false);
+        } else if (head->IsOtherPlayersChecked()) {
+            head->SetOtherPlayers(false);
+        } else {
+            head->SetOtherPlayers(true);
+            display->SetPlayerModelsDraw(true);
+        }
+    }
 };
 
 CSystemOptionService g_SystemOptionService;

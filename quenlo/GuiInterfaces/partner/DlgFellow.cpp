@@ -5,13 +5,16 @@
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFellowFriends.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "HUDButton.h"
 #include "HUDRadioButton.h"
 #include "HUDScreen.h"
 #include "InlMsg.h"
 #include "CharSelRecords.h"
+#include "PanelShortcutFunc.h"
 #include "PartnerWindowService.h"
 #include "PnlFellowInherence.h"
 #include "PnlFellowRefining.h"
@@ -19,7 +22,6 @@
 #include "PnlFellowRefiningPet.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -57,7 +59,7 @@ CPartnerWindowService g_PartnerWindowService;
 
 DlgFellow::DlgFellow() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFellow = this;
+    ClaimWindowGlobal(g_pDlgFellow, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kFellowEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgFellow::OnEvent));
@@ -139,7 +141,8 @@ void DlgFellow::OnHide()
         if (PnlFellowRefiningPet* state = m_ui.m_pPnlRefining->GetStatePanel())
             state->Show(false);
     }
-    SetShortcutFuncChecked(kShortcutKind, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutKind, false);
 }
 
 void DlgFellow::SetPos(const HUD_POSITION& position)
@@ -180,7 +183,7 @@ void DlgFellow::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 CHUDSlot* DlgFellow::FindRefiningItemSlot(uint32_t itemId) const

@@ -7,6 +7,7 @@
 #include "DAOPartner.h"
 #include "DAORefine.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFellow.h"
 #include "HUDButton.h"
 #include "HUDLVItem.h"
@@ -162,7 +163,7 @@ void SendFriendsBriefRequest()
 
 DlgFellowFriends::DlgFellowFriends() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFellowFriends = this;
+    ClaimWindowGlobal(g_pDlgFellowFriends, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kFriendsEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgFellowFriends::OnEvent));
@@ -361,7 +362,7 @@ void DlgFellowFriends::RefreshRows()
                 continue;
             level = int32_t(detail->nLevel);
             // The character record keeps its name in UTF-8.
-            MultiByteToWide(property_words::Text(*player, property_words::kName, 64).c_str(), name, true);
+            MultiByteToWide(property_words::Text(player->szName).c_str(), name, true);
         } else {
             const BuddyInfoEntry* buddy = FriendsBuddy(charId);
             if (!buddy)

@@ -12,6 +12,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -28,6 +29,7 @@
 #include "RichTextMarkup.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
+#include "XmlText.h"
 #include "iltmessage.h"
 
 namespace {
@@ -125,7 +127,7 @@ struct DlgFellowLog::WorkerBlock {
 
 DlgFellowLog::DlgFellowLog() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFellowLog = this;
+    ClaimWindowGlobal(g_pDlgFellowLog, this);
     InitializeCriticalSection(&m_Lock);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kLogEvents)
@@ -242,7 +244,7 @@ DWORD DlgFellowLog::QueryWorker(void* parameter)
 bool DlgFellowLog::ParseReply(const std::string& body, std::vector<FellowLogRecord>& records)
 {
     TiXmlDocument document;
-    document.Parse(body.c_str());
+    ParseXmlText(document, body);
     if (document.Error())
         return false;
     const TiXmlElement* query = document.FirstChildElement("query");

@@ -50,9 +50,9 @@ constexpr int32_t kInherenceConfirmFlags = 9;
 constexpr int32_t kInherenceAnswerOk = 1;
 constexpr const char* kInherenceMarkSprite = "HUD\\Sprite\\OpenSlots.spr";
 // Character-data changes: the level, the exercise, the exercise points.
-constexpr uint32_t kInherenceEventLevel = 768 + 34;
-constexpr uint32_t kInherenceEventExercise = 768 + kFellowCharAttrExercise;
-constexpr uint32_t kInherenceEventExercisePoints = 768 + kFellowCharAttrExercisePoints;
+constexpr uint32_t kInherenceEventLevel = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
+constexpr uint32_t kInherenceEventExercise = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExercise));
+constexpr uint32_t kInherenceEventExercisePoints = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExercisePoints));
 
 // The buff states that forbid equipping talents, in the order they are
 // checked, with their messages; the first is death.
@@ -355,11 +355,11 @@ void PnlFellowInherence::RefreshExerciseLabels()
         return;
     std::u16string text;
     FormatW(text, GetHUDString("IDS_DLG_FELLOW_INHERENCE_LBLEXERCISEPOINT").c_str(),
-            int32_t(player->GetWord(kFellowCharAttrExercisePoints)));
+            int32_t(player->nExercisePoints));
     m_pLblExercisePoint->SetCaption(text);
     text.clear();
     FormatW(text, GetHUDString("IDS_DLG_FELLOW_INHERENCE_LBLEXERCISE").c_str(),
-            int32_t(player->GetWord(kFellowCharAttrExercise)));
+            int32_t(player->nExercise));
     m_pLblExercise->SetCaption(text);
 }
 

@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgRichMessageBox.h"
 #include "FellowInnateHint.h"
 #include "GuideSystem.h"
@@ -25,7 +26,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr int kInnateCharAttrRace = 20;
-constexpr int kInnateCharAttrLevel = 34;
 // Toolkit events: a click, the pointer entering; the slot drag's query and
 // drop, and their verdicts.
 constexpr int32_t kInnateEventClick = 107;
@@ -58,10 +56,10 @@ const CHAR_DATA* InnatePlayerData()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t InnatePlayerWord(int word)
+int32_t InnatePlayerValue(uint32_t CHAR_DATA::*field)
 {
     const CHAR_DATA* data = InnatePlayerData();
-    return data ? int32_t(data->GetWord(word)) : 0;
+    return data ? int32_t(data->*field) : 0;
 }
 
 bool IsInherenceSlotKind(int32_t kind)
@@ -133,9 +131,9 @@ void PnlFellowInnateNode::Update()
     const int32_t ownLevel = PnlFellowInnateTree::PlayerTalentLevel(m_nTalentId);
     const TalentLevelTemplate* next = g_pDataTemplate->GetTalentLevel(m_nTalentId, ownLevel + 1);
     if (next) {
-        const bool levelMet = InnatePlayerWord(kInnateCharAttrLevel) >= next->iReqCharLevel;
+        const bool levelMet = InnatePlayerValue(&CHAR_DATA::nLevel) >= next->iReqCharLevel;
         const bool layerMet = tree && tree->GetLayerPoints(next->iPrevLayerNo) >= next->iPrevLayerPoints;
-        const bool pointsMet = InnatePlayerWord(kFellowCharAttrExercisePoints) >= next->iReqTotalPoints;
+        const bool pointsMet = InnatePlayerValue(&CHAR_DATA::nExercisePoints) >= next->iReqTotalPoints;
         const bool previousMet = previousLevel >= next->iPrevLevel;
         if (levelMet && layerMet && pointsMet && previousMet)
             m_pButton->Show(true);
@@ -227,7 +225,7 @@ void PnlFellowInnateNode::OnDrop(CHUDMessage* message)
 PnlFellowInnateTree::PnlFellowInnateTree(CHUDContainer* parent) : CHUDPanel(parent)
 {
     std::fill(std::begin(m_RaceStyles), std::end(m_RaceStyles), kRaceBackground);
-    g_pPnlFellowInnateTree = this;
+    ClaimWindowGlobal(g_pPnlFellowInnateTree, this);
 }
 
 PnlFellowInnateTree::~PnlFellowInnateTree()
@@ -280,7 +278,7 @@ void PnlFellowInnateTree::Build()
     const CHAR_DATA* player = InnatePlayerData();
     if (!player || !g_pDataTemplate || !m_pBackground)
         return;
-    const int32_t race = int32_t(player->GetWord(kInnateCharAttrRace));
+    const int32_t race = int32_t(player->nRace);
     if (race >= 0 && race < kRaceCount)
         m_pBackground->SetBGStyle(GetHUDRes()->GetBGStyle(m_RaceStyles[race]));
     else

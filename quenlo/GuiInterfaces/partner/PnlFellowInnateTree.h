@@ -25,10 +25,6 @@ struct TalentTemplate;
 
 inline PnlFellowInnateTree* g_pPnlFellowInnateTree = nullptr;
 
-// Words of the character data the partner windows read: the talent
-// exercise and the exercise points (the points the talents' levels need).
-constexpr int kFellowCharAttrExercise = 151;
-constexpr int kFellowCharAttrExercisePoints = 152;
 // The inherence slots' kinds: group A, B and C (talent types 0, 1, 2).
 constexpr int32_t kFellowInnateSlotKindA = 40;
 constexpr int32_t kFellowInnateSlotKindC = 42;

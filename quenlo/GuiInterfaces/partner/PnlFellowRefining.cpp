@@ -74,7 +74,6 @@ constexpr int32_t kRefineFont = 10000;
 constexpr uint32_t kRefineTextColour = 0xFFFFFFFFu;
 // The exercise value of a character: word 1001 of the player's record; a
 // friend's is the buddy record's matching value.
-constexpr int kRefineExerciseWord = 1001;
 
 const char* const kRefineNeedSprites[3] = {
     "hud\\Sprite\\CompanionSpr\\C_A_Badness_1.spr",
@@ -294,7 +293,7 @@ std::string BuildRefineText(const RefineTemplate& refine)
 
 PnlFellowRefining::PnlFellowRefining(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPnlFellowRefining = this;
+    ClaimWindowGlobal(g_pPnlFellowRefining, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRefineEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlFellowRefining::OnEvent));
@@ -530,7 +529,7 @@ void PnlFellowRefining::FullRefresh()
     int32_t exercise = 0;
     if (IsOwnPartner()) {
         if (const CHAR_DATA* player = RefinePlayer())
-            exercise = int32_t(player->GetWord(kRefineExerciseWord));
+            exercise = int32_t(player->nExercise);
     } else if (const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->FindBuddy(GetOwnerId()) : nullptr) {
         exercise = int32_t(buddy->nValue);
     }
@@ -742,9 +741,12 @@ void PnlFellowRefining::OpenNextFurnace()
     if (!slot)
         return;
     const std::string body = GetRichMarkupOpen(1) + BuildOpenFurnaceText(*slot) + GetRichMarkupClose(1);
+    // The furnace counted is the one asked about; the panel may go meanwhile.
+    const int32_t furnace = m_nOpened;
+    CHUDSourceWatch watch(this);
     const int32_t answer = ShowRichMessageBox(body.c_str(), u"", 1, nullptr, 1);
-    if (answer != kRichBoxCancel && answer != kRichBoxNotShown)
-        SendOperation(m_nOpened, OP_OPEN, 0);
+    if (answer != kRichBoxCancel && answer != kRichBoxNotShown && watch.Alive())
+        SendOperation(furnace, OP_OPEN, 0);
 }
 
 CHUDButton* PnlFellowRefining::GetListButton(int32_t kind) const
@@ -968,8 +970,9 @@ void PnlFellowRefining::StartRefining(int32_t furnace, int32_t bagSlot)
     }
     const std::string body = GetRichMarkupOpen(1) + BuildRefineText(*refine) + GetRichMarkupClose(1);
     // A box that could not be shown asked nothing: no request then either.
+    CHUDSourceWatch watch(this);
     const int32_t answer = ShowRichMessageBox(body.c_str(), u"", 1, nullptr, 1);
-    if (answer != kRichBoxCancel && answer != kRichBoxNotShown)
+    if (answer != kRichBoxCancel && answer != kRichBoxNotShown && watch.Alive())
         SendOperation(furnace, OP_REFINE, uint32_t(bagSlot));
 }
 

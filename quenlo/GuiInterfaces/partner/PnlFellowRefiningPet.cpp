@@ -11,6 +11,7 @@
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFellowFriends.h"
 #include "DlgFellowLog.h"
 #include "HUDButton.h"
@@ -108,7 +109,7 @@ bool PetBind(CHUDPanel* panel, T*& out, const char* name, const char* member, in
 
 PnlFellowRefiningPet::PnlFellowRefiningPet(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPnlFellowRefiningPet = this;
+    ClaimWindowGlobal(g_pPnlFellowRefiningPet, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPetEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlFellowRefiningPet::OnEvent));
@@ -357,8 +358,7 @@ void PnlFellowRefiningPet::Rename()
 {
     std::u16string name;
     const int32_t answer = CHUDInputBox::Show(name, GetHUDString("IDS_DLG_STALLHOST_LBLEDIT_FELLOWNAME"),
-                                              GetEmptyHUDText(), kPetNameFlags, u"", kPetNameLength, &m_pRenameBox);
-    m_pRenameBox = nullptr;
+                                              GetEmptyHUDText(), kPetNameFlags, u"", kPetNameLength, &m_RenameBox);
     if (answer == kHUDMessageBoxCancel || answer == 0)
         return;
     if (name.empty()) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "HUDBoxRef.h"
 #include "HUDPanel.h"
 
 class CHUDButton;
@@ -94,6 +95,6 @@ private:
     CHUDPicture* m_pPicStars[5] = {};
     CHUDButton* m_pBtnAction = nullptr;
     CHUDButton* m_pBtnOperateLog = nullptr;
-    CHUDInputBox* m_pRenameBox = nullptr;
+    THUDBoxRef<CHUDInputBox> m_RenameBox;
     CHUDRoller* m_pRollers[2] = {};
 };

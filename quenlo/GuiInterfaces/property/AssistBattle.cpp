@@ -40,8 +40,6 @@ namespace {
 constexpr uint32_t kBattlePickGroup = 21;
 constexpr uint32_t kBattleFlagGroup = 22;
 
-constexpr int kBattleWordProfession = 80 / 4;
-constexpr int kBattleWordMp = 152 / 4;
 constexpr int32_t kBattleDefaultInterval = 10;
 constexpr float kBattleActionGap = 1.0f;
 // A cast is waited for 10 s plus one second per 300 units moved since.
@@ -141,7 +139,7 @@ void CAssistBattle::GetDefaultSettings(AssistBattleSetting& out)
     if (!data) {
         out.nSpellNode[1] = -1;
     } else {
-        const uint32_t profession = data->GetWord(kBattleWordProfession);
+        const uint32_t profession = data->nRace;
         out.nSpellNode[1] = profession >= 1 && profession <= 3 ? 5046 : 5047;
     }
     out.nSpellNode[2] = -1;
@@ -496,7 +494,7 @@ bool CAssistBattle::Rotation(float now, bool xpOnly)
         const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(spellId) : nullptr;
         if (!spell || !data)
             continue;
-        if (float(data->GetWord(kBattleWordMp)) < spell->fConsumeMp)
+        if (float(data->nMp) < spell->fConsumeMp)
             continue;
         if (spell->iConsumeItemId != 0 &&
             (!g_pItemDAO || g_pItemDAO->CountItemsByTemplate(CItemDAO::kContainerBag, spell->iConsumeItemId, 0) < uint32_t(std::max(spell->iConsumeItemCount, 0))))

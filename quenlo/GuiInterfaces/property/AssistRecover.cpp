@@ -21,8 +21,9 @@
 namespace {
 
 constexpr uint32_t kRecoverAction = 125;
-constexpr int kRecoverWordValue[2] = {148 / 4, 152 / 4};
-constexpr int kRecoverWordMaximum[2] = {1112 / 4, 1116 / 4};
+// The HP and MP entries: their current and maximum values.
+constexpr uint32_t CHAR_DATA::*kRecoverValue[2] = {&CHAR_DATA::nHp, &CHAR_DATA::nMp};
+constexpr uint32_t CHAR_DATA::*kRecoverMaximum[2] = {&CHAR_DATA::nMaxHp, &CHAR_DATA::nMaxMp};
 constexpr uint32_t kRecoverTypeDrug = 2;
 constexpr uint32_t kRecoverTypeKeyed = 60;
 constexpr int32_t kRecoverDefaultPoint = 100;
@@ -127,10 +128,10 @@ bool CAssistRecover::NeedsRecovery(size_t entry) const
     if (entry >= AssistRecoverSetting::kEntries || IsActionBlocked(kRecoverAction, true))
         return false;
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    if (!data || int32_t(data->GetWord(kRecoverWordValue[0])) <= 0)
+    if (!data || int32_t(data->*kRecoverValue[0]) <= 0)
         return false;
-    const int64_t value = int32_t(data->GetWord(kRecoverWordValue[entry]));
-    const int64_t maximum = int32_t(data->GetWord(kRecoverWordMaximum[entry]));
+    const int64_t value = int32_t(data->*kRecoverValue[entry]);
+    const int64_t maximum = int32_t(data->*kRecoverMaximum[entry]);
     if (m_Setting.byPercent[entry]) {
         if (maximum <= 0)
             return false;

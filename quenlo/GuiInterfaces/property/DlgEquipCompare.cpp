@@ -9,6 +9,7 @@
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPackage.h"
 #include "HUDSlot.h"
 #include "InlMsg.h"
@@ -27,7 +28,6 @@ constexpr int32_t kCompareLeftDown = 7;
 constexpr int32_t kCompareRightClick = 1017;
 constexpr uint32_t kCompareBag = 2;
 constexpr uint32_t kCompareEquipType = 1;
-constexpr int kCompareWordRace = 80 / 4;
 // Equipment positions run 0 to 19; a slot type outside them has none.
 constexpr int32_t kCompareLastPosition = 19;
 const char kCompareSprite[] = "hud\\Sprite\\ICONSpr\\NewbieRewardIconSpr.spr";
@@ -70,7 +70,7 @@ uint32_t CompareScore(const ITEM_INSTANCE* item)
 
 DlgEquipCompare::DlgEquipCompare() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgEquipCompare = this;
+    ClaimWindowGlobal(g_pDlgEquipCompare, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kCompareEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgEquipCompare::OnEvent));
@@ -178,7 +178,7 @@ void DlgEquipCompare::Consider(uint32_t bagSlot, const char* key)
     const CHAR_DATA* character = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!character)
         return;
-    const uint32_t race = character->GetWord(kCompareWordRace);
+    const uint32_t race = character->nRace;
     if (data->iReqRace != 1 && !(uint32_t(data->iReqRace) & (1u << (race % 32))))
         return;
 

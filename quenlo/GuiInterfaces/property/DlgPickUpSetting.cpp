@@ -2,11 +2,11 @@
 
 #include "AssistBattle.h"
 #include "CharSelRecords.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "PanelPropertyAssistant.h"
-#include "ShellPlaceholders.h"
 
 namespace {
 
@@ -23,7 +23,7 @@ bool PickUpChecked(const CHUDCheckBox* box)
 
 DlgPickUpSetting::DlgPickUpSetting() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPickUpSetting = this;
+    ClaimWindowGlobal(g_pDlgPickUpSetting, this);
 }
 
 DlgPickUpSetting::~DlgPickUpSetting()

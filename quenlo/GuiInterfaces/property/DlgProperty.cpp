@@ -8,6 +8,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -27,13 +28,13 @@
 #include "PanelPropertyHonor.h"
 #include "PanelPropertyReputation.h"
 #include "PanelPropertyTrump.h"
+#include "PanelShortcutFunc.h"
 #include "PnlPropNoble.h"
 #include "PnlPropTussle.h"
 #include "PropertyCharData.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -47,23 +48,6 @@ constexpr uint32_t kPropertyWornContainer = 1;
 const CHAR_DATA* PropertyCharData()
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-}
-
-// Puts the title's colour as the picture's look with the tooltip at x on
-// its own row; false when the title has no template.
-bool PropertyPlaceVip(CHUDPicture* picture, uint32_t titleId, const char* tipKey, int32_t x)
-{
-    if (titleId == 0 || !g_pDataTemplate)
-        return false;
-    const TitleTemplate* title = g_pDataTemplate->GetTitleTemplate(titleId);
-    if (!title)
-        return false;
-    if (GetHUDRes())
-        picture->SetBGStyle(GetHUDRes()->GetBGStyle(int32_t(title->nColor)));
-    picture->SetTipsText(GetHUDString(tipKey), true);
-    picture->SetPos(HUD_POSITION(x, picture->GetPos().y));
-    picture->Show(true);
-    return true;
 }
 
 template <typename T>
@@ -110,7 +94,7 @@ const uint32_t kPropertyEvents[] = {
 
 DlgProperty::DlgProperty() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgProperty = this;
+    ClaimWindowGlobal(g_pDlgProperty, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPropertyEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgProperty::OnEvent));
@@ -201,13 +185,15 @@ void DlgProperty::OnUpdate()
 void DlgProperty::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(kPropertyShortcutKind, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kPropertyShortcutKind, true);
 }
 
 void DlgProperty::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(kPropertyShortcutKind, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kPropertyShortcutKind, false);
     if (IsTabVisible(TAB_EQUIPMENT))
         static_cast<PanelPropertyEquipment*>(m_pTabs[TAB_EQUIPMENT])->ResetRotation();
     if (IsTabVisible(TAB_ASSISTANT))
@@ -308,7 +294,7 @@ void DlgProperty::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgProperty::ApplyTabs()
@@ -333,10 +319,9 @@ void DlgProperty::RefreshCaption()
     if (!data)
         return;
     std::u16string name;
-    MultiByteToWide(property_words::Text(*data, property_words::kName, 64).c_str(), name, true);
+    MultiByteToWide(property_words::Text(data->szName).c_str(), name, true);
     std::u16string caption;
-    FormatW(caption, GetHUDString("IDS_DLG_PROPERTY_CAPTION").c_str(), name,
-            GetProfessionName(property_words::Int(*data, property_words::kProfession)));
+    FormatW(caption, GetHUDString("IDS_DLG_PROPERTY_CAPTION").c_str(), name, GetProfessionName(int32_t(data->nRace)));
     SetCaption(caption);
     RefreshVipPictures();
 }
@@ -345,16 +330,11 @@ void DlgProperty::RefreshVipPictures()
 {
     if (!m_pPellixVipPic || !m_pGameVipPic || !m_pVipPosFlag)
         return;
+    // The character record holds two VIP title ids but does not say which is
+    // the partner platform's and which the game's, so both pictures stay
+    // hidden.
     m_pPellixVipPic->Show(false);
     m_pGameVipPic->Show(false);
-    const CHAR_DATA* data = PropertyCharData();
-    if (!data)
-        return;
-    const int32_t x = m_pVipPosFlag->GetPos().x;
-    int32_t width = 0;
-    if (PropertyPlaceVip(m_pPellixVipPic, data->GetWord(property_words::kPellixVip), "IDS_TITLE_TIPS_PELLIXVIP", x))
-        width = m_pPellixVipPic->GetSize().width;
-    PropertyPlaceVip(m_pGameVipPic, data->GetWord(property_words::kGameVip), "IDS_TITLE_TIPS_GAMEVIP", x + width);
 }
 
 uint32_t DlgProperty::OnEvent(uint32_t eventId, IMessageReader* reader)

@@ -4,6 +4,7 @@
 
 #include "ClientHUDBinding.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDStringTable.h"
 #include "HUDWindowManager.h"
@@ -19,7 +20,7 @@ constexpr int32_t kVipEventClick = 107;
 
 DlgVip::DlgVip() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgVip = this;
+    ClaimWindowGlobal(g_pDlgVip, this);
     Datalayer::GetInstance()->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgVip::OnLogout));
 }
 

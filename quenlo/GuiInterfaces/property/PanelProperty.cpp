@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <string>
 
 #include <DataRecords.h>
@@ -10,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDDialog.h"
 #include "HUDLabel.h"
 #include "HUDRes.h"
@@ -22,9 +24,7 @@
 
 namespace {
 
-namespace propw = property_words;
-
-constexpr uint32_t kValuesEventSin = 768 + propw::kSin;
+constexpr uint32_t kValuesEventSin = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nSin));
 constexpr int32_t kValuesSinColour = 1214;
 constexpr int32_t kValuesSinLimit = 500;
 
@@ -92,10 +92,17 @@ void ValuesSet(CHUDLabel* label, const char* key, const Args&... args)
     label->SetCaption(ValuesText(key, args...));
 }
 
-std::u16string ValuesName(const CHAR_DATA& data, int word)
+// A value the character record does not hold: the label shows nothing.
+void ValuesClear(CHUDLabel* label)
+{
+    label->SetCaption(std::u16string());
+    label->SetTipsText(std::u16string(), true);
+}
+
+std::u16string ValuesName(const char (&field)[36])
 {
     std::u16string wide;
-    MultiByteToWide(propw::Text(data, word, 36).c_str(), wide, true);
+    MultiByteToWide(property_words::Text(field).c_str(), wide, true);
     return wide.empty() ? GetHUDString("IDS_NONE") : wide;
 }
 
@@ -131,7 +138,7 @@ int64_t SinFadeSeconds(int32_t sin)
 
 PanelProperty::PanelProperty(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelProperty = this;
+    ClaimWindowGlobal(g_pPanelProperty, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kValuesEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelProperty::OnEvent));
@@ -187,7 +194,7 @@ void PanelProperty::RefreshSin()
     CHUDLabel* label = m_pLabels[LBL_SIN];
     if (!data || !label)
         return;
-    const int32_t sin = propw::Int(*data, propw::kSin);
+    const int32_t sin = int32_t(data->nSin);
     m_nLastSin = sin;
     ValuesSet(label, "IDS_DLG_PROPERTY_VALUE_SIN", sin);
     if (sin < kValuesSinLimit) {
@@ -207,98 +214,68 @@ void PanelProperty::RefreshValues()
     const CHAR_DATA* data = ValuesCharData();
     if (!data || !m_pLabels[LBL_EXP])
         return;
-    const uint32_t race = data->GetWord(propw::kProfession);
-    const int32_t level = propw::Int(*data, propw::kLevel);
-    const RaceLevelTemplate* record = g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(race, level) : nullptr;
+    const int32_t level = int32_t(data->nLevel);
+    const RaceLevelTemplate* record =
+        g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(data->nRace, level) : nullptr;
 
     // 1. Experience still needed.
     const int64_t need = record ? int64_t(record->iNextLevelExp) : 0;
-    const int64_t experience = int64_t(data->GetWord(propw::kExperience));
+    const int64_t experience = int64_t(data->nExperience);
     ValuesSet(m_pLabels[LBL_EXP], "IDS_DLG_PROPERTY_VALUE_LEVELUP_EXP",
               int32_t(experience < need ? need - experience : 0));
 
     // 2. Vital values, level, clan, guild and province.
-    ValuesSet(m_pLabels[LBL_HP], "IDS_DLG_PROPERTY_VALUE_HP", propw::Int(*data, propw::kHp), propw::Int(*data, propw::kMaxHp));
-    ValuesSet(m_pLabels[LBL_MP], "IDS_DLG_PROPERTY_VALUE_MP", propw::Int(*data, propw::kMp), propw::Int(*data, propw::kMaxMp));
-    ValuesSet(m_pLabels[LBL_SP], "IDS_DLG_PROPERTY_VALUE_SP", propw::Int(*data, propw::kSp), int32_t(1000));
+    ValuesSet(m_pLabels[LBL_HP], "IDS_DLG_PROPERTY_VALUE_HP", int32_t(data->nHp), int32_t(data->nMaxHp));
+    ValuesSet(m_pLabels[LBL_MP], "IDS_DLG_PROPERTY_VALUE_MP", int32_t(data->nMp), int32_t(data->nMaxMp));
     ValuesSet(m_pLabels[LBL_LEVEL], "IDS_DLG_PROPERTY_VALUE_LEVEL", level);
-    ValuesSet(m_pLabels[LBL_CLAN], "IDS_DLG_PROPERTY_VALUE_CLAN", ValuesName(*data, propw::kClanName));
-    ValuesSet(m_pLabels[LBL_GUILD], "IDS_DLG_PROPERTY_VALUE_GUILD", ValuesName(*data, propw::kGangName));
+    ValuesSet(m_pLabels[LBL_GUILD], "IDS_DLG_PROPERTY_VALUE_GUILD", ValuesName(data->szGangName));
     std::u16string province;
     if (g_pDataTemplate)
-        g_pDataTemplate->GetProvinceName(province, propw::Int(*data, propw::kProvince));
+        g_pDataTemplate->GetProvinceName(province, int32_t(data->nProvinceId));
     ValuesSet(m_pLabels[LBL_PROVINCE], "IDS_DLG_PROPERTY_VALUE_PROVINCE", province);
 
     // 3. Combat power and its tip.
-    ValuesSet(m_pLabels[LBL_TOTAL_FIGHT], "IDS_DLG_PROPERTY_VALUE_TOTAL_FIGHT", propw::Int(*data, propw::kCombatPower));
+    ValuesSet(m_pLabels[LBL_TOTAL_FIGHT], "IDS_DLG_PROPERTY_VALUE_TOTAL_FIGHT", int32_t(data->nAttack));
     RefreshCombatPowerTip(*data);
 
-    // 4. Levels, regain and speeds.
-    ValuesSet(m_pLabels[LBL_HP_LEVEL], "IDS_DLG_PROPERTY_VALUE_HP_LEVEL", propw::Int(*data, propw::kHpLevel));
-    ValuesSet(m_pLabels[LBL_HP_REGAIN], "IDS_DLG_PROPERTY_VALUE_HP_REGAIN", propw::Int(*data, propw::kHpRegain));
-    ValuesSet(m_pLabels[LBL_MP_LEVEL], "IDS_DLG_PROPERTY_VALUE_MP_LEVEL", propw::Int(*data, propw::kMpLevel));
-    ValuesSet(m_pLabels[LBL_MP_REGAIN], "IDS_DLG_PROPERTY_VALUE_MP_REGAIN", propw::Int(*data, propw::kMpRegain));
-    ValuesSet(m_pLabels[LBL_SP_REGAIN], "IDS_DLG_PROPERTY_VALUE_SP_REGAIN", propw::Int(*data, propw::kSpRegain));
-    ValuesSet(m_pLabels[LBL_MOVE_SPEED], "IDS_DLG_PROPERTY_VALUE_MOVE_SPEED", propw::Int(*data, propw::kMoveSpeed));
+    // 4. Speeds.
+    ValuesSet(m_pLabels[LBL_MOVE_SPEED], "IDS_DLG_PROPERTY_VALUE_MOVE_SPEED", int32_t(data->nMoveSpeed));
     ValuesSet(m_pLabels[LBL_ATK_SPEED], "IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED",
-              double(propw::Real(*data, propw::kAttackSpeed) * 100.0f));
-    ValuesSet(m_pLabels[LBL_ATK_SPEED_LEVEL], "IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED_LEVEL",
-              propw::Int(*data, propw::kAttackSpeedLevel));
+              double(float(data->nAttackSpeed) * 100.0f));
 
-    // 5. The five physical and the five magic levels.
-    const struct {
-        int32_t label;
-        const char* key;
-        int word;
-    } levels[] = {
-        {LBL_PHY_ATK_LV, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_ATTACK_LEVEL", propw::kPhyAttackLevel},
-        {LBL_PHY_HIT_LV, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_HIT_LEVEL", propw::kPhyHitLevel},
-        {LBL_PHY_DODGE_LV, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_DODGE_LEVEL", propw::kPhyDodgeLevel},
-        {LBL_PHY_KNOCK_LV, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_STRONG_HIT_LEVEL", propw::kPhyKnockLevel},
-        {LBL_PHY_TOUGH_LV, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_TOUGH_LEVEL", propw::kPhyToughLevel},
-        {LBL_MGC_ATK_LV, "IDS_DLG_PROPERTY_VALUE_MAGIC_ATTACK_LEVEL", propw::kMgcAttackLevel},
-        {LBL_MGC_HIT_LV, "IDS_DLG_PROPERTY_VALUE_MAGIC_HIT_LEVEL", propw::kMgcHitLevel},
-        {LBL_MGC_DODGE_LV, "IDS_DLG_PROPERTY_VALUE_MAGIC_DODGE_LEVEL", propw::kMgcDodgeLevel},
-        {LBL_MGC_KNOCK_LV, "IDS_DLG_PROPERTY_VALUE_MAGIC_STRONG_HIT_LEVEL", propw::kMgcKnockLevel},
-        {LBL_MGC_TOUGH_LV, "IDS_DLG_PROPERTY_VALUE_MAGIC_TOUGH_LEVEL", propw::kMgcToughLevel},
-    };
-    for (const auto& row : levels)
-        ValuesSet(m_pLabels[row.label], row.key, propw::Int(*data, row.word));
-
-    // 6. Attack, defence and their tips; the rates.
-    ValuesSet(m_pLabels[LBL_PHY_ATTACK], "IDS_DLG_PROPERTY_VALUE_PHYSICAL_ATTACK", propw::Int(*data, propw::kPhyAttackMin),
-              propw::Int(*data, propw::kPhyAttackMax));
-    ValuesSet(m_pLabels[LBL_MGC_ATTACK], "IDS_DLG_PROPERTY_VALUE_MAGIC_ATTACK", propw::Int(*data, propw::kMgcAttackMin),
-              propw::Int(*data, propw::kMgcAttackMax));
-    const int32_t phyDef = propw::Int(*data, propw::kPhyDefence);
-    const int32_t mgcDef = propw::Int(*data, propw::kMgcDefence);
+    // 5. Attack, defence and their tips.
+    ValuesSet(m_pLabels[LBL_PHY_ATTACK], "IDS_DLG_PROPERTY_VALUE_PHYSICAL_ATTACK", int32_t(data->nPhyAttackMin),
+              int32_t(data->nPhyAttackMax));
+    ValuesSet(m_pLabels[LBL_MGC_ATTACK], "IDS_DLG_PROPERTY_VALUE_MAGIC_ATTACK", int32_t(data->nMgcAttackMin),
+              int32_t(data->nMgcAttackMax));
+    const int32_t phyDef = int32_t(data->nPhyDefence);
+    const int32_t mgcDef = int32_t(data->nMgcDefence);
     ValuesSet(m_pLabels[LBL_PHY_DEF], "IDS_DLG_PROPERTY_VALUE_PHYSICAL_DEF", phyDef);
     ValuesSet(m_pLabels[LBL_MGC_DEF], "IDS_DLG_PROPERTY_VALUE_MAGIC_DEF", mgcDef);
     m_pLabels[LBL_PHY_DEF]->SetTipsText(
         ValuesText("IDS_DLG_PROPERTY_VALUE_PHYSICAL_DEF_HINT", level, DefenceReduction(level, phyDef)), true);
     m_pLabels[LBL_MGC_DEF]->SetTipsText(
         ValuesText("IDS_DLG_PROPERTY_VALUE_MAGIC_DEF_HINT", level, DefenceReduction(level, mgcDef)), true);
-    if (record)
-        RefreshRates(*data);
 
-    // 7. Fatigue.
-    if (record) {
-        const int32_t fatigue = propw::Int(*data, propw::kFatigue);
-        const int32_t most = int32_t(record->nMaxTireCount);
-        ValuesSet(m_pLabels[LBL_FATIGUE], "IDS_DLG_PROPERTY_VALUE_FATIGUE", fatigue, most);
-        m_pLabels[LBL_FATIGUE]->SetTipsText(fatigue < most ? ValuesText("IDS_DLG_PROPERTY_VALUE_FATIGUE_TIP", fatigue)
-                                                           : GetHUDString("IDS_DLG_PROPERTY_VALUE_FATIGUE_MAXTIP"),
-                                            true);
-    }
+    // 6. What the character record does not hold shows nothing: the SP, the
+    // clan name, the fatigue, the HP and MP levels, the regains, the attack
+    // speed level, and every hit, dodge, critical and toughness level and
+    // rate (with the rate tips they would give).
+    for (const int32_t label :
+         {LBL_SP, LBL_CLAN, LBL_FATIGUE, LBL_HP_LEVEL, LBL_HP_REGAIN, LBL_MP_LEVEL, LBL_MP_REGAIN, LBL_SP_REGAIN,
+          LBL_ATK_SPEED_LEVEL, LBL_PHY_ATK_LV, LBL_PHY_HIT_LV, LBL_PHY_DODGE_LV, LBL_PHY_KNOCK_LV, LBL_PHY_TOUGH_LV,
+          LBL_MGC_ATK_LV, LBL_MGC_HIT_LV, LBL_MGC_DODGE_LV, LBL_MGC_KNOCK_LV, LBL_MGC_TOUGH_LV, LBL_PHY_HIT_RATE,
+          LBL_PHY_DODGE_RATE, LBL_PHY_KNOCK_RATE, LBL_MGC_HIT_RATE, LBL_MGC_DODGE_RATE, LBL_MGC_KNOCK_RATE})
+        ValuesClear(m_pLabels[label]);
 }
 
 void PanelProperty::RefreshCombatPowerTip(const CHAR_DATA& data)
 {
-    const int32_t level = propw::Int(data, propw::kLevel);
+    const int32_t level = int32_t(data.nLevel);
     const int32_t tao = g_pDataTemplate ? g_pDataTemplate->GetMonsterTao(level) : -1;
     if (tao == -1)
         return;
-    const double v = CombatPowerAdvantage(propw::Int(data, propw::kCombatPower), tao);
+    const double v = CombatPowerAdvantage(int32_t(data.nAttack), tao);
     std::u16string bound;
     if (v == -0.8)
         bound = GetHUDString("IDS_DLG_PROPERTY_VALUE_ADDREACH_LOWBOUND");
@@ -306,54 +283,4 @@ void PanelProperty::RefreshCombatPowerTip(const CHAR_DATA& data)
         bound = GetHUDString("IDS_DLG_PROPERTY_VALUE_ADDREACH_UPBOUND");
     m_pLabels[LBL_TOTAL_FIGHT]->SetTipsText(
         ValuesText("IDS_DLG_PROPERTY_VALUE_TOTAL_FIGHT_HINT", level, v * 100.0, bound, v * 100.0, bound), true);
-}
-
-void PanelProperty::RefreshRates(const CHAR_DATA& data)
-{
-    const RaceLevelTemplate* record =
-        g_pDataTemplate->GetRaceLevelTemplate(data.GetWord(propw::kProfession), propw::Int(data, propw::kLevel));
-    if (!record)
-        return;
-    const struct {
-        int hitLevel, dodgeLevel, knockLevel, toughLevel;
-        int hitRate, dodgeRate, knockRate;
-        float hitFactor, dodgeFactor, knockFactor;
-        int32_t hitLabel, dodgeLabel, knockLabel, hitLvLabel, dodgeLvLabel, knockLvLabel, toughLvLabel;
-        const char *hitKey, *dodgeKey, *knockKey, *hitTip, *dodgeTip, *knockTip, *toughTip;
-    } sides[] = {
-        {propw::kPhyHitLevel, propw::kPhyDodgeLevel, propw::kPhyKnockLevel, propw::kPhyToughLevel, propw::kPhyHitRate, propw::kPhyDodgeRate,
-         propw::kPhyKnockRate, record->fPHitLevelRate, record->fPDodgeLevelRate, record->fPKnockLevelRate,
-         LBL_PHY_HIT_RATE, LBL_PHY_DODGE_RATE, LBL_PHY_KNOCK_RATE, LBL_PHY_HIT_LV, LBL_PHY_DODGE_LV,
-         LBL_PHY_KNOCK_LV, LBL_PHY_TOUGH_LV, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_HIT_RATE",
-         "IDS_DLG_PROPERTY_VALUE_PHYSICAL_DODGE_RATE", "IDS_DLG_PROPERTY_VALUE_PHYSICAL_STRONG_HIT_RATE",
-         "IDS_PROP_VAL_PHY_HIT", "IDS_PROP_VAL_PHY_DODGE", "IDS_PROP_VAL_PHY_KNOCK", "IDS_PROP_VAL_PHY_TOUGH"},
-        {propw::kMgcHitLevel, propw::kMgcDodgeLevel, propw::kMgcKnockLevel, propw::kMgcToughLevel, propw::kMgcHitRate, propw::kMgcDodgeRate,
-         propw::kMgcKnockRate, record->fMHitLevelRate, record->fMDodgeLevelRate, record->fMKnockLevelRate,
-         LBL_MGC_HIT_RATE, LBL_MGC_DODGE_RATE, LBL_MGC_KNOCK_RATE, LBL_MGC_HIT_LV, LBL_MGC_DODGE_LV,
-         LBL_MGC_KNOCK_LV, LBL_MGC_TOUGH_LV, "IDS_DLG_PROPERTY_VALUE_MAGIC_HIT_RATE",
-         "IDS_DLG_PROPERTY_VALUE_MAGIC_DODGE_RATE", "IDS_DLG_PROPERTY_VALUE_MAGIC_STRONG_HIT_RATE",
-         "IDS_PROP_VAL_MGC_HIT", "IDS_PROP_VAL_MGC_DODGE", "IDS_PROP_VAL_MGC_KNOCK", "IDS_PROP_VAL_MGC_TOUGH"},
-    };
-    for (const auto& s : sides) {
-        const double hit =
-            double((float(propw::Int(data, s.hitLevel)) * 20.0f * s.hitFactor + propw::Real(data, s.hitRate)) * 100.0f);
-        const double dodge =
-            double((float(propw::Int(data, s.dodgeLevel)) * 1.0f * s.dodgeFactor + propw::Real(data, s.dodgeRate)) * 100.0f);
-        const double knock =
-            double((float(propw::Int(data, s.knockLevel)) * 1.0f * s.knockFactor + propw::Real(data, s.knockRate)) * 100.0f);
-        const double tough = (1.0 - 1.0 / (double(propw::Int(data, s.toughLevel)) * 0.02 + 1.0)) * 100.0;
-        ValuesSet(m_pLabels[s.hitLabel], s.hitKey, hit);
-        ValuesSet(m_pLabels[s.dodgeLabel], s.dodgeKey, dodge);
-        ValuesSet(m_pLabels[s.knockLabel], s.knockKey, knock);
-        const std::u16string hitTip = ValuesText(s.hitTip, hit);
-        const std::u16string dodgeTip = ValuesText(s.dodgeTip, dodge);
-        const std::u16string knockTip = ValuesText(s.knockTip, knock);
-        m_pLabels[s.hitLvLabel]->SetTipsText(hitTip, true);
-        m_pLabels[s.hitLabel]->SetTipsText(hitTip, true);
-        m_pLabels[s.dodgeLvLabel]->SetTipsText(dodgeTip, true);
-        m_pLabels[s.dodgeLabel]->SetTipsText(dodgeTip, true);
-        m_pLabels[s.knockLvLabel]->SetTipsText(knockTip, true);
-        m_pLabels[s.knockLabel]->SetTipsText(knockTip, true);
-        m_pLabels[s.toughLvLabel]->SetTipsText(ValuesText(s.toughTip, tough), true);
-    }
 }

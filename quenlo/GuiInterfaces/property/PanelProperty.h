@@ -42,7 +42,6 @@ public:
 
 private:
     void RefreshCombatPowerTip(const CHAR_DATA& data);
-    void RefreshRates(const CHAR_DATA& data);
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
 
     CHUDLabel* m_pLabels[LBL_COUNT] = {};

@@ -12,6 +12,7 @@
 #include "CursorMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPickUpSetting.h"
 #include "DlgSpell.h"
 #include "HUDButton.h"
@@ -55,7 +56,6 @@ constexpr uint32_t kAssistOnlyMedicine = 14253;
 constexpr uint32_t kAssistTypeDrug = 2;
 constexpr uint32_t kAssistTypeKeyed = 60;
 constexpr int32_t kAssistStateEmpty = 32;
-constexpr int kAssistWordProfession = 80 / 4;
 const char kAssistFile[] = "GuiInterfaces\\PanelPropertyAssistant";
 
 const uint32_t kAssistEvents[] = {
@@ -113,7 +113,7 @@ PanelPropertyAssistant::PanelPropertyAssistant(CHUDContainer* parent)
     : CHUDPanel(parent), m_pRecover(std::make_unique<CAssistRecover>()),
       m_pBattle(std::make_unique<CAssistBattle>())
 {
-    g_pPanelPropertyAssistant = this;
+    ClaimWindowGlobal(g_pPanelPropertyAssistant, this);
     m_pRecover->SetReplaceHook(&PanelPropertyAssistant::OnItemReplaced, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kAssistEvents)
@@ -733,7 +733,7 @@ void PanelPropertyAssistant::ApplyPreset(int preset)
     const CHAR_DATA* data = AssistCharData();
     if (!data || preset < 0 || preset > 1)
         return;
-    const uint32_t profession = data->GetWord(kAssistWordProfession);
+    const uint32_t profession = data->nRace;
     const int variant = profession >= 1 && profession <= 3 ? 0 : 1;
     for (size_t i = 0; i < kSpellSlots; ++i) {
         const AssistPresetRow& row = kAssistPresets[preset][variant][i];

@@ -7,6 +7,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "ClientInterfaces.h"
@@ -14,11 +15,13 @@
 #include "CursorMgr.h"
 #include "DAOPartner.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
 #include "Datalayer.h"
 #include "DlgTrumpSynthesize.h"
 #include "HUDDialog.h"
+#include "HUDTrumpCard.h"
 #include "GameActions.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -54,7 +57,6 @@
 
 namespace {
 
-namespace propw = property_words;
 
 constexpr int32_t kEquipEventPress = 7;
 constexpr int32_t kEquipEventToggleKey = 10;
@@ -73,10 +75,10 @@ constexpr float kEquipTurnMax = 6.0f;
 constexpr float kEquipTurnAcceleration = 1.0f;
 constexpr char kEquipStarSprite[] = "hud\\Sprite\\ItemLevelSpr\\TrumpStarSpr.spr";
 
-constexpr uint32_t kEquipEventTrumpSlots = 768 + propw::kOpenTrumpSlots;
-constexpr uint32_t kEquipEventLevel = 768 + propw::kLevel;
-constexpr uint32_t kEquipEventExperience = 768 + propw::kExperience;
-constexpr uint32_t kEquipEventSpouse = 768 + propw::kSpouseName;
+constexpr uint32_t kEquipEventTrumpSlots = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nOpenTalismanSlots));
+constexpr uint32_t kEquipEventLevel = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
+constexpr uint32_t kEquipEventExperience = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExperience));
+constexpr uint32_t kEquipEventSpouse = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, szSpouseName));
 
 const char* const kEquipSlotNames[PanelPropertyEquipment::kSlotCount] = {
     "DlgProperty_PanelEquipment_SlotWeapon",    "DlgProperty_PanelEquipment_SlotHead",
@@ -212,7 +214,7 @@ LTRotation EquipYawRotation(float yaw)
 
 PanelPropertyEquipment::PanelPropertyEquipment(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelPropertyEquipment = this;
+    ClaimWindowGlobal(g_pPanelPropertyEquipment, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kEquipEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelPropertyEquipment::OnEvent));
@@ -308,7 +310,8 @@ int PanelPropertyEquipment::OnInitPanel()
         CHUDSlot* slot = m_pSlotEquit[i];
         slot->SetSlotKind(int32_t(kWornContainer));
         slot->SetSlotIndex(i);
-        slot->SetTag(i);
+        // Where a bag item dropped here goes: the worn position.
+        SetSlotPlace(slot, kWornContainer, i);
         slot->AddEventHandler(this, kSlotEventRightClick, [this, i](CHUDMessage*) {
             if (m_pSlotEquit[i]->GetObject())
                 TakeOff(i);
@@ -502,8 +505,13 @@ void PanelPropertyEquipment::OnSlotDragQuery(CHUDDragMessage* drag)
     drag->SetResultFlags(kEquipDragAccepted, 0);
     CHUDDragData* payload = drag->GetDragData();
     CHUDWindow* target = drag->GetTarget();
-    if (!payload || payload->GetPayloadID() != kEquipDragPayload || !target || target == drag->GetSource() ||
-        target->GetType() != kHUDTypeSlot)
+    if (!payload || payload->GetPayloadID() != kEquipDragPayload || !target || target == drag->GetSource())
+        return;
+    if (target->GetType() == kHUDTypeTrumpCard) {
+        drag->SetResultFlags(kEquipDragAccepted, 1);
+        return;
+    }
+    if (target->GetType() != kHUDTypeSlot)
         return;
     auto* slot = static_cast<CHUDSlot*>(target);
     if (!slot->IsEnable() || !slot->CanDrag() || !IsDropContainer(slot->GetSlotKind()))
@@ -523,6 +531,11 @@ void PanelPropertyEquipment::OnSlotDrop(int32_t position, CHUDDragMessage* drag)
     CHUDWindow* target = drag->GetTarget();
     if (!target) {
         drag->SetResultFlags(kEquipDropDone, 0);
+        return;
+    }
+    if (target->GetType() == kHUDTypeTrumpCard) {
+        if (CheckItemNotLocked(item))
+            DropItemOnTrumpCard(kWornContainer, uint32_t(position), static_cast<CHUDTrumpCard*>(target));
         return;
     }
     if (target->GetType() != kHUDTypeSlot)
@@ -563,18 +576,20 @@ void PanelPropertyEquipment::ShowTrumpChanges(const ItemBlock* newItem, const It
     if (!added)
         return;
     const TrumpDetail* removed = record(oldItem);
-    auto word = [](const TrumpDetail* talisman, int index) {
-        return talisman ? double(int32_t(talisman->dwValues[index])) : 0.0;
+    // A missing old record counts 0; a value the record does not hold shows
+    // no change.
+    auto value = [](const TrumpDetail* talisman, int index) -> std::optional<double> {
+        if (!talisman)
+            return 0.0;
+        const std::optional<int32_t> read = TalismanView{talisman}.Value(index);
+        return read ? std::optional<double>(double(*read)) : std::nullopt;
     };
-    const struct {
-        const char* key;
-        int word;
-    } rows[] = {{"IDS_PROPC_PHYATK", trump_record::kPhyAttack},
-                {"IDS_PROPC_MAGATK", trump_record::kMgcAttack},
-                {"IDS_EAT_PHYDEF", trump_record::kPhyDefence},
-                {"IDS_EAT_MAGDEF", trump_record::kMgcDefence}};
-    for (const auto& row : rows)
-        ShowAttributeChange(row.key, word(added, row.word) - word(removed, row.word));
+    const char* const keys[] = {"IDS_PROPC_PHYATK", "IDS_PROPC_MAGATK", "IDS_EAT_PHYDEF", "IDS_EAT_MAGDEF"};
+    for (int i = 0; i < 4; ++i) {
+        const std::optional<double> now = value(added, i), before = value(removed, i);
+        if (now && before)
+            ShowAttributeChange(keys[i], *now - *before);
+    }
 }
 
 void PanelPropertyEquipment::RefreshFigures()
@@ -582,55 +597,41 @@ void PanelPropertyEquipment::RefreshFigures()
     const CHAR_DATA* data = EquipCharData();
     if (!data || !m_pLblGang)
         return;
-    m_pChkShowFashion->SetCheck(data->GetWord(propw::kFashionShown) != 0 ? 1 : 0);
+    m_pChkShowFashion->SetCheck(data->stLook.nFashionShown != 0 ? 1 : 0);
     std::u16string gang;
-    MultiByteToWide(propw::Text(*data, propw::kGangName, 36).c_str(), gang, true);
+    MultiByteToWide(property_words::Text(data->szGangName).c_str(), gang, true);
     if (gang.empty())
         m_pLblGang->SetCaption(std::u16string());
     else
         EquipSet(m_pLblGang, "IDS_DLG_PROPERTY_EQUIPMENT_GANG", gang);
-    EquipSet(m_pLblFight, "IDS_DLG_PROPERTY_EQUIPMENT_TOTAL_ATTACK", propw::Int(*data, propw::kCombatPower));
-    EquipSet(m_pLblLevel, "IDS_DLG_PROPERTY_EQUIPMENT_LEVEL", propw::Int(*data, propw::kLevel));
-    EquipSet(m_pLblAtkSpeed, "IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED", double(propw::Real(*data, propw::kAttackSpeed) * 100.0f));
-    EquipSet(m_pLblPhyDef, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_DEF", propw::Int(*data, propw::kPhyDefence));
-    EquipSet(m_pLblMgcDef, "IDS_DLG_PROPERTY_VALUE_MAGIC_DEF", propw::Int(*data, propw::kMgcDefence));
-    EquipSet(m_pLblPhyToughLv, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_TOUGH_LEVEL", propw::Int(*data, propw::kPhyToughLevel));
-    EquipSet(m_pLblMgcToughLv, "IDS_DLG_PROPERTY_VALUE_MAGIC_TOUGH_LEVEL", propw::Int(*data, propw::kMgcToughLevel));
+    EquipSet(m_pLblFight, "IDS_DLG_PROPERTY_EQUIPMENT_TOTAL_ATTACK", int32_t(data->nAttack));
+    EquipSet(m_pLblLevel, "IDS_DLG_PROPERTY_EQUIPMENT_LEVEL", int32_t(data->nLevel));
+    EquipSet(m_pLblAtkSpeed, "IDS_DLG_PROPERTY_VALUE_ATTACK_SPEED", double(float(data->nAttackSpeed) * 100.0f));
+    EquipSet(m_pLblPhyDef, "IDS_DLG_PROPERTY_VALUE_PHYSICAL_DEF", int32_t(data->nPhyDefence));
+    EquipSet(m_pLblMgcDef, "IDS_DLG_PROPERTY_VALUE_MAGIC_DEF", int32_t(data->nMgcDefence));
+    // The character record holds no toughness level and no hit, critical or
+    // dodge level or rate: those labels show nothing.
+    for (CHUDLabel* label : {m_pLblPhyToughLv, m_pLblMgcToughLv, m_pLblHitRate, m_pLblStrongHitRate,
+                             m_pLblPhyDodgeRate, m_pLblMgcDodgeRate})
+        label->SetCaption(std::u16string());
 
-    const uint32_t race = data->GetWord(propw::kProfession);
+    const uint32_t race = data->nRace;
     const RaceLevelTemplate* record =
-        g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(race, propw::Int(*data, propw::kLevel)) : nullptr;
+        g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(race, int32_t(data->nLevel)) : nullptr;
     if (!record)
         return;
-    const bool physical = race >= 1 && race <= 3;
-    auto rate = [&](int levelWord, float k, float factor, int baseWord) {
-        return double((float(propw::Int(*data, levelWord)) * k * factor + propw::Real(*data, baseWord)) * 100.0f);
-    };
-    if (physical) {
-        EquipSet(m_pLblAttack, "IDS_DLG_PROPERTY_EQUIPMENT_PHYSICAL_ATTACK", propw::Int(*data, propw::kPhyAttackMin),
-                 propw::Int(*data, propw::kPhyAttackMax));
-        EquipSet(m_pLblHitRate, "IDS_DLG_PROPERTY_EQUIPMENT_PHYSICAL_HIT_RATE",
-                 rate(propw::kPhyHitLevel, 20.0f, record->fPHitLevelRate, propw::kPhyHitRate));
-        EquipSet(m_pLblStrongHitRate, "IDS_DLG_PROPERTY_EQUIPMENT_PHYSICAL_STRONG_HIT_RATE",
-                 rate(propw::kPhyKnockLevel, 1.0f, record->fPKnockLevelRate, propw::kPhyKnockRate));
-    } else {
-        EquipSet(m_pLblAttack, "IDS_DLG_PROPERTY_EQUIPMENT_MAGIC_ATTACK", propw::Int(*data, propw::kMgcAttackMin),
-                 propw::Int(*data, propw::kMgcAttackMax));
-        EquipSet(m_pLblHitRate, "IDS_DLG_PROPERTY_EQUIPMENT_MAGIC_HIT_RATE",
-                 rate(propw::kMgcHitLevel, 20.0f, record->fMHitLevelRate, propw::kMgcHitRate));
-        EquipSet(m_pLblStrongHitRate, "IDS_DLG_PROPERTY_EQUIPMENT_MAGIC_STRONG_HIT_RATE",
-                 rate(propw::kMgcKnockLevel, 1.0f, record->fMKnockLevelRate, propw::kMgcKnockRate));
-    }
-    EquipSet(m_pLblPhyDodgeRate, "IDS_DLG_PROPERTY_EQUIPMENT_PHYSICAL_DODGE_RATE",
-             rate(propw::kPhyDodgeLevel, 1.0f, record->fPDodgeLevelRate, propw::kPhyDodgeRate));
-    EquipSet(m_pLblMgcDodgeRate, "IDS_DLG_PROPERTY_EQUIPMENT_MAGIC_DODGE_RATE",
-             rate(propw::kMgcDodgeLevel, 1.0f, record->fMDodgeLevelRate, propw::kMgcDodgeRate));
+    if (race >= 1 && race <= 3)
+        EquipSet(m_pLblAttack, "IDS_DLG_PROPERTY_EQUIPMENT_PHYSICAL_ATTACK", int32_t(data->nPhyAttackMin),
+                 int32_t(data->nPhyAttackMax));
+    else
+        EquipSet(m_pLblAttack, "IDS_DLG_PROPERTY_EQUIPMENT_MAGIC_ATTACK", int32_t(data->nMgcAttackMin),
+                 int32_t(data->nMgcAttackMax));
 }
 
 void PanelPropertyEquipment::RefreshTrumpSlots()
 {
     const CHAR_DATA* data = EquipCharData();
-    const int32_t open = data ? propw::Int(*data, propw::kOpenTrumpSlots) : 0;
+    const int32_t open = data ? int32_t(data->nOpenTalismanSlots) : 0;
     const int32_t count = GetEquipSlotCount(kEquipFirstTrump);
     for (int32_t j = 0; j < count && kEquipFirstTrump + j < kSlotCount; ++j) {
         CHUDSlot* slot = m_pSlotEquit[kEquipFirstTrump + j];
@@ -656,7 +657,7 @@ void PanelPropertyEquipment::RefreshSpouse()
     if (!data || !m_pLblSpouse)
         return;
     std::u16string spouse;
-    MultiByteToWide(propw::Text(*data, propw::kSpouseName, 64).c_str(), spouse, true);
+    MultiByteToWide(property_words::Text(data->szSpouseName).c_str(), spouse, true);
     if (spouse.empty()) {
         m_pLblSpouse->SetCaption(std::u16string());
         m_pLblSpouseName->SetCaption(std::u16string());
@@ -696,12 +697,12 @@ void PanelPropertyEquipment::RefreshUpgradeButton()
     const CHAR_DATA* data = EquipCharData();
     if (!data || !m_pBtnManualUpgrade || m_nServerMaxLevel == -1 || m_nAutoUpgradeMaxLevel == -1)
         return;
-    const int32_t level = propw::Int(*data, propw::kLevel);
+    const int32_t level = int32_t(data->nLevel);
     const RaceLevelTemplate* record =
-        g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(data->GetWord(propw::kProfession), level) : nullptr;
+        g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(data->nRace, level) : nullptr;
     const uint32_t need = record ? uint32_t(record->iNextLevelExp) : 0;
     m_pBtnManualUpgrade->Enable(level < m_nServerMaxLevel && level >= m_nAutoUpgradeMaxLevel &&
-                                data->GetWord(propw::kExperience) >= need);
+                                data->nExperience >= need);
 }
 
 uint32_t PanelPropertyEquipment::OnEvent(uint32_t eventId, IMessageReader* reader)
@@ -829,7 +830,7 @@ void PanelPropertyEquipment::ShowEquipChanges(const ItemBlock* newItem, const It
     if (!data || !added.pItem)
         return;
     const EquipSide removed(oldItem);
-    const uint32_t race = data->GetWord(propw::kProfession);
+    const uint32_t race = data->nRace;
     const bool physical = race >= 1 && race <= 3;
     ShowAttributeChange("IDS_PROPC_POW", double(GetEquipPower(added.pItem) -
                                                 (removed.pItem ? GetEquipPower(removed.pItem) : 0)));

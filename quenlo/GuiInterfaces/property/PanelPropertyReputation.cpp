@@ -9,6 +9,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDDialog.h"
 #include "HUDLabel.h"
@@ -58,7 +59,7 @@ const RenownEntry* RenownOf(const RenownTemplate& renown)
 
 PanelPropertyReputation::PanelPropertyReputation(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelPropertyReputation = this;
+    ClaimWindowGlobal(g_pPanelPropertyReputation, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRenownEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelPropertyReputation::OnEvent));

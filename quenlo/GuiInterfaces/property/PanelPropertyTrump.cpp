@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include <DataRecords.h>
@@ -10,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgTrumpShortcutBar.h"
 #include "GuiServices.h"
 #include "HUDButton.h"
@@ -41,9 +43,6 @@
 float PanelPropertyTrump::s_fAccumulator = 0.0f;
 
 namespace {
-
-namespace propw = property_words;
-namespace rec = trump_record;
 
 constexpr int32_t kTrumpEventClick = 107;
 constexpr int32_t kTrumpEventToggle = 109;
@@ -81,17 +80,13 @@ struct TrumpLabelRow {
     CHUDLabel* PanelPropertyTrump::*pMember;
     const char* szMember;
     const char* szKey;
-    int nWord;
+    // The value the label shows, or none for a label filled otherwise.
+    std::optional<int32_t> (*pRead)(const TalismanView&);
 };
 
 const CHAR_DATA* TrumpCharData()
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-}
-
-int32_t TrumpWord(const TrumpDetail& record, int word)
-{
-    return int32_t(record.dwValues[word]);
 }
 
 const TrumpDetail* TrumpRecordOf(const ItemImage* item)
@@ -127,56 +122,59 @@ struct PanelPropertyTrumpRows {
 
 const TrumpLabelRow PanelPropertyTrumpRows::kRows[] = {
     {"LblStorageExp", &PanelPropertyTrump::m_pLblStorageExp, "m_pLblStorageExp",
-     "IDS_DLG_PROPERTY_TALISMAN_STORAGE_EXP", -1},
+     "IDS_DLG_PROPERTY_TALISMAN_STORAGE_EXP", nullptr},
     {"LblCultivateTime", &PanelPropertyTrump::m_pLblCultivateTime, "m_pLblCultivateTime",
-     "IDS_DLG_PROPERTY_TALISMAN_CULTIVATE_TIME", -1},
+     "IDS_DLG_PROPERTY_TALISMAN_CULTIVATE_TIME", nullptr},
     {"LblSpiritValue", &PanelPropertyTrump::m_pLblSpiritValue, "m_pLblSpiritValue",
-     "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_VALUE", -1},
-    {"LblName", &PanelPropertyTrump::m_pLblName, "m_pLblName", "IDS_DLG_PROPERTY_TALISMAN_NAME", -1},
-    {"LblType", &PanelPropertyTrump::m_pLblType, "m_pLblType", "IDS_DLG_PROPERTY_TALISMAN_TYPE", -1},
-    {"LblLevel", &PanelPropertyTrump::m_pLblLevel, "m_pLblLevel", "IDS_DLG_PROPERTY_TALISMAN_LEVEL", rec::kLevel},
+     "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_VALUE", nullptr},
+    {"LblName", &PanelPropertyTrump::m_pLblName, "m_pLblName", "IDS_DLG_PROPERTY_TALISMAN_NAME", nullptr},
+    {"LblType", &PanelPropertyTrump::m_pLblType, "m_pLblType", "IDS_DLG_PROPERTY_TALISMAN_TYPE", nullptr},
+    {"LblLevel", &PanelPropertyTrump::m_pLblLevel, "m_pLblLevel", "IDS_DLG_PROPERTY_TALISMAN_LEVEL",
+     [](const TalismanView& v) -> std::optional<int32_t> { return v.Level(); }},
     {"LblMutationLevel", &PanelPropertyTrump::m_pLblMutationLevel, "m_pLblMutationLevel",
-     "IDS_DLG_PROPERTY_TALISMAN_MUTATION_LEVEL", -1},
-    {"LblNeedExp", &PanelPropertyTrump::m_pLblNeedExp, "m_pLblNeedExp", "IDS_DLG_PROPERTY_TALISMAN_NEED_EXP", -1},
+     "IDS_DLG_PROPERTY_TALISMAN_MUTATION_LEVEL", nullptr},
+    {"LblNeedExp", &PanelPropertyTrump::m_pLblNeedExp, "m_pLblNeedExp", "IDS_DLG_PROPERTY_TALISMAN_NEED_EXP", nullptr},
     {"LblLevelLimit", &PanelPropertyTrump::m_pLblLevelLimit, "m_pLblLevelLimit",
-     "IDS_DLG_PROPERTY_TALISMAN_LEVEL_LIMIT", -1},
-    {"LblTitleLimit", &PanelPropertyTrump::m_pLblTitleLimit, "m_pLblTitleLimit", nullptr, -1},
+     "IDS_DLG_PROPERTY_TALISMAN_LEVEL_LIMIT", nullptr},
+    {"LblTitleLimit", &PanelPropertyTrump::m_pLblTitleLimit, "m_pLblTitleLimit", nullptr, nullptr},
     {"LblSpiritConsume", &PanelPropertyTrump::m_pLblSpiritConsume, "m_pLblSpiritConsume",
-     "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME", -1},
-    {"LblGenius", &PanelPropertyTrump::m_pLblGenius, "m_pLblGenius", "IDS_DLG_PROPERTY_TALISMAN_GENIUS", rec::kSavvy},
+     "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME", nullptr},
+    {"LblGenius", &PanelPropertyTrump::m_pLblGenius, "m_pLblGenius", "IDS_DLG_PROPERTY_TALISMAN_GENIUS",
+     [](const TalismanView& v) { return v.Savvy(); }},
     {"LblComposeTimes", &PanelPropertyTrump::m_pLblComposeTimes, "m_pLblComposeTimes",
-     "IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES", rec::kComposeCount},
+     "IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES", [](const TalismanView& v) { return v.ComposeTimes(); }},
     {"LblRemainComposeTimes", &PanelPropertyTrump::m_pLblRemainComposeTimes, "m_pLblRemainComposeTimes",
-     "IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES", rec::kRemainComposeCount},
+     "IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES",
+     [](const TalismanView& v) { return v.RemainComposeTimes(); }},
     {"LblPhysicalAttack", &PanelPropertyTrump::m_pLblPhysicalAttack, "m_pLblPhysicalAttack",
-     "IDS_PROP_TRUMP_PHY_ATTACK", rec::kPhyAttack},
+     "IDS_PROP_TRUMP_PHY_ATTACK", [](const TalismanView& v) { return v.Value(0); }},
     {"LblAptitudePhysicalAttack", &PanelPropertyTrump::m_pLblAptitudePhysicalAttack, "m_pLblAptitudePhysicalAttack",
-     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_ATTACK", rec::kFirstAptitude},
+     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_ATTACK", [](const TalismanView& v) { return v.Aptitude(0); }},
     {"LblMagicAttack", &PanelPropertyTrump::m_pLblMagicAttack, "m_pLblMagicAttack", "IDS_PROP_TRUMP_MGC_ATTACK",
-     rec::kMgcAttack},
+     [](const TalismanView& v) { return v.Value(1); }},
     {"LblAptitudeMagicAttack", &PanelPropertyTrump::m_pLblAptitudeMagicAttack, "m_pLblAptitudeMagicAttack",
-     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_ATTACK", rec::kFirstAptitude + 1},
+     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_ATTACK", [](const TalismanView& v) { return v.Aptitude(1); }},
     {"LblPhysicalDefend", &PanelPropertyTrump::m_pLblPhysicalDefend, "m_pLblPhysicalDefend", "IDS_PROP_TRUMP_PHY_DEF",
-     rec::kPhyDefence},
+     [](const TalismanView& v) { return v.Value(2); }},
     {"LblAptitudePhysicalDefend", &PanelPropertyTrump::m_pLblAptitudePhysicalDefend, "m_pLblAptitudePhysicalDefend",
-     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF", rec::kFirstAptitude + 2},
+     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF", [](const TalismanView& v) { return v.Aptitude(2); }},
     {"LblMagicDefend", &PanelPropertyTrump::m_pLblMagicDefend, "m_pLblMagicDefend", "IDS_PROP_TRUMP_MGC_DEF",
-     rec::kMgcDefence},
+     [](const TalismanView& v) { return v.Value(3); }},
     {"LblAptitudeMagicDefend", &PanelPropertyTrump::m_pLblAptitudeMagicDefend, "m_pLblAptitudeMagicDefend",
-     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF", rec::kFirstAptitude + 3},
+     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF", [](const TalismanView& v) { return v.Aptitude(3); }},
     // The layout's control name ends in a blank.
     {"LblHPRegain ", &PanelPropertyTrump::m_pLblHPRegain, "m_pLblHPRegain", "IDS_PROP_TRUMP_HP_REGAIN",
-     rec::kHpRegain},
+     [](const TalismanView& v) { return v.Value(4); }},
     {"LblAptitudeHP", &PanelPropertyTrump::m_pLblAptitudeHP, "m_pLblAptitudeHP",
-     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP", rec::kFirstAptitude + 4},
+     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP", [](const TalismanView& v) { return v.Aptitude(4); }},
     {"LblTrumpFightVslue", &PanelPropertyTrump::m_pLblFightValue, "DlgProperty_PanelTrump_LblTrumpFightVslue",
-     "IDS_DLG_PROPERTY_TRUMP_LBLATTACK", rec::kFightValue},
+     "IDS_DLG_PROPERTY_TRUMP_LBLATTACK", [](const TalismanView& v) { return v.Attack(); }},
 };
 const size_t PanelPropertyTrumpRows::kCount = sizeof(kRows) / sizeof(kRows[0]);
 
 PanelPropertyTrump::PanelPropertyTrump(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelPropertyTrump = this;
+    ClaimWindowGlobal(g_pPanelPropertyTrump, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTrumpEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelPropertyTrump::OnEvent));
@@ -303,7 +301,7 @@ void PanelPropertyTrump::Refresh()
     }
     const ItemImage* item = GetEquippedItem(kTrumpSlotType, m_nSelected);
     const TrumpDetail* record = TrumpRecordOf(item);
-    if (!item || !record || TrumpWord(*record, rec::kTemplateId) == 0) {
+    if (!item || !record || TalismanView{record}.TemplateId() == 0) {
         ClearDisplay();
         return;
     }
@@ -319,8 +317,8 @@ void PanelPropertyTrump::Refresh()
 
 void PanelPropertyTrump::ShowDetails(const TrumpDetail& record)
 {
-    const TrumpTemplate* trump =
-        g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(uint32_t(TrumpWord(record, rec::kTemplateId))) : nullptr;
+    const TalismanView view{&record};
+    const TrumpTemplate* trump = g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(view.TemplateId()) : nullptr;
     const ItemTemplate* itemData = trump && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(trump->nTrumpItemId)
                                                             : nullptr;
     if (itemData)
@@ -333,26 +331,31 @@ void PanelPropertyTrump::ShowDetails(const TrumpDetail& record)
                 TrumpSet(m_pLblType, "IDS_DLG_PROPERTY_TALISMAN_TYPE", GetHUDString(kTrumpTypeKeys[bit]));
                 break;
             }
-    if (TrumpWord(record, rec::kComposeCount) != 0) {
+    if (const std::optional<int32_t> composed = view.ComposeTimes(); composed && *composed != 0) {
         TrumpSet(m_pLblMutationLevel, "IDS_DLG_PROPERTY_TALISMAN_MUTATION_LEVEL", GetTalismanMutationLevel(&record));
         m_pLblMutationLevel->Show(true);
     } else {
         m_pLblMutationLevel->Show(false);
     }
-    const int32_t level = TrumpWord(record, rec::kLevel);
+    const int32_t level = view.Level();
     const RaceLevelTemplate* row = g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(kTrumpRace, level) : nullptr;
     TrumpSet(m_pLblNeedExp, "IDS_DLG_PROPERTY_TALISMAN_NEED_EXP",
-             row ? row->iNextLevelExp - TrumpWord(record, rec::kExperience) : 0);
+             row ? row->iNextLevelExp - view.Experience() : 0);
     TrumpSet(m_pLblLevelLimit, "IDS_DLG_PROPERTY_TALISMAN_LEVEL_LIMIT", itemData ? itemData->iReqMinLevel : 0);
     TrumpSet(m_pLblSpiritConsume, "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME",
              g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(GetTalismanGrade(&record))) : 0);
     for (size_t i = 0; i < PanelPropertyTrumpRows::kCount; ++i) {
         const TrumpLabelRow& r = PanelPropertyTrumpRows::kRows[i];
-        if (r.nWord >= 0)
-            TrumpSet(this->*r.pMember, r.szKey, TrumpWord(record, r.nWord));
+        if (!r.pRead)
+            continue;
+        // A value the record does not hold shows nothing.
+        if (const std::optional<int32_t> value = r.pRead(view))
+            TrumpSet(this->*r.pMember, r.szKey, *value);
+        else
+            (this->*r.pMember)->SetCaption(std::u16string());
     }
     for (int32_t i = 0; i < kSpellRows; ++i) {
-        const uint32_t spellId = record.dwValues[rec::kFirstSpell + i];
+        const uint32_t spellId = view.Spell(i);
         const SpellTemplate* spell = g_pDataTemplate ? g_pDataTemplate->GetSpellTemplate(spellId) : nullptr;
         CSlotObject* object = spell ? CreateSkillTemplateSlotObject(spell) : nullptr;
         if (!object) {
@@ -404,8 +407,8 @@ void PanelPropertyTrump::RefreshSpiritColour()
         return;
     const TrumpDetail& cached = m_Cache[m_nSelected];
     const TrumpTemplate* trump =
-        g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(uint32_t(TrumpWord(cached, rec::kTemplateId))) : nullptr;
-    const bool short_ = trump && propw::Int(*data, propw::kNimbus) < trump->iNimbusConsume;
+        g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(TalismanView{&cached}.TemplateId()) : nullptr;
+    const bool short_ = trump && int32_t(data->nNimbus) < trump->iNimbusConsume;
     if (GetHUDRes())
         m_pLblSpiritValue->SetColorStyle(GetHUDRes()->GetColorStyle(short_ ? kTrumpSpiritShortStyle : kTrumpSpiritStyle));
 }
@@ -422,13 +425,14 @@ void PanelPropertyTrump::RefreshPlayerFigures()
     const CHAR_DATA* data = TrumpCharData();
     if (!data || !m_pLblSpiritValue)
         return;
-    TrumpSet(m_pLblSpiritValue, "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_VALUE", propw::Int(*data, propw::kNimbus),
-             propw::Int(*data, propw::kMaxNimbus));
+    // The label shows the spirit with its maximum, which the character record
+    // does not hold: it shows nothing, in the colour of the current spirit.
+    m_pLblSpiritValue->SetCaption(std::u16string());
     RefreshSpiritColour();
-    TrumpSet(m_pLblStorageExp, "IDS_DLG_PROPERTY_TALISMAN_STORAGE_EXP", propw::Int(*data, propw::kTrumpStoredExp));
-    m_nRemainSeconds = propw::Int(*data, propw::kNazariteSeconds);
+    TrumpSet(m_pLblStorageExp, "IDS_DLG_PROPERTY_TALISMAN_STORAGE_EXP", int32_t(data->nTalismanExpPool));
+    m_nRemainSeconds = int32_t(data->nTalismanSeconds);
     RefreshTimeLabel();
-    const int32_t open = propw::Int(*data, propw::kOpenTrumpSlots);
+    const int32_t open = int32_t(data->nOpenTalismanSlots);
     for (int32_t i = 0; i < kTalismans; ++i)
         m_pRadTrump[i]->Enable(i < open);
 }

@@ -21,26 +21,6 @@ class CHUDRadioButton;
 class CHUDSlot;
 class IMessageReader;
 
-// The talisman record's words as this tab reads them: the owner's id, then the
-// fields in the order the tab shows them (the aptitudes and spells where
-// the talisman windows read them too, talisman/TrumpRecord.h).
-namespace trump_record {
-constexpr int kTemplateId = 1;
-constexpr int kLevel = 2;
-constexpr int kExperience = 3;
-constexpr int kFightValue = 4;
-constexpr int kSavvy = 5;
-constexpr int kPhyAttack = 6;
-constexpr int kMgcAttack = 7;
-constexpr int kPhyDefence = 8;
-constexpr int kMgcDefence = 9;
-constexpr int kHpRegain = 10;
-constexpr int kFirstAptitude = 11; // five: physical and magic attack and defence, HP
-constexpr int kFirstSpell = 16;    // three
-constexpr int kComposeCount = 19;
-constexpr int kRemainComposeCount = 20;
-} // namespace trump_record
-
 class PanelPropertyTrump;
 inline PanelPropertyTrump* g_pPanelPropertyTrump = nullptr;
 

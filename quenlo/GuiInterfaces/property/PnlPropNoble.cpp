@@ -9,6 +9,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "DlgVip.h"
 #include "GameActions.h"
@@ -33,18 +34,14 @@ const char* const PnlPropNoble::kLayout = "DlgProperty_PanelVip.xml";
 
 namespace {
 
-namespace propw = property_words;
 
 // The noble words of the character record.
-constexpr int kNobleScoreWord = 668 / 4;
-constexpr int kNobleExperienceWord = 329; // real
-constexpr int kNobleHighestWord = 330;
 
-constexpr uint32_t kNobleEventScore = 768 + kNobleScoreWord;
-constexpr uint32_t kNobleEventCharLevel = 768 + propw::kLevel;
-constexpr uint32_t kNobleEventLevel = 768 + propw::kNobleLevel;
-constexpr uint32_t kNobleEventExperience = 768 + kNobleExperienceWord;
-constexpr uint32_t kNobleEventHighest = 768 + kNobleHighestWord;
+constexpr uint32_t kNobleEventScore = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nScore));
+constexpr uint32_t kNobleEventCharLevel = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
+constexpr uint32_t kNobleEventLevel = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nNobleLevel));
+constexpr uint32_t kNobleEventExperience = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, fNobleExperience));
+constexpr uint32_t kNobleEventHighest = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nHighestNobleLevel));
 
 const uint32_t kNobleEvents[] = {
     INLMSG_CHAR_DATA,      kNobleEventScore,        kNobleEventCharLevel,    kNobleEventLevel,
@@ -101,7 +98,7 @@ std::u16string NobleText(const char* key, const Args&... args)
 
 int32_t NobleExperience(const CHAR_DATA& data)
 {
-    return int32_t(propw::Real(data, kNobleExperienceWord));
+    return int32_t(data.fNobleExperience);
 }
 
 const ActionTemplate* NobleAction(const CHUDSlot* slot)
@@ -125,7 +122,7 @@ CHUDSlot* NobleShortcutTarget(CHUDDragMessage* drag)
 
 PnlPropNoble::PnlPropNoble(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlPropNoble = this;
+    ClaimWindowGlobal(g_pPnlPropNoble, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kNobleEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlPropNoble::OnEvent));
@@ -478,20 +475,20 @@ uint32_t PnlPropNoble::OnEvent(uint32_t eventId, IMessageReader* reader)
     const CHAR_DATA* data = NobleCharData();
     if (!data || !m_pLblScore)
         return 1;
-    m_nCharLevel = propw::Int(*data, propw::kLevel);
-    const int32_t level = propw::Int(*data, propw::kNobleLevel);
+    m_nCharLevel = int32_t(data->nLevel);
+    const int32_t level = int32_t(data->nNobleLevel);
     switch (eventId) {
     case INLMSG_CHAR_DATA:
         ShowExperience(level, NobleExperience(*data));
         ShowLevel(level);
-        ShowHighestTitle(propw::Int(*data, kNobleHighestWord));
+        ShowHighestTitle(int32_t(data->nHighestNobleLevel));
         ShowScore();
         break;
     case kNobleEventScore: ShowScore(); break;
     case kNobleEventCharLevel: UpdatePrivileges(level, m_nCharLevel); break;
     case kNobleEventLevel: ShowLevel(level); break;
     case kNobleEventExperience: ShowExperience(level, NobleExperience(*data)); break;
-    case kNobleEventHighest: ShowHighestTitle(propw::Int(*data, kNobleHighestWord)); break;
+    case kNobleEventHighest: ShowHighestTitle(int32_t(data->nHighestNobleLevel)); break;
     default: break;
     }
     return 1;

@@ -20,13 +20,13 @@
 namespace {
 
 // The arena words of the character record.
-constexpr int kTussleLevel = 89;
-constexpr int kTussleExp = 90;
-constexpr int kTussleMatches = 91;
-constexpr int kTussleWins = 92;
+constexpr uint32_t kTussleEventLevel = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nArenaLevel));
+constexpr uint32_t kTussleEventExp = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nArenaExperience));
+constexpr uint32_t kTussleEventMatches = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nArenaMatches));
+constexpr uint32_t kTussleEventWins = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nArenaWins));
 
-const uint32_t kTussleEvents[] = {INLMSG_CHAR_DATA, 768 + kTussleLevel, 768 + kTussleExp, 768 + kTussleMatches,
-                                  768 + kTussleWins};
+const uint32_t kTussleEvents[] = {INLMSG_CHAR_DATA, kTussleEventLevel, kTussleEventExp, kTussleEventMatches,
+                                  kTussleEventWins};
 
 const CHAR_DATA* TussleCharData()
 {
@@ -109,7 +109,7 @@ uint32_t PnlPropTussle::OnEvent(uint32_t eventId, IMessageReader*)
     if (eventId == INLMSG_CHAR_DATA) {
         RefreshLevel();
         RefreshMatches();
-    } else if (eventId == 768 + kTussleLevel || eventId == 768 + kTussleExp) {
+    } else if (eventId == kTussleEventLevel || eventId == kTussleEventExp) {
         RefreshLevel();
     } else {
         RefreshMatches();
@@ -122,12 +122,12 @@ void PnlPropTussle::RefreshLevel()
     const CHAR_DATA* data = TussleCharData();
     if (!data || !m_pLblLevel)
         return;
-    const uint32_t level = data->GetWord(kTussleLevel);
+    const uint32_t level = data->nArenaLevel;
     m_pLblLevel->SetCaption(TussleText("IDS_DLG_PROPERTY_TUSSLE_LEVEL", int32_t(level)));
     const TussleLevelTemplate* row = g_pDataTemplate ? g_pDataTemplate->GetTussleLevelTemplate(level) : nullptr;
     if (!row)
         return;
-    const uint32_t experience = data->GetWord(kTussleExp);
+    const uint32_t experience = data->nArenaExperience;
     const uint32_t need = row->nNextLevelExp;
     // A row without a requirement shows 0 %.
     const double rate = need ? double(experience) / double(need) * 100.0 : 0.0;
@@ -143,8 +143,8 @@ void PnlPropTussle::RefreshMatches()
     const CHAR_DATA* data = TussleCharData();
     if (!data || !m_pLblW)
         return;
-    const uint32_t total = data->GetWord(kTussleMatches);
-    const uint32_t won = data->GetWord(kTussleWins);
+    const uint32_t total = data->nArenaMatches;
+    const uint32_t won = data->nArenaWins;
     m_pLblW->SetCaption(TussleText("IDS_DLG_PROPERTY_TUSSLE_SCENE_FMT", int32_t(won)));
     m_pLblL->SetCaption(TussleText("IDS_DLG_PROPERTY_TUSSLE_SCENE_FMT", int32_t(total - won)));
     m_pLblA->SetCaption(TussleText("IDS_DLG_PROPERTY_TUSSLE_SCENE_FMT", int32_t(total)));

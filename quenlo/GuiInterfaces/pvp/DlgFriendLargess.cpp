@@ -11,6 +11,8 @@
 #include "DAOFriendPresent.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "Formula.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -34,7 +36,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -372,7 +373,7 @@ void DlgFriendPresent::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgFriendPresent::OnMailOperate(uint32_t, IMessageReader* reader)
@@ -433,7 +434,7 @@ void UnbindPvpWindows()
 
 DlgFriendLargess::DlgFriendLargess() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFriendLargess = this;
+    ClaimWindowGlobal(g_pDlgFriendLargess, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kLargessEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgFriendLargess::OnEvent));

@@ -5,6 +5,7 @@
 #include <tinyxml.h>
 
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuildBattle.h"
 #include "HUDButton.h"
 #include "HUDLVItem.h"
@@ -19,6 +20,7 @@
 #include "ListSortOrders.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -56,7 +58,7 @@ std::vector<GuildChoiceRecord> ParseGuildChoiceReply(const std::string& body)
 {
     std::vector<GuildChoiceRecord> records;
     TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, body, TIXML_ENCODING_UTF8);
     if (document.Error())
         return records;
     const TiXmlElement* query = document.FirstChildElement("query");
@@ -79,7 +81,7 @@ std::vector<GuildChoiceRecord> ParseGuildChoiceReply(const std::string& body)
 
 DlgGangBattleChoose::DlgGangBattleChoose() : CHUDDialog(nullptr, -1, HUD_RECT()), m_pShared(new Shared())
 {
-    g_pDlgGangBattleChoose = this;
+    ClaimWindowGlobal(g_pDlgGangBattleChoose, this);
     Datalayer::GetInstance()->Register(INLMSG_D2C_GUILDBATTLE_NOTIFY_GUILDLIST,
                                        NewDatalayerCallback(this, &DlgGangBattleChoose::OnGuildList));
 }

@@ -6,6 +6,7 @@
 
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GuildBattleSpec.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -37,7 +38,7 @@ std::u16string ScoreName(const std::string& name)
 
 DlgGangBattleScoreboard::DlgGangBattleScoreboard() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGangBattleScoreboard = this;
+    ClaimWindowGlobal(g_pDlgGangBattleScoreboard, this);
     Datalayer::GetInstance()->Register(INLMSG_D2C_GUILDBATTLE_SCORE,
                                        NewDatalayerCallback(this, &DlgGangBattleScoreboard::OnScore));
 }

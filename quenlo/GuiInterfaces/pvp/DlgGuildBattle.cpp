@@ -8,8 +8,10 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGangBattleChoose.h"
 #include "DlgGangBattleScoreboard.h"
+#include "DlgGuideSystem.h"
 #include "GameActions.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
@@ -32,7 +34,6 @@
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -98,7 +99,7 @@ std::u16string BattleUtf8(const char* text, size_t limit)
 
 DlgGuildBattle::DlgGuildBattle() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGuildBattle = this;
+    ClaimWindowGlobal(g_pDlgGuildBattle, this);
     m_Tick.Start(kBattleTickMs);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_D2C_GUILDBATTLE_UPDATE, NewDatalayerCallback(this, &DlgGuildBattle::OnBattleUpdate));
@@ -437,9 +438,10 @@ void DlgGuildBattle::OnConfirmDeclare()
         return;
     const bool fundsShort = guild->dwValues1[kBattleGangFunds] < mode->nInitiateBailBankroll;
     if (fundsShort) {
+        // System messages are code-page texts, and so is what fills them.
         std::string bail;
         const std::u16string money = FormatMoney(int64_t(mode->nInitiateBailBankroll), false, 0);
-        KyvWideToUtf8(money.data(), money.size(), bail);
+        KyvWideToAnsi(money.data(), money.size(), bail);
         messages->ShowById(kBattleShortOfFunds, bail);
     }
     if (guild->dwValues1[kBattleGangBoom] < mode->nInitiateBailBoom) {
@@ -580,7 +582,7 @@ void DlgGuildBattle::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgGuildBattle::OnBattleUpdate(uint32_t, IMessageReader*)

@@ -15,6 +15,7 @@
 #include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgMiniMap.h"
 #include "DlgMiddlePrompt.h"
 #include "GameActions.h"
@@ -38,7 +39,6 @@
 #include "KyvTime.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "TKyvMessageBox.h"
@@ -66,7 +66,6 @@ constexpr uint32_t kQueueBlockedMaps[] = {800, 801};
 constexpr uint32_t kQueueActivityType = 2;
 constexpr uint32_t kQueueRequeueDone = 9;
 constexpr int32_t kQueueSocietyChat = 1617;
-constexpr int kQueueWordLevel = 136 / 4;
 const uint32_t kQueueEvents[] = {INLMSG_S2C_PLAYER_LOGIN,
                                  INLMSG_S2C_PLAYER_LOGOUT,
                                  INLMSG_INSTANCE_QUEUE_REGISTER_COOLING_RESPONSE,
@@ -130,7 +129,7 @@ void ShowMiniMapQueueButton(bool show)
 
 DlgInstanceQueue::DlgInstanceQueue() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgInstanceQueue = this;
+    ClaimWindowGlobal(g_pDlgInstanceQueue, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kQueueEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgInstanceQueue::OnEvent));
@@ -502,7 +501,7 @@ void DlgInstanceQueue::OnCountdownTimer(CTimer*)
 void DlgInstanceQueue::FillRow(int32_t row, const INSTANCE_QUEUE_MEMBER& member)
 {
     RowUI& ui = m_Rows[row];
-    ui.pPicJob->SetBGStyle(QueueStyle(kQueueJobStyleBase + member.byQueueValue));
+    ui.pPicJob->SetBGStyle(QueueStyle(kQueueJobStyleBase + member.byProfession));
     if (member.byState == kQueueMemberReady && (m_nState == kPrepare || m_nState == kReady)) {
         if (!ui.pPicReady) {
             const HUD_POSITION at = ui.pPicJob->GetPos();
@@ -517,14 +516,14 @@ void DlgInstanceQueue::FillRow(int32_t row, const INSTANCE_QUEUE_MEMBER& member)
     const std::string name(member.szName, strnlen(member.szName, sizeof(member.szName)));
     ui.pLblName->SetCaption(QueueUtf8(member.szName, sizeof(member.szName)));
     std::u16string text;
-    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_ATTACK_FMT").c_str(), int32_t(member.nQueueWord2));
+    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_ATTACK_FMT").c_str(), int32_t(member.nAttack));
     ui.pLblAttack->SetCaption(text);
     text.clear();
-    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_LEVEL_JOB_FMT").c_str(), int32_t(member.nQueueWord1),
-            GetProfessionName(member.byQueueValue));
+    FormatW(text, GetHUDString("IDS_DLGINSTANCEQUEUE_LEVEL_JOB_FMT").c_str(), int32_t(member.nLevel),
+            GetProfessionName(member.byProfession));
     ui.pLblLevel->SetCaption(text);
     const CHAR_DATA* player = QueuePlayer();
-    const std::string own = player ? std::string(player->a.szText1, strnlen(player->a.szText1, sizeof(player->a.szText1)))
+    const std::string own = player ? std::string(player->szName, strnlen(player->szName, sizeof(player->szName)))
                                    : std::string();
     ui.pBtnChat->Show(name != own);
     ui.member = member;
@@ -611,7 +610,7 @@ void DlgInstanceQueue::ShowInstanceMenu()
         return;
     std::sort(ids.begin(), ids.end());
     const CHAR_DATA* player = QueuePlayer();
-    const uint32_t level = player ? player->GetWord(kQueueWordLevel) : 0;
+    const uint32_t level = player ? player->nLevel : 0;
     std::tm now{};
     const bool haveNow =
         win_localtime64(g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0, &now);

@@ -7,6 +7,8 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "HUDGeometry.h"
 #include "HUDLabel.h"
 #include "HUDProgressBar.h"
 #include "HUDSprite.h"
@@ -25,7 +27,6 @@ constexpr const char* kNeedleFail = "HUD\\Sprite\\PVPSpr\\PVPNeedleFail.spr";
 constexpr const char* kNeedleEnemyFmt = "HUD\\Sprite\\PVPSpr\\PVPNeedleEnemy_%d.spr";
 constexpr const char* kNeedleSelfFmt = "HUD\\Sprite\\PVPSpr\\PVPNeedleSelf_%d.spr";
 // The player's guild id, the side he fights for.
-constexpr int kNeedleCharGuildWord = 128 / 4;
 const uint32_t kNeedleEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOGOUT,
                                   INLMSG_GS2C_PVP_CONTEST_STAND_INFO_NOTIFY, INLMSG_GS2C_PVP_CONTEST_CLIENT_ACTION};
 
@@ -38,7 +39,7 @@ int32_t NeedleLoad32(const uint8_t* bytes)
 bool NeedleOwnSide(int32_t side)
 {
     const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return player && int32_t(player->GetWord(kNeedleCharGuildWord)) == side;
+    return player && player->GetGangId() == uint32_t(side);
 }
 
 // A side's name, read within its field; false when it is empty.
@@ -79,7 +80,7 @@ PvpContestStandRecord PvpContestStandRecord::Decode(const uint8_t (&bytes)[kByte
 
 DlgPVPNeedle::DlgPVPNeedle() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPVPNeedle = this;
+    ClaimWindowGlobal(g_pDlgPVPNeedle, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kNeedleEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgPVPNeedle::OnEvent));
@@ -171,13 +172,14 @@ void DlgPVPNeedle::Update(const PvpContestStandRecord& record)
     if (record.nThreshold != m_Last.nThreshold)
         ResizeZones(record.nRange, record.nThreshold);
     if (record.nRange != m_Last.nRange)
-        m_pPbr->SetCursorRange(-record.nRange, record.nRange, 1);
+        m_pPbr->SetCursorRange(Clamp32(-int64_t(record.nRange)), record.nRange, 1);
 
     const bool firstIsOwn = NeedleOwnSide(record.nFirstSide);
     std::u16string left, right;
     const bool hasLeft = NeedleName(firstIsOwn ? record.szFirstName : record.szSecondName, left);
     const bool hasRight = NeedleName(firstIsOwn ? record.szSecondName : record.szFirstName, right);
-    const int32_t v = firstIsOwn ? -record.nPosition : record.nPosition;
+    // The server's position, turned to the player's side, worked out wide.
+    const int32_t v = firstIsOwn ? Clamp32(-int64_t(record.nPosition)) : record.nPosition;
     if (hasLeft) {
         m_pLblL->SetCaption(left);
         m_pLblL->Show(true);
@@ -208,7 +210,7 @@ void DlgPVPNeedle::Update(const PvpContestStandRecord& record)
             SetSprite(sprite);
             ShowSprite(true);
         }
-        if (v < c || v == -record.nRange) {
+        if (v < c || int64_t(v) == -int64_t(record.nRange)) {
             std::snprintf(sprite, sizeof(sprite), kNeedleSelfFmt, k);
             SetSprite(sprite);
             ShowSprite(true);

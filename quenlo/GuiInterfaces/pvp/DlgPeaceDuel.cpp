@@ -3,6 +3,7 @@
 #include "CharSelRecords.h"
 #include "ClientFXService.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
 #include "HUDTimerLabel.h"
@@ -31,7 +32,7 @@ void DuelPlay(const char* name)
 
 DlgPeaceDuel::DlgPeaceDuel() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPeaceDuel = this;
+    ClaimWindowGlobal(g_pDlgPeaceDuel, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kDuelEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgPeaceDuel::OnDuelEvent));

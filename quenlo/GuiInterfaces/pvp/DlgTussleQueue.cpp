@@ -2,6 +2,7 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDScreen.h"
 #include "HUDStringTable.h"
@@ -29,7 +30,7 @@ CHUDScreen* TussleQueueScreen()
 
 DlgTussleQueue::DlgTussleQueue() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTussleQueue = this;
+    ClaimWindowGlobal(g_pDlgTussleQueue, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTussleQueueEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTussleQueue::OnEvent));

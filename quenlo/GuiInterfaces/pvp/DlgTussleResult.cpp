@@ -5,7 +5,9 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
+#include "HUDGeometry.h"
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
 #include "HUDStringTable.h"
@@ -42,7 +44,7 @@ uint32_t ResultColour()
 
 DlgTussleResult::DlgTussleResult() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTussleResult = this;
+    ClaimWindowGlobal(g_pDlgTussleResult, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kResultEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTussleResult::OnEvent));
@@ -129,9 +131,10 @@ void DlgTussleResult::ShowResult(IMessageReader* reader)
     }
     const int32_t exp = changes[0], glory = changes[1], level = changes[2];
     const std::u16string expText = exp >= 0 ? ResultText("IDS_DLGTUSSLE_RESULT_EXP_UP", exp)
-                                            : ResultText("IDS_DLGTUSSLE_RESULT_EXP_DOWN", -exp);
+                                            : ResultText("IDS_DLGTUSSLE_RESULT_EXP_DOWN", Clamp32(-int64_t(exp)));
     // A loss of glory shows its size in the same text.
-    const std::u16string gloryText = ResultText("IDS_DLGTUSSLE_RESULT_GLORY_UP", glory < 0 ? -glory : glory);
+    const std::u16string gloryText =
+        ResultText("IDS_DLGTUSSLE_RESULT_GLORY_UP", glory < 0 ? Clamp32(-int64_t(glory)) : glory);
     std::u16string resultLine;
     FormatW(resultLine, GetHUDString(outcome == 0 ? "IDS_DLGTUSSLE_RESULT_WIN" : "IDS_DLGTUSSLE_RESULT_LOST").c_str(),
             expText, gloryText);
@@ -139,7 +142,7 @@ void DlgTussleResult::ShowResult(IMessageReader* reader)
     if (level > 0)
         levelLine = ResultText("IDS_DLGTUSSLE_RESULT_LEVELUP", level);
     else if (level < 0)
-        levelLine = ResultText("IDS_DLGTUSSLE_RESULT_LEVELDOWN", -level);
+        levelLine = ResultText("IDS_DLGTUSSLE_RESULT_LEVELDOWN", Clamp32(-int64_t(level)));
 
     const uint32_t colour = ResultColour();
     CRichTextBuilder builder;

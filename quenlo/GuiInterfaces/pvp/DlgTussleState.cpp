@@ -3,6 +3,7 @@
 #include "CharSelRecords.h"
 #include "ClientFXService.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDLabel.h"
 #include "HUDStringTable.h"
 #include "HUDTimerLabel.h"
@@ -41,7 +42,7 @@ std::u16string TussleCount(const char* key, uint8_t current, uint8_t start)
 
 DlgTussleState::DlgTussleState() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTussleState = this;
+    ClaimWindowGlobal(g_pDlgTussleState, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTussleStateEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTussleState::OnEvent));

@@ -6,6 +6,7 @@
 #include <DataRecords.h>
 
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "KyvFormat.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
@@ -46,7 +47,7 @@ int IsActivityInfoRemainCount(CHUDRichLabelElement* element, void*)
 
 DlgActivityInfo::DlgActivityInfo() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgActivityInfo = this;
+    ClaimWindowGlobal(g_pDlgActivityInfo, this);
     EnableKeyInput(true);
 }
 

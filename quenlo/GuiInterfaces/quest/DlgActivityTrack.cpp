@@ -13,6 +13,7 @@
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgActivityInfo.h"
 #include "DlgDaylyAssistant.h"
 #include "GangSpec.h"
@@ -52,12 +53,11 @@ constexpr int32_t kActivityTrackTitleMargin = 3;
 constexpr int32_t kActivityTrackDefaultFont = 10000;
 constexpr int32_t kActivityTrackResultFull = 13;
 // Character data: the combat mark, 1 while fighting.
-constexpr int kActivityTrackWordCombat = 96;
 const char kActivityTrackDocOpen[] = "<?xml version=\"1.0\" encoding=\"utf-8\" ?><Content><Paragraph>";
 const char kActivityTrackDocClose[] = "</Paragraph></Content>";
 
 const uint32_t kActivityTrackEvents[] = {INLMSG_S2C_PLAYER_LOGIN,        INLMSG_S2C_PLAYER_LOGOUT,
-                                         INLMSG_CHAR_DATA,               802,
+                                         INLMSG_CHAR_DATA,               CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel)),
                                          INLMSG_ACTIVITY_NOTIFY,         INLMSG_ACTIVITY_STATE_UPDATE,
                                          INLMSG_NOTIFY_GUILD_ACT_LIST,   INLMSG_ACTIVITY_ENROLL_REPONSE};
 
@@ -105,7 +105,7 @@ DlgActivityTrack::DlgActivityTrack()
       m_Frame(kActivityTrackMinWidth, kActivityTrackMinHeight, CTrackWindowFrame::kUnbounded,
               CTrackWindowFrame::kUnbounded)
 {
-    g_pDlgActivityTrack = this;
+    ClaimWindowGlobal(g_pDlgActivityTrack, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kActivityTrackEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgActivityTrack::OnGameEvent));
@@ -452,7 +452,7 @@ void DlgActivityTrack::Join(int32_t key)
     if (mode != kJoinTeleport)
         return;
     const CHAR_DATA* player = ActivityTrackPlayer();
-    if (player && player->GetWord(kActivityTrackWordCombat) == 1) {
+    if (player && player->GetFightingState() == 1u) {
         CSystemMessage::GetInstance()->ShowById(kFightingMessage);
         return;
     }
@@ -488,7 +488,7 @@ uint32_t DlgActivityTrack::OnGameEvent(uint32_t eventId, IMessageReader* reader)
         DeleteItems();
         return 1;
     case INLMSG_CHAR_DATA:
-    case 802:
+    case CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel)):
         ApplyVisibility();
         return 1;
     case INLMSG_ACTIVITY_NOTIFY:

@@ -10,7 +10,9 @@
 #include "ClientHUDBinding.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgActivityTrack.h"
+#include "DlgGuideSystem.h"
 #include "DlgInstanceQueue.h"
 #include "GangSpec.h"
 #include "GuiTextFormats.h"
@@ -46,7 +48,6 @@
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "ClientInterfaces.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -75,11 +76,9 @@ constexpr uint32_t kDailyWhite = 0xFFFFFFFFu;
 constexpr uint32_t kDailyLinkColour = 0xFF8080FFu;
 constexpr uint32_t kDailyTipHighlight = 0xFF00FF00u;
 constexpr int32_t kDailyFont = 10000;
-constexpr int kDailyWordLevel = 34;
-constexpr int kDailyWordCombat = 96;
 constexpr uint32_t kDailyFixedTimeFirst = 1000;
 constexpr uint32_t kDailyFixedTimeLast = 1004;
-constexpr uint32_t kDailyEvent802 = 802;
+constexpr uint32_t kDailyEvent802 = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 
 const uint32_t kDailyEvents[] = {INLMSG_S2C_PLAYER_LOGIN,        INLMSG_S2C_PLAYER_LOGOUT,
                                  INLMSG_ACTIVITY_NOTIFY,         INLMSG_ACTIVITY_STATE_UPDATE,
@@ -130,7 +129,7 @@ const CHAR_DATA* DailyPlayer()
 int32_t DailyPlayerLevel()
 {
     const CHAR_DATA* player = DailyPlayer();
-    return player ? int32_t(player->GetWord(kDailyWordLevel)) : 0;
+    return player ? int32_t(player->nLevel) : 0;
 }
 
 const HUDColorStyle* DailyColour(int32_t id)
@@ -174,7 +173,7 @@ bool DailyRowOrder(CHUDLVItem* a, CHUDLVItem* b)
 
 DlgDaylyAssistant::DlgDaylyAssistant() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgDaylyAssistant = this;
+    ClaimWindowGlobal(g_pDlgDaylyAssistant, this);
 }
 
 DlgDaylyAssistant::~DlgDaylyAssistant()
@@ -217,7 +216,7 @@ int DlgDaylyAssistant::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kDailyEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (m_ui.m_pBtnHelp->GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pBtnClose->AddEventHandler(this, kDailyEventClick, [this](CHUDMessage*) { Show(false); });
 
@@ -300,7 +299,7 @@ int32_t DlgDaylyAssistant::GetActivityTimeState(const ActivityEntry& entry)
     if (start > now)
         return 2;
     const int32_t duration = int32_t(entry.nValue2) < 1 ? 0 : int32_t(entry.nValue2);
-    return now < start + duration ? 1 : 0;
+    return int64_t(now) < int64_t(start) + duration ? 1 : 0;
 }
 
 void DlgDaylyAssistant::SelectModule(int32_t index)
@@ -669,7 +668,7 @@ void DlgDaylyAssistant::OnTeleportJoin(int32_t windowId)
     if (!button)
         return;
     const CHAR_DATA* player = DailyPlayer();
-    if (player && player->GetWord(kDailyWordCombat) == 1) {
+    if (player && player->GetFightingState() == 1u) {
         CSystemMessage::GetInstance()->ShowById(kDailyFightingMessage);
         return;
     }

@@ -4,6 +4,7 @@
 
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgTreasurePrize.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -56,7 +57,7 @@ uint32_t BoxRead32(IMessageReader* reader)
 
 DlgTreasureBox::DlgTreasureBox() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTreasureBox = this;
+    ClaimWindowGlobal(g_pDlgTreasureBox, this);
     ResetSpinner();
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBoxEvents)

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgRank.h"
 #include "DlgTreasureBox.h"
 #include "HUDButton.h"
@@ -36,7 +37,7 @@ CHUDSlot* BindPrizeSlot(CHUDDialog& dialog, const char* format, int32_t index)
 
 DlgTreasurePrize::DlgTreasurePrize() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTreasurePrize = this;
+    ClaimWindowGlobal(g_pDlgTreasurePrize, this);
 }
 
 DlgTreasurePrize::~DlgTreasurePrize()

@@ -51,11 +51,11 @@
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
 #include "TalkGuiProxy.h"
+#include "TargetPicking.h"
 #include "UserProfile.h"
 #include "WorldRecords.h"
 #include "iltmessage.h"
@@ -966,9 +966,21 @@ void MissionGuiProxy::InteractAtPathEnd()
     const std::string name = LogField(place->szName);
     if (name.empty())
         return;
+    uint64_t talkTo = 0;
     const NpcEntry* npc = g_pServerObjectMgr->FindNpcByName(name.c_str());
-    if (!npc || !npc->pData)
-        return;
-    if (HOBJECT object = g_pClientObjectRegistry->GetObject(npc->pData->nObjectId))
+    if (npc && npc->pData) {
+        talkTo = npc->pData->nObjectId;
+        // Of several NPCs of one name (guards, monsters) the one at hand.
+        const uint32_t kind = GetNpcKind(npc->pData);
+        if (kind == 1 || (kind >= 3 && kind <= 5)) {
+            const uint64_t nearest = FindNearbyNpcByKind(kind);
+            const NpcInfoEntry* near = nearest ? g_pServerObjectMgr->GetNpcData(nearest) : nullptr;
+            if (near && LogField(near->szText1) == name)
+                talkTo = nearest;
+        }
+    } else {
+        talkTo = FindNearbyActiveModelByName(name.c_str());
+    }
+    if (HOBJECT object = talkTo ? g_pClientObjectRegistry->GetObject(talkTo) : nullptr)
         SendObjectInteraction(object, 2);
 }

@@ -35,7 +35,6 @@
 #include "RichLabelElements.h"
 #include "RouteFinder.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "UserProfile.h"

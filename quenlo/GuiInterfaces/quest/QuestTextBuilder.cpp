@@ -320,7 +320,7 @@ std::string ExpandQuestText(const std::string& text)
     std::string out = text;
     QuestReplaceEvery(out, "#name#", name);
     QuestReplaceEvery(out, "#level#", std::to_string(int32_t(GetCharLevel(*player))));
-    const int32_t sex = int32_t(player->GetWord(84 / 4));
+    const int32_t sex = int32_t(player->nSex);
     QuestReplaceEvery(out, "#sex#", QuestKeyText(sex == 2 ? "IDS_DLG_MISSION_FEMALE" : "IDS_DLG_MISSION_MALE"));
     QuestReplaceEvery(out, "#race#", QuestUtf8(GetProfessionName(int32_t(GetCharProfession(*player)))));
     return out;
@@ -359,8 +359,9 @@ std::u16string GetQuestCategoryTitle(int32_t category)
 {
     static const char* const keys[] = {"IDS_DLG_MISSION_TITLE_1", "IDS_DLG_MISSION_TITLE_2",
                                        "IDS_DLG_MISSION_TITLE_3", "IDS_DLG_MISSION_TITLE_4",
-                                       "IDS_DLG_MISSION_TITLE_5", "IDS_DLG_MISSION_TITLE_6"};
-    if (category < 0 || category > 5)
+                                       "IDS_DLG_MISSION_TITLE_5", "IDS_DLG_MISSION_TITLE_6",
+                                       "IDS_DLG_MISSION_TITLE_7"};
+    if (category < 0 || category > 6)
         return std::u16string();
     return GetHUDString(keys[category]);
 }

@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "DlgTarget.h"
 #include "GuideManage.h"
@@ -35,10 +36,10 @@
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "WorldRecords.h"
+#include "XmlText.h"
 #include "iltmessage.h"
 
 namespace {
@@ -69,7 +70,7 @@ const NpcInfoEntry* TalkTargetNpc()
 bool ReadQuestPage(const std::string& text, bool& summary, uint32_t& questId)
 {
     TiXmlDocument document;
-    document.Parse(text.c_str());
+    ParseXmlText(document, text);
     if (document.Error())
         return false;
     const TiXmlElement* root = document.RootElement();
@@ -160,7 +161,7 @@ void OnQuestTextLink(CHUDMessage* message)
 
 TalkGuiProxy::TalkGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pTalkGuiProxy = this;
+    ClaimWindowGlobal(g_pTalkGuiProxy, this);
     s_pCurrentLabel = nullptr;
     s_nButtonQuestId = 0;
     s_nChosenReward = -1;

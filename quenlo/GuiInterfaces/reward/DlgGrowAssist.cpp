@@ -38,8 +38,6 @@ constexpr int32_t kGrowEventClick = 107;
 constexpr int32_t kGrowEventSelect = 109;
 constexpr int32_t kGrowEventLink = 1006;
 constexpr int32_t kGrowKeyEscape = 27;
-constexpr int32_t kGrowWordRace = 80 / 4;
-constexpr int32_t kGrowWordLevel = 136 / 4;
 constexpr int32_t kGrowSplitChosen = 100169;
 constexpr int32_t kGrowSplitPlain = 100166;
 constexpr int32_t kGrowSeparatorImage = 1000425;
@@ -95,7 +93,7 @@ std::vector<const GrowAssist*> CollectTopicRecords(uint32_t topic, int32_t level
 
 DlgGrowAssist::DlgGrowAssist() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGrowAssist = this;
+    ClaimWindowGlobal(g_pDlgGrowAssist, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgGrowAssist::OnGameEvent));
     events->Register(kEventCharData, NewDatalayerCallback(this, &DlgGrowAssist::OnGameEvent));
@@ -353,8 +351,8 @@ void DlgGrowAssist::OnShow()
     const CHAR_DATA* data = GrowPlayerData();
     if (!data)
         return;
-    m_nRace = int32_t(data->GetWord(kGrowWordRace));
-    const int32_t level = int32_t(data->GetWord(kGrowWordLevel));
+    m_nRace = int32_t(data->nRace);
+    const int32_t level = int32_t(data->nLevel);
     const int32_t first = RebuildTopics(level, m_nRace);
     m_nLevel = level;
     SelectTopic(first);
@@ -374,7 +372,7 @@ uint32_t DlgGrowAssist::OnGameEvent(uint32_t eventId, IMessageReader*)
     const CHAR_DATA* data = GrowPlayerData();
     if (!data)
         return 1;
-    const int32_t level = int32_t(data->GetWord(kGrowWordLevel));
+    const int32_t level = int32_t(data->nLevel);
     if (level == m_nLevel)
         return 1;
     const std::vector<const GrowAssist*> before = GrowOpenRecords(m_nRace, m_nLevel);
@@ -384,7 +382,7 @@ uint32_t DlgGrowAssist::OnGameEvent(uint32_t eventId, IMessageReader*)
         if (std::find(before.begin(), before.end(), record) == before.end())
             gained.push_back(record);
     m_nLevel = level;
-    m_nRace = int32_t(data->GetWord(kGrowWordRace));
+    m_nRace = int32_t(data->nRace);
     const int32_t first = RebuildTopics(level, m_nRace);
     if (IsVisible()) {
         const bool kept = std::any_of(after.begin(), after.end(),

@@ -17,6 +17,7 @@
 #include "HUDScreen.h"
 #include "InlMsg.h"
 #include "PanelGuideOnlineSurprise.h"
+#include "PanelShortcutFunc.h"
 #include "PnlActivityAssistant.h"
 #include "PnlActivityReward.h"
 #include "PnlHelp.h"
@@ -25,7 +26,6 @@
 #include "ShellMessages.h"
 #include "SystemSetting.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -79,7 +79,7 @@ void ShowMiniMapHelpSprite(const char* sprite)
 
 DlgGuideSystem::DlgGuideSystem() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGuideSystem = this;
+    ClaimWindowGlobal(g_pDlgGuideSystem, this);
     GuideHintRow::Create(m_HintButtons);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kGuideEvents)
@@ -324,7 +324,8 @@ void DlgGuideSystem::OnShow()
     CHUDDialog::OnShow();
     if (m_ui.m_pPnlActivityReward && m_ui.m_pPnlActivityReward->IsVisible())
         m_ui.m_pPnlActivityReward->OnPanelShow();
-    SetShortcutFuncChecked(kShortcutFuncGuide, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncGuide, true);
     ShowMiniMapHelpSprite(kShownSprite);
     CShellRequest(INLMSG_REQ_INST_INFO_FIELD_UP).ToServer(0);
     if (m_ui.m_pPnlOnlineSurprise && m_ui.m_pPnlOnlineSurprise->IsVisible())
@@ -338,7 +339,8 @@ void DlgGuideSystem::OnHide()
     CHUDDialog::OnHide();
     if (m_ui.m_pPnlActivityReward && m_ui.m_pPnlActivityReward->IsVisible())
         m_ui.m_pPnlActivityReward->OnPanelHide();
-    SetShortcutFuncChecked(kShortcutFuncGuide, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncGuide, false);
     ShowMiniMapHelpSprite(kHiddenSprite);
     if (m_ui.m_pGuideLevelGui)
         m_ui.m_pGuideLevelGui->ClearSelection();

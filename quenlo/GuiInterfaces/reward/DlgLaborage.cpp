@@ -4,6 +4,7 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGrowAssist.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -20,7 +21,7 @@
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
 #include "LaborageSpec.h"
-#include "ObjectBankMgr.h"
+#include "RewardTips.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
@@ -33,8 +34,6 @@ namespace {
 
 constexpr int32_t kLaborageEventClick = 107;
 constexpr int32_t kLaborageKeyEscape = 27;
-constexpr int kLaborageWordLevel = 34;
-constexpr int kLaborageWordNoble = 178;
 constexpr int32_t kLaborageWeeklyLevel = 30;
 constexpr uint32_t kLaborageWeeklyPoints = 3000;
 constexpr int32_t kLaborageDailyLevel = 19;
@@ -50,8 +49,6 @@ constexpr size_t kLaborageLineBytes = 511;
 constexpr uint32_t kLaborageMessageNoInfo = 18950;
 constexpr uint32_t kLaborageMessageDead = 18952;
 constexpr int32_t kLaborageAnswerYes = 2;
-constexpr uint32_t kLaborageNobleGreen = 0xff00ff00;
-constexpr uint32_t kLaborageNobleWhite = 0xffffffff;
 
 const uint32_t kLaborageEvents[] = {INLMSG_CLIENT_LABORAGE_INFO_RESPONSE, INLMSG_S2C_PLAYER_LOGIN};
 const char* const kLaborageNobleKeys[3] = {"IDS_DLGLABORAGE_NOBLE1", "IDS_DLGLABORAGE_NOBLE2", "IDS_DLGLABORAGE_NOBLE3"};
@@ -61,16 +58,16 @@ const CHAR_DATA* LaboragePlayer()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t LaborageWord(int word)
+int32_t LaborageValue(uint32_t CHAR_DATA::*field)
 {
     const CHAR_DATA* player = LaboragePlayer();
-    return player ? int32_t(player->GetWord(word)) : 0;
+    return player ? int32_t(player->*field) : 0;
 }
 
 // 0, 1 or 2: the noble tier of the player.
 int32_t LaborageNobleTier()
 {
-    const int32_t noble = LaborageWord(kLaborageWordNoble);
+    const int32_t noble = LaborageValue(&CHAR_DATA::nNobleLevel);
     return noble <= 1 ? 0 : noble == 2 ? 1 : 2;
 }
 
@@ -129,7 +126,7 @@ std::u16string LaborageMoney(int64_t amount)
 
 DlgLaborage::DlgLaborage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgLaborage = this;
+    ClaimWindowGlobal(g_pDlgLaborage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kLaborageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgLaborage::OnGameEvent));
@@ -232,7 +229,7 @@ std::string DlgLaborage::BuildWeeklyText() const
     const CLaborageSpec* spec = g_pLaborageSpec;
     if (!spec)
         return std::string();
-    const int32_t level = LaborageWord(kLaborageWordLevel);
+    const int32_t level = LaborageValue(&CHAR_DATA::nLevel);
     const int32_t tier = LaborageNobleTier();
     const uint32_t lastWeek = spec->m_nLastWeekPoints;
     std::string text = GetRichMarkupOpen(1);
@@ -266,7 +263,7 @@ std::string DlgLaborage::BuildDailyText() const
     CLaborageSpec* spec = g_pLaborageSpec;
     if (!spec)
         return std::string();
-    const int32_t level = LaborageWord(kLaborageWordLevel);
+    const int32_t level = LaborageValue(&CHAR_DATA::nLevel);
     const uint32_t today = spec->m_nTodayPoints;
     const uint32_t total = spec->m_nPendingSalary;
     std::string text = GetRichMarkupOpen(1);
@@ -290,7 +287,7 @@ std::string DlgLaborage::BuildDailyText() const
         std::string line = LaborageString(LaborageText("IDS_DLGLABORAGE_DAY_KEEP_1"), kLaborageShown, kLaborageFont);
         line += LaborageString(LaborageText("IDS_DLGLABORAGE_DAY_KEEP_2", uint32_t(100 - today % 100)), kLaborageWarn,
                                kLaborageFont);
-        if (LaborageWord(kLaborageWordNoble) < 2)
+        if (LaborageValue(&CHAR_DATA::nNobleLevel) < 2)
             line += LaborageString(LaborageText("IDS_DLGLABORAGE_DAY_KEEP_GET_1", LaborageMoney(a), tier),
                                    kLaborageShown, kLaborageFont);
         else
@@ -303,27 +300,12 @@ std::string DlgLaborage::BuildDailyText() const
     return text + GetRichMarkupClose(1);
 }
 
-std::string DlgLaborage::BuildNobleTip() const
-{
-    const int32_t tier = LaborageNobleTier();
-    std::string text = GetRichMarkupOpen(1);
-    for (int32_t i = 0; i < 3; ++i) {
-        std::string escaped = LaborageText(kLaborageNobleKeys[i]);
-        EscapeRichText(escaped);
-        std::string element;
-        WriteRichString(element, 0, escaped.c_str(), i == tier ? kLaborageNobleGreen : kLaborageNobleWhite,
-                        kLaborageFont);
-        text += LaborageParagraph(element);
-    }
-    return text + GetRichMarkupClose(1);
-}
-
 void DlgLaborage::Refresh()
 {
     CLaborageSpec* spec = g_pLaborageSpec;
     if (!spec)
         return;
-    const int32_t level = LaborageWord(kLaborageWordLevel);
+    const int32_t level = LaborageValue(&CHAR_DATA::nLevel);
     const bool weeklyReached = level >= kLaborageWeeklyLevel && spec->m_nLastWeekPoints >= kLaborageWeeklyPoints;
     const bool finished = weeklyReached && !spec->m_nWeeklyOpen;
     m_ui.pBtnWeekLaborage->SetCaption(GetHUDString(finished ? "IDS_DLGLABORAGE_BTN_FINISH" : "IDS_DLGLABORAGE_BTN"));
@@ -334,17 +316,9 @@ void DlgLaborage::Refresh()
     m_ui.pWeekLaborageRL->AppendContent(BuildWeeklyText());
     m_ui.pDayLaborageRL->Clear();
     m_ui.pDayLaborageRL->AppendContent(BuildDailyText());
-    const std::string tip = BuildNobleTip();
-    for (CHUDButton* button : {m_ui.pBtnWeekLaborage, m_ui.pBtnDayLaborage}) {
-        CHUDRichTips* tips = CObjectBankMgr::GetInstance()->CreateRichTips();
-        if (!tips)
-            continue;
-        tips->AddRef();
-        tips->Init(200);
-        tips->SetContent(tip);
-        button->SetTips(tips, true);
-        tips->Release();
-    }
+    const int32_t noble = LaborageValue(&CHAR_DATA::nNobleLevel);
+    for (CHUDButton* button : {m_ui.pBtnWeekLaborage, m_ui.pBtnDayLaborage})
+        button->SetTips(tips::CreateNobleTierTip(noble), true);
 }
 
 void DlgLaborage::OnCollect(int32_t kind)

@@ -35,7 +35,6 @@ public:
     // The explanations as rich-text documents.
     std::string BuildWeeklyText() const;
     std::string BuildDailyText() const;
-    std::string BuildNobleTip() const;
     void OnCollect(int32_t kind);
     // The mini map's salary button: hides the window, or asks for the info.
     void Toggle();

@@ -5,6 +5,7 @@
 #include "CharSelRecords.h"
 #include "ClientFXService.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgMiddlePrompt.h"
 #include "DlgSystemPrompt.h"
 #include "HUDButton.h"
@@ -51,7 +52,7 @@ bool OLRewardBind(CHUDDialog* dialog, T*& slot, const char* name, const char* me
 
 DlgOLReward::DlgOLReward() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgOLReward = this;
+    ClaimWindowGlobal(g_pDlgOLReward, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kOLRewardEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgOLReward::OnGameEvent));

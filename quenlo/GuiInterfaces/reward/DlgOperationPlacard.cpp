@@ -53,8 +53,6 @@ constexpr int32_t kPlacardKeyEscape = 27;
 constexpr uint32_t kPlacardStatusBase = 100000;
 // The buy dialog keeps who opened it: the board closes only its own.
 constexpr int32_t kPlacardBuyOrigin = 1;
-constexpr int32_t kPlacardWordRace = 80 / 4;
-constexpr int32_t kPlacardWordLevel = 136 / 4;
 constexpr int kPlacardTimeout = 30;
 constexpr const char* kPlacardSource = "DlgOperationPlacard";
 constexpr const char* kPlacardMini = "DlgOperationPlacard_MiniBtn";
@@ -128,7 +126,7 @@ std::string MakePlacardGoodsAddress(const std::string& base, int32_t race, int32
 
 DlgOperationPlacard::DlgOperationPlacard() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgOperationPlacard = this;
+    ClaimWindowGlobal(g_pDlgOperationPlacard, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kPlacardEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgOperationPlacard::OnGameEvent));
@@ -257,8 +255,8 @@ bool DlgOperationPlacard::StartGoodsQuery()
     const char* base = g_pSaleAgentSpec ? g_pSaleAgentSpec->GetUrlAddress() : nullptr;
     if (!data || !base)
         return false;
-    return m_Query.Start(MakePlacardGoodsAddress(base, int32_t(data->GetWord(kPlacardWordRace)),
-                                                 int32_t(data->GetWord(kPlacardWordLevel))),
+    return m_Query.Start(MakePlacardGoodsAddress(base, int32_t(data->nRace),
+                                                 int32_t(data->nLevel)),
                          kPlacardTimeout);
 }
 

@@ -11,6 +11,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFriendLargess.h"
 #include "DlgSystem.h"
 #include "GuiServices.h"
@@ -37,7 +38,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "iltmessage.h"
@@ -55,9 +55,6 @@ constexpr uint32_t kQuitCommonSurpriseGuide = 4;
 constexpr uint32_t kQuitCommonTipColour = 0xFFFFFFFFu;
 constexpr int32_t kQuitCommonTipFont = 10000;
 // Character data words read here.
-constexpr int kQuitCommonWordRace = 20;
-constexpr int kQuitCommonWordLevel = 34;
-constexpr int kQuitCommonWordTrumpTime = 127;
 // Salary: the daily points that earn the full salary, the points of one
 // salary unit, and the weekly salary's level and points.
 constexpr int64_t kQuitCommonDailyPoints = 2000;
@@ -126,7 +123,7 @@ bool QuitCommonLevelTooLow(int32_t level, uint32_t limitLevel)
 
 DlgQuitCommon::DlgQuitCommon() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgQuitCommon = this;
+    ClaimWindowGlobal(g_pDlgQuitCommon, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kQuitCommonEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgQuitCommon::OnGameEvent));
@@ -229,7 +226,7 @@ void DlgQuitCommon::Fill()
     const CHAR_DATA* player = QuitCommonPlayer();
     if (!player)
         return;
-    m_nLevel = int32_t(player->GetWord(kQuitCommonWordLevel));
+    m_nLevel = int32_t(player->nLevel);
     FillActivities();
     FillInstances();
     FillComing();
@@ -326,7 +323,7 @@ void DlgQuitCommon::FillComing()
 void DlgQuitCommon::FillTrumpTip()
 {
     const CHAR_DATA* player = QuitCommonPlayer();
-    const uint32_t seconds = player ? player->GetWord(kQuitCommonWordTrumpTime) : 0;
+    const uint32_t seconds = player ? player->nTalismanSeconds : 0;
     std::u16string duration;
     if (seconds != 0)
         FormatDurationByFlags(duration, int64_t(seconds), 10);
@@ -350,7 +347,7 @@ void DlgQuitCommon::FillSurprise()
         return;
     const int32_t tomorrow = days + 1;
     const CHAR_DATA* player = QuitCommonPlayer();
-    const uint32_t race = player ? player->GetWord(kQuitCommonWordRace) : 0;
+    const uint32_t race = player ? player->nRace : 0;
     if (race < 1 || race > 6)
         return;
     std::string awards;
@@ -374,7 +371,7 @@ void DlgQuitCommon::FillSalary()
     const CHAR_DATA* player = QuitCommonPlayer();
     if (!spec || spec->m_fDailyFactor == 0.0f || spec->m_fWeeklyFactor == 0.0f || !player)
         return;
-    const int32_t level = int32_t(player->GetWord(kQuitCommonWordLevel));
+    const int32_t level = int32_t(player->nLevel);
     const int64_t missing = kQuitCommonDailyPoints - int64_t(spec->m_nTodayPoints);
     if (level > kQuitCommonDailyLevel && missing > 0) {
         const int32_t units = int32_t(missing / kQuitCommonPointsPerUnit + 1);

@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgFriendLargess.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
@@ -29,7 +30,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "iltmessage.h"
@@ -41,7 +41,6 @@ constexpr int32_t kQuitFirstEventClick = 107;
 constexpr int32_t kQuitFirstKeyEscape = 27;
 constexpr int32_t kQuitFirstTipFrame = 1010;
 constexpr int32_t kQuitFirstTipWidth = 200;
-constexpr int kQuitFirstWordRace = 20;
 constexpr uint32_t kQuitFirstRebirthKind = 4;
 constexpr uint32_t kQuitFirstFlagNoTransfer = 2048;
 constexpr uint32_t kQuitFirstMessageDeadBuff = 18540;
@@ -70,7 +69,7 @@ bool QuitFirstDead(bool showMessage)
 
 DlgQuitFirst::DlgQuitFirst() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgQuitFirst = this;
+    ClaimWindowGlobal(g_pDlgQuitFirst, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kQuitFirstEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgQuitFirst::OnGameEvent));
@@ -199,7 +198,7 @@ void DlgQuitFirst::Refresh()
     // 3. The rewards of the day for the player's race.
     if (g_pDataTemplate) {
         const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-        const uint32_t race = player ? player->GetWord(kQuitFirstWordRace) : 0;
+        const uint32_t race = player ? player->nRace : 0;
         std::string awards;
         for (const GuideTemplate* guide : g_pDataTemplate->GetGuideTemplateList()) {
             const int8_t races[6] = {guide->isRace1, guide->isRace2, guide->isRace3,

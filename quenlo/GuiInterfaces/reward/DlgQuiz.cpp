@@ -1,7 +1,10 @@
 #include "DlgQuiz.h"
 
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
+#include "HUDGeometry.h"
 #include "HUDLabel.h"
 #include "HUDList.h"
 #include "HUDListItem.h"
@@ -17,7 +20,6 @@
 #include "QuizSpec.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -67,7 +69,7 @@ uint32_t QuizRead32(IMessageReader* reader)
 
 DlgQuiz::DlgQuiz() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgQuiz = this;
+    ClaimWindowGlobal(g_pDlgQuiz, this);
 }
 
 DlgQuiz::~DlgQuiz()
@@ -120,7 +122,7 @@ void DlgQuiz::OnHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgQuiz::OnGameEvent(uint32_t eventId, IMessageReader* reader)
@@ -295,10 +297,13 @@ void DlgQuiz::SetState(int32_t state)
 void DlgQuiz::ShowQuestion()
 {
     std::u16string text;
-    FormatW(text, GetHUDString("IDS_DLG_QUIZ_COUNT").c_str(), m_nQuestionCount - m_nQuestionIndex - 1);
+    // The count and the index are the server's: worked out wide.
+    FormatW(text, GetHUDString("IDS_DLG_QUIZ_COUNT").c_str(),
+            Clamp32(int64_t(m_nQuestionCount) - m_nQuestionIndex - 1));
     m_pLblCount->SetCaption(text);
     const std::string question = g_pQuizSpec ? g_pQuizSpec->GetQuestion() : std::string();
-    FormatW(text, GetHUDString("IDS_DLG_QUIZ_QUESTION_FMT").c_str(), m_nQuestionIndex + 1, QuizWide(question));
+    FormatW(text, GetHUDString("IDS_DLG_QUIZ_QUESTION_FMT").c_str(), Clamp32(int64_t(m_nQuestionIndex) + 1),
+            QuizWide(question));
     m_pLblQuestion->SetCaption(text);
     static const std::vector<std::string> none;
     const std::vector<std::string>& answers = g_pQuizSpec ? g_pQuizSpec->GetAnswers() : none;
@@ -340,7 +345,7 @@ void DlgQuiz::OnHelpResponse(int32_t kind, int32_t answer)
     if (answer == -1 || kind < 1 || kind > 3)
         return;
     m_nHelpKind = kind;
-    m_nHelpAnswer = answer - 1;
+    m_nHelpAnswer = Clamp32(int64_t(answer) - 1);
     if (kind != 1 || m_nHelpAnswer < 0 || m_nHelpAnswer >= kAnswers)
         return;
     m_pAnswerButtons[m_nHelpAnswer]->Enable(false);

@@ -9,6 +9,8 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPlayerHint.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -31,7 +33,6 @@
 #include "SaleAgentSpec.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "XmlText.h"
 
 namespace {
@@ -187,7 +188,7 @@ int32_t DlgRank::PlaceColourStyle(int32_t place)
 
 DlgRank::DlgRank() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgRank = this;
+    ClaimWindowGlobal(g_pDlgRank, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRankEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgRank::OnGameEvent));
@@ -232,7 +233,7 @@ int DlgRank::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pBtnClose->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) { Show(false); });
     m_ui.m_pBtnGetReward->AddEventHandler(this, kRankEventClick, [this](CHUDMessage*) { OnGetReward(); });

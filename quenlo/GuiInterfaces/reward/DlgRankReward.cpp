@@ -1,12 +1,13 @@
 #include "DlgRankReward.h"
 
 #include "CharSelRecords.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "HUDRichLabel.h"
 #include "InlMsg.h"
 #include "ShellMessages.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool RankRewardBind(CHUDDialog* dialog, T*& slot, const char* name, const char* 
 
 DlgRankReward::DlgRankReward() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgRankReward = this;
+    ClaimWindowGlobal(g_pDlgRankReward, this);
 }
 
 DlgRankReward::~DlgRankReward()
@@ -51,7 +52,7 @@ int DlgRankReward::OnInitDialog()
     m_ui.m_pBtnHelp->AddEventHandler(this, kRankRewardEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_ui.m_pRbl->AddEventHandler(this, kRankRewardEventLink, [this](CHUDMessage* message) {
         OnLink(static_cast<CHUDStringMessage*>(message)->m_Text);

@@ -41,7 +41,6 @@ constexpr int32_t kSurpriseEventSelect = 117;
 constexpr int32_t kSurpriseEventLink = 1006;
 constexpr int32_t kSurpriseBarWidth = 20;
 constexpr int32_t kSurpriseBarStep = 5;
-constexpr int32_t kSurpriseWordRace = 80 / 4;
 constexpr uint32_t kSurpriseRowAlign = 2184;
 constexpr int32_t kSurpriseTitleFont = 40002;
 constexpr uint8_t kSurpriseActionSeen = 1;
@@ -118,7 +117,7 @@ bool PanelGuideOnlineSurprise::IsGuideForPlayer(const GuideTemplate& guide)
     if (!data)
         return false;
     const char races[6] = {guide.isRace1, guide.isRace2, guide.isRace3, guide.isRace4, guide.isRace5, guide.isRace6};
-    const uint32_t race = data->GetWord(kSurpriseWordRace);
+    const uint32_t race = data->nRace;
     return race >= 1 && race <= 6 && races[race - 1] != 0;
 }
 

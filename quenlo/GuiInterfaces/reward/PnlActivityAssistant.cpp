@@ -5,6 +5,7 @@
 #include "ActivityDAO.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgActivityInfo.h"
 #include "GuiTextFormats.h"
 #include "HUDFactoryMgr.h"
@@ -160,7 +161,7 @@ PnlActivityAssistantItem* ActivityItemRowPool::Take(CHUDListView* list)
 
 PnlActivityAssistant::PnlActivityAssistant(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPnlActivityAssistant = this;
+    ClaimWindowGlobal(g_pPnlActivityAssistant, this);
 }
 
 PnlActivityAssistant::~PnlActivityAssistant()

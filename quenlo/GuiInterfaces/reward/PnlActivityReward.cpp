@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
@@ -93,7 +94,7 @@ ActivityAward ActivityAward::Decode(const uint8_t* bytes, size_t size)
 PnlActivityReward::PnlActivityReward(CHUDContainer* parent) : CHUDPanel(parent)
 {
     Reset();
-    g_pPnlActivityReward = this;
+    ClaimWindowGlobal(g_pPnlActivityReward, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRewardEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlActivityReward::OnGameEvent));
@@ -161,7 +162,7 @@ void PnlActivityReward::SendScriptQuery()
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!data)
         return;
-    CShellRequest(INLMSG_C2D_SCRIPT_QUERY).U32(data->GetWord(CHAR_DATA::kWordCharId)).U32(kRewardScriptKind).ToServer(0);
+    CShellRequest(INLMSG_C2D_SCRIPT_QUERY).U32(data->nCharId).U32(kRewardScriptKind).ToServer(0);
 }
 
 void PnlActivityReward::SendTokenResponse(int32_t flag, const char* text)

@@ -21,6 +21,7 @@
 #include "KyvText.h"
 #include "RichTextMarkup.h"
 #include "RouteFinder.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ void PnlHelp::BuildTree()
 {
     const std::string text = ReadEngineFileText(kTreeFile);
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, text, TIXML_ENCODING_UTF8);
     if (text.empty() || document.Error())
         return;
     TiXmlElement* root = document.RootElement();

@@ -77,10 +77,13 @@ uint32_t GetVipCardDaysLeft()
     const CHAR_DATA* data = VipPlayerData();
     if (!data || !g_pDataTemplate)
         return 0;
-    const CardTemplate* card = g_pDataTemplate->GetCardTemplate(data->GetWord(kVipCardWordId));
-    if (!card)
+    const CardTemplate* card = g_pDataTemplate->GetCardTemplate(data->nVipCardId);
+    const std::optional<uint32_t> start = data->GetVipCardStart();
+    const std::optional<uint32_t> now = data->GetVipCardNow();
+    // Without the card's times no day of it is known to be left.
+    if (!card || !start || !now)
         return 0;
-    return ComputeVipCardDaysLeft(card->nAvalidDays, data->GetWord(kVipCardWordStart), data->GetWord(kVipCardWordNow));
+    return ComputeVipCardDaysLeft(card->nAvalidDays, *start, *now);
 }
 
 PnlVipCard::PnlVipCard(CHUDContainer* parent) : CHUDPanel(parent)
@@ -148,9 +151,11 @@ void PnlVipCard::Refresh()
     const CHAR_DATA* data = VipPlayerData();
     if (!data || !m_pLblType)
         return;
-    const uint32_t cardId = data->GetWord(kVipCardWordId);
-    const uint32_t now = data->GetWord(kVipCardWordNow);
-    const uint32_t start = data->GetWord(kVipCardWordStart);
+    const uint32_t cardId = data->nVipCardId;
+    const std::optional<uint32_t> knownNow = data->GetVipCardNow();
+    const std::optional<uint32_t> knownStart = data->GetVipCardStart();
+    const uint32_t now = knownNow.value_or(0);
+    const uint32_t start = knownStart.value_or(0);
     if (cardId == m_nSeenCard && now == m_nSeenNow && start == m_nSeenStart)
         return;
     ++m_nRefreshes;
@@ -166,7 +171,8 @@ void PnlVipCard::Refresh()
     m_nSeenCard = cardId;
     m_nSeenNow = now;
     m_nSeenStart = start;
-    const uint32_t daysLeft = card ? ComputeVipCardDaysLeft(card->nAvalidDays, start, now) : 0;
+    const uint32_t daysLeft =
+        card && knownNow && knownStart ? ComputeVipCardDaysLeft(card->nAvalidDays, start, now) : 0;
     if (!card || daysLeft == 0) {
         VipLabel(m_pLblType, GetHUDString("IDS_DLG_GUIDE_VIPCARD_TYPE_0"), 0);
     } else {

@@ -13,9 +13,6 @@ class IMessageReader;
 
 // The character data words of the VIP card: its id, the time it started
 // and the card's current time (seconds since 1970).
-constexpr int kVipCardWordId = 148;
-constexpr int kVipCardWordStart = 149;
-constexpr int kVipCardWordNow = 150;
 
 // Days left on a card of that validity started at 'start' (counted from
 // the local midnight of that day) at 'now'; an expired card has 0 left.

@@ -10,7 +10,9 @@
 #include "BusinessSpec.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgBusinessBuy.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -28,7 +30,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -96,7 +97,7 @@ void SendBusinessSell(uint32_t count, uint32_t unitPrice, uint32_t bagSlot)
 
 DlgBusiness::DlgBusiness() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgBusiness = this;
+    ClaimWindowGlobal(g_pDlgBusiness, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBusinessEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgBusiness::OnEvent));
@@ -157,7 +158,7 @@ int DlgBusiness::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) { Show(false); });
     m_pBtnPageDown->AddEventHandler(this, kBusinessClick, [this](CHUDMessage*) { NextPage(); });
@@ -370,14 +371,16 @@ void DlgBusiness::SellItem(CHUDSlot* bagSlot)
     FormatW(text, GetHUDString("IDS_DLGNPCBUSINESS_BUY_INFO").c_str(), count, BusinessName(data).c_str(), percent,
             total.c_str());
 
-    if (m_pOpenBox)
-        m_pOpenBox->OnCancel();
+    if (CHUDMessageBox* box = m_OpenBox.Get())
+        box->OnCancel();
     m_bSellPending = true;
+    CHUDSourceWatch watch(this);
     const int32_t answer =
-        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel, &m_pOpenBox);
-    m_pOpenBox = nullptr;
+        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel, &m_OpenBox);
     // Only OK sells: a box closed because the window went away (or the
     // sale was dropped meanwhile) sells nothing.
+    if (!watch.Alive())
+        return;
     if (answer != kHUDMessageBoxOK || !m_bSellPending) {
         m_bSellPending = false;
         return;
@@ -390,8 +393,8 @@ void DlgBusiness::SellItem(CHUDSlot* bagSlot)
 void DlgBusiness::EndSell()
 {
     m_bSellPending = false;
-    if (m_pOpenBox)
-        m_pOpenBox->OnCancel();
+    if (CHUDMessageBox* box = m_OpenBox.Get())
+        box->OnCancel();
 }
 
 void DlgBusiness::OnActionResponse(uint32_t price, uint32_t result)
@@ -403,20 +406,28 @@ void DlgBusiness::OnActionResponse(uint32_t price, uint32_t result)
         m_bSellPending = false;
         return;
     }
+    // Each question runs frames and server messages: the buy dialog and
+    // this window are looked up or checked again when it returns.
+    CHUDSourceWatch watch(this);
     if (buy && buy->IsActive()) {
         buy->SetUnitPrice(price);
         const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_DLGNPCSHOP_PRICECHANGE_BUYCONFIR"),
                                                     std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo);
-        if (answer == kHUDMessageBoxYes)
-            buy->SendBuy();
-        else
-            buy->Close();
+        if ((buy = g_pDlgBusinessBuy) != nullptr) {
+            if (answer == kHUDMessageBoxYes)
+                buy->SendBuy();
+            else
+                buy->Close();
+        }
+        if (!watch.Alive())
+            return;
     }
     if (!m_bSellPending)
         return;
     const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_DLGNPCSHOP_PRICECHANGE_SELLCONFIR"),
-                                                std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_pOpenBox);
-    m_pOpenBox = nullptr;
+                                                std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_OpenBox);
+    if (!watch.Alive())
+        return;
     if (answer == kHUDMessageBoxYes && m_bSellPending)
         SendBusinessSell(m_nSellCount, price, m_nSellBagSlot);
     else

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <map>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -89,5 +90,5 @@ private:
     bool m_bSellPending = false;
     uint32_t m_nSellCount = 0;
     uint32_t m_nSellBagSlot = 0;
-    CHUDMessageBox* m_pOpenBox = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_OpenBox;
 };

@@ -5,6 +5,7 @@
 #include <DataRecords.h>
 
 #include "BusinessSpec.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -43,7 +44,7 @@ std::u16string BusinessBuyPrice(uint64_t total)
 
 DlgBusinessBuy::DlgBusinessBuy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgBusinessBuy = this;
+    ClaimWindowGlobal(g_pDlgBusinessBuy, this);
 }
 
 DlgBusinessBuy::~DlgBusinessBuy()

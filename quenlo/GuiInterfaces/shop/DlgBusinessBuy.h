@@ -29,6 +29,7 @@ public:
     int OnInitDialog() override;
     void OnKeyDown(CHUDKeyMessage* message) override;
 
+    using CHUDDialog::Open;
     // Opens the panel for the goods: its template, the name as the shop
     // shows it, and its unit price (none: the price stays 0).
     void Open(const ItemTemplate* goods, const std::u16string& name, uint32_t goodsIndex, bool hasPrice,

@@ -5,7 +5,9 @@
 #include "CharSelRecords.h"
 #include "CurrencyManageSpec.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgCurrencyExchange.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"
@@ -20,7 +22,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -79,7 +80,7 @@ int64_t ReadTypedNumber(const std::u16string& text)
 
 DlgCurrencyCharge::DlgCurrencyCharge() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgCurrencyCharge = this;
+    ClaimWindowGlobal(g_pDlgCurrencyCharge, this);
     EnableKeyInput(true);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kChargeEvents)
@@ -265,7 +266,7 @@ void DlgCurrencyCharge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgCurrencyCharge::OnEvent(uint32_t eventId, IMessageReader* reader)

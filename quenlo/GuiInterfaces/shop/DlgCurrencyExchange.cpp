@@ -6,6 +6,7 @@
 #include "CurrencyManageSpec.h"
 #include "Datalayer.h"
 #include "DlgCurrencyCharge.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDEditBox.h"
@@ -18,7 +19,6 @@
 #include "PnlMallGoldTrade.h"
 #include "ShellMessages.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -305,7 +305,7 @@ void DlgCurrencyExchange::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgCurrencyExchange::OnEvent(uint32_t eventId, IMessageReader*)

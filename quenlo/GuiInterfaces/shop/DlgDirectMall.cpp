@@ -34,8 +34,6 @@ constexpr const char* kDirectMallSource = "GuiInterfaces\\DlgDirectMall";
 constexpr int32_t kDirectMallEventPress = 7;
 constexpr int32_t kDirectMallEventRadio = 109;
 constexpr int32_t kDirectMallEventClick = 107;
-constexpr int32_t kDirectMallWordRace = 80 / 4;
-constexpr int32_t kDirectMallWordLevel = 136 / 4;
 // The service answers within this many seconds or the query fails.
 constexpr int kDirectMallTimeout = 30;
 
@@ -181,8 +179,8 @@ void DlgDirectMall::Refresh()
     const char* base = g_pSaleAgentSpec ? g_pSaleAgentSpec->GetUrlAddress() : nullptr;
     if (!data || !base)
         return;
-    const std::string address = MakeAddress(base, m_strGuiName, int32_t(data->GetWord(kDirectMallWordRace)),
-                                            int32_t(data->GetWord(kDirectMallWordLevel)));
+    const std::string address = MakeAddress(base, m_strGuiName, int32_t(data->nRace),
+                                            int32_t(data->nLevel));
     if (!address.empty())
         m_Query.Start(address, kDirectMallTimeout);
 }

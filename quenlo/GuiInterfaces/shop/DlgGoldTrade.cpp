@@ -3,14 +3,15 @@
 #include "CharSelRecords.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDRadioButton.h"
 #include "InlMsg.h"
+#include "PanelShortcutFunc.h"
 #include "PlayerStatus.h"
 #include "PnlMallGoldTrade.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ bool GoldWindowBind(CHUDDialog* dialog, T*& member, const char* name, const char
 
 DlgGoldTrade::DlgGoldTrade() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgGoldTrade = this;
+    ClaimWindowGlobal(g_pDlgGoldTrade, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kGoldWindowEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgGoldTrade::OnEvent));
@@ -108,21 +109,23 @@ void DlgGoldTrade::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgGoldTrade::OnShow()
 {
     CHUDDialog::OnShow();
     AddPlayerStatus(kPlayerStatus);
-    SetShortcutFuncChecked(kShortcutKind, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutKind, true);
 }
 
 void DlgGoldTrade::OnHide()
 {
     CHUDDialog::OnHide();
     RemovePlayerStatus(kPlayerStatus);
-    SetShortcutFuncChecked(kShortcutKind, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutKind, false);
     if (m_pPanel)
         m_pPanel->ResetMode();
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CharSelRecords.h"
+#include "DialogFactory.h"
 #include "GoldTradeOrder.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -138,11 +139,11 @@ void DlgGoldTradeDirect::OnOkClicked()
     if (m_bBuying) {
         // A cost past 32 bits can never be owned.
         if (cost > INT32_MAX || !HasEnoughSilver(int32_t(cost))) {
-            ShowGoldTradeError("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_SILVER");
+            ShowInsufficientSilverBox();
             return;
         }
     } else if (gold > INT32_MAX || !HasEnoughGold(int32_t(gold))) {
-        ShowGoldTradeError("IDS_DLG_MALL_GOLDTRADE_INSUFFICIENT_GOLD");
+        ShowInsufficientGoldBox();
         return;
     }
     if (!CheckLimits())
@@ -184,7 +185,7 @@ void DlgGoldTradeDirect::OnKeyDown(CHUDKeyMessage* message)
 
 DlgGoldTradeBuy::DlgGoldTradeBuy() : DlgGoldTradeDirect(true)
 {
-    g_pDlgGoldTradeBuy = this;
+    ClaimWindowGlobal(g_pDlgGoldTradeBuy, this);
 }
 
 DlgGoldTradeBuy::~DlgGoldTradeBuy()
@@ -195,7 +196,7 @@ DlgGoldTradeBuy::~DlgGoldTradeBuy()
 
 DlgGoldTradeSale::DlgGoldTradeSale() : DlgGoldTradeDirect(false)
 {
-    g_pDlgGoldTradeSale = this;
+    ClaimWindowGlobal(g_pDlgGoldTradeSale, this);
 }
 
 DlgGoldTradeSale::~DlgGoldTradeSale()

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "CharSelRecords.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
@@ -190,7 +191,7 @@ void DlgGoldTradeEntrust::OnKeyDown(CHUDKeyMessage* message)
 
 DlgGoldTradeEntrustBuy::DlgGoldTradeEntrustBuy() : DlgGoldTradeEntrust(true)
 {
-    g_pDlgGoldTradeEntrustBuy = this;
+    ClaimWindowGlobal(g_pDlgGoldTradeEntrustBuy, this);
 }
 
 DlgGoldTradeEntrustBuy::~DlgGoldTradeEntrustBuy()
@@ -201,7 +202,7 @@ DlgGoldTradeEntrustBuy::~DlgGoldTradeEntrustBuy()
 
 DlgGoldTradeEntrustSale::DlgGoldTradeEntrustSale() : DlgGoldTradeEntrust(false)
 {
-    g_pDlgGoldTradeEntrustSale = this;
+    ClaimWindowGlobal(g_pDlgGoldTradeEntrustSale, this);
 }
 
 DlgGoldTradeEntrustSale::~DlgGoldTradeEntrustSale()

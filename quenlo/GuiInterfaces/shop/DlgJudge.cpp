@@ -5,6 +5,8 @@
 
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgRichMessageBox.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
@@ -17,7 +19,6 @@
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -64,7 +65,7 @@ void PrepareJudgeSlot(CHUDSlot* slot)
 
 DlgJudge::DlgJudge() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgJudge = this;
+    ClaimWindowGlobal(g_pDlgJudge, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kJudgeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgJudge::OnEvent));
@@ -104,22 +105,20 @@ void DlgJudge::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 bool DlgJudge::Open(int64_t fee, uint32_t container, uint32_t position)
 {
     if (fee <= 0) {
-        CHUDMessageBox::Show(GetHUDString("IDS_JUDGE_ISJUDGE"), std::u16string(), kHUDMessageBoxOK, &m_pOpenBox);
-        m_pOpenBox = nullptr;
+        CHUDMessageBox::Show(GetHUDString("IDS_JUDGE_ISJUDGE"), std::u16string(), kHUDMessageBoxOK, &m_OpenBox);
         return false;
     }
     std::string text;
     BuildPriceText(text, fee, "IDS_JUDGE_VALIDATE");
     if (text.empty())
         return false;
-    const int32_t answer = ShowRichMessageBox(text.c_str(), std::u16string(), kJudgeQuestionButtons, &m_pOpenRichBox);
-    m_pOpenRichBox = nullptr;
+    const int32_t answer = ShowRichMessageBox(text.c_str(), std::u16string(), kJudgeQuestionButtons, &m_OpenRichBox);
     if (answer == kRichBoxCancel)
         return false;
     CShellRequest(INLMSG_ITEM_JUDGE_REQUEST).Bits(1, 8).Bits(container & 0xFF, 8).Bits(position & 0xFFFF, 16).ToServer();
@@ -313,10 +312,10 @@ uint32_t DlgJudge::OnEvent(uint32_t eventId, IMessageReader* reader)
         Show(reader && reader->ReadBits(32) != 0);
         return 1;
     case INLMSG_S2C_PLAYER_DEAD:
-        if (m_pOpenBox)
-            m_pOpenBox->GetCancelButton()->Click();
-        if (m_pOpenRichBox)
-            m_pOpenRichBox->GetCancelButton()->Click();
+        if (CHUDMessageBox* box = m_OpenBox.Get())
+            box->GetCancelButton()->Click();
+        if (DlgRichMessageBox* box = m_OpenRichBox.Get())
+            box->GetCancelButton()->Click();
         return 1;
     default:
         return 0;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 #include "JugdeSpec.h"
 
@@ -68,8 +69,8 @@ private:
     CHUDSlot* m_pWheel[kWheelSlots] = {};
     bool m_bInitialised = false;
     std::vector<Entry> m_Entries;
-    CHUDMessageBox* m_pOpenBox = nullptr;
-    DlgRichMessageBox* m_pOpenRichBox = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_OpenBox;
+    THUDBoxRef<DlgRichMessageBox> m_OpenRichBox;
 
     int32_t m_nPhase = kIdle;
     float m_fStart = 0.0f;

@@ -150,7 +150,7 @@ void DlgMoneyInputBox::OnKeyDown(CHUDKeyMessage* message)
 }
 
 int32_t DlgMoneyInputBox::DoModal(int32_t* amount, uint32_t flags, const std::u16string& title,
-                                  const std::u16string& unit, DlgMoneyInputBox** dialog)
+                                  const std::u16string& unit, THUDBoxRef<DlgMoneyInputBox>* dialog)
 {
     CHUDWindowManager* manager = PeekWindowManager();
     CHUDScreen* screen = manager ? manager->GetActiveScreen() : nullptr;
@@ -169,7 +169,7 @@ int32_t DlgMoneyInputBox::DoModal(int32_t* amount, uint32_t flags, const std::u1
     }
     screen->AddWindow(box);
     if (dialog)
-        *dialog = box;
+        dialog->Set(box);
     box->ApplyFlags(flags);
 
     box->ShowModal();
@@ -179,7 +179,5 @@ int32_t DlgMoneyInputBox::DoModal(int32_t* amount, uint32_t flags, const std::u1
     if (result != kCancelled && amount)
         *amount = box->GetAmount();
     delete box;
-    if (dialog)
-        *dialog = nullptr;
     return result;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -42,7 +43,7 @@ public:
     // layout. *amount is written unless the box was cancelled or never
     // shown.
     static int32_t DoModal(int32_t* amount, uint32_t flags, const std::u16string& title,
-                           const std::u16string& unit, DlgMoneyInputBox** dialog = nullptr);
+                           const std::u16string& unit, THUDBoxRef<DlgMoneyInputBox>* dialog = nullptr);
 
     // ding x 10,000 + liang x 100 + wen, in 0 .. kMaxAmount.
     int32_t GetAmount() const;

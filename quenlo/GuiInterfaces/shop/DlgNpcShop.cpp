@@ -13,6 +13,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgJudge.h"
 #include "DlgPackage.h"
 #include "DlgRichMessageBox.h"
@@ -37,7 +38,6 @@
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -124,7 +124,7 @@ bool AskShopPrice(int64_t price, const char* key, const std::u16string& caption,
 
 DlgNpcShop::DlgNpcShop() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgNpcShop = this;
+    ClaimWindowGlobal(g_pDlgNpcShop, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kShopEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgNpcShop::OnEvent));
@@ -192,7 +192,7 @@ void DlgNpcShop::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgNpcShop::OnShow()

@@ -14,6 +14,7 @@
 #include "ClientInterfaces.h"
 #include "DAOPartner.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgMoneyInputBox.h"
 #include "DlgPackage.h"
 #include "DlgSystemPrompt.h"
@@ -127,7 +128,7 @@ const char* const kTradeFailureKeys[] = {"IDS_DLG_P2PTRADE_FAILED_01", "IDS_DLG_
 
 DlgP2PTrade::DlgP2PTrade() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgP2PTrade = this;
+    ClaimWindowGlobal(g_pDlgP2PTrade, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTradeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgP2PTrade::OnEvent));
@@ -222,8 +223,8 @@ void DlgP2PTrade::OnHide()
     CHUDDialog::OnHide();
     SendTradeFinish();
     // Its run ends with "cancelled", so no offer goes out.
-    if (m_pMoneyBox)
-        m_pMoneyBox->OnCancel();
+    if (DlgMoneyInputBox* box = m_MoneyBox.Get())
+        box->OnCancel();
     RemovePlayerStatus(kTradeStatus);
 }
 
@@ -263,7 +264,7 @@ void DlgP2PTrade::Reset()
     ShowSelfUnlocked();
     std::u16string name;
     if (const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr)
-        KyvUtf8ToWide(player->a.szText1, strnlen(player->a.szText1, sizeof(player->a.szText1)), name);
+        KyvUtf8ToWide(player->szName, strnlen(player->szName, sizeof(player->szName)), name);
     if (m_pLblSelfName)
         m_pLblSelfName->SetCaption(name);
     if (m_pBtnInputMoney)
@@ -365,10 +366,10 @@ void DlgP2PTrade::OnLockButton()
 void DlgP2PTrade::OnMoneyButton()
 {
     int32_t amount = 0;
+    CHUDSourceWatch watch(this);
     const int32_t result = DlgMoneyInputBox::DoModal(&amount, DlgMoneyInputBox::kFocusWen, std::u16string(),
-                                                     std::u16string(), &m_pMoneyBox);
-    m_pMoneyBox = nullptr;
-    if (result != DlgMoneyInputBox::kConfirmed)
+                                                     std::u16string(), &m_MoneyBox);
+    if (result != DlgMoneyInputBox::kConfirmed || !watch.Alive())
         return;
     // The box hands back 0 .. 2^31 - 1; never more than the player holds.
     int64_t offer = std::max<int64_t>(amount, 0);

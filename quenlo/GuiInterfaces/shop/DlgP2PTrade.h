@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -54,7 +55,7 @@ public:
         uint16_t bagSlot = 0;
     };
     const std::vector<TakenFromBag>& GetTakenFromBag() const { return m_TakenFromBag; }
-    DlgMoneyInputBox* GetOpenMoneyBox() const { return m_pMoneyBox; }
+    DlgMoneyInputBox* GetOpenMoneyBox() const { return m_MoneyBox.Get(); }
     // The cooldown shown on an own slot: running, total and elapsed.
     struct SlotCooldown {
         bool bShown = false;
@@ -105,6 +106,6 @@ private:
 
     bool m_bSelfLocked = false;
     bool m_bOppositeLocked = false;
-    DlgMoneyInputBox* m_pMoneyBox = nullptr;
+    THUDBoxRef<DlgMoneyInputBox> m_MoneyBox;
     std::vector<TakenFromBag> m_TakenFromBag;
 };

@@ -5,6 +5,7 @@
 #include "CharSelRecords.h"
 #include "DialogFactory.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
 #include "HUDPanel.h"
@@ -14,7 +15,6 @@
 #include "PnlSaleAgentMine.h"
 #include "PnlSaleAgentOther.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -54,7 +54,7 @@ void ReadSaleAgentResult(IMessageReader* reader, SaleAgentResult& out)
 
 DlgSaleAgent::DlgSaleAgent() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSaleAgent = this;
+    ClaimWindowGlobal(g_pDlgSaleAgent, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kSaleAgentEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgSaleAgent::OnEvent));
@@ -109,7 +109,7 @@ void DlgSaleAgent::ShowHelp()
         [](CHUDWindow* window, void*) { return dynamic_cast<CHUDPanel*>(window) && window->IsVisible(); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgSaleAgent::OnShow()

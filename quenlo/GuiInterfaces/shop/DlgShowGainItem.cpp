@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDSlot.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
@@ -33,7 +34,7 @@ const ItemTemplate* GainTemplate(uint32_t templateId)
 
 DlgShowGainItem::DlgShowGainItem() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgShowGainItem = this;
+    ClaimWindowGlobal(g_pDlgShowGainItem, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kGainEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgShowGainItem::OnEvent));

@@ -9,6 +9,8 @@
 #include "CharData.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -32,7 +34,6 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 #include "utlCommon.h"
@@ -55,9 +56,8 @@ constexpr uint32_t kStorageBag = 2;
 constexpr int32_t kStorageLockedState = 2;
 // CHAR_DATA word 25 (event 768 + 25) is the warehouse size, word 34 the
 // level.
-constexpr int kStorageSizeWord = 25;
-constexpr uint32_t kStorageSizeEvent = 768 + kStorageSizeWord;
-constexpr uint32_t kStorageLevelEvent = 768 + 34;
+constexpr uint32_t kStorageSizeEvent = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nStorageSize));
+constexpr uint32_t kStorageLevelEvent = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 constexpr const char* kStorageOpenSprite = "HUD\\Sprite\\OpenSlots.spr";
 constexpr const char* kStoragePageKey = "Char_%d_LastStoragePageFlag";
 
@@ -125,7 +125,7 @@ bool StorageInside(CHUDWindow* window, const CHUDWindow* outer)
 
 DlgStorage::DlgStorage() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgStorage = this;
+    ClaimWindowGlobal(g_pDlgStorage, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStorageEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgStorage::OnEvent));
@@ -252,7 +252,7 @@ void DlgStorage::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 // --- pages ------------------------------------------------------------------------------
@@ -504,7 +504,7 @@ uint32_t DlgStorage::OnEvent(uint32_t eventId, IMessageReader* reader)
         return 1;
     case kStorageSizeEvent: {
         const CHAR_DATA* player = StoragePlayer();
-        SetOpenedCount(player ? int32_t(player->GetWord(kStorageSizeWord)) : 0);
+        SetOpenedCount(player ? int32_t(player->nStorageSize) : 0);
         return 1;
     }
     case kStorageLevelEvent:

@@ -8,6 +8,7 @@
 
 #include "InlMsg.h"
 #include "ShellMessages.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ int32_t GoldCapCount(int32_t count)
 // The "query" element, or null with the parse error (if any) reported.
 const TiXmlElement* GoldParseQuery(TiXmlDocument& document, const std::string& body, std::string* error)
 {
-    document.Parse(body.c_str());
+    ParseXmlText(document, body);
     if (document.Error()) {
         if (error)
             *error = document.ErrorDesc() ? document.ErrorDesc() : "";

@@ -233,24 +233,24 @@ bool MissingActivity(const void* a, const void* b, bool& answer)
 }
 
 // --- nearby players -----------------------------------------------------------------------------
-// The player's current character data word at the byte offset; false when
-// the data is gone.
-bool NearbyCurrentWord(const ClosePlayerRow& row, int32_t offset, int32_t& value)
+// A field of the player's current character data; false when the data is
+// gone.
+bool NearbyCurrentValue(const ClosePlayerRow& row, uint32_t CHAR_DATA::*field, int32_t& value)
 {
     const CHAR_DATA* record =
         g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayerCharData(row.nValues[ClosePlayerRow::kCharId])
                            : nullptr;
     if (!record)
         return false;
-    value = int32_t(record->GetWord(offset / 4));
+    value = int32_t(record->*field);
     return true;
 }
-template <int32_t Offset>
+template <uint32_t CHAR_DATA::*Field>
 bool NearbyByCurrent(const ClosePlayerRow& a, const ClosePlayerRow& b)
 {
     int32_t va = 0, vb = 0;
-    const bool hasA = NearbyCurrentWord(a, Offset, va);
-    const bool hasB = NearbyCurrentWord(b, Offset, vb);
+    const bool hasA = NearbyCurrentValue(a, Field, va);
+    const bool hasB = NearbyCurrentValue(b, Field, vb);
     // Players whose data is gone go last, which keeps the order strict.
     if (!hasA || !hasB)
         return hasA && !hasB;
@@ -271,9 +271,6 @@ bool NearbyByText(const ClosePlayerRow& a, const ClosePlayerRow& b)
 
 // Byte offsets in CHAR_DATA of the profession, the column-2 number and the
 // level.
-constexpr int32_t kNearbyProfessionOffset = 80;
-constexpr int32_t kNearbyColumn2Offset = 708;
-constexpr int32_t kNearbyLevelOffset = 136;
 
 } // namespace
 
@@ -383,8 +380,8 @@ const HUDLVCompare QuitActivityOrders[1] = {QuitActivityOrder};
 const HUDLVCompare DailyActivityOrders[2] = {nullptr, DailyActivityOrder};
 
 const NearbyPlayerCompare NearbyPlayerOrders[6] = {NearbyByName,
-                                                   NearbyByCurrent<kNearbyProfessionOffset>,
-                                                   NearbyByCurrent<kNearbyColumn2Offset>,
-                                                   NearbyByCurrent<kNearbyLevelOffset>,
+                                                   NearbyByCurrent<&CHAR_DATA::nRace>,
+                                                   NearbyByCurrent<&CHAR_DATA::nAttack>,
+                                                   NearbyByCurrent<&CHAR_DATA::nLevel>,
                                                    NearbyByTeam,
                                                    NearbyByText};

@@ -8,6 +8,7 @@
 #include "ClientInterfaces.h"
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGoldTradeBuy.h"
 #include "DlgGoldTradeEntrustBuy.h"
 #include "DlgGoldTradeWithdrawSale.h"
@@ -76,7 +77,7 @@ void ShowGoldTradeError(const char* textKey)
 
 PnlMallGoldTrade::PnlMallGoldTrade(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlMallGoldTrade = this;
+    ClaimWindowGlobal(g_pPnlMallGoldTrade, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kGoldPanelEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlMallGoldTrade::OnEvent));

@@ -5,11 +5,13 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "CharData.h"
 #include "ClientInterfaces.h"
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgPackage.h"
 #include "GuiTextFormats.h"
 #include "HUDBitLabel.h"
@@ -134,7 +136,7 @@ void SortSaleListByState(CHUDListView* list)
 
 PnlSaleAgentMine::PnlSaleAgentMine(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlSaleAgentMine = this;
+    ClaimWindowGlobal(g_pPnlSaleAgentMine, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMineEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PnlSaleAgentMine::OnEvent));
@@ -170,6 +172,8 @@ int PnlSaleAgentMine::OnInitPanel()
 
     m_pSltItem->SetSlotKind(kSaleSlotKind);
     m_pSltItem->SetSlotIndex(-1);
+    // Where a bag item dropped here goes (the inventory reads it).
+    SetSlotPlace(m_pSltItem, uint32_t(kSaleSlotKind), 0);
     m_pSltItem->SetDragEnable(true);
     RegisterSaleListSorts(m_pSaleLstvItems);
 

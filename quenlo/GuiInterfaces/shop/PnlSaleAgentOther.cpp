@@ -12,6 +12,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgSaleAgent.h"
 #include "HUDBitLabel.h"
 #include "HUDButton.h"
@@ -41,6 +42,7 @@
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
+#include "XmlText.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 #include "iltstream.h"
@@ -106,7 +108,7 @@ std::u16string OtherUtf8(const char* text)
 
 PnlSaleAgentOther::PnlSaleAgentOther(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPnlSaleAgentOther = this;
+    ClaimWindowGlobal(g_pPnlSaleAgentOther, this);
     Datalayer::GetInstance()->Register(INLMSG_SALEAGENT_SALE_RESULT,
                                        NewDatalayerCallback(this, &PnlSaleAgentOther::OnEvent));
     m_pSearchTimer = new CTimer(NewTimerCallback(this, &PnlSaleAgentOther::OnSearchTimer), kSearchRestMs);
@@ -185,7 +187,7 @@ bool PnlSaleAgentOther::LoadCatalogTree(const char* fileName)
     stream->Release();
 
     TiXmlDocument document;
-    document.Parse(text.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, text, TIXML_ENCODING_UTF8);
     const TiXmlElement* root = document.Error() ? nullptr : document.FirstChildElement("SaleAgent");
     if (!root)
         return false;

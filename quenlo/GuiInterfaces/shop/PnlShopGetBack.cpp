@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
+#include "DialogFactory.h"
 #include "PnlShopGetBackItem.h"
 
 PnlShopGetBack::PnlShopGetBack(CHUDContainer* parent) : CHUDPanel(parent)
 {
-    g_pPnlShopGetBack = this;
+    ClaimWindowGlobal(g_pPnlShopGetBack, this);
 }
 
 PnlShopGetBack::~PnlShopGetBack()

@@ -10,6 +10,7 @@
 
 #include "Base64.h"
 #include "DataTemplate.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ bool ReadSaleAgentReply(const std::string& body, WebQueryHeader& header, std::ve
     if (body.empty())
         return false;
     TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, body, TIXML_ENCODING_UTF8);
     const bool headerRead = ReadQueryHeader(document, header);
     const TiXmlElement* query = document.Error() ? nullptr : document.FirstChildElement("query");
     if (!query)

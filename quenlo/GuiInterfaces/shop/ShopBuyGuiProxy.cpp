@@ -7,6 +7,7 @@
 #include "ChatMgr.h"
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgNpcShop.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -108,7 +109,7 @@ CItemSlotObject* CreateShopGoodsSlotObject(const ShopGoodsRecord& goods, const s
 
 ShopBuyGuiProxy::ShopBuyGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pShopBuyGuiProxy = this;
+    ClaimWindowGlobal(g_pShopBuyGuiProxy, this);
     EnableKeyInput(true);
 }
 

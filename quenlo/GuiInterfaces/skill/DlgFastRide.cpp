@@ -15,7 +15,6 @@
 #include "InlMsg.h"
 #include "ItemDAO.h"
 #include "PackEquipSwapNotice.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
@@ -42,7 +41,7 @@ const CItemSlotObject* RideShownItem(const CHUDSlot* slot)
 
 DlgFastRide::DlgFastRide() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFastRide = this;
+    ClaimWindowGlobal(g_pDlgFastRide, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRideRideEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgFastRide::OnGameEvent));

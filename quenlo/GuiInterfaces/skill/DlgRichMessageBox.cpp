@@ -145,7 +145,7 @@ void DlgRichMessageBox::SetFramed(int32_t framed)
 }
 
 int32_t ShowRichMessageBox(const char* body, const std::u16string& caption, int32_t buttons,
-                           DlgRichMessageBox** openBox, int32_t framed)
+                           THUDBoxRef<DlgRichMessageBox>* openBox, int32_t framed)
 {
     // Both buttons always show; the set is the callers' habit only.
     (void)buttons;
@@ -167,15 +167,16 @@ int32_t ShowRichMessageBox(const char* body, const std::u16string& caption, int3
         delete box;
         return kRichBoxNotShown;
     }
+    // The caller (a panel that keeps the reference) may go while the box
+    // runs; the reference empties itself when the box goes, and nothing of
+    // the caller's is written afterwards.
     if (openBox)
-        *openBox = box;
+        openBox->Set(box);
 
     box->ShowModal();
 
     const int32_t result = box->GetResult();
     screen->RemoveWindow(box, false);
     delete box;
-    if (openBox)
-        *openBox = nullptr;
     return result;
 }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -71,8 +72,8 @@ private:
 // document (a "Content" root with its paragraphs), an empty caption shows
 // "IDS_MESSAGEBOX". The button set is accepted for the callers' sake; both
 // buttons always show. While the box runs, *openBox (when given) holds it;
-// it is null again on return. Answers kRichBoxOK, kRichBoxCancel, or
+// it is empty again on return (the caller may go meanwhile). Answers kRichBoxOK, kRichBoxCancel, or
 // kRichBoxNotShown when there is no screen, the layout failed, or the box
 // was closed some other way.
 int32_t ShowRichMessageBox(const char* body, const std::u16string& caption, int32_t buttons,
-                           DlgRichMessageBox** openBox = nullptr, int32_t framed = 1);
+                           THUDBoxRef<DlgRichMessageBox>* openBox = nullptr, int32_t framed = 1);

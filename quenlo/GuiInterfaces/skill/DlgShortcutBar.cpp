@@ -38,7 +38,6 @@
 #include "PnlPropNoble.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
-#include "ShellPlaceholders.h"
 #include "ShortcutSpec.h"
 #include "SkillSlotFunctions.h"
 #include "SlotObject.h"
@@ -46,7 +45,6 @@
 #include "SpellSpec.h"
 #include "SystemMessage.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "kyvwin.h"
 
@@ -73,11 +71,6 @@ constexpr int32_t kBarExpStoreFullStyle = 1017;
 constexpr int32_t kBarExpNormalStyle = 100013;
 constexpr const char* kBarLevelUpSprite = "hud\\Sprite\\GuideSpr\\renwushuxing.spr";
 // Character data words (byte offset / 4).
-constexpr int kBarWordRace = 80 / 4;
-constexpr int kBarWordLevel = 136 / 4;
-constexpr int kBarWordExp = 140 / 4;
-constexpr int kBarWordStoredExp = 166;
-constexpr int kBarWordFatigue = 165;
 // The system message of a right-click on a spell that is not learned, and
 // of an item that ends auto battle.
 constexpr uint32_t kBarMessageNoSpell = 763;
@@ -105,9 +98,9 @@ const uint32_t kBarBarEvents[] = {
     INLMSG_NTFY_SVR_MAX_LEVEL,
     INLMSG_NTFY_AUTO_UPGRADE_MAX_LEVEL,
     INLMSG_CHAR_DATA,
-    802,
-    803,
-    934,
+    CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel)),
+    CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExperience)),
+    CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, dwWord166)),
 };
 
 const char* const kBarRowLayouts[DlgShortcutBar::kRowCount] = {"DlgShortcutBar_Left_Bottom", "DlgShortcutBar_Right_Bottom",
@@ -173,7 +166,7 @@ void BarUseBagItemOfTemplate(uint32_t templateId, uint32_t bindFilter)
 
 DlgShortcutBar::DlgShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgShortcutBar = this;
+    ClaimWindowGlobal(g_pDlgShortcutBar, this);
     BuildKeyLabels();
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBarBarEvents)
@@ -411,7 +404,7 @@ void DlgShortcutBar::ClearSlots()
         slot->SetObject(nullptr);
     }
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    const int32_t race = own ? int32_t(own->GetWord(kBarWordRace)) : 0;
+    const int32_t race = own ? int32_t(own->nRace) : 0;
     std::string key;
     FormatA(key, "IDS_POSE_LEARN_HINT_%d_%d", race, m_nPose);
     for (CHUDSlot* slot : m_pPoseSlots) {
@@ -637,9 +630,9 @@ void DlgShortcutBar::UpdateExpBar()
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (m_nServerMaxLevel == -1 || m_nAutoUpgradeMaxLevel == -1 || !own || !m_pPbrExp)
         return;
-    const uint32_t race = own->GetWord(kBarWordRace);
-    const uint32_t level = own->GetWord(kBarWordLevel);
-    const uint32_t exp = own->GetWord(kBarWordExp);
+    const uint32_t race = own->nRace;
+    const uint32_t level = own->nLevel;
+    const uint32_t exp = own->nExperience;
     const uint32_t base = BarExpTo(race, level);
     const uint32_t next = BarExpTo(race, int64_t(level) + 1);
     const uint32_t progress = exp - base;
@@ -670,19 +663,22 @@ void DlgShortcutBar::UpdateExpBar()
     m_pPbrExp->SetExtraBarOn(0);
 
     if (const RaceLevelTemplate* row = g_pDataTemplate ? g_pDataTemplate->GetRaceLevelTemplate(race, int32_t(level)) : nullptr) {
-        const uint32_t stored = own->GetWord(kBarWordStoredExp);
-        const uint32_t fatigue = own->GetWord(kBarWordFatigue);
+        // Both tips name the fatigue, and the stored experience shows with
+        // its own cursor; while the character data holds neither, the bar
+        // shows its progress without a tip or a cursor.
+        const std::optional<uint32_t> stored = own->GetStoredExperience();
+        const std::optional<uint32_t> fatigue = own->GetFatigue();
         std::u16string tip;
-        if (m_bExpRecoupOpen && stored != 0) {
-            FormatW(tip, GetHUDString("IDS_EXP_HINT").c_str(), progress, span, extra, stored, fatigue,
+        if (m_bExpRecoupOpen && stored && *stored != 0 && fatigue) {
+            FormatW(tip, GetHUDString("IDS_EXP_HINT").c_str(), progress, span, extra, *stored, *fatigue,
                     row->nMaxTireCount);
             m_pPbrExp->SetCursorRange(0, int32_t(span), 1);
-            m_pPbrExp->SetCursorProgess(int32_t(progress + stored));
-            m_pPbrExp->m_ExtraAmount = int32_t(stored);
+            m_pPbrExp->SetCursorProgess(int32_t(progress + *stored));
+            m_pPbrExp->m_ExtraAmount = int32_t(*stored);
             m_pPbrExp->ShowCursor(1);
             m_pPbrExp->SetExtraBarOn(1);
-        } else {
-            FormatW(tip, GetHUDString("IDS_DLG_SHORTCUT_EXP_TIP").c_str(), progress, span, extra, fatigue,
+        } else if (fatigue) {
+            FormatW(tip, GetHUDString("IDS_DLG_SHORTCUT_EXP_TIP").c_str(), progress, span, extra, *fatigue,
                     row->nMaxTireCount);
         }
         m_pPbrExp->SetTipsText(tip, true);
@@ -855,9 +851,9 @@ uint32_t DlgShortcutBar::OnGameEvent(uint32_t eventId, IMessageReader* reader)
         UpdateExpBar();
         return 1;
     case INLMSG_CHAR_DATA:
-    case 802:
-    case 803:
-    case 934:
+    case CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel)):
+    case CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nExperience)):
+    case CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, dwWord166)):
         UpdateExpBar();
         return 1;
     default:

@@ -5,6 +5,7 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "DlgSpell.h"
 #include "GameActions.h"
@@ -14,7 +15,6 @@
 #include "HUDSlot.h"
 #include "HUDSprite.h"
 #include "InlMsg.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "iltmessage.h"
@@ -52,7 +52,7 @@ CHUDSlot* SkillGetDropTarget(CHUDMessage* message)
 
 DlgSkillGet::DlgSkillGet() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSkillGet = this;
+    ClaimWindowGlobal(g_pDlgSkillGet, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kSkillGetEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgSkillGet::OnEvent));

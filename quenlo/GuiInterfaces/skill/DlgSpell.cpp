@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgProperty.h"
 #include "DlgShortcutBar.h"
 #include "DlgSystemPrompt.h"
@@ -35,18 +36,17 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "MiscSpec.h"
+#include "PanelShortcutFunc.h"
 #include "PanelSpellStudy.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SkillSlotFunctions.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -69,7 +69,6 @@ constexpr int32_t kStateNotLearned = 0x10;
 constexpr int32_t kStatePassive = 0x08;
 constexpr int32_t kStateOutOfRange = 0x40;
 constexpr int32_t kStateGrey = 0x01;
-constexpr int32_t kCharWordRace = 20;
 constexpr uint32_t kAttackableNpcFirst = 3;
 constexpr uint32_t kAttackableNpcLast = 5;
 constexpr int32_t kNameCut = 12;
@@ -528,7 +527,7 @@ const int32_t DlgSpell::kSchoolTypes[kSchoolCount] = {-1, 1000, 2000, 3000, 4000
 
 DlgSpell::DlgSpell() : CHUDDialog(nullptr, -1, HUD_RECT()), m_SpellObjects(9)
 {
-    g_pDlgSpell = this;
+    ClaimWindowGlobal(g_pDlgSpell, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kSpellEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgSpell::OnEvent));
@@ -736,7 +735,7 @@ void DlgSpell::Rebuild()
         }
         const CHAR_DATA* record = PlayerRecord();
         SpellNodeMap nodes;
-        g_pDataTemplate->CollectRaceSpellNodes(nodes, record ? record->GetWord(kCharWordRace) : 0);
+        g_pDataTemplate->CollectRaceSpellNodes(nodes, record ? record->nRace : 0);
         for (const auto& [node, spell] : nodes) {
             if (!spell || g_pSpellSpec->IsSpellLearned(spell->nSpellId) || FindSpellSlot(node))
                 continue;
@@ -783,7 +782,8 @@ void DlgSpell::ShowSchool(int32_t type, bool keepPage)
 void DlgSpell::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(kShortcutFuncSpell, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncSpell, true);
     SetAllInBook(PointerOver(this));
     ShowSchool(m_nCurrentSchool, false);
 }
@@ -791,7 +791,8 @@ void DlgSpell::OnShow()
 void DlgSpell::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(kShortcutFuncSpell, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncSpell, false);
 }
 
 void DlgSpell::OnMouseEnter(CHUDMouseMessage* message)
@@ -821,7 +822,7 @@ void DlgSpell::ShowHelpTopic()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgSpell::SetPoseCaptions()
@@ -835,7 +836,7 @@ void DlgSpell::SetPoseCaptions()
         {"IDS_DLG_SPELL_WUXING_TYPE1", "IDS_DLG_SPELL_WUXING_TYPE2"},
         {"IDS_DLG_SPELL_FENGSHUI_TYPE1", "IDS_DLG_SPELL_FENGSHUI_TYPE2"}};
     const CHAR_DATA* record = PlayerRecord();
-    const uint32_t race = record ? record->GetWord(kCharWordRace) : 0;
+    const uint32_t race = record ? record->nRace : 0;
     const auto& pair = kCaptions[race >= 1 && race <= 6 ? race : 0];
     if (m_pRadSchools[kTabType1])
         m_pRadSchools[kTabType1]->SetCaption(GetHUDString(pair[0]));

@@ -42,7 +42,6 @@
 #include "PanelTargetBtn.h"
 #include "PlayerController.h"
 #include "ServerObjectMgr.h"
-#include "ShellPlaceholders.h"
 #include "SkillSlotFunctions.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
@@ -68,13 +67,6 @@ constexpr size_t kTargetNpcKindByte = 4;
 constexpr size_t kTargetNpcFlagByte = 2;
 constexpr size_t kTargetNpcOwnedByte = 0;
 constexpr size_t kTargetNpcLevelWord = 1;
-// Character data words.
-constexpr int kTargetWordRace = 80 / 4;
-constexpr int kTargetWordLevel = 136 / 4;
-constexpr int kTargetWordSin = 144 / 4;
-constexpr int kTargetWordHp = 148 / 4;
-constexpr int kTargetWordFlags = 380 / 4;
-constexpr int kTargetWordMaxHp = 1112 / 4;
 constexpr uint32_t kTargetFlagOutlaw = 0x02;
 constexpr uint32_t kTargetSinLimit = 500;
 // Buff effects that end the selection.
@@ -110,7 +102,7 @@ std::string TargetNameOf(const char* text, size_t bytes)
 
 DlgTarget::DlgTarget() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTarget = this;
+    ClaimWindowGlobal(g_pDlgTarget, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTargetTargetEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTarget::OnGameEvent));
@@ -335,7 +327,7 @@ int32_t DlgTarget::OwnedNpcLevel(const NpcInfoEntry& npc) const
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(owner) : nullptr;
     if (!record && g_pServerObjectMgr && uint32_t(owner) == g_pServerObjectMgr->GetPlayerId())
         record = g_pServerObjectMgr->GetPlayerCharData();
-    const int32_t ownerLevel = record ? int32_t(record->GetWord(kTargetWordLevel)) : 0;
+    const int32_t ownerLevel = record ? int32_t(record->nLevel) : 0;
     return std::min(ownerLevel, m_nLevelCap);
 }
 
@@ -435,9 +427,9 @@ void DlgTarget::ApplyNpcNameStyle()
 
 void DlgTarget::ApplyPlayerNameColour(const CHAR_DATA& record)
 {
-    if (record.GetWord(kTargetWordFlags) & kTargetFlagOutlaw) {
+    if (record.dwFlags & kTargetFlagOutlaw) {
         m_pLblName->SetFontStyle(TargetFontStyle(1252));
-    } else if (record.GetWord(kTargetWordSin) >= kTargetSinLimit) {
+    } else if (record.nSin >= kTargetSinLimit) {
         m_pLblName->SetFontStyle(TargetFontStyle(1251));
     } else {
         m_pLblName->SetFontStyle(TargetFontStyle(1250));
@@ -450,16 +442,16 @@ void DlgTarget::ShowPlayer()
     const CHAR_DATA* record = CurrentPlayerData();
     if (!record)
         return;
-    m_strTargetName = TargetNameOf(record->a.szText1, sizeof(record->a.szText1));
+    m_strTargetName = TargetNameOf(record->szName, sizeof(record->szName));
     m_pLblName->SetCaption(m_strTargetName.c_str());
     m_pLblName->SetFontStyle(m_pNameFont);
     m_pFrmName->SetSplitStyle(TargetSplitStyle(kTargetForeignFrameStyle));
     m_nShownLevel = -1;
-    SetLevelText(int32_t(record->GetWord(kTargetWordLevel)));
-    const int32_t race = int32_t(record->GetWord(kTargetWordRace));
+    SetLevelText(int32_t(record->nLevel));
+    const int32_t race = int32_t(record->nRace);
     if (race >= 1)
         SetIcon("ID_PROFESSION_PICTUREMINI_ID_%d", "IDS_PROFESSION_NAME_%d", race);
-    SetHitPoints(int32_t(record->GetWord(kTargetWordHp)), int32_t(record->GetWord(kTargetWordMaxHp)));
+    SetHitPoints(int32_t(record->nHp), int32_t(record->nMaxHp));
     m_pPanelBtn->EnableButtons(true);
 }
 
@@ -531,9 +523,9 @@ int DlgTarget::Render(CHUDRenderMessage* message)
         if (npc->byValues[kTargetNpcOwnedByte] == 1)
             SetLevelText(OwnedNpcLevel(*npc));
     } else if (const CHAR_DATA* record = CurrentPlayerData()) {
-        SetLevelText(int32_t(record->GetWord(kTargetWordLevel)));
+        SetLevelText(int32_t(record->nLevel));
         ApplyPlayerNameColour(*record);
-        SetHitPoints(int32_t(record->GetWord(kTargetWordHp)), int32_t(record->GetWord(kTargetWordMaxHp)));
+        SetHitPoints(int32_t(record->nHp), int32_t(record->nMaxHp));
     }
     return CHUDDialog::Render(message);
 }

@@ -8,6 +8,7 @@
 #include "Datalayer.h"
 #include "DialogFactory.h"
 #include "DlgAction.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "DlgProperty.h"
 #include "DlgSpell.h"
@@ -25,7 +26,6 @@
 #include "MissionGuiProxy.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
 #include "iltmessage.h"
@@ -33,8 +33,6 @@
 namespace {
 
 constexpr int32_t kFuncCheckChanged = 109;
-constexpr int kFuncWordPkMode = 376 / 4;
-constexpr int kFuncWordPkState = 388 / 4;
 constexpr uint8_t kFuncPkConfirmVar = 3;
 constexpr uint32_t kFuncPkModeCount = 4;
 constexpr int32_t kFuncNoPkStateStyle = 10000;
@@ -61,7 +59,9 @@ const FuncFuncButton kFuncFuncButtons[PanelShortcutFunc::ST_COUNT] = {
     {"DlgShortcutBar_Middle_Chk", "m_pChkFunc[ST_MALL]", 10},
 };
 
-const uint32_t kFuncFuncEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_CHAR_DATA, 865, INLMSG_D2C_GUILDBATTLE_SHOWSPR};
+constexpr uint32_t kFuncEventPvpStatus = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nPvpStatus));
+const uint32_t kFuncFuncEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_CHAR_DATA, kFuncEventPvpStatus,
+                                    INLMSG_D2C_GUILDBATTLE_SHOWSPR};
 
 void FuncToggle(CHUDWindow* window)
 {
@@ -78,7 +78,7 @@ const CHAR_DATA* FuncOwnData()
 
 PanelShortcutFunc::PanelShortcutFunc(CHUDDialog* parent) : CHUDPanel(parent)
 {
-    g_pPanelShortcutFunc = this;
+    ClaimWindowGlobal(g_pPanelShortcutFunc, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kFuncFuncEvents)
         events->Register(eventId, NewDatalayerCallback(this, &PanelShortcutFunc::OnGameEvent));
@@ -175,7 +175,10 @@ void PanelShortcutFunc::OnButton(int32_t index)
         FuncToggle(FindWorldDialog("DlgFellow"));
         break;
     case ST_GUIDE:
-        FuncToggle(FindWorldDialog("DlgGuide"));
+        FuncToggle(g_pDlgGuideSystem);
+        // Opened from here, the guide starts on its first tab, the help.
+        if (g_pDlgGuideSystem && g_pDlgGuideSystem->IsVisible())
+            g_pDlgGuideSystem->OpenHelpTab();
         break;
     case ST_MALL: {
         const CHUDWindow* synthesis = FindWorldDialog("DlgTrumpSynthesize");
@@ -194,7 +197,7 @@ void PanelShortcutFunc::ShowPkState()
     const CHAR_DATA* own = FuncOwnData();
     if (!own || !m_pPicPKState)
         return;
-    const int32_t state = int32_t(own->GetWord(kFuncWordPkState));
+    const int32_t state = int32_t(own->nPvpStatus);
     std::string key;
     FormatA(key, "ID_PKSTATE_PICTURE_ID_%d", state);
     const int32_t style = state == 0 ? kFuncNoPkStateStyle : GetResID(key.c_str());
@@ -215,7 +218,7 @@ void PanelShortcutFunc::CyclePkMode(bool explicitMode, uint32_t mode)
     const CHAR_DATA* own = FuncOwnData();
     if (m_bPkConfirmPending || !own)
         return;
-    const uint32_t current = own->GetWord(kFuncWordPkMode);
+    const uint32_t current = own->nPkMode;
     const uint32_t next = explicitMode ? mode : (current + 1) % kFuncPkModeCount;
     uint32_t confirm = 0;
     const bool asks = g_pMiscSpec && g_pMiscSpec->GetGlobalVar(kFuncPkConfirmVar, confirm) && confirm != 0;
@@ -244,7 +247,7 @@ uint32_t PanelShortcutFunc::OnGameEvent(uint32_t eventId, IMessageReader* reader
         m_bPkConfirmPending = 0;
         return 1;
     case INLMSG_CHAR_DATA:
-    case 865:
+    case kFuncEventPvpStatus:
         ShowPkState();
         return 1;
     case INLMSG_D2C_GUILDBATTLE_SHOWSPR:

@@ -39,7 +39,7 @@ constexpr int32_t kStudyLevelId = 50001;
 constexpr int32_t kStudyButtonId = 30078;
 constexpr int32_t kStudyFrameId = 60001;
 // The level word of the character record changed.
-constexpr uint32_t kEventLevelWord = 802;
+constexpr uint32_t kEventLevelWord = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nLevel));
 constexpr int32_t kStudyRequirementWindow = 10;
 // Cells 5 and 10 of the first pose page stay empty: the tree starts beside
 // them.
@@ -274,9 +274,11 @@ void PanelSpellStudy::Study(int32_t cell)
         std::string body = GetRichMarkupOpen(1);
         body += BuildSpellStudyText(*costly, false);
         body += GetRichMarkupClose(1);
+        // The skill book may go while the question runs.
+        CHUDSourceWatch watch(this);
         const int32_t answer = ShowRichMessageBox(
-            body.c_str(), GetHUDString("IDS_PANELSPELLSTUDY_CONFIRM_MESSAGEBOX"), 1, &m_pConfirmBox, 1);
-        if (answer != kRichBoxOK)
+            body.c_str(), GetHUDString("IDS_PANELSPELLSTUDY_CONFIRM_MESSAGEBOX"), 1, &m_ConfirmBox, 1);
+        if (answer != kRichBoxOK || !watch.Alive())
             return;
     }
     if (learned && !CheckUpgrade(*costly))

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "DlgRichMessageBox.h"
 #include "DlgSpell.h"
 
 class CHUDArrow;
@@ -27,7 +28,7 @@ public:
     const SpellTemplate* GetStudySpell(int32_t cell) const;
     size_t GetArrowCount() const { return m_Arrows.size(); }
     CHUDArrow* GetArrow(size_t index) const { return index < m_Arrows.size() ? m_Arrows[index] : nullptr; }
-    DlgRichMessageBox* GetOpenBox() const { return m_pConfirmBox; }
+    DlgRichMessageBox* GetOpenBox() const { return m_ConfirmBox.Get(); }
 
     // The button's state for the spell at the character's level.
     void UpdateStudyButton(int32_t cell, int32_t level, const SpellTemplate* spell, bool learned);
@@ -47,6 +48,6 @@ private:
     CHUDFrame* m_pFrmItem[kPageSize] = {};
     const SpellTemplate* m_pStudySpell[kPageSize] = {};
     std::vector<CHUDArrow*> m_Arrows;
-    DlgRichMessageBox* m_pConfirmBox = nullptr;
+    THUDBoxRef<DlgRichMessageBox> m_ConfirmBox;
     int32_t m_nFillLevel = 0;
 };

@@ -2,6 +2,7 @@
 
 #include <DataRecords.h>
 
+#include "CharData.h"
 #include "CurrencyManageSpec.h"
 #include "DlgShortcutBar.h"
 #include "GameActions.h"
@@ -10,11 +11,22 @@
 #include "ItemDAO.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "ServerObjectMgr.h"
 #include "SpellSpec.h"
 
 namespace {
 
 constexpr uint32_t kSkillBag = 2;
+
+// A value of the player's character record, as the costs of the same kinds
+// read it: talisman experience (6), partner points (9), guild contribution
+// (10).
+bool CharValueAtLeast(uint32_t CHAR_DATA::*field, uint64_t need)
+{
+    const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
+    const int32_t value = own ? int32_t(own->*field) : 0;
+    return own && value >= 0 && uint64_t(value) >= need;
+}
 
 } // namespace
 
@@ -58,6 +70,12 @@ bool IsConsumeMet(const ConsumeTemplate* consume)
     }
     case 5:
         return g_pDlgShortcutBar && g_pDlgShortcutBar->GetExpInLevel() >= need;
+    case 6:
+        return CharValueAtLeast(&CHAR_DATA::nTalismanExpPool, need);
+    case 9:
+        return CharValueAtLeast(&CHAR_DATA::nExercise, need);
+    case 10:
+        return CharValueAtLeast(&CHAR_DATA::nGuildContribution, need);
     case 7:
         return g_pHonorSpec && g_pHonorSpec->m_Glory.nHonorUsable >= 0 &&
                uint64_t(g_pHonorSpec->m_Glory.nHonorUsable) >= need;

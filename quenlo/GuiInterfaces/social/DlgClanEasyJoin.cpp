@@ -9,6 +9,8 @@
 #include "ClanSpec.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgSociality.h"
 #include "GameActions.h"
 #include "HUDButton.h"
@@ -29,7 +31,6 @@
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "WebReplyFields.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -42,7 +43,6 @@ constexpr int32_t kClanDialogsKeyEscape = 27;
 constexpr uint32_t kEasyJoinLabelFormat = 0x908;
 constexpr size_t kEasyJoinOrderLength = 63;
 // Character data: the clan post (1 leads the clan).
-constexpr int kPossieWordPost = 31;
 constexpr size_t kPossieBuddyPost = 7;
 
 const uint32_t kEasyJoinEvents[] = {INLMSG_CLAN_EASYJOIN_SHOW, INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOGOUT,
@@ -72,7 +72,7 @@ void ShowClanHelp(CHUDDialog* dialog)
 {
     int32_t topic = 0;
     if (dialog->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 std::u16string PossieName(int32_t post)
@@ -87,7 +87,7 @@ std::u16string PossieName(int32_t post)
 
 DlgClanEasyJoin::DlgClanEasyJoin() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgClanEasyJoin = this;
+    ClaimWindowGlobal(g_pDlgClanEasyJoin, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kEasyJoinEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgClanEasyJoin::OnEvent));
@@ -296,7 +296,7 @@ uint32_t DlgClanEasyJoin::OnEvent(uint32_t eventId, IMessageReader* reader)
 
 DlgClan_Possie::DlgClan_Possie() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgClanPossie = this;
+    ClaimWindowGlobal(g_pDlgClanPossie, this);
 }
 
 DlgClan_Possie::~DlgClan_Possie()
@@ -350,7 +350,7 @@ void DlgClan_Possie::SetServerTime(uint32_t seconds)
     m_bLeaderUnlocked = true;
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     const uint32_t lockTime = m_Clan.dwValues[8];
-    if (own && own->GetWord(kPossieWordPost) == 1 && m_ServerTime && lockTime &&
+    if (own && own->nClanPost == 1 && m_ServerTime && lockTime &&
         m_ServerTime - lockTime < kLockSeconds)
         m_bLeaderUnlocked = false;
     if (!m_bLeaderUnlocked && m_pCombos[0])

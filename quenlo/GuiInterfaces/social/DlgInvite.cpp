@@ -41,8 +41,6 @@ constexpr int32_t kInviteEventClick = 107;
 constexpr int32_t kInviteKeyEscape = 27;
 // Character data: the combat mark (1 while fighting) and the sex (1 male,
 // 2 female).
-constexpr int kInviteWordCombat = 96;
-constexpr int kInviteWordSex = 84 / 4;
 constexpr uint32_t kInviteFlagDead = 0x400000;
 constexpr uint32_t kInviteFlagFlying = 0x800;
 // The buff spec's dead state.
@@ -298,7 +296,7 @@ void DlgInvite::SetContent(const InviteRecord& record)
         break;
     case 16:
         if (const CHAR_DATA* own = InvitePlayerData())
-            text = FormatNameText(own->GetWord(kInviteWordSex) == 1 ? "IDS_INVITE_WIFE_TRANSPORT"
+            text = FormatNameText(own->nSex == 1 ? "IDS_INVITE_WIFE_TRANSPORT"
                                                                     : "IDS_INVITE_HUSBAND_TRANSPORT",
                                   m_wstrInviter);
         break;
@@ -323,8 +321,8 @@ void DlgInvite::SetContent(const InviteRecord& record)
         std::u16string profession;
         int32_t level = 0;
         if (other) {
-            profession = GetProfessionName(int32_t(other->GetWord(80 / 4)));
-            level = int32_t(other->GetWord(136 / 4));
+            profession = GetProfessionName(int32_t(other->nRace));
+            level = int32_t(other->nLevel);
         }
         FormatW(text, GetHUDString("IDS_DLG_SOCIALITY_INVITE_PEACE_DUEL").c_str(), m_wstrInviter.c_str(),
                 profession.c_str(), level);
@@ -377,7 +375,7 @@ bool DlgInvite::IsAutoRefused() const
 bool DlgInvite::CanAccept() const
 {
     const CHAR_DATA* own = InvitePlayerData();
-    if (!own || own->GetWord(kInviteWordCombat) != 1)
+    if (!own || own->GetFightingState() != 1u)
         return true;
     const bool summons =
         (m_nType >= 11 && m_nType <= 16) || m_nType == 41 || (m_nType >= 51 && m_nType <= 53);

@@ -6,6 +6,8 @@
 #include "CharData.h"
 #include "DAOPVPRevenge.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "GuiTextFormats.h"
 #include "CharSelRecords.h"
 #include "DlgPlayerHint.h"
@@ -26,7 +28,6 @@
 #include "ShellMessages.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -34,9 +35,8 @@ namespace {
 constexpr int32_t kRevengeEventClick = 107;
 constexpr int32_t kRevengeKeyEscape = 27;
 constexpr uint32_t kRevengeCellFormat = 0x908;
-// The gang post word of the character data (its change is event 801).
-constexpr int kRevengeWordGangPost = 33;
-constexpr uint32_t kRevengeEventGangPost = 801;
+// The change of the gang post in the character data.
+constexpr uint32_t kRevengeEventGangPost = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 constexpr int32_t kRevengeCostCurrency = 3;
 
 const uint32_t kRevengeEvents[] = {INLMSG_PVP_REVENGE_TELEPORT_LIST, INLMSG_PVP_REVENGE_TELEPORT_NOTIFY,
@@ -63,7 +63,7 @@ bool RevengeGoesAtOnce()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return false;
-    const uint32_t post = record->GetWord(kRevengeWordGangPost);
+    const uint32_t post = record->nGangPost;
     return post == 1 || post == 2 || (post >= 7 && post <= 14);
 }
 
@@ -85,7 +85,7 @@ CHUDButton* CopyRevengeButton(CHUDListView* list, CHUDButton* model, const char*
 
 DlgPVPRevenge::DlgPVPRevenge() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPVPRevenge = this;
+    ClaimWindowGlobal(g_pDlgPVPRevenge, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kRevengeEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgPVPRevenge::OnEvent));
@@ -127,7 +127,7 @@ int DlgPVPRevenge::OnInitDialog()
     m_pBtnHelp->AddEventHandler(this, kRevengeEventClick, [this](CHUDMessage*) {
         int32_t topic = 0;
         if (GetProperties().GetInt("HelpID", topic))
-            ShowGuideHelp(topic);
+            ShowGuideBookHelp(topic);
     });
     m_pBtnClose->AddEventHandler(this, kRevengeEventClick, [this](CHUDMessage*) { Show(false); });
     m_pLblCD->SetFormatText(GetHUDString("IDS_DLG_PVPREVENGE_VALID"));

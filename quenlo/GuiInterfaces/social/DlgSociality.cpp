@@ -2,6 +2,7 @@
 
 #include "DialogFactory.h"
 #include "Datalayer.h"
+#include "DlgGuideSystem.h"
 #include "DlgTitle_Replace.h"
 #include "GameActions.h"
 #include "HUDButton.h"
@@ -22,7 +23,6 @@
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "UserProfile.h"
-#include "WorldPlaceholders.h"
 #include "CharSelRecords.h"
 #include "iltmessage.h"
 
@@ -75,7 +75,7 @@ void UnbindSocialWindows()
 
 DlgSociality::DlgSociality() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSociality = this;
+    ClaimWindowGlobal(g_pDlgSociality, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kSocialityEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgSociality::OnEvent));
@@ -155,7 +155,7 @@ void DlgSociality::ShowTabHelp()
         [](CHUDWindow* window, void*) { return dynamic_cast<CHUDPanel*>(window) && window->IsVisible(); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgSociality::OnKeyDown(CHUDKeyMessage* message)
@@ -170,7 +170,8 @@ void DlgSociality::OnKeyDown(CHUDKeyMessage* message)
 void DlgSociality::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(PanelShortcutFunc::ST_SOCIALITY, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(PanelShortcutFunc::ST_SOCIALITY, true);
     if (m_pGang && m_pTabs[kTabGang] && m_pTabs[kTabGang]->GetCheck())
         static_cast<CHUDPanel*>(m_pGang)->Show(true);
     if (m_pFriends)
@@ -184,7 +185,8 @@ void DlgSociality::OnShow()
 void DlgSociality::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(PanelShortcutFunc::ST_SOCIALITY, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(PanelShortcutFunc::ST_SOCIALITY, false);
     CHUDPanel* gang = static_cast<CHUDPanel*>(m_pGang);
     if (gang && gang->IsVisible())
         gang->Show(false);

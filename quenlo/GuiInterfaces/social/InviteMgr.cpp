@@ -323,7 +323,7 @@ bool CInviteMgr::IsMyName(const char* name)
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!own || !name)
         return false;
-    return std::string(own->a.szText1, strnlen(own->a.szText1, sizeof(own->a.szText1))) == name;
+    return std::string(own->szName, strnlen(own->szName, sizeof(own->szName))) == name;
 }
 
 void CInviteMgr::SetOptions(bool rejectTeam, bool rejectTrade, bool autoAcceptTeam)

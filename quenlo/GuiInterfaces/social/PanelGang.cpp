@@ -56,11 +56,7 @@ constexpr int32_t kGangEventSelect = 117;
 constexpr int32_t kGangNameLength = 12;
 constexpr int32_t kGangConfirmLength = 6;
 constexpr int32_t kGangNoticeLength = 200;
-constexpr uint32_t kGangPostChanged = 801;
-// Character data: the gang position (1 to 6 in a gang, the word event 801
-// reports) and the time the player last left a gang.
-constexpr int kGangWordPost = 33;
-constexpr int kGangWordLeaveTime = 36;
+constexpr uint32_t kGangPostChanged = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
 // Guild record: level, fund, prosperity and business quota.
 constexpr size_t kGangRecordLevel = 0;
 constexpr size_t kGangRecordFund = 1;
@@ -478,7 +474,7 @@ void PanelGang::UpdateButtons()
     const bool leader = IsGangLeader();
     const bool mayLeave = hasGang && !leader;
     const CHAR_DATA* own = GangOwnData();
-    const uint32_t position = own ? own->GetWord(kGangWordPost) : 0;
+    const uint32_t position = own ? own->nGangPost : 0;
     const bool inGang = position >= 1 && position <= 6;
     m_pBtnAdd->Show(inGang);
     m_pBtnAdd->Enable(inGang);
@@ -496,7 +492,7 @@ void PanelGang::UpdateLeaveTimer()
     if (!m_pLblLeaveCoolDown)
         return;
     const CHAR_DATA* own = GangOwnData();
-    const uint32_t leaveTime = own ? own->GetWord(kGangWordLeaveTime) : 0;
+    const uint32_t leaveTime = own ? own->GetGangLeaveTime().value_or(0) : 0;
     const bool hasGang = g_pGangSpec && g_pGangSpec->GetGuildInfo();
     // Wrap-safe: the difference of two 32-bit second counts.
     const uint32_t elapsed = uint32_t(m_nServerTime) - leaveTime;
@@ -600,8 +596,7 @@ void PanelGang::PromptGangName()
 {
     std::u16string name;
     const int32_t result = CHUDInputBox::Show(name, GetHUDString("IDS_PNL_GANG_INPUTNAME_PROMPT"),
-                                              GetHUDString("IDS_INPUTBOX"), 1 | 8, u"", kGangNameLength, &m_pNameBox);
-    m_pNameBox = nullptr;
+                                              GetHUDString("IDS_INPUTBOX"), 1 | 8, u"", kGangNameLength, &m_NameBox);
     if (result == 1 && !name.empty())
         SendSocietyAction(513, "", 0, SocialityList::ToUtf8(name).c_str());
 }
@@ -646,7 +641,7 @@ void PanelGang::OnButton(CHUDButton* button)
             return;
         const CHAR_DATA* own = GangOwnData();
         const std::string ownName =
-            own ? std::string(own->a.szText1, strnlen(own->a.szText1, sizeof(own->a.szText1))) : std::string();
+            own ? std::string(own->szName, strnlen(own->szName, sizeof(own->szName))) : std::string();
         SendSocietyAction(517, ownName.c_str(), 0, SocialityList::ToUtf8(text).c_str());
     } else if (button == m_pBtnKickPlayer) {
         if (m_pListView->GetSelectedRow())
@@ -743,8 +738,8 @@ uint32_t PanelGang::OnEvent(uint32_t eventId, IMessageReader* reader)
             m_pLstvTrumpRank->DeleteAllItems(true);
         return 1;
     case INLMSG_S2C_PLAYER_DEAD:
-        if (m_pNameBox)
-            m_pNameBox->OnCancel();
+        if (CHUDInputBox* box = m_NameBox.Get())
+            box->OnCancel();
         return 1;
     case INLMSG_NOTIFY_BUDDY_INFO_UPDATE_CHATCHANNEL:
         return 1;

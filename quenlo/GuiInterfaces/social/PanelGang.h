@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HUDBoxRef.h"
 #include "HUDPanel.h"
 
 class CHUDButton;
@@ -116,6 +117,6 @@ private:
     std::u16string m_LastNotice;
     uint32_t m_nClanLimit = 0;
     int64_t m_nServerTime = -1;
-    CHUDInputBox* m_pNameBox = nullptr;
+    THUDBoxRef<CHUDInputBox> m_NameBox;
     std::vector<CHUDMenu*> m_LooseMenus;
 };

@@ -51,8 +51,6 @@ constexpr int32_t kClanNoticeLength = 200;
 constexpr uint32_t kClanBulletinFormat = 12;
 constexpr uint32_t kClanNoPost = 6;
 // Character data: the clan post, and the time the player last left a clan.
-constexpr int kClanWordPost = 31;
-constexpr int kClanWordLeaveTime = 32;
 // Buddy record words: the clan post and the clan value.
 constexpr size_t kClanBuddyPost = 7;
 constexpr size_t kClanBuddyValue = 9;
@@ -385,7 +383,7 @@ void PanelSocialityClan::PrepareRow()
     if (!row)
         return;
     const bool other = !own || row->GetData() != own->GetCharId();
-    const bool leader = own && own->GetWord(kClanWordPost) == 1;
+    const bool leader = own && own->nClanPost == 1;
     m_pBtnDelete->Enable(leader && other);
     if (CHUDMenuItem* view = m_pMenu->FindItem(6))
         view->SetData(other ? 1 : 0);
@@ -492,8 +490,7 @@ void PanelSocialityClan::PromptClanName(uint64_t amount, uint32_t currency)
     FormatW(prompt, GetHUDString("IDS_DLG_SOCIAL_CLAN_INPUT").c_str(), FormatMoney(int64_t(amount), false, 0),
             GetCurrencyName(int32_t(currency)));
     std::u16string name;
-    const int32_t result = CHUDInputBox::Show(name, prompt, u"", 1 | 8, u"", kClanNameLength, &m_pPrompt);
-    m_pPrompt = nullptr;
+    const int32_t result = CHUDInputBox::Show(name, prompt, u"", 1 | 8, u"", kClanNameLength, &m_Prompt);
     if (result == 1 && !name.empty() && g_pDlgSociality)
         g_pDlgSociality->RequestCreateClan(SocialityList::ToUtf8(name).c_str());
 }
@@ -502,8 +499,8 @@ uint32_t PanelSocialityClan::OnEvent(uint32_t eventId, IMessageReader* reader)
 {
     switch (eventId) {
     case INLMSG_S2C_PLAYER_DEAD:
-        if (m_pPrompt)
-            m_pPrompt->OnCancel();
+        if (CHUDInputBox* box = m_Prompt.Get())
+            box->OnCancel();
         return 1;
     case INLMSG_BUFFYFRIEF_FIELD_UPDATE: {
         if (reader)
@@ -517,7 +514,12 @@ uint32_t PanelSocialityClan::OnEvent(uint32_t eventId, IMessageReader* reader)
             reader->ReadBits(32);
         m_serverTime = reader ? reader->ReadBits(32) : 0;
         const CHAR_DATA* own = ClanOwnData();
-        m_leaveTime = own ? own->GetWord(kClanWordLeaveTime) : 0;
+        // The record does not hold the time of leaving: the one the leave
+        // notice brought stays.
+        if (!own)
+            m_leaveTime = 0;
+        else if (const std::optional<uint32_t> left = own->GetClanLeaveTime())
+            m_leaveTime = *left;
         RefreshRejoinTimer();
         return 1;
     }

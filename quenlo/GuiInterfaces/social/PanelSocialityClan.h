@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "HUDBoxRef.h"
 #include "HUDPanel.h"
 
 class CHUDButton;
@@ -96,7 +97,7 @@ private:
     uint32_t m_onlineCount = 0;
     uint32_t m_serverTime = 0;
     uint32_t m_leaveTime = 0;
-    CHUDInputBox* m_pPrompt = nullptr;
+    THUDBoxRef<CHUDInputBox> m_Prompt;
     bool m_bLoaded = false;
     std::u16string m_FmtName;
     std::u16string m_FmtLevel;

@@ -177,7 +177,7 @@ void UnbindTeamWindows()
 
 TeamGuiProxy::TeamGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pTeamGuiProxy = this;
+    ClaimWindowGlobal(g_pTeamGuiProxy, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTeamEvents)
         events->Register(eventId, NewDatalayerCallback(this, &TeamGuiProxy::OnEvent));
@@ -388,7 +388,7 @@ void TeamGuiProxy::Rebuild()
             name->SetCaption(TeamWide(member.strName));
         frame.pNamePanel->SetVipTitles(&member);
         // The profession's picture; the member keeps its old look without one.
-        const int32_t picture = GetProfessionPictureId(member.wMemberValue);
+        const int32_t picture = GetProfessionPictureId(member.wProfession);
         if (picture != 0) {
             frame.pCtlSltIcon->SetBGStyle(GetHUDRes()->GetBGStyle(picture));
             CHUDRichTips* where = tips::CreateTeamMemberTip(&member);
@@ -400,7 +400,7 @@ void TeamGuiProxy::Rebuild()
         ShowFrame(int32_t(i), true);
         UpdateBuffs(member.nCharId);
         UpdateNearState(member, frame);
-        frame.m_pPicInstancQueue->Show(member.byMemberFlag != 0 && member.byOffline == 0);
+        frame.m_pPicInstancQueue->Show(member.byInQueue != 0 && member.byOffline == 0);
     }
     if (m_pMenu && m_pMenu->IsVisible())
         PrepareMenu(m_nSelected);
@@ -441,7 +441,7 @@ void TeamGuiProxy::RefreshValues()
             name->SetTips(where, true);
         frame.pNamePanel->SetVipTitles(&member);
         frame.pCtlRbtnMember->SetTips(where, true);
-        frame.m_pPicInstancQueue->Show(member.byMemberFlag != 0 && member.byOffline == 0);
+        frame.m_pPicInstancQueue->Show(member.byInQueue != 0 && member.byOffline == 0);
     }
 }
 

@@ -28,7 +28,7 @@ bool GuideHasEnough(int32_t coinType, int64_t amount)
 
 DlgConsumptionGuide::DlgConsumptionGuide() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgConsumptionGuide = this;
+    ClaimWindowGlobal(g_pDlgConsumptionGuide, this);
 }
 
 DlgConsumptionGuide::~DlgConsumptionGuide()

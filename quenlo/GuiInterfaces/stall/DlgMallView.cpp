@@ -5,6 +5,7 @@
 #include "CameraMgr.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDModelPicture.h"
 #include "HUDScreen.h"
@@ -26,7 +27,7 @@ constexpr int32_t kMallViewPress = 7;
 
 DlgMallView::DlgMallView() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMallView = this;
+    ClaimWindowGlobal(g_pDlgMallView, this);
     Datalayer::GetInstance()->Register(INLMSG_S2C_GUI_FITTINGVIEW,
                                        NewDatalayerCallback(this, &DlgMallView::OnFittingView));
 }

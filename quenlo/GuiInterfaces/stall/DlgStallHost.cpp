@@ -11,6 +11,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgItemAlteration.h"
 #include "DlgMiddlePrompt.h"
 #include "DlgPackage.h"
@@ -35,7 +36,6 @@
 #include "SpecPointers.h"
 #include "StallSpec.h"
 #include "StallWindowService.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -46,7 +46,7 @@ constexpr int32_t kStallHostEventCheck = 109;
 constexpr int32_t kStallHostKeyEscape = 27;
 constexpr uint32_t kStallNoUiColour = 0xFFFF0000u;
 // The character data update of the stall name's first word.
-constexpr uint32_t kStallNameUpdate = INLMSG_CHAR_DATA_UPDATE + 313;
+constexpr uint32_t kStallNameUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, szStallName));
 
 const uint32_t kStallHostEvents[] = {INLMSG_S2C_PLAYER_LOGIN,
                                      INLMSG_S2C_PLAYER_LOGOUT,
@@ -106,7 +106,7 @@ void UnbindStallWindows()
 
 DlgStallHost::DlgStallHost() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgStallHost = this;
+    ClaimWindowGlobal(g_pDlgStallHost, this);
     EnableKeyInput(true);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kStallHostEvents)
@@ -233,8 +233,8 @@ void DlgStallHost::Show(bool show)
         if (g_pDlgStall_Buy)
             g_pDlgStall_Buy->Show(false);
         const CHAR_DATA* owner = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(m_nStallOwner) : nullptr;
-        if (owner)
-            SetStyleCaption(owner->GetWord(kCharWordStallStyle));
+        if (const std::optional<uint32_t> style = owner ? owner->GetStallStyle() : std::nullopt)
+            SetStyleCaption(*style);
         if (m_pChkFocus) {
             const bool marked =
                 std::find(m_FocusList.begin(), m_FocusList.end(), m_nStallOwner) != m_FocusList.end();
@@ -279,9 +279,8 @@ void DlgStallHost::OnHide()
         m_pRadSale->Enable(true);
     if (m_pRadBuy)
         m_pRadBuy->Enable(true);
-    if (m_pCloseConfirm) {
-        CHUDMessageBox* box = m_pCloseConfirm;
-        m_pCloseConfirm = nullptr;
+    if (CHUDMessageBox* box = m_CloseConfirm.Get()) {
+        m_CloseConfirm.Reset();
         box->OnCancel();
     }
     EndStall();
@@ -299,10 +298,10 @@ void DlgStallHost::EndStall()
 void DlgStallHost::RequestClose()
 {
     if (m_nState == kStateOpen) {
+        CHUDSourceWatch watch(this);
         const int32_t answer = CHUDMessageBox::Show(GetHUDString("IDS_MSG_STALLMSG_CLOSE_AFFIRM"), std::u16string(),
-                                                    kHUDMessageBoxYes | kHUDMessageBoxNo, &m_pCloseConfirm);
-        m_pCloseConfirm = nullptr;
-        if (answer != kHUDMessageBoxYes)
+                                                    kHUDMessageBoxYes | kHUDMessageBoxNo, &m_CloseConfirm);
+        if (answer != kHUDMessageBoxYes || !watch.Alive())
             return;
     }
     Show(false);
@@ -367,7 +366,7 @@ void DlgStallHost::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgStallHost::OnStateChanged(uint32_t value)

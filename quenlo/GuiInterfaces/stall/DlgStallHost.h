@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -95,16 +96,12 @@ private:
     CHUDCheckBox* m_pChkFocus = nullptr;
     CHUDButton* m_pBtnClose = nullptr;
     CHUDButton* m_pBtnHelp = nullptr;
-    CHUDMessageBox* m_pCloseConfirm = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_CloseConfirm;
     int32_t m_nState = kStateNone;
     uint32_t m_nPage = kPageSale;
     uint32_t m_nStallOwner = 0;
     std::vector<uint32_t> m_FocusList;
 };
-
-// The character data word where a player's stall style is kept (nonzero
-// while the stall is up); the stall name starts at the next word.
-constexpr int kCharWordStallStyle = 312;
 
 // The stall window's service for the client shell, installed with the
 // module.

@@ -7,6 +7,7 @@
 
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDComboBox.h"
 #include "HUDLabel.h"
@@ -42,7 +43,7 @@ bool StallModeBind(CHUDDialog* dialog, T*& member, const char* name, const char*
 
 DlgStallHost_Mode::DlgStallHost_Mode() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgStallHost_Mode = this;
+    ClaimWindowGlobal(g_pDlgStallHost_Mode, this);
     EnableKeyInput(true);
 }
 
@@ -136,10 +137,10 @@ void DlgStallHost_Mode::Confirm()
     const uint32_t styleId = item->GetData();
     std::u16string text;
     FormatW(text, GetHUDString("IDS_DLG_STALLHOST_STALLMODE_CONFIM").c_str(), m_pCbx->GetItemText(item).c_str());
+    CHUDSourceWatch watch(this);
     const int32_t answer =
-        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel, &m_pConfirm);
-    m_pConfirm = nullptr;
-    if (answer != kHUDMessageBoxOK)
+        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxOK | kHUDMessageBoxCancel, &m_Confirm);
+    if (answer != kHUDMessageBoxOK || !watch.Alive())
         return;
     CShellRequest(INLMSG_PERSONALSHOP_CHANGESTYLE).U32(styleId).ToServer();
     OnOK();
@@ -148,9 +149,8 @@ void DlgStallHost_Mode::Confirm()
 void DlgStallHost_Mode::OnHide()
 {
     CHUDDialog::OnHide();
-    if (m_pConfirm) {
-        CHUDMessageBox* box = m_pConfirm;
-        m_pConfirm = nullptr;
+    if (CHUDMessageBox* box = m_Confirm.Get()) {
+        m_Confirm.Reset();
         box->OnCancel();
     }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CHUDButton;
@@ -38,5 +39,5 @@ private:
     CHUDButton* m_pBtnCancel = nullptr;
     CHUDButton* m_pBtnClose = nullptr;
     CHUDLabel* m_pLblTimer = nullptr;
-    CHUDMessageBox* m_pConfirm = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_Confirm;
 };

@@ -5,6 +5,7 @@
 #include <DataRecords.h>
 
 #include "CharSelRecords.h"
+#include "DialogFactory.h"
 #include "DlgStallHost.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
@@ -60,7 +61,7 @@ int32_t StallGoodsGrade(const CSlotObject* object)
 
 DlgStall_Buy::DlgStall_Buy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgStall_Buy = this;
+    ClaimWindowGlobal(g_pDlgStall_Buy, this);
     EnableKeyInput(true);
 }
 

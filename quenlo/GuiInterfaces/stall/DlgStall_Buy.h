@@ -28,6 +28,7 @@ public:
     int OnInitDialog() override;
     void OnKeyDown(CHUDKeyMessage* message) override;
 
+    using CHUDDialog::Open;
     // One trade: page 1 buys from the sale page, 0 sells to the buy page.
     void Open(uint32_t tradePage, uint32_t gridIndex, CSlotObject* object, const char* name, uint32_t unitPrice,
               uint32_t count);

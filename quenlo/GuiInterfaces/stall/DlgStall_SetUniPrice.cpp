@@ -7,6 +7,7 @@
 
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDFrame.h"
@@ -42,7 +43,7 @@ bool UniPriceBind(CHUDDialog* dialog, T*& member, const char* name, const char* 
 
 DlgStall_SetUniPrice::DlgStall_SetUniPrice() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgStall_SetUniPrice = this;
+    ClaimWindowGlobal(g_pDlgStall_SetUniPrice, this);
     EnableKeyInput(true);
 }
 

@@ -7,6 +7,7 @@
 #include "CharSelRecords.h"
 #include "CurrencyManageSpec.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgInsufGold.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -91,7 +92,7 @@ const char* MallRewardFormatKey(int32_t coinType)
 
 MallBuyGui::MallBuyGui() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pMallBuyGui = this;
+    ClaimWindowGlobal(g_pMallBuyGui, this);
     EnableKeyInput(true);
 }
 

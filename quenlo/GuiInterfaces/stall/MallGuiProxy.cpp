@@ -14,6 +14,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgMallView.h"
 #include "DlgNpcShop.h"
 #include "GuiTextFormats.h"
@@ -34,6 +35,7 @@
 #include "KyvText.h"
 #include "MallBuyGui.h"
 #include "MallWindowService.h"
+#include "PanelShortcutFunc.h"
 #include "PlayerStatus.h"
 #include "PnlMallHot.h"
 #include "QuestTextBuilder.h"
@@ -41,7 +43,6 @@
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -122,7 +123,7 @@ void UnbindMallWindows()
 
 MallGuiProxy::MallGuiProxy() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pMallGuiProxy = this;
+    ClaimWindowGlobal(g_pMallGuiProxy, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kMallEvents)
         events->Register(eventId, NewDatalayerCallback(this, &MallGuiProxy::OnEvent));
@@ -461,7 +462,8 @@ void MallGuiProxy::OnShow()
     AddPlayerStatus(kPlayerStatus);
     if (m_pPnlHotItem)
         m_pPnlHotItem->Refresh();
-    SetShortcutFuncChecked(kShortcutKind, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutKind, true);
     SendGUIControl(1, kGuiFlag);
     RefreshBalances();
     ClearDetail();
@@ -479,7 +481,8 @@ void MallGuiProxy::OnHide()
     RemovePlayerStatus(kPlayerStatus);
     CHUDDialog::OnHide();
     SendGUIControl(2, kGuiFlag);
-    SetShortcutFuncChecked(kShortcutKind, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutKind, false);
     if (g_pDlgMallView)
         g_pDlgMallView->Show(false);
     // A buy dialog opened from outside the mall stays.
@@ -714,7 +717,7 @@ void MallGuiProxy::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 CHUDWindow* MallGuiProxy::FindGoodsControl(int32_t goodsId, const char* kind)

@@ -11,6 +11,7 @@
 #include "InlMsg.h"
 #include "KyvTime.h"
 #include "ShellMessages.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -130,7 +131,7 @@ int CMallGoodsParser::Parse(const std::string& body, MallGoodsReply& reply) cons
     if (body.empty())
         return 0;
     TiXmlDocument document;
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, body, TIXML_ENCODING_UTF8);
     if (document.Error())
         return 0;
     const TiXmlElement* query = document.FirstChildElement("query");

@@ -26,6 +26,7 @@
 #include "RichTextMarkup.h"
 #include "SlotObject.h"
 #include "StallSpec.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ std::string FormatStallWritten(const STALL_MESSAGE& record)
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return std::string();
     TiXmlDocument document;
-    document.Parse(markup.c_str(), nullptr, TIXML_ENCODING_UTF8);
+    ParseXmlText(document, markup, TIXML_ENCODING_UTF8);
     if (document.Error())
         return std::string();
     TiXmlElement* content = document.RootElement();

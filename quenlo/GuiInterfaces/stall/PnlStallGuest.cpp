@@ -82,9 +82,13 @@ const ItemTemplate* GuestTemplate(uint32_t id)
 // The slot object of a sale record: with its equipment block, its instance
 // block, or the item alone. The blocks are copied into the panel's records,
 // which live as long as the slot shows them.
-CSlotObject* GuestSaleObject(const STALL_SALE_ITEM& record, TrumpDetail& equip, PartnerRecord& instance,
-                             bool equipOnlyForEquipment)
+// The objects show copies of the record's item and blocks: the stall spec
+// drops a sale record when its goods sell out or the page is sent again,
+// while the grid, the buy dialog and their tooltips still show it.
+CSlotObject* GuestSaleObject(const STALL_SALE_ITEM& record, ItemImage& item, TrumpDetail& equip,
+                             PartnerRecord& instance, bool equipOnlyForEquipment)
 {
+    item = record.stItem;
     static_assert(sizeof(TrumpDetail) == sizeof(TrumpInfoBlock));
     static_assert(sizeof(PartnerRecord) >= sizeof(PartnerInfoBlock));
     const ItemTemplate* itemTemplate = GuestTemplate(CItemDAO::ItemTemplateId(record.stItem));
@@ -92,14 +96,14 @@ CSlotObject* GuestSaleObject(const STALL_SALE_ITEM& record, TrumpDetail& equip, 
                                             (itemTemplate && itemTemplate->nItemType == uint32_t(kGuestEquipType)));
     if (useEquip) {
         std::memcpy(static_cast<void*>(&equip), record.pTrump.get(), sizeof(equip));
-        return CreateEquipSlotObject(&record.stItem, &equip);
+        return CreateEquipSlotObject(&item, &equip);
     }
     if (record.pPartner) {
         instance = PartnerRecord{};
         std::memcpy(static_cast<void*>(&instance), record.pPartner.get(), sizeof(PartnerInfoBlock));
-        return CreateItemInstanceSlotObject(&instance, &record.stItem);
+        return CreateItemInstanceSlotObject(&instance, &item);
     }
-    return CreateItemSlotObject(&record.stItem, 2);
+    return CreateItemSlotObject(&item, 2);
 }
 
 } // namespace
@@ -107,6 +111,7 @@ CSlotObject* GuestSaleObject(const STALL_SALE_ITEM& record, TrumpDetail& equip, 
 // The copies of the sale records' blocks, one per grid slot, and the pair
 // the buy dialog shows.
 struct PnlStallGuestBlocks {
+    ItemImage item[kStallGridSlots + 1];
     TrumpDetail equip[kStallGridSlots + 1];
     PartnerRecord instance[kStallGridSlots + 1];
 };
@@ -196,8 +201,10 @@ void PnlStallGuest::RefreshGrid()
             const STALL_SALE_ITEM& record = entry.second;
             if (record.nGridIndex >= uint32_t(kStallGridSlots))
                 continue;
-            CSlotObject* object = GuestSaleObject(record, GuestBlocks().equip[record.nGridIndex],
-                                                  GuestBlocks().instance[record.nGridIndex], false);
+            PnlStallGuestBlocks& blocks = GuestBlocks();
+            CSlotObject* object = GuestSaleObject(record, blocks.item[record.nGridIndex],
+                                                  blocks.equip[record.nGridIndex], blocks.instance[record.nGridIndex],
+                                                  false);
             if (!object)
                 continue;
             object->SetCountText(GuestCountText(record.stItem.nStackCount));
@@ -320,9 +327,10 @@ void PnlStallGuest::UpdateHeader()
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(owner) : nullptr;
     if (!data || !m_pLblBillboard)
         return;
-    m_pLblBillboard->SetCaption(StallBillboardText(data->d.szText1, sizeof(data->d.szText1)));
+    m_pLblBillboard->SetCaption(StallBillboardText(data->szStallName, sizeof(data->szStallName)));
+    const std::optional<uint32_t> style = data->GetStallStyle();
     const PersonalShopTemplate* shop =
-        g_pDataTemplate ? g_pDataTemplate->GetPersonalShopTemplate(data->GetWord(kCharWordStallStyle)) : nullptr;
+        g_pDataTemplate && style ? g_pDataTemplate->GetPersonalShopTemplate(*style) : nullptr;
     if (shop)
         EnableSlots(shop->iGirdNum);
 }
@@ -350,8 +358,9 @@ void PnlStallGuest::BuySelected()
         const ItemTemplate* itemTemplate = record ? GuestTemplate(CItemDAO::ItemTemplateId(record->stItem)) : nullptr;
         if (!itemTemplate)
             return;
-        CSlotObject* object = GuestSaleObject(*record, GuestBlocks().equip[kStallGridSlots],
-                                              GuestBlocks().instance[kStallGridSlots], true);
+        PnlStallGuestBlocks& blocks = GuestBlocks();
+        CSlotObject* object = GuestSaleObject(*record, blocks.item[kStallGridSlots], blocks.equip[kStallGridSlots],
+                                              blocks.instance[kStallGridSlots], true);
         g_pDlgStall_Buy->Open(CStallSpec::kPageSale, record->nGridIndex, object,
                               GuestTemplateName(itemTemplate).c_str(), record->nPrice, 1);
         return;

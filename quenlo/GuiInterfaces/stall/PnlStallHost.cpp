@@ -14,6 +14,7 @@
 #include "DlgStallHost.h"
 #include "DlgStallHost_Mode.h"
 #include "DlgStall_SetUniPrice.h"
+#include "GameObjectBase.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDInputBox.h"
@@ -44,6 +45,7 @@ constexpr const char* kHostSource = "PnlStallHost";
 constexpr int32_t kHostEventClick = 107;
 constexpr size_t kHostPricePartChars = 31;
 constexpr int32_t kHostBeginFee = 1000;
+constexpr uint32_t kStallMoveTypeFly = 4;
 constexpr int32_t kHostInputFlags = 25;
 
 const uint32_t kHostEvents[] = {INLMSG_S2C_PLAYER_LOGIN,         INLMSG_PERSONALSHOP_STATE_CHANGE,
@@ -538,9 +540,9 @@ void PnlStallHost::ShowBillboard(bool withDefault)
     const CHAR_DATA* player = HostPlayerData();
     m_BillboardText.clear();
     if (player)
-        m_BillboardText = StallBillboardText(player->d.szText1, sizeof(player->d.szText1));
+        m_BillboardText = StallBillboardText(player->szStallName, sizeof(player->szStallName));
     if (withDefault && m_BillboardText.empty() && player)
-        m_BillboardText = StallWide(std::string(player->a.szText1, strnlen(player->a.szText1, sizeof(player->a.szText1)))
+        m_BillboardText = StallWide(std::string(player->szName, strnlen(player->szName, sizeof(player->szName)))
                                         .c_str()) +
                           GetHUDString("IDS_DLG_STALLHOST_LBL_BILLBOARD");
     if (m_pLblBillboard)
@@ -554,19 +556,16 @@ void PnlStallHost::Reset()
     SelectSlot(0);
     EnableSlots(0);
     SetOwnerMessage(std::u16string());
-    if (m_pMessageInput) {
-        CHUDMultilineInputBox* box = m_pMessageInput;
-        m_pMessageInput = nullptr;
+    if (CHUDMultilineInputBox* box = m_MessageInput.Get()) {
+        m_MessageInput.Reset();
         box->OnCancel();
     }
-    if (m_pBillboardInput) {
-        CHUDInputBox* box = m_pBillboardInput;
-        m_pBillboardInput = nullptr;
+    if (CHUDInputBox* box = m_BillboardInput.Get()) {
+        m_BillboardInput.Reset();
         box->OnCancel();
     }
-    if (m_pBeginConfirm) {
-        CHUDMessageBox* box = m_pBeginConfirm;
-        m_pBeginConfirm = nullptr;
+    if (CHUDMessageBox* box = m_BeginConfirm.Get()) {
+        m_BeginConfirm.Reset();
         box->OnCancel();
     }
 }
@@ -576,8 +575,7 @@ void PnlStallHost::EditBillboard()
     std::u16string text;
     const int32_t answer = CHUDInputBox::Show(text, GetHUDString("IDS_DLG_STALLHOST_LBLEDIT_BILLBOARD"),
                                               std::u16string(), kHostInputFlags, std::u16string(), kBillboardChars,
-                                              &m_pBillboardInput);
-    m_pBillboardInput = nullptr;
+                                              &m_BillboardInput);
     if (answer == kHUDInputBoxOK && g_pStallSpec)
         g_pStallSpec->RequestChangeShopName(HostNarrow(text).c_str());
 }
@@ -595,9 +593,8 @@ void PnlStallHost::EditOwnerMessage()
     const std::u16string current = m_pLBHostMessage->GetCaption();
     box->SetText(current);
     box->SetMaxLength(kOwnerMessageChars);
-    m_pMessageInput = box;
+    m_MessageInput.Set(box);
     box->ShowModal();
-    m_pMessageInput = nullptr;
     const int32_t result = box->GetResult();
     const std::u16string text = box->GetText();
     delete box;
@@ -625,7 +622,9 @@ void PnlStallHost::BeginOrStop()
     if (IsOpen()) {
         text = GetHUDString("IDS_DLG_STALLHOST_STOPCONFIRM");
     } else {
-        if (!g_pServerObjectMgr || !g_pServerObjectMgr->GetPlayer())
+        // No stall is set up in flight.
+        CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayer() : nullptr;
+        if (!player || player->GetCurrentMoveType() == kStallMoveTypeFly)
             return;
         if (CHUDWindow* business = FindWorldDialog("DlgBusiness"))
             if (business->IsVisible())
@@ -633,10 +632,10 @@ void PnlStallHost::BeginOrStop()
         FormatW(text, GetHUDString("IDS_DLG_STALLHOST_BEGINCONFIRM").c_str(),
                 FormatMoney(kHostBeginFee, false, CURRENCY_SILVERTICKET).c_str());
     }
+    CHUDSourceWatch watch(this);
     const int32_t answer =
-        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_pBeginConfirm);
-    m_pBeginConfirm = nullptr;
-    if (answer != kHUDMessageBoxYes)
+        CHUDMessageBox::Show(text, std::u16string(), kHUDMessageBoxYes | kHUDMessageBoxNo, &m_BeginConfirm);
+    if (answer != kHUDMessageBoxYes || !watch.Alive())
         return;
     CShellRequest(INLMSG_PERSONALSHOP_OPERATION)
         .U32(IsOpen() ? DlgStallHost::kOperationStop : DlgStallHost::kOperationOpen)

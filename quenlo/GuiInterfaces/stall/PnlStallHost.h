@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "HUDBoxRef.h"
 #include "PnlStallBase.h"
 
 class CHUDButton;
@@ -112,9 +113,9 @@ private:
     CHUDButton* m_pBtnCleanUp = nullptr;
     CHUDLabel* m_pLblAllMoney = nullptr;
     CHUDLabel* m_pLblAllItemPrice = nullptr;
-    CHUDMessageBox* m_pBeginConfirm = nullptr;
-    CHUDInputBox* m_pBillboardInput = nullptr;
-    CHUDMultilineInputBox* m_pMessageInput = nullptr;
+    THUDBoxRef<CHUDMessageBox> m_BeginConfirm;
+    THUDBoxRef<CHUDInputBox> m_BillboardInput;
+    THUDBoxRef<CHUDMultilineInputBox> m_MessageInput;
     std::u16string m_BillboardText;
     uint64_t m_nBoughtTotal = 0;
     uint64_t m_nSoldTotal = 0;

@@ -11,6 +11,7 @@
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgProperty.h"
 #include "DlgSpell.h"
 #include "GameActions.h"
@@ -34,7 +35,6 @@
 #include "PlayerStatus.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SlotObject.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"
@@ -121,7 +121,7 @@ void TrumpBarStopShine(CSlotObject* object)
 
 DlgTrumpShortcutBar::DlgTrumpShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTrumpShortcutBar = this;
+    ClaimWindowGlobal(g_pDlgTrumpShortcutBar, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kTrumpBarEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgTrumpShortcutBar::OnGameEvent));
@@ -542,9 +542,10 @@ void DlgTrumpShortcutBar::UpdateRing()
     case XP_NONE:
     case XP_CHARGING: {
         const CHAR_DATA* data = TrumpBarPlayer();
-        if (!data)
+        const std::optional<uint32_t> sp = data ? data->GetTalismanSp() : std::nullopt;
+        if (!sp)
             return;
-        value = std::min<int32_t>(int32_t(data->GetWord(trump_words::kTalismanSp)), kRingMaximum);
+        value = std::min<int32_t>(int32_t(*sp), kRingMaximum);
         break;
     }
     case XP_READY_TIMED:
@@ -571,10 +572,13 @@ void DlgTrumpShortcutBar::UpdateRing()
 void DlgTrumpShortcutBar::UpdateNimbus()
 {
     const CHAR_DATA* data = TrumpBarPlayer();
-    if (!data || !m_ui.m_pCbrNimbus)
+    // The ring shows the nimbus against its maximum, which the character
+    // data does not hold: it shows nothing.
+    const std::optional<uint32_t> known = data ? data->GetMaxNimbus() : std::nullopt;
+    if (!known || !m_ui.m_pCbrNimbus)
         return;
-    const int32_t nimbus = int32_t(data->GetWord(trump_words::kNimbus));
-    const int32_t maximum = int32_t(data->GetWord(trump_words::kMaxNimbus));
+    const int32_t nimbus = int32_t(data->nNimbus);
+    const int32_t maximum = int32_t(*known);
     const int64_t divisor = maximum == 0 ? 1 : maximum;
     m_ui.m_pCbrNimbus->SetProgress(int32_t(int64_t(nimbus) * kTrumpBarNimbusMaximum / divisor));
     std::u16string tip;
@@ -589,8 +593,8 @@ void DlgTrumpShortcutBar::AutoTrigger(uint32_t spellId)
     const CHAR_DATA* data = TrumpBarPlayer();
     if (!data || !g_pDataTemplate)
         return;
-    const int32_t nimbus = int32_t(data->GetWord(trump_words::kNimbus));
-    const int32_t level = int32_t(data->GetWord(kCharAttrLevel));
+    const int32_t nimbus = int32_t(data->nNimbus);
+    const int32_t level = int32_t(data->nLevel);
     const TrumpDetail* owner = nullptr;
     for (int32_t i = 0; i < kTrumpBarPositions && !owner; ++i)
         if (const TrumpDetail* talisman = TrumpBarTalismanOf(GetEquippedItem(kTrumpBarEquipKind, i)))

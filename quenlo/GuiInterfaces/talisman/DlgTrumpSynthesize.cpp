@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPackage.h"
 #include "DlgTrumpSynthesizeInnateCheck.h"
 #include "DlgTrumpSynthesizeSpellCheck.h"
@@ -26,7 +27,6 @@
 #include "SpecPointers.h"
 #include "TrumpRecord.h"
 #include "TrumpSpec.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 #include "utlCommon.h"
 
@@ -57,7 +57,7 @@ const TrumpDetail* SynthDialogTalismanOf(const ItemImage* item)
 
 DlgTrumpSynthesize::DlgTrumpSynthesize() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTrumpSynthesize = this;
+    ClaimWindowGlobal(g_pDlgTrumpSynthesize, this);
 }
 
 DlgTrumpSynthesize::~DlgTrumpSynthesize()
@@ -291,7 +291,8 @@ void DlgTrumpSynthesize::BuildList()
             entry.nContainer = int32_t(container);
             entry.nSlot = view.Slot();
             entry.nLevel = TrumpRecord{talisman}.Level();
-            entry.nAttack = TrumpRecord{talisman}.Attack();
+            // Attacks the record does not hold sort alike.
+            entry.nAttack = TrumpRecord{talisman}.Attack().value_or(0);
             m_List.push_back(entry);
         }
     std::stable_sort(m_List.begin(), m_List.end(), [](const Entry& a, const Entry& b) {
@@ -375,7 +376,7 @@ void DlgTrumpSynthesize::ShowHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 uint32_t DlgTrumpSynthesize::OnGameEvent(uint32_t eventId, IMessageReader* reader)

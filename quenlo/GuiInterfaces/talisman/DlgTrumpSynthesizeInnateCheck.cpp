@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -28,7 +29,7 @@ constexpr int32_t kInnateCheckGradeRow = 7;
 
 DlgTrumpSynthesizeInnateCheck::DlgTrumpSynthesizeInnateCheck() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTrumpSynthesizeInnateCheck = this;
+    ClaimWindowGlobal(g_pDlgTrumpSynthesizeInnateCheck, this);
 }
 
 DlgTrumpSynthesizeInnateCheck::~DlgTrumpSynthesizeInnateCheck()

@@ -9,7 +9,8 @@
 #include "TrumpSynthRows.h"
 
 class CHUDButton;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 
 class DlgTrumpSynthesizeInnateCheck;
 inline DlgTrumpSynthesizeInnateCheck* g_pDlgTrumpSynthesizeInnateCheck = nullptr;

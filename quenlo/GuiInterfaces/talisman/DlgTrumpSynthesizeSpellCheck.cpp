@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
@@ -24,7 +25,7 @@ constexpr int32_t kSpellCheckEscape = 27;
 
 DlgTrumpSynthesizeSpellCheck::DlgTrumpSynthesizeSpellCheck() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgTrumpSynthesizeSpellCheck = this;
+    ClaimWindowGlobal(g_pDlgTrumpSynthesizeSpellCheck, this);
 }
 
 DlgTrumpSynthesizeSpellCheck::~DlgTrumpSynthesizeSpellCheck()

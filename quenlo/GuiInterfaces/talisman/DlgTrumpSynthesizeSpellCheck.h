@@ -10,7 +10,8 @@
 class CHUDButton;
 class CHUDLabel;
 class CHUDSlot;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 
 class DlgTrumpSynthesizeSpellCheck;
 inline DlgTrumpSynthesizeSpellCheck* g_pDlgTrumpSynthesizeSpellCheck = nullptr;

@@ -100,14 +100,13 @@ CHUDTrumpCard::~CHUDTrumpCard()
 
 void CHUDTrumpCard::OnRButtonDown(CHUDMouseMessage* message)
 {
-    m_bRButtonDown = true;
     CHUDWindow::OnRButtonDown(message);
 }
 
 void CHUDTrumpCard::OnRButtonUp(CHUDMouseMessage* message)
 {
-    const bool pressedHere = m_bRButtonDown;
-    m_bRButtonDown = false;
+    // The window's own press state: the pointer leaving the card forgets it.
+    const bool pressedHere = IsRButtonPressed();
     CHUDWindow::OnRButtonUp(message);
     if (!pressedHere)
         return;
@@ -179,7 +178,8 @@ void CHUDTrumpCard::Reset()
     for (CHUDWindow* star : m_pStars)
         star->Show(false);
     m_pPicAttackType->SetBGStyle(GetHUDRes()->GetBGStyle(kTrumpCardDefaultStyle));
-    m_pPicAttackType->SetTipsText(std::u16string(), true);
+    // An empty tooltip text installs nothing: the old one goes by hand.
+    m_pPicAttackType->SetTips(nullptr, false);
     for (CHUDLabel* label : {m_pLblInfo, m_pLblTips, m_pLblName, m_pLblAttack, m_pLblLevel})
         label->SetCaption(std::u16string());
     for (CHUDSlot* spell : m_pSpells) {
@@ -224,8 +224,11 @@ int CHUDTrumpCard::SetTrump(const TrumpDetail* talisman, const ItemImage* item)
     }
 
     std::u16string text;
-    FormatW(text, GetHUDString("IDS_DLGTRUMPCARD_LBLATTACK").c_str(), record.Attack());
+    // An attack the record does not hold shows nothing.
+    if (const std::optional<int32_t> attack = record.Attack())
+        FormatW(text, GetHUDString("IDS_DLGTRUMPCARD_LBLATTACK").c_str(), *attack);
     m_pLblAttack->SetCaption(text);
+    text.clear();
     FormatW(text, GetHUDString("IDS_DLGTRUMPCARD_LBLLEVEL").c_str(), record.Level());
     m_pLblLevel->SetCaption(text);
 
@@ -324,7 +327,7 @@ int CHUDTrumpCard::CanAccept(const TrumpDetail* talisman, const ItemImage* item,
         Refuse("IDS_TRUMPSYNTHESIZE_TIME_LIMIT_ITEM", message);
         return 0;
     }
-    if (record.RemainingSynthesis() <= 0) {
+    if (record.RemainComposeTimes().value_or(0) <= 0) {
         Refuse("IDS_TRUMPSYNTHESIZE_MIXCOUNT", message);
         return 0;
     }

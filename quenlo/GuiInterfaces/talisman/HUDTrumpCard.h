@@ -18,7 +18,8 @@ class CHUDLabel;
 class CHUDSlot;
 class CHUDTips;
 struct HUD_CONTROL_DESC;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 
 constexpr int32_t kHUDTypeTrumpCard = 50;
 // The card's events.
@@ -95,7 +96,6 @@ private:
     int32_t m_nSynthKind = 0;
     int32_t m_nBagSlot = -1;
     int32_t m_nPictureStyle = 0;
-    bool m_bRButtonDown = false;
 };
 
 // The "HUDTrumpCard" row's construction: the card with its layout loaded,

@@ -14,7 +14,8 @@ class CHUDButton;
 class CHUDLabel;
 class CHUDMessage;
 class CHUDSlot;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 
 class CHUDTrumpItem : public CHUDPanel {
 public:

@@ -133,7 +133,8 @@ void PanelTrumpInnateSynthesize::Refresh()
     const TrumpDetail* sub = nullptr;
     if (!CardTalisman(m_pCardMain, mainItem, main) || !CardTalisman(m_pCardSub, subItem, sub))
         return;
-    if (TrumpRecord{main}.RemainingSynthesis() <= 0 || TrumpRecord{sub}.RemainingSynthesis() <= 0)
+    if (TrumpRecord{main}.RemainComposeTimes().value_or(0) <= 0 ||
+        TrumpRecord{sub}.RemainComposeTimes().value_or(0) <= 0)
         return;
     m_pBtnMix->Enable(true);
     Predict(main, sub);
@@ -148,8 +149,12 @@ void PanelTrumpInnateSynthesize::Predict(const TrumpDetail* main, const TrumpDet
     int32_t mainApt[5];
     int32_t subApt[5];
     for (int32_t k = 0; k < 5; ++k) {
-        mainApt[k] = m.Aptitude(k);
-        subApt[k] = s.Aptitude(k);
+        // Without the aptitudes nothing is predicted.
+        const std::optional<int32_t> a = m.Aptitude(k), b = s.Aptitude(k);
+        if (!a || !b)
+            return;
+        mainApt[k] = *a;
+        subApt[k] = *b;
     }
     const int32_t mainScore = TrumpInnateScore(mainApt);
     const int32_t subScore = TrumpInnateScore(subApt);
@@ -161,7 +166,9 @@ void PanelTrumpInnateSynthesize::Predict(const TrumpDetail* main, const TrumpDet
         const int32_t row = kTrumpAptitudeRow[k];
         ShowTrumpSynthRow(m_Rows[row], kTrumpAptitudeRowKeys[row], mainApt[k], next[k]);
     }
-    ShowTrumpSynthRow(m_Rows[kInnateSavvyRow], "IDS_TRUMPSYNTHESIZE_INNATE_LBLTITLESAVVY", m.Savvy(), m.Savvy() + 1);
+    const std::optional<int32_t> savvy = m.Savvy();
+    ShowTrumpSynthRow(m_Rows[kInnateSavvyRow], "IDS_TRUMPSYNTHESIZE_INNATE_LBLTITLESAVVY", savvy,
+                      savvy ? std::optional<int32_t>(*savvy + 1) : std::nullopt);
     m_nGrade[0] = TrumpRecordGrade(main);
     m_nGrade[1] = TrumpGradeOfAptitudes(next);
     ShowTrumpSynthRow(m_Rows[kInnateGradeRow], "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_LV", m_nGrade[0], m_nGrade[1]);

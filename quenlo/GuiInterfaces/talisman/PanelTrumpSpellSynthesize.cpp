@@ -153,7 +153,8 @@ void PanelTrumpSpellSynthesize::Refresh()
     const TrumpDetail* sub = nullptr;
     if (!CardTalisman(m_pCardMain, mainItem, main) || !CardTalisman(m_pCardSub, subItem, sub))
         return;
-    if (TrumpRecord{main}.RemainingSynthesis() <= 0 || TrumpRecord{sub}.RemainingSynthesis() <= 0)
+    if (TrumpRecord{main}.RemainComposeTimes().value_or(0) <= 0 ||
+        TrumpRecord{sub}.RemainComposeTimes().value_or(0) <= 0)
         return;
     m_pBtnMix->Enable(true);
     uint32_t next[3];

@@ -176,8 +176,8 @@ void PnlTrumpAvatarSynthesize::RefreshPrice()
     const ItemImage* subItem = nullptr;
     const TrumpDetail* sub = nullptr;
     const bool both = CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub);
-    m_ui.m_pBtnMix->Enable(both && TrumpRecord{main}.RemainingSynthesis() > 0 &&
-                           TrumpRecord{sub}.RemainingSynthesis() > 0 && enough);
+    m_ui.m_pBtnMix->Enable(both && TrumpRecord{main}.RemainComposeTimes().value_or(0) > 0 &&
+                           TrumpRecord{sub}.RemainComposeTimes().value_or(0) > 0 && enough);
 }
 
 void PnlTrumpAvatarSynthesize::ReloadCards()
@@ -192,8 +192,8 @@ void PnlTrumpAvatarSynthesize::ReloadCards()
     const TrumpDetail* sub = nullptr;
     int64_t cost = 0;
     if (CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub) && SubCost(cost))
-        m_ui.m_pBtnMix->Enable(TrumpRecord{main}.RemainingSynthesis() > 0 &&
-                               TrumpRecord{sub}.RemainingSynthesis() > 0 && HasEnoughSilver(int32_t(cost)));
+        m_ui.m_pBtnMix->Enable(TrumpRecord{main}.RemainComposeTimes().value_or(0) > 0 &&
+                               TrumpRecord{sub}.RemainComposeTimes().value_or(0) > 0 && HasEnoughSilver(int32_t(cost)));
 }
 
 void PnlTrumpAvatarSynthesize::Mix()
@@ -220,10 +220,18 @@ void PnlTrumpAvatarSynthesize::Mix()
     MultiByteToWide(std::string(data->szName, strnlen(data->szName, sizeof(data->szName))).c_str(), name, true);
     std::u16string text;
     FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_CONFIRM").c_str(), name.c_str(), TrumpRecord{sub}.Level());
+    // The box stays open over frames and server messages: the answer counts
+    // only for the talismans it asked about.
+    m_strAskedMain.assign(ItemView{mainItem}.Key());
+    m_strAskedSub.assign(ItemView{subItem}.Key());
     ShowMessageBoxOKCancel(
         this,
         [](CHUDWindow* owner, TKyvMessageBox*) {
             auto* panel = static_cast<PnlTrumpAvatarSynthesize*>(owner);
+            const TrumpDetail* main = nullptr;
+            const TrumpDetail* sub = nullptr;
+            if (!panel->CardsHold(panel->m_strAskedMain, panel->m_strAskedSub, main, sub))
+                return;
             if (panel->m_pAnimation) {
                 if (CHUDSprite* sprite = panel->m_pAnimation->GetSprite())
                     sprite->Restart();
@@ -247,7 +255,8 @@ void PnlTrumpAvatarSynthesize::OnRequestTimer(CTimer* timer)
 {
     if (timer)
         timer->Stop();
-    SendSynthRequest();
+    if (!SendSynthRequest() && m_pAnimation)
+        m_pAnimation->ShowSprite(false);
 }
 
 void PnlTrumpAvatarSynthesize::OnSynthResult(bool success)

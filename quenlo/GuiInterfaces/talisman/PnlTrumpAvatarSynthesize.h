@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "TrumpSynthPanel.h"
 
@@ -64,6 +65,9 @@ private:
 
     Controls m_ui;
     CTimer* m_pRequestTimer = nullptr;
+    // The item keys of the talismans the open question asks about.
+    std::string m_strAskedMain;
+    std::string m_strAskedSub;
     float m_fLastTurn = 0.0f;
     float m_fTurnSpeed = 0.0f;
     float m_fYaw = 0.0f;

@@ -14,6 +14,7 @@
 #include "DlgTrumpSynthesize.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
+#include "HUDEventSource.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
 #include "HUDMessageBox.h"
@@ -56,11 +57,11 @@ bool TrumpSwapNotice::Read(IMessageReader* reader)
     nSlotB = reader->ReadBits(32);
     // The length counts the text's terminator; a key is at most 37 bytes.
     const uint32_t length = reader->ReadBits(32);
-    if (length == 0 || length > TrumpDetail::kKeySize + 1)
+    if (length == 0 || length > talisman::kKeySize + 1)
         return false;
-    char key[TrumpDetail::kKeySize + 1] = {};
+    char key[talisman::kKeySize + 1] = {};
     reader->ReadString(key, sizeof(key));
-    strKeyB.assign(key, strnlen(key, TrumpDetail::kKeySize));
+    strKeyB.assign(key, strnlen(key, talisman::kKeySize));
     return true;
 }
 
@@ -163,7 +164,7 @@ void CTrumpSynthPanel::RefreshStoredExp()
     const CHAR_DATA* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     std::u16string text;
     FormatW(text, GetHUDString("IDS_TRUMP_PLAYER_STORE_EXP").c_str(),
-            data ? int32_t(data->GetWord(trump_words::kStoredTalismanExp)) : 0);
+            data ? int32_t(data->nTalismanExpPool) : 0);
     m_pLabelExp->SetCaption(text);
     m_pLabelExp->Show(true);
 }
@@ -271,7 +272,26 @@ bool CTrumpSynthPanel::ReadyToMix(int32_t minLevel, const char* levelKey, const 
             g_pDlgSystemPrompt->AddText(GetHUDString(levelKey), uint32_t(-1));
         return false;
     }
-    return Confirm(subItem, sub);
+    // The question runs frames and server messages: the talisman records
+    // may move or go and the cards may be emptied or refilled meanwhile, and
+    // the panel itself may go. Only the keys are kept across it; both cards
+    // must still show the same talismans afterwards.
+    const std::string mainKey(ItemView{mainItem}.Key());
+    const std::string subKey(ItemView{subItem}.Key());
+    CHUDSourceWatch watch(const_cast<CTrumpSynthPanel*>(this));
+    if (!Confirm(subItem, sub) || !watch.Alive())
+        return false;
+    return CardsHold(mainKey, subKey, main, sub);
+}
+
+bool CTrumpSynthPanel::CardsHold(const std::string& mainKey, const std::string& subKey, const TrumpDetail*& main,
+                                 const TrumpDetail*& sub) const
+{
+    const ItemImage* mainItem = nullptr;
+    const ItemImage* subItem = nullptr;
+    main = sub = nullptr;
+    return CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub) &&
+           ItemView{mainItem}.Key() == mainKey && ItemView{subItem}.Key() == subKey;
 }
 
 bool CTrumpSynthPanel::Confirm(const ItemImage* sub, const TrumpDetail* subTalisman)
@@ -312,20 +332,34 @@ void CTrumpSynthPanel::TickAnimation()
 {
     if (m_nAnimState != 1 || Now() - m_fAnimStart < m_fAnimLength)
         return;
-    SendSynthRequest();
+    if (!SendSynthRequest()) {
+        StopAnimation();
+        return;
+    }
     m_fAnimStart = Now();
     m_nAnimState = 2;
     if (m_pAnimation)
         m_pAnimation->ShowSprite(false);
 }
 
-void CTrumpSynthPanel::SendSynthRequest()
+bool CTrumpSynthPanel::SendSynthRequest()
 {
+    // The cards are read again when the request leaves: a reload since the
+    // confirmation may have emptied one, and no request goes out for an
+    // empty card.
+    const ItemImage* item = nullptr;
+    const TrumpDetail* talisman = nullptr;
+    if (!CardTalisman(m_pCardMain, item, talisman) || !CardTalisman(m_pCardSub, item, talisman)) {
+        if (g_pDlgTrumpSynthesize)
+            g_pDlgTrumpSynthesize->SetBusy(0);
+        return false;
+    }
     CShellRequest(INLMSG_TRUMP_REQUESTSYNTHESIZE)
         .U32(uint32_t(CardSlot(m_pCardMain)))
         .U32(uint32_t(CardSlot(m_pCardSub)))
         .U32(uint32_t(m_nKind))
         .ToServer(0);
+    return true;
 }
 
 uint32_t CTrumpSynthPanel::OnOtherEvent(uint32_t, IMessageReader*)

@@ -83,13 +83,18 @@ protected:
     // The two cards' talismans when both are there, at least at the level
     // (else the prompt of the key) and the player said Yes.
     bool ReadyToMix(int32_t minLevel, const char* levelKey, const TrumpDetail*& main, const TrumpDetail*& sub) const;
+    // Whether the cards still show the talismans of these item keys (what a
+    // question was asked about); their records when they do.
+    bool CardsHold(const std::string& mainKey, const std::string& subKey, const TrumpDetail*& main,
+                   const TrumpDetail*& sub) const;
 
     // The animation: started by a confirmation; each frame checks whether
     // it ran out, then sends the request.
     void StartAnimation();
     void StopAnimation();
     void TickAnimation();
-    void SendSynthRequest();
+    // False, with the window no longer busy, when a card is empty by now.
+    bool SendSynthRequest();
     float Now() const;
 
     int32_t m_nKind;

@@ -10,6 +10,7 @@
 #include "HUDRes.h"
 #include "HUDStringTable.h"
 #include "KyvFormat.h"
+#include "SlotObject.h"
 #include "SpecPointers.h"
 #include "TrumpRecord.h"
 
@@ -70,6 +71,15 @@ void ShowTrumpSynthRow(const TrumpSynthRow& row, const char* key, int32_t curren
     row.pRight->Show(true);
 }
 
+void ShowTrumpSynthRow(const TrumpSynthRow& row, const char* key, std::optional<int32_t> current,
+                       std::optional<int32_t> next)
+{
+    if (current && next)
+        ShowTrumpSynthRow(row, key, *current, *next);
+    else
+        HideTrumpSynthRow(row);
+}
+
 void HideTrumpSynthRow(const TrumpSynthRow& row)
 {
     for (CHUDWindow* window : {static_cast<CHUDWindow*>(row.pLeft), row.pDash, static_cast<CHUDWindow*>(row.pRight)})
@@ -79,25 +89,12 @@ void HideTrumpSynthRow(const TrumpSynthRow& row)
 
 int32_t TrumpGradeOfAptitudes(const int32_t (&aptitudes)[5])
 {
-    long double product = 1.0L;
-    for (int32_t a : aptitudes)
-        product *= static_cast<long double>(0.0002f) * static_cast<long double>(a) + static_cast<long double>(0.8f);
-    const long double raw = 1.0L - std::log(product) * static_cast<long double>(35.714283f) * -0.2L;
-    if (std::isnan(raw) || raw < 1.0L)
-        return 1;
-    if (raw >= 9.0L)
-        return 9;
-    return int32_t(raw);
+    return ComputeTrumpGradeOfAptitudes(aptitudes);
 }
 
 int32_t TrumpRecordGrade(const TrumpDetail* talisman)
 {
-    if (!talisman)
-        return -1;
-    int32_t aptitudes[5];
-    for (int32_t k = 0; k < 5; ++k)
-        aptitudes[k] = TrumpRecord{talisman}.Aptitude(k);
-    return TrumpGradeOfAptitudes(aptitudes);
+    return ComputeTrumpGrade(talisman);
 }
 
 int32_t TrumpInnateScore(const int32_t (&aptitudes)[5])

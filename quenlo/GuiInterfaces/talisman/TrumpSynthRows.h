@@ -4,10 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 class CHUDLabel;
 class CHUDWindow;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 
 // The aptitude k (0 physical attack, 1 magic attack, 2 physical defence,
 // 3 magic defence, 4 HP) sits in comparison row kTrumpAptitudeRow[k]
@@ -26,12 +28,16 @@ struct TrumpSynthRow {
 // label "IDS_TRUMPSYNTHESIZE_INNATE_LBLUP" with (new, new - current), it and
 // the arrow hidden when nothing changes.
 void ShowTrumpSynthRow(const TrumpSynthRow& row, const char* key, int32_t current, int32_t next);
+// As above, hiding the row when either value is not known.
+void ShowTrumpSynthRow(const TrumpSynthRow& row, const char* key, std::optional<int32_t> current,
+                       std::optional<int32_t> next);
 void HideTrumpSynthRow(const TrumpSynthRow& row);
 
 // The talisman grade of five aptitudes (1 to 9), as ComputeTrumpGrade takes
 // them from a record.
 int32_t TrumpGradeOfAptitudes(const int32_t (&aptitudes)[5]);
-// The talisman's grade from the five aptitudes of its record.
+// The talisman's grade from the five aptitudes of its record; -1 without the
+// record or its aptitudes.
 int32_t TrumpRecordGrade(const TrumpDetail* talisman);
 // The innate score of five aptitudes: the integer part of
 // 7.142857 x ln(product of (0.0002 x a + 0.8)); 0 when that is not finite.

@@ -16,8 +16,6 @@ constexpr int32_t kActionNameStyle = 1211;
 constexpr int32_t kActionTypeStyle = 1212;
 constexpr int32_t kActionDescStyle = 1213;
 // Words of the character record: level and noble level.
-constexpr uint32_t kActionWordLevel = 136 / 4;
-constexpr uint32_t kActionWordNobleLevel = 712 / 4;
 constexpr uint32_t kActionTypeNoble = 4;
 
 } // namespace
@@ -48,8 +46,8 @@ std::string CActionHint::NobleRequirementLine()
     const CHAR_DATA* player = g_pServerObjectMgr->GetPlayerCharData();
     if (!player)
         return {};
-    switch (CheckNobleRequirement(int32_t(m_action->nOperate), int32_t(player->GetWord(kActionWordNobleLevel)),
-                                  int32_t(player->GetWord(kActionWordLevel)))) {
+    switch (CheckNobleRequirement(int32_t(m_action->nOperate), int32_t(player->nNobleLevel),
+                                  int32_t(player->nLevel))) {
     case 1:
         return MakeLine("IDS_HINT_NOBLE_LV_INVALID", kHintRed);
     case 2:

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr int kInnateHintCharAttrLevel = 34;
 
 const CHAR_DATA* InnateHintPlayer()
 {
@@ -66,7 +65,7 @@ std::string CFellowInnateHint::Build()
     std::string markup = MakeRecordLine(RecordText(m_pTalent->szName), kHintWhite, kHintFontTitle);
     const CHAR_DATA* player = InnateHintPlayer();
     if (player) {
-        const bool low = int32_t(player->GetWord(kInnateHintCharAttrLevel)) < level.iReqCharLevel;
+        const bool low = int32_t(player->nLevel) < level.iReqCharLevel;
         markup += MakeIntLine("IDS_HINT_FELLOWINNATE_NEEDCHARLEVEL", level.iReqCharLevel, low ? kHintRed : kHintWhite);
     }
     if (level.iPrevLayerPoints > 0 && g_pPnlFellowInnateTree) {
@@ -75,7 +74,7 @@ std::string CFellowInnateHint::Build()
                                low ? kHintRed : kHintWhite);
     }
     if (player && level.iReqTotalPoints > 0) {
-        const bool low = int32_t(player->GetWord(kFellowCharAttrExercisePoints)) < level.iReqTotalPoints;
+        const bool low = int32_t(player->nExercisePoints) < level.iReqTotalPoints;
         markup += MakeIntLine("IDS_HINT_FELLOWINNATE_NEEDPOINTCOUNT", level.iReqTotalPoints,
                               low ? kHintRed : kHintWhite);
     }

@@ -55,9 +55,9 @@ const CHAR_DATA* Player()
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t PlayerWord(const CHAR_DATA* player, int word)
+int32_t PlayerValue(const CHAR_DATA* player, uint32_t CHAR_DATA::*field)
 {
-    return int32_t(player->GetWord(word));
+    return int32_t(player->*field);
 }
 
 // A record text (ANSI) as wide text, its markup characters escaped: record
@@ -391,7 +391,7 @@ std::string CItemHint::ReqProfessionLine()
     if (!m_pTemplate || !player || m_pTemplate->iReqRace == 1)
         return {};
     const int32_t mask = m_pTemplate->iReqRace;
-    const uint32_t colour = MaskHolds(mask, PlayerWord(player, kCharAttrRace)) ? kHintWhite : kHintRed;
+    const uint32_t colour = MaskHolds(mask, PlayerValue(player, &CHAR_DATA::nRace)) ? kHintWhite : kHintRed;
     bool first = true;
     for (int32_t i = 1; i <= 30; ++i) {
         if (!MaskHolds(mask, i))
@@ -409,7 +409,7 @@ std::string CItemHint::ReqSexLine()
     const CHAR_DATA* player = Player();
     if (!m_pTemplate || !player)
         return {};
-    const int32_t sex = PlayerWord(player, kCharAttrSex);
+    const int32_t sex = PlayerValue(player, &CHAR_DATA::nSex);
     switch (m_pTemplate->iReqSex & 3) {
     case 1: return MakeLine("IDS_HINT_ITEM_MALE", sex != 2 ? kHintWhite : kHintRed);
     case 2: return MakeLine("IDS_HINT_ITEM_FEMALE", sex == 2 ? kHintWhite : kHintRed);
@@ -422,7 +422,7 @@ std::string CItemHint::ReqLevelLine()
     const CHAR_DATA* player = Player();
     if (!m_pTemplate || !player)
         return {};
-    const int32_t level = PlayerWord(player, kCharAttrLevel);
+    const int32_t level = PlayerValue(player, &CHAR_DATA::nLevel);
     const int32_t minLevel = m_pTemplate->iReqMinLevel;
     const int32_t maxLevel = m_pTemplate->iReqMaxLevel;
     const uint32_t colour = level >= minLevel && (maxLevel == -1 || maxLevel >= level) ? kHintWhite : kHintRed;
@@ -932,7 +932,7 @@ std::string CItemHint::EnergyUseLines()
     int32_t mp = m_pTemplate->iReuseB;
     if (m_pTemplate->fReuseE > 0.001f) {
         const CHAR_DATA* player = Player();
-        const int32_t band = player ? PlayerWord(player, kCharAttrLevel) / 10 : 0;
+        const int32_t band = player ? PlayerValue(player, &CHAR_DATA::nLevel) / 10 : 0;
         CFormulaMgr* formulas = CFormulaMgr::GetInstance();
         const auto evaluate = [&](int32_t base, int32_t& value) {
             if (base == 0 || !formulas)
@@ -1085,7 +1085,7 @@ std::string CItemHint::SpellStudyLines()
     const CHAR_DATA* player = Player();
     if (!m_pTemplate || m_pTemplate->nItemType != kHintItemSpellBook || !player)
         return {};
-    if (m_pTemplate->iReqRace != 1 && !MaskHolds(m_pTemplate->iReqRace, PlayerWord(player, kCharAttrRace)))
+    if (m_pTemplate->iReqRace != 1 && !MaskHolds(m_pTemplate->iReqRace, PlayerValue(player, &CHAR_DATA::nRace)))
         return {};
     if (g_pSpellSpec && g_pSpellSpec->IsSpellLearned(uint32_t(m_pTemplate->iSpellObtain)))
         return MakeLine("IDS_HINT_SPELL_STUDIED", kHintRed);

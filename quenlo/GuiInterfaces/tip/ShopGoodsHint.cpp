@@ -12,7 +12,6 @@
 namespace {
 
 // The character data word that tussle-point requirements compare with.
-constexpr int kShopGoodsCharAttrTussle = 89;
 
 std::string ShopGoodsUtf8(const std::u16string& text)
 {
@@ -87,7 +86,7 @@ std::string CShopGoodsHint::RequirementLine(const ShopGoodsRequirement& requirem
         if (requirement.b == 0)
             return {};
         const CHAR_DATA* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-        const int32_t points = player ? int32_t(player->GetWord(kShopGoodsCharAttrTussle)) : 0;
+        const int32_t points = player ? int32_t(player->nArenaLevel) : 0;
         return MakeIntLine("IDS_HINT_SPELL_BUYREQ_TUSSLE", requirement.b,
                            points < requirement.b ? kHintRed : kHintWhite);
     }

@@ -38,7 +38,6 @@ constexpr int32_t kFontDefault = 10000;
 constexpr int32_t kFontTitle = 1008;
 constexpr int32_t kSeparatorImage = 2188;
 // Character words: the cast-speed factor (a float) and the place name.
-constexpr int kCastSpeedWord = 289;
 
 // Talent-modified attribute kinds.
 enum : int32_t {
@@ -131,16 +130,13 @@ float CastSpeedFactor()
     const CHAR_DATA* data = PlayerData();
     if (!data)
         return 0.0f;
-    const uint32_t bits = data->GetWord(kCastSpeedWord);
-    float factor = 0.0f;
-    std::memcpy(&factor, &bits, sizeof(factor));
-    return factor;
+    return float(data->nAttackSpeed);
 }
 
 std::string PlaceName()
 {
     const CHAR_DATA* data = PlayerData();
-    return data ? RecordText(data->b.szText1) : std::string();
+    return data ? RecordText(data->szPlaceName) : std::string();
 }
 
 char At(const std::string& text, size_t index) { return index < text.size() ? text[index] : '\0'; }

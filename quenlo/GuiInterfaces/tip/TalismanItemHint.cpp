@@ -11,20 +11,17 @@
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
 
-static_assert(sizeof(TrumpDetail) == TalismanHintView::kSize, "the talisman record is read as its 132-byte image");
-
 namespace {
 
-constexpr int kTalismanCharAttrLevel = 34;
 
 const CHAR_DATA* TalismanPlayerData()
 {
     return g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
 }
 
-int32_t TalismanPlayerAttr(const CHAR_DATA& data, int index)
+int32_t TalismanPlayerAttr(const CHAR_DATA& data, uint32_t CHAR_DATA::*field)
 {
-    return int32_t(data.GetWord(index));
+    return int32_t(data.*field);
 }
 
 // The key's display text converted to UTF-8.
@@ -42,12 +39,12 @@ constexpr const char* kTalismanTypeKeys[] = {
     "IDS_DLG_PROPERTY_TALISMAN_TYPE_PHYSICAL_DEF",    "IDS_DLG_PROPERTY_TALISMAN_TYPE_MAGIC_DEF",
     "IDS_DLG_PROPERTY_TALISMAN_TYPE_HP",
 };
-constexpr const char* kTalismanAptitudeKeys[TalismanHintView::kAptitudes] = {
+constexpr const char* kTalismanAptitudeKeys[talisman::kAptitudes] = {
     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_ATTACK", "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_ATTACK",
     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF",    "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF",
     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP",
 };
-constexpr const char* kTalismanValueKeys[TalismanHintView::kValues] = {
+constexpr const char* kTalismanValueKeys[talisman::kValues] = {
     "IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_ATTACK", "IDS_DLG_PROPERTY_TALISMAN_MAGIC_ATTACK",
     "IDS_DLG_PROPERTY_TALISMAN_PHYSICAL_DEF",    "IDS_DLG_PROPERTY_TALISMAN_MAGIC_DEF",
     "IDS_DLG_PROPERTY_TALISMAN_HP_REGAIN",
@@ -124,17 +121,18 @@ constexpr CTalismanItemHint::TalismanLineMaker kTalismanOrder[] = {
 
 void CTalismanItemHint::SetTalisman(const TrumpDetail* record)
 {
-    // The grade is -1 only without a record.
-    const int32_t grade = GetTalismanGrade(record);
-    if (!record || grade < 0)
+    if (!record)
         return;
     m_pTalisman = record;
-    const TalismanHintView view{Image()};
+    const TalismanView view{record};
     m_pTrump = g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(view.TemplateId()) : nullptr;
-    m_nGrade = grade;
-    m_nGradeColor = tips::GetGradeColor(grade);
-    m_fGradeRate = GetTalismanGradeRate(uint32_t(grade));
-    m_nGradeBonus = GetTalismanGradeBonus(uint32_t(grade));
+    // Without its aptitudes the talisman has no grade (-1): no stars, the
+    // plain colour, no rate and no bonus.
+    const int32_t grade = GetTalismanGrade(record);
+    m_nGrade = grade > 0 ? grade : 0;
+    m_nGradeColor = grade > 0 ? tips::GetGradeColor(grade) : kHintWhite;
+    m_fGradeRate = GetTalismanGradeRate(uint32_t(m_nGrade));
+    m_nGradeBonus = GetTalismanGradeBonus(uint32_t(m_nGrade));
 }
 
 std::vector<std::string> CTalismanItemHint::BuildLines()
@@ -175,16 +173,17 @@ std::string CTalismanItemHint::LevelLine()
     const CHAR_DATA* player = TalismanPlayerData();
     if (!m_pTalisman || !player)
         return {};
-    const int32_t level = TalismanHintView{Image()}.Level();
-    const bool below = TalismanPlayerAttr(*player, kTalismanCharAttrLevel) < level;
+    const int32_t level = TalismanView{m_pTalisman}.Level();
+    const bool below = TalismanPlayerAttr(*player, &CHAR_DATA::nLevel) < level;
     return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_LEVEL", level, below ? kHintRed : kHintWhite);
 }
 
 std::string CTalismanItemHint::AttackLine()
 {
-    if (!m_pTalisman)
+    const std::optional<int32_t> known = m_pTalisman ? TalismanView{m_pTalisman}.Attack() : std::nullopt;
+    if (!known)
         return {};
-    const int32_t attack = TalismanHintView{Image()}.Attack();
+    const int32_t attack = *known;
     m_builder.AppendWideString(GetHintText("IDS_DLG_PROPERTY_TALISMAN_ATTACK"), kHintWhite, kHintFontDefault);
     if (m_nGradeBonus != 0)
         m_builder.AppendWideString(FormatKey("IDS_DLG_PROPERTY_TALISMAN_ATTACK_VAL", attack, m_nGrade, m_nGradeBonus),
@@ -197,9 +196,10 @@ std::string CTalismanItemHint::AttackLine()
 
 std::string CTalismanItemHint::GeniusLine()
 {
-    if (!m_pTalisman)
+    const std::optional<int32_t> genius = m_pTalisman ? TalismanView{m_pTalisman}.Savvy() : std::nullopt;
+    if (!genius)
         return {};
-    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_GENIUS", TalismanHintView{Image()}.Genius(), kHintWhite);
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_GENIUS", *genius, kHintWhite);
 }
 
 std::string CTalismanItemHint::TypeLine()
@@ -229,34 +229,35 @@ std::string CTalismanItemHint::SpiritLine()
     if (!m_pTrump || !player)
         return {};
     const int32_t cost = g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(m_nGrade)) : 0;
-    const bool short_ = TalismanPlayerAttr(*player, kCharAttrSpirit) < cost;
+    const bool short_ = TalismanPlayerAttr(*player, &CHAR_DATA::nNimbus) < cost;
     return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME", cost, short_ ? kHintRed : kHintWhite);
 }
 
 std::string CTalismanItemHint::ComposeTimesLine()
 {
-    if (!m_pTalisman)
+    const std::optional<int32_t> times = m_pTalisman ? TalismanView{m_pTalisman}.ComposeTimes() : std::nullopt;
+    if (!times)
         return {};
-    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES", TalismanHintView{Image()}.ComposeTimes(),
-                       kHintWhite);
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_COMPOSE_TIMES", *times, kHintWhite);
 }
 
 std::string CTalismanItemHint::RemainComposeTimesLine()
 {
-    if (!m_pTalisman)
+    const std::optional<int32_t> times = m_pTalisman ? TalismanView{m_pTalisman}.RemainComposeTimes() : std::nullopt;
+    if (!times)
         return {};
-    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES",
-                       TalismanHintView{Image()}.RemainComposeTimes(), kHintWhite);
+    return MakeIntLine("IDS_DLG_PROPERTY_TALISMAN_REMAIN_COMPOSE_TIMES", *times, kHintWhite);
 }
 
 std::string CTalismanItemHint::AptitudeLines()
 {
     if (!m_pTalisman)
         return {};
-    const TalismanHintView view{Image()};
+    const TalismanView view{m_pTalisman};
     std::string lines;
-    for (int i = 0; i < TalismanHintView::kAptitudes; ++i)
-        lines += MakeIntLine(kTalismanAptitudeKeys[i], view.Aptitude(i), kHintWhite);
+    for (int i = 0; i < talisman::kAptitudes; ++i)
+        if (const std::optional<int32_t> aptitude = view.Aptitude(i))
+            lines += MakeIntLine(kTalismanAptitudeKeys[i], *aptitude, kHintWhite);
     return lines;
 }
 
@@ -279,10 +280,11 @@ std::string CTalismanItemHint::ValueLines()
 {
     if (!m_pTalisman)
         return {};
-    const TalismanHintView view{Image()};
+    const TalismanView view{m_pTalisman};
     std::string lines;
-    for (int i = 0; i < TalismanHintView::kValues; ++i)
-        lines += ValueLine(kTalismanValueKeys[i], view.Value(i));
+    for (int i = 0; i < talisman::kValues; ++i)
+        if (const std::optional<int32_t> value = view.Value(i))
+            lines += ValueLine(kTalismanValueKeys[i], *value);
     return lines;
 }
 
@@ -306,10 +308,10 @@ std::string CTalismanItemHint::SpellLines()
 {
     if (!m_pTalisman || !g_pDataTemplate)
         return {};
-    const TalismanHintView view{Image()};
+    const TalismanView view{m_pTalisman};
     std::string lines;
-    for (int i = 0; i < TalismanHintView::kSpells; ++i) {
-        const uint32_t id = view.SpellId(i);
+    for (int i = 0; i < talisman::kSpells; ++i) {
+        const uint32_t id = view.Spell(i);
         if (id != 0)
             lines += SpellLine(g_pDataTemplate->GetSpellTemplate(id));
     }

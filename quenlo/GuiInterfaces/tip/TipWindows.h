@@ -20,7 +20,8 @@ class IHUDTips;
 struct ItemTemplate;
 struct PartnerRecord;
 struct QuestRewardInfo;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 
 // The item entry's tooltip; refused for a null entry, template id 0, no
 // template or an empty tooltip.

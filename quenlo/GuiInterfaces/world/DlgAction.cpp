@@ -3,12 +3,13 @@
 #include "CharSelRecords.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "HUDButton.h"
 #include "HUDMessage.h"
 #include "InlMsg.h"
 #include "PanelAction.h"
+#include "PanelShortcutFunc.h"
 #include "SlotObject.h"
-#include "WorldPlaceholders.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ const uint32_t kActionEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOG
 
 DlgAction::DlgAction() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgAction = this;
+    ClaimWindowGlobal(g_pDlgAction, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kActionEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgAction::OnGameEvent));
@@ -58,7 +59,7 @@ void DlgAction::OnHelp()
 {
     int32_t topic = 0;
     if (GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgAction::OnKeyDown(CHUDKeyMessage* message)
@@ -74,13 +75,15 @@ void DlgAction::OnKeyDown(CHUDKeyMessage* message)
 void DlgAction::OnShow()
 {
     CHUDDialog::OnShow();
-    SetShortcutFuncChecked(kShortcutFuncAction, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncAction, true);
 }
 
 void DlgAction::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(kShortcutFuncAction, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kShortcutFuncAction, false);
 }
 
 CSlotObject* DlgAction::FindActionObject(uint32_t actionId)

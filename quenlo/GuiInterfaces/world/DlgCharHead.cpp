@@ -14,6 +14,7 @@
 #include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgClosePlayers.h"
 #include "DlgPackage.h"
 #include "DlgPetShortcutBar.h"
@@ -43,44 +44,28 @@
 #include "KyvText.h"
 #include "MiscSpec.h"
 #include "MouseInput.h"
+#include "PanelShortcutFunc.h"
 #include "PlayerController.h"
 #include "PlayerStatus.h"
 #include "RouteFinder.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
 #include "TeamManage.h"
 #include "TeamMemberHint.h"
-#include "WorldPlaceholders.h"
 #include "WorldRecords.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
 namespace {
 
-// CHAR_DATA fields by byte offset.
-constexpr int kHeadProfession = 80;
-constexpr int kHeadSex = 84;
-constexpr int kHeadLevel = 136;
-constexpr int kHeadSin = 144;
-constexpr int kHeadHp = 148;
-constexpr int kHeadMp = 152;
-constexpr int kHeadPkMode = 376;
-constexpr int kHeadFlags = 380;
-constexpr int kHeadPvpStatus = 388;
-constexpr int kHeadHair = 992;
-constexpr int kHeadFace = 1000;
-constexpr int kHeadMaxHp = 1112;
-constexpr int kHeadMaxMp = 1116;
-constexpr int kHeadPvpRule = 1324;
-// A CHAR_DATA update event: 768 plus the changed word's index.
-constexpr uint32_t HeadUpdateEvent(int offset)
+// A CHAR_DATA update event: 768 plus the changed field's word.
+constexpr uint32_t HeadUpdateEvent(size_t offset)
 {
-    return 768u + uint32_t(offset / 4);
+    return CHAR_DATA::UpdateEventOf(offset);
 }
 
 constexpr uint32_t kHeadFlagOutlaw = 0x2;
@@ -171,7 +156,7 @@ std::u16string HeadNumber(int32_t value)
 
 DlgCharHead::DlgCharHead() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgCharHead = this;
+    ClaimWindowGlobal(g_pDlgCharHead, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgCharHead::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgCharHead::OnPetGone));
@@ -184,14 +169,14 @@ DlgCharHead::DlgCharHead() : CHUDDialog(nullptr, -1, HUD_RECT())
     events->Register(INLMSG_CHAR_DATA, NewDatalayerCallback(this, &DlgCharHead::OnCharData));
     // The first full record fills the portrait as a full refresh does.
     events->Register(INLMSG_CHAR_DATA_INIT, NewDatalayerCallback(this, &DlgCharHead::OnCharDataInit));
-    for (uint32_t eventId : {HeadUpdateEvent(kHeadHp), HeadUpdateEvent(kHeadMaxHp)})
+    for (uint32_t eventId : {HeadUpdateEvent(offsetof(CHAR_DATA, nHp)), HeadUpdateEvent(offsetof(CHAR_DATA, nMaxHp))})
         events->Register(eventId, NewDatalayerCallback(this, &DlgCharHead::OnHpChanged));
     events->Register(INLMSG_NOTIFY_TEAM_DISTRIBUTEMODE, NewDatalayerCallback(this, &DlgCharHead::OnDistributeMode));
     events->Register(INLMSG_D2C_GF_CREATE, NewDatalayerCallback(this, &DlgCharHead::OnPetCreate));
     events->Register(INLMSG_D2C_GF_UPDATE, NewDatalayerCallback(this, &DlgCharHead::OnPetUpdate));
     events->Register(INLMSG_PKMODE_SWITCH_RESULT, NewDatalayerCallback(this, &DlgCharHead::OnPkModeResult));
     events->Register(INLMSG_S2C_GUI_SERVER_PLAYER, NewDatalayerCallback(this, &DlgCharHead::OnServerPlayer));
-    events->Register(HeadUpdateEvent(kHeadPvpRule), NewDatalayerCallback(this, &DlgCharHead::OnPvpRule));
+    events->Register(HeadUpdateEvent(offsetof(CHAR_DATA, nPvpRule)), NewDatalayerCallback(this, &DlgCharHead::OnPvpRule));
 }
 
 DlgCharHead::~DlgCharHead()
@@ -203,10 +188,10 @@ DlgCharHead::~DlgCharHead()
              {uint32_t(INLMSG_S2C_PLAYER_LOGIN), uint32_t(INLMSG_S2C_PLAYER_LOGOUT), uint32_t(INLMSG_D2C_GF_DELETE),
               uint32_t(INLMSG_S2C_PLAYER_DEAD), uint32_t(INLMSG_S2C_PLAYER_DAMAGE), uint32_t(INLMSG_NOTIFY_PVP_CONFIRM),
               uint32_t(INLMSG_PVP_CONFIRM_RESPONSE), uint32_t(INLMSG_HANGUP_RESPONSE), uint32_t(INLMSG_CHAR_DATA),
-              uint32_t(INLMSG_CHAR_DATA_INIT), HeadUpdateEvent(kHeadHp), HeadUpdateEvent(kHeadMaxHp),
+              uint32_t(INLMSG_CHAR_DATA_INIT), HeadUpdateEvent(offsetof(CHAR_DATA, nHp)), HeadUpdateEvent(offsetof(CHAR_DATA, nMaxHp)),
               uint32_t(INLMSG_NOTIFY_TEAM_DISTRIBUTEMODE), uint32_t(INLMSG_D2C_GF_CREATE),
               uint32_t(INLMSG_D2C_GF_UPDATE), uint32_t(INLMSG_PKMODE_SWITCH_RESULT),
-              uint32_t(INLMSG_S2C_GUI_SERVER_PLAYER), HeadUpdateEvent(kHeadPvpRule)})
+              uint32_t(INLMSG_S2C_GUI_SERVER_PLAYER), HeadUpdateEvent(offsetof(CHAR_DATA, nPvpRule))})
             events->Unregister(eventId, this);
     delete m_pMenuTeam;
     delete m_pMenuPet;
@@ -362,7 +347,7 @@ const CHAR_DATA* DlgCharHead::Record() const
 std::string DlgCharHead::OwnName() const
 {
     const CHAR_DATA* record = Record();
-    return record ? std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1)))
+    return record ? std::string(record->szName, strnlen(record->szName, sizeof(record->szName)))
                   : std::string();
 }
 
@@ -405,31 +390,31 @@ void DlgCharHead::RefreshAll()
     const CHAR_DATA* record = Record();
     if (!record || !m_pLblName)
         return;
-    HeadSetBar(m_pPbrHp, m_pLblHpValue, record->GetWord(kHeadHp / 4), record->GetWord(kHeadMaxHp / 4));
-    HeadSetBar(m_pPbrMp, m_pLblMpValue, record->GetWord(kHeadMp / 4), record->GetWord(kHeadMaxMp / 4));
-    m_pPicPvpSprShowBox->Show(record->GetWord(kHeadPvpStatus / 4) == 1);
-    const int32_t profession = int32_t(record->GetWord(kHeadProfession / 4));
+    HeadSetBar(m_pPbrHp, m_pLblHpValue, record->nHp, record->nMaxHp);
+    HeadSetBar(m_pPbrMp, m_pLblMpValue, record->nMp, record->nMaxMp);
+    m_pPicPvpSprShowBox->Show(record->nPvpStatus == 1);
+    const int32_t profession = int32_t(record->nRace);
     if (const int32_t picture = GetProfessionPictureId(profession))
         HeadSetPicture(m_pPicProfession, picture);
     m_pPicProfession->SetTipsText(GetProfessionName(profession), true);
-    ShowPkMode(int32_t(record->GetWord(kHeadPkMode / 4)));
-    m_pLblName->SetCaption(HeadWide(record->a.szText1, sizeof(record->a.szText1)));
+    ShowPkMode(int32_t(record->nPkMode));
+    m_pLblName->SetCaption(HeadWide(record->szName, sizeof(record->szName)));
     if (!m_bNameFontKept) {
         m_pNameFont = m_pLblName->GetFontStyle();
         m_bNameFontKept = true;
     }
-    ColorName(m_pLblName, record->GetWord(kHeadFlags / 4), record->GetWord(kHeadSin / 4), m_pNameFont);
+    ColorName(m_pLblName, record->dwFlags, record->nSin, m_pNameFont);
     if (g_pDataTemplate) {
-        const int32_t sex = int32_t(record->GetWord(kHeadSex / 4));
-        const int32_t face = g_pDataTemplate->GetFacePictureId(sex, profession, record->GetWord(kHeadFace / 4));
+        const int32_t sex = int32_t(record->nSex);
+        const int32_t face = g_pDataTemplate->GetFacePictureId(sex, profession, record->stLook.nFace);
         if (face != -1)
             HeadSetPicture(m_pPicFace, face);
-        const int32_t hair = g_pDataTemplate->GetHairPictureId(sex, profession, record->GetWord(kHeadHair / 4));
+        const int32_t hair = g_pDataTemplate->GetHairPictureId(sex, profession, record->stLook.nHairStyle);
         if (hair != -1)
             HeadSetPicture(m_pPicHair, hair);
     }
-    m_pLblLevel->SetCaption(HeadNumber(int32_t(record->GetWord(kHeadLevel / 4))));
-    m_pPicPvpRule->Show(record->GetWord(kHeadPvpRule / 4) == 1);
+    m_pLblLevel->SetCaption(HeadNumber(int32_t(record->nLevel)));
+    m_pPicPvpRule->Show(record->nPvpRule == 1);
 }
 
 void DlgCharHead::CheckLowHp()
@@ -437,8 +422,8 @@ void DlgCharHead::CheckLowHp()
     const CHAR_DATA* record = Record();
     if (!record || !m_pPicSpr)
         return;
-    const uint32_t maximum = record->GetWord(kHeadMaxHp / 4);
-    const bool low = maximum != 0 && float(record->GetWord(kHeadHp / 4)) / float(maximum) <= kHeadLowHp;
+    const uint32_t maximum = record->nMaxHp;
+    const bool low = maximum != 0 && float(record->nHp) / float(maximum) <= kHeadLowHp;
     m_pPicSpr->Show(low);
     m_pPicSpr->ShowSprite(low);
 }
@@ -453,7 +438,7 @@ void DlgCharHead::RefreshPet()
         return;
     HeadSetBar(m_pPbrPetHp, nullptr, pet->dwValues1[1], pet->dwValues1[2]);
     const CHAR_DATA* record = Record();
-    const int32_t own = record ? int32_t(record->GetWord(kHeadLevel / 4)) : data->iLevel;
+    const int32_t own = record ? int32_t(record->nLevel) : data->iLevel;
     m_pLblPetGrade->SetCaption(HeadNumber(std::min(own, data->iLevel)));
     if (!HeadSetPicture(m_pPicPetHead, data->iIconId))
         HeadSetPicture(m_pPicPetHead, kHeadPetIconDefault);
@@ -593,7 +578,8 @@ void DlgCharHead::OnPetMenuChoice(int32_t item)
 
 void DlgCharHead::OnPkMenuChoice(int32_t item)
 {
-    SwitchPkMode(item);
+    if (g_pPanelShortcutFunc && item >= 0)
+        g_pPanelShortcutFunc->CyclePkMode(true, uint32_t(item));
 }
 
 uint32_t DlgCharHead::OnPlayerLogin(uint32_t, IMessageReader*)
@@ -764,7 +750,7 @@ uint32_t DlgCharHead::OnServerPlayer(uint32_t, IMessageReader* reader)
 uint32_t DlgCharHead::OnPvpRule(uint32_t, IMessageReader*)
 {
     const CHAR_DATA* record = Record();
-    const bool on = record && record->GetWord(kHeadPvpRule / 4) == 1;
+    const bool on = record && record->nPvpRule == 1;
     CSystemMessage::GetInstance()->ShowById(on ? kHeadMessagePvpRuleOn : kHeadMessagePvpRuleOff);
     if (m_pPicPvpRule)
         m_pPicPvpRule->Show(on);

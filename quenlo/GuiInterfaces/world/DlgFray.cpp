@@ -8,6 +8,7 @@
 #include "CharSelRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDPicture.h"
 #include "HUDRes.h"
 #include "InlMsg.h"
@@ -54,12 +55,10 @@ void FraySetStyle(CHUDWindow* window, int32_t style)
         window->SetBGStyle(GetHUDRes()->GetBGStyle(style));
 }
 
-// The durability: the 32 bits at +80 read as a float.
+// The durability: the item's wear value, a whole number.
 float FrayDurability(const ItemBlock* item)
 {
-    float value = 0.0f;
-    std::memcpy(&value, &item->nWear, sizeof(value));
-    return value;
+    return float(item->nWear);
 }
 
 } // namespace
@@ -77,7 +76,7 @@ int32_t DlgFray::WearState(const ItemBlock* item)
 
 DlgFray::DlgFray() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgFray = this;
+    ClaimWindowGlobal(g_pDlgFray, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgFray::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgFray::OnPlayerLogout));

@@ -3,6 +3,7 @@
 #include "CharSelRecords.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDMessage.h"
 #include "HUDProgressBar.h"
 #include "HUDSprite.h"
@@ -30,7 +31,7 @@ float ChantEngineTime()
 
 DlgIntonate::DlgIntonate() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgIntonate = this;
+    ClaimWindowGlobal(g_pDlgIntonate, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgIntonate::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgIntonate::OnPlayerLogin));

@@ -4,6 +4,7 @@
 
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GuiTextFormats.h"
 #include "HUDRes.h"
 #include "HUDRoller.h"
@@ -54,7 +55,7 @@ std::u16string ReplaceCoinToken(const std::u16string& text)
 
 DlgMiddlePromptb::DlgMiddlePromptb() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgMiddlePromptb = this;
+    ClaimWindowGlobal(g_pDlgMiddlePromptb, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_SYSTEM_BULLETIN_NOTIFY, NewDatalayerCallback(this, &DlgMiddlePromptb::OnBulletin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgMiddlePromptb::OnPlayerLogout));

@@ -8,6 +8,7 @@
 #include "ClientInterfaces.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "GameActions.h"
 #include "HUDButton.h"
 #include "HUDSlot.h"
@@ -57,7 +58,7 @@ uint64_t BuffOwnId()
 
 DlgPlayerBuff::DlgPlayerBuff() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPlayerBuff = this;
+    ClaimWindowGlobal(g_pDlgPlayerBuff, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_S2C_PLAYER_LOGIN, NewDatalayerCallback(this, &DlgPlayerBuff::OnPlayerLogin));
     events->Register(INLMSG_S2C_PLAYER_LOGOUT, NewDatalayerCallback(this, &DlgPlayerBuff::OnPlayerLogout));

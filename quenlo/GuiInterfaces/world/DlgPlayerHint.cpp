@@ -5,6 +5,7 @@
 #include "CharData.h"
 #include "CharSelRecords.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgClosePlayers.h"
 #include "DlgSystemPrompt.h"
 #include "GuiTextFormats.h"
@@ -18,7 +19,6 @@
 #include "KyvText.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 
 namespace {
@@ -69,7 +69,7 @@ void RequestViewPlayer(const char* name)
 
 DlgPlayerHint::DlgPlayerHint() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPlayerHint = this;
+    ClaimWindowGlobal(g_pDlgPlayerHint, this);
     Datalayer::GetInstance()->Register(INLMSG_S2C_PLAYER_LOGOUT,
                                        NewDatalayerCallback(this, &DlgPlayerHint::OnPlayerLogout));
 }
@@ -130,23 +130,23 @@ void DlgPlayerHint::Refresh()
         return;
     ++m_nRefreshes;
     std::u16string name;
-    MultiByteToWide(std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1))).c_str(),
+    MultiByteToWide(std::string(record->szName, strnlen(record->szName, sizeof(record->szName))).c_str(),
                     name, true);
     m_pLblName->SetCaption(name);
-    if (record->GetWord(380 / 4) & kHintFlagOutlaw)
+    if (record->dwFlags & kHintFlagOutlaw)
         HintSetColour(m_pLblName, kHintColourOutlaw);
     else
-        HintSetColour(m_pLblName, record->GetWord(144 / 4) < kHintSinLimit ? kHintColourPlain : kHintColourSinner);
-    m_pLblLevel->SetCaption(FormatHUDString("IDS_DLG_PLAYERHINT_LEVEL", int32_t(record->GetWord(136 / 4))));
-    if (const int32_t picture = GetProfessionMiniPictureId(int32_t(record->GetWord(80 / 4))))
+        HintSetColour(m_pLblName, record->nSin < kHintSinLimit ? kHintColourPlain : kHintColourSinner);
+    m_pLblLevel->SetCaption(FormatHUDString("IDS_DLG_PLAYERHINT_LEVEL", int32_t(record->nLevel)));
+    if (const int32_t picture = GetProfessionMiniPictureId(int32_t(record->nRace)))
         HintSetPicture(m_pPicProfession, picture);
-    if (record->GetWord(388 / 4) == 1) {
+    if (record->nPvpStatus == 1) {
         HintSetPicture(m_pPicPVP, kHintPvpPicture);
         m_pPicPVP->Show(true);
     } else {
         m_pPicPVP->Show(false);
     }
-    m_pLblAttack->SetCaption(FormatHUDString("IDS_DLGPLAYERHINT_ATTACK", int32_t(record->GetWord(708 / 4))));
+    m_pLblAttack->SetCaption(FormatHUDString("IDS_DLGPLAYERHINT_ATTACK", int32_t(record->nAttack)));
 }
 
 uint32_t DlgPlayerHint::OnPlayerLogout(uint32_t, IMessageReader*)

@@ -10,6 +10,7 @@
 #include "DataTemplate.h"
 #include "Datalayer.h"
 #include "DialogFactory.h"
+#include "DlgGuideSystem.h"
 #include "DlgPlayerHint.h"
 #include "GameActions.h"
 #include "GuiTextFormats.h"
@@ -24,7 +25,6 @@
 #include "PanelPlayerViewEquipment.h"
 #include "PlayerViewSpec.h"
 #include "SpecPointers.h"
-#include "WorldPlaceholders.h"
 #include "iltmessage.h"
 
 namespace {
@@ -75,7 +75,7 @@ bool ViewPlaceVip(CHUDPicture* picture, uint32_t titleId, const char* tipKey, in
 
 DlgPlayerView::DlgPlayerView() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgPlayerView = this;
+    ClaimWindowGlobal(g_pDlgPlayerView, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_OBSERVER_RESPONSE, NewDatalayerCallback(this, &DlgPlayerView::OnObserverResponse));
     events->Register(INLMSG_S2C_GUI_PLAYERVIEW, NewDatalayerCallback(this, &DlgPlayerView::OnPlayerModel));
@@ -145,7 +145,7 @@ void DlgPlayerView::ShowHelp()
     CHUDWindow* page = FindChildIf([](CHUDWindow* window, void*) { return IsVisiblePanel(window); }, nullptr);
     int32_t topic = 0;
     if (page && page->GetProperties().GetInt("HelpID", topic))
-        ShowGuideHelp(topic);
+        ShowGuideBookHelp(topic);
 }
 
 void DlgPlayerView::RefreshVipPictures()

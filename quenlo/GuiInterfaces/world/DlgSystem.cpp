@@ -10,6 +10,7 @@
 #include "DialogFactory.h"
 #include "DlgCharSel.h"
 #include "DlgFriendLargess.h"
+#include "DlgGuideSystem.h"
 #include "DlgLogoutConfirm.h"
 #include "GuideManage.h"
 #include "HUDButton.h"
@@ -26,15 +27,14 @@
 #include "KyvFormat.h"
 #include "KyvTime.h"
 #include "LoginScreenFunctions.h"
+#include "PanelShortcutFunc.h"
 #include "PlayerStatus.h"
 #include "RichTextBuilder.h"
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
-#include "WorldPlaceholders.h"
 #include "iltclient.h"
 #include "iltmessage.h"
 
@@ -57,7 +57,7 @@ const uint32_t kSystemLoginEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYE
 
 DlgSystem::DlgSystem() : CHUDDialog(nullptr, -1, HUD_RECT())
 {
-    g_pDlgSystem = this;
+    ClaimWindowGlobal(g_pDlgSystem, this);
     Datalayer* events = Datalayer::GetInstance();
     events->Register(INLMSG_WORLD_LOGOUT_NOTIFY, NewDatalayerCallback(this, &DlgSystem::OnLogoutNotify));
     events->Register(INLMSG_WORLD_LOGOUT_CONFIRM, NewDatalayerCallback(this, &DlgSystem::OnLogoutConfirm));
@@ -148,7 +148,8 @@ void DlgSystem::OnShow()
 {
     CHUDDialog::OnShow();
     RefreshTips();
-    SetShortcutFuncChecked(kSystemShortcutFuncSystem, true);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kSystemShortcutFuncSystem, true);
     AddPlayerStatus(kSystemStatusSystemMenu);
     if (g_pDlgFriendLargess)
         g_pDlgFriendLargess->CloseAllNotices();
@@ -157,7 +158,8 @@ void DlgSystem::OnShow()
 void DlgSystem::OnHide()
 {
     CHUDDialog::OnHide();
-    SetShortcutFuncChecked(kSystemShortcutFuncSystem, false);
+    if (g_pPanelShortcutFunc)
+        g_pPanelShortcutFunc->SetFuncChecked(kSystemShortcutFuncSystem, false);
     RemovePlayerStatus(kSystemStatusSystemMenu);
 }
 
@@ -171,7 +173,7 @@ void DlgSystem::RefreshTips()
     CRichTextBuilder builder;
     std::string paragraphs;
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    if (const uint32_t seconds = record ? record->GetWord(508 / 4) : 0) {
+    if (const uint32_t seconds = record ? record->nTalismanSeconds : 0) {
         std::u16string duration, text;
         FormatDurationByFlags(duration, int64_t(seconds), 10);
         FormatW(text, GetHUDString("IDS_DLG_SYSTEM_TIP_TRUMP").c_str(), duration);
@@ -193,7 +195,7 @@ void DlgSystem::OnHelp()
     int32_t topic = 0;
     if (!GetProperties().GetInt("HelpID", topic))
         return;
-    ShowGuideHelp(topic);
+    ShowGuideBookHelp(topic);
     OnOK();
 }
 
@@ -209,7 +211,7 @@ void DlgSystem::SendItemLock()
 bool DlgSystem::IsQuitDialogShown() const
 {
     return (m_pLogoutDialog && m_pLogoutDialog->IsVisible()) ||
-           (m_pTickBox && m_pTickBox->IsVisible());
+           (m_TickBox && m_TickBox->IsVisible());
 }
 
 bool DlgSystem::RequestQuit(bool toDesktop)
@@ -241,8 +243,8 @@ void DlgSystem::CloseQuitDialogs()
 {
     if (m_pLogoutDialog)
         m_pLogoutDialog->Close();
-    if (m_pTickBox)
-        m_pTickBox->OnOK();
+    if (CDlgTickMessageBox* box = m_TickBox.Get())
+        box->OnOK();
 }
 
 void DlgSystem::StartWatchdog()
@@ -301,8 +303,7 @@ uint32_t DlgSystem::OnLogoutNotify(uint32_t, IMessageReader* reader)
     }
     const int answer = ShowTickMessageBox(int32_t(seconds), GetHUDString("IDS_DLG_QUIT_CHARSELECT"),
                                           GetHUDString("IDS_DLG_QUIT_TIME"), GetHUDString("IDS_DLG_QUIT_RSUMEGAME"),
-                                          &m_pTickBox);
-    m_pTickBox = nullptr;
+                                          &m_TickBox);
     if (answer == HUDRC_CANCEL)
         CShellRequest(INLMSG_WORLD_REQUEST_CANCLE_LOGOUT).ToServer(0);
     return 1;

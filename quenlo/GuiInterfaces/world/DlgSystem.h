@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "HUDBoxRef.h"
 #include "HUDDialog.h"
 
 class CDlgTickMessageBox;
@@ -72,7 +73,7 @@ private:
 
     bool m_bQuitToDesktop = false;
     bool m_bPlayerLoggedIn = false;
-    CDlgTickMessageBox* m_pTickBox = nullptr;
+    THUDBoxRef<CDlgTickMessageBox> m_TickBox;
     CHUDDialog* m_pLogoutDialog = nullptr;
     CTimer* m_pWatchdog = nullptr;
     TKyvMessageBox* m_pTimeoutBox = nullptr;

@@ -10,6 +10,7 @@
 #include "CharSelRecords.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "HUDButton.h"
 #include "HUDImage.h"
 #include "HUDLabel.h"
@@ -77,7 +78,7 @@ const char* WebBase()
 uint32_t PlayerWord()
 {
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    return record ? record->GetWord(1) : 0;
+    return record ? record->nVerifyCode : 0;
 }
 
 } // namespace
@@ -162,7 +163,7 @@ void StartPictureDownload(DlgVerifyPic::SharedState& shared, AnswerEntry& entry)
 DlgVerifyPic::DlgVerifyPic()
     : CHUDDialog(nullptr, -1, HUD_RECT()), m_pShared(std::make_unique<SharedState>())
 {
-    g_pDlgVerifyPic = this;
+    ClaimWindowGlobal(g_pDlgVerifyPic, this);
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kVerifyEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgVerifyPic::OnGameEvent));

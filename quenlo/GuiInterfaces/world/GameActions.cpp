@@ -40,7 +40,6 @@
 #include "RichTextMarkup.h"
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
-#include "ShellPlaceholders.h"
 #include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
@@ -60,7 +59,7 @@ std::string ActionOwnName()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return {};
-    return std::string(record->a.szText1, strnlen(record->a.szText1, sizeof(record->a.szText1)));
+    return std::string(record->szName, strnlen(record->szName, sizeof(record->szName)));
 }
 
 } // namespace
@@ -185,7 +184,7 @@ bool IsInGang()
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     if (!record)
         return false;
-    const uint32_t post = record->GetWord(132 / 4);
+    const uint32_t post = record->nGangPost;
     return post >= 1 && post <= 6;
 }
 
@@ -272,8 +271,7 @@ bool ActionHasBuff(uint32_t buffId)
     return g_pBuffSpec && g_pBuffSpec->FindBuff(ActionPlayerId(), buffId) != nullptr;
 }
 
-// Whether the record of a worn talisman names the spell among its three
-// (active, passive, XP).
+// Whether the record of a worn talisman names the spell (its spell id).
 bool ActionWornTalismanNamesSpell(uint32_t spellId)
 {
     if (!g_pTrumpSpec)
@@ -287,9 +285,8 @@ bool ActionWornTalismanNamesSpell(uint32_t spellId)
         const TrumpDetail* talisman = key.empty() ? nullptr : g_pTrumpSpec->GetTrumpInfo(key.c_str());
         if (!talisman)
             continue;
-        for (int spell = 0; spell < 3; ++spell)
-            if (TrumpRecord{talisman}.Spell(spell) == spellId)
-                return true;
+        if (TalismanView{talisman}.SpellId() == spellId)
+            return true;
     }
     return false;
 }
@@ -357,7 +354,7 @@ void UseNoblePrivilege(CHUDWindow* control)
     if (!control || !record)
         return;
     const int32_t type = int32_t(control->GetWindowData());
-    switch (CheckNobleRequirement(type, int32_t(record->GetWord(712 / 4)), int32_t(record->GetWord(136 / 4)))) {
+    switch (CheckNobleRequirement(type, int32_t(record->nNobleLevel), int32_t(record->nLevel))) {
     case 0: SendNoblePrivilegeUse(type); break;
     case 1: CSystemMessage::GetInstance()->ShowById(kActionMessageNobleLevel); break;
     default: CSystemMessage::GetInstance()->ShowById(kActionMessageCharLevel); break;
@@ -487,10 +484,19 @@ void GetGangMembersSortedByName(std::vector<const BuddyInfoEntry*>& members)
     for (uint32_t member : g_pGangSpec->GetPlayerMemberSet())
         if (const BuddyInfoEntry* buddy = g_pSocialitySpec->FindBuddy(member))
             members.push_back(buddy);
-    // The names in byte order: the platform offers no locale collation.
-    std::stable_sort(members.begin(), members.end(), [](const BuddyInfoEntry* a, const BuddyInfoEntry* b) {
-        return std::strncmp(a->szName1, b->szName1, sizeof(a->szName1)) < 0;
-    });
+    // The names in the user locale's word order.
+    std::vector<std::pair<std::u16string, const BuddyInfoEntry*>> named;
+    named.reserve(members.size());
+    for (const BuddyInfoEntry* buddy : members) {
+        std::u16string name;
+        MultiByteToWide(std::string(buddy->szName1, strnlen(buddy->szName1, sizeof(buddy->szName1))).c_str(), name,
+                        true);
+        named.emplace_back(std::move(name), buddy);
+    }
+    std::stable_sort(named.begin(), named.end(),
+                     [](const auto& a, const auto& b) { return CompareTextW(a.first, b.first) == 0; });
+    for (size_t i = 0; i < named.size(); ++i)
+        members[i] = named[i].second;
 }
 
 CHUDListItem* AddComboItemForBuddy(CHUDComboBox* combo, const BuddyInfoEntry* buddy)

@@ -22,6 +22,7 @@
 #include "DAOPartner.h"
 #include "DataTemplate.h"
 #include "DlgCharHead.h"
+#include "DlgStallHost.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDDrawBatcher.h"
@@ -59,48 +60,12 @@ constexpr int32_t kMarkerPicture = 2100;
 constexpr int32_t kRelationPicture = 1000441;
 constexpr size_t kStallNameShown = 20;
 
-// Record layouts the client reads by offset (the character record, the NPC
-// appear record).
-constexpr size_t kCharName = 16, kCharNameSize = 64;
-constexpr size_t kCharTitle = 92;
-constexpr size_t kCharTeam = 128;
-constexpr size_t kCharSin = 144;
-constexpr size_t kCharHp = 148;
-constexpr size_t kCharGang = 252, kCharGangSize = 36;
-constexpr size_t kCharSpouse = 288, kCharSpouseSize = 64;
-constexpr size_t kCharFlags = 380;
-constexpr size_t kCharMarker = 388;
-constexpr size_t kCharVipTitle1 = 624, kCharVipTitle2 = 628;
-constexpr size_t kCharMaxHp = 1112;
-constexpr size_t kCharStallOpen = 1248;
-constexpr size_t kCharStallName = 1252, kCharStallNameSize = 64;
-
 constexpr int32_t kNpcPet = 6, kNpcPartner = 14;
-
-template <typename T>
-T ReadAt(const void* record, size_t offset)
-{
-    T value;
-    std::memcpy(&value, static_cast<const uint8_t*>(record) + offset, sizeof(T));
-    return value;
-}
-
-// A text field, bounded by its size.
-std::string_view TextAt(const void* record, size_t offset, size_t size)
-{
-    const char* text = static_cast<const char*>(record) + offset;
-    return std::string_view(text, strnlen(text, size));
-}
 
 template <size_t N>
 std::string_view FieldText(const char (&field)[N])
 {
     return std::string_view(field, strnlen(field, N));
-}
-
-int32_t CharInt(const CHAR_DATA* data, size_t offset)
-{
-    return ReadAt<int32_t>(data, offset);
 }
 
 uint32_t StyleColour(int32_t style)
@@ -577,8 +542,8 @@ bool HeadGUIMgr::IsOwnSide(const CHAR_DATA* data) const
         return true;
     if (!own)
         return false;
-    const int32_t team = CharInt(data, kCharTeam);
-    if (team != 0 && team == CharInt(own, kCharTeam))
+    const int32_t team = int32_t(data->nTeamId);
+    if (team != 0 && team == int32_t(own->nTeamId))
         return true;
     return g_pTeamManage && g_pTeamManage->IsOtherMember(data->GetCharId());
 }
@@ -587,9 +552,9 @@ uint32_t HeadGUIMgr::PlayerNameColour(const CHAR_DATA* data) const
 {
     if (g_pTussleStateMgr && g_pTussleStateMgr->IsInArena())
         return g_pTussleStateMgr->IsEnemy(data->GetCharId()) ? m_nPlayerHostile : m_nPlayerDefault;
-    if (CharInt(data, kCharFlags) & 0x2)
+    if (int32_t(data->dwFlags) & 0x2)
         return m_nPlayerFlagged;
-    if (CharInt(data, kCharSin) >= 500)
+    if (int32_t(data->nSin) >= 500)
         return m_nPlayerHostile;
     return m_nPlayerDefault;
 }
@@ -609,15 +574,15 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
     if (m_bShowBubble && DrawBubble(data->GetCharId(), anchor))
         return;
     if (m_bShowPlayerHP)
-        DrawHpBar(anchor, true, CharInt(data, kCharHp), CharInt(data, kCharMaxHp), 1000450,
+        DrawHpBar(anchor, true, int32_t(data->nHp), int32_t(data->nMaxHp), 1000450,
                   own || IsOwnSide(data) ? 1000479 : 1000477);
 
-    const int32_t titleId = CharInt(data, kCharTitle);
+    const int32_t titleId = int32_t(data->nTitleId);
     if (titleId >= 0 && g_pDataTemplate) {
         if (const TitleTemplate* title = g_pDataTemplate->GetTitleTemplate(uint32_t(titleId))) {
             const std::u16string* name = &Widen(FieldText(title->szName), true, 0);
             if (titleId == 100 || titleId == 101) {
-                const std::u16string& spouse = Widen(TextAt(data, kCharSpouse, kCharSpouseSize), false, 1);
+                const std::u16string& spouse = Widen(FieldText(data->szSpouseName), false, 1);
                 FormatW(m_Scratch[2], name->c_str(), spouse.c_str());
                 name = &m_Scratch[2];
             }
@@ -627,32 +592,32 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
         }
     }
 
-    const std::string_view nameText = TextAt(data, kCharName, kCharNameSize);
+    const std::string_view nameText = FieldText(data->szName);
     m_Wide.clear();
     KyvAnsiToWide(nameText.data(), nameText.size(), m_Wide);
     DrawLine(anchor, m_Wide, PlayerNameColour(data));
 
     // VIP title pictures left of the name, centred on the line.
     int32_t offset = 0;
-    for (size_t field : {kCharVipTitle1, kCharVipTitle2}) {
-        const int32_t vip = CharInt(data, field);
+    for (uint32_t CHAR_DATA::*field : {&CHAR_DATA::nVipTitleA, &CHAR_DATA::nVipTitleB}) {
+        const int32_t vip = int32_t(data->*field);
         const TitleTemplate* title = vip != 0 && g_pDataTemplate ? g_pDataTemplate->GetTitleTemplate(uint32_t(vip))
                                                                   : nullptr;
         if (!title)
             continue;
         const HUD_SIZE size = BGSize(int32_t(title->nColor));
-        offset = offset == 0 ? (field == kCharVipTitle1 ? size.width + 5 : size.width + 4) : offset + size.width;
+        offset = offset == 0 ? (field == &CHAR_DATA::nVipTitleA ? size.width + 5 : size.width + 4) : offset + size.width;
         PlatePoint at = anchor;
         at.y = anchor.y + 9.0f - float(size.height) / 2.0f;
         DrawIcon(at, int32_t(title->nColor), offset, size.width, 0, true);
     }
-    if (CharInt(data, kCharMarker) == 1)
+    if (int32_t(data->nPvpStatus) == 1)
         DrawIcon(anchor, kMarkerPicture, 0, 20, 0, false);
     if (!own && g_pSocialitySpec &&
         (g_pSocialitySpec->HasRelationByName(nameText, 16) || g_pSocialitySpec->HasRelationByName(nameText, 64)))
         DrawIcon(anchor, kRelationPicture, 20, 20, 0, false);
 
-    const std::string_view gang = TextAt(data, kCharGang, kCharGangSize);
+    const std::string_view gang = FieldText(data->szGangName);
     if (!gang.empty()) {
         const std::u16string& gangWide = Widen(gang, false, 0);
         std::u16string& line = m_Scratch[3];
@@ -660,13 +625,15 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
         DrawLine(anchor, line, StyleColour(kHUDDefaultStyleId));
     }
 
-    if (CharInt(data, kCharStallOpen) != 0) {
-        std::u16string& stall = Widen(TextAt(data, kCharStallName, kCharStallNameSize), false, 0);
+    if (int32_t(data->nStallOpen) != 0) {
+        std::u16string& stall = Widen(FieldText(data->szStallName), false, 0);
         if (stall.size() > kStallNameShown) {
             stall.resize(kStallNameShown);
             stall += u"..";
         }
-        m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(2117));
+        // A stall the player marked in the stall window stands out.
+        const int32_t style = g_pDlgStallHost ? g_pDlgStallHost->GetStallSignStyle(data) : DlgStallHost::kSignStyle;
+        m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(style));
         if (m_pText && !stall.empty()) {
             m_pText->Assign(stall.data(), int32_t(stall.size()));
             const HUD_SIZE text = m_pText->GetSize();
@@ -702,7 +669,7 @@ bool HeadGUIMgr::ShowsNpc(const NpcInfoEntry* npc, HOBJECT object) const
         if (ownedBySelf)
             return false;
         const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nValue);
-        if (owner && CharInt(owner, kCharStallOpen) != 0)
+        if (owner && int32_t(owner->nStallOpen) != 0)
             return false;
         return m_nShowOthers != 0;
     }
@@ -755,12 +722,12 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
         if (m_bShowPlayerHP)
             DrawHpBar(anchor, false, current, maximum, 1000450, IsOwnSide(owner) ? 1000479 : 1000477);
         DrawLine(anchor, Widen(title, false, 0), kWhite);
-        const std::u16string& ownerName = Widen(TextAt(owner, kCharName, kCharNameSize), false, 1);
+        const std::u16string& ownerName = Widen(FieldText(owner->szName), false, 1);
         const std::u16string& petName = Widen(name, false, 2);
         std::u16string& line = m_Scratch[3];
         FormatW(line, GetHUDString("IDS_CONNECT_TWOSTRING").c_str(), ownerName.c_str(), petName.c_str());
         DrawLine(anchor, line, PlayerNameColour(owner));
-        if (CharInt(owner, kCharMarker) == 1)
+        if (int32_t(owner->nPvpStatus) == 1)
             DrawIcon(anchor, kMarkerPicture, 0, 20, 0, false);
         return;
     }
@@ -770,7 +737,7 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
         if (!owner || !g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(npc->nValue))
             return;
         const uint32_t colour = NpcNameColour(id, npc);
-        const std::u16string& ownerName = Widen(TextAt(owner, kCharName, kCharNameSize), false, 1);
+        const std::u16string& ownerName = Widen(FieldText(owner->szName), false, 1);
         std::u16string& line = m_Scratch[3];
         FormatW(line, GetHUDString("IDS_STRING_FELLOW").c_str(), ownerName.c_str());
         DrawLine(anchor, line, colour);

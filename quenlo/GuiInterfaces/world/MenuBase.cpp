@@ -119,33 +119,47 @@ MenuBase::MenuBase(CHUDContainer* parent, void* userData, int32_t id, const HUD_
 
 MenuBase::~MenuBase() = default;
 
-MenuBaseItem* MenuBase::ItemById(int32_t id)
+MenuBaseItem* MenuBase::ItemOfList(size_t place)
 {
-    return dynamic_cast<MenuBaseItem*>(GetChildByID(id));
+    return place < m_Items.size() && HasChild(m_Items[place]) ? m_Items[place] : nullptr;
+}
+
+MenuBaseItem* MenuBase::ItemOfMessage(CHUDMessage* message)
+{
+    for (size_t i = 0; message && i < m_Items.size(); ++i)
+        if (m_Items[i] == message->GetSender())
+            return ItemOfList(i);
+    return nullptr;
 }
 
 MenuBaseItem* MenuBase::GetItemAt(int32_t index)
 {
     if (index < 0 || index >= GetItemCount())
         return nullptr;
-    return ItemById(m_ItemIds[size_t(index)]);
+    return ItemOfList(size_t(index));
 }
 
 MenuBaseItem* MenuBase::AddItem(const std::u16string& text, int32_t sortKey)
 {
     // Every item must still be there before anything is renumbered.
-    for (int32_t id : m_ItemIds)
-        if (!ItemById(id))
+    for (size_t i = 0; i < m_Items.size(); ++i)
+        if (!ItemOfList(i))
             return nullptr;
     const auto place = std::upper_bound(m_ItemIds.begin(), m_ItemIds.end(), sortKey);
     const int32_t index = int32_t(place - m_ItemIds.begin());
-    for (size_t i = 0; i < m_ItemIds.size(); ++i)
-        ItemById(m_ItemIds[i])->SetIndex(int32_t(i) + (int32_t(i) >= index ? 1 : 0));
-    auto* item = new MenuBaseItem(this, sortKey, index);
+    for (size_t i = 0; i < m_Items.size(); ++i)
+        m_Items[i]->SetIndex(int32_t(i) + (int32_t(i) >= index ? 1 : 0));
+    // The key is the item's id; a second item of an equal key takes an
+    // id of its own, since a window's children never share one.
+    bool keyTaken = false;
+    for (CHUDWindow* child : GetChildren())
+        keyTaken = keyTaken || child->GetID() == sortKey;
+    auto* item = new MenuBaseItem(this, keyTaken ? -1 : sortKey, index);
     item->AddEventHandler(this, kMenuEventItemEnter, [this](CHUDMessage* message) { OnItemEnter(message); });
     item->AddEventHandler(this, kMenuEventItemLeave, [this](CHUDMessage* message) { OnItemLeave(message); });
     item->SetText(text);
     m_ItemIds.insert(place, sortKey);
+    m_Items.insert(m_Items.begin() + index, item);
     LayoutItems();
     return item;
 }
@@ -157,14 +171,15 @@ int MenuBase::ClearItems()
             screen->RemovePopup(m_pOpenSubMenu);
         m_pOpenSubMenu = nullptr;
     }
-    for (int32_t id : m_ItemIds)
-        if (MenuBaseItem* item = ItemById(id)) {
+    for (size_t i = 0; i < m_Items.size(); ++i)
+        if (MenuBaseItem* item = ItemOfList(i)) {
             // The highlight is the menu's child: it goes with its item.
             if (CHUDPicture* highlight = item->GetHighlight())
                 DeleteChild(highlight);
             DeleteChild(item);
         }
     m_ItemIds.clear();
+    m_Items.clear();
     LayoutItems();
     return 1;
 }
@@ -194,8 +209,8 @@ void MenuBase::LayoutItems()
     const bool sized = m_ItemSize.width != 0 || m_ItemSize.height != 0;
     const HUD_SIZE size = sized ? m_ItemSize : HUD_SIZE();
     HUD_POSITION at = m_ItemOrigin;
-    for (int32_t id : m_ItemIds) {
-        if (MenuBaseItem* item = ItemById(id)) {
+    for (size_t i = 0; i < m_Items.size(); ++i) {
+        if (MenuBaseItem* item = ItemOfList(i)) {
             item->SetPos(at);
             item->SetSize(size);
         }
@@ -210,7 +225,7 @@ void MenuBase::LayoutItems()
 
 void MenuBase::OnItemEnter(CHUDMessage* message)
 {
-    MenuBaseItem* item = ItemById(message->GetSenderID());
+    MenuBaseItem* item = ItemOfMessage(message);
     CHUDScreen* screen = MenuCurrentScreen();
     if (!item || !screen)
         return;
@@ -237,7 +252,7 @@ void MenuBase::OnItemEnter(CHUDMessage* message)
 
 void MenuBase::OnItemLeave(CHUDMessage* message)
 {
-    MenuBaseItem* item = ItemById(message->GetSenderID());
+    MenuBaseItem* item = ItemOfMessage(message);
     MenuBase* sub = item ? item->GetSubMenu() : nullptr;
     if (!sub || sub->GetScreenRect().Contains(GetHUDCursorPos()))
         return;

@@ -87,9 +87,15 @@ public:
 
 private:
     friend class MenuBaseItem;
-    MenuBaseItem* ItemById(int32_t id);
+    // The item at that place of the list while it is still the menu's
+    // child; the one whose events the message carries.
+    MenuBaseItem* ItemOfList(size_t place);
+    MenuBaseItem* ItemOfMessage(CHUDMessage* message);
 
+    // The keys in order, and their items (equal keys share an id, so items
+    // are kept by themselves, not found by id).
     std::vector<int32_t> m_ItemIds;
+    std::vector<MenuBaseItem*> m_Items;
     void* m_pUserData;
     MenuBase* m_pOpenSubMenu = nullptr;
     CHUDWindow* m_pPopupOwner = nullptr;

@@ -26,14 +26,11 @@ constexpr uint32_t kTalismanRace = 8;
 constexpr int32_t kMutationBaseLevel = 40;
 constexpr uint32_t kChargeItemType = 19;
 constexpr uint32_t kBag = 2;
-// The character record's experience pool (byte 504).
-constexpr int kPoolWord = 504 / 4;
 
-// The talisman record by layout.
-int32_t Level(const TrumpDetail* t) { return RecordInt(t, 8); }
-int32_t Experience(const TrumpDetail* t) { return RecordInt(t, 12); }
-int32_t MutationExperience(const TrumpDetail* t) { return RecordInt(t, 16); }
-int32_t MutationCount(const TrumpDetail* t) { return RecordInt(t, 80); }
+int32_t Level(const TrumpDetail* t) { return TalismanView{t}.Level(); }
+int32_t Experience(const TrumpDetail* t) { return TalismanView{t}.Experience(); }
+int32_t MutationExperience(const TrumpDetail* t) { return TalismanView{t}.MutationExperience(); }
+int32_t MutationCount(const TrumpDetail* t) { return TalismanView{t}.MutationCount(); }
 
 const TrumpDetail* FindTalisman(const ItemImage* item)
 {
@@ -112,8 +109,7 @@ const ItemTemplate* GetTalismanItemTemplate(const ItemImage* talisman)
     const TrumpTemplate* trump = GetTalismanTemplate(talisman);
     if (!trump)
         return nullptr;
-    // The trump template's second field names its item template.
-    return g_pDataTemplate->GetItemTemplate(uint32_t(RecordInt(trump, 4)));
+    return g_pDataTemplate->GetItemTemplate(trump->nTrumpItemId);
 }
 
 const ItemImage* FindBestChargeItem(int32_t* outSlot)
@@ -148,7 +144,7 @@ bool ChargeTalismanFromPool(const ItemImage* talisman, int32_t mode)
     if (need < 0)
         return false;
     const int32_t target = GetTalismanChargeTarget(mode);
-    if (int32_t(player->GetWord(kPoolWord)) < need) {
+    if (int32_t(player->nTalismanExpPool) < need) {
         Notice(GetHUDString("IDS_TRUMPSYNTHESIZE_CHARGELEVEL_NOTENOUGHEXP"), kHUDMessageBoxOK);
         return true;
     }

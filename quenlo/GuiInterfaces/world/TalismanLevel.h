@@ -9,7 +9,8 @@
 #include "SlotRecords.h"
 
 struct ItemTemplate;
-struct TrumpDetail;
+struct TrumpInfoEntry;
+using TrumpDetail = TrumpInfoEntry;
 struct TrumpTemplate;
 
 // 40 for modes 0 and 2, 50 for mode 1, 0 for any other mode.

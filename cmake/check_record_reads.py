@@ -1,0 +1,150 @@
+#!/usr/bin/env python3
+"""Checks that the client's windows read records through their declarations.
+
+    check_record_reads.py FOLDER [KNOWN]
+
+Every record a window reads is declared once, by its owner, with its fields by
+name; a window that reads a record at a byte or word offset written in the
+window itself shows a wrong number without an error when the record and the
+window disagree. This check reads every .h and .cpp under FOLDER and reports:
+
+- a byte-image read whose offset is not taken from a declaration:
+  RecordInt(record, OFFSET) or RecordText(record, OFFSET, SIZE) with an
+  OFFSET that is not built from offsetof(...);
+- pointer arithmetic at a constant offset into a record buffer: a cast to a
+  byte pointer (uint8_t, char, std::byte, unsigned char) followed by
+  "+ NUMBER" or "+ kNameOffset", or a cast of "pointer + NUMBER";
+- a record's word array read at a literal index (dwValues[3]).
+
+KNOWN, when given, lists reads that are known and not yet moved onto names,
+one "path: count" a line (path relative to FOLDER); a file may hold
+at most that many. A file not listed may hold none.
+
+Prints each fault and exits 1 when there is one.
+"""
+import os
+import re
+import sys
+
+SOURCES = ('.h', '.cpp')
+
+CALL = re.compile(r'\b(RecordInt|RecordText)\s*\(')
+BYTE_CAST = re.compile(
+    r'(?:reinterpret_cast|static_cast)\s*<\s*(?:const\s+)?(?:uint8_t|char|std::byte|unsigned\s+char)\s*\*\s*>\s*\(')
+CAST_OF_SUM = re.compile(
+    r'(?:reinterpret_cast|static_cast)\s*<[^<>;]*\*\s*>\s*\(\s*[A-Za-z_][\w.>-]*\s*\+\s*(?:\d+|k\w*Offset)\b')
+CONSTANT_STEP = re.compile(r'\s*\+\s*(\d+|k\w*Offset)\b')
+WORD_INDEX = re.compile(r'\b(dw\w*Values\w*|dwWords)\s*\[\s*\d+\s*\]')
+COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
+
+
+def strip_comments(text):
+    # Keep the line count so that line numbers stay right.
+    return COMMENT.sub(lambda m: '\n' * m.group(0).count('\n'), text)
+
+
+def arguments(text, start):
+    """The top-level arguments of the call whose '(' is at text[start - 1]."""
+    depth, args, current = 1, [], []
+    i = start
+    while i < len(text) and depth:
+        c = text[i]
+        if c in '([{':
+            depth += 1
+        elif c in ')]}':
+            depth -= 1
+            if not depth:
+                break
+        if c == ',' and depth == 1:
+            args.append(''.join(current).strip())
+            current = []
+        else:
+            current.append(c)
+        i += 1
+    args.append(''.join(current).strip())
+    return args, i
+
+
+def line_of(text, index):
+    return text.count('\n', 0, index) + 1
+
+
+def faults_in(path, text):
+    text = strip_comments(text)
+    found = []
+    for m in CALL.finditer(text):
+        # The definitions of the readers themselves take the offset as a parameter.
+        before = text[max(0, m.start() - 40):m.start()]
+        if re.search(r'\b(?:int32_t|std::string_view|inline)\s+$', before):
+            continue
+        args, _ = arguments(text, m.end())
+        wanted = 2 if m.group(1) == 'RecordInt' else 3
+        if len(args) != wanted:
+            continue
+        offset = args[1]
+        # An offset taken from the declaration (offsetof), maybe with an index
+        # into one of its arrays, is read by name.
+        if 'offsetof(' in offset and not re.search(r'[-+]\s*\d', offset):
+            continue
+        found.append((line_of(text, m.start()), '%s reads a record at offset "%s", not through a declared field'
+                      % (m.group(1), offset)))
+    for m in BYTE_CAST.finditer(text):
+        _, end = arguments(text, m.end())
+        step = CONSTANT_STEP.match(text, end + 1)
+        if step:
+            found.append((line_of(text, m.start()), 'a byte pointer into a record moved by the constant %s'
+                          % step.group(1)))
+    for m in CAST_OF_SUM.finditer(text):
+        found.append((line_of(text, m.start()), 'a cast of a record pointer at a constant offset'))
+    for m in WORD_INDEX.finditer(text):
+        found.append((line_of(text, m.start()), 'a record word read at a literal index: %s' % m.group(0)))
+    return sorted(found)
+
+
+def read_known(path):
+    known = {}
+    if not path:
+        return known
+    with open(path, encoding='utf-8') as f:
+        for line in f:
+            line = line.split('#', 1)[0].strip()
+            if line:
+                name, count = line.rsplit(':', 1)
+                known[name.strip()] = int(count)
+    return known
+
+
+def main(argv):
+    if len(argv) not in (2, 3):
+        print(__doc__.strip().splitlines()[2].strip())
+        return 2
+    folder = os.path.normpath(argv[1])
+    known = read_known(argv[2] if len(argv) == 3 else None)
+    base = folder
+    faults = 0
+    files = 0
+    for root, dirs, names in os.walk(folder):
+        dirs.sort()
+        for name in sorted(names):
+            if not name.endswith(SOURCES):
+                continue
+            path = os.path.join(root, name)
+            rel = os.path.relpath(path, base).replace(os.sep, '/')
+            with open(path, encoding='utf-8', errors='replace') as f:
+                found = faults_in(rel, f.read())
+            files += 1
+            allowed = known.get(rel, 0)
+            if len(found) > allowed:
+                for line, what in found:
+                    print('%s:%d: %s' % (rel, line, what))
+                    faults += 1
+    if faults:
+        print('%d literal-offset record read%s' % (faults, '' if faults == 1 else 's'))
+        return 1
+    print('%d files checked: no literal-offset record read beyond the %d known in %d files'
+          % (files, sum(known.values()), len(known)))
+    return 0
+
+
+if __name__ == '__main__':
+    sys.exit(main(sys.argv))
