@@ -1,5 +1,6 @@
 #include "ObjectBankMgr.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -14,8 +15,9 @@
 
 namespace {
 
-// The pools of the banks by size class. Made on first use and never
-// destroyed: objects may be given back after every static owner is gone.
+// The pools of the banks by size class. Made on first use; they go with the
+// module only when no object holds their memory any more, since objects may
+// be given back after every static owner is gone.
 class CBankPools {
 public:
     static constexpr size_t kStep = 16;
@@ -71,6 +73,14 @@ public:
             }
         }
     }
+    bool IsIdle()
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        for (const Pool& pool : m_Pools)
+            if (pool.out != 0)
+                return false;
+        return true;
+    }
     uint32_t CountBlocks()
     {
         std::lock_guard<std::mutex> guard(m_Lock);
@@ -91,9 +101,30 @@ private:
     Pool m_Pools[kClasses];
 };
 
+// Set up when the module loads, so it goes after every owner made later.
+struct CBankPoolsOwner {
+    std::atomic<CBankPools*> m_pPools{nullptr};
+    std::mutex m_MakeLock;
+    ~CBankPoolsOwner()
+    {
+        CBankPools* pools = m_pPools.load(std::memory_order_acquire);
+        if (pools && pools->IsIdle()) {
+            m_pPools.store(nullptr, std::memory_order_release);
+            delete pools;
+        }
+    }
+} g_BankPools;
+
 CBankPools& BankPools()
 {
-    static CBankPools* pools = new CBankPools;
+    if (CBankPools* pools = g_BankPools.m_pPools.load(std::memory_order_acquire))
+        return *pools;
+    std::lock_guard<std::mutex> guard(g_BankPools.m_MakeLock);
+    CBankPools* pools = g_BankPools.m_pPools.load(std::memory_order_relaxed);
+    if (!pools) {
+        pools = new CBankPools;
+        g_BankPools.m_pPools.store(pools, std::memory_order_release);
+    }
     return *pools;
 }
 
