@@ -43,6 +43,7 @@ public:
     bool PtInRect(const HUD_POSITION& point) override;
     int Render(CHUDRenderMessage* message) override;
     void SetAlpha(uint8_t alpha) override;
+    CHUDDialog* AsDialog() override { return this; }
 
     virtual void OnUpdate();
     virtual void Open();

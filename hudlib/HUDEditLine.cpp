@@ -204,6 +204,7 @@ HUD_POSITION CHUDEditLine::GetCaretPos(int32_t index) const
 
 void CHUDEditLine::Draw(const HUD_POSITION& origin, const HUD_RECT& clip)
 {
+    const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
     for (size_t i = 0; i < m_Runs.size(); ++i) {
         CHUDGlyphRun* run = m_Runs[i];
         const HUD_POSITION at(origin.x + m_Places[i].x, origin.y + m_Places[i].y);
@@ -214,6 +215,6 @@ void CHUDEditLine::Draw(const HUD_POSITION& origin, const HUD_RECT& clip)
                 GetDrawBatcher()->AddQuads(&quad, 1);
             }
         }
-        run->Draw(at, clip);
+        run->Draw(at, clip, settings);
     }
 }

@@ -113,14 +113,50 @@ int CHUDFactoryMgr::LoadFromText(const char* text, const char* rootTag, CHUDCont
     return factory ? factory->LoadControl(root, parent, window) : 0;
 }
 
+namespace {
+
+// Parsed layouts are kept up to this much text; beyond it they go and the
+// keeping starts again.
+constexpr size_t kMaxCachedLayoutText = 16 << 20;
+
+} // namespace
+
+std::shared_ptr<TiXmlDocument> CHUDFactoryMgr::ParsedLayout(const char* fileName, const std::string& text)
+{
+    const bool condensed = TiXmlBase::IsWhiteSpaceCondensed();
+    auto found = m_Layouts.find(std::string_view(fileName));
+    if (found != m_Layouts.end() && found->second.condensed == condensed && found->second.text == text)
+        return found->second.document;
+    auto document = std::make_shared<TiXmlDocument>();
+    if (!ParseLayout(text.c_str(), *document))
+        return nullptr;
+    if (found == m_Layouts.end()) {
+        if (m_LayoutBytes + text.size() > kMaxCachedLayoutText) {
+            m_Layouts.clear();
+            m_LayoutBytes = 0;
+        }
+        found = m_Layouts.emplace(fileName, CachedLayout()).first;
+    } else {
+        m_LayoutBytes -= found->second.text.size();
+    }
+    CachedLayout& entry = found->second;
+    entry.text = text;
+    entry.condensed = condensed;
+    entry.document = std::move(document);
+    m_LayoutBytes += text.size();
+    return entry.document;
+}
+
 CHUDDialog* CHUDFactoryMgr::LoadDialog(const char* fileName, CHUDContainer* parent)
 {
-    std::string text;
-    if (!ReadLayout(fileName, text))
+    if (!ReadLayout(fileName, m_LayoutText))
         return nullptr;
+    const std::shared_ptr<TiXmlDocument> document = ParsedLayout(fileName, m_LayoutText);
+    TiXmlElement* root = document ? FirstTopLevel(*document, "HUDDialog") : nullptr;
+    CHUDControlFactory* factory = root ? FindFactory(root) : nullptr;
     // The "HUDDialog" root may still be claimed by a factory of another
     // class; only a dialog is a dialog.
-    CHUDWindow* window = CreateFromText(text.c_str(), "HUDDialog", parent);
+    CHUDWindow* window = factory ? factory->CreateControl(root, parent) : nullptr;
     CHUDDialog* dialog = dynamic_cast<CHUDDialog*>(window);
     if (window && !dialog) {
         if (parent)
@@ -133,10 +169,12 @@ CHUDDialog* CHUDFactoryMgr::LoadDialog(const char* fileName, CHUDContainer* pare
 
 CHUDPanel* CHUDFactoryMgr::LoadPanel(const char* fileName, CHUDContainer* parent)
 {
-    std::string text;
-    if (!ReadLayout(fileName, text))
+    if (!ReadLayout(fileName, m_LayoutText))
         return nullptr;
-    CHUDWindow* window = CreateFromText(text.c_str(), "HUDPanel", parent);
+    const std::shared_ptr<TiXmlDocument> document = ParsedLayout(fileName, m_LayoutText);
+    TiXmlElement* root = document ? FirstTopLevel(*document, "HUDPanel") : nullptr;
+    CHUDControlFactory* factory = root ? FindFactory(root) : nullptr;
+    CHUDWindow* window = factory ? factory->CreateControl(root, parent) : nullptr;
     CHUDPanel* panel = dynamic_cast<CHUDPanel*>(window);
     if (window && !panel) {
         if (parent)
@@ -149,29 +187,30 @@ CHUDPanel* CHUDFactoryMgr::LoadPanel(const char* fileName, CHUDContainer* parent
 
 int CHUDFactoryMgr::LoadDialogLayout(CHUDDialog* dialog, const char* fileName)
 {
-    std::string text;
-    if (!dialog || !ReadLayout(fileName, text))
+    if (!dialog || !ReadLayout(fileName, m_LayoutText))
         return 0;
-    return LoadFromText(text.c_str(), "HUDDialog", dialog->GetParent(), dialog);
+    const std::shared_ptr<TiXmlDocument> document = ParsedLayout(fileName, m_LayoutText);
+    TiXmlElement* root = document ? FirstTopLevel(*document, "HUDDialog") : nullptr;
+    CHUDControlFactory* factory = root ? FindFactory(root) : nullptr;
+    return factory ? factory->LoadControl(root, dialog->GetParent(), dialog) : 0;
 }
 
 int CHUDFactoryMgr::LoadPanelLayout(CHUDPanel* panel, const char* fileName)
 {
-    std::string text;
-    if (!panel || !ReadLayout(fileName, text))
+    if (!panel || !ReadLayout(fileName, m_LayoutText))
         return 0;
-    return LoadFromText(text.c_str(), "HUDPanel", panel->GetParent(), panel);
+    const std::shared_ptr<TiXmlDocument> document = ParsedLayout(fileName, m_LayoutText);
+    TiXmlElement* root = document ? FirstTopLevel(*document, "HUDPanel") : nullptr;
+    CHUDControlFactory* factory = root ? FindFactory(root) : nullptr;
+    return factory ? factory->LoadControl(root, panel->GetParent(), panel) : 0;
 }
 
 CHUDMenu* CHUDFactoryMgr::LoadMenu(const char* fileName)
 {
-    std::string text;
-    if (!ReadLayout(fileName, text))
+    if (!ReadLayout(fileName, m_LayoutText))
         return nullptr;
-    TiXmlDocument document;
-    if (!ParseLayout(text.c_str(), document))
-        return nullptr;
-    TiXmlElement* element = FirstTopLevel(document, "ChildMenu");
+    const std::shared_ptr<TiXmlDocument> document = ParsedLayout(fileName, m_LayoutText);
+    TiXmlElement* element = document ? FirstTopLevel(*document, "ChildMenu") : nullptr;
     return element ? CreateMenu(element) : nullptr;
 }
 

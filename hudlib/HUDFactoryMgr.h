@@ -6,8 +6,13 @@
 #pragma once
 
 #include <memory>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
+class TiXmlDocument;
 class TiXmlElement;
 class CHUDControlFactory;
 class CHUDContainer;
@@ -46,10 +51,32 @@ public:
     CHUDWindow* CreateFromText(const char* text, const char* rootTag, CHUDContainer* parent);
     int LoadFromText(const char* text, const char* rootTag, CHUDContainer* parent, CHUDWindow* window);
 
+    // Layout files parsed before and still the same keep their parsed form:
+    // a file loaded for many windows (a list's row, a panel of every page)
+    // is parsed once. How many are kept (tests).
+    size_t GetCachedLayoutCount() const { return m_Layouts.size(); }
+
 private:
+    // The parsed form of the file's text, parsed again when the text
+    // changed since; null when it does not parse. The caller holds it while
+    // it builds (a build may load other layouts, which may replace entries).
+    std::shared_ptr<TiXmlDocument> ParsedLayout(const char* fileName, const std::string& text);
+
     CHUDControlFactory* FindFactory(TiXmlElement* element) const;
 
     std::vector<std::unique_ptr<CHUDControlFactory>> m_Factories;
+    struct CachedLayout {
+        std::string text;
+        bool condensed = false;
+        std::shared_ptr<TiXmlDocument> document;
+    };
+    struct NameHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const { return std::hash<std::string_view>()(name); }
+    };
+    std::unordered_map<std::string, CachedLayout, NameHash, std::equal_to<>> m_Layouts; // by file name
+    size_t m_LayoutBytes = 0;
+    std::string m_LayoutText; // the last file read, kept for its capacity
 };
 
 CHUDFactoryMgr* GetFactoryMgr();

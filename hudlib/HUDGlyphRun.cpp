@@ -92,11 +92,19 @@ void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, 
         PutLine(x, y + m_StrikeY - grow, thickness + 2 * grow, color, clip);
 }
 
-void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip)
+CHUDGlyphRun::DrawSettings CHUDGlyphRun::ReadDrawSettings()
 {
-    if (g_DrawFont.Exists() && g_DrawFont.GetFloat() != 1.0f)
+    DrawSettings settings;
+    settings.hidden = g_DrawFont.Exists() && g_DrawFont.GetFloat() != 1.0f;
+    settings.plainOutline = g_DrawFontMode.Exists() && g_DrawFontMode.GetFloat() > 1.0f;
+    return settings;
+}
+
+void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings)
+{
+    if (settings.hidden)
         return;
-    const bool plain = g_DrawFontMode.Exists() && g_DrawFontMode.GetFloat() > 1.0f;
+    const bool plain = settings.plainOutline;
     const bool outline = m_pFontStyle && m_pFontStyle->outline;
     const bool shadow = m_pFontStyle && m_pFontStyle->shadow;
 

@@ -38,9 +38,18 @@ public:
     const HUDGlyphInfo* GetGlyph() const { return m_pGlyph; }
     // Gives the glyph back and clears the character.
     void Release();
+    // What the console variables "DrawFont" and "DrawFontMode" ask of text
+    // drawing: no text at all, outlines drawn once instead of nine times.
+    struct DrawSettings {
+        bool hidden = false;
+        bool plainOutline = false;
+    };
+    static DrawSettings ReadDrawSettings();
     // Draws at the origin: the picture (with its outline or shadow) and the
-    // lines of the format.
-    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip);
+    // lines of the format. A text draws its runs with the settings it read
+    // once for all of them.
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip) { Draw(origin, clip, ReadDrawSettings()); }
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings);
 
 private:
     void PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip);

@@ -29,7 +29,7 @@ bool Erase(std::vector<CHUDWindow*>& list, const CHUDWindow* window)
 // should add) simply has no dialog part.
 CHUDDialog* AsDialog(CHUDWindow* window)
 {
-    return dynamic_cast<CHUDDialog*>(window);
+    return window ? window->AsDialog() : nullptr;
 }
 
 void Activate(CHUDWindow* window)

@@ -1,9 +1,26 @@
 #include "HUDSprite.h"
 
 #include <cmath>
+#include <set>
+#include <string_view>
 
 #include "HUDDrawBatcher.h"
 #include "HUDSystem.h"
+
+namespace {
+
+const std::string kNoFile;
+
+const std::string* KeptFileName(const char* name)
+{
+    static std::set<std::string, std::less<>> names;
+    auto found = names.find(std::string_view(name));
+    if (found == names.end())
+        found = names.emplace(name).first;
+    return &*found;
+}
+
+} // namespace
 
 CHUDSprite::~CHUDSprite()
 {
@@ -13,9 +30,12 @@ CHUDSprite::~CHUDSprite()
 
 void CHUDSprite::SetFile(const char* fileName)
 {
-    m_File = fileName ? fileName : "";
+    m_pFile = fileName && *fileName ? KeptFileName(fileName) : nullptr;
     m_Color = 0xFFFFFFFF;
+    m_bLoadFailed = false;
 }
+
+const std::string& CHUDSprite::GetFile() const { return m_pFile ? *m_pFile : kNoFile; }
 
 void CHUDSprite::Load(const char* fileName)
 {
@@ -25,8 +45,12 @@ void CHUDSprite::Load(const char* fileName)
         m_pAnimation = nullptr;
     }
     m_pAnimation = system->LoadAnimation(fileName);
-    if (!m_pAnimation)
+    if (!m_pAnimation) {
+        m_bLoadFailed = true;
+        m_FailedGeneration = system->GetResourceGeneration();
         return;
+    }
+    m_bLoadFailed = false;
     m_Size = system->GetTextureSize(m_pAnimation->frameCount ? m_pAnimation->frames[0] : nullptr);
     system->ScalePoint(m_Size);
     if (!m_bPlayTimeSet)
@@ -34,10 +58,16 @@ void CHUDSprite::Load(const char* fileName)
     m_bLoaded = true;
 }
 
+void CHUDSprite::LoadIfDue()
+{
+    if (m_bLoaded || (m_bLoadFailed && m_FailedGeneration == GetHUDSystem()->GetResourceGeneration()))
+        return;
+    Load(GetFile().c_str());
+}
+
 HUD_SIZE CHUDSprite::GetSize()
 {
-    if (!m_bLoaded)
-        Load(m_File.c_str());
+    LoadIfDue();
     return m_Size;
 }
 
@@ -71,8 +101,7 @@ void CHUDSprite::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
 {
     if (!m_bVisible)
         return;
-    if (!m_bLoaded)
-        Load(m_File.c_str());
+    LoadIfDue();
     if (!m_pAnimation || m_pAnimation->frameCount == 0)
         return;
     const float now = GetHUDSystem()->GetTime();

@@ -22,10 +22,11 @@ public:
     // Sets the file and the colour 0xFFFFFFFF. Owners give a sprite its
     // file once; another file takes another sprite.
     void SetFile(const char* fileName);
-    const std::string& GetFile() const { return m_File; }
+    const std::string& GetFile() const;
     // Loads the animation: the size of its first frame, and its play length
     // as the play time unless one was set. Without success the sprite stays
-    // unloaded, and the next draw tries again.
+    // unloaded; draws and sizes try again only once the resources changed
+    // (CHUDSystem::OnResourcesChanged) or the sprite was given a file.
     void Load(const char* fileName);
     bool IsLoaded() const { return m_bLoaded; }
     // Loads first when not loaded.
@@ -54,7 +55,10 @@ public:
     bool m_bClip = true;
 
 private:
-    std::string m_File;
+    // Sprites are made and freed by the hundred (a bag refill makes a slot
+    // object per item) from a few files: each name is kept once, for the
+    // life of the program.
+    const std::string* m_pFile = nullptr;
     HUDAnimation* m_pAnimation = nullptr;
     float m_StartTime = 0.0f;
     float m_PlayTime = 1.0f;
@@ -67,4 +71,10 @@ private:
     bool m_bLoaded = false;
     bool m_bPlayTimeSet = false;
     uint32_t m_Color = 0xFFFFFFFF;
+    // The last load failed, in this generation of the resources.
+    bool m_bLoadFailed = false;
+    uint32_t m_FailedGeneration = 0;
+
+    // Load unless it failed already with the resources as they are.
+    void LoadIfDue();
 };

@@ -1,6 +1,8 @@
 #include "HUDSystem.h"
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -119,7 +121,15 @@ CHUDSystem::~CHUDSystem()
                 g_pOrphanPools = new std::vector<OrphanPool>;
             g_pOrphanPools->push_back({kind, std::move(m_Pools[kind])});
         }
-    m_LiveTexts.clear();
+    // Texts still out (their memory is an orphan pool's) forget this list.
+    for (CHUDText* text = m_pFirstLiveText; text;) {
+        CHUDText* next = text->m_pLiveNext;
+        text->m_pLiveOwner = nullptr;
+        text->m_pLivePrev = text->m_pLiveNext = nullptr;
+        text = next;
+    }
+    m_pFirstLiveText = nullptr;
+    m_LiveTextCount = 0;
 }
 
 int CHUDSystem::Init(int32_t width, int32_t height, const char* defaultFontFile)
@@ -343,13 +353,18 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
     ILTClient* client = GetHUDLTClient();
     if (!client || !fileName)
         return nullptr;
+    // Known to fail: opening it again would only search for it again.
+    if (m_MissingAnimations.find(std::string_view(fileName)) != m_MissingAnimations.end())
+        return nullptr;
     ObjectCreateStruct record{};
     record.m_ObjectType = OT_SPRITE;
     record.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
     std::strncpy(record.m_Filename, fileName, sizeof(record.m_Filename) - 1);
     HOBJECT object = client->CreateObject(&record);
-    if (!object)
+    if (!object) {
+        m_MissingAnimations.emplace(fileName);
         return nullptr;
+    }
 
     auto* animation = new HUDAnimation;
     animation->object = object;
@@ -367,6 +382,12 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
     for (uint32_t i = 0; i < count; ++i)
         info->GetFrameTexture(&animation->frames[i], 0, i);
     return animation;
+}
+
+void CHUDSystem::OnResourcesChanged()
+{
+    m_MissingAnimations.clear();
+    ++m_ResourceGeneration;
 }
 
 void CHUDSystem::FreeAnimation(HUDAnimation* animation)
@@ -630,7 +651,14 @@ CHUDText* CHUDSystem::AllocText(const char*, int32_t)
         return nullptr;
     auto* text = new (element) CHUDText;
     CHUDLockGuard guard(GetHUDToolkitLock());
-    m_LiveTexts.insert(text);
+    text->m_pLiveOwner = this;
+    text->m_pLiveNext = m_pFirstLiveText;
+    if (m_pFirstLiveText)
+        m_pFirstLiveText->m_pLivePrev = text;
+    m_pFirstLiveText = text;
+    ++m_LiveTextCount;
+    // Its making counts as its first draw.
+    NoteTextDrawn(text->GetLastDraw());
     return text;
 }
 
@@ -640,7 +668,17 @@ void CHUDSystem::FreeText(CHUDText* text)
         return;
     {
         CHUDLockGuard guard(GetHUDToolkitLock());
-        m_LiveTexts.erase(text);
+        if (text->m_pLiveOwner == this) {
+            if (text->m_pLivePrev)
+                text->m_pLivePrev->m_pLiveNext = text->m_pLiveNext;
+            else
+                m_pFirstLiveText = text->m_pLiveNext;
+            if (text->m_pLiveNext)
+                text->m_pLiveNext->m_pLivePrev = text->m_pLivePrev;
+            text->m_pLiveOwner = nullptr;
+            text->m_pLivePrev = text->m_pLiveNext = nullptr;
+            --m_LiveTextCount;
+        }
     }
     text->~CHUDText();
     GiveTo(kTexts, text);
@@ -691,21 +729,42 @@ void CHUDSystem::FreeEditLine(CHUDEditLine* line)
 void CHUDSystem::ReleaseIdleTexts()
 {
     const uint32_t now = timeGetTime();
+    // A text is idle once more than five minutes passed since its last draw.
+    // Since the last walk every text that holds runs was drawn or made less
+    // than m_IdleWalkDue before it, or later: none can be idle before that
+    // much time has passed, unless the clock went back behind a draw or a
+    // released text built runs again without one.
+    const uint32_t elapsed = now - m_IdleWalkBase.load(std::memory_order_relaxed);
+    if (elapsed < m_IdleWalkDue && elapsed >= m_LatestUse.load(std::memory_order_relaxed) &&
+        !m_bIdleRebuilt.load(std::memory_order_relaxed))
+        return;
+    ++m_IdleWalks;
+    m_bIdleRebuilt.store(false, std::memory_order_relaxed);
     {
         CHUDLockGuard guard(GetHUDToolkitLock());
-        m_IdleScan.assign(m_LiveTexts.begin(), m_LiveTexts.end());
+        m_IdleScan.clear();
+        for (CHUDText* text = m_pFirstLiveText; text; text = text->m_pLiveNext)
+            m_IdleScan.push_back(text);
     }
+    std::sort(m_IdleScan.begin(), m_IdleScan.end(), std::less<CHUDText*>());
     // Outside the lock: releasing runs gives glyphs back under the font
     // lock. Texts are freed on this (the main) thread only, so none of these
     // goes away meanwhile.
-    for (CHUDText* text : m_IdleScan)
+    uint32_t due = CHUDText::kIdleMilliseconds + 1;
+    for (CHUDText* text : m_IdleScan) {
         text->ReleaseIfIdle(now);
+        if (!text->IsPurged())
+            due = std::min(due, CHUDText::kIdleMilliseconds + 1 - (now - text->GetLastDraw()));
+    }
+    m_IdleWalkBase.store(now, std::memory_order_relaxed);
+    m_IdleWalkDue = due;
+    m_LatestUse.store(0, std::memory_order_relaxed);
 }
 
 size_t CHUDSystem::GetLiveTextCount() const
 {
     CHUDLockGuard guard(GetHUDToolkitLock());
-    return m_LiveTexts.size();
+    return m_LiveTextCount;
 }
 
 CHUDSystem* GetHUDSystem()

@@ -7,10 +7,12 @@
 // debug log.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "HUDDebugLog.h"
@@ -116,8 +118,15 @@ public:
     void EndTextureWrite(HTEXTURE texture);
     HUD_SIZE GetTextureSize(HTEXTURE texture);
     void ReleaseTexture(HTEXTURE texture);
+    // Null when the engine makes no animated image of the file. A file that
+    // failed is remembered, and not opened again, until the resources change.
     HUDAnimation* LoadAnimation(const char* fileName);
     void FreeAnimation(HUDAnimation* animation);
+    // The resources the engine draws from may have changed (the rendering
+    // device was reset): files that failed to load are tried again.
+    void OnResourcesChanged();
+    // Counts the changes of the resources.
+    uint32_t GetResourceGeneration() const { return m_ResourceGeneration; }
 
     // --- drawing (the draw batcher's only) ----------------------------------
     void SetBatchTexture(HTEXTURE texture) { m_hBatchTexture = texture; }
@@ -157,9 +166,24 @@ public:
     void FreeTips(CHUDTips* tips);
     CHUDEditLine* AllocEditLine();
     void FreeEditLine(CHUDEditLine* line);
-    // CHUDText::ReleaseIfIdle on every live text, in address order.
+    // CHUDText::ReleaseIfIdle on every live text, in address order, on the
+    // frames when one can have become idle: when the earliest last draw
+    // among the texts that hold runs is more than five minutes old, when a
+    // text released before was measured again without a draw, or when the
+    // clock went back behind a draw. Other frames walk nothing.
     void ReleaseIdleTexts();
     size_t GetLiveTextCount() const;
+    // How many times ReleaseIdleTexts walked the live texts.
+    uint64_t GetIdleWalkCount() const { return m_IdleWalks; }
+    // The texts' part of that schedule: a text was drawn (or made) at that
+    // clock value; a text released for idleness built runs or lines again.
+    void NoteTextDrawn(uint32_t now)
+    {
+        const uint32_t offset = now - m_IdleWalkBase.load(std::memory_order_relaxed);
+        if (offset > m_LatestUse.load(std::memory_order_relaxed))
+            m_LatestUse.store(offset, std::memory_order_relaxed);
+    }
+    void NoteIdleTextRebuilt() { m_bIdleRebuilt.store(true, std::memory_order_relaxed); }
     // The pools in construction order: glyph runs, texts, sprites, tooltips,
     // edit lines.
     const CHUDObjectPool& GetPool(int index) const { return *m_Pools[index]; }
@@ -179,8 +203,26 @@ private:
     std::string m_DefaultFontFile;
     CHUDDebugLog m_DebugLog;
     std::unique_ptr<CHUDObjectPool> m_Pools[5];
-    std::set<CHUDText*> m_LiveTexts;
-    std::vector<CHUDText*> m_IdleScan; // ReleaseIdleTexts' copy of the set, kept for its capacity
+    // Animation files the engine could not make an image of, in this
+    // generation of the resources.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_set<std::string, TextHash, std::equal_to<>> m_MissingAnimations;
+    uint32_t m_ResourceGeneration = 0;
+    // The live texts, linked through themselves (no allocation per text).
+    CHUDText* m_pFirstLiveText = nullptr;
+    size_t m_LiveTextCount = 0;
+    std::vector<CHUDText*> m_IdleScan; // ReleaseIdleTexts' copy of the list, kept for its capacity
+    // The idle release's schedule: the clock value of the last walk, how
+    // long after it the first text can become idle, the latest draw since
+    // (as an offset from it), and whether a released text built runs again.
+    std::atomic<uint32_t> m_IdleWalkBase{0};
+    uint32_t m_IdleWalkDue = 0;
+    std::atomic<uint32_t> m_LatestUse{0};
+    std::atomic<bool> m_bIdleRebuilt{false};
+    uint64_t m_IdleWalks = 0;
 };
 
 // The singleton, built on first use; destroyed at module exit or by

@@ -91,6 +91,10 @@ void CHUDText::BuildRuns()
 {
     if (!m_Runs.empty() || m_Text.empty())
         return;
+    // Runs of a text released for idleness and measured again without a
+    // draw go back at the next idle release, as its first ones did.
+    if (m_bPurged)
+        GetHUDSystem()->NoteIdleTextRebuilt();
     CHUDSystem* system = GetHUDSystem();
     m_Runs.reserve(m_Text.size());
     for (char16_t character : m_Text) {
@@ -120,6 +124,8 @@ void CHUDText::ReleaseRuns()
 void CHUDText::Layout()
 {
     m_bDirty = 0;
+    if (m_bPurged)
+        GetHUDSystem()->NoteIdleTextRebuilt();
     BuildRuns();
     m_Lines.clear();
 
@@ -221,6 +227,8 @@ HUD_SIZE CHUDText::GetCharSize(int32_t index)
 void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
 {
     m_LastDraw = timeGetTime();
+    if (m_pLiveOwner)
+        m_pLiveOwner->NoteTextDrawn(m_LastDraw);
     if (m_bPurged) {
         ReleaseRuns();
         m_bPurged = 0;
@@ -228,10 +236,14 @@ void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
     }
     if (m_bDirty)
         Layout();
+    if (m_Lines.empty())
+        return;
+    const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
     for (const Line& line : m_Lines) {
         for (uint32_t i = 0; i < line.runCount; ++i) {
             const Run& run = m_Runs[line.firstRun + i];
-            run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y), clip);
+            run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y), clip,
+                          settings);
         }
     }
 }

@@ -12,6 +12,7 @@
 #include "HUDGeometry.h"
 
 class CHUDGlyphRun;
+class CHUDSystem;
 struct HUDFontStyle;
 
 // What a control without a text of its own reports as its text.
@@ -93,8 +94,12 @@ public:
     const std::vector<Run>& GetRuns() const { return m_Runs; }
     bool IsPurged() const { return m_bPurged != 0; }
     bool IsLayoutDue() const { return m_bDirty != 0; }
+    // The clock value of the last draw (of the making, before the first).
+    uint32_t GetLastDraw() const { return m_LastDraw; }
 
 private:
+    friend class CHUDSystem;
+
     void BuildRuns();
     void ReleaseRuns();
     void Layout();
@@ -113,4 +118,8 @@ private:
     uint32_t m_Color = 0xFFFFFFFF;
     uint32_t m_ShadowColor = 0xFF000000;
     uint32_t m_LastDraw = 0;
+    // The HUD system's list of live texts, which it keeps.
+    CHUDSystem* m_pLiveOwner = nullptr;
+    CHUDText* m_pLivePrev = nullptr;
+    CHUDText* m_pLiveNext = nullptr;
 };

@@ -263,6 +263,15 @@ int CHUDWindow::SetTipsText(const std::u16string& text, bool show)
     return SetTips(tips, show);
 }
 
+int CHUDWindow::RenewTipsText(const std::u16string& text, bool show)
+{
+    auto* own = dynamic_cast<CHUDTips*>(m_pTips);
+    if (!own || own->GetRefCount() != 1 || text.empty() || !own->SetText(text))
+        return SetTipsText(text, show);
+    own->SetEnabled(show);
+    return 1;
+}
+
 void CHUDWindow::OnDeviceLost() {}
 void CHUDWindow::OnDeviceReset() {}
 void CHUDWindow::SetAlpha(uint8_t) {}

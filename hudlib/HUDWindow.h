@@ -20,6 +20,7 @@ class CHUDScreen;
 class CHUDSprite;
 class IHUDTips;
 class CHUDMenu;
+class CHUDDialog;
 struct HUDColorStyle;
 struct HUDBGStyle;
 struct HUDSplitStyle;
@@ -100,9 +101,16 @@ public:
     virtual CHUDMenu* GetContextMenu();
     virtual int SetTips(IHUDTips* tips, bool show);
     virtual int SetTipsText(const std::u16string& text, bool show);
+    // SetTipsText for a window that renews its tip often (every frame, every
+    // second): a text tooltip the window alone holds takes the new text in
+    // place, so that no tooltip is taken and laid out from nothing.
+    int RenewTipsText(const std::u16string& text, bool show);
     virtual void OnDeviceLost();
     virtual void OnDeviceReset();
     virtual void SetAlpha(uint8_t alpha);
+    // The dialog this window is, or null: what a cast to CHUDDialog gives,
+    // without the cost of one (screens ask for every top window each frame).
+    virtual CHUDDialog* AsDialog() { return nullptr; }
 
     // --- plain operations -----------------------------------------------------
     int32_t GetID() const { return m_ID; }

@@ -219,6 +219,8 @@ void CHUDWindowManager::OnDeviceLost()
 
 void CHUDWindowManager::OnDeviceReset()
 {
+    // The device's resources came back: images that failed may load now.
+    GetHUDSystem()->OnResourcesChanged();
     for (CHUDScreen* screen : m_Screens)
         screen->OnDeviceReset();
 }

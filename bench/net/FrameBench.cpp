@@ -32,6 +32,7 @@
 
 #include <benchmark/benchmark.h>
 #include <snappy.h>
+#include <time.h>
 
 #include <chrono>
 #include <cstdio>
@@ -45,7 +46,22 @@ using kyvbench::Bytes;
 using kyvbench::CAllocationScope;
 using kyvbench::CAnchorCipher;
 using kyvbench::ToolPtr;
-using Clock = std::chrono::steady_clock;
+// The thread's processor time: on a shared machine the time other programs
+// take must not count against either side.
+struct ThreadClock {
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ThreadClock>;
+    static constexpr bool is_steady = true;
+    static time_point now()
+    {
+        timespec now{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return time_point(duration(int64_t(now.tv_sec) * 1000000000 + now.tv_nsec));
+    }
+};
+using Clock = ThreadClock;
 
 const uint8_t kKey[16] = {0x3E, 0x71, 0xA9, 0x04, 0x2B, 0xD8, 0x5F, 0x1C,
                           0x6E, 0x93, 0xB7, 0xA0, 0xD2, 0x4C, 0x58, 0x11};

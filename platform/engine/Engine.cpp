@@ -41,6 +41,11 @@ CKyvEngine::Impl::Impl()
 CKyvEngine::Impl::~Impl()
 {
     ForgetEngineWindow(this);
+    for (std::deque<CQueuedMessage>* queue : {&m_ServerQueue, &m_ClientQueue}) {
+        for (CQueuedMessage& queued : *queue)
+            m_MessageContext.ReleaseBits(queued.m_pBits);
+        queue->clear();
+    }
     for (const Published& entry : Publications())
         if (m_Master.FindEntry(entry.m_pName))
             m_Master.RemoveImplementation(entry.m_pImplementation, entry.m_pName);
@@ -73,23 +78,34 @@ LTRESULT CKyvEngine::Impl::Send(IMessageReader* message, CRecordedMessage record
     if (!message)
         return LT_INVALIDPARAMS;
     CQueuedMessage queued;
-    queued.m_Bits = CopyMessageBits(message);
-    record.m_SizeBits = queued.m_Bits.SizeBits();
-    record.m_Data = queued.m_Bits.Data();
-    queued.m_Record = record;
+    queued.m_pBits = m_MessageContext.NewBits();
+    const CBitBuffer& bits = queued.m_pBits->m_Bits;
+    CopyMessageBitsInto(message, queued.m_pBits->m_Bits);
+    record.m_SizeBits = bits.SizeBits();
+    const bool recording = m_bRecordMessages.load(std::memory_order_relaxed);
+    if (recording)
+        record.m_Data = bits.Data();
 
     std::lock_guard<std::mutex> guard(m_TransportLock);
     const EMessageRoute route = record.m_Route;
-    CRecordedMessage kept = std::move(record);
-    if (m_Redacted.count({kept.GetGroup(), kept.GetEventId()})) {
-        kept.m_bRedacted = true;
-        kept.m_Data.resize(std::min<size_t>(kept.m_Data.size(), 8));
+    const bool deliver = route == EMessageRoute::ToServer || route == EMessageRoute::ToClient;
+    if (recording) {
+        CRecordedMessage kept = deliver ? record : std::move(record);
+        if (m_Redacted.count({kept.GetGroup(), kept.GetEventId()})) {
+            kept.m_bRedacted = true;
+            kept.m_Data.resize(std::min<size_t>(kept.m_Data.size(), 8));
+        }
+        m_Recorded.push_back(std::move(kept));
     }
-    m_Recorded.push_back(std::move(kept));
+    if (!deliver) {
+        m_MessageContext.ReleaseBits(queued.m_pBits);
+        return LT_OK;
+    }
+    queued.m_Record = std::move(record);
     queued.m_nSequence = m_nNextSequence++;
     if (route == EMessageRoute::ToServer)
         m_ServerQueue.push_back(std::move(queued));
-    else if (route == EMessageRoute::ToClient)
+    else
         m_ClientQueue.push_back(std::move(queued));
     return LT_OK;
 }
@@ -115,14 +131,18 @@ void CKyvEngine::Impl::Deliver(EMessageRoute route)
             queued = std::move(queue.front());
             queue.pop_front();
         }
-        auto* reader = new CEngineMessageReader(&m_MessageContext, std::move(queued.m_Bits));
+        CEngineMessageReader* reader = m_MessageContext.NewReader(queued.m_pBits, 0);
+        queued.m_pBits = nullptr;
         reader->AddRef();
         if (route == EMessageRoute::ToServer) {
             if (auto* shell = static_cast<IServerShell*>(m_Master.FindCurrent("IServerShell.Default")))
                 shell->OnMessage(&m_LocalClient, reader);
         } else if (IClientShell* shell = m_bClientShellRunning ? FindClientShell() : nullptr) {
-            if (m_DeliveryObserver)
+            if (m_DeliveryObserver) {
+                if (queued.m_Record.m_Data.empty())
+                    queued.m_Record.m_Data = reader->GetBits().Data();
                 m_DeliveryObserver(queued.m_Record);
+            }
             shell->OnMessage(reader);
         }
         reader->Release();
@@ -219,9 +239,9 @@ void CKyvEngine::Impl::DeliverEffectMessages()
         if (!target || !target->m_bHasEffect || target->m_bEffectDelivered)
             continue;
         target->m_bEffectDelivered = true;
-        CBitBuffer bits;
-        bits.Assign(target->m_EffectData, target->m_EffectBits);
-        auto* reader = new CEngineMessageReader(&m_MessageContext, std::move(bits));
+        CSharedBits* bits = m_MessageContext.NewBits();
+        bits->m_Bits.Assign(target->m_EffectData, target->m_EffectBits);
+        CEngineMessageReader* reader = m_MessageContext.NewReader(bits, 0);
         reader->AddRef();
         shell->OnSfxObjectCreated(object, reader);
         reader->Release();
@@ -459,6 +479,18 @@ void CKyvEngine::EndClientShell()
 }
 
 bool CKyvEngine::IsClientShellRunning() const { return m_pImpl->m_bClientShellRunning; }
+
+void CKyvEngine::SetCallRecording(bool keep)
+{
+    m_pImpl->m_ClientState.m_bRecordCalls.store(keep, std::memory_order_relaxed);
+    m_pImpl->m_bRecordMessages.store(keep, std::memory_order_relaxed);
+}
+
+void CKyvEngine::SetOpenFileObserver(std::function<void(const char*)> observer)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->m_OpenFileLock);
+    m_pImpl->m_OpenFileObserver = std::move(observer);
+}
 
 void CKyvEngine::SetClientDeliveryObserver(std::function<void(const CRecordedMessage&)> observer)
 {

@@ -20,11 +20,6 @@
 
 namespace {
 
-std::string Number(uint32_t value)
-{
-    return std::to_string(value);
-}
-
 float Distance(const LTVector& a, const LTVector& b)
 {
     const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
@@ -106,7 +101,7 @@ LTRESULT CEngineClient::UnregisterConsoleCommand(const char* name)
 
 LTRESULT CEngineClient::RunConsoleCommand(const char* line)
 {
-    m_pEngine->m_ClientState.Log(std::string("RunConsoleCommand ") + (line ? line : ""));
+    m_pEngine->m_ClientState.Log("RunConsoleCommand ", (line ? line : ""));
     return m_pEngine->m_Console.Run(line) ? LT_OK : LT_NOTFOUND;
 }
 
@@ -128,8 +123,8 @@ LTRESULT CEngineClient::SetRenderMode(RMode* mode)
     if (!mode)
         return LT_INVALIDPARAMS;
     CEngineClientState& state = m_pEngine->m_ClientState;
-    state.Log("SetRenderMode " + Number(mode->m_Width) + " " + Number(mode->m_Height) + " " +
-              Number(mode->m_BitDepth));
+    state.Log("SetRenderMode ", mode->m_Width, " ", mode->m_Height, " ",
+              mode->m_BitDepth);
     std::lock_guard<std::mutex> guard(state.m_Lock);
     state.m_RenderMode = *mode;
     return state.m_SetRenderModeResult;
@@ -150,7 +145,7 @@ LTRESULT CEngineClient::StartGame(StartGameRequest* request)
 LTRESULT CEngineClient::ReadConfigFile(const char* fileName)
 {
     CEngineClientState& state = m_pEngine->m_ClientState;
-    state.Log(std::string("ReadConfigFile ") + (fileName ? fileName : ""));
+    state.Log("ReadConfigFile ", (fileName ? fileName : ""));
     std::lock_guard<std::mutex> guard(state.m_Lock);
     return state.m_ReadConfigResult;
 }
@@ -158,7 +153,7 @@ LTRESULT CEngineClient::ReadConfigFile(const char* fileName)
 LTRESULT CEngineClient::ShutdownWithMessage(const char* text)
 {
     CEngineClientState& state = m_pEngine->m_ClientState;
-    state.Log(std::string("ShutdownWithMessage ") + (text ? text : ""));
+    state.Log("ShutdownWithMessage ", (text ? text : ""));
     std::lock_guard<std::mutex> guard(state.m_Lock);
     state.m_ShutdownMessages.push_back(text ? text : "");
     ++state.m_ShutdownCount;
@@ -260,7 +255,7 @@ uint32_t CEngineClient::GetRenderStatus()
 LTRESULT CEngineClient::ClearScreen(const LTRect* rect, uint32_t flags, const uint32_t* colour)
 {
     (void)colour;
-    m_pEngine->m_ClientState.Log(std::string("ClearScreen ") + Number(flags) + (rect ? " rect" : ""));
+    m_pEngine->m_ClientState.Log("ClearScreen ", flags, (rect ? " rect" : ""));
     return LT_OK;
 }
 
@@ -274,7 +269,7 @@ LTRESULT CEngineClient::Start3D()
 
 LTRESULT CEngineClient::End3D(uint32_t flags)
 {
-    m_pEngine->m_ClientState.Log("End3D " + Number(flags));
+    m_pEngine->m_ClientState.Log("End3D ", flags);
     if (m_pEngine->IsMainThread() && m_pEngine->m_nMainDrawDepth > 0)
         --m_pEngine->m_nMainDrawDepth;
     return LT_OK;
@@ -294,7 +289,7 @@ LTRESULT CEngineClient::End2D()
 
 LTRESULT CEngineClient::FlipScreen(uint32_t flags)
 {
-    m_pEngine->m_ClientState.Log("FlipScreen " + Number(flags));
+    m_pEngine->m_ClientState.Log("FlipScreen ", flags);
     return LT_OK;
 }
 
@@ -335,7 +330,7 @@ HOBJECT CEngineClient::CreateObject(ObjectCreateStruct* record)
     target->m_Skin.assign(record->m_SkinNames[0], strnlen(record->m_SkinNames[0], kCreateNameLength));
     target->m_RenderStyle.assign(record->m_RenderStyleNames[0],
                                  strnlen(record->m_RenderStyleNames[0], kCreateNameLength));
-    m_pEngine->m_ClientState.Log("CreateObject " + target->m_ModelFile);
+    m_pEngine->m_ClientState.Log("CreateObject ", target->m_ModelFile);
     return object;
 }
 
@@ -446,8 +441,8 @@ LTRESULT CEngineClient::SetCameraRect(HOBJECT camera, const LTRect& rect)
 {
     if (!m_pEngine->m_Objects.Resolve(camera))
         return LT_INVALIDPARAMS;
-    m_pEngine->m_ClientState.Log("SetCameraRect " + std::to_string(rect.m_Left) + " " + std::to_string(rect.m_Top) +
-                                 " " + std::to_string(rect.m_Right) + " " + std::to_string(rect.m_Bottom));
+    m_pEngine->m_ClientState.Log("SetCameraRect ", rect.m_Left, " ", rect.m_Top,
+                                 " ", rect.m_Right, " ", rect.m_Bottom);
     return LT_OK;
 }
 
@@ -470,7 +465,7 @@ LTRESULT CEngineClient::RenderCamera(HOBJECT camera, float frameTime, int32_t fu
     (void)frameTime;
     if (!m_pEngine->m_Objects.Resolve(camera))
         return LT_INVALIDPARAMS;
-    m_pEngine->m_ClientState.Log("RenderCamera " + std::to_string(fullScreenShader));
+    m_pEngine->m_ClientState.Log("RenderCamera ", fullScreenShader);
     return LT_OK;
 }
 
@@ -513,7 +508,7 @@ LTRESULT CEngineClient::BeginRenderTarget(HTEXTURE texture)
             return state.m_BeginRenderTargetResult;
         state.m_hRenderTarget = texture;
     }
-    state.Log("BeginRenderTarget " + std::to_string(width) + " " + std::to_string(height));
+    state.Log("BeginRenderTarget ", width, " ", height);
     return LT_OK;
 }
 
@@ -620,7 +615,7 @@ LTRESULT CEngineClient::CopyFileToLocal(const char* resource, const char* localP
         ok = std::fwrite(buffer, 1, read, to) == read;
     std::fclose(from);
     ok = std::fclose(to) == 0 && ok;
-    m_pEngine->m_ClientState.Log(std::string("CopyFileToLocal ") + resource);
+    m_pEngine->m_ClientState.Log("CopyFileToLocal ", resource);
     return ok ? LT_OK : LT_ERROR;
 }
 

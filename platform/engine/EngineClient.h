@@ -4,11 +4,13 @@
 // made (for tests and the host) and the last start request and render mode.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
 #include <set>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "EngineInterfaceBase.h"
@@ -53,10 +55,27 @@ struct CEngineClientState {
     HTEXTURE m_hRenderTarget = nullptr;
     LTRESULT m_BeginRenderTargetResult = LT_OK;
 
-    void Log(std::string call)
+    // Records a call made of these parts (texts and numbers), unless calls
+    // are not recorded: then nothing is built.
+    template <class... Parts>
+    void Log(const Parts&... parts)
     {
+        if (!m_bRecordCalls.load(std::memory_order_relaxed))
+            return;
+        std::string call;
+        (AppendCallPart(call, parts), ...);
         std::lock_guard<std::mutex> guard(m_Lock);
         m_Calls.push_back(std::move(call));
+    }
+    std::atomic<bool> m_bRecordCalls{true};
+
+private:
+    static void AppendCallPart(std::string& call, const char* part) { call += part ? part : ""; }
+    static void AppendCallPart(std::string& call, const std::string& part) { call += part; }
+    template <class Number, class = std::enable_if_t<std::is_arithmetic_v<Number>>>
+    static void AppendCallPart(std::string& call, Number part)
+    {
+        call += std::to_string(part);
     }
 };
 

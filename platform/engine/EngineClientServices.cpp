@@ -32,7 +32,7 @@ LTRESULT CEngineModelClient::SetObjectHighlight(HOBJECT object, uint32_t on)
 {
     if (!object)
         return LT_INVALIDPARAMS;
-    m_pRecord->Log("SetObjectHighlight " + std::to_string(on));
+    m_pRecord->Log("SetObjectHighlight ", on);
     return LT_OK;
 }
 
@@ -46,7 +46,7 @@ LTRESULT CEngineEffectShader::Log(const char* call, const char* name)
 {
     if (!name)
         return LT_INVALIDPARAMS;
-    m_pRecord->Log(std::string(call) + " " + std::to_string(m_Id) + " " + name);
+    m_pRecord->Log(call, " ", m_Id, " ", name);
     return LT_OK;
 }
 
@@ -105,15 +105,15 @@ LTRESULT CEngineEffectShader::GetTechniqueName(char* buffer, uint32_t size)
 
 LTRESULT CEngineRenderMgr::CreateEffectPool(uint32_t pool)
 {
-    m_pRecord->Log("CreateEffectPool " + std::to_string(pool));
+    m_pRecord->Log("CreateEffectPool ", pool);
     return LT_OK;
 }
 
 LTRESULT CEngineRenderMgr::ConfigureEffectPool(uint32_t width, uint32_t height, uint32_t count, uint32_t format,
                                                uint32_t flags)
 {
-    m_pRecord->Log("ConfigureEffectPool " + std::to_string(width) + " " + std::to_string(height) + " " +
-                   std::to_string(count) + " " + std::to_string(format) + " " + std::to_string(flags));
+    m_pRecord->Log("ConfigureEffectPool ", width, " ", height, " ",
+                   count, " ", format, " ", flags);
     return LT_OK;
 }
 
@@ -123,8 +123,8 @@ LTRESULT CEngineRenderMgr::LoadEffectShader(const char* fileName, int32_t id, co
     (void)pool;
     if (!fileName)
         return LT_INVALIDPARAMS;
-    m_pRecord->Log("LoadEffectShader " + std::to_string(id) + " " + fileName + " " +
-                   std::to_string(declaration ? declarationSize : 0));
+    m_pRecord->Log("LoadEffectShader ", id, " ", fileName, " ",
+                   declaration ? declarationSize : 0);
     {
         std::lock_guard<std::mutex> guard(m_pRecord->m_Lock);
         if (m_pRecord->m_FailingEffectFiles.count(fileName))
@@ -150,7 +150,7 @@ LTRESULT CEngineRenderMgr::BindBackBuffer(IEffectShader* shader, const char* nam
 {
     if (!shader || !name)
         return LT_INVALIDPARAMS;
-    m_pRecord->Log(std::string("BindBackBuffer ") + name);
+    m_pRecord->Log("BindBackBuffer ", name);
     return LT_OK;
 }
 
@@ -159,7 +159,7 @@ LTRESULT CEngineModelClient::GetModelResource(HOBJECT object, uint32_t index, HT
     LTObjectHandle* target = m_pObjects->Resolve(object);
     if (!target || index != 0 || (texture && !m_pTextures->IsAlive(texture)))
         return LT_INVALIDPARAMS;
-    m_pRecord->Log("GetModelResource " + std::to_string(index));
+    m_pRecord->Log("GetModelResource ", index);
     if (texture == target->m_hModelTexture)
         return LT_OK;
     if (texture)

@@ -14,7 +14,7 @@ LTRESULT CEngineCommon::CreateMessage(IMessageWriter** message)
 {
     if (!message)
         return LT_INVALIDPARAMS;
-    *message = new CEngineMessageWriter(&m_pEngine->m_MessageContext);
+    *message = m_pEngine->m_MessageContext.NewWriter();
     return LT_OK;
 }
 

@@ -40,11 +40,11 @@ struct LTClientHandle {
     uint32_t m_Id = 0;
 };
 
-// A queued message: its bits, where it goes and with which flags, and its
-// place in the order of sends.
+// A queued message: its bits (one reference of them), where it goes and
+// with which flags, and its place in the order of sends.
 struct CQueuedMessage {
     CRecordedMessage m_Record;
-    CBitBuffer m_Bits;
+    CSharedBits* m_pBits = nullptr;
     uint64_t m_nSequence = 0;
 };
 
@@ -151,6 +151,8 @@ struct CKyvEngine::Impl {
     LTRotation m_ReportedRotation;
     bool m_bClientInWorld = false;
     std::function<void(const CRecordedMessage&)> m_DeliveryObserver;
+    std::mutex m_OpenFileLock;
+    std::function<void(const char*)> m_OpenFileObserver;
     CEngineToolkitState m_Toolkit;
 
     LTClientHandle m_LocalClient;
@@ -176,6 +178,7 @@ struct CKyvEngine::Impl {
     std::deque<CQueuedMessage> m_ServerQueue;
     std::deque<CQueuedMessage> m_ClientQueue;
     uint64_t m_nNextSequence = 0;
+    std::atomic<bool> m_bRecordMessages{true};
     std::vector<CRecordedMessage> m_Recorded;
     std::set<std::pair<uint32_t, uint32_t>> m_Redacted;
 

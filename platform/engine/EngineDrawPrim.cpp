@@ -13,7 +13,7 @@ const char* CEngineDrawPrim::GetClassName()
 
 LTRESULT CEngineDrawPrim::Record(const char* call, uint32_t value)
 {
-    m_pRecord->Log(std::string(call) + " " + std::to_string(value));
+    m_pRecord->Log(call, " ", value);
     return LT_OK;
 }
 
@@ -87,7 +87,7 @@ LTRESULT CEngineDrawPrim::DrawLines(const LT_LINEF* lines, uint32_t count)
 
 LTRESULT CEngineDrawPrim::SetRenderTarget(int32_t target)
 {
-    m_pRecord->Log("SetRenderTarget " + std::to_string(target));
+    m_pRecord->Log("SetRenderTarget ", target);
     std::lock_guard<std::mutex> guard(m_Lock);
     m_RenderTarget = target;
     return LT_OK;
@@ -97,7 +97,7 @@ LTRESULT CEngineDrawPrim::BindEffect(const LT_POLYGT4* quad, uint32_t effect)
 {
     if (!quad)
         return LT_INVALIDPARAMS;
-    m_pRecord->Log("BindEffect " + std::to_string(effect));
+    m_pRecord->Log("BindEffect ", effect);
     std::lock_guard<std::mutex> guard(m_Lock);
     m_Effect = effect;
     return LT_OK;

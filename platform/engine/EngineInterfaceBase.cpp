@@ -146,6 +146,11 @@ LTRESULT TEngineCSBase<Interface>::OpenFile(const char* name, ILTStream** stream
     // A leading backslash names the root of the game's files, as in "\Fonts\x.ttf".
     while (*name == '\\')
         ++name;
+    {
+        std::lock_guard<std::mutex> guard(m_pEngine->m_OpenFileLock);
+        if (m_pEngine->m_OpenFileObserver)
+            m_pEngine->m_OpenFileObserver(name);
+    }
     FILE* file = KyvOpenFile(name, "rb");
     if (!file)
         return LT_MISSINGFILE;

@@ -73,6 +73,26 @@ void CBitBuffer::Assign(std::vector<uint8_t> data, uint32_t sizeBits)
         m_Data.back() &= uint8_t((1u << (sizeBits & 7)) - 1);
 }
 
+void CBitBuffer::CopyFrom(const CBitBuffer& from, uint32_t start, uint32_t count)
+{
+    Clear();
+    start = std::min(start, from.m_SizeBits);
+    count = std::min(count, from.m_SizeBits - start);
+    if ((start & 7) == 0) {
+        const uint32_t bytes = (count + 7) / 8;
+        m_Data.assign(from.m_Data.begin() + start / 8, from.m_Data.begin() + start / 8 + bytes);
+        m_SizeBits = count;
+        if (count & 7) // keep the bits past the end clear
+            m_Data.back() &= uint8_t((1u << (count & 7)) - 1);
+        return;
+    }
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t take = std::min<uint32_t>(64, count - done);
+        WriteBits64(from.ReadBits64(start + done, take), take);
+        done += take;
+    }
+}
+
 uint64_t CBitBuffer::ReadBits64(uint32_t position, uint32_t bits) const
 {
     uint64_t value = 0;
@@ -112,7 +132,7 @@ uint32_t CEngineMessageWriter::Release()
 {
     const uint32_t left = m_RefCount == 0 ? 0 : --m_RefCount;
     if (left == 0)
-        delete this;
+        m_pContext->Recycle(this);
     return left;
 }
 
@@ -155,28 +175,24 @@ void CEngineMessageWriter::WriteObject(HOBJECT object)
 
 IMessageReader* CEngineMessageWriter::CreateReader()
 {
-    return new CEngineMessageReader(m_pContext, m_Buffer);
+    CSharedBits* bits = m_pContext->NewBits();
+    bits->m_Bits.CopyFrom(m_Buffer, 0, m_Buffer.SizeBits());
+    return m_pContext->NewReader(bits, 0);
 }
 
 // ---------------------------------------------------------------------------
 // CEngineMessageReader
 // ---------------------------------------------------------------------------
 
-CEngineMessageReader::CEngineMessageReader(CMessageContext* context, CBitBuffer buffer)
-    : CEngineMessageReader(context, std::make_shared<const CBitBuffer>(std::move(buffer)), 0)
-{
-}
-
-CEngineMessageReader::CEngineMessageReader(CMessageContext* context, std::shared_ptr<const CBitBuffer> buffer,
-                                           uint32_t base)
-    : m_pContext(context), m_Buffer(std::move(buffer)), m_Base(std::min(base, m_Buffer->SizeBits()))
+CEngineMessageReader::CEngineMessageReader(CMessageContext* context) : m_pContext(context)
 {
     ++m_pContext->m_LiveMessages;
 }
 
 IMessageReader* CEngineMessageReader::CreateSubReader(uint32_t fromBit)
 {
-    return new CEngineMessageReader(m_pContext, m_Buffer, m_Base + std::min(fromBit, Size()));
+    ++m_pBits->m_References;
+    return m_pContext->NewReader(m_pBits, m_Base + std::min(fromBit, Size()));
 }
 
 CEngineMessageReader::~CEngineMessageReader()
@@ -193,8 +209,116 @@ uint32_t CEngineMessageReader::Release()
 {
     const uint32_t left = m_RefCount == 0 ? 0 : --m_RefCount;
     if (left == 0)
-        delete this;
+        m_pContext->Recycle(this);
     return left;
+}
+
+// ---------------------------------------------------------------------------
+// The message pools
+// ---------------------------------------------------------------------------
+
+CMessageContext::~CMessageContext()
+{
+    while (CEngineMessageWriter* writer = m_pFreeWriters) {
+        m_pFreeWriters = writer->m_pNextFree;
+        ++m_LiveMessages; // the destructor counts it out again
+        delete writer;
+    }
+    while (CEngineMessageReader* reader = m_pFreeReaders) {
+        m_pFreeReaders = reader->m_pNextFree;
+        ++m_LiveMessages;
+        delete reader;
+    }
+    while (CSharedBits* bits = m_pFreeBits) {
+        m_pFreeBits = bits->m_pNextFree;
+        delete bits;
+    }
+}
+
+CEngineMessageWriter* CMessageContext::NewWriter()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_PoolLock);
+        if (CEngineMessageWriter* writer = m_pFreeWriters) {
+            m_pFreeWriters = writer->m_pNextFree;
+            writer->m_pNextFree = nullptr;
+            ++m_LiveMessages;
+            return writer;
+        }
+    }
+    return new CEngineMessageWriter(this);
+}
+
+CEngineMessageReader* CMessageContext::NewReader(CSharedBits* bits, uint32_t base)
+{
+    CEngineMessageReader* reader = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_PoolLock);
+        if ((reader = m_pFreeReaders) != nullptr) {
+            m_pFreeReaders = reader->m_pNextFree;
+            reader->m_pNextFree = nullptr;
+            ++m_LiveMessages;
+        }
+    }
+    if (!reader)
+        reader = new CEngineMessageReader(this);
+    reader->m_pBits = bits;
+    reader->m_Base = std::min(base, bits->m_Bits.SizeBits());
+    reader->m_Position = 0;
+    reader->m_ReadsPastEnd = 0;
+    return reader;
+}
+
+CEngineMessageReader* CMessageContext::NewReaderCopy(IMessageReader* message)
+{
+    CSharedBits* bits = NewBits();
+    CopyMessageBitsInto(message, bits->m_Bits);
+    return NewReader(bits, 0);
+}
+
+CSharedBits* CMessageContext::NewBits()
+{
+    CSharedBits* bits = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(m_PoolLock);
+        if ((bits = m_pFreeBits) != nullptr) {
+            m_pFreeBits = bits->m_pNextFree;
+            bits->m_pNextFree = nullptr;
+        }
+    }
+    if (!bits)
+        bits = new CSharedBits;
+    bits->m_Bits.Clear();
+    bits->m_References = 1;
+    return bits;
+}
+
+void CMessageContext::ReleaseBits(CSharedBits* bits)
+{
+    if (!bits || --bits->m_References != 0)
+        return;
+    std::lock_guard<std::mutex> guard(m_PoolLock);
+    bits->m_pNextFree = m_pFreeBits;
+    m_pFreeBits = bits;
+}
+
+void CMessageContext::Recycle(CEngineMessageWriter* writer)
+{
+    writer->m_Buffer.Clear();
+    --m_LiveMessages;
+    std::lock_guard<std::mutex> guard(m_PoolLock);
+    writer->m_pNextFree = m_pFreeWriters;
+    m_pFreeWriters = writer;
+}
+
+void CMessageContext::Recycle(CEngineMessageReader* reader)
+{
+    ReleaseBits(reader->m_pBits);
+    reader->m_pBits = nullptr;
+    --m_LiveMessages;
+    std::lock_guard<std::mutex> guard(m_PoolLock);
+    reader->m_pNextFree = m_pFreeReaders;
+    m_pFreeReaders = reader;
 }
 
 void CEngineMessageReader::SeekTo(uint32_t bit)
@@ -210,7 +334,7 @@ uint64_t CEngineMessageReader::Take(uint32_t bits)
         ++m_ReadsPastEnd;
         ++m_pContext->m_ReadsPastEnd;
     }
-    const uint64_t value = m_Buffer->ReadBits64(m_Base + m_Position, bits);
+    const uint64_t value = m_pBits->m_Bits.ReadBits64(m_Base + m_Position, bits);
     m_Position = std::min(m_Position + bits, Size());
     return value;
 }
@@ -234,7 +358,7 @@ void CEngineMessageReader::ReadData(void* data, uint32_t bits)
     const uint32_t at = m_Base + m_Position;
     if ((at & 7) == 0 && bits >= 8 && Size() - m_Position >= bits) {
         const uint32_t bytes = bits / 8; // byte-aligned and all there: copy at once
-        std::memcpy(out, m_Buffer->Data().data() + at / 8, bytes);
+        std::memcpy(out, m_pBits->m_Bits.Data().data() + at / 8, bytes);
         m_Position += bytes * 8;
         index = bytes;
         bits -= bytes * 8;
@@ -295,17 +419,28 @@ HOBJECT CEngineMessageReader::ReadObject()
 CBitBuffer CopyMessageBits(IMessageReader* message)
 {
     CBitBuffer copy;
+    CopyMessageBitsInto(message, copy);
+    return copy;
+}
+
+void CopyMessageBitsInto(IMessageReader* message, CBitBuffer& out)
+{
+    out.Clear();
     if (!message)
-        return copy;
+        return;
+    // The engine's own readers hand their bits over at once.
+    if (const auto* own = dynamic_cast<const CEngineMessageReader*>(message)) {
+        out.CopyFrom(own->GetBits(), own->GetBase(), own->Size());
+        return;
+    }
     const uint32_t position = message->Tell();
     const uint32_t size = message->Size();
     message->SeekTo(0);
     uint32_t done = 0;
     while (done < size) {
         const uint32_t take = std::min<uint32_t>(32, size - done);
-        copy.WriteBits64(message->ReadBits(take), take);
+        out.WriteBits64(message->ReadBits(take), take);
         done += take;
     }
     message->SeekTo(position);
-    return copy;
 }

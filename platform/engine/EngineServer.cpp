@@ -30,7 +30,7 @@ LTRESULT CEngineServer::SendToObject(IMessageReader* message, HOBJECT sender, HO
     // An object of a module class gets the message at once, on this thread.
     if (result == LT_OK) {
         if (ILTBaseClass* object = m_pEngine->m_ObjectSystem.GetServerObject(target)) {
-            auto* reader = new CEngineMessageReader(&m_pEngine->m_MessageContext, CopyMessageBits(message));
+            CEngineMessageReader* reader = m_pEngine->m_MessageContext.NewReaderCopy(message);
             reader->AddRef();
             object->ObjectMessageFn(sender, reader);
             reader->Release();

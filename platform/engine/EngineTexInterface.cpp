@@ -317,8 +317,8 @@ LTRESULT CEngineTexInterface::CreateTexture(HTEXTURE texture, const TextureLayer
         record->m_Height = height;
     }
     if (m_pRecord)
-        m_pRecord->Log("CreateTexture " + std::to_string(count) + " " + std::to_string(width) + " " +
-                       std::to_string(height));
+        m_pRecord->Log("CreateTexture ", count, " ", width, " ",
+                       height);
     return LT_OK;
 }
 
@@ -345,8 +345,8 @@ LTRESULT CEngineTexInterface::CreateEmptyTexture(HTEXTURE* texture, uint32_t wid
         Alive(*texture)->m_bRenderTarget = renderTarget != 0;
     }
     if (m_pRecord)
-        m_pRecord->Log("CreateEmptyTexture " + std::to_string(width) + " " + std::to_string(height) + " " +
-                       std::to_string(renderTarget));
+        m_pRecord->Log("CreateEmptyTexture ", width, " ", height, " ",
+                       renderTarget);
     return LT_OK;
 }
 

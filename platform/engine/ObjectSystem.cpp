@@ -203,7 +203,11 @@ void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now
 
 void CEngineObjectSystem::RunUpdates(float now)
 {
+    // The list kept from the last frame (a frame run inside an update takes
+    // a new one).
     std::vector<std::pair<uint64_t, HOBJECT>> due;
+    due.swap(m_DueScratch);
+    due.clear();
     for (auto& [handle, entry] : m_Entries)
         if (entry.m_bUpdate && entry.m_UpdateTime <= now)
             due.emplace_back(entry.m_Order, handle);
@@ -215,6 +219,8 @@ void CEngineObjectSystem::RunUpdates(float now)
         entry->second.m_bUpdate = false;
         entry->second.m_pObject->OnUpdate();
     }
+    due.clear();
+    m_DueScratch.swap(due);
     FlushRemoved();
 }
 
@@ -234,6 +240,8 @@ void CEngineObjectSystem::Destroy(Entry& entry)
 
 void CEngineObjectSystem::FlushRemoved()
 {
+    if (m_Removed.empty())
+        return;
     std::vector<Entry> removed;
     removed.swap(m_Removed);
     for (Entry& entry : removed)

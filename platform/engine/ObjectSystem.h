@@ -134,6 +134,7 @@ private:
     std::vector<LTClassHandle*> m_Classes;
     std::map<std::string, LTClassHandle*> m_ClassNames;
     std::unordered_map<HOBJECT, Entry> m_Entries;
+    std::vector<std::pair<uint64_t, HOBJECT>> m_DueScratch; // RunUpdates' list, kept for its capacity
     std::vector<Entry> m_Removed;
     std::vector<const GenericPropList*> m_PropStack;
     std::vector<std::unique_ptr<LTAttachmentHandle>> m_Attachments;

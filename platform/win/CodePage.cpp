@@ -75,6 +75,18 @@ bool RunIconv(iconv_t cd, const char* in, size_t inBytes, std::basic_string<Unit
     return true;
 }
 
+// A per-thread conversion buffer keeps its room for the next call, unless a
+// very long text made it large.
+template <typename Text>
+struct CKeptRoom {
+    Text& text;
+    ~CKeptRoom()
+    {
+        if (text.capacity() > 65536)
+            Text().swap(text);
+    }
+};
+
 // Decodes UTF-8; false at the first malformed sequence when strict.
 bool DecodeUtf8(const unsigned char* s, size_t length, bool strict, std::u16string& out)
 {
@@ -180,10 +192,23 @@ extern "C" int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR multiByte,
     const bool strict = flags & MB_ERR_INVALID_CHARS;
     const size_t length = multiByteCount == -1 ? std::strlen(multiByte) + 1 : size_t(multiByteCount);
 
-    std::u16string out;
+    // The conversion's room is kept per thread: text converted every frame
+    // costs no allocation once the longest has been seen.
+    thread_local std::u16string out;
+    CKeptRoom<std::u16string> room{out};
+    out.clear();
     out.reserve(length);
-    bool ok;
-    if (page == Page::Utf8) {
+    bool ok = true;
+    // Bytes below 0x80 stand for themselves in both code pages: such a text
+    // (names, numbers) needs no converter.
+    size_t ascii = 0;
+    while (ascii < length && static_cast<unsigned char>(multiByte[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == length) {
+        out.resize(length);
+        for (size_t i = 0; i < length; ++i)
+            out[i] = char16_t(static_cast<unsigned char>(multiByte[i]));
+    } else if (page == Page::Utf8) {
         ok = DecodeUtf8(reinterpret_cast<const unsigned char*>(multiByte), length, strict, out);
     } else {
         thread_local Iconv conv("UTF-16LE", "CP936");
@@ -247,7 +272,9 @@ extern "C" int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wideChar,
         ++length;
     }
 
-    std::string out;
+    thread_local std::string out;
+    CKeptRoom<std::string> room{out};
+    out.clear();
     out.reserve(length * 2);
     bool ok = true;
     if (page == Page::Utf8) {

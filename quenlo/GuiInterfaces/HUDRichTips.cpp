@@ -94,3 +94,19 @@ int CHUDRichTips::DrawAt(const HUD_POSITION& position)
     return 1;
 }
 
+void* CHUDRichTips::operator new(size_t size)
+{
+    if (void* memory = CObjectBankMgr::TakeMemory(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* CHUDRichTips::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return CObjectBankMgr::TakeMemory(size);
+}
+
+void CHUDRichTips::operator delete(void* memory, size_t size) noexcept
+{
+    CObjectBankMgr::GiveMemory(memory, size);
+}

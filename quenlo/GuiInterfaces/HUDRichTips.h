@@ -5,6 +5,9 @@
 // SetContent.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -18,6 +21,10 @@ struct HUDSplitStyle;
 
 class CHUDRichTips : public IHUDTips {
 public:
+    // Their memory comes from the object banks' pools.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, size_t size) noexcept;
     CHUDRichTips() = default;
     ~CHUDRichTips() override;
 

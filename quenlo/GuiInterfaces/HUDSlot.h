@@ -92,6 +92,7 @@ public:
 
     void SetTipsMode(int32_t mode) { m_TipsMode = mode; }
     void SetTipsRefresh(bool refresh) { m_bTipsRefresh = refresh; }
+    bool GetTipsRefresh() const { return m_bTipsRefresh; }
     // The owner's kind of the slot (2 bag, 6 skill book, 7 shortcut bar ...)
     // and its index there, which drag and drop read from the other end.
     void SetSlotKind(int32_t kind) { m_SlotKind = kind; }

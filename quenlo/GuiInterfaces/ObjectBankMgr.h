@@ -63,11 +63,22 @@ public:
     void DestroyObject(CHUDRichLabelElement* element);
     void DestroyTips(IHUDTips* tips);
 
-    // The engine shut the game down. Objects handed out are not affected.
-    void ResetBanks() {}
+    // The engine shut the game down: the banks give their memory back to the
+    // heap, each as soon as none of its objects is out any more. Objects
+    // handed out are not affected.
+    static void ResetBanks();
 
     // Objects handed out and not yet given back (tests and reports).
     long GetLiveCount() const { return m_Live; }
+
+    // The memory of the bank's classes: pools by size (16-byte steps, 32
+    // elements a block), so that objects made and given back over and over
+    // cost no allocation. The classes' own operators new and delete call
+    // these; any thread, under the banks' lock.
+    static void* TakeMemory(size_t size) noexcept;
+    static void GiveMemory(void* memory, size_t size) noexcept;
+    // Blocks the banks hold (tests).
+    static uint32_t GetBankBlockCount();
 
 private:
     CObjectBankMgr() = default;

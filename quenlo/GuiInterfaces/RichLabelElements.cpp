@@ -935,3 +935,20 @@ void CHUDRichLabelRadioBtn::SetCaption(const std::u16string& text)
 
 CHUDRadioButton* CHUDRichLabelRadioBtn::GetButton() const { return static_cast<CHUDRadioButton*>(m_pControl); }
 int32_t CHUDRichLabelRadioBtn::GetChecked() const { return GetButton()->GetCheck(); }
+
+void* CHUDRichLabelElement::operator new(size_t size)
+{
+    if (void* memory = CObjectBankMgr::TakeMemory(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* CHUDRichLabelElement::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return CObjectBankMgr::TakeMemory(size);
+}
+
+void CHUDRichLabelElement::operator delete(void* memory, size_t size) noexcept
+{
+    CObjectBankMgr::GiveMemory(memory, size);
+}

@@ -6,6 +6,9 @@
 // the object banks and goes back there.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -63,6 +66,10 @@ constexpr int32_t kRichItemFontStyle = 1013;
 class CHUDRichLabelElement {
 public:
     CHUDRichLabelElement() = default;
+    // Their memory comes from the object banks' pools.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, size_t size) noexcept;
     CHUDRichLabelElement(const CHUDRichLabelElement&) = delete;
     CHUDRichLabelElement& operator=(const CHUDRichLabelElement&) = delete;
 

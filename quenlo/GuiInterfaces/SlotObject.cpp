@@ -586,10 +586,12 @@ CItemSlotObject* CreateItemSlotObject(const ItemImage* item, int32_t subKind)
     if (!object)
         return nullptr;
     SetIconFromItemTemplate(object, itemTemplate);
-    if (subKind == 1)
+    if (subKind == 1) {
         object->SetLocation(view.Container(), view.Slot());
-    else
+        object->KeepMadeFrom(*item);
+    } else {
         object->SetItemRecord(item);
+    }
 
     if (view.StackCount() > 1 && int32_t(itemTemplate->nItemType) != kItemClassNoCount)
         object->SetCountText(DecimalText(view.StackCount()));
@@ -919,4 +921,21 @@ const char* GetQualitySpritePath(const ItemTemplate* item, const ItemImage* reco
             quality = uint32_t(grade);
     }
     return g_pDataTemplate->GetEfxQualitySprite(group, quality, star);
+}
+
+void* CSlotObject::operator new(size_t size)
+{
+    if (void* memory = CObjectBankMgr::TakeMemory(size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* CSlotObject::operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    return CObjectBankMgr::TakeMemory(size);
+}
+
+void CSlotObject::operator delete(void* memory, size_t size) noexcept
+{
+    CObjectBankMgr::GiveMemory(memory, size);
 }

@@ -7,7 +7,11 @@
 // reference.
 #pragma once
 
+#include <cstddef>
+#include <new>
+
 #include <array>
+#include <cstring>
 #include <cstdint>
 #include <string>
 
@@ -56,6 +60,10 @@ extern const char kSlotBuffBlinkSprite[];
 class CSlotObject {
 public:
     explicit CSlotObject(int32_t kind);
+    // Their memory comes from the object banks' pools.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* memory, size_t size) noexcept;
     CSlotObject(const CSlotObject&) = delete;
     CSlotObject& operator=(const CSlotObject&) = delete;
 
@@ -147,6 +155,16 @@ public:
     uint8_t GetContainer() const { return m_Container; }
     uint8_t GetSlot() const { return m_Slot; }
     void SetItemRecord(const ItemImage* item) { m_pItem = item; }
+    // The live item as it was when the object was made (sub-kind 1).
+    void KeepMadeFrom(const ItemImage& item)
+    {
+        m_MadeFrom = item;
+        m_bMadeFrom = true;
+    }
+    bool IsMadeFrom(const ItemImage& item) const
+    {
+        return m_bMadeFrom && std::memcmp(&m_MadeFrom, &item, sizeof(item)) == 0;
+    }
     void SetTrumpRecord(const TrumpDetail* talisman) { m_pTrump = talisman; }
     void SetPartnerRecord(const PartnerRecord* partner) { m_pPartner = partner; }
     const PartnerRecord* GetPartnerRecord() const { return m_pPartner; }
@@ -185,6 +203,8 @@ private:
     bool m_bSecondMark = false;
     CHUDSprite* m_pQualitySprite = nullptr;
     uint8_t m_TipsOption = 0;
+    ItemImage m_MadeFrom{};
+    bool m_bMadeFrom = false;
 };
 
 // Kind 3: a skill; sub-kind 1 a learnt skill (id, level), 2 a template.

@@ -33,14 +33,17 @@ void PrintToConsoleIfBound(const char* text)
         g_pLTClient->PrintToConsole("%s", text);
 }
 
-// The engine's file stream finds its length by seeking, which costs its read
-// buffer; a list asks for the length and position at every line.
-class CPositionedStream final : public ILTStream {
+// The engine's file stream finds its length and moves by seeking, and a
+// list asks for the length and position at every line and steps back to the
+// end of each line it read ahead: the file is read through a window of its
+// own, so that only a move past the window reaches the file.
+class CBufferedStream final : public ILTStream {
 public:
-    explicit CPositionedStream(ILTStream* stream) : m_pStream(stream)
+    explicit CBufferedStream(ILTStream* stream) : m_pStream(stream)
     {
         stream->GetPos(&m_nPos);
         stream->GetLen(&m_nLength);
+        m_nFilePos = m_nPos;
     }
     LTRESULT GetLen(uint32_t* length) override
     {
@@ -49,9 +52,26 @@ public:
     }
     LTRESULT Read(void* data, uint32_t size) override
     {
-        const LTRESULT result = m_pStream->Read(data, size);
-        m_nPos = result == LT_OK ? m_nPos + size : (m_pStream->GetPos(&m_nPos), m_nPos);
-        return result;
+        auto* out = static_cast<uint8_t*>(data);
+        while (size) {
+            if (m_nPos < m_nWindowStart || m_nPos >= m_nWindowStart + m_nWindowSize) {
+                if (!Fill())
+                    break;
+            }
+            const uint32_t offset = m_nPos - m_nWindowStart;
+            const uint32_t piece = std::min(size, m_nWindowSize - offset);
+            std::memcpy(out, m_Window + offset, piece);
+            out += piece;
+            size -= piece;
+            m_nPos += piece;
+        }
+        if (!size)
+            return LT_OK;
+        // As the file does: what is missing reads as zeros, and the reader
+        // is left at the end.
+        std::memset(out, 0, size);
+        m_nPos = std::max(m_nPos, m_nLength);
+        return LT_ERROR;
     }
     LTRESULT GetPos(uint32_t* position) override
     {
@@ -60,18 +80,47 @@ public:
     }
     LTRESULT SeekTo(uint32_t position) override
     {
-        if (position == m_nPos)
+        if (position <= m_nLength) {
+            m_nPos = position;
             return LT_OK;
+        }
+        // Past the end: the file says whether that is allowed.
         const LTRESULT result = m_pStream->SeekTo(position);
-        m_pStream->GetPos(&m_nPos);
+        m_pStream->GetPos(&m_nFilePos);
+        m_nPos = m_nFilePos;
         return result;
     }
     void Release() override {}
 
 private:
+    // Reads the window that starts at the current position; false at the
+    // end or when the file fails.
+    bool Fill()
+    {
+        if (m_nPos >= m_nLength)
+            return false;
+        if (m_nFilePos != m_nPos && m_pStream->SeekTo(m_nPos) != LT_OK)
+            return false;
+        const uint32_t size = std::min<uint32_t>(sizeof(m_Window), m_nLength - m_nPos);
+        m_nWindowStart = m_nPos;
+        m_nWindowSize = 0;
+        if (m_pStream->Read(m_Window, size) != LT_OK) {
+            m_pStream->GetPos(&m_nFilePos);
+            return false;
+        }
+        m_nFilePos = m_nPos + size;
+        m_nWindowSize = size;
+        return true;
+    }
+
     ILTStream* m_pStream;
     uint32_t m_nPos = 0;
     uint32_t m_nLength = 0;
+    // Where the file itself stands, and the bytes [start, start + size).
+    uint32_t m_nFilePos = 0;
+    uint32_t m_nWindowStart = 0;
+    uint32_t m_nWindowSize = 0;
+    uint8_t m_Window[16384];
 };
 
 uint32_t BytesLeft(ILTStream* stream)
@@ -416,8 +465,8 @@ bool ClientFXDB::LoadFxfFile(const char* fileName)
     stream->SeekTo(0);
     const bool text = strncasecmp(head, "Groups:", 7) == 0;
     const size_t before = m_Groups.size();
-    CPositionedStream positioned(stream);
-    ReadGroups(&positioned, text);
+    CBufferedStream buffered(stream);
+    ReadGroups(&buffered, text);
     stream->Release();
     auto group = m_Groups.begin();
     std::advance(group, before);

@@ -221,6 +221,9 @@ void CSpecialFXMgr::Update()
         return;
     const float now = g_pLTClient->GetTime();
     for (CSpecialFXList& list : m_Lists) {
+        // Most kinds have no effect alive: their slots need no look.
+        if (list.GetCount() == 0)
+            continue;
         const uint32_t capacity = list.GetCapacity();
         for (uint32_t slot = 0; slot < capacity; ++slot) {
             CSpecialFX* effect = list.GetAt(slot);

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "CursorMgr.h"
+#include "GuiServices.h"
+#include "HUDSystem.h"
+#include "HUDTips.h"
 #include "DlgPackage.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
@@ -178,6 +181,45 @@ TEST_F(DlgPackageTest, LocksHoldSlotsUntilLogout)
         EXPECT_FALSE(m_pBag->IsItemSlotLocked(index));
         EXPECT_EQ(m_pBag->FindSlot(index)->GetObjectState() & (kSlotStateHeld | kSlotStateLocked), 0);
     }
+}
+
+// The server sends the whole bag again when one item in it changes: only
+// the changed item's tooltip is made again; the pointer coming onto a slot
+// makes that slot's tooltip afresh.
+TEST_F(DlgPackageTest, ARefillMakesTooltipsOnlyForChangedItems)
+{
+    std::vector<uint32_t> made;
+    struct HookReset {
+        ~HookReset() { GetGuiServiceHooks().createItemTip = nullptr; }
+    } reset;
+    GetGuiServiceHooks().createItemTip = [&](const ItemImage* item, int32_t, uint8_t) -> IHUDTips* {
+        made.push_back(item->nTemplateId);
+        CHUDTips* tips = GetHUDSystem()->AllocTips();
+        tips->SetText(u"tip");
+        return tips;
+    };
+    // Not equipment, which the pointer compares with what is worn.
+    m_ItemData.AddItem(100, 2);
+    m_ItemData.AddItem(101, 2);
+    m_Items.Put(2, 3, 100);
+    m_Items.Put(2, 4, 100);
+    const auto refill = [&] { Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); }); };
+    refill();
+    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100}));
+    refill();
+    EXPECT_EQ(made.size(), 2u);
+    m_Items.Put(2, 4, 101);
+    m_Items.Put(2, 3, 100, 5);
+    refill();
+    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100, 100, 101}));
+    ASSERT_NE(m_pBag->FindSlot(3)->GetTips(), nullptr);
+    EXPECT_EQ(m_pBag->FindSlot(4)->GetObject()->GetID(), 101);
+
+    m_pBag->Show(true);
+    const HUD_RECT rect = m_pBag->FindSlot(3)->GetScreenRect();
+    m_pBed->MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    ASSERT_TRUE(m_pBag->FindSlot(3)->IsMouseOver());
+    EXPECT_EQ(made.size(), 5u);
 }
 
 TEST_F(DlgPackageTest, ItemEventsOfOtherContainersChangeNothing)

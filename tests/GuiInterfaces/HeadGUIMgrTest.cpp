@@ -257,6 +257,33 @@ TEST_F(HeadGUIMgrTest, NameColourFollowsFlagsAndSin)
     }
 }
 
+// Each plate keeps its lines from frame to frame: a renamed player shows the
+// new name at once, two players keep their own names, and a player out of
+// view and back shows its name again.
+TEST_F(HeadGUIMgrTest, KeptPlateLinesFollowTheirObjects)
+{
+    CHAR_DATA& first = Player(0x200000031ull, "Ann");
+    Player(0x200000032ull, "Bob");
+    HOBJECT annObject = Place(0x200000031ull, CClientObjectRegistry::kOtherPlayer, LTVector(-100, 0, 800));
+    Place(0x200000032ull, CClientObjectRegistry::kOtherPlayer, LTVector(100, 300, 800));
+    EXPECT_TRUE(Shows(u"Ann"));
+    EXPECT_TRUE(Shows(u"Bob"));
+    PutText(&first, 16, "Anna");
+    const std::vector<std::u16string> renamed = Texts();
+    EXPECT_NE(std::find(renamed.begin(), renamed.end(), u"Anna"), renamed.end());
+    EXPECT_NE(std::find(renamed.begin(), renamed.end(), u"Bob"), renamed.end());
+    EXPECT_EQ(std::find(renamed.begin(), renamed.end(), u"Ann"), renamed.end());
+
+    const LTVector behind(0, 0, -800);
+    g_pLTClient->SetObjectPos(annObject, &behind);
+    for (int i = 0; i < 70; ++i)
+        EXPECT_FALSE(Shows(u"Anna"));
+    const LTVector ahead(-100, 0, 800);
+    g_pLTClient->SetObjectPos(annObject, &ahead);
+    EXPECT_TRUE(Shows(u"Anna"));
+    EXPECT_TRUE(Shows(u"Bob"));
+}
+
 TEST_F(HeadGUIMgrTest, DroppedStacksAndStallSigns)
 {
     ItemTemplate& sword = m_Data.m_ItemRows[501] = Zeroed<ItemTemplate>();

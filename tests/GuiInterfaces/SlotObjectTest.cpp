@@ -5,11 +5,13 @@
 
 #include <initializer_list>
 #include <utility>
+#include <vector>
 
 #include "DAOPartner.h"
 #include "HUDSprite.h"
 #include "HUDText.h"
 #include "HUDTips.h"
+#include "ObjectBankMgr.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
 
@@ -37,6 +39,35 @@ TEST(ObjectBanks, CreationsAreDistinctAndNullIsIgnored)
     banks->DestroyTips(nullptr);
     EXPECT_EQ(banks->GetLiveCount(), live);
     EXPECT_EQ(CObjectBankMgr::GetInstance(), banks);
+}
+
+// Objects made and given back over and over reuse the banks' memory; a
+// reset leaves an object still out whole and gives the memory back once it
+// is in.
+TEST(ObjectBanks, MemoryIsReusedAndAResetWaitsForObjectsOut)
+{
+    CObjectBankMgr* banks = CObjectBankMgr::GetInstance();
+    auto round = [&] {
+        std::vector<CHUDRichLabelString*> made;
+        for (int i = 0; i < 100; ++i)
+            made.push_back(banks->CreateRichLabelString());
+        for (CHUDRichLabelString* element : made)
+            banks->DestroyObject(element);
+    };
+    round();
+    const uint32_t blocks = CObjectBankMgr::GetBankBlockCount();
+    for (int i = 0; i < 5; ++i)
+        round();
+    EXPECT_EQ(CObjectBankMgr::GetBankBlockCount(), blocks);
+
+    CHUDRichLabelString* kept = banks->CreateRichLabelString();
+    ASSERT_NE(kept, nullptr);
+    CObjectBankMgr::ResetBanks();
+    EXPECT_GT(CObjectBankMgr::GetBankBlockCount(), 0u) << "the kept element's bank holds on";
+    EXPECT_EQ(kept->GetKind(), 0);
+    EXPECT_EQ(kept->GetText(), u"");
+    banks->DestroyObject(kept);
+    EXPECT_LT(CObjectBankMgr::GetBankBlockCount(), blocks);
 }
 
 TEST_F(GuiTest, ReleaseGoesBackToTheBanksAtTheLastReference)

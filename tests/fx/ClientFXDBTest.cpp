@@ -151,6 +151,49 @@ TEST_F(ClientFXDBTest, BothFormsLoadTheSameGroups)
     }
 }
 
+// A list far longer than what the reader holds at once: lines and records
+// that straddle its edges come out whole, in both forms.
+TEST_F(ClientFXDBTest, ListsLongerThanTheReaderHoldsLoadWhole)
+{
+    std::vector<Group> groups;
+    for (uint32_t g = 0; g < 40; ++g) {
+        Group group{"group" + std::to_string(g), 1000 + g, {}};
+        for (uint32_t i = 0; i < 12; ++i) {
+            Key key;
+            key.strType = i % 2 ? "Sprite" : "Sound";
+            key.nId = i + 1;
+            key.nLinkId = i;
+            key.strLinkName = std::string(1 + (g * 7 + i) % 20, 'n');
+            key.fEnd = 0.5f;
+            key.Props = {IntProp("Layer", int32_t(g + i)), FloatProp("MaxStartOffset", float(i) / 4.0f),
+                         TextProp("DetailLevel", std::to_string(i % 5))};
+            group.Keys.push_back(key);
+        }
+        groups.push_back(group);
+    }
+    const std::string text = TextForm(groups), binary = BinaryForm(groups);
+    ASSERT_GT(text.size(), 64u * 1024u);
+    ASSERT_GT(binary.size(), 64u * 1024u);
+    ClientFXDB& database = ClientFXDB::GetInstance();
+    std::vector<std::vector<LoadedKey>> loaded[2];
+    for (int form = 0; form < 2; ++form) {
+        database.Unload();
+        ASSERT_TRUE(LoadGroups("long.fxf", form ? binary : text));
+        ASSERT_EQ(database.GetGroups().size(), groups.size());
+        for (const Group& group : groups) {
+            const FxGroup* found = database.FindGroup(group.strName.c_str());
+            ASSERT_NE(found, nullptr) << group.strName;
+            loaded[form].push_back(Snapshot(*found));
+        }
+    }
+    EXPECT_EQ(loaded[0], loaded[1]);
+    const std::vector<LoadedKey>& last = loaded[0].back();
+    ASSERT_EQ(last.size(), 12u);
+    EXPECT_EQ(last[11].strType, "Sprite");
+    EXPECT_EQ(last[11].nId, 12u);
+    EXPECT_EQ(last[11].strLinkName, std::string(1 + (39 * 7 + 11) % 20, 'n'));
+}
+
 TEST_F(ClientFXDBTest, TheFirstSevenBytesChooseTheForm)
 {
     struct Case {

@@ -6,6 +6,7 @@
 
 #include "HUDSprite.h"
 #include "HUDSystem.h"
+#include "HUDWindowManager.h"
 #include "HudTestBed.h"
 
 namespace {
@@ -300,6 +301,42 @@ TEST_F(HUDSpriteTest, LoadingSizesAndPlayTime)
     broken->Draw(HUD_POSITION(0, 0), HUD_RECT(0, 0, 10, 10));
     EXPECT_FALSE(broken->IsLoaded()) << "the next draw tries again";
     GetHUDSystem()->FreeSprite(broken);
+}
+
+// A sprite whose file is missing is not looked for again at every draw: a
+// file that turns up later shows only once the resources changed (the
+// rendering device was reset), or once the sprite is given its file again.
+TEST_F(HUDSpriteTest, AFailedFileIsTriedAgainOnlyWhenTheResourcesChange)
+{
+    CHUDSprite* late = GetHUDSystem()->AllocSprite();
+    late->SetFile("fx\\late.spr");
+    auto drawn = [&] {
+        m_Bed.Engine().ClearRecordedDraws();
+        late->Draw(HUD_POSITION(0, 0), HUD_RECT(0, 0, 100, 100));
+        GetDrawBatcher()->Flush();
+        return !m_Bed.Engine().GetRecordedDraws().empty();
+    };
+    EXPECT_FALSE(drawn());
+    m_Bed.WriteFile("fx/late.spr", "3000\nfx\\f0.png\n");
+    EXPECT_FALSE(drawn()) << "the failure is remembered";
+    EXPECT_FALSE(late->IsLoaded());
+    EXPECT_TRUE(SizeEqual(late->GetSize(), HUD_SIZE(0, 0)));
+
+    GetWindowManager()->OnDeviceReset();
+    EXPECT_TRUE(drawn()) << "the device came back: tried again";
+    EXPECT_TRUE(late->IsLoaded());
+
+    // Another sprite of a file that failed meanwhile: the same memory, and
+    // a new file given to the sprite is tried at once.
+    CHUDSprite* other = GetHUDSystem()->AllocSprite();
+    other->SetFile("fx\\later.spr");
+    EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(0, 0)));
+    m_Bed.WriteFile("fx/later.spr", "3000\nfx\\f1.png\n");
+    EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(0, 0)));
+    other->SetFile("fx\\three.spr");
+    EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(6, 4)));
+    GetHUDSystem()->FreeSprite(other);
+    GetHUDSystem()->FreeSprite(late);
 }
 
 TEST_F(HUDSpriteTest, ShowLoopLimitAndClip)

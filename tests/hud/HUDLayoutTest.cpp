@@ -436,6 +436,35 @@ TEST_F(HUDLayoutTest, MalformedAndTruncatedLayoutsFailCleanly)
     EXPECT_EQ(GetFactoryMgr()->LoadMenu("Missing.xml"), nullptr);
 }
 
+// A layout file loaded again builds from its parsed form while its text is
+// the same, and from its new text once the file changed.
+TEST_F(HUDLayoutTest, ALayoutLoadedAgainFollowsItsFile)
+{
+    const auto write = [&](const char* label) {
+        m_Bed.WriteFile("HUD/PnlRow.xml", Element("HUDPanel", 1, "row",
+                                                  "<Children>" + Element("HUDLabel", 11, label, "") + "</Children>"));
+    };
+    CHUDDialog host(nullptr, -1, HUD_RECT(0, 0, 300, 300));
+    write("lblFirst");
+    const size_t cached = GetFactoryMgr()->GetCachedLayoutCount();
+    for (int i = 0; i < 3; ++i) {
+        CHUDPanel* row = GetFactoryMgr()->LoadPanel("PnlRow.xml", &host);
+        ASSERT_NE(row, nullptr);
+        EXPECT_NE(row->FindChildByName("lblFirst"), nullptr);
+    }
+    EXPECT_EQ(GetFactoryMgr()->GetCachedLayoutCount(), cached + 1) << "one parsed form for the three loads";
+
+    write("lblSecond");
+    CHUDPanel* row = GetFactoryMgr()->LoadPanel("PnlRow.xml", &host);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->FindChildByName("lblFirst"), nullptr);
+    EXPECT_NE(row->FindChildByName("lblSecond"), nullptr);
+
+    // A file that no longer parses fails, as it did when read each time.
+    m_Bed.WriteFile("HUD/PnlRow.xml", "<HUDPanel id=\"1\" name=\"row\"><Rect");
+    EXPECT_EQ(GetFactoryMgr()->LoadPanel("PnlRow.xml", &host), nullptr);
+}
+
 TEST_F(HUDLayoutTest, AFixtureDialogLoadsDrawsAndTakesClicks)
 {
     m_Bed.WriteFile("HUD/PnlInner.xml",

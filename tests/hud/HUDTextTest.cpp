@@ -215,6 +215,81 @@ TEST_F(HUDTextTest, IdleTextsGiveTheirRunsBackAndRebuildOnce)
     EXPECT_EQ(m_Bed.DecodeText(m_Bed.LastFrame()), std::vector<std::u16string>{u"idle"});
 }
 
+// The idle release looks at the live texts only on frames when one of them
+// can have become idle; it still releases each at the first frame after its
+// five minutes, as a walk every frame would.
+TEST_F(HUDTextTest, IdleReleaseWalksTheTextsOnlyWhenOneCanBeIdle)
+{
+    CHUDSystem* system = GetHUDSystem();
+    CHUDText* shown = system->AllocText(__FILE__, __LINE__);
+    shown->SetFont(GetHUDRes()->GetFontStyle(kHUDDefaultStyleId));
+    shown->SetText(u"shown");
+    m_pText->SetText(u"hidden");
+    m_pText->GetSize();
+    m_Bed.SetDrawHook([&] { shown->Draw(HUD_POSITION(0, 0), system->GetScreenRect()); });
+
+    m_Bed.Frame();
+    const uint64_t walks = system->GetIdleWalkCount();
+    for (int i = 0; i < 100; ++i)
+        m_Bed.Frame(16);
+    EXPECT_EQ(system->GetIdleWalkCount(), walks) << "nobody can be idle yet";
+
+    // The hidden text was made (and measured) before the first frame: its
+    // five minutes end first, and its runs go at the first frame after them.
+    m_Bed.Frame(300000 - 100 * 16 - 16);
+    EXPECT_FALSE(m_pText->IsPurged());
+    m_Bed.Frame(16);
+    EXPECT_TRUE(m_pText->IsPurged());
+    EXPECT_TRUE(m_pText->GetRuns().empty());
+    EXPECT_FALSE(shown->IsPurged()) << "drawn every frame";
+    const uint64_t afterRelease = system->GetIdleWalkCount();
+    EXPECT_GT(afterRelease, walks);
+
+    // Measured again without a draw, the released text builds runs; the
+    // next frame gives them back, as it gave back the first ones.
+    EXPECT_GT(m_pText->GetCharSize(0).width, 0);
+    ASSERT_FALSE(m_pText->GetRuns().empty());
+    m_Bed.Frame(16);
+    EXPECT_TRUE(m_pText->GetRuns().empty());
+
+    // Drawn again, it lives another five minutes from that draw.
+    m_Bed.SetDrawHook([&] {
+        shown->Draw(HUD_POSITION(0, 0), system->GetScreenRect());
+        m_pText->Draw(HUD_POSITION(0, 20), system->GetScreenRect());
+    });
+    m_Bed.Frame(16);
+    EXPECT_FALSE(m_pText->IsPurged());
+    m_Bed.SetDrawHook([&] { shown->Draw(HUD_POSITION(0, 0), system->GetScreenRect()); });
+    m_Bed.Frame(300000);
+    EXPECT_FALSE(m_pText->IsPurged()) << "exactly five minutes is not more";
+    m_Bed.Frame(1);
+    EXPECT_TRUE(m_pText->IsPurged());
+    system->FreeText(shown);
+}
+
+// A clock set back behind a text's last draw makes it look idle to a walk
+// (the difference is taken without sign), and the schedule does not hide
+// that.
+TEST_F(HUDTextTest, IdleReleaseFollowsAClockSetBack)
+{
+    m_pText->SetText(u"late");
+    const auto drawing = [&] { m_pText->Draw(HUD_POSITION(0, 0), GetHUDSystem()->GetScreenRect()); };
+    m_Bed.SetDrawHook(drawing);
+    m_Bed.Frame(16);
+    m_Bed.SetDrawHook(nullptr);
+    m_Bed.Frame(300001);
+    ASSERT_TRUE(m_pText->IsPurged());
+    const uint32_t walked = timeGetTime();
+    m_Bed.SetDrawHook(drawing);
+    m_Bed.Frame(16);
+    ASSERT_FALSE(m_pText->IsPurged());
+    // Back to between that walk and the last draw.
+    m_Bed.SetDrawHook(nullptr);
+    KyvClockSetManual(uint64_t(walked) + 8, 1700000000000ull);
+    m_Bed.Frame(0);
+    EXPECT_TRUE(m_pText->IsPurged());
+}
+
 TEST_F(HUDTextTest, ResetEmptiesTheText)
 {
     m_pText->SetText(u"gone");

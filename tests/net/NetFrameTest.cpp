@@ -282,9 +282,11 @@ TEST(NetFrame, StreamLengthEndsAtTheLastTag)
     }
 }
 
-// Short messages are uncompressed without the library: every stream, whole,
-// damaged, cut or made up, with or without padding, gives what the library
-// gives, on both sides of the size where the library takes over again.
+// Short messages, and all that may be padded, are uncompressed without the
+// library: every stream, whole, damaged, cut or made up, with or without
+// padding, gives what the library gives, on both sides of the size where the
+// library takes over again for unpadded frames, and up to long messages
+// whose copies and literals take the wide moves.
 TEST(NetFrame, ShortStreamsDecodeAsTheLibraryDecodesThem)
 {
     std::mt19937 random(64);
@@ -292,7 +294,7 @@ TEST(NetFrame, ShortStreamsDecodeAsTheLibraryDecodesThem)
     for (int32_t cipher : {CRYPT_NONE, CRYPT_BLOWFISH}) {
         Link link(cipher);
         for (int round = 0; round < 2400; ++round) {
-            const Bytes message = Message(16 + random() % 2600, random);
+            const Bytes message = Message(round % 8 == 7 ? 2048 + random() % 30000 : 16 + random() % 2600, random);
             Bytes body = Compress(message);
             size_t header = 0;
             while (body[header] & 0x80)

@@ -323,6 +323,120 @@ TEST(EngineTransport, RequestsReachTheServerShellAndNotificationsTheClientShell)
     KyvClockSetReal();
 }
 
+// Without call recording the engine keeps neither the client's calls nor
+// the messages, and delivers as before; recording comes back when asked.
+TEST(EngineTransport, CallRecordingOffKeepsNothingAndDeliversTheSame)
+{
+    CKyvEngine engine;
+    CRecordingServerShell server;
+    server.m_pServer = engine.GetServer();
+    server.m_pCommon = engine.GetCommon();
+    CRecordingClientShell client;
+    engine.GetMasterDatabase()->AddImplementation(&server, "IServerShell.Default", 4);
+    engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(engine.StartClientShell(&mode), LT_OK);
+    engine.ClearClientCalls();
+    engine.ClearRecordedMessages();
+
+    engine.SetCallRecording(false);
+    engine.GetClient()->Start3D();
+    SendRequest(engine, 100);
+    engine.RunFrame();
+    EXPECT_EQ(client.m_Received, (std::vector<std::pair<uint32_t, uint32_t>>{{7, 101}}));
+    EXPECT_TRUE(engine.GetClientCalls().empty());
+    EXPECT_TRUE(engine.GetRecordedMessages().empty());
+
+    engine.SetCallRecording(true);
+    engine.GetClient()->FlipScreen(2);
+    SendRequest(engine, 200);
+    engine.RunFrame();
+    EXPECT_EQ(engine.GetClientCalls(), std::vector<std::string>{"FlipScreen 2"});
+    EXPECT_EQ(engine.GetRecordedMessages().size(), 2u);
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+
+    engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+    engine.GetMasterDatabase()->RemoveImplementation(&server, "IServerShell.Default");
+}
+
+// A client shell that runs frames of its own while it handles a message (a
+// modal loop does): the messages still waiting in the outer delivery and
+// those sent by the handler all arrive, each once, in the order of sending.
+TEST(EngineTransport, FramesRunInsideADeliveryLoseNoMessage)
+{
+    class CModalClientShell final : public CClientShellStub {
+    public:
+        const char* GetClassName() override { return "CModalClientShell"; }
+        void OnMessage(IMessageReader* message) override
+        {
+            message->SeekTo(0);
+            message->ReadBits(32);
+            const uint32_t event = message->ReadBits(32);
+            m_Received.push_back(event);
+            if (event == 2) {
+                PostToClient(*m_pEngine, 10);
+                m_pEngine->RunFrame();
+                PostToClient(*m_pEngine, 11);
+                m_pEngine->RunFrame();
+            }
+        }
+        CKyvEngine* m_pEngine = nullptr;
+        std::vector<uint32_t> m_Received;
+    };
+    CKyvEngine engine;
+    CModalClientShell client;
+    client.m_pEngine = &engine;
+    engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(engine.StartClientShell(&mode), LT_OK);
+    for (uint32_t event : {1u, 2u, 3u})
+        PostToClient(engine, event);
+    engine.RunFrame();
+    EXPECT_EQ(client.m_Received, (std::vector<uint32_t>{1, 2, 3, 10, 11}));
+    // A second round reuses the messages the first one gave back.
+    client.m_Received.clear();
+    for (uint32_t event : {1u, 2u, 3u})
+        PostToClient(engine, event);
+    engine.RunFrame();
+    EXPECT_EQ(client.m_Received, (std::vector<uint32_t>{1, 2, 3, 10, 11}));
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+    engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+}
+
+// Sub-readers share their message's bits: each reads on after it is
+// released, and a reused message starts empty.
+TEST(EngineMessages, SubReadersKeepTheirBitsAndReusedMessagesStartEmpty)
+{
+    CKyvEngine engine;
+    IMessageWriter* writer = nullptr;
+    engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(0xAAAA, 16);
+    writer->WriteBits(0x1234, 16);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    writer->Release();
+    IMessageReader* sub = reader->CreateSubReader(16);
+    sub->AddRef();
+    reader->Release();
+    EXPECT_EQ(sub->ReadBits(16), 0x1234u);
+    EXPECT_EQ(sub->Size(), 16u);
+    sub->Release();
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+
+    engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    EXPECT_EQ(writer->Size(), 0u);
+    writer->WriteBits(5, 3);
+    reader = writer->CreateReader();
+    reader->AddRef();
+    EXPECT_EQ(reader->Size(), 3u);
+    EXPECT_EQ(reader->ReadBits(3), 5u);
+    reader->Release();
+    writer->Release();
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+}
+
 TEST(EngineTransport, WorkerThreadsEnqueueAndTheMainThreadDelivers)
 {
     CKyvEngine engine;

@@ -51,9 +51,10 @@ bool Uncompress(const uint8_t* stream, size_t length, PacketBlock* block)
                                  reinterpret_cast<char*>(block->Data()) + 2);
 }
 
-// Messages up to this size are uncompressed by UncompressSmall: for the few
-// tags of a short message the library's set-up costs more than the copies;
-// on long ones its wide copies win.
+// Messages up to this size are uncompressed by UncompressOnePass: for the
+// few tags of a short message the library's set-up costs more than the
+// copies. Longer ones go to the library, unless they may be padded: finding
+// the end of the stream first would read it twice.
 constexpr size_t kSmallMessage = 2048;
 
 // Uncompresses the stream at the start of `bytes` (`size` bytes, a header
@@ -62,7 +63,7 @@ constexpr size_t kSmallMessage = 2048;
 // nothing written beyond `plain` bytes. Returns where the stream ends (just
 // after the tag that completes the length), or 0 when it is not a stream of
 // `plain` bytes.
-size_t UncompressSmall(const uint8_t* bytes, size_t size, size_t plain, uint8_t* out)
+size_t UncompressOnePass(const uint8_t* bytes, size_t size, size_t plain, uint8_t* out)
 {
     size_t at = 0;
     while (at < size && at < 5 && (bytes[at] & 0x80))
@@ -82,6 +83,14 @@ size_t UncompressSmall(const uint8_t* bytes, size_t size, size_t plain, uint8_t*
             return 0;
         size_t length = shape.length;
         if (shape.literal) {
+            // A short literal with room on both sides moves 16 bytes at once;
+            // what lands beyond it is written over by what follows.
+            if (!shape.extra && length <= 16 && size_t(end - p) > 16 && size_t(outEnd - op) >= 16) {
+                std::memcpy(op, p + 1, 16);
+                p += 1 + length;
+                op += length;
+                continue;
+            }
             if (shape.extra) {
                 length = 0;
                 for (uint8_t i = shape.extra; i > 0; --i)
@@ -106,7 +115,16 @@ size_t UncompressSmall(const uint8_t* bytes, size_t size, size_t plain, uint8_t*
         if (length > size_t(outEnd - op) || offset == 0 || offset > size_t(op - out))
             return 0;
         const uint8_t* from = op - offset;
-        if (offset >= length) {
+        if (offset >= 8 && size_t(outEnd - op) >= 64) {
+            // Chunks no wider than the offset read only what is already
+            // written, overlapping or not; a copy is at most 64 bytes long.
+            if (offset >= 16)
+                for (size_t i = 0; i < length; i += 16)
+                    std::memcpy(op + i, from + i, 16);
+            else
+                for (size_t i = 0; i < length; i += 8)
+                    std::memcpy(op + i, from + i, 8);
+        } else if (offset >= length) {
             std::memcpy(op, from, length);
         } else {
             // An overlapping copy repeats the last `offset` bytes.
@@ -260,13 +278,12 @@ PacketBlock* DecodeInto(uint8_t* frame, int32_t length, bool compressed, int32_t
                    Uncompress(body, stream, block);
         };
         bool ok = false;
-        if (plain + 2 <= kSmallMessage) {
+        if (plain + 2 <= kSmallMessage || NeedsBlockPadding(cipherType)) {
             // One pass finds the end of the stream as it uncompresses it.
-            const size_t stream = UncompressSmall(body, bodySize, plain, block->Data() + 2);
+            const size_t stream = UncompressOnePass(body, bodySize, plain, block->Data() + 2);
             ok = stream != 0 && bodySize - stream <= kMaxPadding;
         } else {
-            ok = NeedsBlockPadding(cipherType) ? withoutPadding(0)
-                                               : Uncompress(body, bodySize, block) || withoutPadding(bodySize);
+            ok = Uncompress(body, bodySize, block) || withoutPadding(bodySize);
         }
         if (!ok) {
             drop();

@@ -254,6 +254,9 @@ public:
     // Told of each message as it is handed to the running client shell
     // (main thread); null stops it.
     void SetClientDeliveryObserver(std::function<void(const CRecordedMessage&)> observer);
+    // Told of each file name as either side opens it (any thread, called
+    // under the engine's lock); null stops it.
+    void SetOpenFileObserver(std::function<void(const char*)> observer);
 
     // --- what the client side is told, and what it did --------------------
     void SetEngineBuild(uint32_t build);
@@ -431,6 +434,11 @@ public:
     std::vector<CRecordedDraw> GetRecordedDraws() const;
     void ClearRecordedDraws();
     void SetDrawRecording(bool keepPrimitives);
+    // Whether the client's calls (GetClientCalls) and the messages sent
+    // (GetRecordedMessages) are kept; on from the start. Off, the engine
+    // keeps nothing of them and builds nothing for them: what a benchmark
+    // of a long run wants.
+    void SetCallRecording(bool keep);
     uint64_t GetDrawCallCount() const;
     // False for a handle the engine never made.
     bool GetTexture(HTEXTURE texture, CTextureSnapshot* snapshot) const;

@@ -108,12 +108,23 @@ bool MeetsRequirements(const ItemTemplate& data, const CHAR_DATA* player)
 
 // The item in the slot: enabled, its saved state bits back, its usable
 // state and its tip.
-void FinishItemSlot(CHUDSlot* slot, const ItemImage* item, int32_t savedState)
+void FinishItemSlot(CHUDSlot* slot, const ItemImage* item, int32_t savedState, bool keepTips = false)
 {
     slot->Enable(true);
     slot->AddObjectState(savedState);
     UpdateSlotUsableState(slot, item);
-    slot->RefreshTips();
+    if (!keepTips)
+        slot->RefreshTips();
+}
+
+// The server sends a whole container again when one item in it changes: an
+// item that is the same as the one the slot shows keeps its tooltip, unless
+// the pointer rests on the slot. The tooltip is made again when the pointer
+// comes onto the slot.
+bool KeepsItemTips(CHUDSlot* slot, const ItemImage* item)
+{
+    const auto* shown = dynamic_cast<const CItemSlotObject*>(slot->GetObject());
+    return shown && slot->GetTips() && slot->GetTipsRefresh() && !slot->IsMouseOver() && shown->IsMadeFrom(*item);
 }
 
 void EmptySlot(CHUDSlot* slot)
@@ -380,9 +391,10 @@ int32_t SetItemSlot(CHUDSlot* slot, const ItemImage* item)
         EmptySlot(slot);
         return 1;
     }
+    const bool keepTips = KeepsItemTips(slot, item);
     const int32_t saved = slot->GetObjectState();
     slot->SetObject(CreateItemSlotObject(item, 1));
-    FinishItemSlot(slot, item, saved);
+    FinishItemSlot(slot, item, saved, keepTips);
     if (item->byContainer == kItemContainerEquip) {
         if (g_pGuideManage)
             g_pGuideManage->FireCheckPoints(kCheckPointEquip, item->nTemplateId, 0);

@@ -652,18 +652,22 @@ void DlgMiniMap::RefreshNetLagTips(int32_t lag, int32_t time)
         MiniMapSetStyle(m_pPicNetLag, lag <= 300 ? kMiniMapLagGood : lag <= 500 ? kMiniMapLagBusy : kMiniMapLagBad);
     std::u16string& text = m_strTips;
     FormatW(text, GetHUDString("IDS_DLG_MINIMAP_NETLAG").c_str(), lag);
-    std::u16string line;
+    // Renewed every second: the texts keep their room.
+    std::u16string& line = m_strTipLine;
     ServerInfo server;
     DlgServerList* list = DlgServerList::GetInstance();
     if (list && list->GetSelectedServer(server)) {
         FormatW(line, GetHUDString("IDS_DLG_MINIMAP_SERVER_LEVEL").c_str(), server.Lv);
-        text += u"\n" + line;
+        text += u'\n';
+        text += line;
         FormatW(line, GetHUDString("IDS_DLG_MINIMAP_SERVER_LINE").c_str(), server.name.c_str(), MiniMapCurrentLine());
-        text += u"\n" + line;
+        text += u'\n';
+        text += line;
     }
     line.clear();
     FormatDateTime(line, time);
-    text += u"\n" + line;
+    text += u'\n';
+    text += line;
 
     const WorldLevel* world =
         m_nWorldLevelId >= 1 && g_pDataTemplate ? g_pDataTemplate->GetWorldLevel(m_nWorldLevelId) : nullptr;
@@ -681,24 +685,27 @@ void DlgMiniMap::RefreshNetLagTips(int32_t lag, int32_t time)
             if (m_bWorldLevelFlag)
                 limit = int32_t(world->iOpenLevel);
             FormatW(line, GetHUDString("IDS_DLGMINMAP_SERVER_LV_LIMIT").c_str(), limit);
-            text += u"\n" + line;
+            text += u'\n';
+            text += line;
             if (!m_bWorldLevelFlag) {
                 FormatW(line, GetHUDString("IDS_DLGMINMAP_SERVER_OPEN_LV_LIMIT_1").c_str(), int32_t(world->iOpenLevel));
-                text += u"\n" + line;
+                text += u'\n';
+                text += line;
                 FormatW(line, GetHUDString("IDS_DLGMINMAP_SERVER_OPEN_LV_LIMIT_2").c_str(),
                         int32_t(world->iPlayerLevel), int32_t(world->iPlayerNum));
-                text += u"\n" + line;
+                text += u'\n';
+                text += line;
             }
         }
     }
     if (m_pPicNetLag)
-        m_pPicNetLag->SetTipsText(text, true);
+        m_pPicNetLag->RenewTipsText(text, true);
     if (m_pBtnBranch) {
         FormatW(line, GetHUDString("IDS_DLG_MINIMAP_BRANCH_TIP").c_str(), MiniMapCurrentLine());
-        m_pBtnBranch->SetTipsText(line, true);
+        m_pBtnBranch->RenewTipsText(line, true);
     }
     if (m_pBtnMapInst && (!g_pMapInstDao || !g_pMapInstDao->GetInstanceInfo()))
-        m_pBtnMapInst->SetTipsText(GetHUDString("IDS_DLGMINIMAP_BTN_INSTANCE_TIPS"), true);
+        m_pBtnMapInst->RenewTipsText(GetHUDString("IDS_DLGMINIMAP_BTN_INSTANCE_TIPS"), true);
     RefreshInstanceQueueLabel();
     CheckMidnight();
 }

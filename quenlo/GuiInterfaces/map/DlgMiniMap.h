@@ -206,4 +206,5 @@ private:
     int32_t m_nPvpAction = 0;
     // Texts reused each frame.
     std::u16string m_strTips;
+    std::u16string m_strTipLine;
 };

@@ -464,7 +464,7 @@ void DlgTarget::SetHitPoints(int32_t current, int32_t maximum)
     m_pProgessBarHP->SetProgress(shown);
     std::u16string tip;
     FormatW(tip, GetHUDString("IDS_NUM_DIV_NUM").c_str(), shown, maximum);
-    m_pProgessBarHP->SetTipsText(tip, true);
+    m_pProgessBarHP->RenewTipsText(tip, true);
 }
 
 void DlgTarget::RefreshBuffs()

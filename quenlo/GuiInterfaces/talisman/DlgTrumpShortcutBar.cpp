@@ -559,10 +559,14 @@ void DlgTrumpShortcutBar::UpdateRing()
         m_nRingValue = value;
         m_ui.m_CircleBarXp->SetProgress(std::min(value, kRingMaximum));
     }
+    // The tip follows the shown value: made again only when that changes.
+    const int32_t shown = std::clamp(value, 0, kRingMaximum);
+    if (shown == m_nRingTipValue)
+        return;
+    m_nRingTipValue = shown;
     std::u16string tip;
-    FormatW(tip, GetHUDString("IDS_TRUMPSHORTCUTBAR_SP_TIP").c_str(), std::clamp(value, 0, kRingMaximum),
-            kRingMaximum);
-    m_ui.m_CircleBarXp->SetTipsText(tip, true);
+    FormatW(tip, GetHUDString("IDS_TRUMPSHORTCUTBAR_SP_TIP").c_str(), shown, kRingMaximum);
+    m_ui.m_CircleBarXp->RenewTipsText(tip, true);
 }
 
 void DlgTrumpShortcutBar::UpdateNimbus()

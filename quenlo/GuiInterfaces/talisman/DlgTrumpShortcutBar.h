@@ -109,6 +109,7 @@ private:
     float m_fStateStart = 0.0f;
     float m_fReadyTimeLeft = 0.0f;
     int32_t m_nRingValue = 0;
+    int32_t m_nRingTipValue = -1; // the value the ring's tip shows, -1 before the first
     int32_t m_nBuffBlocked = 0;
     int32_t m_nXpSpellOption = 0;
     std::vector<std::string> m_DisabledTrumps;

@@ -174,6 +174,7 @@ bool HeadGUIMgr::Init()
 
 void HeadGUIMgr::Term()
 {
+    FreePlates();
     if (m_pText) {
         GetHUDSystem()->FreeText(m_pText);
         m_pText = nullptr;
@@ -276,18 +277,127 @@ LTVector HeadGUIMgr::GetAnchor(HOBJECT object) const
 
 // --- drawing primitives ---------------------------------------------------
 
+namespace {
+
+uint32_t PlateSlot(uint64_t key, size_t mask)
+{
+    key ^= key >> 33;
+    key *= 0xFF51AFD7ED558CCDull;
+    key ^= key >> 33;
+    return uint32_t(key & mask);
+}
+
+// A plate is the object's: its engine handle names it.
+uint64_t PlateKey(HOBJECT object)
+{
+    return uint64_t(reinterpret_cast<uintptr_t>(object));
+}
+
+} // namespace
+
+HeadGUIMgr::PlateTexts* HeadGUIMgr::FindPlate(uint64_t key)
+{
+    if (!m_PlateIndex.empty()) {
+        const size_t mask = m_PlateIndex.size() - 1;
+        for (uint32_t slot = PlateSlot(key, mask);; slot = uint32_t((slot + 1) & mask)) {
+            const uint32_t entry = m_PlateIndex[slot];
+            if (entry == 0)
+                break;
+            if (m_Plates[entry - 1].nKey == key)
+                return &m_Plates[entry - 1];
+        }
+    }
+    m_Plates.emplace_back();
+    m_Plates.back().nKey = key;
+    // At most half full: the index doubles with the crowd.
+    if (m_Plates.size() * 2 > m_PlateIndex.size())
+        m_PlateIndex.assign(std::max<size_t>(64, m_PlateIndex.size() * 2), 0);
+    IndexPlates();
+    return &m_Plates.back();
+}
+
+void HeadGUIMgr::IndexPlates()
+{
+    std::fill(m_PlateIndex.begin(), m_PlateIndex.end(), 0u);
+    const size_t mask = m_PlateIndex.size() - 1;
+    for (size_t i = 0; i < m_Plates.size(); ++i) {
+        uint32_t slot = PlateSlot(m_Plates[i].nKey, mask);
+        while (m_PlateIndex[slot] != 0)
+            slot = uint32_t((slot + 1) & mask);
+        m_PlateIndex[slot] = uint32_t(i + 1);
+    }
+}
+
+void HeadGUIMgr::BeginPlate(uint64_t key)
+{
+    m_nPlateLine = 0;
+    m_pPlate = key ? FindPlate(key) : nullptr;
+    if (m_pPlate)
+        m_pPlate->nFrame = m_nPlateFrame;
+}
+
+void HeadGUIMgr::SweepPlates()
+{
+    // Every second or so, the plates of objects gone from view a while go.
+    if (m_nPlateFrame % 64 != 0)
+        return;
+    size_t kept = 0;
+    CHUDSystem* system = GetHUDSystem();
+    for (PlateTexts& plate : m_Plates) {
+        if (m_nPlateFrame - plate.nFrame > 64) {
+            for (CHUDText*& text : plate.pLines)
+                if (text) {
+                    system->FreeText(text);
+                    text = nullptr;
+                }
+            continue;
+        }
+        m_Plates[kept++] = plate;
+    }
+    if (kept != m_Plates.size()) {
+        m_Plates.resize(kept);
+        IndexPlates();
+    }
+}
+
+void HeadGUIMgr::FreePlates()
+{
+    CHUDSystem* system = GetHUDSystem();
+    for (PlateTexts& plate : m_Plates)
+        for (CHUDText* text : plate.pLines)
+            if (text)
+                system->FreeText(text);
+    m_Plates.clear();
+    std::fill(m_PlateIndex.begin(), m_PlateIndex.end(), 0u);
+    m_pPlate = nullptr;
+}
+
 void HeadGUIMgr::DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour)
 {
     if (length == 0 || !m_pText)
         return;
+    CHUDText* line = m_pText;
+    if (m_pPlate && m_nPlateLine < kPlateLines) {
+        CHUDText*& kept = m_pPlate->pLines[m_nPlateLine++];
+        if (!kept && (kept = GetHUDSystem()->AllocText("HeadGUIMgr", 161)) != nullptr) {
+            kept->SetFont(m_pText->GetFont());
+            kept->SetFormat(m_pText->GetFormat());
+            kept->SetExtent(0, 0);
+        }
+        if (kept)
+            line = kept;
+    }
     anchor.y -= float(kLineHeight);
     GetDrawBatcher()->SetDepth(anchor.depth);
-    m_pText->Assign(text, int32_t(length));
-    m_pText->SetColor(colour);
-    const HUD_SIZE size = m_pText->GetSize();
+    // The same characters keep their runs and their layout.
+    if (line == m_pText || line->GetText().compare(0, std::u16string::npos, text, length) != 0)
+        line->Assign(text, int32_t(length));
+    if (line->GetColor() != colour)
+        line->SetColor(colour);
+    const HUD_SIZE size = line->GetSize();
     m_nLastLineWidth = size.width;
     m_nLastLineHeight = size.height;
-    m_pText->Draw(HUD_POSITION(int32_t(anchor.x), int32_t(anchor.y)), ScreenRect());
+    line->Draw(HUD_POSITION(int32_t(anchor.x), int32_t(anchor.y)), ScreenRect());
 }
 
 std::u16string& HeadGUIMgr::Widen(std::string_view text, bool utf8, int slot)
@@ -363,8 +473,11 @@ void HeadGUIMgr::Draw()
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     const float savedDepth = batcher->GetDepth();
     batcher->FreezeDepth();
+    ++m_nPlateFrame;
     if (ReadCamera())
         DrawAll();
+    m_pPlate = nullptr;
+    SweepPlates();
     batcher->UnfreezeDepth();
     batcher->SetDepth(savedDepth);
 }
@@ -453,6 +566,7 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
     PlatePoint anchor;
     if (!ProjectVisible(GetAnchor(object), anchor))
         return;
+    BeginPlate(PlateKey(object));
     if (own) {
         anchor.x += 0.5f;
         anchor.y += 0.5f;
@@ -593,6 +707,7 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
     PlatePoint anchor;
     if (!ProjectVisible(GetAnchor(object), anchor))
         return;
+    BeginPlate(PlateKey(object));
     if (m_bShowBubble && DrawBubble(id, anchor))
         return;
     const int32_t kind = int8_t(npc->byValues[4]);
@@ -660,6 +775,7 @@ void HeadGUIMgr::DrawDroppedItem(const ClientObjectRegistryEntry& entry)
     PlatePoint anchor;
     if (!ProjectVisible(GetAnchor(entry.hObject), anchor))
         return;
+    BeginPlate(PlateKey(entry.hObject));
     const std::u16string& name = Widen(FieldText(data->szName), true, 0);
     const int32_t count = int32_t(item->nStackCount);
     std::u16string& line = m_Scratch[3];
@@ -681,6 +797,7 @@ void HeadGUIMgr::DrawActiveModel(const ClientObjectRegistryEntry& entry)
     PlatePoint anchor;
     if (!ProjectVisible(GetAnchor(entry.hObject), anchor))
         return;
+    BeginPlate(PlateKey(entry.hObject));
     const std::string_view name = FieldText(model->szText1);
     if (contest > 0) {
         const PvpContestEntry* score =

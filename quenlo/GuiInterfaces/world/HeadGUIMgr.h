@@ -109,6 +109,12 @@ private:
     void DrawDroppedItem(const ClientObjectRegistryEntry& entry);
     bool DrawBubble(uint64_t id, PlatePoint anchor);
 
+    // The plate whose lines are drawn next: each line keeps its own text
+    // from frame to frame, laid out again only when its characters change.
+    // The key is the object's handle; 0 draws with the shared text.
+    void BeginPlate(uint64_t key);
+    // Forgets the lines of plates not drawn for a while.
+    void SweepPlates();
     void DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour);
     void DrawLine(PlatePoint& anchor, const std::u16string& text, uint32_t colour)
     {
@@ -164,6 +170,24 @@ private:
     std::unordered_map<uint64_t, Bubble> m_Bubbles;
     std::vector<CHUDRichLabel*> m_FreeBubbles;
     std::vector<CHUDRichLabel*> m_AllBubbles;
+
+    // The texts of the plates' lines, kept for as long as the plates are
+    // drawn; found by key through an open-addressed index (slot = plate
+    // index + 1, 0 free) that grows only with the crowd.
+    static constexpr uint32_t kPlateLines = 6;
+    struct PlateTexts {
+        uint64_t nKey = 0;
+        uint32_t nFrame = 0;
+        CHUDText* pLines[kPlateLines] = {};
+    };
+    std::vector<PlateTexts> m_Plates;
+    std::vector<uint32_t> m_PlateIndex;
+    PlateTexts* m_pPlate = nullptr;
+    uint32_t m_nPlateLine = 0;
+    uint32_t m_nPlateFrame = 0;
+    PlateTexts* FindPlate(uint64_t key);
+    void IndexPlates();
+    void FreePlates();
 
     // Reused lists of a frame.
     std::vector<ClientObjectRegistryEntry> m_Entries;
