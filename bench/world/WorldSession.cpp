@@ -15,6 +15,7 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "ClientStartup.h"
 #include "DlgFellow.h"
 #include "DlgFriendLargess.h"
 #include "DlgSociality.h"
@@ -71,34 +72,7 @@ namespace {
 
 void LoadClientParts()
 {
-    QuenloModuleLoad();
-    InstallClientFXService();
-    BindScriptBindings();
-    InstallSpecialFXService();
-    BindLoginScreens();
-    BindWorldWindows();
-    BindSkillWindows();
-    BindWorldHUD();
-    BindChatWindows();
-    BindTipHooks();
-    BindPlayerPanelWindows();
-    BindItemWindows();
-    BindPropertyWindows();
-    BindFellowWindows();
-    BindSocialWindows();
-    BindTeamWindows();
-    BindStallWindows();
-    BindPvpWindows();
-    BindMallWindows();
-    BindQuestWindows();
-    BindMapWindows();
-    BindTalismanWindows();
-    BindTradeWindows();
-    BindSystemOptions();
-    BindGuideWindows();
-    BindQuestTrackWindows();
-    BindGuideSystem();
-    InstallClientGuiHooks();
+    StartClientParts();
 }
 
 void UnloadClientParts()

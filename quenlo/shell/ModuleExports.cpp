@@ -7,6 +7,7 @@
 #include "ClientFXInstall.h"
 #include "ClientInterfaces.h"
 #include "ClientModuleLoad.h"
+#include "ClientStartup.h"
 #include "GuideSystem.h"
 #include "GuideWindows.h"
 #include "ItemWindows.h"
@@ -55,34 +56,7 @@ void DebugOutput(const char* text)
 
 __attribute__((constructor)) static void OnModuleLoad()
 {
-    QuenloModuleLoad();
-    InstallClientFXService();
-    BindScriptBindings();
-    InstallSpecialFXService();
-    BindLoginScreens();
-    BindWorldWindows();
-    BindSkillWindows();
-    BindWorldHUD();
-    BindChatWindows();
-    BindTipHooks();
-    BindPlayerPanelWindows();
-    BindItemWindows();
-    BindPropertyWindows();
-    BindFellowWindows();
-    BindSocialWindows();
-    BindTeamWindows();
-    BindStallWindows();
-    BindPvpWindows();
-    BindMallWindows();
-    BindQuestWindows();
-    BindMapWindows();
-    BindTalismanWindows();
-    BindTradeWindows();
-    BindSystemOptions();
-    BindGuideWindows();
-    BindQuestTrackWindows();
-    BindGuideSystem();
-    InstallClientGuiHooks();
+    StartClientParts();
 }
 
 __attribute__((destructor)) static void OnModuleUnload()
