@@ -5,8 +5,9 @@
 // the other players from tests/specs/WorldRoad.peer. The peer checks every
 // request the client sends against the script; the host paints each step.
 // The test runs in CI under the sanitizers: a step that does not come about,
-// a window that does not open or close, a request that differs from the
-// script or a window of the coverage table whose step is missing fails it.
+// a window that does not open or close, a failure on the console, a
+// request that differs from the script or a window of the coverage table
+// whose step is missing fails it.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -121,6 +122,13 @@ TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest
     }
     EXPECT_TRUE(done) << ::testing::PrintToString(steps);
     ASSERT_FALSE(steps.empty());
+    // Nothing failed on the way: every file, effect and window the road
+    // asks for is there.
+    for (const std::string& line : m_Engine.GetConsoleLines()) {
+        EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
+        EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
+        EXPECT_EQ(line.find("ERROR"), std::string::npos) << line;
+    }
     // Every window the coverage table puts on the road was opened by the
     // step it names.
     std::istringstream table(ReadFile(KYV_WORLD_ROAD_COVERAGE));
