@@ -6,7 +6,10 @@
 #include "ClientObjectRegistry.h"
 #include "ServerObjectMgr.h"
 #include "DialogFactory.h"
+#include "ChatMgr.h"
 #include "DlgChatInput.h"
+#include "DlgChatP2P.h"
+#include "HUDRichEditBox.h"
 #include "DlgChatView.h"
 #include "DlgMiniMap.h"
 #include "DlgPackage.h"
@@ -245,17 +248,15 @@ CHUDRichLabel* FindRichLabel(CHUDWindow* window)
 }
 
 // The screen point of the middle of the first element of a rich label that
-// shows the text; false when none does.
-bool ElementPoint(CHUDRichLabel* label, const std::string& text, int32_t& x, int32_t& y)
+// the test picks; false when none does.
+bool ElementPoint(CHUDRichLabel* label, const std::function<bool(CHUDRichLabelElement*)>& pick, int32_t& x,
+                  int32_t& y)
 {
     if (!label)
         return false;
     for (CHUDRichLabelParagraph* paragraph : label->GetParagraphs())
         for (CHUDRichLabelElement* element : paragraph->GetElements()) {
-            std::string shown;
-            const std::u16string& wide = element->GetText();
-            KyvWideToUtf8(wide.data(), wide.size(), shown);
-            if (shown != text)
+            if (!pick(element))
                 continue;
             // A link or a formatted text lies in parts; the first part is
             // where the pointer finds it.
@@ -269,6 +270,17 @@ bool ElementPoint(CHUDRichLabel* label, const std::string& text, int32_t& x, int
             return true;
         }
     return false;
+}
+
+// The point of the first element that shows the text.
+bool ElementPoint(CHUDRichLabel* label, const std::string& text, int32_t& x, int32_t& y)
+{
+    return ElementPoint(label, [&text](CHUDRichLabelElement* element) {
+        std::string shown;
+        const std::u16string& wide = element->GetText();
+        KyvWideToUtf8(wide.data(), wide.size(), shown);
+        return shown == text;
+    }, x, y);
 }
 
 // A left click on an NPC where the screen shows it; the world under the
@@ -293,11 +305,14 @@ EResult ClickNpc(SStepState& s, const char* name)
     return EResult::Wait;
 }
 
-// Whether a label among the window's children (depth first) shows the text.
+// Whether a label or rich label among the window's children (depth first)
+// shows the text.
 bool ShowsText(CHUDWindow* window, const char* text)
 {
     if (!window || !window->IsVisible())
         return false;
+    if (auto* rich = dynamic_cast<CHUDRichLabel*>(window))
+        return LabelText(rich).find(text) != std::string::npos;
     if (auto* label = dynamic_cast<CHUDLabel*>(window)) {
         std::string caption;
         KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), caption);
@@ -581,6 +596,108 @@ void CClientWorldRoad::AddNpcSteps()
     });
 }
 
+// Brenna's private line after the duel: the minimised chats list her, a
+// click brings her window up, the player answers, the chat server sends the
+// line back and Brenna answers with a link to a sword, which the player
+// clicks to see its tooltip beside his own sword.
+void CClientWorldRoad::AddPrivateChatSteps()
+{
+    static const std::string kPeer = "Brenna";
+    const auto privateWindow = [] {
+        CChatMgr* chat = CChatMgr::GetInstance();
+        return chat ? chat->FindPrivateWindow(kPeer) : nullptr;
+    };
+    const auto conversation = [privateWindow] {
+        DlgChatP2P* window = privateWindow();
+        return window ? LabelText(window->GetLabel()) : std::string();
+    };
+    Add("DlgChat_P2p_Mini", "lists Brenna's private line", [](SStepState& s) {
+        auto* button = Child<CHUDWindow>("DlgChat_P2p_Mini", "DlgChat_P2p_Mini_Btn01");
+        return WaitFor(s, Shown("DlgChat_P2p_Mini") && button && button->IsVisible(),
+                       "the minimised chats do not list Brenna");
+    });
+    Add("DlgChat_P2p_Mini", "open Brenna's chat with its button", [privateWindow, conversation](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* button = Child<CHUDWindow>("DlgChat_P2p_Mini", "DlgChat_P2p_Mini_Btn01");
+            if (!Clickable(s, button, "DlgChat_P2p_Mini_Btn01"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        DlgChatP2P* window = privateWindow();
+        return WaitFor(s, window && window->IsVisible() && !Shown("DlgChat_P2p_Mini") &&
+                              conversation().find("Well fought") != std::string::npos,
+                       "Brenna's chat did not show her line");
+    });
+    Add("DlgChat_P2P", "say a private line to Brenna", [privateWindow, conversation](SStepState& s) {
+        DlgChatP2P* window = privateWindow();
+        if (!window)
+            return Fail(s, "no private chat with Brenna");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, window->m_ui.m_pRichEditBox, "the chat's input"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(window->m_ui.m_pRichEditBox);
+            RoadInput::TypeText("Thanks for the duel");
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            if (!Clickable(s, window->m_ui.m_pBtnEnter, "the chat's send button"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(window->m_ui.m_pBtnEnter);
+            return EResult::Wait;
+        }
+        // The chat server sends the line back; Brenna answers with a link.
+        const std::string text = conversation();
+        return WaitFor(s, text.find("Thanks for the duel") != std::string::npos &&
+                              text.find("Look at this blade") != std::string::npos,
+                       "the line and Brenna's answer did not come: \"" + text + "\"");
+    });
+    Add("DlgChatItemTips", "open with a click on the item link in Brenna's line", [privateWindow](SStepState& s) {
+        DlgChatP2P* window = privateWindow();
+        if (!window)
+            return Fail(s, "no private chat with Brenna");
+        if (s.nPhase == 0) {
+            int32_t x = 0, y = 0;
+            if (!ElementPoint(window->GetLabel(),
+                              [](CHUDRichLabelElement* element) {
+                                  auto* item = dynamic_cast<CHUDRichLabelItem*>(element);
+                                  return item && item->m_bValid;
+                              },
+                              x, y))
+                return Fail(s, "the chat shows no item link");
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            HUD_POSITION local;
+            CHUDWindow* over = screen ? screen->WindowFromPoint(HUD_POSITION(x, y), local) : nullptr;
+            s.strWhy = " (the click at " + std::to_string(x) + "," + std::to_string(y) + " found " +
+                       (over ? over->GetWindowName() : std::string("nothing")) + ")";
+            s.nPhase = 1;
+            RoadInput::ClickAt(x, y);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown("DlgChatItemTips") && ShowsText(Dlg("DlgChatItemTips"), "Rusty Sword"),
+                       Shown("DlgChatItemTips") ? "the item's tooltip does not name the sword"
+                                                : "the item's tooltip did not open" + s.strWhy);
+    });
+    Add("DlgChatItemTips", "close with its close button",
+        ByClick("DlgChatItemTips", "DlgChatItemTips", "DlgChatItemTips_BtnClose", false));
+    Add("DlgChat_P2P", "close with its close button", [privateWindow](SStepState& s) {
+        DlgChatP2P* window = privateWindow();
+        if (!window)
+            return Fail(s, "no private chat with Brenna");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, window->m_ui.m_pBtnClose, "the chat's close button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(window->m_ui.m_pBtnClose);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !window->IsVisible(), "it did not close");
+    });
+}
+
 // The system settings, from the system menu: the effects page's scene
 // detail switched and applied (the settings file keeps it), then OK.
 void CClientWorldRoad::AddOptionSteps()
@@ -805,6 +922,8 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         return WaitFor(s, duel && duel->GetState() == DlgPeaceDuel::kIdle && left && !left->IsVisible(),
                        "the duel did not end");
     });
+
+    AddPrivateChatSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

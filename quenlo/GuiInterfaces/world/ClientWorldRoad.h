@@ -53,6 +53,7 @@ private:
     void AddPropertySteps();
     void AddSkillSteps();
     void AddNpcSteps();
+    void AddPrivateChatSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
