@@ -87,14 +87,18 @@ protected:
 
 TEST_F(DlgShortcutBarTest, BuildsRowsPoseWindowAndKeyLabels)
 {
-    // Four rows of twelve, in the order of the positions, all kind 7.
+    // Four rows of twelve, in the order of the positions, all kind 7, placed
+    // both ways a dropped object's window reads a slot's place (the item
+    // windows by window data and tag, the others by slot kind and index).
     for (int32_t p = 0; p < DlgShortcutBar::kSlotCount; ++p) {
         SCOPED_TRACE(p);
         CHUDSlot* slot = m_pBar->GetSlot(p);
         ASSERT_NE(slot, nullptr);
         EXPECT_EQ(slot, m_pBar->GetRow(p / 12)->GetSlot(p % 12));
-        EXPECT_EQ(slot->GetTag(), 7);
-        EXPECT_EQ(slot->GetWindowData(), uint32_t(p));
+        EXPECT_EQ(slot->GetSlotKind(), 7);
+        EXPECT_EQ(slot->GetSlotIndex(), p);
+        EXPECT_EQ(slot->GetWindowData(), 7u);
+        EXPECT_EQ(slot->GetTag(), p);
     }
     EXPECT_NE(m_pBar->GetFuncPanel(), nullptr);
     ASSERT_NE(m_pBar->GetTypeSpell(), nullptr);
@@ -148,14 +152,14 @@ TEST_F(DlgShortcutBarTest, PoseTwoShowsItsOwnTwelveShortcuts)
     Notify(INLMSG_S2C_SPELL_CHANGEPOSE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
     EXPECT_EQ(m_pBar->GetPose(), 2);
     for (int32_t p = 0; p < 12; ++p)
-        EXPECT_EQ(m_pBar->GetSlot(p)->GetWindowData(), uint32_t(48 + p)) << p;
+        EXPECT_EQ(m_pBar->GetSlot(p)->GetSlotIndex(), 48 + p) << p;
     EXPECT_EQ(SpellAt(0), 1048u);
     EXPECT_EQ(SpellAt(5), 1053u);
     EXPECT_EQ(SpellAt(11), 1059u);
     EXPECT_EQ(SpellAt(12), 1012u);
     EXPECT_EQ(SpellAt(30), 1030u);
     EXPECT_EQ(SpellAt(47), 1047u);
-    EXPECT_EQ(m_pBar->GetSlot(30)->GetWindowData(), 30u);
+    EXPECT_EQ(m_pBar->GetSlot(30)->GetSlotIndex(), 30);
     EXPECT_EQ(m_pBar->GetSlotByShortcutIndex(53), m_pBar->GetSlot(5));
     EXPECT_EQ(m_pBar->GetSlotByShortcutIndex(5), nullptr);
     // The drag of position 5 now names index 53.

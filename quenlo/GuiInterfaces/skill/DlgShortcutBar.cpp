@@ -162,6 +162,29 @@ void BarUseBagItemOfTemplate(uint32_t templateId, uint32_t bindFilter)
     }
 }
 
+// A bar slot carries its place both ways the windows read a slot's place:
+// the item windows by window data (the kind) and tag (the index), the
+// others by slot kind and slot index.
+void PlaceBarSlot(CHUDSlot* slot, int32_t index)
+{
+    slot->SetWindowData(uint32_t(DlgShortcutBar::kSlotKind));
+    slot->SetTag(index);
+    slot->SetSlotKind(DlgShortcutBar::kSlotKind);
+    slot->SetSlotIndex(index);
+}
+
+// The kind and index of a slot the bar's objects are dropped on, whichever
+// way its window placed it.
+int32_t KindOf(const CHUDSlot* slot)
+{
+    return slot->GetSlotKind() != 0 ? slot->GetSlotKind() : int32_t(slot->GetWindowData());
+}
+
+int32_t IndexOf(const CHUDSlot* slot)
+{
+    return slot->GetSlotKind() != 0 ? slot->GetSlotIndex() : slot->GetTag();
+}
+
 } // namespace
 
 DlgShortcutBar::DlgShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
@@ -233,7 +256,7 @@ int DlgShortcutBar::OnCreate()
             MultiByteToWide(m_KeyLabels[p], caption, false);
             slot->SetCaption(caption, kBarKeyFontStyle, 0xFFFFFFFF);
             slot->AddCaptionFormat(kBarKeyFormatBit);
-            slot->SetWindowData(uint32_t(p));
+            PlaceBarSlot(slot, p);
         }
     UpdateShiftCaptions();
     CHUDScreen* screen = GetWindowManager()->FindScreen(kScreenWorld);
@@ -247,7 +270,8 @@ int DlgShortcutBar::OnCreate()
             return 0;
         CHUDSlot* slot = m_pPoseSlots[i];
         slot->EnableDrag(false);
-        slot->SetTag(kSlotKind);
+        slot->SetWindowData(uint32_t(kSlotKind));
+        slot->SetSlotKind(kSlotKind);
         auto cast = [slot](CHUDMessage*) {
             if (BarIsSkill(slot->GetObject()))
                 CastSpell(static_cast<CSkillSlotObject*>(slot->GetObject())->m_SkillId);
@@ -391,7 +415,7 @@ void DlgShortcutBar::CollectSlots()
             const int32_t p = r * kSlotsPerRow + j;
             m_pSlots[p] = m_pRows[r] ? m_pRows[r]->GetSlot(j) : nullptr;
             if (m_pSlots[p])
-                m_pSlots[p]->SetWindowData(uint32_t(IndexOfPosition(p)));
+                PlaceBarSlot(m_pSlots[p], IndexOfPosition(p));
         }
 }
 
@@ -725,12 +749,12 @@ bool DlgShortcutBar::CanDropOn(CHUDSlot* source, CHUDWindow* target) const
     if (target == source)
         return false;
     auto* slot = dynamic_cast<CHUDSlot*>(target);
-    return slot && slot->CanDrag() && BarSlotKindAccepted(slot->GetTag());
+    return slot && slot->CanDrag() && BarSlotKindAccepted(KindOf(slot));
 }
 
 void DlgShortcutBar::OnDragEnd(CHUDSlot* source, CHUDWindow* target)
 {
-    const int32_t index = int32_t(source->GetWindowData());
+    const int32_t index = source->GetSlotIndex();
     if (!target) {
         SendShortcutSet(kSlotKind, index, 0, -1);
         return;
@@ -739,8 +763,8 @@ void DlgShortcutBar::OnDragEnd(CHUDSlot* source, CHUDWindow* target)
     if (!slot || slot == source)
         return;
     CSlotObject* object = source->GetObject();
-    const int32_t kind = slot->GetTag();
-    const int32_t targetIndex = int32_t(slot->GetWindowData());
+    const int32_t kind = KindOf(slot);
+    const int32_t targetIndex = IndexOf(slot);
     switch (kind) {
     case 2:
     case kSlotKind:

@@ -25,7 +25,8 @@ int PanelShortcutRow::OnInitPanel()
             return 0;
     }
     for (CHUDSlot* slot : m_pSlots) {
-        slot->SetTag(DlgShortcutBar::kSlotKind);
+        slot->SetWindowData(uint32_t(DlgShortcutBar::kSlotKind));
+        slot->SetSlotKind(DlgShortcutBar::kSlotKind);
         slot->AddEventHandler(this, kSlotEventRightClick, [slot](CHUDMessage*) {
             if (g_pDlgShortcutBar)
                 g_pDlgShortcutBar->OnSlotRightClick(slot);

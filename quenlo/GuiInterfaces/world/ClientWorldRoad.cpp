@@ -14,6 +14,7 @@
 #include "DlgMiniMap.h"
 #include "DlgPackage.h"
 #include "DlgPeaceDuel.h"
+#include "DlgShortcutBar.h"
 #include "DlgProperty.h"
 #include "HUDSlot.h"
 #include "SlotObject.h"
@@ -471,6 +472,29 @@ bool CClientWorldRoad::Tick()
     return true;
 }
 
+namespace {
+
+// A slot's object taken up with a click and put down with a click on the
+// target: the drag is a loop of its own, in which the second click (phase 1)
+// comes.
+EResult PickAndDrop(SStepState& s, CHUDWindow* from, const char* fromName, CHUDWindow* to, const char* toName)
+{
+    if (s.nPhase == 0) {
+        if (!Clickable(s, from, fromName))
+            return EResult::Fail;
+        s.nPhase = 1;
+        RoadInput::Click(from);
+        return EResult::Wait;
+    }
+    if (!Clickable(s, to, toName))
+        return EResult::Fail;
+    s.nPhase = 2;
+    RoadInput::Click(to);
+    return EResult::Wait;
+}
+
+} // namespace
+
 // The bag the server filled at the world entry: five potions at index 0,
 // twelve pelts at 1, a tunic at 2, the elder's letter at 3.
 void CClientWorldRoad::AddBagSteps()
@@ -489,6 +513,68 @@ void CClientWorldRoad::AddBagSteps()
         }
         // The server takes one potion.
         return WaitFor(s, BagCount(0) == "4", "the potion's count did not go down to 4");
+    });
+    // The letter dragged to the empty slot at index 5: the server moves it.
+    Add("DlgPackage", "move the letter to an empty slot with a drag", [](SStepState& s) {
+        if (s.nPhase < 2)
+            return PickAndDrop(s, BagSlot(3), "the letter's slot", BagSlot(5), "the empty slot");
+        return WaitFor(s, BagCount(3).empty() && BagCount(5) == "1",
+                       "the letter did not move (index 3 shows \"" + BagCount(3) + "\", index 5 \"" + BagCount(5) +
+                           "\")");
+    });
+    // The potions dragged onto the shortcut bar's second slot: the server
+    // confirms the shortcut and the slot shows them.
+    Add("DlgShortcutBar", "take the potions onto it with a drag from the bag", [](SStepState& s) {
+        auto* bar = dynamic_cast<DlgShortcutBar*>(Dlg("DlgShortcutBar"));
+        CHUDSlot* target = bar ? bar->GetSlotByShortcutIndex(1) : nullptr;
+        if (s.nPhase == 0 && target && target->GetObject())
+            return Fail(s, "the shortcut slot is taken already");
+        if (s.nPhase < 2)
+            return PickAndDrop(s, BagSlot(0), "the potions' slot", target, "the shortcut slot");
+        return WaitFor(s, target && target->GetObject(), "the shortcut slot shows nothing");
+    });
+    // The lock button, then the tunic: the server asks for a first item
+    // password, which the player sets twice and confirms.
+    Add("DlgItemPassword", "open with the bag's lock button and a click on the tunic", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* lock = Child<CHUDWindow>("DlgPackage", "DlgPackage_BtnLock");
+            if (!Clickable(s, lock, "DlgPackage_BtnLock"))
+                return EResult::Fail;
+            // The lock mode is a loop of its own: the next phase runs inside it.
+            s.nPhase = 1;
+            RoadInput::Click(lock);
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            if (!Clickable(s, BagSlot(2), "the tunic's slot"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(BagSlot(2));
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown("DlgItemPassword"), "the server's password question did not come");
+    });
+    Add("DlgItemPassword", "set the password with its OK button", [](SStepState& s) {
+        const char* const boxes[] = {"DlgItemPassword_Edt_NewPassword", "DlgItemPassword_Edt_NewPassword_OK"};
+        if (s.nPhase < 2) {
+            auto* box = Child<CHUDWindow>("DlgItemPassword", boxes[s.nPhase]);
+            if (!Clickable(s, box, boxes[s.nPhase]))
+                return EResult::Fail;
+            ++s.nPhase;
+            RoadInput::Click(box);
+            RoadInput::TypeText("meadow7");
+            return EResult::Wait;
+        }
+        if (s.nPhase == 2) {
+            auto* ok = Child<CHUDWindow>("DlgItemPassword", "DlgItemPassword_BtnOK");
+            if (!Clickable(s, ok, "DlgItemPassword_BtnOK"))
+                return EResult::Fail;
+            s.nPhase = 3;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        // The server takes it and the dialog closes.
+        return WaitFor(s, !Shown("DlgItemPassword"), "the dialog did not close");
     });
 }
 
