@@ -24,7 +24,9 @@ struct QuestCheckProgress {
 struct QuestEntry {
     static constexpr size_t kRecordSize = 128;
     static constexpr size_t kCheckCount = 6;
-    enum : uint32_t { kStateRunning = 1, kStateCompleted = 2 };
+    // 0 while its goals are open, 1 when they are all done and it waits to
+    // be handed in, 2 once handed in.
+    enum : uint32_t { kStateRunning = 0, kStateCompletable = 1, kStateCompleted = 2 };
 
     uint32_t nValueA = 0;
     uint32_t nQuestId = 0;

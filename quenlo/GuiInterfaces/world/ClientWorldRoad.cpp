@@ -677,7 +677,11 @@ void CClientWorldRoad::AddNpcSteps()
         return WaitFor(s, !Shown("DlgNPCconverse"), "the conversation did not close");
     });
     Add("DlgMissionTrack", "lists the accepted quest", [](SStepState& s) {
-        return WaitFor(s, LabelText(FindRichLabel(Dlg("DlgMissionTrack"))).find("Wolves at the Gate") != std::string::npos,
+        // Just accepted, its goals are open: nothing to hand in yet.
+        const std::string listed = LabelText(FindRichLabel(Dlg("DlgMissionTrack")));
+        if (listed.find("Wolves at the Gate") != std::string::npos && listed.find("to hand in") != std::string::npos)
+            return Fail(s, "the tracker offers the quest to hand in: \"" + listed + "\"");
+        return WaitFor(s, listed.find("Wolves at the Gate") != std::string::npos,
                        "the quest tracker does not list the quest");
     });
 }
