@@ -1,11 +1,12 @@
 // The bulletin roller on its layout: the flag that puts a bulletin on the
 // roller, its colour style (red without one), the money token and the line
-// breaks, and a text longer than its field.
+// breaks, a text longer than its field, and the mouse going through it.
 #include "WorldWindowTestSupport.h"
 
 #include "DlgMiddlePromptb.h"
 #include "GuiTextFormats.h"
 #include "HUDRoller.h"
+#include "HUDScreen.h"
 
 namespace {
 
@@ -31,6 +32,19 @@ protected:
     }
     DlgMiddlePromptb* m_pPrompt = nullptr;
 };
+
+// It lies over the middle of the world: a click there goes to what lies
+// under it, even while a bulletin rolls.
+TEST_F(DlgMiddlePromptbTest, TheMouseGoesThroughToWhatLiesUnder)
+{
+    Bulletin(10002, 0x8, "the fair opens at noon");
+    m_pPrompt->Show(true);
+    const HUD_RECT rect = m_pPrompt->GetRoller()->GetScreenRect();
+    HUD_POSITION local;
+    CHUDWindow* hit = GetWindowManager()->FindScreen(kScreenWorld)->WindowFromPoint(
+        HUD_POSITION(rect.x + rect.width / 2, rect.y + rect.height / 2), local);
+    EXPECT_TRUE(hit != m_pPrompt && hit != m_pPrompt->GetRoller()) << (hit ? hit->GetWindowName() : "");
+}
 
 TEST_F(DlgMiddlePromptbTest, TheRollerIsBound)
 {
