@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <cstdio>
 #include <functional>
@@ -215,14 +216,14 @@ private:
             m_bPictureNext = false;
         }
         if (!m_GalleryNext.empty()) {
-            const std::string path = m_GalleryFolder + "/" + m_GalleryNext + ".png";
+            const std::string path = m_GalleryFolder + "/" + m_GalleryNext.front() + ".png";
             const CFramePicture picture =
                 RasteriseDraws(m_Engine, m_Engine.GetRecordedDraws(), kScreenWidth, kScreenHeight);
             if (!picture.SavePng(path)) {
                 std::printf("  (cannot write %s)\n", path.c_str());
                 m_bGalleryFailed = true;
             }
-            m_GalleryNext.clear();
+            m_GalleryNext.pop_front();
         }
         const std::vector<std::string> lines = m_Engine.GetConsoleLines();
         for (; m_nConsoleSeen < lines.size(); ++m_nConsoleSeen) {
@@ -248,8 +249,8 @@ private:
         if (line.size() >= 4 && line.compare(line.size() - 4, 4, ": ok") == 0 && windowEnd != std::string::npos) {
             ++m_nWorldSteps;
             if (!m_GalleryFolder.empty())
-                m_GalleryNext = (m_nWorldSteps < 10 ? "0" : "") + std::to_string(m_nWorldSteps) + "-" +
-                                line.substr(std::strlen(kWorldRoadStep), windowEnd - std::strlen(kWorldRoadStep));
+                m_GalleryNext.push_back((m_nWorldSteps < 10 ? "0" : "") + std::to_string(m_nWorldSteps) + "-" +
+                                        line.substr(std::strlen(kWorldRoadStep), windowEnd - std::strlen(kWorldRoadStep)));
         } else if (line.find(": failed: ") != std::string::npos) {
             m_bWorldRoadFailed = true;
         }
@@ -320,7 +321,10 @@ private:
     bool m_bPictureNext = false;
     bool m_bPictureWritten = false;
     std::string m_GalleryFolder;
-    std::string m_GalleryNext; // the picture's name for the frame to come
+    // The pictures' names for the frames to come, one a frame: steps that
+    // end inside a loop of the client's own (a drag) come to this frame's
+    // reading together.
+    std::deque<std::string> m_GalleryNext;
     bool m_bGalleryFailed = false;
     size_t m_nWorldSteps = 0;
     bool m_bWorldRoadDone = false;

@@ -13,6 +13,7 @@
 #include <FreeImage.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -67,7 +68,11 @@ protected:
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
         m_PreviousFolder = KyvGetGameFolder();
         KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
-        m_Gallery = std::filesystem::path(::testing::TempDir()) / "kyv_world_road_gallery";
+        // A folder of this run's own: other runs of the test may share the
+        // temporary folder at the same time.
+        m_Gallery = std::filesystem::path(::testing::TempDir()) /
+                    ("kyv_world_road_gallery_" +
+                     std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()));
         std::filesystem::remove_all(m_Gallery);
         std::filesystem::create_directories(m_Gallery);
     }
