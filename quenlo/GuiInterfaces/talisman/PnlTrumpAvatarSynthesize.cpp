@@ -176,8 +176,8 @@ void PnlTrumpAvatarSynthesize::RefreshPrice()
     const ItemImage* subItem = nullptr;
     const TrumpDetail* sub = nullptr;
     const bool both = CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub);
-    m_ui.m_pBtnMix->Enable(both && TrumpRecord{main}.RemainComposeTimes().value_or(0) > 0 &&
-                           TrumpRecord{sub}.RemainComposeTimes().value_or(0) > 0 && enough);
+    m_ui.m_pBtnMix->Enable(both && !TrumpRecord{main}.OutOfComposeTimes() && !TrumpRecord{sub}.OutOfComposeTimes() &&
+                           enough);
 }
 
 void PnlTrumpAvatarSynthesize::ReloadCards()
@@ -192,8 +192,8 @@ void PnlTrumpAvatarSynthesize::ReloadCards()
     const TrumpDetail* sub = nullptr;
     int64_t cost = 0;
     if (CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub) && SubCost(cost))
-        m_ui.m_pBtnMix->Enable(TrumpRecord{main}.RemainComposeTimes().value_or(0) > 0 &&
-                               TrumpRecord{sub}.RemainComposeTimes().value_or(0) > 0 && HasEnoughSilver(int32_t(cost)));
+        m_ui.m_pBtnMix->Enable(!TrumpRecord{main}.OutOfComposeTimes() && !TrumpRecord{sub}.OutOfComposeTimes() &&
+                               HasEnoughSilver(int32_t(cost)));
 }
 
 void PnlTrumpAvatarSynthesize::Mix()
