@@ -5,6 +5,7 @@
 // and delayed request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "DlgTrumpSynthesize.h"
 #include "DlgTrumpSynthesizeInnateCheck.h"
 #include "DlgTrumpSynthesizeSpellCheck.h"
+#include "EquipCompareTips.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -31,6 +33,8 @@
 #include "PnlTrumpAvatarSynthesize.h"
 #include "TKyvMessageBox.h"
 #include "TalismanWindowTestSupport.h"
+#include "TipHooks.h"
+#include "TipLineTestSupport.h"
 #include "TrumpRecord.h"
 #include "SlotObject.h"
 #include "TalismanLevel.h"
@@ -472,6 +476,70 @@ TEST_F(DlgTrumpSynthesizeTest, EveryReaderTakesTheSameValuesFromOneRecord)
     EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
     EXPECT_EQ(panel->GetMainCard()->GetLevelLabel()->GetCaption(), u"Level 37");
     EXPECT_EQ(m_pDialog->GetRow(0)->GetLevelLabel()->GetCaption(), u"Level 37");
+}
+
+// A talisman the player gets: the item spec reports the bag item and the
+// game server its talisman detail. The bag's slot gets the talisman's
+// object and tooltip, and the synthesis window's row and card show it; all
+// of them show the one record's level and the name of the item its talisman
+// template names.
+TEST_F(DlgTrumpSynthesizeTest, OneTalismanShowsAlikeInTheBagTipTheRowAndTheCard)
+{
+    for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                               "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    BindTipHooks(); // as the module's load step does
+    DlgPackage* package = LoadWorld<DlgPackage>("DlgPackage.xml");
+    ASSERT_NE(package, nullptr);
+    CTrumpSpec spec;
+    g_pTrumpSpec = &spec;
+    TalismanSpec bell = Talisman(900, 37, 1000);
+    m_Trumps.AddItem(900, 11).iReqMinLevel = 1;
+    std::strncpy(m_Trumps.m_Items[900].szName, "Jade Bell", sizeof(m_Trumps.m_Items[900].szName) - 1);
+    TrumpDetail record = TrumpDetail{};
+    std::strncpy(record.szKey, "tal-bell", talisman::kKeySize);
+    record.nLevel = 37;
+    m_Items.Put(2, 0, bell.itemId, 1, "tal-bell");
+    m_Trumps.AddTrump(bell.itemId, bell.itemId).iMainCapacity = 0x2;
+    ServerDetail(spec, 0, record, true);
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
+
+    // The bag: the talisman's object, and its tooltip under the pointer.
+    package->Show(true);
+    CHUDSlot* slot = package->FindSlot(0);
+    ASSERT_NE(slot->GetObject(), nullptr);
+    EXPECT_EQ(slot->GetObject()->GetID(), 900);
+    const HUD_RECT rect = slot->GetScreenRect();
+    m_pBed->MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    ASSERT_TRUE(slot->IsMouseOver());
+    // A talisman's tip under the pointer is the comparison group; its own
+    // tip comes first (no talisman is worn to compare with).
+    auto* group = dynamic_cast<CEquipCompareTips*>(slot->GetTips());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetTipCount(), 1);
+    const std::vector<std::string> tip = tiplines::TipTexts(dynamic_cast<CHUDRichTips*>(group->GetTip(0)));
+    ASSERT_FALSE(tip.empty());
+    EXPECT_EQ(tip[0], "Jade Bell");
+    EXPECT_NE(std::find(tip.begin(), tip.end(), "Level: 37"), tip.end());
+    EXPECT_NE(std::find(tip.begin(), tip.end(), "Type: Magic attack"), tip.end());
+
+    // The synthesis window's row and card.
+    Open();
+    ASSERT_EQ(m_pDialog->GetList().size(), 1u);
+    CHUDTrumpItem* row = m_pDialog->GetRow(0);
+    ASSERT_NE(row->GetSlot()->GetObject(), nullptr);
+    EXPECT_EQ(row->GetSlot()->GetObject()->GetID(), 900);
+    EXPECT_EQ(row->GetNameLabel()->GetCaption(), u"Jade Bell");
+    EXPECT_EQ(row->GetLevelLabel()->GetCaption(), u"Level 37");
+    PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
+    panel->GetMainCard()->NotifyItemDropped(2, 0);
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
+    EXPECT_EQ(panel->GetMainCard()->GetNameLabel()->GetCaption(), u"Jade Bell");
+    EXPECT_EQ(panel->GetMainCard()->GetLevelLabel()->GetCaption(), u"Level 37");
+    ASSERT_NE(panel->GetMainCard()->GetItemSlot()->GetObject(), nullptr);
+    EXPECT_EQ(panel->GetMainCard()->GetItemSlot()->GetObject()->GetID(), 900);
+    g_pTrumpSpec = &m_Talismans;
+    UnbindTipHooks();
 }
 
 // The Yes/No question runs frames and server messages. Here the game

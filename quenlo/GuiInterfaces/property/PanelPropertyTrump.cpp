@@ -344,8 +344,12 @@ void PanelPropertyTrump::ShowDetails(const ITEM_INSTANCE& item, const TrumpDetai
     TrumpSet(m_pLblNeedExp, "IDS_DLG_PROPERTY_TALISMAN_NEED_EXP",
              row ? row->iNextLevelExp - view.Experience() : 0);
     TrumpSet(m_pLblLevelLimit, "IDS_DLG_PROPERTY_TALISMAN_LEVEL_LIMIT", itemData ? itemData->iReqMinLevel : 0);
-    TrumpSet(m_pLblSpiritConsume, "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME",
-             g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(GetTalismanGrade(&record))) : 0);
+    // The consumption is the grade's: without a grade it shows nothing.
+    if (const int32_t grade = GetTalismanGrade(&record); grade > 0)
+        TrumpSet(m_pLblSpiritConsume, "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME",
+                 g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(grade)) : 0);
+    else
+        m_pLblSpiritConsume->SetCaption(std::u16string());
     for (size_t i = 0; i < PanelPropertyTrumpRows::kCount; ++i) {
         const TrumpLabelRow& r = PanelPropertyTrumpRows::kRows[i];
         if (!r.pRead)

@@ -227,7 +227,8 @@ std::string CTalismanItemHint::MixLimitLine()
 std::string CTalismanItemHint::SpiritLine()
 {
     const CHAR_DATA* player = TalismanPlayerData();
-    if (!m_pTrump || !player)
+    // The cost is the grade's: without a grade there is none to show.
+    if (!m_pTrump || !player || m_nGrade <= 0)
         return {};
     const int32_t cost = g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(m_nGrade)) : 0;
     const bool short_ = TalismanPlayerAttr(*player, &CHAR_DATA::nNimbus) < cost;
