@@ -345,18 +345,20 @@ TEST_F(DlgTrumpSynthesizeTest, TheSpellTabNeedsLevelFiftyAndKeepsSpellsWithoutMi
 
 // The avatar tab takes an ordinary main and an avatar sub. Their grades
 // come from aptitudes the records do not hold: the grade rule does not
-// refuse and the price is nothing. OK sends the request a second later.
+// refuse and no price is shown, even with no silver. OK sends the request a
+// second later.
 TEST_F(DlgTrumpSynthesizeTest, TheAvatarTabDelaysItsRequest)
 {
     PnlTrumpAvatarSynthesize* avatar = m_pDialog->GetAvatarPanel();
     m_pDialog->GetRadio(0)->SetCheck(0);
     m_pDialog->GetRadio(2)->SetCheck(1);
-    m_Trumps.AddItem(901, 11).iReuseA = 3;
+    m_Money.m_Block.nSilver = 0;
     DropPair(avatar, Talisman(900, 40, 1450), Talisman(901, 40, 1600));
     m_Trumps.m_Items[901].iReuseA = 3;
     avatar->GetSubCard()->NotifyItemDropped(2, 1);
     EXPECT_EQ(avatar->GetMainCard()->GetBagSlot(), 0);
     EXPECT_EQ(avatar->GetSubCard()->GetBagSlot(), 1);
+    EXPECT_FALSE(avatar->GetPayLabel()->IsVisible());
     ASSERT_TRUE(avatar->GetMixButton()->IsEnable());
     avatar->GetMixButton()->Click();
     std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);

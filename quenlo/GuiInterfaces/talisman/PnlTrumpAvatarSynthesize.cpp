@@ -164,18 +164,22 @@ void PnlTrumpAvatarSynthesize::RefreshPrice()
     int64_t cost = 0;
     if (!m_ui.m_pLblPay || !SubCost(cost))
         return;
-    const bool enough = HasEnoughSilver(int32_t(cost));
-    std::u16string text;
-    FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_SPELL_LBLPAY_SILVER").c_str(),
-            FormatMoney(cost, false, 0).c_str());
-    m_ui.m_pLblPay->SetCaption(text);
-    m_ui.m_pLblPay->Show(true);
-    m_ui.m_pLblPay->SetColorStyle(GetHUDRes()->GetColorStyle(enough ? kAvatarPriceStyle : kAvatarShortStyle));
     const ItemImage* mainItem = nullptr;
     const TrumpDetail* main = nullptr;
     const ItemImage* subItem = nullptr;
     const TrumpDetail* sub = nullptr;
     const bool both = CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub);
+    // The price is the sub's grade's: without a grade (the record holds no
+    // aptitudes) no price is shown and the server asks what it costs.
+    const bool priced = TrumpRecordGrade(sub) > 0;
+    const bool enough = !priced || HasEnoughSilver(int32_t(cost));
+    std::u16string text;
+    if (priced)
+        FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_SPELL_LBLPAY_SILVER").c_str(),
+                FormatMoney(cost, false, 0).c_str());
+    m_ui.m_pLblPay->SetCaption(text);
+    m_ui.m_pLblPay->Show(priced);
+    m_ui.m_pLblPay->SetColorStyle(GetHUDRes()->GetColorStyle(enough ? kAvatarPriceStyle : kAvatarShortStyle));
     m_ui.m_pBtnMix->Enable(both && !TrumpRecord{main}.OutOfComposeTimes() && !TrumpRecord{sub}.OutOfComposeTimes() &&
                            enough);
 }
