@@ -6,9 +6,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "DataTemplate.h"
 #include "KyvText.h"
 #include "SystemMessage.h"
 #include "SystemMessageTable.h"
+#include "kyvwin.h"
 
 namespace {
 
@@ -118,6 +120,78 @@ TEST_F(ClientSystemMessageTest, FormattedTextsAreCutAtTheBuffer)
     m_Engine.ClearRecordedMessages();
     Messages().SendText(nullptr, 1, 2);
     EXPECT_TRUE(SentToSelf().empty());
+}
+
+TEST_F(ClientSystemMessageTest, TheBuiltInTableHoldsTheGameTexts)
+{
+    // A few codes from the game content's own messages, in table order or
+    // appended after it.
+    const struct {
+        int32_t code;
+        const char* utf8;
+    } rows[] = {
+        {281, "你死亡，交易失败。"},
+        {763, "你没有该技能，无法使用"},
+        {15100, "你接受了邀请"},
+        {15101, "[%s]接受了你的邀请"},
+        {16375, "请至少输入1文单价"},
+        {16703, "中断跟随"},
+        {19563, "战斗状态下无法活动传送"},
+        {19580, "你的等级不足，无法将该法宝提升至%d级！"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(BuiltIn(row.code), row.utf8) << row.code;
+    // Codes the game content gives no text keep the fixed one.
+    EXPECT_EQ(BuiltIn(19304), CSystemMessageTable::kUnknownText);
+    EXPECT_EQ(BuiltIn(640), CSystemMessageTable::kUnknownText);
+
+    // Without a record a code shows its built-in text as a bottom prompt.
+    m_Data.m_Errors.clear();
+    Messages().ShowById(15101, "Brenna");
+    EXPECT_EQ(ReadPrompt(OnlyNotice()).text, "[Brenna]接受了你的邀请");
+}
+
+// The sample game folder's own error records (in English: its font has no
+// CJK glyphs) come before the built-in texts, as bulletins in the middle of
+// the screen.
+TEST_F(ClientSystemMessageTest, TheSampleGamesRecordsComeBeforeTheBuiltInTexts)
+{
+    const std::string previousFolder = KyvGetGameFolder();
+    KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+    g_pDataTemplate = nullptr;
+    InitDataTemplate(".xds", m_Engine.GetClient());
+    struct Restore {
+        std::string folder;
+        ~Restore()
+        {
+            FreeDataTemplate();
+            KyvSetGameFolder(folder.c_str());
+        }
+    } restore{previousFolder};
+    ASSERT_NE(g_pDataTemplate, nullptr);
+
+    const struct {
+        uint32_t code;
+        const char* text;
+    } rows[] = {
+        {640, "Loot mode: free pick."},
+        {641, "Loot mode: random."},
+        {642, "Loot mode: on demand."},
+        {15100, "You accepted the invitation."},
+        {15101, "[Brenna] accepted your invitation."},
+        {19304, "Your item password is set."},
+    };
+    for (const auto& row : rows) {
+        m_Engine.ClearRecordedMessages();
+        Messages().ShowById(row.code, "Brenna");
+        const CRecordedMessage& notice = OnlyNotice();
+        EXPECT_EQ(notice.GetEventId(), uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY)) << row.code;
+        CRecordReader read(notice, 64);
+        read.U32(); // colour style
+        EXPECT_EQ(int32_t(read.U32()), -1) << row.code; // no sound
+        EXPECT_EQ(read.U32(), 2u) << row.code;          // the middle of the screen
+        EXPECT_EQ(read.Text(), row.text);
+    }
 }
 
 class ClientExportTest : public ClientSystemMessageTest {

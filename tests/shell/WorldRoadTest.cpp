@@ -5,9 +5,9 @@
 // the other players from tests/specs/WorldRoad.peer. The peer checks every
 // request the client sends against the script; the host paints each step.
 // The test runs in CI under the sanitizers: a step that does not come about,
-// a window that does not open or close, a failure on the console, a
-// request that differs from the script or a window of the coverage table
-// whose step is missing fails it.
+// a window that does not open or close, a failure on the console, a system
+// message shown as "Unknown error message", a request that differs from the
+// script or a window of the coverage table whose step is missing fails it.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -147,6 +147,27 @@ TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest
         EXPECT_NE(std::find(steps.begin(), steps.end(), line), steps.end()) << "missing: " << line;
     }
     EXPECT_GT(onRoad, 10u);
+
+    // Every system message the road shows has a text: none is the lookup's
+    // "Unknown error message". The sample's own texts (the accepted
+    // invitation among them) come as system bulletins.
+    size_t bulletins = 0;
+    bool accepted = false;
+    for (const CRecordedMessage& message : m_Engine.GetRecordedMessages()) {
+        if (message.m_Route != EMessageRoute::ToClient || message.GetGroup() != 7)
+            continue;
+        const uint32_t event = message.GetEventId();
+        if (event != uint32_t(INLMSG_GS2C_BOTTOM_PROMPT) && event != uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY))
+            continue;
+        const std::string payload(message.m_Data.begin(), message.m_Data.end());
+        EXPECT_EQ(payload.find("Unknown error message"), std::string::npos) << message.Describe();
+        if (event == uint32_t(INLMSG_SYSTEM_BULLETIN_NOTIFY)) {
+            ++bulletins;
+            accepted = accepted || payload.find("You accepted the invitation.") != std::string::npos;
+        }
+    }
+    EXPECT_GT(bulletins, 0u);
+    EXPECT_TRUE(accepted);
 
     // The servers saw each request the script expects, with its fields, and
     // nothing else.
