@@ -84,7 +84,7 @@ public:
         for (int i = 0; i < count; ++i) {
             const float angle = float(i) * 0.7f;
             NpcInfoEntry& npc = m_Field.m_Npcs[Place(id, CClientObjectRegistry::kNpc, angle, 900.0f)];
-            npc.byValues[4] = 3; // a monster, but dead
+            npc.byKind = 3; // a monster, but dead
             ++id;
             ItemEntry& item = m_Field.m_Items[Place(id, CClientObjectRegistry::kDroppedItem, angle, 600.0f)];
             std::snprintf(item.szGuid, sizeof(item.szGuid), "%036d", i);

@@ -125,8 +125,8 @@ public:
         }
         for (int i = 0; i < npcs; ++i) {
             NpcInfoEntry& npc = m_Crowd.m_Npcs[place(CClientObjectRegistry::kNpc, i)];
-            std::snprintf(npc.szText1, sizeof(npc.szText1), "Wolf%d", i);
-            npc.byValues[4] = 3;
+            std::snprintf(npc.szName, sizeof(npc.szName), "Wolf%d", i);
+            npc.byKind = 3;
         }
         for (int i = 0; i < items; ++i) {
             ItemEntry& item = m_Crowd.m_Items[place(CClientObjectRegistry::kDroppedItem, i)];

@@ -164,10 +164,10 @@ public:
         }
         m_Data.m_Npc.iLevel = 40;
         m_Objects.m_Npc.nObjectId = kBenchNpc;
-        m_Objects.m_Npc.dwValues1[1] = 50;
-        m_Objects.m_Npc.dwValues1[2] = 100;
-        std::strcpy(m_Objects.m_Npc.szText1, "Wolf");
-        m_Objects.m_Npc.byValues[4] = 3;
+        m_Objects.m_Npc.nHp = 50;
+        m_Objects.m_Npc.nMaxHp = 100;
+        std::strcpy(m_Objects.m_Npc.szName, "Wolf");
+        m_Objects.m_Npc.byKind = 3;
         Announce(kBenchNpc, m_Bed.Engine().CreateTestObject("npc"), CClientObjectRegistry::kNpc);
         m_pTarget = LoadUi<DlgTarget>("DlgTarget.xml", world);
         if (m_pTarget)
@@ -255,7 +255,7 @@ void BM_TargetFrameUpdate(benchmark::State& state)
     uint64_t allocations = 0;
     uint32_t hp = 0;
     for (auto _ : state) {
-        scene.m_Objects.m_Npc.dwValues1[1] = hp++ % 100;
+        scene.m_Objects.m_Npc.nHp = hp++ % 100;
         kyvbench::CAllocationScope scope;
         scene.m_pTarget->Render(&message);
         GetDrawBatcher()->Flush();

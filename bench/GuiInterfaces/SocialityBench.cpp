@@ -69,13 +69,13 @@ std::string SocialityBenchFile(const char* name)
 BuddyInfoEntry SocialityBenchBuddy(uint32_t id)
 {
     BuddyInfoEntry buddy{};
-    buddy.byValue2 = id % 2;
-    buddy.dwValues1[0] = 1 + id % 2;
-    buddy.dwValues1[1] = id;
-    buddy.dwValues1[2] = 1 + id % 5;
-    buddy.dwValues1[6] = 1 + id % 4;
-    buddy.wValue1 = uint16_t(1 + (id * 37) % 100);
-    std::snprintf(buddy.szName1, sizeof(buddy.szName1), "P%05u", (id * 7919u) % 100000u);
+    buddy.byOnline = id % 2;
+    buddy.nSex = 1 + id % 2;
+    buddy.nCharId = id;
+    buddy.nLine = 1 + id % 5;
+    buddy.nProfession = 1 + id % 4;
+    buddy.wLevel = uint16_t(1 + (id * 37) % 100);
+    std::snprintf(buddy.szName, sizeof(buddy.szName), "P%05u", (id * 7919u) % 100000u);
     return buddy;
 }
 

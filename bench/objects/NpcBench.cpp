@@ -97,13 +97,13 @@ public:
     {
         NpcInfoEntry record{};
         record.nObjectId = id;
-        record.dwValues1[0] = kTemplate;
-        record.dwValues1[1] = 100;
-        record.dwValues1[2] = 100;
-        std::memcpy(&record.dwValues1[6], &x, 4);
-        std::memcpy(&record.dwValues1[8], &z, 4);
-        record.byValues[0] = 2;
-        record.byValues[4] = kind;
+        record.nTemplateId = kTemplate;
+        record.nHp = 100;
+        record.nMaxHp = 100;
+        std::memcpy(&record.fPosX, &x, 4);
+        std::memcpy(&record.fPosZ, &z, 4);
+        record.byState = 2;
+        record.byKind = kind;
         return record;
     }
 

@@ -73,11 +73,11 @@ public:
             NpcInfoEntry npc{};
             const uint64_t id = 0x6F00000000000000ull + i;
             npc.nObjectId = id;
-            npc.dwValues1[0] = 7001;
+            npc.nTemplateId = 7001;
             const float x = float(i % 40) * 10.0f, z = float(i / 40) * 10.0f;
-            std::memcpy(&npc.dwValues1[6], &x, 4);
-            std::memcpy(&npc.dwValues1[8], &z, 4);
-            npc.byValues[4] = uint8_t(i % 4 == 0 ? 3 : 0);
+            std::memcpy(&npc.fPosX, &x, 4);
+            std::memcpy(&npc.fPosZ, &z, 4);
+            npc.byKind = uint8_t(i % 4 == 0 ? 3 : 0);
             m_pMgr->AddNpc(id, npc);
             m_pMgr->CompletePendingNpc(id);
         }

@@ -23,6 +23,7 @@
 #include "SpecPointers.h"
 #include "SpellSpec.h"
 #include "TalismanTemplate.h"
+#include "TeamManage.h"
 #include "TrumpSpec.h"
 
 const char kSlotCooldownSprite[] = "HUD\\Sprite\\iconmark.spr";
@@ -342,6 +343,38 @@ void CItemSlotObject::SetItemKey(const char* key)
         std::memcpy(m_Key.data(), key, strnlen(key, ItemView::kKeySize));
 }
 
+void CItemSlotObject::SetItemRecord(const ItemImage* item)
+{
+    if (item)
+        m_Item = *item;
+    else
+        m_Item.reset();
+}
+
+void CItemSlotObject::SetPartnerRecord(const PartnerRecord* partner)
+{
+    if (partner)
+        m_Partner = *partner;
+    else
+        m_Partner.reset();
+}
+
+void CItemSlotObject::SetSaleRecord(const void* sale)
+{
+    m_Sale.reset();
+    if (sale)
+        std::memcpy(m_Sale.emplace().data(), sale, SaleAgentView::kSize);
+}
+
+void CItemSlotObject::SetGoodsRecord(const void* goods)
+{
+    m_pGoods.reset();
+    if (!goods)
+        return;
+    m_pGoods = std::make_unique<std::array<uint8_t, GoodsView::kSize>>();
+    std::memcpy(m_pGoods->data(), goods, GoodsView::kSize);
+}
+
 void CItemSlotObject::SetQualitySprite(const char* path)
 {
     if (!path) {
@@ -362,9 +395,9 @@ const ItemImage* CItemSlotObject::GetItem() const
     case 1:
         return g_pItemDAO ? g_pItemDAO->GetItem(m_Container, m_Slot) : nullptr;
     case 2:
-        return m_pItem;
+        return StoredItem();
     case 4:
-        return m_Key[0] ? FindItemByGuidInAll(m_Key.data()) : m_pItem;
+        return m_Key[0] ? FindItemByGuidInAll(m_Key.data()) : StoredItem();
     default:
         return nullptr;
     }
@@ -396,26 +429,26 @@ IHUDTips* CItemSlotObject::CreateTips()
         return CreateItemTip(item, 0, m_TipsOption);
     }
     case 2:
-        if (m_pPartner)
-            return CreateFellowItemTip(m_pItem, m_pPartner, 0);
+        if (m_Partner)
+            return CreateFellowItemTip(StoredItem(), GetPartnerRecord(), 0);
         if (m_pTrump)
-            return CreateSlotItemTip(m_pItem, m_pTrump, 0);
-        return CreateItemTip(m_pItem, 0, m_TipsOption);
+            return CreateSlotItemTip(StoredItem(), m_pTrump, 0);
+        return CreateItemTip(StoredItem(), 0, m_TipsOption);
     case 3:
     case 8: {
         const ItemTemplate* item = FindItemTemplate(uint32_t(m_ID));
         if (!item)
             return nullptr;
-        if (int32_t(item->nItemType) == kItemClassPartner && m_pPartner)
-            return CreateFellowItemTip(m_pItem, m_pPartner, 0);
+        if (int32_t(item->nItemType) == kItemClassPartner && m_Partner)
+            return CreateFellowItemTip(StoredItem(), GetPartnerRecord(), 0);
         return CreateItemTemplateTip(item, m_TipsExtra);
     }
     case 4:
         return CreateSlotItemTip(GetItem(), GetTrump(), 0);
     case 6:
-        return CreateSaleItemTip(m_pSale);
+        return CreateSaleItemTip(GetSaleRecord());
     case 7:
-        return CreateGoodsTip(m_pGoods);
+        return CreateGoodsTip(GetGoodsRecord());
     default:
         return nullptr;
     }
@@ -488,7 +521,6 @@ IHUDTips* CRecordSlotObject::CreateTips()
 
 void CBuffSlotObject::InitBuff(const CBuffInfo* buff)
 {
-    m_pBuff = buff;
     m_BuffId = buff->nBuffId;
     m_bHasDuration = buff->IsTimed() != 0;
     m_RemainingAtStart = buff->GetRemainingTime();
@@ -528,9 +560,21 @@ void CBuffSlotObject::Render(CHUDRenderMessage* message)
 
 IHUDTips* CBuffSlotObject::CreateTips()
 {
-    const CBuffInfo* buff = m_pBuff;
-    if (m_bHasObjectId)
+    const CBuffInfo* buff = nullptr;
+    switch (m_Owner) {
+    case kBuffOfObject:
         buff = g_pBuffSpec ? g_pBuffSpec->FindBuff(m_ObjectId, m_BuffId) : nullptr;
+        break;
+    case kBuffOfTeamMember:
+        if (const std::vector<CBuffInfo>* buffs = g_pTeamManage ? g_pTeamManage->GetMemberBuffs(m_ObjectId) : nullptr)
+            for (const CBuffInfo& entry : *buffs)
+                if (entry.nBuffId == m_BuffId) {
+                    buff = &entry;
+                    break;
+                }
+        break;
+    case kBuffOfNobody: break;
+    }
     return buff ? CreateBuffTip(buff) : nullptr;
 }
 

@@ -13,22 +13,24 @@
 #include <array>
 #include <cstring>
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "DAOPartner.h"
 #include "HUDBGImage.h"
 #include "HUDGeometry.h"
 #include "SlotRecords.h"
 
 class CHUDText;
+class CBuffInfo;
 class CHUDSprite;
 class CHUDRenderMessage;
 class IHUDTips;
-class CBuffInfo;
 struct ItemTemplate;
 struct SpellTemplate;
 struct TrumpInfoEntry;
 using TrumpDetail = TrumpInfoEntry;
-struct PartnerRecord;
 
 // Object kinds.
 enum ESlotObjectKind : int32_t {
@@ -154,7 +156,11 @@ public:
     void SetLocation(uint8_t containerId, uint8_t slotIndex);
     uint8_t GetContainer() const { return m_Container; }
     uint8_t GetSlot() const { return m_Slot; }
-    void SetItemRecord(const ItemImage* item) { m_pItem = item; }
+    // Sub-kinds 2 and 3, and 4 without a key: the object keeps a copy of
+    // the record (null: none). A window's or a spec's record may be erased
+    // or moved by any server message while a slot, a drag or a link still
+    // holds the object, so none of these keeps a pointer to it.
+    void SetItemRecord(const ItemImage* item);
     // The live item as it was when the object was made (sub-kind 1).
     void KeepMadeFrom(const ItemImage& item)
     {
@@ -166,12 +172,15 @@ public:
         return m_bMadeFrom && std::memcmp(&m_MadeFrom, &item, sizeof(item)) == 0;
     }
     void SetTrumpRecord(const TrumpDetail* talisman) { m_pTrump = talisman; }
-    void SetPartnerRecord(const PartnerRecord* partner) { m_pPartner = partner; }
-    const PartnerRecord* GetPartnerRecord() const { return m_pPartner; }
-    void SetSaleRecord(const void* sale) { m_pSale = sale; }
-    const void* GetSaleRecord() const { return m_pSale; }
-    void SetGoodsRecord(const void* goods) { m_pGoods = goods; }
-    const void* GetGoodsRecord() const { return m_pGoods; }
+    // The partner record (its copy), the sale agent's record (its
+    // SaleAgentView::kSize bytes) and the goods record (GoodsView::kSize
+    // bytes) are kept as copies too.
+    void SetPartnerRecord(const PartnerRecord* partner);
+    const PartnerRecord* GetPartnerRecord() const { return m_Partner ? &*m_Partner : nullptr; }
+    void SetSaleRecord(const void* sale);
+    const void* GetSaleRecord() const { return m_Sale ? m_Sale->data() : nullptr; }
+    void SetGoodsRecord(const void* goods);
+    const void* GetGoodsRecord() const { return m_pGoods ? m_pGoods->data() : nullptr; }
     // The 37-byte key text (shorter keys end at their NUL).
     void SetItemKey(const char* key);
     const char* GetItemKey() const { return m_Key.data(); }
@@ -187,13 +196,15 @@ public:
     CHUDSprite* GetQualitySprite() const { return m_pQualitySprite; }
 
 private:
+    const ItemImage* StoredItem() const { return m_Item ? &*m_Item : nullptr; }
+
     int32_t m_SubKind = 0;
     std::array<char, ItemView::kKeySize + 1> m_Key = {};
-    const ItemImage* m_pItem = nullptr;
+    std::optional<ItemImage> m_Item;
     const TrumpDetail* m_pTrump = nullptr;
-    const PartnerRecord* m_pPartner = nullptr;
-    const void* m_pSale = nullptr;
-    const void* m_pGoods = nullptr;
+    std::optional<PartnerRecord> m_Partner;
+    std::optional<std::array<uint8_t, SaleAgentView::kSize>> m_Sale;
+    std::unique_ptr<std::array<uint8_t, GoodsView::kSize>> m_pGoods;
     intptr_t m_TipsExtra = 0;
     uint8_t m_Container = 0;
     uint8_t m_Slot = 0;
@@ -237,24 +248,33 @@ public:
     CBuffSlotObject() : CSlotObject(kSlotBuff) {}
     void Render(CHUDRenderMessage* message) override;
     IHUDTips* CreateTips() override;
-    // Stores the buff, its id, duration flag, remaining seconds and the
-    // start time; the count is the stack count in red from 2 on.
+    // Stores the buff's id, duration flag, remaining seconds and the start
+    // time; the count is the stack count in red from 2 on. The buff itself
+    // is not kept: the list it came from may change with any server
+    // message while the object lives, so the tooltip looks it up again by
+    // its owner (an object's buffs, or a team member's); without an owner
+    // there is no tooltip.
     void InitBuff(const CBuffInfo* buff);
     void SetObjectId(uint64_t objectId)
     {
         m_ObjectId = objectId;
-        m_bHasObjectId = true;
+        m_Owner = kBuffOfObject;
+    }
+    void SetTeamMember(uint64_t memberId)
+    {
+        m_ObjectId = memberId;
+        m_Owner = kBuffOfTeamMember;
     }
     // The blink sprite's rule at this moment.
     void UpdateBlink();
 
-    const CBuffInfo* m_pBuff = nullptr;
+    enum EOwner : uint8_t { kBuffOfNobody, kBuffOfObject, kBuffOfTeamMember };
     uint32_t m_BuffId = 0;
     bool m_bHasDuration = false;
     int32_t m_RemainingAtStart = 0;
     float m_StartTime = 0.0f;
     uint64_t m_ObjectId = 0;
-    bool m_bHasObjectId = false;
+    EOwner m_Owner = kBuffOfNobody;
 };
 
 // Kind 7: a shortcut-bar function (a copy of its 304-byte record).

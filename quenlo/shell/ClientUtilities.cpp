@@ -14,6 +14,7 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SharedSpecCalls.h"
+#include "WorldRecords.h"
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iltphysics.h"
@@ -40,9 +41,7 @@ bool RegistryFlags(HOBJECT object, uint32_t mask)
 // the record's type.
 uint32_t NpcKindOf(const NpcInfoEntry* record)
 {
-    int8_t kind;
-    std::memcpy(&kind, reinterpret_cast<const uint8_t*>(record) + 164, 1);
-    return uint32_t(int32_t(kind));
+    return uint32_t(int32_t(int8_t(record->byKind)));
 }
 
 uint32_t NpcCurrentHpOf(const NpcInfoEntry* record)

@@ -237,8 +237,8 @@ protected:
         Place(id, CClientObjectRegistry::kNpc, x);
         NpcInfoEntry& npc = m_World.m_Npcs[id] = NpcInfoEntry{};
         npc.nObjectId = id;
-        npc.dwValues1[1] = hp;
-        npc.byValues[4] = kind;
+        npc.nHp = hp;
+        npc.byKind = kind;
     }
     void AddItem(uint64_t id, float x, const char* key, uint32_t templateId = 0)
     {

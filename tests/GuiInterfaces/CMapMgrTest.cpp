@@ -365,7 +365,7 @@ TEST_F(MapMgrTest, NpcQuestStatesShowOnlyTheirMarkedKindsUntilTheMapChanges)
     CMapMgr* maps = CMapMgr::GetInstance();
     EnterMap(kMapTestMeadowKey);
     NpcInfoEntry npc{};
-    std::strncpy(npc.szText1, "Elder", sizeof(npc.szText1) - 1);
+    std::strncpy(npc.szName, "Elder", sizeof(npc.szName) - 1);
     m_World.m_Npcs[501] = npc;
     m_World.m_Npcs[502] = npc;
     m_World.m_Npcs[503] = npc;

@@ -356,7 +356,7 @@ TEST_F(ChatMgrTest, ViewLinksReachTheRevengeListAndTheShownStallWindow)
     ASSERT_NE(revenge, nullptr);
     CDAOPVPRevenge records;
     PvpRevengeEntry entry{};
-    entry.dwValues[0] = 42;
+    entry.nRecordId = 42;
     records.m_List.push_back(entry);
     g_pDAOPVPRevenge = &records;
     revenge->RebuildRows();

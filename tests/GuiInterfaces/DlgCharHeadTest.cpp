@@ -487,10 +487,10 @@ TEST_F(DlgCharHeadTest, ThePvpConfirmationAnswersWithOneByte)
 TEST_F(DlgCharHeadTest, ThePetPanelShowsThePetsLevelCappedByTheOwners)
 {
     m_Objects.m_Pet.nObjectId = 77;
-    m_Objects.m_Pet.dwValues1[0] = 5;
-    m_Objects.m_Pet.dwValues1[1] = 30;
-    m_Objects.m_Pet.dwValues1[2] = 90;
-    std::strcpy(m_Objects.m_Pet.szText1, "Fang");
+    m_Objects.m_Pet.nTemplateId = 5;
+    m_Objects.m_Pet.nHp = 30;
+    m_Objects.m_Pet.nMaxHp = 90;
+    std::strcpy(m_Objects.m_Pet.szName, "Fang");
     const struct {
         int32_t templateLevel;
         uint32_t ownLevel;

@@ -34,7 +34,7 @@ protected:
     void AddMember(uint32_t id, const char* name, bool monger)
     {
         BuddyInfoEntry buddy = GangBuddy(id, name);
-        buddy.dwValues2[1] = monger ? 1 : 0;
+        buddy.nGangAbility = monger ? 1 : 0;
         m_Social.Add(buddy);
         m_Gang.m_Members.insert(id);
     }

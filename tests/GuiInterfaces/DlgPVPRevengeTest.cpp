@@ -56,13 +56,13 @@ protected:
     {
         PvpRevengeEntry entry;
         std::memset(&entry, 0, sizeof(entry));
-        entry.dwValues[0] = id;
-        entry.dwValues[2] = 100 + id;
-        std::strncpy(entry.szName1, "Mate", sizeof(entry.szName1));
-        std::strncpy(entry.szName2, second, sizeof(entry.szName2));
-        std::strncpy(entry.szName3, "Clan", sizeof(entry.szName3));
-        entry.nValue3 = time;
-        entry.nValue4 = 2;
+        entry.nRecordId = id;
+        entry.nFirstId = 100 + id;
+        std::strncpy(entry.szFirstName, "Mate", sizeof(entry.szFirstName));
+        std::strncpy(entry.szSecondName, second, sizeof(entry.szSecondName));
+        std::strncpy(entry.szThirdName, "Clan", sizeof(entry.szThirdName));
+        entry.nTime = time;
+        entry.nLine = 2;
         return entry;
     }
     void SetGangPost(uint32_t post) { m_Objects.m_Player.SetWordAt(kRevengeTestGangPostWord, post); }

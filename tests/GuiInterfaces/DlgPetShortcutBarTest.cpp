@@ -183,7 +183,7 @@ TEST_F(DlgPetShortcutBarTest, APetCreatedInGuardModeShowsTheBarWithGuardHighligh
 {
     NpcInfoEntry pet;
     pet.nObjectId = kPet;
-    pet.byValue1 = 3;
+    pet.byFlag1 = 3;
     m_World.m_Npcs[kPet] = pet;
     NotifyCreate(kPet);
     EXPECT_TRUE(m_pBar->IsVisible());
@@ -197,7 +197,7 @@ TEST_F(DlgPetShortcutBarTest, APetCreatedInGuardModeShowsTheBarWithGuardHighligh
     EXPECT_FALSE(m_pBar->IsVisible());
     EXPECT_EQ(m_pBar->GetHighlighted(), nullptr);
     EXPECT_FALSE(Selection(3)->IsVisible());
-    m_World.m_Npcs[kPet].byValue1 = uint8_t(-1);
+    m_World.m_Npcs[kPet].byFlag1 = uint8_t(-1);
     NotifyCreate(kPet);
     EXPECT_TRUE(m_pBar->IsVisible());
     EXPECT_EQ(m_pBar->GetHighlighted(), nullptr);

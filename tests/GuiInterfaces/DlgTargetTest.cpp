@@ -81,11 +81,11 @@ protected:
     {
         NpcInfoEntry& npc = m_Targets.m_Npcs[kNpc] = NpcInfoEntry{};
         npc.nObjectId = kNpc;
-        npc.dwValues1[0] = kNpcTemplate;
-        npc.dwValues1[1] = hp;
-        npc.dwValues1[2] = maxHp;
-        std::strcpy(npc.szText1, "Wolf");
-        npc.byValues[4] = kind;
+        npc.nTemplateId = kNpcTemplate;
+        npc.nHp = hp;
+        npc.nMaxHp = maxHp;
+        std::strcpy(npc.szName, "Wolf");
+        npc.byKind = kind;
         Announce(kNpc, CClientObjectRegistry::kNpc);
         return npc;
     }
@@ -158,7 +158,7 @@ TEST_F(DlgTargetTest, NpcKindChoosesTheDecoration)
     }
 }
 
-TEST_F(DlgTargetTest, AnOwnedNpcShowsTheLowerOfOwnerAndTemplateLevel)
+TEST_F(DlgTargetTest, APetShowsTheLowerOfOwnerAndTemplateLevelAndAnotherNpcNone)
 {
     const struct {
         uint32_t ownerLevel;
@@ -167,8 +167,7 @@ TEST_F(DlgTargetTest, AnOwnedNpcShowsTheLowerOfOwnerAndTemplateLevel)
     for (const auto& c : cases) {
         m_Targets.m_Players[77] = logintest::MakeChar(77, "Owner", 1, c.ownerLevel);
         NpcInfoEntry& npc = AddNpc(6);
-        npc.byValues[0] = 1;
-        npc.nValue = 77;
+        npc.nOwnerId = 77;
         Select(kNpc);
         EXPECT_EQ(Level(), c.shown) << c.ownerLevel;
     }
@@ -176,6 +175,18 @@ TEST_F(DlgTargetTest, AnOwnedNpcShowsTheLowerOfOwnerAndTemplateLevel)
     m_Targets.m_Players[77].SetWordAt(136 / 4, 20);
     m_pBed->Frame();
     EXPECT_EQ(Level(), u"20");
+
+    // Another NPC's own level sits in no known field of its record: the
+    // label stays empty, whatever its server state byte and the words after
+    // its building id hold.
+    NpcInfoEntry& monster = AddNpc(3);
+    monster.byState = 1;
+    monster.nOwnerId = 77;
+    monster.dwUnplaced43 = {60, 61, 62};
+    Select(kNpc);
+    EXPECT_EQ(Level(), u"");
+    m_pBed->Frame();
+    EXPECT_EQ(Level(), u"");
 }
 
 TEST_F(DlgTargetTest, FifteenBuffsFillTheTwelveSlotsOfTheirRow)
@@ -228,7 +239,7 @@ TEST_F(DlgTargetTest, HitPointBarAndItsTip)
     FormatW(expected, GetHUDString("IDS_NUM_DIV_NUM").c_str(), 0, 100);
     EXPECT_EQ(TipsOf(bar), expected);
     // More than the maximum shows the maximum.
-    m_Targets.m_Npcs[kNpc].dwValues1[1] = 130;
+    m_Targets.m_Npcs[kNpc].nHp = 130;
     m_pBed->Frame();
     EXPECT_EQ(bar->GetProgress(), 100);
 }

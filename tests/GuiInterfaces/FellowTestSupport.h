@@ -244,8 +244,8 @@ public:
     {
         BuddyInfoEntry& buddy = m_Buddies[charId];
         buddy = BuddyInfoEntry{};
-        buddy.dwValues1[1] = charId;
-        std::strncpy(buddy.szName1, name, sizeof(buddy.szName1) - 1);
+        buddy.nCharId = charId;
+        std::strncpy(buddy.szName, name, sizeof(buddy.szName) - 1);
         SocialRelation& relation = m_Relations[charId];
         relation.nCharId = charId;
         relation.nFlags = flags;

@@ -118,8 +118,8 @@ public:
     void Add(uint32_t id, const char* name)
     {
         BuddyInfoEntry& buddy = m_Buddies[id];
-        buddy.dwValues1[1] = id;
-        std::strncpy(buddy.szName1, name, sizeof(buddy.szName1) - 1);
+        buddy.nCharId = id;
+        std::strncpy(buddy.szName, name, sizeof(buddy.szName) - 1);
     }
 };
 
@@ -427,8 +427,8 @@ TEST_F(GameActionChecksTest, RenownIdleEntriesAndBuddyRows)
     auto* combo = new CHUDComboBox(nullptr, -1, HUD_RECT(0, 0, 100, 20));
     GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(combo);
     BuddyInfoEntry buddy{};
-    buddy.dwValues1[1] = 4242;
-    std::strncpy(buddy.szName1, "B\xc3\xa9la", sizeof(buddy.szName1) - 1);
+    buddy.nCharId = 4242;
+    std::strncpy(buddy.szName, "B\xc3\xa9la", sizeof(buddy.szName) - 1);
     CHUDListItem* row = AddComboItemForBuddy(combo, &buddy);
     ASSERT_NE(row, nullptr);
     EXPECT_EQ(row->GetData(), 4242u);
@@ -470,7 +470,7 @@ TEST_F(GameActionChecksTest, GangMembersInTheOrderOfTheirNames)
     GetGangMembersSortedByName(members);
     std::vector<std::string> names;
     for (const BuddyInfoEntry* buddy : members)
-        names.push_back(buddy->szName1);
+        names.push_back(buddy->szName);
     EXPECT_EQ(names, (std::vector<std::string>{"Adel", "bea", "Kos", "Mira"}));
     g_pGangSpec = nullptr;
     g_pSocialitySpec = nullptr;

@@ -26,10 +26,10 @@ namespace gangtest {
 inline BuddyInfoEntry GangBuddy(uint32_t id, const char* name, uint32_t post = 0)
 {
     BuddyInfoEntry buddy{};
-    buddy.byValue2 = 1;
-    buddy.dwValues1[1] = id;
-    buddy.dwValues1[8] = post;
-    std::strncpy(buddy.szName1, name, sizeof(buddy.szName1) - 1);
+    buddy.byOnline = 1;
+    buddy.nCharId = id;
+    buddy.nGangPost = post;
+    std::strncpy(buddy.szName, name, sizeof(buddy.szName) - 1);
     return buddy;
 }
 

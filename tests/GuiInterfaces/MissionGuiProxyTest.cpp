@@ -288,7 +288,7 @@ public:
     NpcEntry* FindNpcByName(const char* name) override
     {
         for (auto& [id, npc] : m_Npcs)
-            if (std::strncmp(npc.szText1, name, sizeof(npc.szText1)) == 0) {
+            if (std::strncmp(npc.szName, name, sizeof(npc.szName)) == 0) {
                 m_Found = NpcEntry{nullptr, &npc};
                 return &m_Found;
             }
@@ -334,7 +334,7 @@ TEST_F(MissionGuiProxyTest, ThePathsEndTalksToTheNearestOfTheName)
     auto npc = [&](uint64_t id, const char* name, int8_t kind, float z) {
         NpcInfoEntry& record = objects.m_Npcs[id] = shelltest::NpcRecord(kind, 100, 0);
         record.nObjectId = id;
-        questtest::SetText(record.szText1, name);
+        questtest::SetText(record.szName, name);
         place(id, CClientObjectRegistry::kNpc, LTVector(0, 0, z));
     };
     auto placeName = [&](uint32_t keyWord, const char* name) {
@@ -374,7 +374,7 @@ TEST_F(MissionGuiProxyTest, ThePathsEndTalksToTheNearestOfTheName)
     placeName(504, "Nobody");
     walk(501);
     EXPECT_EQ(talkedTo(), 0x300000002ull);
-    objects.m_Npcs[0x300000003ull].byValues[4] = 3;
+    objects.m_Npcs[0x300000003ull].byKind = 3;
     walk(501);
     EXPECT_EQ(talkedTo(), 0x300000001ull) << "the nearest of the kind bears another name";
     walk(502);

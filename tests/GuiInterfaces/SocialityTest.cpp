@@ -50,7 +50,12 @@
 #include "SaleAgentSpec.h"
 #include "SocialWindowService.h"
 #include "SocialitySpec.h"
+#include "SpecDispatcher.h"
+#include "NetSession.h"
+#include "MessageQueue.h"
+#include "PanelFriendName.h"
 #include "UserProfile.h"
+#include "../net/CatalogueTestSupport.h"
 
 namespace {
 
@@ -63,13 +68,13 @@ constexpr uint32_t kSocialOwnId = 7;
 BuddyInfoEntry SocialBuddy(uint32_t id, const char* name, bool online, uint32_t sex = 1, uint16_t level = 10)
 {
     BuddyInfoEntry buddy{};
-    buddy.byValue2 = online ? 1 : 0;
-    buddy.dwValues1[0] = sex;
-    buddy.dwValues1[1] = id;
-    buddy.dwValues1[2] = 3;
-    buddy.dwValues1[6] = 1;
-    buddy.wValue1 = level;
-    std::strncpy(buddy.szName1, name, sizeof(buddy.szName1) - 1);
+    buddy.byOnline = online ? 1 : 0;
+    buddy.nSex = sex;
+    buddy.nCharId = id;
+    buddy.nLine = 3;
+    buddy.nProfession = 1;
+    buddy.wLevel = level;
+    std::strncpy(buddy.szName, name, sizeof(buddy.szName) - 1);
     return buddy;
 }
 
@@ -617,7 +622,7 @@ TEST_F(SocialityTest, FeudsShowTheLockAndCountTwiceWhenAlsoEnemies)
 TEST_F(SocialityTest, TheGangMuteEntrySendsTheLift)
 {
     BuddyInfoEntry muted = SocialBuddy(41, "Mo", true);
-    muted.dwValues2[0] = 16;
+    muted.nChatFlags = 16;
     m_Social.Add(muted, 0);
     m_Social.Add(SocialBuddy(42, "Al", false), 0);
     m_Gang.m_bHas = true;
@@ -772,18 +777,18 @@ TEST_F(SocialityTest, TheRejoinTimerEndsAfterADay)
 TEST_F(SocialityTest, ClanLabelsAndTitles)
 {
     BuddyInfoEntry own = SocialBuddy(kSocialOwnId, "Own", true);
-    own.dwValues1[7] = 1;
-    own.wValue2 = 100;
-    std::strncpy(own.szName2, "Oak", sizeof(own.szName2) - 1);
+    own.nClanPost = 1;
+    own.wTitleId = 100;
+    std::strncpy(own.szTitleArg, "Oak", sizeof(own.szTitleArg) - 1);
     BuddyInfoEntry other = SocialBuddy(9, "Ivy", false);
-    other.wValue2 = 55;
+    other.wTitleId = 55;
     m_Social.Add(own, 0);
     m_Social.Add(other, 0);
     m_SocialData.AddTitle(100, "Keeper of %s %d%%");
     m_SocialData.AddTitle(55, "Scout %s");
     m_Clan.Set({kSocialOwnId, 9});
-    m_Clan.Data().dwValues[1] = 0x80000000u;
-    m_Clan.Data().dwValues[4] = 1;
+    m_Clan.Data().nValue = 0x80000000u;
+    m_Clan.Data().nFreeJoin = 1;
     m_World.m_Player.SetWordAt(31, 1);
     Notify(INLMSG_CLAN_MEMBER_NOTIFY);
     PanelSocialityClan* clan = m_pDlg->GetClanPanel();
@@ -809,6 +814,75 @@ TEST_F(SocialityTest, ClanLabelsAndTitles)
     AnswerBox(2);
     Fire(clan->GetButton("DlgSocial_Clan_BtnDelete"), 107);
     EXPECT_EQ(Actions(), (std::vector<SocialAction>{{"Own", "", 772, 0, "Ivy"}}));
+}
+
+// --- the buddy record as the server sends it ----------------------------------------------------
+
+// One buddy record in the order the server sends its fields: first byte,
+// online flag, sex, character id, server line, province, two words, profession,
+// clan post, gang post, clan value, first gang counter, level, title id, name,
+// title argument, third text, chat flags, gang ability, partner value, the two
+// VIP title ids, 36 bytes, second gang counter.
+wire::Builder& SentBuddy(wire::Builder& b, uint32_t id, const char* name)
+{
+    return b.u8(0x5A).u8(1).u32(2).u32(id).u32(4).u32(31).u32(0xA1).u32(0xA2).u32(3).u32(2).u32(5).u32(640)
+        .u32(uint32_t(-7)).u16(62).u16(100).chars(36, name).chars(36, "Elm").chars(36, "Vale").u32(16).u32(1)
+        .u32(6).u32(301).u32(0).chars(36).u32(9000);
+}
+
+TEST_F(SocialityTest, FriendAndClanRowsShowTheBuddyRecordTheServerSent)
+{
+    // The server's buddy and relation messages go through the dispatcher to
+    // the sociality spec; the windows read what it keeps. The fixture's fake
+    // spec gives up the routes it took when it was made.
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    dispatcher->Forget(&m_Social);
+    CSocialitySpec social;
+    ASSERT_NE(dispatcher->GetSession(), nullptr);
+    auto deliver = [dispatcher](uint16_t id, const wire::Bytes& payload) {
+        dispatcher->GetSession()->GetIncomingQueue()->Push(wire::Received(id, payload));
+        dispatcher->PumpPackets();
+    };
+    wire::Builder buddies;
+    buddies.u16(1);
+    SentBuddy(buddies, 21, "Mira");
+    deliver(1233, buddies);
+    deliver(1232, wire::Builder().u16(1).u32(0).u32(21).u32(2).u32(12).u8(0));
+    ASSERT_NE(social.GetBuddy(21), nullptr);
+    g_pSocialitySpec = &social;
+    m_SocialData.AddTitle(100, "Keeper of %s");
+    m_SocialData.AddTitle(301, "Gold", 4);
+
+    Notify(INLMSG_NOTIFY_CHAR_RELATION);
+    CHUDListView* friends = m_pDlg->GetFriendsPanel()->GetList();
+    ASSERT_EQ(friends->GetRowCount(), 1);
+    EXPECT_EQ(Caption(friends, 0, 1), u"62");
+    EXPECT_EQ(Caption(friends, 0, 2), GetProfessionName(3));
+    EXPECT_EQ(Caption(friends, 0, 3), Text("IDS_DLG_CHARCREATE_FEMALE"));
+    EXPECT_EQ(Caption(friends, 0, 4), Format("IDS_DLG_SOCIALITY_LINE", 4, 0));
+    EXPECT_EQ(Caption(friends, 0, 5), u"12");
+    auto* name = dynamic_cast<PanelFriendName*>(friends->GetItemAt(0, 0)->GetWindow());
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->GetGameVipPicture()->IsVisible());
+    EXPECT_FALSE(name->GetPellixVipPicture()->IsVisible());
+
+    // A line change from the server reaches the line cell.
+    deliver(1281, wire::Builder().u64(21).u8(0).u32(9));
+    Notify(INLMSG_NOTIFY_BUDDY_INFO_UPDATE_THREAD, [](IMessageWriter& w) { w.WriteBits64(21, 64); });
+    EXPECT_EQ(Caption(friends, 0, 4), Format("IDS_DLG_SOCIALITY_LINE", 9, 0));
+
+    m_Clan.Set({21});
+    Notify(INLMSG_CLAN_MEMBER_NOTIFY);
+    CHUDListView* clan = m_pDlg->GetClanPanel()->GetList();
+    ASSERT_EQ(clan->GetRowCount(), 1);
+    EXPECT_EQ(Caption(clan, 0, 0), u"Mira");
+    EXPECT_EQ(Caption(clan, 0, 2), GetProfessionName(3));
+    EXPECT_EQ(clan->GetItemAt(0, 2)->GetData(), 3u);
+    EXPECT_EQ(clan->GetItemAt(0, 5)->GetData(), 2u);
+    EXPECT_EQ(Caption(clan, 0, 4), u"Keeper of Elm");
+    EXPECT_EQ(Caption(clan, 0, 6), Format("IDS_DLG_SOCIALITY_LINE", 9, 0));
+    EXPECT_EQ(Caption(clan, 0, 7), u"640");
+    g_pSocialitySpec = &m_Social;
 }
 
 // --- quick join -------------------------------------------------------------------------------

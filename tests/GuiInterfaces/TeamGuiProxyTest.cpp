@@ -8,11 +8,13 @@
 
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include <DataRecords.h>
 
 #include "DlgMiniMap.h"
 #include "DlgTeamPop.h"
+#include "GuiServices.h"
 #include "HUDLabel.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
@@ -374,6 +376,43 @@ TEST_F(TeamGuiProxyTest, BuffsFillTheirRowsAndAThirteenthIsLogged)
     EXPECT_TRUE(IsBuffWithoutIcon(nullptr));
     EXPECT_TRUE(IsBuffWithoutIcon(&without));
     EXPECT_FALSE(IsBuffWithoutIcon(&withIcon));
+}
+
+// A member's buff slot keeps no pointer into the member's buff list, which
+// a server message may change under it at any time: its tooltip looks the
+// buff up again by the member and the buff, as the list stands when the
+// pointer comes over it, and a buff gone shows none.
+TEST_F(TeamGuiProxyTest, ABuffTipLooksTheBuffUpInTheListAsItStandsNow)
+{
+    m_Team.Add(11, "Ann");
+    m_Templates.Add(100, false);
+    m_Team.AddBuff(11, 100);
+    m_Team.m_BuffLists[11].shrink_to_fit();
+    Rebuild();
+    CHUDSlot* slot = m_pTeam->GetFrame(0).pBuff[0];
+    ASSERT_EQ(Shown(m_pTeam->GetFrame(0).pBuff), std::vector<uint32_t>{100});
+    std::vector<int32_t> tipped;
+    GetGuiServiceHooks().createBuffTip = [&](const CBuffInfo* buff) -> IHUDTips* {
+        tipped.push_back(int32_t(buff->nRemainTime));
+        return nullptr;
+    };
+    const auto hover = [&] {
+        const HUD_RECT rect = slot->GetScreenRect();
+        m_pBed->MouseMove(rect.x + 2, rect.y + 2);
+        m_pBed->Frame();
+        m_pBed->MouseMove(799, 599);
+    };
+
+    // The list moves: the buff renewed with 90 s left, a second one added.
+    m_Team.m_BuffLists[11].front().nRemainTime = 90000;
+    m_Team.AddBuff(11, 101);
+    hover();
+    EXPECT_EQ(tipped, std::vector<int32_t>{90000});
+    // The buff is gone from the list: no tip.
+    m_Team.m_BuffLists[11].erase(m_Team.m_BuffLists[11].begin());
+    m_Team.m_BuffLists[11].shrink_to_fit();
+    hover();
+    EXPECT_EQ(tipped, std::vector<int32_t>{90000});
 }
 
 TEST_F(TeamGuiProxyTest, TheLineSwitchIsOfferedOnlyForAMemberOnAnotherLine)

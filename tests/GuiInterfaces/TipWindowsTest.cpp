@@ -4,10 +4,15 @@
 
 #include <array>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "DAOPartner.h"
 #include "GuiServices.h"
+#include "HUDDialog.h"
 #include "HUDRichLabel.h"
+#include "HUDScreen.h"
+#include "HUDSlot.h"
 #include "HUDRichTips.h"
 #include "RichLabelElements.h"
 #include "SlotObject.h"
@@ -65,6 +70,18 @@ protected:
         std::array<uint8_t, 84> image{};
         std::memcpy(image.data() + offset, &templateId, 4);
         return image;
+    }
+    // The texts of a tooltip's elements, in order.
+    static std::u16string TipText(CHUDRichTips* tip)
+    {
+        std::u16string text;
+        tip->GetLabel()->FindElement(
+            [](CHUDRichLabelElement* element, void* out) {
+                *static_cast<std::u16string*>(out) += element->GetText();
+                return 0;
+            },
+            &text);
+        return text;
     }
     static void Release(IHUDTips* tip)
     {
@@ -303,6 +320,82 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
     EXPECT_EQ(CreateItemTip(&blade, 0, 0), nullptr);
     EXPECT_EQ(slot->CreateTips(), nullptr);
     CObjectBankMgr::GetInstance()->DestroyObject(slot);
+}
+
+// A slot object keeps copies of the records it was made from: a record a
+// server message erases, or whose container it reallocates, while the
+// object sits in a slot leaves the hovered slot's tooltip and its drawing
+// whole, and the tooltip still tells the record's own values.
+TEST_F(TipWindowsTest, SlotObjectsOutliveTheRecordsTheyWereMadeFrom)
+{
+    m_Data.AddItem(902, "Hound", 47, 1, 0);
+    m_Data.m_Partners[902] = guitest::Zeroed<PartnerTemplate>();
+    m_Data.AddItem(103, "Herb", 2, 1, 0);
+    auto* screen = new CHUDScreen(1, "ScreenTest");
+    GetWindowManager()->AddScreen(screen);
+    auto* dialog = new CHUDDialog(nullptr, 100, HUD_RECT(0, 0, 800, 600));
+    screen->AddWindow(dialog);
+    auto* slot = new CHUDSlot(dialog, 5, HUD_RECT(10, 10, 40, 40));
+    slot->SetTipsMode(1); // the object's own tip, without the worn items beside it
+    BindTipHooks();
+
+    // The records stand in a container of byte images, one record each.
+    struct Case {
+        const char* name;
+        size_t size;
+        std::function<void(uint8_t*)> fill;
+        std::function<CSlotObject*(const uint8_t*)> make;
+        std::u16string shown;
+    };
+    const ItemImage herb = guitest::MakeItem(103, 5);
+    const auto partnerImage = PartnerImage(902);
+    const Case cases[] = {
+        {"an item record", sizeof(ItemImage), [&](uint8_t* r) { std::memcpy(r, &herb, sizeof(herb)); },
+         [](const uint8_t* r) { return CreateItemSlotObject(reinterpret_cast<const ItemImage*>(r), 2); }, u"Herb"},
+        {"a partner record", sizeof(PartnerRecord),
+         [&](uint8_t* r) { std::memcpy(r, partnerImage.data(), partnerImage.size()); },
+         [](const uint8_t* r) {
+             return CreateItemInstanceSlotObject(reinterpret_cast<const PartnerRecord*>(r), nullptr);
+         },
+         u"Rex"},
+        {"mall goods", GoodsView::kSize, [](uint8_t* r) { std::memcpy(r + 40, "\x67\0\0\0", 4); },
+         [](const uint8_t* r) { return CreateGoodsSlotObject(r); }, u"Herb"},
+        {"a consigned item", SaleAgentView::kSize, [](uint8_t* r) { std::memcpy(r + 4, "\x67\0\0\0", 4); },
+         [](const uint8_t* r) { return CreateSaleAgentSlotObject(r); }, u"Herb"},
+    };
+    for (const Case& c : cases) {
+        for (const bool erase : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (erase ? ", erased" : ", reallocated"));
+            std::vector<std::vector<uint8_t>> container(1, std::vector<uint8_t>(c.size, 0));
+            container.front().shrink_to_fit();
+            c.fill(container.front().data());
+            slot->SetObject(c.make(container.front().data()));
+            ASSERT_NE(slot->GetObject(), nullptr);
+            m_pBed->MouseMove(300, 300);
+            m_pBed->MouseMove(20, 20);
+            auto* before = dynamic_cast<CHUDRichTips*>(slot->GetTips());
+            ASSERT_NE(before, nullptr);
+            const std::u16string text = TipText(before);
+            EXPECT_NE(text.find(c.shown), std::u16string::npos) << std::string(text.begin(), text.end());
+
+            if (erase) {
+                container.clear();
+            } else {
+                // Every record moves (the inner buffers are freed by the copy).
+                std::vector<std::vector<uint8_t>> moved;
+                for (const auto& record : container)
+                    moved.emplace_back(record.begin(), record.end());
+                container.swap(moved);
+            }
+            m_pBed->MouseMove(300, 300);
+            m_pBed->MouseMove(20, 20);
+            m_pBed->Frame();
+            auto* after = dynamic_cast<CHUDRichTips*>(slot->GetTips());
+            ASSERT_NE(after, nullptr);
+            EXPECT_EQ(TipText(after), text);
+            slot->SetObject(nullptr);
+        }
+    }
 }
 
 } // namespace

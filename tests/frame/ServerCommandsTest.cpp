@@ -80,14 +80,14 @@ TEST_F(ServerCommandsTest, CreateNpcMakesNumberedTestNpcsAtTheMainPlayer)
     const NpcInfoEntry* record = m_pMgr->GetNpcData(first);
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->nObjectId, first);
-    EXPECT_EQ(record->dwValues1[0], 232030u);
-    EXPECT_EQ(record->dwValues1[1], 100u);
-    EXPECT_EQ(record->dwValues1[2], 100u);
+    EXPECT_EQ(record->nTemplateId, 232030u);
+    EXPECT_EQ(record->nHp, 100u);
+    EXPECT_EQ(record->nMaxHp, 100u);
     float position[3];
-    std::memcpy(position, &record->dwValues1[6], sizeof(position));
+    std::memcpy(position, &record->fPosX, sizeof(position));
     EXPECT_EQ(LTVector(position[0], position[1], position[2]), LTVector(10, 20, 30));
-    EXPECT_STREQ(record->szText1, "\xE5\x9B\xBD\xE6\x88\x98\xE5\x8F\x91\xE5\xB8\x83\xE4\xBA\xBA");
-    EXPECT_EQ(record->byValues[4], 4u);
+    EXPECT_STREQ(record->szName, "\xE5\x9B\xBD\xE6\x88\x98\xE5\x8F\x91\xE5\xB8\x83\xE4\xBA\xBA");
+    EXPECT_EQ(record->byKind, 4u);
     const std::vector<std::string> lines = m_Engine.GetConsoleLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Npc ID: 1"), lines.end());
 

@@ -161,12 +161,12 @@ TEST_F(ShellHooksTest, AGuildBuildingShowsTheModelOfItsLevel)
     ASSERT_NE(g_pGangSpec->GetBuilding(40, 12), nullptr);
 
     NpcInfoEntry building{};
-    building.dwValues1[0] = 7;
-    building.nValue = 40;
-    building.dwValues2[0] = 12;
+    building.nTemplateId = 7;
+    building.nOwnerId = 40;
+    building.nBuildingId = 12;
     CGBNpcComponent look;
     EXPECT_EQ(look.GetBuildingModelId(building), 96u);
     // Another building of the guild is not known: the template's model.
-    building.dwValues2[0] = 13;
+    building.nBuildingId = 13;
     EXPECT_EQ(look.GetBuildingModelId(building), 91u);
 }

@@ -36,10 +36,6 @@ TEST(GuildRecords, RecordsReadTheirFieldsInOrder)
     EXPECT_STREQ(revenge.szName3, "C");
     EXPECT_EQ(revenge.nValue4, 5u);
 
-    const auto clan = ReadRecord<ClanDataEntry>(
-        Builder().u32(8).chars(36, "Clan").u32s(9).chars(512).u32(1).chars(36).chars(64, "motto"));
-    EXPECT_STREQ(clan.szText3, "motto");
-
     const auto act = ReadRecord<ActStateEntry>(Builder().u32(5).u16(1).u16(2).u32s(8, 1).chars(256, "Run").u32(6).u32(7));
     EXPECT_EQ(act.wValue2, 2);
     EXPECT_EQ(act.nValue2, 7u);
@@ -48,6 +44,50 @@ TEST(GuildRecords, RecordsReadTheirFieldsInOrder)
     EXPECT_EQ(building.stBuilding.dwValues[7], 4u);
     EXPECT_EQ(ReadRecord<GuildListEntry>(Builder().u32s(3).str("Owls")).strName, "Owls");
     EXPECT_EQ(ReadRecord<GuildTrumpRankEntry>(Builder().u32(1).u64(2)).nScore, 2u);
+}
+
+// The clan record as the server sends it (692 bytes in memory), every field a
+// value of its own, read back through the record's names.
+TEST(GuildRecords, ClanRecordReadsEveryFieldByName)
+{
+    const auto clan = ReadRecord<ClanDataEntry>(Builder()
+                                                    .u32(77)               // clan id
+                                                    .chars(36, "Willow")   // name
+                                                    .u32(3)                // level
+                                                    .u32(0x80000001u)      // value, in wen
+                                                    .u32(450)              // prosperity
+                                                    .u32(0xB1)             // a word no window reads
+                                                    .u32(1)                // free join
+                                                    .u32(0xB2)             // three words no window reads
+                                                    .u32(0xB3)
+                                                    .u32(0xB4)
+                                                    .u32(1700000000u)      // leader lock time
+                                                    .chars(512, "Welcome") // notice
+                                                    .u32(0xB5)
+                                                    .chars(36, "x")
+                                                    .chars(64, "motto"));
+    const struct {
+        const char* field;
+        uint32_t value;
+        uint32_t expected;
+    } cases[] = {
+        {"nClanId", clan.nClanId, 77},
+        {"nLevel", clan.nLevel, 3},
+        {"nValue", clan.nValue, 0x80000001u},
+        {"nBoom", clan.nBoom, 450},
+        {"dwUnplaced13", clan.dwUnplaced13, 0xB1},
+        {"nFreeJoin", clan.nFreeJoin, 1},
+        {"dwUnplaced15[0]", clan.dwUnplaced15[0], 0xB2},
+        {"dwUnplaced15[2]", clan.dwUnplaced15[2], 0xB4},
+        {"nLeaderLockTime", clan.nLeaderLockTime, 1700000000u},
+        {"dwUnplaced147", clan.dwUnplaced147, 0xB5},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.field;
+    EXPECT_EQ(Codec::FieldText(clan.szName), "Willow");
+    EXPECT_EQ(Codec::FieldText(clan.szNotice), "Welcome");
+    EXPECT_EQ(Codec::FieldText(clan.szUnplaced148), "x");
+    EXPECT_EQ(Codec::FieldText(clan.szUnplaced157), "motto");
 }
 
 TEST(GuildRecords, ChallengeWithNoSlotsEndsAfterItsCount)

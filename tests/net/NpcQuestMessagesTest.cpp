@@ -56,7 +56,7 @@ TEST(NpcQuestMessages, ReceivedMessagesDecode)
                                       .u8(9)
                                       .u32s(4, 3));
     EXPECT_EQ(info->stNpc.nObjectId, npc);
-    EXPECT_EQ(info->stNpc.byValues[4], 9);
+    EXPECT_EQ(info->stNpc.byKind, 9);
 
     auto update = DecodeAs<NpcInfoUpdate>(Builder().u64(npc).u64(0).u32(0xFFFFFFFF).u16(2).u32(0).u32(5).u32(1).u32(6));
     EXPECT_EQ(update->nCount, -1);

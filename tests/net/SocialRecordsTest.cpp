@@ -6,6 +6,7 @@
 #include "CryptTool.h"
 #include "NetFrame.h"
 #include "SocialRecords.h"
+#include "SocialitySpec.h"
 
 #include <gtest/gtest.h>
 
@@ -35,28 +36,82 @@ TEST(SocialRecords, RecordsReadTheirFieldsInOrder)
     EXPECT_STREQ(info.szText2, "y");
     EXPECT_EQ(info.dwValues2[1], 2u);
 
-    const auto buddy = ReadRecord<BuddyInfoEntry>(Builder()
-                                                      .u8(1)
-                                                      .u8(2)
-                                                      .u32s(11, 3)
-                                                      .u16(4)
-                                                      .u16(5)
-                                                      .chars(36, "a")
-                                                      .chars(36, "b")
-                                                      .chars(36, "c")
-                                                      .u32s(5, 6)
-                                                      .chars(36, "d")
-                                                      .u32(7));
-    EXPECT_EQ(buddy.wValue2, 5);
-    EXPECT_STREQ(buddy.szName4, "d");
-    EXPECT_EQ(buddy.nValue, 7u);
-
     EXPECT_EQ(ReadRecord<BulletinEntry>(Builder().u32(1).str("News").u32s(7, 2)).strText, "News");
     EXPECT_EQ(ReadRecord<InviteInfoEntry>(Builder().str("a").str("b").u32s(6, 1)).strText2, "b");
     EXPECT_EQ(ReadRecord<SocietyResultEntry>(Builder().u32s(4).str("ok")).strText, "ok");
     EXPECT_EQ(ReadRecord<InstanceQueueMemberEntry>(Builder().u32(1).chars(36, "Al").u8(2).u32(3).u32(4).u8(5)).byValue2, 5);
     EXPECT_EQ(ReadRecord<QuizTopEntry>(Builder().str("q").u32(1).u32(2).str("w").u32(3)).strText2, "w");
     EXPECT_STREQ(ReadRecord<BeeRecordEntry>(Builder().u32s(4).chars(64, "bee")).szText, "bee");
+}
+
+// A buddy as the server sends it, every field a value of its own, read back
+// through the record's names.
+TEST(SocialRecords, BuddyRecordReadsEveryFieldByName)
+{
+    const auto buddy = ReadRecord<BuddyInfoEntry>(Builder()
+                                                      .u8(0x11)           // first byte
+                                                      .u8(1)              // online
+                                                      .u32(2)             // sex: female
+                                                      .u32(0x00C0FFEE)    // character id
+                                                      .u32(7)             // server line
+                                                      .u32(31)            // province
+                                                      .u32(0xA1)          // two words no window reads
+                                                      .u32(0xA2)
+                                                      .u32(4)             // profession
+                                                      .u32(3)             // clan post
+                                                      .u32(5)             // gang post
+                                                      .u32(900)           // clan value
+                                                      .u32(0xFFFFFFFE)    // first gang counter, -2
+                                                      .u16(87)            // level
+                                                      .u16(120)           // title id
+                                                      .chars(36, "Mira")  // name
+                                                      .chars(36, "Oak")   // title argument
+                                                      .chars(36, "Vale")  // third text
+                                                      .u32(16)            // chat flags: muted in the gang
+                                                      .u32(1)             // gang ability: a monger
+                                                      .u32(6)             // partner naza
+                                                      .u32(301)           // game VIP title
+                                                      .u32(302)           // partner-platform VIP title
+                                                      .chars(36, "tail")  // 36 bytes no window reads
+                                                      .u32(4000000000u)); // second gang counter
+    const struct {
+        const char* field;
+        uint64_t value;
+        uint64_t expected;
+    } cases[] = {
+        {"byUnplaced0", buddy.byUnplaced0, 0x11},
+        {"byOnline", buddy.byOnline, 1},
+        {"nSex", buddy.nSex, 2},
+        {"nCharId", buddy.nCharId, 0x00C0FFEE},
+        {"nLine", buddy.nLine, 7},
+        {"nProvinceId", buddy.nProvinceId, 31},
+        {"dwUnplaced5[0]", buddy.dwUnplaced5[0], 0xA1},
+        {"dwUnplaced5[1]", buddy.dwUnplaced5[1], 0xA2},
+        {"nProfession", buddy.nProfession, 4},
+        {"nClanPost", buddy.nClanPost, 3},
+        {"nGangPost", buddy.nGangPost, 5},
+        {"nClanValue", buddy.nClanValue, 900},
+        {"nGangCounter1 (signed)", uint64_t(int64_t(int32_t(buddy.nGangCounter1))), uint64_t(int64_t(-2))},
+        {"wLevel", buddy.wLevel, 87},
+        {"wTitleId", buddy.wTitleId, 120},
+        {"nChatFlags", buddy.nChatFlags, 16},
+        {"nGangAbility", buddy.nGangAbility, 1},
+        {"nPartnerNaza", buddy.nPartnerNaza, 6},
+        {"nGameVipTitleId", buddy.nGameVipTitleId, 301},
+        {"nPlatformVipTitleId", buddy.nPlatformVipTitleId, 302},
+        {"nGangCounter2", buddy.nGangCounter2, 4000000000u},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.field;
+    EXPECT_EQ(Codec::FieldText(buddy.szName), "Mira");
+    EXPECT_EQ(Codec::FieldText(buddy.szTitleArg), "Oak");
+    EXPECT_EQ(Codec::FieldText(buddy.szText3), "Vale");
+    EXPECT_EQ(Codec::FieldText(buddy.szUnplaced45), "tail");
+    // The helpers the windows use read the same fields.
+    EXPECT_EQ(BuddyCharId(buddy), 0x00C0FFEEu);
+    EXPECT_TRUE(IsBuddyOnline(buddy));
+    EXPECT_EQ(BuddyLevel(buddy), 87);
+    EXPECT_EQ(BuddyName(buddy), "Mira");
 }
 
 TEST(SocialRecords, WrittenRecords)

@@ -11,28 +11,73 @@ using wire::Builder;
 using wire::Bytes;
 using wire::ReadRecord;
 
-TEST(WorldRecords, RecordsReadTheirFieldsInOrder)
+// An NPC as the server sends it, every field a value of its own, read back
+// through the record's names; the record is the 184-byte appear record.
+TEST(WorldRecords, NpcRecordReadsEveryFieldByName)
 {
     const auto npc = ReadRecord<NpcInfoEntry>(Builder()
-                                                  .u64(0x6F00000000000001ull)
-                                                  .u32s(10, 3)
+                                                  .u64(0x6F00000000000001ull) // id
+                                                  .u32(7001)                  // template
+                                                  .u32(450)                   // hit points
+                                                  .u32(900)                   // maximum hit points
+                                                  .u32(0xC1)                  // a word no reader knows
+                                                  .u32(12)                    // the code-6 value
+                                                  .u32(0xC2)                  // a word no reader knows
+                                                  .f32(100.5f)                // position
+                                                  .f32(-20.0f)
+                                                  .f32(3000.25f)
+                                                  .f32(1.5f)                  // heading
                                                   .chars(32, "Smith")
                                                   .chars(64, "Blacksmith")
-                                                  .u8(1)
-                                                  .u8(0)
-                                                  .u64(77)
-                                                  .u8(1)
-                                                  .u8(2)
-                                                  .u8(3)
-                                                  .u8(4)
-                                                  .u8(9)
-                                                  .u32s(4, 8));
-    EXPECT_EQ(npc.nObjectId, 0x6F00000000000001ull);
-    EXPECT_STREQ(npc.szText2, "Blacksmith");
-    EXPECT_EQ(npc.nValue, 77u);
-    EXPECT_EQ(npc.byValues[4], 9);
-    EXPECT_EQ(npc.dwValues2[3], 8u);
+                                                  .u8(5)                      // first flag byte
+                                                  .u8(1)                      // second flag byte
+                                                  .u64(0x0000000900000123ull) // owner
+                                                  .u8(3)                      // server state
+                                                  .u8(0xD1)
+                                                  .u8(2)                      // variant
+                                                  .u8(0xD2)
+                                                  .u8(17)                     // kind
+                                                  .u32(12)                    // building id
+                                                  .u32(0xE1)
+                                                  .u32(0xE2)
+                                                  .u32(0xE3));
+    static_assert(sizeof(NpcInfoEntry) == 184);
+    const struct {
+        const char* field;
+        uint64_t value;
+        uint64_t expected;
+    } cases[] = {
+        {"nObjectId", npc.nObjectId, 0x6F00000000000001ull},
+        {"nTemplateId", npc.nTemplateId, 7001},
+        {"nHp", npc.nHp, 450},
+        {"nMaxHp", npc.nMaxHp, 900},
+        {"dwUnplaced5", npc.dwUnplaced5, 0xC1},
+        {"nCode6Value", npc.nCode6Value, 12},
+        {"dwUnplaced7", npc.dwUnplaced7, 0xC2},
+        {"byFlag1", npc.byFlag1, 5},
+        {"byFlag2", npc.byFlag2, 1},
+        {"nOwnerId", npc.nOwnerId, 0x0000000900000123ull},
+        {"byState", npc.byState, 3},
+        {"byUnplaced161", npc.byUnplaced161, 0xD1},
+        {"byVariant", npc.byVariant, 2},
+        {"byUnplaced163", npc.byUnplaced163, 0xD2},
+        {"byKind", npc.byKind, 17},
+        {"nBuildingId", npc.nBuildingId, 12},
+        {"dwUnplaced43[0]", npc.dwUnplaced43[0], 0xE1},
+        {"dwUnplaced43[2]", npc.dwUnplaced43[2], 0xE3},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.field;
+    EXPECT_EQ(npc.fPosX, 100.5f);
+    EXPECT_EQ(npc.fPosY, -20.0f);
+    EXPECT_EQ(npc.fPosZ, 3000.25f);
+    EXPECT_EQ(npc.fHeading, 1.5f);
+    EXPECT_EQ(Codec::FieldText(npc.szName), "Smith");
+    EXPECT_EQ(Codec::FieldText(npc.szTitle), "Blacksmith");
+}
 
+TEST(WorldRecords, RecordsReadTheirFieldsInOrder)
+{
     // Two quads of six, then the closing word straight after them.
     const auto quest = ReadRecord<QuestInfoEntry>(
         Builder().u32s(7, 1).u16(2).u32(1).u32(2).u32(3).u32(4).u32(5).u32(6).u32(7).u32(8).u32(99));

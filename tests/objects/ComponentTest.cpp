@@ -84,7 +84,7 @@ protected:
         m_Parts.AddModel(303, "Models\\Item\\Shield.ltb", "LHand");
         m_Parts.AddNpcTemplate(7001, 91, "Guard");
         m_Parts.AddModel(91, "Models\\Npc\\Guard.ltb", "", "303;301;302", "fx_guard").nEquipType = 6;
-        m_Record.dwValues1[0] = 7001;
+        m_Record.nTemplateId = 7001;
         m_pNpc = m_pMgr->AddNpc(kNpcId, m_Record);
         ASSERT_NE(m_pNpc, nullptr);
         m_hNpc = m_pNpc->GetHandle();
@@ -153,7 +153,7 @@ TEST_F(NpcComponentTest, TheSameModelIsNotRebuilt)
     m_Parts.AddNpcTemplate(7002, 91, "Guard captain");
     m_Parts.AddModel(91, "Models\\Npc\\Guard.ltb", "", "303;301;302", "fx_guard");
     NpcInfoEntry captain = m_Record;
-    captain.dwValues1[0] = 7002;
+    captain.nTemplateId = 7002;
     ASSERT_EQ(m_pMgr->ReplaceNpcData(kNpcId, captain), 1);
     // The NPC's own look answered the change; only this one is watched.
     m_Engine.ClearObjectCallLog();
@@ -170,7 +170,7 @@ TEST_F(NpcComponentTest, ModelsWithoutChildListsOrRecordsPlanNothing)
     m_Parts.AddNpcTemplate(7003, 92, "Tower");
     m_Parts.AddModel(92, "Models\\Npc\\Tower.ltb");
     NpcInfoEntry tower = m_Record;
-    tower.dwValues1[0] = 7003;
+    tower.nTemplateId = 7003;
     m_pMgr->ReplaceNpcData(kNpcId, tower);
     CNpcComponent look;
     look.Attach(m_pNpc);
@@ -229,8 +229,8 @@ TEST_F(NpcComponentTest, GuildBuildingsShowTheirLevelElseTheTemplate)
     g_bHasBuilding = true;
     SetGuildBuildingSource(AnswerBuilding);
     NpcInfoEntry building = m_Record;
-    building.nValue = 0x0000000900000123ull;
-    building.dwValues2[0] = 77;
+    building.nOwnerId = 0x0000000900000123ull;
+    building.nBuildingId = 77;
     m_pMgr->ReplaceNpcData(kNpcId, building);
 
     CGBNpcComponent look;

@@ -69,8 +69,8 @@ protected:
     CGuiNpc* AddGuiNpc(int8_t kind)
     {
         NpcInfoEntry npc{};
-        npc.dwValues1[0] = kNpcTemplate;
-        npc.byValues[4] = uint8_t(kind);
+        npc.nTemplateId = kNpcTemplate;
+        npc.byKind = uint8_t(kind);
         return dynamic_cast<CGuiNpc*>(m_pMgr->AddGuiNpc(NewLocalObjectId(), kOwnerId, npc));
     }
     CGuiPlayer* AddGuiPlayer(const CHAR_DATA& record)

@@ -104,15 +104,15 @@ protected:
     {
         NpcInfoEntry record{};
         record.nObjectId = id;
-        record.dwValues1[0] = 7001;
-        record.dwValues1[1] = uint32_t(hitPoints);
-        record.dwValues1[2] = 100;
-        PutFloat(record.dwValues1[6], 100.0f);
-        PutFloat(record.dwValues1[8], 200.0f);
-        std::strcpy(record.szText1, "Guard");
-        record.nValue = owner;
-        record.byValues[0] = 1;
-        record.byValues[4] = uint8_t(kind);
+        record.nTemplateId = 7001;
+        record.nHp = uint32_t(hitPoints);
+        record.nMaxHp = 100;
+        record.fPosX = 100.0f;
+        record.fPosZ = 200.0f;
+        std::strcpy(record.szName, "Guard");
+        record.nOwnerId = owner;
+        record.byState = 1;
+        record.byKind = uint8_t(kind);
         return record;
     }
     template <class T = CNpc>
@@ -271,7 +271,7 @@ TEST_F(NpcTest, QuestMarkersPlayTheirEffectsAndSendTheArrowNotices)
 
     // The record's marker byte (+144) arrives with the refresh.
     NpcInfoEntry record = Record(id, 0);
-    record.byValue1 = 3;
+    record.byFlag1 = 3;
     m_Engine.ClearRecordedMessages();
     m_pMgr->ReplaceNpcData(id, record);
     EXPECT_EQ(npc->GetQuestMarker(), 3);
@@ -377,7 +377,7 @@ TEST_F(NpcTest, TalkBelowFourHundredUnitsElseTheMainPlayerWalksUp)
 
     // The face-player byte (+145) turns the NPC to the player.
     NpcInfoEntry record = Record(id, 0);
-    record.byValue2 = 1;
+    record.byFlag2 = 1;
     m_pMgr->ReplaceNpcData(id, record);
     player->SetPosition(LTVector(100.0f, 0.0f, 0.0f));
     LTRotation before;

@@ -427,19 +427,19 @@ TEST_F(ObjectKindsTest, GuiModelsAreKeptApartAndNotAnnounced)
 
     m_Data.AddNpcTemplate(7001, 91, "Pet");
     NpcInfoEntry npc{};
-    npc.dwValues1[0] = 7001;
-    npc.byValues[4] = 14;
+    npc.nTemplateId = 7001;
+    npc.byKind = 14;
     const uint64_t npcId = NewLocalObjectId();
     CGameObjectBase* guiNpc = m_pMgr->AddGuiNpc(npcId, 501, npc);
     ASSERT_NE(guiNpc, nullptr);
     EXPECT_EQ(ClassOf(guiNpc), Server()->GetClass("CGuiNpcPartner"));
     EXPECT_EQ(guiNpc->GetObjectKind(), uint32_t(kObjectKindGuiNpc));
     EXPECT_EQ(ObjectMessages(guiNpc, 104), 1u);
-    npc.dwValues1[1] = 55;
+    npc.nHp = 55;
     EXPECT_EQ(m_pMgr->ReplaceGuiNpcData(npcId, 501, npc), 1);
-    EXPECT_EQ(m_pMgr->GetGuiNpcData(npcId)->dwValues1[1], 55u);
+    EXPECT_EQ(m_pMgr->GetGuiNpcData(npcId)->nHp, 55u);
     EXPECT_EQ(ObjectMessages(guiNpc, 104), 2u);
-    npc.byValues[4] = 0;
+    npc.byKind = 0;
     CGameObjectBase* plain = m_pMgr->AddGuiNpc(NewLocalObjectId(), 501, npc);
     ASSERT_NE(plain, nullptr);
     EXPECT_EQ(ClassOf(plain), Server()->GetClass("CGuiNpc"));
@@ -479,11 +479,11 @@ TEST_F(ObjectKindsTest, NewNpcsFireTheGuideTriggerAndPlayersShowTheirPartners)
     MakeMainPlayer(501);
     m_Data.AddNpcTemplate(7001, 91, "Pet");
     NpcInfoEntry partner{};
-    partner.dwValues1[0] = 7001;
-    partner.nValue = 502;
-    partner.byValues[4] = 14;
+    partner.nTemplateId = 7001;
+    partner.nOwnerId = 502;
+    partner.byKind = 14;
     NpcInfoEntry companion = partner;
-    companion.byValues[4] = 6;
+    companion.byKind = 6;
     CGameObjectBase* partnerObject = m_pMgr->AddNpc(0x6F00000000000001ull, partner);
     CGameObjectBase* companionObject = m_pMgr->AddNpc(0x6F00000000000002ull, companion);
     ASSERT_TRUE(partnerObject && companionObject);
@@ -537,7 +537,7 @@ TEST_F(ObjectKindsTest, GuiModelSlotsReuseReplaceAndRelease)
     // An NPC in the slot releases the GUI player shown there.
     m_Data.AddNpcTemplate(7001, 91, "Pet");
     NpcInfoEntry npc{};
-    npc.dwValues1[0] = 7001;
+    npc.nTemplateId = 7001;
     CGameObjectBase* guiNpc = slots.CreateNpcModel(first, 0, &npc, 2);
     ASSERT_NE(guiNpc, nullptr);
     EXPECT_EQ(m_pMgr->FindGuiPlayer(second), nullptr);

@@ -348,13 +348,13 @@ protected:
     {
         NpcInfoEntry record{};
         record.nObjectId = id;
-        record.dwValues1[0] = 7001;
-        PutFloat(record.dwValues1[6], x);
-        PutFloat(record.dwValues1[8], z);
-        std::strcpy(record.szText1, "Guard");
-        record.nValue = owner;
-        record.byValues[0] = 3; // server state
-        record.byValues[4] = uint8_t(kind);
+        record.nTemplateId = 7001;
+        record.fPosX = x;
+        record.fPosZ = z;
+        std::strcpy(record.szName, "Guard");
+        record.nOwnerId = owner;
+        record.byState = 3; // server state
+        record.byKind = uint8_t(kind);
         return record;
     }
     HCLASS ClassOf(CGameObjectBase* object) { return Server()->GetObjectClass(object->GetHandle()); }
@@ -435,11 +435,11 @@ TEST_F(NpcRegistrationTest, RefusedAddsLeaveNoEntryAndSendNothing)
 {
     MakeMainPlayer(501);
     NpcInfoEntry unknown = Npc(0, 0);
-    unknown.dwValues1[0] = 4242; // no such template
+    unknown.nTemplateId = 4242; // no such template
     EXPECT_EQ(m_pMgr->AddNpc(0x6F00000000000001ull, unknown), nullptr);
     m_Data.AddNpcTemplate(4243, 91, "Lost");
     m_Data.m_Attachments.erase(91);
-    unknown.dwValues1[0] = 4243; // its attachment is missing
+    unknown.nTemplateId = 4243; // its attachment is missing
     EXPECT_EQ(m_pMgr->AddNpc(0x6F00000000000001ull, unknown), nullptr);
 
     Server()->SetConsoleVariable("DebugCreate", "16");
@@ -460,10 +460,10 @@ TEST_F(NpcRegistrationTest, ASecondAddAnswersTheSameObjectOnce)
     const uint64_t id = 0x6F00000000000001ull;
     CGameObjectBase* first = m_pMgr->AddNpc(id, Npc(id, 0));
     NpcInfoEntry changed = Npc(id, 0);
-    changed.dwValues1[1] = 99;
+    changed.nHp = 99;
     EXPECT_EQ(m_pMgr->AddNpc(id, changed), first);
     EXPECT_EQ(Events(), std::vector<uint32_t>{INLMSG_WORLD_OBJECT_ADD});
-    EXPECT_EQ(m_pMgr->GetNpcData(id)->dwValues1[1], 0u) << "the kept record is the first";
+    EXPECT_EQ(m_pMgr->GetNpcData(id)->nHp, 0u) << "the kept record is the first";
 }
 
 TEST_F(NpcRegistrationTest, TheOwnCompanionIsAnnouncedUpdatedAndDeleted)
@@ -480,10 +480,10 @@ TEST_F(NpcRegistrationTest, TheOwnCompanionIsAnnouncedUpdatedAndDeleted)
     const IdValuePair pairs[] = {{1, 40}, {3, 77}, {5, 90}, {6, 12}, {0, 5}, {9, 1}};
     EXPECT_EQ(m_pMgr->UpdateNpcValues(id, pairs, std::size(pairs)), 1);
     const NpcInfoEntry* data = m_pMgr->GetNpcData(id);
-    EXPECT_EQ(data->dwValues1[1], 40u);
-    EXPECT_EQ(data->dwValues1[2], 90u);
-    EXPECT_EQ(data->dwValues1[3], 0u) << "code 3 is ignored";
-    EXPECT_EQ(data->dwValues1[4], 12u);
+    EXPECT_EQ(data->nHp, 40u);
+    EXPECT_EQ(data->nMaxHp, 90u);
+    EXPECT_EQ(data->dwUnplaced5, 0u) << "code 3 is ignored";
+    EXPECT_EQ(data->nCode6Value, 12u);
     EXPECT_EQ(ObjectMessages(companion, 104), 1u);
     EXPECT_EQ(Events(), std::vector<uint32_t>{INLMSG_D2C_GF_UPDATE});
     m_Engine.ClearRecordedMessages();

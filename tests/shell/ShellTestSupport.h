@@ -157,9 +157,9 @@ private:
 inline NpcInfoEntry NpcRecord(int8_t kind, uint32_t hitPoints, uint8_t state)
 {
     NpcInfoEntry record{};
-    record.byValues[4] = uint8_t(kind);
-    record.dwValues1[1] = hitPoints;
-    record.byValues[0] = state;
+    record.byKind = uint8_t(kind);
+    record.nHp = hitPoints;
+    record.byState = state;
     return record;
 }
 

@@ -126,9 +126,9 @@ inline NpcInfoEntry MakeNpcRecord(uint64_t id, uint8_t kind, uint64_t owner = 0,
 {
     NpcInfoEntry record;
     record.nObjectId = id;
-    record.byValues[4] = kind;
-    record.nValue = owner;
-    record.byValue2 = flag;
+    record.byKind = kind;
+    record.nOwnerId = owner;
+    record.byFlag2 = flag;
     return record;
 }
 

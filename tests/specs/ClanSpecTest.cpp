@@ -59,7 +59,7 @@ public:
         }
         return lines;
     }
-    std::string Notice() { return std::string(Codec::FieldText(Clan().GetClanInfo()->szText1)); }
+    std::string Notice() { return std::string(Codec::FieldText(Clan().GetClanInfo()->szNotice)); }
     // The notices since the last clearing as "event/flags".
     std::vector<std::string> Events()
     {
@@ -126,8 +126,8 @@ TEST_F(ClanTest, AChangedNoticeIsPostedAsAChatLine)
         // The record is the message's, byte for byte where it is read.
         EXPECT_EQ(Clan().GetClanInfo()->nClanId, 2u);
         EXPECT_EQ(Notice(), c.after);
-        EXPECT_EQ(Codec::FieldText(Clan().GetClanInfo()->szText3), "third");
-        EXPECT_EQ(Clan().GetClanInfo()->dwValues[8], 108u);
+        EXPECT_EQ(Codec::FieldText(Clan().GetClanInfo()->szUnplaced157), "third");
+        EXPECT_EQ(Clan().GetClanInfo()->nLeaderLockTime, 108u);
     }
 }
 

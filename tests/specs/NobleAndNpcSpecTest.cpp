@@ -92,9 +92,9 @@ TEST_F(NpcSpecTest, OwnerStatesFollowTheOwnerLists)
 TEST_F(NpcSpecTest, QuestStatesFromTheAttributeUpdate)
 {
     NpcInfoEntry record = MakeNpcRecord(kNpcId, 1);
-    record.dwValues1[6] = 0x3F800000; // position 1, 2, 3
-    record.dwValues1[7] = 0x40000000;
-    record.dwValues1[8] = 0x40400000;
+    record.fPosX = 1.0f; // position 1, 2, 3
+    record.fPosY = 2.0f;
+    record.fPosZ = 3.0f;
     Objects().AddNpcEntry(m_Npc, record);
     const struct {
         const char* name;
@@ -187,7 +187,7 @@ TEST_F(NpcSpecTest, NpcObjectsAppearMoveAndAnimate)
     Receive(NpcInfo::kId, 0, record);
     ASSERT_EQ(Objects().m_Added.size(), 1u);
     EXPECT_EQ(Objects().m_Added[0].first, 0x6F00000000000055ull);
-    EXPECT_EQ(Objects().m_Added[0].second.byValues[4], 3);
+    EXPECT_EQ(Objects().m_Added[0].second.byKind, 3);
     // A record cut short places no NPC built from zeroes.
     Receive(NpcInfo::kId, 0, uint64_t(0x6F00000000000056ull), uint32_t(7));
     EXPECT_EQ(Objects().m_Added.size(), 1u);

@@ -132,7 +132,7 @@ public:
     {
         std::vector<uint32_t> ids;
         for (const PvpRevengeEntry& e : Revenge().m_List)
-            ids.push_back(e.dwValues[0]);
+            ids.push_back(e.nRecordId);
         return ids;
     }
 };
@@ -171,16 +171,16 @@ TEST_F(PvpSpecTest, ARevengeEntryIsHeldFieldByFieldWithItsTextsZeroFilled)
     ReceiveBytes(1388, RevengeBytes(7));
     ASSERT_EQ(Revenge().m_List.size(), 1u);
     PvpRevengeEntry expected{};
-    expected.dwValues[0] = 7;
-    expected.dwValues[1] = 8;
-    expected.dwValues[2] = 9;
-    std::memcpy(expected.szName1, "killer", 6);
-    expected.nValue1 = 10;
-    std::memcpy(expected.szName2, "guild", 5);
-    expected.nValue2 = 11;
-    std::memcpy(expected.szName3, "map", 3);
-    expected.nValue3 = 12;
-    expected.nValue4 = 13;
+    expected.nRecordId = 7;
+    expected.dwUnplaced1 = 8;
+    expected.nFirstId = 9;
+    std::memcpy(expected.szFirstName, "killer", 6);
+    expected.nSecondId = 10;
+    std::memcpy(expected.szSecondName, "guild", 5);
+    expected.nThirdId = 11;
+    std::memcpy(expected.szThirdName, "map", 3);
+    expected.nTime = 12;
+    expected.nLine = 13;
     EXPECT_EQ(std::memcmp(&Revenge().m_List[0], &expected, sizeof(expected)), 0);
 }
 

@@ -14,15 +14,16 @@ public:
     // The fields of a buddy record that the spec may change, and its texts.
     static std::string Describe(const BuddyInfoEntry& b)
     {
-        std::string out = std::to_string(b.byValue1) + "/" + std::to_string(b.byValue2);
-        for (uint32_t w : b.dwValues1)
+        std::string out = std::to_string(b.byUnplaced0) + "/" + std::to_string(b.byOnline);
+        for (uint32_t w : {b.nSex, b.nCharId, b.nLine, b.nProvinceId, b.dwUnplaced5[0], b.dwUnplaced5[1], b.nProfession,
+                           b.nClanPost, b.nGangPost, b.nClanValue, b.nGangCounter1})
             out += " " + std::to_string(w);
-        out += " | " + std::to_string(b.wValue1) + " " + std::to_string(b.wValue2) + " |";
-        for (uint32_t w : b.dwValues2)
+        out += " | " + std::to_string(b.wLevel) + " " + std::to_string(b.wTitleId) + " |";
+        for (uint32_t w : {b.nChatFlags, b.nGangAbility, b.nPartnerNaza, b.nGameVipTitleId, b.nPlatformVipTitleId})
             out += " " + std::to_string(w);
-        out += " | " + std::string(Codec::FieldText(b.szName1)) + " " + std::string(Codec::FieldText(b.szName2)) +
-               " " + std::string(Codec::FieldText(b.szName3)) + " " + std::string(Codec::FieldText(b.szName4)) +
-               " " + std::to_string(b.nValue);
+        out += " | " + std::string(Codec::FieldText(b.szName)) + " " + std::string(Codec::FieldText(b.szTitleArg)) +
+               " " + std::string(Codec::FieldText(b.szText3)) + " " + std::string(Codec::FieldText(b.szUnplaced45)) +
+               " " + std::to_string(b.nGangCounter2);
         return out;
     }
     std::vector<uint32_t> RelationIds()
@@ -216,16 +217,16 @@ TEST_F(SocialitySpecTest, BuddyFieldUpdatesSetTheirFieldAndTellTheClient)
         uint32_t second; // 0: no second notice
         bool partnerForgotten = false;
     } rows[] = {
-        {0, 0x11223344, [](BuddyInfoEntry& b) { b.dwValues1[2] = 0x11223344; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_THREAD},
-        {1, 0x12345, [](BuddyInfoEntry& b) { b.wValue1 = 0x2345; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_LEVEL},
-        {2, 16, [](BuddyInfoEntry& b) { b.dwValues2[0] = 16; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_CHATCHANNEL},
-        {3, 3, [](BuddyInfoEntry& b) { b.dwValues2[1] = 3; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_GANG_ABILITY},
+        {0, 0x11223344, [](BuddyInfoEntry& b) { b.nLine = 0x11223344; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_THREAD},
+        {1, 0x12345, [](BuddyInfoEntry& b) { b.wLevel = 0x2345; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_LEVEL},
+        {2, 16, [](BuddyInfoEntry& b) { b.nChatFlags = 16; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_CHATCHANNEL},
+        {3, 3, [](BuddyInfoEntry& b) { b.nGangAbility = 3; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_GANG_ABILITY},
         {4, 0, nullptr, 0, true},
         {4, 9, nullptr, 0},
-        {5, 5, [](BuddyInfoEntry& b) { b.dwValues2[2] = 5; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_PARTNER_NAZA},
-        {6, 6, [](BuddyInfoEntry& b) { b.dwValues2[3] = 6; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_VIPINFO},
-        {7, 7, [](BuddyInfoEntry& b) { b.dwValues2[4] = 7; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_VIPINFO},
-        {8, 0x200, [](BuddyInfoEntry& b) { b.byValue2 = 0; }, 0},
+        {5, 5, [](BuddyInfoEntry& b) { b.nPartnerNaza = 5; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_PARTNER_NAZA},
+        {6, 6, [](BuddyInfoEntry& b) { b.nGameVipTitleId = 6; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_VIPINFO},
+        {7, 7, [](BuddyInfoEntry& b) { b.nPlatformVipTitleId = 7; }, INLMSG_NOTIFY_BUDDY_INFO_UPDATE_VIPINFO},
+        {8, 0x200, [](BuddyInfoEntry& b) { b.byOnline = 0; }, 0},
         {9, 1, nullptr, 0},
         {255, 1, nullptr, 0},
     };
@@ -286,7 +287,7 @@ TEST_F(SocialitySpecTest, StatusChangesSetTheOnlineFlagAndAlwaysNotify)
         ClearNotices();
         ReceiveBytes(1235, Builder().u64(0x0000000900000000ull | kOpponent).u32(0xABCD).u32(row.status));
         if (row.buddy) {
-            EXPECT_EQ(Social().FindBuddy(kOpponent)->byValue2, row.online);
+            EXPECT_EQ(Social().FindBuddy(kOpponent)->byOnline, row.online);
         } else {
             EXPECT_EQ(Social().FindBuddy(kOpponent), nullptr);
         }
@@ -339,8 +340,8 @@ TEST_F(SocialitySpecTest, BuddyListsAreStoredAndTellTheGuildWindowOnlyAboutMembe
     EXPECT_EQ(BuddyName(*buddy), "new");
     EXPECT_EQ(BuddyLevel(*buddy), 20);
     EXPECT_FALSE(IsBuddyOnline(*buddy));
-    EXPECT_EQ(buddy->dwValues1[10], 0xAAu);
-    EXPECT_EQ(buddy->nValue, 0xD0u);
+    EXPECT_EQ(buddy->nGangCounter1, 0xAAu);
+    EXPECT_EQ(buddy->nGangCounter2, 0xD0u);
 }
 
 TEST_F(SocialitySpecTest, LookUpsByIdNameAndMask)

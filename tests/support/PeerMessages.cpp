@@ -255,14 +255,15 @@ struct CPeerLayouts::Impl {
     }
 
     // --- memory images ------------------------------------------------------
-    // Size and alignment of a type as it lies in a record image; false for a
-    // type of no fixed size.
+    // Size and alignment of a type as it lies in a record image (a 32-bit
+    // Windows build: every scalar on its own width); false for a type of no
+    // fixed size.
     bool Mem(const PeerType& t, size_t& size, size_t& align) const
     {
         switch (t.kind) {
         case Kind::Scalar:
             size = t.width;
-            align = std::min<size_t>(4, t.width);
+            align = t.width;
             return true;
         case Kind::Chars:
             size = t.count;

@@ -83,18 +83,18 @@ void CmdCreateNpc(int argc, char** argv)
     const uint64_t id = TestNpcId(number);
     NpcInfoEntry record{};
     record.nObjectId = id;
-    record.dwValues1[0] = uint32_t(templateId);
-    record.dwValues1[1] = 100;
-    record.dwValues1[2] = 100;
+    record.nTemplateId = uint32_t(templateId);
+    record.nHp = 100;
+    record.nMaxHp = 100;
     LTVector position;
     player->GetPosition(position);
-    PutFloat(record.dwValues1[6], position.x);
-    PutFloat(record.dwValues1[7], position.y);
-    PutFloat(record.dwValues1[8], position.z);
+    record.fPosX = position.x;
+    record.fPosY = position.y;
+    record.fPosZ = position.z;
     // The source text is already UTF-8.
     static const char kName[] = "国战发布人";
-    std::memcpy(record.szText1, kName, std::min(sizeof(kName), sizeof(record.szText1) - 1));
-    record.byValues[4] = kTestNpcKind;
+    std::memcpy(record.szName, kName, std::min(sizeof(kName), sizeof(record.szName) - 1));
+    record.byKind = kTestNpcKind;
     CGameObjectBase* npc = g_pServerObjectMgr->AddNpc(id, record);
     if (npc && g_pLTServer)
         g_pLTServer->PrintToConsole("Npc ID: %d", number);

@@ -8,25 +8,31 @@
 #include <cstdint>
 #include <vector>
 
-// A revenge record; the client reads it by position.
+// A revenge record as the server sends it. The word after the record id is
+// placed by no description; nothing reads it.
 struct PvpRevengeEntry {
-    uint32_t dwValues[3];
-    char szName1[36];
-    uint32_t nValue1;
-    char szName2[36];
-    uint32_t nValue2;
-    char szName3[36];
-    uint32_t nValue3;
-    uint32_t nValue4;
+    uint32_t nRecordId;   // sent back with a transport request
+    uint32_t dwUnplaced1;
+    uint32_t nFirstId;    // the first player's character id
+    char szFirstName[36];
+    uint32_t nSecondId;
+    char szSecondName[36]; // the player the view button shows
+    uint32_t nThirdId;
+    char szThirdName[36];
+    uint32_t nTime;       // the incident's time, seconds on the server's clock
+    uint32_t nLine;       // the server line
 };
 static_assert(sizeof(PvpRevengeEntry) == 136);
-static_assert(offsetof(PvpRevengeEntry, szName1) == 12);
-static_assert(offsetof(PvpRevengeEntry, nValue1) == 48);
-static_assert(offsetof(PvpRevengeEntry, szName2) == 52);
-static_assert(offsetof(PvpRevengeEntry, nValue2) == 88);
-static_assert(offsetof(PvpRevengeEntry, szName3) == 92);
-static_assert(offsetof(PvpRevengeEntry, nValue3) == 128);
-static_assert(offsetof(PvpRevengeEntry, nValue4) == 132);
+static_assert(offsetof(PvpRevengeEntry, nRecordId) == 0);
+static_assert(offsetof(PvpRevengeEntry, dwUnplaced1) == 4);
+static_assert(offsetof(PvpRevengeEntry, nFirstId) == 8);
+static_assert(offsetof(PvpRevengeEntry, szFirstName) == 12);
+static_assert(offsetof(PvpRevengeEntry, nSecondId) == 48);
+static_assert(offsetof(PvpRevengeEntry, szSecondName) == 52);
+static_assert(offsetof(PvpRevengeEntry, nThirdId) == 88);
+static_assert(offsetof(PvpRevengeEntry, szThirdName) == 92);
+static_assert(offsetof(PvpRevengeEntry, nTime) == 128);
+static_assert(offsetof(PvpRevengeEntry, nLine) == 132);
 
 class CDAOPVPRevenge : public CDataObject {
 public:

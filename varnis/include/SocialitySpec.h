@@ -31,16 +31,16 @@ static_assert(sizeof(SocialRelation) == 20);
 static_assert(sizeof(BuddyInfoEntry) == 220);
 
 // The buddy record's fields of fixed meaning.
-inline uint32_t BuddyCharId(const BuddyInfoEntry& buddy) { return buddy.dwValues1[1]; }
-inline bool IsBuddyOnline(const BuddyInfoEntry& buddy) { return buddy.byValue2 != 0; }
-inline uint16_t BuddyLevel(const BuddyInfoEntry& buddy) { return buddy.wValue1; }
+inline uint32_t BuddyCharId(const BuddyInfoEntry& buddy) { return buddy.nCharId; }
+inline bool IsBuddyOnline(const BuddyInfoEntry& buddy) { return buddy.byOnline != 0; }
+inline uint16_t BuddyLevel(const BuddyInfoEntry& buddy) { return buddy.wLevel; }
 // Up to the first zero byte or the field's end.
 inline std::string_view BuddyName(const BuddyInfoEntry& buddy)
 {
     size_t n = 0;
-    while (n < sizeof(buddy.szName1) && buddy.szName1[n])
+    while (n < sizeof(buddy.szName) && buddy.szName[n])
         ++n;
-    return std::string_view(buddy.szName1, n);
+    return std::string_view(buddy.szName, n);
 }
 
 class CSocialitySpec : public CDataObject {

@@ -254,7 +254,7 @@ int32_t CNpc::RefreshFromData()
 {
     RefreshComponent();
     const NpcInfoEntry* data = GetNpcData();
-    if (data && int32_t(data->dwValues1[1]) <= 0 && m_nState != kNpcStateDead)
+    if (data && int32_t(data->nHp) <= 0 && m_nState != kNpcStateDead)
         m_nState = kNpcStateDead;
     return 1;
 }
@@ -396,7 +396,7 @@ int32_t CNpc::StartMove(const CMoveCommand& command)
     }
     if (m_nState != kNpcStateDead)
         if (const NpcInfoEntry* data = GetNpcData())
-            SetStateDirect(data->byValues[0]);
+            SetStateDirect(data->byState);
     CMoveCommand grounded = command;
     LTVector ground;
     grounded.m_StartPosition = GetGroundPosition(this, ground, command.m_StartPosition);

@@ -28,13 +28,6 @@ const Attachment* FindAttachmentRecord(uint32_t id)
     return g_pDataTemplate ? g_pDataTemplate->GetAttachment(id) : nullptr;
 }
 
-float RecordFloat(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
-}
-
 // A creation record that is released on every way out.
 struct ScopedCreateRecord {
     ScopedCreateRecord() { InitCreateRecord(&m_Record); }
@@ -84,7 +77,7 @@ bool CNpcComponent::FindOwnerRecord(const NpcInfoEntry*& record, const NpcTempla
         return false;
     const uint64_t id = m_pOwner->GetObjectId();
     record = GetNpcRecord(uint32_t(id), uint32_t(id >> 32));
-    npcTemplate = record ? g_pDataTemplate->GetNpcTemplate(record->dwValues1[0]) : nullptr;
+    npcTemplate = record ? g_pDataTemplate->GetNpcTemplate(record->nTemplateId) : nullptr;
     return record && npcTemplate;
 }
 
@@ -218,10 +211,10 @@ int32_t CNpcComponent::GetEquipType()
 
 uint32_t CGBNpcComponent::GetBuildingModelId(const NpcInfoEntry& record)
 {
-    const NpcTemplate* npcTemplate = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(record.dwValues1[0]) : nullptr;
+    const NpcTemplate* npcTemplate = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(record.nTemplateId) : nullptr;
     uint32_t modelId = npcTemplate ? uint32_t(npcTemplate->iAttachId) : 0;
     GuildBuildingLevelKey key;
-    if (g_pDataTemplate && g_GuildBuildingSource && g_GuildBuildingSource(uint32_t(record.nValue), record.dwValues2[0], key)) {
+    if (g_pDataTemplate && g_GuildBuildingSource && g_GuildBuildingSource(uint32_t(record.nOwnerId), record.nBuildingId, key)) {
         const GuildBuildingLevel* level = g_pDataTemplate->GetGuildBuildingLevel(key.nBuildingId, key.iLevel);
         if (level)
             modelId = uint32_t(level->iAttachId);
@@ -262,8 +255,8 @@ int32_t CGBNpcComponent::ApplyNpcModel(const NpcInfoEntry& record, const NpcTemp
     const LTVector& made = create.m_Record.m_Pos;
     const LTVector position = std::sqrt(made.x * made.x + made.y * made.y + made.z * made.z) > 1.0f
                                   ? made
-                                  : LTVector(RecordFloat(record.dwValues1[6]), RecordFloat(record.dwValues1[7]),
-                                             RecordFloat(record.dwValues1[8]));
+                                  : LTVector(record.fPosX, record.fPosY,
+                                             record.fPosZ);
     MoveObjectToGround(m_hOwner, position, dims);
     return 1;
 }

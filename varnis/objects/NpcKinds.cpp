@@ -74,7 +74,7 @@ int32_t CNpcNormal::OnTalk()
     else if (auto* server = dynamic_cast<CServerPlayer*>(player))
         server->WalkToObject(m_nObjectId, own, uint32_t(kTalkDistance));
     const NpcInfoEntry* data = GetNpcData();
-    if (data && data->byValue2 != 0)
+    if (data && data->byFlag2 != 0)
         FaceObject(player);
     return 1;
 }
@@ -83,7 +83,7 @@ int32_t CNpcNormal::RefreshFromData()
 {
     RefreshComponent();
     if (const NpcInfoEntry* data = GetNpcData())
-        SetQuestMarker(int8_t(data->byValue1));
+        SetQuestMarker(int8_t(data->byFlag1));
     return 1;
 }
 
@@ -138,7 +138,7 @@ int32_t CNpcMonster::RefreshFromData()
     const NpcInfoEntry* data = GetNpcData();
     if (!data)
         return 0;
-    if (m_nState == kNpcStateDead || int32_t(data->dwValues1[1]) >= 1)
+    if (m_nState == kNpcStateDead || int32_t(data->nHp) >= 1)
         return 1;
     if (IsSelectedTarget())
         if (CGameObjectBase* player = MainPlayerObject()) {

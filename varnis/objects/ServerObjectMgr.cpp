@@ -94,14 +94,7 @@ bool ShowPartners()
 
 int8_t NpcKind(const NpcInfoEntry& record)
 {
-    return int8_t(record.byValues[4]);
-}
-
-float RecordFloat(uint32_t bits)
-{
-    float value;
-    std::memcpy(&value, &bits, 4);
-    return value;
+    return int8_t(record.byKind);
 }
 
 // A console variable read as a float and truncated; 'missing' when it does
@@ -320,7 +313,7 @@ uint64_t CServerObjectMgr::FindIdByHandle(HOBJECT object)
 uint32_t CServerObjectMgr::GetNpcOwnerId(uint64_t id)
 {
     NpcRecord* entry = FindIn(m_pTables->m_Npcs, id);
-    return entry ? uint32_t(entry->data.nValue) : 0;
+    return entry ? uint32_t(entry->data.nOwnerId) : 0;
 }
 
 CGameObjectBase* CServerObjectMgr::GetOtherPlayer(uint64_t id)
@@ -370,11 +363,11 @@ NpcEntry* CServerObjectMgr::FindNpcByName(const char* name)
     if (!name)
         return nullptr;
     const size_t length = std::strlen(name);
-    constexpr size_t kNameSize = sizeof(NpcInfoEntry::szText1);
+    constexpr size_t kNameSize = sizeof(NpcInfoEntry::szName);
     if (length >= kNameSize)
         return nullptr;
     for (auto& [id, entry] : m_pTables->m_Npcs) {
-        const char* kept = entry.data.szText1;
+        const char* kept = entry.data.szName;
         if (strnlen(kept, kNameSize) == length && std::memcmp(kept, name, length) == 0)
             return &entry.view;
     }
@@ -384,7 +377,7 @@ NpcEntry* CServerObjectMgr::FindNpcByName(const char* name)
 NpcEntry* CServerObjectMgr::FindNpcByTemplateId(uint32_t templateId)
 {
     for (auto& [id, entry] : m_pTables->m_Npcs)
-        if (entry.data.dwValues1[0] == templateId)
+        if (entry.data.nTemplateId == templateId)
             return &entry.view;
     return nullptr;
 }
@@ -405,7 +398,7 @@ bool CServerObjectMgr::IsNpcDead(uint64_t id)
 NpcEntry* CServerObjectMgr::FindNpcByOwner(uint64_t ownerId)
 {
     for (auto& [id, entry] : m_pTables->m_Npcs)
-        if (int8_t(entry.data.byValues[4]) == 6 && entry.data.nValue == ownerId)
+        if (int8_t(entry.data.byKind) == 6 && entry.data.nOwnerId == ownerId)
             return &entry.view;
     return nullptr;
 }
@@ -593,7 +586,7 @@ const NpcInfoEntry* CServerObjectMgr::GetGuiNpcData(uint64_t id)
 CGameObjectBase* CServerObjectMgr::FindNpcObjectByOwnerChar(uint32_t ownerCharId, int32_t kind)
 {
     for (auto& [id, entry] : m_pTables->m_Npcs)
-        if (entry.data.nValue == uint64_t(ownerCharId) && (kind == 0 || int8_t(entry.data.byValues[4]) == kind))
+        if (entry.data.nOwnerId == uint64_t(ownerCharId) && (kind == 0 || int8_t(entry.data.byKind) == kind))
             return entry.view.pObject;
     return nullptr;
 }
@@ -601,7 +594,7 @@ CGameObjectBase* CServerObjectMgr::FindNpcObjectByOwnerChar(uint32_t ownerCharId
 NpcEntry* CServerObjectMgr::FindPartnerByOwner(uint64_t ownerId)
 {
     for (auto& [id, entry] : m_pTables->m_Npcs)
-        if (int8_t(entry.data.byValues[4]) == kNpcKindPartner && entry.data.nValue == ownerId)
+        if (int8_t(entry.data.byKind) == kNpcKindPartner && entry.data.nOwnerId == ownerId)
             return &entry.view;
     return nullptr;
 }
@@ -769,7 +762,7 @@ void CServerObjectMgr::ApplyDisplayLimits()
     }
     objects.clear();
     for (auto& [id, entry] : m_pTables->m_Npcs)
-        if (entry.view.pObject && int8_t(entry.data.byValues[4]) == kNpcKindMonster)
+        if (entry.view.pObject && int8_t(entry.data.byKind) == kNpcKindMonster)
             objects.push_back(entry.view.pObject);
     if (!objects.empty())
         LimitDisplayed(objects, size_t(std::max(0, ConsoleInt("NpcNum", 1))));
@@ -1055,7 +1048,7 @@ uint32_t CServerObjectMgr::GetNpcCreateFlags(const NpcInfoEntry& record, const N
     switch (NpcKind(record)) {
     case kNpcKindCompanion:
         flags &= ~0x30000u;
-        category = IsOwnId(record.nValue) ? 1 : 2;
+        category = IsOwnId(record.nOwnerId) ? 1 : 2;
         break;
     case kNpcKindPartner:
         flags &= ~0x30000u;
@@ -1075,7 +1068,7 @@ CGameObjectBase* CServerObjectMgr::CreateNpcObject(uint64_t id, const NpcInfoEnt
 {
     if (!g_pDataTemplate || !g_pLTServer)
         return nullptr;
-    const NpcTemplate* npcTemplate = g_pDataTemplate->GetNpcTemplate(record.dwValues1[0]);
+    const NpcTemplate* npcTemplate = g_pDataTemplate->GetNpcTemplate(record.nTemplateId);
     if (!npcTemplate)
         return nullptr;
     const Attachment* attachment = g_pDataTemplate->GetAttachment(uint32_t(npcTemplate->iAttachId));
@@ -1089,11 +1082,11 @@ CGameObjectBase* CServerObjectMgr::CreateNpcObject(uint64_t id, const NpcInfoEnt
     ObjectCreateStruct create{};
     create.m_ObjectType = 1;
     create.m_Flags = GetNpcCreateFlags(record, npcTemplate);
-    create.m_Flags2 = (kind == kNpcKindPartner && IsOwnId(record.nValue)) ? 0u : 0x4000u;
+    create.m_Flags2 = (kind == kNpcKindPartner && IsOwnId(record.nOwnerId)) ? 0u : 0x4000u;
     create.m_Scale = LTVector(rate, rate, rate);
-    create.m_Pos = LTVector(RecordFloat(record.dwValues1[6]), RecordFloat(record.dwValues1[7]),
-                            RecordFloat(record.dwValues1[8]));
-    create.m_Rotation = HeadingRotation(RecordFloat(record.dwValues1[9]));
+    create.m_Pos = LTVector(record.fPosX, record.fPosY,
+                            record.fPosZ);
+    create.m_Rotation = HeadingRotation(record.fHeading);
     // The template's name is read within its field, terminated or not.
     char name[sizeof(attachment->szName) + 1] = {};
     std::memcpy(name, attachment->szName, sizeof(attachment->szName));
@@ -1106,7 +1099,7 @@ CGameObjectBase* CServerObjectMgr::CreateNpcObject(uint64_t id, const NpcInfoEnt
     if (!object)
         return nullptr;
     if (auto* npc = dynamic_cast<CNpc*>(object)) {
-        npc->SetStateDirect(record.byValues[0]);
+        npc->SetStateDirect(record.byState);
         npc->SetModelRate(rate);
     }
     m_pTables->m_PendingNpcs.emplace(id, object);
@@ -1159,8 +1152,8 @@ CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& recor
     object->SetObjectId(id);
     NotifyWorldObjectAdd(id, object->GetHandle(), kWorldObjectNpc);
     if (g_Hooks.pFireGuideTrigger)
-        g_Hooks.pFireGuideTrigger(kGuideTriggerNpcAdded, record.dwValues1[0], 0);
-    const uint64_t owner = record.nValue;
+        g_Hooks.pFireGuideTrigger(kGuideTriggerNpcAdded, record.nTemplateId, 0);
+    const uint64_t owner = record.nOwnerId;
     const bool own = IsOwnId(owner);
     switch (NpcKind(record)) {
     case kNpcKindCompanion: {
@@ -1208,9 +1201,9 @@ int CServerObjectMgr::UpdateNpcValues(uint64_t id, const IdValuePair* pairs, siz
     for (size_t i = 0; pairs && i < count; ++i) {
         switch (pairs[i].nId) {
         case 0: entry->nExtra = pairs[i].nValue; break;
-        case 1: entry->data.dwValues1[1] = pairs[i].nValue; break;
-        case 5: entry->data.dwValues1[2] = pairs[i].nValue; break;
-        case 6: entry->data.dwValues1[4] = pairs[i].nValue; break;
+        case 1: entry->data.nHp = pairs[i].nValue; break;
+        case 5: entry->data.nMaxHp = pairs[i].nValue; break;
+        case 6: entry->data.nCode6Value = pairs[i].nValue; break;
         default: break;
         }
     }
@@ -1218,7 +1211,7 @@ int CServerObjectMgr::UpdateNpcValues(uint64_t id, const IdValuePair* pairs, siz
         object->SetObjectId(id);
         SendObjectMessage(object->GetHandle(), kObjectMessageRefreshValues);
     }
-    if (NpcKind(entry->data) == kNpcKindCompanion && IsOwnId(entry->data.nValue))
+    if (NpcKind(entry->data) == kNpcKindCompanion && IsOwnId(entry->data.nOwnerId))
         CClientNotify(INLMSG_D2C_GF_UPDATE).Send();
     return 1;
 }
@@ -1229,7 +1222,7 @@ int32_t CServerObjectMgr::RemoveNpc(uint64_t id)
     if (!entry)
         return 0;
     const int8_t kind = NpcKind(entry->data);
-    const bool own = IsOwnId(entry->data.nValue);
+    const bool own = IsOwnId(entry->data.nOwnerId);
     if (kind == kNpcKindCompanion && own && g_Hooks.pGetOwnGfId && g_Hooks.pGetOwnGfId() == id) {
         if (g_Hooks.pSetOwnGfId)
             g_Hooks.pSetOwnGfId(0);

@@ -271,13 +271,13 @@ CGameObjectBase* CServerObjectMgr::CreateGuiPlayerObject(const CHAR_DATA& record
 
 CGameObjectBase* CServerObjectMgr::CreateGuiNpcObject(const NpcInfoEntry& record)
 {
-    const NpcTemplate* npc = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(record.dwValues1[0]) : nullptr;
+    const NpcTemplate* npc = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(record.nTemplateId) : nullptr;
     const Attachment* attachment = npc ? FindAttachmentRecord(npc->iAttachId) : nullptr;
     if (!attachment)
         return nullptr;
     ObjectCreateStruct create = NewCreateRecord(1, 0);
     FillCreateInfoFromAttachment(&create, *attachment);
-    const bool partner = int8_t(record.byValues[4]) == kNpcKindPartner;
+    const bool partner = int8_t(record.byKind) == kNpcKindPartner;
     CGameObjectBase* object = CreateObjectOfClass(partner ? "CGuiNpcPartner" : "CGuiNpc", create);
     if (!object)
         return nullptr;

@@ -133,8 +133,8 @@ std::string CClanSpec::BuildNoticeMarkup(std::string notice)
 
 void CClanSpec::CheckNotice(const ClanDataEntry& before, const ClanDataEntry& after)
 {
-    const std::string_view oldNotice = Codec::FieldText(before.szText1);
-    const std::string_view newNotice = Codec::FieldText(after.szText1);
+    const std::string_view oldNotice = Codec::FieldText(before.szNotice);
+    const std::string_view newNotice = Codec::FieldText(after.szNotice);
     if (oldNotice == newNotice || !g_pChatSpec)
         return;
     ChatMessageEntry line;

@@ -14,16 +14,17 @@ namespace {
 PvpRevengeEntry ToEntry(const PvpRevengeTeleportEntry& wire)
 {
     PvpRevengeEntry entry{};
-    for (size_t i = 0; i < 3; ++i)
-        entry.dwValues[i] = wire.dwValues[i];
-    static_assert(sizeof(entry.szName1) == sizeof(wire.szName1));
-    std::memcpy(entry.szName1, wire.szName1, sizeof(entry.szName1));
-    entry.nValue1 = wire.nValue1;
-    std::memcpy(entry.szName2, wire.szName2, sizeof(entry.szName2));
-    entry.nValue2 = wire.nValue2;
-    std::memcpy(entry.szName3, wire.szName3, sizeof(entry.szName3));
-    entry.nValue3 = wire.nValue3;
-    entry.nValue4 = wire.nValue4;
+    entry.nRecordId = wire.dwValues[0];
+    entry.dwUnplaced1 = wire.dwValues[1];
+    entry.nFirstId = wire.dwValues[2];
+    static_assert(sizeof(entry.szFirstName) == sizeof(wire.szName1));
+    std::memcpy(entry.szFirstName, wire.szName1, sizeof(entry.szFirstName));
+    entry.nSecondId = wire.nValue1;
+    std::memcpy(entry.szSecondName, wire.szName2, sizeof(entry.szSecondName));
+    entry.nThirdId = wire.nValue2;
+    std::memcpy(entry.szThirdName, wire.szName3, sizeof(entry.szThirdName));
+    entry.nTime = wire.nValue3;
+    entry.nLine = wire.nValue4;
     return entry;
 }
 

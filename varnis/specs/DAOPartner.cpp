@@ -40,8 +40,8 @@ CGameObjectBase* FindPartnerNpc(uint32_t owner)
     if (!g_pServerObjectMgr)
         return nullptr;
     for (const NpcEntry& entry : g_pServerObjectMgr->GetNpcTable())
-        if (entry.pData && entry.pData->byValues[4] == CDAOPartner::kPartnerNpcKind &&
-            entry.pData->nValue == uint64_t(owner))
+        if (entry.pData && entry.pData->byKind == CDAOPartner::kPartnerNpcKind &&
+            entry.pData->nOwnerId == uint64_t(owner))
             return entry.pObject;
     return nullptr;
 }
@@ -310,11 +310,11 @@ void CDAOPartner::CreateGuiPartner(uint32_t charId)
     const int32_t model = itemTemplate->iReuseA;
     NpcInfoEntry appear;
     appear.nObjectId = GetGuiModelId(kPreviewSlot);
-    appear.dwValues1[0] = uint32_t(model);
-    appear.dwValues1[1] = 100;
-    appear.dwValues1[2] = 100;
-    appear.nValue = charId;
-    appear.byValues[4] = kPartnerNpcKind;
+    appear.nTemplateId = uint32_t(model);
+    appear.nHp = 100;
+    appear.nMaxHp = 100;
+    appear.nOwnerId = charId;
+    appear.byKind = kPartnerNpcKind;
     CGuiModelSlots* slots = GetGuiModelSlots();
     CGameObjectBase* preview = slots ? slots->CreateNpcModel(uint64_t(model), uint64_t(charId), &appear, kPreviewSlot) : nullptr;
     if (!preview)

@@ -31,15 +31,15 @@ constexpr int8_t kKindPartner = 14;
 
 int8_t NpcKind(const NpcInfoEntry& record)
 {
-    return int8_t(record.byValues[4]);
+    return int8_t(record.byKind);
 }
 uint64_t NpcOwner(const NpcInfoEntry& record)
 {
-    return record.nValue;
+    return record.nOwnerId;
 }
 uint32_t NpcTemplateId(const NpcInfoEntry& record)
 {
-    return record.dwValues1[0];
+    return record.nTemplateId;
 }
 
 bool HasOpenStall(const CHAR_DATA* data)

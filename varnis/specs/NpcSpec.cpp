@@ -2,6 +2,7 @@
 #include "NpcSpec.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "AnimationKeys.h"
@@ -43,11 +44,9 @@ uint8_t IdTag(uint64_t id)
 
 int8_t NpcKind(const NpcInfoEntry& record)
 {
-    return int8_t(record.byValues[4]);
+    return int8_t(record.byKind);
 }
 
-// Position words of the appear record (x, y, z as float bits).
-constexpr size_t kPositionWord = 6;
 
 } // namespace
 
@@ -135,7 +134,7 @@ int CNpcSpec::RequestNpcTalk(uint64_t npcId)
         return 0;
     const int8_t kind = NpcKind(*entry->pData);
     const bool talks =
-        kind == kKindNormal || kind == kKindTalker || (kind == kKindFight && entry->pData->byValue2 == 0);
+        kind == kKindNormal || kind == kKindTalker || (kind == kKindFight && entry->pData->byFlag2 == 0);
     if (!talks)
         return 0;
     if (CPlayer* player = GetLocalPlayer())
@@ -247,13 +246,13 @@ void CNpcSpec::NotifyNpcQuestState(uint64_t npcId, int32_t state)
         NpcEntry* entry = g_pServerObjectMgr ? g_pServerObjectMgr->FindNpcEntry(npcId) : nullptr;
         if (!entry || !entry->pData)
             return;
-        const auto& words = entry->pData->dwValues1;
+        const NpcInfoEntry& record = *entry->pData;
         CClientNotify(INLMSG_NPC_QUEST_STATE_UPDATE)
             .U64(npcId)
             .U32(uint32_t(state))
-            .U32(words[kPositionWord])
-            .U32(words[kPositionWord + 1])
-            .U32(words[kPositionWord + 2])
+            .U32(std::bit_cast<uint32_t>(record.fPosX))
+            .U32(std::bit_cast<uint32_t>(record.fPosY))
+            .U32(std::bit_cast<uint32_t>(record.fPosZ))
             .Send();
         return;
     }

@@ -54,8 +54,6 @@ enum BuddyField : uint8_t {
     kFieldVipPlatform = 7,
     kFieldOnline = 8,
 };
-// The buddy record's word after the character id.
-constexpr size_t kThreadWord = 2;
 
 // A text read into a buffer of the given size: cut to size - 1 bytes.
 std::string ReadBoundedText(IMessageReader* reader, uint32_t size)
@@ -378,7 +376,7 @@ int CSocialitySpec::OnCharStatus(CPacketBuffer* buffer)
         return 1;
     auto it = m_Buddies.find(uint32_t(message.nObjectId));
     if (it != m_Buddies.end())
-        it->second.byValue2 = uint8_t(message.nOnline);
+        it->second.byOnline = uint8_t(message.nOnline);
     CClientNotify(INLMSG_NOTIFY_CHAR_STATUS)
         .U64(message.nObjectId)
         .U32(message.nStatus)
@@ -401,19 +399,19 @@ int CSocialitySpec::OnBuddyField(CPacketBuffer* buffer)
     uint32_t second = 0; // the field's own notice; 0 for none
     switch (message.byField) {
     case kFieldThread:
-        buddy.dwValues1[kThreadWord] = value;
+        buddy.nLine = value;
         second = INLMSG_NOTIFY_BUDDY_INFO_UPDATE_THREAD;
         break;
     case kFieldLevel:
-        buddy.wValue1 = uint16_t(value);
+        buddy.wLevel = uint16_t(value);
         second = INLMSG_NOTIFY_BUDDY_INFO_UPDATE_LEVEL;
         break;
     case kFieldChatChannel:
-        buddy.dwValues2[0] = value;
+        buddy.nChatFlags = value;
         second = INLMSG_NOTIFY_BUDDY_INFO_UPDATE_CHATCHANNEL;
         break;
     case kFieldGangAbility:
-        buddy.dwValues2[1] = value;
+        buddy.nGangAbility = value;
         second = INLMSG_NOTIFY_BUDDY_INFO_UPDATE_GANG_ABILITY;
         break;
     case kFieldPartner:
@@ -421,19 +419,19 @@ int CSocialitySpec::OnBuddyField(CPacketBuffer* buffer)
             g_pDaoFellow->ForgetCharacterPartner(charId);
         break;
     case kFieldPartnerNaza:
-        buddy.dwValues2[2] = value;
+        buddy.nPartnerNaza = value;
         second = INLMSG_NOTIFY_BUDDY_INFO_UPDATE_PARTNER_NAZA;
         break;
     case kFieldVipGame:
-        buddy.dwValues2[3] = value;
+        buddy.nGameVipTitleId = value;
         second = INLMSG_NOTIFY_BUDDY_INFO_UPDATE_VIPINFO;
         break;
     case kFieldVipPlatform:
-        buddy.dwValues2[4] = value;
+        buddy.nPlatformVipTitleId = value;
         second = INLMSG_NOTIFY_BUDDY_INFO_UPDATE_VIPINFO;
         break;
     case kFieldOnline:
-        buddy.byValue2 = uint8_t(value);
+        buddy.byOnline = uint8_t(value);
         break;
     default:
         break;

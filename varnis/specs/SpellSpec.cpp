@@ -197,7 +197,7 @@ bool CSpellSpec::IsHostileCaster(uint64_t casterId)
     if ((casterId >> 56) != 95 || !g_pServerObjectMgr)
         return false;
     const NpcInfoEntry* npc = g_pServerObjectMgr->GetNpcData(casterId);
-    return npc && npc->byValues[4] == kOwnedNpcKind;
+    return npc && npc->byKind == kOwnedNpcKind;
 }
 
 void CSpellSpec::OnHostileSpell(uint32_t spellId)

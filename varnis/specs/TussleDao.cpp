@@ -97,8 +97,8 @@ int CTussleDao::OnPlaySign(IMessageReader* reader)
         return 1;
     HOBJECT companion = nullptr;
     for (const NpcEntry& npc : g_pServerObjectMgr->GetNpcTable()) {
-        if (npc.pData && npc.pData->nValue == uint64_t(playerId) &&
-            int8_t(npc.pData->byValues[4]) == kCompanionKind) {
+        if (npc.pData && npc.pData->nOwnerId == uint64_t(playerId) &&
+            int8_t(npc.pData->byKind) == kCompanionKind) {
             if (npc.pObject)
                 companion = npc.pObject->GetHandle();
             break;

@@ -33,8 +33,6 @@ constexpr int32_t kMongerEventSelect = 117;
 constexpr uint32_t kMongerPostChanged = 801;
 constexpr uint32_t kMongerScience = 4;
 constexpr int32_t kMongerSilver = 3;
-// The buddy record's gang ability word; bit 0 marks a monger.
-constexpr size_t kMongerAbilityWord = 1;
 
 const uint32_t kMongerEvents[] = {INLMSG_NOTIFY_BUDDY_INFO_UPDATE_GANG_ABILITY, kMongerPostChanged,
                                   INLMSG_GANG_PLAYER_MEMBER_NOTIFY, INLMSG_GUILDSCIENCE_RESULT,
@@ -113,7 +111,7 @@ void DlgGangMonger::OnShow()
 
 bool DlgGangMonger::IsMonger(const BuddyInfoEntry& buddy)
 {
-    return (buddy.dwValues2[kMongerAbilityWord] & 1) != 0;
+    return (buddy.nGangAbility & 1) != 0;
 }
 
 void DlgGangMonger::EnableCombos()

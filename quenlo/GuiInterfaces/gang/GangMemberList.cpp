@@ -55,7 +55,7 @@ uint32_t GuildBoom(const GuildDataEntry& guild)
 
 uint32_t BuddyPost(const BuddyInfoEntry& buddy)
 {
-    return buddy.dwValues1[kBuddyPost];
+    return buddy.nGangPost;
 }
 
 CHUDWindow* FindControl(CHUDContainer* window, const char* name)

@@ -26,8 +26,6 @@ namespace gangwindows {
 constexpr size_t kGuildLevel = 0;
 constexpr size_t kGuildFund = 1;
 constexpr size_t kGuildBoom = 2;
-// The buddy record's word of the member's gang post.
-constexpr size_t kBuddyPost = 8;
 
 const GuildDataEntry* Guild();
 uint32_t GuildLevel(const GuildDataEntry& guild);

@@ -430,7 +430,7 @@ uint32_t CMapMgr::OnNpcQuestState(IMessageReader* reader)
     if (!npc)
         return 0;
     const std::u16string tip =
-        MarkQuestTip(kind, DisplayOn(EMap::Mini, position), MarkWide(npc->szText1, sizeof(npc->szText1)));
+        MarkQuestTip(kind, DisplayOn(EMap::Mini, position), MarkWide(npc->szName, sizeof(npc->szName)));
     const bool shown = kind != MMT_MISSION_SILVER_ACCEPT && kind != MMT_MISSION_SILVER_COMPLETE;
     for (EMap map : {EMap::Mini, EMap::Big}) {
         if (map == EMap::Big && !ShownIsCurrent())
@@ -480,7 +480,7 @@ void CMapMgr::PlaceNpcStates(EMap map)
             continue;
         marker = AddMarker(map, PointOn(map, state.Position), state.nKind);
         SetMarkerTipText(map, marker,
-                         MarkQuestTip(state.nKind, DisplayOn(map, state.Position), MarkWide(npc->szText1, sizeof(npc->szText1))));
+                         MarkQuestTip(state.nKind, DisplayOn(map, state.Position), MarkWide(npc->szName, sizeof(npc->szName))));
     }
 }
 

@@ -199,7 +199,7 @@ uint32_t DlgPetShortcutBar::OnGameEvent(uint32_t eventId, IMessageReader* reader
         Show(true);
         ClearHighlight();
         if (const NpcInfoEntry* data = g_pServerObjectMgr ? g_pServerObjectMgr->GetNpcData(pet) : nullptr)
-            Select(int8_t(data->byValue1));
+            Select(int8_t(data->byFlag1));
         return 1;
     }
     case INLMSG_D2C_GF_DELETE:

@@ -41,7 +41,6 @@
 #include "ServerObjectMgr.h"
 #include "ShellMessages.h"
 #include "SlotObject.h"
-#include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "SystemMessage.h"
 #include "TKyvMessageBox.h"
@@ -526,15 +525,13 @@ void PnlFellowRefining::FullRefresh()
         m_nOpened = int32_t(record->nStoves);
         LayoutFurnaces(true);
     }
-    int32_t exercise = 0;
-    if (IsOwnPartner()) {
-        if (const CHAR_DATA* player = RefinePlayer())
-            exercise = int32_t(player->nExercise);
-    } else if (const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->FindBuddy(GetOwnerId()) : nullptr) {
-        exercise = int32_t(buddy->nValue);
-    }
+    // Another character's exercise value sits in no known field of his buddy
+    // record: the label stays empty for him.
     std::u16string text;
-    FormatW(text, u"%d", exercise);
+    if (IsOwnPartner()) {
+        const CHAR_DATA* player = RefinePlayer();
+        FormatW(text, u"%d", player ? int32_t(player->nExercise) : 0);
+    }
     m_pLblTalPoint->SetCaption(text);
     ApplyLooks();
     RebuildList();

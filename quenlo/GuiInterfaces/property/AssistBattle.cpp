@@ -397,8 +397,8 @@ bool CAssistBattle::PassesMonsterTest(uint64_t id) const
     const NpcInfoEntry* npc = g_pServerObjectMgr ? g_pServerObjectMgr->GetNpcData(id) : nullptr;
     if (!npc)
         return false;
-    const uint8_t kind = npc->byValues[4];
-    if ((kind != 3 && kind != 4 && kind != 5) || npc->dwValues1[1] == 0)
+    const uint8_t kind = npc->byKind;
+    if ((kind != 3 && kind != 4 && kind != 5) || npc->nHp == 0)
         return false;
     return !g_pNpcSpec || g_pNpcSpec->GetNpcOwnerState(id) != -1;
 }
@@ -444,7 +444,7 @@ void CAssistBattle::FightStep(float now)
 
     const NpcInfoEntry* npc =
         m_nTargetMonster && g_pServerObjectMgr ? g_pServerObjectMgr->GetNpcData(m_nTargetMonster) : nullptr;
-    if (npc && npc->dwValues1[1] > 0) {
+    if (npc && npc->nHp > 0) {
         if (!g_pDlgTarget || g_pDlgTarget->GetTargetId() != m_nTargetMonster)
             if (HOBJECT object = g_pClientObjectRegistry ? g_pClientObjectRegistry->GetObject(m_nTargetMonster)
                                                          : nullptr)

@@ -975,7 +975,7 @@ void MissionGuiProxy::InteractAtPathEnd()
         if (kind == 1 || (kind >= 3 && kind <= 5)) {
             const uint64_t nearest = FindNearbyNpcByKind(kind);
             const NpcInfoEntry* near = nearest ? g_pServerObjectMgr->GetNpcData(nearest) : nullptr;
-            if (near && LogField(near->szText1) == name)
+            if (near && LogField(near->szName) == name)
                 talkTo = nearest;
         }
     } else {

@@ -300,7 +300,7 @@ void TalkGuiProxy::SendTalkSelect(const std::string& command)
         return;
     const uint64_t target = g_pDlgTarget->GetTargetId();
     if (const NpcInfoEntry* npc = target ? g_pServerObjectMgr->GetNpcData(target) : nullptr)
-        CGuideSystem::GetInstance()->FireEvent(29, npc->dwValues1[0], command.c_str());
+        CGuideSystem::GetInstance()->FireEvent(29, npc->nTemplateId, command.c_str());
 }
 
 void TalkGuiProxy::ClosePage()
@@ -335,15 +335,15 @@ void TalkGuiProxy::ShowPage(uint32_t kind, const std::string& text)
         ShowFarewellButton();
         if (const NpcInfoEntry* npc = TalkTargetNpc()) {
             if (g_pGuideManage)
-                g_pGuideManage->FireTriggerPoints(103, npc->dwValues1[0], 0);
-            CGuideSystem::GetInstance()->FireEvent(27, npc->dwValues1[0], nullptr);
+                g_pGuideManage->FireTriggerPoints(103, npc->nTemplateId, 0);
+            CGuideSystem::GetInstance()->FireEvent(27, npc->nTemplateId, nullptr);
         }
     }
     BuildContent(document);
     std::u16string name;
     if (kind == 0)
         if (const NpcInfoEntry* npc = TalkTargetNpc())
-            KyvUtf8ToWide(npc->szText1, strnlen(npc->szText1, sizeof(npc->szText1)), name);
+            KyvUtf8ToWide(npc->szName, strnlen(npc->szName, sizeof(npc->szName)), name);
     m_BaseCtrl.pNpcLabel->SetCaption(name);
     Show(true);
 }
@@ -542,7 +542,7 @@ HUD_POSITION TalkGuiProxy::GetLinkPosition(const char* text)
     if (!IsVisible() || !ReadGuideQuery(text, npcTemplate, id) || !g_pDlgTarget || !g_pServerObjectMgr)
         return NoTargetPoint();
     const NpcEntry* npc = g_pServerObjectMgr->FindNpcEntry(g_pDlgTarget->GetTargetId());
-    if (!npc || !npc->pData || int32_t(npc->pData->dwValues1[0]) != npcTemplate || !s_pCurrentLabel ||
+    if (!npc || !npc->pData || int32_t(npc->pData->nTemplateId) != npcTemplate || !s_pCurrentLabel ||
         s_pCurrentLabel->GetParagraphs().empty())
         return NoTargetPoint();
     CHUDRichLabelElement* link = s_pCurrentLabel->FindElement(&LinkWithId, &id);
@@ -561,7 +561,7 @@ HUD_POSITION TalkGuiProxy::GetIconPosition(const char* text)
     if (!IsVisible() || !ReadGuideQuery(text, npcTemplate, id) || !g_pDlgTarget || !g_pServerObjectMgr)
         return NoTargetPoint();
     const NpcEntry* npc = g_pServerObjectMgr->FindNpcEntry(g_pDlgTarget->GetTargetId());
-    if (!npc || !npc->pData || int32_t(npc->pData->dwValues1[0]) != npcTemplate || !s_pCurrentLabel)
+    if (!npc || !npc->pData || int32_t(npc->pData->nTemplateId) != npcTemplate || !s_pCurrentLabel)
         return NoTargetPoint();
     CHUDRichLabelElement* icon = s_pCurrentLabel->FindElement(&IconWithId, &id);
     CHUDSlot* slot = icon ? static_cast<CHUDRichLabelIcon*>(icon)->GetSlot() : nullptr;

@@ -1,6 +1,7 @@
 #include "DlgTarget.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include <DataRecords.h>
@@ -60,13 +61,8 @@ constexpr uint8_t kTargetKindElite = 4;
 constexpr uint8_t kTargetKindBoss = 5;
 constexpr uint8_t kTargetKindPet = 6;
 constexpr uint8_t kTargetKindGuildBuilding = 17;
-// The NPC record: the kind (+164), the variant byte (+162) that marks a
-// special monster, the owned flag (+160), the owner (+152), the second
-// building value (+168) and the level (+172).
-constexpr size_t kTargetNpcKindByte = 4;
-constexpr size_t kTargetNpcFlagByte = 2;
-constexpr size_t kTargetNpcOwnedByte = 0;
-constexpr size_t kTargetNpcLevelWord = 1;
+// The level label's value while no level is known: the label is empty.
+constexpr int32_t kTargetNoLevel = INT32_MIN;
 constexpr uint32_t kTargetFlagOutlaw = 0x02;
 constexpr uint32_t kTargetSinLimit = 500;
 // Buff effects that end the selection.
@@ -292,7 +288,7 @@ void DlgTarget::SelectTarget(uint64_t id)
         m_pPanelBtn->Show(false);
         m_pPanelBuff->Show(true);
         if (const NpcInfoEntry* npc = CurrentNpcData()) {
-            kind = npc->byValues[kTargetNpcKindByte];
+            kind = npc->byKind;
             if (kind == kTargetKindMonster || kind == kTargetKindElite || kind == kTargetKindBoss)
                 CGuideSystem::GetInstance()->FireEvent(25, 0, nullptr);
         }
@@ -323,7 +319,7 @@ void DlgTarget::ShowVariant(int32_t kind)
 
 int32_t DlgTarget::OwnedNpcLevel(const NpcInfoEntry& npc) const
 {
-    const uint64_t owner = npc.nValue;
+    const uint64_t owner = npc.nOwnerId;
     const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(owner) : nullptr;
     if (!record && g_pServerObjectMgr && uint32_t(owner) == g_pServerObjectMgr->GetPlayerId())
         record = g_pServerObjectMgr->GetPlayerCharData();
@@ -336,36 +332,38 @@ void DlgTarget::SetLevelText(int32_t level)
     if (level == m_nShownLevel)
         return;
     m_nShownLevel = level;
-    m_pLblLevel->SetCaption(TargetDecimal(level));
+    m_pLblLevel->SetCaption(level == kTargetNoLevel ? std::u16string() : TargetDecimal(level));
 }
 
 void DlgTarget::ShowNpc()
 {
     const NpcInfoEntry* npc = CurrentNpcData();
-    const NpcTemplate* data = npc && g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->dwValues1[0]) : nullptr;
+    const NpcTemplate* data = npc && g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->nTemplateId) : nullptr;
     if (!data)
         return;
     m_nLevelCap = data->iLevel;
-    const uint8_t kind = npc->byValues[kTargetNpcKindByte];
-    int32_t level = int32_t(npc->dwValues2[kTargetNpcLevelWord]);
-    if (npc->byValues[kTargetNpcOwnedByte] == 1) {
+    const uint8_t kind = npc->byKind;
+    // An NPC's own level sits in no known field of its record: only a pet's
+    // (its owner's, capped by the template) and a guild building's show.
+    int32_t level = kTargetNoLevel;
+    if (kind == kTargetKindPet) {
         level = OwnedNpcLevel(*npc);
     } else if (kind == kTargetKindGuildBuilding) {
         level = 0;
         const GuildBuildingEntry* building =
-            g_pGangSpec ? g_pGangSpec->GetBuilding(uint32_t(npc->nValue), npc->dwValues2[0]) : nullptr;
+            g_pGangSpec ? g_pGangSpec->GetBuilding(uint32_t(npc->nOwnerId), npc->nBuildingId) : nullptr;
         if (const GuildBuildingLevel* row =
                 building ? g_pDataTemplate->GetGuildBuildingLevel(building->dwValues[0], int32_t(building->dwValues[2]))
                          : nullptr)
             level = row->iLevel;
     }
-    m_strTargetName = TargetNameOf(npc->szText1, sizeof(npc->szText1));
+    m_strTargetName = TargetNameOf(npc->szName, sizeof(npc->szName));
     m_pLblName->SetCaption(m_strTargetName.c_str());
     m_nShownLevel = -1;
     SetLevelText(level);
     m_pLblName->SetFontStyle(m_pNameFont);
     m_pFrmName->SetSplitStyle(TargetSplitStyle(kTargetForeignFrameStyle));
-    SetHitPoints(int32_t(npc->dwValues1[1]), int32_t(npc->dwValues1[2]));
+    SetHitPoints(int32_t(npc->nHp), int32_t(npc->nMaxHp));
     if (data->iDamageType != 0)
         SetIcon("ID_DAMAGETYPE_PICTUREMINI_ID_%d", "IDS_DAMAGETYPE_NAME_%d", data->iDamageType);
     ApplyNpcNameStyle();
@@ -396,13 +394,13 @@ void DlgTarget::ApplyNpcNameStyle()
     if (!npc)
         return;
     m_pLblName->SetColorStyle(m_pNameColour);
-    const uint8_t kind = npc->byValues[kTargetNpcKindByte];
+    const uint8_t kind = npc->byKind;
     const uint64_t ownId = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerId() : 0;
     switch (kind) {
     case kTargetKindMonster:
     case kTargetKindElite:
     case kTargetKindBoss: {
-        const int32_t style = kind == kTargetKindMonster ? (npc->byValues[kTargetNpcFlagByte] ? 1218 : 1217)
+        const int32_t style = kind == kTargetKindMonster ? (npc->byVariant ? 1218 : 1217)
                                                    : kind == kTargetKindElite ? 1219 : 1220;
         m_pLblName->SetFontStyle(TargetFontStyle(style));
         const bool ours = g_pNpcSpec && g_pNpcSpec->NpcListContains(m_nTargetId, ownId);
@@ -410,8 +408,8 @@ void DlgTarget::ApplyNpcNameStyle()
         break;
     }
     case kTargetKindPet: {
-        const CHAR_DATA* owner = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(npc->nValue) : nullptr;
-        const bool own = uint32_t(npc->nValue) == uint32_t(ownId) && (npc->nValue >> 32) == 0;
+        const CHAR_DATA* owner = g_pServerObjectMgr ? g_pServerObjectMgr->GetCharData(npc->nOwnerId) : nullptr;
+        const bool own = uint32_t(npc->nOwnerId) == uint32_t(ownId) && (npc->nOwnerId >> 32) == 0;
         if (!owner && own)
             owner = g_pServerObjectMgr->GetPlayerCharData();
         if (owner)
@@ -519,8 +517,8 @@ int DlgTarget::Render(CHUDRenderMessage* message)
     }
     if (const NpcInfoEntry* npc = CurrentNpcData()) {
         ApplyNpcNameStyle();
-        SetHitPoints(int32_t(npc->dwValues1[1]), int32_t(npc->dwValues1[2]));
-        if (npc->byValues[kTargetNpcOwnedByte] == 1)
+        SetHitPoints(int32_t(npc->nHp), int32_t(npc->nMaxHp));
+        if (npc->byKind == kTargetKindPet)
             SetLevelText(OwnedNpcLevel(*npc));
     } else if (const CHAR_DATA* record = CurrentPlayerData()) {
         SetLevelText(int32_t(record->nLevel));

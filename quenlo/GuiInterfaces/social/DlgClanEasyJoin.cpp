@@ -42,8 +42,6 @@ constexpr int32_t kClanDialogsEventSelect = 117;
 constexpr int32_t kClanDialogsKeyEscape = 27;
 constexpr uint32_t kEasyJoinLabelFormat = 0x908;
 constexpr size_t kEasyJoinOrderLength = 63;
-// Character data: the clan post (1 leads the clan).
-constexpr size_t kPossieBuddyPost = 7;
 
 const uint32_t kEasyJoinEvents[] = {INLMSG_CLAN_EASYJOIN_SHOW, INLMSG_S2C_PLAYER_LOGIN, INLMSG_S2C_PLAYER_LOGOUT,
                                     INLMSG_C2C_ENTER_WORLD};
@@ -349,7 +347,7 @@ void DlgClan_Possie::SetServerTime(uint32_t seconds)
     m_ServerTime = seconds;
     m_bLeaderUnlocked = true;
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-    const uint32_t lockTime = m_Clan.dwValues[8];
+    const uint32_t lockTime = m_Clan.nLeaderLockTime;
     if (own && own->nClanPost == 1 && m_ServerTime && lockTime &&
         m_ServerTime - lockTime < kLockSeconds)
         m_bLeaderUnlocked = false;
@@ -384,7 +382,7 @@ void DlgClan_Possie::Refresh(int32_t enable)
             if (!buddy)
                 continue;
             const std::u16string name = SocialityList::Name(*buddy);
-            const uint32_t post = buddy->dwValues1[kPossieBuddyPost];
+            const uint32_t post = buddy->nClanPost;
             if (post == 0) {
                 for (CHUDComboBox* combo : m_pCombos)
                     if (CHUDListItem* item = combo->InsertItem(name, combo->GetItemCount()))

@@ -175,28 +175,28 @@ void DlgPVPRevenge::AddRow(const PvpRevengeEntry& entry)
         cell->SetWindowData(value);
         return cell;
     };
-    const std::u16string second = RevengeName(entry.szName2, sizeof(entry.szName2));
-    list->InsertItem(rowId, 0, label(0, RevengeName(entry.szName1, sizeof(entry.szName1)), entry.dwValues[2]), 0, entry.dwValues[2]);
+    const std::u16string second = RevengeName(entry.szSecondName, sizeof(entry.szSecondName));
+    list->InsertItem(rowId, 0, label(0, RevengeName(entry.szFirstName, sizeof(entry.szFirstName)), entry.nFirstId), 0, entry.nFirstId);
 
     CHUDButton* view = CopyRevengeButton(list, m_pBtnObserver, "IDS_DLG_RANK_OBSERVER");
-    std::string secondName(entry.szName2, strnlen(entry.szName2, sizeof(entry.szName2)));
+    std::string secondName(entry.szSecondName, strnlen(entry.szSecondName, sizeof(entry.szSecondName)));
     view->SetWindowName(secondName.c_str());
     view->AddEventHandler(this, kRevengeEventClick, [secondName](CHUDMessage*) {
         if (!secondName.empty())
             RequestViewPlayer(secondName.c_str());
     });
     list->InsertItem(rowId, 1, view, 0, 0);
-    list->InsertItem(rowId, 2, label(2, second, entry.nValue1), 0, entry.nValue1);
-    list->InsertItem(rowId, 3, label(3, RevengeName(entry.szName3, sizeof(entry.szName3)), entry.nValue2), 0, entry.nValue2);
+    list->InsertItem(rowId, 2, label(2, second, entry.nSecondId), 0, entry.nSecondId);
+    list->InsertItem(rowId, 3, label(3, RevengeName(entry.szThirdName, sizeof(entry.szThirdName)), entry.nThirdId), 0, entry.nThirdId);
     std::u16string when;
-    FormatDateTime(when, int32_t(entry.nValue3));
-    list->InsertItem(rowId, 4, label(4, when, entry.nValue3), 0, entry.nValue3);
+    FormatDateTime(when, int32_t(entry.nTime));
+    list->InsertItem(rowId, 4, label(4, when, entry.nTime), 0, entry.nTime);
     std::u16string line;
-    FormatW(line, GetHUDString("IDS_DLG_SOCIALITY_LINE").c_str(), entry.nValue4);
-    list->InsertItem(rowId, 5, label(5, line, entry.nValue4), 0, entry.nValue4);
+    FormatW(line, GetHUDString("IDS_DLG_SOCIALITY_LINE").c_str(), entry.nLine);
+    list->InsertItem(rowId, 5, label(5, line, entry.nLine), 0, entry.nLine);
 
     CHUDButton* transport = CopyRevengeButton(list, m_pBtnTransmit, "IDS_DLGPVPREVENGE_TRANSPORT");
-    const uint32_t recordId = entry.dwValues[0];
+    const uint32_t recordId = entry.nRecordId;
     transport->SetWindowData(recordId);
     transport->AddEventHandler(this, kRevengeEventClick,
                                [this, recordId](CHUDMessage*) { OnTransportClick(recordId); });

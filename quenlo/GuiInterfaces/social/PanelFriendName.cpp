@@ -46,6 +46,6 @@ void PanelFriendName::SetVip(const BuddyInfoEntry& buddy)
     m_pPicPellixVip->Show(false);
     const int32_t x = GetSize().width / 2 - m_pLblName->GetSize().width / 2;
     m_pLblName->SetPos(HUD_POSITION(x, m_pLblName->GetPos().y));
-    int32_t edge = PlaceFriendVip(m_pPicGameVip, buddy.dwValues2[3], x, "IDS_TITLE_TIPS_GAMEVIP");
-    PlaceFriendVip(m_pPicPellixVip, buddy.dwValues2[4], edge, "IDS_TITLE_TIPS_PELLIXVIP");
+    int32_t edge = PlaceFriendVip(m_pPicGameVip, buddy.nGameVipTitleId, x, "IDS_TITLE_TIPS_GAMEVIP");
+    PlaceFriendVip(m_pPicPellixVip, buddy.nPlatformVipTitleId, edge, "IDS_TITLE_TIPS_PELLIXVIP");
 }

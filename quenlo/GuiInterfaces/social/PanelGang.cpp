@@ -62,9 +62,6 @@ constexpr size_t kGangRecordLevel = 0;
 constexpr size_t kGangRecordFund = 1;
 constexpr size_t kGangRecordBoom = 2;
 constexpr size_t kGangRecordBusiness = 3;
-// Buddy record: the gang post and the first gang counter.
-constexpr size_t kGangBuddyPost = 8;
-constexpr size_t kGangBuddyCounter = 10;
 // The science result that carries the clan limit.
 constexpr uint32_t kGangScienceClanLimit = 5;
 // The sub-menu counts while the monger and appointment windows report
@@ -293,7 +290,7 @@ int PanelGang::OnInitPanel()
         const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->GetBuddy(m_nSelected) : nullptr;
         if (item < 0 || !buddy)
             return;
-        const int32_t current = int32_t(buddy->dwValues1[kGangBuddyPost]);
+        const int32_t current = int32_t(buddy->nGangPost);
         if (!g_pDlgGangAppoint || !DlgGangAppoint::IsOrdinaryPost(current))
             SendSocietyAction(520, "", current, "");
         SendSocietyAction(520, SocialityList::NameA(*buddy).c_str(), item == 0 ? 0 : item + 14, "");
@@ -350,18 +347,18 @@ void PanelGang::AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy)
     const HUDColorStyle* colour = IsBuddyOnline(buddy) ? m_pOnline : m_pOffline;
     const uint32_t charId = BuddyCharId(buddy);
     const uint32_t level = BuddyLevel(buddy);
-    const uint32_t post = buddy.dwValues1[kGangBuddyPost];
-    const uint32_t line = buddy.dwValues1[2];
-    const uint32_t first = buddy.dwValues1[kGangBuddyCounter];
-    const uint32_t second = buddy.nValue;
+    const uint32_t post = buddy.nGangPost;
+    const uint32_t line = buddy.nLine;
+    const uint32_t first = buddy.nGangCounter1;
+    const uint32_t second = buddy.nGangCounter2;
     const struct {
         std::u16string text;
         uint32_t data;
     } cells[] = {
         {SocialityList::Name(buddy), charId},
         {GangNumber(u"%d", level), level},
-        {GetProfessionName(int32_t(buddy.dwValues1[6])), 0},
-        {GetHUDString(buddy.dwValues1[0] == 2 ? "IDS_DLG_CHARCREATE_FEMALE" : "IDS_DLG_CHARCREATE_MALE"), 0},
+        {GetProfessionName(int32_t(buddy.nProfession)), 0},
+        {GetHUDString(buddy.nSex == 2 ? "IDS_DLG_CHARCREATE_FEMALE" : "IDS_DLG_CHARCREATE_MALE"), 0},
         {g_pDlgGangAppoint ? g_pDlgGangAppoint->GetPostTitleName(int32_t(post)) : std::u16string(), post},
         {SocialityList::Format("IDS_DLG_SOCIALITY_LINE", int32_t(line)), line},
         {GangNumber(u"%d", first), first},
@@ -532,7 +529,7 @@ void PanelGang::PrepareMemberMenu()
     if (!m_pListView || !m_pListView->GetSelectedRow())
         return;
     const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->GetBuddy(m_nSelected) : nullptr;
-    const bool muted = buddy && (buddy->dwValues2[0] & kMutedInGang) != 0;
+    const bool muted = buddy && (buddy->nChatFlags & kMutedInGang) != 0;
     if (CHUDMenuItem* mute = m_pMenuGangList->FindItem(7)) {
         m_pMenuGangList->EnableItem(mute, true);
         m_pMenuGangList->SetItemCaption(mute, GetHUDString(muted ? "IDS_MENU_GANG_FREEDUMB" : "IDS_MENU_GANG_DUMB"));
@@ -675,7 +672,7 @@ void PanelGang::RunMenuCommand(int32_t id)
     case 6: SendSocietyAction(259, nameA.c_str(), 0, ""); break;
     case 7: {
         const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->GetBuddy(m_nSelected) : nullptr;
-        const bool muted = buddy && (buddy->dwValues2[0] & kMutedInGang) != 0;
+        const bool muted = buddy && (buddy->nChatFlags & kMutedInGang) != 0;
         CShellRequest(INLMSG_CHAT_CHANNEL_DUMB).Text(nameA.c_str()).U32(kGangChannel).Bits(muted ? 1 : 0, 1).ToServer(0);
         break;
     }

@@ -51,9 +51,6 @@ constexpr int32_t kClanNoticeLength = 200;
 constexpr uint32_t kClanBulletinFormat = 12;
 constexpr uint32_t kClanNoPost = 6;
 // Character data: the clan post, and the time the player last left a clan.
-// Buddy record words: the clan post and the clan value.
-constexpr size_t kClanBuddyPost = 7;
-constexpr size_t kClanBuddyValue = 9;
 constexpr uint32_t kClanTitleArgumentFirst = 100;
 constexpr uint32_t kClanTitleArgumentLast = 101;
 
@@ -77,7 +74,7 @@ std::u16string ClanNumber(int64_t value)
 // their own text (the first "%s" only: the other '%' stay as they are).
 std::u16string ClanTitle(const BuddyInfoEntry& buddy)
 {
-    const uint32_t titleId = buddy.wValue2;
+    const uint32_t titleId = buddy.wTitleId;
     const TitleTemplate* title = g_pDataTemplate ? g_pDataTemplate->GetTitleTemplate(titleId) : nullptr;
     if (!title)
         return GetHUDString("IDS_NONE");
@@ -85,7 +82,7 @@ std::u16string ClanTitle(const BuddyInfoEntry& buddy)
     if (titleId == kClanTitleArgumentFirst || titleId == kClanTitleArgumentLast) {
         const size_t at = text.find("%s");
         if (at != std::string::npos)
-            text.replace(at, 2, std::string(buddy.szName2, strnlen(buddy.szName2, sizeof(buddy.szName2))));
+            text.replace(at, 2, std::string(buddy.szTitleArg, strnlen(buddy.szTitleArg, sizeof(buddy.szTitleArg))));
     }
     std::u16string out;
     MultiByteToWide(text.c_str(), out, true);
@@ -236,7 +233,7 @@ uint32_t PanelSocialityClan::GetPlayerClanPost()
     if (!own || !g_pClanSpec || !g_pClanSpec->GetMemberSet().count(own->GetCharId()))
         return kClanNoPost;
     const BuddyInfoEntry* buddy = g_pSocialitySpec ? g_pSocialitySpec->GetBuddy(own->GetCharId()) : nullptr;
-    return buddy ? buddy->dwValues1[kClanBuddyPost] : kClanNoPost;
+    return buddy ? buddy->nClanPost : kClanNoPost;
 }
 
 void PanelSocialityClan::AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy)
@@ -244,11 +241,11 @@ void PanelSocialityClan::AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy
     const HUDColorStyle* colour = IsBuddyOnline(buddy) ? m_pOnline : m_pOffline;
     const uint32_t charId = BuddyCharId(buddy);
     const uint32_t level = BuddyLevel(buddy);
-    const uint32_t profession = buddy.dwValues1[6];
-    const uint32_t sex = buddy.dwValues1[0];
-    const uint32_t post = buddy.dwValues1[kClanBuddyPost];
-    const uint32_t line = buddy.dwValues1[2];
-    const uint32_t value = buddy.dwValues1[kClanBuddyValue];
+    const uint32_t profession = buddy.nProfession;
+    const uint32_t sex = buddy.nSex;
+    const uint32_t post = buddy.nClanPost;
+    const uint32_t line = buddy.nLine;
+    const uint32_t value = buddy.nClanValue;
     const ClanPossieTemplate* possie = g_pDataTemplate ? g_pDataTemplate->GetClanPossie(post) : nullptr;
     const struct {
         std::u16string text;
@@ -258,7 +255,7 @@ void PanelSocialityClan::AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy
         {ClanNumber(level), level},
         {GetProfessionName(int32_t(profession)), profession},
         {GetHUDString(sex == 2 ? "IDS_DLG_CHARCREATE_FEMALE" : "IDS_DLG_CHARCREATE_MALE"), sex},
-        {ClanTitle(buddy), buddy.wValue2},
+        {ClanTitle(buddy), buddy.wTitleId},
         {possie ? SocialityList::Text(possie->szName, sizeof(possie->szName)) : std::u16string(), post},
         {SocialityList::Format("IDS_DLG_SOCIALITY_LINE", int32_t(line)), line},
         {ClanNumber(int32_t(value)), value},
@@ -308,14 +305,14 @@ void PanelSocialityClan::RefreshLabels()
     const ClanDataEntry& clan = found ? *found : kNoClan;
     const size_t members = g_pClanSpec ? g_pClanSpec->GetMemberSet().size() : 0;
     m_pLblName->SetCaption(ClanFormat(m_FmtName, SocialityList::Text(clan.szName, sizeof(clan.szName))));
-    m_pChkFreeInto->SetCheck(clan.dwValues[4] != 0 ? 1 : 0);
+    m_pChkFreeInto->SetCheck(clan.nFreeJoin != 0 ? 1 : 0);
     m_pChkFreeInto->Enable(GetPlayerClanPost() == 1);
-    m_pLblLevel->SetCaption(ClanFormat(m_FmtLevel, int32_t(clan.dwValues[0])));
+    m_pLblLevel->SetCaption(ClanFormat(m_FmtLevel, int32_t(clan.nLevel)));
     m_pLblMemberAmount->SetCaption(ClanFormat(m_FmtMemberAmount, members ? int32_t(kClanMemberLimit) : 0));
     // The clan value is an unsigned amount: it is widened without its sign.
-    m_pLblValue->SetCaption(ClanFormat(m_FmtValue, FormatMoney(int64_t(uint64_t(clan.dwValues[1])), false, 0)));
-    m_pLblBoom->SetCaption(ClanFormat(m_FmtBoom, int32_t(clan.dwValues[2])));
-    const ClanLevelTemplate* level = g_pDataTemplate ? g_pDataTemplate->GetClanLevelTemplate(int32_t(clan.dwValues[0]))
+    m_pLblValue->SetCaption(ClanFormat(m_FmtValue, FormatMoney(int64_t(uint64_t(clan.nValue)), false, 0)));
+    m_pLblBoom->SetCaption(ClanFormat(m_FmtBoom, int32_t(clan.nBoom)));
+    const ClanLevelTemplate* level = g_pDataTemplate ? g_pDataTemplate->GetClanLevelTemplate(int32_t(clan.nLevel))
                                                      : nullptr;
     if (level)
         m_pLblBoom->SetTipsText(ClanFormat(m_FmtBoomUpper, level->iMaxBoom), true);
@@ -324,7 +321,7 @@ void PanelSocialityClan::RefreshLabels()
     std::u16string count;
     FormatW(count, m_FmtCount.c_str(), int32_t(m_onlineCount), int32_t(members));
     m_pLblCount->SetCaption(count);
-    m_pLblBulletin->SetCaption(SocialityList::Text(clan.szText1, sizeof(clan.szText1)));
+    m_pLblBulletin->SetCaption(SocialityList::Text(clan.szNotice, sizeof(clan.szNotice)));
     if (g_pDlgClanPossie) {
         g_pDlgClanPossie->SetServerTime(m_serverTime);
         g_pDlgClanPossie->SetClanData(clan);
@@ -453,7 +450,7 @@ void PanelSocialityClan::EditNotice()
         return;
     auto* box = new CHUDMultilineInputBox();
     box->SetCaption(GetHUDString("IDS_DLG_SOCIAL_UPDATENOTICE_LABEL"));
-    box->SetText(SocialityList::Text(clan->szText1, sizeof(clan->szText1)));
+    box->SetText(SocialityList::Text(clan->szNotice, sizeof(clan->szNotice)));
     box->SetMaxLength(kClanNoticeLength);
     box->ShowModal();
     const bool accepted = box->GetResult() == 1;

@@ -177,10 +177,10 @@ void PanelSocialityEnemy::AddRow(int32_t rowId, const BuddyInfoEntry& buddy, boo
     m_pList->InsertItem(rowId, 2, SocialityList::MakeCell(m_pList, 2, SocialityList::Name(buddy), colour, charId), 0,
                         charId);
     m_pList->InsertItem(rowId, 3,
-                        SocialityList::MakeCell(m_pList, 3, GetProfessionName(int32_t(buddy.dwValues1[6])), colour),
+                        SocialityList::MakeCell(m_pList, 3, GetProfessionName(int32_t(buddy.nProfession)), colour),
                         0, 0);
     m_pList->InsertItem(rowId, 4,
-                        SocialityList::MakeCell(m_pList, 4, SocialityList::Text(buddy.szName3, sizeof(buddy.szName3)),
+                        SocialityList::MakeCell(m_pList, 4, SocialityList::Text(buddy.szText3, sizeof(buddy.szText3)),
                                                 colour),
                         0, 0);
 }

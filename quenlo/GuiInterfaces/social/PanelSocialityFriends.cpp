@@ -197,10 +197,10 @@ void PanelSocialityFriends::AddRow(int32_t rowId, const BuddyInfoEntry& buddy, u
     m_pList->InsertItem(rowId, 1, SocialityList::MakeCell(m_pList, 1, FriendsNumber(u"%d", level), colour, level), 0,
                         level);
     m_pList->InsertItem(rowId, 2,
-                        SocialityList::MakeCell(m_pList, 2, GetProfessionName(int32_t(buddy.dwValues1[6])), colour),
+                        SocialityList::MakeCell(m_pList, 2, GetProfessionName(int32_t(buddy.nProfession)), colour),
                         0, 0);
-    m_pList->InsertItem(rowId, 3, SocialityList::MakeCell(m_pList, 3, FriendsSex(buddy.dwValues1[0]), colour), 0, 0);
-    m_pList->InsertItem(rowId, 4, SocialityList::MakeCell(m_pList, 4, FriendsLine(buddy.dwValues1[2]), colour), 0, 0);
+    m_pList->InsertItem(rowId, 3, SocialityList::MakeCell(m_pList, 3, FriendsSex(buddy.nSex), colour), 0, 0);
+    m_pList->InsertItem(rowId, 4, SocialityList::MakeCell(m_pList, 4, FriendsLine(buddy.nLine), colour), 0, 0);
     m_pList->InsertItem(rowId, 5, SocialityList::MakeCell(m_pList, 5, FriendsNumber(u"%d", value), colour, value), 0,
                         value);
 }
@@ -376,7 +376,7 @@ uint32_t PanelSocialityFriends::OnEvent(uint32_t eventId, IMessageReader* reader
         if (row && buddy && FriendsHaveServer(line))
             if (CHUDLVItem* cell = GetRowCell(row, 4))
                 if (auto* label = dynamic_cast<CHUDLabel*>(cell->GetWindow()))
-                    label->SetCaption(FriendsLine(buddy->dwValues1[2]));
+                    label->SetCaption(FriendsLine(buddy->nLine));
         return 1;
     }
     case INLMSG_NOTIFY_BUDDY_INFO_UPDATE_LEVEL:

@@ -90,7 +90,7 @@ std::u16string SocialityList::Text(const char* field, size_t size)
 
 std::u16string SocialityList::Name(const BuddyInfoEntry& buddy)
 {
-    return Text(buddy.szName1, sizeof(buddy.szName1));
+    return Text(buddy.szName, sizeof(buddy.szName));
 }
 
 std::string SocialityList::NameA(const BuddyInfoEntry& buddy)

@@ -485,6 +485,7 @@ void TeamGuiProxy::UpdateBuffs(uint32_t memberId)
         CBuffSlotObject* object = CreateBuffSlotObject(&buff, kTeamBuffSlotFlags);
         if (!object)
             continue;
+        object->SetTeamMember(memberId);
         object->SetSize(slot->GetSize());
         slot->SetObject(object);
         slot->SetWindowData(data->iEffectRange <= 0 ? 1 : 0);

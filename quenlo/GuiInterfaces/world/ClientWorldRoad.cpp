@@ -16,6 +16,7 @@
 #include "DlgPeaceDuel.h"
 #include "DlgShortcutBar.h"
 #include "DlgProperty.h"
+#include "DlgTarget.h"
 #include "HUDSlot.h"
 #include "SlotObject.h"
 #include "HUDButton.h"
@@ -23,6 +24,7 @@
 #include "HUDContainer.h"
 #include "HUDLabel.h"
 #include "HUDPanel.h"
+#include "HUDProgressBar.h"
 #include "HUDRichLabel.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
@@ -282,6 +284,16 @@ bool ElementPoint(CHUDRichLabel* label, const std::string& text, int32_t& x, int
         KyvWideToUtf8(wide.data(), wide.size(), shown);
         return shown == text;
     }, x, y);
+}
+
+// The target frame's hit point bar shows that many of that many.
+bool TargetHitPoints(int32_t current, int32_t maximum)
+{
+    CHUDProgressBar* bar = g_pDlgTarget ? g_pDlgTarget->GetHpBar() : nullptr;
+    int32_t low = -1, high = -1;
+    if (bar)
+        bar->GetProgressRange(low, high);
+    return bar && high == maximum && bar->GetProgress() == current;
 }
 
 // A left click on an NPC where the screen shows it; the world under the
@@ -644,8 +656,8 @@ void CClientWorldRoad::AddNpcSteps()
     });
     // The click made the elder the target: the target frame names him.
     Add("DlgTarget", "shows the elder the player clicked", [](SStepState& s) {
-        return WaitFor(s, Shown("DlgTarget") && ShowsText(Dlg("DlgTarget"), "Elder Moss"),
-                       "the target frame does not show the elder");
+        return WaitFor(s, Shown("DlgTarget") && ShowsText(Dlg("DlgTarget"), "Elder Moss") && TargetHitPoints(4200, 5000),
+                       "the target frame does not show the elder and his hit points");
     });
     // The page's link to the quest, clicked where the page shows it.
     Add("DlgNPCconverse", "pick the quest on the elder's page", [](SStepState& s) {

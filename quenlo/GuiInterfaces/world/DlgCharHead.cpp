@@ -433,16 +433,16 @@ void DlgCharHead::RefreshPet()
     if (!m_pPnlPet || !g_pServerObjectMgr || !g_pMiscSpec || !g_pDataTemplate)
         return;
     const NpcInfoEntry* pet = g_pServerObjectMgr->GetNpcData(g_pMiscSpec->GetOwnGfId());
-    const NpcTemplate* data = pet ? g_pDataTemplate->GetNpcTemplate(pet->dwValues1[0]) : nullptr;
+    const NpcTemplate* data = pet ? g_pDataTemplate->GetNpcTemplate(pet->nTemplateId) : nullptr;
     if (!data)
         return;
-    HeadSetBar(m_pPbrPetHp, nullptr, pet->dwValues1[1], pet->dwValues1[2]);
+    HeadSetBar(m_pPbrPetHp, nullptr, pet->nHp, pet->nMaxHp);
     const CHAR_DATA* record = Record();
     const int32_t own = record ? int32_t(record->nLevel) : data->iLevel;
     m_pLblPetGrade->SetCaption(HeadNumber(std::min(own, data->iLevel)));
     if (!HeadSetPicture(m_pPicPetHead, data->iIconId))
         HeadSetPicture(m_pPicPetHead, kHeadPetIconDefault);
-    const std::u16string name = HeadWide(pet->szText1, sizeof(pet->szText1));
+    const std::u16string name = HeadWide(pet->szName, sizeof(pet->szName));
     if (m_pMenuPet)
         if (CHUDMenuItem* item = m_pMenuPet->FindItem(0))
             m_pMenuPet->SetItemCaption(item, name);

@@ -489,7 +489,7 @@ void GetGangMembersSortedByName(std::vector<const BuddyInfoEntry*>& members)
     named.reserve(members.size());
     for (const BuddyInfoEntry* buddy : members) {
         std::u16string name;
-        MultiByteToWide(std::string(buddy->szName1, strnlen(buddy->szName1, sizeof(buddy->szName1))).c_str(), name,
+        MultiByteToWide(std::string(buddy->szName, strnlen(buddy->szName, sizeof(buddy->szName))).c_str(), name,
                         true);
         named.emplace_back(std::move(name), buddy);
     }
@@ -504,7 +504,7 @@ CHUDListItem* AddComboItemForBuddy(CHUDComboBox* combo, const BuddyInfoEntry* bu
     if (!combo || !buddy)
         return nullptr;
     std::u16string name;
-    MultiByteToWide(std::string(buddy->szName1, strnlen(buddy->szName1, sizeof(buddy->szName1))).c_str(), name,
+    MultiByteToWide(std::string(buddy->szName, strnlen(buddy->szName, sizeof(buddy->szName))).c_str(), name,
                     true);
     CHUDListItem* item = combo->InsertItem(name, combo->GetItemCount());
     if (item)

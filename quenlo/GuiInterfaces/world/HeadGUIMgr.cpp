@@ -654,7 +654,7 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
 
 bool HeadGUIMgr::ShowsNpc(const NpcInfoEntry* npc, HOBJECT object) const
 {
-    const int32_t kind = int8_t(npc->byValues[4]);
+    const int32_t kind = int8_t(npc->byKind);
     if (kind == 12 || kind == 17)
         return false;
     uint32_t flags = 0;
@@ -662,13 +662,13 @@ bool HeadGUIMgr::ShowsNpc(const NpcInfoEntry* npc, HOBJECT object) const
         g_pILTCommon && g_pILTCommon->GetObjectFlags(object, 0, &flags) == LT_OK && (flags & 0x1) != 0;
     const bool pointed = object == m_hHover || object == m_hSelected;
     const uint64_t playerId = g_pServerObjectMgr->GetPlayerId();
-    const bool ownedBySelf = npc->nValue == playerId;
+    const bool ownedBySelf = npc->nOwnerId == playerId;
     if (kind == kNpcPet) {
         if (visible)
             return pointed || (ownedBySelf ? m_nShowSelf != 0 : m_nShowOthers != 0);
         if (ownedBySelf)
             return false;
-        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nValue);
+        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nOwnerId);
         if (owner && int32_t(owner->nStallOpen) != 0)
             return false;
         return m_nShowOthers != 0;
@@ -687,8 +687,8 @@ uint32_t HeadGUIMgr::NpcNameColour(uint64_t id, const NpcInfoEntry* npc) const
     if (g_pTussleStateMgr && g_pTussleStateMgr->IsInArena())
         return g_pTussleStateMgr->IsEnemy(g_pServerObjectMgr->GetNpcOwnerId(id)) ? m_nPlayerHostile
                                                                                   : m_nPlayerDefault;
-    switch (int8_t(npc->byValues[4])) {
-    case 3: return npc->byValues[2] != 0 ? m_nNpcVariant : m_nNpcDefault;
+    switch (int8_t(npc->byKind)) {
+    case 3: return npc->byVariant != 0 ? m_nNpcVariant : m_nNpcDefault;
     case 4: return m_nNpcKind4;
     case 5: return m_nNpcKind5;
     default: return m_nNpcDefault;
@@ -710,13 +710,13 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
     BeginPlate(PlateKey(object));
     if (m_bShowBubble && DrawBubble(id, anchor))
         return;
-    const int32_t kind = int8_t(npc->byValues[4]);
-    const int32_t current = int32_t(npc->dwValues1[1]);
-    const int32_t maximum = int32_t(npc->dwValues1[2]);
-    const std::string_view title = FieldText(npc->szText2);
-    const std::string_view name = FieldText(npc->szText1);
+    const int32_t kind = int8_t(npc->byKind);
+    const int32_t current = int32_t(npc->nHp);
+    const int32_t maximum = int32_t(npc->nMaxHp);
+    const std::string_view title = FieldText(npc->szTitle);
+    const std::string_view name = FieldText(npc->szName);
     if (kind == kNpcPet) {
-        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nValue);
+        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nOwnerId);
         if (!owner)
             return;
         if (m_bShowPlayerHP)
@@ -733,8 +733,8 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
     }
     if (kind == kNpcPartner) {
         DrawLine(anchor, Widen(title, false, 0), kWhite);
-        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nValue);
-        if (!owner || !g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(npc->nValue))
+        const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nOwnerId);
+        if (!owner || !g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(npc->nOwnerId))
             return;
         const uint32_t colour = NpcNameColour(id, npc);
         const std::u16string& ownerName = Widen(FieldText(owner->szName), false, 1);
@@ -751,7 +751,7 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
     }
     DrawLine(anchor, Widen(title, false, 0), kWhite);
     DrawLine(anchor, Widen(name, false, 0), NpcNameColour(id, npc));
-    const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->dwValues1[0]) : nullptr;
+    const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->nTemplateId) : nullptr;
     if (data && data->iFuncFlagID != 0) {
         if (const HUDBGTextureSet* set = BGSet(int32_t(data->iFuncFlagID))) {
             m_Icon.SetStyle(set);

@@ -365,18 +365,21 @@ def check_layouts(tables, layouts):
 
 
 def layout(item, where):
-    """Natural 32-bit layout of an image record; checks the offsets the table gives."""
+    """Natural layout of an image record in a 32-bit Windows build (an 8-byte
+    scalar on an 8-byte boundary); checks the offsets the table gives."""
     offset = 0
     result = []
+    widest = 4
     for f in item.fields:
         size = f.type.image_size()
-        align = min(4, SCALARS[f.type.word if f.type.kind == "scalar" else f.type.elem.word][1])
+        align = SCALARS[f.type.word if f.type.kind == "scalar" else f.type.elem.word][1]
+        widest = max(widest, align)
         offset = (offset + align - 1) // align * align
         if f.offset is not None and f.offset != offset:
             raise TableError("%s: %s.%s lands at %d, the table says %d" % (where, item.name, f.name, offset, f.offset))
         result.append((f, offset, size))
         offset += size
-    end = (offset + 3) // 4 * 4
+    end = (offset + widest - 1) // widest * widest
     if end != item.image_size:
         raise TableError("%s: %s is %d bytes, the table says %d" % (where, item.name, end, item.image_size))
     return result
