@@ -371,9 +371,12 @@ LTRESULT CEngineClient::FindNearbyObjects(const LTVector& center, HOBJECT* objec
         if (distance <= radius)
             near.push_back({distance, uint32_t(near.size()), object});
     });
-    std::sort(near.begin(), near.end(), [](const NearbyObject& a, const NearbyObject& b) {
+    // Only the first 'capacity' are answered: only they are put in order.
+    const auto nearer = [](const NearbyObject& a, const NearbyObject& b) {
         return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
-    });
+    };
+    const size_t wanted = std::min<size_t>(capacity, near.size());
+    std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(wanted), near.end(), nearer);
     uint32_t written = 0;
     for (const NearbyObject& entry : near) {
         if (written >= capacity)
