@@ -146,6 +146,9 @@ void CHUDSystem::SetHUDRoot(const char* root)
 
 void CHUDSystem::Shutdown()
 {
+    // Images still held stay with their holders; a toolkit started again
+    // (on another engine, say) makes its own.
+    ForgetSharedAnimations();
     if (!m_bInitialised)
         return;
     // The windows give their texts and sprites back before the pools go.
@@ -400,15 +403,18 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
 void CHUDSystem::OnResourcesChanged()
 {
     m_MissingAnimations.clear();
-    {
-        // Images held now stay with their holders; the next load of their
-        // file makes a new one.
-        CHUDLockGuard guard(GetHUDToolkitLock());
-        for (auto& [file, animation] : m_SharedAnimations)
-            animation->sharedFile = nullptr;
-        m_SharedAnimations.clear();
-    }
+    // Images held now stay with their holders; the next load of their file
+    // makes a new one.
+    ForgetSharedAnimations();
     ++m_ResourceGeneration;
+}
+
+void CHUDSystem::ForgetSharedAnimations()
+{
+    CHUDLockGuard guard(GetHUDToolkitLock());
+    for (auto& [file, animation] : m_SharedAnimations)
+        animation->sharedFile = nullptr;
+    m_SharedAnimations.clear();
 }
 
 void CHUDSystem::FreeAnimation(HUDAnimation* animation)

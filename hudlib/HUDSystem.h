@@ -222,6 +222,7 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     std::unordered_set<std::string, TextHash, std::equal_to<>> m_MissingAnimations;
+    void ForgetSharedAnimations();
     // The images held, by file, in this generation of the resources.
     std::unordered_map<std::string, HUDAnimation*, TextHash, std::equal_to<>> m_SharedAnimations;
     uint32_t m_ResourceGeneration = 0;
