@@ -22,6 +22,7 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 #include "SpellSpec.h"
+#include "TalismanTemplate.h"
 #include "TrumpSpec.h"
 
 const char kSlotCooldownSprite[] = "HUD\\Sprite\\iconmark.spr";
@@ -668,10 +669,10 @@ namespace {
 // stores the item's key instead of the two records.
 CItemSlotObject* CreateTalismanObject(const ItemImage* item, const TrumpDetail* talisman, bool keepKey)
 {
-    if (!item || !talisman || !g_pDataTemplate)
+    if (!item || !talisman)
         return nullptr;
     const TalismanView view{talisman};
-    const TrumpTemplate* trump = g_pDataTemplate->GetTrumpTemplate(view.TemplateId());
+    const TrumpTemplate* trump = GetTalismanTemplate(item);
     if (!trump)
         return nullptr;
     const ItemTemplate* itemTemplate = FindItemTemplate(trump->nTrumpItemId);

@@ -52,8 +52,9 @@ struct ItemView {
 
 // How the windows read a talisman record (TrumpDetail, 132 bytes): its
 // named fields, and through the talisman:: accessors what no description
-// places, which reads as nothing. A template, spell or look item that the
-// record does not hold reads as 0, which means none to every reader.
+// places, which reads as nothing. A spell or look item that the record does
+// not hold reads as 0, which means none to every reader. The talisman's
+// template comes from its item (GetTalismanTemplate).
 struct TalismanView {
     static constexpr size_t kSize = sizeof(TrumpDetail);
     const TrumpDetail* record;
@@ -70,7 +71,6 @@ struct TalismanView {
     uint32_t SpellId() const { return record->nSpellId; }
     std::string_view Key() const { return talisman::Key(*record); }
 
-    uint32_t TemplateId() const { return talisman::TemplateId(*record).value_or(0); }
     uint32_t Spell(int i) const { return talisman::Spell(*record, i).value_or(0); }
     uint32_t ActiveSpell() const { return Spell(0); }
     uint32_t XpSpell() const { return Spell(2); }
@@ -86,6 +86,13 @@ struct TalismanView {
     std::optional<int32_t> Value(int i) const { return talisman::Value(*record, i); }
     std::optional<int32_t> ComposeTimes() const { return talisman::ComposeTimes(*record); }
     std::optional<int32_t> RemainComposeTimes() const { return talisman::RemainComposeTimes(*record); }
+    // Whether the talisman may be synthesised no more: only a count the
+    // record holds can say so; the server decides when it holds none.
+    bool OutOfComposeTimes() const
+    {
+        const std::optional<int32_t> remaining = RemainComposeTimes();
+        return remaining && *remaining <= 0;
+    }
 };
 
 // The partner record's PartnerInfoBlock image.

@@ -5,6 +5,7 @@
 // and delayed request.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "DlgTrumpSynthesize.h"
 #include "DlgTrumpSynthesizeInnateCheck.h"
 #include "DlgTrumpSynthesizeSpellCheck.h"
+#include "EquipCompareTips.h"
 #include "GuiServices.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
@@ -24,14 +26,19 @@
 #include "HUDTrumpCard.h"
 #include "HUDTrumpItem.h"
 #include "InlMsg.h"
+#include "MessageCodec.h"
+#include "PacketBuffer.h"
 #include "PanelTrumpInnateSynthesize.h"
 #include "PanelTrumpSpellSynthesize.h"
 #include "PnlTrumpAvatarSynthesize.h"
 #include "TKyvMessageBox.h"
 #include "TalismanWindowTestSupport.h"
+#include "TipHooks.h"
+#include "TipLineTestSupport.h"
 #include "TrumpRecord.h"
 #include "SlotObject.h"
 #include "TalismanLevel.h"
+#include "TrumpMessages.h"
 #include "TrumpSynthRows.h"
 
 namespace {
@@ -94,11 +101,39 @@ protected:
                 found.push_back(r);
         return found;
     }
-    static TalismanSpec Talisman(uint32_t item, uint32_t trump, int32_t level, int32_t aptitude)
+    // The game server's talisman detail for the bag slot, received by the
+    // trump spec as the network hands it over, then the client told of it
+    // as the engine hands the spec's notification on.
+    void ServerDetail(CTrumpSpec& spec, uint32_t slot, const TrumpDetail& detail, bool added)
+    {
+        auto* buffer = new CPacketBuffer();
+        buffer->InitForSend(PACKET_HEADER_SIZE + 256, TrumpDetailMessage::kId, 0);
+        Codec::PutFields(*buffer, uint32_t(2), slot, detail);
+        StoreLE16(buffer->GetData() + PACKET_HDR_SIZE, uint16_t(buffer->GetLength()));
+        buffer->Rewind();
+        buffer->Skip(PACKET_HEADER_SIZE);
+        // The spec's message takes the buffer (kept: 1).
+        EXPECT_EQ(spec.OnRawPacket(TrumpDetailMessage::kId, buffer), 1);
+        Notify(INLMSG_TRUMP_INFO_UPDATE, [slot, added](IMessageWriter& w) {
+            w.WriteBits(2, 32);
+            w.WriteBits(slot, 32);
+            w.WriteBits(added ? 1 : 0, 32);
+        });
+    }
+    // The bag item at the slot left (the item spec's update).
+    void BagItemGone(uint32_t slot)
+    {
+        m_Items.m_Containers[2][slot] = ITEM_INSTANCE{};
+        Notify(INLMSG_ITEM_INSTANCE_UPDATE, [slot](IMessageWriter& w) {
+            w.WriteBits(2, 32);
+            w.WriteBits(slot, 32);
+            w.WriteBits(0, 1);
+        });
+    }
+    static TalismanSpec Talisman(uint32_t item, int32_t level, int32_t aptitude)
     {
         TalismanSpec spec;
         spec.itemId = item;
-        spec.trumpId = trump;
         spec.level = level;
         spec.aptitude = aptitude;
         return spec;
@@ -151,18 +186,17 @@ TEST_F(DlgTrumpSynthesizeTest, EveryControlOfTheWindowAndItsTabsIsBound)
 // Nine listed talismans make three pages; a timed talisman and an entry
 // with flag 0x8 are never listed; level, then attack, sort the list. The
 // record holds no attack (the word the list once read it from does not
-// count), so talismans of one level keep the bag's order, and no row shows a
-// talisman whose record names no template.
+// count), so talismans of one level keep the bag's order.
 TEST_F(DlgTrumpSynthesizeTest, TheListSortsSkipsAndPages)
 {
     for (uint32_t slot = 0; slot < 9; ++slot) {
-        TalismanSpec spec = Talisman(900 + slot, 90 + slot, 41 + int32_t(slot % 3), 1000);
+        TalismanSpec spec = Talisman(900 + slot, 41 + int32_t(slot % 3), 1000);
         spec.attack = int32_t(100 + slot);
         Carry(slot, ("tal-" + std::to_string(slot)).c_str(), spec);
     }
-    Carry(20, "tal-timed", Talisman(950, 95, 60, 1000));
+    Carry(20, "tal-timed", Talisman(950, 60, 1000));
     m_Trumps.m_Items[950].iLifeTime = 3600;
-    Carry(21, "tal-flag", Talisman(951, 96, 60, 1000));
+    Carry(21, "tal-flag", Talisman(951, 60, 1000));
     m_Items.m_Containers[2][21].dwFlags = 0x8;
     Open();
     const std::vector<DlgTrumpSynthesize::Entry>& list = m_pDialog->GetList();
@@ -177,7 +211,9 @@ TEST_F(DlgTrumpSynthesizeTest, TheListSortsSkipsAndPages)
     m_pDialog->PageDown();
     m_pDialog->PageDown();
     EXPECT_EQ(m_pDialog->GetPage(), 2);
-    for (int32_t i = 0; i < 4; ++i)
+    // Page 2 holds the ninth talisman and three empty rows.
+    EXPECT_NE(m_pDialog->GetRow(0)->GetSlot()->GetObject(), nullptr);
+    for (int32_t i = 1; i < 4; ++i)
         EXPECT_EQ(m_pDialog->GetRow(i)->GetSlot()->GetObject(), nullptr) << i;
     EXPECT_FALSE(m_pDialog->GetPageDown()->IsEnable());
     EXPECT_TRUE(m_pDialog->GetPageUp()->IsEnable());
@@ -208,24 +244,30 @@ TEST_F(DlgTrumpSynthesizeTest, TheInnatePredictionFollowsTheFormula)
     EXPECT_EQ(PredictTrumpAptitude(1000, -5000, 0, 0), 1000);
 }
 
-// A card takes a talisman only with synthesis left, and the record holds no
-// remaining synthesis count (the word the cards once read it from does not
-// count): neither card takes its talisman, the mix stays off, no price shows
-// and nothing is sent.
-TEST_F(DlgTrumpSynthesizeTest, TheCardsRefuseTalismansWhoseRecordHoldsNoSynthesisLeft)
+// Both cards take their talismans (found through their items' talisman
+// templates); the record holds no remaining synthesis count, so nothing
+// refuses them: the mix button is on. The records hold no aptitudes, so no
+// prediction or price shows. Yes starts the animation, and the request
+// leaves when it has run.
+TEST_F(DlgTrumpSynthesizeTest, TheInnateTabTakesTwoTalismansAndSendsAfterTheAnimation)
 {
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
-    DropPair(panel, Talisman(900, 90, 40, 1000), Talisman(901, 91, 40, 1350));
-    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), -1);
-    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
-    EXPECT_FALSE(panel->GetMixButton()->IsEnable());
-    EXPECT_EQ(panel->GetPayLabel()->GetCaption(), u"");
-    // The put marks the bag talismans in use before the card looks at them.
+    DropPair(panel, Talisman(900, 40, 1000), Talisman(901, 40, 1350));
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
+    EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), 1);
+    ASSERT_TRUE(panel->GetMixButton()->IsEnable());
+    EXPECT_FALSE(panel->GetPayLabel()->IsVisible());
     for (const DlgTrumpSynthesize::Entry& entry : m_pDialog->GetList())
         EXPECT_EQ(entry.nInUse, 1);
-    m_pBed->Frame(2000);
-    m_pBed->Frame(16);
+    AnswerBox(kHUDMessageBoxYes);
+    panel->GetMixButton()->Click();
+    EXPECT_EQ(panel->GetAnimationState(), 1);
     EXPECT_TRUE(SynthRequests().empty());
+    m_pBed->Frame(3000);
+    m_pBed->Frame(16);
+    ASSERT_EQ(SynthRequests().size(), 1u);
+    EXPECT_EQ(SynthRequests()[0].words,
+              (std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTSYNTHESIZE), 0, 1, 0}));
 }
 
 // A tab switch or closing during the animation resets the tab: nothing is
@@ -235,7 +277,7 @@ TEST_F(DlgTrumpSynthesizeTest, SwitchingTabsOrClosingCancelsTheRequest)
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
-        DropPair(panel, Talisman(900, 90, 40, 1000), Talisman(901, 91, 40, 1000));
+        DropPair(panel, Talisman(900, 40, 1000), Talisman(901, 40, 1000));
         AnswerBox(kHUDMessageBoxYes);
         panel->Mix();
         ASSERT_EQ(panel->GetAnimationState(), 1);
@@ -257,7 +299,7 @@ TEST_F(DlgTrumpSynthesizeTest, SwitchingTabsOrClosingCancelsTheRequest)
 TEST_F(DlgTrumpSynthesizeTest, TheInnateTabRefusesALevelBelowForty)
 {
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
-    DropPair(panel, Talisman(900, 90, 39, 1000), Talisman(901, 91, 40, 1000));
+    DropPair(panel, Talisman(900, 39, 1000), Talisman(901, 40, 1000));
     ClearPrompt();
     panel->Mix();
     ASSERT_EQ(PromptLines().size(), 1u);
@@ -268,10 +310,10 @@ TEST_F(DlgTrumpSynthesizeTest, TheInnateTabRefusesALevelBelowForty)
 TEST_F(DlgTrumpSynthesizeTest, TheSpellTabNeedsLevelFiftyAndKeepsSpellsWithoutMixBits)
 {
     PanelTrumpSpellSynthesize* spell = m_pDialog->GetSpellPanel();
-    TalismanSpec main = Talisman(900, 90, 49, 1000);
+    TalismanSpec main = Talisman(900, 49, 1000);
     main.spells[0] = 7001;
     main.spells[2] = 7003;
-    TalismanSpec sub = Talisman(901, 91, 49, 1000);
+    TalismanSpec sub = Talisman(901, 49, 1000);
     sub.spells[0] = 7101;
     m_Trumps.AddSpell(7001, 7001).nNextSpellId = 7002;
     m_Trumps.AddSpell(7003, 7003);
@@ -284,45 +326,55 @@ TEST_F(DlgTrumpSynthesizeTest, TheSpellTabNeedsLevelFiftyAndKeepsSpellsWithoutMi
     // The same pair is fine for the innate tab's level rule.
     EXPECT_GE(TrumpRecord{m_Talismans.GetTrumpInfo("tal-main")}.Level(), PanelTrumpInnateSynthesize::kMinLevel);
 
-    // The three spells and the templates the prediction starts from are not
-    // in the records (the words the tab once read them from do not count):
-    // no spell is shown or predicted, whatever the mix bits say.
+    // The three spells are not in the records (the words the tab once read
+    // them from do not count): no spell is shown. The prediction starts from
+    // the main talisman's template (its item's): a kind whose mix bit the
+    // sub's template sets takes the template's first spell of that kind.
     for (int32_t slot = 0; slot < 9; ++slot)
         EXPECT_EQ(spell->GetShownSpell(slot), 0u) << slot;
-    m_Trumps.m_Trumps[91].iSpellMixLimitValue = 0x4 | 0x2;
-    m_Trumps.m_Trumps[90].nPasSpellId1 = 7200;
+    m_Trumps.m_Trumps[901].iSpellMixLimitValue = 0x4 | 0x2;
+    m_Trumps.m_Trumps[900].nPasSpellId1 = 7200;
+    m_Trumps.m_Trumps[900].nXpSpellId1 = 7300;
     uint32_t next[3] = {1, 1, 1};
-    PanelTrumpSpellSynthesize::PredictSpells(m_Talismans.GetTrumpInfo("tal-main"),
-                                             m_Talismans.GetTrumpInfo("tal-sub"), next);
+    PanelTrumpSpellSynthesize::PredictSpells(m_Items.GetItem(2, 0), m_Talismans.GetTrumpInfo("tal-main"),
+                                             m_Items.GetItem(2, 1), m_Talismans.GetTrumpInfo("tal-sub"), next);
     EXPECT_EQ(next[0], 0u);
-    EXPECT_EQ(next[1], 0u);
-    EXPECT_EQ(next[2], 0u);
+    EXPECT_EQ(next[1], 7200u);
+    EXPECT_EQ(next[2], 0u) << "no XP bit: the main's own (none)";
 }
 
-// The avatar tab compares the talismans' grades, which come from aptitudes
-// the records do not hold: its cards take neither talisman (no synthesis
-// count either), and a mix sends nothing.
-TEST_F(DlgTrumpSynthesizeTest, TheAvatarTabTakesNoTalismanWithoutItsCounts)
+// The avatar tab takes an ordinary main and an avatar sub. Their grades
+// come from aptitudes the records do not hold: the grade rule does not
+// refuse and no price is shown, even with no silver. OK sends the request a
+// second later.
+TEST_F(DlgTrumpSynthesizeTest, TheAvatarTabDelaysItsRequest)
 {
     PnlTrumpAvatarSynthesize* avatar = m_pDialog->GetAvatarPanel();
     m_pDialog->GetRadio(0)->SetCheck(0);
     m_pDialog->GetRadio(2)->SetCheck(1);
-    DropPair(avatar, Talisman(900, 90, 40, 1450), Talisman(901, 91, 40, 1600));
+    m_Money.m_Block.nSilver = 0;
+    DropPair(avatar, Talisman(900, 40, 1450), Talisman(901, 40, 1600));
     m_Trumps.m_Items[901].iReuseA = 3;
     avatar->GetSubCard()->NotifyItemDropped(2, 1);
-    EXPECT_EQ(avatar->GetMainCard()->GetBagSlot(), -1);
-    EXPECT_EQ(avatar->GetSubCard()->GetBagSlot(), -1);
-    EXPECT_FALSE(avatar->GetMixButton()->IsEnable());
-    avatar->Mix();
-    CloseKyvBoxes(kScreenWorld);
+    EXPECT_EQ(avatar->GetMainCard()->GetBagSlot(), 0);
+    EXPECT_EQ(avatar->GetSubCard()->GetBagSlot(), 1);
+    EXPECT_FALSE(avatar->GetPayLabel()->IsVisible());
+    ASSERT_TRUE(avatar->GetMixButton()->IsEnable());
+    avatar->GetMixButton()->Click();
+    std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);
+    ASSERT_EQ(boxes.size(), 1u);
+    boxes[0]->PressButton(kKyvBoxOK);
+    ASSERT_TRUE(avatar->IsRequestPending());
+    EXPECT_TRUE(SynthRequests().empty());
     m_pBed->AdvanceClock(1001);
     CTimerList::GetInstance()->Update();
-    EXPECT_TRUE(SynthRequests().empty());
+    ASSERT_EQ(SynthRequests().size(), 1u);
+    EXPECT_EQ(SynthRequests()[0].words,
+              (std::vector<uint32_t>{6, uint32_t(INLMSG_TRUMP_REQUESTSYNTHESIZE), 0, 1, 2}));
 }
 
-// A talisman dragged from the inventory reaches the card, which says why it
-// refuses it; an item without a talisman record is no talisman. (No card
-// takes a talisman yet: its record names no template.)
+// A talisman dragged from the inventory reaches the card, which takes it or
+// says why it refuses it; an item without a talisman record is no talisman.
 TEST_F(DlgTrumpSynthesizeTest, TalismansAreDraggedFromTheInventoryOntoTheCards)
 {
     for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
@@ -331,10 +383,10 @@ TEST_F(DlgTrumpSynthesizeTest, TalismansAreDraggedFromTheInventoryOntoTheCards)
     DlgPackage* package = LoadWorld<DlgPackage>("DlgPackage.xml");
     ASSERT_NE(package, nullptr);
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
-    Carry(0, "tal-main", Talisman(900, 90, 40, 1000));
-    TalismanSpec sub = Talisman(901, 91, 40, 1000);
+    Carry(0, "tal-main", Talisman(900, 40, 1000));
+    TalismanSpec sub = Talisman(901, 40, 1000);
     Carry(1, "tal-sub", sub);
-    m_Trumps.m_Trumps[91].iMixLimit = 1; // a main card's talisman only
+    m_Trumps.m_Trumps[901].iMixLimit = 1; // a main card's talisman only
     m_Items.Put(2, 2, 900, 1, "no-record");
     Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) {
         w.WriteBits(2, 32);
@@ -348,9 +400,12 @@ TEST_F(DlgTrumpSynthesizeTest, TalismansAreDraggedFromTheInventoryOntoTheCards)
         message.Drop(target);
     };
     drag(0, panel->GetMainCard());
-    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), -1);
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
+    ClearPrompt();
     drag(1, panel->GetSubCard());
     EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
+    ASSERT_FALSE(PromptLines().empty());
+    EXPECT_EQ(PromptLines().back(), GetHUDString("IDS_TRUMPSYNTHESIZE_DENY_VICE"));
     drag(2, panel->GetSubCard());
     ASSERT_FALSE(PromptLines().empty());
     EXPECT_EQ(PromptLines().back(), GetHUDString("IDS_TRUMPSYNTHESIZE_INVALID_TRUMP"));
@@ -362,7 +417,7 @@ TEST_F(DlgTrumpSynthesizeTest, TalismansAreDraggedFromTheInventoryOntoTheCards)
 TEST_F(DlgTrumpSynthesizeTest, AWornTalismanNeedsARoomInTheBag)
 {
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
-    Wear(0, "tal-worn", Talisman(900, 90, 40, 1000));
+    Wear(0, "tal-worn", Talisman(900, 40, 1000));
     Open();
     panel->GetMainCard()->NotifyItemDropped(1, 11);
     std::vector<TKyvMessageBox*> boxes = OpenKyvBoxes(kScreenWorld);
@@ -383,10 +438,10 @@ TEST_F(DlgTrumpSynthesizeTest, AWornTalismanNeedsARoomInTheBag)
 // spells and counts from different words now agree. The synthesis list, the
 // card and the level helpers take the level from its name; the grade of the
 // tooltip, the slot objects and the synthesis tabs is none alike; the card
-// shows nothing of it, as it names no template.
+// shows its level too.
 TEST_F(DlgTrumpSynthesizeTest, EveryReaderTakesTheSameValuesFromOneRecord)
 {
-    TalismanSpec spec = Talisman(900, 90, 1, 1000);
+    TalismanSpec spec = Talisman(900, 1, 1000);
     TrumpDetail& record = Carry(0, "tal-one", spec);
     uint8_t image[132] = {};
     const auto word = [&image](size_t at, uint32_t value) {
@@ -419,10 +474,161 @@ TEST_F(DlgTrumpSynthesizeTest, EveryReaderTakesTheSameValuesFromOneRecord)
     EXPECT_EQ(TrumpRecordGrade(&record), -1);
 
     PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
-    ClearPrompt();
     panel->GetMainCard()->NotifyItemDropped(2, 0);
-    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), -1);
-    EXPECT_EQ(panel->GetMainCard()->SetTrump(&record, m_Items.GetItem(2, 0)), 0);
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
+    EXPECT_EQ(panel->GetMainCard()->GetLevelLabel()->GetCaption(), u"Level 37");
+    EXPECT_EQ(m_pDialog->GetRow(0)->GetLevelLabel()->GetCaption(), u"Level 37");
+}
+
+// A talisman the player gets: the item spec reports the bag item and the
+// game server its talisman detail. The bag's slot gets the talisman's
+// object and tooltip, and the synthesis window's row and card show it; all
+// of them show the one record's level and the name of the item its talisman
+// template names.
+TEST_F(DlgTrumpSynthesizeTest, OneTalismanShowsAlikeInTheBagTipTheRowAndTheCard)
+{
+    for (const char* layout : {"DlgPackage.xml", "DlgPackage_PanelBottom.xml", "DlgPackage_PanelSlot1.xml",
+                               "DlgPackage_PanelSlot2.xml", "DlgPackage_PanelSlot3.xml", "DlgPackage_PanelSlot4.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    BindTipHooks(); // as the module's load step does
+    DlgPackage* package = LoadWorld<DlgPackage>("DlgPackage.xml");
+    ASSERT_NE(package, nullptr);
+    CTrumpSpec spec;
+    g_pTrumpSpec = &spec;
+    TalismanSpec bell = Talisman(900, 37, 1000);
+    m_Trumps.AddItem(900, 11).iReqMinLevel = 1;
+    std::strncpy(m_Trumps.m_Items[900].szName, "Jade Bell", sizeof(m_Trumps.m_Items[900].szName) - 1);
+    TrumpDetail record = TrumpDetail{};
+    std::strncpy(record.szKey, "tal-bell", talisman::kKeySize);
+    record.nLevel = 37;
+    m_Items.Put(2, 0, bell.itemId, 1, "tal-bell");
+    m_Trumps.AddTrump(bell.itemId, bell.itemId).iMainCapacity = 0x2;
+    ServerDetail(spec, 0, record, true);
+    Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); });
+
+    // The bag: the talisman's object, and its tooltip under the pointer.
+    package->Show(true);
+    CHUDSlot* slot = package->FindSlot(0);
+    ASSERT_NE(slot->GetObject(), nullptr);
+    EXPECT_EQ(slot->GetObject()->GetID(), 900);
+    const HUD_RECT rect = slot->GetScreenRect();
+    m_pBed->MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    ASSERT_TRUE(slot->IsMouseOver());
+    // A talisman's tip under the pointer is the comparison group; its own
+    // tip comes first (no talisman is worn to compare with).
+    auto* group = dynamic_cast<CEquipCompareTips*>(slot->GetTips());
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->GetTipCount(), 1);
+    const std::vector<std::string> tip = tiplines::TipTexts(dynamic_cast<CHUDRichTips*>(group->GetTip(0)));
+    ASSERT_FALSE(tip.empty());
+    EXPECT_EQ(tip[0], "Jade Bell");
+    EXPECT_NE(std::find(tip.begin(), tip.end(), "Level: 37"), tip.end());
+    EXPECT_NE(std::find(tip.begin(), tip.end(), "Type: Magic attack"), tip.end());
+
+    // The synthesis window's row and card.
+    Open();
+    ASSERT_EQ(m_pDialog->GetList().size(), 1u);
+    CHUDTrumpItem* row = m_pDialog->GetRow(0);
+    ASSERT_NE(row->GetSlot()->GetObject(), nullptr);
+    EXPECT_EQ(row->GetSlot()->GetObject()->GetID(), 900);
+    EXPECT_EQ(row->GetNameLabel()->GetCaption(), u"Jade Bell");
+    EXPECT_EQ(row->GetLevelLabel()->GetCaption(), u"Level 37");
+    PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
+    panel->GetMainCard()->NotifyItemDropped(2, 0);
+    EXPECT_EQ(panel->GetMainCard()->GetBagSlot(), 0);
+    EXPECT_EQ(panel->GetMainCard()->GetNameLabel()->GetCaption(), u"Jade Bell");
+    EXPECT_EQ(panel->GetMainCard()->GetLevelLabel()->GetCaption(), u"Level 37");
+    ASSERT_NE(panel->GetMainCard()->GetItemSlot()->GetObject(), nullptr);
+    EXPECT_EQ(panel->GetMainCard()->GetItemSlot()->GetObject()->GetID(), 900);
+    g_pTrumpSpec = &m_Talismans;
+    UnbindTipHooks();
+}
+
+// The Yes/No question runs frames and server messages. Here the game
+// server's details arrive meanwhile: a new talisman's, which grows the trump
+// spec's list (its records move), and the main talisman's own, which gives
+// it a mutation. Only the keys cross the box: the copy kept for the result
+// window is the main talisman's new record, so the return level shows no
+// change.
+TEST_F(DlgTrumpSynthesizeTest, ATalismanDetailDuringTheQuestionIsFoundAgain)
+{
+    for (int32_t level = 38; level <= 43; ++level)
+        m_Trumps.AddLevel(level, (level - 37) * 1000);
+    CTrumpSpec spec;
+    g_pTrumpSpec = &spec;
+    PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
+    const TrumpDetail main = Carry(0, "tal-main", Talisman(900, 40, 1000));
+    const TrumpDetail sub = Carry(1, "tal-sub", Talisman(901, 40, 1000));
+    ServerDetail(spec, 0, main, true);
+    ServerDetail(spec, 1, sub, true);
+    Open();
+    panel->GetMainCard()->NotifyItemDropped(2, 0);
+    panel->GetSubCard()->NotifyItemDropped(2, 1);
+    ASSERT_TRUE(panel->GetMixButton()->IsEnable());
+
+    TrumpDetail mutated = main;
+    mutated.nMutationCount = 1;
+    mutated.nMutationExperience = 1500; // past level 40 (3000): 4500 reaches level 41
+    AnswerBox(kHUDMessageBoxYes, u"", [&] {
+        TrumpDetail other = sub;
+        std::strncpy(other.szKey, "tal-other", talisman::kKeySize);
+        m_Items.Put(2, 2, 902, 1, "tal-other");
+        m_Trumps.AddItem(902, 11);
+        ServerDetail(spec, 2, other, true);
+        ServerDetail(spec, 0, mutated, false);
+    });
+    panel->GetMixButton()->Click();
+    ASSERT_EQ(panel->GetAnimationState(), 1);
+    m_pBed->Frame(3000);
+    m_pBed->Frame(16);
+    ASSERT_EQ(SynthRequests().size(), 1u);
+    Notify(INLMSG_TRUMP_SYNTH_RESULT, [](IMessageWriter& w) {
+        w.WriteBits(0, 32);
+        w.WriteBits(1, 1);
+    });
+    ASSERT_TRUE(m_pInnateCheck->IsVisible());
+    const TrumpSynthRow& row = m_pInnateCheck->GetRow(5);
+    EXPECT_EQ(row.pLeft->GetCaption(), u"Return level: 41");
+    EXPECT_FALSE(row.pRight->IsVisible());
+    g_pTrumpSpec = &m_Talismans;
+}
+
+// The cards reload while the question is up: the sub leaves the bag (its
+// card empties, slot -1), or another talisman takes its bag slot. Yes then
+// starts nothing and nothing is sent; the answer was about talismans the
+// cards no longer show.
+TEST_F(DlgTrumpSynthesizeTest, CardsReloadedDuringTheQuestionStartNothing)
+{
+    PanelTrumpInnateSynthesize* panel = m_pDialog->GetInnatePanel();
+    const TalismanSpec main = Talisman(900, 40, 1000);
+    const TalismanSpec sub = Talisman(901, 40, 1000);
+    for (const char* what : {"gone", "replaced"}) {
+        SCOPED_TRACE(what);
+        DropPair(panel, main, sub);
+        ASSERT_TRUE(panel->GetMixButton()->IsEnable());
+        const bool gone = std::string(what) == "gone";
+        AnswerBox(kHUDMessageBoxYes, u"", [&] {
+            if (gone) {
+                BagItemGone(1);
+                return;
+            }
+            Carry(1, "tal-other", sub);
+            Notify(INLMSG_ITEM_INSTANCE_UPDATE, [](IMessageWriter& w) {
+                w.WriteBits(2, 32);
+                w.WriteBits(1, 32);
+                w.WriteBits(0, 1);
+            });
+        });
+        panel->GetMixButton()->Click();
+        EXPECT_EQ(panel->GetAnimationState(), 0);
+        if (gone) {
+            EXPECT_EQ(panel->GetSubCard()->GetBagSlot(), -1);
+        }
+        m_pBed->Frame(3000);
+        m_pBed->Frame(16);
+        EXPECT_TRUE(SynthRequests().empty());
+        panel->Reset();
+    }
 }
 
 } // namespace

@@ -109,12 +109,12 @@ TEST_F(HUDTrumpCardTest, TheRowNeedsEveryControlOfItsLayout)
     }
 }
 
-// A card refuses what is not a talisman, then a talisman without its
-// template (silently), a timed one and one without synthesis left. The
-// record names no template (the word the card once read it from does not
-// count): every talisman is refused without a word, whatever kind, role,
-// class or mix limit apply; only a non-talisman is told.
-TEST_F(HUDTrumpCardTest, ACardRefusesEveryTalismanWhoseRecordNamesNoTemplate)
+// A card refuses what is not a talisman, then a talisman whose item has no
+// talisman template (silently), a timed one, then by synthesis kind, role,
+// class and mix limit. The talisman template is the item's: the record
+// names none. The record holds no remaining synthesis count, so that never
+// refuses (the server has the last word).
+TEST_F(HUDTrumpCardTest, ACardAcceptsByKindRoleClassAndMixLimit)
 {
     TalismanSpec spec;
     TrumpDetail& record = Carry(0, "tal-c", spec);
@@ -122,14 +122,21 @@ TEST_F(HUDTrumpCardTest, ACardRefusesEveryTalismanWhoseRecordNamesNoTemplate)
     const struct {
         const char* what;
         int32_t kind, role, cls, mixLimit;
+        int accepted;
         const char* refusal;
     } checks[] = {
-        {"type", 0, 1, 0, 0, "IDS_TRUMPSYNTHESIZE_INVALID_TRUMP"},
-        {"life", 0, 1, 0, 0, nullptr},
-        {"innate main", 0, 1, 0, 0, nullptr},
-        {"innate sub", 0, 2, 1, 2, nullptr},
-        {"spell", 1, 2, 2, 0, nullptr},
-        {"avatar", 2, 2, 3, 1, nullptr},
+        {"type", 0, 1, 0, 0, 0, "IDS_TRUMPSYNTHESIZE_INVALID_TRUMP"},
+        {"no template", 0, 1, 0, 0, 0, nullptr},
+        {"life", 0, 1, 0, 0, 0, "IDS_TRUMPSYNTHESIZE_TIME_LIMIT_ITEM"},
+        {"innate main", 0, 1, 0, 0, 1, nullptr},
+        {"innate main, sub only", 0, 1, 0, 2, 0, "IDS_TRUMPSYNTHESIZE_DENY_MAIN"},
+        {"innate sub, main only", 0, 2, 1, 1, 0, "IDS_TRUMPSYNTHESIZE_DENY_VICE"},
+        {"innate, avatar class", 0, 1, 3, 0, 0, "IDS_SYNTH_ISNOT_AVATAR_SLT"},
+        {"spell main, spell class", 1, 1, 2, 0, 0, "IDS_SYNTH_ISNOT_SPELL_SLT"},
+        {"spell sub, spell class", 1, 2, 2, 0, 1, nullptr},
+        {"avatar sub, avatar class", 2, 2, 3, 1, 1, nullptr},
+        {"avatar main, avatar class", 2, 1, 3, 0, 0, "IDS_SYNTH_ISNOT_AVATAR_SLT"},
+        {"avatar sub, ordinary", 2, 2, 0, 0, 0, "IDS_AVATAR_SYNTH_ISNOT_AVATAR"},
     };
     for (const auto& check : checks) {
         SCOPED_TRACE(check.what);
@@ -137,11 +144,14 @@ TEST_F(HUDTrumpCardTest, ACardRefusesEveryTalismanWhoseRecordNamesNoTemplate)
         m_Trumps.m_Items[spec.itemId].nItemType = what == "type" ? 2 : 11;
         m_Trumps.m_Items[spec.itemId].iLifeTime = what == "life" ? 3600 : 0;
         m_Trumps.m_Items[spec.itemId].iReuseA = check.cls;
-        m_Trumps.m_Trumps[spec.trumpId].iMixLimit = check.mixLimit;
+        if (what == "no template")
+            m_Trumps.m_Trumps.erase(spec.itemId);
+        else
+            m_Trumps.AddTrump(spec.itemId, spec.itemId).iMixLimit = check.mixLimit;
         m_pCard->SetSynthKind(check.kind);
         m_pCard->SetSubType(check.role);
         ClearPrompt();
-        EXPECT_EQ(m_pCard->CanAccept(&record, item, 1), 0);
+        EXPECT_EQ(m_pCard->CanAccept(&record, item, 1), check.accepted);
         if (check.refusal) {
             ASSERT_EQ(PromptLines().size(), 1u);
             EXPECT_EQ(PromptLines()[0], GetHUDString(check.refusal));
@@ -150,28 +160,43 @@ TEST_F(HUDTrumpCardTest, ACardRefusesEveryTalismanWhoseRecordNamesNoTemplate)
         }
         // Without the message flag nothing is shown.
         ClearPrompt();
-        EXPECT_EQ(m_pCard->CanAccept(&record, item, 0), 0);
+        EXPECT_EQ(m_pCard->CanAccept(&record, item, 0), check.accepted);
         EXPECT_TRUE(PromptLines().empty());
     }
     EXPECT_EQ(m_pCard->CanAccept(nullptr, item, 1), 0);
     EXPECT_EQ(m_pCard->CanAccept(&record, nullptr, 1), 0);
 }
 
-// The card shows a talisman by its template, which the record does not name
-// (the word the card once read it from does not count): the card stays
-// empty, with no stars and no bag place.
-TEST_F(HUDTrumpCardTest, ACardShowsNoTalismanWhoseRecordNamesNoTemplate)
+// The card shows a talisman through its item's talisman template: the
+// name of the item the template names, the attack type of its main
+// capacity, its card picture, the record's level, the item slot and the bag
+// place. The record holds no aptitudes, so no grade: no stars. An item
+// without a talisman template leaves the card empty.
+TEST_F(HUDTrumpCardTest, ACardShowsATalismanThroughItsItem)
 {
     TalismanSpec spec;
     spec.level = 40;
-    spec.aptitude = 3000;
     TrumpDetail& record = Carry(3, "tal-s", spec);
     const ITEM_INSTANCE* item = m_Items.GetItem(2, 3);
-    m_Trumps.m_Trumps[spec.trumpId].iMainCapacity = 0x2;
-    EXPECT_EQ(m_pCard->SetTrump(&record, item), 0);
+    TrumpTemplate& trump = m_Trumps.m_Trumps[spec.itemId];
+    trump.iMainCapacity = 0x2 | 0x8;
+    trump.nCardIcon = 1013;
+    ASSERT_EQ(m_pCard->SetTrump(&record, item), 1);
+    EXPECT_EQ(Text(m_pCard->GetNameLabel()), "talisman900");
+    EXPECT_EQ(Text(m_pCard->GetLevelLabel()), "Level 40");
+    EXPECT_EQ(Text(m_pCard->GetAttackLabel()), "");
+    EXPECT_EQ(m_pCard->GetAttackType()->GetBGStyle(), GetHUDRes()->GetBGStyle(1009));
+    ASSERT_NE(m_pCard->GetAttackType()->GetTips(), nullptr);
+    EXPECT_EQ(m_pCard->GetPictureStyle(), 1013);
     EXPECT_EQ(ShownStars(), 0);
+    ASSERT_NE(m_pCard->GetItemSlot()->GetObject(), nullptr);
+    EXPECT_EQ(m_pCard->GetItemSlot()->GetObject()->GetID(), int32_t(spec.itemId));
+    EXPECT_EQ(m_pCard->GetBagSlot(), 3);
+    EXPECT_EQ(m_pCard->GetTrumpItem(), item);
+
+    m_Trumps.m_Trumps.erase(spec.itemId);
+    EXPECT_EQ(m_pCard->SetTrump(&record, item), 0);
     EXPECT_EQ(m_pCard->GetPictureStyle(), CHUDTrumpCard::kEmptyPicture);
-    // The emptied card's attack type has no tooltip left.
     EXPECT_EQ(m_pCard->GetAttackType()->GetBGStyle(), GetHUDRes()->GetBGStyle(10000));
     EXPECT_EQ(m_pCard->GetAttackType()->GetTips(), nullptr);
     EXPECT_EQ(m_pCard->GetBagSlot(), -1);
@@ -203,21 +228,29 @@ TEST_F(HUDTrumpCardTest, ARightClickNeedsThePressOnTheCard)
     EXPECT_EQ(clicks, 2);
 }
 
-// A row shows its talisman by its template, which the record does not name:
-// the row stays empty and offers nothing to drag onto a card.
-TEST_F(HUDTrumpCardTest, ARowShowsNoTalismanWhoseRecordNamesNoTemplate)
+// A row shows its talisman through the item's talisman template: the
+// item's name, the record's level, the slot object at the bag place, and
+// the main and sub marks by the template's mix limit.
+TEST_F(HUDTrumpCardTest, ARowShowsItsTalismanAndMarksByMixLimit)
 {
     TalismanSpec spec;
     spec.level = 45;
     TrumpDetail& record = Carry(5, "tal-r", spec);
     const ITEM_INSTANCE* item = m_Items.GetItem(2, 5);
-    for (int32_t mixLimit : {0, 1, 2}) {
-        SCOPED_TRACE(mixLimit);
-        m_Trumps.m_Trumps[spec.trumpId].iMixLimit = mixLimit;
-        EXPECT_EQ(m_pRow->SetTrump(&record, item), 0);
-        EXPECT_FALSE(m_pRow->GetMainMark()->IsVisible());
-        EXPECT_FALSE(m_pRow->GetSubMark()->IsVisible());
-        EXPECT_EQ(m_pRow->GetSlot()->GetObject(), nullptr);
+    const struct {
+        int32_t mixLimit;
+        bool main, sub;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mixLimit);
+        m_Trumps.m_Trumps[spec.itemId].iMixLimit = c.mixLimit;
+        EXPECT_EQ(m_pRow->SetTrump(&record, item), 1);
+        EXPECT_EQ(m_pRow->GetMainMark()->IsVisible(), c.main);
+        EXPECT_EQ(m_pRow->GetSubMark()->IsVisible(), c.sub);
+        ASSERT_NE(m_pRow->GetSlot()->GetObject(), nullptr);
+        EXPECT_EQ(m_pRow->GetSlot()->GetSlotIndex(), 5);
+        EXPECT_EQ(Text(m_pRow->GetNameLabel()), "talisman900");
+        EXPECT_EQ(Text(m_pRow->GetLevelLabel()), "Level 45");
     }
     EXPECT_EQ(m_pRow->SetTrump(nullptr, item), 0);
 }

@@ -238,9 +238,10 @@ protected:
         item.nItemType = 11;
         item.iReqMinLevel = 30;
         std::strncpy(item.szName, "Jade Bell", sizeof(item.szName) - 1);
-        TrumpTemplate& trump = m_TabsData.m_Trumps[70];
+        // The talisman template of the talisman item 500, keyed by its id.
+        TrumpTemplate& trump = m_TabsData.m_Trumps[500];
         std::memset(static_cast<void*>(&trump), 0, sizeof(trump));
-        trump.nTrumpId = 70;
+        trump.nTrumpId = 500;
         trump.nTrumpItemId = 500;
         trump.iMainCapacity = 0x4 | 0x8;
         trump.iNimbusConsume = 50;
@@ -265,7 +266,7 @@ protected:
         record = TrumpDetail();
         record.nLevel = 12;
         record.nExperience = 400;
-        // The template, the savvy, the physical defence and the spells where
+        // A template, the savvy, the physical defence and the spells where
         // the tab once read them: the record does not hold them there.
         SetTalismanWord(record, 1, 70);
         SetTalismanWord(record, 5, 9);
@@ -312,10 +313,12 @@ TEST_F(PanelPropertyTrumpTest, EveryControlIsNeeded)
                        (std::string("Load Control Failed ") + member + ", File PanelPropertyTrump, Line ").c_str());
 }
 
-// A record without a template id counts as none, and the talisman record
-// does not hold its template id: a worn talisman leaves the cleared display,
-// whatever its record's other words hold.
-TEST_F(PanelPropertyTrumpTest, AWornTalismanWhoseRecordHoldsNoTemplateCountsAsNone)
+// A worn talisman shows through its item's talisman template: the name of
+// the item the template names, the type of its main capacity, and the
+// record's level with the experience still missing. What the record does
+// not hold (savvy, spells) shows nothing, and no spell row offers an
+// abandon.
+TEST_F(PanelPropertyTrumpTest, AWornTalismanShowsThroughItsItem)
 {
     // Nothing worn: the cleared display.
     EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
@@ -324,14 +327,22 @@ TEST_F(PanelPropertyTrumpTest, AWornTalismanWhoseRecordHoldsNoTemplateCountsAsNo
 
     Wear(11, "bell");
     ContainerUpdate();
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblName")), u"");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblType")), u"");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblGenius")), u"Savvy: 0");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblName")), u"Name: Jade Bell");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblType")), u"Type: Physical defence");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 12");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblNeedExp")), u"Experience to next level: 600");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevelLimit")), u"Required level: 30");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblGenius")), u"");
     EXPECT_EQ(Caption(m_pTab->GetSpellLabel(0)), u"");
     EXPECT_EQ(m_pTab->GetSpellSlot(0)->GetObject(), nullptr);
     EXPECT_FALSE(m_pTab->GetAbandonButton(0)->IsVisible());
     EXPECT_FALSE(m_pTab->GetAbandonButton(2)->IsVisible());
+
+    // An item without a talisman template shows the name of none.
+    m_TabsData.m_Trumps.erase(500);
+    ContainerUpdate();
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblName")), u"");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 12");
 }
 
 TEST_F(PanelPropertyTrumpTest, RadiosFollowTheOpenSlotsAndChooseThePosition)
@@ -353,8 +364,7 @@ TEST_F(PanelPropertyTrumpTest, RadiosFollowTheOpenSlotsAndChooseThePosition)
     m_pTab->GetRadio(1)->RaisePlainEvent(109);
     EXPECT_EQ(m_pTab->GetSelected(), 1);
     EXPECT_EQ(m_pTab->GetTrumpSlot()->GetSlotIndex(), 12);
-    // Its record holds no template: it shows as none.
-    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 0");
+    EXPECT_EQ(Caption(m_pTab->GetLabel("LblLevel")), u"Level: 12");
 
     // Logout resets the choice to the first talisman.
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
@@ -407,10 +417,9 @@ TEST_F(PanelPropertyTrumpTest, CultivationFollowsTheServerAndCountsDown)
     PanelPropertyTrump::s_fAccumulator = 0.0f;
 }
 
-// A right click takes the talisman in the slot off, but the slot shows no
-// talisman whose record names no template: nothing to take off, even with a
-// free bag position.
-TEST_F(PanelPropertyTrumpTest, RightClickTakesNothingOffWhoseRecordNamesNoTemplate)
+// The tab's slot shows the worn talisman (the equipment tab's object); a
+// right click takes it off into the first free bag position.
+TEST_F(PanelPropertyTrumpTest, RightClickTakesTheTalismanOff)
 {
     Wear(11, "bell");
     m_TabsItems.Put(2, 0, 500, "other");
@@ -418,10 +427,11 @@ TEST_F(PanelPropertyTrumpTest, RightClickTakesNothingOffWhoseRecordNamesNoTempla
     ContainerUpdate();
     m_pDialog->ShowTab(DlgProperty::TAB_TRUMP);
     m_pBed->Frame();
-    EXPECT_EQ(m_pTab->GetTrumpSlot()->GetObject(), nullptr);
+    ASSERT_NE(m_pTab->GetTrumpSlot()->GetObject(), nullptr);
+    EXPECT_EQ(m_pTab->GetTrumpSlot()->GetObject()->GetID(), 500);
     const HUD_POSITION at = m_pTab->GetTrumpSlot()->GetScreenPos();
     m_pBed->RightClick(at.x + 4, at.y + 4);
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_EQ(RequestIds(), (std::vector<uint32_t>{uint32_t(INLMSG_C2D_ITEMMOVE)}));
 }
 
 TEST_F(PanelPropertyTrumpTest, AShortNoticeChangesNothing)

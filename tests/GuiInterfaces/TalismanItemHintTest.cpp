@@ -22,7 +22,6 @@ using tiptest::Line;
 using tiptest::StringElement;
 
 constexpr uint32_t kTalItemId = 300;
-constexpr uint32_t kTalTrumpId = 40;
 constexpr uint32_t kTalLookId = 301;
 // All five aptitudes at 1700 would give grade 5.
 constexpr int32_t kTalAptitudeGrade5 = 1700;
@@ -109,12 +108,13 @@ public: // the case tables' lambdas change the fixture
         look.iIconID = 7200;
         m_TalData.m_Items[kTalLookId] = look;
 
+        // The talisman template of the talisman item, keyed by its id.
         TrumpTemplate trump{};
-        trump.nTrumpId = kTalTrumpId;
+        trump.nTrumpId = kTalItemId;
         trump.nTrumpItemId = kTalItemId;
         trump.iMixLimit = 2;
         trump.iMainCapacity = 0x6;
-        m_TalData.m_Trumps[kTalTrumpId] = trump;
+        m_TalData.m_Trumps[kTalItemId] = trump;
         m_TalData.m_Nimbus[5] = 30;
         m_TalData.m_Nimbus[1] = 10;
 
@@ -139,7 +139,7 @@ public: // the case tables' lambdas change the fixture
         m_Entry.dwFlags = 0x2;
         m_Entry.nStackCount = 1;
 
-        m_Record.Set(1, int32_t(kTalTrumpId));
+        m_Record.Set(1, 40);
         m_Record.detail.nLevel = 25;
         for (size_t i = 0; i < 5; ++i)
             m_Record.Set(4 + i, kTalAptitudeGrade5);
@@ -196,9 +196,10 @@ public: // the case tables' lambdas change the fixture
 };
 
 // A worn talisman whose record's words are all full: the tip shows the
-// record's level and the item's own lines, and nothing of the template, the
-// grade, the attack, the genius, the aptitudes, the values, the spells or the
-// composition counts, which the record does not hold.
+// record's level, the item's own lines and the lines of the talisman
+// template its item names, and nothing of the grade, the attack, the genius,
+// the aptitudes, the values, the spells or the composition counts, which the
+// record does not hold.
 TEST_F(TalismanItemHintTest, GoldenParagraphListOfAWornTalisman)
 {
     const std::vector<std::string> expected = {
@@ -212,6 +213,10 @@ TEST_F(TalismanItemHintTest, GoldenParagraphListOfAWornTalisman)
         Line("IDS_HINT_ITEM_BIND", kHintGreen),
         // 9 no ticket, 10 requirements
         Line("IDS_HINT_ITEM_REQUIRED_LEVEL1 20", kHintWhite),
+        // 11 the talisman template's (the item's): type by the lowest bit of
+        // 0x6, the mix limit; no spirit line without a grade
+        Line("IDS_DLG_PROPERTY_TALISMAN_TYPE IDS_DLG_PROPERTY_TALISMAN_TYPE_MAGIC_ATTACK", kHintWhite),
+        Line("IDS_HINT_TRUMP_MIXLIMIT_2", kHintWhite),
         // 15-18 nothing for a talisman of this kind, 19 price
         Line("IDS_HINT_ITEM_CANT_SALE", kHintWhite),
         // 20 description, cut at "||"
@@ -257,12 +262,12 @@ TEST_F(TalismanItemHintTest, EdgeCases)
     const TalTipRecord saved = m_Record;
     const ITEM_INSTANCE savedEntry = m_Entry;
     const ItemTemplate savedItem = m_TalData.m_Items[kTalItemId];
-    const TrumpTemplate savedTrump = m_TalData.m_Trumps[kTalTrumpId];
+    const TrumpTemplate savedTrump = m_TalData.m_Trumps[kTalItemId];
     for (const Case& c : cases) {
         m_Record = saved;
         m_Entry = savedEntry;
         m_TalData.m_Items[kTalItemId] = savedItem;
-        m_TalData.m_Trumps[kTalTrumpId] = savedTrump;
+        m_TalData.m_Trumps[kTalItemId] = savedTrump;
         m_Objects.m_bHasPlayer = true;
         m_Objects.m_Player.SetWordAt(40, 50);
         c.change(*this);

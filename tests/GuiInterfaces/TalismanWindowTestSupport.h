@@ -32,8 +32,34 @@ public:
     std::map<uint32_t, SpellTemplate> m_Spells;
     std::map<uint32_t, ItemTemplate> m_Items;
     std::map<uint32_t, TrumpTemplate> m_Trumps;
+    // The talisman levels (race 8), in level order: the cumulative
+    // experience of each level.
+    std::map<int32_t, RaceLevelTemplate> m_Levels;
 
     const SpellTemplate* GetSpellTemplate(uint32_t id) const override { return Find(m_Spells, id); }
+    const RaceLevelTemplate* GetRaceLevelTemplate(uint32_t race, int32_t level) const override
+    {
+        auto it = m_Levels.find(level);
+        return race == 8 && it != m_Levels.end() ? &it->second : nullptr;
+    }
+    // As the table does: the row before the first whose experience is above.
+    const RaceLevelTemplate* GetRaceLevelByExp(uint32_t race, int32_t exp) const override
+    {
+        const RaceLevelTemplate* before = nullptr;
+        for (const auto& [level, row] : m_Levels) {
+            if (race == 8 && row.iNextLevelExp > exp)
+                return before ? before : &row;
+            before = &row;
+        }
+        return nullptr;
+    }
+    void AddLevel(int32_t level, int32_t nextExp)
+    {
+        RaceLevelTemplate& row = Zeroed(m_Levels[level]);
+        row.nRaceId = 8;
+        row.iLevel = level;
+        row.iNextLevelExp = nextExp;
+    }
     const ItemTemplate* GetItemTemplate(uint32_t id) const override { return Find(m_Items, id); }
     const TrumpTemplate* GetTrumpTemplate(uint32_t id) const override { return Find(m_Trumps, id); }
     void CollectRaceSpellNodes(SpellNodeMap& nodes, uint32_t) const override
@@ -132,10 +158,10 @@ public:
     }
 };
 
-// One talisman: its item template (type 11), talisman template and record.
+// One talisman: its item template (type 11), the talisman template keyed
+// by that item template's id, and its record.
 struct TalismanSpec {
     uint32_t itemId = 900;
-    uint32_t trumpId = 90;
     int32_t level = 30;
     int32_t attack = 120;
     uint32_t spells[3] = {};
@@ -168,14 +194,14 @@ protected:
     TrumpDetail& AddTalisman(const char* key, const TalismanSpec& spec)
     {
         m_Trumps.AddItem(spec.itemId, 11);
-        m_Trumps.AddTrump(spec.trumpId, spec.itemId);
+        m_Trumps.AddTrump(spec.itemId, spec.itemId);
         TrumpDetail& record = m_Talismans.m_ByKey[key] = TrumpDetail{};
         std::strncpy(record.szKey, key, talisman::kKeySize);
         record.nLevel = uint32_t(spec.level);
-        // Where the talisman windows once read the template, the attack, the
+        // Where the talisman windows once read a template, the attack, the
         // aptitudes, the spells and the remaining synthesis count: the record
         // does not hold them there.
-        SetTalismanWord(record, 1, spec.trumpId);
+        SetTalismanWord(record, 1, 90);
         SetTalismanWord(record, 4, uint32_t(spec.attack));
         for (int i = 0; i < 5; ++i)
             SetTalismanWord(record, 11 + i, uint32_t(spec.aptitude));

@@ -34,9 +34,9 @@ inline std::string_view Key(const TrumpDetail& detail) { return {detail.szKey, s
 
 // Fields that windows name but that no description places in the record: no
 // word holds them, so they read as nothing, and a window shows nothing of
-// them (without the template no talisman template is found, without the
-// aptitudes no grade is computed).
-inline std::optional<uint32_t> TemplateId(const TrumpDetail&) { return std::nullopt; }
+// them (without the aptitudes no grade is computed). The talisman's template
+// is not among them: it is found through the talisman's item, whose template
+// id keys the talisman table.
 inline std::optional<int32_t> Aptitude(const TrumpDetail&, int) { return std::nullopt; }
 inline std::optional<int32_t> Attack(const TrumpDetail&) { return std::nullopt; }
 inline std::optional<int32_t> Savvy(const TrumpDetail&) { return std::nullopt; } // the genius

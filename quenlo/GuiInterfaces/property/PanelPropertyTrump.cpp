@@ -36,6 +36,7 @@
 #include "SlotObject.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TalismanLevel.h"
 #include "iltclient.h"
 #include "iltmessage.h"
@@ -301,26 +302,27 @@ void PanelPropertyTrump::Refresh()
     }
     const ItemImage* item = GetEquippedItem(kTrumpSlotType, m_nSelected);
     const TrumpDetail* record = TrumpRecordOf(item);
-    if (!item || !record || TalismanView{record}.TemplateId() == 0) {
+    // A talisman whose item names no template counts as none.
+    if (!item || !record || ItemView{item}.TemplateId() == 0) {
         ClearDisplay();
         return;
     }
     if (std::memcmp(&m_Cache[m_nSelected], record, sizeof(TrumpDetail)) != 0)
         m_Cache[m_nSelected] = *record;
+    m_CacheItem[m_nSelected] = *item;
     CHUDSlot* worn = g_pPanelPropertyEquipment ? g_pPanelPropertyEquipment->GetSlot(m_nSelected + kFirstPosition)
                                                : nullptr;
     m_pSlotTrump->SetObject(worn ? worn->GetObject() : nullptr);
     m_pSlotTrump->SetTips(worn ? worn->GetTips() : nullptr, true);
     RefreshSpiritColour();
-    ShowDetails(*record);
+    ShowDetails(*item, *record);
 }
 
-void PanelPropertyTrump::ShowDetails(const TrumpDetail& record)
+void PanelPropertyTrump::ShowDetails(const ITEM_INSTANCE& item, const TrumpDetail& record)
 {
     const TalismanView view{&record};
-    const TrumpTemplate* trump = g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(view.TemplateId()) : nullptr;
-    const ItemTemplate* itemData = trump && g_pDataTemplate ? g_pDataTemplate->GetItemTemplate(trump->nTrumpItemId)
-                                                            : nullptr;
+    const TrumpTemplate* trump = GetTalismanTemplate(&item);
+    const ItemTemplate* itemData = GetTalismanItemTemplate(&item);
     if (itemData)
         TrumpSet(m_pLblName, "IDS_DLG_PROPERTY_TALISMAN_NAME", TrumpWide(itemData->szName, sizeof(itemData->szName)));
     else
@@ -342,8 +344,12 @@ void PanelPropertyTrump::ShowDetails(const TrumpDetail& record)
     TrumpSet(m_pLblNeedExp, "IDS_DLG_PROPERTY_TALISMAN_NEED_EXP",
              row ? row->iNextLevelExp - view.Experience() : 0);
     TrumpSet(m_pLblLevelLimit, "IDS_DLG_PROPERTY_TALISMAN_LEVEL_LIMIT", itemData ? itemData->iReqMinLevel : 0);
-    TrumpSet(m_pLblSpiritConsume, "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME",
-             g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(GetTalismanGrade(&record))) : 0);
+    // The consumption is the grade's: without a grade it shows nothing.
+    if (const int32_t grade = GetTalismanGrade(&record); grade > 0)
+        TrumpSet(m_pLblSpiritConsume, "IDS_DLG_PROPERTY_TALISMAN_SPIRIT_CONSUME",
+                 g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(grade)) : 0);
+    else
+        m_pLblSpiritConsume->SetCaption(std::u16string());
     for (size_t i = 0; i < PanelPropertyTrumpRows::kCount; ++i) {
         const TrumpLabelRow& r = PanelPropertyTrumpRows::kRows[i];
         if (!r.pRead)
@@ -405,9 +411,7 @@ void PanelPropertyTrump::RefreshSpiritColour()
     const CHAR_DATA* data = TrumpCharData();
     if (!data || !m_pLblSpiritValue)
         return;
-    const TrumpDetail& cached = m_Cache[m_nSelected];
-    const TrumpTemplate* trump =
-        g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(TalismanView{&cached}.TemplateId()) : nullptr;
+    const TrumpTemplate* trump = GetTalismanTemplate(&m_CacheItem[m_nSelected]);
     const bool short_ = trump && int32_t(data->nNimbus) < trump->iNimbusConsume;
     if (GetHUDRes())
         m_pLblSpiritValue->SetColorStyle(GetHUDRes()->GetColorStyle(short_ ? kTrumpSpiritShortStyle : kTrumpSpiritStyle));
@@ -536,6 +540,8 @@ uint32_t PanelPropertyTrump::OnEvent(uint32_t eventId, IMessageReader* reader)
     case INLMSG_S2C_PLAYER_LOGOUT:
         for (TrumpDetail& cached : m_Cache)
             cached = TrumpDetail();
+        for (ITEM_INSTANCE& cached : m_CacheItem)
+            cached = ITEM_INSTANCE();
         m_byState = 1;
         if (m_pBtnCultivate)
             m_pBtnCultivate->SetCaption(GetHUDString("IDS_DLG_PROPERTY_TALISMAN_CULTIVATE"));

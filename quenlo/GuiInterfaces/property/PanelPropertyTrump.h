@@ -66,7 +66,7 @@ private:
     friend struct PanelPropertyTrumpRows;
 
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
-    void ShowDetails(const TrumpDetail& record);
+    void ShowDetails(const ITEM_INSTANCE& item, const TrumpDetail& record);
     void ClearSpellRow(int32_t row);
     void RefreshSpiritColour();
     void RefreshTimeLabel();
@@ -111,6 +111,9 @@ private:
     int32_t m_nSelected = 0;
     uint32_t m_nSpellIds[kSpellRows] = {};
     TrumpDetail m_Cache[kTalismans];
+    // The talisman items of the cached records: the talisman template is
+    // found through the item.
+    ITEM_INSTANCE m_CacheItem[kTalismans] = {};
     uint8_t m_byState = 1;
     int32_t m_nRemainSeconds = 0;
 };

@@ -38,6 +38,7 @@
 #include "SlotObject.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TrumpRecord.h"
 #include "TrumpSpec.h"
 #include "iltclient.h"
@@ -595,14 +596,19 @@ void DlgTrumpShortcutBar::AutoTrigger(uint32_t spellId)
         return;
     const int32_t nimbus = int32_t(data->nNimbus);
     const int32_t level = int32_t(data->nLevel);
+    const ItemImage* ownerItem = nullptr;
     const TrumpDetail* owner = nullptr;
-    for (int32_t i = 0; i < kTrumpBarPositions && !owner; ++i)
-        if (const TrumpDetail* talisman = TrumpBarTalismanOf(GetEquippedItem(kTrumpBarEquipKind, i)))
-            if (TrumpRecord{talisman}.XpSpell() == spellId)
+    for (int32_t i = 0; i < kTrumpBarPositions && !owner; ++i) {
+        const ItemImage* item = GetEquippedItem(kTrumpBarEquipKind, i);
+        if (const TrumpDetail* talisman = TrumpBarTalismanOf(item))
+            if (TrumpRecord{talisman}.XpSpell() == spellId) {
+                ownerItem = item;
                 owner = talisman;
+            }
+    }
     if (!owner)
         return;
-    const TrumpTemplate* trump = g_pDataTemplate->GetTrumpTemplate(TrumpRecord{owner}.TemplateId());
+    const TrumpTemplate* trump = GetTalismanTemplate(ownerItem);
     if (!trump || nimbus < trump->iNimbusConsume || level < TrumpRecord{owner}.Level())
         return;
     const SpellTemplate* spell = g_pDataTemplate->GetSpellTemplate(spellId);

@@ -92,7 +92,7 @@ void DlgTrumpSynthesizeInnateCheck::Fill(const TrumpDetail* before, int32_t main
     ShowTrumpSynthRow(m_Rows[kInnateCheckReturnRow], "IDS_TRUMPSYNTHESIZE_INNATE_LBLTITLERETURNLEVEL",
                       GetTalismanMutationLevel(before), GetTalismanMutationLevel(after));
     ShowTrumpSynthRow(m_Rows[kInnateCheckSavvyRow], "IDS_TRUMPSYNTHESIZE_INNATE_LBLTITLESAVVY", b.Savvy(), n.Savvy());
-    const int32_t attackIndex = TrumpMainAttackIndex(after);
+    const int32_t attackIndex = TrumpMainAttackIndex(item);
     for (int32_t i = 0; i < kAttackTypes; ++i)
         m_pAttackTypes[i]->Show(i == attackIndex);
     Show(true);

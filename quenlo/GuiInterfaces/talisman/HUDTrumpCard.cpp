@@ -27,6 +27,7 @@
 #include "KyvFormat.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TalismanLevel.h"
 #include "TrumpRecord.h"
 #include "TrumpSynthRows.h"
@@ -198,9 +199,9 @@ int CHUDTrumpCard::SetTrump(const TrumpDetail* talisman, const ItemImage* item)
     if (!talisman || !item || !m_pPicTrump || !g_pDataTemplate)
         return 0;
     const TrumpRecord record{talisman};
-    const TrumpTemplate* trump = g_pDataTemplate->GetTrumpTemplate(record.TemplateId());
-    const ItemTemplate* data = trump ? g_pDataTemplate->GetItemTemplate(trump->nTrumpItemId) : nullptr;
-    if (!data)
+    const TrumpTemplate* trump = GetTalismanTemplate(item);
+    const ItemTemplate* data = GetTalismanItemTemplate(item);
+    if (!trump || !data)
         return 0;
 
     const int32_t grade = TrumpRecordGrade(talisman);
@@ -320,14 +321,14 @@ int CHUDTrumpCard::CanAccept(const TrumpDetail* talisman, const ItemImage* item,
         return 0;
     }
     const TrumpRecord record{talisman};
-    const TrumpTemplate* trump = g_pDataTemplate->GetTrumpTemplate(record.TemplateId());
+    const TrumpTemplate* trump = GetTalismanTemplate(item);
     if (!trump)
         return 0;
     if (data->iLifeTime > 0) {
         Refuse("IDS_TRUMPSYNTHESIZE_TIME_LIMIT_ITEM", message);
         return 0;
     }
-    if (record.RemainComposeTimes().value_or(0) <= 0) {
+    if (record.OutOfComposeTimes()) {
         Refuse("IDS_TRUMPSYNTHESIZE_MIXCOUNT", message);
         return 0;
     }

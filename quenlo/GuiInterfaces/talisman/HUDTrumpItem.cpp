@@ -17,6 +17,7 @@
 #include "KyvFormat.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TalismanLevel.h"
 #include "TrumpRecord.h"
 #include "TrumpSynthRows.h"
@@ -93,10 +94,9 @@ int CHUDTrumpItem::SetTrump(const TrumpDetail* talisman, const ItemImage* item)
         m_pPicSub->Show(false);
         return 0;
     }
-    const TrumpTemplate* trump = g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(TrumpRecord{talisman}.TemplateId())
-                                                 : nullptr;
-    const ItemTemplate* data = trump ? g_pDataTemplate->GetItemTemplate(trump->nTrumpItemId) : nullptr;
-    if (!data)
+    const TrumpTemplate* trump = GetTalismanTemplate(item);
+    const ItemTemplate* data = GetTalismanItemTemplate(item);
+    if (!trump || !data)
         return 0;
     m_pSlot->SetObject(CreateTrumpKeySlotObject(item, talisman));
     m_pSlot->SetSlotIndex(ItemView{item}.Slot());

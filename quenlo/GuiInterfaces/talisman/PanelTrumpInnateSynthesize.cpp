@@ -133,19 +133,18 @@ void PanelTrumpInnateSynthesize::Refresh()
     const TrumpDetail* sub = nullptr;
     if (!CardTalisman(m_pCardMain, mainItem, main) || !CardTalisman(m_pCardSub, subItem, sub))
         return;
-    if (TrumpRecord{main}.RemainComposeTimes().value_or(0) <= 0 ||
-        TrumpRecord{sub}.RemainComposeTimes().value_or(0) <= 0)
+    if (TrumpRecord{main}.OutOfComposeTimes() || TrumpRecord{sub}.OutOfComposeTimes())
         return;
     m_pBtnMix->Enable(true);
-    Predict(main, sub);
+    Predict(mainItem, main, sub);
 }
 
-void PanelTrumpInnateSynthesize::Predict(const TrumpDetail* main, const TrumpDetail* sub)
+void PanelTrumpInnateSynthesize::Predict(const ItemImage* mainItem, const TrumpDetail* main, const TrumpDetail* sub)
 {
     HideRows();
     const TrumpRecord m{main};
     const TrumpRecord s{sub};
-    const int32_t attackIndex = TrumpMainAttackIndex(main);
+    const int32_t attackIndex = TrumpMainAttackIndex(mainItem);
     int32_t mainApt[5];
     int32_t subApt[5];
     for (int32_t k = 0; k < 5; ++k) {

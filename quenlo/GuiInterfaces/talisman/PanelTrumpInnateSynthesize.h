@@ -41,7 +41,7 @@ protected:
 
 private:
     void HideRows();
-    void Predict(const TrumpDetail* main, const TrumpDetail* sub);
+    void Predict(const ItemImage* mainItem, const TrumpDetail* main, const TrumpDetail* sub);
 
     TrumpSynthRow m_Rows[kRows];
     CHUDLabel* m_pLblPay = nullptr;

@@ -18,6 +18,7 @@
 #include "InlMsg.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TrumpRecord.h"
 #include "TrumpSynthRows.h"
 #include "TrumpSpellSlots.h"
@@ -117,12 +118,11 @@ void PanelTrumpSpellSynthesize::ReloadCards()
     Refresh();
 }
 
-void PanelTrumpSpellSynthesize::PredictSpells(const TrumpDetail* main, const TrumpDetail* sub, uint32_t (&out)[3])
+void PanelTrumpSpellSynthesize::PredictSpells(const ItemImage* mainItem, const TrumpDetail* main,
+                                              const ItemImage* subItem, const TrumpDetail* sub, uint32_t (&out)[3])
 {
-    const TrumpTemplate* mainTemplate =
-        g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(TrumpRecord{main}.TemplateId()) : nullptr;
-    const TrumpTemplate* subTemplate =
-        g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(TrumpRecord{sub}.TemplateId()) : nullptr;
+    const TrumpTemplate* mainTemplate = GetTalismanTemplate(mainItem);
+    const TrumpTemplate* subTemplate = GetTalismanTemplate(subItem);
     const int32_t limit = subTemplate ? subTemplate->iSpellMixLimitValue : 0;
     const uint32_t firsts[3] = {mainTemplate ? mainTemplate->nActSpellId1 : 0,
                                 mainTemplate ? mainTemplate->nPasSpellId1 : 0,
@@ -153,12 +153,11 @@ void PanelTrumpSpellSynthesize::Refresh()
     const TrumpDetail* sub = nullptr;
     if (!CardTalisman(m_pCardMain, mainItem, main) || !CardTalisman(m_pCardSub, subItem, sub))
         return;
-    if (TrumpRecord{main}.RemainComposeTimes().value_or(0) <= 0 ||
-        TrumpRecord{sub}.RemainComposeTimes().value_or(0) <= 0)
+    if (TrumpRecord{main}.OutOfComposeTimes() || TrumpRecord{sub}.OutOfComposeTimes())
         return;
     m_pBtnMix->Enable(true);
     uint32_t next[3];
-    PredictSpells(main, sub, next);
+    PredictSpells(mainItem, main, subItem, sub, next);
     for (int32_t k = 0; k < 3; ++k) {
         ShowTrumpSpell(m_pSlots[k], m_pLevels[k], TrumpRecord{main}.Spell(k));
         ShowTrumpSpell(m_pSlots[3 + k], m_pLevels[3 + k], TrumpRecord{sub}.Spell(k));

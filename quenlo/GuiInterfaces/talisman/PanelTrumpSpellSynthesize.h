@@ -32,7 +32,8 @@ public:
     CHUDLabel* GetPayLabel() const { return m_pLblPay; }
     // The main talisman's spells after a synthesis with the sub (active,
     // passive, XP).
-    static void PredictSpells(const TrumpDetail* main, const TrumpDetail* sub, uint32_t (&out)[3]);
+    static void PredictSpells(const ItemImage* mainItem, const TrumpDetail* main, const ItemImage* subItem,
+                              const TrumpDetail* sub, uint32_t (&out)[3]);
 
 protected:
     void OnCardCleared(CHUDTrumpCard* card) override;

@@ -164,20 +164,24 @@ void PnlTrumpAvatarSynthesize::RefreshPrice()
     int64_t cost = 0;
     if (!m_ui.m_pLblPay || !SubCost(cost))
         return;
-    const bool enough = HasEnoughSilver(int32_t(cost));
-    std::u16string text;
-    FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_SPELL_LBLPAY_SILVER").c_str(),
-            FormatMoney(cost, false, 0).c_str());
-    m_ui.m_pLblPay->SetCaption(text);
-    m_ui.m_pLblPay->Show(true);
-    m_ui.m_pLblPay->SetColorStyle(GetHUDRes()->GetColorStyle(enough ? kAvatarPriceStyle : kAvatarShortStyle));
     const ItemImage* mainItem = nullptr;
     const TrumpDetail* main = nullptr;
     const ItemImage* subItem = nullptr;
     const TrumpDetail* sub = nullptr;
     const bool both = CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub);
-    m_ui.m_pBtnMix->Enable(both && TrumpRecord{main}.RemainComposeTimes().value_or(0) > 0 &&
-                           TrumpRecord{sub}.RemainComposeTimes().value_or(0) > 0 && enough);
+    // The price is the sub's grade's: without a grade (the record holds no
+    // aptitudes) no price is shown and the server asks what it costs.
+    const bool priced = TrumpRecordGrade(sub) > 0;
+    const bool enough = !priced || HasEnoughSilver(int32_t(cost));
+    std::u16string text;
+    if (priced)
+        FormatW(text, GetHUDString("IDS_TRUMPSYNTHESIZE_SPELL_LBLPAY_SILVER").c_str(),
+                FormatMoney(cost, false, 0).c_str());
+    m_ui.m_pLblPay->SetCaption(text);
+    m_ui.m_pLblPay->Show(priced);
+    m_ui.m_pLblPay->SetColorStyle(GetHUDRes()->GetColorStyle(enough ? kAvatarPriceStyle : kAvatarShortStyle));
+    m_ui.m_pBtnMix->Enable(both && !TrumpRecord{main}.OutOfComposeTimes() && !TrumpRecord{sub}.OutOfComposeTimes() &&
+                           enough);
 }
 
 void PnlTrumpAvatarSynthesize::ReloadCards()
@@ -192,8 +196,8 @@ void PnlTrumpAvatarSynthesize::ReloadCards()
     const TrumpDetail* sub = nullptr;
     int64_t cost = 0;
     if (CardTalisman(m_pCardMain, mainItem, main) && CardTalisman(m_pCardSub, subItem, sub) && SubCost(cost))
-        m_ui.m_pBtnMix->Enable(TrumpRecord{main}.RemainComposeTimes().value_or(0) > 0 &&
-                               TrumpRecord{sub}.RemainComposeTimes().value_or(0) > 0 && HasEnoughSilver(int32_t(cost)));
+        m_ui.m_pBtnMix->Enable(!TrumpRecord{main}.OutOfComposeTimes() && !TrumpRecord{sub}.OutOfComposeTimes() &&
+                               HasEnoughSilver(int32_t(cost)));
 }
 
 void PnlTrumpAvatarSynthesize::Mix()

@@ -229,7 +229,9 @@ const char* CTrumpSynthPanel::PriceKey(int64_t cost, int32_t subGrade, bool& aff
     const uint8_t* coins = g_pCurrencyManageSpec ? g_pCurrencyManageSpec->GetCoinInfo() : nullptr;
     const int64_t silver = money ? int64_t(money->nSilver) : 0;
     const int64_t tickets = money ? int64_t(money->nSilverTicket) : 0;
-    if (coins && coins[1] && subGrade < kSynthTicketGradeLimit) {
+    // Tickets pay for a low grade only: a talisman without a grade (its
+    // record holds no aptitudes) pays in silver.
+    if (coins && coins[1] && subGrade > 0 && subGrade < kSynthTicketGradeLimit) {
         if (tickets >= cost) {
             affordable = true;
             return "IDS_TRUMPSYNTHESIZE_SPELL_LBLPAY_WALLET";

@@ -12,6 +12,7 @@
 #include "KyvFormat.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TrumpRecord.h"
 
 namespace {
@@ -39,10 +40,9 @@ const char* const kTrumpAptitudeRowKeys[5] = {
     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_MAGIC_DEF", "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_PHYSICAL_DEF",
     "IDS_DLG_PROPERTY_TALISMAN_APTITUDE_HP"};
 
-int32_t TrumpMainAttackIndex(const TrumpDetail* talisman)
+int32_t TrumpMainAttackIndex(const ITEM_INSTANCE* talisman)
 {
-    const TrumpTemplate* trump =
-        talisman && g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(TrumpRecord{talisman}.TemplateId()) : nullptr;
+    const TrumpTemplate* trump = GetTalismanTemplate(talisman);
     if (!trump)
         return 5;
     for (int32_t bit = 0; bit < 5; ++bit)

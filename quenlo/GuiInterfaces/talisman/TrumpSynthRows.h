@@ -48,6 +48,6 @@ int32_t TrumpInnateScore(const int32_t (&aptitudes)[5]);
 // 1000; a non-finite prediction counts as 0, so 1000.
 int32_t PredictTrumpAptitude(int32_t main, int32_t sub, int32_t distance, int32_t subScore);
 
-// The lowest set bit (0 to 4) of the talisman template's main capacity; 5
-// without one or without the template.
-int32_t TrumpMainAttackIndex(const TrumpDetail* talisman);
+// The lowest set bit (0 to 4) of the talisman item's template's main
+// capacity; 5 without one or without the template.
+int32_t TrumpMainAttackIndex(const ITEM_INSTANCE* talisman);

@@ -9,6 +9,7 @@
 #include "RecordFields.h"
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TrumpSpec.h"
 
 namespace {
@@ -124,8 +125,8 @@ void CTalismanItemHint::SetTalisman(const TrumpDetail* record)
     if (!record)
         return;
     m_pTalisman = record;
-    const TalismanView view{record};
-    m_pTrump = g_pDataTemplate ? g_pDataTemplate->GetTrumpTemplate(view.TemplateId()) : nullptr;
+    // The talisman template comes from the item (set first, by SetEntry).
+    m_pTrump = GetTalismanTemplate(m_pEntry);
     // Without its aptitudes the talisman has no grade (-1): no stars, the
     // plain colour, no rate and no bonus.
     const int32_t grade = GetTalismanGrade(record);
@@ -226,7 +227,8 @@ std::string CTalismanItemHint::MixLimitLine()
 std::string CTalismanItemHint::SpiritLine()
 {
     const CHAR_DATA* player = TalismanPlayerData();
-    if (!m_pTrump || !player)
+    // The cost is the grade's: without a grade there is none to show.
+    if (!m_pTrump || !player || m_nGrade <= 0)
         return {};
     const int32_t cost = g_pDataTemplate ? g_pDataTemplate->GetNimbusConsume(uint32_t(m_nGrade)) : 0;
     const bool short_ = TalismanPlayerAttr(*player, &CHAR_DATA::nNimbus) < cost;

@@ -39,7 +39,8 @@ public:
     std::string NameLine() override;
 
     // Stores the talisman record (not owned); null leaves the rest unset.
-    // Else the talisman template, the grade and its colour, rate and bonus.
+    // Else the talisman template (of the entry, so SetEntry comes first),
+    // the grade and its colour, rate and bonus.
     void SetTalisman(const TrumpDetail* record);
 
     std::string StarsLine();

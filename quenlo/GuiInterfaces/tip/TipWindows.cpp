@@ -18,6 +18,7 @@
 #include "SlotObject.h"
 #include "SlotRecords.h"
 #include "SpecPointers.h"
+#include "TalismanTemplate.h"
 #include "TrumpSpec.h"
 
 namespace {
@@ -104,12 +105,9 @@ int AppendItemEntryHint(std::string& out, const ITEM_INSTANCE* entry, int32_t eq
 
 int AppendTalismanItemHint(std::string& out, const ITEM_INSTANCE* entry, const uint8_t* talisman, int32_t equipped)
 {
-    if (!talisman || !g_pDataTemplate)
+    if (!talisman || !GetTalismanItemTemplate(entry))
         return 0;
     const TrumpDetail record = CopyTalisman(talisman);
-    const TrumpTemplate* trump = g_pDataTemplate->GetTrumpTemplate(TalismanView{&record}.TemplateId());
-    if (!trump || !TipItemTemplate(trump->nTrumpItemId))
-        return 0;
     CTalismanItemHint hint;
     hint.SetEntry(entry);
     hint.SetTalisman(&record);

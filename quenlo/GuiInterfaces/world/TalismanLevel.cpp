@@ -97,21 +97,6 @@ int32_t GetTalismanMutationLevel(const TrumpDetail* talisman)
     return reached ? reached->iLevel : 0;
 }
 
-const TrumpTemplate* GetTalismanTemplate(const ItemImage* talisman)
-{
-    if (!talisman || !g_pDataTemplate)
-        return nullptr;
-    return g_pDataTemplate->GetTrumpTemplate(ItemView{talisman}.TemplateId());
-}
-
-const ItemTemplate* GetTalismanItemTemplate(const ItemImage* talisman)
-{
-    const TrumpTemplate* trump = GetTalismanTemplate(talisman);
-    if (!trump)
-        return nullptr;
-    return g_pDataTemplate->GetItemTemplate(trump->nTrumpItemId);
-}
-
 const ItemImage* FindBestChargeItem(int32_t* outSlot)
 {
     if (!g_pItemDAO || !g_pDataTemplate)

@@ -7,11 +7,10 @@
 #include <cstdint>
 
 #include "SlotRecords.h"
+#include "TalismanTemplate.h"
 
-struct ItemTemplate;
 struct TrumpInfoEntry;
 using TrumpDetail = TrumpInfoEntry;
-struct TrumpTemplate;
 
 // 40 for modes 0 and 2, 50 for mode 1, 0 for any other mode.
 int32_t GetTalismanChargeTarget(int32_t mode);
@@ -21,8 +20,6 @@ int32_t GetTalismanExpToLevel(const TrumpDetail* talisman, int32_t level);
 // The level its mutation experience reaches past level 40; 0 without
 // mutations or level rows.
 int32_t GetTalismanMutationLevel(const TrumpDetail* talisman);
-const TrumpTemplate* GetTalismanTemplate(const ItemImage* talisman);
-const ItemTemplate* GetTalismanItemTemplate(const ItemImage* talisman);
 // The bag's charge item (type 19) of the greatest charge value, its slot
 // in outSlot; null when there is none.
 const ItemImage* FindBestChargeItem(int32_t* outSlot);
