@@ -424,6 +424,20 @@ void CHUDContainer::SortChildren(bool (*before)(CHUDWindow*, CHUDWindow*))
     std::sort(m_Children.begin(), m_Children.end(), before);
 }
 
+void CHUDContainer::PlaceChildInOrder(CHUDWindow* child, bool (*before)(CHUDWindow*, CHUDWindow*))
+{
+    auto found = std::find(m_Children.begin(), m_Children.end(), child);
+    if (found == m_Children.end())
+        return;
+    m_Children.erase(found);
+    if (!std::is_sorted(m_Children.begin(), m_Children.end(), before)) {
+        m_Children.push_back(child);
+        SortChildren(before);
+        return;
+    }
+    m_Children.insert(std::upper_bound(m_Children.begin(), m_Children.end(), child, before), child);
+}
+
 int CHUDContainer::SendChildToBack(CHUDWindow* child)
 {
     auto found = std::find(m_Children.begin(), m_Children.end(), child);

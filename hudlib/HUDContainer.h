@@ -61,6 +61,10 @@ public:
     // Puts the children (draw order: later on top) in the relation's order;
     // equal children keep no defined order.
     void SortChildren(bool (*before)(CHUDWindow*, CHUDWindow*));
+    // Moves one child to its place in the relation's order among the others
+    // (after the ones equal to it), when the others are in that order; else
+    // sorts them all. One child changed or added costs a pass, not a sort.
+    void PlaceChildInOrder(CHUDWindow* child, bool (*before)(CHUDWindow*, CHUDWindow*));
 
     // A window whose id the container refused keeps its parent link but is
     // no child; the container still deletes it with itself, so that it is

@@ -146,6 +146,9 @@ void CHUDSystem::SetHUDRoot(const char* root)
 
 void CHUDSystem::Shutdown()
 {
+    // Images still held stay with their holders; a toolkit started again
+    // (on another engine, say) makes its own.
+    ForgetSharedAnimations();
     if (!m_bInitialised)
         return;
     // The windows give their texts and sprites back before the pools go.
@@ -356,6 +359,14 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
     // Known to fail: opening it again would only search for it again.
     if (m_MissingAnimations.find(std::string_view(fileName)) != m_MissingAnimations.end())
         return nullptr;
+    {
+        CHUDLockGuard guard(GetHUDToolkitLock());
+        auto shared = m_SharedAnimations.find(std::string_view(fileName));
+        if (shared != m_SharedAnimations.end()) {
+            ++shared->second->holders;
+            return shared->second;
+        }
+    }
     ObjectCreateStruct record{};
     record.m_ObjectType = OT_SPRITE;
     record.m_Scale = LTVector(1.0f, 1.0f, 1.0f);
@@ -368,6 +379,11 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
 
     auto* animation = new HUDAnimation;
     animation->object = object;
+    {
+        CHUDLockGuard guard(GetHUDToolkitLock());
+        auto shared = m_SharedAnimations.emplace(fileName, animation).first;
+        animation->sharedFile = &shared->first;
+    }
     ILTTextureInfo* info = nullptr;
     if (client->QueryTextureInfo(object, &info) != LT_OK || !info)
         return animation;
@@ -387,13 +403,36 @@ HUDAnimation* CHUDSystem::LoadAnimation(const char* fileName)
 void CHUDSystem::OnResourcesChanged()
 {
     m_MissingAnimations.clear();
+    // Images held now stay with their holders; the next load of their file
+    // makes a new one.
+    ForgetSharedAnimations();
     ++m_ResourceGeneration;
+}
+
+void CHUDSystem::ForgetSharedAnimations()
+{
+    CHUDLockGuard guard(GetHUDToolkitLock());
+    for (auto& [file, animation] : m_SharedAnimations)
+        animation->sharedFile = nullptr;
+    m_SharedAnimations.clear();
 }
 
 void CHUDSystem::FreeAnimation(HUDAnimation* animation)
 {
     if (!animation)
         return;
+    {
+        CHUDLockGuard guard(GetHUDToolkitLock());
+        if (animation->holders > 1) {
+            --animation->holders;
+            return;
+        }
+        if (animation->sharedFile) {
+            auto shared = m_SharedAnimations.find(*animation->sharedFile);
+            if (shared != m_SharedAnimations.end() && shared->second == animation)
+                m_SharedAnimations.erase(shared);
+        }
+    }
     for (HTEXTURE frame : animation->frames) {
         if (!frame)
             continue;

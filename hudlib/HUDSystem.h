@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct HUDAnimation {
     float playLength = 0.0f; // seconds for one pass through all frames
     uint32_t frameCount = 0;
     HTEXTURE frames[kMaxFrames] = {};
+    // Sprites of one file share one record while any holds it: the file's
+    // entry in the toolkit's table (null once the resources changed) and
+    // the number of holders.
+    const std::string* sharedFile = nullptr;
+    uint32_t holders = 1;
 };
 
 class CHUDSystem {
@@ -120,8 +126,14 @@ public:
     void ReleaseTexture(HTEXTURE texture);
     // Null when the engine makes no animated image of the file. A file that
     // failed is remembered, and not opened again, until the resources change.
+    // Loads of a file whose image is still held answer that image (the
+    // frames are the same; each sprite keeps its own play state), so an
+    // image that comes and goes with a slot's content is made once.
     HUDAnimation* LoadAnimation(const char* fileName);
+    // Gives one hold back; the last one frees the image.
     void FreeAnimation(HUDAnimation* animation);
+    // The images held now, by file.
+    size_t GetSharedAnimationCount() const { return m_SharedAnimations.size(); }
     // The resources the engine draws from may have changed (the rendering
     // device was reset): files that failed to load are tried again.
     void OnResourcesChanged();
@@ -210,6 +222,9 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     std::unordered_set<std::string, TextHash, std::equal_to<>> m_MissingAnimations;
+    void ForgetSharedAnimations();
+    // The images held, by file, in this generation of the resources.
+    std::unordered_map<std::string, HUDAnimation*, TextHash, std::equal_to<>> m_SharedAnimations;
     uint32_t m_ResourceGeneration = 0;
     // The live texts, linked through themselves (no allocation per text).
     CHUDText* m_pFirstLiveText = nullptr;

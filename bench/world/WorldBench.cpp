@@ -8,10 +8,10 @@
 //
 // BM_WorldSteadyFrame: a frame of the world screen as at entry.
 // BM_WorldBusyFrame: a frame with 300 other players (name plates, chat
-// bubbles) and 300 NPCs in view, 20 chat lines a second, the bag and the
-// shortcut bar refilled by the server once a second, quests tracked, and
-// six windows open (bag, property, skill book, chat, big map, an NPC shop),
-// all of it arriving as server messages.
+// bubbles) and 300 NPCs in view, each with its looks taken, 20 chat lines
+// a second, the bag and the shortcut bar refilled by the server once a
+// second, quests tracked, and six windows open (bag, property, skill book,
+// chat, big map, an NPC shop), all of it arriving as server messages.
 // Each frame is quoted against its floor: the same frame's quads handed to
 // the engine stand-in through the toolkit's draw calls with nothing else
 // (x_floor, the frame's time over the floor's).

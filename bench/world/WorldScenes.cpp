@@ -179,6 +179,12 @@ CBusyScene::CBusyScene()
     Populate();
     OpenWindows();
     m_Session.Frames(60);
+    // The players and NPCs that came into view take their looks one at a
+    // time, nearest first: the busy world is the one where all of them have.
+    for (int frame = 0; frame < 20000 && g_pServerObjectMgr &&
+                        (g_pServerObjectMgr->GetPendingCount(true) || g_pServerObjectMgr->GetPendingCount(false));
+         ++frame)
+        m_Session.Frame();
     m_Session.DropSent();
     if (std::getenv("KYV_WORLD_DEBUG")) {
         std::string shown;

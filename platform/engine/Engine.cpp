@@ -41,9 +41,8 @@ CKyvEngine::Impl::Impl()
 CKyvEngine::Impl::~Impl()
 {
     ForgetEngineWindow(this);
-    for (std::deque<CQueuedMessage>* queue : {&m_ServerQueue, &m_ClientQueue}) {
-        for (CQueuedMessage& queued : *queue)
-            m_MessageContext.ReleaseBits(queued.m_pBits);
+    for (CMessageQueue* queue : {&m_ServerQueue, &m_ClientQueue}) {
+        queue->ForEach([&](CQueuedMessage& queued) { m_MessageContext.ReleaseBits(queued.m_pBits); });
         queue->clear();
     }
     for (const Published& entry : Publications())
@@ -116,7 +115,7 @@ void CKyvEngine::Impl::Deliver(EMessageRoute route)
     // inside it, which deliver the messages queued after its own, in order,
     // before this loop goes on with what is left. Messages queued from now
     // on wait for the next frame.
-    std::deque<CQueuedMessage>& queue = route == EMessageRoute::ToServer ? m_ServerQueue : m_ClientQueue;
+    CMessageQueue& queue = route == EMessageRoute::ToServer ? m_ServerQueue : m_ClientQueue;
     uint64_t end = 0;
     {
         std::lock_guard<std::mutex> guard(m_TransportLock);
@@ -233,6 +232,12 @@ void CKyvEngine::Impl::DeliverEffectMessages()
 {
     IClientShell* shell = FindClientShell();
     if (!shell)
+        return;
+    // Most frames bring no new effect object: one look under the lock, and
+    // the list is only taken when there is something to deliver.
+    bool due = false;
+    m_Objects.ForEach([&](LTObjectHandle* object) { due = due || (object->m_bHasEffect && !object->m_bEffectDelivered); });
+    if (!due)
         return;
     for (HOBJECT object : m_Objects.GetAll()) {
         LTObjectHandle* target = m_Objects.Resolve(object);
@@ -484,6 +489,7 @@ void CKyvEngine::SetCallRecording(bool keep)
 {
     m_pImpl->m_ClientState.m_bRecordCalls.store(keep, std::memory_order_relaxed);
     m_pImpl->m_bRecordMessages.store(keep, std::memory_order_relaxed);
+    m_pImpl->m_ObjectSystem.SetCallLogging(keep);
 }
 
 void CKyvEngine::SetOpenFileObserver(std::function<void(const char*)> observer)

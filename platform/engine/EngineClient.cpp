@@ -362,22 +362,26 @@ LTRESULT CEngineClient::FindNearbyObjects(const LTVector& center, HOBJECT* objec
         std::lock_guard<std::mutex> guard(m_pEngine->m_ClientState.m_Lock);
         radius = m_pEngine->m_ClientState.m_NearbyRadius;
     }
-    std::vector<std::pair<float, HOBJECT>> near;
-    for (HOBJECT object : m_pEngine->m_Objects.GetAll()) {
-        LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
-        if (!target)
-            continue;
-        const float distance = Distance(center, target->m_Position);
+    // Nearest first, equal distances in creation order; the list is kept
+    // for its capacity, so a query every frame allocates nothing.
+    std::vector<NearbyObject>& near = m_NearbyScratch;
+    near.clear();
+    m_pEngine->m_Objects.ForEach([&](LTObjectHandle* object) {
+        const float distance = Distance(center, object->m_Position);
         if (distance <= radius)
-            near.emplace_back(distance, object);
-    }
-    std::stable_sort(near.begin(), near.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+            near.push_back({distance, uint32_t(near.size()), object});
+    });
+    // Only the first 'capacity' are answered: only they are put in order.
+    const auto nearer = [](const NearbyObject& a, const NearbyObject& b) {
+        return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+    };
+    const size_t wanted = std::min<size_t>(capacity, near.size());
+    std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(wanted), near.end(), nearer);
     uint32_t written = 0;
-    for (const auto& [distance, object] : near) {
+    for (const NearbyObject& entry : near) {
         if (written >= capacity)
             break;
-        objects[written++] = object;
+        objects[written++] = entry.object;
     }
     *count = written;
     return LT_OK;

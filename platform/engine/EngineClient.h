@@ -169,4 +169,12 @@ public:
     LTRESULT QueryBoxSurfaces(const LTVector& min, const LTVector& max, uint32_t* surfaces, uint32_t capacity,
                               uint32_t* count) override;
     LTRESULT GetSurfacePlane(uint32_t surface, LTSurfacePlanes* planes) override;
+
+private:
+    struct NearbyObject {
+        float distance;
+        uint32_t order;
+        HOBJECT object;
+    };
+    std::vector<NearbyObject> m_NearbyScratch;
 };

@@ -48,6 +48,54 @@ struct CQueuedMessage {
     uint64_t m_nSequence = 0;
 };
 
+// A first-in, first-out queue over one growing ring: once it has held the
+// most messages a frame sends, sending and delivering allocate nothing
+// (a deque takes and frees a block as its window moves along).
+class CMessageQueue {
+public:
+    bool empty() const { return m_nCount == 0; }
+    size_t size() const { return m_nCount; }
+    CQueuedMessage& front() { return m_Ring[m_nHead]; }
+    void push_back(CQueuedMessage&& message)
+    {
+        if (m_nCount == m_Ring.size())
+            Grow();
+        m_Ring[(m_nHead + m_nCount) % m_Ring.size()] = std::move(message);
+        ++m_nCount;
+    }
+    void pop_front()
+    {
+        m_Ring[m_nHead] = CQueuedMessage();
+        m_nHead = (m_nHead + 1) % m_Ring.size();
+        --m_nCount;
+    }
+    template <typename Visit>
+    void ForEach(Visit&& visit)
+    {
+        for (size_t i = 0; i < m_nCount; ++i)
+            visit(m_Ring[(m_nHead + i) % m_Ring.size()]);
+    }
+    void clear()
+    {
+        while (!empty())
+            pop_front();
+    }
+
+private:
+    void Grow()
+    {
+        std::vector<CQueuedMessage> ring(m_Ring.empty() ? 16 : m_Ring.size() * 2);
+        for (size_t i = 0; i < m_nCount; ++i)
+            ring[i] = std::move(m_Ring[(m_nHead + i) % m_Ring.size()]);
+        m_Ring.swap(ring);
+        m_nHead = 0;
+    }
+
+    std::vector<CQueuedMessage> m_Ring;
+    size_t m_nHead = 0;
+    size_t m_nCount = 0;
+};
+
 struct CKyvEngine::Impl {
     Impl();
     ~Impl();
@@ -175,8 +223,8 @@ struct CKyvEngine::Impl {
 
     mutable std::mutex m_TransportLock;
     // Per route (to the server shell, to the client shell), in send order.
-    std::deque<CQueuedMessage> m_ServerQueue;
-    std::deque<CQueuedMessage> m_ClientQueue;
+    CMessageQueue m_ServerQueue;
+    CMessageQueue m_ClientQueue;
     uint64_t m_nNextSequence = 0;
     std::atomic<bool> m_bRecordMessages{true};
     std::vector<CRecordedMessage> m_Recorded;

@@ -128,6 +128,15 @@ public:
     uint32_t FindNamed(const char* name, HOBJECT* objects, uint32_t capacity) const;
     // Every live object, in creation order.
     std::vector<HOBJECT> GetAll() const;
+    // Calls 'visit' with every live object in creation order, under the
+    // store's lock: 'visit' must not create or remove objects.
+    template <typename Visit>
+    void ForEach(Visit&& visit) const
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_Lock);
+        for (const auto& [id, object] : m_Objects)
+            visit(object.get());
+    }
     // The first object after 'previous' (from the first with null), in
     // creation order, whose active flag is 'active'; null at the end or when
     // 'previous' is not alive.

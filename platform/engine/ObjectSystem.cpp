@@ -78,7 +78,7 @@ HCLASS CEngineObjectSystem::GetClass(const char* name) const
 {
     if (!name)
         return nullptr;
-    auto entry = m_ClassNames.find(name);
+    auto entry = m_ClassNames.find(std::string_view(name));
     return entry == m_ClassNames.end() ? nullptr : entry->second;
 }
 

@@ -94,7 +94,13 @@ public:
     bool Detach(HATTACHMENT attachment);
     bool HasAttachment(HATTACHMENT attachment) const;
 
-    void LogCall(std::string line) { m_CallLog.push_back(std::move(line)); }
+    // Kept while the engine records calls (CKyvEngine::SetCallRecording).
+    void LogCall(std::string_view line)
+    {
+        if (m_bLogCalls)
+            m_CallLog.emplace_back(line);
+    }
+    void SetCallLogging(bool keep) { m_bLogCalls = keep; }
     const std::vector<std::string>& GetCallLog() const { return m_CallLog; }
     void ClearCallLog() { m_CallLog.clear(); }
 
@@ -132,7 +138,7 @@ private:
 
     CEngineObjects& m_Objects;
     std::vector<LTClassHandle*> m_Classes;
-    std::map<std::string, LTClassHandle*> m_ClassNames;
+    std::map<std::string, LTClassHandle*, std::less<>> m_ClassNames;
     std::unordered_map<HOBJECT, Entry> m_Entries;
     std::vector<std::pair<uint64_t, HOBJECT>> m_DueScratch; // RunUpdates' list, kept for its capacity
     std::vector<Entry> m_Removed;
@@ -140,5 +146,6 @@ private:
     std::vector<std::unique_ptr<LTAttachmentHandle>> m_Attachments;
     uint64_t m_NextOrder = 1;
     std::vector<std::string> m_CallLog;
+    bool m_bLogCalls = true;
     std::map<std::string, CModelDesc, ModelNameLess> m_Models;
 };

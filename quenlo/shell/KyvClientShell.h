@@ -188,6 +188,9 @@ private:
     CDebugLog m_DebugLog;
     std::string m_strWorldName;
     std::vector<int32_t> m_FullScreenEffects;
+    // The nearby objects of the last frame, kept for their capacity.
+    std::vector<HOBJECT> m_NearbyScratch;
+    std::vector<HOBJECT> m_NearSwitchScratch;
     float m_fFarZ = 11000.0f;
     // The first update shows or hides the player model once.
     bool m_bFirstUpdate = true;

@@ -55,16 +55,19 @@ constexpr uint32_t kComposedTextureSize = 512;
 constexpr uint32_t kWorldNameSize = 32;
 
 // Up to 'capacity' objects near the centre whose kind the mask allows.
-std::vector<HOBJECT> FindNearbyObjectsOfKinds(const LTVector& centre, uint32_t capacity, uint32_t mask)
+// The objects near the centre (nearest first, at most 'capacity') whose kind
+// is in the mask, into 'kept'; a fixed buffer takes the engine's answer, so
+// a query every frame allocates nothing.
+void FindNearbyObjectsOfKinds(const LTVector& centre, uint32_t mask, std::vector<HOBJECT>& kept)
 {
-    std::vector<HOBJECT> kept;
+    kept.clear();
     if (!g_pLTClient || !g_pLTCommon)
-        return kept;
-    std::vector<HOBJECT> nearby(capacity);
+        return;
+    HOBJECT nearby[kNearbyCapacity] = {};
     uint32_t count = 0;
-    if (g_pLTClient->FindNearbyObjects(centre, nearby.data(), capacity, &count) != LT_OK)
-        return kept;
-    for (uint32_t i = 0; i < count && i < capacity && kept.size() < capacity; ++i) {
+    if (g_pLTClient->FindNearbyObjects(centre, nearby, kNearbyCapacity, &count) != LT_OK)
+        return;
+    for (uint32_t i = 0; i < count && i < kNearbyCapacity; ++i) {
         uint32_t flags = 0, kind = 0;
         if (g_pLTCommon->GetObjectFlags(nearby[i], OFT_User, &flags) != LT_OK || !(flags & 0x80u))
             continue;
@@ -72,7 +75,6 @@ std::vector<HOBJECT> FindNearbyObjectsOfKinds(const LTVector& centre, uint32_t c
             continue;
         kept.push_back(nearby[i]);
     }
-    return kept;
 }
 
 } // namespace
@@ -395,8 +397,10 @@ void CKyvClientShell::RefreshNearbyObjectFx()
     LTVector centre;
     if (g_pLTClient)
         g_pLTClient->GetObjectPos(camera, &centre);
-    std::vector<HOBJECT> nearSet;
-    for (HOBJECT object : FindNearbyObjectsOfKinds(centre, kNearbyCapacity, kNearbyKindMask)) {
+    FindNearbyObjectsOfKinds(centre, kNearbyKindMask, m_NearbyScratch);
+    std::vector<HOBJECT>& nearSet = m_NearSwitchScratch;
+    nearSet.clear();
+    for (HOBJECT object : m_NearbyScratch) {
         uint32_t kind = 0;
         if (g_pLTClient->GetObjectKind(object, &kind) == LT_OK && kind == kKindWithSwitch)
             nearSet.push_back(object);

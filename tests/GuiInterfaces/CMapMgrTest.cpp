@@ -528,6 +528,69 @@ TEST_F(MapMgrTest, MapNpcsAreMarkedWithTheirPictureAndText)
     CMapMgr::GetInstance()->ShowBigMap(0, nullptr);
 }
 
+// A map switch gives the old map's markers back and takes the new map's:
+// a marker given back comes back for the new map's NPC with that NPC's
+// place, picture and tip, shown; nothing of the old NPC stays on the map.
+TEST_F(MapMgrTest, AMarkerGivenBackOnAMapSwitchShowsTheNewMapsNpc)
+{
+    MapNpcTemplate smith{};
+    smith.nMapID = kMapTestMeadow;
+    smith.nType = MMT_FUNNPC;
+    smith.nFlagImage = 2062;
+    smith.fPosX = 250.0f;
+    smith.fPosZ = 250.0f;
+    std::strncpy(smith.szName, "Smith", sizeof(smith.szName) - 1);
+    std::strncpy(smith.szDesc, "Repairs", sizeof(smith.szDesc) - 1);
+    MapNpcTemplate ferry{};
+    ferry.nMapID = kMapTestHills;
+    ferry.nType = MMT_FUNNPC;
+    ferry.nFlagImage = 2062;
+    ferry.fPosX = 1000.0f;
+    ferry.fPosZ = 1000.0f;
+    std::strncpy(ferry.szName, "Ferryman", sizeof(ferry.szName) - 1);
+    m_Data.m_MapNpcs = {smith, ferry};
+    const auto shownIcons = [](CHUDMap* map) {
+        size_t shown = 0;
+        for (CHUDWindow* child : map->GetChildren())
+            shown += child->IsVisible() ? 1 : 0;
+        return shown;
+    };
+
+    EnterMap(kMapTestMeadowKey);
+    ASSERT_EQ(MarkersOf(m_pMini, MMT_FUNNPC).size(), 1u);
+    const size_t meadowShown = shownIcons(m_pMini);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        EnterMap(1000000 + kMapTestHills);
+        const std::vector<const MapMarker*> hills = MarkersOf(m_pMini, MMT_FUNNPC);
+        ASSERT_EQ(hills.size(), 1u);
+        EXPECT_EQ(hills[0]->Pos.x, 100);
+        EXPECT_EQ(hills[0]->Pos.y, 200);
+        ASSERT_NE(hills[0]->pIcon, nullptr);
+        EXPECT_TRUE(hills[0]->pIcon->IsVisible());
+        ASSERT_NE(hills[0]->pIcon->GetBGStyle(), nullptr);
+        EXPECT_EQ(hills[0]->pIcon->GetBGStyle()->id, 2062);
+        // The ferryman's tip, with nothing of the smith's.
+        const std::u16string hillsTip = maptest::MapMarkerTipText(*hills[0]);
+        EXPECT_TRUE(hillsTip.ends_with(u")\nFerryman")) << std::string(hillsTip.begin(), hillsTip.end());
+        EXPECT_EQ(hillsTip.find(u"Smith"), std::u16string::npos);
+        ASSERT_NE(hills[0]->pIcon->GetTips(), nullptr);
+        EXPECT_TRUE(hills[0]->pIcon->GetTips()->IsEnabled());
+        // As many icons are shown as on the meadow: the smith's went.
+        EXPECT_EQ(shownIcons(m_pMini), meadowShown);
+
+        EnterMap(kMapTestMeadowKey);
+        const std::vector<const MapMarker*> meadow = MarkersOf(m_pMini, MMT_FUNNPC);
+        ASSERT_EQ(meadow.size(), 1u);
+        EXPECT_EQ(meadow[0]->Pos.x, MeadowPoint(250.0f, 250.0f).x);
+        std::u16string tip;
+        FormatW(tip, GetHUDString("IDS_DLG_BIGMAP_FMT_FUNCNPC").c_str(), 250, 250);
+        tip += u"\nSmith\nRepairs";
+        EXPECT_EQ(maptest::MapMarkerTipText(*meadow[0]), tip);
+        EXPECT_EQ(shownIcons(m_pMini), meadowShown);
+    }
+}
+
 TEST_F(MapMgrTest, TheModuleLoadInstallsTheShellsMapService)
 {
     // The load step's installer, as ModuleExports runs it.

@@ -183,10 +183,12 @@ TEST_F(DlgPackageTest, LocksHoldSlotsUntilLogout)
     }
 }
 
-// The server sends the whole bag again when one item in it changes: only
-// the changed item's tooltip is made again; the pointer coming onto a slot
-// makes that slot's tooltip afresh.
-TEST_F(DlgPackageTest, ARefillMakesTooltipsOnlyForChangedItems)
+// The server sends the whole bag again when one item in it changes: a slot
+// nobody points at makes no tooltip; the pointer coming onto a slot makes
+// its item's tooltip; an item that stays keeps the tooltip made for it, a
+// changed one drops it; the slot under the pointer makes its new tooltip at
+// once.
+TEST_F(DlgPackageTest, ARefillMakesTooltipsOnlyWhereThePointerIs)
 {
     std::vector<uint32_t> made;
     struct HookReset {
@@ -195,8 +197,12 @@ TEST_F(DlgPackageTest, ARefillMakesTooltipsOnlyForChangedItems)
     GetGuiServiceHooks().createItemTip = [&](const ItemImage* item, int32_t, uint8_t) -> IHUDTips* {
         made.push_back(item->nTemplateId);
         CHUDTips* tips = GetHUDSystem()->AllocTips();
-        tips->SetText(u"tip");
+        tips->SetText(u"tip " + std::u16string(1, char16_t(u'0' + item->nTemplateId % 10)));
         return tips;
+    };
+    const auto tipText = [&](int32_t index) {
+        auto* tips = dynamic_cast<CHUDTips*>(m_pBag->FindSlot(index)->GetTips());
+        return tips ? tips->GetText() : std::u16string(u"none");
     };
     // Not equipment, which the pointer compares with what is worn.
     m_ItemData.AddItem(100, 2);
@@ -205,21 +211,40 @@ TEST_F(DlgPackageTest, ARefillMakesTooltipsOnlyForChangedItems)
     m_Items.Put(2, 4, 100);
     const auto refill = [&] { Notify(INLMSG_ITEM_CONTAINER_UPDATE, [](IMessageWriter& w) { w.WriteBits(2, 32); }); };
     refill();
-    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100}));
-    refill();
-    EXPECT_EQ(made.size(), 2u);
-    m_Items.Put(2, 4, 101);
-    m_Items.Put(2, 3, 100, 5);
-    refill();
-    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100, 100, 101}));
-    ASSERT_NE(m_pBag->FindSlot(3)->GetTips(), nullptr);
-    EXPECT_EQ(m_pBag->FindSlot(4)->GetObject()->GetID(), 101);
+    EXPECT_TRUE(made.empty());
+    EXPECT_EQ(m_pBag->FindSlot(3)->GetTips(), nullptr);
 
     m_pBag->Show(true);
-    const HUD_RECT rect = m_pBag->FindSlot(3)->GetScreenRect();
-    m_pBed->MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
-    ASSERT_TRUE(m_pBag->FindSlot(3)->IsMouseOver());
-    EXPECT_EQ(made.size(), 5u);
+    const auto pointAt = [&](int32_t index) {
+        const HUD_RECT rect = m_pBag->FindSlot(index)->GetScreenRect();
+        m_pBed->MouseMove(rect.x + rect.width / 2, rect.y + rect.height / 2);
+        ASSERT_TRUE(m_pBag->FindSlot(index)->IsMouseOver());
+    };
+    pointAt(3);
+    EXPECT_EQ(made, (std::vector<uint32_t>{100}));
+    EXPECT_EQ(tipText(3), u"tip 0");
+    pointAt(4);
+    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100}));
+
+    // Slot 3 keeps its item and its tooltip; the item of slot 4, under the
+    // pointer, changes and its tooltip is made at once.
+    m_Items.Put(2, 4, 101);
+    refill();
+    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100, 101}));
+    EXPECT_EQ(tipText(3), u"tip 0");
+    EXPECT_EQ(tipText(4), u"tip 1");
+    EXPECT_EQ(m_pBag->FindSlot(4)->GetObject()->GetID(), 101);
+
+    // Slot 3's item changes away from the pointer: the old tooltip goes, and
+    // the new one comes with the pointer. (Slot 4, under the pointer, makes
+    // its tooltip again with every refill.)
+    m_Items.Put(2, 3, 101);
+    refill();
+    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100, 101, 101}));
+    EXPECT_EQ(m_pBag->FindSlot(3)->GetTips(), nullptr);
+    pointAt(3);
+    EXPECT_EQ(made, (std::vector<uint32_t>{100, 100, 101, 101, 101}));
+    EXPECT_EQ(tipText(3), u"tip 1");
 }
 
 TEST_F(DlgPackageTest, ItemEventsOfOtherContainersChangeNothing)

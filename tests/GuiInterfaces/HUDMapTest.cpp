@@ -206,15 +206,29 @@ TEST_F(HUDMapTest, ChildrenAreDrawnByPriorityAndTheMaskHidesWithoutRemoving)
     EXPECT_EQ(monster->pIcon->GetPos().x, 46);
     MapMarker* second = m_pMap->AddMarker(HUD_POSITION(1, 1), MMT_MONSTER);
     EXPECT_FALSE(second->pIcon->IsVisible());
+    CHUDPicture* monsterIcon = monster->pIcon;
     m_pMap->RemoveMarker(monster);
     EXPECT_EQ(m_pMap->GetMarkers().size(), 3u);
-    EXPECT_EQ(m_pMap->GetChildren().size(), 3u);
+    // The name goes; the icon waits hidden for the next marker, which takes
+    // it with its own kind, place and priority.
+    EXPECT_EQ(m_pMap->GetChildren().size(), 4u);
+    EXPECT_FALSE(monsterIcon->IsVisible());
+    MapMarker* next = m_pMap->AddMarker(HUD_POSITION(7, 7), MMT_MISSION_GOLDEN_COMPLETE);
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->pIcon, monsterIcon);
+    EXPECT_TRUE(next->pIcon->IsVisible());
+    EXPECT_EQ(next->pName, nullptr);
+    EXPECT_EQ(next->pIcon->GetWindowData(), quest->pIcon->GetWindowData());
+    EXPECT_EQ(m_pMap->GetChildren().size(), 4u);
+    EXPECT_EQ(m_pMap->GetChildren()[1], quest->pIcon);
+    EXPECT_EQ(m_pMap->GetChildren()[2], next->pIcon);
+    m_pMap->RemoveMarker(next);
     // An empty name deletes the label.
     m_pMap->SetMarkerName(quest, u"Elder");
-    EXPECT_EQ(m_pMap->GetChildren().size(), 4u);
+    EXPECT_EQ(m_pMap->GetChildren().size(), 5u);
     EXPECT_EQ(m_pMap->SetMarkerName(quest, u""), 1);
     EXPECT_EQ(quest->pName, nullptr);
-    EXPECT_EQ(m_pMap->GetChildren().size(), 3u);
+    EXPECT_EQ(m_pMap->GetChildren().size(), 4u);
 }
 
 // Route P0 (start) (0, 0), (10, 0), P2 (destination) (10, 20): from the

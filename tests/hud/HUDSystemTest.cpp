@@ -306,6 +306,59 @@ TEST(HUDSystemTextures, AnimationKeepsAtMost72FramesAndFreesThemAll)
     EXPECT_EQ(system->LoadAnimation("fx\\missing.spr"), nullptr);
 }
 
+// Sprites of one file (the icons of a bag refill, say) share one image while
+// any holds it: the engine makes it once, the last holder frees it, and once
+// the resources change a new load makes a new one.
+TEST(HUDSystemTextures, SpritesOfOneFileShareTheirImageUntilTheLastGoes)
+{
+    CHudTestBed bed;
+    bed.WriteImage("fx/frame.png", 6, 4, std::vector<uint32_t>(24, 0xFFFFFFFF));
+    bed.WriteImage("fx/other.png", 2, 2, std::vector<uint32_t>(4, 0xFFFFFFFF));
+    bed.WriteFile("fx/spin.spr", "1000\nfx\\frame.png\n");
+    bed.WriteFile("fx/glow.spr", "500\nfx\\other.png\n");
+    const int32_t before = bed.Engine().GetLiveTextureCount();
+    CHUDSystem* system = GetHUDSystem();
+    const auto sprite = [&](const char* file) {
+        CHUDSprite* made = system->AllocSprite();
+        made->SetFile(file);
+        return made;
+    };
+
+    CHUDSprite* first = sprite("fx\\spin.spr");
+    CHUDSprite* second = sprite("fx\\spin.spr");
+    CHUDSprite* other = sprite("fx\\glow.spr");
+    EXPECT_TRUE(SizeEqual(first->GetSize(), HUD_SIZE(6, 4)));
+    EXPECT_TRUE(SizeEqual(second->GetSize(), HUD_SIZE(6, 4)));
+    EXPECT_TRUE(SizeEqual(other->GetSize(), HUD_SIZE(2, 2)));
+    EXPECT_EQ(bed.Engine().GetLiveTextureCount(), before + 2);
+    EXPECT_EQ(system->GetSharedAnimationCount(), 2u);
+
+    system->FreeSprite(first);
+    EXPECT_EQ(bed.Engine().GetLiveTextureCount(), before + 2) << "the second sprite still shows the image";
+    // A new sprite of the file while one holds it takes the same image.
+    CHUDSprite* third = sprite("fx\\spin.spr");
+    EXPECT_TRUE(SizeEqual(third->GetSize(), HUD_SIZE(6, 4)));
+    EXPECT_EQ(bed.Engine().GetLiveTextureCount(), before + 2);
+    system->FreeSprite(second);
+    system->FreeSprite(third);
+    EXPECT_EQ(bed.Engine().GetLiveTextureCount(), before + 1);
+    EXPECT_EQ(system->GetSharedAnimationCount(), 1u);
+
+    // After the resources change, the held image stays with its holder and a
+    // new load makes another; each goes with its last holder.
+    system->OnResourcesChanged();
+    EXPECT_EQ(system->GetSharedAnimationCount(), 0u);
+    CHUDSprite* fresh = sprite("fx\\glow.spr");
+    EXPECT_TRUE(SizeEqual(fresh->GetSize(), HUD_SIZE(2, 2)));
+    EXPECT_EQ(system->GetSharedAnimationCount(), 1u);
+    system->FreeSprite(other);
+    EXPECT_EQ(system->GetSharedAnimationCount(), 1u) << "the old image went without touching the new one";
+    EXPECT_EQ(bed.Engine().GetLiveTextureCount(), before + 1);
+    system->FreeSprite(fresh);
+    EXPECT_EQ(bed.Engine().GetLiveTextureCount(), before);
+    EXPECT_EQ(system->GetSharedAnimationCount(), 0u);
+}
+
 TEST(HUDSystemClipboard, TextRoundTripsThroughTheBlock)
 {
     CHudTestBed bed;

@@ -85,9 +85,11 @@ TEST_F(ShortcutSpecTest, AFullBarTakesTheCountedRecordsThatHoldSomething)
     EXPECT_EQ(Shortcuts(), (Table{{1, {1, 0, 11}}, {-16, {0xF0, 2, 33}}})) << "the fourth is beyond the count";
     Bar(9, {{5, 0, 55}});
     EXPECT_EQ(Shortcuts(), (Table{{5, {5, 0, 55}}})) << "a count beyond the records takes those present";
+    Bar(2, {{5, 1, 66}, {0xF0, 0, 7}});
+    EXPECT_EQ(Shortcuts(), (Table{{5, {5, 1, 66}}, {-16, {0xF0, 0, 7}}})) << "a slot filled again takes its new content";
     Bar(2, {{1, 0, 0xFFFFFFFFu}, {2, 0, 0xFFFFFFFFu}});
     EXPECT_TRUE(Shortcuts().empty());
-    EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>(3, INLMSG_SPELL_SHORTCUTS));
+    EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>(4, INLMSG_SPELL_SHORTCUTS));
 }
 
 TEST_F(ShortcutSpecTest, ConfirmedChangesFollowTheirSourceAndTarget)

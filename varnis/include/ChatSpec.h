@@ -8,9 +8,9 @@
 #include "DataObject.h"
 
 #include <cstdint>
-#include <deque>
 #include <vector>
 
+#include "KyvRingQueue.h"
 #include "SocialRecords.h"
 
 class CTimer;
@@ -68,7 +68,9 @@ private:
     // True when the record was new to its list.
     bool InsertOrUpdate(const BulletinEntry& entry);
 
-    std::deque<ChatMessageEntry> m_Lines;
+    // The lines the chat windows have not taken yet; a line taken leaves its
+    // entry (and the texts' memory) for a later one.
+    CKyvRingQueue<ChatMessageEntry> m_Lines;
     std::vector<BulletinEntry> m_Bulletins[kBulletinKinds];
     CTimer* m_pReconnectTimer = nullptr;
     int64_t m_LastBulletinId = -1;

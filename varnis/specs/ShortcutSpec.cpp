@@ -2,6 +2,7 @@
 #include "ShortcutSpec.h"
 
 #include <algorithm>
+#include <bitset>
 #include <utility>
 
 #include "CharMiscMessages.h"
@@ -86,10 +87,23 @@ int CShortcutSpec::OnChangeCharParam(IMessageReader* reader)
 int CShortcutSpec::OnShortcuts(CPacketBuffer* buffer)
 {
     SpellShortcutsMessage message(buffer);
-    m_Shortcuts.clear();
     // The leading count says how many of the records count; never more than
-    // the message holds.
+    // the message holds. The bar is replaced whole; slots the message fills
+    // again keep their entries (the server resends the whole bar after each
+    // change, so a refill takes no new entry).
     const size_t count = std::min<size_t>(message.byValue, message.vShortcuts.size());
+    std::bitset<256> filled;
+    for (size_t i = 0; i < count; ++i) {
+        const SlotValueEntry& record = message.vShortcuts[i];
+        if (record.nValue != 0xFFFFFFFFu)
+            filled.set(uint8_t(SlotKey(record.byValue1)));
+    }
+    for (auto it = m_Shortcuts.begin(); it != m_Shortcuts.end();) {
+        if (!filled.test(uint8_t(it->first)))
+            it = m_Shortcuts.erase(it);
+        else
+            ++it;
+    }
     for (size_t i = 0; i < count; ++i) {
         const SlotValueEntry& record = message.vShortcuts[i];
         if (record.nValue != 0xFFFFFFFFu)

@@ -434,10 +434,10 @@ public:
     std::vector<CRecordedDraw> GetRecordedDraws() const;
     void ClearRecordedDraws();
     void SetDrawRecording(bool keepPrimitives);
-    // Whether the client's calls (GetClientCalls) and the messages sent
-    // (GetRecordedMessages) are kept; on from the start. Off, the engine
-    // keeps nothing of them and builds nothing for them: what a benchmark
-    // of a long run wants.
+    // Whether the client's calls (GetClientCalls), the object system's call
+    // log and the messages sent (GetRecordedMessages) are kept; on from the
+    // start. Off, the engine keeps nothing of them and builds nothing for
+    // them: what a benchmark of a long run wants.
     void SetCallRecording(bool keep);
     uint64_t GetDrawCallCount() const;
     // False for a handle the engine never made.

@@ -106,25 +106,45 @@ bool MeetsRequirements(const ItemTemplate& data, const CHAR_DATA* player)
     return true;
 }
 
+// How a slot's tooltip follows a new item.
+enum class ETipsFollow {
+    kMakeNow,  // made at once
+    kKeep,     // the same item: the tooltip stays
+    kOnHover,  // made when the pointer comes onto the slot
+};
+
 // The item in the slot: enabled, its saved state bits back, its usable
 // state and its tip.
-void FinishItemSlot(CHUDSlot* slot, const ItemImage* item, int32_t savedState, bool keepTips = false)
+void FinishItemSlot(CHUDSlot* slot, const ItemImage* item, int32_t savedState,
+                    ETipsFollow tips = ETipsFollow::kMakeNow)
 {
     slot->Enable(true);
     slot->AddObjectState(savedState);
     UpdateSlotUsableState(slot, item);
-    if (!keepTips)
-        slot->RefreshTips();
+    if (tips == ETipsFollow::kKeep)
+        return;
+    if (tips == ETipsFollow::kOnHover) {
+        // The old item's tooltip goes; nobody sees the new one before the
+        // pointer comes onto the slot, which makes it then.
+        slot->SetTips(nullptr, true);
+        return;
+    }
+    slot->RefreshTips();
 }
 
 // The server sends a whole container again when one item in it changes: an
 // item that is the same as the one the slot shows keeps its tooltip, unless
-// the pointer rests on the slot. The tooltip is made again when the pointer
-// comes onto the slot.
-bool KeepsItemTips(CHUDSlot* slot, const ItemImage* item)
+// the pointer rests on the slot. A slot that makes its tooltip when the
+// pointer comes onto it makes it then, and not before: a refill of the bag
+// makes no tooltip for a slot nobody points at.
+ETipsFollow FollowItemTips(CHUDSlot* slot, const ItemImage* item)
 {
+    if (!slot->GetTipsRefresh() || slot->IsMouseOver())
+        return ETipsFollow::kMakeNow;
     const auto* shown = dynamic_cast<const CItemSlotObject*>(slot->GetObject());
-    return shown && slot->GetTips() && slot->GetTipsRefresh() && !slot->IsMouseOver() && shown->IsMadeFrom(*item);
+    if (shown && slot->GetTips() && shown->IsMadeFrom(*item))
+        return ETipsFollow::kKeep;
+    return ETipsFollow::kOnHover;
 }
 
 void EmptySlot(CHUDSlot* slot)
@@ -391,10 +411,10 @@ int32_t SetItemSlot(CHUDSlot* slot, const ItemImage* item)
         EmptySlot(slot);
         return 1;
     }
-    const bool keepTips = KeepsItemTips(slot, item);
+    const ETipsFollow tips = FollowItemTips(slot, item);
     const int32_t saved = slot->GetObjectState();
     slot->SetObject(CreateItemSlotObject(item, 1));
-    FinishItemSlot(slot, item, saved, keepTips);
+    FinishItemSlot(slot, item, saved, tips);
     if (item->byContainer == kItemContainerEquip) {
         if (g_pGuideManage)
             g_pGuideManage->FireCheckPoints(kCheckPointEquip, item->nTemplateId, 0);

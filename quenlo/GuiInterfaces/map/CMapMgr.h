@@ -208,6 +208,10 @@ private:
     int32_t m_nAutoPath = 0;
 
     std::vector<MapNpcMarkEntry> m_MapNpcs;
+    // Buffers the map NPCs' tips are written in, kept for their capacity.
+    std::u16string m_NpcTipText;
+    std::u16string m_NpcTipLine;
+    std::string m_NpcTipNarrow;
     std::vector<NpcQuestState> m_NpcStates;
     std::vector<AcceptableQuest> m_Acceptable;
     std::vector<MapMarkEntry> m_Team;

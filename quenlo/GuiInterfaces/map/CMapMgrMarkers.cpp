@@ -114,21 +114,27 @@ std::u16string MarkQuestTip(uint32_t kind, const HUD_POSITION& display, const st
     return text;
 }
 
-std::u16string MarkMapNpcTip(const HUD_POSITION& display, const MapNpcTemplate& record)
+// The tip of a map NPC, written into 'text'; 'narrow' and 'line' are the
+// caller's buffers, kept so that a map switch over hundreds of NPCs reuses
+// them instead of taking new ones for each.
+void MarkMapNpcTip(const HUD_POSITION& display, const MapNpcTemplate& record, std::u16string& text,
+                   std::string& narrow, std::u16string& line)
 {
-    std::u16string text;
     FormatW(text, GetHUDString("IDS_DLG_BIGMAP_FMT_FUNCNPC").c_str(), display.x, display.y);
     const std::pair<const char*, size_t> lines[] = {{record.szName, sizeof(record.szName)},
                                                     {record.szTitle, sizeof(record.szTitle)},
                                                     {record.szLevel, sizeof(record.szLevel)},
                                                     {record.szDesc, sizeof(record.szDesc)}};
-    for (const auto& line : lines) {
-        if (strnlen(line.first, line.second) == 0)
+    for (const auto& part : lines) {
+        const size_t length = strnlen(part.first, part.second);
+        if (length == 0)
             continue;
+        narrow.assign(part.first, length);
+        line.clear();
+        MultiByteToWide(narrow.c_str(), line, true);
         text.push_back(u'\n');
-        text += MarkWide(line.first, line.second);
+        text += line;
     }
-    return text;
 }
 
 // The marker kind of an NPC's quest state; 0 for none.
@@ -617,7 +623,8 @@ void CMapMgr::PlaceMapNpcs(EMap map)
             marker = AddMarker(map, point, record->nType);
             SetMarkerIcon(map, marker, int32_t(record->nFlagImage));
         }
-        SetMarkerTipText(map, marker, MarkMapNpcTip(DisplayOn(map, position), *record));
+        MarkMapNpcTip(DisplayOn(map, position), *record, m_NpcTipText, m_NpcTipNarrow, m_NpcTipLine);
+        SetMarkerTipText(map, marker, m_NpcTipText);
     }
 }
 

@@ -70,6 +70,10 @@ CHUDMap::~CHUDMap()
         delete marker;
     }
     m_Markers.clear();
+    // Their icons are children, which go with the container.
+    for (MapMarker* marker : m_SpareMarkers)
+        delete marker;
+    m_SpareMarkers.clear();
     m_pSelfMarker = nullptr;
     CHUDSystem* system = GetHUDSystem();
     for (CHUDSprite* sprite : m_DotSprites)
@@ -228,11 +232,6 @@ void CHUDMap::UpdateEdgeArrow(MapMarker& marker)
 
 // --- markers --------------------------------------------------------------------
 
-void CHUDMap::SortChildrenByPriority()
-{
-    SortChildren(MapDrawsBefore);
-}
-
 void CHUDMap::SetTypeMask(uint32_t mask)
 {
     m_dwTypeMask = mask;
@@ -256,13 +255,27 @@ MapMarker* CHUDMap::AddMarker(const HUD_POSITION& point, uint32_t kind)
     HUD_RECT rect(point.x, point.y, styleSize.width, styleSize.height);
     GetHUDSystem()->ScaleRect(rect);
 
-    auto* marker = new MapMarker;
+    // A marker given back earlier (a map switch gives back hundreds and
+    // takes as many) comes back with its icon: nothing is made again.
+    MapMarker* marker = nullptr;
+    CHUDPicture* icon = nullptr;
+    if (!m_SpareMarkers.empty()) {
+        marker = m_SpareMarkers.back();
+        m_SpareMarkers.pop_back();
+        icon = marker->pIcon;
+        *marker = MapMarker();
+        icon->SetSize(HUD_SIZE(rect.width, rect.height));
+        icon->SetPos(HUD_POSITION(rect.x, rect.y));
+        icon->SetThroughOver(false);
+    } else {
+        marker = new MapMarker;
+        icon = new CHUDPicture(this, NewChildID(), rect);
+        icon->AddEventHandler(this, kMapIconClick, &CHUDMap::OnMarkerClick);
+    }
     marker->nType = kind;
     marker->Pos = point;
     marker->EdgePos = point;
-    auto* icon = new CHUDPicture(this, NewChildID(), rect);
     icon->SetWindowData(uint32_t(priority));
-    icon->AddEventHandler(this, kMapIconClick, &CHUDMap::OnMarkerClick);
     icon->SetBGStyle(style);
     icon->Show((m_dwTypeMask & kind) != 0);
     marker->pIcon = icon;
@@ -274,7 +287,7 @@ MapMarker* CHUDMap::AddMarker(const HUD_POSITION& point, uint32_t kind)
     }
     if (kind == kMapThroughKind)
         icon->SetThroughOver(true);
-    SortChildrenByPriority();
+    PlaceChildInOrder(icon, MapDrawsBefore);
     return marker;
 }
 
@@ -297,12 +310,24 @@ void CHUDMap::RemoveMarker(MapMarker* marker)
         return;
     m_Markers.erase(found);
     ReleaseIconBackground(*marker);
-    if (marker->pName)
-        DeleteChild(marker->pName);
-    if (marker->pIcon)
-        DeleteChild(marker->pIcon);
     if (m_pSelfMarker == marker)
         m_pSelfMarker = nullptr;
+    if (marker->pName) {
+        DeleteChild(marker->pName);
+        marker->pName = nullptr;
+    }
+    // An icon without a sprite waits, hidden and with its tooltip off, for
+    // the next marker; the tooltip it holds takes that marker's text.
+    CHUDPicture* icon = marker->pIcon;
+    if (icon && !icon->GetSprite()) {
+        icon->Show(false);
+        if (IHUDTips* tips = icon->GetTips())
+            tips->SetEnabled(false);
+        m_SpareMarkers.push_back(marker);
+        return;
+    }
+    if (icon)
+        DeleteChild(icon);
     delete marker;
 }
 
@@ -369,7 +394,9 @@ int CHUDMap::SetMarkerTipText(MapMarker* marker, const std::u16string& text)
 {
     if (!marker || !marker->pIcon)
         return 0;
-    return marker->pIcon->SetTipsText(text, true);
+    // A tooltip the icon alone holds (a marker's earlier one, or the one of
+    // the marker it held before) takes the text in place.
+    return marker->pIcon->RenewTipsText(text, true);
 }
 
 int CHUDMap::SetMarkerTips(MapMarker* marker, IHUDTips* tips)
@@ -403,7 +430,7 @@ int CHUDMap::SetMarkerName(MapMarker* marker, const std::u16string& name)
     marker->pName->SetCaption(name);
     marker->pName->SetSize(marker->pName->GetTextExtent());
     PlaceMarker(*marker);
-    SortChildrenByPriority();
+    PlaceChildInOrder(marker->pName, MapDrawsBefore);
     marker->pName->Show((m_dwTypeMask & marker->nType) != 0);
     return 1;
 }

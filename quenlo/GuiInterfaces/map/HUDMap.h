@@ -143,7 +143,6 @@ private:
     void Relayout();
     void PlaceMarker(MapMarker& marker);
     void UpdateEdgeArrow(MapMarker& marker);
-    void SortChildrenByPriority();
     void RebuildRoute();
     void BuildDots();
     bool PointToMap(const HUD_POSITION& point, HUD_POSITION& out) const;
@@ -159,6 +158,8 @@ private:
     HUD_RECT m_PictureRect;
     HUD_POSITION m_Center;
     std::vector<MapMarker*> m_Markers;
+    // Markers given back, their icons hidden children, for the next ones.
+    std::vector<MapMarker*> m_SpareMarkers;
     int32_t m_bEdgeArrows = 1;
     MapMarker* m_pSelfMarker = nullptr;
     uint32_t m_dwTypeMask = 0xFFFFFFFF;
