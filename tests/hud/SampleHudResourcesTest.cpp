@@ -36,7 +36,7 @@ TEST(SampleHudResources, TheSampleSheetsLoadThroughTheToolkitsStart)
     for (const std::string& line : bed.Engine().GetConsoleLines())
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
     EXPECT_EQ(GetHUDString("IDS_OK"), u"OK");
-    EXPECT_EQ(GetHUDString("IDS_TIME_HOUR"), u"\u5C0F\u65F6");
+    EXPECT_EQ(GetHUDString("IDS_TIME_HOUR"), u"h");
 
     // Every sheet has its default style; the textures are the built ones.
     const CHUDRes& res = *GetHUDRes();

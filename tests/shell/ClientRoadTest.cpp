@@ -336,7 +336,7 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
         if (line.compare(0, 4, "box ") == 0) {
             EXPECT_TRUE(line == "box \"Enter this server?\"" || line == "box \"Logging in...\"" ||
                         line == "box \"Connecting to the login server...\"" ||
-                        line == "box \"Connecting to the game server...\"" || line == "box \"Returning in 1秒\"")
+                        line == "box \"Connecting to the game server...\"" || line == "box \"Returning in 1s\"")
                 << line;
         }
     ExpectNoPasswordAnywhere();
@@ -361,7 +361,7 @@ TEST_F(ClientRoadTest, TheLogoutCountdownBoxHoldsTheWorldUntilTheServerConfirms)
     // The box stood over the world; its loop ran frames of its own (two
     // seconds of them), which the test's frames alone do not reach.
     const std::vector<std::string> said = PlayerLines();
-    EXPECT_NE(std::find(said.begin(), said.end(), "box \"Returning in 30秒\""), said.end())
+    EXPECT_NE(std::find(said.begin(), said.end(), "box \"Returning in 30s\""), said.end())
         << ::testing::PrintToString(said);
     EXPECT_GT(m_Engine.GetFrameCount(), m_nHostFrames + 50);
     // The confirmation closed it and took the client back to the character
