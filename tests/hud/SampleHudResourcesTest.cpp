@@ -43,6 +43,10 @@ TEST(SampleHudResources, TheSampleSheetsLoadThroughTheToolkitsStart)
     EXPECT_NE(res.GetColorStyle(10000), nullptr);
     EXPECT_NE(res.GetFontStyle(10000), nullptr);
     EXPECT_NE(res.GetFontStyle(10003), nullptr);
+    // The cover over a far team member's picture is the sample's own grey,
+    // see-through, not the default text colour filled over the picture.
+    EXPECT_NE(res.GetColorStyle(1306), res.GetColorStyle(10000));
+    EXPECT_LT(res.GetColor(1306) >> 24, 0xFFu);
     const HUDBGStyle* bg = res.GetBGStyle(10000);
     ASSERT_NE(bg, nullptr);
     ASSERT_NE(bg->sets[0].states[kStateNormal].texture, nullptr);
