@@ -588,6 +588,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     });
 
     AddPrivateChatSteps();
+    AddSocialSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

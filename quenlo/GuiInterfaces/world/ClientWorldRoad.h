@@ -54,6 +54,7 @@ private:
     void AddSkillSteps();
     void AddNpcSteps();
     void AddPrivateChatSteps();
+    void AddSocialSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
