@@ -1,7 +1,9 @@
 // The world road's social steps: Brenna, who led the team and fought the
-// duel, becomes a friend through the social window.
+// duel, becomes a friend through the social window and trades with the
+// player.
 #include "ClientWorldRoadSteps.h"
 
+#include "DlgP2PTrade.h"
 #include "HUDEditBox.h"
 #include "HUDListView.h"
 
@@ -42,6 +44,20 @@ EResult AnswerInputBox(SStepState& s, int32_t first, const std::string& text, si
     return EResult::Wait;
 }
 
+DlgP2PTrade* Trade()
+{
+    return dynamic_cast<DlgP2PTrade*>(Dlg("DlgP2PTrade"));
+}
+
+template <class T>
+std::string Caption(T* label)
+{
+    std::string text;
+    if (label)
+        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
+    return text;
+}
+
 } // namespace
 
 void CClientWorldRoad::AddSocialSteps()
@@ -67,5 +83,90 @@ void CClientWorldRoad::AddSocialSteps()
         auto* list = Child<CHUDListView>("DlgSocial", "DlgSocial_Friends_LstvFriend");
         return WaitFor(s, !InputBox() && list && list->GetRowCount() == 1 && ShowsText(list, "Brenna"),
                        "the friend list does not show Brenna");
+    });
+    Add("DlgSocial", "close with its close button", ByClick("DlgSocial", "DlgSocial", "DlgSocial_BtnClose", false));
+
+    // --- a trade ------------------------------------------------------------------
+    // Brenna asks for a trade; once accepted, the server starts it with her
+    // three potions on her side. The player puts the pelts and 50 wen in,
+    // both lock, both press Trade, and the server completes it: her potions
+    // take the pelts' place in the bag.
+    Add("DlgInvite", "accept Brenna's trade invitation with its OK button", AcceptInvitation());
+    Add("DlgP2PTrade", "opens with the server's trade start and shows Brenna's offer", [](SStepState& s) {
+        DlgP2PTrade* trade = Trade();
+        CHUDSlot* offered = trade ? trade->GetOppositeSlot(0) : nullptr;
+        return WaitFor(s, trade && trade->IsVisible() && Shown("DlgPackage") &&
+                              Caption(trade->GetOppositeNameLabel()) == "Brenna" && offered && offered->GetObject(),
+                       "the trade window does not show Brenna and her offer");
+    });
+    Add("DlgP2PTrade", "put the pelts in with a drag from the bag", [](SStepState& s) {
+        DlgP2PTrade* trade = Trade();
+        CHUDSlot* own = trade ? trade->GetSelfSlot(0) : nullptr;
+        if (s.nPhase < 2)
+            return PickAndDrop(s, BagSlot(1), "the pelts' slot", own, "the first own trade slot");
+        return WaitFor(s, own && own->GetObject() && trade->GetTakenFromBag().size() == 1,
+                       "the own trade slot shows nothing");
+    });
+    Add("DlgP2PTrade", "offer 50 wen with the money button", [](SStepState& s) {
+        DlgP2PTrade* trade = Trade();
+        if (!trade)
+            return Fail(s, "no trade window");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, trade->GetMoneyButton(), "the money button"))
+                return EResult::Fail;
+            s.strWhy = Caption(trade->GetMoneyButton());
+            s.nPhase = 1;
+            // The money box is modal: the next phase runs inside its loop.
+            RoadInput::Click(trade->GetMoneyButton());
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMoneyInputBox"));
+            if (!box)
+                return WaitFor(s, false, "no money box came");
+            CHUDWindow* ok = box->FindChildByName("DlgMoneyInputBox_BtnYesOk");
+            if (!Clickable(s, ok, "the money box's OK button"))
+                return EResult::Fail;
+            // Typing starts in the wen field.
+            RoadInput::TypeText("50");
+            s.nPhase = 2;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        // The server confirms the offer; the button shows the sum.
+        const std::string shown = Caption(trade->GetMoneyButton());
+        return WaitFor(s, !TopWindow("DlgMoneyInputBox") && shown != s.strWhy && shown.find("50") != std::string::npos,
+                       "the money button shows \"" + shown + "\"");
+    });
+    Add("DlgP2PTrade", "lock the offer with the lock button", [](SStepState& s) {
+        DlgP2PTrade* trade = Trade();
+        if (!trade)
+            return Fail(s, "no trade window");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, trade->GetLockButton(), "the lock button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(trade->GetLockButton());
+            return EResult::Wait;
+        }
+        // Brenna locks too: the button offers the trade.
+        return WaitFor(s, trade->IsSelfLocked() && trade->IsOppositeLocked() && trade->GetLockButton()->IsEnable(),
+                       "the trade is not locked on both sides");
+    });
+    Add("DlgP2PTrade", "trade with the trade button", [](SStepState& s) {
+        DlgP2PTrade* trade = Trade();
+        if (!trade)
+            return Fail(s, "no trade window");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, trade->GetLockButton(), "the trade button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(trade->GetLockButton());
+            return EResult::Wait;
+        }
+        // The server completes the trade: the window closes and Brenna's
+        // three potions lie where the pelts were.
+        return WaitFor(s, !trade->IsVisible() && BagCount(1) == "3",
+                       "the trade did not complete (the bag's index 1 shows \"" + BagCount(1) + "\")");
     });
 }
