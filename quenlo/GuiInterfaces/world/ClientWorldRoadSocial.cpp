@@ -169,4 +169,60 @@ void CClientWorldRoad::AddSocialSteps()
         return WaitFor(s, !trade->IsVisible() && BagCount(1) == "3",
                        "the trade did not complete (the bag's index 1 shows \"" + BagCount(1) + "\")");
     });
+
+    // --- the gang -----------------------------------------------------------------
+    // The gang tab of the social window: Aldric has no gang and applies to
+    // Brenna's; the server takes him in and sends the gang and its members.
+    // Then each of the tab's buttons opens its window, which closes again
+    // with its own close button.
+    Add("DlgSocial", "open with the O key", ByKey("DlgSocial", 'O', true));
+    Add("DlgSocial", "show the gang tab", ClickThen("DlgSocial", "DlgSocial_RadGang", [] {
+            auto* panel = Child<CHUDWindow>("DlgSocial", "DlgSocial_Gang");
+            return panel && panel->IsVisible();
+        }, "the gang tab did not show"));
+    Add("DlgSocial", "apply to Brenna's gang with the gang tab's apply button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* apply = Child<CHUDWindow>("DlgSocial", "DlgSocial_Gang_BtnApply");
+            if (!Clickable(s, apply, "DlgSocial_Gang_BtnApply"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(apply);
+            return EResult::Wait;
+        }
+        if (s.nPhase < 3)
+            return AnswerInputBox(s, 1, "Brenna", 16);
+        auto* members = Child<CHUDListView>("DlgSocial", "DlgSocial_Gang_LstvClan");
+        return WaitFor(s, !InputBox() && members && members->GetRowCount() == 2 && ShowsText(members, "Brenna") &&
+                              ShowsText(members, "Aldric") &&
+                              ShowsText(Child<CHUDWindow>("DlgSocial", "DlgSocial_Gang_LblName"), "Meadow Wardens"),
+                       "the gang tab does not show the gang and its two members");
+    });
+    const struct {
+        const char* window;
+        const char* button;
+        const char* open;
+        const char* closeButton;
+    } gangButtons[] = {
+        {"DlgGang_Activity", "DlgSocial_Gang_BtnAction", "open with the gang tab's activity button",
+         "DlgGang_Activity_BtnClose"},
+        {"DlgGangAppoint", "DlgSocial_Gang_BtnPossie", "open with the gang tab's appointment button",
+         "DlgGangAppoint_BtnClose"},
+        {"DlgGang_Monger", "DlgSocial_Gang_BtnMonger", "open with the gang tab's monger button",
+         "DlgGang_Monger_BtnClose"},
+        {"DlgGang_Technology", "DlgSocial_Gang_BtnTechnology", "open with the gang tab's technology button",
+         "DlgGang_Technology_BtnClose"},
+        {"DlgGangBuilding", "DlgSocial_Gang_BtnBuilding", "open with the gang tab's building button",
+         "DlgGangBuilding_BtnClose"},
+        {"DlgPVPRevenge", "DlgSocial_Gang_BtnRevenge", "open with the gang tab's revenge button",
+         "DlgPVPRevenge_BtnClose"},
+        {"DlgGangAchievement", "DlgSocial_Gang_BtnAchievement", "open with the gang tab's achievement button",
+         "DlgGangAchievement_BtnClose"},
+        {"DlgGangBattle", "DlgSocial_Gang_BtnChallenge", "open with the gang tab's battle button",
+         "DlgGangBattle_BtnClose"},
+    };
+    for (const auto& b : gangButtons) {
+        Add(b.window, b.open, ByClick(b.window, "DlgSocial", b.button, true));
+        Add(b.window, "close with its close button", ByClick(b.window, b.window, b.closeButton, false));
+    }
+    Add("DlgSocial", "close with the O key", ByKey("DlgSocial", 'O', false));
 }
