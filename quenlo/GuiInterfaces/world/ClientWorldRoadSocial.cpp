@@ -224,5 +224,14 @@ void CClientWorldRoad::AddSocialSteps()
         Add(b.window, b.open, ByClick(b.window, "DlgSocial", b.button, true));
         Add(b.window, "close with its close button", ByClick(b.window, b.window, b.closeButton, false));
     }
+    // The clan tab's posts button shows the clan's posts (a modal window).
+    Add("DlgSocial", "show the clan tab", ClickThen("DlgSocial", "DlgSocial_RadClan", [] {
+            auto* panel = Child<CHUDWindow>("DlgSocial", "DlgSocial_Clan");
+            return panel && panel->IsVisible();
+        }, "the clan tab did not show"));
+    Add("DlgClan_Possie", "open with the clan tab's posts button",
+        ByClick("DlgClan_Possie", "DlgSocial", "DlgSocial_Clan_BtnPossieList", true));
+    Add("DlgClan_Possie", "close with its close button",
+        ByClick("DlgClan_Possie", "DlgClan_Possie", "DlgClan_Possie_BtnClose", false));
     Add("DlgSocial", "close with the O key", ByKey("DlgSocial", 'O', false));
 }
