@@ -3,6 +3,7 @@
 #include "HUDContainer.h"
 #include "HUDInput.h"
 #include "HUDScreen.h"
+#include "HUDSystem.h"
 #include "HUDWindow.h"
 #include "HUDWindowManager.h"
 #include "WindowHook.h"
@@ -48,6 +49,18 @@ CHUDWindow* WindowAt(CHUDWindow* control)
 
 bool Reaches(CHUDWindow* control, std::string* covered)
 {
+    // A point beyond the screen's edge is no place for the pointer.
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    if (screen && control) {
+        int32_t x = 0, y = 0;
+        CenterOf(control, x, y);
+        const HUD_SIZE area = GetHUDSystem()->GetScreenSize();
+        if (x < 0 || y < 0 || x >= area.width || y >= area.height) {
+            if (covered)
+                *covered = "the edge of the screen";
+            return false;
+        }
+    }
     CHUDWindow* hit = WindowAt(control);
     for (CHUDWindow* w = hit; w; w = w->GetParent())
         if (w == control)

@@ -8,6 +8,7 @@
 
 #include <DataRecords.h>
 
+#include "BagItemActions.h"
 #include "DataTemplate.h"
 #include "DlgChatItemTips.h"
 #include "GuiTextFormats.h"
@@ -272,6 +273,8 @@ bool PnlStallBase::InitGrid(const char* format)
                 return false;
             const int32_t index = row * kStallGridColumns + column;
             m_pSlots[index] = slot;
+            // A bag item dragged here reads the place from either pair.
+            SetSlotPlace(slot, kStallGridContainer, index);
             slot->SetSlotKind(kStallGridContainer);
             slot->SetSlotIndex(index);
             slot->EnableDrag(false);

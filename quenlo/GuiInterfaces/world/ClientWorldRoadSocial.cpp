@@ -4,6 +4,7 @@
 #include "ClientWorldRoadSteps.h"
 
 #include "DlgP2PTrade.h"
+#include "DlgStallHost.h"
 #include "HUDEditBox.h"
 #include "HUDListView.h"
 
@@ -56,6 +57,28 @@ std::string Caption(T* label)
     if (label)
         KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
     return text;
+}
+
+// A click on a button of the modal message box that shows, then a
+// condition of what the answer brings about.
+EResult AnswerMessageBox(SStepState& s, int32_t phase, const char* button)
+{
+    auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMessageBox"));
+    if (!box)
+        return WaitFor(s, false, "no message box came");
+    CHUDWindow* answer = box->FindChildByName(button);
+    if (!Clickable(s, answer, button))
+        return EResult::Fail;
+    s.nPhase = phase + 1;
+    RoadInput::Click(answer);
+    return EResult::Wait;
+}
+
+// A slot of the own stall's sale page, by grid row and column.
+CHUDSlot* StallSlot(int32_t row, int32_t column)
+{
+    const std::string name = "DlgStallHost_Sale_Slot_" + std::to_string(row) + "_" + std::to_string(column);
+    return Child<CHUDSlot>("DlgStallHost", name.c_str());
 }
 
 } // namespace
@@ -234,4 +257,94 @@ void CClientWorldRoad::AddSocialSteps()
     Add("DlgClan_Possie", "close with its close button",
         ByClick("DlgClan_Possie", "DlgClan_Possie", "DlgClan_Possie_BtnClose", false));
     Add("DlgSocial", "close with the O key", ByKey("DlgSocial", 'O', false));
+
+    // --- a stall --------------------------------------------------------------------
+    // The bag's stall button sets up a stall (the server knows one style, the
+    // sample's market stall); the potions go on its sale page at 20 wen each
+    // through the price dialog; the style dialog shows; the stall opens for
+    // business and closes again with the window's close button.
+    // The bag, opened by the trade, shows all four pages and runs past the
+    // screen's bottom edge: folding the last two brings its stall button up.
+    Add("DlgPackage", "fold its last two pages with their page boxes", [](SStepState& s) {
+        const char* const boxes[] = {"DlgPackage_ChkPage4", "DlgPackage_ChkPage3"};
+        if (s.nPhase < 2) {
+            auto* box = Child<CHUDWindow>("DlgPackage", boxes[s.nPhase]);
+            if (!Clickable(s, box, boxes[s.nPhase]))
+                return EResult::Fail;
+            ++s.nPhase;
+            RoadInput::Click(box);
+            return EResult::Wait;
+        }
+        auto* stall = Child<CHUDWindow>("DlgPackage", "DlgPackage_PanelBottom_BtnStall");
+        std::string covered;
+        return WaitFor(s, stall && stall->IsVisible() && RoadInput::Reaches(stall, &covered),
+                       "the stall button is not in reach");
+    });
+    Add("DlgStallHost", "open with the bag's stall button",
+        ByClick("DlgStallHost", "DlgPackage", "DlgPackage_PanelBottom_BtnStall", true));
+    Add("DlgStall_SetUniPrice", "open with a drag of the potions onto the stall", [](SStepState& s) {
+        if (s.nPhase < 2)
+            return PickAndDrop(s, BagSlot(0), "the potions' slot", StallSlot(0, 0), "the stall's first slot");
+        return WaitFor(s, Shown("DlgStall_SetUniPrice"), "the price dialog did not open");
+    });
+    Add("DlgStall_SetUniPrice", "price the potions at 20 wen with its OK button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* wen = Child<CHUDWindow>("DlgStall_SetUniPrice", "DlgStall_SetUniPrice_Edt_Wen");
+            if (!Clickable(s, wen, "the wen field"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(wen);
+            for (int32_t i = 0; i < 4; ++i)
+                RoadInput::PressKey(VK_BACK);
+            RoadInput::TypeText("20");
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            auto* ok = Child<CHUDWindow>("DlgStall_SetUniPrice", "DlgStall_SetUniPrice_Btn");
+            if (!Clickable(s, ok, "the price dialog's OK button"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        // The server puts the potions on the sale page.
+        CHUDSlot* slot = StallSlot(0, 0);
+        return WaitFor(s, !Shown("DlgStall_SetUniPrice") && slot && slot->GetObject(),
+                       "the stall's first slot shows nothing");
+    });
+    Add("DlgStallHost_Mode", "open with the stall's style button",
+        ByClick("DlgStallHost_Mode", "DlgStallHost", "DlgStallHost_Sale_BtnMode", true));
+    Add("DlgStallHost_Mode", "close with its close button",
+        ByClick("DlgStallHost_Mode", "DlgStallHost_Mode", "DlgStallHost_Mode_BtnClose", false));
+    Add("DlgStallHost", "open the stall for business with its begin button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* begin = Child<CHUDWindow>("DlgStallHost", "DlgStallHost_Sale_BtnBegin");
+            if (!Clickable(s, begin, "DlgStallHost_Sale_BtnBegin"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            // The question is modal: the next phase runs inside its loop.
+            RoadInput::Click(begin);
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1)
+            return AnswerMessageBox(s, 1, "DlgMessageBox_Button_YES_OK");
+        auto* stall = dynamic_cast<DlgStallHost*>(Dlg("DlgStallHost"));
+        return WaitFor(s, !TopWindow("DlgMessageBox") && stall && stall->IsState(2),
+                       "the server did not open the stall");
+    });
+    Add("DlgStallHost", "close the stall with its close button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* close = Child<CHUDWindow>("DlgStallHost", "DlgStallHost_BtnClose");
+            if (!Clickable(s, close, "DlgStallHost_BtnClose"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(close);
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1)
+            return AnswerMessageBox(s, 1, "DlgMessageBox_Button_YES_OK");
+        auto* stall = dynamic_cast<DlgStallHost*>(Dlg("DlgStallHost"));
+        return WaitFor(s, !TopWindow("DlgMessageBox") && stall && !stall->IsVisible() && stall->IsState(0),
+                       "the stall did not close");
+    });
 }
