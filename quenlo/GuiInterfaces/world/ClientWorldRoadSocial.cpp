@@ -81,6 +81,21 @@ CHUDSlot* StallSlot(int32_t row, int32_t column)
     return Child<CHUDSlot>("DlgStallHost", name.c_str());
 }
 
+// The first shown control of that name among a window's children (depth
+// first): the mail box holds two inboxes made from one layout.
+CHUDWindow* ShownChild(CHUDWindow* window, const char* name)
+{
+    if (!window || !window->IsVisible())
+        return nullptr;
+    if (window->GetWindowName() == name)
+        return window;
+    if (auto* container = dynamic_cast<CHUDContainer*>(window))
+        for (CHUDWindow* child : container->GetChildren())
+            if (CHUDWindow* found = ShownChild(child, name))
+                return found;
+    return nullptr;
+}
+
 } // namespace
 
 void CClientWorldRoad::AddSocialSteps()
@@ -347,4 +362,51 @@ void CClientWorldRoad::AddSocialSteps()
         return WaitFor(s, !TopWindow("DlgMessageBox") && stall && !stall->IsVisible() && stall->IsState(0),
                        "the stall did not close");
     });
+
+    // --- mail -----------------------------------------------------------------------
+    // Brenna's mail arrives as the stall closes. The mini map's mail button
+    // asks the server to open the mail box, which lists her mail; a click
+    // on it opens the viewer with her text and a tunic attached; a click on
+    // the tunic takes it into the bag.
+    Add("DlgMail", "open with the mini map's mail button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* button = Child<CHUDWindow>("DlgMiniMap", "DlgMiniMap_Mail");
+            if (!Clickable(s, button, "DlgMiniMap_Mail"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown("DlgMail") && ShowsText(Dlg("DlgMail"), "Brenna"),
+                       Shown("DlgMail") ? "the mail box does not list Brenna's mail" : "it did not open");
+    });
+    Add("DlgMail_Open", "open with a click on the icon of Brenna's mail", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDWindow* row = ShownChild(Dlg("DlgMail"), "DlgMail_Inbox_Pic_00");
+            if (!Clickable(s, row, "the first mail's icon"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(row);
+            return EResult::Wait;
+        }
+        // The server sends the mail's text and its attachment.
+        auto* first = Child<CHUDSlot>("DlgMail_Open", "DlgMail_Open_Slot0");
+        return WaitFor(s, Shown("DlgMail_Open") && first && first->GetObject(),
+                       Shown("DlgMail_Open") ? "the viewer shows no attachment" : "the viewer did not open");
+    });
+    Add("DlgMail_Open", "take the tunic with a click on its slot", [](SStepState& s) {
+        auto* first = Child<CHUDSlot>("DlgMail_Open", "DlgMail_Open_Slot0");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, first, "the attachment's slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(first);
+            return EResult::Wait;
+        }
+        // The server moves the tunic into the bag's index 3.
+        return WaitFor(s, BagCount(3) == "1", "the tunic did not come into the bag");
+    });
+    Add("DlgMail_Open", "close with its close button",
+        ByClick("DlgMail_Open", "DlgMail_Open", "DlgMail_Open_BtnClose", false));
+    Add("DlgMail", "close with its close button", ByClick("DlgMail", "DlgMail", "DlgMail_BtnClose", false));
 }
