@@ -4,9 +4,15 @@
 #include "ClientWorldRoadSteps.h"
 
 #include "DlgP2PTrade.h"
+#include "DlgPlayerView.h"
+#include "PanelPlayerViewEquipment.h"
+#include "HUDText.h"
 #include "DlgStallHost.h"
 #include "HUDEditBox.h"
+#include "HUDLVItem.h"
 #include "HUDListView.h"
+#include "HUDMenu.h"
+#include "HUDMenuItem.h"
 
 using namespace RoadSteps;
 
@@ -94,6 +100,24 @@ CHUDWindow* ShownChild(CHUDWindow* window, const char* name)
             if (CHUDWindow* found = ShownChild(child, name))
                 return found;
     return nullptr;
+}
+
+// A left click on the entry of a shown pop-up menu that has that id.
+EResult ClickMenuEntry(SStepState& s, CHUDMenu* menu, int32_t id)
+{
+    if (!menu || !menu->IsVisible())
+        return WaitFor(s, false, "no menu came");
+    const HUD_RECT at = menu->GetScreenRect();
+    for (int32_t y = 0; y < at.height; ++y) {
+        HUD_POSITION row;
+        CHUDMenuItem* item = menu->HitTest(HUD_POSITION(at.width / 2, y), row);
+        if (item && item->GetID() == id) {
+            ++s.nPhase;
+            RoadInput::ClickAt(at.x + at.width / 2, at.y + y + item->GetSize().height / 2);
+            return EResult::Wait;
+        }
+    }
+    return Fail(s, "the menu has no enabled entry " + std::to_string(id));
 }
 
 } // namespace
@@ -409,4 +433,41 @@ void CClientWorldRoad::AddSocialSteps()
     Add("DlgMail_Open", "close with its close button",
         ByClick("DlgMail_Open", "DlgMail_Open", "DlgMail_Open_BtnClose", false));
     Add("DlgMail", "close with its close button", ByClick("DlgMail", "DlgMail", "DlgMail_BtnClose", false));
+
+    // --- another player's equipment ----------------------------------------------------
+    // The friends tab's menu on Brenna's row asks the server to show her:
+    // the player view opens with her name and her equipment.
+    Add("DlgSocial", "open with the O key", ByKey("DlgSocial", 'O', true));
+    Add("DlgSocial", "show the friends tab", ClickThen("DlgSocial", "DlgSocial_RadFriends", [] {
+            auto* panel = Child<CHUDWindow>("DlgSocial", "DlgSocial_Friends");
+            return panel && panel->IsVisible();
+        }, "the friends tab did not show"));
+    Add("DlgPlayerView", "open with the view entry of the menu on Brenna in the friend list", [](SStepState& s) {
+        auto* list = Child<CHUDListView>("DlgSocial", "DlgSocial_Friends_LstvFriend");
+        if (!list)
+            return Fail(s, "no friend list");
+        if (s.nPhase == 0) {
+            CHUDLVItem* cell = list->GetItemAt(0, 1);
+            CHUDWindow* row = cell ? cell->GetWindow() : nullptr;
+            if (!Clickable(s, row, "Brenna's row"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::RightClick(row);
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1)
+            return ClickMenuEntry(s, list->GetContextMenu(), 5);
+        // Her name in the caption, her sword in the equipment's first slot.
+        auto* view = dynamic_cast<DlgPlayerView*>(Dlg("DlgPlayerView"));
+        std::string caption;
+        if (view && view->GetCaption())
+            KyvWideToUtf8(view->GetCaption()->GetText().data(), view->GetCaption()->GetText().size(), caption);
+        CHUDSlot* sword = view && view->GetEquipmentPanel() ? view->GetEquipmentPanel()->GetSlot(0) : nullptr;
+        return WaitFor(s, Shown("DlgPlayerView") && caption.find("Brenna") != std::string::npos && sword &&
+                              sword->GetObject(),
+                       Shown("DlgPlayerView") ? "the player view's caption is \"" + caption + "\"" : "it did not open");
+    });
+    Add("DlgPlayerView", "close with its close button",
+        ByClick("DlgPlayerView", "DlgPlayerView", "DlgPlayerView_BtnClose", false));
+    Add("DlgSocial", "close with the O key", ByKey("DlgSocial", 'O', false));
 }
