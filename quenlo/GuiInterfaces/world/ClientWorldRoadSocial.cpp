@@ -470,4 +470,35 @@ void CClientWorldRoad::AddSocialSteps()
     Add("DlgPlayerView", "close with its close button",
         ByClick("DlgPlayerView", "DlgPlayerView", "DlgPlayerView_BtnClose", false));
     Add("DlgSocial", "close with the O key", ByKey("DlgSocial", 'O', false));
+
+    // --- a friend's present -------------------------------------------------------------
+    // Brenna reached level 5: the server offers the player to send her a
+    // present. Its notice button opens the present dialog, which names her.
+    Add("DlgFriendPresent_Btn", "shows the server's notice of a present for Brenna", [](SStepState& s) {
+        return WaitFor(s, Shown("DlgFriendPresent_Btn"), "the present notice did not show");
+    });
+    Add("DlgFriendPresent", "open with the present notice's button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* button = Child<CHUDWindow>("DlgFriendPresent_Btn", "DlgFriendPresent_Btn_Btn");
+            if (!Clickable(s, button, "DlgFriendPresent_Btn_Btn"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        return WaitFor(s, ShowsText(TopWindow("DlgFriendPresent"), "Brenna"),
+                       TopWindow("DlgFriendPresent") ? "the present dialog does not name Brenna" : "it did not open");
+    });
+    Add("DlgFriendPresent", "close with its cancel button", [](SStepState& s) {
+        auto* dialog = static_cast<CHUDContainer*>(TopWindow("DlgFriendPresent"));
+        if (s.nPhase == 0) {
+            CHUDWindow* cancel = dialog ? dialog->FindChildByName("DlgFriendPresent_BtnCancel") : nullptr;
+            if (!Clickable(s, cancel, "DlgFriendPresent_BtnCancel"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(cancel);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !dialog, "it did not close");
+    });
 }
