@@ -14,6 +14,7 @@
 #include "HUDCheckBox.h"
 #include "HUDMessage.h"
 #include "HUDProgressBar.h"
+#include "HUDRes.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
 #include "HUDTips.h"
