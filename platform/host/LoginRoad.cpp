@@ -201,6 +201,15 @@ public:
     bool PlayerStopped() const { return m_bPlayerStopped; }
     size_t WorldRoadSteps() const { return m_nWorldSteps; }
 
+    // A pass of a modal loop the client runs (a message box, an input box, a
+    // modal window): the host's own frame, so that a step that ends inside
+    // the loop is painted with the loop's window on the screen.
+    bool ModalPass()
+    {
+        RunFrame();
+        return false;
+    }
+
 private:
     // One frame, its draws kept alone; then what the player said.
     void RunFrame()
@@ -427,6 +436,11 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
     road.SetCharacter(kCharId);
     road.SetPicturePath(options.strPicturePath);
     road.SetGallery(options.strGalleryFolder);
+    engine.SetShutdownPoll([&road] { return road.ModalPass(); });
+    struct PollReset {
+        CKyvEngine& engine;
+        ~PollReset() { engine.SetShutdownPoll(nullptr); }
+    } pollReset{engine};
     const std::string login = "LoginRoad " + std::to_string(options.nServerId) + " " + kLoginRoadAccount + " " +
                               kLoginRoadPassword + " " + std::to_string(kLine) + " " + std::to_string(kCharId) +
                               (options.bStayInWorld ? " stay" : options.bWorldRoad ? " world" : "");

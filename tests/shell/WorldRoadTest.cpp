@@ -60,6 +60,24 @@ size_t ColourCount(const std::string& path)
     return colours.size();
 }
 
+// Whether two pictures hold the same pixels.
+bool SamePixels(const std::string& a, const std::string& b)
+{
+    FIBITMAP* first = FreeImage_Load(FIF_PNG, a.c_str());
+    FIBITMAP* second = FreeImage_Load(FIF_PNG, b.c_str());
+    FIBITMAP* one = first ? FreeImage_ConvertTo32Bits(first) : nullptr;
+    FIBITMAP* two = second ? FreeImage_ConvertTo32Bits(second) : nullptr;
+    bool same = one && two && FreeImage_GetWidth(one) == FreeImage_GetWidth(two) &&
+                FreeImage_GetHeight(one) == FreeImage_GetHeight(two);
+    for (unsigned y = 0; same && y < FreeImage_GetHeight(one); ++y)
+        same = std::equal(FreeImage_GetScanLine(one, int(y)), FreeImage_GetScanLine(one, int(y)) + 4 * FreeImage_GetWidth(one),
+                          FreeImage_GetScanLine(two, int(y)));
+    for (FIBITMAP* image : {first, second, one, two})
+        if (image)
+            FreeImage_Unload(image);
+    return same;
+}
+
 class WorldRoadTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -184,6 +202,23 @@ TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest
         ASSERT_TRUE(std::filesystem::exists(picture)) << picture;
         EXPECT_GT(ColourCount(picture.string()), 3u) << picture;
     }
+    // A window opened by one step and closed by the next shows in the first
+    // picture and not in the second, also when it runs a loop of its own (a
+    // modal window): the pictures differ.
+    auto pictureOf = [&](size_t i) {
+        const std::string window = steps[i].substr(12, steps[i].find(": ", 12) - 12);
+        return (m_Gallery / ((i + 1 < 10 ? "0" : "") + std::to_string(i + 1) + "-" + window + ".png")).string();
+    };
+    size_t pairs = 0;
+    for (size_t i = 0; i + 1 < steps.size(); ++i) {
+        const std::string window = steps[i].substr(12, steps[i].find(": ", 12) - 12);
+        if (steps[i].rfind("world road: " + window + ": open ", 0) != 0 ||
+            steps[i + 1].rfind("world road: " + window + ": close ", 0) != 0)
+            continue;
+        ++pairs;
+        EXPECT_FALSE(SamePixels(pictureOf(i), pictureOf(i + 1))) << steps[i] << " / " << steps[i + 1];
+    }
+    EXPECT_GT(pairs, 10u);
 }
 
 } // namespace
