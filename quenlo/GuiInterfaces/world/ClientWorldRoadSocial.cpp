@@ -489,16 +489,19 @@ void CClientWorldRoad::AddSocialSteps()
         return WaitFor(s, ShowsText(TopWindow("DlgFriendPresent"), "Brenna"),
                        TopWindow("DlgFriendPresent") ? "the present dialog does not name Brenna" : "it did not open");
     });
-    Add("DlgFriendPresent", "close with its cancel button", [](SStepState& s) {
+    // The first amount (1 liang) and the first words, sent: the server
+    // confirms the present and the dialog closes.
+    Add("DlgFriendPresent", "send Brenna 1 liang with its send button", [](SStepState& s) {
         auto* dialog = static_cast<CHUDContainer*>(TopWindow("DlgFriendPresent"));
-        if (s.nPhase == 0) {
-            CHUDWindow* cancel = dialog ? dialog->FindChildByName("DlgFriendPresent_BtnCancel") : nullptr;
-            if (!Clickable(s, cancel, "DlgFriendPresent_BtnCancel"))
+        const char* const controls[] = {"DlgFriendPresent_RadPresent_0", "DlgFriendPresent_BtnSend"};
+        if (s.nPhase < 2) {
+            CHUDWindow* control = dialog ? dialog->FindChildByName(controls[s.nPhase]) : nullptr;
+            if (!Clickable(s, control, controls[s.nPhase]))
                 return EResult::Fail;
-            s.nPhase = 1;
-            RoadInput::Click(cancel);
+            ++s.nPhase;
+            RoadInput::Click(control);
             return EResult::Wait;
         }
-        return WaitFor(s, !dialog, "it did not close");
+        return WaitFor(s, !dialog, "the server's confirmation did not close it");
     });
 }
