@@ -2,6 +2,7 @@
 // can go: its middle on the screen and nothing over it.
 #include "GuiTestSupport.h"
 
+#include "ClientHUDBinding.h"
 #include "GuiScreens.h"
 #include "HUDButton.h"
 #include "RoadInput.h"

@@ -70,7 +70,8 @@ bool SamePixels(const std::string& a, const std::string& b)
     bool same = one && two && FreeImage_GetWidth(one) == FreeImage_GetWidth(two) &&
                 FreeImage_GetHeight(one) == FreeImage_GetHeight(two);
     for (unsigned y = 0; same && y < FreeImage_GetHeight(one); ++y)
-        same = std::equal(FreeImage_GetScanLine(one, int(y)), FreeImage_GetScanLine(one, int(y)) + 4 * FreeImage_GetWidth(one),
+        same = std::equal(FreeImage_GetScanLine(one, int(y)),
+                          FreeImage_GetScanLine(one, int(y)) + 4 * FreeImage_GetWidth(one),
                           FreeImage_GetScanLine(two, int(y)));
     for (FIBITMAP* image : {first, second, one, two})
         if (image)

@@ -1,18 +1,20 @@
 // The world road's social steps: Brenna, who led the team and fought the
 // duel, becomes a friend through the social window and trades with the
-// player.
+// player; he joins her gang and walks the gang's and the clan's windows,
+// runs a stall of his own, reads her mail, views her equipment and sends
+// her the present the server offers.
 #include "ClientWorldRoadSteps.h"
 
 #include "DlgP2PTrade.h"
 #include "DlgPlayerView.h"
-#include "PanelPlayerViewEquipment.h"
-#include "HUDText.h"
 #include "DlgStallHost.h"
 #include "HUDEditBox.h"
 #include "HUDLVItem.h"
 #include "HUDListView.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
+#include "HUDText.h"
+#include "PanelPlayerViewEquipment.h"
 
 using namespace RoadSteps;
 
