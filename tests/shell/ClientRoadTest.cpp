@@ -445,7 +445,10 @@ TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheWorldScreen)
     Start();
     LoginRoadOptions options;
     options.nLoginPort = m_Peer.GetPort(PEER_LOGIN);
-    options.strPicturePath = ::testing::TempDir() + "kyv_world_screen.png";
+    // A name of this run's own: other runs may share the temporary folder.
+    options.strPicturePath =
+        ::testing::TempDir() + "kyv_world_screen_" +
+        std::to_string(std::chrono::steady_clock::now().time_since_epoch().count()) + ".png";
     std::remove(options.strPicturePath.c_str());
     EXPECT_EQ(RunLoginRoad(m_Engine, m_Host, options), 0);
     const std::string png = ReadFile(options.strPicturePath);
