@@ -8,7 +8,9 @@
 
 class CHUDLabel;
 class CHUDWindow;
+struct ItemBlock;
 struct TrumpInfoEntry;
+using ITEM_INSTANCE = ItemBlock;
 using TrumpDetail = TrumpInfoEntry;
 
 // The aptitude k (0 physical attack, 1 magic attack, 2 physical defence,
