@@ -53,6 +53,7 @@ private:
     void AddPropertySteps();
     void AddSkillSteps();
     void AddNpcSteps();
+    void AddNpcTradeSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);

@@ -1,0 +1,179 @@
+// The world road's trades with the NPCs: Merchant Lin's shop, reached from
+// his page, where the player buys potions, sells his pelts and has his worn
+// sword repaired.
+#include "ClientWorldRoadSteps.h"
+
+#include "DlgNpcShop.h"
+#include "HUDNumberEditBox.h"
+#include "PnlShopGetBackItem.h"
+#include "PnlShopGoods.h"
+#include "ShopBuyGuiProxy.h"
+
+using namespace RoadSteps;
+
+namespace {
+
+constexpr const char* kMerchant = "Merchant Lin";
+
+// The shown conversation's page.
+CHUDRichLabel* NpcPage()
+{
+    return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
+}
+
+// The shop's goods slot of a page index, and whether it holds goods.
+CHUDSlot* GoodsSlot(int32_t index)
+{
+    PnlShopGoods* goods = g_pDlgNpcShop ? g_pDlgNpcShop->GetGoodsPanel() : nullptr;
+    return goods ? goods->GetSlot(index) : nullptr;
+}
+
+// The name the shop's first small buy-back frame shows ("" for none).
+std::string NewestBuyBack()
+{
+    PnlShopGoods* goods = g_pDlgNpcShop ? g_pDlgNpcShop->GetGoodsPanel() : nullptr;
+    PnlShopGetBackItem* entry = goods ? goods->GetBuyBackEntry(0) : nullptr;
+    CHUDSlot* slot = entry ? entry->GetSlot() : nullptr;
+    if (!slot || !slot->GetObject())
+        return std::string();
+    CHUDWindow* name = entry->FindChildByName("DlgNPCShop_GetBack_Item_LblName");
+    auto* label = dynamic_cast<CHUDLabel*>(name);
+    std::string text;
+    if (label)
+        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
+    return text;
+}
+
+std::string Caption(CHUDLabel* label)
+{
+    std::string text;
+    if (label)
+        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
+    return text;
+}
+
+} // namespace
+
+// Merchant Lin stands beside the elder. On the way the sword wore down:
+// the server's fray notice shows the worn weapon. A click on Lin brings
+// his page, whose link opens his shop; the player buys three potions with
+// the buy box, sells his pelts from the bag, has his sword repaired and
+// leaves.
+void CClientWorldRoad::AddNpcTradeSteps()
+{
+    Add("DlgNPCconverse", "open with a click on Merchant Lin", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            s.nPhase = 1;
+            return ClickNpc(s, kMerchant);
+        }
+        return WaitFor(s, Shown("DlgNPCconverse") && LabelText(NpcPage()).find("Show me your wares") != std::string::npos,
+                       "Lin's page did not open" + s.strWhy);
+    });
+    Add("Dlg_Equipment_Life", "shows the sword the server wore down", [](SStepState& s) {
+        auto* weapon = Child<CHUDWindow>("Dlg_Equipment_Life", "Dlg_Equipment_Life_PicWeapon");
+        return WaitFor(s, Shown("Dlg_Equipment_Life") && weapon && weapon->IsVisible(),
+                       "the wear figure did not show");
+    });
+    Add("DlgNPCShop", "open with the shop link on Lin's page", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            int32_t x = 0, y = 0;
+            if (!ElementPoint(NpcPage(), "Show me your wares", x, y))
+                return Fail(s, "the page shows no link to the shop: \"" + LabelText(NpcPage()) + "\"");
+            s.nPhase = 1;
+            RoadInput::ClickAt(x, y);
+            return EResult::Wait;
+        }
+        // The server sends the goods and closes the conversation; the shop
+        // shows the goods and the bag beside them.
+        CHUDSlot* potions = GoodsSlot(0);
+        return WaitFor(s, Shown("DlgNPCShop") && !Shown("DlgNPCconverse") && Shown("DlgPackage") && potions &&
+                              potions->GetObject() && GoodsSlot(1) && GoodsSlot(1)->GetObject(),
+                       "the shop did not open with Lin's goods");
+    });
+    Add("DlgNPCShop_Buy", "open with a right click on the potions in the shop", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Clickable(s, GoodsSlot(0), "the potions' goods slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::RightClick(GoodsSlot(0));
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown("DlgNPCShop_Buy") && g_pShopBuyGuiProxy &&
+                              Caption(g_pShopBuyGuiProxy->GetNameLabel()) == "Minor Healing Potion",
+                       "the buy box did not open on the potions");
+    });
+    // The count box holds 1 and has the focus: the player makes it 3, the
+    // price follows, and OK buys.
+    Add("DlgNPCShop_Buy", "buy three potions with the count box and OK", [](SStepState& s) {
+        ShopBuyGuiProxy* box = g_pShopBuyGuiProxy;
+        if (!box)
+            return Fail(s, "no buy box");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, box->GetEditBox(), "the count box"))
+                return EResult::Fail;
+            s.strWhy = Caption(box->GetMoneyLabel(0));
+            s.nPhase = 1;
+            RoadInput::Click(box->GetEditBox());
+            RoadInput::PressKey(VK_BACK);
+            RoadInput::TypeText("3");
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            const std::string price = Caption(box->GetMoneyLabel(0));
+            if (box->GetEditBox()->GetValue() != 3 || price == s.strWhy)
+                return WaitFor(s, false, "the count box or the price did not follow (\"" + price + "\")");
+            if (!Clickable(s, box->GetOKButton(), "the OK button"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(box->GetOKButton());
+            return EResult::Wait;
+        }
+        // The server adds the three potions to the four in the bag.
+        return WaitFor(s, !Shown("DlgNPCShop_Buy") && BagCount(0) == "7",
+                       "the bag's potions did not become 7 (\"" + BagCount(0) + "\")");
+    });
+    Add("DlgNPCShop", "sell the pelts with a right click in the bag", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (BagCount(1) != "12")
+                return Fail(s, "the bag holds no pelts at index 1");
+            if (!Clickable(s, BagSlot(1), "the pelts' slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::RightClick(BagSlot(1));
+            return EResult::Wait;
+        }
+        // The server takes them and lists them to be bought back.
+        return WaitFor(s, BagCount(1).empty() && NewestBuyBack() == "Wolf Pelt",
+                       "the pelts did not leave the bag for the buy-back list (bag \"" + BagCount(1) +
+                           "\", buy-back \"" + NewestBuyBack() + "\")");
+    });
+    // Repair everything: the server names the price, the player agrees,
+    // and the sword is whole again.
+    Add("DlgNPCShop", "repair everything with its repair-all button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Clickable(s, g_pDlgNpcShop ? g_pDlgNpcShop->FindChildByName("DlgNPCShop_Button_RepairAll") : nullptr,
+                           "the repair-all button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(g_pDlgNpcShop->FindChildByName("DlgNPCShop_Button_RepairAll"));
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            // The price question is modal: the player answers inside it.
+            CHUDWindow* box = TopWindow("DlgRichMessageBox");
+            if (!box)
+                return WaitFor(s, false, "the server's repair price was not asked");
+            auto* ok = static_cast<CHUDContainer*>(box)->FindChildByName("DlgRichMessageBox_BtnOK");
+            if (!ShowsText(box, "30"))
+                return Fail(s, "the question does not name the price");
+            if (!Clickable(s, ok, "the question's OK button"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !TopWindow("DlgRichMessageBox") && !Shown("Dlg_Equipment_Life"),
+                       "the sword was not repaired");
+    });
+    Add("DlgNPCShop", "close with its close button", ByClick("DlgNPCShop", "DlgNPCShop", "DlgNPCShop_Button_Close", false));
+}
