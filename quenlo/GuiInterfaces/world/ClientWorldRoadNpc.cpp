@@ -21,11 +21,20 @@ CHUDRichLabel* NpcPage()
     return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
 }
 
-// The shop's goods slot of a page index, and whether it holds goods.
+// The shop's goods slot of a page index, or null.
 CHUDSlot* GoodsSlot(int32_t index)
 {
     PnlShopGoods* goods = g_pDlgNpcShop ? g_pDlgNpcShop->GetGoodsPanel() : nullptr;
     return goods ? goods->GetSlot(index) : nullptr;
+}
+
+// The caption a label shows ("" without the label).
+std::string Caption(CHUDLabel* label)
+{
+    std::string text;
+    if (label)
+        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
+    return text;
 }
 
 // The name the shop's first small buy-back frame shows ("" for none).
@@ -36,20 +45,7 @@ std::string NewestBuyBack()
     CHUDSlot* slot = entry ? entry->GetSlot() : nullptr;
     if (!slot || !slot->GetObject())
         return std::string();
-    CHUDWindow* name = entry->FindChildByName("DlgNPCShop_GetBack_Item_LblName");
-    auto* label = dynamic_cast<CHUDLabel*>(name);
-    std::string text;
-    if (label)
-        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
-    return text;
-}
-
-std::string Caption(CHUDLabel* label)
-{
-    std::string text;
-    if (label)
-        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
-    return text;
+    return Caption(dynamic_cast<CHUDLabel*>(entry->FindChildByName("DlgNPCShop_GetBack_Item_LblName")));
 }
 
 } // namespace
@@ -66,7 +62,8 @@ void CClientWorldRoad::AddNpcTradeSteps()
             s.nPhase = 1;
             return ClickNpc(s, kMerchant);
         }
-        return WaitFor(s, Shown("DlgNPCconverse") && LabelText(NpcPage()).find("Show me your wares") != std::string::npos,
+        return WaitFor(s,
+                       Shown("DlgNPCconverse") && LabelText(NpcPage()).find("Show me your wares") != std::string::npos,
                        "Lin's page did not open" + s.strWhy);
     });
     Add("Dlg_Equipment_Life", "shows the sword the server wore down", [](SStepState& s) {
@@ -175,5 +172,6 @@ void CClientWorldRoad::AddNpcTradeSteps()
         return WaitFor(s, !TopWindow("DlgRichMessageBox") && !Shown("Dlg_Equipment_Life"),
                        "the sword was not repaired");
     });
-    Add("DlgNPCShop", "close with its close button", ByClick("DlgNPCShop", "DlgNPCShop", "DlgNPCShop_Button_Close", false));
+    Add("DlgNPCShop", "close with its close button",
+        ByClick("DlgNPCShop", "DlgNPCShop", "DlgNPCShop_Button_Close", false));
 }
