@@ -3,7 +3,9 @@
 // sword repaired.
 #include "ClientWorldRoadSteps.h"
 
+#include "DlgMissionMap.h"
 #include "DlgNpcShop.h"
+#include "MissionTrackGuiProxy.h"
 #include "HUDNumberEditBox.h"
 #include "PnlShopGetBackItem.h"
 #include "PnlShopGoods.h"
@@ -46,6 +48,11 @@ std::string NewestBuyBack()
     if (!slot || !slot->GetObject())
         return std::string();
     return Caption(dynamic_cast<CHUDLabel*>(entry->FindChildByName("DlgNPCShop_GetBack_Item_LblName")));
+}
+
+DlgMissionMap* MissionMap()
+{
+    return dynamic_cast<DlgMissionMap*>(Dlg("DlgMissionMap"));
 }
 
 } // namespace
@@ -174,4 +181,51 @@ void CClientWorldRoad::AddNpcTradeSteps()
     });
     Add("DlgNPCShop", "close with its close button",
         ByClick("DlgNPCShop", "DlgNPCShop", "DlgNPCShop_Button_Close", false));
+
+    // The quest's number in the tracker shows its goal's place on the
+    // quest map; a click on the place walks the player there.
+    Add("DlgMissionMap", "open with the quest's number in the quest tracker", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            // The number is an element of the quest's line.
+            int32_t x = 0, y = 0;
+            if (!ElementPoint(FindRichLabel(Dlg("DlgMissionTrack")),
+                              [](CHUDRichLabelElement* element) {
+                                  return dynamic_cast<CHUDRichLabelRadioBtn*>(element) != nullptr;
+                              },
+                              x, y))
+                return Fail(s, "the quest tracker shows no quest number");
+            s.nPhase = 1;
+            RoadInput::ClickAt(x, y);
+            return EResult::Wait;
+        }
+        DlgMissionMap* map = MissionMap();
+        return WaitFor(s, map && map->IsVisible() && map->GetShownMapId() == 3 && !map->GetPoints().empty(),
+                       !map || !map->IsVisible()
+                           ? std::string("the quest map did not open")
+                           : "the quest map shows map " + std::to_string(map->GetShownMapId()) + " with " +
+                                 std::to_string(map->GetPoints().size()) + " places, not the goal's place on map 3");
+    });
+    Add("DlgMissionMap", "walk to the wolf den with a click on its place", [](SStepState& s) {
+        DlgMissionMap* map = MissionMap();
+        if (!map || map->GetPoints().empty())
+            return Fail(s, "the quest map shows no place");
+        MissionTrackGuiProxy* tracker = MissionTrackGuiProxy::Instance();
+        if (!tracker)
+            return Fail(s, "no quest tracker");
+        if (s.nPhase == 0) {
+            CHUDCheckBox* place = map->GetPoints().front().pCheck;
+            if (!Clickable(s, place, "the goal's place"))
+                return EResult::Fail;
+            if (tracker->GetLastPathMap() != -1)
+                return Fail(s, "a walk was set out already");
+            s.nPhase = 1;
+            RoadInput::Click(place);
+            return EResult::Wait;
+        }
+        // The walk sets out to the place on this map; the tracker keeps it
+        // for its continue button.
+        return WaitFor(s, tracker->GetLastPathMap() == 3, "the player did not set out");
+    });
+    Add("DlgMissionMap", "close with its close button",
+        ByClick("DlgMissionMap", "DlgMissionMap", "DlgMissionMap_BtnClose", false));
 }
