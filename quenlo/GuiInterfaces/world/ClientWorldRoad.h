@@ -54,6 +54,8 @@ private:
     void AddSkillSteps();
     void AddNpcSteps();
     void AddNpcTradeSteps();
+    void AddNpcServiceSteps();
+    void AddStorageSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);

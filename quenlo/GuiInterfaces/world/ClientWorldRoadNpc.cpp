@@ -5,6 +5,7 @@
 
 #include "DlgMissionMap.h"
 #include "DlgNpcShop.h"
+#include "DlgStorage.h"
 #include "MissionTrackGuiProxy.h"
 #include "HUDNumberEditBox.h"
 #include "PnlShopGetBackItem.h"
@@ -228,4 +229,77 @@ void CClientWorldRoad::AddNpcTradeSteps()
     });
     Add("DlgMissionMap", "close with its close button",
         ByClick("DlgMissionMap", "DlgMissionMap", "DlgMissionMap_BtnClose", false));
+
+    AddNpcServiceSteps();
+}
+
+// Lin's page links to his other services: each link asks the server, which
+// opens the service's window; the player looks at it and closes it.
+void CClientWorldRoad::AddNpcServiceSteps()
+{
+    const struct {
+        const char* window;
+        const char* link;
+        const char* open;
+        const char* closeButton;
+    } services[] = {
+        {"DlgStorage", "Open my storage", "open with the storage link on Lin's page", "DlgStorage_BtnClose"},
+        {"DlgSaleAgent", "Consign goods", "open with the consignment link on Lin's page", "DlgSaleAgent_Button_Close"},
+        {"DlgJudge", "Appraise an item", "open with the appraisal link on Lin's page", "DlgJudge_Close"},
+        {"DlgItemAlteration", "Improve equipment", "open with the improvement link on Lin's page",
+         "DlgItemAlteration_BtnClose"},
+        {"DlgMake", "Craft", "open with the crafting link on Lin's page", "DlgMake_BtnClose"},
+        {"DlgItemSplit", "Split a stack", "open with the splitting link on Lin's page", "DlgItemSplit_BtnClose"},
+    };
+    for (const auto& service : services) {
+        Add("DlgNPCconverse", "open again with a click on Merchant Lin", [](SStepState& s) {
+            if (s.nPhase == 0) {
+                if (Shown("DlgNPCconverse"))
+                    return Fail(s, "it is open already");
+                s.nPhase = 1;
+                return ClickNpc(s, kMerchant);
+            }
+            return WaitFor(s, Shown("DlgNPCconverse") && !LabelText(NpcPage()).empty(),
+                           "Lin's page did not open" + s.strWhy);
+        });
+        const char* window = service.window;
+        const std::string link = service.link;
+        Add(window, service.open, [window, link](SStepState& s) {
+            if (s.nPhase == 0) {
+                int32_t x = 0, y = 0;
+                if (!ElementPoint(NpcPage(), link, x, y))
+                    return Fail(s, "the page shows no link \"" + link + "\": \"" + LabelText(NpcPage()) + "\"");
+                s.nPhase = 1;
+                RoadInput::ClickAt(x, y);
+                return EResult::Wait;
+            }
+            return WaitFor(s, Shown(window) && !Shown("DlgNPCconverse"), "the server's window did not open");
+        });
+        if (link == "Open my storage")
+            AddStorageSteps();
+        Add(window, "close with its close button", ByClick(window, window, service.closeButton, false));
+    }
+}
+
+// The storage takes the letter from the bag with a right click on it.
+void CClientWorldRoad::AddStorageSteps()
+{
+    Add("DlgStorage", "put the letter into it with a right click in the bag", [](SStepState& s) {
+        auto* storage = dynamic_cast<DlgStorage*>(Dlg("DlgStorage"));
+        if (!storage)
+            return Fail(s, "no storage");
+        if (s.nPhase == 0) {
+            if (BagCount(5) != "1")
+                return Fail(s, "the bag holds no letter at index 5");
+            if (!Clickable(s, BagSlot(5), "the letter's slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::RightClick(BagSlot(5));
+            return EResult::Wait;
+        }
+        // The server moves it into the storage's first slot.
+        CHUDSlot* first = storage->GetSlot(0);
+        return WaitFor(s, BagCount(5).empty() && first && first->GetObject(),
+                       "the letter did not move into the storage");
+    });
 }
