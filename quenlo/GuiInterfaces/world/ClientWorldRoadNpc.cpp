@@ -250,6 +250,7 @@ void CClientWorldRoad::AddNpcServiceSteps()
          "DlgItemAlteration_BtnClose"},
         {"DlgMake", "Craft", "open with the crafting link on Lin's page", "DlgMake_BtnClose"},
         {"DlgItemSplit", "Split a stack", "open with the splitting link on Lin's page", "DlgItemSplit_BtnClose"},
+        {"DlgRankReward", "Rank rewards", "open with the rank reward link on Lin's page", "DlgRankReward_BtnClose"},
     };
     for (const auto& service : services) {
         Add("DlgNPCconverse", "open again with a click on Merchant Lin", [](SStepState& s) {
@@ -277,6 +278,21 @@ void CClientWorldRoad::AddNpcServiceSteps()
         });
         if (link == "Open my storage")
             AddStorageSteps();
+        if (link == "Rank rewards")
+            Add(window, "claim the weekly reward with its link", [](SStepState& s) {
+                CHUDRichLabel* rewards = FindRichLabel(Dlg("DlgRankReward"));
+                if (s.nPhase == 0) {
+                    int32_t x = 0, y = 0;
+                    if (!ElementPoint(rewards, "Claim the weekly reward", x, y))
+                        return Fail(s, "the window shows no reward link: \"" + LabelText(rewards) + "\"");
+                    s.nPhase = 1;
+                    RoadInput::ClickAt(x, y);
+                    return EResult::Wait;
+                }
+                // The server thanks the player on the window.
+                return WaitFor(s, LabelText(rewards).find("claimed") != std::string::npos,
+                               "the server's answer did not come: \"" + LabelText(rewards) + "\"");
+            });
         Add(window, "close with its close button", ByClick(window, window, service.closeButton, false));
     }
 }
