@@ -56,6 +56,7 @@ private:
     void AddNpcTradeSteps();
     void AddNpcServiceSteps();
     void AddStorageSteps();
+    void AddTimedQuestSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);

@@ -4,6 +4,7 @@
 #include "ClientWorldRoadSteps.h"
 
 #include "DlgMissionMap.h"
+#include "DlgMissionTimer.h"
 #include "DlgNpcShop.h"
 #include "DlgStorage.h"
 #include "MissionTrackGuiProxy.h"
@@ -231,6 +232,7 @@ void CClientWorldRoad::AddNpcTradeSteps()
         ByClick("DlgMissionMap", "DlgMissionMap", "DlgMissionMap_BtnClose", false));
 
     AddNpcServiceSteps();
+    AddTimedQuestSteps();
 }
 
 // Lin's page links to his other services: each link asks the server, which
@@ -317,5 +319,55 @@ void CClientWorldRoad::AddStorageSteps()
         CHUDSlot* first = storage->GetSlot(0);
         return WaitFor(s, BagCount(5).empty() && first && first->GetObject(),
                        "the letter did not move into the storage");
+    });
+}
+
+// Lin's rush order, accepted from his page, has a time limit: its
+// countdown shows beside the screen.
+void CClientWorldRoad::AddTimedQuestSteps()
+{
+    Add("DlgNPCconverse", "open again with a click on Merchant Lin", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            s.nPhase = 1;
+            return ClickNpc(s, kMerchant);
+        }
+        return WaitFor(s, Shown("DlgNPCconverse") && !LabelText(NpcPage()).empty(),
+                       "Lin's page did not open" + s.strWhy);
+    });
+    Add("DlgNPCconverse", "pick the rush order on Lin's page", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            int32_t x = 0, y = 0;
+            if (!ElementPoint(NpcPage(), "Lin's Rush Order", x, y))
+                return Fail(s, "the page shows no link to the quest: \"" + LabelText(NpcPage()) + "\"");
+            s.strWhy = LabelText(NpcPage());
+            s.nPhase = 1;
+            RoadInput::ClickAt(x, y);
+            return EResult::Wait;
+        }
+        auto* accept = Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Button_Left");
+        return WaitFor(s, accept && accept->IsVisible() && LabelText(NpcPage()) != s.strWhy,
+                       "no quest page with an Accept button came");
+    });
+    Add("DlgMissionTimer", "counts down the rush order accepted on Lin's page", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* accept = Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Button_Left");
+            if (!Clickable(s, accept, "the Accept button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(accept);
+            return EResult::Wait;
+        }
+        // Half an hour from the acceptance: the countdown shows the time
+        // left of it.
+        auto* timer = dynamic_cast<DlgMissionTimer*>(TopWindow("DlgMissionTimer"));
+        CHUDRichLabelTimer* countdown = timer ? timer->GetTimer() : nullptr;
+        std::string shown;
+        if (countdown)
+            KyvWideToUtf8(countdown->GetText().data(), countdown->GetText().size(), shown);
+        const int32_t left = countdown ? countdown->GetRemaining() : 0;
+        return WaitFor(s, !Shown("DlgNPCconverse") && timer && timer->GetKey() == 3 && left > 1700 && left <= 1800 &&
+                              !shown.empty(),
+                       countdown ? "the countdown shows \"" + shown + "\", " + std::to_string(left) + " s left"
+                                 : std::string("no countdown showed"));
     });
 }
