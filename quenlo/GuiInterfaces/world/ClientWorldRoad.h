@@ -57,6 +57,7 @@ private:
     void AddNpcServiceSteps();
     void AddStorageSteps();
     void AddTimedQuestSteps();
+    void AddTradeRunSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);

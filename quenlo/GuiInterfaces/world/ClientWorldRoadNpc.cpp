@@ -253,6 +253,7 @@ void CClientWorldRoad::AddNpcServiceSteps()
         {"DlgMake", "Craft", "open with the crafting link on Lin's page", "DlgMake_BtnClose"},
         {"DlgItemSplit", "Split a stack", "open with the splitting link on Lin's page", "DlgItemSplit_BtnClose"},
         {"DlgRankReward", "Rank rewards", "open with the rank reward link on Lin's page", "DlgRankReward_BtnClose"},
+        {"DlgBusiness", "Trade goods", "open with the trade goods link on Lin's page", "DlgBusiness_BtnClose"},
     };
     for (const auto& service : services) {
         Add("DlgNPCconverse", "open again with a click on Merchant Lin", [](SStepState& s) {
@@ -280,6 +281,8 @@ void CClientWorldRoad::AddNpcServiceSteps()
         });
         if (link == "Open my storage")
             AddStorageSteps();
+        if (link == "Trade goods")
+            AddTradeRunSteps();
         if (link == "Rank rewards")
             Add(window, "claim the weekly reward with its link", [](SStepState& s) {
                 CHUDRichLabel* rewards = FindRichLabel(Dlg("DlgRankReward"));
@@ -369,5 +372,40 @@ void CClientWorldRoad::AddTimedQuestSteps()
                               !shown.empty(),
                        countdown ? "the countdown shows \"" + shown + "\", " + std::to_string(left) + " s left"
                                  : std::string("no countdown showed"));
+    });
+}
+
+// Lin's trade goods: the wool's buy button opens the buy box, where the
+// player makes the count 5 and buys; the server puts the bales in the bag.
+void CClientWorldRoad::AddTradeRunSteps()
+{
+    Add("DlgBusiness_Buy", "open with the wool's buy button",
+        ClickThen("DlgBusiness", "DlgBusiness_BtnBuy00",
+                  [] { return Shown("DlgBusiness_Buy") && ShowsText(Dlg("DlgBusiness_Buy"), "Meadow Wool"); },
+                  "the buy box did not open on the wool"));
+    Add("DlgBusiness_Buy", "buy five bales with the count box and OK", [](SStepState& s) {
+        auto* count = Child<CHUDWindow>("DlgBusiness_Buy", "DlgBusiness_Buy_NumberEditBox");
+        if (s.nPhase == 0) {
+            if (!Clickable(s, count, "the count box"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(count);
+            RoadInput::PressKey(VK_BACK);
+            RoadInput::TypeText("5");
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            auto* box = dynamic_cast<CHUDNumberEditBox*>(count);
+            if (!box || box->GetValue() != 5)
+                return WaitFor(s, false, "the count box does not hold 5");
+            auto* ok = Child<CHUDWindow>("DlgBusiness_Buy", "DlgBusiness_Buy_Button_OK");
+            if (!Clickable(s, ok, "the OK button"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(ok);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !Shown("DlgBusiness_Buy") && BagCount(1) == "5",
+                       "the five bales did not come into the bag (index 1 shows \"" + BagCount(1) + "\")");
     });
 }
