@@ -39,7 +39,7 @@
 //
 // Values of the named forms: a number (decimal, 0x hex, negative, with a
 // fraction for float fields), "text" (\" \\ \n \t \xHH), hex:HEX (bytes),
-// $now (ms since 1970), $host, $login_port, $game_port, $chat_port, $name
+// $now (ms since 1970), $now_s (seconds since 1970), $host, $login_port, $game_port, $chat_port, $name
 // (a 'let' value) or $in.<path> (a field of the message the rule answers).
 //
 // Fields of the numbered form: u8=V u16=V u32=V i32=V u64=V (decimal or 0x

@@ -532,6 +532,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
 
     // --- NPCs --------------------------------------------------------------------
     AddNpcSteps();
+    AddNpcTradeSteps();
 
     // --- chat -------------------------------------------------------------------
     Add("DlgChat_Input", "pick the normal channel with its shortcut button", [](SStepState& s) {

@@ -53,6 +53,11 @@ private:
     void AddPropertySteps();
     void AddSkillSteps();
     void AddNpcSteps();
+    void AddNpcTradeSteps();
+    void AddNpcServiceSteps();
+    void AddStorageSteps();
+    void AddTimedQuestSteps();
+    void AddTradeRunSteps();
     void AddPrivateChatSteps();
     void AddSocialSteps();
     void AddOptionSteps();

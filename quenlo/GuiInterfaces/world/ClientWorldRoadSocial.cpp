@@ -152,9 +152,9 @@ void CClientWorldRoad::AddSocialSteps()
 
     // --- a trade ------------------------------------------------------------------
     // Brenna asks for a trade; once accepted, the server starts it with her
-    // three potions on her side. The player puts the pelts and 50 wen in,
-    // both lock, both press Trade, and the server completes it: her potions
-    // take the pelts' place in the bag.
+    // three potions on her side. The player puts the wool he bought from Lin
+    // and 50 wen in, both lock, both press Trade, and the server completes
+    // it: her potions take the wool's place in the bag.
     Add("DlgInvite", "accept Brenna's trade invitation with its OK button", AcceptInvitation());
     Add("DlgP2PTrade", "opens with the server's trade start and shows Brenna's offer", [](SStepState& s) {
         DlgP2PTrade* trade = Trade();
@@ -163,11 +163,11 @@ void CClientWorldRoad::AddSocialSteps()
                               Caption(trade->GetOppositeNameLabel()) == "Brenna" && offered && offered->GetObject(),
                        "the trade window does not show Brenna and her offer");
     });
-    Add("DlgP2PTrade", "put the pelts in with a drag from the bag", [](SStepState& s) {
+    Add("DlgP2PTrade", "put the wool in with a drag from the bag", [](SStepState& s) {
         DlgP2PTrade* trade = Trade();
         CHUDSlot* own = trade ? trade->GetSelfSlot(0) : nullptr;
         if (s.nPhase < 2)
-            return PickAndDrop(s, BagSlot(1), "the pelts' slot", own, "the first own trade slot");
+            return PickAndDrop(s, BagSlot(1), "the wool's slot", own, "the first own trade slot");
         return WaitFor(s, own && own->GetObject() && trade->GetTakenFromBag().size() == 1,
                        "the own trade slot shows nothing");
     });
@@ -229,7 +229,7 @@ void CClientWorldRoad::AddSocialSteps()
             return EResult::Wait;
         }
         // The server completes the trade: the window closes and Brenna's
-        // three potions lie where the pelts were.
+        // three potions lie where the wool was.
         return WaitFor(s, !trade->IsVisible() && BagCount(1) == "3",
                        "the trade did not complete (the bag's index 1 shows \"" + BagCount(1) + "\")");
     });
