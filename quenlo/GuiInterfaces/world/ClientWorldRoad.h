@@ -52,6 +52,7 @@ private:
     void AddBagSteps();
     void AddPropertySteps();
     void AddSkillSteps();
+    void AddMarketSteps();
     void AddNpcSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();
