@@ -53,6 +53,7 @@ private:
     void AddPropertySteps();
     void AddSkillSteps();
     void AddMarketSteps();
+    void AddChatSteps();
     void AddNpcSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();

@@ -4,6 +4,9 @@
 #include "ClientWorldRoad.h"
 
 #include "ClientWorldRoadSteps.h"
+#include "HUDMenu.h"
+#include "HUDMenuItem.h"
+#include "ChatMgr.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 
@@ -19,7 +22,88 @@ bool GoodsServiceKnown()
     return address && *address;
 }
 
+// A menu shows while it is one of the screen's popups.
+bool MenuPopsUp(CHUDMenu* menu)
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    return menu && screen && screen->IsPopup(menu);
+}
+
+// A click on the menu item of that id where the shown menu draws it.
+EResult ClickMenuItem(SStepState& s, CHUDMenu* menu, int32_t id)
+{
+    if (!MenuPopsUp(menu))
+        return Fail(s, "no menu shows");
+    const HUD_RECT at = menu->GetScreenRect();
+    for (int32_t y = 0; y < at.height; ++y) {
+        HUD_POSITION row;
+        CHUDMenuItem* item = menu->HitTest(HUD_POSITION(at.width / 2, y), row);
+        if (item && item->GetID() == id) {
+            RoadInput::ClickAt(at.x + at.width / 2, at.y + y + item->GetSize().height / 2);
+            return EResult::Wait;
+        }
+    }
+    return Fail(s, "the menu has no item " + std::to_string(id));
+}
+
+// The upper chat view's mask lets team lines through.
+bool TopViewShowsTeam()
+{
+    CChatMgr* chat = CChatMgr::GetInstance();
+    return chat && (chat->GetTopMask() & 8) != 0;
+}
+
+// A click on the channel filter's check box of the team lines for the upper
+// view: the chat manager keeps the new mask.
+std::function<EResult(SStepState&)> SwitchTopTeamLines(bool shown)
+{
+    return [shown](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* dialog = dynamic_cast<CHUDContainer*>(Dlg("DlgChat_Channel"));
+            CHUDWindow* box = dialog ? dialog->FindChildByID(30102) : nullptr;
+            if (!Clickable(s, box, "the team box of the upper view"))
+                return EResult::Fail;
+            if (TopViewShowsTeam() == shown)
+                return Fail(s, shown ? "the upper view shows team lines already" : "the upper view shows no team lines");
+            s.nPhase = 1;
+            RoadInput::Click(box);
+            return EResult::Wait;
+        }
+        return WaitFor(s, TopViewShowsTeam() == shown, "the chat manager did not keep the upper view's mask");
+    };
+}
+
 } // namespace
+
+// The chat views' menu button offers the channel filter.
+void CClientWorldRoad::AddChatSteps()
+{
+    Add("DlgChat_Channel", "open with the lower chat view's menu button and its channel item", [](SStepState& s) {
+        DlgChatView* view = BottomChatView();
+        CHUDMenu* menu = view ? view->GetContextMenu() : nullptr;
+        if (!menu)
+            return Fail(s, "the lower chat view has no menu");
+        if (s.nPhase == 0) {
+            CHUDWindow* button = view->FindChildByID(30001);
+            if (!Clickable(s, button, "the chat view's menu button"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(button);
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            if (!MenuPopsUp(menu))
+                return WaitFor(s, false, "the menu did not pop up");
+            s.nPhase = 2;
+            return ClickMenuItem(s, menu, 2);
+        }
+        return WaitFor(s, Shown("DlgChat_Channel") && !MenuPopsUp(menu), "the channel filter did not open");
+    });
+    Add("DlgChat_Channel", "hide team lines from the upper view", SwitchTopTeamLines(false));
+    Add("DlgChat_Channel", "show team lines in the upper view again", SwitchTopTeamLines(true));
+    Add("DlgChat_Channel", "close with its close button",
+        ByClick("DlgChat_Channel", "DlgChat_Channel", "DlgChat_Channel_Button_Close", false));
+}
 
 // The goods service lists a bundle of five potions for silver (grid entry
 // 00), the sword for gold, which the player tries on and cannot pay (01),
@@ -102,4 +186,6 @@ void CClientWorldRoad::AddMarketSteps()
         return WaitFor(s, Shown("DlgPackage") && BagCount(0) == "9", "the bag does not show nine potions");
     });
     Add("DlgPackage", "close with the B key", ByKey("DlgPackage", 'B', false));
+
+    AddChatSteps();
 }
