@@ -9,6 +9,7 @@
 #include "ChatMgr.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
+#include "kyvwin.h"
 
 using namespace WorldRoadSteps;
 
@@ -152,6 +153,14 @@ void CClientWorldRoad::AddMarketSteps()
     Add("DlgMall_Buy", "buy one bundle with its OK button",
         ClickThen("DlgMall_Buy", "DlgMall_Buy_Button_OK", [] { return !Shown("DlgMall_Buy") && BagCount(0) == "9"; },
                   "the bag does not show the bought potions"));
+    // A bugle for the loudspeaker: the server puts it at the bag's index 4.
+    Add("DlgMall_Buy", "open with the bugle's buy button",
+        ClickThen("DlgMall", "DlgMall_Btn03", [] {
+            return Shown("DlgMall_Buy") && ShowsText(Dlg("DlgMall_Buy"), "Village Bugle");
+        }, "the buy dialog did not show the bugle"));
+    Add("DlgMall_Buy", "buy the bugle with its OK button",
+        ClickThen("DlgMall_Buy", "DlgMall_Buy_Button_OK", [] { return !Shown("DlgMall_Buy") && BagCount(4) == "1"; },
+                  "the bag does not show the bought bugle"));
     // The sword costs gold the player does not have: the consumption guide
     // offers to charge instead, and the buy dialog stays.
     Add("DlgMall_Buy", "open with the sword's buy button",
@@ -184,6 +193,47 @@ void CClientWorldRoad::AddMarketSteps()
             return EResult::Wait;
         }
         return WaitFor(s, Shown("DlgPackage") && BagCount(0) == "9", "the bag does not show nine potions");
+    });
+    // The bugle used from the bag opens the loudspeaker input; the line the
+    // player shouts comes back from the chat server to everyone, in the
+    // loudspeaker view.
+    Add("DlgChat_Speaker", "open with a right click on the bugle in the bag", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            if (!Clickable(s, BagSlot(4), "the bugle's slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::RightClick(BagSlot(4));
+            return EResult::Wait;
+        }
+        return WaitFor(s, Shown("DlgChat_Speaker"), "it did not open");
+    });
+    Add("DlgChat_SpeakerView", "shows the line shouted with the speaker's enter button", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* input = Child<CHUDWindow>("DlgChat_Speaker", "DlgChat_Speaker_RdtInput");
+            if (!Clickable(s, input, "DlgChat_Speaker_RdtInput"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(input);
+            RoadInput::TypeText("Wolves at the east gate");
+            // The preview follows the keys pressed in the window: the right
+            // arrow (the caret is at the end already).
+            RoadInput::PressKey(VK_RIGHT);
+            return EResult::Wait;
+        }
+        if (s.nPhase == 1) {
+            if (!ShowsText(Child<CHUDWindow>("DlgChat_Speaker", "DlgChat_Speaker_Rbl"), "Wolves at the east gate"))
+                return WaitFor(s, false, "the preview does not show the line: \"" +
+                                             LabelText(Child<CHUDRichLabel>("DlgChat_Speaker", "DlgChat_Speaker_Rbl")) +
+                                             "\"");
+            auto* enter = Child<CHUDWindow>("DlgChat_Speaker", "DlgChat_Speaker_BtnEnter");
+            if (!Clickable(s, enter, "DlgChat_Speaker_BtnEnter"))
+                return EResult::Fail;
+            s.nPhase = 2;
+            RoadInput::Click(enter);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !Shown("DlgChat_Speaker") && ShowsText(Dlg("DlgChat_SpeakerView"), "Wolves at the east gate"),
+                       Shown("DlgChat_Speaker") ? "the input did not close" : "the loudspeaker view does not show it");
     });
     Add("DlgPackage", "close with the B key", ByKey("DlgPackage", 'B', false));
 
