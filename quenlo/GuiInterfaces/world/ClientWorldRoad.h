@@ -54,6 +54,7 @@ private:
     void AddSkillSteps();
     void AddMarketSteps();
     void AddChatSteps();
+    void AddMiniMapWindowSteps();
     void AddNpcSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();

@@ -238,4 +238,25 @@ void CClientWorldRoad::AddMarketSteps()
     Add("DlgPackage", "close with the B key", ByKey("DlgPackage", 'B', false));
 
     AddChatSteps();
+    AddMiniMapWindowSteps();
+}
+
+// The mini map's salary button asks the server for the salary figures; the
+// answer opens the salary window. The server's online reward notice arms the
+// mini map's online reward button, which hides and shows its window.
+void CClientWorldRoad::AddMiniMapWindowSteps()
+{
+    Add("DlgSalary", "open with the mini map's salary button",
+        ByClick("DlgSalary", "DlgMiniMap", "DlgMiniMap_BtnSalary", true));
+    Add("DlgSalary", "close with its close button", ByClick("DlgSalary", "DlgSalary", "DlgSalary_BtnClose", false));
+    Add("DlgOLReward", "counts down to the server's online reward", [](SStepState& s) {
+        return WaitFor(s, Shown("DlgOLReward") && ShowsText(Dlg("DlgOLReward"), "Next reward"),
+                       "the online reward window did not count down");
+    });
+    Add("DlgOLReward", "close with the mini map's online reward button",
+        ByClick("DlgOLReward", "DlgMiniMap", "DlgMiniMap_BtnOnlinePrize", false));
+    Add("DlgOLReward", "open with the mini map's online reward button",
+        ByClick("DlgOLReward", "DlgMiniMap", "DlgMiniMap_BtnOnlinePrize", true));
+    Add("DlgOLReward", "close again with the mini map's online reward button",
+        ByClick("DlgOLReward", "DlgMiniMap", "DlgMiniMap_BtnOnlinePrize", false));
 }
