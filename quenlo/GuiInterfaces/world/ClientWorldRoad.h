@@ -53,6 +53,7 @@ private:
     void AddPropertySteps();
     void AddSkillSteps();
     void AddMarketSteps();
+    void AddGoldTradeSteps();
     void AddChatSteps();
     void AddMiniMapWindowSteps();
     void AddNpcSteps();

@@ -237,6 +237,7 @@ void CClientWorldRoad::AddMarketSteps()
     });
     Add("DlgPackage", "close with the B key", ByKey("DlgPackage", 'B', false));
 
+    AddGoldTradeSteps();
     AddChatSteps();
     AddMiniMapWindowSteps();
 }
@@ -259,4 +260,76 @@ void CClientWorldRoad::AddMiniMapWindowSteps()
         ByClick("DlgOLReward", "DlgMiniMap", "DlgMiniMap_BtnOnlinePrize", true));
     Add("DlgOLReward", "close again with the mini map's online reward button",
         ByClick("DlgOLReward", "DlgMiniMap", "DlgMiniMap_BtnOnlinePrize", false));
+}
+
+// The gold trade market lists the web service's sale offers (left) and buy
+// orders (right); each row's button opens its order dialog. The entrusted
+// order buttons ask the server first. The history button lists the player's
+// own orders (open, completed, timed out on each side), whose buttons open
+// the withdraw dialogs.
+void CClientWorldRoad::AddGoldTradeSteps()
+{
+    const auto rowShown = [](const char* button) {
+        return [button] {
+            auto* control = Child<CHUDWindow>("DlgGoldTrade", button);
+            return control && control->IsVisible();
+        };
+    };
+    Add("DlgGoldTrade", "open again with the shortcut bar's gold trade button",
+        ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", true));
+    Add("DlgGoldTrade", "show the market with its gold trade tab",
+        ClickThen("DlgGoldTrade", "DlgGoldTrade_RadGoldTrade",
+                  [rowShown] { return rowShown("DlgGoldTradePnl_BtnBuy_1")() && rowShown("DlgGoldTradePnl_BtnSale_1")(); },
+                  "the market does not list the web service's offers"));
+    const struct {
+        const char* window;
+        const char* button;
+        const char* open;
+        const char* cancel;
+    } market[] = {
+        {"DlgGoldTrade_Buy", "DlgGoldTradePnl_BtnBuy_0", "open with the first sale offer's buy button",
+         "DlgGoldTrade_Buy_BtnCancel"},
+        {"DlgGoldTrade_Sale", "DlgGoldTradePnl_BtnSale_0", "open with the first buy order's sell button",
+         "DlgGoldTrade_Sale_BtnCancel"},
+        // The button named for an entrusted buy starts a sale order, and the
+        // other a buy order.
+        {"DlgGoldTrade_EntrustBuy", "DlgGoldTradePnl_BtnEntrustSale", "open with the entrusted buy button",
+         "DlgGoldTrade_EntrustBuy_BtnCancel"},
+        {"DlgGoldTrade_EntrustSale", "DlgGoldTradePnl_BtnEntrustBuy", "open with the entrusted sale button",
+         "DlgGoldTrade_EntrustSale_BtnCancel"},
+    };
+    for (const auto& m : market) {
+        Add(m.window, m.open, ByClick(m.window, "DlgGoldTrade", m.button, true));
+        Add(m.window, "close with its cancel button", ByClick(m.window, m.window, m.cancel, false));
+    }
+    Add("DlgGoldTrade", "show the player's own orders with its history button",
+        ClickThen("DlgGoldTrade", "DlgGoldTradePnl_BtnHistory",
+                  // The market lists two rows a side, the own orders three.
+                  [rowShown] { return rowShown("DlgGoldTradePnl_BtnBuy_2")() && rowShown("DlgGoldTradePnl_BtnSale_2")(); },
+                  "the market does not list the player's own orders"));
+    const struct {
+        const char* window;
+        const char* button;
+        const char* open;
+        const char* cancel;
+    } own[] = {
+        {"DlgGoldTrade_WithdrawSale", "DlgGoldTradePnl_BtnBuy_0", "open with the open sale order's cancel button",
+         "DlgGoldTrade_SaleWithdraw_BtnCancel"},
+        {"DlgGoldTrade_WithdrawSaleDone", "DlgGoldTradePnl_BtnBuy_1", "open with the completed sale order's button",
+         "DlgGoldTrade_SaleWithdrawDone_BtnCancel"},
+        {"DlgGoldTrade_WithdrawSaleTimeout", "DlgGoldTradePnl_BtnBuy_2", "open with the timed-out sale order's button",
+         "DlgGoldTrade_SaleWithdrawTimeout_BtnCancel"},
+        {"DlgGoldTrade_WithdrawDemand", "DlgGoldTradePnl_BtnSale_0", "open with the open buy order's cancel button",
+         "DlgGoldTrade_DemandWithdraw_BtnCancel"},
+        {"DlgGoldTrade_WithdrawDemandDone", "DlgGoldTradePnl_BtnSale_1", "open with the completed buy order's button",
+         "DlgGoldTrade_DemandWithdrawDone_BtnCancel"},
+        {"DlgGoldTrade_WithdrawDemandTimeout", "DlgGoldTradePnl_BtnSale_2",
+         "open with the timed-out buy order's button", "DlgGoldTrade_DemandWithdrawTimeout_BtnCancel"},
+    };
+    for (const auto& o : own) {
+        Add(o.window, o.open, ByClick(o.window, "DlgGoldTrade", o.button, true));
+        Add(o.window, "close with its cancel button", ByClick(o.window, o.window, o.cancel, false));
+    }
+    Add("DlgGoldTrade", "close again with the shortcut bar's gold trade button",
+        ByClick("DlgGoldTrade", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkGoldTrade", false));
 }
