@@ -6,6 +6,7 @@
 #include "ClientWorldRoadSteps.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
+#include "HUDSlot.h"
 #include "ChatMgr.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
@@ -129,6 +130,11 @@ void CClientWorldRoad::AddMarketSteps()
                               ShowsText(Child<CHUDWindow>("DlgMall", "DlgMall_LblName01"), "Rusty Sword"),
                        "the grid does not show the service's goods");
     });
+    // A press on an offer's slot selects it: the detail area describes it.
+    Add("DlgMall", "select the pelt bale with a click on its slot",
+        ClickThen("DlgMall", "DlgMall_Slot02", [] {
+            return ShowsText(Child<CHUDWindow>("DlgMall", "DlgMall_RblGoodsInfo"), "Ten wolf pelts");
+        }, "the detail area does not describe the pelt bale"));
     Add("DlgMallView", "open with the sword's try button", [](SStepState& s) {
         if (s.nPhase == 0) {
             auto* button = Child<CHUDWindow>("DlgMall", "DlgMall_BtnTry01");
@@ -243,13 +249,31 @@ void CClientWorldRoad::AddMarketSteps()
 }
 
 // The mini map's salary button asks the server for the salary figures; the
-// answer opens the salary window. The server's online reward notice arms the
-// mini map's online reward button, which hides and shows its window.
+// answer opens the salary window. The server offers the new player's reward,
+// which the player takes; then the online reward counts down, and its notice
+// arms the mini map's online reward button, which hides and shows its window.
 void CClientWorldRoad::AddMiniMapWindowSteps()
 {
     Add("DlgSalary", "open with the mini map's salary button",
         ByClick("DlgSalary", "DlgMiniMap", "DlgMiniMap_BtnSalary", true));
     Add("DlgSalary", "close with its close button", ByClick("DlgSalary", "DlgSalary", "DlgSalary_BtnClose", false));
+    Add("DlgReward_NewHand", "shows the new player's reward the server offers", [](SStepState& s) {
+        auto* slot = Child<CHUDSlot>("DlgReward_NewHand", "DlgReward_NewHand_Slot");
+        return WaitFor(s, Shown("DlgReward_NewHand") && slot && slot->GetObject(),
+                       "the new player's reward did not show");
+    });
+    Add("DlgReward_NewHand", "take the reward with a click on its slot", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            auto* slot = Child<CHUDWindow>("DlgReward_NewHand", "DlgReward_NewHand_Slot");
+            if (!Clickable(s, slot, "DlgReward_NewHand_Slot"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(slot);
+            return EResult::Wait;
+        }
+        return WaitFor(s, !Shown("DlgReward_NewHand") && BagCount(0) == "12",
+                       "the reward did not come into the bag");
+    });
     Add("DlgOLReward", "counts down to the server's online reward", [](SStepState& s) {
         return WaitFor(s, Shown("DlgOLReward") && ShowsText(Dlg("DlgOLReward"), "Next reward"),
                        "the online reward window did not count down");
