@@ -284,6 +284,13 @@ void CClientWorldRoad::AddMiniMapWindowSteps()
         ByClick("DlgOLReward", "DlgMiniMap", "DlgMiniMap_BtnOnlinePrize", true));
     Add("DlgOLReward", "close again with the mini map's online reward button",
         ByClick("DlgOLReward", "DlgMiniMap", "DlgMiniMap_BtnOnlinePrize", false));
+    Add("DlgExpRecoup", "shows the offline experience the server offers", [](SStepState& s) {
+        return WaitFor(s, Shown("DlgExpRecoup") && ShowsText(Dlg("DlgExpRecoup"), "150"),
+                       "the experience recoup window did not show the server's figures");
+    });
+    Add("DlgExpRecoup", "take the experience with its button",
+        ClickThen("DlgExpRecoup", "DlgExpRecoup_Btn", [] { return !Shown("DlgExpRecoup"); },
+                  "the server's answer did not close it"));
 }
 
 // The gold trade market lists the web service's sale offers (left) and buy
