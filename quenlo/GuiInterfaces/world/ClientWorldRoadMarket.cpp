@@ -1,13 +1,16 @@
-// The world road's market: the mall with the goods the web service lists,
-// its fitting view, a purchase the server confirms and one the player cannot
-// pay, the currency windows behind the mall's charge button.
+// The world road's market and the windows around it: the mall with the goods
+// the web service lists, its fitting view, purchases the server confirms and
+// one the player cannot pay, the currency windows behind the mall's charge
+// button, the gold trade's order dialogs, the loudspeaker, the chat views'
+// channel filter and the windows the mini map's buttons and the server's
+// reward notices open.
 #include "ClientWorldRoad.h"
 
+#include "ChatMgr.h"
 #include "ClientWorldRoadSteps.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDSlot.h"
-#include "ChatMgr.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
 #include "kyvwin.h"
@@ -108,8 +111,9 @@ void CClientWorldRoad::AddChatSteps()
 }
 
 // The goods service lists a bundle of five potions for silver (grid entry
-// 00), the sword for gold, which the player tries on and cannot pay (01),
-// and a bale of pelts (02). The bag holds four potions at index 0.
+// 00), the sword for gold, which the player tries on and cannot pay (01), a
+// bale of pelts (02) and a bugle (03). The bag holds four potions at index 0
+// and nothing at index 4.
 void CClientWorldRoad::AddMarketSteps()
 {
     // Opening the mall tells the server; it answers with its web services'
