@@ -7,7 +7,7 @@
 #include "ClientWorldRoad.h"
 
 #include "ChatMgr.h"
-#include "ClientRoadSteps.h"
+#include "ClientWorldRoadSteps.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDSlot.h"
