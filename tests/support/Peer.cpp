@@ -1460,6 +1460,12 @@ void CPeer::SetObserver(std::function<void(const PeerMessage&)> observer)
     m_pImpl->observer = std::move(observer);
 }
 
+void CPeer::SetVariable(const std::string& name, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    m_pImpl->variables[name] = PeerValue::Bytes(text);
+}
+
 void CPeer::SetFailureObserver(std::function<void(const std::string&)> observer)
 {
     std::lock_guard<std::mutex> guard(m_pImpl->lock);

@@ -530,6 +530,8 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         Add(b.window, "close with its close button", ByClick(b.window, b.window, b.closeButton, false));
     }
 
+    AddMarketSteps();
+
     // --- NPCs --------------------------------------------------------------------
     AddNpcSteps();
     AddNpcTradeSteps();

@@ -52,6 +52,10 @@ private:
     void AddBagSteps();
     void AddPropertySteps();
     void AddSkillSteps();
+    void AddMarketSteps();
+    void AddGoldTradeSteps();
+    void AddChatSteps();
+    void AddMiniMapWindowSteps();
     void AddNpcSteps();
     void AddNpcTradeSteps();
     void AddNpcServiceSteps();
