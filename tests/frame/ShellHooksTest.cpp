@@ -159,8 +159,8 @@ TEST_F(ShellHooksTest, AttacksOfTheOwnCompanionAndKind12NpcCountAsInvolvementTwo
 TEST_F(ShellHooksTest, AGuildBuildingShowsTheModelOfItsLevel)
 {
     OpenGameConnectionForTest();
-    // Building 40 of the guild, its id 12, at level 2 (words 0, 1 and 2).
-    Receive(GuildBuildingDataNotify::kId, {0, 40, 12, 2, 0, 0, 0, 0, 0}, 1);
+    // Building 40 of the guild, its id 12, at level 2 (words 0, 1 and 5).
+    Receive(GuildBuildingDataNotify::kId, {0, 40, 12, 7, 7, 3, 2, 0, 0}, 1);
     ASSERT_NE(g_pGangSpec->GetBuilding(40, 12), nullptr);
 
     NpcInfoEntry building{};

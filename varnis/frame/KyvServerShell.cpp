@@ -372,9 +372,9 @@ void CKyvServerShell::CreateServerManagers()
         const GuildBuildingEntry* entry = g_pGangSpec ? g_pGangSpec->GetBuilding(buildingType, buildingId) : nullptr;
         if (!entry)
             return false;
-        // The building's template id and its level, words 0 and 2.
-        key.nBuildingId = entry->dwValues[0];
-        key.iLevel = int32_t(entry->dwValues[2]);
+        const GangBuilding building = GangBuilding::From(*entry);
+        key.nBuildingId = building.nBuildingType;
+        key.iLevel = int32_t(building.nLevel);
         return true;
     });
     BindPlayerSpecHooks();
