@@ -256,6 +256,10 @@ LTRESULT CEngineClient::ClearScreen(const LTRect* rect, uint32_t flags, const ui
 {
     (void)colour;
     m_pEngine->m_ClientState.Log("ClearScreen ", flags, (rect ? " rect" : ""));
+    // The colour is not kept (draws are recorded, not painted); the depth
+    // clear orders what is drawn after it in front of what came before.
+    if (flags & CLEARSCREEN_RENDER)
+        m_pEngine->m_DrawPrim.ClearDepth();
     return LT_OK;
 }
 

@@ -50,6 +50,7 @@ LTRESULT CEngineDrawPrim::Draw(EDrawKind kind, const Prim* prims, uint32_t count
     record.m_RenderTarget = m_RenderTarget;
     record.m_Effect = effect;
     record.m_Count = count;
+    record.m_DepthPass = m_DepthPass;
     (record.*list).assign(prims, prims + count);
     m_Recorded.push_back(std::move(record));
     return LT_OK;
@@ -107,6 +108,12 @@ std::vector<CRecordedDraw> CEngineDrawPrim::GetRecorded() const
 {
     std::lock_guard<std::mutex> guard(m_Lock);
     return m_Recorded;
+}
+
+void CEngineDrawPrim::ClearDepth()
+{
+    std::lock_guard<std::mutex> guard(m_Lock);
+    ++m_DepthPass;
 }
 
 void CEngineDrawPrim::ClearRecorded()

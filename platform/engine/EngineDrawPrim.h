@@ -37,6 +37,8 @@ public:
     std::vector<CRecordedDraw> GetRecorded() const;
     void ClearRecorded();
     void SetRecording(bool keepPrimitives);
+    // The depth buffer was cleared: later draws start a new depth pass.
+    void ClearDepth();
     bool IsKeeping() const;
     uint64_t GetDrawCallCount() const;
 
@@ -50,6 +52,7 @@ private:
     HTEXTURE m_hTexture = nullptr;
     int32_t m_RenderTarget = -1;
     uint32_t m_Effect = 0;
+    uint32_t m_DepthPass = 0;
     bool m_bKeep = true;
     uint64_t m_DrawCalls = 0;
     std::vector<CRecordedDraw> m_Recorded;

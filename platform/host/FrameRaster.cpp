@@ -92,6 +92,7 @@ void PaintDraws(const CKyvEngine& engine, const std::vector<CRecordedDraw>& draw
     image.m_Pixels.resize(size_t(image.m_Width) * image.m_Height, 0);
 
     struct Prim {
+        uint32_t pass;
         float z;
         size_t order;
         EDrawKind kind;
@@ -122,6 +123,7 @@ void PaintDraws(const CKyvEngine& engine, const std::vector<CRecordedDraw>& draw
                     prim.verts[i].rgba = flatColor;
                 }
             }
+            prim.pass = draw.m_DepthPass;
             prim.z = prim.verts[0].z;
             prims.push_back(prim);
         };
@@ -132,8 +134,12 @@ void PaintDraws(const CKyvEngine& engine, const std::vector<CRecordedDraw>& draw
         for (const LT_POLYGT3& triangle : draw.m_Triangles)
             add(triangle.verts, 3, 0, false);
     }
-    // Far first: a smaller depth lies in front; equal depths keep their order.
-    std::stable_sort(prims.begin(), prims.end(), [](const Prim& a, const Prim& b) { return a.z > b.z; });
+    // A later depth pass lies in front of an earlier one (the depth buffer
+    // was cleared between them); within a pass, far first: a smaller depth
+    // lies in front; equal depths keep their order.
+    std::stable_sort(prims.begin(), prims.end(), [](const Prim& a, const Prim& b) {
+        return a.pass != b.pass ? a.pass < b.pass : a.z > b.z;
+    });
 
     std::map<HTEXTURE, CTextureSnapshot> textures;
     auto texture = [&](HTEXTURE handle) -> const CTextureSnapshot* {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "FrameRaster.h"
 #include "KyvEngine.h"
 #include "iltclient.h"
 #include "iltdrawprim.h"
@@ -243,6 +244,49 @@ TEST_F(EngineDrawTest, DrawListsAreRecordedWithTheirTexture)
     draw->DrawPrimListA(&flat, 1);
     EXPECT_TRUE(m_Engine.GetRecordedDraws().empty()) << "counted only";
     EXPECT_EQ(m_Engine.GetDrawCallCount(), 4u);
+}
+
+// The HUD draws the name plates, clears the depth buffer (ClearScreen with
+// CLEARSCREEN_RENDER) and then draws the windows: a window lies in front of a
+// plate however near the plate's depth, while within one pass the nearer
+// depth wins; a colour-only clear leaves the pass as it is.
+TEST_F(EngineDrawTest, ADepthClearPutsLaterDrawsInFront)
+{
+    ILTDrawPrim* draw = m_Engine.GetDrawPrim();
+    ILTClient* client = m_Engine.GetClient();
+    auto quad = [](float x, float depth, uint32_t colour) {
+        LT_POLYF4 flat{};
+        ILTDrawPrim::SetVertexPositionsA(&flat, x, 0, 20, 20);
+        for (LT_VERTF& corner : flat.verts)
+            corner.z = depth;
+        ILTDrawPrim::SetVertexColorA(&flat, colour);
+        return flat;
+    };
+    const uint32_t plate = 0xFFFF0000, window = 0xFF0000FF;
+    const struct {
+        const char* name;
+        uint32_t clearFlags; // 0: no clear between them
+        uint32_t seen;
+    } cases[] = {
+        {"no clear: the nearer plate wins", 0, plate},
+        {"a colour clear keeps the depths", CLEARSCREEN_SCREEN, plate},
+        {"a depth clear: the later window wins", CLEARSCREEN_RENDER, window},
+        {"both", CLEARSCREEN_SCREEN | CLEARSCREEN_RENDER, window},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_Engine.ClearRecordedDraws();
+        const LT_POLYF4 near = quad(0, 0.5f, plate);
+        draw->DrawPrimListA(&near, 1);
+        if (c.clearFlags)
+            client->ClearScreen(nullptr, c.clearFlags, nullptr);
+        const LT_POLYF4 far = quad(10, 0.99f, window);
+        draw->DrawPrimListA(&far, 1);
+        const CFramePicture picture = RasteriseDraws(m_Engine, m_Engine.GetRecordedDraws(), 40, 20, 0);
+        EXPECT_EQ(picture.At(5, 5), plate) << "the plate alone";
+        EXPECT_EQ(picture.At(15, 5), c.seen) << "where both lie";
+        EXPECT_EQ(picture.At(25, 5), window) << "the window alone";
+    }
 }
 
 // Render targets: a texture made as one can be drawn into, one at a time;

@@ -119,6 +119,10 @@ struct CRecordedDraw {
     int32_t m_RenderTarget = -1;
     uint32_t m_Effect = 0;
     uint32_t m_Count = 0;
+    // The depth pass it was drawn in: a clear of the depth buffer
+    // (ILTClient::ClearScreen with CLEARSCREEN_RENDER) starts the next one,
+    // and a later pass lies in front of an earlier one whatever the depths.
+    uint32_t m_DepthPass = 0;
     std::vector<LT_POLYF4> m_Flat;
     std::vector<LT_POLYGT4> m_Quads;
     std::vector<LT_POLYGT3> m_Triangles;
