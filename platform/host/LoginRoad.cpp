@@ -349,7 +349,7 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& opt
     CModelDesc figure;
     figure.m_Animations.push_back({"idle", 1000});
     figure.m_Dims = LTVector(24.0f, 50.0f, 24.0f);
-    for (const char* model : {"Models\\default.ltb", "Models\\Npc\\elder.ltb"})
+    for (const char* model : {"Models\\default.ltb", "Models\\Npc\\elder.ltb", "Models\\Npc\\merchant.ltb"})
         engine.RegisterModel(model, figure);
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.

@@ -121,6 +121,12 @@ protected:
             filled += m_pShop->GetGoodsPanel()->GetSlot(i)->GetObject() != nullptr;
         return filled;
     }
+    // A right click in the middle of a slot, as the player makes it.
+    int RightClickSlot(CHUDSlot* slot)
+    {
+        const HUD_RECT rect = slot->GetScreenRect();
+        return m_pBed->RightClick(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    }
     // Answers the next rich question box with the button.
     void AnswerRich(bool yes)
     {
@@ -269,8 +275,11 @@ TEST_F(DlgNpcShopTest, BuySendsTheGoodsIndexAndCount)
 {
     m_Items.EmptyBag(10);
     OpenShop(12, 5, 10);
-    m_pShop->GetGoodsPanel()->OnGoodsClick(10);
+    // The goods are not dragged, but a right click on them opens the box.
+    EXPECT_FALSE(m_pShop->GetGoodsPanel()->GetSlot(10)->IsDragEnabled());
+    RightClickSlot(m_pShop->GetGoodsPanel()->GetSlot(10));
     ASSERT_TRUE(m_pBuy->IsVisible());
+    EXPECT_EQ(m_pBuy->GetGoodsIndex(), 10);
     EXPECT_EQ(m_pBuy->GetEditBox()->GetText(), u"1");
     EXPECT_EQ(NpcShopCountText(m_pBuy->GetSlot()), u"5") << "five items a purchase";
     m_pBuy->GetEditBox()->SetText(u"3");
@@ -439,10 +448,13 @@ TEST_F(DlgNpcShopTest, BuyBackEntriesShowNewestFirstAndBuyBackByClick)
     PnlShopGetBackItem* empty = m_pShop->GetBuyBackPanel()->GetEntry(2);
     EXPECT_EQ(empty->GetSlot()->GetObject(), nullptr);
     EXPECT_EQ(empty->GetMoneyLabel()->GetCaption(), GetHUDString("IDS_TITL_EUNITPRICE"));
+    const HUD_RECT tab = m_pShop->GetBuyBackRadio()->GetScreenRect();
+    m_pBed->Click(tab.x + tab.width / 2, tab.y + tab.height / 2);
+    ASSERT_TRUE(m_pShop->GetBuyBackPanel()->IsVisible());
     ClearSent();
-    empty->BuyBack();
+    RightClickSlot(empty->GetSlot());
     EXPECT_TRUE(ShopRequests().empty());
-    newest->BuyBack();
+    RightClickSlot(newest->GetSlot());
     const auto requests = ShopRequests();
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, 287, 8, 24, 1, 4}));

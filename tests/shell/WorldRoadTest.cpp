@@ -101,6 +101,7 @@ TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest
     ASSERT_TRUE(m_Peer.LoadScript(ReadFile(KYV_WORLD_ROAD_SCRIPT), &error)) << error;
     ASSERT_TRUE(m_Peer.Start());
     m_pWeb = std::make_unique<CServerListWeb>(KYV_LOGIN_WEB_FOLDER, m_Peer.GetPort(PEER_LOGIN));
+    m_Peer.SetVariable("web", "http://127.0.0.1:" + std::to_string(m_pWeb->Server().Port()));
     ASSERT_TRUE(m_Host.LoadModule(KYV_VARNIS_MODULE, &error)) << error;
     ASSERT_TRUE(m_Host.LoadModule(KYV_QUENLO_MODULE, &error)) << error;
     m_Host.StartServerShell();

@@ -407,6 +407,8 @@ struct CPeer::Impl {
             return std::to_string(port[PEER_CHAT]);
         if (value == "$now")
             return std::to_string(NowUnixMs());
+        if (value == "$now_s")
+            return std::to_string(NowUnixMs() / 1000);
         if (value.size() >= 2 && value.front() == '"' && value.back() == '"')
             return value.substr(1, value.size() - 2);
         return value;
@@ -507,8 +509,8 @@ struct CPeer::Impl {
                 value = PeerValue::Bytes("127.0.0.1");
                 return true;
             }
-            if (source.name == "now" || source.name == "login_port" || source.name == "game_port" ||
-                source.name == "chat_port") {
+            if (source.name == "now" || source.name == "now_s" || source.name == "login_port" ||
+                source.name == "game_port" || source.name == "chat_port") {
                 value = PeerValue::Number(Resolve("$" + source.name));
                 return true;
             }
@@ -1456,6 +1458,12 @@ void CPeer::SetObserver(std::function<void(const PeerMessage&)> observer)
 {
     std::lock_guard<std::mutex> guard(m_pImpl->lock);
     m_pImpl->observer = std::move(observer);
+}
+
+void CPeer::SetVariable(const std::string& name, const std::string& text)
+{
+    std::lock_guard<std::mutex> guard(m_pImpl->lock);
+    m_pImpl->variables[name] = PeerValue::Bytes(text);
 }
 
 void CPeer::SetFailureObserver(std::function<void(const std::string&)> observer)

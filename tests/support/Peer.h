@@ -39,8 +39,9 @@
 //
 // Values of the named forms: a number (decimal, 0x hex, negative, with a
 // fraction for float fields), "text" (\" \\ \n \t \xHH), hex:HEX (bytes),
-// $now (ms since 1970), $host, $login_port, $game_port, $chat_port, $name
-// (a 'let' value) or $in.<path> (a field of the message the rule answers).
+// $now (ms since 1970), $now_s (seconds since 1970), $host, $login_port, $game_port, $chat_port, $name
+// (a 'let' value or one the peer's owner set) or $in.<path> (a field of the
+// message the rule answers).
 //
 // Fields of the numbered form: u8=V u16=V u32=V i32=V u64=V (decimal or 0x
 // hex), str=TEXT (u16 length and the bytes), charN=TEXT (u16 N and N bytes,
@@ -111,6 +112,9 @@ public:
 
     // Takes effect for connections accepted afterwards.
     void SetHandshake(int listener, const PeerHandshake& handshake);
+    // A text the script reads as $name (e.g. the address of the web folder
+    // served beside the peer), as if a rule had let it.
+    void SetVariable(const std::string& name, const std::string& text);
     // Adds the script's rules and handshakes; false with a line-numbered
     // error text when a line cannot be read (nothing of the script is kept).
     bool LoadScript(const std::string& text, std::string* error);

@@ -2,7 +2,8 @@
 // three ports, answers from the script and reports the traffic (message names,
 // ids and sizes only; payloads may hold passwords) until it is stopped. With a
 // web folder it also serves that folder's files over HTTP (the server list,
-// naming the login port) and prints the web port as "web 127.0.0.1 PORT".
+// naming the login port) and prints the web port as "web 127.0.0.1 PORT";
+// its script reads the folder's address as $web.
 // A script with expectations (Peer.h) is checked as the messages come: each
 // failure is reported at once ("kyvpeer: FAIL: ..."), and when the peer stops
 // it reports the expectations not met and ends with status 1 when anything
@@ -130,6 +131,9 @@ int main(int argc, char** argv)
         web = std::make_unique<HttpFixtureServer>(
             [webFolder, loginPort](const std::string& request) { return ServeWebFolderFile(webFolder, request, loginPort); });
         ports += "web 127.0.0.1 " + std::to_string(web->Port()) + "\n";
+        // The game server names the folder to the client as its web
+        // services' address.
+        peer.SetVariable("web", "http://127.0.0.1:" + std::to_string(web->Port()));
     }
     if (control) {
         const uint16_t port = peer.StartControl();

@@ -63,7 +63,9 @@ int DlgTyroReward::OnInitDialog()
         !TyroBind(this, m_ui.m_pLbl, "DlgReward_NewHand_Lbl", "m_ui.m_pLbl", __LINE__) ||
         !TyroBind(this, m_ui.m_pPic, "DlgReward_NewHand_Pic", "m_ui.m_pPic", __LINE__))
         return 0;
-    m_ui.m_pSlot->SetDragEnable(false);
+    // Window dragging off: the reward stays in its slot, and the slot's
+    // press (which an inactive slot would swallow) asks for it.
+    m_ui.m_pSlot->EnableDrag(false);
     m_ui.m_pSlot->AddEventHandler(this, kTyroEventSlotClick, [this](CHUDMessage*) { OnSlotClick(); });
     m_ui.m_pSlot->SetSprite("hud\\Sprite\\ICONSpr\\NewbieOnlineRewardIconSpr.spr");
     m_ui.m_pSlot->ShowSprite(false);

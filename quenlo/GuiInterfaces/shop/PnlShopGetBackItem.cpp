@@ -66,7 +66,8 @@ int PnlShopGetBackItem::OnInitPanel()
         return 0;
     m_pSlot->SetSlotKind(int32_t(kGetBackContainer));
     m_pSlot->SetSlotIndex(0);
-    m_pSlot->SetDragEnable(false);
+    // Not dragged, but clicked: the slot stays active.
+    m_pSlot->EnableDrag(false);
     m_pSlot->AddEventHandler(this, kSlotEventRightClick, [this](CHUDMessage*) { BuyBack(); });
     return 1;
 }

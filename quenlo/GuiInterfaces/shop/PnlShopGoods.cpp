@@ -47,7 +47,8 @@ int PnlShopGoods::OnInitPanel()
             slot->SetSlotKind(int32_t(kGoodsSlotKind));
             slot->SetSlotIndex(index);
             SetSlotPlace(slot, kGoodsSlotKind, index);
-            slot->SetDragEnable(false);
+            // Not dragged, but clicked: the slot stays active.
+            slot->EnableDrag(false);
             slot->AddEventHandler(this, kSlotEventRightClick, [this, index](CHUDMessage*) { OnGoodsClick(index); });
             m_pSlots[index] = slot;
         }

@@ -221,7 +221,9 @@ bool MallGuiProxy::BindEntry(int index)
     cell.pPreview = tryOn;
     CHUDSlot* slot = cell.pSlot;
     CHUDRadioButton* radio = cell.pSelect;
-    slot->SetDragEnable(false);
+    // The slot stays put as a window; its object is not dragged out (that
+    // takes the window's dragging), and its press still selects the offer.
+    slot->EnableDrag(false);
     slot->AddEventHandler(this, kMallEventPress,
                           [this, slot](CHUDMessage*) { SelectAndCheck(int32_t(slot->GetWindowData())); });
     radio->AddEventHandler(this, kMallEventRadio,

@@ -112,7 +112,9 @@ int PnlMallHot::OnInitPanel()
         cell.pPreview = tryOn;
         CHUDSlot* slot = cell.pSlot;
         CHUDRadioButton* radio = cell.pSelect;
-        slot->SetDragEnable(false);
+        // Not draggable as a window (nor its object), while its press still
+        // selects the offer.
+        slot->EnableDrag(false);
         radio->AddEventHandler(this, kHotEventRadio,
                                [this, radio](CHUDMessage*) { Select(int32_t(radio->GetWindowData())); });
         slot->AddEventHandler(this, kHotEventPress,

@@ -8,8 +8,12 @@
 
 class CHUDLabel;
 class CHUDWindow;
+struct ItemBlock;
 struct TrumpInfoEntry;
+using ITEM_INSTANCE = ItemBlock;
 using TrumpDetail = TrumpInfoEntry;
+struct ItemBlock;
+using ITEM_INSTANCE = ItemBlock;
 
 // The aptitude k (0 physical attack, 1 magic attack, 2 physical defence,
 // 3 magic defence, 4 HP) sits in comparison row kTrumpAptitudeRow[k]

@@ -52,7 +52,16 @@ private:
     void AddBagSteps();
     void AddPropertySteps();
     void AddSkillSteps();
+    void AddMarketSteps();
+    void AddGoldTradeSteps();
+    void AddChatSteps();
+    void AddMiniMapWindowSteps();
     void AddNpcSteps();
+    void AddNpcTradeSteps();
+    void AddNpcServiceSteps();
+    void AddStorageSteps();
+    void AddTimedQuestSteps();
+    void AddTradeRunSteps();
     void AddPrivateChatSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
