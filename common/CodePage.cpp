@@ -36,6 +36,18 @@ void KyvAnsiToWide(const char* text, size_t length, std::u16string& out)
 {
     if (!text || length == 0 || length > 0x7FFFFFFF)
         return;
+    // Bytes below 0x80 stand for themselves: names and numbers, converted
+    // every frame, need no converter.
+    size_t ascii = 0;
+    while (ascii < length && static_cast<unsigned char>(text[ascii]) < 0x80)
+        ++ascii;
+    if (ascii == length) {
+        const size_t at = out.size();
+        out.resize(at + length);
+        for (size_t i = 0; i < length; ++i)
+            out[at + i] = char16_t(static_cast<unsigned char>(text[i]));
+        return;
+    }
     int n = static_cast<int>(length);
     int need = MultiByteToWideChar(CP_ACP, 0, text, n, nullptr, 0);
     if (need <= 0)

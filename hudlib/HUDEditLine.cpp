@@ -18,7 +18,6 @@ void CHUDEditLine::FreeRuns()
     for (CHUDGlyphRun* run : m_Runs)
         GetHUDSystem()->FreeGlyphRun(run);
     m_Runs.clear();
-    m_Places.clear();
 }
 
 CHUDGlyphRun* CHUDEditLine::MakeRun(char16_t character)
@@ -33,6 +32,32 @@ CHUDGlyphRun* CHUDEditLine::MakeRun(char16_t character)
     return run;
 }
 
+void CHUDEditLine::MakeRuns()
+{
+    if (m_Runs.size() == m_Text.size())
+        return;
+    FreeRuns();
+    m_Runs.reserve(m_Text.size());
+    for (char16_t c : m_Text) {
+        CHUDGlyphRun* run = MakeRun(c);
+        if (!run)
+            break; // the pool is out: the rest is not drawn
+        m_Runs.push_back(run);
+    }
+}
+
+void CHUDEditLine::Measure(size_t index)
+{
+    m_Advances.resize(m_Text.size());
+    CHUDFont* font = m_pFont ? m_pFont->font : nullptr;
+    if (index >= m_Text.size())
+        return;
+    if (font)
+        font->MeasureAdvances(m_Text.data() + index, m_Text.size() - index, m_Advances.data() + index);
+    else
+        std::fill(m_Advances.begin() + std::ptrdiff_t(index), m_Advances.end(), 0);
+}
+
 int32_t CHUDEditLine::LineHeight() const
 {
     return m_pFont && m_pFont->font ? m_pFont->font->GetLineHeight() : 0;
@@ -44,8 +69,9 @@ void CHUDEditLine::SetFont(const HUDFontStyle* style)
         return;
     m_pFont = style;
     // Runs hold glyphs of the old font: make them again.
-    const std::u16string text = m_Text;
-    SetText(text.data(), int32_t(text.size()));
+    FreeRuns();
+    Measure(0);
+    Layout();
 }
 
 void CHUDEditLine::SetBox(const HUD_SIZE& box)
@@ -62,12 +88,7 @@ void CHUDEditLine::SetText(const char16_t* text, int32_t length)
     m_Text.clear();
     if (text && length > 0)
         m_Text.assign(text, size_t(length));
-    for (char16_t c : m_Text)
-        if (CHUDGlyphRun* run = MakeRun(c))
-            m_Runs.push_back(run);
-    // A run the pool could not give leaves the text and the runs apart:
-    // keep only the characters that have one.
-    m_Text.resize(m_Runs.size());
+    Measure(0);
     m_SelStart = std::min<int32_t>(m_SelStart, GetLength());
     m_SelEnd = std::min<int32_t>(m_SelEnd, GetLength());
     Layout();
@@ -75,37 +96,30 @@ void CHUDEditLine::SetText(const char16_t* text, int32_t length)
 
 int CHUDEditLine::InsertText(int32_t index, const char16_t* text, int32_t length)
 {
-    if (!text || index < 0 || index > int32_t(m_Runs.size()))
+    if (!text || index < 0 || index > GetLength())
         return 0;
     if (length == -1)
         length = int32_t(std::char_traits<char16_t>::length(text));
     if (length <= 0)
         return 0;
-    // Room for all the runs at once, so that a long text in front of a long
-    // tail moves the tail once.
-    m_Runs.insert(m_Runs.begin() + index, size_t(length), nullptr);
-    int32_t made = 0;
-    for (; made < length; ++made) {
-        CHUDGlyphRun* run = MakeRun(text[made]);
-        if (!run)
-            break;
-        m_Runs[size_t(index + made)] = run;
-    }
-    if (made < length)
-        m_Runs.erase(m_Runs.begin() + index + made, m_Runs.begin() + index + length);
-    m_Text.insert(size_t(index), text, size_t(made));
+    FreeRuns();
+    m_Text.insert(size_t(index), text, size_t(length));
+    // Only the new characters are measured; those after them move along.
+    m_Advances.insert(m_Advances.begin() + index, size_t(length), 0);
+    CHUDFont* font = m_pFont ? m_pFont->font : nullptr;
+    if (font)
+        font->MeasureAdvances(m_Text.data() + index, size_t(length), m_Advances.data() + index);
     Layout();
     return 1;
 }
 
 int CHUDEditLine::DeleteText(int32_t index, int32_t count)
 {
-    const int32_t runs = int32_t(m_Runs.size());
-    if (index < 0 || index > runs || count < 0 || int64_t(index) + count > runs)
+    const int32_t units = GetLength();
+    if (index < 0 || index > units || count < 0 || int64_t(index) + count > units)
         return 0;
-    for (int32_t i = index; i < index + count; ++i)
-        GetHUDSystem()->FreeGlyphRun(m_Runs[size_t(i)]);
-    m_Runs.erase(m_Runs.begin() + index, m_Runs.begin() + index + count);
+    FreeRuns();
+    m_Advances.erase(m_Advances.begin() + index, m_Advances.begin() + index + count);
     m_Text.erase(size_t(index), size_t(count));
     m_SelStart = std::min<int32_t>(m_SelStart, GetLength());
     m_SelEnd = std::min<int32_t>(m_SelEnd, GetLength());
@@ -144,19 +158,23 @@ void CHUDEditLine::SetTextColor(uint32_t color)
 
 void CHUDEditLine::Layout()
 {
-    m_Places.resize(m_Runs.size());
+    const size_t count = m_Text.size();
+    m_Places.resize(count);
+    const int32_t height = LineHeight();
+    const int32_t* advances = m_Advances.data();
+    Place* places = m_Places.data();
     int32_t x = 0, y = 0, widest = 0, breaks = 0;
-    for (size_t i = 0; i < m_Runs.size(); ++i) {
-        const HUD_SIZE size = m_Runs[i]->GetSize();
+    for (size_t i = 0; i < count; ++i) {
+        const int32_t width = advances[i];
         // A row always takes its first character, however narrow the box.
-        if (x > 0 && int64_t(m_Box.width) < int64_t(x) + size.width) {
+        if (x > 0 && int64_t(m_Box.width) < int64_t(x) + width) {
             widest = std::max(widest, x);
             x = 0;
-            y += size.height;
+            y += height;
             ++breaks;
         }
-        m_Places[i] = {x, y};
-        x += size.width;
+        places[i] = {x, y};
+        x += width;
     }
     widest = std::max(widest, x);
     m_Size = HUD_SIZE(widest, LineHeight() + breaks * LineHeight());
@@ -164,7 +182,7 @@ void CHUDEditLine::Layout()
 
 int32_t CHUDEditLine::HitTest(const HUD_POSITION& point) const
 {
-    const int32_t count = int32_t(m_Runs.size());
+    const int32_t count = GetLength();
     if (count == 0)
         return 0;
     const int32_t px = std::clamp(point.x, 0, m_Size.width);
@@ -176,11 +194,11 @@ int32_t CHUDEditLine::HitTest(const HUD_POSITION& point) const
         int32_t end = first;
         while (end < count && m_Places[size_t(end)].y == rowY)
             ++end;
-        const int32_t bottom = rowY + m_Runs[size_t(first)]->GetSize().height;
+        const int32_t bottom = rowY + CharSize(size_t(first)).height;
         if (bottom >= py || end == count) {
             for (int32_t i = first; i < end; ++i) {
                 const int32_t left = m_Places[size_t(i)].x;
-                const int32_t right = left + m_Runs[size_t(i)]->GetSize().width;
+                const int32_t right = left + CharSize(size_t(i)).width;
                 if (right >= px)
                     return right - px < px - left ? i + 1 : i;
             }
@@ -193,24 +211,25 @@ int32_t CHUDEditLine::HitTest(const HUD_POSITION& point) const
 
 HUD_POSITION CHUDEditLine::GetCaretPos(int32_t index) const
 {
-    const int32_t count = int32_t(m_Runs.size());
+    const int32_t count = GetLength();
     if (count == 0 || index <= 0)
         return HUD_POSITION();
     if (index < count)
         return HUD_POSITION(m_Places[size_t(index)].x, m_Places[size_t(index)].y);
     const Place& last = m_Places[size_t(count - 1)];
-    return HUD_POSITION(last.x + m_Runs[size_t(count - 1)]->GetSize().width, last.y);
+    return HUD_POSITION(last.x + CharSize(size_t(count - 1)).width, last.y);
 }
 
 void CHUDEditLine::Draw(const HUD_POSITION& origin, const HUD_RECT& clip)
 {
+    MakeRuns();
     const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
     for (size_t i = 0; i < m_Runs.size(); ++i) {
         CHUDGlyphRun* run = m_Runs[i];
         const HUD_POSITION at(origin.x + m_Places[i].x, origin.y + m_Places[i].y);
         if (int32_t(i) >= m_SelStart && int32_t(i) < m_SelEnd) {
             HUD_RECT fill;
-            if (CHUDDrawBatcher::IntersectRect(HUD_RECT(at, run->GetSize()), clip, fill)) {
+            if (CHUDDrawBatcher::IntersectRect(HUD_RECT(at, CharSize(i)), clip, fill)) {
                 HUDFlatQuad quad{fill.x, fill.y, fill.width, fill.height, m_SelectionColor};
                 GetDrawBatcher()->AddQuads(&quad, 1);
             }

@@ -1,7 +1,9 @@
 // CHUDEditLine: one paragraph of the multi-line edit view. A wide string
-// with one glyph run per character, wrapped at a width between any two
+// with the advance of each character, wrapped at a width between any two
 // characters (no word wrapping), with a selection; it measures, draws,
-// hit-tests and places the caret. Lines are pool elements
+// hit-tests and places the caret. Its glyph runs, one per character, are
+// made when it is first drawn, so that a long text of which little shows
+// holds runs only for the lines on screen. Lines are pool elements
 // (CHUDSystem::AllocEditLine) and give their runs back to the run pool.
 #pragma once
 
@@ -27,14 +29,13 @@ public:
     const HUDFontStyle* GetFont() const { return m_pFont; }
     // Only the width is used: the wrap width.
     void SetBox(const HUD_SIZE& box);
-    // Replaces the text: the runs go back to the pool, one new run per
-    // character.
+    // Replaces the text: the runs go back to the pool.
     void SetText(const char16_t* text, int32_t length);
-    // 1, or 0 when index lies outside 0..run count or the length (-1: up to
+    // 1, or 0 when index lies outside 0..length or the length (-1: up to
     // the terminator) is not positive.
     int InsertText(int32_t index, const char16_t* text, int32_t length = -1);
-    // 1, or 0 when index lies outside 0..run count, count < 0 or
-    // index + count exceeds the run count.
+    // 1, or 0 when index lies outside 0..length, count < 0 or
+    // index + count exceeds the length.
     int DeleteText(int32_t index, int32_t count);
     const std::u16string& GetText() const { return m_Text; }
     int32_t GetLength() const { return int32_t(m_Text.size()); }
@@ -70,10 +71,17 @@ private:
     // The rows walk: where each run stands.
     void Layout();
     void FreeRuns();
+    // A run for every character, when they are not there yet.
+    void MakeRuns();
     CHUDGlyphRun* MakeRun(char16_t character);
     int32_t LineHeight() const;
+    // The advance and the line height of the character at the index.
+    HUD_SIZE CharSize(size_t index) const { return HUD_SIZE(m_Advances[index], LineHeight()); }
+    // The advances of the characters from the index on, measured again.
+    void Measure(size_t index);
 
     std::u16string m_Text;
+    std::vector<int32_t> m_Advances;
     std::vector<CHUDGlyphRun*> m_Runs;
     std::vector<Place> m_Places;
     HUD_SIZE m_Box;

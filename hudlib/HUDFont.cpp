@@ -1,5 +1,7 @@
 #include "HUDFont.h"
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "HUDFontFace.h"
@@ -57,14 +59,8 @@ int CHUDFont::Load(const char* faceName, int32_t size, int italic, int bold, int
     return 1;
 }
 
-HUDGlyphInfo* CHUDFont::GetGlyph(char16_t character)
+HUDGlyphInfo* CHUDFont::Render(char16_t character)
 {
-    CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
-    auto found = m_Glyphs.find(character);
-    if (found != m_Glyphs.end()) {
-        ++found->second->references;
-        return found->second;
-    }
     HUDGlyphInfo* glyph = m_Reuse.empty() ? RenderNewCell(character) : RenderReusedCell(character);
     if (!glyph) {
         glyph = new HUDGlyphInfo;
@@ -73,8 +69,45 @@ HUDGlyphInfo* CHUDFont::GetGlyph(char16_t character)
         glyph->lineHeight = m_CellHeight;
         m_Glyphs[character] = glyph;
     }
+    return glyph;
+}
+
+HUDGlyphInfo* CHUDFont::GetGlyph(char16_t character)
+{
+    CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
+    auto found = m_Glyphs.find(character);
+    if (found != m_Glyphs.end()) {
+        ++found->second->references;
+        return found->second;
+    }
+    HUDGlyphInfo* glyph = Render(character);
     glyph->references = 1;
     return glyph;
+}
+
+void CHUDFont::MeasureAdvances(const char16_t* text, size_t count, int32_t* advances)
+{
+    CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
+    // Plain letters come again and again: their advances are kept here.
+    constexpr char16_t kKept = 128;
+    int32_t kept[kKept];
+    std::fill(std::begin(kept), std::end(kept), -1);
+    for (size_t i = 0; i < count; ++i) {
+        const char16_t character = text[i];
+        if (character < kKept && kept[character] >= 0) {
+            advances[i] = kept[character];
+            continue;
+        }
+        auto found = m_Glyphs.find(character);
+        HUDGlyphInfo* glyph = found != m_Glyphs.end() ? found->second : nullptr;
+        if (!glyph) {
+            glyph = Render(character);
+            glyph->references = 0;
+        }
+        advances[i] = glyph->advance;
+        if (character < kKept)
+            kept[character] = glyph->advance;
+    }
 }
 
 void CHUDFont::ReleaseGlyph(char16_t character)

@@ -55,6 +55,10 @@ public:
     HUDGlyphInfo* GetGlyph(char16_t character);
     // One reference less; the glyph stays cached until the next purge.
     void ReleaseGlyph(char16_t character);
+    // The advances of the characters (0 where not even a blank glyph could
+    // be made), under one lock: glyphs are rendered as GetGlyph renders
+    // them, but no reference is kept.
+    void MeasureAdvances(const char16_t* text, size_t count, int32_t* advances);
     // Moves every unreferenced glyph from the map to the end of the reuse
     // list (blank glyphs, which have no cell, are deleted).
     void Purge();
@@ -82,6 +86,9 @@ public:
     size_t GetReuseCount() const;
 
 private:
+    // A glyph new to the map (a blank one when rendering fails), no
+    // reference set; under the lock.
+    HUDGlyphInfo* Render(char16_t character);
     HUDGlyphInfo* RenderNewCell(char16_t character);
     HUDGlyphInfo* RenderReusedCell(char16_t character);
     bool AddPage();

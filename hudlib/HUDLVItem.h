@@ -22,6 +22,7 @@ public:
     void Draw(const HUD_POSITION&, const HUD_RECT&, int32_t) override {}
 
     int32_t GetRowID() const { return m_RowId; }
+    void SetRowID(int32_t rowId) { m_RowId = rowId; }
     int32_t GetColumn() const { return m_Column; }
     CHUDWindow* GetWindow() const { return m_pWindow; }
     void SetWindow(CHUDWindow* window) { m_pWindow = window; }

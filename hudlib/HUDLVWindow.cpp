@@ -168,6 +168,34 @@ void CHUDLVWindow::DeleteAllRows(bool deleteWindows)
     m_NextId = 40000;
 }
 
+void CHUDLVWindow::TakeAllRows(std::vector<CHUDLVItem*>& rows)
+{
+    m_pHovered = m_pSelected = nullptr;
+    rows.insert(rows.end(), m_Rows.begin(), m_Rows.end());
+    // The row list keeps its room for the rows that come back.
+    m_Rows.clear();
+    m_ContentSize = HUD_SIZE();
+    m_bLayoutValid = false;
+}
+
+int CHUDLVWindow::PutRow(CHUDLVItem* row, int32_t rowId)
+{
+    if (!row || row->GetColumn() != 0 || row->GetParent() || IndexOfRow(row) >= 0)
+        return 0;
+    for (CHUDItem* cell = row; cell; cell = cell->GetNextItem())
+        static_cast<CHUDLVItem*>(cell)->SetRowID(rowId);
+    m_Rows.push_back(row);
+    m_bDirty = true;
+    Relayout(m_Rows.size() - 1);
+    return 1;
+}
+
+void CHUDLVWindow::DeleteTakenRow(CHUDLVItem* row)
+{
+    if (row && IndexOfRow(row) < 0)
+        DeleteCells(row, true);
+}
+
 void CHUDLVWindow::SelectRowById(int32_t rowId)
 {
     m_pSelected = m_Rows.empty() ? nullptr : m_Rows.back();

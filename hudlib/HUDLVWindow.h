@@ -55,6 +55,16 @@ public:
     // windows too.
     int DeleteRow(CHUDLVItem* row, bool deleteWindows);
     void DeleteAllRows(bool deleteWindows);
+    // Every row out of the list, appended to 'rows' in display order, for
+    // its owner to fill again and put back or delete: the cells keep their
+    // windows, which stay children here. No selection or hover remains. A
+    // row taken out is put back or deleted before the list draws again.
+    void TakeAllRows(std::vector<CHUDLVItem*>& rows);
+    // A row taken out (its head) back at the end, every cell under the row
+    // id; 0 for a cell that is not a row head or a row still listed.
+    int PutRow(CHUDLVItem* row, int32_t rowId);
+    // A row taken out: its cells and their windows go.
+    void DeleteTakenRow(CHUDLVItem* row);
     // The row with that id, else the last row; no event.
     void SelectRowById(int32_t rowId);
     void SortRows(HUDLVCompare compare);

@@ -178,6 +178,12 @@ void CHUDListView::DeleteAllItems(bool deleteWindows)
     UpdateLayout();
 }
 
+void CHUDListView::TakeAllRows(std::vector<CHUDLVItem*>& rows)
+{
+    m_pRows->TakeAllRows(rows);
+    UpdateLayout();
+}
+
 int CHUDListView::DeleteRow(CHUDLVItem* row, bool deleteWindows)
 {
     return m_pRows->DeleteRow(row, deleteWindows);

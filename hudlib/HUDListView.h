@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "HUDColumnSet.h"
 #include "HUDContainer.h"
@@ -60,6 +61,12 @@ public:
     // column's cell of the row with that id. Null when refused.
     CHUDLVItem* InsertItem(int32_t rowId, int32_t column, CHUDWindow* window, uintptr_t userValue, uint32_t data);
     void DeleteAllItems(bool deleteWindows);
+    // A rebuild that keeps its rows (CHUDLVWindow::TakeAllRows): every row
+    // taken out; each put back at the end under a row id (the layout is
+    // brought up to date once all are back, UpdateLayout), or deleted.
+    void TakeAllRows(std::vector<CHUDLVItem*>& rows);
+    int PutRow(CHUDLVItem* row, int32_t rowId) { return m_pRows->PutRow(row, rowId); }
+    void DeleteTakenRow(CHUDLVItem* row) { m_pRows->DeleteTakenRow(row); }
     int DeleteRow(CHUDLVItem* row, bool deleteWindows);
     CHUDLVItem* GetItem(int32_t rowId, int32_t column) const { return m_pRows->GetCell(rowId, column); }
     CHUDLVItem* GetItemAt(int32_t rowIndex, int32_t column) const { return m_pRows->GetCellAt(rowIndex, column); }

@@ -50,11 +50,12 @@ GuiTextCache& Cache()
     return cache;
 }
 
-std::u16string Lookup(const char* format, int32_t n)
+// The keys are short: formed on the stack, the text not copied.
+const std::u16string& Lookup(const char* format, int32_t n)
 {
-    std::string key;
-    FormatA(key, format, n);
-    return GetHUDStringByKey(key);
+    char key[96];
+    FormatToBufferA(key, sizeof(key), format, n);
+    return GetHUDString(key);
 }
 
 int32_t LookupId(const char* format, int32_t n)
@@ -187,7 +188,7 @@ bool StartsWithNoCase(const char* text, const char* prefix)
 
 // --- Names -----------------------------------------------------------------
 
-std::u16string GetProfessionName(int32_t profession)
+const std::u16string& GetProfessionName(int32_t profession)
 {
     return Lookup("IDS_PROFESSION_NAME_%d", profession);
 }

@@ -38,7 +38,8 @@ struct CostEntry {
 static_assert(sizeof(CostEntry) == 16);
 
 // --- Names -----------------------------------------------------------------
-std::u16string GetProfessionName(int32_t profession);
+// The text stays as long as the string table.
+const std::u16string& GetProfessionName(int32_t profession);
 std::u16string GetSexName(int32_t sex);
 std::u16string GetPvpPointStateName(int32_t state);
 std::u16string GetDamageTypeName(int32_t damageType);

@@ -6,10 +6,12 @@
 #include "PlayerPanelTestSupport.h"
 #include "AccountProfileTestSupport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <thread>
@@ -883,6 +885,147 @@ TEST_F(SocialityTest, FriendAndClanRowsShowTheBuddyRecordTheServerSent)
     EXPECT_EQ(Caption(clan, 0, 6), Format("IDS_DLG_SOCIALITY_LINE", 9, 0));
     EXPECT_EQ(Caption(clan, 0, 7), u"640");
     g_pSocialitySpec = &m_Social;
+}
+
+// The server's messages change who is listed; each rebuild shows exactly the
+// characters listed now, with what the server last said of them, also in the
+// rows that were already there.
+class SocialityRebuildTest : public SocialityTest {
+protected:
+    void SetUp() override
+    {
+        SocialityTest::SetUp();
+        m_pDispatcher = GetSpecDispatcher();
+        ASSERT_NE(m_pDispatcher->GetSession(), nullptr);
+        // The fixture's fake specs give up their routes to the real ones.
+        m_pDispatcher->Forget(&m_Social);
+        m_pDispatcher->Forget(&m_Gang);
+        m_pSocial = std::make_unique<CSocialitySpec>();
+        m_pGangSpec = std::make_unique<CGangSpec>();
+        g_pSocialitySpec = m_pSocial.get();
+        g_pGangSpec = m_pGangSpec.get();
+        wire::Builder buddies;
+        buddies.u16(3);
+        SentBuddy(buddies, 21, "Mira");
+        SentBuddy(buddies, 22, "Nell");
+        SentBuddy(buddies, 23, "Ola");
+        Deliver(1233, buddies);
+        m_pDlg->Show(true);
+    }
+    void TearDown() override
+    {
+        g_pSocialitySpec = nullptr;
+        g_pGangSpec = nullptr;
+        m_pGangSpec.reset();
+        m_pSocial.reset();
+        SocialityTest::TearDown();
+    }
+    // A server message through the dispatcher to the specs; the
+    // notifications they raise then reach the windows as the engine
+    // delivers them.
+    void Deliver(uint16_t id, const wire::Bytes& payload)
+    {
+        ClearSent();
+        m_pDispatcher->GetSession()->GetIncomingQueue()->Push(wire::Received(id, payload));
+        m_pDispatcher->PumpPackets();
+        const std::vector<CRecordedMessage> raised = Sent(EMessageRoute::ToClient, 7);
+        for (const CRecordedMessage& message : raised) {
+            logintest::CFields read(message);
+            read.U32();
+            const uint32_t eventId = read.U32();
+            Notify(eventId, [&read](IMessageWriter& writer) {
+                while (const uint32_t left = read.Remaining()) {
+                    const uint32_t bits = std::min<uint32_t>(left, 32);
+                    writer.WriteBits(uint32_t(read.Bits(bits)), bits);
+                }
+            });
+        }
+    }
+    // The rows' captions, column by column.
+    static std::vector<std::vector<std::u16string>> Rows(CHUDListView* list, int32_t columns)
+    {
+        std::vector<std::vector<std::u16string>> rows;
+        for (int32_t row = 0; row < list->GetRowCount(); ++row) {
+            std::vector<std::u16string> cells{PanelSocialityFriends::RowName(list->GetItemAt(row, 0))};
+            if (cells[0].empty())
+                cells[0] = Caption(list, row, 0);
+            for (int32_t column = 1; column < columns; ++column)
+                cells.push_back(Caption(list, row, column));
+            rows.push_back(cells);
+        }
+        return rows;
+    }
+    // Whether a frame of the screen draws the text anywhere.
+    bool Drawn(const std::u16string& text)
+    {
+        for (const std::u16string& line : m_pBed->DecodeText(m_pBed->Frame()))
+            if (line.find(text) != std::u16string::npos)
+                return true;
+        return false;
+    }
+
+    CSpecDispatcher* m_pDispatcher = nullptr;
+    std::unique_ptr<CSocialitySpec> m_pSocial;
+    std::unique_ptr<CGangSpec> m_pGangSpec;
+};
+
+TEST_F(SocialityRebuildTest, FriendRowsFollowTheServersRelations)
+{
+    const std::u16string line = Format("IDS_DLG_SOCIALITY_LINE", 4, 0);
+    const std::u16string female = Text("IDS_DLG_CHARCREATE_FEMALE");
+    const std::u16string& profession = GetProfessionName(3);
+    // Mira and Nell are friends, Ola is only known.
+    Deliver(1232, wire::Builder().u16(2).u32(0).u32(21).u32(2).u32(12).u8(0).u32(0).u32(22).u32(2).u32(5).u8(0));
+    CHUDListView* list = m_pDlg->GetFriendsPanel()->GetList();
+    EXPECT_EQ(Rows(list, 6), (std::vector<std::vector<std::u16string>>{
+                                 {u"Mira", u"62", profession, female, line, u"12"},
+                                 {u"Nell", u"62", profession, female, line, u"5"}}));
+    ChooseRow(list, 0);
+
+    // Ola becomes a friend and Mira's value changes; Nell stops being one.
+    Deliver(1232, wire::Builder().u16(2).u32(0).u32(23).u32(2).u32(7).u8(0).u32(0).u32(21).u32(2).u32(30).u8(0));
+    Deliver(1234, wire::Builder().u64(22).u32(2));
+    EXPECT_EQ(Rows(list, 6), (std::vector<std::vector<std::u16string>>{
+                                 {u"Mira", u"62", profession, female, line, u"30"},
+                                 {u"Ola", u"62", profession, female, line, u"7"}}));
+    EXPECT_EQ(list->GetItemAt(1, 0)->GetData(), 23u);
+    EXPECT_EQ(list->GetItemAt(0, 5)->GetData(), 30u);
+    EXPECT_EQ(PanelSocialityFriends::RowName(list->GetSelectedRow()), u"Mira");
+    EXPECT_TRUE(Drawn(u"Ola"));
+    EXPECT_FALSE(Drawn(u"Nell"));
+
+    // Every friend gone: nothing is left of the rows.
+    Deliver(1234, wire::Builder().u64(21).u32(2));
+    Deliver(1234, wire::Builder().u64(23).u32(2));
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_FALSE(Drawn(u"Mira"));
+    EXPECT_FALSE(Drawn(u"Ola"));
+}
+
+TEST_F(SocialityRebuildTest, GangRowsFollowTheServersMemberList)
+{
+    Check(m_pDlg->GetTabButton(DlgSociality::kTabGang));
+    CHUDListView* list = m_pDlg->GetGangPanel()->GetList();
+    Deliver(1303, wire::Builder().u8(0).u32(0).u16(2).u32(21).u32(22));
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(Caption(list, 0, 0), u"Mira");
+    EXPECT_EQ(Caption(list, 1, 0), u"Nell");
+
+    // Nell leaves and Ola joins: a replaced list, then an added member.
+    Deliver(1303, wire::Builder().u8(0).u32(0).u16(1).u32(21));
+    Deliver(1303, wire::Builder().u8(1).u32(0).u16(1).u32(23));
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(Caption(list, 0, 0), u"Mira");
+    EXPECT_EQ(Caption(list, 1, 0), u"Ola");
+    EXPECT_EQ(list->GetItemAt(1, 0)->GetData(), 23u);
+    EXPECT_EQ(Caption(list, 1, 1), u"62");
+    EXPECT_EQ(Caption(list, 1, 5), Format("IDS_DLG_SOCIALITY_LINE", 4, 0));
+    EXPECT_TRUE(Drawn(u"Ola"));
+    EXPECT_FALSE(Drawn(u"Nell"));
+
+    Deliver(1303, wire::Builder().u8(2).u32(0).u16(2).u32(21).u32(23));
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_FALSE(Drawn(u"Mira"));
 }
 
 // --- quick join -------------------------------------------------------------------------------

@@ -104,12 +104,22 @@ void ButeMgr::WriteValue(Token value)
     }
     case TOKEN_VECTOR: {
         const ButeVector v = GetVector(tag, key);
-        out += "<" + WriteComponent(v.x) + ", " + WriteComponent(v.y) + ", " + WriteComponent(v.z) + ">";
+        out += '<';
+        out += WriteComponent(v.x);
+        out += ", ";
+        out += WriteComponent(v.y);
+        out += ", ";
+        out += WriteComponent(v.z);
+        out += '>';
         break;
     }
     case TOKEN_RANGE: {
         const ButeRange r = GetRange(tag, key);
-        out += "[" + WriteComponent(r.min) + ", " + WriteComponent(r.max) + "]";
+        out += '[';
+        out += WriteComponent(r.min);
+        out += ", ";
+        out += WriteComponent(r.max);
+        out += ']';
         break;
     }
     default:

@@ -429,15 +429,16 @@ void DlgShortcutBar::ClearSlots()
     }
     const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
     const int32_t race = own ? int32_t(own->nRace) : 0;
-    std::string key;
-    FormatA(key, "IDS_POSE_LEARN_HINT_%d_%d", race, m_nPose);
+    // The key fits on the stack: the bar is refilled at every server update.
+    char key[64];
+    FormatToBufferA(key, sizeof(key), "IDS_POSE_LEARN_HINT_%d_%d", race, m_nPose);
     for (CHUDSlot* slot : m_pPoseSlots) {
         if (!slot)
             continue;
         slot->SetObject(nullptr);
         slot->Enable(false);
         slot->EnableDrag(false);
-        slot->SetDefaultTips(GetHUDStringByKey(key), true);
+        slot->SetDefaultTips(GetHUDString(key), true);
     }
 }
 

@@ -34,6 +34,7 @@
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
 #include "HUDStringTable.h"
+#include "HUDText.h"
 #include "HUDTimerLabel.h"
 #include "InlMsg.h"
 #include "KyvFormat.h"
@@ -344,6 +345,27 @@ void PanelGang::SwitchNotice()
 
 void PanelGang::AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy)
 {
+    const uint32_t charId = BuddyCharId(buddy);
+    if (CHUDLVItem* row = m_KeptRows.Take(charId)) {
+        if (FillMemberRow(row, buddy)) {
+            m_pListView->PutRow(row, rowId);
+            return;
+        }
+        m_pListView->DeleteTakenRow(row);
+    }
+    CHUDLVItem* row = nullptr;
+    for (int32_t column = 0; column < kMemberColumns; ++column) {
+        CHUDLVItem* cell =
+            m_pListView->InsertItem(rowId, column, SocialityList::MakeCell(m_pListView, column, u"", nullptr), 0, 0);
+        if (column == 0)
+            row = cell;
+    }
+    if (row)
+        FillMemberRow(row, buddy);
+}
+
+bool PanelGang::FillMemberRow(CHUDLVItem* row, const BuddyInfoEntry& buddy)
+{
     const HUDColorStyle* colour = IsBuddyOnline(buddy) ? m_pOnline : m_pOffline;
     const uint32_t charId = BuddyCharId(buddy);
     const uint32_t level = BuddyLevel(buddy);
@@ -351,26 +373,30 @@ void PanelGang::AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy)
     const uint32_t line = buddy.nLine;
     const uint32_t first = buddy.nGangCounter1;
     const uint32_t second = buddy.nGangCounter2;
-    const struct {
-        std::u16string text;
-        uint32_t data;
-    } cells[] = {
-        {SocialityList::Name(buddy), charId},
-        {GangNumber(u"%d", level), level},
-        {GetProfessionName(int32_t(buddy.nProfession)), 0},
-        {GetHUDString(buddy.nSex == 2 ? "IDS_DLG_CHARCREATE_FEMALE" : "IDS_DLG_CHARCREATE_MALE"), 0},
-        {g_pDlgGangAppoint ? g_pDlgGangAppoint->GetPostTitleName(int32_t(post)) : std::u16string(), post},
-        {SocialityList::Format("IDS_DLG_SOCIALITY_LINE", int32_t(line)), line},
-        {GangNumber(u"%d", first), first},
-        {GangNumber(u"%u", second), second},
+    bool filled = true;
+    CHUDLVItem* cell = row;
+    // Each column's text into the kept string, then into the next cell.
+    auto next = [&](const std::u16string& text, uint32_t data) {
+        filled = filled && SocialityList::RefillCell(m_pListView, cell, text, colour, data, data);
+        cell = cell ? cell->GetNextCell() : nullptr;
     };
-    int32_t column = 0;
-    for (const auto& cell : cells) {
-        m_pListView->InsertItem(rowId, column,
-                                SocialityList::MakeCell(m_pListView, column, cell.text, colour, cell.data), 0,
-                                cell.data);
-        ++column;
-    }
+    SocialityList::NameInto(buddy, m_Text);
+    next(m_Text, charId);
+    FormatW(m_Text, u"%d", level);
+    next(m_Text, level);
+    next(GetProfessionName(int32_t(buddy.nProfession)), 0);
+    next(GetHUDString(buddy.nSex == 2 ? "IDS_DLG_CHARCREATE_FEMALE" : "IDS_DLG_CHARCREATE_MALE"), 0);
+    if (g_pDlgGangAppoint)
+        next(g_pDlgGangAppoint->GetPostTitleName(int32_t(post)), post);
+    else
+        next(kHUDNoText, post);
+    FormatW(m_Text, GetHUDString("IDS_DLG_SOCIALITY_LINE").c_str(), int32_t(line));
+    next(m_Text, line);
+    FormatW(m_Text, u"%d", first);
+    next(m_Text, first);
+    FormatW(m_Text, u"%u", second);
+    next(m_Text, second);
+    return filled;
 }
 
 void PanelGang::RebuildMembers()
@@ -378,7 +404,7 @@ void PanelGang::RebuildMembers()
     if (!m_pListView)
         return;
     const SocialityList::Scroll before = SocialityList::Note(m_pListView);
-    m_pListView->DeleteAllItems(true);
+    m_KeptRows.Begin(m_pListView);
     const bool hideOffline = m_pChkHideOffline->GetCheck() != 0;
     uint32_t online = 0;
     uint32_t members = 0;
@@ -397,6 +423,7 @@ void PanelGang::RebuildMembers()
                 AddMemberRow(rowId++, *buddy);
         }
     }
+    m_KeptRows.End();
     m_pLblCount->SetCaption(SocialityList::Format("IDS_DLG_SOCIAL_COUNT", int32_t(online), int32_t(members)));
     SocialityList::Resort(m_pListView, 0);
     SocialityList::Restore(m_pListView, before);

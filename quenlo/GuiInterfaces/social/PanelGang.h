@@ -13,6 +13,7 @@
 
 #include "HUDBoxRef.h"
 #include "HUDPanel.h"
+#include "SocialityList.h"
 
 class CHUDButton;
 class CHUDCheckBox;
@@ -70,6 +71,8 @@ public:
 private:
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
     void AddMemberRow(int32_t rowId, const BuddyInfoEntry& buddy);
+    // The row's cells show the member; false when a cell is missing.
+    bool FillMemberRow(CHUDLVItem* row, const BuddyInfoEntry& buddy);
     void OnRowChosen();
     void RefreshClanLabel();
     std::u16string SelectedName() const;
@@ -119,4 +122,9 @@ private:
     int64_t m_nServerTime = -1;
     THUDBoxRef<CHUDInputBox> m_NameBox;
     std::vector<CHUDMenu*> m_LooseMenus;
+    // Name, level, profession, sex, post, line and the two gang counters.
+    static constexpr int32_t kMemberColumns = 8;
+    SocialityList::KeptRows m_KeptRows;
+    // Room for the cell texts of a rebuild.
+    std::u16string m_Text;
 };

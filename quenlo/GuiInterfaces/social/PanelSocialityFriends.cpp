@@ -70,7 +70,7 @@ std::u16string FriendsLine(uint32_t line)
     return text;
 }
 
-std::u16string FriendsSex(uint32_t sex)
+const std::u16string& FriendsSex(uint32_t sex)
 {
     return GetHUDString(sex == 2 ? "IDS_DLG_CHARCREATE_FEMALE" : "IDS_DLG_CHARCREATE_MALE");
 }
@@ -174,35 +174,61 @@ void PanelSocialityFriends::AddRow(int32_t rowId, const BuddyInfoEntry& buddy, u
                                    int32_t line)
 {
     (void)line;
+    if (!hasServer)
+        return;
     const HUDColorStyle* colour = IsBuddyOnline(buddy) ? m_pOnline : m_pOffline;
+    const uint32_t charId = BuddyCharId(buddy);
+    if (CHUDLVItem* row = m_KeptRows.Take(charId)) {
+        if (FillRow(row, buddy, value, colour)) {
+            m_pList->PutRow(row, rowId);
+            return;
+        }
+        m_pList->DeleteTakenRow(row);
+    }
     auto* name = new PanelFriendName(m_pList->GetRowsWindow());
-    if (!GetFactoryMgr()->LoadPanelLayout(name, "DlgFriendName.xml")) {
+    if (!GetFactoryMgr()->LoadPanelLayout(name, "DlgFriendName.xml") || !name->GetNameLabel()) {
         m_pList->GetRowsWindow()->DeleteChild(name);
         return;
     }
-    if (CHUDLabel* label = name->GetNameLabel()) {
-        label->SetCaption(SocialityList::Name(buddy));
-        if (colour)
-            label->SetColorStyle(colour);
-    }
+    // A row filled again in a colour that is missing shows the layout's.
+    m_pNameColour = name->GetNameLabel()->GetColorStyle();
+    CHUDLVItem* row = m_pList->InsertItem(rowId, 0, name, 0, charId);
+    if (!row)
+        return;
+    for (int32_t column = 1; column < kColumns; ++column)
+        m_pList->InsertItem(rowId, column, SocialityList::MakeCell(m_pList, column, u"", nullptr), 0, 0);
+    FillRow(row, buddy, value, colour);
+}
+
+bool PanelSocialityFriends::FillRow(CHUDLVItem* row, const BuddyInfoEntry& buddy, uint32_t value,
+                                    const HUDColorStyle* colour)
+{
+    auto* name = dynamic_cast<PanelFriendName*>(row->GetWindow());
+    CHUDLabel* label = name ? name->GetNameLabel() : nullptr;
+    if (!label)
+        return false;
+    SocialityList::NameInto(buddy, m_Text);
+    label->SetCaption(m_Text);
+    label->SetColorStyle(colour ? colour : m_pNameColour);
     name->SetSize(HUD_SIZE(m_pList->GetColumn(0).width, name->GetSize().height));
     name->SetVip(buddy);
-    if (!hasServer) {
-        m_pList->GetRowsWindow()->DeleteChild(name);
-        return;
-    }
-    const uint32_t charId = BuddyCharId(buddy);
     const uint32_t level = BuddyLevel(buddy);
-    m_pList->InsertItem(rowId, 0, name, 0, charId);
-    m_pList->InsertItem(rowId, 1, SocialityList::MakeCell(m_pList, 1, FriendsNumber(u"%d", level), colour, level), 0,
-                        level);
-    m_pList->InsertItem(rowId, 2,
-                        SocialityList::MakeCell(m_pList, 2, GetProfessionName(int32_t(buddy.nProfession)), colour),
-                        0, 0);
-    m_pList->InsertItem(rowId, 3, SocialityList::MakeCell(m_pList, 3, FriendsSex(buddy.nSex), colour), 0, 0);
-    m_pList->InsertItem(rowId, 4, SocialityList::MakeCell(m_pList, 4, FriendsLine(buddy.nLine), colour), 0, 0);
-    m_pList->InsertItem(rowId, 5, SocialityList::MakeCell(m_pList, 5, FriendsNumber(u"%d", value), colour, value), 0,
-                        value);
+    CHUDLVItem* cell = row->GetNextCell();
+    FormatW(m_Text, u"%d", level);
+    bool filled = SocialityList::RefillCell(m_pList, cell, m_Text, colour, level, level);
+    cell = cell ? cell->GetNextCell() : nullptr;
+    filled = filled && SocialityList::RefillCell(m_pList, cell, GetProfessionName(int32_t(buddy.nProfession)),
+                                                 colour, 0, 0);
+    cell = cell ? cell->GetNextCell() : nullptr;
+    filled = filled && SocialityList::RefillCell(m_pList, cell, FriendsSex(buddy.nSex), colour, 0, 0);
+    cell = cell ? cell->GetNextCell() : nullptr;
+    FormatW(m_Text, GetHUDString("IDS_DLG_SOCIALITY_LINE").c_str(), int32_t(buddy.nLine));
+    filled = filled && SocialityList::RefillCell(m_pList, cell, m_Text, colour, 0, 0);
+    cell = cell ? cell->GetNextCell() : nullptr;
+    FormatW(m_Text, u"%d", value);
+    filled = filled && SocialityList::RefillCell(m_pList, cell, m_Text, colour, value, value);
+    row->SetData(BuddyCharId(buddy));
+    return filled;
 }
 
 void PanelSocialityFriends::Rebuild()
@@ -210,7 +236,7 @@ void PanelSocialityFriends::Rebuild()
     if (!m_pList)
         return;
     const SocialityList::Scroll before = SocialityList::Note(m_pList);
-    m_pList->DeleteAllItems(true);
+    m_KeptRows.Begin(m_pList);
     if (g_pSocialitySpec) {
         int32_t line = 0;
         const bool hasServer = FriendsHaveServer(line);
@@ -221,6 +247,7 @@ void PanelSocialityFriends::Rebuild()
                                           AddRow(rowId++, buddy, relation.nValue, hasServer, line);
                                       });
     }
+    m_KeptRows.End();
     SocialityList::Resort(m_pList, 0);
     if (!m_RememberedName.empty())
         for (int32_t i = 0; i < m_pList->GetRowCount(); ++i) {

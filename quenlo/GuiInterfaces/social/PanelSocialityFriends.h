@@ -8,6 +8,7 @@
 #include <string>
 
 #include "HUDPanel.h"
+#include "SocialityList.h"
 
 class CHUDButton;
 class CHUDCheckBox;
@@ -54,6 +55,8 @@ public:
 private:
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
     void AddRow(int32_t rowId, const BuddyInfoEntry& buddy, uint32_t value, bool hasServer, int32_t line);
+    // The row's cells show the friend; false when a cell is missing.
+    bool FillRow(CHUDLVItem* row, const BuddyInfoEntry& buddy, uint32_t value, const HUDColorStyle* colour);
     void OnRowChosen();
     void RefreshValues();
     void RefreshLabels();
@@ -70,4 +73,10 @@ private:
     const HUDColorStyle* m_pOnline = nullptr;
     const HUDColorStyle* m_pOffline = nullptr;
     std::u16string m_RememberedName;
+    // Name, level, profession, sex, line and friend value.
+    static constexpr int32_t kColumns = 6;
+    SocialityList::KeptRows m_KeptRows;
+    const HUDColorStyle* m_pNameColour = nullptr;
+    // Room for the cell texts of a rebuild.
+    std::u16string m_Text;
 };

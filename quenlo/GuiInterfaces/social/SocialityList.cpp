@@ -4,9 +4,11 @@
 #include <cstring>
 
 #include "HUDCheckBox.h"
+#include "HUDLVItem.h"
 #include "HUDLabel.h"
 #include "HUDListView.h"
 #include "HUDStringTable.h"
+#include "KyvCodePage.h"
 #include "KyvFormat.h"
 #include "KyvText.h"
 #include "LoginProfiles.h"
@@ -66,6 +68,63 @@ CHUDLabel* SocialityList::MakeCell(CHUDListView* list, int32_t column, const std
     return label;
 }
 
+bool SocialityList::RefillCell(CHUDListView* list, CHUDLVItem* cell, const std::u16string& text,
+                               const HUDColorStyle* colour, uint32_t value, uint32_t data)
+{
+    auto* label = cell ? dynamic_cast<CHUDLabel*>(cell->GetWindow()) : nullptr;
+    if (!label)
+        return false;
+    label->SetCaption(text);
+    label->SetColorStyle(colour);
+    label->SetWindowData(value);
+    // As MakeCell sizes it: the column's width, one line of text high.
+    const int32_t width = list->GetColumn(cell->GetColumn()).width;
+    if (label->GetSize().width != width)
+        label->SetSize(HUD_SIZE(width, label->GetTextExtent().height));
+    cell->SetUserValue(0);
+    cell->SetData(data);
+    return true;
+}
+
+void SocialityList::KeptRows::Begin(CHUDListView* list)
+{
+    m_pList = list;
+    m_Taken.clear();
+    m_ByKey.clear();
+    if (!list)
+        return;
+    list->TakeAllRows(m_Taken);
+    for (CHUDLVItem* row : m_Taken)
+        m_ByKey.emplace_back(row->GetData(), row);
+    std::stable_sort(m_ByKey.begin(), m_ByKey.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+}
+
+CHUDLVItem* SocialityList::KeptRows::Take(uint32_t key)
+{
+    auto it = std::lower_bound(m_ByKey.begin(), m_ByKey.end(), key,
+                               [](const auto& entry, uint32_t wanted) { return entry.first < wanted; });
+    for (; it != m_ByKey.end() && it->first == key; ++it)
+        if (CHUDLVItem* row = it->second) {
+            it->second = nullptr;
+            return row;
+        }
+    return nullptr;
+}
+
+void SocialityList::KeptRows::End()
+{
+    if (!m_pList)
+        return;
+    for (const auto& [key, row] : m_ByKey)
+        if (row)
+            m_pList->DeleteTakenRow(row);
+    m_Taken.clear();
+    m_ByKey.clear();
+    m_pList->UpdateLayout();
+    m_pList = nullptr;
+}
+
 std::u16string SocialityList::Format(const char* key, int32_t a)
 {
     std::u16string text;
@@ -91,6 +150,12 @@ std::u16string SocialityList::Text(const char* field, size_t size)
 std::u16string SocialityList::Name(const BuddyInfoEntry& buddy)
 {
     return Text(buddy.szName, sizeof(buddy.szName));
+}
+
+void SocialityList::NameInto(const BuddyInfoEntry& buddy, std::u16string& out)
+{
+    out.clear();
+    KyvUtf8ToWide(buddy.szName, strnlen(buddy.szName, sizeof(buddy.szName)), out);
 }
 
 std::string SocialityList::NameA(const BuddyInfoEntry& buddy)

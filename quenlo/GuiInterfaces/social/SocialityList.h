@@ -8,10 +8,13 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 class CHUDCheckBox;
 class CHUDLabel;
 class CHUDListView;
+class CHUDLVItem;
 struct BuddyInfoEntry;
 struct HUDColorStyle;
 struct SocialRelation;
@@ -46,6 +49,30 @@ public:
     // integer as the label's own value.
     static CHUDLabel* MakeCell(CHUDListView* list, int32_t column, const std::u16string& text,
                                const HUDColorStyle* colour, uint32_t value = 0);
+    // A cell that MakeCell made, showing the text, colour and value now, with
+    // 'data' as the cell's word; false when its window is not a label.
+    static bool RefillCell(CHUDListView* list, CHUDLVItem* cell, const std::u16string& text,
+                           const HUDColorStyle* colour, uint32_t value, uint32_t data);
+
+    // The rows of a list kept through a rebuild, found again by the data
+    // word of their first cell (the character id): the rebuild takes every
+    // row out, takes back the row of each character it lists again (filled
+    // anew and put back in list order), and makes rows only for characters
+    // new to the list; the rows left over go at the end. A rebuild over the
+    // same characters makes nothing.
+    class KeptRows {
+    public:
+        void Begin(CHUDListView* list);
+        // The row that listed the key, once; null when none did.
+        CHUDLVItem* Take(uint32_t key);
+        // The rows not taken are deleted and the list laid out.
+        void End();
+
+    private:
+        CHUDListView* m_pList = nullptr;
+        std::vector<CHUDLVItem*> m_Taken;
+        std::vector<std::pair<uint32_t, CHUDLVItem*>> m_ByKey;
+    };
 
     // A string-table format with one or two integers.
     static std::u16string Format(const char* key, int32_t a);
@@ -54,6 +81,8 @@ public:
     // An 8-bit game text of a fixed-size field (UTF-8), cut at its end.
     static std::u16string Text(const char* field, size_t size);
     static std::u16string Name(const BuddyInfoEntry& buddy);
+    // The same into the caller's string, which keeps its room.
+    static void NameInto(const BuddyInfoEntry& buddy, std::u16string& out);
     static std::string NameA(const BuddyInfoEntry& buddy);
     static std::string ToUtf8(const std::u16string& text);
 
