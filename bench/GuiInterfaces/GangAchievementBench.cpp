@@ -91,9 +91,10 @@ public:
             challenge.nCheck1Count = 10;
             challenge.nRewardSilver = 500;
             GuildChallengeInfoEntry entry;
-            entry.dwValues = {0, id, 1700000000 + id};
-            entry.byValue1 = 1;
-            entry.byValue2 = 1;
+            entry.nChallengeId = id;
+            entry.nTime = 1700000000 + id;
+            entry.byCategory = 1;
+            entry.byState = 1;
             m_Spec.m_List.push_back(entry);
         }
         g_pDataTemplate = &m_Data;

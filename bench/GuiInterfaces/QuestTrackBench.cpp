@@ -100,8 +100,8 @@ public:
             quest.pQuestData = &data;
             quest.nClientFlag = 1;
             for (int goal = 0; goal < 3; ++goal) {
-                quest.stChecks[goal].dwValues[0] = 1;
-                quest.stChecks[goal].dwValues[2] = uint32_t(goal * 3);
+                quest.stChecks[goal].nGoalType = 1;
+                quest.stChecks[goal].nCount = uint32_t(goal * 3);
             }
             m_Missions.m_List.push_back(quest);
         }

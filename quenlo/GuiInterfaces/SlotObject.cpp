@@ -525,8 +525,7 @@ void CBuffSlotObject::InitBuff(const CBuffInfo* buff)
     m_bHasDuration = buff->IsTimed() != 0;
     m_RemainingAtStart = buff->GetRemainingTime();
     m_StartTime = GetHUDSystem()->GetTime();
-    // The stack count.
-    const int32_t stacks = int32_t(buff->dwValues[0]);
+    const int32_t stacks = buff->nStackCount;
     if (stacks < 2) {
         SetCountText(u"");
     } else {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "ItemDAO.h"
+#include "MallGoods.h"
 #include "TrumpSpec.h"
 
 using ItemImage = ITEM_INSTANCE;
@@ -106,14 +107,14 @@ struct SaleAgentView {
     int32_t Count() const { return RecordInt(record, 8); }
 };
 
-// The mall's and gold trade's goods record (1340 bytes, MallGoods): the
-// item template, the purchase limit and the current amount.
+// The mall's and gold trade's goods record (MallGoods): the item template,
+// the purchase limit and the current amount.
 struct GoodsView {
-    static constexpr size_t kSize = 1340;
+    static constexpr size_t kSize = sizeof(MallGoods);
     const void* record;
-    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 40)); }
-    int32_t Quantity() const { return RecordInt(record, 24); }
-    int32_t Count() const { return RecordInt(record, 172); }
+    uint32_t TemplateId() const { return uint32_t(RecordInt(record, offsetof(MallGoods, nTemplateId))); }
+    int32_t Quantity() const { return RecordInt(record, offsetof(MallGoods, nLimit)); }
+    int32_t Count() const { return RecordInt(record, offsetof(MallGoods, nCurAmount)); }
 };
 
 // A shortcut-bar function (304 bytes): its activity type, two numbers and

@@ -31,8 +31,8 @@ inline void FireGuideCheckPoints(uint32_t type, uint32_t a, uint32_t b)
         g_pGuideManage->FireCheckPoints(int32_t(type), a, b);
 }
 
-// The states of the player's quest's six steps (each step's first word: 0
-// not done, 1 done); false when the player has no such quest.
+// The states of the player's quest's six goals (0 not done, 1 done); false
+// when the player has no such quest.
 inline bool GetQuestStepStates(int32_t questId, int32_t (&states)[6])
 {
     const QuestEntry* quest = g_pMissionManage ? g_pMissionManage->GetQuest(uint32_t(questId)) : nullptr;
@@ -40,7 +40,7 @@ inline bool GetQuestStepStates(int32_t questId, int32_t (&states)[6])
         return false;
     static_assert(QuestEntry::kCheckCount == 6);
     for (size_t i = 0; i < 6; ++i)
-        states[i] = int32_t(quest->stChecks[i].dwValues[0]);
+        states[i] = int32_t(quest->stChecks[i].nGoalState);
     return true;
 }
 
@@ -51,6 +51,6 @@ inline bool GetCurrentMapScoreState(uint32_t contestValue, int32_t& state)
     const PvpContestEntry* score = g_pPVPContestDao ? g_pPVPContestDao->GetCurrentMapScore(contestValue) : nullptr;
     if (!score)
         return false;
-    state = int32_t(score->dwValues[PvpContestEntry::kValueState]);
+    state = int32_t(score->nState);
     return true;
 }

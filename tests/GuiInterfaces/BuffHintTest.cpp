@@ -84,8 +84,8 @@ protected:
         entry.byOperation = 1;
         entry.nBuffId = id;
         entry.nRemainTime = 30000;
-        entry.dwValues[0] = multiplier;
-        std::memcpy(&entry.dwValues[3], &a, sizeof(a));
+        entry.nStackCount = int32_t(multiplier);
+        entry.fEffectA = a;
         return entry;
     }
     static std::string TimerLine(int32_t seconds)

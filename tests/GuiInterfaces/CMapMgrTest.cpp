@@ -460,12 +460,12 @@ TEST_F(MapMgrTest, PvpPointsTakeTheIconOfTheirKindAndState)
         PvpContestEntry entry{};
         entry.nKey = id;
         std::strncpy(entry.szText, "Tower", sizeof(entry.szText) - 1);
-        entry.dwValues[PvpContestEntry::kValueMode] = kind;
-        entry.dwValues[PvpContestEntry::kValueState] = state;
-        entry.dwValues[2] = 1000; // ends at 1000 s
-        entry.dwValues[4] = key;
-        entry.dwValues[5] = std::bit_cast<uint32_t>(500.0f);
-        entry.dwValues[7] = std::bit_cast<uint32_t>(250.0f);
+        entry.nMode = kind;
+        entry.nState = state;
+        entry.nEndTime = 1000; // ends at 1000 s
+        entry.nMapKey = key;
+        entry.fPosition[0] = 500.0f;
+        entry.fPosition[2] = 250.0f;
         return entry;
     };
     m_Contests.m_Points[1] = point(1, 1, 3, kMapTestMeadowKey);

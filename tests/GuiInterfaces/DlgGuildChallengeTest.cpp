@@ -77,9 +77,10 @@ public:
     void Add(uint32_t id, uint8_t category, uint8_t state, uint32_t time = 0)
     {
         GuildChallengeInfoEntry entry;
-        entry.dwValues = {0, id, time};
-        entry.byValue1 = category;
-        entry.byValue2 = state;
+        entry.nChallengeId = id;
+        entry.nTime = time;
+        entry.byCategory = category;
+        entry.byState = state;
         m_List.push_back(entry);
     }
 };
@@ -332,9 +333,9 @@ TEST_F(DlgGuildChallengeTest, ARowLaysOutItsCheckpointsAndPrizes)
     std::strcpy(challenge.szCheck1Desc, "Funds ");
     m_Tables.AddChallenge(2, 10, 11);
     m_Spec.Add(1, 1, 0);
-    m_Spec.m_List.back().stSlots[0].nValue = 12345;
+    m_Spec.m_List.back().stCheckpoints[0].nValue = 12345;
     m_Spec.Add(2, 1, 1, 100);
-    m_Spec.m_List.back().stSlots[0] = {1, 0, 10};
+    m_Spec.m_List.back().stCheckpoints[0] = {1, 0, 10};
     m_pDlg->Show(true);
     m_pDlg->SelectType(11);
     const std::vector<PnlGangAchievementItem*>& rows = m_pDlg->GetViewPanel()->GetUsedItems();

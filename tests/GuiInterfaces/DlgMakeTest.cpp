@@ -566,7 +566,7 @@ TEST_F(DlgMakeTest, SkillAndHelp)
     m_Data.m_Spells[9001] = spell;
     m_Book.m_bHasSkill = true;
     m_Book.m_Skill.nSpellId = 9001;
-    m_Book.m_Skill.dwValues[0] = 120;
+    m_Book.m_Skill.nProficiency = 120;
     Notify(INLMSG_SPELL_BOOK);
     auto* bar = Control<CHUDProgressBar>("DlgMake_Material_PbrSkill");
     EXPECT_EQ(bar->GetProgress(), 120);

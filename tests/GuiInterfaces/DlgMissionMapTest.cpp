@@ -281,7 +281,7 @@ TEST_F(DlgMissionMapTest, APointShowsTheTooltipOfItsGoal)
     std::strcpy(data.szCheckDesc1, "Hunt");
     data.iCheckCount1 = 5;
     // Goal 0 counted, goal 1 without content.
-    quest.stChecks[0] = {{2, 0, 3, 0}};
+    quest.stChecks[0] = {2, 0, 3, 0};
     m_pDlg->ShowMap(kMissionMapTestMeadow);
     const std::vector<const MissionMapPoint*> points = PointsOf(101);
     ASSERT_EQ(points.size(), 2u);
@@ -292,13 +292,13 @@ TEST_F(DlgMissionMapTest, APointShowsTheTooltipOfItsGoal)
     EXPECT_EQ(points[1]->pCheck->GetTips(), nullptr);
 
     // The tracker's update gives the point the goal's new state.
-    quest.stChecks[0] = {{2, 0, 5, 1}};
+    quest.stChecks[0] = {2, 0, 5, 1};
     m_pDlg->UpdateQuestPoints(101);
     tips = dynamic_cast<CHUDRichTips*>(PointsOf(101)[0]->pCheck->GetTips());
     ASSERT_NE(tips, nullptr);
     EXPECT_EQ(tiplines::TipTexts(tips), (std::vector<std::string>{"Quest", "Hunt(5/5)[done]"}));
     // A goal that lost its content keeps no tooltip of its old state.
-    quest.stChecks[0] = {{0, 0, 0, 0}};
+    quest.stChecks[0] = {0, 0, 0, 0};
     m_pDlg->UpdateQuestPoints(101);
     EXPECT_EQ(PointsOf(101)[0]->pCheck->GetTips(), nullptr);
 }

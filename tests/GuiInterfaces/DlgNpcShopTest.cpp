@@ -101,12 +101,12 @@ protected:
             ShopGoodsRecord goods{};
             goods.stItem.nTemplateId = kNpcShopGoodsTemplate;
             goods.stItem.bySlot = uint8_t(i);
-            goods.stGoods.dwValues[0] = i;
-            goods.stGoods.dwValues[1] = kNpcShopGoodsTemplate;
-            goods.stGoods.dwValues[3] = units;
-            goods.stGoods.dwValues[5] = 3; // silver
-            goods.stGoods.dwValues[6] = price;
-            goods.stGoods.dwValues[20] = uint32_t(-1);
+            goods.stGoods.wGoodsIndex = uint16_t(i);
+            goods.stGoods.nTemplateId = kNpcShopGoodsTemplate;
+            goods.stGoods.nUnits = units;
+            goods.stGoods.stPrices[0].nKind = 3; // silver
+            goods.stGoods.stPrices[0].nAmount = int32_t(price);
+            goods.stGoods.nBindType = -1;
             m_Goods.AddGoodsRecord(goods);
         }
         m_Goods.SetGoodsCount(uint16_t(count));
@@ -251,16 +251,12 @@ TEST_F(DlgNpcShopTest, AFailingFirstConditionShowsItsMessageAndKeepsTheBoxClosed
 {
     OpenShop(3);
     // Goods 1: reputation 4 of at least 100; the player has 50.
-    Goods(1)->stGoods.dwValues[11] = 1;
-    Goods(1)->stGoods.dwValues[12] = 4;
-    Goods(1)->stGoods.dwValues[13] = 100;
+    Goods(1)->stGoods.stConditions[0] = {1, 4, 100};
     m_Renown.m_Entry.nRenownId = 4;
     m_Renown.m_Entry.nValue = 50;
     // Goods 2: only its third condition fails; the panel marks it, the box
     // (which checks the first) still opens.
-    Goods(2)->stGoods.dwValues[17] = 1;
-    Goods(2)->stGoods.dwValues[18] = 4;
-    Goods(2)->stGoods.dwValues[19] = 100;
+    Goods(2)->stGoods.stConditions[2] = {1, 4, 100};
     m_pShop->GetGoodsPanel()->Redraw();
     EXPECT_NE(m_pShop->GetGoodsPanel()->GetSlot(1)->GetObjectState() & 4, 0);
     EXPECT_NE(m_pShop->GetGoodsPanel()->GetSlot(2)->GetObjectState() & 4, 0);

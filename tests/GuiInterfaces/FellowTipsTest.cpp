@@ -437,8 +437,8 @@ TEST_F(FellowTipsTest, RefineStatesAndProducts)
     CFellowRefineHint idle;
     EXPECT_EQ(TipTexts(idle.BuildIdle()), std::vector<std::string>{"IDS_HINT_FELLOW_REFINE_0"});
     RefineProduct product;
-    product.dwValues[2] = 12;
-    product.dwValues[3] = 600;
+    product.nRefineId = 12;
+    product.nItemTemplateId = 600;
     product.dwProducts[1] = 5; // experience added by the first helpers
     product.dwGained[1] = 6;
     product.dwThird[1] = 40;
@@ -453,7 +453,7 @@ TEST_F(FellowTipsTest, RefineStatesAndProducts)
     auto* tip = tips::CreateRefineProductTip(&product);
     ASSERT_NE(tip, nullptr);
     CObjectBankMgr::GetInstance()->DestroyTips(tip);
-    product.dwValues[3] = 999;
+    product.nItemTemplateId = 999;
     EXPECT_EQ(tips::CreateRefineProductTip(&product), nullptr);
 }
 

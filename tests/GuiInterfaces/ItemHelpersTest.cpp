@@ -10,6 +10,7 @@
 #include "HUDSlot.h"
 #include "ItemHelpers.h"
 #include "ItemTestSupport.h"
+#include "ShopManage.h"
 #include "SlotObject.h"
 
 namespace {
@@ -438,14 +439,15 @@ TEST_F(ItemHelpersTest, GoodsRequirementsAreEachTestedOnce)
     // Only the third requirement of the record fails: the slot goes red.
     m_ItemData.AddItem(100);
     SetItemSlot(m_pSlot, &m_Items.Put(2, 0, 100));
-    int32_t goods[18] = {};
-    const int32_t requirements[9] = {1, 5, 10, 3, 0, 40, 3, 0, 41};
-    std::memcpy(reinterpret_cast<uint8_t*>(goods) + kGoodsRequirementOffset, requirements, sizeof(requirements));
-    UpdateSlotRequirementState(m_pSlot, goods);
+    ShopGoodsEntry goods;
+    goods.stConditions[0] = {1, 5, 10};
+    goods.stConditions[1] = {3, 0, 40};
+    goods.stConditions[2] = {3, 0, 41};
+    UpdateSlotRequirementState(m_pSlot, &goods);
     EXPECT_NE(m_pSlot->GetObjectState() & kSlotStateUnusable, 0);
     m_pSlot->RemoveObjectState(kSlotStateUnusable);
-    goods[16] = 40;
-    UpdateSlotRequirementState(m_pSlot, goods);
+    goods.stConditions[2].nValueB = 40;
+    UpdateSlotRequirementState(m_pSlot, &goods);
     EXPECT_EQ(m_pSlot->GetObjectState() & kSlotStateUnusable, 0);
 }
 

@@ -144,8 +144,8 @@ inline QuestEntry MakeQuestEntry(const QuestData* data, uint32_t state,
     quest.nState = state;
     quest.pQuestData = data;
     for (size_t i = 0; i < goals.size() && i < QuestEntry::kCheckCount; ++i) {
-        quest.stChecks[i].dwValues[2] = uint32_t(goals[i].first);
-        quest.stChecks[i].dwValues[3] = uint32_t(goals[i].second);
+        quest.stChecks[i].nCount = uint32_t(goals[i].first);
+        quest.stChecks[i].nGoalState = uint32_t(goals[i].second);
     }
     return quest;
 }

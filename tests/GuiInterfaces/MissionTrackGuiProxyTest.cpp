@@ -61,7 +61,7 @@ protected:
         questtest::SetText(data.szCheckDesc1, "Goal");
         m_Missions.m_List.push_back(MakeQuestEntry(&data, state, {{0, 0}}));
         QuestEntry& quest = m_Missions.m_List.back();
-        quest.stChecks[0].dwValues[0] = 1;
+        quest.stChecks[0].nGoalType = 1;
         quest.nClientFlag = 1;
         return quest;
     }
@@ -283,7 +283,7 @@ TEST_F(MissionTrackGuiProxyTest, TheGuideFindsATeleportButtonOnlyInsideTheTracke
     data.iCompleteQuestPathId = 505;
     data.isUseBee = 1;
     m_Missions.m_List.push_back(MakeQuestEntry(&data, 1, {{0, 1}}));
-    m_Missions.m_List.back().stChecks[0].dwValues[0] = 1;
+    m_Missions.m_List.back().stChecks[0].nGoalType = 1;
     m_Missions.m_List.back().nClientFlag = 1;
     Track(1203);
     const HUD_SIZE screen = GetHUDSystem()->GetScreenSize();
@@ -350,7 +350,7 @@ TEST_F(MissionTrackGuiProxyTest, SelectingAQuestChecksItsButtonAndFinishedQuests
     EXPECT_FALSE(tree->IsExpanded(tree->GetItem(0)));
     EXPECT_EQ(m_pTrack->GetExpandAllBox()->GetCheck(), 0);
     tree->ExpandItem(tree->GetItem(0));
-    second->stChecks[2].dwValues[0] = 9;
+    second->stChecks[2].nGoalType = 9;
     Track(102);
     EXPECT_TRUE(tree->IsExpanded(tree->GetItem(0)));
     EXPECT_EQ(m_pTrack->GetExpandAllBox()->GetCheck(), 1);

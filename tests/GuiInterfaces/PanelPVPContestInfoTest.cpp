@@ -65,7 +65,9 @@ public:
         PvpContestEntry point{};
         point.nKey = key;
         std::strncpy(point.szText, name, sizeof(point.szText) - 1);
-        point.dwValues = {mode, state, end, 0, 0, 0, 0, 0, 0, 0};
+        point.nMode = mode;
+        point.nState = state;
+        point.nEndTime = end;
         std::strncpy(point.szName, occupant, sizeof(point.szName) - 1);
         m_Points[area][key] = point;
     }

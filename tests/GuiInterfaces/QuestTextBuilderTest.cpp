@@ -199,12 +199,12 @@ TEST_F(QuestTextBuilderTest, EdgeCases)
     // With sequential goals, goal 3 waits for goal 2 (running or failed),
     // even when done itself.
     for (int32_t second : {0, 2}) {
-        entry.stChecks[1].dwValues[3] = uint32_t(second);
+        entry.stChecks[1].nGoalState = uint32_t(second);
         log.clear();
         WriteQuestGoals(log, entry);
         EXPECT_EQ(log.find("Third"), std::string::npos) << second;
     }
-    entry.stChecks[1].dwValues[3] = 1;
+    entry.stChecks[1].nGoalState = 1;
     log.clear();
     WriteQuestGoals(log, entry);
     EXPECT_NE(log.find("Third"), std::string::npos);
@@ -258,7 +258,7 @@ TEST_F(QuestTextBuilderTest, TrackerEntries)
     // The route: the first running goal with a place, else the hand-in.
     EXPECT_EQ(GetQuestRoutePathId(entry), 88);
     entry.nState = 0;
-    entry.stChecks[0].dwValues[3] = 0;
+    entry.stChecks[0].nGoalState = 0;
     EXPECT_EQ(GetQuestRoutePathId(entry), 41);
     // A running goal with a place offers the fly button.
     EXPECT_NE(MakeTrackGoalText(entry, 0).find("<RadioBtn rdat=0 id=\"41\" type=\"1\""), std::string::npos);
@@ -267,7 +267,7 @@ TEST_F(QuestTextBuilderTest, TrackerEntries)
     // Goal progress: counts for counted goals, the changed flag for real
     // states.
     QuestEntry previous = entry;
-    previous.stChecks[0].dwValues[2] = 9;
+    previous.stChecks[0].nCount = 9;
     EXPECT_TRUE(AnnounceGoalProgress(entry, reinterpret_cast<const uint8_t*>(&entry),
                                      reinterpret_cast<const uint8_t*>(&previous)));
     EXPECT_FALSE(AnnounceGoalProgress(entry, reinterpret_cast<const uint8_t*>(&entry),
@@ -333,10 +333,10 @@ TEST_F(QuestGoalTipsTest, AGoalTipShowsTheTitleAndTheGoalLine)
     // Goals {kind, -, count, state}: counted, counted and done, kind 1 (no
     // count shown) and failed, and a fourth without content.
     QuestEntry& quest = m_Missions.m_List.emplace_back(questtest::MakeQuestEntry(&data, 0));
-    quest.stChecks[0] = {{2, 0, 3, 0}};
-    quest.stChecks[1] = {{3, 0, 4, 1}};
-    quest.stChecks[2] = {{1, 0, 0, 2}};
-    quest.stChecks[3] = {{0, 0, 0, 0}};
+    quest.stChecks[0] = {2, 0, 3, 0};
+    quest.stChecks[1] = {3, 0, 4, 1};
+    quest.stChecks[2] = {1, 0, 0, 2};
+    quest.stChecks[3] = {0, 0, 0, 0};
     const struct {
         int32_t questId;
         int32_t goal;

@@ -152,9 +152,9 @@ TEST_F(RewardTipsTest, QuestObjectivesShowCountsAndStates)
     quest.nQuestId = 9;
     quest.pQuestData = &data;
     // {kind, -, current, state} of objectives 1, 2 and 6.
-    quest.stChecks[0] = {{2, 0, 3, 0}};
-    quest.stChecks[1] = {{1, 0, 2, 1}};
-    quest.stChecks[5] = {{3, 0, 0, 2}};
+    quest.stChecks[0] = {2, 0, 3, 0};
+    quest.stChecks[1] = {1, 0, 2, 1};
+    quest.stChecks[5] = {3, 0, 0, 2};
     m_Quests.m_Quests.push_back(quest);
     const struct {
         uint32_t questId;

@@ -159,7 +159,7 @@ public: // the case tables' lambdas change the fixture
 
         m_Shop.words[1] = kGoodsItemId;
         m_Shop.Bind(-1);
-        m_Mall.Word(MallGoodsHintView::kTemplateOffset, kGoodsItemId);
+        m_Mall.Word(offsetof(MallGoods, nTemplateId), kGoodsItemId);
     }
     void TearDown() override
     {
@@ -246,7 +246,7 @@ TEST_F(ShopGoodsHintTest, GoldenParagraphListOfShopGoods)
 
 TEST_F(ShopGoodsHintTest, GoldenParagraphListOfMallGoods)
 {
-    m_Mall.Word(MallGoodsHintView::kLifeTimeOffset, 86400 + 7200);
+    m_Mall.Word(offsetof(MallGoods, nLifeTime), 86400 + 7200);
     const std::vector<std::string> expected = {
         Line("Herb &lt;fresh&gt;", kNameColour, kHintFontTitle),
         LifeLine(86400 + 7200),
@@ -278,11 +278,11 @@ TEST_F(ShopGoodsHintTest, EdgeCases)
         {"mall lifetime of a day replaces the template's",
          [](ShopGoodsHintTest& t) {
              t.m_GoodsData.m_Items[kGoodsItemId].iLifeTime = 3600 * 3;
-             t.m_Mall.Word(MallGoodsHintView::kLifeTimeOffset, 86400);
+             t.m_Mall.Word(offsetof(MallGoods, nLifeTime), 86400);
          },
          true, {LifeLine(86400)}, {LifeLine(3600 * 3)}},
         {"mall lifetime counts unsigned",
-         [](ShopGoodsHintTest& t) { t.m_Mall.Word(MallGoodsHintView::kLifeTimeOffset, 0x80000000u); }, true,
+         [](ShopGoodsHintTest& t) { t.m_Mall.Word(offsetof(MallGoods, nLifeTime), 0x80000000u); }, true,
          {LifeLine(int64_t(0x80000000u))}, {}},
         {"shop bind -1 with a pick-up template binds on pick-up",
          [](ShopGoodsHintTest& t) { t.m_GoodsData.m_Items[kGoodsItemId].iBindType = 2; }, false,
@@ -369,7 +369,7 @@ TEST_F(ShopGoodsHintTest, EdgeCases)
 // the module's load step has bound the tooltip hooks.
 TEST_F(ShopGoodsHintTest, GoodsSlotObjectsShowTheMallGoodsTooltip)
 {
-    m_Mall.Word(MallGoodsHintView::kLifeTimeOffset, 86400);
+    m_Mall.Word(offsetof(MallGoods, nLifeTime), 86400);
     CSlotObject* slot = CreateGoodsSlotObject(m_Mall.bytes);
     ASSERT_NE(slot, nullptr);
     BindTipHooks();

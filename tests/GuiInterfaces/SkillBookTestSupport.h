@@ -83,7 +83,7 @@ public:
         SpellBookRecord record;
         record.nSpellId = spellId;
         record.nNodeId = uint32_t(node);
-        record.dwValues[0] = proficiency;
+        record.nProficiency = proficiency;
         m_Book[spellId] = record;
     }
 };

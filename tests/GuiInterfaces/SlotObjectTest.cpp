@@ -294,7 +294,7 @@ public:
     CFakeBuff(int32_t seconds, bool timed, uint32_t stacks) : CBuffInfo(BUFF_ENTRY()), m_Seconds(seconds), m_Timed(timed)
     {
         nBuffId = 42;
-        dwValues[0] = stacks;
+        nStackCount = int32_t(stacks);
     }
     int32_t GetRemainingTime() const override { return m_Seconds; }
     int32_t IsTimed() const override { return m_Timed ? 1 : 0; }

@@ -288,7 +288,7 @@ TEST_F(SpellTipsTest, CreatorsWriteTheirDocuments)
     SpellBookRecord entry;
     entry.nSpellId = 60;
     entry.nNodeId = 6100;
-    entry.dwValues[2] = 45;
+    entry.nDiggingTime = 45;
 
     EXPECT_EQ(tips::CreateSpellTip(nullptr, true, true), nullptr);
     EXPECT_EQ(tips::CreateSpellBookTip(nullptr, true, true), nullptr);

@@ -8,6 +8,9 @@
 #include "DataRecords.h"
 #include "DataTemplate.h"
 #include "GuildMemberMessages.h"
+#include "MissionManage.h"
+#include "NpcQuestMessages.h"
+#include "ActiveModel.h"
 #include "Npc.h"
 #include "NpcComponents.h"
 #include "ServerObjectMgr.h"
@@ -156,8 +159,8 @@ TEST_F(ShellHooksTest, AttacksOfTheOwnCompanionAndKind12NpcCountAsInvolvementTwo
 TEST_F(ShellHooksTest, AGuildBuildingShowsTheModelOfItsLevel)
 {
     OpenGameConnectionForTest();
-    // Building 40 of the guild, its id 12, at level 2 (words 0, 1 and 2).
-    Receive(GuildBuildingDataNotify::kId, {0, 40, 12, 2, 0, 0, 0, 0, 0}, 1);
+    // Building 40 of the guild, its id 12, at level 2 (words 0, 1 and 5).
+    Receive(GuildBuildingDataNotify::kId, {0, 40, 12, 7, 7, 3, 2, 0, 0}, 1);
     ASSERT_NE(g_pGangSpec->GetBuilding(40, 12), nullptr);
 
     NpcInfoEntry building{};
@@ -169,4 +172,42 @@ TEST_F(ShellHooksTest, AGuildBuildingShowsTheModelOfItsLevel)
     // Another building of the guild is not known: the template's model.
     building.nBuildingId = 13;
     EXPECT_EQ(look.GetBuildingModelId(building), 91u);
+}
+
+// An active model linked to a quest asks for the quest's goal states: the
+// fourth word of each goal record, not the goal's type in its first.
+TEST_F(ShellHooksTest, AQuestLinkedModelReadsTheGoalStatesOfTheServersQuestList)
+{
+    OpenGameConnectionForTest();
+    auto* buffer = new CPacketBuffer();
+    buffer->InitForSend(int32_t(PACKET_HEADER_SIZE + 256), QuestInfoMessage::kId, 0);
+    buffer->AppendU64(501);
+    buffer->AppendU32(0);
+    buffer->AppendU16(1);
+    for (uint32_t word : {0u, 31u, 0u, 0u, 0u, 0u, 0u})
+        buffer->AppendU32(word);
+    buffer->AppendU16(6);
+    // Goals: {type, target, count, state}; the first done, the second running.
+    for (uint32_t word : {5u, 77u, 3u, 1u, 2u, 78u, 1u, 0u})
+        buffer->AppendU32(word);
+    for (int i = 0; i < 16; ++i)
+        buffer->AppendU32(0);
+    buffer->AppendU32(0);
+    buffer->AppendU32(0); // the whole list
+    buffer->AppendU32(0);
+    buffer->AppendU16(0);
+    const uint16_t length = uint16_t(buffer->GetLength());
+    std::memcpy(buffer->GetData() + PACKET_HDR_SIZE, &length, 2);
+    buffer->Rewind();
+    buffer->Skip(PACKET_HEADER_SIZE);
+    GetSpecDispatcher()->GetSession()->GetIncomingQueue()->Push(buffer);
+    GetSpecDispatcher()->PumpPackets();
+    ASSERT_NE(g_pMissionManage->GetQuest(31), nullptr);
+
+    uint32_t done[ActiveModelSpecHooks::kQuestObjectives] = {9, 9, 9, 9, 9, 9};
+    ASSERT_TRUE(GetActiveModelSpecHooks().pGetQuestObjectives(31, done));
+    EXPECT_EQ(done[0], 1u);
+    EXPECT_EQ(done[1], 0u);
+    EXPECT_EQ(done[5], 0u);
+    EXPECT_FALSE(GetActiveModelSpecHooks().pGetQuestObjectives(32, done));
 }

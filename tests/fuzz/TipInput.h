@@ -255,13 +255,13 @@ inline bool FeedTipInput(TipWorld& world, const uint8_t* data, size_t size)
         alignas(4) uint8_t goods[ShopGoodsHintView::kSize];
         std::memcpy(goods, extension, sizeof(goods));
         if (pointAtItem)
-            std::memcpy(goods + 4, &kTipItemId, 4);
+            std::memcpy(goods + offsetof(ShopGoodsEntry, nTemplateId), &kTipItemId, 4);
         written = AppendItemRecordHintB(document, goods);
         break;
     }
     case 3:
         if (pointAtItem)
-            std::memcpy(record + MallGoodsHintView::kTemplateOffset, &kTipItemId, 4);
+            std::memcpy(record + offsetof(MallGoods, nTemplateId), &kTipItemId, 4);
         written = AppendItemRecordHintC(document, record);
         break;
     default:

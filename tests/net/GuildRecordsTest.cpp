@@ -90,15 +90,44 @@ TEST(GuildRecords, ClanRecordReadsEveryFieldByName)
     EXPECT_EQ(Codec::FieldText(clan.szUnplaced157), "motto");
 }
 
+// A challenge as the server sends it, every value its own, read back
+// through the entry's names.
+TEST(GuildRecords, ChallengeReadsEveryFieldByName)
+{
+    const auto challenge = ReadRecord<GuildChallengeInfoEntry>(Builder()
+                                                                   .u32(0xB0)       // a word no window reads
+                                                                   .u32(7001)       // challenge id
+                                                                   .u32(1700000000) // completion time
+                                                                   .u8(2)           // weekly
+                                                                   .u8(1)           // completed
+                                                                   .u16(2)
+                                                                   .u8(1)
+                                                                   .u8(0xC1)
+                                                                   .u32(30)
+                                                                   .u8(0)
+                                                                   .u8(0xC2)
+                                                                   .u32(4));
+    EXPECT_EQ(challenge.dwUnplaced0, 0xB0u);
+    EXPECT_EQ(challenge.nChallengeId, 7001u);
+    EXPECT_EQ(challenge.nTime, 1700000000u);
+    EXPECT_EQ(challenge.byCategory, 2);
+    EXPECT_EQ(challenge.byState, 1);
+    EXPECT_EQ(challenge.stCheckpoints[0].byValue1, 1);
+    EXPECT_EQ(challenge.stCheckpoints[0].nValue, 30u);
+    EXPECT_EQ(challenge.stCheckpoints[1].byValue1, 0);
+    EXPECT_EQ(challenge.stCheckpoints[1].nValue, 4u);
+    EXPECT_EQ(challenge.stCheckpoints[2].nValue, 0u);
+}
+
 TEST(GuildRecords, ChallengeWithNoSlotsEndsAfterItsCount)
 {
     const auto challenge = ReadRecord<GuildChallengeInfoEntry>(Builder().u32s(3, 1).u8(2).u8(3).u16(0));
-    EXPECT_EQ(challenge.byValue2, 3);
-    EXPECT_EQ(challenge.stSlots[0].nValue, 0u);
+    EXPECT_EQ(challenge.byState, 3);
+    EXPECT_EQ(challenge.stCheckpoints[0].nValue, 0u);
 
     const auto full = ReadRecord<GuildChallengeInfoEntry>(
         Builder().u32s(3).u8(0).u8(0).u16(4).u8(1).u8(2).u32(3).u8(4).u8(5).u32(6).u8(7).u8(8).u32(9).u8(1).u8(1).u32(12));
-    EXPECT_EQ(full.stSlots[3].nValue, 12u);
+    EXPECT_EQ(full.stCheckpoints[3].nValue, 12u);
 }
 
 TEST(GuildRecords, BattleInfoWithAnEmptyText)

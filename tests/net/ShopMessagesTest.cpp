@@ -62,7 +62,7 @@ TEST(ShopMessages, ReceivedMessagesDecode)
     EXPECT_EQ(shop->byShopType, 3);
     ASSERT_EQ(shop->aGoods.size(), 2u);
     EXPECT_EQ(shop->GetGoods(1).GetPosition(), 1);
-    EXPECT_EQ(shop->GetGoods(1).dwValues[20], 8u);
+    EXPECT_EQ(shop->GetGoods(1).nBindType, 8);
 
     auto response = DecodeAs<ShopServerResponse>(Builder().u8(1).u32(2));
     EXPECT_EQ(response->nValue, 2u);
@@ -87,6 +87,49 @@ TEST(ShopMessages, ReceivedMessagesDecode)
     EXPECT_EQ(DecodeAs<OptWorthLockPwdRes>(Builder().u32(3))->nResult, 3u);
 }
 
+// A goods entry as the server sends it, every word its own, read back
+// through the entry's names.
+TEST(ShopMessages, GoodsEntryReadsEveryFieldByName)
+{
+    Builder goods;
+    goods.u16(1).u8(0);
+    goods.u16(0x0102)      // goods index
+        .u16(0xB0)         // not interpreted
+        .u32(20001)        // item template
+        .u32(49)           // stock
+        .u32(5)            // units per purchase
+        .u32(0xB4)         // a word no reader places
+        .u32(3).u32(120).u32(0)      // price 0: silver
+        .u32(9).u32(2).u32(30001)    // price 1: two token items
+        .u32(1).u32(12).u32(400)     // condition 0: renown
+        .u32(2).u32(3).u32(1)        // condition 1: title
+        .u32(3).u32(0).u32(55)       // condition 2: tussle points
+        .u32(uint32_t(-1));          // bind type: the template's
+    auto shop = DecodeAs<ShopInventoryMessage>(goods);
+    ASSERT_EQ(shop->aGoods.size(), 1u);
+    const ShopGoodsEntry& entry = shop->GetGoods(0);
+    EXPECT_EQ(entry.wGoodsIndex, 0x0102);
+    EXPECT_EQ(entry.GetPosition(), 0x0102);
+    EXPECT_EQ(entry.wUnplaced, 0xB0);
+    EXPECT_EQ(entry.nTemplateId, 20001u);
+    EXPECT_EQ(entry.nStock, 49u);
+    EXPECT_EQ(entry.nUnits, 5u);
+    EXPECT_EQ(entry.dwUnplaced4, 0xB4u);
+    const uint32_t prices[2][3] = {{3, 120, 0}, {9, 2, 30001}};
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(entry.stPrices[i].nKind, prices[i][0]) << i;
+        EXPECT_EQ(entry.stPrices[i].nAmount, int32_t(prices[i][1])) << i;
+        EXPECT_EQ(entry.stPrices[i].nItemTemplateId, prices[i][2]) << i;
+    }
+    const int32_t conditions[3][3] = {{1, 12, 400}, {2, 3, 1}, {3, 0, 55}};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(entry.stConditions[i].nKind, uint32_t(conditions[i][0])) << i;
+        EXPECT_EQ(entry.stConditions[i].nValueA, conditions[i][1]) << i;
+        EXPECT_EQ(entry.stConditions[i].nValueB, conditions[i][2]) << i;
+    }
+    EXPECT_EQ(entry.nBindType, -1);
+}
+
 TEST(ShopMessages, InventoryCountBeyondThePayloadGivesZeroEntries)
 {
     Builder b;
@@ -97,8 +140,8 @@ TEST(ShopMessages, InventoryCountBeyondThePayloadGivesZeroEntries)
     ASSERT_EQ(shop.aGoods.size(), 1u);
     EXPECT_EQ(shop.GetGoods(0).GetPosition(), 3);
     for (size_t i = 1; i < 5; ++i) {
-        EXPECT_EQ(shop.GetGoods(i).dwValues[0], 0u);
-        EXPECT_EQ(shop.GetGoods(i).dwValues[20], 0u);
+        EXPECT_EQ(shop.GetGoods(i).GetPosition(), 0u);
+        EXPECT_EQ(shop.GetGoods(i).nBindType, 0);
     }
     // The partial entry is not read.
     EXPECT_EQ(shop.GetBuffer()->Remaining(), 40);

@@ -23,13 +23,27 @@ using wire::WriteRecord;
 
 TEST(SocialRecords, RecordsReadTheirFieldsInOrder)
 {
-    const auto chat = ReadRecord<ChatMessageEntry>(
-        Builder().u32(3).str("Ann").u64(0x0000000100000002ull).str("hello").str("").u32s(4, 9));
+    // A chat line, every value its own.
+    const auto chat = ReadRecord<ChatMessageEntry>(Builder()
+                                                       .u32(3)
+                                                       .str("Ann")
+                                                       .u64(0x0000000100000002ull)
+                                                       .str("hello")
+                                                       .str("<b>hi</b>")
+                                                       .u32(6)    // extra value
+                                                       .u32(100)  // post value
+                                                       .u32(7001) // title A
+                                                       .u32(7002) // title B
+    );
     EXPECT_EQ(chat.nChannel, 3u);
     EXPECT_EQ(chat.strSenderName, "Ann");
     EXPECT_EQ(chat.nSenderId, 0x0000000100000002ull);
     EXPECT_EQ(chat.strText1, "hello");
-    EXPECT_EQ(chat.dwValues[3], 9u);
+    EXPECT_EQ(chat.strText2, "<b>hi</b>");
+    EXPECT_EQ(chat.nExtraValue, 6u);
+    EXPECT_EQ(chat.nPostValue, 100u);
+    EXPECT_EQ(chat.nTitleA, 7001u);
+    EXPECT_EQ(chat.nTitleB, 7002u);
 
     const auto info = ReadRecord<ChatCharInfoEntry>(
         Builder().chars(36, "Ann").u32s(3).chars(36, "x").chars(37, "y").u32(1).u32(2));

@@ -181,15 +181,15 @@ TEST_F(ClientObjectsTest, ActiveModels)
 
     CQuestList quests;
     QuestEntry& matching = quests.m_Quests[12];
-    matching.stChecks[1].dwValues[0] = 1;
-    matching.stChecks[0].dwValues[3] = 1; // only the first word is the state
+    matching.stChecks[1].nGoalState = 1;
+    matching.stChecks[0].nGoalType = 1; // the goal's type is not its state
     QuestEntry& unmatched = quests.m_Quests[13];
-    unmatched.stChecks[0].dwValues[0] = 1;
-    unmatched.stChecks[1].dwValues[0] = 1;
+    unmatched.stChecks[0].nGoalState = 1;
+    unmatched.stChecks[1].nGoalState = 1;
     CContestScores scores;
     PvpContestEntry running{}, ended{};
-    running.dwValues[PvpContestEntry::kValueState] = 1;
-    ended.dwValues[PvpContestEntry::kValueState] = 2;
+    running.nState = 1;
+    ended.nState = 2;
     scores.m_Scores[7] = running;
     scores.m_Scores[8] = ended;
 

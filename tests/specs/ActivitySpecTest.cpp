@@ -496,6 +496,26 @@ TEST_F(ActivitySpecTest, AwardRequestsAndAwardDataAreRelayed)
         sent.push_back(uint8_t(payload.Bits(8)));
     EXPECT_EQ(sent, image);
     EXPECT_TRUE(payload.AtEnd());
+
+    // The same bytes read through the image's names.
+    AwardInfoImage named;
+    ASSERT_EQ(sent.size(), sizeof(named));
+    std::memcpy(&named, sent.data(), sizeof(named));
+    EXPECT_EQ(named.nTitleId, 1u);
+    EXPECT_EQ(named.nMoney, 2);
+    EXPECT_EQ(named.nMoneyType, 3);
+    EXPECT_EQ(named.nChooseCount[0], 4);
+    EXPECT_EQ(named.nChooseCount[1], 5);
+    EXPECT_EQ(named.stChoices[0][0].nItemKey, 0x1122334455667788ull);
+    EXPECT_EQ(named.stChoices[0][0].nItemId, 0xA1u);
+    EXPECT_EQ(named.stChoices[0][0].nCount, 0xA2);
+    EXPECT_EQ(named.stChoices[0][0].byBound, 0xA3);
+    EXPECT_EQ(named.stChoices[0][1].nItemKey, 9u);
+    EXPECT_EQ(named.stChoices[1][0].nItemKey, 0x99u);
+    EXPECT_EQ(named.stChoices[1][0].nItemId, 0xB1u);
+    EXPECT_EQ(named.stChoices[1][0].nCount, 0xB2);
+    EXPECT_EQ(named.stChoices[1][0].byBound, 0xB3);
+    EXPECT_STREQ(named.szName, "Gift");
 }
 
 // --- online reward --------------------------------------------------------------------------------------

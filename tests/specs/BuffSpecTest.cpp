@@ -10,6 +10,8 @@
 #include "ServerCommands.h"
 #include "SpecPointers.h"
 
+#include <bit>
+
 namespace {
 
 constexpr uint64_t kOtherId = 0x300;
@@ -88,7 +90,7 @@ TEST_F(BuffSpecTest, KnownBuffRefreshesAndRemovalsComeFirstToTheObject)
     EXPECT_EQ(m_Other.m_Battle, (std::vector<std::string>{"add 11", "update 11"}));
     ASSERT_EQ(Ids(kOtherId), std::vector<uint32_t>{11});
     EXPECT_EQ(g_pBuffSpec->FindBuff(kOtherId, 11)->nRemainTime, 9000);
-    EXPECT_EQ(g_pBuffSpec->FindBuff(kOtherId, 11)->dwValues[0], 2u);
+    EXPECT_EQ(g_pBuffSpec->FindBuff(kOtherId, 11)->nStackCount, 2);
 
     ClearNotices();
     BuffState(kOtherId, Entry(3, 99)); // not there: notified only
@@ -200,3 +202,31 @@ TEST_F(BuffSpecTest, ShortMessagesRecordNothingBuiltFromZeroes)
 }
 
 } // namespace
+
+// A buff as the server sends it, every value its own, read back through the
+// held buff's names.
+TEST_F(BuffSpecTest, HeldBuffReadsEveryFieldOfTheServersRecordByName)
+{
+    BuffStateEntry wire;
+    wire.byValue = 1;
+    const float effects[5] = {12.5f, -1.0f, 0.25f, 300.0f, 7.75f};
+    const uint32_t words[9] = {11, 30000, 3, 0xB5, std::bit_cast<uint32_t>(effects[0]),
+                               std::bit_cast<uint32_t>(effects[1]), std::bit_cast<uint32_t>(effects[2]),
+                               std::bit_cast<uint32_t>(effects[3]), std::bit_cast<uint32_t>(effects[4])};
+    for (size_t i = 0; i < 9; ++i)
+        wire.dwValues[i] = words[i];
+    BuffState(kOtherId, wire);
+    const BuffList* list = g_pBuffSpec->GetObjectBuffs(kOtherId);
+    ASSERT_TRUE(list && list->size() == 1);
+    const CBuffInfo& buff = list->front();
+    EXPECT_EQ(buff.byOperation, 1);
+    EXPECT_EQ(buff.nBuffId, 11u);
+    EXPECT_EQ(buff.nRemainTime, 30000);
+    EXPECT_EQ(buff.nStackCount, 3);
+    EXPECT_EQ(buff.dwUnplaced5, 0xB5u);
+    EXPECT_EQ(buff.fEffectValue, 12.5f);
+    EXPECT_EQ(buff.fEffectA, -1.0f);
+    EXPECT_EQ(buff.fEffectB, 0.25f);
+    EXPECT_EQ(buff.fEffectC, 300.0f);
+    EXPECT_EQ(buff.fEffectD, 7.75f);
+}

@@ -118,7 +118,9 @@ TEST_F(ClanTest, AChangedNoticeIsPostedAsAChatLine)
             EXPECT_EQ(line.nSenderId, 0u);
             EXPECT_EQ(line.strText1, "");
             EXPECT_EQ(line.strText2, Markup(c.text));
-            EXPECT_EQ(line.dwValues, (std::array<uint32_t, 4>{0, 100, 0, 0}));
+            EXPECT_EQ(line.nExtraValue, 0u);
+            EXPECT_EQ(line.nPostValue, 100u);
+            EXPECT_EQ(line.nTitleA + line.nTitleB, 0u);
         } else {
             EXPECT_EQ(Events(), (std::vector<std::string>{"547/1"}));
             EXPECT_TRUE(lines.empty());

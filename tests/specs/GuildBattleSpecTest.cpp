@@ -347,14 +347,16 @@ TEST_F(GuildBattleTest, ChallengesMergeByKeyInOrderOfArrival)
     EXPECT_EQ(CGuildChallengeSpec::KeyOf(list[1]), 7u);
     EXPECT_EQ(CGuildChallengeSpec::KeyOf(list[2]), 9u);
     // The known key took the new entry in its old place.
-    EXPECT_EQ(list[1].dwValues, (std::array<uint32_t, 3>{400, 7, 401}));
-    EXPECT_EQ(list[1].byValue1, uint8_t(400 & 0xFF));
-    EXPECT_EQ(list[1].stSlots[3].byValue1, 4);
-    EXPECT_EQ(list[1].stSlots[3].nValue, 24u);
+    EXPECT_EQ(list[1].dwUnplaced0, 400u);
+    EXPECT_EQ(list[1].nChallengeId, 7u);
+    EXPECT_EQ(list[1].nTime, 401u);
+    EXPECT_EQ(list[1].byCategory, uint8_t(400 & 0xFF));
+    EXPECT_EQ(list[1].stCheckpoints[3].byValue1, 4);
+    EXPECT_EQ(list[1].stCheckpoints[3].nValue, 24u);
     // Sub-records the message does not carry stay zero.
-    EXPECT_EQ(list[0].stSlots[0].nValue, 11u);
-    EXPECT_EQ(list[0].stSlots[1].byValue1, 0);
-    EXPECT_EQ(list[0].stSlots[1].nValue, 0u);
+    EXPECT_EQ(list[0].stCheckpoints[0].nValue, 11u);
+    EXPECT_EQ(list[0].stCheckpoints[1].byValue1, 0);
+    EXPECT_EQ(list[0].stCheckpoints[1].nValue, 0u);
 
     ReleaseAllDataObjects();
     EXPECT_EQ(Challenges().GetChallengeList().size(), 3u);

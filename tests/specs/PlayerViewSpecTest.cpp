@@ -9,6 +9,7 @@
 #include "ServerObjectMgr.h"
 #include "SpecPointers.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -147,6 +148,43 @@ TEST_F(PlayerViewTest, TheSameCharactersRecordMakesThePreviewModel)
             std::vector<TrumpInfoEntry>{}, std::vector<ItemEntry>{}, uint64_t(78), std::vector<PartnerInfoEntry>{},
             std::vector<ItemEntry>{});
     EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>{INLMSG_OBSERVER_RESPONSE});
+}
+
+// The observed character's value words as the server sends them, every
+// one its own, read back through their names.
+TEST_F(PlayerViewTest, ObservedValuesReadEveryFieldByName)
+{
+    ObserverCharInfoEntry info;
+    info.nObjectId = 77;
+    const float rates[6] = {0.01f, 0.02f, 0.03f, 0.05f, 0.04f, 0.06f};
+    info.dwValues1 = {900, 11, 12, 21, 22, 0, 0, 0, 0, 0, 0, 10, 20, 30, 40, 50, 60};
+    for (size_t i = 0; i < 6; ++i)
+        info.dwValues1[5 + i] = std::bit_cast<uint32_t>(rates[i]);
+    info.dwValues2 = {3, 45, 2, 7001, 7002};
+    info.dwValues3 = {301, 302, 303, 304, std::bit_cast<uint32_t>(1.25f)};
+    Receive(ObserverCharInfoPacket::kId, 0, uint64_t(0), info);
+    const ObserverCharInfoEntry& kept = g_pPlayerViewSpec->GetViewedCharInfo();
+
+    const ObservedCombatValues combat = ObservedCombatValues::From(kept);
+    EXPECT_EQ(combat.nTotalAttack, 900);
+    EXPECT_EQ(combat.nPhyAttack[0], 11);
+    EXPECT_EQ(combat.nPhyAttack[1], 12);
+    EXPECT_EQ(combat.nMagicAttack[0], 21);
+    EXPECT_EQ(combat.nMagicAttack[1], 22);
+    for (size_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(combat.fBaseRates[i], rates[i]) << i;
+        EXPECT_EQ(combat.nPoints[i], int32_t(10 * (i + 1))) << i;
+    }
+    const ObservedCharValues character = ObservedCharValues::From(kept);
+    EXPECT_EQ(character.nRace, 3);
+    EXPECT_EQ(character.nLevel, 45);
+    EXPECT_EQ(character.nSex, 2);
+    EXPECT_EQ(character.nGameVipTitleId, 7001u);
+    EXPECT_EQ(character.nPlatformVipTitleId, 7002u);
+    const ObservedDefenceValues defence = ObservedDefenceValues::From(kept);
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(defence.nDefences[i], int32_t(301 + i)) << i;
+    EXPECT_EQ(defence.fAttackSpeed, 1.25f);
 }
 
 TEST_F(PlayerViewTest, RequestSendsTheNameWithinItsBuffer)

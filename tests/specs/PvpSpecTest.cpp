@@ -3,6 +3,7 @@
 // and its teleport request).
 #include "ItemSpecTestSupport.h"
 
+#include <bit>
 #include <cstring>
 #include <string>
 
@@ -233,6 +234,43 @@ TEST_F(PvpSpecTest, ShortRevengeMessagesChangeNothing)
 
 // --- contest points ---------------------------------------------------------------
 
+// A contest point as the server sends it, every value its own, read back
+// through the point's names.
+TEST_F(PvpSpecTest, ContestPointReadsEveryFieldByName)
+{
+    Builder b;
+    b.u32(kMap).u32(9).u16(1);
+    b.u32(7).chars(32, "Watchtower");
+    b.u32(1)                                // mode
+        .u32(3)                             // state
+        .u32(0xB2)                          // a value no window reads
+        .u32(1000)                          // start, server seconds
+        .u32(1600)                          // end
+        .u32(4401)                          // model template
+        .u32(5)                             // map key
+        .u32(std::bit_cast<uint32_t>(12.5f)) // position
+        .u32(std::bit_cast<uint32_t>(-3.0f))
+        .u32(std::bit_cast<uint32_t>(800.0f));
+    b.chars(36, "Red camp");
+    b.u64(0);
+    ReceiveBytes(1276, b.bytes());
+    const PvpContestEntry* point = Contest().GetCurrentMapScore(7);
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(point->nKey, 7u);
+    EXPECT_STREQ(point->szText, "Watchtower");
+    EXPECT_EQ(point->nMode, 1u);
+    EXPECT_EQ(point->nState, PvpContestEntry::kStateContesting);
+    EXPECT_EQ(point->dwUnplaced2, 0xB2u);
+    EXPECT_EQ(point->nStartTime, 1000u);
+    EXPECT_EQ(point->nEndTime, 1600u);
+    EXPECT_EQ(point->nModelTemplateId, 4401u);
+    EXPECT_EQ(point->nMapKey, 5u);
+    EXPECT_EQ(point->fPosition[0], 12.5f);
+    EXPECT_EQ(point->fPosition[1], -3.0f);
+    EXPECT_EQ(point->fPosition[2], 800.0f);
+    EXPECT_STREQ(point->szName, "Red camp");
+}
+
 TEST_F(PvpSpecTest, TwoContestInfosForOneMapMerge)
 {
     ContestInfo(kMap, {{1, 0, "a"}, {2, 3, "b"}});
@@ -254,9 +292,9 @@ TEST_F(PvpSpecTest, TwoContestInfosForOneMapMerge)
         const PvpContestEntry* entry = Contest().GetCurrentMapScore(row.key);
         ASSERT_NE(entry, nullptr);
         EXPECT_EQ(entry->nKey, row.key);
-        EXPECT_EQ(entry->dwValues[PvpContestEntry::kValueMode], 2u);
-        EXPECT_EQ(entry->dwValues[PvpContestEntry::kValueState], row.state);
-        EXPECT_EQ(entry->dwValues[9], 5u);
+        EXPECT_EQ(entry->nMode, 2u);
+        EXPECT_EQ(entry->nState, row.state);
+        EXPECT_EQ(entry->nMapKey, 5u);
         EXPECT_STREQ(entry->szName, row.name);
         EXPECT_EQ(std::string(entry->szText), "pt" + std::to_string(row.key));
     }

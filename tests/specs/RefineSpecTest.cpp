@@ -141,6 +141,34 @@ TEST_F(RefineSpecTest, EmptyingAFurnaceDropsItsProduct)
     EXPECT_EQ(StateOf(6), 5u) << "and a state entry is made";
 }
 
+// A furnace's products as the server sends them, every value its own, read
+// back through the product's names.
+TEST_F(RefineSpecTest, ProductReadsEveryFieldByName)
+{
+    RefineProductEntry entry;
+    entry.dwValues = {0xB0, 9, 12, 600, 0xB4};
+    for (uint32_t i = 0; i < 6; ++i) {
+        entry.stLists[0].dwValues[i] = 10 + i;
+        entry.stLists[1].dwValues[i] = 20 + i;
+        entry.stLists[2].dwValues[i] = 30 + i;
+    }
+    entry.byValue = 1;
+    Products({entry});
+    const RefineProduct* product = Refine().FindRefineProduct(kOwner, 9);
+    ASSERT_NE(product, nullptr);
+    EXPECT_EQ(product->dwUnplaced0, 0xB0u);
+    EXPECT_EQ(product->nFurnaceKey, 9u);
+    EXPECT_EQ(product->nRefineId, 12u);
+    EXPECT_EQ(product->nItemTemplateId, 600u);
+    EXPECT_EQ(product->dwUnplaced4, 0xB4u);
+    for (uint32_t i = 0; i < 6; ++i) {
+        EXPECT_EQ(product->dwProducts[i], 10 + i);
+        EXPECT_EQ(product->dwGained[i], 20 + i);
+        EXPECT_EQ(product->dwThird[i], 30 + i);
+    }
+    EXPECT_EQ(product->byGained, 1);
+}
+
 TEST_F(RefineSpecTest, ProductsFinishOrEmptyTheirFurnaces)
 {
     Furnaces(0, {Furnace(1, 3, 10)});

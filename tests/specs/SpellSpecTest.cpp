@@ -125,6 +125,26 @@ TEST_F(SpellSpecTest, CooldownsAgeAndRunOut)
     EXPECT_EQ(g_pSpellSpec->GetCooldownRemaining(33), 0u);
 }
 
+// A spell of the book as the server sends it, every word its own, read back
+// through the record's names, from the whole book and from a change.
+TEST_F(SpellSpecTest, BookRecordReadsEveryFieldByName)
+{
+    Book({TalentEntry{{301, 30, 120, 0xB4, 45}}});
+    const auto check = [](const SpellBookRecord& record, uint32_t spell) {
+        EXPECT_EQ(record.nSpellId, spell);
+        EXPECT_EQ(record.nNodeId, 30u);
+        EXPECT_EQ(record.nProficiency, 120u);
+        EXPECT_EQ(record.dwUnplaced4, 0xB4u);
+        EXPECT_EQ(record.nDiggingTime, 45u);
+    };
+    ASSERT_EQ(g_pSpellSpec->GetSpellBook().count(301), 1u);
+    check(g_pSpellSpec->GetSpellBook().at(301), 301);
+
+    Receive(SpellBookChangeMessage::kId, 0, uint8_t(1), TalentEntry{{302, 30, 120, 0xB4, 45}}, uint64_t(0));
+    ASSERT_EQ(g_pSpellSpec->GetSpellBook().count(302), 1u);
+    check(g_pSpellSpec->GetSpellBook().at(302), 302);
+}
+
 TEST_F(SpellSpecTest, HostileHitsAfterQuietPeriods)
 {
     m_Tables.Spell(40).iEffectFlagTypeA = 1;
@@ -286,7 +306,7 @@ TEST_F(SpellSpecTest, SpellBookChangesAndLookUps)
             uint32_t(3), uint32_t(4));
     EXPECT_EQ(g_pSpellSpec->GetSpellBook().size(), 2u) << "201 overwritten, 555 has no template";
     EXPECT_EQ(g_pSpellSpec->GetSpellBook().at(201).nNodeId, 20u);
-    EXPECT_EQ(g_pSpellSpec->GetSpellBook().at(201).dwValues[0], 0u);
+    EXPECT_EQ(g_pSpellSpec->GetSpellBook().at(201).nProficiency, 0u);
     EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>{INLMSG_SPELL_BOOK});
 }
 

@@ -290,7 +290,7 @@ TEST_F(ShopSpecTest, ResponsesAndStockUpdates)
     Inventory(0, {Goods(3, 7001, 50, 1)});
     ClearNotices();
     Receive(ShopUpdateMessage::kId, 0, std::vector<ShopUpdateEntry>{{3, 49}, {8, 2}});
-    EXPECT_EQ(Shops().QueryShopGoods(3)->stGoods.dwValues[ShopGoodsRecord::kStockWord], 49u);
+    EXPECT_EQ(Shops().QueryShopGoods(3)->stGoods.nStock, 49u);
     notices = TakeNotices();
     ASSERT_EQ(notices.size(), 1u);
     auto update = notices[0].Payload();

@@ -338,7 +338,7 @@ void CKyvServerShell::CreateServerManagers()
             return false;
         static_assert(QuestEntry::kCheckCount == ActiveModelSpecHooks::kQuestObjectives);
         for (size_t k = 0; k < QuestEntry::kCheckCount; ++k)
-            done[k] = quest->stChecks[k].dwValues[0];
+            done[k] = quest->stChecks[k].nGoalState;
         return true;
     };
     modelHooks.pHasSpellNodeLevel = [](int32_t node, int32_t level) {
@@ -352,8 +352,8 @@ void CKyvServerShell::CreateServerManagers()
         const PvpContestEntry* entry = g_pPVPContestDao ? g_pPVPContestDao->GetCurrentMapScore(contestId) : nullptr;
         if (!entry)
             return false;
-        *state = int32_t(entry->dwValues[PvpContestEntry::kValueState]);
-        *mode = int32_t(entry->dwValues[PvpContestEntry::kValueMode]);
+        *state = int32_t(entry->nState);
+        *mode = int32_t(entry->nMode);
         return true;
     };
     SetActiveModelSpecHooks(modelHooks);
@@ -372,9 +372,9 @@ void CKyvServerShell::CreateServerManagers()
         const GuildBuildingEntry* entry = g_pGangSpec ? g_pGangSpec->GetBuilding(buildingType, buildingId) : nullptr;
         if (!entry)
             return false;
-        // The building's template id and its level, words 0 and 2.
-        key.nBuildingId = entry->dwValues[0];
-        key.iLevel = int32_t(entry->dwValues[2]);
+        const GangBuilding building = GangBuilding::From(*entry);
+        key.nBuildingId = building.nBuildingType;
+        key.iLevel = int32_t(building.nLevel);
         return true;
     });
     BindPlayerSpecHooks();

@@ -7,11 +7,43 @@
 #include "ActivityEntry.h"
 #include "DataObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
 // The player's counters of one instance, as the daily guide shows them.
+// The award record of INLMSG_AWARD_INFO (568 bytes): the natural layout of
+// the server's award, its 8-byte item keys on 8-byte boundaries.
+struct AwardItemImage {
+    uint64_t nItemKey;
+    uint32_t nItemId; // 0: an empty choice
+    int32_t nCount;
+    uint8_t byBound;
+};
+static_assert(offsetof(AwardItemImage, nItemId) == 8);
+static_assert(offsetof(AwardItemImage, nCount) == 12);
+static_assert(offsetof(AwardItemImage, byBound) == 16);
+static_assert(sizeof(AwardItemImage) == 24);
+
+struct AwardInfoImage {
+    static constexpr size_t kGroups = 2;
+    static constexpr size_t kChoices = 6;
+
+    uint32_t nTitleId;
+    int32_t nMoney;
+    int32_t nMoneyType;
+    int32_t nChooseCount[kGroups];
+    AwardItemImage stChoices[kGroups][kChoices];
+    char szName[256];
+};
+static_assert(offsetof(AwardInfoImage, nMoney) == 4);
+static_assert(offsetof(AwardInfoImage, nMoneyType) == 8);
+static_assert(offsetof(AwardInfoImage, nChooseCount) == 12);
+static_assert(offsetof(AwardInfoImage, stChoices) == 24);
+static_assert(offsetof(AwardInfoImage, szName) == 312);
+static_assert(sizeof(AwardInfoImage) == 568);
+
 struct InstanceCountEntry {
     uint32_t nInstanceId = 0;
     uint32_t nValue1 = 0;

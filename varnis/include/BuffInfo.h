@@ -2,6 +2,7 @@
 // keeps beside it (when it arrived, and the templates of the buff).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct BuffTemplate;
@@ -15,11 +16,28 @@ struct BUFF_ENTRY {
     uint32_t nBuffId = 0;
     // Milliseconds the buff still lasts, as the server counted them.
     int32_t nRemainTime = 0;
-    uint32_t dwValues[7] = {};
+    // How many times the buff is stacked; its description multiplies the
+    // effect value by it.
+    int32_t nStackCount = 0;
+    uint32_t dwUnplaced5 = 0;
+    // The live effect value and the live values of effects A to D.
+    float fEffectValue = 0.0f;
+    float fEffectA = 0.0f;
+    float fEffectB = 0.0f;
+    float fEffectC = 0.0f;
+    float fEffectD = 0.0f;
 
     BUFF_ENTRY() = default;
     explicit BUFF_ENTRY(const BuffStateEntry& wire);
 };
+
+static_assert(offsetof(BUFF_ENTRY, nBuffId) == 4);
+static_assert(offsetof(BUFF_ENTRY, nRemainTime) == 8);
+static_assert(offsetof(BUFF_ENTRY, nStackCount) == 12);
+static_assert(offsetof(BUFF_ENTRY, dwUnplaced5) == 16);
+static_assert(offsetof(BUFF_ENTRY, fEffectValue) == 20);
+static_assert(offsetof(BUFF_ENTRY, fEffectD) == 36);
+static_assert(sizeof(BUFF_ENTRY) == 40);
 
 class CBuffInfo : public BUFF_ENTRY {
 public:

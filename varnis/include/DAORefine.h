@@ -57,15 +57,27 @@ struct CRefineState : RefineStateData {
     uint32_t nTick = 0;
 };
 
+// The products of one furnace, in the server's order.
 struct RefineProduct {
-    uint32_t dwValues[5] = {}; // the second is the furnace key
+    uint32_t dwUnplaced0 = 0;
+    uint32_t nFurnaceKey = 0;
+    uint32_t nRefineId = 0;
+    uint32_t nItemTemplateId = 0;
+    uint32_t dwUnplaced4 = 0;
+    // Six amounts each: naza, experience, product items 1 to 4.
     uint32_t dwProducts[6] = {};
     uint32_t dwGained[6] = {};
     uint32_t dwThird[6] = {};
     uint8_t byGained = 0;
 
-    uint32_t GetFurnaceKey() const { return dwValues[1]; }
+    uint32_t GetFurnaceKey() const { return nFurnaceKey; }
 };
+static_assert(offsetof(RefineProduct, nFurnaceKey) == 4);
+static_assert(offsetof(RefineProduct, nRefineId) == 8);
+static_assert(offsetof(RefineProduct, nItemTemplateId) == 12);
+static_assert(offsetof(RefineProduct, dwProducts) == 20);
+static_assert(offsetof(RefineProduct, dwGained) == 44);
+static_assert(offsetof(RefineProduct, dwThird) == 68);
 
 struct RefineGainRecord {
     uint32_t nValue1 = 0;

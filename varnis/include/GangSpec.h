@@ -20,6 +20,34 @@
 
 class DataUpdateMessage;
 
+// One guild building as the guild keeps it: the eight words of its building
+// entry (GuildBuildingEntry), by name.
+struct GangBuilding {
+    // Building states.
+    enum : uint32_t { kDestroyed = 1, kNotBuilt = 2, kIntact = 3, kUnderConstruction = 4 };
+
+    uint32_t nBuildingType = 0; // the nBuildingId of its GuildBuildingLevel rows
+    uint32_t nBuildingId = 0;
+    uint32_t dwUnplaced2 = 0;
+    uint32_t nTestedLevel = 0;  // the level a science's iPreBuildingLevel tests
+    uint32_t nState = 0;
+    uint32_t nLevel = 0;        // the current level
+    uint32_t nBuildDegree = 0;
+    uint32_t nWear = 0;
+
+    static GangBuilding From(const GuildBuildingEntry& entry)
+    {
+        const auto& w = entry.dwValues;
+        return {w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7]};
+    }
+};
+static_assert(offsetof(GangBuilding, nBuildingId) == 4);
+static_assert(offsetof(GangBuilding, nTestedLevel) == 12);
+static_assert(offsetof(GangBuilding, nState) == 16);
+static_assert(offsetof(GangBuilding, nLevel) == 20);
+static_assert(offsetof(GangBuilding, nWear) == 28);
+static_assert(sizeof(GangBuilding) == sizeof(GuildBuildingEntry));
+
 class CGangSpec : public CDataObject {
 public:
     // The guild record as 32-bit words, for the masked updates.

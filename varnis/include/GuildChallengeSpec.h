@@ -20,7 +20,7 @@ public:
     virtual void ClearChallengeList() { m_Challenges.clear(); }
 
     // The key that identifies a challenge.
-    static uint32_t KeyOf(const GuildChallengeInfoEntry& entry) { return entry.dwValues[1]; }
+    static uint32_t KeyOf(const GuildChallengeInfoEntry& entry) { return entry.nChallengeId; }
 
 private:
     static std::span<const SpecRoute> Routes();

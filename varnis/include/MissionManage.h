@@ -14,10 +14,20 @@
 struct QuestData;
 struct QuestInfoEntry;
 
-// The progress of one quest check.
+// The progress of one quest goal (16 bytes).
 struct QuestCheckProgress {
-    uint32_t dwValues[4];
+    // Goal states.
+    enum : uint32_t { kGoalRunning = 0, kGoalDone = 1, kGoalFailed = 2 };
+
+    uint32_t nGoalType;  // iCheckType of the goal
+    uint32_t nTargetId;  // what the goal counts (an item template for item goals)
+    uint32_t nCount;     // how many are done so far
+    uint32_t nGoalState; // kGoalRunning, kGoalDone or kGoalFailed
 };
+static_assert(offsetof(QuestCheckProgress, nGoalType) == 0);
+static_assert(offsetof(QuestCheckProgress, nTargetId) == 4);
+static_assert(offsetof(QuestCheckProgress, nCount) == 8);
+static_assert(offsetof(QuestCheckProgress, nGoalState) == 12);
 
 // One quest of the list. The client module reads it by position: the first
 // 128 bytes are the quest record as the game server sends it, unchanged.

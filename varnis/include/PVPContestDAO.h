@@ -11,21 +11,33 @@
 #include <unordered_map>
 #include <vector>
 
-// A contest point of a map. The client reads the values by position: the
-// first is the point's mode (2: its models may be operated), the second its
-// state (0 to 4).
+// A contest point of a map (112 bytes).
 struct PvpContestEntry {
-    static constexpr size_t kValueMode = 0;
-    static constexpr size_t kValueState = 1;
+    // Point states.
+    enum : uint32_t { kStateUnable = 1, kStateUnoccupied = 2, kStateContesting = 3, kStateOccupied = 4 };
 
     uint32_t nKey;
-    char szText[32];
-    std::array<uint32_t, 10> dwValues;
-    char szName[36];
+    char szText[32];           // the point's name
+    uint32_t nMode;            // its kind, 0 to 2; 2: its models may be operated
+    uint32_t nState;           // 0 to 4
+    uint32_t dwUnplaced2;
+    uint32_t nStartTime;       // server seconds
+    uint32_t nEndTime;         // server seconds
+    uint32_t nModelTemplateId;
+    uint32_t nMapKey;
+    float fPosition[3];
+    char szName[36];           // the occupant
 };
 static_assert(sizeof(PvpContestEntry) == 112);
 static_assert(offsetof(PvpContestEntry, szText) == 4);
-static_assert(offsetof(PvpContestEntry, dwValues) == 36);
+static_assert(offsetof(PvpContestEntry, nMode) == 36);
+static_assert(offsetof(PvpContestEntry, nState) == 40);
+static_assert(offsetof(PvpContestEntry, dwUnplaced2) == 44);
+static_assert(offsetof(PvpContestEntry, nStartTime) == 48);
+static_assert(offsetof(PvpContestEntry, nEndTime) == 52);
+static_assert(offsetof(PvpContestEntry, nModelTemplateId) == 56);
+static_assert(offsetof(PvpContestEntry, nMapKey) == 60);
+static_assert(offsetof(PvpContestEntry, fPosition) == 64);
 static_assert(offsetof(PvpContestEntry, szName) == 76);
 
 struct PvpContestBaseEntry {

@@ -15,11 +15,8 @@
 
 // One goods record as the shop window reads it: an item record holding the
 // template id, the stack count and (in its slot byte) the goods index's low
-// byte, followed by the whole inventory record, whose third word is the
-// stock.
+// byte, followed by the whole inventory record.
 struct ShopGoodsRecord {
-    static constexpr size_t kStockWord = 2;
-
     ITEM_INSTANCE stItem{};
     ShopGoodsEntry stGoods;
 };

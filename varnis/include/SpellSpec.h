@@ -7,6 +7,7 @@
 
 #include "DataObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <unordered_map>
@@ -26,8 +27,15 @@ struct SpellCooldown {
 struct SpellBookRecord {
     uint32_t nSpellId = 0;
     uint32_t nNodeId = 0;
-    uint32_t dwValues[3] = {};
+    uint32_t nProficiency = 0;
+    uint32_t dwUnplaced4 = 0;
+    uint32_t nDiggingTime = 0; // of a gathering spell
 };
+static_assert(offsetof(SpellBookRecord, nNodeId) == 4);
+static_assert(offsetof(SpellBookRecord, nProficiency) == 8);
+static_assert(offsetof(SpellBookRecord, dwUnplaced4) == 12);
+static_assert(offsetof(SpellBookRecord, nDiggingTime) == 16);
+static_assert(sizeof(SpellBookRecord) == 20);
 
 // What a game object's battle side is handed for a cast or a chant.
 struct SpellCastInfo {

@@ -1,16 +1,20 @@
 // The buff record of the wire messages and the held buff built from it.
 #include "BuffInfo.h"
 
+#include <bit>
+
 #include "CharRecords.h"
 #include "DataRecordLayouts.h"
 #include "DataTemplate.h"
 #include "kyvwin.h"
 
 BUFF_ENTRY::BUFF_ENTRY(const BuffStateEntry& wire)
-    : byOperation(wire.byValue), nBuffId(wire.dwValues[0]), nRemainTime(int32_t(wire.dwValues[1]))
+    : byOperation(wire.byValue), nBuffId(wire.dwValues[0]), nRemainTime(int32_t(wire.dwValues[1])),
+      nStackCount(int32_t(wire.dwValues[2])), dwUnplaced5(wire.dwValues[3]),
+      fEffectValue(std::bit_cast<float>(wire.dwValues[4])), fEffectA(std::bit_cast<float>(wire.dwValues[5])),
+      fEffectB(std::bit_cast<float>(wire.dwValues[6])), fEffectC(std::bit_cast<float>(wire.dwValues[7])),
+      fEffectD(std::bit_cast<float>(wire.dwValues[8]))
 {
-    for (size_t i = 0; i < 7; ++i)
-        dwValues[i] = wire.dwValues[2 + i];
 }
 
 CBuffInfo::CBuffInfo(const BUFF_ENTRY& entry) : BUFF_ENTRY(entry)

@@ -32,31 +32,31 @@ constexpr uint32_t kInstanceInfoRefreshMs = 900'000;
 constexpr uint16_t kStateClosed = 2;
 enum : uint32_t { kOwnerPlayer = 0, kOwnerGuild = 1 };
 
-// The award record's memory image as the client reads it: the natural
-// layout of the record with its 8-byte aligned item ids, gaps zeroed.
-constexpr size_t kAwardImageSize = 568;
-constexpr size_t kAwardItemSize = 24;
-constexpr size_t kAwardItemsAt = 24;
-constexpr size_t kAwardTextAt = kAwardItemsAt + 12 * kAwardItemSize;
-static_assert(kAwardTextAt + 256 == kAwardImageSize);
-
-void PutItemImage(uint8_t* out, const AwardItemEntry& item)
+void PutItemImage(AwardItemImage& out, const AwardItemEntry& item)
 {
-    std::memcpy(out, &item.nItemId, 8);
-    std::memcpy(out + 8, &item.nValue1, 4);
-    std::memcpy(out + 12, &item.nValue2, 4);
-    out[16] = item.byValue;
+    out.nItemKey = item.nItemId;
+    out.nItemId = item.nValue1;
+    out.nCount = int32_t(item.nValue2);
+    out.byBound = item.byValue;
 }
 
-void MakeAwardImage(const AwardInfoEntry& award, uint8_t (&image)[kAwardImageSize])
+// The image as the client reads it, gaps zeroed.
+void MakeAwardImage(const AwardInfoEntry& award, uint8_t (&bytes)[sizeof(AwardInfoImage)])
 {
-    std::memset(image, 0, sizeof(image));
-    std::memcpy(image, award.dwValues.data(), 5 * sizeof(uint32_t));
-    for (size_t i = 0; i < 6; ++i) {
-        PutItemImage(image + kAwardItemsAt + i * kAwardItemSize, award.stItems1[i]);
-        PutItemImage(image + kAwardItemsAt + (6 + i) * kAwardItemSize, award.stItems2[i]);
+    AwardInfoImage image;
+    std::memset(&image, 0, sizeof(image));
+    image.nTitleId = award.dwValues[0];
+    image.nMoney = int32_t(award.dwValues[1]);
+    image.nMoneyType = int32_t(award.dwValues[2]);
+    image.nChooseCount[0] = int32_t(award.dwValues[3]);
+    image.nChooseCount[1] = int32_t(award.dwValues[4]);
+    for (size_t i = 0; i < AwardInfoImage::kChoices; ++i) {
+        PutItemImage(image.stChoices[0][i], award.stItems1[i]);
+        PutItemImage(image.stChoices[1][i], award.stItems2[i]);
     }
-    std::memcpy(image + kAwardTextAt, award.szText, sizeof(award.szText));
+    static_assert(sizeof(image.szName) == sizeof(award.szText));
+    std::memcpy(image.szName, award.szText, sizeof(image.szName));
+    std::memcpy(bytes, &image, sizeof(bytes));
 }
 
 int64_t ServerNowSeconds()
@@ -340,7 +340,7 @@ int CActivityDAO::OnAwardInfo(CPacketBuffer* buffer)
     AwardInfo message(buffer);
     if (!message.IsValid())
         return 1;
-    uint8_t image[kAwardImageSize];
+    uint8_t image[sizeof(AwardInfoImage)];
     MakeAwardImage(message.stAward, image);
     CClientNotify(INLMSG_AWARD_INFO).U32(message.nAwardId).Data(image, uint32_t(sizeof(image) * 8)).Send();
     return 1;

@@ -328,8 +328,10 @@ int CChatSpec::OnChatMessage(CPacketBuffer* buffer)
     const ChatMessageEntry& entry = message.entry;
     m_Lines.push_back(entry);
     uint8_t values[16];
-    for (int i = 0; i < 4; ++i)
-        StoreLE32(values + 4 * i, entry.dwValues[i]);
+    StoreLE32(values, entry.nExtraValue);
+    StoreLE32(values + 4, entry.nPostValue);
+    StoreLE32(values + 8, entry.nTitleA);
+    StoreLE32(values + 12, entry.nTitleB);
     CClientNotify(INLMSG_FULL_CHAT_MSG)
         .U32(entry.nChannel)
         .U32(uint32_t(entry.nSenderId))

@@ -140,7 +140,7 @@ void CClanSpec::CheckNotice(const ClanDataEntry& before, const ClanDataEntry& af
     ChatMessageEntry line;
     line.nChannel = kNoticeChannel;
     line.strText2 = BuildNoticeMarkup(std::string(newNotice));
-    line.dwValues = {0, kNoticeLineValue, 0, 0};
+    line.nPostValue = kNoticeLineValue;
     g_pChatSpec->PushMessage(line);
 }
 

@@ -272,8 +272,8 @@ void CDAORefine::SetFurnaceState(uint64_t charId, const RefineProduct& product, 
         RefineStateData record;
         record.dwValues[RefineStateData::kCharId] = uint32_t(charId);
         record.dwValues[RefineStateData::kFurnaceKey] = product.GetFurnaceKey();
-        record.dwValues[RefineStateData::kValue3] = product.dwValues[2];
-        record.dwValues[RefineStateData::kValue4] = product.dwValues[3];
+        record.dwValues[RefineStateData::kValue3] = product.nRefineId;
+        record.dwValues[RefineStateData::kValue4] = product.nItemTemplateId;
         entry = &m_States[charId].emplace_back(record);
     }
     entry->dwValues[RefineStateData::kState] = state;
@@ -285,7 +285,11 @@ int CDAORefine::OnProducts(CPacketBuffer* buffer)
     const uint64_t charId = message.nOwnerId;
     for (const RefineProductEntry& entry : message.vProducts) {
         RefineProduct product;
-        std::copy(entry.dwValues.begin(), entry.dwValues.end(), product.dwValues);
+        product.dwUnplaced0 = entry.dwValues[0];
+        product.nFurnaceKey = entry.dwValues[1];
+        product.nRefineId = entry.dwValues[2];
+        product.nItemTemplateId = entry.dwValues[3];
+        product.dwUnplaced4 = entry.dwValues[4];
         CopyList(product.dwProducts, entry.stLists[0].dwValues);
         CopyList(product.dwGained, entry.stLists[1].dwValues);
         CopyList(product.dwThird, entry.stLists[2].dwValues);

@@ -27,7 +27,7 @@ void SetRecord(QuestEntry& entry, const QuestInfoEntry& record)
     entry.nCircleQuestId = record.dwValues[6];
     for (size_t i = 0; i < QuestEntry::kCheckCount; ++i) {
         const IntQuad& check = record.stQuads[i];
-        entry.stChecks[i] = {{check.nValue1, check.nValue2, check.nValue3, check.nValue4}};
+        entry.stChecks[i] = {check.nValue1, check.nValue2, check.nValue3, check.nValue4};
     }
     entry.nValueD = record.nValue;
 }

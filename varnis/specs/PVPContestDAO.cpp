@@ -2,6 +2,7 @@
 #include "PVPContestDAO.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ActiveModel.h"
@@ -142,7 +143,15 @@ int CPVPContestDAO::OnContestInfo(CPacketBuffer* buffer)
         PvpContestEntry entry{};
         entry.nKey = wire.nValue;
         CopyText(entry.szText, wire.szText);
-        entry.dwValues = wire.dwValues;
+        entry.nMode = wire.dwValues[0];
+        entry.nState = wire.dwValues[1];
+        entry.dwUnplaced2 = wire.dwValues[2];
+        entry.nStartTime = wire.dwValues[3];
+        entry.nEndTime = wire.dwValues[4];
+        entry.nModelTemplateId = wire.dwValues[5];
+        entry.nMapKey = wire.dwValues[6];
+        for (size_t i = 0; i < 3; ++i)
+            entry.fPosition[i] = std::bit_cast<float>(wire.dwValues[7 + i]);
         CopyText(entry.szName, wire.szName);
         points[entry.nKey] = entry;
     }

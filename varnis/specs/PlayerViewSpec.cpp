@@ -1,6 +1,7 @@
 // The player view spec.
 #include "PlayerViewSpec.h"
 
+#include <bit>
 #include <cstring>
 
 #include "CharData.h"
@@ -117,20 +118,22 @@ void CPlayerViewSpec::CreateViewModel(uint32_t charId)
     data.nOpenTalismanSlots = info.nValue;
     PutText(data.szUnplaced54, info.szText1, 35);
     PutText(data.szGangName, info.szText2, 35);
-    // The attribute values in their record order: the attack, the physical
-    // and magic attack ranges, then six words the record leaves unnamed.
-    data.nAttack = info.dwValues1[0];
-    data.nPhyAttackMin = info.dwValues1[1];
-    data.nPhyAttackMax = info.dwValues1[2];
-    data.nMgcAttackMin = info.dwValues1[3];
-    data.nMgcAttackMax = info.dwValues1[4];
-    static constexpr size_t kRateWords[] = {5, 4, 1, 0, 3, 2}; // into words 290 to 295
+    const ObservedCombatValues combat = ObservedCombatValues::From(info);
+    const ObservedCharValues character = ObservedCharValues::From(info);
+    data.nAttack = uint32_t(combat.nTotalAttack);
+    data.nPhyAttackMin = uint32_t(combat.nPhyAttack[0]);
+    data.nPhyAttackMax = uint32_t(combat.nPhyAttack[1]);
+    data.nMgcAttackMin = uint32_t(combat.nMagicAttack[0]);
+    data.nMgcAttackMax = uint32_t(combat.nMagicAttack[1]);
+    // The six base rates, which the character record keeps among words it
+    // leaves unnamed (290 to 295).
+    static constexpr size_t kRateWords[] = {5, 4, 1, 0, 3, 2};
     for (size_t i = 0; i < std::size(kRateWords); ++i)
-        data.dwUnplaced290[kRateWords[i]] = info.dwValues1[5 + i];
+        data.dwUnplaced290[kRateWords[i]] = std::bit_cast<uint32_t>(combat.fBaseRates[i]);
     PutText(data.szName, info.szText3, 63);
-    data.nRace = info.dwValues2[0];
-    data.nLevel = info.dwValues2[1];
-    data.nSex = info.dwValues2[2];
+    data.nRace = uint32_t(character.nRace);
+    data.nLevel = uint32_t(character.nLevel);
+    data.nSex = uint32_t(character.nSex);
     data.stLook = info.stBlockC;
 
     CGuiModelSlots* slots = GetGuiModelSlots();

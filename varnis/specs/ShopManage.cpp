@@ -96,15 +96,15 @@ bool IShop::UpdateStock(uint16_t goodsIndex, uint32_t stock)
     auto it = m_Goods.find(goodsIndex);
     if (it == m_Goods.end())
         return false;
-    it->second.stGoods.dwValues[ShopGoodsRecord::kStockWord] = stock;
+    it->second.stGoods.nStock = stock;
     return true;
 }
 
 bool CShop::AddInventoryRecord(const ShopGoodsEntry& record)
 {
     ShopGoodsRecord goods;
-    goods.stItem.nTemplateId = record.dwValues[1];
-    goods.stItem.nStackCount = record.dwValues[3];
+    goods.stItem.nTemplateId = record.nTemplateId;
+    goods.stItem.nStackCount = record.nUnits;
     goods.stItem.bySlot = uint8_t(record.GetPosition());
     goods.stGoods = record;
     // After a whole inventory this is the index of the last record: the

@@ -25,6 +25,18 @@
 
 namespace {
 
+// A spell of the book from the five words the spell book messages carry.
+SpellBookRecord BookRecord(const TalentEntry& wire)
+{
+    SpellBookRecord record;
+    record.nSpellId = wire.dwValues[0];
+    record.nNodeId = wire.dwValues[1];
+    record.nProficiency = wire.dwValues[2];
+    record.dwUnplaced4 = wire.dwValues[3];
+    record.nDiggingTime = wire.dwValues[4];
+    return record;
+}
+
 // Outcomes of SpellActionNotify.
 enum : uint8_t {
     kActionCast = 0,
@@ -429,11 +441,7 @@ int CSpellSpec::OnSpellBook(CPacketBuffer* buffer)
     CharSpellBookMessage message(buffer);
     m_SpellBook.clear();
     for (const TalentEntry& entry : message.vSpells) {
-        SpellBookRecord record;
-        record.nSpellId = entry.dwValues[0];
-        record.nNodeId = entry.dwValues[1];
-        for (size_t i = 0; i < 3; ++i)
-            record.dwValues[i] = entry.dwValues[2 + i];
+        const SpellBookRecord record = BookRecord(entry);
         m_SpellBook[record.nSpellId] = record;
     }
     CSpecDispatcher::NotifyClient(INLMSG_SPELL_BOOK);
@@ -443,11 +451,7 @@ int CSpellSpec::OnSpellBook(CPacketBuffer* buffer)
 int CSpellSpec::OnSpellBookChange(CPacketBuffer* buffer)
 {
     SpellBookChangeMessage message(buffer);
-    SpellBookRecord record;
-    record.nSpellId = message.stSpell.dwValues[0];
-    record.nNodeId = message.stSpell.dwValues[1];
-    for (size_t i = 0; i < 3; ++i)
-        record.dwValues[i] = message.stSpell.dwValues[2 + i];
+    const SpellBookRecord record = BookRecord(message.stSpell);
     if (message.byChange >= 1 && message.byChange <= 3) {
         m_SpellBook[record.nSpellId] = record;
     } else if (message.byChange == kBookForgetNode) {

@@ -843,10 +843,10 @@ uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
         line.nSenderId = int32_t(uint32_t(entry->nSenderId));
         line.strTarget = entry->strText1;
         line.strContent = entry->strText2;
-        line.nExtra = int32_t(entry->dwValues[0]);
-        line.nPost = int32_t(entry->dwValues[1]);
-        line.nTitleA = int32_t(entry->dwValues[2]);
-        line.nTitleB = int32_t(entry->dwValues[3]);
+        line.nExtra = int32_t(entry->nExtraValue);
+        line.nPost = int32_t(entry->nPostValue);
+        line.nTitleA = int32_t(entry->nTitleA);
+        line.nTitleB = int32_t(entry->nTitleB);
         // A line from the chat server is other people's markup: only what
         // the rich edit box makes stays, the header is ours.
         FilterPeerContent(line.strContent);

@@ -174,7 +174,7 @@ void PnlGangAchievementItem::Fill(const GuildChallengeTemplate& challenge, const
             bar->Show(false);
             continue;
         }
-        const SlotValueEntry& progress = entry.stSlots[k];
+        const SlotValueEntry& progress = entry.stCheckpoints[k];
         const int32_t current = int32_t(progress.nValue);
         const std::u16string desc = ItemText(descs[k], sizeof(challenge.szCheck1Desc));
         MoveTo(box, y);

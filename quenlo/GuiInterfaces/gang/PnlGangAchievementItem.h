@@ -21,10 +21,10 @@ struct GuildChallengeTemplate;
 // The fields of a challenge entry the gang achievement windows read.
 namespace gang_challenge {
 enum : uint8_t { kStateCompleted = 1, kStateLeftOut = 2 };
-inline uint32_t ChallengeId(const GuildChallengeInfoEntry& e) { return e.dwValues[1]; }
-inline uint32_t CompletionTime(const GuildChallengeInfoEntry& e) { return e.dwValues[2]; }
-inline uint8_t Category(const GuildChallengeInfoEntry& e) { return e.byValue1; }
-inline uint8_t State(const GuildChallengeInfoEntry& e) { return e.byValue2; }
+inline uint32_t ChallengeId(const GuildChallengeInfoEntry& e) { return e.nChallengeId; }
+inline uint32_t CompletionTime(const GuildChallengeInfoEntry& e) { return e.nTime; }
+inline uint8_t Category(const GuildChallengeInfoEntry& e) { return e.byCategory; }
+inline uint8_t State(const GuildChallengeInfoEntry& e) { return e.byState; }
 // The template of a challenge, or null.
 const GuildChallengeTemplate* FindTemplate(const GuildChallengeInfoEntry& e);
 } // namespace gang_challenge

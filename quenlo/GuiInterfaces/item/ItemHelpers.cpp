@@ -27,6 +27,7 @@
 #include "PnlStarLevelInherit.h"
 #include "ReputationSpec.h"
 #include "ServerObjectMgr.h"
+#include "ShopManage.h"
 #include "ShellMessages.h"
 #include "SlotObject.h"
 #include "SpecPointers.h"
@@ -730,13 +731,12 @@ int32_t CheckGoodsRequirement(const GoodsRequirement& requirement)
     }
 }
 
-void UpdateSlotRequirementState(CHUDSlot* slot, const void* goods)
+void UpdateSlotRequirementState(CHUDSlot* slot, const ShopGoodsEntry* goods)
 {
     if (!slot || !goods)
         return;
-    for (size_t i = 0; i < kGoodsRequirementCount; ++i) {
-        const size_t at = kGoodsRequirementOffset + i * 12;
-        const GoodsRequirement requirement{RecordInt(goods, at), RecordInt(goods, at + 4), RecordInt(goods, at + 8)};
+    for (const ShopGoodsCondition& condition : goods->stConditions) {
+        const GoodsRequirement requirement{int32_t(condition.nKind), condition.nValueA, condition.nValueB};
         if (CheckGoodsRequirement(requirement) != 0) {
             slot->AddObjectState(kSlotStateUnusable);
             return;

@@ -15,6 +15,7 @@ struct ItemTemplate;
 struct EquipAttrTemplate;
 struct SuiteTemplate;
 struct QuestRewardInfo;
+struct ShopGoodsEntry;
 
 // Item containers of the item spec.
 constexpr uint32_t kItemContainerEquip = 1;
@@ -98,9 +99,5 @@ struct GoodsRequirement {
     int32_t nValue = 0;
 };
 int32_t CheckGoodsRequirement(const GoodsRequirement& requirement);
-// The goods record that follows the item entry of a shop goods entry: its
-// three requirements start at byte 32 (after two words and the two cost
-// entries).
-constexpr size_t kGoodsRequirementOffset = 32;
-constexpr size_t kGoodsRequirementCount = 3;
-void UpdateSlotRequirementState(CHUDSlot* slot, const void* goods);
+// Marks the slot unusable when one of the goods' purchase conditions fails.
+void UpdateSlotRequirementState(CHUDSlot* slot, const ShopGoodsEntry* goods);

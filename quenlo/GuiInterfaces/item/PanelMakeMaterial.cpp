@@ -559,8 +559,7 @@ void PanelMakeMaterial::ShowSkill()
     m_pSlotSkill->SetObject(CreateSkillSlotObject(skill->nSpellId, spell ? uint32_t(spell->iSpellLevel) : 0));
     if (!spell)
         return;
-    // The book record: spell id, node, then the proficiency.
-    const int32_t proficiency = int32_t(skill->dwValues[0]);
+    const int32_t proficiency = int32_t(skill->nProficiency);
     const int32_t maximum = int32_t(spell->fExtraValue3);
     m_pPbrSkill->SetProgressRange(0, maximum, 1);
     m_pPbrSkill->SetProgress(proficiency);

@@ -39,13 +39,6 @@ constexpr uint32_t kMarkBigMapOnlyNpcKind = 0x8000;
 
 // Words of the character data: the spouse's character id and name (64
 // bytes of UTF-8 at byte 288).
-
-// A PvP contest point's values after its mode and state, in our reading:
-// end time, model template, map key and the position's three floats.
-constexpr size_t kPvpValueEndTime = 2;
-constexpr size_t kPvpValueModel = 3;
-constexpr size_t kPvpValueMapKey = 4;
-constexpr size_t kPvpValuePosition = 5;
 // The icon of a point by kind (row) and state (column); -1 keeps the
 // kind's own picture.
 constexpr int32_t kPvpIcons[3][5] = {
@@ -650,11 +643,9 @@ void CMapMgr::PlacePvpPoints(EMap map, bool both)
     const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
     for (const auto& item : *points) {
         const PvpContestEntry& point = item.second;
-        const uint32_t kind = point.dwValues[PvpContestEntry::kValueMode];
-        const uint32_t state = point.dwValues[PvpContestEntry::kValueState];
-        const LTVector position(MarkFloat(point.dwValues[kPvpValuePosition]),
-                                MarkFloat(point.dwValues[kPvpValuePosition + 1]),
-                                MarkFloat(point.dwValues[kPvpValuePosition + 2]));
+        const uint32_t kind = point.nMode;
+        const uint32_t state = point.nState;
+        const LTVector position(point.fPosition[0], point.fPosition[1], point.fPosition[2]);
         MapMarkEntry& entry = FindOrAddEntry(m_PvpEntries, point.nKey, 0);
         const HUD_POSITION at = PointOn(EMap::Mini, position);
         const HUD_POSITION display = DisplayOn(EMap::Mini, position);
@@ -665,7 +656,7 @@ void CMapMgr::PlacePvpPoints(EMap map, bool both)
         FormatW(line, GetHUDString("IDS_DLG_BIGMAP_FMT_POS").c_str(), display.x, display.y);
         text.AppendWideString(line, kPvpTipPositionColour, kHUDDefaultStyleId);
         markup += text.TakeParagraph();
-        if (const ModelTemplate* model = g_pDataTemplate ? g_pDataTemplate->GetModelTemplate(point.dwValues[kPvpValueModel])
+        if (const ModelTemplate* model = g_pDataTemplate ? g_pDataTemplate->GetModelTemplate(point.nModelTemplateId)
                                                          : nullptr) {
             text.AppendString(std::string(model->szName, strnlen(model->szName, sizeof(model->szName))).c_str(), GetHUDRes()->GetColor(1260), kHUDDefaultStyleId);
             markup += text.TakeParagraph();
@@ -683,7 +674,7 @@ void CMapMgr::PlacePvpPoints(EMap map, bool both)
                           GetHUDRes()->GetColor(1263), kHUDDefaultStyleId);
         markup += text.TakeParagraph();
         if (kind == 1 && state == 3) {
-            const int64_t left = int64_t(int32_t(point.dwValues[kPvpValueEndTime])) - now;
+            const int64_t left = int64_t(int32_t(point.nEndTime)) - now;
             text.AppendTimer(int32_t(left), GetHUDRes()->GetColor(1264),
                              MarkUtf8(GetHUDString("IDSHUD_CONTEST_REMAINTIME")).c_str(),
                              MarkUtf8(GetHUDString("IDS_NONE")).c_str(), kHUDDefaultStyleId, -1, 2);
@@ -697,7 +688,7 @@ void CMapMgr::PlacePvpPoints(EMap map, bool both)
             tips->SetContent(markup);
         }
         const int32_t icon = kind <= 2 && state <= 4 ? kPvpIcons[kind][state] : -1;
-        const uint32_t mapId = MapIdOfKey(point.dwValues[kPvpValueMapKey]);
+        const uint32_t mapId = MapIdOfKey(point.nMapKey);
         for (EMap side : {EMap::Mini, EMap::Big}) {
             if (!both && side != map)
                 continue;

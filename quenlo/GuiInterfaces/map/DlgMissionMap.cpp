@@ -32,8 +32,6 @@ constexpr int32_t kMissionMapEventClick = 107;
 constexpr int32_t kMissionMapEventCheck = 109;
 constexpr int32_t kMissionMapKeyEscape = 27;
 constexpr int32_t kMissionMapAlign = 0x12;
-// The goal record's state word: 1 when the goal is done.
-constexpr size_t kMissionMapGoalState = 3;
 constexpr uint32_t kMissionMapQuestCompletable = 1;
 
 const MapData* MissionMapRecord(uint32_t mapId)
@@ -343,7 +341,7 @@ int32_t DlgMissionMap::PointStyleOf(const MissionMapPoint& point)
         return kPointCompleteStyle;
     const QuestEntry* quest = MissionMapQuest(point.nQuestId);
     if (quest && point.nGoal >= 0 && point.nGoal < kGoalCount &&
-        quest->stChecks[point.nGoal].dwValues[kMissionMapGoalState] == 1)
+        quest->stChecks[point.nGoal].nGoalState == QuestCheckProgress::kGoalDone)
         return kPointDoneStyle;
     return kPointStyle;
 }

@@ -37,11 +37,6 @@ constexpr uint32_t kPvpPageEvents[] = {INLMSG_GS2C_PVP_CONTEST_BASE_INFO_NOTIFY,
 constexpr size_t kPvpAreaStartTime = 0;
 constexpr size_t kPvpAreaState = 1;
 constexpr size_t kPvpAreaCamp = 2;
-// Point record values: mode, state, end time.
-constexpr size_t kPvpPointMode = PvpContestEntry::kValueMode;
-constexpr size_t kPvpPointState = PvpContestEntry::kValueState;
-constexpr size_t kPvpPointEndTime = 2;
-constexpr uint32_t kPvpPointContesting = 3;
 const HUD_RECT kPvpCellRect(0, 0, 40, 34);
 
 template <size_t N>
@@ -238,7 +233,7 @@ void PanelPVPContestInfo::BuildPointList(int32_t areaId)
     CHUDContainer* area = m_pLvPoints->GetRowsWindow();
     int32_t rowId = 0;
     for (const PvpContestEntry* point : PvpPageSorted(*points)) {
-        const uint32_t state = point->dwValues[kPvpPointState];
+        const uint32_t state = point->nState;
         const std::u16string texts[3] = {
             PvpPageText(point->szText),
             state < 5 && kStateKeys[state] ? GetHUDString(kStateKeys[state]) : std::u16string(),
@@ -252,8 +247,8 @@ void PanelPVPContestInfo::BuildPointList(int32_t areaId)
         auto* timer = new CHUDTimerLabel(area, -1, kPvpCellRect);
         timer->SetFormatText(GetHUDString("IDS_NONE"));
         int64_t left = 0;
-        if (point->dwValues[kPvpPointMode] == 1 && state == kPvpPointContesting)
-            left = std::max<int64_t>(int64_t(int32_t(point->dwValues[kPvpPointEndTime])) - now, 0);
+        if (point->nMode == 1 && state == PvpContestEntry::kStateContesting)
+            left = std::max<int64_t>(int64_t(int32_t(point->nEndTime)) - now, 0);
         timer->SetTime(uint32_t(std::min<int64_t>(left, UINT32_MAX)));
         cells[3] = timer;
         for (int32_t column = 0; column < kPointColumns; ++column) {

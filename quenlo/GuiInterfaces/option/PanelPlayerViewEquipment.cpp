@@ -38,25 +38,28 @@ constexpr uint8_t kViewEquipTipsFlag = 1;
 
 // The observed character's record, by the places its values take.
 struct ViewedChar {
-    explicit ViewedChar(const ObserverCharInfoEntry& record) : r(record) {}
+    explicit ViewedChar(const ObserverCharInfoEntry& record)
+        : r(record), combat(ObservedCombatValues::From(record)), character(ObservedCharValues::From(record)),
+          defence(ObservedDefenceValues::From(record))
+    {
+    }
     const ObserverCharInfoEntry& r;
+    const ObservedCombatValues combat;
+    const ObservedCharValues character;
+    const ObservedDefenceValues defence;
 
     int32_t TrumpSlots() const { return int32_t(r.nValue); }
     std::u16string GuildName() const { return Text(r.szText2); }
-    int32_t TotalAttack() const { return Int(r.dwValues1[0]); }
-    int32_t PhysicalAttack(int i) const { return Int(r.dwValues1[size_t(1 + i)]); }
-    int32_t MagicAttack(int i) const { return Int(r.dwValues1[size_t(3 + i)]); }
-    // Base rates: magic strong hit, physical strong hit, magic hit, physical
-    // hit, magic dodge, physical dodge.
-    float BaseRate(int i) const { return Float(r.dwValues1[size_t(5 + i)]); }
-    // Points: physical hit, magic hit, physical dodge, magic dodge, physical
-    // strong hit, magic strong hit.
-    int32_t Points(int i) const { return Int(r.dwValues1[size_t(11 + i)]); }
-    int32_t Race() const { return Int(r.dwValues2[0]); }
-    int32_t Level() const { return Int(r.dwValues2[1]); }
+    int32_t TotalAttack() const { return combat.nTotalAttack; }
+    int32_t PhysicalAttack(int i) const { return combat.nPhyAttack[i]; }
+    int32_t MagicAttack(int i) const { return combat.nMagicAttack[i]; }
+    float BaseRate(int i) const { return combat.fBaseRates[i]; }
+    int32_t Points(int i) const { return combat.nPoints[i]; }
+    int32_t Race() const { return character.nRace; }
+    int32_t Level() const { return character.nLevel; }
     std::u16string SpouseName() const { return Text(r.szText4); }
-    int32_t Defence(int i) const { return Int(r.dwValues3[size_t(i)]); }
-    float AttackSpeed() const { return Float(r.dwValues3[4]); }
+    int32_t Defence(int i) const { return defence.nDefences[i]; }
+    float AttackSpeed() const { return defence.fAttackSpeed; }
 
     template <size_t N>
     static std::u16string Text(const char (&text)[N])
@@ -64,13 +67,6 @@ struct ViewedChar {
         std::u16string wide;
         KyvUtf8ToWide(text, strnlen(text, N), wide);
         return wide;
-    }
-    static int32_t Int(uint32_t v) { return int32_t(v); }
-    static float Float(uint32_t v)
-    {
-        float f = 0.0f;
-        std::memcpy(&f, &v, sizeof(f));
-        return f;
     }
 };
 

@@ -327,11 +327,11 @@ bool CAssistBattle::IsQuestItemDone(uint32_t templateId) const
     bool allDone = true;
     for (const QuestEntry& quest : *quests)
         for (const QuestCheckProgress& check : quest.stChecks) {
-            const uint32_t kind = check.dwValues[0];
-            if ((kind != 2 && kind != 21) || check.dwValues[1] != templateId)
+            const uint32_t kind = check.nGoalType;
+            if ((kind != 2 && kind != 21) || check.nTargetId != templateId)
                 continue;
             needed = true;
-            if (quest.nState == 0 && check.dwValues[3] == 0)
+            if (quest.nState == 0 && check.nGoalState == QuestCheckProgress::kGoalRunning)
                 allDone = false;
         }
     return needed && allDone;

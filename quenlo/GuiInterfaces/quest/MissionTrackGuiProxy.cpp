@@ -521,7 +521,7 @@ void MissionTrackGuiProxy::CollapseFinished(const QuestEntry& quest)
             continue;
         // A goal of type 9 keeps the quest open and ends the walk.
         for (int goal = 0; goal < int(QuestEntry::kCheckCount); ++goal)
-            if (int32_t(quest.stChecks[goal].dwValues[0]) == kTrackGoalTypeKeepOpen)
+            if (int32_t(quest.stChecks[goal].nGoalType) == kTrackGoalTypeKeepOpen)
                 return;
         if (entry.item)
             m_ui.m_pTrev->CollapseItem(entry.item);
@@ -626,7 +626,7 @@ void MissionTrackGuiProxy::OnLinkClicked(const std::string& linkId, int32_t cust
         }
         for (int goal = 0; goal < int(QuestEntry::kCheckCount); ++goal) {
             const int32_t path = TrackGoalPathId(*quest->pQuestData, goal);
-            if (quest->stChecks[goal].dwValues[3] != 1 && path != 0) {
+            if (quest->stChecks[goal].nGoalState != QuestCheckProgress::kGoalDone && path != 0) {
                 TrackFunctionNpc(uint32_t(path));
                 return;
             }

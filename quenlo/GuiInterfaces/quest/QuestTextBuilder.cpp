@@ -286,17 +286,17 @@ int32_t QuestBlockWord(const uint8_t* block, size_t offset)
 
 int32_t GetQuestGoalType(const QuestEntry& quest, int goal)
 {
-    return goal >= 0 && goal < kGoalCount ? int32_t(quest.stChecks[goal].dwValues[0]) : 0;
+    return goal >= 0 && goal < kGoalCount ? int32_t(quest.stChecks[goal].nGoalType) : 0;
 }
 
 int32_t GetQuestGoalCount(const QuestEntry& quest, int goal)
 {
-    return goal >= 0 && goal < kGoalCount ? int32_t(quest.stChecks[goal].dwValues[2]) : 0;
+    return goal >= 0 && goal < kGoalCount ? int32_t(quest.stChecks[goal].nCount) : 0;
 }
 
 int32_t GetQuestGoalState(const QuestEntry& quest, int goal)
 {
-    return goal >= 0 && goal < kGoalCount ? int32_t(quest.stChecks[goal].dwValues[3]) : 0;
+    return goal >= 0 && goal < kGoalCount ? int32_t(quest.stChecks[goal].nGoalState) : 0;
 }
 
 bool IsCountedGoalType(int32_t goalType)

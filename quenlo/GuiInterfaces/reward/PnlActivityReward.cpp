@@ -39,15 +39,6 @@ constexpr const char* kRewardSource = "PnlActivityReward";
 
 const uint32_t kRewardEvents[] = {INLMSG_AWARD_TOKEN_REQUEST, INLMSG_AWARD_INFO};
 
-uint32_t RewardU32(const uint8_t* bytes, size_t size, size_t at)
-{
-    uint32_t value = 0;
-    for (size_t i = 0; i < 4; ++i)
-        if (at + i < size)
-            value |= uint32_t(bytes[at + i]) << (8 * i);
-    return value;
-}
-
 std::string RewardText(const char* key)
 {
     std::string text;
@@ -68,26 +59,26 @@ std::string RewardParagraph(const std::string& escapedText)
 
 ActivityAward ActivityAward::Decode(const uint8_t* bytes, size_t size)
 {
+    // A short record reads as zeros beyond its end.
+    AwardInfoImage image;
+    std::memset(&image, 0, sizeof(image));
+    std::memcpy(&image, bytes, std::min(size, sizeof(image)));
     ActivityAward award;
-    award.nTitleId = RewardU32(bytes, size, 0);
-    award.nMoney = int32_t(RewardU32(bytes, size, 4));
-    award.nMoneyType = int32_t(RewardU32(bytes, size, 8));
-    award.nChooseCount[0] = int32_t(RewardU32(bytes, size, 12));
-    award.nChooseCount[1] = int32_t(RewardU32(bytes, size, 16));
-    for (int32_t group = 0; group < 2; ++group)
-        for (int32_t position = 0; position < 6; ++position) {
-            const size_t at = kGroupOffset[group] + size_t(position) * kChoiceBytes;
+    award.nTitleId = image.nTitleId;
+    award.nMoney = image.nMoney;
+    award.nMoneyType = image.nMoneyType;
+    award.nChooseCount[0] = image.nChooseCount[0];
+    award.nChooseCount[1] = image.nChooseCount[1];
+    for (size_t group = 0; group < AwardInfoImage::kGroups; ++group)
+        for (size_t position = 0; position < AwardInfoImage::kChoices; ++position) {
+            const AwardItemImage& item = image.stChoices[group][position];
             ActivityAwardChoice& choice = award.choices[group][position];
-            choice.nItemId = RewardU32(bytes, size, at + 8);
-            choice.nCount = int32_t(RewardU32(bytes, size, at + 12));
-            choice.bBound = at + 16 < size ? bytes[at + 16] : 0;
+            choice.nItemId = item.nItemId;
+            choice.nCount = item.nCount;
+            choice.bBound = item.byBound;
         }
     // The name is read within its own 256 bytes, terminated or not.
-    if (size > kNameOffset) {
-        const char* name = reinterpret_cast<const char*>(bytes + kNameOffset);
-        const size_t room = std::min(kNameBytes, size - kNameOffset);
-        award.strName.assign(name, strnlen(name, room));
-    }
+    award.strName.assign(image.szName, strnlen(image.szName, sizeof(image.szName)));
     return award;
 }
 

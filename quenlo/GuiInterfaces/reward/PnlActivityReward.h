@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ActivityDAO.h"
 #include "DataRecords.h"
 #include "HUDPanel.h"
 
@@ -17,18 +18,14 @@ class CHUDMessage;
 class CHUDRichLabel;
 class IMessageReader;
 
-// The award record of INLMSG_AWARD_INFO: 568 little-endian bytes.
+// The award of INLMSG_AWARD_INFO as the page shows it (AwardInfoImage).
 struct ActivityAwardChoice {
     uint32_t nItemId = 0; // 0: an empty choice
     int32_t nCount = 0;
     uint8_t bBound = 0;
 };
 struct ActivityAward {
-    static constexpr size_t kBytes = 568;
-    static constexpr size_t kChoiceBytes = 24;
-    static constexpr size_t kGroupOffset[2] = {24, 168};
-    static constexpr size_t kNameOffset = 312;
-    static constexpr size_t kNameBytes = 256;
+    static constexpr size_t kBytes = sizeof(AwardInfoImage);
 
     uint32_t nTitleId = 0;
     int32_t nMoney = 0;

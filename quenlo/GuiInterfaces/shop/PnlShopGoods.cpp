@@ -70,10 +70,8 @@ int PnlShopGoods::OnInitPanel()
 
 bool PnlShopGoods::GoodsConditionsHold(const ShopGoodsRecord& goods)
 {
-    for (size_t i = 0; i < kGoodsRequirementCount; ++i) {
-        const GoodsRequirement requirement{int32_t(goods.stGoods.dwValues[11 + 3 * i]),
-                                           int32_t(goods.stGoods.dwValues[12 + 3 * i]),
-                                           int32_t(goods.stGoods.dwValues[13 + 3 * i])};
+    for (const ShopGoodsCondition& condition : goods.stGoods.stConditions) {
+        const GoodsRequirement requirement{int32_t(condition.nKind), condition.nValueA, condition.nValueB};
         if (CheckGoodsRequirement(requirement) != 0)
             return false;
     }
@@ -94,7 +92,7 @@ void PnlShopGoods::Redraw()
         const ShopGoodsRecord* goods = index <= 0xFFFF ? shop->QueryGoods(uint16_t(index)) : nullptr;
         if (!goods)
             continue;
-        slot->SetObject(CreateShopGoodsSlotObject(*goods, ShopGoodsCountText(goods->stGoods.dwValues[2])));
+        slot->SetObject(CreateShopGoodsSlotObject(*goods, ShopGoodsCountText(goods->stGoods.nStock)));
         UpdateSlotUsableState(slot, &goods->stItem);
         if (!GoodsConditionsHold(*goods))
             slot->AddObjectState(kSlotStateUnusable);

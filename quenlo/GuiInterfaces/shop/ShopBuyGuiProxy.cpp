@@ -50,11 +50,6 @@ constexpr uint32_t kBuyBag = 2;
 constexpr uint32_t kBuyGoodsContainer = 10;
 constexpr uint32_t kBuyRequest = 1;
 
-// Words of the goods record after its item entry.
-constexpr size_t kBuyUnitsWord = 3;
-constexpr size_t kBuyPriceWord = 5;
-constexpr size_t kBuyConditionWord = 11;
-constexpr size_t kBuyBindWord = 20;
 
 const HUDColorStyle* BuyColorStyle(int32_t id)
 {
@@ -101,7 +96,7 @@ std::u16string ShopGoodsCountText(uint32_t number)
 
 CItemSlotObject* CreateShopGoodsSlotObject(const ShopGoodsRecord& goods, const std::u16string& countText)
 {
-    CItemSlotObject* object = CreateShopItemSlotObject(BuyTemplate(goods.stGoods.dwValues[1]));
+    CItemSlotObject* object = CreateShopItemSlotObject(BuyTemplate(goods.stGoods.nTemplateId));
     if (object && !countText.empty())
         object->SetCountText(countText);
     return object;
@@ -200,10 +195,10 @@ const ShopGoodsRecord* ShopBuyGuiProxy::CurrentGoods() const
 void ShopBuyGuiProxy::ShowPrices(const ShopGoodsRecord& goods, uint32_t count)
 {
     for (int32_t i = 0; i < 2; ++i) {
-        const size_t word = kBuyPriceWord + 3 * size_t(i);
-        const int32_t kind = int32_t(goods.stGoods.dwValues[word] & 0xFF);
-        const int64_t total = int64_t(count) * int64_t(goods.stGoods.dwValues[word + 1]);
-        const uint32_t token = goods.stGoods.dwValues[word + 2];
+        const ShopGoodsPrice& price = goods.stGoods.stPrices[i];
+        const int32_t kind = int32_t(price.nKind & 0xFF);
+        const int64_t total = int64_t(count) * int64_t(uint32_t(price.nAmount));
+        const uint32_t token = price.nItemTemplateId;
         if (kind >= 1 && kind <= 8) {
             // A total past 32 bits is never affordable.
             const bool enough = total <= INT32_MAX && HasEnoughCurrency(kind, int32_t(total));
@@ -232,12 +227,11 @@ void ShopBuyGuiProxy::OpenForGoods(uint8_t goodsIndex)
     m_pRblRequireItemLeft->Clear();
     m_nGoodsIndex = goodsIndex;
     const ShopGoodsRecord* goods = CurrentGoods();
-    const ItemTemplate* data = goods ? BuyTemplate(goods->stGoods.dwValues[1]) : nullptr;
+    const ItemTemplate* data = goods ? BuyTemplate(goods->stGoods.nTemplateId) : nullptr;
     if (!goods || !data)
         return;
-    const GoodsRequirement first{int32_t(goods->stGoods.dwValues[kBuyConditionWord]),
-                                 int32_t(goods->stGoods.dwValues[kBuyConditionWord + 1]),
-                                 int32_t(goods->stGoods.dwValues[kBuyConditionWord + 2])};
+    const ShopGoodsCondition& condition = goods->stGoods.stConditions[0];
+    const GoodsRequirement first{int32_t(condition.nKind), condition.nValueA, condition.nValueB};
     static const uint32_t kConditionMessages[] = {0, 379, 380, 391};
     const int32_t failed = CheckGoodsRequirement(first);
     if (failed >= 1 && failed <= 3) {
@@ -246,13 +240,13 @@ void ShopBuyGuiProxy::OpenForGoods(uint8_t goodsIndex)
         return;
     }
     ShowPrices(*goods, 1);
-    int32_t bind = int32_t(goods->stGoods.dwValues[kBuyBindWord]);
+    int32_t bind = goods->stGoods.nBindType;
     if (bind == -1)
         bind = int32_t(data->iBindType);
     m_pLblBind->SetCaption(bind == 1   ? GetHUDString("IDS_DLGNPCSHOP_ITEM_USE_BIND")
                            : bind == 2 ? GetHUDString("IDS_DLGNPCSHOP_ITEM_OWN_BIND")
                                        : std::u16string());
-    const uint32_t units = goods->stGoods.dwValues[kBuyUnitsWord];
+    const uint32_t units = goods->stGoods.nUnits;
     m_pSlot->SetObject(CreateShopGoodsSlotObject(*goods, units > 1 ? ShopGoodsCountText(units) : std::u16string()));
     m_pSlot->SetDragEnable(false);
     if (CHUDWindowManager* manager = PeekWindowManager())
@@ -284,7 +278,7 @@ void ShopBuyGuiProxy::OnCountChanged()
         return;
     ShowPrices(*goods, uint32_t(count));
     if (CSlotObject* object = m_pSlot->GetObject()) {
-        const int64_t items = int64_t(count) * goods->stGoods.dwValues[kBuyUnitsWord];
+        const int64_t items = int64_t(count) * goods->stGoods.nUnits;
         object->SetCountText(items < 2 ? std::u16string() : ShopGoodsCountText(uint32_t(items)));
     }
 }
@@ -292,11 +286,11 @@ void ShopBuyGuiProxy::OnCountChanged()
 void ShopBuyGuiProxy::Buy()
 {
     const ShopGoodsRecord* goods = CurrentGoods();
-    const ItemTemplate* data = goods ? BuyTemplate(goods->stGoods.dwValues[1]) : nullptr;
+    const ItemTemplate* data = goods ? BuyTemplate(goods->stGoods.nTemplateId) : nullptr;
     if (!g_pDlgNpcShop || !m_pEditBox || !data)
         return;
     const int64_t count = m_pEditBox->GetValue();
-    const int64_t units = goods->stGoods.dwValues[kBuyUnitsWord];
+    const int64_t units = goods->stGoods.nUnits;
     const int64_t free = g_pItemDAO ? g_pItemDAO->CountEmptySlots(kBuyBag) : 0;
     if (free * data->iStackCount < count * units) {
         if (CSystemMessage* messages = CSystemMessage::GetInstance())

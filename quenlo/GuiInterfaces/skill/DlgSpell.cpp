@@ -486,7 +486,7 @@ void DlgSpell_PanelBusiness::OnPlaced(int32_t row, const SpellTemplate& spell, c
     if (!entry)
         return;
     const int32_t maximum = int32_t(spell.fExtraValue3);
-    const int32_t proficiency = int32_t(entry->dwValues[0]);
+    const int32_t proficiency = int32_t(entry->nProficiency);
     CHUDProgressBar* bar = m_pBarProficiency[row];
     bar->SetProgressRange(0, maximum, 1);
     bar->SetProgress(proficiency);

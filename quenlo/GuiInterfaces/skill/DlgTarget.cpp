@@ -350,11 +350,12 @@ void DlgTarget::ShowNpc()
         level = OwnedNpcLevel(*npc);
     } else if (kind == kTargetKindGuildBuilding) {
         level = 0;
-        const GuildBuildingEntry* building =
+        const GuildBuildingEntry* entry =
             g_pGangSpec ? g_pGangSpec->GetBuilding(uint32_t(npc->nOwnerId), npc->nBuildingId) : nullptr;
+        const GangBuilding building = entry ? GangBuilding::From(*entry) : GangBuilding();
         if (const GuildBuildingLevel* row =
-                building ? g_pDataTemplate->GetGuildBuildingLevel(building->dwValues[0], int32_t(building->dwValues[2]))
-                         : nullptr)
+                entry ? g_pDataTemplate->GetGuildBuildingLevel(building.nBuildingType, int32_t(building.nLevel))
+                      : nullptr)
             level = row->iLevel;
     }
     m_strTargetName = TargetNameOf(npc->szName, sizeof(npc->szName));

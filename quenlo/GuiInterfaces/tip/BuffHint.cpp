@@ -16,17 +16,6 @@ namespace {
 
 // The attribute kind of a buff's duration among the partner talents.
 constexpr int32_t kBuffDurationAttribute = 43;
-// The entry's values: the multiplier of the effect value, then (after one
-// value not read here) the live effect value and effects A to D as floats.
-constexpr size_t kBuffWordMultiplier = 0;
-constexpr size_t kBuffWordEffect = 2;
-
-float EntryFloat(const CBuffInfo& buff, size_t word)
-{
-    float value = 0.0f;
-    std::memcpy(&value, &buff.dwValues[word], sizeof(value));
-    return value;
-}
 
 // The number of one placeholder; false for an unknown format letter.
 bool FormatPlaceholder(char letter, float value, std::string& out)
@@ -153,11 +142,11 @@ BuffPlaceholderValues CBuffHint::PlaceholderValues() const
 {
     BuffPlaceholderValues values;
     if (m_buff) {
-        values.effect = EntryFloat(*m_buff, kBuffWordEffect);
-        values.a = EntryFloat(*m_buff, kBuffWordEffect + 1);
-        values.b = EntryFloat(*m_buff, kBuffWordEffect + 2);
-        values.c = EntryFloat(*m_buff, kBuffWordEffect + 3);
-        values.d = EntryFloat(*m_buff, kBuffWordEffect + 4);
+        values.effect = m_buff->fEffectValue;
+        values.a = m_buff->fEffectA;
+        values.b = m_buff->fEffectB;
+        values.c = m_buff->fEffectC;
+        values.d = m_buff->fEffectD;
     } else {
         // Without a live buff the template's own values stand in.
         values.effect = m_template->fEffectVal;
@@ -180,7 +169,7 @@ std::string CBuffHint::DescriptionLine(bool valued)
     if (valued && m_template->iReuseB == 1) {
         // The description may take the buff's value: a "%d" of it; any other
         // conversion stays text.
-        const int32_t value = HintTruncToInt32(double(int32_t(m_buff->dwValues[kBuffWordMultiplier])) *
+        const int32_t value = HintTruncToInt32(double(m_buff->nStackCount) *
                                                double(m_template->fEffectVal));
         std::string formatted;
         FormatA(formatted, description.c_str(), value);

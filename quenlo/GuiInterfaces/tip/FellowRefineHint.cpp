@@ -66,11 +66,11 @@ uint32_t FellowRefineStateView::State() const
 
 uint32_t FellowRefineProductView::RefineId() const
 {
-    return entry->dwValues[2];
+    return entry->nRefineId;
 }
 uint32_t FellowRefineProductView::ItemId() const
 {
-    return entry->dwValues[3];
+    return entry->nItemTemplateId;
 }
 uint32_t FellowRefineProductView::Amount(int group, int index) const
 {

@@ -12,17 +12,14 @@
 #include "ItemHint.h"
 #include "SlotRecords.h"
 
-// The mall goods record (1340 bytes) as its tooltip reads it: the item
-// template and the goods' lifetime in seconds (0 for none). Reads are
-// bounded by the record's size.
+// The mall goods record (MallGoods) as its tooltip reads it: the item
+// template and the goods' lifetime in seconds (0 for none).
 struct MallGoodsHintView {
     static constexpr size_t kSize = GoodsView::kSize;
-    static constexpr size_t kTemplateOffset = 40;
-    static constexpr size_t kLifeTimeOffset = 52;
 
     const uint8_t* record;
-    uint32_t TemplateId() const { return uint32_t(RecordInt(record, kTemplateOffset)); }
-    uint32_t LifeTime() const { return uint32_t(RecordInt(record, kLifeTimeOffset)); }
+    uint32_t TemplateId() const { return uint32_t(RecordInt(record, offsetof(MallGoods, nTemplateId))); }
+    uint32_t LifeTime() const { return uint32_t(RecordInt(record, offsetof(MallGoods, nLifeTime))); }
 };
 
 class CMallGoodsHint : public CItemHint {

@@ -137,7 +137,7 @@ CHUDRichTips* tips::CreateQuestObjectiveTip(uint32_t questId, int32_t index)
     if (!quest || index < 0 || index >= int32_t(QuestEntry::kCheckCount) || !quest->pQuestData)
         return nullptr;
     const QuestCheckProgress& check = quest->stChecks[index];
-    const uint32_t kind = check.dwValues[0];
+    const uint32_t kind = check.nGoalType;
     if (kind == 0)
         return nullptr;
     const QuestData& data = *quest->pQuestData;
@@ -151,10 +151,10 @@ CHUDRichTips* tips::CreateQuestObjectiveTip(uint32_t questId, int32_t index)
     const std::u16string text = Utf8ToWide(CHintBase::RecordText(field, size));
     std::u16string line;
     if (kind != 1 && kind != 6 && count != 0)
-        FormatW(line, u"%s(%d/%d)", text, int32_t(check.dwValues[2]), count);
+        FormatW(line, u"%s(%d/%d)", text, int32_t(check.nCount), count);
     else
         line = text;
-    const uint32_t state = check.dwValues[3];
+    const uint32_t state = check.nGoalState;
     std::u16string mark;
     if (state == 1)
         FormatW(mark, u"[%s]", GetHintText("IDS_DLG_MISSION_COMPLETE"));

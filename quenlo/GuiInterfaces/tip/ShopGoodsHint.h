@@ -7,9 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "ItemHint.h"
+#include "ShopManage.h"
 #include "SlotRecords.h"
 
 // One price of the goods: an item (kind 9) or a currency type.
@@ -27,22 +29,29 @@ struct ShopGoodsRequirement {
     int32_t b = 0;
 };
 
-// The shop goods record (84 bytes: the part of a shop goods entry after its
-// item entry) as its tooltip reads it, word by word: the item template
-// second, two costs from the sixth word, three requirements after them,
-// then the binding kind (-1: the template's). Reads are bounded by the
-// record's size.
+// The shop goods record (ShopGoodsEntry, 84 bytes: the part of a shop goods
+// entry after its item entry) as its tooltip reads it: the item template,
+// two costs, three requirements and the binding kind (-1: the template's).
 struct ShopGoodsHintView {
-    static constexpr size_t kSize = 84;
-    static constexpr size_t kCosts = 2;
-    static constexpr size_t kRequirements = 3;
+    static constexpr size_t kSize = sizeof(ShopGoodsEntry);
+    static constexpr size_t kCosts = ShopGoodsEntry::kPrices;
+    static constexpr size_t kRequirements = ShopGoodsEntry::kConditions;
 
-    const uint8_t* record;
-    int32_t Word(size_t index) const { return index * 4 + 4 <= kSize ? RecordInt(record, index * 4) : 0; }
-    uint32_t TemplateId() const { return uint32_t(Word(1)); }
-    ShopGoodsCost Cost(size_t i) const { return {Word(5 + 3 * i), Word(6 + 3 * i), uint32_t(Word(7 + 3 * i))}; }
-    ShopGoodsRequirement Requirement(size_t i) const { return {Word(11 + 3 * i), Word(12 + 3 * i), Word(13 + 3 * i)}; }
-    int32_t BindType() const { return Word(20); }
+    explicit ShopGoodsHintView(const uint8_t* record) { std::memcpy(&goods, record, kSize); }
+    uint32_t TemplateId() const { return goods.nTemplateId; }
+    ShopGoodsCost Cost(size_t i) const
+    {
+        const ShopGoodsPrice& price = goods.stPrices[i];
+        return {int32_t(price.nKind), price.nAmount, price.nItemTemplateId};
+    }
+    ShopGoodsRequirement Requirement(size_t i) const
+    {
+        const ShopGoodsCondition& condition = goods.stConditions[i];
+        return {int32_t(condition.nKind), condition.nValueA, condition.nValueB};
+    }
+    int32_t BindType() const { return goods.nBindType; }
+
+    ShopGoodsEntry goods;
 };
 
 // The cost kind that asks for items, and the icon size of that item.

@@ -536,7 +536,7 @@ CHUDRichTips* tips::CreateSpellBookTip(const SpellBookRecord* entry, bool showNe
     AppendSpellDocument(document, *spell, showNext, showUnstudied, false);
     if (InRange(spell->iNodeId, 6000, 6999) || InRange(spell->iNodeId, 8000, 8999)) {
         std::u16string digging;
-        FormatW(digging, u"%d", int32_t(entry->dwValues[2]));
+        FormatW(digging, u"%d", int32_t(entry->nDiggingTime));
         AppendWideLine(document, GetHUDString("IDS_HINT_SPELL_DIGGINGTIME") + digging, kWhite);
     }
     document += GetRichMarkupClose(1);

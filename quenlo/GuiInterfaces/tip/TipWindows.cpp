@@ -143,7 +143,7 @@ int AppendItemTemplateHint(std::string& out, const ItemTemplate* item, const Que
 
 int AppendItemRecordHintB(std::string& out, const uint8_t* record)
 {
-    const ItemTemplate* item = record ? TipItemTemplate(uint32_t(RecordInt(record, 4))) : nullptr;
+    const ItemTemplate* item = record ? TipItemTemplate(ShopGoodsHintView(record).TemplateId()) : nullptr;
     if (!item)
         return 0;
     CShopGoodsHint hint;
@@ -154,7 +154,7 @@ int AppendItemRecordHintB(std::string& out, const uint8_t* record)
 
 int AppendItemRecordHintC(std::string& out, const uint8_t* record)
 {
-    const ItemTemplate* item = record ? TipItemTemplate(uint32_t(RecordInt(record, 40))) : nullptr;
+    const ItemTemplate* item = record ? TipItemTemplate(MallGoodsHintView{record}.TemplateId()) : nullptr;
     if (!item)
         return 0;
     CMallGoodsHint hint;
@@ -227,7 +227,7 @@ CHUDRichTips* tips::CreateItemRecordTipB(const uint8_t* record)
     std::string document;
     if (!record || !AppendItemRecordHintB(document, record))
         return nullptr;
-    return ItemDocumentTip(document, TipItemTemplate(uint32_t(RecordInt(record, 4)))->iIconID);
+    return ItemDocumentTip(document, TipItemTemplate(ShopGoodsHintView(record).TemplateId())->iIconID);
 }
 
 CHUDRichTips* tips::CreateItemRecordTipC(const uint8_t* record)
@@ -235,7 +235,7 @@ CHUDRichTips* tips::CreateItemRecordTipC(const uint8_t* record)
     std::string document;
     if (!record || !AppendItemRecordHintC(document, record))
         return nullptr;
-    return ItemDocumentTip(document, TipItemTemplate(uint32_t(RecordInt(record, 40)))->iIconID);
+    return ItemDocumentTip(document, TipItemTemplate(MallGoodsHintView{record}.TemplateId())->iIconID);
 }
 
 IHUDTips* tips::CreateEquipCompareTip(CSlotObject* object, int32_t equipSlotType)

@@ -35,15 +35,6 @@ constexpr int32_t kViewEventRadio = 109;
 // The viewed character's fields by byte offset.
 constexpr size_t kViewName = 152;
 constexpr size_t kViewNameBytes = 64;
-constexpr size_t kViewProfession = 216;
-constexpr size_t kViewGameVip = 228;
-constexpr size_t kViewPellixVip = 232;
-
-uint32_t ViewWord(const ObserverCharInfoEntry& record, size_t offset)
-{
-    const size_t index = (offset - kViewProfession) / 4;
-    return index < record.dwValues2.size() ? record.dwValues2[index] : 0;
-}
 
 bool ViewHasCharacter(const ObserverCharInfoEntry& record)
 {
@@ -159,9 +150,9 @@ void DlgPlayerView::RefreshVipPictures()
         return;
     const int32_t x = m_pVipPosFlag->GetPos().x;
     int32_t width = 0;
-    if (ViewPlaceVip(m_pPicPlxVip, ViewWord(record, kViewPellixVip), "IDS_TITLE_TIPS_PELLIXVIP", x))
+    if (ViewPlaceVip(m_pPicPlxVip, ObservedCharValues::From(record).nPlatformVipTitleId, "IDS_TITLE_TIPS_PELLIXVIP", x))
         width = m_pPicPlxVip->GetSize().width;
-    ViewPlaceVip(m_pPicGameVip, ViewWord(record, kViewGameVip), "IDS_TITLE_TIPS_GAMEVIP", x + width);
+    ViewPlaceVip(m_pPicGameVip, ObservedCharValues::From(record).nGameVipTitleId, "IDS_TITLE_TIPS_GAMEVIP", x + width);
 }
 
 uint32_t DlgPlayerView::OnObserverResponse(uint32_t, IMessageReader*)
@@ -175,7 +166,7 @@ uint32_t DlgPlayerView::OnObserverResponse(uint32_t, IMessageReader*)
         MultiByteToWide(ViewName(record).c_str(), name, true);
         std::u16string caption;
         FormatW(caption, GetHUDString("IDS_DLG_PROPERTY_CAPTION").c_str(), name,
-                GetProfessionName(int32_t(ViewWord(record, kViewProfession))));
+                GetProfessionName(ObservedCharValues::From(record).nRace));
         SetCaption(caption);
     }
     RefreshVipPictures();

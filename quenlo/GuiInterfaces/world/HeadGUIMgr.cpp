@@ -804,10 +804,10 @@ void HeadGUIMgr::DrawActiveModel(const ClientObjectRegistryEntry& entry)
             g_pPVPContestDao ? g_pPVPContestDao->GetCurrentMapScore(uint32_t(contest)) : nullptr;
         if (!score)
             return;
-        const int32_t mode = int32_t(score->dwValues[0]);
-        const int32_t state = int32_t(score->dwValues[1]);
-        const int64_t start = int32_t(score->dwValues[3]);
-        const int64_t end = int32_t(score->dwValues[4]);
+        const int32_t mode = int32_t(score->nMode);
+        const int32_t state = int32_t(score->nState);
+        const int64_t start = int32_t(score->nStartTime);
+        const int64_t end = int32_t(score->nEndTime);
         if (mode == 1 && state == 3) {
             anchor.y -= 6.0f;
             DrawQuad(anchor.x - 40.0f, anchor.y, 80.0f, 6.0f, StyleColour(1271), anchor.depth);
@@ -863,7 +863,7 @@ void HeadGUIMgr::DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model)
         else
             levelStyle = 1280;
         for (const auto& [spell, record] : g_pSpellSpec->GetSpellBook())
-            if (int32_t(record.nNodeId) == node && record.dwValues[0] != 0)
+            if (int32_t(record.nNodeId) == node && record.nProficiency != 0)
                 timeStyle = 1281;
     }
 
