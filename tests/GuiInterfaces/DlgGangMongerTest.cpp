@@ -5,7 +5,9 @@
 
 #include "DlgGangBuilding.h"
 #include "DlgGangBuilding_Item.h"
+#include "ClientObjectRegistry.h"
 #include "DlgGangMonger.h"
+#include "DlgTarget.h"
 #include "HUDComboBox.h"
 #include "HUDLVItem.h"
 #include "HUDLabel.h"
@@ -182,6 +184,72 @@ TEST_F(GangMongerTest, BuildingRowsByCategory)
     buildings->GetRadio(2)->SetCheck(1);
     Fire(buildings->GetRadio(2), 109);
     EXPECT_EQ(list->GetRowCount(), 0);
+}
+
+// One building record as the player meets it twice: selecting the building
+// in the world shows its level in the target frame, and the buildings window
+// marks the same level's cell as the current one.
+TEST_F(GangMongerTest, TheTargetFrameAndTheBuildingsWindowShowOneLevel)
+{
+    for (const char* layout : {"DlgTarget.xml", "DlgTarget_Normal.xml", "DlgTarget_Boss.xml", "DlgTarget_Elite.xml",
+                               "DlgTarget_Buff.xml", "DlgTarget_Btn.xml", "MenuTargetSameCamp.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    constexpr uint32_t kGuild = 900;
+    constexpr uint32_t kTower = 12;
+    GuildBuildingTemplate tower;
+    std::memset(static_cast<void*>(&tower), 0, sizeof(tower));
+    tower.nBuildingId = kTower;
+    std::snprintf(tower.szName, sizeof(tower.szName), "Tower");
+    m_GangData.m_Buildings[kTower] = tower;
+    for (int32_t level = 1; level <= 5; ++level)
+        m_GangData.m_LevelRecords.push_back(GangBuildingData::Level(kTower, level, 100, 50));
+    m_GangData.IndexLevels();
+    NpcTemplate npcData;
+    std::memset(static_cast<void*>(&npcData), 0, sizeof(npcData));
+    npcData.nTemplateId = 3;
+    npcData.iLevel = 60;
+    m_GangData.m_Npcs[3] = npcData;
+
+    // The guild's tower, tested at level 1, intact at level 4 with wear 20;
+    // every other word holds a level of its own.
+    GuildBuildingEntry entry{};
+    entry.dwValues = {kGuild, kTower, 2, 1, 3, 4, 5, 20};
+    m_Gang.m_Buildings[kGuild] = {entry};
+
+    auto* buildings = LoadWorld<DlgGangBuilding>("DlgGangBuilding.xml");
+    ASSERT_NE(buildings, nullptr);
+    buildings->Show(true);
+    CHUDListView* list = buildings->GetList();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    auto* row = dynamic_cast<DlgGangBuilding_Item*>(list->GetItemAt(0, 0)->GetWindow());
+    ASSERT_NE(row, nullptr);
+    int32_t current = 0;
+    for (int32_t cell = 0; cell < 5; ++cell)
+        if (row->GetWearBar(cell)->IsVisible())
+            current = cell + 1;
+
+    CClientObjectRegistry registry;
+    auto* target = LoadWorld<DlgTarget>("DlgTarget.xml");
+    ASSERT_NE(target, nullptr);
+    constexpr uint64_t kNpc = 0x500000001ull;
+    NpcInfoEntry& npc = m_World.m_Npcs[kNpc] = NpcInfoEntry{};
+    npc.nObjectId = kNpc;
+    npc.nTemplateId = 3;
+    npc.nHp = npc.nMaxHp = 100;
+    npc.byKind = 17;
+    npc.nOwnerId = kGuild;
+    npc.nBuildingId = kTower;
+    std::strcpy(npc.szName, "Tower");
+    HOBJECT object = m_pBed->Engine().CreateTestObject("tower");
+    Notify(INLMSG_WORLD_OBJECT_ADD, [&](IMessageWriter& w) {
+        w.WriteBits64(kNpc, 64);
+        w.WriteObject(object);
+        w.WriteBits(CClientObjectRegistry::kNpc, 32);
+    });
+    Notify(INLMSG_OBJECT_SELECTD, [](IMessageWriter& w) { w.WriteBits64(kNpc, 64); });
+
+    EXPECT_EQ(current, 4);
+    EXPECT_EQ(target->GetLevelLabel()->GetCaption(), std::u16string(u"4"));
 }
 
 } // namespace

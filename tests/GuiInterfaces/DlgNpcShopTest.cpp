@@ -5,6 +5,7 @@
 #include "BagItemTestSupport.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -24,6 +25,8 @@
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
 #include "HUDText.h"
+#include "KyvFormat.h"
+#include "PacketBuffer.h"
 #include "PlayerController.h"
 #include "PnlShopGetBack.h"
 #include "PnlShopGetBackItem.h"
@@ -32,6 +35,7 @@
 #include "ShopBuyGuiProxy.h"
 #include "ShopManage.h"
 #include "SlotObject.h"
+#include "TipWindows.h"
 
 namespace {
 
@@ -43,10 +47,12 @@ constexpr uint32_t kNpcShopGoodsTemplate = 5000;
 
 class CNpcShopManage final : public CShopManage {
 public:
-    IShop* GetCurrentShop() override { return m_pShop; }
+    // The test's shop, or else the one the server's inventory opened.
+    IShop* GetCurrentShop() override { return m_pShop ? m_pShop : CShopManage::GetCurrentShop(); }
     const ShopGoodsRecord* QueryShopGoods(uint8_t goodsIndex) override
     {
-        return m_pShop ? m_pShop->QueryGoods(goodsIndex) : nullptr;
+        IShop* shop = GetCurrentShop();
+        return shop ? shop->QueryGoods(goodsIndex) : nullptr;
     }
     void CloseShop() override { ++m_nClosed; }
     IShop* m_pShop = nullptr;
@@ -469,4 +475,79 @@ TEST_F(DlgNpcShopTest, TheInventorysRepairItemAsksUnlessAutomaticBattleRuns)
     EXPECT_EQ(m_pShop->GetConfirmKey(), "key-3");
     Notify(INLMSG_S2C_PLAYER_LOGIN);
     EXPECT_EQ(m_pShop->GetConfirmMode(), DlgNpcShop::kConfirmNone);
+}
+
+// One goods entry as the server sends it, read by every window that shows
+// it: the goods page its stock and whether its conditions hold, the buy box
+// its units, prices and first condition, its tooltip the prices and the
+// conditions, the slot requirement check the conditions.
+TEST_F(DlgNpcShopTest, OneGoodsEntryReadsAlikeInThePageTheBuyBoxAndTheTooltip)
+{
+    m_Items.EmptyBag(10);
+    constexpr uint32_t kToken = 5001;
+    m_ItemData.AddItem(kToken, 3);
+    // Goods 0 of the template: stock 7, three items a purchase, 25 silver and
+    // two tokens each, 60 tussle points asked; the unplaced word holds a
+    // number no reader may take.
+    const std::array<uint32_t, 21> words = {
+        0, kNpcShopGoodsTemplate, 7, 3, 11, //
+        3, 25, 0, 9, 2, kToken,             // prices
+        3, 0, 60, 0, 0, 0, 0, 0, 0,         // conditions
+        uint32_t(-1)};
+    auto* buffer = new CPacketBuffer();
+    buffer->InitForSend(int32_t(PACKET_HEADER_SIZE + 3 + 84 + 16), ShopInventoryMessage::kId, 0);
+    const uint8_t head[3] = {1, 0, 0}; // one entry, shop type 0
+    buffer->AppendBytes(head, 3);
+    for (uint32_t word : words)
+        buffer->AppendU32(word);
+    const uint16_t length = uint16_t(buffer->GetLength());
+    std::memcpy(buffer->GetData() + PACKET_HDR_SIZE, &length, 2);
+    buffer->Rewind();
+    buffer->Skip(PACKET_HEADER_SIZE);
+    m_Shops.OnPacket(INLMSG_GS2C_SHOP_INVENTORY, buffer);
+    delete buffer;
+    const ShopGoodsRecord* goods = m_Shops.QueryShopGoods(0);
+    ASSERT_NE(goods, nullptr);
+    Notify(INLMSG_S2C_SHOP_INIT);
+
+    std::string tip;
+    ASSERT_NE(AppendItemRecordHintB(tip, reinterpret_cast<const uint8_t*>(&goods->stGoods)), 0);
+    const auto narrow = [](const std::u16string& wide) {
+        std::string text;
+        WideToMultiByte(wide.c_str(), text, true);
+        return text;
+    };
+    std::u16string tussle;
+    FormatW(tussle, GetHUDString("IDS_HINT_SPELL_BUYREQ_TUSSLE").c_str(), 60);
+    EXPECT_NE(tip.find(narrow(FormatCost(3, 25, 0))), std::string::npos) << tip;
+    EXPECT_NE(tip.find(narrow(tussle)), std::string::npos) << tip;
+
+    // The page shows the stock; the buy box the units and the prices.
+    CHUDSlot* slot = m_pShop->GetGoodsPanel()->GetSlot(0);
+    EXPECT_EQ(NpcShopCountText(slot), u"7");
+    const struct {
+        uint32_t points;
+        bool holds;
+    } cases[] = {{59, false}, {60, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.points);
+        m_Objects.m_Player.nArenaLevel = c.points;
+        m_pShop->GetGoodsPanel()->Redraw();
+        EXPECT_EQ((slot->GetObjectState() & 4) == 0, c.holds);
+        slot->RemoveObjectState(4);
+        UpdateSlotRequirementState(slot, &goods->stGoods);
+        EXPECT_EQ((slot->GetObjectState() & 4) == 0, c.holds);
+        m_pBuy->Show(false);
+        SystemMessageIds();
+        m_pShop->GetGoodsPanel()->OnGoodsClick(0);
+        EXPECT_EQ(m_pBuy->IsVisible(), c.holds);
+        EXPECT_EQ(SystemMessageIds(), c.holds ? std::vector<uint32_t>{} : std::vector<uint32_t>{391});
+    }
+    ASSERT_TRUE(m_pBuy->IsVisible());
+    EXPECT_EQ(NpcShopCountText(m_pBuy->GetSlot()), u"3");
+    EXPECT_EQ(m_pBuy->GetMoneyLabel(0)->GetCaption(), FormatCost(3, 25, 0));
+    m_pBuy->GetEditBox()->SetText(u"2");
+    m_pBuy->OnCountChanged();
+    EXPECT_EQ(NpcShopCountText(m_pBuy->GetSlot()), u"6");
+    EXPECT_EQ(m_pBuy->GetMoneyLabel(0)->GetCaption(), FormatCost(3, 50, 0));
 }

@@ -140,6 +140,7 @@ public:
     GuildScienceTemplateTable::Index m_Sciences;
     std::map<uint32_t, ItemTemplate> m_Items;
     std::map<uint32_t, GuildBuildingTemplate> m_Buildings;
+    std::map<uint32_t, NpcTemplate> m_Npcs;
     std::vector<GuildBuildingLevel> m_LevelRecords;
     RecordList<GuildBuildingLevel> m_LevelList;
     mutable std::vector<uint32_t> m_Messages;
@@ -160,6 +161,11 @@ public:
     {
         auto it = m_Items.find(id);
         return it == m_Items.end() ? nullptr : &it->second;
+    }
+    const NpcTemplate* GetNpcTemplate(uint32_t id) const override
+    {
+        auto it = m_Npcs.find(id);
+        return it == m_Npcs.end() ? nullptr : &it->second;
     }
     const GuildBuildingTemplate* GetGuildBuildingTemplate(uint32_t id) const override
     {

@@ -26,7 +26,7 @@ extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t*
 namespace {
 
 // An arena map for every id, a guard NPC template and the levels of the
-// guild building 40.
+// guild building 12.
 class HookShellData : public CDataTemplate {
 public:
     HookShellData()
@@ -38,7 +38,7 @@ public:
         m_Tower.iAttachId = 91;
         for (int32_t i = 0; i < 2; ++i) {
             std::memset(&m_Levels[i], 0, sizeof(m_Levels[i]));
-            m_Levels[i].nBuildingId = 40;
+            m_Levels[i].nBuildingId = 12;
             m_Levels[i].iLevel = i + 1;
             m_Levels[i].iAttachId = 95 + i;
         }
@@ -159,7 +159,7 @@ TEST_F(ShellHooksTest, AttacksOfTheOwnCompanionAndKind12NpcCountAsInvolvementTwo
 TEST_F(ShellHooksTest, AGuildBuildingShowsTheModelOfItsLevel)
 {
     OpenGameConnectionForTest();
-    // Building 40 of the guild, its id 12, at level 2 (words 0, 1 and 5).
+    // Building 12 of guild 40 at level 2 (words 0, 1 and 5).
     Receive(GuildBuildingDataNotify::kId, {0, 40, 12, 7, 7, 3, 2, 0, 0}, 1);
     ASSERT_NE(g_pGangSpec->GetBuilding(40, 12), nullptr);
 

@@ -373,7 +373,7 @@ void CKyvServerShell::CreateServerManagers()
         if (!entry)
             return false;
         const GangBuilding building = GangBuilding::From(*entry);
-        key.nBuildingId = building.nBuildingType;
+        key.nBuildingId = building.nBuildingId;
         key.iLevel = int32_t(building.nLevel);
         return true;
     });

@@ -26,8 +26,8 @@ struct GangBuilding {
     // Building states.
     enum : uint32_t { kDestroyed = 1, kNotBuilt = 2, kIntact = 3, kUnderConstruction = 4 };
 
-    uint32_t nBuildingType = 0; // the nBuildingId of its GuildBuildingLevel rows
-    uint32_t nBuildingId = 0;
+    uint32_t nGangId = 0;       // the guild's building lists are kept by it
+    uint32_t nBuildingId = 0;   // the nBuildingId of its GuildBuildingLevel rows
     uint32_t dwUnplaced2 = 0;
     uint32_t nTestedLevel = 0;  // the level a science's iPreBuildingLevel tests
     uint32_t nState = 0;

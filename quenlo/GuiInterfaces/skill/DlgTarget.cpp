@@ -354,7 +354,7 @@ void DlgTarget::ShowNpc()
             g_pGangSpec ? g_pGangSpec->GetBuilding(uint32_t(npc->nOwnerId), npc->nBuildingId) : nullptr;
         const GangBuilding building = entry ? GangBuilding::From(*entry) : GangBuilding();
         if (const GuildBuildingLevel* row =
-                entry ? g_pDataTemplate->GetGuildBuildingLevel(building.nBuildingType, int32_t(building.nLevel))
+                entry ? g_pDataTemplate->GetGuildBuildingLevel(building.nBuildingId, int32_t(building.nLevel))
                       : nullptr)
             level = row->iLevel;
     }
