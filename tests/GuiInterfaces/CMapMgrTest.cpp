@@ -14,6 +14,14 @@
 #include <DataRecords.h>
 
 #include "CMapMgr.h"
+#include "DialogFactory.h"
+#include "HUDDialog.h"
+#include "HUDLVItem.h"
+#include "HUDLabel.h"
+#include "HUDListView.h"
+#include "HUDScreen.h"
+#include "HUDTimerLabel.h"
+#include "HUDWindowManager.h"
 #include "HUDPicture.h"
 #include "HUDRichTips.h"
 #include "HUDText.h"
@@ -22,8 +30,12 @@
 #include "MiscSpec.h"
 #include "MissionManage.h"
 #include "PVPContestDAO.h"
+#include "PacketBuffer.h"
+#include "PanelPVPContestInfo.h"
 #include "PlayerController.h"
+#include "RichLabelElements.h"
 #include "TeamManage.h"
+#include "TipLineTestSupport.h"
 #include "iltclient.h"
 
 namespace {
@@ -85,6 +97,13 @@ public:
     ContestMap m_Points;
     bool m_bHasTable = true;
     const ContestMap* GetCurrentMapScores() override { return m_bHasTable ? &m_Points : nullptr; }
+};
+
+// The contest spec as the server's messages fill it, the meadow its current
+// map.
+class CMapWireContests final : public CPVPContestDAO {
+public:
+    const ContestMap* GetCurrentMapScores() override { return GetMapContestInfo(kMapTestMeadow); }
 };
 
 class MapMgrTest : public paneltest::PlayerPanelTest {
@@ -605,6 +624,88 @@ TEST_F(MapMgrTest, TheModuleLoadInstallsTheShellsMapService)
     service->ShowBigMap(0, nullptr);
     UnbindMapWindows();
     EXPECT_EQ(GetMapWindowService(), nullptr);
+}
+
+// One contest point as the server sends it, on the mini map's marker and its
+// tooltip and in the contest page's point list: one place, one name, one
+// occupant and one time left.
+TEST_F(MapMgrTest, AContestPointShowsOnePlaceAndEndOnTheMapAndTheContestPage)
+{
+    WriteLayouts({"DlgSocial_PVPInfo.xml"});
+    CMapWireContests contests;
+    g_pPVPContestDao = &contests;
+    EnterMap(kMapTestMeadowKey);
+    constexpr uint32_t kNow = 1700000000;
+    m_SystemInfo.m_ServerMs = uint64_t(kNow) * 1000;
+
+    // Point 7 of the meadow, contested from 300 s ago until 90 s from now, at
+    // (600, 150); the word no window reads holds another time.
+    auto* buffer = new CPacketBuffer();
+    buffer->InitForSend(int32_t(PACKET_HEADER_SIZE + 160), 1276, 0);
+    // A text field: its size, then its bytes zero-filled.
+    const auto chars = [buffer](const char* text, int32_t size) {
+        std::string field(text);
+        field.resize(size_t(size), '\0');
+        buffer->AppendU16(uint16_t(size));
+        buffer->AppendBytes(field.data(), size);
+    };
+    buffer->AppendU32(kMapTestMeadow);
+    buffer->AppendU32(9);
+    buffer->AppendU16(1);
+    buffer->AppendU32(7);
+    chars("Watchtower", 32);
+    for (uint32_t word : {1u, 3u, kNow + 40, kNow - 300, kNow + 90, 0u, kMapTestMeadowKey,
+                          std::bit_cast<uint32_t>(600.0f), std::bit_cast<uint32_t>(0.0f),
+                          std::bit_cast<uint32_t>(150.0f)})
+        buffer->AppendU32(word);
+    chars("Red camp", 36);
+    buffer->AppendU64(0);
+    const uint16_t length = uint16_t(buffer->GetLength());
+    std::memcpy(buffer->GetData() + PACKET_HDR_SIZE, &length, 2);
+    buffer->Rewind();
+    buffer->Skip(PACKET_HEADER_SIZE);
+    buffer->SetValid(true);
+    // The spec's message takes the buffer over.
+    contests.OnPacket(INLMSG_GS2C_PVP_CONTEST_INFO_NOTIFY, buffer);
+    ASSERT_NE(contests.GetCurrentMapScore(7), nullptr);
+
+    Notify(INLMSG_MAP_PVP_POINT_UPDATE, [](IMessageWriter& w) { w.WriteBits(kMapTestMeadowKey, 32); });
+    const std::vector<const MapMarker*> markers = MarkersOf(m_pMini, MMT_PVP);
+    ASSERT_EQ(markers.size(), 1u);
+    EXPECT_EQ(markers[0]->Pos.x, MeadowPoint(600.0f, 150.0f).x);
+    EXPECT_EQ(markers[0]->Pos.y, MeadowPoint(600.0f, 150.0f).y);
+    auto* tips = dynamic_cast<CHUDRichTips*>(markers[0]->pIcon->GetTips());
+    ASSERT_NE(tips, nullptr);
+    const std::vector<std::string> lines = tiplines::TipTexts(tips);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Watchtower"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Red camp"), lines.end());
+    std::vector<int32_t> timers;
+    for (CHUDRichLabelParagraph* paragraph : tips->GetLabel()->GetParagraphs())
+        for (CHUDRichLabelElement* element : paragraph->GetElements())
+            if (auto* timer = dynamic_cast<CHUDRichLabelTimer*>(element))
+                timers.push_back(timer->GetRemaining());
+    EXPECT_EQ(timers, std::vector<int32_t>{90});
+
+    auto* host = new CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 600, 460));
+    host->SetWindowName("SocialHost");
+    ASSERT_TRUE(GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(host));
+    host->Show(true);
+    auto* page = LoadPanelUi<PanelPVPContestInfo>("DlgSocial_PVPInfo.xml", host);
+    ASSERT_NE(page, nullptr);
+    page->SelectArea(int32_t(kMapTestMeadow));
+    CHUDListView* list = page->GetPointList();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    const auto cell = [list](int32_t column) {
+        auto* label = dynamic_cast<CHUDLabel*>(list->GetItemAt(0, column)->GetWindow());
+        return label ? label->GetCaption() : u"<none>";
+    };
+    EXPECT_EQ(cell(0), u"Watchtower");
+    EXPECT_EQ(cell(2), u"Red camp");
+    auto* reference = new CHUDTimerLabel(host, -1, HUD_RECT(0, 0, 40, 34));
+    reference->SetFormatText(GetHUDString("IDS_NONE"));
+    reference->SetTime(90);
+    EXPECT_EQ(cell(3), reference->GetCaption());
+    g_pPVPContestDao = &m_Contests;
 }
 
 } // namespace

@@ -25,7 +25,7 @@
 #include "HUDRadioButton.h"
 #include "HUDSlot.h"
 #include "HUDText.h"
-#include "KyvFormat.h"
+#include "ItemHelpers.h"
 #include "PacketBuffer.h"
 #include "PlayerController.h"
 #include "PnlShopGetBack.h"
@@ -35,6 +35,7 @@
 #include "ShopBuyGuiProxy.h"
 #include "ShopManage.h"
 #include "SlotObject.h"
+#include "TipLineTestSupport.h"
 #include "TipWindows.h"
 
 namespace {
@@ -486,6 +487,13 @@ TEST_F(DlgNpcShopTest, OneGoodsEntryReadsAlikeInThePageTheBuyBoxAndTheTooltip)
     m_Items.EmptyBag(10);
     constexpr uint32_t kToken = 5001;
     m_ItemData.AddItem(kToken, 3);
+    // Goods any player may use: only their own conditions mark them.
+    ItemTemplate& usable = m_ItemData.AddItem(kNpcShopGoodsTemplate, 3);
+    usable.iStackCount = 20;
+    usable.iReqRace = 1;
+    usable.iReqSex = 3;
+    usable.iReqMaxLevel = -1;
+    usable.iReqSpellNode = -1;
     // Goods 0 of the template: stock 7, three items a purchase, 25 silver and
     // two tokens each, 60 tussle points asked; the unplaced word holds a
     // number no reader may take.
@@ -504,23 +512,32 @@ TEST_F(DlgNpcShopTest, OneGoodsEntryReadsAlikeInThePageTheBuyBoxAndTheTooltip)
     std::memcpy(buffer->GetData() + PACKET_HDR_SIZE, &length, 2);
     buffer->Rewind();
     buffer->Skip(PACKET_HEADER_SIZE);
+    buffer->SetValid(true);
+    // The spec's message takes the buffer over.
     m_Shops.OnPacket(INLMSG_GS2C_SHOP_INVENTORY, buffer);
-    delete buffer;
     const ShopGoodsRecord* goods = m_Shops.QueryShopGoods(0);
     ASSERT_NE(goods, nullptr);
     Notify(INLMSG_S2C_SHOP_INIT);
 
-    std::string tip;
-    ASSERT_NE(AppendItemRecordHintB(tip, reinterpret_cast<const uint8_t*>(&goods->stGoods)), 0);
-    const auto narrow = [](const std::u16string& wide) {
-        std::string text;
-        WideToMultiByte(wide.c_str(), text, true);
-        return text;
+    // The tooltip holds a line per condition asked and per price: three more
+    // than the same goods without them.
+    const auto tipLines = [](const ShopGoodsEntry& entry) {
+        std::string tip;
+        EXPECT_NE(AppendItemRecordHintB(tip, reinterpret_cast<const uint8_t*>(&entry)), 0);
+        return tiplines::ReadTipLines(tip);
     };
-    std::u16string tussle;
-    FormatW(tussle, GetHUDString("IDS_HINT_SPELL_BUYREQ_TUSSLE").c_str(), 60);
-    EXPECT_NE(tip.find(narrow(FormatCost(3, 25, 0))), std::string::npos) << tip;
-    EXPECT_NE(tip.find(narrow(tussle)), std::string::npos) << tip;
+    ShopGoodsEntry bare = goods->stGoods;
+    for (ShopGoodsPrice& price : bare.stPrices)
+        price = {};
+    for (ShopGoodsCondition& condition : bare.stConditions)
+        condition = {};
+    EXPECT_EQ(tipLines(goods->stGoods).size(), tipLines(bare).size() + 3);
+    const auto redLines = [&tipLines](const ShopGoodsEntry& entry) {
+        int red = 0;
+        for (const tiplines::TipLine& line : tipLines(entry))
+            red += line.colour == 0xFFFF0000u ? 1 : 0;
+        return red;
+    };
 
     // The page shows the stock; the buy box the units and the prices.
     CHUDSlot* slot = m_pShop->GetGoodsPanel()->GetSlot(0);
@@ -529,20 +546,25 @@ TEST_F(DlgNpcShopTest, OneGoodsEntryReadsAlikeInThePageTheBuyBoxAndTheTooltip)
         uint32_t points;
         bool holds;
     } cases[] = {{59, false}, {60, true}};
+    std::vector<int> red;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.points);
         m_Objects.m_Player.nArenaLevel = c.points;
+        red.push_back(redLines(goods->stGoods));
+        slot->RemoveObjectState(4);
         m_pShop->GetGoodsPanel()->Redraw();
         EXPECT_EQ((slot->GetObjectState() & 4) == 0, c.holds);
         slot->RemoveObjectState(4);
         UpdateSlotRequirementState(slot, &goods->stGoods);
         EXPECT_EQ((slot->GetObjectState() & 4) == 0, c.holds);
         m_pBuy->Show(false);
-        SystemMessageIds();
+        ClearSent();
         m_pShop->GetGoodsPanel()->OnGoodsClick(0);
         EXPECT_EQ(m_pBuy->IsVisible(), c.holds);
         EXPECT_EQ(SystemMessageIds(), c.holds ? std::vector<uint32_t>{} : std::vector<uint32_t>{391});
     }
+    // The tooltip's condition line turns from red as the points suffice.
+    EXPECT_EQ(red[0], red[1] + 1);
     ASSERT_TRUE(m_pBuy->IsVisible());
     EXPECT_EQ(NpcShopCountText(m_pBuy->GetSlot()), u"3");
     EXPECT_EQ(m_pBuy->GetMoneyLabel(0)->GetCaption(), FormatCost(3, 25, 0));
