@@ -30,9 +30,9 @@
 #include "MiscSpec.h"
 #include "MissionManage.h"
 #include "PVPContestDAO.h"
-#include "PacketBuffer.h"
 #include "PanelPVPContestInfo.h"
 #include "PlayerController.h"
+#include "PvpContestWireSupport.h"
 #include "RichLabelElements.h"
 #include "TeamManage.h"
 #include "TipLineTestSupport.h"
@@ -640,33 +640,19 @@ TEST_F(MapMgrTest, AContestPointShowsOnePlaceAndEndOnTheMapAndTheContestPage)
 
     // Point 7 of the meadow, contested from 300 s ago until 90 s from now, at
     // (600, 150); the word no window reads holds another time.
-    auto* buffer = new CPacketBuffer();
-    buffer->InitForSend(int32_t(PACKET_HEADER_SIZE + 160), 1276, 0);
-    // A text field: its size, then its bytes zero-filled.
-    const auto chars = [buffer](const char* text, int32_t size) {
-        std::string field(text);
-        field.resize(size_t(size), '\0');
-        buffer->AppendU16(uint16_t(size));
-        buffer->AppendBytes(field.data(), size);
-    };
-    buffer->AppendU32(kMapTestMeadow);
-    buffer->AppendU32(9);
-    buffer->AppendU16(1);
-    buffer->AppendU32(7);
-    chars("Watchtower", 32);
-    for (uint32_t word : {1u, 3u, kNow + 40, kNow - 300, kNow + 90, 0u, kMapTestMeadowKey,
-                          std::bit_cast<uint32_t>(600.0f), std::bit_cast<uint32_t>(0.0f),
-                          std::bit_cast<uint32_t>(150.0f)})
-        buffer->AppendU32(word);
-    chars("Red camp", 36);
-    buffer->AppendU64(0);
-    const uint16_t length = uint16_t(buffer->GetLength());
-    std::memcpy(buffer->GetData() + PACKET_HDR_SIZE, &length, 2);
-    buffer->Rewind();
-    buffer->Skip(PACKET_HEADER_SIZE);
-    buffer->SetValid(true);
-    // The spec's message takes the buffer over.
-    contests.OnPacket(INLMSG_GS2C_PVP_CONTEST_INFO_NOTIFY, buffer);
+    pvpwire::ContestPoint point;
+    point.key = 7;
+    point.name = "Watchtower";
+    point.mode = 1;
+    point.state = PvpContestEntry::kStateContesting;
+    point.unread = kNow + 40;
+    point.start = kNow - 300;
+    point.end = kNow + 90;
+    point.mapKey = kMapTestMeadowKey;
+    point.x = 600.0f;
+    point.z = 150.0f;
+    point.occupant = "Red camp";
+    pvpwire::SendContestInfo(contests, kMapTestMeadow, point);
     ASSERT_NE(contests.GetCurrentMapScore(7), nullptr);
 
     Notify(INLMSG_MAP_PVP_POINT_UPDATE, [](IMessageWriter& w) { w.WriteBits(kMapTestMeadowKey, 32); });

@@ -17,6 +17,9 @@
 #include "HUDRes.h"
 #include "HUDSystem.h"
 #include "HeadGUIMgr.h"
+#include "PvpContestWireSupport.h"
+#include "SpecPointers.h"
+#include "SystemInfoSpec.h"
 #include "HudTestBed.h"
 #include "kyvwin.h"
 
@@ -79,6 +82,18 @@ public:
         auto it = m_ItemRows.find(id);
         return it == m_ItemRows.end() ? nullptr : &it->second;
     }
+};
+
+// The contest spec as the server's messages fill it, on map 2001.
+class CPlateContests final : public CPVPContestDAO {
+public:
+    const ContestMap* GetCurrentMapScores() override { return GetMapContestInfo(2001); }
+};
+
+class CPlateClock final : public CSystemInfoSpec {
+public:
+    uint64_t m_ServerMs = 0;
+    uint64_t GetServerTime() override { return m_ServerMs; }
 };
 
 class HeadGUIMgrTest : public ::testing::Test {
@@ -381,6 +396,47 @@ TEST_F(HeadGUIMgrTest, NothingOutsideTheWorldScreen)
     GetWindowManager()->AddScreen(new CHUDScreen(kScreenLogin, "ScreenLogin"));
     GetWindowManager()->SetActiveScreen(kScreenLogin);
     EXPECT_FALSE(Shows(u"Hidden"));
+}
+
+// A contest point's model carries the point's plate: its name, occupant and
+// a strip filled by the share of the contest's time gone, from the same
+// record the map and the contest page read (start 300 s ago, end in 90 s:
+// 300 of 390 seconds fill 61 of the strip's 80 pixels).
+TEST_F(HeadGUIMgrTest, AContestModelShowsItsPointsPlaceAndTimeGone)
+{
+    constexpr uint32_t kNow = 1700000000;
+    CPlateContests contests;
+    CPlateClock clock;
+    clock.m_ServerMs = uint64_t(kNow) * 1000;
+    g_pPVPContestDao = &contests;
+    g_pSystemInfoSpec = &clock;
+    pvpwire::ContestPoint point;
+    point.key = 7;
+    point.name = "Watchtower";
+    point.mode = 1;
+    point.state = PvpContestEntry::kStateContesting;
+    point.unread = kNow + 40;
+    point.start = kNow - 300;
+    point.end = kNow + 90;
+    point.occupant = "Red camp";
+    pvpwire::SendContestInfo(contests, 2001, point);
+
+    ModelInfoEntry& model = m_Objects.m_ActiveModels[90] = Zeroed<ModelInfoEntry>();
+    PutText(model.szText1, 0, "Beacon");
+    model.nValue4 = 7;
+    Place(90, CClientObjectRegistry::kInteractiveModel, LTVector(0, 0, 100));
+    const CHudFrame& frame = m_pBed->Frame();
+    std::vector<std::u16string> lines = m_pBed->DecodeText(frame);
+    for (const char16_t* text : {u"Beacon", u"Watchtower", u"Red camp"})
+        EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end());
+    std::vector<int32_t> strips;
+    for (const CRecordedDraw& draw : frame.m_Draws)
+        for (const LT_POLYF4& quad : draw.m_Flat)
+            if (quad.verts[2].y - quad.verts[0].y == 6.0f)
+                strips.push_back(int32_t(quad.verts[1].x - quad.verts[0].x));
+    EXPECT_EQ(strips, (std::vector<int32_t>{80, 61}));
+    g_pPVPContestDao = nullptr;
+    g_pSystemInfoSpec = nullptr;
 }
 
 } // namespace
