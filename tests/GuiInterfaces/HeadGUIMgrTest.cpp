@@ -426,9 +426,11 @@ TEST_F(HeadGUIMgrTest, AContestModelShowsItsPointsPlaceAndTimeGone)
     model.nValue4 = 7;
     Place(90, CClientObjectRegistry::kInteractiveModel, LTVector(0, 0, 100));
     const CHudFrame& frame = m_pBed->Frame();
-    std::vector<std::u16string> lines = m_pBed->DecodeText(frame);
-    for (const char16_t* text : {u"Beacon", u"Watchtower", u"Red camp"})
-        EXPECT_NE(std::find(lines.begin(), lines.end(), text), lines.end());
+    const std::vector<std::u16string> lines = m_pBed->DecodeText(frame);
+    // The model's name, the point's name and its occupant, in that order.
+    const std::u16string wanted[] = {u"Beacon", u"Watchtower", u"Red camp"};
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NE(std::find(lines.begin(), lines.end(), wanted[i]), lines.end()) << "line " << i;
     std::vector<int32_t> strips;
     for (const CRecordedDraw& draw : frame.m_Draws)
         for (const LT_POLYF4& quad : draw.m_Flat)
