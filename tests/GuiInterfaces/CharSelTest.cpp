@@ -5,6 +5,7 @@
 #include "AccountProfileTestSupport.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "CharacterProfile.h"
 #include "DlgCharCreate.h"
@@ -501,6 +502,27 @@ TEST_F(CharSelTest, EscapeOnTheCharacterScreenAsksBeforeQuitting)
 
 // An account name becomes a folder of the character's profile path: one
 // that could leave that folder loads no profile.
+// An installation without the default character profile: the chosen
+// character gets an empty profile of his own, which keeps his settings.
+TEST_F(CharSelTest, ACharacterChosenWithoutTheDefaultProfileKeepsHisSettings)
+{
+    std::filesystem::remove(m_pBed->GameFolder() + "/../Profiles/DefUserSetting.xml");
+    m_Objects.m_bHasPlayer = true;
+    m_Objects.m_Player = MakeChar(200, "Bo", 4, 33);
+    ChooseServer7();
+    Notify(INLMSG_S2C_PLAYER_LOGIN);
+    ASSERT_TRUE(m_pBed->FileExists("../Profiles/Server07/tester/200.xml"));
+    UserProfile& profile = GetCharacterProfile();
+    ASSERT_TRUE(profile.SetSetting("AssistBattlePickupFilter", 59));
+    ASSERT_TRUE(profile.Save());
+
+    UserProfile again;
+    int filter = 0;
+    ASSERT_TRUE(again.Load((m_pBed->GameFolder() + "/../Profiles/Server07/tester/200.xml").c_str()));
+    EXPECT_TRUE(again.GetSetting("AssistBattlePickupFilter", filter));
+    EXPECT_EQ(filter, 59);
+}
+
 TEST_F(CharSelTest, AnAccountNameThatIsNoPlainFolderLoadsNoProfile)
 {
     const struct {

@@ -79,7 +79,10 @@ bool LoadCharacterProfile(uint32_t serverId, uint32_t charId)
         CopyNewFile(std::string(kProfilesFolder) + "DefUserSetting.xml", file);
     }
     UserProfile& profile = GetCharacterProfile();
-    if (!profile.Load(file.c_str()))
+    // Without a default file to start from, the character starts with an
+    // empty profile of his own: his settings are kept all the same.
+    const bool loaded = FileExists(file.c_str()) ? profile.Load(file.c_str()) != 0 : profile.Create(file.c_str()) != 0;
+    if (!loaded)
         return false;
     g_ShowGuideStore.Bind(&profile);
     PanelSysOptGameOthers::SyncShowGuideBox();

@@ -592,6 +592,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
 
     AddPrivateChatSteps();
     AddSocialSteps();
+    AddMoreSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

@@ -64,6 +64,7 @@ private:
     void AddTradeRunSteps();
     void AddPrivateChatSteps();
     void AddSocialSteps();
+    void AddMoreSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
