@@ -239,7 +239,7 @@ TEST_F(DlgTreasureBoxTest, AMissingControlFailsEitherWindowWithoutALogLine)
 }
 
 // A box used in the bag asks the server to open it, named in the caption.
-TEST_F(DlgTreasureBoxTest, ABoxUsedInTheBagAsksForItsWheel)
+TEST_F(DlgTreasureBoxTest, ABoxUsedInTheBagAsksForItsWheelAndOpensTheWindow)
 {
     for (ItemTemplate& item : m_Data.m_Items)
         if (item.nTemplateId == kTreasureTestBox)
@@ -266,6 +266,8 @@ TEST_F(DlgTreasureBoxTest, ABoxUsedInTheBagAsksForItsWheel)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_ROULETTE_DEST_PACK_REQUEST, 2, 7}));
     EXPECT_EQ(m_pBox->GetCaption()->GetText(), u"Lucky box");
+    // The window opens on the box; nothing else shows it.
+    EXPECT_TRUE(m_pBox->IsVisible());
     slot.SetObject(nullptr);
     g_pItemDAO = nullptr;
 }

@@ -65,6 +65,9 @@ private:
     void AddPrivateChatSteps();
     void AddSocialSteps();
     void AddMoreSteps();
+    void AddGangSteps();
+    void AddGangBattleSteps();
+    void AddGangSpoilsSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
