@@ -509,6 +509,12 @@ TEST_F(DlgTreasureBoxTest, ARouletteTypeWithOnlyRankRewardsStillShowsThePrizeWin
     m_Data.AddReward(kTreasureTestType, 2, 1, 1, kTreasureTestPrizeItem);
     EXPECT_TRUE(m_pPrize->FillRewards(kTreasureTestType));
     EXPECT_EQ(m_pPrize->GetDayCountSlot(0)->GetObject(), nullptr);
+    // An empty day-count place shows no hook: no count is reached there.
+    Arrive(1);
+    for (int32_t i = 0; i < 5; ++i) {
+        CHUDSlot* slot = m_pPrize->GetDayCountSlot(i);
+        EXPECT_FALSE(slot->GetSprite() && slot->GetSprite()->IsVisible()) << i;
+    }
     m_Data.m_Rewards.clear();
     m_Data.m_RewardList.clear();
     EXPECT_FALSE(m_pPrize->FillRewards(kTreasureTestType));
