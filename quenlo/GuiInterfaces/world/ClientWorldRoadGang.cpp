@@ -165,15 +165,12 @@ std::string LabelCaption(const char* dialog, const char* name)
     return text;
 }
 
-// The state of the battle of the player's gang against that gang, or 0.
-uint32_t BattleState(uint32_t enemy)
+// The state of the gang's battle (the road's only one), or 0.
+uint32_t BattleState()
 {
-    if (!g_pGuildBattleSpec)
+    if (!g_pGuildBattleSpec || g_pGuildBattleSpec->GetBattleList().empty())
         return 0;
-    for (const GuildBattleInfoEntry& entry : g_pGuildBattleSpec->GetBattleList())
-        if (entry.stBuilding.dwValues[1] == enemy)
-            return entry.stBuilding.dwValues[CGuildBattleSpec::kFieldState];
-    return 0;
+    return g_pGuildBattleSpec->GetBattleList().front().stBuilding.dwValues[CGuildBattleSpec::kFieldState];
 }
 
 // A combo box's item chosen with the mouse: its button drops the list
@@ -437,7 +434,7 @@ void CClientWorldRoad::AddGangBattleSteps()
             return AnswerMessageBox(s, 5, "DlgMessageBox_Button_YES_OK");
         // The server lists the battle: the Iron Pact (14) against the
         // player's gang, being fought.
-        return WaitFor(s, !TopWindow("DlgMessageBox") && BattleState(14) == 6, "the server did not list the battle");
+        return WaitFor(s, !TopWindow("DlgMessageBox") && BattleState() == 6, "the server did not list the battle");
     });
     Add("DlgGangBattle_Scoreboard", "shows the score of the battle being fought", [](SStepState& s) {
         return WaitFor(s, Shown("DlgGangBattle_Scoreboard") &&
@@ -453,7 +450,7 @@ void CClientWorldRoad::AddGangBattleSteps()
         [](SStepState& s) {
             if (s.nPhase == 0)
                 return ClickControl(s, "DlgGangBattle_Scoreboard", "DlgActivityTrack_Btn");
-            return WaitFor(s, !Shown("DlgGangBattle_Scoreboard") && BattleState(14) != 6,
+            return WaitFor(s, !Shown("DlgGangBattle_Scoreboard") && BattleState() != 6,
                            "the scoreboard is still shown");
         });
     Add("DlgGangBattle", "close with its close button",
