@@ -65,6 +65,7 @@ private:
     void AddPrivateChatSteps();
     void AddSocialSteps();
     void AddMoreSteps();
+    void AddHudSteps();
     void AddGangSteps();
     void AddGangBattleSteps();
     void AddGangSpoilsSteps();
