@@ -14,7 +14,9 @@ window disagree. This check reads every .h and .cpp under FOLDER and reports:
 - pointer arithmetic at a constant offset into a record buffer: a cast to a
   byte pointer (uint8_t, char, std::byte, unsigned char) followed by
   "+ NUMBER" or "+ kNameOffset", or a cast of "pointer + NUMBER";
-- a record's word array read at a literal index (dwValues[3]).
+- a record's word array read at a literal index (dwValues[3]);
+- a read of a placeholder (record.dwUnplaced12, record->szUnplaced25): the
+  words that no description places, which a window never reads.
 
 KNOWN, when given, lists reads that are known and not yet moved onto names,
 one "path: count" a line (path relative to FOLDER); a file may hold
@@ -35,6 +37,7 @@ CAST_OF_SUM = re.compile(
     r'(?:reinterpret_cast|static_cast)\s*<[^<>;]*\*\s*>\s*\(\s*[A-Za-z_][\w.>-]*\s*\+\s*(?:\d+|k\w*Offset)\b')
 CONSTANT_STEP = re.compile(r'\s*\+\s*(\d+|k\w*Offset)\b')
 WORD_INDEX = re.compile(r'\b(dw\w*Values\w*|dwWords)\s*\[\s*\d+\s*\]')
+PLACEHOLDER = re.compile(r'(?:\.|->)\s*((?:dw|sz|w|by|n)Unplaced\w*)')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 
 
@@ -98,6 +101,8 @@ def faults_in(path, text):
         found.append((line_of(text, m.start()), 'a cast of a record pointer at a constant offset'))
     for m in WORD_INDEX.finditer(text):
         found.append((line_of(text, m.start()), 'a record word read at a literal index: %s' % m.group(0)))
+    for m in PLACEHOLDER.finditer(text):
+        found.append((line_of(text, m.start()), 'a read of %s, which no description places' % m.group(1)))
     return sorted(found)
 
 

@@ -17,6 +17,11 @@ uint32_t PlantedMember(const TeamMemberEntry& member)
     return member.dwValues[4];
 }
 
+uint32_t PlantedGuildWord(const GuildDataEntry& guild)
+{
+    return guild.dwUnplaced12[0];
+}
+
 // Read through the declaration: not a fault.
 int32_t NamedLevel(const TrumpDetail* talisman)
 {
