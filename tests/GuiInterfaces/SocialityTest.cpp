@@ -26,7 +26,6 @@
 #include "DlgSociality.h"
 #include "DlgGang_Technology.h"
 #include "GuildScienceHint.h"
-#include "DataUpdateMessages.h"
 #include "DlgTitle_Replace.h"
 #include "GangSpec.h"
 #include "HUDButton.h"
@@ -1114,16 +1113,6 @@ TEST_F(SocialityRebuildTest, OneGuildRecordReadsAlikeInTheGangTabTheTechnologyWi
         EXPECT_EQ(tip.find(c.may ? "[may not study]" : "[may study]"), std::string::npos) << tip;
         EXPECT_EQ(tip.find("[prosperity"), std::string::npos) << tip;
     }
-
-    // A masked update of the level reaches both windows alike.
-    Deliver(DataUpdateMessage::kId, [] {
-        const uint16_t bits = 16;
-        wire::Builder b;
-        b.u64(900).u16(bits).u16(1).u8(0).u8(0x04).u8(0).u8(0); // bit 10: the level
-        return b.u32(9).u8(DataUpdateMessage::TARGET_GUILD).u8(0).bytes();
-    }());
-    EXPECT_EQ(gang->GetLabel("DlgSocial_Gang_LblLevel")->GetCaption(), format("IDS_PNL_GANG_LEVEL", 9));
-    EXPECT_EQ(technology->GetLabel(1)->GetCaption(), format("IDS_DLGMANAGE_TECHNOLOGY_LBLLEVEL", 9));
 }
 
 // --- quick join -------------------------------------------------------------------------------

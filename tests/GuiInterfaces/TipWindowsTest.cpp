@@ -349,9 +349,13 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
                        "<Paragraph><FormatString id=\"remain_count\" color = \"0xffffffff\" fontstyle= "
                        "\"10000\">%d/%d</FormatString></Paragraph>")
         .nIconID = 1;
-    std::array<uint8_t, 304> function{};
-    const int32_t record[3] = {5, 10, 3}; // type, total, elapsed
-    std::memcpy(function.data(), record, sizeof(record));
+    // The function is an activity entry: info id 5, done 3 of 10 times.
+    ActivityEntry activity;
+    activity.nStatePresent = 5;
+    activity.nCounterA = 3;
+    activity.nCounterB = 10;
+    std::array<uint8_t, sizeof(ActivityEntry)> function{};
+    std::memcpy(function.data(), &activity, sizeof(activity));
     const ItemImage blade = guitest::MakeItem(100);
 
     BindTipHooks();
