@@ -394,7 +394,7 @@ TEST_F(DlgGuildBattleTest, TheDeclarationIsCheckedThenSentFieldByField)
     } shortfalls[] = {{9999, 0x00, {14630}}, {0, 0xFF, {14630}}, {1, 0x01, {14630}}};
     for (const auto& c : shortfalls) {
         SCOPED_TRACE(c.funds);
-        std::memset(&m_Gang.m_Guild, c.unplaced, sizeof(m_Gang.m_Guild));
+        std::memset(static_cast<void*>(&m_Gang.m_Guild), c.unplaced, sizeof(m_Gang.m_Guild));
         m_Gang.m_Guild.nGuildId = kGuildBattleOwnGang;
         m_Gang.m_Guild.nFund = c.funds;
         TakeMessages();

@@ -110,7 +110,7 @@ protected:
         g_pGangSpec = &m_Gang;
         // Every word of the guild record filled: the achievement points and
         // count are in none that a description places.
-        std::memset(&m_Gang.m_Guild, 0x01, sizeof(m_Gang.m_Guild));
+        std::memset(static_cast<void*>(&m_Gang.m_Guild), 0x01, sizeof(m_Gang.m_Guild));
         m_Gang.m_Guild.nGuildId = 7;
         m_pDlg = LoadWorld<DlgGuildChallenge>("DlgGangAchievement.xml");
         ASSERT_NE(m_pDlg, nullptr);

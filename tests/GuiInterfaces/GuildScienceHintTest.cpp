@@ -69,7 +69,7 @@ protected:
     void SetGuild()
     {
         m_Gang.m_bHasGuild = true;
-        std::memset(&m_Gang.m_Info, 0x28, sizeof(m_Gang.m_Info));
+        std::memset(static_cast<void*>(&m_Gang.m_Info), 0x28, sizeof(m_Gang.m_Info));
         m_Gang.m_Info.nGuildId = 77;
         m_Gang.m_Info.nLevel = 5;
         m_Gang.m_Info.nFund = 30000;
