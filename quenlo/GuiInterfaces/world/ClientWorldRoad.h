@@ -65,6 +65,7 @@ private:
     void AddPrivateChatSteps();
     void AddSocialSteps();
     void AddMoreSteps();
+    void AddHudSteps();
     void AddFightSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
