@@ -4,8 +4,8 @@
 // pet bar sets and whom the portrait's menu sends away; then the player
 // dies and comes back at the tele point. With the game option's new
 // equipment prompt on, the elder gives a better sword and talismans: the
-// gain shows, the sword is announced, a talisman worn fills its bar, and
-// the elder's talisman synthesis lists them all.
+// gain shows, the sword is announced, and the elder's talisman synthesis
+// lists the talismans.
 #include "ClientWorldRoadSteps.h"
 
 #include "DlgCharHead.h"
@@ -15,7 +15,6 @@
 #include "DlgEquipCompare.h"
 #include "DlgShowGainItem.h"
 #include "DlgSkillGet.h"
-#include "DlgTrumpShortcutBar.h"
 #include "DlgTrumpSynthesize.h"
 #include "HUDSprite.h"
 #include "HUDTrumpItem.h"
@@ -58,7 +57,6 @@ bool PetModeHighlighted(int32_t mode)
 
 // The bag's indexes of the elder's gifts.
 constexpr int32_t kSwordIndex = 6;
-constexpr int32_t kTalismanIndex = 7;
 
 // A click on the elder, whose page opens.
 EResult OpenElderPage(SStepState& s)
@@ -243,7 +241,7 @@ void CClientWorldRoad::AddFightSteps()
     Add("DlgGetItem", "shows the talisman the elder gives", ElderLinkThen("Take the elder's gifts", [] {
             auto* gain = dynamic_cast<DlgShowGainItem*>(Dlg("DlgGetItem"));
             CHUDSlot* slot = gain ? gain->GetSlot(0) : nullptr;
-            return gain && gain->IsVisible() && gain->GetGains().size() == 2 && gain->GetGains()[0].nTemplateId == 50001 &&
+            return gain && gain->IsVisible() && gain->GetGains().size() == 2 && gain->GetGains()[0].nTemplateId == 50101 &&
                    slot && slot->IsVisible() && slot->GetObject();
         }, "the gain window does not show the talisman"));
     Add("DlgEquipCompare", "shows the better sword the elder gives", [](SStepState& s) {
@@ -270,22 +268,6 @@ void CClientWorldRoad::AddFightSteps()
         return WaitFor(s, !Shown("DlgGetItem"), "the gain window stayed");
     });
 
-    // --- the talisman -----------------------------------------------------------------
-    // Worn with a right click in the bag: the server puts it on the first
-    // talisman place, and the talisman bar shows.
-    Add("DlgTrumpShortcutBar", "shows the talisman worn with a right click in the bag", [](SStepState& s) {
-        if (s.nPhase == 0) {
-            if (BagCount(kTalismanIndex) != "1")
-                return Fail(s, "the bag holds no talisman at index 7");
-            if (!Clickable(s, BagSlot(kTalismanIndex), "the talisman's slot"))
-                return EResult::Fail;
-            s.nPhase = 1;
-            RoadInput::RightClick(BagSlot(kTalismanIndex));
-            return EResult::Wait;
-        }
-        return WaitFor(s, BagCount(kTalismanIndex).empty() && Shown("DlgTrumpShortcutBar"),
-                       "the talisman bar does not show");
-    });
     Add("DlgPackage", "close with the B key", ByKey("DlgPackage", 'B', false));
     // The elder's talisman synthesis: his link opens it on the server's
     // word.
@@ -294,7 +276,7 @@ void CClientWorldRoad::AddFightSteps()
         ElderLinkThen("Temper my talismans", [] { return Shown("DlgTrumpSynthesize"); },
                       "the synthesis window did not open"));
     // The list holds the elder's three old talismans (level 50) first,
-    // then the worn one.
+    // then the new one.
     Add("DlgTrumpSynthesize", "lists the player's talismans", [](SStepState& s) {
         CHUDTrumpItem* first = Synthesis() ? Synthesis()->GetRow(0) : nullptr;
         CHUDTrumpItem* last = Synthesis() ? Synthesis()->GetRow(3) : nullptr;

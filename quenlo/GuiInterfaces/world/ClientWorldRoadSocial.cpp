@@ -11,8 +11,6 @@
 #include "HUDEditBox.h"
 #include "HUDLVItem.h"
 #include "HUDListView.h"
-#include "HUDMenu.h"
-#include "HUDMenuItem.h"
 #include "HUDText.h"
 #include "PanelPlayerViewEquipment.h"
 

@@ -448,20 +448,6 @@ inline EResult PickAndDrop(SStepState& s, CHUDWindow* from, const char* fromName
     return EResult::Wait;
 }
 
-// A click on a button of the modal message box that shows, then a
-// condition of what the answer brings about.
-inline EResult AnswerMessageBox(SStepState& s, int32_t phase, const char* button)
-{
-    auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMessageBox"));
-    if (!box)
-        return WaitFor(s, false, "no message box came");
-    CHUDWindow* answer = box->FindChildByName(button);
-    if (!Clickable(s, answer, button))
-        return EResult::Fail;
-    s.nPhase = phase + 1;
-    RoadInput::Click(answer);
-    return EResult::Wait;
-}
 
 // A left click on the entry of a shown pop-up menu that has that id.
 inline EResult ClickMenuEntry(SStepState& s, CHUDMenu* menu, int32_t id)
@@ -479,6 +465,22 @@ inline EResult ClickMenuEntry(SStepState& s, CHUDMenu* menu, int32_t id)
         }
     }
     return Fail(s, "the menu has no enabled entry " + std::to_string(id));
+}
+
+
+// A click on a button of the modal message box that shows, then a
+// condition of what the answer brings about.
+inline EResult AnswerMessageBox(SStepState& s, int32_t phase, const char* button)
+{
+    auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMessageBox"));
+    if (!box)
+        return WaitFor(s, false, "no message box came");
+    CHUDWindow* answer = box->FindChildByName(button);
+    if (!Clickable(s, answer, button))
+        return EResult::Fail;
+    s.nPhase = phase + 1;
+    RoadInput::Click(answer);
+    return EResult::Wait;
 }
 
 } // namespace RoadSteps
