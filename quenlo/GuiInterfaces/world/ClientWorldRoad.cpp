@@ -595,6 +595,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddMoreSteps();
     AddHudSteps();
     AddGangSteps();
+    AddFightSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

@@ -69,6 +69,7 @@ private:
     void AddGangSteps();
     void AddGangBattleSteps();
     void AddGangSpoilsSteps();
+    void AddFightSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
