@@ -593,6 +593,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddPrivateChatSteps();
     AddSocialSteps();
     AddMoreSteps();
+    AddContestSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

@@ -65,6 +65,7 @@ private:
     void AddPrivateChatSteps();
     void AddSocialSteps();
     void AddMoreSteps();
+    void AddContestSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
