@@ -3,6 +3,7 @@
 // result.
 #include "ClientWorldRoadSteps.h"
 
+#include "DlgActivityTrack.h"
 #include "DlgInstanceQueue.h"
 #include "DlgPVPNeedle.h"
 #include "DlgQuiz.h"
@@ -18,6 +19,7 @@
 #include "HUDMenuItem.h"
 #include "HUDRadioButton.h"
 #include "HUDTimerLabel.h"
+#include "HUDTreeView.h"
 #include "PnlActivityAssistant.h"
 #include "TKyvMessageBox.h"
 
@@ -114,6 +116,19 @@ EResult ClickMenuText(SStepState& s, CHUDMenu* menu, const char* text)
 DlgInstanceQueue* InstanceQueue()
 {
     return dynamic_cast<DlgInstanceQueue*>(Dlg("DlgInstanceTeam"));
+}
+
+// The activity tracker's title line of an activity, or null.
+CHUDRichLabel* TrackedTitle(const char* name)
+{
+    auto* track = dynamic_cast<DlgActivityTrack*>(Dlg("DlgActivityTrack"));
+    if (!track || !track->IsVisible())
+        return nullptr;
+    for (const DlgActivityTrack::TrackedActivity& record : track->GetRecords())
+        if (CHUDRichLabel* title = track->FindTitleLabel(record.key))
+            if (title->IsVisible() && LabelText(title).find(name) != std::string::npos)
+                return title;
+    return nullptr;
 }
 
 DlgQuiz* Quiz()
@@ -478,5 +493,48 @@ void CClientWorldRoad::AddContestSteps()
         default:
             return WaitFor(s, !Shown("DlgInstanceTeam"), "the queue window did not close");
         }
+    });
+
+    // --- the activity tracker ------------------------------------------------------------
+    // Leaving the queue, Aldric has reached level 20: the activity tracker
+    // shows the day's activities that run. Its link joins the quiz again,
+    // whose next round the player leaves at once; the tracker's show box
+    // folds its list.
+    Add("DlgActivityTrack", "shows the day's activities from level 20", [](SStepState& s) {
+        return WaitFor(s, TrackedTitle("Meadow Quiz") != nullptr, "the tracker does not list the quiz");
+    });
+    Add("DlgActivityTrack", "join the quiz with its link", [](SStepState& s) {
+        if (s.nPhase == 0) {
+            CHUDRichLabel* title = TrackedTitle("Meadow Quiz");
+            int32_t x = 0, y = 0;
+            if (!ElementPoint(title, "Meadow Quiz", x, y))
+                return Fail(s, "the quiz has no link");
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            HUD_POSITION local;
+            CHUDWindow* over = screen ? screen->WindowFromPoint(HUD_POSITION(x, y), local) : nullptr;
+            if (over != title)
+                return Fail(s, std::string("the link is covered by ") + (over ? over->GetWindowName() : "nothing"));
+            s.nPhase = 1;
+            RoadInput::ClickAt(x, y);
+            return EResult::Wait;
+        }
+        DlgQuiz* quiz = Quiz();
+        return WaitFor(s, quiz && quiz->IsVisible() && ShowsText(quiz, "Who guards the meadow's east gate?"),
+                       "the quiz did not begin");
+    });
+    Add("DlgQuiz", "leave the second round with its close button",
+        ByClick("DlgQuiz", "DlgQuiz", "DlgQuiz_BtnClose", false));
+    Add("DlgActivityTrack", "fold its list with its show box", [](SStepState& s) {
+        auto* track = dynamic_cast<DlgActivityTrack*>(Dlg("DlgActivityTrack"));
+        CHUDWindow* tree = track ? track->GetTree() : nullptr;
+        if (s.nPhase == 0) {
+            CHUDWindow* box = track ? track->GetShowBox() : nullptr;
+            if (!Clickable(s, box, "DlgActivityTrack_ChkShow"))
+                return EResult::Fail;
+            s.nPhase = 1;
+            RoadInput::Click(box);
+            return EResult::Wait;
+        }
+        return WaitFor(s, tree && !tree->IsVisible(), "the list did not fold");
     });
 }
