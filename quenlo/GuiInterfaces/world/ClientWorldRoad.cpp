@@ -593,6 +593,8 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddPrivateChatSteps();
     AddSocialSteps();
     AddMoreSteps();
+    AddHudSteps();
+    AddGangSteps();
     AddContestSteps();
 
     // --- options -------------------------------------------------------------------

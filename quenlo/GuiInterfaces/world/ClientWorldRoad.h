@@ -65,6 +65,10 @@ private:
     void AddPrivateChatSteps();
     void AddSocialSteps();
     void AddMoreSteps();
+    void AddHudSteps();
+    void AddGangSteps();
+    void AddGangBattleSteps();
+    void AddGangSpoilsSteps();
     void AddContestSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
