@@ -596,6 +596,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddHudSteps();
     AddGangSteps();
     AddFightSteps();
+    AddContestSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

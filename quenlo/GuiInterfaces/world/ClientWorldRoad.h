@@ -70,6 +70,7 @@ private:
     void AddGangBattleSteps();
     void AddGangSpoilsSteps();
     void AddFightSteps();
+    void AddContestSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
