@@ -54,7 +54,9 @@ public:
     {
         PvpContestBaseEntry area{};
         area.nKey = id;
-        area.dwValues = {start, state, camp, 0};
+        area.nStartTime = start;
+        area.nState = state;
+        area.nCampId = camp;
         std::strncpy(area.szText, name, sizeof(area.szText) - 1);
         std::strncpy(area.szName, campName, sizeof(area.szName) - 1);
         m_Areas[id] = area;
@@ -307,7 +309,7 @@ TEST_F(PanelPVPContestInfoTest, AtMostFourCampScoreRows)
     Notify(INLMSG_GS2C_PVP_CONTEST_SCORE);
     EXPECT_EQ(ShownScoreRows(), 1);
     // The area list again: the selected area stays selected and shown.
-    m_Contests.m_Areas[10].dwValues[1] = 0;
+    m_Contests.m_Areas[10].nState = 0;
     Notify(INLMSG_GS2C_PVP_CONTEST_BASE_INFO_NOTIFY);
     EXPECT_EQ(m_pPage->GetSelectedArea(), 10);
     EXPECT_EQ(m_pPage->GetStateLabel()->GetCaption(), Text("IDS_PNL_PVP_CONTEST_AREASTATE_CLOSED"));

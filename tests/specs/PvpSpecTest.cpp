@@ -317,7 +317,7 @@ TEST_F(PvpSpecTest, BaseRecordsAreKeyedByTheirFirstValueAndOverwritten)
 {
     const auto base = [&](uint32_t key, uint32_t value, const char* name) {
         Builder b;
-        b.u64(1).u32(2).u16(1).u32(key).u32(value).u32s(3, 6).chars(64, "text").chars(36, name);
+        b.u64(1).u32(2).u16(1).u32(key).u32(value).u32(1).u32(7).u32(6).chars(64, "text").chars(36, name);
         ReceiveBytes(1277, b.bytes());
     };
     base(kMap, 1, "first");
@@ -329,8 +329,10 @@ TEST_F(PvpSpecTest, BaseRecordsAreKeyedByTheirFirstValueAndOverwritten)
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current, Contest().FindBaseInfo(kMap));
     EXPECT_EQ(current->nKey, kMap);
-    EXPECT_EQ(current->dwValues[0], 3u);
-    EXPECT_EQ(current->dwValues[3], 6u);
+    EXPECT_EQ(current->nStartTime, 3u);
+    EXPECT_EQ(current->nState, 1u);
+    EXPECT_EQ(current->nCampId, 7u);
+    EXPECT_EQ(current->dwUnplaced4, 6u);
     EXPECT_STREQ(current->szText, "text");
     EXPECT_STREQ(current->szName, "second");
     EXPECT_EQ(Contest().FindBaseInfo(501), nullptr);

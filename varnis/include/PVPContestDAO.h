@@ -40,13 +40,22 @@ static_assert(offsetof(PvpContestEntry, nMapKey) == 60);
 static_assert(offsetof(PvpContestEntry, fPosition) == 64);
 static_assert(offsetof(PvpContestEntry, szName) == 76);
 
+// A contest area as the server sends it: its key (the map), when its contest
+// starts, whether it is going, the camp holding it (0 neutral), the area's
+// name and the holding camp's name. One word no description places.
 struct PvpContestBaseEntry {
     uint32_t nKey;
-    std::array<uint32_t, 4> dwValues;
+    uint32_t nStartTime;  // seconds since 1970
+    uint32_t nState;      // 0 closed, 1 going
+    uint32_t nCampId;     // 0: neutral
+    uint32_t dwUnplaced4;
     char szText[64];
     char szName[36];
 };
 static_assert(sizeof(PvpContestBaseEntry) == 120);
+static_assert(offsetof(PvpContestBaseEntry, nStartTime) == 4);
+static_assert(offsetof(PvpContestBaseEntry, nState) == 8);
+static_assert(offsetof(PvpContestBaseEntry, nCampId) == 12);
 static_assert(offsetof(PvpContestBaseEntry, szText) == 20);
 static_assert(offsetof(PvpContestBaseEntry, szName) == 84);
 

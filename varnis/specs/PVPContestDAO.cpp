@@ -180,7 +180,10 @@ int CPVPContestDAO::OnBaseInfo(CPacketBuffer* buffer)
     for (const PvpContestBaseInfoEntry& wire : message.vEntries) {
         PvpContestBaseEntry entry{};
         entry.nKey = wire.dwValues[0];
-        std::copy(wire.dwValues.begin() + 1, wire.dwValues.end(), entry.dwValues.begin());
+        entry.nStartTime = wire.dwValues[1];
+        entry.nState = wire.dwValues[2];
+        entry.nCampId = wire.dwValues[3];
+        entry.dwUnplaced4 = wire.dwValues[4];
         CopyText(entry.szText, wire.szText);
         CopyText(entry.szName, wire.szName);
         m_BaseInfo[entry.nKey] = entry;

@@ -33,10 +33,6 @@ namespace {
 constexpr int32_t kPvpPageEventSelect = 117;
 constexpr uint32_t kPvpPageEvents[] = {INLMSG_GS2C_PVP_CONTEST_BASE_INFO_NOTIFY, INLMSG_MAP_PVP_POINT_UPDATE,
                                        INLMSG_GS2C_PVP_CONTEST_SCORE};
-// Area record values: start time, state, holding camp.
-constexpr size_t kPvpAreaStartTime = 0;
-constexpr size_t kPvpAreaState = 1;
-constexpr size_t kPvpAreaCamp = 2;
 const HUD_RECT kPvpCellRect(0, 0, 40, 34);
 
 template <size_t N>
@@ -187,10 +183,10 @@ void PanelPVPContestInfo::ShowAreaInfo(int32_t areaId)
     if (!area || !m_pLblAreaName)
         return;
     m_pLblAreaName->SetCaption(PvpPageText(area->szText));
-    switch (area->dwValues[kPvpAreaState]) {
+    switch (area->nState) {
     case 0: {
         m_pLblOccupiedState->SetCaption(GetHUDString("IDS_PNL_PVP_CONTEST_AREASTATE_CLOSED"));
-        const int32_t start = int32_t(area->dwValues[kPvpAreaStartTime]);
+        const int32_t start = int32_t(area->nStartTime);
         std::tm local{};
         if (start != 0 && win_localtime64(start, &local)) {
             std::u16string text;
@@ -210,7 +206,7 @@ void PanelPVPContestInfo::ShowAreaInfo(int32_t areaId)
         break;
     }
     m_pLblOccupiedCamp->SetCaption(std::u16string());
-    if (area->dwValues[kPvpAreaCamp] == 0)
+    if (area->nCampId == 0)
         m_pLblOccupiedCamp->SetCaption(GetHUDString("IDS_PNL_PVP_CONTEST_AREA_NEUTRALITY"));
     else if (area->szName[0])
         m_pLblOccupiedCamp->SetCaption(PvpPageText(area->szName));
