@@ -44,7 +44,7 @@ public:
     {
         if (kind < 4)
             for (const BulletinEntry& entry : m_Lists[kind])
-                if (entry.dwValues[kBulletinActive] != 0)
+                if (entry.nFixed != 0)
                     return &entry;
         return nullptr;
     }
@@ -221,7 +221,7 @@ TEST_F(ChatNoticesTest, TimedBulletinsQueueOnce)
         BulletinEntry entry;
         entry.nValue = id;
         entry.strText = "notice " + std::to_string(id);
-        entry.dwValues[kBulletinInterval] = id == 5 ? 30 : id == 7 ? 60 : 0;
+        entry.nInterval = id == 5 ? 30 : id == 7 ? 60 : 0;
         m_Spec.m_Lists[0].push_back(entry);
     }
     Notify(INLMSG_CHAT_BULLETIN_UPDATE, [](IMessageWriter& w) {

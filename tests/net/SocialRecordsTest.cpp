@@ -50,7 +50,17 @@ TEST(SocialRecords, RecordsReadTheirFieldsInOrder)
     EXPECT_STREQ(info.szText2, "y");
     EXPECT_EQ(info.dwValues2[1], 2u);
 
-    EXPECT_EQ(ReadRecord<BulletinEntry>(Builder().u32(1).str("News").u32s(7, 2)).strText, "News");
+    // A bulletin: id, text, list, two words no description places, colour
+    // and font styles, the fixed flag, the repeat interval.
+    const auto bulletin = ReadRecord<BulletinEntry>(
+        Builder().u32(1).str("News").u32(2).u32(8).u32(9).u32(1101).u32(1002).u32(1).u32(30));
+    EXPECT_EQ(bulletin.nValue, 1u);
+    EXPECT_EQ(bulletin.strText, "News");
+    EXPECT_EQ(bulletin.nKind, 2u);
+    EXPECT_EQ(bulletin.nColourStyle, 1101u);
+    EXPECT_EQ(bulletin.nFontStyle, 1002u);
+    EXPECT_EQ(bulletin.nFixed, 1u);
+    EXPECT_EQ(bulletin.nInterval, 30u);
     EXPECT_EQ(ReadRecord<InviteInfoEntry>(Builder().str("a").str("b").u32s(6, 1)).strText2, "b");
     EXPECT_EQ(ReadRecord<SocietyResultEntry>(Builder().u32s(4).str("ok")).strText, "ok");
     EXPECT_EQ(ReadRecord<InstanceQueueMemberEntry>(Builder().u32(1).chars(36, "Al").u8(2).u32(3).u32(4).u8(5)).byValue2, 5);

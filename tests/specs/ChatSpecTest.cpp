@@ -19,7 +19,7 @@ BulletinEntry Bulletin(uint32_t id, uint32_t kind = 0)
     BulletinEntry entry;
     entry.nValue = id;
     entry.strText = "notice " + std::to_string(id);
-    entry.dwValues[0] = kind;
+    entry.nKind = kind;
     return entry;
 }
 

@@ -41,8 +41,8 @@ public:
     bool IsReconnectPending() const;
 
     // A bulletin's kind and active flag among its seven values.
-    static uint32_t KindOf(const BulletinEntry& entry) { return entry.dwValues[0]; }
-    static uint32_t ActiveOf(const BulletinEntry& entry) { return entry.dwValues[5]; }
+    static uint32_t KindOf(const BulletinEntry& entry) { return entry.nKind; }
+    static uint32_t ActiveOf(const BulletinEntry& entry) { return entry.nFixed; }
 
 private:
     static std::span<const SpecRoute> Routes();

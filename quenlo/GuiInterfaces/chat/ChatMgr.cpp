@@ -776,7 +776,7 @@ void StartBulletinTimers(const std::vector<BulletinEntry>& list, const std::func
                          std::vector<CTimer*>& timers)
 {
     for (const BulletinEntry& entry : list) {
-        const int32_t interval = int32_t(entry.dwValues[kBulletinInterval]);
+        const int32_t interval = int32_t(entry.nInterval);
         if (interval <= 0)
             continue;
         CTimer* timer = new CTimer(callback(), uint32_t(interval) * 1000u);
@@ -817,7 +817,7 @@ void CChatMgr::OnBulletinTimer(CTimer* timer)
     if (!g_pChatSpec || !timer)
         return;
     if (const BulletinEntry* entry = g_pChatSpec->FindChannel(3, timer->GetUserData()))
-        AddSystemText(entry->strText.c_str(), int32_t(entry->dwValues[kBulletinColourStyle]));
+        AddSystemText(entry->strText.c_str(), int32_t(entry->nColourStyle));
 }
 
 uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)

@@ -88,14 +88,6 @@ inline constexpr int32_t kChatNewbieMaxLevel = 24;
 inline constexpr uint32_t kChatFilterRows[9] = {kChatNewbie, kChatNormal,  kChatTeam, kChatPrivate, kChatChannel4,
                                                 kChatClan,   kChatGang,    kChatRelayed, kChatAll};
 
-// A bulletin entry's values after its kind (dwValues[0]): the colour and font
-// styles of its text, the flag of the list's fixed bulletin, the repeat
-// interval in seconds (0 or less: not repeated).
-inline constexpr int kBulletinColourStyle = 3;
-inline constexpr int kBulletinFontStyle = 4;
-inline constexpr int kBulletinActive = 5;
-inline constexpr int kBulletinInterval = 6;
-
 // The repeating timers of a bulletin list: one per bulletin with an interval
 // (seconds), carrying the bulletin's id, each calling back through a callback
 // that 'callback' makes; they join 'timers' and the timer list.

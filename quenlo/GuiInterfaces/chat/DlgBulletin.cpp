@@ -107,8 +107,8 @@ void DlgBulletin::ShowBulletin(const BulletinEntry& entry)
     std::u16string text;
     MultiByteToWide(entry.strText.c_str(), text, false);
     if (CHUDRes* res = GetHUDRes()) {
-        m_pTicker->SetColorStyle(res->GetColorStyle(int32_t(entry.dwValues[kBulletinColourStyle])));
-        m_pTicker->SetFontStyle(res->GetFontStyle(int32_t(entry.dwValues[kBulletinFontStyle])));
+        m_pTicker->SetColorStyle(res->GetColorStyle(int32_t(entry.nColourStyle)));
+        m_pTicker->SetFontStyle(res->GetFontStyle(int32_t(entry.nFontStyle)));
     }
     ReplaceLineBreaks(text);
     m_pTicker->SetCaption(text);

@@ -175,7 +175,7 @@ void DlgMiddlePrompt::OnBulletinUpdate()
     if (const BulletinEntry* fixed = g_pChatSpec->GetActiveChannel(kBulletinList)) {
         std::u16string wide;
         StringToWide(fixed->strText, wide, false);
-        m_pRoller->SetFixedText(wide, StyleColour(int32_t(fixed->dwValues[kBulletinColourStyle]), 0xFFFFFFFFu));
+        m_pRoller->SetFixedText(wide, StyleColour(int32_t(fixed->nColourStyle), 0xFFFFFFFFu));
         DeleteTimers();
         return;
     }
@@ -194,7 +194,7 @@ void DlgMiddlePrompt::OnTimer(CTimer* timer)
         return;
     if (const BulletinEntry* entry = g_pChatSpec->FindChannel(kBulletinList, timer->GetUserData()))
         AddMessageA(entry->strText.c_str(),
-                    StyleColour(int32_t(entry->dwValues[kBulletinColourStyle]), 0xFFFFFFFFu));
+                    StyleColour(int32_t(entry->nColourStyle), 0xFFFFFFFFu));
 }
 
 uint32_t DlgMiddlePrompt::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)

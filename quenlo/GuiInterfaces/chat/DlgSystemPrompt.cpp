@@ -246,7 +246,7 @@ void DlgSystemPrompt::OnTimer(CTimer* timer)
     if (!g_pChatSpec || !timer)
         return;
     if (const BulletinEntry* entry = g_pChatSpec->FindChannel(kBulletinList, timer->GetUserData()))
-        AddTextA(entry->strText.c_str(), StyleColour(int32_t(entry->dwValues[kBulletinColourStyle])));
+        AddTextA(entry->strText.c_str(), StyleColour(int32_t(entry->nColourStyle)));
 }
 
 uint32_t DlgSystemPrompt::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
