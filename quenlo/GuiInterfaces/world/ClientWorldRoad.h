@@ -66,6 +66,7 @@ private:
     void AddSocialSteps();
     void AddMoreSteps();
     void AddHudSteps();
+    void AddLateSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
