@@ -9,12 +9,15 @@ window itself shows a wrong number without an error when the record and the
 window disagree. This check reads every .h and .cpp under FOLDER and reports:
 
 - a byte-image read whose offset is not taken from a declaration:
-  RecordInt(record, OFFSET) or RecordText(record, OFFSET, SIZE) with an
-  OFFSET that is not built from offsetof(...);
+  RecordInt(record, OFFSET), RecordText(record, OFFSET, SIZE) or a reader
+  of a word at an offset (...WordAt(record, OFFSET), ...BlockWord(block,
+  OFFSET)) with an OFFSET that is not built from offsetof(...);
 - pointer arithmetic at a constant offset into a record buffer: a cast to a
   byte pointer (uint8_t, char, std::byte, unsigned char) followed by
   "+ NUMBER" or "+ kNameOffset", or a cast of "pointer + NUMBER";
-- a record's word array read at a literal index (dwValues[3]).
+- a record's word array read at a literal index (dwValues[3]);
+- a read of a placeholder (record.dwUnplaced12, record->szUnplaced25): the
+  words that no description places, which a window never reads.
 
 KNOWN, when given, lists reads that are known and not yet moved onto names,
 one "path: count" a line (path relative to FOLDER); a file may hold
@@ -28,13 +31,14 @@ import sys
 
 SOURCES = ('.h', '.cpp')
 
-CALL = re.compile(r'\b(RecordInt|RecordText)\s*\(')
+CALL = re.compile(r'\b(RecordInt|RecordText|\w*WordAt|\w*BlockWord)\s*\(')
 BYTE_CAST = re.compile(
     r'(?:reinterpret_cast|static_cast)\s*<\s*(?:const\s+)?(?:uint8_t|char|std::byte|unsigned\s+char)\s*\*\s*>\s*\(')
 CAST_OF_SUM = re.compile(
     r'(?:reinterpret_cast|static_cast)\s*<[^<>;]*\*\s*>\s*\(\s*[A-Za-z_][\w.>-]*\s*\+\s*(?:\d+|k\w*Offset)\b')
 CONSTANT_STEP = re.compile(r'\s*\+\s*(\d+|k\w*Offset)\b')
 WORD_INDEX = re.compile(r'\b(dw\w*Values\w*|dwWords)\s*\[\s*\d+\s*\]')
+PLACEHOLDER = re.compile(r'(?:\.|->)\s*((?:dw|sz|w|by|n)Unplaced\w*)')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 
 
@@ -75,10 +79,10 @@ def faults_in(path, text):
     for m in CALL.finditer(text):
         # The definitions of the readers themselves take the offset as a parameter.
         before = text[max(0, m.start() - 40):m.start()]
-        if re.search(r'\b(?:int32_t|std::string_view|inline)\s+$', before):
+        if re.search(r'\b(?:u?int(?:8|16|32|64)_t|std::string_view|inline|float)\s+$', before):
             continue
         args, _ = arguments(text, m.end())
-        wanted = 2 if m.group(1) == 'RecordInt' else 3
+        wanted = 3 if m.group(1) == 'RecordText' else 2
         if len(args) != wanted:
             continue
         offset = args[1]
@@ -98,6 +102,8 @@ def faults_in(path, text):
         found.append((line_of(text, m.start()), 'a cast of a record pointer at a constant offset'))
     for m in WORD_INDEX.finditer(text):
         found.append((line_of(text, m.start()), 'a record word read at a literal index: %s' % m.group(0)))
+    for m in PLACEHOLDER.finditer(text):
+        found.append((line_of(text, m.start()), 'a read of %s, which no description places' % m.group(1)))
     return sorted(found)
 
 

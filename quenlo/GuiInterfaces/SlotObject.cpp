@@ -796,8 +796,9 @@ CItemSlotObject* CreateSaleAgentSlotObject(const void* sale)
     if (!object)
         return nullptr;
     object->SetSaleRecord(sale);
-    if (view.Count() > 1)
-        object->SetCountText(DecimalText(view.Count()));
+    // The count: none while the record holds none.
+    if (const std::optional<int32_t> count = view.Count(); count && *count > 1)
+        object->SetCountText(DecimalText(*count));
     return object;
 }
 

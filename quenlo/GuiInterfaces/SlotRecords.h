@@ -2,7 +2,7 @@
 // shared module's item entry and talisman record (ItemBlock 236,
 // TrumpInfoBlock 132 bytes) and partner record (its first 140 bytes are the
 // PartnerInfoBlock), and the records of the mall, the sale agent and the
-// shortcut bar, read through the views below.
+// shortcut bar, read through the views below by their owners' declarations.
 // Every read is bounded by the record's size.
 #pragma once
 
@@ -12,8 +12,10 @@
 #include <optional>
 #include <string_view>
 
+#include "ActivityEntry.h"
 #include "ItemDAO.h"
 #include "MallGoods.h"
+#include "SaleAgentSpec.h"
 #include "TrumpSpec.h"
 
 using ItemImage = ITEM_INSTANCE;
@@ -99,12 +101,20 @@ struct TalismanView {
 // The partner record's PartnerInfoBlock image.
 constexpr size_t kPartnerImageSize = 140;
 
-// The sale agent's record of one consigned item (84 bytes).
+// The sale agent's record of one consigned item (SaleAgentItemRecord), read
+// from a copy: the slot objects keep its bytes unaligned.
 struct SaleAgentView {
-    static constexpr size_t kSize = 84;
+    static constexpr size_t kSize = sizeof(SaleAgentItemRecord);
     const void* record;
-    uint32_t TemplateId() const { return uint32_t(RecordInt(record, 4)); }
-    int32_t Count() const { return RecordInt(record, 8); }
+
+    SaleAgentItemRecord Record() const
+    {
+        SaleAgentItemRecord copy;
+        std::memcpy(&copy, record, kSize);
+        return copy;
+    }
+    uint32_t TemplateId() const { return Record().nTemplateId; }
+    std::optional<int32_t> Count() const { return Record().Count(); }
 };
 
 // The mall's and gold trade's goods record (MallGoods): the item template,
@@ -117,15 +127,22 @@ struct GoodsView {
     int32_t Count() const { return RecordInt(record, offsetof(MallGoods, nCurAmount)); }
 };
 
-// A shortcut-bar function (304 bytes): its activity type, two numbers and
-// its text key.
+// A shortcut-bar function: an activity entry (ActivityEntry, 304 bytes),
+// read from a copy by its fields.
 struct ShortcutFuncView {
-    static constexpr size_t kSize = 304;
+    static constexpr size_t kSize = sizeof(ActivityEntry);
     const void* record;
-    uint32_t Type() const { return uint32_t(RecordInt(record, 0)); }
-    float Total() const { return float(RecordInt(record, 4)); }
-    float Elapsed() const { return float(RecordInt(record, 8)); }
-    std::string_view TextKey() const { return RecordText(record, 12, 64); }
+
+    ActivityEntry Entry() const
+    {
+        ActivityEntry copy;
+        std::memcpy(&copy, record, kSize);
+        return copy;
+    }
+    // The nInfoID of its type-1 ActivityTypeTemplate.
+    uint32_t Type() const { return ActivityField::InfoId(Entry()); }
+    float Elapsed() const { return float(ActivityField::TimesDone(Entry())); }
+    float Total() const { return float(ActivityField::TimesAllowed(Entry())); }
 };
 
 // The partner list record {owner character id, id, value}.

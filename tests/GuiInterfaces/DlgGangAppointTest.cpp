@@ -30,7 +30,7 @@ protected:
     void SetUp() override
     {
         GangWindowTest::SetUp();
-        m_Gang.SetGuild(900, 3, 5000, 70);
+        m_Gang.SetGuild(900, 3, 5000);
         m_Gang.m_nPost = 1;
         for (uint32_t post = 0; post < 18; ++post)
             m_GangData.AddPossie(post, ("Post" + std::to_string(post)).c_str());

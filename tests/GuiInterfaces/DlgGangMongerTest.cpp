@@ -30,7 +30,7 @@ protected:
     {
         GangWindowTest::SetUp();
         WriteLayouts({"DlgGang_Monger.xml", "DlgGangBuilding.xml", "DlgGangBuilding_Item.xml"});
-        m_Gang.SetGuild(900, 3, 5000, 70);
+        m_Gang.SetGuild(900, 3, 5000);
         m_Gang.m_nPost = 1;
     }
     void AddMember(uint32_t id, const char* name, bool monger)

@@ -28,7 +28,7 @@ protected:
     void SetUp() override
     {
         GangWindowTest::SetUp();
-        m_Gang.SetGuild(900, 5, 10000, 300);
+        m_Gang.SetGuild(900, 5, 10000);
         m_Gang.m_nPost = 1;
     }
     // A science that passes every check but the one the case breaks.
@@ -76,7 +76,7 @@ protected:
     }
 };
 
-TEST_F(GangTechnologyTest, TheTenChecksFailInTableOrderAndSendNothing)
+TEST_F(GangTechnologyTest, TheChecksFailInTableOrderAndSendNothing)
 {
     auto* technology = LoadWorld<DlgGang_Technology>("DlgGang_Technology.xml");
     ASSERT_NE(technology, nullptr);
@@ -90,14 +90,15 @@ TEST_F(GangTechnologyTest, TheTenChecksFailInTableOrderAndSendNothing)
     // the message shown is always the earliest failing one.
     const Case cases[] = {
         {16472, [&] { m_Items.m_Counts[555] = 1; }, [] {}},
-        {16468, [&] { m_Gang.m_Guild.dwValues1[2] = 299; }, [] {}},
-        {16467, [&] { m_Gang.m_Guild.dwValues1[1] = 9999; }, [] {}},
+        // The prosperity check (16468) refuses nothing: the guild record
+        // holds no prosperity, and the server decides.
+        {16467, [&] { m_Gang.m_Guild.nFund = 9999; }, [] {}},
         {16473, [&] { m_Gang.m_Buildings[900][1].dwValues[4] = 4; }, [] {}},
         {16471, [&] { m_Gang.m_Buildings[900][0].dwValues[3] = 1; }, [] {}},
         {16466, [&] { science.iPrePoints = 3; }, [] {}},
         {16465, [&] { m_Gang.m_LayerCounts[1] = 0; }, [] {}},
         {16464, [&] { m_Gang.m_Sciences.clear(); }, [] {}},
-        {16463, [&] { m_Gang.m_Guild.dwValues1[0] = 4; }, [] {}},
+        {16463, [&] { m_Gang.m_Guild.nLevel = 4; }, [] {}},
         {16462, [&] { m_Gang.m_nPost = 2; }, [] {}},
     };
     // All pass: 569 with the science id.

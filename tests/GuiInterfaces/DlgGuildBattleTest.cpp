@@ -156,8 +156,7 @@ protected:
         m_Tables.AddMode(1, "Flag", 10000, 50);
         m_Tables.AddMode(2, "Siege", 20000, 80);
         m_Gang.m_Guild.nGuildId = kGuildBattleOwnGang;
-        m_Gang.m_Guild.dwValues1[1] = 100000;
-        m_Gang.m_Guild.dwValues1[2] = 1000;
+        m_Gang.m_Guild.nFund = 100000;
         g_pGangSpec = &m_Gang;
         g_pGuildBattleSpec = &m_Battles;
         g_pSaleAgentSpec = &m_Web;
@@ -357,8 +356,7 @@ TEST_F(DlgGuildBattleTest, TheMissingBailReadsInTheMoneysOwnUnits)
     const std::u16string bail = FormatMoney(10000, false, 0);
     ASSERT_NE(bail.find(u'\u952D'), std::u16string::npos);
     Declare();
-    m_Gang.m_Guild.dwValues1[1] = 0;
-    m_Gang.m_Guild.dwValues1[2] = 1000;
+    m_Gang.m_Guild.nFund = 0;
     m_pBattle->GetOkButton()->Click();
     // The notice the client posts to itself carries the code-page text: the
     // unit in the code page, not in UTF-8.
@@ -386,15 +384,19 @@ TEST_F(DlgGuildBattleTest, TheDeclarationIsCheckedThenSentFieldByField)
     EXPECT_EQ(m_pBattle->GetBailLabel()->GetCaption(), bail);
     ASSERT_TRUE(m_pBattle->GetOkButton()->IsEnable());
 
-    // Short of funds, of prosperity, or both: the messages, and nothing asked.
+    // Short of funds: the message, and nothing asked. The guild record
+    // holds no prosperity, so that check (14631) refuses nothing, whatever
+    // the words no description places hold.
     const struct {
-        uint32_t funds, boom;
+        uint32_t funds;
+        uint8_t unplaced;
         std::vector<uint32_t> shown;
-    } shortfalls[] = {{9999, 1000, {14630}}, {100000, 49, {14631}}, {0, 0, {14630, 14631}}};
+    } shortfalls[] = {{9999, 0x00, {14630}}, {0, 0xFF, {14630}}, {1, 0x01, {14630}}};
     for (const auto& c : shortfalls) {
         SCOPED_TRACE(c.funds);
-        m_Gang.m_Guild.dwValues1[1] = c.funds;
-        m_Gang.m_Guild.dwValues1[2] = c.boom;
+        std::memset(static_cast<void*>(&m_Gang.m_Guild), c.unplaced, sizeof(m_Gang.m_Guild));
+        m_Gang.m_Guild.nGuildId = kGuildBattleOwnGang;
+        m_Gang.m_Guild.nFund = c.funds;
         TakeMessages();
         m_pBattle->GetOkButton()->Click();
         EXPECT_EQ(TakeMessages(), c.shown);
@@ -403,8 +405,9 @@ TEST_F(DlgGuildBattleTest, TheDeclarationIsCheckedThenSentFieldByField)
     EXPECT_TRUE(Declarations().empty());
 
     // Mode 2 asks its own bail; the label keeps mode 1's.
-    m_Gang.m_Guild.dwValues1[1] = 15000;
-    m_Gang.m_Guild.dwValues1[2] = 1000;
+    m_Gang.m_Guild = GuildDataEntry{};
+    m_Gang.m_Guild.nGuildId = kGuildBattleOwnGang;
+    m_Gang.m_Guild.nFund = 15000;
     Choose(m_pBattle->GetModeRadio(1));
     m_pBattle->GetOkButton()->Click();
     EXPECT_EQ(TakeMessages(), std::vector<uint32_t>{14630});

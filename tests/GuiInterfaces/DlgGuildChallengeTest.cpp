@@ -108,8 +108,10 @@ protected:
         g_pDataTemplate = &m_Tables;
         g_pGuildChallengeSpec = &m_Spec;
         g_pGangSpec = &m_Gang;
-        m_Gang.m_Guild.dwValues3[0] = 345;
-        m_Gang.m_Guild.dwValues3[1] = 12;
+        // Every word of the guild record filled: the achievement points and
+        // count are in none that a description places.
+        std::memset(static_cast<void*>(&m_Gang.m_Guild), 0x01, sizeof(m_Gang.m_Guild));
+        m_Gang.m_Guild.nGuildId = 7;
         m_pDlg = LoadWorld<DlgGuildChallenge>("DlgGangAchievement.xml");
         ASSERT_NE(m_pDlg, nullptr);
         ClearSent();
@@ -230,9 +232,9 @@ TEST_F(DlgGuildChallengeTest, ProgressCountsTheCategoryOnce)
     EXPECT_EQ(m_pDlg->GetPairBar(0)->GetCaption(), u"1/2");
     EXPECT_EQ(m_pDlg->GetPairBar(0)->GetProgress(), 1);
     EXPECT_EQ(m_pDlg->GetPairBar(1)->GetCaption(), u"0/0");
-    std::u16string points;
-    FormatW(points, GetHUDString("IDS_DLG_GANGACHIEVEMENT_LBLPOINT").c_str(), 345);
-    EXPECT_EQ(m_pDlg->GetPointLabel()->GetCaption(), points);
+    // The guild record holds no achievement numbers: the labels show none.
+    EXPECT_EQ(m_pDlg->GetPointLabel()->GetCaption(), u"");
+    EXPECT_EQ(m_pDlg->GetCountLabel()->GetCaption(), u"");
 
     // The weekly challenges: challenge 4 alone.
     m_pDlg->GetCategoryRadio(1)->SetCheck(1);

@@ -239,7 +239,7 @@ TEST_F(DlgTreasureBoxTest, AMissingControlFailsEitherWindowWithoutALogLine)
 }
 
 // A box used in the bag asks the server to open it, named in the caption.
-TEST_F(DlgTreasureBoxTest, ABoxUsedInTheBagAsksForItsWheel)
+TEST_F(DlgTreasureBoxTest, ABoxUsedInTheBagAsksForItsWheelAndOpensTheWindow)
 {
     for (ItemTemplate& item : m_Data.m_Items)
         if (item.nTemplateId == kTreasureTestBox)
@@ -266,6 +266,8 @@ TEST_F(DlgTreasureBoxTest, ABoxUsedInTheBagAsksForItsWheel)
     ASSERT_EQ(requests.size(), 1u);
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_ROULETTE_DEST_PACK_REQUEST, 2, 7}));
     EXPECT_EQ(m_pBox->GetCaption()->GetText(), u"Lucky box");
+    // The window opens on the box; nothing else shows it.
+    EXPECT_TRUE(m_pBox->IsVisible());
     slot.SetObject(nullptr);
     g_pItemDAO = nullptr;
 }
@@ -507,6 +509,12 @@ TEST_F(DlgTreasureBoxTest, ARouletteTypeWithOnlyRankRewardsStillShowsThePrizeWin
     m_Data.AddReward(kTreasureTestType, 2, 1, 1, kTreasureTestPrizeItem);
     EXPECT_TRUE(m_pPrize->FillRewards(kTreasureTestType));
     EXPECT_EQ(m_pPrize->GetDayCountSlot(0)->GetObject(), nullptr);
+    // An empty day-count place shows no hook: no count is reached there.
+    Arrive(1);
+    for (int32_t i = 0; i < 5; ++i) {
+        CHUDSlot* slot = m_pPrize->GetDayCountSlot(i);
+        EXPECT_FALSE(slot->GetSprite() && slot->GetSprite()->IsVisible()) << i;
+    }
     m_Data.m_Rewards.clear();
     m_Data.m_RewardList.clear();
     EXPECT_FALSE(m_pPrize->FillRewards(kTreasureTestType));

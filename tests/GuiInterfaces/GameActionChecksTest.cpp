@@ -418,11 +418,16 @@ TEST_F(GameActionChecksTest, RenownIdleEntriesAndBuddyRows)
     EXPECT_FALSE(HasReputation(5, 301));
     EXPECT_FALSE(HasReputation(6, 0));
 
-    uint8_t entry[648] = {};
+    // The entry as its bytes come: only the word at byte 644 counts.
+    uint8_t bytes[sizeof(ObjectIdleEntry)] = {};
+    std::memset(bytes, 0xFF, 644);
+    ObjectIdleEntry entry{};
+    std::memcpy(&entry, bytes, sizeof(entry));
     EXPECT_TRUE(IsObjectIdle(nullptr));
-    EXPECT_TRUE(IsObjectIdle(entry));
-    entry[646] = 1;
-    EXPECT_FALSE(IsObjectIdle(entry));
+    EXPECT_TRUE(IsObjectIdle(&entry));
+    bytes[646] = 1;
+    std::memcpy(&entry, bytes, sizeof(entry));
+    EXPECT_FALSE(IsObjectIdle(&entry));
 
     auto* combo = new CHUDComboBox(nullptr, -1, HUD_RECT(0, 0, 100, 20));
     GetWindowManager()->FindScreen(kScreenWorld)->AddWindow(combo);

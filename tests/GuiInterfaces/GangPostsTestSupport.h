@@ -84,13 +84,12 @@ public:
         return nullptr;
     }
 
-    void SetGuild(uint32_t id, uint32_t level, uint32_t fund, uint32_t boom)
+    void SetGuild(uint32_t id, uint32_t level, uint32_t fund)
     {
         m_bHas = true;
         m_Guild.nGuildId = id;
-        m_Guild.dwValues1[0] = level;
-        m_Guild.dwValues1[1] = fund;
-        m_Guild.dwValues1[2] = boom;
+        m_Guild.nLevel = level;
+        m_Guild.nFund = fund;
     }
 };
 

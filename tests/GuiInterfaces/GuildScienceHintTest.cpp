@@ -64,14 +64,15 @@ protected:
         std::strcpy(science.szDesc, "Tools & arms");
         return science;
     }
-    // A guild of level 5 with 3 ding and prosperity 40.
+    // A guild of level 5 with 3 ding; every word no description places is
+    // filled, so that a reader of a guessed word would show it.
     void SetGuild()
     {
         m_Gang.m_bHasGuild = true;
+        std::memset(static_cast<void*>(&m_Gang.m_Info), 0x28, sizeof(m_Gang.m_Info));
         m_Gang.m_Info.nGuildId = 77;
-        m_Gang.m_Info.dwValues1[0] = 5;
-        m_Gang.m_Info.dwValues1[1] = 30000;
-        m_Gang.m_Info.dwValues1[2] = 40;
+        m_Gang.m_Info.nLevel = 5;
+        m_Gang.m_Info.nFund = 30000;
     }
     std::string Text(const GuildScienceTemplate& science)
     {
@@ -231,11 +232,11 @@ TEST_F(GuildScienceHintTest, EachRequirementMetAndUnmet)
          Line("IDS_DLG_GANGTECHNOLOGY_LIMIT5_TIPS 3D1L", kHintRed), false},
         {"funds without a guild", [](GuildScienceTemplate& s, Gang&, Items&) { s.iCost = 100; }, false,
          Line("IDS_DLG_GANGTECHNOLOGY_LIMIT5_TIPS 1L", kHintRed), false},
-        {"prosperity met", [](GuildScienceTemplate& s, Gang&, Items&) { s.iBoom = 40; }, true,
-         Pair("IDS_DLG_GANGTECHNOLOGY_LIMIT6A_TIPS", kHintWhite, "IDS_DLG_GANGTECHNOLOGY_LIMIT6B_TIPS 40",
-              kHintYellow),
-         true},
-        {"prosperity short", [](GuildScienceTemplate& s, Gang&, Items&) { s.iBoom = 41; }, true,
+        // The guild record holds no prosperity: with a guild the line would
+        // be a guess, so none is shown and nothing is refused; without one
+        // the requirement is unmet.
+        {"prosperity with a guild", [](GuildScienceTemplate& s, Gang&, Items&) { s.iBoom = 40; }, true, "", true},
+        {"prosperity without a guild", [](GuildScienceTemplate& s, Gang&, Items&) { s.iBoom = 41; }, false,
          Line("IDS_DLG_GANGTECHNOLOGY_LIMIT6_TIPS 41", kHintRed), false},
     };
     for (const Case& c : cases) {

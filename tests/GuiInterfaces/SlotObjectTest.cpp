@@ -404,7 +404,7 @@ TEST_F(GuiTest, PartnerTipsCarryTheLevelOnlyOfThePlayersOwnTalent)
     g_pDaoFellow = nullptr;
 }
 
-TEST_F(GuiTest, GoodsAndSaleRecordsShowTheirCounts)
+TEST_F(GuiTest, GoodsAndSaleRecordsShowTheCountsTheyHold)
 {
     m_Data.AddItem(100, "Herb", 2);
     std::vector<uint8_t> goods(GoodsView::kSize, 0);
@@ -418,13 +418,15 @@ TEST_F(GuiTest, GoodsAndSaleRecordsShowTheirCounts)
     EXPECT_EQ(object->GetCountString(), u"7");
     CObjectBankMgr::GetInstance()->DestroyObject(object);
 
-    std::vector<uint8_t> sale(SaleAgentView::kSize, 0);
+    // The consigned item's record: its template in its second word; no word
+    // holds a count, so none is shown, whatever the other words hold.
+    std::vector<uint8_t> sale(SaleAgentView::kSize, 0x07);
     std::memcpy(sale.data() + 4, &id, 4);
     std::memcpy(sale.data() + 8, &count, 4);
     object = CreateSaleAgentSlotObject(sale.data());
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetSubKind(), 6);
-    EXPECT_EQ(object->GetCountString(), u"7");
+    EXPECT_EQ(object->GetCountString(), u"");
     CObjectBankMgr::GetInstance()->DestroyObject(object);
 }
 

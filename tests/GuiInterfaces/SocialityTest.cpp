@@ -24,6 +24,8 @@
 #include "DlgClanEasyJoin.h"
 #include "DlgServerList.h"
 #include "DlgSociality.h"
+#include "DlgGang_Technology.h"
+#include "GuildScienceHint.h"
 #include "DlgTitle_Replace.h"
 #include "GangSpec.h"
 #include "HUDButton.h"
@@ -1026,6 +1028,91 @@ TEST_F(SocialityRebuildTest, GangRowsFollowTheServersMemberList)
     Deliver(1303, wire::Builder().u8(2).u32(0).u16(2).u32(21).u32(23));
     EXPECT_EQ(list->GetRowCount(), 0);
     EXPECT_FALSE(Drawn(u"Mira"));
+}
+
+// The guild record as the server sends it (GuildDataNotify): every word and
+// text that no description places holds a value of its own, which a reader
+// of a guessed word would show.
+wire::Bytes SentGuildRecord(uint32_t id, const char* name, uint32_t level, uint32_t fund)
+{
+    wire::Builder b;
+    b.u32(id).chars(36, name).u32(level).u32(fund);
+    for (int i = 0; i < 13; ++i) // words 12 to 24
+        b.u32(0x321);
+    b.chars(256, "guessed").chars(256, "guessed").chars(512, "guessed").chars(64, "guessed");
+    b.u32(3).u32(0x321).u32(0x321).u32(0x321).chars(64, "guessed");
+    for (int i = 0; i < 7; ++i) // words 317 to 323
+        b.u32(0x321);
+    return b.bytes();
+}
+
+// One guild record from the server, read by every window that shows it: the
+// gang tab and the technology window the name, level and money alike, the
+// science tooltip compares with the same level and money; what the record
+// does not hold (prosperity, business quota, notice) none of them shows.
+TEST_F(SocialityRebuildTest, OneGuildRecordReadsAlikeInTheGangTabTheTechnologyWindowAndTheScienceTip)
+{
+    for (const char* layout : {"DlgGang_Technology.xml", "DlgGang_Technology_Tree.xml"})
+        m_pBed->WriteFile(std::string("HUD/") + layout, logintest::ReadSourceFile(layout));
+    m_pBed->WriteFile("HUD/GuildHintStrings.xml",
+                      "<StringTable>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_LIMIT7_TIPS\" data=\"[level %d]\"/>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_LIMIT5_TIPS\" data=\"[funds short %s]\"/>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_LIMIT5A_TIPS\" data=\"[funds]\"/>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_LIMIT5B_TIPS\" data=\"[%s]\"/>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_LIMIT6_TIPS\" data=\"[prosperity short %d]\"/>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_LIMIT6A_TIPS\" data=\"[prosperity]\"/>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_USAGE_TIPS\" data=\"[may study]\"/>"
+                      "<String id=\"IDS_DLG_GANGTECHNOLOGY_CANTSTUDY_TIPS\" data=\"[may not study]\"/>"
+                      "</StringTable>");
+    ASSERT_EQ(LoadStringTable("HUD\\GuildHintStrings.xml"), 1);
+    auto* technology = LoadWorld<DlgGang_Technology>("DlgGang_Technology.xml");
+    ASSERT_NE(technology, nullptr);
+    Check(m_pDlg->GetTabButton(DlgSociality::kTabGang));
+    PanelGang* gang = m_pDlg->GetGangPanel();
+
+    Deliver(1302, SentGuildRecord(900, "Meadow Wardens", 6, 25000));
+    ASSERT_NE(m_pGangSpec->GetGuildInfo(), nullptr);
+    const auto format = [this](const char* key, auto value) {
+        std::u16string out;
+        FormatW(out, Text(key).c_str(), value);
+        return out;
+    };
+    EXPECT_EQ(gang->GetLabel("DlgSocial_Gang_LblName")->GetCaption(), format("IDS_PNL_GANG_NAME", u"Meadow Wardens"));
+    EXPECT_EQ(gang->GetLabel("DlgSocial_Gang_LblLevel")->GetCaption(), format("IDS_PNL_GANG_LEVEL", 6));
+    EXPECT_EQ(technology->GetLabel(1)->GetCaption(), format("IDS_DLGMANAGE_TECHNOLOGY_LBLLEVEL", 6));
+    EXPECT_EQ(gang->GetLabel("DlgSocial_Gang_LblValue")->GetCaption(),
+              format("IDS_PNL_GANG_VALUE", FormatMoney(25000, false, 0).c_str()));
+    EXPECT_EQ(technology->GetLabel(2)->GetCaption(),
+              format("IDS_DLGMANAGE_TECHNOLOGY_LBLMONEY", FormatMoney(25000, true, 0).c_str()));
+    for (const char* label : {"DlgSocial_Gang_LblBoom", "DlgSocial_Gang_LblBusinessQuota", "DlgSocial_Gang_LblTest"})
+        EXPECT_EQ(gang->GetLabel(label)->GetCaption(), u"") << label;
+    EXPECT_EQ(technology->GetLabel(4)->GetCaption(), u"");
+
+    // The science tooltip: level 6 and 25000 wen are enough, one more of
+    // either is not; a prosperity asked shows no line and refuses nothing.
+    const struct {
+        int32_t level, cost, boom;
+        const char* shown;
+        bool may;
+    } cases[] = {{6, 25000, 0, "[level 6]", true},
+                 {7, 0, 0, "[level 7]", false},
+                 {0, 25000, 0, "[funds]", true},
+                 {0, 25001, 0, "[funds short", false},
+                 {0, 0, 999999, "[may study]", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        GuildScienceTemplate science{};
+        science.nScienceId = 77;
+        science.iReqGuildLevel = c.level;
+        science.iCost = c.cost;
+        science.iBoom = c.boom;
+        std::string tip;
+        ASSERT_EQ(BuildGuildScienceText(tip, &science), 1);
+        EXPECT_NE(tip.find(c.shown), std::string::npos) << tip;
+        EXPECT_EQ(tip.find(c.may ? "[may not study]" : "[may study]"), std::string::npos) << tip;
+        EXPECT_EQ(tip.find("[prosperity"), std::string::npos) << tip;
+    }
 }
 
 // --- quick join -------------------------------------------------------------------------------

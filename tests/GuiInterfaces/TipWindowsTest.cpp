@@ -246,6 +246,62 @@ TEST_F(TipWindowsTest, CompareGroupHoldsTheOwnTipAndTheWornOnes)
     CObjectBankMgr::GetInstance()->DestroyObject(object);
 }
 
+// A shortcut-bar function is an activity entry as the activity list keeps
+// it: its icon and its tooltip come from the activity type of its info id,
+// the tooltip counting the times left from its times done and allowed.
+TEST_F(TipWindowsTest, AShortcutFunctionReadsItsActivityEntryByName)
+{
+    BindTipHooks();
+    m_Data.AddActivity(5, 1,
+                       "<Paragraph><FormatString id=\"remain_count\" color = \"0xffffffff\" fontstyle= \"10000\">"
+                       "%d of %d left</FormatString></Paragraph>")
+        .nIconID = 1;
+    // The entry's words in their order; every one a value of its own.
+    const auto entry = [](uint32_t infoId) {
+        std::array<uint8_t, sizeof(ActivityEntry)> image{};
+        const uint32_t words[] = {0xA1,         // activity id
+                                  0x00020007,   // a 16-bit value, then the kind (2)
+                                  1,            // join flag
+                                  1700000000,   // start time
+                                  3,            // times done
+                                  10,           // times allowed
+                                  infoId,       // info id
+                                  0xB1,         // a word no window reads
+                                  3600,         // duration
+                                  0};           // hidden flag
+        std::memcpy(image.data(), words, sizeof(words));
+        std::memcpy(image.data() + 40, "Hunt", 4);
+        const int32_t enrolment[] = {4, 20};
+        std::memcpy(image.data() + 296, enrolment, sizeof(enrolment));
+        return image;
+    };
+    const auto known = entry(5);
+    ActivityEntry read;
+    std::memcpy(&read, known.data(), sizeof(read));
+    EXPECT_EQ(ActivityField::InfoId(read), 5u);
+    EXPECT_EQ(ActivityField::TimesDone(read), 3);
+    EXPECT_EQ(ActivityField::TimesAllowed(read), 10);
+    EXPECT_EQ(ActivityField::Kind(read), 2u);
+    EXPECT_EQ(ActivityField::Duration(read), 3600u);
+    EXPECT_EQ(read.nEnrolled, 4);
+    EXPECT_EQ(read.nEnrollLimit, 20);
+
+    CShortcutFuncSlotObject* object = CreateShortcutFuncSlotObject(known.data());
+    ASSERT_NE(object, nullptr);
+    auto* tip = dynamic_cast<CHUDRichTips*>(object->CreateTips());
+    ASSERT_NE(tip, nullptr);
+    CHUDRichLabelElement* element = tip->GetLabel()->FindElement(
+        [](CHUDRichLabelElement* e, void*) -> int { return dynamic_cast<CHUDRichLabelFormatString*>(e) != nullptr; },
+        nullptr);
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetText(), u"7 of 10 left");
+    Release(tip);
+    CObjectBankMgr::GetInstance()->DestroyObject(object);
+    // An info id without an activity type makes no object.
+    const auto unknown = entry(6);
+    EXPECT_EQ(CreateShortcutFuncSlotObject(unknown.data()), nullptr);
+}
+
 TEST_F(TipWindowsTest, TableTextFillsItsRemainCount)
 {
     const std::string count =
@@ -293,9 +349,13 @@ TEST_F(TipWindowsTest, BoundHooksServeTheSlotObjects)
                        "<Paragraph><FormatString id=\"remain_count\" color = \"0xffffffff\" fontstyle= "
                        "\"10000\">%d/%d</FormatString></Paragraph>")
         .nIconID = 1;
-    std::array<uint8_t, 304> function{};
-    const int32_t record[3] = {5, 10, 3}; // type, total, elapsed
-    std::memcpy(function.data(), record, sizeof(record));
+    // The function is an activity entry: info id 5, done 3 of 10 times.
+    ActivityEntry activity;
+    activity.nStatePresent = 5;
+    activity.nCounterA = 3;
+    activity.nCounterB = 10;
+    std::array<uint8_t, sizeof(ActivityEntry)> function{};
+    std::memcpy(function.data(), &activity, sizeof(activity));
     const ItemImage blade = guitest::MakeItem(100);
 
     BindTipHooks();

@@ -24,8 +24,8 @@ TEST(GuildRecords, RecordsReadTheirFieldsInOrder)
                                                       .chars(64, "e")
                                                       .u32s(7, 3));
     EXPECT_STREQ(guild.szName, "Owls");
-    EXPECT_STREQ(guild.szText3, "c");
-    EXPECT_EQ(guild.dwValues3[6], 3u);
+    EXPECT_STREQ(guild.szUnplaced153, "c");
+    EXPECT_EQ(guild.dwUnplaced317[6], 3u);
 
     const auto op = ReadRecord<GuildStoreHouseOpEntry>(
         Builder().u32(1).chars(36, "Al").u32(2).u8(3).u32(4).u32(5).u64(0x600000000ull));
@@ -88,6 +88,64 @@ TEST(GuildRecords, ClanRecordReadsEveryFieldByName)
     EXPECT_EQ(Codec::FieldText(clan.szNotice), "Welcome");
     EXPECT_EQ(Codec::FieldText(clan.szUnplaced148), "x");
     EXPECT_EQ(Codec::FieldText(clan.szUnplaced157), "motto");
+}
+
+// The guild record as the server sends it (1296 bytes, 324 words), every
+// word a value of its own, read back through the record's names: the named
+// fields sit at the words the masked updates address.
+TEST(GuildRecords, GuildRecordReadsEveryFieldByName)
+{
+    Builder b;
+    b.u32(12).chars(36, "Meadow Wardens"); // guild id, name
+    b.u32(7);                              // word 10: level
+    b.u32(0x80000003u);                    // word 11: money, in wen
+    for (uint32_t i = 0; i < 13; ++i)      // words 12 to 24
+        b.u32(0xA00 + i);
+    b.chars(256, "t25").chars(256, "t89").chars(512, "t153").chars(64, "t281");
+    b.u32(41);                             // word 297: member count
+    b.u32(0xB01).u32(0xB02).u32(0xB03);
+    b.chars(64, "t301");
+    for (uint32_t i = 0; i < 7; ++i)       // words 317 to 323
+        b.u32(0xC00 + i);
+    const auto guild = ReadRecord<GuildDataEntry>(b);
+    const struct {
+        const char* field;
+        uint32_t value;
+        uint32_t expected;
+    } cases[] = {
+        {"nGuildId", guild.nGuildId, 12},
+        {"nLevel", guild.nLevel, 7},
+        {"nFund", guild.nFund, 0x80000003u},
+        {"dwUnplaced12[0]", guild.dwUnplaced12[0], 0xA00},
+        {"dwUnplaced12[12]", guild.dwUnplaced12[12], 0xA0C},
+        {"nMemberCount", guild.nMemberCount, 41},
+        {"dwUnplaced298[2]", guild.dwUnplaced298[2], 0xB03},
+        {"dwUnplaced317[0]", guild.dwUnplaced317[0], 0xC00},
+        {"dwUnplaced317[6]", guild.dwUnplaced317[6], 0xC06},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.field;
+    EXPECT_EQ(Codec::FieldText(guild.szName), "Meadow Wardens");
+    EXPECT_EQ(Codec::FieldText(guild.szUnplaced25), "t25");
+    EXPECT_EQ(Codec::FieldText(guild.szUnplaced89), "t89");
+    EXPECT_EQ(Codec::FieldText(guild.szUnplaced153), "t153");
+    EXPECT_EQ(Codec::FieldText(guild.szUnplaced281), "t281");
+    EXPECT_EQ(Codec::FieldText(guild.szUnplaced301), "t301");
+
+    // The words the masked updates and the guild spec address by index.
+    const struct {
+        const char* field;
+        size_t offset;
+        size_t word;
+    } words[] = {
+        {"nGuildId", offsetof(GuildDataEntry, nGuildId), 0},
+        {"nLevel", offsetof(GuildDataEntry, nLevel), 10},
+        {"nFund", offsetof(GuildDataEntry, nFund), 11},
+        {"nMemberCount", offsetof(GuildDataEntry, nMemberCount), 297},
+    };
+    for (const auto& w : words)
+        EXPECT_EQ(w.offset, w.word * 4) << w.field;
+    EXPECT_EQ(sizeof(GuildDataEntry), 1296u);
 }
 
 // A challenge as the server sends it, every value its own, read back

@@ -44,8 +44,8 @@ TEST(GuildRefineMessages, ReceivedMessagesDecode)
     guild.u32(12).chars(36, "Owls").u32s(15).chars(256).chars(256).chars(512, "news").chars(64).u32s(4).chars(64);
     guild.u32s(7, 9);
     auto data = DecodeAs<GuildDataNotify>(guild);
-    EXPECT_STREQ(data->stGuild.szText3, "news");
-    EXPECT_EQ(data->stGuild.dwValues3[6], 9u);
+    EXPECT_STREQ(data->stGuild.szUnplaced153, "news");
+    EXPECT_EQ(data->stGuild.dwUnplaced317[6], 9u);
 
     auto building = DecodeAs<BuildingInfoMessage>(Builder().u64(7).u32s(8, 2));
     EXPECT_EQ(building->stBuilding.nObjectId, 7u);

@@ -212,11 +212,11 @@ TEST_F(GangSpecTest, TheRecordIsShownOnlyWithAGuildId)
     const GuildDataEntry* guild = Gang().GetGuildInfo();
     ASSERT_NE(guild, nullptr);
     EXPECT_STREQ(guild->szName, "Owls");
-    EXPECT_EQ(guild->dwValues1[0], 5u); // word 10, the level
-    EXPECT_EQ(guild->dwValues1[1], 6u); // word 11, the money
-    EXPECT_STREQ(guild->szText1, "t1");
-    EXPECT_EQ(guild->dwValues2[0], 40u);
-    EXPECT_EQ(guild->dwValues3[6], 9u); // word 323, the last
+    EXPECT_EQ(guild->nLevel, 5u); // word 10
+    EXPECT_EQ(guild->nFund, 6u);  // word 11
+    EXPECT_STREQ(guild->szUnplaced25, "t1");
+    EXPECT_EQ(guild->nMemberCount, 40u);
+    EXPECT_EQ(guild->dwUnplaced317[6], 9u); // word 323, the last
 }
 
 TEST_F(GangSpecTest, MaskedUpdatesStayWithinTheRecord)
@@ -249,9 +249,9 @@ TEST_F(GangSpecTest, MaskedUpdatesStayWithinTheRecord)
         EXPECT_EQ(NoticeEvents(), Events{INLMSG_GANG_DATA_NOTIFY}) << c.what;
         const GuildDataEntry* guild = Gang().GetGuildInfo();
         ASSERT_NE(guild, nullptr) << c.what;
-        EXPECT_EQ(guild->dwValues1[0], c.level) << c.what;
-        EXPECT_EQ(guild->dwValues1[1], c.money) << c.what;
-        EXPECT_EQ(guild->dwValues3[6], c.last) << c.what;
+        EXPECT_EQ(guild->nLevel, c.level) << c.what;
+        EXPECT_EQ(guild->nFund, c.money) << c.what;
+        EXPECT_EQ(guild->dwUnplaced317[6], c.last) << c.what;
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(GangSpecTest, MemberOperationsWriteTheCountAndNotify)
         Members(c.operation, c.ids);
         EXPECT_EQ(NoticeEvents(), Events{INLMSG_GANG_PLAYER_MEMBER_NOTIFY}) << c.what;
         EXPECT_EQ(Gang().GetPlayerMemberSet(), c.members) << c.what;
-        EXPECT_EQ(Gang().GetGuildInfo()->dwValues2[0], c.members.size()) << c.what;
+        EXPECT_EQ(Gang().GetGuildInfo()->nMemberCount, c.members.size()) << c.what;
         for (uint32_t id : c.members)
             EXPECT_TRUE(Gang().IsPlayerMember(id)) << c.what;
     }

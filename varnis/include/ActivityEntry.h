@@ -31,3 +31,22 @@ static_assert(offsetof(ActivityEntry, nStartTime) == 12);
 static_assert(offsetof(ActivityEntry, nOwnerKind) == 36);
 static_assert(offsetof(ActivityEntry, szText) == 40);
 static_assert(offsetof(ActivityEntry, nEnrolled) == 296);
+
+// The fields of an activity entry by what they mean to the activity windows
+// (the record keeps the server's word names). The shortcut bar's function
+// record is such an entry too: its type is the info id, its numbers the times
+// done and allowed.
+namespace ActivityField {
+// 1 or 2: open for joining.
+inline uint32_t Kind(const ActivityEntry& entry) { return entry.wState; }
+// 1: joined directly.
+inline uint32_t JoinFlag(const ActivityEntry& entry) { return entry.nAllDay; }
+inline int32_t TimesDone(const ActivityEntry& entry) { return int32_t(entry.nCounterA); }
+// -1: unlimited.
+inline int32_t TimesAllowed(const ActivityEntry& entry) { return int32_t(entry.nCounterB); }
+// The nInfoID of its type-1 ActivityTypeTemplate.
+inline uint32_t InfoId(const ActivityEntry& entry) { return entry.nStatePresent; }
+inline uint32_t Duration(const ActivityEntry& entry) { return entry.nValue2; }
+// 1: not listed.
+inline uint32_t Hidden(const ActivityEntry& entry) { return entry.nOwnerKind; }
+} // namespace ActivityField

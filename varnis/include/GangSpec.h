@@ -10,7 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <set>
+#include <string_view>
 #include <span>
 #include <unordered_map>
 #include <utility>
@@ -48,12 +51,31 @@ static_assert(offsetof(GangBuilding, nLevel) == 20);
 static_assert(offsetof(GangBuilding, nWear) == 28);
 static_assert(sizeof(GangBuilding) == sizeof(GuildBuildingEntry));
 
+// What the guild windows show of the guild record but no description places
+// in it: no word holds these, so they read as nothing and a window shows
+// nothing of them (and refuses nothing on them: the server decides). Inline:
+// the client module reads them too, and the shared module exports no member
+// functions.
+namespace guild {
+
+inline std::optional<uint32_t> Boom(const GuildDataEntry&) { return std::nullopt; } // the prosperity
+inline std::optional<uint32_t> BusinessQuota(const GuildDataEntry&) { return std::nullopt; }
+inline std::optional<std::string_view> Notice(const GuildDataEntry&) { return std::nullopt; }
+inline std::optional<uint32_t> AchievementPoints(const GuildDataEntry&) { return std::nullopt; }
+inline std::optional<uint32_t> AchievementCount(const GuildDataEntry&) { return std::nullopt; }
+
+// The guild's name within its 36 bytes.
+inline std::string_view Name(const GuildDataEntry& guild)
+{
+    return {guild.szName, strnlen(guild.szName, sizeof(guild.szName))};
+}
+
+} // namespace guild
+
 class CGangSpec : public CDataObject {
 public:
     // The guild record as 32-bit words, for the masked updates.
-    static constexpr size_t kGuildRecordWords = 324;
-    // The record word that holds the number of member characters.
-    static constexpr size_t kWordMemberCount = 297;
+    static constexpr size_t kGuildRecordWords = sizeof(GuildDataEntry) / 4;
 
     // Learned science: its id and its value (1 or 2).
     using ScienceEntry = std::pair<uint32_t, uint32_t>;

@@ -6,10 +6,27 @@
 
 #include "DataObject.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+
+// One consigned item as the sale agent's slot objects and item links carry
+// it: 84 bytes, copied whole, read as a goods record of kind B. Its item
+// template is its second word; no description places the rest, which keeps
+// placeholders. The count that the slot object names is not held in it,
+// reads as nothing, and the slot shows none.
+struct SaleAgentItemRecord {
+    uint32_t dwUnplaced0;
+    uint32_t nTemplateId;
+    std::array<uint32_t, 19> dwUnplaced2;
+
+    std::optional<int32_t> Count() const { return std::nullopt; }
+};
+static_assert(offsetof(SaleAgentItemRecord, nTemplateId) == 4);
+static_assert(sizeof(SaleAgentItemRecord) == 84);
 
 class CSaleAgentSpec : public CDataObject {
 public:

@@ -24,7 +24,6 @@
 // The masked updates address the record by word index: it must be the
 // server's image, word for word.
 static_assert(sizeof(GuildDataEntry) == CGangSpec::kGuildRecordWords * 4);
-static_assert(offsetof(GuildDataEntry, dwValues2) == CGangSpec::kWordMemberCount * 4);
 static_assert(sizeof(GuildClanMemberEntry) == 48);
 static_assert(sizeof(GuildActTemplateEntry) == 88);
 static_assert(sizeof(GuildBuildingEntry) == 32);
@@ -336,7 +335,7 @@ int CGangSpec::OnGuildData(CPacketBuffer* buffer)
 
 void CGangSpec::StoreMemberCount()
 {
-    m_Guild.dwValues2[0] = uint32_t(m_Members.size());
+    m_Guild.nMemberCount = uint32_t(m_Members.size());
 }
 
 int CGangSpec::OnPlayerMembers(CPacketBuffer* buffer)

@@ -6,20 +6,20 @@
 #include "HUDPicture.h"
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
+#include "ShopGoodsHint.h"
+#include "SlotRecords.h"
 #include "SpecPointers.h"
 #include "TipWindows.h"
 
 namespace {
 
-// The talisman record's look item (its fourth word, after the level), 0 for
-// none; read where the slot objects and the talisman tooltip read it.
-constexpr size_t kTalismanLookOffset = 12;
-
-uint32_t WordAt(const uint8_t* record, size_t offset)
+// The talisman record's look item, 0 for none (which no word of the record
+// holds); read where the slot objects and the talisman tooltip read it.
+uint32_t TalismanLookItem(const uint8_t* talisman)
 {
-    uint32_t value = 0;
-    std::memcpy(&value, record + offset, 4);
-    return value;
+    TrumpDetail detail;
+    std::memcpy(static_cast<void*>(&detail), talisman, sizeof(detail));
+    return talisman::LookItemId(detail).value_or(0);
 }
 
 } // namespace
@@ -75,7 +75,7 @@ bool ChatItemTipPanel::ShowTalisman(const ITEM_INSTANCE& entry, const uint8_t* t
     std::string document;
     if (!AppendTalismanItemHint(document, &entry, talisman, m_TipFlag))
         return false;
-    const uint32_t look = WordAt(talisman, kTalismanLookOffset);
+    const uint32_t look = TalismanLookItem(talisman);
     return SetTip(document, look != 0 ? look : entry.nTemplateId);
 }
 
@@ -84,7 +84,7 @@ bool ChatItemTipPanel::ShowRecordB(const uint8_t* record)
     std::string document;
     if (!AppendItemRecordHintB(document, record))
         return false;
-    return SetTip(document, WordAt(record, 4));
+    return SetTip(document, ShopGoodsHintView(record).TemplateId());
 }
 
 bool ChatItemTipPanel::ShowRecordC(const uint8_t* record)
@@ -92,7 +92,7 @@ bool ChatItemTipPanel::ShowRecordC(const uint8_t* record)
     std::string document;
     if (!AppendItemRecordHintC(document, record))
         return false;
-    return SetTip(document, WordAt(record, 40));
+    return SetTip(document, GoodsView{record}.TemplateId());
 }
 
 bool ChatItemTipPanel::ShowPartner(const ITEM_INSTANCE& entry, const uint8_t* partner)

@@ -15,6 +15,7 @@
 #include "iltmessage.h"
 #include "ItemHelpers.h"
 #include "ItemHints.h"
+#include "SlotRecords.h"
 #include "SpecPointers.h"
 #include "TrumpSpec.h"
 
@@ -25,14 +26,6 @@ DlgChatItemTips* g_pDlgChatItemTips = nullptr;
 constexpr int32_t kEventClick = 107;
 constexpr size_t kTalismanBytes = 132;
 constexpr size_t kPartnerBytes = 140;
-constexpr size_t kKeyOffset = 180;
-
-uint32_t WordAt(const uint8_t* record, size_t offset)
-{
-    uint32_t value = 0;
-    std::memcpy(&value, record + offset, 4);
-    return value;
-}
 
 ITEM_INSTANCE EntryOf(const uint8_t* record)
 {
@@ -47,11 +40,11 @@ uint32_t ChatItemTemplateId(int32_t kind, const uint8_t* record)
 {
     switch (kind) {
     case 4:
-        return WordAt(record, DlgChatItemTips::kEntryBytes + 4);
+        return SaleAgentView{record + DlgChatItemTips::kEntryBytes}.TemplateId();
     case 5:
-        return WordAt(record, 40);
+        return GoodsView{record}.TemplateId();
     default:
-        return WordAt(record, 0);
+        return EntryOf(record).nTemplateId;
     }
 }
 
@@ -117,22 +110,22 @@ uint32_t DlgChatItemTips::FillPanel(int32_t panel, int32_t kind, const uint8_t* 
         id = entry.nTemplateId;
         break;
     case 2:
-        id = WordAt(record, 0);
+        id = entry.nTemplateId;
         shown = target->ShowTemplate(id);
         break;
     case 3: {
         shown = target->ShowTalisman(entry, extension);
-        const uint32_t talisman = WordAt(extension, 4);
-        id = talisman != 0 ? talisman : entry.nTemplateId;
+        // The talisman record holds no template id of its own: the item's.
+        id = entry.nTemplateId;
         break;
     }
     case 4:
         shown = target->ShowRecordB(extension);
-        id = WordAt(extension, 4);
+        id = SaleAgentView{extension}.TemplateId();
         break;
     case 5:
         shown = target->ShowRecordC(record);
-        id = WordAt(record, 40);
+        id = GoodsView{record}.TemplateId();
         break;
     case 6:
         shown = target->ShowPartner(entry, extension);
@@ -160,7 +153,7 @@ void DlgChatItemTips::FillEquipped(uint32_t templateId)
         uint8_t record[kRecordBytes] = {};
         std::memcpy(record, static_cast<const void*>(equipped), kEntryBytes);
         char key[talisman::kKeySize + 1] = {};
-        std::memcpy(key, record + kKeyOffset, talisman::kKeySize);
+        std::memcpy(key, record + offsetof(ITEM_INSTANCE, szGuid), talisman::kKeySize);
         int32_t kind = 1;
         if (const TrumpDetail* talisman = g_pTrumpSpec ? g_pTrumpSpec->GetTrumpInfo(key) : nullptr) {
             std::memcpy(record + kEntryBytes, static_cast<const void*>(talisman), kTalismanBytes);

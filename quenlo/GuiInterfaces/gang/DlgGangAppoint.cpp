@@ -285,9 +285,9 @@ void DlgGangAppoint::AssignPost(CHUDListItem* chosen, CHUDListItem* previous, in
         if (!guild)
             return;
         const GuildLevelTemplate* level =
-            g_pDataTemplate ? g_pDataTemplate->GetGuildLevelTemplate(int32_t(gangwindows::GuildLevel(*guild))) : nullptr;
+            g_pDataTemplate ? g_pDataTemplate->GetGuildLevelTemplate(int32_t(guild->nLevel)) : nullptr;
         const int32_t fee = level && GangPostTable[post].pFee ? level->*(GangPostTable[post].pFee) : 0;
-        enough = gangwindows::GuildFund(*guild) >= int64_t(fee);
+        enough = int64_t(guild->nFund) >= int64_t(fee);
         memberName = std::string(BuddyName(*buddy));
         const std::u16string name = gangwindows::Wide(memberName);
         prompt = fee < 1 ? gangwindows::Format("IDS_DLG_GANGAPPOINT_ASSIGN_PROMPT_FMT1", name, title)

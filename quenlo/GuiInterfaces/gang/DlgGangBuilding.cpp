@@ -21,8 +21,6 @@ namespace {
 
 constexpr int32_t kBuildingEventClick = 107;
 constexpr int32_t kBuildingEventCheck = 109;
-constexpr size_t kBuildingWordId = 1;
-constexpr size_t kBuildingWordLevel = 5;
 
 } // namespace
 
@@ -94,7 +92,7 @@ void DlgGangBuilding::Rebuild()
         return;
     int32_t rowId = 0;
     for (const GuildBuildingEntry& building : *list) {
-        const uint32_t buildingId = building.dwValues[kBuildingWordId];
+        const uint32_t buildingId = GangBuilding::From(building).nBuildingId;
         const GuildBuildingTemplate* record = g_pDataTemplate->GetGuildBuildingTemplate(buildingId);
         if (!record || record->iCategory != m_nCategory)
             continue;
@@ -111,7 +109,7 @@ void DlgGangBuilding::Rebuild()
             row->AddEventHandler(root->GetEventSink(), 106, [root](CHUDMessage* message) { root->OnPanelHidden(message); });
             row->Fill(building, tier);
             row->ShowConstruction(building);
-            m_pLstv->InsertItem(rowId++, 0, row, 0, uint32_t(tier) + 10 * building.dwValues[kBuildingWordLevel]);
+            m_pLstv->InsertItem(rowId++, 0, row, 0, uint32_t(tier) + 10 * GangBuilding::From(building).nLevel);
         }
     }
 }

@@ -16,13 +16,6 @@
 
 namespace {
 
-// The building entry's words: id, state, current level, build degree, wear.
-constexpr size_t kItemBuildingId = 1;
-constexpr size_t kItemState = 4;
-constexpr size_t kItemLevel = 5;
-constexpr size_t kItemDegree = 6;
-constexpr size_t kItemWear = 7;
-constexpr uint32_t kItemUnderConstruction = 4;
 
 struct ItemStateLook {
     uint32_t state;
@@ -72,7 +65,7 @@ int DlgGangBuilding_Item::OnInitPanel()
 
 void DlgGangBuilding_Item::Fill(const GuildBuildingEntry& building, int32_t tier)
 {
-    m_nBuildingId = building.dwValues[kItemBuildingId];
+    m_nBuildingId = GangBuilding::From(building).nBuildingId;
     m_nTier = tier;
     if (!g_pDataTemplate || !g_pDataTemplate->GetGuildBuildingTemplate(m_nBuildingId))
         return;
@@ -108,18 +101,18 @@ void DlgGangBuilding_Item::FillCell(int32_t k, const GuildBuildingEntry& buildin
     m_pPbrBuild[k]->SetProgressRange(0, 100, 1);
     m_pPbrBuild[k]->SetProgress(1);
     m_pPbrBuild[k]->Enable(false);
-    const int32_t current = int32_t(building.dwValues[kItemLevel]);
+    const int32_t current = int32_t(GangBuilding::From(building).nLevel);
     if (current != 5 * m_nTier + k + 1) {
         m_pPbrHP[k]->Show(false);
         m_pLblState[k]->Show(false);
         return;
     }
-    const int32_t wear = int32_t(building.dwValues[kItemWear]);
+    const int32_t wear = int32_t(GangBuilding::From(building).nWear);
     m_pPbrHP[k]->Show(true);
     m_pPbrHP[k]->SetProgressRange(0, level.iFray, 1);
     m_pPbrHP[k]->SetProgress(wear);
     m_pPbrHP[k]->SetTipsText(ItemPair("IDS_DLG_GANGBUILDLEVEL_WEARDEGREE", wear, level.iFray), true);
-    const uint32_t state = building.dwValues[kItemState];
+    const uint32_t state = GangBuilding::From(building).nState;
     const char* key = nullptr;
     int32_t colour = 10000;
     for (const ItemStateLook& look : kItemStates)
@@ -134,14 +127,14 @@ void DlgGangBuilding_Item::FillCell(int32_t k, const GuildBuildingEntry& buildin
 
 void DlgGangBuilding_Item::ShowConstruction(const GuildBuildingEntry& building)
 {
-    const int32_t level = int32_t(building.dwValues[kItemLevel]);
-    if (level < 0 || level / 5 != m_nTier || building.dwValues[kItemState] != kItemUnderConstruction || !g_pDataTemplate)
+    const int32_t level = int32_t(GangBuilding::From(building).nLevel);
+    if (level < 0 || level / 5 != m_nTier || GangBuilding::From(building).nState != GangBuilding::kUnderConstruction || !g_pDataTemplate)
         return;
     const GuildBuildingLevel* record = g_pDataTemplate->GetGuildBuildingLevel(m_nBuildingId, level);
     if (!record)
         return;
     CHUDProgressBar* bar = m_pPbrBuild[level % 5];
-    const int32_t degree = int32_t(building.dwValues[kItemDegree]);
+    const int32_t degree = int32_t(GangBuilding::From(building).nBuildDegree);
     bar->Enable(true);
     bar->SetProgressRange(0, record->iConstruct, 1);
     bar->SetProgress(degree);

@@ -183,9 +183,9 @@ void DlgGangMonger::AssignMonger(CHUDListItem* chosen, CHUDListItem* previous, i
         if (!buddy || IsMonger(*buddy))
             return;
         const GuildLevelTemplate* level =
-            g_pDataTemplate ? g_pDataTemplate->GetGuildLevelTemplate(int32_t(gangwindows::GuildLevel(*guild))) : nullptr;
+            g_pDataTemplate ? g_pDataTemplate->GetGuildLevelTemplate(int32_t(guild->nLevel)) : nullptr;
         const int32_t fee = level ? level->iFeeBusinessMan : 0;
-        if (fromCombo && gangwindows::GuildFund(*guild) < int64_t(fee))
+        if (fromCombo && int64_t(guild->nFund) < int64_t(fee))
             g_MongerRevert[index] = previous;
         const std::u16string name = MongerName(*buddy);
         const std::u16string prompt =

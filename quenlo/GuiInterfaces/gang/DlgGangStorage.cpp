@@ -42,9 +42,8 @@ constexpr int32_t kStorageEventClick = 107;
 constexpr int32_t kStorageEventCheck = 109;
 // The gang post's character-data update.
 constexpr uint32_t kStorageEventPostUpdate = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
-// The storehouse building of the gang and its current level word.
+// The storehouse building of the gang.
 constexpr uint32_t kStorageBuilding = 12;
-constexpr size_t kStorageBuildingLevel = 5;
 // Bank amounts are shown as silver.
 constexpr int32_t kStorageCurrency = 3;
 constexpr uint64_t kStorageGuiFlag = 0x8000000;
@@ -257,7 +256,7 @@ void DlgGangStorage::OnShow()
     PlayerGang gang;
     if (g_pGangSpec && ReadPlayerGang(gang) && gang.gangId)
         if (const GuildBuildingEntry* building = g_pGangSpec->GetBuilding(*gang.gangId, kStorageBuilding))
-            level = int32_t(building->dwValues[kStorageBuildingLevel]);
+            level = int32_t(GangBuilding::From(*building).nLevel);
     std::u16string caption;
     FormatW(caption, GetHUDString("IDS_DLG_GANGSTORAGE").c_str(), level);
     SetCaption(caption);

@@ -27,12 +27,8 @@ namespace {
 constexpr int32_t kTechnologyEventClick = 107;
 constexpr int32_t kTechnologyEventScroll = 122;
 constexpr uint32_t kTechnologyBag = 2;
-// A science effect of this type needs an intact building (state 3).
+// A science effect of this type needs an intact building.
 constexpr int32_t kTechnologyEffectBuilding = 9;
-constexpr uint32_t kTechnologyBuildingIntact = 3;
-// The building entry's words: the level the requirement tests, the state.
-constexpr size_t kTechnologyBuildingLevel = 3;
-constexpr size_t kTechnologyBuildingState = 4;
 
 const uint32_t kTechnologyEvents[] = {INLMSG_S2C_PLAYER_LOGIN, INLMSG_GANG_DATA_NOTIFY, INLMSG_GANG_TECHNOLOGY_UPDATE};
 
@@ -128,12 +124,14 @@ void DlgGang_Technology::RefreshLabels()
     }
     m_pLabels[0]->SetCaption(
         TechnologyNumber("IDS_DLGMANAGE_TECHNOLOGY_LBLCOMPLETEPOINT", int32_t(g_pGangSpec->GetScienceCount())));
-    m_pLabels[1]->SetCaption(TechnologyNumber("IDS_DLGMANAGE_TECHNOLOGY_LBLLEVEL", int32_t(gangwindows::GuildLevel(*guild))));
+    m_pLabels[1]->SetCaption(TechnologyNumber("IDS_DLGMANAGE_TECHNOLOGY_LBLLEVEL", int32_t(guild->nLevel)));
     m_pLabels[2]->SetCaption(gangwindows::Format("IDS_DLGMANAGE_TECHNOLOGY_LBLMONEY",
-                                                 FormatMoney(gangwindows::GuildFund(*guild), true, 0)));
+                                                 FormatMoney(int64_t(guild->nFund), true, 0)));
     m_pLabels[3]->SetCaption(gangwindows::Format("IDS_DLGMANAGE_TECHNOLOGY_LBLMONEYEXPEND",
                                                  FormatMoney(g_pGangSpec->GetTotalScienceGiveCost(), false, 0)));
-    m_pLabels[4]->SetCaption(TechnologyNumber("IDS_DLGMANAGE_TECHNOLOGY_LBLFLOURISH", int32_t(gangwindows::GuildBoom(*guild))));
+    // The prosperity: nothing while the record holds none.
+    const std::optional<uint32_t> boom = guild::Boom(*guild);
+    m_pLabels[4]->SetCaption(boom ? TechnologyNumber("IDS_DLGMANAGE_TECHNOLOGY_LBLFLOURISH", int32_t(*boom)) : u"");
     m_pLabels[5]->SetCaption(
         TechnologyNumber("IDS_DLGMANAGE_TECHNOLOGY_LBLFLOURISHEXPEND", int32_t(g_pGangSpec->GetTotalScienceGiveBoom())));
 }
@@ -207,7 +205,7 @@ int32_t DlgGang_Technology::CheckRequirements(const GuildScienceTemplate& scienc
     const GuildDataEntry* guild = gangwindows::Guild();
     if (!guild)
         return -1;
-    if (science.iReqGuildLevel > 0 && int64_t(gangwindows::GuildLevel(*guild)) < science.iReqGuildLevel)
+    if (science.iReqGuildLevel > 0 && int64_t(guild->nLevel) < science.iReqGuildLevel)
         return 16463;
     if (science.iPreScienceId != 0 && !g_pGangSpec->HasScience(uint32_t(science.iPreScienceId)))
         return 16464;
@@ -222,7 +220,7 @@ int32_t DlgGang_Technology::CheckRequirements(const GuildScienceTemplate& scienc
         const GuildBuildingEntry* building = TechnologyBuilding(*guild, science.iPreBuildingId);
         if (!building)
             return -1;
-        if (int64_t(int32_t(building->dwValues[kTechnologyBuildingLevel])) < science.iPreBuildingLevel)
+        if (int64_t(int32_t(GangBuilding::From(*building).nTestedLevel)) < science.iPreBuildingLevel)
             return 16471;
     }
     const int32_t effects[4][2] = {{science.iEffectTypeA, science.iEffectValA},
@@ -233,12 +231,13 @@ int32_t DlgGang_Technology::CheckRequirements(const GuildScienceTemplate& scienc
         if (effect[0] != kTechnologyEffectBuilding)
             continue;
         const GuildBuildingEntry* building = TechnologyBuilding(*guild, effect[1]);
-        if (!building || building->dwValues[kTechnologyBuildingState] != kTechnologyBuildingIntact)
+        if (!building || GangBuilding::From(*building).nState != GangBuilding::kIntact)
             return 16473;
     }
-    if (science.iCost > 0 && gangwindows::GuildFund(*guild) < science.iCost)
+    if (science.iCost > 0 && int64_t(guild->nFund) < science.iCost)
         return 16467;
-    if (science.iBoom > 0 && int64_t(gangwindows::GuildBoom(*guild)) < science.iBoom)
+    // A prosperity the record does not hold refuses nothing: the server decides.
+    if (const std::optional<uint32_t> boom = guild::Boom(*guild); science.iBoom > 0 && boom && int64_t(*boom) < science.iBoom)
         return 16468;
     if (science.iItemId != 0) {
         if (!g_pDataTemplate || !g_pDataTemplate->GetItemTemplate(uint32_t(science.iItemId)))

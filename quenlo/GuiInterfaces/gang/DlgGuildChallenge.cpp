@@ -34,9 +34,6 @@ namespace {
 constexpr int32_t kChallengeEventClick = 107;
 constexpr int32_t kChallengeEventCheck = 109;
 constexpr int32_t kChallengeEventSelect = 117;
-// The gang data's achievement points and count.
-constexpr size_t kChallengeGangPoints = 0;
-constexpr size_t kChallengeGangCount = 1;
 const uint32_t kChallengeEvents[] = {INLMSG_S2C_PLAYER_LOGOUT, INLMSG_S2C_PLAYER_LOGIN,
                                      INLMSG_D2C_GUILDCHALLENGEINFO_NOTIFY, INLMSG_GANG_DATA_NOTIFY};
 
@@ -251,19 +248,18 @@ void DlgGuildChallenge::Refresh()
         m_pLately->Fill(m_nCategory);
         UpdateProgress();
     }
+    // The achievement points and count: nothing where the record holds none.
     const GuildDataEntry* gang = g_pGangSpec ? g_pGangSpec->GetGuildInfo() : nullptr;
-    if (gang) {
-        std::u16string text;
-        FormatW(text, GetHUDString("IDS_DLG_GANGACHIEVEMENT_LBLPOINT").c_str(),
-                int32_t(gang->dwValues3[kChallengeGangPoints]));
-        m_pLblPoint->SetCaption(text);
-        FormatW(text, GetHUDString("IDS_DLG_GANGACHIEVEMENT_LBLCOUNT").c_str(),
-                int32_t(gang->dwValues3[kChallengeGangCount]));
-        m_pLblCount->SetCaption(text);
-    } else {
-        m_pLblPoint->SetCaption(std::u16string());
-        m_pLblCount->SetCaption(std::u16string());
-    }
+    const std::optional<uint32_t> points = gang ? guild::AchievementPoints(*gang) : std::nullopt;
+    const std::optional<uint32_t> count = gang ? guild::AchievementCount(*gang) : std::nullopt;
+    std::u16string text;
+    if (points)
+        FormatW(text, GetHUDString("IDS_DLG_GANGACHIEVEMENT_LBLPOINT").c_str(), int32_t(*points));
+    m_pLblPoint->SetCaption(text);
+    text.clear();
+    if (count)
+        FormatW(text, GetHUDString("IDS_DLG_GANGACHIEVEMENT_LBLCOUNT").c_str(), int32_t(*count));
+    m_pLblCount->SetCaption(text);
 }
 
 void DlgGuildChallenge::UpdateProgress()

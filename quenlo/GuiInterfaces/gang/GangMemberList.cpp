@@ -38,21 +38,6 @@ const GuildDataEntry* Guild()
     return g_pGangSpec ? g_pGangSpec->GetGuildInfo() : nullptr;
 }
 
-uint32_t GuildLevel(const GuildDataEntry& guild)
-{
-    return guild.dwValues1[kGuildLevel];
-}
-
-int64_t GuildFund(const GuildDataEntry& guild)
-{
-    return int64_t(uint64_t(guild.dwValues1[kGuildFund]));
-}
-
-uint32_t GuildBoom(const GuildDataEntry& guild)
-{
-    return guild.dwValues1[kGuildBoom];
-}
-
 uint32_t BuddyPost(const BuddyInfoEntry& buddy)
 {
     return buddy.nGangPost;

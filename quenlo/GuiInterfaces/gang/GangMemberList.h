@@ -22,15 +22,9 @@ std::vector<const BuddyInfoEntry*> GetSortedGangMembers();
 
 namespace gangwindows {
 
-// The record words of the guild data block the gang windows read.
-constexpr size_t kGuildLevel = 0;
-constexpr size_t kGuildFund = 1;
-constexpr size_t kGuildBoom = 2;
-
+// The player's guild record; its fields are read by name (GuildDataEntry,
+// and the guild:: readers of GangSpec.h).
 const GuildDataEntry* Guild();
-uint32_t GuildLevel(const GuildDataEntry& guild);
-int64_t GuildFund(const GuildDataEntry& guild);
-uint32_t GuildBoom(const GuildDataEntry& guild);
 uint32_t BuddyPost(const BuddyInfoEntry& buddy);
 
 // The named child of the window (searched in the whole tree) as a T; a

@@ -780,7 +780,7 @@ void UseBagItem(CHUDSlot* slot, const ITEM_INSTANCE* entry)
         return;
     case kTypeTreasureBox:
         if (CheckItemNotLocked(item) && g_pDlgTreasureBox)
-            g_pDlgTreasureBox->OpenBox(item->bySlot, *data);
+            g_pDlgTreasureBox->OpenWithItem(item->bySlot, *data);
         return;
     case kTypeVipCard: {
         if (!CheckItemNotLocked(item))

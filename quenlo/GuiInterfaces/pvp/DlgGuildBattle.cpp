@@ -47,9 +47,6 @@ constexpr uint32_t kBattleNoGang = 14614;
 constexpr uint32_t kBattleNotLeader = 14613;
 constexpr uint32_t kBattleShortOfFunds = 14630;
 constexpr uint32_t kBattleShortOfProsperity = 14631;
-// The gang data block's funds and prosperity words.
-constexpr size_t kBattleGangFunds = 1;
-constexpr size_t kBattleGangBoom = 2;
 constexpr uint32_t kBattleStateScheduled = 5;
 constexpr uint32_t kBattleStateFighting = 6;
 constexpr uint32_t kBattleStateHidden = 9;
@@ -436,7 +433,7 @@ void DlgGuildBattle::OnConfirmDeclare()
     const GuildBattleTemplate* mode = BattleMode(m_Declaration.nMode);
     if (!mode)
         return;
-    const bool fundsShort = guild->dwValues1[kBattleGangFunds] < mode->nInitiateBailBankroll;
+    const bool fundsShort = guild->nFund < mode->nInitiateBailBankroll;
     if (fundsShort) {
         // System messages are code-page texts, and so is what fills them.
         std::string bail;
@@ -444,7 +441,8 @@ void DlgGuildBattle::OnConfirmDeclare()
         KyvWideToAnsi(money.data(), money.size(), bail);
         messages->ShowById(kBattleShortOfFunds, bail);
     }
-    if (guild->dwValues1[kBattleGangBoom] < mode->nInitiateBailBoom) {
+    // A prosperity the record does not hold refuses nothing: the server decides.
+    if (const std::optional<uint32_t> boom = guild::Boom(*guild); boom && *boom < mode->nInitiateBailBoom) {
         messages->ShowById(kBattleShortOfProsperity, mode->nInitiateBailBoom);
         return;
     }

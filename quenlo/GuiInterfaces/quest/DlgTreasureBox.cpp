@@ -165,6 +165,12 @@ bool DlgTreasureBox::OpenBox(int32_t bagSlot, const ItemTemplate& box)
     return true;
 }
 
+void DlgTreasureBox::OpenWithItem(int32_t bagSlot, const ItemTemplate& box)
+{
+    if (OpenBox(bagSlot, box))
+        Show(true);
+}
+
 void DlgTreasureBox::Begin()
 {
     m_Spinner.m_nPhase = RouletteSpinner::kSpeedingUp;

@@ -47,6 +47,9 @@ public:
     // The inventory's use of a box item: asks the server to open it. False
     // when a player status forbids the opening.
     bool OpenBox(int32_t bagSlot, const ItemTemplate& box);
+    // A box item used from the bag: the box is asked for and the window
+    // opens on it (the window never shows itself).
+    void OpenWithItem(int32_t bagSlot, const ItemTemplate& box);
     void Begin();
     void Stop();
     // The slots the wheel runs from Stop to the prize: between 24 and 39.

@@ -53,6 +53,8 @@ int DlgTreasurePrize::OnInitDialog()
         if (!m_pDayCount[i])
             return 0;
         m_pDayCount[i]->SetSprite(kPrizeHookSprite);
+        // The hook shows only once a place's count is reached.
+        m_pDayCount[i]->ShowSprite(false);
         m_pDayRank[i] = BindPrizeSlot(*this, "DlgTreasurePrize_SlotDayRank_%d", i);
         if (!m_pDayRank[i])
             return 0;

@@ -926,12 +926,12 @@ bool AnnounceGoalProgress(const QuestEntry& quest, const uint8_t* newBlock, cons
         const size_t at = kGoalsAt + size_t(goal) * sizeof(QuestCheckProgress);
         const QuestGoalFields fields = QuestGoalFieldsOf(data, goal);
         const bool byState = fields.type == 1 || fields.type == 6 || fields.type == 24;
-        const bool differs = byState ? GetQuestGoalState(quest, goal) != QuestBlockWord(previousBlock, at + 12)
-                                     : GetQuestGoalCount(quest, goal) != QuestBlockWord(previousBlock, at + 8);
+        const bool differs = byState ? GetQuestGoalState(quest, goal) != QuestBlockWord(previousBlock, at + offsetof(QuestCheckProgress, nGoalState))
+                                     : GetQuestGoalCount(quest, goal) != QuestBlockWord(previousBlock, at + offsetof(QuestCheckProgress, nCount));
         if (!differs)
             continue;
-        const int32_t newCount = QuestBlockWord(newBlock, at + 8);
-        const int32_t newState = QuestBlockWord(newBlock, at + 12);
+        const int32_t newCount = QuestBlockWord(newBlock, at + offsetof(QuestCheckProgress, nCount));
+        const int32_t newState = QuestBlockWord(newBlock, at + offsetof(QuestCheckProgress, nGoalState));
         std::string text = QuestGoalText(fields);
         if (IsCountedGoalType(fields.type))
             text += "(" + std::to_string(newCount) + "/" + std::to_string(fields.count) + ")";

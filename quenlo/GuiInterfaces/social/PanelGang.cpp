@@ -58,11 +58,6 @@ constexpr int32_t kGangNameLength = 12;
 constexpr int32_t kGangConfirmLength = 6;
 constexpr int32_t kGangNoticeLength = 200;
 constexpr uint32_t kGangPostChanged = CHAR_DATA::UpdateEventOf(offsetof(CHAR_DATA, nGangPost));
-// Guild record: level, fund, prosperity and business quota.
-constexpr size_t kGangRecordLevel = 0;
-constexpr size_t kGangRecordFund = 1;
-constexpr size_t kGangRecordBoom = 2;
-constexpr size_t kGangRecordBusiness = 3;
 // The science result that carries the clan limit.
 constexpr uint32_t kGangScienceClanLimit = 5;
 // The sub-menu counts while the monger and appointment windows report
@@ -71,6 +66,13 @@ constexpr int32_t kGangMongerCount = 5;
 constexpr int32_t kGangEliteCount = 4;
 // Each ranking entry is 16 bytes.
 constexpr uint32_t kGangRankEntryBits = 128;
+
+// The gang's notice; empty while the record holds none.
+std::u16string GangNotice(const GuildDataEntry& gang)
+{
+    const std::optional<std::string_view> notice = guild::Notice(gang);
+    return notice ? SocialityList::Text(notice->data(), notice->size()) : std::u16string();
+}
 
 const uint32_t kGangEvents[] = {INLMSG_S2C_PLAYER_LOGIN,
                                 INLMSG_S2C_PLAYER_LOGOUT,
@@ -457,13 +459,14 @@ void PanelGang::UpdateInfo()
     }
     RefreshClanLabel();
     m_pLblName->SetCaption(GangFormat("IDS_PNL_GANG_NAME", SocialityList::Text(guild->szName, sizeof(guild->szName))));
-    m_pLblLevel->SetCaption(SocialityList::Format("IDS_PNL_GANG_LEVEL", int32_t(guild->dwValues1[kGangRecordLevel])));
-    m_pLblBoom->SetCaption(SocialityList::Format("IDS_PNL_GANG_BOOM", int32_t(guild->dwValues1[kGangRecordBoom])));
-    m_pLblValue->SetCaption(GangFormat(
-        "IDS_PNL_GANG_VALUE", FormatMoney(int64_t(uint64_t(guild->dwValues1[kGangRecordFund])), false, 0)));
-    ShowNotice(SocialityList::Text(guild->szText3, sizeof(guild->szText3)));
-    m_pLblBusinessQuota->SetCaption(
-        SocialityList::Format("IDS_PNL_GANG_BUSINESSQUOTA", int32_t(guild->dwValues1[kGangRecordBusiness])));
+    m_pLblLevel->SetCaption(SocialityList::Format("IDS_PNL_GANG_LEVEL", int32_t(guild->nLevel)));
+    // What the record does not hold shows nothing.
+    const std::optional<uint32_t> boom = guild::Boom(*guild);
+    m_pLblBoom->SetCaption(boom ? SocialityList::Format("IDS_PNL_GANG_BOOM", int32_t(*boom)) : u"");
+    m_pLblValue->SetCaption(GangFormat("IDS_PNL_GANG_VALUE", FormatMoney(int64_t(guild->nFund), false, 0)));
+    ShowNotice(GangNotice(*guild));
+    const std::optional<uint32_t> quota = guild::BusinessQuota(*guild);
+    m_pLblBusinessQuota->SetCaption(quota ? SocialityList::Format("IDS_PNL_GANG_BUSINESSQUOTA", int32_t(*quota)) : u"");
 }
 
 void PanelGang::ShowNotice(const std::u16string& text)
@@ -606,7 +609,7 @@ void PanelGang::EditNotice()
         return;
     auto* box = new CHUDMultilineInputBox();
     box->SetCaption(GetHUDString("IDS_DLG_SOCIAL_UPDATENOTICE_LABEL"));
-    box->SetText(SocialityList::Text(guild->szText3, sizeof(guild->szText3)));
+    box->SetText(GangNotice(*guild));
     box->SetMaxLength(kGangNoticeLength);
     box->ShowModal();
     const bool accepted = box->GetResult() == 1;

@@ -11,13 +11,6 @@
 
 namespace {
 
-// Words of the guild record the requirements compare with: the level, the
-// funds and the prosperity.
-constexpr size_t kScienceGuildLevel = 0;
-constexpr size_t kScienceGuildFunds = 1;
-constexpr size_t kScienceGuildBoom = 2;
-// The building entry's word that holds the level a science asks for.
-constexpr size_t kScienceBuildingLevelWord = 3;
 constexpr uint32_t kScienceBag = 2;
 
 // The lines of one science, written in the order of Build.
@@ -61,8 +54,6 @@ public:
 private:
     static std::u16string Money(int32_t amount) { return FormatMoney(amount, false, 0); }
 
-    int64_t GuildWord(size_t index) const { return int64_t(m_pGuild->dwValues1[index]); }
-
     // The line of an unmet requirement; can-study is cleared.
     std::string Unmet(const std::u16string& text)
     {
@@ -82,7 +73,7 @@ private:
         if (m_Science.iReqGuildLevel <= 0)
             return {};
         const std::u16string text = FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT7_TIPS", m_Science.iReqGuildLevel);
-        if (m_pGuild && GuildWord(kScienceGuildLevel) >= m_Science.iReqGuildLevel)
+        if (m_pGuild && int64_t(m_pGuild->nLevel) >= m_Science.iReqGuildLevel)
             return MakeWideLine(text, kHintWhite);
         return Unmet(text);
     }
@@ -137,7 +128,7 @@ private:
         // Without the building's record its name stays empty.
         const std::u16string name = building ? RecordTextWide(building->szName) : std::u16string();
         const bool met = building && entry &&
-                         int64_t(entry->dwValues[kScienceBuildingLevelWord]) >= m_Science.iPreBuildingLevel;
+                         int64_t(GangBuilding::From(*entry).nTestedLevel) >= m_Science.iPreBuildingLevel;
         if (!met)
             m_bCanStudy = false;
         return Parts({{FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT10A_TIPS"), met ? kHintWhite : kHintRed},
@@ -165,7 +156,7 @@ private:
         if (m_Science.iCost <= 0)
             return {};
         const std::u16string money = Money(m_Science.iCost);
-        if (m_pGuild && GuildWord(kScienceGuildFunds) >= m_Science.iCost)
+        if (m_pGuild && int64_t(m_pGuild->nFund) >= m_Science.iCost)
             return Parts({{FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT5A_TIPS"), kHintWhite},
                           {FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT5B_TIPS", money), kHintYellow}});
         return Unmet(FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT5_TIPS", money));
@@ -175,7 +166,12 @@ private:
     {
         if (m_Science.iBoom <= 0)
             return {};
-        if (m_pGuild && GuildWord(kScienceGuildBoom) >= m_Science.iBoom)
+        // With the guild's record but no prosperity in it, the line would be
+        // a guess either way: nothing is shown and nothing refused.
+        const std::optional<uint32_t> boom = m_pGuild ? guild::Boom(*m_pGuild) : std::nullopt;
+        if (m_pGuild && !boom)
+            return {};
+        if (boom && int64_t(*boom) >= m_Science.iBoom)
             return Parts({{FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT6A_TIPS"), kHintWhite},
                           {FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT6B_TIPS", m_Science.iBoom), kHintYellow}});
         return Unmet(FormatKey("IDS_DLG_GANGTECHNOLOGY_LIMIT6_TIPS", m_Science.iBoom));

@@ -594,6 +594,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddSocialSteps();
     AddMoreSteps();
     AddHudSteps();
+    AddGangSteps();
 
     AddLateSteps();
 

@@ -66,6 +66,9 @@ private:
     void AddSocialSteps();
     void AddMoreSteps();
     void AddHudSteps();
+    void AddGangSteps();
+    void AddGangBattleSteps();
+    void AddGangSpoilsSteps();
     void AddLateSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);

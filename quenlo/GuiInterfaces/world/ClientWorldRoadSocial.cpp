@@ -11,8 +11,6 @@
 #include "HUDEditBox.h"
 #include "HUDLVItem.h"
 #include "HUDListView.h"
-#include "HUDMenu.h"
-#include "HUDMenuItem.h"
 #include "HUDText.h"
 #include "PanelPlayerViewEquipment.h"
 
@@ -67,21 +65,6 @@ std::string Caption(T* label)
     return text;
 }
 
-// A click on a button of the modal message box that shows, then a
-// condition of what the answer brings about.
-EResult AnswerMessageBox(SStepState& s, int32_t phase, const char* button)
-{
-    auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMessageBox"));
-    if (!box)
-        return WaitFor(s, false, "no message box came");
-    CHUDWindow* answer = box->FindChildByName(button);
-    if (!Clickable(s, answer, button))
-        return EResult::Fail;
-    s.nPhase = phase + 1;
-    RoadInput::Click(answer);
-    return EResult::Wait;
-}
-
 // A slot of the own stall's sale page, by grid row and column.
 CHUDSlot* StallSlot(int32_t row, int32_t column)
 {
@@ -102,24 +85,6 @@ CHUDWindow* ShownChild(CHUDWindow* window, const char* name)
             if (CHUDWindow* found = ShownChild(child, name))
                 return found;
     return nullptr;
-}
-
-// A left click on the entry of a shown pop-up menu that has that id.
-EResult ClickMenuEntry(SStepState& s, CHUDMenu* menu, int32_t id)
-{
-    if (!menu || !menu->IsVisible())
-        return WaitFor(s, false, "no menu came");
-    const HUD_RECT at = menu->GetScreenRect();
-    for (int32_t y = 0; y < at.height; ++y) {
-        HUD_POSITION row;
-        CHUDMenuItem* item = menu->HitTest(HUD_POSITION(at.width / 2, y), row);
-        if (item && item->GetID() == id) {
-            ++s.nPhase;
-            RoadInput::ClickAt(at.x + at.width / 2, at.y + y + item->GetSize().height / 2);
-            return EResult::Wait;
-        }
-    }
-    return Fail(s, "the menu has no enabled entry " + std::to_string(id));
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include "HUDCheckBox.h"
 #include "HUDContainer.h"
 #include "HUDLabel.h"
+#include "HUDMenu.h"
+#include "HUDMenuItem.h"
 #include "HUDPanel.h"
 #include "HUDProgressBar.h"
 #include "HUDRichLabel.h"
@@ -446,5 +448,39 @@ inline EResult PickAndDrop(SStepState& s, CHUDWindow* from, const char* fromName
     return EResult::Wait;
 }
 
+
+// A left click on the entry of a shown pop-up menu that has that id.
+inline EResult ClickMenuEntry(SStepState& s, CHUDMenu* menu, int32_t id)
+{
+    if (!menu || !menu->IsVisible())
+        return WaitFor(s, false, "no menu came");
+    const HUD_RECT at = menu->GetScreenRect();
+    for (int32_t y = 0; y < at.height; ++y) {
+        HUD_POSITION row;
+        CHUDMenuItem* item = menu->HitTest(HUD_POSITION(at.width / 2, y), row);
+        if (item && item->GetID() == id) {
+            ++s.nPhase;
+            RoadInput::ClickAt(at.x + at.width / 2, at.y + y + item->GetSize().height / 2);
+            return EResult::Wait;
+        }
+    }
+    return Fail(s, "the menu has no enabled entry " + std::to_string(id));
+}
+
+
+// A click on a button of the modal message box that shows, then a
+// condition of what the answer brings about.
+inline EResult AnswerMessageBox(SStepState& s, int32_t phase, const char* button)
+{
+    auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMessageBox"));
+    if (!box)
+        return WaitFor(s, false, "no message box came");
+    CHUDWindow* answer = box->FindChildByName(button);
+    if (!Clickable(s, answer, button))
+        return EResult::Fail;
+    s.nPhase = phase + 1;
+    RoadInput::Click(answer);
+    return EResult::Wait;
+}
 
 } // namespace RoadSteps

@@ -462,13 +462,9 @@ bool HasReputation(uint32_t renownId, int32_t value)
     return renown && renown->nValue >= value;
 }
 
-bool IsObjectIdle(const void* entry)
+bool IsObjectIdle(const ObjectIdleEntry* entry)
 {
-    if (!entry)
-        return true;
-    uint32_t word = 0;
-    std::memcpy(&word, static_cast<const uint8_t*>(entry) + 644, sizeof(word));
-    return word == 0;
+    return !entry || entry->nBusy == 0;
 }
 
 void CopyTextToClipboard(const std::u16string& text)

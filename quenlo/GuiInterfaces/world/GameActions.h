@@ -4,6 +4,8 @@
 // state is kept here.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -84,8 +86,15 @@ int32_t GetInstanceQueueBlockReason();
 void ShowSystemTip(const char* text);
 // The renown of the id reaches the value.
 bool HasReputation(uint32_t renownId, int32_t value);
-// A null entry or one whose word at byte 644 is 0.
-bool IsObjectIdle(const void* entry);
+// The member entry the team windows ask IsObjectIdle about: of it only the
+// word at byte 644 is placed (0: idle); the rest is its owner's.
+struct ObjectIdleEntry {
+    std::array<uint32_t, 161> dwUnplaced0;
+    uint32_t nBusy;
+};
+static_assert(offsetof(ObjectIdleEntry, nBusy) == 644);
+// A null entry or one whose busy word is 0.
+bool IsObjectIdle(const ObjectIdleEntry* entry);
 // The text on the clipboard.
 void CopyTextToClipboard(const std::u16string& text);
 // The buddy records of the gang's members (those the player knows), in the

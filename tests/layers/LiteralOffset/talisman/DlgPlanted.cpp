@@ -17,6 +17,18 @@ uint32_t PlantedMember(const TeamMemberEntry& member)
     return member.dwValues[4];
 }
 
+uint32_t PlantedGuildWord(const GuildDataEntry& guild)
+{
+    return guild.dwUnplaced12[0];
+}
+
+uint32_t WordAt(const uint8_t* record, size_t offset);
+
+uint32_t PlantedGoodsTemplate(const uint8_t* goods)
+{
+    return WordAt(goods, 40);
+}
+
 // Read through the declaration: not a fault.
 int32_t NamedLevel(const TrumpDetail* talisman)
 {
