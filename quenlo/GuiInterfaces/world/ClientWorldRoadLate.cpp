@@ -11,6 +11,7 @@
 #include "HUDRadioButton.h"
 #include "HUDTree.h"
 #include "PlayerController.h"
+#include "MouseInput.h"
 
 using namespace RoadSteps;
 
@@ -41,6 +42,27 @@ bool BrennaPoint(int32_t& x, int32_t& y, std::string& why)
         return false;
     }
     return true;
+}
+
+// What keeps the pointer from the world: a window that holds the mouse or
+// a modal one.
+std::string HoverBlocker()
+{
+    CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+    CHUDWindow* capture = GetWindowManager()->GetCapture();
+    if (!capture && screen)
+        capture = screen->GetCaptureWindow();
+    if (capture)
+        return "; " + capture->GetWindowName() + " holds the mouse";
+    if (screen && screen->HasModal())
+        return "; a modal window is open";
+    // Or whoever stands in front of her.
+    int32_t x = 0, y = 0;
+    std::string why;
+    HOBJECT picked = BrennaPoint(x, y, why) ? PickAtScreenPoint(x, y, nullptr) : nullptr;
+    if (picked && picked != BrennaObject() && g_pClientObjectRegistry)
+        return "; the pointer finds " + std::to_string(g_pClientObjectRegistry->GetServerId(picked));
+    return "";
 }
 
 std::string Caption(CHUDLabel* label)
@@ -87,6 +109,10 @@ void CClientWorldRoad::AddLateSteps()
             // let her), so the pointer finds her.
             if (!HasEngineFlag1(BrennaObject()))
                 return WaitFor(s, false, "Brenna's figure is hidden");
+            CHUDScreen* screen = GetWindowManager()->GetActiveScreen();
+            HUD_POSITION local;
+            if (CHUDWindow* over = screen ? screen->WindowFromPoint(HUD_POSITION(x, y), local) : nullptr)
+                return Fail(s, over->GetWindowName() + " lies over Brenna");
             s.nPhase = 1;
             RoadInput::MoveTo(x, y);
             return EResult::Wait;
@@ -95,7 +121,7 @@ void CClientWorldRoad::AddLateSteps()
                               Caption(g_pDlgPlayerHint->GetNameLabel()) == "Brenna" &&
                               Caption(g_pDlgPlayerHint->GetLevelLabel()).find('5') != std::string::npos &&
                               Caption(g_pDlgPlayerHint->GetAttackLabel()).find("120") != std::string::npos,
-                       "no card for Brenna at (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+                       "no card for Brenna at (" + std::to_string(x) + ", " + std::to_string(y) + ")" + HoverBlocker());
     });
     Add("DlgPlayerHint", "goes with the pointer moved on to the elder", [](SStepState& s) {
         if (!g_pDlgPlayerHint)
