@@ -199,6 +199,27 @@ TEST_F(DlgEquipCompareTest, SixthItemDismissesTheOldest)
     EXPECT_FALSE(m_pCompare->IsVisible());
 }
 
+// A click on an icon with either button, where the player sees it, opens
+// the inventory and dismisses that item; the icon is never dragged away.
+TEST_F(DlgEquipCompareTest, ClickOnAnIconDismissesItsItem)
+{
+    for (const bool right : {false, true}) {
+        SCOPED_TRACE(right ? "right button" : "left button");
+        Notify(INLMSG_S2C_PLAYER_LOGOUT);
+        m_Items.Put(2, 4, kCompareStrongRing, "ring-4");
+        NewEquip(4, "ring-4");
+        ASSERT_EQ(Shown(), (std::vector<std::string>{"ring-4"}));
+        const HUD_RECT at = m_pCompare->GetSlot(0)->GetScreenRect();
+        if (right)
+            m_pBed->RightClick(at.x + at.width / 2, at.y + at.height / 2);
+        else
+            m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
+        EXPECT_TRUE(Pending().empty());
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_FALSE(m_pCompare->GetSlot(0)->IsDragEnabled());
+    }
+}
+
 TEST_F(DlgEquipCompareTest, ShortTidyNoticeIsBounded)
 {
     m_Items.Put(2, 0, kCompareStrongRing, "ring-a");

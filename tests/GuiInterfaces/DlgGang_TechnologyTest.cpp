@@ -263,8 +263,11 @@ TEST_F(GangTechnologyTest, ActivitiesListAndDispatch)
     m_SystemInfo.m_ServerMs = 100000ull * 1000;
     m_Gang.m_Times = {99000, 100000, 100600};
     GuildActTemplateEntry offer{};
-    offer.dwValues = {77, 5000, 10, 40, 3, 20};
-    std::strcpy(offer.szText, "Hunt");
+    offer.nTemplateId = 77;
+    offer.nCost = 5000;
+    offer.nLevels = {10, 40};
+    offer.nCounts = {3, 20};
+    std::strcpy(offer.szName, "Hunt");
     m_Gang.m_Templates = {offer};
     Notify(INLMSG_NOTIFY_GUILD_ACT_TIMES);
     Notify(INLMSG_NOTIFY_GUILD_ACT_TEMPLATE);

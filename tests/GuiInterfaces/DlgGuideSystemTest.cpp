@@ -706,7 +706,15 @@ TEST_F(DlgGuideSystemTest, TheTimetableGroupsActivitiesByHour)
     m_pBed->WriteFile("HUD/DlgActivityInfo.xml", logintest::ReadSourceFile("DlgActivityInfo.xml"));
     auto* info = LoadWorld<DlgActivityInfo>("DlgActivityInfo.xml");
     ASSERT_NE(info, nullptr);
-    rows[0]->OnSlotClick(PnlActivityAssistantItem::kFirstSlotId + 2);
+    // The player clicks the icon where the page shows it: the slots do not
+    // drag, yet they take the click.
+    m_pGuide->Show(true);
+    page->Show(true);
+    CHUDSlot* slot = rows[0]->GetSlot(2);
+    ASSERT_TRUE(slot->IsVisible());
+    EXPECT_FALSE(slot->IsDragEnabled());
+    const HUD_RECT at = slot->GetScreenRect();
+    m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
     EXPECT_EQ(info->GetActivityId(), 3u);
     EXPECT_TRUE(info->IsVisible());
 

@@ -399,11 +399,24 @@ TEST_F(GangSpecTest, ActivityTimesAndTemplatesAreReplacedWhole)
     ReceiveBytes(1220, Builder().u16(3).u32(100).u32(200).u32(300).bytes());
     ReceiveBytes(1220, Builder().u16(2).u32(1).u32(2).bytes());
     EXPECT_EQ(Gang().GetActivityTimes(), (std::vector<uint32_t>{1, 2}));
-    ReceiveBytes(1221, Builder().u16(2).u32s(6, 1).chars(64, "Siege").u32s(6, 2).chars(64, "Feast").bytes());
+    // Each template: id, cost, two levels, two counts, then the name.
+    ReceiveBytes(1221, Builder()
+                           .u16(2)
+                           .u32(7).u32(500).u32(3).u32(10).u32(5).u32(20).chars(64, "Siege")
+                           .u32s(6, 2).chars(64, "Feast")
+                           .bytes());
     const auto& templates = Gang().GetActivityTemplates();
     ASSERT_EQ(templates.size(), 2u);
-    EXPECT_EQ(templates[0].dwValues[5], 1u);
-    EXPECT_STREQ(templates[1].szText, "Feast");
+    const GuildActTemplateEntry& siege = templates[0];
+    EXPECT_EQ(siege.nTemplateId, 7u);
+    EXPECT_EQ(siege.nCost, 500u);
+    EXPECT_EQ(siege.nLevels[0], 3u);
+    EXPECT_EQ(siege.nLevels[1], 10u);
+    EXPECT_EQ(siege.nCounts[0], 5u);
+    EXPECT_EQ(siege.nCounts[1], 20u);
+    EXPECT_STREQ(siege.szName, "Siege");
+    EXPECT_EQ(templates[1].nCounts[1], 2u);
+    EXPECT_STREQ(templates[1].szName, "Feast");
     EXPECT_EQ(NoticeEvents(), (Events{INLMSG_NOTIFY_GUILD_ACT_TIMES, INLMSG_NOTIFY_GUILD_ACT_TIMES,
                                       INLMSG_NOTIFY_GUILD_ACT_TEMPLATE}));
 }

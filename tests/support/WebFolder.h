@@ -1,7 +1,9 @@
 // A folder served over HTTP on 127.0.0.1 for the login road: a GET of
-// "/NAME" or "/NAME?QUERY" answers the file NAME of the folder (404 for a
-// missing file or a name with a separator or ".."), each "$login_port" in
-// it replaced by the login listener's port.
+// "/NAME" or "/NAME?QUERY" answers the file NAME of the folder, or for a
+// query the file "NAME@QUERY" when the folder holds one (a page that
+// answers each query its own way); 404 for a missing file or a name with a
+// separator or "..". Each "$login_port" in the file is replaced by the
+// login listener's port.
 #pragma once
 
 #include <cstdlib>
@@ -20,7 +22,16 @@ inline FixtureReply ServeWebFolderFile(const std::string& folder, const std::str
     const std::string name = request.substr(start, end == std::string::npos ? std::string::npos : end - start);
     if (name.empty() || name.find_first_of("/\\") != std::string::npos || name.find("..") != std::string::npos)
         return FixtureReply(404);
-    std::ifstream file(folder + "/" + name, std::ios::binary);
+    std::ifstream file;
+    if (end != std::string::npos && request[end] == '?') {
+        const size_t queryEnd = request.find_first_of(" \r\n", end);
+        const std::string query = request.substr(end + 1, queryEnd == std::string::npos ? std::string::npos
+                                                                                          : queryEnd - end - 1);
+        if (query.find_first_of("/\\") == std::string::npos && query.find("..") == std::string::npos)
+            file.open(folder + "/" + name + "@" + query, std::ios::binary);
+    }
+    if (!file.is_open())
+        file.open(folder + "/" + name, std::ios::binary);
     if (!file)
         return FixtureReply(404);
     std::stringstream bytes;

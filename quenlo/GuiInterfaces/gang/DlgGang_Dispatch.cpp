@@ -31,11 +31,6 @@ constexpr int32_t kDispatchEventSelect = 117;
 constexpr uint32_t kDispatchTimePassed = 16430;
 constexpr int32_t kDispatchSilver = 3;
 constexpr size_t kDispatchNameLength = 63;
-// The activity template's words: id, cost, two levels, two counts.
-constexpr size_t kDispatchId = 0;
-constexpr size_t kDispatchCost = 1;
-constexpr size_t kDispatchLevel = 2;
-constexpr size_t kDispatchCount = 4;
 
 const uint32_t kDispatchEvents[] = {INLMSG_NOTIFY_GUILD_ACT_TIMES, INLMSG_NOTIFY_GUILD_ACT_TEMPLATE,
                                     INLMSG_S2C_PLAYER_LOGOUT, INLMSG_NETLAGINFO};
@@ -168,9 +163,9 @@ void DlgGang_Dispatch::FillTemplates()
         const auto& templates = g_pGangSpec->GetActivityTemplates();
         for (size_t i = 0; i < templates.size(); ++i) {
             Offer offer;
-            offer.nId = templates[i].dwValues[kDispatchId];
-            offer.strName.assign(templates[i].szText,
-                                 strnlen(templates[i].szText, std::min(sizeof(templates[i].szText), kDispatchNameLength)));
+            offer.nId = templates[i].nTemplateId;
+            offer.strName.assign(templates[i].szName,
+                                 strnlen(templates[i].szName, std::min(sizeof(templates[i].szName), kDispatchNameLength)));
             if (CHUDListItem* item = m_pCbxName->InsertItem(gangwindows::Wide(offer.strName), m_pCbxName->GetItemCount()))
                 item->SetData(uint32_t(i + 1));
             m_Offers.push_back(std::move(offer));
@@ -203,16 +198,16 @@ void DlgGang_Dispatch::OnTemplateChosen()
         return;
     const uint32_t wanted = m_Offers[position - 1].nId;
     for (const GuildActTemplateEntry& entry : g_pGangSpec->GetActivityTemplates()) {
-        if (entry.dwValues[kDispatchId] != wanted)
+        if (entry.nTemplateId != wanted)
             continue;
         std::u16string text;
-        FormatW(text, u"%s", FormatCost(kDispatchSilver, int64_t(uint64_t(entry.dwValues[kDispatchCost])), 0));
+        FormatW(text, u"%s", FormatCost(kDispatchSilver, int64_t(uint64_t(entry.nCost)), 0));
         m_pLblExpend->SetCaption(text);
-        FormatW(text, GetHUDString("IDS_PNL_GANGACTIVITY_LEVEL").c_str(), int32_t(entry.dwValues[kDispatchLevel]),
-                int32_t(entry.dwValues[kDispatchLevel + 1]));
+        FormatW(text, GetHUDString("IDS_PNL_GANGACTIVITY_LEVEL").c_str(), int32_t(entry.nLevels[0]),
+                int32_t(entry.nLevels[1]));
         m_pLblLevel->SetCaption(text);
-        FormatW(text, GetHUDString("IDS_NUM_DIV_NUM").c_str(), int32_t(entry.dwValues[kDispatchCount]),
-                int32_t(entry.dwValues[kDispatchCount + 1]));
+        FormatW(text, GetHUDString("IDS_NUM_DIV_NUM").c_str(), int32_t(entry.nCounts[0]),
+                int32_t(entry.nCounts[1]));
         m_pLblCount->SetCaption(text);
         return;
     }

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "CharSelRecords.h"
+#include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "Datalayer.h"
 #include "DlgCharSel.h"
@@ -290,8 +291,12 @@ void DlgVerifyCode::OnResult(IMessageReader* reader)
         return;
     switch (result) {
     case 0:
-        if (DlgCharSel* characters = DlgCharSel::Instance())
-            characters->EnterWorld();
+        // The code asked before the world goes on into it; the world
+        // screen's window has nothing more to do (the character is in the
+        // world already, and a second pick would leave it).
+        if (GetScreen() && GetScreen()->GetKey() == kScreenLogin)
+            if (DlgCharSel* characters = DlgCharSel::Instance())
+                characters->EnterWorld();
         break;
     case 1:
         if (m_ui.m_pLblError)

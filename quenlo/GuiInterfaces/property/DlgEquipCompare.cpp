@@ -96,7 +96,10 @@ int DlgEquipCompare::OnInitDialog()
             return 0;
         m_pSlots[i]->SetSprite(kCompareSprite);
         m_pSlots[i]->Show(false);
-        m_pSlots[i]->SetDragEnable(false);
+        // The icon is not dragged out, but it must take clicks: a slot's
+        // active flag would silence both buttons, so only the window's drag
+        // flag goes off.
+        m_pSlots[i]->EnableDrag(false);
         m_pSlots[i]->AddEventHandler(this, kCompareLeftDown, [this, i](CHUDMessage*) { OnSlotClick(i); });
         m_pSlots[i]->AddEventHandler(this, kCompareRightClick, [this, i](CHUDMessage*) { OnSlotClick(i); });
     }

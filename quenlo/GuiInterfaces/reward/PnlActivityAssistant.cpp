@@ -60,7 +60,9 @@ int PnlActivityAssistantItem::OnInitPanel()
         m_pSlots[i] = dynamic_cast<CHUDSlot*>(GetChildByID(kFirstSlotId + i));
         if (!m_pSlots[i])
             return 0;
-        m_pSlots[i]->SetDragEnable(false);
+        // No drag out of the timetable; the slot stays active, so its
+        // clicks still come.
+        m_pSlots[i]->EnableDrag(false);
         const int32_t windowId = kFirstSlotId + i;
         m_pSlots[i]->AddEventHandler(this, kAssistantEventRelease,
                                      [this, windowId](CHUDMessage*) { OnSlotClick(windowId); });

@@ -595,6 +595,8 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddMoreSteps();
     AddHudSteps();
     AddGangSteps();
+    AddFightSteps();
+    AddContestSteps();
 
     AddLateSteps();
 

@@ -69,6 +69,8 @@ private:
     void AddGangSteps();
     void AddGangBattleSteps();
     void AddGangSpoilsSteps();
+    void AddFightSteps();
+    void AddContestSteps();
     void AddLateSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);

@@ -141,9 +141,8 @@ void CClientWorldRoad::AddLateSteps()
     });
 
     // --- the ranking window ------------------------------------------------------------
-    // A click on Brenna selects her; the server then tells that Aldric has
-    // reached level 16 (the record's level field alone). Above level 15 the
-    // mini map's ranking button opens the rankings, whose list the
+    // A click on Brenna selects her. Above level 15 (the road's character
+    // is by now) the mini map's ranking button opens the rankings, whose list the
     // operator's web service serves (charsortparam.php and the lists it
     // names in the web folder): the first ranking shows today's list; the
     // week's button brings this week's.
@@ -159,11 +158,11 @@ void CClientWorldRoad::AddLateSteps()
         }
         return WaitFor(s, ShowsText(Dlg("DlgTarget"), "Brenna"), "the target frame does not show Brenna");
     });
-    Add("DlgRank", "open with the mini map's ranking button at level 16", [](SStepState& s) {
+    Add("DlgRank", "open with the mini map's ranking button above level 15", [](SStepState& s) {
         if (s.nPhase == 0) {
             const CHAR_DATA* own = g_pServerObjectMgr ? g_pServerObjectMgr->GetPlayerCharData() : nullptr;
-            if (!own || own->nLevel != 16)
-                return WaitFor(s, false, "the character did not reach level 16");
+            if (!own || own->nLevel <= 15)
+                return Fail(s, "the character is not above level 15");
             CHUDWindow* button = Child<CHUDWindow>("DlgMiniMap", "DlgMiniMap_BtnRank");
             if (!Clickable(s, button, "DlgMiniMap_BtnRank"))
                 return EResult::Fail;
