@@ -353,12 +353,17 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& opt
     // No model files load headless: the stock model that every game object
     // starts from, and the model of each person of the sample world that the
     // server side gives him when it applies his look (the NPC's attachment
-    // record names it, and his box comes from its animation), are a standing
-    // figure, so that the player can point at the people of the world.
+    // record names it, a player's body comes from his race and sex, and his
+    // box comes from its animation), are a standing figure, so that the
+    // player can point at the people of the world.
     CModelDesc figure;
     figure.m_Animations.push_back({"idle", 1000});
     figure.m_Dims = LTVector(24.0f, 50.0f, 24.0f);
-    for (const char* model : {"Models\\default.ltb", "Models\\Npc\\elder.ltb", "Models\\Npc\\merchant.ltb"})
+    for (const char* model : {"Models\\default.ltb", "Models\\Npc\\elder.ltb", "Models\\Npc\\merchant.ltb",
+                              "MODELS\\CHARACTER\\RACE_1\\MALE\\PLAYERMALE_1_.LTB",
+                              "MODELS\\CHARACTER\\RACE_1\\FEMALE\\PLAYERFEMALE_1_.LTB",
+                              "MODELS\\CHARACTER\\RACE_2\\MALE\\PLAYERMALE_2_.LTB",
+                              "MODELS\\CHARACTER\\RACE_2\\FEMALE\\PLAYERFEMALE_2_.LTB"})
         engine.RegisterModel(model, figure);
     // The connect request carries the password: the engine keeps no copy of
     // its payload in its message record.

@@ -435,8 +435,11 @@ void RegisterClientConsoleVariables()
         {"FontUpdateFreq", nullptr, 30, nullptr},
         {"DefaultFont", "Simsun.ttc", 0, nullptr},
     };
+    // The start-up creates them before it checks the engine's interfaces,
+    // while only the bound client interface exists (the working pointer
+    // comes with the check).
     for (const VariableEntry& v : variables)
-        (v.holder ? *v.holder : scratch).Init(g_pLTClient, v.name, v.text, v.number);
+        (v.holder ? *v.holder : scratch).Init(g_pILTClient, v.name, v.text, v.number);
 }
 
 void RegisterConsoleCommands()

@@ -444,6 +444,27 @@ TEST_F(ClientStartTest, TheFormulaCommandReadsThePlayersData)
     EXPECT_TRUE(m_Engine.GetConsoleLines().empty());
 }
 
+// The start creates the client's console variables with their defaults
+// before it checks the engine's interfaces: the crowd sizes among them, of
+// which the server side's display limit reads how many other players show.
+TEST_F(ClientStartTest, TheStartCreatesTheConsoleVariables)
+{
+    ClearWorkingInterfaces(); // as the module's load leaves them: only the bound interfaces exist
+    ASSERT_EQ(Start(), LT_OK);
+    ILTClient* client = m_Engine.GetClient();
+    const struct {
+        const char* name;
+        float value;
+    } cases[] = {{"connect_to_server", 1.0f}, {"OtherPlayerNum", 100.0f}, {"OtherPlayerLowNum", 15.0f},
+                 {"NpcNum", 100.0f},          {"HighFarZ", 50000.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HCONSOLEVAR variable = client->FindConsoleVariable(c.name);
+        ASSERT_NE(variable, nullptr);
+        EXPECT_EQ(client->GetConsoleVariableFloat(variable), c.value);
+    }
+}
+
 TEST_F(ClientStartTest, EveryStepIsTimed)
 {
     ASSERT_EQ(Start(), LT_OK);

@@ -598,6 +598,8 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddFightSteps();
     AddContestSteps();
 
+    AddLateSteps();
+
     // --- options -------------------------------------------------------------------
     AddOptionSteps();
 

@@ -71,6 +71,7 @@ private:
     void AddGangSpoilsSteps();
     void AddFightSteps();
     void AddContestSteps();
+    void AddLateSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
