@@ -227,19 +227,8 @@ void CClientWorldRoad::AddGangSteps()
             RoadInput::Click(deposit);
             return EResult::Wait;
         }
-        if (s.nPhase == 1) {
-            auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMoneyInputBox"));
-            if (!box)
-                return WaitFor(s, false, "no money box came");
-            CHUDWindow* ok = box->FindChildByName("DlgMoneyInputBox_BtnYesOk");
-            if (!Clickable(s, ok, "the money box's OK button"))
-                return EResult::Fail;
-            // Typing starts in the wen field.
-            RoadInput::TypeText("50");
-            s.nPhase = 2;
-            RoadInput::Click(ok);
-            return EResult::Wait;
-        }
+        if (s.nPhase == 1)
+            return AnswerMoneyBox(s, "50", 2);
         // The server takes the money: the bank holds 70 wen.
         return WaitFor(s, !TopWindow("DlgMoneyInputBox") && g_pGangStorageDAO &&
                               g_pGangStorageDAO->GetBankMoney() == 70 && ShowsText(Dlg("DlgGangStorage"), "70"),

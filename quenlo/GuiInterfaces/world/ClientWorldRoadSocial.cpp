@@ -149,19 +149,8 @@ void CClientWorldRoad::AddSocialSteps()
             RoadInput::Click(trade->GetMoneyButton());
             return EResult::Wait;
         }
-        if (s.nPhase == 1) {
-            auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMoneyInputBox"));
-            if (!box)
-                return WaitFor(s, false, "no money box came");
-            CHUDWindow* ok = box->FindChildByName("DlgMoneyInputBox_BtnYesOk");
-            if (!Clickable(s, ok, "the money box's OK button"))
-                return EResult::Fail;
-            // Typing starts in the wen field.
-            RoadInput::TypeText("50");
-            s.nPhase = 2;
-            RoadInput::Click(ok);
-            return EResult::Wait;
-        }
+        if (s.nPhase == 1)
+            return AnswerMoneyBox(s, "50", 2);
         // The server confirms the offer; the button shows the sum.
         const std::string shown = Caption(trade->GetMoneyButton());
         return WaitFor(s, !TopWindow("DlgMoneyInputBox") && shown != s.strWhy && shown.find("50") != std::string::npos,

@@ -362,6 +362,24 @@ inline CHUDWindow* TopWindow(const char* name)
     return nullptr;
 }
 
+// Types the amount into the money box over the screen and presses its OK
+// button, going on to the given phase; the box is modal, so this runs inside
+// its loop.
+inline EResult AnswerMoneyBox(SStepState& s, const char* amount, int32_t next)
+{
+    auto* box = static_cast<CHUDContainer*>(TopWindow("DlgMoneyInputBox"));
+    if (!box)
+        return WaitFor(s, false, "no money box came");
+    CHUDWindow* ok = box->FindChildByName("DlgMoneyInputBox_BtnYesOk");
+    if (!Clickable(s, ok, "the money box's OK button"))
+        return EResult::Fail;
+    // Typing starts in the wen field.
+    RoadInput::TypeText(amount);
+    s.nPhase = next;
+    RoadInput::Click(ok);
+    return EResult::Wait;
+}
+
 // The invitation that pops up over the corner of the screen, accepted with
 // its OK button; the server's answer closes it.
 inline std::function<EResult(SStepState&)> AcceptInvitation()
