@@ -11,6 +11,7 @@
 #include "DlgTrumpSynthesize.h"
 #include "DlgTrumpSynthesizeInnateCheck.h"
 #include "DlgTrumpSynthesizeSpellCheck.h"
+#include "HUDSystem.h"
 #include "HUDTrumpCard.h"
 #include "HUDTrumpItem.h"
 #include "PanelPropertyEquipment.h"
@@ -123,10 +124,16 @@ void CClientWorldRoad::AddTrumpSteps()
             return EResult::Wait;
         }
         DlgTrumpShortcutBar* bar = g_pDlgTrumpShortcutBar;
-        return WaitFor(s, BagCount(kTalismanIndex).empty() && Shown("DlgTrumpShortcutBar") && bar &&
+        const HUD_SIZE screen = GetHUDSystem()->GetScreenSize();
+        const HUD_RECT at = bar ? bar->GetScreenRect() : HUD_RECT{};
+        const bool onScreen = at.x >= 0 && at.y >= 0 && at.x + at.width <= screen.width &&
+                              at.y + at.height <= screen.height;
+        return WaitFor(s, BagCount(kTalismanIndex).empty() && Shown("DlgTrumpShortcutBar") && bar && onScreen &&
                               bar->GetXpState() == DlgTrumpShortcutBar::XP_READY &&
                               bar->GetActivateButton()->IsEnable(),
-                       "the talisman bar does not show the XP ready");
+                       "the talisman bar does not show the XP ready on the screen (at " + std::to_string(at.x) + ", " +
+                           std::to_string(at.y) + ", " + std::to_string(at.width) + " x " + std::to_string(at.height) +
+                           ")");
     });
     Add("DlgPackage", "close with the B key", ByKey("DlgPackage", 'B', false));
     Add("DlgTrumpShortcutBar", "activate the XP with its button", ClickThen("DlgTrumpShortcutBar",
