@@ -541,6 +541,8 @@ TEST_F(ChatMgrTest, AfterTheShellEndsAndTheModuleLoadsAgainLinesStillArrive)
     ASSERT_NE(GetChatService(), nullptr);
     GetChatService()->Shutdown();
     Datalayer::DestroyInstance();
+    // The face panel went with the manager; the next load's screen has one.
+    ASSERT_NE(LoadUi<DlgChatFace>("DlgChat_Face.xml", GetWindowManager()->FindScreen(kScreenWorld)), nullptr);
     ASSERT_EQ(Chat()->Load(), 1);
 
     CChatSpec spec;
