@@ -23,6 +23,20 @@ public:
         m_Ring[(m_nHead + m_nCount) % m_Ring.size()] = value;
         ++m_nCount;
     }
+    // The slot the next entry goes into, kept from an earlier one so its
+    // memory is reused; it joins the queue only with commit_back(), so a
+    // slot filled halfway (a short message) is simply filled again later.
+    T& back_slot()
+    {
+        if (m_nCount == m_Ring.size())
+            Grow();
+        return m_Ring[(m_nHead + m_nCount) % m_Ring.size()];
+    }
+    void commit_back()
+    {
+        if (m_nCount < m_Ring.size())
+            ++m_nCount;
+    }
     void pop_front()
     {
         if (m_nCount == 0)

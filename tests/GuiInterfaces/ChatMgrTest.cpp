@@ -532,6 +532,35 @@ TEST_F(ChatMgrTest, TheChatServiceAndSlotHooksReachTheManager)
     EXPECT_FALSE(GetGuiServiceHooks().chatInputInsertSlotLink);
 }
 
+// The client module can be unloaded and loaded again in one process: the
+// shell's end goes through the chat service, the event bus goes with the
+// module, and the next load's chat manager hears the chat server again.
+TEST_F(ChatMgrTest, AfterTheShellEndsAndTheModuleLoadsAgainLinesStillArrive)
+{
+    BindChatWindows();
+    ASSERT_NE(GetChatService(), nullptr);
+    GetChatService()->Shutdown();
+    Datalayer::DestroyInstance();
+    // The face panel went with the manager; the next load's screen has one.
+    ASSERT_NE(LoadUi<DlgChatFace>("DlgChat_Face.xml", GetWindowManager()->FindScreen(kScreenWorld)), nullptr);
+    ASSERT_EQ(Chat()->Load(), 1);
+
+    CChatSpec spec;
+    g_pChatSpec = &spec;
+    ChatMessageEntry entry;
+    entry.nChannel = kChatTeam;
+    entry.strSenderName = "Ann";
+    entry.nSenderId = kAnn;
+    entry.strText2 = chattest::Document("<Paragraph><String>again</String></Paragraph>");
+    spec.PushMessage(entry);
+    Notify(INLMSG_CHAT_MESSAGE);
+    g_pChatSpec = nullptr;
+    EXPECT_EQ(Paragraphs(m_pBottom), 1u);
+    // The line was taken: the spec keeps no backlog.
+    EXPECT_EQ(spec.GetFrontMessage(), nullptr);
+    UnbindChatWindows();
+}
+
 // A line from the chat server keeps only what a rich edit box makes: a
 // peer's link or sprite reaches no view.
 TEST_F(ChatMgrTest, APeersLinkOrSpriteReachesNoView)

@@ -83,6 +83,41 @@ TEST_F(ChatSpecTest, AChatLineIsQueuedAndNotified)
     EXPECT_EQ(g_pChatSpec->GetFrontMessage(), nullptr);
 }
 
+// Lines are read straight into the queue's kept slots: a line in a slot that
+// held a longer one shows only its own texts, and a short message leaves the
+// queue as it was.
+TEST_F(ChatSpecTest, ALineInAReusedSlotHoldsOnlyItsOwnTexts)
+{
+    const auto deliver = [this](const std::string& sender, const std::string& target, const std::string& text) {
+        ChatMessageEntry entry;
+        entry.nChannel = 3;
+        entry.strSenderName = sender;
+        entry.nSenderId = 7;
+        entry.strText1 = target;
+        entry.strText2 = text;
+        ChatMessage sent(1, entry, nullptr, 0, false);
+        Deliver(AsReceived(sent.GetBuffer()));
+    };
+    // Round the whole ring with long lines, each taken as it comes.
+    for (int i = 0; i < 40; ++i) {
+        deliver(std::string(30, 's'), std::string(30, 't'), std::string(90, 'x'));
+        ASSERT_NE(g_pChatSpec->GetFrontMessage(), nullptr);
+        g_pChatSpec->PopFrontMessage();
+    }
+    // Cut after the channel: not a line.
+    Receive(ChatMessage::kId, 1, uint8_t(0), uint32_t(3));
+    EXPECT_EQ(g_pChatSpec->GetFrontMessage(), nullptr);
+
+    deliver("Ann", "", "hi");
+    const ChatMessageEntry* line = g_pChatSpec->GetFrontMessage();
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->strSenderName, "Ann");
+    EXPECT_EQ(line->strText1, "");
+    EXPECT_EQ(line->strText2, "hi");
+    g_pChatSpec->PopFrontMessage();
+    EXPECT_EQ(g_pChatSpec->GetFrontMessage(), nullptr);
+}
+
 // With the server shell's timer list, which the specs find at their creation.
 TEST_F(ChatSpecTest, ALineGoesOutUnderThePlayersNameAndId)
 {

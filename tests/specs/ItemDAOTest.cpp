@@ -89,6 +89,17 @@ TEST_F(ItemDAOTest, AShortInventoryKeepsTheContainer)
     EXPECT_TRUE(Notices().empty());
 }
 
+// The images are read into memory kept from the last content: a content
+// with fewer images brings back none of the last one's.
+TEST_F(ItemDAOTest, ARefillWithFewerImagesBringsBackNoneOfTheLast)
+{
+    Inventory(2, 4, {MakeItem(kPotion, 2, 0, 2, "A"), MakeItem(kSword, 2, 1, 1, "B"), MakeItem(kPotion, 2, 2, 5, "C")});
+    Inventory(2, 4, {MakeItem(kSword, 2, 3, 1, "D")});
+    EXPECT_EQ(Templates(2), (std::vector<uint32_t>{0, 0, 0, kSword}));
+    ASSERT_NE(Items().GetItem(2, 3), nullptr);
+    EXPECT_EQ(Items().FindItemByGuid(2, "A"), nullptr);
+}
+
 TEST_F(ItemDAOTest, ValidityAndLookups)
 {
     // A record that arrives without a container byte is stamped by the store.

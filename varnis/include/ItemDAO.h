@@ -177,4 +177,7 @@ private:
     std::vector<uint32_t> m_RewardSprites;
     float m_fLifetimeAccumulator = 0.0f;
     std::vector<ITEM_INSTANCE> m_Empty;
+    // The images of the last container content read, kept so the server's
+    // refills of the same container take no new memory.
+    std::vector<ITEM_INSTANCE> m_Received;
 };

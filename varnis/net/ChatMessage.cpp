@@ -21,10 +21,20 @@ ChatMessage::ChatMessage(int32_t nSlot, const ChatMessageEntry& entryIn, const I
 
 ChatMessage::ChatMessage(CPacketBuffer* pBuffer) : NetMessage(pBuffer)
 {
+    ReadBody(entry);
+}
+
+ChatMessage::ChatMessage(CPacketBuffer* pBuffer, ChatMessageEntry& into) : NetMessage(pBuffer)
+{
+    ReadBody(into);
+}
+
+void ChatMessage::ReadBody(ChatMessageEntry& into)
+{
     ReadFields(bCompressed);
     // The rest is replaced by its plain form before the fields are read; a
     // body that does not decompress leaves nothing to read.
     if (bCompressed == 1 && !UncompressBufferTail(*m_pBuffer))
         return;
-    ReadFields(entry, vAttachments);
+    ReadFields(into, vAttachments);
 }

@@ -18,8 +18,15 @@ public:
     // A compressed body that does not decompress leaves the fields empty and
     // the valid flag clear.
     explicit ChatMessage(CPacketBuffer* pBuffer);
+    // The same, reading the entry into 'into' instead of 'entry': a kept
+    // entry's texts keep their memory, so a line read into it allocates
+    // nothing. 'into' is left partly filled when the message is invalid.
+    ChatMessage(CPacketBuffer* pBuffer, ChatMessageEntry& into);
 
     uint8_t bCompressed = 0;
     ChatMessageEntry entry = {};
     std::vector<IntQuad> vAttachments;
+
+private:
+    void ReadBody(ChatMessageEntry& into);
 };

@@ -4,6 +4,17 @@
 
 CharInventoryInfoMessage::CharInventoryInfoMessage(CPacketBuffer* pBuffer) : NetMessage(pBuffer)
 {
+    ReadImages(items);
+}
+
+CharInventoryInfoMessage::CharInventoryInfoMessage(CPacketBuffer* pBuffer, std::vector<ItemBlock>& into)
+    : NetMessage(pBuffer)
+{
+    ReadImages(into);
+}
+
+void CharInventoryInfoMessage::ReadImages(std::vector<ItemBlock>& into)
+{
     ReadFields(nContainer, nSlotCount, nItemCount, nValue);
     // Only the images the payload holds are made; a count beyond them is a
     // short message, not a container of blank items.
@@ -12,8 +23,8 @@ CharInventoryInfoMessage::CharInventoryInfoMessage(CPacketBuffer* pBuffer) : Net
     const size_t n = fits < nItemCount ? fits : nItemCount;
     if (n < nItemCount)
         m_pBuffer->Invalidate();
-    items.resize(n);
-    for (ItemBlock& item : items)
+    into.resize(n);
+    for (ItemBlock& item : into)
         Get(*m_pBuffer, item);
 }
 

@@ -17,6 +17,9 @@ public:
     static constexpr size_t kSlotOffset = 77;
 
     explicit CharInventoryInfoMessage(CPacketBuffer* pBuffer);
+    // The same, reading the images into 'into' (its memory reused) instead
+    // of 'items'.
+    CharInventoryInfoMessage(CPacketBuffer* pBuffer, std::vector<ItemBlock>& into);
 
     // The slot named by image i when it lies inside the container, else -1.
     int32_t SlotOf(size_t i) const;
@@ -26,6 +29,9 @@ public:
     uint16_t nItemCount = 0;
     uint16_t nValue = 0;
     std::vector<ItemBlock> items; // the images the payload carries, at most nItemCount
+
+private:
+    void ReadImages(std::vector<ItemBlock>& into);
 };
 
 // Uses an item. An inner message (a signature text, a repair-all shop request,

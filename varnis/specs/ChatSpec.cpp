@@ -322,11 +322,13 @@ int CChatSpec::OnChannelEnable(CPacketBuffer* buffer)
 
 int CChatSpec::OnChatMessage(CPacketBuffer* buffer)
 {
-    ChatMessage message(buffer);
+    // Read straight into the queue's next slot, whose texts keep the memory
+    // of the line it held before.
+    ChatMessageEntry& entry = m_Lines.back_slot();
+    ChatMessage message(buffer, entry);
     if (!message.IsValid())
         return 1;
-    const ChatMessageEntry& entry = message.entry;
-    m_Lines.push_back(entry);
+    m_Lines.commit_back();
     uint8_t values[16];
     StoreLE32(values, entry.nExtraValue);
     StoreLE32(values + 4, entry.nPostValue);

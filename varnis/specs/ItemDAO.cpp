@@ -617,14 +617,14 @@ int CItemDAO::OnSwitchLockRequest(IMessageReader* reader)
 
 int CItemDAO::OnInventory(CPacketBuffer* buffer)
 {
-    CharInventoryInfoMessage message(buffer);
+    CharInventoryInfoMessage message(buffer, m_Received);
     std::vector<ITEM_INSTANCE>* items = FindContainer(message.nContainer);
     // A short content would leave the container half filled: kept as it was.
     if (!items || !message.IsValid())
         return 1;
     std::fill(items->begin(), items->end(), EmptyItem());
     ResizeContainer(*items, message.nSlotCount);
-    for (const ITEM_INSTANCE& record : message.items) {
+    for (const ITEM_INSTANCE& record : m_Received) {
         if (!StoreItem(message.nContainer, record.bySlot, record))
             continue;
         if (record.nTemplateId)

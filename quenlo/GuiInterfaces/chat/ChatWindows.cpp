@@ -21,7 +21,9 @@ public:
         CChatMgr::GetInstance()->SetWhisperTarget(name, useLast);
     }
     void SaveViewSettings() override { CChatMgr::GetInstance()->SaveSettings(); }
-    void Shutdown() override { CChatMgr::GetInstance()->DestroyMenus(); }
+    // The manager outlives the module's event bus and windows: at the shell's
+    // end it lets go of both, so a load that follows registers again.
+    void Shutdown() override { CChatMgr::GetInstance()->Reset(); }
     void AddSystemPromptText(const char* text, int32_t colour) override
     {
         if (g_pDlgSystemPrompt)
