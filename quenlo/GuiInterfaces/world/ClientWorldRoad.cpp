@@ -599,6 +599,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddContestSteps();
 
     AddLateSteps();
+    AddStallSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

@@ -72,6 +72,7 @@ private:
     void AddFightSteps();
     void AddContestSteps();
     void AddLateSteps();
+    void AddStallSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);
