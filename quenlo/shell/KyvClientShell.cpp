@@ -459,6 +459,18 @@ void CKyvClientShell::ApplyStopMoveRequest()
     CPlayerController::GetInstance()->StopMove();
 }
 
+void CKyvClientShell::OnPlayerLogin()
+{
+    RequestLeaveWorld();
+    RequestStopMove();
+}
+
+void CKyvClientShell::OnPlayerLogout()
+{
+    LeaveWorld();
+    ApplyStopMoveRequest();
+}
+
 void CKyvClientShell::LeaveWorld()
 {
     if (!m_bLeaveWorldPending)

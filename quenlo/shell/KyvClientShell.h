@@ -122,6 +122,12 @@ public:
     void ApplyStopMoveRequest();
     void RequestLeaveWorld() { m_bLeaveWorldPending = 1; }
     void LeaveWorld();
+    // The server list window's steps for a player entering and leaving the
+    // world: once in, the teardown is asked for (so that a shut-down in the
+    // world still runs it); a logout, back to the character selection or by a
+    // lost connection, runs it at once.
+    void OnPlayerLogin();
+    void OnPlayerLogout();
     // Whether the local player is dead (system message 12000 when asked).
     bool IsPlayerDead(bool showMessage) const;
     // The map entry of the command line's "runworld" value; null without.

@@ -80,7 +80,7 @@ protected:
 TEST_F(GuideLevelGuiTest, EachWindowIsBuiltFromItsLayoutAndFailedByAMissingControl)
 {
     // The row: five hint buttons at the anchor counted from the screen's
-    // right and bottom edges (layout 420, 150 on 800 x 600), the surprise
+    // right and bottom edges (layout 420, 136 on 800 x 600), the surprise
     // button where its layout puts it; all on the world screen, hidden.
     CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
     ASSERT_EQ(HintButtons().size(), 6u);
@@ -97,7 +97,7 @@ TEST_F(GuideLevelGuiTest, EachWindowIsBuiltFromItsLayoutAndFailedByAMissingContr
             EXPECT_EQ(button->GetSpriteBox()->GetSprite()->GetFile(), "HUD\\Sprite\\ICONSpr\\huaguang_jinxi_a.spr");
         } else {
             EXPECT_EQ(at.x, 380);
-            EXPECT_EQ(at.y, 450);
+            EXPECT_EQ(at.y, 464);
             EXPECT_EQ(button->GetHintButton()->GetSprite()->GetFile(), "HUD\\Sprite\\GuideSpr\\GuideSpr_14.spr");
             EXPECT_FALSE(button->GetHintButton()->GetSprite()->IsVisible());
         }

@@ -205,6 +205,22 @@ TEST_F(SampleTablesTest, TheRowsNameOnlyRowsThatExist)
         EXPECT_TRUE(quest->iRewardTitle == 0 || titles.count(uint32_t(quest->iRewardTitle)));
     }
 
+    // A guide's prize items are quest prizes.
+    SampleRows<GuideTemplate> guides("GuideTemplate");
+    ASSERT_FALSE(guides.Get().empty());
+    for (const GuideTemplate* guide : guides.Get()) {
+        SCOPED_TRACE(guide->szTitle);
+        for (uint32_t reward : {guide->nRewardItemId1, guide->nRewardItemId2, guide->nRewardItemId3,
+                                guide->nRewardItemId4}) {
+            if (reward == 0)
+                continue;
+            const QuestRewardInfo* info = data.GetQuestRewardInfo(reward);
+            ASSERT_NE(info, nullptr) << reward;
+            EXPECT_NE(data.GetItemTemplate(info->nItemId), nullptr) << info->nItemId;
+        }
+        EXPECT_TRUE(guide->iRewardTitle == 0 || titles.count(uint32_t(guide->iRewardTitle)));
+    }
+
     SampleRows<ModelTemplate> models("ModelTemplate");
     for (const ModelTemplate* model : models.Get())
         EXPECT_NE(data.GetAttachment(uint32_t(model->iAttachId)), nullptr) << model->szName;

@@ -273,6 +273,9 @@ TEST_F(ClientRoadTest, TheScriptedPlayerWalksTheWindowsIntoTheWorld)
                                 INLMSG_SWITCH_SCREEN_INTO_WORLD, INLMSG_QUIT_DLG_RESPONSE,
                                 INLMSG_WORLD_LOGOUT_NOTIFY, INLMSG_S2C_PLAYER_LOGOUT,
                                 INLMSG_INSTANCE_CLIENT_INFO, INLMSG_WORLD_LOGOUT_CONFIRM,
+                                // The player's logout tears the world down:
+                                // the team is cleared, from the map too.
+                                INLMSG_MAP_CLEAR_TEAMPLAYER, INLMSG_CLEAR_TEAM_RECURIT,
                                 INLMSG_WORLD_PRE_LOADING, INLMSG_RETURN_TO_CHARSEL,
                             }));
 

@@ -27,6 +27,7 @@
 #include "HUDText.h"
 #include "HttpRequest.h"
 #include "InlMsg.h"
+#include "KyvClientShell.h"
 #include "KyvFormat.h"
 #include "KyvSystem.h"
 #include "KyvText.h"
@@ -713,10 +714,15 @@ uint32_t DlgServerList::OnAccountEvent(uint32_t eventId, IMessageReader*)
 {
     // The option pages follow the player's login through the character
     // list, and the chat manager saves on the logouts itself.
+    CKyvClientShell* shell = CKyvClientShell::GetInstance();
     if (eventId == INLMSG_S2C_LOAD_ACCOUNT_PROFILE)
         LoadAccountProfile();
     else if (eventId == INLMSG_S2C_ACCOUNT_LOGIN)
         CChatMgr::GetInstance()->OnAccountLogin();
+    else if (eventId == INLMSG_S2C_PLAYER_LOGIN && shell)
+        shell->OnPlayerLogin();
+    else if (eventId == INLMSG_S2C_PLAYER_LOGOUT && shell)
+        shell->OnPlayerLogout();
     return 1;
 }
 

@@ -2,6 +2,10 @@
 
 #include "ClientWorldRoadSteps.h"
 
+#include <cstdio>
+
+#include "GameOptionStore.h"
+
 using namespace RoadSteps;
 
 CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
@@ -450,6 +454,20 @@ void CClientWorldRoad::AddExitSteps(bool offerToStay)
             CHUDWindow* select = screen ? screen->FindWindowByName("DlgCharSel") : nullptr;
             return screen && screen->GetKey() == kScreenLogin && select && select->IsVisible();
         }, "the player did not come back to the character selection"));
+    // Leaving the world stores the place of every window whose layout asks
+    // for it in the character's profile; the next login puts it back there.
+    Add("DlgCharSel", "the talisman bar's place is kept in the character's profile", [](SStepState& s) {
+        CHUDWindow* bar = Dlg("DlgTrumpShortcutBar");
+        int ppi = -1;
+        if (!bar || !g_pSystemSetting || !g_pSystemSetting->GetSetting("PPI", ppi))
+            return Fail(s, "no talisman bar or display setting");
+        const HUD_RECT& place = bar->GetRect();
+        char expected[64];
+        std::snprintf(expected, sizeof(expected), "%d,%d,%d,%d,", place.x, place.y, place.width, place.height);
+        std::string kept;
+        g_ShowGuideStore.GetUIState(ppi, "DlgTrumpShortcutBar", kept);
+        return WaitFor(s, kept.rfind(expected, 0) == 0, "the profile does not keep the bar's place");
+    });
 }
 
 void CClientWorldRoad::BuildSteps(bool wholeRoad)
@@ -600,6 +618,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
 
     AddLateSteps();
     AddStallSteps();
+    AddGuideSteps();
 
     // --- options -------------------------------------------------------------------
     AddOptionSteps();

@@ -73,6 +73,7 @@ private:
     void AddContestSteps();
     void AddLateSteps();
     void AddStallSteps();
+    void AddGuideSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);
     void Add(const char* window, const char* action, std::function<EResult(SStepState&)> run);

@@ -151,39 +151,6 @@ CHUDImage* CaptchaPicture(const char* answer)
     return nullptr;
 }
 
-// A line said on the normal channel: the input opens on that channel with
-// its shortcut button when it is not open, the line is typed and sent with
-// Return, and the chat server sends it back.
-std::function<EResult(SStepState&)> SayOnNormalChannel(const char* line)
-{
-    return [line](SStepState& s) {
-        DlgChatView* view = BottomChatView();
-        DlgChatInput* input = ChatInput();
-        if (!view || !input)
-            return Fail(s, "no chat view or input");
-        if (s.nPhase == 0) {
-            s.nPhase = 1;
-            if (!input->IsExpanded() || input->GetChannelFlag() != 2) {
-                auto* button = Child<CHUDWindow>("DlgChat_Input", "DlgChat_ChannelShortCut_BtnChannelNormal");
-                if (!Clickable(s, button, "DlgChat_ChannelShortCut_BtnChannelNormal"))
-                    return EResult::Fail;
-                RoadInput::Click(button);
-                return EResult::Wait;
-            }
-        }
-        if (s.nPhase == 1) {
-            if (!input->IsExpanded() || input->GetChannelFlag() != 2)
-                return WaitFor(s, false, "the input did not open on the normal channel");
-            s.nPhase = 2;
-            RoadInput::TypeText(line);
-            RoadInput::PressKey(VK_RETURN);
-            return EResult::Wait;
-        }
-        return WaitFor(s, LabelText(view->GetLabel()).find(line) != std::string::npos,
-                       "the line did not come back from the chat server");
-    };
-}
-
 // A click on a dialog's control that opens a message box of the world
 // screen, then a click on the box's OK button; the condition follows.
 std::function<EResult(SStepState&)> ConfirmWithOk(const char* dialog, const char* control,
