@@ -31,6 +31,7 @@
 #include "HUDRichEditBox.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
+#include "HUDText.h"
 #include "ItemDAO.h"
 #include "KyvText.h"
 #include "PlayerController.h"
