@@ -31,6 +31,7 @@
 #include "HUDRichEditBox.h"
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
+#include "HUDText.h"
 #include "ItemDAO.h"
 #include "KyvText.h"
 #include "PlayerController.h"
@@ -119,10 +120,16 @@ public:
 class CStallTestData final : public CDataTemplate {
 public:
     std::map<uint32_t, ItemTemplate> m_Items;
+    std::map<uint32_t, PersonalShopTemplate> m_Styles;
     const ItemTemplate* GetItemTemplate(uint32_t id) const override
     {
         auto it = m_Items.find(id);
         return it == m_Items.end() ? nullptr : &it->second;
+    }
+    const PersonalShopTemplate* GetPersonalShopTemplate(uint32_t id) const override
+    {
+        auto it = m_Styles.find(id);
+        return it == m_Styles.end() ? nullptr : &it->second;
     }
 };
 
@@ -644,6 +651,59 @@ TEST_F(StallWindowsTest, BuyingChecksTheNumberAndTheSilver)
 // The spec drops a sale record when its goods sell out (and when the page
 // comes again); the buy dialog opened on it, its tooltip and the grid keep
 // showing what the player chose, never the dropped record.
+// The owner's record names the style of the stall he runs (word 312): the
+// visitor's window takes its name as caption and opens as many slots as the
+// style has, also on a second visit, after leaving the first one disabled
+// them all; a click on the goods then selects them for the buy button.
+TEST_F(StallWindowsTest, AVisitedStallOpensTheSlotsOfItsOwnersStyle)
+{
+    DlgStallHost* stall = LoadStall();
+    ASSERT_NE(stall, nullptr);
+    CServerObjectMgr* before = g_pServerObjectMgr;
+    shelltest::CFakeServerObjectMgr objects;
+    CHAR_DATA& owner = objects.m_OtherPlayers[kStallTestOwner];
+    owner.nCharId = kStallTestOwner;
+    owner.nStallOpen = 3;
+    std::strcpy(owner.szStallName, "Jade corner");
+    g_pServerObjectMgr = &objects;
+    PersonalShopTemplate style{};
+    style.nShopId = 3;
+    std::strcpy(style.szShopName, "Jade Stall");
+    style.iGirdNum = 4;
+    m_StallData.m_Styles[3] = style;
+    m_Stall.m_Viewed = kStallTestOwner;
+    STALL_SALE_ITEM jade;
+    jade.stItem.nTemplateId = kStallTestItem;
+    jade.stItem.nStackCount = 2;
+    jade.nGridIndex = 1;
+    jade.nPrice = 30;
+    m_Stall.m_Sale[1] = std::move(jade);
+    PnlStallGuest* guest = stall->GetGuestPanel();
+
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        NotifyU32(INLMSG_OTHERSTALL_SHOW, 1);
+        ASSERT_EQ(stall->GetCurrentPanel(), guest);
+        EXPECT_EQ(StallTestUtf8(stall->GetCaption()->GetText()), "Jade Stall");
+        EXPECT_EQ(StallTestUtf8(guest->GetBillboardLabel()->GetCaption()), "Jade corner");
+        for (int32_t index = 0; index < kStallGridSlots; ++index)
+            EXPECT_EQ(guest->GetGridSlot(index)->IsEnable(), index < 4) << index;
+        CHUDSlot* cell = guest->GetGridSlot(1);
+        const HUD_RECT at = cell->GetScreenRect();
+        m_pBed->Click(at.x + at.width / 2, at.y + at.height / 2);
+        EXPECT_EQ(guest->GetSelectedSlot(), 1);
+        EXPECT_TRUE(guest->GetBuyButton()->IsEnable());
+        // The server ends the visit; leaving disables every slot.
+        NotifyU32(INLMSG_OTHERSTALL_SHOW, 0);
+        EXPECT_FALSE(guest->GetGridSlot(0)->IsEnable());
+    }
+
+    // Without a stall the record names no style.
+    owner.nStallOpen = 0;
+    EXPECT_FALSE(owner.GetStallStyle().has_value());
+    g_pServerObjectMgr = before;
+}
+
 TEST_F(StallWindowsTest, TheBuyDialogOutlivesTheSaleRecordItShows)
 {
     DlgStallHost* stall = LoadStall();

@@ -206,8 +206,8 @@ TEST(RecordLayout, UnplacedCharacterFieldsReadAsNothing)
     auto created = wire::DecodeAs<CharCreateApprovedMessage>(Builder().u32(1).u32(2).u32(3).add(CharDataWire()));
     const CHAR_DATA& r = created->stChar;
     for (const std::optional<uint32_t>& unplaced :
-         {r.GetGangId(), r.GetGangDevotion(), r.GetGangLeaveTime(), r.GetClanLeaveTime(), r.GetStallStyle(),
-          r.GetTalismanSp(), r.GetMaxNimbus(), r.GetSpouseId(), r.GetExtraTeleportRecords(), r.GetVipCardStart(),
+         {r.GetGangId(), r.GetGangDevotion(), r.GetGangLeaveTime(), r.GetClanLeaveTime(), r.GetTalismanSp(),
+          r.GetMaxNimbus(), r.GetSpouseId(), r.GetExtraTeleportRecords(), r.GetVipCardStart(),
           r.GetVipCardNow(), r.GetStoredExperience(), r.GetFatigue(), r.GetFightingState()})
         EXPECT_FALSE(unplaced.has_value());
 }

@@ -164,7 +164,8 @@ struct CHAR_DATA {
     std::array<uint32_t, 10> dwUnplaced300;
     uint32_t nMoveSpeed; // word 310 (300 by default)
     uint32_t dwUnplaced311;
-    // Word 312: nonzero while a stall is open: the character is shown to
+    // Word 312: the style (PersonalShopTemplate id) of the character's open
+    // stall, 0 while none is open; nonzero, the character is shown to
     // everybody and its companion is hidden.
     uint32_t nStallOpen;
     char szStallName[64];       // words 313-328
@@ -187,8 +188,6 @@ struct CHAR_DATA {
     // clock).
     static constexpr std::optional<uint32_t> GetGangLeaveTime() { return std::nullopt; }
     static constexpr std::optional<uint32_t> GetClanLeaveTime() { return std::nullopt; }
-    // The style (PersonalShopTemplate id) of the character's open stall.
-    static constexpr std::optional<uint32_t> GetStallStyle() { return std::nullopt; }
     // The talisman SP (0 to 1000 while it charges) and the maximum nimbus.
     static constexpr std::optional<uint32_t> GetTalismanSp() { return std::nullopt; }
     static constexpr std::optional<uint32_t> GetMaxNimbus() { return std::nullopt; }
@@ -210,6 +209,11 @@ struct CHAR_DATA {
     uint32_t GetServerLine() const { return nServerLine; }
     uint32_t GetMapId() const { return nMapId; }
     uint64_t GetScore() const { return uint64_t(nScore) | uint64_t(nScoreHigh) << 32; }
+    // The open stall's style, nothing while no stall is open.
+    std::optional<uint32_t> GetStallStyle() const
+    {
+        return nStallOpen ? std::optional<uint32_t>(nStallOpen) : std::nullopt;
+    }
 
     // The 32-bit word at an index, for the masked updates and the per-field
     // callbacks that address the record by word; 0 for an index outside it.

@@ -72,6 +72,7 @@ private:
     void AddFightSteps();
     void AddContestSteps();
     void AddLateSteps();
+    void AddStallSteps();
     void AddTrumpSteps();
     void AddGuideSteps();
     void AddOptionSteps();
