@@ -15,7 +15,14 @@ window disagree. This check reads every .h and .cpp under FOLDER and reports:
 - pointer arithmetic at a constant offset into a record buffer: a cast to a
   byte pointer (uint8_t, char, std::byte, unsigned char) followed by
   "+ NUMBER" or "+ kNameOffset", or a cast of "pointer + NUMBER";
-- a record's word array read at a literal index (dwValues[3]);
+- a record's word array read at a literal index (dwValues[3]) or through an
+  index constant that is not a field name (dwValues[kFieldState],
+  dwValues[CSomeSpec::kFieldState]);
+- the same through a local reference or pointer bound to the array
+  (const auto& v = entry.dwValues; v[6]; auto* p = rec.dwValues; p[2]), within
+  the block that declares it;
+- a one-line reader of a word at an index its caller passes
+  (uint32_t Field(const Entry& e, size_t i) { return e.dwValues[i]; });
 - a read of a placeholder (record.dwUnplaced12, record->szUnplaced25): the
   words that no description places, which a window never reads.
 
@@ -37,7 +44,21 @@ BYTE_CAST = re.compile(
 CAST_OF_SUM = re.compile(
     r'(?:reinterpret_cast|static_cast)\s*<[^<>;]*\*\s*>\s*\(\s*[A-Za-z_][\w.>-]*\s*\+\s*(?:\d+|k\w*Offset)\b')
 CONSTANT_STEP = re.compile(r'\s*\+\s*(\d+|k\w*Offset)\b')
-WORD_INDEX = re.compile(r'\b(dw\w*Values\w*|dwWords)\s*\[\s*\d+\s*\]')
+WORDS = r'(?:dw|n)\w*Values\w*|dwWords'
+# A literal, or a constant named k... (maybe qualified) that is not a field.
+INDEX = r'\d+|(?:\w+::)*k[A-Z]\w*'
+WORD_INDEX = re.compile(r'\b(?:%s)\s*\[\s*(%s)\s*\]' % (WORDS, INDEX))
+# What stands before the name of an array being declared, not read.
+DECLARED = re.compile(r'\b(?:u?int(?:8|16|32|64)_t|char|int|unsigned|float|DWORD)\s+$')
+# A local name bound to a record's word array: a reference or a copy of it, a
+# pointer to its first word.
+ALIAS = re.compile(
+    r'(?:\bauto|\b[\w:]+(?:\s*<[^;=<>]*>)?)\s*(?:const\s*)?[&*]?\s*(\w+)\s*=\s*(?:&\s*)?'
+    r'[\w.\->()\[\]\s]*?(?:\.|->)\s*(?:%s)\b\s*(?:\.\s*data\s*\(\s*\)|\[\s*0\s*\])?\s*;' % WORDS)
+# A reader whose body is nothing but a word of a record at its parameter.
+INDEX_READER = re.compile(
+    r'\(\s*[^()]*\b(?:size_t|u?int(?:8|16|32|64)_t|int|unsigned)\s+(\w+)\s*\)\s*(?:const\s*)?'
+    r'\{\s*return\s+[\w.\->()\s]*?(?:\.|->)\s*(?:%s)\s*\[\s*\1\s*\]\s*;\s*\}' % WORDS)
 PLACEHOLDER = re.compile(r'(?:\.|->)\s*((?:dw|sz|w|by|n)Unplaced\w*)')
 COMMENT = re.compile(r'//[^\n]*|/\*.*?\*/', re.S)
 
@@ -73,6 +94,25 @@ def line_of(text, index):
     return text.count('\n', 0, index) + 1
 
 
+def index_fault(index):
+    if index.isdigit():
+        return 'a record word read at a literal index'
+    return 'a record word read through the index constant %s, not a declared field' % index
+
+
+def block_end(text, start):
+    """The end of the brace block that holds text[start]."""
+    depth = 0
+    for i in range(start, len(text)):
+        if text[i] == '{':
+            depth += 1
+        elif text[i] == '}':
+            if not depth:
+                return i
+            depth -= 1
+    return len(text)
+
+
 def faults_in(path, text):
     text = strip_comments(text)
     found = []
@@ -101,7 +141,18 @@ def faults_in(path, text):
     for m in CAST_OF_SUM.finditer(text):
         found.append((line_of(text, m.start()), 'a cast of a record pointer at a constant offset'))
     for m in WORD_INDEX.finditer(text):
-        found.append((line_of(text, m.start()), 'a record word read at a literal index: %s' % m.group(0)))
+        if DECLARED.search(text, max(0, m.start() - 20), m.start()):
+            continue
+        found.append((line_of(text, m.start()), '%s: %s' % (index_fault(m.group(1)), m.group(0))))
+    for m in ALIAS.finditer(text):
+        name = m.group(1)
+        use = re.compile(r'(?<![\w.>])%s\s*\[\s*(%s)\s*\]' % (re.escape(name), INDEX))
+        for u in use.finditer(text, m.end(), block_end(text, m.end())):
+            found.append((line_of(text, u.start()), '%s through %s: %s'
+                          % (index_fault(u.group(1)), name, u.group(0))))
+    for m in INDEX_READER.finditer(text):
+        found.append((line_of(text, m.start()), 'a record word read at the index %s its caller passes'
+                      % m.group(1)))
     for m in PLACEHOLDER.finditer(text):
         found.append((line_of(text, m.start()), 'a read of %s, which no description places' % m.group(1)))
     return sorted(found)

@@ -61,7 +61,12 @@ public:
         CheckEngineInterfaces();
         for (int32_t i = 0; i < kPvpBenchBattles; ++i) {
             GuildBattleInfoEntry entry;
-            entry.stBuilding.dwValues = {40, uint32_t(41 + i), 0, uint32_t(1700000000 + i * 3600), 1, 41, 5, 0};
+            entry.stBattle = {.nRequesterId = 40,
+                              .nTargetId = uint32_t(41 + i),
+                              .nBattleTime = uint32_t(1700000000 + i * 3600),
+                              .nMode = 1,
+                              .nDefenderId = 41,
+                              .nState = 5};
             entry.strText = "Gang " + std::to_string(i);
             m_Battles.m_List.push_back(entry);
         }

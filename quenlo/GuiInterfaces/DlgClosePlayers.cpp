@@ -63,8 +63,7 @@ std::u16string NearbyWideField(const char* text, size_t size)
 // when the player is not in view.
 bool HorizontalDistance(const ClosePlayerRow& row, const LTVector& reference, float& distance)
 {
-    CGameObjectBase* player =
-        g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayer(row.nValues[ClosePlayerRow::kCharId]) : nullptr;
+    CGameObjectBase* player = g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayer(row.nCharId) : nullptr;
     if (!player)
         return false;
     LTVector position;
@@ -281,21 +280,19 @@ void DlgClosePlayers::ShowPage(int32_t page)
             break;
         const ClosePlayerRow& row = m_Rows[size_t(entry)];
         m_pLstv->InsertItem(entry, 0, m_pLstv->CreateCellLabel(0, row.strName, kNearbyCellFormat), 0, uint32_t(entry));
-        const int32_t profession = int32_t(row.nValues[ClosePlayerRow::kProfession]);
+        const int32_t profession = int32_t(row.nProfession);
         CHUDPicture* picture = m_pLstv->CreateCellPicture(GetProfessionMiniPictureId(profession));
         picture->SetTipsText(GetProfessionName(profession), false);
         m_pLstv->InsertItem(entry, 1, picture, 0, 0);
         m_pLstv->InsertItem(entry, 2,
-                            m_pLstv->CreateCellLabel(
-                                2, FormatHUDString("IDS_INTVAL_FMT", int32_t(row.nValues[ClosePlayerRow::kAttack])),
-                                kNearbyCellFormat),
+                            m_pLstv->CreateCellLabel(2, FormatHUDString("IDS_INTVAL_FMT", int32_t(row.nAttack)),
+                                                     kNearbyCellFormat),
                             0, 0);
         m_pLstv->InsertItem(entry, 3,
-                            m_pLstv->CreateCellLabel(
-                                3, FormatHUDString("IDS_INTVAL_FMT", int32_t(row.nValues[ClosePlayerRow::kLevel])),
-                                kNearbyCellFormat),
+                            m_pLstv->CreateCellLabel(3, FormatHUDString("IDS_INTVAL_FMT", int32_t(row.nLevel)),
+                                                     kNearbyCellFormat),
                             0, 0);
-        const uint32_t team = row.nValues[ClosePlayerRow::kTeam];
+        const uint32_t team = row.nTeam;
         m_pLstv->InsertItem(entry, 4,
                             m_pLstv->CreateCellLabel(4,
                                                      team ? FormatHUDString("IDS_INTVAL_FMT", team)
@@ -378,11 +375,11 @@ uint32_t DlgClosePlayers::OnListAnswer(uint32_t, IMessageReader* reader)
         if (!record)
             continue;
         ClosePlayerRow row;
-        row.nValues[ClosePlayerRow::kCharId] = id;
-        row.nValues[ClosePlayerRow::kTeam] = uint32_t(value >> 32);
-        row.nValues[ClosePlayerRow::kProfession] = record->nRace;
-        row.nValues[ClosePlayerRow::kLevel] = record->nLevel;
-        row.nValues[ClosePlayerRow::kAttack] = record->nAttack;
+        row.nCharId = id;
+        row.nTeam = uint32_t(value >> 32);
+        row.nProfession = record->nRace;
+        row.nLevel = record->nLevel;
+        row.nAttack = record->nAttack;
         row.strName = NearbyWideField(record->szName, sizeof(record->szName));
         row.strText = NearbyWideField(record->szGangName, sizeof(record->szGangName));
         m_Rows.push_back(std::move(row));

@@ -25,13 +25,15 @@ class IMessageReader;
 std::u16string FormatHUDString(const char* key, int32_t value);
 std::u16string FormatHUDString(const char* key, uint32_t value);
 
-// One player: five values (character id, team value, profession, level,
-// attack) and two texts (name, gang name).
+// One player: five values and two texts.
 struct ClosePlayerRow {
-    enum EValue { kCharId = 0, kTeam = 1, kProfession = 2, kLevel = 3, kAttack = 4 };
-    uint32_t nValues[5] = {};
+    uint32_t nCharId = 0;     // the low word of the server's value
+    uint32_t nTeam = 0;       // its high word; 0 without a team
+    uint32_t nProfession = 0;
+    uint32_t nLevel = 0;
+    uint32_t nAttack = 0;
     std::u16string strName;
-    std::u16string strText;
+    std::u16string strText;   // the gang name
 };
 
 class DlgClosePlayers;

@@ -160,7 +160,7 @@ TEST_F(DlgClosePlayersTest, TheAnswerListsKnownPlayersNearestFirst)
     Answer({(uint64_t(77) << 32) | 1, 9, 8, 2, 3});
     EXPECT_EQ(Names(), (std::vector<std::u16string>{u"near", u"mid", u"far", u"left"}));
     const ClosePlayerRow& far = m_pDialog->m_Rows[2];
-    EXPECT_EQ(far.nValues[ClosePlayerRow::kTeam], 77u);
+    EXPECT_EQ(far.nTeam, 77u);
     EXPECT_EQ(far.strText, u"Gang");
     EXPECT_EQ(m_pDialog->GetListView()->GetRowCount(), 4);
     // The team cell: its value, or the no-team text.
@@ -171,9 +171,9 @@ TEST_F(DlgClosePlayersTest, TheAnswerListsKnownPlayersNearestFirst)
     EXPECT_EQ(cell(0, 4), Text("IDS_DLGCLOSEPLAYERS_NOTEAM"));
     // The comparison answers false both ways only for two rows out of view.
     ClosePlayerRow a, b, in;
-    a.nValues[0] = 9;
-    b.nValues[0] = 8;
-    in.nValues[0] = 2;
+    a.nCharId = 9;
+    b.nCharId = 8;
+    in.nCharId = 2;
     EXPECT_FALSE(DlgClosePlayers::IsNearer(a, in, origin));
     EXPECT_TRUE(DlgClosePlayers::IsNearer(in, a, origin));
     EXPECT_FALSE(DlgClosePlayers::IsNearer(a, b, origin));

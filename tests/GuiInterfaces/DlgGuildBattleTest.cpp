@@ -16,6 +16,7 @@
 
 #include <DataRecords.h>
 
+#include "../net/CatalogueTestSupport.h"
 #include "DialogFactory.h"
 #include "KyvCodePage.h"
 #include "DlgGangBattleChoose.h"
@@ -32,12 +33,16 @@
 #include "HUDRadioButton.h"
 #include "HUDScreen.h"
 #include "HUDStringTable.h"
+#include "HUDTimerLabel.h"
 #include "HUDWindowManager.h"
 #include "HttpFixtureServer.h"
 #include "KyvFormat.h"
 #include "ListSortOrders.h"
+#include "MessageQueue.h"
+#include "NetSession.h"
 #include "PnlGangBattleItem.h"
 #include "SaleAgentSpec.h"
+#include "SpecDispatcher.h"
 #include "TKyvMessageBox.h"
 
 namespace {
@@ -120,8 +125,12 @@ public:
     void Add(uint32_t state, int64_t battleTime)
     {
         GuildBattleInfoEntry entry;
-        entry.stBuilding.dwValues = {kGuildBattleOwnGang, kGuildBattleEnemyGang, 0, uint32_t(battleTime), 1,
-                                     kGuildBattleEnemyGang, state, 0};
+        entry.stBattle = {.nRequesterId = kGuildBattleOwnGang,
+                          .nTargetId = kGuildBattleEnemyGang,
+                          .nBattleTime = uint32_t(battleTime),
+                          .nMode = 1,
+                          .nDefenderId = kGuildBattleEnemyGang,
+                          .nState = state};
         entry.strText = "Iron Wolves";
         m_List.push_back(entry);
     }
@@ -529,6 +538,98 @@ TEST_F(DlgGuildBattleTest, TheListPoolsItsRowsAndTheNoticesGoToTheChat)
     CHUDKeyMessage escape(27, 0);
     m_pBattle->OnKeyDown(&escape);
     EXPECT_FALSE(m_pBattle->IsVisible());
+}
+
+// One battle as the server sends it goes through the dispatcher to the battle
+// spec, whose notices reach the windows as the engine hands them on: the
+// list's row and the battle window read the same entry, word by word.
+TEST_F(DlgGuildBattleTest, OneBattleFromTheServerReadsAlikeInItsRowAndTheWindow)
+{
+    CSpecDispatcher* dispatcher = GetSpecDispatcher();
+    ASSERT_NE(dispatcher->GetSession(), nullptr);
+    // The fixture's fake spec gives up its routes to the real one.
+    dispatcher->Forget(&m_Battles);
+    CGuildBattleSpec spec;
+    g_pGuildBattleSpec = &spec;
+    const auto fromServer = [this, dispatcher](const wire::Bytes& payload) {
+        ClearSent();
+        dispatcher->GetSession()->GetIncomingQueue()->Push(wire::Received(1370, payload));
+        dispatcher->PumpPackets();
+        for (const CRecordedMessage& message : Sent(EMessageRoute::ToClient, 7)) {
+            logintest::CFields read(message);
+            read.U32();
+            const uint32_t eventId = read.U32();
+            Notify(eventId, [&read](IMessageWriter& writer) {
+                while (const uint32_t left = read.Remaining()) {
+                    const uint32_t bits = std::min<uint32_t>(left, 32);
+                    writer.WriteBits(uint32_t(read.Bits(bits)), bits);
+                }
+            });
+        }
+    };
+    const int64_t now = kGuildBattleFriday - 2 * 86400 + 12 * 3600;
+    const int64_t start = kGuildBattleFriday + 20 * 3600;
+    // The enemy challenged the player's gang two hours ago to a siege on
+    // Friday at 20:00, the enemy defending.
+    const auto battle = [start, now](uint32_t state, uint32_t winner) {
+        return wire::Builder()
+            .u8(1)                          // an update
+            .u16(1)
+            .u32(kGuildBattleEnemyGang)     // requester
+            .u32(kGuildBattleOwnGang)       // target
+            .u32(uint32_t(now - 7200))      // request time
+            .u32(uint32_t(start))           // battle time
+            .u32(2)                         // mode
+            .u32(kGuildBattleEnemyGang)     // defender
+            .u32(state)
+            .u32(winner)
+            .str("Iron Wolves");
+    };
+    m_pBattle->Show(true);
+    fromServer(battle(0, 0));
+    ASSERT_EQ(m_pBattle->GetList()->GetRowCount(), 1);
+    ASSERT_EQ(m_pBattle->GetItemPool().size(), 1u);
+    PnlGangBattleItem* row = m_pBattle->GetItemPool()[0];
+    EXPECT_EQ(row->GetNameLabel()->GetCaption(), u"Iron Wolves");
+    EXPECT_EQ(row->GetModeLabel()->GetCaption(), u"Siege");
+    EXPECT_EQ(row->GetSideLabel()->GetCaption(), GetHUDString("IDS_DLG_GANGBATTLE_SIDE_ATTACK"));
+    std::u16string time;
+    EXPECT_EQ(row->GetTimeLabel()->GetCaption(), FormatGangBattleTime(time, int32_t(start)));
+    auto* reference = new CHUDTimerLabel(m_pBattle, -1, HUD_RECT(0, 0, 80, 18));
+    reference->SetTime(86400 - 7200);
+    m_pBed->Frame();
+    EXPECT_EQ(row->GetAnswerLabel()->GetCaption(), reference->GetCaption());
+    // Challenged and with no battle under way: the answers, and the window
+    // still takes a declaration.
+    EXPECT_TRUE(row->GetAcceptButton()->IsVisible());
+    EXPECT_TRUE(row->GetRefuseButton()->IsVisible());
+    EXPECT_FALSE(m_pBattle->HasBattleInProgress());
+    EXPECT_TRUE(m_pBattle->GetChooseButton()->IsEnable());
+
+    // The same battle, now being prepared: the window takes no declaration
+    // and announces the start at the row's battle time.
+    fromServer(battle(5, 0));
+    ASSERT_EQ(m_pBattle->GetList()->GetRowCount(), 1);
+    EXPECT_EQ(row->GetStateLabel()->GetCaption(), GetHUDString("IDS_DLG_GANGBATTLE_PREPARE"));
+    EXPECT_FALSE(row->GetAcceptButton()->IsVisible());
+    EXPECT_TRUE(m_pBattle->HasBattleInProgress());
+    EXPECT_FALSE(m_pBattle->GetChooseButton()->IsEnable());
+    SetNow(start - 3600);
+    m_pBed->Frame(1000);
+    EXPECT_EQ(CountChatLines(u"The guild battle starts in"), 1u);
+
+    // Fought: the scoreboard shows; decided for the player's gang: the row
+    // names it the winner and the scoreboard goes.
+    fromServer(battle(6, 0));
+    m_pBed->Frame(1000);
+    EXPECT_EQ(row->GetStateLabel()->GetCaption(), GetHUDString("IDS_DLG_GANGBATTLE_FIGHTING"));
+    EXPECT_TRUE(m_pBoard->IsVisible());
+    fromServer(battle(8, kGuildBattleOwnGang));
+    m_pBed->Frame(1000);
+    EXPECT_EQ(row->GetStateLabel()->GetCaption(), GetHUDString("IDS_DLG_GANGBATTLE_WIN"));
+    EXPECT_FALSE(m_pBoard->IsVisible());
+    ASSERT_EQ(spec.GetBattleList().size(), 1u) << "every update names the same battle";
+    g_pGuildBattleSpec = &m_Battles;
 }
 
 TEST_F(DlgGuildBattleTest, TheChoiceListsTheRepliedGangsAndHandsOneToTheBattleWindow)

@@ -220,11 +220,11 @@ public:
     void AddFurnace(uint32_t charId, uint32_t furnace, uint32_t phase, uint32_t needs = 0, uint32_t item = 0)
     {
         RefineStateData record;
-        record.dwValues[RefineStateData::kCharId] = charId;
-        record.dwValues[RefineStateData::kFurnaceKey] = furnace;
-        record.dwValues[RefineStateData::kValue3] = item;
-        record.dwValues[RefineStateData::kState] = phase;
-        record.dwValues[RefineStateData::kFlags] = needs;
+        record.nCharId = charId;
+        record.nFurnaceKey = furnace;
+        record.nItemTemplateId = item;
+        record.nState = phase;
+        record.nFlags = needs;
         m_States[charId].emplace_back(record);
     }
 };

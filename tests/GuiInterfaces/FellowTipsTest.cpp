@@ -415,9 +415,9 @@ TEST_F(FellowTipsTest, RefineStatesAndProducts)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.state);
         CFellowTipRefineState state;
-        state.dwValues[RefineStateData::kFurnaceKey] = 12;
-        state.dwValues[RefineStateData::kValue3] = 600;
-        state.dwValues[RefineStateData::kState] = c.state;
+        state.nFurnaceKey = 12;
+        state.nItemTemplateId = 600;
+        state.nState = c.state;
         state.m_nRemaining = 95;
         CFellowRefineHint hint;
         hint.SetState(&state);

@@ -74,8 +74,14 @@ GuildBattleInfoEntry GangRowEntry(int32_t requester, int32_t target, int32_t sta
                                   int32_t winner = 0)
 {
     GuildBattleInfoEntry entry;
-    entry.stBuilding.dwValues = {uint32_t(requester), uint32_t(target), requestTime, uint32_t(kGangRowBattleTime),
-                                 uint32_t(mode), uint32_t(defender), uint32_t(state), uint32_t(winner)};
+    entry.stBattle = {.nRequesterId = uint32_t(requester),
+                      .nTargetId = uint32_t(target),
+                      .nRequestTime = requestTime,
+                      .nBattleTime = uint32_t(kGangRowBattleTime),
+                      .nMode = uint32_t(mode),
+                      .nDefenderId = uint32_t(defender),
+                      .nState = uint32_t(state),
+                      .nWinnerId = uint32_t(winner)};
     entry.strText = "Iron Wolves";
     return entry;
 }

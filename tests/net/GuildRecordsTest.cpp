@@ -188,11 +188,55 @@ TEST(GuildRecords, ChallengeWithNoSlotsEndsAfterItsCount)
     EXPECT_EQ(full.stCheckpoints[3].nValue, 12u);
 }
 
+// A battle entry as the server sends it: a building entry's eight words, then
+// the opposing guild's name; every word a value of its own, read back through
+// the battle's names.
+TEST(GuildRecords, BattleRecordReadsEveryFieldByName)
+{
+    const Bytes bytes = {
+        0x0C, 0x00, 0x00, 0x00, // requester: guild 12
+        0x0E, 0x00, 0x00, 0x00, // target: guild 14
+        0x00, 0xF1, 0x53, 0x65, // request time: 1700000000
+        0x10, 0x4F, 0x54, 0x65, // battle time: 1700024080
+        0x02, 0x00, 0x00, 0x00, // mode 2
+        0x0E, 0x00, 0x00, 0x00, // defender: guild 14
+        0x06, 0x00, 0x00, 0x00, // state 6, fighting
+        0xFF, 0xFF, 0xFF, 0x80, // winner: a word with its top bit set
+        0x09, 0x00,             // the name's length
+        'I',  'r',  'o',  'n',  ' ', 'P', 'a', 'c', 't',
+    };
+    const auto battle = ReadRecord<GuildBattleInfoEntry>(bytes);
+    const struct {
+        const char* field;
+        uint32_t value;
+        uint32_t expected;
+    } cases[] = {
+        {"nRequesterId", battle.stBattle.nRequesterId, 12},
+        {"nTargetId", battle.stBattle.nTargetId, 14},
+        {"nRequestTime", battle.stBattle.nRequestTime, 1700000000u},
+        {"nBattleTime", battle.stBattle.nBattleTime, 1700024080u},
+        {"nMode", battle.stBattle.nMode, 2},
+        {"nDefenderId", battle.stBattle.nDefenderId, 14},
+        {"nState", battle.stBattle.nState, 6},
+        {"nWinnerId", battle.stBattle.nWinnerId, 0x80FFFFFFu},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.field;
+    EXPECT_EQ(battle.strText, "Iron Pact");
+
+    // The same eight words read as a building entry: the battle's names
+    // change no byte on the wire.
+    const auto building = ReadRecord<GuildBuildingEntry>(Bytes(bytes.begin(), bytes.begin() + 32));
+    for (size_t i = 0; i < std::size(cases); ++i)
+        EXPECT_EQ(building.dwValues[i], cases[i].expected) << cases[i].field;
+}
+
 TEST(GuildRecords, BattleInfoWithAnEmptyText)
 {
     const auto battle = ReadRecord<GuildBattleInfoEntry>(Builder().u32s(8, 1).u16(0));
     EXPECT_EQ(battle.strText, "");
-    EXPECT_EQ(battle.stBuilding.dwValues[0], 1u);
+    EXPECT_EQ(battle.stBattle.nRequesterId, 1u);
+    EXPECT_EQ(battle.stBattle.nWinnerId, 1u);
 }
 
 TEST(GuildRecords, ArraysKeepPositionsBeyondTheirCount)

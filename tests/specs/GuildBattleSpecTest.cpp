@@ -29,16 +29,15 @@ struct GuildOfPlayer : CGangSpec {
     bool m_bHasGuild = false;
 };
 
-// One battle entry: fields 0 (a side's guild), 1 (told apart by the tests),
-// 3 (start time), 5, 6 (state) and 7 (winner).
+// One battle entry as the tests vary it: the target tells the battles apart.
 struct Battle {
-    uint32_t id;
-    uint32_t guild;
+    uint32_t target;
+    uint32_t requester;
     uint32_t state;
     uint32_t winner = 0;
     std::string text = {};
-    uint32_t start = 0;
-    uint32_t field5 = 0;
+    uint32_t battleTime = 0;
+    uint32_t defender = 0;
 };
 
 constexpr uint32_t kOwnGuild = 10;
@@ -72,16 +71,24 @@ public:
         Builder b;
         b.u8(operation).u16(uint16_t(entries.size()));
         for (const Battle& e : entries)
-            b.u32(e.guild).u32(e.id).u32(0).u32(e.start).u32(0).u32(e.field5).u32(e.state).u32(e.winner).str(e.text);
+            b.u32(e.requester)
+                .u32(e.target)
+                .u32(0)
+                .u32(e.battleTime)
+                .u32(0)
+                .u32(e.defender)
+                .u32(e.state)
+                .u32(e.winner)
+                .str(e.text);
         return b;
     }
-    // The kept battles as "id:state:text".
+    // The kept battles as "target:state:text".
     std::vector<std::string> Kept()
     {
         std::vector<std::string> out;
         for (const GuildBattleInfoEntry& e : Battles().GetBattleList())
-            out.push_back(std::to_string(e.stBuilding.dwValues[1]) + ":" + std::to_string(e.stBuilding.dwValues[6]) +
-                          ":" + e.strText);
+            out.push_back(std::to_string(e.stBattle.nTargetId) + ":" + std::to_string(e.stBattle.nState) + ":" +
+                          e.strText);
         return out;
     }
     // The notices since the last clearing as "event[:bit[:text]]"; every
@@ -189,7 +196,7 @@ TEST_F(GuildBattleTest, BattleMessagesMergeAndReport)
         {"an update in state 2 sends 681, 683, then 678", kOwnGuild, {}, 1,
          {{1, kOwnGuild, 2, 0, "Iron Wolves"}},
          {"681:1:Iron Wolves", "683:0", "678"}, {"1:2:Iron Wolves"}},
-        {"681 tells whether field 0 is the own guild", kOwnGuild, {}, 1,
+        {"681 tells whether the requester is the own guild", kOwnGuild, {}, 1,
          {{1, kOtherGuild, 2, 0, "Us"}}, {"681:0:Us", "683:0", "678"}, {"1:2:Us"}},
         {"an update without a guild reports nothing", none, {}, 1,
          {{1, kOwnGuild, 2, 0, "x"}, {2, kOtherGuild, 8, kOwnGuild}}, {"678"}, {"1:2:x", "2:8:"}},
@@ -199,7 +206,7 @@ TEST_F(GuildBattleTest, BattleMessagesMergeAndReport)
          {{1, kOwnGuild, 9}}, {"683:0", "678"}, {"2:1:"}},
         {"a known entry is replaced in place", none, {{1, kOwnGuild, 1}, {2, kOwnGuild, 1}}, 1,
          {{1, kOwnGuild, 5, 0, "new"}}, {"678"}, {"1:5:new", "2:1:"}},
-        {"fields 0 to 5 identify a battle", none, {{1, kOwnGuild, 1}}, 1,
+        {"the words up to the defender identify a battle", none, {{1, kOwnGuild, 1}}, 1,
          {{1, kOwnGuild, 5, 0, "", 0, 1}}, {"678"}, {"1:1:", "1:5:"}},
         {"a challenge to the own guild is announced", kOwnGuild, {}, 1,
          {{1, kOtherGuild, 0}}, {"683:1", "678"}, {"1:0:"}},

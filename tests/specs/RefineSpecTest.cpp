@@ -77,19 +77,36 @@ TEST_F(RefineSpecTest, FurnaceTimesLoseTheQueueDelay)
     std::vector<CRefineState>* states = Refine().GetRefineState(kOwner);
     ASSERT_NE(states, nullptr);
     ASSERT_EQ(states->size(), 2u);
+    // Every word of the server's entry lands in its named field.
     const CRefineState& first = (*states)[0];
-    EXPECT_EQ(first.dwValues[RefineStateData::kRemainingSeconds], 98u) << "2.5 s waiting is 2 s less";
-    EXPECT_EQ(first.dwValues[RefineStateData::kValue5], 0u) << "the fifth value is not kept";
-    EXPECT_EQ(first.dwValues[6], 7u);
-    EXPECT_EQ(first.dwList[0], 11u);
+    const struct {
+        const char* field;
+        uint32_t value;
+        uint32_t expected;
+    } cases[] = {
+        {"nCharId", first.nCharId, kOwner},
+        {"nFurnaceKey", first.nFurnaceKey, 1},
+        {"nItemTemplateId", first.nItemTemplateId, 3},
+        {"dwUnplaced3", first.dwUnplaced3, 4},
+        {"dwUnplaced4: the fifth value is not kept", first.dwUnplaced4, 0},
+        {"nState", first.nState, 1},
+        {"dwUnplaced6", first.dwUnplaced6, 7},
+        {"nRemainingSeconds: 2.5 s waiting is 2 s less", first.nRemainingSeconds, 98},
+        {"nFlags", first.nFlags, 0x3},
+        {"dwUnplaced9", first.dwUnplaced9, 10},
+        {"dwList[0]", first.dwList[0], 11},
+        {"dwList[1]", first.dwList[1], 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.value, c.expected) << c.field;
     EXPECT_EQ(first.nTick, timeGetTime());
-    EXPECT_EQ((*states)[1].dwValues[RefineStateData::kRemainingSeconds], 48u);
+    EXPECT_EQ((*states)[1].nRemainingSeconds, 48u);
 
     // A second notice refreshes the known furnace in place.
     Furnaces(0, {Furnace(2, 3, 70)});
     ASSERT_EQ(states->size(), 2u);
     EXPECT_EQ(StateOf(2), 3u);
-    EXPECT_EQ((*states)[1].dwValues[RefineStateData::kRemainingSeconds], 70u);
+    EXPECT_EQ((*states)[1].nRemainingSeconds, 70u);
     EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>(2, INLMSG_S2C_REFINE_FURNACE_NOTIFY));
     EXPECT_EQ(Payload(Notices()[0]), std::vector<uint32_t>{kOwner});
 }
@@ -106,7 +123,7 @@ TEST_F(RefineSpecTest, RemainingTimeCountsDownFromTheStamp)
     KyvClockAdvance(8000);
     EXPECT_EQ(state->GetRemainingSeconds(), -1) << "negative once the phase is over";
     for (uint32_t s : {0u, 4u, 5u}) {
-        state->dwValues[RefineStateData::kState] = s;
+        state->nState = s;
         EXPECT_FALSE(state->IsRefining()) << s;
     }
 }
@@ -118,14 +135,14 @@ TEST_F(RefineSpecTest, StateUpdatesSetOrCreateEntries)
     ASSERT_NE(created, nullptr);
     EXPECT_EQ(created->GetState(), 2u);
     EXPECT_EQ(created->GetFlags(), 1u);
-    EXPECT_EQ(created->dwValues[RefineStateData::kRemainingSeconds], 0u) << "a new entry has no time";
+    EXPECT_EQ(created->nRemainingSeconds, 0u) << "a new entry has no time";
     EXPECT_EQ(created->GetCharId(), kOwner);
 
     KyvClockAdvance(1000);
     StateUpdate(1200, 4, 3, 0x2, 30);
     EXPECT_EQ(created->GetState(), 3u);
     EXPECT_EQ(created->GetFlags(), 2u);
-    EXPECT_EQ(created->dwValues[RefineStateData::kRemainingSeconds], 29u);
+    EXPECT_EQ(created->nRemainingSeconds, 29u);
     EXPECT_EQ(created->nTick, timeGetTime()) << "restamped";
     EXPECT_EQ(NoticeEvents(), std::vector<uint32_t>(2, INLMSG_S2C_REFINE_FURNACE_NOTIFY));
 }
@@ -177,8 +194,8 @@ TEST_F(RefineSpecTest, ProductsFinishOrEmptyTheirFurnaces)
     EXPECT_EQ(StateOf(2), 4u);
     CRefineState* made = Refine().FindRefineState(kOwner, 2);
     ASSERT_NE(made, nullptr);
-    EXPECT_EQ(made->dwValues[RefineStateData::kValue3], 40u);
-    EXPECT_EQ(made->dwValues[RefineStateData::kValue4], 41u);
+    EXPECT_EQ(made->nItemTemplateId, 40u) << "the product's third value";
+    EXPECT_EQ(made->dwUnplaced3, 41u) << "the product's fourth value";
     ASSERT_NE(Refine().GetRefineProducts(kOwner), nullptr);
     EXPECT_EQ(Refine().GetRefineProducts(kOwner)->size(), 2u);
 
@@ -238,7 +255,7 @@ TEST_F(RefineSpecTest, ASpeedUpShortensTheFurnaceTime)
     for (const auto& c : cases) {
         ClearNotices();
         Receive(RefineOperateResponse::kId, 0, kOwner, uint32_t(1), c.operation, c.result, c.seconds);
-        EXPECT_EQ(Refine().FindRefineState(kOwner, 1)->dwValues[RefineStateData::kRemainingSeconds], c.after);
+        EXPECT_EQ(Refine().FindRefineState(kOwner, 1)->nRemainingSeconds, c.after);
         EXPECT_EQ(NoticeEvents().size(), c.notice ? 1u : 0u);
     }
 }

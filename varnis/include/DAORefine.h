@@ -6,33 +6,46 @@
 
 #include "DataObject.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #include <vector>
 
 class CPacketBuffer;
+struct RefineFurnaceEntry;
 
-// A furnace state record, in the server's order.
+// A furnace state record: the ten words of the server's furnace entry
+// (RefineFurnaceEntry), in its order, by name. Words no description places
+// keep a placeholder named after their word; nothing shows them.
 struct RefineStateData {
-    enum : size_t {
-        kCharId = 0,
-        kFurnaceKey = 1,
-        kValue3 = 2,
-        kValue4 = 3,
-        kValue5 = 4,
-        kState = 5,
-        kRemainingSeconds = 7,
-        kFlags = 8,
-    };
-    uint32_t dwValues[10] = {};
+    uint32_t nCharId = 0;         // the furnace's owner
+    uint32_t nFurnaceKey = 0;     // the furnace within the owner's list
+    uint32_t nItemTemplateId = 0; // the refined item; a product's third value when made from one
+    uint32_t dwUnplaced3 = 0;     // a product's fourth value when made from one
+    uint32_t dwUnplaced4 = 0;     // a kept entry does not carry it: 0
+    uint32_t nState = 0;          // 0 idle, 1 to 3 refining, 4 finished, 5 emptied
+    uint32_t dwUnplaced6 = 0;
+    uint32_t nRemainingSeconds = 0; // left in the current phase when the record was made
+    uint32_t nFlags = 0;          // the needs while refining: 0x1, 0x2, 0x4
+    uint32_t dwUnplaced9 = 0;
     // Up to three further values; places without one are 0.
     uint32_t dwList[3] = {};
 
-    uint32_t GetCharId() const { return dwValues[kCharId]; }
-    uint32_t GetFurnaceKey() const { return dwValues[kFurnaceKey]; }
-    uint32_t GetState() const { return dwValues[kState]; }
-    uint32_t GetFlags() const { return dwValues[kFlags]; }
+    // The record of a furnace entry as the server sent it.
+    static RefineStateData From(const RefineFurnaceEntry& entry);
+
+    uint32_t GetCharId() const { return nCharId; }
+    uint32_t GetFurnaceKey() const { return nFurnaceKey; }
+    uint32_t GetState() const { return nState; }
+    uint32_t GetFlags() const { return nFlags; }
 };
+static_assert(offsetof(RefineStateData, nFurnaceKey) == 4);
+static_assert(offsetof(RefineStateData, nItemTemplateId) == 8);
+static_assert(offsetof(RefineStateData, nState) == 20);
+static_assert(offsetof(RefineStateData, nRemainingSeconds) == 28);
+static_assert(offsetof(RefineStateData, nFlags) == 32);
+static_assert(offsetof(RefineStateData, dwList) == 40);
+static_assert(sizeof(RefineStateData) == 52);
 
 // A furnace's state as kept: the record (without its fifth value) and the
 // millisecond tick at which its remaining time was last set.

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// A battle travels as a building entry's eight words.
+static_assert(GuildBattleData::kWireMinSize == GuildBuildingEntry::kWireMinSize);
+static_assert(sizeof(GuildBattleData) == sizeof(GuildBuildingEntry));
+
 // The running battle's score block.
 struct GuildBattleScore {
     uint32_t nScore1 = 0;
@@ -23,14 +27,6 @@ struct GuildBattleScore {
 
 class CGuildBattleSpec : public CDataObject {
 public:
-    // Battle entry fields (GuildBattleInfoEntry::stBuilding.dwValues):
-    // fields 0 to 5 identify a battle.
-    static constexpr size_t kFieldGuild = 0;
-    static constexpr size_t kFieldKeyCount = 6;
-    static constexpr size_t kFieldStartTime = 3;
-    static constexpr size_t kFieldState = 6;
-    static constexpr size_t kFieldWinner = 7;
-
     CGuildBattleSpec();
 
     int OnRequest(uint32_t eventId, IMessageReader* reader) override;

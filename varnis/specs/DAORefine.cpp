@@ -41,6 +41,14 @@ void CopyList(uint32_t (&to)[N], const uint32_t (&from)[N])
 
 // --- furnace state entries ---------------------------------------------------------------
 
+RefineStateData RefineStateData::From(const RefineFurnaceEntry& entry)
+{
+    const auto& w = entry.dwValues;
+    RefineStateData record{w[0], w[1], w[2], w[3], w[4], w[5], w[6], w[7], w[8], w[9]};
+    CopyList(record.dwList, entry.dwArray);
+    return record;
+}
+
 bool CRefineState::IsRefining()
 {
     return GetState() >= kPhase1 && GetState() <= kPhase3;
@@ -49,13 +57,13 @@ bool CRefineState::IsRefining()
 int64_t CRefineState::GetRemainingSeconds()
 {
     const uint32_t elapsed = timeGetTime() - nTick;
-    return int64_t(double(int32_t(dwValues[kRemainingSeconds])) - double(elapsed) * 0.001);
+    return int64_t(double(int32_t(nRemainingSeconds)) - double(elapsed) * 0.001);
 }
 
 void CRefineState::Refresh(const RefineStateData& record)
 {
     static_cast<RefineStateData&>(*this) = record;
-    dwValues[kValue5] = 0;
+    dwUnplaced4 = 0;
     Stamp();
 }
 
@@ -211,8 +219,7 @@ int CDAORefine::OnOperateResponse(CPacketBuffer* buffer)
     if (message.nResult != 0 || message.nValue3 != kOperationSpeedUp)
         return 1;
     if (CRefineState* state = FindRefineState(message.nValue1, message.nValue2)) {
-        uint32_t& remaining = state->dwValues[RefineStateData::kRemainingSeconds];
-        remaining -= message.nValue5;
+        state->nRemainingSeconds -= message.nValue5;
     }
     CClientNotify(INLMSG_S2C_REFINE_FURNACE_NOTIFY).U32(message.nValue1).Send();
     return 1;
@@ -224,11 +231,8 @@ int CDAORefine::OnFurnaces(CPacketBuffer* buffer)
     RefineFurnaceNotify message(buffer);
     const uint64_t charId = message.nOwnerId;
     for (const RefineFurnaceEntry& furnace : message.vFurnaces) {
-        RefineStateData record;
-        std::copy(furnace.dwValues.begin(), furnace.dwValues.end(), record.dwValues);
-        CopyList(record.dwList, furnace.dwArray);
-        record.dwValues[RefineStateData::kRemainingSeconds] =
-            LessSeconds(record.dwValues[RefineStateData::kRemainingSeconds], delay);
+        RefineStateData record = RefineStateData::From(furnace);
+        record.nRemainingSeconds = LessSeconds(record.nRemainingSeconds, delay);
         if (CRefineState* state = FindRefineState(charId, record.GetFurnaceKey()))
             state->Refresh(record);
         else
@@ -249,16 +253,16 @@ int CDAORefine::OnStateUpdate(CPacketBuffer* buffer)
     if (newState == CRefineState::kEmptied)
         RemoveRefineProduct(charId, furnaceKey);
     if (CRefineState* state = FindRefineState(charId, furnaceKey)) {
-        state->dwValues[RefineStateData::kState] = newState;
-        state->dwValues[RefineStateData::kFlags] = flags;
-        state->dwValues[RefineStateData::kRemainingSeconds] = LessSeconds(message.stState.nValue4, delay);
+        state->nState = newState;
+        state->nFlags = flags;
+        state->nRemainingSeconds = LessSeconds(message.stState.nValue4, delay);
         state->Stamp();
     } else {
         RefineStateData record;
-        record.dwValues[RefineStateData::kCharId] = charId;
-        record.dwValues[RefineStateData::kFurnaceKey] = furnaceKey;
-        record.dwValues[RefineStateData::kState] = newState;
-        record.dwValues[RefineStateData::kFlags] = flags;
+        record.nCharId = charId;
+        record.nFurnaceKey = furnaceKey;
+        record.nState = newState;
+        record.nFlags = flags;
         m_States[charId].emplace_back(record);
     }
     CClientNotify(INLMSG_S2C_REFINE_FURNACE_NOTIFY).U32(charId).Send();
@@ -270,13 +274,13 @@ void CDAORefine::SetFurnaceState(uint64_t charId, const RefineProduct& product, 
     CRefineState* entry = FindRefineState(charId, product.GetFurnaceKey());
     if (!entry) {
         RefineStateData record;
-        record.dwValues[RefineStateData::kCharId] = uint32_t(charId);
-        record.dwValues[RefineStateData::kFurnaceKey] = product.GetFurnaceKey();
-        record.dwValues[RefineStateData::kValue3] = product.nRefineId;
-        record.dwValues[RefineStateData::kValue4] = product.nItemTemplateId;
+        record.nCharId = uint32_t(charId);
+        record.nFurnaceKey = product.GetFurnaceKey();
+        record.nItemTemplateId = product.nRefineId;
+        record.dwUnplaced3 = product.nItemTemplateId;
         entry = &m_States[charId].emplace_back(record);
     }
-    entry->dwValues[RefineStateData::kState] = state;
+    entry->nState = state;
 }
 
 int CDAORefine::OnProducts(CPacketBuffer* buffer)

@@ -32,11 +32,6 @@ constexpr uint8_t kOperationUpdate = 1;
 // Every notification of the battle spec goes out with no flags.
 constexpr uint32_t kNotifyFlags = 0;
 
-uint32_t Field(const GuildBattleInfoEntry& entry, size_t index)
-{
-    return entry.stBuilding.dwValues[index];
-}
-
 // The player's guild id; none while the guild spec keeps no guild.
 std::optional<uint32_t> PlayerGuildId()
 {
@@ -46,12 +41,13 @@ std::optional<uint32_t> PlayerGuildId()
     return guild->nGuildId;
 }
 
+// The first six words together name a battle.
 bool SameBattle(const GuildBattleInfoEntry& a, const GuildBattleInfoEntry& b)
 {
-    for (size_t i = 0; i < CGuildBattleSpec::kFieldKeyCount; ++i)
-        if (Field(a, i) != Field(b, i))
-            return false;
-    return true;
+    const GuildBattleData& x = a.stBattle;
+    const GuildBattleData& y = b.stBattle;
+    return x.nRequesterId == y.nRequesterId && x.nTargetId == y.nTargetId && x.nRequestTime == y.nRequestTime &&
+           x.nBattleTime == y.nBattleTime && x.nMode == y.nMode && x.nDefenderId == y.nDefenderId;
 }
 
 // A state in which a battle is set for its day.
@@ -108,10 +104,10 @@ void CGuildBattleSpec::ClearBattleInfo()
 bool CGuildBattleSpec::HasBattleOnWeekday(uint32_t weekday)
 {
     for (const GuildBattleInfoEntry& entry : m_Battles) {
-        if (!IsScheduled(Field(entry, kFieldState)))
+        if (!IsScheduled(entry.stBattle.nState))
             continue;
         struct tm local {};
-        if (win_localtime64(int64_t(Field(entry, kFieldStartTime)), &local) && uint32_t(local.tm_wday) == weekday)
+        if (win_localtime64(int64_t(entry.stBattle.nBattleTime), &local) && uint32_t(local.tm_wday) == weekday)
             return true;
     }
     return false;
@@ -124,7 +120,7 @@ uint32_t CGuildBattleSpec::CountGuildBattles()
         return 0;
     uint32_t count = 0;
     for (const GuildBattleInfoEntry& entry : m_Battles)
-        if (Field(entry, kFieldState) == kStateRequested && Field(entry, kFieldGuild) != *guild)
+        if (entry.stBattle.nState == kStateRequested && entry.stBattle.nRequesterId != *guild)
             ++count;
     return count;
 }
@@ -204,7 +200,7 @@ void CGuildBattleSpec::Merge(const GuildBattleInfoEntry& entry)
     for (auto it = m_Battles.begin(); it != m_Battles.end(); ++it) {
         if (!SameBattle(*it, entry))
             continue;
-        if (Field(entry, kFieldState) == kStateRemoved)
+        if (entry.stBattle.nState == kStateRemoved)
             m_Battles.erase(it);
         else
             *it = entry;
@@ -217,7 +213,7 @@ void CGuildBattleSpec::Merge(const GuildBattleInfoEntry& entry)
 void CGuildBattleSpec::Report(const GuildBattleInfoEntry& entry, bool update)
 {
     const std::optional<uint32_t> guild = PlayerGuildId();
-    const uint32_t state = Field(entry, kFieldState);
+    const uint32_t state = entry.stBattle.nState;
     if (!update) {
         if (state == kStateFighting)
             CClientNotify(INLMSG_D2C_GUILDBATTLE_PROCESS).Send(kNotifyFlags);
@@ -226,11 +222,11 @@ void CGuildBattleSpec::Report(const GuildBattleInfoEntry& entry, bool update)
             return;
         if (state == kStateAccepted)
             CClientNotify(INLMSG_D2C_GUILDBATTLE_ACCEPT)
-                .Bits(Field(entry, kFieldGuild) == *guild ? 1 : 0, 1)
+                .Bits(entry.stBattle.nRequesterId == *guild ? 1 : 0, 1)
                 .Text(entry.strText.c_str())
                 .Send(kNotifyFlags);
         if (state == kStateDecided) {
-            const uint32_t winner = Field(entry, kFieldWinner);
+            const uint32_t winner = entry.stBattle.nWinnerId;
             if (winner == *guild) {
                 CClientNotify(INLMSG_D2C_GUILDBATTLE_RESULT).Bits(1, 1).Send(kNotifyFlags);
                 PlayOnPlayer("BPZZ_shengli");
@@ -241,7 +237,7 @@ void CGuildBattleSpec::Report(const GuildBattleInfoEntry& entry, bool update)
         }
     }
     if (guild) {
-        const bool challenged = state == kStateAnnounced && Field(entry, kFieldGuild) != *guild;
+        const bool challenged = state == kStateAnnounced && entry.stBattle.nRequesterId != *guild;
         CClientNotify(INLMSG_D2C_GUILDBATTLE_SHOWSPR).Bits(challenged ? 1 : 0, 1).Send(kNotifyFlags);
     }
 }

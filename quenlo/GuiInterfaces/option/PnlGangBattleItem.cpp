@@ -99,15 +99,15 @@ uint32_t PnlGangBattleItem::AnswerSecondsLeft(uint32_t requestTime, uint64_t now
 
 void PnlGangBattleItem::SetBattle(const GuildBattleInfoEntry& entry)
 {
-    const auto& v = entry.stBuilding.dwValues;
-    m_Battle.nRequester = int32_t(v[0]);
-    m_Battle.nTarget = int32_t(v[1]);
-    m_Battle.nRequestTime = v[2];
-    m_Battle.nBattleTime = int32_t(v[3]);
-    m_Battle.nMode = int32_t(v[4]);
-    m_Battle.nDefender = int32_t(v[5]);
-    m_Battle.nState = int32_t(v[6]);
-    m_Battle.nWinner = int32_t(v[7]);
+    const GuildBattleData& battle = entry.stBattle;
+    m_Battle.nRequester = int32_t(battle.nRequesterId);
+    m_Battle.nTarget = int32_t(battle.nTargetId);
+    m_Battle.nRequestTime = battle.nRequestTime;
+    m_Battle.nBattleTime = int32_t(battle.nBattleTime);
+    m_Battle.nMode = int32_t(battle.nMode);
+    m_Battle.nDefender = int32_t(battle.nDefenderId);
+    m_Battle.nState = int32_t(battle.nState);
+    m_Battle.nWinner = int32_t(battle.nWinnerId);
     m_Battle.strName = entry.strText;
 
     int32_t guild = 0;

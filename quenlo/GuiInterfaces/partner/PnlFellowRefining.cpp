@@ -586,7 +586,7 @@ void PnlFellowRefining::ApplyLooks()
             CHUDPicture* furnace = m_pFurnaces[index];
             const uint32_t phase = state.GetState();
             if (phase >= CRefineState::kPhase1 && phase <= CRefineState::kFinished) {
-                const ItemTemplate* item = RefineItemTemplate(state.dwValues[RefineStateData::kValue3]);
+                const ItemTemplate* item = RefineItemTemplate(state.nItemTemplateId);
                 if (const int32_t style = item ? RefineTypeStyle(item->nItemType) : 0)
                     furnace->SetBGStyle(RefineStyle(style));
             } else if (phase == CRefineState::kEmptied) {

@@ -58,11 +58,6 @@ const uint32_t kBattleEvents[] = {INLMSG_D2C_GUILDBATTLE_UPDATE, INLMSG_D2C_GUIL
                                   INLMSG_GANG_DATA_NOTIFY,       INLMSG_S2C_PLAYER_LOGOUT,
                                   INLMSG_S2C_PLAYER_LOGIN};
 
-uint32_t BattleField(const GuildBattleInfoEntry& entry, size_t field)
-{
-    return entry.stBuilding.dwValues[field];
-}
-
 const GuildBattleTemplate* BattleMode(int32_t mode)
 {
     return g_pDataTemplate ? g_pDataTemplate->GetGuildBattleTemplate(mode) : nullptr;
@@ -223,8 +218,8 @@ bool DlgGuildBattle::HasBattleInProgress() const
     if (!guild || !g_pGuildBattleSpec)
         return false;
     for (const GuildBattleInfoEntry& battle : g_pGuildBattleSpec->GetBattleList()) {
-        const auto& v = battle.stBuilding.dwValues;
-        if ((v[0] == guild->nGuildId || v[1] == guild->nGuildId) && v[6] >= 2 && v[6] <= 11)
+        const GuildBattleData& b = battle.stBattle;
+        if ((b.nRequesterId == guild->nGuildId || b.nTargetId == guild->nGuildId) && b.nState >= 2 && b.nState <= 11)
             return true;
     }
     return false;
@@ -235,7 +230,7 @@ bool DlgGuildBattle::HasActiveGuildBattle()
     if (!g_pGuildBattleSpec)
         return false;
     for (const GuildBattleInfoEntry& battle : g_pGuildBattleSpec->GetBattleList()) {
-        const uint32_t state = BattleField(battle, CGuildBattleSpec::kFieldState);
+        const uint32_t state = battle.stBattle.nState;
         if (state >= 2 && state <= 11)
             return true;
     }
@@ -510,7 +505,7 @@ void DlgGuildBattle::RebuildBattleList()
     if (!g_pGuildBattleSpec)
         return;
     for (const GuildBattleInfoEntry& entry : g_pGuildBattleSpec->GetBattleList()) {
-        if (BattleField(entry, CGuildBattleSpec::kFieldState) == kBattleStateHidden)
+        if (entry.stBattle.nState == kBattleStateHidden)
             continue;
         PnlGangBattleItem* item = TakeItem();
         if (!item)
@@ -530,9 +525,9 @@ void DlgGuildBattle::OnSecondTick()
         return;
     bool fighting = false;
     for (const GuildBattleInfoEntry& entry : g_pGuildBattleSpec->GetBattleList()) {
-        const uint32_t state = BattleField(entry, CGuildBattleSpec::kFieldState);
+        const uint32_t state = entry.stBattle.nState;
         if (state == kBattleStateScheduled)
-            AnnounceStart(BattleField(entry, CGuildBattleSpec::kFieldStartTime));
+            AnnounceStart(entry.stBattle.nBattleTime);
         else if (state == kBattleStateFighting)
             fighting = true;
     }

@@ -237,9 +237,7 @@ bool MissingActivity(const void* a, const void* b, bool& answer)
 // gone.
 bool NearbyCurrentValue(const ClosePlayerRow& row, uint32_t CHAR_DATA::*field, int32_t& value)
 {
-    const CHAR_DATA* record =
-        g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayerCharData(row.nValues[ClosePlayerRow::kCharId])
-                           : nullptr;
+    const CHAR_DATA* record = g_pServerObjectMgr ? g_pServerObjectMgr->GetOtherPlayerCharData(row.nCharId) : nullptr;
     if (!record)
         return false;
     value = int32_t(record->*field);
@@ -262,7 +260,7 @@ bool NearbyByName(const ClosePlayerRow& a, const ClosePlayerRow& b)
 }
 bool NearbyByTeam(const ClosePlayerRow& a, const ClosePlayerRow& b)
 {
-    return a.nValues[ClosePlayerRow::kTeam] < b.nValues[ClosePlayerRow::kTeam];
+    return a.nTeam < b.nTeam;
 }
 bool NearbyByText(const ClosePlayerRow& a, const ClosePlayerRow& b)
 {

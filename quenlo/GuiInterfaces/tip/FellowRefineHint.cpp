@@ -49,15 +49,14 @@ int32_t RefineSum(uint32_t a, uint32_t b)
 
 } // namespace
 
-// The state entry keeps the record without its fifth value: the refine id,
-// the item and the state are the second, third and sixth values.
+// A state entry's refine id is its furnace key.
 uint32_t FellowRefineStateView::RefineId() const
 {
-    return entry->dwValues[RefineStateData::kFurnaceKey];
+    return entry->nFurnaceKey;
 }
 uint32_t FellowRefineStateView::ItemId() const
 {
-    return entry->dwValues[RefineStateData::kValue3];
+    return entry->nItemTemplateId;
 }
 uint32_t FellowRefineStateView::State() const
 {

@@ -170,7 +170,7 @@ uint32_t BattleState()
 {
     if (!g_pGuildBattleSpec || g_pGuildBattleSpec->GetBattleList().empty())
         return 0;
-    return g_pGuildBattleSpec->GetBattleList().front().stBuilding.dwValues[CGuildBattleSpec::kFieldState];
+    return g_pGuildBattleSpec->GetBattleList().front().stBattle.nState;
 }
 
 // A combo box's item chosen with the mouse: its button drops the list
