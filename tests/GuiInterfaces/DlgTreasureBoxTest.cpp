@@ -458,6 +458,26 @@ TEST_F(DlgTreasureBoxTest, LogoutTakesThePrizeAndRestoresTheBoxesAndThePosition)
     EXPECT_EQ(m_pBox->GetRect().y, start.y);
 }
 
+TEST_F(DlgTreasureBoxTest, TheRewardsBesideTheWheelGoWithIt)
+{
+    m_Data.AddReward(kTreasureTestType, 1, 3, 1, kTreasureTestPrizeItem);
+    for (TreasureClose close : {TreasureClose::kButton, TreasureClose::kEscape, TreasureClose::kGotoMap,
+                                TreasureClose::kDead, TreasureClose::kHidden}) {
+        SCOPED_TRACE(int(close));
+        Arrive(3);
+        ASSERT_TRUE(m_pPrize->IsVisible());
+        Close(close);
+        EXPECT_FALSE(m_pBox->IsVisible());
+        EXPECT_FALSE(m_pPrize->IsVisible());
+    }
+    // Taken at rest, the same.
+    Arrive(3);
+    ASSERT_TRUE(m_pPrize->IsVisible());
+    Click(m_pBox->GetTakeButton());
+    EXPECT_FALSE(m_pBox->IsVisible());
+    EXPECT_FALSE(m_pPrize->IsVisible());
+}
+
 TEST_F(DlgTreasureBoxTest, ThePrizeRowsTakeTheRewardsOfTheBoxType)
 {
     m_Data.AddReward(kTreasureTestType, 2, 1, 2, 0);                  // today's rank, not an item

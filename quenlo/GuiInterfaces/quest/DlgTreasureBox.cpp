@@ -299,6 +299,10 @@ void DlgTreasureBox::OnHide()
     }
     if (m_nStatusAdded)
         RemovePlayerStatus(kPlayerStatus);
+    // The rewards beside the wheel belong to it and have no close of their
+    // own: they go with it.
+    if (g_pDlgTreasurePrize && g_pDlgTreasurePrize->IsVisible())
+        g_pDlgTreasurePrize->Show(false);
     CHUDDialog::OnHide();
     m_nStatusAdded = 0;
 }

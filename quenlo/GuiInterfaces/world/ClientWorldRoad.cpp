@@ -617,6 +617,7 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
     AddContestSteps();
 
     AddLateSteps();
+    AddTrumpSteps();
     AddGuideSteps();
 
     // --- options -------------------------------------------------------------------

@@ -72,6 +72,7 @@ private:
     void AddFightSteps();
     void AddContestSteps();
     void AddLateSteps();
+    void AddTrumpSteps();
     void AddGuideSteps();
     void AddOptionSteps();
     void AddExitSteps(bool offerToStay);

@@ -527,8 +527,10 @@ void CClientWorldRoad::AddGangSpoilsSteps()
     Add("DlgTreasureBox", "take the prize with Take", [](SStepState& s) {
         if (s.nPhase == 0)
             return ClickControl(s, "DlgTreasureBox", "DlgTreasureBox_BtnTake");
-        // The server puts the prize, three potions, where the box was.
-        return WaitFor(s, !Shown("DlgTreasureBox") && BagCount(kTreasureBoxIndex) == "3",
-                       "the prize did not come into the bag (\"" + BagCount(kTreasureBoxIndex) + "\")");
+        // The server puts the prize, three potions, where the box was; the
+        // rewards beside the wheel go with it.
+        return WaitFor(s, !Shown("DlgTreasureBox") && !Shown("DlgTreasurePrize") && BagCount(kTreasureBoxIndex) == "3",
+                       "the prize did not come into the bag (\"" + BagCount(kTreasureBoxIndex) + "\"), or the rewards "
+                       "stayed");
     });
 }
