@@ -19,16 +19,14 @@ LTRESULT CEngineDrawPrim::Record(const char* call, uint32_t value)
 
 bool CEngineDrawPrim::IsKeeping() const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    return m_bKeep;
+    return m_bKeep.load(std::memory_order_relaxed);
 }
 
 LTRESULT CEngineDrawPrim::SetTexture(HTEXTURE texture)
 {
     if (IsKeeping())
         m_pRecord->Log(texture ? "SetTexture" : "SetTexture null");
-    std::lock_guard<std::mutex> guard(m_Lock);
-    m_hTexture = texture;
+    m_hTexture.store(texture, std::memory_order_relaxed);
     return LT_OK;
 }
 
@@ -38,20 +36,19 @@ LTRESULT CEngineDrawPrim::Draw(EDrawKind kind, const Prim* prims, uint32_t count
 {
     if (!prims && count)
         return LT_INVALIDPARAMS;
-    std::lock_guard<std::mutex> guard(m_Lock);
-    ++m_DrawCalls;
-    const uint32_t effect = m_Effect;
-    m_Effect = 0;
-    if (!m_bKeep)
+    m_DrawCalls.fetch_add(1, std::memory_order_relaxed);
+    const uint32_t effect = m_Effect.exchange(0, std::memory_order_relaxed);
+    if (!IsKeeping())
         return LT_OK;
     CRecordedDraw record;
     record.m_Kind = kind;
-    record.m_hTexture = m_hTexture;
-    record.m_RenderTarget = m_RenderTarget;
+    record.m_hTexture = m_hTexture.load(std::memory_order_relaxed);
+    record.m_RenderTarget = m_RenderTarget.load(std::memory_order_relaxed);
     record.m_Effect = effect;
     record.m_Count = count;
-    record.m_DepthPass = m_DepthPass;
+    record.m_DepthPass = m_DepthPass.load(std::memory_order_relaxed);
     (record.*list).assign(prims, prims + count);
+    std::lock_guard<std::mutex> guard(m_Lock);
     m_Recorded.push_back(std::move(record));
     return LT_OK;
 }
@@ -89,8 +86,7 @@ LTRESULT CEngineDrawPrim::DrawLines(const LT_LINEF* lines, uint32_t count)
 LTRESULT CEngineDrawPrim::SetRenderTarget(int32_t target)
 {
     m_pRecord->Log("SetRenderTarget ", target);
-    std::lock_guard<std::mutex> guard(m_Lock);
-    m_RenderTarget = target;
+    m_RenderTarget.store(target, std::memory_order_relaxed);
     return LT_OK;
 }
 
@@ -99,8 +95,7 @@ LTRESULT CEngineDrawPrim::BindEffect(const LT_POLYGT4* quad, uint32_t effect)
     if (!quad)
         return LT_INVALIDPARAMS;
     m_pRecord->Log("BindEffect ", effect);
-    std::lock_guard<std::mutex> guard(m_Lock);
-    m_Effect = effect;
+    m_Effect.store(effect, std::memory_order_relaxed);
     return LT_OK;
 }
 
@@ -112,8 +107,7 @@ std::vector<CRecordedDraw> CEngineDrawPrim::GetRecorded() const
 
 void CEngineDrawPrim::ClearDepth()
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    ++m_DepthPass;
+    m_DepthPass.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CEngineDrawPrim::ClearRecorded()
@@ -125,13 +119,12 @@ void CEngineDrawPrim::ClearRecorded()
 void CEngineDrawPrim::SetRecording(bool keepPrimitives)
 {
     std::lock_guard<std::mutex> guard(m_Lock);
-    m_bKeep = keepPrimitives;
+    m_bKeep.store(keepPrimitives, std::memory_order_relaxed);
     if (!keepPrimitives)
         m_Recorded.clear();
 }
 
 uint64_t CEngineDrawPrim::GetDrawCallCount() const
 {
-    std::lock_guard<std::mutex> guard(m_Lock);
-    return m_DrawCalls;
+    return m_DrawCalls.load(std::memory_order_relaxed);
 }

@@ -4,6 +4,7 @@
 // counted).
 #pragma once
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -48,12 +49,14 @@ private:
     LTRESULT Draw(EDrawKind kind, const Prim* prims, uint32_t count, std::vector<Prim> CRecordedDraw::*list);
 
     CEngineClientState* m_pRecord;
+    // The draw state is set and read on every call: each part stands alone,
+    // and only the kept lists take the lock.
+    std::atomic<HTEXTURE> m_hTexture{nullptr};
+    std::atomic<int32_t> m_RenderTarget{-1};
+    std::atomic<uint32_t> m_Effect{0};
+    std::atomic<uint32_t> m_DepthPass{0};
+    std::atomic<bool> m_bKeep{true};
+    std::atomic<uint64_t> m_DrawCalls{0};
     mutable std::mutex m_Lock;
-    HTEXTURE m_hTexture = nullptr;
-    int32_t m_RenderTarget = -1;
-    uint32_t m_Effect = 0;
-    uint32_t m_DepthPass = 0;
-    bool m_bKeep = true;
-    uint64_t m_DrawCalls = 0;
     std::vector<CRecordedDraw> m_Recorded;
 };

@@ -539,6 +539,8 @@ LTRESULT CEngineServer::SetClientViewPos(HCLIENT client, const LTVector* positio
 {
     if (!position)
         return LT_INVALIDPARAMS;
+    if (!m_pEngine->m_ObjectSystem.IsLoggingCalls())
+        return LT_OK;
     char line[128];
     std::snprintf(line, sizeof(line), "SetClientViewPos %p %g %g %g", static_cast<void*>(client), position->x,
                   position->y, position->z);

@@ -101,6 +101,8 @@ public:
             m_CallLog.emplace_back(line);
     }
     void SetCallLogging(bool keep) { m_bLogCalls = keep; }
+    // Callers that format a line only do it while it is kept.
+    bool IsLoggingCalls() const { return m_bLogCalls; }
     const std::vector<std::string>& GetCallLog() const { return m_CallLog; }
     void ClearCallLog() { m_CallLog.clear(); }
 

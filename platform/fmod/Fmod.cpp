@@ -30,17 +30,34 @@ struct CLibrary {
     bool m_bFailChannelCalls = false;
     std::vector<std::unique_ptr<FSOUND_STREAM>> m_Streams;
     std::map<int, KyvFmodChannel> m_Channels;
-    std::vector<std::string> m_Calls;
+    // The most recent calls, in a ring of fixed lines: the client sets its
+    // channels every frame, and a long session must not grow the record.
+    static constexpr size_t kKeptCalls = 1024;
+    char m_Calls[kKeptCalls][128] = {};
+    size_t m_nFirstCall = 0;
+    size_t m_nCallCount = 0;
 
     void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
     {
-        char line[128];
+        char* line = m_Calls[(m_nFirstCall + m_nCallCount) % kKeptCalls];
+        if (m_nCallCount < kKeptCalls)
+            ++m_nCallCount;
+        else
+            m_nFirstCall = (m_nFirstCall + 1) % kKeptCalls;
         va_list arguments;
         va_start(arguments, format);
-        std::vsnprintf(line, sizeof(line), format, arguments);
+        std::vsnprintf(line, sizeof(m_Calls[0]), format, arguments);
         va_end(arguments);
-        m_Calls.push_back(line);
     }
+    std::vector<std::string> KeptCalls() const
+    {
+        std::vector<std::string> calls;
+        calls.reserve(m_nCallCount);
+        for (size_t i = 0; i < m_nCallCount; ++i)
+            calls.emplace_back(m_Calls[(m_nFirstCall + i) % kKeptCalls]);
+        return calls;
+    }
+    void ClearCalls() { m_nFirstCall = m_nCallCount = 0; }
     FSOUND_STREAM* Find(FSOUND_STREAM* stream)
     {
         for (const auto& known : m_Streams)
@@ -303,7 +320,7 @@ void KyvFmodReset()
     library.m_bFailChannelCalls = false;
     library.m_Streams.clear();
     library.m_Channels.clear();
-    library.m_Calls.clear();
+    library.ClearCalls();
 }
 
 void KyvFmodSetVersion(float version)
@@ -365,13 +382,13 @@ bool KyvFmodGetChannel(int channel, KyvFmodChannel* state)
 std::vector<std::string> KyvFmodGetCalls()
 {
     std::lock_guard<std::mutex> guard(Library().m_Lock);
-    return Library().m_Calls;
+    return Library().KeptCalls();
 }
 
 void KyvFmodClearCalls()
 {
     std::lock_guard<std::mutex> guard(Library().m_Lock);
-    Library().m_Calls.clear();
+    Library().ClearCalls();
 }
 
 bool KyvFmodFireStreamEnd(FSOUND_STREAM* stream)

@@ -8,11 +8,13 @@
 
 namespace {
 
+// Set and advanced under the lock; read without it, as every frame reads the
+// time many times.
 struct ManualClock {
     std::mutex lock;
     bool manual = false;
-    uint64_t monotonicUs = 0;
-    uint64_t unixUs = 0;
+    std::atomic<uint64_t> monotonicUs{0};
+    std::atomic<uint64_t> unixUs{0};
 };
 
 ManualClock& Clock()
@@ -41,16 +43,14 @@ uint64_t MonotonicUs()
 {
     if (!g_manual.load(std::memory_order_acquire))
         return RealMonotonicUs();
-    std::lock_guard<std::mutex> guard(Clock().lock);
-    return Clock().monotonicUs;
+    return Clock().monotonicUs.load(std::memory_order_acquire);
 }
 
 uint64_t UnixUs()
 {
     if (!g_manual.load(std::memory_order_acquire))
         return RealUnixUs();
-    std::lock_guard<std::mutex> guard(Clock().lock);
-    return Clock().unixUs;
+    return Clock().unixUs.load(std::memory_order_acquire);
 }
 
 } // namespace
@@ -113,8 +113,8 @@ extern "C" void Sleep(DWORD milliseconds)
 void KyvClockSetManual(uint64_t monotonicMs, uint64_t unixMs)
 {
     std::lock_guard<std::mutex> guard(Clock().lock);
-    Clock().monotonicUs = monotonicMs * 1000u;
-    Clock().unixUs = unixMs * 1000u;
+    Clock().monotonicUs.store(monotonicMs * 1000u, std::memory_order_release);
+    Clock().unixUs.store(unixMs * 1000u, std::memory_order_release);
     Clock().manual = true;
     g_manual.store(true, std::memory_order_release);
 }
@@ -122,8 +122,8 @@ void KyvClockSetManual(uint64_t monotonicMs, uint64_t unixMs)
 void KyvClockAdvance(uint64_t milliseconds)
 {
     std::lock_guard<std::mutex> guard(Clock().lock);
-    Clock().monotonicUs += milliseconds * 1000u;
-    Clock().unixUs += milliseconds * 1000u;
+    Clock().monotonicUs.fetch_add(milliseconds * 1000u, std::memory_order_acq_rel);
+    Clock().unixUs.fetch_add(milliseconds * 1000u, std::memory_order_acq_rel);
 }
 
 void KyvClockSetReal(void)

@@ -459,6 +459,35 @@ TEST_F(MusicTest, TheChannelIsMutedWhileAnotherWindowHasTheFocus)
     EXPECT_FALSE(m_Music->IsMuted());
 }
 
+// The client sets its channel every frame: over a long session the library
+// keeps only its latest calls, the newest last.
+TEST_F(MusicTest, TheLibraryKeepsOnlyItsLatestCallsOverALongSession)
+{
+    const std::string one = MakeFile("one.mp3", "ONE");
+    AddList(5, one, "", "", CAudioManager::kSequential);
+    ASSERT_TRUE(m_Music->Init(44100, 32));
+    m_Music->SetMusicOn(true);
+    m_Music->PlayMusic(5);
+    SetForegroundWindow(MainWindowHandle());
+    for (int frame = 0; frame < 3000; ++frame) {
+        m_Music->SetMusicVolume(frame % 2 ? 100.0f : 0.0f);
+        m_Music->Update();
+    }
+    const std::vector<std::string> calls = KyvFmodGetCalls();
+    ASSERT_EQ(calls.size(), 1024u);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "Init 44100 32"), 0);
+    // The last update set full volume.
+    const std::string channel = std::to_string(m_Music->GetChannel());
+    const auto last = std::find_if(calls.rbegin(), calls.rend(),
+                                   [](const std::string& call) { return call.rfind("SetVolume ", 0) == 0; });
+    ASSERT_NE(last, calls.rend());
+    EXPECT_EQ(*last, "SetVolume " + channel + " 255");
+    KyvFmodClearCalls();
+    EXPECT_TRUE(KyvFmodGetCalls().empty());
+    m_Music->Update();
+    EXPECT_FALSE(KyvFmodGetCalls().empty());
+}
+
 TEST_F(MusicTest, AMissingFirstFileIsTriedAndReported)
 {
     // The list plays because its second file exists, but sequential play

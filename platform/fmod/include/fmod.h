@@ -104,8 +104,8 @@ KYVFMOD_API bool KyvFmodIsInitialised();
 // The open streams, oldest first.
 KYVFMOD_API std::vector<KyvFmodStream> KyvFmodGetStreams();
 KYVFMOD_API bool KyvFmodGetChannel(int channel, KyvFmodChannel* state);
-// The library's calls, one line each ("Init 44100 32", "Stream_Play 0",
-// "SetVolume 0 255"...), oldest first.
+// The library's most recent calls (the last 1024), one line each ("Init
+// 44100 32", "Stream_Play 0", "SetVolume 0 255"...), oldest first.
 KYVFMOD_API std::vector<std::string> KyvFmodGetCalls();
 KYVFMOD_API void KyvFmodClearCalls();
 // The stream has played to its end: its end callback runs on the calling
