@@ -7,6 +7,7 @@
 #include "HUDInterface.h"
 #include "HUDLabel.h"
 #include "HUDMessage.h"
+#include "RichTextBuilder.h"
 
 namespace {
 
@@ -42,10 +43,8 @@ int PanelMissionItem::OnInitPanel()
 
 void PanelMissionItem::SetText(const std::u16string& text)
 {
-    if (!m_pLbl)
-        return;
-    m_pLbl->SetCaption(text);
-    SetSize(HUD_SIZE(m_pLbl->GetPos().x + m_pLbl->GetTextExtent().width, GetSize().height));
+    if (m_pLbl)
+        ResizeToLabelText(this, m_pLbl, text);
 }
 
 PanelMissionItem* LoadPanelMissionItem(CHUDContainer* parent, const char* layout)
