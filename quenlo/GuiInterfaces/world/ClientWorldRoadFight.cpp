@@ -23,16 +23,10 @@ using namespace RoadSteps;
 
 namespace {
 
-constexpr const char* kElder = "Elder Moss";
 // The shortcut bar's third slot takes the new spell.
 constexpr int32_t kSpellShortcut = 2;
 // The portrait's pet menu: its dismiss entry.
 constexpr int32_t kPetMenuDismiss = 1;
-
-CHUDRichLabel* ElderPage()
-{
-    return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
-}
 
 CHUDSlot* SpellShortcut()
 {
@@ -58,19 +52,6 @@ bool PetModeHighlighted(int32_t mode)
 // The bag's indexes of the elder's gifts.
 constexpr int32_t kSwordIndex = 6;
 
-// A click on the elder, whose page opens.
-EResult OpenElderPage(SStepState& s)
-{
-    if (s.nPhase == 0) {
-        if (Shown("DlgNPCconverse"))
-            return Fail(s, "it is open already");
-        s.nPhase = 1;
-        return ClickNpc(s, kElder);
-    }
-    return WaitFor(s, Shown("DlgNPCconverse") && !LabelText(ElderPage()).empty(),
-                   "the elder's page did not open" + s.strWhy);
-}
-
 // A click on a link of the elder's page, then the page must close and the
 // condition hold.
 std::function<EResult(SStepState&)> ElderLinkThen(std::string link, std::function<bool()> done, std::string otherwise)
@@ -78,8 +59,8 @@ std::function<EResult(SStepState&)> ElderLinkThen(std::string link, std::functio
     return [link, done, otherwise](SStepState& s) {
         if (s.nPhase == 0) {
             int32_t x = 0, y = 0;
-            if (!ElementPoint(ElderPage(), link, x, y))
-                return Fail(s, "the page shows no link \"" + link + "\": \"" + LabelText(ElderPage()) + "\"");
+            if (!ElementPoint(NpcPage(), link, x, y))
+                return Fail(s, "the page shows no link \"" + link + "\": \"" + LabelText(NpcPage()) + "\"");
             s.nPhase = 1;
             RoadInput::ClickAt(x, y);
             return EResult::Wait;

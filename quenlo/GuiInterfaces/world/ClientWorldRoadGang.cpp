@@ -25,29 +25,11 @@ using namespace RoadSteps;
 
 namespace {
 
-constexpr const char* kElder = "Elder Moss";
 // Where the battle's spoils lie in the bag.
 constexpr int32_t kHomingStoneIndex = 6;
 constexpr int32_t kTreasureBoxIndex = 7;
 
-// The shown conversation's page.
-CHUDRichLabel* NpcPage()
-{
-    return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
-}
-
 // The elder's page again, for the next of his links.
-EResult TalkToElder(SStepState& s)
-{
-    if (s.nPhase == 0) {
-        if (Shown("DlgNPCconverse"))
-            return Fail(s, "it is open already");
-        s.nPhase = 1;
-        return ClickNpc(s, kElder);
-    }
-    return WaitFor(s, Shown("DlgNPCconverse") && !LabelText(NpcPage()).empty(), "the elder's page did not open" + s.strWhy);
-}
-
 // A link of the elder's page, which the server answers by opening the window
 // (and closing the page); then the window's own condition.
 std::function<EResult(SStepState&)> ByLink(const char* window, std::string link, std::function<bool()> shows,
@@ -211,7 +193,7 @@ void CClientWorldRoad::AddGangSteps()
     // He puts 50 wen in with the deposit button, then lets the deputies
     // take 30 wen a day from the bank and 5 items a day from the first
     // page with the two rights dialogs.
-    Add("DlgNPCconverse", "open with a click on Elder Moss for the gang's services", TalkToElder);
+    Add("DlgNPCconverse", "open with a click on Elder Moss for the gang's services", OpenElderPage);
     Add("DlgGangStorage", "open with the storehouse link on the elder's page",
         ByLink("DlgGangStorage", "The gang's storehouse", [] {
             return g_pGangStorageDAO && g_pGangStorageDAO->GetBankMoney() == 20 &&
@@ -263,7 +245,7 @@ void CClientWorldRoad::AddGangSteps()
     // The elder's next link has the server open the gang list, which the web
     // service fills: Aldric's gang and the Iron Pact. The list's menu on
     // the Iron Pact's row adds its leader, Corwin, as a friend.
-    Add("DlgNPCconverse", "open again with a click on Elder Moss", TalkToElder);
+    Add("DlgNPCconverse", "open again with a click on Elder Moss", OpenElderPage);
     Add("DlgGang_Inquire", "open with the gang list link on the elder's page",
         ByLink("DlgGang_Inquire", "The realm's gangs", [] {
             auto* list = g_pDlgGangInquire ? g_pDlgGangInquire->GetList() : nullptr;
@@ -298,7 +280,7 @@ void CClientWorldRoad::AddGangSteps()
     // --- the clans open to all ------------------------------------------------------------
     // The elder's last link has the server open the clans anyone may join, which
     // the web service lists; Aldric chooses the Stonehands and asks to join.
-    Add("DlgNPCconverse", "open again with a click on Elder Moss", TalkToElder);
+    Add("DlgNPCconverse", "open again with a click on Elder Moss", OpenElderPage);
     Add("DlgClan_Join", "open with the open clans link on the elder's page",
         ByLink("DlgClan_Join", "Clans open to all", [] {
             auto* join = dynamic_cast<DlgClanEasyJoin*>(Dlg("DlgClan_Join"));

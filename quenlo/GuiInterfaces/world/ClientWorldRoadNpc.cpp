@@ -19,12 +19,6 @@ namespace {
 
 constexpr const char* kMerchant = "Merchant Lin";
 
-// The shown conversation's page.
-CHUDRichLabel* NpcPage()
-{
-    return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
-}
-
 // The shop's goods slot of a page index, or null.
 CHUDSlot* GoodsSlot(int32_t index)
 {

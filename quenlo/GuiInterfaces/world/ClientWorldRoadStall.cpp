@@ -141,18 +141,10 @@ void CClientWorldRoad::AddStallSteps()
 
     // Leaving her stall: the server closes the visitor's window, and Brenna
     // packs up.
-    Add("DlgStallHost", "leave Brenna's stall with its close button", [](SStepState& s) {
-        if (s.nPhase == 0) {
-            auto* close = Child<CHUDWindow>("DlgStallHost", "DlgStallHost_BtnClose");
-            if (!Clickable(s, close, "DlgStallHost_BtnClose"))
-                return EResult::Fail;
-            s.nPhase = 1;
-            RoadInput::Click(close);
-            return EResult::Wait;
-        }
-        DlgStallHost* stall = VisitedStallWindow();
-        return WaitFor(s, stall && !stall->IsVisible() && stall->IsState(DlgStallHost::kStateNone) &&
-                              !Shown("DlgPackage") && !StallKeeperOpen(),
-                       "the stall window did not close");
-    });
+    Add("DlgStallHost", "leave Brenna's stall with its close button",
+        ClickThen("DlgStallHost", "DlgStallHost_BtnClose", [] {
+            DlgStallHost* stall = VisitedStallWindow();
+            return stall && !stall->IsVisible() && stall->IsState(DlgStallHost::kStateNone) &&
+                   !Shown("DlgPackage") && !StallKeeperOpen();
+        }, "the stall window did not close"));
 }

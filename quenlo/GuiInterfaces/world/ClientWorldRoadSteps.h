@@ -534,4 +534,26 @@ inline std::function<EResult(SStepState&)> SayOnNormalChannel(const char* line)
     };
 }
 
+// The village elder, whom several step groups visit.
+constexpr const char* kElder = "Elder Moss";
+
+// The shown NPC conversation's page.
+inline CHUDRichLabel* NpcPage()
+{
+    return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
+}
+
+// A click on the elder, whose page opens.
+inline EResult OpenElderPage(SStepState& s)
+{
+    if (s.nPhase == 0) {
+        if (Shown("DlgNPCconverse"))
+            return Fail(s, "it is open already");
+        s.nPhase = 1;
+        return ClickNpc(s, kElder);
+    }
+    return WaitFor(s, Shown("DlgNPCconverse") && !LabelText(NpcPage()).empty(),
+                   "the elder's page did not open" + s.strWhy);
+}
+
 } // namespace RoadSteps

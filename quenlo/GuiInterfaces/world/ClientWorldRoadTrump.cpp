@@ -21,7 +21,6 @@ using namespace RoadSteps;
 
 namespace {
 
-constexpr const char* kElder = "Elder Moss";
 constexpr uint64_t kBrennaId = 502;
 // The bag index of the elder's new talisman, and its place when worn: the
 // equipment's first talisman position.
@@ -39,11 +38,6 @@ CHUDSlot* TalismanOnEquipmentTab()
     auto* property = dynamic_cast<DlgProperty*>(Dlg("DlgProperty"));
     auto* equipment = property ? dynamic_cast<PanelPropertyEquipment*>(property->GetTabPanel(kEquipmentTab)) : nullptr;
     return equipment ? equipment->GetSlot(kTalismanPosition) : nullptr;
-}
-
-CHUDRichLabel* ElderPage()
-{
-    return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
 }
 
 // The tab's panel, shown.
@@ -165,21 +159,12 @@ void CClientWorldRoad::AddTrumpSteps()
         ByClick("DlgProperty", "DlgShortcutBar", "DlgShortcutBar_Middle_ChkProperty", false));
 
     // --- the elder's synthesis ------------------------------------------------------------
-    Add("DlgNPCconverse", "open again with a click on Elder Moss", [](SStepState& s) {
-        if (s.nPhase == 0) {
-            if (Shown("DlgNPCconverse"))
-                return Fail(s, "it is open already");
-            s.nPhase = 1;
-            return ClickNpc(s, kElder);
-        }
-        return WaitFor(s, Shown("DlgNPCconverse") && !LabelText(ElderPage()).empty(),
-                       "the elder's page did not open" + s.strWhy);
-    });
+    Add("DlgNPCconverse", "open again with a click on Elder Moss", OpenElderPage);
     Add("DlgTrumpSynthesize", "open with the synthesis link on the elder's page", [](SStepState& s) {
         if (s.nPhase == 0) {
             int32_t x = 0, y = 0;
-            if (!ElementPoint(ElderPage(), "Temper my talismans", x, y))
-                return Fail(s, "the page shows no synthesis link: \"" + LabelText(ElderPage()) + "\"");
+            if (!ElementPoint(NpcPage(), "Temper my talismans", x, y))
+                return Fail(s, "the page shows no synthesis link: \"" + LabelText(NpcPage()) + "\"");
             s.nPhase = 1;
             RoadInput::ClickAt(x, y);
             return EResult::Wait;
