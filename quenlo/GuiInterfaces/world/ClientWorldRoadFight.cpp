@@ -57,14 +57,8 @@ constexpr int32_t kSwordIndex = 6;
 std::function<EResult(SStepState&)> ElderLinkThen(std::string link, std::function<bool()> done, std::string otherwise)
 {
     return [link, done, otherwise](SStepState& s) {
-        if (s.nPhase == 0) {
-            int32_t x = 0, y = 0;
-            if (!ElementPoint(NpcPage(), link, x, y))
-                return Fail(s, "the page shows no link \"" + link + "\": \"" + LabelText(NpcPage()) + "\"");
-            s.nPhase = 1;
-            RoadInput::ClickAt(x, y);
-            return EResult::Wait;
-        }
+        if (s.nPhase == 0)
+            return ClickPageLink(s, link);
         return WaitFor(s, !Shown("DlgNPCconverse") && done(), otherwise);
     };
 }

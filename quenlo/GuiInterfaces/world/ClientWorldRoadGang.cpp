@@ -36,14 +36,8 @@ std::function<EResult(SStepState&)> ByLink(const char* window, std::string link,
                                            std::string otherwise)
 {
     return [window, link, shows, otherwise](SStepState& s) {
-        if (s.nPhase == 0) {
-            int32_t x = 0, y = 0;
-            if (!ElementPoint(NpcPage(), link, x, y))
-                return Fail(s, "the page shows no link \"" + link + "\": \"" + LabelText(NpcPage()) + "\"");
-            s.nPhase = 1;
-            RoadInput::ClickAt(x, y);
-            return EResult::Wait;
-        }
+        if (s.nPhase == 0)
+            return ClickPageLink(s, link);
         if (!Shown(window) || Shown("DlgNPCconverse"))
             return WaitFor(s, false, "the server's window did not open");
         return WaitFor(s, shows(), otherwise);

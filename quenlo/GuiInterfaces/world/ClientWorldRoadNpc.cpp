@@ -263,14 +263,8 @@ void CClientWorldRoad::AddNpcServiceSteps()
         const char* window = service.window;
         const std::string link = service.link;
         Add(window, service.open, [window, link](SStepState& s) {
-            if (s.nPhase == 0) {
-                int32_t x = 0, y = 0;
-                if (!ElementPoint(NpcPage(), link, x, y))
-                    return Fail(s, "the page shows no link \"" + link + "\": \"" + LabelText(NpcPage()) + "\"");
-                s.nPhase = 1;
-                RoadInput::ClickAt(x, y);
-                return EResult::Wait;
-            }
+            if (s.nPhase == 0)
+                return ClickPageLink(s, link);
             return WaitFor(s, Shown(window) && !Shown("DlgNPCconverse"), "the server's window did not open");
         });
         if (link == "Open my storage")

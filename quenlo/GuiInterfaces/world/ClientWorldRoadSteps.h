@@ -543,6 +543,17 @@ inline CHUDRichLabel* NpcPage()
     return FindRichLabel(Child<CHUDWindow>("DlgNPCconverse", "DlgNPCconverse_Panel"));
 }
 
+// A click on a link of the shown NPC page.
+inline EResult ClickPageLink(SStepState& s, const std::string& link)
+{
+    int32_t x = 0, y = 0;
+    if (!ElementPoint(NpcPage(), link, x, y))
+        return Fail(s, "the page shows no link \"" + link + "\": \"" + LabelText(NpcPage()) + "\"");
+    s.nPhase = 1;
+    RoadInput::ClickAt(x, y);
+    return EResult::Wait;
+}
+
 // A click on the elder, whose page opens.
 inline EResult OpenElderPage(SStepState& s)
 {
