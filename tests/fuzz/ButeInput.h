@@ -5,6 +5,8 @@
 
 #include "ButeMgr.h"
 
+#include <unistd.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -73,16 +75,28 @@ inline void AskEverything(ButeMgr& mgr, const std::set<std::string>& keys)
     }
 }
 
+// The scratch folder of this process, removed when it exits.
+struct ScratchFolder {
+    std::filesystem::path path;
+    ScratchFolder()
+        : path(std::filesystem::temp_directory_path() /
+               ("kyv_fuzz_bute_" + std::to_string(std::hash<std::string>()(
+                                       std::filesystem::current_path().string() + "/" +
+                                       std::to_string(::getpid())))))
+    {
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 inline const std::filesystem::path& Folder()
 {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path path = std::filesystem::temp_directory_path() /
-                                     ("kyv_fuzz_bute_" + std::to_string(std::hash<std::string>()(
-                                                             std::filesystem::current_path().string())));
-        std::filesystem::create_directories(path);
-        return path;
-    }();
-    return folder;
+    static const ScratchFolder folder;
+    return folder.path;
 }
 
 } // namespace detail
