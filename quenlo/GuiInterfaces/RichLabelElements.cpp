@@ -166,6 +166,7 @@ void CHUDRichLabelComposite::ClearParts()
 bool CHUDRichLabelComposite::BuildParts(const std::u16string& text)
 {
     ClearParts();
+    m_Parts.reserve(text.size());
     for (char16_t character : text) {
         CHUDRichLabelString* part = CObjectBankMgr::GetInstance()->CreateRichLabelString();
         if (!part)

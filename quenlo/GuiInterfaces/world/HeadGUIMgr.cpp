@@ -47,6 +47,7 @@
 #include "iltcommon.h"
 #include "iltmodel.h"
 #include "kyvwin.h"
+#include "RichTextMarkup.h"
 #include "XmlText.h"
 
 namespace {
@@ -898,40 +899,35 @@ constexpr int32_t kBubbleRefused = 0x1 | 0x10 | 0x80 | 0x2000 | 0x4000 | 0x10000
 constexpr int32_t kBubbleWidth = 194;
 constexpr int32_t kBubbleHeight = 160;
 
-// The chat markup restyled for a bubble: every String element of the
-// content gets the bubble's colour and font; an empty one a blank.
-bool RewriteBubbleMarkup(const char* markup, std::string& out)
+// The chat markup read for a bubble and restyled: every String element of
+// the content gets the bubble's colour and font; an empty one a blank. False
+// when it is nested too deep, does not parse or has no "Content".
+bool ReadBubbleMarkup(const char* markup, TiXmlDocument& document)
 {
-    TiXmlDocument document;
-    ParseXmlText(document, markup ? markup : "");
-    if (document.Error())
+    if (MeasureRichMarkupNesting(markup) > kRichMaxNesting || !ParseXmlText(document, markup, TIXML_ENCODING_UTF8))
         return false;
     TiXmlElement* content = document.FirstChildElement("Content");
-    if (!content)
-        content = document.RootElement();
     if (!content)
         return false;
     char colour[16];
     const uint32_t value = GetHUDRes()->GetColorStyle(1253) ? StyleColour(1253) : 0xFFFFFFFFu;
     std::snprintf(colour, sizeof(colour), "0x%08x", value);
-    std::vector<TiXmlElement*> pending{content};
-    while (!pending.empty()) {
-        TiXmlElement* element = pending.back();
-        pending.pop_back();
-        for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            if (std::strcmp(child->Value(), "String") == 0) {
-                child->SetAttribute("color", colour);
-                child->SetAttribute("fontstyle", 1011);
-                if (!child->GetText())
-                    child->SetAttribute("blankchar", 1);
-            }
-            pending.push_back(child);
+    // Every element under the content, depth first.
+    for (TiXmlElement* element = content->FirstChildElement(); element;) {
+        if (std::strcmp(element->Value(), "String") == 0) {
+            element->SetAttribute("color", colour);
+            element->SetAttribute("fontstyle", 1011);
+            if (!element->GetText())
+                element->SetAttribute("blankchar", 1);
         }
+        if (TiXmlElement* child = element->FirstChildElement()) {
+            element = child;
+            continue;
+        }
+        while (element != content && !element->NextSiblingElement())
+            element = element->Parent()->ToElement();
+        element = element == content ? nullptr : element->NextSiblingElement();
     }
-    TiXmlPrinter printer;
-    printer.SetStreamPrinting();
-    document.Accept(&printer);
-    out = printer.CStr();
     return true;
 }
 
@@ -953,12 +949,12 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
         m_AllBubbles.push_back(window);
     }
     window->Clear();
-    std::string rewritten;
-    bool appended = RewriteBubbleMarkup(markup, rewritten);
+    TiXmlDocument document;
+    bool appended = ReadBubbleMarkup(markup, document);
     if (appended) {
         window->SetSize(HUD_SIZE(kBubbleWidth, kBubbleHeight));
         // Another player's text: only the chat's own tags.
-        appended = window->AppendContent(rewritten, kRichEditTags) != 0;
+        appended = window->AppendDocument(document, kRichEditTags) != 0;
     }
     if (!appended) {
         if (found == m_Bubbles.end())
