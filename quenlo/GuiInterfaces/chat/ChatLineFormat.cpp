@@ -85,32 +85,39 @@ void StripMarkupDirectives(TiXmlNode* node)
 // The parser takes a UTF-8 lead byte and as many bytes after it as the lead
 // claims, whatever they are: a quote or a '<' swallowed that way makes the
 // printed line read back differently, or not at all. A lead byte without
-// its continuation bytes becomes '?'.
-std::string WithSoundUtf8Leads(const std::string& text)
+// its continuation bytes becomes '?' (in place).
+void MakeUtf8LeadsSound(std::string& text)
 {
-    std::string out = text;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const unsigned char lead = static_cast<unsigned char>(out[i]);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
         const size_t claimed = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
                                : lead >= 0xC0 && lead <= 0xDF                              ? 2
                                                                                            : 1;
         size_t sound = 1;
-        while (sound < claimed && i + sound < out.size() &&
-               (static_cast<unsigned char>(out[i + sound]) & 0xC0) == 0x80)
+        while (sound < claimed && i + sound < text.size() &&
+               (static_cast<unsigned char>(text[i + sound]) & 0xC0) == 0x80)
             ++sound;
         if (sound < claimed)
-            out[i] = '?';
+            text[i] = '?';
         else
             i += claimed - 1;
     }
-    return out;
 }
 
 bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
 {
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
-    ParseXmlText(document, WithSoundUtf8Leads(markup), TIXML_ENCODING_UTF8);
+    // One copy serves both: the leads made sound, then the terminators the
+    // parser may step onto (as ParseXmlText lays them out).
+    std::string copy;
+    copy.reserve(markup.size() + 4);
+    copy.assign(markup);
+    MakeUtf8LeadsSound(copy);
+    if (!WithinXmlDepth(copy))
+        return false;
+    copy.append(4, '\0');
+    document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     // A leading declaration is written back in its one sound form.
