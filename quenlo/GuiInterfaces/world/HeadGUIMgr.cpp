@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -181,6 +182,7 @@ void HeadGUIMgr::Term()
         m_pText = nullptr;
     }
     m_Bubbles.clear();
+    m_SpareBubbleEntries.clear();
     m_FreeBubbles.clear();
     for (CHUDRichLabel* window : m_AllBubbles)
         delete window;
@@ -963,7 +965,18 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
     }
     const HUD_SIZE* content = window->GetContentSize();
     window->SetSize(HUD_SIZE(content->width, std::min(content->height, kBubbleHeight)));
-    m_Bubbles[speaker] = Bubble{channelFlags, 0.0f, window};
+    const Bubble bubble{channelFlags, 0.0f, window};
+    if (found != m_Bubbles.end()) {
+        found->second = bubble;
+    } else if (!m_SpareBubbleEntries.empty()) {
+        auto entry = std::move(m_SpareBubbleEntries.back());
+        m_SpareBubbleEntries.pop_back();
+        entry.key() = speaker;
+        entry.mapped() = bubble;
+        m_Bubbles.insert(std::move(entry));
+    } else {
+        m_Bubbles.emplace(speaker, bubble);
+    }
     return true;
 }
 
@@ -978,7 +991,9 @@ void HeadGUIMgr::UpdateBubbles()
             bubble.pWindow->Clear();
             if (std::find(m_FreeBubbles.begin(), m_FreeBubbles.end(), bubble.pWindow) == m_FreeBubbles.end())
                 m_FreeBubbles.push_back(bubble.pWindow);
-            it = m_Bubbles.erase(it);
+            const auto next = std::next(it);
+            m_SpareBubbleEntries.push_back(m_Bubbles.extract(it));
+            it = next;
         } else {
             ++it;
         }
@@ -991,7 +1006,8 @@ void HeadGUIMgr::ClearBubbles()
         bubble.pWindow->Clear();
         m_FreeBubbles.push_back(bubble.pWindow);
     }
-    m_Bubbles.clear();
+    while (!m_Bubbles.empty())
+        m_SpareBubbleEntries.push_back(m_Bubbles.extract(m_Bubbles.begin()));
 }
 
 bool HeadGUIMgr::DrawBubble(uint64_t id, PlatePoint anchor)
