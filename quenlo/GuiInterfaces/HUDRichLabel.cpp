@@ -223,6 +223,12 @@ void CHUDRichLabelParagraph::Layout()
     int32_t lineHeight = 0;
     std::vector<CHUDRichLabelElement*>& line = m_LineBoxes;
     line.clear();
+    // Room for the longest line there can be, every box of the paragraph,
+    // taken at once.
+    size_t boxes = 0;
+    for (CHUDRichLabelElement* element : m_Elements)
+        boxes += size_t(std::max<int32_t>(1, element->GetChildCount()));
+    line.reserve(boxes);
     auto closeLine = [&] {
         for (CHUDRichLabelElement* box : line) {
             const int32_t height = box->GetSize().height;
