@@ -72,12 +72,12 @@ bool CHUDRichLabelParagraph::ReadElement(ERichTag tag, const TiXmlElement& e)
     CObjectBankMgr* banks = CObjectBankMgr::GetInstance();
     switch (tag) {
     case kRichTagString: {
-        std::u16string chars;
-        if (!RichStringChars(e, chars))
+        if (!RichStringChars(e, m_ElementText))
             return false;
         const uint32_t colour = RichAttrColor(e, "color");
         const HUDFontStyle* font = FontOf(RichAttrInt(e, "fontstyle", kHUDDefaultStyleId));
-        for (char16_t character : chars) {
+        m_Elements.reserve(m_Elements.size() + m_ElementText.size());
+        for (char16_t character : m_ElementText) {
             CHUDRichLabelString* element = banks->CreateRichLabelString();
             if (!element)
                 return false;
@@ -90,7 +90,8 @@ bool CHUDRichLabelParagraph::ReadElement(ERichTag tag, const TiXmlElement& e)
     case kRichTagLink:
     case kRichTagFormatString: {
         const char* id = RichAttrText(e, "id");
-        const std::u16string text = RichElementText(e);
+        RichElementText(e, m_ElementText);
+        const std::u16string& text = m_ElementText;
         if (!id || text.empty())
             return false;
         const uint32_t colour = RichAttrColor(e, "color");
@@ -220,7 +221,14 @@ void CHUDRichLabelParagraph::Layout()
     m_Size = HUD_SIZE(0, 0);
     HUD_POSITION pen(0, 0);
     int32_t lineHeight = 0;
-    std::vector<CHUDRichLabelElement*> line;
+    std::vector<CHUDRichLabelElement*>& line = m_LineBoxes;
+    line.clear();
+    // Room for the longest line there can be, every box of the paragraph,
+    // taken at once.
+    size_t boxes = 0;
+    for (CHUDRichLabelElement* element : m_Elements)
+        boxes += size_t(std::max<int32_t>(1, element->GetChildCount()));
+    line.reserve(boxes);
     auto closeLine = [&] {
         for (CHUDRichLabelElement* box : line) {
             const int32_t height = box->GetSize().height;
@@ -441,17 +449,19 @@ CHUDRichLabel::~CHUDRichLabel()
     for (CHUDRichLabelParagraph* paragraph : m_Paragraphs)
         delete paragraph;
     m_Paragraphs.clear();
+    for (CHUDRichLabelParagraph* paragraph : m_SpareParagraphs)
+        delete paragraph;
+    m_SpareParagraphs.clear();
 }
 
-namespace {
-
-// Reads the document's paragraphs into new paragraphs of the label.
-class CLabelSink : public IRichMarkupSink {
+// Reads the document's paragraphs into the label, one by one as each is read
+// whole; a paragraph that fails goes back unused.
+class CRichLabelSink : public IRichMarkupSink {
 public:
-    explicit CLabelSink(CHUDRichLabel* label) : m_pLabel(label) {}
+    explicit CRichLabelSink(CHUDRichLabel* label) : m_pLabel(label) {}
     bool BeginParagraph() override
     {
-        m_pCurrent = new CHUDRichLabelParagraph(m_pLabel);
+        m_pCurrent = m_pLabel->TakeParagraph();
         m_pCurrent->SetWidth(m_pLabel->GetRect().width);
         return true;
     }
@@ -461,55 +471,85 @@ public:
     }
     void EndParagraph(bool accepted) override
     {
-        if (accepted)
-            m_Read.push_back(m_pCurrent);
-        else
-            delete m_pCurrent;
+        if (accepted) {
+            m_pCurrent->Layout();
+            m_pLabel->PushParagraph(m_pCurrent);
+        } else {
+            m_pLabel->DeleteParagraph(m_pCurrent);
+        }
         m_pCurrent = nullptr;
     }
-    std::vector<CHUDRichLabelParagraph*> m_Read;
 
 private:
     CHUDRichLabel* m_pLabel;
     CHUDRichLabelParagraph* m_pCurrent = nullptr;
 };
 
-} // namespace
-
 int CHUDRichLabel::AppendContent(const char* markup, RichTagSet accepted)
 {
     if (!markup)
         return 0;
-    CLabelSink sink(this);
+    CRichLabelSink sink(this);
     RichReadOptions options;
     options.accepted = accepted;
     if (!ReadRichDocument(markup, std::strlen(markup), sink, options))
         return 0;
-    for (CHUDRichLabelParagraph* paragraph : sink.m_Read) {
-        paragraph->Layout();
-        m_Paragraphs.push_back(paragraph);
-        if (m_Paragraphs.size() > m_MaxParagraphs) {
-            DeleteParagraph(m_Paragraphs.front());
-            m_Paragraphs.erase(m_Paragraphs.begin());
-        }
-    }
     ComputeContentSize();
     return 1;
+}
+
+int CHUDRichLabel::AppendDocument(const TiXmlDocument& document, RichTagSet accepted)
+{
+    CRichLabelSink sink(this);
+    RichReadOptions options;
+    options.accepted = accepted;
+    if (!ReadRichDocument(document, sink, options))
+        return 0;
+    ComputeContentSize();
+    return 1;
+}
+
+CHUDRichLabelParagraph* CHUDRichLabel::TakeParagraph()
+{
+    if (m_SpareParagraphs.empty())
+        return new CHUDRichLabelParagraph(this);
+    CHUDRichLabelParagraph* paragraph = m_SpareParagraphs.back();
+    m_SpareParagraphs.pop_back();
+    return paragraph;
+}
+
+void CHUDRichLabel::PushParagraph(CHUDRichLabelParagraph* paragraph)
+{
+    m_Paragraphs.push_back(paragraph);
+    if (m_Paragraphs.size() > m_MaxParagraphs) {
+        DeleteParagraph(m_Paragraphs.front());
+        m_Paragraphs.erase(m_Paragraphs.begin());
+    }
 }
 
 void CHUDRichLabel::DeleteParagraph(CHUDRichLabelParagraph* paragraph)
 {
     if (paragraph == m_pHovered)
         m_pHovered = nullptr;
-    delete paragraph;
+    if (m_SpareParagraphs.size() >= kMaxSpareParagraphs) {
+        delete paragraph;
+        return;
+    }
+    paragraph->Clear();
+    m_SpareParagraphs.push_back(paragraph);
+}
+
+void CHUDRichLabel::DeleteAllParagraphs()
+{
+    for (CHUDRichLabelParagraph* paragraph : m_Paragraphs)
+        DeleteParagraph(paragraph);
+    m_Paragraphs.clear();
+    m_pHovered = nullptr;
 }
 
 void CHUDRichLabel::Clear()
 {
-    for (CHUDRichLabelParagraph* paragraph : m_Paragraphs)
-        delete paragraph;
-    m_Paragraphs.clear();
-    m_pHovered = nullptr;
+    DeleteAllParagraphs();
     SetClientOffset(HUD_POSITION(0, 0));
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "HUDMessage.h"
@@ -78,6 +79,10 @@ private:
 
     HUD_SIZE m_Size;
     std::vector<CHUDRichLabelElement*> m_Elements;
+    // Layout's current line and the reader's element text: kept between
+    // calls so that a paragraph read and laid out again reuses their storage.
+    std::vector<CHUDRichLabelElement*> m_LineBoxes;
+    std::u16string m_ElementText;
     int32_t m_LayoutWidth = 0;
     CHUDRichLabelElement* m_pHovered = nullptr;
     CHUDRichLabel* m_pLabel;
@@ -113,6 +118,8 @@ public:
     {
         return AppendContent(markup.c_str(), accepted);
     }
+    // The same from a document its maker parsed and checked already.
+    int AppendDocument(const TiXmlDocument& document, RichTagSet accepted = kRichAllTags);
     void Clear();
     void Relayout();
     void SetMaxParagraphs(uint32_t count);
@@ -133,8 +140,15 @@ public:
     }
 
 private:
+    friend class CRichLabelSink;
     void ComputeContentSize();
+    // A paragraph for new content: a spare one when the label has one.
+    CHUDRichLabelParagraph* TakeParagraph();
+    // Appends a paragraph read whole, dropping the oldest beyond the limit.
+    void PushParagraph(CHUDRichLabelParagraph* paragraph);
+    // The paragraph goes out of the content; its object is kept as a spare.
     void DeleteParagraph(CHUDRichLabelParagraph* paragraph);
+    void DeleteAllParagraphs();
     // The paragraph under a point of the label and the point relative to it.
     CHUDRichLabelParagraph* ParagraphFromPoint(const HUD_POSITION& point, HUD_POSITION& local,
                                                int32_t* top = nullptr) const;
@@ -142,6 +156,10 @@ private:
     void Route(CHUDMouseMessage* message, int32_t mouseType, Call call);
 
     std::vector<CHUDRichLabelParagraph*> m_Paragraphs;
+    // Emptied paragraphs kept for the next content (a chat log at its limit
+    // drops one for every one it appends, a bubble is cleared and refilled).
+    static constexpr size_t kMaxSpareParagraphs = 4;
+    std::vector<CHUDRichLabelParagraph*> m_SpareParagraphs;
     HUD_SIZE m_ContentSize;
     uint32_t m_MaxParagraphs = 0xFFFFFFFFu;
     CHUDRichLabelParagraph* m_pHovered = nullptr;

@@ -166,6 +166,7 @@ void CHUDRichLabelComposite::ClearParts()
 bool CHUDRichLabelComposite::BuildParts(const std::u16string& text)
 {
     ClearParts();
+    m_Parts.reserve(text.size());
     for (char16_t character : text) {
         CHUDRichLabelString* part = CObjectBankMgr::GetInstance()->CreateRichLabelString();
         if (!part)
@@ -620,8 +621,15 @@ int CHUDRichLabelImage::Init(CHUDRichLabelParagraph* owner, int32_t id, int32_t 
             m_Image.SetSize(HUD_SIZE(width, height));
     }
     m_Size = m_Image.GetSize();
-    WriteRichImage(m_Markup, 0, id, -1, -1);
+    m_Id = id;
     return 1;
+}
+
+// Written when asked for (copying rich text), not for every image shown.
+const std::string& CHUDRichLabelImage::GetMarkup()
+{
+    WriteRichImage(m_Markup, 0, m_Id, -1, -1);
+    return m_Markup;
 }
 
 void CHUDRichLabelImage::Render(const HUD_POSITION& origin, const HUD_RECT& clip)

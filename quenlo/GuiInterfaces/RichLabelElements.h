@@ -299,7 +299,7 @@ public:
     void SetUserData(int32_t data) { m_UserData = data; }
     const std::u16string& GetText() override { return m_Text; }
     int32_t GetLength() override { return 1; }
-    const std::string& GetMarkup() override { return m_Markup; }
+    const std::string& GetMarkup() override;
     void Render(const HUD_POSITION& origin, const HUD_RECT& clip) override;
     void OnLButtonDown(CHUDMouseMessage* message) override;
     void OnLButtonUp(CHUDMouseMessage* message) override;
@@ -308,6 +308,7 @@ private:
     CHUDBGImage m_Image;
     const HUDBGStyle* m_pStyle = nullptr;
     bool m_bItemBG = false;
+    int32_t m_Id = 0;
     std::u16string m_Text;
     std::string m_Markup;
     bool m_bLeftPressed = false;

@@ -523,6 +523,11 @@ int ReadRichDocument(const char* text, size_t length, IRichMarkupSink& sink, con
     document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
         return 0;
+    return ReadRichDocument(document, sink, options);
+}
+
+int ReadRichDocument(const TiXmlDocument& document, IRichMarkupSink& sink, const RichReadOptions& options)
+{
     const TiXmlElement* root = document.FirstChildElement("Content");
     if (!root)
         return 0;
@@ -576,14 +581,20 @@ const char* RichAttrText(const TiXmlElement& element, const char* name) { return
 std::u16string RichElementText(const TiXmlElement& element)
 {
     std::u16string wide;
-    if (const char* text = element.GetText())
-        KyvUtf8ToWide(text, std::strlen(text), wide);
+    RichElementText(element, wide);
     return wide;
+}
+
+void RichElementText(const TiXmlElement& element, std::u16string& out)
+{
+    out.clear();
+    if (const char* text = element.GetText())
+        KyvUtf8ToWide(text, std::strlen(text), out);
 }
 
 bool RichStringChars(const TiXmlElement& element, std::u16string& out)
 {
-    out = RichElementText(element);
+    RichElementText(element, out);
     if (!out.empty())
         return true;
     const int32_t blanks = RichAttrInt(element, "blankchar");

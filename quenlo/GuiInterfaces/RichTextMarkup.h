@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 
+class TiXmlDocument;
 class TiXmlElement;
 
 // Element kinds, one per tag; the numbers are the rich elements' kinds.
@@ -108,6 +109,10 @@ struct RichReadOptions {
 // unparsed.
 int ReadRichDocument(const char* text, size_t length, IRichMarkupSink& sink,
                      const RichReadOptions& options = RichReadOptions());
+// The same walk over a document already parsed (and already checked by its
+// maker): 0 when it has no "Content" root, else 1.
+int ReadRichDocument(const TiXmlDocument& document, IRichMarkupSink& sink,
+                     const RichReadOptions& options = RichReadOptions());
 
 constexpr int32_t kRichMaxNesting = 64;
 // How deep the XML reader would nest elements reading the terminated text:
@@ -128,6 +133,8 @@ uint32_t RichAttrColor(const TiXmlElement& element, const char* name, uint32_t d
 const char* RichAttrText(const TiXmlElement& element, const char* name);
 // The element's text converted from UTF-8 (empty when none).
 std::u16string RichElementText(const TiXmlElement& element);
+// The same into out (emptied first), reusing its storage.
+void RichElementText(const TiXmlElement& element, std::u16string& out);
 // A String element's characters: its text, or "blankchar" blanks when it
 // has none. False when the blank count is beyond kRichMaxBlankChars (a
 // hostile count); the paragraph then fails.

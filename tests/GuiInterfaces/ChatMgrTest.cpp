@@ -588,4 +588,63 @@ TEST_F(ChatMgrTest, APeersLinkOrSpriteReachesNoView)
     EXPECT_NE(shown.find(u"go"), std::u16string::npos);
 }
 
+// A full log takes each new line from the server into the paragraph it
+// drops: the newest line shows its own sender and text, and a double click
+// on its name whispers to that sender.
+TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
+{
+    CChatSpec spec;
+    g_pChatSpec = &spec;
+    const uint32_t lines = DlgChatView::kMaxLines + 3;
+    for (uint32_t i = 0; i < lines; ++i) {
+        ChatMessageEntry entry;
+        entry.nChannel = kChatTeam;
+        entry.strSenderName = "Peer" + std::to_string(i);
+        entry.nSenderId = int32_t(100 + i);
+        entry.strText2 = Said(i % 2 ? "short" + std::to_string(i) : "said " + std::to_string(i));
+        spec.PushMessage(entry);
+        Notify(INLMSG_CHAT_MESSAGE);
+    }
+    g_pChatSpec = nullptr;
+    auto text = [](const CHUDRichLabelParagraph* paragraph) {
+        std::u16string shown;
+        for (CHUDRichLabelElement* element : paragraph->GetElements())
+            shown += element->GetText();
+        return shown;
+    };
+    for (DlgChatView* view : {m_pTop, m_pBottom}) {
+        const auto& paragraphs = view->GetLabel()->GetParagraphs();
+        ASSERT_EQ(paragraphs.size(), size_t(DlgChatView::kMaxLines));
+        EXPECT_NE(text(paragraphs.front()).find(u"Peer3 "), std::u16string::npos);
+        const std::u16string newest = text(paragraphs.back());
+        EXPECT_NE(newest.find(u"Peer52 "), std::u16string::npos);
+        EXPECT_NE(newest.find(u"said 52"), std::u16string::npos);
+        // Nothing of the line whose paragraph it took, nor of any other.
+        EXPECT_EQ(newest.find(u"Peer"), newest.rfind(u"Peer"));
+        EXPECT_EQ(newest.find(u"said"), newest.rfind(u"said"));
+    }
+    const std::vector<std::u16string> drawn = m_pBed->DecodeText(m_pBed->Frame());
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::u16string& line) {
+        return line.find(u"Peer52 ") != std::u16string::npos && line.find(u"said 52") != std::u16string::npos;
+    }));
+
+    // The name's first character, at the bottom of the top view's log.
+    CHUDRichLabel* label = m_pTop->GetLabel();
+    const CHUDRichLabelParagraph* newest = label->GetParagraphs().back();
+    CHUDRichLabelElement* name = nullptr;
+    for (CHUDRichLabelElement* element : newest->GetElements())
+        if (element->GetKind() == kRichTagLink)
+            name = element;
+    ASSERT_NE(name, nullptr);
+    const CHUDRichLabelElement* first = name->GetChild(0);
+    ASSERT_NE(first, nullptr);
+    int32_t top = label->GetClientOffset().y;
+    for (const CHUDRichLabelParagraph* paragraph : label->GetParagraphs())
+        if (paragraph != newest)
+            top += paragraph->GetSize().height;
+    const HUD_POSITION origin = label->GetScreenPos();
+    m_pBed->DoubleClick(origin.x + first->GetPos().x + 2, origin.y + top + first->GetPos().y + 2);
+    EXPECT_EQ(InputTarget(), u"Peer52");
+}
+
 } // namespace

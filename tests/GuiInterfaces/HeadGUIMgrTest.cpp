@@ -5,6 +5,7 @@
 #include "ShellTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include <DataRecords.h>
 #include <ItemRecords.h>
@@ -386,6 +387,35 @@ TEST_F(HeadGUIMgrTest, BubblesLiveTenOrFifteenSecondsAndHideThePlate)
     EXPECT_TRUE(std::find(lines.begin(), lines.end(), u"Talker") == lines.end());
     plates->ClearBubbles();
     EXPECT_TRUE(Shows(u"Talker"));
+}
+
+// A bubble's label is cleared and refilled for each line: the speaker's next
+// line, a shorter one, and one after the bubble went, each shows alone.
+TEST_F(HeadGUIMgrTest, EachLineOfASpeakerRefillsItsBubble)
+{
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    Player(0x200000031ull, "Speaker");
+    Place(0x200000031ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 700));
+    plates->m_bShowBubble = 1;
+    auto said = [](const char* text) {
+        return std::string("<Content><Paragraph><String>") + text + "</String></Paragraph></Content>";
+    };
+    const char* const lines[] = {"First words", "Second", "A longer line now"};
+    for (const char* line : lines) {
+        ASSERT_TRUE(plates->AddBubble(0x31, 0x2, said(line).c_str()));
+        const std::vector<std::u16string> shown = Texts();
+        for (const char* other : lines) {
+            const std::u16string wide(other, other + std::strlen(other));
+            EXPECT_EQ(std::find(shown.begin(), shown.end(), wide) != shown.end(), other == line) << other;
+        }
+    }
+    // A line that does not parse leaves no bubble; the next one shows.
+    EXPECT_FALSE(plates->AddBubble(0x32, 0x2, "<Content><Paragraph><String>cut"));
+    plates->ClearBubbles();
+    EXPECT_FALSE(Shows(u"A longer line now"));
+    ASSERT_TRUE(plates->AddBubble(0x31, 0x2, said("Back again").c_str()));
+    EXPECT_TRUE(Shows(u"Back again"));
+    plates->ClearBubbles();
 }
 
 TEST_F(HeadGUIMgrTest, NothingOutsideTheWorldScreen)

@@ -85,32 +85,39 @@ void StripMarkupDirectives(TiXmlNode* node)
 // The parser takes a UTF-8 lead byte and as many bytes after it as the lead
 // claims, whatever they are: a quote or a '<' swallowed that way makes the
 // printed line read back differently, or not at all. A lead byte without
-// its continuation bytes becomes '?'.
-std::string WithSoundUtf8Leads(const std::string& text)
+// its continuation bytes becomes '?' (in place).
+void MakeUtf8LeadsSound(std::string& text)
 {
-    std::string out = text;
-    for (size_t i = 0; i < out.size(); ++i) {
-        const unsigned char lead = static_cast<unsigned char>(out[i]);
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
         const size_t claimed = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
                                : lead >= 0xC0 && lead <= 0xDF                              ? 2
                                                                                            : 1;
         size_t sound = 1;
-        while (sound < claimed && i + sound < out.size() &&
-               (static_cast<unsigned char>(out[i + sound]) & 0xC0) == 0x80)
+        while (sound < claimed && i + sound < text.size() &&
+               (static_cast<unsigned char>(text[i + sound]) & 0xC0) == 0x80)
             ++sound;
         if (sound < claimed)
-            out[i] = '?';
+            text[i] = '?';
         else
             i += claimed - 1;
     }
-    return out;
 }
 
 bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
 {
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
-    ParseXmlText(document, WithSoundUtf8Leads(markup), TIXML_ENCODING_UTF8);
+    // One copy serves both: the leads made sound, then the terminators the
+    // parser may step onto (as ParseXmlText lays them out).
+    std::string copy;
+    copy.reserve(markup.size() + 4);
+    copy.assign(markup);
+    MakeUtf8LeadsSound(copy);
+    if (!WithinXmlDepth(copy))
+        return false;
+    copy.append(4, '\0');
+    document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
     if (document.Error())
         return false;
     // A leading declaration is written back in its one sound form.
@@ -144,57 +151,70 @@ bool IsOwnLine(const ChatLine& line)
     return g_pServerObjectMgr && line.nRelayed == 0 && uint32_t(line.nSenderId) == g_pServerObjectMgr->GetPlayerId();
 }
 
-TiXmlElement MakeString(const std::string& text, const std::string& colour, int32_t fontStyle)
-{
-    TiXmlElement element("String");
-    element.SetAttribute("color", colour.c_str());
-    element.SetAttribute("fontstyle", fontStyle);
-    element.LinkEndChild(new TiXmlText(text.c_str()));
-    return element;
-}
-
-TiXmlElement MakeImage(int32_t id, int32_t customData)
-{
-    TiXmlElement element("Image");
-    element.SetAttribute("id", id);
-    element.SetAttribute("customdata", customData);
-    return element;
-}
-
-TiXmlElement MakeLink(const std::string& id, const std::string& text, const std::string& colour, int32_t fontStyle,
-                      int32_t customData)
-{
-    TiXmlElement element("Link");
-    element.SetAttribute("id", id.c_str());
-    element.SetAttribute("color", colour.c_str());
-    element.SetAttribute("fontstyle", fontStyle);
-    element.SetAttribute("customdata", customData);
-    element.LinkEndChild(new TiXmlText(text.c_str()));
-    return element;
-}
-
-// Title images in header order: title B, then title A.
-void AddTitleImages(std::vector<TiXmlElement>& header, const ChatLine& line)
-{
-    for (int32_t title : {line.nTitleB, line.nTitleA}) {
-        if (title == 0 || !g_pDataTemplate)
-            continue;
-        if (const TitleTemplate* record = g_pDataTemplate->GetTitleTemplate(uint32_t(title)))
-            header.push_back(MakeImage(int32_t(record->nColor), 0));
+// Puts header elements in front of a paragraph's first element (or at its
+// end when it has none), in the order they are added. Each element is made
+// in its place and filled there.
+class CHeaderInserter {
+public:
+    explicit CHeaderInserter(TiXmlElement* paragraph)
+        : m_pParagraph(paragraph), m_pFirst(paragraph->FirstChildElement())
+    {
     }
-}
 
-// The elements go in front of the paragraph's first child element, in order.
-void InsertInFront(TiXmlElement* paragraph, const std::vector<TiXmlElement>& elements)
-{
-    TiXmlElement* first = paragraph->FirstChildElement();
-    for (const TiXmlElement& element : elements) {
-        if (first)
-            paragraph->InsertBeforeChild(first, element);
-        else
-            paragraph->InsertEndChild(element);
+    void AddString(const std::string& text, const std::string& colour, int32_t fontStyle)
+    {
+        if (TiXmlElement* element = Add("String")) {
+            element->SetAttribute("color", colour.c_str());
+            element->SetAttribute("fontstyle", fontStyle);
+            element->LinkEndChild(new TiXmlText(text.c_str()));
+        }
     }
-}
+    void AddImage(int32_t id, int32_t customData)
+    {
+        if (TiXmlElement* element = Add("Image")) {
+            element->SetAttribute("id", id);
+            element->SetAttribute("customdata", customData);
+        }
+    }
+    void AddLink(const std::string& id, const std::string& text, const std::string& colour, int32_t fontStyle,
+                 int32_t customData)
+    {
+        if (TiXmlElement* element = Add("Link"))
+            FillLink(element, id, text, colour, fontStyle, customData);
+    }
+    // Title images in header order: title B, then title A.
+    void AddTitleImages(const ChatLine& line)
+    {
+        for (int32_t title : {line.nTitleB, line.nTitleA}) {
+            if (title == 0 || !g_pDataTemplate)
+                continue;
+            if (const TitleTemplate* record = g_pDataTemplate->GetTitleTemplate(uint32_t(title)))
+                AddImage(int32_t(record->nColor), 0);
+        }
+    }
+
+    static void FillLink(TiXmlElement* element, const std::string& id, const std::string& text,
+                         const std::string& colour, int32_t fontStyle, int32_t customData)
+    {
+        element->SetAttribute("id", id.c_str());
+        element->SetAttribute("color", colour.c_str());
+        element->SetAttribute("fontstyle", fontStyle);
+        element->SetAttribute("customdata", customData);
+        element->LinkEndChild(new TiXmlText(text.c_str()));
+    }
+
+private:
+    TiXmlElement* Add(const char* name)
+    {
+        const TiXmlElement empty(name);
+        TiXmlNode* added =
+            m_pFirst ? m_pParagraph->InsertBeforeChild(m_pFirst, empty) : m_pParagraph->InsertEndChild(empty);
+        return added ? added->ToElement() : nullptr;
+    }
+
+    TiXmlElement* m_pParagraph;
+    TiXmlElement* m_pFirst;
+};
 
 struct HeaderTexts {
     std::u16string format, first, name, tail;
@@ -321,19 +341,18 @@ void BuildChatLineHeader(TiXmlElement* paragraph, const ChatLine& line, const st
     const bool privateWindow = uint32_t(line.nChannel) == kChatPrivateWindow;
     const uint32_t channel = uint32_t(line.nChannel);
 
-    std::vector<TiXmlElement> header;
+    CHeaderInserter header(paragraph);
     if (!texts.name.empty()) {
         if (!privateWindow)
-            header.push_back(MakeImage(iconId, int32_t(channel)));
+            header.AddImage(iconId, int32_t(channel));
         if (!prefix.empty())
-            header.push_back(MakeString(ToUtf8(prefix), colour, fontStyle));
+            header.AddString(ToUtf8(prefix), colour, fontStyle);
         if (!privateWindow)
-            AddTitleImages(header, line);
+            header.AddTitleImages(line);
         const std::string name = ToUtf8(texts.name);
-        header.push_back(MakeLink(name, privateWindow ? "<" + name + ">" : name, colour, fontStyle, line.nSenderId));
+        header.AddLink(name, privateWindow ? "<" + name + ">" : name, colour, fontStyle, line.nSenderId);
         if (!texts.tail.empty())
-            header.push_back(MakeString(ToUtf8(u" " + texts.tail), colour, fontStyle));
-        InsertInFront(paragraph, header);
+            header.AddString(ToUtf8(u" " + texts.tail), colour, fontStyle);
         return;
     }
     const std::u16string text = prefix + texts.tail;
@@ -341,18 +360,17 @@ void BuildChatLineHeader(TiXmlElement* paragraph, const ChatLine& line, const st
         return;
     TiXmlElement* messageFirst = paragraph->FirstChildElement();
     if (!privateWindow)
-        header.push_back(MakeImage(iconId, int32_t(channel)));
-    header.push_back(MakeString(ToUtf8(text), colour, fontStyle));
-    InsertInFront(paragraph, header);
+        header.AddImage(iconId, int32_t(channel));
+    header.AddString(ToUtf8(text), colour, fontStyle);
     if (channel == kChatGang && line.nExtra != 0) {
         // The transport link follows the message's first element, so that it
         // closes the notice it belongs to.
-        const TiXmlElement link =
-            MakeLink("", ToUtf8(GetHUDString("IDS_CHAT_PVP_HIT_TRANSPORT")), colour, fontStyle, line.nExtra);
-        if (messageFirst)
-            paragraph->InsertAfterChild(messageFirst, link);
-        else
-            paragraph->InsertEndChild(link);
+        const TiXmlElement empty("Link");
+        TiXmlNode* added = messageFirst ? paragraph->InsertAfterChild(messageFirst, empty)
+                                        : paragraph->InsertEndChild(empty);
+        if (TiXmlElement* link = added ? added->ToElement() : nullptr)
+            CHeaderInserter::FillLink(link, "", ToUtf8(GetHUDString("IDS_CHAT_PVP_HIT_TRANSPORT")), colour,
+                                      fontStyle, line.nExtra);
     }
 }
 
@@ -389,24 +407,31 @@ void StyleChatContent(TiXmlElement* element, const char* colour, int32_t fontSty
         StyleChatContent(child, colour, fontStyle);
 }
 
-int FormatChatLine(const ChatLine& line, std::string& out)
+bool FormatChatLineDocument(const ChatLine& line, TiXmlDocument& document)
 {
-    TiXmlDocument document;
     if (!ParseMarkup(document, line.strContent))
-        return 0;
+        return false;
     TiXmlElement* content = document.FirstChildElement("Content");
     if (!content)
-        return 0;
+        return false;
     const ChannelTemplate* record = ChannelTemplateOrDefault(uint32_t(line.nChannel));
     if (!record)
-        return 0;
+        return false;
     const std::string colour = ChatColourText(StyleColour(int32_t(record->nColorStyleId)));
     const std::string defaultColour = ChatColourText(GetChannelColor(0));
     StyleChatContent(content, defaultColour.c_str(), int32_t(record->nFontStyle));
     TiXmlElement* paragraph = content->FirstChildElement("Paragraph");
     if (!paragraph)
-        return 0;
+        return false;
     BuildChatLineHeader(paragraph, line, colour, int32_t(record->nBGStyleId), int32_t(record->nFontStyle));
+    return true;
+}
+
+int FormatChatLine(const ChatLine& line, std::string& out)
+{
+    TiXmlDocument document;
+    if (!FormatChatLineDocument(line, document))
+        return 0;
     out = PrintDocument(document);
     return 1;
 }
@@ -429,14 +454,13 @@ bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle)
     TiXmlElement* paragraph = content->FirstChildElement("Paragraph");
     if (!paragraph)
         return false;
-    std::vector<TiXmlElement> header;
-    AddTitleImages(header, line);
+    CHeaderInserter header(paragraph);
+    header.AddTitleImages(line);
     if (!line.strSender.empty())
-        header.push_back(MakeLink(line.strSender, line.strSender, colour, fontStyle, line.nSenderId));
+        header.AddLink(line.strSender, line.strSender, colour, fontStyle, line.nSenderId);
     const std::u16string& say = GetHUDString("IDS_DLG_CHAT_FMT_SAY");
     if (!say.empty())
-        header.push_back(MakeString(ToUtf8(u" " + say), colour, fontStyle));
-    InsertInFront(paragraph, header);
+        header.AddString(ToUtf8(u" " + say), colour, fontStyle);
     out = PrintDocument(document);
     return true;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 struct ChatLine;
+class TiXmlDocument;
 class TiXmlElement;
 
 // The colour of the channel's ChannelTemplate colour style (the template of
@@ -23,6 +24,9 @@ std::string ChatColourText(uint32_t colour);
 // not parse, lacks "Content" or "Paragraph", or neither the channel nor
 // channel 0 has a ChannelTemplate.
 int FormatChatLine(const ChatLine& line, std::string& out);
+// The same line as a document, for views that read it without printing it;
+// false as above.
+bool FormatChatLineDocument(const ChatLine& line, TiXmlDocument& document);
 
 // The loudspeaker view's form of a line: the content in the colour style's
 // colour with the loudspeaker channel's font, behind titles, sender link and

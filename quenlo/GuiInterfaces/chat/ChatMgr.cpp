@@ -52,6 +52,7 @@
 #include "kyvwin.h"
 
 #include <DataRecords.h>
+#include <tinyxml.h>
 
 namespace {
 
@@ -393,12 +394,15 @@ void CChatMgr::AddChatLine(const ChatLine* line)
     if (g_pSocialitySpec && g_pSocialitySpec->HasRelation(uint32_t(line->nSenderId), kRelationBlacklist))
         return;
     const uint32_t channel = uint32_t(line->nChannel);
-    ChatLine routed = *line;
+    // Only a loudspeaker line is changed on its way (recoloured): the others
+    // go on as they came.
+    ChatLine recoloured;
+    const ChatLine* routedLine = line;
     if (channel & kChatLoudspeaker) {
         if (g_pSocialitySpec && g_pSocialitySpec->HasRelationByName(line->strSender, kRelationBlacklist))
             return;
         if (g_pDlgChatSpeakerView)
-            g_pDlgChatSpeakerView->ShowLine(routed);
+            g_pDlgChatSpeakerView->ShowLine(*line);
     }
     bool top, bottom;
     if (channel & kChatRelayed) {
@@ -409,7 +413,7 @@ void CChatMgr::AddChatLine(const ChatLine* line)
         bottom = m_pBottomView && (m_BottomMask & channel);
     }
     if (channel == kChatPrivateWindow) {
-        AddPrivateWindowLine(routed);
+        AddPrivateWindowLine(*line);
         return;
     }
     if (channel & kChatNoViews)
@@ -417,14 +421,17 @@ void CChatMgr::AddChatLine(const ChatLine* line)
     if (channel & (kChatSystem | kChatNoViews))
         top = false;
     if (channel & kChatLoudspeaker) {
-        ReplaceColorCodes(routed.strContent, GetChannelColor(kChatLoudspeaker));
+        recoloured = *line;
+        ReplaceColorCodes(recoloured.strContent, GetChannelColor(kChatLoudspeaker));
+        routedLine = &recoloured;
         bottom = m_pBottomView != nullptr;
         top = false;
     }
+    const ChatLine& routed = *routedLine;
     const bool own = IsOwnLine(routed);
     if (top || bottom) {
-        std::string markup;
-        if (!FormatChatLine(routed, markup))
+        TiXmlDocument markup;
+        if (!FormatChatLineDocument(routed, markup))
             return;
         if (top)
             m_pTopView->AddLine(markup);

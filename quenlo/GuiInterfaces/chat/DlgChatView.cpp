@@ -1,6 +1,7 @@
 #include "DlgChatView.h"
 
 #include <algorithm>
+#include <tinyxml.h>
 
 #include "ChatMgr.h"
 #include "Datalayer.h"
@@ -225,6 +226,20 @@ int DlgChatView::AddLine(const std::string& markup)
         return 1;
     }
     m_pLabel->AppendContent(markup);
+    Layout();
+    return 1;
+}
+
+int DlgChatView::AddLine(const TiXmlDocument& document)
+{
+    if (!m_pLabel)
+        return 1;
+    if (m_pScrollBar->IsVisible() && !m_pScrollBar->IsAtEnd()) {
+        TiXmlPrinter printer;
+        document.Accept(&printer);
+        return AddLine(std::string(printer.CStr()));
+    }
+    m_pLabel->AppendDocument(document);
     Layout();
     return 1;
 }

@@ -15,6 +15,7 @@ class CHUDButton;
 class CHUDRichLabel;
 class CHUDScrollBar;
 class IMessageReader;
+class TiXmlDocument;
 struct HUDSplitStyle;
 
 class DlgChatView : public CHUDDialog {
@@ -44,6 +45,9 @@ public:
     void OnMouseLeave() override;
 
     int AddLine(const std::string& markup);
+    // The same line as a document: read straight into the log, printed only
+    // when it is held.
+    int AddLine(const TiXmlDocument& document);
     void FlushHeldLines();
     void ScrollToEnd();
     void Clear();

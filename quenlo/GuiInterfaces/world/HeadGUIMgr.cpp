@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,7 @@
 #include "iltcommon.h"
 #include "iltmodel.h"
 #include "kyvwin.h"
+#include "RichTextMarkup.h"
 #include "XmlText.h"
 
 namespace {
@@ -180,6 +182,7 @@ void HeadGUIMgr::Term()
         m_pText = nullptr;
     }
     m_Bubbles.clear();
+    m_SpareBubbleEntries.clear();
     m_FreeBubbles.clear();
     for (CHUDRichLabel* window : m_AllBubbles)
         delete window;
@@ -898,40 +901,35 @@ constexpr int32_t kBubbleRefused = 0x1 | 0x10 | 0x80 | 0x2000 | 0x4000 | 0x10000
 constexpr int32_t kBubbleWidth = 194;
 constexpr int32_t kBubbleHeight = 160;
 
-// The chat markup restyled for a bubble: every String element of the
-// content gets the bubble's colour and font; an empty one a blank.
-bool RewriteBubbleMarkup(const char* markup, std::string& out)
+// The chat markup read for a bubble and restyled: every String element of
+// the content gets the bubble's colour and font; an empty one a blank. False
+// when it is nested too deep, does not parse or has no "Content".
+bool ReadBubbleMarkup(const char* markup, TiXmlDocument& document)
 {
-    TiXmlDocument document;
-    ParseXmlText(document, markup ? markup : "");
-    if (document.Error())
+    if (MeasureRichMarkupNesting(markup) > kRichMaxNesting || !ParseXmlText(document, markup, TIXML_ENCODING_UTF8))
         return false;
     TiXmlElement* content = document.FirstChildElement("Content");
-    if (!content)
-        content = document.RootElement();
     if (!content)
         return false;
     char colour[16];
     const uint32_t value = GetHUDRes()->GetColorStyle(1253) ? StyleColour(1253) : 0xFFFFFFFFu;
     std::snprintf(colour, sizeof(colour), "0x%08x", value);
-    std::vector<TiXmlElement*> pending{content};
-    while (!pending.empty()) {
-        TiXmlElement* element = pending.back();
-        pending.pop_back();
-        for (TiXmlElement* child = element->FirstChildElement(); child; child = child->NextSiblingElement()) {
-            if (std::strcmp(child->Value(), "String") == 0) {
-                child->SetAttribute("color", colour);
-                child->SetAttribute("fontstyle", 1011);
-                if (!child->GetText())
-                    child->SetAttribute("blankchar", 1);
-            }
-            pending.push_back(child);
+    // Every element under the content, depth first.
+    for (TiXmlElement* element = content->FirstChildElement(); element;) {
+        if (std::strcmp(element->Value(), "String") == 0) {
+            element->SetAttribute("color", colour);
+            element->SetAttribute("fontstyle", 1011);
+            if (!element->GetText())
+                element->SetAttribute("blankchar", 1);
         }
+        if (TiXmlElement* child = element->FirstChildElement()) {
+            element = child;
+            continue;
+        }
+        while (element != content && !element->NextSiblingElement())
+            element = element->Parent()->ToElement();
+        element = element == content ? nullptr : element->NextSiblingElement();
     }
-    TiXmlPrinter printer;
-    printer.SetStreamPrinting();
-    document.Accept(&printer);
-    out = printer.CStr();
     return true;
 }
 
@@ -953,12 +951,12 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
         m_AllBubbles.push_back(window);
     }
     window->Clear();
-    std::string rewritten;
-    bool appended = RewriteBubbleMarkup(markup, rewritten);
+    TiXmlDocument document;
+    bool appended = ReadBubbleMarkup(markup, document);
     if (appended) {
         window->SetSize(HUD_SIZE(kBubbleWidth, kBubbleHeight));
         // Another player's text: only the chat's own tags.
-        appended = window->AppendContent(rewritten, kRichEditTags) != 0;
+        appended = window->AppendDocument(document, kRichEditTags) != 0;
     }
     if (!appended) {
         if (found == m_Bubbles.end())
@@ -967,7 +965,18 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
     }
     const HUD_SIZE* content = window->GetContentSize();
     window->SetSize(HUD_SIZE(content->width, std::min(content->height, kBubbleHeight)));
-    m_Bubbles[speaker] = Bubble{channelFlags, 0.0f, window};
+    const Bubble bubble{channelFlags, 0.0f, window};
+    if (found != m_Bubbles.end()) {
+        found->second = bubble;
+    } else if (!m_SpareBubbleEntries.empty()) {
+        auto entry = std::move(m_SpareBubbleEntries.back());
+        m_SpareBubbleEntries.pop_back();
+        entry.key() = speaker;
+        entry.mapped() = bubble;
+        m_Bubbles.insert(std::move(entry));
+    } else {
+        m_Bubbles.emplace(speaker, bubble);
+    }
     return true;
 }
 
@@ -982,7 +991,9 @@ void HeadGUIMgr::UpdateBubbles()
             bubble.pWindow->Clear();
             if (std::find(m_FreeBubbles.begin(), m_FreeBubbles.end(), bubble.pWindow) == m_FreeBubbles.end())
                 m_FreeBubbles.push_back(bubble.pWindow);
-            it = m_Bubbles.erase(it);
+            const auto next = std::next(it);
+            m_SpareBubbleEntries.push_back(m_Bubbles.extract(it));
+            it = next;
         } else {
             ++it;
         }
@@ -995,7 +1006,8 @@ void HeadGUIMgr::ClearBubbles()
         bubble.pWindow->Clear();
         m_FreeBubbles.push_back(bubble.pWindow);
     }
-    m_Bubbles.clear();
+    while (!m_Bubbles.empty())
+        m_SpareBubbleEntries.push_back(m_Bubbles.extract(m_Bubbles.begin()));
 }
 
 bool HeadGUIMgr::DrawBubble(uint64_t id, PlatePoint anchor)

@@ -168,6 +168,9 @@ private:
     uint32_t m_nNpcKind5 = 0xFFFFFFFFu;
 
     std::unordered_map<uint64_t, Bubble> m_Bubbles;
+    // The entries of bubbles that went, taken again by new ones, so that a
+    // new bubble allocates nothing.
+    std::vector<std::unordered_map<uint64_t, Bubble>::node_type> m_SpareBubbleEntries;
     std::vector<CHUDRichLabel*> m_FreeBubbles;
     std::vector<CHUDRichLabel*> m_AllBubbles;
 
