@@ -51,7 +51,7 @@ int32_t CEngineStrings::GetLiveCount() const
 // ---------------------------------------------------------------------------
 
 CEngineObjects::CReadLock::CReadLock(const CEngineObjects& store)
-    : m_pLock(store.OnMainThread() ? nullptr : &store.m_Lock)
+    : m_pLock(store.IsMainThread() ? nullptr : &store.m_Lock)
 {
     if (m_pLock)
         m_pLock->lock();
@@ -140,7 +140,7 @@ CEngineObjects::~CEngineObjects()
 
 HOBJECT CEngineObjects::Create(const char* name)
 {
-    if (!OnMainThread())
+    if (!IsMainThread())
         return nullptr;
     auto object = std::make_unique<LTObjectHandle>();
     object->m_Id = m_NextId++;
@@ -154,7 +154,7 @@ HOBJECT CEngineObjects::Create(const char* name)
 
 bool CEngineObjects::Remove(HOBJECT object)
 {
-    if (!OnMainThread() || !m_Live.Contains(object))
+    if (!IsMainThread() || !m_Live.Contains(object))
         return false;
     Destroy(object);
     return true;
@@ -249,7 +249,7 @@ HOBJECT CEngineObjects::Next(HOBJECT previous, bool active) const
 {
     CReadLock guard(*this);
     // Only the main thread keeps the cursor; other threads search.
-    const bool main = OnMainThread();
+    const bool main = IsMainThread();
     size_t at = 0;
     if (previous && main && previous == m_pCursor) {
         at = m_nCursorAt + 1;

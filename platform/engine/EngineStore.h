@@ -156,6 +156,8 @@ public:
     // creation order, whose active flag is 'active'; null at the end or when
     // 'previous' is not alive.
     HOBJECT Next(HOBJECT previous, bool active) const;
+    // Whether the caller may create and remove objects.
+    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
 
 private:
     // Holds the lock unless the caller is the main thread.
@@ -187,7 +189,6 @@ private:
         size_t m_nCount = 0;
     };
 
-    bool OnMainThread() const { return std::this_thread::get_id() == m_MainThread; }
     // The place of a live object in m_Objects.
     size_t IndexOf(uint32_t id) const;
     // Takes the object out and frees it; the caller checked it is alive.

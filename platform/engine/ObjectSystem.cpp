@@ -103,6 +103,8 @@ bool CEngineObjectSystem::IsKindOf(HCLASS objectClass, HCLASS base) const
 
 ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct* record, float parameter)
 {
+    if (!m_Objects.IsMainThread())
+        return nullptr;
     if (!objectClass || !record || std::find(m_Classes.begin(), m_Classes.end(), objectClass) == m_Classes.end())
         return nullptr;
     const ClassDef* def = objectClass->m_pDef;
@@ -181,6 +183,8 @@ HOBJECT CEngineObjectSystem::FindHandle(const ILTBaseClass* object) const
 
 bool CEngineObjectSystem::Remove(HOBJECT object)
 {
+    if (!m_Objects.IsMainThread())
+        return false;
     std::erase_if(m_Attachments, [object](const std::unique_ptr<LTAttachmentHandle>& attachment) {
         return attachment->m_hParent == object || attachment->m_hChild == object;
     });

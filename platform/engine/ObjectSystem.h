@@ -52,7 +52,8 @@ public:
 
     // Builds the object: construct, code 0 with the record (the record's
     // property list readable meanwhile), the engine object, code 1. Null
-    // when the class is unknown or the object refuses the record.
+    // when the class is unknown or the object refuses the record, or off
+    // the main thread.
     ILTBaseClass* Create(HCLASS objectClass, ObjectCreateStruct* record, float parameter);
     ILTBaseClass* GetServerObject(HOBJECT object) const;
     // The engine object of a module object the system made, or null.
@@ -61,7 +62,8 @@ public:
     void NotifyAllObjectsCreated();
     // Takes the object out of the world at once (references are told); its
     // memory goes at the end of the frame, so that code still running on it
-    // (an object removing itself) and callers holding it stay safe.
+    // (an object removing itself) and callers holding it stay safe. False
+    // off the main thread.
     bool Remove(HOBJECT object);
 
     void SetNextUpdate(HOBJECT object, float seconds, float now);
