@@ -247,7 +247,7 @@ int CHUDDrawBatcher::IntersectClip(HUD_RECT& a, const HUD_RECT& b)
     return result;
 }
 
-int CHUDDrawBatcher::ClipTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad)
+int CHUDDrawBatcher::CutTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad)
 {
     HUD_RECT cut;
     const int result = IntersectRect(rect, clip, cut);
@@ -264,13 +264,6 @@ int CHUDDrawBatcher::ClipTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip
     quad.width = cut.width;
     quad.height = cut.height;
     return result;
-}
-
-int CHUDDrawBatcher::ClipTexturedQuadTo(const HUD_RECT& rect, const HUD_RECT& clip, const HUDTexturedQuad& source,
-                                        HUDTexturedQuad& out)
-{
-    out = source;
-    return ClipTexturedQuad(rect, clip, out);
 }
 
 CHUDDrawBatcher* GetDrawBatcher()

@@ -65,11 +65,32 @@ public:
     // not overlap give an empty rectangle on b's edge and 0.
     static int IntersectRect(const HUD_RECT& a, const HUD_RECT& b, HUD_RECT& out);
     static int IntersectClip(HUD_RECT& a, const HUD_RECT& b);
+    // Whether rect, at least 1 x 1, lies wholly inside clip.
+    static bool IsInside(const HUD_RECT& rect, const HUD_RECT& clip)
+    {
+        return rect.width >= 1 && rect.height >= 1 && rect.x >= clip.x && rect.y >= clip.y &&
+               int64_t(rect.x) + rect.width <= int64_t(clip.x) + clip.width &&
+               int64_t(rect.y) + rect.height <= int64_t(clip.y) + clip.height;
+    }
     // The quad, meant to cover rect, cut to clip with its texture
-    // coordinates following; 1 when the result is at least 1 x 1.
-    static int ClipTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad);
+    // coordinates following; 1 when the result is at least 1 x 1. A quad
+    // wholly inside the clip keeps its texture rectangle as it is.
+    static int ClipTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad)
+    {
+        if (!IsInside(rect, clip))
+            return CutTexturedQuad(rect, clip, quad);
+        quad.x = rect.x;
+        quad.y = rect.y;
+        quad.width = rect.width;
+        quad.height = rect.height;
+        return 1;
+    }
     static int ClipTexturedQuadTo(const HUD_RECT& rect, const HUD_RECT& clip, const HUDTexturedQuad& source,
-                                  HUDTexturedQuad& out);
+                                  HUDTexturedQuad& out)
+    {
+        out = source;
+        return ClipTexturedQuad(rect, clip, out);
+    }
 
     // The batches' counts and bindings, for tests: layer 0 base textured
     // (16), 1 text (10), 2 sprite (20).
@@ -77,6 +98,9 @@ public:
     HTEXTURE GetBatchTexture(int layer, int index) const;
 
 private:
+    // ClipTexturedQuad for a quad that crosses the clip's edge.
+    static int CutTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad);
+
     using QuadBatch = HUDDrawBatch<HUDTexturedQuad>;
     using FlatBatch = HUDDrawBatch<HUDFlatQuad>;
     using TriangleBatch = HUDDrawBatch<HUDTriangle>;

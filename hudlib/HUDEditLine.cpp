@@ -224,16 +224,18 @@ void CHUDEditLine::Draw(const HUD_POSITION& origin, const HUD_RECT& clip)
 {
     MakeRuns();
     const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
+    CHUDGlyphQuads quads;
     for (size_t i = 0; i < m_Runs.size(); ++i) {
         CHUDGlyphRun* run = m_Runs[i];
         const HUD_POSITION at(origin.x + m_Places[i].x, origin.y + m_Places[i].y);
         if (int32_t(i) >= m_SelStart && int32_t(i) < m_SelEnd) {
             HUD_RECT fill;
             if (CHUDDrawBatcher::IntersectRect(HUD_RECT(at, CharSize(i)), clip, fill)) {
+                quads.Flush();
                 HUDFlatQuad quad{fill.x, fill.y, fill.width, fill.height, m_SelectionColor};
                 GetDrawBatcher()->AddQuads(&quad, 1);
             }
         }
-        run->Draw(at, clip, settings);
+        run->Draw(at, clip, settings, quads);
     }
 }

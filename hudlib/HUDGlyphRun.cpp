@@ -42,28 +42,37 @@ void CHUDGlyphRun::Release()
     m_pGlyph = nullptr;
 }
 
-void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip)
+void CHUDGlyphQuads::Flush()
+{
+    if (m_Count == 0)
+        return;
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
+    batcher->SetTexture(m_hPage);
+    batcher->AddTextQuads(m_Quads, m_Count);
+    m_Count = 0;
+}
+
+void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip, CHUDGlyphQuads& quads) const
 {
     if (!m_pGlyph)
         return;
-    m_Quad.x = x + m_GlyphOffset.x;
-    m_Quad.y = y + m_GlyphOffset.y;
-    m_Quad.width = m_QuadSize.width;
-    m_Quad.height = m_QuadSize.height;
-    m_Quad.u = m_pGlyph->u;
-    m_Quad.v = m_pGlyph->v;
-    m_Quad.uExtent = m_pGlyph->uExtent;
-    m_Quad.vExtent = m_pGlyph->vExtent;
-    m_Quad.color = color;
+    HUDTexturedQuad quad;
+    quad.x = x + m_GlyphOffset.x;
+    quad.y = y + m_GlyphOffset.y;
+    quad.width = m_QuadSize.width;
+    quad.height = m_QuadSize.height;
+    quad.u = m_pGlyph->u;
+    quad.v = m_pGlyph->v;
+    quad.uExtent = m_pGlyph->uExtent;
+    quad.vExtent = m_pGlyph->vExtent;
+    quad.color = color;
     if ((m_Format & kFormatClip) &&
-        !CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(m_Quad.x, m_Quad.y, m_Quad.width, m_Quad.height), clip, m_Quad))
+        !CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(quad.x, quad.y, quad.width, quad.height), clip, quad))
         return;
-    CHUDDrawBatcher* batcher = GetDrawBatcher();
-    batcher->SetTexture(m_pGlyph->page);
-    batcher->AddTextQuads(&m_Quad, 1);
+    quads.Put(m_pGlyph->page, quad);
 }
 
-void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip)
+void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip) const
 {
     HUDFlatQuad line;
     line.x = x;
@@ -83,8 +92,12 @@ void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t col
     GetDrawBatcher()->AddQuads(&line, 1);
 }
 
-void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip)
+void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip,
+                            CHUDGlyphQuads& quads) const
 {
+    if (!(m_Format & (kFormatUnderline | kFormatStrike)))
+        return;
+    quads.Flush();
     const int32_t thickness = m_pFontStyle && m_pFontStyle->font ? m_pFontStyle->font->GetLineThickness() : 1;
     if (m_Format & kFormatUnderline)
         PutLine(x, y + m_UnderlineY - grow, thickness + 2 * grow, color, clip);
@@ -101,7 +114,8 @@ CHUDGlyphRun::DrawSettings CHUDGlyphRun::ReadDrawSettings()
     return settings;
 }
 
-void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings)
+void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings,
+                        CHUDGlyphQuads& quads)
 {
     if (settings.hidden)
         return;
@@ -111,19 +125,40 @@ void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const 
 
     if (outline) {
         if (plain) {
-            PutGlyph(origin.x, origin.y, m_ShadowColor, clip);
+            PutGlyph(origin.x, origin.y, m_ShadowColor, clip, quads);
+        } else if (m_pGlyph && m_QuadSize.width >= 1 && m_QuadSize.height >= 1 &&
+                   (!(m_Format & kFormatClip) ||
+                    CHUDDrawBatcher::IsInside(HUD_RECT(origin.x + m_GlyphOffset.x - 1, origin.y + m_GlyphOffset.y - 1,
+                                                       m_QuadSize.width + 2, m_QuadSize.height + 2),
+                                              clip))) {
+            // The nine copies cover the glyph grown by a pixel each way:
+            // inside the clip, none needs cutting.
+            HUDTexturedQuad quad;
+            quad.width = m_QuadSize.width;
+            quad.height = m_QuadSize.height;
+            quad.u = m_pGlyph->u;
+            quad.v = m_pGlyph->v;
+            quad.uExtent = m_pGlyph->uExtent;
+            quad.vExtent = m_pGlyph->vExtent;
+            quad.color = m_ShadowColor;
+            for (int32_t dy = -1; dy <= 1; ++dy)
+                for (int32_t dx = -1; dx <= 1; ++dx) {
+                    quad.x = origin.x + dx + m_GlyphOffset.x;
+                    quad.y = origin.y + dy + m_GlyphOffset.y;
+                    quads.Put(m_pGlyph->page, quad);
+                }
         } else {
             for (int32_t dy = -1; dy <= 1; ++dy)
                 for (int32_t dx = -1; dx <= 1; ++dx)
-                    PutGlyph(origin.x + dx, origin.y + dy, m_ShadowColor, clip);
+                    PutGlyph(origin.x + dx, origin.y + dy, m_ShadowColor, clip, quads);
         }
-        PutLines(origin.x, origin.y, 1, m_ShadowColor, clip);
+        PutLines(origin.x, origin.y, 1, m_ShadowColor, clip, quads);
     } else if (shadow) {
         const int32_t sx = origin.x + m_pFontStyle->shadowX;
         const int32_t sy = origin.y + m_pFontStyle->shadowY;
-        PutGlyph(sx, sy, m_ShadowColor, clip);
-        PutLines(sx, sy, 0, m_ShadowColor, clip);
+        PutGlyph(sx, sy, m_ShadowColor, clip, quads);
+        PutLines(sx, sy, 0, m_ShadowColor, clip, quads);
     }
-    PutGlyph(origin.x, origin.y, m_Color, clip);
-    PutLines(origin.x, origin.y, 0, m_Color, clip);
+    PutGlyph(origin.x, origin.y, m_Color, clip, quads);
+    PutLines(origin.x, origin.y, 0, m_Color, clip, quads);
 }

@@ -8,9 +8,44 @@
 
 #include "HUDDrawRecords.h"
 #include "HUDGeometry.h"
+#include "ilttexinterface.h"
 
 struct HUDGlyphInfo;
 struct HUDFontStyle;
+
+// The glyph quads of one text on their way to the draw batcher: quads put
+// one after another on the same glyph page go to it as one add. Within an
+// add the batcher keeps the order, so a copy put later still lies over one
+// put earlier; a text needs one depth step per page change, not one per
+// quad. Whoever adds anything else to the batcher between two glyphs
+// (a line, a selection) flushes first, so that it lies between them.
+class CHUDGlyphQuads {
+public:
+    CHUDGlyphQuads() {}
+    ~CHUDGlyphQuads() { Flush(); }
+    CHUDGlyphQuads(const CHUDGlyphQuads&) = delete;
+    CHUDGlyphQuads& operator=(const CHUDGlyphQuads&) = delete;
+
+    void Put(HTEXTURE page, const HUDTexturedQuad& quad)
+    {
+        if (m_Count == kCapacity || (m_Count > 0 && page != m_hPage))
+            Flush();
+        m_hPage = page;
+        m_Quads[m_Count++] = quad;
+    }
+    // Hands what was put to the batcher.
+    void Flush();
+
+private:
+    static constexpr int32_t kCapacity = 64;
+    // Left unset when made (a text's draw makes one): only the first
+    // m_Count are ever read.
+    union {
+        HUDTexturedQuad m_Quads[kCapacity];
+    };
+    int32_t m_Count = 0;
+    HTEXTURE m_hPage = nullptr;
+};
 
 class CHUDGlyphRun {
 public:
@@ -49,16 +84,22 @@ public:
     // lines of the format. A text draws its runs with the settings it read
     // once for all of them.
     void Draw(const HUD_POSITION& origin, const HUD_RECT& clip) { Draw(origin, clip, ReadDrawSettings()); }
-    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings);
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings)
+    {
+        CHUDGlyphQuads quads;
+        Draw(origin, clip, settings, quads);
+    }
+    // Puts the glyph's quads with those of the runs drawn before it.
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings, CHUDGlyphQuads& quads);
 
 private:
-    void PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip);
-    void PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip);
+    void PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip, CHUDGlyphQuads& quads) const;
+    void PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip) const;
     // The lines of the format at an offset, optionally one pixel higher and
-    // two thicker (the outline's lines).
-    void PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip);
+    // two thicker (the outline's lines), after the glyph quads put so far.
+    void PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip,
+                  CHUDGlyphQuads& quads) const;
 
-    HUDTexturedQuad m_Quad;
     HUDGlyphInfo* m_pGlyph = nullptr;
     const HUDFontStyle* m_pFontStyle = nullptr;
     uint32_t m_Format = 8;

@@ -52,6 +52,7 @@ void CHUDSplitFrame::SetState(int32_t state)
 void CHUDSplitFrame::LayoutPieces()
 {
     m_bDirty = 0;
+    m_bQuadsDue = 1;
     m_bDrawable = 1;
     if (m_pStyle && m_State >= 0 && m_State < kStateCount)
         std::copy(std::begin(m_pStyle->states[m_State]), std::end(m_pStyle->states[m_State]), m_Source);
@@ -129,28 +130,37 @@ HUD_SIZE CHUDSplitFrame::GetMinSize() const
     return HUD_SIZE(width, p[0].height + p[6].height);
 }
 
+void CHUDSplitFrame::PlaceQuads(const HUD_POSITION& position, const HUD_RECT& clip)
+{
+    m_bQuadsDue = 0;
+    m_QuadsAt = position;
+    m_QuadsClip = clip;
+    m_QuadsColor = m_Color;
+    for (int i = 0; i < 9; ++i) {
+        const HUDStylePiece& piece = m_Pieces[i];
+        HUDTexturedQuad& quad = m_Quads[i];
+        quad.u = piece.u;
+        quad.v = piece.v;
+        quad.uExtent = piece.uExtent;
+        quad.vExtent = piece.vExtent;
+        CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(Clamp32(int64_t(position.x) + piece.x),
+                                                   Clamp32(int64_t(position.y) + piece.y), piece.width, piece.height),
+                                          clip, quad);
+        quad.color = m_Color;
+    }
+}
+
 int CHUDSplitFrame::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
 {
     if (m_bDirty)
         LayoutPieces();
     if (!m_bDrawable)
         return 0;
-    HUDTexturedQuad quads[9];
-    for (int i = 0; i < 9; ++i) {
-        const HUDStylePiece& piece = m_Pieces[i];
-        HUDTexturedQuad source;
-        source.u = piece.u;
-        source.v = piece.v;
-        source.uExtent = piece.uExtent;
-        source.vExtent = piece.vExtent;
-        CHUDDrawBatcher::ClipTexturedQuadTo(
-            HUD_RECT(Clamp32(int64_t(position.x) + piece.x), Clamp32(int64_t(position.y) + piece.y), piece.width,
-                     piece.height),
-            clip, source, quads[i]);
-        quads[i].color = m_Color;
-    }
+    if (m_bQuadsDue || m_Color != m_QuadsColor || position.x != m_QuadsAt.x || position.y != m_QuadsAt.y ||
+        !RectEqual(clip, m_QuadsClip))
+        PlaceQuads(position, clip);
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     batcher->SetTexture(m_Pieces[0].texture);
-    batcher->AddTexturedQuads(quads, 9);
+    batcher->AddTexturedQuads(m_Quads, 9);
     return 1;
 }

@@ -1,11 +1,14 @@
 // CHUDSplitFrame: a nine-piece frame drawn from a split style. The corners
 // keep their size, the edges stretch along one axis and the centre both
 // ways, so one small picture frames a window of any size. Changes of style,
-// size or state are resolved once, at the next draw or query.
+// size or state are resolved once, at the next draw or query; the quads
+// cut to the clip are kept until the layout, the colour, the position or
+// the clip of a draw differs.
 #pragma once
 
 #include <cstdint>
 
+#include "HUDDrawRecords.h"
 #include "HUDGeometry.h"
 #include "HUDStyles.h"
 
@@ -35,8 +38,11 @@ public:
 
 private:
     void LayoutPieces();
+    // The pieces placed at the position and cut to the clip.
+    void PlaceQuads(const HUD_POSITION& position, const HUD_RECT& clip);
 
     int32_t m_bDirty = 1;
+    int32_t m_bQuadsDue = 1;
     int32_t m_bDrawable = 1;
     HUD_SIZE m_Size;
     uint32_t m_Color = 0xFFFFFFFF;
@@ -44,4 +50,8 @@ private:
     HUDStylePiece m_Source[9]; // the pieces of the state last copied, as the style has them
     HUDStylePiece m_Pieces[9]; // laid out for the size
     int32_t m_State = 0;
+    HUDTexturedQuad m_Quads[9]; // the last draw's, for its position, clip and colour
+    HUD_POSITION m_QuadsAt;
+    HUD_RECT m_QuadsClip;
+    uint32_t m_QuadsColor = 0;
 };

@@ -481,13 +481,19 @@ int CHUDSystem::DrawTexturedRects(const HUDTexturedQuad* quads, const float* dep
             drawPrim->DrawPrimListB(g_QuadEntries, uint32_t(n));
             n = 0;
         }
-        LT_POLYGT4& entry = g_QuadEntries[n++];
+        // The corners as ILTDrawPrim's SetVertexPositionsB, SetVertexUVs and
+        // SetVertexColorB place them, each written whole.
         const HUDTexturedQuad& quad = quads[i];
-        ILTDrawPrim::SetVertexPositionsB(&entry, float(quad.x), float(quad.y), float(quad.width), float(quad.height));
-        ILTDrawPrim::SetVertexUVs(&entry, quad.u, quad.v, quad.uExtent, quad.vExtent);
-        for (LT_VERTGT& corner : entry.verts)
-            corner.z = depths[i];
-        ILTDrawPrim::SetVertexColorB(&entry, quad.color);
+        const float z = depths[i];
+        const float left = float(quad.x), top = float(quad.y);
+        const float right = left + float(quad.width), bottom = top + float(quad.height);
+        const float u0 = quad.u, v0 = quad.v, u1 = quad.u + quad.uExtent, v1 = quad.v + quad.vExtent;
+        const uint32_t color = quad.color;
+        LT_VERTGT* corners = g_QuadEntries[n++].verts;
+        corners[0] = LT_VERTGT{left, top, z, color, u0, v0};
+        corners[1] = LT_VERTGT{right, top, z, color, u1, v0};
+        corners[2] = LT_VERTGT{right, bottom, z, color, u1, v1};
+        corners[3] = LT_VERTGT{left, bottom, z, color, u0, v1};
     }
     drawPrim->SetTexture(m_hBatchTexture);
     return int(drawPrim->DrawPrimListB(g_QuadEntries, uint32_t(n)));

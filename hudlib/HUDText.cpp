@@ -66,6 +66,10 @@ void CHUDText::SetExtent(int32_t width, int32_t height)
 
 void CHUDText::SetFormat(uint32_t format)
 {
+    // The runs always carry the text's format and colours: controls set
+    // them on every draw, mostly to what they already are.
+    if (format == m_Format)
+        return;
     if ((format ^ m_Format) & kLayoutBits)
         m_bDirty = 1;
     m_Format = format;
@@ -75,6 +79,8 @@ void CHUDText::SetFormat(uint32_t format)
 
 void CHUDText::SetColor(uint32_t color)
 {
+    if (color == m_Color)
+        return;
     m_Color = color;
     for (Run& run : m_Runs)
         run.run->SetColor(color);
@@ -82,6 +88,8 @@ void CHUDText::SetColor(uint32_t color)
 
 void CHUDText::SetShadowColor(uint32_t color)
 {
+    if (color == m_ShadowColor)
+        return;
     m_ShadowColor = color;
     for (Run& run : m_Runs)
         run.run->SetShadowColor(color);
@@ -239,11 +247,12 @@ void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
     if (m_Lines.empty())
         return;
     const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
+    CHUDGlyphQuads quads;
     for (const Line& line : m_Lines) {
         for (uint32_t i = 0; i < line.runCount; ++i) {
             const Run& run = m_Runs[line.firstRun + i];
             run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y), clip,
-                          settings);
+                          settings, quads);
         }
     }
 }

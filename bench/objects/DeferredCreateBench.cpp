@@ -27,15 +27,18 @@ extern "C" ClassDef** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t*
 
 namespace {
 
-// Bytes taken (less those given back with their size) while counting.
+// Bytes taken (less those given back with their size) while counting, and
+// every allocation made through operator new.
 std::atomic<bool> g_Counting{false};
 std::atomic<int64_t> g_Bytes{0};
+std::atomic<uint64_t> g_Allocations{0};
 
 } // namespace
 
 // Kept out of line: the compiler would otherwise see malloc meet delete.
 __attribute__((noinline)) void* operator new(size_t size)
 {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
     if (g_Counting.load(std::memory_order_relaxed))
         g_Bytes.fetch_add(int64_t(size), std::memory_order_relaxed);
     if (void* p = std::malloc(size ? size : 1))
@@ -48,6 +51,7 @@ __attribute__((noinline)) void* operator new(size_t size)
 // allocation's match.
 __attribute__((noinline)) void* operator new(size_t size, const std::nothrow_t&) noexcept
 {
+    g_Allocations.fetch_add(1, std::memory_order_relaxed);
     if (g_Counting.load(std::memory_order_relaxed))
         g_Bytes.fetch_add(int64_t(size), std::memory_order_relaxed);
     return std::malloc(size ? size : 1);
@@ -137,12 +141,21 @@ void BM_DeferredCreateUpdate(benchmark::State& state)
 {
     DeferredWorld world(int(state.range(0)));
     float angle = 0.0f;
+    const uint64_t allocationsBefore = g_Allocations.load();
     for (auto _ : state) {
         // The camera turns a little every frame.
         angle += 0.01f;
         world.m_pManager->SetViewRotation(LTRotation(0.0f, std::sin(angle), 0.0f, std::cos(angle)));
         world.m_pManager->Update();
     }
+    // What an update allocates is the objects it makes as entries come into
+    // view (each a few blocks in the engine), not the entries it looks at.
+    size_t made = 0;
+    for (size_t i = 0; i < world.m_pManager->GetEntryCount(); ++i)
+        made += world.m_pManager->GetEntry(i)->m_bCreated;
+    state.counters["allocations/update"] =
+        benchmark::Counter(double(g_Allocations.load() - allocationsBefore), benchmark::Counter::kAvgIterations);
+    state.counters["objects made/update"] = benchmark::Counter(double(made), benchmark::Counter::kAvgIterations);
     state.counters["entries"] = double(world.m_pManager->GetEntryCount());
     state.counters["props in range"] = double(world.m_pManager->GetInRange(0).size());
 }
@@ -178,11 +191,8 @@ void BM_DeferredEntryMemory(benchmark::State& state)
         world.m_pManager->Clear();
         g_Bytes = 0;
         g_Counting = true;
-        for (int i = 0; i < 10000; ++i) {
-            auto entry = std::make_unique<DeferredCreateEntry>();
-            entry->Init(*record, kDeferredProp);
-            world.m_pManager->AddEntry(std::move(entry));
-        }
+        for (int i = 0; i < 10000; ++i)
+            world.m_pManager->AddEntry(*record, kDeferredProp);
         g_Counting = false;
         state.counters["bytes per 10,000 entries"] = double(g_Bytes.load());
     }

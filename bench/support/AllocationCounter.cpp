@@ -16,8 +16,9 @@ thread_local bool t_inSites = false;
 // With KYV_BENCH_ALLOC_SITES set in the environment, every allocation made
 // while a CAllocationScope lives is traced to its call stack, and the sites
 // that allocated most are printed at exit ("addr2line -f -C -e PROGRAM"
-// names the offsets). Fixed tables: tracing allocates nothing itself.
-constexpr int kSiteDepth = 10;
+// names the offsets). Fixed tables: tracing allocates nothing itself. A
+// number above 1 as its value is how many sites to print (30 otherwise).
+constexpr int kSiteDepth = 16;
 constexpr int kSiteSlots = 8192;
 struct Site {
     void* frames[kSiteDepth];
@@ -26,18 +27,23 @@ struct Site {
 };
 Site g_Sites[kSiteSlots];
 int g_SitesState = -1; // -1 not asked yet, 0 off, 1 on
+int g_SitesShown = 30;
 
 bool SitesOn()
 {
-    if (g_SitesState < 0)
-        g_SitesState = std::getenv("KYV_BENCH_ALLOC_SITES") ? 1 : 0;
+    if (g_SitesState < 0) {
+        const char* value = std::getenv("KYV_BENCH_ALLOC_SITES");
+        g_SitesState = value ? 1 : 0;
+        if (value && std::atoi(value) > 1)
+            g_SitesShown = std::atoi(value);
+    }
     return g_SitesState == 1;
 }
 
 void PrintSites()
 {
-    // The busiest first, 30 of them.
-    for (int shown = 0; shown < 30; ++shown) {
+    // The busiest first.
+    for (int shown = 0; shown < g_SitesShown; ++shown) {
         Site* best = nullptr;
         for (Site& site : g_Sites)
             if (site.count && (!best || site.count > best->count))

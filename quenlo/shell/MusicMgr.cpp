@@ -29,10 +29,20 @@ bool FileExists(const char* fileName)
 }
 
 // A music file name of a list record, bounded by its field.
-std::string MusicFile(const MusicIndex& list, int32_t index)
+struct MusicFileName {
+    char szName[sizeof(MusicIndex::szMusic1) + 1];
+    const char* c_str() const { return szName; }
+    bool empty() const { return szName[0] == '\0'; }
+};
+
+MusicFileName MusicFile(const MusicIndex& list, int32_t index)
 {
     const char* field = index == 0 ? list.szMusic1 : index == 1 ? list.szMusic2 : list.szMusic3;
-    return std::string(field, strnlen(field, sizeof(list.szMusic1)));
+    MusicFileName name;
+    const size_t length = strnlen(field, sizeof(list.szMusic1));
+    std::memcpy(name.szName, field, length);
+    name.szName[length] = '\0';
+    return name;
 }
 
 int64_t PerfNowMs()
@@ -244,7 +254,7 @@ void CAudioManager::PlayMusic(int32_t listId)
         return;
     bool anyFile = false;
     for (int32_t index = 0; index < 3 && !anyFile; ++index) {
-        const std::string file = MusicFile(*m_pList, index);
+        const MusicFileName file = MusicFile(*m_pList, index);
         anyFile = !file.empty() && FileExists(file.c_str());
     }
     if (!anyFile)
@@ -261,7 +271,7 @@ void CAudioManager::PlayNextSequential()
 {
     if (!m_pList)
         return;
-    const std::string file = MusicFile(*m_pList, m_nNextIndex);
+    const MusicFileName file = MusicFile(*m_pList, m_nNextIndex);
     m_nNextIndex = (m_nNextIndex + 1) % 3;
     PlayFile(file.c_str(), &CAudioManager::OnSequentialEnd);
 }
@@ -276,7 +286,7 @@ void CAudioManager::PlayRandom()
     for (int32_t tries = 0; (index < 0 || index > 2) && tries < 16 && g_pILTServer; ++tries)
         index = g_pILTServer->GetRandomInt(0, 2);
     index = std::clamp(index, 0, 2);
-    const std::string file = MusicFile(*m_pList, index);
+    const MusicFileName file = MusicFile(*m_pList, index);
     PlayFile(file.c_str(), &CAudioManager::OnRandomEnd);
 }
 
@@ -323,13 +333,17 @@ void CAudioManager::PostEnded(FSOUND_STREAM* stream, int32_t mode)
 
 void CAudioManager::HandleEndedStreams()
 {
-    std::vector<std::pair<FSOUND_STREAM*, int32_t>> ended;
+    // The two lists trade places and keep their room, so that an end posted
+    // and handled takes no allocation.
     {
         std::lock_guard<std::mutex> guard(m_EndedLock);
-        ended.swap(m_Ended);
+        if (m_Ended.empty())
+            return;
+        m_Handling.swap(m_Ended);
     }
-    for (const auto& [stream, mode] : ended)
+    for (const auto& [stream, mode] : m_Handling)
         OnTrackEnded(stream, mode);
+    m_Handling.clear();
 }
 
 void CAudioManager::OnTrackEnded(FSOUND_STREAM* stream, int32_t mode)

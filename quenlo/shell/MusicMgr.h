@@ -105,6 +105,8 @@ private:
 
     std::mutex m_EndedLock;
     std::vector<std::pair<FSOUND_STREAM*, int32_t>> m_Ended;
+    // The ends being handled (main thread only).
+    std::vector<std::pair<FSOUND_STREAM*, int32_t>> m_Handling;
 };
 
 // The music manager while the module is loaded.

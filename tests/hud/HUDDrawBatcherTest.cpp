@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "HUDButton.h"
+#include "HUDDialog.h"
+#include "HUDLabel.h"
+#include "HUDRes.h"
+#include "HUDScreen.h"
 #include "HUDSprite.h"
 #include "HUDSystem.h"
+#include "HUDText.h"
 #include "HUDWindowManager.h"
 #include "HudTestBed.h"
 
@@ -225,6 +231,79 @@ TEST(HUDDrawBatcherClip, TexturedQuadsKeepTheirTextureInProportion)
     HUDTexturedQuad flat = source;
     EXPECT_EQ(CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(0, 0, 0, 8), HUD_RECT(0, 0, 10, 10), flat), 0);
     EXPECT_EQ(flat.u, 0.5f);
+
+    // Wholly inside: the texture rectangle stays exactly as given.
+    HUDTexturedQuad inside{0, 0, 0, 0, 0.3f, 0.7f, 0.1f, 0.3f, 0};
+    EXPECT_EQ(CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(5, 6, 3, 7), HUD_RECT(5, 6, 3, 7), inside), 1);
+    EXPECT_TRUE(RectEqual(HUD_RECT(inside.x, inside.y, inside.width, inside.height), HUD_RECT(5, 6, 3, 7)));
+    EXPECT_EQ(inside.u, 0.3f);
+    EXPECT_EQ(inside.v, 0.7f);
+    EXPECT_EQ(inside.uExtent, 0.1f);
+    EXPECT_EQ(inside.vExtent, 0.3f);
+}
+
+// Pixels of a and b that differ, inside or outside the region.
+int CountDiffering(const CHudImage& a, const CHudImage& b, const HUD_RECT& region, bool inside)
+{
+    int count = 0;
+    for (uint32_t y = 0; y < a.m_Height; ++y)
+        for (uint32_t x = 0; x < a.m_Width; ++x) {
+            const bool in = int32_t(x) >= region.x && int32_t(x) < region.x + region.width && int32_t(y) >= region.y &&
+                            int32_t(y) < region.y + region.height;
+            if (in == inside && a.At(x, y) != b.At(x, y))
+                ++count;
+        }
+    return count;
+}
+
+// A panel of a full-screen dialog holding an outlined label and a framed
+// button: the panel's rectangle clips both, as a window clips its controls.
+TEST(HUDDrawBatcherClip, ControlsCutByTheirParentPaintTheUncutPictureInsideTheClip)
+{
+    CHudTestBed bed;
+    auto* screen = new CHUDScreen(1, "ScreenTest");
+    GetWindowManager()->AddScreen(screen);
+    auto* dialog = new CHUDDialog(nullptr, 100, HUD_RECT(0, 0, 800, 600));
+    screen->AddWindow(dialog);
+    auto build = [&](int32_t id, const HUD_RECT& rect) {
+        auto* panel = new CHUDContainer(dialog, id, rect);
+        auto* label = new CHUDLabel(panel, 1, HUD_RECT(4, 4, 120, 20));
+        label->SetFontStyle(GetHUDRes()->GetFontStyle(10002));
+        label->SetCaption(u"HHHH");
+        auto* button = new CHUDButton(panel, 2, HUD_RECT(4, 30, 60, 30));
+        button->SetSplitStyle(GetHUDRes()->GetSplitStyle(1000));
+        return panel;
+    };
+    CHUDContainer* panel = build(7, HUD_RECT(100, 100, 200, 100));
+    const CHudImage whole = bed.Rasterise(bed.Frame());
+    panel->Show(false);
+    const CHudImage empty = bed.Rasterise(bed.Frame());
+    panel->Show(true);
+    const HUD_RECT panelRect(100, 100, 200, 100);
+    ASSERT_GT(CountDiffering(whole, empty, panelRect, true), 0) << "the label and the button show";
+
+    // Cut through the second glyph and across the button, both drawn whole
+    // a frame before.
+    const HUD_RECT cut(100, 100, 18, 45);
+    panel->SetSize(cut.GetSize());
+    const CHudImage clipped = bed.Rasterise(bed.Frame());
+    EXPECT_GT(CountDiffering(whole, empty, cut, false), 0) << "something lies beyond the cut";
+    EXPECT_EQ(CountDiffering(clipped, whole, cut, true), 0) << "inside the cut, as drawn whole";
+    EXPECT_EQ(CountDiffering(clipped, empty, cut, false), 0) << "beyond the cut, nothing";
+
+    // Moved, the cut controls paint as ones made there.
+    panel->SetPos(HUD_POSITION(300, 250));
+    const CHudImage moved = bed.Rasterise(bed.Frame());
+    panel->Show(false);
+    build(8, HUD_RECT(300, 250, 18, 45));
+    const CHudImage made = bed.Rasterise(bed.Frame());
+    EXPECT_EQ(CountDiffering(moved, made, HUD_RECT(), false), 0);
+
+    // The dialog's frame takes a new alpha at the next draw, and gives it back.
+    dialog->SetAlpha(0x40);
+    EXPECT_GT(CountDiffering(bed.Rasterise(bed.Frame()), made, HUD_RECT(), false), 0);
+    dialog->SetAlpha(0xFF);
+    EXPECT_EQ(CountDiffering(bed.Rasterise(bed.Frame()), made, HUD_RECT(), false), 0);
 }
 
 // A sprite of three frames, each a texture of its own file.

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 
 using wire::W;
 namespace rec = wire::rec;
@@ -226,6 +228,49 @@ TEST(SpellMessages, ReceivedReadEveryField)
         KYV_RECV(RewardItemSpriteNotify, 1423, .u32(3).u16(3).n32(3)),
     };
     wire::CheckRecvRows(rows);
+}
+
+// The bar comes again and again: its records are read into a list the
+// receiver keeps, each message replacing all of the last one's.
+TEST(SpellMessages, TheShortcutBarReadsIntoAKeptList)
+{
+    struct Case {
+        const char* what;
+        wire::Bytes payload;
+        uint8_t byValue;
+        std::vector<std::array<uint32_t, 3>> records; // byValue1, byValue2, nValue
+        bool valid;
+    };
+    const Case cases[] = {
+        {"two records",
+         {0x03, 0x02, 0x00, 0x01, 0x00, 0x0B, 0x00, 0x00, 0x00, 0xF0, 0x02, 0x21, 0x43, 0x00, 0x00},
+         3,
+         {{1, 0, 11}, {0xF0, 2, 0x4321}},
+         true},
+        {"one record replaces both", {0x01, 0x01, 0x00, 0x05, 0x01, 0x37, 0x00, 0x00, 0x00}, 1, {{5, 1, 55}}, true},
+        {"none", {0x00, 0x00, 0x00}, 0, {}, true},
+        {"a count beyond the payload keeps the part read, the rest zero",
+         {0x02, 0x03, 0x00, 0x07, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08},
+         2,
+         {{7, 0, 1}, {8, 0, 0}},
+         false},
+    };
+    std::vector<SlotValueEntry> kept;
+    const SlotValueEntry* room = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const SpellShortcutsMessage message(wire::Received(SpellShortcutsMessage::kId, c.payload), kept);
+        EXPECT_EQ(message.byValue, c.byValue);
+        EXPECT_TRUE(message.vShortcuts.empty());
+        EXPECT_EQ(message.IsValid(), c.valid);
+        std::vector<std::array<uint32_t, 3>> read;
+        for (const SlotValueEntry& e : kept)
+            read.push_back({e.byValue1, e.byValue2, e.nValue});
+        EXPECT_EQ(read, c.records);
+        if (!room)
+            room = kept.data();
+        EXPECT_EQ(kept.data(), room) << "the first message's room serves the others";
+    }
 }
 
 TEST(PvpContestMessages, SentOnTheWire)

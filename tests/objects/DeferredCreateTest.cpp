@@ -41,13 +41,10 @@ protected:
     {
         ObjectCreateStruct record{};
         record.m_Scale = LTVector(1, 1, 1);
-        auto entry = std::make_unique<DeferredCreateEntry>();
-        entry->Init(record, kind);
+        DeferredCreateEntry* entry = m_pManager->AddEntry(record, kind);
         entry->m_Pos = position;
         entry->m_CullDistance = cull;
-        DeferredCreateEntry* raw = entry.get();
-        m_pManager->AddEntry(std::move(entry));
-        return raw;
+        return entry;
     }
     void SeeAll() { m_Engine.SetViewBox(LTVector(-100000, 0, -100000), LTVector(100000, 0, 100000)); }
     void PlacePlayer(LTVector position) { Server()->SetObjectPos(m_Player.m_hObject, &position); }

@@ -245,6 +245,52 @@ TEST_F(PropTest, SixtyPropsInRangeUnderABudgetOfFiftyMakeTheFiftyNearest)
     EXPECT_EQ(nearest->GetTypeName(), "Apple");
 }
 
+// A map of many props: entries stay where they were recorded while more
+// come, each made prop holds its own, and a new map's entries replace them.
+TEST_F(PropTest, AManyPropMapKeepsEveryEntryInPlaceUntilTheNextMap)
+{
+    CDeferredCreateMgr* deferred = CDeferredCreateMgr::GetInstance();
+    // The nearest last: what is made comes from the latest entries.
+    const int kProps = 700;
+    for (int i = 0; i < kProps; ++i) {
+        MakeProp("PropType", {CWorldProp::Text("Type", "Apple"),
+                              CWorldProp::Vector("Pos", LTVector(0, 0, 10.0f * float(kProps - i)))});
+        if (i == 0)
+            ASSERT_EQ(deferred->GetEntryCount(), 1u);
+    }
+    const DeferredCreateEntry* first = deferred->GetEntry(0);
+    ASSERT_EQ(deferred->GetEntryCount(), size_t(kProps));
+    EXPECT_EQ(first->m_Pos, LTVector(0, 0, 10.0f * kProps));
+    m_Engine.SetViewBox(LTVector(-10000, 0, -10000), LTVector(10000, 0, 10000));
+    deferred->Build();
+    deferred->Update();
+    std::vector<PropType*> made;
+    for (int i = 0; i < kProps; ++i) {
+        SCOPED_TRACE(i);
+        DeferredCreateEntry* entry = deferred->GetEntry(size_t(i));
+        EXPECT_EQ(entry->m_Pos, LTVector(0, 0, 10.0f * float(kProps - i)));
+        ASSERT_EQ(entry->m_bCreated, i >= kProps - 50 ? 1 : 0);
+        if (!entry->m_bCreated)
+            continue;
+        auto* prop = static_cast<PropType*>(Server()->HandleToObject(entry->m_hObject.GetObject()));
+        ASSERT_NE(prop, nullptr);
+        EXPECT_EQ(prop->GetDeferredEntry(), entry);
+        made.push_back(prop);
+    }
+    EXPECT_EQ(deferred->GetEntry(0), first);
+
+    // The next map: the props still alive lose their entries, and the new
+    // map's are recorded afresh.
+    deferred->Clear();
+    for (PropType* prop : made)
+        EXPECT_EQ(prop->GetDeferredEntry(), nullptr);
+    MakeProp("PropType", {CWorldProp::Text("Type", "Apple"), CWorldProp::Vector("Pos", LTVector(5, 0, 5))});
+    ASSERT_EQ(deferred->GetEntryCount(), 1u);
+    EXPECT_EQ(deferred->GetEntry(0)->m_Pos, LTVector(5, 0, 5));
+    EXPECT_EQ(deferred->GetEntry(0)->m_bCreated, 0);
+    EXPECT_EQ(deferred->GetPropCount(), 1u);
+}
+
 TEST_F(PropTest, PlacedPropsGoFiveSecondsAfterTheyLeftTheView)
 {
     CModelDesc apple;

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -141,11 +142,18 @@ TEST(Environment, SetGetRemoveWithoutRegardToCase)
     EXPECT_FALSE(SetEnvironmentVariableA("a=b", "c"));
     EXPECT_FALSE(SetEnvironmentVariableA("", "c"));
 
-    // The starting environment shows through, and can be hidden.
-    ::setenv("KYV_START_VAR", "1", 1);
-    EXPECT_EQ(GetEnvironmentVariableA("kyv_start_var", buf, sizeof(buf)), 1u);
-    SetEnvironmentVariableA("KYV_START_VAR", nullptr);
-    EXPECT_EQ(GetEnvironmentVariableA("KYV_START_VAR", buf, sizeof(buf)), 0u);
+    // The starting environment shows through, and can be hidden. Hiding
+    // lasts for the process, so a repeated run takes a name of its own.
+    static int run = 0;
+    const std::string upper = "KYV_START_VAR_" + std::to_string(++run);
+    std::string lower = upper;
+    for (char& c : lower)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    ::setenv(upper.c_str(), "1", 1);
+    EXPECT_EQ(GetEnvironmentVariableA(lower.c_str(), buf, sizeof(buf)), 1u);
+    SetEnvironmentVariableA(upper.c_str(), nullptr);
+    EXPECT_EQ(GetEnvironmentVariableA(upper.c_str(), buf, sizeof(buf)), 0u);
+    ::unsetenv(upper.c_str());
 }
 
 class IniFile : public ::testing::Test {

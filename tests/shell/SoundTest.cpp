@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -537,6 +538,39 @@ TEST_F(MusicTest, AnEndFromAnotherThreadIsHandledOnTheMainThread)
     CTimerList::GetInstance()->Update();
     ASSERT_NE(m_Music->GetCurrentStream(), nullptr);
     EXPECT_EQ(PlayingData(), Bytes("TWO"));
+}
+
+// Over a long session each end is handled once, by the update after it, and
+// the list goes round.
+TEST_F(MusicTest, EveryEndOfALongSessionIsHandledOnceAndTheListGoesRound)
+{
+    const std::string one = MakeFile("one.mp3", "ONE");
+    const std::string two = MakeFile("two.mp3", "TWO");
+    const std::string three = MakeFile("three.mp3", "THREE");
+    AddList(7, one, two, three, CAudioManager::kSequential, 500, 500);
+    ASSERT_TRUE(m_Music->Init(44100, 32));
+    m_Music->PlayMusic(7);
+    const char* const order[] = {"ONE", "TWO", "THREE", "ONE", "TWO", "THREE", "ONE"};
+    for (size_t track = 0; track + 1 < std::size(order); ++track) {
+        SCOPED_TRACE(track);
+        ASSERT_EQ(PlayingData(), Bytes(order[track]));
+        FSOUND_STREAM* playing = m_Music->GetCurrentStream();
+        std::thread mixer([playing] { EXPECT_TRUE(KyvFmodFireStreamEnd(playing)); });
+        mixer.join();
+        m_Music->Update();
+        EXPECT_EQ(m_Music->GetCurrentStream(), nullptr);
+        EXPECT_TRUE(m_Music->GetIntervalTimer()->IsActive());
+        // An update with no new end changes nothing.
+        m_Music->Update();
+        EXPECT_TRUE(m_Music->GetIntervalTimer()->IsActive());
+        KyvClockAdvance(501);
+        CTimerList::GetInstance()->Update();
+        ASSERT_NE(m_Music->GetCurrentStream(), nullptr);
+        m_Music->Update();
+        EXPECT_NE(m_Music->GetCurrentStream(), nullptr) << "the next track is not taken for ended";
+        EXPECT_EQ(KyvFmodGetStreams().size(), 1u);
+    }
+    EXPECT_EQ(PlayingData(), Bytes(order[std::size(order) - 1]));
 }
 
 TEST_F(MusicTest, RandomPlayAndAnotherMapStopTheTrackAndTheTimer)

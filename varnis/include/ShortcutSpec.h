@@ -9,6 +9,9 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <vector>
+
+#include "ItemRecords.h"
 
 class CPacketBuffer;
 
@@ -58,4 +61,6 @@ private:
     void ApplyChange(uint32_t sourceKind, uint32_t sourceIndex, uint32_t targetKind, uint32_t targetIndex);
 
     ShortcutMap m_Shortcuts;
+    // The records of the last bar received; the next one reuses their room.
+    std::vector<SlotValueEntry> m_Received;
 };

@@ -195,15 +195,19 @@ bool CDeferredCreateMgr::CanAdd(uint32_t kind) const
     return true;
 }
 
-void CDeferredCreateMgr::AddEntry(std::unique_ptr<DeferredCreateEntry> entry)
+DeferredCreateEntry* CDeferredCreateMgr::AddEntry(const ObjectCreateStruct& record, uint32_t kind)
 {
-    if (!entry)
-        return;
-    if (entry->m_Kind == kDeferredProp)
+    const size_t index = m_Entries.size();
+    if (index == m_Blocks.size() * kEntriesPerBlock)
+        m_Blocks.push_back(std::make_unique<DeferredCreateEntry[]>(kEntriesPerBlock));
+    DeferredCreateEntry* entry = &m_Blocks.back()[index % kEntriesPerBlock];
+    entry->Init(record, kind);
+    if (kind == kDeferredProp)
         ++m_PropCount;
-    else if (entry->m_Kind == kDeferredSpecialFx)
+    else if (kind == kDeferredSpecialFx)
         ++m_SpecialFxCount;
-    m_Entries.push_back(std::move(entry));
+    m_Entries.push_back(entry);
+    return entry;
 }
 
 void CDeferredCreateMgr::SetDetailLevel(uint32_t level)
@@ -222,9 +226,7 @@ void CDeferredCreateMgr::SetDetailLevel(uint32_t level)
 void CDeferredCreateMgr::Build()
 {
     m_pRoot = std::make_unique<Node>();
-    m_pRoot->m_Entries.reserve(m_Entries.size());
-    for (const auto& entry : m_Entries)
-        m_pRoot->m_Entries.push_back(entry.get());
+    m_pRoot->m_Entries = m_Entries;
     Split(*m_pRoot, 0);
 }
 
@@ -420,13 +422,14 @@ void CDeferredCreateMgr::CreateObjectFor(DeferredCreateEntry& entry)
 
 void CDeferredCreateMgr::Clear()
 {
-    for (const auto& entry : m_Entries) {
+    for (DeferredCreateEntry* entry : m_Entries) {
         HOBJECT object = entry->m_hObject.GetObject();
         if (object && g_pLTServer)
             if (auto* created = dynamic_cast<IDeferredCreated*>(g_pLTServer->HandleToObject(object)))
                 created->SetDeferredEntry(nullptr);
     }
     m_Entries.clear();
+    m_Blocks.clear();
     for (int kind = 0; kind < kKinds; ++kind) {
         m_InRange[kind].clear();
         m_Counters[kind] = 0;

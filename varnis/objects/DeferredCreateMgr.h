@@ -122,8 +122,9 @@ public:
     // and "SpecialFXCount" cap props and special effects when above 0).
     bool CanAdd(uint32_t kind) const;
     bool IsCollecting() const { return !m_bStarted; }
-    // Takes the entry over.
-    void AddEntry(std::unique_ptr<DeferredCreateEntry> entry);
+    // Records an entry from the creation record of the object being created
+    // (DeferredCreateEntry::Init). The entry stays where it is until Clear.
+    DeferredCreateEntry* AddEntry(const ObjectCreateStruct& record, uint32_t kind);
 
     // Level 0: budgets 20 props, 20 special effects, 5 sounds; 1: 40, 40,
     // 10; any other: 50, 50, 15.
@@ -141,8 +142,9 @@ public:
     const LTRotation& GetViewRotation() const { return m_ViewRotation; }
     const int32_t* GetBudgets() const { return m_Budgets; }
     size_t GetEntryCount() const { return m_Entries.size(); }
-    const DeferredCreateEntry* GetEntry(size_t index) const { return m_Entries[index].get(); }
-    DeferredCreateEntry* GetEntry(size_t index) { return m_Entries[index].get(); }
+    // In the order added.
+    const DeferredCreateEntry* GetEntry(size_t index) const { return m_Entries[index]; }
+    DeferredCreateEntry* GetEntry(size_t index) { return m_Entries[index]; }
     uint32_t GetPropCount() const { return m_PropCount; }
     uint32_t GetSpecialFxCount() const { return m_SpecialFxCount; }
     // The entries in range of a kind after the last update.
@@ -178,7 +180,14 @@ private:
     LTVector m_PlayerPosition;
     std::unique_ptr<Node> m_pRoot;
     LTVector m_ViewMin, m_ViewMax;
-    std::vector<std::unique_ptr<DeferredCreateEntry>> m_Entries;
+    // The entries live side by side in blocks of kEntriesPerBlock: every
+    // update reads the position and cull distance of each one in view, and
+    // entries apart from each other on the heap (between their stored
+    // records' texts) make that walk miss the cache ever more as a map grows.
+    // A block is never moved; the objects made keep pointers to their entries.
+    static constexpr size_t kEntriesPerBlock = 256;
+    std::vector<std::unique_ptr<DeferredCreateEntry[]>> m_Blocks;
+    std::vector<DeferredCreateEntry*> m_Entries;
     std::vector<DeferredCreateEntry*> m_InRange[kKinds];
     int32_t m_Counters[kKinds] = {};
     int32_t m_Budgets[kKinds] = {50, 50, 15};

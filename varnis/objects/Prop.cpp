@@ -178,11 +178,8 @@ uint32_t PropType::EngineMessageFn(uint32_t code, void* data, float parameter)
         return 0;
     auto* record = static_cast<ObjectCreateStruct*>(data);
     if (deferred->IsCollecting()) {
-        if (record) {
-            auto entry = std::make_unique<DeferredCreateEntry>();
-            entry->Init(*record, kDeferredProp);
-            deferred->AddEntry(std::move(entry));
-        }
+        if (record)
+            deferred->AddEntry(*record, kDeferredProp);
         return 0;
     }
     const uint32_t result = Prop::EngineMessageFn(code, data, parameter);

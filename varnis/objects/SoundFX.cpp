@@ -1,7 +1,6 @@
 #include "SoundFX.h"
 
 #include <cstring>
-#include <memory>
 
 #include "ConsoleLog.h"
 #include "EngineInterfaces.h"
@@ -38,9 +37,7 @@ uint32_t SoundFX::EngineMessageFn(uint32_t code, void* data, float parameter)
         auto* record = static_cast<ObjectCreateStruct*>(data);
         CDeferredCreateMgr* deferred = CDeferredCreateMgr::GetInstance();
         if (deferred->IsCollecting() && record) {
-            auto entry = std::make_unique<DeferredCreateEntry>();
-            entry->Init(*record, kDeferredSound);
-            deferred->AddEntry(std::move(entry));
+            deferred->AddEntry(*record, kDeferredSound);
             return 0;
         }
         const uint32_t result = BaseClass::EngineMessageFn(code, data, parameter);

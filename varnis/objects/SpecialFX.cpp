@@ -1,7 +1,6 @@
 #include "SpecialFX.h"
 
 #include <cstring>
-#include <memory>
 
 #include "ConsoleLog.h"
 #include "EffectFileNames.h"
@@ -163,9 +162,7 @@ uint32_t SpecialFX::EngineMessageFn(uint32_t code, void* data, float parameter)
             m_bDynamicCreate = prop.m_Bool ? 1 : 0;
         if (m_bDynamicCreate) {
             if (deferred->IsCollecting()) {
-                auto entry = std::make_unique<DeferredCreateEntry>();
-                entry->Init(*record, kDeferredSpecialFx);
-                deferred->AddEntry(std::move(entry));
+                deferred->AddEntry(*record, kDeferredSpecialFx);
                 return 0;
             }
             ReadProps(record);

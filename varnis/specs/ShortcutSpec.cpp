@@ -86,15 +86,15 @@ int CShortcutSpec::OnChangeCharParam(IMessageReader* reader)
 
 int CShortcutSpec::OnShortcuts(CPacketBuffer* buffer)
 {
-    SpellShortcutsMessage message(buffer);
+    SpellShortcutsMessage message(buffer, m_Received);
     // The leading count says how many of the records count; never more than
     // the message holds. The bar is replaced whole; slots the message fills
     // again keep their entries (the server resends the whole bar after each
     // change, so a refill takes no new entry).
-    const size_t count = std::min<size_t>(message.byValue, message.vShortcuts.size());
+    const size_t count = std::min<size_t>(message.byValue, m_Received.size());
     std::bitset<256> filled;
     for (size_t i = 0; i < count; ++i) {
-        const SlotValueEntry& record = message.vShortcuts[i];
+        const SlotValueEntry& record = m_Received[i];
         if (record.nValue != 0xFFFFFFFFu)
             filled.set(uint8_t(SlotKey(record.byValue1)));
     }
@@ -105,7 +105,7 @@ int CShortcutSpec::OnShortcuts(CPacketBuffer* buffer)
             ++it;
     }
     for (size_t i = 0; i < count; ++i) {
-        const SlotValueEntry& record = message.vShortcuts[i];
+        const SlotValueEntry& record = m_Received[i];
         if (record.nValue != 0xFFFFFFFFu)
             m_Shortcuts[SlotKey(record.byValue1)] = {record.byValue1, record.byValue2, record.nValue};
     }

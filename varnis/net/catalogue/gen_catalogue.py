@@ -136,6 +136,7 @@ class Item:
         self.direction = None
         self.capacity = None
         self.wipe = False
+        self.keep = False
         self.handwritten = None
 
 
@@ -197,6 +198,8 @@ def parse(path):
             words = stripped.split()
             if current is not None:
                 if words == ["end"]:
+                    if current.keep and not kept_lists(current):
+                        raise TableError("'%s' is kept but has no list" % current.name)
                     table.items.append(current)
                     current = None
                     continue
@@ -253,10 +256,14 @@ def parse(path):
                         item.capacity = int(options.pop(0))
                     elif option == "wipe":
                         item.wipe = True
+                    elif option == "keep":
+                        item.keep = True
                     elif option == "handwritten":
                         item.handwritten = options.pop(0)
                     else:
                         raise TableError("unknown option '%s'" % option)
+                if item.keep and (item.handwritten or item.direction == "sent"):
+                    raise TableError("keep is for received messages of the table")
                 if item.handwritten:
                     table.items.append(item)
                 else:
@@ -401,6 +408,16 @@ def member_line(f):
     return line
 
 
+def kept_lists(item):
+    """The list fields a 'keep' message reads into the caller's vectors."""
+    return [f for f in item.fields if f.type.kind == "vector"]
+
+
+def kept_params(item):
+    return ", ".join(["CPacketBuffer* pBuffer"] +
+                     ["%s& %sInto" % (f.type.cpp(), f.name) for f in kept_lists(item)])
+
+
 def slot_param(item):
     """The connection slot's parameter name, clear of a field called nSlot."""
     return "nConnectionSlot" if any(f.name == "nSlot" for f in item.fields) else "nSlot"
@@ -448,6 +465,10 @@ def gen_header(t):
                 out.append("    %s%s(%s);" % ("explicit " if not item.fields else "", c, params))
             if item.direction in ("recv", "both"):
                 out.append("    explicit %s(CPacketBuffer* pBuffer);" % c)
+            if item.keep:
+                out.append("    // Reads the lists into the caller's, which keep their room from one")
+                out.append("    // message to the next; this message's own lists stay empty.")
+                out.append("    %s(%s);" % (c, kept_params(item)))
             if item.wipe:
                 out.append("    // Secrets leave no copy behind: the fields and the buffer are wiped.")
                 out.append("    ~%s() override;" % c)
@@ -526,6 +547,10 @@ def gen_source(t):
             out.append("")
         if item.direction in ("recv", "both"):
             out.append("%s::%s(CPacketBuffer* pBuffer) : NetMessage(pBuffer) { ReadAll(); }" % (c, c))
+            out.append("")
+        if item.keep:
+            targets = ", ".join(f.name + "Into" if f.type.kind == "vector" else f.name for f in item.fields)
+            out.append("%s::%s(%s) : NetMessage(pBuffer) { ReadFields(%s); }" % (c, c, kept_params(item), targets))
             out.append("")
         if item.wipe:
             out.append("%s::~%s()" % (c, c))
