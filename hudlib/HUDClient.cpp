@@ -70,14 +70,19 @@ HCONSOLEVAR CHUDConsoleVariable::Find()
     return found;
 }
 
-bool CHUDConsoleVariable::Exists()
-{
-    return Find() != nullptr;
-}
-
 float CHUDConsoleVariable::GetFloat()
 {
     HCONSOLEVAR variable = Find();
     ILTClient* client = g_pLTClient.load();
     return variable && client ? client->GetConsoleVariableFloat(variable) : 0.0f;
+}
+
+bool CHUDConsoleVariable::Read(float& value)
+{
+    HCONSOLEVAR variable = Find();
+    ILTClient* client = g_pLTClient.load();
+    if (!variable || !client)
+        return false;
+    value = client->GetConsoleVariableFloat(variable);
+    return true;
 }

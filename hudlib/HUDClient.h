@@ -58,9 +58,10 @@ ILTDrawPrim* GetHUDDrawPrim();
 class CHUDConsoleVariable {
 public:
     explicit CHUDConsoleVariable(const char* name) : m_pName(name) {}
-    // Whether the variable exists, and its value (0 when it does not).
-    bool Exists();
+    // The value (0 when the variable does not exist).
     float GetFloat();
+    // Whether the variable exists, and then its value.
+    bool Read(float& value);
 
 private:
     HCONSOLEVAR Find();

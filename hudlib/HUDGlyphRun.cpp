@@ -108,8 +108,9 @@ void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, 
 CHUDGlyphRun::DrawSettings CHUDGlyphRun::ReadDrawSettings()
 {
     DrawSettings settings;
-    settings.hidden = g_DrawFont.Exists() && g_DrawFont.GetFloat() != 1.0f;
-    settings.plainOutline = g_DrawFontMode.Exists() && g_DrawFontMode.GetFloat() > 1.0f;
+    float value = 0.0f;
+    settings.hidden = g_DrawFont.Read(value) && value != 1.0f;
+    settings.plainOutline = g_DrawFontMode.Read(value) && value > 1.0f;
     return settings;
 }
 

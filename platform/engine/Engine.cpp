@@ -228,18 +228,41 @@ IClientShell* CKyvEngine::Impl::FindClientShell()
     return static_cast<IClientShell*>(m_Master.FindCurrent("IClientShell.Default"));
 }
 
+void CKyvEngine::Impl::QueueEffectMessage(LTObjectHandle* object)
+{
+    const bool waiting = object->m_bHasEffect && !object->m_bEffectDelivered;
+    object->m_bHasEffect = true;
+    object->m_bEffectDelivered = false;
+    if (waiting)
+        return;
+    // Objects that went before their delivery leave their handles behind:
+    // the list is cleared of them before it outgrows the objects.
+    if (m_EffectsDue.size() >= 64 && m_EffectsDue.size() >= m_Objects.GetCount()) {
+        const auto gone = [this](HOBJECT queued) {
+            const LTObjectHandle* target = m_Objects.Resolve(queued);
+            return !target || !target->m_bHasEffect || target->m_bEffectDelivered;
+        };
+        m_EffectsDue.erase(std::remove_if(m_EffectsDue.begin(), m_EffectsDue.end(), gone), m_EffectsDue.end());
+    }
+    m_EffectsDue.push_back(object);
+}
+
 void CKyvEngine::Impl::DeliverEffectMessages()
 {
+    if (m_EffectsDue.empty())
+        return;
     IClientShell* shell = FindClientShell();
     if (!shell)
         return;
-    // Most frames bring no new effect object: one look under the lock, and
-    // the list is only taken when there is something to deliver.
-    bool due = false;
-    m_Objects.ForEach([&](LTObjectHandle* object) { due = due || (object->m_bHasEffect && !object->m_bEffectDelivered); });
-    if (!due)
-        return;
-    for (HOBJECT object : m_Objects.GetAll()) {
+    // The shell may queue more as it takes these: they wait for the next
+    // frame. The list keeps its room when nothing was queued meanwhile.
+    std::vector<HOBJECT> due;
+    due.swap(m_EffectsDue);
+    due.erase(std::remove_if(due.begin(), due.end(), [this](HOBJECT queued) { return !m_Objects.Resolve(queued); }),
+              due.end());
+    std::sort(due.begin(), due.end(), [](HOBJECT a, HOBJECT b) { return a->m_Id < b->m_Id; });
+    for (HOBJECT object : due) {
+        // Resolved again: an earlier delivery may have removed it.
         LTObjectHandle* target = m_Objects.Resolve(object);
         if (!target || !target->m_bHasEffect || target->m_bEffectDelivered)
             continue;
@@ -251,6 +274,9 @@ void CKyvEngine::Impl::DeliverEffectMessages()
         shell->OnSfxObjectCreated(object, reader);
         reader->Release();
     }
+    due.clear();
+    if (m_EffectsDue.empty())
+        m_EffectsDue.swap(due);
 }
 
 void CKyvEngine::Impl::TellObjectRemoved(HOBJECT object)

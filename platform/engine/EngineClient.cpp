@@ -340,6 +340,8 @@ HOBJECT CEngineClient::CreateObject(ObjectCreateStruct* record)
 
 LTRESULT CEngineClient::RemoveObject(HOBJECT object)
 {
+    if (!m_pEngine->IsMainThread())
+        return LT_ERROR;
     if (!m_pEngine->m_Objects.Resolve(object))
         return LT_INVALIDPARAMS;
     m_pEngine->m_ClientState.Log("RemoveObject");

@@ -143,6 +143,8 @@ struct CKyvEngine::Impl {
     // Objects whose effect message the running client shell has not had
     // yet reach it (OnSfxObjectCreated), in creation order.
     void DeliverEffectMessages();
+    // The object's effect message was set: it waits for the next delivery.
+    void QueueEffectMessage(LTObjectHandle* object);
 
     IClientShell* FindClientShell();
     // The running client shell loses its view of an object the server side
@@ -156,6 +158,10 @@ struct CKyvEngine::Impl {
     CEngineStrings m_Strings;
     CEngineObjects m_Objects;
     CEngineObjectSystem m_ObjectSystem{m_Objects};
+    // The objects whose effect message waits for delivery, as queued: a
+    // frame looks at these, not at every object. An object may stand twice,
+    // or have gone; the delivery passes over those.
+    std::vector<HOBJECT> m_EffectsDue;
     CEngineConsole m_Console;
     CMessageContext m_MessageContext;
     CEngineClientState m_ClientState;

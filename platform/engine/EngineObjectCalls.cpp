@@ -126,8 +126,7 @@ LTRESULT CEngineServer::SetObjectEffectMessage(HOBJECT object, IMessageReader* m
     CBitBuffer bits = CopyMessageBits(message);
     target->m_EffectData = bits.Data();
     target->m_EffectBits = bits.SizeBits();
-    target->m_bHasEffect = true;
-    target->m_bEffectDelivered = false;
+    m_pEngine->QueueEffectMessage(target);
     return LT_OK;
 }
 

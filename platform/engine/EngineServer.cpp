@@ -52,6 +52,8 @@ LTRESULT CEngineServer::SendPositionalMessage(IMessageReader* message, const LTV
 
 LTRESULT CEngineServer::RemoveObject(HOBJECT object)
 {
+    if (!m_pEngine->IsMainThread())
+        return LT_ERROR;
     m_pEngine->TellObjectRemoved(object);
     return m_pEngine->m_ObjectSystem.Remove(object) ? LT_OK : LT_INVALIDPARAMS;
 }

@@ -1,6 +1,7 @@
 // The engine's stores: strings, objects and the console.
 #include "EngineStore.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -49,38 +50,129 @@ int32_t CEngineStrings::GetLiveCount() const
 // Objects
 // ---------------------------------------------------------------------------
 
+CEngineObjects::CReadLock::CReadLock(const CEngineObjects& store)
+    : m_pLock(store.IsMainThread() ? nullptr : &store.m_Lock)
+{
+    if (m_pLock)
+        m_pLock->lock();
+}
+
+CEngineObjects::CReadLock::~CReadLock()
+{
+    if (m_pLock)
+        m_pLock->unlock();
+}
+
+size_t CEngineObjects::CHandleSet::SlotOf(const LTObjectHandle* handle) const
+{
+    // Handles are heap addresses: their low bits say little, so the whole
+    // address is mixed before the slot is taken from the top bits.
+    const uint64_t mixed = uint64_t(reinterpret_cast<uintptr_t>(handle)) * 0x9E3779B97F4A7C15ull;
+    return size_t(mixed >> 32) & (m_Slots.size() - 1);
+}
+
+bool CEngineObjects::CHandleSet::Contains(const LTObjectHandle* handle) const
+{
+    if (!handle || m_Slots.empty())
+        return false;
+    const size_t mask = m_Slots.size() - 1;
+    for (size_t slot = SlotOf(handle);; slot = (slot + 1) & mask) {
+        if (m_Slots[slot] == handle)
+            return true;
+        if (!m_Slots[slot])
+            return false;
+    }
+}
+
+void CEngineObjects::CHandleSet::Insert(const LTObjectHandle* handle)
+{
+    if ((m_nCount + 1) * 2 > m_Slots.size())
+        Grow();
+    const size_t mask = m_Slots.size() - 1;
+    size_t slot = SlotOf(handle);
+    while (m_Slots[slot])
+        slot = (slot + 1) & mask;
+    m_Slots[slot] = handle;
+    ++m_nCount;
+}
+
+void CEngineObjects::CHandleSet::Erase(const LTObjectHandle* handle)
+{
+    if (m_Slots.empty())
+        return;
+    const size_t mask = m_Slots.size() - 1;
+    size_t hole = SlotOf(handle);
+    while (m_Slots[hole] != handle) {
+        if (!m_Slots[hole])
+            return;
+        hole = (hole + 1) & mask;
+    }
+    // Later handles of the same run move back into the hole when their own
+    // slot does not lie between the hole and them, so that no search stops
+    // short at a free slot.
+    for (size_t next = (hole + 1) & mask; m_Slots[next]; next = (next + 1) & mask) {
+        const size_t home = SlotOf(m_Slots[next]);
+        const bool homeAfterHole = ((next - home) & mask) < ((next - hole) & mask);
+        if (homeAfterHole)
+            continue;
+        m_Slots[hole] = m_Slots[next];
+        hole = next;
+    }
+    m_Slots[hole] = nullptr;
+    --m_nCount;
+}
+
+void CEngineObjects::CHandleSet::Grow()
+{
+    std::vector<const LTObjectHandle*> old(std::max<size_t>(64, m_Slots.size() * 2), nullptr);
+    old.swap(m_Slots);
+    m_nCount = 0;
+    for (const LTObjectHandle* handle : old)
+        if (handle)
+            Insert(handle);
+}
+
 CEngineObjects::~CEngineObjects()
 {
     while (!m_Objects.empty())
-        Remove(m_Objects.begin()->second.get());
+        Destroy(m_Objects.front().get());
 }
 
 HOBJECT CEngineObjects::Create(const char* name)
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    if (!IsMainThread())
+        return nullptr;
     auto object = std::make_unique<LTObjectHandle>();
     object->m_Id = m_NextId++;
     object->m_Name = name ? name : "";
     LTObjectHandle* handle = object.get();
-    m_Ids[handle] = handle->m_Id;
-    m_Objects[handle->m_Id] = std::move(object);
+    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    m_Live.Insert(handle);
+    m_Objects.push_back(std::move(object));
     return handle;
 }
 
 bool CEngineObjects::Remove(HOBJECT object)
 {
+    if (!IsMainThread() || !m_Live.Contains(object))
+        return false;
+    Destroy(object);
+    return true;
+}
+
+void CEngineObjects::Destroy(HOBJECT object)
+{
     std::unique_ptr<LTObjectHandle> removed;
     {
         std::lock_guard<std::recursive_mutex> guard(m_Lock);
-        auto id = m_Ids.find(object);
-        if (id == m_Ids.end())
-            return false;
-        auto entry = m_Objects.find(id->second);
+        const size_t index = IndexOf(object->m_Id);
         if (m_pCursor == object)
             m_pCursor = nullptr;
-        removed = std::move(entry->second);
-        m_Objects.erase(entry);
-        m_Ids.erase(id);
+        else if (m_pCursor && m_nCursorAt > index)
+            --m_nCursorAt;
+        removed = std::move(m_Objects[index]);
+        m_Objects.erase(m_Objects.begin() + std::ptrdiff_t(index));
+        m_Live.Erase(object);
     }
     // Each reference unlinks itself on notice; one that does not is taken
     // out here so the walk always ends.
@@ -91,36 +183,43 @@ bool CEngineObjects::Remove(HOBJECT object)
         if (anchor.m_pNext == link)
             link->Unlink();
     }
-    return true;
+}
+
+size_t CEngineObjects::IndexOf(uint32_t id) const
+{
+    const auto at = std::lower_bound(m_Objects.begin(), m_Objects.end(), id,
+                                     [](const std::unique_ptr<LTObjectHandle>& object, uint32_t wanted) {
+                                         return object->m_Id < wanted;
+                                     });
+    return size_t(at - m_Objects.begin());
 }
 
 LTObjectHandle* CEngineObjects::Resolve(HOBJECT object) const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    return m_Ids.count(object) ? object : nullptr;
+    CReadLock guard(*this);
+    return m_Live.Contains(object) ? object : nullptr;
 }
 
 uint32_t CEngineObjects::GetId(HOBJECT object) const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto id = m_Ids.find(object);
-    return id == m_Ids.end() ? 0 : id->second;
+    CReadLock guard(*this);
+    return m_Live.Contains(object) ? object->m_Id : 0;
 }
 
 HOBJECT CEngineObjects::FindById(uint32_t id) const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto entry = m_Objects.find(id);
-    return entry == m_Objects.end() ? nullptr : entry->second.get();
+    CReadLock guard(*this);
+    const size_t index = IndexOf(id);
+    return index < m_Objects.size() && m_Objects[index]->m_Id == id ? m_Objects[index].get() : nullptr;
 }
 
 uint32_t CEngineObjects::FindNamed(const char* name, HOBJECT* objects, uint32_t capacity) const
 {
     if (!name)
         return 0;
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    CReadLock guard(*this);
     uint32_t found = 0;
-    for (const auto& [id, object] : m_Objects) {
+    for (const std::unique_ptr<LTObjectHandle>& object : m_Objects) {
         if (object->m_Name != name)
             continue;
         if (objects && found < capacity)
@@ -132,31 +231,40 @@ uint32_t CEngineObjects::FindNamed(const char* name, HOBJECT* objects, uint32_t 
 
 std::vector<HOBJECT> CEngineObjects::GetAll() const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
+    CReadLock guard(*this);
     std::vector<HOBJECT> all;
     all.reserve(m_Objects.size());
-    for (const auto& [id, object] : m_Objects)
+    for (const std::unique_ptr<LTObjectHandle>& object : m_Objects)
         all.push_back(object.get());
     return all;
 }
 
+size_t CEngineObjects::GetCount() const
+{
+    CReadLock guard(*this);
+    return m_Objects.size();
+}
+
 HOBJECT CEngineObjects::Next(HOBJECT previous, bool active) const
 {
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto it = m_Objects.cbegin();
-    if (previous && previous == m_pCursor) {
-        it = std::next(m_CursorAt);
+    CReadLock guard(*this);
+    // Only the main thread keeps the cursor; other threads search.
+    const bool main = IsMainThread();
+    size_t at = 0;
+    if (previous && main && previous == m_pCursor) {
+        at = m_nCursorAt + 1;
     } else if (previous) {
-        auto id = m_Ids.find(previous);
-        if (id == m_Ids.end())
+        if (!m_Live.Contains(previous))
             return nullptr;
-        it = m_Objects.upper_bound(id->second);
+        at = IndexOf(previous->m_Id) + 1;
     }
-    for (; it != m_Objects.cend(); ++it)
-        if (it->second->m_bActive == active) {
-            m_pCursor = it->second.get();
-            m_CursorAt = it;
-            return m_pCursor;
+    for (; at < m_Objects.size(); ++at)
+        if (m_Objects[at]->m_bActive == active) {
+            if (main) {
+                m_pCursor = m_Objects[at].get();
+                m_nCursorAt = at;
+            }
+            return m_Objects[at].get();
         }
     return nullptr;
 }

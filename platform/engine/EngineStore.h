@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -113,11 +114,23 @@ struct LTObjectHandle {
     std::unique_ptr<Canvas> m_pCanvas;
 };
 
+// The live objects. Only the thread that made the store (the engine's main
+// thread, which runs the frames and the modules' object code) creates and
+// removes objects; a call from another thread to do so is refused. So the
+// main thread reads without the lock, as nothing can change under it, while
+// reads from other threads (workers writing a message that names an object)
+// take the lock that every change holds.
 class CEngineObjects {
 public:
+    CEngineObjects() = default;
     ~CEngineObjects();
+    CEngineObjects(const CEngineObjects&) = delete;
+    CEngineObjects& operator=(const CEngineObjects&) = delete;
+
+    // Null when called off the main thread.
     HOBJECT Create(const char* name);
-    // Tells every reference in the object's ring, then frees it.
+    // Tells every reference in the object's ring, then frees it. False for a
+    // handle that is not alive, or off the main thread.
     bool Remove(HOBJECT object);
     // The object behind a handle, or null when it is not alive.
     LTObjectHandle* Resolve(HOBJECT object) const;
@@ -128,29 +141,70 @@ public:
     uint32_t FindNamed(const char* name, HOBJECT* objects, uint32_t capacity) const;
     // Every live object, in creation order.
     std::vector<HOBJECT> GetAll() const;
-    // Calls 'visit' with every live object in creation order, under the
-    // store's lock: 'visit' must not create or remove objects.
+    size_t GetCount() const;
+    // Calls 'visit' with every live object in creation order (under the
+    // store's lock off the main thread): 'visit' must not create or remove
+    // objects.
     template <typename Visit>
     void ForEach(Visit&& visit) const
     {
-        std::lock_guard<std::recursive_mutex> guard(m_Lock);
-        for (const auto& [id, object] : m_Objects)
+        CReadLock guard(*this);
+        for (const std::unique_ptr<LTObjectHandle>& object : m_Objects)
             visit(object.get());
     }
     // The first object after 'previous' (from the first with null), in
     // creation order, whose active flag is 'active'; null at the end or when
     // 'previous' is not alive.
     HOBJECT Next(HOBJECT previous, bool active) const;
+    // Whether the caller may create and remove objects.
+    bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
 
 private:
+    // Holds the lock unless the caller is the main thread.
+    class CReadLock {
+    public:
+        explicit CReadLock(const CEngineObjects& store);
+        ~CReadLock();
+        CReadLock(const CReadLock&) = delete;
+        CReadLock& operator=(const CReadLock&) = delete;
+
+    private:
+        std::recursive_mutex* m_pLock;
+    };
+
+    // The live handles, open-addressed: a lookup is one or two probes of a
+    // flat array instead of a walk through a node per call.
+    class CHandleSet {
+    public:
+        bool Contains(const LTObjectHandle* handle) const;
+        void Insert(const LTObjectHandle* handle);
+        void Erase(const LTObjectHandle* handle);
+
+    private:
+        size_t SlotOf(const LTObjectHandle* handle) const;
+        void Grow();
+
+        // A power of two in size, at most half full; null is a free slot.
+        std::vector<const LTObjectHandle*> m_Slots;
+        size_t m_nCount = 0;
+    };
+
+    // The place of a live object in m_Objects.
+    size_t IndexOf(uint32_t id) const;
+    // Takes the object out and frees it; the caller checked it is alive.
+    void Destroy(HOBJECT object);
+
+    const std::thread::id m_MainThread = std::this_thread::get_id();
     mutable std::recursive_mutex m_Lock;
     uint32_t m_NextId = 1;
-    std::map<uint32_t, std::unique_ptr<LTObjectHandle>> m_Objects;
-    std::unordered_map<LTObjectHandle*, uint32_t> m_Ids;
-    // Where the last Next stopped: a walk over every object costs one step
-    // per object instead of a search. Reset when that object goes.
+    // In creation order, and so by rising id.
+    std::vector<std::unique_ptr<LTObjectHandle>> m_Objects;
+    CHandleSet m_Live;
+    // Where the main thread's last Next stopped: a walk over every object
+    // costs one step per object instead of a search. Dropped when that
+    // object goes.
     mutable LTObjectHandle* m_pCursor = nullptr;
-    mutable std::map<uint32_t, std::unique_ptr<LTObjectHandle>>::const_iterator m_CursorAt;
+    mutable size_t m_nCursorAt = 0;
 };
 
 struct LTConsoleVarHandle {

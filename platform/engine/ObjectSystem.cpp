@@ -103,6 +103,8 @@ bool CEngineObjectSystem::IsKindOf(HCLASS objectClass, HCLASS base) const
 
 ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct* record, float parameter)
 {
+    if (!m_Objects.IsMainThread())
+        return nullptr;
     if (!objectClass || !record || std::find(m_Classes.begin(), m_Classes.end(), objectClass) == m_Classes.end())
         return nullptr;
     const ClassDef* def = objectClass->m_pDef;
@@ -181,11 +183,21 @@ HOBJECT CEngineObjectSystem::FindHandle(const ILTBaseClass* object) const
 
 bool CEngineObjectSystem::Remove(HOBJECT object)
 {
+    if (!m_Objects.IsMainThread())
+        return false;
     std::erase_if(m_Attachments, [object](const std::unique_ptr<LTAttachmentHandle>& attachment) {
         return attachment->m_hParent == object || attachment->m_hChild == object;
     });
     auto entry = m_Entries.find(object);
     if (entry != m_Entries.end()) {
+        if (entry->second.m_bListed) {
+            const uint64_t order = entry->second.m_Order;
+            const auto listed = std::lower_bound(m_Updating.begin(), m_Updating.end(), order,
+                                                 [](const Listed& held, uint64_t wanted) { return held.m_Order < wanted; });
+            if (listed != m_Updating.end() && listed->m_Order == order)
+                m_Updating.erase(listed);
+        }
+        ++m_nRemovals;
         m_Removed.push_back(entry->second);
         m_Entries.erase(entry);
     }
@@ -194,30 +206,53 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
 
 void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now)
 {
-    auto entry = m_Entries.find(object);
-    if (entry == m_Entries.end())
+    auto found = m_Entries.find(object);
+    if (found == m_Entries.end())
         return;
-    entry->second.m_bUpdate = seconds > 0.0f;
-    entry->second.m_UpdateTime = now + seconds;
+    Entry& entry = found->second;
+    entry.m_bUpdate = seconds > 0.0f;
+    entry.m_UpdateTime = now + seconds;
+    if (!entry.m_bUpdate || entry.m_bListed)
+        return;
+    entry.m_bListed = true;
+    const Listed listed{entry.m_Order, object, &entry};
+    // Mostly the newest object, which goes at the end.
+    const auto at = std::upper_bound(m_Updating.begin(), m_Updating.end(), listed,
+                                     [](const Listed& a, const Listed& b) { return a.m_Order < b.m_Order; });
+    m_Updating.insert(at, listed);
 }
 
 void CEngineObjectSystem::RunUpdates(float now)
 {
     // The list kept from the last frame (a frame run inside an update takes
     // a new one).
-    std::vector<std::pair<uint64_t, HOBJECT>> due;
+    std::vector<Listed> due;
     due.swap(m_DueScratch);
     due.clear();
-    for (auto& [handle, entry] : m_Entries)
-        if (entry.m_bUpdate && entry.m_UpdateTime <= now)
-            due.emplace_back(entry.m_Order, handle);
-    std::sort(due.begin(), due.end());
-    for (const auto& [order, handle] : due) {
-        auto entry = m_Entries.find(handle);
-        if (entry == m_Entries.end() || entry->second.m_Order != order)
-            continue; // removed by an earlier update
-        entry->second.m_bUpdate = false;
-        entry->second.m_pObject->OnUpdate();
+    size_t kept = 0;
+    for (const Listed& listed : m_Updating) {
+        Entry& entry = *listed.m_pEntry;
+        if (!entry.m_bUpdate) {
+            entry.m_bListed = false;
+            continue;
+        }
+        m_Updating[kept++] = listed;
+        if (entry.m_UpdateTime <= now)
+            due.push_back(listed);
+    }
+    m_Updating.resize(kept);
+    const uint64_t removals = m_nRemovals;
+    for (const Listed& listed : due) {
+        Entry* entry = listed.m_pEntry;
+        if (m_nRemovals != removals) {
+            // An earlier update removed objects: this one may be among them.
+            auto found = m_Entries.find(listed.m_hObject);
+            if (found == m_Entries.end() || found->second.m_Order != listed.m_Order)
+                continue;
+            entry = &found->second;
+        }
+        entry->m_bUpdate = false;
+        entry->m_pObject->OnUpdate();
     }
     due.clear();
     m_DueScratch.swap(due);

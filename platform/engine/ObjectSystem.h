@@ -52,7 +52,8 @@ public:
 
     // Builds the object: construct, code 0 with the record (the record's
     // property list readable meanwhile), the engine object, code 1. Null
-    // when the class is unknown or the object refuses the record.
+    // when the class is unknown or the object refuses the record, or off
+    // the main thread.
     ILTBaseClass* Create(HCLASS objectClass, ObjectCreateStruct* record, float parameter);
     ILTBaseClass* GetServerObject(HOBJECT object) const;
     // The engine object of a module object the system made, or null.
@@ -61,7 +62,8 @@ public:
     void NotifyAllObjectsCreated();
     // Takes the object out of the world at once (references are told); its
     // memory goes at the end of the frame, so that code still running on it
-    // (an object removing itself) and callers holding it stay safe.
+    // (an object removing itself) and callers holding it stay safe. False
+    // off the main thread.
     bool Remove(HOBJECT object);
 
     void SetNextUpdate(HOBJECT object, float seconds, float now);
@@ -120,6 +122,14 @@ private:
         uint64_t m_Order = 0;
         bool m_bUpdate = false;
         float m_UpdateTime = 0.0f;
+        // In m_Updating.
+        bool m_bListed = false;
+    };
+    // An object that asked for an update, with its place in creation order.
+    struct Listed {
+        uint64_t m_Order = 0;
+        HOBJECT m_hObject = nullptr;
+        Entry* m_pEntry = nullptr;
     };
 
     const GenericPropEntry* FindProp(const char* name) const;
@@ -142,7 +152,15 @@ private:
     std::vector<LTClassHandle*> m_Classes;
     std::map<std::string, LTClassHandle*, std::less<>> m_ClassNames;
     std::unordered_map<HOBJECT, Entry> m_Entries;
-    std::vector<std::pair<uint64_t, HOBJECT>> m_DueScratch; // RunUpdates' list, kept for its capacity
+    // The objects that asked for an update, in creation order, so that a
+    // frame looks at these alone and needs no sort; one whose request has
+    // lapsed leaves at the next frame's look. (An entry stays where it is in
+    // m_Entries until it is erased.)
+    std::vector<Listed> m_Updating;
+    std::vector<Listed> m_DueScratch; // RunUpdates' list, kept for its capacity
+    // Counts removals, so that an update run knows when an earlier update
+    // removed objects and the later ones must be looked up again.
+    uint64_t m_nRemovals = 0;
     std::vector<Entry> m_Removed;
     std::vector<const GenericPropList*> m_PropStack;
     std::vector<std::unique_ptr<LTAttachmentHandle>> m_Attachments;

@@ -18,6 +18,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -778,6 +780,141 @@ TEST(EngineObjects, RemovalNotifiesEveryLinkAndInvalidatesTheHandle)
     EXPECT_EQ(elsewhere.m_Notices, 1);
     reader->Release();
     writer->Release();
+}
+
+// Thousands of objects, removed in runs and scattered: each handle answers
+// while its object lives and not after, a message names it by its id, and
+// the walk lists the ones left in creation order.
+TEST(EngineObjects, EveryHandleAnswersExactlyWhileItsObjectLives)
+{
+    CKyvEngine engine;
+    ILTServer* server = engine.GetServer();
+    std::vector<HOBJECT> made;
+    for (int i = 0; i < 3000; ++i)
+        made.push_back(engine.CreateTestObject("crowd"));
+    std::vector<HOBJECT> left;
+    std::vector<bool> gone(made.size());
+    for (size_t i = 0; i < made.size(); ++i) {
+        gone[i] = i % 3 == 1 || (i >= 1000 && i < 1400) || i == made.size() - 1;
+        if (gone[i])
+            ASSERT_EQ(server->RemoveObject(made[i]), LT_OK);
+        else
+            left.push_back(made[i]);
+    }
+    IMessageWriter* writer = NewMessage(engine);
+    for (HOBJECT object : made)
+        writer->WriteObject(object);
+    IMessageReader* reader = ReaderOf(writer);
+    for (size_t i = 0; i < made.size(); ++i) {
+        LTVector position;
+        EXPECT_EQ(server->GetObjectPos(made[i], &position), gone[i] ? LT_INVALIDPARAMS : LT_OK) << i;
+        EXPECT_EQ(reader->ReadObject(), gone[i] ? nullptr : made[i]) << i;
+    }
+    reader->Release();
+    writer->Release();
+    std::vector<HOBJECT> walked;
+    for (HOBJECT object = server->GetNextObject(nullptr); object; object = server->GetNextObject(object))
+        if (std::find(made.begin(), made.end(), object) != made.end())
+            walked.push_back(object);
+    EXPECT_EQ(walked, left);
+}
+
+namespace {
+
+// What the workers of the objects test share; the handles were made before
+// they started, and some go while they run.
+struct CObjectReaders {
+    CKyvEngine* pEngine = nullptr;
+    std::vector<HOBJECT> handles;
+    std::atomic<bool> stop{false};
+    std::atomic<uint32_t> rounds{0};
+    std::atomic<uint32_t> wrong{0};
+    std::atomic<uint32_t> refused{0};
+};
+
+// A worker's round: every handle named in a message and read back, looked
+// up and walked to; then an attempt to make an object and to remove one.
+DWORD ReadObjects(LPVOID parameter)
+{
+    auto* shared = static_cast<CObjectReaders*>(parameter);
+    CKyvEngine& engine = *shared->pEngine;
+    ILTServer* server = engine.GetServer();
+    uint32_t alive = 0;
+    while (!shared->stop.load()) {
+        IMessageWriter* writer = nullptr;
+        if (engine.GetCommon()->CreateMessage(&writer) != LT_OK)
+            break;
+        writer->AddRef();
+        for (HOBJECT object : shared->handles)
+            writer->WriteObject(object);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        for (HOBJECT object : shared->handles) {
+            // Gone meanwhile, or the same object: never another.
+            const HOBJECT read = reader->ReadObject();
+            if (read && read != object)
+                ++shared->wrong;
+            alive += engine.IsObjectAlive(object) ? 1 : 0;
+        }
+        reader->Release();
+        writer->Release();
+        uint32_t steps = 0;
+        for (HOBJECT object = server->GetNextObject(nullptr); object && steps < 100000;
+             object = server->GetNextObject(object))
+            ++steps;
+        if (!engine.CreateTestObject("worker") && server->RemoveObject(shared->handles[0]) == LT_ERROR &&
+            engine.GetClient()->RemoveObject(shared->handles[1]) == LT_ERROR)
+            ++shared->refused;
+        ++shared->rounds;
+    }
+    return alive > 0 ? 0 : 1;
+}
+
+} // namespace
+
+// Workers started as the modules start theirs read the objects while the
+// main thread makes and removes them and runs frames; the main thread reads
+// without the store's lock, which holds because only it changes the store:
+// a worker's attempt to make or remove an object is refused. (The thread
+// sanitizer build checks the reads.)
+TEST(EngineObjects, WorkersReadTheObjectsWhileTheMainThreadChangesThem)
+{
+    CKyvEngine engine;
+    CObjectReaders shared;
+    shared.pEngine = &engine;
+    for (int i = 0; i < 200; ++i)
+        shared.handles.push_back(engine.CreateTestObject("shared"));
+    HANDLE workers[3] = {};
+    for (HANDLE& worker : workers) {
+        worker = CreateThread(nullptr, 0, &ReadObjects, &shared, 0, nullptr);
+        ASSERT_NE(worker, nullptr);
+    }
+    ILTServer* server = engine.GetServer();
+    std::vector<HOBJECT> churn;
+    size_t removedShared = 2;
+    for (int round = 0; round < 20000 && (round < 300 || shared.rounds.load() < 30); ++round) {
+        for (int i = 0; i < 8; ++i)
+            churn.push_back(engine.CreateTestObject("churn"));
+        while (churn.size() > 64) {
+            EXPECT_EQ(server->RemoveObject(churn.front()), LT_OK);
+            churn.erase(churn.begin());
+        }
+        if (round % 3 == 0 && removedShared < shared.handles.size())
+            EXPECT_EQ(server->RemoveObject(shared.handles[removedShared++]), LT_OK);
+        engine.RunFrame();
+    }
+    shared.stop = true;
+    EXPECT_EQ(WaitForMultipleObjects(3, workers, TRUE, 30000), WAIT_OBJECT_0);
+    for (HANDLE worker : workers)
+        CloseHandle(worker);
+    EXPECT_GT(shared.rounds.load(), 0u);
+    EXPECT_EQ(shared.wrong.load(), 0u);
+    EXPECT_EQ(shared.refused.load(), shared.rounds.load());
+    EXPECT_TRUE(engine.IsObjectAlive(shared.handles[0]));
+    EXPECT_TRUE(engine.IsObjectAlive(shared.handles[1]));
+    uint32_t total = 0;
+    EXPECT_EQ(server->FindNamedObjects("worker", nullptr, 0, &total), LT_OK);
+    EXPECT_EQ(total, 0u);
 }
 
 TEST(EngineSound, PlayedSoundsAreRecordedAndKilledByHandle)

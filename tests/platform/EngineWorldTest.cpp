@@ -18,6 +18,7 @@
 #include "iltserver.h"
 #include "iltsoundmgr.h"
 #include "iservershell.h"
+#include "kyvwin.h"
 #include "ltserverobj.h"
 
 namespace {
@@ -72,6 +73,44 @@ void DestructProbe(ILTBaseClass* object)
 {
     object->~ILTBaseClass();
 }
+
+// A module class whose updates go to one log for all of them; an update may
+// ask for the next one, or remove another object.
+class CUpdater final : public BaseClass {
+public:
+    uint32_t EngineMessageFn(uint32_t code, void* data, float parameter) override
+    {
+        if (code == MID_UPDATE) {
+            s_Log.push_back(m_Name);
+            if (m_fAgain > 0.0f)
+                CProbe::s_pServer->SetNextUpdate(m_hObject, m_fAgain);
+            if (m_hRemoves) {
+                CProbe::s_pServer->RemoveObject(m_hRemoves);
+                m_hRemoves = nullptr;
+            }
+        }
+        return ILTBaseClass::EngineMessageFn(code, data, parameter);
+    }
+    static std::vector<std::string> s_Log;
+    std::string m_Name;
+    float m_fAgain = 0.0f;
+    HOBJECT m_hRemoves = nullptr;
+};
+std::vector<std::string> CUpdater::s_Log;
+
+ILTBaseClass* ConstructUpdater(void* memory)
+{
+    return new (memory) CUpdater();
+}
+
+// The platform clock held still for a test, and moved by hand.
+class CManualClock {
+public:
+    CManualClock() { KyvClockSetManual(1000, 1700000000000ULL); }
+    ~CManualClock() { KyvClockSetReal(); }
+    CManualClock(const CManualClock&) = delete;
+    CManualClock& operator=(const CManualClock&) = delete;
+};
 
 // A server shell that notes the world calls the engine makes, in order; a
 // client entering the world gets the probe it is given.
@@ -131,8 +170,10 @@ protected:
         CProbe::s_pServer = m_Engine.GetServer();
         m_Class = ClassDef{"Probe", nullptr, 0, &ConstructProbe, &DestructProbe, nullptr, 0, nullptr,
                            int32_t(sizeof(CProbe)), {nullptr, nullptr}};
-        ClassDef* classes[] = {&m_Class};
-        m_Engine.RegisterObjectClasses(classes, 1);
+        m_UpdaterClass = ClassDef{"Updater", nullptr, 0, &ConstructUpdater, &DestructProbe, nullptr, 0, nullptr,
+                                  int32_t(sizeof(CUpdater)), {nullptr, nullptr}};
+        ClassDef* classes[] = {&m_Class, &m_UpdaterClass};
+        m_Engine.RegisterObjectClasses(classes, 2);
     }
     void TearDown() override
     {
@@ -157,8 +198,19 @@ protected:
         return query;
     }
 
+    CUpdater* MakeUpdater(const char* name)
+    {
+        ILTServer* server = m_Engine.GetServer();
+        ObjectCreateStruct record{};
+        auto* updater = static_cast<CUpdater*>(server->CreateObject(server->GetClass("Updater"), &record));
+        if (updater)
+            updater->m_Name = name;
+        return updater;
+    }
+
     CKyvEngine m_Engine;
     ClassDef m_Class{};
+    ClassDef m_UpdaterClass{};
 };
 
 } // namespace
@@ -608,6 +660,121 @@ TEST_F(EngineWorldTest, TheClientsOwnObjectReportsItsMovesOncePerFrame)
     m_Engine.RunFrame();
     m_Engine.RunFrame();
     EXPECT_EQ(client.m_Updated, (std::vector<HOBJECT>{player, player, player}));
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+}
+
+// An object's update comes once its time has come, once per request, and
+// the updates of one frame go in creation order whatever the order of the
+// requests; an object removed by an earlier update of the frame gets none.
+TEST_F(EngineWorldTest, UpdatesComeOncePerRequestInCreationOrder)
+{
+    CManualClock clock;
+    m_Engine.RestartClock(0.0f);
+    ILTServer* server = m_Engine.GetServer();
+    std::vector<CUpdater*> made;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        made.push_back(MakeUpdater(name));
+        ASSERT_NE(made.back(), nullptr);
+    }
+    CUpdater *a = made[0], *b = made[1], *c = made[2], *d = made[3], *e = made[4];
+    using Log = std::vector<std::string>;
+    auto frame = [&](uint32_t milliseconds) {
+        CUpdater::s_Log.clear();
+        KyvClockAdvance(milliseconds);
+        m_Engine.RunFrame();
+        return CUpdater::s_Log;
+    };
+
+    // Times of whole eighths of a second, which sum without rounding.
+    a->m_fAgain = 0.125f;
+    for (CUpdater* updater : {e, a, d, b})
+        ASSERT_EQ(server->SetNextUpdate(updater->m_hObject, 0.125f), LT_OK);
+    ASSERT_EQ(server->SetNextUpdate(c->m_hObject, 0.5f), LT_OK);
+    // A request of no time takes the earlier one back.
+    ASSERT_EQ(server->SetNextUpdate(d->m_hObject, 0.0f), LT_OK);
+    EXPECT_EQ(frame(60), Log{});
+    EXPECT_EQ(frame(65), (Log{"a", "b", "e"}));
+    EXPECT_EQ(frame(125), Log{"a"});
+    EXPECT_EQ(frame(250), (Log{"a", "c"}));
+
+    // Requests made anew after theirs lapsed go in creation order again;
+    // b removes e before e's turn.
+    b->m_hRemoves = e->m_hObject;
+    const HOBJECT removed = e->m_hObject;
+    for (CUpdater* updater : {e, c, b})
+        ASSERT_EQ(server->SetNextUpdate(updater->m_hObject, 0.125f), LT_OK);
+    EXPECT_EQ(frame(125), (Log{"a", "b", "c"}));
+    EXPECT_FALSE(m_Engine.IsObjectAlive(removed));
+    // One made after the removals joins at the end.
+    CUpdater* f = MakeUpdater("f");
+    ASSERT_NE(f, nullptr);
+    for (CUpdater* updater : {f, d})
+        ASSERT_EQ(server->SetNextUpdate(updater->m_hObject, 0.125f), LT_OK);
+    EXPECT_EQ(frame(125), (Log{"a", "d", "f"}));
+}
+
+// An effect message set on an object reaches the running client shell at
+// the next frame, once, with the objects of one frame in creation order; an
+// object gone before the frame is passed over, however many went.
+TEST_F(EngineWorldTest, EffectMessagesReachTheClientShellOnceEachInCreationOrder)
+{
+    CKeyedClientShell client;
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+    ILTServer* server = m_Engine.GetServer();
+    auto setEffect = [&](HOBJECT object, uint32_t value) {
+        IMessageWriter* writer = nullptr;
+        m_Engine.GetCommon()->CreateMessage(&writer);
+        writer->AddRef();
+        writer->WriteBits(value, 8);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        const LTRESULT result = server->SetObjectEffectMessage(object, reader);
+        reader->Release();
+        writer->Release();
+        return result;
+    };
+    using Effects = std::vector<std::pair<HOBJECT, uint32_t>>;
+    auto frame = [&] {
+        client.m_Effects.clear();
+        m_Engine.RunFrame();
+        return client.m_Effects;
+    };
+
+    const HOBJECT a = m_Engine.CreateTestObject("a"), b = m_Engine.CreateTestObject("b");
+    const HOBJECT c = m_Engine.CreateTestObject("c"), d = m_Engine.CreateTestObject("d");
+    ASSERT_EQ(setEffect(c, 3), LT_OK);
+    ASSERT_EQ(setEffect(a, 1), LT_OK);
+    // Set again before the frame: the later message is the one delivered.
+    ASSERT_EQ(setEffect(a, 11), LT_OK);
+    ASSERT_EQ(setEffect(b, 2), LT_OK);
+    ASSERT_EQ(setEffect(d, 4), LT_OK);
+    ASSERT_EQ(server->RemoveObject(d), LT_OK);
+    EXPECT_EQ(frame(), (Effects{{a, 11}, {b, 2}, {c, 3}}));
+    EXPECT_EQ(frame(), Effects{});
+    ASSERT_EQ(setEffect(b, 22), LT_OK);
+    EXPECT_EQ(frame(), (Effects{{b, 22}}));
+
+    // Many objects go with their message undelivered: those left still get
+    // theirs, in creation order.
+    std::vector<HOBJECT> crowd;
+    for (uint32_t i = 0; i < 150; ++i) {
+        crowd.push_back(m_Engine.CreateTestObject("crowd"));
+        ASSERT_EQ(setEffect(crowd.back(), i), LT_OK);
+    }
+    Effects expected;
+    for (uint32_t i = 0; i < crowd.size(); ++i)
+        if (i % 10 == 7)
+            expected.push_back({crowd[i], i});
+        else
+            ASSERT_EQ(server->RemoveObject(crowd[i]), LT_OK);
+    const HOBJECT late = m_Engine.CreateTestObject("late");
+    ASSERT_EQ(setEffect(late, 200), LT_OK);
+    expected.push_back({late, 200});
+    EXPECT_EQ(frame(), expected);
 
     m_Engine.EndClientShell();
     m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
