@@ -255,8 +255,9 @@ TEST_F(PropTest, AManyPropMapKeepsEveryEntryInPlaceUntilTheNextMap)
     for (int i = 0; i < kProps; ++i) {
         MakeProp("PropType", {CWorldProp::Text("Type", "Apple"),
                               CWorldProp::Vector("Pos", LTVector(0, 0, 10.0f * float(kProps - i)))});
-        if (i == 0)
+        if (i == 0) {
             ASSERT_EQ(deferred->GetEntryCount(), 1u);
+        }
     }
     const DeferredCreateEntry* first = deferred->GetEntry(0);
     ASSERT_EQ(deferred->GetEntryCount(), size_t(kProps));

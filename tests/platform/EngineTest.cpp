@@ -899,8 +899,9 @@ TEST(EngineObjects, WorkersReadTheObjectsWhileTheMainThreadChangesThem)
             EXPECT_EQ(server->RemoveObject(churn.front()), LT_OK);
             churn.erase(churn.begin());
         }
-        if (round % 3 == 0 && removedShared < shared.handles.size())
+        if (round % 3 == 0 && removedShared < shared.handles.size()) {
             EXPECT_EQ(server->RemoveObject(shared.handles[removedShared++]), LT_OK);
+        }
         engine.RunFrame();
     }
     shared.stop = true;
