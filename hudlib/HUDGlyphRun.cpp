@@ -52,10 +52,8 @@ void CHUDGlyphQuads::Flush()
     m_Count = 0;
 }
 
-void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip, CHUDGlyphQuads& quads) const
+HUDTexturedQuad CHUDGlyphRun::GlyphQuadAt(int32_t x, int32_t y, uint32_t color) const
 {
-    if (!m_pGlyph)
-        return;
     HUDTexturedQuad quad;
     quad.x = x + m_GlyphOffset.x;
     quad.y = y + m_GlyphOffset.y;
@@ -66,6 +64,14 @@ void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT
     quad.uExtent = m_pGlyph->uExtent;
     quad.vExtent = m_pGlyph->vExtent;
     quad.color = color;
+    return quad;
+}
+
+void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip, CHUDGlyphQuads& quads) const
+{
+    if (!m_pGlyph)
+        return;
+    HUDTexturedQuad quad = GlyphQuadAt(x, y, color);
     if ((m_Format & kFormatClip) &&
         !CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(quad.x, quad.y, quad.width, quad.height), clip, quad))
         return;
@@ -133,20 +139,9 @@ void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const 
                                               clip))) {
             // The nine copies cover the glyph grown by a pixel each way:
             // inside the clip, none needs cutting.
-            HUDTexturedQuad quad;
-            quad.width = m_QuadSize.width;
-            quad.height = m_QuadSize.height;
-            quad.u = m_pGlyph->u;
-            quad.v = m_pGlyph->v;
-            quad.uExtent = m_pGlyph->uExtent;
-            quad.vExtent = m_pGlyph->vExtent;
-            quad.color = m_ShadowColor;
             for (int32_t dy = -1; dy <= 1; ++dy)
-                for (int32_t dx = -1; dx <= 1; ++dx) {
-                    quad.x = origin.x + dx + m_GlyphOffset.x;
-                    quad.y = origin.y + dy + m_GlyphOffset.y;
-                    quads.Put(m_pGlyph->page, quad);
-                }
+                for (int32_t dx = -1; dx <= 1; ++dx)
+                    quads.Put(m_pGlyph->page, GlyphQuadAt(origin.x + dx, origin.y + dy, m_ShadowColor));
         } else {
             for (int32_t dy = -1; dy <= 1; ++dy)
                 for (int32_t dx = -1; dx <= 1; ++dx)

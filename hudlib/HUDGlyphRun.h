@@ -93,6 +93,8 @@ public:
     void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings, CHUDGlyphQuads& quads);
 
 private:
+    // The glyph's quad drawn at (x, y), uncut; needs a glyph.
+    HUDTexturedQuad GlyphQuadAt(int32_t x, int32_t y, uint32_t color) const;
     void PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip, CHUDGlyphQuads& quads) const;
     void PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip) const;
     // The lines of the format at an offset, optionally one pixel higher and
