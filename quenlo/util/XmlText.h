@@ -45,21 +45,29 @@ inline bool WithinXmlDepth(std::string_view text, int maxDepth = kMaxXmlDepth)
 
 // TinyXML steps over a UTF-8 character by the length its first byte claims,
 // also when the text ends inside that character, and then reads on past the
-// end of the text. The text is parsed from a copy followed by as many zero
-// bytes as the longest claim, so every step lands on a terminator. A text
-// nested deeper than kMaxXmlDepth leaves the document empty, with its error
-// set. False when the document has an error.
-inline bool ParseXmlText(TiXmlDocument& document, std::string_view text,
-                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING)
+// end of the text. The text is parsed followed by as many zero bytes as the
+// longest claim, so every step lands on a terminator; this form appends them
+// to the caller's own copy. A text nested deeper than kMaxXmlDepth leaves
+// the document empty, with its error set. False when the document has an
+// error.
+inline bool ParseXmlTextCopy(TiXmlDocument& document, std::string& copy,
+                             TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING)
 {
-    if (!WithinXmlDepth(text)) {
+    if (!WithinXmlDepth(copy)) {
         document.Parse("", nullptr, encoding);
         return false;
     }
-    std::string copy;
-    copy.reserve(text.size() + 4);
-    copy.assign(text.data(), text.size());
     copy.append(4, '\0');
     document.Parse(copy.c_str(), nullptr, encoding);
     return !document.Error();
+}
+
+// The same, on a copy of the text.
+inline bool ParseXmlText(TiXmlDocument& document, std::string_view text,
+                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING)
+{
+    std::string copy;
+    copy.reserve(text.size() + 4);
+    copy.assign(text.data(), text.size());
+    return ParseXmlTextCopy(document, copy, encoding);
 }

@@ -109,16 +109,12 @@ bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
     // One copy serves both: the leads made sound, then the terminators the
-    // parser may step onto (as ParseXmlText lays them out).
+    // parser may step onto.
     std::string copy;
     copy.reserve(markup.size() + 4);
     copy.assign(markup);
     MakeUtf8LeadsSound(copy);
-    if (!WithinXmlDepth(copy))
-        return false;
-    copy.append(4, '\0');
-    document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
+    if (!ParseXmlTextCopy(document, copy, TIXML_ENCODING_UTF8))
         return false;
     // A leading declaration is written back in its one sound form.
     const TiXmlNode* first = document.FirstChild();
