@@ -1,5 +1,6 @@
 // The server object manager: id kinds, the character record's masked
 // updates and their client events, main player life, delayed removals.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -305,6 +306,99 @@ TEST_F(ServerObjectMgrTest, WithoutALimitEveryOtherPlayerIsHidden)
     m_pMgr->Update();
     for (HOBJECT handle : handles)
         EXPECT_EQ(Flags(handle, 2) & 0x800, 0x800u);
+    SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
+}
+
+// Five other players ahead of the view, each at its own distance: after
+// every frame exactly the nearest ones up to "OtherPlayerNum" are displayed,
+// as characters move, come and go, the setting changes, and other callers
+// change their visibility between frames.
+TEST_F(ServerObjectMgrTest, TheDisplayLimitFollowsEveryChangeFrameByFrame)
+{
+    ObjectMgrSpecHooks hooks;
+    hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return bits & 64; };
+    SetObjectMgrSpecHooks(hooks);
+    MakeMainPlayer();
+    std::map<uint32_t, float> ahead; // id -> distance
+    auto add = [&](uint32_t id, float z) {
+        CHAR_DATA record = Record(id);
+        uint32_t bits;
+        std::memcpy(&bits, &z, 4);
+        record.SetWordAt(45, bits);
+        ASSERT_NE(m_pMgr->AddOtherPlayer(id, record), nullptr);
+        ahead[id] = z;
+    };
+    auto move = [&](uint32_t id, float z) {
+        const LTVector position(0.0f, 0.0f, z);
+        m_Engine.GetServer()->SetObjectPos(m_pMgr->GetOtherPlayer(id)->GetHandle(), &position);
+        ahead[id] = z;
+    };
+    auto frame = [&] {
+        KyvClockAdvance(100);
+        m_Engine.RunFrame();
+        m_pMgr->Update();
+    };
+    // The displayed players, each checked to be wholly shown or wholly hidden.
+    auto displayed = [&] {
+        std::vector<uint32_t> ids;
+        for (const auto& [id, z] : ahead) {
+            const HOBJECT handle = m_pMgr->GetOtherPlayer(id)->GetHandle();
+            const bool shown = (Flags(handle, 2) & 0x800) == 0;
+            EXPECT_EQ(Flags(handle, 2) & 0x80000200u, shown ? 0x200u : 0x80000000u) << id;
+            EXPECT_EQ(Flags(handle, 0) & 1u, shown ? 1u : 0u) << id;
+            if (shown)
+                ids.push_back(id);
+        }
+        return ids;
+    };
+    auto nearest = [&](size_t count) {
+        std::vector<std::pair<float, uint32_t>> order;
+        for (const auto& [id, z] : ahead)
+            order.emplace_back(z, id);
+        std::sort(order.begin(), order.end());
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < count && i < order.size(); ++i)
+            ids.push_back(order[i].second);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (uint32_t i = 0; i < 5; ++i)
+        add(502 + i, 10.0f * float(5 - i));
+    m_Engine.RunConsoleCommand("OtherPlayerNum 3");
+    frame();
+    EXPECT_EQ(displayed(), nearest(3));
+    frame();
+    EXPECT_EQ(displayed(), nearest(3)) << "a frame with nothing changed";
+
+    // Another caller shows a limited player and hides a displayed one: the
+    // next frame puts both back.
+    m_pMgr->GetOtherPlayer(502)->SetVisible(true);
+    m_pMgr->GetOtherPlayer(506)->SetVisible(false);
+    m_pMgr->GetOtherPlayer(506)->SetDisplayed(false);
+    frame();
+    EXPECT_EQ(displayed(), nearest(3)) << "visibility set by another caller";
+
+    move(502, 5.0f);
+    frame();
+    EXPECT_EQ(displayed(), nearest(3)) << "the farthest moved nearest";
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{502, 505, 506}));
+
+    m_Engine.RunConsoleCommand("OtherPlayerNum 1");
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{502})) << "the limit lowered";
+
+    ASSERT_EQ(m_pMgr->RemoveOtherPlayer(502), 1);
+    ahead.erase(502);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{506})) << "the displayed one left";
+
+    add(507, 1.0f);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{507})) << "a nearer one came";
+
+    m_Engine.RunConsoleCommand("OtherPlayerNum 10");
+    frame();
+    EXPECT_EQ(displayed(), nearest(10)) << "the limit above the count";
     SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
 }
 
