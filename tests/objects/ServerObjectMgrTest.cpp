@@ -656,6 +656,54 @@ TEST_F(NpcRegistrationTest, ANormalNpcNearerThanTheFirstPendingGoesFirst)
     }
 }
 
+// Monsters (kind 3) beside the view: one displayed while "NpcNum" is
+// missing, the nearest; a move, a changed setting and an arrival of another
+// kind each show in the next frame.
+TEST_F(NpcRegistrationTest, TheMonsterLimitFollowsMovesAndItsSettingFrameByFrame)
+{
+    MakeMainPlayer(501);
+    auto npcId = [](uint64_t n) { return 0x6F00000000000000ull | n; };
+    const uint64_t ids[] = {npcId(11), npcId(12), npcId(13)};
+    const float xs[] = {30.0f, 10.0f, 20.0f};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(m_pMgr->AddNpc(ids[i], Npc(ids[i], 3, xs[i])), nullptr);
+    ASSERT_NE(m_pMgr->AddNpc(npcId(14), Npc(npcId(14), 0, 1.0f)), nullptr); // not a monster: never limited
+    auto frame = [&] {
+        KyvClockAdvance(100);
+        m_Engine.RunFrame();
+        m_pMgr->Update();
+    };
+    auto displayed = [&] {
+        std::vector<uint64_t> shown;
+        for (uint64_t id : {11, 12, 13, 14, 15}) {
+            CGameObjectBase* npc = m_pMgr->FindGameObject(npcId(id));
+            if (npc && !(Flags(npc->GetHandle(), 2) & 0x800)) {
+                EXPECT_EQ(Flags(npc->GetHandle(), 0) & 1u, 1u) << id;
+                shown.push_back(id);
+            }
+        }
+        return shown;
+    };
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{12, 14}));
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{12, 14})) << "a frame with nothing changed";
+
+    const LTVector away(50.0f, 0.0f, 0.0f);
+    m_Engine.GetServer()->SetObjectPos(m_pMgr->FindGameObject(npcId(12))->GetHandle(), &away);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{13, 14})) << "the nearest moved away";
+
+    m_Engine.RunConsoleCommand("NpcNum 2");
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{11, 13, 14})) << "the limit raised";
+
+    ASSERT_EQ(m_pMgr->RemoveNpc(npcId(13)), 1);
+    ASSERT_NE(m_pMgr->AddNpc(npcId(15), Npc(npcId(15), 3, 5.0f)), nullptr);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{11, 14, 15})) << "one left, a nearer one came";
+}
+
 TEST_F(NpcRegistrationTest, PlayersTakeTheShadowBitFromTheirDisplayCategory)
 {
     const struct {
