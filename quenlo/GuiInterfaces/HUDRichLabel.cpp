@@ -55,8 +55,9 @@ CHUDRichLabelParagraph::~CHUDRichLabelParagraph()
 void CHUDRichLabelParagraph::Clear()
 {
     for (CHUDRichLabelElement* element : m_Elements) {
-        auto* link = m_SpareLinks.size() < kMaxSpareLinks ? dynamic_cast<CHUDRichLabelLink*>(element) : nullptr;
-        if (link) {
+        // Only a link takes the link's kind.
+        if (element->GetKind() == kRichLink && m_SpareLinks.size() < kMaxSpareLinks) {
+            auto* link = static_cast<CHUDRichLabelLink*>(element);
             link->Release();
             m_SpareLinks.push_back(link);
         } else {
