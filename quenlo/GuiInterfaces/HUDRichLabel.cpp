@@ -45,14 +45,36 @@ bool Keep(std::vector<CHUDRichLabelElement*>& elements, Element* element, int re
 // ---------------------------------------------------------------------------
 // Paragraph
 
-CHUDRichLabelParagraph::~CHUDRichLabelParagraph() { Clear(); }
+CHUDRichLabelParagraph::~CHUDRichLabelParagraph()
+{
+    Clear();
+    for (CHUDRichLabelLink* link : m_SpareLinks)
+        Destroy(link);
+}
 
 void CHUDRichLabelParagraph::Clear()
 {
-    for (CHUDRichLabelElement* element : m_Elements)
-        Destroy(element);
+    for (CHUDRichLabelElement* element : m_Elements) {
+        // Only a link takes the link's kind.
+        if (element->GetKind() == kRichLink && m_SpareLinks.size() < kMaxSpareLinks) {
+            auto* link = static_cast<CHUDRichLabelLink*>(element);
+            link->Release();
+            m_SpareLinks.push_back(link);
+        } else {
+            Destroy(element);
+        }
+    }
     m_Elements.clear();
     m_pHovered = nullptr;
+}
+
+CHUDRichLabelLink* CHUDRichLabelParagraph::TakeLink()
+{
+    if (m_SpareLinks.empty())
+        return CObjectBankMgr::GetInstance()->CreateRichLabelLink();
+    CHUDRichLabelLink* link = m_SpareLinks.back();
+    m_SpareLinks.pop_back();
+    return link;
 }
 
 int CHUDRichLabelParagraph::Read(const TiXmlElement& paragraph)
@@ -97,7 +119,7 @@ bool CHUDRichLabelParagraph::ReadElement(ERichTag tag, const TiXmlElement& e)
         const uint32_t colour = RichAttrColor(e, "color");
         const HUDFontStyle* font = FontOf(RichAttrInt(e, "fontstyle"));
         if (tag == kRichTagLink) {
-            CHUDRichLabelLink* link = banks->CreateRichLabelLink();
+            CHUDRichLabelLink* link = TakeLink();
             if (!link || !Keep(m_Elements, link, link->Init(text, font, this)))
                 return false;
             link->SetColor(colour);
@@ -300,10 +322,11 @@ HUD_SIZE CHUDRichLabelParagraph::Measure(int32_t width) const
     return HUD_SIZE(std::max(widest, x), total);
 }
 
-void CHUDRichLabelParagraph::Render(const HUD_POSITION& origin, const HUD_RECT& clip)
+void CHUDRichLabelParagraph::Render(const HUD_POSITION& origin, const HUD_RECT& clip,
+                                    const CHUDGlyphRun::DrawSettings& settings, CHUDGlyphQuads& quads)
 {
     for (CHUDRichLabelElement* element : m_Elements)
-        element->Render(origin, clip);
+        element->Draw(origin, clip, settings, quads);
 }
 
 void CHUDRichLabelParagraph::SetAlpha(uint8_t alpha)
@@ -745,13 +768,17 @@ int CHUDRichLabel::Render(CHUDRenderMessage* message)
                           m_Rect.height);
     HUD_RECT visible = window;
     if (CHUDDrawBatcher::IntersectClip(visible, message->m_Clip)) {
+        // One read of the text settings and one quad batch for all the
+        // label's characters; handed to the batcher before the tips.
+        const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
+        CHUDGlyphQuads quads;
         const HUD_POSITION content(window.x + m_ClientOffset.x, window.y + m_ClientOffset.y);
         int32_t y = content.y;
         for (CHUDRichLabelParagraph* paragraph : m_Paragraphs) {
             const HUD_SIZE size = paragraph->GetSize();
             HUD_RECT rect(content.x, y, size.width, size.height);
             if (size.width > 0 && size.height > 0 && CHUDDrawBatcher::IntersectClip(rect, visible))
-                paragraph->Render(HUD_POSITION(content.x, y), visible);
+                paragraph->Render(HUD_POSITION(content.x, y), visible, settings, quads);
             y += size.height;
             // Paragraphs below the visible part need no look.
             if (y >= visible.y + visible.height)

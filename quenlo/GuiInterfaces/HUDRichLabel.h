@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "HUDGlyphRun.h"
 #include "HUDMessage.h"
 #include "HUDWindow.h"
 #include "RichTextMarkup.h"
 
 class CHUDRichLabel;
 class CHUDRichLabelElement;
+class CHUDRichLabelLink;
 
 constexpr int32_t kHUDTypeRichLabel = 48;
 
@@ -61,7 +63,10 @@ public:
     int32_t GetWidth() const { return m_LayoutWidth; }
     void Layout();
     HUD_SIZE Measure(int32_t width) const;
-    void Render(const HUD_POSITION& origin, const HUD_RECT& clip);
+    // Draws the elements with the label's settings; consecutive characters
+    // go to the batcher together through quads.
+    void Render(const HUD_POSITION& origin, const HUD_RECT& clip, const CHUDGlyphRun::DrawSettings& settings,
+                CHUDGlyphQuads& quads);
     // The element under the point (paragraph coordinates), and the point
     // relative to it; a hit part yields its composite.
     CHUDRichLabelElement* ElementFromPoint(const HUD_POSITION& point, HUD_POSITION& local) const;
@@ -79,6 +84,11 @@ private:
 
     HUD_SIZE m_Size;
     std::vector<CHUDRichLabelElement*> m_Elements;
+    // Links of the last content, kept by Clear for the next (a chat line's
+    // sender link), with their parts given back.
+    CHUDRichLabelLink* TakeLink();
+    static constexpr size_t kMaxSpareLinks = 2;
+    std::vector<CHUDRichLabelLink*> m_SpareLinks;
     // Layout's current line and the reader's element text: kept between
     // calls so that a paragraph read and laid out again reuses their storage.
     std::vector<CHUDRichLabelElement*> m_LineBoxes;

@@ -98,6 +98,15 @@ void FillTemplateIcon(CHUDSlot* slot, const ItemTemplate* item, intptr_t extra, 
 
 CHUDRichLabel* CHUDRichLabelElement::GetLabel() const { return m_pOwner ? m_pOwner->GetLabel() : nullptr; }
 
+void CHUDRichLabelElement::ResetElement(int32_t kind, CHUDRichLabelParagraph* owner)
+{
+    SetKind(kind, owner);
+    m_Data = 0;
+    m_Pos = HUD_POSITION();
+    m_Size = HUD_SIZE();
+    m_Handled = 0;
+}
+
 void CHUDRichLabelElement::OnLButtonDown(CHUDMouseMessage*) { m_Handled = 0; }
 void CHUDRichLabelElement::OnLButtonUp(CHUDMouseMessage*) { m_Handled = 0; }
 void CHUDRichLabelElement::OnMButtonDown(CHUDMouseMessage*) { m_Handled = 0; }
@@ -124,8 +133,8 @@ int CHUDRichLabelString::Init(char16_t character, const HUDFontStyle* font, CHUD
     m_Text.assign(1, character);
     m_Units = RichTextUnits(m_Text);
     m_Utf8 = ToUtf8(m_Text);
-    m_Colour = 0xFFFFFFFF;
     m_pRun = GetHUDSystem()->AllocGlyphRun();
+    SetColor(0xFFFFFFFF);
     if (!m_pRun)
         return 0;
     m_pRun->SetFontStyle(font);
@@ -134,16 +143,24 @@ int CHUDRichLabelString::Init(char16_t character, const HUDFontStyle* font, CHUD
     return 1;
 }
 
-void CHUDRichLabelString::SetColor(uint32_t colour) { m_Colour = colour; }
+void CHUDRichLabelString::SetColor(uint32_t colour)
+{
+    m_Colour = colour;
+    if (m_pRun)
+        m_pRun->SetColor(colour);
+}
 
-void CHUDRichLabelString::SetAlpha(uint8_t alpha) { ReplaceAlpha(m_Colour, alpha); }
+void CHUDRichLabelString::SetAlpha(uint8_t alpha)
+{
+    uint32_t colour = m_Colour;
+    ReplaceAlpha(colour, alpha);
+    SetColor(colour);
+}
 
 void CHUDRichLabelString::Render(const HUD_POSITION& origin, const HUD_RECT& clip)
 {
-    if (!m_pRun)
-        return;
-    m_pRun->SetColor(m_Colour);
-    m_pRun->Draw(Offset(origin, m_Pos), clip);
+    CHUDGlyphQuads quads;
+    PutGlyph(origin, clip, CHUDGlyphRun::ReadDrawSettings(), quads);
 }
 
 // ---------------------------------------------------------------------------
@@ -180,8 +197,15 @@ bool CHUDRichLabelComposite::BuildParts(const std::u16string& text)
 
 void CHUDRichLabelComposite::Render(const HUD_POSITION& origin, const HUD_RECT& clip)
 {
+    CHUDGlyphQuads quads;
+    Draw(origin, clip, CHUDGlyphRun::ReadDrawSettings(), quads);
+}
+
+void CHUDRichLabelComposite::Draw(const HUD_POSITION& origin, const HUD_RECT& clip,
+                                  const CHUDGlyphRun::DrawSettings& settings, CHUDGlyphQuads& quads)
+{
     for (CHUDRichLabelString* part : m_Parts)
-        part->Render(origin, clip);
+        part->PutGlyph(origin, clip, settings, quads);
 }
 
 void CHUDRichLabelComposite::SetAlpha(uint8_t alpha)
@@ -202,9 +226,13 @@ void CHUDRichLabelComposite::SetColor(uint32_t colour)
 
 int CHUDRichLabelLink::Init(const std::u16string& text, const HUDFontStyle* font, CHUDRichLabelParagraph* owner)
 {
-    SetKind(kRichLink, owner);
+    ResetElement(kRichLink, owner);
     m_Colour = 0xFFFFFFFF;
     m_CustomData = 0;
+    m_Id.clear();
+    m_Markup.clear();
+    m_bLeftPressed = false;
+    m_bRightPressed = false;
     m_pFont = font;
     m_Text = text;
     return BuildParts(text) ? 1 : 0;

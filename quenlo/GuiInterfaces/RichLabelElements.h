@@ -16,10 +16,10 @@
 
 #include "HUDBGImage.h"
 #include "HUDGeometry.h"
+#include "HUDGlyphRun.h"
 #include "HUDMessage.h"
 #include "ItemLinkTag.h"
 
-class CHUDGlyphRun;
 class CHUDSprite;
 class CHUDText;
 class CHUDSlot;
@@ -86,6 +86,17 @@ public:
     virtual int32_t GetLength() = 0;
     virtual const std::string& GetMarkup() = 0;
     virtual void Render(const HUD_POSITION& origin, const HUD_RECT& clip) = 0;
+    // Draws as part of a label's draw: characters put their quads with those
+    // of the characters before them, with the settings the label read once;
+    // any other element hands those quads to the batcher first, so that it
+    // lies over them, and draws itself.
+    virtual void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const CHUDGlyphRun::DrawSettings& settings,
+                      CHUDGlyphQuads& quads)
+    {
+        (void)settings;
+        quads.Flush();
+        Render(origin, clip);
+    }
     virtual void OnLButtonDown(CHUDMouseMessage* message);
     virtual void OnLButtonUp(CHUDMouseMessage* message);
     virtual void OnMButtonDown(CHUDMouseMessage* message);
@@ -118,6 +129,9 @@ public:
 protected:
     // The label of the owner paragraph, or null.
     CHUDRichLabel* GetLabel() const;
+    // Every field of the base as a new element has it, for an element that
+    // is read again.
+    void ResetElement(int32_t kind, CHUDRichLabelParagraph* owner);
 
     HUD_POSITION m_Pos;
     HUD_SIZE m_Size;
@@ -135,7 +149,20 @@ public:
     int32_t GetLength() override { return m_Units; }
     const std::string& GetMarkup() override { return m_Utf8; }
     void Render(const HUD_POSITION& origin, const HUD_RECT& clip) override;
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const CHUDGlyphRun::DrawSettings& settings,
+              CHUDGlyphQuads& quads) override
+    {
+        PutGlyph(origin, clip, settings, quads);
+    }
+    // Draw without the virtual call, for the parts of a composite.
+    void PutGlyph(const HUD_POSITION& origin, const HUD_RECT& clip, const CHUDGlyphRun::DrawSettings& settings,
+                  CHUDGlyphQuads& quads)
+    {
+        if (m_pRun)
+            m_pRun->Draw(HUD_POSITION(origin.x + m_Pos.x, origin.y + m_Pos.y), clip, settings, quads);
+    }
     void SetAlpha(uint8_t alpha) override;
+    // The glyph run takes the colour here, not at every draw.
     void SetColor(uint32_t colour);
     uint32_t GetColor() const { return m_Colour; }
     char16_t GetChar() const { return m_Text.empty() ? 0 : m_Text[0]; }
@@ -158,6 +185,8 @@ public:
     int32_t GetChildCount() override { return int32_t(m_Parts.size()); }
     CHUDRichLabelElement* GetChild(int32_t index) override;
     void Render(const HUD_POSITION& origin, const HUD_RECT& clip) override;
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const CHUDGlyphRun::DrawSettings& settings,
+              CHUDGlyphQuads& quads) override;
     void SetAlpha(uint8_t alpha) override;
     void SetColor(uint32_t colour);
     uint32_t GetColor() const { return m_Colour; }
@@ -176,7 +205,11 @@ protected:
 
 class CHUDRichLabelLink : public CHUDRichLabelComposite {
 public:
+    // Sets every field, so that a link a paragraph kept from its last
+    // content is read again as a new one.
     int Init(const std::u16string& text, const HUDFontStyle* font, CHUDRichLabelParagraph* owner);
+    // Gives the parts back; the link keeps its storage for the next Init.
+    void Release() { ClearParts(); }
     const std::u16string& GetText() override { return m_Text; }
     int32_t GetLength() override;
     const std::string& GetMarkup() override;

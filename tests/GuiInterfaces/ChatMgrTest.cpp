@@ -647,4 +647,61 @@ TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
     EXPECT_EQ(InputTarget(), u"Peer52");
 }
 
+// A log cleared by the server (the player's logout) reads its next line
+// into the paragraph and name link it kept: a right press on the old name
+// is no right click on the new one, and the new name is what the view
+// shows and what a double click whispers to.
+TEST_F(ChatMgrTest, ANamePressedBeforeTheLogIsClearedIsNoClickOnTheNextLinesName)
+{
+    CChatSpec spec;
+    g_pChatSpec = &spec;
+    auto receive = [&](const char* sender, int32_t id, const char* said) {
+        ChatMessageEntry entry;
+        entry.nChannel = kChatTeam;
+        entry.strSenderName = sender;
+        entry.nSenderId = id;
+        entry.strText2 = Said(said);
+        spec.PushMessage(entry);
+        Notify(INLMSG_CHAT_MESSAGE);
+    };
+    CHUDRichLabel* label = m_pTop->GetLabel();
+    auto nameAt = [&] {
+        const CHUDRichLabelParagraph* paragraph = label->GetParagraphs().back();
+        for (CHUDRichLabelElement* element : paragraph->GetElements())
+            if (element->GetKind() == kRichTagLink) {
+                const CHUDRichLabelElement* first = element->GetChild(0);
+                const HUD_POSITION origin = label->GetScreenPos();
+                return HUD_POSITION(origin.x + first->GetPos().x + 2,
+                                    origin.y + label->GetClientOffset().y + first->GetPos().y + 2);
+            }
+        return HUD_POSITION(-1, -1);
+    };
+    receive("Ann", kAnn, "hello");
+    const HUD_POSITION ann = nameAt();
+    ASSERT_GE(ann.x, 0);
+    m_pBed->RightDown(ann.x, ann.y);
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    ASSERT_TRUE(label->GetParagraphs().empty());
+    receive("Bob", kAnn + 1, "again");
+    g_pChatSpec = nullptr;
+    const HUD_POSITION bob = nameAt();
+    ASSERT_EQ(bob.x, ann.x);
+    ASSERT_EQ(bob.y, ann.y);
+    // The name menu's first item shows the name it was opened for.
+    CHUDMenuItem* title = Chat()->GetNameMenu()->FindItem(0);
+    m_pBed->RightUp(bob.x, bob.y);
+    EXPECT_NE(title->GetCaption(), u"Bob");
+
+    const std::vector<std::u16string> drawn = m_pBed->DecodeText(m_pBed->Frame());
+    EXPECT_TRUE(std::any_of(drawn.begin(), drawn.end(), [](const std::u16string& line) {
+        return line.find(u"Bob ") != std::u16string::npos && line.find(u"again") != std::u16string::npos;
+    }));
+    EXPECT_TRUE(std::none_of(drawn.begin(), drawn.end(),
+                             [](const std::u16string& line) { return line.find(u"Ann") != std::u16string::npos; }));
+    m_pBed->DoubleClick(bob.x, bob.y);
+    EXPECT_EQ(InputTarget(), u"Bob");
+    m_pBed->RightClick(bob.x, bob.y);
+    EXPECT_EQ(title->GetCaption(), u"Bob");
+}
+
 } // namespace

@@ -4,8 +4,12 @@
 // item links and emoticons.
 #include "GuiTestSupport.h"
 
+#include <algorithm>
+#include <map>
 #include <tinyxml.h>
 
+#include "HUDFont.h"
+#include "HUDRes.h"
 #include "HUDRichLabel.h"
 #include "HUDSlot.h"
 #include "HUDSprite.h"
@@ -48,6 +52,42 @@ std::string Str(const char* text)
     std::string out;
     WriteRichString(out, 0, text, 0xFFFFFFFFu, 10000);
     return out;
+}
+
+// A textured quad of a frame: the glyph it shows (0 for none), its depth
+// and its colour.
+struct DrawnQuad {
+    char16_t character = 0;
+    float x = 0.0f;
+    float depth = 0.0f;
+    uint32_t colour = 0;
+};
+
+std::vector<DrawnQuad> DrawnQuads(const CHudFrame& frame)
+{
+    std::vector<DrawnQuad> quads;
+    CHUDRes* res = GetHUDRes();
+    for (const CRecordedDraw& draw : frame.m_Draws) {
+        if (draw.m_Kind != EDrawKind::TexturedQuads)
+            continue;
+        for (const LT_POLYGT4& quad : draw.m_Quads) {
+            DrawnQuad drawn;
+            drawn.x = quad.verts[0].x;
+            drawn.depth = quad.verts[0].z;
+            drawn.colour = quad.verts[0].rgba;
+            const auto texelX = int32_t(quad.verts[0].u * float(CHUDFont::kPageSize));
+            const auto texelY = int32_t(quad.verts[0].v * float(CHUDFont::kPageSize));
+            for (size_t i = 0; i < res->GetFontCount() && draw.m_hTexture; ++i) {
+                HUDGlyphInfo glyph;
+                if (res->GetFontAt(i)->FindGlyphAt(draw.m_hTexture, texelX, texelY, glyph)) {
+                    drawn.character = glyph.character;
+                    break;
+                }
+            }
+            quads.push_back(drawn);
+        }
+    }
+    return quads;
 }
 
 std::u16string ParagraphText(const CHUDRichLabelParagraph* paragraph)
@@ -401,6 +441,94 @@ TEST_F(HUDRichLabelTest, ContentSizeAndElementPositions)
     EXPECT_EQ(m_pLabel->FindElement(isD, nullptr), second);
     const HUD_SIZE narrow = m_pLabel->MeasureContent(1);
     EXPECT_EQ(narrow.height, 4 * paragraphs[0]->GetSize().height);
+}
+
+// A label's characters go to the batcher together, but an element between
+// them is handed over first: it lies in front of the characters before it
+// and behind those after it. Colour and alpha, set when the content or the
+// label's alpha changes, reach the drawn glyphs.
+TEST_F(HUDRichLabelTest, AnImageBetweenCharactersLiesBetweenThemAndAlphaReachesTheGlyphs)
+{
+    std::string green;
+    WriteRichString(green, 0, "cd", 0xFF00FF00u, 10000);
+    std::string link;
+    WriteRichLink(link, 0, "ef", "quest:7", 0xFF0000FFu, 0, 33);
+    m_pLabel->AppendContent(Doc({Str("ab") + "<Image id=\"1002\" width=\"10\" height=\"12\"></Image>" + green + link}));
+    auto depthsOf = [](const std::vector<DrawnQuad>& quads, const std::u16string& characters) {
+        std::vector<float> depths;
+        for (const DrawnQuad& quad : quads)
+            if (characters.find(quad.character) != std::u16string::npos)
+                depths.push_back(quad.depth);
+        return depths;
+    };
+    const std::vector<DrawnQuad> quads = DrawnQuads(m_pBed->Frame());
+    const std::vector<float> before = depthsOf(quads, u"ab");
+    const CHUDRichLabelElement* picture = m_pLabel->GetParagraphs()[0]->GetElements()[2];
+    ASSERT_EQ(picture->GetKind(), kRichImage);
+    std::vector<float> image;
+    for (const DrawnQuad& quad : quads)
+        if (quad.character == 0 && quad.x >= float(picture->GetPos().x) &&
+            quad.x < float(picture->GetPos().x + picture->GetSize().width))
+            image.push_back(quad.depth);
+    const std::vector<float> after = depthsOf(quads, u"cdef");
+    ASSERT_EQ(before.size(), 2u);
+    ASSERT_FALSE(image.empty());
+    ASSERT_EQ(after.size(), 4u);
+    // A smaller depth lies in front.
+    EXPECT_LT(*std::max_element(image.begin(), image.end()), *std::min_element(before.begin(), before.end()));
+    EXPECT_GT(*std::min_element(image.begin(), image.end()), *std::max_element(after.begin(), after.end()));
+
+    m_pLabel->SetAlpha(0x80);
+    std::map<char16_t, uint32_t> colours;
+    for (const DrawnQuad& quad : DrawnQuads(m_pBed->Frame()))
+        if (quad.character != 0)
+            colours[quad.character] = quad.colour;
+    EXPECT_EQ(colours, (std::map<char16_t, uint32_t>{{u'a', 0x80FFFFFFu},
+                                                     {u'b', 0x80FFFFFFu},
+                                                     {u'c', 0x8000FF00u},
+                                                     {u'd', 0x8000FF00u},
+                                                     {u'e', 0x800000FFu},
+                                                     {u'f', 0x800000FFu}}));
+}
+
+// Links a cleared label read from its next content are new links: a press
+// on the old one is no click on the new one, which carries its own id,
+// custom data and colour.
+TEST_F(HUDRichLabelTest, ALinkReadAgainAfterAClearKeepsNothingOfTheOldOne)
+{
+    std::string old;
+    WriteRichLink(old, 0, "go", "quest:7", 0xFF00FF00u, 0, 33);
+    m_pLabel->AppendContent(Doc({old}));
+    auto firstPart = [this] {
+        return m_pLabel->GetParagraphs()[0]->GetElements()[0]->GetChild(0);
+    };
+    const int32_t x = firstPart()->GetPos().x + 1;
+    const int32_t y = firstPart()->GetPos().y + firstPart()->GetSize().height / 2;
+    std::vector<std::pair<int32_t, std::string>> raised;
+    std::vector<int32_t> values;
+    for (int32_t event : {1006, 1008})
+        m_pLabel->AddEventHandler(this, event, [&, event](CHUDMessage* m) {
+            auto* message = static_cast<CHUDStringMessage*>(m);
+            raised.emplace_back(event, message->m_Text);
+            values.push_back(message->m_Value);
+        });
+    m_pBed->LeftDown(x, y);
+    m_pBed->RightDown(x, y);
+    m_pLabel->Clear();
+    std::string fresh;
+    WriteRichLink(fresh, 0, "no", "quest:8", 0xFFFF0000u, 0, 0);
+    m_pLabel->AppendContent(Doc({fresh}));
+    m_pBed->LeftUp(x, y);
+    m_pBed->RightUp(x, y);
+    EXPECT_TRUE(raised.empty());
+    m_pBed->Click(x, y);
+    EXPECT_EQ(raised, (std::vector<std::pair<int32_t, std::string>>{{1006, "quest:8"}}));
+    EXPECT_EQ(values, std::vector<int32_t>{0});
+    std::map<char16_t, uint32_t> colours;
+    for (const DrawnQuad& quad : DrawnQuads(m_pBed->Frame()))
+        if (quad.character != 0)
+            colours[quad.character] = quad.colour;
+    EXPECT_EQ(colours, (std::map<char16_t, uint32_t>{{u'n', 0xFFFF0000u}, {u'o', 0xFFFF0000u}}));
 }
 
 } // namespace

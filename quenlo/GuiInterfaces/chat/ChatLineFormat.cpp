@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include <DataRecords.h>
@@ -221,13 +222,14 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
     const std::u16string& say = GetHUDString("IDS_DLG_CHAT_FMT_SAY");
     HeaderTexts texts;
     texts.tail = say;
-    const std::u16string sender = FromUtf8(line.strSender);
+    // Each case below takes the sender's name at most once.
+    std::u16string sender = FromUtf8(line.strSender);
     const CHAR_DATA* player = PlayerData();
     switch (uint32_t(line.nChannel)) {
     case kChatPrivate:
         if (!IsOwnLine(line)) {
             texts.format = GetHUDString("IDS_DLG_CHAT_FMT_3A");
-            texts.name = sender;
+            texts.name = std::move(sender);
             texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SAYTOYOU");
         } else {
             texts.format = GetHUDString("IDS_DLG_CHAT_FMT_3");
@@ -237,23 +239,23 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
     case kChatNormal:
     case kChatLoudspeaker:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_1");
-        texts.name = sender;
+        texts.name = std::move(sender);
         break;
     case kChatNewbie:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_0");
-        texts.name = sender;
+        texts.name = std::move(sender);
         break;
     case kChatChannel4:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_4");
-        texts.name = sender;
+        texts.name = std::move(sender);
         break;
     case kChatTeam:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_2");
-        texts.name = sender;
+        texts.name = std::move(sender);
         break;
     case kChatGang:
         texts.first = g_pDlgGangAppoint ? g_pDlgGangAppoint->GetPostTitleName(int32_t(line.nPost)) : std::u16string();
-        texts.name = sender;
+        texts.name = std::move(sender);
         if (line.nPost == kGangNoticePost) {
             texts.format = GetHUDString("IDS_DLG_CHAT_GANG_NOTICE_FMT");
             texts.tail.clear();
@@ -263,11 +265,11 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         break;
     case kChatAll:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_8");
-        texts.name = sender;
+        texts.name = std::move(sender);
         break;
     case kChatPrivateWindow: {
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_1");
-        texts.name = sender;
+        texts.name = std::move(sender);
         std::u16string clock;
         const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
         FormatTimeHMS(clock, int32_t(now));
@@ -276,18 +278,18 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
     }
     case kChatProvince:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_9");
-        texts.name = sender;
+        texts.name = std::move(sender);
         if (player && g_pDataTemplate)
             g_pDataTemplate->GetProvinceName(texts.first, int32_t(player->nProvinceId));
         break;
     case kChatCity:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_10");
-        texts.name = sender;
+        texts.name = std::move(sender);
         if (player && g_pDataTemplate)
             g_pDataTemplate->GetCityName(texts.first, int32_t(player->nCityId));
         break;
     case kChatClan:
-        texts.name = sender;
+        texts.name = std::move(sender);
         if (line.nPost == kGangNoticePost) {
             texts.format = GetHUDString("IDS_DLG_CHAT_CLAN_NOTICE_FMT");
             texts.tail.clear();
@@ -307,12 +309,12 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         break;
     case kChatRelayed | kChatNormal:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_EMPTY");
-        texts.first = sender;
+        texts.first = std::move(sender);
         texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SAYTO");
         break;
     case kChatRelayed | kChatChannel4:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_EMPTY");
-        texts.first = sender;
+        texts.first = std::move(sender);
         texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SHOUTTO");
         break;
     case kChatRelayed | kChatGang:
