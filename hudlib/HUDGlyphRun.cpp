@@ -1,5 +1,8 @@
 #include "HUDGlyphRun.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "HUDClient.h"
 #include "HUDDrawBatcher.h"
 #include "HUDFont.h"
@@ -42,6 +45,97 @@ void CHUDGlyphRun::Release()
     m_pGlyph = nullptr;
 }
 
+void CHUDGlyphQuads::Keep(HTEXTURE page, const HUDTexturedQuad& quad)
+{
+    m_pKeep->Add(page, quad);
+}
+
+void CHUDGlyphQuads::PutMoved(HTEXTURE page, const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy)
+{
+    if (m_pKeep) {
+        for (int32_t i = 0; i < count; ++i) {
+            HUDTexturedQuad moved = quads[i];
+            moved.x += dx;
+            moved.y += dy;
+            Keep(page, moved);
+        }
+        return;
+    }
+    // Whole stretches at once: the same adds as quad by quad.
+    while (count > 0) {
+        if (m_Count == kCapacity || (m_Count > 0 && page != m_hPage))
+            Flush();
+        m_hPage = page;
+        const int32_t taken = std::min(count, kCapacity - m_Count);
+        HUDTexturedQuad* out = m_Quads + m_Count;
+        std::memcpy(static_cast<void*>(out), quads, sizeof(HUDTexturedQuad) * size_t(taken));
+        for (int32_t i = 0; i < taken; ++i) {
+            out[i].x += dx;
+            out[i].y += dy;
+        }
+        m_Count += taken;
+        quads += taken;
+        count -= taken;
+    }
+}
+
+void CHUDKeptGlyphQuads::Free()
+{
+    std::vector<HUDTexturedQuad>().swap(m_Quads);
+    std::vector<Page>().swap(m_Pages);
+    m_Left = m_Top = m_Right = m_Bottom = 0;
+}
+
+void CHUDKeptGlyphQuads::Add(HTEXTURE page, const HUDTexturedQuad& quad)
+{
+    const int64_t right = int64_t(quad.x) + quad.width;
+    const int64_t bottom = int64_t(quad.y) + quad.height;
+    if (m_Quads.empty()) {
+        m_Left = quad.x;
+        m_Top = quad.y;
+        m_Right = right;
+        m_Bottom = bottom;
+    } else {
+        m_Left = std::min<int64_t>(m_Left, quad.x);
+        m_Top = std::min<int64_t>(m_Top, quad.y);
+        m_Right = std::max(m_Right, right);
+        m_Bottom = std::max(m_Bottom, bottom);
+    }
+    if (m_Pages.empty() || m_Pages.back().page != page)
+        m_Pages.push_back({page, 0});
+    ++m_Pages.back().count;
+    m_Quads.push_back(quad);
+}
+
+void CHUDKeptGlyphQuads::Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads) const
+{
+    if (m_Quads.empty())
+        return;
+    const bool inside = !clip || (m_Left + offset.x >= clip->x && m_Top + offset.y >= clip->y &&
+                                  m_Right + offset.x <= int64_t(clip->x) + clip->width &&
+                                  m_Bottom + offset.y <= int64_t(clip->y) + clip->height);
+    const HUDTexturedQuad* quad = m_Quads.data();
+    if (inside) {
+        for (const Page& page : m_Pages) {
+            quads.PutMoved(page.page, quad, int32_t(page.count), offset.x, offset.y);
+            quad += page.count;
+        }
+        return;
+    }
+    for (const Page& page : m_Pages) {
+        for (const HUDTexturedQuad* end = quad + page.count; quad != end; ++quad) {
+            HUDTexturedQuad moved = *quad;
+            moved.x += offset.x;
+            moved.y += offset.y;
+            // Cut as a glyph drawn afresh is: its quad on its own.
+            if (!CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(moved.x, moved.y, moved.width, moved.height),
+                                                              *clip, moved))
+                continue;
+            quads.Put(page.page, moved);
+        }
+    }
+}
+
 void CHUDGlyphQuads::Flush()
 {
     if (m_Count == 0)
@@ -67,18 +161,21 @@ HUDTexturedQuad CHUDGlyphRun::GlyphQuadAt(int32_t x, int32_t y, uint32_t color) 
     return quad;
 }
 
-void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip, CHUDGlyphQuads& quads) const
+void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT* clip, CHUDGlyphQuads& quads) const
 {
     if (!m_pGlyph)
         return;
     HUDTexturedQuad quad = GlyphQuadAt(x, y, color);
-    if ((m_Format & kFormatClip) &&
-        !CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(quad.x, quad.y, quad.width, quad.height), clip, quad))
-        return;
+    if (m_Format & kFormatClip) {
+        // Inside the clip a quad is kept as it is when at least a pixel.
+        if (clip ? !CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(quad.x, quad.y, quad.width, quad.height), *clip, quad)
+                 : quad.width < 1 || quad.height < 1)
+            return;
+    }
     quads.Put(m_pGlyph->page, quad);
 }
 
-void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip) const
+void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT* clip) const
 {
     HUDFlatQuad line;
     line.x = x;
@@ -86,9 +183,12 @@ void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t col
     line.width = m_QuadSize.width;
     line.height = thickness;
     line.color = color;
-    if (m_Format & kFormatClip) {
+    if ((m_Format & kFormatClip) && !clip) {
+        if (line.width < 1 || line.height < 1)
+            return;
+    } else if (m_Format & kFormatClip) {
         HUD_RECT cut;
-        if (!CHUDDrawBatcher::IntersectRect(HUD_RECT(line.x, line.y, line.width, line.height), clip, cut))
+        if (!CHUDDrawBatcher::IntersectRect(HUD_RECT(line.x, line.y, line.width, line.height), *clip, cut))
             return;
         line.x = cut.x;
         line.y = cut.y;
@@ -98,7 +198,7 @@ void CHUDGlyphRun::PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t col
     GetDrawBatcher()->AddQuads(&line, 1);
 }
 
-void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip,
+void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT* clip,
                             CHUDGlyphQuads& quads) const
 {
     if (!(m_Format & (kFormatUnderline | kFormatStrike)))
@@ -120,8 +220,8 @@ CHUDGlyphRun::DrawSettings CHUDGlyphRun::ReadDrawSettings()
     return settings;
 }
 
-void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings,
-                        CHUDGlyphQuads& quads)
+void CHUDGlyphRun::DrawClipped(const HUD_POSITION& origin, const HUD_RECT* clip, const DrawSettings& settings,
+                               CHUDGlyphQuads& quads)
 {
     if (settings.hidden)
         return;
@@ -133,10 +233,10 @@ void CHUDGlyphRun::Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const 
         if (plain) {
             PutGlyph(origin.x, origin.y, m_ShadowColor, clip, quads);
         } else if (m_pGlyph && m_QuadSize.width >= 1 && m_QuadSize.height >= 1 &&
-                   (!(m_Format & kFormatClip) ||
+                   (!(m_Format & kFormatClip) || !clip ||
                     CHUDDrawBatcher::IsInside(HUD_RECT(origin.x + m_GlyphOffset.x - 1, origin.y + m_GlyphOffset.y - 1,
                                                        m_QuadSize.width + 2, m_QuadSize.height + 2),
-                                              clip))) {
+                                              *clip))) {
             // The nine copies cover the glyph grown by a pixel each way:
             // inside the clip, none needs cutting.
             for (int32_t dy = -1; dy <= 1; ++dy)

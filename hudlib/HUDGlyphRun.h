@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "HUDDrawRecords.h"
 #include "HUDGeometry.h"
@@ -12,6 +13,7 @@
 
 struct HUDGlyphInfo;
 struct HUDFontStyle;
+class CHUDKeptGlyphQuads;
 
 // The glyph quads of one text on their way to the draw batcher: quads put
 // one after another on the same glyph page go to it as one add. Within an
@@ -22,21 +24,34 @@ struct HUDFontStyle;
 class CHUDGlyphQuads {
 public:
     CHUDGlyphQuads() {}
+    // Quads put go to keep instead of the batcher (a text keeping its
+    // draw; never one with lines, which go to the batcher between glyphs).
+    explicit CHUDGlyphQuads(CHUDKeptGlyphQuads* keep) : m_pKeep(keep) {}
     ~CHUDGlyphQuads() { Flush(); }
     CHUDGlyphQuads(const CHUDGlyphQuads&) = delete;
     CHUDGlyphQuads& operator=(const CHUDGlyphQuads&) = delete;
 
     void Put(HTEXTURE page, const HUDTexturedQuad& quad)
     {
+        if (m_pKeep) {
+            Keep(page, quad);
+            return;
+        }
         if (m_Count == kCapacity || (m_Count > 0 && page != m_hPage))
             Flush();
         m_hPage = page;
         m_Quads[m_Count++] = quad;
     }
+    // Puts count quads on one page, each moved by (dx, dy), as Put one
+    // after another would.
+    void PutMoved(HTEXTURE page, const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy);
     // Hands what was put to the batcher.
     void Flush();
 
 private:
+    void Keep(HTEXTURE page, const HUDTexturedQuad& quad);
+
+    CHUDKeptGlyphQuads* m_pKeep = nullptr;
     static constexpr int32_t kCapacity = 64;
     // Left unset when made (a text's draw makes one): only the first
     // m_Count are ever read.
@@ -45,6 +60,41 @@ private:
     };
     int32_t m_Count = 0;
     HTEXTURE m_hPage = nullptr;
+};
+
+// The glyph quads of one draw of a text, kept in the text's own coordinates
+// to be drawn again at another place: the quads in the order they were put
+// and, for each stretch of them on one glyph page, that page. Put again in
+// that order, they reach the batcher in the same adds as the first time.
+// Clearing keeps the memory for the next draw.
+class CHUDKeptGlyphQuads {
+public:
+    void Clear()
+    {
+        m_Quads.clear();
+        m_Pages.clear();
+        m_Left = m_Top = m_Right = m_Bottom = 0;
+    }
+    // Gives the memory back as well.
+    void Free();
+    void Add(HTEXTURE page, const HUDTexturedQuad& quad);
+    // Puts every quad moved by offset; with a clip, each quad crossing its
+    // edge is cut to it (the quads were kept uncut) and one outside is left
+    // out. When the box of all of them lies inside, none is looked at alone.
+    void Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads) const;
+
+private:
+    struct Page {
+        HTEXTURE page = nullptr;
+        uint32_t count = 0;
+    };
+    std::vector<HUDTexturedQuad> m_Quads;
+    std::vector<Page> m_Pages;
+    // The edges of what the quads cover (wider than a rectangle may be).
+    int64_t m_Left = 0;
+    int64_t m_Top = 0;
+    int64_t m_Right = 0;
+    int64_t m_Bottom = 0;
 };
 
 class CHUDGlyphRun {
@@ -90,16 +140,28 @@ public:
         Draw(origin, clip, settings, quads);
     }
     // Puts the glyph's quads with those of the runs drawn before it.
-    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings, CHUDGlyphQuads& quads);
+    void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const DrawSettings& settings, CHUDGlyphQuads& quads)
+    {
+        DrawClipped(origin, &clip, settings, quads);
+    }
+    // What Draw puts when everything lies inside the clip: nothing is cut,
+    // and with the clip format a quad smaller than a pixel is left out.
+    void DrawUncut(const HUD_POSITION& origin, const DrawSettings& settings, CHUDGlyphQuads& quads)
+    {
+        DrawClipped(origin, nullptr, settings, quads);
+    }
 
 private:
+    // Without a clip: everything lies inside it.
+    void DrawClipped(const HUD_POSITION& origin, const HUD_RECT* clip, const DrawSettings& settings,
+                     CHUDGlyphQuads& quads);
     // The glyph's quad drawn at (x, y), uncut; needs a glyph.
     HUDTexturedQuad GlyphQuadAt(int32_t x, int32_t y, uint32_t color) const;
-    void PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT& clip, CHUDGlyphQuads& quads) const;
-    void PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT& clip) const;
+    void PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT* clip, CHUDGlyphQuads& quads) const;
+    void PutLine(int32_t x, int32_t y, int32_t thickness, uint32_t color, const HUD_RECT* clip) const;
     // The lines of the format at an offset, optionally one pixel higher and
     // two thicker (the outline's lines), after the glyph quads put so far.
-    void PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT& clip,
+    void PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, const HUD_RECT* clip,
                   CHUDGlyphQuads& quads) const;
 
     HUDGlyphInfo* m_pGlyph = nullptr;

@@ -35,6 +35,7 @@ void CHUDText::SetFont(const HUDFontStyle* style)
 {
     m_pFontStyle = style;
     m_bHasFont = 1;
+    DropKeptQuads();
 }
 
 int CHUDText::SetText(const char16_t* text, int32_t length)
@@ -62,6 +63,7 @@ void CHUDText::SetExtent(int32_t width, int32_t height)
         return;
     m_Extent = HUD_SIZE(width, height);
     m_bDirty = 1;
+    DropKeptQuads();
 }
 
 void CHUDText::SetFormat(uint32_t format)
@@ -73,6 +75,7 @@ void CHUDText::SetFormat(uint32_t format)
     if ((format ^ m_Format) & kLayoutBits)
         m_bDirty = 1;
     m_Format = format;
+    DropKeptQuads();
     for (Run& run : m_Runs)
         run.run->SetFormat(format);
 }
@@ -82,6 +85,7 @@ void CHUDText::SetColor(uint32_t color)
     if (color == m_Color)
         return;
     m_Color = color;
+    DropKeptQuads();
     for (Run& run : m_Runs)
         run.run->SetColor(color);
 }
@@ -91,6 +95,7 @@ void CHUDText::SetShadowColor(uint32_t color)
     if (color == m_ShadowColor)
         return;
     m_ShadowColor = color;
+    DropKeptQuads();
     for (Run& run : m_Runs)
         run.run->SetShadowColor(color);
 }
@@ -127,11 +132,13 @@ void CHUDText::ReleaseRuns()
     }
     m_Runs.clear();
     m_Lines.clear();
+    DropKeptQuads();
 }
 
 void CHUDText::Layout()
 {
     m_bDirty = 0;
+    DropKeptQuads();
     if (m_bPurged)
         GetHUDSystem()->NoteIdleTextRebuilt(this);
     BuildRuns();
@@ -247,14 +254,39 @@ void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
     if (m_Lines.empty())
         return;
     const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
+    if (settings.hidden)
+        return;
     CHUDGlyphQuads quads;
-    for (const Line& line : m_Lines) {
-        for (uint32_t i = 0; i < line.runCount; ++i) {
-            const Run& run = m_Runs[line.firstRun + i];
-            run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y), clip,
-                          settings, quads);
+    if (m_Format & (kUnderline | kStrike)) {
+        // The lines go to the batcher between the glyphs' quads: drawn afresh.
+        for (const Line& line : m_Lines) {
+            for (uint32_t i = 0; i < line.runCount; ++i) {
+                const Run& run = m_Runs[line.firstRun + i];
+                run.run->Draw(HUD_POSITION(position.x + line.originX + run.x, position.y + line.originY + run.y),
+                              clip, settings, quads);
+            }
+        }
+        return;
+    }
+    if (!m_bKept || m_bKeptPlainOutline != uint8_t(settings.plainOutline))
+        KeepQuads(settings);
+    m_KeptQuads.Put(position, (m_Format & kClip) ? &clip : nullptr, quads);
+}
+
+void CHUDText::KeepQuads(const CHUDGlyphRun::DrawSettings& settings)
+{
+    m_KeptQuads.Clear();
+    {
+        CHUDGlyphQuads keep(&m_KeptQuads);
+        for (const Line& line : m_Lines) {
+            for (uint32_t i = 0; i < line.runCount; ++i) {
+                const Run& run = m_Runs[line.firstRun + i];
+                run.run->DrawUncut(HUD_POSITION(line.originX + run.x, line.originY + run.y), settings, keep);
+            }
         }
     }
+    m_bKept = 1;
+    m_bKeptPlainOutline = uint8_t(settings.plainOutline);
 }
 
 void CHUDText::ReleaseIfIdle()
@@ -268,11 +300,13 @@ void CHUDText::ReleaseIfIdle(uint32_t now)
         return;
     m_bPurged = 1;
     ReleaseRuns();
+    m_KeptQuads.Free();
 }
 
 void CHUDText::Reset()
 {
     ReleaseRuns();
+    m_KeptQuads.Free();
     m_Text.clear();
     m_Text.shrink_to_fit();
 }

@@ -2,7 +2,8 @@
 // a box (one line, lines broken at line feeds, or lines wrapped at the box
 // width), aligns, measures and draws it, one glyph run per character. Texts
 // are pool elements (CHUDSystem::AllocText); a text is used by one thread at
-// a time.
+// a time. A text keeps the glyph quads of its last draw and draws them again
+// at the next place until something changes what it shows.
 #pragma once
 
 #include <cstdint>
@@ -10,8 +11,8 @@
 #include <vector>
 
 #include "HUDGeometry.h"
+#include "HUDGlyphRun.h"
 
-class CHUDGlyphRun;
 class CHUDSystem;
 struct HUDFontStyle;
 
@@ -102,6 +103,10 @@ private:
 
     void BuildRuns();
     void ReleaseRuns();
+    // The kept quads no longer show the text: every change of the runs, the
+    // layout, the format, the colours or the font calls it.
+    void DropKeptQuads() { m_bKept = 0; }
+    void KeepQuads(const CHUDGlyphRun::DrawSettings& settings);
     void Layout();
     void AlignLines();
 
@@ -118,6 +123,13 @@ private:
     uint32_t m_Color = 0xFFFFFFFF;
     uint32_t m_ShadowColor = 0xFF000000;
     uint32_t m_LastDraw = 0;
+    // The glyph quads of the last draw at (0, 0), as it was with the draw
+    // settings it read. A run holds a reference to its glyph, and a font
+    // re-renders only cells of glyphs nobody holds (after a purge), so the
+    // glyphs of the kept runs keep their pages and pictures meanwhile.
+    CHUDKeptGlyphQuads m_KeptQuads;
+    uint8_t m_bKept = 0;
+    uint8_t m_bKeptPlainOutline = 0;
     // The HUD system's list of live texts, which it keeps.
     CHUDSystem* m_pLiveOwner = nullptr;
     CHUDText* m_pLivePrev = nullptr;

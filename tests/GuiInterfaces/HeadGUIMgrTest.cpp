@@ -4,6 +4,8 @@
 // drawn glyphs.
 #include "ShellTestSupport.h"
 
+#include "../net/CatalogueTestSupport.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -18,7 +20,9 @@
 #include "HUDRes.h"
 #include "HUDSystem.h"
 #include "HeadGUIMgr.h"
+#include "InlMsg.h"
 #include "PvpContestWireSupport.h"
+#include "SocialitySpec.h"
 #include "SpecPointers.h"
 #include "SystemInfoSpec.h"
 #include "HudTestBed.h"
@@ -73,6 +77,12 @@ class CPlateData final : public shelltest::CFakeDataTemplate {
 public:
     std::map<uint32_t, TitleTemplate> m_Titles;
     std::map<uint32_t, ItemTemplate> m_ItemRows;
+    std::map<uint32_t, NpcTemplate> m_NpcRows;
+    const NpcTemplate* GetNpcTemplate(uint32_t id) const override
+    {
+        auto it = m_NpcRows.find(id);
+        return it == m_NpcRows.end() ? nullptr : &it->second;
+    }
     const TitleTemplate* GetTitleTemplate(uint32_t id) const override
     {
         auto it = m_Titles.find(id);
@@ -188,6 +198,20 @@ protected:
             if (glyph.m_Char == first)
                 return glyph.m_Color;
         return 0;
+    }
+
+    // The plates' pictures in the frame: the sample's signs (the relation
+    // sign, an NPC's function sign) are 16 x 16, the glyphs smaller.
+    size_t Pictures()
+    {
+        const int32_t width = 16, height = 16;
+        size_t count = 0;
+        for (const CRecordedDraw& draw : m_pBed->Frame().m_Draws)
+            for (const LT_POLYGT4& quad : draw.m_Quads)
+                if (int32_t(quad.verts[2].x - quad.verts[0].x) == width &&
+                    int32_t(quad.verts[2].y - quad.verts[0].y) == height)
+                    ++count;
+        return count;
     }
 
     std::unique_ptr<CHudTestBed> m_pBed;
@@ -415,6 +439,152 @@ TEST_F(HeadGUIMgrTest, EachLineOfASpeakerRefillsItsBubble)
     EXPECT_FALSE(Shows(u"A longer line now"));
     ASSERT_TRUE(plates->AddBubble(0x31, 0x2, said("Back again").c_str()));
     EXPECT_TRUE(Shows(u"Back again"));
+    plates->ClearBubbles();
+}
+
+// A plate keeps the texts it makes from a player's record (the name, the
+// title with the spouse's name, the gang line) and makes them again when
+// one of the record's fields they come from changes, as the server's record
+// updates write them: each change shows at the next frame, and the old text
+// goes.
+TEST_F(HeadGUIMgrTest, APlayersKeptTextsFollowItsRecord)
+{
+    for (uint32_t id : {7u, 8u, 100u}) {
+        TitleTemplate& title = m_Data.m_Titles[id] = Zeroed<TitleTemplate>();
+        std::strcpy(title.szName, id == 7 ? "Hero" : id == 8 ? "Sage" : "Wed to %s");
+    }
+    CHAR_DATA& data = Player(0x200000050ull, "Ann");
+    data.nTitleId = 7;
+    std::strcpy(data.szGangName, "Oak");
+    Place(0x200000050ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 800));
+    struct Case {
+        const char* what;
+        void (*change)(CHAR_DATA&);
+        const char16_t* gone;
+        const char16_t* shown;
+    } cases[] = {
+        {"renamed", [](CHAR_DATA& d) { std::strcpy(d.szName, "Anna"); }, u"Ann", u"Anna"},
+        {"another title", [](CHAR_DATA& d) { d.nTitleId = 8; }, u"<Hero>", u"<Sage>"},
+        {"married", [](CHAR_DATA& d) { d.nTitleId = 100; std::strcpy(d.szSpouseName, "Mia"); }, u"<Sage>",
+         u"<Wed to Mia>"},
+        {"the spouse renamed", [](CHAR_DATA& d) { std::strcpy(d.szSpouseName, "Mila"); }, u"<Wed to Mia>",
+         u"<Wed to Mila>"},
+        {"another gang", [](CHAR_DATA& d) { std::strcpy(d.szGangName, "Elm"); }, u"[Oak]", u"[Elm]"},
+        {"no title", [](CHAR_DATA& d) { d.nTitleId = -1; }, u"<Wed to Mila>", u"Anna"},
+    };
+    ASSERT_TRUE(Shows(u"<Hero>"));
+    ASSERT_TRUE(Shows(u"[Oak]"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change(data);
+        const std::vector<std::u16string> lines = Texts();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.shown), lines.end());
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), c.gone), lines.end());
+    }
+}
+
+// The same for an NPC: its name and title, and its function sign, which
+// its template gives.
+TEST_F(HeadGUIMgrTest, AnNpcsKeptTextsAndSignFollowItsRecord)
+{
+    NpcTemplate& smith = m_Data.m_NpcRows[31] = Zeroed<NpcTemplate>();
+    smith.iFuncFlagID = 2100;
+    m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
+    NpcInfoEntry& npc = m_Objects.m_Npcs[0x6F00000000000001ull] = NpcInfoEntry{};
+    npc.byKind = 3;
+    npc.nTemplateId = 32;
+    std::strcpy(npc.szName, "Wolf");
+    HOBJECT object = Place(0x6F00000000000001ull, CClientObjectRegistry::kNpc, LTVector(0, 0, 800));
+    uint32_t flags = 0;
+    g_pLTCommon->GetObjectFlags(object, 0, &flags);
+    g_pLTCommon->SetObjectFlags(object, 0, flags | 1, 1);
+    EXPECT_TRUE(Shows(u"Wolf"));
+    EXPECT_EQ(Pictures(), 0u);
+    std::strcpy(npc.szName, "Grey wolf");
+    std::strcpy(npc.szTitle, "Pack leader");
+    const std::vector<std::u16string> lines = Texts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"Grey wolf"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"Pack leader"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), u"Wolf"), lines.end());
+    // Another template: the smith's sign shows, and goes with the template.
+    npc.nTemplateId = 31;
+    EXPECT_EQ(Pictures(), 1u);
+    npc.nTemplateId = 32;
+    EXPECT_EQ(Pictures(), 0u);
+}
+
+// The friend sign beside another player's name follows the friend lists as
+// the server's buddy and relation messages fill them: a buddy of that name
+// with a friend or blacklist bit (16, 64) shows it, removing the bits takes
+// it away, and a rename away from the buddy's name too.
+TEST_F(HeadGUIMgrTest, TheFriendSignFollowsTheFriendLists)
+{
+    CSocialitySpec social;
+    g_pSocialitySpec = &social;
+    auto receive = [&social](uint32_t eventId, uint16_t messageId, const wire::Bytes& payload) {
+        social.OnPacket(eventId, wire::Received(messageId, payload));
+    };
+    auto relation = [&](uint32_t flags) {
+        receive(INLMSG_NOTIFY_CHAR_RELATION, 1232, wire::Builder().u16(1).u32(0).u32(21).u32(flags).u32(0).u8(0));
+    };
+    CHAR_DATA& data = Player(0x200000060ull, "Mira");
+    Place(0x200000060ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 800));
+    EXPECT_EQ(Pictures(), 0u);
+
+    // The buddy first (no sign yet: no relation), then the relations.
+    wire::Builder buddy;
+    buddy.u16(1).u8(0).u8(1).u32(2).u32(21);
+    for (int i = 0; i < 9; ++i)
+        buddy.u32(0);
+    buddy.u16(30).u16(0).chars(36, "Mira").chars(36).chars(36);
+    for (int i = 0; i < 5; ++i)
+        buddy.u32(0);
+    buddy.chars(36).u32(0);
+    receive(INLMSG_NOTIFY_BUDDY_INFO, 1233, buddy);
+    ASSERT_NE(social.GetBuddy(21), nullptr);
+    EXPECT_EQ(Pictures(), 0u);
+    relation(0x1);
+    EXPECT_EQ(Pictures(), 0u);
+    relation(0x10);
+    EXPECT_EQ(Pictures(), 1u);
+    receive(INLMSG_NOTIFY_RELATION_REMOVE, 1234, wire::Builder().u64(21).u32(0x10));
+    EXPECT_EQ(Pictures(), 0u);
+    relation(0x40);
+    EXPECT_EQ(Pictures(), 1u);
+    std::strcpy(data.szName, "Nell");
+    EXPECT_EQ(Pictures(), 0u);
+    std::strcpy(data.szName, "Mira");
+    EXPECT_EQ(Pictures(), 1u);
+    social.ClearAll();
+    EXPECT_EQ(Pictures(), 0u);
+    g_pSocialitySpec = nullptr;
+}
+
+// A plate finds its speaker's bubble again whenever a speaker's bubble
+// comes or goes: a bubble of another speaker leaves the plate's name, its
+// own hides it, and the name is back when the bubble has gone.
+TEST_F(HeadGUIMgrTest, APlateFindsItsBubbleWhenBubblesComeAndGo)
+{
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    plates->m_bShowBubble = 1;
+    Player(0x70, "Quiet");
+    Place(0x70, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 700));
+    auto said = [](const char* text) {
+        return std::string("<Content><Paragraph><String>") + text + "</String></Paragraph></Content>";
+    };
+    EXPECT_TRUE(Shows(u"Quiet"));
+    ASSERT_TRUE(plates->AddBubble(0x71, 0x2, said("Elsewhere").c_str()));
+    EXPECT_TRUE(Shows(u"Quiet"));
+    ASSERT_TRUE(plates->AddBubble(0x70, 0x2, said("Now me").c_str()));
+    std::vector<std::u16string> lines = Texts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"Now me"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), u"Quiet"), lines.end());
+    // Ten seconds on, both bubbles have gone.
+    m_pBed->Frame(10100);
+    plates->UpdateBubbles();
+    lines = Texts();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), u"Now me"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"Quiet"), lines.end());
     plates->ClearBubbles();
 }
 

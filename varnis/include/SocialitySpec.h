@@ -91,6 +91,9 @@ public:
     virtual void RemoveFlag16Relations();
 
     uint32_t GetDuelOpponent() const { return m_DuelOpponent; }
+    // Changes whenever a buddy or a relation comes, changes or goes: a
+    // reader that keeps an answer of HasRelationByName renews it then.
+    uint32_t GetChangeSerial() const { return m_nChangeSerial; }
 
 private:
     static std::span<const SpecRoute> Routes();
@@ -114,4 +117,5 @@ private:
     RelationMap m_Relations;
     std::vector<GuildTitleNameEntry> m_GuildTitles;
     uint32_t m_DuelOpponent = 0;
+    uint32_t m_nChangeSerial = 0;
 };

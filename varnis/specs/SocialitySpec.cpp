@@ -178,6 +178,7 @@ void CSocialitySpec::ClearAll()
 {
     m_Buddies.clear();
     m_Relations.clear();
+    ++m_nChangeSerial;
     if (g_pGangSpec)
         g_pGangSpec->ResetGuildData();
     if (g_pClanSpec)
@@ -238,6 +239,7 @@ void CSocialitySpec::ClearGuildTitleNames()
 void CSocialitySpec::RemoveFlag16Relations()
 {
     std::erase_if(m_Relations, [](const auto& entry) { return (entry.second.nFlags & kRelationSwept) != 0; });
+    ++m_nChangeSerial;
     CSpecDispatcher::NotifyClient(INLMSG_NOTIFY_CHAR_RELATION);
 }
 
@@ -317,6 +319,7 @@ int CSocialitySpec::OnBuddyInfo(CPacketBuffer* buffer)
     for (const BuddyInfoEntry& buddy : message.vBuddies) {
         const uint32_t charId = BuddyCharId(buddy);
         m_Buddies[charId] = buddy;
+        ++m_nChangeSerial;
         if (members && members->count(charId))
             gangMember = true;
     }
@@ -335,6 +338,7 @@ int CSocialitySpec::OnCharRelation(CPacketBuffer* buffer)
                                       entry.byValue};
         m_Relations[relation.nCharId] = relation;
     }
+    ++m_nChangeSerial;
     CSpecDispatcher::NotifyClient(INLMSG_NOTIFY_CHAR_RELATION);
     return 1;
 }
@@ -350,6 +354,7 @@ int CSocialitySpec::OnRelationRemove(CPacketBuffer* buffer)
         it->second.nFlags &= ~message.nRelationMask;
         if (it->second.nFlags == 0)
             m_Relations.erase(it);
+        ++m_nChangeSerial;
     }
     CClientNotify(INLMSG_NOTIFY_RELATION_REMOVE).U64(charId).U32(message.nRelationMask).Send();
     return 1;

@@ -145,6 +145,7 @@ bool HeadGUIMgr::Init()
     // last read.
     m_bStylesRead = false;
     ReadStyles();
+    ++m_nLookGeneration;
     CHUDSystem* system = GetHUDSystem();
     if (!m_pText)
         m_pText = system->AllocText("HeadGUIMgr", 161);
@@ -182,6 +183,7 @@ void HeadGUIMgr::Term()
         m_pText = nullptr;
     }
     m_Bubbles.clear();
+    ++m_nBubbleSerial;
     m_SpareBubbleEntries.clear();
     m_FreeBubbles.clear();
     for (CHUDRichLabel* window : m_AllBubbles)
@@ -355,7 +357,9 @@ void HeadGUIMgr::SweepPlates()
                 }
             continue;
         }
-        m_Plates[kept++] = plate;
+        if (&m_Plates[kept] != &plate)
+            m_Plates[kept] = std::move(plate);
+        ++kept;
     }
     if (kept != m_Plates.size()) {
         m_Plates.resize(kept);
@@ -429,16 +433,14 @@ void HeadGUIMgr::DrawIcon(const PlatePoint& anchor, int32_t bgStyle, int32_t off
 }
 
 void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t current, int32_t maximum,
-                           int32_t frameStyle, int32_t fillStyle)
+                           const HUDBGStyle* frame, const HUDBGStyle* fill)
 {
-    const HUDBGStyle* frame = GetHUDRes()->GetBGStyle(frameStyle);
-    const HUDBGStyle* fill = GetHUDRes()->GetBGStyle(fillStyle);
     if (!m_pHpStamp || !g_pDlgCharHead || !frame || !fill)
         return;
     CHUDProgressBar& stamp = *m_pHpStamp;
     HUD_SIZE size = stamp.GetSize();
-    HeadBarTemplate model;
-    if (isPlayer ? g_pDlgCharHead->GetPlayerBarTemplate(model) : g_pDlgCharHead->GetNpcBarTemplate(model)) {
+    if (isPlayer ? m_Frame.bPlayerBar : m_Frame.bNpcBar) {
+        const HeadBarTemplate& model = isPlayer ? m_Frame.PlayerBar : m_Frame.NpcBar;
         size = model.size;
         stamp.SetSize(size);
         stamp.SetFillRect(model.fillRect);
@@ -485,11 +487,34 @@ void HeadGUIMgr::Draw()
     batcher->SetDepth(savedDepth);
 }
 
+void HeadGUIMgr::ReadFrameLooks()
+{
+    CHUDRes* res = GetHUDRes();
+    m_Frame.pHpFrame = res->GetBGStyle(1000450);
+    m_Frame.pHpNpcFrame = res->GetBGStyle(1000452);
+    m_Frame.pHpFrameTagged = res->GetBGStyle(1000453);
+    m_Frame.pHpOwnSide = res->GetBGStyle(1000479);
+    m_Frame.pHpOther = res->GetBGStyle(1000477);
+    m_Frame.pHpTagged = res->GetBGStyle(1000478);
+    m_Frame.bPlayerBar = g_pDlgCharHead && g_pDlgCharHead->GetPlayerBarTemplate(m_Frame.PlayerBar);
+    m_Frame.bNpcBar = g_pDlgCharHead && g_pDlgCharHead->GetNpcBarTemplate(m_Frame.NpcBar);
+    m_Frame.pOwn = g_pServerObjectMgr->GetPlayerCharData();
+    m_Frame.pTitleFormat = &GetHUDString("IDS_GUI_HEAD_TITLENAME");
+    m_Frame.pGangFormat = &GetHUDString("IDS_GUI_HEAD_GANGNAME");
+    m_Frame.nGangColour = StyleColour(kHUDDefaultStyleId);
+    // Other tables: every look is made again.
+    if (m_pLookTemplates != g_pDataTemplate) {
+        m_pLookTemplates = g_pDataTemplate;
+        ++m_nLookGeneration;
+    }
+}
+
 void HeadGUIMgr::DrawAll()
 {
     CClientObjectRegistry* registry = g_pClientObjectRegistry;
     if (!registry || !g_pServerObjectMgr)
         return;
+    ReadFrameLooks();
     if (m_hSelected && registry->GetServerId(m_hSelected) == 0)
         m_hSelected = nullptr;
 
@@ -540,7 +565,7 @@ void HeadGUIMgr::DrawAll()
 
 bool HeadGUIMgr::IsOwnSide(const CHAR_DATA* data) const
 {
-    const CHAR_DATA* own = g_pServerObjectMgr->GetPlayerCharData();
+    const CHAR_DATA* own = m_Frame.pOwn;
     if (own == data)
         return true;
     if (!own)
@@ -562,6 +587,82 @@ uint32_t HeadGUIMgr::PlayerNameColour(const CHAR_DATA* data) const
     return m_nPlayerDefault;
 }
 
+HeadGUIMgr::PlayerLook& HeadGUIMgr::RenewPlayerLook(PlateTexts& plate, const CHAR_DATA* data)
+{
+    const uint64_t id = data->GetCharId();
+    PlayerLook* look = plate.pPlayer.get();
+    if (look && plate.nLookGeneration == m_nLookGeneration && plate.nLookId == id &&
+        look->nTitleId == int32_t(data->nTitleId) && look->nVipTitles[0] == data->nVipTitleA &&
+        look->nVipTitles[1] == data->nVipTitleB &&
+        std::memcmp(look->szName, data->szName, sizeof(look->szName)) == 0 &&
+        std::memcmp(look->szGangName, data->szGangName, sizeof(look->szGangName)) == 0 &&
+        std::memcmp(look->szSpouseName, data->szSpouseName, sizeof(look->szSpouseName)) == 0)
+        return *look;
+    if (!look) {
+        plate.pPlayer = std::make_unique<PlayerLook>();
+        look = plate.pPlayer.get();
+    }
+    plate.nLookGeneration = m_nLookGeneration;
+    plate.nLookId = id;
+    std::memcpy(look->szName, data->szName, sizeof(look->szName));
+    std::memcpy(look->szGangName, data->szGangName, sizeof(look->szGangName));
+    std::memcpy(look->szSpouseName, data->szSpouseName, sizeof(look->szSpouseName));
+    look->nTitleId = int32_t(data->nTitleId);
+    look->nVipTitles[0] = data->nVipTitleA;
+    look->nVipTitles[1] = data->nVipTitleB;
+
+    look->TitleLine.clear();
+    const int32_t titleId = look->nTitleId;
+    if (titleId >= 0 && g_pDataTemplate) {
+        if (const TitleTemplate* title = g_pDataTemplate->GetTitleTemplate(uint32_t(titleId))) {
+            const std::u16string* name = &Widen(FieldText(title->szName), true, 0);
+            if (titleId == 100 || titleId == 101) {
+                const std::u16string& spouse = Widen(FieldText(look->szSpouseName), false, 1);
+                FormatW(m_Scratch[2], name->c_str(), spouse.c_str());
+                name = &m_Scratch[2];
+            }
+            FormatW(look->TitleLine, m_Frame.pTitleFormat->c_str(), name->c_str());
+            look->nTitleColour = GetGradeColor(int32_t(title->nColor));
+        }
+    }
+
+    look->Name.clear();
+    const std::string_view name = FieldText(look->szName);
+    KyvAnsiToWide(name.data(), name.size(), look->Name);
+
+    for (size_t i = 0; i < 2; ++i) {
+        const uint32_t vip = look->nVipTitles[i];
+        const TitleTemplate* title = vip != 0 && g_pDataTemplate ? g_pDataTemplate->GetTitleTemplate(vip) : nullptr;
+        look->bVipShown[i] = title != nullptr;
+        look->nVipStyles[i] = title ? int32_t(title->nColor) : 0;
+        look->VipSizes[i] = title ? BGSize(int32_t(title->nColor)) : HUD_SIZE(0, 0);
+    }
+
+    look->GangLine.clear();
+    const std::string_view gang = FieldText(look->szGangName);
+    if (!gang.empty())
+        FormatW(look->GangLine, m_Frame.pGangFormat->c_str(), Widen(gang, false, 0).c_str());
+
+    // A new name asks the friend lists again.
+    look->bFriendKnown = false;
+    return *look;
+}
+
+bool HeadGUIMgr::FriendMark(PlayerLook& look)
+{
+    CSocialitySpec* social = g_pSocialitySpec;
+    if (!social)
+        return false;
+    if (!look.bFriendKnown || look.pSocial != social || look.nSocialSerial != social->GetChangeSerial()) {
+        const std::string_view name = FieldText(look.szName);
+        look.bFriendMark = social->HasRelationByName(name, 16) || social->HasRelationByName(name, 64);
+        look.pSocial = social;
+        look.nSocialSerial = social->GetChangeSerial();
+        look.bFriendKnown = true;
+    }
+    return look.bFriendMark;
+}
+
 void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own)
 {
     if (!data || !object)
@@ -577,56 +678,32 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
     if (m_bShowBubble && DrawBubble(data->GetCharId(), anchor))
         return;
     if (m_bShowPlayerHP)
-        DrawHpBar(anchor, true, int32_t(data->nHp), int32_t(data->nMaxHp), 1000450,
-                  own || IsOwnSide(data) ? 1000479 : 1000477);
+        DrawHpBar(anchor, true, int32_t(data->nHp), int32_t(data->nMaxHp), m_Frame.pHpFrame,
+                  own || IsOwnSide(data) ? m_Frame.pHpOwnSide : m_Frame.pHpOther);
 
-    const int32_t titleId = int32_t(data->nTitleId);
-    if (titleId >= 0 && g_pDataTemplate) {
-        if (const TitleTemplate* title = g_pDataTemplate->GetTitleTemplate(uint32_t(titleId))) {
-            const std::u16string* name = &Widen(FieldText(title->szName), true, 0);
-            if (titleId == 100 || titleId == 101) {
-                const std::u16string& spouse = Widen(FieldText(data->szSpouseName), false, 1);
-                FormatW(m_Scratch[2], name->c_str(), spouse.c_str());
-                name = &m_Scratch[2];
-            }
-            std::u16string& line = m_Scratch[3];
-            FormatW(line, GetHUDString("IDS_GUI_HEAD_TITLENAME").c_str(), name->c_str());
-            DrawLine(anchor, line, GetGradeColor(int32_t(title->nColor)));
-        }
-    }
-
-    const std::string_view nameText = FieldText(data->szName);
-    m_Wide.clear();
-    KyvAnsiToWide(nameText.data(), nameText.size(), m_Wide);
-    DrawLine(anchor, m_Wide, PlayerNameColour(data));
+    PlayerLook& look = RenewPlayerLook(*m_pPlate, data);
+    if (!look.TitleLine.empty())
+        DrawLine(anchor, look.TitleLine, look.nTitleColour);
+    DrawLine(anchor, look.Name, PlayerNameColour(data));
 
     // VIP title pictures left of the name, centred on the line.
     int32_t offset = 0;
-    for (uint32_t CHAR_DATA::*field : {&CHAR_DATA::nVipTitleA, &CHAR_DATA::nVipTitleB}) {
-        const int32_t vip = int32_t(data->*field);
-        const TitleTemplate* title = vip != 0 && g_pDataTemplate ? g_pDataTemplate->GetTitleTemplate(uint32_t(vip))
-                                                                  : nullptr;
-        if (!title)
+    for (size_t i = 0; i < 2; ++i) {
+        if (!look.bVipShown[i])
             continue;
-        const HUD_SIZE size = BGSize(int32_t(title->nColor));
-        offset = offset == 0 ? (field == &CHAR_DATA::nVipTitleA ? size.width + 5 : size.width + 4) : offset + size.width;
+        const HUD_SIZE size = look.VipSizes[i];
+        offset = offset == 0 ? (i == 0 ? size.width + 5 : size.width + 4) : offset + size.width;
         PlatePoint at = anchor;
         at.y = anchor.y + 9.0f - float(size.height) / 2.0f;
-        DrawIcon(at, int32_t(title->nColor), offset, size.width, 0, true);
+        DrawIcon(at, look.nVipStyles[i], offset, size.width, 0, true);
     }
     if (int32_t(data->nPvpStatus) == 1)
         DrawIcon(anchor, kMarkerPicture, 0, 20, 0, false);
-    if (!own && g_pSocialitySpec &&
-        (g_pSocialitySpec->HasRelationByName(nameText, 16) || g_pSocialitySpec->HasRelationByName(nameText, 64)))
+    if (!own && FriendMark(look))
         DrawIcon(anchor, kRelationPicture, 20, 20, 0, false);
 
-    const std::string_view gang = FieldText(data->szGangName);
-    if (!gang.empty()) {
-        const std::u16string& gangWide = Widen(gang, false, 0);
-        std::u16string& line = m_Scratch[3];
-        FormatW(line, GetHUDString("IDS_GUI_HEAD_GANGNAME").c_str(), gangWide.c_str());
-        DrawLine(anchor, line, StyleColour(kHUDDefaultStyleId));
-    }
+    if (!look.GangLine.empty())
+        DrawLine(anchor, look.GangLine, m_Frame.nGangColour);
 
     if (int32_t(data->nStallOpen) != 0) {
         std::u16string& stall = Widen(FieldText(data->szStallName), false, 0);
@@ -705,6 +782,34 @@ void HeadGUIMgr::DrawNpc(const ClientObjectRegistryEntry& entry)
         DrawNpcPlate(entry.nServerId, npc, entry.hObject);
 }
 
+const HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc)
+{
+    static_assert(sizeof(NpcLook::szName) == sizeof(NpcInfoEntry::szName));
+    static_assert(sizeof(NpcLook::szTitle) == sizeof(NpcInfoEntry::szTitle));
+    NpcLook* look = plate.pNpc.get();
+    if (look && plate.nLookGeneration == m_nLookGeneration && plate.nLookId == id &&
+        look->nTemplateId == npc->nTemplateId && std::memcmp(look->szName, npc->szName, sizeof(look->szName)) == 0 &&
+        std::memcmp(look->szTitle, npc->szTitle, sizeof(look->szTitle)) == 0)
+        return *look;
+    if (!look) {
+        plate.pNpc = std::make_unique<NpcLook>();
+        look = plate.pNpc.get();
+    }
+    plate.nLookGeneration = m_nLookGeneration;
+    plate.nLookId = id;
+    std::memcpy(look->szName, npc->szName, sizeof(look->szName));
+    std::memcpy(look->szTitle, npc->szTitle, sizeof(look->szTitle));
+    look->nTemplateId = npc->nTemplateId;
+    look->Name.clear();
+    look->Title.clear();
+    const std::string_view name = FieldText(look->szName), title = FieldText(look->szTitle);
+    KyvAnsiToWide(name.data(), name.size(), look->Name);
+    KyvAnsiToWide(title.data(), title.size(), look->Title);
+    const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->nTemplateId) : nullptr;
+    look->nFuncFlag = data ? int32_t(data->iFuncFlagID) : 0;
+    return *look;
+}
+
 void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT object)
 {
     PlatePoint anchor;
@@ -723,7 +828,8 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
         if (!owner)
             return;
         if (m_bShowPlayerHP)
-            DrawHpBar(anchor, false, current, maximum, 1000450, IsOwnSide(owner) ? 1000479 : 1000477);
+            DrawHpBar(anchor, false, current, maximum, m_Frame.pHpFrame,
+                      IsOwnSide(owner) ? m_Frame.pHpOwnSide : m_Frame.pHpOther);
         DrawLine(anchor, Widen(title, false, 0), kWhite);
         const std::u16string& ownerName = Widen(FieldText(owner->szName), false, 1);
         const std::u16string& petName = Widen(name, false, 2);
@@ -749,14 +855,14 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
     }
     if (m_bShowNpcHP && kind != 1 && kind != 11 && kind != 19 && kind != 20) {
         const bool taggedByOthers = g_pNpcSpec && g_pNpcSpec->GetNpcOwnerState(id) == -1;
-        DrawHpBar(anchor, false, current, maximum, taggedByOthers ? 1000453 : 1000452,
-                  taggedByOthers ? 1000478 : 1000477);
+        DrawHpBar(anchor, false, current, maximum, taggedByOthers ? m_Frame.pHpFrameTagged : m_Frame.pHpNpcFrame,
+                  taggedByOthers ? m_Frame.pHpTagged : m_Frame.pHpOther);
     }
-    DrawLine(anchor, Widen(title, false, 0), kWhite);
-    DrawLine(anchor, Widen(name, false, 0), NpcNameColour(id, npc));
-    const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->nTemplateId) : nullptr;
-    if (data && data->iFuncFlagID != 0) {
-        if (const HUDBGTextureSet* set = BGSet(int32_t(data->iFuncFlagID))) {
+    const NpcLook& look = RenewNpcLook(*m_pPlate, id, npc);
+    DrawLine(anchor, look.Title, kWhite);
+    DrawLine(anchor, look.Name, NpcNameColour(id, npc));
+    if (look.nFuncFlag != 0) {
+        if (const HUDBGTextureSet* set = BGSet(look.nFuncFlag)) {
             m_Icon.SetStyle(set);
             m_Icon.SetState(0);
             const HUD_POSITION at(int32_t(anchor.x - float(m_nLastLineWidth) / 2.0f - 64.0f),
@@ -967,8 +1073,12 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
     window->SetSize(HUD_SIZE(content->width, std::min(content->height, kBubbleHeight)));
     const Bubble bubble{channelFlags, 0.0f, window};
     if (found != m_Bubbles.end()) {
+        // The speaker keeps its window: the plates' links stay right.
         found->second = bubble;
-    } else if (!m_SpareBubbleEntries.empty()) {
+        return true;
+    }
+    ++m_nBubbleSerial;
+    if (!m_SpareBubbleEntries.empty()) {
         auto entry = std::move(m_SpareBubbleEntries.back());
         m_SpareBubbleEntries.pop_back();
         entry.key() = speaker;
@@ -993,6 +1103,7 @@ void HeadGUIMgr::UpdateBubbles()
                 m_FreeBubbles.push_back(bubble.pWindow);
             const auto next = std::next(it);
             m_SpareBubbleEntries.push_back(m_Bubbles.extract(it));
+            ++m_nBubbleSerial;
             it = next;
         } else {
             ++it;
@@ -1008,14 +1119,30 @@ void HeadGUIMgr::ClearBubbles()
     }
     while (!m_Bubbles.empty())
         m_SpareBubbleEntries.push_back(m_Bubbles.extract(m_Bubbles.begin()));
+    ++m_nBubbleSerial;
+}
+
+CHUDRichLabel* HeadGUIMgr::FindBubble(uint64_t id)
+{
+    if (!m_pPlate) {
+        auto found = m_Bubbles.find(id);
+        return found == m_Bubbles.end() ? nullptr : found->second.pWindow;
+    }
+    // The plate keeps what it found until a speaker's bubble comes or goes.
+    if (m_pPlate->nBubbleSerial != m_nBubbleSerial || m_pPlate->nBubbleId != id) {
+        auto found = m_Bubbles.find(id);
+        m_pPlate->pBubble = found == m_Bubbles.end() ? nullptr : found->second.pWindow;
+        m_pPlate->nBubbleSerial = m_nBubbleSerial;
+        m_pPlate->nBubbleId = id;
+    }
+    return m_pPlate->pBubble;
 }
 
 bool HeadGUIMgr::DrawBubble(uint64_t id, PlatePoint anchor)
 {
-    auto found = m_Bubbles.find(id);
-    if (found == m_Bubbles.end())
+    CHUDRichLabel* window = FindBubble(id);
+    if (!window)
         return false;
-    CHUDRichLabel* window = found->second.pWindow;
     const HUD_SIZE size = window->GetSize();
     const HUD_SIZE border = m_BubbleFrame.GetBorderSize();
     const HUD_SIZE box(size.width + border.width, size.height + border.height);

@@ -6,7 +6,8 @@
 // into the toolkit's draw batcher, each item at its own depth.
 //
 // Main thread only. Drawing a frame allocates nothing once the reused lists
-// have grown to the scene's size.
+// have grown to the scene's size and each plate has made its texts; a plate
+// makes its texts again only when what they come from changes.
 #pragma once
 
 #include <cstdint>
@@ -16,7 +17,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "CharData.h"
 #include "ClientObjectRegistry.h"
+#include "DlgCharHead.h"
 #include "HUDBGImage.h"
 #include "HUDSplitFrame.h"
 #include "ltbasedefs.h"
@@ -24,7 +27,7 @@
 class CHUDProgressBar;
 class CHUDRichLabel;
 class CHUDText;
-struct CHAR_DATA;
+struct HUDBGStyle;
 struct ModelInfoEntry;
 struct NpcInfoEntry;
 
@@ -96,8 +99,28 @@ private:
         CHUDRichLabel* pWindow = nullptr;
     };
 
+    // What every plate of a frame draws with, looked up once per frame:
+    // the HP bars' pictures and shapes, the line formats and colours.
+    struct FrameLooks {
+        const HUDBGStyle* pHpFrame = nullptr;       // a player's or a pet's bar
+        const HUDBGStyle* pHpNpcFrame = nullptr;    // an NPC's
+        const HUDBGStyle* pHpFrameTagged = nullptr; // an NPC another player tagged
+        const HUDBGStyle* pHpOwnSide = nullptr;     // fills
+        const HUDBGStyle* pHpOther = nullptr;
+        const HUDBGStyle* pHpTagged = nullptr;
+        bool bPlayerBar = false;
+        bool bNpcBar = false;
+        HeadBarTemplate PlayerBar;
+        HeadBarTemplate NpcBar;
+        const CHAR_DATA* pOwn = nullptr;
+        const std::u16string* pTitleFormat = nullptr;
+        const std::u16string* pGangFormat = nullptr;
+        uint32_t nGangColour = 0xFFFFFFFFu;
+    };
+
     void ReadStyles();
     bool ReadCamera();
+    void ReadFrameLooks();
     void DrawAll();
     LTVector GetAnchor(HOBJECT object) const;
     void DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own);
@@ -108,6 +131,8 @@ private:
     void DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model);
     void DrawDroppedItem(const ClientObjectRegistryEntry& entry);
     bool DrawBubble(uint64_t id, PlatePoint anchor);
+    // The bubble window of the speaker; null when the speaker has none.
+    CHUDRichLabel* FindBubble(uint64_t id);
 
     // The plate whose lines are drawn next: each line keeps its own text
     // from frame to frame, laid out again only when its characters change.
@@ -124,8 +149,8 @@ private:
     std::u16string& Widen(std::string_view text, bool utf8, int slot);
     void DrawIcon(const PlatePoint& anchor, int32_t bgStyle, int32_t offset, int32_t width, int32_t state,
                   bool leftSide);
-    void DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t current, int32_t maximum, int32_t frameStyle,
-                   int32_t fillStyle);
+    void DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t current, int32_t maximum, const HUDBGStyle* frame,
+                   const HUDBGStyle* fill);
     void DrawQuad(float x, float y, float width, float height, uint32_t colour, float depth);
     uint32_t PlayerNameColour(const CHAR_DATA* data) const;
     uint32_t NpcNameColour(uint64_t id, const NpcInfoEntry* npc) const;
@@ -174,6 +199,39 @@ private:
     std::vector<CHUDRichLabel*> m_FreeBubbles;
     std::vector<CHUDRichLabel*> m_AllBubbles;
 
+    // What a player's plate shows that changes only with the record's
+    // texts and ids, the title and VIP templates and the friend lists. No
+    // notice tells the plates that a record changed, so the record's fields
+    // it is made of are kept and compared each frame; the friend mark is
+    // renewed on the sociality spec's change serial.
+    struct PlayerLook {
+        char szName[sizeof(CHAR_DATA::szName)] = {};
+        char szSpouseName[sizeof(CHAR_DATA::szSpouseName)] = {};
+        char szGangName[sizeof(CHAR_DATA::szGangName)] = {};
+        int32_t nTitleId = -1;
+        uint32_t nVipTitles[2] = {};
+        std::u16string Name;
+        std::u16string TitleLine; // empty: no title line
+        uint32_t nTitleColour = 0;
+        std::u16string GangLine;  // empty: no gang line
+        bool bVipShown[2] = {};
+        int32_t nVipStyles[2] = {};
+        HUD_SIZE VipSizes[2];
+        const void* pSocial = nullptr;
+        uint32_t nSocialSerial = 0;
+        bool bFriendMark = false;
+        bool bFriendKnown = false;
+    };
+    // The same for an NPC's own name, title and function picture.
+    struct NpcLook {
+        char szName[32] = {};
+        char szTitle[64] = {};
+        uint32_t nTemplateId = 0;
+        std::u16string Name;
+        std::u16string Title;
+        int32_t nFuncFlag = 0;
+    };
+
     // The texts of the plates' lines, kept for as long as the plates are
     // drawn; found by key through an open-addressed index (slot = plate
     // index + 1, 0 free) that grows only with the crowd.
@@ -182,7 +240,21 @@ private:
         uint64_t nKey = 0;
         uint32_t nFrame = 0;
         CHUDText* pLines[kPlateLines] = {};
+        // The looks, valid while nLookGeneration is the manager's and the
+        // plate shows the same character (nLookId).
+        uint32_t nLookGeneration = 0;
+        uint64_t nLookId = 0;
+        std::unique_ptr<PlayerLook> pPlayer;
+        std::unique_ptr<NpcLook> pNpc;
+        // The speaker's bubble as last found, valid while the set of
+        // speakers is unchanged (nBubbleSerial) for the same id.
+        uint32_t nBubbleSerial = 0;
+        uint64_t nBubbleId = 0;
+        CHUDRichLabel* pBubble = nullptr;
     };
+    PlayerLook& RenewPlayerLook(PlateTexts& plate, const CHAR_DATA* data);
+    const NpcLook& RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc);
+    bool FriendMark(PlayerLook& look);
     std::vector<PlateTexts> m_Plates;
     std::vector<uint32_t> m_PlateIndex;
     PlateTexts* m_pPlate = nullptr;
@@ -192,8 +264,16 @@ private:
     void IndexPlates();
     void FreePlates();
 
+    FrameLooks m_Frame;
+    // Bumped when what every look is made of changes: the style sheets and
+    // string table (Init, after they load) or the data templates (another
+    // g_pDataTemplate; the tables themselves stay as loaded).
+    uint32_t m_nLookGeneration = 1;
+    const void* m_pLookTemplates = nullptr;
+    // Bumped when a speaker's bubble comes or goes.
+    uint32_t m_nBubbleSerial = 1;
+
     // Reused lists of a frame.
     std::vector<ClientObjectRegistryEntry> m_Entries;
-    std::u16string m_Wide;
     std::u16string m_Scratch[4];
 };
