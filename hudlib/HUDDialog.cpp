@@ -1,5 +1,6 @@
 #include "HUDDialog.h"
 
+#include <atomic>
 #include <cmath>
 #include <ctime>
 
@@ -131,8 +132,16 @@ CHUDDialog::CHUDDialog(int32_t typeId, CHUDContainer* parent, int32_t id, const 
     m_pSplitStyle = GetHUDRes()->GetSplitStyle(1000);
 }
 
+namespace {
+// Dialogs opened and not closed (nor destroyed), process-wide: with none, a
+// screen has no opened dialog to look for.
+std::atomic<int32_t> g_OpenedDialogs{0};
+} // namespace
+
 CHUDDialog::~CHUDDialog()
 {
+    if (m_bOpened)
+        g_OpenedDialogs.fetch_sub(1, std::memory_order_relaxed);
     delete m_pPositionStore;
     if (m_pCaption)
         GetHUDSystem()->FreeText(m_pCaption);
@@ -248,16 +257,41 @@ void CHUDDialog::SetAlpha(uint8_t alpha)
 
 void CHUDDialog::OnUpdate() {}
 
+namespace {
+std::atomic<uint32_t> g_PendingDeleteMarks{0};
+} // namespace
+
+void CHUDDialog::SetPendingDelete(bool pending)
+{
+    m_bPendingDelete = pending;
+    if (pending)
+        g_PendingDeleteMarks.fetch_add(1, std::memory_order_relaxed);
+}
+
+uint32_t CHUDDialog::GetPendingDeleteMarks()
+{
+    return g_PendingDeleteMarks.load(std::memory_order_relaxed);
+}
+
 void CHUDDialog::Open()
 {
+    if (!m_bOpened)
+        g_OpenedDialogs.fetch_add(1, std::memory_order_relaxed);
     m_bOpened = true;
     Show(true);
 }
 
 void CHUDDialog::Close()
 {
+    if (m_bOpened)
+        g_OpenedDialogs.fetch_sub(1, std::memory_order_relaxed);
     m_bOpened = false;
     Show(false);
+}
+
+bool CHUDDialog::AnyOpened()
+{
+    return g_OpenedDialogs.load(std::memory_order_relaxed) > 0;
 }
 
 int CHUDDialog::OnCreate() { return 1; }

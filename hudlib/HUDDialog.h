@@ -76,8 +76,14 @@ public:
     void SetLoaded(bool loaded) { m_bLoaded = loaded; }
     bool IsLoaded() const { return m_bLoaded; }
     bool IsOpened() const { return m_bOpened; }
+    // Whether any dialog is opened now (Open without Close, not destroyed).
+    static bool AnyOpened();
     bool IsPendingDelete() const { return m_bPendingDelete; }
-    void SetPendingDelete(bool pending) { m_bPendingDelete = pending; }
+    // A dialog marked is removed and deleted by its screen's next update.
+    void SetPendingDelete(bool pending);
+    // Counts the marks, so that a screen looks for marked dialogs only
+    // after one was made.
+    static uint32_t GetPendingDeleteMarks();
     int32_t GetModalResult() const { return m_ModalResult; }
     CHUDSplitFrame& GetFrame() { return m_Frame; }
 

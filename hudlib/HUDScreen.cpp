@@ -153,6 +153,7 @@ int CHUDScreen::AddWindow(CHUDWindow* window)
                 return 0;
     window->SetScreen(this);
     m_TopWindows.push_back(window);
+    m_bDeleteSweepDue = true;
     SortTopWindows();
     return 1;
 }
@@ -286,6 +287,10 @@ int CHUDScreen::HasTopWindow(CHUDWindow* window) const { return Contains(m_TopWi
 
 CHUDWindow* CHUDScreen::GetOpenedDialog() const
 {
+    // Asked on every frame (is the game's input taken?): with no dialog
+    // opened anywhere there is nothing to look for.
+    if (!CHUDDialog::AnyOpened())
+        return nullptr;
     for (auto window = m_TopWindows.rbegin(); window != m_TopWindows.rend(); ++window) {
         CHUDDialog* dialog = AsDialog(*window);
         if (dialog && dialog->IsVisible() && dialog->IsOpened())
@@ -711,12 +716,19 @@ void CHUDScreen::Render(CHUDRenderMessage* message)
 
 void CHUDScreen::Update()
 {
-    for (size_t index = 0; index < m_TopWindows.size();) {
-        CHUDDialog* dialog = AsDialog(m_TopWindows[index]);
-        if (dialog && dialog->IsPendingDelete())
-            RemoveWindow(dialog, true);
-        else
-            ++index;
+    // Only a mark made (or a window added) since the last search can have
+    // left a marked dialog among the top windows.
+    const uint32_t marks = CHUDDialog::GetPendingDeleteMarks();
+    if (marks != m_SweptDeleteMarks || m_bDeleteSweepDue) {
+        m_SweptDeleteMarks = marks;
+        m_bDeleteSweepDue = false;
+        for (size_t index = 0; index < m_TopWindows.size();) {
+            CHUDDialog* dialog = AsDialog(m_TopWindows[index]);
+            if (dialog && dialog->IsPendingDelete())
+                RemoveWindow(dialog, true);
+            else
+                ++index;
+        }
     }
     // Indexes, not iterators: an update may add or remove top windows.
     for (size_t index = 0; index < m_TopWindows.size(); ++index)

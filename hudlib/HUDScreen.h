@@ -125,6 +125,10 @@ private:
     int ButtonUp(CHUDMouseMessage* message, bool left);
 
     std::vector<CHUDWindow*> m_TopWindows;
+    // The dialogs' deletion marks counted when the top windows were last
+    // searched for marked ones; a window added since is searched too.
+    uint32_t m_SweptDeleteMarks = 0;
+    bool m_bDeleteSweepDue = true;
     std::vector<CHUDWindow*> m_ModalStack;
     std::vector<CHUDWindow*> m_Popups;
     std::vector<CHUDWindow*> m_Topmost;

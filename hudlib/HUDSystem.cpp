@@ -724,6 +724,9 @@ void CHUDSystem::FreeText(CHUDText* text)
             text->m_pLivePrev = text->m_pLiveNext = nullptr;
             --m_LiveTextCount;
         }
+        CHUDText** const rebuiltEnd = m_RebuiltTexts + m_RebuiltCount;
+        CHUDText** const kept = std::remove(m_RebuiltTexts, rebuiltEnd, text);
+        m_RebuiltCount = size_t(kept - m_RebuiltTexts);
     }
     text->~CHUDText();
     GiveTo(kTexts, text);
@@ -771,6 +774,41 @@ void CHUDSystem::FreeEditLine(CHUDEditLine* line)
     GiveTo(kEditLines, line);
 }
 
+void CHUDSystem::NoteIdleTextRebuilt(CHUDText* text)
+{
+    CHUDLockGuard guard(GetHUDToolkitLock());
+    m_bIdleRebuilt.store(true, std::memory_order_relaxed);
+    CHUDText** const end = m_RebuiltTexts + m_RebuiltCount;
+    if (std::find(m_RebuiltTexts, end, text) != end)
+        return;
+    // A text of another system's list is not ours to release alone.
+    if (text->m_pLiveOwner != this || m_RebuiltCount == kRebuiltTexts)
+        m_bRebuiltOverflow = true;
+    else
+        m_RebuiltTexts[m_RebuiltCount++] = text;
+}
+
+bool CHUDSystem::ReleaseRebuiltTexts(uint32_t now)
+{
+    CHUDText* texts[kRebuiltTexts];
+    size_t count = 0;
+    {
+        CHUDLockGuard guard(GetHUDToolkitLock());
+        if (m_bRebuiltOverflow)
+            return false;
+        count = m_RebuiltCount;
+        std::copy(m_RebuiltTexts, m_RebuiltTexts + count, texts);
+        m_RebuiltCount = 0;
+        m_bIdleRebuilt.store(false, std::memory_order_relaxed);
+    }
+    // As the walk would, in address order and outside the lock (texts are
+    // freed on this thread only).
+    std::sort(texts, texts + count, std::less<CHUDText*>());
+    for (size_t i = 0; i < count; ++i)
+        texts[i]->ReleaseIfIdle(now);
+    return true;
+}
+
 void CHUDSystem::ReleaseIdleTexts()
 {
     const uint32_t now = timeGetTime();
@@ -778,15 +816,19 @@ void CHUDSystem::ReleaseIdleTexts()
     // Since the last walk every text that holds runs was drawn or made less
     // than m_IdleWalkDue before it, or later: none can be idle before that
     // much time has passed, unless the clock went back behind a draw or a
-    // released text built runs again without one.
+    // released text built runs again without one. Such a text is noted
+    // (NoteIdleTextRebuilt) and released alone.
     const uint32_t elapsed = now - m_IdleWalkBase.load(std::memory_order_relaxed);
-    if (elapsed < m_IdleWalkDue && elapsed >= m_LatestUse.load(std::memory_order_relaxed) &&
-        !m_bIdleRebuilt.load(std::memory_order_relaxed))
-        return;
+    if (elapsed < m_IdleWalkDue && elapsed >= m_LatestUse.load(std::memory_order_relaxed)) {
+        if (!m_bIdleRebuilt.load(std::memory_order_relaxed) || ReleaseRebuiltTexts(now))
+            return;
+    }
     ++m_IdleWalks;
     m_bIdleRebuilt.store(false, std::memory_order_relaxed);
     {
         CHUDLockGuard guard(GetHUDToolkitLock());
+        m_RebuiltCount = 0;
+        m_bRebuiltOverflow = false;
         m_IdleScan.clear();
         for (CHUDText* text = m_pFirstLiveText; text; text = text->m_pLiveNext)
             m_IdleScan.push_back(text);

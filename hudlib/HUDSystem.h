@@ -180,9 +180,11 @@ public:
     void FreeEditLine(CHUDEditLine* line);
     // CHUDText::ReleaseIfIdle on every live text, in address order, on the
     // frames when one can have become idle: when the earliest last draw
-    // among the texts that hold runs is more than five minutes old, when a
-    // text released before was measured again without a draw, or when the
-    // clock went back behind a draw. Other frames walk nothing.
+    // among the texts that hold runs is more than five minutes old, or when
+    // the clock went back behind a draw. When only texts released before
+    // were measured again without a draw, those alone are released (in
+    // address order), unless more of them than are kept were measured.
+    // Other frames walk nothing.
     void ReleaseIdleTexts();
     size_t GetLiveTextCount() const;
     // How many times ReleaseIdleTexts walked the live texts.
@@ -195,7 +197,7 @@ public:
         if (offset > m_LatestUse.load(std::memory_order_relaxed))
             m_LatestUse.store(offset, std::memory_order_relaxed);
     }
-    void NoteIdleTextRebuilt() { m_bIdleRebuilt.store(true, std::memory_order_relaxed); }
+    void NoteIdleTextRebuilt(CHUDText* text);
     // The pools in construction order: glyph runs, texts, sprites, tooltips,
     // edit lines.
     const CHUDObjectPool& GetPool(int index) const { return *m_Pools[index]; }
@@ -238,6 +240,15 @@ private:
     std::atomic<uint32_t> m_LatestUse{0};
     std::atomic<bool> m_bIdleRebuilt{false};
     uint64_t m_IdleWalks = 0;
+    // The released texts that built runs again since the last release
+    // (toolkit lock); when more did, the next release walks them all.
+    static constexpr size_t kRebuiltTexts = 8;
+    CHUDText* m_RebuiltTexts[kRebuiltTexts] = {};
+    size_t m_RebuiltCount = 0;
+    bool m_bRebuiltOverflow = false;
+    // Releases the texts noted as rebuilt; false (nothing done) when more
+    // were than fit.
+    bool ReleaseRebuiltTexts(uint32_t now);
 };
 
 // The singleton, built on first use; destroyed at module exit or by

@@ -107,7 +107,7 @@ void CHUDText::BuildRuns()
     // Runs of a text released for idleness and measured again without a
     // draw go back at the next idle release, as its first ones did.
     if (m_bPurged)
-        GetHUDSystem()->NoteIdleTextRebuilt();
+        GetHUDSystem()->NoteIdleTextRebuilt(this);
     CHUDSystem* system = GetHUDSystem();
     m_Runs.reserve(m_Text.size());
     for (char16_t character : m_Text) {
@@ -140,7 +140,7 @@ void CHUDText::Layout()
     m_bDirty = 0;
     DropKeptQuads();
     if (m_bPurged)
-        GetHUDSystem()->NoteIdleTextRebuilt();
+        GetHUDSystem()->NoteIdleTextRebuilt(this);
     BuildRuns();
     m_Lines.clear();
 

@@ -273,12 +273,33 @@ HOBJECT CEngineObjects::Next(HOBJECT previous, bool active) const
 // Console
 // ---------------------------------------------------------------------------
 
+namespace {
+
+unsigned char LowerAscii(char c)
+{
+    const auto u = static_cast<unsigned char>(c);
+    return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
+}
+
+} // namespace
+
 std::string CEngineConsole::Key(const char* name)
 {
     std::string key = name ? name : "";
     for (char& c : key)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
+        c = char(LowerAscii(c));
     return key;
+}
+
+bool CEngineConsole::NoCaseLess::operator()(std::string_view a, std::string_view b) const
+{
+    const size_t common = std::min(a.size(), b.size());
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char x = LowerAscii(a[i]), y = LowerAscii(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    return a.size() < b.size();
 }
 
 HCONSOLEVAR CEngineConsole::Find(const char* name) const
@@ -286,7 +307,7 @@ HCONSOLEVAR CEngineConsole::Find(const char* name) const
     if (!name)
         return nullptr;
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto entry = m_Variables.find(Key(name));
+    auto entry = m_Variables.find(std::string_view(name));
     return entry == m_Variables.end() ? nullptr : entry->second.get();
 }
 
@@ -347,7 +368,7 @@ bool CEngineConsole::Run(const char* line)
     LTCommandFn command = nullptr;
     {
         std::lock_guard<std::recursive_mutex> guard(m_Lock);
-        auto entry = m_Commands.find(Key(words[0].c_str()));
+        auto entry = m_Commands.find(std::string_view(words[0]));
         if (entry != m_Commands.end())
             command = entry->second;
     }

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -229,10 +230,17 @@ public:
 
 private:
     static std::string Key(const char* name);
+    // Names are kept lowered and ordered by their bytes; a name looked up is
+    // lowered as it is compared, so a look-up (every frame, for some callers)
+    // builds no key.
+    struct NoCaseLess {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
 
     mutable std::recursive_mutex m_Lock;
-    std::map<std::string, std::unique_ptr<LTConsoleVarHandle>> m_Variables;
-    std::map<std::string, LTCommandFn> m_Commands;
+    std::map<std::string, std::unique_ptr<LTConsoleVarHandle>, NoCaseLess> m_Variables;
+    std::map<std::string, LTCommandFn, NoCaseLess> m_Commands;
     std::vector<std::string> m_Lines;
     bool m_bEcho = false;
 };

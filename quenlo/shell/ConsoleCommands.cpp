@@ -37,6 +37,8 @@ bool g_bCommandsRegistered = false;
 HighlightAmbient g_Highlight;
 
 ConsoleVariable g_RenderAStar, g_ShowHeightMap, g_FlyPath;
+// Read every frame by the render step: held, not looked up by name.
+ConsoleVariable g_ShowComposeTex, g_HUDWire;
 
 void Print(const char* text)
 {
@@ -398,13 +400,13 @@ void RegisterClientConsoleVariables()
         {"RenderAStar", nullptr, 0, &g_RenderAStar},
         {"FindSceneAsset", nullptr, 0, nullptr},
         {"PellixLogin", nullptr, 0, nullptr},
-        {"ShowComposeTex", nullptr, 0, nullptr},
+        {"ShowComposeTex", nullptr, 0, &g_ShowComposeTex},
         {"DrawFont", nullptr, 1, nullptr},
         {"DrawFontMode", nullptr, 1, nullptr},
         {"ShowFontTex", nullptr, 0, nullptr},
         {"ShowFontTexID", nullptr, 0, nullptr},
         {"ShowFontTexIndex", nullptr, 0, nullptr},
-        {"HUDWire", nullptr, 0, nullptr},
+        {"HUDWire", nullptr, 0, &g_HUDWire},
         {"NavMesh", nullptr, 0, nullptr},
         {"FarZ", nullptr, 11000, nullptr},
         {"FogNearZ", nullptr, 11000, nullptr},
@@ -463,9 +465,20 @@ void UnregisterConsoleCommands()
             g_pILTClient->UnregisterConsoleCommand(command.name);
 }
 
+namespace {
+
+// A variable the render step reads every frame: through its holder once
+// start-up has bound it, by its name before (0 when it does not exist).
+float FrameVariable(const ConsoleVariable& holder, const char* name)
+{
+    return holder.IsBound() ? holder.GetFloat(0.0f) : GetConsoleFloat(name, 0.0f);
+}
+
+} // namespace
+
 bool IsRenderAStarOn()
 {
-    return g_RenderAStar.IsBound() && g_RenderAStar.GetFloat(0.0f) > 0.0f;
+    return FrameVariable(g_RenderAStar, "RenderAStar") > 0.0f;
 }
 
 bool IsShowHeightMapOn()
@@ -476,6 +489,16 @@ bool IsShowHeightMapOn()
 bool IsFlyPathOn()
 {
     return g_FlyPath.IsBound() && g_FlyPath.GetFloat(0.0f) > 0.0f;
+}
+
+bool IsShowComposeTexOn()
+{
+    return FrameVariable(g_ShowComposeTex, "ShowComposeTex") != 0.0f;
+}
+
+bool IsHUDWireOn()
+{
+    return FrameVariable(g_HUDWire, "HUDWire") != 0.0f;
 }
 
 std::string GetConsoleVariableText(const char* name)
@@ -499,6 +522,8 @@ void ResetConsoleState()
     g_RenderAStar = ConsoleVariable();
     g_ShowHeightMap = ConsoleVariable();
     g_FlyPath = ConsoleVariable();
+    g_ShowComposeTex = ConsoleVariable();
+    g_HUDWire = ConsoleVariable();
     g_Highlight = HighlightAmbient();
 }
 

@@ -37,9 +37,14 @@ void RegisterConsoleCommands();
 // Removes the commands again (with the client's game systems).
 void UnregisterConsoleCommands();
 
-bool IsRenderAStarOn();
 bool IsShowHeightMapOn();
 bool IsFlyPathOn();
+// The render step's variables, read every frame: "RenderAStar" above 0,
+// "ShowComposeTex" and "HUDWire" not 0. Held once start-up registered them,
+// looked up by name before; a missing variable counts as 0.
+bool IsRenderAStarOn();
+bool IsShowComposeTexOn();
+bool IsHUDWireOn();
 // The variable's text; empty for an empty name, a variable the engine lacks
 // or a null value.
 std::string GetConsoleVariableText(const char* name);

@@ -17,6 +17,7 @@
 #include "ClientHUDBinding.h"
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
+#include "ConsoleCommands.h"
 #include "GameStatusManage.h"
 #include "GuideSystemService.h"
 #include "HUDDrawBatcher.h"
@@ -91,7 +92,7 @@ void SetHalfTexelUV(LT_POLYGT4& quad, HTEXTURE texture, float u, float v, float 
 // left ("ShowComposeTex").
 void DrawComposedTexture(HOBJECT player)
 {
-    if (GetConsoleFloat("ShowComposeTex", 0.0f) == 0.0f || !player || !g_pLTModelClient || !g_pILTDrawPrim)
+    if (!IsShowComposeTexOn() || !player || !g_pLTModelClient || !g_pILTDrawPrim)
         return;
     HTEXTURE texture = nullptr;
     if (g_pLTModelClient->GetModelTexture(player, 0, &texture) != LT_OK || !texture)
@@ -193,7 +194,7 @@ uint32_t CKyvClientShell::Render()
     if (g_pAudioManager)
         g_pAudioManager->Update();
     if (!videoPlaying) {
-        if (GetConsoleFloat("RenderAStar", 0.0f) > 0.0f)
+        if (IsRenderAStarOn())
             CAStarTools::GetInstance().Update();
         // The active screen decides: the big map covers the scene; the
         // world's HUD, or no screen at all, shows the model previews too.
@@ -248,9 +249,7 @@ void CKyvClientShell::RenderHUD()
         draw->SetPrimStateA(1);
         draw->SetPrimStateD(0);
         draw->SetPrimStateF(1);
-        bool wire = false;
-        const float value = GetConsoleFloat("HUDWire", 0.0f, &wire);
-        draw->SetPrimStateG(wire && value != 0.0f ? 0 : 1);
+        draw->SetPrimStateG(IsHUDWireOn() ? 0 : 1);
         draw->SetPrimStateB(1);
         draw->SetPrimStateE(3);
         draw->SetPrimStateC(3);

@@ -137,6 +137,15 @@ TEST_F(HUDScreenTest, ModalAndOpenedDialogsBlockEverythingElse)
     EXPECT_TRUE(Entries(m_Log, "back ldown").empty());
     opened->Close();
     EXPECT_EQ(m_pScreen->IsInputBlocked(), 0);
+
+    // Opened again and then destroyed, it blocks nothing any more.
+    opened->Open();
+    EXPECT_EQ(m_pScreen->IsInputBlocked(), 1);
+    m_pScreen->RemoveWindow(opened, true);
+    EXPECT_EQ(m_pScreen->IsInputBlocked(), 0);
+    m_Log.clear();
+    m_Bed.LeftDown(50, 50);
+    EXPECT_FALSE(Entries(m_Log, "back ldown").empty());
 }
 
 TEST_F(HUDScreenTest, ACaptionDragSnapsWithinFifteenPixels)
@@ -177,6 +186,32 @@ TEST_F(HUDScreenTest, PendingDeletionHappensAtTheNextUpdate)
     m_Bed.Frame();
     EXPECT_EQ(m_pScreen->FindTopWindowByName("doomed"), nullptr);
     EXPECT_EQ(m_pScreen->GetFocusWindow(), nullptr);
+}
+
+// The screen looks for marked dialogs after a mark or an addition: a dialog
+// marked while it was on no screen goes at the update after it joins, and one
+// marked in view leaves the picture at the next frame.
+TEST_F(HUDScreenTest, MarkedDialogsGoWhereverTheyWereMarked)
+{
+    Dialog("stays", 1, HUD_RECT(0, 0, 100, 100));
+    auto* shown = Dialog("shown", 2, HUD_RECT(200, 0, 100, 100));
+    const CHudImage with = m_Bed.Rasterise(m_Bed.Frame());
+    ASSERT_NE(with.At(250, 50), 0xFF000000u) << "the dialog draws its frame";
+    shown->SetPendingDelete(true);
+    const CHudImage without = m_Bed.Rasterise(m_Bed.Frame());
+    EXPECT_EQ(without.At(250, 50), 0xFF000000u);
+    EXPECT_EQ(without.At(50, 50), with.At(50, 50));
+    EXPECT_EQ(Order(), std::vector<std::string>{"stays"});
+
+    auto* late = new CProbeDialog(&m_Log, "late", nullptr, 3, HUD_RECT(200, 0, 100, 100));
+    late->SetWindowName("late");
+    late->SetPendingDelete(true);
+    m_Bed.Frame();
+    ASSERT_EQ(m_pScreen->AddWindow(late), 1);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"stays", "late"}));
+    const CHudImage after = m_Bed.Rasterise(m_Bed.Frame());
+    EXPECT_EQ(Order(), std::vector<std::string>{"stays"});
+    EXPECT_EQ(after.m_Pixels, without.m_Pixels);
 }
 
 // Hit testing uses windows that are gone only if a reference survived them:

@@ -548,4 +548,68 @@ TEST(HUDSystemLife, WindowsDeletedAfterTheToolkitShutsDown)
     }
 }
 
+// Texts released for idleness and measured again without a draw give their
+// runs back at the next frame; when only they can be idle, that frame looks
+// at them alone instead of every live text. A text freed before that frame
+// is forgotten, more of them than are kept make the frame walk, and a text
+// drawn again afterwards shows as it did.
+TEST(HUDSystemIdleTexts, MeasuredTextsGoBackWithoutAWalk)
+{
+    CHudTestBed bed;
+    CHUDSystem* system = GetHUDSystem();
+    std::vector<CHUDText*> texts;
+    for (int i = 0; i < 11; ++i) {
+        CHUDText* text = system->AllocText(__FILE__, __LINE__);
+        text->SetFont(GetHUDRes()->GetFontStyle(kHUDDefaultStyleId));
+        text->SetText(u"idle");
+        text->GetSize();
+        texts.push_back(text);
+    }
+    CHUDText* shown = texts[0];
+    bed.SetDrawHook([&] { shown->Draw(HUD_POSITION(10, 10), system->GetScreenRect()); });
+    const CHudImage before = bed.Rasterise(bed.Frame());
+    EXPECT_EQ(bed.DecodeText(bed.LastFrame()), std::vector<std::u16string>{u"idle"});
+    bed.SetDrawHook(nullptr);
+    bed.Frame(300001);
+    for (CHUDText* text : texts) {
+        EXPECT_TRUE(text->IsPurged());
+        EXPECT_TRUE(text->GetRuns().empty());
+    }
+    const uint64_t walks = system->GetIdleWalkCount();
+    auto measure = [](CHUDText* text) {
+        EXPECT_GT(text->GetCharSize(0).width, 0);
+        EXPECT_FALSE(text->GetRuns().empty());
+    };
+
+    measure(texts[0]);
+    measure(texts[1]);
+    measure(texts[1]); // noted once
+    bed.Frame(16);
+    EXPECT_TRUE(texts[0]->GetRuns().empty());
+    EXPECT_TRUE(texts[1]->GetRuns().empty());
+    EXPECT_EQ(system->GetIdleWalkCount(), walks);
+
+    measure(texts[2]);
+    system->FreeText(texts[2]);
+    texts.erase(texts.begin() + 2);
+    bed.Frame(16);
+    EXPECT_EQ(system->GetIdleWalkCount(), walks);
+
+    // Nine measured: one more than are kept.
+    for (size_t i = 1; i < 10; ++i)
+        measure(texts[i]);
+    bed.Frame(16);
+    EXPECT_EQ(system->GetIdleWalkCount(), walks + 1);
+    for (CHUDText* text : texts)
+        EXPECT_TRUE(text->GetRuns().empty());
+
+    bed.SetDrawHook([&] { shown->Draw(HUD_POSITION(10, 10), system->GetScreenRect()); });
+    const CHudImage after = bed.Rasterise(bed.Frame(16));
+    EXPECT_FALSE(shown->IsPurged());
+    EXPECT_EQ(after.m_Pixels, before.m_Pixels);
+    bed.SetDrawHook(nullptr);
+    for (CHUDText* text : texts)
+        system->FreeText(text);
+}
+
 } // namespace

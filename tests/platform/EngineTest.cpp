@@ -678,6 +678,39 @@ TEST(EngineConsole, VariablesCommandsAndCapturedLines)
     EXPECT_TRUE(engine.GetConsoleLines().empty());
 }
 
+// Names are found in any case, and only whole: a name that is another's
+// start, or longer, or differs in a sign between the letters' cases, is a
+// different one.
+TEST(EngineConsole, NamesAreWholeAndOfAnyCase)
+{
+    CKyvEngine engine;
+    ILTClient* client = engine.GetClient();
+    const char* const names[] = {"Fog", "FogFarZ", "fog_near", "FOG[2]", "a", "Zed"};
+    for (const char* name : names)
+        ASSERT_EQ(engine.GetServer()->SetConsoleVariable(name, name), LT_OK);
+    const struct {
+        const char* lookup;
+        const char* found; // null: none
+    } cases[] = {
+        {"fog", "Fog"},          {"FOG", "Fog"},           {"fogfarz", "FogFarZ"}, {"FOGFARZ", "FogFarZ"},
+        {"Fog_Near", "fog_near"}, {"fog[2]", "FOG[2]"},    {"A", "a"},             {"zED", "Zed"},
+        {"Fo", nullptr},         {"FogFar", nullptr},      {"FogFarZZ", nullptr},  {"fog{2]", nullptr},
+        {"", nullptr},           {"b", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lookup);
+        HCONSOLEVAR variable = client->FindConsoleVariable(c.lookup);
+        if (!c.found) {
+            EXPECT_EQ(variable, nullptr);
+            continue;
+        }
+        ASSERT_NE(variable, nullptr);
+        EXPECT_STREQ(client->GetConsoleVariableString(variable), c.found);
+    }
+    EXPECT_TRUE(engine.RunConsoleCommand("FOG_NEAR changed"));
+    EXPECT_STREQ(client->GetConsoleVariableString(client->FindConsoleVariable("fog_near")), "changed");
+}
+
 TEST(EngineStrings, LiveCountFollowsCreateAndFree)
 {
     CKyvEngine engine;

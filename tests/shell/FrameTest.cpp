@@ -7,6 +7,7 @@
 
 #include "CameraMgr.h"
 #include "ClientHUDBinding.h"
+#include "ConsoleCommands.h"
 #include "HUDDialog.h"
 #include "HUDDrawBatcher.h"
 #include "HUDSystem.h"
@@ -225,6 +226,34 @@ TEST_F(ClientFrameTest, TheHudDrawStates)
     m_Engine.RunConsoleCommand("HUDWire 0");
     Update();
     EXPECT_TRUE(Called("SetPrimStateG 1"));
+}
+
+// Once start-up has registered the client's variables the render step holds
+// them: a value set on the console reaches the next frame all the same.
+TEST_F(ClientFrameTest, TheRegisteredVariablesReachEachFrame)
+{
+    Shell().SetWindowVisible(0);
+    HOBJECT player = m_Engine.CreateTestObject("player");
+    m_Engine.SetClientObject(player);
+    HTEXTURE texture = m_Engine.CreateTexture(128, 64);
+    m_Engine.SetObjectModelTexture(player, texture);
+    m_Engine.GetTexInterface()->ReleaseTexture(texture);
+    RegisterClientConsoleVariables();
+
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 1"));
+    EXPECT_FALSE(Called("SetTexture"));
+    m_Engine.RunConsoleCommand("HUDWire 1");
+    m_Engine.RunConsoleCommand("ShowComposeTex 1");
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 0"));
+    EXPECT_TRUE(Called("DrawPrimListB 1 (0,0)-(256,256) uv (0.00390625,0.0078125)-(0.996094,0.992188)"));
+    m_Engine.RunConsoleCommand("HUDWire 0");
+    m_Engine.RunConsoleCommand("ShowComposeTex 0");
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 1"));
+    EXPECT_FALSE(Called("SetTexture"));
+    ResetConsoleState();
 }
 
 TEST_F(ClientFrameTest, TheBigMapScreenCoversTheScene)
