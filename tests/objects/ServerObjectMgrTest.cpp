@@ -1,5 +1,6 @@
 // The server object manager: id kinds, the character record's masked
 // updates and their client events, main player life, delayed removals.
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -308,6 +309,99 @@ TEST_F(ServerObjectMgrTest, WithoutALimitEveryOtherPlayerIsHidden)
     SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
 }
 
+// Five other players ahead of the view, each at its own distance: after
+// every frame exactly the nearest ones up to "OtherPlayerNum" are displayed,
+// as characters move, come and go, the setting changes, and other callers
+// change their visibility between frames.
+TEST_F(ServerObjectMgrTest, TheDisplayLimitFollowsEveryChangeFrameByFrame)
+{
+    ObjectMgrSpecHooks hooks;
+    hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return bits & 64; };
+    SetObjectMgrSpecHooks(hooks);
+    MakeMainPlayer();
+    std::map<uint32_t, float> ahead; // id -> distance
+    auto add = [&](uint32_t id, float z) {
+        CHAR_DATA record = Record(id);
+        uint32_t bits;
+        std::memcpy(&bits, &z, 4);
+        record.SetWordAt(45, bits);
+        ASSERT_NE(m_pMgr->AddOtherPlayer(id, record), nullptr);
+        ahead[id] = z;
+    };
+    auto move = [&](uint32_t id, float z) {
+        const LTVector position(0.0f, 0.0f, z);
+        m_Engine.GetServer()->SetObjectPos(m_pMgr->GetOtherPlayer(id)->GetHandle(), &position);
+        ahead[id] = z;
+    };
+    auto frame = [&] {
+        KyvClockAdvance(100);
+        m_Engine.RunFrame();
+        m_pMgr->Update();
+    };
+    // The displayed players, each checked to be wholly shown or wholly hidden.
+    auto displayed = [&] {
+        std::vector<uint32_t> ids;
+        for (const auto& [id, z] : ahead) {
+            const HOBJECT handle = m_pMgr->GetOtherPlayer(id)->GetHandle();
+            const bool shown = (Flags(handle, 2) & 0x800) == 0;
+            EXPECT_EQ(Flags(handle, 2) & 0x80000200u, shown ? 0x200u : 0x80000000u) << id;
+            EXPECT_EQ(Flags(handle, 0) & 1u, shown ? 1u : 0u) << id;
+            if (shown)
+                ids.push_back(id);
+        }
+        return ids;
+    };
+    auto nearest = [&](size_t count) {
+        std::vector<std::pair<float, uint32_t>> order;
+        for (const auto& [id, z] : ahead)
+            order.emplace_back(z, id);
+        std::sort(order.begin(), order.end());
+        std::vector<uint32_t> ids;
+        for (size_t i = 0; i < count && i < order.size(); ++i)
+            ids.push_back(order[i].second);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    for (uint32_t i = 0; i < 5; ++i)
+        add(502 + i, 10.0f * float(5 - i));
+    m_Engine.RunConsoleCommand("OtherPlayerNum 3");
+    frame();
+    EXPECT_EQ(displayed(), nearest(3));
+    frame();
+    EXPECT_EQ(displayed(), nearest(3)) << "a frame with nothing changed";
+
+    // Another caller shows a limited player and hides a displayed one: the
+    // next frame puts both back.
+    m_pMgr->GetOtherPlayer(502)->SetVisible(true);
+    m_pMgr->GetOtherPlayer(506)->SetVisible(false);
+    m_pMgr->GetOtherPlayer(506)->SetDisplayed(false);
+    frame();
+    EXPECT_EQ(displayed(), nearest(3)) << "visibility set by another caller";
+
+    move(502, 5.0f);
+    frame();
+    EXPECT_EQ(displayed(), nearest(3)) << "the farthest moved nearest";
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{502, 505, 506}));
+
+    m_Engine.RunConsoleCommand("OtherPlayerNum 1");
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{502})) << "the limit lowered";
+
+    ASSERT_EQ(m_pMgr->RemoveOtherPlayer(502), 1);
+    ahead.erase(502);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{506})) << "the displayed one left";
+
+    add(507, 1.0f);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint32_t>{507})) << "a nearer one came";
+
+    m_Engine.RunConsoleCommand("OtherPlayerNum 10");
+    frame();
+    EXPECT_EQ(displayed(), nearest(10)) << "the limit above the count";
+    SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
+}
+
 namespace {
 
 // The misc spec's side as the NPC tests need it.
@@ -560,6 +654,54 @@ TEST_F(NpcRegistrationTest, ANormalNpcNearerThanTheFirstPendingGoesFirst)
             EXPECT_EQ(m_pMgr->GetPendingCount(false), 0u);
         }
     }
+}
+
+// Monsters (kind 3) beside the view: one displayed while "NpcNum" is
+// missing, the nearest; a move, a changed setting and an arrival of another
+// kind each show in the next frame.
+TEST_F(NpcRegistrationTest, TheMonsterLimitFollowsMovesAndItsSettingFrameByFrame)
+{
+    MakeMainPlayer(501);
+    auto npcId = [](uint64_t n) { return 0x6F00000000000000ull | n; };
+    const uint64_t ids[] = {npcId(11), npcId(12), npcId(13)};
+    const float xs[] = {30.0f, 10.0f, 20.0f};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NE(m_pMgr->AddNpc(ids[i], Npc(ids[i], 3, xs[i])), nullptr);
+    ASSERT_NE(m_pMgr->AddNpc(npcId(14), Npc(npcId(14), 0, 1.0f)), nullptr); // not a monster: never limited
+    auto frame = [&] {
+        KyvClockAdvance(100);
+        m_Engine.RunFrame();
+        m_pMgr->Update();
+    };
+    auto displayed = [&] {
+        std::vector<uint64_t> shown;
+        for (uint64_t id : {11, 12, 13, 14, 15}) {
+            CGameObjectBase* npc = m_pMgr->FindGameObject(npcId(id));
+            if (npc && !(Flags(npc->GetHandle(), 2) & 0x800)) {
+                EXPECT_EQ(Flags(npc->GetHandle(), 0) & 1u, 1u) << id;
+                shown.push_back(id);
+            }
+        }
+        return shown;
+    };
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{12, 14}));
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{12, 14})) << "a frame with nothing changed";
+
+    const LTVector away(50.0f, 0.0f, 0.0f);
+    m_Engine.GetServer()->SetObjectPos(m_pMgr->FindGameObject(npcId(12))->GetHandle(), &away);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{13, 14})) << "the nearest moved away";
+
+    m_Engine.RunConsoleCommand("NpcNum 2");
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{11, 13, 14})) << "the limit raised";
+
+    ASSERT_EQ(m_pMgr->RemoveNpc(npcId(13)), 1);
+    ASSERT_NE(m_pMgr->AddNpc(npcId(15), Npc(npcId(15), 3, 5.0f)), nullptr);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{11, 14, 15})) << "one left, a nearer one came";
 }
 
 TEST_F(NpcRegistrationTest, PlayersTakeTheShadowBitFromTheirDisplayCategory)

@@ -192,8 +192,10 @@ void CGameObjectBase::SetVisible(bool visible)
 {
     if (m_pBuffHandler)
         m_pBuffHandler->ShowBuffEffects(visible);
-    SetFlag(m_hObject, kFlagsUser, kUserHidden, !visible);
-    SetFlag(m_hObject, kFlagsUser, kUserShown, visible);
+    // The hidden and shown bits change together, in one write.
+    if (g_pLTCommon)
+        g_pLTCommon->SetObjectFlags(m_hObject, kFlagsUser, visible ? kUserShown : kUserHidden,
+                                    kUserShown | kUserHidden);
     SetFlag(m_hObject, kFlagsMain, kMainVisible, visible);
 }
 

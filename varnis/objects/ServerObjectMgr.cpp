@@ -98,12 +98,14 @@ int8_t NpcKind(const NpcInfoEntry& record)
 }
 
 // A console variable read as a float and truncated; 'missing' when it does
-// not exist.
-int32_t ConsoleInt(const char* name, int32_t missing)
+// not exist. The caller keeps the handle; it is looked up by name until the
+// variable exists.
+int32_t ConsoleInt(HCONSOLEVAR& variable, const char* name, int32_t missing)
 {
     if (!g_pLTServer)
         return missing;
-    HCONSOLEVAR variable = g_pLTServer->FindConsoleVariable(name);
+    if (!variable)
+        variable = g_pLTServer->FindConsoleVariable(name);
     return variable ? int32_t(g_pLTServer->GetConsoleVariableFloat(variable)) : missing;
 }
 
@@ -122,16 +124,35 @@ bool IsNormalNpcOrActiveModel(CGameObjectBase* object)
     return false;
 }
 
-// Shows the first 'limit' objects by display priority, hides the rest.
-void LimitDisplayed(std::vector<CGameObjectBase*>& objects, size_t limit)
+// Shows the first 'limit' candidates by display priority, hides the rest.
+void LimitDisplayed(objmgr::DisplayLimit& state, size_t limit)
 {
-    if (limit > objects.size())
-        limit = objects.size();
-    if (limit > 0 && limit < objects.size())
-        std::nth_element(objects.begin(), objects.begin() + ptrdiff_t(limit - 1), objects.end(),
-                         CompareObjectDisplayPriority);
-    for (size_t i = 0; i < objects.size(); ++i)
-        objects[i]->SetDisplayed(i < limit);
+    using Candidate = objmgr::DisplayCandidate;
+    std::vector<Candidate>& candidates = state.candidates;
+    if (limit > candidates.size())
+        limit = candidates.size();
+    // The partial selection is worked out again only when its input changed
+    // (a character came or went, moved, or turned out of view, or the limit
+    // changed); either way every candidate's display state is set again in
+    // the selection's order, as other callers may have changed it.
+    if (limit != state.nSelectedLimit || candidates != state.selectedFrom) {
+        state.selectedFrom = candidates;
+        state.nSelectedLimit = limit;
+        state.selected = candidates;
+        if (limit > 0 && limit < candidates.size())
+            std::nth_element(state.selected.begin(), state.selected.begin() + ptrdiff_t(limit - 1),
+                             state.selected.end(), [](const Candidate& a, const Candidate& b) {
+                                 return CompareDisplayPriorityValues(a.fFacing, a.fDistance, b.fFacing,
+                                                                     b.fDistance);
+                             });
+    }
+    for (size_t i = 0; i < state.selected.size(); ++i)
+        state.selected[i].pObject->SetDisplayed(i < limit);
+}
+
+void AddDisplayCandidate(objmgr::DisplayLimit& state, CGameObjectBase* object)
+{
+    state.candidates.push_back({object, object->GetViewFacing(), object->GetPlayerDistance()});
 }
 
 uint32_t High(uint64_t id)
@@ -750,22 +771,29 @@ void CServerObjectMgr::Update()
 
 void CServerObjectMgr::ApplyDisplayLimits()
 {
-    std::vector<CGameObjectBase*>& objects = m_pTables->m_LimitScratch;
-    objects.clear();
-    // Sized once for either table, not grown a step at a time.
-    objects.reserve(std::max(m_pTables->m_OtherPlayers.size(), m_pTables->m_Npcs.size()));
-    if (TestShowMask(kShowOtherPlayersLimited)) {
-        for (auto& [id, entry] : m_pTables->m_OtherPlayers)
-            if (entry.view.pObject)
-                objects.push_back(entry.view.pObject);
-        LimitDisplayed(objects, size_t(std::max(0, ConsoleInt("OtherPlayerNum", 0))));
+    Tables& tables = *m_pTables;
+    if (tables.m_pConsoleOwner != g_pLTServer) {
+        tables.m_pConsoleOwner = g_pLTServer;
+        tables.m_hOtherPlayerNum = nullptr;
+        tables.m_hNpcNum = nullptr;
     }
-    objects.clear();
-    for (auto& [id, entry] : m_pTables->m_Npcs)
+    if (TestShowMask(kShowOtherPlayersLimited)) {
+        objmgr::DisplayLimit& players = tables.m_PlayerLimit;
+        players.candidates.clear();
+        players.candidates.reserve(tables.m_OtherPlayers.size());
+        for (auto& [id, entry] : tables.m_OtherPlayers)
+            if (entry.view.pObject)
+                AddDisplayCandidate(players, entry.view.pObject);
+        LimitDisplayed(players, size_t(std::max(0, ConsoleInt(tables.m_hOtherPlayerNum, "OtherPlayerNum", 0))));
+    }
+    objmgr::DisplayLimit& monsters = tables.m_MonsterLimit;
+    monsters.candidates.clear();
+    monsters.candidates.reserve(tables.m_Npcs.size());
+    for (auto& [id, entry] : tables.m_Npcs)
         if (entry.view.pObject && int8_t(entry.data.byKind) == kNpcKindMonster)
-            objects.push_back(entry.view.pObject);
-    if (!objects.empty())
-        LimitDisplayed(objects, size_t(std::max(0, ConsoleInt("NpcNum", 1))));
+            AddDisplayCandidate(monsters, entry.view.pObject);
+    if (!monsters.candidates.empty())
+        LimitDisplayed(monsters, size_t(std::max(0, ConsoleInt(tables.m_hNpcNum, "NpcNum", 1))));
 }
 
 void CServerObjectMgr::UpdateClientViewPosition()

@@ -81,6 +81,29 @@ struct CServerObjectMgr::DelayedRemoval {
     CGameObjectBase* Object() const { return pObject; }
 };
 
+namespace objmgr {
+
+// One display limit's candidates, kept between frames.
+struct DisplayCandidate {
+    CGameObjectBase* pObject = nullptr;
+    float fFacing = 0.0f;
+    float fDistance = 0.0f;
+    bool operator==(const DisplayCandidate&) const = default;
+};
+struct DisplayLimit {
+    // This frame's candidates, in table order.
+    std::vector<DisplayCandidate> candidates;
+    // The candidates and limit the last selection was made from, and the
+    // order the selection left them in (shown ones first). The selection
+    // depends on nothing else, so the same input gives the same order
+    // again without selecting.
+    std::vector<DisplayCandidate> selectedFrom;
+    std::vector<DisplayCandidate> selected;
+    size_t nSelectedLimit = 0;
+};
+
+} // namespace objmgr
+
 struct CServerObjectMgr::Tables {
     std::unordered_map<uint64_t, OtherPlayerRecord> m_OtherPlayers;
     std::unordered_map<uint64_t, NpcRecord> m_Npcs;
@@ -94,8 +117,13 @@ struct CServerObjectMgr::Tables {
     std::unordered_map<uint64_t, AttachmentRecord> m_Attachments;
     std::map<uint64_t, CGameObjectBase*> m_PendingNpcs;
     std::map<uint64_t, CGameObjectBase*> m_PendingPlayers;
-    // The display limits' list, kept between frames.
-    std::vector<CGameObjectBase*> m_LimitScratch;
+    objmgr::DisplayLimit m_PlayerLimit;
+    objmgr::DisplayLimit m_MonsterLimit;
+    // The limits' console variables, looked up by name once (the engine's
+    // variables live as long as the engine that gave them).
+    ILTServer* m_pConsoleOwner = nullptr;
+    HCONSOLEVAR m_hOtherPlayerNum = nullptr;
+    HCONSOLEVAR m_hNpcNum = nullptr;
 };
 
 namespace objmgr {

@@ -393,13 +393,19 @@ int64_t EndOfLocalDay(int64_t seconds)
     return end < 0 ? 0 : end;
 }
 
-bool CompareObjectDisplayPriority(CGameObjectBase* a, CGameObjectBase* b)
+bool CompareDisplayPriorityValues(float facingA, float distanceA, float facingB, float distanceB)
 {
-    const bool aFaces = a->GetViewFacing() >= kFacingShown;
-    const bool bFaces = b->GetViewFacing() >= kFacingShown;
+    const bool aFaces = facingA >= kFacingShown;
+    const bool bFaces = facingB >= kFacingShown;
     if (aFaces != bFaces)
         return aFaces;
-    return a->GetPlayerDistance() < b->GetPlayerDistance();
+    return distanceA < distanceB;
+}
+
+bool CompareObjectDisplayPriority(CGameObjectBase* a, CGameObjectBase* b)
+{
+    return CompareDisplayPriorityValues(a->GetViewFacing(), a->GetPlayerDistance(), b->GetViewFacing(),
+                                        b->GetPlayerDistance());
 }
 
 // --- the current map -----------------------------------------------------------------
