@@ -778,14 +778,19 @@ void CHUDSystem::NoteIdleTextRebuilt(CHUDText* text)
 {
     CHUDLockGuard guard(GetHUDToolkitLock());
     m_bIdleRebuilt.store(true, std::memory_order_relaxed);
+    // Kept in address order, the order the walk releases in.
     CHUDText** const end = m_RebuiltTexts + m_RebuiltCount;
-    if (std::find(m_RebuiltTexts, end, text) != end)
+    CHUDText** const place = std::lower_bound(m_RebuiltTexts, end, text, std::less<CHUDText*>());
+    if (place != end && *place == text)
         return;
     // A text of another system's list is not ours to release alone.
-    if (text->m_pLiveOwner != this || m_RebuiltCount == kRebuiltTexts)
+    if (text->m_pLiveOwner != this || m_RebuiltCount == kRebuiltTexts) {
         m_bRebuiltOverflow = true;
-    else
-        m_RebuiltTexts[m_RebuiltCount++] = text;
+        return;
+    }
+    std::copy_backward(place, end, end + 1);
+    *place = text;
+    ++m_RebuiltCount;
 }
 
 bool CHUDSystem::ReleaseRebuiltTexts(uint32_t now)
@@ -801,9 +806,7 @@ bool CHUDSystem::ReleaseRebuiltTexts(uint32_t now)
         m_RebuiltCount = 0;
         m_bIdleRebuilt.store(false, std::memory_order_relaxed);
     }
-    // As the walk would, in address order and outside the lock (texts are
-    // freed on this thread only).
-    std::sort(texts, texts + count, std::less<CHUDText*>());
+    // Outside the lock: texts are freed on this thread only.
     for (size_t i = 0; i < count; ++i)
         texts[i]->ReleaseIfIdle(now);
     return true;

@@ -240,8 +240,9 @@ private:
     std::atomic<uint32_t> m_LatestUse{0};
     std::atomic<bool> m_bIdleRebuilt{false};
     uint64_t m_IdleWalks = 0;
-    // The released texts that built runs again since the last release
-    // (toolkit lock); when more did, the next release walks them all.
+    // The released texts that built runs again since the last release, in
+    // address order (toolkit lock); when more did, the next release walks
+    // them all.
     static constexpr size_t kRebuiltTexts = 8;
     CHUDText* m_RebuiltTexts[kRebuiltTexts] = {};
     size_t m_RebuiltCount = 0;
