@@ -142,8 +142,7 @@ void LimitDisplayed(objmgr::DisplayLimit& state, size_t limit)
         if (limit > 0 && limit < candidates.size())
             std::nth_element(state.selected.begin(), state.selected.begin() + ptrdiff_t(limit - 1),
                              state.selected.end(), [](const Candidate& a, const Candidate& b) {
-                                 return CompareDisplayPriorityValues(a.fFacing, a.fDistance, b.fFacing,
-                                                                     b.fDistance);
+                                 return CompareObjectDisplayPriority(a.pObject, b.pObject);
                              });
     }
     for (size_t i = 0; i < state.selected.size(); ++i)

@@ -393,19 +393,13 @@ int64_t EndOfLocalDay(int64_t seconds)
     return end < 0 ? 0 : end;
 }
 
-bool CompareDisplayPriorityValues(float facingA, float distanceA, float facingB, float distanceB)
-{
-    const bool aFaces = facingA >= kFacingShown;
-    const bool bFaces = facingB >= kFacingShown;
-    if (aFaces != bFaces)
-        return aFaces;
-    return distanceA < distanceB;
-}
-
 bool CompareObjectDisplayPriority(CGameObjectBase* a, CGameObjectBase* b)
 {
-    return CompareDisplayPriorityValues(a->GetViewFacing(), a->GetPlayerDistance(), b->GetViewFacing(),
-                                        b->GetPlayerDistance());
+    const bool aFaces = a->GetViewFacing() >= kFacingShown;
+    const bool bFaces = b->GetViewFacing() >= kFacingShown;
+    if (aFaces != bFaces)
+        return aFaces;
+    return a->GetPlayerDistance() < b->GetPlayerDistance();
 }
 
 // --- the current map -----------------------------------------------------------------

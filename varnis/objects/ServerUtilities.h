@@ -82,9 +82,6 @@ int64_t EndOfLocalDay(int64_t seconds);
 // Whether a goes before b among the objects that may be shown: facing the
 // view (0.7 or more) first, then the nearer to the player.
 bool CompareObjectDisplayPriority(CGameObjectBase* a, CGameObjectBase* b);
-// The same order on the two values already read from each object (its view
-// facing and its distance to the player).
-bool CompareDisplayPriorityValues(float facingA, float distanceA, float facingB, float distanceB);
 
 // The ground search asks this for the current map (the world-info spec's map
 // template id; the server shell sets it). Without one the map id is 0.
