@@ -44,6 +44,16 @@ protected:
         const std::vector<std::string> calls = m_Engine.GetClientCalls();
         return std::find(calls.begin(), calls.end(), call) != calls.end();
     }
+    // The client's player, its model's texture composed at 128 x 64 (held
+    // by the model only).
+    void ShowPlayerWithComposedTexture()
+    {
+        HOBJECT player = m_Engine.CreateTestObject("player");
+        m_Engine.SetClientObject(player);
+        HTEXTURE texture = m_Engine.CreateTexture(128, 64);
+        m_Engine.SetObjectModelTexture(player, texture);
+        m_Engine.GetTexInterface()->ReleaseTexture(texture);
+    }
     // One update, with the calls and the sleep it made.
     uint64_t Update()
     {
@@ -233,11 +243,7 @@ TEST_F(ClientFrameTest, TheHudDrawStates)
 TEST_F(ClientFrameTest, TheRegisteredVariablesReachEachFrame)
 {
     Shell().SetWindowVisible(0);
-    HOBJECT player = m_Engine.CreateTestObject("player");
-    m_Engine.SetClientObject(player);
-    HTEXTURE texture = m_Engine.CreateTexture(128, 64);
-    m_Engine.SetObjectModelTexture(player, texture);
-    m_Engine.GetTexInterface()->ReleaseTexture(texture);
+    ShowPlayerWithComposedTexture();
     RegisterClientConsoleVariables();
 
     Update();
@@ -274,11 +280,7 @@ TEST_F(ClientFrameTest, TheBigMapScreenCoversTheScene)
 TEST_F(ClientFrameTest, TheComposedTextureView)
 {
     Shell().SetWindowVisible(0);
-    HOBJECT player = m_Engine.CreateTestObject("player");
-    m_Engine.SetClientObject(player);
-    HTEXTURE texture = m_Engine.CreateTexture(128, 64);
-    m_Engine.SetObjectModelTexture(player, texture);
-    m_Engine.GetTexInterface()->ReleaseTexture(texture);
+    ShowPlayerWithComposedTexture();
 
     Update();
     EXPECT_FALSE(Called("SetTexture"));
