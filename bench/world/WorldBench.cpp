@@ -23,6 +23,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -45,6 +46,29 @@ double CpuSeconds()
     timespec now{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+// What one reading of the processor clock adds to an interval between two
+// readings. The clock is a system call here (over a microsecond), as large as
+// a steady frame's floor, so each frame and floor interval has it taken off.
+double ClockReadSeconds()
+{
+    static const double cost = [] {
+        double least = 1.0;
+        for (int i = 0; i < 1000; ++i) {
+            const double a = CpuSeconds();
+            const double b = CpuSeconds();
+            least = std::min(least, b - a);
+        }
+        return least;
+    }();
+    return cost;
+}
+
+// The time between two readings, less one reading's own cost.
+double Between(double start, double end)
+{
+    return std::max(0.0, end - start - ClockReadSeconds());
 }
 
 bool EndsWithXml(const std::string& name)
@@ -117,6 +141,7 @@ void RunFrames(benchmark::State& state, worldbench::CWorldScene& scene)
 {
     CWorldSession& session = scene.Session();
     const worldbench::CFrameFloor floor = scene.RecordFloor();
+    ClockReadSeconds(); // measured before the first frame
     double frameSeconds = 0, floorSeconds = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
@@ -131,11 +156,12 @@ void RunFrames(benchmark::State& state, worldbench::CWorldScene& scene)
         floor.Submit();
         const double end = CpuSeconds();
         scene.AfterFrame();
-        frameSeconds += middle - start;
-        floorSeconds += end - middle;
-        state.SetIterationTime(middle - start);
+        frameSeconds += Between(start, middle);
+        floorSeconds += Between(middle, end);
+        state.SetIterationTime(Between(start, middle));
     }
     const double n = double(state.iterations());
+    state.counters["clock_read_us"] = ClockReadSeconds() * 1e6;
     state.counters["allocations/frame"] = double(allocations) / n;
     state.counters["quads"] = double(floor.QuadCount());
     state.counters["floor_us"] = floorSeconds / n * 1e6;
