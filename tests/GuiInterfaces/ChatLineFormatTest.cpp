@@ -7,6 +7,7 @@
 
 #include "GuiTextFormats.h"
 #include "KyvFormat.h"
+#include "XmlText.h"
 #include "iltmessage.h"
 
 namespace {
@@ -247,6 +248,64 @@ TEST_F(ChatLineFormatTest, HostileContentNeverGivesALineThatDoesNotParse)
         EXPECT_EQ(Summary(filtered), c.kept);
         ASSERT_EQ(FormatChatLine(Line(kChatTeam, "Ann", kAnn, filtered), out), 1);
         EXPECT_TRUE(parses(out)) << out;
+    }
+}
+
+// Where the views' parse of a content is marked plain, a plain XML parse of
+// the same text (a bubble's) gives the same content, byte for byte as
+// printed; where the views' reader mends a lead byte or strips a comment the
+// two differ, and it is not marked. Other players' lines, filtered, always
+// are plain.
+TEST_F(ChatLineFormatTest, WhereTheViewsParseIsPlainAPlainParseGivesTheSameContent)
+{
+    auto printedContent = [](const TiXmlDocument& document) {
+        const TiXmlElement* content = document.FirstChildElement("Content");
+        if (!content)
+            return std::string("(none)");
+        TiXmlPrinter printer;
+        content->Accept(&printer);
+        return std::string(printer.CStr());
+    };
+    auto inContent = [](const std::string& paragraphs) { return "<Content>" + paragraphs + "</Content>"; };
+    const struct {
+        const char* what;
+        std::string content;
+        bool plain;
+        bool same; // whether the two parses give the same content
+    } cases[] = {
+        {"strings, a face and an item",
+         inContent("<Paragraph><String>hi</String><ChatFace id=\"3\"/><Item/></Paragraph>"), true, true},
+        {"entities and sound UTF-8", inContent("<Paragraph><String>&lt;b&gt; &amp; caf\xc3\xa9</String></Paragraph>"),
+         true, true},
+        {"a leading declaration of another encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + inContent("<Paragraph><String>a</String></Paragraph>"),
+         true, true},
+        {"a comment before a string's text", inContent("<Paragraph><String><!--x-->hi</String></Paragraph>"), false,
+         false},
+        {"a lead byte without its continuation before a quote",
+         inContent("<Paragraph><String color=\"0xff00ff00\xe0\">hi</String><Item type=\"1\"/></Paragraph>"), false,
+         false},
+        // Stripped where no reader looks: the same, not marked all the same.
+        {"a doctype", "<!DOCTYPE x>" + inContent("<Paragraph><String>c</String></Paragraph>"), false, true},
+        {"a second declaration", "<?xml version=\"1.0\"?>" + Document("<Paragraph><String>d</String></Paragraph>"),
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument views;
+        bool plain = !c.plain;
+        ASSERT_TRUE(ParseChatContent(c.content, views, &plain));
+        EXPECT_EQ(plain, c.plain);
+        TiXmlDocument bubble;
+        ParseXmlText(bubble, c.content, TIXML_ENCODING_UTF8);
+        EXPECT_EQ(printedContent(views) == printedContent(bubble), c.same)
+            << printedContent(views) << "\n" << printedContent(bubble);
+        // The same content from another player comes filtered: plain.
+        std::string filtered = c.content;
+        ASSERT_TRUE(FilterPeerContent(filtered));
+        TiXmlDocument again;
+        ASSERT_TRUE(ParseChatContent(filtered, again, &plain));
+        EXPECT_TRUE(plain) << filtered;
     }
 }
 

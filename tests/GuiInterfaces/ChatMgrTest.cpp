@@ -22,6 +22,8 @@
 #include "DlgStallHost.h"
 #include "DlgChatSpeakerView.h"
 #include "HUDRichLabel.h"
+#include "HeadGUIMgr.h"
+#include "RichLabelElements.h"
 #include "ObjectBankMgr.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
@@ -586,6 +588,77 @@ TEST_F(ChatMgrTest, APeersLinkOrSpriteReachesNoView)
     EXPECT_EQ(links, 1); // the sender's name only
     EXPECT_EQ(shown.find(u"here"), std::u16string::npos);
     EXPECT_NE(shown.find(u"go"), std::u16string::npos);
+}
+
+// A line that bubbles shows in its speaker's bubble just as its text read
+// alone for a bubble does: whether the bubble shares the views' parse (a
+// server line, filtered, or plain local markup) or parses the text itself
+// (markup the views' reader mends or strips).
+TEST_F(ChatMgrTest, ABubbleShowsTheLineAsItsTextReadAloneForABubble)
+{
+    auto shown = [](const CHUDRichLabel* label) {
+        std::vector<std::string> out;
+        if (!label)
+            return out;
+        for (const CHUDRichLabelParagraph* paragraph : label->GetParagraphs()) {
+            for (CHUDRichLabelElement* element : paragraph->GetElements()) {
+                std::string entry = std::to_string(element->GetKind()) + " ";
+                for (char16_t ch : element->GetText())
+                    entry += ch < 0x80 ? char(ch) : '?';
+                if (element->GetKind() == kRichString) {
+                    const auto* string = static_cast<const CHUDRichLabelString*>(element);
+                    entry += " " + std::to_string(string->GetColor()) + " " +
+                             std::to_string(reinterpret_cast<uintptr_t>(string->GetFont()));
+                }
+                out.push_back(entry);
+            }
+            out.push_back("|");
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"plain strings and a face",
+         chattest::Document("<Paragraph><String>Hello there</String><ChatFace id=\"3\"/><String/></Paragraph>"
+                            "<Paragraph><String color=\"0xff00ff00\">two</String></Paragraph>")},
+        {"a comment before a string's text",
+         chattest::Document("<Paragraph><String><!--x-->hidden</String><String>seen</String></Paragraph>")},
+        {"a lead byte without its continuation",
+         chattest::Document("<Paragraph><String>a\xe0</String><String>b</String></Paragraph>")},
+    };
+    HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
+    constexpr uint64_t kAlone = 999;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A local line, as it is.
+        heads->ClearBubbles();
+        Route(Line(kChatNormal, "Ann", kAnn, c.content));
+        EXPECT_GT(Paragraphs(m_pBottom), 0u);
+        const bool alone = heads->AddBubble(kAlone, kChatNormal, c.content.c_str());
+        EXPECT_EQ(heads->HasBubble(kAnn), alone);
+        EXPECT_EQ(shown(heads->GetBubbleLabel(kAnn)), shown(heads->GetBubbleLabel(kAlone)));
+        // The same line from the chat server, filtered first.
+        heads->ClearBubbles();
+        CChatSpec spec;
+        g_pChatSpec = &spec;
+        ChatMessageEntry entry;
+        entry.nChannel = kChatNormal;
+        entry.strSenderName = "Ann";
+        entry.nSenderId = kAnn;
+        entry.strText2 = c.content;
+        spec.PushMessage(entry);
+        Notify(INLMSG_CHAT_MESSAGE);
+        g_pChatSpec = nullptr;
+        std::string filtered = c.content;
+        ASSERT_TRUE(FilterPeerContent(filtered));
+        ASSERT_TRUE(heads->AddBubble(kAlone, kChatNormal, filtered.c_str()));
+        ASSERT_TRUE(heads->HasBubble(kAnn));
+        EXPECT_EQ(shown(heads->GetBubbleLabel(kAnn)), shown(heads->GetBubbleLabel(kAlone)));
+        EXPECT_FALSE(shown(heads->GetBubbleLabel(kAnn)).empty());
+    }
+    heads->ClearBubbles();
 }
 
 // A full log takes each new line from the server into the paragraph it

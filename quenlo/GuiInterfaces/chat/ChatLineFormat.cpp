@@ -69,26 +69,32 @@ std::u16string FromUtf8(const std::string& text)
 // Removes every declaration, processing instruction and comment under the
 // node: a line carries none of its own, and one written back (a declaration
 // with a broken byte in a value) can make the printed line unreadable.
-void StripMarkupDirectives(TiXmlNode* node)
+// Returns how many it removed.
+size_t StripMarkupDirectives(TiXmlNode* node)
 {
+    size_t removed = 0;
     for (TiXmlNode* child = node->FirstChild(); child;) {
         TiXmlNode* next = child->NextSibling();
         const int type = child->Type();
         if (type == TiXmlNode::TINYXML_DECLARATION || type == TiXmlNode::TINYXML_UNKNOWN ||
-            type == TiXmlNode::TINYXML_COMMENT)
+            type == TiXmlNode::TINYXML_COMMENT) {
             node->RemoveChild(child);
-        else
-            StripMarkupDirectives(child);
+            ++removed;
+        } else {
+            removed += StripMarkupDirectives(child);
+        }
         child = next;
     }
+    return removed;
 }
 
 // The parser takes a UTF-8 lead byte and as many bytes after it as the lead
 // claims, whatever they are: a quote or a '<' swallowed that way makes the
 // printed line read back differently, or not at all. A lead byte without
-// its continuation bytes becomes '?' (in place).
-void MakeUtf8LeadsSound(std::string& text)
+// its continuation bytes becomes '?' (in place). True when one did.
+bool MakeUtf8LeadsSound(std::string& text)
 {
+    bool changed = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         const size_t claimed = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -98,29 +104,32 @@ void MakeUtf8LeadsSound(std::string& text)
         while (sound < claimed && i + sound < text.size() &&
                (static_cast<unsigned char>(text[i + sound]) & 0xC0) == 0x80)
             ++sound;
-        if (sound < claimed)
+        if (sound < claimed) {
             text[i] = '?';
-        else
+            changed = true;
+        } else {
             i += claimed - 1;
+        }
     }
+    return changed;
 }
 
-bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
+// Parses the markup in the caller's own buffer, which it changes (sound
+// leads, terminators appended). plain, when given, tells whether the
+// document below its top level is what a plain parse of the same text gives
+// (no lead byte changed, nothing removed but a leading declaration, which
+// the chat's readers skip).
+bool ParseMarkupInPlace(TiXmlDocument& document, std::string& markup, bool* plain = nullptr)
 {
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
-    // One copy serves both: the leads made sound, then the terminators the
-    // parser may step onto.
-    std::string copy;
-    copy.reserve(markup.size() + 4);
-    copy.assign(markup);
-    MakeUtf8LeadsSound(copy);
-    if (!ParseXmlTextCopy(document, copy, TIXML_ENCODING_UTF8))
+    const bool leadsChanged = MakeUtf8LeadsSound(markup);
+    if (!ParseXmlTextCopy(document, markup, TIXML_ENCODING_UTF8))
         return false;
     // A leading declaration is written back in its one sound form.
     const TiXmlNode* first = document.FirstChild();
     const bool declared = first && first->Type() == TiXmlNode::TINYXML_DECLARATION;
-    StripMarkupDirectives(&document);
+    const size_t removed = StripMarkupDirectives(&document);
     if (declared) {
         const TiXmlDeclaration declaration("1.0", "UTF-8", "");
         if (TiXmlNode* root = document.FirstChild())
@@ -128,7 +137,25 @@ bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
         else
             document.InsertEndChild(declaration);
     }
+    if (plain)
+        *plain = !leadsChanged && removed == (declared ? 1u : 0u);
     return true;
+}
+
+// The same on a copy of the markup, made in a buffer kept from line to line
+// (chat is read on the HUD's one thread), so a line's parse needs no
+// allocation of its own for the copy.
+bool ParseMarkup(TiXmlDocument& document, const std::string& markup, bool* plain = nullptr)
+{
+    static std::string buffer;
+    buffer.reserve(markup.size() + 4);
+    buffer.assign(markup);
+    const bool parsed = ParseMarkupInPlace(document, buffer, plain);
+    // A hostile line's size is not kept for every line after it.
+    constexpr size_t kKeptBuffer = 16 * 1024;
+    if (buffer.capacity() > kKeptBuffer)
+        std::string().swap(buffer);
+    return parsed;
 }
 
 std::string PrintDocument(const TiXmlDocument& document)
@@ -405,10 +432,18 @@ void StyleChatContent(TiXmlElement* element, const char* colour, int32_t fontSty
         StyleChatContent(child, colour, fontStyle);
 }
 
+bool ParseChatContent(const std::string& content, TiXmlDocument& document, bool* plainParse)
+{
+    return ParseMarkup(document, content, plainParse);
+}
+
 bool FormatChatLineDocument(const ChatLine& line, TiXmlDocument& document)
 {
-    if (!ParseMarkup(document, line.strContent))
-        return false;
+    return ParseChatContent(line.strContent, document, nullptr) && StyleChatLineDocument(line, document);
+}
+
+bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document)
+{
     TiXmlElement* content = document.FirstChildElement("Content");
     if (!content)
         return false;
@@ -467,7 +502,8 @@ bool FilterPeerContent(std::string& markup)
 {
     TiXmlDocument document;
     TiXmlElement* content = nullptr;
-    if (ParseMarkup(document, markup))
+    // The markup is printed over below: it serves as the parse's own buffer.
+    if (ParseMarkupInPlace(document, markup))
         content = document.FirstChildElement("Content");
     if (!content) {
         markup.clear();

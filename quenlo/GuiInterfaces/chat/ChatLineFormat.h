@@ -27,6 +27,15 @@ int FormatChatLine(const ChatLine& line, std::string& out);
 // The same line as a document, for views that read it without printing it;
 // false as above.
 bool FormatChatLineDocument(const ChatLine& line, TiXmlDocument& document);
+// FormatChatLineDocument in its two steps. The content parsed as the views
+// read it (false when it does not parse); plainParse, when given, tells
+// whether below its top level the document is what a plain parse of the
+// same text gives (no broken lead byte mended, no comment or processing
+// instruction removed): the parse a chat bubble makes of the same text.
+bool ParseChatContent(const std::string& content, TiXmlDocument& document, bool* plainParse);
+// The parsed content in the channel's look behind the header; false as
+// FormatChatLineDocument after a parse.
+bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document);
 
 // The loudspeaker view's form of a line: the content in the colour style's
 // colour with the loudspeaker channel's font, behind titles, sender link and

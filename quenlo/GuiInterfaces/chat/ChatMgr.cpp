@@ -429,9 +429,23 @@ void CChatMgr::AddChatLine(const ChatLine* line)
     }
     const ChatLine& routed = *routedLine;
     const bool own = IsOwnLine(routed);
+    const uint64_t speaker = uint64_t(uint32_t(routed.nSenderId));
+    HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
+    // The bubble parses the same text as the views, with a plain parse:
+    // where the views' parse is that plain one, the bubble reads a copy of
+    // it instead of parsing the text again.
+    TiXmlDocument bubble;
+    bool bubbleParsed = false;
     if (top || bottom) {
         TiXmlDocument markup;
-        if (!FormatChatLineDocument(routed, markup))
+        bool plain = false;
+        if (!ParseChatContent(routed.strContent, markup, &plain))
+            return;
+        if (plain && HeadGUIMgr::TakesBubble(routed.nChannel)) {
+            bubble = markup;
+            bubbleParsed = true;
+        }
+        if (!StyleChatLineDocument(routed, markup))
             return;
         if (top)
             m_pTopView->AddLine(markup);
@@ -449,8 +463,10 @@ void CChatMgr::AddChatLine(const ChatLine* line)
     }
     if (own && m_pInput)
         m_pInput->AddRecentTarget(WideFromUtf8(routed.strTarget));
-    const uint64_t speaker = uint64_t(uint32_t(routed.nSenderId));
-    HeadGUIMgr::GetInstance()->AddBubble(speaker, routed.nChannel, routed.strContent.c_str());
+    if (bubbleParsed)
+        heads->AddBubble(speaker, routed.nChannel, bubble);
+    else
+        heads->AddBubble(speaker, routed.nChannel, routed.strContent.c_str());
 }
 
 void CChatMgr::AddPrivateWindowLine(const ChatLine& line)
