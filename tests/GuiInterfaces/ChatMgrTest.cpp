@@ -627,6 +627,15 @@ TEST_F(ChatMgrTest, ABubbleShowsTheLineAsItsTextReadAloneForABubble)
          chattest::Document("<Paragraph><String><!--x-->hidden</String><String>seen</String></Paragraph>")},
         {"a lead byte without its continuation",
          chattest::Document("<Paragraph><String>a\xe0</String><String>b</String></Paragraph>")},
+        {"blanks and references as written", chattest::Document("<Paragraph><String>  a &amp;&#x20;b </String></Paragraph>")},
+        {"texts joined where a peer's link was",
+         chattest::Document("<Paragraph><String>a<Link id=\"x\">in</Link>b</String></Paragraph>")},
+    };
+    auto lastLine = [&shown](DlgChatView* view) {
+        std::vector<std::string> all = shown(view->GetLabel());
+        all.pop_back();
+        const auto end = std::find(all.rbegin(), all.rend(), "|");
+        return std::vector<std::string>(end.base(), all.end());
     };
     HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
     constexpr uint64_t kAlone = 999;
@@ -657,6 +666,10 @@ TEST_F(ChatMgrTest, ABubbleShowsTheLineAsItsTextReadAloneForABubble)
         ASSERT_TRUE(heads->HasBubble(kAnn));
         EXPECT_EQ(shown(heads->GetBubbleLabel(kAnn)), shown(heads->GetBubbleLabel(kAlone)));
         EXPECT_FALSE(shown(heads->GetBubbleLabel(kAnn)).empty());
+        // The view shows it as the filtered line routed as text.
+        const std::vector<std::string> fromServer = lastLine(m_pBottom);
+        Route(Line(kChatNormal, "Ann", kAnn, filtered));
+        EXPECT_EQ(lastLine(m_pBottom), fromServer);
     }
     heads->ClearBubbles();
 }

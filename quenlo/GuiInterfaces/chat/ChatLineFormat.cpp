@@ -1,6 +1,7 @@
 #include "ChatLineFormat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -156,6 +157,85 @@ bool ParseMarkup(TiXmlDocument& document, const std::string& markup, bool* plain
     if (buffer.capacity() > kKeptBuffer)
         std::string().swap(buffer);
     return parsed;
+}
+
+// Whether the parser reads the printed node back as the same node, in the
+// white-space mode in force (the HUD keeps blanks as written). Printing
+// writes a text that is its element's only child inline and every other
+// child on a line of its own, indented; it encodes '&', '<', '>', quotes and
+// bytes below 32 (so these read back) and copies the rest as it is. What
+// does not read back the same:
+// - a text of only white space and byte-order marks (dropped on reading);
+// - keeping blanks: a text printed on a line of its own (it would take the
+//   indent and the line break);
+// - condensing: white space at a text's start or end, a run of two spaces,
+//   or a byte-order mark at its start (trimmed, joined or skipped), and a
+//   text right after another text (read as one);
+// - "&#x" in a text or attribute value (some printers copy it as it is,
+//   to be read as a character reference); "]]>" in a CDATA section (it
+//   would end it);
+// - a text outside an element, and anything but elements, texts and the
+//   document's leading declaration.
+bool TextReadsBack(const TiXmlText& text, bool onlyChild)
+{
+    const std::string& value = text.ValueStr();
+    if (value.find("&#x") != std::string::npos)
+        return false;
+    if (text.CDATA())
+        return value.find("]]>") == std::string::npos;
+    // What the reader skips before a text: white space and byte-order marks.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.c_str());
+    size_t start = 0;
+    while (start < value.size()) {
+        if (std::isspace(bytes[start])) {
+            ++start;
+        } else if (value.size() - start >= 3 && bytes[start] == 0xEF &&
+                   ((bytes[start + 1] == 0xBB && bytes[start + 2] == 0xBF) ||
+                    (bytes[start + 1] == 0xBF && bytes[start + 2] >= 0xBE))) {
+            start += 3;
+        } else {
+            break;
+        }
+    }
+    if (start == value.size())
+        return false;
+    if (!TiXmlBase::IsWhiteSpaceCondensed())
+        return onlyChild;
+    return start == 0 && !std::isspace(bytes[value.size() - 1]) && value.find("  ") == std::string::npos;
+}
+
+bool ReadsBackAsPrinted(const TiXmlNode& node)
+{
+    const bool element = node.Type() == TiXmlNode::TINYXML_ELEMENT;
+    const TiXmlText* previousText = nullptr;
+    for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling()) {
+        switch (child->Type()) {
+        case TiXmlNode::TINYXML_ELEMENT:
+            for (const TiXmlAttribute* attribute = child->ToElement()->FirstAttribute(); attribute;
+                 attribute = attribute->Next())
+                if (attribute->ValueStr().find("&#x") != std::string::npos)
+                    return false;
+            if (!ReadsBackAsPrinted(*child))
+                return false;
+            previousText = nullptr;
+            break;
+        case TiXmlNode::TINYXML_TEXT: {
+            const TiXmlText* text = child->ToText();
+            if (!element || !TextReadsBack(*text, node.FirstChild() == node.LastChild()) ||
+                (previousText && !previousText->CDATA() && !text->CDATA()))
+                return false;
+            previousText = text;
+            break;
+        }
+        case TiXmlNode::TINYXML_DECLARATION:
+            if (node.Type() != TiXmlNode::TINYXML_DOCUMENT || child != node.FirstChild())
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string PrintDocument(const TiXmlDocument& document)
@@ -501,11 +581,19 @@ bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle)
 bool FilterPeerContent(std::string& markup)
 {
     TiXmlDocument document;
+    bool readsBack = false;
+    return FilterPeerContent(markup, document, readsBack);
+}
+
+bool FilterPeerContent(std::string& markup, TiXmlDocument& document, bool& readsBack)
+{
+    readsBack = false;
     TiXmlElement* content = nullptr;
     // The markup is printed over below: it serves as the parse's own buffer.
     if (ParseMarkupInPlace(document, markup))
         content = document.FirstChildElement("Content");
     if (!content) {
+        document.Clear();
         markup.clear();
         return false;
     }
@@ -530,6 +618,7 @@ bool FilterPeerContent(std::string& markup)
         paragraph = nextParagraph;
     }
     markup = PrintDocument(document);
+    readsBack = ReadsBackAsPrinted(document);
     return true;
 }
 

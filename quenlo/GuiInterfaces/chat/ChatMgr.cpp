@@ -387,7 +387,7 @@ void CChatMgr::LoadSettings()
         m_pTopView->SetRect(top.x, top.y, top.width, top.height);
 }
 
-void CChatMgr::AddChatLine(const ChatLine* line)
+void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
 {
     if (!line)
         return;
@@ -427,6 +427,8 @@ void CChatMgr::AddChatLine(const ChatLine* line)
         bottom = m_pBottomView != nullptr;
         top = false;
     }
+    if (routedLine != line)
+        parsedContent = nullptr; // not the content it parsed
     const ChatLine& routed = *routedLine;
     const bool own = IsOwnLine(routed);
     const uint64_t speaker = uint64_t(uint32_t(routed.nSenderId));
@@ -437,9 +439,10 @@ void CChatMgr::AddChatLine(const ChatLine* line)
     TiXmlDocument bubble;
     bool bubbleParsed = false;
     if (top || bottom) {
-        TiXmlDocument markup;
-        bool plain = false;
-        if (!ParseChatContent(routed.strContent, markup, &plain))
+        TiXmlDocument parsedHere;
+        TiXmlDocument& markup = parsedContent ? *parsedContent : parsedHere;
+        bool plain = parsedContent != nullptr;
+        if (!parsedContent && !ParseChatContent(routed.strContent, markup, &plain))
             return;
         if (plain && HeadGUIMgr::TakesBubble(routed.nChannel)) {
             bubble = markup;
@@ -465,6 +468,8 @@ void CChatMgr::AddChatLine(const ChatLine* line)
         m_pInput->AddRecentTarget(WideFromUtf8(routed.strTarget));
     if (bubbleParsed)
         heads->AddBubble(speaker, routed.nChannel, bubble);
+    else if (parsedContent && !(top || bottom))
+        heads->AddBubble(speaker, routed.nChannel, *parsedContent); // no view styled it
     else
         heads->AddBubble(speaker, routed.nChannel, routed.strContent.c_str());
 }
@@ -872,8 +877,12 @@ uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
         line.nTitleB = int32_t(entry->nTitleB);
         // A line from the chat server is other people's markup: only what
         // the rich edit box makes stays, the header is ours.
-        FilterPeerContent(line.strContent);
-        AddChatLine(&line);
+        // Where the filtered document reads back from the printed content
+        // as it is, the views take it instead of parsing the content again.
+        TiXmlDocument filtered;
+        bool readsBack = false;
+        FilterPeerContent(line.strContent, filtered, readsBack);
+        AddChatLine(&line, readsBack ? &filtered : nullptr);
         g_pChatSpec->PopFrontMessage();
         return 1;
     }

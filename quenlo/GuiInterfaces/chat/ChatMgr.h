@@ -25,6 +25,7 @@ class CTimer;
 class CTimerCallback;
 struct BulletinEntry;
 class IMessageReader;
+class TiXmlDocument;
 class DlgChatView;
 class DlgChatInput;
 class DlgChatChannel;
@@ -137,7 +138,10 @@ public:
     const std::map<std::string, DlgChatP2P*>& GetPrivateWindows() const { return m_PrivateWindows; }
 
     // --- Chat operations.
-    void AddChatLine(const ChatLine* line);
+    // parsedContent, when given: the views' parse of the line's content,
+    // made already and plain (see ParseChatContent); the line then uses and
+    // changes it instead of parsing the content again.
+    void AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent = nullptr);
     // A system line (channel 8192) of the text in the colour style's colour.
     void AddSystemText(const char* text, int32_t colorStyle);
     int SetWhisperTarget(const std::u16string& name, int useLast);
