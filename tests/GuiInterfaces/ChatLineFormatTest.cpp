@@ -333,7 +333,7 @@ bool SameTree(const TiXmlNode& a, const TiXmlNode& b)
     return !x && !y;
 }
 
-// Where the peer filter says its document reads back from the printed
+// Where a filtered document is said to read back from its printed
 // markup, the views' parse of that markup gives the same document, node for
 // node, and marks it plain; the cases it refuses would not read back. The
 // flags are the HUD's (blanks kept as written); with white space condensed
@@ -381,8 +381,10 @@ TEST_F(ChatLineFormatTest, AFilteredDocumentThatReadsBackIsTheViewsParseOfItsPri
             SCOPED_TRACE(std::string(c.what) + (condensed ? ", condensed" : ""));
             std::string markup = c.content;
             TiXmlDocument filtered;
-            bool readsBack = !c.readsBack;
-            ASSERT_TRUE(FilterPeerContent(markup, filtered, readsBack));
+            ASSERT_TRUE(FilterPeerDocument(markup, filtered));
+            EXPECT_TRUE(markup.empty());
+            markup = PrintChatDocument(filtered);
+            const bool readsBack = ChatDocumentReadsBack(filtered);
             if (!condensed)
                 EXPECT_EQ(readsBack, c.readsBack) << markup;
             TiXmlDocument views;

@@ -674,6 +674,69 @@ TEST_F(ChatMgrTest, ABubbleShowsTheLineAsItsTextReadAloneForABubble)
     heads->ClearBubbles();
 }
 
+// Lines from the chat server whose text is read as text (the loudspeaker's
+// recolouring and view, a private window's history) get the filtered
+// markup printed, as a line routed as text.
+TEST_F(ChatMgrTest, ALoudspeakerOrPrivateLineFromTheServerIsReadAsItsFilteredText)
+{
+    const std::string content =
+        chattest::Document("<Paragraph><String color=\"0xff123456\">0x12345678 hey</String><Sprite src=\"a\"/></Paragraph>");
+    std::string filtered = content;
+    ASSERT_TRUE(FilterPeerContent(filtered));
+    auto fromServer = [&](uint32_t channel, int32_t post) {
+        CChatSpec spec;
+        g_pChatSpec = &spec;
+        ChatMessageEntry entry;
+        entry.nChannel = channel;
+        entry.strSenderName = "Ann";
+        entry.nSenderId = kAnn;
+        entry.strText1 = "Me";
+        entry.nPostValue = uint32_t(post);
+        entry.strText2 = content;
+        spec.PushMessage(entry);
+        Notify(INLMSG_CHAT_MESSAGE);
+        g_pChatSpec = nullptr;
+    };
+    auto speakerShown = [this] {
+        std::u16string shown;
+        for (const CHUDRichLabelParagraph* paragraph : m_pSpeaker->GetLabel()->GetParagraphs())
+            for (CHUDRichLabelElement* element : paragraph->GetElements())
+                shown += element->GetText();
+        return shown;
+    };
+    auto bottomShown = [this] {
+        std::u16string shown;
+        for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs().back()->GetElements())
+            shown += element->GetText();
+        return shown;
+    };
+    fromServer(kChatLoudspeaker, int32_t(kSpeakerItem));
+    ASSERT_GE(SpeakerLines(), 1u);
+    ASSERT_EQ(Paragraphs(m_pBottom), 1u);
+    const std::u16string speakerFromServer = speakerShown();
+    const std::u16string bottomFromServer = bottomShown();
+    EXPECT_NE(bottomFromServer.find(u"hey"), std::u16string::npos);
+    ChatLine shout = Line(kChatLoudspeaker, "Ann", kAnn, filtered);
+    shout.strTarget = "Me";
+    shout.nPost = int32_t(kSpeakerItem);
+    Route(shout);
+    EXPECT_EQ(speakerShown(), speakerFromServer);
+    ASSERT_EQ(Paragraphs(m_pBottom), 2u);
+    EXPECT_EQ(bottomShown(), bottomFromServer);
+
+    fromServer(kChatPrivateWindow, 0);
+    DlgChatP2P* window = Chat()->FindPrivateWindow("Ann");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetHistory().size(), 1u);
+    ChatLine whisper = Line(kChatPrivateWindow, "Ann", kAnn, filtered);
+    whisper.strTarget = "Me";
+    Route(whisper);
+    ASSERT_EQ(window->GetHistory().size(), 2u);
+    EXPECT_EQ(window->GetHistory().back(), window->GetHistory().front());
+    EXPECT_EQ(window->GetHistory().front().find("Sprite"), std::string::npos);
+    EXPECT_NE(window->GetHistory().front().find("hey"), std::string::npos);
+}
+
 // A full log takes each new line from the server into the paragraph it
 // drops: the newest line shows its own sender and text, and a double click
 // on its name whispers to that sender.

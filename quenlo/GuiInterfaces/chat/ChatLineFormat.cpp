@@ -581,20 +581,21 @@ bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle)
 bool FilterPeerContent(std::string& markup)
 {
     TiXmlDocument document;
-    bool readsBack = false;
-    return FilterPeerContent(markup, document, readsBack);
+    if (!FilterPeerDocument(markup, document))
+        return false;
+    markup = PrintDocument(document);
+    return true;
 }
 
-bool FilterPeerContent(std::string& markup, TiXmlDocument& document, bool& readsBack)
+bool FilterPeerDocument(std::string& markup, TiXmlDocument& document)
 {
-    readsBack = false;
+    // The markup serves as the parse's own buffer, and goes.
     TiXmlElement* content = nullptr;
-    // The markup is printed over below: it serves as the parse's own buffer.
     if (ParseMarkupInPlace(document, markup))
         content = document.FirstChildElement("Content");
+    markup.clear();
     if (!content) {
         document.Clear();
-        markup.clear();
         return false;
     }
     for (TiXmlElement* paragraph = content->FirstChildElement(); paragraph;) {
@@ -617,9 +618,17 @@ bool FilterPeerContent(std::string& markup, TiXmlDocument& document, bool& reads
         }
         paragraph = nextParagraph;
     }
-    markup = PrintDocument(document);
-    readsBack = ReadsBackAsPrinted(document);
     return true;
+}
+
+bool ChatDocumentReadsBack(const TiXmlDocument& document)
+{
+    return ReadsBackAsPrinted(document);
+}
+
+std::string PrintChatDocument(const TiXmlDocument& document)
+{
+    return PrintDocument(document);
 }
 
 void ReplaceColorCodes(std::string& markup, uint32_t colour)

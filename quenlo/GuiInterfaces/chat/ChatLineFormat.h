@@ -48,11 +48,15 @@ bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle)
 // children of what stays, goes. A document that does not parse or has no
 // "Content" becomes empty. False when it was emptied.
 bool FilterPeerContent(std::string& markup);
-// The same, also leaving the filtered document; readsBack tells whether the
-// printed markup reads back as it (ParseChatContent of the markup gives the
-// same document, plain), so that the document may serve instead of that
-// parse. The document is empty when it was emptied.
-bool FilterPeerContent(std::string& markup, TiXmlDocument& document, bool& readsBack);
+// FilterPeerContent before its print: the markup is parsed in place (and
+// cleared), the document filtered; false, the document empty, as above.
+bool FilterPeerDocument(std::string& markup, TiXmlDocument& document);
+// Whether the document's printed markup reads back as it: ParseChatContent
+// of PrintChatDocument's text gives the same document (plain), so that the
+// document may serve instead of printing and parsing it.
+bool ChatDocumentReadsBack(const TiXmlDocument& document);
+// The document as markup, as FilterPeerContent prints it.
+std::string PrintChatDocument(const TiXmlDocument& document);
 
 // Every "0x" with at least ten characters from it is taken as a colour code
 // and replaced by the colour's text; the search goes on after the code.

@@ -394,6 +394,15 @@ void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
     if (g_pSocialitySpec && g_pSocialitySpec->HasRelation(uint32_t(line->nSenderId), kRelationBlacklist))
         return;
     const uint32_t channel = uint32_t(line->nChannel);
+    // A line given as a document has it printed where its text is read:
+    // the loudspeaker's recolouring and view, and private windows.
+    ChatLine printed;
+    if (parsedContent && ((channel & kChatLoudspeaker) || channel == kChatPrivateWindow)) {
+        printed = *line;
+        printed.strContent = PrintChatDocument(*parsedContent);
+        line = &printed;
+        parsedContent = nullptr;
+    }
     // Only a loudspeaker line is changed on its way (recoloured): the others
     // go on as they came.
     ChatLine recoloured;
@@ -427,8 +436,6 @@ void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
         bottom = m_pBottomView != nullptr;
         top = false;
     }
-    if (routedLine != line)
-        parsedContent = nullptr; // not the content it parsed
     const ChatLine& routed = *routedLine;
     const bool own = IsOwnLine(routed);
     const uint64_t speaker = uint64_t(uint32_t(routed.nSenderId));
@@ -470,7 +477,7 @@ void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
         heads->AddBubble(speaker, routed.nChannel, bubble);
     else if (parsedContent && !(top || bottom))
         heads->AddBubble(speaker, routed.nChannel, *parsedContent); // no view styled it
-    else
+    else if (!parsedContent)
         heads->AddBubble(speaker, routed.nChannel, routed.strContent.c_str());
 }
 
@@ -877,12 +884,18 @@ uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
         line.nTitleB = int32_t(entry->nTitleB);
         // A line from the chat server is other people's markup: only what
         // the rich edit box makes stays, the header is ours.
-        // Where the filtered document reads back from the printed content
-        // as it is, the views take it instead of parsing the content again.
+        // Where the filtered document reads back from its printed markup,
+        // the line goes on as that document (printed only where a text is
+        // read), instead of being printed and parsed again.
         TiXmlDocument filtered;
-        bool readsBack = false;
-        FilterPeerContent(line.strContent, filtered, readsBack);
-        AddChatLine(&line, readsBack ? &filtered : nullptr);
+        const bool kept = FilterPeerDocument(line.strContent, filtered);
+        if (kept && ChatDocumentReadsBack(filtered)) {
+            AddChatLine(&line, &filtered);
+        } else {
+            if (kept)
+                line.strContent = PrintChatDocument(filtered);
+            AddChatLine(&line);
+        }
         g_pChatSpec->PopFrontMessage();
         return 1;
     }

@@ -138,9 +138,10 @@ public:
     const std::map<std::string, DlgChatP2P*>& GetPrivateWindows() const { return m_PrivateWindows; }
 
     // --- Chat operations.
-    // parsedContent, when given: the views' parse of the line's content,
-    // made already and plain (see ParseChatContent); the line then uses and
-    // changes it instead of parsing the content again.
+    // parsedContent, when given, is the line's content (its strContent is
+    // not read) as the views' parse of its printed markup gives it, plain
+    // (see ParseChatContent); the line uses and changes it instead of
+    // parsing a text.
     void AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent = nullptr);
     // A system line (channel 8192) of the text in the colour style's colour.
     void AddSystemText(const char* text, int32_t colorStyle);
