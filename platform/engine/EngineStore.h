@@ -159,6 +159,10 @@ public:
     HOBJECT Next(HOBJECT previous, bool active) const;
     // Whether the caller may create and remove objects.
     bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+    // Counts every change of an object's flag words, a creation (which
+    // gives a new object its flags) included.
+    uint64_t GetFlagChanges() const { return m_nFlagChanges; }
+    void NoteFlagChange() { ++m_nFlagChanges; }
 
 private:
     // Holds the lock unless the caller is the main thread.
@@ -206,6 +210,8 @@ private:
     // object goes.
     mutable LTObjectHandle* m_pCursor = nullptr;
     mutable size_t m_nCursorAt = 0;
+    // Flags change on the main thread only, as objects are made there.
+    uint64_t m_nFlagChanges = 0;
 };
 
 struct LTConsoleVarHandle {
