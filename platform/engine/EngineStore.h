@@ -37,6 +37,8 @@ private:
     std::set<LTStringHandle*> m_Live;
 };
 
+struct CObjectSystemEntry;
+
 struct LTObjectHandle {
     // The ring of references to this object; never removed itself.
     class CAnchor final : public LTObjRefLink {
@@ -51,6 +53,9 @@ struct LTObjectHandle {
     uint32_t m_Flags[OFT_Count] = {};
     bool m_bActive = true;
     float m_NextUpdate = 0.0f;
+    // The object system's entry of an object made from a module class (null
+    // for others), so that a call naming the object needs no search.
+    CObjectSystemEntry* m_pSystemEntry = nullptr;
     CAnchor m_Links;
 
     // What the client side asks of an object: its type (OT_*), the engine's
