@@ -427,8 +427,10 @@ TEST_F(ServerObjectMgrTest, ATalismanThatComesBetweenFramesTakesItsOwnersDisplay
         m_Engine.RunFrame();
         m_pMgr->Update();
     };
-    frame();
-    frame();
+    // Until both players' looks are taken (one a frame) and nothing changes.
+    for (int i = 0; i < 4; ++i)
+        frame();
+    ASSERT_EQ(m_pMgr->GetPendingCount(false), 0u);
     auto shown = [&](CGameObjectBase* object) {
         const HOBJECT handle = object->GetHandle();
         return (Flags(handle, 2) & 0x80000200u) == 0x200u && (Flags(handle, 0) & 1u) == 1u;
@@ -450,6 +452,8 @@ TEST_F(ServerObjectMgrTest, ATalismanThatComesBetweenFramesTakesItsOwnersDisplay
     EXPECT_TRUE(hidden(talismans[0])) << "made as its owner's look said";
     EXPECT_TRUE(shown(talismans[1]));
     frame();
+    for (uint32_t i = 0; i < 2; ++i)
+        ASSERT_EQ(static_cast<CPlayer*>(m_pMgr->GetOtherPlayer(502 + i))->GetTalismanObject(), talismans[i]);
     EXPECT_TRUE(shown(talismans[0]));
     EXPECT_TRUE(hidden(talismans[1]));
     EXPECT_TRUE(shown(m_pMgr->GetOtherPlayer(502)));
