@@ -651,6 +651,97 @@ TEST_F(HeadGUIMgrTest, AContestModelShowsItsPointsPlaceAndTimeGone)
 
 } // namespace
 
+// A bubble lives ten or fifteen seconds from its speaker's last line: a
+// second line starts the life again with the new line's channel, and a
+// shorter life that began later can end first.
+TEST_F(HeadGUIMgrTest, ASpeakersNextLineStartsItsBubblesLifeAgain)
+{
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    auto said = [](const char* text) {
+        return std::string("<Content><Paragraph><String>") + text + "</String></Paragraph></Content>";
+    };
+    auto pass = [&](uint32_t milliseconds) {
+        m_pBed->Frame(milliseconds);
+        plates->UpdateBubbles();
+    };
+    ASSERT_TRUE(plates->AddBubble(81, 0x4, said("Long").c_str())); // 15 s
+    pass(1000);
+    ASSERT_TRUE(plates->AddBubble(82, 0x2, said("Short").c_str())); // 10 s from 1 s
+    pass(5000);
+    ASSERT_TRUE(plates->AddBubble(81, 0x2, said("Again").c_str())); // 10 s from 6 s
+    struct Step {
+        uint32_t milliseconds;
+        bool first, second;
+    } steps[] = {
+        {5000, true, true},   // 11 s: the second is ten seconds old
+        {100, true, false},   // 11.1 s
+        {3800, true, false},  // 14.9 s
+        {400, true, false},   // 15.3 s: the first line's end is passed over
+        {600, true, false},   // 15.9 s
+        {200, false, false},  // 16.1 s: ten seconds after the last line
+    };
+    uint32_t at = 6000;
+    for (const Step& step : steps) {
+        pass(step.milliseconds);
+        at += step.milliseconds;
+        EXPECT_EQ(plates->HasBubble(81), step.first) << at;
+        EXPECT_EQ(plates->HasBubble(82), step.second) << at;
+    }
+    // A speaker's bubble that went comes back with the next line.
+    ASSERT_TRUE(plates->AddBubble(82, 0x2, said("Back").c_str()));
+    pass(9000);
+    EXPECT_TRUE(plates->HasBubble(82));
+    plates->ClearBubbles();
+    EXPECT_FALSE(plates->HasBubble(82));
+    pass(20000);
+    EXPECT_EQ(plates->GetBubbleCount(), 0u);
+}
+
+// A pet's plate shows its title and "owner's pet" in the owner's name
+// colour; the line follows a rename of the owner or of the pet.
+TEST_F(HeadGUIMgrTest, APetsOwnerLineFollowsBothNames)
+{
+    CHAR_DATA& owner = Player(0x200000070ull, "Ann");
+    m_Data.m_NpcRows[33] = Zeroed<NpcTemplate>();
+    NpcInfoEntry& pet = m_Objects.m_Npcs[0x6F00000000000003ull] = NpcInfoEntry{};
+    pet.byKind = 6;
+    pet.nTemplateId = 33;
+    pet.nOwnerId = 0x200000070ull;
+    std::strcpy(pet.szName, "Rex");
+    HOBJECT object = Place(0x6F00000000000003ull, CClientObjectRegistry::kNpc, LTVector(0, 0, 800));
+    uint32_t flags = 0;
+    g_pLTCommon->GetObjectFlags(object, 0, &flags);
+    g_pLTCommon->SetObjectFlags(object, 0, flags | 1, 1);
+    struct Case {
+        const char* owner;
+        const char* pet;
+        const char* title;
+        const char16_t* line;
+    } cases[] = {
+        {"Ann", "Rex", "", u"Ann's Rex"},
+        {"Bea", "Rex", "", u"Bea's Rex"},
+        {"Bea", "Max", "Loyal", u"Bea's Max"},
+        {"Ann", "Max", "Loyal", u"Ann's Max"},
+    };
+    const char16_t* before = nullptr;
+    for (const Case& c : cases) {
+        std::strcpy(owner.szName, c.owner);
+        std::strcpy(pet.szName, c.pet);
+        std::strcpy(pet.szTitle, c.title);
+        const std::vector<std::u16string> lines = Texts();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.owner << " " << c.pet;
+        if (before)
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), before), lines.end()) << c.owner << " " << c.pet;
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), u"Loyal") != lines.end(), *c.title != 0);
+        before = c.line;
+    }
+    // The owner's name colour: an outlaw owner's line is the flagged colour.
+    const uint32_t plain = ColourOf(u'A');
+    owner.dwFlags = 0x2;
+    EXPECT_NE(ColourOf(u'A'), plain);
+    EXPECT_EQ(ColourOf(u'A'), GetHUDRes()->GetColor(1252));
+}
+
 // The HP bars over heads copy the portrait window's two template bars
 // (60 x 6 for players, 48 x 5 for NPCs and pets). In frame drawing a bar is
 // two nine-piece frames: the window's split style 1001 and the fill's 1002.
