@@ -697,6 +697,53 @@ TEST_F(HeadGUIMgrTest, ASpeakersNextLineStartsItsBubblesLifeAgain)
     EXPECT_EQ(plates->GetBubbleCount(), 0u);
 }
 
+// Each speaker's bubble is framed to its own line, side by side, and the
+// frame follows the speaker's next line: wider for a longer one, narrower
+// again for a short one.
+TEST_F(HeadGUIMgrTest, EachBubblesFrameFitsItsOwnLine)
+{
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    plates->m_bShowBubble = 1;
+    Player(0x200000041ull, "Left");
+    Place(0x200000041ull, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
+    Player(0x200000042ull, "Right");
+    Place(0x200000042ull, CClientObjectRegistry::kOtherPlayer, LTVector(300, 0, 800));
+    auto said = [](const char* text) {
+        return std::string("<Content><Paragraph><String>") + text + "</String></Paragraph></Content>";
+    };
+    // The width of what is drawn in the screen's left or right half.
+    auto widths = [this] {
+        const CHudImage picture = m_pBed->Rasterise(m_pBed->Frame());
+        std::pair<int32_t, int32_t> out;
+        for (bool right : {false, true}) {
+            int32_t left = INT32_MAX, last = -1;
+            const uint32_t half = picture.m_Width / 2;
+            for (uint32_t y = 0; y < picture.m_Height; ++y)
+                for (uint32_t x = right ? half : 0; x < (right ? picture.m_Width : half); ++x)
+                    if (picture.At(x, y) != 0xFF000000u) {
+                        left = std::min(left, int32_t(x));
+                        last = std::max(last, int32_t(x));
+                    }
+            (right ? out.second : out.first) = last < 0 ? 0 : last - left + 1;
+        }
+        return out;
+    };
+    ASSERT_TRUE(plates->AddBubble(0x41, 0x2, said("Hi").c_str()));
+    ASSERT_TRUE(plates->AddBubble(0x42, 0x2, said("A much longer line").c_str()));
+    const auto first = widths();
+    EXPECT_GT(first.first, 0);
+    EXPECT_GT(first.second, first.first);
+    // The speakers swap lines: so do the frames' widths.
+    ASSERT_TRUE(plates->AddBubble(0x41, 0x2, said("A much longer line").c_str()));
+    ASSERT_TRUE(plates->AddBubble(0x42, 0x2, said("Hi").c_str()));
+    const auto swapped = widths();
+    EXPECT_EQ(swapped.first, first.second);
+    EXPECT_EQ(swapped.second, first.first);
+    // Steady frames draw the same.
+    EXPECT_EQ(widths(), swapped);
+    plates->ClearBubbles();
+}
+
 // A pet's plate shows its title and "owner's pet" in the owner's name
 // colour; the line follows a rename of the owner or of the pet.
 TEST_F(HeadGUIMgrTest, APetsOwnerLineFollowsBothNames)

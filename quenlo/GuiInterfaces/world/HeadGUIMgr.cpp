@@ -399,14 +399,15 @@ void HeadGUIMgr::DrawLine(PlatePoint& anchor, const char16_t* text, size_t lengt
     anchor.y -= float(kLineHeight);
     GetDrawBatcher()->SetDepth(anchor.depth);
     // The same characters keep their runs and their layout.
-    if (line == m_pText || line->GetText().compare(0, std::u16string::npos, text, length) != 0)
+    const std::u16string& shown = line->GetText();
+    if (line == m_pText || shown.size() != length || std::memcmp(shown.data(), text, length * sizeof(char16_t)) != 0)
         line->Assign(text, int32_t(length));
     if (line->GetColor() != colour)
         line->SetColor(colour);
     const HUD_SIZE size = line->GetSize();
     m_nLastLineWidth = size.width;
     m_nLastLineHeight = size.height;
-    line->Draw(HUD_POSITION(int32_t(anchor.x), int32_t(anchor.y)), ScreenRect());
+    line->Draw(HUD_POSITION(int32_t(anchor.x), int32_t(anchor.y)), m_Frame.Screen);
 }
 
 std::u16string& HeadGUIMgr::Widen(std::string_view text, bool utf8, int slot)
@@ -455,7 +456,7 @@ void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t curr
     stamp.SetProgress(current);
     stamp.SetPos(HUD_POSITION(int32_t(anchor.x - float(size.width) / 2.0f), int32_t(anchor.y - float(size.height) / 2.0f)));
     GetDrawBatcher()->SetDepth(anchor.depth);
-    CHUDRenderMessage message(HUD_POSITION(0, 0), ScreenRect(), 0);
+    CHUDRenderMessage message(HUD_POSITION(0, 0), m_Frame.Screen, 0);
     stamp.Render(&message);
 }
 
@@ -504,6 +505,8 @@ void HeadGUIMgr::ReadFrameLooks()
     m_Frame.pTitleFormat = &GetHUDString("IDS_GUI_HEAD_TITLENAME");
     m_Frame.pGangFormat = &GetHUDString("IDS_GUI_HEAD_GANGNAME");
     m_Frame.nGangColour = StyleColour(kHUDDefaultStyleId);
+    m_Frame.pBubbleStyle = res->GetSplitStyle(1011);
+    m_Frame.Screen = ScreenRect();
     // Other tables: every look is made again.
     if (m_pLookTemplates != g_pDataTemplate) {
         m_pLookTemplates = g_pDataTemplate;
@@ -724,7 +727,7 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
             m_SignFrame.SetSize(box);
             const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f), int32_t(anchor.y) - box.height);
             GetDrawBatcher()->SetDepth(anchor.depth);
-            m_SignFrame.Draw(at, ScreenRect());
+            m_SignFrame.Draw(at, m_Frame.Screen);
             PlatePoint inside = anchor;
             inside.y = float(at.y + box.height - border.height / 2) + float(kLineHeight) - float(text.height);
             DrawLine(inside, stall, kWhite);
@@ -1004,7 +1007,7 @@ void HeadGUIMgr::DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model)
     const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f),
                           int32_t(anchor.y + float(border.height) / 2.0f) - box.height);
     GetDrawBatcher()->SetDepth(anchor.depth);
-    m_BubbleFrame.Draw(at, ScreenRect());
+    m_BubbleFrame.Draw(at, m_Frame.Screen);
     DrawLine(anchor, toolLine, kWhite);
     DrawLine(anchor, timeLine, StyleColour(timeStyle));
     DrawLine(anchor, levelLine, StyleColour(levelStyle));
@@ -1205,21 +1208,29 @@ bool HeadGUIMgr::DrawBubble(uint64_t id, PlatePoint anchor)
     CHUDRichLabel* window = FindBubble(id);
     if (!window)
         return false;
+    // Each plate's bubble has a frame of its own, which keeps its pieces
+    // laid out and placed while the bubble's size and place stay.
+    CHUDSplitFrame* frame = &m_BubbleFrame;
+    if (m_pPlate) {
+        if (!m_pPlate->pBubbleFrame)
+            m_pPlate->pBubbleFrame = std::make_unique<CHUDSplitFrame>();
+        frame = m_pPlate->pBubbleFrame.get();
+    }
+    frame->SetStyle(m_Frame.pBubbleStyle);
     const HUD_SIZE size = window->GetSize();
-    const HUD_SIZE border = m_BubbleFrame.GetBorderSize();
+    const HUD_SIZE border = frame->GetBorderSize();
     const HUD_SIZE box(size.width + border.width, size.height + border.height);
-    m_BubbleFrame.SetStyle(GetHUDRes()->GetSplitStyle(1011));
-    m_BubbleFrame.SetSize(box);
+    frame->SetSize(box);
     anchor.y -= float(m_BubbleTail.GetSize().height);
     const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f), int32_t(anchor.y) - box.height);
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     batcher->SetDepth(anchor.depth);
-    m_BubbleFrame.Draw(at, ScreenRect());
+    frame->Draw(at, m_Frame.Screen);
     window->SetPos(HUD_POSITION(at.x + border.width / 2, at.y + border.height / 2));
-    CHUDRenderMessage message(HUD_POSITION(0, 0), ScreenRect(), 0);
+    CHUDRenderMessage message(HUD_POSITION(0, 0), m_Frame.Screen, 0);
     batcher->SetDepth(anchor.depth);
     window->Render(&message);
     batcher->SetDepth(anchor.depth);
-    m_BubbleTail.Draw(HUD_POSITION(int32_t(anchor.x - float(size.width) / 4.0f), int32_t(anchor.y) - 4), ScreenRect());
+    m_BubbleTail.Draw(HUD_POSITION(int32_t(anchor.x - float(size.width) / 4.0f), int32_t(anchor.y) - 4), m_Frame.Screen);
     return true;
 }

@@ -118,7 +118,8 @@ private:
     uint32_t BubbleSlotChanges(uint64_t speaker) const;
 
     // What every plate of a frame draws with, looked up once per frame:
-    // the HP bars' pictures and shapes, the line formats and colours.
+    // the HP bars' pictures and shapes, the line formats and colours, the
+    // bubbles' frame style and the screen.
     struct FrameLooks {
         const HUDBGStyle* pHpFrame = nullptr;       // a player's or a pet's bar
         const HUDBGStyle* pHpNpcFrame = nullptr;    // an NPC's
@@ -134,6 +135,8 @@ private:
         const std::u16string* pTitleFormat = nullptr;
         const std::u16string* pGangFormat = nullptr;
         uint32_t nGangColour = 0xFFFFFFFFu;
+        const HUDSplitStyle* pBubbleStyle = nullptr;
+        HUD_RECT Screen; // the clip of every plate
     };
 
     void ReadStyles();
@@ -277,6 +280,8 @@ private:
         uint32_t nBubbleSerial = 0;
         uint64_t nBubbleId = 0;
         CHUDRichLabel* pBubble = nullptr;
+        // The frame around the plate's bubble, made at its first bubble.
+        std::unique_ptr<CHUDSplitFrame> pBubbleFrame;
     };
     PlayerLook& RenewPlayerLook(PlateTexts& plate, const CHAR_DATA* data);
     NpcLook& RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc);
