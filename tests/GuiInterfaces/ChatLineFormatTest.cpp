@@ -385,16 +385,18 @@ TEST_F(ChatLineFormatTest, AFilteredDocumentThatReadsBackIsTheViewsParseOfItsPri
             EXPECT_TRUE(markup.empty());
             markup = PrintChatDocument(filtered);
             const bool readsBack = ChatDocumentReadsBack(filtered);
-            if (!condensed)
+            if (!condensed) {
                 EXPECT_EQ(readsBack, c.readsBack) << markup;
+            }
             TiXmlDocument views;
             bool plain = false;
             ASSERT_TRUE(ParseChatContent(markup, views, &plain));
             EXPECT_TRUE(plain);
-            if (readsBack)
+            if (readsBack) {
                 EXPECT_TRUE(SameTree(filtered, views)) << markup;
-            else if (!condensed && c.differs)
+            } else if (!condensed && c.differs) {
                 EXPECT_FALSE(SameTree(filtered, views)) << markup;
+            }
             // The one-step filter prints the same markup.
             std::string printed = c.content;
             ASSERT_TRUE(FilterPeerContent(printed));
