@@ -7,6 +7,7 @@
 
 #include "GuiTextFormats.h"
 #include "KyvFormat.h"
+#include "XmlText.h"
 #include "iltmessage.h"
 
 namespace {
@@ -248,6 +249,161 @@ TEST_F(ChatLineFormatTest, HostileContentNeverGivesALineThatDoesNotParse)
         ASSERT_EQ(FormatChatLine(Line(kChatTeam, "Ann", kAnn, filtered), out), 1);
         EXPECT_TRUE(parses(out)) << out;
     }
+}
+
+// Where the views' parse of a content is marked plain, a plain XML parse of
+// the same text (a bubble's) gives the same content, byte for byte as
+// printed; where the views' reader mends a lead byte or strips a comment the
+// two differ, and it is not marked. Other players' lines, filtered, always
+// are plain.
+TEST_F(ChatLineFormatTest, WhereTheViewsParseIsPlainAPlainParseGivesTheSameContent)
+{
+    auto printedContent = [](const TiXmlDocument& document) {
+        const TiXmlElement* content = document.FirstChildElement("Content");
+        if (!content)
+            return std::string("(none)");
+        TiXmlPrinter printer;
+        content->Accept(&printer);
+        return std::string(printer.CStr());
+    };
+    auto inContent = [](const std::string& paragraphs) { return "<Content>" + paragraphs + "</Content>"; };
+    const struct {
+        const char* what;
+        std::string content;
+        bool plain;
+        bool same; // whether the two parses give the same content
+    } cases[] = {
+        {"strings, a face and an item",
+         inContent("<Paragraph><String>hi</String><ChatFace id=\"3\"/><Item/></Paragraph>"), true, true},
+        {"entities and sound UTF-8", inContent("<Paragraph><String>&lt;b&gt; &amp; caf\xc3\xa9</String></Paragraph>"),
+         true, true},
+        {"a leading declaration of another encoding",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>" + inContent("<Paragraph><String>a</String></Paragraph>"),
+         true, true},
+        {"a comment before a string's text", inContent("<Paragraph><String><!--x-->hi</String></Paragraph>"), false,
+         false},
+        {"a lead byte without its continuation before a quote",
+         inContent("<Paragraph><String color=\"0xff00ff00\xe0\">hi</String><Item type=\"1\"/></Paragraph>"), false,
+         false},
+        // Stripped where no reader looks: the same, not marked all the same.
+        {"a doctype", "<!DOCTYPE x>" + inContent("<Paragraph><String>c</String></Paragraph>"), false, true},
+        {"a second declaration", "<?xml version=\"1.0\"?>" + Document("<Paragraph><String>d</String></Paragraph>"),
+         false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TiXmlDocument views;
+        bool plain = !c.plain;
+        ASSERT_TRUE(ParseChatContent(c.content, views, &plain));
+        EXPECT_EQ(plain, c.plain);
+        TiXmlDocument bubble;
+        ParseXmlText(bubble, c.content, TIXML_ENCODING_UTF8);
+        EXPECT_EQ(printedContent(views) == printedContent(bubble), c.same)
+            << printedContent(views) << "\n" << printedContent(bubble);
+        // The same content from another player comes filtered: plain.
+        std::string filtered = c.content;
+        ASSERT_TRUE(FilterPeerContent(filtered));
+        TiXmlDocument again;
+        ASSERT_TRUE(ParseChatContent(filtered, again, &plain));
+        EXPECT_TRUE(plain) << filtered;
+    }
+}
+
+// Node by node: kind, value, CDATA, attributes in order, children.
+bool SameTree(const TiXmlNode& a, const TiXmlNode& b)
+{
+    if (a.Type() != b.Type() || a.ValueStr() != b.ValueStr())
+        return false;
+    if (a.ToText() && a.ToText()->CDATA() != b.ToText()->CDATA())
+        return false;
+    if (const TiXmlElement* ea = a.ToElement()) {
+        const TiXmlAttribute* x = ea->FirstAttribute();
+        const TiXmlAttribute* y = b.ToElement()->FirstAttribute();
+        for (; x && y; x = x->Next(), y = y->Next())
+            if (x->NameTStr() != y->NameTStr() || x->ValueStr() != y->ValueStr())
+                return false;
+        if (x || y)
+            return false;
+    }
+    const TiXmlNode* x = a.FirstChild();
+    const TiXmlNode* y = b.FirstChild();
+    for (; x && y; x = x->NextSibling(), y = y->NextSibling())
+        if (!SameTree(*x, *y))
+            return false;
+    return !x && !y;
+}
+
+// Where a filtered document is said to read back from its printed
+// markup, the views' parse of that markup gives the same document, node for
+// node, and marks it plain; the cases it refuses would not read back. The
+// flags are the HUD's (blanks kept as written); with white space condensed
+// a document said to read back does all the same.
+TEST_F(ChatLineFormatTest, AFilteredDocumentThatReadsBackIsTheViewsParseOfItsPrintedMarkup)
+{
+    auto paragraph = [](const std::string& inside) { return Document("<Paragraph>" + inside + "</Paragraph>"); };
+    const struct {
+        const char* what;
+        std::string content;
+        bool readsBack;
+        bool differs = true; // refused: the views' parse differs
+    } cases[] = {
+        {"a line of the chat box", paragraph("<String>Line 12 of the market chatter</String>"), true},
+        {"strings, faces and items with attributes",
+         paragraph("<String color=\"0xff00ff00\" fontstyle=\"3\">a b</String><ChatFace id=\"3\"/>"
+                   "<Item type=\"1\" data=\"x 'y' &quot;z&quot;\"/><String/>"),
+         true},
+        {"entities, quotes, control characters and UTF-8",
+         paragraph("<String>&lt;b&gt; &amp; &quot;q&quot; &apos;a&apos; t&#x09;ab&#x0A;nl caf\xc3\xa9 &#x10FFFF;</String>"),
+         true},
+        {"white space as written", paragraph("<String>  spaced \n\t out  </String>"), true},
+        {"an attribute keeping its white space and a new line", paragraph("<String color=\" a\n b \">c</String>"),
+         true},
+        {"stray continuation bytes and high bytes", paragraph("<String>a\x80\xbf b\xf5\xff</String>"), true},
+        {"two paragraphs and a leading comment",
+         "<!--c-->" + paragraph("<String>one</String>") + "<Paragraph><String>two</String></Paragraph>", true},
+        {"spaces from references at the ends", paragraph("<String>&#x20;a&#x20;</String>"), true},
+        {"a space from a reference only", paragraph("<String>&#x20;</String>"), true},
+        {"a byte-order mark first", paragraph("<String>&#xFEFF;a</String>"), true},
+        {"a CDATA section alone", paragraph("<String><![CDATA[ <b>  c ]]></String>"), true},
+        {"a CDATA section beside a text", paragraph("<String>a<![CDATA[ <b>  c ]]></String>"), false},
+        // Refused as printers that copy "&#x" as it is would not read it
+        // back; this one encodes its '&'.
+        {"a character reference as text", paragraph("<String>&amp;#x41;</String>"), false, false},
+        {"a character reference in an attribute", paragraph("<String color=\"&amp;#x41;\">a</String>"), false,
+         false},
+        {"texts joined where a comment was", paragraph("<String>a<!--c-->b</String>"), false},
+        {"texts joined where a link was", paragraph("<String>a<Link id=\"x\">in</Link>b</String>"), false},
+        {"a text in the paragraph beside an element", paragraph("x<String>a</String>"), false},
+    };
+    for (const bool condensed : {false, true}) {
+        TiXmlBase::SetCondenseWhiteSpace(condensed);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (condensed ? ", condensed" : ""));
+            std::string markup = c.content;
+            TiXmlDocument filtered;
+            ASSERT_TRUE(FilterPeerDocument(markup, filtered));
+            EXPECT_TRUE(markup.empty());
+            markup = PrintChatDocument(filtered);
+            const bool readsBack = ChatDocumentReadsBack(filtered);
+            if (!condensed) {
+                EXPECT_EQ(readsBack, c.readsBack) << markup;
+            }
+            TiXmlDocument views;
+            bool plain = false;
+            ASSERT_TRUE(ParseChatContent(markup, views, &plain));
+            EXPECT_TRUE(plain);
+            if (readsBack) {
+                EXPECT_TRUE(SameTree(filtered, views)) << markup;
+            } else if (!condensed && c.differs) {
+                EXPECT_FALSE(SameTree(filtered, views)) << markup;
+            }
+            // The one-step filter prints the same markup.
+            std::string printed = c.content;
+            ASSERT_TRUE(FilterPeerContent(printed));
+            EXPECT_EQ(printed, markup);
+        }
+    }
+    TiXmlBase::SetCondenseWhiteSpace(false);
 }
 
 TEST_F(ChatLineFormatTest, ColourCodesAreReplacedWhereTenCharactersRemain)

@@ -22,6 +22,8 @@
 #include "DlgStallHost.h"
 #include "DlgChatSpeakerView.h"
 #include "HUDRichLabel.h"
+#include "HeadGUIMgr.h"
+#include "RichLabelElements.h"
 #include "ObjectBankMgr.h"
 #include "SpecPointers.h"
 #include "TKyvMessageBox.h"
@@ -586,6 +588,153 @@ TEST_F(ChatMgrTest, APeersLinkOrSpriteReachesNoView)
     EXPECT_EQ(links, 1); // the sender's name only
     EXPECT_EQ(shown.find(u"here"), std::u16string::npos);
     EXPECT_NE(shown.find(u"go"), std::u16string::npos);
+}
+
+// A line that bubbles shows in its speaker's bubble just as its text read
+// alone for a bubble does: whether the bubble shares the views' parse (a
+// server line, filtered, or plain local markup) or parses the text itself
+// (markup the views' reader mends or strips).
+TEST_F(ChatMgrTest, ABubbleShowsTheLineAsItsTextReadAloneForABubble)
+{
+    auto shown = [](const CHUDRichLabel* label) {
+        std::vector<std::string> out;
+        if (!label)
+            return out;
+        for (const CHUDRichLabelParagraph* paragraph : label->GetParagraphs()) {
+            for (CHUDRichLabelElement* element : paragraph->GetElements()) {
+                std::string entry = std::to_string(element->GetKind()) + " ";
+                for (char16_t ch : element->GetText())
+                    entry += ch < 0x80 ? char(ch) : '?';
+                if (element->GetKind() == kRichString) {
+                    const auto* string = static_cast<const CHUDRichLabelString*>(element);
+                    entry += " " + std::to_string(string->GetColor()) + " " +
+                             std::to_string(reinterpret_cast<uintptr_t>(string->GetFont()));
+                }
+                out.push_back(entry);
+            }
+            out.push_back("|");
+        }
+        return out;
+    };
+    const struct {
+        const char* what;
+        std::string content;
+    } cases[] = {
+        {"plain strings and a face",
+         chattest::Document("<Paragraph><String>Hello there</String><ChatFace id=\"3\"/><String/></Paragraph>"
+                            "<Paragraph><String color=\"0xff00ff00\">two</String></Paragraph>")},
+        {"a comment before a string's text",
+         chattest::Document("<Paragraph><String><!--x-->hidden</String><String>seen</String></Paragraph>")},
+        {"a lead byte without its continuation",
+         chattest::Document("<Paragraph><String>a\xe0</String><String>b</String></Paragraph>")},
+        {"blanks and references as written", chattest::Document("<Paragraph><String>  a &amp;&#x20;b </String></Paragraph>")},
+        {"texts joined where a peer's link was",
+         chattest::Document("<Paragraph><String>a<Link id=\"x\">in</Link>b</String></Paragraph>")},
+    };
+    auto lastLine = [&shown](DlgChatView* view) {
+        std::vector<std::string> all = shown(view->GetLabel());
+        all.pop_back();
+        const auto end = std::find(all.rbegin(), all.rend(), "|");
+        return std::vector<std::string>(end.base(), all.end());
+    };
+    HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
+    constexpr uint64_t kAlone = 999;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A local line, as it is.
+        heads->ClearBubbles();
+        Route(Line(kChatNormal, "Ann", kAnn, c.content));
+        EXPECT_GT(Paragraphs(m_pBottom), 0u);
+        const bool alone = heads->AddBubble(kAlone, kChatNormal, c.content.c_str());
+        EXPECT_EQ(heads->HasBubble(kAnn), alone);
+        EXPECT_EQ(shown(heads->GetBubbleLabel(kAnn)), shown(heads->GetBubbleLabel(kAlone)));
+        // The same line from the chat server, filtered first.
+        heads->ClearBubbles();
+        CChatSpec spec;
+        g_pChatSpec = &spec;
+        ChatMessageEntry entry;
+        entry.nChannel = kChatNormal;
+        entry.strSenderName = "Ann";
+        entry.nSenderId = kAnn;
+        entry.strText2 = c.content;
+        spec.PushMessage(entry);
+        Notify(INLMSG_CHAT_MESSAGE);
+        g_pChatSpec = nullptr;
+        std::string filtered = c.content;
+        ASSERT_TRUE(FilterPeerContent(filtered));
+        ASSERT_TRUE(heads->AddBubble(kAlone, kChatNormal, filtered.c_str()));
+        ASSERT_TRUE(heads->HasBubble(kAnn));
+        EXPECT_EQ(shown(heads->GetBubbleLabel(kAnn)), shown(heads->GetBubbleLabel(kAlone)));
+        EXPECT_FALSE(shown(heads->GetBubbleLabel(kAnn)).empty());
+        // The view shows it as the filtered line routed as text.
+        const std::vector<std::string> fromServer = lastLine(m_pBottom);
+        Route(Line(kChatNormal, "Ann", kAnn, filtered));
+        EXPECT_EQ(lastLine(m_pBottom), fromServer);
+    }
+    heads->ClearBubbles();
+}
+
+// Lines from the chat server whose text is read as text (the loudspeaker's
+// recolouring and view, a private window's history) get the filtered
+// markup printed, as a line routed as text.
+TEST_F(ChatMgrTest, ALoudspeakerOrPrivateLineFromTheServerIsReadAsItsFilteredText)
+{
+    const std::string content =
+        chattest::Document("<Paragraph><String color=\"0xff123456\">0x12345678 hey</String><Sprite src=\"a\"/></Paragraph>");
+    std::string filtered = content;
+    ASSERT_TRUE(FilterPeerContent(filtered));
+    auto fromServer = [&](uint32_t channel, int32_t post) {
+        CChatSpec spec;
+        g_pChatSpec = &spec;
+        ChatMessageEntry entry;
+        entry.nChannel = channel;
+        entry.strSenderName = "Ann";
+        entry.nSenderId = kAnn;
+        entry.strText1 = "Me";
+        entry.nPostValue = uint32_t(post);
+        entry.strText2 = content;
+        spec.PushMessage(entry);
+        Notify(INLMSG_CHAT_MESSAGE);
+        g_pChatSpec = nullptr;
+    };
+    auto speakerShown = [this] {
+        std::u16string shown;
+        for (const CHUDRichLabelParagraph* paragraph : m_pSpeaker->GetLabel()->GetParagraphs())
+            for (CHUDRichLabelElement* element : paragraph->GetElements())
+                shown += element->GetText();
+        return shown;
+    };
+    auto bottomShown = [this] {
+        std::u16string shown;
+        for (CHUDRichLabelElement* element : m_pBottom->GetLabel()->GetParagraphs().back()->GetElements())
+            shown += element->GetText();
+        return shown;
+    };
+    fromServer(kChatLoudspeaker, int32_t(kSpeakerItem));
+    ASSERT_GE(SpeakerLines(), 1u);
+    ASSERT_EQ(Paragraphs(m_pBottom), 1u);
+    const std::u16string speakerFromServer = speakerShown();
+    const std::u16string bottomFromServer = bottomShown();
+    EXPECT_NE(bottomFromServer.find(u"hey"), std::u16string::npos);
+    ChatLine shout = Line(kChatLoudspeaker, "Ann", kAnn, filtered);
+    shout.strTarget = "Me";
+    shout.nPost = int32_t(kSpeakerItem);
+    Route(shout);
+    EXPECT_EQ(speakerShown(), speakerFromServer);
+    ASSERT_EQ(Paragraphs(m_pBottom), 2u);
+    EXPECT_EQ(bottomShown(), bottomFromServer);
+
+    fromServer(kChatPrivateWindow, 0);
+    DlgChatP2P* window = Chat()->FindPrivateWindow("Ann");
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(window->GetHistory().size(), 1u);
+    ChatLine whisper = Line(kChatPrivateWindow, "Ann", kAnn, filtered);
+    whisper.strTarget = "Me";
+    Route(whisper);
+    ASSERT_EQ(window->GetHistory().size(), 2u);
+    EXPECT_EQ(window->GetHistory().back(), window->GetHistory().front());
+    EXPECT_EQ(window->GetHistory().front().find("Sprite"), std::string::npos);
+    EXPECT_NE(window->GetHistory().front().find("hey"), std::string::npos);
 }
 
 // A full log takes each new line from the server into the paragraph it

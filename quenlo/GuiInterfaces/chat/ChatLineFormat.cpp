@@ -1,6 +1,7 @@
 #include "ChatLineFormat.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -69,26 +70,32 @@ std::u16string FromUtf8(const std::string& text)
 // Removes every declaration, processing instruction and comment under the
 // node: a line carries none of its own, and one written back (a declaration
 // with a broken byte in a value) can make the printed line unreadable.
-void StripMarkupDirectives(TiXmlNode* node)
+// Returns how many it removed.
+size_t StripMarkupDirectives(TiXmlNode* node)
 {
+    size_t removed = 0;
     for (TiXmlNode* child = node->FirstChild(); child;) {
         TiXmlNode* next = child->NextSibling();
         const int type = child->Type();
         if (type == TiXmlNode::TINYXML_DECLARATION || type == TiXmlNode::TINYXML_UNKNOWN ||
-            type == TiXmlNode::TINYXML_COMMENT)
+            type == TiXmlNode::TINYXML_COMMENT) {
             node->RemoveChild(child);
-        else
-            StripMarkupDirectives(child);
+            ++removed;
+        } else {
+            removed += StripMarkupDirectives(child);
+        }
         child = next;
     }
+    return removed;
 }
 
 // The parser takes a UTF-8 lead byte and as many bytes after it as the lead
 // claims, whatever they are: a quote or a '<' swallowed that way makes the
 // printed line read back differently, or not at all. A lead byte without
-// its continuation bytes becomes '?' (in place).
-void MakeUtf8LeadsSound(std::string& text)
+// its continuation bytes becomes '?' (in place). True when one did.
+bool MakeUtf8LeadsSound(std::string& text)
 {
+    bool changed = false;
     for (size_t i = 0; i < text.size(); ++i) {
         const unsigned char lead = static_cast<unsigned char>(text[i]);
         const size_t claimed = lead >= 0xF0 && lead <= 0xF4 ? 4 : lead >= 0xE0 && lead <= 0xEF ? 3
@@ -98,35 +105,135 @@ void MakeUtf8LeadsSound(std::string& text)
         while (sound < claimed && i + sound < text.size() &&
                (static_cast<unsigned char>(text[i + sound]) & 0xC0) == 0x80)
             ++sound;
-        if (sound < claimed)
+        if (sound < claimed) {
             text[i] = '?';
-        else
+            changed = true;
+        } else {
             i += claimed - 1;
+        }
     }
+    return changed;
 }
 
-bool ParseMarkup(TiXmlDocument& document, const std::string& markup)
+// Parses the markup in the caller's own buffer, which it changes (sound
+// leads, terminators appended). plain, when given, tells whether the
+// document below its top level is what a plain parse of the same text gives
+// (no lead byte changed, nothing removed but a leading declaration, which
+// the chat's readers skip).
+bool ParseMarkupInPlace(TiXmlDocument& document, std::string& markup, bool* plain = nullptr)
 {
     if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
         return false;
-    // One copy serves both: the leads made sound, then the terminators the
-    // parser may step onto.
-    std::string copy;
-    copy.reserve(markup.size() + 4);
-    copy.assign(markup);
-    MakeUtf8LeadsSound(copy);
-    if (!ParseXmlTextCopy(document, copy, TIXML_ENCODING_UTF8))
+    const bool leadsChanged = MakeUtf8LeadsSound(markup);
+    if (!ParseXmlTextCopy(document, markup, TIXML_ENCODING_UTF8))
         return false;
     // A leading declaration is written back in its one sound form.
     const TiXmlNode* first = document.FirstChild();
     const bool declared = first && first->Type() == TiXmlNode::TINYXML_DECLARATION;
-    StripMarkupDirectives(&document);
+    const size_t removed = StripMarkupDirectives(&document);
     if (declared) {
         const TiXmlDeclaration declaration("1.0", "UTF-8", "");
         if (TiXmlNode* root = document.FirstChild())
             document.InsertBeforeChild(root, declaration);
         else
             document.InsertEndChild(declaration);
+    }
+    if (plain)
+        *plain = !leadsChanged && removed == (declared ? 1u : 0u);
+    return true;
+}
+
+// The same on a copy of the markup, made in a buffer kept from line to line
+// (chat is read on the HUD's one thread), so a line's parse needs no
+// allocation of its own for the copy.
+bool ParseMarkup(TiXmlDocument& document, const std::string& markup, bool* plain = nullptr)
+{
+    static std::string buffer;
+    buffer.reserve(markup.size() + 4);
+    buffer.assign(markup);
+    const bool parsed = ParseMarkupInPlace(document, buffer, plain);
+    // A hostile line's size is not kept for every line after it.
+    constexpr size_t kKeptBuffer = 16 * 1024;
+    if (buffer.capacity() > kKeptBuffer)
+        std::string().swap(buffer);
+    return parsed;
+}
+
+// Whether the parser reads the printed node back as the same node, in the
+// white-space mode in force (the HUD keeps blanks as written). Printing
+// writes a text that is its element's only child inline and every other
+// child on a line of its own, indented; it encodes '&', '<', '>', quotes and
+// bytes below 32 (so these read back) and copies the rest as it is. What
+// does not read back the same:
+// - a text of only white space and byte-order marks (dropped on reading);
+// - keeping blanks: a text printed on a line of its own (it would take the
+//   indent and the line break);
+// - condensing: white space at a text's start or end, a run of two spaces,
+//   or a byte-order mark at its start (trimmed, joined or skipped), and a
+//   text right after another text (read as one);
+// - "&#x" in a text or attribute value (some printers copy it as it is,
+//   to be read as a character reference); "]]>" in a CDATA section (it
+//   would end it);
+// - a text outside an element, and anything but elements, texts and the
+//   document's leading declaration.
+bool TextReadsBack(const TiXmlText& text, bool onlyChild)
+{
+    const std::string& value = text.ValueStr();
+    if (value.find("&#x") != std::string::npos)
+        return false;
+    if (text.CDATA())
+        return value.find("]]>") == std::string::npos;
+    // What the reader skips before a text: white space and byte-order marks.
+    const auto* bytes = reinterpret_cast<const unsigned char*>(value.c_str());
+    size_t start = 0;
+    while (start < value.size()) {
+        if (std::isspace(bytes[start])) {
+            ++start;
+        } else if (value.size() - start >= 3 && bytes[start] == 0xEF &&
+                   ((bytes[start + 1] == 0xBB && bytes[start + 2] == 0xBF) ||
+                    (bytes[start + 1] == 0xBF && bytes[start + 2] >= 0xBE))) {
+            start += 3;
+        } else {
+            break;
+        }
+    }
+    if (start == value.size())
+        return false;
+    if (!TiXmlBase::IsWhiteSpaceCondensed())
+        return onlyChild;
+    return start == 0 && !std::isspace(bytes[value.size() - 1]) && value.find("  ") == std::string::npos;
+}
+
+bool ReadsBackAsPrinted(const TiXmlNode& node)
+{
+    const bool element = node.Type() == TiXmlNode::TINYXML_ELEMENT;
+    const TiXmlText* previousText = nullptr;
+    for (const TiXmlNode* child = node.FirstChild(); child; child = child->NextSibling()) {
+        switch (child->Type()) {
+        case TiXmlNode::TINYXML_ELEMENT:
+            for (const TiXmlAttribute* attribute = child->ToElement()->FirstAttribute(); attribute;
+                 attribute = attribute->Next())
+                if (attribute->ValueStr().find("&#x") != std::string::npos)
+                    return false;
+            if (!ReadsBackAsPrinted(*child))
+                return false;
+            previousText = nullptr;
+            break;
+        case TiXmlNode::TINYXML_TEXT: {
+            const TiXmlText* text = child->ToText();
+            if (!element || !TextReadsBack(*text, node.FirstChild() == node.LastChild()) ||
+                (previousText && !previousText->CDATA() && !text->CDATA()))
+                return false;
+            previousText = text;
+            break;
+        }
+        case TiXmlNode::TINYXML_DECLARATION:
+            if (node.Type() != TiXmlNode::TINYXML_DOCUMENT || child != node.FirstChild())
+                return false;
+            break;
+        default:
+            return false;
+        }
     }
     return true;
 }
@@ -405,10 +512,18 @@ void StyleChatContent(TiXmlElement* element, const char* colour, int32_t fontSty
         StyleChatContent(child, colour, fontStyle);
 }
 
+bool ParseChatContent(const std::string& content, TiXmlDocument& document, bool* plainParse)
+{
+    return ParseMarkup(document, content, plainParse);
+}
+
 bool FormatChatLineDocument(const ChatLine& line, TiXmlDocument& document)
 {
-    if (!ParseMarkup(document, line.strContent))
-        return false;
+    return ParseChatContent(line.strContent, document, nullptr) && StyleChatLineDocument(line, document);
+}
+
+bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document)
+{
     TiXmlElement* content = document.FirstChildElement("Content");
     if (!content)
         return false;
@@ -466,11 +581,21 @@ bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle)
 bool FilterPeerContent(std::string& markup)
 {
     TiXmlDocument document;
+    if (!FilterPeerDocument(markup, document))
+        return false;
+    markup = PrintDocument(document);
+    return true;
+}
+
+bool FilterPeerDocument(std::string& markup, TiXmlDocument& document)
+{
+    // The markup serves as the parse's own buffer, and goes.
     TiXmlElement* content = nullptr;
-    if (ParseMarkup(document, markup))
+    if (ParseMarkupInPlace(document, markup))
         content = document.FirstChildElement("Content");
+    markup.clear();
     if (!content) {
-        markup.clear();
+        document.Clear();
         return false;
     }
     for (TiXmlElement* paragraph = content->FirstChildElement(); paragraph;) {
@@ -493,8 +618,17 @@ bool FilterPeerContent(std::string& markup)
         }
         paragraph = nextParagraph;
     }
-    markup = PrintDocument(document);
     return true;
+}
+
+bool ChatDocumentReadsBack(const TiXmlDocument& document)
+{
+    return ReadsBackAsPrinted(document);
+}
+
+std::string PrintChatDocument(const TiXmlDocument& document)
+{
+    return PrintDocument(document);
 }
 
 void ReplaceColorCodes(std::string& markup, uint32_t colour)

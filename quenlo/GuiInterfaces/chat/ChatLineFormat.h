@@ -27,6 +27,15 @@ int FormatChatLine(const ChatLine& line, std::string& out);
 // The same line as a document, for views that read it without printing it;
 // false as above.
 bool FormatChatLineDocument(const ChatLine& line, TiXmlDocument& document);
+// FormatChatLineDocument in its two steps. The content parsed as the views
+// read it (false when it does not parse); plainParse, when given, tells
+// whether below its top level the document is what a plain parse of the
+// same text gives (no broken lead byte mended, no comment or processing
+// instruction removed): the parse a chat bubble makes of the same text.
+bool ParseChatContent(const std::string& content, TiXmlDocument& document, bool* plainParse);
+// The parsed content in the channel's look behind the header; false as
+// FormatChatLineDocument after a parse.
+bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document);
 
 // The loudspeaker view's form of a line: the content in the colour style's
 // colour with the loudspeaker channel's font, behind titles, sender link and
@@ -39,6 +48,15 @@ bool BuildLineMarkup(std::string& out, const ChatLine& line, int32_t colorStyle)
 // children of what stays, goes. A document that does not parse or has no
 // "Content" becomes empty. False when it was emptied.
 bool FilterPeerContent(std::string& markup);
+// FilterPeerContent before its print: the markup is parsed in place (and
+// cleared), the document filtered; false, the document empty, as above.
+bool FilterPeerDocument(std::string& markup, TiXmlDocument& document);
+// Whether the document's printed markup reads back as it: ParseChatContent
+// of PrintChatDocument's text gives the same document (plain), so that the
+// document may serve instead of printing and parsing it.
+bool ChatDocumentReadsBack(const TiXmlDocument& document);
+// The document as markup, as FilterPeerContent prints it.
+std::string PrintChatDocument(const TiXmlDocument& document);
 
 // Every "0x" with at least ten characters from it is taken as a colour code
 // and replaced by the colour's text; the search goes on after the code.

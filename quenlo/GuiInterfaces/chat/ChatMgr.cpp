@@ -387,13 +387,22 @@ void CChatMgr::LoadSettings()
         m_pTopView->SetRect(top.x, top.y, top.width, top.height);
 }
 
-void CChatMgr::AddChatLine(const ChatLine* line)
+void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
 {
     if (!line)
         return;
     if (g_pSocialitySpec && g_pSocialitySpec->HasRelation(uint32_t(line->nSenderId), kRelationBlacklist))
         return;
     const uint32_t channel = uint32_t(line->nChannel);
+    // A line given as a document has it printed where its text is read:
+    // the loudspeaker's recolouring and view, and private windows.
+    ChatLine printed;
+    if (parsedContent && ((channel & kChatLoudspeaker) || channel == kChatPrivateWindow)) {
+        printed = *line;
+        printed.strContent = PrintChatDocument(*parsedContent);
+        line = &printed;
+        parsedContent = nullptr;
+    }
     // Only a loudspeaker line is changed on its way (recoloured): the others
     // go on as they came.
     ChatLine recoloured;
@@ -429,9 +438,24 @@ void CChatMgr::AddChatLine(const ChatLine* line)
     }
     const ChatLine& routed = *routedLine;
     const bool own = IsOwnLine(routed);
+    const uint64_t speaker = uint64_t(uint32_t(routed.nSenderId));
+    HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
+    // The bubble parses the same text as the views, with a plain parse:
+    // where the views' parse is that plain one, the bubble reads a copy of
+    // it instead of parsing the text again.
+    TiXmlDocument bubble;
+    bool bubbleParsed = false;
     if (top || bottom) {
-        TiXmlDocument markup;
-        if (!FormatChatLineDocument(routed, markup))
+        TiXmlDocument parsedHere;
+        TiXmlDocument& markup = parsedContent ? *parsedContent : parsedHere;
+        bool plain = parsedContent != nullptr;
+        if (!parsedContent && !ParseChatContent(routed.strContent, markup, &plain))
+            return;
+        if (plain && HeadGUIMgr::TakesBubble(routed.nChannel)) {
+            bubble = markup;
+            bubbleParsed = true;
+        }
+        if (!StyleChatLineDocument(routed, markup))
             return;
         if (top)
             m_pTopView->AddLine(markup);
@@ -449,8 +473,12 @@ void CChatMgr::AddChatLine(const ChatLine* line)
     }
     if (own && m_pInput)
         m_pInput->AddRecentTarget(WideFromUtf8(routed.strTarget));
-    const uint64_t speaker = uint64_t(uint32_t(routed.nSenderId));
-    HeadGUIMgr::GetInstance()->AddBubble(speaker, routed.nChannel, routed.strContent.c_str());
+    if (bubbleParsed)
+        heads->AddBubble(speaker, routed.nChannel, bubble);
+    else if (parsedContent && !(top || bottom))
+        heads->AddBubble(speaker, routed.nChannel, *parsedContent); // no view styled it
+    else if (!parsedContent)
+        heads->AddBubble(speaker, routed.nChannel, routed.strContent.c_str());
 }
 
 void CChatMgr::AddPrivateWindowLine(const ChatLine& line)
@@ -856,8 +884,18 @@ uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
         line.nTitleB = int32_t(entry->nTitleB);
         // A line from the chat server is other people's markup: only what
         // the rich edit box makes stays, the header is ours.
-        FilterPeerContent(line.strContent);
-        AddChatLine(&line);
+        // Where the filtered document reads back from its printed markup,
+        // the line goes on as that document (printed only where a text is
+        // read), instead of being printed and parsed again.
+        TiXmlDocument filtered;
+        const bool kept = FilterPeerDocument(line.strContent, filtered);
+        if (kept && ChatDocumentReadsBack(filtered)) {
+            AddChatLine(&line, &filtered);
+        } else {
+            if (kept)
+                line.strContent = PrintChatDocument(filtered);
+            AddChatLine(&line);
+        }
         g_pChatSpec->PopFrontMessage();
         return 1;
     }

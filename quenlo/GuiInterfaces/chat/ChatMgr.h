@@ -25,6 +25,7 @@ class CTimer;
 class CTimerCallback;
 struct BulletinEntry;
 class IMessageReader;
+class TiXmlDocument;
 class DlgChatView;
 class DlgChatInput;
 class DlgChatChannel;
@@ -137,7 +138,11 @@ public:
     const std::map<std::string, DlgChatP2P*>& GetPrivateWindows() const { return m_PrivateWindows; }
 
     // --- Chat operations.
-    void AddChatLine(const ChatLine* line);
+    // parsedContent, when given, is the line's content (its strContent is
+    // not read) as the views' parse of its printed markup gives it, plain
+    // (see ParseChatContent); the line uses and changes it instead of
+    // parsing a text.
+    void AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent = nullptr);
     // A system line (channel 8192) of the text in the colour style's colour.
     void AddSystemText(const char* text, int32_t colorStyle);
     int SetWhisperTarget(const std::u16string& name, int useLast);

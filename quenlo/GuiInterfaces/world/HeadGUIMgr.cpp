@@ -1023,13 +1023,10 @@ constexpr int32_t kBubbleRefused = 0x1 | 0x10 | 0x80 | 0x2000 | 0x4000 | 0x10000
 constexpr int32_t kBubbleWidth = 194;
 constexpr int32_t kBubbleHeight = 160;
 
-// The chat markup read for a bubble and restyled: every String element of
-// the content gets the bubble's colour and font; an empty one a blank. False
-// when it is nested too deep, does not parse or has no "Content".
-bool ReadBubbleMarkup(const char* markup, TiXmlDocument& document)
+// Every String element of the content gets the bubble's colour and font; an
+// empty one a blank. False when the document has no "Content".
+bool RestyleBubble(TiXmlDocument& document)
 {
-    if (MeasureRichMarkupNesting(markup) > kRichMaxNesting || !ParseXmlText(document, markup, TIXML_ENCODING_UTF8))
-        return false;
     TiXmlElement* content = document.FirstChildElement("Content");
     if (!content)
         return false;
@@ -1055,12 +1052,41 @@ bool ReadBubbleMarkup(const char* markup, TiXmlDocument& document)
     return true;
 }
 
+// The chat markup read for a bubble (false when it is nested too deep or
+// does not parse), then restyled as RestyleBubble does.
+bool ReadBubbleMarkup(const char* markup, TiXmlDocument& document)
+{
+    if (MeasureRichMarkupNesting(markup) > kRichMaxNesting || !ParseXmlText(document, markup, TIXML_ENCODING_UTF8))
+        return false;
+    return RestyleBubble(document);
+}
+
 } // namespace
+
+bool HeadGUIMgr::TakesBubble(int32_t channelFlags)
+{
+    return (channelFlags & 0x6) && !(channelFlags & kBubbleRefused);
+}
 
 bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* markup)
 {
-    if (!(channelFlags & 0x6) || (channelFlags & kBubbleRefused) || !markup)
+    if (!TakesBubble(channelFlags) || !markup)
         return false;
+    TiXmlDocument document;
+    const bool read = ReadBubbleMarkup(markup, document);
+    return ShowBubble(speaker, channelFlags, read ? &document : nullptr);
+}
+
+bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, TiXmlDocument& parsed)
+{
+    if (!TakesBubble(channelFlags))
+        return false;
+    const bool read = RestyleBubble(parsed);
+    return ShowBubble(speaker, channelFlags, read ? &parsed : nullptr);
+}
+
+bool HeadGUIMgr::ShowBubble(uint64_t speaker, int32_t channelFlags, const TiXmlDocument* document)
+{
     CHUDRichLabel* window = nullptr;
     auto found = m_Bubbles.find(speaker);
     if (found != m_Bubbles.end()) {
@@ -1073,12 +1099,11 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
         m_AllBubbles.push_back(window);
     }
     window->Clear();
-    TiXmlDocument document;
-    bool appended = ReadBubbleMarkup(markup, document);
-    if (appended) {
+    bool appended = false;
+    if (document) {
         window->SetSize(HUD_SIZE(kBubbleWidth, kBubbleHeight));
         // Another player's text: only the chat's own tags.
-        appended = window->AppendDocument(document, kRichEditTags) != 0;
+        appended = window->AppendDocument(*document, kRichEditTags) != 0;
     }
     if (!appended) {
         if (found == m_Bubbles.end())

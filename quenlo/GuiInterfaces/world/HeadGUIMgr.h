@@ -27,6 +27,7 @@
 class CHUDProgressBar;
 class CHUDRichLabel;
 class CHUDText;
+class TiXmlDocument;
 struct HUDBGStyle;
 struct ModelInfoEntry;
 struct NpcInfoEntry;
@@ -67,6 +68,11 @@ public:
     // A chat line of the speaker as a bubble; false when the channel takes
     // none or the markup does not append.
     bool AddBubble(uint64_t speaker, int32_t channelFlags, const char* markup);
+    // The same from the markup parsed already (as a plain XML parse of the
+    // text gives it); the document is restyled for the bubble.
+    bool AddBubble(uint64_t speaker, int32_t channelFlags, TiXmlDocument& parsed);
+    // Whether a line of the channel flags shows as a bubble at all.
+    static bool TakesBubble(int32_t channelFlags);
     // Forgets every bubble (the windows stay owned).
     void ClearBubbles();
     // Frees the text, every bubble window and the HP-bar stamp.
@@ -87,12 +93,21 @@ public:
     bool ProjectVisible(const LTVector& point, PlatePoint& out) const;
     size_t GetBubbleCount() const { return m_Bubbles.size(); }
     bool HasBubble(uint64_t speaker) const { return m_Bubbles.count(speaker) != 0; }
+    // The speaker's bubble window, or null.
+    const CHUDRichLabel* GetBubbleLabel(uint64_t speaker) const
+    {
+        const auto found = m_Bubbles.find(speaker);
+        return found != m_Bubbles.end() ? found->second.pWindow : nullptr;
+    }
 
     int32_t m_bShowPlayerHP = 1;
     bool m_bShowNpcHP = true;
     int32_t m_bShowBubble = 0;
 
 private:
+    // The speaker's bubble window filled from the restyled document (none:
+    // the markup did not read); false when it does not append.
+    bool ShowBubble(uint64_t speaker, int32_t channelFlags, const TiXmlDocument* document);
     struct Bubble {
         int32_t nFlags = 0;
         CHUDRichLabel* pWindow = nullptr;
