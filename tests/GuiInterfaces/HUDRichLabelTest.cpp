@@ -8,6 +8,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <ostream>
 #include <tinyxml.h>
 
 #include "HUDDrawBatcher.h"
@@ -117,6 +118,11 @@ struct DrawnFrame {
                flats.size() == other.flats.size() &&
                std::memcmp(quads.data(), other.quads.data(), quads.size() * sizeof(LT_POLYGT4)) == 0 &&
                std::memcmp(flats.data(), other.flats.data(), flats.size() * sizeof(LT_POLYF4)) == 0;
+    }
+    friend void PrintTo(const DrawnFrame& frame, std::ostream* out)
+    {
+        *out << frame.kinds.size() << " draws, " << frame.quads.size() << " textured quads, " << frame.flats.size()
+             << " flat quads";
     }
 };
 
