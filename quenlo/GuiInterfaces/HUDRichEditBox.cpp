@@ -809,8 +809,15 @@ int CHUDRichEditBox::Render(CHUDRenderMessage* message)
             box->SetPos(HUD_POSITION(pen, 0));
             pen += box->GetSize().width;
         });
-        for (CHUDRichLabelElement* element : m_Elements)
-            element->Render(origin, clip);
+        // One read of the text settings and one quad batch for the line's
+        // characters, as a rich label draws; a face between them is handed
+        // over in its place, and the caret goes over all of them.
+        const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
+        {
+            CHUDGlyphQuads quads;
+            for (CHUDRichLabelElement* element : m_Elements)
+                element->Draw(origin, clip, settings, quads);
+        }
         if (live)
             m_Caret.Draw(origin, clip);
     }

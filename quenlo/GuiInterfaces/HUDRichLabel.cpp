@@ -66,6 +66,7 @@ void CHUDRichLabelParagraph::Clear()
     }
     m_Elements.clear();
     m_pHovered = nullptr;
+    DropKeptQuads();
 }
 
 CHUDRichLabelLink* CHUDRichLabelParagraph::TakeLink()
@@ -240,6 +241,7 @@ int CHUDRichLabelParagraph::SetWidth(int32_t width)
 
 void CHUDRichLabelParagraph::Layout()
 {
+    DropKeptQuads();
     m_Size = HUD_SIZE(0, 0);
     HUD_POSITION pen(0, 0);
     int32_t lineHeight = 0;
@@ -325,8 +327,57 @@ HUD_SIZE CHUDRichLabelParagraph::Measure(int32_t width) const
 void CHUDRichLabelParagraph::Render(const HUD_POSITION& origin, const HUD_RECT& clip,
                                     const CHUDGlyphRun::DrawSettings& settings, CHUDGlyphQuads& quads)
 {
-    for (CHUDRichLabelElement* element : m_Elements)
-        element->Draw(origin, clip, settings, quads);
+    // The element count guards the steps' ranges against elements read in
+    // without a drop.
+    if (!m_bKept || m_KeptElementCount != m_Elements.size() || m_KeptSettings.hidden != settings.hidden ||
+        m_KeptSettings.plainOutline != settings.plainOutline)
+        KeepGlyphs(settings);
+    for (const DrawStep& step : m_DrawSteps) {
+        if (step.kept >= 0) {
+            m_KeptStretches[size_t(step.kept)].Put(origin, &clip, quads);
+            continue;
+        }
+        for (uint32_t i = step.first; i < step.end; ++i)
+            m_Elements[i]->Draw(origin, clip, settings, quads);
+    }
+}
+
+void CHUDRichLabelParagraph::KeepGlyphs(const CHUDGlyphRun::DrawSettings& settings)
+{
+    // A stretch is put together in one scratch store (the HUD draws on one
+    // thread) and copied into the paragraph's: a paragraph's first draw
+    // takes its memory in one piece, not grown quad by quad, and a reused
+    // paragraph with room takes none.
+    static CHUDKeptGlyphQuads scratch;
+    m_DrawSteps.clear();
+    size_t stretches = 0;
+    const uint32_t count = uint32_t(m_Elements.size());
+    for (uint32_t first = 0; first < count;) {
+        const bool keep = m_Elements[first]->CanKeepGlyphs();
+        uint32_t end = first + 1;
+        while (end < count && m_Elements[end]->CanKeepGlyphs() == keep)
+            ++end;
+        DrawStep step;
+        step.first = first;
+        step.end = end;
+        if (keep) {
+            scratch.Clear();
+            {
+                CHUDGlyphQuads put(&scratch);
+                for (uint32_t i = first; i < end; ++i)
+                    m_Elements[i]->KeepGlyphs(HUD_POSITION(0, 0), settings, put);
+            }
+            if (stretches == m_KeptStretches.size())
+                m_KeptStretches.emplace_back();
+            m_KeptStretches[stretches] = scratch;
+            step.kept = int32_t(stretches++);
+        }
+        m_DrawSteps.push_back(step);
+        first = end;
+    }
+    m_KeptSettings = settings;
+    m_KeptElementCount = m_Elements.size();
+    m_bKept = true;
 }
 
 void CHUDRichLabelParagraph::SetAlpha(uint8_t alpha)

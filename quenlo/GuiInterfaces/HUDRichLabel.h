@@ -57,16 +57,24 @@ public:
     // The tag reader of one element: its element(s) appended, or false.
     bool ReadElement(ERichTag tag, const TiXmlElement& element);
     // Appends an element the paragraph then owns.
-    void AddElement(CHUDRichLabelElement* element) { m_Elements.push_back(element); }
+    void AddElement(CHUDRichLabelElement* element)
+    {
+        m_Elements.push_back(element);
+        DropKeptQuads();
+    }
     // Lays out again when the width changed. 1.
     int SetWidth(int32_t width);
     int32_t GetWidth() const { return m_LayoutWidth; }
     void Layout();
     HUD_SIZE Measure(int32_t width) const;
     // Draws the elements with the label's settings; consecutive characters
-    // go to the batcher together through quads.
+    // go to the batcher together through quads. The glyph quads of the last
+    // draw are put again while they still show the paragraph.
     void Render(const HUD_POSITION& origin, const HUD_RECT& clip, const CHUDGlyphRun::DrawSettings& settings,
                 CHUDGlyphQuads& quads);
+    // The kept glyph quads no longer show the paragraph: its content, its
+    // layout or an element's colour or format changed.
+    void DropKeptQuads() { m_bKept = false; }
     // The element under the point (paragraph coordinates), and the point
     // relative to it; a hit part yields its composite.
     CHUDRichLabelElement* ElementFromPoint(const HUD_POSITION& point, HUD_POSITION& local) const;
@@ -94,6 +102,27 @@ private:
     std::vector<CHUDRichLabelElement*> m_LineBoxes;
     std::u16string m_ElementText;
     int32_t m_LayoutWidth = 0;
+    // How the paragraph draws: stretches of elements whose glyph quads are
+    // kept (in paragraph coordinates, uncut, as drawn with m_KeptSettings)
+    // and put again, and between them elements drawn afresh (pictures,
+    // slots, timers, underlined links). Built at the first draw after
+    // DropKeptQuads: Clear, AddElement, Layout, and an element's colour,
+    // alpha or format change drop them. A scroll or a move of the label
+    // only moves where they are put; the clip cuts them when put. The
+    // elements' glyph runs hold their glyphs, so the glyph pages stay.
+    struct DrawStep {
+        uint32_t first = 0;
+        uint32_t end = 0;
+        // Index in m_KeptStretches, or -1: drawn afresh.
+        int32_t kept = -1;
+    };
+    void KeepGlyphs(const CHUDGlyphRun::DrawSettings& settings);
+    std::vector<DrawStep> m_DrawSteps;
+    // Cleared, not given back, between builds.
+    std::vector<CHUDKeptGlyphQuads> m_KeptStretches;
+    CHUDGlyphRun::DrawSettings m_KeptSettings;
+    size_t m_KeptElementCount = 0;
+    bool m_bKept = false;
     CHUDRichLabelElement* m_pHovered = nullptr;
     CHUDRichLabel* m_pLabel;
     int32_t m_Handled = 0;

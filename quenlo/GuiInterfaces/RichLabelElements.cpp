@@ -145,9 +145,20 @@ int CHUDRichLabelString::Init(char16_t character, const HUDFontStyle* font, CHUD
 
 void CHUDRichLabelString::SetColor(uint32_t colour)
 {
+    if (colour != m_Colour && m_pOwner)
+        m_pOwner->DropKeptQuads();
     m_Colour = colour;
     if (m_pRun)
         m_pRun->SetColor(colour);
+}
+
+bool CHUDRichLabelString::CanKeepGlyphs()
+{
+    if (!m_pRun)
+        return true;
+    const uint32_t format = m_pRun->GetFormat();
+    return (format & CHUDGlyphRun::kFormatClip) &&
+           !(format & (CHUDGlyphRun::kFormatUnderline | CHUDGlyphRun::kFormatStrike));
 }
 
 void CHUDRichLabelString::SetAlpha(uint8_t alpha)
@@ -206,6 +217,21 @@ void CHUDRichLabelComposite::Draw(const HUD_POSITION& origin, const HUD_RECT& cl
 {
     for (CHUDRichLabelString* part : m_Parts)
         part->PutGlyph(origin, clip, settings, quads);
+}
+
+bool CHUDRichLabelComposite::CanKeepGlyphs()
+{
+    for (CHUDRichLabelString* part : m_Parts)
+        if (!part->CanKeepGlyphs())
+            return false;
+    return true;
+}
+
+void CHUDRichLabelComposite::KeepGlyphs(const HUD_POSITION& origin, const CHUDGlyphRun::DrawSettings& settings,
+                                        CHUDGlyphQuads& keep)
+{
+    for (CHUDRichLabelString* part : m_Parts)
+        part->KeepGlyphs(origin, settings, keep);
 }
 
 void CHUDRichLabelComposite::SetAlpha(uint8_t alpha)
@@ -306,6 +332,9 @@ void CHUDRichLabelLink::OnMouseMove(CHUDMouseMessage*)
 
 void CHUDRichLabelLink::SetPartsFormat(uint32_t format)
 {
+    // The hover underline goes to the batcher between the glyphs.
+    if (m_pOwner)
+        m_pOwner->DropKeptQuads();
     for (CHUDRichLabelString* part : m_Parts)
         if (CHUDGlyphRun* run = part->GetGlyphRun())
             run->SetFormat(format);
@@ -348,6 +377,8 @@ void CHUDRichLabelFormatString::SetText(const std::u16string& text)
 {
     m_Text = text;
     BuildParts(text);
+    if (m_pOwner)
+        m_pOwner->DropKeptQuads();
 }
 
 // ---------------------------------------------------------------------------

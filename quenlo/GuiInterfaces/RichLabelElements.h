@@ -111,6 +111,20 @@ public:
     virtual int32_t GetHandled() { return m_Handled; }
     virtual void SetAlpha(uint8_t alpha) { (void)alpha; }
     virtual void RenderInner(CHUDRenderMessage* message) { (void)message; }
+    // Whether a label may keep what the element draws: only glyph quads,
+    // each cut to the clip on its own, so that the quads put uncut and cut
+    // when put again are what a draw afresh gives. The element tells its
+    // paragraph (DropKeptQuads) when what it draws changes.
+    virtual bool CanKeepGlyphs() { return false; }
+    // Puts the glyph quads of the element at origin, uncut, for the label to
+    // keep; only when CanKeepGlyphs.
+    virtual void KeepGlyphs(const HUD_POSITION& origin, const CHUDGlyphRun::DrawSettings& settings,
+                            CHUDGlyphQuads& keep)
+    {
+        (void)origin;
+        (void)settings;
+        (void)keep;
+    }
 
     // --- plain operations -----------------------------------------------------
     void SetKind(int32_t kind, CHUDRichLabelParagraph* owner)
@@ -161,6 +175,13 @@ public:
         if (m_pRun)
             m_pRun->Draw(HUD_POSITION(origin.x + m_Pos.x, origin.y + m_Pos.y), clip, settings, quads);
     }
+    bool CanKeepGlyphs() override;
+    void KeepGlyphs(const HUD_POSITION& origin, const CHUDGlyphRun::DrawSettings& settings,
+                    CHUDGlyphQuads& keep) override
+    {
+        if (m_pRun)
+            m_pRun->DrawUncut(HUD_POSITION(origin.x + m_Pos.x, origin.y + m_Pos.y), settings, keep);
+    }
     void SetAlpha(uint8_t alpha) override;
     // The glyph run takes the colour here, not at every draw.
     void SetColor(uint32_t colour);
@@ -187,6 +208,9 @@ public:
     void Render(const HUD_POSITION& origin, const HUD_RECT& clip) override;
     void Draw(const HUD_POSITION& origin, const HUD_RECT& clip, const CHUDGlyphRun::DrawSettings& settings,
               CHUDGlyphQuads& quads) override;
+    bool CanKeepGlyphs() override;
+    void KeepGlyphs(const HUD_POSITION& origin, const CHUDGlyphRun::DrawSettings& settings,
+                    CHUDGlyphQuads& keep) override;
     void SetAlpha(uint8_t alpha) override;
     void SetColor(uint32_t colour);
     uint32_t GetColor() const { return m_Colour; }

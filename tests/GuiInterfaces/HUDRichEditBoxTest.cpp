@@ -1,8 +1,13 @@
 // The rich edit box: the length and count limits, the typing events, the
 // markup it hands out, the clipboard in both formats (item links pasted
-// into another box check again), the history and the selection keys.
+// into another box check again), the history and the selection keys, and
+// how the line is drawn.
 #include "GuiTestSupport.h"
 
+#include <algorithm>
+#include <map>
+
+#include "HUDFont.h"
 #include "HUDRes.h"
 #include "HUDRichEditBox.h"
 #include "RichLabelElements.h"
@@ -320,6 +325,74 @@ TEST_F(HUDRichEditBoxTest, ClicksPutTheCaretOnTheNearerEdge)
         m_pBox->OnLButtonUp(&up);
         EXPECT_EQ(m_pBox->GetCaretIndex(), c.index) << c.x;
     }
+}
+
+// The typed characters go to the batcher together: those before a face in
+// one add, at one depth, the face over them and the characters after it over
+// the face, each in the box's text colour; a selection lies behind them.
+TEST_F(HUDRichEditBoxTest, TheLineIsDrawnInOrderWithItsCharactersTogether)
+{
+    m_pBed->WriteImage("fx/face.png", 16, 16, std::vector<uint32_t>(256, 0xFFFFFFFF));
+    m_pBed->WriteFile("fx/face.spr", "1000\nfx\\face.png\n");
+    m_Data.AddFace(1, "fx\\face.spr");
+    m_pBox->SetTextColor(0xFF40C0FFu);
+    m_pBox->SetFocus(true);
+    Type(m_pBox, u"ab");
+    ASSERT_EQ(m_pBox->InsertChatFace(1), 1);
+    Type(m_pBox, u"cd");
+    Key(m_pBox, kHome);
+    m_pBed->KeyDown(kShift);
+    Key(m_pBox, 39);
+    m_pBed->KeyUp(kShift);
+
+    // Each glyph's depth, colour and place, the other pictures in the box
+    // and the selection's depth.
+    std::map<char16_t, std::pair<float, uint32_t>> glyphs;
+    std::map<char16_t, float> glyphX;
+    std::vector<std::pair<float, float>> pictures;
+    std::vector<float> face;
+    std::vector<float> flats;
+    CHUDRes* res = GetHUDRes();
+    const HUD_RECT box = m_pBox->GetRect();
+    for (const CRecordedDraw& draw : m_pBed->Frame().m_Draws) {
+        // The selection (the caret, drawn over the text, is a line).
+        for (const LT_POLYF4& flat : draw.m_Flat)
+            if (flat.verts[0].y >= float(box.y) && flat.verts[0].y < float(box.y + box.height) &&
+                flat.verts[2].x - flat.verts[0].x > 2.0f)
+                flats.push_back(flat.verts[0].z);
+        for (const LT_POLYGT4& quad : draw.m_Quads) {
+            if (quad.verts[0].y < float(box.y) || quad.verts[0].y >= float(box.y + box.height))
+                continue;
+            const auto texelX = int32_t(quad.verts[0].u * float(CHUDFont::kPageSize));
+            const auto texelY = int32_t(quad.verts[0].v * float(CHUDFont::kPageSize));
+            HUDGlyphInfo glyph;
+            bool found = false;
+            for (size_t i = 0; i < res->GetFontCount() && draw.m_hTexture && !found; ++i)
+                found = res->GetFontAt(i)->FindGlyphAt(draw.m_hTexture, texelX, texelY, glyph);
+            if (found) {
+                glyphs[glyph.character] = {quad.verts[0].z, quad.verts[0].rgba};
+                glyphX[glyph.character] = quad.verts[0].x;
+            } else {
+                pictures.emplace_back(quad.verts[0].x, quad.verts[0].z);
+            }
+        }
+    }
+    ASSERT_EQ(glyphs.size(), 4u);
+    // The face is the picture between "b" and "c" (the box's frame lies
+    // around them).
+    for (const auto& [x, depth] : pictures)
+        if (x > glyphX[u'b'] && x < glyphX[u'c'])
+            face.push_back(depth);
+    ASSERT_FALSE(face.empty());
+    ASSERT_FALSE(flats.empty()) << "the selection";
+    for (char16_t c : std::u16string(u"abcd"))
+        EXPECT_EQ(glyphs[c].second, 0xFF40C0FFu) << char(c);
+    // A smaller depth lies in front.
+    EXPECT_EQ(glyphs[u'a'].first, glyphs[u'b'].first);
+    EXPECT_EQ(glyphs[u'c'].first, glyphs[u'd'].first);
+    EXPECT_LT(*std::max_element(face.begin(), face.end()), glyphs[u'a'].first);
+    EXPECT_GT(*std::min_element(face.begin(), face.end()), glyphs[u'c'].first);
+    EXPECT_GT(*std::min_element(flats.begin(), flats.end()), glyphs[u'a'].first);
 }
 
 } // namespace

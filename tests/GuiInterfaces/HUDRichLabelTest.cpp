@@ -1,13 +1,17 @@
 // The rich label and its elements: reading documents (paragraph rejection,
 // the paragraph limit), the character-level layout with vertical centring,
 // the mouse events raised on the label, pass-through hit tests, the timer,
-// item links and emoticons.
+// item links and emoticons, and the glyph quads a label keeps between draws.
 #include "GuiTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
 #include <map>
+#include <ostream>
 #include <tinyxml.h>
 
+#include "HUDDrawBatcher.h"
 #include "HUDFont.h"
 #include "HUDRes.h"
 #include "HUDRichLabel.h"
@@ -89,6 +93,38 @@ std::vector<DrawnQuad> DrawnQuads(const CHudFrame& frame)
     }
     return quads;
 }
+
+// What a frame handed to the engine, comparable as a whole: each draw's
+// kind and texture, and every record (corners with depths, colours and
+// texture coordinates).
+struct DrawnFrame {
+    std::vector<EDrawKind> kinds;
+    std::vector<HTEXTURE> textures;
+    std::vector<LT_POLYGT4> quads;
+    std::vector<LT_POLYF4> flats;
+
+    explicit DrawnFrame(const CHudFrame& frame)
+    {
+        for (const CRecordedDraw& draw : frame.m_Draws) {
+            kinds.push_back(draw.m_Kind);
+            textures.push_back(draw.m_hTexture);
+            quads.insert(quads.end(), draw.m_Quads.begin(), draw.m_Quads.end());
+            flats.insert(flats.end(), draw.m_Flat.begin(), draw.m_Flat.end());
+        }
+    }
+    bool operator==(const DrawnFrame& other) const
+    {
+        return kinds == other.kinds && textures == other.textures && quads.size() == other.quads.size() &&
+               flats.size() == other.flats.size() &&
+               std::memcmp(quads.data(), other.quads.data(), quads.size() * sizeof(LT_POLYGT4)) == 0 &&
+               std::memcmp(flats.data(), other.flats.data(), flats.size() * sizeof(LT_POLYF4)) == 0;
+    }
+    friend void PrintTo(const DrawnFrame& frame, std::ostream* out)
+    {
+        *out << frame.kinds.size() << " draws, " << frame.quads.size() << " textured quads, " << frame.flats.size()
+             << " flat quads";
+    }
+};
 
 std::u16string ParagraphText(const CHUDRichLabelParagraph* paragraph)
 {
@@ -529,6 +565,166 @@ TEST_F(HUDRichLabelTest, ALinkReadAgainAfterAClearKeepsNothingOfTheOldOne)
         if (quad.character != 0)
             colours[quad.character] = quad.colour;
     EXPECT_EQ(colours, (std::map<char16_t, uint32_t>{{u'n', 0xFFFF0000u}, {u'o', 0xFFFF0000u}}));
+}
+
+// The content of the kept-quads cases: plain characters around a picture,
+// a coloured string and a link, then an outlined and a shadowed paragraph.
+std::string KeptContent()
+{
+    std::string green;
+    WriteRichString(green, 0, "cd", 0xFF00FF00u, 10000);
+    std::string link;
+    WriteRichLink(link, 0, "ef", "quest:7", 0xFF0000FFu, 0, 33);
+    std::string outlined;
+    WriteRichString(outlined, 0, "gh", 0xFFFFD040u, 10002);
+    std::string shadowed;
+    WriteRichString(shadowed, 0, "ij", 0xFFFFFFFFu, 10001);
+    return Doc({Str("ab") + "<Image id=\"1002\" width=\"10\" height=\"12\"></Image>" + green + link, outlined,
+                shadowed});
+}
+
+// A label drawn again unchanged puts the glyph quads it kept from its last
+// draw. Each event that changes what it shows, through the caller that
+// makes it (a refill, a scroll, the mouse, the console), gives the very
+// quads, depths and pixels a label brought to that state without drawing
+// shows, and the change shows.
+TEST_F(HUDRichLabelTest, EveryChangeShowsWhatAFreshDrawShows)
+{
+    auto linkPart = [](CHUDRichLabel* label) {
+        return label->GetParagraphs()[0]->GetElements()[5]->GetChild(0);
+    };
+    auto setConsole = [this](const char* name, const char* value) {
+        m_pBed->Engine().GetClient()->SetConsoleVariable(name, value);
+    };
+    struct Case {
+        const char* name;
+        std::function<void(CHUDRichLabel*)> before;
+        std::function<void(CHUDRichLabel*)> change;
+    };
+    const auto none = [](CHUDRichLabel*) {};
+    const Case cases[] = {
+        {"content replaced", none,
+         [](CHUDRichLabel* l) {
+             l->Clear();
+             l->AppendContent(Doc({Str("xy")}));
+         }},
+        {"a line appended", none, [](CHUDRichLabel* l) { l->AppendContent(Doc({Str("kl")})); }},
+        {"the oldest paragraph dropped", none, [](CHUDRichLabel* l) { l->SetMaxParagraphs(2); }},
+        {"alpha", none, [](CHUDRichLabel* l) { l->SetAlpha(0x80); }},
+        {"scrolled over the top edge", none, [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, -5)); }},
+        {"scrolled back", [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, -5)); },
+         [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, 0)); }},
+        {"narrowed", none, [](CHUDRichLabel* l) { l->SetSize(HUD_SIZE(30, 200)); }},
+        {"moved", none, [](CHUDRichLabel* l) { l->SetPos(HUD_POSITION(40, 50)); }},
+        {"link hovered", none,
+         [&](CHUDRichLabel* l) {
+             const CHUDRichLabelElement* part = linkPart(l);
+             m_pBed->MouseMove(part->GetPos().x + 1, part->GetPos().y + part->GetSize().height / 2);
+         }},
+        {"link left",
+         [&](CHUDRichLabel* l) {
+             const CHUDRichLabelElement* part = linkPart(l);
+             m_pBed->MouseMove(part->GetPos().x + 1, part->GetPos().y + part->GetSize().height / 2);
+         },
+         [&](CHUDRichLabel*) { m_pBed->MouseMove(400, 400); }},
+        {"outlines drawn once", none, [&](CHUDRichLabel*) { setConsole("DrawFontMode", "2"); }},
+        {"text hidden", none, [&](CHUDRichLabel*) { setConsole("DrawFont", "0"); }},
+    };
+    m_pLabel->Show(false);
+    int32_t id = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* label = new CHUDRichLabel(m_pDialog, id++, HUD_RECT(0, 0, 300, 200));
+        ASSERT_TRUE(label->AppendContent(KeptContent()));
+        ASSERT_EQ(linkPart(label)->GetText(), u"e");
+        c.before(label);
+        const DrawnFrame first(m_pBed->Frame());
+        const CHudImage firstPicture = m_pBed->Rasterise(m_pBed->LastFrame());
+        ASSERT_FALSE(first.quads.empty());
+        EXPECT_EQ(DrawnFrame(m_pBed->Frame()), first) << "drawn again unchanged";
+
+        c.change(label);
+        const DrawnFrame kept(m_pBed->Frame());
+        const CHudImage keptPicture = m_pBed->Rasterise(m_pBed->LastFrame());
+        EXPECT_NE(keptPicture.m_Pixels, firstPicture.m_Pixels) << "the change shows";
+        EXPECT_EQ(DrawnFrame(m_pBed->Frame()), kept) << "drawn again after the change";
+
+        // A label brought to the same state without a draw between.
+        m_pBed->MouseMove(400, 400);
+        label->Show(false);
+        auto* fresh = new CHUDRichLabel(m_pDialog, id++, HUD_RECT(0, 0, 300, 200));
+        ASSERT_TRUE(fresh->AppendContent(KeptContent()));
+        c.before(fresh);
+        c.change(fresh);
+        EXPECT_EQ(DrawnFrame(m_pBed->Frame()), kept) << "as a fresh label draws";
+        EXPECT_EQ(m_pBed->Rasterise(m_pBed->LastFrame()).m_Pixels, keptPicture.m_Pixels);
+
+        setConsole("DrawFontMode", "1");
+        setConsole("DrawFont", "1");
+        m_pBed->MouseMove(400, 400);
+        fresh->Show(false);
+    }
+}
+
+// A label without a parent drawn by its owner (as a chat bubble is), whole
+// and across its clip's edges, hovered link included: what it puts from its
+// kept quads is what drawing each element afresh puts.
+TEST_F(HUDRichLabelTest, KeptQuadsAreWhatEachElementDrawsAfresh)
+{
+    m_pLabel->Show(false);
+    CHUDRichLabel bubble(nullptr, -1, HUD_RECT(0, 0, 194, 160));
+    ASSERT_TRUE(bubble.AppendContent(KeptContent()));
+    bubble.SetPos(HUD_POSITION(211, 97));
+    auto drawLabel = [&](const HUD_RECT& clip) {
+        m_pBed->SetDrawHook([&] {
+            CHUDRenderMessage message(HUD_POSITION(0, 0), clip, 0);
+            bubble.Render(&message);
+        });
+        const DrawnFrame drawn(m_pBed->Frame());
+        m_pBed->SetDrawHook(nullptr);
+        return drawn;
+    };
+    // Each element drawn on its own, as the label drew before it kept quads.
+    auto drawElements = [&](const HUD_RECT& clip) {
+        m_pBed->SetDrawHook([&] {
+            HUD_RECT visible(bubble.GetRect().x, bubble.GetRect().y, bubble.GetRect().width, bubble.GetRect().height);
+            if (!CHUDDrawBatcher::IntersectClip(visible, clip))
+                return;
+            const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
+            CHUDGlyphQuads quads;
+            int32_t y = bubble.GetRect().y;
+            for (CHUDRichLabelParagraph* paragraph : bubble.GetParagraphs()) {
+                for (CHUDRichLabelElement* element : paragraph->GetElements())
+                    element->Draw(HUD_POSITION(bubble.GetRect().x, y), visible, settings, quads);
+                y += paragraph->GetSize().height;
+            }
+        });
+        const DrawnFrame drawn(m_pBed->Frame());
+        m_pBed->SetDrawHook(nullptr);
+        return drawn;
+    };
+    const int32_t top = bubble.GetRect().y;
+    const int32_t firstHeight = bubble.GetParagraphs()[0]->GetSize().height;
+    const HUD_RECT clips[] = {
+        HUD_RECT(0, 0, 800, 600),
+        // Through the first line's characters, and along the outlined line.
+        HUD_RECT(0, top + firstHeight / 2, 800, 600),
+        HUD_RECT(bubble.GetRect().x + 3, 0, 800, top + firstHeight + 4),
+    };
+    for (bool hovered : {false, true}) {
+        if (hovered)
+            bubble.GetParagraphs()[0]->GetElements()[5]->OnMouseEnter(nullptr);
+        for (const HUD_RECT& clip : clips) {
+            SCOPED_TRACE(testing::Message() << "hovered " << hovered << " clip top " << clip.y);
+            const DrawnFrame kept = drawLabel(clip);
+            EXPECT_EQ(drawLabel(clip), kept);
+            const CHudImage picture = m_pBed->Rasterise(m_pBed->LastFrame());
+            const DrawnFrame fresh = drawElements(clip);
+            EXPECT_EQ(kept, fresh);
+            EXPECT_EQ(m_pBed->Rasterise(m_pBed->LastFrame()).m_Pixels, picture.m_Pixels);
+            EXPECT_EQ(kept.flats.empty(), !hovered) << "the hover underline";
+        }
+    }
 }
 
 } // namespace
