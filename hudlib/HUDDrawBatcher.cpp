@@ -1,5 +1,6 @@
 #include "HUDDrawBatcher.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -7,6 +8,7 @@
 
 #include "HUDAtUnload.h"
 #include "HUDSystem.h"
+#include "kyvwin.h"
 
 namespace {
 
@@ -18,6 +20,8 @@ constexpr int32_t kSpriteBatches = 20;
 
 std::atomic<CHUDDrawBatcher*> g_pBatcher{nullptr};
 std::mutex g_BatcherMake;
+// Numbers the draw passes of every batcher, from 1.
+std::atomic<uint64_t> g_DrawPasses{0};
 
 int64_t ClampTo(int64_t value, int64_t low, int64_t high)
 {
@@ -43,6 +47,7 @@ int DrawRecords(const HUDTriangle* records, const float* depths, int32_t count)
 
 CHUDDrawBatcher::CHUDDrawBatcher()
 {
+    m_Pass = g_DrawPasses.fetch_add(1, std::memory_order_relaxed) + 1;
     m_BaseTextured.reserve(kBaseTexturedBatches);
     for (int32_t i = 0; i < kBaseTexturedBatches; ++i)
         m_BaseTextured.emplace_back(1024);
@@ -76,16 +81,25 @@ void CHUDDrawBatcher::Draw(HUDDrawBatch<Record>& batch)
 }
 
 template <typename Record>
-void CHUDDrawBatcher::Append(HUDDrawBatch<Record>& batch, const Record* records, int32_t count)
+Record* CHUDDrawBatcher::Reserve(HUDDrawBatch<Record>& batch, int32_t count)
 {
-    if (count <= 0 || count > batch.capacity || !records)
-        return;
+    if (count <= 0 || count > batch.capacity)
+        return nullptr;
     if (batch.count + count > batch.capacity)
         Draw(batch);
-    std::memcpy(batch.records.get() + batch.count, records, sizeof(Record) * size_t(count));
-    for (int32_t i = 0; i < count; ++i)
-        batch.depths[batch.count + i] = m_Depth;
+    Record* room = batch.records.get() + batch.count;
+    std::fill_n(batch.depths.get() + batch.count, count, m_Depth);
     batch.count += count;
+    return room;
+}
+
+template <typename Record>
+void CHUDDrawBatcher::Append(HUDDrawBatch<Record>& batch, const Record* records, int32_t count)
+{
+    if (!records)
+        return;
+    if (Record* room = Reserve(batch, count))
+        std::memcpy(static_cast<void*>(room), records, sizeof(Record) * size_t(count));
 }
 
 template <typename Record>
@@ -134,6 +148,22 @@ void CHUDDrawBatcher::AddTextQuads(const HUDTexturedQuad* quads, int32_t count)
 {
     m_DrawingLayer = kText;
     Append(Choose(m_Text, kText), quads, count);
+    StepDepth();
+}
+
+void CHUDDrawBatcher::AddTextQuadsMoved(const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy)
+{
+    m_DrawingLayer = kText;
+    QuadBatch& batch = Choose(m_Text, kText);
+    if (quads) {
+        if (HUDTexturedQuad* room = Reserve(batch, count)) {
+            for (int32_t i = 0; i < count; ++i) {
+                room[i] = quads[i];
+                room[i].x += dx;
+                room[i].y += dy;
+            }
+        }
+    }
     StepDepth();
 }
 
@@ -199,6 +229,16 @@ void CHUDDrawBatcher::Flush()
     for (int layer = kBase; layer <= kSprite; ++layer)
         FlushLayer(layer);
     m_hTexture = nullptr;
+    m_Pass = g_DrawPasses.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+uint32_t CHUDDrawBatcher::GetPassClock()
+{
+    if (m_ClockPass != m_Pass) {
+        m_PassClock = timeGetTime();
+        m_ClockPass = m_Pass;
+    }
+    return m_PassClock;
 }
 
 std::vector<CHUDDrawBatcher::QuadBatch>* CHUDDrawBatcher::TexturedGroup(int layer)

@@ -54,11 +54,24 @@ public:
     void AddOverlayQuads(const HUDFlatQuad* quads, int32_t count);
     void AddTexturedQuads(const HUDTexturedQuad* quads, int32_t count);
     void AddTextQuads(const HUDTexturedQuad* quads, int32_t count);
+    // As AddTextQuads with a copy of the quads moved by (dx, dy): a text
+    // drawing kept quads at another place hands them over in one copy.
+    void AddTextQuadsMoved(const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy);
     void AddSpriteQuads(const HUDTexturedQuad* quads, int32_t count);
     void AddTriangles(const HUDTriangle* triangles, int32_t count);
     // Draws every layer in order (base, overlay, text, sprite) and unbinds
-    // every batch; the depth stays.
+    // every batch; the depth stays. It ends the draw pass.
     void Flush();
+
+    // --- draw passes --------------------------------------------------------
+    // A draw pass is what is added between two flushes (a frame draws a
+    // pass or two). Its number changes at every flush and is never used
+    // again, not even by another batcher: what holds for a whole pass can be
+    // read at its first use and kept under that number.
+    uint64_t GetPass() const { return m_Pass; }
+    // The clock (timeGetTime) as read at the first ask of this pass: the
+    // time of every draw in the pass.
+    uint32_t GetPassClock();
 
     // --- clipping (rectangles are {x, y, width, height}) --------------------
     // a cut to b: 1 when the result is at least 1 x 1. Rectangles that do
@@ -105,6 +118,10 @@ private:
     using FlatBatch = HUDDrawBatch<HUDFlatQuad>;
     using TriangleBatch = HUDDrawBatch<HUDTriangle>;
 
+    // Room for count records at the end of the batch (drawn first when
+    // full), with their depths set; null when count is not a valid add.
+    template <typename Record>
+    Record* Reserve(HUDDrawBatch<Record>& batch, int32_t count);
     template <typename Record>
     void Append(HUDDrawBatch<Record>& batch, const Record* records, int32_t count);
     template <typename Record>
@@ -129,6 +146,10 @@ private:
     bool m_bDepthFrozen = false;
     // The layer whose batch is being drawn (lower layers are flushed first).
     int m_DrawingLayer = 0;
+    uint64_t m_Pass = 0;
+    // The pass whose clock m_PassClock is (0: none read yet).
+    uint64_t m_ClockPass = 0;
+    uint32_t m_PassClock = 0;
 };
 
 // Built on first use; destroyed at module exit or by DestroyDrawBatcher.

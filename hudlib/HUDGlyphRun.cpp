@@ -82,7 +82,8 @@ void CHUDGlyphQuads::PutMoved(HTEXTURE page, const HUDTexturedQuad* quads, int32
 void CHUDKeptGlyphQuads::Free()
 {
     std::vector<HUDTexturedQuad>().swap(m_Quads);
-    std::vector<Page>().swap(m_Pages);
+    m_FirstPage = Page();
+    std::vector<Page>().swap(m_LaterPages);
     m_Left = m_Top = m_Right = m_Bottom = 0;
 }
 
@@ -101,29 +102,36 @@ void CHUDKeptGlyphQuads::Add(HTEXTURE page, const HUDTexturedQuad& quad)
         m_Right = std::max(m_Right, right);
         m_Bottom = std::max(m_Bottom, bottom);
     }
-    if (m_Pages.empty() || m_Pages.back().page != page)
-        m_Pages.push_back({page, 0});
-    ++m_Pages.back().count;
+    Page* last = m_LaterPages.empty() ? &m_FirstPage : &m_LaterPages.back();
+    if (last->count == 0) {
+        last->page = page;
+    } else if (last->page != page) {
+        m_LaterPages.push_back({page, 0});
+        last = &m_LaterPages.back();
+    }
+    ++last->count;
     m_Quads.push_back(quad);
+}
+
+bool CHUDKeptGlyphQuads::LieInside(const HUD_POSITION& offset, const HUD_RECT* clip) const
+{
+    return !clip || (m_Left + offset.x >= clip->x && m_Top + offset.y >= clip->y &&
+                     m_Right + offset.x <= int64_t(clip->x) + clip->width &&
+                     m_Bottom + offset.y <= int64_t(clip->y) + clip->height);
 }
 
 void CHUDKeptGlyphQuads::Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads) const
 {
     if (m_Quads.empty())
         return;
-    const bool inside = !clip || (m_Left + offset.x >= clip->x && m_Top + offset.y >= clip->y &&
-                                  m_Right + offset.x <= int64_t(clip->x) + clip->width &&
-                                  m_Bottom + offset.y <= int64_t(clip->y) + clip->height);
-    const HUDTexturedQuad* quad = m_Quads.data();
-    if (inside) {
-        for (const Page& page : m_Pages) {
-            quads.PutMoved(page.page, quad, int32_t(page.count), offset.x, offset.y);
-            quad += page.count;
-        }
+    if (LieInside(offset, clip)) {
+        ForEachStretch([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
+            quads.PutMoved(page, quad, int32_t(count), offset.x, offset.y);
+        });
         return;
     }
-    for (const Page& page : m_Pages) {
-        for (const HUDTexturedQuad* end = quad + page.count; quad != end; ++quad) {
+    ForEachStretch([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
+        for (const HUDTexturedQuad* end = quad + count; quad != end; ++quad) {
             HUDTexturedQuad moved = *quad;
             moved.x += offset.x;
             moved.y += offset.y;
@@ -131,9 +139,33 @@ void CHUDKeptGlyphQuads::Put(const HUD_POSITION& offset, const HUD_RECT* clip, C
             if (!CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(moved.x, moved.y, moved.width, moved.height),
                                                               *clip, moved))
                 continue;
-            quads.Put(page.page, moved);
+            quads.Put(page, moved);
         }
+    });
+}
+
+void CHUDKeptGlyphQuads::Draw(const HUD_POSITION& offset, const HUD_RECT* clip) const
+{
+    if (m_Quads.empty())
+        return;
+    if (!LieInside(offset, clip)) {
+        CHUDGlyphQuads quads;
+        Put(offset, clip, quads);
+        return;
     }
+    // Put into an empty CHUDGlyphQuads, each stretch (its page differs from
+    // the one before: Add starts a stretch only at a change of page) goes
+    // to the batcher in adds of up to kCapacity quads, in order.
+    CHUDDrawBatcher* batcher = GetDrawBatcher();
+    ForEachStretch([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
+        batcher->SetTexture(page);
+        while (count > 0) {
+            const uint32_t taken = std::min<uint32_t>(count, CHUDGlyphQuads::kCapacity);
+            batcher->AddTextQuadsMoved(quad, int32_t(taken), offset.x, offset.y);
+            quad += taken;
+            count -= taken;
+        }
+    });
 }
 
 void CHUDGlyphQuads::Flush()
@@ -213,10 +245,16 @@ void CHUDGlyphRun::PutLines(int32_t x, int32_t y, int32_t grow, uint32_t color, 
 
 CHUDGlyphRun::DrawSettings CHUDGlyphRun::ReadDrawSettings()
 {
-    DrawSettings settings;
-    float value = 0.0f;
-    settings.hidden = g_DrawFont.Read(value) && value != 1.0f;
-    settings.plainOutline = g_DrawFontMode.Read(value) && value > 1.0f;
+    // Only the drawing thread reads them, as only it uses the batcher.
+    static uint64_t readInPass = 0;
+    static DrawSettings settings;
+    const uint64_t pass = GetDrawBatcher()->GetPass();
+    if (pass != readInPass) {
+        float value = 0.0f;
+        settings.hidden = g_DrawFont.Read(value) && value != 1.0f;
+        settings.plainOutline = g_DrawFontMode.Read(value) && value > 1.0f;
+        readInPass = pass;
+    }
     return settings;
 }
 

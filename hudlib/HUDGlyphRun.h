@@ -48,11 +48,13 @@ public:
     // Hands what was put to the batcher.
     void Flush();
 
+    // The most quads one add to the batcher carries.
+    static constexpr int32_t kCapacity = 64;
+
 private:
     void Keep(HTEXTURE page, const HUDTexturedQuad& quad);
 
     CHUDKeptGlyphQuads* m_pKeep = nullptr;
-    static constexpr int32_t kCapacity = 64;
     // Left unset when made (a text's draw makes one): only the first
     // m_Count are ever read.
     union {
@@ -72,7 +74,8 @@ public:
     void Clear()
     {
         m_Quads.clear();
-        m_Pages.clear();
+        m_FirstPage = Page();
+        m_LaterPages.clear();
         m_Left = m_Top = m_Right = m_Bottom = 0;
     }
     // Gives the memory back as well.
@@ -82,14 +85,40 @@ public:
     // edge is cut to it (the quads were kept uncut) and one outside is left
     // out. When the box of all of them lies inside, none is looked at alone.
     void Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads) const;
+    // Put as a draw of its own (with nothing put before or after it): the
+    // same adds reach the batcher, and when all lies inside the clip the
+    // quads are moved as the batcher copies them, not copied twice.
+    void Draw(const HUD_POSITION& offset, const HUD_RECT* clip) const;
 
 private:
+    // Whether all the quads, moved by offset, lie inside the clip (none).
+    bool LieInside(const HUD_POSITION& offset, const HUD_RECT* clip) const;
+
     struct Page {
         HTEXTURE page = nullptr;
         uint32_t count = 0;
     };
+    // Calls visit(page, first quad, count) for each stretch, in order.
+    template <typename Visit>
+    void ForEachStretch(Visit visit) const
+    {
+        const HUDTexturedQuad* quad = m_Quads.data();
+        if (m_FirstPage.count == 0)
+            return;
+        visit(m_FirstPage.page, quad, m_FirstPage.count);
+        quad += m_FirstPage.count;
+        for (const Page& page : m_LaterPages) {
+            visit(page.page, quad, page.count);
+            quad += page.count;
+        }
+    }
+
     std::vector<HUDTexturedQuad> m_Quads;
-    std::vector<Page> m_Pages;
+    // The stretches: the first one here (most texts keep quads of one glyph
+    // page, and a draw then reads nothing from another block), the others
+    // after it.
+    Page m_FirstPage;
+    std::vector<Page> m_LaterPages;
     // The edges of what the quads cover (wider than a rectangle may be).
     int64_t m_Left = 0;
     int64_t m_Top = 0;
@@ -129,6 +158,8 @@ public:
         bool hidden = false;
         bool plainOutline = false;
     };
+    // Read once per draw pass (CHUDDrawBatcher::GetPass), at its first ask:
+    // a change of either variable shows from the next pass on.
     static DrawSettings ReadDrawSettings();
     // Draws at the origin: the picture (with its outline or shadow) and the
     // lines of the format. A text draws its runs with the settings it read

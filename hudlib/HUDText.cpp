@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "HUDDrawBatcher.h"
 #include "HUDFont.h"
 #include "HUDGlyphRun.h"
 #include "HUDStyles.h"
@@ -241,7 +242,9 @@ HUD_SIZE CHUDText::GetCharSize(int32_t index)
 
 void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
 {
-    m_LastDraw = timeGetTime();
+    // Every draw of a pass takes the pass's clock: the idle rule counts in
+    // minutes, a pass lasts a fraction of a frame.
+    m_LastDraw = GetDrawBatcher()->GetPassClock();
     if (m_pLiveOwner)
         m_pLiveOwner->NoteTextDrawn(m_LastDraw);
     if (m_bPurged) {
@@ -256,9 +259,9 @@ void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
     const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
     if (settings.hidden)
         return;
-    CHUDGlyphQuads quads;
     if (m_Format & (kUnderline | kStrike)) {
         // The lines go to the batcher between the glyphs' quads: drawn afresh.
+        CHUDGlyphQuads quads;
         for (const Line& line : m_Lines) {
             for (uint32_t i = 0; i < line.runCount; ++i) {
                 const Run& run = m_Runs[line.firstRun + i];
@@ -270,7 +273,7 @@ void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
     }
     if (!m_bKept || m_bKeptPlainOutline != uint8_t(settings.plainOutline))
         KeepQuads(settings);
-    m_KeptQuads.Put(position, (m_Format & kClip) ? &clip : nullptr, quads);
+    m_KeptQuads.Draw(position, (m_Format & kClip) ? &clip : nullptr);
 }
 
 void CHUDText::KeepQuads(const CHUDGlyphRun::DrawSettings& settings)

@@ -95,7 +95,8 @@ public:
     const std::vector<Run>& GetRuns() const { return m_Runs; }
     bool IsPurged() const { return m_bPurged != 0; }
     bool IsLayoutDue() const { return m_bDirty != 0; }
-    // The clock value of the last draw (of the making, before the first).
+    // The clock value of the last draw, as its draw pass read it (of the
+    // making, before the first draw).
     uint32_t GetLastDraw() const { return m_LastDraw; }
 
 private:

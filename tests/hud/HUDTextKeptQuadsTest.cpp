@@ -3,6 +3,7 @@
 // the picture, and the very quads and depths, a fresh text draws.
 #include "HUDText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -232,6 +233,33 @@ TEST_F(HUDTextKeptQuadsTest, DrawSettingsAreReadAtEveryDraw)
     EXPECT_EQ(DrawKept(plate), nine);
 }
 
+// The settings hold for a draw pass: a console change in the middle of one
+// shows from the next pass (the next frame) on, for every text alike.
+TEST_F(HUDTextKeptQuadsTest, DrawSettingsHoldForADrawPass)
+{
+    TextState upper;
+    upper.style = kPlain;
+    TextState lower = upper;
+    lower.text = u"Thornwick";
+    lower.position = HUD_POSITION(300, 260);
+    Apply(m_pKept, upper, true);
+    CHUDText* other = Make();
+    Apply(other, lower, true);
+    m_Bed.SetDrawHook([&] {
+        m_pKept->Draw(upper.position, upper.clip);
+        SetConsole("DrawFont", "0");
+        other->Draw(lower.position, lower.clip);
+    });
+    m_Bed.Frame();
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.LastFrame()), (std::vector<std::u16string>{upper.text, lower.text}));
+    m_Bed.Frame();
+    EXPECT_TRUE(m_Bed.DecodeText(m_Bed.LastFrame()).empty()) << "hidden from the next pass on";
+    m_Bed.SetDrawHook(nullptr);
+    SetConsole("DrawFont", "1");
+    EXPECT_EQ(DrawKept(upper), DrawFresh(upper));
+    GetHUDSystem()->FreeText(other);
+}
+
 // A text not drawn for five minutes gives its runs and kept quads back; the
 // font recycles the freed glyphs' cells for other characters; drawn again,
 // the text shows what a fresh one shows.
@@ -285,6 +313,50 @@ TEST_F(HUDTextKeptQuadsTest, AMovedTextDrawsAtItsNewPlace)
         EXPECT_EQ(kept, DrawFresh(plate));
         EXPECT_EQ(kept, DrawPerCharacter(m_pKept, plate));
     }
+}
+
+// A text whose glyphs lie on two glyph pages, with stretches longer than
+// one add to the batcher: kept, it hands the batcher the very adds (quads,
+// depths, textures) a text drawn character by character does, at every
+// place.
+TEST_F(HUDTextKeptQuadsTest, ATextOverTwoGlyphPagesKeepsItsAdds)
+{
+    TextState state;
+    CHUDFont* font = GetHUDRes()->GetFontStyle(state.style)->font;
+    const std::u16string before = u"Thornwick", after = u"Bridge";
+    // The Latin glyphs first, then characters enough to fill the first page.
+    std::vector<char16_t> held;
+    for (char16_t c : before + after) {
+        font->GetGlyph(c);
+        held.push_back(c);
+    }
+    const HTEXTURE firstPage = font->GetGlyph(u'T')->page;
+    held.push_back(u'T');
+    ASSERT_NE(firstPage, nullptr);
+    std::u16string second;
+    for (char16_t c = 0x4E00; second.size() < 7 && c < 0x6000; ++c) {
+        const HUDGlyphInfo* glyph = font->GetGlyph(c);
+        held.push_back(c);
+        if (glyph->page && glyph->page != firstPage)
+            second.push_back(c);
+    }
+    ASSERT_EQ(second.size(), 7u) << "the second page opened";
+    state.text = before + second + after;
+    Apply(m_pKept, state, true);
+
+    for (const HUD_POSITION& at : {HUD_POSITION(300, 200), HUD_POSITION(40, 520)}) {
+        state.position = at;
+        const DrawnFrame kept = DrawKept(state);
+        ASSERT_EQ(kept.quads.size(), 10 * state.text.size()) << "nine outline copies and the glyph each";
+        EXPECT_NE(std::find(kept.textures.begin(), kept.textures.end(), firstPage), kept.textures.end());
+        EXPECT_NE(std::find(kept.textures.begin(), kept.textures.end(), font->GetGlyph(second[0])->page),
+                  kept.textures.end());
+        held.push_back(second[0]);
+        EXPECT_EQ(kept, DrawPerCharacter(m_pKept, state));
+        EXPECT_EQ(DrawKept(state), kept) << "drawn again";
+    }
+    for (char16_t c : held)
+        font->ReleaseGlyph(c);
 }
 
 // A label on a dialog keeps its caption's quads across frames; what its

@@ -290,6 +290,31 @@ TEST_F(HUDTextTest, IdleReleaseFollowsAClockSetBack)
     EXPECT_TRUE(m_pText->IsPurged());
 }
 
+// Every text drawn in a draw pass counts as drawn at the clock value the
+// pass read at its first draw; the next pass reads the clock again.
+TEST_F(HUDTextTest, TextsDrawnInOnePassTakeItsClock)
+{
+    CHUDText* other = GetHUDSystem()->AllocText(__FILE__, __LINE__);
+    other->SetFont(GetHUDRes()->GetFontStyle(kHUDDefaultStyleId));
+    other->SetText(u"other");
+    m_pText->SetText(u"first");
+    const HUD_RECT screen = GetHUDSystem()->GetScreenRect();
+    m_Bed.SetDrawHook([&] {
+        m_pText->Draw(HUD_POSITION(0, 0), screen);
+        m_Bed.AdvanceClock(40);
+        other->Draw(HUD_POSITION(0, 20), screen);
+    });
+    m_Bed.Frame(16);
+    const uint32_t pass = timeGetTime() - 40;
+    EXPECT_EQ(m_pText->GetLastDraw(), pass);
+    EXPECT_EQ(other->GetLastDraw(), pass);
+    m_Bed.Frame(16);
+    EXPECT_EQ(m_pText->GetLastDraw(), pass + 40 + 16);
+    EXPECT_EQ(other->GetLastDraw(), pass + 40 + 16);
+    m_Bed.SetDrawHook(nullptr);
+    GetHUDSystem()->FreeText(other);
+}
+
 TEST_F(HUDTextTest, ResetEmptiesTheText)
 {
     m_pText->SetText(u"gone");
