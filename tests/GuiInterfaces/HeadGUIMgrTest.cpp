@@ -777,8 +777,9 @@ TEST_F(HeadGUIMgrTest, APetsOwnerLineFollowsBothNames)
         std::strcpy(pet.szTitle, c.title);
         const std::vector<std::u16string> lines = Texts();
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.owner << " " << c.pet;
-        if (before)
+        if (before) {
             EXPECT_EQ(std::find(lines.begin(), lines.end(), before), lines.end()) << c.owner << " " << c.pet;
+        }
         EXPECT_EQ(std::find(lines.begin(), lines.end(), u"Loyal") != lines.end(), *c.title != 0);
         before = c.line;
     }
