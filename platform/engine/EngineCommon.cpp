@@ -23,7 +23,19 @@ LTRESULT CEngineCommon::SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t f
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
     if (!target || kind >= OFT_Count)
         return LT_INVALIDPARAMS;
-    target->m_Flags[kind] = (target->m_Flags[kind] & ~mask) | (flags & mask);
+    const uint32_t changed = (target->m_Flags[kind] & ~mask) | (flags & mask);
+    if (changed != target->m_Flags[kind]) {
+        target->m_Flags[kind] = changed;
+        m_pEngine->m_Objects.NoteFlagChange();
+    }
+    return LT_OK;
+}
+
+LTRESULT CEngineCommon::GetObjectFlagChanges(uint64_t* count)
+{
+    if (!count)
+        return LT_INVALIDPARAMS;
+    *count = m_pEngine->m_Objects.GetFlagChanges();
     return LT_OK;
 }
 

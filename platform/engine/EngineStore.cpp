@@ -146,6 +146,7 @@ HOBJECT CEngineObjects::Create(const char* name)
     object->m_Id = m_NextId++;
     object->m_Name = name ? name : "";
     LTObjectHandle* handle = object.get();
+    NoteFlagChange();
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     m_Live.Insert(handle);
     m_Objects.push_back(std::move(object));

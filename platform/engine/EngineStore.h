@@ -37,6 +37,8 @@ private:
     std::set<LTStringHandle*> m_Live;
 };
 
+struct CObjectSystemEntry;
+
 struct LTObjectHandle {
     // The ring of references to this object; never removed itself.
     class CAnchor final : public LTObjRefLink {
@@ -51,6 +53,9 @@ struct LTObjectHandle {
     uint32_t m_Flags[OFT_Count] = {};
     bool m_bActive = true;
     float m_NextUpdate = 0.0f;
+    // The object system's entry of an object made from a module class (null
+    // for others), so that a call naming the object needs no search.
+    CObjectSystemEntry* m_pSystemEntry = nullptr;
     CAnchor m_Links;
 
     // What the client side asks of an object: its type (OT_*), the engine's
@@ -159,6 +164,10 @@ public:
     HOBJECT Next(HOBJECT previous, bool active) const;
     // Whether the caller may create and remove objects.
     bool IsMainThread() const { return std::this_thread::get_id() == m_MainThread; }
+    // Counts every change of an object's flag words, a creation (which
+    // gives a new object its flags) included.
+    uint64_t GetFlagChanges() const { return m_nFlagChanges; }
+    void NoteFlagChange() { ++m_nFlagChanges; }
 
 private:
     // Holds the lock unless the caller is the main thread.
@@ -206,6 +215,8 @@ private:
     // object goes.
     mutable LTObjectHandle* m_pCursor = nullptr;
     mutable size_t m_nCursorAt = 0;
+    // Flags change on the main thread only, as objects are made there.
+    uint64_t m_nFlagChanges = 0;
 };
 
 struct LTConsoleVarHandle {

@@ -146,7 +146,7 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     // Every module class derives from BaseClass.
     static_cast<BaseClass*>(entry.m_pObject)->m_hObject = handle;
     ILTBaseClass* created = entry.m_pObject;
-    m_Entries[handle] = entry;
+    object->m_pSystemEntry = &(m_Entries[handle] = entry);
 
     created->OnInitialUpdate(parameter);
     return created;
@@ -200,16 +200,18 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
         ++m_nRemovals;
         m_Removed.push_back(entry->second);
         m_Entries.erase(entry);
+        // (The client side may have removed the engine object already.)
+        if (LTObjectHandle* live = m_Objects.Resolve(object))
+            live->m_pSystemEntry = nullptr;
     }
     return m_Objects.Remove(object);
 }
 
 void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now)
 {
-    auto found = m_Entries.find(object);
-    if (found == m_Entries.end())
+    if (!object || !object->m_pSystemEntry)
         return;
-    Entry& entry = found->second;
+    Entry& entry = *object->m_pSystemEntry;
     entry.m_bUpdate = seconds > 0.0f;
     entry.m_UpdateTime = now + seconds;
     if (!entry.m_bUpdate || entry.m_bListed)

@@ -33,6 +33,19 @@ struct LTAttachmentHandle {
 // A world file's properties as the creation record's list carries them.
 std::vector<GenericPropEntry> MakePropEntries(const std::vector<CWorldProp>& props);
 
+// What the object system keeps of an object it made; its engine object
+// points at it while it is alive.
+struct CObjectSystemEntry {
+    ILTBaseClass* m_pObject = nullptr;
+    void* m_pMemory = nullptr;
+    HCLASS m_hClass = nullptr;
+    uint64_t m_Order = 0;
+    bool m_bUpdate = false;
+    float m_UpdateTime = 0.0f;
+    // In m_Updating.
+    bool m_bListed = false;
+};
+
 class CEngineObjectSystem {
 public:
     explicit CEngineObjectSystem(CEngineObjects& objects) : m_Objects(objects) {}
@@ -66,6 +79,7 @@ public:
     // off the main thread.
     bool Remove(HOBJECT object);
 
+    // The object is a live one.
     void SetNextUpdate(HOBJECT object, float seconds, float now);
     // Gives code 2 to every object whose update time has come, in creation
     // order (an object updates again only when it asks again); then frees
@@ -115,16 +129,7 @@ public:
     const CModelDesc* FindObjectModel(HOBJECT object) const;
 
 private:
-    struct Entry {
-        ILTBaseClass* m_pObject = nullptr;
-        void* m_pMemory = nullptr;
-        HCLASS m_hClass = nullptr;
-        uint64_t m_Order = 0;
-        bool m_bUpdate = false;
-        float m_UpdateTime = 0.0f;
-        // In m_Updating.
-        bool m_bListed = false;
-    };
+    using Entry = CObjectSystemEntry;
     // An object that asked for an update, with its place in creation order.
     struct Listed {
         uint64_t m_Order = 0;

@@ -7,6 +7,7 @@
 #include "../net/CatalogueTestSupport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include <DataRecords.h>
@@ -16,6 +17,9 @@
 #include "CameraMgr.h"
 #include "ClientHUDBinding.h"
 #include "ClientObjectRegistry.h"
+#include "DialogFactory.h"
+#include "DlgCharHead.h"
+#include "GuiFactories.h"
 #include "HUDLibrary.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
@@ -113,6 +117,7 @@ protected:
     {
         KyvResetAsyncKeyStates();
         m_pBed = std::make_unique<CHudTestBed>(SampleFolder());
+        PrepareFolder();
         ASSERT_EQ(m_pBed->Boot(), 1);
         QuenloModuleLoad();
         BindMasterDatabase(m_pBed->Engine().GetMasterDatabase());
@@ -158,6 +163,9 @@ protected:
         m_pBed.reset();
         KyvResetAsyncKeyStates();
     }
+
+    // Sheets and pictures a fixture adds to the game folder before it loads.
+    virtual void PrepareFolder() {}
 
     // An object at the point, announced with the server id and kind bits.
     HOBJECT Place(uint64_t id, uint32_t kinds, const LTVector& at)
@@ -642,3 +650,271 @@ TEST_F(HeadGUIMgrTest, AContestModelShowsItsPointsPlaceAndTimeGone)
 }
 
 } // namespace
+
+// A bubble lives ten or fifteen seconds from its speaker's last line: a
+// second line starts the life again with the new line's channel, and a
+// shorter life that began later can end first.
+TEST_F(HeadGUIMgrTest, ASpeakersNextLineStartsItsBubblesLifeAgain)
+{
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    auto said = [](const char* text) {
+        return std::string("<Content><Paragraph><String>") + text + "</String></Paragraph></Content>";
+    };
+    auto pass = [&](uint32_t milliseconds) {
+        m_pBed->Frame(milliseconds);
+        plates->UpdateBubbles();
+    };
+    ASSERT_TRUE(plates->AddBubble(81, 0x4, said("Long").c_str())); // 15 s
+    pass(1000);
+    ASSERT_TRUE(plates->AddBubble(82, 0x2, said("Short").c_str())); // 10 s from 1 s
+    pass(5000);
+    ASSERT_TRUE(plates->AddBubble(81, 0x2, said("Again").c_str())); // 10 s from 6 s
+    struct Step {
+        uint32_t milliseconds;
+        bool first, second;
+    } steps[] = {
+        {5000, true, true},   // 11 s: the second is ten seconds old
+        {100, true, false},   // 11.1 s
+        {3800, true, false},  // 14.9 s
+        {400, true, false},   // 15.3 s: the first line's end is passed over
+        {600, true, false},   // 15.9 s
+        {200, false, false},  // 16.1 s: ten seconds after the last line
+    };
+    uint32_t at = 6000;
+    for (const Step& step : steps) {
+        pass(step.milliseconds);
+        at += step.milliseconds;
+        EXPECT_EQ(plates->HasBubble(81), step.first) << at;
+        EXPECT_EQ(plates->HasBubble(82), step.second) << at;
+    }
+    // A speaker's bubble that went comes back with the next line.
+    ASSERT_TRUE(plates->AddBubble(82, 0x2, said("Back").c_str()));
+    pass(9000);
+    EXPECT_TRUE(plates->HasBubble(82));
+    plates->ClearBubbles();
+    EXPECT_FALSE(plates->HasBubble(82));
+    pass(20000);
+    EXPECT_EQ(plates->GetBubbleCount(), 0u);
+}
+
+// Each speaker's bubble is framed to its own line, side by side, and the
+// frame follows the speaker's next line: wider for a longer one, narrower
+// again for a short one.
+TEST_F(HeadGUIMgrTest, EachBubblesFrameFitsItsOwnLine)
+{
+    HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+    plates->m_bShowBubble = 1;
+    Player(0x200000041ull, "Left");
+    Place(0x200000041ull, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
+    Player(0x200000042ull, "Right");
+    Place(0x200000042ull, CClientObjectRegistry::kOtherPlayer, LTVector(300, 0, 800));
+    auto said = [](const char* text) {
+        return std::string("<Content><Paragraph><String>") + text + "</String></Paragraph></Content>";
+    };
+    // The width of what is drawn in the screen's left or right half.
+    auto widths = [this] {
+        const CHudImage picture = m_pBed->Rasterise(m_pBed->Frame());
+        std::pair<int32_t, int32_t> out;
+        for (bool right : {false, true}) {
+            int32_t left = INT32_MAX, last = -1;
+            const uint32_t half = picture.m_Width / 2;
+            for (uint32_t y = 0; y < picture.m_Height; ++y)
+                for (uint32_t x = right ? half : 0; x < (right ? picture.m_Width : half); ++x)
+                    if (picture.At(x, y) != 0xFF000000u) {
+                        left = std::min(left, int32_t(x));
+                        last = std::max(last, int32_t(x));
+                    }
+            (right ? out.second : out.first) = last < 0 ? 0 : last - left + 1;
+        }
+        return out;
+    };
+    ASSERT_TRUE(plates->AddBubble(0x41, 0x2, said("Hi").c_str()));
+    ASSERT_TRUE(plates->AddBubble(0x42, 0x2, said("A much longer line").c_str()));
+    const auto first = widths();
+    EXPECT_GT(first.first, 0);
+    EXPECT_GT(first.second, first.first);
+    // The speakers swap lines: so do the frames' widths.
+    ASSERT_TRUE(plates->AddBubble(0x41, 0x2, said("A much longer line").c_str()));
+    ASSERT_TRUE(plates->AddBubble(0x42, 0x2, said("Hi").c_str()));
+    const auto swapped = widths();
+    EXPECT_EQ(swapped.first, first.second);
+    EXPECT_EQ(swapped.second, first.first);
+    // Steady frames draw the same.
+    EXPECT_EQ(widths(), swapped);
+    plates->ClearBubbles();
+}
+
+// A pet's plate shows its title and "owner's pet" in the owner's name
+// colour; the line follows a rename of the owner or of the pet.
+TEST_F(HeadGUIMgrTest, APetsOwnerLineFollowsBothNames)
+{
+    CHAR_DATA& owner = Player(0x200000070ull, "Ann");
+    m_Data.m_NpcRows[33] = Zeroed<NpcTemplate>();
+    NpcInfoEntry& pet = m_Objects.m_Npcs[0x6F00000000000003ull] = NpcInfoEntry{};
+    pet.byKind = 6;
+    pet.nTemplateId = 33;
+    pet.nOwnerId = 0x200000070ull;
+    std::strcpy(pet.szName, "Rex");
+    HOBJECT object = Place(0x6F00000000000003ull, CClientObjectRegistry::kNpc, LTVector(0, 0, 800));
+    uint32_t flags = 0;
+    g_pLTCommon->GetObjectFlags(object, 0, &flags);
+    g_pLTCommon->SetObjectFlags(object, 0, flags | 1, 1);
+    struct Case {
+        const char* owner;
+        const char* pet;
+        const char* title;
+        const char16_t* line;
+    } cases[] = {
+        {"Ann", "Rex", "", u"Ann's Rex"},
+        {"Bea", "Rex", "", u"Bea's Rex"},
+        {"Bea", "Max", "Loyal", u"Bea's Max"},
+        {"Ann", "Max", "Loyal", u"Ann's Max"},
+    };
+    const char16_t* before = nullptr;
+    for (const Case& c : cases) {
+        std::strcpy(owner.szName, c.owner);
+        std::strcpy(pet.szName, c.pet);
+        std::strcpy(pet.szTitle, c.title);
+        const std::vector<std::u16string> lines = Texts();
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.owner << " " << c.pet;
+        if (before)
+            EXPECT_EQ(std::find(lines.begin(), lines.end(), before), lines.end()) << c.owner << " " << c.pet;
+        EXPECT_EQ(std::find(lines.begin(), lines.end(), u"Loyal") != lines.end(), *c.title != 0);
+        before = c.line;
+    }
+    // The owner's name colour: an outlaw owner's line is the flagged colour.
+    const uint32_t plain = ColourOf(u'A');
+    owner.dwFlags = 0x2;
+    EXPECT_NE(ColourOf(u'A'), plain);
+    EXPECT_EQ(ColourOf(u'A'), GetHUDRes()->GetColor(1252));
+}
+
+// The HP bars over heads copy the portrait window's two template bars
+// (60 x 6 for players, 48 x 5 for NPCs and pets). In frame drawing a bar is
+// two nine-piece frames: the window's split style 1001 and the fill's 1002.
+// The sample's sheets have neither, so both are the default frame, whose
+// 4-pixel corners make it at least 8 pixels high: on those templates neither
+// frame can be laid out and the bars draw nothing. Here both styles have
+// 1-pixel corners, the frame a green picture and the fill a red one.
+class HeadGUIMgrHpBarTest : public HeadGUIMgrTest {
+protected:
+    static constexpr uint32_t kFrameGreen = 0xFF00FF00u, kFillRed = 0xFFFF0000u;
+    void PrepareFolder() override
+    {
+        m_pBed->WriteImage("HUD/Textures/hpframe.png", 3, 3, std::vector<uint32_t>(9, kFrameGreen));
+        m_pBed->WriteImage("HUD/Textures/hpfill.png", 3, 3, std::vector<uint32_t>(9, kFillRed));
+        ASSERT_TRUE(m_pBed->AppendToSheet("HUD/SplitStyle.xml",
+                                          HudFixtures::SplitStyle(1001, "HUD\\Textures\\hpframe.png", 1, 1) +
+                                              HudFixtures::SplitStyle(1002, "HUD\\Textures\\hpfill.png", 1, 1)));
+    }
+    void SetUp() override
+    {
+        HeadGUIMgrTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The portrait holds a model picture: a control of the client's own.
+        RegisterGuiFactories(*GetFactoryMgr());
+        m_pHead = LoadUi<DlgCharHead>("DlgChar_Head.xml", GetWindowManager()->FindScreen(kScreenWorld));
+        ASSERT_NE(m_pHead, nullptr);
+        // The portrait's own bars are the same styles: only the plates draw.
+        m_pHead->Show(false);
+        HeadGUIMgr* plates = HeadGUIMgr::GetInstance();
+        plates->m_bShowPlayerHP = 1;
+        plates->m_bShowNpcHP = true;
+    }
+    // The box of the pixels of one colour in the screen's left or right half.
+    struct Box {
+        int32_t left = INT32_MAX, top = INT32_MAX, right = -1, bottom = -1;
+        size_t count = 0;
+        int32_t Width() const { return count ? right - left + 1 : 0; }
+        int32_t Height() const { return count ? bottom - top + 1 : 0; }
+    };
+    static Box Pixels(const CHudImage& picture, uint32_t colour, bool rightHalf)
+    {
+        Box box;
+        const uint32_t half = picture.m_Width / 2;
+        for (uint32_t y = 0; y < picture.m_Height; ++y)
+            for (uint32_t x = rightHalf ? half : 0; x < (rightHalf ? picture.m_Width : half); ++x)
+                if (picture.At(x, y) == colour) {
+                    box.left = std::min(box.left, int32_t(x));
+                    box.right = std::max(box.right, int32_t(x));
+                    box.top = std::min(box.top, int32_t(y));
+                    box.bottom = std::max(box.bottom, int32_t(y));
+                    ++box.count;
+                }
+        return box;
+    }
+    DlgCharHead* m_pHead = nullptr;
+};
+
+// A player left of the camera's axis and a wolf right of it, each with its
+// bar: the frame the template's size centred under the name, the fill inside
+// its 1-pixel border as wide as the share of HP, following each record's HP
+// from frame to frame; the players' and the NPCs' templates are applied to
+// the one bar in turn.
+TEST_F(HeadGUIMgrHpBarTest, EachPlateDrawsItsTemplatesBarFilledToItsHp)
+{
+    CHAR_DATA& player = Player(0x200000060ull, "Ann");
+    player.nHp = 100;
+    player.nMaxHp = 100;
+    Place(0x200000060ull, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
+    m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
+    NpcInfoEntry& npc = m_Objects.m_Npcs[0x6F00000000000002ull] = NpcInfoEntry{};
+    npc.byKind = 3;
+    npc.nTemplateId = 32;
+    npc.nHp = 100;
+    npc.nMaxHp = 100;
+    std::strcpy(npc.szName, "Wolf");
+    HOBJECT wolf = Place(0x6F00000000000002ull, CClientObjectRegistry::kNpc, LTVector(300, 0, 800));
+    uint32_t flags = 0;
+    g_pLTCommon->GetObjectFlags(wolf, 0, &flags);
+    g_pLTCommon->SetObjectFlags(wolf, 0, flags | 1, 1);
+
+    struct Case {
+        uint32_t playerHp, playerMax, npcHp, npcMax;
+        int32_t playerFill, npcFill; // the fills' widths
+    } cases[] = {
+        {100, 100, 100, 100, 58, 46},
+        {50, 100, 50, 100, 29, 23},
+        {1, 3, 99, 100, 19, 45},
+        {100, 100, 0, 100, 58, 0},
+        {0, 100, 100, 100, 0, 46},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.playerHp << "/" << c.playerMax << " " << c.npcHp << "/" << c.npcMax);
+        player.nHp = c.playerHp;
+        player.nMaxHp = c.playerMax;
+        npc.nHp = c.npcHp;
+        npc.nMaxHp = c.npcMax;
+        const CHudImage picture = m_pBed->Rasterise(m_pBed->Frame());
+        struct Side {
+            bool right;
+            int32_t width, height, fill;
+        } sides[] = {{false, 60, 6, c.playerFill}, {true, 48, 5, c.npcFill}};
+        for (const Side& side : sides) {
+            SCOPED_TRACE(side.right ? "npc" : "player");
+            const Box frame = Pixels(picture, kFrameGreen, side.right);
+            const Box fill = Pixels(picture, kFillRed, side.right);
+            // The frame's box is the template's size; the fill covers part
+            // of its inside.
+            EXPECT_EQ(frame.Width(), side.width);
+            EXPECT_EQ(frame.Height(), side.height);
+            EXPECT_EQ(frame.count + fill.count, size_t(side.width * side.height));
+            EXPECT_EQ(fill.count, size_t(side.fill * (side.height - 2)));
+            if (side.fill > 0) {
+                EXPECT_EQ(fill.left, frame.left + 1);
+                EXPECT_EQ(fill.top, frame.top + 1);
+                EXPECT_EQ(fill.Width(), side.fill);
+            }
+            // Centred on the plate's anchor: the object's screen column.
+            const int32_t column = int32_t(picture.m_Width) / 2 + (side.right ? 1 : -1) * int32_t(picture.m_Width) * 3 / 16;
+            EXPECT_NEAR(frame.left + side.width / 2, column, 1);
+        }
+    }
+    // Without HP bars only the names are left.
+    HeadGUIMgr::GetInstance()->m_bShowPlayerHP = 0;
+    HeadGUIMgr::GetInstance()->m_bShowNpcHP = false;
+    const CHudImage bare = m_pBed->Rasterise(m_pBed->Frame());
+    EXPECT_EQ(Pixels(bare, kFrameGreen, false).count + Pixels(bare, kFrameGreen, true).count, 0u);
+    EXPECT_EQ(Pixels(bare, kFillRed, false).count + Pixels(bare, kFillRed, true).count, 0u);
+}

@@ -402,6 +402,65 @@ TEST_F(ServerObjectMgrTest, TheDisplayLimitFollowsEveryChangeFrameByFrame)
     SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
 }
 
+// A talisman is a new object that comes between frames: the next frame
+// shows the displayed player's and hides the one beyond the limit, whatever
+// the owner's look said when it was made.
+TEST_F(ServerObjectMgrTest, ATalismanThatComesBetweenFramesTakesItsOwnersDisplay)
+{
+    ObjectMgrSpecHooks hooks;
+    hooks.pTestShowMask = [](uint32_t bits) -> uint32_t { return bits & 64; };
+    hooks.pIsOwnerShown = [](uint64_t ownerId) { return ownerId == 503; };
+    SetObjectMgrSpecHooks(hooks);
+    MakeMainPlayer();
+    m_Data.AddItemTemplate(900).iAttachId = 901;
+    m_Data.AddAttachment(901, "Models/talisman.ltb");
+    for (const auto& [id, z] : {std::pair<uint32_t, float>{502, 10.0f}, {503, 20.0f}}) {
+        CHAR_DATA record = Record(id);
+        uint32_t bits;
+        std::memcpy(&bits, &z, 4);
+        record.SetWordAt(45, bits);
+        ASSERT_NE(m_pMgr->AddOtherPlayer(id, record), nullptr);
+    }
+    m_Engine.RunConsoleCommand("OtherPlayerNum 1");
+    auto frame = [&] {
+        KyvClockAdvance(100);
+        m_Engine.RunFrame();
+        m_pMgr->Update();
+    };
+    // Until both players' looks are taken (one a frame) and nothing changes.
+    for (int i = 0; i < 4; ++i)
+        frame();
+    ASSERT_EQ(m_pMgr->GetPendingCount(false), 0u);
+    auto shown = [&](CGameObjectBase* object) {
+        const HOBJECT handle = object->GetHandle();
+        return (Flags(handle, 2) & 0x80000200u) == 0x200u && (Flags(handle, 0) & 1u) == 1u;
+    };
+    auto hidden = [&](CGameObjectBase* object) {
+        const HOBJECT handle = object->GetHandle();
+        return (Flags(handle, 2) & 0x80000200u) == 0x80000000u && (Flags(handle, 0) & 1u) == 0u;
+    };
+    ASSERT_TRUE(shown(m_pMgr->GetOtherPlayer(502)));
+    ASSERT_TRUE(hidden(m_pMgr->GetOtherPlayer(503)));
+
+    const DataUpdateMessage talisman(UpdateFrame({{266, 900}}));
+    CGameObjectBase* talismans[2] = {};
+    for (uint32_t i = 0; i < 2; ++i) {
+        m_pMgr->UpdateOtherPlayerCharData(502 + i, talisman);
+        talismans[i] = static_cast<CPlayer*>(m_pMgr->GetOtherPlayer(502 + i))->GetTalismanObject();
+        ASSERT_NE(talismans[i], nullptr) << 502 + i;
+    }
+    EXPECT_TRUE(hidden(talismans[0])) << "made as its owner's look said";
+    EXPECT_TRUE(shown(talismans[1]));
+    frame();
+    for (uint32_t i = 0; i < 2; ++i)
+        ASSERT_EQ(static_cast<CPlayer*>(m_pMgr->GetOtherPlayer(502 + i))->GetTalismanObject(), talismans[i]);
+    EXPECT_TRUE(shown(talismans[0]));
+    EXPECT_TRUE(hidden(talismans[1]));
+    EXPECT_TRUE(shown(m_pMgr->GetOtherPlayer(502)));
+    EXPECT_TRUE(hidden(m_pMgr->GetOtherPlayer(503)));
+    SetObjectMgrSpecHooks(ObjectMgrSpecHooks{});
+}
+
 namespace {
 
 // The misc spec's side as the NPC tests need it.

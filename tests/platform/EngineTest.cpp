@@ -770,6 +770,44 @@ public:
 
 } // namespace
 
+// The count of flag changes moves with a write that changes a flag word and
+// with a creation, not with a write of what is already there, a refused
+// write or a read.
+TEST(EngineObjects, FlagChangesAreCountedOnlyWhenAWordChanges)
+{
+    CKyvEngine engine;
+    ILTCommon* common = engine.GetCommon();
+    HOBJECT door = engine.CreateTestObject("door");
+    uint64_t before = 0;
+    ASSERT_EQ(common->GetObjectFlagChanges(&before), LT_OK);
+    auto changes = [&] {
+        uint64_t now = 0;
+        EXPECT_EQ(common->GetObjectFlagChanges(&now), LT_OK);
+        return now - before;
+    };
+    const struct {
+        uint32_t kind, flags, mask;
+        uint64_t counted;
+    } writes[] = {
+        {OFT_Flags, 0x5, 0x5, 1},      // two bits set: one change
+        {OFT_Flags, 0x5, 0x5, 1},      // the same again
+        {OFT_Flags, 0xFF, 0x0, 1},     // nothing under the mask
+        {OFT_Flags2, 0x1, 0x1, 2},     // another word
+        {OFT_Flags, 0x0, 0x4, 3},      // a bit cleared
+        {OFT_Count, 0x1, 0x1, 3},      // refused
+    };
+    for (const auto& write : writes) {
+        common->SetObjectFlags(door, write.kind, write.flags, write.mask);
+        EXPECT_EQ(changes(), write.counted) << write.kind << " " << write.flags << " " << write.mask;
+    }
+    uint32_t flags = 0;
+    common->GetObjectFlags(door, OFT_Flags, &flags);
+    EXPECT_EQ(changes(), 3u);
+    engine.CreateTestObject("window");
+    EXPECT_EQ(changes(), 4u) << "a new object's flags";
+    EXPECT_EQ(common->GetObjectFlagChanges(nullptr), LT_INVALIDPARAMS);
+}
+
 TEST(EngineObjects, RemovalNotifiesEveryLinkAndInvalidatesTheHandle)
 {
     CKyvEngine engine;

@@ -133,9 +133,9 @@ void LimitDisplayed(objmgr::DisplayLimit& state, size_t limit)
         limit = candidates.size();
     // The partial selection is worked out again only when its input changed
     // (a character came or went, moved, or turned out of view, or the limit
-    // changed); either way every candidate's display state is set again in
-    // the selection's order, as other callers may have changed it.
-    if (limit != state.nSelectedLimit || candidates != state.selectedFrom) {
+    // changed).
+    const bool reselect = limit != state.nSelectedLimit || candidates != state.selectedFrom;
+    if (reselect) {
         state.selectedFrom = candidates;
         state.nSelectedLimit = limit;
         state.selected = candidates;
@@ -145,8 +145,20 @@ void LimitDisplayed(objmgr::DisplayLimit& state, size_t limit)
                                  return CompareObjectDisplayPriority(a.pObject, b.pObject);
                              });
     }
+    // Every candidate's display state is set again in the selection's order,
+    // as other callers may have changed it; unless the selection is the same
+    // and the engine counted no flag change since the last writing. Then the
+    // writing would change nothing: what it writes are flags (a candidate's,
+    // its mount's and talisman's: a new mount or talisman is a new object,
+    // whose creation the engine counts), and the buff effects it shows or
+    // hides follow the same calls that change those flags.
+    uint64_t flagChanges = 0;
+    const bool counted = g_pLTCommon && g_pLTCommon->GetObjectFlagChanges(&flagChanges) == LT_OK;
+    if (!reselect && counted && state.bWritten && flagChanges == state.nWrittenAtFlagChanges)
+        return;
     for (size_t i = 0; i < state.selected.size(); ++i)
         state.selected[i].pObject->SetDisplayed(i < limit);
+    state.bWritten = g_pLTCommon && g_pLTCommon->GetObjectFlagChanges(&state.nWrittenAtFlagChanges) == LT_OK;
 }
 
 void AddDisplayCandidate(objmgr::DisplayLimit& state, CGameObjectBase* object)
@@ -775,6 +787,9 @@ void CServerObjectMgr::ApplyDisplayLimits()
         tables.m_pConsoleOwner = g_pLTServer;
         tables.m_hOtherPlayerNum = nullptr;
         tables.m_hNpcNum = nullptr;
+        // Another engine counts its flag changes apart.
+        tables.m_PlayerLimit.bWritten = false;
+        tables.m_MonsterLimit.bWritten = false;
     }
     if (TestShowMask(kShowOtherPlayersLimited)) {
         objmgr::DisplayLimit& players = tables.m_PlayerLimit;

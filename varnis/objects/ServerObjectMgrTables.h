@@ -100,6 +100,10 @@ struct DisplayLimit {
     std::vector<DisplayCandidate> selectedFrom;
     std::vector<DisplayCandidate> selected;
     size_t nSelectedLimit = 0;
+    // The engine's count of object flag changes just after the selection's
+    // display states were last written; unset when the engine keeps none.
+    bool bWritten = false;
+    uint64_t nWrittenAtFlagChanges = 0;
 };
 
 } // namespace objmgr

@@ -11,6 +11,14 @@ public:
     // Flag word 'kind' of the object becomes (old & ~mask) | (flags & mask).
     virtual LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) = 0;
     virtual LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) = 0;
+    // How many times any object's flag words changed so far, an object's
+    // creation counted as a change: a caller that set flags can tell that
+    // none changed since when the count is the same.
+    virtual LTRESULT GetObjectFlagChanges(uint64_t* count)
+    {
+        (void)count;
+        return LT_UNSUPPORTED;
+    }
     // The object's type (OT_*).
     virtual LTRESULT GetObjectType(HOBJECT object, uint32_t* type) = 0;
     // Two of the engine's per-object surface values, asked with a value the

@@ -183,7 +183,9 @@ void HeadGUIMgr::Term()
         m_pText = nullptr;
     }
     m_Bubbles.clear();
-    ++m_nBubbleSerial;
+    m_BubbleEnds.clear();
+    for (uint32_t& changes : m_BubbleSlotChanges)
+        ++changes;
     m_SpareBubbleEntries.clear();
     m_FreeBubbles.clear();
     for (CHUDRichLabel* window : m_AllBubbles)
@@ -397,14 +399,15 @@ void HeadGUIMgr::DrawLine(PlatePoint& anchor, const char16_t* text, size_t lengt
     anchor.y -= float(kLineHeight);
     GetDrawBatcher()->SetDepth(anchor.depth);
     // The same characters keep their runs and their layout.
-    if (line == m_pText || line->GetText().compare(0, std::u16string::npos, text, length) != 0)
+    const std::u16string& shown = line->GetText();
+    if (line == m_pText || shown.size() != length || std::memcmp(shown.data(), text, length * sizeof(char16_t)) != 0)
         line->Assign(text, int32_t(length));
     if (line->GetColor() != colour)
         line->SetColor(colour);
     const HUD_SIZE size = line->GetSize();
     m_nLastLineWidth = size.width;
     m_nLastLineHeight = size.height;
-    line->Draw(HUD_POSITION(int32_t(anchor.x), int32_t(anchor.y)), ScreenRect());
+    line->Draw(HUD_POSITION(int32_t(anchor.x), int32_t(anchor.y)), m_Frame.Screen);
 }
 
 std::u16string& HeadGUIMgr::Widen(std::string_view text, bool utf8, int slot)
@@ -453,7 +456,7 @@ void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t curr
     stamp.SetProgress(current);
     stamp.SetPos(HUD_POSITION(int32_t(anchor.x - float(size.width) / 2.0f), int32_t(anchor.y - float(size.height) / 2.0f)));
     GetDrawBatcher()->SetDepth(anchor.depth);
-    CHUDRenderMessage message(HUD_POSITION(0, 0), ScreenRect(), 0);
+    CHUDRenderMessage message(HUD_POSITION(0, 0), m_Frame.Screen, 0);
     stamp.Render(&message);
 }
 
@@ -502,6 +505,8 @@ void HeadGUIMgr::ReadFrameLooks()
     m_Frame.pTitleFormat = &GetHUDString("IDS_GUI_HEAD_TITLENAME");
     m_Frame.pGangFormat = &GetHUDString("IDS_GUI_HEAD_GANGNAME");
     m_Frame.nGangColour = StyleColour(kHUDDefaultStyleId);
+    m_Frame.pBubbleStyle = res->GetSplitStyle(1011);
+    m_Frame.Screen = ScreenRect();
     // Other tables: every look is made again.
     if (m_pLookTemplates != g_pDataTemplate) {
         m_pLookTemplates = g_pDataTemplate;
@@ -722,7 +727,7 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
             m_SignFrame.SetSize(box);
             const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f), int32_t(anchor.y) - box.height);
             GetDrawBatcher()->SetDepth(anchor.depth);
-            m_SignFrame.Draw(at, ScreenRect());
+            m_SignFrame.Draw(at, m_Frame.Screen);
             PlatePoint inside = anchor;
             inside.y = float(at.y + box.height - border.height / 2) + float(kLineHeight) - float(text.height);
             DrawLine(inside, stall, kWhite);
@@ -782,7 +787,7 @@ void HeadGUIMgr::DrawNpc(const ClientObjectRegistryEntry& entry)
         DrawNpcPlate(entry.nServerId, npc, entry.hObject);
 }
 
-const HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc)
+HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc)
 {
     static_assert(sizeof(NpcLook::szName) == sizeof(NpcInfoEntry::szName));
     static_assert(sizeof(NpcLook::szTitle) == sizeof(NpcInfoEntry::szTitle));
@@ -807,7 +812,23 @@ const HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t 
     KyvAnsiToWide(title.data(), title.size(), look->Title);
     const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->nTemplateId) : nullptr;
     look->nFuncFlag = data ? int32_t(data->iFuncFlagID) : 0;
+    look->nOwnerKind = 0;
     return *look;
+}
+
+const std::u16string& HeadGUIMgr::OwnerLine(NpcLook& look, int32_t kind, const CHAR_DATA* owner)
+{
+    static_assert(sizeof(NpcLook::szOwnerName) == sizeof(CHAR_DATA::szName));
+    if (look.nOwnerKind == kind && std::memcmp(look.szOwnerName, owner->szName, sizeof(look.szOwnerName)) == 0)
+        return look.OwnerLine;
+    look.nOwnerKind = kind;
+    std::memcpy(look.szOwnerName, owner->szName, sizeof(look.szOwnerName));
+    const std::u16string& ownerName = Widen(FieldText(look.szOwnerName), false, 1);
+    if (kind == kNpcPet)
+        FormatW(look.OwnerLine, GetHUDString("IDS_CONNECT_TWOSTRING").c_str(), ownerName.c_str(), look.Name.c_str());
+    else
+        FormatW(look.OwnerLine, GetHUDString("IDS_STRING_FELLOW").c_str(), ownerName.c_str());
+    return look.OwnerLine;
 }
 
 void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT object)
@@ -821,8 +842,8 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
     const int32_t kind = int8_t(npc->byKind);
     const int32_t current = int32_t(npc->nHp);
     const int32_t maximum = int32_t(npc->nMaxHp);
-    const std::string_view title = FieldText(npc->szTitle);
-    const std::string_view name = FieldText(npc->szName);
+    // A pet's and a partner's lines are kept as an NPC's are, with the line
+    // of the owner's name.
     if (kind == kNpcPet) {
         const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nOwnerId);
         if (!owner)
@@ -830,27 +851,22 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
         if (m_bShowPlayerHP)
             DrawHpBar(anchor, false, current, maximum, m_Frame.pHpFrame,
                       IsOwnSide(owner) ? m_Frame.pHpOwnSide : m_Frame.pHpOther);
-        DrawLine(anchor, Widen(title, false, 0), kWhite);
-        const std::u16string& ownerName = Widen(FieldText(owner->szName), false, 1);
-        const std::u16string& petName = Widen(name, false, 2);
-        std::u16string& line = m_Scratch[3];
-        FormatW(line, GetHUDString("IDS_CONNECT_TWOSTRING").c_str(), ownerName.c_str(), petName.c_str());
-        DrawLine(anchor, line, PlayerNameColour(owner));
+        NpcLook& look = RenewNpcLook(*m_pPlate, id, npc);
+        DrawLine(anchor, look.Title, kWhite);
+        DrawLine(anchor, OwnerLine(look, kind, owner), PlayerNameColour(owner));
         if (int32_t(owner->nPvpStatus) == 1)
             DrawIcon(anchor, kMarkerPicture, 0, 20, 0, false);
         return;
     }
     if (kind == kNpcPartner) {
-        DrawLine(anchor, Widen(title, false, 0), kWhite);
+        NpcLook& look = RenewNpcLook(*m_pPlate, id, npc);
+        DrawLine(anchor, look.Title, kWhite);
         const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nOwnerId);
         if (!owner || !g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(npc->nOwnerId))
             return;
         const uint32_t colour = NpcNameColour(id, npc);
-        const std::u16string& ownerName = Widen(FieldText(owner->szName), false, 1);
-        std::u16string& line = m_Scratch[3];
-        FormatW(line, GetHUDString("IDS_STRING_FELLOW").c_str(), ownerName.c_str());
-        DrawLine(anchor, line, colour);
-        DrawLine(anchor, Widen(name, false, 0), colour);
+        DrawLine(anchor, OwnerLine(look, kind, owner), colour);
+        DrawLine(anchor, look.Name, colour);
         return;
     }
     if (m_bShowNpcHP && kind != 1 && kind != 11 && kind != 19 && kind != 20) {
@@ -991,7 +1007,7 @@ void HeadGUIMgr::DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model)
     const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f),
                           int32_t(anchor.y + float(border.height) / 2.0f) - box.height);
     GetDrawBatcher()->SetDepth(anchor.depth);
-    m_BubbleFrame.Draw(at, ScreenRect());
+    m_BubbleFrame.Draw(at, m_Frame.Screen);
     DrawLine(anchor, toolLine, kWhite);
     DrawLine(anchor, timeLine, StyleColour(timeStyle));
     DrawLine(anchor, levelLine, StyleColour(levelStyle));
@@ -1071,13 +1087,14 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
     }
     const HUD_SIZE* content = window->GetContentSize();
     window->SetSize(HUD_SIZE(content->width, std::min(content->height, kBubbleHeight)));
-    const Bubble bubble{channelFlags, 0.0f, window};
+    Bubble bubble{channelFlags, window};
+    ScheduleBubbleEnd(speaker, bubble);
     if (found != m_Bubbles.end()) {
         // The speaker keeps its window: the plates' links stay right.
         found->second = bubble;
         return true;
     }
-    ++m_nBubbleSerial;
+    BubbleCameOrWent(speaker);
     if (!m_SpareBubbleEntries.empty()) {
         auto entry = std::move(m_SpareBubbleEntries.back());
         m_SpareBubbleEntries.pop_back();
@@ -1090,24 +1107,67 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
     return true;
 }
 
+namespace {
+
+// The heap's order: the end due soonest on top.
+struct EndsLater {
+    template <typename End>
+    bool operator()(const End& a, const End& b) const
+    {
+        return a.dBorn + double(a.fLife) > b.dBorn + double(b.fLife);
+    }
+};
+
+uint32_t BubbleSlot(uint64_t speaker, size_t slots)
+{
+    speaker ^= speaker >> 33;
+    speaker *= 0xFF51AFD7ED558CCDull;
+    speaker ^= speaker >> 33;
+    return uint32_t(speaker % slots);
+}
+
+} // namespace
+
+void HeadGUIMgr::ScheduleBubbleEnd(uint64_t speaker, Bubble& bubble)
+{
+    bubble.dBorn = m_dBubbleClock;
+    bubble.nEnd = ++m_nBubbleEnds;
+    const float life = (bubble.nFlags & 0x2) ? 10.0f : 15.0f;
+    m_BubbleEnds.push_back(BubbleEnd{bubble.dBorn, life, bubble.nEnd, speaker});
+    std::push_heap(m_BubbleEnds.begin(), m_BubbleEnds.end(), EndsLater{});
+}
+
+void HeadGUIMgr::BubbleCameOrWent(uint64_t speaker)
+{
+    ++m_BubbleSlotChanges[BubbleSlot(speaker, kBubbleSlots)];
+}
+
+uint32_t HeadGUIMgr::BubbleSlotChanges(uint64_t speaker) const
+{
+    return m_BubbleSlotChanges[BubbleSlot(speaker, kBubbleSlots)];
+}
+
 void HeadGUIMgr::UpdateBubbles()
 {
-    const float frameTime = g_pLTClient ? g_pLTClient->GetFrameTime() : 0.0f;
-    for (auto it = m_Bubbles.begin(); it != m_Bubbles.end();) {
+    // Every bubble ages by the frame time; only the ends that are due are
+    // looked at.
+    m_dBubbleClock += g_pLTClient ? g_pLTClient->GetFrameTime() : 0.0f;
+    while (!m_BubbleEnds.empty()) {
+        const BubbleEnd end = m_BubbleEnds.front();
+        if (!(m_dBubbleClock - end.dBorn > double(end.fLife)))
+            break;
+        std::pop_heap(m_BubbleEnds.begin(), m_BubbleEnds.end(), EndsLater{});
+        m_BubbleEnds.pop_back();
+        auto it = m_Bubbles.find(end.nSpeaker);
+        // Gone already, or the speaker said something since.
+        if (it == m_Bubbles.end() || it->second.nEnd != end.nEnd)
+            continue;
         Bubble& bubble = it->second;
-        bubble.fAge += frameTime;
-        const float life = (bubble.nFlags & 0x2) ? 10.0f : 15.0f;
-        if (bubble.fAge > life) {
-            bubble.pWindow->Clear();
-            if (std::find(m_FreeBubbles.begin(), m_FreeBubbles.end(), bubble.pWindow) == m_FreeBubbles.end())
-                m_FreeBubbles.push_back(bubble.pWindow);
-            const auto next = std::next(it);
-            m_SpareBubbleEntries.push_back(m_Bubbles.extract(it));
-            ++m_nBubbleSerial;
-            it = next;
-        } else {
-            ++it;
-        }
+        bubble.pWindow->Clear();
+        if (std::find(m_FreeBubbles.begin(), m_FreeBubbles.end(), bubble.pWindow) == m_FreeBubbles.end())
+            m_FreeBubbles.push_back(bubble.pWindow);
+        m_SpareBubbleEntries.push_back(m_Bubbles.extract(it));
+        BubbleCameOrWent(end.nSpeaker);
     }
 }
 
@@ -1119,7 +1179,9 @@ void HeadGUIMgr::ClearBubbles()
     }
     while (!m_Bubbles.empty())
         m_SpareBubbleEntries.push_back(m_Bubbles.extract(m_Bubbles.begin()));
-    ++m_nBubbleSerial;
+    m_BubbleEnds.clear();
+    for (uint32_t& changes : m_BubbleSlotChanges)
+        ++changes;
 }
 
 CHUDRichLabel* HeadGUIMgr::FindBubble(uint64_t id)
@@ -1128,11 +1190,14 @@ CHUDRichLabel* HeadGUIMgr::FindBubble(uint64_t id)
         auto found = m_Bubbles.find(id);
         return found == m_Bubbles.end() ? nullptr : found->second.pWindow;
     }
-    // The plate keeps what it found until a speaker's bubble comes or goes.
-    if (m_pPlate->nBubbleSerial != m_nBubbleSerial || m_pPlate->nBubbleId != id) {
+    // The plate keeps what it found until a bubble of a speaker of the
+    // id's slot comes or goes.
+    const uint32_t changes = BubbleSlotChanges(id);
+    if (!m_pPlate->bBubbleKnown || m_pPlate->nBubbleSerial != changes || m_pPlate->nBubbleId != id) {
         auto found = m_Bubbles.find(id);
         m_pPlate->pBubble = found == m_Bubbles.end() ? nullptr : found->second.pWindow;
-        m_pPlate->nBubbleSerial = m_nBubbleSerial;
+        m_pPlate->bBubbleKnown = true;
+        m_pPlate->nBubbleSerial = changes;
         m_pPlate->nBubbleId = id;
     }
     return m_pPlate->pBubble;
@@ -1143,21 +1208,29 @@ bool HeadGUIMgr::DrawBubble(uint64_t id, PlatePoint anchor)
     CHUDRichLabel* window = FindBubble(id);
     if (!window)
         return false;
+    // Each plate's bubble has a frame of its own, which keeps its pieces
+    // laid out and placed while the bubble's size and place stay.
+    CHUDSplitFrame* frame = &m_BubbleFrame;
+    if (m_pPlate) {
+        if (!m_pPlate->pBubbleFrame)
+            m_pPlate->pBubbleFrame = std::make_unique<CHUDSplitFrame>();
+        frame = m_pPlate->pBubbleFrame.get();
+    }
+    frame->SetStyle(m_Frame.pBubbleStyle);
     const HUD_SIZE size = window->GetSize();
-    const HUD_SIZE border = m_BubbleFrame.GetBorderSize();
+    const HUD_SIZE border = frame->GetBorderSize();
     const HUD_SIZE box(size.width + border.width, size.height + border.height);
-    m_BubbleFrame.SetStyle(GetHUDRes()->GetSplitStyle(1011));
-    m_BubbleFrame.SetSize(box);
+    frame->SetSize(box);
     anchor.y -= float(m_BubbleTail.GetSize().height);
     const HUD_POSITION at(int32_t(anchor.x - float(box.width) / 2.0f), int32_t(anchor.y) - box.height);
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     batcher->SetDepth(anchor.depth);
-    m_BubbleFrame.Draw(at, ScreenRect());
+    frame->Draw(at, m_Frame.Screen);
     window->SetPos(HUD_POSITION(at.x + border.width / 2, at.y + border.height / 2));
-    CHUDRenderMessage message(HUD_POSITION(0, 0), ScreenRect(), 0);
+    CHUDRenderMessage message(HUD_POSITION(0, 0), m_Frame.Screen, 0);
     batcher->SetDepth(anchor.depth);
     window->Render(&message);
     batcher->SetDepth(anchor.depth);
-    m_BubbleTail.Draw(HUD_POSITION(int32_t(anchor.x - float(size.width) / 4.0f), int32_t(anchor.y) - 4), ScreenRect());
+    m_BubbleTail.Draw(HUD_POSITION(int32_t(anchor.x - float(size.width) / 4.0f), int32_t(anchor.y) - 4), m_Frame.Screen);
     return true;
 }

@@ -95,12 +95,31 @@ public:
 private:
     struct Bubble {
         int32_t nFlags = 0;
-        float fAge = 0.0f;
         CHUDRichLabel* pWindow = nullptr;
+        // The bubble clock when the line came, and the number of its end
+        // in the queue of ends (ScheduleBubbleEnd).
+        double dBorn = 0.0;
+        uint32_t nEnd = 0;
     };
+    // When a bubble's line is too old: it lives while its age, the bubble
+    // clock less its birth, is at most its life.
+    struct BubbleEnd {
+        double dBorn = 0.0;
+        float fLife = 0.0f;
+        uint32_t nEnd = 0;
+        uint64_t nSpeaker = 0;
+    };
+    // The bubble's birth is now; its end joins the queue. A speaker's next
+    // line schedules a later end, and the earlier one is passed over.
+    void ScheduleBubbleEnd(uint64_t speaker, Bubble& bubble);
+    // A bubble of the speaker came or went: the plates of speakers in the
+    // same slot look for their bubbles again.
+    void BubbleCameOrWent(uint64_t speaker);
+    uint32_t BubbleSlotChanges(uint64_t speaker) const;
 
     // What every plate of a frame draws with, looked up once per frame:
-    // the HP bars' pictures and shapes, the line formats and colours.
+    // the HP bars' pictures and shapes, the line formats and colours, the
+    // bubbles' frame style and the screen.
     struct FrameLooks {
         const HUDBGStyle* pHpFrame = nullptr;       // a player's or a pet's bar
         const HUDBGStyle* pHpNpcFrame = nullptr;    // an NPC's
@@ -116,6 +135,8 @@ private:
         const std::u16string* pTitleFormat = nullptr;
         const std::u16string* pGangFormat = nullptr;
         uint32_t nGangColour = 0xFFFFFFFFu;
+        const HUDSplitStyle* pBubbleStyle = nullptr;
+        HUD_RECT Screen; // the clip of every plate
     };
 
     void ReadStyles();
@@ -230,6 +251,12 @@ private:
         std::u16string Name;
         std::u16string Title;
         int32_t nFuncFlag = 0;
+        // A pet's or a partner's line of its owner, made for the kind and
+        // the owner's name kept here (0: not made; a new look makes it
+        // again).
+        int32_t nOwnerKind = 0;
+        char szOwnerName[sizeof(CHAR_DATA::szName)] = {};
+        std::u16string OwnerLine;
     };
 
     // The texts of the plates' lines, kept for as long as the plates are
@@ -246,14 +273,19 @@ private:
         uint64_t nLookId = 0;
         std::unique_ptr<PlayerLook> pPlayer;
         std::unique_ptr<NpcLook> pNpc;
-        // The speaker's bubble as last found, valid while the set of
-        // speakers is unchanged (nBubbleSerial) for the same id.
+        // The speaker's bubble as last found, valid for the same id while
+        // no bubble of a speaker of its slot came or went (nBubbleSerial
+        // is the slot's count of changes then).
+        bool bBubbleKnown = false;
         uint32_t nBubbleSerial = 0;
         uint64_t nBubbleId = 0;
         CHUDRichLabel* pBubble = nullptr;
+        // The frame around the plate's bubble, made at its first bubble.
+        std::unique_ptr<CHUDSplitFrame> pBubbleFrame;
     };
     PlayerLook& RenewPlayerLook(PlateTexts& plate, const CHAR_DATA* data);
-    const NpcLook& RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc);
+    NpcLook& RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc);
+    const std::u16string& OwnerLine(NpcLook& look, int32_t kind, const CHAR_DATA* owner);
     bool FriendMark(PlayerLook& look);
     std::vector<PlateTexts> m_Plates;
     std::vector<uint32_t> m_PlateIndex;
@@ -270,8 +302,15 @@ private:
     // g_pDataTemplate; the tables themselves stay as loaded).
     uint32_t m_nLookGeneration = 1;
     const void* m_pLookTemplates = nullptr;
-    // Bumped when a speaker's bubble comes or goes.
-    uint32_t m_nBubbleSerial = 1;
+    // Per slot of speaker ids, bumped when a bubble of a speaker of that
+    // slot comes or goes.
+    static constexpr size_t kBubbleSlots = 256;
+    uint32_t m_BubbleSlotChanges[kBubbleSlots] = {};
+    // The bubbles' own clock: the sum of the frame times UpdateBubbles saw;
+    // and the ends of the bubbles' lines, soonest first (a heap).
+    double m_dBubbleClock = 0.0;
+    uint32_t m_nBubbleEnds = 0;
+    std::vector<BubbleEnd> m_BubbleEnds;
 
     // Reused lists of a frame.
     std::vector<ClientObjectRegistryEntry> m_Entries;
