@@ -136,10 +136,13 @@ namespace {
 // Dialogs opened and not closed (nor destroyed), process-wide: with none, a
 // screen has no opened dialog to look for.
 std::atomic<int32_t> g_OpenedDialogs{0};
+// Bumped whenever a dialog is opened, closed, shown, hidden or destroyed.
+std::atomic<uint32_t> g_OpenStateChanges{0};
 } // namespace
 
 CHUDDialog::~CHUDDialog()
 {
+    g_OpenStateChanges.fetch_add(1, std::memory_order_relaxed);
     if (m_bOpened)
         g_OpenedDialogs.fetch_sub(1, std::memory_order_relaxed);
     delete m_pPositionStore;
@@ -159,6 +162,7 @@ void CHUDDialog::Show(bool show)
         if (m_bVisible || !GetHUDClient()->CanOpenDialog(this))
             return;
         m_bVisible = true;
+        g_OpenStateChanges.fetch_add(1, std::memory_order_relaxed);
         BringToTop();
         if (m_bLoaded)
             OnShow();
@@ -167,6 +171,7 @@ void CHUDDialog::Show(bool show)
     if (!m_bVisible)
         return;
     m_bVisible = false;
+    g_OpenStateChanges.fetch_add(1, std::memory_order_relaxed);
     if (m_pScreen && !m_bThroughOver) {
         if (CHUDWindow* next = m_pScreen->FindTopWindowIf(CanFocusTopWindow, nullptr, true))
             m_pScreen->SetActiveWindow(next);
@@ -261,6 +266,11 @@ namespace {
 std::atomic<uint32_t> g_PendingDeleteMarks{0};
 } // namespace
 
+uint32_t CHUDDialog::GetOpenStateChanges()
+{
+    return g_OpenStateChanges.load(std::memory_order_relaxed);
+}
+
 void CHUDDialog::SetPendingDelete(bool pending)
 {
     m_bPendingDelete = pending;
@@ -275,16 +285,20 @@ uint32_t CHUDDialog::GetPendingDeleteMarks()
 
 void CHUDDialog::Open()
 {
-    if (!m_bOpened)
+    if (!m_bOpened) {
         g_OpenedDialogs.fetch_add(1, std::memory_order_relaxed);
+        g_OpenStateChanges.fetch_add(1, std::memory_order_relaxed);
+    }
     m_bOpened = true;
     Show(true);
 }
 
 void CHUDDialog::Close()
 {
-    if (m_bOpened)
+    if (m_bOpened) {
         g_OpenedDialogs.fetch_sub(1, std::memory_order_relaxed);
+        g_OpenStateChanges.fetch_add(1, std::memory_order_relaxed);
+    }
     m_bOpened = false;
     Show(false);
 }

@@ -45,6 +45,8 @@ public:
     void SetAlpha(uint8_t alpha) override;
     CHUDDialog* AsDialog() override { return this; }
 
+    // Called by the dialog's screen once a frame while the dialog is a top
+    // window or pop-up there, if it updates every frame (see below).
     virtual void OnUpdate();
     virtual void Open();
     virtual void Close();
@@ -78,12 +80,22 @@ public:
     bool IsOpened() const { return m_bOpened; }
     // Whether any dialog is opened now (Open without Close, not destroyed).
     static bool AnyOpened();
+    // Counts the changes of any dialog's opened or shown state and the
+    // dialogs destroyed, so that an answer drawn from those states can be
+    // kept until the next one.
+    static uint32_t GetOpenStateChanges();
     bool IsPendingDelete() const { return m_bPendingDelete; }
     // A dialog marked is removed and deleted by its screen's next update.
     void SetPendingDelete(bool pending);
     // Counts the marks, so that a screen looks for marked dialogs only
     // after one was made.
     static uint32_t GetPendingDeleteMarks();
+    // Whether the screen calls OnUpdate each frame (the default). A class
+    // that keeps the empty OnUpdate above is left out: the dialog factory
+    // says so before the dialog is put on a screen, so that a frame does not
+    // visit every idle window of a screen.
+    bool UpdatesEveryFrame() const { return m_bUpdatesEveryFrame; }
+    void SetUpdatesEveryFrame(bool updates) { m_bUpdatesEveryFrame = updates; }
     int32_t GetModalResult() const { return m_ModalResult; }
     CHUDSplitFrame& GetFrame() { return m_Frame; }
 
@@ -95,6 +107,7 @@ private:
 
     bool m_bOpened = false;
     bool m_bPendingDelete = false;
+    bool m_bUpdatesEveryFrame = true;
     int32_t m_ModalResult = HUDRC_UNKNOWN;
     CHUDSplitFrame m_Frame;
     CHUDText* m_pCaption = nullptr;

@@ -73,6 +73,7 @@ CHUDScreen::~CHUDScreen()
     m_pCaptureWindow = m_pPopupOwner = nullptr;
     std::vector<CHUDWindow*> top;
     top.swap(m_TopWindows);
+    ListsChanged();
     for (CHUDWindow* window : top)
         delete window;
     std::vector<CHUDWindow*> topmost;
@@ -141,6 +142,7 @@ void CHUDScreen::SortTopWindows()
 {
     std::stable_partition(m_TopWindows.begin(), m_TopWindows.end(),
                           [](CHUDWindow* window) { return !window->IsStayOnTop(); });
+    ListsChanged();
 }
 
 int CHUDScreen::AddWindow(CHUDWindow* window)
@@ -154,6 +156,7 @@ int CHUDScreen::AddWindow(CHUDWindow* window)
     window->SetScreen(this);
     m_TopWindows.push_back(window);
     m_bDeleteSweepDue = true;
+    ListsChanged();
     SortTopWindows();
     return 1;
 }
@@ -183,6 +186,7 @@ void CHUDScreen::RemoveWindow(CHUDWindow* window, bool destroy)
     UnfocusIfFocus(window);
     window->SetScreen(nullptr);
     Erase(m_TopWindows, window);
+    ListsChanged();
     if (destroy)
         delete window;
 }
@@ -203,6 +207,7 @@ int CHUDScreen::PushPopup(CHUDWindow* window, CHUDWindow* owner, bool closeOther
         return 1;
     window->SetScreen(this);
     m_Popups.push_back(window);
+    ListsChanged();
     m_pFocusBeforePopup = m_pFocusWindow;
     SetFocusWindow(window);
     m_pPopupOwner = owner;
@@ -223,6 +228,7 @@ void CHUDScreen::ClosePopups()
     if (m_Popups.empty())
         return;
     m_Popups.clear();
+    ListsChanged();
     if (m_pFocusBeforePopup && HasTopWindow(m_pFocusBeforePopup))
         SetFocusWindow(m_pFocusBeforePopup);
     else
@@ -235,6 +241,7 @@ int CHUDScreen::RemovePopup(CHUDWindow* window)
 {
     if (!Erase(m_Popups, window))
         return 0;
+    ListsChanged();
     LeaveIfHover(window);
     UnfocusIfFocus(window);
     return 1;
@@ -301,7 +308,15 @@ CHUDWindow* CHUDScreen::GetOpenedDialog() const
 
 int CHUDScreen::IsInputBlocked() const
 {
-    return (!m_ModalStack.empty() || GetOpenedDialog()) ? 1 : 0;
+    if (!m_ModalStack.empty())
+        return 1;
+    const uint32_t dialogs = CHUDDialog::GetOpenStateChanges();
+    if (m_nOpenedCheckedAtList != m_nListChanges || m_nOpenedCheckedAtDialogs != dialogs) {
+        m_bOpenedDialogShown = GetOpenedDialog() != nullptr;
+        m_nOpenedCheckedAtList = m_nListChanges;
+        m_nOpenedCheckedAtDialogs = dialogs;
+    }
+    return m_bOpenedDialogShown ? 1 : 0;
 }
 
 CHUDWindow* CHUDScreen::FindTopWindowByName(const char* name) const
@@ -383,7 +398,7 @@ int CHUDScreen::MoveToFront(CHUDWindow* window)
     const bool found = Erase(m_TopWindows, window);
     if (found)
         m_TopWindows.push_back(window);
-    SortTopWindows();
+    SortTopWindows(); // the lists changed
     return found ? 1 : 0;
 }
 
@@ -730,15 +745,26 @@ void CHUDScreen::Update()
                 ++index;
         }
     }
-    // Indexes, not iterators: an update may add or remove top windows.
-    for (size_t index = 0; index < m_TopWindows.size(); ++index)
-        if (m_TopWindows[index]->GetType() == kHUDTypeDialog)
-            if (CHUDDialog* dialog = AsDialog(m_TopWindows[index]))
-                dialog->OnUpdate();
-    for (size_t index = 0; index < m_Popups.size(); ++index)
-        if (m_Popups[index]->GetType() == kHUDTypeDialog)
-            if (CHUDDialog* dialog = AsDialog(m_Popups[index]))
-                dialog->OnUpdate();
+    // Indexes, not iterators: an update may add or remove windows, and the
+    // list is then made again before the next one is looked at.
+    MakeFrameUpdates();
+    for (size_t index = 0; index < m_FrameUpdates.size(); ++index) {
+        m_FrameUpdates[index]->OnUpdate();
+        MakeFrameUpdates();
+    }
+}
+
+void CHUDScreen::MakeFrameUpdates()
+{
+    if (m_nFrameUpdatesMadeAt == m_nListChanges)
+        return;
+    m_nFrameUpdatesMadeAt = m_nListChanges;
+    m_FrameUpdates.clear();
+    for (const std::vector<CHUDWindow*>* list : {&m_TopWindows, &m_Popups})
+        for (CHUDWindow* window : *list)
+            if (window->GetType() == kHUDTypeDialog)
+                if (CHUDDialog* dialog = AsDialog(window); dialog && dialog->UpdatesEveryFrame())
+                    m_FrameUpdates.push_back(dialog);
 }
 
 HUD_POSITION CHUDScreen::SnapPosition(CHUDWindow* window, const HUD_POSITION& proposed)
@@ -830,4 +856,5 @@ void CHUDScreen::ForgetWindow(CHUDWindow* window)
     Erase(m_ModalStack, window);
     Erase(m_TopWindows, window);
     Erase(m_Topmost, window);
+    ListsChanged();
 }

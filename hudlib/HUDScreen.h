@@ -13,6 +13,7 @@
 #include "HUDGeometry.h"
 #include "HUDMessage.h"
 
+class CHUDDialog;
 class CHUDWindow;
 
 // What the screen tells itself about a window (type 128: moved by a caption
@@ -119,6 +120,10 @@ private:
                      CHUDMouseMessage& copy);
     void ClearFocus();
     void SortTopWindows();
+    // The top windows or pop-ups changed: the frame's update list and the
+    // input-blocked answer are made again before their next use.
+    void ListsChanged() { ++m_nListChanges; }
+    void MakeFrameUpdates();
     void LeaveIfHover(CHUDWindow* window);
     void UnfocusIfFocus(CHUDWindow* window);
     int ButtonDown(CHUDMouseMessage* message, bool left);
@@ -129,6 +134,19 @@ private:
     // searched for marked ones; a window added since is searched too.
     uint32_t m_SweptDeleteMarks = 0;
     bool m_bDeleteSweepDue = true;
+    uint32_t m_nListChanges = 0;
+    // The dialogs among the top windows, then among the pop-ups, that update
+    // every frame, in that order; made again after any change of the two
+    // lists (ListsChanged), so it never holds a window the screen let go.
+    std::vector<CHUDDialog*> m_FrameUpdates;
+    uint32_t m_nFrameUpdatesMadeAt = ~0u;
+    // Whether a top window is an opened, shown dialog (asked every frame: is
+    // the game's input taken?), kept until a dialog's opened or shown state
+    // changes or one is destroyed (CHUDDialog::GetOpenStateChanges), or the
+    // top windows change.
+    mutable bool m_bOpenedDialogShown = false;
+    mutable uint32_t m_nOpenedCheckedAtList = ~0u;
+    mutable uint32_t m_nOpenedCheckedAtDialogs = 0;
     std::vector<CHUDWindow*> m_ModalStack;
     std::vector<CHUDWindow*> m_Popups;
     std::vector<CHUDWindow*> m_Topmost;

@@ -32,29 +32,58 @@ struct CLibrary {
     std::map<int, KyvFmodChannel> m_Channels;
     // The most recent calls, in a ring of fixed lines: the client sets its
     // channels every frame, and a long session must not grow the record.
+    // Those per-frame channel calls keep their numbers and get their line
+    // written only when the record is read.
     static constexpr size_t kKeptCalls = 1024;
-    char m_Calls[kKeptCalls][128] = {};
+    struct CCall {
+        const char* pChannelFormat = nullptr; // "NAME %d %d": channel, value
+        int nChannel = 0;
+        int nValue = 0;
+        char szLine[128] = {};
+    };
+    CCall m_Calls[kKeptCalls] = {};
     size_t m_nFirstCall = 0;
     size_t m_nCallCount = 0;
 
-    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    CCall& NextCall()
     {
-        char* line = m_Calls[(m_nFirstCall + m_nCallCount) % kKeptCalls];
+        CCall& call = m_Calls[(m_nFirstCall + m_nCallCount) % kKeptCalls];
         if (m_nCallCount < kKeptCalls)
             ++m_nCallCount;
         else
             m_nFirstCall = (m_nFirstCall + 1) % kKeptCalls;
+        return call;
+    }
+    void Log(const char* format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        CCall& call = NextCall();
+        call.pChannelFormat = nullptr;
         va_list arguments;
         va_start(arguments, format);
-        std::vsnprintf(line, sizeof(m_Calls[0]), format, arguments);
+        std::vsnprintf(call.szLine, sizeof(call.szLine), format, arguments);
         va_end(arguments);
+    }
+    void LogChannelCall(const char* format, int channel, int value)
+    {
+        CCall& call = NextCall();
+        call.pChannelFormat = format;
+        call.nChannel = channel;
+        call.nValue = value;
     }
     std::vector<std::string> KeptCalls() const
     {
         std::vector<std::string> calls;
         calls.reserve(m_nCallCount);
-        for (size_t i = 0; i < m_nCallCount; ++i)
-            calls.emplace_back(m_Calls[(m_nFirstCall + i) % kKeptCalls]);
+        for (size_t i = 0; i < m_nCallCount; ++i) {
+            const CCall& call = m_Calls[(m_nFirstCall + i) % kKeptCalls];
+            if (!call.pChannelFormat) {
+                calls.emplace_back(call.szLine);
+                continue;
+            }
+            char line[sizeof(call.szLine)];
+            std::snprintf(line, sizeof(line), call.pChannelFormat, call.nChannel, call.nValue);
+            calls.emplace_back(line);
+        }
         return calls;
     }
     void ClearCalls() { m_nFirstCall = m_nCallCount = 0; }
@@ -275,7 +304,7 @@ extern "C" signed char FSOUND_SetPaused(int channel, signed char paused)
 {
     CLibrary& library = Library();
     std::lock_guard<std::mutex> guard(library.m_Lock);
-    library.Log("SetPaused %d %d", channel, int(paused));
+    library.LogChannelCall("SetPaused %d %d", channel, int(paused));
     KyvFmodChannel* state = library.ChannelCall(channel);
     if (!state)
         return 0;
@@ -287,7 +316,7 @@ extern "C" signed char FSOUND_SetVolume(int channel, int volume)
 {
     CLibrary& library = Library();
     std::lock_guard<std::mutex> guard(library.m_Lock);
-    library.Log("SetVolume %d %d", channel, volume);
+    library.LogChannelCall("SetVolume %d %d", channel, volume);
     KyvFmodChannel* state = library.ChannelCall(channel);
     if (!state)
         return 0;
@@ -299,7 +328,7 @@ extern "C" signed char FSOUND_SetMute(int channel, signed char mute)
 {
     CLibrary& library = Library();
     std::lock_guard<std::mutex> guard(library.m_Lock);
-    library.Log("SetMute %d %d", channel, int(mute));
+    library.LogChannelCall("SetMute %d %d", channel, int(mute));
     KyvFmodChannel* state = library.ChannelCall(channel);
     if (!state)
         return 0;

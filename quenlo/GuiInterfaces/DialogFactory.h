@@ -9,6 +9,8 @@
 // a panel class that LoadPanelUi makes takes its parent dialog.
 #pragma once
 
+#include <type_traits>
+
 class CHUDDialog;
 class CHUDPanel;
 class CHUDScreen;
@@ -30,6 +32,9 @@ template <typename T>
 T* LoadUi(const char* layout, CHUDScreen* screen)
 {
     T* dialog = new T();
+    // &T::OnUpdate names the class that declares the OnUpdate T has: a class
+    // that keeps the toolkit's empty one need not be visited every frame.
+    dialog->SetUpdatesEveryFrame(!std::is_same_v<decltype(&T::OnUpdate), void (CHUDDialog::*)()>);
     return dialog_factory::Finish(dialog, layout, screen) ? dialog : nullptr;
 }
 

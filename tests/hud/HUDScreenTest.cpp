@@ -3,6 +3,9 @@
 // destroyed window must not leave behind.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 #include "HUDInput.h"
 #include "HUDWindowManager.h"
 #include "HUDWindowProbe.h"
@@ -175,6 +178,98 @@ TEST_F(HUDScreenTest, ACaptionDragSnapsWithinFifteenPixels)
     m_Bed.LeftDown(150, 150);
     m_Bed.MouseMove(20, 150);
     EXPECT_EQ(dialog->GetPos().x, 100);
+}
+
+// A dialog whose class updates every frame: it logs each update and runs
+// what the test gives it.
+class CUpdatingDialog : public CHUDDialog {
+public:
+    CUpdatingDialog(ProbeLog* log, std::string name)
+        : CHUDDialog(nullptr, -1, HUD_RECT(0, 0, 50, 50)), m_pLog(log), m_Name(std::move(name))
+    {
+    }
+    void OnUpdate() override
+    {
+        m_pLog->push_back(m_Name);
+        if (m_OnUpdate)
+            std::exchange(m_OnUpdate, nullptr)();
+    }
+    std::function<void()> m_OnUpdate;
+
+private:
+    ProbeLog* m_pLog;
+    std::string m_Name;
+};
+
+// Each frame updates the dialogs that are on the screen then, in top-window
+// order and then the pop-ups: one added, moved or removed (even by another's
+// update) counts from that moment, and one that does not update every frame
+// is left alone.
+TEST_F(HUDScreenTest, EachFrameUpdatesTheDialogsOnTheScreenThen)
+{
+    auto* a = new CUpdatingDialog(&m_Log, "a");
+    auto* quiet = new CUpdatingDialog(&m_Log, "quiet");
+    quiet->SetUpdatesEveryFrame(false);
+    m_pScreen->AddWindow(a);
+    m_pScreen->AddWindow(quiet);
+    m_Bed.Frame();
+    EXPECT_EQ(m_Log, ProbeLog{"a"});
+
+    auto* b = new CUpdatingDialog(&m_Log, "b");
+    m_pScreen->AddWindow(b);
+    m_Log.clear();
+    m_Bed.Frame();
+    EXPECT_EQ(m_Log, (ProbeLog{"a", "b"}));
+
+    // a's update destroys b and adds c: c is updated in the same frame, b never again.
+    auto* c = new CUpdatingDialog(&m_Log, "c");
+    a->m_OnUpdate = [&] {
+        m_pScreen->RemoveWindow(b, true);
+        m_pScreen->AddWindow(c);
+    };
+    m_Log.clear();
+    m_Bed.Frame();
+    EXPECT_EQ(m_Log, (ProbeLog{"a", "c"}));
+
+    m_pScreen->MoveToFront(a);
+    auto* popup = new CUpdatingDialog(&m_Log, "popup");
+    m_pScreen->PushPopup(popup, c, false);
+    m_Log.clear();
+    m_Bed.Frame();
+    EXPECT_EQ(m_Log, (ProbeLog{"c", "a", "popup"}));
+
+    m_pScreen->RemovePopup(popup);
+    delete c; // gone from the screen without RemoveWindow
+    m_Log.clear();
+    m_Bed.Frame();
+    EXPECT_EQ(m_Log, ProbeLog{"a"});
+    delete popup;
+}
+
+// The wheel over no window is taken while a shown dialog of the screen is
+// opened: that answer follows every change of the dialog and the screen.
+TEST_F(HUDScreenTest, AnOpenedDialogTakesTheInputUntilItIsHiddenClosedOrGone)
+{
+    Dialog("back", 1, HUD_RECT(0, 0, 100, 100));
+    auto* opened = Dialog("opened", 2, HUD_RECT(200, 0, 100, 100));
+    m_Bed.MouseMove(600, 500);
+    EXPECT_EQ(m_Bed.Wheel(120), 0);
+    opened->Open();
+    EXPECT_EQ(m_Bed.Wheel(120), 1);
+    opened->Show(false);
+    EXPECT_EQ(m_Bed.Wheel(120), 0);
+    opened->Show(true);
+    EXPECT_EQ(m_Bed.Wheel(120), 1);
+    m_pScreen->RemoveWindow(opened, false);
+    EXPECT_EQ(m_Bed.Wheel(120), 0);
+    m_pScreen->AddWindow(opened);
+    EXPECT_EQ(m_Bed.Wheel(120), 1);
+    opened->Close();
+    EXPECT_EQ(m_Bed.Wheel(120), 0);
+    opened->Open();
+    EXPECT_EQ(m_Bed.Wheel(120), 1);
+    delete opened; // no RemoveWindow
+    EXPECT_EQ(m_Bed.Wheel(120), 0);
 }
 
 TEST_F(HUDScreenTest, PendingDeletionHappensAtTheNextUpdate)

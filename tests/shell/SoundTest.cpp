@@ -483,6 +483,10 @@ TEST_F(MusicTest, TheLibraryKeepsOnlyItsLatestCallsOverALongSession)
                                    [](const std::string& call) { return call.rfind("SetVolume ", 0) == 0; });
     ASSERT_NE(last, calls.rend());
     EXPECT_EQ(*last, "SetVolume " + channel + " 255");
+    // An update's three channel calls, in the order made, with their numbers.
+    EXPECT_EQ(std::vector<std::string>(calls.end() - 3, calls.end()),
+              (std::vector<std::string>{"SetPaused " + channel + " 0", "SetVolume " + channel + " 255",
+                                        "SetMute " + channel + " 0"}));
     KyvFmodClearCalls();
     EXPECT_TRUE(KyvFmodGetCalls().empty());
     m_Music->Update();
