@@ -83,6 +83,16 @@ protected:
     static constexpr uint32_t kSpeakerItem = 4040;
     CChatMgr* Chat() const { return CChatMgr::GetInstance(); }
     void Route(const ChatLine& line) { Chat()->AddChatLine(&line); }
+    // A line as the chat server sends it: the chat spec holds the message
+    // while the manager hears of it.
+    void FromChatServer(const ChatMessageEntry& entry)
+    {
+        CChatSpec spec;
+        g_pChatSpec = &spec;
+        spec.PushMessage(entry);
+        Notify(INLMSG_CHAT_MESSAGE);
+        g_pChatSpec = nullptr;
+    }
 
     DlgChatSpeakerView* m_pSpeaker = nullptr;
 };
@@ -567,17 +577,13 @@ TEST_F(ChatMgrTest, AfterTheShellEndsAndTheModuleLoadsAgainLinesStillArrive)
 // peer's link or sprite reaches no view.
 TEST_F(ChatMgrTest, APeersLinkOrSpriteReachesNoView)
 {
-    CChatSpec spec;
-    g_pChatSpec = &spec;
     ChatMessageEntry entry;
     entry.nChannel = kChatTeam;
     entry.strSenderName = "Ann";
     entry.nSenderId = kAnn;
     entry.strText2 = chattest::Document(
         "<Paragraph><String>go</String><Link id=\"\" customdata=\"9\">here</Link><Sprite src=\"a.spr\"/></Paragraph>");
-    spec.PushMessage(entry);
-    Notify(INLMSG_CHAT_MESSAGE);
-    g_pChatSpec = nullptr;
+    FromChatServer(entry);
     ASSERT_EQ(Paragraphs(m_pBottom), 1u);
     std::u16string shown;
     int links = 0;
@@ -650,16 +656,12 @@ TEST_F(ChatMgrTest, ABubbleShowsTheLineAsItsTextReadAloneForABubble)
         EXPECT_EQ(shown(heads->GetBubbleLabel(kAnn)), shown(heads->GetBubbleLabel(kAlone)));
         // The same line from the chat server, filtered first.
         heads->ClearBubbles();
-        CChatSpec spec;
-        g_pChatSpec = &spec;
         ChatMessageEntry entry;
         entry.nChannel = kChatNormal;
         entry.strSenderName = "Ann";
         entry.nSenderId = kAnn;
         entry.strText2 = c.content;
-        spec.PushMessage(entry);
-        Notify(INLMSG_CHAT_MESSAGE);
-        g_pChatSpec = nullptr;
+        FromChatServer(entry);
         std::string filtered = c.content;
         ASSERT_TRUE(FilterPeerContent(filtered));
         ASSERT_TRUE(heads->AddBubble(kAlone, kChatNormal, filtered.c_str()));
@@ -684,8 +686,6 @@ TEST_F(ChatMgrTest, ALoudspeakerOrPrivateLineFromTheServerIsReadAsItsFilteredTex
     std::string filtered = content;
     ASSERT_TRUE(FilterPeerContent(filtered));
     auto fromServer = [&](uint32_t channel, int32_t post) {
-        CChatSpec spec;
-        g_pChatSpec = &spec;
         ChatMessageEntry entry;
         entry.nChannel = channel;
         entry.strSenderName = "Ann";
@@ -693,9 +693,7 @@ TEST_F(ChatMgrTest, ALoudspeakerOrPrivateLineFromTheServerIsReadAsItsFilteredTex
         entry.strText1 = "Me";
         entry.nPostValue = uint32_t(post);
         entry.strText2 = content;
-        spec.PushMessage(entry);
-        Notify(INLMSG_CHAT_MESSAGE);
-        g_pChatSpec = nullptr;
+        FromChatServer(entry);
     };
     auto speakerShown = [this] {
         std::u16string shown;
@@ -742,8 +740,6 @@ TEST_F(ChatMgrTest, ALoudspeakerOrPrivateLineFromTheServerIsReadAsItsFilteredTex
 // on its name whispers to that sender.
 TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
 {
-    CChatSpec spec;
-    g_pChatSpec = &spec;
     const uint32_t lines = DlgChatView::kMaxLines + 3;
     for (uint32_t i = 0; i < lines; ++i) {
         ChatMessageEntry entry;
@@ -751,10 +747,8 @@ TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
         entry.strSenderName = "Peer" + std::to_string(i);
         entry.nSenderId = int32_t(100 + i);
         entry.strText2 = Said(i % 2 ? "short" + std::to_string(i) : "said " + std::to_string(i));
-        spec.PushMessage(entry);
-        Notify(INLMSG_CHAT_MESSAGE);
+        FromChatServer(entry);
     }
-    g_pChatSpec = nullptr;
     auto text = [](const CHUDRichLabelParagraph* paragraph) {
         std::u16string shown;
         for (CHUDRichLabelElement* element : paragraph->GetElements())
@@ -802,16 +796,13 @@ TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
 // shows and what a double click whispers to.
 TEST_F(ChatMgrTest, ANamePressedBeforeTheLogIsClearedIsNoClickOnTheNextLinesName)
 {
-    CChatSpec spec;
-    g_pChatSpec = &spec;
     auto receive = [&](const char* sender, int32_t id, const char* said) {
         ChatMessageEntry entry;
         entry.nChannel = kChatTeam;
         entry.strSenderName = sender;
         entry.nSenderId = id;
         entry.strText2 = Said(said);
-        spec.PushMessage(entry);
-        Notify(INLMSG_CHAT_MESSAGE);
+        FromChatServer(entry);
     };
     CHUDRichLabel* label = m_pTop->GetLabel();
     auto nameAt = [&] {
@@ -832,7 +823,6 @@ TEST_F(ChatMgrTest, ANamePressedBeforeTheLogIsClearedIsNoClickOnTheNextLinesName
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     ASSERT_TRUE(label->GetParagraphs().empty());
     receive("Bob", kAnn + 1, "again");
-    g_pChatSpec = nullptr;
     const HUD_POSITION bob = nameAt();
     ASSERT_EQ(bob.x, ann.x);
     ASSERT_EQ(bob.y, ann.y);
