@@ -259,11 +259,14 @@ TEST_F(HUDDrawBatcherTest, GlyphQuadsWrittenInPlaceAreTheirAdds)
             EXPECT_EQ(inPlace[i].m_Flat.size(), copied[i].m_Flat.size()) << i;
         }
     }
-    // The full batch's case draws it before the add.
+    // The full batch's case draws it (in the engine's pieces) before the add.
     const std::vector<CRecordedDraw> full = run(cases[3], true);
-    ASSERT_EQ(full.size(), 2u);
-    EXPECT_EQ(full[0].m_Count, 8192u - 10u);
-    EXPECT_EQ(full[1].m_Count, 20u);
+    ASSERT_GE(full.size(), 2u);
+    uint32_t before = 0;
+    for (size_t i = 0; i + 1 < full.size(); ++i)
+        before += full[i].m_Count;
+    EXPECT_EQ(before, 8192u - 10u);
+    EXPECT_EQ(full.back().m_Count, 20u);
 }
 
 TEST(HUDDrawBatcherClip, Intersections)
