@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "HUDAtUnload.h"
+#include "HUDGlyphRun.h"
 #include "HUDSystem.h"
 #include "kyvwin.h"
 
@@ -125,6 +126,7 @@ HUDDrawBatch<Record>& CHUDDrawBatcher::Choose(std::vector<HUDDrawBatch<Record>>&
 
 void CHUDDrawBatcher::AddQuads(const HUDFlatQuad* quads, int32_t count)
 {
+    CloseOpenText();
     m_DrawingLayer = kBase;
     Append(m_BaseFlat, quads, count);
     StepDepth();
@@ -132,6 +134,7 @@ void CHUDDrawBatcher::AddQuads(const HUDFlatQuad* quads, int32_t count)
 
 void CHUDDrawBatcher::AddOverlayQuads(const HUDFlatQuad* quads, int32_t count)
 {
+    CloseOpenText();
     m_DrawingLayer = kOverlay;
     Append(m_Overlay, quads, count);
     StepDepth();
@@ -139,6 +142,7 @@ void CHUDDrawBatcher::AddOverlayQuads(const HUDFlatQuad* quads, int32_t count)
 
 void CHUDDrawBatcher::AddTexturedQuads(const HUDTexturedQuad* quads, int32_t count)
 {
+    CloseOpenText();
     m_DrawingLayer = kBase;
     Append(Choose(m_BaseTextured, kBase), quads, count);
     StepDepth();
@@ -146,6 +150,7 @@ void CHUDDrawBatcher::AddTexturedQuads(const HUDTexturedQuad* quads, int32_t cou
 
 void CHUDDrawBatcher::AddTextQuads(const HUDTexturedQuad* quads, int32_t count)
 {
+    CloseOpenText();
     m_DrawingLayer = kText;
     Append(Choose(m_Text, kText), quads, count);
     StepDepth();
@@ -153,22 +158,54 @@ void CHUDDrawBatcher::AddTextQuads(const HUDTexturedQuad* quads, int32_t count)
 
 void CHUDDrawBatcher::AddTextQuadsMoved(const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy)
 {
+    CloseOpenText();
     m_DrawingLayer = kText;
     QuadBatch& batch = Choose(m_Text, kText);
     if (quads) {
-        if (HUDTexturedQuad* room = Reserve(batch, count)) {
-            for (int32_t i = 0; i < count; ++i) {
-                room[i] = quads[i];
-                room[i].x += dx;
-                room[i].y += dy;
-            }
-        }
+        if (HUDTexturedQuad* room = Reserve(batch, count))
+            CopyMoved(room, quads, count, dx, dy);
     }
     StepDepth();
 }
 
+HUDTexturedQuad* CHUDDrawBatcher::OpenTextAdd(CHUDGlyphQuads* owner)
+{
+    CloseOpenText();
+    m_DrawingLayer = kText;
+    QuadBatch& batch = Choose(m_Text, kText);
+    m_pOpenTextOwner = owner;
+    m_pOpenText = &batch;
+    // With room for a whole add the quads go in place: AddTextQuads would
+    // put them there and draw nothing first.
+    m_bOpenTextInBatch = batch.count + kMostOpenText <= batch.capacity;
+    return m_bOpenTextInBatch ? batch.records.get() + batch.count : m_OpenTextSpare;
+}
+
+void CHUDDrawBatcher::CloseTextAdd(int32_t count)
+{
+    QuadBatch* batch = m_pOpenText;
+    m_pOpenTextOwner = nullptr;
+    m_pOpenText = nullptr;
+    if (!batch)
+        return;
+    m_DrawingLayer = kText;
+    if (count > 0 && count <= kMostOpenText) {
+        if (m_bOpenTextInBatch)
+            Reserve(*batch, count); // the quads are in place already
+        else
+            Append(*batch, m_OpenTextSpare, count);
+    }
+    StepDepth();
+}
+
+void CHUDDrawBatcher::CloseOpenTextOf(CHUDGlyphQuads* owner)
+{
+    owner->Flush();
+}
+
 void CHUDDrawBatcher::AddSpriteQuads(const HUDTexturedQuad* quads, int32_t count)
 {
+    CloseOpenText();
     m_DrawingLayer = kSprite;
     Append(Choose(m_Sprites, kSprite), quads, count);
     StepDepth();
@@ -176,6 +213,7 @@ void CHUDDrawBatcher::AddSpriteQuads(const HUDTexturedQuad* quads, int32_t count
 
 void CHUDDrawBatcher::AddTriangles(const HUDTriangle* triangles, int32_t count)
 {
+    CloseOpenText();
     m_DrawingLayer = kBase;
     // One triangle batch: it is bound to the texture of each add.
     if (m_BaseTriangles.texture != m_hTexture) {
@@ -226,6 +264,7 @@ void CHUDDrawBatcher::FlushBelow(int layer)
 
 void CHUDDrawBatcher::Flush()
 {
+    CloseOpenText();
     for (int layer = kBase; layer <= kSprite; ++layer)
         FlushLayer(layer);
     m_hTexture = nullptr;

@@ -18,6 +18,8 @@
 #include "HUDGeometry.h"
 #include "ilttexinterface.h"
 
+class CHUDGlyphQuads;
+
 // One batch: its records and their depths, and the texture it is bound to.
 template <typename Record>
 struct HUDDrawBatch {
@@ -59,6 +61,30 @@ public:
     void AddTextQuadsMoved(const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy);
     void AddSpriteQuads(const HUDTexturedQuad* quads, int32_t count);
     void AddTriangles(const HUDTriangle* triangles, int32_t count);
+    // Writes count quads moved by (dx, dy) to out.
+    static void CopyMoved(HUDTexturedQuad* out, const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy)
+    {
+        // Moved on the way: each record is written once, not written and
+        // read back.
+        for (int32_t i = 0; i < count; ++i) {
+            HUDTexturedQuad moved = quads[i];
+            moved.x += dx;
+            moved.y += dy;
+            out[i] = moved;
+        }
+    }
+
+    // --- text quads written in place ------------------------------------------
+    // A text's glyph quads (CHUDGlyphQuads, the owner) are written straight
+    // into the text batch of the current texture: OpenTextAdd gives room for
+    // up to kMostOpenText quads, and CloseTextAdd(count) ends the add as
+    // AddTextQuads of the count quads written there would have. An add or a
+    // flush while one is open has its owner close it first, so that what
+    // the owner put lies under what comes after.
+    static constexpr int32_t kMostOpenText = 64;
+    HUDTexturedQuad* OpenTextAdd(CHUDGlyphQuads* owner);
+    void CloseTextAdd(int32_t count);
+
     // Draws every layer in order (base, overlay, text, sprite) and unbinds
     // every batch; the depth stays. It ends the draw pass.
     void Flush();
@@ -131,6 +157,12 @@ private:
     // Flushes every layer below the given one (layer order 0 base,
     // 1 overlay, 2 text, 3 sprite) completely.
     void FlushBelow(int layer);
+    void CloseOpenText()
+    {
+        if (m_pOpenTextOwner)
+            CloseOpenTextOf(m_pOpenTextOwner);
+    }
+    static void CloseOpenTextOf(CHUDGlyphQuads* owner);
     void FlushLayer(int layer);
     std::vector<QuadBatch>* TexturedGroup(int layer);
 
@@ -150,6 +182,13 @@ private:
     // The pass whose clock m_PassClock is (0: none read yet).
     uint64_t m_ClockPass = 0;
     uint32_t m_PassClock = 0;
+    // The open text add: its owner, its batch, and whether its room lies in
+    // the batch or (the batch being too full to take a whole add, which then
+    // goes as AddTextQuads) in m_OpenTextSpare.
+    CHUDGlyphQuads* m_pOpenTextOwner = nullptr;
+    QuadBatch* m_pOpenText = nullptr;
+    bool m_bOpenTextInBatch = false;
+    HUDTexturedQuad m_OpenTextSpare[kMostOpenText];
 };
 
 // Built on first use; destroyed at module exit or by DestroyDrawBatcher.

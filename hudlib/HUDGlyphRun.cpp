@@ -1,6 +1,7 @@
 #include "HUDGlyphRun.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "HUDClient.h"
@@ -63,27 +64,49 @@ void CHUDGlyphQuads::PutMoved(HTEXTURE page, const HUDTexturedQuad* quads, int32
     }
     // Whole stretches at once: the same adds as quad by quad.
     while (count > 0) {
-        if (m_Count == kCapacity || (m_Count > 0 && page != m_hPage))
-            Flush();
-        m_hPage = page;
+        HUDTexturedQuad* room = Room(page);
         const int32_t taken = std::min(count, kCapacity - m_Count);
-        HUDTexturedQuad* out = m_Quads + m_Count;
-        std::memcpy(static_cast<void*>(out), quads, sizeof(HUDTexturedQuad) * size_t(taken));
-        for (int32_t i = 0; i < taken; ++i) {
-            out[i].x += dx;
-            out[i].y += dy;
-        }
+        CHUDDrawBatcher::CopyMoved(room, quads, taken, dx, dy);
         m_Count += taken;
         quads += taken;
         count -= taken;
     }
 }
 
+void CHUDGlyphQuads::Open(HTEXTURE page)
+{
+    static_assert(kCapacity <= CHUDDrawBatcher::kMostOpenText);
+    m_pBatcher = GetDrawBatcher();
+    m_pBatcher->SetTexture(page);
+    m_pRoom = m_pBatcher->OpenTextAdd(this);
+    m_hPage = page;
+}
+
+void CHUDKeptGlyphQuads::Stretches::Free()
+{
+    std::vector<HUDTexturedQuad>().swap(quads);
+    first = Page();
+    std::vector<Page>().swap(later);
+}
+
+void CHUDKeptGlyphQuads::Stretches::Add(HTEXTURE page, const HUDTexturedQuad& quad)
+{
+    Page* last = later.empty() ? &first : &later.back();
+    if (last->count == 0) {
+        last->page = page;
+    } else if (last->page != page) {
+        later.push_back({page, 0});
+        last = &later.back();
+    }
+    ++last->count;
+    quads.push_back(quad);
+}
+
 void CHUDKeptGlyphQuads::Free()
 {
-    std::vector<HUDTexturedQuad>().swap(m_Quads);
-    m_FirstPage = Page();
-    std::vector<Page>().swap(m_LaterPages);
+    m_Kept.Free();
+    m_Cut.Free();
+    m_bCutKept = false;
     m_Left = m_Top = m_Right = m_Bottom = 0;
 }
 
@@ -91,7 +114,7 @@ void CHUDKeptGlyphQuads::Add(HTEXTURE page, const HUDTexturedQuad& quad)
 {
     const int64_t right = int64_t(quad.x) + quad.width;
     const int64_t bottom = int64_t(quad.y) + quad.height;
-    if (m_Quads.empty()) {
+    if (m_Kept.quads.empty()) {
         m_Left = quad.x;
         m_Top = quad.y;
         m_Right = right;
@@ -102,15 +125,8 @@ void CHUDKeptGlyphQuads::Add(HTEXTURE page, const HUDTexturedQuad& quad)
         m_Right = std::max(m_Right, right);
         m_Bottom = std::max(m_Bottom, bottom);
     }
-    Page* last = m_LaterPages.empty() ? &m_FirstPage : &m_LaterPages.back();
-    if (last->count == 0) {
-        last->page = page;
-    } else if (last->page != page) {
-        m_LaterPages.push_back({page, 0});
-        last = &m_LaterPages.back();
-    }
-    ++last->count;
-    m_Quads.push_back(quad);
+    m_Kept.Add(page, quad);
+    m_bCutKept = false;
 }
 
 bool CHUDKeptGlyphQuads::LieInside(const HUD_POSITION& offset, const HUD_RECT* clip) const
@@ -120,22 +136,60 @@ bool CHUDKeptGlyphQuads::LieInside(const HUD_POSITION& offset, const HUD_RECT* c
                      m_Bottom + offset.y <= int64_t(clip->y) + clip->height);
 }
 
-void CHUDKeptGlyphQuads::Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads) const
+const CHUDKeptGlyphQuads::Stretches* CHUDKeptGlyphQuads::CutTo(const HUD_POSITION& offset, const HUD_RECT& clip)
 {
-    if (m_Quads.empty())
+    // Cutting the quads at the clip's place relative to them and moving the
+    // result gives what cutting the moved quads gives, while every place
+    // involved is a coordinate.
+    auto fits = [](int64_t value) { return value >= INT32_MIN && value <= INT32_MAX; };
+    const int64_t clipX = int64_t(clip.x) - offset.x;
+    const int64_t clipY = int64_t(clip.y) - offset.y;
+    if (!fits(clipX) || !fits(clipY) || !fits(m_Left + offset.x) || !fits(m_Top + offset.y) ||
+        !fits(m_Right + offset.x) || !fits(m_Bottom + offset.y))
+        return nullptr;
+    const HUD_RECT relative(int32_t(clipX), int32_t(clipY), clip.width, clip.height);
+    if (m_bCutKept && relative.x == m_CutClip.x && relative.y == m_CutClip.y && relative.width == m_CutClip.width &&
+        relative.height == m_CutClip.height)
+        return &m_Cut;
+    m_Cut.Clear();
+    m_Cut.quads.reserve(m_Kept.quads.size());
+    m_Kept.ForEach([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
+        for (const HUDTexturedQuad* end = quad + count; quad != end; ++quad) {
+            HUDTexturedQuad cut = *quad;
+            // Cut as a glyph drawn afresh is: its quad on its own.
+            if (CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(cut.x, cut.y, cut.width, cut.height), relative, cut))
+                m_Cut.Add(page, cut);
+        }
+    });
+    m_CutClip = relative;
+    m_bCutKept = true;
+    return &m_Cut;
+}
+
+void CHUDKeptGlyphQuads::PutMoved(const Stretches& stretches, const HUD_POSITION& offset, CHUDGlyphQuads& quads)
+{
+    stretches.ForEach([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
+        quads.PutMoved(page, quad, int32_t(count), offset.x, offset.y);
+    });
+}
+
+void CHUDKeptGlyphQuads::Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads)
+{
+    if (m_Kept.quads.empty())
         return;
     if (LieInside(offset, clip)) {
-        ForEachStretch([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
-            quads.PutMoved(page, quad, int32_t(count), offset.x, offset.y);
-        });
+        PutMoved(m_Kept, offset, quads);
         return;
     }
-    ForEachStretch([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
+    if (const Stretches* cut = CutTo(offset, *clip)) {
+        PutMoved(*cut, offset, quads);
+        return;
+    }
+    m_Kept.ForEach([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
         for (const HUDTexturedQuad* end = quad + count; quad != end; ++quad) {
             HUDTexturedQuad moved = *quad;
             moved.x += offset.x;
             moved.y += offset.y;
-            // Cut as a glyph drawn afresh is: its quad on its own.
             if (!CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(moved.x, moved.y, moved.width, moved.height),
                                                               *clip, moved))
                 continue;
@@ -144,20 +198,24 @@ void CHUDKeptGlyphQuads::Put(const HUD_POSITION& offset, const HUD_RECT* clip, C
     });
 }
 
-void CHUDKeptGlyphQuads::Draw(const HUD_POSITION& offset, const HUD_RECT* clip) const
+void CHUDKeptGlyphQuads::Draw(const HUD_POSITION& offset, const HUD_RECT* clip)
 {
-    if (m_Quads.empty())
+    if (m_Kept.quads.empty())
         return;
+    const Stretches* stretches = &m_Kept;
     if (!LieInside(offset, clip)) {
-        CHUDGlyphQuads quads;
-        Put(offset, clip, quads);
-        return;
+        stretches = CutTo(offset, *clip);
+        if (!stretches) {
+            CHUDGlyphQuads quads;
+            Put(offset, clip, quads);
+            return;
+        }
     }
     // Put into an empty CHUDGlyphQuads, each stretch (its page differs from
     // the one before: Add starts a stretch only at a change of page) goes
     // to the batcher in adds of up to kCapacity quads, in order.
     CHUDDrawBatcher* batcher = GetDrawBatcher();
-    ForEachStretch([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
+    stretches->ForEach([&](HTEXTURE page, const HUDTexturedQuad* quad, uint32_t count) {
         batcher->SetTexture(page);
         while (count > 0) {
             const uint32_t taken = std::min<uint32_t>(count, CHUDGlyphQuads::kCapacity);
@@ -172,10 +230,11 @@ void CHUDGlyphQuads::Flush()
 {
     if (m_Count == 0)
         return;
-    CHUDDrawBatcher* batcher = GetDrawBatcher();
-    batcher->SetTexture(m_hPage);
-    batcher->AddTextQuads(m_Quads, m_Count);
+    // Cleared first: the batcher may ask an owner to end its add only once.
+    const int32_t count = m_Count;
     m_Count = 0;
+    m_pRoom = nullptr;
+    m_pBatcher->CloseTextAdd(count);
 }
 
 HUDTexturedQuad CHUDGlyphRun::GlyphQuadAt(int32_t x, int32_t y, uint32_t color) const

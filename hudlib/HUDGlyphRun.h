@@ -13,14 +13,16 @@
 
 struct HUDGlyphInfo;
 struct HUDFontStyle;
+class CHUDDrawBatcher;
 class CHUDKeptGlyphQuads;
 
 // The glyph quads of one text on their way to the draw batcher: quads put
-// one after another on the same glyph page go to it as one add. Within an
-// add the batcher keeps the order, so a copy put later still lies over one
-// put earlier; a text needs one depth step per page change, not one per
-// quad. Whoever adds anything else to the batcher between two glyphs
-// (a line, a selection) flushes first, so that it lies between them.
+// one after another on the same glyph page go to it as one add, written
+// straight into its storage (CHUDDrawBatcher::OpenTextAdd). Within an add
+// the batcher keeps the order, so a copy put later still lies over one put
+// earlier; a text needs one depth step per page change, not one per quad.
+// Anything else added to the batcher between two glyphs (a line, a
+// selection) ends the add first, so that it lies between them.
 class CHUDGlyphQuads {
 public:
     CHUDGlyphQuads() {}
@@ -37,15 +39,14 @@ public:
             Keep(page, quad);
             return;
         }
-        if (m_Count == kCapacity || (m_Count > 0 && page != m_hPage))
-            Flush();
-        m_hPage = page;
-        m_Quads[m_Count++] = quad;
+        HUDTexturedQuad* room = Room(page);
+        *room = quad;
+        ++m_Count;
     }
     // Puts count quads on one page, each moved by (dx, dy), as Put one
     // after another would.
     void PutMoved(HTEXTURE page, const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy);
-    // Hands what was put to the batcher.
+    // Ends the add: what was put is the batcher's.
     void Flush();
 
     // The most quads one add to the batcher carries.
@@ -53,13 +54,22 @@ public:
 
 private:
     void Keep(HTEXTURE page, const HUDTexturedQuad& quad);
+    // Where the next quad on the page goes: an add is ended when full or
+    // of another page, and one opened when none is.
+    HUDTexturedQuad* Room(HTEXTURE page)
+    {
+        if (m_Count == kCapacity || (m_Count > 0 && page != m_hPage))
+            Flush();
+        if (m_Count == 0)
+            Open(page);
+        return m_pRoom + m_Count;
+    }
+    void Open(HTEXTURE page);
 
     CHUDKeptGlyphQuads* m_pKeep = nullptr;
-    // Left unset when made (a text's draw makes one): only the first
-    // m_Count are ever read.
-    union {
-        HUDTexturedQuad m_Quads[kCapacity];
-    };
+    // The open add's room in the batcher and how much of it is written.
+    CHUDDrawBatcher* m_pBatcher = nullptr;
+    HUDTexturedQuad* m_pRoom = nullptr;
     int32_t m_Count = 0;
     HTEXTURE m_hPage = nullptr;
 };
@@ -69,61 +79,93 @@ private:
 // and, for each stretch of them on one glyph page, that page. Put again in
 // that order, they reach the batcher in the same adds as the first time.
 // Clearing keeps the memory for the next draw.
+//
+// A draw crossing its clip's edge cuts the quads there. A cut depends only
+// on where the clip lies relative to the quads, so the quads as cut for the
+// last such clip are kept beside them and put again while that relative
+// clip stays (a bubble or a scrolled log moving with its clip): Clear, Add
+// and Free drop them, as does a draw against another relative clip.
 class CHUDKeptGlyphQuads {
 public:
     void Clear()
     {
-        m_Quads.clear();
-        m_FirstPage = Page();
-        m_LaterPages.clear();
+        m_Kept.Clear();
+        m_Cut.Clear();
+        m_bCutKept = false;
         m_Left = m_Top = m_Right = m_Bottom = 0;
     }
     // Gives the memory back as well.
     void Free();
     void Add(HTEXTURE page, const HUDTexturedQuad& quad);
+    // Makes room for the quads as cut (never more than are kept), so that
+    // a draw across the clip takes no memory: for quads kept on an event
+    // that often lie across their clip (a chat log's lines, a bubble's).
+    void ReserveCut() { m_Cut.quads.reserve(m_Kept.quads.size()); }
     // Puts every quad moved by offset; with a clip, each quad crossing its
     // edge is cut to it (the quads were kept uncut) and one outside is left
     // out. When the box of all of them lies inside, none is looked at alone.
-    void Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads) const;
+    void Put(const HUD_POSITION& offset, const HUD_RECT* clip, CHUDGlyphQuads& quads);
     // Put as a draw of its own (with nothing put before or after it): the
-    // same adds reach the batcher, and when all lies inside the clip the
-    // quads are moved as the batcher copies them, not copied twice.
-    void Draw(const HUD_POSITION& offset, const HUD_RECT* clip) const;
+    // same adds reach the batcher, and the quads are moved as the batcher
+    // copies them, not copied twice.
+    void Draw(const HUD_POSITION& offset, const HUD_RECT* clip);
 
 private:
-    // Whether all the quads, moved by offset, lie inside the clip (none).
-    bool LieInside(const HUD_POSITION& offset, const HUD_RECT* clip) const;
-
     struct Page {
         HTEXTURE page = nullptr;
         uint32_t count = 0;
     };
-    // Calls visit(page, first quad, count) for each stretch, in order.
-    template <typename Visit>
-    void ForEachStretch(Visit visit) const
-    {
-        const HUDTexturedQuad* quad = m_Quads.data();
-        if (m_FirstPage.count == 0)
-            return;
-        visit(m_FirstPage.page, quad, m_FirstPage.count);
-        quad += m_FirstPage.count;
-        for (const Page& page : m_LaterPages) {
-            visit(page.page, quad, page.count);
-            quad += page.count;
-        }
-    }
+    // Quads with their stretches: the first stretch here (most texts keep
+    // quads of one glyph page, and a draw then reads nothing from another
+    // block), the others after it.
+    struct Stretches {
+        std::vector<HUDTexturedQuad> quads;
+        Page first;
+        std::vector<Page> later;
 
-    std::vector<HUDTexturedQuad> m_Quads;
-    // The stretches: the first one here (most texts keep quads of one glyph
-    // page, and a draw then reads nothing from another block), the others
-    // after it.
-    Page m_FirstPage;
-    std::vector<Page> m_LaterPages;
+        void Clear()
+        {
+            quads.clear();
+            first = Page();
+            later.clear();
+        }
+        void Free();
+        void Add(HTEXTURE page, const HUDTexturedQuad& quad);
+        // Calls visit(page, first quad, count) for each stretch, in order.
+        template <typename Visit>
+        void ForEach(Visit visit) const
+        {
+            const HUDTexturedQuad* quad = quads.data();
+            if (first.count == 0)
+                return;
+            visit(first.page, quad, first.count);
+            quad += first.count;
+            for (const Page& page : later) {
+                visit(page.page, quad, page.count);
+                quad += page.count;
+            }
+        }
+    };
+
+    // Whether all the quads, moved by offset, lie inside the clip (none).
+    bool LieInside(const HUD_POSITION& offset, const HUD_RECT* clip) const;
+    // The quads cut to the clip (which they cross) as m_Cut, cut again
+    // only when the clip lies elsewhere relative to them; null when that
+    // relative clip is out of the coordinates' range.
+    const Stretches* CutTo(const HUD_POSITION& offset, const HUD_RECT& clip);
+    static void PutMoved(const Stretches& stretches, const HUD_POSITION& offset, CHUDGlyphQuads& quads);
+
+    Stretches m_Kept;
     // The edges of what the quads cover (wider than a rectangle may be).
     int64_t m_Left = 0;
     int64_t m_Top = 0;
     int64_t m_Right = 0;
     int64_t m_Bottom = 0;
+    // The kept quads cut to m_CutClip (in their coordinates), when
+    // m_bCutKept.
+    Stretches m_Cut;
+    HUD_RECT m_CutClip;
+    bool m_bCutKept = false;
 };
 
 class CHUDGlyphRun {

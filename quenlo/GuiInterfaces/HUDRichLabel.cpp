@@ -370,6 +370,7 @@ void CHUDRichLabelParagraph::KeepGlyphs(const CHUDGlyphRun::DrawSettings& settin
             if (stretches == m_KeptStretches.size())
                 m_KeptStretches.emplace_back();
             m_KeptStretches[stretches] = scratch;
+            m_KeptStretches[stretches].ReserveCut();
             step.kept = int32_t(stretches++);
         }
         m_DrawSteps.push_back(step);
@@ -829,7 +830,10 @@ int CHUDRichLabel::Render(CHUDRenderMessage* message)
         for (CHUDRichLabelParagraph* paragraph : m_Paragraphs) {
             const HUD_SIZE size = paragraph->GetSize();
             HUD_RECT rect(content.x, y, size.width, size.height);
-            if (size.width > 0 && size.height > 0 && CHUDDrawBatcher::IntersectClip(rect, visible))
+            // Paragraphs ending above the visible part (a log scrolled down)
+            // are passed over without a look at their rectangle.
+            if (int64_t(y) + size.height > visible.y && size.width > 0 && size.height > 0 &&
+                CHUDDrawBatcher::IntersectClip(rect, visible))
                 paragraph->Render(HUD_POSITION(content.x, y), visible, settings, quads);
             y += size.height;
             // Paragraphs below the visible part need no look.

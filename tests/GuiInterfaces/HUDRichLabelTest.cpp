@@ -614,6 +614,16 @@ TEST_F(HUDRichLabelTest, EveryChangeShowsWhatAFreshDrawShows)
         {"scrolled over the top edge", none, [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, -5)); }},
         {"scrolled back", [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, -5)); },
          [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, 0)); }},
+        // Paragraphs crossing the clip keep their cut quads while the clip
+        // lies at the same place relative to them.
+        {"moved, scrolled over the top edge", [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, -5)); },
+         [](CHUDRichLabel* l) { l->SetPos(HUD_POSITION(40, 50)); }},
+        {"content replaced, scrolled over the top edge",
+         [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, -5)); },
+         [](CHUDRichLabel* l) {
+             l->Clear();
+             l->AppendContent(Doc({Str("xy"), Str("zw")}));
+         }},
         {"narrowed", none, [](CHUDRichLabel* l) { l->SetSize(HUD_SIZE(30, 200)); }},
         {"moved", none, [](CHUDRichLabel* l) { l->SetPos(HUD_POSITION(40, 50)); }},
         {"link hovered", none,

@@ -2,10 +2,14 @@
 // when batches are drawn early, clipping; and the animated sprites.
 #include "HUDDrawBatcher.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "HUDButton.h"
 #include "HUDDialog.h"
+#include "HUDGlyphRun.h"
 #include "HUDLabel.h"
 #include "HUDRes.h"
 #include "HUDScreen.h"
@@ -178,6 +182,91 @@ TEST_F(HUDDrawBatcherTest, FlushDrawsLayerByLayerAndUnbinds)
     EXPECT_EQ(m_pBatcher->GetBatchTexture(1, 0), nullptr);
     m_pBatcher->Flush();
     EXPECT_TRUE(Calls(m_Bed).empty());
+}
+
+// A text's glyph quads are written straight into the batcher's text batch.
+// Whatever comes between them, they reach the engine as the same adds
+// handed over as copies would: the same draws, records and depths, with a
+// batch too full for a whole add drawn first, and anything else added
+// before the next glyph ending the add (it lies over the glyphs before it).
+TEST_F(HUDDrawBatcherTest, GlyphQuadsWrittenInPlaceAreTheirAdds)
+{
+    struct Step {
+        enum { kGlyphs, kFlat, kFlush } what;
+        uintptr_t page = 0;
+        int32_t count = 0;
+    };
+    struct Case {
+        const char* name;
+        int32_t filled; // text records on page 1 already in the batch
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"one page", 0, {{Step::kGlyphs, 1, 5}}},
+        {"more than an add holds", 0, {{Step::kGlyphs, 1, 150}}},
+        {"pages in turn", 0, {{Step::kGlyphs, 1, 3}, {Step::kGlyphs, 2, 4}, {Step::kGlyphs, 1, 2}}},
+        {"a batch too full for a whole add", 8192 - 10, {{Step::kGlyphs, 1, 20}}},
+        {"room for exactly one add", 8192 - 64, {{Step::kGlyphs, 1, 64}, {Step::kGlyphs, 1, 1}}},
+        {"a line between glyphs", 0, {{Step::kGlyphs, 1, 2}, {Step::kFlat}, {Step::kGlyphs, 1, 3}}},
+        {"a flush between glyphs", 0, {{Step::kGlyphs, 1, 2}, {Step::kFlush}, {Step::kGlyphs, 1, 3}}},
+    };
+    std::vector<HUDTexturedQuad> many(200);
+    for (size_t i = 0; i < many.size(); ++i)
+        many[i] = Quad(int32_t(i));
+    const HUDFlatQuad flat{0, 0, 2, 2, 0xFF0000FF};
+    // Steps through glyph quads (inPlace) or as whole adds of copies.
+    auto run = [&](const Case& c, bool inPlace) {
+        m_pBatcher->SetDepth(1.0f);
+        m_pBatcher->SetTexture(Texture(1));
+        for (int32_t i = 0; i < c.filled; i += 128)
+            m_pBatcher->AddTextQuads(many.data(), std::min(128, c.filled - i));
+        m_Bed.Engine().ClearRecordedDraws();
+        {
+            CHUDGlyphQuads quads;
+            for (const Step& step : c.steps) {
+                if (step.what == Step::kFlat) {
+                    m_pBatcher->AddQuads(&flat, 1);
+                } else if (step.what == Step::kFlush) {
+                    m_pBatcher->Flush();
+                } else if (inPlace) {
+                    for (int32_t i = 0; i < step.count; ++i)
+                        quads.Put(Texture(step.page), many[size_t(i)]);
+                } else {
+                    m_pBatcher->SetTexture(Texture(step.page));
+                    for (int32_t i = 0; i < step.count; i += CHUDGlyphQuads::kCapacity)
+                        m_pBatcher->AddTextQuads(many.data() + i, std::min(CHUDGlyphQuads::kCapacity, step.count - i));
+                }
+            }
+        }
+        m_pBatcher->Flush();
+        std::vector<CRecordedDraw> draws = m_Bed.Engine().GetRecordedDraws();
+        m_Bed.Engine().ClearRecordedDraws();
+        return draws;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<CRecordedDraw> copied = run(c, false);
+        const std::vector<CRecordedDraw> inPlace = run(c, true);
+        ASSERT_EQ(inPlace.size(), copied.size());
+        for (size_t i = 0; i < copied.size(); ++i) {
+            EXPECT_EQ(inPlace[i].m_Kind, copied[i].m_Kind) << i;
+            EXPECT_EQ(inPlace[i].m_hTexture, copied[i].m_hTexture) << i;
+            ASSERT_EQ(inPlace[i].m_Quads.size(), copied[i].m_Quads.size()) << i;
+            EXPECT_EQ(std::memcmp(inPlace[i].m_Quads.data(), copied[i].m_Quads.data(),
+                                  copied[i].m_Quads.size() * sizeof(LT_POLYGT4)),
+                      0)
+                << "records and depths of draw " << i;
+            EXPECT_EQ(inPlace[i].m_Flat.size(), copied[i].m_Flat.size()) << i;
+        }
+    }
+    // The full batch's case draws it (in the engine's pieces) before the add.
+    const std::vector<CRecordedDraw> full = run(cases[3], true);
+    ASSERT_GE(full.size(), 2u);
+    uint32_t before = 0;
+    for (size_t i = 0; i + 1 < full.size(); ++i)
+        before += full[i].m_Count;
+    EXPECT_EQ(before, 8192u - 10u);
+    EXPECT_EQ(full.back().m_Count, 20u);
 }
 
 TEST(HUDDrawBatcherClip, Intersections)

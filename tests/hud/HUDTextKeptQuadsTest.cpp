@@ -183,6 +183,16 @@ TEST_F(HUDTextKeptQuadsTest, EveryChangeShowsWhatAFreshTextShows)
         {"moved across the clip's edge", clipped, [&](TextState& s) { s.position = crossing.position; }},
         {"moved along the clip's edge", crossing, [](TextState& s) { s.position.x -= 7; }},
         {"moved back inside the clip", crossing, [&](TextState& s) { s.position = clipped.position; }},
+        // A text crossing its clip keeps its cut quads while the clip lies
+        // at the same place relative to it.
+        {"moved with its clip", crossing,
+         [](TextState& s) {
+             s.position = HUD_POSITION(s.position.x - 30, s.position.y + 20);
+             s.clip.x -= 30;
+             s.clip.y += 20;
+         }},
+        {"text, across the clip's edge", crossing, [](TextState& s) { s.text = u"Nirelle Gaunt"; }},
+        {"colour, across the clip's edge", crossing, [](TextState& s) { s.color = 0xFF40FF40; }},
         {"outlines drawn once", plate, [](TextState&) {}, [this] { SetConsole("DrawFontMode", "2"); }},
     };
     for (const Case& c : cases) {
