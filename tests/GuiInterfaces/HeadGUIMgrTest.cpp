@@ -955,9 +955,9 @@ TEST_F(HeadGUIMgrHpBarTest, EachPlateDrawsItsTemplatesBarFilledToItsHp)
     }
     // The portrait's player bar made wider: the players' bars follow at the
     // next frame, the NPCs' keep their own template.
-    auto* template_ = dynamic_cast<CHUDProgressBar*>(m_pHead->FindChildByName("DlgChar_Head_PbrPlayerHUD"));
-    ASSERT_NE(template_, nullptr);
-    template_->SetSize(HUD_SIZE(80, 6));
+    auto* playerBar = dynamic_cast<CHUDProgressBar*>(m_pHead->FindChildByName("DlgChar_Head_PbrPlayerHUD"));
+    ASSERT_NE(playerBar, nullptr);
+    playerBar->SetSize(HUD_SIZE(80, 6));
     player.nHp = 100;
     player.nMaxHp = 100;
     const CHudImage wider = m_pBed->Rasterise(m_pBed->Frame());
