@@ -12,8 +12,10 @@ never with a file that defines a file-scope name (a helper function, constant,
 type or macro, usually in an anonymous namespace) that a file already in the
 batch defines too: in one unit the two would collide. Names are found by a
 plain scan of lines that start at column 0, which is how this tree writes its
-file-scope definitions. A file with a file-scope "using namespace" (other
-than std's) gets a batch to itself, and one marked "// unity: alone" anywhere
+file-scope definitions. A file with file-scope "using namespace" directives
+(other than std's) shares a batch only with files that have the same ones: a
+directive stays in force for the rest of the unit, and a file that has it too
+already sees those names beside its own. One marked "// unity: alone" anywhere
 stays out of every batch. Generated sources (outside SOURCE_ROOT) are batched
 among themselves.
 """
@@ -33,14 +35,21 @@ KEYWORDS = {'return', 'if', 'for', 'while', 'switch', 'case', 'default', 'namesp
 
 
 ALIAS = '\x00'  # joins a using-declaration's name to what it names
+USING_NAMESPACE = '\x01'  # starts a file-scope "using namespace" directive
+
+
+def directives(names):
+    return frozenset(n for n in names if n.startswith(USING_NAMESPACE))
 
 
 def clash(a, b):
     """Whether two sets of file-scope names collide in one unit: a name both
     define, or a name one defines and the other declares by "using", or two
     "using" declarations of one name for different things."""
-    plain_a = {n for n in a if ALIAS not in n}
-    plain_b = {n for n in b if ALIAS not in n}
+    if directives(a) != directives(b):
+        return True
+    plain_a = {n for n in a if ALIAS not in n and not n.startswith(USING_NAMESPACE)}
+    plain_b = {n for n in b if ALIAS not in n and not n.startswith(USING_NAMESPACE)}
     if plain_a & plain_b:
         return True
     alias_a = dict(n.split(ALIAS, 1) for n in a if ALIAS in n)
@@ -67,8 +76,8 @@ def file_scope_names(path):
             continue
         if line.startswith('using namespace') and not line.startswith('using namespace std'):
             # Names pulled in for the rest of the unit may clash with any
-            # file after it: such a file keeps a batch to itself.
-            names.add('using namespace')
+            # file after it that lacks the same directive.
+            names.add(USING_NAMESPACE + re.sub(r'\s+', ' ', line.split(';')[0].strip()))
             continue
         if line.startswith('using ') and not line.startswith('using namespace'):
             # "using a::b::Name;" or "using Name = ...;": the same declaration
@@ -83,6 +92,13 @@ def file_scope_names(path):
             if m:
                 names.add(m.group(1).split('::')[-1])
             continue
+        m = re.match(r'namespace\s+([A-Za-z_]\w*)\s*=\s*([^;]+);', line)
+        if m:
+            # A namespace alias, like a using-declaration, may stand twice.
+            names.add(m.group(1) + ALIAS + re.sub(r'\s+', '', m.group(2)))
+            continue
+        if re.match(r'(?:inline\s+)?namespace\b', line):
+            continue  # opening a named namespace again defines nothing
         m = TYPE.match(line)
         if m:
             names.add(m.group(1))
@@ -112,24 +128,23 @@ def main():
                 targets.setdefault(target, []).append(source)
     out = []
     for target, sources in targets.items():
-        groups = []  # [names, count, generated, alone]
+        groups = []  # [names, count, generated]
         for source in sources:
             generated = not os.path.abspath(source).startswith(root)
             names = file_scope_names(source) if os.path.exists(source) else set()
             if names is None:
                 continue
-            alone = 'using namespace' in names
             chosen = None
             for index, group in enumerate(groups):
-                g_names, count, g_generated, g_alone = group
-                if count >= batch_size or g_generated != generated or g_alone or alone and count:
+                g_names, count, g_generated = group
+                if count >= batch_size or g_generated != generated:
                     continue
                 if clash(names, g_names):
                     continue
                 chosen = index
                 break
             if chosen is None:
-                groups.append([set(), 0, generated, alone])
+                groups.append([set(), 0, generated])
                 chosen = len(groups) - 1
             groups[chosen][0] |= names
             groups[chosen][1] += 1

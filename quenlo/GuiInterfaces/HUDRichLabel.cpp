@@ -572,11 +572,12 @@ int CHUDRichLabel::AppendContent(const char* markup, RichTagSet accepted)
     return 1;
 }
 
-int CHUDRichLabel::AppendDocument(const TiXmlDocument& document, RichTagSet accepted)
+int CHUDRichLabel::AppendDocument(const TiXmlDocument& document, RichTagSet accepted, const TiXmlElement* lead)
 {
     CRichLabelSink sink(this);
     RichReadOptions options;
     options.accepted = accepted;
+    options.lead = lead;
     if (!ReadRichDocument(document, sink, options))
         return 0;
     ComputeContentSize();

@@ -157,8 +157,11 @@ public:
     {
         return AppendContent(markup.c_str(), accepted);
     }
-    // The same from a document its maker parsed and checked already.
-    int AppendDocument(const TiXmlDocument& document, RichTagSet accepted = kRichAllTags);
+    // The same from a document its maker parsed and checked already; lead,
+    // when given, holds elements read in front of its first paragraph's own
+    // (RichReadOptions::lead).
+    int AppendDocument(const TiXmlDocument& document, RichTagSet accepted = kRichAllTags,
+                       const TiXmlElement* lead = nullptr);
     void Clear();
     void Relayout();
     void SetMaxParagraphs(uint32_t count);

@@ -531,20 +531,25 @@ int ReadRichDocument(const TiXmlDocument& document, IRichMarkupSink& sink, const
     const TiXmlElement* root = document.FirstChildElement("Content");
     if (!root)
         return 0;
-    size_t paragraphs = 0;
-    for (const TiXmlElement* paragraph = root->FirstChildElement("Paragraph");
-         paragraph && paragraphs < options.maxParagraphs; paragraph = paragraph->NextSiblingElement("Paragraph")) {
-        ++paragraphs;
-        if (!sink.BeginParagraph())
-            continue;
-        bool accepted = true;
-        for (const TiXmlElement* child = paragraph->FirstChildElement(); child && accepted;
-             child = child->NextSiblingElement()) {
+    // The elements of one parent, handed on in order; false at the first
+    // the sink fails.
+    const auto readChildren = [&](const TiXmlElement& parent) {
+        for (const TiXmlElement* child = parent.FirstChildElement(); child; child = child->NextSiblingElement()) {
             const ERichTag tag = RichTagFromName(child->Value());
             if (tag == kRichTagNone || !(options.accepted & RichTagBit(tag)))
                 continue;
-            accepted = sink.ReadElement(tag, *child);
+            if (!sink.ReadElement(tag, *child))
+                return false;
         }
+        return true;
+    };
+    size_t paragraphs = 0;
+    for (const TiXmlElement* paragraph = root->FirstChildElement("Paragraph");
+         paragraph && paragraphs < options.maxParagraphs; paragraph = paragraph->NextSiblingElement("Paragraph")) {
+        const bool first = paragraphs++ == 0;
+        if (!sink.BeginParagraph())
+            continue;
+        const bool accepted = (!first || !options.lead || readChildren(*options.lead)) && readChildren(*paragraph);
         sink.EndParagraph(accepted);
     }
     return 1;

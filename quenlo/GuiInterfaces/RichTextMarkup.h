@@ -100,6 +100,10 @@ public:
 struct RichReadOptions {
     RichTagSet accepted = kRichAllTags; // other tags are skipped
     size_t maxParagraphs = SIZE_MAX;    // paragraphs read from the start
+    // When given, its element children are read at the head of the first
+    // paragraph, as if they stood in front of that paragraph's own (a chat
+    // line's header, kept apart from the line's document).
+    const TiXmlElement* lead = nullptr;
 };
 
 // Parses the document and walks its "Paragraph" children. 0 when the text

@@ -14,6 +14,7 @@
 #include "DlgPVPRevenge.h"
 #include "DlgChatP2P.h"
 #include "HUDScreen.h"
+#include "HUDScrollBar.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDSystem.h"
@@ -788,6 +789,96 @@ TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
     const HUD_POSITION origin = label->GetScreenPos();
     m_pBed->DoubleClick(origin.x + first->GetPos().x + 2, origin.y + top + first->GetPos().y + 2);
     EXPECT_EQ(InputTarget(), u"Peer52");
+}
+
+// The views read a line's header from elements kept from line to line and
+// refilled: each line from the chat server shows the header its own printed
+// line (the header built into its document) shows, whatever header came
+// before it, also when it is held while the player reads older lines.
+TEST_F(ChatMgrTest, EachLineFromTheServerShowsItsOwnHeader)
+{
+    m_ChatData.AddTitle(5, 1201);
+    m_ChatData.AddTitle(6, 1202);
+    const struct {
+        const char* what;
+        uint32_t channel;
+        const char* sender;
+        int32_t id, titleA, titleB, extra;
+    } cases[] = {
+        {"team with two titles", kChatTeam, "Ann", kAnn, 5, 6, 0},
+        {"team without titles", kChatTeam, "Bob", kAnn + 1, 0, 0, 0},
+        {"system without a sender", kChatSystem, "", 0, 0, 0, 0},
+        {"gang notice with its transport link", kChatGang, "", 0, 0, 0, 7},
+        {"team with one title", kChatTeam, "Cy", kAnn + 2, 6, 0, 0},
+        {"nearby", kChatNormal, "Ann", kAnn, 0, 0, 0},
+    };
+    auto describe = [](const CHUDRichLabelParagraph* paragraph) {
+        std::vector<std::string> out;
+        for (CHUDRichLabelElement* element : paragraph->GetElements()) {
+            std::string entry = std::to_string(element->GetKind()) + " " + element->GetMarkup() + " ";
+            for (char16_t ch : element->GetText())
+                entry += ch < 0x80 ? char(ch) : '?';
+            if (element->GetKind() == kRichString)
+                entry += " " + std::to_string(static_cast<const CHUDRichLabelString*>(element)->GetColor());
+            out.push_back(entry);
+        }
+        return out;
+    };
+    CHUDRichLabel* log = m_pBottom->GetLabel();
+    for (const bool held : {false, true}) {
+        SCOPED_TRACE(held ? "held" : "shown at once");
+        if (held) {
+            for (int i = 0; i < 20; ++i)
+                Route(Line(kChatTeam, "Filler", kAnn + 9, Said("filler")));
+            ASSERT_TRUE(m_pBottom->GetScrollBar()->IsVisible());
+            CHUDMouseMessage up(kMouseWheel, HUD_POSITION(40, 40), 100000);
+            m_pBottom->OnMouseWheel(&up);
+        }
+        std::vector<std::vector<std::string>> expected;
+        for (const auto& c : cases) {
+            ChatMessageEntry entry;
+            entry.nChannel = c.channel;
+            entry.strSenderName = c.sender;
+            entry.nSenderId = uint32_t(c.id);
+            entry.nTitleA = uint32_t(c.titleA);
+            entry.nTitleB = uint32_t(c.titleB);
+            entry.nExtraValue = uint32_t(c.extra);
+            entry.strText2 = Said(std::string("said: ") + c.what);
+            FromChatServer(entry);
+
+            ChatLine line = Line(int32_t(c.channel), c.sender, c.id, entry.strText2);
+            line.nTitleA = c.titleA;
+            line.nTitleB = c.titleB;
+            line.nExtra = c.extra;
+            std::string printed;
+            ASSERT_EQ(FormatChatLine(line, printed), 1);
+            CHUDRichLabel reference(nullptr, -1, log->GetRect());
+            ASSERT_EQ(reference.AppendContent(printed), 1);
+            ASSERT_EQ(reference.GetParagraphs().size(), 1u);
+            expected.push_back(describe(reference.GetParagraphs().front()));
+            if (!held) {
+                SCOPED_TRACE(c.what);
+                EXPECT_EQ(describe(log->GetParagraphs().back()), expected.back());
+            }
+        }
+        if (held) {
+            EXPECT_EQ(m_pBottom->GetHeldLineCount(), std::size(cases));
+            CHUDMouseMessage down(kMouseWheel, HUD_POSITION(40, 40), -100000);
+            m_pBottom->OnMouseWheel(&down);
+            ASSERT_EQ(m_pBottom->GetHeldLineCount(), 0u);
+            const auto& paragraphs = log->GetParagraphs();
+            ASSERT_GE(paragraphs.size(), std::size(cases));
+            for (size_t i = 0; i < std::size(cases); ++i) {
+                SCOPED_TRACE(cases[i].what);
+                EXPECT_EQ(describe(paragraphs[paragraphs.size() - std::size(cases) + i]), expected[i]);
+            }
+        }
+        // The titles, the transport link and the names are where the
+        // header has them.
+        const std::string all = ::testing::PrintToString(expected);
+        EXPECT_NE(all.find("1201"), std::string::npos);
+        EXPECT_NE(all.find("Cy"), std::string::npos);
+    }
 }
 
 // A log cleared by the server (the player's logout) reads its next line

@@ -258,11 +258,22 @@ bool IsOwnLine(const ChatLine& line)
 // Puts header elements in front of a paragraph's first element (or at its
 // end when it has none), in the order they are added. Each element is made
 // in its place and filled there.
+// Refilling a kept paragraph instead, the elements it holds are taken again
+// in order while they have the names asked for, and filled anew (their
+// attributes and texts set in place); Finish drops those not taken.
 class CHeaderInserter {
 public:
     explicit CHeaderInserter(TiXmlElement* paragraph)
         : m_pParagraph(paragraph), m_pFirst(paragraph->FirstChildElement())
     {
+    }
+    static CHeaderInserter Refill(TiXmlElement* kept)
+    {
+        CHeaderInserter header(kept);
+        header.m_bRefill = true;
+        header.m_pFirst = nullptr;
+        header.m_pReuse = kept->FirstChildElement();
+        return header;
     }
 
     void AddString(const std::string& text, const std::string& colour, int32_t fontStyle)
@@ -270,7 +281,7 @@ public:
         if (TiXmlElement* element = Add("String")) {
             element->SetAttribute("color", colour.c_str());
             element->SetAttribute("fontstyle", fontStyle);
-            element->LinkEndChild(new TiXmlText(text.c_str()));
+            SetText(element, text);
         }
     }
     void AddImage(int32_t id, int32_t customData)
@@ -296,6 +307,13 @@ public:
                 AddImage(int32_t(record->nColor), 0);
         }
     }
+    // Refilling: the kept elements not taken go.
+    void Finish()
+    {
+        if (m_bRefill)
+            DropFrom(m_pReuse);
+        m_pReuse = nullptr;
+    }
 
     static void FillLink(TiXmlElement* element, const std::string& id, const std::string& text,
                          const std::string& colour, int32_t fontStyle, int32_t customData)
@@ -304,65 +322,112 @@ public:
         element->SetAttribute("color", colour.c_str());
         element->SetAttribute("fontstyle", fontStyle);
         element->SetAttribute("customdata", customData);
-        element->LinkEndChild(new TiXmlText(text.c_str()));
+        SetText(element, text);
     }
 
 private:
+    // The element's one text child set to the text (made when it has none).
+    static void SetText(TiXmlElement* element, const std::string& text)
+    {
+        if (TiXmlNode* child = element->FirstChild(); child && child->ToText())
+            child->SetValue(text.c_str());
+        else
+            element->LinkEndChild(new TiXmlText(text.c_str()));
+    }
+
     TiXmlElement* Add(const char* name)
     {
         const TiXmlElement empty(name);
+        if (m_bRefill) {
+            if (m_pReuse && std::strcmp(m_pReuse->Value(), name) == 0) {
+                TiXmlElement* taken = m_pReuse;
+                m_pReuse = taken->NextSiblingElement();
+                return taken;
+            }
+            // The header's shape differs from here on.
+            DropFrom(m_pReuse);
+            m_pReuse = nullptr;
+            TiXmlNode* added = m_pParagraph->InsertEndChild(empty);
+            return added ? added->ToElement() : nullptr;
+        }
         TiXmlNode* added =
             m_pFirst ? m_pParagraph->InsertBeforeChild(m_pFirst, empty) : m_pParagraph->InsertEndChild(empty);
         return added ? added->ToElement() : nullptr;
     }
+    void DropFrom(TiXmlElement* element)
+    {
+        while (element) {
+            TiXmlElement* next = element->NextSiblingElement();
+            m_pParagraph->RemoveChild(element);
+            element = next;
+        }
+    }
 
     TiXmlElement* m_pParagraph;
     TiXmlElement* m_pFirst;
+    bool m_bRefill = false;
+    TiXmlElement* m_pReuse = nullptr;
 };
 
+// A header's texts, and the conversions it is built from. One set is kept
+// from line to line (chat is formatted on the HUD's one thread), so that a
+// line's header reuses their storage.
 struct HeaderTexts {
     std::u16string format, first, name, tail;
+    std::u16string prefix, wide;
+    std::string utf8, nameUtf8;
 };
 
-HeaderTexts ChooseHeaderTexts(const ChatLine& line)
+HeaderTexts& KeptHeaderTexts()
+{
+    static HeaderTexts texts;
+    return texts;
+}
+
+void ChooseHeaderTexts(const ChatLine& line, HeaderTexts& texts)
 {
     const std::u16string& say = GetHUDString("IDS_DLG_CHAT_FMT_SAY");
-    HeaderTexts texts;
+    texts.format.clear();
+    texts.first.clear();
+    texts.name.clear();
     texts.tail = say;
     // Each case below takes the sender's name at most once.
-    std::u16string sender = FromUtf8(line.strSender);
+    const auto sender = [&]() -> const std::u16string& {
+        MultiByteToWide(line.strSender.c_str(), texts.wide, true);
+        return texts.wide;
+    };
     const CHAR_DATA* player = PlayerData();
     switch (uint32_t(line.nChannel)) {
     case kChatPrivate:
         if (!IsOwnLine(line)) {
             texts.format = GetHUDString("IDS_DLG_CHAT_FMT_3A");
-            texts.name = std::move(sender);
+            texts.name = sender();
             texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SAYTOYOU");
         } else {
             texts.format = GetHUDString("IDS_DLG_CHAT_FMT_3");
-            texts.name = FromUtf8(line.strTarget);
+            MultiByteToWide(line.strTarget.c_str(), texts.name, true);
         }
         break;
     case kChatNormal:
     case kChatLoudspeaker:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_1");
-        texts.name = std::move(sender);
+        texts.name = sender();
         break;
     case kChatNewbie:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_0");
-        texts.name = std::move(sender);
+        texts.name = sender();
         break;
     case kChatChannel4:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_4");
-        texts.name = std::move(sender);
+        texts.name = sender();
         break;
     case kChatTeam:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_2");
-        texts.name = std::move(sender);
+        texts.name = sender();
         break;
     case kChatGang:
         texts.first = g_pDlgGangAppoint ? g_pDlgGangAppoint->GetPostTitleName(int32_t(line.nPost)) : std::u16string();
-        texts.name = std::move(sender);
+        texts.name = sender();
         if (line.nPost == kGangNoticePost) {
             texts.format = GetHUDString("IDS_DLG_CHAT_GANG_NOTICE_FMT");
             texts.tail.clear();
@@ -372,11 +437,11 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         break;
     case kChatAll:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_8");
-        texts.name = std::move(sender);
+        texts.name = sender();
         break;
     case kChatPrivateWindow: {
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_1");
-        texts.name = std::move(sender);
+        texts.name = sender();
         std::u16string clock;
         const int64_t now = g_pSystemInfoSpec ? int64_t(g_pSystemInfoSpec->GetServerTime() / 1000) : 0;
         FormatTimeHMS(clock, int32_t(now));
@@ -385,18 +450,18 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
     }
     case kChatProvince:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_9");
-        texts.name = std::move(sender);
+        texts.name = sender();
         if (player && g_pDataTemplate)
             g_pDataTemplate->GetProvinceName(texts.first, int32_t(player->nProvinceId));
         break;
     case kChatCity:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_10");
-        texts.name = std::move(sender);
+        texts.name = sender();
         if (player && g_pDataTemplate)
             g_pDataTemplate->GetCityName(texts.first, int32_t(player->nCityId));
         break;
     case kChatClan:
-        texts.name = std::move(sender);
+        texts.name = sender();
         if (line.nPost == kGangNoticePost) {
             texts.format = GetHUDString("IDS_DLG_CHAT_CLAN_NOTICE_FMT");
             texts.tail.clear();
@@ -416,12 +481,12 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         break;
     case kChatRelayed | kChatNormal:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_EMPTY");
-        texts.first = std::move(sender);
+        texts.first = sender();
         texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SAYTO");
         break;
     case kChatRelayed | kChatChannel4:
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_EMPTY");
-        texts.first = std::move(sender);
+        texts.first = sender();
         texts.tail = GetHUDString("IDS_DLG_CHAT_FMT_SHOUTTO");
         break;
     case kChatRelayed | kChatGang:
@@ -433,41 +498,59 @@ HeaderTexts ChooseHeaderTexts(const ChatLine& line)
         texts.format = GetHUDString("IDS_DLG_CHAT_FMT_UNKNOWN");
         break;
     }
-    return texts;
 }
 
-void BuildChatLineHeader(TiXmlElement* paragraph, const ChatLine& line, const std::string& colour, int32_t iconId,
-                         int32_t fontStyle)
+// Whether a line's header stands wholly in front of its content. A gang
+// line's transport link follows the message's first element instead.
+bool HeaderLeadsContent(const ChatLine& line)
 {
-    const HeaderTexts texts = ChooseHeaderTexts(line);
-    std::u16string prefix;
+    return !(uint32_t(line.nChannel) == kChatGang && line.nExtra != 0);
+}
+
+// The header through the inserter. paragraph is the line's own, into which
+// the transport link goes; null when the header leads the content (kept
+// apart from it).
+void BuildChatLineHeader(CHeaderInserter& header, TiXmlElement* paragraph, const ChatLine& line,
+                         const std::string& colour, int32_t iconId, int32_t fontStyle)
+{
+    HeaderTexts& texts = KeptHeaderTexts();
+    ChooseHeaderTexts(line, texts);
+    std::u16string& prefix = texts.prefix;
+    prefix.clear();
     if (!texts.format.empty())
         FormatW(prefix, texts.format.c_str(), texts.first, std::u16string());
     const bool privateWindow = uint32_t(line.nChannel) == kChatPrivateWindow;
     const uint32_t channel = uint32_t(line.nChannel);
 
-    CHeaderInserter header(paragraph);
     if (!texts.name.empty()) {
         if (!privateWindow)
             header.AddImage(iconId, int32_t(channel));
-        if (!prefix.empty())
-            header.AddString(ToUtf8(prefix), colour, fontStyle);
+        if (!prefix.empty()) {
+            WideToMultiByte(prefix.c_str(), texts.utf8, true);
+            header.AddString(texts.utf8, colour, fontStyle);
+        }
         if (!privateWindow)
             header.AddTitleImages(line);
-        const std::string name = ToUtf8(texts.name);
+        const std::string& name = texts.nameUtf8;
+        WideToMultiByte(texts.name.c_str(), texts.nameUtf8, true);
         header.AddLink(name, privateWindow ? "<" + name + ">" : name, colour, fontStyle, line.nSenderId);
-        if (!texts.tail.empty())
-            header.AddString(ToUtf8(u" " + texts.tail), colour, fontStyle);
+        if (!texts.tail.empty()) {
+            texts.wide.assign(u" ").append(texts.tail);
+            WideToMultiByte(texts.wide.c_str(), texts.utf8, true);
+            header.AddString(texts.utf8, colour, fontStyle);
+        }
         return;
     }
-    const std::u16string text = prefix + texts.tail;
+    std::u16string& text = texts.wide;
+    text.assign(prefix).append(texts.tail);
     if (text.empty())
         return;
-    TiXmlElement* messageFirst = paragraph->FirstChildElement();
+    TiXmlElement* messageFirst = paragraph ? paragraph->FirstChildElement() : nullptr;
     if (!privateWindow)
         header.AddImage(iconId, int32_t(channel));
-    header.AddString(ToUtf8(text), colour, fontStyle);
-    if (channel == kChatGang && line.nExtra != 0) {
+    WideToMultiByte(text.c_str(), texts.utf8, true);
+    header.AddString(texts.utf8, colour, fontStyle);
+    if (paragraph && !HeaderLeadsContent(line)) {
         // The transport link follows the message's first element, so that it
         // closes the notice it belongs to.
         const TiXmlElement empty("Link");
@@ -536,8 +619,37 @@ bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document)
     TiXmlElement* paragraph = content->FirstChildElement("Paragraph");
     if (!paragraph)
         return false;
-    BuildChatLineHeader(paragraph, line, colour, int32_t(record->nBGStyleId), int32_t(record->nFontStyle));
+    CHeaderInserter header(paragraph);
+    BuildChatLineHeader(header, paragraph, line, colour, int32_t(record->nBGStyleId), int32_t(record->nFontStyle));
     return true;
+}
+
+const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& document)
+{
+    // The header's elements, kept from line to line (chat is formatted on
+    // the HUD's one thread); a line whose header has the same shape as the
+    // last one's refills them in place.
+    static TiXmlElement kept("Paragraph");
+    if (!HeaderLeadsContent(line)) {
+        // The header goes into the document; nothing leads it.
+        CHeaderInserter::Refill(&kept).Finish();
+        return StyleChatLineDocument(line, document) ? &kept : nullptr;
+    }
+    TiXmlElement* content = document.FirstChildElement("Content");
+    if (!content)
+        return nullptr;
+    const ChannelTemplate* record = ChannelTemplateOrDefault(uint32_t(line.nChannel));
+    if (!record)
+        return nullptr;
+    const std::string colour = ChatColourText(StyleColour(int32_t(record->nColorStyleId)));
+    const std::string defaultColour = ChatColourText(GetChannelColor(0));
+    StyleChatContent(content, defaultColour.c_str(), int32_t(record->nFontStyle));
+    if (!content->FirstChildElement("Paragraph"))
+        return nullptr;
+    CHeaderInserter header = CHeaderInserter::Refill(&kept);
+    BuildChatLineHeader(header, nullptr, line, colour, int32_t(record->nBGStyleId), int32_t(record->nFontStyle));
+    header.Finish();
+    return &kept;
 }
 
 int FormatChatLine(const ChatLine& line, std::string& out)

@@ -36,6 +36,14 @@ bool ParseChatContent(const std::string& content, TiXmlDocument& document, bool*
 // The parsed content in the channel's look behind the header; false as
 // FormatChatLineDocument after a parse.
 bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document);
+// The same with the header kept apart: the content styled, and the header
+// built into a paragraph element whose children are to be read in front of
+// the first paragraph's own (RichReadOptions::lead). The element is kept
+// and refilled for the next line: it holds until the next call. Where the
+// header does not wholly lead the content (a gang line's transport link)
+// the document gets it as StyleChatLineDocument puts it, and the element
+// is empty. Null where StyleChatLineDocument fails.
+const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& document);
 
 // The loudspeaker view's form of a line: the content in the colour style's
 // colour with the loudspeaker channel's font, behind titles, sender link and

@@ -441,26 +441,28 @@ void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
     const uint64_t speaker = uint64_t(uint32_t(routed.nSenderId));
     HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
     // The bubble parses the same text as the views, with a plain parse:
-    // where the views' parse is that plain one, the bubble reads a copy of
-    // it instead of parsing the text again.
-    TiXmlDocument bubble;
-    bool bubbleParsed = false;
+    // where the views' parse is that plain one, the bubble reads the views'
+    // document after them instead of parsing the text again. The views read
+    // the line's header from apart (its elements kept from line to line),
+    // so the document holds the content alone, styled for the views: the
+    // bubble's restyle sets every attribute that styling set. (A gang line,
+    // whose document may take its header, takes no bubble.)
+    TiXmlDocument parsedHere;
+    TiXmlDocument* bubble = nullptr;
     if (top || bottom) {
-        TiXmlDocument parsedHere;
         TiXmlDocument& markup = parsedContent ? *parsedContent : parsedHere;
         bool plain = parsedContent != nullptr;
         if (!parsedContent && !ParseChatContent(routed.strContent, markup, &plain))
             return;
-        if (plain && HeadGUIMgr::TakesBubble(routed.nChannel)) {
-            bubble = markup;
-            bubbleParsed = true;
-        }
-        if (!StyleChatLineDocument(routed, markup))
+        const TiXmlElement* header = StyleChatLineContent(routed, markup);
+        if (!header)
             return;
         if (top)
-            m_pTopView->AddLine(markup);
+            m_pTopView->AddLine(markup, header);
         if (bottom)
-            m_pBottomView->AddLine(markup);
+            m_pBottomView->AddLine(markup, header);
+        if (plain && HeadGUIMgr::TakesBubble(routed.nChannel) && uint32_t(routed.nChannel) != kChatGang)
+            bubble = &markup;
         if (!own && g_pDataTemplate && g_pSoundSampleMgr) {
             const ChannelTemplate* record = g_pDataTemplate->GetChannelTemplate(channel);
             if (!record)
@@ -473,8 +475,8 @@ void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
     }
     if (own && m_pInput)
         m_pInput->AddRecentTarget(WideFromUtf8(routed.strTarget));
-    if (bubbleParsed)
-        heads->AddBubble(speaker, routed.nChannel, bubble);
+    if (bubble)
+        heads->AddBubble(speaker, routed.nChannel, *bubble);
     else if (parsedContent && !(top || bottom))
         heads->AddBubble(speaker, routed.nChannel, *parsedContent); // no view styled it
     else if (!parsedContent)
@@ -877,7 +879,6 @@ uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
         line.strSender = entry->strSenderName;
         line.nSenderId = int32_t(uint32_t(entry->nSenderId));
         line.strTarget = entry->strText1;
-        line.strContent = entry->strText2;
         line.nExtra = int32_t(entry->nExtraValue);
         line.nPost = int32_t(entry->nPostValue);
         line.nTitleA = int32_t(entry->nTitleA);
@@ -887,8 +888,15 @@ uint32_t CChatMgr::OnDatalayerEvent(uint32_t eventId, IMessageReader* reader)
         // Where the filtered document reads back from its printed markup,
         // the line goes on as that document (printed only where a text is
         // read), instead of being printed and parsed again.
+        // The filter parses in a buffer kept from line to line (with room
+        // for the parser's terminators), not in a copy of its own.
+        m_PeerContent.reserve(entry->strText2.size() + 4);
+        m_PeerContent.assign(entry->strText2);
         TiXmlDocument filtered;
-        const bool kept = FilterPeerDocument(line.strContent, filtered);
+        const bool kept = FilterPeerDocument(m_PeerContent, filtered);
+        // A hostile line's size is not kept for every line after it.
+        if (m_PeerContent.capacity() > kKeptPeerContent)
+            std::string().swap(m_PeerContent);
         if (kept && ChatDocumentReadsBack(filtered)) {
             AddChatLine(&line, &filtered);
         } else {

@@ -222,4 +222,8 @@ private:
     float m_LagTime = 0.0f;
     float m_LastCharInfoTime = -1.0e9f;
     bool m_bRegistered = false;
+    // The chat server's line content as the peer filter parses it: kept from
+    // line to line, up to kKeptPeerContent bytes.
+    static constexpr size_t kKeptPeerContent = 16 * 1024;
+    std::string m_PeerContent;
 };

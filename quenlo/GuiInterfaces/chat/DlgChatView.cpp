@@ -230,16 +230,33 @@ int DlgChatView::AddLine(const std::string& markup)
     return 1;
 }
 
-int DlgChatView::AddLine(const TiXmlDocument& document)
+int DlgChatView::AddLine(const TiXmlDocument& document, const TiXmlElement* lead)
 {
     if (!m_pLabel)
         return 1;
     if (m_pScrollBar->IsVisible() && !m_pScrollBar->IsAtEnd()) {
         TiXmlPrinter printer;
-        document.Accept(&printer);
+        if (!lead) {
+            document.Accept(&printer);
+        } else {
+            // A held line is kept printed: the lead goes into a copy first.
+            TiXmlDocument whole(document);
+            TiXmlElement* content = whole.FirstChildElement("Content");
+            if (TiXmlElement* paragraph = content ? content->FirstChildElement("Paragraph") : nullptr) {
+                TiXmlElement* first = paragraph->FirstChildElement();
+                for (const TiXmlElement* element = lead->FirstChildElement(); element;
+                     element = element->NextSiblingElement()) {
+                    if (first)
+                        paragraph->InsertBeforeChild(first, *element);
+                    else
+                        paragraph->InsertEndChild(*element);
+                }
+            }
+            whole.Accept(&printer);
+        }
         return AddLine(std::string(printer.CStr()));
     }
-    m_pLabel->AppendDocument(document);
+    m_pLabel->AppendDocument(document, kRichAllTags, lead);
     Layout();
     return 1;
 }

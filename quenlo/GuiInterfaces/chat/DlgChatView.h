@@ -16,6 +16,7 @@ class CHUDRichLabel;
 class CHUDScrollBar;
 class IMessageReader;
 class TiXmlDocument;
+class TiXmlElement;
 struct HUDSplitStyle;
 
 class DlgChatView : public CHUDDialog {
@@ -46,8 +47,9 @@ public:
 
     int AddLine(const std::string& markup);
     // The same line as a document: read straight into the log, printed only
-    // when it is held.
-    int AddLine(const TiXmlDocument& document);
+    // when it is held. lead, when given, holds elements that stand in front
+    // of the first paragraph's own (a header kept apart from the document).
+    int AddLine(const TiXmlDocument& document, const TiXmlElement* lead = nullptr);
     void FlushHeldLines();
     void ScrollToEnd();
     void Clear();
