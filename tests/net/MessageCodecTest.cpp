@@ -367,21 +367,21 @@ TEST(MessageCodec, HostilePayloadsStayInBounds)
 }
 
 // Two message classes written the way the catalogues will be.
-struct RequestProtocolVersion : PacketBase {
+struct HandVersionRequest : PacketBase {
     static constexpr uint16_t ID = 24;
     uint32_t nVersion1 = 10, nVersion2 = 20, nVersion3 = 0;
     std::string strVersion = "1.0.1.8480";
-    explicit RequestProtocolVersion(int32_t nSlot)
+    explicit HandVersionRequest(int32_t nSlot)
         : PacketBase(ID, nSlot)
     {
         WriteFields(nVersion1, nVersion2, nVersion3, strVersion);
     }
 };
 
-struct LoginFail : PacketBase {
+struct HandLoginFail : PacketBase {
     uint32_t nErrorCode = 0, nErrorParam = 0;
     std::string strErrorText, strErrorText2;
-    explicit LoginFail(CPacketBuffer* pBuffer)
+    explicit HandLoginFail(CPacketBuffer* pBuffer)
         : PacketBase(pBuffer)
     {
         ReadFields(nErrorCode, nErrorParam, strErrorText, strErrorText2);
@@ -390,7 +390,7 @@ struct LoginFail : PacketBase {
 
 TEST(MessageCodec, WholeMessageBytes)
 {
-    RequestProtocolVersion m(0);
+    HandVersionRequest m(0);
     const Bytes expect = {
         0x80, 0x00, 24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, // header: size 128, id 24, slot 0, time 0
         10, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0,                 // versions
@@ -403,14 +403,14 @@ TEST(MessageCodec, WholeMessageBytes)
 TEST(MessageCodec, ReceivingConstructor)
 {
     const Bytes payload = Cat({{3, 0, 0, 0, 4, 0, 0, 0}, {2, 0, 'n', 'o'}, {0, 0}});
-    LoginFail full(Received(payload));
+    HandLoginFail full(Received(payload));
     EXPECT_TRUE(full.IsValid());
     EXPECT_EQ(full.nErrorCode, 3u);
     EXPECT_EQ(full.nErrorParam, 4u);
     EXPECT_EQ(full.strErrorText, "no");
     EXPECT_EQ(full.strErrorText2, "");
 
-    LoginFail shortOne(Received({3, 0, 0, 0, 4, 0}));
+    HandLoginFail shortOne(Received({3, 0, 0, 0, 4, 0}));
     EXPECT_FALSE(shortOne.IsValid());
     EXPECT_EQ(shortOne.nErrorCode, 3u);
     EXPECT_EQ(shortOne.nErrorParam, 0u);
@@ -419,14 +419,14 @@ TEST(MessageCodec, ReceivingConstructor)
     CPacketBuffer* shared = Received(payload);
     shared->SetShared(true);
     {
-        LoginFail copy(shared);
+        HandLoginFail copy(shared);
         EXPECT_NE(copy.GetBuffer(), shared);
         EXPECT_EQ(copy.strErrorText, "no");
     }
     EXPECT_EQ(shared->GetReadOffset(), 16);
     CPacketBuffer::Free(shared);
 
-    LoginFail none(nullptr);
+    HandLoginFail none(nullptr);
     EXPECT_FALSE(none.IsValid());
 }
 
