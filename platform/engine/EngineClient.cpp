@@ -331,6 +331,7 @@ HOBJECT CEngineClient::CreateObject(ObjectCreateStruct* record)
     target->m_Flags[OFT_Flags2] = record->m_Flags2;
     target->m_Type = record->m_ObjectType;
     target->m_ModelFile.assign(record->m_Filename, strnlen(record->m_Filename, kCreateNameLength));
+    m_pEngine->m_Objects.NoteModelChange();
     target->m_Skin.assign(record->m_SkinNames[0], strnlen(record->m_SkinNames[0], kCreateNameLength));
     target->m_RenderStyle.assign(record->m_RenderStyleNames[0],
                                  strnlen(record->m_RenderStyleNames[0], kCreateNameLength));

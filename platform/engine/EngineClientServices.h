@@ -43,6 +43,7 @@ public:
     {
         return m_pModel->GetSocketTransform(object, socket, transform, world);
     }
+    LTRESULT GetModelChanges(uint32_t* changes) override { return m_pModel->GetModelChanges(changes); }
     LTRESULT GetAnimationLength(HOBJECT object, HMODELANIM animation, uint32_t* length) override
     {
         return m_pModel->GetAnimationLength(object, animation, length);

@@ -83,6 +83,7 @@ LTRESULT CEngineCommon::SetObjectFilenames(HOBJECT object, ObjectCreateStruct* r
     if (!target || !record)
         return LT_INVALIDPARAMS;
     target->m_ModelFile.assign(record->m_Filename, strnlen(record->m_Filename, kCreateNameLength));
+    m_pEngine->m_Objects.NoteModelChange();
     target->m_HiddenPieces.clear();
     // The new model starts on its first animation, as a new object does.
     if (const CModelDesc* model = m_pEngine->m_ObjectSystem.FindModel(target->m_ModelFile)) {
@@ -101,8 +102,10 @@ LTRESULT CEngineCommon::SetObjectFile(HOBJECT object, uint32_t kind, uint32_t in
     if (!target || !name || kind > 2)
         return LT_INVALIDPARAMS;
     const std::string file(name, strnlen(name, kCreateNameLength));
-    if (kind == 0)
+    if (kind == 0) {
         target->m_ModelFile = file;
+        m_pEngine->m_Objects.NoteModelChange();
+    }
     target->m_ModelFiles[{kind, index}] = file;
     m_pEngine->m_ObjectSystem.LogCall("SetObjectFile " + std::to_string(m_pEngine->m_Objects.GetId(object)) + " " +
                                       std::to_string(kind) + " " + std::to_string(index) + " " + file);

@@ -50,6 +50,14 @@ LTRESULT CEngineModel::GetSocketTransform(HOBJECT object, HMODELSOCKET socket, L
     return LT_OK;
 }
 
+LTRESULT CEngineModel::GetModelChanges(uint32_t* changes)
+{
+    if (!changes)
+        return LT_INVALIDPARAMS;
+    *changes = m_pEngine->m_Objects.GetModelChanges();
+    return LT_OK;
+}
+
 LTRESULT CEngineModel::GetAnimationLength(HOBJECT object, HMODELANIM animation, uint32_t* length)
 {
     const CModelDesc* model = m_pEngine->m_ObjectSystem.FindObjectModel(object);

@@ -14,6 +14,7 @@ public:
     LTRESULT GetAnimationLength(HOBJECT object, HMODELANIM animation, uint32_t* length) override;
     LTRESULT GetMainTracker(HOBJECT object, ANIMTRACKERID* tracker) override;
     LTRESULT SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t time) override;
+    LTRESULT GetModelChanges(uint32_t* changes) override;
     LTRESULT ApplyModelRecord(HOBJECT object, ObjectCreateStruct* record) override;
     // Trackers (EngineModelTrackers.cpp).
     LTRESULT AddTracker(HOBJECT object, ANIMTRACKERID tracker) override;

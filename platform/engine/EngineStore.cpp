@@ -147,6 +147,7 @@ HOBJECT CEngineObjects::Create(const char* name)
     object->m_Name = name ? name : "";
     LTObjectHandle* handle = object.get();
     NoteFlagChange();
+    NoteModelChange();
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     m_Live.Insert(handle);
     m_Objects.push_back(std::move(object));

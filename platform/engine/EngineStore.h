@@ -3,6 +3,7 @@
 // objects) while the main thread runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 #include <map>
@@ -168,6 +169,11 @@ public:
     // gives a new object its flags) included.
     uint64_t GetFlagChanges() const { return m_nFlagChanges; }
     void NoteFlagChange() { ++m_nFlagChanges; }
+    // Counts every change that may change what an object's model answers:
+    // an object made (a handle may be one freed before) or given a model
+    // file, a model file registered.
+    uint32_t GetModelChanges() const { return m_nModelChanges.load(std::memory_order_relaxed); }
+    void NoteModelChange() { m_nModelChanges.fetch_add(1, std::memory_order_relaxed); }
 
 private:
     // Holds the lock unless the caller is the main thread.
@@ -217,6 +223,7 @@ private:
     mutable size_t m_nCursorAt = 0;
     // Flags change on the main thread only, as objects are made there.
     uint64_t m_nFlagChanges = 0;
+    std::atomic<uint32_t> m_nModelChanges{0};
 };
 
 struct LTConsoleVarHandle {

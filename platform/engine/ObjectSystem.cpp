@@ -136,6 +136,7 @@ ILTBaseClass* CEngineObjectSystem::Create(HCLASS objectClass, ObjectCreateStruct
     object->m_Type = record->m_ObjectType;
     object->m_Scale = record->m_Scale;
     object->m_ModelFile = record->m_Filename;
+    m_Objects.NoteModelChange();
     // A model object starts on its model's first animation, whose
     // dimensions are the object's.
     if (const CModelDesc* model = FindModel(object->m_ModelFile)) {
@@ -479,6 +480,7 @@ void CEngineObjectSystem::RegisterModel(const char* fileName, CModelDesc model)
     for (char& c : key)
         c = char(FoldModelNameChar(c));
     m_Models.insert_or_assign(std::move(key), std::move(model));
+    m_Objects.NoteModelChange();
 }
 
 const CModelDesc* CEngineObjectSystem::FindModel(const std::string& fileName) const

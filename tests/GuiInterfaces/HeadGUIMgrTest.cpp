@@ -21,6 +21,7 @@
 #include "DlgCharHead.h"
 #include "GuiFactories.h"
 #include "HUDLibrary.h"
+#include "HUDProgressBar.h"
 #include "HUDRes.h"
 #include "HUDSystem.h"
 #include "HeadGUIMgr.h"
@@ -790,6 +791,46 @@ TEST_F(HeadGUIMgrTest, APetsOwnerLineFollowsBothNames)
     EXPECT_EQ(ColourOf(u'A'), GetHUDRes()->GetColor(1252));
 }
 
+// A plate stands on its model's "gui" socket, else on the object: it follows
+// the object's model when the model changes and when the model files are
+// registered again.
+TEST_F(HeadGUIMgrTest, APlateStandsOnItsModelsGuiSocket)
+{
+    Player(0x200000070ull, "Ann");
+    HOBJECT object = Place(0x200000070ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 800));
+    auto nameTop = [this] {
+        for (const CHudDecodedGlyph& glyph : m_pBed->DecodeGlyphs(m_pBed->Frame()))
+            if (glyph.m_Char == u'A')
+                return glyph.m_OriginY;
+        return INT32_MIN;
+    };
+    const int32_t onObject = nameTop();
+    ASSERT_NE(onObject, INT32_MIN);
+    auto model = [](float height) {
+        CModelDesc desc;
+        if (height > 0)
+            desc.m_Sockets = {{"gui", LTVector(0, height, 0)}};
+        return desc;
+    };
+    auto setModel = [object](const char* file) {
+        ObjectCreateStruct record{};
+        std::strcpy(record.m_Filename, file);
+        ASSERT_EQ(g_pLTCommon->SetObjectFilenames(object, &record), LT_OK);
+    };
+    m_pBed->Engine().RegisterModel("Models\\Tall.ltb", model(400));
+    m_pBed->Engine().RegisterModel("Models\\Bare.ltb", model(0));
+    // 400 units up at 800 ahead is a quarter of the screen's 600 rows.
+    setModel("Models\\Tall.ltb");
+    EXPECT_EQ(nameTop(), onObject - 150);
+    EXPECT_EQ(nameTop(), onObject - 150);
+    m_pBed->Engine().RegisterModel("Models\\Tall.ltb", model(200));
+    EXPECT_EQ(nameTop(), onObject - 75);
+    setModel("Models\\Bare.ltb");
+    EXPECT_EQ(nameTop(), onObject);
+    setModel("Models\\Tall.ltb");
+    EXPECT_EQ(nameTop(), onObject - 75);
+}
+
 // The HP bars over heads copy the portrait window's two template bars
 // (60 x 6 for players, 48 x 5 for NPCs and pets). In frame drawing a bar is
 // two nine-piece frames: the window's split style 1001 and the fill's 1002.
@@ -912,6 +953,19 @@ TEST_F(HeadGUIMgrHpBarTest, EachPlateDrawsItsTemplatesBarFilledToItsHp)
             EXPECT_NEAR(frame.left + side.width / 2, column, 1);
         }
     }
+    // The portrait's player bar made wider: the players' bars follow at the
+    // next frame, the NPCs' keep their own template.
+    auto* playerBar = dynamic_cast<CHUDProgressBar*>(m_pHead->FindChildByName("DlgChar_Head_PbrPlayerHUD"));
+    ASSERT_NE(playerBar, nullptr);
+    playerBar->SetSize(HUD_SIZE(80, 6));
+    player.nHp = 100;
+    player.nMaxHp = 100;
+    const CHudImage wider = m_pBed->Rasterise(m_pBed->Frame());
+    EXPECT_EQ(Pixels(wider, kFrameGreen, false).Width(), 80);
+    EXPECT_EQ(Pixels(wider, kFillRed, false).Width(), 78);
+    EXPECT_EQ(Pixels(wider, kFillRed, false).count, size_t(78 * 4));
+    EXPECT_EQ(Pixels(wider, kFrameGreen, true).Width(), 48);
+
     // Without HP bars only the names are left.
     HeadGUIMgr::GetInstance()->m_bShowPlayerHP = 0;
     HeadGUIMgr::GetInstance()->m_bShowNpcHP = false;

@@ -356,6 +356,29 @@ TEST_F(EngineWorldTest, ModelFilesGiveSocketsAnimationsAndDims)
     ASSERT_EQ(m_Engine.GetModel()->GetSocketTransform(handle, socket, &transform, true), LT_OK);
     EXPECT_EQ(transform.m_Pos, LTVector(5, 80, 5));
     EXPECT_EQ(m_Engine.GetModel()->GetSocket(handle, "head", &socket), LT_NOTFOUND);
+    // The count of model changes moves when what the sockets answer may
+    // change: a model file registered, an object given a model file or
+    // made; nothing else.
+    ILTModel* models = m_Engine.GetModel();
+    auto changes = [models] {
+        uint32_t count = 0;
+        EXPECT_EQ(models->GetModelChanges(&count), LT_OK);
+        return count;
+    };
+    uint32_t before = changes();
+    const LTVector moved(9, 0, 9);
+    server->SetObjectPos(handle, &moved);
+    EXPECT_EQ(changes(), before);
+    m_Engine.RegisterModel("Models\\Rock.ltb", model);
+    EXPECT_NE(changes(), before);
+    before = changes();
+    std::strcpy(record.m_Filename, "Models\\Rock.ltb");
+    ASSERT_EQ(m_Engine.GetCommon()->SetObjectFilenames(handle, &record), LT_OK);
+    EXPECT_NE(changes(), before);
+    before = changes();
+    ASSERT_NE(server->CreateObject(server->GetClass("Probe"), &record), nullptr);
+    EXPECT_NE(changes(), before);
+    EXPECT_EQ(models->GetModelChanges(nullptr), LT_INVALIDPARAMS);
     LTVector extent;
     ASSERT_EQ(m_Engine.GetCommon()->GetObjectVectorValue(handle, &extent), LT_OK);
     EXPECT_EQ(extent, dims);

@@ -17,6 +17,14 @@ public:
     virtual LTRESULT GetAnimationLength(HOBJECT object, HMODELANIM animation, uint32_t* length) = 0;
     virtual LTRESULT GetMainTracker(HOBJECT object, ANIMTRACKERID* tracker) = 0;
     virtual LTRESULT SetAnimationTime(HOBJECT object, ANIMTRACKERID tracker, uint32_t time) = 0;
+    // A count that moves whenever any object's model may have changed (an
+    // object made, an object given a model file, a model file registered):
+    // while it stays, GetSocket answers the same for every object.
+    virtual LTRESULT GetModelChanges(uint32_t* changes)
+    {
+        (void)changes;
+        return LT_UNSUPPORTED;
+    }
     // Fills the record's file names with the object's (its model file).
     virtual LTRESULT ApplyModelRecord(HOBJECT object, ObjectCreateStruct* record)
     {

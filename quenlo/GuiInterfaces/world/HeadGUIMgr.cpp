@@ -135,8 +135,11 @@ void HeadGUIMgr::ReadStyles()
     m_nNpcVariant = StyleColour(1218);
     m_nNpcKind4 = StyleColour(1219);
     m_nNpcKind5 = StyleColour(1220);
-    if (!m_pHpStamp)
-        m_pHpStamp = std::make_unique<CHUDProgressBar>(nullptr, -1, HUD_RECT(0, 0, 100, 20), 0, 0);
+    for (HpStamp& stamp : m_HpStamps)
+        if (!stamp.pBar) {
+            stamp.pBar = std::make_unique<CHUDProgressBar>(nullptr, -1, HUD_RECT(0, 0, 100, 20), 0, 0);
+            stamp.bApplied = false;
+        }
 }
 
 bool HeadGUIMgr::Init()
@@ -191,7 +194,8 @@ void HeadGUIMgr::Term()
     for (CHUDRichLabel* window : m_AllBubbles)
         delete window;
     m_AllBubbles.clear();
-    m_pHpStamp.reset();
+    for (HpStamp& stamp : m_HpStamps)
+        stamp.pBar.reset();
     m_bStylesRead = false;
 }
 
@@ -269,14 +273,21 @@ bool HeadGUIMgr::ProjectVisible(const LTVector& p, PlatePoint& out) const
     return out.depth >= kMinDepth;
 }
 
-LTVector HeadGUIMgr::GetAnchor(HOBJECT object) const
+LTVector HeadGUIMgr::GetAnchor(HOBJECT object, AnchorSocket& socket) const
 {
     LTVector position;
-    HMODELSOCKET socket = 0;
-    LTransform transform;
-    if (g_pILTModel && g_pILTModel->GetSocket(object, "gui", &socket) == LT_OK &&
-        g_pILTModel->GetSocketTransform(object, socket, &transform, true) == LT_OK)
-        return transform.m_Pos;
+    if (g_pILTModel) {
+        if (!m_Frame.bModelChangesKnown || !socket.bKnown || socket.nModelChanges != m_Frame.nModelChanges) {
+            HMODELSOCKET found = 0;
+            socket.bFound = g_pILTModel->GetSocket(object, "gui", &found) == LT_OK;
+            socket.hSocket = found;
+            socket.bKnown = m_Frame.bModelChangesKnown;
+            socket.nModelChanges = m_Frame.nModelChanges;
+        }
+        LTransform transform;
+        if (socket.bFound && g_pILTModel->GetSocketTransform(object, socket.hSocket, &transform, true) == LT_OK)
+            return transform.m_Pos;
+    }
     if (g_pLTClient)
         g_pLTClient->GetObjectPos(object, &position);
     return position;
@@ -304,16 +315,20 @@ uint64_t PlateKey(HOBJECT object)
 
 HeadGUIMgr::PlateTexts* HeadGUIMgr::FindPlate(uint64_t key)
 {
-    if (!m_PlateIndex.empty()) {
-        const size_t mask = m_PlateIndex.size() - 1;
-        for (uint32_t slot = PlateSlot(key, mask);; slot = uint32_t((slot + 1) & mask)) {
-            const uint32_t entry = m_PlateIndex[slot];
-            if (entry == 0)
-                break;
-            if (m_Plates[entry - 1].nKey == key)
-                return &m_Plates[entry - 1];
-        }
+    if (m_PlateIndex.empty())
+        return nullptr;
+    const size_t mask = m_PlateIndex.size() - 1;
+    for (uint32_t slot = PlateSlot(key, mask);; slot = uint32_t((slot + 1) & mask)) {
+        const uint32_t entry = m_PlateIndex[slot];
+        if (entry == 0)
+            return nullptr;
+        if (m_Plates[entry - 1].nKey == key)
+            return &m_Plates[entry - 1];
     }
+}
+
+HeadGUIMgr::PlateTexts* HeadGUIMgr::AddPlate(uint64_t key)
+{
     m_Plates.emplace_back();
     m_Plates.back().nKey = key;
     // At most half full: the index doubles with the crowd.
@@ -335,12 +350,22 @@ void HeadGUIMgr::IndexPlates()
     }
 }
 
-void HeadGUIMgr::BeginPlate(uint64_t key)
+bool HeadGUIMgr::BeginObjectPlate(HOBJECT object, PlatePoint& anchor)
 {
+    const uint64_t key = PlateKey(object);
+    PlateTexts* plate = key ? FindPlate(key) : nullptr;
+    AnchorSocket unkept;
+    if (!ProjectVisible(GetAnchor(object, plate ? plate->Anchor : unkept), anchor))
+        return false;
+    if (key && !plate) {
+        plate = AddPlate(key);
+        plate->Anchor = unkept;
+    }
     m_nPlateLine = 0;
-    m_pPlate = key ? FindPlate(key) : nullptr;
-    if (m_pPlate)
-        m_pPlate->nFrame = m_nPlateFrame;
+    m_pPlate = plate;
+    if (plate)
+        plate->nFrame = m_nPlateFrame;
+    return true;
 }
 
 void HeadGUIMgr::SweepPlates()
@@ -381,26 +406,36 @@ void HeadGUIMgr::FreePlates()
     m_pPlate = nullptr;
 }
 
-void HeadGUIMgr::DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour)
+void HeadGUIMgr::DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour,
+                          const std::u16string* source, uint32_t serial)
 {
     if (length == 0 || !m_pText)
         return;
     CHUDText* line = m_pText;
+    bool unchanged = false;
     if (m_pPlate && m_nPlateLine < kPlateLines) {
-        CHUDText*& kept = m_pPlate->pLines[m_nPlateLine++];
+        const uint32_t index = m_nPlateLine++;
+        CHUDText*& kept = m_pPlate->pLines[index];
         if (!kept && (kept = GetHUDSystem()->AllocText("HeadGUIMgr", 161)) != nullptr) {
             kept->SetFont(m_pText->GetFont());
             kept->SetFormat(m_pText->GetFormat());
             kept->SetExtent(0, 0);
         }
-        if (kept)
+        if (kept) {
             line = kept;
+            // The line shows the look's string already while the look
+            // keeps the serial it had then.
+            unchanged = source && m_pPlate->pLineSources[index] == source && m_pPlate->nLineSerials[index] == serial;
+            m_pPlate->pLineSources[index] = source;
+            m_pPlate->nLineSerials[index] = serial;
+        }
     }
     anchor.y -= float(kLineHeight);
     GetDrawBatcher()->SetDepth(anchor.depth);
     // The same characters keep their runs and their layout.
     const std::u16string& shown = line->GetText();
-    if (line == m_pText || shown.size() != length || std::memcmp(shown.data(), text, length * sizeof(char16_t)) != 0)
+    if (!unchanged && (line == m_pText || shown.size() != length ||
+                       std::memcmp(shown.data(), text, length * sizeof(char16_t)) != 0))
         line->Assign(text, int32_t(length));
     if (line->GetColor() != colour)
         line->SetColor(colour);
@@ -438,18 +473,11 @@ void HeadGUIMgr::DrawIcon(const PlatePoint& anchor, int32_t bgStyle, int32_t off
 void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t current, int32_t maximum,
                            const HUDBGStyle* frame, const HUDBGStyle* fill)
 {
-    if (!m_pHpStamp || !g_pDlgCharHead || !frame || !fill)
+    CHUDProgressBar* bar = m_HpStamps[isPlayer ? 0 : 1].pBar.get();
+    if (!bar || !g_pDlgCharHead || !frame || !fill)
         return;
-    CHUDProgressBar& stamp = *m_pHpStamp;
-    HUD_SIZE size = stamp.GetSize();
-    if (isPlayer ? m_Frame.bPlayerBar : m_Frame.bNpcBar) {
-        const HeadBarTemplate& model = isPlayer ? m_Frame.PlayerBar : m_Frame.NpcBar;
-        size = model.size;
-        stamp.SetSize(size);
-        stamp.SetFillRect(model.fillRect);
-        stamp.m_FrameMode = model.frameMode;
-        stamp.m_ImageBarSize = model.imageBarSize;
-    }
+    CHUDProgressBar& stamp = *bar;
+    const HUD_SIZE size = stamp.GetSize();
     stamp.SetBGStyle(frame);
     stamp.SetImageBarStyle(fill);
     stamp.SetProgressRange(0, maximum, 1);
@@ -458,6 +486,23 @@ void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t curr
     GetDrawBatcher()->SetDepth(anchor.depth);
     CHUDRenderMessage message(HUD_POSITION(0, 0), m_Frame.Screen, 0);
     stamp.Render(&message);
+}
+
+void HeadGUIMgr::ApplyBarTemplate(HpStamp& stamp, bool read, const HeadBarTemplate& bar)
+{
+    // Without a template the bar stays as it was last laid out.
+    if (!read || !stamp.pBar)
+        return;
+    const HeadBarTemplate& applied = stamp.Applied;
+    if (stamp.bApplied && SizeEqual(applied.size, bar.size) && RectEqual(applied.fillRect, bar.fillRect) &&
+        applied.frameMode == bar.frameMode && SizeEqual(applied.imageBarSize, bar.imageBarSize))
+        return;
+    stamp.pBar->SetSize(bar.size);
+    stamp.pBar->SetFillRect(bar.fillRect);
+    stamp.pBar->m_FrameMode = bar.frameMode;
+    stamp.pBar->m_ImageBarSize = bar.imageBarSize;
+    stamp.Applied = bar;
+    stamp.bApplied = true;
 }
 
 void HeadGUIMgr::DrawQuad(float x, float y, float width, float height, uint32_t colour, float depth)
@@ -501,12 +546,15 @@ void HeadGUIMgr::ReadFrameLooks()
     m_Frame.pHpTagged = res->GetBGStyle(1000478);
     m_Frame.bPlayerBar = g_pDlgCharHead && g_pDlgCharHead->GetPlayerBarTemplate(m_Frame.PlayerBar);
     m_Frame.bNpcBar = g_pDlgCharHead && g_pDlgCharHead->GetNpcBarTemplate(m_Frame.NpcBar);
+    ApplyBarTemplate(m_HpStamps[0], m_Frame.bPlayerBar, m_Frame.PlayerBar);
+    ApplyBarTemplate(m_HpStamps[1], m_Frame.bNpcBar, m_Frame.NpcBar);
     m_Frame.pOwn = g_pServerObjectMgr->GetPlayerCharData();
     m_Frame.pTitleFormat = &GetHUDString("IDS_GUI_HEAD_TITLENAME");
     m_Frame.pGangFormat = &GetHUDString("IDS_GUI_HEAD_GANGNAME");
     m_Frame.nGangColour = StyleColour(kHUDDefaultStyleId);
     m_Frame.pBubbleStyle = res->GetSplitStyle(1011);
     m_Frame.Screen = ScreenRect();
+    m_Frame.bModelChangesKnown = g_pILTModel && g_pILTModel->GetModelChanges(&m_Frame.nModelChanges) == LT_OK;
     // Other tables: every look is made again.
     if (m_pLookTemplates != g_pDataTemplate) {
         m_pLookTemplates = g_pDataTemplate;
@@ -650,6 +698,7 @@ HeadGUIMgr::PlayerLook& HeadGUIMgr::RenewPlayerLook(PlateTexts& plate, const CHA
 
     // A new name asks the friend lists again.
     look->bFriendKnown = false;
+    look->nSerial = NextLookSerial();
     return *look;
 }
 
@@ -673,9 +722,8 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
     if (!data || !object)
         return;
     PlatePoint anchor;
-    if (!ProjectVisible(GetAnchor(object), anchor))
+    if (!BeginObjectPlate(object, anchor))
         return;
-    BeginPlate(PlateKey(object));
     if (own) {
         anchor.x += 0.5f;
         anchor.y += 0.5f;
@@ -688,8 +736,8 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
 
     PlayerLook& look = RenewPlayerLook(*m_pPlate, data);
     if (!look.TitleLine.empty())
-        DrawLine(anchor, look.TitleLine, look.nTitleColour);
-    DrawLine(anchor, look.Name, PlayerNameColour(data));
+        DrawLookLine(anchor, look.TitleLine, look.nSerial, look.nTitleColour);
+    DrawLookLine(anchor, look.Name, look.nSerial, PlayerNameColour(data));
 
     // VIP title pictures left of the name, centred on the line.
     int32_t offset = 0;
@@ -708,7 +756,7 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
         DrawIcon(anchor, kRelationPicture, 20, 20, 0, false);
 
     if (!look.GangLine.empty())
-        DrawLine(anchor, look.GangLine, m_Frame.nGangColour);
+        DrawLookLine(anchor, look.GangLine, look.nSerial, m_Frame.nGangColour);
 
     if (int32_t(data->nStallOpen) != 0) {
         std::u16string& stall = Widen(FieldText(data->szStallName), false, 0);
@@ -813,6 +861,7 @@ HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t id, co
     const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->nTemplateId) : nullptr;
     look->nFuncFlag = data ? int32_t(data->iFuncFlagID) : 0;
     look->nOwnerKind = 0;
+    look->nSerial = NextLookSerial();
     return *look;
 }
 
@@ -828,15 +877,15 @@ const std::u16string& HeadGUIMgr::OwnerLine(NpcLook& look, int32_t kind, const C
         FormatW(look.OwnerLine, GetHUDString("IDS_CONNECT_TWOSTRING").c_str(), ownerName.c_str(), look.Name.c_str());
     else
         FormatW(look.OwnerLine, GetHUDString("IDS_STRING_FELLOW").c_str(), ownerName.c_str());
+    look.nSerial = NextLookSerial();
     return look.OwnerLine;
 }
 
 void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT object)
 {
     PlatePoint anchor;
-    if (!ProjectVisible(GetAnchor(object), anchor))
+    if (!BeginObjectPlate(object, anchor))
         return;
-    BeginPlate(PlateKey(object));
     if (m_bShowBubble && DrawBubble(id, anchor))
         return;
     const int32_t kind = int8_t(npc->byKind);
@@ -852,21 +901,23 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
             DrawHpBar(anchor, false, current, maximum, m_Frame.pHpFrame,
                       IsOwnSide(owner) ? m_Frame.pHpOwnSide : m_Frame.pHpOther);
         NpcLook& look = RenewNpcLook(*m_pPlate, id, npc);
-        DrawLine(anchor, look.Title, kWhite);
-        DrawLine(anchor, OwnerLine(look, kind, owner), PlayerNameColour(owner));
+        DrawLookLine(anchor, look.Title, look.nSerial, kWhite);
+        const std::u16string& ownerLine = OwnerLine(look, kind, owner);
+        DrawLookLine(anchor, ownerLine, look.nSerial, PlayerNameColour(owner));
         if (int32_t(owner->nPvpStatus) == 1)
             DrawIcon(anchor, kMarkerPicture, 0, 20, 0, false);
         return;
     }
     if (kind == kNpcPartner) {
         NpcLook& look = RenewNpcLook(*m_pPlate, id, npc);
-        DrawLine(anchor, look.Title, kWhite);
+        DrawLookLine(anchor, look.Title, look.nSerial, kWhite);
         const CHAR_DATA* owner = g_pServerObjectMgr->GetCharData(npc->nOwnerId);
         if (!owner || !g_pDaoFellow || !g_pDaoFellow->GetPartnerDetail(npc->nOwnerId))
             return;
         const uint32_t colour = NpcNameColour(id, npc);
-        DrawLine(anchor, OwnerLine(look, kind, owner), colour);
-        DrawLine(anchor, look.Name, colour);
+        const std::u16string& ownerLine = OwnerLine(look, kind, owner);
+        DrawLookLine(anchor, ownerLine, look.nSerial, colour);
+        DrawLookLine(anchor, look.Name, look.nSerial, colour);
         return;
     }
     if (m_bShowNpcHP && kind != 1 && kind != 11 && kind != 19 && kind != 20) {
@@ -875,8 +926,8 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
                   taggedByOthers ? m_Frame.pHpTagged : m_Frame.pHpOther);
     }
     const NpcLook& look = RenewNpcLook(*m_pPlate, id, npc);
-    DrawLine(anchor, look.Title, kWhite);
-    DrawLine(anchor, look.Name, NpcNameColour(id, npc));
+    DrawLookLine(anchor, look.Title, look.nSerial, kWhite);
+    DrawLookLine(anchor, look.Name, look.nSerial, NpcNameColour(id, npc));
     if (look.nFuncFlag != 0) {
         if (const HUDBGTextureSet* set = BGSet(look.nFuncFlag)) {
             m_Icon.SetStyle(set);
@@ -898,9 +949,8 @@ void HeadGUIMgr::DrawDroppedItem(const ClientObjectRegistryEntry& entry)
     if (!data)
         return;
     PlatePoint anchor;
-    if (!ProjectVisible(GetAnchor(entry.hObject), anchor))
+    if (!BeginObjectPlate(entry.hObject, anchor))
         return;
-    BeginPlate(PlateKey(entry.hObject));
     const std::u16string& name = Widen(FieldText(data->szName), true, 0);
     const int32_t count = int32_t(item->nStackCount);
     std::u16string& line = m_Scratch[3];
@@ -920,9 +970,8 @@ void HeadGUIMgr::DrawActiveModel(const ClientObjectRegistryEntry& entry)
     if (contest <= 0 && !IsActiveModelUsable(model))
         return;
     PlatePoint anchor;
-    if (!ProjectVisible(GetAnchor(entry.hObject), anchor))
+    if (!BeginObjectPlate(entry.hObject, anchor))
         return;
-    BeginPlate(PlateKey(entry.hObject));
     const std::string_view name = FieldText(model->szText1);
     if (contest > 0) {
         const PvpContestEntry* score =

@@ -75,7 +75,7 @@ public:
     static bool TakesBubble(int32_t channelFlags);
     // Forgets every bubble (the windows stay owned).
     void ClearBubbles();
-    // Frees the text, every bubble window and the HP-bar stamp.
+    // Frees the text, every bubble window and the HP-bar stamps.
     void Term();
 
     void SetOption(int32_t kind, int32_t value);
@@ -152,13 +152,26 @@ private:
         uint32_t nGangColour = 0xFFFFFFFFu;
         const HUDSplitStyle* pBubbleStyle = nullptr;
         HUD_RECT Screen; // the clip of every plate
+        bool bModelChangesKnown = false; // the engine counts model changes
+        uint32_t nModelChanges = 0;
     };
 
     void ReadStyles();
     bool ReadCamera();
     void ReadFrameLooks();
     void DrawAll();
-    LTVector GetAnchor(HOBJECT object) const;
+    // Where a plate's anchor comes from: the model's "gui" socket as last
+    // looked up, good while the engine's count of model changes stays
+    // nModelChanges (an object made or given another model, a model file
+    // registered: any of them moves it).
+    struct AnchorSocket {
+        bool bKnown = false;
+        bool bFound = false;
+        uint32_t nModelChanges = 0;
+        HMODELSOCKET hSocket = 0;
+    };
+    // The socket's place in the world, else the object's position.
+    LTVector GetAnchor(HOBJECT object, AnchorSocket& socket) const;
     void DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own);
     void DrawNpc(const ClientObjectRegistryEntry& entry);
     bool ShowsNpc(const NpcInfoEntry* npc, HOBJECT object) const;
@@ -170,16 +183,25 @@ private:
     // The bubble window of the speaker; null when the speaker has none.
     CHUDRichLabel* FindBubble(uint64_t id);
 
-    // The plate whose lines are drawn next: each line keeps its own text
-    // from frame to frame, laid out again only when its characters change.
-    // The key is the object's handle; 0 draws with the shared text.
-    void BeginPlate(uint64_t key);
+    // The object's anchor projected with this frame's camera; when it is
+    // drawn, the object's plate is the one whose lines are drawn next (made
+    // at its first drawn frame): each line keeps its own text from frame to
+    // frame, laid out again only when its characters change. A null object
+    // draws with the shared text. False when the anchor is not drawn.
+    bool BeginObjectPlate(HOBJECT object, PlatePoint& anchor);
     // Forgets the lines of plates not drawn for a while.
     void SweepPlates();
-    void DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour);
+    // 'source' and 'serial' name a look's string as it is while the look
+    // keeps that serial: a plate line given the same again is not compared.
+    void DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour,
+                  const std::u16string* source = nullptr, uint32_t serial = 0);
     void DrawLine(PlatePoint& anchor, const std::u16string& text, uint32_t colour)
     {
         DrawLine(anchor, text.data(), text.size(), colour);
+    }
+    void DrawLookLine(PlatePoint& anchor, const std::u16string& text, uint32_t lookSerial, uint32_t colour)
+    {
+        DrawLine(anchor, text.data(), text.size(), colour, &text, lookSerial);
     }
     // The text in one of the frame's reused buffers.
     std::u16string& Widen(std::string_view text, bool utf8, int slot);
@@ -217,7 +239,18 @@ private:
     CHUDSplitFrame m_SignFrame;
     CHUDBGImage m_BubbleTail;
     CHUDBGImage m_Icon;
-    std::unique_ptr<CHUDProgressBar> m_pHpStamp;
+    // The HP bars over heads: one bar per template, [0] the players' (the
+    // portrait's player bar), [1] the NPCs' and pets'. Each keeps the
+    // template it was laid out for and is laid out again only when the
+    // portrait's bar changes (compared each frame in ReadFrameLooks); a
+    // plate only sets the bar's pictures, value and place.
+    struct HpStamp {
+        std::unique_ptr<CHUDProgressBar> pBar;
+        bool bApplied = false;
+        HeadBarTemplate Applied;
+    };
+    HpStamp m_HpStamps[2];
+    static void ApplyBarTemplate(HpStamp& stamp, bool read, const HeadBarTemplate& bar);
     bool m_bStylesRead = false;
 
     uint32_t m_nPlayerDefault = 0xFFFFFFFFu;
@@ -257,6 +290,7 @@ private:
         uint32_t nSocialSerial = 0;
         bool bFriendMark = false;
         bool bFriendKnown = false;
+        uint32_t nSerial = 0; // NextLookSerial when the texts were last made
     };
     // The same for an NPC's own name, title and function picture.
     struct NpcLook {
@@ -272,6 +306,7 @@ private:
         int32_t nOwnerKind = 0;
         char szOwnerName[sizeof(CHAR_DATA::szName)] = {};
         std::u16string OwnerLine;
+        uint32_t nSerial = 0; // NextLookSerial when a text was last made
     };
 
     // The texts of the plates' lines, kept for as long as the plates are
@@ -282,6 +317,10 @@ private:
         uint64_t nKey = 0;
         uint32_t nFrame = 0;
         CHUDText* pLines[kPlateLines] = {};
+        // The look's string each line was last given and the look's serial
+        // then (null: a text of the frame, compared each time).
+        const std::u16string* pLineSources[kPlateLines] = {};
+        uint32_t nLineSerials[kPlateLines] = {};
         // The looks, valid while nLookGeneration is the manager's and the
         // plate shows the same character (nLookId).
         uint32_t nLookGeneration = 0;
@@ -297,6 +336,7 @@ private:
         CHUDRichLabel* pBubble = nullptr;
         // The frame around the plate's bubble, made at its first bubble.
         std::unique_ptr<CHUDSplitFrame> pBubbleFrame;
+        AnchorSocket Anchor;
     };
     PlayerLook& RenewPlayerLook(PlateTexts& plate, const CHAR_DATA* data);
     NpcLook& RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc);
@@ -307,7 +347,9 @@ private:
     PlateTexts* m_pPlate = nullptr;
     uint32_t m_nPlateLine = 0;
     uint32_t m_nPlateFrame = 0;
+    // The plate of the key, or null; AddPlate makes one.
     PlateTexts* FindPlate(uint64_t key);
+    PlateTexts* AddPlate(uint64_t key);
     void IndexPlates();
     void FreePlates();
 
@@ -316,6 +358,9 @@ private:
     // string table (Init, after they load) or the data templates (another
     // g_pDataTemplate; the tables themselves stay as loaded).
     uint32_t m_nLookGeneration = 1;
+    // Every making of a look's texts takes the next serial, never 0.
+    uint32_t m_nLookSerials = 0;
+    uint32_t NextLookSerial() { return ++m_nLookSerials != 0 ? m_nLookSerials : ++m_nLookSerials; }
     const void* m_pLookTemplates = nullptr;
     // Per slot of speaker ids, bumped when a bubble of a speaker of that
     // slot comes or goes.
