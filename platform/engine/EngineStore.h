@@ -168,6 +168,11 @@ public:
     // gives a new object its flags) included.
     uint64_t GetFlagChanges() const { return m_nFlagChanges; }
     void NoteFlagChange() { ++m_nFlagChanges; }
+    // Counts every time an object was placed: made, removed, or moved to
+    // another position.
+    uint64_t GetPlacements() const { return m_nPlacements; }
+    // Moves the object, counting a placement when the position differs.
+    void PlaceObject(LTObjectHandle& object, const LTVector& position);
 
 private:
     // Holds the lock unless the caller is the main thread.
@@ -217,6 +222,7 @@ private:
     mutable size_t m_nCursorAt = 0;
     // Flags change on the main thread only, as objects are made there.
     uint64_t m_nFlagChanges = 0;
+    uint64_t m_nPlacements = 0;
 };
 
 struct LTConsoleVarHandle {
