@@ -227,7 +227,8 @@ public:
     // (the engine's count of placements), the view moved or turned, a player
     // mounted or dismounted. False when the engine keeps no such count.
     bool GetViewStamp(uint64_t* stamp) const;
-    // A player's position is now read from another object (its mount's).
+    // A player's position may now be read from another object: a player
+    // mounted or dismounted, or a mount left the table.
     void NoteViewChange() { ++m_nViewChanges; }
     // An object's view metrics came out different: the display limits
     // gather their candidates again.

@@ -735,6 +735,7 @@ void CServerObjectMgr::ResetWorld()
     DropTable(m_pTables->m_GuiPlayers);
     DropTable(m_pTables->m_GuiNpcs);
     DropTable(m_pTables->m_Horses);
+    NoteViewChange();
     DropTable(m_pTables->m_Trumps);
     DropTable(m_pTables->m_Attachments);
     NotifyWorldObjectReset();
