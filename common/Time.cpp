@@ -1,6 +1,7 @@
 #include "KyvTime.h"
 
 #include <algorithm>
+#include <atomic>
 
 float GetTimeSeconds()
 {
@@ -40,6 +41,13 @@ int64_t GetPerfTicksPerMs()
 
 // --- CTimer ------------------------------------------------------------------------
 
+namespace {
+// Timers may be started on any thread.
+std::atomic<uint64_t> g_nTimerSchedules{0};
+} // namespace
+
+uint64_t CTimer::GetScheduleCount() { return g_nTimerSchedules.load(std::memory_order_relaxed); }
+
 CTimer::CTimer(CTimerCallback* callback, uint32_t intervalMs) : m_nInterval(intervalMs), m_pCallback(callback) {}
 
 CTimer::~CTimer()
@@ -54,12 +62,14 @@ void CTimer::Start(bool restart)
     if (restart)
         m_nLastTick = timeGetTime();
     m_bActive = true;
+    g_nTimerSchedules.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CTimer::Restart(uint32_t intervalMs)
 {
     m_nInterval = intervalMs;
     m_nLastTick = timeGetTime();
+    g_nTimerSchedules.fetch_add(1, std::memory_order_relaxed);
 }
 
 uint32_t CTimer::GetElapsed() const
@@ -70,13 +80,18 @@ uint32_t CTimer::GetElapsed() const
 
 void CTimer::Tick()
 {
+    if (m_bActive)
+        Tick(timeGetTime());
+}
+
+bool CTimer::Tick(uint32_t now)
+{
     if (!m_bActive)
-        return;
-    uint32_t now = timeGetTime();
+        return false;
     if (!IsAfter(now, m_nLastTick))
-        return;
+        return false;
     if (now - m_nLastTick <= m_nInterval)
-        return;
+        return false;
     if (m_bOneShot)
         m_bActive = false;
     if (m_pCallback) {
@@ -87,13 +102,14 @@ void CTimer::Tick()
         if (deleted) {
             if (outer)
                 *outer = true;
-            return;
+            return true;
         }
         m_pDeletedDuringTick = outer;
     }
     // The period advances by the interval, not to now: a repeating timer
     // that fell behind fires once per tick until it has caught up.
     m_nLastTick += m_nInterval;
+    return true;
 }
 
 // --- CTimerList ----------------------------------------------------------------------
@@ -123,6 +139,8 @@ CTimer* CTimerList::FindOrAdd(CTimer* timer)
     if (it != m_timers.end() && timer)
         return *it;
     m_timers.push_back(timer);
+    // The new timer may be due before the quiet period ends.
+    m_bQuiet = false;
     return timer;
 }
 
@@ -152,22 +170,55 @@ bool CTimerList::Contains(const CTimer* timer) const
 
 void CTimerList::Update()
 {
-    size_t next = 0;
-    m_Cursors.push_back(&next);
-    while (next < m_timers.size()) {
-        CTimer* timer = m_timers[next++];
-        // A timer whose callback runs (it opened a modal loop, which runs
-        // this update) is not ticked into its callback again.
-        if (timer && !timer->IsInCallback() &&
-            std::find(m_removeQueue.begin(), m_removeQueue.end(), timer) == m_removeQueue.end())
-            timer->Tick();
+    uint32_t now = timeGetTime();
+    const uint64_t schedules = CTimer::GetScheduleCount();
+    const bool quiet = m_bQuiet && schedules == m_nQuietSchedules && now - m_nQuietFrom < m_nQuietFor;
+    if (!quiet) {
+        size_t next = 0;
+        m_Cursors.push_back(&next);
+        while (next < m_timers.size()) {
+            CTimer* timer = m_timers[next++];
+            // A timer whose callback runs (it opened a modal loop, which runs
+            // this update) is not ticked into its callback again.
+            if (timer && !timer->IsInCallback() &&
+                std::find(m_removeQueue.begin(), m_removeQueue.end(), timer) == m_removeQueue.end() &&
+                timer->Tick(now))
+                now = timeGetTime(); // the callback may have taken a while
+        }
+        m_Cursors.pop_back();
+        NoteQuietPeriod(now, schedules);
     }
-    m_Cursors.pop_back();
     if (!m_Cursors.empty())
         return;
     for (CTimer* timer : m_removeQueue)
         Remove(timer);
     m_removeQueue.clear();
+}
+
+void CTimerList::NoteQuietPeriod(uint32_t now, uint64_t schedulesBefore)
+{
+    // A timer fires on a tick when strictly more than its interval has
+    // passed since its period began (and that beginning is not ahead of the
+    // clock). Walking again sooner than needed is harmless, so the period is
+    // kept short of the clock's half range and ends at the first doubt.
+    constexpr uint64_t kLongest = 0x40000000u;
+    uint64_t quietFor = kLongest;
+    for (const CTimer* timer : m_timers) {
+        if (!timer || !timer->IsActive())
+            continue;
+        const uint64_t interval = timer->GetInterval();
+        const uint32_t since = now - timer->GetLastTick();
+        uint64_t wait = 0;
+        if (int32_t(since) < 0) // the period begins ahead of the clock
+            wait = uint64_t(uint32_t(0u - since)) + interval + 1;
+        else if (since <= interval)
+            wait = interval + 1 - since;
+        quietFor = std::min(quietFor, wait);
+    }
+    m_bQuiet = quietFor > 0;
+    m_nQuietFrom = now;
+    m_nQuietFor = uint32_t(quietFor);
+    m_nQuietSchedules = schedulesBefore;
 }
 
 // --- Stopwatches ----------------------------------------------------------------------

@@ -60,6 +60,11 @@ public:
     void Restart(uint32_t intervalMs);
     uint32_t GetElapsed() const;
     void Tick();
+    // Ticks with the clock read by the caller; true when the timer fired.
+    bool Tick(uint32_t now);
+    // How many times any timer of this module was started or restarted: a
+    // timer can fire sooner than it could before only after one.
+    static uint64_t GetScheduleCount();
 
     bool IsActive() const { return m_bActive; }
     bool IsOneShot() const { return m_bOneShot; }
@@ -110,10 +115,22 @@ public:
     bool Contains(const CTimer* timer) const;
     size_t GetCount() const { return m_timers.size(); }
     // Ticks every timer once, in list order, then takes out the queued ones.
+    // An update before the soonest time any listed timer can fire, with no
+    // timer started or restarted anywhere since the last walk, looks at none.
     void Update();
 
 private:
+    // After a walk: how long from 'now' no listed timer can fire.
+    void NoteQuietPeriod(uint32_t now, uint64_t schedulesBefore);
+
     std::vector<CTimer*> m_timers;
+    // The quiet period the last walk worked out: from m_nQuietFrom, for
+    // m_nQuietFor milliseconds, while the count of timer schedules is
+    // m_nQuietSchedules.
+    bool m_bQuiet = false;
+    uint32_t m_nQuietFrom = 0;
+    uint32_t m_nQuietFor = 0;
+    uint64_t m_nQuietSchedules = 0;
     std::vector<CTimer*> m_removeQueue;
     // The index of the next timer to tick of each running update, the
     // outermost first.

@@ -325,7 +325,7 @@ HOBJECT CEngineClient::CreateObject(ObjectCreateStruct* record)
             return nullptr;
         }
     }
-    target->m_Position = record->m_Pos;
+    m_pEngine->m_Objects.PlaceObject(*target, record->m_Pos);
     target->m_Rotation = record->m_Rotation;
     target->m_Flags[OFT_Flags] = record->m_Flags;
     target->m_Flags[OFT_Flags2] = record->m_Flags2;
@@ -372,18 +372,28 @@ LTRESULT CEngineClient::FindNearbyObjects(const LTVector& center, HOBJECT* objec
     // Nearest first, equal distances in creation order; the list is kept
     // for its capacity, so a query every frame allocates nothing.
     std::vector<NearbyObject>& near = m_NearbyScratch;
-    near.clear();
-    m_pEngine->m_Objects.ForEach([&](LTObjectHandle* object) {
-        const float distance = Distance(center, object->m_Position);
-        if (distance <= radius)
-            near.push_back({distance, uint32_t(near.size()), object});
-    });
-    // Only the first 'capacity' are answered: only they are put in order.
-    const auto nearer = [](const NearbyObject& a, const NearbyObject& b) {
-        return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
-    };
+    const uint64_t placements = m_pEngine->m_Objects.GetPlacements();
     const size_t wanted = std::min<size_t>(capacity, near.size());
-    std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(wanted), near.end(), nearer);
+    const bool kept = m_bNearbyKept && m_NearbyCenter == center && m_fNearbyRadius == radius &&
+                      m_nNearbyPlacements == placements && wanted <= m_nNearbySorted;
+    if (!kept) {
+        near.clear();
+        m_pEngine->m_Objects.ForEach([&](LTObjectHandle* object) {
+            const float distance = Distance(center, object->m_Position);
+            if (distance <= radius)
+                near.push_back({distance, uint32_t(near.size()), object});
+        });
+        // Only the first 'capacity' are answered: only they are put in order.
+        const auto nearer = [](const NearbyObject& a, const NearbyObject& b) {
+            return a.distance < b.distance || (a.distance == b.distance && a.order < b.order);
+        };
+        m_nNearbySorted = std::min<size_t>(capacity, near.size());
+        std::partial_sort(near.begin(), near.begin() + std::ptrdiff_t(m_nNearbySorted), near.end(), nearer);
+        m_bNearbyKept = true;
+        m_NearbyCenter = center;
+        m_fNearbyRadius = radius;
+        m_nNearbyPlacements = placements;
+    }
     uint32_t written = 0;
     for (const NearbyObject& entry : near) {
         if (written >= capacity)

@@ -177,4 +177,12 @@ private:
         HOBJECT object;
     };
     std::vector<NearbyObject> m_NearbyScratch;
+    // What the list above answered last: the same question with no object
+    // made, removed or moved since (the store's count of placements) has
+    // the same answer, its first 'm_nNearbySorted' in order.
+    bool m_bNearbyKept = false;
+    LTVector m_NearbyCenter;
+    float m_fNearbyRadius = 0.0f;
+    uint64_t m_nNearbyPlacements = 0;
+    size_t m_nNearbySorted = 0;
 };

@@ -39,6 +39,14 @@ LTRESULT CEngineCommon::GetObjectFlagChanges(uint64_t* count)
     return LT_OK;
 }
 
+LTRESULT CEngineCommon::GetObjectPlacements(uint64_t* count)
+{
+    if (!count)
+        return LT_INVALIDPARAMS;
+    *count = m_pEngine->m_Objects.GetPlacements();
+    return LT_OK;
+}
+
 LTRESULT CEngineCommon::GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags)
 {
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);

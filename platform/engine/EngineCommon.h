@@ -12,6 +12,7 @@ public:
     LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) override;
     LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) override;
     LTRESULT GetObjectFlagChanges(uint64_t* count) override;
+    LTRESULT GetObjectPlacements(uint64_t* count) override;
     LTRESULT GetObjectType(HOBJECT object, uint32_t* type) override;
     LTRESULT QueryObjectItem(HOBJECT object, uint32_t value, uint32_t* item) override;
     LTRESULT QueryObjectItemB(HOBJECT object, uint32_t value, uint32_t* item) override;

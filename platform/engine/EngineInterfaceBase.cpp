@@ -196,7 +196,7 @@ LTRESULT TEngineCSBase<Interface>::SetObjectPos(HOBJECT object, const LTVector* 
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
     if (!target || !position)
         return LT_INVALIDPARAMS;
-    target->m_Position = *position;
+    m_pEngine->m_Objects.PlaceObject(*target, *position);
     return LT_OK;
 }
 

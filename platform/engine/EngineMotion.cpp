@@ -73,9 +73,8 @@ void CEngineMotion::Integrate(CEngineObjects& objects, float seconds)
         v.x += motion.m_Acceleration.x * seconds;
         v.y += motion.m_Acceleration.y * seconds;
         v.z += motion.m_Acceleration.z * seconds;
-        target->m_Position.x += v.x * seconds;
-        target->m_Position.y += v.y * seconds;
-        target->m_Position.z += v.z * seconds;
+        const LTVector& at = target->m_Position;
+        objects.PlaceObject(*target, LTVector(at.x + v.x * seconds, at.y + v.y * seconds, at.z + v.z * seconds));
     }
     for (uint32_t id : gone)
         m_Motions.erase(id);

@@ -80,7 +80,7 @@ LTRESULT CEngineServer::MoveObject(HOBJECT object, const LTVector* position)
     LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
     if (!target || !position)
         return LT_INVALIDPARAMS;
-    target->m_Position = *position;
+    m_pEngine->m_Objects.PlaceObject(*target, *position);
     return LT_OK;
 }
 

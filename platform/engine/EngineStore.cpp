@@ -148,6 +148,7 @@ HOBJECT CEngineObjects::Create(const char* name)
     LTObjectHandle* handle = object.get();
     NoteFlagChange();
     NoteModelChange();
+    ++m_nPlacements;
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
     m_Live.Insert(handle);
     m_Objects.push_back(std::move(object));
@@ -162,8 +163,17 @@ bool CEngineObjects::Remove(HOBJECT object)
     return true;
 }
 
+void CEngineObjects::PlaceObject(LTObjectHandle& object, const LTVector& position)
+{
+    if (object.m_Position.x == position.x && object.m_Position.y == position.y && object.m_Position.z == position.z)
+        return;
+    object.m_Position = position;
+    ++m_nPlacements;
+}
+
 void CEngineObjects::Destroy(HOBJECT object)
 {
+    ++m_nPlacements;
     std::unique_ptr<LTObjectHandle> removed;
     {
         std::lock_guard<std::recursive_mutex> guard(m_Lock);

@@ -174,6 +174,11 @@ public:
     // file, a model file registered.
     uint32_t GetModelChanges() const { return m_nModelChanges.load(std::memory_order_relaxed); }
     void NoteModelChange() { m_nModelChanges.fetch_add(1, std::memory_order_relaxed); }
+    // Counts every time an object was placed: made, removed, or moved to
+    // another position.
+    uint64_t GetPlacements() const { return m_nPlacements; }
+    // Moves the object, counting a placement when the position differs.
+    void PlaceObject(LTObjectHandle& object, const LTVector& position);
 
 private:
     // Holds the lock unless the caller is the main thread.
@@ -224,6 +229,7 @@ private:
     // Flags change on the main thread only, as objects are made there.
     uint64_t m_nFlagChanges = 0;
     std::atomic<uint32_t> m_nModelChanges{0};
+    uint64_t m_nPlacements = 0;
 };
 
 struct LTConsoleVarHandle {

@@ -121,11 +121,12 @@ void CopyName(char* target, size_t size, const char* name)
     std::snprintf(target, size, "%s", name ? name : "");
 }
 
-bool GetConsoleInt(ILTClient* client, const char* name, int32_t* value)
+bool GetConsoleInt(ILTClient* client, HCONSOLEVAR& variable, const char* name, int32_t* value)
 {
     if (!client)
         return false;
-    HCONSOLEVAR variable = client->FindConsoleVariable(name);
+    if (!variable)
+        variable = client->FindConsoleVariable(name);
     if (!variable)
         return false;
     *value = int32_t(client->GetConsoleVariableFloat(variable));
@@ -214,10 +215,18 @@ void CFxInstanceMgr::SetDefaults()
         g_pPool = new CFxInstancePool;
 }
 
+void CFxInstanceMgr::SetClient(ILTClient* client)
+{
+    m_pClient = client;
+    m_hUpdateClientFX = nullptr;
+    m_hPauseFx = nullptr;
+    m_hRenderClientFX = nullptr;
+}
+
 CFxInstanceMgr::CFxInstanceMgr(ILTClient* client)
 {
     SetDefaults();
-    m_pClient = client;
+    SetClient(client);
     g_pReleaseClient = client;
     g_pFxInstanceMgr = this;
 }
@@ -242,7 +251,7 @@ CFxInstanceMgr::~CFxInstanceMgr()
 
 bool CFxInstanceMgr::Init(ILTClient* client, bool makeCurrent)
 {
-    m_pClient = client;
+    SetClient(client);
     g_pReleaseClient = client;
     if (makeCurrent)
         g_pFxInstanceMgr = this;
@@ -662,9 +671,9 @@ bool CFxInstanceMgr::UpdateClientFX(bool hasFocus)
     const float dt = m_pClient->GetFrameTime();
     m_Active.splice(m_Active.end(), m_Pending);
     int32_t value = 0;
-    if (GetConsoleInt(m_pClient, "UpdateClientFX", &value) && value == 0)
+    if (GetConsoleInt(m_pClient, m_hUpdateClientFX, "UpdateClientFX", &value) && value == 0)
         return true;
-    if (GetConsoleInt(m_pClient, "PauseFx", &value))
+    if (GetConsoleInt(m_pClient, m_hPauseFx, "PauseFx", &value))
         g_nPauseFx = value;
     if (m_bPaused)
         return true;
@@ -695,7 +704,7 @@ bool CFxInstanceMgr::RenderClientFX(bool hasFocus)
     if (!m_hCamera || !m_pClient)
         return false;
     int32_t value = 0;
-    if (GetConsoleInt(m_pClient, "RenderClientFX", &value) && value == 0)
+    if (GetConsoleInt(m_pClient, m_hRenderClientFX, "RenderClientFX", &value) && value == 0)
         return true;
     RegisterCreateTarget();
     ClientFXDB::GetInstance().SetAppFocus(hasFocus);

@@ -150,6 +150,13 @@ private:
     HOBJECT m_hCamera = nullptr;
     std::multimap<std::string, FxInstance*> m_LoopNames;
     int32_t m_nViewDistanceLevel = 1;
+    // The console variables read every frame, looked up by name until they
+    // exist; dropped when a client is set (the engine's variables live as
+    // long as the engine that gave them).
+    HCONSOLEVAR m_hUpdateClientFX = nullptr;
+    HCONSOLEVAR m_hPauseFx = nullptr;
+    HCONSOLEVAR m_hRenderClientFX = nullptr;
+    void SetClient(ILTClient* client);
 };
 
 // Builds a record on a zeroed one: the name (31 characters), flags, position

@@ -176,6 +176,69 @@ TEST_F(TimerTest, AnUpdateInsideACallbackTicksTheOtherTimersButNotThatOne)
     EXPECT_FALSE(tOpener.IsInCallback());
 }
 
+// An update that finds no timer due remembers how long none can be, and
+// looks at no timer until then. Each change below comes after such an
+// update; the changed timer must still fire in the very millisecond it is
+// due: not one update too late, and not one too early.
+TEST_F(TimerTest, AnUpdateWithNothingDueMissesNoChangeThatMakesATimerDue)
+{
+    struct Case {
+        const char* name;
+        // Makes the change (the clock stands at 'start' + 40); answers the
+        // milliseconds from then until the changed timer is due.
+        uint32_t (*change)(CTimerList& list, CTimer& slow, CTimer& other);
+    };
+    const Case cases[] = {
+        {"another listed timer started",
+         [](CTimerList&, CTimer&, CTimer& other) {
+             other.Start(true);
+             return 10u;
+         }},
+        {"a running timer listed",
+         [](CTimerList& list, CTimer&, CTimer& other) {
+             list.Remove(&other);
+             other.Start(true);
+             KyvClockAdvance(3);
+             list.Update();
+             list.FindOrAdd(&other);
+             return 7u;
+         }},
+        {"the slow timer restarted on a shorter interval",
+         [](CTimerList&, CTimer& slow, CTimer&) {
+             slow.Restart(5);
+             return 5u;
+         }},
+        {"nothing: the slow timer comes due",
+         [](CTimerList&, CTimer&, CTimer&) { return 60u; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTimerList list;
+        Counter slowFired, otherFired;
+        CTimer slow(NewTimerCallback(&slowFired, &Counter::OnTimer), 100);
+        CTimer other(NewTimerCallback(&otherFired, &Counter::OnTimer), 10);
+        slow.SetOneShot(false);
+        slow.Start(true);
+        list.FindOrAdd(&slow);
+        list.FindOrAdd(&other);
+        for (int i = 0; i < 4; ++i) {
+            KyvClockAdvance(10);
+            list.Update();
+        }
+        const uint32_t due = c.change(list, slow, other);
+        const int before = slowFired.fired + otherFired.fired;
+        KyvClockAdvance(due);
+        list.Update();
+        EXPECT_EQ(slowFired.fired + otherFired.fired, before) << "one millisecond early";
+        KyvClockAdvance(1);
+        list.Update();
+        EXPECT_EQ(slowFired.fired + otherFired.fired, before + 1);
+        KyvClockAdvance(1);
+        list.Update();
+        EXPECT_EQ(slowFired.fired + otherFired.fired, before + 1);
+    }
+}
+
 TEST_F(TimerTest, ModuleWideList)
 {
     EXPECT_EQ(CTimerList::GetInstance(), nullptr);

@@ -761,6 +761,24 @@ TEST_F(NpcRegistrationTest, TheMonsterLimitFollowsMovesAndItsSettingFrameByFrame
     ASSERT_NE(m_pMgr->AddNpc(npcId(15), Npc(npcId(15), 3, 5.0f)), nullptr);
     frame();
     EXPECT_EQ(displayed(), (std::vector<uint64_t>{11, 14, 15})) << "one left, a nearer one came";
+
+    // The view moves beside 12 (at 50), looking along z: 12 is the only one
+    // in front and goes first, then the nearest of the rest.
+    m_pMgr->SetViewPoint(LTVector(50.0f, 0.0f, -10.0f));
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{12, 14, 15})) << "the view moved";
+
+    // Only the main player moves: 11 (at 30) is now nearer than 15 (at 5).
+    const LTVector playerAt(50.0f, 0.0f, 0.0f);
+    m_Engine.GetServer()->SetObjectPos(m_pMgr->GetPlayer()->GetHandle(), &playerAt);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{11, 12, 14})) << "the main player moved";
+
+    // 12's record comes again as another kind: it is no longer limited (and
+    // stays as it was), and both remaining monsters fit in the limit.
+    ASSERT_EQ(m_pMgr->ReplaceNpcData(npcId(12), Npc(npcId(12), 0, 50.0f)), 1);
+    frame();
+    EXPECT_EQ(displayed(), (std::vector<uint64_t>{11, 12, 14, 15})) << "a monster turned into another kind";
 }
 
 TEST_F(NpcRegistrationTest, PlayersTakeTheShadowBitFromTheirDisplayCategory)

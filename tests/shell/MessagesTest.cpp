@@ -536,10 +536,36 @@ TEST_F(ClientMessagesTest, NearbyEffectsSwitchBetweenNearAndFar)
     CNearSwitchRecorder recorder;
     SetSpecialFXService(&recorder);
     Shell().RefreshNearbyObjectFx();
-    SetSpecialFXService(nullptr);
     // Only the flagged object of kind 18 goes near; the effects send every
     // other switch far.
     EXPECT_EQ(recorder.m_Near, (std::vector<std::vector<HOBJECT>>{{near}}));
+
+    // Every later refresh follows what was placed since, nearest first:
+    // objects moved into and out of reach (10,000 units), made and removed,
+    // and the camera's own move.
+    auto refresh = [&] {
+        recorder.m_Near.clear();
+        Shell().RefreshNearbyObjectFx();
+        return recorder.m_Near.size() == 1 ? recorder.m_Near[0] : std::vector<HOBJECT>{nullptr};
+    };
+    auto place = [&](HOBJECT object, float x) {
+        const LTVector at(x, 0, 0);
+        m_Engine.GetClient()->SetObjectPos(object, &at);
+    };
+    EXPECT_EQ(refresh(), (std::vector<HOBJECT>{near})) << "nothing placed";
+    HOBJECT far = make("far", 20000, 18, true);
+    EXPECT_EQ(refresh(), (std::vector<HOBJECT>{near})) << "made out of reach";
+    place(far, 5);
+    EXPECT_EQ(refresh(), (std::vector<HOBJECT>{far, near})) << "moved into reach";
+    place(near, 15000);
+    EXPECT_EQ(refresh(), (std::vector<HOBJECT>{far})) << "moved out of reach";
+    ASSERT_EQ(m_Engine.GetServer()->RemoveObject(far), LT_OK);
+    EXPECT_EQ(refresh(), (std::vector<HOBJECT>{})) << "removed";
+    HOBJECT made = make("made", 3, 18, true);
+    EXPECT_EQ(refresh(), (std::vector<HOBJECT>{made})) << "made in reach";
+    place(m_hCamera, 14000);
+    EXPECT_EQ(refresh(), (std::vector<HOBJECT>{near})) << "the camera moved";
+    SetSpecialFXService(nullptr);
 }
 
 } // namespace

@@ -158,7 +158,8 @@ public:
 
     // --- view metrics ------------------------------------------------------------
     // Refreshed by every engine update from the view the client reports and
-    // the main player's position.
+    // the main player's position, when any of those or the object's own
+    // position may have changed since the last time.
     void UpdateViewMetrics();
     virtual float GetPlayerDistance() { return m_fPlayerDistance; }
     virtual float GetViewFacing() { return m_fViewFacing; }
@@ -193,6 +194,12 @@ protected:
     uint32_t m_nVolumeSearch[2] = {0, 0};
     float m_fPlayerDistance = 0.0f;
     float m_fViewFacing = 0.0f;
+    // What the view metrics were last worked out from: the object manager's
+    // view stamp, the manager and its main player.
+    bool m_bViewMetricsStamped = false;
+    uint64_t m_nViewMetricsStamp = 0;
+    const void* m_pViewMetricsMgr = nullptr;
+    const void* m_pViewMetricsPlayer = nullptr;
     std::string m_RequestedStyles[2];
     std::string m_AppliedStyles[2];
     LTVector m_Scale{1.0f, 1.0f, 1.0f};

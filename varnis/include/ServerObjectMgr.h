@@ -218,10 +218,21 @@ public:
     int32_t RemoveGameObject(uint64_t id);
     LTObjRefNotifier* NewObjectRef(CGameObjectBase* object);
     void RemoveWorldObject(uint64_t id, HOBJECT object, LTObjRefNotifier* reference);
-    void SetViewRotation(const LTRotation& rotation) { m_ViewRotation = rotation; }
+    void SetViewRotation(const LTRotation& rotation);
     const LTRotation& GetViewRotation() const { return m_ViewRotation; }
-    void SetViewPoint(const LTVector& point) { m_ViewPoint = point; }
+    void SetViewPoint(const LTVector& point);
     const LTVector& GetViewPoint() const { return m_ViewPoint; }
+    // A count that changes whenever something objects' view metrics are
+    // worked out from may have changed: an object made, removed or moved
+    // (the engine's count of placements), the view moved or turned, a player
+    // mounted or dismounted. False when the engine keeps no such count.
+    bool GetViewStamp(uint64_t* stamp) const;
+    // A player's position may now be read from another object: a player
+    // mounted or dismounted, or a mount left the table.
+    void NoteViewChange() { ++m_nViewChanges; }
+    // An object's view metrics came out different: the display limits
+    // gather their candidates again.
+    void NoteDisplayCandidateChange();
     void SetEnteredClient(HCLIENT client) { m_hClient = client; }
 
     // --- players ------------------------------------------------------------------------
@@ -352,6 +363,7 @@ protected:
     bool m_bCompletionClockSet = false;
     LTRotation m_ViewRotation{0.0f, 0.0f, 0.0f, 1.0f};
     LTVector m_ViewPoint;
+    uint64_t m_nViewChanges = 0;
 };
 
 VARNIS_EXPORT CServerObjectMgr* g_pServerObjectMgr;

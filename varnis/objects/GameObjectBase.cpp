@@ -445,6 +445,17 @@ void CGameObjectBase::UpdateViewMetrics()
 {
     if (!g_pServerObjectMgr)
         return;
+    CGameObjectBase* player = g_pServerObjectMgr->GetPlayer();
+    uint64_t stamp = 0;
+    const bool stamped = g_pServerObjectMgr->GetViewStamp(&stamp);
+    if (stamped && m_bViewMetricsStamped && stamp == m_nViewMetricsStamp && m_pViewMetricsMgr == g_pServerObjectMgr &&
+        m_pViewMetricsPlayer == player)
+        return;
+    m_bViewMetricsStamped = stamped;
+    m_nViewMetricsStamp = stamp;
+    m_pViewMetricsMgr = g_pServerObjectMgr;
+    m_pViewMetricsPlayer = player;
+    const float facingBefore = m_fViewFacing, distanceBefore = m_fPlayerDistance;
     const LTRotation& view = g_pServerObjectMgr->GetViewRotation();
     const LTVector& camera = g_pServerObjectMgr->GetViewPoint();
     LTVector position;
@@ -455,12 +466,14 @@ void CGameObjectBase::UpdateViewMetrics()
     const LTVector forward =
         Normalised(LTVector(2.0f * (y * w + x * z), 2.0f * (y * z - x * w), 1.0f - 2.0f * (x * x + y * y)));
     m_fViewFacing = forward.x * toObject.x + forward.y * toObject.y + forward.z * toObject.z;
-    if (CGameObjectBase* player = g_pServerObjectMgr->GetPlayer()) {
+    if (player) {
         LTVector playerPosition;
         player->GetPosition(playerPosition);
         m_fPlayerDistance = Length(LTVector(position.x - playerPosition.x, position.y - playerPosition.y,
                                             position.z - playerPosition.z));
     }
+    if (!(m_fViewFacing == facingBefore && m_fPlayerDistance == distanceBefore))
+        g_pServerObjectMgr->NoteDisplayCandidateChange();
 }
 
 IMovement* CGameObjectBase::GetMovement(uint32_t moveType)

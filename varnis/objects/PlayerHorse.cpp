@@ -74,6 +74,7 @@ int32_t CPlayer::SetMount(uint32_t rideId)
     RemoveShadowEffect();
     m_nMountId = record.nId;
     m_nRideId = rideId;
+    g_pServerObjectMgr->NoteViewChange();
     OnPlayerEvent(kMountEvent, rideId);
     return 1;
 }
@@ -89,6 +90,7 @@ int32_t CPlayer::Dismount()
     g_pServerObjectMgr->RemoveHorse(m_nMountId);
     m_nMountId = 0;
     m_nRideId = 0;
+    g_pServerObjectMgr->NoteViewChange();
     OnPlayerEvent(kMountEvent, 0);
     return 1;
 }

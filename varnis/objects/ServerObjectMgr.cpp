@@ -707,6 +707,7 @@ int32_t CServerObjectMgr::ClearWorldObjects(bool remove)
             CancelPendingAppearance(removedId);
         }
         table.clear();
+        NoteDisplayCandidateChange();
     };
     auto sameId = [](uint64_t id, auto&) { return id; };
     clear(m_pTables->m_OtherPlayers,
@@ -734,6 +735,7 @@ void CServerObjectMgr::ResetWorld()
     DropTable(m_pTables->m_GuiPlayers);
     DropTable(m_pTables->m_GuiNpcs);
     DropTable(m_pTables->m_Horses);
+    NoteViewChange();
     DropTable(m_pTables->m_Trumps);
     DropTable(m_pTables->m_Attachments);
     NotifyWorldObjectReset();
@@ -762,6 +764,7 @@ void CServerObjectMgr::OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object)
             const uint64_t id = it->first;
             delete it->second.pRef;
             table.erase(it);
+            NoteDisplayCandidateChange();
             CancelPendingAppearance(id);
             return true;
         }
@@ -780,6 +783,37 @@ void CServerObjectMgr::Update()
     ApplyDisplayLimits();
 }
 
+void CServerObjectMgr::SetViewRotation(const LTRotation& rotation)
+{
+    if (rotation == m_ViewRotation)
+        return;
+    m_ViewRotation = rotation;
+    ++m_nViewChanges;
+}
+
+void CServerObjectMgr::SetViewPoint(const LTVector& point)
+{
+    if (point == m_ViewPoint)
+        return;
+    m_ViewPoint = point;
+    ++m_nViewChanges;
+}
+
+bool CServerObjectMgr::GetViewStamp(uint64_t* stamp) const
+{
+    uint64_t placements = 0;
+    if (!g_pLTCommon || g_pLTCommon->GetObjectPlacements(&placements) != LT_OK)
+        return false;
+    // Both only grow, so their sum changes whenever either does.
+    *stamp = placements + m_nViewChanges;
+    return true;
+}
+
+void CServerObjectMgr::NoteDisplayCandidateChange()
+{
+    ++m_pTables->m_nCandidateChanges;
+}
+
 void CServerObjectMgr::ApplyDisplayLimits()
 {
     Tables& tables = *m_pTables;
@@ -791,21 +825,33 @@ void CServerObjectMgr::ApplyDisplayLimits()
         tables.m_PlayerLimit.bWritten = false;
         tables.m_MonsterLimit.bWritten = false;
     }
+    // The candidates are gathered again only after something that makes
+    // them changed (see m_nCandidateChanges).
+    auto gathered = [&](objmgr::DisplayLimit& limit) {
+        if (limit.bGathered && limit.nGatheredAt == tables.m_nCandidateChanges)
+            return true;
+        limit.bGathered = true;
+        limit.nGatheredAt = tables.m_nCandidateChanges;
+        limit.candidates.clear();
+        return false;
+    };
     if (TestShowMask(kShowOtherPlayersLimited)) {
         objmgr::DisplayLimit& players = tables.m_PlayerLimit;
-        players.candidates.clear();
-        players.candidates.reserve(tables.m_OtherPlayers.size());
-        for (auto& [id, entry] : tables.m_OtherPlayers)
-            if (entry.view.pObject)
-                AddDisplayCandidate(players, entry.view.pObject);
+        if (!gathered(players)) {
+            players.candidates.reserve(tables.m_OtherPlayers.size());
+            for (auto& [id, entry] : tables.m_OtherPlayers)
+                if (entry.view.pObject)
+                    AddDisplayCandidate(players, entry.view.pObject);
+        }
         LimitDisplayed(players, size_t(std::max(0, ConsoleInt(tables.m_hOtherPlayerNum, "OtherPlayerNum", 0))));
     }
     objmgr::DisplayLimit& monsters = tables.m_MonsterLimit;
-    monsters.candidates.clear();
-    monsters.candidates.reserve(tables.m_Npcs.size());
-    for (auto& [id, entry] : tables.m_Npcs)
-        if (entry.view.pObject && int8_t(entry.data.byKind) == kNpcKindMonster)
-            AddDisplayCandidate(monsters, entry.view.pObject);
+    if (!gathered(monsters)) {
+        monsters.candidates.reserve(tables.m_Npcs.size());
+        for (auto& [id, entry] : tables.m_Npcs)
+            if (entry.view.pObject && int8_t(entry.data.byKind) == kNpcKindMonster)
+                AddDisplayCandidate(monsters, entry.view.pObject);
+    }
     if (!monsters.candidates.empty())
         LimitDisplayed(monsters, size_t(std::max(0, ConsoleInt(tables.m_hNpcNum, "NpcNum", 1))));
 }
@@ -956,6 +1002,7 @@ CGameObjectBase* CServerObjectMgr::AddOtherPlayer(uint64_t id, const CHAR_DATA& 
     if (NpcEntry* companion = FindNpcByOwner(id); companion && companion->pObject)
         companion->pObject->SetVisible(record.GetWordAt(kWordStallOpen) == 0 && shown);
     OtherPlayerRecord& entry = m_pTables->m_OtherPlayers[id];
+    NoteDisplayCandidateChange();
     entry.data = record;
     entry.view.pObject = dynamic_cast<CPlayer*>(object);
     entry.view.pData = &entry.data;
@@ -974,6 +1021,7 @@ int32_t CServerObjectMgr::RemoveOtherPlayer(uint64_t id)
         return 0;
     RemoveWorldObject(id, HandleOf(entry->view.pObject), entry->pRef);
     m_pTables->m_OtherPlayers.erase(id);
+    NoteDisplayCandidateChange();
     return 1;
 }
 
@@ -1186,6 +1234,7 @@ CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& recor
     if (!object)
         return nullptr;
     NpcRecord& entry = m_pTables->m_Npcs[id];
+    NoteDisplayCandidateChange();
     entry.data = record;
     entry.nExtra = 0;
     entry.view.pObject = object;
@@ -1274,6 +1323,7 @@ int32_t CServerObjectMgr::RemoveNpc(uint64_t id)
         g_Hooks.pSetOwnKind12NpcId(0);
     RemoveWorldObject(id, HandleOf(entry->view.pObject), entry->pRef);
     m_pTables->m_Npcs.erase(id);
+    NoteDisplayCandidateChange();
     return 1;
 }
 
@@ -1381,6 +1431,7 @@ int32_t CServerObjectMgr::ReplaceNpcData(uint64_t id, const NpcInfoEntry& record
     if (!entry)
         return 0;
     entry->data = record;
+    NoteDisplayCandidateChange();
     if (CGameObjectBase* object = entry->view.pObject) {
         object->SetObjectId(id);
         SendObjectMessage(object->GetHandle(), kObjectMessageRefreshAppearance);

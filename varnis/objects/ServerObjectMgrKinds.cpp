@@ -430,6 +430,8 @@ int32_t CServerObjectMgr::RemoveHorse(uint64_t id)
     // with the delayed removals.
     AddDelayedRemoval(id, entry->pObject, entry->pRef);
     m_pTables->m_Horses.erase(id);
+    // Its rider's position is its own again.
+    NoteViewChange();
     NotifyWorldObjectRemove(id);
     return 1;
 }

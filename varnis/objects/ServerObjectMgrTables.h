@@ -91,8 +91,11 @@ struct DisplayCandidate {
     bool operator==(const DisplayCandidate&) const = default;
 };
 struct DisplayLimit {
-    // This frame's candidates, in table order.
+    // The candidates, in table order, as gathered when the count of
+    // candidate changes was last 'nGatheredAt'.
     std::vector<DisplayCandidate> candidates;
+    bool bGathered = false;
+    uint64_t nGatheredAt = 0;
     // The candidates and limit the last selection was made from, and the
     // order the selection left them in (shown ones first). The selection
     // depends on nothing else, so the same input gives the same order
@@ -123,6 +126,10 @@ struct CServerObjectMgr::Tables {
     std::map<uint64_t, CGameObjectBase*> m_PendingPlayers;
     objmgr::DisplayLimit m_PlayerLimit;
     objmgr::DisplayLimit m_MonsterLimit;
+    // Counts what changes the display limits' candidates: an other player or
+    // NPC came or went, an NPC's record (and so its kind) was replaced, or an
+    // object's view metrics changed.
+    uint64_t m_nCandidateChanges = 0;
     // The limits' console variables, looked up by name once (the engine's
     // variables live as long as the engine that gave them).
     ILTServer* m_pConsoleOwner = nullptr;

@@ -19,6 +19,14 @@ public:
         (void)count;
         return LT_UNSUPPORTED;
     }
+    // How many times any object was placed so far: made, removed or moved
+    // to another position. A caller that worked something out from objects'
+    // positions can tell that none changed since when the count is the same.
+    virtual LTRESULT GetObjectPlacements(uint64_t* count)
+    {
+        (void)count;
+        return LT_UNSUPPORTED;
+    }
     // The object's type (OT_*).
     virtual LTRESULT GetObjectType(HOBJECT object, uint32_t* type) = 0;
     // Two of the engine's per-object surface values, asked with a value the
