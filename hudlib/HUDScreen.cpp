@@ -726,7 +726,7 @@ void CHUDScreen::Render(CHUDRenderMessage* message)
         size_t index = m_DrawList[place];
         m_TopWindows[index]->Render(message);
         if (!DrawListCurrent()) {
-            // A draw changed the top windows or a dialog's shown state: the
+            // A draw changed the top windows or a shown state: the
             // rest are visited as the list stands now, each one.
             for (++index; index < m_TopWindows.size(); ++index)
                 m_TopWindows[index]->Render(message);
