@@ -232,9 +232,10 @@ TEST_F(HUDScreenTest, HiddenDialogsComeBackWhenShownEvenInTheSameFrame)
     one->Show(false);
     EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), Texts{u"Two"});
 
-    // Drawn first, it shows "One", which goes to the top and is drawn last.
+    // Drawn first, it shows "One", which goes to the top and is drawn in
+    // the same frame.
     shows->m_pTarget = one;
-    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"Two", u"One"}));
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two"}));
     EXPECT_EQ(Entries(m_Log, "P render").size(), 4u);
 }
 

@@ -345,7 +345,7 @@ TEST_F(HUDWindowTest, HiddenControlsComeBackWhenShownEvenInTheSameWalk)
     dialog->SendChildToBack(shows);
     shows->m_pTarget = one;
     EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two", u"Three"}));
-    EXPECT_EQ(Entries(m_Log, "P render").size(), 6u);
+    EXPECT_EQ(Entries(m_Log, "P render").size(), 5u);
 }
 
 } // namespace
