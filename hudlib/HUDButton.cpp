@@ -1,5 +1,7 @@
 #include "HUDButton.h"
 
+#include <typeinfo>
+
 #include "HUDDrawBatcher.h"
 #include "HUDInput.h"
 #include "HUDStyles.h"
@@ -155,6 +157,11 @@ void CHUDButton::SetAlpha(uint8_t alpha)
     const uint32_t byte = uint32_t(alpha) << 24;
     m_BGImage.SetColor((m_BGImage.GetColor() & 0x00FFFFFF) | byte);
     m_Frame.SetColor((m_Frame.GetColor() & 0x00FFFFFF) | byte);
+}
+
+bool CHUDButton::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDButton);
 }
 
 int CHUDButton::Render(CHUDRenderMessage* message)

@@ -47,6 +47,7 @@ public:
     void OnMouseEnter(CHUDMouseMessage* message) override;
     void OnMouseLeave() override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
     void SetAlpha(uint8_t alpha) override;
 
     void SetCaption(const std::u16string& text);

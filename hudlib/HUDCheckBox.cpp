@@ -1,5 +1,7 @@
 #include "HUDCheckBox.h"
 
+#include <typeinfo>
+
 #include "HUDButton.h"
 #include "HUDDrawBatcher.h"
 #include "HUDInput.h"
@@ -86,6 +88,11 @@ void CHUDCheckBox::OnRButtonUp(CHUDMouseMessage* message)
 void CHUDCheckBox::SetAlpha(uint8_t alpha)
 {
     m_BoxImage.SetColor((m_BoxImage.GetColor() & 0x00FFFFFF) | (uint32_t(alpha) << 24));
+}
+
+bool CHUDCheckBox::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDCheckBox);
 }
 
 int CHUDCheckBox::Render(CHUDRenderMessage* message)

@@ -21,6 +21,7 @@ public:
     void OnLButtonUp(CHUDMouseMessage* message) override;
     void OnRButtonUp(CHUDMouseMessage* message) override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
     void SetAlpha(uint8_t alpha) override;
 
     void SetCaption(const std::u16string& text);

@@ -262,12 +262,41 @@ int CHUDContainer::Render(CHUDRenderMessage* message)
 
 void CHUDContainer::RenderChildren(CHUDRenderMessage* message)
 {
-    HUD_RECT clip = GetScreenRect();
-    CHUDDrawBatcher::IntersectClip(clip, message->m_Clip);
     const HUD_POSITION at = GetScreenPos();
+    HUD_RECT clip(at, GetSize());
+    CHUDDrawBatcher::IntersectClip(clip, message->m_Clip);
     CHUDRenderMessage inner(HUD_POSITION(at.x + m_ClientOffset.x, at.y + m_ClientOffset.y), clip, message->m_State);
-    for (size_t index = 0; index < m_Children.size(); ++index)
+    MakeDrawList();
+    for (size_t place = 0; place < m_DrawList.size(); ++place) {
+        size_t index = m_DrawList[place];
         m_Children[index]->Render(&inner);
+        if (!DrawListCurrent()) {
+            // A draw changed the children or a shown state: the rest are
+            // visited as the children stand now, each one.
+            for (++index; index < m_Children.size(); ++index)
+                m_Children[index]->Render(&inner);
+            return;
+        }
+    }
+}
+
+bool CHUDContainer::DrawListCurrent() const
+{
+    return m_nDrawListMadeAt == m_nChildChanges && m_nDrawListShown == CHUDWindow::GetShownChanges();
+}
+
+void CHUDContainer::MakeDrawList()
+{
+    if (DrawListCurrent())
+        return;
+    m_nDrawListMadeAt = m_nChildChanges;
+    m_nDrawListShown = CHUDWindow::GetShownChanges();
+    m_DrawList.clear();
+    for (size_t index = 0; index < m_Children.size(); ++index) {
+        const CHUDWindow* child = m_Children[index];
+        if (child->IsVisible() || !child->DrawsNothingWhileHidden())
+            m_DrawList.push_back(uint32_t(index));
+    }
 }
 
 CHUDWindow* CHUDContainer::WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out)
@@ -304,6 +333,7 @@ int CHUDContainer::AddChild(CHUDWindow* window, int32_t id)
             if (child->GetID() == id)
                 return 0;
     m_Children.push_back(window);
+    ChildrenChanged();
     return 1;
 }
 
@@ -314,6 +344,7 @@ void CHUDContainer::DeleteAllChildren()
     // Taken out first: a child's destructor must find no list to walk.
     std::vector<CHUDWindow*> children;
     children.swap(m_Children);
+    ChildrenChanged();
     for (CHUDWindow* child : children)
         delete child;
 }
@@ -328,6 +359,7 @@ void CHUDContainer::DeleteChild(CHUDWindow* window)
     if (m_pFocusChild == window)
         m_pFocusChild = nullptr;
     m_Children.erase(found);
+    ChildrenChanged();
     delete window;
 }
 
@@ -416,12 +448,14 @@ int CHUDContainer::BringChildToFront(CHUDWindow* child)
     if (found == m_Children.end())
         return 0;
     std::rotate(found, found + 1, m_Children.end());
+    ChildrenChanged();
     return 1;
 }
 
 void CHUDContainer::SortChildren(bool (*before)(CHUDWindow*, CHUDWindow*))
 {
     std::sort(m_Children.begin(), m_Children.end(), before);
+    ChildrenChanged();
 }
 
 void CHUDContainer::PlaceChildInOrder(CHUDWindow* child, bool (*before)(CHUDWindow*, CHUDWindow*))
@@ -430,6 +464,7 @@ void CHUDContainer::PlaceChildInOrder(CHUDWindow* child, bool (*before)(CHUDWind
     if (found == m_Children.end())
         return;
     m_Children.erase(found);
+    ChildrenChanged();
     if (!std::is_sorted(m_Children.begin(), m_Children.end(), before)) {
         m_Children.push_back(child);
         SortChildren(before);
@@ -444,5 +479,6 @@ int CHUDContainer::SendChildToBack(CHUDWindow* child)
     if (found == m_Children.end())
         return 0;
     std::rotate(m_Children.begin(), found, found + 1);
+    ChildrenChanged();
     return 1;
 }

@@ -161,7 +161,7 @@ void CHUDDialog::Show(bool show)
     if (show) {
         if (m_bVisible || !GetHUDClient()->CanOpenDialog(this))
             return;
-        m_bVisible = true;
+        SetShown(true);
         g_OpenStateChanges.fetch_add(1, std::memory_order_relaxed);
         BringToTop();
         if (m_bLoaded)
@@ -170,7 +170,7 @@ void CHUDDialog::Show(bool show)
     }
     if (!m_bVisible)
         return;
-    m_bVisible = false;
+    SetShown(false);
     g_OpenStateChanges.fetch_add(1, std::memory_order_relaxed);
     if (m_pScreen && !m_bThroughOver) {
         if (CHUDWindow* next = m_pScreen->FindTopWindowIf(CanFocusTopWindow, nullptr, true))

@@ -96,6 +96,12 @@ public:
     // visit every idle window of a screen.
     bool UpdatesEveryFrame() const { return m_bUpdatesEveryFrame; }
     void SetUpdatesEveryFrame(bool updates) { m_bUpdatesEveryFrame = updates; }
+    // Whether a draw of the dialog while hidden can do anything (the
+    // default). A class that keeps the Render above draws nothing then, and
+    // the dialog factory says so before the dialog is put on a screen, so
+    // that a frame need not visit the screen's hidden windows.
+    void SetDrawsWhileHidden(bool draws) { m_bDrawsWhileHidden = draws; }
+    bool DrawsNothingWhileHidden() const override { return !m_bDrawsWhileHidden; }
     int32_t GetModalResult() const { return m_ModalResult; }
     CHUDSplitFrame& GetFrame() { return m_Frame; }
 
@@ -108,6 +114,7 @@ private:
     bool m_bOpened = false;
     bool m_bPendingDelete = false;
     bool m_bUpdatesEveryFrame = true;
+    bool m_bDrawsWhileHidden = true;
     int32_t m_ModalResult = HUDRC_UNKNOWN;
     CHUDSplitFrame m_Frame;
     CHUDText* m_pCaption = nullptr;

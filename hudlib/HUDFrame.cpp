@@ -1,5 +1,7 @@
 #include "HUDFrame.h"
 
+#include <typeinfo>
+
 #include "HUDButton.h"
 
 CHUDFrame::CHUDFrame(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
@@ -8,6 +10,11 @@ CHUDFrame::CHUDFrame(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
 }
 
 CHUDFrame::~CHUDFrame() = default;
+
+bool CHUDFrame::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDFrame);
+}
 
 int CHUDFrame::Render(CHUDRenderMessage* message)
 {

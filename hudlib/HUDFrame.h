@@ -14,6 +14,7 @@ public:
     ~CHUDFrame() override;
 
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
     // The frame colour's top byte.
     void SetAlpha(uint8_t alpha) override;
     const CHUDSplitFrame& GetFrame() const { return m_Frame; }

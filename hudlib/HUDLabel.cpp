@@ -1,5 +1,7 @@
 #include "HUDLabel.h"
 
+#include <typeinfo>
+
 #include "HUDDrawBatcher.h"
 #include "HUDStyles.h"
 #include "HUDInput.h"
@@ -85,6 +87,11 @@ void CHUDLabel::OnMouseLeave()
 {
     CHUDWindow::OnMouseLeave();
     RaisePlainEvent(111);
+}
+
+bool CHUDLabel::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDLabel);
 }
 
 int CHUDLabel::Render(CHUDRenderMessage* message)

@@ -22,6 +22,7 @@ public:
     void OnMouseEnter(CHUDMouseMessage* message) override;
     void OnMouseLeave() override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
 
     void SetCaption(const std::u16string& text);
     void SetCaption(const char* utf8);

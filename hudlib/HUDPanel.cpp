@@ -1,5 +1,7 @@
 #include "HUDPanel.h"
 
+#include <typeinfo>
+
 #include "HUDStyles.h"
 
 CHUDPanel::CHUDPanel(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
@@ -20,13 +22,18 @@ void CHUDPanel::Show(bool show)
 {
     if (show == m_bVisible)
         return;
-    m_bVisible = show;
+    SetShown(show);
     if (!m_bLoaded)
         return;
     if (show)
         OnPanelShow();
     else
         OnPanelHide();
+}
+
+bool CHUDPanel::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDPanel);
 }
 
 int CHUDPanel::Render(CHUDRenderMessage* message)

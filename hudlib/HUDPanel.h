@@ -15,6 +15,7 @@ public:
 
     void Show(bool show) override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
     virtual void OnPanelShow();
     virtual void OnPanelHide();
     virtual int OnCreate();

@@ -1,5 +1,7 @@
 #include "HUDPicture.h"
 
+#include <typeinfo>
+
 #include "HUDButton.h"
 #include "HUDClient.h"
 #include "HUDInput.h"
@@ -66,6 +68,11 @@ void CHUDPicture::DrawIntoRenderTarget(const HUD_RECT& clip, int32_t state)
     drawPrim->SetTexture(set && state >= 0 && state < kStateCount ? set->states[state].texture : nullptr);
     drawPrim->DrawPrimListB(&quad, 1);
     drawPrim->SetRenderTarget(-1);
+}
+
+bool CHUDPicture::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDPicture);
 }
 
 int CHUDPicture::Render(CHUDRenderMessage* message)

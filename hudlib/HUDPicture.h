@@ -20,6 +20,7 @@ public:
     void OnMouseEnter(CHUDMouseMessage* message) override;
     void OnMouseLeave() override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
     // The image colour keeps red, green and blue and takes the alpha.
     void SetAlpha(uint8_t alpha) override;
 

@@ -1,5 +1,7 @@
 #include "HUDRadioButton.h"
 
+#include <typeinfo>
+
 #include "HUDButton.h"
 #include "HUDContainer.h"
 #include "HUDDrawBatcher.h"
@@ -85,6 +87,11 @@ void CHUDRadioButton::OnLButtonDblClk(CHUDMouseMessage* message)
 {
     CHUDWindow::OnLButtonDblClk(message);
     RaisePlainEvent(108);
+}
+
+bool CHUDRadioButton::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDRadioButton);
 }
 
 int CHUDRadioButton::Render(CHUDRenderMessage* message)

@@ -22,6 +22,7 @@ public:
     void OnLButtonUp(CHUDMouseMessage* message) override;
     void OnLButtonDblClk(CHUDMouseMessage* message) override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
 
     void SetCaption(const std::u16string& text);
     void SetCaptionA(const char* utf8);

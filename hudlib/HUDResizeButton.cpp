@@ -1,5 +1,7 @@
 #include "HUDResizeButton.h"
 
+#include <typeinfo>
+
 #include "HUDWindowManager.h"
 
 namespace {
@@ -51,4 +53,9 @@ void CHUDResizeButton::OnLButtonUp(CHUDMouseMessage* message)
     m_bStillPress = false;
     GetWindowManager()->ReleaseCapture();
     m_bDragging = false;
+}
+
+bool CHUDResizeButton::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDResizeButton);
 }

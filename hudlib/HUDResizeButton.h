@@ -11,6 +11,8 @@ constexpr int32_t kHUDTypeResizeButton = 32;
 class CHUDResizeButton : public CHUDButton {
 public:
     CHUDResizeButton(CHUDContainer* parent, int32_t id, const HUD_RECT& rect);
+    // Keeps the button's draw, which does nothing while hidden.
+    bool DrawsNothingWhileHidden() const override;
     ~CHUDResizeButton() override;
 
     void OnLButtonDown(CHUDMouseMessage* message) override;

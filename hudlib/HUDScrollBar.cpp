@@ -1,5 +1,7 @@
 #include "HUDScrollBar.h"
 
+#include <typeinfo>
+
 #include <algorithm>
 #include <climits>
 
@@ -213,6 +215,11 @@ void CHUDScrollBar::OnLButtonUp(CHUDMouseMessage* message)
     if (GetWindowManager()->GetCapture() == this)
         GetWindowManager()->ReleaseCapture();
     m_bDragging = false;
+}
+
+bool CHUDScrollBar::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDScrollBar);
 }
 
 int CHUDScrollBar::Render(CHUDRenderMessage* message)

@@ -28,6 +28,7 @@ public:
     void OnLButtonUp(CHUDMouseMessage* message) override;
     void OnMouseMove(CHUDMouseMessage* message) override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
 
     // 0 and nothing changed unless minimum < maximum, page >= 1,
     // maximum - minimum >= page and step >= 1. No event.

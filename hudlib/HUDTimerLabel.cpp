@@ -1,5 +1,7 @@
 #include "HUDTimerLabel.h"
 
+#include <typeinfo>
+
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
 
@@ -47,6 +49,11 @@ void CHUDTimerLabel::Refresh(uint32_t remaining)
     if (at != std::u16string::npos)
         m_CaptionText.replace(at, 2, m_DurationText);
     SetCaption(m_CaptionText);
+}
+
+bool CHUDTimerLabel::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDTimerLabel);
 }
 
 int CHUDTimerLabel::Render(CHUDRenderMessage* message)

@@ -18,6 +18,7 @@ public:
     ~CHUDTimerLabel() override;
 
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
 
     // The caption now, and the text shown once the time is up.
     void SetFormatText(const std::u16string& text);

@@ -1,5 +1,7 @@
 #include "HUDWindow.h"
 
+#include <atomic>
+
 #include "HUDContainer.h"
 #include "HUDDrawBatcher.h"
 #include "HUDRes.h"
@@ -120,9 +122,26 @@ const HUDSplitStyle* CHUDWindow::GetSplitStyle() { return m_pSplitStyle; }
 void CHUDWindow::SetFontStyle(const HUDFontStyle* style) { m_pFontStyle = style; }
 const HUDFontStyle* CHUDWindow::GetFontStyle() { return m_pFontStyle; }
 
+namespace {
+std::atomic<uint32_t> g_ShownChanges{0};
+} // namespace
+
+uint32_t CHUDWindow::GetShownChanges()
+{
+    return g_ShownChanges.load(std::memory_order_relaxed);
+}
+
+void CHUDWindow::SetShown(bool shown)
+{
+    if (shown == m_bVisible)
+        return;
+    m_bVisible = shown;
+    g_ShownChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 void CHUDWindow::Show(bool show)
 {
-    m_bVisible = show;
+    SetShown(show);
 }
 
 void CHUDWindow::SetFocus(bool focus)

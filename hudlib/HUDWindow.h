@@ -108,6 +108,11 @@ public:
     virtual void OnDeviceLost();
     virtual void OnDeviceReset();
     virtual void SetAlpha(uint8_t alpha);
+    // Whether this window's draw does nothing at all while it is hidden, so
+    // that its container need not visit it then. A class whose own Render
+    // returns at once when hidden says so for itself alone (its exact type):
+    // a subclass with a Render of its own may draw or count while hidden.
+    virtual bool DrawsNothingWhileHidden() const { return false; }
     // The dialog this window is, or null: what a cast to CHUDDialog gives,
     // without the cost of one (screens ask for every top window each frame).
     virtual CHUDDialog* AsDialog() { return nullptr; }
@@ -122,6 +127,9 @@ public:
     void SetScreen(CHUDScreen* screen) { m_pScreen = screen; }
     CHUDScreen* GetScreen() const { return m_pScreen; }
     bool IsVisible() const { return m_bVisible; }
+    // Counts the changes of any window's shown state, process-wide, so that
+    // a list drawn from them can be kept until the next one.
+    static uint32_t GetShownChanges();
     bool IsEnable() const { return m_bEnabled; }
     void Enable(bool enable);
     void SetMoveable(bool moveable) { m_bMoveable = moveable; }
@@ -182,6 +190,8 @@ public:
 
 protected:
     void SetStateBits(uint32_t bits, bool on) { m_State = on ? (m_State | bits) : (m_State & ~bits); }
+    // The one writer of m_bVisible: counts a change (GetShownChanges).
+    void SetShown(bool shown);
     HUD_SIZE GetParentSize();
 
     int32_t m_ID;

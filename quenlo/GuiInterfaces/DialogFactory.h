@@ -13,6 +13,7 @@
 
 class CHUDDialog;
 class CHUDPanel;
+class CHUDRenderMessage;
 class CHUDScreen;
 class CHUDWindow;
 
@@ -35,6 +36,9 @@ T* LoadUi(const char* layout, CHUDScreen* screen)
     // &T::OnUpdate names the class that declares the OnUpdate T has: a class
     // that keeps the toolkit's empty one need not be visited every frame.
     dialog->SetUpdatesEveryFrame(!std::is_same_v<decltype(&T::OnUpdate), void (CHUDDialog::*)()>);
+    // The same for Render: the toolkit's draws nothing while the dialog is hidden.
+    dialog->SetDrawsWhileHidden(
+        !std::is_same_v<decltype(&T::Render), int (CHUDDialog::*)(CHUDRenderMessage*)>);
     return dialog_factory::Finish(dialog, layout, screen) ? dialog : nullptr;
 }
 

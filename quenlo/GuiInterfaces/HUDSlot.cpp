@@ -1,5 +1,7 @@
 #include "HUDSlot.h"
 
+#include <typeinfo>
+
 #include <DataRecords.h>
 
 #include "CursorMgr.h"
@@ -269,6 +271,11 @@ int32_t CHUDSlot::DrawStateOf(const CHUDRenderMessage* message) const
     if (IsMouseOver())
         return kStateHover;
     return kStateNormal;
+}
+
+bool CHUDSlot::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDSlot);
 }
 
 int CHUDSlot::Render(CHUDRenderMessage* message)

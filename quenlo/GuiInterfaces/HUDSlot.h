@@ -65,6 +65,7 @@ public:
     void OnRButtonDown(CHUDMouseMessage* message) override;
     void OnMouseEnter(CHUDMouseMessage* message) override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
     void SetAlpha(uint8_t alpha) override;
 
     // Takes a reference to the new object before releasing the old one.

@@ -201,6 +201,44 @@ private:
     std::string m_Name;
 };
 
+// A frame leaves out the hidden top windows whose draw does nothing while
+// hidden (the dialog factory says which): one comes back on the frame after
+// it is shown, or in the same frame when a window drawn before it shows it.
+// Any other is visited while hidden.
+TEST_F(HUDScreenTest, HiddenDialogsComeBackWhenShownEvenInTheSameFrame)
+{
+    auto dialog = [&](int32_t id, const char16_t* text) {
+        auto* made = new CHUDDialog(nullptr, id, HUD_RECT(0, 40 * id, 300, 40));
+        made->SetDrawsWhileHidden(false);
+        m_pScreen->AddWindow(made);
+        auto* label = new CHUDLabel(made, 1, HUD_RECT(10, 5, 200, 30));
+        label->SetCaption(text);
+        label->SetColorStyle(nullptr);
+        return made;
+    };
+    auto* shows = new CShowsOnDraw<CHUDWindow>(2, nullptr, 4, HUD_RECT(0, 0, 1, 1));
+    m_pScreen->AddWindow(shows);
+    CHUDDialog* one = dialog(1, u"One");
+    CHUDDialog* two = dialog(2, u"Two");
+    two->Show(false);
+    CProbeDialog* probe = Dialog("P", 3, HUD_RECT(0, 120, 300, 40));
+    probe->Show(false);
+    using Texts = std::vector<std::u16string>;
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), Texts{u"One"});
+    EXPECT_EQ(Entries(m_Log, "P render").size(), 1u);
+
+    two->Show(true);
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two"}));
+    one->Show(false);
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), Texts{u"Two"});
+
+    // Drawn first, it shows "One", which goes to the top and is drawn in
+    // the same frame.
+    shows->m_pTarget = one;
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two"}));
+    EXPECT_EQ(Entries(m_Log, "P render").size(), 4u);
+}
+
 // Each frame updates the dialogs that are on the screen then, in top-window
 // order and then the pop-ups: one added, moved or removed (even by another's
 // update) counts from that moment, and one that does not update every frame

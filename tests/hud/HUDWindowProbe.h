@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "HUDDialog.h"
@@ -58,6 +59,20 @@ private:
 };
 
 using CProbeWindow = CProbe<CHUDWindow>;
+
+// Shows its target from inside its next draw, as a window's own Render may.
+template <typename Base>
+class CShowsOnDraw : public Base {
+public:
+    using Base::Base;
+    int Render(CHUDRenderMessage* m) override
+    {
+        if (CHUDWindow* target = std::exchange(m_pTarget, nullptr))
+            target->Show(true);
+        return Base::Render(m);
+    }
+    CHUDWindow* m_pTarget = nullptr;
+};
 using CProbeDialog = CProbe<CHUDDialog>;
 using CProbeContainer = CProbe<CHUDContainer>;
 

@@ -307,4 +307,45 @@ TEST_F(HUDWindowTest, ALabelDrawsItsCaptionInTheStylesColours)
     EXPECT_TRUE(m_Bed.DecodeGlyphs(m_Bed.Frame()).empty());
 }
 
+// A container's draw leaves out the hidden controls whose draw does nothing
+// while hidden: one comes back on the frame after it is shown, a child added
+// or moved counts from the next frame, and one shown by a draw earlier in the
+// same walk is drawn in that walk. A subclass with a draw of its own is still
+// visited while hidden.
+TEST_F(HUDWindowTest, HiddenControlsComeBackWhenShownEvenInTheSameWalk)
+{
+    CHUDScreen* screen = new CHUDScreen(1, "S");
+    GetWindowManager()->AddScreen(screen);
+    auto* dialog = new CHUDDialog(nullptr, 1, HUD_RECT(0, 0, 300, 200));
+    screen->AddWindow(dialog);
+    auto label = [&](int32_t id, const char16_t* text) {
+        auto* made = new CHUDLabel(dialog, id, HUD_RECT(10, 30 * id, 200, 30));
+        made->SetCaption(text);
+        made->SetColorStyle(nullptr);
+        return made;
+    };
+    CHUDLabel* one = label(2, u"One");
+    CHUDLabel* two = label(3, u"Two");
+    two->Show(false);
+    auto* probe = new CProbe<CHUDLabel>(&m_Log, "P", dialog, 4, HUD_RECT(10, 120, 200, 30));
+    probe->Show(false);
+    using Texts = std::vector<std::u16string>;
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), Texts{u"One"});
+    EXPECT_EQ(Entries(m_Log, "P render").size(), 1u);
+
+    two->Show(true);
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two"}));
+    one->Show(false);
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), Texts{u"Two"});
+    label(5, u"Three");
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"Two", u"Three"}));
+
+    // Moved in front of the others, it shows "One" while the walk is under way.
+    auto* shows = new CShowsOnDraw<CHUDWindow>(2, dialog, 6, HUD_RECT(0, 0, 1, 1));
+    dialog->SendChildToBack(shows);
+    shows->m_pTarget = one;
+    EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two", u"Three"}));
+    EXPECT_EQ(Entries(m_Log, "P render").size(), 5u);
+}
+
 } // namespace
