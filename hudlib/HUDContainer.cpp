@@ -266,37 +266,7 @@ void CHUDContainer::RenderChildren(CHUDRenderMessage* message)
     HUD_RECT clip(at, GetSize());
     CHUDDrawBatcher::IntersectClip(clip, message->m_Clip);
     CHUDRenderMessage inner(HUD_POSITION(at.x + m_ClientOffset.x, at.y + m_ClientOffset.y), clip, message->m_State);
-    MakeDrawList();
-    for (size_t place = 0; place < m_DrawList.size(); ++place) {
-        size_t index = m_DrawList[place];
-        m_Children[index]->Render(&inner);
-        if (!DrawListCurrent()) {
-            // A draw changed the children or a shown state: the rest are
-            // visited as the children stand now, each one.
-            for (++index; index < m_Children.size(); ++index)
-                m_Children[index]->Render(&inner);
-            return;
-        }
-    }
-}
-
-bool CHUDContainer::DrawListCurrent() const
-{
-    return m_nDrawListMadeAt == m_nChildChanges && m_nDrawListShown == CHUDWindow::GetShownChanges();
-}
-
-void CHUDContainer::MakeDrawList()
-{
-    if (DrawListCurrent())
-        return;
-    m_nDrawListMadeAt = m_nChildChanges;
-    m_nDrawListShown = CHUDWindow::GetShownChanges();
-    m_DrawList.clear();
-    for (size_t index = 0; index < m_Children.size(); ++index) {
-        const CHUDWindow* child = m_Children[index];
-        if (child->IsVisible() || !child->DrawsNothingWhileHidden())
-            m_DrawList.push_back(uint32_t(index));
-    }
+    m_DrawList.Render(m_Children, m_nChildChanges, &inner);
 }
 
 CHUDWindow* CHUDContainer::WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out)

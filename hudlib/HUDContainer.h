@@ -77,18 +77,12 @@ private:
     void ForwardButton(CHUDMouseMessage* message, EPress kind, void (CHUDWindow::*slot)(CHUDMouseMessage*));
     CHUDMouseMessage MakeChildMessage(const CHUDMouseMessage& message, CHUDWindow* child, const HUD_POSITION& point);
     void ChildrenChanged() { ++m_nChildChanges; }
-    bool DrawListCurrent() const;
-    void MakeDrawList();
 
     std::vector<CHUDWindow*> m_Children;
     uint32_t m_nChildChanges = 0;
-    // The places among the children of those a draw visits, in order: all
-    // but the hidden ones that draw nothing while hidden. Made again after a
-    // change of the children (ChildrenChanged) or of any window's shown
-    // state (CHUDWindow::GetShownChanges).
-    std::vector<uint32_t> m_DrawList;
-    uint32_t m_nDrawListMadeAt = ~0u;
-    uint32_t m_nDrawListShown = 0;
+    // The children a draw visits, kept until the children change
+    // (ChildrenChanged) or a shown state does.
+    CHUDWindowDrawList m_DrawList;
     CHUDWindow* m_pHoverChild = nullptr;
     CHUDWindow* m_pFocusChild = nullptr;
     int32_t m_NextChildId = 40000;

@@ -721,18 +721,7 @@ int CHUDScreen::OnKeyUp(CHUDKeyMessage* message)
 
 void CHUDScreen::Render(CHUDRenderMessage* message)
 {
-    MakeDrawList();
-    for (size_t place = 0; place < m_DrawList.size(); ++place) {
-        size_t index = m_DrawList[place];
-        m_TopWindows[index]->Render(message);
-        if (!DrawListCurrent()) {
-            // A draw changed the top windows or a shown state: the
-            // rest are visited as the list stands now, each one.
-            for (++index; index < m_TopWindows.size(); ++index)
-                m_TopWindows[index]->Render(message);
-            break;
-        }
-    }
+    m_DrawList.Render(m_TopWindows, m_nListChanges, message);
     for (size_t index = 0; index < m_Popups.size(); ++index)
         m_Popups[index]->Render(message);
     for (size_t index = 0; index < m_Topmost.size(); ++index)
@@ -775,25 +764,6 @@ void CHUDScreen::MakeFrameUpdates()
             if (window->GetType() == kHUDTypeDialog)
                 if (CHUDDialog* dialog = AsDialog(window); dialog && dialog->UpdatesEveryFrame())
                     m_FrameUpdates.push_back(dialog);
-}
-
-bool CHUDScreen::DrawListCurrent() const
-{
-    return m_nDrawListMadeAt == m_nListChanges && m_nDrawListShown == CHUDWindow::GetShownChanges();
-}
-
-void CHUDScreen::MakeDrawList()
-{
-    if (DrawListCurrent())
-        return;
-    m_nDrawListMadeAt = m_nListChanges;
-    m_nDrawListShown = CHUDWindow::GetShownChanges();
-    m_DrawList.clear();
-    for (size_t index = 0; index < m_TopWindows.size(); ++index) {
-        const CHUDWindow* window = m_TopWindows[index];
-        if (window->IsVisible() || !window->DrawsNothingWhileHidden())
-            m_DrawList.push_back(uint32_t(index));
-    }
 }
 
 HUD_POSITION CHUDScreen::SnapPosition(CHUDWindow* window, const HUD_POSITION& proposed)

@@ -124,8 +124,6 @@ private:
     // input-blocked answer are made again before their next use.
     void ListsChanged() { ++m_nListChanges; }
     void MakeFrameUpdates();
-    void MakeDrawList();
-    bool DrawListCurrent() const;
     void LeaveIfHover(CHUDWindow* window);
     void UnfocusIfFocus(CHUDWindow* window);
     int ButtonDown(CHUDMouseMessage* message, bool left);
@@ -142,13 +140,9 @@ private:
     // lists (ListsChanged), so it never holds a window the screen let go.
     std::vector<CHUDDialog*> m_FrameUpdates;
     uint32_t m_nFrameUpdatesMadeAt = ~0u;
-    // The places among the top windows of those a frame draws, in order:
-    // all but the hidden ones that draw nothing while hidden. Made again
-    // after a change of the top windows or of any window's shown state
-    // (CHUDWindow::GetShownChanges).
-    std::vector<uint32_t> m_DrawList;
-    uint32_t m_nDrawListMadeAt = ~0u;
-    uint32_t m_nDrawListShown = 0;
+    // The top windows a frame draws, kept until the lists change
+    // (ListsChanged) or a shown state does.
+    CHUDWindowDrawList m_DrawList;
     // Whether a top window is an opened, shown dialog (asked every frame: is
     // the game's input taken?), kept until a dialog's opened or shown state
     // changes or one is destroyed (CHUDDialog::GetOpenStateChanges), or the

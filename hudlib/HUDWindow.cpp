@@ -139,6 +139,33 @@ void CHUDWindow::SetShown(bool shown)
     g_ShownChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
+bool CHUDWindowDrawList::IsCurrent(uint32_t listChanges) const
+{
+    return m_nMadeAt == listChanges && m_nShown == CHUDWindow::GetShownChanges();
+}
+
+void CHUDWindowDrawList::Render(const std::vector<CHUDWindow*>& windows, const uint32_t& listChanges,
+                                CHUDRenderMessage* message)
+{
+    if (!IsCurrent(listChanges)) {
+        m_nMadeAt = listChanges;
+        m_nShown = CHUDWindow::GetShownChanges();
+        m_Places.clear();
+        for (size_t index = 0; index < windows.size(); ++index)
+            if (windows[index]->IsVisible() || !windows[index]->DrawsNothingWhileHidden())
+                m_Places.push_back(uint32_t(index));
+    }
+    for (size_t place = 0; place < m_Places.size(); ++place) {
+        size_t index = m_Places[place];
+        windows[index]->Render(message);
+        if (!IsCurrent(listChanges)) {
+            for (++index; index < windows.size(); ++index)
+                windows[index]->Render(message);
+            return;
+        }
+    }
+}
+
 void CHUDWindow::Show(bool show)
 {
     SetShown(show);

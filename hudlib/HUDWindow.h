@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "HUDEventSource.h"
 #include "HUDGeometry.h"
@@ -220,6 +221,24 @@ protected:
     bool m_bTipsEnabled = true;
     bool m_bHighlight = false;
     uint32_t m_HighlightColour = 0x778800FF;
+};
+
+// Draws a list of windows in order, leaving out the hidden ones whose draw
+// does nothing while hidden. The places to visit are kept until the list's
+// own change count or any window's shown state (CHUDWindow::GetShownChanges)
+// moves. When a draw changes either, the rest of that walk visits every
+// window as the list stands then.
+class CHUDWindowDrawList {
+public:
+    // windows and listChanges are the owner's own, read again after each draw.
+    void Render(const std::vector<CHUDWindow*>& windows, const uint32_t& listChanges, CHUDRenderMessage* message);
+
+private:
+    bool IsCurrent(uint32_t listChanges) const;
+
+    std::vector<uint32_t> m_Places;
+    uint32_t m_nMadeAt = ~0u;
+    uint32_t m_nShown = 0;
 };
 
 // The style's texture entry of a state (0 to 6), null for other states.
