@@ -1,7 +1,6 @@
 #include "HUDRichLabel.h"
 
 #include <algorithm>
-#include <cstddef>
 #include <cstring>
 #include <tinyxml.h>
 
@@ -293,8 +292,6 @@ void CHUDRichLabelParagraph::Layout()
     }
     closeLine();
     m_Size = HUD_SIZE(std::max(m_Size.width, pen.x), pen.y + lineHeight);
-    if (m_pLabel)
-        m_pLabel->OnParagraphLaidOut(this);
 }
 
 HUD_SIZE CHUDRichLabelParagraph::Measure(int32_t width) const
@@ -648,32 +645,6 @@ void CHUDRichLabel::SetMaxParagraphs(uint32_t count)
     }
 }
 
-void CHUDRichLabel::OnParagraphLaidOut(const CHUDRichLabelParagraph* paragraph)
-{
-    // A paragraph object reused for new content may still have a row from
-    // its last place: that row takes the new size too.
-    for (ParagraphRow& row : m_ParagraphRows)
-        if (row.paragraph == paragraph)
-            row.size = paragraph->GetSize();
-}
-
-void CHUDRichLabel::SyncParagraphRows()
-{
-    // A log at its limit drops its oldest paragraphs from the front.
-    size_t dropped = 0;
-    while (dropped < m_ParagraphRows.size() &&
-           (m_Paragraphs.empty() || m_ParagraphRows[dropped].paragraph != m_Paragraphs.front()))
-        ++dropped;
-    m_ParagraphRows.erase(m_ParagraphRows.begin(), m_ParagraphRows.begin() + std::ptrdiff_t(dropped));
-    size_t same = 0;
-    while (same < m_ParagraphRows.size() && same < m_Paragraphs.size() &&
-           m_ParagraphRows[same].paragraph == m_Paragraphs[same])
-        ++same;
-    m_ParagraphRows.resize(same);
-    for (size_t i = same; i < m_Paragraphs.size(); ++i)
-        m_ParagraphRows.push_back({m_Paragraphs[i], m_Paragraphs[i]->GetSize()});
-}
-
 void CHUDRichLabel::ComputeContentSize()
 {
     m_ContentSize = HUD_SIZE(0, 0);
@@ -855,16 +826,15 @@ int CHUDRichLabel::Render(CHUDRenderMessage* message)
         const CHUDGlyphRun::DrawSettings settings = CHUDGlyphRun::ReadDrawSettings();
         CHUDGlyphQuads quads;
         const HUD_POSITION content(window.x + m_ClientOffset.x, window.y + m_ClientOffset.y);
-        SyncParagraphRows();
         int32_t y = content.y;
-        for (size_t i = 0; i < m_Paragraphs.size(); ++i) {
-            const HUD_SIZE size = m_ParagraphRows[i].size;
+        for (CHUDRichLabelParagraph* paragraph : m_Paragraphs) {
+            const HUD_SIZE size = paragraph->GetSize();
             HUD_RECT rect(content.x, y, size.width, size.height);
             // Paragraphs ending above the visible part (a log scrolled down)
-            // are passed over by their rows alone.
+            // are passed over without a look at their rectangle.
             if (int64_t(y) + size.height > visible.y && size.width > 0 && size.height > 0 &&
                 CHUDDrawBatcher::IntersectClip(rect, visible))
-                m_Paragraphs[i]->Render(HUD_POSITION(content.x, y), visible, settings, quads);
+                paragraph->Render(HUD_POSITION(content.x, y), visible, settings, quads);
             y += size.height;
             // Paragraphs below the visible part need no look.
             if (y >= visible.y + visible.height)

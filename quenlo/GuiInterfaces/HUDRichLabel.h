@@ -173,8 +173,6 @@ public:
 
     const std::vector<CHUDRichLabelParagraph*>& GetParagraphs() const { return m_Paragraphs; }
     int32_t GetHandled() const { return m_Handled; }
-    // A paragraph of the label has laid itself out (its size is new).
-    void OnParagraphLaidOut(const CHUDRichLabelParagraph* paragraph);
 
     // Raises a rich-label event: native handler, then script handler.
     template <typename Make>
@@ -200,19 +198,6 @@ private:
     void Route(CHUDMouseMessage* message, int32_t mouseType, Call call);
 
     std::vector<CHUDRichLabelParagraph*> m_Paragraphs;
-    // The paragraphs' sizes in the content's order, so that a render finds
-    // the first paragraph in view without reading each one above it (a
-    // long log scrolled to its end). A row's size is its paragraph's: every
-    // layout of a paragraph updates its row (OnParagraphLaidOut). The rows
-    // follow m_Paragraphs at each render (SyncParagraphRows): rows of
-    // paragraphs gone from the front are dropped, and from the first row
-    // that differs from the list on, the rows are read again.
-    struct ParagraphRow {
-        const CHUDRichLabelParagraph* paragraph;
-        HUD_SIZE size;
-    };
-    void SyncParagraphRows();
-    std::vector<ParagraphRow> m_ParagraphRows;
     // Emptied paragraphs kept for the next content (a chat log at its limit
     // drops one for every one it appends, a bubble is cleared and refilled).
     static constexpr size_t kMaxSpareParagraphs = 4;

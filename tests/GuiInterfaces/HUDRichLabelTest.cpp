@@ -583,12 +583,6 @@ std::string KeptContent()
                 shadowed});
 }
 
-// A picture taller than a line of text.
-std::string TallImage()
-{
-    return "<Image id=\"1002\" width=\"10\" height=\"40\"></Image>";
-}
-
 // A label drawn again unchanged puts the glyph quads it kept from its last
 // draw. Each event that changes what it shows, through the caller that
 // makes it (a refill, a scroll, the mouse, the console), gives the very
@@ -631,24 +625,6 @@ TEST_F(HUDRichLabelTest, EveryChangeShowsWhatAFreshDrawShows)
              l->AppendContent(Doc({Str("xy"), Str("zw")}));
          }},
         {"narrowed", none, [](CHUDRichLabel* l) { l->SetSize(HUD_SIZE(30, 200)); }},
-        // The label walks its paragraphs by their sizes as of its last
-        // draw: appends at the limit, reused paragraph objects and new
-        // layouts move every paragraph below them.
-        {"a tall line appended at the limit, scrolled",
-         [](CHUDRichLabel* l) {
-             l->SetMaxParagraphs(3);
-             l->SetClientOffset(HUD_POSITION(0, -5));
-         },
-         [](CHUDRichLabel* l) { l->AppendContent(Doc({Str("kl") + TallImage()})); }},
-        {"two lines appended at the limit", [](CHUDRichLabel* l) { l->SetMaxParagraphs(3); },
-         [](CHUDRichLabel* l) { l->AppendContent(Doc({Str("kl"), TallImage() + Str("mn")})); }},
-        {"content replaced by as many paragraphs of other heights", none,
-         [](CHUDRichLabel* l) {
-             l->Clear();
-             l->AppendContent(Doc({Str("op"), TallImage() + Str("qr"), Str("st")}));
-         }},
-        {"narrowed, scrolled", [](CHUDRichLabel* l) { l->SetClientOffset(HUD_POSITION(0, -5)); },
-         [](CHUDRichLabel* l) { l->SetSize(HUD_SIZE(30, 200)); }},
         {"moved", none, [](CHUDRichLabel* l) { l->SetPos(HUD_POSITION(40, 50)); }},
         {"link hovered", none,
          [&](CHUDRichLabel* l) {
