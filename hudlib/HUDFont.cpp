@@ -75,6 +75,11 @@ HUDGlyphInfo* CHUDFont::Render(char16_t character)
 HUDGlyphInfo* CHUDFont::GetGlyph(char16_t character)
 {
     CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
+    return TakeGlyph(character);
+}
+
+HUDGlyphInfo* CHUDFont::TakeGlyph(char16_t character)
+{
     auto found = m_Glyphs.find(character);
     if (found != m_Glyphs.end()) {
         ++found->second->references;
@@ -83,6 +88,20 @@ HUDGlyphInfo* CHUDFont::GetGlyph(char16_t character)
     HUDGlyphInfo* glyph = Render(character);
     glyph->references = 1;
     return glyph;
+}
+
+void CHUDFont::GetGlyphs(const char16_t* characters, size_t count, HUDGlyphInfo** glyphs)
+{
+    CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
+    for (size_t i = 0; i < count; ++i)
+        glyphs[i] = TakeGlyph(characters[i]);
+}
+
+void CHUDFont::ReleaseGlyphs(const char16_t* characters, size_t count)
+{
+    CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
+    for (size_t i = 0; i < count; ++i)
+        GiveGlyph(characters[i]);
 }
 
 void CHUDFont::MeasureAdvances(const char16_t* text, size_t count, int32_t* advances)
@@ -113,6 +132,11 @@ void CHUDFont::MeasureAdvances(const char16_t* text, size_t count, int32_t* adva
 void CHUDFont::ReleaseGlyph(char16_t character)
 {
     CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
+    GiveGlyph(character);
+}
+
+void CHUDFont::GiveGlyph(char16_t character)
+{
     auto found = m_Glyphs.find(character);
     if (found != m_Glyphs.end() && found->second->references > 0)
         --found->second->references;

@@ -55,6 +55,10 @@ public:
     HUDGlyphInfo* GetGlyph(char16_t character);
     // One reference less; the glyph stays cached until the next purge.
     void ReleaseGlyph(char16_t character);
+    // GetGlyph and ReleaseGlyph for each of count characters under one
+    // lock, for a text's characters taken or given back together.
+    void GetGlyphs(const char16_t* characters, size_t count, HUDGlyphInfo** glyphs);
+    void ReleaseGlyphs(const char16_t* characters, size_t count);
     // The advances of the characters (0 where not even a blank glyph could
     // be made), under one lock: glyphs are rendered as GetGlyph renders
     // them, but no reference is kept.
@@ -91,6 +95,9 @@ private:
     HUDGlyphInfo* Render(char16_t character);
     HUDGlyphInfo* RenderNewCell(char16_t character);
     HUDGlyphInfo* RenderReusedCell(char16_t character);
+    // GetGlyph and ReleaseGlyph under the lock.
+    HUDGlyphInfo* TakeGlyph(char16_t character);
+    void GiveGlyph(char16_t character);
     bool AddPage();
     // Writes the face's last bitmap at (x, y) of the open page, cut at the
     // page's edges.
@@ -119,4 +126,36 @@ private:
     int m_bLoaded = 0;
     int m_bNeedPage = 1;
     bool m_bReleased = false;
+};
+
+// Glyph references given back in batches: the characters of one font, added
+// one after another, go back under one lock (CHUDFont::ReleaseGlyphs) when
+// the font changes, the batch is full, or at Flush and the end of its life.
+class CHUDGlyphReturn {
+public:
+    CHUDGlyphReturn() = default;
+    ~CHUDGlyphReturn() { Flush(); }
+    CHUDGlyphReturn(const CHUDGlyphReturn&) = delete;
+    CHUDGlyphReturn& operator=(const CHUDGlyphReturn&) = delete;
+
+    void Add(CHUDFont* font, char16_t character)
+    {
+        if (font != m_pFont || m_Count == kCapacity) {
+            Flush();
+            m_pFont = font;
+        }
+        m_Characters[m_Count++] = character;
+    }
+    void Flush()
+    {
+        if (m_Count > 0 && m_pFont)
+            m_pFont->ReleaseGlyphs(m_Characters, m_Count);
+        m_Count = 0;
+    }
+
+private:
+    static constexpr size_t kCapacity = 64;
+    CHUDFont* m_pFont = nullptr;
+    size_t m_Count = 0;
+    char16_t m_Characters[kCapacity];
 };

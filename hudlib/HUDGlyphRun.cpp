@@ -21,8 +21,14 @@ void CHUDGlyphRun::SetChar(char16_t character)
     CHUDFont* font = m_pFontStyle ? m_pFontStyle->font : nullptr;
     if (m_Char != 0 && m_pGlyph && font)
         font->ReleaseGlyph(m_Char);
+    SetGlyph(character, font ? font->GetGlyph(character) : nullptr);
+}
+
+void CHUDGlyphRun::SetGlyph(char16_t character, HUDGlyphInfo* glyph)
+{
+    CHUDFont* font = m_pFontStyle ? m_pFontStyle->font : nullptr;
     m_Char = character;
-    m_pGlyph = font ? font->GetGlyph(character) : nullptr;
+    m_pGlyph = glyph;
     if (!m_pGlyph || !font) {
         m_Size = HUD_SIZE();
         m_GlyphOffset = HUD_POSITION();
@@ -38,12 +44,18 @@ void CHUDGlyphRun::SetChar(char16_t character)
     m_StrikeY = font->GetAscender() + font->GetStrikeOffset();
 }
 
-void CHUDGlyphRun::Release()
+char16_t CHUDGlyphRun::HandOverGlyph()
 {
-    if (m_Char != 0 && m_pGlyph && m_pFontStyle && m_pFontStyle->font)
-        m_pFontStyle->font->ReleaseGlyph(m_Char);
+    const char16_t held = m_Char != 0 && m_pGlyph && m_pFontStyle && m_pFontStyle->font ? m_Char : 0;
     m_Char = 0;
     m_pGlyph = nullptr;
+    return held;
+}
+
+void CHUDGlyphRun::Release()
+{
+    if (const char16_t held = HandOverGlyph())
+        m_pFontStyle->font->ReleaseGlyph(held);
 }
 
 void CHUDGlyphQuads::Keep(HTEXTURE page, const HUDTexturedQuad& quad)

@@ -183,6 +183,13 @@ public:
     // Takes the character's glyph from the font style's font (which must be
     // set before) and its sizes and offsets.
     void SetChar(char16_t character);
+    // SetChar on a run that holds no glyph, with the character's glyph taken
+    // from the style's font already (CHUDFont::GetGlyphs, null when none):
+    // the run holds that reference.
+    void SetGlyph(char16_t character, HUDGlyphInfo* glyph);
+    // Release, with the reference handed to the caller to give back
+    // (CHUDFont::ReleaseGlyphs): the character, 0 when none was held.
+    char16_t HandOverGlyph();
     char16_t GetChar() const { return m_Char; }
     // The glyph's advance and the font's line height.
     HUD_SIZE GetSize() const { return m_Size; }

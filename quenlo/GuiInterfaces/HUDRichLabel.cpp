@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 #include <tinyxml.h>
 
 #include "HUDDrawBatcher.h"
+#include "HUDFont.h"
 #include "HUDInput.h"
 #include "HUDRadioButton.h"
 #include "HUDRes.h"
@@ -50,16 +52,24 @@ CHUDRichLabelParagraph::~CHUDRichLabelParagraph()
     Clear();
     for (CHUDRichLabelLink* link : m_SpareLinks)
         Destroy(link);
+    while (CHUDRichLabelString* element = TakeSpareString())
+        Destroy(element);
 }
 
 void CHUDRichLabelParagraph::Clear()
 {
+    // The glyphs of the kept String elements go back a font's run at a time.
+    CHUDGlyphReturn giveBack;
     for (CHUDRichLabelElement* element : m_Elements) {
-        // Only a link takes the link's kind.
-        if (element->GetKind() == kRichLink && m_SpareLinks.size() < kMaxSpareLinks) {
+        // Only a link takes the link's kind; other elements may take the
+        // String's. A link gives its parts to the paragraph that made it.
+        const int32_t kind = element->GetKind();
+        if (kind == kRichLink && element->GetOwner() == this && m_SpareLinks.size() < kMaxSpareLinks) {
             auto* link = static_cast<CHUDRichLabelLink*>(element);
-            link->Release();
+            link->Release(giveBack);
             m_SpareLinks.push_back(link);
+        } else if (kind == kRichString && typeid(*element) == typeid(CHUDRichLabelString)) {
+            GiveString(static_cast<CHUDRichLabelString*>(element), giveBack);
         } else {
             Destroy(element);
         }
@@ -76,6 +86,36 @@ CHUDRichLabelLink* CHUDRichLabelParagraph::TakeLink()
     CHUDRichLabelLink* link = m_SpareLinks.back();
     m_SpareLinks.pop_back();
     return link;
+}
+
+CHUDRichLabelString* CHUDRichLabelParagraph::TakeSpareString()
+{
+    CHUDRichLabelString* element = m_pSpareStrings;
+    if (element) {
+        m_pSpareStrings = element->GetNextSpare();
+        element->SetNextSpare(nullptr);
+        --m_SpareStringCount;
+    }
+    return element;
+}
+
+CHUDRichLabelString* CHUDRichLabelParagraph::TakeString()
+{
+    if (CHUDRichLabelString* element = TakeSpareString())
+        return element;
+    return CObjectBankMgr::GetInstance()->CreateRichLabelString();
+}
+
+void CHUDRichLabelParagraph::GiveString(CHUDRichLabelString* element, CHUDGlyphReturn& giveBack)
+{
+    if (m_SpareStringCount >= kMaxSpareStrings) {
+        Destroy(element);
+        return;
+    }
+    element->Recycle(giveBack);
+    element->SetNextSpare(m_pSpareStrings);
+    m_pSpareStrings = element;
+    ++m_SpareStringCount;
 }
 
 int CHUDRichLabelParagraph::Read(const TiXmlElement& paragraph)
@@ -99,14 +139,29 @@ bool CHUDRichLabelParagraph::ReadElement(ERichTag tag, const TiXmlElement& e)
             return false;
         const uint32_t colour = RichAttrColor(e, "color");
         const HUDFontStyle* font = FontOf(RichAttrInt(e, "fontstyle", kHUDDefaultStyleId));
-        m_Elements.reserve(m_Elements.size() + m_ElementText.size());
-        for (char16_t character : m_ElementText) {
-            CHUDRichLabelString* element = banks->CreateRichLabelString();
-            if (!element)
-                return false;
-            m_Elements.push_back(element);
-            element->Init(character, font, this);
-            element->SetColor(colour);
+        const size_t count = m_ElementText.size();
+        m_Elements.reserve(m_Elements.size() + count);
+        // The characters' glyphs are taken a stretch at a time, each under
+        // one lock of their font.
+        CHUDFont* fontGlyphs = font ? font->font : nullptr;
+        constexpr size_t kStretch = 64;
+        HUDGlyphInfo* glyphs[kStretch] = {};
+        for (size_t start = 0; start < count; start += kStretch) {
+            const char16_t* characters = m_ElementText.data() + start;
+            const size_t length = std::min(kStretch, count - start);
+            if (fontGlyphs)
+                fontGlyphs->GetGlyphs(characters, length, glyphs);
+            for (size_t i = 0; i < length; ++i) {
+                CHUDRichLabelString* element = TakeString();
+                if (!element) {
+                    if (fontGlyphs)
+                        fontGlyphs->ReleaseGlyphs(characters + i, length - i);
+                    return false;
+                }
+                m_Elements.push_back(element);
+                element->Init(characters[i], font, this, glyphs[i]);
+                element->SetColor(colour);
+            }
         }
         return true;
     }

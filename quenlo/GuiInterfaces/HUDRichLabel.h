@@ -18,6 +18,8 @@
 class CHUDRichLabel;
 class CHUDRichLabelElement;
 class CHUDRichLabelLink;
+class CHUDRichLabelString;
+class CHUDGlyphReturn;
 
 constexpr int32_t kHUDTypeRichLabel = 48;
 
@@ -85,6 +87,15 @@ public:
     const std::vector<CHUDRichLabelElement*>& GetElements() const { return m_Elements; }
     CHUDRichLabel* GetLabel() const { return m_pLabel; }
 
+    // A String element for new content: a spare one (Clear keeps those of
+    // the last content with their glyph runs) or a new one. Null when none
+    // can be had.
+    CHUDRichLabelString* TakeString();
+    // A String element of the paragraph's, or of a link's parts, is done
+    // with: kept as a spare (Recycle, its glyph given back through
+    // giveBack) while there is room, else destroyed.
+    void GiveString(CHUDRichLabelString* element, CHUDGlyphReturn& giveBack);
+
 private:
     // The element under the message's point gets the event through call.
     template <typename Call>
@@ -97,6 +108,16 @@ private:
     CHUDRichLabelLink* TakeLink();
     static constexpr size_t kMaxSpareLinks = 2;
     std::vector<CHUDRichLabelLink*> m_SpareLinks;
+    // String elements of the last content (its characters, its links'
+    // parts), kept for the next with their glyph runs: a chat log's oldest
+    // paragraph is read again with a new line, a bubble's with the next,
+    // and their characters take no element or run from the pools. Their
+    // glyphs went back to the font when they were kept. Linked through
+    // themselves, last kept first.
+    static constexpr size_t kMaxSpareStrings = 256;
+    CHUDRichLabelString* TakeSpareString();
+    CHUDRichLabelString* m_pSpareStrings = nullptr;
+    size_t m_SpareStringCount = 0;
     // Layout's current line and the reader's element text: kept between
     // calls so that a paragraph read and laid out again reuses their storage.
     std::vector<CHUDRichLabelElement*> m_LineBoxes;

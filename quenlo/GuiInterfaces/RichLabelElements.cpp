@@ -9,6 +9,7 @@
 #include "DataTemplate.h"
 #include "GuiServices.h"
 #include "HUDCheckBox.h"
+#include "HUDFont.h"
 #include "HUDGlyphRun.h"
 #include "HUDInput.h"
 #include "HUDKeys.h"
@@ -128,19 +129,45 @@ CHUDRichLabelString::~CHUDRichLabelString()
 
 int CHUDRichLabelString::Init(char16_t character, const HUDFontStyle* font, CHUDRichLabelParagraph* owner)
 {
-    SetKind(kRichString, owner);
+    CHUDFont* glyphs = font ? font->font : nullptr;
+    return Init(character, font, owner, glyphs ? glyphs->GetGlyph(character) : nullptr);
+}
+
+int CHUDRichLabelString::Init(char16_t character, const HUDFontStyle* font, CHUDRichLabelParagraph* owner,
+                              HUDGlyphInfo* glyph)
+{
+    ResetElement(kRichString, owner);
     m_pFont = font;
     m_Text.assign(1, character);
     m_Units = RichTextUnits(m_Text);
     m_Utf8 = ToUtf8(m_Text);
-    m_pRun = GetHUDSystem()->AllocGlyphRun();
+    if (m_pRun) {
+        // A kept run draws as a new one: with its glyph given back (Recycle
+        // did, unless the element is read again in place), only a link's
+        // hover format can differ.
+        m_pRun->Release();
+        m_pRun->SetFormat(CHUDGlyphRun::kFormatClip);
+    } else {
+        m_pRun = GetHUDSystem()->AllocGlyphRun();
+    }
     SetColor(0xFFFFFFFF);
-    if (!m_pRun)
+    if (!m_pRun) {
+        if (glyph)
+            font->font->ReleaseGlyph(character);
         return 0;
+    }
     m_pRun->SetFontStyle(font);
-    m_pRun->SetChar(character);
+    m_pRun->SetGlyph(character, glyph);
     m_Size = m_pRun->GetSize();
     return 1;
+}
+
+void CHUDRichLabelString::Recycle(CHUDGlyphReturn& giveBack)
+{
+    if (m_pRun)
+        if (const char16_t held = m_pRun->HandOverGlyph())
+            giveBack.Add(m_pFont->font, held);
+    SetKind(kRichString, nullptr);
 }
 
 void CHUDRichLabelString::SetColor(uint32_t colour)
@@ -191,12 +218,24 @@ void CHUDRichLabelComposite::ClearParts()
     m_Parts.clear();
 }
 
+void CHUDRichLabelComposite::RecycleParts(CHUDGlyphReturn& giveBack)
+{
+    if (!m_pOwner) {
+        ClearParts();
+        return;
+    }
+    for (CHUDRichLabelString* part : m_Parts)
+        m_pOwner->GiveString(part, giveBack);
+    m_Parts.clear();
+}
+
 bool CHUDRichLabelComposite::BuildParts(const std::u16string& text)
 {
     ClearParts();
     m_Parts.reserve(text.size());
     for (char16_t character : text) {
-        CHUDRichLabelString* part = CObjectBankMgr::GetInstance()->CreateRichLabelString();
+        CHUDRichLabelString* part =
+            m_pOwner ? m_pOwner->TakeString() : CObjectBankMgr::GetInstance()->CreateRichLabelString();
         if (!part)
             return false;
         m_Parts.push_back(part);

@@ -20,6 +20,7 @@
 #include "HUDMessage.h"
 #include "ItemLinkTag.h"
 
+class CHUDGlyphReturn;
 class CHUDSprite;
 class CHUDText;
 class CHUDSlot;
@@ -30,6 +31,7 @@ class CHUDRichLabelParagraph;
 class CSlotObject;
 struct HUDFontStyle;
 struct HUDBGStyle;
+struct HUDGlyphInfo;
 
 // Element kinds (the markup tags' numbers).
 enum ERichElementKind : int32_t {
@@ -157,8 +159,18 @@ protected:
 class CHUDRichLabelString : public CHUDRichLabelElement {
 public:
     ~CHUDRichLabelString() override;
-    // 0 when no glyph run can be had (the element then draws nothing).
+    // 0 when no glyph run can be had (the element then draws nothing). Sets
+    // every field, so that an element a paragraph kept from its last
+    // content (Recycle) is read again as a new one, in the run it kept.
     int Init(char16_t character, const HUDFontStyle* font, CHUDRichLabelParagraph* owner);
+    // The same with the character's glyph taken from the font's style
+    // already (CHUDFont::GetGlyphs, null when none): the element holds that
+    // reference, or gives it back when it fails.
+    int Init(char16_t character, const HUDFontStyle* font, CHUDRichLabelParagraph* owner, HUDGlyphInfo* glyph);
+    // The element leaves its content to be kept for the next: its glyph
+    // goes back to the font through giveBack, its glyph run stays for the
+    // next Init.
+    void Recycle(CHUDGlyphReturn& giveBack);
     const std::u16string& GetText() override { return m_Text; }
     int32_t GetLength() override { return m_Units; }
     const std::string& GetMarkup() override { return m_Utf8; }
@@ -189,9 +201,14 @@ public:
     char16_t GetChar() const { return m_Text.empty() ? 0 : m_Text[0]; }
     const HUDFontStyle* GetFont() const { return m_pFont; }
     CHUDGlyphRun* GetGlyphRun() const { return m_pRun; }
+    // The next of a paragraph's spare elements, which are linked through
+    // themselves (CHUDRichLabelParagraph::GiveString).
+    CHUDRichLabelString* GetNextSpare() const { return m_pNextSpare; }
+    void SetNextSpare(CHUDRichLabelString* next) { m_pNextSpare = next; }
 
 private:
     CHUDGlyphRun* m_pRun = nullptr;
+    CHUDRichLabelString* m_pNextSpare = nullptr;
     uint32_t m_Colour = 0xFFFFFFFF;
     std::u16string m_Text;
     int32_t m_Units = 0;
@@ -217,10 +234,13 @@ public:
     const HUDFontStyle* GetFont() const { return m_pFont; }
 
 protected:
-    // One String part per character of the text; false when one could not
-    // be made.
+    // One String part per character of the text, taken from the owner
+    // paragraph's spares while it has any; false when one could not be made.
     bool BuildParts(const std::u16string& text);
     void ClearParts();
+    // The parts go to the owner paragraph's spares (destroyed without one),
+    // their glyphs back through giveBack.
+    void RecycleParts(CHUDGlyphReturn& giveBack);
 
     std::vector<CHUDRichLabelString*> m_Parts;
     const HUDFontStyle* m_pFont = nullptr;
@@ -232,8 +252,9 @@ public:
     // Sets every field, so that a link a paragraph kept from its last
     // content is read again as a new one.
     int Init(const std::u16string& text, const HUDFontStyle* font, CHUDRichLabelParagraph* owner);
-    // Gives the parts back; the link keeps its storage for the next Init.
-    void Release() { ClearParts(); }
+    // Gives the parts back to the owner paragraph's spares (RecycleParts);
+    // the link keeps its storage for the next Init.
+    void Release(CHUDGlyphReturn& giveBack) { RecycleParts(giveBack); }
     const std::u16string& GetText() override { return m_Text; }
     int32_t GetLength() override;
     const std::string& GetMarkup() override;

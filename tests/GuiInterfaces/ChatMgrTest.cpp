@@ -15,6 +15,8 @@
 #include "DlgChatP2P.h"
 #include "HUDScreen.h"
 #include "HUDScrollBar.h"
+#include "HUDFont.h"
+#include "HUDStyles.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDSystem.h"
@@ -789,6 +791,83 @@ TEST_F(ChatMgrTest, AFullLogShowsEachNewLineFromTheServerWhole)
     const HUD_POSITION origin = label->GetScreenPos();
     m_pBed->DoubleClick(origin.x + first->GetPos().x + 2, origin.y + top + first->GetPos().y + 2);
     EXPECT_EQ(InputTarget(), u"Peer52");
+}
+
+// A full log reads each new line into the paragraph of the line it drops,
+// into the String elements and glyph runs that line had: a name the pointer
+// was over when its line left draws its characters again as new ones (no
+// underline), the log shows what a log that never had the pointer over it
+// shows, and the glyphs of the lines that left go back to their font.
+TEST_F(ChatMgrTest, AFullLogDrawsItsNewLinesAsALogThatNeverHadThePointerOverIt)
+{
+    auto receive = [&](uint32_t from, uint32_t to) {
+        for (uint32_t i = from; i < to; ++i) {
+            ChatMessageEntry entry;
+            entry.nChannel = kChatTeam;
+            // Only the first ten lines' sender has a "Q".
+            entry.strSenderName = i < 10 ? "Quin" : "Peer" + std::to_string(i % 7);
+            entry.nSenderId = int32_t(100 + (i < 10 ? 0 : 1 + i % 7));
+            entry.strText2 = Said("said " + std::to_string(i));
+            FromChatServer(entry);
+        }
+    };
+    // The line that takes the paragraph of line 9, the last one of "Quin".
+    const uint32_t lines = 10 + DlgChatView::kMaxLines + 1;
+    auto views = [&] {
+        const CHudImage frame = m_pBed->Rasterise(m_pBed->Frame());
+        std::vector<uint32_t> pixels;
+        for (DlgChatView* view : {m_pTop, m_pBottom}) {
+            const HUD_POSITION at = view->GetScreenPos();
+            const HUD_RECT& rect = view->GetRect();
+            for (int32_t y = std::max(at.y, 0); y < std::min<int32_t>(at.y + rect.height, frame.m_Height); ++y)
+                for (int32_t x = std::max(at.x, 0); x < std::min<int32_t>(at.x + rect.width, frame.m_Width); ++x)
+                    pixels.push_back(frame.At(uint32_t(x), uint32_t(y)));
+        }
+        return pixels;
+    };
+    // The references to the glyph of "Q" the log holds over others'.
+    CHUDFont* font = nullptr;
+    auto heldQ = [&] {
+        const int32_t count = font->GetGlyph(u'Q')->references - 1;
+        font->ReleaseGlyph(u'Q');
+        return count;
+    };
+    m_pBed->MouseMove(1000, 700);
+    receive(0, lines);
+    const std::vector<uint32_t> untouched = views();
+    ASSERT_FALSE(untouched.empty());
+    const auto* shown = static_cast<const CHUDRichLabelString*>(
+        m_pTop->GetLabel()->GetParagraphs().back()->GetElements().back());
+    ASSERT_EQ(shown->GetKind(), kRichString);
+    font = shown->GetFont() ? shown->GetFont()->font : nullptr;
+    ASSERT_NE(font, nullptr);
+    const int32_t othersQ = heldQ();
+
+    Notify(INLMSG_S2C_PLAYER_LOGOUT);
+    receive(0, 10);
+    EXPECT_GT(heldQ(), othersQ);
+    // The pointer over the newest name: its characters are underlined.
+    CHUDRichLabel* label = m_pTop->GetLabel();
+    const CHUDRichLabelParagraph* newest = label->GetParagraphs().back();
+    CHUDRichLabelElement* name = nullptr;
+    for (CHUDRichLabelElement* element : newest->GetElements())
+        if (element->GetKind() == kRichLink)
+            name = element;
+    ASSERT_NE(name, nullptr);
+    const CHUDRichLabelElement* first = name->GetChild(0);
+    ASSERT_NE(first, nullptr);
+    const HUD_POSITION origin = label->GetScreenPos();
+    const std::vector<uint32_t> plain = views();
+    m_pBed->MouseMove(origin.x + first->GetPos().x + 2,
+                      origin.y + label->GetClientOffset().y + label->GetContentSize()->height -
+                          newest->GetSize().height + first->GetPos().y + 2);
+    ASSERT_NE(views(), plain) << "the name under the pointer is underlined";
+    // The pointer stays while the lines come, until line 9's paragraph
+    // took a line of its own.
+    receive(10, lines);
+    m_pBed->MouseMove(1000, 700);
+    EXPECT_EQ(views(), untouched);
+    EXPECT_EQ(heldQ(), othersQ) << "no element holds the glyph of the lines that left";
 }
 
 // The views read a line's header from elements kept from line to line and

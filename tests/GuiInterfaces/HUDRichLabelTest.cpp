@@ -567,6 +567,59 @@ TEST_F(HUDRichLabelTest, ALinkReadAgainAfterAClearKeepsNothingOfTheOldOne)
     EXPECT_EQ(colours, (std::map<char16_t, uint32_t>{{u'n', 0xFFFF0000u}, {u'o', 0xFFFF0000u}}));
 }
 
+// A label keeps the String elements of the content it drops for the next
+// (with a link's parts): the glyphs they showed go back to their fonts, two
+// fonts here, and the next content, read into them, holds its own glyphs
+// and shows its own text.
+TEST_F(HUDRichLabelTest, ContentDroppedHoldsNoGlyphsAndTheNextHoldsItsOwn)
+{
+    CHUDFont* plain = GetHUDRes()->GetFontStyle(10000)->font;
+    CHUDFont* shadowed = GetHUDRes()->GetFontStyle(10001)->font;
+    ASSERT_TRUE(plain && shadowed && plain != shadowed);
+    // The references the label's content holds, over those held before it.
+    auto references = [](CHUDFont* font, char16_t character) {
+        const int32_t count = font->GetGlyph(character)->references - 1;
+        font->ReleaseGlyph(character);
+        return count;
+    };
+    std::map<std::pair<CHUDFont*, char16_t>, int32_t> before;
+    for (CHUDFont* font : {plain, shadowed})
+        for (char16_t character : {u'Q', u'x', u'z'})
+            before[{font, character}] = references(font, character);
+    auto held = [&](CHUDFont* font, char16_t character) {
+        return references(font, character) - before[{font, character}];
+    };
+    auto content = [](const char* big, const char* name, const char* small) {
+        std::string first, link;
+        WriteRichString(first, 0, big, 0xFFFFFFFFu, 10001);
+        WriteRichLink(link, 0, name, "quest:1", 0xFF0000FFu, 10000, 0);
+        return Doc({first + link, Str(small)});
+    };
+    ASSERT_EQ(m_pLabel->AppendContent(content("QQz", "Qx", "Q")), 1);
+    EXPECT_EQ(held(shadowed, u'Q'), 2);
+    EXPECT_EQ(held(plain, u'Q'), 2);
+    EXPECT_EQ(held(plain, u'x'), 1);
+
+    m_pLabel->Clear();
+    for (CHUDFont* font : {plain, shadowed})
+        for (char16_t character : {u'Q', u'x', u'z'})
+            EXPECT_EQ(held(font, character), 0) << char(character);
+
+    ASSERT_EQ(m_pLabel->AppendContent(content("z", "zzx", "xQ")), 1);
+    EXPECT_EQ(held(shadowed, u'z'), 1);
+    EXPECT_EQ(held(shadowed, u'Q'), 0);
+    EXPECT_EQ(held(plain, u'z'), 2);
+    EXPECT_EQ(held(plain, u'x'), 2);
+    EXPECT_EQ(held(plain, u'Q'), 1);
+    EXPECT_EQ(Texts(), (std::vector<std::u16string>{u"zzzx", u"xQ"}));
+    std::u16string drawn;
+    for (const DrawnQuad& quad : DrawnQuads(m_pBed->Frame()))
+        if (quad.character != 0 && drawn.find(quad.character) == std::u16string::npos)
+            drawn += quad.character;
+    std::sort(drawn.begin(), drawn.end());
+    EXPECT_EQ(drawn, u"Qxz");
+}
+
 // The content of the kept-quads cases: plain characters around a picture,
 // a coloured string and a link, then an outlined and a shadowed paragraph.
 std::string KeptContent()

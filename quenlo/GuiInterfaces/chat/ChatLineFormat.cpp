@@ -562,6 +562,30 @@ void BuildChatLineHeader(CHeaderInserter& header, TiXmlElement* paragraph, const
     }
 }
 
+// What a line's header is built with: its channel's template (channel 0's
+// when it has none) and the colour text of that template's colour style.
+struct LineLook {
+    const ChannelTemplate* record = nullptr;
+    std::string colour;
+};
+
+// The line's content in its channel's look (StyleChatContent: the channel's
+// font, channel 0's colour where a String has none), and the look its
+// header takes. Null when the document has no "Content" or no template
+// serves the channel.
+TiXmlElement* StyleLineContent(const ChatLine& line, TiXmlDocument& document, LineLook& look)
+{
+    TiXmlElement* content = document.FirstChildElement("Content");
+    if (!content)
+        return nullptr;
+    look.record = ChannelTemplateOrDefault(uint32_t(line.nChannel));
+    if (!look.record)
+        return nullptr;
+    look.colour = ChatColourText(StyleColour(int32_t(look.record->nColorStyleId)));
+    StyleChatContent(content, ChatColourText(GetChannelColor(0)).c_str(), int32_t(look.record->nFontStyle));
+    return content;
+}
+
 } // namespace
 
 std::string ChatColourText(uint32_t colour)
@@ -607,20 +631,14 @@ bool FormatChatLineDocument(const ChatLine& line, TiXmlDocument& document)
 
 bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document)
 {
-    TiXmlElement* content = document.FirstChildElement("Content");
-    if (!content)
-        return false;
-    const ChannelTemplate* record = ChannelTemplateOrDefault(uint32_t(line.nChannel));
-    if (!record)
-        return false;
-    const std::string colour = ChatColourText(StyleColour(int32_t(record->nColorStyleId)));
-    const std::string defaultColour = ChatColourText(GetChannelColor(0));
-    StyleChatContent(content, defaultColour.c_str(), int32_t(record->nFontStyle));
-    TiXmlElement* paragraph = content->FirstChildElement("Paragraph");
+    LineLook look;
+    TiXmlElement* content = StyleLineContent(line, document, look);
+    TiXmlElement* paragraph = content ? content->FirstChildElement("Paragraph") : nullptr;
     if (!paragraph)
         return false;
     CHeaderInserter header(paragraph);
-    BuildChatLineHeader(header, paragraph, line, colour, int32_t(record->nBGStyleId), int32_t(record->nFontStyle));
+    BuildChatLineHeader(header, paragraph, line, look.colour, int32_t(look.record->nBGStyleId),
+                        int32_t(look.record->nFontStyle));
     return true;
 }
 
@@ -635,19 +653,13 @@ const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& do
         CHeaderInserter::Refill(&kept).Finish();
         return StyleChatLineDocument(line, document) ? &kept : nullptr;
     }
-    TiXmlElement* content = document.FirstChildElement("Content");
-    if (!content)
-        return nullptr;
-    const ChannelTemplate* record = ChannelTemplateOrDefault(uint32_t(line.nChannel));
-    if (!record)
-        return nullptr;
-    const std::string colour = ChatColourText(StyleColour(int32_t(record->nColorStyleId)));
-    const std::string defaultColour = ChatColourText(GetChannelColor(0));
-    StyleChatContent(content, defaultColour.c_str(), int32_t(record->nFontStyle));
-    if (!content->FirstChildElement("Paragraph"))
+    LineLook look;
+    const TiXmlElement* content = StyleLineContent(line, document, look);
+    if (!content || !content->FirstChildElement("Paragraph"))
         return nullptr;
     CHeaderInserter header = CHeaderInserter::Refill(&kept);
-    BuildChatLineHeader(header, nullptr, line, colour, int32_t(record->nBGStyleId), int32_t(record->nFontStyle));
+    BuildChatLineHeader(header, nullptr, line, look.colour, int32_t(look.record->nBGStyleId),
+                        int32_t(look.record->nFontStyle));
     header.Finish();
     return &kept;
 }
