@@ -271,6 +271,30 @@ int CHUDProgressBar::Render(CHUDRenderMessage* message)
     return 0;
 }
 
+bool CHUDProgressBar::DrawsNothingAtAnyValue()
+{
+    if (!m_bVisible)
+        return true;
+    if (!m_FrameMode || m_ShowCaption || m_ShowCursor || (m_ExtraBarOn && m_ExtraAmount != 0 && m_pExtraBarStyle) ||
+        m_pTips)
+        return false;
+    const HUD_SIZE size = GetSize();
+    if (m_Background.FitsInSomeState(size))
+        return false;
+    // The fill as Render places it: none when its area starts outside the
+    // window, else as tall as its area inside the window (all zero: the
+    // background's client piece), and of any width.
+    if (m_FillRect.x < 0 || m_FillRect.x >= size.width || m_FillRect.y < 0 || m_FillRect.y >= size.height ||
+        m_FillRect.width < 0 || m_FillRect.height < 0)
+        return true;
+    int32_t fillHeight = 0;
+    if (m_FillRect.x == 0 && m_FillRect.y == 0 && m_FillRect.width == 0 && m_FillRect.height == 0)
+        fillHeight = m_Background.GetTallestClientPiece();
+    else
+        fillHeight = int32_t(std::min<int64_t>(m_FillRect.height, int64_t(size.height) - m_FillRect.y));
+    return !m_Fill.FitsInSomeState(HUD_SIZE(INT32_MAX, fillHeight));
+}
+
 int CHUDProgressBar::RenderImages(CHUDRenderMessage* message)
 {
     if (!m_pBGStyle || !m_pImageBarStyle)

@@ -29,6 +29,12 @@ public:
     void OnLButtonUp(CHUDMouseMessage* message) override;
     void OnMouseMove(CHUDMouseMessage* message) override;
     int Render(CHUDRenderMessage* message) override;
+    // Whether Render draws nothing whatever the value, range and state: a
+    // hidden bar, or one drawn with frames and no caption, cursor, second
+    // bar or tip whose background and fill cannot be laid out at their
+    // sizes in any state. A caller that stamps the bar many times a frame
+    // asks once.
+    bool DrawsNothingAtAnyValue();
 
     void SetProgressRange(int32_t minimum, int32_t maximum, int32_t step);
     void GetProgressRange(int32_t& minimum, int32_t& maximum) const;

@@ -130,6 +130,34 @@ HUD_SIZE CHUDSplitFrame::GetMinSize() const
     return HUD_SIZE(width, p[0].height + p[6].height);
 }
 
+bool CHUDSplitFrame::FitsInSomeState(const HUD_SIZE& size) const
+{
+    if (!m_pStyle)
+        return true;
+    const CHUDSystem* system = GetHUDSystem();
+    for (const HUDStylePiece* pieces : m_pStyle->states) {
+        const auto scaled = [&](int32_t value) { return int64_t(system->ScaleLength(value)); };
+        // As LayoutPieces decides, the height first.
+        if (size.height < scaled(pieces[0].height) + scaled(pieces[6].height))
+            continue;
+        const int64_t minWidth = std::max({scaled(pieces[0].width) + scaled(pieces[2].width),
+                                           scaled(pieces[3].width) + scaled(pieces[5].width),
+                                           scaled(pieces[6].width) + scaled(pieces[8].width)});
+        if (size.width >= minWidth)
+            return true;
+    }
+    return false;
+}
+
+int32_t CHUDSplitFrame::GetTallestClientPiece() const
+{
+    int32_t tallest = 0;
+    if (m_pStyle)
+        for (const HUDStylePiece* pieces : m_pStyle->states)
+            tallest = std::max(tallest, Scaled(pieces[4].height));
+    return tallest;
+}
+
 void CHUDSplitFrame::PlaceQuads(const HUD_POSITION& position, const HUD_RECT& clip)
 {
     m_bQuadsDue = 0;

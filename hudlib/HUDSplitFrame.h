@@ -33,6 +33,13 @@ public:
     HUD_SIZE GetBorderSize();
     // The smallest size the style can be drawn at (state 0, unscaled).
     HUD_SIZE GetMinSize() const;
+    // Whether the pieces of some state, scaled as a draw scales them, can be
+    // laid out at the size; true without a style (the pieces last copied
+    // are drawn then).
+    bool FitsInSomeState(const HUD_SIZE& size) const;
+    // The tallest client piece (1, 1) of the style's states, scaled: the
+    // client area of a frame too small to be laid out. 0 without a style.
+    int32_t GetTallestClientPiece() const;
     // 0 when nothing was drawn (too small a frame).
     int Draw(const HUD_POSITION& position, const HUD_RECT& clip);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 
 #include <DataRecords.h>
 #include <ItemRecords.h>
@@ -831,6 +832,90 @@ TEST_F(HeadGUIMgrTest, APlateStandsOnItsModelsGuiSocket)
     EXPECT_EQ(nameTop(), onObject - 75);
 }
 
+// A plate keeps where its anchor lands on screen and its object's flag words
+// from frame to frame while nothing they come from changes. Each change
+// below shows at the next frame: the player or the wolf moved, the camera
+// moved or turned, a narrower field of view, the player hidden by its flag
+// word 2 (0x800) and shown again, the wolf's visible bit (word 0) cleared
+// and set again.
+TEST_F(HeadGUIMgrTest, KeptPlacesAndFlagsFollowTheirChanges)
+{
+    Player(0x200000080ull, "Ann");
+    HOBJECT ann = Place(0x200000080ull, CClientObjectRegistry::kOtherPlayer, LTVector(-200, 0, 800));
+    m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
+    NpcInfoEntry& npc = m_Objects.m_Npcs[0x6F00000000000003ull] = NpcInfoEntry{};
+    npc.byKind = 3;
+    npc.nTemplateId = 32;
+    std::strcpy(npc.szName, "Wolf");
+    HOBJECT wolf = Place(0x6F00000000000003ull, CClientObjectRegistry::kNpc, LTVector(200, 0, 800));
+    g_pLTCommon->SetObjectFlags(wolf, 0, 1, 1);
+    HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
+
+    // Where the first glyph of each name starts; INT32_MIN: not drawn.
+    struct Spot {
+        int32_t x = INT32_MIN, y = INT32_MIN;
+        bool operator==(const Spot& other) const { return x == other.x && y == other.y; }
+    };
+    auto spots = [this] {
+        std::pair<Spot, Spot> found;
+        for (const CHudDecodedGlyph& glyph : m_pBed->DecodeGlyphs(m_pBed->Frame())) {
+            Spot* spot = glyph.m_Char == u'A' ? &found.first : glyph.m_Char == u'W' ? &found.second : nullptr;
+            if (spot && spot->x == INT32_MIN)
+                *spot = Spot{glyph.m_OriginX, glyph.m_OriginY};
+        }
+        return found;
+    };
+    auto move = [](HOBJECT object, const LTVector& at) { g_pLTClient->SetObjectPos(object, &at); };
+    auto setFlags = [](HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) {
+        g_pLTCommon->SetObjectFlags(object, kind, flags, mask);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        bool annMoves, wolfMoves; // against the frame before
+        bool annShown, wolfShown;
+    } cases[] = {
+        {"nothing", [] {}, false, false, true, true},
+        {"ann moved", [&] { move(ann, LTVector(-250, 40, 800)); }, true, false, true, true},
+        {"wolf moved", [&] { move(wolf, LTVector(150, 0, 900)); }, false, true, true, true},
+        {"camera moved", [&] { move(camera, LTVector(0, 30, 0)); }, true, true, true, true},
+        {"camera turned",
+         [&] {
+             const LTRotation turned(0, 0.0871557f, 0, 0.9961947f); // 10 degrees about y
+             g_pLTClient->SetObjectRotation(camera, &turned);
+         },
+         true, true, true, true},
+        {"narrower view",
+         [&] {
+             g_pLTClient->SetCameraFOV(camera, 1.2f, 1.2f);
+             HeadGUIMgr::GetInstance()->Init();
+         },
+         true, true, true, true},
+        {"ann hidden", [&] { setFlags(ann, 2, 0x800, 0x800); }, false, false, false, true},
+        {"ann shown", [&] { setFlags(ann, 2, 0, 0x800); }, false, false, true, true},
+        {"wolf hidden", [&] { setFlags(wolf, 0, 0, 1); }, false, false, true, false},
+        {"wolf shown", [&] { setFlags(wolf, 0, 1, 1); }, false, false, true, true},
+    };
+    std::pair<Spot, Spot> before = spots();
+    ASSERT_NE(before.first.x, INT32_MIN);
+    ASSERT_NE(before.second.x, INT32_MIN);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::pair<Spot, Spot> now = spots();
+        EXPECT_EQ(now.first.x != INT32_MIN, c.annShown);
+        EXPECT_EQ(now.second.x != INT32_MIN, c.wolfShown);
+        if (c.annShown && before.first.x != INT32_MIN)
+            EXPECT_EQ(!(now.first == before.first), c.annMoves);
+        if (c.wolfShown && before.second.x != INT32_MIN)
+            EXPECT_EQ(!(now.second == before.second), c.wolfMoves);
+        // The next frame draws the same.
+        const std::pair<Spot, Spot> again = spots();
+        EXPECT_TRUE(again.first == now.first && again.second == now.second);
+        before = now;
+    }
+}
+
 // The HP bars over heads copy the portrait window's two template bars
 // (60 x 6 for players, 48 x 5 for NPCs and pets). In frame drawing a bar is
 // two nine-piece frames: the window's split style 1001 and the fill's 1002.
@@ -972,4 +1057,40 @@ TEST_F(HeadGUIMgrHpBarTest, EachPlateDrawsItsTemplatesBarFilledToItsHp)
     const CHudImage bare = m_pBed->Rasterise(m_pBed->Frame());
     EXPECT_EQ(Pixels(bare, kFrameGreen, false).count + Pixels(bare, kFrameGreen, true).count, 0u);
     EXPECT_EQ(Pixels(bare, kFillRed, false).count + Pixels(bare, kFillRed, true).count, 0u);
+}
+
+// A bar whose frames cannot be laid out on its template draws nothing and
+// its plates pass it by; the template made tall enough again draws it at
+// the next frame, while the other template's bars draw all along.
+TEST_F(HeadGUIMgrHpBarTest, ABarTooFlatForItsFramesComesBackWithItsTemplate)
+{
+    CHAR_DATA& player = Player(0x200000061ull, "Ann");
+    player.nHp = 50;
+    player.nMaxHp = 100;
+    Place(0x200000061ull, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
+    m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
+    NpcInfoEntry& npc = m_Objects.m_Npcs[0x6F00000000000004ull] = NpcInfoEntry{};
+    npc.byKind = 3;
+    npc.nTemplateId = 32;
+    npc.nHp = 50;
+    npc.nMaxHp = 100;
+    std::strcpy(npc.szName, "Wolf");
+    HOBJECT wolf = Place(0x6F00000000000004ull, CClientObjectRegistry::kNpc, LTVector(300, 0, 800));
+    g_pLTCommon->SetObjectFlags(wolf, 0, 1, 1);
+    auto* npcBar = dynamic_cast<CHUDProgressBar*>(m_pHead->FindChildByName("DlgChar_Head_PbrNpcHud"));
+    ASSERT_NE(npcBar, nullptr);
+
+    struct Case {
+        int32_t npcHeight;
+        int32_t npcFrameWidth, npcFill; // 0: nothing drawn
+    } cases[] = {{5, 48, 23}, {1, 0, 0}, {1, 0, 0}, {5, 48, 23}, {2, 48, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.npcHeight);
+        npcBar->SetSize(HUD_SIZE(48, c.npcHeight));
+        const CHudImage picture = m_pBed->Rasterise(m_pBed->Frame());
+        EXPECT_EQ(Pixels(picture, kFrameGreen, true).Width(), c.npcFrameWidth);
+        EXPECT_EQ(Pixels(picture, kFillRed, true).Width(), c.npcFill);
+        EXPECT_EQ(Pixels(picture, kFrameGreen, false).Width(), 60);
+        EXPECT_EQ(Pixels(picture, kFillRed, false).Width(), 29);
+    }
 }

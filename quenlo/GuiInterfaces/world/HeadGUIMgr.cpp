@@ -249,7 +249,38 @@ bool HeadGUIMgr::ReadCamera()
     }
     m_CameraPos = position;
     m_Forward = LTVector(axes[2][0], axes[2][1], axes[2][2]);
+    NoteView();
     return true;
+}
+
+bool HeadGUIMgr::ViewKey::Matches(const ViewKey& other) const
+{
+    // Compared as numbers: a NaN never matches, so such a view is new each
+    // frame.
+    return std::equal(&fView[0][0], &fView[0][0] + 12, &other.fView[0][0]) &&
+           std::equal(std::begin(fCameraPos), std::end(fCameraPos), std::begin(other.fCameraPos)) &&
+           fTanHalfFovX == other.fTanHalfFovX && fTanHalfFovY == other.fTanHalfFovY &&
+           fFarDistance == other.fFarDistance && nScreenWidth == other.nScreenWidth &&
+           nScreenHeight == other.nScreenHeight;
+}
+
+void HeadGUIMgr::NoteView()
+{
+    ViewKey view;
+    std::copy(&m_View[0][0], &m_View[0][0] + 12, &view.fView[0][0]);
+    view.fCameraPos[0] = m_CameraPos.x;
+    view.fCameraPos[1] = m_CameraPos.y;
+    view.fCameraPos[2] = m_CameraPos.z;
+    view.fTanHalfFovX = m_fTanHalfFovX;
+    view.fTanHalfFovY = m_fTanHalfFovY;
+    view.fFarDistance = m_fFarDistance;
+    view.nScreenWidth = m_nScreenWidth;
+    view.nScreenHeight = m_nScreenHeight;
+    if (m_nViewSerial != 0 && view.Matches(m_LastView))
+        return;
+    m_LastView = view;
+    if (++m_nViewSerial == 0)
+        ++m_nViewSerial;
 }
 
 bool HeadGUIMgr::ProjectVisible(const LTVector& p, PlatePoint& out) const
@@ -350,16 +381,59 @@ void HeadGUIMgr::IndexPlates()
     }
 }
 
+bool HeadGUIMgr::IsProjectionCurrent(const KeptProjection& kept) const
+{
+    return kept.bKnown && kept.nView == m_nViewSerial && m_Frame.bPlacementsKnown &&
+           kept.nPlacements == m_Frame.nPlacements && m_Frame.bModelChangesKnown &&
+           kept.nModelChanges == m_Frame.nModelChanges;
+}
+
+bool HeadGUIMgr::ReadObjectFlags(HOBJECT object, uint32_t kind, uint32_t& flags)
+{
+    const size_t word = kind == 0 ? 0 : 1;
+    if (!g_pILTCommon || (kind != 0 && kind != 2))
+        return g_pILTCommon && g_pILTCommon->GetObjectFlags(object, kind, &flags) == LT_OK;
+    const uint64_t key = PlateKey(object);
+    PlateTexts* plate = key ? FindPlate(key) : nullptr;
+    if (!plate)
+        return g_pILTCommon->GetObjectFlags(object, kind, &flags) == LT_OK;
+    KeptFlags& kept = plate->Flags;
+    if (!m_Frame.bFlagChangesKnown || !kept.bKnown || kept.nFlagChanges != m_Frame.nFlagChanges) {
+        kept.bRead[0] = g_pILTCommon->GetObjectFlags(object, 0, &kept.nWords[0]) == LT_OK;
+        kept.bRead[1] = g_pILTCommon->GetObjectFlags(object, 2, &kept.nWords[1]) == LT_OK;
+        kept.bKnown = m_Frame.bFlagChangesKnown;
+        kept.nFlagChanges = m_Frame.nFlagChanges;
+    }
+    flags = kept.nWords[word];
+    return kept.bRead[word];
+}
+
 bool HeadGUIMgr::BeginObjectPlate(HOBJECT object, PlatePoint& anchor)
 {
     const uint64_t key = PlateKey(object);
     PlateTexts* plate = key ? FindPlate(key) : nullptr;
-    AnchorSocket unkept;
-    if (!ProjectVisible(GetAnchor(object, plate ? plate->Anchor : unkept), anchor))
-        return false;
-    if (key && !plate) {
-        plate = AddPlate(key);
-        plate->Anchor = unkept;
+    if (plate && IsProjectionCurrent(plate->Projection)) {
+        if (!plate->Projection.bVisible)
+            return false;
+        anchor = plate->Projection.Point;
+    } else {
+        AnchorSocket unkept;
+        const bool visible = ProjectVisible(GetAnchor(object, plate ? plate->Anchor : unkept), anchor);
+        if (key && !plate && visible) {
+            plate = AddPlate(key);
+            plate->Anchor = unkept;
+        }
+        if (plate) {
+            KeptProjection& kept = plate->Projection;
+            kept.bKnown = true;
+            kept.bVisible = visible;
+            kept.nView = m_nViewSerial;
+            kept.nPlacements = m_Frame.nPlacements;
+            kept.nModelChanges = m_Frame.nModelChanges;
+            kept.Point = anchor;
+        }
+        if (!visible)
+            return false;
     }
     m_nPlateLine = 0;
     m_pPlate = plate;
@@ -474,7 +548,7 @@ void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t curr
                            const HUDBGStyle* frame, const HUDBGStyle* fill)
 {
     CHUDProgressBar* bar = m_HpStamps[isPlayer ? 0 : 1].pBar.get();
-    if (!bar || !g_pDlgCharHead || !frame || !fill)
+    if (!bar || m_bHpStampBlank[isPlayer ? 0 : 1] || !g_pDlgCharHead || !frame || !fill)
         return;
     CHUDProgressBar& stamp = *bar;
     const HUD_SIZE size = stamp.GetSize();
@@ -548,6 +622,8 @@ void HeadGUIMgr::ReadFrameLooks()
     m_Frame.bNpcBar = g_pDlgCharHead && g_pDlgCharHead->GetNpcBarTemplate(m_Frame.NpcBar);
     ApplyBarTemplate(m_HpStamps[0], m_Frame.bPlayerBar, m_Frame.PlayerBar);
     ApplyBarTemplate(m_HpStamps[1], m_Frame.bNpcBar, m_Frame.NpcBar);
+    for (size_t i = 0; i < 2; ++i)
+        m_bHpStampBlank[i] = m_HpStamps[i].pBar && m_HpStamps[i].pBar->DrawsNothingAtAnyValue();
     m_Frame.pOwn = g_pServerObjectMgr->GetPlayerCharData();
     m_Frame.pTitleFormat = &GetHUDString("IDS_GUI_HEAD_TITLENAME");
     m_Frame.pGangFormat = &GetHUDString("IDS_GUI_HEAD_GANGNAME");
@@ -555,6 +631,8 @@ void HeadGUIMgr::ReadFrameLooks()
     m_Frame.pBubbleStyle = res->GetSplitStyle(1011);
     m_Frame.Screen = ScreenRect();
     m_Frame.bModelChangesKnown = g_pILTModel && g_pILTModel->GetModelChanges(&m_Frame.nModelChanges) == LT_OK;
+    m_Frame.bPlacementsKnown = g_pILTCommon && g_pILTCommon->GetObjectPlacements(&m_Frame.nPlacements) == LT_OK;
+    m_Frame.bFlagChangesKnown = g_pILTCommon && g_pILTCommon->GetObjectFlagChanges(&m_Frame.nFlagChanges) == LT_OK;
     // Other tables: every look is made again.
     if (m_pLookTemplates != g_pDataTemplate) {
         m_pLookTemplates = g_pDataTemplate;
@@ -581,7 +659,7 @@ void HeadGUIMgr::DrawAll()
             if (entry.hObject == m_hHover || entry.hObject == m_hSelected)
                 continue;
             uint32_t flags = 0;
-            if (g_pILTCommon && g_pILTCommon->GetObjectFlags(entry.hObject, 2, &flags) == LT_OK && (flags & 0x800))
+            if (ReadObjectFlags(entry.hObject, 2, flags) && (flags & 0x800))
                 continue;
             DrawPlayerPlate(g_pServerObjectMgr->GetOtherPlayerCharData(entry.nServerId), entry.hObject, false);
         }
@@ -785,14 +863,13 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
 
 // --- NPCs -----------------------------------------------------------------
 
-bool HeadGUIMgr::ShowsNpc(const NpcInfoEntry* npc, HOBJECT object) const
+bool HeadGUIMgr::ShowsNpc(const NpcInfoEntry* npc, HOBJECT object)
 {
     const int32_t kind = int8_t(npc->byKind);
     if (kind == 12 || kind == 17)
         return false;
     uint32_t flags = 0;
-    const bool visible =
-        g_pILTCommon && g_pILTCommon->GetObjectFlags(object, 0, &flags) == LT_OK && (flags & 0x1) != 0;
+    const bool visible = ReadObjectFlags(object, 0, flags) && (flags & 0x1) != 0;
     const bool pointed = object == m_hHover || object == m_hSelected;
     const uint64_t playerId = g_pServerObjectMgr->GetPlayerId();
     const bool ownedBySelf = npc->nOwnerId == playerId;

@@ -154,6 +154,10 @@ private:
         HUD_RECT Screen; // the clip of every plate
         bool bModelChangesKnown = false; // the engine counts model changes
         uint32_t nModelChanges = 0;
+        bool bPlacementsKnown = false; // and placements of objects
+        uint64_t nPlacements = 0;
+        bool bFlagChangesKnown = false; // and changes of flag words
+        uint64_t nFlagChanges = 0;
     };
 
     void ReadStyles();
@@ -172,9 +176,32 @@ private:
     };
     // The socket's place in the world, else the object's position.
     LTVector GetAnchor(HOBJECT object, AnchorSocket& socket) const;
+    // A plate's anchor as last projected, good while the camera's view
+    // (nView: m_nViewSerial then) and the engine's counts of placements and
+    // model changes stay as they were: nothing the anchor comes from moved.
+    struct KeptProjection {
+        bool bKnown = false;
+        bool bVisible = false;
+        uint32_t nView = 0;
+        uint64_t nPlacements = 0;
+        uint32_t nModelChanges = 0;
+        PlatePoint Point;
+    };
+    bool IsProjectionCurrent(const KeptProjection& kept) const;
+    // An object's flag words 0 and 2 as last read, good while the engine's
+    // count of flag changes (an object made counts too) stays nFlagChanges.
+    struct KeptFlags {
+        bool bKnown = false;
+        uint64_t nFlagChanges = 0;
+        bool bRead[2] = {};
+        uint32_t nWords[2] = {};
+    };
+    // Whether the object's flag word (0 or 2) could be read, and the word;
+    // from its plate's kept words when it has a plate.
+    bool ReadObjectFlags(HOBJECT object, uint32_t kind, uint32_t& flags);
     void DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own);
     void DrawNpc(const ClientObjectRegistryEntry& entry);
-    bool ShowsNpc(const NpcInfoEntry* npc, HOBJECT object) const;
+    bool ShowsNpc(const NpcInfoEntry* npc, HOBJECT object);
     void DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT object);
     void DrawActiveModel(const ClientObjectRegistryEntry& entry);
     void DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model);
@@ -226,6 +253,21 @@ private:
     LTVector m_CameraPos;
     LTVector m_Forward;
     float m_View[3][4] = {};
+    // Everything a projection depends on besides the point, as of the last
+    // frame; m_nViewSerial counts its changes (0: none seen yet).
+    struct ViewKey {
+        float fView[3][4] = {};
+        float fCameraPos[3] = {};
+        float fTanHalfFovX = 0.0f;
+        float fTanHalfFovY = 0.0f;
+        float fFarDistance = 0.0f;
+        uint32_t nScreenWidth = 0;
+        uint32_t nScreenHeight = 0;
+        bool Matches(const ViewKey& other) const;
+    };
+    ViewKey m_LastView;
+    uint32_t m_nViewSerial = 0;
+    void NoteView();
 
     int32_t m_nShowSelf = 1;
     int32_t m_nShowOthers = 1;
@@ -250,6 +292,9 @@ private:
         HeadBarTemplate Applied;
     };
     HpStamp m_HpStamps[2];
+    // Per stamp, whether it draws nothing at all as laid out this frame (as
+    // the sample's bars on their templates): its plates skip it.
+    bool m_bHpStampBlank[2] = {};
     static void ApplyBarTemplate(HpStamp& stamp, bool read, const HeadBarTemplate& bar);
     bool m_bStylesRead = false;
 
@@ -337,6 +382,8 @@ private:
         // The frame around the plate's bubble, made at its first bubble.
         std::unique_ptr<CHUDSplitFrame> pBubbleFrame;
         AnchorSocket Anchor;
+        KeptProjection Projection;
+        KeptFlags Flags;
     };
     PlayerLook& RenewPlayerLook(PlateTexts& plate, const CHAR_DATA* data);
     NpcLook& RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc);
