@@ -349,6 +349,31 @@ TEST_F(HUDModelPictureTest, EdgeCasesOfTheControlAndItsRegistry)
              EXPECT_EQ(DrawnOver(picture), nullptr);
              Drop(picture);
          }},
+        {"each pass follows the dialog hidden and shown again, and controls that come and go",
+         [&] {
+             CHUDModelPicture* picture = Build("<CameraSocket>Camera</CameraSocket>");
+             picture->SetModel(m_hHero, false);
+             const auto rendersOfAPass = [&] {
+                 m_pBed->Engine().ClearClientCalls();
+                 RenderPass();
+                 return CallsStartingWith("RenderObjects").size();
+             };
+             EXPECT_EQ(rendersOfAPass(), 1u);
+             m_pDialog->Show(false);
+             EXPECT_EQ(rendersOfAPass(), 0u);
+             EXPECT_EQ(rendersOfAPass(), 0u);
+             m_pDialog->Show(true);
+             EXPECT_EQ(rendersOfAPass(), 1u);
+             CHUDModelPicture* later = Build("<CameraSocket>Camera</CameraSocket>");
+             later->SetModel(m_hHero, false);
+             EXPECT_EQ(rendersOfAPass(), 2u);
+             Drop(picture);
+             EXPECT_EQ(rendersOfAPass(), 1u);
+             EXPECT_TRUE(later->IsRendered());
+             later->Show(false);
+             EXPECT_EQ(rendersOfAPass(), 0u);
+             Drop(later);
+         }},
         {"a control under a hidden dialog is not rendered; leaving the world forgets every model",
          [&] {
              CHUDModelPicture* picture = Build("<CameraSocket>Camera</CameraSocket>");
