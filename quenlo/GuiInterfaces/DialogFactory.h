@@ -24,6 +24,42 @@ bool Finish(CHUDDialog* dialog, const char* layout, CHUDScreen* screen);
 // LoadPanelUi's steps after the construction; false when the parent
 // deleted the panel again.
 bool FinishPanel(CHUDPanel* panel, const char* layout, CHUDDialog* parent);
+
+// Whether a dialog of exactly class T draws nothing while hidden: T keeps the
+// toolkit's Render, or T's own Render returns at once then and T says so with
+//     using DrawsNothingWhileHiddenClass = T;
+// A subclass inherits that name with its base in it, not itself, so a subclass
+// with a Render of its own is visited while hidden until it says so too.
+template <typename T>
+constexpr bool DrawsNothingWhileHidden()
+{
+    using KeptRender = int (CHUDDialog::*)(CHUDRenderMessage*);
+    using OwnRender = int (T::*)(CHUDRenderMessage*);
+    if constexpr (std::is_same_v<decltype(&T::Render), KeptRender>) {
+        return true;
+    } else if constexpr (requires { typename T::DrawsNothingWhileHiddenClass; }) {
+        if constexpr (std::is_same_v<typename T::DrawsNothingWhileHiddenClass, T>) {
+            static_assert(std::is_same_v<decltype(&T::Render), OwnRender>,
+                          "a class that says its Render draws nothing while hidden has a Render of its own");
+            return true;
+        }
+        return false;
+    } else {
+        return false;
+    }
+}
+
+// What a frame may leave out for a dialog of class T, said before it goes on
+// a screen: LoadUi says it, and so does each place that makes a dialog by hand.
+template <typename T>
+void SetFrameWork(T* dialog)
+{
+    static_assert(std::is_base_of_v<CHUDDialog, T>);
+    // &T::OnUpdate names the class that declares the OnUpdate T has: a class
+    // that keeps the toolkit's empty one need not be visited every frame.
+    dialog->SetUpdatesEveryFrame(!std::is_same_v<decltype(&T::OnUpdate), void (CHUDDialog::*)()>);
+    dialog->SetDrawsWhileHidden(!DrawsNothingWhileHidden<T>());
+}
 } // namespace dialog_factory
 
 // The new dialog, or null: a layout that cannot be loaded ("LoadUi %s
@@ -33,12 +69,7 @@ template <typename T>
 T* LoadUi(const char* layout, CHUDScreen* screen)
 {
     T* dialog = new T();
-    // &T::OnUpdate names the class that declares the OnUpdate T has: a class
-    // that keeps the toolkit's empty one need not be visited every frame.
-    dialog->SetUpdatesEveryFrame(!std::is_same_v<decltype(&T::OnUpdate), void (CHUDDialog::*)()>);
-    // The same for Render: the toolkit's draws nothing while the dialog is hidden.
-    dialog->SetDrawsWhileHidden(
-        !std::is_same_v<decltype(&T::Render), int (CHUDDialog::*)(CHUDRenderMessage*)>);
+    dialog_factory::SetFrameWork(dialog);
     return dialog_factory::Finish(dialog, layout, screen) ? dialog : nullptr;
 }
 

@@ -210,6 +210,67 @@ TEST_F(DialogFactoryTest, WorldLookUpsSeeOnlyTopWindows)
     EXPECT_FALSE(ToggleWorldDialog("DlgNone"));
 }
 
+// Dialogs whose Render counts its calls, hidden or not.
+class CRenderCounted : public CHUDDialog {
+public:
+    CRenderCounted() : CHUDDialog(nullptr, -1, HUD_RECT()) {}
+    int Render(CHUDRenderMessage* message) override
+    {
+        ++m_nRenders;
+        return CHUDDialog::Render(message);
+    }
+    int m_nRenders = 0;
+};
+// Says that its Render draws nothing while hidden (it does not: it counts).
+class CSaysIdleWhileHidden : public CRenderCounted {
+public:
+    using DrawsNothingWhileHiddenClass = CSaysIdleWhileHidden;
+    int Render(CHUDRenderMessage* message) override { return CRenderCounted::Render(message); }
+};
+// Inherits the saying, not for itself.
+class CInheritsTheSaying : public CSaysIdleWhileHidden {
+public:
+    int Render(CHUDRenderMessage* message) override { return CSaysIdleWhileHidden::Render(message); }
+};
+
+// A frame leaves a hidden dialog out only when its exact class keeps the
+// toolkit's Render or says for itself that its Render draws nothing then;
+// shown again, it is drawn from the next frame on. A dialog made by hand
+// says the same through SetFrameWork.
+TEST_F(DialogFactoryTest, HiddenDialogsAreLeftOutOnlyWhenTheirOwnClassSaysSo)
+{
+    m_pBed->WriteFile("HUD/DlgCounted.xml", Layout("DlgCounted"));
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    auto* byHand = new CSaysIdleWhileHidden();
+    dialog_factory::SetFrameWork(byHand);
+    ASSERT_TRUE(GetFactoryMgr()->LoadDialogLayout(byHand, "DlgCounted.xml"));
+    ASSERT_TRUE(m_pScreen->AddWindow(byHand));
+    struct Case {
+        const char* name;
+        CRenderCounted* dialog;
+        bool visitedWhileHidden;
+    } cases[] = {
+        {"own Render", LoadUi<CRenderCounted>("DlgCounted.xml", m_pScreen), true},
+        {"says so", LoadUi<CSaysIdleWhileHidden>("DlgCounted.xml", m_pScreen), false},
+        {"inherits the saying", LoadUi<CInheritsTheSaying>("DlgCounted.xml", m_pScreen), true},
+        {"says so, made by hand", byHand, false},
+    };
+    static_assert(dialog_factory::DrawsNothingWhileHidden<CCountedDialog>());
+    for (const Case& c : cases) {
+        ASSERT_NE(c.dialog, nullptr) << c.name;
+        c.dialog->Show(false);
+    }
+    m_pBed->Frame();
+    m_pBed->Frame();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.dialog->m_nRenders, c.visitedWhileHidden ? 2 : 0) << c.name;
+    for (const Case& c : cases)
+        c.dialog->Show(true);
+    m_pBed->Frame();
+    for (const Case& c : cases)
+        EXPECT_EQ(c.dialog->m_nRenders, c.visitedWhileHidden ? 3 : 1) << c.name;
+}
+
 // --- screens ---------------------------------------------------------------------
 
 const char* const kLoginLayouts[] = {

@@ -21,6 +21,9 @@ inline DlgChatSpeakerView* g_pDlgChatSpeakerView = nullptr;
 
 class DlgChatSpeakerView : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgChatSpeakerView;
+
     static constexpr uint32_t kChannel = 0x8000;
     static constexpr int32_t kSplitStyleHoverless = 1201;
     static constexpr int32_t kMaxStackHeight = 595;

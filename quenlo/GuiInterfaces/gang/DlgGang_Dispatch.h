@@ -21,6 +21,9 @@ inline DlgGang_Dispatch* g_pDlgGangDispatch = nullptr;
 
 class DlgGang_Dispatch : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgGang_Dispatch;
+
     // A template offered: its id and name (at most 63 characters).
     struct Offer {
         uint32_t nId = 0;

@@ -20,6 +20,9 @@ extern DlgLevelLoading* g_pDlgLevelLoading;
 
 class DlgLevelLoading : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgLevelLoading;
+
     // The item background of a map whose own one does not load.
     static constexpr int32_t kFallbackBGStyle = 1000423;
 

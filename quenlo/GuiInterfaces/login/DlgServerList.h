@@ -53,6 +53,9 @@ int32_t GetServerWorkloadColorStyle(int32_t workload);
 
 class DlgServerList : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgServerList;
+
     static DlgServerList* GetInstance();
 
     explicit DlgServerList(CHUDContainer* parent = nullptr, int32_t id = -1, const HUD_RECT& rect = HUD_RECT());

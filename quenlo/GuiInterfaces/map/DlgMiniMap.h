@@ -37,6 +37,9 @@ inline DlgMiniMap* g_pDlgMiniMap = nullptr;
 
 class DlgMiniMap : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgMiniMap;
+
     static constexpr int32_t kMinZoom = -2;
     static constexpr int32_t kMaxZoom = 2;
 

@@ -32,6 +32,9 @@ struct MissionMapPoint {
 
 class DlgMissionMap : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgMissionMap;
+
     static constexpr int32_t kCompletionGoal = 6;
     static constexpr int32_t kGoalCount = 6;
     static constexpr int32_t kPointStyle = 2290;

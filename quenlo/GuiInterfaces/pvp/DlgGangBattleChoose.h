@@ -39,6 +39,9 @@ inline DlgGangBattleChoose* g_pDlgGangBattleChoose = nullptr;
 
 class DlgGangBattleChoose : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgGangBattleChoose;
+
     DlgGangBattleChoose();
     ~DlgGangBattleChoose() override;
     int OnInitDialog() override;

@@ -38,6 +38,9 @@ inline DlgPVPNeedle* g_pDlgPVPNeedle = nullptr;
 
 class DlgPVPNeedle : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgPVPNeedle;
+
     DlgPVPNeedle();
     ~DlgPVPNeedle() override;
     int OnInitDialog() override;

@@ -11,6 +11,9 @@ class CHUDRichLabelTimer;
 
 class DlgMissionTimer : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgMissionTimer;
+
     static constexpr int32_t kEventTimeOut = 1022;
 
     DlgMissionTimer();

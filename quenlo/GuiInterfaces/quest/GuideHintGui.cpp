@@ -6,6 +6,7 @@
 #include "ClientHUDBinding.h"
 #include "DataRecords.h"
 #include "DataTemplate.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "GuideManage.h"
 #include "HUDButton.h"
@@ -185,6 +186,7 @@ void GuideHintRow::Create(std::vector<GuideHintGui*>& row)
     std::vector<GuideHintGui*> made;
     for (int32_t index = 0; index < GuideHintGui::kRowSize; ++index) {
         auto* button = new GuideHintGui();
+        dialog_factory::SetFrameWork(button);
         button->SetPlace(index);
         const char* layout = kHintPlaces[index == GuideHintGui::kSurpriseIndex ? 1 : 0].layout;
         if (!GetFactoryMgr()->LoadDialogLayout(button, layout)) {

@@ -11,6 +11,7 @@
 #include "DataRecords.h"
 #include "DataTemplate.h"
 #include "Datalayer.h"
+#include "DialogFactory.h"
 #include "DlgGuideSystem.h"
 #include "GuideHintGui.h"
 #include "GuideManage.h"
@@ -187,6 +188,7 @@ void GuidePromptList::Create()
         return;
     for (int32_t i = 0; i < kPromptCount; ++i) {
         auto* prompt = new GuideInfoGui();
+        dialog_factory::SetFrameWork(prompt);
         if (!GetFactoryMgr()->LoadDialogLayout(prompt, kPromptLayout) || !screen->AddWindow(prompt)) {
             delete prompt;
             continue;

@@ -21,6 +21,9 @@ struct GuideTemplate;
 
 class GuideInfoGui : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = GuideInfoGui;
+
     static constexpr int32_t kShowTimeMs = 10000;
     // From this much time left on, the hint row blinks every frame.
     static constexpr int32_t kBlinkTimeMs = 8000;

@@ -36,6 +36,9 @@ void UnbindQuestWindows();
 
 class MissionGuiProxy : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = MissionGuiProxy;
+
     static constexpr uint32_t kMaxQuests = 50;
     static constexpr uint32_t kMaxTrackEntries = 60;
     static constexpr int32_t kCategoryNodes = 7;

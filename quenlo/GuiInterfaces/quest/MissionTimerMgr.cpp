@@ -28,6 +28,7 @@ CMissionTimerMgr::CMissionTimerMgr()
     CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
     for (int i = 0; i < kWindows; ++i) {
         auto* window = new DlgMissionTimer();
+        dialog_factory::SetFrameWork(window);
         if (!GetFactoryMgr()->LoadDialogLayout(window, "DlgMissionTimer.xml") || !world ||
             !world->AddWindow(window)) {
             delete window;

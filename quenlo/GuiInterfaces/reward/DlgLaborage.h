@@ -20,6 +20,9 @@ inline DlgLaborage* g_pDlgLaborage = nullptr;
 
 class DlgLaborage : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgLaborage;
+
     enum Kind : int32_t { kWeekly = 1, kDaily = 2 };
     static constexpr uint32_t kGrowAssistRecord = 201;
 

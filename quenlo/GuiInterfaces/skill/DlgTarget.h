@@ -31,6 +31,9 @@ inline DlgTarget* g_pDlgTarget = nullptr;
 
 class DlgTarget : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgTarget;
+
     static constexpr int32_t kBuffRows = 2;
     static constexpr int32_t kBuffsPerRow = 12;
     // The menu items (menu event 116).

@@ -44,6 +44,9 @@ inline TeamGuiProxy* g_pTeamGuiProxy = nullptr;
 
 class TeamGuiProxy : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = TeamGuiProxy;
+
     static constexpr int32_t kFrameCount = 5;
     static constexpr int32_t kBuffSlots = 12;
     // A member within this squared ground distance (5000 units) is near.

@@ -16,6 +16,9 @@ inline DlgIntonate* g_pDlgIntonate = nullptr;
 
 class DlgIntonate : public CHUDDialog {
 public:
+    // Render returns at once while the dialog is hidden (DialogFactory.h).
+    using DrawsNothingWhileHiddenClass = DlgIntonate;
+
     static constexpr uint32_t kPlayerFlagChanting = 0x2000;
     static constexpr uint32_t kStatusChanting = 1035;
 
