@@ -70,11 +70,11 @@ LTRESULT CEngineServer::FindNamedObjects(const char* name, HOBJECT* objects, uin
 
 LTRESULT CEngineServer::SetNextUpdate(HOBJECT object, float seconds)
 {
-    LTObjectHandle* target = m_pEngine->m_Objects.Resolve(object);
-    if (!target)
+    CEngineObjectSystem& objects = m_pEngine->m_ObjectSystem;
+    // Mostly the object whose update is running, which is known alive.
+    if (!objects.IsRunningUpdate(object) && !m_pEngine->m_Objects.Resolve(object))
         return LT_INVALIDPARAMS;
-    target->m_NextUpdate = seconds;
-    m_pEngine->m_ObjectSystem.SetNextUpdate(object, seconds, m_pEngine->GetTime());
+    objects.SetNextUpdate(object, seconds, m_pEngine->GetTime());
     return LT_OK;
 }
 

@@ -174,6 +174,7 @@ void CEngineObjects::PlaceObject(LTObjectHandle& object, const LTVector& positio
 void CEngineObjects::Destroy(HOBJECT object)
 {
     ++m_nPlacements;
+    ++m_nRemovals;
     std::unique_ptr<LTObjectHandle> removed;
     {
         std::lock_guard<std::recursive_mutex> guard(m_Lock);

@@ -53,7 +53,6 @@ struct LTObjectHandle {
     LTRotation m_Rotation;
     uint32_t m_Flags[OFT_Count] = {};
     bool m_bActive = true;
-    float m_NextUpdate = 0.0f;
     // The object system's entry of an object made from a module class (null
     // for others), so that a call naming the object needs no search.
     CObjectSystemEntry* m_pSystemEntry = nullptr;
@@ -179,6 +178,8 @@ public:
     uint64_t GetPlacements() const { return m_nPlacements; }
     // Moves the object, counting a placement when the position differs.
     void PlaceObject(LTObjectHandle& object, const LTVector& position);
+    // Counts removals: while it stands still, an object known alive stays so.
+    uint64_t GetRemovals() const { return m_nRemovals; }
 
 private:
     // Holds the lock unless the caller is the main thread.
@@ -230,6 +231,7 @@ private:
     uint64_t m_nFlagChanges = 0;
     std::atomic<uint32_t> m_nModelChanges{0};
     uint64_t m_nPlacements = 0;
+    uint64_t m_nRemovals = 0;
 };
 
 struct LTConsoleVarHandle {

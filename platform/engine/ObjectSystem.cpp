@@ -191,14 +191,12 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
     });
     auto entry = m_Entries.find(object);
     if (entry != m_Entries.end()) {
-        if (entry->second.m_bListed) {
-            const uint64_t order = entry->second.m_Order;
-            const auto listed = std::lower_bound(m_Updating.begin(), m_Updating.end(), order,
-                                                 [](const Listed& held, uint64_t wanted) { return held.m_Order < wanted; });
-            if (listed != m_Updating.end() && listed->m_Order == order)
-                m_Updating.erase(listed);
+        const uint32_t slot = entry->second.m_nUpdateSlot;
+        if (slot != Entry::kNotListed) {
+            m_Updating.erase(m_Updating.begin() + slot);
+            RenumberSlotsFrom(slot);
         }
-        ++m_nRemovals;
+        ++m_nListChanges;
         m_Removed.push_back(entry->second);
         m_Entries.erase(entry);
         // (The client side may have removed the engine object already.)
@@ -208,55 +206,107 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
     return m_Objects.Remove(object);
 }
 
+void CEngineObjectSystem::RenumberSlotsFrom(size_t from)
+{
+    for (size_t slot = from; slot < m_Updating.size(); ++slot)
+        m_Updating[slot].m_pEntry->m_nUpdateSlot = uint32_t(slot);
+    ++m_nListChanges;
+}
+
+bool CEngineObjectSystem::IsRunningUpdate(HOBJECT object) const
+{
+    return object && object == m_Running.m_hObject && m_Running.m_nListChanges == m_nListChanges &&
+           m_Running.m_nRemovals == m_Objects.GetRemovals();
+}
+
 void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now)
 {
+    const bool wanted = seconds > 0.0f;
+    // Mostly the running object asking again.
+    if (IsRunningUpdate(object)) {
+        Listed& running = m_Updating[m_Running.m_nSlot];
+        running.m_bUpdate = wanted;
+        running.m_UpdateTime = now + seconds;
+        return;
+    }
     if (!object || !object->m_pSystemEntry)
         return;
     Entry& entry = *object->m_pSystemEntry;
-    entry.m_bUpdate = seconds > 0.0f;
-    entry.m_UpdateTime = now + seconds;
-    if (!entry.m_bUpdate || entry.m_bListed)
+    if (entry.m_nUpdateSlot != Entry::kNotListed) {
+        Listed& listed = m_Updating[entry.m_nUpdateSlot];
+        listed.m_bUpdate = wanted;
+        listed.m_UpdateTime = now + seconds;
         return;
-    entry.m_bListed = true;
-    const Listed listed{entry.m_Order, object, &entry};
+    }
+    if (!wanted)
+        return;
+    const Listed listed{entry.m_Order, object, &entry, entry.m_pObject, now + seconds, true};
     // Mostly the newest object, which goes at the end.
     const auto at = std::upper_bound(m_Updating.begin(), m_Updating.end(), listed,
                                      [](const Listed& a, const Listed& b) { return a.m_Order < b.m_Order; });
+    const size_t slot = size_t(at - m_Updating.begin());
     m_Updating.insert(at, listed);
+    if (slot + 1 == m_Updating.size())
+        entry.m_nUpdateSlot = uint32_t(slot);
+    else
+        RenumberSlotsFrom(slot);
 }
 
 void CEngineObjectSystem::RunUpdates(float now)
 {
     // The list kept from the last frame (a frame run inside an update takes
     // a new one).
-    std::vector<Listed> due;
+    std::vector<Due> due;
     due.swap(m_DueScratch);
     due.clear();
     size_t kept = 0;
-    for (const Listed& listed : m_Updating) {
-        Entry& entry = *listed.m_pEntry;
-        if (!entry.m_bUpdate) {
-            entry.m_bListed = false;
+    for (size_t slot = 0; slot < m_Updating.size(); ++slot) {
+        const Listed& listed = m_Updating[slot];
+        if (!listed.m_bUpdate) {
+            listed.m_pEntry->m_nUpdateSlot = Entry::kNotListed;
             continue;
         }
-        m_Updating[kept++] = listed;
-        if (entry.m_UpdateTime <= now)
-            due.push_back(listed);
-    }
-    m_Updating.resize(kept);
-    const uint64_t removals = m_nRemovals;
-    for (const Listed& listed : due) {
-        Entry* entry = listed.m_pEntry;
-        if (m_nRemovals != removals) {
-            // An earlier update removed objects: this one may be among them.
-            auto found = m_Entries.find(listed.m_hObject);
-            if (found == m_Entries.end() || found->second.m_Order != listed.m_Order)
-                continue;
-            entry = &found->second;
+        if (kept != slot) {
+            m_Updating[kept] = listed;
+            m_Updating[kept].m_pEntry->m_nUpdateSlot = uint32_t(kept);
         }
-        entry->m_bUpdate = false;
-        entry->m_pObject->OnUpdate();
+        if (m_Updating[kept].m_UpdateTime <= now)
+            due.push_back({uint32_t(kept), m_Updating[kept].m_Order, m_Updating[kept].m_hObject});
+        ++kept;
     }
+    if (kept != m_Updating.size()) {
+        m_Updating.resize(kept);
+        ++m_nListChanges;
+    }
+    // A frame run inside an update (as tests do) puts the outer update's
+    // running object back after it.
+    const Running outer = m_Running;
+    const uint64_t changes = m_nListChanges;
+    for (const Due& next : due) {
+        uint32_t slot = next.m_nSlot;
+        ILTBaseClass* object = nullptr;
+        if (m_nListChanges == changes) {
+            Listed& listed = m_Updating[slot];
+            listed.m_bUpdate = false;
+            object = listed.m_pObject;
+        } else {
+            // An earlier update removed objects or moved the list's: this
+            // one may be elsewhere, or gone.
+            auto found = m_Entries.find(next.m_hObject);
+            if (found == m_Entries.end() || found->second.m_Order != next.m_Order)
+                continue;
+            slot = found->second.m_nUpdateSlot;
+            if (slot != Entry::kNotListed)
+                m_Updating[slot].m_bUpdate = false;
+            object = found->second.m_pObject;
+        }
+        if (slot != Entry::kNotListed)
+            m_Running = {next.m_hObject, slot, m_nListChanges, m_Objects.GetRemovals()};
+        else
+            m_Running = {};
+        object->OnUpdate();
+    }
+    m_Running = outer;
     due.clear();
     m_DueScratch.swap(due);
     FlushRemoved();

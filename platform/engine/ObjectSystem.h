@@ -40,10 +40,10 @@ struct CObjectSystemEntry {
     void* m_pMemory = nullptr;
     HCLASS m_hClass = nullptr;
     uint64_t m_Order = 0;
-    bool m_bUpdate = false;
-    float m_UpdateTime = 0.0f;
-    // In m_Updating.
-    bool m_bListed = false;
+    // The object's place in the object system's update list while it is
+    // there (its request lives in the list, not here), else kNotListed.
+    static constexpr uint32_t kNotListed = UINT32_MAX;
+    uint32_t m_nUpdateSlot = kNotListed;
 };
 
 class CEngineObjectSystem {
@@ -81,6 +81,9 @@ public:
 
     // The object is a live one.
     void SetNextUpdate(HOBJECT object, float seconds, float now);
+    // The object's update is running and nothing was removed since it
+    // began, so the object is alive and its place in the list known.
+    bool IsRunningUpdate(HOBJECT object) const;
     // Gives code 2 to every object whose update time has come, in creation
     // order (an object updates again only when it asks again); then frees
     // the objects removed since the last frame.
@@ -130,16 +133,33 @@ public:
 
 private:
     using Entry = CObjectSystemEntry;
-    // An object that asked for an update, with its place in creation order.
+    // An object that asked for an update, with its place in creation order
+    // and its request, so that a frame reads the list alone to find the
+    // objects due and the objects not due cost no look at their entries.
     struct Listed {
         uint64_t m_Order = 0;
         HOBJECT m_hObject = nullptr;
         Entry* m_pEntry = nullptr;
+        ILTBaseClass* m_pObject = nullptr;
+        float m_UpdateTime = 0.0f;
+        // Cleared when the update is given or the request taken back; the
+        // object leaves the list at the next frame's look unless it asks
+        // again before.
+        bool m_bUpdate = false;
+    };
+    // An object due in the running frame: its place in the list when the
+    // frame looked.
+    struct Due {
+        uint32_t m_nSlot = 0;
+        uint64_t m_Order = 0;
+        HOBJECT m_hObject = nullptr;
     };
 
     const GenericPropEntry* FindProp(const char* name) const;
     void Destroy(Entry& entry);
     void FlushRemoved();
+    // Takes the list's entries from 'from' on to where they now stand.
+    void RenumberSlotsFrom(size_t from);
 
     // Model names are kept in their lower-case, forward-slash form; a name
     // looked up is folded as it is compared, so that it needs no copy.
@@ -162,10 +182,22 @@ private:
     // lapsed leaves at the next frame's look. (An entry stays where it is in
     // m_Entries until it is erased.)
     std::vector<Listed> m_Updating;
-    std::vector<Listed> m_DueScratch; // RunUpdates' list, kept for its capacity
-    // Counts removals, so that an update run knows when an earlier update
-    // removed objects and the later ones must be looked up again.
-    uint64_t m_nRemovals = 0;
+    std::vector<Due> m_DueScratch; // RunUpdates' list, kept for its capacity
+    // Counts removals and the times listed objects changed places (one put
+    // in between or taken out), so that an update run knows when the places
+    // it noted may no longer hold and its objects must be looked up again.
+    uint64_t m_nListChanges = 0;
+    // The object whose update is running and its place in the list, which
+    // hold while m_nListChanges and the engine's removals are still what
+    // they were when it began: its own request for the next update, the
+    // common one, goes straight to its place.
+    struct Running {
+        HOBJECT m_hObject = nullptr;
+        uint32_t m_nSlot = 0;
+        uint64_t m_nListChanges = 0;
+        uint64_t m_nRemovals = 0;
+    };
+    Running m_Running;
     std::vector<Entry> m_Removed;
     std::vector<const GenericPropList*> m_PropStack;
     std::vector<std::unique_ptr<LTAttachmentHandle>> m_Attachments;

@@ -82,8 +82,19 @@ public:
     {
         if (code == MID_UPDATE) {
             s_Log.push_back(m_Name);
-            if (m_fAgain > 0.0f)
-                CProbe::s_pServer->SetNextUpdate(m_hObject, m_fAgain);
+            if (m_hWakes) {
+                CProbe::s_pServer->SetNextUpdate(m_hWakes, 0.125f);
+                m_hWakes = nullptr;
+            }
+            if (m_bRemovesSelf) {
+                m_bRemovesSelf = false;
+                if (m_pClient)
+                    m_pClient->RemoveObject(m_hObject);
+                else
+                    CProbe::s_pServer->RemoveObject(m_hObject);
+            }
+            if (m_fAgain > 0.0f && CProbe::s_pServer->SetNextUpdate(m_hObject, m_fAgain) != LT_OK)
+                s_Log.push_back(m_Name + " refused");
             if (m_hRemoves) {
                 CProbe::s_pServer->RemoveObject(m_hRemoves);
                 m_hRemoves = nullptr;
@@ -95,6 +106,12 @@ public:
     std::string m_Name;
     float m_fAgain = 0.0f;
     HOBJECT m_hRemoves = nullptr;
+    // Asks for that object's update an eighth of a second on, once.
+    HOBJECT m_hWakes = nullptr;
+    // Takes its own engine object away once, through the client's call when
+    // it has one, before it asks again.
+    bool m_bRemovesSelf = false;
+    ILTClient* m_pClient = nullptr;
 };
 std::vector<std::string> CUpdater::s_Log;
 
@@ -690,7 +707,9 @@ TEST_F(EngineWorldTest, TheClientsOwnObjectReportsItsMovesOncePerFrame)
 
 // An object's update comes once its time has come, once per request, and
 // the updates of one frame go in creation order whatever the order of the
-// requests; an object removed by an earlier update of the frame gets none.
+// requests; an object removed by an earlier update of the frame gets none,
+// and one asking during a frame reaches its own request however the
+// frame's earlier updates changed the requests.
 TEST_F(EngineWorldTest, UpdatesComeOncePerRequestInCreationOrder)
 {
     CManualClock clock;
@@ -736,6 +755,34 @@ TEST_F(EngineWorldTest, UpdatesComeOncePerRequestInCreationOrder)
     for (CUpdater* updater : {f, d})
         ASSERT_EQ(server->SetNextUpdate(updater->m_hObject, 0.125f), LT_OK);
     EXPECT_EQ(frame(125), (Log{"a", "d", "f"}));
+
+    // c puts b, made before it, back among the requests during the frame,
+    // which moves the later objects' places in the list: c's own request
+    // and f's update still go to them.
+    c->m_hWakes = b->m_hObject;
+    for (CUpdater* updater : {c, f}) {
+        updater->m_fAgain = 0.125f;
+        ASSERT_EQ(server->SetNextUpdate(updater->m_hObject, 0.125f), LT_OK);
+    }
+    EXPECT_EQ(frame(125), (Log{"a", "c", "f"}));
+    EXPECT_EQ(frame(125), (Log{"a", "b", "c", "f"}));
+    a->m_fAgain = c->m_fAgain = f->m_fAgain = 0.0f;
+    EXPECT_EQ(frame(125), (Log{"a", "c", "f"}));
+    EXPECT_EQ(frame(125), Log{});
+
+    // An object whose engine object goes during its own update, removed by
+    // the server side or straight away by the client side, is refused when
+    // it asks again, and its updates end.
+    for (const bool byClient : {false, true}) {
+        CUpdater* g = MakeUpdater("g");
+        ASSERT_NE(g, nullptr);
+        g->m_fAgain = 0.125f;
+        g->m_bRemovesSelf = true;
+        g->m_pClient = byClient ? m_Engine.GetClient() : nullptr;
+        ASSERT_EQ(server->SetNextUpdate(g->m_hObject, 0.125f), LT_OK);
+        EXPECT_EQ(frame(125), (Log{"g", "g refused"})) << (byClient ? "by the client" : "by the server");
+        EXPECT_EQ(frame(125), Log{});
+    }
 }
 
 // An effect message set on an object reaches the running client shell at
