@@ -19,7 +19,6 @@ constexpr int32_t kBaseTexturedBatches = 16;
 constexpr int32_t kTextBatches = 10;
 constexpr int32_t kSpriteBatches = 20;
 
-std::atomic<CHUDDrawBatcher*> g_pBatcher{nullptr};
 std::mutex g_BatcherMake;
 // Numbers the draw passes of every batcher, from 1.
 std::atomic<uint64_t> g_DrawPasses{0};
@@ -45,6 +44,8 @@ int DrawRecords(const HUDTriangle* records, const float* depths, int32_t count)
 }
 
 } // namespace
+
+std::atomic<CHUDDrawBatcher*> g_pHUDDrawBatcher{nullptr};
 
 CHUDDrawBatcher::CHUDDrawBatcher()
 {
@@ -345,15 +346,13 @@ int CHUDDrawBatcher::CutTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip,
     return result;
 }
 
-CHUDDrawBatcher* GetDrawBatcher()
+CHUDDrawBatcher* MakeDrawBatcher()
 {
-    if (CHUDDrawBatcher* batcher = g_pBatcher.load())
-        return batcher;
     std::lock_guard<std::mutex> guard(g_BatcherMake);
-    if (CHUDDrawBatcher* batcher = g_pBatcher.load())
+    if (CHUDDrawBatcher* batcher = g_pHUDDrawBatcher.load())
         return batcher;
     auto* batcher = new CHUDDrawBatcher;
-    g_pBatcher.store(batcher);
+    g_pHUDDrawBatcher.store(batcher);
     static const CHUDAtUnload teardown(DestroyDrawBatcher);
     return batcher;
 }
@@ -361,5 +360,5 @@ CHUDDrawBatcher* GetDrawBatcher()
 void DestroyDrawBatcher()
 {
     std::lock_guard<std::mutex> guard(g_BatcherMake);
-    delete g_pBatcher.exchange(nullptr);
+    delete g_pHUDDrawBatcher.exchange(nullptr);
 }

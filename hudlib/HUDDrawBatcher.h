@@ -10,6 +10,7 @@
 // has no lock of its own. Adding never allocates.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -191,6 +192,18 @@ private:
     HUDTexturedQuad m_OpenTextSpare[kMostOpenText];
 };
 
+// The batcher once made, else null; only GetDrawBatcher reads it.
+extern std::atomic<CHUDDrawBatcher*> g_pHUDDrawBatcher;
+// Makes the batcher when none is made yet; the batcher.
+CHUDDrawBatcher* MakeDrawBatcher();
+
 // Built on first use; destroyed at module exit or by DestroyDrawBatcher.
-CHUDDrawBatcher* GetDrawBatcher();
+// Every text, image and frame asks for it at each draw: the made batcher is
+// read here, without a call.
+inline CHUDDrawBatcher* GetDrawBatcher()
+{
+    if (CHUDDrawBatcher* batcher = g_pHUDDrawBatcher.load(std::memory_order_acquire))
+        return batcher;
+    return MakeDrawBatcher();
+}
 void DestroyDrawBatcher();
