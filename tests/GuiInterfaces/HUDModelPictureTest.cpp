@@ -349,6 +349,40 @@ TEST_F(HUDModelPictureTest, EdgeCasesOfTheControlAndItsRegistry)
              EXPECT_EQ(DrawnOver(picture), nullptr);
              Drop(picture);
          }},
+        {"each pass follows the dialog hidden and shown again, and controls that come and go",
+         [&] {
+             // Pictures the dialog refused (a second one with id 7) stay in
+             // it with the hero: they are counted before.
+             const auto rendersOfAPass = [&] {
+                 m_pBed->Engine().ClearClientCalls();
+                 RenderPass();
+                 const std::string hero = "RenderObjects " + Id(m_hHero);
+                 const std::vector<std::string> renders = CallsStartingWith("RenderObjects");
+                 return std::count_if(renders.begin(), renders.end(), [&](const std::string& call) {
+                     return call == hero || call.rfind(hero + " ", 0) == 0;
+                 });
+             };
+             const auto before = rendersOfAPass();
+             CHUDModelPicture* picture = Build("<CameraSocket>Camera</CameraSocket>");
+             picture->SetID(70);
+             picture->SetModel(m_hHero, false);
+             EXPECT_EQ(rendersOfAPass(), before + 1);
+             m_pDialog->Show(false);
+             EXPECT_EQ(rendersOfAPass(), 0);
+             EXPECT_EQ(rendersOfAPass(), 0);
+             m_pDialog->Show(true);
+             EXPECT_EQ(rendersOfAPass(), before + 1);
+             picture->Show(false);
+             EXPECT_EQ(rendersOfAPass(), before);
+             picture->Show(true);
+             CHUDModelPicture* later = Build("<CameraSocket>Camera</CameraSocket>");
+             later->SetModel(m_hHero, false);
+             EXPECT_EQ(rendersOfAPass(), before + 2);
+             Drop(picture);
+             EXPECT_EQ(rendersOfAPass(), before + 1);
+             EXPECT_TRUE(later->IsRendered());
+             Drop(later);
+         }},
         {"a control under a hidden dialog is not rendered; leaving the world forgets every model",
          [&] {
              CHUDModelPicture* picture = Build("<CameraSocket>Camera</CameraSocket>");

@@ -252,6 +252,7 @@ int CHUDModelPictureMgr::Add(CHUDModelPicture* control)
     if (!control || std::find(m_Controls.begin(), m_Controls.end(), control) != m_Controls.end())
         return 0;
     m_Controls.push_back(control);
+    m_bVisibleKept = false;
     return 1;
 }
 
@@ -261,6 +262,7 @@ int CHUDModelPictureMgr::Remove(CHUDModelPicture* control)
     if (found == m_Controls.end())
         return 0;
     m_Controls.erase(found);
+    m_bVisibleKept = false;
     return 1;
 }
 
@@ -279,16 +281,40 @@ void CHUDModelPictureMgr::OnDeviceLost()
         control->OnDeviceLost();
 }
 
+bool CHUDModelPictureMgr::IsVisibleListCurrent() const
+{
+    return m_bVisibleKept && m_nVisibleAt == CHUDWindow::GetShownChanges();
+}
+
 void CHUDModelPictureMgr::RenderAll(float frameTime)
 {
+    // Most pictures sit in hidden windows; which ones show changes only when
+    // a window is shown or hidden, not from one pass to the next.
+    if (!IsVisibleListCurrent()) {
+        m_Visible.clear();
+        for (size_t index = 0; index < m_Controls.size(); ++index)
+            if (m_Controls[index]->IsVisibleInTree())
+                m_Visible.push_back(uint32_t(index));
+        m_bVisibleKept = true;
+        m_nVisibleAt = CHUDWindow::GetShownChanges();
+    }
     m_Shown.clear();
-    for (CHUDModelPicture* control : m_Controls) {
-        if (!control->IsVisibleInTree())
-            continue;
+    auto render = [this, frameTime](CHUDModelPicture* control) {
         const HOBJECT model = control->GetModel();
         const bool first = std::find(m_Shown.begin(), m_Shown.end(), model) == m_Shown.end();
         control->RenderModel(first, frameTime);
         m_Shown.push_back(model);
+    };
+    for (size_t place = 0; place < m_Visible.size(); ++place) {
+        size_t index = m_Visible[place];
+        render(m_Controls[index]);
+        // A render that showed or hid a window: the rest as they stand now.
+        if (!IsVisibleListCurrent()) {
+            for (++index; index < m_Controls.size(); ++index)
+                if (m_Controls[index]->IsVisibleInTree())
+                    render(m_Controls[index]);
+            return;
+        }
     }
 }
 

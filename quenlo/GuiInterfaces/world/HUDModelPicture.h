@@ -109,6 +109,14 @@ public:
     const std::vector<CHUDModelPicture*>& GetControls() const { return m_Controls; }
 
 private:
+    bool IsVisibleListCurrent() const;
+
     std::vector<CHUDModelPicture*> m_Controls;
     std::vector<HOBJECT> m_Shown; // the models rendered in this pass
+    // The places in m_Controls of the controls visible with all their
+    // ancestors, kept until a control comes or goes or any window's shown
+    // state changes (CHUDWindow::GetShownChanges).
+    std::vector<uint32_t> m_Visible;
+    bool m_bVisibleKept = false;
+    uint32_t m_nVisibleAt = 0;
 };
