@@ -905,10 +905,12 @@ TEST_F(HeadGUIMgrTest, KeptPlacesAndFlagsFollowTheirChanges)
         const std::pair<Spot, Spot> now = spots();
         EXPECT_EQ(now.first.x != INT32_MIN, c.annShown);
         EXPECT_EQ(now.second.x != INT32_MIN, c.wolfShown);
-        if (c.annShown && before.first.x != INT32_MIN)
+        if (c.annShown && before.first.x != INT32_MIN) {
             EXPECT_EQ(!(now.first == before.first), c.annMoves);
-        if (c.wolfShown && before.second.x != INT32_MIN)
+        }
+        if (c.wolfShown && before.second.x != INT32_MIN) {
             EXPECT_EQ(!(now.second == before.second), c.wolfMoves);
+        }
         // The next frame draws the same.
         const std::pair<Spot, Spot> again = spots();
         EXPECT_TRUE(again.first == now.first && again.second == now.second);
