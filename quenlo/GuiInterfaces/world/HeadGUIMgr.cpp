@@ -145,8 +145,11 @@ void HeadGUIMgr::ReadStyles()
 bool HeadGUIMgr::Init()
 {
     // The style sheets may have been loaded again since the colours were
-    // last read.
+    // last read, and the HP bar stamps took their frames from the old ones:
+    // both are made again from the sheets loaded now.
     m_bStylesRead = false;
+    for (HpStamp& stamp : m_HpStamps)
+        stamp.pBar.reset();
     ReadStyles();
     ++m_nLookGeneration;
     CHUDSystem* system = GetHUDSystem();
