@@ -973,6 +973,29 @@ protected:
                 }
         return box;
     }
+    // A player "Ann" on the screen's left and a shown NPC "Wolf" of
+    // template 32 on its right, both with hp of maxHp.
+    struct AnnAndWolf {
+        CHAR_DATA& player;
+        NpcInfoEntry& npc;
+    };
+    AnnAndWolf PlaceAnnAndWolf(uint64_t playerId, uint64_t npcId, uint32_t hp, uint32_t maxHp)
+    {
+        CHAR_DATA& player = Player(playerId, "Ann");
+        player.nHp = hp;
+        player.nMaxHp = maxHp;
+        Place(playerId, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
+        m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
+        NpcInfoEntry& npc = m_Objects.m_Npcs[npcId] = NpcInfoEntry{};
+        npc.byKind = 3;
+        npc.nTemplateId = 32;
+        npc.nHp = hp;
+        npc.nMaxHp = maxHp;
+        std::strcpy(npc.szName, "Wolf");
+        HOBJECT wolf = Place(npcId, CClientObjectRegistry::kNpc, LTVector(300, 0, 800));
+        g_pLTCommon->SetObjectFlags(wolf, 0, 1, 1);
+        return {player, npc};
+    }
     DlgCharHead* m_pHead = nullptr;
 };
 
@@ -983,21 +1006,9 @@ protected:
 // the one bar in turn.
 TEST_F(HeadGUIMgrHpBarTest, EachPlateDrawsItsTemplatesBarFilledToItsHp)
 {
-    CHAR_DATA& player = Player(0x200000060ull, "Ann");
-    player.nHp = 100;
-    player.nMaxHp = 100;
-    Place(0x200000060ull, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
-    m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
-    NpcInfoEntry& npc = m_Objects.m_Npcs[0x6F00000000000002ull] = NpcInfoEntry{};
-    npc.byKind = 3;
-    npc.nTemplateId = 32;
-    npc.nHp = 100;
-    npc.nMaxHp = 100;
-    std::strcpy(npc.szName, "Wolf");
-    HOBJECT wolf = Place(0x6F00000000000002ull, CClientObjectRegistry::kNpc, LTVector(300, 0, 800));
-    uint32_t flags = 0;
-    g_pLTCommon->GetObjectFlags(wolf, 0, &flags);
-    g_pLTCommon->SetObjectFlags(wolf, 0, flags | 1, 1);
+    const AnnAndWolf placed = PlaceAnnAndWolf(0x200000060ull, 0x6F00000000000002ull, 100, 100);
+    CHAR_DATA& player = placed.player;
+    NpcInfoEntry& npc = placed.npc;
 
     struct Case {
         uint32_t playerHp, playerMax, npcHp, npcMax;
@@ -1066,19 +1077,7 @@ TEST_F(HeadGUIMgrHpBarTest, EachPlateDrawsItsTemplatesBarFilledToItsHp)
 // the next frame, while the other template's bars draw all along.
 TEST_F(HeadGUIMgrHpBarTest, ABarTooFlatForItsFramesComesBackWithItsTemplate)
 {
-    CHAR_DATA& player = Player(0x200000061ull, "Ann");
-    player.nHp = 50;
-    player.nMaxHp = 100;
-    Place(0x200000061ull, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
-    m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
-    NpcInfoEntry& npc = m_Objects.m_Npcs[0x6F00000000000004ull] = NpcInfoEntry{};
-    npc.byKind = 3;
-    npc.nTemplateId = 32;
-    npc.nHp = 50;
-    npc.nMaxHp = 100;
-    std::strcpy(npc.szName, "Wolf");
-    HOBJECT wolf = Place(0x6F00000000000004ull, CClientObjectRegistry::kNpc, LTVector(300, 0, 800));
-    g_pLTCommon->SetObjectFlags(wolf, 0, 1, 1);
+    PlaceAnnAndWolf(0x200000061ull, 0x6F00000000000004ull, 50, 100);
     auto* npcBar = dynamic_cast<CHUDProgressBar*>(m_pHead->FindChildByName("DlgChar_Head_PbrNpcHud"));
     ASSERT_NE(npcBar, nullptr);
 
