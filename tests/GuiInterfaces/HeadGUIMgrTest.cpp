@@ -187,6 +187,20 @@ protected:
         writer->Release();
         return object;
     }
+    // A shown NPC "Wolf" of template 32 at 'at'.
+    NpcInfoEntry& PlaceWolf(uint64_t id, const LTVector& at, HOBJECT* placed = nullptr)
+    {
+        m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
+        NpcInfoEntry& npc = m_Objects.m_Npcs[id] = NpcInfoEntry{};
+        npc.byKind = 3;
+        npc.nTemplateId = 32;
+        std::strcpy(npc.szName, "Wolf");
+        HOBJECT object = Place(id, CClientObjectRegistry::kNpc, at);
+        g_pLTCommon->SetObjectFlags(object, 0, 1, 1);
+        if (placed)
+            *placed = object;
+        return npc;
+    }
     CHAR_DATA& Player(uint64_t id, const char* name)
     {
         CHAR_DATA& data = m_Objects.m_OtherPlayers[id] = CHAR_DATA{};
@@ -842,13 +856,8 @@ TEST_F(HeadGUIMgrTest, KeptPlacesAndFlagsFollowTheirChanges)
 {
     Player(0x200000080ull, "Ann");
     HOBJECT ann = Place(0x200000080ull, CClientObjectRegistry::kOtherPlayer, LTVector(-200, 0, 800));
-    m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
-    NpcInfoEntry& npc = m_Objects.m_Npcs[0x6F00000000000003ull] = NpcInfoEntry{};
-    npc.byKind = 3;
-    npc.nTemplateId = 32;
-    std::strcpy(npc.szName, "Wolf");
-    HOBJECT wolf = Place(0x6F00000000000003ull, CClientObjectRegistry::kNpc, LTVector(200, 0, 800));
-    g_pLTCommon->SetObjectFlags(wolf, 0, 1, 1);
+    HOBJECT wolf = nullptr;
+    PlaceWolf(0x6F00000000000003ull, LTVector(200, 0, 800), &wolf);
     HOBJECT camera = CCameraMgr::GetInstance()->GetCameraObject();
 
     // Where the first glyph of each name starts; INT32_MIN: not drawn.
@@ -985,15 +994,9 @@ protected:
         player.nHp = hp;
         player.nMaxHp = maxHp;
         Place(playerId, CClientObjectRegistry::kOtherPlayer, LTVector(-300, 0, 800));
-        m_Data.m_NpcRows[32] = Zeroed<NpcTemplate>();
-        NpcInfoEntry& npc = m_Objects.m_Npcs[npcId] = NpcInfoEntry{};
-        npc.byKind = 3;
-        npc.nTemplateId = 32;
+        NpcInfoEntry& npc = PlaceWolf(npcId, LTVector(300, 0, 800));
         npc.nHp = hp;
         npc.nMaxHp = maxHp;
-        std::strcpy(npc.szName, "Wolf");
-        HOBJECT wolf = Place(npcId, CClientObjectRegistry::kNpc, LTVector(300, 0, 800));
-        g_pLTCommon->SetObjectFlags(wolf, 0, 1, 1);
         return {player, npc};
     }
     DlgCharHead* m_pHead = nullptr;
