@@ -281,6 +281,26 @@ TEST_F(DlgMiniMapTest, CoordinatesNameColourAndLagPicture)
     }
 }
 
+TEST_F(DlgMiniMapTest, TheMapsRoundBackgroundDrawsIntoTheMapTargetForTheWindowsOwnFrame)
+{
+    auto* background = dynamic_cast<CHUDPicture*>(m_pMap->GetControl("DlgMiniMap_Pic_Background"));
+    ASSERT_NE(background, nullptr);
+    m_pMap->SetPos(HUD_POSITION(100, 40)); // the layout's place is off the test screen's right edge
+    const HUD_POSITION at = background->GetScreenPos();
+    const CHudFrame& frame = m_pBed->Frame();
+    int intoTarget = 0;
+    for (const CRecordedDraw& draw : frame.m_Draws)
+        for (const LT_POLYGT4& quad : draw.m_Quads)
+            if (quad.verts[0].x == float(at.x) && quad.verts[0].y == float(at.y) &&
+                quad.verts[2].x == float(at.x + 180) && quad.verts[2].y == float(at.y + 180)) {
+                EXPECT_EQ(draw.m_RenderTarget, 70);
+                ++intoTarget;
+            }
+    EXPECT_EQ(intoTarget, 1);
+    // Only for the window's own drawing: the picture is back on the screen.
+    EXPECT_EQ(background->GetRenderTarget(), -1);
+}
+
 TEST_F(DlgMiniMapTest, TheMidnightNoticeGoesBothWaysOnce)
 {
     // Local midnight of a day, then its chosen second.

@@ -638,11 +638,17 @@ int DlgMiniMap::Render(CHUDRenderMessage* message)
     CountDownDoubleExp();
     if (m_pFrmInstanceQueue && m_pBtnInstanceQueue)
         m_pFrmInstanceQueue->Show(m_pBtnInstanceQueue->IsVisible());
+    // The map and its round background go to the engine's map target for
+    // this window's own drawing only.
     if (m_pMap)
         m_pMap->SetDrawMode(kMiniMapDrawToTarget);
+    if (m_pMapBg)
+        m_pMapBg->SetRenderTarget(kMiniMapDrawToTarget);
     const int result = CHUDDialog::Render(message);
     if (m_pMap)
         m_pMap->SetDrawMode(-1);
+    if (m_pMapBg)
+        m_pMapBg->SetRenderTarget(-1);
     return result;
 }
 
