@@ -30,6 +30,24 @@ bool Contains(const HUD_POSITION& pos, const HUD_SIZE& size, const HUD_POSITION&
 
 void Destroy(CHUDRichLabelElement* element) { CObjectBankMgr::GetInstance()->DestroyObject(element); }
 
+// Room for needed entries, grown by at least half again when it grows: a
+// paragraph read again with a line a little longer than its last takes no
+// new memory each time.
+template <typename Vector>
+void ReserveGrowing(Vector& vector, size_t needed)
+{
+    if (needed > vector.capacity())
+        vector.reserve(std::max(needed, vector.capacity() + vector.capacity() / 2));
+}
+
+// Drops the storage a hostile long line left beyond what is kept.
+template <typename Storage>
+void TrimKept(Storage& storage, size_t kept)
+{
+    if (storage.capacity() > kept)
+        Storage().swap(storage);
+}
+
 // Keeps the element when its initialiser succeeded; destroys it otherwise.
 template <typename Element>
 bool Keep(std::vector<CHUDRichLabelElement*>& elements, Element* element, int result)
@@ -77,6 +95,14 @@ void CHUDRichLabelParagraph::Clear()
     m_Elements.clear();
     m_pHovered = nullptr;
     DropKeptQuads();
+    // What a long line took is not kept for the lines after it. The layout's
+    // line had room for every box of the last layout.
+    if (m_LineBoxes.capacity() > kMaxKeptElements)
+        std::vector<CHUDKeptGlyphQuads>().swap(m_KeptStretches);
+    TrimKept(m_Elements, kMaxKeptElements);
+    TrimKept(m_LineBoxes, kMaxKeptElements);
+    TrimKept(m_ElementText, kMaxKeptElements);
+    TrimKept(m_DrawSteps, kMaxKeptElements);
 }
 
 CHUDRichLabelLink* CHUDRichLabelParagraph::TakeLink()
@@ -130,17 +156,17 @@ int CHUDRichLabelParagraph::Read(const TiXmlElement& paragraph)
     return 1;
 }
 
-bool CHUDRichLabelParagraph::ReadElement(ERichTag tag, const TiXmlElement& e)
+bool CHUDRichLabelParagraph::ReadElement(ERichTag tag, const TiXmlElement& e, const RichStringLook* look)
 {
     CObjectBankMgr* banks = CObjectBankMgr::GetInstance();
     switch (tag) {
     case kRichTagString: {
-        if (!RichStringChars(e, m_ElementText))
+        if (!RichStringChars(e, m_ElementText, look))
             return false;
-        const uint32_t colour = RichAttrColor(e, "color");
-        const HUDFontStyle* font = FontOf(RichAttrInt(e, "fontstyle", kHUDDefaultStyleId));
+        const uint32_t colour = RichStringColour(e, look);
+        const HUDFontStyle* font = FontOf(RichStringFontStyle(e, kHUDDefaultStyleId, look));
         const size_t count = m_ElementText.size();
-        m_Elements.reserve(m_Elements.size() + count);
+        ReserveGrowing(m_Elements, m_Elements.size() + count);
         // The characters' glyphs are taken a stretch at a time, each under
         // one lock of their font.
         CHUDFont* fontGlyphs = font ? font->font : nullptr;
@@ -307,7 +333,7 @@ void CHUDRichLabelParagraph::Layout()
     size_t boxes = 0;
     for (CHUDRichLabelElement* element : m_Elements)
         boxes += size_t(std::max<int32_t>(1, element->GetChildCount()));
-    line.reserve(boxes);
+    ReserveGrowing(line, boxes);
     auto closeLine = [&] {
         for (CHUDRichLabelElement* box : line) {
             const int32_t height = box->GetSize().height;
@@ -579,9 +605,8 @@ CHUDRichLabel::~CHUDRichLabel()
     for (CHUDRichLabelParagraph* paragraph : m_Paragraphs)
         delete paragraph;
     m_Paragraphs.clear();
-    for (CHUDRichLabelParagraph* paragraph : m_SpareParagraphs)
-        delete paragraph;
-    m_SpareParagraphs.clear();
+    while (m_SpareParagraphCount > 0)
+        delete m_SpareParagraphs[--m_SpareParagraphCount];
 }
 
 // Reads the document's paragraphs into the label, one by one as each is read
@@ -598,6 +623,10 @@ public:
     bool ReadElement(ERichTag tag, const TiXmlElement& element) override
     {
         return m_pCurrent->ReadElement(tag, element);
+    }
+    bool ReadStyledElement(ERichTag tag, const TiXmlElement& element, const RichStringLook& look) override
+    {
+        return m_pCurrent->ReadElement(tag, element, &look);
     }
     void EndParagraph(bool accepted) override
     {
@@ -628,12 +657,14 @@ int CHUDRichLabel::AppendContent(const char* markup, RichTagSet accepted)
     return 1;
 }
 
-int CHUDRichLabel::AppendDocument(const TiXmlDocument& document, RichTagSet accepted, const TiXmlElement* lead)
+int CHUDRichLabel::AppendDocument(const TiXmlDocument& document, RichTagSet accepted, const TiXmlElement* lead,
+                                  const RichStringLook* look)
 {
     CRichLabelSink sink(this);
     RichReadOptions options;
     options.accepted = accepted;
     options.lead = lead;
+    options.look = look;
     if (!ReadRichDocument(document, sink, options))
         return 0;
     ComputeContentSize();
@@ -642,11 +673,9 @@ int CHUDRichLabel::AppendDocument(const TiXmlDocument& document, RichTagSet acce
 
 CHUDRichLabelParagraph* CHUDRichLabel::TakeParagraph()
 {
-    if (m_SpareParagraphs.empty())
+    if (m_SpareParagraphCount == 0)
         return new CHUDRichLabelParagraph(this);
-    CHUDRichLabelParagraph* paragraph = m_SpareParagraphs.back();
-    m_SpareParagraphs.pop_back();
-    return paragraph;
+    return m_SpareParagraphs[--m_SpareParagraphCount];
 }
 
 void CHUDRichLabel::PushParagraph(CHUDRichLabelParagraph* paragraph)
@@ -662,12 +691,12 @@ void CHUDRichLabel::DeleteParagraph(CHUDRichLabelParagraph* paragraph)
 {
     if (paragraph == m_pHovered)
         m_pHovered = nullptr;
-    if (m_SpareParagraphs.size() >= kMaxSpareParagraphs) {
+    if (m_SpareParagraphCount >= kMaxSpareParagraphs) {
         delete paragraph;
         return;
     }
     paragraph->Clear();
-    m_SpareParagraphs.push_back(paragraph);
+    m_SpareParagraphs[m_SpareParagraphCount++] = paragraph;
 }
 
 void CHUDRichLabel::DeleteAllParagraphs()

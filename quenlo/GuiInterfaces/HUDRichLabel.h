@@ -56,8 +56,9 @@ public:
     // Reads the element children of a "Paragraph" element (its elements
     // before go); 0 at the first element that fails, else laid out and 1.
     int Read(const TiXmlElement& paragraph);
-    // The tag reader of one element: its element(s) appended, or false.
-    bool ReadElement(ERichTag tag, const TiXmlElement& element);
+    // The tag reader of one element: its element(s) appended, or false. A
+    // String takes its look from look when given (RichStringLook).
+    bool ReadElement(ERichTag tag, const TiXmlElement& element, const RichStringLook* look = nullptr);
     // Appends an element the paragraph then owns.
     void AddElement(CHUDRichLabelElement* element)
     {
@@ -115,6 +116,10 @@ private:
     // glyphs went back to the font when they were kept. Linked through
     // themselves, last kept first.
     static constexpr size_t kMaxSpareStrings = 256;
+    // The most entries whose storage Clear keeps for the next content, in
+    // the element list, the layout's line, the reader's text and the draw
+    // steps.
+    static constexpr size_t kMaxKeptElements = 512;
     CHUDRichLabelString* TakeSpareString();
     CHUDRichLabelString* m_pSpareStrings = nullptr;
     size_t m_SpareStringCount = 0;
@@ -181,8 +186,10 @@ public:
     // The same from a document its maker parsed and checked already; lead,
     // when given, holds elements read in front of its first paragraph's own
     // (RichReadOptions::lead).
+    // look, when given, is the look of the document's String elements (not
+    // of lead's), which the document then need not carry.
     int AppendDocument(const TiXmlDocument& document, RichTagSet accepted = kRichAllTags,
-                       const TiXmlElement* lead = nullptr);
+                       const TiXmlElement* lead = nullptr, const RichStringLook* look = nullptr);
     void Clear();
     void Relayout();
     void SetMaxParagraphs(uint32_t count);
@@ -222,7 +229,8 @@ private:
     // Emptied paragraphs kept for the next content (a chat log at its limit
     // drops one for every one it appends, a bubble is cleared and refilled).
     static constexpr size_t kMaxSpareParagraphs = 4;
-    std::vector<CHUDRichLabelParagraph*> m_SpareParagraphs;
+    CHUDRichLabelParagraph* m_SpareParagraphs[kMaxSpareParagraphs] = {};
+    size_t m_SpareParagraphCount = 0;
     HUD_SIZE m_ContentSize;
     uint32_t m_MaxParagraphs = 0xFFFFFFFFu;
     CHUDRichLabelParagraph* m_pHovered = nullptr;

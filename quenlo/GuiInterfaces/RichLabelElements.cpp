@@ -1,5 +1,6 @@
 #include "RichLabelElements.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -222,17 +223,23 @@ void CHUDRichLabelComposite::RecycleParts(CHUDGlyphReturn& giveBack)
 {
     if (!m_pOwner) {
         ClearParts();
-        return;
+    } else {
+        for (CHUDRichLabelString* part : m_Parts)
+            m_pOwner->GiveString(part, giveBack);
+        m_Parts.clear();
     }
-    for (CHUDRichLabelString* part : m_Parts)
-        m_pOwner->GiveString(part, giveBack);
-    m_Parts.clear();
+    // A hostile long text's room is not kept for the next.
+    if (m_Parts.capacity() > kMaxKeptParts)
+        std::vector<CHUDRichLabelString*>().swap(m_Parts);
 }
 
 bool CHUDRichLabelComposite::BuildParts(const std::u16string& text)
 {
     ClearParts();
-    m_Parts.reserve(text.size());
+    // A kept composite read again with a little longer text takes no new
+    // memory each time.
+    if (text.size() > m_Parts.capacity())
+        m_Parts.reserve(std::max(text.size(), m_Parts.capacity() + m_Parts.capacity() / 2));
     for (char16_t character : text) {
         CHUDRichLabelString* part =
             m_pOwner ? m_pOwner->TakeString() : CObjectBankMgr::GetInstance()->CreateRichLabelString();

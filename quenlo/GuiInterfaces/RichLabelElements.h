@@ -239,8 +239,10 @@ protected:
     bool BuildParts(const std::u16string& text);
     void ClearParts();
     // The parts go to the owner paragraph's spares (destroyed without one),
-    // their glyphs back through giveBack.
+    // their glyphs back through giveBack. Room for at most kMaxKeptParts
+    // stays for the next text.
     void RecycleParts(CHUDGlyphReturn& giveBack);
+    static constexpr size_t kMaxKeptParts = 256;
 
     std::vector<CHUDRichLabelString*> m_Parts;
     const HUDFontStyle* m_pFont = nullptr;
@@ -253,8 +255,13 @@ public:
     // content is read again as a new one.
     int Init(const std::u16string& text, const HUDFontStyle* font, CHUDRichLabelParagraph* owner);
     // Gives the parts back to the owner paragraph's spares (RecycleParts);
-    // the link keeps its storage for the next Init.
-    void Release(CHUDGlyphReturn& giveBack) { RecycleParts(giveBack); }
+    // the link keeps its storage for the next Init, but for a long text's.
+    void Release(CHUDGlyphReturn& giveBack)
+    {
+        RecycleParts(giveBack);
+        if (m_Text.capacity() > kMaxKeptParts)
+            std::u16string().swap(m_Text);
+    }
     const std::u16string& GetText() override { return m_Text; }
     int32_t GetLength() override;
     const std::string& GetMarkup() override;

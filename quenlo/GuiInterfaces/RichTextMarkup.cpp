@@ -533,12 +533,12 @@ int ReadRichDocument(const TiXmlDocument& document, IRichMarkupSink& sink, const
         return 0;
     // The elements of one parent, handed on in order; false at the first
     // the sink fails.
-    const auto readChildren = [&](const TiXmlElement& parent) {
+    const auto readChildren = [&](const TiXmlElement& parent, const RichStringLook* look) {
         for (const TiXmlElement* child = parent.FirstChildElement(); child; child = child->NextSiblingElement()) {
             const ERichTag tag = RichTagFromName(child->Value());
             if (tag == kRichTagNone || !(options.accepted & RichTagBit(tag)))
                 continue;
-            if (!sink.ReadElement(tag, *child))
+            if (!(look ? sink.ReadStyledElement(tag, *child, *look) : sink.ReadElement(tag, *child)))
                 return false;
         }
         return true;
@@ -549,7 +549,8 @@ int ReadRichDocument(const TiXmlDocument& document, IRichMarkupSink& sink, const
         const bool first = paragraphs++ == 0;
         if (!sink.BeginParagraph())
             continue;
-        const bool accepted = (!first || !options.lead || readChildren(*options.lead)) && readChildren(*paragraph);
+        const bool accepted = (!first || !options.lead || readChildren(*options.lead, nullptr)) &&
+                              readChildren(*paragraph, options.look);
         sink.EndParagraph(accepted);
     }
     return 1;
@@ -593,21 +594,43 @@ std::u16string RichElementText(const TiXmlElement& element)
 void RichElementText(const TiXmlElement& element, std::u16string& out)
 {
     out.clear();
-    if (const char* text = element.GetText())
-        KyvUtf8ToWide(text, std::strlen(text), out);
+    if (const char* text = element.GetText()) {
+        // Room for the characters at once: never more than the bytes.
+        const size_t length = std::strlen(text);
+        if (length > out.capacity())
+            out.reserve(length);
+        KyvUtf8ToWide(text, length, out);
+    }
 }
 
 bool RichStringChars(const TiXmlElement& element, std::u16string& out)
 {
+    return RichStringChars(element, out, nullptr);
+}
+
+bool RichStringChars(const TiXmlElement& element, std::u16string& out, const RichStringLook* look)
+{
     RichElementText(element, out);
     if (!out.empty())
         return true;
-    const int32_t blanks = RichAttrInt(element, "blankchar");
+    const int32_t blanks = look && !element.GetText() ? 1 : RichAttrInt(element, "blankchar");
     if (blanks > kRichMaxBlankChars)
         return false;
     if (blanks > 0)
         out.assign(size_t(blanks), u' ');
     return true;
+}
+
+uint32_t RichStringColour(const TiXmlElement& element, const RichStringLook* look)
+{
+    if (look && (look->forceColour || !element.Attribute("color")))
+        return look->colour;
+    return RichAttrColor(element, "color");
+}
+
+int32_t RichStringFontStyle(const TiXmlElement& element, int32_t missingValue, const RichStringLook* look)
+{
+    return look ? look->fontStyle : RichAttrInt(element, "fontstyle", missingValue);
 }
 
 int32_t RichTextUnits(const char16_t* text, size_t length)

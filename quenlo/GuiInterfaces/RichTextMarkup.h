@@ -84,6 +84,18 @@ int TextToRichMarkup(std::string& out, int32_t rdat, const char* text, int32_t u
 
 // --- Reading ---------------------------------------------------------------
 
+// The look a caller gives the String elements of a document's paragraphs
+// instead of writing it into each of them as attributes: every String takes
+// the font style; the colour where it has no "color" attribute (every
+// String with forceColour); one blank where it has no text (its own
+// "blankchar" is read only where it has text that gives no characters).
+// Elements read from RichReadOptions::lead keep their own attributes.
+struct RichStringLook {
+    uint32_t colour = 0xFFFFFFFF;
+    bool forceColour = false;
+    int32_t fontStyle = 0;
+};
+
 // Receives the paragraphs and elements of a document.
 class IRichMarkupSink {
 public:
@@ -93,6 +105,13 @@ public:
     // One recognised element of an accepted tag; false fails the paragraph
     // (no further element of it is read).
     virtual bool ReadElement(ERichTag tag, const TiXmlElement& element) = 0;
+    // An element of a paragraph read with a look (RichReadOptions::look);
+    // only a sink that can take the look is handed one.
+    virtual bool ReadStyledElement(ERichTag tag, const TiXmlElement& element, const RichStringLook& look)
+    {
+        (void)look;
+        return ReadElement(tag, element);
+    }
     // The paragraph ends: accepted when every element read succeeded.
     virtual void EndParagraph(bool accepted) { (void)accepted; }
 };
@@ -104,6 +123,9 @@ struct RichReadOptions {
     // paragraph, as if they stood in front of that paragraph's own (a chat
     // line's header, kept apart from the line's document).
     const TiXmlElement* lead = nullptr;
+    // When given, the look of the paragraphs' own String elements
+    // (IRichMarkupSink::ReadStyledElement).
+    const RichStringLook* look = nullptr;
 };
 
 // Parses the document and walks its "Paragraph" children. 0 when the text
@@ -144,6 +166,11 @@ void RichElementText(const TiXmlElement& element, std::u16string& out);
 // hostile count); the paragraph then fails.
 constexpr int32_t kRichMaxBlankChars = 4096;
 bool RichStringChars(const TiXmlElement& element, std::u16string& out);
+// The same for a String read with a look: one blank where it has no text.
+bool RichStringChars(const TiXmlElement& element, std::u16string& out, const RichStringLook* look);
+// A String's colour and font style, from its attributes or from the look.
+uint32_t RichStringColour(const TiXmlElement& element, const RichStringLook* look);
+int32_t RichStringFontStyle(const TiXmlElement& element, int32_t missingValue, const RichStringLook* look);
 
 // Text units: characters above 0x100 count 2, the others 1.
 int32_t RichTextUnits(const char16_t* text, size_t length);

@@ -5,7 +5,9 @@
 #include "AccountProfileTestSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <tinyxml.h>
 
 #include "ChatService.h"
 #include "ChatWindows.h"
@@ -16,6 +18,7 @@
 #include "HUDScreen.h"
 #include "HUDScrollBar.h"
 #include "HUDFont.h"
+#include "HUDRes.h"
 #include "HUDStyles.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
@@ -679,6 +682,114 @@ TEST_F(ChatMgrTest, ABubbleShowsTheLineAsItsTextReadAloneForABubble)
     heads->ClearBubbles();
 }
 
+// A bubble read again (its window, paragraph, characters and draw kept from
+// a line of another length or look) draws what a fresh bubble of the same
+// line draws, and that is what a label shows of the line with the bubble's
+// look written into each String element: whatever colour or font style the
+// line's own markup sets, and a blank for an empty String.
+TEST_F(ChatMgrTest, ABubbleReadAgainDrawsWhatAFreshBubbleDraws)
+{
+    HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
+    heads->ClearBubbles();
+    const HUD_POSITION at(420, 60);
+    CHUDRichLabel* drawn = nullptr;
+    m_pBed->SetDrawHook([&] {
+        if (!drawn)
+            return;
+        drawn->SetPos(at);
+        CHUDRenderMessage message(HUD_POSITION(0, 0), HUD_RECT(0, 0, 1024, 768), 0);
+        drawn->Render(&message);
+    });
+    // The pixels of the box the bubble may fill at the place it is drawn.
+    auto picture = [&](CHUDRichLabel* label) {
+        drawn = label;
+        const CHudImage frame = m_pBed->Rasterise(m_pBed->Frame());
+        drawn = nullptr;
+        std::vector<uint32_t> pixels;
+        for (int32_t y = at.y; y < at.y + 160; ++y)
+            for (int32_t x = at.x; x < at.x + 194; ++x)
+                pixels.push_back(frame.At(uint32_t(x), uint32_t(y)));
+        return pixels;
+    };
+    const std::vector<uint32_t> empty = picture(nullptr);
+    ASSERT_TRUE(std::all_of(empty.begin(), empty.end(), [&](uint32_t p) { return p == empty[0]; }))
+        << "nothing else is drawn where the bubbles are";
+    // The bubble's look as its markup once carried it.
+    const HUDColorStyle* bubbleStyle = GetHUDRes()->GetColorStyle(1253);
+    char colour[16];
+    std::snprintf(colour, sizeof(colour), "0x%08x", bubbleStyle ? bubbleStyle->colors[0][0] : 0xFFFFFFFFu);
+    auto written = [&](std::string markup) {
+        TiXmlDocument document;
+        document.Parse(markup.c_str());
+        for (TiXmlElement* paragraph = document.FirstChildElement("Content")->FirstChildElement("Paragraph");
+             paragraph; paragraph = paragraph->NextSiblingElement("Paragraph"))
+            for (TiXmlElement* element = paragraph->FirstChildElement("String"); element;
+                 element = element->NextSiblingElement("String")) {
+                element->SetAttribute("color", colour);
+                element->SetAttribute("fontstyle", 1011);
+                if (!element->GetText())
+                    element->SetAttribute("blankchar", 1);
+            }
+        TiXmlPrinter printer;
+        document.Accept(&printer);
+        return std::string(printer.CStr());
+    };
+    auto say = [&](uint64_t speaker, const std::string& content) {
+        ChatMessageEntry entry;
+        entry.nChannel = kChatNormal;
+        entry.strSenderName = "Ann";
+        entry.nSenderId = int32_t(speaker);
+        entry.strText2 = content;
+        FromChatServer(entry);
+        EXPECT_TRUE(heads->HasBubble(speaker));
+        return const_cast<CHUDRichLabel*>(heads->GetBubbleLabel(speaker));
+    };
+    const struct {
+        const char* what;
+        std::string before;
+        std::string line;
+    } cases[] = {
+        {"a long line, then a short one", Said("A much longer line than the one after it, wrapped"), Said("Short")},
+        {"a short line, then a long one", Said("Hi"), Said("A line that needs more room than the one before it")},
+        {"a line with its own colour and font",
+         Said("plain words first"),
+         chattest::Document("<Paragraph><String color=\"0xff00ff00\" fontstyle=\"1013\">green</String>"
+                            "<String blankchar=\"3\"/><String>after</String></Paragraph>")},
+        {"two paragraphs after one",
+         chattest::Document("<Paragraph><String color=\"0xffff0000\">red words</String></Paragraph>"),
+         chattest::Document("<Paragraph><String>one</String></Paragraph><Paragraph><String>two</String>"
+                            "</Paragraph>")},
+    };
+    uint64_t speaker = 300;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Every bubble stays: the fresh speaker's window is a new one.
+        const uint64_t again = speaker++;
+        const uint64_t fresh = speaker++;
+        say(again, c.before);
+        CHUDRichLabel* reused = say(again, c.line);
+        CHUDRichLabel* made = say(fresh, c.line);
+        ASSERT_NE(reused, nullptr);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(reused, made);
+        const std::vector<uint32_t> shown = picture(reused);
+        EXPECT_NE(shown, empty);
+        EXPECT_EQ(shown, picture(made));
+        // A label of the bubble's size with the look written into the line.
+        CHUDRichLabel reference(nullptr, -1, HUD_RECT(0, 0, 194, 160));
+        ASSERT_TRUE(reference.AppendContent(written(c.line), kRichEditTags));
+        const HUD_SIZE* content = reference.GetContentSize();
+        reference.SetSize(HUD_SIZE(content->width, std::min(content->height, 160)));
+        EXPECT_EQ(reused->GetSize().width, reference.GetSize().width);
+        EXPECT_EQ(reused->GetSize().height, reference.GetSize().height);
+        EXPECT_EQ(shown, picture(&reference));
+        // Drawn again, with nothing new, the same.
+        EXPECT_EQ(picture(reused), shown);
+    }
+    m_pBed->SetDrawHook(nullptr);
+    heads->ClearBubbles();
+}
+
 // Lines from the chat server whose text is read as text (the loudspeaker's
 // recolouring and view, a private window's history) get the filtered
 // markup printed, as a line routed as text.
@@ -868,6 +979,58 @@ TEST_F(ChatMgrTest, AFullLogDrawsItsNewLinesAsALogThatNeverHadThePointerOverIt)
     m_pBed->MouseMove(1000, 700);
     EXPECT_EQ(views(), untouched);
     EXPECT_EQ(heldQ(), othersQ) << "no element holds the glyph of the lines that left";
+}
+
+// A full log reads the chat server's lines into paragraphs kept from older
+// lines of other lengths, looks and sender links, with the content's look
+// taken apart from the line: it draws what a log of the same lines printed
+// with their look written in draws.
+TEST_F(ChatMgrTest, AFullLogDrawsServerLinesAsTheirPrintedLinesDraw)
+{
+    const struct {
+        const char* sender;
+        std::string content;
+    } cases[] = {
+        {"Annabelle", Said("A long line from a long name that wraps in the log more than once, and on")},
+        {"Bo", Said("short")},
+        {"Cy", chattest::Document("<Paragraph><String color=\"0xff00ff00\" fontstyle=\"1013\">green</String>"
+                                  "<String blankchar=\"2\"/><String>plain</String></Paragraph>")},
+        {"Dee", chattest::Document("<Paragraph><String fontstyle=\"1011\">own font</String><String/></Paragraph>")},
+    };
+    auto view = [&] {
+        const CHudImage frame = m_pBed->Rasterise(m_pBed->Frame());
+        const HUD_POSITION at = m_pBottom->GetScreenPos();
+        const HUD_RECT& rect = m_pBottom->GetRect();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = std::max(at.y, 0); y < std::min<int32_t>(at.y + rect.height, frame.m_Height); ++y)
+            for (int32_t x = std::max(at.x, 0); x < std::min<int32_t>(at.x + rect.width, frame.m_Width); ++x)
+                pixels.push_back(frame.At(uint32_t(x), uint32_t(y)));
+        return pixels;
+    };
+    const uint32_t lines = DlgChatView::kMaxLines + 13;
+    std::vector<std::string> printed;
+    for (uint32_t i = 0; i < lines; ++i) {
+        const auto& c = cases[(i * 3) % std::size(cases)];
+        ChatMessageEntry entry;
+        entry.nChannel = kChatTeam;
+        entry.strSenderName = c.sender;
+        entry.nSenderId = int32_t(100 + i % 5);
+        entry.strText2 = c.content;
+        FromChatServer(entry);
+        std::string filtered = c.content;
+        ASSERT_TRUE(FilterPeerContent(filtered));
+        std::string markup;
+        ASSERT_EQ(FormatChatLine(Line(kChatTeam, c.sender, int32_t(100 + i % 5), filtered), markup), 1);
+        printed.push_back(markup);
+    }
+    ASSERT_EQ(Paragraphs(m_pBottom), size_t(DlgChatView::kMaxLines));
+    const std::vector<uint32_t> fromServer = view();
+    ASSERT_FALSE(fromServer.empty());
+    m_pBottom->Clear();
+    for (uint32_t i = lines - DlgChatView::kMaxLines; i < lines; ++i)
+        m_pBottom->AddLine(printed[i]);
+    ASSERT_EQ(Paragraphs(m_pBottom), size_t(DlgChatView::kMaxLines));
+    EXPECT_EQ(view(), fromServer);
 }
 
 // The views read a line's header from elements kept from line to line and

@@ -573,7 +573,10 @@ struct LineLook {
 // font, channel 0's colour where a String has none), and the look its
 // header takes. Null when the document has no "Content" or no template
 // serves the channel.
-TiXmlElement* StyleLineContent(const ChatLine& line, TiXmlDocument& document, LineLook& look)
+// With contentLook given, the content is left as it is and the look goes
+// there instead.
+TiXmlElement* StyleLineContent(const ChatLine& line, TiXmlDocument& document, LineLook& look,
+                               RichStringLook* contentLook = nullptr)
 {
     TiXmlElement* content = document.FirstChildElement("Content");
     if (!content)
@@ -582,7 +585,13 @@ TiXmlElement* StyleLineContent(const ChatLine& line, TiXmlDocument& document, Li
     if (!look.record)
         return nullptr;
     look.colour = ChatColourText(StyleColour(int32_t(look.record->nColorStyleId)));
-    StyleChatContent(content, ChatColourText(GetChannelColor(0)).c_str(), int32_t(look.record->nFontStyle));
+    if (contentLook) {
+        contentLook->colour = GetChannelColor(0);
+        contentLook->forceColour = false;
+        contentLook->fontStyle = int32_t(look.record->nFontStyle);
+    } else {
+        StyleChatContent(content, ChatColourText(GetChannelColor(0)).c_str(), int32_t(look.record->nFontStyle));
+    }
     return content;
 }
 
@@ -602,6 +611,28 @@ uint32_t GetChannelColor(uint32_t channel)
         return 0xFFFFFFFFu;
     const HUDColorStyle* style = GetHUDRes()->GetColorStyle(int32_t(record->nColorStyleId));
     return style ? style->colors[0][0] : 0xFFFFFFFFu;
+}
+
+void StyleChatContent(TiXmlElement* element, const RichStringLook& look)
+{
+    if (!element)
+        return;
+    const std::string colour = ChatColourText(look.colour);
+    if (look.forceColour) {
+        // Every String's colour is replaced: none is kept to test for.
+        for (TiXmlElement* child = element; child;) {
+            if (std::strcmp(child->Value(), "String") == 0)
+                child->SetAttribute("color", colour.c_str());
+            if (TiXmlElement* inner = child->FirstChildElement()) {
+                child = inner;
+                continue;
+            }
+            while (child != element && !child->NextSiblingElement())
+                child = child->Parent()->ToElement();
+            child = child == element ? nullptr : child->NextSiblingElement();
+        }
+    }
+    StyleChatContent(element, colour.c_str(), look.fontStyle);
 }
 
 void StyleChatContent(TiXmlElement* element, const char* colour, int32_t fontStyle)
@@ -642,19 +673,24 @@ bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document)
     return true;
 }
 
-const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& document)
+// StyleChatLineContent, with the content's look written into it or, with
+// lookApart, given back apart.
+static const TiXmlElement* StyleLineForViews(const ChatLine& line, TiXmlDocument& document,
+                                             RichStringLook& contentLook, bool& useLook, bool lookApart)
 {
     // The header's elements, kept from line to line (chat is formatted on
     // the HUD's one thread); a line whose header has the same shape as the
     // last one's refills them in place.
     static TiXmlElement kept("Paragraph");
+    useLook = false;
     if (!HeaderLeadsContent(line)) {
         // The header goes into the document; nothing leads it.
         CHeaderInserter::Refill(&kept).Finish();
         return StyleChatLineDocument(line, document) ? &kept : nullptr;
     }
     LineLook look;
-    const TiXmlElement* content = StyleLineContent(line, document, look);
+    const TiXmlElement* content = StyleLineContent(line, document, look, lookApart ? &contentLook : nullptr);
+    useLook = content && lookApart;
     if (!content || !content->FirstChildElement("Paragraph"))
         return nullptr;
     CHeaderInserter header = CHeaderInserter::Refill(&kept);
@@ -662,6 +698,19 @@ const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& do
                         int32_t(look.record->nFontStyle));
     header.Finish();
     return &kept;
+}
+
+const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& document)
+{
+    RichStringLook look;
+    bool useLook = false;
+    return StyleLineForViews(line, document, look, useLook, false);
+}
+
+const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& document, RichStringLook& look,
+                                         bool& useLook)
+{
+    return StyleLineForViews(line, document, look, useLook, true);
 }
 
 int FormatChatLine(const ChatLine& line, std::string& out)

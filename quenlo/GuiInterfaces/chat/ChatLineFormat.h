@@ -10,6 +10,7 @@
 #include <string>
 
 struct ChatLine;
+struct RichStringLook;
 class TiXmlDocument;
 class TiXmlElement;
 
@@ -44,6 +45,13 @@ bool StyleChatLineDocument(const ChatLine& line, TiXmlDocument& document);
 // the document gets it as StyleChatLineDocument puts it, and the element
 // is empty. Null where StyleChatLineDocument fails.
 const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& document);
+// The same, but where the header leads the content the content is left as
+// it is: look gets the look StyleChatContent would have written, and
+// useLook is set, for the readers to take it from there
+// (CHUDRichLabel::AppendDocument); a line whose document takes its header
+// is styled as above, useLook false.
+const TiXmlElement* StyleChatLineContent(const ChatLine& line, TiXmlDocument& document, RichStringLook& look,
+                                         bool& useLook);
 
 // The loudspeaker view's form of a line: the content in the colour style's
 // colour with the loudspeaker channel's font, behind titles, sender link and
@@ -83,3 +91,6 @@ void ExpandCoinTokens(std::string& text);
 
 // Internal steps, kept visible for the loudspeaker view.
 void StyleChatContent(TiXmlElement* element, const char* colour, int32_t fontStyle);
+// The look written into the element and those below it, as its readers
+// would take it (a printed line carries it).
+void StyleChatContent(TiXmlElement* element, const RichStringLook& look);

@@ -19,6 +19,7 @@
 #include "DialogFactory.h"
 #include "DlgChatView.h"
 #include "DlgStallHost.h"
+#include "RichTextMarkup.h"
 #include "GameActions.h"
 #include "GameStatusManage.h"
 #include "HUDClient.h"
@@ -444,9 +445,9 @@ void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
     // where the views' parse is that plain one, the bubble reads the views'
     // document after them instead of parsing the text again. The views read
     // the line's header from apart (its elements kept from line to line),
-    // so the document holds the content alone, styled for the views: the
-    // bubble's restyle sets every attribute that styling set. (A gang line,
-    // whose document may take its header, takes no bubble.)
+    // so the document holds the content alone, with the views' look apart
+    // (or written in): the bubble's look replaces every part of it. (A gang
+    // line, whose document may take its header, takes no bubble.)
     TiXmlDocument parsedHere;
     TiXmlDocument* bubble = nullptr;
     if (top || bottom) {
@@ -454,13 +455,17 @@ void CChatMgr::AddChatLine(const ChatLine* line, TiXmlDocument* parsedContent)
         bool plain = parsedContent != nullptr;
         if (!parsedContent && !ParseChatContent(routed.strContent, markup, &plain))
             return;
-        const TiXmlElement* header = StyleChatLineContent(routed, markup);
+        // The content's look goes to the views apart, not into each of its
+        // String elements.
+        RichStringLook look;
+        bool useLook = false;
+        const TiXmlElement* header = StyleChatLineContent(routed, markup, look, useLook);
         if (!header)
             return;
         if (top)
-            m_pTopView->AddLine(markup, header);
+            m_pTopView->AddLine(markup, header, useLook ? &look : nullptr);
         if (bottom)
-            m_pBottomView->AddLine(markup, header);
+            m_pBottomView->AddLine(markup, header, useLook ? &look : nullptr);
         if (plain && HeadGUIMgr::TakesBubble(routed.nChannel) && uint32_t(routed.nChannel) != kChatGang)
             bubble = &markup;
         if (!own && g_pDataTemplate && g_pSoundSampleMgr) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <tinyxml.h>
 
+#include "ChatLineFormat.h"
 #include "ChatMgr.h"
 #include "Datalayer.h"
 #include "HUDFont.h"
@@ -230,19 +231,23 @@ int DlgChatView::AddLine(const std::string& markup)
     return 1;
 }
 
-int DlgChatView::AddLine(const TiXmlDocument& document, const TiXmlElement* lead)
+int DlgChatView::AddLine(const TiXmlDocument& document, const TiXmlElement* lead, const RichStringLook* look)
 {
     if (!m_pLabel)
         return 1;
     if (m_pScrollBar->IsVisible() && !m_pScrollBar->IsAtEnd()) {
         TiXmlPrinter printer;
-        if (!lead) {
+        if (!lead && !look) {
             document.Accept(&printer);
         } else {
-            // A held line is kept printed: the lead goes into a copy first.
+            // A held line is kept printed: the look and then the lead go
+            // into a copy first.
             TiXmlDocument whole(document);
             TiXmlElement* content = whole.FirstChildElement("Content");
-            if (TiXmlElement* paragraph = content ? content->FirstChildElement("Paragraph") : nullptr) {
+            if (look)
+                StyleChatContent(content, *look);
+            TiXmlElement* paragraph = content && lead ? content->FirstChildElement("Paragraph") : nullptr;
+            if (paragraph) {
                 TiXmlElement* first = paragraph->FirstChildElement();
                 for (const TiXmlElement* element = lead->FirstChildElement(); element;
                      element = element->NextSiblingElement()) {
@@ -256,7 +261,7 @@ int DlgChatView::AddLine(const TiXmlDocument& document, const TiXmlElement* lead
         }
         return AddLine(std::string(printer.CStr()));
     }
-    m_pLabel->AppendDocument(document, kRichAllTags, lead);
+    m_pLabel->AppendDocument(document, kRichAllTags, lead, look);
     Layout();
     return 1;
 }

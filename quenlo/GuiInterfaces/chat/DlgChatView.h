@@ -18,6 +18,7 @@ class IMessageReader;
 class TiXmlDocument;
 class TiXmlElement;
 struct HUDSplitStyle;
+struct RichStringLook;
 
 class DlgChatView : public CHUDDialog {
 public:
@@ -49,7 +50,10 @@ public:
     // The same line as a document: read straight into the log, printed only
     // when it is held. lead, when given, holds elements that stand in front
     // of the first paragraph's own (a header kept apart from the document).
-    int AddLine(const TiXmlDocument& document, const TiXmlElement* lead = nullptr);
+    // look, when given, is the look of the document's String elements
+    // (RichStringLook), which a held line's print takes in.
+    int AddLine(const TiXmlDocument& document, const TiXmlElement* lead = nullptr,
+                const RichStringLook* look = nullptr);
     void FlushHeldLines();
     void ScrollToEnd();
     void Clear();

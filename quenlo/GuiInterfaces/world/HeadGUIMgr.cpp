@@ -1152,42 +1152,25 @@ constexpr int32_t kBubbleRefused = 0x1 | 0x10 | 0x80 | 0x2000 | 0x4000 | 0x10000
 constexpr int32_t kBubbleWidth = 194;
 constexpr int32_t kBubbleHeight = 160;
 
-// Every String element of the content gets the bubble's colour and font; an
-// empty one a blank. False when the document has no "Content".
-bool RestyleBubble(TiXmlDocument& document)
+// The look every String element of a bubble's content takes: the bubble's
+// colour and font, a blank where it has no text. The readers take it from
+// here; the document keeps its own attributes.
+RichStringLook BubbleLook()
 {
-    TiXmlElement* content = document.FirstChildElement("Content");
-    if (!content)
-        return false;
-    char colour[16];
-    const uint32_t value = GetHUDRes()->GetColorStyle(1253) ? StyleColour(1253) : 0xFFFFFFFFu;
-    std::snprintf(colour, sizeof(colour), "0x%08x", value);
-    // Every element under the content, depth first.
-    for (TiXmlElement* element = content->FirstChildElement(); element;) {
-        if (std::strcmp(element->Value(), "String") == 0) {
-            element->SetAttribute("color", colour);
-            element->SetAttribute("fontstyle", 1011);
-            if (!element->GetText())
-                element->SetAttribute("blankchar", 1);
-        }
-        if (TiXmlElement* child = element->FirstChildElement()) {
-            element = child;
-            continue;
-        }
-        while (element != content && !element->NextSiblingElement())
-            element = element->Parent()->ToElement();
-        element = element == content ? nullptr : element->NextSiblingElement();
-    }
-    return true;
+    RichStringLook look;
+    look.colour = GetHUDRes()->GetColorStyle(1253) ? StyleColour(1253) : 0xFFFFFFFFu;
+    look.forceColour = true;
+    look.fontStyle = 1011;
+    return look;
 }
 
-// The chat markup read for a bubble (false when it is nested too deep or
-// does not parse), then restyled as RestyleBubble does.
+// The chat markup read for a bubble (false when it is nested too deep, does
+// not parse or has no "Content").
 bool ReadBubbleMarkup(const char* markup, TiXmlDocument& document)
 {
     if (MeasureRichMarkupNesting(markup) > kRichMaxNesting || !ParseXmlText(document, markup, TIXML_ENCODING_UTF8))
         return false;
-    return RestyleBubble(document);
+    return document.FirstChildElement("Content") != nullptr;
 }
 
 } // namespace
@@ -1206,11 +1189,11 @@ bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const char* m
     return ShowBubble(speaker, channelFlags, read ? &document : nullptr);
 }
 
-bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, TiXmlDocument& parsed)
+bool HeadGUIMgr::AddBubble(uint64_t speaker, int32_t channelFlags, const TiXmlDocument& parsed)
 {
     if (!TakesBubble(channelFlags))
         return false;
-    const bool read = RestyleBubble(parsed);
+    const bool read = parsed.FirstChildElement("Content") != nullptr;
     return ShowBubble(speaker, channelFlags, read ? &parsed : nullptr);
 }
 
@@ -1231,8 +1214,10 @@ bool HeadGUIMgr::ShowBubble(uint64_t speaker, int32_t channelFlags, const TiXmlD
     bool appended = false;
     if (document) {
         window->SetSize(HUD_SIZE(kBubbleWidth, kBubbleHeight));
-        // Another player's text: only the chat's own tags.
-        appended = window->AppendDocument(*document, kRichEditTags) != 0;
+        // Another player's text: only the chat's own tags, in the bubble's
+        // look.
+        const RichStringLook look = BubbleLook();
+        appended = window->AppendDocument(*document, kRichEditTags, nullptr, &look) != 0;
     }
     if (!appended) {
         if (found == m_Bubbles.end())

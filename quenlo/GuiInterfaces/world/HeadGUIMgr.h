@@ -69,8 +69,9 @@ public:
     // none or the markup does not append.
     bool AddBubble(uint64_t speaker, int32_t channelFlags, const char* markup);
     // The same from the markup parsed already (as a plain XML parse of the
-    // text gives it); the document is restyled for the bubble.
-    bool AddBubble(uint64_t speaker, int32_t channelFlags, TiXmlDocument& parsed);
+    // text gives it), read in the bubble's look; the document is left as
+    // it is.
+    bool AddBubble(uint64_t speaker, int32_t channelFlags, const TiXmlDocument& parsed);
     // Whether a line of the channel flags shows as a bubble at all.
     static bool TakesBubble(int32_t channelFlags);
     // Forgets every bubble (the windows stay owned).
