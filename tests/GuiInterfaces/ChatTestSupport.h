@@ -119,6 +119,8 @@ public:
     CHAR_DATA m_Player{};
     bool m_bHasPlayer = true;
     const CHAR_DATA* GetPlayerCharData() override { return m_bHasPlayer ? &m_Player : nullptr; }
+    // Tests write the record in place: no count of its changes is kept.
+    bool GetRecordChanges(uint64_t*) override { return false; }
 };
 
 // Relations by id and by name; bit 1 is the blacklist.

@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <tuple>
 
 #include <DataRecords.h>
 #include <ItemRecords.h>
@@ -925,6 +926,111 @@ TEST_F(HeadGUIMgrTest, KeptPlacesAndFlagsFollowTheirChanges)
         EXPECT_TRUE(again.first == now.first && again.second == now.second);
         before = now;
     }
+}
+
+// The plates keep the records the object manager answered, and what they
+// made of them, until the manager's count of record changes moves: each
+// change of a player's or an NPC's record between frames (a name, a title,
+// a gang, a kind, a template, a record gone and back) shows in the next
+// frame exactly as a manager that kept nothing draws it.
+TEST_F(HeadGUIMgrTest, KeptRecordsFollowTheirRecordsChanges)
+{
+    NpcTemplate& smith = m_Data.m_NpcRows[31] = Zeroed<NpcTemplate>();
+    smith.iFuncFlagID = 2100;
+    TitleTemplate& hero = m_Data.m_Titles[7] = Zeroed<TitleTemplate>();
+    std::strcpy(hero.szName, "Hero");
+    const uint64_t annId = 0x2000000A0ull, wolfId = 0x6F00000000000007ull, boarId = 0x6F00000000000008ull;
+    Player(annId, "Ann");
+    // Each plate's lines at heights of their own (a frame's text is read
+    // line by line across the screen).
+    Place(annId, CClientObjectRegistry::kOtherPlayer, LTVector(-200, 0, 800));
+    PlaceWolf(wolfId, LTVector(200, 150, 800));
+    std::strcpy(PlaceWolf(boarId, LTVector(0, -150, 900)).szName, "Boar");
+    auto wolf = [this, wolfId]() -> NpcInfoEntry& { return m_Objects.m_Npcs.at(wolfId); };
+    auto ann = [this, annId]() -> CHAR_DATA& { return m_Objects.m_OtherPlayers.at(annId); };
+
+    // A frame as drawn: every glyph with its place and colour, and the
+    // number of signs.
+    using Glyph = std::tuple<char16_t, int32_t, int32_t, uint32_t>;
+    auto drawn = [this](HeadGUIMgr& plates) {
+        m_pBed->SetDrawHook([&plates] { plates.Draw(); });
+        const CHudFrame& frame = m_pBed->Frame();
+        std::vector<Glyph> glyphs;
+        for (const CHudDecodedGlyph& glyph : m_pBed->DecodeGlyphs(frame))
+            glyphs.emplace_back(glyph.m_Char, glyph.m_OriginX, glyph.m_OriginY, glyph.m_Color);
+        size_t signs = 0;
+        for (const CRecordedDraw& draw : frame.m_Draws)
+            for (const LT_POLYGT4& quad : draw.m_Quads)
+                if (int32_t(quad.verts[2].x - quad.verts[0].x) == 16 && int32_t(quad.verts[2].y - quad.verts[0].y) == 16)
+                    ++signs;
+        return std::make_pair(glyphs, signs);
+    };
+    auto text = [this](HeadGUIMgr& plates) {
+        m_pBed->SetDrawHook([&plates] { plates.Draw(); });
+        return Texts();
+    };
+    auto has = [](const std::vector<std::u16string>& lines, const char16_t* line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        const char16_t* shown; // a line the frame has (null: none asked)
+        const char16_t* gone;  // a line it no longer has
+    } cases[] = {
+        {"nothing", [] {}, u"Wolf", nullptr},
+        {"the wolf renamed", [&] { std::strcpy(wolf().szName, "Grey wolf"); }, u"Grey wolf", u"Wolf"},
+        {"the wolf titled", [&] { std::strcpy(wolf().szTitle, "Pack leader"); }, u"Pack leader", nullptr},
+        {"the wolf a smith", [&] { wolf().nTemplateId = 31; }, u"Grey wolf", nullptr},
+        {"the wolf a variant", [&] { wolf().byVariant = 1; }, u"Grey wolf", nullptr},
+        {"the wolf of a hidden kind", [&] { wolf().byKind = 12; }, u"Boar", u"Grey wolf"},
+        {"the wolf shown again", [&] { wolf().byKind = 3; }, u"Grey wolf", nullptr},
+        {"the wolf's record gone", [&] { m_Objects.m_Npcs.erase(wolfId); }, u"Boar", u"Grey wolf"},
+        {"a new record for the wolf",
+         [&] {
+             NpcInfoEntry& cub = m_Objects.m_Npcs[wolfId] = NpcInfoEntry{};
+             cub.byKind = 3;
+             cub.nTemplateId = 32;
+             std::strcpy(cub.szName, "Wolf cub");
+         },
+         u"Wolf cub", u"Pack leader"},
+        {"ann renamed", [&] { std::strcpy(ann().szName, "Anna"); }, u"Anna", u"Ann"},
+        {"ann titled", [&] { ann().nTitleId = 7; }, u"<Hero>", nullptr},
+        {"ann in a gang", [&] { std::strcpy(ann().szGangName, "Oak"); }, u"[Oak]", nullptr},
+        {"ann flagged", [&] { ann().dwFlags = 0x2; }, u"Anna", nullptr},
+        {"ann hostile", [&] { ann().dwFlags = 0; ann().nSin = 500; }, u"Anna", nullptr},
+        {"ann's record gone", [&] { m_Objects.m_OtherPlayers.erase(annId); }, u"Wolf cub", u"Anna"},
+        {"ann back as Bea", [&] { Player(annId, "Bea"); }, u"Bea", u"[Oak]"},
+        {"the boar's record gone and the wolf's HP", [&] { m_Objects.m_Npcs.erase(boarId); wolf().nHp = 5; },
+         u"Wolf cub", u"Boar"},
+    };
+    HeadGUIMgr& kept = *HeadGUIMgr::GetInstance();
+    drawn(kept);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const auto keptFrame = drawn(kept);
+        const std::vector<std::u16string> lines = text(kept);
+        HeadGUIMgr fresh;
+        fresh.Init();
+        for (int32_t kind : {1, 2, 4, 8})
+            fresh.SetOption(kind, kept.GetOption(kind));
+        fresh.m_bShowPlayerHP = kept.m_bShowPlayerHP;
+        fresh.m_bShowNpcHP = kept.m_bShowNpcHP;
+        fresh.m_bShowBubble = kept.m_bShowBubble;
+        const auto freshFrame = drawn(fresh);
+        EXPECT_FALSE(keptFrame.first.empty());
+        EXPECT_TRUE(keptFrame.first == freshFrame.first) << "the same glyphs, places and colours";
+        EXPECT_EQ(keptFrame.second, freshFrame.second) << "the same signs";
+        if (c.shown) {
+            EXPECT_TRUE(has(lines, c.shown));
+        }
+        if (c.gone) {
+            EXPECT_FALSE(has(lines, c.gone));
+        }
+        fresh.Term();
+    }
+    m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
 }
 
 // The HP bars over heads copy the portrait window's two template bars

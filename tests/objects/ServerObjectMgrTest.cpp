@@ -2,6 +2,7 @@
 // updates and their client events, main player life, delayed removals.
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -860,4 +861,68 @@ TEST_F(NpcRegistrationTest, DuringAnAutomaticFlightOnlyNearPlayersAreAdded)
     player->GetMoveState()->m_State = 3;
     EXPECT_NE(m_pMgr->AddOtherPlayer(602, at(602, LTVector(1500, 0, 0))), nullptr);
     EXPECT_NE(m_pMgr->AddNpc(0x6F00000000000001ull, Npc(0, 0, 100, -100)), nullptr);
+}
+
+// The count of record changes the name plates keep their records by: every
+// change of a player's or an NPC's record, every record that comes or goes
+// moves it; a look-up, a refused add and an update of an unknown id leave it.
+TEST_F(NpcRegistrationTest, TheRecordCountMovesWithEveryRecordChange)
+{
+    MakeMainPlayer(501);
+    const uint64_t wolf = 0x6F00000000000001ull, boar = 0x6F00000000000002ull;
+    ASSERT_NE(m_pMgr->AddOtherPlayer(502, Record(502)), nullptr);
+    ASSERT_NE(m_pMgr->AddNpc(wolf, Npc(wolf, 3)), nullptr);
+    const IdValuePair hp[] = {{1, 40}};
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    } steps[] = {
+        {"look-ups", [&] {
+             m_pMgr->GetNpcData(wolf);
+             m_pMgr->GetCharData(502);
+             m_pMgr->GetOtherPlayerCharData(502);
+             m_pMgr->FindNpcByName("Guard");
+         }, false},
+        {"the same NPC again", [&] { m_pMgr->AddNpc(wolf, Npc(wolf, 3)); }, false},
+        {"the same player again", [&] { m_pMgr->AddOtherPlayer(502, Record(502)); }, false},
+        {"an unknown NPC's values", [&] { m_pMgr->UpdateNpcValues(boar, hp, 1); }, false},
+        {"an unknown NPC replaced", [&] { m_pMgr->ReplaceNpcData(boar, Npc(boar, 3)); }, false},
+        {"an unknown player updated", [&] { m_pMgr->UpdateOtherPlayerCharData(503, DataUpdateMessage(UpdateFrame({{34, 1}}))); }, false},
+        {"an unknown NPC removed", [&] { m_pMgr->RemoveNpc(boar); }, false},
+        {"an NPC's HP", [&] { m_pMgr->UpdateNpcValues(wolf, hp, 1); }, true},
+        {"an NPC replaced", [&] { m_pMgr->ReplaceNpcData(wolf, Npc(wolf, 4)); }, true},
+        {"an NPC added", [&] { m_pMgr->AddNpc(boar, Npc(boar, 3)); }, true},
+        {"an NPC removed", [&] { m_pMgr->RemoveNpc(boar); }, true},
+        {"a player updated", [&] { m_pMgr->UpdateOtherPlayerCharData(502, DataUpdateMessage(UpdateFrame({{34, 60}}))); }, true},
+        {"a player replaced", [&] { m_pMgr->ReplaceOtherPlayerData(502, Record(502)); }, true},
+        {"the main player updated", [&] { m_pMgr->UpdateMainPlayerCharData(DataUpdateMessage(UpdateFrame({{34, 7}}))); }, true},
+        {"the main player replaced", [&] { m_pMgr->SetMainPlayerData(501, Record(501), false); }, true},
+        {"the list fields copied", [&] { m_pMgr->CopyCharListFields(Record(501)); }, true},
+        {"a player added", [&] { m_pMgr->AddOtherPlayer(503, Record(503)); }, true},
+        {"a player removed", [&] { m_pMgr->RemoveOtherPlayer(503); }, true},
+        {"an NPC's object went", [&] {
+             Server()->RemoveObject(m_pMgr->GetNpcObject(wolf)->GetHandle());
+             m_Engine.RunFrame();
+             EXPECT_EQ(m_pMgr->GetNpcData(wolf), nullptr);
+         }, true},
+        {"the world cleared", [&] { m_pMgr->ClearWorldObjects(true); }, true},
+    };
+    uint64_t before = 0;
+    ASSERT_TRUE(m_pMgr->GetRecordChanges(&before));
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        uint64_t now = 0;
+        ASSERT_TRUE(m_pMgr->GetRecordChanges(&now));
+        EXPECT_EQ(now != before, step.moves);
+        before = now;
+    }
+    // Another manager never answers a count this one did.
+    CServerObjectMgr other;
+    g_pServerObjectMgr = m_pMgr;
+    uint64_t others = 0;
+    ASSERT_TRUE(other.GetRecordChanges(&others));
+    EXPECT_NE(others, before);
+    EXPECT_FALSE(m_pMgr->GetRecordChanges(nullptr));
 }

@@ -213,6 +213,37 @@ public:
         auto it = m_Owners.find(id);
         return it == m_Owners.end() ? 0 : it->second;
     }
+    // Tests write the records above in place, so the count of record
+    // changes is worked out from what they hold: it moves with any byte of
+    // a record, an id, a record added or removed, and differs between two
+    // managers (the manager's own count is part of it).
+    bool GetRecordChanges(uint64_t* changes) override
+    {
+        uint64_t own = 0;
+        if (!changes || !CServerObjectMgr::GetRecordChanges(&own))
+            return false;
+        uint64_t hash = 1469598103934665603ull;
+        auto mix = [&hash](const void* bytes, size_t size) {
+            for (size_t i = 0; i < size; ++i)
+                hash = (hash ^ static_cast<const uint8_t*>(bytes)[i]) * 1099511628211ull;
+        };
+        mix(&own, sizeof(own));
+        mix(&m_bHasPlayer, sizeof(m_bHasPlayer));
+        mix(&m_PlayerData, sizeof(m_PlayerData));
+        auto table = [&mix](const auto& records) {
+            const size_t count = records.size();
+            mix(&count, sizeof(count));
+            for (const auto& [id, record] : records) {
+                mix(&id, sizeof(id));
+                mix(&record, sizeof(record));
+            }
+        };
+        table(m_Npcs);
+        table(m_OtherPlayers);
+        table(m_NpcOwners);
+        *changes = hash;
+        return true;
+    }
 };
 
 // What the player controller reports to the misc spec.

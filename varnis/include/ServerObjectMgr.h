@@ -165,6 +165,14 @@ public:
     virtual ActiveModelEntry* FindActiveModelEntry(uint64_t id);
     virtual const ModelInfoEntry* GetActiveModelData(uint64_t id);
     virtual const ModelInfoEntry* FindActiveModelByTemplateId(uint32_t templateId);
+    // A count that changes whenever a record GetPlayerCharData,
+    // GetOtherPlayerCharData, GetCharData or GetNpcData answers may have
+    // changed or gone: a player or NPC added, updated, replaced or removed,
+    // the main player's record written, a table cleared. While it stays the
+    // same, every pointer those answered is still the record of its id, as
+    // it was. False when no such count is kept (every answer is then good
+    // only until the next call that can change the tables).
+    virtual bool GetRecordChanges(uint64_t* changes);
 
     // --- look-ups by id and handle ----------------------------------------------
     static EObjectIdKind GetIdKind(uint64_t id, uint32_t ownCharId);
@@ -364,6 +372,10 @@ protected:
     LTRotation m_ViewRotation{0.0f, 0.0f, 0.0f, 1.0f};
     LTVector m_ViewPoint;
     uint64_t m_nViewChanges = 0;
+    // See GetRecordChanges. Every change takes the next value of one count
+    // of the process, so two managers never answer the same count.
+    uint64_t m_nRecordChanges = 0;
+    void NoteRecordChange();
 };
 
 VARNIS_EXPORT CServerObjectMgr* g_pServerObjectMgr;

@@ -227,9 +227,22 @@ uint64_t NewLocalObjectId()
     return id;
 }
 
+namespace {
+
+// The last count of record changes any manager of the process answered.
+uint64_t g_nRecordChangeClock = 0;
+
+} // namespace
+
+void CServerObjectMgr::NoteRecordChange()
+{
+    m_nRecordChanges = ++g_nRecordChangeClock;
+}
+
 CServerObjectMgr::CServerObjectMgr() : m_pTables(new Tables)
 {
     m_PlayerData.nCharId = kNoCharacterId;
+    NoteRecordChange();
     g_pServerObjectMgr = this;
 }
 
@@ -352,6 +365,14 @@ CGameObjectBase* CServerObjectMgr::GetOtherPlayer(uint64_t id)
 {
     OtherPlayerRecord* entry = FindIn(m_pTables->m_OtherPlayers, id);
     return entry ? entry->view.pObject : nullptr;
+}
+
+bool CServerObjectMgr::GetRecordChanges(uint64_t* changes)
+{
+    if (!changes)
+        return false;
+    *changes = m_nRecordChanges;
+    return true;
 }
 
 const CHAR_DATA* CServerObjectMgr::GetOtherPlayerCharData(uint64_t id)
@@ -708,6 +729,7 @@ int32_t CServerObjectMgr::ClearWorldObjects(bool remove)
         }
         table.clear();
         NoteDisplayCandidateChange();
+        NoteRecordChange();
     };
     auto sameId = [](uint64_t id, auto&) { return id; };
     clear(m_pTables->m_OtherPlayers,
@@ -765,6 +787,7 @@ void CServerObjectMgr::OnLinkBroken(LTObjRefNotifier* reference, HOBJECT object)
             delete it->second.pRef;
             table.erase(it);
             NoteDisplayCandidateChange();
+            NoteRecordChange();
             CancelPendingAppearance(id);
             return true;
         }
@@ -966,6 +989,7 @@ CGameObjectBase* CServerObjectMgr::CreateMainPlayer(uint64_t id, const CHAR_DATA
     m_pPlayer = object;
     m_pMainPlayer = dynamic_cast<CPlayer*>(object);
     m_PlayerData = record;
+    NoteRecordChange();
     delete m_pPlayerRef;
     m_pPlayerRef = NewObjectRef(object);
     object->SetObjectId(id);
@@ -1003,6 +1027,7 @@ CGameObjectBase* CServerObjectMgr::AddOtherPlayer(uint64_t id, const CHAR_DATA& 
         companion->pObject->SetVisible(record.GetWordAt(kWordStallOpen) == 0 && shown);
     OtherPlayerRecord& entry = m_pTables->m_OtherPlayers[id];
     NoteDisplayCandidateChange();
+    NoteRecordChange();
     entry.data = record;
     entry.view.pObject = dynamic_cast<CPlayer*>(object);
     entry.view.pData = &entry.data;
@@ -1022,6 +1047,7 @@ int32_t CServerObjectMgr::RemoveOtherPlayer(uint64_t id)
     RemoveWorldObject(id, HandleOf(entry->view.pObject), entry->pRef);
     m_pTables->m_OtherPlayers.erase(id);
     NoteDisplayCandidateChange();
+    NoteRecordChange();
     return 1;
 }
 
@@ -1045,6 +1071,7 @@ void CServerObjectMgr::UpdateMainPlayerCharData(const DataUpdateMessage& update)
     };
     CharDataUpdateNotifier notifier(m_PlayerData, GetCharDataFieldTable(), kCharDataFieldCount, callback, &context);
     ApplyMaskedUpdate(update, &m_PlayerData, CHAR_DATA::kWordCount, &notifier);
+    NoteRecordChange();
     if (context.bEventField)
         CClientNotify(INLMSG_CHAR_DATA).Send();
 }
@@ -1062,11 +1089,13 @@ void CServerObjectMgr::UpdateOtherPlayerCharData(uint64_t id, const DataUpdateMe
     };
     CharDataUpdateNotifier notifier(entry->data, GetCharDataFieldTable(), kCharDataFieldCount, callback, this);
     ApplyMaskedUpdate(update, &entry->data, CHAR_DATA::kWordCount, &notifier);
+    NoteRecordChange();
 }
 
 int32_t CServerObjectMgr::SetMainPlayerData(uint64_t id, const CHAR_DATA& record, bool refresh)
 {
     m_PlayerData = record;
+    NoteRecordChange();
     if (!m_pPlayer)
         return 0;
     const uint64_t oldId = m_pPlayer->GetObjectId();
@@ -1091,6 +1120,7 @@ int32_t CServerObjectMgr::ReplaceOtherPlayerData(uint64_t id, const CHAR_DATA& r
     if (!entry)
         return 0;
     entry->data = record;
+    NoteRecordChange();
     if (entry->view.pObject) {
         entry->view.pObject->SetObjectId(id);
         entry->view.pObject->ApplyCharData();
@@ -1102,6 +1132,7 @@ void CServerObjectMgr::CopyCharListFields(const CHAR_DATA& record)
 {
     for (int word : {20, 21, 248, 249, 250, 256, 310})
         m_PlayerData.SetWordAt(word, record.GetWordAt(word));
+    NoteRecordChange();
 }
 
 // --- NPCs ---------------------------------------------------------------------------
@@ -1235,6 +1266,7 @@ CGameObjectBase* CServerObjectMgr::AddNpc(uint64_t id, const NpcInfoEntry& recor
         return nullptr;
     NpcRecord& entry = m_pTables->m_Npcs[id];
     NoteDisplayCandidateChange();
+    NoteRecordChange();
     entry.data = record;
     entry.nExtra = 0;
     entry.view.pObject = object;
@@ -1298,6 +1330,7 @@ int CServerObjectMgr::UpdateNpcValues(uint64_t id, const IdValuePair* pairs, siz
         default: break;
         }
     }
+    NoteRecordChange();
     if (CGameObjectBase* object = entry->view.pObject) {
         object->SetObjectId(id);
         SendObjectMessage(object->GetHandle(), kObjectMessageRefreshValues);
@@ -1324,6 +1357,7 @@ int32_t CServerObjectMgr::RemoveNpc(uint64_t id)
     RemoveWorldObject(id, HandleOf(entry->view.pObject), entry->pRef);
     m_pTables->m_Npcs.erase(id);
     NoteDisplayCandidateChange();
+    NoteRecordChange();
     return 1;
 }
 
@@ -1432,6 +1466,7 @@ int32_t CServerObjectMgr::ReplaceNpcData(uint64_t id, const NpcInfoEntry& record
         return 0;
     entry->data = record;
     NoteDisplayCandidateChange();
+    NoteRecordChange();
     if (CGameObjectBase* object = entry->view.pObject) {
         object->SetObjectId(id);
         SendObjectMessage(object->GetHandle(), kObjectMessageRefreshAppearance);

@@ -393,11 +393,15 @@ bool HeadGUIMgr::IsProjectionCurrent(const KeptProjection& kept) const
 
 bool HeadGUIMgr::ReadObjectFlags(HOBJECT object, uint32_t kind, uint32_t& flags)
 {
+    const uint64_t key = PlateKey(object);
+    return ReadObjectFlags(key ? FindPlate(key) : nullptr, object, kind, flags);
+}
+
+bool HeadGUIMgr::ReadObjectFlags(PlateTexts* plate, HOBJECT object, uint32_t kind, uint32_t& flags)
+{
     const size_t word = kind == 0 ? 0 : 1;
     if (!g_pILTCommon || (kind != 0 && kind != 2))
         return g_pILTCommon && g_pILTCommon->GetObjectFlags(object, kind, &flags) == LT_OK;
-    const uint64_t key = PlateKey(object);
-    PlateTexts* plate = key ? FindPlate(key) : nullptr;
     if (!plate)
         return g_pILTCommon->GetObjectFlags(object, kind, &flags) == LT_OK;
     KeptFlags& kept = plate->Flags;
@@ -414,7 +418,38 @@ bool HeadGUIMgr::ReadObjectFlags(HOBJECT object, uint32_t kind, uint32_t& flags)
 bool HeadGUIMgr::BeginObjectPlate(HOBJECT object, PlatePoint& anchor)
 {
     const uint64_t key = PlateKey(object);
-    PlateTexts* plate = key ? FindPlate(key) : nullptr;
+    return BeginObjectPlate(key ? FindPlate(key) : nullptr, object, anchor);
+}
+
+bool HeadGUIMgr::IsRecordCurrent(const KeptRecord& kept, uint64_t id, bool npc) const
+{
+    return kept.bKnown && m_Frame.bRecordChangesKnown && kept.pObjects == m_Frame.pObjects &&
+           kept.nRecordChanges == m_Frame.nRecordChanges && kept.nId == id && kept.bNpc == npc;
+}
+
+void HeadGUIMgr::KeepRecord(KeptRecord& kept, uint64_t id, bool npc, const void* record) const
+{
+    kept.bKnown = m_Frame.bRecordChangesKnown;
+    kept.pObjects = m_Frame.pObjects;
+    kept.nRecordChanges = m_Frame.nRecordChanges;
+    kept.nId = id;
+    kept.bNpc = npc;
+    kept.pRecord = record;
+}
+
+const CHAR_DATA* HeadGUIMgr::OtherPlayerRecord(PlateTexts* plate, uint64_t id)
+{
+    if (plate && IsRecordCurrent(plate->Record, id, false))
+        return static_cast<const CHAR_DATA*>(plate->Record.pRecord);
+    const CHAR_DATA* data = m_Frame.pObjects->GetOtherPlayerCharData(id);
+    if (plate)
+        KeepRecord(plate->Record, id, false, data);
+    return data;
+}
+
+bool HeadGUIMgr::BeginObjectPlate(PlateTexts* plate, HOBJECT object, PlatePoint& anchor)
+{
+    const uint64_t key = PlateKey(object);
     if (plate && IsProjectionCurrent(plate->Projection)) {
         if (!plate->Projection.bVisible)
             return false;
@@ -636,6 +671,9 @@ void HeadGUIMgr::ReadFrameLooks()
     m_Frame.bModelChangesKnown = g_pILTModel && g_pILTModel->GetModelChanges(&m_Frame.nModelChanges) == LT_OK;
     m_Frame.bPlacementsKnown = g_pILTCommon && g_pILTCommon->GetObjectPlacements(&m_Frame.nPlacements) == LT_OK;
     m_Frame.bFlagChangesKnown = g_pILTCommon && g_pILTCommon->GetObjectFlagChanges(&m_Frame.nFlagChanges) == LT_OK;
+    m_Frame.pObjects = g_pServerObjectMgr;
+    m_Frame.bRecordChangesKnown = g_pServerObjectMgr->GetRecordChanges(&m_Frame.nRecordChanges);
+    m_Frame.nPlayerId = g_pServerObjectMgr->GetPlayerId();
     // Other tables: every look is made again.
     if (m_pLookTemplates != g_pDataTemplate) {
         m_pLookTemplates = g_pDataTemplate;
@@ -661,10 +699,12 @@ void HeadGUIMgr::DrawAll()
         for (const ClientObjectRegistryEntry& entry : m_Entries) {
             if (entry.hObject == m_hHover || entry.hObject == m_hSelected)
                 continue;
+            const uint64_t key = PlateKey(entry.hObject);
+            PlateTexts* plate = key ? FindPlate(key) : nullptr;
             uint32_t flags = 0;
-            if (ReadObjectFlags(entry.hObject, 2, flags) && (flags & 0x800))
+            if (ReadObjectFlags(plate, entry.hObject, 2, flags) && (flags & 0x800))
                 continue;
-            DrawPlayerPlate(g_pServerObjectMgr->GetOtherPlayerCharData(entry.nServerId), entry.hObject, false);
+            DrawPlayerPlate(plate, OtherPlayerRecord(plate, entry.nServerId), entry.hObject, false);
         }
     }
     // The selected and the hovered players whatever the switches say.
@@ -725,13 +765,19 @@ HeadGUIMgr::PlayerLook& HeadGUIMgr::RenewPlayerLook(PlateTexts& plate, const CHA
 {
     const uint64_t id = data->GetCharId();
     PlayerLook* look = plate.pPlayer.get();
+    // The record it was last found to match, unchanged since.
+    if (look && plate.nLookGeneration == m_nLookGeneration && plate.nLookId == id && m_Frame.bRecordChangesKnown &&
+        look->pCheckedRecord == data && look->nCheckedAt == m_Frame.nRecordChanges)
+        return *look;
     if (look && plate.nLookGeneration == m_nLookGeneration && plate.nLookId == id &&
         look->nTitleId == int32_t(data->nTitleId) && look->nVipTitles[0] == data->nVipTitleA &&
         look->nVipTitles[1] == data->nVipTitleB &&
         std::memcmp(look->szName, data->szName, sizeof(look->szName)) == 0 &&
         std::memcmp(look->szGangName, data->szGangName, sizeof(look->szGangName)) == 0 &&
-        std::memcmp(look->szSpouseName, data->szSpouseName, sizeof(look->szSpouseName)) == 0)
+        std::memcmp(look->szSpouseName, data->szSpouseName, sizeof(look->szSpouseName)) == 0) {
+        NoteLookChecked(look->pCheckedRecord, look->nCheckedAt, data);
         return *look;
+    }
     if (!look) {
         plate.pPlayer = std::make_unique<PlayerLook>();
         look = plate.pPlayer.get();
@@ -780,6 +826,7 @@ HeadGUIMgr::PlayerLook& HeadGUIMgr::RenewPlayerLook(PlateTexts& plate, const CHA
     // A new name asks the friend lists again.
     look->bFriendKnown = false;
     look->nSerial = NextLookSerial();
+    NoteLookChecked(look->pCheckedRecord, look->nCheckedAt, data);
     return *look;
 }
 
@@ -800,10 +847,16 @@ bool HeadGUIMgr::FriendMark(PlayerLook& look)
 
 void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own)
 {
+    const uint64_t key = PlateKey(object);
+    DrawPlayerPlate(key ? FindPlate(key) : nullptr, data, object, own);
+}
+
+void HeadGUIMgr::DrawPlayerPlate(PlateTexts* plate, const CHAR_DATA* data, HOBJECT object, bool own)
+{
     if (!data || !object)
         return;
     PlatePoint anchor;
-    if (!BeginObjectPlate(object, anchor))
+    if (!BeginObjectPlate(plate, object, anchor))
         return;
     if (own) {
         anchor.x += 0.5f;
@@ -866,15 +919,15 @@ void HeadGUIMgr::DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own
 
 // --- NPCs -----------------------------------------------------------------
 
-bool HeadGUIMgr::ShowsNpc(const NpcInfoEntry* npc, HOBJECT object)
+bool HeadGUIMgr::ShowsNpc(PlateTexts* plate, const NpcInfoEntry* npc, HOBJECT object)
 {
     const int32_t kind = int8_t(npc->byKind);
     if (kind == 12 || kind == 17)
         return false;
     uint32_t flags = 0;
-    const bool visible = ReadObjectFlags(object, 0, flags) && (flags & 0x1) != 0;
+    const bool visible = ReadObjectFlags(plate, object, 0, flags) && (flags & 0x1) != 0;
     const bool pointed = object == m_hHover || object == m_hSelected;
-    const uint64_t playerId = g_pServerObjectMgr->GetPlayerId();
+    const uint64_t playerId = m_Frame.nPlayerId;
     const bool ownedBySelf = npc->nOwnerId == playerId;
     if (kind == kNpcPet) {
         if (visible)
@@ -910,9 +963,18 @@ uint32_t HeadGUIMgr::NpcNameColour(uint64_t id, const NpcInfoEntry* npc) const
 
 void HeadGUIMgr::DrawNpc(const ClientObjectRegistryEntry& entry)
 {
-    const NpcInfoEntry* npc = g_pServerObjectMgr->GetNpcData(entry.nServerId);
-    if (npc && ShowsNpc(npc, entry.hObject))
-        DrawNpcPlate(entry.nServerId, npc, entry.hObject);
+    const uint64_t key = PlateKey(entry.hObject);
+    PlateTexts* plate = key ? FindPlate(key) : nullptr;
+    const NpcInfoEntry* npc = nullptr;
+    if (plate && IsRecordCurrent(plate->Record, entry.nServerId, true)) {
+        npc = static_cast<const NpcInfoEntry*>(plate->Record.pRecord);
+    } else {
+        npc = m_Frame.pObjects->GetNpcData(entry.nServerId);
+        if (plate)
+            KeepRecord(plate->Record, entry.nServerId, true, npc);
+    }
+    if (npc && ShowsNpc(plate, npc, entry.hObject))
+        DrawNpcPlate(plate, entry.nServerId, npc, entry.hObject);
 }
 
 HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc)
@@ -920,10 +982,15 @@ HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t id, co
     static_assert(sizeof(NpcLook::szName) == sizeof(NpcInfoEntry::szName));
     static_assert(sizeof(NpcLook::szTitle) == sizeof(NpcInfoEntry::szTitle));
     NpcLook* look = plate.pNpc.get();
+    if (look && plate.nLookGeneration == m_nLookGeneration && plate.nLookId == id && m_Frame.bRecordChangesKnown &&
+        look->pCheckedRecord == npc && look->nCheckedAt == m_Frame.nRecordChanges)
+        return *look;
     if (look && plate.nLookGeneration == m_nLookGeneration && plate.nLookId == id &&
         look->nTemplateId == npc->nTemplateId && std::memcmp(look->szName, npc->szName, sizeof(look->szName)) == 0 &&
-        std::memcmp(look->szTitle, npc->szTitle, sizeof(look->szTitle)) == 0)
+        std::memcmp(look->szTitle, npc->szTitle, sizeof(look->szTitle)) == 0) {
+        NoteLookChecked(look->pCheckedRecord, look->nCheckedAt, npc);
         return *look;
+    }
     if (!look) {
         plate.pNpc = std::make_unique<NpcLook>();
         look = plate.pNpc.get();
@@ -940,8 +1007,10 @@ HeadGUIMgr::NpcLook& HeadGUIMgr::RenewNpcLook(PlateTexts& plate, uint64_t id, co
     KyvAnsiToWide(title.data(), title.size(), look->Title);
     const NpcTemplate* data = g_pDataTemplate ? g_pDataTemplate->GetNpcTemplate(npc->nTemplateId) : nullptr;
     look->nFuncFlag = data ? int32_t(data->iFuncFlagID) : 0;
+    look->pFuncSet = look->nFuncFlag != 0 ? BGSet(look->nFuncFlag) : nullptr;
     look->nOwnerKind = 0;
     look->nSerial = NextLookSerial();
+    NoteLookChecked(look->pCheckedRecord, look->nCheckedAt, npc);
     return *look;
 }
 
@@ -961,10 +1030,10 @@ const std::u16string& HeadGUIMgr::OwnerLine(NpcLook& look, int32_t kind, const C
     return look.OwnerLine;
 }
 
-void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT object)
+void HeadGUIMgr::DrawNpcPlate(PlateTexts* plate, uint64_t id, const NpcInfoEntry* npc, HOBJECT object)
 {
     PlatePoint anchor;
-    if (!BeginObjectPlate(object, anchor))
+    if (!BeginObjectPlate(plate, object, anchor))
         return;
     if (m_bShowBubble && DrawBubble(id, anchor))
         return;
@@ -1009,7 +1078,7 @@ void HeadGUIMgr::DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT obje
     DrawLookLine(anchor, look.Title, look.nSerial, kWhite);
     DrawLookLine(anchor, look.Name, look.nSerial, NpcNameColour(id, npc));
     if (look.nFuncFlag != 0) {
-        if (const HUDBGTextureSet* set = BGSet(look.nFuncFlag)) {
+        if (const HUDBGTextureSet* set = look.pFuncSet) {
             m_Icon.SetStyle(set);
             m_Icon.SetState(0);
             const HUD_POSITION at(int32_t(anchor.x - float(m_nLastLineWidth) / 2.0f - 64.0f),

@@ -25,10 +25,12 @@
 #include "ltbasedefs.h"
 
 class CHUDProgressBar;
+class CServerObjectMgr;
 class CHUDRichLabel;
 class CHUDText;
 class TiXmlDocument;
 struct HUDBGStyle;
+struct HUDBGTextureSet;
 struct ModelInfoEntry;
 struct NpcInfoEntry;
 
@@ -159,6 +161,12 @@ private:
         uint64_t nPlacements = 0;
         bool bFlagChangesKnown = false; // and changes of flag words
         uint64_t nFlagChanges = 0;
+        // The object manager and its count of record changes: the players'
+        // and NPCs' records it answered stay as they were while it stays.
+        CServerObjectMgr* pObjects = nullptr;
+        bool bRecordChangesKnown = false;
+        uint64_t nRecordChanges = 0;
+        uint32_t nPlayerId = 0; // the main player's character id
     };
 
     void ReadStyles();
@@ -200,10 +208,31 @@ private:
     // Whether the object's flag word (0 or 2) could be read, and the word;
     // from its plate's kept words when it has a plate.
     bool ReadObjectFlags(HOBJECT object, uint32_t kind, uint32_t& flags);
+    struct PlateTexts;
+    // The same with the object's plate found already (null: it has none).
+    bool ReadObjectFlags(PlateTexts* plate, HOBJECT object, uint32_t kind, uint32_t& flags);
+    // The record the object manager answers for a plate's id, as last
+    // looked up: good while the manager and its count of record changes
+    // stay as they were, for the same id (a record added, changed or
+    // removed, or the table cleared, moves the count: a kept pointer never
+    // outlives its record).
+    struct KeptRecord {
+        bool bKnown = false;
+        const CServerObjectMgr* pObjects = nullptr;
+        uint64_t nRecordChanges = 0;
+        uint64_t nId = 0;
+        bool bNpc = false; // an NpcInfoEntry, else a CHAR_DATA
+        const void* pRecord = nullptr;
+    };
+    bool IsRecordCurrent(const KeptRecord& kept, uint64_t id, bool npc) const;
+    void KeepRecord(KeptRecord& kept, uint64_t id, bool npc, const void* record) const;
+    // Another player's record, from the plate's kept one when it is current.
+    const CHAR_DATA* OtherPlayerRecord(PlateTexts* plate, uint64_t id);
     void DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own);
+    void DrawPlayerPlate(PlateTexts* plate, const CHAR_DATA* data, HOBJECT object, bool own);
     void DrawNpc(const ClientObjectRegistryEntry& entry);
-    bool ShowsNpc(const NpcInfoEntry* npc, HOBJECT object);
-    void DrawNpcPlate(uint64_t id, const NpcInfoEntry* npc, HOBJECT object);
+    bool ShowsNpc(PlateTexts* plate, const NpcInfoEntry* npc, HOBJECT object);
+    void DrawNpcPlate(PlateTexts* plate, uint64_t id, const NpcInfoEntry* npc, HOBJECT object);
     void DrawActiveModel(const ClientObjectRegistryEntry& entry);
     void DrawGatherTip(PlatePoint& anchor, const ModelInfoEntry* model);
     void DrawDroppedItem(const ClientObjectRegistryEntry& entry);
@@ -217,6 +246,8 @@ private:
     // frame, laid out again only when its characters change. A null object
     // draws with the shared text. False when the anchor is not drawn.
     bool BeginObjectPlate(HOBJECT object, PlatePoint& anchor);
+    // The same with the object's plate found already (null: none yet).
+    bool BeginObjectPlate(PlateTexts* plate, HOBJECT object, PlatePoint& anchor);
     // Forgets the lines of plates not drawn for a while.
     void SweepPlates();
     // 'source' and 'serial' name a look's string as it is while the look
@@ -337,6 +368,10 @@ private:
         bool bFriendMark = false;
         bool bFriendKnown = false;
         uint32_t nSerial = 0; // NextLookSerial when the texts were last made
+        // The record last found to match, and the object manager's count of
+        // record changes then: the same record at the same count matches.
+        const void* pCheckedRecord = nullptr;
+        uint64_t nCheckedAt = 0;
     };
     // The same for an NPC's own name, title and function picture.
     struct NpcLook {
@@ -353,6 +388,11 @@ private:
         char szOwnerName[sizeof(CHAR_DATA::szName)] = {};
         std::u16string OwnerLine;
         uint32_t nSerial = 0; // NextLookSerial when a text was last made
+        // The function picture's set (null: none), from the style sheets of
+        // the look's generation.
+        const HUDBGTextureSet* pFuncSet = nullptr;
+        const void* pCheckedRecord = nullptr; // as PlayerLook's
+        uint64_t nCheckedAt = 0;
     };
 
     // The texts of the plates' lines, kept for as long as the plates are
@@ -385,7 +425,15 @@ private:
         AnchorSocket Anchor;
         KeptProjection Projection;
         KeptFlags Flags;
+        KeptRecord Record;
     };
+    // A look was found to match the record: it matches while the record
+    // count stays (unknown count: nothing is noted).
+    void NoteLookChecked(const void*& checked, uint64_t& at, const void* record) const
+    {
+        checked = m_Frame.bRecordChangesKnown ? record : nullptr;
+        at = m_Frame.nRecordChanges;
+    }
     PlayerLook& RenewPlayerLook(PlateTexts& plate, const CHAR_DATA* data);
     NpcLook& RenewNpcLook(PlateTexts& plate, uint64_t id, const NpcInfoEntry* npc);
     const std::u16string& OwnerLine(NpcLook& look, int32_t kind, const CHAR_DATA* owner);
