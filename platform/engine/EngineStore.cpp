@@ -159,6 +159,9 @@ bool CEngineObjects::Remove(HOBJECT object)
 {
     if (!IsMainThread() || !m_Live.Contains(object))
         return false;
+    // The object system lets go of its objects first.
+    if (object->m_pSystemEntry)
+        return false;
     Destroy(object);
     return true;
 }

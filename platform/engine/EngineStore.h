@@ -136,7 +136,9 @@ public:
     // Null when called off the main thread.
     HOBJECT Create(const char* name);
     // Tells every reference in the object's ring, then frees it. False for a
-    // handle that is not alive, or off the main thread.
+    // handle that is not alive, off the main thread, or for an object the
+    // object system still holds (that one goes through its Remove, which
+    // keeps its records in step).
     bool Remove(HOBJECT object);
     // The object behind a handle, or null when it is not alive.
     LTObjectHandle* Resolve(HOBJECT object) const;

@@ -199,7 +199,7 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
         ++m_nListChanges;
         m_Removed.push_back(entry->second);
         m_Entries.erase(entry);
-        // (The client side may have removed the engine object already.)
+        // An entry's engine object is alive: every removal of one comes here.
         if (LTObjectHandle* live = m_Objects.Resolve(object))
             live->m_pSystemEntry = nullptr;
     }
