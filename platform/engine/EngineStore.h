@@ -265,9 +265,20 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
+    // The same comparison for the variables, hashed: a name is hashed as it
+    // is lowered, so that a look-up (most of them of a name never set, every
+    // frame) costs one pass over the name and mostly one compare.
+    struct NoCaseHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
 
     mutable std::recursive_mutex m_Lock;
-    std::map<std::string, std::unique_ptr<LTConsoleVarHandle>, NoCaseLess> m_Variables;
+    std::unordered_map<std::string, std::unique_ptr<LTConsoleVarHandle>, NoCaseHash, NoCaseEqual> m_Variables;
     std::map<std::string, LTCommandFn, NoCaseLess> m_Commands;
     std::vector<std::string> m_Lines;
     bool m_bEcho = false;
