@@ -347,7 +347,10 @@ LTRESULT CEngineClient::RemoveObject(HOBJECT object)
         return LT_INVALIDPARAMS;
     m_pEngine->m_ClientState.Log("RemoveObject");
     m_pEngine->m_TexInterface.RemoveAnimation(object);
-    return m_pEngine->m_Objects.Remove(object) ? LT_OK : LT_ERROR;
+    // Through the object system, so that an object a module made ends as the
+    // server side's removal ends it: its record, update request and
+    // attachments go at once, and its module object at the end of the frame.
+    return m_pEngine->m_ObjectSystem.Remove(object) ? LT_OK : LT_ERROR;
 }
 
 LTRESULT CEngineClient::GetObjectKind(HOBJECT object, uint32_t* kind)

@@ -159,6 +159,9 @@ bool CEngineObjects::Remove(HOBJECT object)
 {
     if (!IsMainThread() || !m_Live.Contains(object))
         return false;
+    // The object system lets go of its objects first.
+    if (object->m_pSystemEntry)
+        return false;
     Destroy(object);
     return true;
 }
@@ -315,6 +318,25 @@ bool CEngineConsole::NoCaseLess::operator()(std::string_view a, std::string_view
     return a.size() < b.size();
 }
 
+size_t CEngineConsole::NoCaseHash::operator()(std::string_view name) const
+{
+    // FNV-1a over the lowered bytes.
+    uint64_t hash = 0xCBF29CE484222325ull;
+    for (const char c : name)
+        hash = (hash ^ LowerAscii(c)) * 0x100000001B3ull;
+    return size_t(hash);
+}
+
+bool CEngineConsole::NoCaseEqual::operator()(std::string_view a, std::string_view b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
 HCONSOLEVAR CEngineConsole::Find(const char* name) const
 {
     if (!name)
@@ -329,7 +351,7 @@ void CEngineConsole::Set(const char* name, const char* value)
     if (!name || !*name)
         return;
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto& variable = m_Variables[Key(name)];
+    auto& variable = m_Variables.try_emplace(Key(name)).first->second;
     if (!variable) {
         variable = std::make_unique<LTConsoleVarHandle>();
         variable->m_Name = name;

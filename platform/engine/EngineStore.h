@@ -136,7 +136,9 @@ public:
     // Null when called off the main thread.
     HOBJECT Create(const char* name);
     // Tells every reference in the object's ring, then frees it. False for a
-    // handle that is not alive, or off the main thread.
+    // handle that is not alive, off the main thread, or for an object the
+    // object system still holds (that one goes through its Remove, which
+    // keeps its records in step).
     bool Remove(HOBJECT object);
     // The object behind a handle, or null when it is not alive.
     LTObjectHandle* Resolve(HOBJECT object) const;
@@ -263,9 +265,20 @@ private:
         using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
+    // The same comparison for the variables, hashed: a name is hashed as it
+    // is lowered, so that a look-up (most of them of a name never set, every
+    // frame) costs one pass over the name and mostly one compare.
+    struct NoCaseHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view name) const;
+    };
+    struct NoCaseEqual {
+        using is_transparent = void;
+        bool operator()(std::string_view a, std::string_view b) const;
+    };
 
     mutable std::recursive_mutex m_Lock;
-    std::map<std::string, std::unique_ptr<LTConsoleVarHandle>, NoCaseLess> m_Variables;
+    std::unordered_map<std::string, std::unique_ptr<LTConsoleVarHandle>, NoCaseHash, NoCaseEqual> m_Variables;
     std::map<std::string, LTCommandFn, NoCaseLess> m_Commands;
     std::vector<std::string> m_Lines;
     bool m_bEcho = false;

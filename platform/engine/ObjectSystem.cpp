@@ -199,7 +199,7 @@ bool CEngineObjectSystem::Remove(HOBJECT object)
         ++m_nListChanges;
         m_Removed.push_back(entry->second);
         m_Entries.erase(entry);
-        // (The client side may have removed the engine object already.)
+        // An entry's engine object is alive: every removal of one comes here.
         if (LTObjectHandle* live = m_Objects.Resolve(object))
             live->m_pSystemEntry = nullptr;
     }
@@ -282,7 +282,15 @@ void CEngineObjectSystem::RunUpdates(float now)
     // running object back after it.
     const Running outer = m_Running;
     const uint64_t changes = m_nListChanges;
-    for (const Due& next : due) {
+    // Each update's object is mostly first touched by its call: the object
+    // a few updates on is fetched meanwhile, while the list still holds.
+    constexpr size_t kFetchAhead = 4;
+    for (size_t i = 0; i < std::min(kFetchAhead, due.size()); ++i)
+        __builtin_prefetch(m_Updating[due[i].m_nSlot].m_pObject);
+    for (size_t at = 0; at < due.size(); ++at) {
+        const Due& next = due[at];
+        if (at + kFetchAhead < due.size() && m_nListChanges == changes)
+            __builtin_prefetch(m_Updating[due[at + kFetchAhead].m_nSlot].m_pObject);
         uint32_t slot = next.m_nSlot;
         ILTBaseClass* object = nullptr;
         if (m_nListChanges == changes) {

@@ -75,8 +75,10 @@ public:
     void NotifyAllObjectsCreated();
     // Takes the object out of the world at once (references are told); its
     // memory goes at the end of the frame, so that code still running on it
-    // (an object removing itself) and callers holding it stay safe. False
-    // off the main thread.
+    // (an object removing itself) and callers holding it stay safe. Every
+    // removal of an engine object comes here, the client side's and the
+    // server side's, so that no record outlives its object. False off the
+    // main thread.
     bool Remove(HOBJECT object);
 
     // The object is a live one.

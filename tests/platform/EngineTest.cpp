@@ -678,14 +678,15 @@ TEST(EngineConsole, VariablesCommandsAndCapturedLines)
     EXPECT_TRUE(engine.GetConsoleLines().empty());
 }
 
-// Names are found in any case, and only whole: a name that is another's
-// start, or longer, or differs in a sign between the letters' cases, is a
-// different one.
+// Names are found in any case of their ASCII letters, and only whole: a
+// name that is another's start, or longer, or differs in a sign between the
+// letters' cases or in a byte beyond ASCII, is a different one. A variable
+// keeps its handle however many are made after it.
 TEST(EngineConsole, NamesAreWholeAndOfAnyCase)
 {
     CKyvEngine engine;
     ILTClient* client = engine.GetClient();
-    const char* const names[] = {"Fog", "FogFarZ", "fog_near", "FOG[2]", "a", "Zed"};
+    const char* const names[] = {"Fog", "FogFarZ", "fog_near", "FOG[2]", "a", "Zed", "\xC4pfel"};
     for (const char* name : names)
         ASSERT_EQ(engine.GetServer()->SetConsoleVariable(name, name), LT_OK);
     const struct {
@@ -695,7 +696,7 @@ TEST(EngineConsole, NamesAreWholeAndOfAnyCase)
         {"fog", "Fog"},          {"FOG", "Fog"},           {"fogfarz", "FogFarZ"}, {"FOGFARZ", "FogFarZ"},
         {"Fog_Near", "fog_near"}, {"fog[2]", "FOG[2]"},    {"A", "a"},             {"zED", "Zed"},
         {"Fo", nullptr},         {"FogFar", nullptr},      {"FogFarZZ", nullptr},  {"fog{2]", nullptr},
-        {"", nullptr},           {"b", nullptr},
+        {"", nullptr},           {"b", nullptr},           {"\xC4PFEL", "\xC4pfel"}, {"\xE4pfel", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lookup);
@@ -709,6 +710,13 @@ TEST(EngineConsole, NamesAreWholeAndOfAnyCase)
     }
     EXPECT_TRUE(engine.RunConsoleCommand("FOG_NEAR changed"));
     EXPECT_STREQ(client->GetConsoleVariableString(client->FindConsoleVariable("fog_near")), "changed");
+
+    const HCONSOLEVAR fog = client->FindConsoleVariable("fog");
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(engine.GetServer()->SetConsoleVariable(("Many" + std::to_string(i)).c_str(), "1"), LT_OK);
+    EXPECT_EQ(client->FindConsoleVariable("FOG"), fog);
+    EXPECT_STREQ(client->GetConsoleVariableString(client->FindConsoleVariable("MANY299")), "1");
+    EXPECT_EQ(client->FindConsoleVariable("Many300"), nullptr);
 }
 
 TEST(EngineStrings, LiveCountFollowsCreateAndFree)

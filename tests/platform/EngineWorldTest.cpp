@@ -78,6 +78,7 @@ void DestructProbe(ILTBaseClass* object)
 // ask for the next one, or remove another object.
 class CUpdater final : public BaseClass {
 public:
+    ~CUpdater() override { s_Freed.push_back(m_Name); }
     uint32_t EngineMessageFn(uint32_t code, void* data, float parameter) override
     {
         if (code == MID_UPDATE) {
@@ -103,6 +104,8 @@ public:
         return ILTBaseClass::EngineMessageFn(code, data, parameter);
     }
     static std::vector<std::string> s_Log;
+    // The names of the updaters freed, in order.
+    static std::vector<std::string> s_Freed;
     std::string m_Name;
     float m_fAgain = 0.0f;
     HOBJECT m_hRemoves = nullptr;
@@ -114,6 +117,7 @@ public:
     ILTClient* m_pClient = nullptr;
 };
 std::vector<std::string> CUpdater::s_Log;
+std::vector<std::string> CUpdater::s_Freed;
 
 ILTBaseClass* ConstructUpdater(void* memory)
 {
@@ -783,6 +787,80 @@ TEST_F(EngineWorldTest, UpdatesComeOncePerRequestInCreationOrder)
         EXPECT_EQ(frame(125), (Log{"g", "g refused"})) << (byClient ? "by the client" : "by the server");
         EXPECT_EQ(frame(125), Log{});
     }
+}
+
+// A module object whose engine object the client side removes ends as one
+// the server side removes: it is no longer found by its handle at once, gets
+// no update it had asked for, loses its attachments and is freed once, at the
+// end of the next frame; objects made after it, at whatever address, are
+// found as themselves and get only their own updates.
+TEST_F(EngineWorldTest, AModuleObjectTheClientRemovesEndsAsOneTheServerRemoves)
+{
+    CManualClock clock;
+    m_Engine.RestartClock(0.0f);
+    ILTServer* server = m_Engine.GetServer();
+    ILTClient* client = m_Engine.GetClient();
+    using Log = std::vector<std::string>;
+    auto frame = [&] {
+        CUpdater::s_Log.clear();
+        KyvClockAdvance(125);
+        m_Engine.RunFrame();
+        return CUpdater::s_Log;
+    };
+    for (const bool byClient : {false, true}) {
+        SCOPED_TRACE(byClient ? "removed by the client" : "removed by the server");
+        CUpdater::s_Freed.clear();
+        CUpdater* old = MakeUpdater("old");
+        ASSERT_NE(old, nullptr);
+        const HOBJECT oldHandle = old->m_hObject;
+        old->m_fAgain = 0.125f;
+        ASSERT_EQ(server->SetNextUpdate(oldHandle, 0.125f), LT_OK);
+        const HOBJECT rider = m_Engine.CreateTestObject("rider");
+        HATTACHMENT attachment = nullptr;
+        ASSERT_EQ(server->CreateAttachment(oldHandle, rider, nullptr, nullptr, nullptr, &attachment), LT_OK);
+        EXPECT_EQ(frame(), Log{"old"});
+
+        ASSERT_EQ(byClient ? client->RemoveObject(oldHandle) : server->RemoveObject(oldHandle), LT_OK);
+        EXPECT_FALSE(m_Engine.IsObjectAlive(oldHandle));
+        EXPECT_EQ(m_Engine.GetServerObject(oldHandle), nullptr);
+        EXPECT_EQ(server->HandleToObject(oldHandle), nullptr);
+        HATTACHMENT found = nullptr;
+        EXPECT_EQ(server->FindAttachment(oldHandle, rider, &found), LT_NOTFOUND);
+        EXPECT_TRUE(CUpdater::s_Freed.empty());
+        EXPECT_EQ(frame(), Log{});
+        EXPECT_EQ(CUpdater::s_Freed, Log{"old"});
+
+        // New objects, client-made and module ones, while the allocator
+        // hands back the old address (it mostly does at once): each is found
+        // as itself, and only the module one updates.
+        std::vector<HOBJECT> own;
+        ObjectCreateStruct record{};
+        for (int tries = 0; tries < 8; ++tries) {
+            own.push_back(client->CreateObject(&record));
+            ASSERT_NE(own.back(), nullptr);
+            if (own.back() == oldHandle)
+                break;
+        }
+        for (HOBJECT object : own)
+            EXPECT_EQ(m_Engine.GetServerObject(object), nullptr);
+        for (HOBJECT object : own)
+            ASSERT_EQ(client->RemoveObject(object), LT_OK);
+        CUpdater* next = MakeUpdater("new");
+        ASSERT_NE(next, nullptr);
+        EXPECT_EQ(m_Engine.GetServerObject(next->m_hObject), next);
+        EXPECT_EQ(server->HandleToObject(next->m_hObject), next);
+        EXPECT_EQ(server->FindAttachment(next->m_hObject, rider, &found), LT_NOTFOUND);
+        ASSERT_EQ(server->SetNextUpdate(next->m_hObject, 0.125f), LT_OK);
+        EXPECT_EQ(frame(), Log{"new"});
+        EXPECT_EQ(frame(), Log{});
+
+        ASSERT_EQ(server->RemoveObject(next->m_hObject), LT_OK);
+        ASSERT_EQ(server->RemoveObject(rider), LT_OK);
+        EXPECT_EQ(frame(), Log{});
+        EXPECT_EQ(CUpdater::s_Freed, (Log{"old", "new"}));
+    }
+    m_Engine.ReleaseObjectClasses();
+    EXPECT_EQ(CUpdater::s_Freed, (Log{"old", "new"}));
 }
 
 // An effect message set on an object reaches the running client shell at
