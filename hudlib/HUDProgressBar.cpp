@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <typeinfo>
 #include <utility>
 
 #include "HUDButton.h"
@@ -204,6 +205,11 @@ void CHUDProgressBar::OnLButtonUp(CHUDMouseMessage* message)
         method(&released);
     }
     m_bDragging = 0;
+}
+
+bool CHUDProgressBar::DrawsNothingWhileHidden() const
+{
+    return typeid(*this) == typeid(CHUDProgressBar);
 }
 
 int CHUDProgressBar::Render(CHUDRenderMessage* message)

@@ -29,6 +29,7 @@ public:
     void OnLButtonUp(CHUDMouseMessage* message) override;
     void OnMouseMove(CHUDMouseMessage* message) override;
     int Render(CHUDRenderMessage* message) override;
+    bool DrawsNothingWhileHidden() const override;
     // Whether Render draws nothing whatever the value, range and state: a
     // hidden bar, or one drawn with frames and no caption, cursor, second
     // bar or tip whose background and fill cannot be laid out at their

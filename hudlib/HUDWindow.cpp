@@ -155,8 +155,17 @@ void CHUDWindowDrawList::Render(const std::vector<CHUDWindow*>& windows, const u
             if (windows[index]->IsVisible() || !windows[index]->DrawsNothingWhileHidden())
                 m_Places.push_back(uint32_t(index));
     }
-    for (size_t place = 0; place < m_Places.size(); ++place) {
+    const size_t count = m_Places.size();
+    for (size_t place = 0; place < count; ++place) {
         size_t index = m_Places[place];
+        // The windows of a list lie apart in memory: the next one is fetched
+        // while this one draws (its table pointer and the state bits its draw
+        // reads first).
+        if (place + 1 < count) {
+            const char* next = reinterpret_cast<const char*>(windows[m_Places[place + 1]]);
+            __builtin_prefetch(next);
+            __builtin_prefetch(next + 64);
+        }
         windows[index]->Render(message);
         if (!IsCurrent(listChanges)) {
             for (++index; index < windows.size(); ++index)

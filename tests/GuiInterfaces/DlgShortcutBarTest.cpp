@@ -409,4 +409,50 @@ TEST_F(DlgShortcutBarTest, ExpansionBoxesShowTheShiftRowsAndAreSaved)
     EXPECT_FALSE(m_pBar->GetRow(3)->IsVisible());
 }
 
+// The player clicks an expansion box between two frames: the next frame
+// draws the shift row as a bar first drawn with the row shown does, and a
+// second click takes it away again.
+TEST_F(DlgShortcutBarTest, ClickedExpansionRowsDrawAsAFreshBarDoes)
+{
+    CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    // The layout puts the bar at the foot of a larger screen than the bed's.
+    const HUD_POSITION place(0, 100);
+    m_pBar->SetPos(place);
+    // The bar's own rectangle of a frame's picture.
+    auto barPicture = [&] {
+        const CHudImage picture = m_pBed->Rasterise(m_pBed->Frame());
+        const HUD_RECT rect = m_pBar->GetScreenRect();
+        std::vector<uint32_t> pixels;
+        for (int32_t y = std::max(rect.y, 0); y < std::min<int32_t>(rect.y + rect.height, picture.m_Height); ++y)
+            for (int32_t x = std::max(rect.x, 0); x < std::min<int32_t>(rect.x + rect.width, picture.m_Width); ++x)
+                pixels.push_back(picture.At(uint32_t(x), uint32_t(y)));
+        return pixels;
+    };
+    auto clickBox = [&] {
+        const HUD_RECT box = m_pBar->GetExpandLeft()->GetScreenRect();
+        m_pBed->Click(box.x + box.width / 2, box.y + box.height / 2);
+        m_pBed->MouseMove(0, 0);
+    };
+    m_pBed->MouseMove(0, 0);
+    const std::vector<uint32_t> hidden = barPicture();
+    clickBox();
+    ASSERT_TRUE(m_pBar->GetRow(2)->IsVisible());
+    const std::vector<uint32_t> shown = barPicture();
+    EXPECT_NE(shown, hidden);
+
+    world->RemoveWindow(m_pBar, true);
+    m_pBar = LoadWorld<DlgShortcutBar>("DlgShortcutBar.xml");
+    ASSERT_NE(m_pBar, nullptr);
+    m_pBar->SetPos(place);
+    // Drawn first with the box checked and the row shown.
+    m_pBar->GetExpandLeft()->SetCheck(1);
+    m_pBar->GetRow(2)->Show(true);
+    EXPECT_EQ(barPicture(), shown);
+
+    clickBox();
+    EXPECT_FALSE(m_pBar->GetRow(2)->IsVisible());
+    EXPECT_EQ(barPicture(), hidden);
+}
+
 } // namespace

@@ -414,4 +414,62 @@ TEST_F(HUDButtonTest, ButtonDrawsFrameOrBackgroundAndColoursItsCaptionByState)
     m_Bed.LeftUp(at.x, at.y);
 }
 
+// A control resized and hovered between two frames draws its caption as one
+// made at that size and hovered: nothing of the earlier frame's text layout
+// or colour is kept.
+TEST_F(HUDButtonTest, ControlsResizedAndHoveredBetweenFramesDrawAsFreshOnes)
+{
+    HUDColorStyle colours;
+    const uint32_t byState[4] = {0xFFFF0000, 0xFF0000FF, 0xFF00FF00, 0xFF808080}; // normal, down, hover, disabled
+    for (int state = 0; state < 4; ++state)
+        colours.colors[0][state] = byState[state];
+    colours.colors[0][kStateCooling] = 0xFF000000;
+    struct Case {
+        const char* what;
+        std::function<CHUDWindow*(const HUD_RECT&)> make;
+    } cases[] = {
+        {"button",
+         [&](const HUD_RECT& rect) {
+             auto* made = new CHUDButton(m_pDialog, 7, rect);
+             made->SetCaption(u"Go");
+             return made;
+         }},
+        {"label",
+         [&](const HUD_RECT& rect) {
+             auto* made = new CHUDLabel(m_pDialog, 7, rect);
+             made->SetCaption(u"Go");
+             made->SetTextAlign(kHUDCaptionCentred);
+             return made;
+         }},
+        {"check box",
+         [&](const HUD_RECT& rect) {
+             auto* made = new CHUDCheckBox(m_pDialog, 7, rect);
+             made->SetCaption(u"Go");
+             made->SetForceTextCenter(1);
+             return made;
+         }},
+    };
+    const HUD_RECT small(100, 100, 80, 24), large(100, 100, 200, 60);
+    const HUD_POSITION away(600, 500), over(110, 110);
+    for (const Case& c : cases) {
+        m_Bed.MouseMove(away.x, away.y);
+        CHUDWindow* control = c.make(small);
+        control->SetColorStyle(&colours);
+        const CHudImage before = m_Bed.Rasterise(m_Bed.Frame());
+        control->SetSize(large.GetSize());
+        m_Bed.MouseMove(over.x, over.y);
+        const CHudImage changed = m_Bed.Rasterise(m_Bed.Frame());
+        EXPECT_NE(changed.m_Pixels, before.m_Pixels) << c.what;
+        m_Bed.MouseMove(away.x, away.y);
+        m_pDialog->DeleteChild(control);
+
+        CHUDWindow* fresh = c.make(large);
+        fresh->SetColorStyle(&colours);
+        m_Bed.MouseMove(over.x, over.y);
+        EXPECT_EQ(m_Bed.Rasterise(m_Bed.Frame()).m_Pixels, changed.m_Pixels) << c.what;
+        m_Bed.MouseMove(away.x, away.y);
+        m_pDialog->DeleteChild(fresh);
+    }
+}
+
 } // namespace

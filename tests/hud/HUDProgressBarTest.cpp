@@ -11,6 +11,7 @@
 #include "HUDRes.h"
 #include "HUDScreen.h"
 #include "HUDWindowManager.h"
+#include "HUDWindowProbe.h"
 #include "HudTestBed.h"
 
 namespace {
@@ -135,6 +136,39 @@ TEST_F(HUDProgressBarTest, FrameDrawingHandlesHostileFillAreasAndEmptyRanges)
     bar->ShowCaption(0);
     for (const std::u16string& line : m_Bed.DecodeText(m_Bed.Frame()))
         EXPECT_EQ(line.find(u"Go"), std::u16string::npos);
+}
+
+// A hidden bar is left out of its dialog's draw and comes back on the frame
+// it is shown, drawn as a bar made shown; a subclass with a draw of its own
+// is still visited while hidden.
+TEST_F(HUDProgressBarTest, AHiddenBarIsDrawnAgainOnTheFrameItIsShown)
+{
+    const HUD_RECT rect(100, 100, 100, 20);
+    auto make = [&] {
+        auto* bar = new CHUDProgressBar(m_pDialog, 5, rect, 1, 0);
+        bar->SetProgressRange(0, 100, 1);
+        bar->SetProgress(40);
+        bar->SetCaption(u"Go");
+        return bar;
+    };
+    ProbeLog log;
+    auto* probe = new CProbe<CHUDProgressBar>(&log, "P", m_pDialog, 6, HUD_RECT(100, 200, 100, 20), 0, 0);
+    probe->Show(false);
+    const CHudImage empty = m_Bed.Rasterise(m_Bed.Frame());
+
+    CHUDProgressBar* bar = make();
+    bar->Show(false);
+    EXPECT_EQ(m_Bed.Rasterise(m_Bed.Frame()).m_Pixels, empty.m_Pixels);
+    bar->SetProgress(70);
+    bar->Show(true);
+    const CHudImage shown = m_Bed.Rasterise(m_Bed.Frame());
+    EXPECT_NE(shown.m_Pixels, empty.m_Pixels);
+    m_pDialog->DeleteChild(bar);
+
+    CHUDProgressBar* fresh = make();
+    fresh->SetProgress(70);
+    EXPECT_EQ(m_Bed.Rasterise(m_Bed.Frame()).m_Pixels, shown.m_Pixels);
+    EXPECT_EQ(Entries(log, "P render").size(), 4u);
 }
 
 TEST_F(HUDProgressBarTest, ImageModeDrawsTheBarPictureCentredAndShortened)

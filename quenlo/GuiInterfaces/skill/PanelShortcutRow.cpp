@@ -1,5 +1,8 @@
 #include "PanelShortcutRow.h"
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "DlgShortcutBar.h"
 #include "HUDControlFactory.h"
 #include "HUDDialog.h"
@@ -47,6 +50,13 @@ int PanelShortcutRow::OnInitPanel()
         });
     }
     return 1;
+}
+
+bool PanelShortcutRow::DrawsNothingWhileHidden() const
+{
+    static_assert(std::is_same_v<decltype(&PanelShortcutRow::Render), int (CHUDPanel::*)(CHUDRenderMessage*)>,
+                  "the row keeps the panel's draw");
+    return typeid(*this) == typeid(PanelShortcutRow);
 }
 
 CHUDSlot* PanelShortcutRow::GetSlot(int32_t index) const

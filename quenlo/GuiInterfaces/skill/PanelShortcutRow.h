@@ -18,6 +18,8 @@ public:
     explicit PanelShortcutRow(CHUDDialog* parent);
     // A missing slot fails the row without a log line.
     int OnInitPanel() override;
+    // The row keeps the panel's draw, which does nothing while hidden.
+    bool DrawsNothingWhileHidden() const override;
 
     CHUDSlot* GetSlot(int32_t index) const;
 
