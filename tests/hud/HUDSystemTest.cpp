@@ -218,6 +218,39 @@ TEST(HUDSystemDraw, RecordsReachTheEngineInFullBatches)
     EXPECT_EQ(flatEntry.rgba, 0xFF112233u);
 }
 
+// Corners whose sums round in floats, negative places, a colour with its top
+// bit set and a negative zero: each corner's bytes are those of the quad's
+// rectangle and texture rectangle added up one float at a time.
+TEST(HUDSystemDraw, TexturedCornersKeepTheirBytes)
+{
+    CHudTestBed bed;
+    CHUDSystem* system = GetHUDSystem();
+    bed.Engine().ClearRecordedDraws();
+    system->SetBatchTexture(reinterpret_cast<HTEXTURE>(uintptr_t(0x7700)));
+    const HUDTexturedQuad quads[] = {
+        {16777217, -16777219, 3, -5, 0.1f, 0.7f, 0.3f, 1e-9f, 0xFFFFFFFFu},
+        {-7, -1, 2147483647, 1, -0.0f, 0.333333f, 0.666667f, -0.25f, 0x80000001u},
+        {0, 0, 0, 0, 0.0f, 0.0f, 0.0f, 0.0f, 0u},
+    };
+    const float depths[] = {0.99999f, -0.0f, 1.0f};
+    system->DrawTexturedRects(quads, depths, 3);
+    const std::vector<CRecordedDraw> draws = bed.Engine().GetRecordedDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].m_Quads.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const HUDTexturedQuad& q = quads[i];
+        const float left = float(q.x), top = float(q.y);
+        const float right = left + float(q.width), bottom = top + float(q.height);
+        const float u1 = q.u + q.uExtent, v1 = q.v + q.vExtent;
+        const LT_VERTGT expected[4] = {{left, top, depths[i], q.color, q.u, q.v},
+                                       {right, top, depths[i], q.color, u1, q.v},
+                                       {right, bottom, depths[i], q.color, u1, v1},
+                                       {left, bottom, depths[i], q.color, q.u, v1}};
+        EXPECT_EQ(std::memcmp(&draws[0].m_Quads[i], expected, sizeof(expected)), 0);
+    }
+}
+
 TEST(HUDSystemScreen, ScaleStaysOneAndRaisesNegativesByOne)
 {
     CHudTestBed bed;
