@@ -183,14 +183,8 @@ int CHUDButton::Render(CHUDRenderMessage* message)
     }
     HUD_RECT clip = rect;
     if (m_pCaption && CHUDDrawBatcher::IntersectClip(clip, message->m_Clip)) {
-        // Size and colour change on events, not per frame: the text is only
-        // called when they differ.
-        const HUD_SIZE extent = m_pCaption->GetExtent();
-        if (extent.width != rect.width || extent.height != rect.height)
-            m_pCaption->SetExtent(rect.width, rect.height);
-        const uint32_t colour = GetControlTextColour(this, state);
-        if (m_pCaption->GetColor() != colour)
-            m_pCaption->SetColor(colour);
+        m_pCaption->SetExtent(rect.width, rect.height);
+        m_pCaption->SetColor(GetControlTextColour(this, state));
         m_pCaption->Draw(rect.GetPos(), clip);
     }
     DrawSprite(message->m_Origin, message->m_Clip);

@@ -108,12 +108,8 @@ int CHUDCheckBox::Render(CHUDRenderMessage* message)
     HUD_RECT clip = rect;
     if (m_pCaption && CHUDDrawBatcher::IntersectClip(clip, message->m_Clip)) {
         const HUD_POSITION origin = m_ForceTextCenter ? rect.GetPos() : HUD_POSITION(rect.x + box.width + 2, rect.y);
-        const HUD_SIZE extent = m_pCaption->GetExtent();
-        if (extent.width != rect.width || extent.height != rect.height)
-            m_pCaption->SetExtent(rect.width, rect.height);
-        const uint32_t colour = GetControlTextColour(this, state);
-        if (m_pCaption->GetColor() != colour)
-            m_pCaption->SetColor(colour);
+        m_pCaption->SetExtent(rect.width, rect.height);
+        m_pCaption->SetColor(GetControlTextColour(this, state));
         m_pCaption->Draw(origin, clip);
         m_pCaption->SetFormat(m_ForceTextCenter ? kHUDCaptionCentred : kHUDCaptionLeft);
     }

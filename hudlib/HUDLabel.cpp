@@ -113,13 +113,8 @@ int CHUDLabel::Render(CHUDRenderMessage* message)
     }
     HUD_RECT clip = rect;
     if (CHUDDrawBatcher::IntersectClip(clip, message->m_Clip) && m_pCaption) {
-        // Size and colour change on events, not per frame: the text is only
-        // called when they differ.
-        const HUD_SIZE extent = m_pCaption->GetExtent();
-        if (extent.width != rect.width || extent.height != rect.height)
-            m_pCaption->SetExtent(rect.width, rect.height);
-        if (m_pCaption->GetColor() != colour)
-            m_pCaption->SetColor(colour);
+        m_pCaption->SetExtent(rect.width, rect.height);
+        m_pCaption->SetColor(colour);
         m_pCaption->SetShadowColor(m_bCustomShadow ? m_ShadowColour : shadow);
         m_pCaption->Draw(HUD_POSITION(rect.x + m_ClientOffset.x, rect.y + m_ClientOffset.y), clip);
     }

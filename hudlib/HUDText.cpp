@@ -58,10 +58,8 @@ void CHUDText::Assign(const char16_t* text, int32_t length)
     m_bDirty = 1;
 }
 
-void CHUDText::SetExtent(int32_t width, int32_t height)
+void CHUDText::ChangeExtent(int32_t width, int32_t height)
 {
-    if (m_Extent.width == width && m_Extent.height == height)
-        return;
     m_Extent = HUD_SIZE(width, height);
     m_bDirty = 1;
     DropKeptQuads();
@@ -81,10 +79,8 @@ void CHUDText::SetFormat(uint32_t format)
         run.run->SetFormat(format);
 }
 
-void CHUDText::SetColor(uint32_t color)
+void CHUDText::ChangeColor(uint32_t color)
 {
-    if (color == m_Color)
-        return;
     m_Color = color;
     DropKeptQuads();
     for (Run& run : m_Runs)

@@ -70,12 +70,22 @@ public:
     // The first length characters (-1: all); the runs go, the layout is due.
     void Assign(const char16_t* text, int32_t length = -1);
     const std::u16string& GetText() const { return m_Text; }
-    void SetExtent(int32_t width, int32_t height);
+    // Controls set their caption's extent and colour on every draw, mostly
+    // to what they already are: only a change leaves the header.
+    void SetExtent(int32_t width, int32_t height)
+    {
+        if (m_Extent.width != width || m_Extent.height != height)
+            ChangeExtent(width, height);
+    }
     HUD_SIZE GetExtent() const { return m_Extent; }
     // A change of a layout bit makes the layout due; every run gets the word.
     void SetFormat(uint32_t format);
     uint32_t GetFormat() const { return m_Format; }
-    void SetColor(uint32_t color);
+    void SetColor(uint32_t color)
+    {
+        if (color != m_Color)
+            ChangeColor(color);
+    }
     void SetShadowColor(uint32_t color);
     uint32_t GetColor() const { return m_Color; }
     // The measured size (laid out first when due).
@@ -100,6 +110,8 @@ public:
     uint32_t GetLastDraw() const { return m_LastDraw; }
 
 private:
+    void ChangeExtent(int32_t width, int32_t height);
+    void ChangeColor(uint32_t color);
     friend class CHUDSystem;
 
     void BuildRuns();
