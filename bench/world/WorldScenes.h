@@ -72,6 +72,9 @@ public:
     static constexpr uint32_t kPlayers = 300;
     static constexpr uint32_t kNpcs = 300;
     static constexpr uint32_t kCycleFrames = 60;
+    // A chat line every this many frames, of this many milliseconds.
+    static constexpr uint32_t kChatEvery = 3;
+    static constexpr uint32_t kFrameMs = 16;
 
     static constexpr uint32_t kFirstPlayer = 20000;
 
