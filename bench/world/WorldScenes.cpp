@@ -126,6 +126,12 @@ CSteadyScene::CSteadyScene()
     m_Session.Engine().SetCallRecording(false);
     // A second of the world first: whatever entering set going settles.
     m_Session.Frames(60);
+    // Then the world's first five minutes, in steps of a second: the server
+    // list's refresh, which runs on in the world, starts its downloads once
+    // at their end (a hidden list never collects them, so later refreshes
+    // find them still held), and the frames after measure steady use.
+    m_Session.Frames(kFirstMinutesFrames, 1000);
+    m_Session.Frames(60);
     m_Session.DropSent();
 }
 

@@ -62,6 +62,9 @@ protected:
 // The world screen as at entry.
 class CSteadyScene final : public CWorldScene {
 public:
+    // One-second frames of warm-up past the server list's five-minute
+    // refresh.
+    static constexpr uint32_t kFirstMinutesFrames = 5 * 60 + 1;
     CSteadyScene();
 };
 
