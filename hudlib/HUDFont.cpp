@@ -61,15 +61,38 @@ int CHUDFont::Load(const char* faceName, int32_t size, int italic, int bold, int
 
 HUDGlyphInfo* CHUDFont::Render(char16_t character)
 {
-    HUDGlyphInfo* glyph = m_Reuse.empty() ? RenderNewCell(character) : RenderReusedCell(character);
+    HUDGlyphInfo* glyph = m_ReuseHead == m_Reuse.size() ? RenderNewCell(character) : RenderReusedCell(character);
     if (!glyph) {
-        glyph = new HUDGlyphInfo;
+        if (m_SpareBlanks.empty()) {
+            glyph = new HUDGlyphInfo;
+        } else {
+            glyph = m_SpareBlanks.back();
+            m_SpareBlanks.pop_back();
+            *glyph = HUDGlyphInfo();
+        }
         glyph->character = character;
         glyph->advance = m_CellWidth;
         glyph->lineHeight = m_CellHeight;
-        m_Glyphs[character] = glyph;
+        Keep(character, glyph);
     }
     return glyph;
+}
+
+void CHUDFont::Keep(char16_t character, HUDGlyphInfo* glyph)
+{
+    if (m_SpareNodes.empty()) {
+        m_Glyphs[character] = glyph;
+        return;
+    }
+    GlyphMap::node_type node = std::move(m_SpareNodes.back());
+    m_SpareNodes.pop_back();
+    node.key() = character;
+    node.mapped() = glyph;
+    GlyphMap::insert_return_type entered = m_Glyphs.insert(std::move(node));
+    if (!entered.inserted) {
+        entered.position->second = glyph;
+        m_SpareNodes.push_back(std::move(entered.node));
+    }
 }
 
 HUDGlyphInfo* CHUDFont::GetGlyph(char16_t character)
@@ -152,11 +175,17 @@ void CHUDFont::Purge()
             continue;
         }
         // A blank glyph owns no cell: it cannot be offered for reuse.
-        if (glyph->page)
+        if (glyph->page) {
+            // The cells taken already leave room at the front.
+            if (m_ReuseHead > 0 && m_Reuse.size() == m_Reuse.capacity()) {
+                m_Reuse.erase(m_Reuse.begin(), m_Reuse.begin() + std::ptrdiff_t(m_ReuseHead));
+                m_ReuseHead = 0;
+            }
             m_Reuse.push_back(glyph);
-        else
-            delete glyph;
-        it = m_Glyphs.erase(it);
+        } else {
+            m_SpareBlanks.push_back(glyph);
+        }
+        m_SpareNodes.push_back(m_Glyphs.extract(it++));
     }
 }
 
@@ -172,9 +201,14 @@ void CHUDFont::Release()
     for (auto& [character, glyph] : m_Glyphs)
         delete glyph;
     m_Glyphs.clear();
-    for (HUDGlyphInfo* glyph : m_Reuse)
-        delete glyph;
+    for (size_t i = m_ReuseHead; i < m_Reuse.size(); ++i)
+        delete m_Reuse[i];
     m_Reuse.clear();
+    m_ReuseHead = 0;
+    for (HUDGlyphInfo* glyph : m_SpareBlanks)
+        delete glyph;
+    m_SpareBlanks.clear();
+    m_SpareNodes.clear();
     if (m_pFace) {
         if (CHUDFontFaceCache* cache = FindFontFaceCache())
             cache->Release(m_pFace);
@@ -197,6 +231,12 @@ bool CHUDFont::AddPage()
         return false;
     m_Pages.push_back(page);
     m_hCurrentPage = page;
+    // Room for every cell of the pages in the lists a purge fills, so that
+    // purging allocates nothing.
+    const size_t cells = size_t(kPageSize / std::max(m_CellWidth + 3, 1) + 1) *
+                         size_t(kPageSize / std::max(m_CellHeight + 3, 1) + 1);
+    m_Reuse.reserve(cells * m_Pages.size());
+    m_SpareNodes.reserve(cells * m_Pages.size());
     m_CursorX = 1;
     m_CursorY = 1;
     m_bNeedPage = 0;
@@ -259,7 +299,7 @@ HUDGlyphInfo* CHUDFont::RenderNewCell(char16_t character)
     glyph->uExtent = float(bitmap.advance) / float(kPageSize);
     glyph->vExtent = float(bitmap.lineHeight) / float(kPageSize);
     glyph->page = m_hCurrentPage;
-    m_Glyphs[character] = glyph;
+    Keep(character, glyph);
 
     system->EndTextureWrite(m_hCurrentPage);
     m_pPagePixels = nullptr;
@@ -285,7 +325,7 @@ HUDGlyphInfo* CHUDFont::RenderReusedCell(char16_t character)
     HUDGlyphBitmap bitmap;
     if (!m_pFace->GetGlyphBitmap(bitmap))
         return nullptr;
-    HUDGlyphInfo* glyph = m_Reuse.front();
+    HUDGlyphInfo* glyph = m_Reuse[m_ReuseHead];
     CHUDSystem* system = GetHUDSystem();
     auto* texels = static_cast<uint16_t*>(system->BeginTextureWrite(glyph->page));
     if (!texels)
@@ -302,7 +342,10 @@ HUDGlyphInfo* CHUDFont::RenderReusedCell(char16_t character)
         }
     }
     WriteBitmap(texels, glyph->cellX, glyph->cellY, bitmap);
-    m_Reuse.pop_front();
+    if (++m_ReuseHead == m_Reuse.size()) {
+        m_Reuse.clear();
+        m_ReuseHead = 0;
+    }
     glyph->character = character;
     glyph->advance = bitmap.advance;
     glyph->lineHeight = bitmap.lineHeight;
@@ -312,7 +355,7 @@ HUDGlyphInfo* CHUDFont::RenderReusedCell(char16_t character)
     glyph->topOffset = bitmap.top;
     glyph->uExtent = float(bitmap.advance) / float(kPageSize);
     glyph->vExtent = float(bitmap.lineHeight) / float(kPageSize);
-    m_Glyphs[character] = glyph;
+    Keep(character, glyph);
     system->EndTextureWrite(glyph->page);
     return glyph;
 }
@@ -335,5 +378,5 @@ bool CHUDFont::FindGlyphAt(HTEXTURE page, int32_t x, int32_t y, HUDGlyphInfo& fo
 size_t CHUDFont::GetReuseCount() const
 {
     CHUDLockGuard guard(GetFontFaceCache()->m_pLock);
-    return m_Reuse.size();
+    return m_Reuse.size() - m_ReuseHead;
 }

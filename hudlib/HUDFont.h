@@ -7,7 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -121,8 +120,19 @@ private:
     int m_bItalic = 0;
     int m_bBold = 0;
     int32_t m_RenderMode = 0;
-    std::unordered_map<char16_t, HUDGlyphInfo*> m_Glyphs;
-    std::deque<HUDGlyphInfo*> m_Reuse;
+    // Enters a glyph in the map, in a node a purge left behind when there is
+    // one: purges and renders come back every few minutes for as long as
+    // the game runs, and cost no allocation once the map has had its size.
+    void Keep(char16_t character, HUDGlyphInfo* glyph);
+
+    using GlyphMap = std::unordered_map<char16_t, HUDGlyphInfo*>;
+    GlyphMap m_Glyphs;
+    std::vector<GlyphMap::node_type> m_SpareNodes;
+    // Cells offered for reuse, oldest first from m_ReuseHead on.
+    std::vector<HUDGlyphInfo*> m_Reuse;
+    size_t m_ReuseHead = 0;
+    // Blank glyphs a purge let go, for the next blank.
+    std::vector<HUDGlyphInfo*> m_SpareBlanks;
     int m_bLoaded = 0;
     int m_bNeedPage = 1;
     bool m_bReleased = false;

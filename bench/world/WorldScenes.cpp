@@ -126,6 +126,12 @@ CSteadyScene::CSteadyScene()
     m_Session.Engine().SetCallRecording(false);
     // A second of the world first: whatever entering set going settles.
     m_Session.Frames(60);
+    // Then the world's first five minutes, in steps of a second: the server
+    // list's refresh, which runs on in the world, starts its downloads once
+    // at their end (a hidden list never collects them, so later refreshes
+    // find them still held), and the frames after measure steady use.
+    m_Session.Frames(kFirstMinutesFrames, 1000);
+    m_Session.Frames(60);
     m_Session.DropSent();
 }
 
@@ -185,6 +191,18 @@ CBusyScene::CBusyScene()
                         (g_pServerObjectMgr->GetPendingCount(true) || g_pServerObjectMgr->GetPendingCount(false));
          ++frame)
         m_Session.Frame();
+    // The chat runs as it will in the measured frames until every player
+    // has spoken and the first bubbles have lived their whole life: the
+    // plates' bubble frames, the bubble windows' pool and the speakers'
+    // entries have then had their size, and what is measured is the world
+    // as the player has it after a while, not its first seconds.
+    const uint32_t bubbleLifeFrames =
+        uint32_t(std::ceil(HeadGUIMgr::BubbleLife(int32_t(kNearbyChannel)) * 1000.0f / float(kFrameMs)));
+    for (uint32_t frame = 0; frame < kPlayers * kChatEvery + bubbleLifeFrames + kCycleFrames; ++frame) {
+        BeforeFrame();
+        m_Session.Frame(kFrameMs);
+        AfterFrame();
+    }
     m_Session.DropSent();
     if (std::getenv("KYV_WORLD_DEBUG")) {
         std::string shown;
@@ -325,12 +343,15 @@ void CBusyScene::BeforeFrame()
 {
     m_nFrame = (m_nFrame + 1) % kCycleFrames;
     // 20 lines a second: one every third frame, from the players in view.
-    if (m_nFrame % 3 == 0) {
+    if (m_nFrame % kChatEvery == 0) {
         const uint32_t speaker = m_nChatLine % kPlayers;
+        // Lines of one length: each pooled bubble and log paragraph has
+        // room for the next line once it has held one (a longer line than
+        // any before grows them, once).
         char text[160];
         std::snprintf(text, sizeof(text),
-                      "<Content><Paragraph><String>Line %u of the market chatter</String></Paragraph></Content>",
-                      m_nChatLine);
+                      "<Content><Paragraph><String>Line %04u of the market chatter</String></Paragraph></Content>",
+                      m_nChatLine % 10000);
         char name[32];
         std::snprintf(name, sizeof(name), "Player%u", speaker);
         CPayload line;

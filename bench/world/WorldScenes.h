@@ -62,6 +62,9 @@ protected:
 // The world screen as at entry.
 class CSteadyScene final : public CWorldScene {
 public:
+    // One-second frames of warm-up past the server list's five-minute
+    // refresh.
+    static constexpr uint32_t kFirstMinutesFrames = 5 * 60 + 1;
     CSteadyScene();
 };
 
@@ -72,6 +75,9 @@ public:
     static constexpr uint32_t kPlayers = 300;
     static constexpr uint32_t kNpcs = 300;
     static constexpr uint32_t kCycleFrames = 60;
+    // A chat line every this many frames, of this many milliseconds.
+    static constexpr uint32_t kChatEvery = 3;
+    static constexpr uint32_t kFrameMs = 16;
 
     static constexpr uint32_t kFirstPlayer = 20000;
 

@@ -61,6 +61,7 @@
 #include "iltcommon.h"
 #include "iltmessage.h"
 #include "iservershell.h"
+#include "KyvSystem.h"
 #include "kyvwin.h"
 
 extern "C" void SetMasterDatabase(CInterfaceDatabase* database);
@@ -69,6 +70,9 @@ extern "C" void** ObjectDLLSetup(int32_t* count, ILTServer* server, int32_t* val
 namespace worldbench {
 
 namespace {
+
+// Where the client's server list looks for its web folder.
+constexpr const char* kServerListVariable = "env_region_tag";
 
 void LoadClientParts()
 {
@@ -238,6 +242,11 @@ CWorldSession::CWorldSession(EStart start)
     }
     m_PreviousFolder = KyvGetGameFolder();
     KyvSetGameFolder(m_Game.string().c_str());
+    // An installed client knows where its server list lies; without an
+    // address the list's five-minute refresh, which runs on in the world,
+    // opens its failure box there each time. This address is one the
+    // client's downloads refuse at once, so nothing leaves the process.
+    SetEnvVar(kServerListVariable, "file:///nowhere/");
     if (Start() && start == kEnterWorld)
         EnterWorld();
 }
@@ -253,6 +262,7 @@ CWorldSession::~CWorldSession()
     m_Engine.ReleaseObjectClasses();
     VarnisModuleUnload();
     KyvSetGameFolder(m_PreviousFolder.c_str());
+    SetEnvVar(kServerListVariable, nullptr);
     KyvClockSetReal();
     std::error_code ignored;
     if (!m_Root.empty())

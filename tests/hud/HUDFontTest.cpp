@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "HUDFontFace.h"
 #include "HUDFontFaceCache.h"
 #include "HUDRes.h"
@@ -134,6 +137,49 @@ TEST(HUDFont, PurgedCellsAreReusedOldestFirst)
     EXPECT_GT(z->cellX, bX);
 }
 
+TEST(HUDFont, RoundsOfPurgeAndRenderGiveEachCharacterItsOwnGlyph)
+{
+    // The periodic purge lets go of what no text holds; the characters asked
+    // for next take the freed cells and map entries, oldest cell first, round
+    // after round, some of them characters that had a cell before.
+    CHudTestBed bed;
+    CHUDFont font("DejaVuSans.ttf", 12, 0, 0, 0);
+    const std::u16string rounds[] = {u"abcdef", u"ghij", u"klmnopqr", u"abst", u"uvwxyzab", u"W"};
+    size_t cells = 0;
+    for (const std::u16string& text : rounds) {
+        SCOPED_TRACE(std::string(text.begin(), text.end()));
+        for (char16_t character : text)
+            font.GetGlyph(character);
+        for (char16_t character : text) {
+            HUDGlyphInfo* glyph = font.GetGlyph(character);
+            ASSERT_EQ(glyph->character, character);
+            ASSERT_NE(glyph->page, nullptr);
+            EXPECT_EQ(glyph->references, 2);
+            CTextureSnapshot snapshot;
+            ASSERT_TRUE(bed.Engine().GetTexture(glyph->page, &snapshot));
+            std::vector<uint8_t> rows;
+            const HUDGlyphBitmap bitmap = Reference(font, character, rows);
+            EXPECT_EQ(glyph->advance, bitmap.advance);
+            for (int32_t row = 0; row < bitmap.rows; ++row)
+                for (int32_t column = 0; column < bitmap.width; ++column) {
+                    const size_t at = (size_t(glyph->cellY + row) * 512 + size_t(glyph->cellX + column)) * 2;
+                    const uint16_t texel = uint16_t(snapshot.m_Pixels[at] | snapshot.m_Pixels[at + 1] << 8);
+                    const uint8_t coverage = rows[size_t(row) * size_t(bitmap.pitch) + size_t(column)];
+                    ASSERT_EQ(texel, uint16_t(coverage << 8 | 0x0FFF)) << char(character) << " " << row << "," << column;
+                }
+        }
+        for (char16_t character : text) {
+            font.ReleaseGlyph(character);
+            font.ReleaseGlyph(character);
+        }
+        font.Purge();
+        // Every cell made so far is offered again, none lost or twice.
+        cells = std::max(cells, text.size());
+        EXPECT_EQ(font.GetReuseCount(), cells);
+    }
+    EXPECT_EQ(font.GetPageCount(), 1);
+}
+
 TEST(HUDFont, TheEleventhPageIsNeverMadeAndBlankGlyphsAreNotReused)
 {
     CHudTestBed bed;
@@ -166,6 +212,15 @@ TEST(HUDFont, TheEleventhPageIsNeverMadeAndBlankGlyphsAreNotReused)
     EXPECT_EQ(font.GetReuseCount(), 1u);
     HUDGlyphInfo* reused = font.GetGlyph(character + 2);
     EXPECT_NE(reused->page, nullptr) << "rendered into the purged cell";
+    // No cell left and no page to make: a blank again, the character asked
+    // for, whatever blank the purge let go before.
+    HUDGlyphInfo* blank = font.GetGlyph(character + 3);
+    EXPECT_EQ(blank->character, char16_t(character + 3));
+    EXPECT_EQ(blank->page, nullptr);
+    EXPECT_EQ(blank->advance, font.GetCellWidth());
+    EXPECT_EQ(blank->quadWidth, 0);
+    EXPECT_EQ(blank->references, 1);
+    EXPECT_EQ(font.GetGlyph(character)->character, character) << "the purged blank's character is blank anew";
     EXPECT_GT(rendered, 500);
 }
 

@@ -1340,7 +1340,7 @@ void HeadGUIMgr::ScheduleBubbleEnd(uint64_t speaker, Bubble& bubble)
 {
     bubble.dBorn = m_dBubbleClock;
     bubble.nEnd = ++m_nBubbleEnds;
-    const float life = (bubble.nFlags & 0x2) ? 10.0f : 15.0f;
+    const float life = BubbleLife(bubble.nFlags);
     m_BubbleEnds.push_back(BubbleEnd{bubble.dBorn, life, bubble.nEnd, speaker});
     std::push_heap(m_BubbleEnds.begin(), m_BubbleEnds.end(), EndsLater{});
 }

@@ -76,6 +76,8 @@ public:
     bool AddBubble(uint64_t speaker, int32_t channelFlags, const TiXmlDocument& parsed);
     // Whether a line of the channel flags shows as a bubble at all.
     static bool TakesBubble(int32_t channelFlags);
+    // How long, in seconds, a bubble of a line of the channel flags lives.
+    static float BubbleLife(int32_t channelFlags) { return (channelFlags & 0x2) ? 10.0f : 15.0f; }
     // Forgets every bubble (the windows stay owned).
     void ClearBubbles();
     // Frees the text, every bubble window and the HP-bar stamps.
