@@ -1033,6 +1033,96 @@ TEST_F(HeadGUIMgrTest, KeptRecordsFollowTheirRecordsChanges)
     m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
 }
 
+// Plates of objects not drawn for a while (out of view, hidden by a flag
+// word, gone from the registry) let their lines go at the next sweep, and
+// those of objects still walked over keep their flags, records and places.
+// Each object below stays away for two sweeps, some with its record or
+// place changed meanwhile, and comes back: the frame it comes back in and
+// the one after are drawn exactly as a manager that kept nothing draws
+// them.
+TEST_F(HeadGUIMgrTest, PlatesAwayForAWhileComeBackAsNew)
+{
+    const uint64_t annId = 0x2000000B0ull, wolfId = 0x6F00000000000009ull;
+    Player(annId, "Ann");
+    const LTVector annAt(-200, 0, 800), wolfAt(200, 150, 800);
+    HOBJECT ann = Place(annId, CClientObjectRegistry::kOtherPlayer, annAt);
+    HOBJECT wolf = nullptr;
+    PlaceWolf(wolfId, wolfAt, &wolf);
+    auto annData = [this, annId]() -> CHAR_DATA& { return m_Objects.m_OtherPlayers.at(annId); };
+    auto move = [](HOBJECT object, const LTVector& at) { g_pLTClient->SetObjectPos(object, &at); };
+    auto setFlags = [](HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) {
+        g_pLTCommon->SetObjectFlags(object, kind, flags, mask);
+    };
+    auto removeWolf = [this, wolfId] {
+        IMessageWriter* writer = nullptr;
+        m_pBed->Engine().GetCommon()->CreateMessage(&writer);
+        writer->AddRef();
+        writer->WriteBits64(wolfId, 64);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        m_pRegistry->OnEvent(INLMSG_WORLD_OBJECT_REMOVE, reader);
+        reader->Release();
+        writer->Release();
+    };
+
+    using Glyph = std::tuple<char16_t, int32_t, int32_t, uint32_t>;
+    auto drawn = [this](HeadGUIMgr& plates) {
+        m_pBed->SetDrawHook([&plates] { plates.Draw(); });
+        std::vector<Glyph> glyphs;
+        for (const CHudDecodedGlyph& glyph : m_pBed->DecodeGlyphs(m_pBed->Frame()))
+            glyphs.emplace_back(glyph.m_Char, glyph.m_OriginX, glyph.m_OriginY, glyph.m_Color);
+        return glyphs;
+    };
+    auto has = [](const std::vector<Glyph>& glyphs, char16_t first) {
+        return std::any_of(glyphs.begin(), glyphs.end(), [first](const Glyph& g) { return std::get<0>(g) == first; });
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> away, back;
+    } cases[] = {
+        {"ann behind the camera", [&] { move(ann, LTVector(-200, 0, -800)); }, [&] { move(ann, annAt); }},
+        {"ann behind the camera and renamed",
+         [&] {
+             move(ann, LTVector(-200, 0, -800));
+             std::strcpy(annData().szName, "Anna");
+         },
+         [&] { move(ann, LTVector(-150, 20, 700)); }},
+        {"ann hidden by her flag", [&] { setFlags(ann, 2, 0x800, 0x800); }, [&] { setFlags(ann, 2, 0, 0x800); }},
+        {"ann hidden and moved", [&] { setFlags(ann, 2, 0x800, 0x800); },
+         [&] {
+             move(ann, annAt);
+             setFlags(ann, 2, 0, 0x800);
+         }},
+        {"the wolf not visible", [&] { setFlags(wolf, 0, 0, 1); }, [&] { setFlags(wolf, 0, 1, 1); }},
+        {"the wolf out of the registry", removeWolf, [&] { PlaceWolf(wolfId, wolfAt, &wolf); }},
+    };
+    HeadGUIMgr& kept = *HeadGUIMgr::GetInstance();
+    ASSERT_TRUE(has(drawn(kept), u'A'));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.away();
+        for (int frame = 0; frame < 140; ++frame)
+            m_pBed->Frame();
+        c.back();
+        for (int frame = 0; frame < 2; ++frame) {
+            const std::vector<Glyph> keptFrame = drawn(kept);
+            HeadGUIMgr fresh;
+            fresh.Init();
+            for (int32_t kind : {1, 2, 4, 8})
+                fresh.SetOption(kind, kept.GetOption(kind));
+            fresh.m_bShowPlayerHP = kept.m_bShowPlayerHP;
+            fresh.m_bShowNpcHP = kept.m_bShowNpcHP;
+            fresh.m_bShowBubble = kept.m_bShowBubble;
+            const std::vector<Glyph> freshFrame = drawn(fresh);
+            fresh.Term();
+            m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
+            EXPECT_TRUE(has(keptFrame, u'A'));
+            EXPECT_TRUE(has(keptFrame, u'W'));
+            EXPECT_TRUE(keptFrame == freshFrame) << "the same glyphs, places and colours";
+        }
+    }
+}
+
 // The HP bars over heads copy the portrait window's two template bars
 // (60 x 6 for players, 48 x 5 for NPCs and pets). In frame drawing a bar is
 // two nine-piece frames: the window's split style 1001 and the fill's 1002.

@@ -476,26 +476,46 @@ bool HeadGUIMgr::BeginObjectPlate(PlateTexts* plate, HOBJECT object, PlatePoint&
     m_nPlateLine = 0;
     m_pPlate = plate;
     if (plate)
-        plate->nFrame = m_nPlateFrame;
+        plate->nFrame = plate->nSeen = m_nPlateFrame;
     return true;
+}
+
+void HeadGUIMgr::FindWalkPlates()
+{
+    m_WalkPlates.resize(m_Entries.size());
+    for (size_t i = 0; i < m_Entries.size(); ++i) {
+        const uint64_t key = PlateKey(m_Entries[i].hObject);
+        PlateTexts* plate = key ? FindPlate(key) : nullptr;
+        if (!plate && key)
+            plate = AddPlate(key);
+        // An index, not a pointer: a plate added later moves the others.
+        m_WalkPlates[i] = plate ? uint32_t(plate - m_Plates.data()) + 1 : 0;
+        if (plate)
+            plate->nSeen = m_nPlateFrame;
+    }
 }
 
 void HeadGUIMgr::SweepPlates()
 {
-    // Every second or so, the plates of objects gone from view a while go.
+    // Every second or so, the plates of objects gone a while go, and the
+    // lines of those out of view a while.
     if (m_nPlateFrame % 64 != 0)
         return;
     size_t kept = 0;
     CHUDSystem* system = GetHUDSystem();
     for (PlateTexts& plate : m_Plates) {
-        if (m_nPlateFrame - plate.nFrame > 64) {
-            for (CHUDText*& text : plate.pLines)
-                if (text) {
-                    system->FreeText(text);
-                    text = nullptr;
+        const bool drawn = m_nPlateFrame - plate.nFrame <= 64;
+        if (!drawn) {
+            for (uint32_t line = 0; line < kPlateLines; ++line) {
+                if (plate.pLines[line]) {
+                    system->FreeText(plate.pLines[line]);
+                    plate.pLines[line] = nullptr;
                 }
-            continue;
+                plate.pLineSources[line] = nullptr;
+            }
         }
+        if (!drawn && m_nPlateFrame - plate.nSeen > 64)
+            continue;
         if (&m_Plates[kept] != &plate)
             m_Plates[kept] = std::move(plate);
         ++kept;
@@ -696,11 +716,12 @@ void HeadGUIMgr::DrawAll()
 
     registry->CollectByFlags(m_Entries, CClientObjectRegistry::kOtherPlayer);
     if (m_nShowOthers) {
-        for (const ClientObjectRegistryEntry& entry : m_Entries) {
+        FindWalkPlates();
+        for (size_t i = 0; i < m_Entries.size(); ++i) {
+            const ClientObjectRegistryEntry& entry = m_Entries[i];
             if (entry.hObject == m_hHover || entry.hObject == m_hSelected)
                 continue;
-            const uint64_t key = PlateKey(entry.hObject);
-            PlateTexts* plate = key ? FindPlate(key) : nullptr;
+            PlateTexts* plate = WalkPlate(i);
             uint32_t flags = 0;
             if (ReadObjectFlags(plate, entry.hObject, 2, flags) && (flags & 0x800))
                 continue;
@@ -720,8 +741,9 @@ void HeadGUIMgr::DrawAll()
     }
 
     registry->CollectByFlags(m_Entries, CClientObjectRegistry::kNpc);
-    for (const ClientObjectRegistryEntry& entry : m_Entries)
-        DrawNpc(entry);
+    FindWalkPlates();
+    for (size_t i = 0; i < m_Entries.size(); ++i)
+        DrawNpc(WalkPlate(i), m_Entries[i]);
 
     registry->CollectByFlags(m_Entries, CClientObjectRegistry::kInteractiveModel);
     for (const ClientObjectRegistryEntry& entry : m_Entries)
@@ -961,10 +983,8 @@ uint32_t HeadGUIMgr::NpcNameColour(uint64_t id, const NpcInfoEntry* npc) const
     }
 }
 
-void HeadGUIMgr::DrawNpc(const ClientObjectRegistryEntry& entry)
+void HeadGUIMgr::DrawNpc(PlateTexts* plate, const ClientObjectRegistryEntry& entry)
 {
-    const uint64_t key = PlateKey(entry.hObject);
-    PlateTexts* plate = key ? FindPlate(key) : nullptr;
     const NpcInfoEntry* npc = nullptr;
     if (plate && IsRecordCurrent(plate->Record, entry.nServerId, true)) {
         npc = static_cast<const NpcInfoEntry*>(plate->Record.pRecord);

@@ -232,7 +232,7 @@ private:
     const CHAR_DATA* OtherPlayerRecord(PlateTexts* plate, uint64_t id);
     void DrawPlayerPlate(const CHAR_DATA* data, HOBJECT object, bool own);
     void DrawPlayerPlate(PlateTexts* plate, const CHAR_DATA* data, HOBJECT object, bool own);
-    void DrawNpc(const ClientObjectRegistryEntry& entry);
+    void DrawNpc(PlateTexts* plate, const ClientObjectRegistryEntry& entry);
     bool ShowsNpc(PlateTexts* plate, const NpcInfoEntry* npc, HOBJECT object);
     void DrawNpcPlate(PlateTexts* plate, uint64_t id, const NpcInfoEntry* npc, HOBJECT object);
     void DrawActiveModel(const ClientObjectRegistryEntry& entry);
@@ -401,10 +401,18 @@ private:
     // drawn; found by key through an open-addressed index (slot = plate
     // index + 1, 0 free) that grows only with the crowd.
     static constexpr uint32_t kPlateLines = 6;
+    // What the walk over every object reads each frame comes first (the
+    // key, the lines, the kept flags, record and projection: the first
+    // three cache lines); what changes only on an event after it.
     struct PlateTexts {
         uint64_t nKey = 0;
-        uint32_t nFrame = 0;
+        uint32_t nFrame = 0; // m_nPlateFrame when last drawn
+        uint32_t nSeen = 0;  // and when last walked over
         CHUDText* pLines[kPlateLines] = {};
+        KeptFlags Flags;
+        KeptRecord Record;
+        KeptProjection Projection;
+        AnchorSocket Anchor;
         // The look's string each line was last given and the look's serial
         // then (null: a text of the frame, compared each time).
         const std::u16string* pLineSources[kPlateLines] = {};
@@ -424,10 +432,6 @@ private:
         CHUDRichLabel* pBubble = nullptr;
         // The frame around the plate's bubble, made at its first bubble.
         std::unique_ptr<CHUDSplitFrame> pBubbleFrame;
-        AnchorSocket Anchor;
-        KeptProjection Projection;
-        KeptFlags Flags;
-        KeptRecord Record;
     };
     // A look was found to match the record: it matches while the record
     // count stays (unknown count: nothing is noted).
@@ -448,6 +452,12 @@ private:
     // The plate of the key, or null; AddPlate makes one.
     PlateTexts* FindPlate(uint64_t key);
     PlateTexts* AddPlate(uint64_t key);
+    // The plates of m_Entries, made when missing (so that an object not
+    // drawn keeps its flags, record and projection too) and marked seen:
+    // m_WalkPlates[i] is entry i's plate index + 1 (0: a null object).
+    // Found in one pass, the lookups overlap in memory.
+    void FindWalkPlates();
+    PlateTexts* WalkPlate(size_t i) { return m_WalkPlates[i] ? &m_Plates[m_WalkPlates[i] - 1] : nullptr; }
     void IndexPlates();
     void FreePlates();
 
@@ -472,5 +482,6 @@ private:
 
     // Reused lists of a frame.
     std::vector<ClientObjectRegistryEntry> m_Entries;
+    std::vector<uint32_t> m_WalkPlates;
     std::u16string m_Scratch[4];
 };
