@@ -25,16 +25,15 @@ void CHUDBGImage::Reset()
 {
     m_Quad = HUDTexturedQuad();
     m_Quad.color = 0xFFFFFFFF;
+    m_bKept = false;
     if (const HUDBGStyle* style = GetHUDRes()->GetBGStyle(kHUDDefaultStyleId)) {
         m_pSet = &style->sets[0];
         m_Size = NaturalSize(*m_pSet);
     }
 }
 
-void CHUDBGImage::SetStyle(const HUDBGTextureSet* set)
+void CHUDBGImage::ChangeStyle(const HUDBGTextureSet* set)
 {
-    if (set == m_pSet)
-        return;
     m_pSet = set;
     m_pStatePiece = nullptr;
     if (set)
@@ -42,25 +41,10 @@ void CHUDBGImage::SetStyle(const HUDBGTextureSet* set)
     m_bDirty = 1;
 }
 
-void CHUDBGImage::SetSize(const HUD_SIZE& size)
-{
-    if (SizeEqual(size, m_Size))
-        return;
-    m_Size = size;
-    m_bDirty = 1;
-}
-
-void CHUDBGImage::SetState(int32_t state)
-{
-    if (state == m_State)
-        return;
-    m_State = state;
-    m_bDirty = 1;
-}
-
 void CHUDBGImage::Resolve()
 {
     m_bDirty = 0;
+    m_bKept = false;
     if (m_pSet && m_State >= 0 && m_State < kStateCount)
         m_pStatePiece = &m_pSet->states[m_State];
     if (!m_pStatePiece)
@@ -92,14 +76,17 @@ bool CHUDBGImage::Prepare(HUDTexturedQuad& quad, const HUD_POSITION& position, c
     return true;
 }
 
-int CHUDBGImage::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
+int CHUDBGImage::DrawChanged(const HUD_POSITION& position, const HUD_RECT& clip)
 {
-    HUDTexturedQuad quad;
-    if (!Prepare(quad, position, clip))
+    m_bKept = Prepare(m_Kept, position, clip);
+    if (!m_bKept)
         return 0;
+    m_KeptAt = position;
+    m_KeptClip = clip;
+    m_bKeptClip = m_bClip;
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     batcher->SetTexture(m_pStatePiece->texture);
-    batcher->AddTexturedQuads(&quad, 1);
+    batcher->AddTexturedQuads(&m_Kept, 1);
     return 1;
 }
 

@@ -25,30 +25,6 @@ CHUDSplitFrame::CHUDSplitFrame()
     std::copy(std::begin(m_Source), std::end(m_Source), m_Pieces);
 }
 
-void CHUDSplitFrame::SetSize(const HUD_SIZE& size)
-{
-    if (SizeEqual(size, m_Size))
-        return;
-    m_Size = size;
-    m_bDirty = 1;
-}
-
-void CHUDSplitFrame::SetStyle(const HUDSplitStyle* style)
-{
-    if (style == m_pStyle)
-        return;
-    m_pStyle = style;
-    m_bDirty = 1;
-}
-
-void CHUDSplitFrame::SetState(int32_t state)
-{
-    if (state == m_State)
-        return;
-    m_State = state;
-    m_bDirty = 1;
-}
-
 void CHUDSplitFrame::LayoutPieces()
 {
     m_bDirty = 0;
@@ -102,6 +78,15 @@ void CHUDSplitFrame::LayoutPieces()
     place(7, w[6], m + h[1]);
     m_Pieces[7].width = int32_t(W - w[6] - w[8]);
     place(8, W - w[8], m + h[2]);
+
+    m_BoundsLeft = m_BoundsTop = INT64_MAX;
+    m_BoundsRight = m_BoundsBottom = INT64_MIN;
+    for (const HUDStylePiece& piece : m_Pieces) {
+        m_BoundsLeft = std::min<int64_t>(m_BoundsLeft, piece.x);
+        m_BoundsTop = std::min<int64_t>(m_BoundsTop, piece.y);
+        m_BoundsRight = std::max(m_BoundsRight, int64_t(piece.x) + piece.width);
+        m_BoundsBottom = std::max(m_BoundsBottom, int64_t(piece.y) + piece.height);
+    }
 }
 
 HUD_RECT CHUDSplitFrame::GetPieceRect(int32_t row, int32_t column)
@@ -164,6 +149,7 @@ void CHUDSplitFrame::PlaceQuads(const HUD_POSITION& position, const HUD_RECT& cl
     m_QuadsAt = position;
     m_QuadsClip = clip;
     m_QuadsColor = m_Color;
+    m_bQuadsInside = true;
     for (int i = 0; i < 9; ++i) {
         const HUDStylePiece& piece = m_Pieces[i];
         HUDTexturedQuad& quad = m_Quads[i];
@@ -171,24 +157,44 @@ void CHUDSplitFrame::PlaceQuads(const HUD_POSITION& position, const HUD_RECT& cl
         quad.v = piece.v;
         quad.uExtent = piece.uExtent;
         quad.vExtent = piece.vExtent;
-        CHUDDrawBatcher::ClipTexturedQuad(HUD_RECT(Clamp32(int64_t(position.x) + piece.x),
-                                                   Clamp32(int64_t(position.y) + piece.y), piece.width, piece.height),
-                                          clip, quad);
+        const HUD_RECT rect(Clamp32(int64_t(position.x) + piece.x), Clamp32(int64_t(position.y) + piece.y),
+                            piece.width, piece.height);
+        if (!CHUDDrawBatcher::IsInside(rect, clip))
+            m_bQuadsInside = false;
+        CHUDDrawBatcher::ClipTexturedQuad(rect, clip, quad);
         quad.color = m_Color;
     }
 }
 
-int CHUDSplitFrame::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
+int CHUDSplitFrame::DrawChanged(const HUD_POSITION& position, const HUD_RECT& clip)
 {
     if (m_bDirty)
         LayoutPieces();
     if (!m_bDrawable)
         return 0;
-    if (m_bQuadsDue || m_Color != m_QuadsColor || position.x != m_QuadsAt.x || position.y != m_QuadsAt.y ||
-        !RectEqual(clip, m_QuadsClip))
+    if (m_bQuadsDue || m_Color != m_QuadsColor || !m_bQuadsInside || !MoveQuads(position, clip))
         PlaceQuads(position, clip);
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     batcher->SetTexture(m_Pieces[0].texture);
     batcher->AddTexturedQuads(m_Quads, 9);
     return 1;
+}
+
+bool CHUDSplitFrame::MoveQuads(const HUD_POSITION& position, const HUD_RECT& clip)
+{
+    // Every piece lay uncut inside the old clip; when the moved pieces all
+    // lie inside the new one, placing them again would only move them.
+    if (int64_t(position.x) + m_BoundsLeft < clip.x || int64_t(position.y) + m_BoundsTop < clip.y ||
+        int64_t(position.x) + m_BoundsRight > int64_t(clip.x) + clip.width ||
+        int64_t(position.y) + m_BoundsBottom > int64_t(clip.y) + clip.height)
+        return false;
+    const int64_t dx = int64_t(position.x) - m_QuadsAt.x;
+    const int64_t dy = int64_t(position.y) - m_QuadsAt.y;
+    for (HUDTexturedQuad& quad : m_Quads) {
+        quad.x = int32_t(quad.x + dx);
+        quad.y = int32_t(quad.y + dy);
+    }
+    m_QuadsAt = position;
+    m_QuadsClip = clip;
+    return true;
 }

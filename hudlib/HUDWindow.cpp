@@ -346,11 +346,43 @@ int CHUDWindow::IsVisibleInTree() const
     return 1;
 }
 
+namespace {
+
+// The sum of a window's chain of placements, from the screen down, with
+// every step clamped to 32 bits. Summed in one walk up the chain: the steps'
+// clamps change nothing while the terms' magnitudes add up to no more than
+// 32 bits can hold, since no partial sum can leave the range then; only
+// beyond that is the chain summed again step by step from the top.
+struct HUDChainSum {
+    int64_t sum = 0;
+    int64_t reach = 0;
+    void Add(int64_t term)
+    {
+        sum += term;
+        reach += term < 0 ? -term : term;
+    }
+    bool Exact() const { return reach <= INT32_MAX; }
+};
+
+} // namespace
+
 HUD_POSITION CHUDWindow::GetOriginScreenPos() const
+{
+    HUDChainSum x, y;
+    for (const CHUDWindow* parent = m_pParent; parent; parent = parent->m_pParent) {
+        x.Add(int64_t(parent->m_Rect.x) + parent->m_ClientOffset.x);
+        y.Add(int64_t(parent->m_Rect.y) + parent->m_ClientOffset.y);
+    }
+    if (x.Exact() && y.Exact())
+        return HUD_POSITION(int32_t(x.sum), int32_t(y.sum));
+    return GetOriginScreenPosStepwise();
+}
+
+HUD_POSITION CHUDWindow::GetOriginScreenPosStepwise() const
 {
     if (!m_pParent)
         return HUD_POSITION(0, 0);
-    const HUD_POSITION origin = m_pParent->GetOriginScreenPos();
+    const HUD_POSITION origin = m_pParent->GetOriginScreenPosStepwise();
     return HUD_POSITION(
         Clamp32(int64_t(origin.x) + m_pParent->m_Rect.x + m_pParent->m_ClientOffset.x),
         Clamp32(int64_t(origin.y) + m_pParent->m_Rect.y + m_pParent->m_ClientOffset.y));
@@ -358,7 +390,16 @@ HUD_POSITION CHUDWindow::GetOriginScreenPos() const
 
 HUD_POSITION CHUDWindow::GetScreenPos() const
 {
-    const HUD_POSITION origin = GetOriginScreenPos();
+    HUDChainSum x, y;
+    x.Add(m_Rect.x);
+    y.Add(m_Rect.y);
+    for (const CHUDWindow* parent = m_pParent; parent; parent = parent->m_pParent) {
+        x.Add(int64_t(parent->m_Rect.x) + parent->m_ClientOffset.x);
+        y.Add(int64_t(parent->m_Rect.y) + parent->m_ClientOffset.y);
+    }
+    if (x.Exact() && y.Exact())
+        return HUD_POSITION(int32_t(x.sum), int32_t(y.sum));
+    const HUD_POSITION origin = GetOriginScreenPosStepwise();
     return HUD_POSITION(Clamp32(int64_t(origin.x) + m_Rect.x), Clamp32(int64_t(origin.y) + m_Rect.y));
 }
 

@@ -191,6 +191,8 @@ public:
 
 protected:
     void SetStateBits(uint32_t bits, bool on) { m_State = on ? (m_State | bits) : (m_State & ~bits); }
+    // GetOriginScreenPos summed from the top, a clamped step at a time.
+    HUD_POSITION GetOriginScreenPosStepwise() const;
     // The one writer of m_bVisible: counts a change (GetShownChanges).
     void SetShown(bool shown);
     HUD_SIZE GetParentSize();
