@@ -278,6 +278,22 @@ void CHUDDialog::SetPendingDelete(bool pending)
         g_PendingDeleteMarks.fetch_add(1, std::memory_order_relaxed);
 }
 
+void CHUDDialog::SetDrawsWhileHidden(bool draws)
+{
+    if (draws == m_bDrawsWhileHidden)
+        return;
+    m_bDrawsWhileHidden = draws;
+    CHUDWindowDrawList::NoteHiddenDrawChange();
+}
+
+void CHUDDialog::SetHiddenWork(bool pending)
+{
+    if (pending == m_bHiddenWork)
+        return;
+    m_bHiddenWork = pending;
+    CHUDWindowDrawList::NoteHiddenDrawChange();
+}
+
 uint32_t CHUDDialog::GetPendingDeleteMarks()
 {
     return g_PendingDeleteMarks.load(std::memory_order_relaxed);

@@ -100,8 +100,15 @@ public:
     // default). A class that keeps the Render above draws nothing then, and
     // the dialog factory says so before the dialog is put on a screen, so
     // that a frame need not visit the screen's hidden windows.
-    void SetDrawsWhileHidden(bool draws) { m_bDrawsWhileHidden = draws; }
-    bool DrawsNothingWhileHidden() const override { return !m_bDrawsWhileHidden; }
+    void SetDrawsWhileHidden(bool draws);
+    // Work a hidden dialog's Render still does for a while (a countdown, a
+    // poll of a download, a queued removal): a class whose Render otherwise
+    // does nothing while hidden says it draws nothing then, switches this on
+    // when such work starts and off when it ends, and is visited while
+    // hidden only in between.
+    void SetHiddenWork(bool pending);
+    bool HasHiddenWork() const { return m_bHiddenWork; }
+    bool DrawsNothingWhileHidden() const override { return !m_bDrawsWhileHidden && !m_bHiddenWork; }
     int32_t GetModalResult() const { return m_ModalResult; }
     CHUDSplitFrame& GetFrame() { return m_Frame; }
 
@@ -115,6 +122,7 @@ private:
     bool m_bPendingDelete = false;
     bool m_bUpdatesEveryFrame = true;
     bool m_bDrawsWhileHidden = true;
+    bool m_bHiddenWork = false;
     int32_t m_ModalResult = HUDRC_UNKNOWN;
     CHUDSplitFrame m_Frame;
     CHUDText* m_pCaption = nullptr;

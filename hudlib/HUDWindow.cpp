@@ -139,9 +139,26 @@ void CHUDWindow::SetShown(bool shown)
     g_ShownChanges.fetch_add(1, std::memory_order_relaxed);
 }
 
+namespace {
+std::atomic<uint32_t> g_HiddenDrawChanges{0};
+// Windows are drawn on the main thread only.
+uint64_t g_HiddenVisits = 0;
+} // namespace
+
+uint64_t CHUDWindowDrawList::GetHiddenVisits()
+{
+    return g_HiddenVisits;
+}
+
+void CHUDWindowDrawList::NoteHiddenDrawChange()
+{
+    g_HiddenDrawChanges.fetch_add(1, std::memory_order_relaxed);
+}
+
 bool CHUDWindowDrawList::IsCurrent(uint32_t listChanges) const
 {
-    return m_nMadeAt == listChanges && m_nShown == CHUDWindow::GetShownChanges();
+    return m_nMadeAt == listChanges && m_nShown == CHUDWindow::GetShownChanges() &&
+           m_nHiddenDraw == g_HiddenDrawChanges.load(std::memory_order_relaxed);
 }
 
 void CHUDWindowDrawList::Render(const std::vector<CHUDWindow*>& windows, const uint32_t& listChanges,
@@ -150,6 +167,7 @@ void CHUDWindowDrawList::Render(const std::vector<CHUDWindow*>& windows, const u
     if (!IsCurrent(listChanges)) {
         m_nMadeAt = listChanges;
         m_nShown = CHUDWindow::GetShownChanges();
+        m_nHiddenDraw = g_HiddenDrawChanges.load(std::memory_order_relaxed);
         m_Places.clear();
         for (size_t index = 0; index < windows.size(); ++index)
             if (windows[index]->IsVisible() || !windows[index]->DrawsNothingWhileHidden())
@@ -166,10 +184,14 @@ void CHUDWindowDrawList::Render(const std::vector<CHUDWindow*>& windows, const u
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
+        // The shown state is the first thing the window's draw reads too.
+        g_HiddenVisits += !windows[index]->IsVisible();
         windows[index]->Render(message);
         if (!IsCurrent(listChanges)) {
-            for (++index; index < windows.size(); ++index)
+            for (++index; index < windows.size(); ++index) {
+                g_HiddenVisits += !windows[index]->IsVisible();
                 windows[index]->Render(message);
+            }
             return;
         }
     }

@@ -227,13 +227,20 @@ protected:
 
 // Draws a list of windows in order, leaving out the hidden ones whose draw
 // does nothing while hidden. The places to visit are kept until the list's
-// own change count or any window's shown state (CHUDWindow::GetShownChanges)
-// moves. When a draw changes either, the rest of that walk visits every
+// own change count, any window's shown state (CHUDWindow::GetShownChanges)
+// or any window's answer to DrawsNothingWhileHidden (NoteHiddenDrawChange)
+// moves. When a draw changes one of them, the rest of that walk visits every
 // window as the list stands then.
 class CHUDWindowDrawList {
 public:
     // windows and listChanges are the owner's own, read again after each draw.
     void Render(const std::vector<CHUDWindow*>& windows, const uint32_t& listChanges, CHUDRenderMessage* message);
+    // A window whose answer to DrawsNothingWhileHidden changes says so here,
+    // process-wide, so that every list looks at its windows again.
+    static void NoteHiddenDrawChange();
+    // How many times a list has drawn a window that was hidden then,
+    // process-wide: what hidden windows cost the frames.
+    static uint64_t GetHiddenVisits();
 
 private:
     bool IsCurrent(uint32_t listChanges) const;
@@ -241,6 +248,7 @@ private:
     std::vector<uint32_t> m_Places;
     uint32_t m_nMadeAt = ~0u;
     uint32_t m_nShown = 0;
+    uint32_t m_nHiddenDraw = 0;
 };
 
 // The style's texture entry of a state (0 to 6), null for other states.

@@ -26,7 +26,9 @@ bool Finish(CHUDDialog* dialog, const char* layout, CHUDScreen* screen);
 bool FinishPanel(CHUDPanel* panel, const char* layout, CHUDDialog* parent);
 
 // Whether a dialog of exactly class T draws nothing while hidden: T keeps the
-// toolkit's Render, or T's own Render returns at once then and T says so with
+// toolkit's Render, or T's own Render returns at once then, or does work then
+// only while the dialog has switched its hidden work on
+// (CHUDDialog::SetHiddenWork), and T says so with
 //     using DrawsNothingWhileHiddenClass = T;
 // A subclass inherits that name with its base in it, not itself, so a subclass
 // with a Render of its own is visited while hidden until it says so too.

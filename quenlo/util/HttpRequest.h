@@ -123,6 +123,9 @@ public:
     // calls kIdle, as when none was started.
     State Poll();
     bool IsRunning() const { return m_hThread != nullptr; }
+    // Whether a Poll has anything to report: a worker runs, or its outcome
+    // (a start that failed included) has not been reported yet.
+    bool IsPending() const { return m_hThread != nullptr || m_eLast != kIdle; }
     // Moves the fetched body out (under the result lock); empty after a failure.
     std::string TakeResult();
     void Stop();

@@ -178,6 +178,25 @@ TEST_F(DlgFellowLogTest, EachOperationGivesItsLines)
     EXPECT_EQ(Lines(), expected);
 }
 
+// A query the refining panel starts while the log is closed is taken by
+// the closed log's frames when it ends; then the log is left out of them.
+TEST_F(DlgFellowLogTest, AClosedLogTakesItsRecordsOnItsFrames)
+{
+    ASSERT_FALSE(m_pLog->IsVisible());
+    EXPECT_EQ(HiddenVisitsOf(m_pLog), 0u);
+    Reply(FellowLogRow(4, "Ann", "2", 1000), 200, 200);
+    m_pLog->QueryOwner(55);
+    ASSERT_TRUE(m_pLog->IsQueryRunning());
+    EXPECT_EQ(HiddenVisitsOf(m_pLog), 1u);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_pLog->IsQueryRunning() && std::chrono::steady_clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m_pBed->Frame();
+    }
+    EXPECT_EQ(m_pLog->GetRecordCount(), 1u);
+    EXPECT_EQ(HiddenVisitsOf(m_pLog), 0u);
+}
+
 TEST_F(DlgFellowLogTest, NamesAreEscapedLinksAndTheMenuCopiesThem)
 {
     const std::string name = "A&amp;B &lt;i&gt;";

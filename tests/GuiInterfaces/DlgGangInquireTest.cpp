@@ -202,6 +202,34 @@ TEST_F(GangInquireTest, NoGangsStillOffersNextAndAFailedQueryNeither)
     }
 }
 
+// The server's show starts the query; closed before the reply comes, the
+// window still fills its list from it, and is left out of the frames once
+// it has.
+TEST_F(GangInquireTest, AReplyThatComesWhileHiddenFillsTheList)
+{
+    HttpFixtureServer server([](const std::string&) {
+        return FixtureReply(200,
+                            "<query amount=\"1\" count=\"1\" limit=\"20\" page=\"0\"><row guild_id=\"5\" "
+                            "name=\"Oak\" leader_name=\"Lee\"/></query>",
+                            "", 200);
+    });
+    m_Sale.m_Url = server.Url("");
+    auto* inquire = LoadWorld<DlgGangInquire>("DlgGang_Inquire.xml");
+    ASSERT_NE(inquire, nullptr);
+    EXPECT_EQ(HiddenVisitsOf(inquire), 0u);
+    const uint64_t idle = HiddenVisitsOfAFrame();
+    Notify(INLMSG_GANG_INQUIRE_SHOW, [](IMessageWriter& w) { w.WriteBits(1, 32); });
+    ASSERT_TRUE(inquire->IsQuerying());
+    Notify(INLMSG_GANG_INQUIRE_SHOW, [](IMessageWriter& w) { w.WriteBits(0, 32); });
+    ASSERT_FALSE(inquire->IsVisible());
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle + 1);
+    Settle(inquire);
+    EXPECT_EQ(inquire->GetList()->GetRowCount(), 1);
+    EXPECT_EQ(Caption(inquire->GetList(), 0, 0), u"Oak");
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle);
+    EXPECT_EQ(HiddenVisitsOf(inquire), 0u);
+}
+
 TEST_F(GangInquireTest, DestroyedMidQueryStopsItsWorker)
 {
     HttpFixtureServer server([](const std::string&) { return FixtureReply(200, "<query/>", "", 3000); });

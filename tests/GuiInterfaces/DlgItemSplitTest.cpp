@@ -397,6 +397,32 @@ TEST_F(DlgItemSplitTest, SuccessWritesTheCountsAndFailureKeepsTheItem)
         }
 }
 
+// Closed by the server during the chant, the window lets its item go and
+// the chant runs out on the hidden window's frames, asking nothing; then
+// the hidden window is left out of the frames.
+TEST_F(DlgItemSplitTest, AChantCutByClosingRunsOutWhileHidden)
+{
+    m_pDlg->Show(false);
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+    const uint64_t idle = HiddenVisitsOfAFrame();
+    Notify(INLMSG_ITEM_SPLIT_SHOW, [](IMessageWriter& w) { w.WriteBits(1, 32); });
+    m_pDlg->PutItem(kHeldSlot);
+    SplitAndAnswer(1);
+    ASSERT_TRUE(m_pDlg->IsChanting());
+    ClearSent();
+    Notify(INLMSG_ITEM_SPLIT_SHOW, [](IMessageWriter& w) { w.WriteBits(0, 32); });
+    ASSERT_FALSE(m_pDlg->IsVisible());
+    EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle + 1);
+    EXPECT_TRUE(m_pDlg->IsChanting());
+    for (int i = 0; i < 6 && m_pDlg->IsChanting(); ++i)
+        EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle + 1);
+    EXPECT_FALSE(m_pDlg->IsChanting());
+    EXPECT_EQ(m_pDlg->GetSplitButton()->GetCaption(), Text("IDS_DLG_ITEMSPLIT_BTNSPLIT"));
+    EXPECT_TRUE(SplitRequests().empty());
+    EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle);
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+}
+
 TEST_F(DlgItemSplitTest, TheServerOpensAndClosesIt)
 {
     m_pDlg->Show(false);

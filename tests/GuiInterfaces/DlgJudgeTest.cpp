@@ -88,6 +88,24 @@ TEST_F(DlgJudgeTest, ARollStopsTheWheelOnItsSlot)
     EXPECT_EQ(std::count(ids.begin(), ids.end(), uint32_t(INLMSG_ITEM_REJUDGE_REQUEST)), 3);
 }
 
+// The server's close during a spin takes the item and stops the wheel:
+// hidden, the dialog is left out of the frames.
+TEST_F(DlgJudgeTest, ClosedMidSpinTheDialogIsLeftOutOfTheFrames)
+{
+    Fill(8);
+    ASSERT_TRUE(m_pJudge->IsVisible());
+    m_pJudge->GetRetryButton()->Click();
+    ASSERT_NE(m_pJudge->GetPhase(), DlgJudge::kIdle);
+    m_pBed->Frame();
+    ClearSent();
+    Notify(INLMSG_TAKE_JUDGE_ITEM_SHOW, [](IMessageWriter& w) { w.WriteBits(0, 32); });
+    ASSERT_FALSE(m_pJudge->IsVisible());
+    EXPECT_EQ(m_pJudge->GetPhase(), DlgJudge::kIdle);
+    EXPECT_EQ(HiddenVisitsOf(m_pJudge), 0u);
+    const std::vector<uint32_t> ids = RequestIds();
+    EXPECT_GE(std::count(ids.begin(), ids.end(), uint32_t(INLMSG_TAKE_JUDGE_ITEM_REQUEST)), 1);
+}
+
 TEST_F(DlgJudgeTest, TheWheelShowsAtMostEightOutcomes)
 {
     const struct {

@@ -557,6 +557,31 @@ TEST_F(DlgMakeTest, CraftingRunStatesAndCancels)
     EXPECT_EQ(ids, (std::vector<uint32_t>{INLMSG_MAKEMATERIAL_REQUEST_CANCEL, INLMSG_C2D_REQUEST_GUICONTROL}));
 }
 
+// A chant the server starts while the window is hidden moves its bar on
+// every frame; with no chant the hidden window is left out of the frames.
+TEST_F(DlgMakeTest, HiddenWindowIsDrawnOnlyWhileAChantRuns)
+{
+    m_Bag.Put(kOre, 9);
+    Open();
+    m_pPanel->SelectFormula(1);
+    m_pMake->Show(false);
+    ASSERT_FALSE(m_pMake->IsVisible());
+    EXPECT_EQ(HiddenVisitsOf(m_pMake), 0u);
+    const uint64_t idle = HiddenVisitsOfAFrame();
+
+    Notify(INLMSG_MAKEMATERIAL_START);
+    ASSERT_EQ(m_pMake->GetState(), DlgMake::kChanting);
+    EXPECT_EQ(HiddenVisitsOfAFrame(750), idle + 1);
+    EXPECT_NEAR(m_pMake->GetBar()->GetProgress(), 500, 12);
+    EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle + 1);
+    EXPECT_GE(m_pMake->GetBar()->GetProgress(), 1000);
+
+    Notify(INLMSG_MAKEMATERIAL_CANCEL);
+    EXPECT_EQ(m_pMake->GetBar()->GetProgress(), 0);
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle);
+    EXPECT_EQ(HiddenVisitsOf(m_pMake), 0u);
+}
+
 TEST_F(DlgMakeTest, SkillAndHelp)
 {
     SpellTemplate spell{};

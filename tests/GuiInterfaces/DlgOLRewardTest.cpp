@@ -121,4 +121,29 @@ TEST_F(DlgOLRewardTest, TheClosingPhaseEndsHiddenAndTheSystemOffNoticeStays)
     EXPECT_FALSE(m_pDlg->IsVisible());
 }
 
+// Hidden by the player (the mini map's button), the window's countdown and
+// closing phase still step on every frame; idle, it is left out of them.
+TEST_F(DlgOLRewardTest, AHiddenWindowStepsOnlyWhileItCounts)
+{
+    ASSERT_FALSE(m_pDlg->IsVisible());
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+    const uint64_t idle = HiddenVisitsOfAFrame();
+    Reward(0, 3661);
+    m_pDlg->Show(false);
+    EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle + 1);
+    EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle + 1);
+    EXPECT_EQ(m_pDlg->GetLabel()->GetCaption(), Tick(3660));
+
+    // Without a request the closing phase keeps the window hidden and ends.
+    Reward(2);
+    ASSERT_FALSE(m_pDlg->IsVisible());
+    for (int i = 0; i < 7 && m_pDlg->GetState() != DlgOLReward::kIdle; ++i)
+        EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle + 1);
+    EXPECT_EQ(m_pDlg->GetState(), DlgOLReward::kIdle);
+    EXPECT_EQ(HiddenVisitsOfAFrame(1000), idle);
+    Reward(1);
+    m_pDlg->Show(false);
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+}
+
 } // namespace

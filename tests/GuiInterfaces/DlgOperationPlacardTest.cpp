@@ -256,6 +256,34 @@ TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
     EXPECT_NE(server.Requests()[0].find("/directmall.php?gid=OperationPlacardMall&rc=3&lv=42"), std::string::npos);
 }
 
+// The board opened by the announcement is closed with Escape before its
+// goods come: the hidden board's frames take them when the query ends, and
+// then leave the board out.
+TEST_F(DlgOperationPlacardTest, GoodsThatComeAfterTheBoardClosedStillFillIt)
+{
+    HttpFixtureServer server([](const std::string&) {
+        return FixtureReply(200,
+                            "<query><row goods_id=\"101\" template_oid=\"5\" preview_item_id=\"7\"/>"
+                            "<row goods_id=\"102\"/><row goods_id=\"103\"/></query>",
+                            "", 200);
+    });
+    m_Sales.m_Url = server.Url("");
+    EXPECT_EQ(HiddenVisitsOf(m_pBoard), 0u);
+    Announce(DlgOperationPlacard::kPlacardKey, 2);
+    ASSERT_TRUE(m_pBoard->IsVisible());
+    ASSERT_TRUE(m_pBoard->IsQueryRunning());
+    CHUDKeyMessage escape(27, 0);
+    m_pBoard->OnKeyDown(&escape);
+    ASSERT_FALSE(m_pBoard->IsVisible());
+    EXPECT_EQ(HiddenVisitsOf(m_pBoard), 1u);
+    for (int i = 0; i < 400 && m_pBoard->IsQueryRunning(); ++i) {
+        m_pBed->Frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_EQ(m_pBoard->GetCells().size(), 3u);
+    EXPECT_EQ(HiddenVisitsOf(m_pBoard), 0u);
+}
+
 TEST_F(DlgOperationPlacardTest, ABoardDestroyedMidQueryStopsItsWorker)
 {
     HttpFixtureServer server([](const std::string&) { return FixtureReply(200, "<query/>", "", 3000); });

@@ -181,6 +181,21 @@ TEST_F(DlgQuizTest, ARoundGoesThroughItsStates)
     EXPECT_EQ(requests[0].words, (std::vector<uint32_t>{6, INLMSG_ACTIVITY_REQUEST_LEAVE, kQuizTestActivity}));
 }
 
+// The ending's countdown closes the window; closed, the quiz is idle and
+// its window is left out of the frames.
+TEST_F(DlgQuizTest, AClosedQuizIsLeftOutOfTheFrames)
+{
+    ASSERT_FALSE(m_pDlg->IsVisible());
+    Begin(3);
+    ASSERT_TRUE(m_pDlg->IsVisible());
+    Words(INLMSG_QUIZ_END, {1});
+    for (int i = 0; i < 3 && m_pDlg->IsVisible(); ++i)
+        m_pBed->Frame(1000);
+    ASSERT_FALSE(m_pDlg->IsVisible());
+    EXPECT_EQ(m_pDlg->GetState(), DlgQuiz::kIdle);
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+}
+
 TEST_F(DlgQuizTest, AStallIsCaughtUpOneSecondAFrame)
 {
     Begin(0);

@@ -205,6 +205,26 @@ TEST_F(DlgRankTest, GroupsComeInTheOrderTheyFirstAppearWithTheirRankings)
     EXPECT_EQ(Fetches("/q16_0.php"), 1u);
 }
 
+// The server's web address starts the fetches while the window is closed:
+// the closed window's frames take the rankings, fetch the first one's list,
+// and leave the window out once no fetch runs.
+TEST_F(DlgRankTest, TheClosedWindowsFramesTakeTheFetchesOfTheEntry)
+{
+    ASSERT_FALSE(m_pDlg->IsVisible());
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+    Reply("/charsortparam.php", "<query>" + RankTestDefinition(10, "Level") + "</query>", 100);
+    Notify(INLMSG_S2C_NOTIFY_URL);
+    ASSERT_TRUE(m_pDlg->IsFetchingDefinitions());
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 1u);
+    for (int i = 0; i < 1000 && (m_pDlg->IsFetchingDefinitions() || m_pDlg->IsFetchingList()); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m_pBed->Frame();
+    }
+    EXPECT_EQ(Tree()->GetItemCount(), 1);
+    EXPECT_EQ(Fetches("/q10_0.php"), 1u);
+    EXPECT_EQ(HiddenVisitsOf(m_pDlg), 0u);
+}
+
 TEST_F(DlgRankTest, ASecondAddressWhileTheDefinitionsRunStartsNothing)
 {
     Reply("/charsortparam.php", "<query>" + RankTestDefinition(1, "A") + "</query>", 300);

@@ -156,4 +156,19 @@ TEST_F(DlgSkillGetTest, ADragTakesTheOfferAwayWhateverTheDropDoes)
     EXPECT_FALSE(m_pOffer->IsVisible());
 }
 
+// A right click queues the offer's removal for the next frame, which drops
+// it and hides the emptied window; hidden with nothing queued, the window
+// is left out of the frames.
+TEST_F(DlgSkillGetTest, TheLastOfferTakenAwayLeavesTheWindowOutOfTheFrames)
+{
+    ASSERT_FALSE(m_pOffer->IsVisible());
+    Announce(2001);
+    ASSERT_TRUE(m_pOffer->IsVisible());
+    m_pOffer->GetSlot(0)->RaisePlainEvent(kSlotEventRightClick);
+    m_pBed->Frame();
+    EXPECT_TRUE(Offered().empty());
+    EXPECT_FALSE(m_pOffer->IsVisible());
+    EXPECT_EQ(HiddenVisitsOf(m_pOffer), 0u);
+}
+
 } // namespace

@@ -364,6 +364,32 @@ TEST_F(DlgTreasureBoxTest, AnAutomaticBoxEndsAlikeAtTenAndTwoHundredFramesASecon
     EXPECT_NEAR(double(slow.ms), double(fast.ms), 1000.0);
 }
 
+// In the fully automatic mode the next box's prizes start a run while the
+// window is hidden: its frames begin, stop and take as shown ones do. Once
+// the run is over the hidden window is left out of the frames.
+TEST_F(DlgTreasureBoxTest, AnAutomaticRunGoesOnWhileHiddenAndAnIdleBoxIsLeftOut)
+{
+    Arrive(6);
+    Toggle(m_pBox->GetCompleteAutomataBox());
+    ASSERT_TRUE(FramesUntil(16, [this] { return !m_pBox->IsVisible(); }));
+    EXPECT_EQ(HiddenVisitsOf(m_pBox), 0u);
+    const uint64_t idle = HiddenVisitsOfAFrame();
+
+    ClearSent();
+    Notify(INLMSG_ROULETTE_ITEM_LIST);
+    Word(INLMSG_ROULETTE_PRIZE, 3);
+    ASSERT_FALSE(m_pBox->IsVisible());
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle + 1);
+    ASSERT_TRUE(FramesUntil(16, [this] { return !TakeFlags().empty(); }));
+    EXPECT_FALSE(m_pBox->IsVisible());
+    EXPECT_EQ(RequestIds(),
+              (std::vector<uint32_t>{INLMSG_ROULETTE_START, INLMSG_ROULETTE_STOP, INLMSG_ROULETTE_TAKE}));
+    EXPECT_EQ(TakeFlags(), std::vector<uint32_t>{1});
+    EXPECT_EQ(m_pBox->GetSpinner().m_nCurrentSlot, 2);
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle);
+    EXPECT_EQ(HiddenVisitsOf(m_pBox), 0u);
+}
+
 TEST_F(DlgTreasureBoxTest, ClosingTakesThePrizeOnceWithTheFlagOfWhoClosed)
 {
     const struct {

@@ -138,6 +138,21 @@ TEST_F(DlgTrumpShortcutBarTest, TheActiveRingEmptiesInAMinute)
     EXPECT_NEAR(RingAfter(30000), 0, 2);
 }
 
+// The ring follows the character on the frames that show the bar: hidden
+// (its talisman taken off), the bar is left out of the frames, and the
+// first frame that shows it again draws the ring as if it had run on.
+TEST_F(DlgTrumpShortcutBarTest, AHiddenBarIsLeftOutAndItsRingCatchesUpWhenShown)
+{
+    SpValue(3, 0);
+    EXPECT_NEAR(RingAfter(0), 1000, 1);
+    m_pBar->Show(false);
+    EXPECT_EQ(HiddenVisitsOf(m_pBar), 0u);
+    m_pBed->Frame(30000);
+    EXPECT_NEAR(m_pBar->GetRing()->GetProgress(), 1000, 1);
+    m_pBar->Show(true);
+    EXPECT_NEAR(RingAfter(0), 500, 2);
+}
+
 // A second ready report only moves the time left: the ring jumps, the
 // state (and its start) stays.
 TEST_F(DlgTrumpShortcutBarTest, ASecondReadyReportOnlyMovesTheTimeLeft)

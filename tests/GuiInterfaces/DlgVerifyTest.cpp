@@ -239,6 +239,25 @@ TEST_F(DlgVerifyCodeTest, SubmitSendsTheTypedCodeAndCloses)
     EXPECT_EQ(read.Remaining(), 0u);
 }
 
+// Submitted before its picture came, the window takes the picture on a
+// hidden frame when the fetch ends; then it is left out of the frames.
+TEST_F(DlgVerifyCodeTest, APictureThatComesAfterTheWindowClosedIsStillTaken)
+{
+    Serve([this](const std::string&) { return FixtureReply{200, m_Png, "", 300}; });
+    const uint64_t idle = HiddenVisitsOfAFrame();
+    Require(0, 1);
+    ASSERT_TRUE(m_pCode->IsFetchRunning());
+    m_pCode->GetControls().m_pEdtInput->SetText(u"Ab3");
+    m_pCode->GetControls().m_pBtnSubmit->Click();
+    ASSERT_FALSE(m_pCode->IsVisible());
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle + 1);
+    m_pCode->WaitForFetch();
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle + 1);
+    EXPECT_FALSE(m_pCode->IsFetchRunning());
+    EXPECT_NE(m_pCode->GetControls().m_pImgPassword->GetTexture(), nullptr);
+    EXPECT_EQ(HiddenVisitsOfAFrame(), idle);
+}
+
 TEST_F(DlgVerifyCodeTest, ClickingThePictureAsksForAnotherCode)
 {
     Require(0, 1);
@@ -552,6 +571,24 @@ TEST_F(DlgVerifyPicTest, KindAndStyleChooseWhatARequireDoes)
         EXPECT_EQ(m_pPic->GetVerifyId(), 2u);
         Settle(m_pPic);
     }
+}
+
+// Closed by the verdict while its downloads run, the window's hidden frames
+// still collect the question and the pictures; then it is left out of them.
+TEST_F(DlgVerifyPicTest, DownloadsThatEndAfterTheVerdictAreCollectedWhileHidden)
+{
+    ServeQuestion("<query question=\"q\"><row answer=\"cat\"/><row answer=\"dog\"/></query>");
+    EXPECT_EQ(HiddenVisitsOf(m_pPic), 0u);
+    Require(1, 1);
+    ASSERT_TRUE(m_pPic->IsQuestionRunning());
+    Result(1, 0);
+    ASSERT_FALSE(m_pPic->IsVisible());
+    for (int i = 0; i < 1000 && (m_pPic->IsQuestionRunning() || m_pPic->RunningPictureDownloads() > 0); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        m_pBed->Frame();
+    }
+    EXPECT_EQ(Shown().size(), 2u);
+    EXPECT_EQ(HiddenVisitsOf(m_pPic), 0u);
 }
 
 TEST_F(DlgVerifyPicTest, TheVerdictAndALogout)

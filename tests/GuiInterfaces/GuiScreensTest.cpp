@@ -271,6 +271,72 @@ TEST_F(DialogFactoryTest, HiddenDialogsAreLeftOutOnlyWhenTheirOwnClassSaysSo)
         EXPECT_EQ(c.dialog->m_nRenders, c.visitedWhileHidden ? 3 : 1) << c.name;
 }
 
+// Says it draws nothing while hidden but for a countdown of frames, which
+// its Render runs and ends, shown or not.
+class CCountsDownWhileHidden : public CRenderCounted {
+public:
+    using DrawsNothingWhileHiddenClass = CCountsDownWhileHidden;
+    int Render(CHUDRenderMessage* message) override
+    {
+        if (m_nLeft > 0 && --m_nLeft == 0)
+            SetHiddenWork(false);
+        if (m_pStarts && m_bStartOnce) {
+            m_bStartOnce = false;
+            m_pStarts->Start(2);
+        }
+        return CRenderCounted::Render(message);
+    }
+    void Start(int frames)
+    {
+        m_nLeft = frames;
+        SetHiddenWork(true);
+    }
+    int m_nLeft = 0;
+    // Starts that one's countdown from its own next draw.
+    CCountsDownWhileHidden* m_pStarts = nullptr;
+    bool m_bStartOnce = false;
+};
+
+// A hidden dialog whose class draws nothing while hidden is visited while
+// it has switched its hidden work on: from the next frame when an event
+// starts it, in the same frame when an earlier window's draw does, and no
+// more after the draw that switches it off.
+TEST_F(DialogFactoryTest, HiddenDialogsAreVisitedWhileTheirHiddenWorkIsOn)
+{
+    m_pBed->WriteFile("HUD/DlgCounted.xml", Layout("DlgCounted"));
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    auto* first = LoadUi<CCountsDownWhileHidden>("DlgCounted.xml", m_pScreen);
+    auto* second = LoadUi<CCountsDownWhileHidden>("DlgCounted.xml", m_pScreen);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    first->Show(false);
+    second->Show(false);
+    m_pBed->Frame();
+    EXPECT_EQ(first->m_nRenders, 0);
+
+    // An event between frames: three frames of countdown, then none.
+    first->Start(3);
+    for (int i = 0; i < 5; ++i)
+        m_pBed->Frame();
+    EXPECT_EQ(first->m_nLeft, 0);
+    EXPECT_EQ(first->m_nRenders, 3);
+
+    // The first one's draw starts the second one's countdown in that frame.
+    // (The draw that switched the first one off had the rest of its walk
+    // visit every window.)
+    const int before = second->m_nRenders;
+    first->m_pStarts = second;
+    first->m_bStartOnce = true;
+    first->Start(1);
+    m_pBed->Frame();
+    EXPECT_EQ(second->m_nRenders - before, 1);
+    for (int i = 0; i < 3; ++i)
+        m_pBed->Frame();
+    EXPECT_EQ(first->m_nRenders, 4);
+    EXPECT_EQ(second->m_nRenders - before, 2);
+    EXPECT_EQ(second->m_nLeft, 0);
+}
+
 // --- screens ---------------------------------------------------------------------
 
 const char* const kLoginLayouts[] = {

@@ -477,4 +477,28 @@ TEST_F(MallBuyGuiTest, HoldingATurnButtonTurnsTheModelFasterUpToALimit)
     EXPECT_FLOAT_EQ(m_pView->GetYaw(), yaw);
 }
 
+// The closed view's frames still hold its model's rotation, one fitted while
+// it is closed too; without a model the closed view is left out of them.
+TEST_F(MallBuyGuiTest, AClosedViewHoldsItsModelsRotationUntilTheModelGoes)
+{
+    EXPECT_EQ(HiddenVisitsOf(m_pView), 0u);
+    HOBJECT model = m_pBed->Engine().CreateTestObject("fitted");
+    Notify(INLMSG_S2C_GUI_FITTINGVIEW, [model](IMessageWriter& w) { w.WriteObject(model); });
+    ASSERT_FALSE(m_pView->IsVisible());
+    ASSERT_EQ(m_pView->GetModelPicture()->GetModel(), model);
+    EXPECT_EQ(HiddenVisitsOf(m_pView), 1u);
+    const LTRotation turnedAway = EulerRotation(0.0f, 2.0f, 0.0f);
+    g_pLTClient->SetObjectRotation(model, &turnedAway);
+    m_pBed->Frame();
+    LTRotation held;
+    ASSERT_EQ(g_pLTClient->GetObjectRotation(model, &held), LT_OK);
+    const LTRotation expected = EulerRotation(0.0f, m_pView->GetYaw(), 0.0f);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(held.m_Quat[i], expected.m_Quat[i], 1e-5);
+
+    Notify(INLMSG_S2C_GUI_FITTINGVIEW, [](IMessageWriter& w) { w.WriteObject(nullptr); });
+    ASSERT_EQ(m_pView->GetModelPicture()->GetModel(), nullptr);
+    EXPECT_EQ(HiddenVisitsOf(m_pView), 0u);
+}
+
 } // namespace

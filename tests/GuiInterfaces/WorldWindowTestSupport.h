@@ -21,6 +21,7 @@
 #include "GuiFactories.h"
 #include "HUDCheckBox.h"
 #include "HUDRadioButton.h"
+#include "HUDWindow.h"
 #include "InlMsg.h"
 #include "KyvTime.h"
 #include "LoginWindowTestSupport.h"
@@ -157,6 +158,25 @@ protected:
         return requests;
     }
     void ClearSent() { m_pBed->Engine().ClearRecordedMessages(); }
+    // A frame of the given length; how many hidden windows it drew (a hidden
+    // window with nothing to do is left out).
+    uint64_t HiddenVisitsOfAFrame(uint32_t milliseconds = 16)
+    {
+        const uint64_t before = CHUDWindowDrawList::GetHiddenVisits();
+        m_pBed->Frame(milliseconds);
+        return CHUDWindowDrawList::GetHiddenVisits() - before;
+    }
+    // How often a frame draws this hidden top window of the world screen: a
+    // frame's hidden visits with it, less those of a frame without it.
+    uint64_t HiddenVisitsOf(CHUDWindow* window)
+    {
+        CHUDScreen* world = GetWindowManager()->FindScreen(kScreenWorld);
+        const uint64_t with = HiddenVisitsOfAFrame();
+        world->RemoveWindow(window, false);
+        const uint64_t without = HiddenVisitsOfAFrame();
+        world->AddWindow(window);
+        return with - without;
+    }
     // The ids of the system messages shown, oldest first: the colour of a
     // record made by MessageRecord.
     std::vector<uint32_t> SystemMessageIds() const

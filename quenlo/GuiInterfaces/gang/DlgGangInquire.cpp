@@ -141,6 +141,7 @@ void DlgGangInquire::OnHide()
 int DlgGangInquire::Render(CHUDRenderMessage* message)
 {
     Poll();
+    SetHiddenWork(m_Worker.IsPending());
     return CHUDDialog::Render(message);
 }
 
@@ -159,6 +160,8 @@ void DlgGangInquire::StartQuery()
     // A running query's reply fills the emptied list.
     if (!m_Worker.IsRunning())
         m_Worker.Start(m_strAddress, -1);
+    // The reply fills the list when it comes, the window shown or not.
+    SetHiddenWork(m_Worker.IsPending());
 }
 
 void DlgGangInquire::Poll()

@@ -42,6 +42,7 @@ inline DlgGangInquire* g_pDlgGangInquire = nullptr;
 
 class DlgGangInquire : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgGangInquire;
     static constexpr uint64_t kGuiControlFlag = 256;
     static constexpr int32_t kSortColumns = 3;
     static constexpr int32_t kOrderFlags = 5;

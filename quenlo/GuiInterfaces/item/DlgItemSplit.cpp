@@ -362,6 +362,8 @@ void DlgItemSplit::OnSplit()
 void DlgItemSplit::StartChant()
 {
     m_bChanting = true;
+    // The chant runs out, and the split is asked for, while the window is hidden too.
+    SetHiddenWork(true);
     m_pBtnSplit->SetCaption(GetHUDString("IDS_CANCEL"));
     m_fChantStart = EngineSeconds();
     m_fChantLength = kDefaultChantSeconds;
@@ -373,6 +375,7 @@ void DlgItemSplit::StartChant()
 void DlgItemSplit::StopChant()
 {
     m_bChanting = false;
+    SetHiddenWork(false);
     m_pPbrIntonate->SetProgress(0);
     m_pBtnSplit->SetCaption(GetHUDString("IDS_DLG_ITEMSPLIT_BTNSPLIT"));
 }

@@ -26,6 +26,7 @@ inline DlgItemSplit* g_pDlgItemSplit = nullptr;
 
 class DlgItemSplit : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgItemSplit;
     // The rows of the yield table.
     enum ERow : int32_t { kRowMaterial = 0, kRowStar = 1, kRowMagic = 2, kRows = 3 };
     static constexpr int32_t kColumns = 3;

@@ -99,6 +99,8 @@ void DlgMake::SetState(int32_t state)
     if (state == m_nState)
         return;
     m_nState = state;
+    // The chant's bar moves on while the window is hidden.
+    SetHiddenWork(state == kChanting);
     if (!m_pBtnStart)
         return;
     switch (state) {

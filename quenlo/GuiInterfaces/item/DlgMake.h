@@ -18,6 +18,7 @@ inline DlgMake* g_pDlgMake = nullptr;
 
 class DlgMake : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgMake;
     enum EState : int32_t {
         kIdle = 0,
         kNothingMakeable = 1,

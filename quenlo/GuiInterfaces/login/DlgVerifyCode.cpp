@@ -201,6 +201,8 @@ void DlgVerifyCode::RequestPicture()
     m_hFetchThread = StartThread(&FetchCodePicture, job, nullptr);
     if (!m_hFetchThread)
         delete job;
+    // The picture is collected when the fetch ends, the window shown or not.
+    SetHiddenWork(m_hFetchThread != nullptr);
 }
 
 void DlgVerifyCode::CollectPicture()
@@ -229,6 +231,7 @@ int DlgVerifyCode::Render(CHUDRenderMessage* message)
     const int result = CHUDDialog::Render(message);
     if (IsOnActiveScreen())
         CollectPicture();
+    SetHiddenWork(m_hFetchThread != nullptr);
     return result;
 }
 

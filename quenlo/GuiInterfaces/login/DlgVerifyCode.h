@@ -26,6 +26,7 @@ LTTextureHandle* MakeVerifyTexture(const char* block, size_t size);
 
 class DlgVerifyCode : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgVerifyCode;
     // The kind of the require and result notifications this window takes.
     static constexpr uint32_t kKindCode = 0;
 

@@ -217,6 +217,8 @@ void DlgFellowLog::QueryOwner(int32_t ownerId)
     m_hQuery = StartThread(&DlgFellowLog::QueryWorker, block, nullptr);
     if (!m_hQuery)
         delete block;
+    // The records are taken when the query ends, the window shown or not.
+    SetHiddenWork(m_hQuery != nullptr);
 }
 
 DWORD DlgFellowLog::QueryWorker(void* parameter)
@@ -278,6 +280,7 @@ void DlgFellowLog::Poll()
 int DlgFellowLog::Render(CHUDRenderMessage* message)
 {
     Poll();
+    SetHiddenWork(m_hQuery != nullptr);
     return CHUDDialog::Render(message);
 }
 

@@ -38,6 +38,7 @@ inline DlgFellowLog* g_pDlgFellowLog = nullptr;
 
 class DlgFellowLog : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgFellowLog;
     // Operations: furnace help, products taken, partner care.
     static constexpr int32_t kOpRefine = 4;
     static constexpr int32_t kOpTake = 6;

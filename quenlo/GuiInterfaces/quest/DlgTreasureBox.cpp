@@ -180,6 +180,7 @@ void DlgTreasureBox::Begin()
     if (m_pBtnTake)
         m_pBtnTake->Enable(false);
     m_nCanBegin = 0;
+    NoteHiddenWork();
     CShellRequest(INLMSG_ROULETTE_START).ToServer(0);
 }
 
@@ -243,6 +244,7 @@ void DlgTreasureBox::OnCompleteAutomataChanged()
         m_fAutoStepTime = 0.0f;
         m_pChkAutomataNext->Enable(true);
     }
+    NoteHiddenWork();
 }
 
 void DlgTreasureBox::Show(bool show)
@@ -345,7 +347,14 @@ int DlgTreasureBox::Render(CHUDRenderMessage* message)
     }
     if (m_pChkCompleteAutomata && m_pChkCompleteAutomata->GetCheck())
         AutoStep();
+    NoteHiddenWork();
     return CHUDDialog::Render(message);
+}
+
+void DlgTreasureBox::NoteHiddenWork()
+{
+    const bool autoStepDue = m_fAutoStepTime > 0.0f && m_pChkCompleteAutomata && m_pChkCompleteAutomata->GetCheck();
+    SetHiddenWork(m_Spinner.m_nPhase != RouletteSpinner::kAtRest || autoStepDue);
 }
 
 void DlgTreasureBox::AutoStep()
@@ -381,6 +390,7 @@ void DlgTreasureBox::ApplyPrizeList()
     m_nPrizePending = 1;
     m_nCanBegin = 1;
     ResetSpinner();
+    NoteHiddenWork();
     if (m_pBtnTake)
         m_pBtnTake->Enable(true);
     if (m_nHighlightedSlot >= 0 && m_nHighlightedSlot < kSlotCount && m_pSlots[m_nHighlightedSlot]) {

@@ -26,6 +26,7 @@ inline DlgTreasureBox* g_pDlgTreasureBox = nullptr;
 
 class DlgTreasureBox : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgTreasureBox;
     static constexpr int32_t kSlotCount = 17;
     static constexpr int32_t kCentreSlot = 16;
     static constexpr int32_t kRingSize = 16;
@@ -84,6 +85,9 @@ public:
 private:
     void ResetSpinner();
     void FollowHighlight();
+    // The frames run the wheel and the automatic steps, shown or not, while
+    // the wheel turns or an automatic step is due.
+    void NoteHiddenWork();
     float Now() const;
 
     CHUDSlot* m_pSlots[kSlotCount] = {};

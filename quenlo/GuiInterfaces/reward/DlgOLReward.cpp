@@ -165,6 +165,7 @@ void DlgOLReward::OnNotify(uint32_t kind, uint32_t seconds)
     default:
         break;
     }
+    NoteHiddenWork();
 }
 
 void DlgOLReward::OnButton()
@@ -230,5 +231,6 @@ void DlgOLReward::Step()
 int DlgOLReward::Render(CHUDRenderMessage* message)
 {
     Step();
+    NoteHiddenWork();
     return CHUDDialog::Render(message);
 }

@@ -18,6 +18,7 @@ inline DlgOLReward* g_pDlgOLReward = nullptr;
 
 class DlgOLReward : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgOLReward;
     enum State : int32_t { kIdle, kReady, kCountdown, kClosing, kSystemOff };
     static constexpr int32_t kTickSound = 2000;
 
@@ -49,6 +50,8 @@ private:
     CHUDPicture* m_pPicVector = nullptr;
     CHUDLabel* m_pLbl = nullptr;
     int32_t m_nState = kIdle;
+    // The states whose frames step on while the window is hidden.
+    void NoteHiddenWork() { SetHiddenWork(m_nState == kCountdown || m_nState == kClosing || m_nState == kSystemOff); }
     uint32_t m_nTotal = 0;
     float m_fCountdown = 0.0f;
     float m_fElapsed = 0.0f;

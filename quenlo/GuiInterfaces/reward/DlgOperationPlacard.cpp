@@ -184,6 +184,7 @@ void DlgOperationPlacard::OnKeyDown(CHUDKeyMessage* message)
 int DlgOperationPlacard::Render(CHUDRenderMessage* message)
 {
     PollQuery();
+    SetHiddenWork(m_Query.IsRunning());
     return CHUDDialog::Render(message);
 }
 
@@ -255,9 +256,11 @@ bool DlgOperationPlacard::StartGoodsQuery()
     const char* base = g_pSaleAgentSpec ? g_pSaleAgentSpec->GetUrlAddress() : nullptr;
     if (!data || !base)
         return false;
-    return m_Query.Start(MakePlacardGoodsAddress(base, int32_t(data->nRace),
-                                                 int32_t(data->nLevel)),
-                         kPlacardTimeout);
+    const bool started = m_Query.Start(MakePlacardGoodsAddress(base, int32_t(data->nRace), int32_t(data->nLevel)),
+                                       kPlacardTimeout);
+    // The goods are taken when the query ends, the board shown or not.
+    SetHiddenWork(m_Query.IsRunning());
+    return started;
 }
 
 void DlgOperationPlacard::PollQuery()

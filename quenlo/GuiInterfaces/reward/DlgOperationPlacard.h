@@ -33,6 +33,7 @@ inline DlgOperationPlacard* g_pDlgOperationPlacard = nullptr;
 
 class DlgOperationPlacard : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgOperationPlacard;
     static constexpr uint8_t kPlacardKey = 9;
     static constexpr int32_t kMaxDescriptions = 6;
     static constexpr int32_t kMaxRetries = 5;

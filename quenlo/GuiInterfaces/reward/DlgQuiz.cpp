@@ -225,6 +225,8 @@ void DlgQuiz::TickCountdown()
 void DlgQuiz::SetState(int32_t state)
 {
     m_nState = state;
+    // The countdown runs on while the window is hidden.
+    SetHiddenWork(m_bBound && state != kIdle);
     // A slot without an answer stays hidden.
     const size_t offered = g_pQuizSpec ? g_pQuizSpec->GetAnswers().size() : 0;
     auto answers = [this, offered](bool shown, bool enabled) {
@@ -422,6 +424,7 @@ void DlgQuiz::Reset()
     m_pLblRank->SetCaption(u"");
     m_pLblScore->SetCaption(u"");
     m_nState = kIdle;
+    SetHiddenWork(false);
     m_nActivityId = 0;
     m_nQuestionIndex = 0;
     m_nQuestionCount = 0;

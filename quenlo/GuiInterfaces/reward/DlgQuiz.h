@@ -23,6 +23,7 @@ inline DlgQuiz* g_pDlgQuiz = nullptr;
 
 class DlgQuiz : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgQuiz;
     static constexpr uint32_t kPlayerStatus = 1020;
     static constexpr int32_t kHelpButtons = 6;
     static constexpr int32_t kAnswers = 3;

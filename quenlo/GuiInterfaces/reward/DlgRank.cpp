@@ -284,6 +284,8 @@ void DlgRank::RequestDefinitions()
     if (m_ui.m_pTree)
         m_ui.m_pTree->DeleteAllItems();
     m_DefinitionsQuery.Start(RankServiceBase() + "/charsortparam.php", kRankNoTimeout);
+    // A fetch's reply is taken when it ends, the window shown or not.
+    SetHiddenWork(m_DefinitionsQuery.IsRunning() || m_ListQuery.IsRunning());
 }
 
 void DlgRank::ClearRows()
@@ -315,6 +317,7 @@ void DlgRank::StartListFetch()
     if (query.empty())
         return;
     m_ListQuery.Start(RankServiceBase() + "/" + EncodeQuery(query), kRankNoTimeout);
+    SetHiddenWork(m_DefinitionsQuery.IsRunning() || m_ListQuery.IsRunning());
 }
 
 std::string DlgRank::EncodeQuery(const std::string& query)
@@ -562,5 +565,6 @@ void DlgRank::OnViewButton(uint32_t charId)
 int DlgRank::Render(CHUDRenderMessage* message)
 {
     PollFetches();
+    SetHiddenWork(m_DefinitionsQuery.IsRunning() || m_ListQuery.IsRunning());
     return CHUDDialog::Render(message);
 }

@@ -48,6 +48,7 @@ inline DlgRank* g_pDlgRank = nullptr;
 
 class DlgRank : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgRank;
     enum Period : int32_t { kToday, kYesterday, kThisWeek, kLastWeek, kThisMonth, kLastMonth, kTotal };
     static constexpr int32_t kRankTypeHundredths = 4;
     static constexpr int32_t kColumns = 6;

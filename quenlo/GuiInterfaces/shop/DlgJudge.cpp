@@ -129,6 +129,7 @@ void DlgJudge::Reset()
 {
     if (m_nPhase != kIdle) {
         m_nPhase = kIdle;
+        SetHiddenWork(false);
         Take();
     }
     for (CHUDSlot* slot : m_pWheel)
@@ -186,6 +187,8 @@ void DlgJudge::Retry()
     if (m_nPhase != kIdle)
         return;
     m_nPhase = kSpeedUp;
+    // The wheel turns on while the window is hidden.
+    SetHiddenWork(m_bInitialised);
     m_fStart = JudgeEngineTime();
     m_bBraking = false;
     m_pBtnRetry->Enable(false);
@@ -273,6 +276,7 @@ int DlgJudge::Render(CHUDRenderMessage* message)
 {
     if (m_bInitialised && m_nPhase != kIdle)
         Advance(JudgeEngineTime(), JudgeFrameTime());
+    SetHiddenWork(m_bInitialised && m_nPhase != kIdle);
     return CHUDDialog::Render(message);
 }
 

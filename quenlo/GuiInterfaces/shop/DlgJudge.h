@@ -22,6 +22,7 @@ inline DlgJudge* g_pDlgJudge = nullptr;
 
 class DlgJudge : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgJudge;
     static constexpr int32_t kWheelSlots = 8;
     static constexpr int32_t kInputIndex = 8;
     enum EPhase : int32_t { kIdle = 0, kSpeedUp = 1, kSlowDown = 2, kCruise = 3 };

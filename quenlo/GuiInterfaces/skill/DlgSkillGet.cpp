@@ -83,12 +83,12 @@ int DlgSkillGet::OnInitDialog()
         slot->SetSprite(kSkillGetShine);
         slot->SetSpriteLoop(true);
         slot->AddEventHandler(this, kSlotEventRightClick,
-                              [this, slot](CHUDMessage*) { m_nPendingRemoval = slot->GetSlotIndex(); });
+                              [this, slot](CHUDMessage*) { QueueRemoval(slot->GetSlotIndex()); });
         slot->AddEventHandler(this, kSkillGetDropQuery, [this](CHUDMessage* message) { OnDropQuery(message); });
         slot->AddEventHandler(this, kSkillGetDrop, [this](CHUDMessage* message) { OnDrop(message); });
         // The offer goes with the drag, whatever the drop does.
         slot->AddEventHandler(this, kSkillGetDragLoop, [this, slot](CHUDMessage* message) {
-            m_nPendingRemoval = slot->GetSlotIndex();
+            QueueRemoval(slot->GetSlotIndex());
             static_cast<CHUDNotifyMessage*>(message)->SetFinishFlags(2, 1);
         });
     }
@@ -163,7 +163,15 @@ void DlgSkillGet::RemovePending()
     const int32_t node = m_nPendingRemoval;
     m_NewSpells.erase(std::remove(m_NewSpells.begin(), m_NewSpells.end(), node), m_NewSpells.end());
     m_nPendingRemoval = -1;
+    SetHiddenWork(false);
     Refresh();
+}
+
+void DlgSkillGet::QueueRemoval(int32_t slot)
+{
+    m_nPendingRemoval = slot;
+    // The next frame removes it, the window shown or not.
+    SetHiddenWork(true);
 }
 
 int DlgSkillGet::Render(CHUDRenderMessage* message)

@@ -18,6 +18,7 @@ inline DlgSkillGet* g_pDlgSkillGet = nullptr;
 
 class DlgSkillGet : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgSkillGet;
     static constexpr int32_t kSlotCount = 3;
     static constexpr size_t kMaxWaiting = 20;
 
@@ -45,6 +46,7 @@ private:
     void OnDropQuery(CHUDMessage* message);
     void OnDrop(CHUDMessage* message);
     uint32_t OnEvent(uint32_t eventId, IMessageReader* reader);
+    void QueueRemoval(int32_t slot);
 
     std::deque<int32_t> m_NewSpells;
     int32_t m_nPendingRemoval = -1;

@@ -189,6 +189,8 @@ void DlgClanEasyJoin::StartQuery()
     // rows, so that later queries can start.
     if (m_strAddress.empty() || !m_Worker.Start(m_strAddress, -1))
         m_bReady = true;
+    // The reply is taken and its rows filled while the window is hidden too.
+    SetHiddenWork(true);
 }
 
 void DlgClanEasyJoin::NextPage()
@@ -267,6 +269,7 @@ void DlgClanEasyJoin::FillRows()
     m_Reply.rows.clear();
     m_bReady = false;
     m_bQuerying = false;
+    SetHiddenWork(false);
     if (m_Reply.pageCount != 0 && m_Reply.page != m_Reply.pageCount - 1)
         m_pBtnNext->Enable(true);
     if (m_Reply.page != 0)

@@ -42,6 +42,7 @@ inline DlgClanEasyJoin* g_pDlgClanEasyJoin = nullptr;
 
 class DlgClanEasyJoin : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgClanEasyJoin;
     // The GUI control flag of the dialog.
     static constexpr uint64_t kGuiControlFlag = 0x200000;
 

@@ -84,6 +84,7 @@ uint32_t DlgMallView::OnFittingView(uint32_t eventId, IMessageReader* reader)
         return 0;
     if (m_pMpic && reader)
         m_pMpic->SetModel(reader->ReadObject(), true);
+    NoteHiddenWork();
     return 1;
 }
 
@@ -111,7 +112,15 @@ int DlgMallView::Render(CHUDRenderMessage* message)
             m_fYaw -= dt * m_fTurnSpeed;
     }
     ApplyRotation();
+    NoteHiddenWork();
     return result;
+}
+
+void DlgMallView::NoteHiddenWork()
+{
+    const bool turning = (m_pBtnTurnLeft && m_pBtnTurnLeft->IsLButtonPressed()) ||
+                         (m_pBtnTurnRight && m_pBtnTurnRight->IsLButtonPressed());
+    SetHiddenWork(turning || (m_pMpic && m_pMpic->GetModel()));
 }
 
 void DlgMallView::ApplyRotation()
@@ -134,5 +143,6 @@ void DlgMallView::OnHide()
     CShellRequest(INLMSG_REMOVE_MALL_FIT_FX).ToServer(0);
     if (m_pMpic)
         m_pMpic->SetCameraLocked(true);
+    NoteHiddenWork();
     CHUDDialog::OnHide();
 }

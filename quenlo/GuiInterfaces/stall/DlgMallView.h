@@ -18,6 +18,7 @@ inline DlgMallView* g_pDlgMallView = nullptr;
 
 class DlgMallView : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgMallView;
     static constexpr float kInitialTurnSpeed = 1.0f;
     static constexpr float kMaxTurnSpeed = 6.0f;
     static constexpr float kTurnAcceleration = 1.0f;
@@ -43,6 +44,9 @@ private:
     uint32_t OnFittingView(uint32_t eventId, IMessageReader* reader);
     void StartTurn();
     void ApplyRotation();
+    // The frames turn the model and hold its rotation, shown or not, while
+    // there is a model or a turn button is held.
+    void NoteHiddenWork();
     static float Now();
 
     CHUDButton* m_pBtnClose = nullptr;

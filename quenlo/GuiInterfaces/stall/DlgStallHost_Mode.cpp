@@ -125,6 +125,9 @@ void DlgStallHost_Mode::UpdateTimer()
 
 int DlgStallHost_Mode::Render(CHUDRenderMessage* message)
 {
+    // The timer runs on the frames that draw the dialog.
+    if (!IsVisible())
+        return 0;
     UpdateTimer();
     return CHUDDialog::Render(message);
 }

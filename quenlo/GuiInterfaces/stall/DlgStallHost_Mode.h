@@ -18,6 +18,7 @@ inline DlgStallHost_Mode* g_pDlgStallHost_Mode = nullptr;
 
 class DlgStallHost_Mode : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgStallHost_Mode;
     DlgStallHost_Mode();
     ~DlgStallHost_Mode() override;
     int OnInitDialog() override;

@@ -237,6 +237,10 @@ int DlgTrumpShortcutBar::SavePosition()
 
 int DlgTrumpShortcutBar::Render(CHUDRenderMessage* message)
 {
+    // The buff block and the ring follow the character while the bar is
+    // shown; both are worked out again before the first frame that shows it.
+    if (!IsVisible())
+        return 0;
     UpdateBuffBlock();
     UpdateRing();
     return CHUDDialog::Render(message);

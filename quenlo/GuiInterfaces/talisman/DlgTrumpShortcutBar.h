@@ -28,6 +28,7 @@ inline DlgTrumpShortcutBar* g_pDlgTrumpShortcutBar = nullptr;
 
 class DlgTrumpShortcutBar : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgTrumpShortcutBar;
     // The container id its slots carry.
     static constexpr int32_t kSlotKind = 6;
     static constexpr int32_t kSlotCount = 6;

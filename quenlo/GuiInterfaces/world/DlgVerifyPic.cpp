@@ -314,6 +314,7 @@ void DlgVerifyPic::RequestQuestion(uint32_t verifyId)
     m_hQuestionThread = StartThread(&FetchQuestion, job, nullptr);
     if (!m_hQuestionThread)
         delete job;
+    NoteDownloads();
 }
 
 void DlgVerifyPic::CollectDownloads()
@@ -326,6 +327,12 @@ void DlgVerifyPic::CollectDownloads()
         OnQuestionEnded(code);
     }
     CollectPictures();
+    NoteDownloads();
+}
+
+void DlgVerifyPic::NoteDownloads()
+{
+    SetHiddenWork(m_hQuestionThread || !m_pShared->orphans.empty() || RunningPictureDownloads() > 0);
 }
 
 void DlgVerifyPic::OnQuestionEnded(unsigned long exitCode)
@@ -449,10 +456,13 @@ void DlgVerifyPic::RefreshPictures()
 {
     SharedState& shared = *m_pShared;
     shared.cancel = false;
-    std::lock_guard<std::mutex> guard(shared.pictureLock);
-    for (AnswerEntry& entry : shared.entries)
-        if (!entry.done && !entry.thread)
-            StartPictureDownload(shared, entry);
+    {
+        std::lock_guard<std::mutex> guard(shared.pictureLock);
+        for (AnswerEntry& entry : shared.entries)
+            if (!entry.done && !entry.thread)
+                StartPictureDownload(shared, entry);
+    }
+    NoteDownloads();
 }
 
 void DlgVerifyPic::OnPictureClicked(CHUDImage* picture)

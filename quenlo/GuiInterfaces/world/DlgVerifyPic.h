@@ -25,6 +25,7 @@ inline DlgVerifyPic* g_pDlgVerifyPic = nullptr;
 
 class DlgVerifyPic : public CHUDDialog {
 public:
+    using DrawsNothingWhileHiddenClass = DlgVerifyPic;
     // The kind of the require and result notifications this window takes.
     static constexpr uint32_t kKindPicture = 1;
     // A failed question is asked again while the retries are at most this.
@@ -98,6 +99,8 @@ private:
     uint32_t OnGameEvent(uint32_t eventId, IMessageReader* reader);
     void OnRequire(IMessageReader* reader);
     void OnResult(IMessageReader* reader);
+    // The window's frames collect downloads, shown or not, while any runs.
+    void NoteDownloads();
     void OnQuestionEnded(unsigned long exitCode);
     void CollectPictures();
     // The first picture without an answer, or a new one at a random place.
