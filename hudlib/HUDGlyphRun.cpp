@@ -114,6 +114,18 @@ void CHUDKeptGlyphQuads::Stretches::Add(HTEXTURE page, const HUDTexturedQuad& qu
     quads.push_back(quad);
 }
 
+void CHUDKeptGlyphQuads::Reserve(const Room& room)
+{
+    auto grow = [](auto& vector, size_t needed) {
+        if (needed > vector.capacity())
+            vector.reserve(std::max(needed, vector.capacity() + vector.capacity() / 2));
+    };
+    for (Stretches* stretches : {&m_Kept, &m_Cut}) {
+        grow(stretches->quads, room.quads);
+        grow(stretches->later, room.pageChanges);
+    }
+}
+
 void CHUDKeptGlyphQuads::Free()
 {
     m_Kept.Free();
@@ -262,6 +274,15 @@ HUDTexturedQuad CHUDGlyphRun::GlyphQuadAt(int32_t x, int32_t y, uint32_t color) 
     quad.vExtent = m_pGlyph->vExtent;
     quad.color = color;
     return quad;
+}
+
+size_t CHUDGlyphRun::MostUncutQuads() const
+{
+    if (!m_pGlyph)
+        return 0;
+    if (m_pFontStyle && m_pFontStyle->outline)
+        return 10;
+    return m_pFontStyle && m_pFontStyle->shadow ? 2 : 1;
 }
 
 void CHUDGlyphRun::PutGlyph(int32_t x, int32_t y, uint32_t color, const HUD_RECT* clip, CHUDGlyphQuads& quads) const

@@ -101,6 +101,27 @@ public:
     // a draw across the clip takes no memory: for quads kept on an event
     // that often lie across their clip (a chat log's lines, a bubble's).
     void ReserveCut() { m_Cut.quads.reserve(m_Kept.quads.size()); }
+    // What a keep may put at most: quads, and page changes between them.
+    struct Room {
+        size_t quads = 0;
+        size_t pageChanges = 0;
+        HTEXTURE lastPage = nullptr;
+
+        // count quads, all on page, put after the others.
+        void Add(HTEXTURE page, size_t count)
+        {
+            if (count == 0)
+                return;
+            if (quads > 0 && page != lastPage)
+                ++pageChanges;
+            lastPage = page;
+            quads += count;
+        }
+    };
+    // Makes room for a keep of up to room, kept and as cut, grown by at
+    // least half again when it grows: a keep within it then takes no memory
+    // (a bubble's window drawn first long after its line came).
+    void Reserve(const Room& room);
     // Puts every quad moved by offset; with a clip, each quad crossing its
     // edge is cut to it (the quads were kept uncut) and one outside is left
     // out. When the box of all of them lies inside, none is looked at alone.
@@ -230,6 +251,10 @@ public:
     {
         DrawClipped(origin, nullptr, settings, quads);
     }
+    // The most quads DrawUncut puts, with any settings: none without a
+    // glyph, ten with an outline, two with a shadow, else one. All lie on
+    // the glyph's page.
+    size_t MostUncutQuads() const;
 
 private:
     // Without a clip: everything lies inside it.

@@ -462,6 +462,37 @@ void CHUDRichLabelParagraph::KeepGlyphs(const CHUDGlyphRun::DrawSettings& settin
     m_bKept = true;
 }
 
+void CHUDRichLabelParagraph::MakeDrawRoom()
+{
+    // The stretches as KeepGlyphs makes them, each with room for the most
+    // its elements may put. A content whose room Clear would not keep (as
+    // its layout's line shows) is left to its draw.
+    if (m_Elements.size() > kMaxKeptElements || m_LineBoxes.capacity() > kMaxKeptElements)
+        return;
+    size_t steps = 0;
+    size_t stretches = 0;
+    const size_t count = m_Elements.size();
+    for (size_t first = 0; first < count;) {
+        const bool keep = m_Elements[first]->CanKeepGlyphs();
+        size_t end = first + 1;
+        while (end < count && m_Elements[end]->CanKeepGlyphs() == keep)
+            ++end;
+        ++steps;
+        if (keep) {
+            CHUDKeptGlyphQuads::Room room;
+            for (size_t i = first; i < end; ++i)
+                m_Elements[i]->AddKeptRoom(room);
+            if (stretches == m_KeptStretches.size()) {
+                ReserveGrowing(m_KeptStretches, stretches + 1);
+                m_KeptStretches.emplace_back();
+            }
+            m_KeptStretches[stretches++].Reserve(room);
+        }
+        first = end;
+    }
+    ReserveGrowing(m_DrawSteps, steps);
+}
+
 void CHUDRichLabelParagraph::SetAlpha(uint8_t alpha)
 {
     for (CHUDRichLabelElement* element : m_Elements) {
@@ -718,6 +749,12 @@ void CHUDRichLabel::Relayout()
     for (CHUDRichLabelParagraph* paragraph : m_Paragraphs)
         paragraph->Layout();
     ComputeContentSize();
+}
+
+void CHUDRichLabel::MakeDrawRoom()
+{
+    for (CHUDRichLabelParagraph* paragraph : m_Paragraphs)
+        paragraph->MakeDrawRoom();
 }
 
 void CHUDRichLabel::SetMaxParagraphs(uint32_t count)

@@ -78,6 +78,10 @@ public:
     // The kept glyph quads no longer show the paragraph: its content, its
     // layout or an element's colour or format changed.
     void DropKeptQuads() { m_bKept = false; }
+    // Makes room for the glyph quads a draw of the content keeps, so that
+    // its first draw takes no memory however long after this it comes. The
+    // room stays for the next content, up to what Clear keeps.
+    void MakeDrawRoom();
     // The element under the point (paragraph coordinates), and the point
     // relative to it; a hit part yields its composite.
     CHUDRichLabelElement* ElementFromPoint(const HUD_POSITION& point, HUD_POSITION& local) const;
@@ -192,6 +196,9 @@ public:
                        const TiXmlElement* lead = nullptr, const RichStringLook* look = nullptr);
     void Clear();
     void Relayout();
+    // Every paragraph makes room for its draw now (MakeDrawRoom): for a
+    // label whose content is set long before it is first drawn, or never.
+    void MakeDrawRoom();
     void SetMaxParagraphs(uint32_t count);
     const HUD_SIZE* GetContentSize() const { return &m_ContentSize; }
     HUD_SIZE MeasureContent(int32_t width) const;

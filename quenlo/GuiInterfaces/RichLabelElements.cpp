@@ -189,6 +189,12 @@ bool CHUDRichLabelString::CanKeepGlyphs()
            !(format & (CHUDGlyphRun::kFormatUnderline | CHUDGlyphRun::kFormatStrike));
 }
 
+void CHUDRichLabelString::AddKeptRoom(CHUDKeptGlyphQuads::Room& room) const
+{
+    if (m_pRun && m_pRun->GetGlyph())
+        room.Add(m_pRun->GetGlyph()->page, m_pRun->MostUncutQuads());
+}
+
 void CHUDRichLabelString::SetAlpha(uint8_t alpha)
 {
     uint32_t colour = m_Colour;

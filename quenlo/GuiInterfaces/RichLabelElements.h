@@ -127,6 +127,8 @@ public:
         (void)settings;
         (void)keep;
     }
+    // Adds to room the most KeepGlyphs can put; only when CanKeepGlyphs.
+    virtual void AddKeptRoom(CHUDKeptGlyphQuads::Room& room) const { (void)room; }
 
     // --- plain operations -----------------------------------------------------
     void SetKind(int32_t kind, CHUDRichLabelParagraph* owner)
@@ -194,6 +196,7 @@ public:
         if (m_pRun)
             m_pRun->DrawUncut(HUD_POSITION(origin.x + m_Pos.x, origin.y + m_Pos.y), settings, keep);
     }
+    void AddKeptRoom(CHUDKeptGlyphQuads::Room& room) const override;
     void SetAlpha(uint8_t alpha) override;
     // The glyph run takes the colour here, not at every draw.
     void SetColor(uint32_t colour);
@@ -228,6 +231,11 @@ public:
     bool CanKeepGlyphs() override;
     void KeepGlyphs(const HUD_POSITION& origin, const CHUDGlyphRun::DrawSettings& settings,
                     CHUDGlyphQuads& keep) override;
+    void AddKeptRoom(CHUDKeptGlyphQuads::Room& room) const override
+    {
+        for (const CHUDRichLabelString* part : m_Parts)
+            part->AddKeptRoom(room);
+    }
     void SetAlpha(uint8_t alpha) override;
     void SetColor(uint32_t colour);
     uint32_t GetColor() const { return m_Colour; }

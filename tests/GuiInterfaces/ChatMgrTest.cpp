@@ -99,6 +99,40 @@ protected:
         Notify(INLMSG_CHAT_MESSAGE);
         g_pChatSpec = nullptr;
     }
+    // A line of the speaker's from the chat server; the speaker's bubble
+    // window, null when it got none.
+    CHUDRichLabel* SayFromServer(uint64_t speaker, const std::string& content)
+    {
+        ChatMessageEntry entry;
+        entry.nChannel = kChatNormal;
+        entry.strSenderName = "Ann";
+        entry.nSenderId = int32_t(speaker);
+        entry.strText2 = content;
+        FromChatServer(entry);
+        return const_cast<CHUDRichLabel*>(HeadGUIMgr::GetInstance()->GetBubbleLabel(speaker));
+    }
+    // Draws a bubble window (none: nothing) at kBubbleAt in a frame of its
+    // own; the pixels of the box the bubble may fill there.
+    static constexpr int32_t kBubbleW = 194;
+    static constexpr int32_t kBubbleH = 160;
+    std::vector<uint32_t> BubblePicture(CHUDRichLabel* label)
+    {
+        const HUD_POSITION at(420, 60);
+        m_pBed->SetDrawHook([&] {
+            if (!label)
+                return;
+            label->SetPos(at);
+            CHUDRenderMessage message(HUD_POSITION(0, 0), HUD_RECT(0, 0, 1024, 768), 0);
+            label->Render(&message);
+        });
+        const CHudImage frame = m_pBed->Rasterise(m_pBed->Frame());
+        m_pBed->SetDrawHook(nullptr);
+        std::vector<uint32_t> pixels;
+        for (int32_t y = at.y; y < at.y + kBubbleH; ++y)
+            for (int32_t x = at.x; x < at.x + kBubbleW; ++x)
+                pixels.push_back(frame.At(uint32_t(x), uint32_t(y)));
+        return pixels;
+    }
 
     DlgChatSpeakerView* m_pSpeaker = nullptr;
 };
@@ -691,26 +725,7 @@ TEST_F(ChatMgrTest, ABubbleReadAgainDrawsWhatAFreshBubbleDraws)
 {
     HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
     heads->ClearBubbles();
-    const HUD_POSITION at(420, 60);
-    CHUDRichLabel* drawn = nullptr;
-    m_pBed->SetDrawHook([&] {
-        if (!drawn)
-            return;
-        drawn->SetPos(at);
-        CHUDRenderMessage message(HUD_POSITION(0, 0), HUD_RECT(0, 0, 1024, 768), 0);
-        drawn->Render(&message);
-    });
-    // The pixels of the box the bubble may fill at the place it is drawn.
-    auto picture = [&](CHUDRichLabel* label) {
-        drawn = label;
-        const CHudImage frame = m_pBed->Rasterise(m_pBed->Frame());
-        drawn = nullptr;
-        std::vector<uint32_t> pixels;
-        for (int32_t y = at.y; y < at.y + 160; ++y)
-            for (int32_t x = at.x; x < at.x + 194; ++x)
-                pixels.push_back(frame.At(uint32_t(x), uint32_t(y)));
-        return pixels;
-    };
+    auto picture = [&](CHUDRichLabel* label) { return BubblePicture(label); };
     const std::vector<uint32_t> empty = picture(nullptr);
     ASSERT_TRUE(std::all_of(empty.begin(), empty.end(), [&](uint32_t p) { return p == empty[0]; }))
         << "nothing else is drawn where the bubbles are";
@@ -735,14 +750,9 @@ TEST_F(ChatMgrTest, ABubbleReadAgainDrawsWhatAFreshBubbleDraws)
         return std::string(printer.CStr());
     };
     auto say = [&](uint64_t speaker, const std::string& content) {
-        ChatMessageEntry entry;
-        entry.nChannel = kChatNormal;
-        entry.strSenderName = "Ann";
-        entry.nSenderId = int32_t(speaker);
-        entry.strText2 = content;
-        FromChatServer(entry);
+        CHUDRichLabel* window = SayFromServer(speaker, content);
         EXPECT_TRUE(heads->HasBubble(speaker));
-        return const_cast<CHUDRichLabel*>(heads->GetBubbleLabel(speaker));
+        return window;
     };
     const struct {
         const char* what;
@@ -786,7 +796,58 @@ TEST_F(ChatMgrTest, ABubbleReadAgainDrawsWhatAFreshBubbleDraws)
         // Drawn again, with nothing new, the same.
         EXPECT_EQ(picture(reused), shown);
     }
-    m_pBed->SetDrawHook(nullptr);
+    heads->ClearBubbles();
+}
+
+// A bubble window goes back to the pool when its bubble ends and serves the
+// next speaker: drawn for the first time with that speaker's line (its
+// first line was never drawn, its speaker out of sight), it draws what a
+// fresh window draws, whatever the line before it held.
+TEST_F(ChatMgrTest, APooledBubbleFirstDrawnWithALaterLineDrawsWhatAFreshBubbleDraws)
+{
+    HeadGUIMgr* heads = HeadGUIMgr::GetInstance();
+    const std::vector<uint32_t> empty = BubblePicture(nullptr);
+    const struct {
+        const char* what;
+        std::string before;
+        std::string line;
+    } cases[] = {
+        {"a long line, then a short one", Said("A much longer line than the one after it, wrapped"), Said("Short")},
+        {"a short line, then a long one", Said("Hi"),
+         Said("A line that needs more room than the one before it, wrapped onto the next")},
+        {"one font, then two fonts and a blank",
+         Said("plain words first"),
+         chattest::Document("<Paragraph><String color=\"0xff00ff00\" fontstyle=\"1013\">green</String>"
+                            "<String blankchar=\"3\"/><String>after</String></Paragraph>")},
+        {"one paragraph, then two",
+         chattest::Document("<Paragraph><String color=\"0xffff0000\">red words</String></Paragraph>"),
+         chattest::Document("<Paragraph><String>one</String></Paragraph><Paragraph><String>two</String>"
+                            "</Paragraph>")},
+    };
+    uint64_t speaker = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        // No window in the pool: the first speaker's is made for it.
+        heads->Term();
+        const uint64_t gone = speaker++;
+        CHUDRichLabel* pooled = SayFromServer(gone, c.before);
+        ASSERT_NE(pooled, nullptr);
+        // Its bubble ends undrawn; the next speaker's line takes its window.
+        m_pBed->Frame(15100);
+        heads->UpdateBubbles();
+        ASSERT_FALSE(heads->HasBubble(gone));
+        const uint64_t next = speaker++;
+        ASSERT_EQ(SayFromServer(next, c.line), pooled);
+        // The pool is empty again: the same line's window is a new one.
+        const uint64_t fresh = speaker++;
+        CHUDRichLabel* made = SayFromServer(fresh, c.line);
+        ASSERT_NE(made, nullptr);
+        ASSERT_NE(made, pooled);
+        const std::vector<uint32_t> shown = BubblePicture(pooled);
+        EXPECT_NE(shown, empty);
+        EXPECT_EQ(shown, BubblePicture(made));
+        EXPECT_EQ(BubblePicture(pooled), shown);
+    }
     heads->ClearBubbles();
 }
 

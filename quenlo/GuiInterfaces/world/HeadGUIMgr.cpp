@@ -1315,6 +1315,9 @@ bool HeadGUIMgr::ShowBubble(uint64_t speaker, int32_t channelFlags, const TiXmlD
     }
     const HUD_SIZE* content = window->GetContentSize();
     window->SetSize(HUD_SIZE(content->width, std::min(content->height, kBubbleHeight)));
+    // A pooled window may serve speakers out of sight for many lines: its
+    // first draw in sight takes no memory then.
+    window->MakeDrawRoom();
     Bubble bubble{channelFlags, window};
     ScheduleBubbleEnd(speaker, bubble);
     if (found != m_Bubbles.end()) {
