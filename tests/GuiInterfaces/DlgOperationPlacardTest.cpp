@@ -27,6 +27,10 @@
 
 namespace {
 
+// A goods reply of three rows, the first with its template and preview.
+constexpr const char* kThreeGoods = "<query><row goods_id=\"101\" template_oid=\"5\" preview_item_id=\"7\"/>"
+                                    "<row goods_id=\"102\"/><row goods_id=\"103\"/></query>";
+
 using worldtest::WorldWindowTest;
 
 class CPlacardTestFormulas final : public IFormulaSource {
@@ -237,10 +241,7 @@ TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
     EXPECT_EQ(MakePlacardGoodsAddress(base, 1, 2).size(), base.size() + 50);
 
     HttpFixtureServer server([](const std::string&) {
-        return FixtureReply(200,
-                            "<query><row goods_id=\"101\" template_oid=\"5\" preview_item_id=\"7\"/>"
-                            "<row goods_id=\"102\"/><row goods_id=\"103\"/></query>",
-                            "", 200);
+        return FixtureReply(200, kThreeGoods, "", 200);
     });
     m_Sales.m_Url = server.Url("");
     ASSERT_TRUE(m_pBoard->StartGoodsQuery());
@@ -262,10 +263,7 @@ TEST_F(DlgOperationPlacardTest, TheGoodsQueryAsksTheDirectMallAndIsNeverDoubled)
 TEST_F(DlgOperationPlacardTest, GoodsThatComeAfterTheBoardClosedStillFillIt)
 {
     HttpFixtureServer server([](const std::string&) {
-        return FixtureReply(200,
-                            "<query><row goods_id=\"101\" template_oid=\"5\" preview_item_id=\"7\"/>"
-                            "<row goods_id=\"102\"/><row goods_id=\"103\"/></query>",
-                            "", 200);
+        return FixtureReply(200, kThreeGoods, "", 200);
     });
     m_Sales.m_Url = server.Url("");
     EXPECT_EQ(HiddenVisitsOf(m_pBoard), 0u);
