@@ -297,6 +297,18 @@ unsigned char LowerAscii(char c)
     return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
+// LowerAscii on each of eight bytes at once. No sum carries into the next
+// byte: each adds to a byte's low seven bits only.
+uint64_t LowerAscii8(uint64_t bytes)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = bytes & kLow7;
+    const uint64_t fromA = low7 + 0x3F3F3F3F3F3F3F3Full; // top bit: at least 'A'
+    const uint64_t pastZ = low7 + 0x2525252525252525ull; // top bit: beyond 'Z'
+    const uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
+    return bytes | (upper >> 2);
+}
+
 } // namespace
 
 std::string CEngineConsole::Key(const char* name)
@@ -320,10 +332,26 @@ bool CEngineConsole::NoCaseLess::operator()(std::string_view a, std::string_view
 
 size_t CEngineConsole::NoCaseHash::operator()(std::string_view name) const
 {
-    // FNV-1a over the lowered bytes.
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char c : name)
-        hash = (hash ^ LowerAscii(c)) * 0x100000001B3ull;
+    // The lowered name eight bytes at a time, the last ones padded with
+    // zeros, and its length; mixed so that the low bits, which pick the
+    // slot, depend on every byte.
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * kMultiplier;
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, name.data() + at, 8);
+        hash = (hash ^ LowerAscii8(bytes)) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    if (at < name.size()) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, name.data() + at, name.size() - at);
+        hash = (hash ^ LowerAscii8(bytes)) * kMultiplier;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ull;
+    hash ^= hash >> 32;
     return size_t(hash);
 }
 

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -717,6 +718,34 @@ TEST(EngineConsole, NamesAreWholeAndOfAnyCase)
     EXPECT_EQ(client->FindConsoleVariable("FOG"), fog);
     EXPECT_STREQ(client->GetConsoleVariableString(client->FindConsoleVariable("MANY299")), "1");
     EXPECT_EQ(client->FindConsoleVariable("Many300"), nullptr);
+}
+
+// A name is matched in any case of its ASCII letters wherever a letter
+// stands (the look-up takes a name eight bytes at a time, then the rest),
+// and every other byte only as itself.
+TEST(EngineConsole, EveryByteAtEveryPlaceOfAName)
+{
+    CKyvEngine engine;
+    ILTClient* client = engine.GetClient();
+    for (const size_t place : {size_t(0), size_t(5), size_t(7), size_t(8), size_t(10)}) {
+        for (int byte = 1; byte < 256; ++byte) {
+            std::string name = "kmnpqrstuvw";
+            name[place] = char(byte);
+            ASSERT_EQ(engine.GetServer()->SetConsoleVariable(name.c_str(), name.c_str()), LT_OK);
+            // The byte with the bit that tells a letter's cases apart flipped.
+            std::string flipped = name;
+            flipped[place] = char(byte ^ 0x20);
+            const bool letter = byte < 0x80 && std::isalpha(byte);
+            HCONSOLEVAR variable = client->FindConsoleVariable((letter ? flipped : name).c_str());
+            ASSERT_NE(variable, nullptr) << place << " " << byte;
+            EXPECT_EQ(client->GetConsoleVariableString(variable), name) << place << " " << byte;
+            if (!letter && byte != 0x20) {
+                if (HCONSOLEVAR other = client->FindConsoleVariable(flipped.c_str())) {
+                    EXPECT_EQ(client->GetConsoleVariableString(other), flipped) << place << " " << byte;
+                }
+            }
+        }
+    }
 }
 
 // A look-up takes no lock: a worker looking names up while the main thread
