@@ -297,6 +297,18 @@ unsigned char LowerAscii(char c)
     return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u + ('a' - 'A')) : u;
 }
 
+// LowerAscii on each of eight bytes at once. No sum carries into the next
+// byte: each adds to a byte's low seven bits only.
+uint64_t LowerAscii8(uint64_t bytes)
+{
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full, kHigh = 0x8080808080808080ull;
+    const uint64_t low7 = bytes & kLow7;
+    const uint64_t fromA = low7 + 0x3F3F3F3F3F3F3F3Full; // top bit: at least 'A'
+    const uint64_t pastZ = low7 + 0x2525252525252525ull; // top bit: beyond 'Z'
+    const uint64_t upper = fromA & ~pastZ & ~bytes & kHigh;
+    return bytes | (upper >> 2);
+}
+
 } // namespace
 
 std::string CEngineConsole::Key(const char* name)
@@ -320,10 +332,26 @@ bool CEngineConsole::NoCaseLess::operator()(std::string_view a, std::string_view
 
 size_t CEngineConsole::NoCaseHash::operator()(std::string_view name) const
 {
-    // FNV-1a over the lowered bytes.
-    uint64_t hash = 0xCBF29CE484222325ull;
-    for (const char c : name)
-        hash = (hash ^ LowerAscii(c)) * 0x100000001B3ull;
+    // The lowered name eight bytes at a time, the last ones padded with
+    // zeros, and its length; mixed so that the low bits, which pick the
+    // slot, depend on every byte.
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = name.size() * kMultiplier;
+    size_t at = 0;
+    for (; at + 8 <= name.size(); at += 8) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, name.data() + at, 8);
+        hash = (hash ^ LowerAscii8(bytes)) * kMultiplier;
+        hash ^= hash >> 29;
+    }
+    if (at < name.size()) {
+        uint64_t bytes = 0;
+        std::memcpy(&bytes, name.data() + at, name.size() - at);
+        hash = (hash ^ LowerAscii8(bytes)) * kMultiplier;
+    }
+    hash ^= hash >> 32;
+    hash *= 0xD6E8FEB86659FD93ull;
+    hash ^= hash >> 32;
     return size_t(hash);
 }
 
@@ -337,27 +365,71 @@ bool CEngineConsole::NoCaseEqual::operator()(std::string_view a, std::string_vie
     return true;
 }
 
+CEngineConsole::CVariableTable::CVariableTable(size_t slots)
+    : m_nMask(slots - 1), m_Slots(std::make_unique<std::atomic<LTConsoleVarHandle*>[]>(slots))
+{
+}
+
+LTConsoleVarHandle* CEngineConsole::FindIn(const CVariableTable& table, std::string_view name, size_t hash)
+{
+    // At most half the slots are used, so an empty one ends every probe.
+    for (size_t slot = hash & table.m_nMask;; slot = (slot + 1) & table.m_nMask) {
+        LTConsoleVarHandle* variable = table.m_Slots[slot].load(std::memory_order_acquire);
+        if (!variable)
+            return nullptr;
+        if (variable->m_nHash == hash && NoCaseEqual()(variable->m_Name, name))
+            return variable;
+    }
+}
+
+void CEngineConsole::Insert(CVariableTable& table, LTConsoleVarHandle* variable)
+{
+    size_t slot = variable->m_nHash & table.m_nMask;
+    while (table.m_Slots[slot].load(std::memory_order_relaxed))
+        slot = (slot + 1) & table.m_nMask;
+    table.m_Slots[slot].store(variable, std::memory_order_release);
+}
+
 HCONSOLEVAR CEngineConsole::Find(const char* name) const
 {
     if (!name)
         return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto entry = m_Variables.find(std::string_view(name));
-    return entry == m_Variables.end() ? nullptr : entry->second.get();
+    const CVariableTable* table = m_pTable.load(std::memory_order_acquire);
+    if (!table)
+        return nullptr;
+    const std::string_view key(name);
+    return FindIn(*table, key, NoCaseHash()(key));
 }
 
 void CEngineConsole::Set(const char* name, const char* value)
 {
     if (!name || !*name)
         return;
+    const std::string_view key(name);
+    const size_t hash = NoCaseHash()(key);
     std::lock_guard<std::recursive_mutex> guard(m_Lock);
-    auto& variable = m_Variables.try_emplace(Key(name)).first->second;
-    if (!variable) {
-        variable = std::make_unique<LTConsoleVarHandle>();
-        variable->m_Name = name;
+    CVariableTable* table = m_pTable.load(std::memory_order_relaxed);
+    if (LTConsoleVarHandle* known = table ? FindIn(*table, key, hash) : nullptr) {
+        known->m_Text = value ? value : "";
+        known->m_Value = float(std::strtod(known->m_Text.c_str(), nullptr));
+        return;
     }
+    auto variable = std::make_unique<LTConsoleVarHandle>();
+    variable->m_Name = name;
+    variable->m_nHash = hash;
     variable->m_Text = value ? value : "";
     variable->m_Value = float(std::strtod(variable->m_Text.c_str(), nullptr));
+    if (!table || (m_Variables.size() + 1) * 2 > table->m_nMask + 1) {
+        // A table twice the size, filled before readers are sent to it.
+        const size_t slots = table ? (table->m_nMask + 1) * 2 : 256;
+        m_Tables.push_back(std::make_unique<CVariableTable>(slots));
+        table = m_Tables.back().get();
+        for (const auto& known : m_Variables)
+            Insert(*table, known.get());
+        m_pTable.store(table, std::memory_order_release);
+    }
+    m_Variables.push_back(std::move(variable));
+    Insert(*table, m_Variables.back().get());
 }
 
 bool CEngineConsole::AddCommand(const char* name, LTCommandFn command)

@@ -238,6 +238,7 @@ private:
 
 struct LTConsoleVarHandle {
     std::string m_Name;
+    size_t m_nHash = 0; // of the lowered name
     std::string m_Text;
     float m_Value = 0.0f;
 };
@@ -266,19 +267,33 @@ private:
         bool operator()(std::string_view a, std::string_view b) const;
     };
     // The same comparison for the variables, hashed: a name is hashed as it
-    // is lowered, so that a look-up (most of them of a name never set, every
-    // frame) costs one pass over the name and mostly one compare.
+    // is lowered, so that a look-up costs one pass over the name and mostly
+    // one compare.
     struct NoCaseHash {
-        using is_transparent = void;
         size_t operator()(std::string_view name) const;
     };
     struct NoCaseEqual {
-        using is_transparent = void;
         bool operator()(std::string_view a, std::string_view b) const;
     };
 
+    // The variables by name, in an open table that only grows: a variable is
+    // never removed and its handle stays where it was made. A look-up (every
+    // frame for some callers, most of them of a name never set) reads the
+    // table without the lock; a variable is made under the lock and shown in
+    // its slot only once its name and value are written. A table outgrown is
+    // kept until the console goes, as a reader may still be in it.
+    struct CVariableTable {
+        explicit CVariableTable(size_t slots);
+        size_t m_nMask;
+        std::unique_ptr<std::atomic<LTConsoleVarHandle*>[]> m_Slots;
+    };
+    static LTConsoleVarHandle* FindIn(const CVariableTable& table, std::string_view name, size_t hash);
+    static void Insert(CVariableTable& table, LTConsoleVarHandle* variable);
+
     mutable std::recursive_mutex m_Lock;
-    std::unordered_map<std::string, std::unique_ptr<LTConsoleVarHandle>, NoCaseHash, NoCaseEqual> m_Variables;
+    std::vector<std::unique_ptr<LTConsoleVarHandle>> m_Variables;
+    std::vector<std::unique_ptr<CVariableTable>> m_Tables;
+    std::atomic<CVariableTable*> m_pTable{nullptr};
     std::map<std::string, LTCommandFn, NoCaseLess> m_Commands;
     std::vector<std::string> m_Lines;
     bool m_bEcho = false;

@@ -3,11 +3,12 @@
 // any thread.
 #include "fmod.h"
 
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <mutex>
+#include <thread>
 
 struct FSOUND_STREAM {
     KyvFmodStream m_Record;
@@ -19,8 +20,28 @@ namespace {
 
 constexpr int kChannelCount = 32;
 
+// The library's lock is held for a few field writes at a time (each frame the
+// client sets its channel with three calls), so a caller that finds it taken
+// yields until it is free rather than sleeping; taking it is one atomic
+// exchange and letting it go a plain store.
+class CLibraryLock {
+public:
+    void lock()
+    {
+        while (m_Taken.test_and_set(std::memory_order_acquire))
+            while (m_Taken.test(std::memory_order_relaxed))
+                std::this_thread::yield();
+    }
+    void unlock() { m_Taken.clear(std::memory_order_release); }
+
+private:
+    std::atomic_flag m_Taken = ATOMIC_FLAG_INIT;
+};
+
+using CLibraryGuard = std::lock_guard<CLibraryLock>;
+
 struct CLibrary {
-    std::mutex m_Lock;
+    CLibraryLock m_Lock;
     float m_fVersion = 3.75f;
     bool m_bInitialised = false;
     int m_nError = FMOD_ERR_NONE;
@@ -29,7 +50,8 @@ struct CLibrary {
     bool m_bNoFreeChannel = false;
     bool m_bFailChannelCalls = false;
     std::vector<std::unique_ptr<FSOUND_STREAM>> m_Streams;
-    std::map<int, KyvFmodChannel> m_Channels;
+    // The channels in use, by number (nChannel -1: free).
+    KyvFmodChannel m_Channels[kChannelCount] = {};
     // The most recent calls, in a ring of fixed lines: the client sets its
     // channels every frame, and a long session must not grow the record.
     // Those per-frame channel calls keep their numbers and get their line
@@ -96,8 +118,19 @@ struct CLibrary {
     }
     KyvFmodChannel* Channel(int channel)
     {
-        auto it = m_Channels.find(channel);
-        return it == m_Channels.end() ? nullptr : &it->second;
+        if (channel < 0 || channel >= kChannelCount || m_Channels[channel].nChannel != channel)
+            return nullptr;
+        return &m_Channels[channel];
+    }
+    void FreeChannel(int channel)
+    {
+        if (channel >= 0 && channel < kChannelCount)
+            m_Channels[channel] = KyvFmodChannel();
+    }
+    void FreeChannels()
+    {
+        for (KyvFmodChannel& channel : m_Channels)
+            channel = KyvFmodChannel();
     }
     // A channel call: false (and the error) before Init, for a channel not
     // in use or while the calls are made to fail.
@@ -126,14 +159,14 @@ CLibrary& Library()
 
 extern "C" float FSOUND_GetVersion(void)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     return Library().m_fVersion;
 }
 
 extern "C" signed char FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigned int flags)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.Log("Init %d %d %u", mixRate, maxSoftwareChannels, flags);
     if (library.m_bInitialised) {
         library.m_nError = FMOD_ERR_BUSY;
@@ -152,16 +185,16 @@ extern "C" signed char FSOUND_Init(int mixRate, int maxSoftwareChannels, unsigne
 extern "C" void FSOUND_Close(void)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.Log("Close");
     library.m_bInitialised = false;
     library.m_Streams.clear();
-    library.m_Channels.clear();
+    library.FreeChannels();
 }
 
 extern "C" int FSOUND_GetError(void)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     return Library().m_nError;
 }
 
@@ -182,26 +215,26 @@ extern "C" int FSOUND_GetOutput(void)
 
 extern "C" void FSOUND_3D_SetDistanceFactor(float scale)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().Log("3D_SetDistanceFactor %.2f", double(scale));
 }
 
 extern "C" void FSOUND_3D_SetDopplerFactor(float scale)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().Log("3D_SetDopplerFactor %.2f", double(scale));
 }
 
 extern "C" void FSOUND_3D_SetRolloffFactor(float scale)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().Log("3D_SetRolloffFactor %.2f", double(scale));
 }
 
 extern "C" FSOUND_STREAM* FSOUND_Stream_Open(const char* nameOrData, unsigned int mode, int offset, int length)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.Log("Stream_Open %u %d %d", mode, offset, length);
     if (!library.m_bInitialised) {
         library.m_nError = FMOD_ERR_UNINITIALIZED;
@@ -228,11 +261,11 @@ extern "C" FSOUND_STREAM* FSOUND_Stream_Open(const char* nameOrData, unsigned in
 extern "C" signed char FSOUND_Stream_Close(FSOUND_STREAM* stream)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.Log("Stream_Close");
     for (auto it = library.m_Streams.begin(); it != library.m_Streams.end(); ++it) {
         if (it->get() == stream) {
-            library.m_Channels.erase((*it)->m_Record.nChannel);
+            library.FreeChannel((*it)->m_Record.nChannel);
             library.m_Streams.erase(it);
             return 1;
         }
@@ -244,13 +277,13 @@ extern "C" signed char FSOUND_Stream_Close(FSOUND_STREAM* stream)
 extern "C" signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.Log("Stream_Stop");
     if (!library.Find(stream)) {
         library.m_nError = FMOD_ERR_INVALID_PARAM;
         return 0;
     }
-    library.m_Channels.erase(stream->m_Record.nChannel);
+    library.FreeChannel(stream->m_Record.nChannel);
     stream->m_Record.nChannel = -1;
     return 1;
 }
@@ -258,7 +291,7 @@ extern "C" signed char FSOUND_Stream_Stop(FSOUND_STREAM* stream)
 extern "C" int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.Log("Stream_Play %d", channel);
     if (!library.Find(stream)) {
         library.m_nError = FMOD_ERR_INVALID_PARAM;
@@ -277,10 +310,9 @@ extern "C" int FSOUND_Stream_Play(int channel, FSOUND_STREAM* stream)
         library.m_nError = FMOD_ERR_CHANNEL_ALLOC;
         return -1;
     }
-    library.m_Channels.erase(stream->m_Record.nChannel);
-    KyvFmodChannel state;
-    state.nChannel = chosen;
-    library.m_Channels[chosen] = state;
+    library.FreeChannel(stream->m_Record.nChannel);
+    library.m_Channels[chosen] = KyvFmodChannel();
+    library.m_Channels[chosen].nChannel = chosen;
     stream->m_Record.nChannel = chosen;
     return chosen;
 }
@@ -289,7 +321,7 @@ extern "C" signed char FSOUND_Stream_SetEndCallback(FSOUND_STREAM* stream, FSOUN
                                                     void* userData)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     if (!library.Find(stream)) {
         library.m_nError = FMOD_ERR_INVALID_PARAM;
         return 0;
@@ -303,7 +335,7 @@ extern "C" signed char FSOUND_Stream_SetEndCallback(FSOUND_STREAM* stream, FSOUN
 extern "C" signed char FSOUND_SetPaused(int channel, signed char paused)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.LogChannelCall("SetPaused %d %d", channel, int(paused));
     KyvFmodChannel* state = library.ChannelCall(channel);
     if (!state)
@@ -315,7 +347,7 @@ extern "C" signed char FSOUND_SetPaused(int channel, signed char paused)
 extern "C" signed char FSOUND_SetVolume(int channel, int volume)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.LogChannelCall("SetVolume %d %d", channel, volume);
     KyvFmodChannel* state = library.ChannelCall(channel);
     if (!state)
@@ -327,7 +359,7 @@ extern "C" signed char FSOUND_SetVolume(int channel, int volume)
 extern "C" signed char FSOUND_SetMute(int channel, signed char mute)
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.LogChannelCall("SetMute %d %d", channel, int(mute));
     KyvFmodChannel* state = library.ChannelCall(channel);
     if (!state)
@@ -339,7 +371,7 @@ extern "C" signed char FSOUND_SetMute(int channel, signed char mute)
 void KyvFmodReset()
 {
     CLibrary& library = Library();
-    std::lock_guard<std::mutex> guard(library.m_Lock);
+    CLibraryGuard guard(library.m_Lock);
     library.m_fVersion = 3.75f;
     library.m_bInitialised = false;
     library.m_nError = FMOD_ERR_NONE;
@@ -348,49 +380,49 @@ void KyvFmodReset()
     library.m_bNoFreeChannel = false;
     library.m_bFailChannelCalls = false;
     library.m_Streams.clear();
-    library.m_Channels.clear();
+    library.FreeChannels();
     library.ClearCalls();
 }
 
 void KyvFmodSetVersion(float version)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().m_fVersion = version;
 }
 
 void KyvFmodFailInit(int error)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().m_nFailInit = error;
 }
 
 void KyvFmodFailStreamOpen(int error)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().m_nFailOpen = error;
 }
 
 void KyvFmodSetNoFreeChannel(bool none)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().m_bNoFreeChannel = none;
 }
 
 void KyvFmodFailChannelCalls(bool fail)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().m_bFailChannelCalls = fail;
 }
 
 bool KyvFmodIsInitialised()
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     return Library().m_bInitialised;
 }
 
 std::vector<KyvFmodStream> KyvFmodGetStreams()
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     std::vector<KyvFmodStream> streams;
     for (const auto& stream : Library().m_Streams)
         streams.push_back(stream->m_Record);
@@ -399,7 +431,7 @@ std::vector<KyvFmodStream> KyvFmodGetStreams()
 
 bool KyvFmodGetChannel(int channel, KyvFmodChannel* state)
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     KyvFmodChannel* known = Library().Channel(channel);
     if (!known)
         return false;
@@ -410,13 +442,13 @@ bool KyvFmodGetChannel(int channel, KyvFmodChannel* state)
 
 std::vector<std::string> KyvFmodGetCalls()
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     return Library().KeptCalls();
 }
 
 void KyvFmodClearCalls()
 {
-    std::lock_guard<std::mutex> guard(Library().m_Lock);
+    CLibraryGuard guard(Library().m_Lock);
     Library().ClearCalls();
 }
 
@@ -425,7 +457,7 @@ bool KyvFmodFireStreamEnd(FSOUND_STREAM* stream)
     FSOUND_STREAMCALLBACK callback = nullptr;
     void* userData = nullptr;
     {
-        std::lock_guard<std::mutex> guard(Library().m_Lock);
+        CLibraryGuard guard(Library().m_Lock);
         if (!Library().Find(stream) || !stream->m_EndCallback)
             return false;
         callback = stream->m_EndCallback;

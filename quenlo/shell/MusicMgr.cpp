@@ -329,14 +329,18 @@ void CAudioManager::PostEnded(FSOUND_STREAM* stream, int32_t mode)
 {
     std::lock_guard<std::mutex> guard(m_EndedLock);
     m_Ended.emplace_back(stream, mode);
+    m_bEndPosted.store(true, std::memory_order_release);
 }
 
 void CAudioManager::HandleEndedStreams()
 {
     // The two lists trade places and keep their room, so that an end posted
     // and handled takes no allocation.
+    if (!m_bEndPosted.load(std::memory_order_acquire))
+        return;
     {
         std::lock_guard<std::mutex> guard(m_EndedLock);
+        m_bEndPosted.store(false, std::memory_order_relaxed);
         if (m_Ended.empty())
             return;
         m_Handling.swap(m_Ended);

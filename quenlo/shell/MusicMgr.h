@@ -105,6 +105,8 @@ private:
 
     std::mutex m_EndedLock;
     std::vector<std::pair<FSOUND_STREAM*, int32_t>> m_Ended;
+    // Set with an end posted, so that a frame without one takes no lock.
+    std::atomic<bool> m_bEndPosted{false};
     // The ends being handled (main thread only).
     std::vector<std::pair<FSOUND_STREAM*, int32_t>> m_Handling;
 };

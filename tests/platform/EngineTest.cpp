@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <atomic>
 #include <cstring>
 #include <filesystem>
@@ -717,6 +718,76 @@ TEST(EngineConsole, NamesAreWholeAndOfAnyCase)
     EXPECT_EQ(client->FindConsoleVariable("FOG"), fog);
     EXPECT_STREQ(client->GetConsoleVariableString(client->FindConsoleVariable("MANY299")), "1");
     EXPECT_EQ(client->FindConsoleVariable("Many300"), nullptr);
+}
+
+// A name is matched in any case of its ASCII letters wherever a letter
+// stands (the look-up takes a name eight bytes at a time, then the rest),
+// and every other byte only as itself.
+TEST(EngineConsole, EveryByteAtEveryPlaceOfAName)
+{
+    CKyvEngine engine;
+    ILTClient* client = engine.GetClient();
+    for (const size_t place : {size_t(0), size_t(5), size_t(7), size_t(8), size_t(10)}) {
+        for (int byte = 1; byte < 256; ++byte) {
+            std::string name = "kmnpqrstuvw";
+            name[place] = char(byte);
+            ASSERT_EQ(engine.GetServer()->SetConsoleVariable(name.c_str(), name.c_str()), LT_OK);
+            // The byte with the bit that tells a letter's cases apart flipped.
+            std::string flipped = name;
+            flipped[place] = char(byte ^ 0x20);
+            const bool letter = byte < 0x80 && std::isalpha(byte);
+            HCONSOLEVAR variable = client->FindConsoleVariable((letter ? flipped : name).c_str());
+            ASSERT_NE(variable, nullptr) << place << " " << byte;
+            EXPECT_EQ(client->GetConsoleVariableString(variable), name) << place << " " << byte;
+            if (!letter && byte != 0x20) {
+                if (HCONSOLEVAR other = client->FindConsoleVariable(flipped.c_str())) {
+                    EXPECT_EQ(client->GetConsoleVariableString(other), flipped) << place << " " << byte;
+                }
+            }
+        }
+    }
+}
+
+// A look-up takes no lock: a worker looking names up while the main thread
+// makes thousands of variables (the table outgrowing itself many times) finds
+// an old variable under its one handle, a new one only with its value, and a
+// name never set never.
+TEST(EngineConsole, AWorkerLooksUpWhileVariablesAreMade)
+{
+    CKyvEngine engine;
+    ILTClient* client = engine.GetClient();
+    ILTServer* server = engine.GetServer();
+    ASSERT_EQ(server->SetConsoleVariable("Early", "7"), LT_OK);
+    const HCONSOLEVAR early = client->FindConsoleVariable("early");
+    ASSERT_NE(early, nullptr);
+    constexpr int kMade = 5000;
+    std::atomic<bool> done{false};
+    std::atomic<int> faults{0};
+    std::thread worker([&] {
+        for (int round = 0; !done.load(); ++round) {
+            if (client->FindConsoleVariable("EARLY") != early || client->FindConsoleVariable("Never") != nullptr)
+                faults.fetch_add(1);
+            const std::string name = "Made" + std::to_string(round % kMade);
+            if (HCONSOLEVAR made = client->FindConsoleVariable(name.c_str()))
+                if (std::string(client->GetConsoleVariableString(made)) != name)
+                    faults.fetch_add(1);
+        }
+    });
+    for (int i = 0; i < kMade; ++i) {
+        const std::string name = "Made" + std::to_string(i);
+        server->SetConsoleVariable(name.c_str(), name.c_str());
+    }
+    done.store(true);
+    worker.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_EQ(client->FindConsoleVariable("Early"), early);
+    EXPECT_FLOAT_EQ(client->GetConsoleVariableFloat(early), 7.0f);
+    for (int i = 0; i < kMade; i += 499) {
+        const std::string name = "MADE" + std::to_string(i);
+        HCONSOLEVAR made = client->FindConsoleVariable(name.c_str());
+        ASSERT_NE(made, nullptr) << name;
+        EXPECT_STREQ(client->GetConsoleVariableString(made), ("Made" + std::to_string(i)).c_str());
+    }
 }
 
 TEST(EngineStrings, LiveCountFollowsCreateAndFree)

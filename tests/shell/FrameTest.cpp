@@ -4,6 +4,9 @@
 #include "ShellTestSupport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <thread>
 
 #include "CameraMgr.h"
 #include "ClientHUDBinding.h"
@@ -12,8 +15,11 @@
 #include "HUDDrawBatcher.h"
 #include "HUDSystem.h"
 #include "HUDText.h"
+#include "MusicMgr.h"
 #include "PartnerLogin.h"
+#include "WindowHook.h"
 #include "d3d9.h"
+#include "fmod.h"
 #include "ilttexinterface.h"
 
 namespace {
@@ -260,6 +266,104 @@ TEST_F(ClientFrameTest, TheRegisteredVariablesReachEachFrame)
     EXPECT_TRUE(Called("SetPrimStateG 1"));
     EXPECT_FALSE(Called("SetTexture"));
     ResetConsoleState();
+}
+
+// Before start-up registers it a variable is looked up by name each frame:
+// made on the console between two frames, however many are made with it, it
+// reaches the next frame.
+TEST_F(ClientFrameTest, AVariableMadeOnTheConsoleReachesTheNextFrame)
+{
+    Shell().SetWindowVisible(0);
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 1"));
+    for (int i = 0; i < 600; ++i)
+        m_Engine.RunConsoleCommand(("FrameTestFiller" + std::to_string(i) + " 1").c_str());
+    m_Engine.RunConsoleCommand("hudwire 1");
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 0"));
+    m_Engine.RunConsoleCommand("HUDWIRE 0");
+    Update();
+    EXPECT_TRUE(Called("SetPrimStateG 1"));
+}
+
+// Each frame sets the music channel from the manager's state: what the
+// options, the focus and the library's end of a track change reaches the
+// channel on the next frame.
+TEST_F(ClientFrameTest, TheMusicChannelFollowsTheNextFrame)
+{
+    KyvFmodReset();
+    const std::string one = ::testing::TempDir() + "frame_music_one.mp3";
+    const std::string two = ::testing::TempDir() + "frame_music_two.mp3";
+    std::ofstream(one, std::ios::binary) << "ONE";
+    std::ofstream(two, std::ios::binary) << "TWO";
+    MusicIndex list;
+    std::memset(&list, 0, sizeof(list));
+    list.nListId = 5;
+    std::strncpy(list.szMusic1, one.c_str(), sizeof(list.szMusic1) - 1);
+    std::strncpy(list.szMusic2, two.c_str(), sizeof(list.szMusic2) - 1);
+    list.nMinInterval = list.nMaxInterval = 500;
+    m_Data.m_Music[5] = list;
+    CAudioManager* music = g_pAudioManager;
+    ASSERT_NE(music, nullptr);
+    ASSERT_TRUE(music->Init(44100, 32));
+    music->SetMusicOn(true);
+    music->PlayMusic(5);
+    Shell().SetWindowVisible(0);
+    SetForegroundWindow(MainWindowHandle());
+    auto channel = [&] {
+        KyvFmodChannel state;
+        EXPECT_TRUE(KyvFmodGetChannel(music->GetChannel(), &state));
+        return state;
+    };
+    EXPECT_TRUE(channel().bPaused);
+
+    Update();
+    EXPECT_FALSE(channel().bPaused);
+    EXPECT_EQ(channel().nVolume, 255);
+    EXPECT_FALSE(channel().bMuted);
+    // 40 % is 0.39999998 in single precision, and 255 times that truncates to 101.
+    music->SetMusicVolume(40.0f);
+    Update();
+    EXPECT_EQ(channel().nVolume, 101);
+    SetForegroundWindow(reinterpret_cast<HWND>(uintptr_t(0x5150)));
+    Update();
+    EXPECT_TRUE(channel().bMuted);
+    SetForegroundWindow(MainWindowHandle());
+    Update();
+    EXPECT_FALSE(channel().bMuted);
+    music->SetMusicOn(false);
+    Update();
+    EXPECT_TRUE(channel().bMuted);
+    music->SetMusicOn(true);
+
+    // The library ends the track on its own thread: the next frame closes it
+    // and starts the pause; frames after it change nothing until the pause
+    // is over, when the frame's timers start the second track and the same
+    // frame releases it.
+    FSOUND_STREAM* first = music->GetCurrentStream();
+    ASSERT_NE(first, nullptr);
+    std::thread mixer([first] { EXPECT_TRUE(KyvFmodFireStreamEnd(first)); });
+    mixer.join();
+    EXPECT_EQ(music->GetCurrentStream(), first);
+    Update();
+    EXPECT_EQ(music->GetCurrentStream(), nullptr);
+    EXPECT_TRUE(KyvFmodGetStreams().empty());
+    Update();
+    ASSERT_NE(music->GetIntervalTimer(), nullptr);
+    EXPECT_TRUE(music->GetIntervalTimer()->IsActive());
+    EXPECT_EQ(music->GetCurrentStream(), nullptr);
+    KyvClockAdvance(501);
+    Update();
+    ASSERT_NE(music->GetCurrentStream(), nullptr);
+    ASSERT_EQ(KyvFmodGetStreams().size(), 1u);
+    EXPECT_EQ(KyvFmodGetStreams()[0].Data, (std::vector<uint8_t>{'T', 'W', 'O'}));
+    EXPECT_FALSE(channel().bPaused);
+    EXPECT_EQ(channel().nVolume, 101);
+
+    music->Term();
+    KyvFmodReset();
+    std::remove(one.c_str());
+    std::remove(two.c_str());
 }
 
 TEST_F(ClientFrameTest, TheBigMapScreenCoversTheScene)
