@@ -27,6 +27,7 @@ const char* const kPieceNames[9] = {"Piece00", "Piece01", "Piece02", "Piece10", 
 const char* const kSheetTags[4] = {"ColorStyle", "BGStyle", "SplitStyle", "FontStyle"};
 
 std::atomic<CHUDRes*> g_pRes{nullptr};
+std::atomic<uint32_t> g_StyleChanges{0};
 std::mutex g_ResMake;
 
 CHUDConsoleVariable g_FontUpdateFreq("FontUpdateFreq");
@@ -119,10 +120,14 @@ void ComputeCoordinates(HUDStylePiece& piece, const HUD_SIZE& textureSize)
 
 } // namespace
 
-CHUDRes::CHUDRes() = default;
+CHUDRes::CHUDRes()
+{
+    g_StyleChanges.fetch_add(1, std::memory_order_relaxed);
+}
 
 CHUDRes::~CHUDRes()
 {
+    g_StyleChanges.fetch_add(1, std::memory_order_relaxed);
     m_ColorStyles.clear();
     m_BGStyles.clear();
     m_SplitStyles.clear();
@@ -212,6 +217,7 @@ bool CHUDRes::LoadSheet(ESheet sheet, const char* fileName)
     if (!root)
         return true;
     const char* tag = kSheetTags[sheet];
+    g_StyleChanges.fetch_add(1, std::memory_order_relaxed);
     for (TiXmlElement* record = root->FirstChildElement(tag); record; record = record->NextSiblingElement(tag)) {
         bool ok = false;
         switch (sheet) {
@@ -450,6 +456,11 @@ static const Record* Lookup(const std::map<int32_t, Record*>& table, const Recor
 }
 
 const HUDColorStyle* CHUDRes::GetColorStyle(int32_t id) const { return Lookup(m_ColorStyles, m_pDefaultColor, id); }
+uint32_t CHUDRes::GetStyleChanges()
+{
+    return g_StyleChanges.load(std::memory_order_relaxed);
+}
+
 const HUDBGStyle* CHUDRes::GetBGStyle(int32_t id) const { return Lookup(m_BGStyles, m_pDefaultBG, id); }
 const HUDSplitStyle* CHUDRes::GetSplitStyle(int32_t id) const { return Lookup(m_SplitStyles, m_pDefaultSplit, id); }
 const HUDFontStyle* CHUDRes::GetFontStyle(int32_t id) const { return Lookup(m_FontStyles, m_pDefaultFont, id); }

@@ -44,6 +44,11 @@ public:
     int InitRes();
     bool IsLoaded() const { return m_bLoaded != 0; }
 
+    // Counts, over the process, the changes of the styles the Get*Style
+    // calls answer: a sheet read, a manager made or destroyed. A style
+    // pointer kept at one count is the one answered while it stays.
+    static uint32_t GetStyleChanges();
+
     // Id 10000 gives the sheet's default; an unknown id too.
     const HUDColorStyle* GetColorStyle(int32_t id) const;
     const HUDBGStyle* GetBGStyle(int32_t id) const;

@@ -31,6 +31,7 @@ KeyTable<std::u16string> g_Strings;
 KeyTable<int32_t> g_ResIds;
 const std::u16string g_EmptyText;
 std::u16string g_UnescapeWork;
+uint32_t g_StringTableChanges = 0;
 
 KeyTable<std::u16string>& Strings()
 {
@@ -95,6 +96,7 @@ int LoadStringTable(const char* fileName)
     if (!root)
         return 0;
     auto& table = Strings();
+    ++g_StringTableChanges;
     for (TiXmlElement* e = root->FirstChildElement("String"); e; e = e->NextSiblingElement("String")) {
         const char* id = e->Attribute("id");
         if (!id)
@@ -231,8 +233,14 @@ std::u16string& FormatDuration(std::u16string& out, int64_t seconds, int32_t lev
     return out;
 }
 
+uint32_t GetHUDStringTableChanges()
+{
+    return g_StringTableChanges;
+}
+
 void ResetHUDStringTables()
 {
+    ++g_StringTableChanges;
     Strings().clear();
     ResIds().clear();
     g_Units = UnitCache();

@@ -16,6 +16,10 @@ int LoadResIDTable(const char* fileName);
 // reference stays valid as long as the tables.
 const std::u16string& GetHUDString(const char* key);
 const std::u16string& GetHUDStringByKey(const std::string& key);
+// Counts the changes of the string table: every load of a table file and
+// every reset moves it, so a caller that keeps a text's reference (or the
+// one empty text of a missing key) looks the key up again when it moved.
+uint32_t GetHUDStringTableChanges();
 // The value of the key, or -1.
 int32_t GetResID(const char* key);
 

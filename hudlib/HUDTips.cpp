@@ -83,6 +83,18 @@ int CHUDTips::SetText(const std::u16string& text)
     }
     m_pText->SetText(text.c_str(), int32_t(text.size()));
     m_pText->SetFormat(kTipsTextFormat);
+    m_bLayoutDue = true;
+    m_bHasContent = true;
+    return 1;
+}
+
+void CHUDTips::LayOut()
+{
+    if (!m_bLayoutDue)
+        return;
+    m_bLayoutDue = false;
+    // Lines at line feeds: the measured size does not depend on the extent
+    // the text had before.
     HUD_SIZE size = m_pText->GetSize();
     m_pText->SetExtent(size.width, size.height);
     m_Frame.SetStyle(m_pFrameStyle);
@@ -92,8 +104,18 @@ int CHUDTips::SetText(const std::u16string& text)
     m_Frame.SetSize(size);
     m_Size = size;
     m_TextRect = m_Frame.GetPieceRect(1, 1);
-    m_bHasContent = true;
-    return 1;
+}
+
+HUD_SIZE CHUDTips::GetSize()
+{
+    LayOut();
+    return m_Size;
+}
+
+const HUD_RECT& CHUDTips::GetTextRect()
+{
+    LayOut();
+    return m_TextRect;
 }
 
 const std::u16string& CHUDTips::GetText() const
@@ -103,6 +125,7 @@ const std::u16string& CHUDTips::GetText() const
 
 int CHUDTips::DrawAt(const HUD_POSITION& position)
 {
+    LayOut();
     CHUDDrawBatcher* batcher = GetDrawBatcher();
     const float depth = batcher->GetDepth();
     batcher->FreezeDepth();

@@ -65,18 +65,25 @@ public:
     int DrawAt(const HUD_POSITION& position) override;
     // One reference less; at 0 or below back to the tips pool.
     void Release() override;
+    HUD_SIZE GetSize() override;
 
     // Lines at line feeds, centred, framed by split style 1005; the result
     // is kept as the content flag. 0 without a text object or a font.
+    // Owners renew a tip's text often while nobody looks at it: the box is
+    // measured and framed when its size or its drawing is first asked for.
     int SetText(const std::u16string& text);
     const std::u16string& GetText() const;
-    const HUD_RECT& GetTextRect() const { return m_TextRect; }
+    const HUD_RECT& GetTextRect();
 
 private:
+    // Measures the text and frames it, when the text was set since.
+    void LayOut();
+
     const HUDColorStyle* m_pColorStyle;
     const HUDSplitStyle* m_pFrameStyle;
     const HUDFontStyle* m_pFontStyle;
     CHUDText* m_pText = nullptr;
     CHUDSplitFrame m_Frame;
     HUD_RECT m_TextRect;
+    bool m_bLayoutDue = false;
 };

@@ -5,14 +5,19 @@
 // map instance's tooltip and the instance-queue label.
 #include "WorldWindowTestSupport.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <DataRecords.h>
 
 #include "DataTemplate.h"
 #include "DlgMiniMap.h"
+#include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDMap.h"
@@ -278,6 +283,88 @@ TEST_F(DlgMiniMapTest, CoordinatesNameColourAndLagPicture)
         std::u16string lagLine;
         FormatW(lagLine, GetHUDString("IDS_DLG_MINIMAP_NETLAG").c_str(), c.lag);
         ASSERT_NE(picture->GetTips(), nullptr);
+    }
+}
+
+// The lag picture's tip is renewed every second whether anyone looks or not.
+// With the pointer resting on the picture each frame draws the tip of that
+// second: its lines the current lag and time, its box fitted and its lines
+// centred in it, also after seconds renewed unseen, when a new lag starts
+// the clock again and when the server's world level adds its lines.
+TEST_F(DlgMiniMapTest, TheHoveredLagTipShowsTheCurrentSecondInABoxThatFitsIt)
+{
+    m_pMap->SetPos(HUD_POSITION(100, 40)); // on the test screen
+    CHUDWindow* picture = m_pMap->GetControl("DlgMiniMap_Picture");
+    ASSERT_NE(picture, nullptr);
+    const int32_t start = 1700000000;
+    m_pMap->SetNetLag(20, start);
+    // Three seconds unseen: one renewal a frame while a second has passed.
+    for (int i = 0; i < 3; ++i)
+        m_pBed->Frame(1000);
+    const HUD_POSITION at = picture->GetScreenPos();
+    const HUD_SIZE size = picture->GetSize();
+    m_pBed->MouseMove(at.x + size.width / 2, at.y + size.height / 2);
+    WorldLevel& level = m_Tables.m_Levels[1] = WorldLevel{};
+    level.iLevelId = 1;
+    level.iPlayerLevel = 30;
+    level.iOpenLevel = 40;
+    level.iPlayerNum = 100;
+    const struct {
+        int32_t lag;     // -2: the lag as it was
+        int32_t seconds; // the time line's seconds after the start
+        bool worldLevel; // the server names world level 1 before the frame
+        size_t lines;
+    } cases[] = {{-2, 4, false, 2}, {-2, 5, false, 2}, {123456789, 1, false, 2}, {-2, 2, true, 5}, {7, 1, false, 5}};
+    int32_t shownLag = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        if (c.lag != -2) {
+            m_pMap->SetNetLag(c.lag, start);
+            shownLag = c.lag;
+        }
+        if (c.worldLevel)
+            Notify(INLMSG_NOTIFY_WORLD_LEVEL, [](IMessageWriter& w) {
+                w.WriteBits(1, 32);
+                w.WriteBits(0, 1);
+            });
+        const CHudFrame& frame = m_pBed->Frame(1000);
+        auto* tip = dynamic_cast<CHUDTips*>(picture->GetTips());
+        ASSERT_NE(tip, nullptr);
+        std::u16string time;
+        FormatDateTime(time, start + c.seconds);
+        const std::u16string& text = tip->GetText();
+        std::u16string lag;
+        FormatW(lag, GetHUDString("IDS_DLG_MINIMAP_NETLAG").c_str(), shownLag);
+        EXPECT_EQ(text.substr(0, text.find(u'\n')), lag);
+        // Drawn: the same lines, each centred in the box where it was placed.
+        std::vector<std::u16string> lines;
+        for (size_t from = 0;;) {
+            const size_t end = text.find(u'\n', from);
+            lines.push_back(text.substr(from, end == std::u16string::npos ? std::u16string::npos : end - from));
+            if (end == std::u16string::npos)
+                break;
+            from = end + 1;
+        }
+        EXPECT_EQ(lines.size(), c.lines);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), time), lines.end());
+        const std::vector<std::u16string> drawn = m_pBed->DecodeText(frame);
+        for (const std::u16string& line : lines)
+            EXPECT_NE(std::find(drawn.begin(), drawn.end(), line), drawn.end()) << std::string(line.begin(), line.end());
+        const HUD_POSITION box = tip->GetPos();
+        const HUD_SIZE boxSize = tip->GetSize();
+        int32_t left = INT32_MAX, right = INT32_MIN, top = INT32_MAX, bottom = INT32_MIN;
+        for (const CHudDecodedGlyph& glyph : m_pBed->DecodeGlyphs(frame))
+            if (glyph.m_OriginY >= box.y && glyph.m_OriginY < box.y + boxSize.height && glyph.m_OriginX >= box.x &&
+                glyph.m_OriginX < box.x + boxSize.width) {
+                left = std::min(left, glyph.m_OriginX);
+                right = std::max(right, glyph.m_OriginX + glyph.m_Advance);
+                top = std::min(top, glyph.m_OriginY);
+                bottom = std::max(bottom, glyph.m_OriginY + glyph.m_LineHeight);
+            }
+        ASSERT_LE(left, right);
+        // The lines fill the box's inside: equal margins both ways.
+        EXPECT_EQ(left - box.x, box.x + boxSize.width - right);
+        EXPECT_EQ(top - box.y, box.y + boxSize.height - bottom);
     }
 }
 

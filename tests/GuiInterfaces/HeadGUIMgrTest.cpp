@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstring>
 #include <functional>
+#include <string>
 #include <tuple>
+#include <utility>
 
 #include <DataRecords.h>
 #include <ItemRecords.h>
@@ -301,6 +303,67 @@ TEST_F(HeadGUIMgrTest, TitlesOfOneHundredAndOneHundredOneTakeTheSpouse)
         m_Objects.m_OtherPlayers.clear();
         ++id;
     }
+}
+
+// The client module unloaded and loaded again (as the tests' own set-up and
+// tear-down do) reads the sheets and string table anew, and the plates keep
+// no text or style of the tables gone: here the second game folder wraps
+// titles and gang names differently and colours style 10000, the gang
+// line's colour, another way. The next frame's plates show the new ones.
+class HeadGUIMgrReloadTest : public HeadGUIMgrTest {
+protected:
+    static constexpr uint32_t kSecondGangColour = 0xFF40C0FFu;
+    void PrepareFolder() override
+    {
+        if (!m_bSecondTables)
+            return;
+        std::string strings = m_pBed->ReadFile("HUD/StringTable.xml");
+        for (auto [from, to] : {std::pair<std::string, std::string>{"data=\"[%s]\"", "data=\"{%s}\""},
+                                {"data=\"&lt;%s&gt;\"", "data=\"(%s)\""}}) {
+            const size_t at = strings.find(from);
+            ASSERT_NE(at, std::string::npos) << from;
+            strings.replace(at, from.size(), to);
+        }
+        m_pBed->WriteFile("HUD/StringTable.xml", strings);
+        std::string colours = m_pBed->ReadFile("HUD/ColorStyle.xml");
+        const std::string white = "<ColorStyle id=\"10000\"><ItemColor><Normal color=\"0xFFFFFFFF\"/>";
+        const size_t at = colours.find(white);
+        ASSERT_NE(at, std::string::npos);
+        colours.replace(at, white.size(), "<ColorStyle id=\"10000\"><ItemColor><Normal color=\"0xFF40C0FF\"/>");
+        m_pBed->WriteFile("HUD/ColorStyle.xml", colours);
+    }
+    // Ann of the Owls with the title "Hero", in view.
+    void PlaceAnn()
+    {
+        TitleTemplate& title = m_Data.m_Titles[7] = Zeroed<TitleTemplate>();
+        std::strcpy(title.szName, "Hero");
+        CHAR_DATA& data = Player(0x200000015ull, "Ann");
+        PutInt(&data, 92, 7);
+        PutText(&data, 252, "Owls");
+        Place(0x200000015ull, CClientObjectRegistry::kOtherPlayer, LTVector(0, 0, 800));
+    }
+    bool m_bSecondTables = false;
+};
+
+TEST_F(HeadGUIMgrReloadTest, APlateAfterTheHudIsLoadedAgainTakesTheNewTables)
+{
+    PlaceAnn();
+    EXPECT_TRUE(Shows(u"[Owls]"));
+    EXPECT_TRUE(Shows(u"<Hero>"));
+    EXPECT_EQ(ColourOf(u'['), 0xFFFFFFFFu);
+    // The same frame drawn again keeps them.
+    EXPECT_TRUE(Shows(u"[Owls]"));
+
+    TearDown();
+    m_bSecondTables = true;
+    SetUp();
+    ASSERT_FALSE(HasFatalFailure());
+    PlaceAnn();
+    const std::vector<std::u16string> lines = Texts();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"{Owls}"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), u"(Hero)"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), u"[Owls]"), lines.end());
+    EXPECT_EQ(ColourOf(u'{'), kSecondGangColour);
 }
 
 TEST_F(HeadGUIMgrTest, NameColourFollowsFlagsAndSin)

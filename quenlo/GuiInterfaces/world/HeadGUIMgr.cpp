@@ -139,6 +139,7 @@ void HeadGUIMgr::ReadStyles()
         if (!stamp.pBar) {
             stamp.pBar = std::make_unique<CHUDProgressBar>(nullptr, -1, HUD_RECT(0, 0, 100, 20), 0, 0);
             stamp.bApplied = false;
+            stamp.bBlankKnown = false;
         }
 }
 
@@ -620,21 +621,41 @@ void HeadGUIMgr::DrawHpBar(const PlatePoint& anchor, bool isPlayer, int32_t curr
     stamp.Render(&message);
 }
 
-void HeadGUIMgr::ApplyBarTemplate(HpStamp& stamp, bool read, const HeadBarTemplate& bar)
+bool HeadGUIMgr::ApplyBarTemplate(HpStamp& stamp, bool read, const HeadBarTemplate& bar)
 {
     // Without a template the bar stays as it was last laid out.
     if (!read || !stamp.pBar)
-        return;
+        return false;
     const HeadBarTemplate& applied = stamp.Applied;
     if (stamp.bApplied && SizeEqual(applied.size, bar.size) && RectEqual(applied.fillRect, bar.fillRect) &&
         applied.frameMode == bar.frameMode && SizeEqual(applied.imageBarSize, bar.imageBarSize))
-        return;
+        return false;
     stamp.pBar->SetSize(bar.size);
     stamp.pBar->SetFillRect(bar.fillRect);
     stamp.pBar->m_FrameMode = bar.frameMode;
     stamp.pBar->m_ImageBarSize = bar.imageBarSize;
     stamp.Applied = bar;
     stamp.bApplied = true;
+    return true;
+}
+
+void HeadGUIMgr::ReadStampBlank(size_t index, bool laidOut)
+{
+    HpStamp& stamp = m_HpStamps[index];
+    if (!stamp.pBar) {
+        m_bHpStampBlank[index] = false;
+        return;
+    }
+    // A plate sets only the stamp's pictures, range, value and place, none
+    // of which the answer depends on.
+    const uint32_t styles = CHUDRes::GetStyleChanges();
+    const float scale = GetHUDSystem()->GetUIScale();
+    if (!laidOut && stamp.bBlankKnown && stamp.nBlankStyleChanges == styles && stamp.fBlankScale == scale)
+        return;
+    m_bHpStampBlank[index] = stamp.pBar->DrawsNothingAtAnyValue();
+    stamp.bBlankKnown = true;
+    stamp.nBlankStyleChanges = styles;
+    stamp.fBlankScale = scale;
 }
 
 void HeadGUIMgr::DrawQuad(float x, float y, float width, float height, uint32_t colour, float depth)
@@ -669,24 +690,36 @@ void HeadGUIMgr::Draw()
 
 void HeadGUIMgr::ReadFrameLooks()
 {
-    CHUDRes* res = GetHUDRes();
-    m_Frame.pHpFrame = res->GetBGStyle(1000450);
-    m_Frame.pHpNpcFrame = res->GetBGStyle(1000452);
-    m_Frame.pHpFrameTagged = res->GetBGStyle(1000453);
-    m_Frame.pHpOwnSide = res->GetBGStyle(1000479);
-    m_Frame.pHpOther = res->GetBGStyle(1000477);
-    m_Frame.pHpTagged = res->GetBGStyle(1000478);
+    // The styles stay the ones the sheets answered while no sheet is read
+    // again and the manager stays.
+    const uint32_t styles = CHUDRes::GetStyleChanges();
+    if (!m_bSheetLooksKnown || m_nSheetStyleChanges != styles) {
+        CHUDRes* res = GetHUDRes();
+        m_Frame.pHpFrame = res->GetBGStyle(1000450);
+        m_Frame.pHpNpcFrame = res->GetBGStyle(1000452);
+        m_Frame.pHpFrameTagged = res->GetBGStyle(1000453);
+        m_Frame.pHpOwnSide = res->GetBGStyle(1000479);
+        m_Frame.pHpOther = res->GetBGStyle(1000477);
+        m_Frame.pHpTagged = res->GetBGStyle(1000478);
+        m_Frame.nGangColour = StyleColour(kHUDDefaultStyleId);
+        m_Frame.pBubbleStyle = res->GetSplitStyle(1011);
+        // GetHUDRes may have made the manager: its count is the one kept.
+        m_nSheetStyleChanges = CHUDRes::GetStyleChanges();
+        m_bSheetLooksKnown = true;
+    }
     m_Frame.bPlayerBar = g_pDlgCharHead && g_pDlgCharHead->GetPlayerBarTemplate(m_Frame.PlayerBar);
     m_Frame.bNpcBar = g_pDlgCharHead && g_pDlgCharHead->GetNpcBarTemplate(m_Frame.NpcBar);
-    ApplyBarTemplate(m_HpStamps[0], m_Frame.bPlayerBar, m_Frame.PlayerBar);
-    ApplyBarTemplate(m_HpStamps[1], m_Frame.bNpcBar, m_Frame.NpcBar);
-    for (size_t i = 0; i < 2; ++i)
-        m_bHpStampBlank[i] = m_HpStamps[i].pBar && m_HpStamps[i].pBar->DrawsNothingAtAnyValue();
+    ReadStampBlank(0, ApplyBarTemplate(m_HpStamps[0], m_Frame.bPlayerBar, m_Frame.PlayerBar));
+    ReadStampBlank(1, ApplyBarTemplate(m_HpStamps[1], m_Frame.bNpcBar, m_Frame.NpcBar));
     m_Frame.pOwn = g_pServerObjectMgr->GetPlayerCharData();
-    m_Frame.pTitleFormat = &GetHUDString("IDS_GUI_HEAD_TITLENAME");
-    m_Frame.pGangFormat = &GetHUDString("IDS_GUI_HEAD_GANGNAME");
-    m_Frame.nGangColour = StyleColour(kHUDDefaultStyleId);
-    m_Frame.pBubbleStyle = res->GetSplitStyle(1011);
+    // The texts stay where they are while the table is not loaded or reset.
+    const uint32_t strings = GetHUDStringTableChanges();
+    if (!m_bFormatsKnown || m_nFormatStringChanges != strings) {
+        m_Frame.pTitleFormat = &GetHUDString("IDS_GUI_HEAD_TITLENAME");
+        m_Frame.pGangFormat = &GetHUDString("IDS_GUI_HEAD_GANGNAME");
+        m_nFormatStringChanges = strings;
+        m_bFormatsKnown = true;
+    }
     m_Frame.Screen = ScreenRect();
     m_Frame.bModelChangesKnown = g_pILTModel && g_pILTModel->GetModelChanges(&m_Frame.nModelChanges) == LT_OK;
     m_Frame.bPlacementsKnown = g_pILTCommon && g_pILTCommon->GetObjectPlacements(&m_Frame.nPlacements) == LT_OK;

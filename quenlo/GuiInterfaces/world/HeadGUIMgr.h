@@ -320,16 +320,24 @@ private:
     // template it was laid out for and is laid out again only when the
     // portrait's bar changes (compared each frame in ReadFrameLooks); a
     // plate only sets the bar's pictures, value and place.
+    // Whether the stamp draws nothing at all as laid out (as the sample's
+    // bars on their templates) is asked again only when its layout, the
+    // style sheets its frames come from or the UI scale changed.
     struct HpStamp {
         std::unique_ptr<CHUDProgressBar> pBar;
         bool bApplied = false;
         HeadBarTemplate Applied;
+        bool bBlankKnown = false;
+        uint32_t nBlankStyleChanges = 0;
+        float fBlankScale = 0.0f;
     };
     HpStamp m_HpStamps[2];
-    // Per stamp, whether it draws nothing at all as laid out this frame (as
-    // the sample's bars on their templates): its plates skip it.
+    // Per stamp, whether it draws nothing at all as laid out this frame:
+    // its plates skip it.
     bool m_bHpStampBlank[2] = {};
-    static void ApplyBarTemplate(HpStamp& stamp, bool read, const HeadBarTemplate& bar);
+    // True when the stamp was laid out again.
+    static bool ApplyBarTemplate(HpStamp& stamp, bool read, const HeadBarTemplate& bar);
+    void ReadStampBlank(size_t index, bool laidOut);
     bool m_bStylesRead = false;
 
     uint32_t m_nPlayerDefault = 0xFFFFFFFFu;
@@ -462,6 +470,13 @@ private:
     void FreePlates();
 
     FrameLooks m_Frame;
+    // The style sheets' and the string table's counts of changes when the
+    // frame's styles, colour and formats were last looked up (unknown: not
+    // yet); they are looked up again when a count moved.
+    bool m_bSheetLooksKnown = false;
+    uint32_t m_nSheetStyleChanges = 0;
+    bool m_bFormatsKnown = false;
+    uint32_t m_nFormatStringChanges = 0;
     // Bumped when what every look is made of changes: the style sheets and
     // string table (Init, after they load) or the data templates (another
     // g_pDataTemplate; the tables themselves stay as loaded).
