@@ -24,6 +24,8 @@ bool IsNumber(int32_t type)
     return type == PT_REAL || type == PT_BOOL || type == PT_LONGINT;
 }
 
+constexpr uint32_t kCacheLineBytes = 64;
+
 bool IsVector(int32_t type)
 {
     return type == PT_VECTOR || type == PT_COLOR;
@@ -240,7 +242,9 @@ void CEngineObjectSystem::SetNextUpdate(HOBJECT object, float seconds, float now
     }
     if (!wanted)
         return;
-    const Listed listed{entry.m_Order, object, &entry, entry.m_pObject, now + seconds, true};
+    const ClassDef* def = entry.m_hClass ? entry.m_hClass->m_pDef : nullptr;
+    const uint32_t bytes = def && def->m_ClassObjectSize > 0 ? uint32_t(def->m_ClassObjectSize) : 0;
+    const Listed listed{entry.m_Order, object, &entry, entry.m_pObject, now + seconds, bytes, true};
     // Mostly the newest object, which goes at the end.
     const auto at = std::upper_bound(m_Updating.begin(), m_Updating.end(), listed,
                                      [](const Listed& a, const Listed& b) { return a.m_Order < b.m_Order; });
@@ -282,15 +286,22 @@ void CEngineObjectSystem::RunUpdates(float now)
     // running object back after it.
     const Running outer = m_Running;
     const uint64_t changes = m_nListChanges;
-    // Each update's object is mostly first touched by its call: the object
-    // a few updates on is fetched meanwhile, while the list still holds.
+    // Each update's object is mostly first touched by its call, and an
+    // update reads fields all over it: the whole of the object a few
+    // updates on is fetched meanwhile, while the list still holds.
     constexpr size_t kFetchAhead = 4;
+    const auto fetch = [this](uint32_t slot) {
+        const Listed& listed = m_Updating[slot];
+        const char* bytes = reinterpret_cast<const char*>(listed.m_pObject);
+        for (uint32_t offset = 0; offset < listed.m_nObjectBytes; offset += kCacheLineBytes)
+            __builtin_prefetch(bytes + offset);
+    };
     for (size_t i = 0; i < std::min(kFetchAhead, due.size()); ++i)
-        __builtin_prefetch(m_Updating[due[i].m_nSlot].m_pObject);
+        fetch(due[i].m_nSlot);
     for (size_t at = 0; at < due.size(); ++at) {
         const Due& next = due[at];
         if (at + kFetchAhead < due.size() && m_nListChanges == changes)
-            __builtin_prefetch(m_Updating[due[at + kFetchAhead].m_nSlot].m_pObject);
+            fetch(due[at + kFetchAhead].m_nSlot);
         uint32_t slot = next.m_nSlot;
         ILTBaseClass* object = nullptr;
         if (m_nListChanges == changes) {

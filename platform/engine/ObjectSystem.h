@@ -144,6 +144,9 @@ private:
         Entry* m_pEntry = nullptr;
         ILTBaseClass* m_pObject = nullptr;
         float m_UpdateTime = 0.0f;
+        // The object's size, from its class: a frame fetches the whole of
+        // an object due soon while the one before it updates.
+        uint32_t m_nObjectBytes = 0;
         // Cleared when the update is given or the request taken back; the
         // object leaves the list at the next frame's look unless it asks
         // again before.

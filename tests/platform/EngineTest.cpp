@@ -326,6 +326,56 @@ TEST(EngineTransport, RequestsReachTheServerShellAndNotificationsTheClientShell)
     KyvClockSetReal();
 }
 
+// The engine finds the shells by name every frame and for every message: a
+// shell published, replaced or taken away between frames is the one the next
+// frame's messages reach (or none), also when its name's entry went with the
+// last shell and came back with a new one.
+TEST(EngineTransport, TheNextFrameReachesTheShellPublishedNow)
+{
+    CKyvEngine engine;
+    CInterfaceDatabase* master = engine.GetMasterDatabase();
+    CRecordingServerShell first, second, third;
+    for (CRecordingServerShell* shell : {&first, &second, &third}) {
+        shell->m_pServer = engine.GetServer();
+        shell->m_pCommon = engine.GetCommon();
+    }
+    CRecordingClientShell client;
+    master->AddImplementation(&first, "IServerShell.Default", 4);
+    master->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(engine.StartClientShell(&mode), LT_OK);
+    const auto step = [&](uint32_t eventId) {
+        SendRequest(engine, eventId);
+        engine.RunFrame();
+    };
+    step(100);
+
+    // A second one of the name becomes current.
+    master->AddImplementation(&second, "IServerShell.Default", 4);
+    step(200);
+    // The name's last one goes, and its entry with it; a new one brings a
+    // new entry.
+    master->RemoveImplementation(&first, "IServerShell.Default");
+    master->RemoveImplementation(&second, "IServerShell.Default");
+    step(300);
+    master->AddImplementation(&third, "IServerShell.Default", 4);
+    step(400);
+
+    using Received = std::vector<std::pair<uint32_t, uint32_t>>;
+    EXPECT_EQ(first.m_Received, (Received{{6, 100}}));
+    EXPECT_EQ(second.m_Received, (Received{{6, 200}}));
+    EXPECT_EQ(third.m_Received, (Received{{6, 400}}));
+    EXPECT_EQ(first.m_Updates + second.m_Updates + third.m_Updates, 3); // none in the frame without a shell
+    EXPECT_EQ(client.m_Received, (Received{{7, 101}, {7, 201}, {7, 401}}));
+
+    // The client shell taken away: its notifications are no longer handed on.
+    master->RemoveImplementation(&client, "IClientShell.Default");
+    step(500);
+    EXPECT_EQ(third.m_Received.back(), (std::pair<uint32_t, uint32_t>{6, 500}));
+    EXPECT_EQ(client.m_Received.size(), 3u);
+    master->RemoveImplementation(&third, "IServerShell.Default");
+}
+
 // Without call recording the engine keeps neither the client's calls nor
 // the messages, and delivers as before; recording comes back when asked.
 TEST(EngineTransport, CallRecordingOffKeepsNothingAndDeliversTheSame)

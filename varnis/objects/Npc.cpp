@@ -11,6 +11,7 @@
 #include "Animator.h"
 #include "BuffHandlers.h"
 #include "EngineInterfaces.h"
+#include "FetchAhead.h"
 #include "FakeShadow.h"
 #include "KyvText.h"
 #include "MoveCommand.h"
@@ -105,8 +106,16 @@ uint32_t CNpc::OnObjectInitialUpdate(float parameter)
     return 1;
 }
 
+void CNpc::FetchUpdateParts() const
+{
+    FetchAhead(m_pNormal, 192);
+    FetchAhead(m_pMovement, 64);
+    FetchAhead(m_pAnimator, 128);
+}
+
 uint32_t CNpc::OnObjectUpdate()
 {
+    FetchUpdateParts();
     UpdateMotion();
     UpdateComponent();
     if (g_pLTServer)

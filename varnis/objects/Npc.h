@@ -137,6 +137,8 @@ protected:
     void SwitchTo(IComponent* next);
     // The idle and move steps every kind takes after its own first step.
     void UpdateMotion();
+    // Asks for the parts an update reads, at its start.
+    void FetchUpdateParts() const;
     bool IsSelectedTarget();
 
     CNpcComponent* m_pNormal = nullptr;

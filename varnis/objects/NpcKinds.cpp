@@ -111,6 +111,7 @@ int32_t CNpcNormal::SetQuestMarker(int32_t marker)
 
 uint32_t CNpcMonster::OnObjectUpdate()
 {
+    FetchUpdateParts();
     UpdateComponent();
     UpdateMotion();
     if (g_pLTServer)

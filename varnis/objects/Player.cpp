@@ -13,6 +13,7 @@
 #include "DataRecords.h"
 #include "DataTemplate.h"
 #include "EngineInterfaces.h"
+#include "FetchAhead.h"
 #include "FrameUtil.h"
 #include "KyvTime.h"
 #include "MoveCommand.h"
@@ -106,6 +107,14 @@ CPlayer::~CPlayer()
 
 uint32_t CPlayer::OnUpdate()
 {
+    FetchAhead(m_pMovement, 64);
+    FetchAhead(m_pAnimator, 128);
+    FetchAhead(m_pSpellCast, 192);
+    FetchAhead(m_pWeapon, 128);
+    if (m_pBody) {
+        FetchAhead(m_pBody, 64);
+        FetchAhead(&m_pBody->GetData().m_Pending, 64);
+    }
     if (m_pMovement)
         m_pMovement->Tick();
     if (m_pAnimator)

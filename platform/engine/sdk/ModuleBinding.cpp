@@ -261,6 +261,8 @@ CInterfaceDatabase::~CInterfaceDatabase()
 {
     while (m_pLinkRing)
         m_pLinkRing->Clear();
+    for (RememberedEntry& remembered : m_Remembered)
+        remembered = {};
     for (int32_t i = 0; i < m_Entries.GetCount(); ++i)
         delete static_cast<CInterfaceNameMgr*>(m_Entries.Get(i));
     std::free(m_pVersionErrorName);
@@ -275,7 +277,24 @@ CInterfaceNameMgr* CInterfaceDatabase::FindEntry(const char* name) const
 {
     if (!name)
         return nullptr;
-    return GetEntry(m_Entries.Find(name, CompareNameToEntry));
+    // Names are unique in a database, so a remembered entry whose own name
+    // is the text asked for is the one the search would find.
+    for (const RememberedEntry& remembered : m_Remembered)
+        if (remembered.m_pAsked == name && remembered.m_pEntry && std::strcmp(remembered.m_pEntry->m_pName, name) == 0)
+            return remembered.m_pEntry;
+    CInterfaceNameMgr* entry = GetEntry(m_Entries.Find(name, CompareNameToEntry));
+    if (entry) {
+        m_Remembered[m_nNextRemembered] = {name, entry};
+        m_nNextRemembered = (m_nNextRemembered + 1) % kRememberedEntries;
+    }
+    return entry;
+}
+
+void CInterfaceDatabase::ForgetEntry(const CInterfaceNameMgr* entry)
+{
+    for (RememberedEntry& remembered : m_Remembered)
+        if (remembered.m_pEntry == entry)
+            remembered = {};
 }
 
 IBase* CInterfaceDatabase::FindCurrent(const char* name) const
@@ -306,6 +325,7 @@ void CInterfaceDatabase::DeleteEntryIfEmpty(CInterfaceNameMgr* entry)
     if (!entry || !entry->IsEmpty())
         return;
     m_Entries.RemoveAt(m_Entries.IndexOf(entry));
+    ForgetEntry(entry);
     delete entry;
 }
 

@@ -183,6 +183,20 @@ private:
     CInterfaceNameMgr* FindOrCreateEntry(const char* name, uint32_t version);
     void SetVersionError(const char* name);
     void DeleteEntryIfEmpty(CInterfaceNameMgr* entry);
+    // Forgets a remembered entry that is about to be deleted.
+    void ForgetEntry(const CInterfaceNameMgr* entry);
+
+    // The last entries found, each with the text the caller asked by: the
+    // engine asks for the same few names every frame and every message, and
+    // one compare with a remembered entry's own name replaces the search.
+    // An entry is remembered only while it is in the database.
+    struct RememberedEntry {
+        const char* m_pAsked = nullptr;
+        CInterfaceNameMgr* m_pEntry = nullptr;
+    };
+    static constexpr uint32_t kRememberedEntries = 4;
+    mutable RememberedEntry m_Remembered[kRememberedEntries];
+    mutable uint32_t m_nNextRemembered = 0;
 
     friend class CInterfaceDatabaseLink;
 };
