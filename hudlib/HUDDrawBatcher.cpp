@@ -8,6 +8,7 @@
 
 #include "HUDAtUnload.h"
 #include "HUDGlyphRun.h"
+#include "HUDQuadEntry.h"
 #include "HUDSystem.h"
 #include "kyvwin.h"
 
@@ -23,20 +24,9 @@ std::mutex g_BatcherMake;
 // Numbers the draw passes of every batcher, from 1.
 std::atomic<uint64_t> g_DrawPasses{0};
 
-int64_t ClampTo(int64_t value, int64_t low, int64_t high)
-{
-    if (value > high)
-        value = high;
-    return value < low ? low : value;
-}
-
 int DrawRecords(const HUDFlatQuad* records, const float* depths, int32_t count)
 {
     return GetHUDSystem()->DrawRects(records, depths, count);
-}
-int DrawRecords(const HUDTexturedQuad* records, const float* depths, int32_t count)
-{
-    return GetHUDSystem()->DrawTexturedRects(records, depths, count);
 }
 int DrawRecords(const HUDTriangle* records, const float* depths, int32_t count)
 {
@@ -50,15 +40,14 @@ std::atomic<CHUDDrawBatcher*> g_pHUDDrawBatcher{nullptr};
 CHUDDrawBatcher::CHUDDrawBatcher()
 {
     m_Pass = g_DrawPasses.fetch_add(1, std::memory_order_relaxed) + 1;
-    m_BaseTextured.reserve(kBaseTexturedBatches);
-    for (int32_t i = 0; i < kBaseTexturedBatches; ++i)
-        m_BaseTextured.emplace_back(1024);
-    m_Text.reserve(kTextBatches);
-    for (int32_t i = 0; i < kTextBatches; ++i)
-        m_Text.emplace_back(8192);
-    m_Sprites.reserve(kSpriteBatches);
-    for (int32_t i = 0; i < kSpriteBatches; ++i)
-        m_Sprites.emplace_back(128);
+    auto make = [](QuadGroup& group, int32_t batches, int32_t capacity) {
+        group.batches.reserve(size_t(batches));
+        for (int32_t i = 0; i < batches; ++i)
+            group.batches.emplace_back(capacity);
+    };
+    make(m_BaseTextured, kBaseTexturedBatches, 1024);
+    make(m_Text, kTextBatches, 8192);
+    make(m_Sprites, kSpriteBatches, 128);
 }
 
 CHUDDrawBatcher::~CHUDDrawBatcher() = default;
@@ -82,6 +71,17 @@ void CHUDDrawBatcher::Draw(HUDDrawBatch<Record>& batch)
     batch.count = 0;
 }
 
+void CHUDDrawBatcher::Draw(QuadBatch& batch)
+{
+    if (batch.count <= 0)
+        return;
+    FlushBelow(m_DrawingLayer);
+    CHUDSystem* system = GetHUDSystem();
+    system->SetBatchTexture(batch.texture);
+    system->DrawQuadEntries(batch.entries.get(), batch.count);
+    batch.count = 0;
+}
+
 template <typename Record>
 Record* CHUDDrawBatcher::Reserve(HUDDrawBatch<Record>& batch, int32_t count)
 {
@@ -95,6 +95,29 @@ Record* CHUDDrawBatcher::Reserve(HUDDrawBatch<Record>& batch, int32_t count)
     return room;
 }
 
+LT_POLYGT4* CHUDDrawBatcher::Reserve(QuadBatch& batch, int32_t count)
+{
+    if (count <= 0 || count > batch.capacity)
+        return nullptr;
+    if (batch.count + count > batch.capacity)
+        Draw(batch);
+    LT_POLYGT4* room = batch.entries.get() + batch.count;
+    batch.count += count;
+    return room;
+}
+
+void CHUDDrawBatcher::Append(QuadBatch& batch, const HUDTexturedQuad* quads, int32_t count, int32_t dx, int32_t dy)
+{
+    if (!quads)
+        return;
+    LT_POLYGT4* room = Reserve(batch, count);
+    if (!room)
+        return;
+    const float depth = m_Depth;
+    for (int32_t i = 0; i < count; ++i)
+        WriteQuadEntry(quads[i], dx, dy, depth, room[i]);
+}
+
 template <typename Record>
 void CHUDDrawBatcher::Append(HUDDrawBatch<Record>& batch, const Record* records, int32_t count)
 {
@@ -104,25 +127,39 @@ void CHUDDrawBatcher::Append(HUDDrawBatch<Record>& batch, const Record* records,
         std::memcpy(static_cast<void*>(room), records, sizeof(Record) * size_t(count));
 }
 
-template <typename Record>
-HUDDrawBatch<Record>& CHUDDrawBatcher::Choose(std::vector<HUDDrawBatch<Record>>& group, int)
+CHUDDrawBatcher::QuadBatch& CHUDDrawBatcher::Choose(QuadGroup& group)
 {
-    for (auto& batch : group)
-        if (batch.texture == m_hTexture)
-            return batch;
-    for (auto& batch : group) {
-        if (batch.count == 0) {
-            batch.texture = m_hTexture;
-            return batch;
+    // A texture binds at most one batch of a group (a batch is bound only
+    // when none is bound to its texture), so the batch chosen last, still
+    // bound to the texture, is the first one bound to it. Unbound batches
+    // share the null texture: it is looked up.
+    if (group.pChosen && m_hTexture && group.pChosen->texture == m_hTexture)
+        return *group.pChosen;
+    QuadBatch* chosen = nullptr;
+    for (QuadBatch& batch : group.batches) {
+        if (batch.texture == m_hTexture) {
+            chosen = &batch;
+            break;
         }
     }
-    HUDDrawBatch<Record>* fullest = &group.front();
-    for (auto& batch : group)
-        if (batch.count > fullest->count)
-            fullest = &batch;
-    Draw(*fullest);
-    fullest->texture = m_hTexture;
-    return *fullest;
+    if (!chosen) {
+        for (QuadBatch& batch : group.batches) {
+            if (batch.count == 0) {
+                chosen = &batch;
+                break;
+            }
+        }
+    }
+    if (!chosen) {
+        chosen = &group.batches.front();
+        for (QuadBatch& batch : group.batches)
+            if (batch.count > chosen->count)
+                chosen = &batch;
+        Draw(*chosen);
+    }
+    chosen->texture = m_hTexture;
+    group.pChosen = chosen;
+    return *chosen;
 }
 
 void CHUDDrawBatcher::AddQuads(const HUDFlatQuad* quads, int32_t count)
@@ -145,7 +182,7 @@ void CHUDDrawBatcher::AddTexturedQuads(const HUDTexturedQuad* quads, int32_t cou
 {
     CloseOpenText();
     m_DrawingLayer = kBase;
-    Append(Choose(m_BaseTextured, kBase), quads, count);
+    Append(Choose(m_BaseTextured), quads, count);
     StepDepth();
 }
 
@@ -153,7 +190,7 @@ void CHUDDrawBatcher::AddTextQuads(const HUDTexturedQuad* quads, int32_t count)
 {
     CloseOpenText();
     m_DrawingLayer = kText;
-    Append(Choose(m_Text, kText), quads, count);
+    Append(Choose(m_Text), quads, count);
     StepDepth();
 }
 
@@ -161,11 +198,7 @@ void CHUDDrawBatcher::AddTextQuadsMoved(const HUDTexturedQuad* quads, int32_t co
 {
     CloseOpenText();
     m_DrawingLayer = kText;
-    QuadBatch& batch = Choose(m_Text, kText);
-    if (quads) {
-        if (HUDTexturedQuad* room = Reserve(batch, count))
-            CopyMoved(room, quads, count, dx, dy);
-    }
+    Append(Choose(m_Text), quads, count, dx, dy);
     StepDepth();
 }
 
@@ -173,13 +206,9 @@ HUDTexturedQuad* CHUDDrawBatcher::OpenTextAdd(CHUDGlyphQuads* owner)
 {
     CloseOpenText();
     m_DrawingLayer = kText;
-    QuadBatch& batch = Choose(m_Text, kText);
+    m_pOpenText = &Choose(m_Text);
     m_pOpenTextOwner = owner;
-    m_pOpenText = &batch;
-    // With room for a whole add the quads go in place: AddTextQuads would
-    // put them there and draw nothing first.
-    m_bOpenTextInBatch = batch.count + kMostOpenText <= batch.capacity;
-    return m_bOpenTextInBatch ? batch.records.get() + batch.count : m_OpenTextSpare;
+    return m_OpenTextRoom;
 }
 
 void CHUDDrawBatcher::CloseTextAdd(int32_t count)
@@ -190,12 +219,8 @@ void CHUDDrawBatcher::CloseTextAdd(int32_t count)
     if (!batch)
         return;
     m_DrawingLayer = kText;
-    if (count > 0 && count <= kMostOpenText) {
-        if (m_bOpenTextInBatch)
-            Reserve(*batch, count); // the quads are in place already
-        else
-            Append(*batch, m_OpenTextSpare, count);
-    }
+    if (count > 0 && count <= kMostOpenText)
+        Append(*batch, m_OpenTextRoom, count);
     StepDepth();
 }
 
@@ -208,7 +233,7 @@ void CHUDDrawBatcher::AddSpriteQuads(const HUDTexturedQuad* quads, int32_t count
 {
     CloseOpenText();
     m_DrawingLayer = kSprite;
-    Append(Choose(m_Sprites, kSprite), quads, count);
+    Append(Choose(m_Sprites), quads, count);
     StepDepth();
 }
 
@@ -238,7 +263,7 @@ void CHUDDrawBatcher::FlushLayer(int layer)
     switch (layer) {
     case kBase:
         drawAndUnbind(m_BaseFlat);
-        for (QuadBatch& batch : m_BaseTextured)
+        for (QuadBatch& batch : m_BaseTextured.batches)
             drawAndUnbind(batch);
         drawAndUnbind(m_BaseTriangles);
         break;
@@ -246,11 +271,11 @@ void CHUDDrawBatcher::FlushLayer(int layer)
         drawAndUnbind(m_Overlay);
         break;
     case kText:
-        for (QuadBatch& batch : m_Text)
+        for (QuadBatch& batch : m_Text.batches)
             drawAndUnbind(batch);
         break;
     default:
-        for (QuadBatch& batch : m_Sprites)
+        for (QuadBatch& batch : m_Sprites.batches)
             drawAndUnbind(batch);
         break;
     }
@@ -281,7 +306,7 @@ uint32_t CHUDDrawBatcher::GetPassClock()
     return m_PassClock;
 }
 
-std::vector<CHUDDrawBatcher::QuadBatch>* CHUDDrawBatcher::TexturedGroup(int layer)
+const CHUDDrawBatcher::QuadGroup* CHUDDrawBatcher::TexturedGroup(int layer) const
 {
     switch (layer) {
     case 0:
@@ -297,34 +322,15 @@ std::vector<CHUDDrawBatcher::QuadBatch>* CHUDDrawBatcher::TexturedGroup(int laye
 
 int32_t CHUDDrawBatcher::GetBatchCount(int layer, int index) const
 {
-    auto* group = const_cast<CHUDDrawBatcher*>(this)->TexturedGroup(layer);
-    return group && index >= 0 && size_t(index) < group->size() ? (*group)[size_t(index)].count : 0;
+    const QuadGroup* group = TexturedGroup(layer);
+    return group && index >= 0 && size_t(index) < group->batches.size() ? group->batches[size_t(index)].count : 0;
 }
 
 HTEXTURE CHUDDrawBatcher::GetBatchTexture(int layer, int index) const
 {
-    auto* group = const_cast<CHUDDrawBatcher*>(this)->TexturedGroup(layer);
-    return group && index >= 0 && size_t(index) < group->size() ? (*group)[size_t(index)].texture : nullptr;
-}
-
-int CHUDDrawBatcher::IntersectRect(const HUD_RECT& a, const HUD_RECT& b, HUD_RECT& out)
-{
-    const int64_t bLeft = b.x, bRight = int64_t(b.x) + b.width;
-    const int64_t bTop = b.y, bBottom = int64_t(b.y) + b.height;
-    const int64_t left = ClampTo(a.x, bLeft, bRight);
-    const int64_t right = ClampTo(int64_t(a.x) + a.width, bLeft, bRight);
-    const int64_t top = ClampTo(a.y, bTop, bBottom);
-    const int64_t bottom = ClampTo(int64_t(a.y) + a.height, bTop, bBottom);
-    out = HUD_RECT(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
-    return out.width >= 1 && out.height >= 1 ? 1 : 0;
-}
-
-int CHUDDrawBatcher::IntersectClip(HUD_RECT& a, const HUD_RECT& b)
-{
-    HUD_RECT out;
-    const int result = IntersectRect(a, b, out);
-    a = out;
-    return result;
+    const QuadGroup* group = TexturedGroup(layer);
+    return group && index >= 0 && size_t(index) < group->batches.size() ? group->batches[size_t(index)].texture
+                                                                          : nullptr;
 }
 
 int CHUDDrawBatcher::CutTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad)

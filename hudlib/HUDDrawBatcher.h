@@ -17,6 +17,7 @@
 
 #include "HUDDrawRecords.h"
 #include "HUDGeometry.h"
+#include "iltdrawprim.h"
 #include "ilttexinterface.h"
 
 class CHUDGlyphQuads;
@@ -31,6 +32,18 @@ struct HUDDrawBatch {
     HTEXTURE texture = nullptr;
 
     explicit HUDDrawBatch(int32_t size) : records(new Record[size]), depths(new float[size]), capacity(size) {}
+};
+
+// A batch of textured quads, kept as the engine draws them: each quad is
+// made into its entry (corners at its depth, WriteQuadEntry) as it is added,
+// and a draw hands the entries over as they are.
+struct HUDQuadBatch {
+    std::unique_ptr<LT_POLYGT4[]> entries;
+    int32_t capacity = 0;
+    int32_t count = 0;
+    HTEXTURE texture = nullptr;
+
+    explicit HUDQuadBatch(int32_t size) : entries(new LT_POLYGT4[size]), capacity(size) {}
 };
 
 class CHUDDrawBatcher {
@@ -75,13 +88,14 @@ public:
         }
     }
 
-    // --- text quads written in place ------------------------------------------
-    // A text's glyph quads (CHUDGlyphQuads, the owner) are written straight
-    // into the text batch of the current texture: OpenTextAdd gives room for
-    // up to kMostOpenText quads, and CloseTextAdd(count) ends the add as
-    // AddTextQuads of the count quads written there would have. An add or a
-    // flush while one is open has its owner close it first, so that what
-    // the owner put lies under what comes after.
+    // --- text quads put one by one --------------------------------------------
+    // A text's glyph quads (CHUDGlyphQuads, the owner) are written into room
+    // the batcher keeps for them, for the text batch of the current texture:
+    // OpenTextAdd gives room for up to kMostOpenText quads, and
+    // CloseTextAdd(count) ends the add as AddTextQuads of the count quads
+    // written there would have. An add or a flush while one is open has its
+    // owner close it first, so that what the owner put lies under what comes
+    // after.
     static constexpr int32_t kMostOpenText = 64;
     HUDTexturedQuad* OpenTextAdd(CHUDGlyphQuads* owner);
     void CloseTextAdd(int32_t count);
@@ -102,9 +116,26 @@ public:
 
     // --- clipping (rectangles are {x, y, width, height}) --------------------
     // a cut to b: 1 when the result is at least 1 x 1. Rectangles that do
-    // not overlap give an empty rectangle on b's edge and 0.
-    static int IntersectRect(const HUD_RECT& a, const HUD_RECT& b, HUD_RECT& out);
-    static int IntersectClip(HUD_RECT& a, const HUD_RECT& b);
+    // not overlap give an empty rectangle on b's edge and 0. Every control
+    // clips with them on every draw: they are made here, without a call.
+    static int IntersectRect(const HUD_RECT& a, const HUD_RECT& b, HUD_RECT& out)
+    {
+        const int64_t bLeft = b.x, bRight = int64_t(b.x) + b.width;
+        const int64_t bTop = b.y, bBottom = int64_t(b.y) + b.height;
+        const int64_t left = ClampTo(a.x, bLeft, bRight);
+        const int64_t right = ClampTo(int64_t(a.x) + a.width, bLeft, bRight);
+        const int64_t top = ClampTo(a.y, bTop, bBottom);
+        const int64_t bottom = ClampTo(int64_t(a.y) + a.height, bTop, bBottom);
+        out = HUD_RECT(int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top));
+        return out.width >= 1 && out.height >= 1 ? 1 : 0;
+    }
+    static int IntersectClip(HUD_RECT& a, const HUD_RECT& b)
+    {
+        HUD_RECT out;
+        const int result = IntersectRect(a, b, out);
+        a = out;
+        return result;
+    }
     // Whether rect, at least 1 x 1, lies wholly inside clip.
     static bool IsInside(const HUD_RECT& rect, const HUD_RECT& clip)
     {
@@ -138,23 +169,39 @@ public:
     HTEXTURE GetBatchTexture(int layer, int index) const;
 
 private:
+    static int64_t ClampTo(int64_t value, int64_t low, int64_t high)
+    {
+        if (value > high)
+            value = high;
+        return value < low ? low : value;
+    }
     // ClipTexturedQuad for a quad that crosses the clip's edge.
     static int CutTexturedQuad(const HUD_RECT& rect, const HUD_RECT& clip, HUDTexturedQuad& quad);
 
-    using QuadBatch = HUDDrawBatch<HUDTexturedQuad>;
+    using QuadBatch = HUDQuadBatch;
     using FlatBatch = HUDDrawBatch<HUDFlatQuad>;
     using TriangleBatch = HUDDrawBatch<HUDTriangle>;
+    // A group of textured batches and the batch it last chose (see Choose).
+    struct QuadGroup {
+        std::vector<QuadBatch> batches;
+        QuadBatch* pChosen = nullptr;
+    };
 
     // Room for count records at the end of the batch (drawn first when
     // full), with their depths set; null when count is not a valid add.
     template <typename Record>
     Record* Reserve(HUDDrawBatch<Record>& batch, int32_t count);
+    // Room for count entries at the end of the batch (drawn first when
+    // full); null when count is not a valid add.
+    LT_POLYGT4* Reserve(QuadBatch& batch, int32_t count);
     template <typename Record>
     void Append(HUDDrawBatch<Record>& batch, const Record* records, int32_t count);
-    template <typename Record>
-    HUDDrawBatch<Record>& Choose(std::vector<HUDDrawBatch<Record>>& group, int layer);
+    // The quads moved by (dx, dy) made into entries at the current depth.
+    void Append(QuadBatch& batch, const HUDTexturedQuad* quads, int32_t count, int32_t dx = 0, int32_t dy = 0);
+    QuadBatch& Choose(QuadGroup& group);
     template <typename Record>
     void Draw(HUDDrawBatch<Record>& batch);
+    void Draw(QuadBatch& batch);
     // Flushes every layer below the given one (layer order 0 base,
     // 1 overlay, 2 text, 3 sprite) completely.
     void FlushBelow(int layer);
@@ -165,14 +212,14 @@ private:
     }
     static void CloseOpenTextOf(CHUDGlyphQuads* owner);
     void FlushLayer(int layer);
-    std::vector<QuadBatch>* TexturedGroup(int layer);
+    const QuadGroup* TexturedGroup(int layer) const;
 
     FlatBatch m_BaseFlat{1024};
-    std::vector<QuadBatch> m_BaseTextured;
+    QuadGroup m_BaseTextured;
     TriangleBatch m_BaseTriangles{128};
     FlatBatch m_Overlay{1024};
-    std::vector<QuadBatch> m_Text;
-    std::vector<QuadBatch> m_Sprites;
+    QuadGroup m_Text;
+    QuadGroup m_Sprites;
 
     HTEXTURE m_hTexture = nullptr;
     float m_Depth = 1.0f;
@@ -183,13 +230,11 @@ private:
     // The pass whose clock m_PassClock is (0: none read yet).
     uint64_t m_ClockPass = 0;
     uint32_t m_PassClock = 0;
-    // The open text add: its owner, its batch, and whether its room lies in
-    // the batch or (the batch being too full to take a whole add, which then
-    // goes as AddTextQuads) in m_OpenTextSpare.
+    // The open text add: its owner, its batch, and the room its quads are
+    // written to (made into the batch's entries at its close).
     CHUDGlyphQuads* m_pOpenTextOwner = nullptr;
     QuadBatch* m_pOpenText = nullptr;
-    bool m_bOpenTextInBatch = false;
-    HUDTexturedQuad m_OpenTextSpare[kMostOpenText];
+    HUDTexturedQuad m_OpenTextRoom[kMostOpenText];
 };
 
 // The batcher once made, else null; only GetDrawBatcher reads it.

@@ -130,8 +130,21 @@ public:
     // same adds reach the batcher, and the quads are moved as the batcher
     // copies them, not copied twice.
     void Draw(const HUD_POSITION& offset, const HUD_RECT* clip);
+    // Starts reading the kept quads into the cache, for a Draw or Put soon
+    // after: each text's quads lie in their own block, which a frame of
+    // many texts finds evicted since the last frame, and one wait for all
+    // its lines beats a wait for each.
+    void Prefetch() const
+    {
+        const char* line = reinterpret_cast<const char*>(m_Kept.quads.data());
+        const char* const end = line + m_Kept.quads.size() * sizeof(HUDTexturedQuad);
+        for (int lines = 0; line < end && lines < kMostPrefetchedLines; line += kCacheLine, ++lines)
+            __builtin_prefetch(line);
+    }
 
 private:
+    static constexpr int kCacheLine = 64;
+    static constexpr int kMostPrefetchedLines = 32;
     struct Page {
         HTEXTURE page = nullptr;
         uint32_t count = 0;

@@ -12,9 +12,6 @@
 #include <memory>
 #include <mutex>
 #include <vector>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include "HUDAtUnload.h"
 #include "HUDClient.h"
@@ -22,6 +19,7 @@
 #include "HUDGlyphRun.h"
 #include "HUDLock.h"
 #include "HUDObjectPool.h"
+#include "HUDQuadEntry.h"
 #include "HUDScriptPackage.h"
 #include "HUDSprite.h"
 #include "HUDText.h"
@@ -43,51 +41,6 @@ constexpr int32_t kTriangleBatch = 128;
 LT_POLYF4 g_FlatEntries[kFlatBatch];
 LT_POLYGT4 g_QuadEntries[kQuadBatch];
 LT_POLYGT3 g_TriangleEntries[kTriangleBatch];
-
-// The corners of a textured quad as ILTDrawPrim's SetVertexPositionsB,
-// SetVertexUVs and SetVertexColorB place them: clockwise from the top left,
-// right = left + width and u1 = u + u extent in floats, every corner at the
-// depth and in the colour. Every frame's 2-D drawing passes through here, so
-// where the four-float vectors are at hand the entry is made of six of them,
-// with the same sums and conversions and so the same bytes.
-inline void WriteQuadEntry(const HUDTexturedQuad& quad, float z, LT_POLYGT4& entry)
-{
-#if defined(__SSE2__)
-    static_assert(offsetof(HUDTexturedQuad, y) == offsetof(HUDTexturedQuad, x) + 4 &&
-                  offsetof(HUDTexturedQuad, width) == offsetof(HUDTexturedQuad, x) + 8 &&
-                  offsetof(HUDTexturedQuad, height) == offsetof(HUDTexturedQuad, x) + 12 &&
-                  offsetof(HUDTexturedQuad, v) == offsetof(HUDTexturedQuad, u) + 4 &&
-                  offsetof(HUDTexturedQuad, uExtent) == offsetof(HUDTexturedQuad, u) + 8 &&
-                  offsetof(HUDTexturedQuad, vExtent) == offsetof(HUDTexturedQuad, u) + 12);
-    static_assert(sizeof(LT_POLYGT4) == 24 * sizeof(float) && offsetof(LT_VERTGT, rgba) == 3 * sizeof(float));
-    // {x, y, width, height} and {u, v, u extent, v extent}.
-    const __m128 rect = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(&quad.x)));
-    const __m128 tex = _mm_loadu_ps(&quad.u);
-    // {left, top, right, bottom} and {u0, v0, u1, v1}.
-    const __m128 pos = _mm_movelh_ps(rect, _mm_add_ps(rect, _mm_movehl_ps(rect, rect)));
-    const __m128 uvs = _mm_movelh_ps(tex, _mm_add_ps(tex, _mm_movehl_ps(tex, tex)));
-    // {z, colour, z, colour}.
-    __m128 zc = _mm_unpacklo_ps(_mm_set_ss(z), _mm_castsi128_ps(_mm_cvtsi32_si128(int32_t(quad.color))));
-    zc = _mm_movelh_ps(zc, zc);
-    float* out = reinterpret_cast<float*>(&entry);
-    _mm_storeu_ps(out + 0, _mm_movelh_ps(pos, zc));                          // left, top, z, colour
-    _mm_storeu_ps(out + 4, _mm_shuffle_ps(uvs, pos, _MM_SHUFFLE(1, 2, 1, 0))); // u0, v0 | right, top
-    _mm_storeu_ps(out + 8, _mm_shuffle_ps(zc, uvs, _MM_SHUFFLE(1, 2, 1, 0)));  // z, colour, u1, v0
-    _mm_storeu_ps(out + 12, _mm_shuffle_ps(pos, zc, _MM_SHUFFLE(1, 0, 3, 2))); // right, bottom, z, colour
-    _mm_storeu_ps(out + 16, _mm_shuffle_ps(uvs, pos, _MM_SHUFFLE(3, 0, 3, 2))); // u1, v1 | left, bottom
-    _mm_storeu_ps(out + 20, _mm_shuffle_ps(zc, uvs, _MM_SHUFFLE(3, 0, 1, 0))); // z, colour, u0, v1
-#else
-    const float left = float(quad.x), top = float(quad.y);
-    const float right = left + float(quad.width), bottom = top + float(quad.height);
-    const float u0 = quad.u, v0 = quad.v, u1 = quad.u + quad.uExtent, v1 = quad.v + quad.vExtent;
-    const uint32_t color = quad.color;
-    LT_VERTGT* corners = entry.verts;
-    corners[0] = LT_VERTGT{left, top, z, color, u0, v0};
-    corners[1] = LT_VERTGT{right, top, z, color, u1, v0};
-    corners[2] = LT_VERTGT{right, bottom, z, color, u1, v1};
-    corners[3] = LT_VERTGT{left, bottom, z, color, u0, v1};
-#endif
-}
 
 // The debug text buffer and the conversion buffers (toolkit lock).
 char g_DebugBuffer[512];
@@ -534,6 +487,20 @@ int CHUDSystem::DrawTexturedRects(const HUDTexturedQuad* quads, const float* dep
     }
     drawPrim->SetTexture(m_hBatchTexture);
     return int(drawPrim->DrawPrimListB(g_QuadEntries, uint32_t(n)));
+}
+
+int CHUDSystem::DrawQuadEntries(const LT_POLYGT4* entries, int32_t count)
+{
+    ILTDrawPrim* drawPrim = GetHUDDrawPrim();
+    if (count <= 0 || !drawPrim)
+        return 0;
+    // The engine calls DrawTexturedRects makes for as many records.
+    for (; count > kQuadBatch; entries += kQuadBatch, count -= kQuadBatch) {
+        drawPrim->SetTexture(m_hBatchTexture);
+        drawPrim->DrawPrimListB(entries, uint32_t(kQuadBatch));
+    }
+    drawPrim->SetTexture(m_hBatchTexture);
+    return int(drawPrim->DrawPrimListB(entries, uint32_t(count)));
 }
 
 int CHUDSystem::DrawTriangles(const HUDTriangle* triangles, const float* depths, int32_t count)

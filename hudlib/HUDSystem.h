@@ -30,6 +30,7 @@ class CHUDText;
 class CHUDSprite;
 class CHUDTips;
 class CHUDEditLine;
+struct LT_POLYGT4;
 
 // An animated image: the engine object made from its file and its frames.
 struct HUDAnimation {
@@ -148,6 +149,9 @@ public:
     int DrawRects(const HUDFlatQuad* quads, const float* depths, int32_t count);
     int DrawTexturedRects(const HUDTexturedQuad* quads, const float* depths, int32_t count);
     int DrawTriangles(const HUDTriangle* triangles, const float* depths, int32_t count);
+    // Textured quads the batcher made into engine entries as it took them
+    // (WriteQuadEntry): drawn as DrawTexturedRects draws their records.
+    int DrawQuadEntries(const LT_POLYGT4* entries, int32_t count);
 
     // --- clipboard and input method -----------------------------------------
     void SetClipboardText(const std::u16string& text);

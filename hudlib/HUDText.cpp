@@ -238,6 +238,8 @@ HUD_SIZE CHUDText::GetCharSize(int32_t index)
 
 void CHUDText::Draw(const HUD_POSITION& position, const HUD_RECT& clip)
 {
+    // The quads are read below; their reads start now.
+    m_KeptQuads.Prefetch();
     // Every draw of a pass takes the pass's clock: the idle rule counts in
     // minutes, a pass lasts a fraction of a frame.
     m_LastDraw = GetDrawBatcher()->GetPassClock();

@@ -413,6 +413,9 @@ void CHUDRichLabelParagraph::Render(const HUD_POSITION& origin, const HUD_RECT& 
     if (!m_bKept || m_KeptElementCount != m_Elements.size() || m_KeptSettings.hidden != settings.hidden ||
         m_KeptSettings.plainOutline != settings.plainOutline)
         KeepGlyphs(settings);
+    // The stretches' quads are read in turn below; their reads start now.
+    for (const CHUDKeptGlyphQuads& stretch : m_KeptStretches)
+        stretch.Prefetch();
     for (const DrawStep& step : m_DrawSteps) {
         if (step.kept >= 0) {
             m_KeptStretches[size_t(step.kept)].Put(origin, &clip, quads);
@@ -948,7 +951,15 @@ int CHUDRichLabel::Render(CHUDRenderMessage* message)
         CHUDGlyphQuads quads;
         const HUD_POSITION content(window.x + m_ClientOffset.x, window.y + m_ClientOffset.y);
         int32_t y = content.y;
-        for (CHUDRichLabelParagraph* paragraph : m_Paragraphs) {
+        const size_t count = m_Paragraphs.size();
+        for (size_t i = 0; i < count && i < kParagraphsAhead; ++i)
+            __builtin_prefetch(m_Paragraphs[i]);
+        for (size_t i = 0; i < count; ++i) {
+            // A log's paragraphs lie apart: each one's size is fetched while
+            // those before it are looked at, not when its turn comes.
+            if (i + kParagraphsAhead < count)
+                __builtin_prefetch(m_Paragraphs[i + kParagraphsAhead]);
+            CHUDRichLabelParagraph* paragraph = m_Paragraphs[i];
             const HUD_SIZE size = paragraph->GetSize();
             HUD_RECT rect(content.x, y, size.width, size.height);
             // Paragraphs ending above the visible part (a log scrolled down)

@@ -233,6 +233,8 @@ private:
     void Route(CHUDMouseMessage* message, int32_t mouseType, Call call);
 
     std::vector<CHUDRichLabelParagraph*> m_Paragraphs;
+    // How far ahead of its walk Render fetches the paragraphs.
+    static constexpr size_t kParagraphsAhead = 8;
     // Emptied paragraphs kept for the next content (a chat log at its limit
     // drops one for every one it appends, a bubble is cleared and refilled).
     static constexpr size_t kMaxSpareParagraphs = 4;

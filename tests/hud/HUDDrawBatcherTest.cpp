@@ -184,7 +184,7 @@ TEST_F(HUDDrawBatcherTest, FlushDrawsLayerByLayerAndUnbinds)
     EXPECT_TRUE(Calls(m_Bed).empty());
 }
 
-// A text's glyph quads are written straight into the batcher's text batch.
+// A text's glyph quads are put one by one into the batcher's room for them.
 // Whatever comes between them, they reach the engine as the same adds
 // handed over as copies would: the same draws, records and depths, with a
 // batch too full for a whole add drawn first, and anything else added
@@ -267,6 +267,139 @@ TEST_F(HUDDrawBatcherTest, GlyphQuadsWrittenInPlaceAreTheirAdds)
         before += full[i].m_Count;
     EXPECT_EQ(before, 8192u - 10u);
     EXPECT_EQ(full.back().m_Count, 20u);
+}
+
+// The batcher keeps its textured batches as the engine's entries, made as
+// each add comes. What reaches the engine is what CHUDSystem::DrawTexturedRects
+// makes of the same records with the depth of their add: every layer, moved
+// text quads (moved on the integer place, so a place past a float's 24 bits
+// rounds as the moved record does), and a text batch over the engine's 1024
+// per call.
+TEST_F(HUDDrawBatcherTest, TexturedBatchesReachTheEngineAsTheirRecords)
+{
+    struct Add {
+        enum { kBase, kText, kTextMoved, kSprite } layer;
+        int32_t count;
+        float depth;
+        int32_t dx = 0;
+        int32_t dy = 0;
+    };
+    const Add adds[] = {
+        {Add::kBase, 3, 0.75f},
+        {Add::kText, 2, 0.5f},
+        {Add::kTextMoved, 5, 0.4f, 16778217, -3},
+        {Add::kSprite, 2, 0.3f},
+        {Add::kTextMoved, 2400, 0.25f, -40, 16777215},
+        {Add::kBase, 1, 0.125f},
+        {Add::kTextMoved, 64, -0.0f, 2147483000, -2147483000},
+    };
+    // Records with every field different and float sums that round.
+    auto record = [](int32_t i) {
+        return HUDTexturedQuad{i * 7 - 900, 11 - i, 3 + i % 5, 2 + i % 3, 0.1f * float(i % 9), 0.7f / float(1 + i % 4),
+                               0.3f, 1e-3f * float(i), 0x80000001u + uint32_t(i)};
+    };
+    const HTEXTURE textures[] = {Texture(1), Texture(2), Texture(2), Texture(3)};
+    // What each layer's batch holds, as records moved and their depths.
+    std::vector<HUDTexturedQuad> held[4];
+    std::vector<float> depths[4];
+    int32_t next = 0;
+    for (const Add& add : adds) {
+        std::vector<HUDTexturedQuad> quads;
+        for (int32_t i = 0; i < add.count; ++i)
+            quads.push_back(record(next++));
+        m_pBatcher->SetDepth(add.depth);
+        m_pBatcher->SetTexture(textures[add.layer]);
+        switch (add.layer) {
+        case Add::kBase:
+            m_pBatcher->AddTexturedQuads(quads.data(), add.count);
+            break;
+        case Add::kText:
+            m_pBatcher->AddTextQuads(quads.data(), add.count);
+            break;
+        case Add::kTextMoved:
+            m_pBatcher->AddTextQuadsMoved(quads.data(), add.count, add.dx, add.dy);
+            break;
+        case Add::kSprite:
+            m_pBatcher->AddSpriteQuads(quads.data(), add.count);
+            break;
+        }
+        const int layer = add.layer == Add::kTextMoved ? Add::kText : add.layer;
+        for (HUDTexturedQuad quad : quads) {
+            quad.x = int32_t(uint32_t(quad.x) + uint32_t(add.dx));
+            quad.y = int32_t(uint32_t(quad.y) + uint32_t(add.dy));
+            held[layer].push_back(quad);
+            depths[layer].push_back(add.depth);
+        }
+    }
+    m_pBatcher->Flush();
+    const std::vector<CRecordedDraw> batched = m_Bed.Engine().GetRecordedDraws();
+    m_Bed.Engine().ClearRecordedDraws();
+
+    CHUDSystem* system = GetHUDSystem();
+    for (int layer : {Add::kBase, Add::kText, Add::kSprite}) {
+        system->SetBatchTexture(textures[layer]);
+        system->DrawTexturedRects(held[layer].data(), depths[layer].data(), int32_t(held[layer].size()));
+    }
+    const std::vector<CRecordedDraw> direct = m_Bed.Engine().GetRecordedDraws();
+    std::vector<uint32_t> counts;
+    for (const CRecordedDraw& draw : batched)
+        counts.push_back(draw.m_Count);
+    EXPECT_EQ(counts, (std::vector<uint32_t>{4, 1024, 1024, 423, 2}));
+    ASSERT_EQ(batched.size(), direct.size());
+    for (size_t i = 0; i < direct.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(batched[i].m_Kind, EDrawKind::TexturedQuads);
+        EXPECT_EQ(batched[i].m_hTexture, direct[i].m_hTexture);
+        ASSERT_EQ(batched[i].m_Quads.size(), direct[i].m_Quads.size());
+        EXPECT_EQ(std::memcmp(batched[i].m_Quads.data(), direct[i].m_Quads.data(),
+                              direct[i].m_Quads.size() * sizeof(LT_POLYGT4)),
+                  0);
+    }
+    // The second moved quad (record 6) by hand: x = 6 * 7 - 900 + 16778217
+    // = 16777359, which a float rounds to the even 16777360 (the move added
+    // in floats, -858 + 16778216, would give 16777358); y = 11 - 6 - 3 = 2.
+    const LT_VERTGT& corner = batched[1].m_Quads[3].verts[0];
+    EXPECT_EQ(corner.x, 16777360.0f);
+    EXPECT_EQ(corner.y, 2.0f);
+    EXPECT_EQ(corner.z, 0.4f);
+}
+
+// After the batch a texture was bound to is drawn and bound to another,
+// the texture takes a batch again by the rules (the first empty one), not
+// the one it had.
+TEST_F(HUDDrawBatcherTest, ATextureWhoseBatchWasTakenChoosesAgain)
+{
+    HUDTexturedQuad quad = Quad(0);
+    for (uintptr_t t = 1; t <= 16; ++t) {
+        m_pBatcher->SetTexture(Texture(t));
+        std::vector<HUDTexturedQuad> quads(t == 2 ? 9 : 1, quad);
+        m_pBatcher->AddTexturedQuads(quads.data(), int32_t(quads.size()));
+    }
+    // Texture 2's batch, the fullest, goes to texture 17.
+    m_pBatcher->SetTexture(Texture(17));
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::TexturedQuads, Texture(2), 9}}));
+    EXPECT_EQ(m_pBatcher->GetBatchTexture(0, 1), Texture(17));
+    // Texture 2 again: no batch is bound to it or empty, so the fullest (the
+    // first of those holding one) is drawn and taken.
+    m_pBatcher->SetTexture(Texture(2));
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    EXPECT_EQ(Calls(m_Bed), (std::vector<Call>{{EDrawKind::TexturedQuads, Texture(1), 1}}));
+    EXPECT_EQ(m_pBatcher->GetBatchTexture(0, 0), Texture(2));
+    EXPECT_EQ(m_pBatcher->GetBatchCount(0, 0), 1);
+    // Texture 17 still adds to its own batch.
+    m_pBatcher->SetTexture(Texture(17));
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    EXPECT_EQ(m_pBatcher->GetBatchCount(0, 1), 2);
+    // After a flush every batch is free: texture 17 takes the first.
+    m_pBatcher->Flush();
+    Calls(m_Bed);
+    m_pBatcher->SetTexture(Texture(17));
+    m_pBatcher->AddTexturedQuads(&quad, 1);
+    EXPECT_EQ(m_pBatcher->GetBatchTexture(0, 0), Texture(17));
+    EXPECT_EQ(m_pBatcher->GetBatchCount(0, 0), 1);
+    EXPECT_EQ(m_pBatcher->GetBatchCount(0, 1), 0);
+    m_pBatcher->Flush();
 }
 
 TEST(HUDDrawBatcherClip, Intersections)

@@ -165,6 +165,8 @@ TEST_F(HUDTextKeptQuadsTest, EveryChangeShowsWhatAFreshTextShows)
     clipped.clip = HUD_RECT(250, 150, 300, 100);
     TextState crossing = clipped; // over its clip's top and right edges
     crossing.position = HUD_POSITION(480, 143);
+    TextState unclipped = plate;
+    unclipped.format &= ~CHUDText::kClip;
     TextState underlined = plate;
     underlined.format |= CHUDText::kUnderline;
     const Case cases[] = {
@@ -183,6 +185,11 @@ TEST_F(HUDTextKeptQuadsTest, EveryChangeShowsWhatAFreshTextShows)
         {"moved across the clip's edge", clipped, [&](TextState& s) { s.position = crossing.position; }},
         {"moved along the clip's edge", crossing, [](TextState& s) { s.position.x -= 7; }},
         {"moved back inside the clip", crossing, [&](TextState& s) { s.position = clipped.position; }},
+        {"moved wholly outside the clip", clipped, [](TextState& s) { s.position = HUD_POSITION(600, 400); }},
+        // Places a float no longer holds whole: the quads are moved before
+        // they become floats, as a fresh text's are made.
+        {"moved past a float's whole numbers", unclipped,
+         [](TextState& s) { s.position = HUD_POSITION(16777217, 200); }},
         // A text crossing its clip keeps its cut quads while the clip lies
         // at the same place relative to it.
         {"moved with its clip", crossing,
