@@ -241,6 +241,18 @@ protected:
         return count;
     }
 
+    // A freshly made manager with the switches of the one kept between
+    // frames, to draw what that one should draw now.
+    static void TakeSwitches(HeadGUIMgr& fresh, HeadGUIMgr& kept)
+    {
+        fresh.Init();
+        for (int32_t kind : {1, 2, 4, 8})
+            fresh.SetOption(kind, kept.GetOption(kind));
+        fresh.m_bShowPlayerHP = kept.m_bShowPlayerHP;
+        fresh.m_bShowNpcHP = kept.m_bShowNpcHP;
+        fresh.m_bShowBubble = kept.m_bShowBubble;
+    }
+
     std::unique_ptr<CHudTestBed> m_pBed;
     std::unique_ptr<CClientObjectRegistry> m_pRegistry;
     CPlateObjects m_Objects;
@@ -1075,12 +1087,7 @@ TEST_F(HeadGUIMgrTest, KeptRecordsFollowTheirRecordsChanges)
         const auto keptFrame = drawn(kept);
         const std::vector<std::u16string> lines = text(kept);
         HeadGUIMgr fresh;
-        fresh.Init();
-        for (int32_t kind : {1, 2, 4, 8})
-            fresh.SetOption(kind, kept.GetOption(kind));
-        fresh.m_bShowPlayerHP = kept.m_bShowPlayerHP;
-        fresh.m_bShowNpcHP = kept.m_bShowNpcHP;
-        fresh.m_bShowBubble = kept.m_bShowBubble;
+        TakeSwitches(fresh, kept);
         const auto freshFrame = drawn(fresh);
         EXPECT_FALSE(keptFrame.first.empty());
         EXPECT_TRUE(keptFrame.first == freshFrame.first) << "the same glyphs, places and colours";
@@ -1170,12 +1177,7 @@ TEST_F(HeadGUIMgrTest, PlatesAwayForAWhileComeBackAsNew)
         for (int frame = 0; frame < 2; ++frame) {
             const std::vector<Glyph> keptFrame = drawn(kept);
             HeadGUIMgr fresh;
-            fresh.Init();
-            for (int32_t kind : {1, 2, 4, 8})
-                fresh.SetOption(kind, kept.GetOption(kind));
-            fresh.m_bShowPlayerHP = kept.m_bShowPlayerHP;
-            fresh.m_bShowNpcHP = kept.m_bShowNpcHP;
-            fresh.m_bShowBubble = kept.m_bShowBubble;
+            TakeSwitches(fresh, kept);
             const std::vector<Glyph> freshFrame = drawn(fresh);
             fresh.Term();
             m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
