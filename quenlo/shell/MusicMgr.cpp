@@ -524,10 +524,7 @@ void CVideoPlayer::StopWorker()
 
 bool CVideoPlayer::IsPlaying() const
 {
-    Lock(m_pLock);
-    const bool playing = m_hVideo != nullptr && m_nState.load() == 0;
-    Unlock(m_pLock);
-    return playing;
+    return m_hVideo.load(std::memory_order_acquire) != nullptr && m_nState.load() == 0;
 }
 
 bool CVideoPlayer::SetVolume(int32_t level)
