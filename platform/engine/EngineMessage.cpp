@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "EngineStore.h"
 
@@ -16,6 +17,16 @@ constexpr uint32_t kMaxMessageText = 65535;
 uint64_t LowBits(uint64_t value, uint32_t bits)
 {
     return bits >= 64 ? value : (value & ((uint64_t(1) << bits) - 1));
+}
+
+// The engine's own reader behind a message, or null. The class is final, so
+// its type alone decides; a compare of the type is much cheaper than a
+// cast's search of the hierarchy, and every message sent goes through here.
+const CEngineMessageReader* AsEngineReader(const IMessageReader* message)
+{
+    if (!message || typeid(*message) != typeid(CEngineMessageReader))
+        return nullptr;
+    return static_cast<const CEngineMessageReader*>(message);
 }
 
 } // namespace
@@ -276,6 +287,15 @@ CEngineMessageReader* CMessageContext::NewReaderCopy(IMessageReader* message)
     return NewReader(bits, 0);
 }
 
+CSharedBits* CMessageContext::ShareBits(IMessageReader* message)
+{
+    const auto* own = AsEngineReader(message);
+    if (!own || own->m_pContext != this || own->m_Base != 0 || !own->m_pBits)
+        return nullptr;
+    own->m_pBits->m_References.fetch_add(1);
+    return own->m_pBits;
+}
+
 CSharedBits* CMessageContext::NewBits()
 {
     CSharedBits* bits = nullptr;
@@ -429,7 +449,7 @@ void CopyMessageBitsInto(IMessageReader* message, CBitBuffer& out)
     if (!message)
         return;
     // The engine's own readers hand their bits over at once.
-    if (const auto* own = dynamic_cast<const CEngineMessageReader*>(message)) {
+    if (const auto* own = AsEngineReader(message)) {
         out.CopyFrom(own->GetBits(), own->GetBase(), own->Size());
         return;
     }
