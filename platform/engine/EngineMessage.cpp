@@ -42,18 +42,24 @@ void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
     bits = std::min<uint32_t>(bits, 64);
     value = LowBits(value, bits);
     const uint32_t end = m_SizeBits + bits;
+    // The bytes past the last bit are always clear, so the first one takes
+    // its part with an or and those after it are written whole.
     m_Data.resize((end + 7) / 8, 0);
-    uint32_t position = m_SizeBits;
-    while (bits > 0) {
-        const uint32_t offset = position & 7;
-        const uint32_t take = std::min<uint32_t>(8 - offset, bits);
-        const uint8_t part = uint8_t(LowBits(value, take) << offset);
-        m_Data[position >> 3] |= part;
-        value >>= take;
-        position += take;
-        bits -= take;
-    }
+    uint8_t* out = m_Data.data() + (m_SizeBits >> 3);
+    const uint32_t offset = m_SizeBits & 7;
     m_SizeBits = end;
+    if (offset != 0) {
+        *out++ |= uint8_t(value << offset);
+        const uint32_t took = 8 - offset;
+        if (bits <= took)
+            return;
+        value >>= took;
+        bits -= took;
+    }
+    for (; bits >= 8; bits -= 8, value >>= 8)
+        *out++ = uint8_t(value);
+    if (bits > 0)
+        *out = uint8_t(value);
 }
 
 void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)

@@ -104,6 +104,40 @@ TEST(EngineMessage, EveryWriteReadsBackInOrderAfterSeekingToZero)
     EXPECT_EQ(engine.GetLiveStringCount(), 0);
 }
 
+// Every width written at every bit place lands bit for bit where a plain
+// bit-at-a-time writer puts it, low bit first.
+TEST(EngineMessage, EveryWidthAtEveryBitPlaceLandsBitForBit)
+{
+    CKyvEngine engine;
+    const uint64_t pattern = 0xF0E1D2C3B4A59687ull;
+    for (uint32_t lead = 0; lead < 8; ++lead)
+        for (uint32_t width = 1; width <= 64; ++width) {
+            SCOPED_TRACE(testing::Message() << lead << " then " << width);
+            IMessageWriter* writer = NewMessage(engine);
+            writer->WriteBits(0x55, lead);
+            writer->WriteBits64(pattern, width);
+            writer->WriteBits(1, 1);
+            std::vector<uint8_t> wanted((lead + width + 1 + 7) / 8, 0);
+            uint32_t at = 0;
+            const auto put = [&](uint64_t value, uint32_t bits) {
+                for (uint32_t i = 0; i < bits; ++i, ++at)
+                    wanted[at / 8] |= uint8_t(((value >> i) & 1) << (at % 8));
+            };
+            put(0x55, lead);
+            put(pattern, width);
+            put(1, 1);
+            ASSERT_EQ(writer->Size(), at);
+            IMessageReader* reader = ReaderOf(writer);
+            std::vector<uint8_t> got;
+            for (uint32_t bit = 0; bit < at; bit += 8)
+                got.push_back(uint8_t(reader->ReadBits(std::min<uint32_t>(8, at - bit))));
+            EXPECT_EQ(got, wanted);
+            reader->Release();
+            writer->Release();
+        }
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+}
+
 TEST(EngineMessage, ReadsPastTheEndGiveZeroAndAreCounted)
 {
     CKyvEngine engine;
