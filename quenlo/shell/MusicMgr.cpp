@@ -524,7 +524,10 @@ void CVideoPlayer::StopWorker()
 
 bool CVideoPlayer::IsPlaying() const
 {
-    return m_hVideo.load(std::memory_order_acquire) != nullptr && m_nState.load() == 0;
+    Lock(m_pLock);
+    const bool playing = m_hVideo != nullptr && m_nState.load() == 0;
+    Unlock(m_pLock);
+    return playing;
 }
 
 bool CVideoPlayer::SetVolume(int32_t level)

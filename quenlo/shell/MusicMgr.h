@@ -167,8 +167,6 @@ private:
     HANDLE m_hStopEvent = nullptr;
     HANDLE m_hThread = nullptr;
     CRITICAL_SECTION* m_pLock = nullptr;
-    // Used under the lock; atomic so that the per-frame IsPlaying can ask
-    // whether one is held without taking it.
-    std::atomic<HVIDEO> m_hVideo{nullptr};
+    HVIDEO m_hVideo = nullptr;
     std::unordered_map<uint32_t, uint32_t> m_List;
 };
