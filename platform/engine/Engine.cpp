@@ -77,9 +77,12 @@ LTRESULT CKyvEngine::Impl::Send(IMessageReader* message, CRecordedMessage record
     if (!message)
         return LT_INVALIDPARAMS;
     CQueuedMessage queued;
-    queued.m_pBits = m_MessageContext.NewBits();
+    queued.m_pBits = m_MessageContext.ShareBits(message);
+    if (!queued.m_pBits) {
+        queued.m_pBits = m_MessageContext.NewBits();
+        CopyMessageBitsInto(message, queued.m_pBits->m_Bits);
+    }
     const CBitBuffer& bits = queued.m_pBits->m_Bits;
-    CopyMessageBitsInto(message, queued.m_pBits->m_Bits);
     record.m_SizeBits = bits.SizeBits();
     const bool recording = m_bRecordMessages.load(std::memory_order_relaxed);
     if (recording)
@@ -572,10 +575,7 @@ void CKyvEngine::SetClientObject(HOBJECT object)
 void CKyvEngine::SetCommandOn(uint32_t command, bool on)
 {
     std::lock_guard<std::mutex> guard(m_pImpl->m_ClientState.m_Lock);
-    if (on)
-        m_pImpl->m_ClientState.m_CommandsOn.insert(command);
-    else
-        m_pImpl->m_ClientState.m_CommandsOn.erase(command);
+    m_pImpl->m_ClientState.m_CommandsOn.Set(command, on);
 }
 
 void CKyvEngine::SetShaderVersions(uint32_t vertexToken, uint32_t pixelToken, uint32_t result)

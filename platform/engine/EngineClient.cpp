@@ -237,8 +237,10 @@ LTRESULT CEngineClient::GetGlobalLightDir(LTVector* direction)
 bool CEngineClient::IsCommandOn(uint32_t command)
 {
     CEngineClientState& state = m_pEngine->m_ClientState;
+    if (state.m_CommandsOn.IsLowId(command))
+        return state.m_CommandsOn.IsLowOn(command);
     std::lock_guard<std::mutex> guard(state.m_Lock);
-    return state.m_CommandsOn.count(command) != 0;
+    return state.m_CommandsOn.IsOtherOn(command);
 }
 
 // ---------------------------------------------------------------------------

@@ -19,6 +19,39 @@
 // The engine's build, which the client checks at start-up.
 constexpr uint32_t kKyvEngineBuild = 20100910;
 
+// The commands whose keys are held. The shell asks for several every frame,
+// so the low ids (every command the game binds) are bits read without the
+// state's lock; a change is made where the set was changed before.
+class CCommandsOn {
+public:
+    void Set(uint32_t command, bool on)
+    {
+        if (command < kBitIds) {
+            const uint64_t bit = uint64_t(1) << (command % 64);
+            if (on)
+                m_Bits[command / 64].fetch_or(bit, std::memory_order_release);
+            else
+                m_Bits[command / 64].fetch_and(~bit, std::memory_order_release);
+        } else if (on) {
+            m_Others.insert(command);
+        } else {
+            m_Others.erase(command);
+        }
+    }
+    bool IsLowId(uint32_t command) const { return command < kBitIds; }
+    bool IsLowOn(uint32_t command) const
+    {
+        return (m_Bits[command / 64].load(std::memory_order_acquire) >> (command % 64)) & 1;
+    }
+    // Under the state's lock.
+    bool IsOtherOn(uint32_t command) const { return m_Others.count(command) != 0; }
+
+private:
+    static constexpr uint32_t kBitIds = 256;
+    std::atomic<uint64_t> m_Bits[kBitIds / 64] = {};
+    std::set<uint32_t> m_Others;
+};
+
 struct CEngineClientState {
     mutable std::mutex m_Lock;
     uint32_t m_Build = kKyvEngineBuild;
@@ -27,7 +60,7 @@ struct CEngineClientState {
     LTRESULT m_SetRenderModeResult = LT_OK;
     LTRESULT m_ReadConfigResult = LT_MISSINGFILE;
     HOBJECT m_hClientObject = nullptr;
-    std::set<uint32_t> m_CommandsOn;
+    CCommandsOn m_CommandsOn;
     std::map<std::string, void*> m_EngineObjects;
     // Radius of FindNearbyObjects.
     float m_NearbyRadius = 10000.0f;

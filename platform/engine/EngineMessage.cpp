@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "EngineStore.h"
 
@@ -16,6 +17,16 @@ constexpr uint32_t kMaxMessageText = 65535;
 uint64_t LowBits(uint64_t value, uint32_t bits)
 {
     return bits >= 64 ? value : (value & ((uint64_t(1) << bits) - 1));
+}
+
+// The engine's own reader behind a message, or null. The class is final, so
+// its type alone decides; a compare of the type is much cheaper than a
+// cast's search of the hierarchy, and every message sent goes through here.
+const CEngineMessageReader* AsEngineReader(const IMessageReader* message)
+{
+    if (!message || typeid(*message) != typeid(CEngineMessageReader))
+        return nullptr;
+    return static_cast<const CEngineMessageReader*>(message);
 }
 
 } // namespace
@@ -31,18 +42,24 @@ void CBitBuffer::WriteBits64(uint64_t value, uint32_t bits)
     bits = std::min<uint32_t>(bits, 64);
     value = LowBits(value, bits);
     const uint32_t end = m_SizeBits + bits;
+    // The bytes past the last bit are always clear, so the first one takes
+    // its part with an or and those after it are written whole.
     m_Data.resize((end + 7) / 8, 0);
-    uint32_t position = m_SizeBits;
-    while (bits > 0) {
-        const uint32_t offset = position & 7;
-        const uint32_t take = std::min<uint32_t>(8 - offset, bits);
-        const uint8_t part = uint8_t(LowBits(value, take) << offset);
-        m_Data[position >> 3] |= part;
-        value >>= take;
-        position += take;
-        bits -= take;
-    }
+    uint8_t* out = m_Data.data() + (m_SizeBits >> 3);
+    const uint32_t offset = m_SizeBits & 7;
     m_SizeBits = end;
+    if (offset != 0) {
+        *out++ |= uint8_t(value << offset);
+        const uint32_t took = 8 - offset;
+        if (bits <= took)
+            return;
+        value >>= took;
+        bits -= took;
+    }
+    for (; bits >= 8; bits -= 8, value >>= 8)
+        *out++ = uint8_t(value);
+    if (bits > 0)
+        *out = uint8_t(value);
 }
 
 void CBitBuffer::WriteBytesAsBits(const uint8_t* data, uint32_t bits)
@@ -276,6 +293,15 @@ CEngineMessageReader* CMessageContext::NewReaderCopy(IMessageReader* message)
     return NewReader(bits, 0);
 }
 
+CSharedBits* CMessageContext::ShareBits(IMessageReader* message)
+{
+    const auto* own = AsEngineReader(message);
+    if (!own || own->m_pContext != this || own->m_Base != 0 || !own->m_pBits)
+        return nullptr;
+    own->m_pBits->m_References.fetch_add(1);
+    return own->m_pBits;
+}
+
 CSharedBits* CMessageContext::NewBits()
 {
     CSharedBits* bits = nullptr;
@@ -429,7 +455,7 @@ void CopyMessageBitsInto(IMessageReader* message, CBitBuffer& out)
     if (!message)
         return;
     // The engine's own readers hand their bits over at once.
-    if (const auto* own = dynamic_cast<const CEngineMessageReader*>(message)) {
+    if (const auto* own = AsEngineReader(message)) {
         out.CopyFrom(own->GetBits(), own->GetBase(), own->Size());
         return;
     }

@@ -71,6 +71,11 @@ struct CMessageContext {
     CEngineMessageReader* NewReaderCopy(IMessageReader* message);
     // Empty bits with one reference.
     CSharedBits* NewBits();
+    // The bits of one of this context's readers that reads them from their
+    // start, with one more reference; null for any other message. A
+    // reader's bits never change, so a message queued from it can share
+    // them instead of taking a copy.
+    CSharedBits* ShareBits(IMessageReader* message);
     void ReleaseBits(CSharedBits* bits);
     void Recycle(CEngineMessageWriter* writer);
     void Recycle(CEngineMessageReader* reader);

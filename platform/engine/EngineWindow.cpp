@@ -56,7 +56,7 @@ LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         if (shell)
             shell->OnKeyDown(key, uint32_t(lParam) & 0x7FFF);
         for (uint32_t command : commands) {
-            engine->m_ClientState.m_CommandsOn.insert(command);
+            engine->m_ClientState.m_CommandsOn.Set(command, true);
             // The shell may run a modal loop in here; it finds the engine as
             // it left it.
             if (IClientShell* current = engine->m_bClientShellRunning ? engine->FindClientShell() : nullptr)
@@ -65,7 +65,7 @@ LRESULT EngineWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam
         return 0;
     }
     for (uint32_t command : commands)
-        engine->m_ClientState.m_CommandsOn.erase(command);
+        engine->m_ClientState.m_CommandsOn.Set(command, false);
     if (shell)
         shell->OnKeyUp(key, 0);
     return 0;

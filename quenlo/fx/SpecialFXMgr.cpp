@@ -330,12 +330,19 @@ void CSpecialFXMgr::ReadUpdate(HOBJECT object, IMessageReader* message)
 void CSpecialFXMgr::SetNearSwitches(const HOBJECT* nearObjects, size_t count)
 {
     CSpecialFXList& list = m_Lists[SFX_NEARSWITCH_ID];
+    // Called every frame; a world without switches has nothing to walk.
+    if (list.GetCount() == 0)
+        return;
     auto isNear = [&](HOBJECT object) {
         return object && nearObjects && std::find(nearObjects, nearObjects + count, object) != nearObjects + count;
     };
     size_t far = 0;
-    for (uint32_t slot = 0; slot < list.GetCapacity() && far < kMaxFarSwitches; ++slot)
-        if (CSpecialFX* effect = list.GetAt(slot); effect && !isNear(effect->GetServerObject())) {
+    uint32_t seen = 0;
+    for (uint32_t slot = 0; slot < list.GetCapacity() && far < kMaxFarSwitches && seen < list.GetCount(); ++slot)
+        if (CSpecialFX* effect = list.GetAt(slot)) {
+            ++seen;
+            if (isNear(effect->GetServerObject()))
+                continue;
             static_cast<CNearSwitchFX*>(effect)->SetNear(0);
             ++far;
         }

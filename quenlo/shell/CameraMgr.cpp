@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 #include "ClientInterfaces.h"
 #include "ClientUtilities.h"
@@ -40,6 +41,11 @@ LTRotation Multiply(const LTRotation& a, const LTRotation& b)
     const float bx = b.m_Quat[0], by = b.m_Quat[1], bz = b.m_Quat[2], bw = b.m_Quat[3];
     return LTRotation(aw * bx + ax * bw + ay * bz - az * by, aw * by - ax * bz + ay * bw + az * bx,
                       aw * bz + ax * by - ay * bx + az * bw, aw * bw - ax * bx - ay * by - az * bz);
+}
+
+bool SameBits(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(a)) == 0;
 }
 
 // The engine's frame time; a time running backwards counts as none.
@@ -106,7 +112,14 @@ void CFollowCameraController::Update(CCamera* camera, HOBJECT target)
             camera->m_fPitch -= step;
         camera->m_fPitch = std::clamp(camera->m_fPitch, camera->m_fMinPitch, camera->m_fMaxPitch);
     }
-    const LTRotation rotation = EulerRotation(camera->m_fPitch * kDegToRad, camera->m_fYaw * kDegToRad, 0.0f);
+    if (!camera->m_bRotationKnown || !SameBits(camera->m_fRotationPitch, camera->m_fPitch) ||
+        !SameBits(camera->m_fRotationYaw, camera->m_fYaw)) {
+        camera->m_FollowRotation = EulerRotation(camera->m_fPitch * kDegToRad, camera->m_fYaw * kDegToRad, 0.0f);
+        camera->m_fRotationPitch = camera->m_fPitch;
+        camera->m_fRotationYaw = camera->m_fYaw;
+        camera->m_bRotationKnown = true;
+    }
+    const LTRotation rotation = camera->m_FollowRotation;
 
     HMODELSOCKET socket = 0;
     LTransform transform;

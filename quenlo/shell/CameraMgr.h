@@ -140,6 +140,11 @@ public:
     float m_fZoomVelocity = 0.0f;
     float m_fConstant230 = 230.0f;
     float m_fTurnSpeed = 1.0f;
+    // The follow view's rotation with the pitch and yaw it was made from:
+    // made again only on the frame either changes.
+    float m_fRotationPitch = 0.0f, m_fRotationYaw = 0.0f;
+    bool m_bRotationKnown = false;
+    LTRotation m_FollowRotation;
 };
 
 class CCameraMgr {

@@ -6,6 +6,7 @@
 #include "PlayerPanelTestSupport.h"
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <set>
@@ -608,6 +609,37 @@ TEST_F(MapMgrTest, AMarkerGivenBackOnAMapSwitchShowsTheNewMapsNpc)
         EXPECT_EQ(maptest::MapMarkerTipText(*meadow[0]), tip);
         EXPECT_EQ(shownIcons(m_pMini), meadowShown);
     }
+}
+
+// The self markers take the player's heading on the frame the player turns,
+// also back to a heading shown before, while the player stands still.
+TEST_F(MapMgrTest, TheSelfMarkersTurnOnTheFrameThePlayerTurns)
+{
+    BindMapWindows();
+    IMapWindowService* service = GetMapWindowService();
+    ASSERT_NE(service, nullptr);
+    CMapMgr* maps = CMapMgr::GetInstance();
+    EnterMap(kMapTestMeadowKey);
+    maps->ShowBigMap(1, nullptr);
+    const auto turnTo = [this](float degrees) {
+        const float half = degrees * 0.5f * 3.14159265f / 180.0f;
+        const LTRotation rotation(0.0f, std::sin(half), 0.0f, std::cos(half));
+        g_pLTClient->SetObjectRotation(m_hSelf, &rotation);
+        return (GetHeadingDegrees(rotation) + 5) / 10 % 36;
+    };
+    // Frames of the world as the client shell runs them: each asks the map
+    // service to follow the player.
+    for (float degrees : {200.0f, 200.0f, 45.0f, 90.0f, 90.0f, 200.0f, 315.0f}) {
+        SCOPED_TRACE(degrees);
+        const int32_t index = turnTo(degrees);
+        service->UpdateSelf();
+        ASSERT_NE(maps->GetSelfMarker(false), nullptr);
+        ASSERT_NE(maps->GetSelfMarker(true), nullptr);
+        EXPECT_EQ(maps->GetSelfMarker(false)->nDirIndex, index);
+        EXPECT_EQ(maps->GetSelfMarker(true)->nDirIndex, index);
+    }
+    maps->ShowBigMap(0, nullptr);
+    UnbindMapWindows();
 }
 
 TEST_F(MapMgrTest, TheModuleLoadInstallsTheShellsMapService)

@@ -128,6 +128,41 @@ TEST_F(NearSwitchTest, OnlySeventyFarSwitchesArePassedInOneSort)
     EXPECT_EQ(TakeCalls().size(), 50u);
 }
 
+TEST_F(NearSwitchTest, SwitchesMadeAfterEmptySortsAndBehindAGapAreStillSorted)
+{
+    // Sorts with no switch at all change nothing.
+    m_pManager->SetNearSwitches(nullptr, 0);
+    EXPECT_TRUE(TakeCalls().empty());
+    HOBJECT first = m_Engine.CreateTestObject("lamp");
+    HOBJECT second = m_Engine.CreateTestObject("lamp");
+    HOBJECT third = m_Engine.CreateTestObject("lamp");
+    CNearSwitchFX* gone = MakeSwitch(first, 1, {});
+    CNearSwitchFX* middle = MakeSwitch(second, 1, {7});
+    CNearSwitchFX* last = MakeSwitch(third, 1, {8});
+    ASSERT_NE(gone, nullptr);
+    ASSERT_NE(middle, nullptr);
+    ASSERT_NE(last, nullptr);
+    // The first slot empties; the two behind it are still found.
+    CSpecialFXList* list = m_pManager->GetTypeList(53);
+    ASSERT_TRUE(list->Remove(gone));
+    ASSERT_EQ(list->GetCount(), 2u);
+    TakeCalls();
+    m_pManager->SetNearSwitches(&second, 1);
+    EXPECT_EQ(middle->GetSwitch().GetState(), 1);
+    EXPECT_EQ(last->GetSwitch().GetState(), 0);
+    EXPECT_EQ(TakeCalls(), (Calls{"code 8 1", "handle 101 0"}));
+    m_pManager->SetNearSwitches(&third, 1);
+    EXPECT_EQ(middle->GetSwitch().GetState(), 0);
+    EXPECT_EQ(last->GetSwitch().GetState(), 1);
+    EXPECT_EQ(TakeCalls(), (Calls{"code 7 1", "handle 101 0", "code 8 0", "handle 101 1"}));
+    // Every switch gone: nothing is left to sort.
+    ASSERT_TRUE(list->Remove(middle));
+    ASSERT_TRUE(list->Remove(last));
+    TakeCalls();
+    m_pManager->SetNearSwitches(&second, 1);
+    EXPECT_TRUE(TakeCalls().empty());
+}
+
 // Footsteps: the local player stands above a ground object whose surface is
 // "Stone" (id 10).
 class FootstepTest : public FxTest {

@@ -104,6 +104,40 @@ TEST(EngineMessage, EveryWriteReadsBackInOrderAfterSeekingToZero)
     EXPECT_EQ(engine.GetLiveStringCount(), 0);
 }
 
+// Every width written at every bit place lands bit for bit where a plain
+// bit-at-a-time writer puts it, low bit first.
+TEST(EngineMessage, EveryWidthAtEveryBitPlaceLandsBitForBit)
+{
+    CKyvEngine engine;
+    const uint64_t pattern = 0xF0E1D2C3B4A59687ull;
+    for (uint32_t lead = 0; lead < 8; ++lead)
+        for (uint32_t width = 1; width <= 64; ++width) {
+            SCOPED_TRACE(testing::Message() << lead << " then " << width);
+            IMessageWriter* writer = NewMessage(engine);
+            writer->WriteBits(0x55, lead);
+            writer->WriteBits64(pattern, width);
+            writer->WriteBits(1, 1);
+            std::vector<uint8_t> wanted((lead + width + 1 + 7) / 8, 0);
+            uint32_t at = 0;
+            const auto put = [&](uint64_t value, uint32_t bits) {
+                for (uint32_t i = 0; i < bits; ++i, ++at)
+                    wanted[at / 8] |= uint8_t(((value >> i) & 1) << (at % 8));
+            };
+            put(0x55, lead);
+            put(pattern, width);
+            put(1, 1);
+            ASSERT_EQ(writer->Size(), at);
+            IMessageReader* reader = ReaderOf(writer);
+            std::vector<uint8_t> got;
+            for (uint32_t bit = 0; bit < at; bit += 8)
+                got.push_back(uint8_t(reader->ReadBits(std::min<uint32_t>(8, at - bit))));
+            EXPECT_EQ(got, wanted);
+            reader->Release();
+            writer->Release();
+        }
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+}
+
 TEST(EngineMessage, ReadsPastTheEndGiveZeroAndAreCounted)
 {
     CKyvEngine engine;
@@ -488,6 +522,104 @@ TEST(EngineMessages, SubReadersKeepTheirBitsAndReusedMessagesStartEmpty)
     reader->Release();
     writer->Release();
     EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+}
+
+// A message queued from one of the engine's readers keeps that reader's bits
+// (shared, not copied): it arrives as sent when the reader is sent twice,
+// read and released before the frame, or is a sub-reader further in.
+TEST(EngineTransport, AReaderSentArrivesWithItsBitsWhateverTheSenderDoesAfter)
+{
+    CKyvEngine engine;
+    class CBitsClientShell final : public CClientShellStub {
+    public:
+        void OnMessage(IMessageReader* message) override
+        {
+            std::vector<uint32_t> bytes;
+            for (uint32_t at = 0; at < message->Size(); at += 8)
+                bytes.push_back(message->ReadBits(std::min<uint32_t>(8, message->Size() - at)));
+            m_Received.push_back({message->Size(), bytes});
+        }
+        std::vector<std::pair<uint32_t, std::vector<uint32_t>>> m_Received;
+    } client;
+    engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(engine.StartClientShell(&mode), LT_OK);
+
+    IMessageWriter* writer = nullptr;
+    engine.GetCommon()->CreateMessage(&writer);
+    writer->AddRef();
+    writer->WriteBits(0x07, 8);
+    writer->WriteBits(0xBEEF, 16);
+    writer->WriteBits(0x5, 3);
+    IMessageReader* reader = writer->CreateReader();
+    reader->AddRef();
+    ILTServer* server = engine.GetServer();
+    ASSERT_EQ(server->SendToClient(reader, nullptr, 0), LT_OK);
+    // The sender goes on reading its reader, and sends it again.
+    EXPECT_EQ(reader->ReadBits(8), 0x07u);
+    ASSERT_EQ(server->SendToClient(reader, nullptr, 0), LT_OK);
+    EXPECT_EQ(reader->ReadBits(16), 0xBEEFu);
+    IMessageReader* sub = reader->CreateSubReader(8);
+    sub->AddRef();
+    ASSERT_EQ(server->SendToClient(sub, nullptr, 0), LT_OK);
+    sub->Release();
+    reader->Release();
+    // The writer used again does not reach what was sent.
+    writer->WriteBits(0xFF, 8);
+    writer->Release();
+
+    engine.RunFrame();
+    using Received = std::pair<uint32_t, std::vector<uint32_t>>;
+    const Received whole{27, {0x07, 0xEF, 0xBE, 0x5}};
+    const Received further{19, {0xEF, 0xBE, 0x5}};
+    EXPECT_EQ(client.m_Received, (std::vector<Received>{whole, whole, further}));
+    const std::vector<CRecordedMessage> recorded = engine.GetRecordedMessages();
+    ASSERT_EQ(recorded.size(), 3u);
+    EXPECT_EQ(recorded[0].m_SizeBits, 27u);
+    EXPECT_EQ(recorded[0].m_Data, (std::vector<uint8_t>{0x07, 0xEF, 0xBE, 0x5}));
+    EXPECT_EQ(recorded[2].m_SizeBits, 19u);
+    EXPECT_EQ(recorded[2].m_Data, (std::vector<uint8_t>{0xEF, 0xBE, 0x5}));
+    EXPECT_EQ(engine.GetLiveMessageCount(), 0);
+    EXPECT_EQ(engine.GetQueuedMessageCount(), 0u);
+    engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+}
+
+// A key that goes down through the engine's window turns its commands on for
+// the shell's next question, and off again when it goes up; the same for a
+// command turned by hand. Ids on both sides of 256 (the client binds the low
+// ones) answer alike.
+TEST(EngineInput, KeysTurnTheirCommandsOnAndOffForTheNextQuestion)
+{
+    CKyvEngine engine;
+    HWND window = static_cast<HWND>(engine.CreateMainWindow());
+    ASSERT_NE(window, nullptr);
+    const uint32_t ids[] = {0, 5, 63, 64, 255, 256, 300, 100000};
+    std::vector<std::pair<uint32_t, uint32_t>> keys;
+    for (size_t i = 0; i < std::size(ids); ++i)
+        keys.push_back({uint32_t('A' + i), ids[i]});
+    engine.SetKeyCommands(keys);
+    ILTClient* client = engine.GetClient();
+    for (size_t i = 0; i < std::size(ids); ++i) {
+        SCOPED_TRACE(ids[i]);
+        EXPECT_FALSE(client->IsCommandOn(ids[i]));
+        SendMessageA(window, WM_KEYDOWN, WPARAM('A' + i), 0);
+        for (size_t j = 0; j < std::size(ids); ++j)
+            EXPECT_EQ(client->IsCommandOn(ids[j]), j == i) << ids[j];
+        SendMessageA(window, WM_KEYUP, WPARAM('A' + i), 0);
+        EXPECT_FALSE(client->IsCommandOn(ids[i]));
+        engine.SetCommandOn(ids[i], true);
+        EXPECT_TRUE(client->IsCommandOn(ids[i]));
+        engine.SetCommandOn(ids[i], false);
+        EXPECT_FALSE(client->IsCommandOn(ids[i]));
+    }
+    // Two keys down at once, one let go: the other stays.
+    SendMessageA(window, WM_KEYDOWN, WPARAM('B'), 0);
+    SendMessageA(window, WM_KEYDOWN, WPARAM('C'), 0);
+    SendMessageA(window, WM_KEYUP, WPARAM('B'), 0);
+    EXPECT_FALSE(client->IsCommandOn(5));
+    EXPECT_TRUE(client->IsCommandOn(63));
+    SendMessageA(window, WM_KEYUP, WPARAM('C'), 0);
+    EXPECT_FALSE(client->IsCommandOn(63));
 }
 
 TEST(EngineTransport, WorkerThreadsEnqueueAndTheMainThreadDelivers)

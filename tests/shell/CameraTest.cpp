@@ -113,6 +113,47 @@ TEST_F(CameraTest, PitchStaysWithin45DegreesEitherWay)
     EXPECT_FLOAT_EQ(Camera()->m_fPitch, 45.0f);
 }
 
+// The follow view's rotation follows its angles on the frame they change,
+// whether a held key, a turn of the mouse or a hand-set angle changed them,
+// and goes back with them.
+TEST_F(CameraTest, TheFollowViewTurnsOnTheFrameItsAnglesChange)
+{
+    HOBJECT player = Player(true);
+    CCameraMgr* cameras = CCameraMgr::GetInstance();
+    const auto expectFacing = [](const char* step) {
+        SCOPED_TRACE(step);
+        const LTRotation wanted = EulerRotation(Camera()->m_fPitch * 0.017453292f, Camera()->m_fYaw * 0.017453292f, 0);
+        const LTRotation rotation = Camera()->GetRotation();
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(rotation.m_Quat[i], wanted.m_Quat[i]) << i;
+    };
+    const auto frame = [&] {
+        KyvClockAdvance(100);
+        m_Engine.RunFrame();
+        cameras->UpdateCameras(player);
+    };
+    frame();
+    expectFacing("at rest");
+    const float startYaw = Camera()->m_fYaw;
+    m_Engine.SetCommandOn(4, true); // turn right while held
+    frame();
+    EXPECT_NE(Camera()->m_fYaw, startYaw);
+    expectFacing("key held");
+    m_Engine.SetCommandOn(4, false);
+    const float heldYaw = Camera()->m_fYaw;
+    frame();
+    EXPECT_EQ(Camera()->m_fYaw, heldYaw);
+    expectFacing("key let go");
+    cameras->Turn(0.5f);
+    cameras->Pitch(-1.0f);
+    frame();
+    expectFacing("mouse");
+    Camera()->m_fYaw = startYaw;
+    Camera()->m_fPitch = 0.0f;
+    frame();
+    expectFacing("set back");
+}
+
 TEST_F(CameraTest, WithoutTheSocketTheCameraStays)
 {
     const LTVector start(5, 6, 7);

@@ -388,7 +388,12 @@ void CMapMgr::UpdateSelf()
     LTRotation rotation;
     ReadPlayer(position, rotation);
     const HUD_POSITION point = PointOn(EMap::Mini, position);
-    const int32_t heading = GetHeadingDegrees(rotation);
+    if (!m_bHeadingKnown || std::memcmp(rotation.m_Quat, m_HeadingRotation.m_Quat, sizeof(rotation.m_Quat)) != 0) {
+        m_HeadingRotation = rotation;
+        m_nHeadingOfRotation = GetHeadingDegrees(rotation);
+        m_bHeadingKnown = true;
+    }
+    const int32_t heading = m_nHeadingOfRotation;
     const bool moved = point.x != m_LastPoint.x || point.y != m_LastPoint.y;
     const bool turned = heading != m_nLastHeading;
     if (!m_pSelfMini)

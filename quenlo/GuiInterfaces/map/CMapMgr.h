@@ -231,6 +231,12 @@ private:
     // UpdateSelf's last point and heading.
     HUD_POSITION m_LastPoint;
     int32_t m_nLastHeading = 0;
+    // The heading worked out from the player's rotation, kept with that
+    // rotation: a player standing or walking straight keeps it from frame
+    // to frame, and it is worked out again on the frame the rotation changes.
+    LTRotation m_HeadingRotation;
+    int32_t m_nHeadingOfRotation = 0;
+    bool m_bHeadingKnown = false;
     // The route's scratch, kept between frames.
     mutable std::vector<HUD_POSITION> m_Route;
 };
