@@ -613,6 +613,20 @@ TEST_F(HeadGUIMgrTest, AnNpcsKeptTextsAndSignFollowItsRecord)
     EXPECT_EQ(Pictures(), 0u);
 }
 
+// The HUD built again on the same sheets finds its styles where they were:
+// the signs still take their own size, as a new manager draws them.
+TEST_F(HeadGUIMgrTest, TheSignsKeepTheirSizeWhenTheHudIsBuiltAgain)
+{
+    NpcTemplate& smith = m_Data.m_NpcRows[31] = Zeroed<NpcTemplate>();
+    smith.iFuncFlagID = 2100;
+    NpcInfoEntry& npc = PlaceWolf(0x6F0000000000000Bull, LTVector(0, 0, 800));
+    npc.nTemplateId = 31;
+    EXPECT_EQ(Pictures(), 1u);
+    ASSERT_TRUE(HeadGUIMgr::GetInstance()->Init());
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_EQ(Pictures(), 1u);
+}
+
 // The friend sign beside another player's name follows the friend lists as
 // the server's buddy and relation messages fill them: a buddy of that name
 // with a friend or blacklist bit (16, 64) shows it, removing the bits takes

@@ -161,6 +161,15 @@ bool HeadGUIMgr::Init()
         m_pText->SetFormat(0x100);
         m_pText->SetExtent(0, 0);
     }
+    // The frames and pictures start as new ones: a style of the sheets
+    // loaded now may lie where one of the old sheets lay, which a kept
+    // frame or picture would take for the style it already shows.
+    m_BubbleFrame = CHUDSplitFrame();
+    m_SignFrame = CHUDSplitFrame();
+    m_BubbleTail = CHUDBGImage();
+    m_Icon = CHUDBGImage();
+    for (PlateTexts& plate : m_Plates)
+        plate.pBubbleFrame.reset();
     m_BubbleFrame.SetStyle(GetHUDRes()->GetSplitStyle(1011));
     m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(kHUDDefaultStyleId));
     m_BubbleTail.SetStyle(BGSet(1008));
