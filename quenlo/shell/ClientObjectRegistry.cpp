@@ -14,6 +14,9 @@ CClientObjectRegistry* g_pClientObjectRegistry = nullptr;
 
 namespace {
 
+// One clock for every registry's count of changes.
+uint64_t g_nRegistryChangeClock = 0;
+
 constexpr uint32_t kEvents[] = {INLMSG_WORLD_OBJECT_ADD, INLMSG_WORLD_OBJECT_REMOVE, INLMSG_WORLD_OBJECT_RESET,
                                 INLMSG_PLAYER_FOLLOWSTOP};
 
@@ -22,6 +25,7 @@ constexpr uint32_t kEvents[] = {INLMSG_WORLD_OBJECT_ADD, INLMSG_WORLD_OBJECT_REM
 CClientObjectRegistry::CClientObjectRegistry()
 {
     g_pClientObjectRegistry = this;
+    m_nChanges = ++g_nRegistryChangeClock;
     for (uint32_t eventId : kEvents)
         Datalayer::GetInstance()->Register(eventId, NewDatalayerCallback(this, &CClientObjectRegistry::OnEvent));
 }
@@ -70,6 +74,7 @@ void CClientObjectRegistry::Add(uint64_t serverId, HOBJECT object, uint32_t flag
     m_Entries.push_back({serverId, object, flags});
     m_ById.emplace(serverId, index);
     m_ByObject.emplace(object, index);
+    m_nChanges = ++g_nRegistryChangeClock;
 }
 
 void CClientObjectRegistry::Remove(uint64_t serverId)
@@ -84,6 +89,7 @@ void CClientObjectRegistry::Remove(uint64_t serverId)
         m_ById.emplace(m_Entries[i].nServerId, i);
         m_ByObject.emplace(m_Entries[i].hObject, i);
     }
+    m_nChanges = ++g_nRegistryChangeClock;
 }
 
 void CClientObjectRegistry::Clear()
@@ -91,6 +97,7 @@ void CClientObjectRegistry::Clear()
     m_Entries.clear();
     m_ById.clear();
     m_ByObject.clear();
+    m_nChanges = ++g_nRegistryChangeClock;
 }
 
 const CClientObjectRegistry::Entry* CClientObjectRegistry::FindByObject(HOBJECT object) const

@@ -54,6 +54,10 @@ public:
     HOBJECT FindNearest(const LTVector& position, uint32_t mask, float maxDistance) const;
     void Clear();
     size_t GetCount() const { return m_Entries.size(); }
+    // Moves at every entry added or removed and every reset, and starts
+    // where no registry's count was before: entries collected while it
+    // stays are the ones CollectByFlags gives now.
+    uint64_t GetChanges() const { return m_nChanges; }
 
 private:
     void Add(uint64_t serverId, HOBJECT object, uint32_t flags);
@@ -65,6 +69,7 @@ private:
     std::vector<Entry> m_Entries;
     std::unordered_map<uint64_t, size_t> m_ById;
     std::unordered_map<HOBJECT, size_t> m_ByObject;
+    uint64_t m_nChanges = 0;
 };
 
 // Set while the registry exists.

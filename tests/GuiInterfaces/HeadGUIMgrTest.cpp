@@ -613,6 +613,20 @@ TEST_F(HeadGUIMgrTest, AnNpcsKeptTextsAndSignFollowItsRecord)
     EXPECT_EQ(Pictures(), 0u);
 }
 
+// The HUD built again on the same sheets finds its styles where they were:
+// the signs still take their own size, as a new manager draws them.
+TEST_F(HeadGUIMgrTest, TheSignsKeepTheirSizeWhenTheHudIsBuiltAgain)
+{
+    NpcTemplate& smith = m_Data.m_NpcRows[31] = Zeroed<NpcTemplate>();
+    smith.iFuncFlagID = 2100;
+    NpcInfoEntry& npc = PlaceWolf(0x6F0000000000000Bull, LTVector(0, 0, 800));
+    npc.nTemplateId = 31;
+    EXPECT_EQ(Pictures(), 1u);
+    ASSERT_TRUE(HeadGUIMgr::GetInstance()->Init());
+    for (int frame = 0; frame < 2; ++frame)
+        EXPECT_EQ(Pictures(), 1u);
+}
+
 // The friend sign beside another player's name follows the friend lists as
 // the server's buddy and relation messages fill them: a buddy of that name
 // with a friend or blacklist bit (16, 64) shows it, removing the bits takes
@@ -1183,6 +1197,102 @@ TEST_F(HeadGUIMgrTest, PlatesAwayForAWhileComeBackAsNew)
             m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
             EXPECT_TRUE(has(keptFrame, u'A'));
             EXPECT_TRUE(has(keptFrame, u'W'));
+            EXPECT_TRUE(keptFrame == freshFrame) << "the same glyphs, places and colours";
+        }
+    }
+}
+
+// The walk over the registry's players and NPCs keeps what it collected and
+// the plates it found; every registry message, and plates moving up when
+// others were swept, shows on the next frame as a fresh manager draws it.
+TEST_F(HeadGUIMgrTest, TheWalkFollowsTheRegistrysMessages)
+{
+    const uint64_t annId = 0x2000000C1ull, bobId = 0x2000000C2ull, cidId = 0x2000000C3ull, danId = 0x2000000C4ull;
+    const uint64_t wolfId = 0x6F0000000000000Aull;
+    for (const auto& [id, name] : {std::pair{annId, "Ann"}, {bobId, "Bob"}, {cidId, "Cid"}, {danId, "Dan"}})
+        Player(id, name);
+    auto placePlayer = [this](uint64_t id, float x) {
+        Place(id, CClientObjectRegistry::kOtherPlayer, LTVector(x, 0, 800));
+    };
+    auto send = [this](uint32_t event, uint64_t id) {
+        IMessageWriter* writer = nullptr;
+        m_pBed->Engine().GetCommon()->CreateMessage(&writer);
+        writer->AddRef();
+        writer->WriteBits64(id, 64);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        m_pRegistry->OnEvent(event, reader);
+        reader->Release();
+        writer->Release();
+    };
+    placePlayer(annId, -300);
+    placePlayer(bobId, -100);
+    HeadGUIMgr& kept = *HeadGUIMgr::GetInstance();
+
+    auto drawn = [this](HeadGUIMgr& plates) {
+        m_pBed->SetDrawHook([&plates] { plates.Draw(); });
+        std::vector<std::tuple<char16_t, int32_t, int32_t, uint32_t>> glyphs;
+        for (const CHudDecodedGlyph& glyph : m_pBed->DecodeGlyphs(m_pBed->Frame()))
+            glyphs.emplace_back(glyph.m_Char, glyph.m_OriginX, glyph.m_OriginY, glyph.m_Color);
+        return glyphs;
+    };
+    auto firsts = [](const auto& glyphs) {
+        std::u16string shown;
+        for (const auto& glyph : glyphs)
+            if (std::get<0>(glyph) >= u'A' && std::get<0>(glyph) <= u'Z')
+                shown += std::get<0>(glyph);
+        std::sort(shown.begin(), shown.end());
+        return shown;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::u16string shown; // the first letters of the names drawn, sorted
+    } cases[] = {
+        {"as placed", [] {}, u"AB"},
+        {"a player comes", [&] { placePlayer(cidId, 100); }, u"ABC"},
+        {"a player goes", [&] { send(INLMSG_WORLD_OBJECT_REMOVE, bobId); }, u"AC"},
+        {"an NPC comes", [&] { PlaceWolf(wolfId, LTVector(300, 150, 800)); }, u"ACW"},
+        {"a player placed again goes and comes",
+         [&] {
+             send(INLMSG_WORLD_OBJECT_REMOVE, annId);
+             placePlayer(annId, -300);
+         },
+         u"ACW"},
+        // The players' plates go while not drawn; the wolf's moves up.
+        {"other players off a while",
+         [&] {
+             kept.SetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS, 0);
+             for (int frame = 0; frame < 140; ++frame)
+                 m_pBed->Frame();
+         },
+         u"W"},
+        {"other players on again", [&] { kept.SetOption(HeadGUIMgr::HEAD_SHOW_OTHERPLAYERS, 1); }, u"ACW"},
+        {"the registry reset and filled again",
+         [&] {
+             m_pRegistry->OnEvent(INLMSG_WORLD_OBJECT_RESET, nullptr);
+             placePlayer(bobId, -100);
+         },
+         u"B"},
+        {"another registry",
+         [&] {
+             m_pRegistry.reset();
+             m_pRegistry = std::make_unique<CClientObjectRegistry>();
+             placePlayer(danId, 200);
+         },
+         u"D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        for (int frame = 0; frame < 2; ++frame) {
+            const auto keptFrame = drawn(kept);
+            HeadGUIMgr fresh;
+            TakeSwitches(fresh, kept);
+            const auto freshFrame = drawn(fresh);
+            fresh.Term();
+            m_pBed->SetDrawHook([] { HeadGUIMgr::GetInstance()->Draw(); });
+            EXPECT_EQ(firsts(keptFrame), c.shown);
             EXPECT_TRUE(keptFrame == freshFrame) << "the same glyphs, places and colours";
         }
     }

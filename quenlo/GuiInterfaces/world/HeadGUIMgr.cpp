@@ -161,6 +161,15 @@ bool HeadGUIMgr::Init()
         m_pText->SetFormat(0x100);
         m_pText->SetExtent(0, 0);
     }
+    // The frames and pictures start as new ones: a style of the sheets
+    // loaded now may lie where one of the old sheets lay, which a kept
+    // frame or picture would take for the style it already shows.
+    m_BubbleFrame = CHUDSplitFrame();
+    m_SignFrame = CHUDSplitFrame();
+    m_BubbleTail = CHUDBGImage();
+    m_Icon = CHUDBGImage();
+    for (PlateTexts& plate : m_Plates)
+        plate.pBubbleFrame.reset();
     m_BubbleFrame.SetStyle(GetHUDRes()->GetSplitStyle(1011));
     m_SignFrame.SetStyle(GetHUDRes()->GetSplitStyle(kHUDDefaultStyleId));
     m_BubbleTail.SetStyle(BGSet(1008));
@@ -481,19 +490,38 @@ bool HeadGUIMgr::BeginObjectPlate(PlateTexts* plate, HOBJECT object, PlatePoint&
     return true;
 }
 
-void HeadGUIMgr::FindWalkPlates()
+const HeadGUIMgr::WalkList& HeadGUIMgr::Collect(const CClientObjectRegistry& registry, WalkKind kind)
 {
-    m_WalkPlates.resize(m_Entries.size());
-    for (size_t i = 0; i < m_Entries.size(); ++i) {
-        const uint64_t key = PlateKey(m_Entries[i].hObject);
+    static constexpr uint32_t kMasks[kWalkKinds] = {CClientObjectRegistry::kOtherPlayer, CClientObjectRegistry::kNpc,
+                                                    CClientObjectRegistry::kInteractiveModel,
+                                                    CClientObjectRegistry::kDroppedItem};
+    WalkList& list = m_Walks[kind];
+    if (!list.bKnown || list.pRegistry != &registry || list.nChanges != registry.GetChanges()) {
+        registry.CollectByFlags(list.Entries, kMasks[kind]);
+        list.bKnown = true;
+        list.pRegistry = &registry;
+        list.nChanges = registry.GetChanges();
+        list.bPlatesKnown = false;
+    }
+    return list;
+}
+
+void HeadGUIMgr::FindWalkPlates(WalkList& list)
+{
+    if (list.bPlatesKnown && list.nPlateMoves == m_nPlateMoves)
+        return;
+    list.Plates.resize(list.Entries.size());
+    for (size_t i = 0; i < list.Entries.size(); ++i) {
+        const uint64_t key = PlateKey(list.Entries[i].hObject);
         PlateTexts* plate = key ? FindPlate(key) : nullptr;
         if (!plate && key)
             plate = AddPlate(key);
         // An index, not a pointer: a plate added later moves the others.
-        m_WalkPlates[i] = plate ? uint32_t(plate - m_Plates.data()) + 1 : 0;
-        if (plate)
-            plate->nSeen = m_nPlateFrame;
+        list.Plates[i] = plate ? uint32_t(plate - m_Plates.data()) + 1 : 0;
     }
+    // Plates added since stay where they are; only a sweep moves them.
+    list.bPlatesKnown = true;
+    list.nPlateMoves = m_nPlateMoves;
 }
 
 void HeadGUIMgr::SweepPlates()
@@ -524,6 +552,7 @@ void HeadGUIMgr::SweepPlates()
     if (kept != m_Plates.size()) {
         m_Plates.resize(kept);
         IndexPlates();
+        ++m_nPlateMoves;
     }
 }
 
@@ -537,6 +566,7 @@ void HeadGUIMgr::FreePlates()
     m_Plates.clear();
     std::fill(m_PlateIndex.begin(), m_PlateIndex.end(), 0u);
     m_pPlate = nullptr;
+    ++m_nPlateMoves;
 }
 
 void HeadGUIMgr::DrawLine(PlatePoint& anchor, const char16_t* text, size_t length, uint32_t colour,
@@ -747,14 +777,17 @@ void HeadGUIMgr::DrawAll()
     if (self && (m_nShowSelf || self == m_hHover || self == m_hSelected))
         DrawPlayerPlate(g_pServerObjectMgr->GetPlayerCharData(), self, true);
 
-    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kOtherPlayer);
     if (m_nShowOthers) {
-        FindWalkPlates();
-        for (size_t i = 0; i < m_Entries.size(); ++i) {
-            const ClientObjectRegistryEntry& entry = m_Entries[i];
+        WalkList& players = m_Walks[kWalkPlayers];
+        Collect(*registry, kWalkPlayers);
+        FindWalkPlates(players);
+        for (size_t i = 0; i < players.Entries.size(); ++i) {
+            const ClientObjectRegistryEntry& entry = players.Entries[i];
+            PlateTexts* plate = WalkPlate(players, i);
+            if (plate)
+                plate->nSeen = m_nPlateFrame;
             if (entry.hObject == m_hHover || entry.hObject == m_hSelected)
                 continue;
-            PlateTexts* plate = WalkPlate(i);
             uint32_t flags = 0;
             if (ReadObjectFlags(plate, entry.hObject, 2, flags) && (flags & 0x800))
                 continue;
@@ -773,19 +806,22 @@ void HeadGUIMgr::DrawAll()
         DrawPlayerPlate(g_pServerObjectMgr->GetOtherPlayerCharData(id), object, false);
     }
 
-    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kNpc);
-    FindWalkPlates();
-    for (size_t i = 0; i < m_Entries.size(); ++i)
-        DrawNpc(WalkPlate(i), m_Entries[i]);
+    WalkList& npcs = m_Walks[kWalkNpcs];
+    Collect(*registry, kWalkNpcs);
+    FindWalkPlates(npcs);
+    for (size_t i = 0; i < npcs.Entries.size(); ++i) {
+        PlateTexts* plate = WalkPlate(npcs, i);
+        if (plate)
+            plate->nSeen = m_nPlateFrame;
+        DrawNpc(plate, npcs.Entries[i]);
+    }
 
-    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kInteractiveModel);
-    for (const ClientObjectRegistryEntry& entry : m_Entries)
+    for (const ClientObjectRegistryEntry& entry : Collect(*registry, kWalkModels).Entries)
         if (m_nShowNpc || entry.hObject == m_hSelected || entry.hObject == m_hHover)
             DrawActiveModel(entry);
 
     const bool allItems = m_nShowDropItem || (GetAsyncKeyState(0x11) & 0x8000);
-    registry->CollectByFlags(m_Entries, CClientObjectRegistry::kDroppedItem);
-    for (const ClientObjectRegistryEntry& entry : m_Entries)
+    for (const ClientObjectRegistryEntry& entry : Collect(*registry, kWalkItems).Entries)
         if (allItems || entry.hObject == m_hSelected || entry.hObject == m_hHover)
             DrawDroppedItem(entry);
 }

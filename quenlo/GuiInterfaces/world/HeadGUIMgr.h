@@ -460,12 +460,32 @@ private:
     // The plate of the key, or null; AddPlate makes one.
     PlateTexts* FindPlate(uint64_t key);
     PlateTexts* AddPlate(uint64_t key);
-    // The plates of m_Entries, made when missing (so that an object not
-    // drawn keeps its flags, record and projection too) and marked seen:
-    // m_WalkPlates[i] is entry i's plate index + 1 (0: a null object).
-    // Found in one pass, the lookups overlap in memory.
-    void FindWalkPlates();
-    PlateTexts* WalkPlate(size_t i) { return m_WalkPlates[i] ? &m_Plates[m_WalkPlates[i] - 1] : nullptr; }
+    // The registry's entries of one kind as last collected, good while the
+    // registry and its count of changes stay; and their plates as last
+    // found, good while the plates also stay where they are
+    // (m_nPlateMoves).
+    struct WalkList {
+        std::vector<ClientObjectRegistryEntry> Entries;
+        bool bKnown = false;
+        const CClientObjectRegistry* pRegistry = nullptr;
+        uint64_t nChanges = 0;
+        // Plates[i] is entry i's plate index + 1 (0: a null object).
+        std::vector<uint32_t> Plates;
+        bool bPlatesKnown = false;
+        uint32_t nPlateMoves = 0;
+    };
+    enum WalkKind : size_t { kWalkPlayers, kWalkNpcs, kWalkModels, kWalkItems, kWalkKinds };
+    // The list of the kind, collected again when the registry changed.
+    const WalkList& Collect(const CClientObjectRegistry& registry, WalkKind kind);
+    // The plates of the list's entries, made when missing (so that an
+    // object not drawn keeps its flags, record and projection too), found
+    // again only when the list or the plates' places changed. Each walk
+    // marks its plates seen as it goes.
+    void FindWalkPlates(WalkList& list);
+    PlateTexts* WalkPlate(const WalkList& list, size_t i)
+    {
+        return list.Plates[i] ? &m_Plates[list.Plates[i] - 1] : nullptr;
+    }
     void IndexPlates();
     void FreePlates();
 
@@ -495,8 +515,9 @@ private:
     uint32_t m_nBubbleEnds = 0;
     std::vector<BubbleEnd> m_BubbleEnds;
 
-    // Reused lists of a frame.
-    std::vector<ClientObjectRegistryEntry> m_Entries;
-    std::vector<uint32_t> m_WalkPlates;
+    WalkList m_Walks[kWalkKinds];
+    // Bumped whenever plates leave m_Plates and the others move up (or all
+    // go): plate indexes found before no longer hold.
+    uint32_t m_nPlateMoves = 0;
     std::u16string m_Scratch[4];
 };
