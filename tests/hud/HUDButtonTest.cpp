@@ -2,7 +2,10 @@
 // mouse input on the test bed, built from layouts, and drawn.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
+#include <string>
+#include <utility>
 
 #include <tinyxml.h>
 
@@ -470,6 +473,70 @@ TEST_F(HUDButtonTest, ControlsResizedAndHoveredBetweenFramesDrawAsFreshOnes)
         m_Bed.MouseMove(away.x, away.y);
         m_pDialog->DeleteChild(fresh);
     }
+}
+
+} // namespace
+
+namespace {
+
+// A button's frame follows its state and its style from one frame to the
+// next: hovered, it draws the hover pieces' picture; left, the normal one
+// again; given another style, that style's picture.
+TEST(HUDButtonFrames, StateAndStyleChangesShowOnTheNextFrame)
+{
+    CHudTestBed::Options options;
+    options.boot = false;
+    CHudTestBed bed(options);
+    std::string splits;
+    for (int32_t id : {10000, 1000, 1003, 1004, 1005})
+        splits += HudFixtures::SplitStyle(id, "HUD\\Textures\\frame.png", 4, 8);
+    const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
+    for (const auto& [name, colour] : {std::pair<std::string, uint32_t>{"red", red}, {"green", green}, {"blue", blue}})
+        bed.WriteImage("HUD/Textures/" + name + ".png", 16, 16, std::vector<uint32_t>(256, colour));
+    // Style 2120: red while normal, green while hovered; style 2121: blue.
+    std::string states = HudFixtures::SplitStyle(2120, "HUD\\Textures\\red.png", 4, 8);
+    const size_t from = states.find("<Normal"), to = states.find("</Normal>") + strlen("</Normal>");
+    std::string hover = states.substr(from, to - from);
+    hover.replace(hover.find("Normal"), strlen("Normal"), "Hover");
+    hover.replace(hover.rfind("Normal"), strlen("Normal"), "Hover");
+    hover.replace(hover.find("red"), strlen("red"), "green");
+    states.insert(to, hover);
+    splits += states + HudFixtures::SplitStyle(2121, "HUD\\Textures\\blue.png", 4, 8);
+    bed.WriteFile("HUD/SplitStyle.xml", HudFixtures::Sheet(splits));
+    ASSERT_EQ(bed.Boot(), 1);
+    auto* screen = new CHUDScreen(1, "ScreenTest");
+    GetWindowManager()->AddScreen(screen);
+    GetWindowManager()->SetActiveScreen(1);
+    auto* dialog = new CHUDDialog(nullptr, 100, HUD_RECT(0, 0, 800, 600));
+    screen->AddWindow(dialog);
+    auto* button = new CHUDButton(dialog, 7, HUD_RECT(100, 100, 80, 24));
+    button->SetSplitStyle(GetHUDRes()->GetSplitStyle(2120));
+    const HTEXTURE redTexture = GetHUDRes()->GetSplitStyle(2120)->states[kStateNormal][0].texture;
+    const HTEXTURE greenTexture = GetHUDRes()->GetSplitStyle(2120)->states[kStateHover][0].texture;
+    ASSERT_NE(redTexture, greenTexture);
+
+    // The frame's texture and the colour at the button's centre, each frame.
+    const HUD_POSITION centre(button->GetScreenPos().x + 40, button->GetScreenPos().y + 12);
+    auto drawn = [&] {
+        const CHudFrame& frame = bed.Frame();
+        HTEXTURE texture = nullptr;
+        for (const CRecordedDraw& draw : frame.m_Draws)
+            for (const LT_POLYGT4& quad : draw.m_Quads)
+                if (quad.verts[0].x == float(button->GetScreenPos().x) &&
+                    quad.verts[0].y == float(button->GetScreenPos().y))
+                    texture = draw.m_hTexture;
+        return std::pair(texture, bed.Rasterise(frame).At(uint32_t(centre.x), uint32_t(centre.y)));
+    };
+    bed.MouseMove(600, 500);
+    EXPECT_EQ(drawn(), std::pair(redTexture, red)) << "normal";
+    EXPECT_EQ(drawn(), std::pair(redTexture, red)) << "normal, unchanged";
+    bed.MouseMove(centre.x, centre.y);
+    EXPECT_EQ(drawn(), std::pair(greenTexture, green)) << "hovered";
+    bed.MouseMove(600, 500);
+    EXPECT_EQ(drawn(), std::pair(redTexture, red)) << "left";
+    button->SetSplitStyle(GetHUDRes()->GetSplitStyle(2121));
+    EXPECT_EQ(drawn(), std::pair(GetHUDRes()->GetSplitStyle(2121)->states[kStateNormal][0].texture, blue))
+        << "another style";
 }
 
 } // namespace
