@@ -190,6 +190,20 @@ protected:
         writer->Release();
         return object;
     }
+    // The registry's message of the event that names only a server id
+    // (an object removed).
+    void SendIdEvent(uint32_t event, uint64_t id)
+    {
+        IMessageWriter* writer = nullptr;
+        m_pBed->Engine().GetCommon()->CreateMessage(&writer);
+        writer->AddRef();
+        writer->WriteBits64(id, 64);
+        IMessageReader* reader = writer->CreateReader();
+        reader->AddRef();
+        m_pRegistry->OnEvent(event, reader);
+        reader->Release();
+        writer->Release();
+    }
     // A shown NPC "Wolf" of template 32 at 'at'.
     NpcInfoEntry& PlaceWolf(uint64_t id, const LTVector& at, HOBJECT* placed = nullptr)
     {
@@ -1137,17 +1151,7 @@ TEST_F(HeadGUIMgrTest, PlatesAwayForAWhileComeBackAsNew)
     auto setFlags = [](HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) {
         g_pLTCommon->SetObjectFlags(object, kind, flags, mask);
     };
-    auto removeWolf = [this, wolfId] {
-        IMessageWriter* writer = nullptr;
-        m_pBed->Engine().GetCommon()->CreateMessage(&writer);
-        writer->AddRef();
-        writer->WriteBits64(wolfId, 64);
-        IMessageReader* reader = writer->CreateReader();
-        reader->AddRef();
-        m_pRegistry->OnEvent(INLMSG_WORLD_OBJECT_REMOVE, reader);
-        reader->Release();
-        writer->Release();
-    };
+    auto removeWolf = [this, wolfId] { SendIdEvent(INLMSG_WORLD_OBJECT_REMOVE, wolfId); };
 
     using Glyph = std::tuple<char16_t, int32_t, int32_t, uint32_t>;
     auto drawn = [this](HeadGUIMgr& plates) {
@@ -1214,17 +1218,7 @@ TEST_F(HeadGUIMgrTest, TheWalkFollowsTheRegistrysMessages)
     auto placePlayer = [this](uint64_t id, float x) {
         Place(id, CClientObjectRegistry::kOtherPlayer, LTVector(x, 0, 800));
     };
-    auto send = [this](uint32_t event, uint64_t id) {
-        IMessageWriter* writer = nullptr;
-        m_pBed->Engine().GetCommon()->CreateMessage(&writer);
-        writer->AddRef();
-        writer->WriteBits64(id, 64);
-        IMessageReader* reader = writer->CreateReader();
-        reader->AddRef();
-        m_pRegistry->OnEvent(event, reader);
-        reader->Release();
-        writer->Release();
-    };
+    auto send = [this](uint32_t event, uint64_t id) { SendIdEvent(event, id); };
     placePlayer(annId, -300);
     placePlayer(bobId, -100);
     HeadGUIMgr& kept = *HeadGUIMgr::GetInstance();
