@@ -169,27 +169,30 @@ void CHUDWindowDrawList::Render(const std::vector<CHUDWindow*>& windows, const u
         m_nMadeAt = listChanges;
         m_nShown = CHUDWindow::GetShownChanges();
         m_nHiddenDraw = g_HiddenDrawChanges.load(std::memory_order_relaxed);
+        m_Visits.clear();
         m_Places.clear();
         for (size_t index = 0; index < windows.size(); ++index)
-            if (windows[index]->IsVisible() || !windows[index]->DrawsNothingWhileHidden())
+            if (windows[index]->IsVisible() || !windows[index]->DrawsNothingWhileHidden()) {
+                m_Visits.push_back(windows[index]);
                 m_Places.push_back(uint32_t(index));
+            }
     }
-    const size_t count = m_Places.size();
+    const size_t count = m_Visits.size();
     for (size_t place = 0; place < count; ++place) {
-        size_t index = m_Places[place];
+        CHUDWindow* window = m_Visits[place];
         // The windows of a list lie apart in memory: the next one is fetched
         // while this one draws (its table pointer and the state bits its draw
         // reads first).
         if (place + 1 < count) {
-            const char* next = reinterpret_cast<const char*>(windows[m_Places[place + 1]]);
+            const char* next = reinterpret_cast<const char*>(m_Visits[place + 1]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
         // The shown state is the first thing the window's draw reads too.
-        g_HiddenVisits += !windows[index]->IsVisible();
-        windows[index]->Render(message);
+        g_HiddenVisits += !window->IsVisible();
+        window->Render(message);
         if (!IsCurrent(listChanges)) {
-            for (++index; index < windows.size(); ++index) {
+            for (size_t index = m_Places[place] + 1; index < windows.size(); ++index) {
                 g_HiddenVisits += !windows[index]->IsVisible();
                 windows[index]->Render(message);
             }

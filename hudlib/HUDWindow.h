@@ -286,6 +286,9 @@ public:
 private:
     bool IsCurrent(uint32_t listChanges) const;
 
+    // The windows to visit, and their places in the owner's list (read only
+    // when a draw changed the list).
+    std::vector<CHUDWindow*> m_Visits;
     std::vector<uint32_t> m_Places;
     uint32_t m_nMadeAt = ~0u;
     uint32_t m_nShown = 0;
