@@ -188,6 +188,6 @@ int CHUDButton::Render(CHUDRenderMessage* message)
         m_pCaption->Draw(rect.GetPos(), clip);
     }
     DrawSprite(message->m_Origin, message->m_Clip);
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }

@@ -114,6 +114,6 @@ int CHUDCheckBox::Render(CHUDRenderMessage* message)
         m_pCaption->SetFormat(m_ForceTextCenter ? kHUDCaptionCentred : kHUDCaptionLeft);
     }
     DrawSprite(message->m_Origin, message->m_Clip);
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }

@@ -172,6 +172,6 @@ int CHUDCircularBar::Render(CHUDRenderMessage* message)
                                message->m_Clip);
         }
     }
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }

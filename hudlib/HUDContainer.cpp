@@ -8,11 +8,13 @@
 CHUDContainer::CHUDContainer(CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(kHUDTypeContainer, parent, id, rect)
 {
+    m_bHoldsWindows = true;
 }
 
 CHUDContainer::CHUDContainer(int32_t typeId, CHUDContainer* parent, int32_t id, const HUD_RECT& rect)
     : CHUDWindow(typeId, parent, id, rect)
 {
+    m_bHoldsWindows = true;
 }
 
 CHUDContainer::~CHUDContainer()

@@ -752,7 +752,7 @@ int CHUDEditBox::Render(CHUDRenderMessage* message)
     if (!m_bReadOnly && !drawnDisabled)
         m_Caret.Draw(origin, cut);
     DrawSprite(message->m_Origin, message->m_Clip);
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }
 

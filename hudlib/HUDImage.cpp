@@ -60,6 +60,6 @@ int CHUDImage::Render(CHUDRenderMessage* message)
 
     DrawSprite(message->m_Origin, message->m_Clip);
     if (IsMouseOver())
-        DrawTips(GetHUDCursorPos());
+        DrawTipsAtPointer();
     return 0;
 }

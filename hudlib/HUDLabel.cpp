@@ -118,7 +118,7 @@ int CHUDLabel::Render(CHUDRenderMessage* message)
         m_pCaption->SetShadowColor(m_bCustomShadow ? m_ShadowColour : shadow);
         m_pCaption->Draw(HUD_POSITION(rect.x + m_ClientOffset.x, rect.y + m_ClientOffset.y), clip);
     }
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }
 

@@ -35,7 +35,7 @@ int CHUDLabelProgressBar::Render(CHUDRenderMessage* message)
     if (!m_bVisible)
         return 0;
     CHUDContainer::Render(message);
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }
 

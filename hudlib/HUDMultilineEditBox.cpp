@@ -159,7 +159,7 @@ int CHUDMultilineEditBox::Render(CHUDRenderMessage* message)
     m_Frame.SetSize(GetSize());
     m_Frame.SetState(state);
     m_Frame.Draw(GetScreenPos(), message->m_Clip);
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return CHUDContainer::Render(message);
 }
 

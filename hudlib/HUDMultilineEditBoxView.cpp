@@ -659,6 +659,6 @@ int CHUDMultilineEditBoxView::Render(CHUDRenderMessage* message)
     }
     m_Caret.SetColor(textColor);
     m_Caret.Draw(HUD_POSITION(screen.x + m_ClientOffset.x, screen.y + m_ClientOffset.y), clip);
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }

@@ -273,7 +273,7 @@ int CHUDProgressBar::Render(CHUDRenderMessage* message)
         m_CursorImage.m_bClip = m_ClipCursor != 0;
         m_CursorImage.Draw(at, HUD_RECT(at.x, at.y, m_FillRect.width, m_FillRect.height));
     }
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }
 

@@ -64,7 +64,7 @@ int CHUDTicker::Render(CHUDRenderMessage* message)
         m_StartTime = now;
         ++m_Passes;
     }
-    m_ClientOffset = HUD_POSITION(int32_t(x), 0);
+    CHUDWindow::SetClientOffset(HUD_POSITION(int32_t(x), 0));
     // Last: the handler may delete the ticker.
     if (passEnded)
         if (HUD_EVENT_HANDLER* record = GetEventHandler(125); record && record->HasNative()) {

@@ -90,8 +90,13 @@ CHUDWindow::~CHUDWindow()
 
 void CHUDWindow::SetPos(const HUD_POSITION& position)
 {
+    if (position.x == m_Rect.x && position.y == m_Rect.y)
+        return;
     m_Rect.x = position.x;
     m_Rect.y = position.y;
+    m_nScreenPosAt = 0;
+    if (m_bHoldsWindows)
+        ++s_nPlacements;
 }
 
 void CHUDWindow::SetSize(const HUD_SIZE& size)
@@ -100,27 +105,23 @@ void CHUDWindow::SetSize(const HUD_SIZE& size)
     m_Rect.height = size.height;
 }
 
-HUD_SIZE CHUDWindow::GetSize()
-{
-    return m_Rect.GetSize();
-}
-
 void CHUDWindow::SetClientOffset(const HUD_POSITION& offset)
 {
+    if (offset.x == m_ClientOffset.x && offset.y == m_ClientOffset.y)
+        return;
     m_ClientOffset = offset;
+    // Only the windows inside move.
+    if (m_bHoldsWindows)
+        ++s_nPlacements;
 }
 
 CHUDWindow* CHUDWindow::FindChildByName(const char*) { return nullptr; }
 CHUDWindow* CHUDWindow::FindChildByID(int32_t) { return nullptr; }
 CHUDWindow* CHUDWindow::FindChild(CHUDWindow*) { return nullptr; }
 void CHUDWindow::SetColorStyle(const HUDColorStyle* style) { m_pColorStyle = style; }
-const HUDColorStyle* CHUDWindow::GetColorStyle() { return m_pColorStyle; }
 void CHUDWindow::SetBGStyle(const HUDBGStyle* style) { m_pBGStyle = style; }
-const HUDBGStyle* CHUDWindow::GetBGStyle() { return m_pBGStyle; }
 void CHUDWindow::SetSplitStyle(const HUDSplitStyle* style) { m_pSplitStyle = style; }
-const HUDSplitStyle* CHUDWindow::GetSplitStyle() { return m_pSplitStyle; }
 void CHUDWindow::SetFontStyle(const HUDFontStyle* style) { m_pFontStyle = style; }
-const HUDFontStyle* CHUDWindow::GetFontStyle() { return m_pFontStyle; }
 
 namespace {
 std::atomic<uint32_t> g_ShownChanges{0};
@@ -168,27 +169,30 @@ void CHUDWindowDrawList::Render(const std::vector<CHUDWindow*>& windows, const u
         m_nMadeAt = listChanges;
         m_nShown = CHUDWindow::GetShownChanges();
         m_nHiddenDraw = g_HiddenDrawChanges.load(std::memory_order_relaxed);
+        m_Visits.clear();
         m_Places.clear();
         for (size_t index = 0; index < windows.size(); ++index)
-            if (windows[index]->IsVisible() || !windows[index]->DrawsNothingWhileHidden())
+            if (windows[index]->IsVisible() || !windows[index]->DrawsNothingWhileHidden()) {
+                m_Visits.push_back(windows[index]);
                 m_Places.push_back(uint32_t(index));
+            }
     }
-    const size_t count = m_Places.size();
+    const size_t count = m_Visits.size();
     for (size_t place = 0; place < count; ++place) {
-        size_t index = m_Places[place];
+        CHUDWindow* window = m_Visits[place];
         // The windows of a list lie apart in memory: the next one is fetched
         // while this one draws (its table pointer and the state bits its draw
         // reads first).
         if (place + 1 < count) {
-            const char* next = reinterpret_cast<const char*>(windows[m_Places[place + 1]]);
+            const char* next = reinterpret_cast<const char*>(m_Visits[place + 1]);
             __builtin_prefetch(next);
             __builtin_prefetch(next + 64);
         }
         // The shown state is the first thing the window's draw reads too.
-        g_HiddenVisits += !windows[index]->IsVisible();
-        windows[index]->Render(message);
+        g_HiddenVisits += !window->IsVisible();
+        window->Render(message);
         if (!IsCurrent(listChanges)) {
-            for (++index; index < windows.size(); ++index) {
+            for (size_t index = m_Places[place] + 1; index < windows.size(); ++index) {
                 g_HiddenVisits += !windows[index]->IsVisible();
                 windows[index]->Render(message);
             }
@@ -205,11 +209,6 @@ void CHUDWindow::Show(bool show)
 void CHUDWindow::SetFocus(bool focus)
 {
     SetStateBits(kHUDStateFocus, focus && m_bEnabled && !m_bThroughOver);
-}
-
-bool CHUDWindow::GetFocus()
-{
-    return (m_State & kHUDStateFocus) != 0;
 }
 
 int CHUDWindow::ShowModal() { return 0; }
@@ -276,7 +275,7 @@ bool CHUDWindow::PtInRect(const HUD_POSITION& point)
 int CHUDWindow::Render(CHUDRenderMessage* message)
 {
     DrawSprite(message->m_Origin, message->m_Clip);
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     if (m_bHighlight) {
         HUD_RECT rect(GetScreenPos(), GetSize());
         if (CHUDDrawBatcher::IntersectClip(rect, message->m_Clip)) {
@@ -287,9 +286,9 @@ int CHUDWindow::Render(CHUDRenderMessage* message)
     return 0;
 }
 
-int CHUDWindow::DrawSprite(const HUD_POSITION& origin, const HUD_RECT& clip)
+int CHUDWindow::DrawOwnSprite(const HUD_POSITION& origin, const HUD_RECT& clip)
 {
-    if (!m_pSprite || !m_pSprite->IsVisible())
+    if (!m_pSprite->IsVisible())
         return 0;
     const HUD_SIZE size = m_pSprite->GetSize();
     const HUD_POSITION at(origin.x + m_Rect.x + (m_Rect.width - size.width) / 2,
@@ -298,10 +297,14 @@ int CHUDWindow::DrawSprite(const HUD_POSITION& origin, const HUD_RECT& clip)
     return 0;
 }
 
-void CHUDWindow::DrawTips(const HUD_POSITION& position)
+void CHUDWindow::ShowTips(const HUD_POSITION& position)
 {
-    if (m_bTipsEnabled && m_pTips && IsMouseOver())
-        m_pTips->Show(position);
+    m_pTips->Show(position);
+}
+
+void CHUDWindow::ShowTipsAtPointer()
+{
+    ShowTips(GetHUDCursorPos());
 }
 
 CHUDWindow* CHUDWindow::WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out)
@@ -410,8 +413,9 @@ HUD_POSITION CHUDWindow::GetOriginScreenPosStepwise() const
         Clamp32(int64_t(origin.y) + m_pParent->m_Rect.y + m_pParent->m_ClientOffset.y));
 }
 
-HUD_POSITION CHUDWindow::GetScreenPos() const
+HUD_POSITION CHUDWindow::PlaceOnScreen() const
 {
+    m_nScreenPosAt = s_nPlacements;
     HUDChainSum x, y;
     x.Add(m_Rect.x);
     y.Add(m_Rect.y);
@@ -419,10 +423,13 @@ HUD_POSITION CHUDWindow::GetScreenPos() const
         x.Add(int64_t(parent->m_Rect.x) + parent->m_ClientOffset.x);
         y.Add(int64_t(parent->m_Rect.y) + parent->m_ClientOffset.y);
     }
-    if (x.Exact() && y.Exact())
-        return HUD_POSITION(int32_t(x.sum), int32_t(y.sum));
+    if (x.Exact() && y.Exact()) {
+        m_ScreenPos = HUD_POSITION(int32_t(x.sum), int32_t(y.sum));
+        return m_ScreenPos;
+    }
     const HUD_POSITION origin = GetOriginScreenPosStepwise();
-    return HUD_POSITION(Clamp32(int64_t(origin.x) + m_Rect.x), Clamp32(int64_t(origin.y) + m_Rect.y));
+    m_ScreenPos = HUD_POSITION(Clamp32(int64_t(origin.x) + m_Rect.x), Clamp32(int64_t(origin.y) + m_Rect.y));
+    return m_ScreenPos;
 }
 
 HUD_RECT CHUDWindow::GetScreenRect()

@@ -58,22 +58,24 @@ public:
     // --- virtual operations, in slot order ----------------------------------
     virtual void SetPos(const HUD_POSITION& position);
     virtual void SetSize(const HUD_SIZE& size);
-    virtual HUD_SIZE GetSize();
+    // The getters below are no window's to override (final): the draws call
+    // them for every window every frame, and so pay no table call for them.
+    virtual HUD_SIZE GetSize() final { return m_Rect.GetSize(); }
     virtual void SetClientOffset(const HUD_POSITION& offset);
     virtual CHUDWindow* FindChildByName(const char* name);
     virtual CHUDWindow* FindChildByID(int32_t id);
     virtual CHUDWindow* FindChild(CHUDWindow* window);
     virtual void SetColorStyle(const HUDColorStyle* style);
-    virtual const HUDColorStyle* GetColorStyle();
+    virtual const HUDColorStyle* GetColorStyle() final { return m_pColorStyle; }
     virtual void SetBGStyle(const HUDBGStyle* style);
-    virtual const HUDBGStyle* GetBGStyle();
+    virtual const HUDBGStyle* GetBGStyle() final { return m_pBGStyle; }
     virtual void SetSplitStyle(const HUDSplitStyle* style);
-    virtual const HUDSplitStyle* GetSplitStyle();
+    virtual const HUDSplitStyle* GetSplitStyle() final { return m_pSplitStyle; }
     virtual void SetFontStyle(const HUDFontStyle* style);
-    virtual const HUDFontStyle* GetFontStyle();
+    virtual const HUDFontStyle* GetFontStyle() final { return m_pFontStyle; }
     virtual void Show(bool show);
     virtual void SetFocus(bool focus);
-    virtual bool GetFocus();
+    virtual bool GetFocus() final { return (m_State & kHUDStateFocus) != 0; }
     virtual int ShowModal();
     virtual void OnCancel();
     virtual void OnLButtonDown(CHUDMouseMessage* message);
@@ -95,8 +97,15 @@ public:
     virtual bool PtInWindow(const HUD_POSITION& point);
     virtual bool PtInRect(const HUD_POSITION& point);
     virtual int Render(CHUDRenderMessage* message);
-    virtual int DrawSprite(const HUD_POSITION& origin, const HUD_RECT& clip);
-    virtual void DrawTips(const HUD_POSITION& position);
+    virtual int DrawSprite(const HUD_POSITION& origin, const HUD_RECT& clip) final
+    {
+        return m_pSprite ? DrawOwnSprite(origin, clip) : 0;
+    }
+    virtual void DrawTips(const HUD_POSITION& position) final
+    {
+        if (m_bTipsEnabled && m_pTips && IsMouseOver())
+            ShowTips(position);
+    }
     virtual CHUDWindow* WindowFromPoint(const HUD_POSITION& point, HUD_POSITION& out);
     virtual void SetContextMenu(CHUDMenu* menu);
     virtual CHUDMenu* GetContextMenu();
@@ -166,7 +175,15 @@ public:
     int IsVisibleInTree() const;
     const HUD_POSITION& GetClientOffset() const { return m_ClientOffset; }
     HUD_POSITION GetOriginScreenPos() const;
-    HUD_POSITION GetScreenPos() const;
+    // Kept from the last call until a window that holds windows moves or
+    // shifts its client area (which moves the windows inside it), or this
+    // window moves.
+    HUD_POSITION GetScreenPos() const
+    {
+        if (m_nScreenPosAt == s_nPlacements)
+            return m_ScreenPos;
+        return PlaceOnScreen();
+    }
     HUD_RECT GetScreenRect();
     int32_t GetRightMargin();
     int32_t GetBottomMargin();
@@ -189,7 +206,26 @@ public:
     // touched then.
     int AskCharFilter(char16_t character);
 
+private:
+    // The halves of DrawSprite and DrawTips past their cheap tests.
+    int DrawOwnSprite(const HUD_POSITION& origin, const HUD_RECT& clip);
+    void ShowTips(const HUD_POSITION& position);
+    void ShowTipsAtPointer();
+    // GetScreenPos worked out from the chain of parents, and kept.
+    HUD_POSITION PlaceOnScreen() const;
+
+    // Counts the placement changes of windows that hold windows, process-wide
+    // (windows live on the main thread only).
+    static inline uint64_t s_nPlacements = 1;
+
 protected:
+    // DrawTips at the pointer's position, which is only read when a tip may
+    // show.
+    void DrawTipsAtPointer()
+    {
+        if (m_bTipsEnabled && m_pTips && IsMouseOver())
+            ShowTipsAtPointer();
+    }
     void SetStateBits(uint32_t bits, bool on) { m_State = on ? (m_State | bits) : (m_State & ~bits); }
     // GetOriginScreenPos summed from the top, a clamped step at a time.
     HUD_POSITION GetOriginScreenPosStepwise() const;
@@ -210,6 +246,11 @@ protected:
     CHUDScreen* m_pScreen = nullptr;
     HUD_RECT m_Rect;
     HUD_POSITION m_ClientOffset;
+    // GetScreenPos as of the placement count m_nScreenPosAt (0: not kept).
+    mutable uint64_t m_nScreenPosAt = 0;
+    mutable HUD_POSITION m_ScreenPos;
+    // Set by containers: moving this window moves others.
+    bool m_bHoldsWindows = false;
     const HUDColorStyle* m_pColorStyle = nullptr;
     const HUDBGStyle* m_pBGStyle = nullptr;
     const HUDSplitStyle* m_pSplitStyle = nullptr;
@@ -245,6 +286,9 @@ public:
 private:
     bool IsCurrent(uint32_t listChanges) const;
 
+    // The windows to visit, and their places in the owner's list (read only
+    // when a draw changed the list).
+    std::vector<CHUDWindow*> m_Visits;
     std::vector<uint32_t> m_Places;
     uint32_t m_nMadeAt = ~0u;
     uint32_t m_nShown = 0;

@@ -821,6 +821,6 @@ int CHUDRichEditBox::Render(CHUDRenderMessage* message)
         if (live)
             m_Caret.Draw(origin, clip);
     }
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }

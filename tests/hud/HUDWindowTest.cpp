@@ -2,6 +2,13 @@
 // routing of mouse and key messages, drawing order and the label's events.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "HUDButton.h"
+#include "HUDListView.h"
+#include "HUDLVItem.h"
+#include "HUDLVWindow.h"
 #include "HUDRes.h"
 #include "HUDText.h"
 #include "HUDWindowManager.h"
@@ -346,6 +353,155 @@ TEST_F(HUDWindowTest, HiddenControlsComeBackWhenShownEvenInTheSameWalk)
     shows->m_pTarget = one;
     EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two", u"Three"}));
     EXPECT_EQ(Entries(m_Log, "P render").size(), 5u);
+}
+
+// Moves a window to a place when it is drawn, as a window that moves
+// another during its own draw does; then draws as its base.
+template <class Base>
+class CMovesOnDraw : public Base {
+public:
+    using Base::Base;
+    int Render(CHUDRenderMessage* m) override
+    {
+        if (CHUDWindow* target = std::exchange(m_pTarget, nullptr))
+            target->SetPos(m_To);
+        return Base::Render(m);
+    }
+    CHUDWindow* m_pTarget = nullptr;
+    HUD_POSITION m_To;
+};
+
+// A window's screen place is kept between frames. One moved by the player
+// (its dialog dragged by the caption, its list scrolled by the wheel or
+// sorted by a header click), or moved by a draw earlier in the same walk,
+// draws at its new place on that frame, as a scene made there draws: windows
+// two levels down, leaves moved by a layout, and a container's moved client
+// area alike.
+TEST_F(HUDWindowTest, MovedWindowsDrawAtTheirNewPlacesOnTheNextFrame)
+{
+    CHUDScreen* screen = new CHUDScreen(1, "S");
+    GetWindowManager()->AddScreen(screen);
+    GetWindowManager()->SetActiveScreen(1);
+    struct Scene {
+        CHUDDialog* dialog = nullptr;
+        CHUDPanel* panel = nullptr;
+        CHUDListView* view = nullptr;
+        CMovesOnDraw<CHUDWindow>* mover = nullptr;
+    };
+    const auto label = [](CHUDContainer* parent, const HUD_RECT& rect, const char16_t* text) {
+        auto* made = new CHUDLabel(parent, -1, rect);
+        made->SetCaption(text);
+        made->SetColorStyle(nullptr);
+        return made;
+    };
+    // Rows in the given order of levels; the level sorts them.
+    const auto make = [&](const HUD_POSITION& at, const std::vector<uint32_t>& levels) {
+        Scene scene;
+        scene.dialog = new CHUDDialog(nullptr, 100, HUD_RECT(at.x, at.y, 320, 260));
+        screen->AddWindow(scene.dialog);
+        // Drawn first: a draw that may move the panel drawn after it.
+        scene.mover = new CMovesOnDraw<CHUDWindow>(2, scene.dialog, 1, HUD_RECT(0, 0, 1, 1));
+        label(scene.dialog, HUD_RECT(20, 24, 100, 20), u"Near");
+        scene.panel = new CHUDPanel(scene.dialog, 2, HUD_RECT(20, 50, 200, 60));
+        label(scene.panel, HUD_RECT(10, 10, 100, 20), u"Deep");
+        scene.view = new CHUDListView(scene.dialog, 3, HUD_RECT(20, 120, 128, 68));
+        scene.view->SetColumnCount(2);
+        scene.view->SetColumn(0, 60, u"Name", u"");
+        scene.view->SetColumn(1, 40, u"Lv", u"");
+        scene.view->SetColumnSortFunc(1, [](CHUDLVItem* a, CHUDLVItem* b) {
+            return a->GetItemAfter(1)->GetData() < b->GetItemAfter(1)->GetData();
+        });
+        CHUDLVWindow* rows = scene.view->GetRowsWindow();
+        for (size_t row = 0; row < levels.size(); ++row) {
+            const std::u16string name(3, char16_t(u'A' + levels[row]));
+            const std::u16string level(1, char16_t(u'0' + levels[row]));
+            scene.view->InsertItem(int32_t(row), 0, label(rows, HUD_RECT(0, 0, 60, 20), name.c_str()), 0, 0);
+            scene.view->InsertItem(int32_t(row), 1, label(rows, HUD_RECT(0, 0, 40, 20), level.c_str()), 0,
+                                   levels[row]);
+        }
+        return scene;
+    };
+    const auto centre = [](CHUDWindow* window) {
+        const HUD_RECT rect = window->GetScreenRect();
+        return HUD_POSITION(rect.x + rect.width / 2, rect.y + rect.height / 2);
+    };
+    // Drags the dialog by the top edge of its frame.
+    const auto drag = [&](Scene& s, const HUD_POSITION& to) {
+        const HUD_POSITION from = s.dialog->GetPos(), grip(280, 2);
+        m_Bed.MouseMove(from.x + grip.x, from.y + grip.y);
+        m_Bed.LeftDown(from.x + grip.x, from.y + grip.y);
+        m_Bed.MouseMove((from.x + to.x) / 2 + grip.x, (from.y + to.y) / 2 + grip.y);
+        m_Bed.Frame();
+        m_Bed.MouseMove(to.x + grip.x, to.y + grip.y);
+        m_Bed.LeftUp(to.x + grip.x, to.y + grip.y);
+    };
+    const HUD_POSITION home(40, 30), away(300, 200);
+    const std::vector<uint32_t> shuffled{3, 1, 4, 2}, sorted{1, 2, 3, 4};
+    const auto scroll = [&](Scene& s) {
+        const HUD_POSITION over = centre(s.view);
+        m_Bed.MouseMove(over.x, over.y);
+        m_Bed.Wheel(-30);
+    };
+    const auto sort = [&](Scene& s) {
+        const HUD_POSITION header = centre(s.view->GetColumn(1).header);
+        m_Bed.Click(header.x, header.y);
+    };
+    struct Case {
+        const char* what;
+        std::function<void(Scene&)> change;
+        // The scene made in the changed state, and what it is given.
+        HUD_POSITION freshAt;
+        const std::vector<uint32_t>* freshRows;
+        std::function<void(Scene&)> fresh;
+    };
+    const Case cases[] = {
+        {"dialog dragged", [&](Scene& s) { drag(s, away); }, away, &shuffled, [](Scene&) {}},
+        {"dialog dragged away and back",
+         [&](Scene& s) {
+             drag(s, away);
+             m_Bed.Frame();
+             drag(s, home);
+         },
+         home, &shuffled, [](Scene&) {}},
+        {"rows scrolled", scroll, home, &shuffled, [](Scene& s) { s.view->SetScrollPos(HUD_POSITION(0, -30)); }},
+        {"rows sorted", sort, home, &sorted, [](Scene& s) { s.view->SortByColumn(1); }},
+        {"dialog dragged, then rows scrolled",
+         [&](Scene& s) {
+             drag(s, away);
+             m_Bed.Frame();
+             scroll(s);
+         },
+         away, &shuffled, [](Scene& s) { s.view->SetScrollPos(HUD_POSITION(0, -30)); }},
+        {"panel moved by a draw before it",
+         [](Scene& s) {
+             s.mover->m_pTarget = s.panel;
+             s.mover->m_To = HUD_POSITION(90, 60);
+         },
+         home, &shuffled, [](Scene& s) { s.panel->SetPos(HUD_POSITION(90, 60)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_Bed.MouseMove(790, 590);
+        Scene scene = make(home, shuffled);
+        const CHudImage before = m_Bed.Rasterise(m_Bed.Frame());
+        m_Bed.Frame();
+        c.change(scene);
+        m_Bed.MouseMove(790, 590);
+        const CHudFrame& frame = m_Bed.Frame();
+        const CHudImage changed = m_Bed.Rasterise(frame);
+        EXPECT_FALSE(m_Bed.DecodeGlyphs(frame).empty());
+        EXPECT_EQ(m_Bed.Rasterise(m_Bed.Frame()).m_Pixels, changed.m_Pixels) << "a second frame as the first";
+        const bool moved = c.freshAt.x != home.x || c.freshAt.y != home.y || c.freshRows != &shuffled;
+        EXPECT_TRUE(changed.m_Pixels != before.m_Pixels || !moved) << "the change shows";
+        screen->RemoveWindow(scene.dialog, true);
+        m_Bed.Frame();
+
+        Scene fresh = make(c.freshAt, *c.freshRows);
+        c.fresh(fresh);
+        EXPECT_EQ(m_Bed.Rasterise(m_Bed.Frame()).m_Pixels, changed.m_Pixels);
+        screen->RemoveWindow(fresh.dialog, true);
+        m_Bed.Frame();
+    }
 }
 
 } // namespace

@@ -668,6 +668,6 @@ int CHUDMap::Render(CHUDRenderMessage* message)
             m_ArrowImage.SetStyle(&marker->pArrowStyle->sets[0]);
             DrawCentred(m_ArrowImage, HUD_POSITION(origin.x + marker->EdgePos.x, origin.y + marker->EdgePos.y), clip);
         }
-    DrawTips(GetHUDCursorPos());
+    DrawTipsAtPointer();
     return 0;
 }
