@@ -1104,6 +1104,11 @@ TEST_F(HeadGUIMgrTest, KeptRecordsFollowTheirRecordsChanges)
         {"ann hostile", [&] { ann().dwFlags = 0; ann().nSin = 500; }, u"Anna", nullptr},
         {"ann's record gone", [&] { m_Objects.m_OtherPlayers.erase(annId); }, u"Wolf cub", u"Anna"},
         {"ann back as Bea", [&] { Player(annId, "Bea"); }, u"Bea", u"[Oak]"},
+        {"the wolf cub Bea's pet", [&] { wolf().byKind = 6; wolf().nOwnerId = annId; }, u"Bea's Wolf cub",
+         u"Wolf cub"},
+        {"the pet given to a player out of sight", [&] { wolf().nOwnerId = 0x2000000FFull; }, u"Bea",
+         u"Bea's Wolf cub"},
+        {"the pet an NPC again", [&] { wolf().byKind = 3; wolf().nOwnerId = 0; }, u"Wolf cub", nullptr},
         {"the boar's record gone and the wolf's HP", [&] { m_Objects.m_Npcs.erase(boarId); wolf().nHp = 5; },
          u"Wolf cub", u"Boar"},
     };
