@@ -96,7 +96,7 @@ void CHUDWindow::SetPos(const HUD_POSITION& position)
     m_Rect.y = position.y;
     m_nScreenPosAt = 0;
     if (m_bHoldsWindows)
-        ++s_nPlacements;
+        s_nPlacements.fetch_add(1, std::memory_order_relaxed);
 }
 
 void CHUDWindow::SetSize(const HUD_SIZE& size)
@@ -112,7 +112,7 @@ void CHUDWindow::SetClientOffset(const HUD_POSITION& offset)
     m_ClientOffset = offset;
     // Only the windows inside move.
     if (m_bHoldsWindows)
-        ++s_nPlacements;
+        s_nPlacements.fetch_add(1, std::memory_order_relaxed);
 }
 
 CHUDWindow* CHUDWindow::FindChildByName(const char*) { return nullptr; }
@@ -415,7 +415,7 @@ HUD_POSITION CHUDWindow::GetOriginScreenPosStepwise() const
 
 HUD_POSITION CHUDWindow::PlaceOnScreen() const
 {
-    m_nScreenPosAt = s_nPlacements;
+    m_nScreenPosAt = s_nPlacements.load(std::memory_order_relaxed);
     HUDChainSum x, y;
     x.Add(m_Rect.x);
     y.Add(m_Rect.y);

@@ -7,6 +7,7 @@
 // of the message.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -180,7 +181,7 @@ public:
     // window moves.
     HUD_POSITION GetScreenPos() const
     {
-        if (m_nScreenPosAt == s_nPlacements)
+        if (m_nScreenPosAt == s_nPlacements.load(std::memory_order_relaxed))
             return m_ScreenPos;
         return PlaceOnScreen();
     }
@@ -214,9 +215,10 @@ private:
     // GetScreenPos worked out from the chain of parents, and kept.
     HUD_POSITION PlaceOnScreen() const;
 
-    // Counts the placement changes of windows that hold windows, process-wide
-    // (windows live on the main thread only).
-    static inline uint64_t s_nPlacements = 1;
+    // Counts the placement changes of windows that hold windows, process-wide.
+    // Atomic: the main thread can move windows while the loading thread draws
+    // the loading screen.
+    static inline std::atomic<uint64_t> s_nPlacements{1};
 
 protected:
     // DrawTips at the pointer's position, which is only read when a tip may
