@@ -668,7 +668,13 @@ void CKyvEngine::SetObjectType(HOBJECT object, uint32_t type)
 
 void CKyvEngine::SetObjectKind(HOBJECT object, uint32_t kind)
 {
-    WithObject(*m_pImpl, object, [&](LTObjectHandle& target) { target.m_Kind = kind; });
+    // Readers that filter objects by their flags filter by kind too: for
+    // them a kind changed is a flag change.
+    WithObject(*m_pImpl, object, [&](LTObjectHandle& target) {
+        if (target.m_Kind != kind)
+            m_pImpl->m_Objects.NoteFlagChange();
+        target.m_Kind = kind;
+    });
 }
 
 void CKyvEngine::SetObjectHitRadius(HOBJECT object, float radius)

@@ -118,6 +118,12 @@ LTRESULT TEngineCSBase<Interface>::SetConsoleVariable(const char* name, const ch
 }
 
 template <typename Interface>
+uint32_t TEngineCSBase<Interface>::GetConsoleVariableCount()
+{
+    return m_pEngine->m_Console.GetVariableCount();
+}
+
+template <typename Interface>
 HSTRING TEngineCSBase<Interface>::CreateString(const char* text)
 {
     return m_pEngine->m_Strings.Create(text);

@@ -430,6 +430,7 @@ void CEngineConsole::Set(const char* name, const char* value)
     }
     m_Variables.push_back(std::move(variable));
     Insert(*table, m_Variables.back().get());
+    m_nVariableCount.store(uint32_t(m_Variables.size()), std::memory_order_release);
 }
 
 bool CEngineConsole::AddCommand(const char* name, LTCommandFn command)

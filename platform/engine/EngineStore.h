@@ -247,6 +247,8 @@ class CEngineConsole {
 public:
     HCONSOLEVAR Find(const char* name) const;
     void Set(const char* name, const char* value);
+    // Grows (after the variable can be found) with each variable made.
+    uint32_t GetVariableCount() const { return m_nVariableCount.load(std::memory_order_acquire); }
     bool AddCommand(const char* name, LTCommandFn command);
     bool RemoveCommand(const char* name);
     // "name args..." runs a command; "name value" sets a variable.
@@ -294,6 +296,7 @@ private:
     std::vector<std::unique_ptr<LTConsoleVarHandle>> m_Variables;
     std::vector<std::unique_ptr<CVariableTable>> m_Tables;
     std::atomic<CVariableTable*> m_pTable{nullptr};
+    std::atomic<uint32_t> m_nVariableCount{0};
     std::map<std::string, LTCommandFn, NoCaseLess> m_Commands;
     std::vector<std::string> m_Lines;
     bool m_bEcho = false;

@@ -121,18 +121,6 @@ void CopyName(char* target, size_t size, const char* name)
     std::snprintf(target, size, "%s", name ? name : "");
 }
 
-bool GetConsoleInt(ILTClient* client, HCONSOLEVAR& variable, const char* name, int32_t* value)
-{
-    if (!client)
-        return false;
-    if (!variable)
-        variable = client->FindConsoleVariable(name);
-    if (!variable)
-        return false;
-    *value = int32_t(client->GetConsoleVariableFloat(variable));
-    return true;
-}
-
 uint32_t UserFlags(HOBJECT object)
 {
     uint32_t flags = 0;
@@ -218,9 +206,27 @@ void CFxInstanceMgr::SetDefaults()
 void CFxInstanceMgr::SetClient(ILTClient* client)
 {
     m_pClient = client;
-    m_hUpdateClientFX = nullptr;
-    m_hPauseFx = nullptr;
-    m_hRenderClientFX = nullptr;
+    m_UpdateClientFX = {};
+    m_PauseFx = {};
+    m_RenderClientFX = {};
+}
+
+bool CFxInstanceMgr::GetConsoleInt(FrameVariable& variable, const char* name, int32_t* value)
+{
+    if (!m_pClient)
+        return false;
+    if (!variable.m_hVariable) {
+        const uint32_t count = m_pClient->GetConsoleVariableCount();
+        if (variable.m_bMissed && variable.m_nMissedAtCount == count)
+            return false;
+        variable.m_hVariable = m_pClient->FindConsoleVariable(name);
+        variable.m_bMissed = !variable.m_hVariable;
+        variable.m_nMissedAtCount = count;
+        if (!variable.m_hVariable)
+            return false;
+    }
+    *value = int32_t(m_pClient->GetConsoleVariableFloat(variable.m_hVariable));
+    return true;
 }
 
 CFxInstanceMgr::CFxInstanceMgr(ILTClient* client)
@@ -671,9 +677,9 @@ bool CFxInstanceMgr::UpdateClientFX(bool hasFocus)
     const float dt = m_pClient->GetFrameTime();
     m_Active.splice(m_Active.end(), m_Pending);
     int32_t value = 0;
-    if (GetConsoleInt(m_pClient, m_hUpdateClientFX, "UpdateClientFX", &value) && value == 0)
+    if (GetConsoleInt(m_UpdateClientFX, "UpdateClientFX", &value) && value == 0)
         return true;
-    if (GetConsoleInt(m_pClient, m_hPauseFx, "PauseFx", &value))
+    if (GetConsoleInt(m_PauseFx, "PauseFx", &value))
         g_nPauseFx = value;
     if (m_bPaused)
         return true;
@@ -704,7 +710,7 @@ bool CFxInstanceMgr::RenderClientFX(bool hasFocus)
     if (!m_hCamera || !m_pClient)
         return false;
     int32_t value = 0;
-    if (GetConsoleInt(m_pClient, m_hRenderClientFX, "RenderClientFX", &value) && value == 0)
+    if (GetConsoleInt(m_RenderClientFX, "RenderClientFX", &value) && value == 0)
         return true;
     RegisterCreateTarget();
     ClientFXDB::GetInstance().SetAppFocus(hasFocus);

@@ -150,12 +150,20 @@ private:
     HOBJECT m_hCamera = nullptr;
     std::multimap<std::string, FxInstance*> m_LoopNames;
     int32_t m_nViewDistanceLevel = 1;
-    // The console variables read every frame, looked up by name until they
-    // exist; dropped when a client is set (the engine's variables live as
-    // long as the engine that gave them).
-    HCONSOLEVAR m_hUpdateClientFX = nullptr;
-    HCONSOLEVAR m_hPauseFx = nullptr;
-    HCONSOLEVAR m_hRenderClientFX = nullptr;
+    // A console variable read every frame: its handle once it exists; while
+    // it does not, the engine's variable count at the last look-up, as the
+    // name can only be found after a variable was made.
+    struct FrameVariable {
+        HCONSOLEVAR m_hVariable = nullptr;
+        bool m_bMissed = false;
+        uint32_t m_nMissedAtCount = 0;
+    };
+    // Dropped when a client is set (the engine's variables live as long as
+    // the engine that gave them).
+    FrameVariable m_UpdateClientFX;
+    FrameVariable m_PauseFx;
+    FrameVariable m_RenderClientFX;
+    bool GetConsoleInt(FrameVariable& variable, const char* name, int32_t* value);
     void SetClient(ILTClient* client);
 };
 

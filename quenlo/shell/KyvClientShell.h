@@ -197,6 +197,24 @@ private:
     // The nearby objects of the last frame, kept for their capacity.
     std::vector<HOBJECT> m_NearbyScratch;
     std::vector<HOBJECT> m_NearSwitchScratch;
+    // What last frame's near set was worked out from: the near set is the
+    // same while no object was made, removed or moved, no object's flags
+    // changed and the camera stands where it stood.
+    struct NearbyStamp {
+        bool bKept = false;
+        ILTClient* pClient = nullptr;
+        HOBJECT hCamera = nullptr;
+        LTVector vCentre;
+        uint64_t nPlacements = 0;
+        uint64_t nFlagChanges = 0;
+        bool operator==(const NearbyStamp& other) const
+        {
+            return bKept == other.bKept && pClient == other.pClient && hCamera == other.hCamera &&
+                   vCentre == other.vCentre && nPlacements == other.nPlacements &&
+                   nFlagChanges == other.nFlagChanges;
+        }
+    };
+    NearbyStamp m_NearbyStamp;
     float m_fFarZ = 11000.0f;
     // The first update shows or hides the player model once.
     bool m_bFirstUpdate = true;

@@ -359,6 +359,7 @@ void CKyvClientShell::NotifyWorldEntered()
 void CKyvClientShell::OnExitWorld()
 {
     Log("OnExitWorld()");
+    m_NearbyStamp = NearbyStamp();
     GetHUDRes()->PurgeFonts();
     if (g_pAudioManager)
         g_pAudioManager->MuteChannel();
@@ -397,8 +398,19 @@ void CKyvClientShell::RefreshNearbyObjectFx()
     LTVector centre;
     if (g_pLTClient)
         g_pLTClient->GetObjectPos(camera, &centre);
-    FindNearbyObjectsOfKinds(centre, kNearbyKindMask, m_NearbyScratch);
     std::vector<HOBJECT>& nearSet = m_NearSwitchScratch;
+    NearbyStamp stamp;
+    stamp.pClient = g_pLTClient;
+    stamp.hCamera = camera;
+    stamp.vCentre = centre;
+    stamp.bKept = g_pLTClient && g_pLTCommon && g_pLTCommon->GetObjectPlacements(&stamp.nPlacements) == LT_OK &&
+                  g_pLTCommon->GetObjectFlagChanges(&stamp.nFlagChanges) == LT_OK;
+    if (stamp.bKept && stamp == m_NearbyStamp) {
+        GetSpecialFXService()->SetNearSwitches(nearSet.data(), nearSet.size());
+        return;
+    }
+    m_NearbyStamp = stamp;
+    FindNearbyObjectsOfKinds(centre, kNearbyKindMask, m_NearbyScratch);
     nearSet.clear();
     for (HOBJECT object : m_NearbyScratch) {
         uint32_t kind = 0;

@@ -280,6 +280,48 @@ TEST_F(FxInstanceMgrTest, ConsoleVariablesPauseFreezeAndHide)
     EXPECT_EQ(Calls("Render").size(), 1u);
 }
 
+// The three variables are read every frame; while one does not exist its
+// name is looked up again only after some variable was made. Made on the
+// console in any case after many frames without it, and after many other
+// variables, each reaches the next frame; a variable of another name made
+// meanwhile changes nothing.
+TEST_F(FxInstanceMgrTest, AVariableMadeAfterFramesWithoutItReachesTheNextFrame)
+{
+    FxInstance* instance = Play("near");
+    ASSERT_NE(instance, nullptr);
+    const auto frame = [&] {
+        m_pControl->Calls.clear();
+        Step(10);
+        m_pMgr->RenderClientFX(true);
+        return std::make_pair(Calls("Update").size(), Calls("Render").size());
+    };
+    const std::pair<size_t, size_t> both{1u, 1u};
+    for (int i = 0; i < 5; ++i)
+        ASSERT_EQ(frame(), both);
+    m_Engine.RunConsoleCommand("RenderClientFXs 0");
+    m_Engine.RunConsoleCommand("UpdateClientF 0");
+    EXPECT_EQ(frame(), both);
+    for (int i = 0; i < 600; ++i)
+        m_Engine.RunConsoleCommand(("FxTestFiller" + std::to_string(i) + " 0").c_str());
+    EXPECT_EQ(frame(), both);
+
+    const struct {
+        const char* line;
+        std::pair<size_t, size_t> calls; // updates, renders
+    } steps[] = {
+        {"renderclientfx 0", {1u, 0u}},
+        {"RENDERCLIENTFX 1", {1u, 1u}},
+        {"updateCLIENTfx 0", {0u, 1u}},
+        {"UpdateClientFX 2", {1u, 1u}},
+        {"pausefx 1", {0u, 0u}},
+        {"PauseFX 0", {1u, 1u}},
+    };
+    for (const auto& step : steps) {
+        m_Engine.RunConsoleCommand(step.line);
+        EXPECT_EQ(frame(), step.calls) << step.line;
+    }
+}
+
 TEST_F(FxInstanceMgrTest, EffectMessagesPlayAndStopLoopsOnObjects)
 {
     HOBJECT torch = m_Engine.CreateTestObject("torch");

@@ -24,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
 
 namespace fs = std::filesystem;
@@ -902,6 +903,40 @@ TEST(EngineConsole, NamesAreWholeAndOfAnyCase)
     EXPECT_EQ(client->FindConsoleVariable("Many300"), nullptr);
 }
 
+// The variable count grows by one for each variable made, from either side
+// and from the console's "name value" line, and for nothing else: a value
+// set again, a name in another case, a command, an empty name.
+TEST(EngineConsole, TheCountGrowsOnlyWhenAVariableIsMade)
+{
+    CKyvEngine engine;
+    ILTClient* client = engine.GetClient();
+    ILTServer* server = engine.GetServer();
+    static int s_Runs = 0;
+    ASSERT_EQ(client->RegisterConsoleCommand("Ping", [](int, char**) { ++s_Runs; }), LT_OK);
+    const struct {
+        const char* step;
+        std::function<void()> run;
+        uint32_t count;
+    } steps[] = {
+        {"none yet", [] {}, 0},
+        {"server makes", [&] { server->SetConsoleVariable("Fog", "1"); }, 1},
+        {"client makes", [&] { client->SetConsoleVariable("Far", "2"); }, 2},
+        {"set again", [&] { server->SetConsoleVariable("Fog", "3"); }, 2},
+        {"other case", [&] { client->SetConsoleVariable("FOG", "4"); }, 2},
+        {"console line makes", [&] { client->RunConsoleCommand("Near 5"); }, 3},
+        {"console line sets", [&] { engine.RunConsoleCommand("near 6"); }, 3},
+        {"command", [&] { client->RunConsoleCommand("Ping 1"); }, 3},
+        {"empty name", [&] { server->SetConsoleVariable("", "1"); }, 3},
+    };
+    for (const auto& step : steps) {
+        step.run();
+        EXPECT_EQ(client->GetConsoleVariableCount(), step.count) << step.step;
+        EXPECT_EQ(server->GetConsoleVariableCount(), step.count) << step.step;
+    }
+    EXPECT_EQ(s_Runs, 1);
+    EXPECT_FLOAT_EQ(client->GetConsoleVariableFloat(client->FindConsoleVariable("fog")), 4.0f);
+}
+
 // A name is matched in any case of its ASCII letters wherever a letter
 // stands (the look-up takes a name eight bytes at a time, then the rest),
 // and every other byte only as itself.
@@ -949,10 +984,16 @@ TEST(EngineConsole, AWorkerLooksUpWhileVariablesAreMade)
         for (int round = 0; !done.load(); ++round) {
             if (client->FindConsoleVariable("EARLY") != early || client->FindConsoleVariable("Never") != nullptr)
                 faults.fetch_add(1);
-            const std::string name = "Made" + std::to_string(round % kMade);
-            if (HCONSOLEVAR made = client->FindConsoleVariable(name.c_str()))
-                if (std::string(client->GetConsoleVariableString(made)) != name)
-                    faults.fetch_add(1);
+            // A name missed at a count is found once the count passes its
+            // place among the variables made (the count is read first).
+            const int index = round % kMade;
+            const std::string name = "Made" + std::to_string(index);
+            const uint32_t count = client->GetConsoleVariableCount();
+            HCONSOLEVAR made = client->FindConsoleVariable(name.c_str());
+            if (made && std::string(client->GetConsoleVariableString(made)) != name)
+                faults.fetch_add(1);
+            if (!made && count > uint32_t(index) + 1)
+                faults.fetch_add(1);
         }
     });
     for (int i = 0; i < kMade; ++i) {

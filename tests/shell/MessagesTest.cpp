@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 #include "ClientObjectRegistry.h"
 #include "DebugLineList.h"
@@ -565,6 +566,26 @@ TEST_F(ClientMessagesTest, NearbyEffectsSwitchBetweenNearAndFar)
     EXPECT_EQ(refresh(), (std::vector<HOBJECT>{made})) << "made in reach";
     place(m_hCamera, 14000);
     EXPECT_EQ(refresh(), (std::vector<HOBJECT>{near})) << "the camera moved";
+    // Nothing placed, but an object's flag or kind changed: the next
+    // refresh follows too, and a set worked out earlier is sent again.
+    const struct {
+        const char* change;
+        std::function<void()> apply;
+        std::vector<HOBJECT> near;
+    } changes[] = {
+        {"unchanged", [] {}, {near}},
+        {"flag cleared", [&] { m_Engine.GetCommon()->SetObjectFlags(near, OFT_User, 0u, 0x80u); }, {}},
+        {"unchanged again", [] {}, {}},
+        {"flag set", [&] { m_Engine.GetCommon()->SetObjectFlags(near, OFT_User, 0x80u, 0x80u); }, {near}},
+        {"other flag", [&] { m_Engine.GetCommon()->SetObjectFlags(near, OFT_User, 0x1u, 0x1u); }, {near}},
+        {"kind refused", [&] { m_Engine.SetObjectKind(near, 12); }, {}},
+        {"kind without switch", [&] { m_Engine.SetObjectKind(near, 17); }, {}},
+        {"kind with switch", [&] { m_Engine.SetObjectKind(near, 18); }, {near}},
+    };
+    for (const auto& c : changes) {
+        c.apply();
+        EXPECT_EQ(refresh(), c.near) << c.change;
+    }
     SetSpecialFXService(nullptr);
 }
 

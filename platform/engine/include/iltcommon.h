@@ -12,8 +12,9 @@ public:
     virtual LTRESULT SetObjectFlags(HOBJECT object, uint32_t kind, uint32_t flags, uint32_t mask) = 0;
     virtual LTRESULT GetObjectFlags(HOBJECT object, uint32_t kind, uint32_t* flags) = 0;
     // How many times any object's flag words changed so far, an object's
-    // creation counted as a change: a caller that set flags can tell that
-    // none changed since when the count is the same.
+    // creation and a change of its kind counted as a change: a caller that
+    // set flags, or picked objects by flags and kind, can tell that none
+    // changed since when the count is the same.
     virtual LTRESULT GetObjectFlagChanges(uint64_t* count)
     {
         (void)count;

@@ -60,6 +60,11 @@ public:
     virtual float GetConsoleVariableFloat(HCONSOLEVAR variable) = 0;
     virtual const char* GetConsoleVariableString(HCONSOLEVAR variable) = 0;
     virtual LTRESULT SetConsoleVariable(const char* name, const char* value) = 0;
+    // How many variables exist. None is ever removed, so a name that was
+    // not found stays unknown while this count stays the same: a caller
+    // that reads a variable every frame need not look its name up again
+    // until the count has grown.
+    virtual uint32_t GetConsoleVariableCount() = 0;
 
     // Engine strings: created here, freed by the holder.
     virtual HSTRING CreateString(const char* text) = 0;
