@@ -118,9 +118,12 @@ LTRESULT TEngineCSBase<Interface>::SetConsoleVariable(const char* name, const ch
 }
 
 template <typename Interface>
-uint32_t TEngineCSBase<Interface>::GetConsoleVariableCount()
+LTRESULT TEngineCSBase<Interface>::GetConsoleVariableCount(uint32_t* count)
 {
-    return m_pEngine->m_Console.GetVariableCount();
+    if (!count)
+        return LT_INVALIDPARAMS;
+    *count = m_pEngine->m_Console.GetVariableCount();
+    return LT_OK;
 }
 
 template <typename Interface>

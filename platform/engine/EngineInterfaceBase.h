@@ -19,7 +19,7 @@ public:
     float GetConsoleVariableFloat(HCONSOLEVAR variable) override;
     const char* GetConsoleVariableString(HCONSOLEVAR variable) override;
     LTRESULT SetConsoleVariable(const char* name, const char* value) override;
-    uint32_t GetConsoleVariableCount() override;
+    LTRESULT GetConsoleVariableCount(uint32_t* count) override;
     HSTRING CreateString(const char* text) override;
     const char* GetStringData(HSTRING text) override;
     void FreeString(HSTRING text) override;

@@ -216,11 +216,12 @@ bool CFxInstanceMgr::GetConsoleInt(FrameVariable& variable, const char* name, in
     if (!m_pClient)
         return false;
     if (!variable.m_hVariable) {
-        const uint32_t count = m_pClient->GetConsoleVariableCount();
+        uint32_t count = 0;
+        const bool counted = m_pClient->GetConsoleVariableCount(&count) == LT_OK;
         if (variable.m_bMissed && variable.m_nMissedAtCount == count)
             return false;
         variable.m_hVariable = m_pClient->FindConsoleVariable(name);
-        variable.m_bMissed = !variable.m_hVariable;
+        variable.m_bMissed = counted && !variable.m_hVariable;
         variable.m_nMissedAtCount = count;
         if (!variable.m_hVariable)
             return false;

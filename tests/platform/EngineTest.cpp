@@ -930,9 +930,13 @@ TEST(EngineConsole, TheCountGrowsOnlyWhenAVariableIsMade)
     };
     for (const auto& step : steps) {
         step.run();
-        EXPECT_EQ(client->GetConsoleVariableCount(), step.count) << step.step;
-        EXPECT_EQ(server->GetConsoleVariableCount(), step.count) << step.step;
+        uint32_t onClient = ~0u, onServer = ~0u;
+        EXPECT_EQ(client->GetConsoleVariableCount(&onClient), LT_OK);
+        EXPECT_EQ(server->GetConsoleVariableCount(&onServer), LT_OK);
+        EXPECT_EQ(onClient, step.count) << step.step;
+        EXPECT_EQ(onServer, step.count) << step.step;
     }
+    EXPECT_EQ(client->GetConsoleVariableCount(nullptr), LT_INVALIDPARAMS);
     EXPECT_EQ(s_Runs, 1);
     EXPECT_FLOAT_EQ(client->GetConsoleVariableFloat(client->FindConsoleVariable("fog")), 4.0f);
 }
@@ -988,7 +992,9 @@ TEST(EngineConsole, AWorkerLooksUpWhileVariablesAreMade)
             // place among the variables made (the count is read first).
             const int index = round % kMade;
             const std::string name = "Made" + std::to_string(index);
-            const uint32_t count = client->GetConsoleVariableCount();
+            uint32_t count = 0;
+            if (client->GetConsoleVariableCount(&count) != LT_OK)
+                faults.fetch_add(1);
             HCONSOLEVAR made = client->FindConsoleVariable(name.c_str());
             if (made && std::string(client->GetConsoleVariableString(made)) != name)
                 faults.fetch_add(1);

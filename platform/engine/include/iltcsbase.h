@@ -63,8 +63,13 @@ public:
     // How many variables exist. None is ever removed, so a name that was
     // not found stays unknown while this count stays the same: a caller
     // that reads a variable every frame need not look its name up again
-    // until the count has grown.
-    virtual uint32_t GetConsoleVariableCount() = 0;
+    // until the count has grown. A host that does not count says so, and
+    // such a caller looks the name up each time.
+    virtual LTRESULT GetConsoleVariableCount(uint32_t* count)
+    {
+        (void)count;
+        return LT_UNSUPPORTED;
+    }
 
     // Engine strings: created here, freed by the holder.
     virtual HSTRING CreateString(const char* text) = 0;
