@@ -155,12 +155,7 @@ protected:
     void Drag(Scene& scene, const HUD_POSITION& to)
     {
         const HUD_POSITION from = scene.dialog->GetPos(), grip(250, 2);
-        m_Bed.MouseMove(from.x + grip.x, from.y + grip.y);
-        m_Bed.LeftDown(from.x + grip.x, from.y + grip.y);
-        m_Bed.MouseMove((from.x + to.x) / 2 + grip.x, (from.y + to.y) / 2 + grip.y);
-        m_Bed.Frame();
-        m_Bed.MouseMove(to.x + grip.x, to.y + grip.y);
-        m_Bed.LeftUp(to.x + grip.x, to.y + grip.y);
+        m_Bed.Drag(from.x + grip.x, from.y + grip.y, to.x + grip.x, to.y + grip.y);
         m_Bed.MouseMove(790, 590);
     }
 

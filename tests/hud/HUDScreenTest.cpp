@@ -216,7 +216,7 @@ TEST_F(HUDScreenTest, HiddenDialogsComeBackWhenShownEvenInTheSameFrame)
         label->SetColorStyle(nullptr);
         return made;
     };
-    auto* shows = new CShowsOnDraw<CHUDWindow>(2, nullptr, 4, HUD_RECT(0, 0, 1, 1));
+    auto* shows = new CActsOnDraw<CHUDWindow>(2, nullptr, 4, HUD_RECT(0, 0, 1, 1));
     m_pScreen->AddWindow(shows);
     CHUDDialog* one = dialog(1, u"One");
     CHUDDialog* two = dialog(2, u"Two");
@@ -234,7 +234,7 @@ TEST_F(HUDScreenTest, HiddenDialogsComeBackWhenShownEvenInTheSameFrame)
 
     // Drawn first, it shows "One", which goes to the top and is drawn in
     // the same frame.
-    shows->m_pTarget = one;
+    shows->m_Next = [one] { one->Show(true); };
     EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two"}));
     EXPECT_EQ(Entries(m_Log, "P render").size(), 4u);
 }

@@ -2,6 +2,7 @@
 // the toolkit's windows, screens and window manager.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,18 +61,19 @@ private:
 
 using CProbeWindow = CProbe<CHUDWindow>;
 
-// Shows its target from inside its next draw, as a window's own Render may.
+// Runs a step once, from inside its next draw, as a window's own Render may
+// show or move other windows.
 template <typename Base>
-class CShowsOnDraw : public Base {
+class CActsOnDraw : public Base {
 public:
     using Base::Base;
     int Render(CHUDRenderMessage* m) override
     {
-        if (CHUDWindow* target = std::exchange(m_pTarget, nullptr))
-            target->Show(true);
+        if (std::function<void()> step = std::exchange(m_Next, nullptr))
+            step();
         return Base::Render(m);
     }
-    CHUDWindow* m_pTarget = nullptr;
+    std::function<void()> m_Next;
 };
 using CProbeDialog = CProbe<CHUDDialog>;
 using CProbeContainer = CProbe<CHUDContainer>;

@@ -348,28 +348,12 @@ TEST_F(HUDWindowTest, HiddenControlsComeBackWhenShownEvenInTheSameWalk)
     EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"Two", u"Three"}));
 
     // Moved in front of the others, it shows "One" while the walk is under way.
-    auto* shows = new CShowsOnDraw<CHUDWindow>(2, dialog, 6, HUD_RECT(0, 0, 1, 1));
+    auto* shows = new CActsOnDraw<CHUDWindow>(2, dialog, 6, HUD_RECT(0, 0, 1, 1));
     dialog->SendChildToBack(shows);
-    shows->m_pTarget = one;
+    shows->m_Next = [one] { one->Show(true); };
     EXPECT_EQ(m_Bed.DecodeText(m_Bed.Frame()), (Texts{u"One", u"Two", u"Three"}));
     EXPECT_EQ(Entries(m_Log, "P render").size(), 5u);
 }
-
-// Moves a window to a place when it is drawn, as a window that moves
-// another during its own draw does; then draws as its base.
-template <class Base>
-class CMovesOnDraw : public Base {
-public:
-    using Base::Base;
-    int Render(CHUDRenderMessage* m) override
-    {
-        if (CHUDWindow* target = std::exchange(m_pTarget, nullptr))
-            target->SetPos(m_To);
-        return Base::Render(m);
-    }
-    CHUDWindow* m_pTarget = nullptr;
-    HUD_POSITION m_To;
-};
 
 // A window's screen place is kept between frames. One moved by the player
 // (its dialog dragged by the caption, its list scrolled by the wheel or
@@ -386,7 +370,7 @@ TEST_F(HUDWindowTest, MovedWindowsDrawAtTheirNewPlacesOnTheNextFrame)
         CHUDDialog* dialog = nullptr;
         CHUDPanel* panel = nullptr;
         CHUDListView* view = nullptr;
-        CMovesOnDraw<CHUDWindow>* mover = nullptr;
+        CActsOnDraw<CHUDWindow>* mover = nullptr;
     };
     const auto label = [](CHUDContainer* parent, const HUD_RECT& rect, const char16_t* text) {
         auto* made = new CHUDLabel(parent, -1, rect);
@@ -400,7 +384,7 @@ TEST_F(HUDWindowTest, MovedWindowsDrawAtTheirNewPlacesOnTheNextFrame)
         scene.dialog = new CHUDDialog(nullptr, 100, HUD_RECT(at.x, at.y, 320, 260));
         screen->AddWindow(scene.dialog);
         // Drawn first: a draw that may move the panel drawn after it.
-        scene.mover = new CMovesOnDraw<CHUDWindow>(2, scene.dialog, 1, HUD_RECT(0, 0, 1, 1));
+        scene.mover = new CActsOnDraw<CHUDWindow>(2, scene.dialog, 1, HUD_RECT(0, 0, 1, 1));
         label(scene.dialog, HUD_RECT(20, 24, 100, 20), u"Near");
         scene.panel = new CHUDPanel(scene.dialog, 2, HUD_RECT(20, 50, 200, 60));
         label(scene.panel, HUD_RECT(10, 10, 100, 20), u"Deep");
@@ -428,12 +412,7 @@ TEST_F(HUDWindowTest, MovedWindowsDrawAtTheirNewPlacesOnTheNextFrame)
     // Drags the dialog by the top edge of its frame.
     const auto drag = [&](Scene& s, const HUD_POSITION& to) {
         const HUD_POSITION from = s.dialog->GetPos(), grip(280, 2);
-        m_Bed.MouseMove(from.x + grip.x, from.y + grip.y);
-        m_Bed.LeftDown(from.x + grip.x, from.y + grip.y);
-        m_Bed.MouseMove((from.x + to.x) / 2 + grip.x, (from.y + to.y) / 2 + grip.y);
-        m_Bed.Frame();
-        m_Bed.MouseMove(to.x + grip.x, to.y + grip.y);
-        m_Bed.LeftUp(to.x + grip.x, to.y + grip.y);
+        m_Bed.Drag(from.x + grip.x, from.y + grip.y, to.x + grip.x, to.y + grip.y);
     };
     const HUD_POSITION home(40, 30), away(300, 200);
     const std::vector<uint32_t> shuffled{3, 1, 4, 2}, sorted{1, 2, 3, 4};
@@ -474,8 +453,7 @@ TEST_F(HUDWindowTest, MovedWindowsDrawAtTheirNewPlacesOnTheNextFrame)
          away, &shuffled, [](Scene& s) { s.view->SetScrollPos(HUD_POSITION(0, -30)); }},
         {"panel moved by a draw before it",
          [](Scene& s) {
-             s.mover->m_pTarget = s.panel;
-             s.mover->m_To = HUD_POSITION(90, 60);
+             s.mover->m_Next = [panel = s.panel] { panel->SetPos(HUD_POSITION(90, 60)); };
          },
          home, &shuffled, [](Scene& s) { s.panel->SetPos(HUD_POSITION(90, 60)); }},
     };

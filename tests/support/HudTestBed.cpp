@@ -405,6 +405,16 @@ int CHudTestBed::Wheel(int32_t delta)
     return HUDOnMouseWheel(delta);
 }
 
+void CHudTestBed::Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY)
+{
+    MouseMove(fromX, fromY);
+    LeftDown(fromX, fromY);
+    MouseMove((fromX + toX) / 2, (fromY + toY) / 2);
+    Frame();
+    MouseMove(toX, toY);
+    LeftUp(toX, toY);
+}
+
 int CHudTestBed::KeyDown(int32_t virtualKey)
 {
     KyvSetAsyncKeyState(virtualKey, true);

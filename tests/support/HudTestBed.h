@@ -129,6 +129,9 @@ public:
     int RightUp(int32_t x, int32_t y);
     int DoubleClick(int32_t x, int32_t y);
     int Wheel(int32_t delta);
+    // Presses the left button at one point, moves half way, draws a frame,
+    // and lets go at the other point.
+    void Drag(int32_t fromX, int32_t fromY, int32_t toX, int32_t toY);
     // The key's system state and the toolkit's key table, then the entry.
     int KeyDown(int32_t virtualKey);
     int KeyUp(int32_t virtualKey);
