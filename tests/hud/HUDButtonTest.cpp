@@ -487,9 +487,7 @@ TEST(HUDButtonFrames, StateAndStyleChangesShowOnTheNextFrame)
     CHudTestBed::Options options;
     options.boot = false;
     CHudTestBed bed(options);
-    std::string splits;
-    for (int32_t id : {10000, 1000, 1003, 1004, 1005})
-        splits += HudFixtures::SplitStyle(id, "HUD\\Textures\\frame.png", 4, 8);
+    std::string splits = HudFixtures::BaseSplitStyles();
     const uint32_t red = 0xFFFF0000, green = 0xFF00FF00, blue = 0xFF0000FF;
     for (const auto& [name, colour] : {std::pair<std::string, uint32_t>{"red", red}, {"green", green}, {"blue", blue}})
         bed.WriteImage("HUD/Textures/" + name + ".png", 16, 16, std::vector<uint32_t>(256, colour));

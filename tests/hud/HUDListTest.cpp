@@ -376,9 +376,7 @@ TEST(HUDListRowFrames, HoveredSelectedOrBothRowsTakeTheirSplitStyle)
     CHudTestBed::Options options;
     options.boot = false;
     CHudTestBed bed(options);
-    std::string splits;
-    for (int32_t id : {10000, 1000, 1003, 1004, 1005})
-        splits += HudFixtures::SplitStyle(id, "HUD\\Textures\\frame.png", 4, 8);
+    std::string splits = HudFixtures::BaseSplitStyles();
     const int32_t ids[] = {2110, 2111, 2112};
     for (int32_t id : ids) {
         const std::string file = "HUD/Textures/row" + std::to_string(id) + ".png";

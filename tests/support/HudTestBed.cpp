@@ -82,6 +82,14 @@ std::string SplitStyle(int32_t id, const std::string& texture, int32_t corner, i
            "</Normal></SplitStyle>\n";
 }
 
+std::string BaseSplitStyles()
+{
+    std::string splits;
+    for (int32_t id : {10000, 1000, 1003, 1004, 1005})
+        splits += SplitStyle(id, "HUD\\Textures\\frame.png", 4, 8);
+    return splits;
+}
+
 std::string FontStyle(int32_t id, const std::string& file, int32_t size, const std::string& extra)
 {
     return "<FontStyle id=\"" + std::to_string(id) + "\" file=\"" + file + "\" size=\"" + std::to_string(size) +
@@ -242,8 +250,8 @@ void CHudTestBed::WriteFixtures()
                                           ColorStyle(10002, 0x8000FF00)));
     WriteFile("HUD/BGStyle.xml", Sheet(BGStyle(10000, bg, 32, 32) + BGStyle(1002, bg, 8, 32) +
                                        BGStyle(1003, bg, 32, 8) + BGStyle(1, "HUD\\Textures\\white.png", 8, 8)));
-    std::string splits;
-    for (int32_t id : {10000, 1000, 1003, 1004, 1005, 2110, 2111, 2112})
+    std::string splits = BaseSplitStyles();
+    for (int32_t id : {2110, 2111, 2112})
         splits += SplitStyle(id, split, 4, 8);
     WriteFile("HUD/SplitStyle.xml", Sheet(splits));
     WriteFile("HUD/FontStyle.xml",

@@ -185,6 +185,9 @@ std::string BGStyle(int32_t id, const std::string& texture, int32_t width, int32
 // Nine pieces of corner x corner pixels around a centre from a texture laid
 // out as a 3 x 3 grid.
 std::string SplitStyle(int32_t id, const std::string& texture, int32_t corner, int32_t centre);
+// The split styles the toolkit's own controls take when made (10000, 1000,
+// 1003, 1004 and 1005), all on "frame.png".
+std::string BaseSplitStyles();
 std::string FontStyle(int32_t id, const std::string& file, int32_t size, const std::string& extra = "");
 } // namespace HudFixtures
 
