@@ -71,6 +71,33 @@ bool FileExists(const char* fileName)
     return true;
 }
 
+bool WriteFileOver(const char* path, const std::function<bool(FILE*)>& write)
+{
+    if (!path || !*path)
+        return false;
+    std::string folder = SplitDriveAndDirectory(path);
+    if (folder.empty())
+        folder = ".";
+    char temp[MAX_PATH];
+    if (GetTempFileNameA(folder.c_str(), "new", 0, temp) == 0)
+        return false;
+    FILE* file = KyvOpenFile(temp, "wb");
+    bool ok = file != nullptr;
+    if (file) {
+        ok = write(file);
+        ok = std::fclose(file) == 0 && ok;
+    }
+    if (ok) {
+        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+            ok = ReplaceFileA(path, temp, nullptr, 0, nullptr, nullptr) != FALSE;
+        else
+            ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
+    }
+    if (!ok)
+        DeleteFileA(temp);
+    return ok;
+}
+
 std::string SplitDriveAndDirectory(const char* path)
 {
     if (!path)

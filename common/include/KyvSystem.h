@@ -3,6 +3,8 @@
 // through KyvMapPath.
 #pragma once
 
+#include <cstdio>
+#include <functional>
 #include <string>
 
 // Whether a file or directory of that path exists (one trailing "\" is
@@ -12,6 +14,13 @@ bool PathExists(const char* path);
 bool CreateDirectoryPath(const char* path);
 // Whether a file of that name exists and can be opened.
 bool FileExists(const char* fileName);
+// Writes a file through 'write' (false: the write failed) into a new file
+// beside 'path', then puts that file in the target's place in one step: a
+// failed or cut write never leaves a cut file behind, and a reader never
+// sees a half-written one. An existing target keeps its permissions; a new
+// one gets those of any new file. False when anything failed, the target
+// then as it was.
+bool WriteFileOver(const char* path, const std::function<bool(FILE*)>& write);
 // The drive and directory parts of a path, joined (the trailing separator stays).
 std::string SplitDriveAndDirectory(const char* path);
 // The directory of the program that started the process, with its trailing

@@ -105,7 +105,9 @@ uint32_t BitsAt(const CRecordedMessage& message, uint32_t bit, uint32_t count)
 // they are sent.
 class CRoad {
 public:
-    CRoad(CKyvEngine& engine, CKyvHost& host) : m_Engine(engine), m_Host(host), m_bClient(engine.IsClientShellRunning())
+    // timeoutMs bounds each wait of the road that has no time of its own.
+    CRoad(CKyvEngine& engine, CKyvHost& host, uint32_t timeoutMs)
+        : m_Engine(engine), m_Host(host), m_bClient(engine.IsClientShellRunning()), m_nTimeoutMs(timeoutMs)
     {
         if (m_bClient)
             m_Engine.SetClientDeliveryObserver([this](const CRecordedMessage& message) { OnDelivered(message); });
@@ -153,8 +155,8 @@ public:
         m_bSeen = m_bSeen || m_Seen.count(eventId) != 0;
         if (m_bSeen)
             return true;
-        const auto start = std::chrono::steady_clock::now();
-        while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(timeoutMs)) {
+        WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+        while (!WaitIsOver()) {
             // Deliveries during the frame count as well as what it sent.
             m_nWanted = eventId;
             m_bWantedSeen = false;
@@ -178,6 +180,7 @@ public:
     // A few frames, so that what they deliver is printed.
     void Step(uint32_t frames)
     {
+        WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(m_nTimeoutMs));
         for (uint32_t i = 0; i < frames; ++i) {
             RunFrame();
             PrintNew(0);
@@ -199,13 +202,43 @@ public:
     bool WorldRoadDone() const { return m_bWorldRoadDone; }
     bool WorldRoadFailed() const { return m_bWorldRoadFailed; }
     bool PlayerStopped() const { return m_bPlayerStopped; }
+
+    // Frames until the world road ends (done, failed, or the player
+    // stopped); false when it did not end within the time.
+    bool StepUntilWorldRoadEnds(uint32_t timeoutMs)
+    {
+        WaitUntil(std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs));
+        while (!m_bWorldRoadDone && !m_bWorldRoadFailed && !m_bPlayerStopped) {
+            if (WaitIsOver()) {
+                std::printf("  (the world road did not end within %u ms)\n", timeoutMs);
+                return false;
+            }
+            RunFrame();
+            PrintNew(0);
+        }
+        return true;
+    }
     size_t WorldRoadSteps() const { return m_nWorldSteps; }
+
+    // The road's current wait ends at this time.
+    void WaitUntil(std::chrono::steady_clock::time_point deadline) { m_Deadline = deadline; }
+    bool WaitIsOver() const { return std::chrono::steady_clock::now() >= m_Deadline; }
 
     // A pass of a modal loop the client runs (a message box, an input box, a
     // modal window): the host's own frame, so that a step that ends inside
-    // the loop is painted with the loop's window on the screen.
+    // the loop is painted with the loop's window on the screen. Once the
+    // world road failed or the road's wait is over, nobody will answer the
+    // loop's window: the loop ends as it would at a shutdown, so that the
+    // road can report instead of waiting for ever.
     bool ModalPass()
     {
+        if (m_bWorldRoadFailed || WaitIsOver()) {
+            if (!m_bModalEnded)
+                std::printf("  (a modal loop of the client is ended: %s)\n",
+                            m_bWorldRoadFailed ? "the world road failed" : "the road's wait is over");
+            m_bModalEnded = true;
+            return true;
+        }
         RunFrame();
         return false;
     }
@@ -241,6 +274,10 @@ private:
                 m_bPictureNext = true;
             if (line.find(kPlayerStops) != std::string::npos)
                 m_bPlayerStopped = true;
+            // What the player says of his steps and of a stop is the road's
+            // own account: it goes with the messages.
+            if (line.rfind(kWorldRoadStep, 0) == 0 || line.find(kPlayerStops) != std::string::npos)
+                std::printf("  %s\n", line.c_str());
             if (line.rfind(kWorldRoadStep, 0) == 0)
                 OnWorldRoadLine(line);
         }
@@ -317,6 +354,7 @@ private:
     CKyvEngine& m_Engine;
     CKyvHost& m_Host;
     bool m_bClient;
+    uint32_t m_nTimeoutMs;
     size_t m_nPrinted = 0;
     std::set<uint32_t> m_Seen;
     bool m_bSeen = false;
@@ -338,6 +376,8 @@ private:
     size_t m_nWorldSteps = 0;
     bool m_bWorldRoadDone = false;
     bool m_bWorldRoadFailed = false;
+    std::chrono::steady_clock::time_point m_Deadline = std::chrono::steady_clock::time_point::max();
+    bool m_bModalEnded = false;
 };
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs);
@@ -379,7 +419,7 @@ namespace {
 
 int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t timeoutMs)
 {
-    CRoad road(engine, host);
+    CRoad road(engine, host, timeoutMs);
     const std::string port = std::to_string(loginPort);
 
     std::printf("login road against 127.0.0.1:%s\n", port.c_str());
@@ -432,7 +472,7 @@ int WalkRoad(CKyvEngine& engine, CKyvHost& host, uint16_t loginPort, uint32_t ti
 // player ("LoginRoad" on the engine console) and watches.
 int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options)
 {
-    CRoad road(engine, host);
+    CRoad road(engine, host, options.nTimeoutMs);
     std::printf("login road through the client's windows, server %d of the list\n", options.nServerId);
     if (!options.strGalleryFolder.empty()) {
         std::error_code ignored;
@@ -465,15 +505,7 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
     }
     if (options.bWorldRoad) {
         // The world road paces itself; each of its steps has its own time.
-        const auto start = std::chrono::steady_clock::now();
-        while (!road.WorldRoadDone() && !road.WorldRoadFailed() && !road.PlayerStopped()) {
-            if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(options.nWorldRoadTimeoutMs)) {
-                std::printf("  (the world road did not end within %u ms)\n", options.nWorldRoadTimeoutMs);
-                return 1;
-            }
-            road.Step(1);
-        }
-        if (!road.WorldRoadDone())
+        if (!road.StepUntilWorldRoadEnds(options.nWorldRoadTimeoutMs) || !road.WorldRoadDone())
             return 1;
         std::printf("world road: %zu steps walked\n", road.WorldRoadSteps());
         if (road.GalleryFailed())

@@ -38,9 +38,10 @@ bool ReadListChoice(const char* name, std::string& item, bool& inList)
 CSystemSetting::CSystemSetting(const char* path) : m_pProfile(new UserProfile)
 {
     g_pSystemSetting = m_pProfile;
-    if (FileExists(path)) {
-        m_pProfile->Load(path);
-    } else {
+    // A file that does not parse (cut by a crash in an earlier save) holds
+    // nothing to keep: it is started afresh like a missing one, or the
+    // machine would go without settings, and lose every change, for good.
+    if (!FileExists(path) || !m_pProfile->Load(path)) {
         CreateDirectoryPath(SplitDriveAndDirectory(path).c_str());
         m_pProfile->Create(path);
     }

@@ -1,5 +1,6 @@
 #include "UserProfile.h"
 
+#include "KyvSystem.h"
 #include "kyvwin.h"
 #include "XmlText.h"
 
@@ -66,12 +67,7 @@ int UserProfile::Create(const char* path)
     m_pDoc = std::make_unique<TiXmlDocument>();
     m_pProfile = m_pPositions = m_pSizes = m_pSettings = m_pStrSettings = m_pStringLists = m_pUIStates = nullptr;
     CreateSections();
-    FILE* file = KyvOpenFile(path, "wb");
-    if (!file)
-        return 0;
-    bool ok = m_pDoc->SaveFile(file);
-    ok = (std::fclose(file) == 0) && ok;
-    if (!ok)
+    if (!WriteDocument(path))
         return 0;
     m_bLoaded = true;
     m_strPath = path;
@@ -82,11 +78,14 @@ bool UserProfile::Save()
 {
     if (!Ready())
         return false;
-    FILE* file = KyvOpenFile(m_strPath.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = m_pDoc->SaveFile(file);
-    return (std::fclose(file) == 0) && ok;
+    return WriteDocument(m_strPath.c_str());
+}
+
+// The file is written beside the profile and put in its place in one step:
+// a reader (another client on the machine) or a crash never finds it cut.
+bool UserProfile::WriteDocument(const char* path) const
+{
+    return WriteFileOver(path, [this](FILE* file) { return m_pDoc->SaveFile(file); });
 }
 
 void UserProfile::CreateSections()

@@ -45,6 +45,7 @@ public:
 
 private:
     bool Ready() const { return m_pDoc && m_bLoaded; }
+    bool WriteDocument(const char* path) const;
     TiXmlElement* FindNamed(TiXmlElement* section, const char* tag, const char* name);
     TiXmlElement* FindOrAddNamed(TiXmlElement* section, const char* tag, const char* name);
     int GetPair(TiXmlElement* section, const char* tag, const char* name, const char* a, const char* b, int& va,

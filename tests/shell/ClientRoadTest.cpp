@@ -385,6 +385,31 @@ TEST_F(ClientRoadTest, TheLogoutCountdownBoxHoldsTheWorldUntilTheServerConfirms)
     ExpectNoPasswordAnywhere();
 }
 
+// The host's road when the server never confirms the logout: the countdown
+// box is modal and nobody answers it. Once the road's wait is over the host
+// ends the box's loop, as a shutdown would, and reports the missing answer;
+// the watchdog, the test's own last resort, is not needed.
+TEST_F(ClientRoadTest, TheHostEndsABoxThatOutlivesTheRoadsWait)
+{
+    Start(nullptr, "on game WorldLogoutMessage: send AuthWorldLogoutNotify nDelayMs=1000 ; wait 1000 ; send WorldLogoutConfirm",
+          "on game WorldLogoutMessage: send AuthWorldLogoutNotify nDelayMs=600000");
+    CQuitWatchdog watchdog(m_Engine, std::chrono::seconds(60));
+    LoginRoadOptions options;
+    options.nLoginPort = m_Peer.GetPort(PEER_LOGIN);
+    options.nTimeoutMs = 8000;
+    ::testing::internal::CaptureStdout();
+    const int result = RunLoginRoad(m_Engine, m_Host, options);
+    const std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(watchdog.Dismiss()) << "the engine had to be ended";
+    EXPECT_EQ(result, 1);
+    const std::vector<std::string> said = PlayerLines();
+    EXPECT_NE(std::find(said.begin(), said.end(), "box \"Returning in 10min\""), said.end())
+        << ::testing::PrintToString(said);
+    EXPECT_NE(printed.find("(a modal loop of the client is ended: the road's wait is over)"), std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("(no INLMSG_WORLD_LOGOUT_CONFIRM within 8000 ms)"), std::string::npos) << printed;
+}
+
 // The road's failures: each shows its box, which the player reads out, and
 // the road goes no further than the failure lets it.
 struct RoadFailure {

@@ -81,8 +81,7 @@ TEST(GuiStartup, TheClientsControlFactoriesServeTheProductsLayouts)
 // gives the window its own procedure back.
 TEST(GuiStartup, TheClientHooksTheEnginesWindowAndGivesItBack)
 {
-    const std::string previous = KyvGetGameFolder();
-    KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+    CSampleGameCopy sample(KYV_SAMPLE_GAME_FOLDER);
     {
         CKyvEngine engine;
         CKyvHost host(engine);
@@ -98,7 +97,6 @@ TEST(GuiStartup, TheClientHooksTheEnginesWindowAndGivesItBack)
         host.UnloadModules();
         EXPECT_EQ(GetWindowLongA(window, GWL_WNDPROC), engineProcedure);
     }
-    KyvSetGameFolder(previous.c_str());
 }
 
 } // namespace

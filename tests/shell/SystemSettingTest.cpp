@@ -148,16 +148,31 @@ TEST_F(SystemSettingTest, AMissingFileIsCreatedWithTheSectionsListsAndDefaults)
     EXPECT_EQ(Read("Profiles/SystemSetting.xml"), expected);
 }
 
-TEST_F(SystemSettingTest, AFileThatDoesNotParseLeavesTheProfileUnloaded)
+// A file cut short (a crash in the middle of an earlier save) is started
+// afresh, as a missing one is: the machine's settings and lists are there
+// again, and what the player changes next is kept.
+TEST_F(SystemSettingTest, AFileThatDoesNotParseIsStartedAfresh)
 {
-    m_pFolder->Write("Profiles/SystemSetting.xml", "<Profile><Settings>");
-    CSystemSetting setting("Profiles\\SystemSetting.xml");
-    EXPECT_FALSE(setting.GetProfile()->IsLoaded());
-    int32_t size = 7;
-    EXPECT_EQ(CSystemSetting::GetModelTextureSize(size), 0);
-    EXPECT_EQ(size, 7);
-    EXPECT_EQ(CSystemSetting::GetViewRange(1), 1);
-    EXPECT_EQ(Read("Profiles/SystemSetting.xml"), "<Profile><Settings>");
+    std::string whole;
+    {
+        CSystemSetting first("Profiles\\SystemSetting.xml");
+        whole = Read("Profiles/SystemSetting.xml");
+    }
+    for (const size_t cut : {size_t(0), whole.size() / 3, whole.size() - 12}) {
+        SCOPED_TRACE(cut);
+        m_pFolder->Write("Profiles/SystemSetting.xml", whole.substr(0, cut));
+        CSystemSetting setting("Profiles\\SystemSetting.xml");
+        EXPECT_TRUE(setting.GetProfile()->IsLoaded());
+        EXPECT_EQ(Read("Profiles/SystemSetting.xml"), whole);
+        int32_t width = 0, height = 0;
+        EXPECT_EQ(CSystemSetting::GetResolution(width, height), 1);
+        EXPECT_EQ(width, 1024);
+        setting.GetProfile()->SetSetting("ViewRange", 3);
+        EXPECT_TRUE(setting.GetProfile()->Save());
+        EXPECT_EQ(CSystemSetting::GetViewRange(1), 3);
+        EXPECT_NE(Read("Profiles/SystemSetting.xml").find("<Setting name=\"ViewRange\" value=\"3\" />"),
+                  std::string::npos);
+    }
 }
 
 TEST_F(SystemSettingTest, TheStartUpReadings)

@@ -27,6 +27,7 @@
 #include "KyvHost.h"
 #include "LoginRoad.h"
 #include "Peer.h"
+#include "SampleGameCopy.h"
 #include "WebFolder.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
@@ -85,8 +86,11 @@ protected:
     {
         WSADATA data;
         ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
-        m_PreviousFolder = KyvGetGameFolder();
-        KyvSetGameFolder(KYV_SAMPLE_GAME_FOLDER);
+        // A copy of the sample game of the run's own: the settings files the
+        // road writes start afresh, and no other test's client writes them
+        // meanwhile.
+        m_pSample = std::make_unique<CSampleGameCopy>(KYV_SAMPLE_GAME_FOLDER);
+        ASSERT_FALSE(m_pSample->Folder().empty());
         // A folder of this run's own: other runs of the test may share the
         // temporary folder at the same time.
         m_Gallery = std::filesystem::path(::testing::TempDir()) /
@@ -101,7 +105,7 @@ protected:
         EXPECT_EQ(m_Engine.GetLiveStringCount(), 0);
         m_Peer.Stop();
         m_pWeb.reset();
-        KyvSetGameFolder(m_PreviousFolder.c_str());
+        m_pSample.reset();
         WSACleanup();
         std::filesystem::remove_all(m_Gallery);
     }
@@ -110,7 +114,7 @@ protected:
     CKyvHost m_Host{m_Engine};
     CPeer m_Peer;
     std::unique_ptr<CServerListWeb> m_pWeb;
-    std::string m_PreviousFolder;
+    std::unique_ptr<CSampleGameCopy> m_pSample;
     std::filesystem::path m_Gallery;
 };
 

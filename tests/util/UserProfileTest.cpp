@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,6 +91,35 @@ TEST_F(UserProfileTest, CreateSetSaveAndLoadBack)
     EXPECT_EQ(p.GetStringList("Accounts", list), 1);
     EXPECT_EQ(list, (std::vector<std::string>{"kept", "a", "b"}));
     EXPECT_EQ(p.GetStringList("Nope", list), 0);
+}
+
+// A save puts a whole new file in the profile's place: a reader that opened
+// the file before (another client of the machine loading it) reads the
+// whole old one, never a cut one, and the next reader the whole new one.
+// The file keeps its permissions, and nothing is left beside it.
+TEST_F(UserProfileTest, ASaveReplacesTheFileInOneStep)
+{
+    UserProfile p;
+    ASSERT_EQ(p.Create("SystemSetting.xml"), 1);
+    ASSERT_EQ(p.SetSetting("Volume", 3), 1);
+    ASSERT_TRUE(p.Save());
+    const std::string path = folder.Game() + "/SystemSetting.xml";
+    ::chmod(path.c_str(), 0640);
+    const std::string before = Read("SystemSetting.xml");
+    std::ifstream reader(path, std::ios::binary);
+    ASSERT_TRUE(reader.is_open());
+
+    ASSERT_EQ(p.SetSetting("Volume", 5), 1);
+    ASSERT_TRUE(p.Save());
+    std::stringstream old;
+    old << reader.rdbuf();
+    EXPECT_EQ(old.str(), before);
+    EXPECT_NE(Read("SystemSetting.xml").find("<Setting name=\"Volume\" value=\"5\" />"), std::string::npos);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Game()), std::filesystem::directory_iterator()),
+              1);
 }
 
 TEST_F(UserProfileTest, LoadRepairsSectionsAndEntries)

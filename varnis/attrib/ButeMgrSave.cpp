@@ -8,6 +8,7 @@
 
 #include "ButeMgrInput.h"
 #include "ButeMgrTables.h"
+#include "KyvSystem.h"
 #include "kyvwin.h"
 
 using bute_detail::MemoryInput;
@@ -143,47 +144,6 @@ bool ReadWholeFile(const char* path, std::string& content)
     return ok;
 }
 
-bool WriteWholeFile(const char* path, const std::string& content)
-{
-    FILE* file = KyvOpenFile(path, "wb");
-    if (!file)
-        return false;
-    bool ok = std::fwrite(content.data(), 1, content.size(), file) == content.size();
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
-}
-
-// The folder part of a game path, for a file beside it ("." for none).
-std::string FolderOf(const char* path)
-{
-    const std::string text(path);
-    const size_t separator = text.find_last_of("\\/");
-    if (separator == std::string::npos)
-        return ".";
-    return text.substr(0, separator + 1);
-}
-
-// Writes 'content' to a new file beside 'path' and puts that in the
-// target's place in one step, so a failed write never leaves a cut file
-// behind. An existing target keeps its permissions; a new one gets those of
-// any new file.
-bool WriteOver(const char* path, const std::string& content)
-{
-    char temp[MAX_PATH];
-    if (GetTempFileNameA(FolderOf(path).c_str(), "but", 0, temp) == 0)
-        return false;
-    bool ok = WriteWholeFile(temp, content);
-    if (ok) {
-        if (GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-            ok = ReplaceFileA(path, temp, nullptr, 0, nullptr, nullptr) != FALSE;
-        else
-            ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING) != FALSE;
-    }
-    if (!ok)
-        DeleteFileA(temp);
-    return ok;
-}
-
 } // namespace
 
 bool ButeMgr::Save(const char* path)
@@ -209,5 +169,7 @@ bool ButeMgr::Save(const char* path)
     // A source that no longer parses to its end is not written at all.
     if (!ok)
         return false;
-    return WriteOver(target.c_str(), output);
+    return WriteFileOver(target.c_str(), [&output](FILE* file) {
+        return std::fwrite(output.data(), 1, output.size(), file) == output.size();
+    });
 }
