@@ -37,9 +37,18 @@ export TSAN_OPTIONS=${TSAN_OPTIONS:-second_deadlock_stack=1}:halt_on_error=1
 mkdir -p "$dir/chaos"
 
 # One seed: its own peer (with the control listener the player sends its
-# server messages through), then the host.
+# server messages through), then the host, on a copy of the sample game of
+# the seed's own: the settings a seed's player changes (the client writes
+# them beside the game folder) reach neither another seed nor the build's
+# sample folder, and a replay starts from the same files.
 run_seed() {
-    local seed=$1 log="$dir/chaos/seed-$1.log" ports
+    local seed=$1 log="$dir/chaos/seed-$1.log" ports game
+    game=$(mktemp -d)
+    if ! cp -r "$dir/generated/data" "$game/data"; then
+        rm -rf "$game"
+        echo "chaos.sh: seed $seed: cannot copy the sample game" | tee "$log"
+        return 1
+    fi
     ports=$(mktemp)
     "$dir/tests/support/kyvpeer" --script tests/specs/LoginRoad.peer --web-folder tests/fixtures/login \
         --control --ports-file "$ports" >/dev/null 2>&1 &
@@ -55,15 +64,17 @@ run_seed() {
     rm -f "$ports"
     if [ -z "$control" ]; then
         kill "$peer" 2>/dev/null
+        rm -rf "$game"
         echo "chaos.sh: seed $seed: the protocol peer did not start" | tee "$log"
         return 1
     fi
     "$dir/platform/host/kyvhost" --module "$dir/varnis/libVarnis.so" --module "$dir/quenlo/libQuenlo.so" \
-        --game-folder "$dir/generated/data" --login-road "$login" --server-list "http://127.0.0.1:$web/" \
+        --game-folder "$game/data" --login-road "$login" --server-list "http://127.0.0.1:$web/" \
         --peer-control "$control" --chaos "$seed" --events "$events" >"$log" 2>&1
     local status=$?
     kill "$peer" 2>/dev/null
     wait "$peer" 2>/dev/null
+    rm -rf "$game"
     local pattern="ERROR: (Address|Leak)Sanitizer|runtime error|WARNING: ThreadSanitizer"
     if [ $status -ne 0 ] || ! grep -q "^chaos: seed $seed: .* no failure" "$log" || grep -Eq "$pattern" "$log"; then
         echo "chaos.sh: seed $seed FAILED (status $status, log $log):"

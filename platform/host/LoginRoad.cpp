@@ -274,10 +274,6 @@ private:
                 m_bPictureNext = true;
             if (line.find(kPlayerStops) != std::string::npos)
                 m_bPlayerStopped = true;
-            // What the player says of his steps and of a stop is the road's
-            // own account: it goes with the messages.
-            if (line.rfind(kWorldRoadStep, 0) == 0 || line.find(kPlayerStops) != std::string::npos)
-                std::printf("  %s\n", line.c_str());
             if (line.rfind(kWorldRoadStep, 0) == 0)
                 OnWorldRoadLine(line);
         }
