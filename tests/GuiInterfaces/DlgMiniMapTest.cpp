@@ -9,17 +9,21 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
 #include <DataRecords.h>
 
+#include "CMapMgr.h"
 #include "DataTemplate.h"
 #include "DlgMiniMap.h"
+#include "DlgServerList.h"
 #include "GuiTextFormats.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
+#include "HUDListView.h"
 #include "HUDMap.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
@@ -366,6 +370,131 @@ TEST_F(DlgMiniMapTest, TheHoveredLagTipShowsTheCurrentSecondInABoxThatFitsIt)
         EXPECT_EQ(left - box.x, box.x + boxSize.width - right);
         EXPECT_EQ(top - box.y, box.y + boxSize.height - bottom);
     }
+}
+
+// The lag tip as each second's frame shows it after what a player meets in
+// between: its clock across midnight and a minute, a new lag reading from
+// the server, another server chosen, the player's line, the server's world
+// level and a string table loaded anew.
+TEST_F(DlgMiniMapTest, EachChangeShowsInTheLagTipOfTheNextSecond)
+{
+    CMapMgr::GetInstance()->Subscribe();
+    auto* list = Load<DlgServerList>("DlgServerList.xml", kScreenLogin);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->ParseServerList("<ServerList>"
+                                    "<ServerInfo id=\"7\" name=\"Ash\" ip=\"10.0.0.7\" port=\"9001\" Lv=\"3\"/>"
+                                    "<ServerInfo id=\"8\" name=\"Birch\" ip=\"10.0.0.8\" port=\"9001\" Lv=\"5\"/>"
+                                    "</ServerList>"),
+              1);
+    list->FillList();
+    const auto choose = [&](const std::u16string& name) {
+        CHUDListView* view = list->GetListView();
+        for (int32_t row = 0; row < 2; ++row) {
+            view->SetSelectedRow(view->GetItemAt(row, 0));
+            ServerInfo server;
+            if (list->GetSelectedServer(server) && server.name == name)
+                return;
+        }
+        FAIL() << "no row of that server";
+    };
+    choose(u"Ash");
+    WorldLevel& level = m_Tables.m_Levels[1] = WorldLevel{};
+    level.iLevelId = 1;
+    level.iPlayerLevel = 30;
+    level.iOpenLevel = 40;
+    level.iPlayerNum = 100;
+    const auto lag = [this](int32_t ms, int64_t at) {
+        Notify(INLMSG_NETLAGINFO, [&](IMessageWriter& w) {
+            w.WriteBits(uint32_t(ms), 32);
+            w.WriteBits(uint32_t(at), 32);
+        });
+    };
+    const auto worldLevel = [this](uint32_t id, uint32_t flag) {
+        Notify(INLMSG_NOTIFY_WORLD_LEVEL, [&](IMessageWriter& w) {
+            w.WriteBits(id, 32);
+            w.WriteBits(flag, 1);
+        });
+    };
+    // The local midnight of a day: the tips' dates are local.
+    std::tm t{};
+    int64_t day = 1700000000;
+    ASSERT_TRUE(win_localtime64(day, &t));
+    day -= t.tm_hour * 3600 + t.tm_min * 60 + t.tm_sec;
+    const auto date = [](int64_t at) {
+        std::tm local{};
+        win_localtime64(at, &local);
+        char text[16];
+        std::strftime(text, sizeof(text), "%Y-%m-%d", &local);
+        return std::u16string(text, text + std::strlen(text));
+    };
+    const std::u16string before = date(day - 1), after = date(day);
+    ASSERT_NE(before, after);
+    // The same day as the new texts write it: year/month/day, unpadded.
+    std::tm midnight{};
+    ASSERT_TRUE(win_localtime64(day, &midnight));
+    const std::string plain = std::to_string(midnight.tm_year + 1900) + "/" + std::to_string(midnight.tm_mon + 1) +
+                              "/" + std::to_string(midnight.tm_mday);
+    const std::u16string plainDate(plain.begin(), plain.end());
+    lag(20, day - 2);
+
+    const std::u16string limits =
+        u"\nLevel limit: 30\nThe next limit opens at level 40\nwhen level 30 is reached by 100 players";
+    const struct {
+        const char* step;
+        std::function<void()> event;
+        std::u16string tip;
+        int32_t lagStyle;
+        std::u16string branch;
+    } steps[] = {
+        {"a second", [] {}, u"Lag: 20 ms\nServer level: 3\nAsh, line 1\n" + before + u" 23:59:59", 2073,
+         u"Switch line (now on line 1)"},
+        {"midnight", [] {}, u"Lag: 20 ms\nServer level: 3\nAsh, line 1\n" + after + u" 00:00:00", 2073,
+         u"Switch line (now on line 1)"},
+        {"a new lag", [&] { lag(600, day + 58); }, u"Lag: 600 ms\nServer level: 3\nAsh, line 1\n" + after + u" 00:00:59",
+         2075, u"Switch line (now on line 1)"},
+        {"a minute", [] {}, u"Lag: 600 ms\nServer level: 3\nAsh, line 1\n" + after + u" 00:01:00", 2075,
+         u"Switch line (now on line 1)"},
+        {"another server", [&] { choose(u"Birch"); },
+         u"Lag: 600 ms\nServer level: 5\nBirch, line 1\n" + after + u" 00:01:01", 2075, u"Switch line (now on line 1)"},
+        {"another line", [&] { CharWord(CHAR_DATA::WordOf(offsetof(CHAR_DATA, nServerLine)), 2); },
+         u"Lag: 600 ms\nServer level: 5\nBirch, line 2\n" + after + u" 00:01:02", 2075, u"Switch line (now on line 2)"},
+        {"a world level", [&] { worldLevel(1, 0); },
+         u"Lag: 600 ms\nServer level: 5\nBirch, line 2\n" + after + u" 00:01:03" + limits, 2075,
+         u"Switch line (now on line 2)"},
+        {"its limit reached", [&] { worldLevel(1, 1); },
+         u"Lag: 600 ms\nServer level: 5\nBirch, line 2\n" + after + u" 00:01:04\nLevel limit: 40", 2075,
+         u"Switch line (now on line 2)"},
+        {"a lag the same as before", [&] { lag(600, day + 120); },
+         u"Lag: 600 ms\nServer level: 5\nBirch, line 2\n" + after + u" 00:02:01\nLevel limit: 40", 2075,
+         u"Switch line (now on line 2)"},
+        {"no server", [&] { list->GetListView()->SetSelectedRow(nullptr); },
+         u"Lag: 600 ms\n" + after + u" 00:02:02\nLevel limit: 40", 2075, u"Switch line (now on line 2)"},
+        {"new texts", [&] {
+             ResetHUDStringTables();
+             m_pBed->WriteFile("HUD/LagStrings.xml",
+                               "<StringTable><String id=\"IDS_DLG_MINIMAP_NETLAG\" data=\"Ping %d\"/>"
+                               "<String id=\"IDS_DATE_YMDHMS_FMT\" data=\"%d/%d/%d %d.%02d.%02d\"/>"
+                               "<String id=\"IDS_DLGMINMAP_SERVER_LV_LIMIT\" data=\"Cap %d\"/>"
+                               "<String id=\"IDS_DLG_MINIMAP_BRANCH_TIP\" data=\"Line %d\"/></StringTable>");
+             ASSERT_EQ(LoadStringTable("HUD\\LagStrings.xml"), 1);
+             ASSERT_EQ(LoadStringTable("HUD\\LoginStrings.xml"), 1);
+         },
+         u"Ping 600\n" + plainDate + u" 0.02.03\nCap 40", 2075, u"Line 2"},
+    };
+    CHUDWindow* picture = m_pMap->GetControl("DlgMiniMap_Picture");
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.event();
+        m_pBed->Frame(1000);
+        const auto* tip = dynamic_cast<const CHUDTips*>(picture->GetTips());
+        ASSERT_NE(tip, nullptr);
+        EXPECT_EQ(tip->GetText(), step.tip);
+        EXPECT_EQ(picture->GetBGStyle(), GetHUDRes()->GetBGStyle(step.lagStyle));
+        const auto* branch = dynamic_cast<const CHUDTips*>(Button("DlgMiniMap_BtnBrach")->GetTips());
+        ASSERT_NE(branch, nullptr);
+        EXPECT_EQ(branch->GetText(), step.branch);
+    }
+    CMapMgr::DestroyInstance();
 }
 
 TEST_F(DlgMiniMapTest, TheMapsRoundBackgroundDrawsIntoTheMapTargetForTheWindowsOwnFrame)

@@ -152,13 +152,6 @@ void MiniMapToggle(CHUDWindow* window)
         window->Show(!window->IsVisible());
 }
 
-void MiniMapSetStyle(CHUDWindow* window, int32_t bgStyle)
-{
-    CHUDRes* res = GetHUDRes();
-    if (window && res)
-        window->SetBGStyle(res->GetBGStyle(bgStyle));
-}
-
 // "%s line %d" of the chosen server's name and the line id.
 std::u16string MiniMapLineCaption(int32_t lineId)
 {
@@ -652,29 +645,79 @@ int DlgMiniMap::Render(CHUDRenderMessage* message)
     return result;
 }
 
+void DlgMiniMap::ReadLagTipLooks()
+{
+    // GetHUDRes may make the manager: its count is the one kept.
+    CHUDRes* res = GetHUDRes();
+    const uint32_t styles = CHUDRes::GetStyleChanges();
+    if (!m_bLagStylesKnown || m_nLagStyleChanges != styles || m_pLagStyleRes != res) {
+        const int32_t ids[] = {kMiniMapLagGood, kMiniMapLagBusy, kMiniMapLagBad};
+        for (size_t i = 0; i < 3; ++i)
+            m_pLagStyles[i] = res ? res->GetBGStyle(ids[i]) : nullptr;
+        m_pLagStyleRes = res;
+        m_nLagStyleChanges = styles;
+        m_bLagStylesKnown = true;
+    }
+    const uint32_t strings = GetHUDStringTableChanges();
+    if (!m_bLagTipTextsKnown || m_nLagTipTextChanges != strings) {
+        LagTipTexts& t = m_LagTipTexts;
+        t.pNetLag = &GetHUDString("IDS_DLG_MINIMAP_NETLAG");
+        t.pServerLevel = &GetHUDString("IDS_DLG_MINIMAP_SERVER_LEVEL");
+        t.pServerLine = &GetHUDString("IDS_DLG_MINIMAP_SERVER_LINE");
+        t.pDateTime = &GetHUDString("IDS_DATE_YMDHMS_FMT");
+        t.pLevelLimit = &GetHUDString("IDS_DLGMINMAP_SERVER_LV_LIMIT");
+        t.pOpenLimit1 = &GetHUDString("IDS_DLGMINMAP_SERVER_OPEN_LV_LIMIT_1");
+        t.pOpenLimit2 = &GetHUDString("IDS_DLGMINMAP_SERVER_OPEN_LV_LIMIT_2");
+        t.pBranchTip = &GetHUDString("IDS_DLG_MINIMAP_BRANCH_TIP");
+        t.pInstanceTip = &GetHUDString("IDS_DLGMINIMAP_BTN_INSTANCE_TIPS");
+        m_nLagTipTextChanges = strings;
+        m_bLagTipTextsKnown = true;
+        // Every line is made again from the new texts.
+        m_bLagTipHeadKnown = false;
+        m_bLagTipLimitsKnown = false;
+    }
+}
+
 void DlgMiniMap::RefreshNetLagTips(int32_t lag, int32_t time)
 {
-    if (lag >= 0)
-        MiniMapSetStyle(m_pPicNetLag, lag <= 300 ? kMiniMapLagGood : lag <= 500 ? kMiniMapLagBusy : kMiniMapLagBad);
-    std::u16string& text = m_strTips;
-    FormatW(text, GetHUDString("IDS_DLG_MINIMAP_NETLAG").c_str(), lag);
-    // Renewed every second: the texts keep their room.
+    ReadLagTipLooks();
+    const LagTipTexts& texts = m_LagTipTexts;
+    if (lag >= 0 && m_pPicNetLag && m_pLagStyleRes)
+        m_pPicNetLag->SetBGStyle(m_pLagStyles[lag <= 300 ? 0 : lag <= 500 ? 1 : 2]);
+    // Renewed every second for the clock: the lines above and below it are
+    // made again only when what they show changed.
     std::u16string& line = m_strTipLine;
     ServerInfo server;
     DlgServerList* list = DlgServerList::GetInstance();
-    if (list && list->GetSelectedServer(server)) {
-        FormatW(line, GetHUDString("IDS_DLG_MINIMAP_SERVER_LEVEL").c_str(), server.Lv);
-        text += u'\n';
-        text += line;
-        FormatW(line, GetHUDString("IDS_DLG_MINIMAP_SERVER_LINE").c_str(), server.name.c_str(), MiniMapCurrentLine());
-        text += u'\n';
-        text += line;
+    const bool chosen = list && list->GetSelectedServer(server);
+    const int32_t currentLine = MiniMapCurrentLine();
+    const LagTipHead head{lag, chosen, chosen ? server.Lv : 0, chosen ? currentLine : 0};
+    if (!m_bLagTipHeadKnown || !(head == m_LagTipHead) || (chosen && server.name != m_strLagTipServer)) {
+        std::u16string& top = m_strLagTipHead;
+        FormatW(top, texts.pNetLag->c_str(), lag);
+        if (chosen) {
+            FormatW(line, texts.pServerLevel->c_str(), server.Lv);
+            top += u'\n';
+            top += line;
+            FormatW(line, texts.pServerLine->c_str(), server.name.c_str(), currentLine);
+            top += u'\n';
+            top += line;
+            m_strLagTipServer = server.name;
+        }
+        m_LagTipHead = head;
+        m_bLagTipHeadKnown = true;
     }
+    std::u16string& text = m_strTips;
+    text = m_strLagTipHead;
     line.clear();
-    FormatDateTime(line, time);
+    std::tm t{};
+    if (win_localtime64(int64_t(time), &t))
+        FormatW(line, texts.pDateTime->c_str(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
+                t.tm_sec);
     text += u'\n';
     text += line;
 
+    LagTipLimits limits;
     const WorldLevel* world =
         m_nWorldLevelId >= 1 && g_pDataTemplate ? g_pDataTemplate->GetWorldLevel(m_nWorldLevelId) : nullptr;
     if (world) {
@@ -688,30 +731,42 @@ void DlgMiniMap::RefreshNetLagTips(int32_t lag, int32_t time)
             known = false;
         }
         if (known && limit != 0) {
-            if (m_bWorldLevelFlag)
-                limit = int32_t(world->iOpenLevel);
-            FormatW(line, GetHUDString("IDS_DLGMINMAP_SERVER_LV_LIMIT").c_str(), limit);
-            text += u'\n';
-            text += line;
-            if (!m_bWorldLevelFlag) {
-                FormatW(line, GetHUDString("IDS_DLGMINMAP_SERVER_OPEN_LV_LIMIT_1").c_str(), int32_t(world->iOpenLevel));
-                text += u'\n';
-                text += line;
-                FormatW(line, GetHUDString("IDS_DLGMINMAP_SERVER_OPEN_LV_LIMIT_2").c_str(),
-                        int32_t(world->iPlayerLevel), int32_t(world->iPlayerNum));
-                text += u'\n';
-                text += line;
-            }
+            limits.bShown = true;
+            limits.bFlag = m_bWorldLevelFlag;
+            limits.nLimit = m_bWorldLevelFlag ? int32_t(world->iOpenLevel) : limit;
+            limits.nOpenLevel = int32_t(world->iOpenLevel);
+            limits.nPlayerLevel = int32_t(world->iPlayerLevel);
+            limits.nPlayerNum = int32_t(world->iPlayerNum);
         }
     }
+    if (!m_bLagTipLimitsKnown || !(limits == m_LagTipLimits)) {
+        std::u16string& bottom = m_strLagTipLimits;
+        bottom.clear();
+        if (limits.bShown) {
+            FormatW(line, texts.pLevelLimit->c_str(), limits.nLimit);
+            bottom += u'\n';
+            bottom += line;
+            if (!limits.bFlag) {
+                FormatW(line, texts.pOpenLimit1->c_str(), limits.nOpenLevel);
+                bottom += u'\n';
+                bottom += line;
+                FormatW(line, texts.pOpenLimit2->c_str(), limits.nPlayerLevel, limits.nPlayerNum);
+                bottom += u'\n';
+                bottom += line;
+            }
+        }
+        m_LagTipLimits = limits;
+        m_bLagTipLimitsKnown = true;
+    }
+    text += m_strLagTipLimits;
     if (m_pPicNetLag)
         m_pPicNetLag->RenewTipsText(text, true);
     if (m_pBtnBranch) {
-        FormatW(line, GetHUDString("IDS_DLG_MINIMAP_BRANCH_TIP").c_str(), MiniMapCurrentLine());
+        FormatW(line, texts.pBranchTip->c_str(), currentLine);
         m_pBtnBranch->RenewTipsText(line, true);
     }
     if (m_pBtnMapInst && (!g_pMapInstDao || !g_pMapInstDao->GetInstanceInfo()))
-        m_pBtnMapInst->RenewTipsText(GetHUDString("IDS_DLGMINIMAP_BTN_INSTANCE_TIPS"), true);
+        m_pBtnMapInst->RenewTipsText(*texts.pInstanceTip, true);
     RefreshInstanceQueueLabel();
     CheckMidnight();
 }

@@ -24,6 +24,7 @@ class CHUDMap;
 class CHUDMenu;
 class CHUDMessage;
 class CHUDPicture;
+class CHUDRes;
 class CTimer;
 class DlgMenu_FindNPC;
 class IHUDTips;
@@ -210,4 +211,53 @@ private:
     // Texts reused each frame.
     std::u16string m_strTips;
     std::u16string m_strTipLine;
+
+    // What the lag tip is made of, kept between its renewals (once a second
+    // for its clock). The string table's texts and the lag picture's styles
+    // are looked up again when the table or the style sheets changed.
+    void ReadLagTipLooks();
+    struct LagTipTexts {
+        const std::u16string* pNetLag = nullptr;
+        const std::u16string* pServerLevel = nullptr;
+        const std::u16string* pServerLine = nullptr;
+        const std::u16string* pDateTime = nullptr;
+        const std::u16string* pLevelLimit = nullptr;
+        const std::u16string* pOpenLimit1 = nullptr;
+        const std::u16string* pOpenLimit2 = nullptr;
+        const std::u16string* pBranchTip = nullptr;
+        const std::u16string* pInstanceTip = nullptr;
+    };
+    LagTipTexts m_LagTipTexts;
+    uint32_t m_nLagTipTextChanges = 0;
+    bool m_bLagTipTextsKnown = false;
+    const HUDBGStyle* m_pLagStyles[3] = {};
+    CHUDRes* m_pLagStyleRes = nullptr;
+    uint32_t m_nLagStyleChanges = 0;
+    bool m_bLagStylesKnown = false;
+    // The lines above the clock (the lag, the chosen server's level and the
+    // player's line) and below it (the world level's limits), with what they
+    // were made from.
+    struct LagTipHead {
+        int32_t nLag = 0;
+        bool bServer = false;
+        int32_t nServerLevel = 0;
+        int32_t nLine = 0;
+        bool operator==(const LagTipHead&) const = default;
+    };
+    struct LagTipLimits {
+        bool bShown = false;
+        bool bFlag = false;
+        int32_t nLimit = 0;
+        int32_t nOpenLevel = 0;
+        int32_t nPlayerLevel = 0;
+        int32_t nPlayerNum = 0;
+        bool operator==(const LagTipLimits&) const = default;
+    };
+    LagTipHead m_LagTipHead;
+    std::u16string m_strLagTipServer;
+    std::u16string m_strLagTipHead;
+    bool m_bLagTipHeadKnown = false;
+    LagTipLimits m_LagTipLimits;
+    std::u16string m_strLagTipLimits;
+    bool m_bLagTipLimitsKnown = false;
 };
