@@ -76,6 +76,12 @@ protected:
         const CSlotObject* object = m_pBar->GetSlot(position)->GetObject();
         return object && object->GetKind() == kSlotSkill ? static_cast<const CSkillSlotObject*>(object)->m_SkillId : 0;
     }
+    // The buff spec's notice that an object's buffs changed, as the client
+    // hears it after the server's buff message.
+    void BuffNotice(uint64_t objectId = 1)
+    {
+        Notify(INLMSG_BUFF_UPDATE, [objectId](IMessageWriter& w) { w.WriteBits64(objectId, 64); });
+    }
     std::u16string TipsOf(CHUDWindow* window) const
     {
         const auto* tips = dynamic_cast<const CHUDTips*>(window->GetTips());
@@ -264,6 +270,7 @@ TEST_F(DlgShortcutBarTest, BuffStateGreysEverySlotAndLiftsInTheSameFrame)
     ASSERT_NE(m_pBar->GetPoseSlot(2)->GetObject(), nullptr);
 
     m_Buffs.m_States.insert(110);
+    BuffNotice();
     m_pBed->Frame();
     for (int32_t p = 0; p < 48; ++p)
         EXPECT_EQ(m_pBar->GetSlot(p)->GetObject()->GetState() & 0x21, 0x21) << p;
@@ -271,6 +278,7 @@ TEST_F(DlgShortcutBarTest, BuffStateGreysEverySlotAndLiftsInTheSameFrame)
     EXPECT_EQ(m_pBar->GetPoseSlot(2)->GetObject()->GetState() & 0x21, 0x21);
 
     m_Buffs.m_States.clear();
+    BuffNotice();
     m_pBed->Frame();
     for (int32_t p = 0; p < 48; ++p)
         EXPECT_EQ(m_pBar->GetSlot(p)->GetObject()->GetState() & 0x21, p == 7 ? 0x01 : 0) << p;
@@ -280,13 +288,54 @@ TEST_F(DlgShortcutBarTest, BuffStateGreysEverySlotAndLiftsInTheSameFrame)
     // State 112 greys the node spells only: a spell of node 0 stays usable.
     m_Data.m_Spells[1005].iNodeId = 0;
     m_Buffs.m_States.insert(112);
+    BuffNotice();
     m_pBed->Frame();
     EXPECT_TRUE(m_pBar->AreSpellsGreyed());
     EXPECT_EQ(m_pBar->GetSlot(5)->GetObject()->GetState() & 0x21, 0);
     EXPECT_EQ(m_pBar->GetSlot(6)->GetObject()->GetState() & 0x21, 0x21);
     m_Buffs.m_States.clear();
+    BuffNotice();
     m_pBed->Frame();
     EXPECT_EQ(m_pBar->GetSlot(6)->GetObject()->GetState() & 0x21, 0);
+}
+
+// The grey-out looks at the buffs again after any buff notice (another
+// object's included: the notice comes before the spec has applied it) and
+// after a refill, which un-greys the bar while the blocking buff lasts.
+TEST_F(DlgShortcutBarTest, GreyOutFollowsBuffNoticesAndRefillsFromTheNextFrame)
+{
+    FillSpells({0, 1, 30});
+    m_pBed->Frame();
+    const auto greyed = [this] {
+        std::vector<int32_t> bits;
+        for (int32_t p : {0, 1, 30})
+            bits.push_back(m_pBar->GetSlot(p)->GetObject()->GetState() & 0x21);
+        return bits;
+    };
+    const std::vector<int32_t> none{0, 0, 0};
+    const std::vector<int32_t> all{0x21, 0x21, 0x21};
+    EXPECT_EQ(greyed(), none);
+
+    m_Buffs.m_States.insert(202);
+    BuffNotice(0x777);
+    const CHudImage grey = m_pBed->Rasterise(m_pBed->Frame());
+    EXPECT_EQ(greyed(), all);
+
+    // The server refills the bar while the state lasts: the refill
+    // un-greys, the next frame greys again and draws what it drew.
+    Notify(INLMSG_SPELL_SHORTCUTS);
+    EXPECT_EQ(greyed(), none);
+    EXPECT_FALSE(m_pBar->IsAllGreyed());
+    EXPECT_EQ(m_pBed->Rasterise(m_pBed->Frame()).m_Pixels, grey.m_Pixels);
+    EXPECT_EQ(greyed(), all);
+
+    m_Buffs.m_States.clear();
+    m_Buffs.m_States.insert(112);
+    BuffNotice();
+    m_pBed->Frame();
+    EXPECT_EQ(greyed(), all) << "node spells stay greyed under state 112";
+    EXPECT_FALSE(m_pBar->IsAllGreyed());
+    EXPECT_TRUE(m_pBar->AreSpellsGreyed());
 }
 
 TEST_F(DlgShortcutBarTest, ItemShortcutsShowTheBagCountOrStayGreyedWithoutTheItem)

@@ -82,6 +82,10 @@ constexpr int kBarKeyAlt = 0x12;
 constexpr uint32_t kBarKeyF4 = VK_F1 + 3;
 constexpr int32_t kBarSlotLeftDown = 7;
 
+// The buff spec's change notices: the player's buff states may differ at the
+// next frame, so the grey-out looks at them again.
+const uint32_t kBarBuffEvents[] = {INLMSG_CHAR_BUFFS, INLMSG_BUFF_UPDATE};
+
 const uint32_t kBarBarEvents[] = {
     INLMSG_S2C_PLAYER_LOGIN,
     INLMSG_S2C_PLAYER_LOGOUT,
@@ -194,6 +198,8 @@ DlgShortcutBar::DlgShortcutBar() : CHUDDialog(nullptr, -1, HUD_RECT())
     Datalayer* events = Datalayer::GetInstance();
     for (uint32_t eventId : kBarBarEvents)
         events->Register(eventId, NewDatalayerCallback(this, &DlgShortcutBar::OnGameEvent));
+    for (uint32_t eventId : kBarBuffEvents)
+        events->Register(eventId, NewDatalayerCallback(this, &DlgShortcutBar::OnBuffNotice));
 }
 
 DlgShortcutBar::~DlgShortcutBar()
@@ -202,6 +208,9 @@ DlgShortcutBar::~DlgShortcutBar()
         g_pDlgShortcutBar = nullptr;
     if (Datalayer* events = Datalayer::FindInstance())
         for (uint32_t eventId : kBarBarEvents)
+            events->Unregister(eventId, this);
+    if (Datalayer* events = Datalayer::FindInstance())
+        for (uint32_t eventId : kBarBuffEvents)
             events->Unregister(eventId, this);
 }
 
@@ -299,7 +308,12 @@ int DlgShortcutBar::OnInitDialog()
 
 int DlgShortcutBar::Render(CHUDRenderMessage* message)
 {
-    UpdateGreyOut();
+    // The rule gives what it gave last frame unless the buff states or the
+    // grey flags changed since: a buff notice, a refill, or a state mask
+    // that differs (the spec also clears its states without a notice).
+    if (m_bGreyOutDue || g_pBuffSpec != m_pGreyOutSpec ||
+        (g_pBuffSpec && g_pBuffSpec->GetStateMask() != m_nGreyOutMask))
+        UpdateGreyOut();
     return CHUDDialog::Render(message);
 }
 
@@ -619,6 +633,7 @@ void DlgShortcutBar::UngreySlots()
         ungrey(slot);
     m_bAllGreyed = 0;
     m_bSpellsGreyed = 0;
+    m_bGreyOutDue = true;
 }
 
 void DlgShortcutBar::UpdateGreyOut()
@@ -638,16 +653,25 @@ void DlgShortcutBar::UpdateGreyOut()
             GreySlots(false);
             m_bAllGreyed = 1;
         }
-        return;
+    } else {
+        if (m_bAllGreyed)
+            UngreySlots();
+        if (spellsBlocked && !m_bSpellsGreyed) {
+            GreySlots(true);
+            m_bSpellsGreyed = 1;
+        } else if (!spellsBlocked && m_bSpellsGreyed) {
+            UngreySlots();
+        }
     }
-    if (m_bAllGreyed)
-        UngreySlots();
-    if (spellsBlocked && !m_bSpellsGreyed) {
-        GreySlots(true);
-        m_bSpellsGreyed = 1;
-    } else if (!spellsBlocked && m_bSpellsGreyed) {
-        UngreySlots();
-    }
+    m_pGreyOutSpec = g_pBuffSpec;
+    m_nGreyOutMask = g_pBuffSpec ? g_pBuffSpec->GetStateMask() : 0;
+    m_bGreyOutDue = false;
+}
+
+uint32_t DlgShortcutBar::OnBuffNotice(uint32_t, IMessageReader*)
+{
+    m_bGreyOutDue = true;
+    return 1;
 }
 
 void DlgShortcutBar::UpdateExpBar()

@@ -15,6 +15,7 @@
 
 #include "HUDDialog.h"
 
+class CBuffSpec;
 class CHUDCheckBox;
 class CHUDMessage;
 class CHUDNotifyMessage;
@@ -68,7 +69,8 @@ public:
     void RefillSpellsAndActions();
     void RefillItems();
     void RefreshItemCooldowns();
-    // The grey-out rule of this frame (Render runs it before drawing).
+    // The grey-out rule of this frame. Render runs it before drawing
+    // whenever its inputs may have changed since it last ran.
     void UpdateGreyOut();
     void UpdateExpBar();
     // Shows or hides the two Shift rows as the check boxes say.
@@ -95,6 +97,7 @@ public:
 
 private:
     uint32_t OnGameEvent(uint32_t eventId, IMessageReader* reader);
+    uint32_t OnBuffNotice(uint32_t eventId, IMessageReader* reader);
     void BuildKeyLabels();
     void CollectSlots();
     void ClearSlots();
@@ -121,5 +124,10 @@ private:
     uint8_t m_bExpRecoupOpen = 0;
     int32_t m_bAllGreyed = 0;
     int32_t m_bSpellsGreyed = 0;
+    // What the grey-out last ran with: the buff spec and its state mask.
+    // Due again after a buff notice or an un-grey outside the rule.
+    const CBuffSpec* m_pGreyOutSpec = nullptr;
+    uint32_t m_nGreyOutMask = 0;
+    bool m_bGreyOutDue = true;
     uint32_t m_nExpInLevel = 0;
 };
