@@ -293,10 +293,14 @@ std::u16string GetEquipmentPosText(uint32_t pos)
 
 std::u16string& FormatDateTime(std::u16string& out, int32_t time)
 {
+    return FormatDateTime(out, time, GetHUDString("IDS_DATE_YMDHMS_FMT"));
+}
+
+std::u16string& FormatDateTime(std::u16string& out, int32_t time, const std::u16string& format)
+{
     std::tm t{};
     if (LocalTime(time, t))
-        FormatW(out, GetHUDString("IDS_DATE_YMDHMS_FMT").c_str(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday,
-                t.tm_hour, t.tm_min, t.tm_sec);
+        FormatW(out, format.c_str(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min, t.tm_sec);
     return out;
 }
 

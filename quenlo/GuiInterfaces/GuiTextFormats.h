@@ -58,6 +58,9 @@ std::u16string GetEquipmentPosText(uint32_t pos);
 // --- Dates and times (local calendar; out is left as it was when the time
 // cannot be converted) ------------------------------------------------------
 std::u16string& FormatDateTime(std::u16string& out, int32_t time);
+// The same with the format text given ("IDS_DATE_YMDHMS_FMT"'s, looked up
+// by the caller).
+std::u16string& FormatDateTime(std::u16string& out, int32_t time, const std::u16string& format);
 std::u16string& FormatDateTimeYMDHM(std::u16string& out, int32_t time);
 std::u16string& FormatDateMDHM(std::u16string& out, int32_t time);
 std::u16string& FormatTimeHM(std::u16string& out, int32_t time);

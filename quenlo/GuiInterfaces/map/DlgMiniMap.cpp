@@ -710,10 +710,7 @@ void DlgMiniMap::RefreshNetLagTips(int32_t lag, int32_t time)
     std::u16string& text = m_strTips;
     text = m_strLagTipHead;
     line.clear();
-    std::tm t{};
-    if (win_localtime64(int64_t(time), &t))
-        FormatW(line, texts.pDateTime->c_str(), t.tm_year + 1900, t.tm_mon + 1, t.tm_mday, t.tm_hour, t.tm_min,
-                t.tm_sec);
+    FormatDateTime(line, time, *texts.pDateTime);
     text += u'\n';
     text += line;
 
