@@ -16,6 +16,8 @@ The inputs are, in any order:
   or tables/<Record>.tsv, tab-separated, the first line naming the fields;
 - built.txt: the binary files built from a line each (textures, the map files,
   a copied system font), described in that file;
+- art/<Source>.txt: pictures drawn as letters on a grid of cells, which
+  built.txt's icon lines paint into textures (not copied themselves);
 - any other file: copied into OUTDIR under its path relative to this script's
   folder (attribute files, HUD resources).
 
@@ -189,6 +191,9 @@ def build_tables(records_path, sources, out):
 # ---------------------------------------------------------------------------
 # Built files
 
+# An art source's pictures are this many cells a side.
+ART_CELLS = 16
+
 
 def png(width, height, pixels):
     """An 8-bit RGBA PNG of rows of (r, g, b, a) tuples."""
@@ -312,6 +317,63 @@ def sprite(args, where):
     return ('\r\n'.join(args) + '\r\n').encode('ascii')
 
 
+def read_art(path, text):
+    """The pictures of an art source: {name: rows of (r, g, b, a)}."""
+    palette, pictures, name, rows = {}, {}, None, []
+
+    def close(line_no):
+        if name is None:
+            return
+        if len(rows) != ART_CELLS:
+            raise SampleError('%s:%d: %s has %d rows, not %d' % (path, line_no, name, len(rows), ART_CELLS))
+        pictures[name] = rows
+
+    for line_no, raw in enumerate(text.splitlines(), 1):
+        line = raw.rstrip()
+        words = line.split()
+        if not words or words[0].startswith('#'):
+            continue
+        where = '%s:%d' % (path, line_no)
+        if words[0] == 'colour':
+            if len(words) != 3 or len(words[1]) != 1:
+                raise SampleError('%s: colour LETTER AARRGGBB' % where)
+            palette[words[1]] = colour(words[2], where)
+        elif words[0] == 'picture':
+            close(line_no)
+            if len(words) != 2 or words[1] in pictures:
+                raise SampleError('%s: picture NAME, a name of its own' % where)
+            name, rows = words[1], []
+        elif name is not None and len(words) == 1:
+            row = words[0]
+            if len(row) != ART_CELLS or len(rows) == ART_CELLS:
+                raise SampleError('%s: %s: a picture is %d rows of %d letters' % (where, name, ART_CELLS, ART_CELLS))
+            missing = sorted(set(row) - set(palette))
+            if missing:
+                raise SampleError('%s: %s: no colour for %s' % (where, name, ' '.join(missing)))
+            rows.append([palette[c] for c in row])
+        else:
+            raise SampleError('%s: a colour, a picture or a row of its cells' % where)
+    close(len(text.splitlines()))
+    return pictures
+
+
+def icon(args, where, art):
+    # icon SOURCE NAME SCALE: the picture NAME of the art source SOURCE (a
+    # file under art/), each cell drawn SCALE pixels a side.
+    if len(args) != 3:
+        raise SampleError('%s: icon SOURCE NAME SCALE' % where)
+    source, name, scale = args[0], args[1], int(args[2])
+    if source not in art:
+        raise SampleError('%s: no art source %s among the inputs' % (where, source))
+    if name not in art[source]:
+        raise SampleError('%s: %s has no picture %s' % (where, source, name))
+    if not 1 <= scale <= 8:
+        raise SampleError('%s: a scale of 1 to 8' % where)
+    rows = art[source][name]
+    return png(ART_CELLS * scale, ART_CELLS * scale,
+               [[rows[y // scale][x // scale] for x in range(ART_CELLS * scale)] for y in range(ART_CELLS * scale)])
+
+
 BUILDERS = {
     'png': texture,
     'sprite': sprite,
@@ -323,17 +385,21 @@ BUILDERS = {
 }
 
 
-def build_files(path, out):
+def build_files(path, out, art):
+    kinds = sorted(list(BUILDERS) + ['icon'])
     with open(path, encoding='utf-8') as f:
         for line_no, raw in enumerate(f, 1):
             words = raw.split('#', 1)[0].split()
             if not words:
                 continue
             where = '%s:%d' % (path, line_no)
-            if len(words) < 2 or words[0] not in BUILDERS:
-                raise SampleError('%s: KIND PATH ARGS..., KIND one of %s' % (where, ', '.join(sorted(BUILDERS))))
+            if len(words) < 2 or words[0] not in kinds:
+                raise SampleError('%s: KIND PATH ARGS..., KIND one of %s' % (where, ', '.join(kinds)))
             try:
-                out[words[1]] = BUILDERS[words[0]](words[2:], where)
+                if words[0] == 'icon':
+                    out[words[1]] = icon(words[2:], where, art)
+                else:
+                    out[words[1]] = BUILDERS[words[0]](words[2:], where)
             except ValueError as e:
                 raise SampleError('%s: %s' % (where, e))
 
@@ -347,7 +413,7 @@ def main(argv):
         return 2
     outdir = argv[1]
     out = {}
-    records, tables, copies = None, [], []
+    records, tables, copies, built, art = None, [], [], None, {}
     try:
         for path in argv[2:]:
             rel = os.path.relpath(os.path.abspath(path), HERE)
@@ -358,13 +424,19 @@ def main(argv):
             elif os.path.basename(os.path.dirname(path)) == 'tables' and path.endswith(('.json', '.tsv')):
                 tables.append(path)
             elif rel == 'built.txt':
-                build_files(path, out)
+                built = path
             elif rel.startswith('..'):
                 raise SampleError('%s lies outside the sample folder' % path)
+            elif rel.replace(os.sep, '/').startswith('art/'):
+                rel = rel.replace(os.sep, '/')
+                with open(path, encoding='utf-8') as f:
+                    art[rel] = read_art(rel, f.read())
             else:
                 copies.append((rel, path))
         if records is None:
             raise SampleError('records.txt is not among the inputs')
+        if built is not None:
+            build_files(built, out, art)
         build_tables(records, tables, out)
         for rel, path in copies:
             rel = rel.replace(os.sep, '/')

@@ -4,8 +4,11 @@
 # layout renderer: one picture per dialog, panel and menu layout of its HUD
 # folder in build/gallery/<layout>.png, and build/gallery/index.html showing
 # each picture with its layout's name, the window class that loads it and
-# what the renderer said. A layout that fails to load or paints one flat
-# colour is listed there with the reason.
+# what the renderer said, and beside it the picture of its window that the
+# run command's road painted where it opens the window (build/gallery/world,
+# after bash scripts/run.sh), with the captions and texts the window's code
+# sets; the world screen at entry heads it. A layout that fails to load or
+# paints one flat colour is listed there with the reason.
 #
 #     bash scripts/gallery.sh [GAME_FOLDER]
 set -euo pipefail
@@ -44,78 +47,7 @@ except Exception:
     printf '%s\t%s\t%s\n' "$layout" "$code" "${said//$'\n'/ }" >>"$report"
 done
 
-python3 - "$report" "$out" <<'EOF'
-import glob, html, os, re, sys
-
-report, out = sys.argv[1], sys.argv[2]
-
-# The class that loads each layout: the world screen's table, the loaders
-# named in the client's code, else the window whose source names the file.
-classes = {}
-for line in open('quenlo/GuiInterfaces/WorldDialogs.txt', encoding='utf-8'):
-    words = line.split()
-    if len(words) >= 3 and not line.startswith('#'):
-        classes[words[1]] = words[2]
-classes.setdefault('DlgShortcutBar_8X6.xml', classes.get('DlgShortcutBar.xml', 'DlgShortcutBar'))
-sources = {}
-for path in glob.glob('quenlo/**/*.cpp', recursive=True) + glob.glob('quenlo/**/*.h', recursive=True):
-    sources[path] = open(path, encoding='utf-8', errors='replace').read()
-for text in sources.values():
-    for cls, name in re.findall(r'Load(?:Ui|PanelUi)<(\w+)>\(\s*"([\w.]+\.xml)"', text):
-        classes.setdefault(name, cls)
-    for name in re.findall(r'LoadPlainDialog\(\s*"([\w.]+\.xml)"', text):
-        classes.setdefault(name, 'CHUDDialog (plain)')
-
-
-def loader(layout):
-    if layout in classes:
-        return classes[layout]
-    stem = layout[:-4]
-    for base in (stem, re.sub(r'_8X6$', '', stem)):
-        for path, text in sorted(sources.items()):
-            if '"%s.xml"' % base in text or '"%s"' % base in text:
-                owner = os.path.splitext(os.path.basename(path))[0]
-                kind = 'menu of ' if layout.startswith('Menu') else ''
-                return kind + owner
-    return '-'
-
-
-rows, failures = [], []
-for line in open(report, encoding='utf-8'):
-    layout, code, said = line.rstrip('\n').split('\t', 2)
-    painted = re.search(r'(\d+) pixels painted, (\d+) colours', said)
-    if code != '0':
-        failures.append((layout, loader(layout), said or 'exit code %s' % code))
-    elif not painted or int(painted.group(2)) < 2:
-        failures.append((layout, loader(layout), 'paints one flat colour: ' + said))
-    else:
-        note = said.split(': ', 1)[-1]
-        if int(painted.group(1)) == 0:
-            note += ' (the window paints nothing at start: only its place is shaded)'
-        rows.append((layout, loader(layout), note))
-
-with open(os.path.join(out, 'index.html'), 'w', encoding='utf-8') as f:
-    f.write('<!DOCTYPE html>\n<html><head><meta charset="utf-8"><title>Layouts</title>\n<style>'
-            'body{font-family:sans-serif;background:#111;color:#ddd}'
-            'figure{display:inline-block;margin:8px;vertical-align:top;width:520px}'
-            'img{width:512px;border:1px solid #555}figcaption{font-size:13px}'
-            'td,th{padding:2px 8px;text-align:left}</style></head><body>\n')
-    f.write('<h1>%d layouts, %d painted</h1>\n' % (len(rows) + len(failures), len(rows)))
-    if failures:
-        f.write('<h2>Not painted</h2>\n<table><tr><th>layout</th><th>class</th><th>reason</th></tr>\n')
-        for layout, cls, why in failures:
-            f.write('<tr><td>%s</td><td>%s</td><td>%s</td></tr>\n' %
-                    (html.escape(layout), html.escape(cls), html.escape(why)))
-        f.write('</table>\n')
-    for layout, cls, note in rows:
-        picture = html.escape(layout[:-4] + '.png')
-        f.write('<figure><a href="%s"><img src="%s" alt="%s"></a><figcaption><b>%s</b> &mdash; %s<br>%s'
-                '</figcaption></figure>\n' % (picture, picture, html.escape(layout), html.escape(layout),
-                                            html.escape(cls), html.escape(note)))
-    f.write('</body></html>\n')
-print('gallery.sh: %d layouts painted into %s, %d not (see %s)' %
-      (len(rows), out, len(failures), os.path.join(out, 'index.html')))
-for layout, cls, why in failures:
-    print('  %s (%s): %s' % (layout, cls, why))
-sys.exit(1 if failures else 0)
-EOF
+# The index: each picture with its layout's name, its class and what the
+# renderer said, beside the road's picture of its window where the run
+# command's road opens it (build/gallery/world, painted by scripts/run.sh).
+python3 scripts/gallery_index.py "$report" "$out" "$game"

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <cstdio>
 #include <functional>
 #include <set>
@@ -38,6 +39,11 @@ constexpr const char* kPlayerSeesPortrait = "login road: the portrait names";
 constexpr const char* kPlayerStops = "login road: the player stops";
 constexpr const char* kWorldRoadStep = "world road: ";
 constexpr const char* kWorldRoadDone = "world road: done";
+// The gallery's first picture, the world screen as the player enters it, and
+// the list of its pictures: "<file>\t<window>\t<what it shows>" a line.
+constexpr const char* kGalleryEntry = "00-entry";
+constexpr const char* kGalleryEntryShows = "the world screen as the player enters it";
+constexpr const char* kGalleryList = "steps.txt";
 
 // The event's name from the event table; null for an id without one.
 const char* EventNameOf(uint32_t id)
@@ -196,8 +202,14 @@ public:
     // The road's character, once the client shell saw it enter the world.
     void SetCharacter(uint32_t characterId) { m_nCharacter = characterId; }
 
-    // Paint the frame after each step of the world road into the folder.
-    void SetGallery(const std::string& folder) { m_GalleryFolder = folder; }
+    // Paint the frame after the entry and after each step of the world road
+    // into the folder, and list the pictures there.
+    void SetGallery(const std::string& folder)
+    {
+        m_GalleryFolder = folder;
+        if (!folder.empty())
+            std::ofstream(folder + "/" + kGalleryList, std::ios::trunc);
+    }
     bool GalleryFailed() const { return m_bGalleryFailed; }
     bool WorldRoadDone() const { return m_bWorldRoadDone; }
     bool WorldRoadFailed() const { return m_bWorldRoadFailed; }
@@ -258,10 +270,13 @@ private:
             m_bPictureNext = false;
         }
         if (!m_GalleryNext.empty()) {
-            const std::string path = m_GalleryFolder + "/" + m_GalleryNext.front() + ".png";
+            const GalleryPicture& next = m_GalleryNext.front();
+            const std::string file = next.name + ".png";
+            const std::string path = m_GalleryFolder + "/" + file;
             const CFramePicture picture =
                 RasteriseDraws(m_Engine, m_Engine.GetRecordedDraws(), kScreenWidth, kScreenHeight);
-            if (!picture.SavePng(path)) {
+            std::ofstream list(m_GalleryFolder + "/" + kGalleryList, std::ios::app);
+            if (!picture.SavePng(path) || !(list << file << '\t' << next.window << '\t' << next.shows << '\n')) {
                 std::printf("  (cannot write %s)\n", path.c_str());
                 m_bGalleryFailed = true;
             }
@@ -270,8 +285,11 @@ private:
         const std::vector<std::string> lines = m_Engine.GetConsoleLines();
         for (; m_nConsoleSeen < lines.size(); ++m_nConsoleSeen) {
             const std::string& line = lines[m_nConsoleSeen];
-            if (line.find(kPlayerSeesPortrait) != std::string::npos && !m_PicturePath.empty())
-                m_bPictureNext = true;
+            if (line.find(kPlayerSeesPortrait) != std::string::npos) {
+                m_bPictureNext = !m_PicturePath.empty();
+                if (!m_GalleryFolder.empty())
+                    m_GalleryNext.push_back({kGalleryEntry, "-", kGalleryEntryShows});
+            }
             if (line.find(kPlayerStops) != std::string::npos)
                 m_bPlayerStopped = true;
             if (line.rfind(kWorldRoadStep, 0) == 0)
@@ -287,12 +305,14 @@ private:
             m_bWorldRoadDone = true;
             return;
         }
-        const size_t windowEnd = line.find(": ", std::strlen(kWorldRoadStep));
+        const size_t start = std::strlen(kWorldRoadStep);
+        const size_t windowEnd = line.find(": ", start);
         if (line.size() >= 4 && line.compare(line.size() - 4, 4, ": ok") == 0 && windowEnd != std::string::npos) {
             ++m_nWorldSteps;
+            const std::string window = line.substr(start, windowEnd - start);
             if (!m_GalleryFolder.empty())
-                m_GalleryNext.push_back((m_nWorldSteps < 10 ? "0" : "") + std::to_string(m_nWorldSteps) + "-" +
-                                        line.substr(std::strlen(kWorldRoadStep), windowEnd - std::strlen(kWorldRoadStep)));
+                m_GalleryNext.push_back({(m_nWorldSteps < 10 ? "0" : "") + std::to_string(m_nWorldSteps) + "-" + window,
+                                         window, line.substr(windowEnd + 2, line.size() - 4 - windowEnd - 2)});
         } else if (line.find(": failed: ") != std::string::npos) {
             m_bWorldRoadFailed = true;
         }
@@ -364,10 +384,15 @@ private:
     bool m_bPictureNext = false;
     bool m_bPictureWritten = false;
     std::string m_GalleryFolder;
-    // The pictures' names for the frames to come, one a frame: steps that
-    // end inside a loop of the client's own (a drag) come to this frame's
+    // The pictures for the frames to come, one a frame: steps that end
+    // inside a loop of the client's own (a drag) come to this frame's
     // reading together.
-    std::deque<std::string> m_GalleryNext;
+    struct GalleryPicture {
+        std::string name;   // the file's name without ".png"
+        std::string window; // the step's window ("-" for the entry)
+        std::string shows;  // the step's action
+    };
+    std::deque<GalleryPicture> m_GalleryNext;
     bool m_bGalleryFailed = false;
     size_t m_nWorldSteps = 0;
     bool m_bWorldRoadDone = false;

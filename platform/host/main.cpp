@@ -13,8 +13,8 @@
 // list is fetched from (before the client shell starts, which fetches it);
 // --png paints the world screen, with the portrait naming the road's
 // character, into a PNG; --world-road lets the player go on along the world
-// road once in the world, and --gallery paints each of its steps into the
-// folder. --chaos plays N chaos events drawn from the seed once the road is
+// road once in the world, and --gallery paints the world screen at entry and
+// each of the road's steps into the folder, with a list of the pictures. --chaos plays N chaos events drawn from the seed once the road is
 // in the world (ChaosPlayer.h), sending its server messages through the
 // protocol peer's control listener.
 #include <cstdio>

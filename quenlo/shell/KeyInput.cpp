@@ -410,6 +410,10 @@ bool RunHotkey(bool modifier, uint32_t key)
         RefreshHover();
         return true;
     case 'N':
+        // The key shows or hides the window of that name on any screen. No
+        // screen of this client makes one (the NPC spawn table it would show
+        // is loaded by no table set): the key finds nothing and only
+        // refreshes the hover.
         Toggle(GetWindowManager()->FindWindowByName("DlgNpcSpawn"));
         RefreshHover();
         return true;

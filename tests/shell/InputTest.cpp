@@ -216,6 +216,30 @@ TEST_F(InputTest, EscapeWithNothingOpenShowsTheSystemMenu)
     EXPECT_EQ(windows.m_nSystemMenuShows, 1);
 }
 
+// 'N' shows or hides the window named "DlgNpcSpawn" on any screen. No screen
+// of the client makes one: in the world the key then changes nothing.
+TEST_F(InputTest, NTogglesTheNpcSpawnWindowByNameAndElseNothing)
+{
+    CHUDScreen* world = AddScreen(kScreenWorld);
+    GetWindowManager()->SetActiveScreen(kScreenWorld);
+    CHUDDialog* shown = AddDialog(world, 60, true);
+    CHUDDialog* hidden = AddDialog(world, 61, false);
+    DispatchCommandKey(129, false);
+    EXPECT_TRUE(shown->IsVisible());
+    EXPECT_FALSE(hidden->IsVisible());
+
+    CHUDDialog* spawn = AddDialog(AddScreen(kScreenBigMap), 62, false);
+    spawn->SetWindowName("DlgNpcSpawn");
+    ClearFrameInputFlags();
+    DispatchCommandKey(129, false);
+    EXPECT_TRUE(spawn->IsVisible());
+    ClearFrameInputFlags();
+    DispatchCommandKey(129, false);
+    EXPECT_FALSE(spawn->IsVisible());
+    EXPECT_TRUE(shown->IsVisible());
+    EXPECT_FALSE(hidden->IsVisible());
+}
+
 // A dialog that records the escape keys and cancels it receives.
 class EscapeDialog : public CHUDDialog {
 public:

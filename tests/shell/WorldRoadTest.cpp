@@ -8,6 +8,8 @@
 // a window that does not open or close, a failure on the console, a system
 // message shown as "Unknown error message", a request that differs from the
 // script or a window of the coverage table whose step is missing fails it.
+// The pictures are read by their pixels: the world screen at entry with the
+// portrait's full bars, the bag's items by their icons.
 #include <gtest/gtest.h>
 
 #include <FreeImage.h>
@@ -59,6 +61,42 @@ size_t ColourCount(const std::string& path)
     }
     FreeImage_Unload(rgb);
     return colours.size();
+}
+
+// How many pixels of a picture have exactly that colour (0xAARRGGBB).
+size_t PixelsOf(const std::string& path, uint32_t argb)
+{
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, path.c_str());
+    if (!image)
+        return 0;
+    FIBITMAP* rgb = FreeImage_ConvertTo32Bits(image);
+    FreeImage_Unload(image);
+    size_t count = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(rgb); ++y) {
+        const auto* line = reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(rgb, int(y)));
+        count += size_t(std::count(line, line + FreeImage_GetWidth(rgb), argb));
+    }
+    FreeImage_Unload(rgb);
+    return count;
+}
+
+// The gallery's list of its pictures: file, window ("-" for the entry) and
+// what the picture shows, a line each.
+struct GalleryPicture {
+    std::string file, window, shows;
+};
+
+std::vector<GalleryPicture> ReadGalleryList(const std::filesystem::path& folder)
+{
+    std::vector<GalleryPicture> pictures;
+    std::istringstream list(ReadFile((folder / "steps.txt").string()));
+    for (std::string line; std::getline(list, line);) {
+        const size_t first = line.find('\t'), second = line.find('\t', first + 1);
+        if (first != std::string::npos && second != std::string::npos)
+            pictures.push_back({line.substr(0, first), line.substr(first + 1, second - first - 1),
+                                line.substr(second + 1)});
+    }
+    return pictures;
 }
 
 // Whether two pictures hold the same pixels.
@@ -208,6 +246,44 @@ TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest
         ASSERT_TRUE(std::filesystem::exists(picture)) << picture;
         EXPECT_GT(ColourCount(picture.string()), 3u) << picture;
     }
+    // The gallery lists its pictures: the world screen at entry first, then
+    // one per step, with the step's window and action.
+    const std::vector<GalleryPicture> gallery = ReadGalleryList(m_Gallery);
+    ASSERT_EQ(gallery.size(), steps.size() + 1);
+    EXPECT_EQ(gallery[0].file, "00-entry.png");
+    EXPECT_EQ(gallery[0].window, "-");
+    for (size_t i = 0; i < steps.size(); ++i)
+        EXPECT_EQ("world road: " + gallery[i + 1].window + ": " + gallery[i + 1].shows + ": ok", steps[i]);
+    auto pictureShowing = [&](const std::string& window, const std::string& shows) {
+        for (const GalleryPicture& picture : gallery)
+            if (picture.window == window && picture.shows == shows)
+                return (m_Gallery / picture.file).string();
+        return std::string();
+    };
+
+    // The world screen as the player enters it, before the first step: the
+    // portrait's health and mana bars stand full in their colours (the
+    // server's record gives 84 of 84 and 46 of 46), and no window the road
+    // opens is there yet.
+    const std::string entry = (m_Gallery / "00-entry.png").string();
+    EXPECT_GT(ColourCount(entry), 3u);
+    EXPECT_GE(PixelsOf(entry, 0xFFC83C3Cu), 134u * 6u) << "the health bar is not full";
+    EXPECT_GE(PixelsOf(entry, 0xFF3C78D8u), 134u * 4u) << "the mana bar is not full";
+    EXPECT_TRUE(SamePixels(entry, pictureShowing("DlgChar_Head", "shows the character's health and mana")));
+    EXPECT_FALSE(SamePixels(entry, pictureShowing("DlgPackage", "open with the B key")));
+
+    // The bag shows each item the server put in it by its icon, not shaded
+    // as unusable: the potion's red, the pelt's fur, the tunic's cloth and
+    // the letter's paper are each the colour of that icon alone.
+    const std::string bag = pictureShowing("DlgPackage", "shows the items the server put in the bag");
+    ASSERT_FALSE(bag.empty());
+    const struct {
+        const char* item;
+        uint32_t argb;
+    } icons[] = {{"potion", 0xFFC83232u}, {"pelt", 0xFF8A5A30u}, {"tunic", 0xFF3A6AB8u}, {"letter", 0xFFE8DCB0u}};
+    for (const auto& icon : icons)
+        EXPECT_GE(PixelsOf(bag, icon.argb), 100u) << "the bag shows no icon of the " << icon.item;
+
     // A window opened by one step and closed by the next shows in the first
     // picture and not in the second, also when it runs a loop of its own (a
     // modal window): the pictures differ.

@@ -23,8 +23,11 @@ struct LoginRoadOptions {
     std::string strPicturePath;
     // The player goes on along the world road once in the world.
     bool bWorldRoad = false;
-    // When set (a folder), the frame after each step of the world road is
-    // painted into it as "<step>-<window>.png" (the step numbered from 01).
+    // When set (a folder), the world screen as the player enters it is
+    // painted into it as "00-entry.png" and the frame after each step of the
+    // world road as "<step>-<window>.png" (the step numbered from 01);
+    // "steps.txt" lists the pictures, "<file>\t<window>\t<what it shows>" a
+    // line ("-" the entry's window, else the step's window and action).
     std::string strGalleryFolder;
     // The whole of the world road may take this long.
     uint32_t nWorldRoadTimeoutMs = 600000;

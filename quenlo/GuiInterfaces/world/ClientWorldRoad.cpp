@@ -11,6 +11,9 @@ using namespace RoadSteps;
 CClientWorldRoad::CClientWorldRoad(bool wholeRoad)
 {
     BuildSteps(wholeRoad);
+    // The frame after the entry shows the world screen as the player finds
+    // it (the host paints it) before the first step acts.
+    m_nSettle = kSettleTicks;
 }
 
 CClientWorldRoad::~CClientWorldRoad() = default;
@@ -56,6 +59,13 @@ bool CClientWorldRoad::Tick()
     if (m_State.nPhase != phase)
         m_State.nWaited = 0;
     const SStep& step = m_Steps[index];
+    // A window the step leaves shown shows its whole caption on the screen.
+    const std::string offScreen = result == EResult::Done ? CaptionOffScreen(Dlg(step.strWindow.c_str())) : "";
+    if (!offScreen.empty()) {
+        Say("world road: " + step.strWindow + ": " + step.strAction + ": failed: " + offScreen);
+        m_bFailed = true;
+        return false;
+    }
     switch (result) {
     case EResult::Wait:
         break;
@@ -159,6 +169,12 @@ void CClientWorldRoad::AddBagSteps()
 // Every tab of the character's property window, by its radio button.
 void CClientWorldRoad::AddPropertySteps()
 {
+    // The caption names the character of the server's record and his class.
+    Add("DlgProperty", "names the character and his class in its caption", [](SStepState& s) {
+        const std::string caption = DialogCaption("DlgProperty");
+        return WaitFor(s, Shown("DlgProperty") && caption == "Aldric (Warrior)",
+                       "its caption reads \"" + caption + "\", not \"Aldric (Warrior)\"");
+    });
     const struct {
         const char* radio;
         int32_t tab;
@@ -476,6 +492,24 @@ void CClientWorldRoad::BuildSteps(bool wholeRoad)
         AddExitSteps(false);
         return;
     }
+
+    // --- the world screen as the player enters ---------------------------------
+    // The portrait shows the health and mana of the server's record: 84 of
+    // 84 and 46 of 46, in numbers and in full bars.
+    Add("DlgChar_Head", "shows the character's health and mana", [](SStepState& s) {
+        const std::string hp = LabelCaption("DlgChar_Head", "DlgChar_Head_Value_Hp");
+        const std::string mp = LabelCaption("DlgChar_Head", "DlgChar_Head_Value_Mp");
+        auto full = [](const char* name, int32_t maximum) {
+            auto* bar = Child<CHUDProgressBar>("DlgChar_Head", name);
+            int32_t low = -1, high = -1;
+            if (bar)
+                bar->GetProgressRange(low, high);
+            return bar && bar->IsVisible() && high == maximum && bar->GetProgress() == maximum;
+        };
+        return WaitFor(s, Shown("DlgChar_Head") && hp == "84/84" && mp == "46/46" && full("DlgChar_Head_Hp", 84) &&
+                              full("DlgChar_Head_Mp", 46),
+                       "the portrait shows health \"" + hp + "\" and mana \"" + mp + "\", not 84/84 and 46/46 in full bars");
+    });
 
     // --- the main windows by their hotkeys ------------------------------------
     const struct {

@@ -131,16 +131,6 @@ EResult ClickControl(SStepState& s, const char* dialog, const char* control)
     return EResult::Wait;
 }
 
-// The text of a label of a window.
-std::string LabelCaption(const char* dialog, const char* name)
-{
-    auto* label = Child<CHUDLabel>(dialog, name);
-    std::string text;
-    if (label)
-        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), text);
-    return text;
-}
-
 // The state of the gang's battle (the road's only one), or 0.
 uint32_t BattleState()
 {

@@ -28,6 +28,7 @@
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
 #include "HUDContainer.h"
+#include "HUDDialog.h"
 #include "HUDLabel.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
@@ -35,6 +36,7 @@
 #include "HUDProgressBar.h"
 #include "HUDRichLabel.h"
 #include "HUDScreen.h"
+#include "HUDText.h"
 #include "HUDWindowManager.h"
 #include "KyvCodePage.h"
 #include "RichLabelElements.h"
@@ -101,6 +103,30 @@ inline bool Clickable(SStepState& s, CHUDWindow* control, const char* name)
         return false;
     }
     return true;
+}
+
+// Where a shown dialog's caption lies off the screen, as a player misses
+// part of it; empty when it has no caption or the whole caption shows.
+inline std::string CaptionOffScreen(CHUDWindow* window)
+{
+    auto* dialog = dynamic_cast<CHUDDialog*>(window);
+    CHUDText* caption = dialog && dialog->IsVisible() ? dialog->GetCaption() : nullptr;
+    uint32_t width = 0, height = 0;
+    if (!caption || caption->GetText().empty() || !g_pLTClient ||
+        g_pLTClient->GetSurfaceDims(g_pLTClient->GetScreenSurface(), &width, &height) != LT_OK)
+        return std::string();
+    // The dialog centres its caption in a box of its width and of the height
+    // of its frame's top strip.
+    dialog->GetFrame().SetStyle(dialog->GetSplitStyle());
+    const int64_t strip = dialog->GetFrame().GetPieceRect(0, 1).height;
+    const HUD_SIZE size = caption->GetSize();
+    const HUD_POSITION at = dialog->GetScreenPos();
+    const int64_t left = at.x + (int64_t(dialog->GetSize().width) - size.width) / 2;
+    const int64_t top = at.y + (strip - size.height) / 2;
+    if (left >= 0 && top >= 0 && left + size.width <= int64_t(width) && top + size.height <= int64_t(height))
+        return std::string();
+    return "its caption lies off the screen at " + std::to_string(left) + "," + std::to_string(top) + " " +
+           std::to_string(size.width) + "x" + std::to_string(size.height);
 }
 
 // Waits for a condition of the window's state; fails after the step's time.
@@ -347,6 +373,27 @@ inline bool ShowsText(CHUDWindow* window, const char* text)
             if (ShowsText(child, text))
                 return true;
     return false;
+}
+
+// The caption of a label of a world window, as UTF-8; empty without one.
+inline std::string LabelCaption(const char* dialog, const char* name)
+{
+    auto* label = Child<CHUDLabel>(dialog, name);
+    std::string caption;
+    if (label)
+        KyvWideToUtf8(label->GetCaption().data(), label->GetCaption().size(), caption);
+    return caption;
+}
+
+// A world dialog's caption, as UTF-8; empty without one.
+inline std::string DialogCaption(const char* name)
+{
+    auto* dialog = dynamic_cast<CHUDDialog*>(Dlg(name));
+    CHUDText* caption = dialog ? dialog->GetCaption() : nullptr;
+    std::string text;
+    if (caption)
+        KyvWideToUtf8(caption->GetText().data(), caption->GetText().size(), text);
+    return text;
 }
 
 // A shown window of the world screen made outside its dialog list (a
