@@ -25,6 +25,7 @@ CKyvEngine::Impl::Impl()
     : m_Server(this), m_Client(this), m_Common(this), m_Physics(this), m_Model(this)
 {
     m_TexInterface.SetRecord(&m_ClientState);
+    m_SoundMgr.SetObjects(&m_Objects);
     m_MessageContext.m_pStrings = &m_Strings;
     m_MessageContext.m_pObjects = &m_Objects;
     m_LocalClient.m_Id = 0;
@@ -33,6 +34,7 @@ CKyvEngine::Impl::Impl()
     QueryPerformanceCounter(&now);
     m_StartTicks = now.QuadPart;
     m_LastFrameTicks = now.QuadPart;
+    m_AnimationTicks = now.QuadPart;
 
     for (const Published& entry : Publications())
         m_Master.AddImplementation(entry.m_pImplementation, entry.m_pName, entry.m_Version);
@@ -173,6 +175,7 @@ void CKyvEngine::Impl::RunFrame()
             shell->Update(m_FrameTime);
         m_ObjectSystem.RunUpdates(GetTime());
         m_Motion.Integrate(m_Objects, m_FrameTime);
+        PlayFrameAnimations(now.QuadPart);
         StartPendingWorld();
         m_bInServerPart = false;
     }
@@ -193,6 +196,22 @@ void CKyvEngine::Impl::RunFrame()
     }
     --m_nFrameDepth;
     ++m_FrameCount;
+}
+
+void CKyvEngine::Impl::PlayFrameAnimations(int64_t nowTicks)
+{
+    // Counted from the last time they played rather than from the last
+    // frame: frames that skip the server part leave the time to the next.
+    constexpr int64_t kTicksPerMs = KYV_PERF_FREQUENCY / 1000;
+    const int64_t elapsed = nowTicks - m_AnimationTicks;
+    if (elapsed < 0) {
+        m_AnimationTicks = nowTicks;
+        return;
+    }
+    const uint32_t milliseconds = uint32_t(std::min<int64_t>(elapsed / kTicksPerMs, UINT32_MAX));
+    m_AnimationTicks += int64_t(milliseconds) * kTicksPerMs;
+    if (milliseconds != 0)
+        PlayAnimations(milliseconds);
 }
 
 void CKyvEngine::Impl::StepFrame(uint32_t stepMs)
@@ -427,6 +446,7 @@ void CKyvEngine::RestartClock(float seconds)
     QueryPerformanceCounter(&now);
     m_pImpl->m_StartTicks = now.QuadPart - int64_t(double(seconds) * double(KYV_PERF_FREQUENCY));
     m_pImpl->m_LastFrameTicks = now.QuadPart;
+    m_pImpl->m_AnimationTicks = now.QuadPart;
 }
 
 std::vector<CRecordedMessage> CKyvEngine::GetRecordedMessages() const

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "EngineCore.h"
+#include "EngineFigure.h"
 #include "ltserverobj.h"
 
 namespace {
@@ -517,7 +518,44 @@ LTRESULT CEngineClient::RenderObjects(HOBJECT camera, HOBJECT* objects, uint32_t
     for (uint32_t i = 0; i < count; ++i)
         line += " " + std::to_string(m_pEngine->m_Objects.GetId(objects[i]));
     m_pEngine->m_ClientState.Log(line);
+    PaintFigures(camera, objects, count);
     return LT_OK;
+}
+
+void CEngineClient::PaintFigures(HOBJECT camera, HOBJECT* objects, uint32_t count)
+{
+    CEngineClientState& state = m_pEngine->m_ClientState;
+    HTEXTURE target = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(state.m_Lock);
+        target = state.m_hRenderTarget;
+    }
+    if (!target)
+        return;
+    CFigureCamera view;
+    view.m_Position = camera->m_Position;
+    float fovX = 0.0f, fovY = 0.0f;
+    GetCameraFOV(camera, &fovX, &fovY);
+    view.m_TanHalfX = std::tan(fovX * 0.5f);
+    view.m_TanHalfY = std::tan(fovY * 0.5f);
+    // The models of the list, the farthest first, each a flat figure in
+    // its box; what has no model (an effect) draws nothing here.
+    std::vector<std::pair<LTVector, LTVector>>& figures = m_FigureScratch;
+    figures.clear();
+    for (uint32_t i = 0; i < count; ++i) {
+        const LTObjectHandle* object = m_pEngine->m_Objects.Resolve(objects[i]);
+        const CModelDesc* model = object ? m_pEngine->m_ObjectSystem.FindModel(object->m_ModelFile) : nullptr;
+        if (!model)
+            continue;
+        const bool sized = object->m_Dims.x > 0.0f || object->m_Dims.y > 0.0f || object->m_Dims.z > 0.0f;
+        figures.emplace_back(object->m_Position, sized ? object->m_Dims : model->m_Dims);
+    }
+    std::stable_sort(figures.begin(), figures.end(),
+                     [](const auto& a, const auto& b) { return a.first.z > b.first.z; });
+    m_pEngine->m_TexInterface.PaintRenderTarget(target, [&](uint8_t* pixels, uint32_t width, uint32_t height) {
+        for (const auto& [position, dims] : figures)
+            PaintFigure(pixels, width, height, view, position, dims);
+    });
 }
 
 LTRESULT CEngineClient::BeginRenderTarget(HTEXTURE texture)
@@ -534,6 +572,10 @@ LTRESULT CEngineClient::BeginRenderTarget(HTEXTURE texture)
             return state.m_BeginRenderTargetResult;
         state.m_hRenderTarget = texture;
     }
+    // A pass starts on a clear target.
+    m_pEngine->m_TexInterface.PaintRenderTarget(texture, [](uint8_t* pixels, uint32_t w, uint32_t h) {
+        std::fill(pixels, pixels + size_t(w) * h * 4, uint8_t(0));
+    });
     state.Log("BeginRenderTarget ", width, " ", height);
     return LT_OK;
 }

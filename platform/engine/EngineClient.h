@@ -204,6 +204,12 @@ public:
     LTRESULT GetSurfacePlane(uint32_t surface, LTSurfacePlanes* planes) override;
 
 private:
+    // What a render target gets of the objects a camera renders: the
+    // figures of their models (EngineFigure.h).
+    void PaintFigures(HOBJECT camera, HOBJECT* objects, uint32_t count);
+    // The figures' places and boxes, kept from pass to pass.
+    std::vector<std::pair<LTVector, LTVector>> m_FigureScratch;
+
     struct NearbyObject {
         float distance;
         uint32_t order;

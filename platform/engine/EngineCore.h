@@ -153,6 +153,17 @@ struct CKyvEngine::Impl {
     // The client's own object reports an update (OnObjectUpdateNotify) on
     // the client frame after it moved or turned, or became the client's.
     void ReportClientObjectUpdate(IClientShell* shell);
+    // Every model's trackers play on by the time, and the string keys they
+    // pass are raised (EngineModelTrackers.cpp).
+    struct CPassedKey {
+        HOBJECT m_hObject = nullptr;
+        ANIMTRACKERID m_Tracker = 0;
+        std::vector<std::string> m_Words;
+    };
+    void PlayAnimations(uint32_t milliseconds);
+    // The frame's part of it: the whole milliseconds since animations last
+    // played (the rest waits for the next frame).
+    void PlayFrameAnimations(int64_t nowTicks);
 
     CInterfaceDatabase m_Master;
     CEngineStrings m_Strings;
@@ -213,6 +224,9 @@ struct CKyvEngine::Impl {
 
     int64_t m_StartTicks = 0;
     int64_t m_LastFrameTicks = 0;
+    // When the frames last played the animations on; the keys they passed.
+    int64_t m_AnimationTicks = 0;
+    std::vector<CPassedKey> m_PassedKeys;
     float m_FrameTime = 0.0f;
     uint32_t m_FrameCount = 0;
     // The pace of the frames that modal loops run: the host's last step.

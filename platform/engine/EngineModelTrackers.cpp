@@ -187,8 +187,7 @@ LTRESULT CEngineModel::GetPlaybackState(HOBJECT object, ANIMTRACKERID tracker, u
     TrackerRef ref;
     if (!state || !Find(object, tracker, ref))
         return LT_INVALIDPARAMS;
-    // Time only moves when set: a one-shot animation is done once its time
-    // reached its length.
+    // A one-shot animation is done once its time reached its length.
     const HMODELANIM animation = *ref.animation;
     const bool known = animation != INVALID_ANI && animation < ref.model->m_Animations.size();
     *state = known && !*ref.looping && *ref.time >= ref.model->m_Animations[animation].m_LengthMs ? 1u : 0u;
@@ -199,72 +198,91 @@ LTRESULT CEngineModel::GetPlaybackState(HOBJECT object, ANIMTRACKERID tracker, u
 
 namespace {
 
-// A key an animation passed, raised once every tracker has moved.
-struct CPassedKey {
-    HOBJECT m_hObject = nullptr;
-    ANIMTRACKERID m_Tracker = MAIN_TRACKER;
-    std::vector<std::string> m_Words;
-};
-
 // Moves one tracker's time on and notes the keys it passes: a key at time t
 // passes when old < t <= new, once per lap of a looping animation.
 uint32_t PlayTracker(const CModelDesc& model, HMODELANIM animation, bool looping, float rate, uint32_t time,
-                     uint32_t milliseconds, HOBJECT object, ANIMTRACKERID tracker, std::vector<CPassedKey>& passed)
+                     uint32_t milliseconds, HOBJECT object, ANIMTRACKERID tracker,
+                     std::vector<CKyvEngine::Impl::CPassedKey>& passed)
 {
     if (animation == INVALID_ANI || animation >= model.m_Animations.size() || rate <= 0.0f)
         return time;
     const CModelDesc::Animation& played = model.m_Animations[animation];
     const uint64_t length = played.m_LengthMs;
-    std::vector<const CModelDesc::StringKey*> keys;
-    for (const CModelDesc::StringKey& key : model.m_StringKeys)
-        if (strcasecmp(key.m_Animation.c_str(), played.m_Name.c_str()) == 0)
-            keys.push_back(&key);
-    uint64_t from = time;
+    const uint64_t from = time;
     uint64_t to = from + uint64_t(double(milliseconds) * double(rate));
-    if (!looping || length == 0) {
+    const bool once = !looping || length == 0;
+    if (once)
         to = std::min<uint64_t>(to, std::max<uint64_t>(length, from));
-        for (const CModelDesc::StringKey* key : keys)
-            if (key->m_TimeMs > from && key->m_TimeMs <= to)
-                passed.push_back({object, tracker, key->m_Words});
-        return uint32_t(to);
+    if (to == from)
+        return time;
+    auto note = [&](const CModelDesc::StringKey& key) {
+        CKyvEngine::Impl::CPassedKey entry;
+        entry.m_hObject = object;
+        entry.m_Tracker = tracker;
+        entry.m_Words = key.m_Words;
+        passed.push_back(std::move(entry));
+    };
+    // Keys in the order they are passed: lap by lap, and within a lap in
+    // the model's order.
+    for (uint64_t lap = once ? 0 : from / length * length; lap <= to; lap += length) {
+        for (const CModelDesc::StringKey& key : model.m_StringKeys)
+            if (lap + key.m_TimeMs > from && lap + key.m_TimeMs <= to &&
+                strcasecmp(key.m_Animation.c_str(), played.m_Name.c_str()) == 0)
+                note(key);
+        if (once)
+            break;
     }
-    for (uint64_t lap = from / length * length; lap <= to; lap += length)
-        for (const CModelDesc::StringKey* key : keys)
-            if (lap + key->m_TimeMs > from && lap + key->m_TimeMs <= to)
-                passed.push_back({object, tracker, key->m_Words});
-    return uint32_t(to % length);
+    return uint32_t(once ? to : to % length);
 }
 
 } // namespace
 
 void CKyvEngine::PlayAnimations(uint32_t milliseconds)
 {
+    m_pImpl->PlayAnimations(milliseconds);
+}
+
+void CKyvEngine::Impl::PlayAnimations(uint32_t milliseconds)
+{
+    // The list is the engine's own and keeps its room from frame to frame;
+    // a handler that plays animations on meanwhile (a modal loop's frames)
+    // gets a list of its own.
     std::vector<CPassedKey> passed;
-    for (HOBJECT object : m_pImpl->m_Objects.GetAll()) {
-        LTObjectHandle* target = m_pImpl->m_Objects.Resolve(object);
-        const CModelDesc* model = m_pImpl->m_ObjectSystem.FindObjectModel(object);
-        if (!target || !model)
-            continue;
+    passed.swap(m_PassedKeys);
+    passed.clear();
+    m_Objects.ForEach([&](LTObjectHandle* target) {
+        // Most objects play nothing: no model to look up.
+        if (target->m_Animation == INVALID_ANI && target->m_Trackers.empty())
+            return;
+        const CModelDesc* model = m_ObjectSystem.FindModel(target->m_ModelFile);
+        if (!model)
+            return;
+        HOBJECT object = target;
         target->m_AnimationTime = PlayTracker(*model, target->m_Animation, target->m_bAnimationLooping,
                                               target->m_AnimationRate, target->m_AnimationTime, milliseconds,
                                               object, MAIN_TRACKER, passed);
         for (LTObjectHandle::Tracker& added : target->m_Trackers)
             added.m_Time = PlayTracker(*model, added.m_Animation, added.m_bLooping, added.m_Rate, added.m_Time,
                                        milliseconds, object, added.m_Id, passed);
-    }
-    // A handler may remove an object, which then hears no later key.
+    });
+    // The keys are raised once every tracker has moved. A handler may
+    // remove an object, which then hears no later key.
+    std::vector<const char*> texts;
     for (const CPassedKey& key : passed) {
-        if (!m_pImpl->m_Objects.Resolve(key.m_hObject))
+        if (!m_Objects.Resolve(key.m_hObject))
             continue;
-        std::vector<const char*> words;
+        texts.clear();
         for (const std::string& word : key.m_Words)
-            words.push_back(word.c_str());
-        const ModelStringKey record{words.data(), int32_t(words.size())};
-        if (ILTBaseClass* owner = m_pImpl->m_ObjectSystem.GetServerObject(key.m_hObject))
+            texts.push_back(word.c_str());
+        const ModelStringKey record{texts.data(), int32_t(texts.size())};
+        if (ILTBaseClass* owner = m_ObjectSystem.GetServerObject(key.m_hObject))
             owner->EngineMessageFn(MID_MODELSTRINGKEY, const_cast<ModelStringKey*>(&record), float(key.m_Tracker));
-        if (!m_pImpl->m_Objects.Resolve(key.m_hObject))
+        if (!m_Objects.Resolve(key.m_hObject))
             continue;
-        if (IClientShell* shell = m_pImpl->m_bClientShellRunning ? m_pImpl->FindClientShell() : nullptr)
+        if (IClientShell* shell = m_bClientShellRunning ? FindClientShell() : nullptr)
             shell->OnModelKey(key.m_hObject, &record, key.m_Tracker);
     }
+    passed.clear();
+    if (m_PassedKeys.capacity() < passed.capacity())
+        m_PassedKeys.swap(passed);
 }

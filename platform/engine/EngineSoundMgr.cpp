@@ -1,6 +1,8 @@
 // The sound manager: played sounds are recorded, never heard.
 #include "EngineSoundMgr.h"
 
+#include "EngineStore.h"
+
 #include <algorithm>
 
 LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
@@ -14,6 +16,8 @@ LTRESULT CEngineSoundMgr::PlaySound(PlaySoundInfo* info, HLTSOUND* sound)
         return m_PlayResult;
     CRecordedSound played;
     played.m_Info = *info;
+    if (info->m_hObject && m_pObjects)
+        played.m_nObjectId = m_pObjects->GetId(info->m_hObject);
     played.m_Info.m_szSoundName[sizeof(played.m_Info.m_szSoundName) - 1] = '\0';
     if (info->m_dwFlags & (PLAYSOUND_GETHANDLE | PLAYSOUND_LOOP)) {
         m_Handles.push_back(std::make_unique<LTSoundHandle>(LTSoundHandle{m_NextId++}));

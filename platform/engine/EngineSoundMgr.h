@@ -17,6 +17,8 @@ struct LTSoundHandle {
     uint32_t m_Id = 0;
 };
 
+class CEngineObjects;
+
 class CEngineSoundMgr final : public ILTSoundMgr {
 public:
     const char* GetClassName() override { return "CLTSoundMgr"; }
@@ -51,11 +53,14 @@ public:
     bool EndSound(HLTSOUND sound);
     // What PlaySound answers from now on (LT_OK plays).
     void SetPlayResult(LTRESULT result) { m_PlayResult = result; }
+    // The objects whose ids the record of a sound on an object keeps.
+    void SetObjects(const CEngineObjects* objects) { m_pObjects = objects; }
 
 private:
     CRecordedSound* FindLive(HLTSOUND sound);
 
     mutable std::mutex m_Lock;
+    const CEngineObjects* m_pObjects = nullptr;
     std::vector<std::unique_ptr<LTSoundHandle>> m_Handles;
     std::vector<CRecordedSound> m_Played;
     std::map<std::string, float> m_Lengths;

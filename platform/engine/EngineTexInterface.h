@@ -60,6 +60,20 @@ public:
     bool IsAlive(HTEXTURE texture) const;
     // Alive and made as a render target; its size.
     bool IsRenderTarget(HTEXTURE texture, uint32_t* width, uint32_t* height) const;
+    // What is drawn into a render target: 'paint' gets its pixels (4 bytes
+    // a pixel, rows top to bottom), its width and height, under the store's
+    // lock. False, and nothing painted, for any other texture.
+    template <typename Paint>
+    bool PaintRenderTarget(HTEXTURE texture, Paint&& paint)
+    {
+        std::lock_guard<std::mutex> guard(m_Lock);
+        LTTextureHandle* record = Alive(texture);
+        if (!record || !record->m_bRenderTarget ||
+            record->m_Pixels.size() < size_t(record->m_Width) * record->m_Height * 4)
+            return false;
+        paint(record->m_Pixels.data(), record->m_Width, record->m_Height);
+        return true;
+    }
     // False for a texture that is not alive.
     bool AddRef(HTEXTURE texture);
     bool Release(HTEXTURE texture);

@@ -406,6 +406,30 @@ int WalkRoadThroughClient(CKyvEngine& engine, CKyvHost& host, const LoginRoadOpt
 
 } // namespace
 
+CModelDesc StandInFigure()
+{
+    CModelDesc figure;
+    figure.m_Dims = LTVector(24.0f, 50.0f, 24.0f);
+    // What the animators of the people ask for. The gaits strike the
+    // ground twice a pass, each footfall a foot key and the footfall's
+    // model sound.
+    figure.m_Animations = {{"idle", 1000}, {"stand", 2000}, {"walk", 1200}, {"run", 800}};
+    for (const CModelDesc::Animation& gait : {figure.m_Animations[2], figure.m_Animations[3]}) {
+        const uint32_t left = gait.m_LengthMs / 4, right = gait.m_LengthMs * 3 / 4;
+        figure.m_StringKeys.push_back({gait.m_Name, left, {"foot_key1"}});
+        figure.m_StringKeys.push_back({gait.m_Name, left, {"snd", kFootfallSound}});
+        figure.m_StringKeys.push_back({gait.m_Name, right, {"foot_key2"}});
+        figure.m_StringKeys.push_back({gait.m_Name, right, {"snd", kFootfallSound}});
+    }
+    // Where the windows' pictures of a person place their cameras (the
+    // layouts' "CameraSocket"), looking at him along +z: before the head
+    // and shoulders for the portraits, before the whole figure for the
+    // rest. The cameras see 9 degrees high.
+    figure.m_Sockets = {{kPortraitCameraSocket, LTVector(0.0f, 32.0f, -280.0f)},
+                        {kFigureCameraSocket, LTVector(0.0f, 0.0f, -800.0f)}};
+    return figure;
+}
+
 const char* const kLoginRoadAccount = "player01";
 const char* const kLoginRoadPassword = "secret99";
 
@@ -416,10 +440,8 @@ int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& opt
     // server side gives him when it applies his look (the NPC's attachment
     // record names it, a player's body comes from his race and sex, and his
     // box comes from its animation), are a standing figure, so that the
-    // player can point at the people of the world.
-    CModelDesc figure;
-    figure.m_Animations.push_back({"idle", 1000});
-    figure.m_Dims = LTVector(24.0f, 50.0f, 24.0f);
+    // player can point at the people of the world and the windows show him.
+    const CModelDesc figure = StandInFigure();
     for (const char* model : {"Models\\default.ltb", "Models\\Npc\\elder.ltb", "Models\\Npc\\merchant.ltb",
                               "MODELS\\CHARACTER\\RACE_1\\MALE\\PLAYERMALE_1_.LTB",
                               "MODELS\\CHARACTER\\RACE_1\\FEMALE\\PLAYERFEMALE_1_.LTB",

@@ -348,14 +348,15 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
     EXPECT_EQ(fields.U32(), 1u);
     EXPECT_EQ(fields.Remaining(), 0u);
     // The water surfaces take the water shader with the reflections, and
-    // hide: the server shows its stand-in water ({24, 1}).
+    // show as the water box says: the server hides its stand-in water
+    // ({24, 0}).
     EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShaderUsed(), 1u);
-    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShown(), 0u);
+    EXPECT_EQ(CSpecialFXMgr::GetInstance()->IsWaterShown(), 1u);
     const std::vector<CRecordedMessage> water = Sent(EMessageRoute::ToServer, 24);
     ASSERT_EQ(water.size(), 1u);
     logintest::CFields waterFields(water[0]);
     EXPECT_EQ(waterFields.U32(), 24u);
-    EXPECT_EQ(waterFields.U32(), 1u);
+    EXPECT_EQ(waterFields.U32(), 0u);
     // Reflections off: no water shader either.
     Toggle(effect->m_pChkReflection, false);
     dialog->m_pBtnApply->Click();
@@ -384,6 +385,47 @@ TEST_F(DlgSystOptTest, TheOverallSliderAndTheEffectCommandsInOrder)
         commands = Commands();
         ASSERT_GE(commands.size(), 4u);
         EXPECT_EQ(std::vector<std::string>(commands.begin() + 1, commands.begin() + 4), t.lines) << t.level;
+    }
+}
+
+// Apply shows the water surfaces as the water box says and gives them the
+// water shader as the reflection box says; the server hears whether its
+// stand-in water is wanted ({24, 1} when the surfaces hide).
+TEST_F(DlgSystOptTest, ApplyShowsTheWaterAsTheWaterBoxSays)
+{
+    DlgSystOpt* dialog = Load();
+    ASSERT_NE(dialog, nullptr);
+    PanelSystOptVideoEffect* effect = Effect();
+    CEffectShaderMgr::GetInstance()->ApplyShaderVersions(0xFFFE0200u, 0xFFFF0101u);
+    InstallSpecialFXService();
+    GetSpecialFXService()->CreateManager();
+    CSpecialFXMgr* manager = CSpecialFXMgr::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    const struct {
+        bool water, reflection;
+        uint32_t shown, shader, told;
+    } cases[] = {
+        {true, true, 1, 1, 0},
+        {true, false, 1, 0, 0},
+        {false, true, 0, 1, 1},
+        {false, false, 0, 0, 1},
+        {true, true, 1, 1, 0}, // and back
+    };
+    for (const auto& c : cases) {
+        Toggle(effect->m_pChkWater, c.water);
+        Toggle(effect->m_pChkReflection, c.reflection);
+        ClearCalls();
+        dialog->m_pBtnApply->Click();
+        EXPECT_EQ(manager->IsWaterShown(), c.shown) << c.water << c.reflection;
+        EXPECT_EQ(manager->IsWaterShaderUsed(), c.shader) << c.water << c.reflection;
+        const std::vector<CRecordedMessage> told = Sent(EMessageRoute::ToServer, 24);
+        ASSERT_EQ(told.size(), 1u);
+        logintest::CFields fields(told[0]);
+        EXPECT_EQ(fields.U32(), 24u);
+        EXPECT_EQ(fields.U32(), c.told) << c.water << c.reflection;
+        EXPECT_EQ(fields.Remaining(), 0u);
+        // What Apply stored is what the boxes show.
+        EXPECT_EQ((Stored("VidEfcOther") & 0x2) != 0, c.water);
     }
 }
 

@@ -404,6 +404,58 @@ TEST_F(HUDModelPictureTest, EdgeCasesOfTheControlAndItsRegistry)
     }
 }
 
+// What the picture shows on the screen: the engine's figure of the model,
+// seen from the camera at the socket, painted into the texture at each pass.
+TEST_F(HUDModelPictureTest, ThePictureShowsTheModelsFigureFromItsCamera)
+{
+    CModelDesc walker;
+    walker.m_Dims = LTVector(24, 50, 24);
+    walker.m_Sockets = {{"Whole", LTVector(0, 0, -800)}};
+    m_pBed->Engine().RegisterModel("Models\\walker.ltb", walker);
+    ObjectCreateStruct record{};
+    record.m_ObjectType = OT_MODEL;
+    record.m_Pos = LTVector(0, 0, 500);
+    std::strcpy(record.m_Filename, "Models\\walker.ltb");
+    const HOBJECT model = m_pBed->Engine().GetClient()->CreateObject(&record);
+    ASSERT_NE(model, nullptr);
+    // 100 x 80 at 20, 30: a camera 800 before the figure sees about 126
+    // units high, so the figure's 100 fill most of the picture's height.
+    CHUDModelPicture* picture = Build("<CameraSocket>Whole</CameraSocket>");
+    ASSERT_NE(picture, nullptr);
+    picture->SetModel(model, true);
+    RenderPass();
+    ASSERT_TRUE(picture->IsRendered());
+    const CHudImage shown = m_pBed->Rasterise(m_pBed->Frame());
+    const struct {
+        int32_t x, y;
+        uint32_t colour; // 0: none of the figure's
+        const char* what;
+    } points[] = {
+        {70, 45, 0xFFE8C09Au, "the head"},  {70, 63, 0xFF3A6EA5u, "the body"}, {73, 88, 0xFF5A4632u, "a leg"},
+        {25, 63, 0, "beside the body"},     {70, 31, 0, "above the head"},
+    };
+    auto figureColour = [](uint32_t pixel) {
+        return pixel == 0xFFE8C09Au || pixel == 0xFF3A6EA5u || pixel == 0xFF5A4632u;
+    };
+    for (const auto& p : points) {
+        const uint32_t pixel = shown.At(uint32_t(p.x), uint32_t(p.y));
+        if (p.colour)
+            EXPECT_EQ(pixel, p.colour) << p.what;
+        else
+            EXPECT_FALSE(figureColour(pixel)) << p.what << ": " << std::hex << pixel;
+    }
+
+    // The model steps aside, out of the camera's view: the next pass paints
+    // the target afresh, and the picture shows no figure.
+    const LTVector aside(400, 0, 500);
+    g_pLTClient->SetObjectPos(model, &aside);
+    picture->SetCameraLocked(false); // the camera stays where it was
+    RenderPass();
+    const CHudImage empty = m_pBed->Rasterise(m_pBed->Frame());
+    for (const auto& p : points)
+        EXPECT_FALSE(figureColour(empty.At(uint32_t(p.x), uint32_t(p.y)))) << p.what;
+}
+
 TEST_F(HUDModelPictureTest, ClicksThatBeganOnTheControlReachItsHandlers)
 {
     CHUDModelPicture* picture = Build("<CameraSocket>Camera</CameraSocket>");

@@ -460,6 +460,62 @@ public:
     std::vector<std::pair<HOBJECT, uint32_t>> m_Effects;
 };
 
+// The frames play every model's animations on by the time that passed, and
+// raise the keys at the frame that passes them: a walk's feet in step with
+// the clock, a one-shot done once its time is up.
+TEST_F(EngineWorldTest, FramesPlayTheAnimationsOnAndRaiseTheirKeys)
+{
+    CManualClock clock;
+    m_Engine.RestartClock(0.0f);
+    CModelDesc model;
+    model.m_Animations = {{"walk", 1000}, {"wave", 400}};
+    model.m_StringKeys = {{"walk", 250, {"foot_key1"}}, {"walk", 750, {"foot_key2"}}};
+    m_Engine.RegisterModel("Models\\Walker.ltb", model);
+    ObjectCreateStruct record{};
+    std::strcpy(record.m_Filename, "Models\\Walker.ltb");
+    ILTServer* server = m_Engine.GetServer();
+    auto* walker = static_cast<CProbe*>(server->CreateObject(server->GetClass("Probe"), &record));
+    ASSERT_NE(walker, nullptr);
+    HOBJECT handle = walker->m_hObject;
+    ILTModel* models = m_Engine.GetModel();
+    ASSERT_EQ(models->SetCurrentAnimation(handle, MAIN_TRACKER, 0), LT_OK);
+    ASSERT_EQ(models->SetTrackerLooping(handle, MAIN_TRACKER, true), LT_OK);
+    ASSERT_EQ(models->AddTracker(handle, 2), LT_OK);
+    ASSERT_EQ(models->SetCurrentAnimation(handle, 2, 1), LT_OK);
+    CKeyedClientShell client;
+    m_Engine.GetMasterDatabase()->AddImplementation(&client, "IClientShell.Default", 4);
+    RMode mode;
+    ASSERT_EQ(m_Engine.StartClientShell(&mode), LT_OK);
+
+    // Frames of a tenth of a second: the key at 250 ms comes with the third.
+    std::vector<std::pair<uint32_t, std::string>> heard;
+    for (uint32_t frame = 1; frame <= 13; ++frame) {
+        const size_t before = walker->m_Keys.size();
+        m_Engine.StepFrame(100);
+        for (size_t i = before; i < walker->m_Keys.size(); ++i)
+            heard.emplace_back(frame, walker->m_Keys[i].first);
+        if (frame == 4) {
+            // The one-shot wave is done at its 400 ms.
+            uint32_t state = 0, time = 0;
+            models->GetPlaybackState(handle, 2, &state);
+            models->GetAnimationTime(handle, 2, &time);
+            EXPECT_EQ(state, 1u);
+            EXPECT_EQ(time, 400u);
+        }
+    }
+    EXPECT_EQ(heard, (std::vector<std::pair<uint32_t, std::string>>{
+                         {3, "foot_key1"}, {8, "foot_key2"}, {13, "foot_key1"}}));
+    uint32_t time = 0;
+    models->GetAnimationTime(handle, MAIN_TRACKER, &time);
+    EXPECT_EQ(time, 300u);
+    // The running client shell heard them too, on the main tracker.
+    ASSERT_EQ(client.m_Keys.size(), 3u);
+    EXPECT_EQ(client.m_Keys[1], (CKeyedClientShell::Key{handle, "foot_key2", MAIN_TRACKER}));
+
+    m_Engine.EndClientShell();
+    m_Engine.GetMasterDatabase()->RemoveImplementation(&client, "IClientShell.Default");
+}
+
 TEST_F(EngineWorldTest, PlayedAnimationsRaiseTheKeysTheyPass)
 {
     CModelDesc model;

@@ -258,6 +258,10 @@ TEST(Host, TheLocalPlayersFootKeysReachItsFootstepEffect)
     }
     engine.SetClientObject(walkers[0]);
     engine.RunFrame();
+    // The frame played the walks on by the time since the engine began:
+    // both start again.
+    for (HOBJECT walker : walkers)
+        ASSERT_EQ(engine.GetModel()->ResetAnimation(walker, MAIN_TRACKER), LT_OK);
     ASSERT_TRUE(engine.RunConsoleCommand("ModelKey 1"));
     engine.ClearConsoleLines();
 

@@ -31,6 +31,7 @@
 #include "Peer.h"
 #include "SampleGameCopy.h"
 #include "WebFolder.h"
+#include "iltclient.h"
 #include "kyvsock.h"
 #include "kyvwin.h"
 
@@ -505,6 +506,60 @@ TEST_F(ClientRoadTest, TheHostWalksTheRoadAndPaintsTheWorldScreen)
         EXPECT_EQ(line.find("Failed"), std::string::npos) << line;
         EXPECT_EQ(line.find("FAILED"), std::string::npos) << line;
     }
+}
+
+// The host's frames play the people's animations on: the player, in the
+// world on the host's road, runs forward while the W key is down, and the
+// footfall keys of his run sound the sample's footfall on him, step by step,
+// only while he runs.
+TEST_F(ClientRoadTest, TheHostsFramesSoundThePlayersFootfallsWhileHeRuns)
+{
+    Start();
+    LoginRoadOptions options;
+    options.nLoginPort = m_Peer.GetPort(PEER_LOGIN);
+    options.bStayInWorld = true;
+    ASSERT_EQ(RunLoginRoad(m_Engine, m_Host, options), 0);
+    // The server gives the character the usual walking speed (the road's
+    // record has none).
+    std::string error;
+    ASSERT_TRUE(m_Peer.RunCommand("game send DataUpdateMessage nObjectId=501 nBitCount=332 nValueCount=1 "
+                                  "mask[38]=0x40 vValues[0]=300 bFullImage=0",
+                                  &error))
+        << error;
+    HOBJECT player = m_Engine.GetClient()->GetClientObject();
+    ASSERT_NE(player, nullptr);
+    const uint32_t playerId = m_Engine.GetObjectId(player);
+    auto footfalls = [&] {
+        size_t count = 0;
+        for (const CRecordedSound& sound : m_Engine.GetRecordedSounds())
+            count += sound.m_nObjectId == playerId &&
+                     std::string(sound.m_Info.m_szSoundName) == "Snd\\Footfall\\grass.wav";
+        return count;
+    };
+    // Standing, he makes no step.
+    m_Host.RunFrames(100, 10);
+    EXPECT_EQ(footfalls(), 0u);
+
+    void* window = nullptr;
+    ASSERT_EQ(m_Engine.GetClient()->GetEngineObject("HWND", &window), LT_OK);
+    LTVector from, to;
+    m_Engine.GetClient()->GetObjectPos(player, &from);
+    SendMessageA(static_cast<HWND>(window), WM_KEYDOWN, WPARAM('W'), 0);
+    // Two seconds or more of running (the frames keep the real clock): the
+    // run strikes the ground twice in its 0.8 s.
+    const auto start = std::chrono::steady_clock::now();
+    m_Host.RunFrames(200, 10);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    SendMessageA(static_cast<HWND>(window), WM_KEYUP, WPARAM('W'), 0);
+    m_Engine.GetClient()->GetObjectPos(player, &to);
+    EXPECT_NE(from, to) << "he did not run";
+    const size_t ran = footfalls();
+    EXPECT_GE(ran, 4u);
+    EXPECT_LE(ran, size_t(ms / 400 + 1)) << ms << " ms";
+    // He stands again, and is quiet.
+    m_Host.RunFrames(100, 10);
+    EXPECT_LE(footfalls(), ran + 1);
 }
 
 } // namespace

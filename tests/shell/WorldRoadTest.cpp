@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -117,6 +118,46 @@ bool SamePixels(const std::string& a, const std::string& b)
             FreeImage_Unload(image);
     return same;
 }
+
+struct PictureRect {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+};
+
+// How many pixels of a picture's rectangle hold the colour (ARGB).
+size_t CountColour(const std::string& path, const PictureRect& rect, uint32_t colour)
+{
+    FIBITMAP* image = FreeImage_Load(FIF_PNG, path.c_str());
+    if (!image)
+        return 0;
+    FIBITMAP* argb = FreeImage_ConvertTo32Bits(image);
+    FreeImage_Unload(image);
+    const int32_t width = int32_t(FreeImage_GetWidth(argb)), height = int32_t(FreeImage_GetHeight(argb));
+    size_t count = 0;
+    for (int32_t y = std::max(rect.y, 0); y < std::min(rect.y + rect.height, height); ++y) {
+        // Scan lines run bottom to top.
+        const auto* line = reinterpret_cast<const uint32_t*>(FreeImage_GetScanLine(argb, height - 1 - y));
+        for (int32_t x = std::max(rect.x, 0); x < std::min(rect.x + rect.width, width); ++x)
+            count += line[x] == colour ? 1 : 0;
+    }
+    FreeImage_Unload(argb);
+    return count;
+}
+
+// Where the player said a window stood on the world screen at entry.
+bool WindowAtEntry(const std::vector<std::string>& lines, const std::string& window, PictureRect& rect)
+{
+    const std::string said = "login road: the world screen shows " + window + " at ";
+    for (const std::string& line : lines)
+        if (line.rfind(said, 0) == 0)
+            return std::sscanf(line.c_str() + said.size(), "%d,%d %dx%d", &rect.x, &rect.y, &rect.width,
+                               &rect.height) == 4;
+    return false;
+}
+
+// The colours of the engine's figure of a person (EngineFigure.h).
+constexpr uint32_t kSkin = 0xFFE8C09Au;
+constexpr uint32_t kTunic = 0xFF3A6EA5u;
+constexpr uint32_t kLegs = 0xFF5A4632u;
 
 class WorldRoadTest : public ::testing::Test {
 protected:
@@ -301,6 +342,28 @@ TEST_F(WorldRoadTest, ThePlayerWalksTheWorldsWindowsAndThePeerChecksEveryRequest
         EXPECT_FALSE(SamePixels(pictureOf(i), pictureOf(i + 1))) << steps[i] << " / " << steps[i + 1];
     }
     EXPECT_GT(pairs, 10u);
+
+    // The portrait shows the player's head and shoulders from the first
+    // step on: the camera of its layout is at his figure's face.
+    PictureRect head;
+    ASSERT_TRUE(WindowAtEntry(m_Engine.GetConsoleLines(), "DlgChar_Head", head));
+    const PictureRect portrait{head.x + 8, head.y + 8, 64, 64};
+    EXPECT_GT(CountColour(pictureOf(0), portrait, kSkin), 400u) << pictureOf(0);
+    EXPECT_GT(CountColour(pictureOf(0), portrait, kTunic), 200u) << pictureOf(0);
+    EXPECT_EQ(CountColour(pictureOf(0), portrait, kLegs), 0u) << pictureOf(0);
+    // The target frame beside it shows the elder's head the same way.
+    const auto target =
+        std::find(steps.begin(), steps.end(), "world road: DlgTarget: shows the elder the player clicked: ok");
+    ASSERT_NE(target, steps.end());
+    const std::string elder = pictureOf(size_t(target - steps.begin()));
+    EXPECT_GT(CountColour(elder, PictureRect{head.x + head.width, 0, 400, 100}, kSkin), 400u) << elder;
+    // The equipment panel shows the whole of him, legs and all.
+    const auto equipment = std::find(steps.begin(), steps.end(), "world road: DlgProperty: open with the C key: ok");
+    ASSERT_NE(equipment, steps.end());
+    const std::string panel = pictureOf(size_t(equipment - steps.begin()));
+    const PictureRect screen{0, 0, 1024, 768};
+    EXPECT_GT(CountColour(panel, screen, kLegs), 300u) << panel;
+    EXPECT_GT(CountColour(panel, screen, kTunic), 1000u) << panel;
 }
 
 } // namespace

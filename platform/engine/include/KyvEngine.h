@@ -64,6 +64,9 @@ struct CRecordedMessage {
 // A played sound as the sound manager recorded it.
 struct CRecordedSound {
     PlaySoundInfo m_Info;
+    // The engine's id of the object the sound was played on (0: none), which
+    // outlives the object.
+    uint32_t m_nObjectId = 0;
     HLTSOUND m_hSound = nullptr;
     bool m_bKilled = false;
     bool m_bStopped = false;
@@ -218,7 +221,9 @@ public:
     // One frame: the frame time is measured on the platform clock since the
     // previous frame; messages queued to the server side are delivered to
     // the server shell, the server shell updates (and with it the network),
-    // the objects update and move, a world the server side ran starts there
+    // the objects update and move, every model's animations play on by the
+    // whole milliseconds since they last played (PlayAnimations, raising the
+    // keys they pass), a world the server side ran starts there
     // (the local client leaves the old one, the server shell prepares the
     // new one, caches its files and lets the client enter; the object it
     // answers becomes the client's object), then messages queued to the
@@ -411,12 +416,12 @@ public:
     // A model file the object system knows (file names match without regard
     // to case or to the kind of slash).
     void RegisterModel(const char* fileName, CModelDesc model);
-    // Animation time moves only when a module sets it or the caller plays
-    // the animations on: every tracker's time moves by the milliseconds (at
-    // its rate; a looping animation wraps, a one-shot stops at its end), and
-    // each string key passed on the way is raised, in order: code 5 to the
-    // object's class (the key's words, the tracker), then the running client
-    // shell's OnModelKey.
+    // Plays every model's animations on, as each frame does with the time
+    // since the last (RunFrame): every tracker's time moves by the
+    // milliseconds (at its rate; a looping animation wraps, a one-shot stops
+    // at its end), and each string key passed on the way is raised, in
+    // order: code 5 to the object's class (the key's words, the tracker),
+    // then the running client shell's OnModelKey.
     void PlayAnimations(uint32_t milliseconds);
     // The length GetSoundValue answers for sounds of this file.
     void SetSoundLength(const char* fileName, float seconds);

@@ -13,6 +13,7 @@
 
 class CKyvEngine;
 class CKyvHost;
+struct CModelDesc;
 
 struct LoginRoadOptions {
     uint16_t nLoginPort = 0; // the login server (the shared module's road)
@@ -39,6 +40,15 @@ struct LoginRoadOptions {
 // The player's account and password on the road.
 extern const char* const kLoginRoadAccount;
 extern const char* const kLoginRoadPassword;
+
+// The model the road gives every person of the sample world (the engine
+// loads no model files): a standing figure that walks and runs with foot
+// keys and the sample's footfall sound (model sound kFootfallSound), with the
+// sockets the sample layouts' model pictures aim their cameras at.
+CModelDesc StandInFigure();
+inline constexpr const char* kFootfallSound = "1";
+inline constexpr const char* kPortraitCameraSocket = "CameraHead";
+inline constexpr const char* kFigureCameraSocket = "CameraBody";
 
 // 0 when the road was walked to its end, 1 when it stopped or timed out.
 int RunLoginRoad(CKyvEngine& engine, CKyvHost& host, const LoginRoadOptions& options);

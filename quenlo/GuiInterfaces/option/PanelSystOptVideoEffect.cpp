@@ -263,9 +263,11 @@ void PanelSystOptVideoEffect::Apply()
         m_pChkReflection->Enable(false);
         sysopt::RunCommand("DrawRefect 0");
     } else {
-        // The water surfaces keep to the reflection choice; the box of
-        // their own is not asked.
-        GetSpecialFXService()->SetWaterDetail(0, wanted ? 1 : 0);
+        // The water surfaces show as the water box says (hidden, the
+        // server shows its own stand-in water), with the water shader when
+        // the reflections are on.
+        const bool water = m_pChkWater->IsEnable() && Checked(m_pChkWater);
+        GetSpecialFXService()->SetWaterDetail(water ? 1 : 0, wanted ? 1 : 0);
         sysopt::RunCommand(wanted ? "DrawRefect 1" : "DrawRefect 0");
         shaders->SetReflectionEnabled(wanted);
     }
