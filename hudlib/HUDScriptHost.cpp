@@ -186,6 +186,64 @@ void ForgetBoxedObject(lua_State* state, const void* object)
     lua_pop(state, 1);
 }
 
+// The interpreter's pattern matcher descends one C frame for every
+// quantified item ("*", "+", "-", "?") and every capture bracket of the
+// pattern it is trying, with no limit of its own, so a script could run the
+// stack out with a pattern of a hundred thousand "a*". Patterns with more
+// of those characters than this are refused with an error; counted
+// anywhere in the pattern (escaped or in a set too), they only over-count.
+constexpr size_t kMaxPatternItems = 200;
+
+int BoundedPatternCall(lua_State* state)
+{
+    // string.find with its fourth argument set searches plainly.
+    const bool plain = lua_toboolean(state, lua_upvalueindex(2)) && lua_toboolean(state, 4);
+    size_t length = 0;
+    const char* pattern = lua_type(state, 2) == LUA_TSTRING ? lua_tolstring(state, 2, &length) : nullptr;
+    if (pattern && !plain) {
+        size_t items = 0;
+        for (size_t i = 0; i < length; ++i)
+            switch (pattern[i]) {
+            case '*':
+            case '+':
+            case '-':
+            case '?':
+            case '(':
+            case ')':
+                ++items;
+                break;
+            default:
+                break;
+            }
+        if (items > kMaxPatternItems)
+            return luaL_error(state, "pattern too complex");
+    }
+    lua_pushvalue(state, lua_upvalueindex(1));
+    lua_insert(state, 1);
+    lua_call(state, lua_gettop(state) - 1, LUA_MULTRET);
+    return lua_gettop(state);
+}
+
+void BoundStringPatterns(lua_State* state)
+{
+    lua_getglobal(state, "string");
+    if (!lua_istable(state, -1)) {
+        lua_pop(state, 1);
+        return;
+    }
+    for (const char* name : {"find", "match", "gmatch", "gsub"}) {
+        lua_getfield(state, -1, name);
+        if (!lua_isfunction(state, -1)) {
+            lua_pop(state, 1);
+            continue;
+        }
+        lua_pushboolean(state, std::string(name) == "find");
+        lua_pushcclosure(state, BoundedPatternCall, 2);
+        lua_setfield(state, -2, name);
+    }
+    lua_pop(state, 1);
+}
+
 } // namespace
 
 void* LuaCountingAlloc(void*, void* block, size_t oldSize, size_t newSize)
@@ -252,6 +310,7 @@ int OpenScriptLibraries(lua_State* state)
     clear("os", "execute");
     clear("io", "popen");
     clear("package", "loadlib");
+    BoundStringPatterns(state);
     // package.loaders keeps the preload and Lua-file searchers only.
     lua_getglobal(state, "package");
     if (lua_istable(state, -1)) {

@@ -1,7 +1,6 @@
 #include "RichTextMarkup.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include "ItemLinkTag.h"
 #include "KyvCodePage.h"
 #include "KyvFormat.h"
+#include "XmlText.h"
 
 namespace {
 
@@ -45,284 +45,6 @@ void EscapeInPlace(std::basic_string<Char>& text)
             text.replace(at, 1, entity);
     }
 }
-
-// The XML reader descends one stack frame per element level (and so does
-// the document's destruction), so a document nested deeper than any rich
-// text needs is refused before it is parsed. The depth is found by a scan
-// that reads the text the way that reader does, since a scan by other rules
-// can be fooled: quoted attribute values (in which "/>" and "<" mean
-// nothing), text up to the next "<", comments, CDATA sections, declarations
-// and "<!" nodes; character references, which the reader lets run up to the
-// next ";" over anything; and UTF-8 lead bytes, after which the reader steps
-// over the whole sequence whatever its bytes are, a quote or "<" included.
-// Where the reader gives up, the scan stops too: nothing after that point is
-// ever parsed. The scan keeps the names of the open elements, bounded by the
-// limit, and allocates nothing else.
-constexpr int32_t kMaxNesting = kRichMaxNesting;
-
-// Bytes in a UTF-8 sequence by its lead byte, as the reader counts them.
-int32_t MarkupLeadLength(unsigned char lead)
-{
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return 2;
-    if (lead >= 0xE0 && lead <= 0xEF)
-        return 3;
-    if (lead >= 0xF0 && lead <= 0xF4)
-        return 4;
-    return 1;
-}
-
-bool MarkupIsSpace(char c) { return std::isspace(static_cast<unsigned char>(c)) || c == '\n' || c == '\r'; }
-
-// Name characters: bytes from 127 up count as letters.
-bool MarkupIsAlpha(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 127 || std::isalpha(byte);
-}
-
-bool MarkupIsNameChar(char c)
-{
-    const auto byte = static_cast<unsigned char>(c);
-    return byte >= 127 || std::isalnum(byte) || c == '_' || c == '-' || c == '.' || c == ':';
-}
-
-bool MarkupStartsWith(const char* p, const char* prefix, bool anyCase = false)
-{
-    for (; *prefix; ++p, ++prefix) {
-        if (!*p)
-            return false;
-        const char a = anyCase ? char(std::tolower(static_cast<unsigned char>(*p))) : *p;
-        if (a != *prefix)
-            return false;
-    }
-    return true;
-}
-
-class CMarkupNestingScan {
-public:
-    CMarkupNestingScan(const char* text, int32_t limit) : m_p(text), m_Limit(std::clamp(limit, 0, kMaxNesting)) {}
-
-    // The deepest element level the reader would reach; the scan stops
-    // once that passes the limit, answering limit + 1.
-    int32_t Run()
-    {
-        m_p = SkipSpace(m_p);
-        while (m_p && *m_p == '<' && m_Deepest <= m_Limit) {
-            m_p = Node(m_p);
-            // An element left open reads its content until it closes.
-            while (m_p && m_Depth > 0 && m_Deepest <= m_Limit)
-                m_p = Content(m_p);
-            if (m_p)
-                m_p = SkipSpace(m_p);
-        }
-        return m_Deepest;
-    }
-
-private:
-    struct OpenName {
-        const char* start;
-        size_t length;
-    };
-
-    static const char* SkipSpace(const char* p)
-    {
-        while (*p) {
-            const auto* u = reinterpret_cast<const unsigned char*>(p);
-            if (u[0] == 0xEF && ((u[1] == 0xBB && u[2] == 0xBF) || (u[1] == 0xBF && (u[2] == 0xBE || u[2] == 0xBF)))) {
-                p += 3;
-                continue;
-            }
-            if (!MarkupIsSpace(*p))
-                break;
-            ++p;
-        }
-        return p;
-    }
-
-    // One character of text or of an attribute value; null where the
-    // reader gives up (a malformed character reference).
-    static const char* Step(const char* p)
-    {
-        const int32_t length = MarkupLeadLength(static_cast<unsigned char>(*p));
-        if (length > 1) {
-            // The reader steps over a terminator too; everything after the
-            // first one is a terminator as well (ReadRichDocument's copy).
-            for (int32_t i = 1; i < length; ++i)
-                if (!p[i])
-                    return p + i;
-            return p + length;
-        }
-        if (*p != '&')
-            return p + 1;
-        if (p[1] == '#' && p[2]) {
-            const bool hex = p[2] == 'x';
-            if (hex && !p[3])
-                return nullptr;
-            const char* semicolon = std::strchr(p + (hex ? 3 : 2), ';');
-            if (!semicolon)
-                return nullptr;
-            // Only the digits between the semicolon and the nearest "x"
-            // (or "#") before it are checked; what lies before them is
-            // passed over unread.
-            for (const char* q = semicolon - 1; *q != (hex ? 'x' : '#'); --q)
-                if (!((*q >= '0' && *q <= '9') ||
-                      (hex && ((*q >= 'a' && *q <= 'f') || (*q >= 'A' && *q <= 'F')))))
-                    return nullptr;
-            return semicolon + 1;
-        }
-        for (const char* entity : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"})
-            if (std::strncmp(p, entity, std::strlen(entity)) == 0)
-                return p + std::strlen(entity);
-        return p + 1;
-    }
-
-    // Characters up to and past the end mark; null when the text ends first
-    // or right after it.
-    static const char* ReadTo(const char* p, const char* end)
-    {
-        while (p && *p && !MarkupStartsWith(p, end))
-            p = Step(p);
-        if (!p || !*p)
-            return nullptr;
-        p += std::strlen(end);
-        return *p ? p : nullptr;
-    }
-
-    static const char* Name(const char* p)
-    {
-        if (!*p || !(MarkupIsAlpha(*p) || *p == '_'))
-            return nullptr;
-        while (*p && MarkupIsNameChar(*p))
-            ++p;
-        return p;
-    }
-
-    static const char* Attribute(const char* p)
-    {
-        p = SkipSpace(p);
-        if (!*p || !(p = Name(p)) || !*p)
-            return nullptr;
-        p = SkipSpace(p);
-        if (*p != '=')
-            return nullptr;
-        p = SkipSpace(p + 1);
-        if (!*p)
-            return nullptr;
-        if (*p == '"' || *p == '\'') {
-            const char quote[2] = {*p, 0};
-            return ReadTo(p + 1, quote);
-        }
-        // An unquoted value ends at a blank, "/" or ">".
-        for (; *p && !MarkupIsSpace(*p) && *p != '/' && *p != '>'; ++p)
-            if (*p == '"' || *p == '\'')
-                return nullptr;
-        return p;
-    }
-
-    // A node at "<": an element starts (and may end at once), or the node
-    // is read whole. Null where the reader gives up.
-    const char* Node(const char* p)
-    {
-        if (MarkupStartsWith(p, "<?xml", true)) {
-            p += 5;
-            while (*p) {
-                if (*p == '>')
-                    return p + 1;
-                p = SkipSpace(p);
-                if (MarkupStartsWith(p, "version", true) || MarkupStartsWith(p, "encoding", true) ||
-                    MarkupStartsWith(p, "standalone", true)) {
-                    if (!(p = Attribute(p)))
-                        return nullptr;
-                } else {
-                    while (*p && *p != '>' && !MarkupIsSpace(*p))
-                        ++p;
-                }
-            }
-            return nullptr;
-        }
-        if (MarkupStartsWith(p, "<!--")) {
-            for (p += 4; *p && !MarkupStartsWith(p, "-->"); ++p) {
-            }
-            return *p ? p + 3 : p;
-        }
-        if (MarkupStartsWith(p, "<![CDATA[")) {
-            for (p += 9; *p && !MarkupStartsWith(p, "]]>"); ++p) {
-            }
-            return ReadTo(p, "]]>");
-        }
-        if (p[1] == '!' || !(MarkupIsAlpha(p[1]) || p[1] == '_')) {
-            for (++p; *p && *p != '>'; ++p) {
-            }
-            return *p ? p + 1 : p;
-        }
-        // An element: its name, its attributes, then "/>" or ">".
-        if (++m_Depth > m_Deepest)
-            m_Deepest = m_Depth;
-        if (m_Deepest > m_Limit)
-            return nullptr;
-        const char* name = SkipSpace(p + 1);
-        p = Name(name);
-        if (!p || !*p)
-            return nullptr;
-        m_Open[size_t(m_Depth - 1)] = {name, size_t(p - name)};
-        for (;;) {
-            p = SkipSpace(p);
-            if (!*p)
-                return nullptr;
-            if (*p == '/') {
-                if (p[1] != '>')
-                    return nullptr;
-                --m_Depth;
-                return p + 2;
-            }
-            if (*p == '>')
-                return p + 1;
-            // (The reader also gives up on a repeated attribute; reading on
-            // past it only counts more.)
-            if (!(p = Attribute(p)) || !*p)
-                return nullptr;
-        }
-    }
-
-    // The content of the innermost open element, up to the next node that
-    // opens or closes one.
-    const char* Content(const char* p)
-    {
-        p = SkipSpace(p);
-        while (*p) {
-            if (*p != '<') {
-                p = ReadTo(p, "<");
-                if (!p)
-                    return nullptr;
-                --p;
-            } else if (MarkupStartsWith(p, "</")) {
-                const OpenName& open = m_Open[size_t(m_Depth - 1)];
-                if (std::strncmp(p + 2, open.start, open.length) != 0)
-                    return nullptr;
-                p = SkipSpace(p + 2 + open.length);
-                if (*p != '>')
-                    return nullptr;
-                --m_Depth;
-                return p + 1;
-            } else {
-                const int32_t depth = m_Depth;
-                if (!(p = Node(p)))
-                    return nullptr;
-                if (m_Depth > depth)
-                    return p;
-            }
-            p = SkipSpace(p);
-        }
-        return nullptr;
-    }
-
-    const char* m_p;
-    int32_t m_Limit;
-    int32_t m_Depth = 0;
-    int32_t m_Deepest = 0;
-    OpenName m_Open[kMaxNesting + 1] = {};
-};
 
 } // namespace
 
@@ -505,23 +227,17 @@ int TextToRichMarkup(std::string& out, int32_t rdat, const char* text, int32_t u
 
 int32_t MeasureRichMarkupNesting(const char* text, int32_t limit)
 {
-    return text ? CMarkupNestingScan(text, limit).Run() : 0;
+    return text ? MeasureXmlDepth(text, std::clamp(limit, 0, kRichMaxNesting), TIXML_ENCODING_UTF8) : 0;
 }
 
 int ReadRichDocument(const char* text, size_t length, IRichMarkupSink& sink, const RichReadOptions& options)
 {
     if (!text)
         return 0;
-    // The parser wants a terminated text, and a NUL inside ends the
-    // document. It can step up to three bytes past a terminator (after a
-    // UTF-8 lead byte), so more terminators follow.
+    // A NUL inside ends the document.
     std::string copy(text, size_t(std::find(text, text + length, '\0') - text));
-    copy.append(4, '\0');
-    if (MeasureRichMarkupNesting(copy.c_str(), kMaxNesting) > kMaxNesting)
-        return 0;
     TiXmlDocument document;
-    document.Parse(copy.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
+    if (!ParseXmlTextCopy(document, copy, TIXML_ENCODING_UTF8, kRichMaxNesting))
         return 0;
     return ReadRichDocument(document, sink, options);
 }

@@ -9,12 +9,13 @@
 
 #include <tinyxml.h>
 
+#include "XmlText.h"
+
 // Parses the reply into 'document'; its "query" element, or null when the
 // body does not parse or has none.
 inline const TiXmlElement* ParseWebReplyQuery(TiXmlDocument& document, const std::string& body)
 {
-    document.Parse(body.c_str(), nullptr, TIXML_ENCODING_UTF8);
-    if (document.Error())
+    if (!ParseXmlText(document, body, TIXML_ENCODING_UTF8))
         return nullptr;
     return document.FirstChildElement("query");
 }

@@ -38,6 +38,10 @@ constexpr float kFarKeyDistance = 1225000000.0f; // 35000 squared
 ILTClient* g_pReleaseClient = nullptr;
 int32_t g_nPauseFx = 0;
 uint32_t g_nNextId = 0;
+// Groups being created, one inside another: a key whose effect fails plays
+// its fallback group, and a started effect may have the module create a
+// group at once, all before the outer creation returns.
+int32_t g_nCreateNesting = 0;
 
 // Instances come in blocks of 32 and are reused; emptied blocks stay on a
 // free list until the pool goes.
@@ -315,6 +319,17 @@ bool CFxInstanceMgr::OnModuleCreate(const FxCreateRecord* record, bool started, 
 
 FxInstance* CFxInstanceMgr::Create(const FxCreateRecord& record, bool started, bool pending)
 {
+    // The effect lists name those groups, and one that leads back to itself
+    // (or just on and on) would recurse until the stack ran out: the chain
+    // ends at a depth no real list reaches.
+    if (g_nCreateNesting >= kMaxCreateNesting)
+        return nullptr;
+    struct Nesting {
+        Nesting() { ++g_nCreateNesting; }
+        ~Nesting() { --g_nCreateNesting; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    } nesting;
     RegisterCreateTarget();
     const FxGroup* group = ClientFXDB::GetInstance().FindGroup(record.m_szFxName);
     if (!group)

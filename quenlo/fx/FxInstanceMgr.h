@@ -64,6 +64,9 @@ extern CFxInstanceMgr* g_pFxInstanceMgr;
 class CFxInstanceMgr {
 public:
     static constexpr float kDefaultViewDistance = 36000000.0f;
+    // Groups created inside the creation of another (fallback groups, groups
+    // a started effect creates at once), counted with the outermost.
+    static constexpr int32_t kMaxCreateNesting = 16;
 
     explicit CFxInstanceMgr(ILTClient* client);
     CFxInstanceMgr();

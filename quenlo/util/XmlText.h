@@ -1,7 +1,7 @@
 // Parsing XML text that comes from outside: files, the network, web replies.
 #pragma once
 
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,47 +13,30 @@
 // stack.
 constexpr int kMaxXmlDepth = 256;
 
-// Whether the text stays within the depth, counted as an upper bound of
-// the element depth: every "<" that opens a tag counts one level in, every
-// "</" and "/>" one out; comments, declarations and processing instructions
-// count nothing.
-inline bool WithinXmlDepth(std::string_view text, int maxDepth = kMaxXmlDepth)
+// The deepest element level the XML parser reaches on 'text' when it starts
+// in 'encoding', found by a scan that reads the text by the parser's own
+// rules; the scan stops once that passes 'limit', answering limit + 1. The
+// bytes past the end of 'text' count as zero bytes, as in the padded copy
+// the parser reads.
+int32_t MeasureXmlDepth(std::string_view text, int32_t limit, TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING);
+
+// Whether the parser stays within 'maxDepth' levels on the text.
+inline bool WithinXmlDepth(std::string_view text, int maxDepth = kMaxXmlDepth,
+                           TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING)
 {
-    int depth = 0;
-    const size_t size = text.size();
-    for (size_t at = 0; at < size; ++at) {
-        const char c = text[at];
-        const char next = at + 1 < size ? text[at + 1] : '\0';
-        if (c == '<') {
-            if (text.compare(at, 4, "<!--") == 0) {
-                const size_t end = text.find("-->", at + 4);
-                if (end == std::string_view::npos)
-                    return true; // the parser reports the broken comment
-                at = end + 2;
-            } else if (next == '/') {
-                --depth;
-            } else if (next != '!' && next != '?') {
-                if (++depth > maxDepth)
-                    return false;
-            }
-        } else if (c == '/' && next == '>') {
-            --depth;
-        }
-    }
-    return true;
+    return MeasureXmlDepth(text, maxDepth, encoding) <= maxDepth;
 }
 
 // TinyXML steps over a UTF-8 character by the length its first byte claims,
 // also when the text ends inside that character, and then reads on past the
 // end of the text. The text is parsed followed by as many zero bytes as the
 // longest claim, so every step lands on a terminator; this form appends them
-// to the caller's own copy. A text nested deeper than kMaxXmlDepth leaves
-// the document empty, with its error set. False when the document has an
-// error.
+// to the caller's own copy. A text nested deeper than 'maxDepth' leaves the
+// document empty, with its error set. False when the document has an error.
 inline bool ParseXmlTextCopy(TiXmlDocument& document, std::string& copy,
-                             TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING)
+                             TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING, int maxDepth = kMaxXmlDepth)
 {
-    if (!WithinXmlDepth(copy)) {
+    if (!WithinXmlDepth(copy, maxDepth, encoding)) {
         document.Parse("", nullptr, encoding);
         return false;
     }
@@ -64,10 +47,10 @@ inline bool ParseXmlTextCopy(TiXmlDocument& document, std::string& copy,
 
 // The same, on a copy of the text.
 inline bool ParseXmlText(TiXmlDocument& document, std::string_view text,
-                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING)
+                         TiXmlEncoding encoding = TIXML_DEFAULT_ENCODING, int maxDepth = kMaxXmlDepth)
 {
     std::string copy;
     copy.reserve(text.size() + 4);
     copy.assign(text.data(), text.size());
-    return ParseXmlTextCopy(document, copy, encoding);
+    return ParseXmlTextCopy(document, copy, encoding, maxDepth);
 }

@@ -26,7 +26,9 @@
 #include "LoginProfiles.h"
 #include "UserProfile.h"
 #include "DlgStallHost.h"
+#include "DeepXml.h"
 #include "DlgChatSpeakerView.h"
+#include "RichTextMarkup.h"
 #include "HUDRichLabel.h"
 #include "HeadGUIMgr.h"
 #include "RichLabelElements.h"
@@ -908,6 +910,34 @@ TEST_F(ChatMgrTest, ALoudspeakerOrPrivateLineFromTheServerIsReadAsItsFilteredTex
     EXPECT_EQ(window->GetHistory().back(), window->GetHistory().front());
     EXPECT_EQ(window->GetHistory().front().find("Sprite"), std::string::npos);
     EXPECT_NE(window->GetHistory().front().find("hey"), std::string::npos);
+}
+
+// Lines from the chat server nested deeper than the parser's stack can take,
+// however the nesting is disguised, show nowhere: no view, no loudspeaker,
+// no bubble, no private window's log.
+TEST_F(ChatMgrTest, DeeplyNestedLinesFromTheServerShowNowhere)
+{
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments(GetRichMarkupOpen(3))) {
+        SCOPED_TRACE(deep.name);
+        CHUDRichLabel* bubble = SayFromServer(kAnn, deep.text);
+        EXPECT_TRUE(!bubble || bubble->GetParagraphs().empty());
+        for (const auto& [channel, post] : {std::pair<uint32_t, int32_t>(kChatLoudspeaker, int32_t(kSpeakerItem)),
+                                            std::pair<uint32_t, int32_t>(kChatPrivateWindow, 0)}) {
+            ChatMessageEntry entry;
+            entry.nChannel = channel;
+            entry.strSenderName = "Ann";
+            entry.nSenderId = kAnn;
+            entry.strText1 = "Me";
+            entry.nPostValue = uint32_t(post);
+            entry.strText2 = deep.text;
+            FromChatServer(entry);
+        }
+        EXPECT_EQ(SpeakerLines(), 0u);
+        EXPECT_EQ(Paragraphs(m_pTop), 0u);
+        EXPECT_EQ(Paragraphs(m_pBottom), 0u);
+        const DlgChatP2P* window = Chat()->FindPrivateWindow("Ann");
+        EXPECT_TRUE(!window || window->GetHistory().empty());
+    }
 }
 
 // A full log takes each new line from the server into the paragraph it

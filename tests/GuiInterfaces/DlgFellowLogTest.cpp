@@ -20,6 +20,7 @@
 #include "HUDRichLabel.h"
 #include "HUDScrollBar.h"
 #include "HUDSystem.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "KyvText.h"
 #include "RichLabelElements.h"
@@ -246,6 +247,24 @@ TEST_F(DlgFellowLogTest, FailuresKeepTheDisplayAndAnEmptyReplyClearsIt)
     EXPECT_TRUE(Lines().empty());
     EXPECT_EQ(m_pLog->GetRecordCount(), 0u);
     EXPECT_FALSE(m_pLog->GetScrollBar()->IsVisible());
+}
+
+// A log nested deeper than the parser's stack can take, however the nesting
+// is disguised, fails like a broken reply: the display is kept.
+TEST_F(DlgFellowLogTest, ADeeplyNestedLogFailsLikeABrokenOne)
+{
+    Reply(FellowLogRow(4, "Ann", "1"));
+    m_pLog->QueryOwner(1);
+    Finish();
+    ASSERT_EQ(Lines().size(), 1u);
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<query>")) {
+        SCOPED_TRACE(deep.name);
+        ReplyBody(deep.text);
+        m_pLog->QueryOwner(1);
+        Finish();
+        EXPECT_EQ(Lines().size(), 1u);
+        EXPECT_EQ(m_pLog->GetRecordCount(), 1u);
+    }
 }
 
 TEST_F(DlgFellowLogTest, ALongLogScrollsAndLogoutEmptiesEverything)

@@ -4,6 +4,7 @@
 // destroyed while its worker waits.
 #include "GangPostsTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -16,6 +17,7 @@
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
 #include "HUDMessage.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "iltmessage.h"
 
@@ -198,6 +200,27 @@ TEST_F(GangInquireTest, NoGangsStillOffersNextAndAFailedQueryNeither)
         EXPECT_EQ(inquire->GetNextButton()->IsEnable(), c.next);
         EXPECT_FALSE(inquire->GetPrevButton()->IsEnable());
         EXPECT_EQ(inquire->GetList()->GetRowCount(), 0);
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(inquire, true);
+    }
+}
+
+// A gang list nested deeper than the parser's stack can take, however the
+// nesting is disguised, fails like a broken reply: nothing listed, no pages.
+TEST_F(GangInquireTest, ADeeplyNestedReplyFailsLikeABrokenOne)
+{
+    const auto documents = kyvtest::DeepXmlDocuments("<query amount=\"2\" count=\"1\" limit=\"20\" page=\"0\">");
+    std::atomic<const std::string*> served{nullptr};
+    HttpFixtureServer server([&served](const std::string&) { return FixtureReply(200, *served.load()); });
+    m_Sale.m_Url = server.Url("");
+    for (const kyvtest::DeepXmlDocument& deep : documents) {
+        SCOPED_TRACE(deep.name);
+        served = &deep.text;
+        auto* inquire = LoadWorld<DlgGangInquire>("DlgGang_Inquire.xml");
+        ASSERT_NE(inquire, nullptr);
+        inquire->Show(true);
+        Settle(inquire);
+        EXPECT_EQ(inquire->GetList()->GetRowCount(), 0);
+        EXPECT_FALSE(inquire->GetNextButton()->IsEnable());
         GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(inquire, true);
     }
 }

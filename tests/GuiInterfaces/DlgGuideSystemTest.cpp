@@ -14,6 +14,7 @@
 #include "ActivityDAO.h"
 #include "CommandLine.h"
 #include "DataTemplate.h"
+#include "DeepXml.h"
 #include "DlgActivityInfo.h"
 #include "DlgGuideBubble.h"
 #include "DlgGuideSystem.h"
@@ -457,6 +458,20 @@ TEST_F(DlgGuideSystemTest, HelpCatalogsNeedANameAndANumericId)
     m_pGuide = LoadWorld<DlgGuideSystem>("DlgGuide.xml");
     ASSERT_NE(m_pGuide, nullptr);
     EXPECT_EQ(m_pGuide->GetHelpPage()->GetTree()->GetItemCount(), 0);
+}
+
+// A help tree nested deeper than the parser's stack can take, however the
+// nesting is disguised, lists nothing, like a broken one.
+TEST_F(DlgGuideSystemTest, ADeeplyNestedHelpTreeListsNothing)
+{
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<Root><Catalog name=\"A\" id=\"1\"/>")) {
+        SCOPED_TRACE(deep.name);
+        m_pBed->WriteFile("HUD/TreeHelp.xml", deep.text);
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(m_pGuide, true);
+        m_pGuide = LoadWorld<DlgGuideSystem>("DlgGuide.xml");
+        ASSERT_NE(m_pGuide, nullptr);
+        EXPECT_EQ(m_pGuide->GetHelpPage()->GetTree()->GetItemCount(), 0);
+    }
 }
 
 // The award record: little-endian fields at their offsets.

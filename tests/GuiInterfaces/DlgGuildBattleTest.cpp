@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "HUDStringTable.h"
 #include "HUDTimerLabel.h"
 #include "HUDWindowManager.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "KyvFormat.h"
 #include "ListSortOrders.h"
@@ -668,6 +670,30 @@ TEST_F(DlgGuildBattleTest, TheChoiceListsTheRepliedGangsAndHandsOneToTheBattleWi
     m_pChoose->GetChooseButton()->Click();
     EXPECT_EQ(m_pBattle->GetEnemyLabel()->GetCaption(), u"Stone Bears");
     EXPECT_EQ(m_pBattle->GetEnemyLabel()->GetWindowData(), 9u);
+}
+
+// A gang list nested deeper than the parser's stack can take, however the
+// nesting is disguised, fails like a broken reply: the choice lists nothing.
+TEST_F(DlgGuildBattleTest, TheChoiceRefusesADeeplyNestedGangList)
+{
+    std::atomic<const std::string*> served{nullptr};
+    HttpFixtureServer server([&served](const std::string&) { return FixtureReply(200, *served.load()); });
+    m_Web.m_Base = server.Url("");
+    m_pBattle->Show(true);
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<query>")) {
+        SCOPED_TRACE(deep.name);
+        served = &deep.text;
+        m_pChoose->Show(false);
+        GuildBattleFire(m_pBattle->GetChooseButton(), 107);
+        ASSERT_TRUE(m_pChoose->IsVisible());
+        for (int i = 0; i < 6000 && m_pChoose->GetWorkerCount() > 0; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            m_pBed->Frame(16);
+        }
+        m_pBed->Frame(16);
+        EXPECT_EQ(m_pChoose->GetWorkerCount(), 0u);
+        EXPECT_EQ(m_pChoose->GetList()->GetRowCount(), 0);
+    }
 }
 
 TEST(GuildChoiceReply, RanksCountTheAcceptedRowsAndBadDocumentsGiveNothing)

@@ -20,6 +20,7 @@
 #include "HUDTree.h"
 #include "HUDTreeItem.h"
 #include "GuiTextFormats.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "KyvCodePage.h"
 #include "SaleAgentSpec.h"
@@ -240,6 +241,36 @@ TEST_F(DlgRankTest, ASecondAddressWhileTheDefinitionsRunStartsNothing)
     Settle();
     EXPECT_EQ(Tree()->GetItemCount(), 0);
     EXPECT_TRUE(m_pDlg->GetDefinitions().empty());
+}
+
+// Rankings and their lists nested deeper than the parser's stack can take,
+// however the nesting is disguised, fail like broken replies: no rows, no
+// rankings.
+TEST_F(DlgRankTest, DeeplyNestedRepliesFailLikeBrokenOnes)
+{
+    LoadDefinitions(RankTestDefinition(1, "A"));
+    const auto documents = kyvtest::DeepXmlDocuments("<query>");
+    for (const kyvtest::DeepXmlDocument& deep : documents) {
+        SCOPED_TRACE(deep.name);
+        Reply("/q1_0.php", deep.text);
+        m_pDlg->OnPeriod(DlgRank::kToday);
+        // Replies of a few megabytes: more time than a short list needs.
+        for (int i = 0; i < 12 && m_pDlg->IsFetchingList(); ++i)
+            Settle();
+        ASSERT_FALSE(m_pDlg->IsFetchingList());
+        EXPECT_EQ(List()->GetRowCount(), 0);
+    }
+    EXPECT_EQ(Fetches("/q1_0.php"), documents.size() + 1);
+    for (const kyvtest::DeepXmlDocument& deep : documents) {
+        SCOPED_TRACE(deep.name);
+        Reply("/charsortparam.php", deep.text);
+        Notify(INLMSG_S2C_NOTIFY_URL);
+        for (int i = 0; i < 12 && (m_pDlg->IsFetchingDefinitions() || m_pDlg->IsFetchingList()); ++i)
+            Settle();
+        ASSERT_FALSE(m_pDlg->IsFetchingDefinitions());
+        EXPECT_EQ(Tree()->GetItemCount(), 0);
+        EXPECT_TRUE(m_pDlg->GetDefinitions().empty());
+    }
 }
 
 TEST_F(DlgRankTest, RowsShowPlaceNameProfessionClanAndValue)

@@ -4,6 +4,7 @@
 #include "GuiTestSupport.h"
 #include "HttpFixtureServer.h"
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "ChatMgr.h"
+#include "DeepXml.h"
 #include "Datalayer.h"
 #include "DlgServerList.h"
 #include "InlMsg.h"
@@ -184,6 +186,31 @@ TEST_F(DlgServerListTest, FailedDownloadsLeaveNothing)
     ASSERT_TRUE(CollectAll());
     EXPECT_TRUE(List().GetServers().empty());
     EXPECT_EQ(List().GetServerLevels().size(), 1u) << "a failed level download keeps the table";
+}
+
+// A server list or level table nested deeper than the parser's stack can
+// take, however the nesting is disguised, fails like a broken download.
+TEST_F(DlgServerListTest, DeeplyNestedDownloadsFailLikeBrokenOnes)
+{
+    std::atomic<const std::string*> list{nullptr}, levels{nullptr};
+    HttpFixtureServer web([&](const std::string& request) {
+        return FixtureReply(200, request.rfind("GET /server.html", 0) == 0 ? *list.load() : *levels.load());
+    });
+    SetEnvVar("env_region_tag", web.Url("/").c_str());
+    const auto deepLists = kyvtest::DeepXmlDocuments("<ServerList>");
+    const auto deepLevels = kyvtest::DeepXmlDocuments("<L>");
+    for (size_t i = 0; i < deepLists.size(); ++i) {
+        SCOPED_TRACE(deepLists[i].name);
+        list = &deepLists[i].text;
+        levels = &deepLevels[i].text;
+        m_pList.reset();
+        List().ParseServerLevels("<L><I lv=\"1\" dsc=\"old\"/></L>");
+        List().Refresh();
+        ASSERT_TRUE(CollectAll());
+        EXPECT_TRUE(List().GetServers().empty());
+        ASSERT_EQ(List().GetServerLevels().size(), 1u);
+        EXPECT_EQ(List().GetServerLevels()[0].dsc, "old");
+    }
 }
 
 TEST_F(DlgServerListTest, NoBaseAddressStartsNoDownload)

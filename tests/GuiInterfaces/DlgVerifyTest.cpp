@@ -4,8 +4,10 @@
 // windows destroyed while a download runs.
 #include "WorldWindowTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -17,6 +19,7 @@
 #include "HUDEditBox.h"
 #include "HUDImage.h"
 #include "HUDLabel.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "SaleAgentSpec.h"
 #include "SpecPointers.h"
@@ -499,6 +502,24 @@ TEST_F(DlgVerifyPicTest, AFailedQuestionIsAskedAgainAtMostSixTimes)
         EXPECT_EQ(Paths().back(), "/imageCreate.php?c=8");
         EXPECT_TRUE(Shown().empty());
         EXPECT_FALSE(m_pPic->GetControls().m_pBtnRefresh->IsEnable());
+    }
+}
+
+// A question nested deeper than the parser's stack can take, however the
+// nesting is disguised, fails like a broken one: asked again (the asking
+// again gets a broken reply), no pictures.
+TEST_F(DlgVerifyPicTest, ADeeplyNestedQuestionFailsLikeABrokenOne)
+{
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<query question=\"q\">")) {
+        SCOPED_TRACE(deep.name);
+        auto first = std::make_shared<std::atomic<bool>>(true);
+        Serve([first, &deep](const std::string&) {
+            return FixtureReply{200, first->exchange(false) ? deep.text : std::string("<query")};
+        });
+        Require(1, 8);
+        Settle(m_pPic);
+        EXPECT_EQ(m_pPic->GetRetryCount(), 6);
+        EXPECT_TRUE(Shown().empty());
     }
 }
 

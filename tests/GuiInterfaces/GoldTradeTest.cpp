@@ -5,6 +5,7 @@
 // reply is still on its way.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@
 #include "HUDLabel.h"
 #include "HUDNumberEditBox.h"
 #include "HUDStringTable.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "KyvFormat.h"
 #include "PnlMallGoldTrade.h"
@@ -420,6 +422,41 @@ TEST_F(GoldTradeTest, MarketRowsComeFromTheWebFiveASide)
         EXPECT_EQ(panel->GetRowCount(0, row)->GetCaption(), u"9999");
         EXPECT_EQ(panel->GetRowButton(1, row)->IsVisible(), row < 2) << row;
         EXPECT_EQ(panel->GetRowButton(1, row)->IsEnable(), row < 2) << row;
+    }
+    Destroy(window);
+}
+
+// The market's and the player's own lists nested deeper than the parser's
+// stack can take, however the nesting is disguised, fail like broken
+// replies: no offers, no orders, no rows shown.
+TEST_F(GoldTradeTest, DeeplyNestedListsFailLikeBrokenOnes)
+{
+    std::atomic<const std::string*> served{nullptr};
+    HttpFixtureServer server([&served](const std::string&) { return FixtureReply(200, *served.load()); });
+    m_Url.m_Url = server.Url("");
+    DlgGoldTrade* window = LoadWorld<DlgGoldTrade>("DlgGoldTrade.xml");
+    ASSERT_NE(window, nullptr);
+    PnlMallGoldTrade* panel = window->GetPanel();
+    Notify(INLMSG_S2C_NOTIFY_URL);
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<query>")) {
+        SCOPED_TRACE(deep.name);
+        served = &deep.text;
+        // Replies of a few megabytes: more time than a short list needs.
+        const auto settle = [this, panel] {
+            for (int i = 0; i < 12; ++i)
+                if (WaitForRows(panel))
+                    return true;
+            return false;
+        };
+        ASSERT_TRUE(panel->StartMarketWorker());
+        ASSERT_TRUE(settle());
+        ASSERT_TRUE(panel->StartOwnWorker());
+        ASSERT_TRUE(settle());
+        EXPECT_TRUE(panel->GetMarketSaleOffers().empty());
+        EXPECT_TRUE(panel->GetMarketBuyOrders().empty());
+        EXPECT_TRUE(panel->GetOwnSaleOrders().empty());
+        EXPECT_TRUE(panel->GetOwnBuyOrders().empty());
+        EXPECT_FALSE(panel->GetRowButton(0, 0)->IsVisible());
     }
     Destroy(window);
 }

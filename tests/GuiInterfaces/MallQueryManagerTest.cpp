@@ -13,6 +13,7 @@
 
 #include "WorldWindowTestSupport.h"
 
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "InlMsg.h"
 #include "MallQueryManager.h"
@@ -239,6 +240,35 @@ TEST_F(MallQueryManagerTest, AQueryAsksItsPageAndPostsItsOutcome)
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(server.Requests().size(), asked);
     EXPECT_TRUE(Updates().empty());
+}
+
+// A page of goods nested deeper than the parser's stack can take, however
+// the nesting is disguised, is not read: the cell keeps the page it had.
+TEST_F(MallQueryManagerTest, ADeeplyNestedPageLeavesThePageItHad)
+{
+    std::atomic<const std::string*> served{nullptr};
+    const std::string good = "<query page=\"3\" limit=\"10\" amount=\"25\"><row goods_id=\"41\"/></query>";
+    served = &good;
+    HttpFixtureServer server([&served](const std::string&) { return FixtureReply(200, *served.load()); });
+    CMallQueryManager* manager = CMallQueryManager::GetInstance();
+    manager->SetBaseUrl(server.Url("").c_str());
+    CMallQueryCell& cell = manager->GetCell(1, 2);
+    manager->Query(1, 2, 3);
+    WaitForCell(cell);
+    ASSERT_TRUE(cell.GetSucceeded());
+    const auto documents = kyvtest::DeepXmlDocuments("<query page=\"4\" amount=\"25\">");
+    for (const kyvtest::DeepXmlDocument& deep : documents) {
+        SCOPED_TRACE(deep.name);
+        served = &deep.text;
+        manager->Query(1, 2, 4);
+        // A reply of a few megabytes: more time than a short page needs.
+        for (int i = 0; i < 6000 && cell.GetRunning() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(cell.GetRunning(), 0u);
+        EXPECT_EQ(cell.GetGoods().size(), 1u);
+        EXPECT_EQ(cell.GetHeader().nPage, 3);
+    }
+    EXPECT_EQ(server.Requests().size(), documents.size() + 1);
 }
 
 TEST_F(MallQueryManagerTest, QueriesOfOneCellRunInTurnAndLongAddressesAreNotSent)

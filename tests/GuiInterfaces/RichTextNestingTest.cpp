@@ -3,6 +3,8 @@
 // outside: each refuses them before the XML reader descends into them.
 #include "GuiTestSupport.h"
 
+#include "DeepXml.h"
+
 #include "HUDRes.h"
 #include "HUDRichEditBox.h"
 #include "HUDRichLabel.h"
@@ -13,23 +15,6 @@ namespace {
 
 using guitest::GuiTest;
 
-std::vector<std::string> DisguisedDocuments()
-{
-    // Deep enough to run any stack out if it were parsed.
-    const int levels = 200000;
-    std::string closers, nested;
-    for (int i = 0; i < levels; ++i) {
-        closers += "/>";
-        nested += "<String>";
-    }
-    const std::string open = GetRichMarkupOpen(3);
-    return {
-        open + "<String a=\"" + closers + "\">" + nested,
-        open + "<String>" + closers + "</String>" + nested,
-        open + "<!--" + closers + "-->" + nested,
-    };
-}
-
 class RichTextNestingTest : public GuiTest {};
 
 TEST_F(RichTextNestingTest, EveryReaderRefusesDisguisedDeepNesting)
@@ -39,8 +24,9 @@ TEST_F(RichTextNestingTest, EveryReaderRefusesDisguisedDeepNesting)
     box->SetFontStyle(GetHUDRes()->GetFontStyle(10000));
     CHUDRichTips* tips = CObjectBankMgr::GetInstance()->CreateRichTips();
     tips->Init(200);
-    for (const std::string& doc : DisguisedDocuments()) {
-        const std::string head = doc.substr(0, 90);
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments(GetRichMarkupOpen(3))) {
+        const std::string& doc = deep.text;
+        const std::string& head = deep.name;
         struct CountingSink : IRichMarkupSink {
             int elements = 0;
             bool ReadElement(ERichTag, const TiXmlElement&) override { return ++elements, true; }

@@ -5,6 +5,7 @@
 // with the panel destroyed while a slow reply is still on its way.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <map>
@@ -32,6 +33,7 @@
 #include "HUDSlot.h"
 #include "HUDStringTable.h"
 #include "HUDTree.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "ItemDAO.h"
 #include "PnlSaleAgentMine.h"
@@ -539,6 +541,52 @@ TEST_F(SaleAgentTest, OwnListArrivesFromTheWebAndIsTakenBack)
     EXPECT_EQ(mine->GetRecords().size(), 2u);
     ASSERT_EQ(mine->GetList()->GetRowCount(), 2);
     EXPECT_EQ(mine->GetList()->GetSelectedRow(), mine->GetList()->GetItemAt(1, 0));
+    Destroy(agent);
+}
+
+// The catalogue file and both lists nested deeper than the parser's stack
+// can take, however the nesting is disguised, fail like broken ones: no
+// catalogue, no rows.
+TEST_F(SaleAgentTest, DeeplyNestedCataloguesAndListsFailLikeBrokenOnes)
+{
+    const std::string catalogue = m_pBed->ReadFile("hud/TreeSaleAgent.xml");
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<SaleAgent>")) {
+        SCOPED_TRACE(deep.name);
+        m_pBed->WriteFile("hud/TreeSaleAgent.xml", deep.text);
+        DlgSaleAgent* agent = LoadAgent();
+        ASSERT_NE(agent, nullptr);
+        EXPECT_EQ(agent->GetOtherPanel()->GetTree()->GetItemCount(), 0);
+        Destroy(agent);
+    }
+    m_pBed->WriteFile("hud/TreeSaleAgent.xml", catalogue);
+
+    std::atomic<const std::string*> served{nullptr};
+    HttpFixtureServer server([&served](const std::string&) { return FixtureReply(200, *served.load()); });
+    m_Url.m_Url = server.Url("");
+    DlgSaleAgent* agent = LoadAgent();
+    ASSERT_NE(agent, nullptr);
+    PnlSaleAgentMine* mine = agent->GetMinePanel();
+    PnlSaleAgentOther* other = agent->GetOtherPanel();
+    other->SelectCatalog(other->GetTree()->GetItem(0));
+    for (const kyvtest::DeepXmlDocument& deep :
+         kyvtest::DeepXmlDocuments("<query date=\"1000\" page=\"0\" limit=\"50\" amount=\"3\">")) {
+        SCOPED_TRACE(deep.name);
+        served = &deep.text;
+        // Replies of a few megabytes: more time than a short list needs.
+        const auto settle = [this](auto* panel) {
+            for (int i = 0; i < 12; ++i)
+                if (WaitForList(panel))
+                    return true;
+            return false;
+        };
+        mine->FetchOwnList();
+        ASSERT_TRUE(settle(mine));
+        EXPECT_EQ(mine->GetList()->GetRowCount(), 0);
+        EXPECT_TRUE(mine->GetRecords().empty());
+        other->Search();
+        ASSERT_TRUE(settle(other));
+        EXPECT_EQ(other->GetList()->GetRowCount(), 0);
+    }
     Destroy(agent);
 }
 

@@ -7,6 +7,7 @@
 #include "AccountProfileTestSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,7 @@
 #include "HUDStringTable.h"
 #include "HUDTimerLabel.h"
 #include "GuiTextFormats.h"
+#include "DeepXml.h"
 #include "HttpFixtureServer.h"
 #include "KyvFormat.h"
 #include "LoginProfiles.h"
@@ -1172,6 +1174,33 @@ TEST_F(SocialityTest, QuickJoinListsAPageAndJoinsByClanId)
     Notify(INLMSG_S2C_PLAYER_LOGOUT);
     EXPECT_FALSE(join->IsVisible());
     EXPECT_EQ(RequestIds(), (std::vector<uint32_t>{uint32_t(INLMSG_C2D_REQUEST_GUICONTROL)}));
+}
+
+// A clan list nested deeper than the parser's stack can take, however the
+// nesting is disguised, fails like a broken reply: nothing listed.
+TEST_F(SocialityTest, QuickJoinRefusesADeeplyNestedList)
+{
+    const auto documents = kyvtest::DeepXmlDocuments("<query page=\"0\" amount=\"2\">");
+    std::atomic<const std::string*> served{nullptr};
+    HttpFixtureServer server([&served](const std::string&) { return FixtureReply(200, *served.load()); });
+    m_Sale.m_Url = server.Url("");
+    g_pSaleAgentSpec = &m_Sale;
+    for (const kyvtest::DeepXmlDocument& deep : documents) {
+        SCOPED_TRACE(deep.name);
+        served = &deep.text;
+        auto* join = LoadWorld<DlgClanEasyJoin>("DlgClan_Join.xml");
+        ASSERT_NE(join, nullptr);
+        Notify(INLMSG_CLAN_EASYJOIN_SHOW, [](IMessageWriter& w) { w.WriteBits(1, 32); });
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (join->IsQuerying() && std::chrono::steady_clock::now() < until) {
+            m_pBed->Frame();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_FALSE(join->IsQuerying());
+        EXPECT_EQ(join->GetList()->GetRowCount(), 0);
+        EXPECT_FALSE(join->GetNextButton()->IsEnable());
+        GetWindowManager()->FindScreen(kScreenWorld)->RemoveWindow(join, true);
+    }
 }
 
 TEST_F(SocialityTest, QuickJoinDestroyedMidQueryStopsItsWorker)

@@ -17,6 +17,7 @@
 #include "CameraMgr.h"
 #include "ClientObjectRegistry.h"
 #include "CurrencyManageSpec.h"
+#include "DeepXml.h"
 #include "DlgStallHost.h"
 #include "DlgStallHost_Mode.h"
 #include "DlgStall_Buy.h"
@@ -513,6 +514,12 @@ TEST_F(StallWindowsTest, AWrittenMessageKeepsOnlyTheEditBoxElements)
     EXPECT_TRUE(FormatStallMessage(record).empty());
     record.strText2 = "<Other><Paragraph/></Other>";
     EXPECT_TRUE(FormatStallMessage(record).empty());
+    // Nor does one nested deeper than the parser's stack can take, however
+    // the nesting is disguised.
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments(GetRichMarkupOpen(3))) {
+        record.strText2 = deep.text;
+        EXPECT_TRUE(FormatStallMessage(record).empty()) << deep.name;
+    }
 }
 
 TEST_F(StallWindowsTest, TradeEntriesOfTheTwoKindsDifferInTheirTexts)

@@ -7,10 +7,12 @@
 #include <algorithm>
 
 #include "ClientInterfaces.h"
+#include "DeepXml.h"
 #include "HUDButton.h"
 #include "HUDLabel.h"
 #include "HUDRichLabel.h"
 #include "PlayerStatus.h"
+#include "RichTextMarkup.h"
 #include "TalkGuiProxy.h"
 #include "TalkNetHandler.h"
 #include "iltclient.h"
@@ -116,6 +118,27 @@ TEST_F(TalkGuiProxyTest, CloseIsSentOnceByEscapeOrTheCloseButton)
     Notify(INLMSG_CLOSE_NPC_TALK);
     EXPECT_FALSE(m_pTalk->IsVisible());
     EXPECT_EQ(TalkCommands(), (std::vector<std::string>{"close"}));
+}
+
+// A page nested deeper than any real page, as deep as a message can carry
+// it and however the nesting is disguised, is read neither as a quest page
+// nor as text.
+TEST_F(TalkGuiProxyTest, ADeeplyNestedPageIsNotRead)
+{
+    const std::pair<std::string, std::string> roots[] = {
+        {"<page><questpage id=\"1203\"/>", "</page>"},
+        {GetRichMarkupOpen(3), GetRichMarkupClose(3)},
+    };
+    for (const auto& [open, close] : roots)
+        for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocumentsOfSize(open, close, 65000)) {
+            SCOPED_TRACE(deep.name);
+            Page(deep.text);
+            EXPECT_EQ(m_pTalk->GetPageQuestId(), -1);
+            EXPECT_FALSE(m_pTalk->GetControls().pButtonAccept->IsVisible());
+            const CHUDRichLabel* label = m_pTalk->GetCurrentLabel();
+            EXPECT_TRUE(!label || label->GetParagraphs().empty());
+            Notify(INLMSG_CLOSE_NPC_TALK);
+        }
 }
 
 TEST_F(TalkGuiProxyTest, AQuestPageOffersAcceptAndSendsIt)

@@ -1,7 +1,8 @@
 // The chat line target's starting inputs (ChatLineInput.h): a team line, a
 // peer's line with links, sprites and colour codes, a gang notice with a
-// coin token, a line whose declaration holds a broken byte, and a chat line
-// message.
+// coin token, a line whose declaration holds a broken byte, a chat line
+// message, and lines one level past the nesting bound of rich text (64) in
+// every disguise (DeepXml.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "DeepXml.h"
 
 namespace fuzz {
 
@@ -41,12 +44,23 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> ChatLineSeeds()
         message.insert(message.end(), text, text + std::strlen(text));
         message.push_back(0);
     }
-    return {{"team", seed(0, 3, team)},
-            {"peer", seed(0, 9, peer)},
-            {"speaker", seed(1, 7, team)},
-            {"filter", seed(3, 0, peer)},
-            {"declaration", seed(0, 3, declaration)},
-            {"message", message}};
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {{"team", seed(0, 3, team)},
+                                                                      {"peer", seed(0, 9, peer)},
+                                                                      {"speaker", seed(1, 7, team)},
+                                                                      {"filter", seed(3, 0, peer)},
+                                                                      {"declaration", seed(0, 3, declaration)},
+                                                                      {"message", message}};
+    uint8_t reader = 0;
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<Content><Paragraph>", 63)) {
+        std::string name = "deep_" + deep.name;
+        for (char& c : name)
+            if (c == ' ' || c == ',')
+                c = '_';
+        // Each of the three readers of a line's text in turn.
+        seeds.emplace_back(name, seed(reader, 3, deep.text));
+        reader = reader == 1 ? 3 : reader + 1;
+    }
+    return seeds;
 }
 
 } // namespace fuzz

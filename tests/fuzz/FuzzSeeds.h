@@ -3,6 +3,9 @@
 #pragma once
 
 #include "DataStreamInput.h"
+#include "DeepXml.h"
+#include "HudInput.h"
+#include "XmlText.h"
 
 #include <cstdint>
 #include <cstring>
@@ -24,6 +27,20 @@ inline std::vector<uint8_t> Prefixed(uint8_t mode, const std::vector<uint8_t>& r
 inline std::vector<uint8_t> Prefixed(uint8_t mode, const std::string& rest)
 {
     return Prefixed(mode, std::vector<uint8_t>(rest.begin(), rest.end()));
+}
+
+// A document in each disguise of DeepXml.h, 'levels' deep inside 'open',
+// after the reader's byte: the fuzzer mutates around the depth bound.
+inline void AddDeepXmlSeeds(std::vector<Seed>& seeds, const std::string& name, uint8_t reader,
+                            const std::string& open, int levels)
+{
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments(open, levels)) {
+        std::string shape = deep.name;
+        for (char& c : shape)
+            if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+                c = '_';
+        seeds.emplace_back(name + "_" + shape, Prefixed(reader, deep.text));
+    }
 }
 
 // Inputs of MessageDecode.h: two bytes naming the class, then a payload.
@@ -83,6 +100,13 @@ inline std::vector<Seed> DataStreamSeeds()
         {"xml_alone", Prefixed(kStreamAlone, xml)},
         {"xml_defined", Prefixed(kStreamWithDefinition, xml)},
         {"xml_nested", Prefixed(kStreamWithDefinition, nested)},
+        // One level deeper than the reader's bound of 64.
+        {"xml_deep", Prefixed(kStreamWithDefinition, [] {
+             std::string deep = "<?xml version=\"1.0\"?><LocalDatas><LocalData attr='42'>";
+             for (int level = 0; level < 64; ++level)
+                 deep += "<Inner>";
+             return deep;
+         }())},
         {"binary_own_definition", Prefixed(kStreamWithItsDefinition, withOwnBinary)},
         {"xml_own_definition", Prefixed(kStreamWithItsDefinition, withOwnXml)},
         // A comment stating nearly 2 GB with a few bytes behind it.
@@ -138,6 +162,15 @@ inline std::vector<Seed> HudSeeds()
     std::vector<Seed> seeds;
     for (const auto& [name, text] : files)
         seeds.emplace_back(name, std::vector<uint8_t>(text.begin(), text.end()));
+    // Layouts one level past the depth bound and two within it, in every
+    // disguise; the tables and sheets past it.
+    const std::string dialog = "<HUDDialog id=\"1\" name=\"d\"><Children>";
+    AddDeepXmlSeeds(seeds, "layout_deep", kLayout, dialog, kMaxXmlDepth - 1);
+    AddDeepXmlSeeds(seeds, "layout_within", kLayout, dialog, kMaxXmlDepth - 3);
+    AddDeepXmlSeeds(seeds, "strings_deep", kStringTable, "<StringTable>", kMaxXmlDepth);
+    AddDeepXmlSeeds(seeds, "resids_deep", kResIdTable, "<ResIDTable>", kMaxXmlDepth);
+    for (uint8_t sheet = kColorSheet; sheet <= kFontSheet; ++sheet)
+        AddDeepXmlSeeds(seeds, "sheet" + std::to_string(sheet) + "_deep", sheet, "<Root>", kMaxXmlDepth);
     return seeds;
 }
 

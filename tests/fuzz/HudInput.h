@@ -10,6 +10,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include <tinyxml.h>
 
 #include "HUDContainer.h"
 #include "HUDDialog.h"
@@ -20,6 +24,7 @@
 #include "HUDStringTable.h"
 #include "HUDSystem.h"
 #include "HudTestBed.h"
+#include "XmlText.h"
 
 namespace fuzz {
 
@@ -64,6 +69,41 @@ inline const char* SheetFile(uint8_t reader)
     return files[reader - kColorSheet];
 }
 
+// The deepest element level of a parsed tree, walked without recursion.
+inline int ParsedXmlDepth(const TiXmlNode& root)
+{
+    int deepest = 0;
+    std::vector<std::pair<const TiXmlNode*, int>> pending{{&root, 0}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        if (node->ToElement() && ++depth > deepest)
+            deepest = depth;
+        for (const TiXmlNode* child = node->FirstChild(); child; child = child->NextSibling())
+            pending.emplace_back(child, depth);
+    }
+    return deepest;
+}
+
+// Where the depth bound lets the parser run, its scan found at least the
+// depth the parser builds, in both encodings the readers parse in: the
+// parser never recurses past the bound.
+inline bool XmlScanCoversParse(const std::string& text)
+{
+    for (const TiXmlEncoding encoding : {TIXML_ENCODING_UTF8, TIXML_ENCODING_UNKNOWN}) {
+        const int32_t measured = MeasureXmlDepth(text, kMaxXmlDepth, encoding);
+        if (measured > kMaxXmlDepth)
+            continue;
+        std::string copy = text;
+        copy.append(4, '\0');
+        TiXmlDocument parsed;
+        parsed.Parse(copy.c_str(), nullptr, encoding);
+        if (ParsedXmlDepth(parsed) > measured)
+            return false;
+    }
+    return true;
+}
+
 // True unless a reader broke its contract.
 inline bool FeedHudInput(const uint8_t* data, size_t size)
 {
@@ -73,6 +113,8 @@ inline bool FeedHudInput(const uint8_t* data, size_t size)
     const uint8_t reader = data[0] % kHudReaderCount;
     std::string file(reinterpret_cast<const char*>(data + 1), size - 1);
     CHUDSystem* system = GetHUDSystem();
+    if (reader != kPlainFile && reader != kPackage && !XmlScanCoversParse(file))
+        return false;
     switch (reader) {
     case kStringTable:
     case kResIdTable: {

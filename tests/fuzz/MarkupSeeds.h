@@ -1,6 +1,7 @@
 // The markup target's starting inputs (RichTextInput.h): a document with
 // every element kind, one with nested, unknown and malformed parts, item-link
-// tags, and record parts whose digest the target makes.
+// tags, record parts whose digest the target makes, and documents one level
+// past the nesting bound in every disguise (DeepXml.h).
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Base64.h"
+#include "DeepXml.h"
 #include "ItemLinkTag.h"
 #include "RichTextMarkup.h"
 
@@ -55,6 +57,15 @@ inline std::vector<std::pair<std::string, std::vector<uint8_t>>> MarkupSeeds()
     std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds;
     for (const auto& [name, bytes] : inputs)
         seeds.emplace_back(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    // The opening holds two levels.
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments(GetRichMarkupOpen(3), kRichMaxNesting - 1)) {
+        std::string name = "reader_deep_" + deep.name;
+        for (char& c : name)
+            if (c == ' ' || c == ',')
+                c = '_';
+        const std::string bytes = "\4" + deep.text;
+        seeds.emplace_back(name, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+    }
     return seeds;
 }
 

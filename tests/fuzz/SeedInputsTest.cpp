@@ -50,6 +50,12 @@ TEST(FuzzSeeds, DataStreamsSurviveMutations)
     RunMutated(fuzz::DataStreamSeeds(), &fuzz::ReadDataStreamInput, 150);
 }
 
+// The toolkit's files, the deep layouts and sheets among them.
+TEST(FuzzSeeds, ToolkitFilesSurviveMutations)
+{
+    RunMutated(fuzz::HudSeeds(), &fuzz::FeedHudInput, 2);
+}
+
 TEST(FuzzSeeds, AttributeFilesSurviveMutations)
 {
     RunMutated(fuzz::ButeSeeds(), &fuzz::ParseButeInput, 60);

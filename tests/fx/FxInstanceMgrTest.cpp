@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ClientFXDB.h"
 #include "FxInstanceMgr.h"
 #include "FxTestSupport.h"
 #include "KyvEngine.h"
@@ -555,4 +557,36 @@ TEST_F(FxInstanceMgrTest, AnOwnerUpdatesCollectsAndRendersTheInstancesOfItsObjec
     EXPECT_EQ(onDoll->m_Keys.front().m_pEffect->m_hCamera, picture);
     m_pMgr->RenderInstance(onDoll, picture);
     EXPECT_EQ(CallsStartingWith("Render "), std::vector<std::string>{"Render " + dollId});
+}
+
+// Effect lists whose fallback or at-once spawned group leads back to the
+// group itself: the chain ends once kMaxCreateNesting groups are being
+// created one inside another, instead of recursing until the stack runs out.
+TEST_F(FxInstanceMgrTest, GroupsThatCreateThemselvesEndAtTheNestingBound)
+{
+    const std::vector<Group> groups = {
+        {"selffall", 2000, {TimedKey("Broken", 1, 0.0f, 2.0f, {TextProp("Fallback", "selffall")})}},
+        {"selfspawn", 2000, {TimedKey("Spawner", 1, 0.0f, 2.0f, {TextProp("Spawn", "selfspawn")})}},
+        {"fallsonce", 2000, {TimedKey("Broken", 1, 0.0f, 2.0f, {TextProp("Fallback", "stands")})}},
+        {"stands", 2000, {TimedKey("Sprite", 1, 0.0f, 2.0f)}},
+    };
+    // Read again with the fixture's, as the client reloads the database.
+    m_pMgr->ReleaseAll();
+    ClientFXDB::GetInstance().Unload();
+    ASSERT_TRUE(LoadGroups("b.fxf", TextForm(groups)));
+    m_pControl->bRecordCalls = false;
+    ASSERT_NE(Play("selfspawn"), nullptr);
+    EXPECT_EQ(m_pMgr->GetActive().size() + m_pMgr->GetPending().size(), size_t(CFxInstanceMgr::kMaxCreateNesting));
+    EXPECT_EQ(std::count(m_pControl->SpawnResults.begin(), m_pControl->SpawnResults.end(), false), 1);
+    Step(10);
+    m_pMgr->ClearAll();
+    ASSERT_NE(Play("selffall"), nullptr);
+    EXPECT_EQ(m_pMgr->GetActive().size(), size_t(CFxInstanceMgr::kMaxCreateNesting));
+    for (const FxInstance* instance : m_pMgr->GetActive())
+        EXPECT_TRUE(instance->m_Keys.empty());
+    // The bound is on the nesting, not on the count: a group played after
+    // the chain ended creates as before.
+    m_pMgr->ClearAll();
+    EXPECT_NE(Play("fallsonce"), nullptr);
+    EXPECT_EQ(m_pMgr->GetActive().size(), 2u);
 }

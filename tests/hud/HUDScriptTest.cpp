@@ -145,6 +145,64 @@ TEST_F(HUDScriptTest, ScriptsCannotRunProgramsOrLoadNativeCode)
     EXPECT_EQ(Seen(host->GetState()), "nilnilnil2true");
 }
 
+// Scripts nested or recursing far deeper than the C stack can take fail
+// with an error: the interpreter's parser counts the nesting of tables,
+// parentheses and blocks, its calls count the C levels they take (protected
+// calls, metamethods, calls back into Lua, coroutines) and the Lua frames,
+// and the host refuses patterns the matcher would descend too deep for.
+TEST_F(HUDScriptTest, DeeplyNestedOrRecursingScriptsFailWithAnError)
+{
+    const int levels = 100000;
+    const auto repeat = [](const std::string& text, int count) {
+        std::string out;
+        for (int i = 0; i < count; ++i)
+            out += text;
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::string source;
+        int result;
+    } scripts[] = {
+        {"tables", "value = " + repeat("{", levels) + repeat("}", levels), 0},
+        {"parentheses", "value = " + repeat("(", levels) + "1" + repeat(")", levels), 0},
+        {"blocks", repeat("do ", levels) + repeat("end ", levels), 0},
+        {"functions", repeat("function f() ", levels) + repeat("end ", levels), 0},
+        {"negations", "value = " + repeat("- ", levels) + "1", 0},
+        {"calls", "value = f" + repeat("(f", levels) + repeat(")", levels), 0},
+        {"Lua recursion", "local function f(n) return f(n + 1) + 1 end\nf(1)", 0},
+        {"protected calls", "local function f() return pcall(f) end\nseen = tostring(f())", 1},
+        {"metamethods", "local t = setmetatable({}, {__tostring = function(s) return tostring(s) end})\n"
+                        "seen = tostring(t)", 0},
+        {"index chain", "local t = {}\nfor i = 1, 100000 do t = setmetatable({}, {__index = t}) end\n"
+                        "seen = tostring(t.missing)", 0},
+        {"sort comparator", "local function less(a, b) table.sort({2, 1}, less) return a < b end\n"
+                            "table.sort({2, 1}, less)", 0},
+        {"gsub callbacks", "local function f(s) return (string.gsub(s, '.', f)) end\nseen = f('ab')", 0},
+        {"coroutines", "local function f() coroutine.wrap(f)() end\nf()", 0},
+        {"quantified pattern", "seen = string.find('b', string.rep('a*', 100000))", 0},
+        {"optional pattern", "seen = ('b'):match(string.rep('a?', 100000))", 0},
+        {"lazy pattern", "for m in string.gmatch('b', string.rep('a-', 100000)) do end", 0},
+        {"captures", "seen = string.gsub('b', string.rep('(', 100000) .. 'b' .. string.rep(')', 100000), '')", 0},
+    };
+    CHUDScriptHost* host = GetScriptHost();
+    // Patterns of real scripts still match, and a plain search reads no
+    // pattern at all.
+    m_Bed.WriteFile("HUD/patterns.lua",
+                    "seen = string.find('a-b', '(%a)%-(%a)') .. string.match('key = 7', '(%w+)%s*=%s*(%d+)') .."
+                    " string.gsub('x y', '%s+', '_') .. string.find(string.rep('-', 300), string.rep('-', 300), 1, true)");
+    ASSERT_EQ(host->RunFile("HUD\\patterns.lua"), 1);
+    EXPECT_EQ(Seen(host->GetState()), "1keyx_y1");
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.name);
+        m_Bed.WriteFile("HUD/deep.lua", script.source);
+        EXPECT_EQ(host->RunFile("HUD\\deep.lua"), script.result);
+        EXPECT_EQ(lua_gettop(host->GetState()), 0);
+        CHUDLabel label(nullptr, 1, HUD_RECT());
+        EXPECT_EQ(label.LoadScriptFile("HUD\\deep.lua"), script.result);
+    }
+}
+
 TEST_F(HUDScriptTest, ClosingTheStateBalancesTheTally)
 {
     DestroyScriptHost();

@@ -1,6 +1,7 @@
 // Deferred creation: the tree over the ground plane, what the view box and
 // the camera let in, the budgets, cull distances and resets.
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -103,6 +104,33 @@ TEST_F(DeferredCreateTest, EntriesThatCannotBePartedStayALeaf)
         Add(LTVector(3, 0, float(i))); // a line across the ground still parts
     m_pManager->Build();
     EXPECT_EQ(m_pManager->GetRoot().m_bHasChildren, 1);
+}
+
+// Objects placed so that every split parts only the outermost from the rest
+// (each twice as near the corner as the one before) would make the tree as
+// deep as there are objects; it stops at 48 levels, and a frame walks it.
+TEST_F(DeferredCreateTest, AnArrangementThatSplitsOnAndOnStopsAtItsDepth)
+{
+    for (int i = 0; i < 1000; ++i) {
+        const float at = std::ldexp(1.0f, -(i % 140));
+        Add(LTVector(at, 0, at));
+    }
+    m_pManager->Build();
+    int deepest = 0;
+    std::vector<std::pair<const CDeferredCreateMgr::Node*, int>> pending{{&m_pManager->GetRoot(), 1}};
+    while (!pending.empty()) {
+        auto [node, depth] = pending.back();
+        pending.pop_back();
+        deepest = std::max(deepest, depth);
+        if (node->m_bHasChildren)
+            for (const auto& child : node->m_pChildren)
+                if (child)
+                    pending.emplace_back(child.get(), depth + 1);
+    }
+    EXPECT_EQ(deepest, 49);
+    SeeAll();
+    PlacePlayer(LTVector(0, 0, 0));
+    m_pManager->Update();
 }
 
 TEST_F(DeferredCreateTest, TheBudgetTakesTheNearestAndCountsThoseThatExist)

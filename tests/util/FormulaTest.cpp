@@ -113,6 +113,26 @@ TEST(FormulaMgr, CachesGoodFormulasOnly)
     EXPECT_EQ(mgr.GetFormula(99), nullptr);
 }
 
+// A formula comes from a record field of 256 bytes, which holds at most 126
+// levels of parentheses or 253 signs; the expression parser descends a frame
+// per level and copes with far more. Such fields read whole, or fail.
+TEST(FormulaMgr, FieldsFullOfNestingReadWholeOrFail)
+{
+    FakeSource src;
+    src.texts[1] = "a=" + std::string(126, '(') + "1" + std::string(126, ')');
+    src.texts[2] = "a=" + std::string(253, '-') + "1";
+    src.texts[3] = "a=" + std::string(254, '(');
+    for (const auto& [id, text] : src.texts)
+        ASSERT_LE(text.size(), 256u) << id;
+    CFormulaMgr mgr(&src);
+    ASSERT_NE(mgr.GetFormula(1), nullptr);
+    EXPECT_EQ(mgr.GetFormula(1)->Evaluate(), 1.0);
+    ASSERT_NE(mgr.GetFormula(2), nullptr);
+    EXPECT_EQ(mgr.GetFormula(2)->Evaluate(), -1.0);
+    CFormula* open = mgr.GetFormula(3);
+    EXPECT_TRUE(!open || open->Evaluate() == 0.0);
+}
+
 TEST(FormulaMgr, ConsoleCommandLines)
 {
     FakeSource src;

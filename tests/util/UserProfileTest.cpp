@@ -1,5 +1,6 @@
 #include "UserProfile.h"
 
+#include "DeepXml.h"
 #include "TempGameFolder.h"
 
 #include <gtest/gtest.h>
@@ -171,6 +172,19 @@ TEST_F(UserProfileTest, FailedLoadKeepsTheLoadedProfile)
     for (const char* cut : {"<Profile a=\"\xF0", "<Profile>\xE6\x97", "<Profile><!-- \xC3"}) {
         folder.Write("cut.xml", cut);
         EXPECT_EQ(p.Load("cut.xml"), 0) << cut;
+        EXPECT_EQ(p.GetPath(), "good.xml");
+    }
+}
+
+// A profile nested deeper than the parser's stack can take, however the
+// nesting is disguised, fails like any broken file, unparsed.
+TEST_F(UserProfileTest, DeeplyNestedFilesFailToLoad)
+{
+    UserProfile p;
+    ASSERT_EQ(p.Create("good.xml"), 1);
+    for (const kyvtest::DeepXmlDocument& deep : kyvtest::DeepXmlDocuments("<Profile><Settings>")) {
+        folder.Write("deep.xml", deep.text);
+        EXPECT_EQ(p.Load("deep.xml"), 0) << deep.name;
         EXPECT_EQ(p.GetPath(), "good.xml");
     }
 }

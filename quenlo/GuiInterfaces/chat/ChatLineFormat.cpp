@@ -122,10 +122,8 @@ bool MakeUtf8LeadsSound(std::string& text)
 // the chat's readers skip).
 bool ParseMarkupInPlace(TiXmlDocument& document, std::string& markup, bool* plain = nullptr)
 {
-    if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
-        return false;
     const bool leadsChanged = MakeUtf8LeadsSound(markup);
-    if (!ParseXmlTextCopy(document, markup, TIXML_ENCODING_UTF8))
+    if (!ParseXmlTextCopy(document, markup, TIXML_ENCODING_UTF8, kRichMaxNesting))
         return false;
     // A leading declaration is written back in its one sound form.
     const TiXmlNode* first = document.FirstChild();

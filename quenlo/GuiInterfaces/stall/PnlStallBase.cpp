@@ -157,11 +157,8 @@ TiXmlElement MakeStallElement(const char* tag, const std::string& text, const st
 std::string FormatStallWritten(const STALL_MESSAGE& record)
 {
     const std::string& markup = record.strText2;
-    if (MeasureRichMarkupNesting(markup.c_str()) > kRichMaxNesting)
-        return std::string();
     TiXmlDocument document;
-    ParseXmlText(document, markup, TIXML_ENCODING_UTF8);
-    if (document.Error())
+    if (!ParseXmlText(document, markup, TIXML_ENCODING_UTF8, kRichMaxNesting))
         return std::string();
     TiXmlElement* content = document.RootElement();
     if (!content || std::strcmp(content->Value(), "Content") != 0)

@@ -1326,7 +1326,7 @@ RichStringLook BubbleLook()
 // not parse or has no "Content").
 bool ReadBubbleMarkup(const char* markup, TiXmlDocument& document)
 {
-    if (MeasureRichMarkupNesting(markup) > kRichMaxNesting || !ParseXmlText(document, markup, TIXML_ENCODING_UTF8))
+    if (!ParseXmlText(document, markup, TIXML_ENCODING_UTF8, kRichMaxNesting))
         return false;
     return document.FirstChildElement("Content") != nullptr;
 }
