@@ -30,8 +30,10 @@
 #include "GangSpec.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
+#include "HUDComboBox.h"
 #include "HUDLVItem.h"
 #include "HUDLabel.h"
+#include "HUDListItem.h"
 #include "HUDListView.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
@@ -687,6 +689,36 @@ TEST_F(SocialityTest, ALogoutWhileTheKickIsAskedKicksNobody)
     kick->Click();
     EXPECT_EQ(m_Boxes.size(), 1u);
     EXPECT_EQ(m_Social.m_Clears, 1);
+    EXPECT_TRUE(Actions().empty());
+}
+
+// A logout while a clan post is asked empties the buddy records (and hides
+// the posts): the Yes that follows appoints nobody.
+TEST_F(SocialityTest, ALogoutWhileAClanPostIsAskedAppointsNobody)
+{
+    m_Social.Add(SocialBuddy(51, "Ivy", true), 0);
+    m_Clan.Set({51});
+    DlgClan_Possie* posts = g_pDlgClanPossie ? g_pDlgClanPossie : LoadWorld<DlgClan_Possie>("DlgClan_Possie.xml");
+    ASSERT_NE(posts, nullptr);
+    posts->Show(true);
+    posts->Refresh(1);
+    CHUDComboBox* combo = posts->GetCombo(1);
+    ASSERT_NE(combo, nullptr);
+    CHUDListItem* ivy = nullptr;
+    for (int32_t i = 0; i < combo->GetItemCount(); ++i)
+        if (combo->GetItem(i)->GetData() == 51u)
+            ivy = combo->GetItem(i);
+    ASSERT_NE(ivy, nullptr);
+    CHUDListItem* previous = combo->GetSelectedItem();
+    ClearSent();
+    AnswerBox(2, u"", [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+    combo->RaiseEvent(117, [combo, ivy, previous] {
+        CHUDNotifyMessage message(117, combo, combo->GetID());
+        message.SetObject(0, ivy);
+        message.SetObject(1, previous);
+        return message;
+    });
+    EXPECT_EQ(m_Boxes.size(), 1u);
     EXPECT_TRUE(Actions().empty());
 }
 
