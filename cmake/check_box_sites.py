@@ -19,16 +19,21 @@ window inherits) and finds every blocking-box call:
 - the toolkit's boxes and the client's own: CHUDMessageBox::Show,
   CHUDInputBox::Show, CHUDInputBoxNumber::Show, ShowRichMessageBox,
   ShowTickMessageBox, DlgMoneyInputBox::DoModal and any ShowModal();
-- the wrappers: a function whose body returns a box call's answer (or a
-  comparison of it), found again and again until no new one turns up; a
-  call of a wrapper is a box call too.
+- the wrappers: a function (or a lambda kept in a local) whose body returns
+  a box call's answer, hands it to an out-parameter, returns a comparison
+  of it, or (a bool function) answers both true and false after it; found
+  again and again until no new one turns up. A call of a wrapper is a box
+  call too.
 
 It reports, for each call:
 
 - a read of this, a member (m_...), a member function of the caller's class
   or of its bases, or a pointer, reference or view found before the call
   (a local or a parameter), after the call without the owner check between
-  (a pointer assigned again after the box is found again: no fault);
+  (a pointer assigned again after the box is found again, and an
+  out-parameter only stored into, are no fault). "After" follows the
+  function's statements from the call: out of the blocks it stands in, past
+  the other branches of its if, to the first return every path reaches;
 - an answer compared only against Cancel or No (so that a box closed in
   another way answers for the player).
 
