@@ -31,8 +31,10 @@
 #include "GangSpec.h"
 #include "HUDButton.h"
 #include "HUDCheckBox.h"
+#include "HUDComboBox.h"
 #include "HUDLVItem.h"
 #include "HUDLabel.h"
+#include "HUDListItem.h"
 #include "HUDListView.h"
 #include "HUDMenu.h"
 #include "HUDMenuItem.h"
@@ -119,7 +121,13 @@ public:
             count += (relation.nFlags & mask) ? 1 : 0;
         return count;
     }
-    void ClearAll() override { ++m_Clears; }
+    // As the spec does on a logout: the records go.
+    void ClearAll() override
+    {
+        ++m_Clears;
+        m_Buddies.clear();
+        m_Relations.clear();
+    }
     bool HasRelation(uint32_t id, uint32_t mask) override
     {
         auto it = m_Relations.find(id);
@@ -660,6 +668,60 @@ TEST_F(SocialityTest, TheGangMuteEntrySendsTheLift)
     EXPECT_EQ(read.U32(), 16u);
     EXPECT_EQ(read.Bits(1), 1u);
     EXPECT_EQ(read.Remaining(), 0u);
+}
+
+// A logout while the kick is asked empties the buddy records (and hides the
+// window): the OK that follows kicks nobody.
+TEST_F(SocialityTest, ALogoutWhileTheKickIsAskedKicksNobody)
+{
+    m_Social.Add(SocialBuddy(42, "Al", true), 0);
+    m_Gang.m_bHas = true;
+    m_Gang.m_nPost = 1;
+    m_Gang.m_Members = {42};
+    m_pDlg->Show(true);
+    Check(m_pDlg->GetTabButton(DlgSociality::kTabGang));
+    PanelGang* gang = m_pDlg->GetGangPanel();
+    ASSERT_EQ(gang->GetList()->GetRowCount(), 1);
+    ChooseRow(gang->GetList(), 0);
+    CHUDButton* kick = gang->GetButton("DlgSocial_Gang_BtnKickPlayer");
+    ASSERT_NE(kick, nullptr);
+    ASSERT_TRUE(kick->IsEnable());
+    ClearSent();
+    AnswerBox(1, u"yes", [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+    kick->Click();
+    EXPECT_EQ(m_Boxes.size(), 1u);
+    EXPECT_EQ(m_Social.m_Clears, 1);
+    EXPECT_TRUE(Actions().empty());
+}
+
+// A logout while a clan post is asked empties the buddy records (and hides
+// the posts): the Yes that follows appoints nobody.
+TEST_F(SocialityTest, ALogoutWhileAClanPostIsAskedAppointsNobody)
+{
+    m_Social.Add(SocialBuddy(51, "Ivy", true), 0);
+    m_Clan.Set({51});
+    DlgClan_Possie* posts = g_pDlgClanPossie ? g_pDlgClanPossie : LoadWorld<DlgClan_Possie>("DlgClan_Possie.xml");
+    ASSERT_NE(posts, nullptr);
+    posts->Show(true);
+    posts->Refresh(1);
+    CHUDComboBox* combo = posts->GetCombo(1);
+    ASSERT_NE(combo, nullptr);
+    CHUDListItem* ivy = nullptr;
+    for (int32_t i = 0; i < combo->GetItemCount(); ++i)
+        if (combo->GetItem(i)->GetData() == 51u)
+            ivy = combo->GetItem(i);
+    ASSERT_NE(ivy, nullptr);
+    CHUDListItem* previous = combo->GetSelectedItem();
+    ClearSent();
+    AnswerBox(2, u"", [this] { Notify(INLMSG_S2C_PLAYER_LOGOUT); });
+    combo->RaiseEvent(117, [combo, ivy, previous] {
+        CHUDNotifyMessage message(117, combo, combo->GetID());
+        message.SetObject(0, ivy);
+        message.SetObject(1, previous);
+        return message;
+    });
+    EXPECT_EQ(m_Boxes.size(), 1u);
+    EXPECT_TRUE(Actions().empty());
 }
 
 TEST_F(SocialityTest, TheTalismanRankingReadsOnlyTheEntriesSent)

@@ -454,6 +454,9 @@ TEST_F(StallWindowsTest, NoStallBeginsInFlight)
 {
     DlgStallHost* stall = LoadStall();
     ASSERT_NE(stall, nullptr);
+    // Set up: the host panel shows.
+    NotifyU32(INLMSG_PERSONALSHOP_STATE, 0);
+    ASSERT_TRUE(stall->GetHostPanel()->IsVisibleInTree());
     struct CMover final : CGameObjectBase {
         uint32_t m_nMoveType = 0;
         uint32_t GetCurrentMoveType() override { return m_nMoveType; }
