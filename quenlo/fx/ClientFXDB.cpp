@@ -436,6 +436,9 @@ bool ClientFXDB::LoadModule()
 
 bool ClientFXDB::Load(ILTClient* client)
 {
+    // The groups read before point into the type table that the module's
+    // load makes anew: a load starts afresh.
+    FreeGroups();
     m_pClient = client;
     if (!LoadModule() || !client)
         return false;

@@ -2,6 +2,7 @@
 
 #include "KyvTime.h"
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <curl/curl.h>
@@ -94,24 +95,25 @@ void CHttpRequest::SetUrl(const char* url)
 size_t CHttpRequest::WriteCallback(char* bytes, size_t size, size_t count, void* buffer)
 {
     auto* b = static_cast<HttpReceiveBuffer*>(buffer);
-    size_t n = size * count;
-    size_t step = n < 1024 ? 1024 : n;
-    if (!b->data) {
-        b->data = static_cast<char*>(std::malloc(step));
-        if (!b->data)
-            return 0;
-        b->capacity = step;
-    }
+    if (count && size > SIZE_MAX / count)
+        return 0;
+    const size_t n = size * count;
+    if (n > SIZE_MAX - b->used)
+        return 0;
     if (b->capacity < b->used + n) {
-        char* grown = static_cast<char*>(std::malloc(b->capacity + step));
+        // The room at least doubles, so a long reply arriving in many small
+        // pieces is copied a bounded number of times, not once per piece.
+        size_t capacity = b->capacity < 1024 ? 1024 : b->capacity;
+        while (capacity < b->used + n)
+            capacity = capacity > SIZE_MAX / 2 ? b->used + n : capacity * 2;
+        char* grown = static_cast<char*>(std::realloc(b->data, capacity));
         if (!grown)
             return 0; // out of memory ends the transfer as a failure
-        std::memcpy(grown, b->data, b->used);
-        std::free(b->data);
         b->data = grown;
-        b->capacity += step;
+        b->capacity = capacity;
     }
-    std::memcpy(b->data + b->used, bytes, n);
+    if (n)
+        std::memcpy(b->data + b->used, bytes, n);
     b->used += n;
     return n;
 }

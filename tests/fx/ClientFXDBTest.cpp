@@ -226,6 +226,23 @@ TEST_F(ClientFXDBTest, LooksGroupsAndTypesUpWithoutRegardToCase)
     EXPECT_EQ(database.FindType("broken"), database.FindType("Broken"));
 }
 
+// A second load starts afresh: the groups of the first pointed into the
+// type table the second load makes anew, so none of them is kept.
+TEST_F(ClientFXDBTest, ALoadAgainKeepsOnlyTheGroupsItReads)
+{
+    ASSERT_TRUE(LoadGroups("a.fxf", TextForm(RichGroups())));
+    ASSERT_TRUE(LoadGroups("b.fxf", TextForm({Group{"ember", 100, {Key()}}})));
+    ClientFXDB& database = ClientFXDB::GetInstance();
+    const FxGroup* fire = database.FindGroup("fire_small");
+    ASSERT_NE(fire, nullptr) << "a.fxf is still in the folder";
+    ASSERT_NE(database.FindGroup("ember"), nullptr);
+    EXPECT_EQ(database.GetGroups().size(), 3u);
+    ASSERT_EQ(fire->m_nNumKeys, 3u);
+    for (uint32_t i = 0; i < fire->m_nNumKeys; ++i)
+        if (const FxTypeEntry* type = fire->m_pKeys[i].m_pFxType)
+            EXPECT_EQ(type, database.FindType(type->m_szName)) << "key " << i;
+}
+
 TEST_F(ClientFXDBTest, ARejectedPropertyListLeavesTheKeyWithoutItsObject)
 {
     m_pControl->bParseAnswer = false;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <tinyxml.h>
@@ -110,6 +111,9 @@ TEST(HttpRequest, CredentialsStayWithTheirHost)
     EXPECT_EQ(other.Requests()[0].find("Authorization"), std::string::npos);
 }
 
+// The reply's buffer keeps every piece in order, and its room at least
+// doubles when it grows: a reply of many small pieces is not copied whole
+// once per piece.
 TEST(HttpRequest, ReceiveBufferGrowth)
 {
     HttpReceiveBuffer buffer;
@@ -117,9 +121,21 @@ TEST(HttpRequest, ReceiveBufferGrowth)
     EXPECT_EQ(CHttpRequest::WriteCallback(ten.data(), 1, ten.size(), &buffer), 10u);
     EXPECT_EQ(buffer.capacity, 1024u);
     EXPECT_EQ(CHttpRequest::WriteCallback(more.data(), 2, 1000, &buffer), 2000u);
-    EXPECT_EQ(buffer.capacity, 3024u);
+    EXPECT_EQ(buffer.capacity, 2048u);
     EXPECT_EQ(buffer.used, 2010u);
     EXPECT_EQ(std::string(buffer.data + 8, 4), "aabb");
+
+    int grown = 0;
+    const std::string piece(16, 'c');
+    for (int i = 0; i < 65536; ++i) {
+        const size_t before = buffer.capacity;
+        ASSERT_EQ(CHttpRequest::WriteCallback(const_cast<char*>(piece.data()), 1, piece.size(), &buffer), 16u);
+        grown += buffer.capacity != before;
+    }
+    EXPECT_EQ(buffer.used, 2010u + 65536u * 16u);
+    EXPECT_LE(grown, 10);
+    EXPECT_EQ(std::string(buffer.data + buffer.used - 4, 4), "cccc");
+    EXPECT_EQ(CHttpRequest::WriteCallback(more.data(), SIZE_MAX / 2, 3, &buffer), 0u) << "a size that overflows";
     std::free(buffer.data);
 }
 
