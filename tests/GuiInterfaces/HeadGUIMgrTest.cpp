@@ -1300,10 +1300,11 @@ TEST_F(HeadGUIMgrTest, TheWalkFollowsTheRegistrysMessages)
 // The HP bars over heads copy the portrait window's two template bars
 // (60 x 6 for players, 48 x 5 for NPCs and pets). In frame drawing a bar is
 // two nine-piece frames: the window's split style 1001 and the fill's 1002.
-// The sample's sheets have neither, so both are the default frame, whose
-// 4-pixel corners make it at least 8 pixels high: on those templates neither
-// frame can be laid out and the bars draw nothing. Here both styles have
-// 1-pixel corners, the frame a green picture and the fill a red one.
+// The sample's sheets have no 1001, so the frame is the default one, whose
+// 4-pixel corners make it at least 8 pixels high: on those templates it
+// cannot be laid out and the bars draw nothing. Here both styles have
+// 1-pixel corners, the frame a green picture and the fill a red one, in
+// place of the sheet's own.
 class HeadGUIMgrHpBarTest : public HeadGUIMgrTest {
 protected:
     static constexpr uint32_t kFrameGreen = 0xFF00FF00u, kFillRed = 0xFFFF0000u;
@@ -1311,6 +1312,11 @@ protected:
     {
         m_pBed->WriteImage("HUD/Textures/hpframe.png", 3, 3, std::vector<uint32_t>(9, kFrameGreen));
         m_pBed->WriteImage("HUD/Textures/hpfill.png", 3, 3, std::vector<uint32_t>(9, kFillRed));
+        std::string sheet = m_pBed->ReadFile("HUD/SplitStyle.xml");
+        for (const char* id : {"<SplitStyle id=\"1001\">", "<SplitStyle id=\"1002\">"})
+            for (size_t at; (at = sheet.find(id)) != std::string::npos;)
+                sheet.erase(at, sheet.find('\n', at) + 1 - at);
+        m_pBed->WriteFile("HUD/SplitStyle.xml", sheet);
         ASSERT_TRUE(m_pBed->AppendToSheet("HUD/SplitStyle.xml",
                                           HudFixtures::SplitStyle(1001, "HUD\\Textures\\hpframe.png", 1, 1) +
                                               HudFixtures::SplitStyle(1002, "HUD\\Textures\\hpfill.png", 1, 1)));
