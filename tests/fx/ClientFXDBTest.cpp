@@ -238,9 +238,11 @@ TEST_F(ClientFXDBTest, ALoadAgainKeepsOnlyTheGroupsItReads)
     ASSERT_NE(database.FindGroup("ember"), nullptr);
     EXPECT_EQ(database.GetGroups().size(), 3u);
     ASSERT_EQ(fire->m_nNumKeys, 3u);
-    for (uint32_t i = 0; i < fire->m_nNumKeys; ++i)
-        if (const FxTypeEntry* type = fire->m_pKeys[i].m_pFxType)
+    for (uint32_t i = 0; i < fire->m_nNumKeys; ++i) {
+        if (const FxTypeEntry* type = fire->m_pKeys[i].m_pFxType) {
             EXPECT_EQ(type, database.FindType(type->m_szName)) << "key " << i;
+        }
+    }
 }
 
 TEST_F(ClientFXDBTest, ARejectedPropertyListLeavesTheKeyWithoutItsObject)
