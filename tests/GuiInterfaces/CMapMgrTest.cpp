@@ -338,6 +338,37 @@ TEST_F(MapMgrTest, TheAutoPathIsDrawnTrimmedAndStopped)
     EXPECT_TRUE(m_pMini->GetRoute().empty());
 }
 
+// A path the server leads to the far ends of the world (or to no number at
+// all): the route's trail stays bounded, and the player's position, the
+// same, stays on the map's integers.
+TEST_F(MapMgrTest, AnAutoPathToTheEndsOfTheWorldDrawsABoundedTrail)
+{
+    CMapMgr* maps = CMapMgr::GetInstance();
+    EnterMap(kMapTestMeadowKey);
+    const float far = 2.0e9f, nan = std::nanf("");
+    const struct {
+        LTVector goal;
+        LTVector player;
+    } cases[] = {
+        {LTVector(far, 0.0f, far), LTVector(500.0f, 0.0f, 250.0f)},
+        {LTVector(-far, 0.0f, far), LTVector(far, 0.0f, -far)},
+        {LTVector(3.0e38f, 0.0f, -3.0e38f), LTVector(-3.0e38f, 0.0f, 3.0e38f)},
+        {LTVector(nan, 0.0f, nan), LTVector(500.0f, 0.0f, 250.0f)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.goal.x);
+        MovePlayer(c.player);
+        m_MapMisc.m_Path = {LTVector(600.0f, 0.0f, 250.0f), c.goal};
+        Notify(INLMSG_AUTOPATH_RESPONSE, [](IMessageWriter& w) { w.WriteBits(1, 1); });
+        ASSERT_EQ(m_pMini->GetRoute().size(), 3u);
+        EXPECT_GE(m_pMini->GetRouteDots().size(), 1u);
+        EXPECT_LE(m_pMini->GetRouteDots().size(), CHUDMap::kMaxRouteDots);
+        maps->UpdateSelf();
+        m_pBed->Frame();
+        Notify(INLMSG_AUTOPATH_RESPONSE, [](IMessageWriter& w) { w.WriteBits(0, 1); });
+    }
+}
+
 TEST_F(MapMgrTest, TeammatesAreMarkedOnlyOnTheirLineAndMap)
 {
     CMapMgr* maps = CMapMgr::GetInstance();
