@@ -366,10 +366,12 @@ int32_t CHUDContainer::NewChildID() { return m_NextChildId++; }
 
 CHUDWindow* CHUDContainer::ChildFromPoint(const HUD_POSITION& point, HUD_POSITION& out)
 {
-    const HUD_POSITION client(point.x - m_ClientOffset.x, point.y - m_ClientOffset.y);
+    // Worked out wide: a child may stand anywhere in the 32-bit range (a
+    // layout's place, a map marker at a server's position).
+    const HUD_POSITION client(Clamp32(int64_t(point.x) - m_ClientOffset.x), Clamp32(int64_t(point.y) - m_ClientOffset.y));
     for (auto child = m_Children.rbegin(); child != m_Children.rend(); ++child) {
         const HUD_POSITION at = (*child)->GetPos();
-        const HUD_POSITION relative(client.x - at.x, client.y - at.y);
+        const HUD_POSITION relative(Clamp32(int64_t(client.x) - at.x), Clamp32(int64_t(client.y) - at.y));
         HUD_POSITION ignored;
         if ((*child)->PtInWindow(client) && (*child)->WindowFromPoint(relative, ignored)) {
             out = relative;

@@ -339,12 +339,14 @@ TEST_F(MapMgrTest, TheAutoPathIsDrawnTrimmedAndStopped)
 }
 
 // A path the server leads to the far ends of the world (or to no number at
-// all): the route's trail stays bounded, and the player's position, the
-// same, stays on the map's integers.
-TEST_F(MapMgrTest, AnAutoPathToTheEndsOfTheWorldDrawsABoundedTrail)
+// all), and a teammate there: the route's trail stays bounded, the markers
+// and the player's position stay on the map's integers, and the pointer
+// passes over the maps.
+TEST_F(MapMgrTest, APathAndATeammateAtTheEndsOfTheWorld)
 {
     CMapMgr* maps = CMapMgr::GetInstance();
     EnterMap(kMapTestMeadowKey);
+    maps->ShowBigMap(1, nullptr);
     const float far = 2.0e9f, nan = std::nanf("");
     const struct {
         LTVector goal;
@@ -363,10 +365,21 @@ TEST_F(MapMgrTest, AnAutoPathToTheEndsOfTheWorldDrawsABoundedTrail)
         ASSERT_EQ(m_pMini->GetRoute().size(), 3u);
         EXPECT_GE(m_pMini->GetRouteDots().size(), 1u);
         EXPECT_LE(m_pMini->GetRouteDots().size(), CHUDMap::kMaxRouteDots);
+        m_Team.m_Members.clear();
+        AddMember(21, "Ann", kMapTestMeadowKey, c.goal.x, c.goal.z);
+        UpdateMember(21);
+        EXPECT_EQ(MarkersOf(m_pMini, MMT_TEAMMATE).size(), 1u);
         maps->UpdateSelf();
+        for (CHUDMap* map : {m_pMini, m_pBig}) {
+            const HUD_RECT rect = map->GetScreenRect();
+            for (int32_t step = 0; step <= 4; ++step)
+                m_pBed->MouseMove(rect.x + rect.width * step / 4, rect.y + rect.height * step / 4);
+        }
         m_pBed->Frame();
         Notify(INLMSG_AUTOPATH_RESPONSE, [](IMessageWriter& w) { w.WriteBits(0, 1); });
+        Notify(INLMSG_MAP_CLEAR_TEAMPLAYER);
     }
+    maps->ShowBigMap(0, nullptr);
 }
 
 TEST_F(MapMgrTest, TeammatesAreMarkedOnlyOnTheirLineAndMap)

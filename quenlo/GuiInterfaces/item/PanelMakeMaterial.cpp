@@ -395,7 +395,10 @@ void PanelMakeMaterial::RebuildFormulaList()
 void PanelMakeMaterial::SetLevelRangeFromPlayer()
 {
     m_nLowLevel = 0;
-    m_nHighLevel = std::min(PlayerLevel() / 10 * 10 + 10, kMaxLevel);
+    // The server's level may be any 32-bit value; the boxes hold 0 to the
+    // highest level in steps of ten.
+    const int32_t level = std::clamp(PlayerLevel(), 0, kMaxLevel);
+    m_nHighLevel = std::min(level / 10 * 10 + 10, kMaxLevel);
 }
 
 void PanelMakeMaterial::FillLowBox()
