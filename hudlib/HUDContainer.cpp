@@ -86,8 +86,8 @@ CHUDMouseMessage CHUDContainer::MakeChildMessage(const CHUDMouseMessage& message
     CHUDMouseMessage copy(message.m_MouseType, point, message.m_WheelDelta);
     copy.m_pHandler = message.m_pHandler;
     const HUD_POSITION at = child->GetPos();
-    copy.m_Origin = HUD_POSITION(message.m_Origin.x + at.x + m_ClientOffset.x,
-                                 message.m_Origin.y + at.y + m_ClientOffset.y);
+    copy.m_Origin = HUD_POSITION(Clamp32(int64_t(message.m_Origin.x) + at.x + m_ClientOffset.x),
+                                 Clamp32(int64_t(message.m_Origin.y) + at.y + m_ClientOffset.y));
     return copy;
 }
 
@@ -203,8 +203,8 @@ void CHUDContainer::OnMouseEnter(CHUDMouseMessage* message)
         CHUDMouseMessage fresh;
         fresh.m_Pos = point;
         const HUD_POSITION at = child->GetPos();
-        fresh.m_Origin = HUD_POSITION(message->m_Origin.x + at.x + m_ClientOffset.x,
-                                      message->m_Origin.y + at.y + m_ClientOffset.y);
+        fresh.m_Origin = HUD_POSITION(Clamp32(int64_t(message->m_Origin.x) + at.x + m_ClientOffset.x),
+                                      Clamp32(int64_t(message->m_Origin.y) + at.y + m_ClientOffset.y));
         SetHoverChild(child, &fresh);
         message->m_pHandler = fresh.m_pHandler;
         return;

@@ -370,6 +370,11 @@ TEST_F(MapMgrTest, APathAndATeammateAtTheEndsOfTheWorld)
         UpdateMember(21);
         EXPECT_EQ(MarkersOf(m_pMini, MMT_TEAMMATE).size(), 1u);
         maps->UpdateSelf();
+        // The big map shown again places its markers with their sprites.
+        maps->ShowBigMap(0, nullptr);
+        maps->ShowBigMap(1, nullptr);
+        ASSERT_NE(m_pBig->GetSelfMarker(), nullptr);
+        EXPECT_NE(m_pBig->GetSelfMarker()->pIcon->GetSprite(), nullptr);
         for (CHUDMap* map : {m_pMini, m_pBig}) {
             const HUD_RECT rect = map->GetScreenRect();
             for (int32_t step = 0; step <= 4; ++step)
