@@ -15,6 +15,7 @@
 #include <DataRecords.h>
 
 #include "CMapMgr.h"
+#include "ClientChaosHand.h"
 #include "DialogFactory.h"
 #include "HUDDialog.h"
 #include "HUDLVItem.h"
@@ -381,6 +382,16 @@ TEST_F(MapMgrTest, APathAndATeammateAtTheEndsOfTheWorld)
                 m_pBed->MouseMove(rect.x + rect.width * step / 4, rect.y + rect.height * step / 4);
         }
         m_pBed->Frame();
+        // The chaos player's hand points into every control shown, the far
+        // markers among them, at their far corner, and drags from there.
+        CClientChaosHand::Create();
+        for (uint32_t control = 0; control < 400; ++control) {
+            const std::string at = std::to_string(control) + " 1000 1000 ";
+            m_pBed->Engine().RunConsoleCommand(("ChaosHand move " + at + "0").c_str());
+            m_pBed->Engine().RunConsoleCommand(("ChaosHand press " + at + "4095").c_str());
+            m_pBed->Engine().RunConsoleCommand("ChaosHand release 0 0 0 0");
+        }
+        CClientChaosHand::Destroy();
         Notify(INLMSG_AUTOPATH_RESPONSE, [](IMessageWriter& w) { w.WriteBits(0, 1); });
         Notify(INLMSG_MAP_CLEAR_TEAMPLAYER);
     }
